@@ -45,7 +45,10 @@
 #include "launcher/Vestibule.h"
 #include "renderlib/world/WorldSettings.h"
 #include "modules/options/OptionsAccess.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/player/ZL_FlinxPreloader.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
+#include "genericlib/files/RamDrive.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/textures/TextureLibrarySets.h"
 #include "flow/worlds/WorldInterfaces.h"
@@ -163,6 +166,12 @@ CZL_App::~CZL_App() {
   if (m_pTexts && TextLib::GetTextsManager() == m_pTexts.get()) TextLib::SetTextsManager(nullptr);
   // The placeholder lives in the player's textures, which go with the application.
   if (m_bQAPlaceholder) UI::TextureManager::SetPlaceholder("never_shown", nullptr);
+  // The preloads of the player's movies go while the player is there; the preloader outlives it.
+  if (m_pPlayer && CZL_FlinxPreloader::GetPlayer() == m_pPlayer.get()) {
+    if (CZL_FlinxPreloader* preloader = CZL_FlinxPreloader::GetInstance()) preloader->UnloadAll();
+    CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
+  }
+  if (m_pPlayer) m_pPlayer->SetTransitionBehaviour(nullptr);
   if (g_pZLApp == this) g_pZLApp = nullptr;
 }
 
@@ -246,6 +255,9 @@ void CZL_App::Start() {
   // A second start keeps the director that runs.
   const bool newDirector = !m_pDirector;
   if (newDirector) m_pDirector = std::make_unique<CGDController>();
+  // The movies' transitions are the director's.
+  if (!m_pTransitionBehaviour) m_pTransitionBehaviour = std::make_unique<CZL_ZFSMTransitionBehaviour>(m_pDirector.get());
+  if (m_pPlayer) m_pPlayer->SetTransitionBehaviour(m_pTransitionBehaviour.get());
   // The 2D front end, the save system, the content browser, the race configurations and the input
   // configuration start here in this order; the director's Init follows them, as its phases use
   // their services.
@@ -328,6 +340,7 @@ void CZL_App::StartMovieSettings() {
   if (!m_pPlayer) {
     CZL_Z2dManager::SetInitialPoolTextures(0);
     m_pPlayer = std::make_unique<CZL_ZPlayer>(m_pEngine);
+    g_NavigationDirectionMode = g_NoConflictDirections;
     if (!m_pPlayer->GetColorTable().Load(CZL_ZColorTable::kFileName)) {
       ZLAppLog().Warning("the colour table %s could not be read", CZL_ZColorTable::kFileName);
     }
@@ -337,6 +350,13 @@ void CZL_App::StartMovieSettings() {
     if (TextureLibrarySets* sets = TextureLibrarySets::GetInstance()) {
       if (!sets->LoadContent(TextureLibrarySets::kFileName, DB::DefaultContentId(), nullptr)) {
         ZLAppLog().Warning("the texture library sets %s could not be read", TextureLibrarySets::kFileName);
+      }
+    }
+    // The menu preloads of the base game; content packages add theirs as "MenuPreload".
+    if (CZL_FlinxPreloader* preloader = CZL_FlinxPreloader::GetInstance()) {
+      CZL_FlinxPreloader::SetPlayer(m_pPlayer.get(), CZL_RamDrive::GetInstance());
+      if (!preloader->LoadContent(CZL_FlinxPreloader::kFileName, DB::DefaultContentId(), nullptr)) {
+        ZLAppLog().Warning("the preload file %s could not be read", CZL_FlinxPreloader::kFileName);
       }
     }
     // The 3D worlds movies show: the menu and game scenes, and the two gauges' render textures.

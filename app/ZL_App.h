@@ -21,6 +21,7 @@ class GraphicResourceManagerBase;
 }
 class CGDController;
 class CZL_ZPlayer;
+class CZL_ZFSMTransitionBehaviour;
 class DefaultTextsManager;
 namespace CollisionLib {
 class MaterialsCatalog;
@@ -152,6 +153,8 @@ class CZL_App : public IObject {
 
  protected:
   KIV::CEngine* m_pEngine = nullptr;
+  // The movies' screen transitions go to the director through it (it outlives the player).
+  std::unique_ptr<CZL_ZFSMTransitionBehaviour> m_pTransitionBehaviour;
   std::unique_ptr<CZL_ZPlayer> m_pPlayer;
   // The texts manager over the player's text dictionaries (goes before the player).
   std::unique_ptr<DefaultTextsManager> m_pTexts;

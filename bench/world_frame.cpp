@@ -2,7 +2,9 @@
 // its sorted passes, for one and two viewports: the synchronisation point, the update and the
 // render per frame, as a share of the 16.7 ms frame. Then the culling of a scene whose passes draw
 // the same objects: one frustum test per object (the scene's object groups) against one test per
-// object and pass.
+// object and pass. Then the skin palettes of 22 skeletons of 40 joints: compiled as the palette
+// task on the world's first scheduler (waited for by the render) against inline, and the transfer
+// of 2,000 objects into the sample world (reaching its passes at the next synchronisation).
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,7 +19,12 @@
 #include "kiv/core/Hash.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/Controller.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/Skeleton.h"
+#include "kiv/render/Manager.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/scene/WorldScene.h"
@@ -164,11 +171,109 @@ void BM_PerPassCulling(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes[0][0]);
 }
 
+constexpr int kSkeletons = 22;
+constexpr int kJoints = 40;
+
+// A world rendering 22 skinned riders (two controllers on each skeleton), their joints bent.
+struct SkinnedWorld {
+  RenderLib::Base3dWorld* world = KIV::NewObject<RenderLib::Base3dWorld>("Skinned");
+  std::vector<KIV::CObject3d*> objects;
+  std::vector<KIV::CSkeleton*> skeletons;
+
+  explicit SkinnedWorld(bool worker) {
+    world->Attach(nullptr, nullptr);
+    world->Initialize(1);
+    std::vector<float> rest;
+    std::vector<int> parents;
+    for (int j = 0; j < kJoints; ++j) {
+      rest.insert(rest.end(), {0.0f, 0.1f * static_cast<float>(j), 0.0f});
+      parents.push_back(j - 1);
+    }
+    const float bend[16] = {0.995f, 0.0998f, 0, 0, -0.0998f, 0.995f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    KIV::TManager<KIV::CObject3d> manager;
+    for (int s = 0; s < kSkeletons; ++s) {
+      auto* skeleton = KIV::NewObject<KIV::CSkeleton>("Rider");
+      skeleton->SetJoints(rest.data(), parents.data(), kJoints);
+      for (int j = 0; j < kJoints; ++j) skeleton->SetJointPose(j, bend);
+      skeletons.push_back(skeleton);
+      for (int c = 0; c < 2; ++c) {
+        auto* object = KIV::NewObject<KIV::CObject3d>("Skinned");
+        auto* skin = KIV::NewObject<KIV::SkinController>();
+        skin->SetSkeleton(0, skeleton);
+        skin->SetTakesWorldPalette(true);
+        object->SetController(skin);
+        skin->Release();
+        manager.Add(object);
+        objects.push_back(object);
+      }
+    }
+    world->TransferResources(&manager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    world->SetSkinPaletteUseWorker(worker);
+    world->SetEnabledAll(3);
+    world->SyncRenderState();
+  }
+  ~SkinnedWorld() {
+    world->Release();
+    for (KIV::CObject3d* object : objects) object->Release();
+    for (KIV::CSkeleton* skeleton : skeletons) skeleton->Release();
+  }
+};
+
+// The palette step of a frame and the render that waits for it.
+void SkinPalettes(benchmark::State& state, bool worker) {
+  SkinnedWorld skinned(worker);
+  KIV::CRenderDevice device;
+  for (auto _ : state) {
+    skinned.world->SyncRenderState();
+    skinned.world->Render(&device, nullptr, 1.0f / 60.0f);
+  }
+  benchmark::DoNotOptimize(skinned.world->GetPaletteCompileCount());
+}
+
+void BM_SkinPalettesOnScheduler(benchmark::State& state) { SkinPalettes(state, true); }
+void BM_SkinPalettesInline(benchmark::State& state) { SkinPalettes(state, false); }
+
+// 2,000 objects of one category into the sample world, and out again, with the synchronisations
+// that give them to the passes and take them out.
+void BM_TransferObjects(benchmark::State& state) {
+  if (!PrepareFolder()) {
+    state.SkipWithError("the sample world XML cannot be read");
+    return;
+  }
+  auto* world = KIV::NewObject<RenderLib::Base3dWorld>("Transfer");
+  world->Attach(nullptr, nullptr);
+  world->LoadConfiguration("World.xml", "", "", 1);
+  KIV::TManager<KIV::CObject3d> manager;
+  for (int i = 0; i < kObjects; ++i) {
+    auto* object = KIV::NewObject<KIV::CObject3d>("Object");
+    object->SetFlags(0x20);
+    auto* properties = KIV::NewObject<KIV::PropertyCollection>();
+    KIV::GVariant category;
+    category.SetString("Track");
+    properties->Insert("KIV_Category", category);
+    object->SetUserData(properties);
+    properties->Release();
+    manager.Add(object);
+    object->Release();
+  }
+  for (auto _ : state) {
+    world->TransferResources(&manager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    world->SyncRenderState();
+    world->RemoveResources(&manager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    world->SyncRenderState();
+  }
+  manager.RemoveAll();
+  world->Release();
+}
+
 }  // namespace
 
 BENCHMARK(BM_WorldFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroupCulling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PerPassCulling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinPalettesOnScheduler)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinPalettesInline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransferObjects)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -180,6 +285,10 @@ int main(int argc, char** argv) {
   }
   std::printf("Culling three passes over 2,000 objects: object groups / one test per object and pass:\n");
   reporter.PrintRatio("one test per object", "BM_GroupCulling", "BM_PerPassCulling");
+  std::printf("Skin palettes of 22 skeletons of 40 joints, scheduler task / inline:\n");
+  reporter.PrintRatio("palette task on the scheduler", "BM_SkinPalettesOnScheduler", "BM_SkinPalettesInline");
+  const double transfer = reporter.Time("BM_TransferObjects");
+  if (transfer >= 0.0) std::printf("Transfer and removal of 2,000 objects with their synchronisations: %.2f us\n", transfer);
   benchmark::Shutdown();
   return 0;
 }

@@ -85,11 +85,13 @@ CZL_BehavCollision::~CZL_BehavCollision() {
 }
 
 CollisionLib::TerrainFollower* CZL_BehavCollision::EnsureFollower(CollisionLib::TerrainFollower*& follower,
-                                                                  CollisionLib::Terrain* world) {
+                                                                  CollisionLib::Terrain* world,
+                                                                  const KIV::GVector3& point) {
   if (world == nullptr) return follower;
   if (follower != nullptr && follower->GetTerrain() == world) return follower;
   delete follower;
-  follower = world->CreateFollower();
+  // Made where it is first asked, so that its first walk is a short one.
+  follower = world->CreateFollowerAt(point.x, point.z);
   return follower;
 }
 
@@ -142,7 +144,7 @@ bool CZL_BehavCollision::TestNearRect(SZL_CameraData& context, float inflation, 
   (void)queryData;
   KIV::GVector3 corners[4];
   if (!GetNearPlaneCorners(context, context.m_fNear * inflation, 1.0f, 1.0f, corners)) return false;
-  CollisionLib::TerrainFollower* follower = EnsureFollower(m_pCornerFollower, GetCollisionWorld(context));
+  CollisionLib::TerrainFollower* follower = EnsureFollower(m_pCornerFollower, GetCollisionWorld(context), corners[0]);
   if (follower == nullptr) return false;
   bool collided = false;
   for (int i = 0; i < 4; ++i) {
@@ -200,14 +202,15 @@ bool CZL_BehavPhotoModeCollision::GetTargetPoint(const SZL_CameraData& context, 
 
 void CZL_BehavPhotoModeCollision::Activate(SZL_CameraData& context) {
   m_bReinit = true;
-  CollisionLib::Terrain* world = GetCollisionWorld(context);
-  if (world == nullptr) return;
   KIV::GVector3 target;
   if (!GetTargetPoint(context, target)) target = context.m_vPosition;
   m_vPreviousPosition = context.m_vPosition;
   // The first rays start at the target: a camera placed behind a wall comes back in front of it.
+  // Without a collision world too: the rays still run then, and must not start anywhere else.
   m_vSafePoint = target;
   for (KIV::GVector3& corner : m_vCornerSafePoints) corner = target;
+  CollisionLib::Terrain* world = GetCollisionWorld(context);
+  if (world == nullptr) return;
   if (m_pCameraFollower != nullptr && m_pCameraFollower->GetTerrain() != world) {
     delete m_pCameraFollower;
     m_pCameraFollower = nullptr;

@@ -91,9 +91,9 @@ class CZL_BehavCollision : public CZL_Behaviour {
 
  protected:
   const SZL_Params& Params() const { return *static_cast<const SZL_Params*>(m_pParams); }
-  // The follower, made from (or re-bound to) the context's world; null without one.
+  // The follower, made from (or re-bound to) the context's world at the point; null without one.
   static CollisionLib::TerrainFollower* EnsureFollower(CollisionLib::TerrainFollower*& follower,
-                                                       CollisionLib::Terrain* world);
+                                                       CollisionLib::Terrain* world, const KIV::GVector3& point);
 
   CollisionLib::TerrainFollower* m_pTargetFollower = nullptr;
   CollisionLib::TerrainFollower* m_pCornerFollower = nullptr;

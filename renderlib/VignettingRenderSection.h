@@ -1,5 +1,7 @@
 #pragma once
 // RenderLib::VignettingRenderSection: darkens the borders of each viewport.
+#include <vector>
+
 #include "genericlib/math/GColor.h"
 #include "renderlib/WorldRenderSection.h"
 
@@ -30,6 +32,27 @@ class VignettingRenderSection : public CWorldRenderSection {
   };
 
   explicit VignettingRenderSection(const char* name) : CWorldRenderSection(name, kClassId) {}
+
+  // One entry per viewport (the list grows to the index; a negative index is ignored).
+  void SetViewportParams(int viewport, const VignettingParams& params) {
+    if (viewport < 0) return;
+    if (static_cast<size_t>(viewport) >= m_viewportParams.size()) m_viewportParams.resize(static_cast<size_t>(viewport) + 1);
+    m_viewportParams[static_cast<size_t>(viewport)] = params;
+  }
+  const VignettingParams* GetViewportParams(int viewport) const {
+    return viewport >= 0 && static_cast<size_t>(viewport) < m_viewportParams.size()
+               ? &m_viewportParams[static_cast<size_t>(viewport)]
+               : nullptr;
+  }
+  bool IsAnyViewportActive() const {
+    for (const VignettingParams& params : m_viewportParams) {
+      if (params.VignettingActive) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<VignettingParams> m_viewportParams;
 };
 
 }  // namespace RenderLib

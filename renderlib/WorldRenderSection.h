@@ -124,6 +124,16 @@ class CWorldRenderSection {
   KIV::uint8 GetViewportFlag(int viewport) const {
     return viewport >= 0 && viewport < GetViewportCount() ? m_viewportFlags[static_cast<size_t>(viewport)] : 0;
   }
+  // Per viewport: the viewport's motion blur is off, so the pass draws without its velocity output
+  // (written by the world with each new after-effect configuration).
+  void SetMotionBlurOff(int viewport, bool off) {
+    if (viewport < 0) return;
+    if (static_cast<size_t>(viewport) >= m_motionBlurOff.size()) m_motionBlurOff.resize(static_cast<size_t>(viewport) + 1, false);
+    m_motionBlurOff[static_cast<size_t>(viewport)] = off;
+  }
+  bool IsMotionBlurOff(int viewport) const {
+    return viewport >= 0 && static_cast<size_t>(viewport) < m_motionBlurOff.size() && m_motionBlurOff[static_cast<size_t>(viewport)];
+  }
   virtual int UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime);
   // Run at every pass of the scenes' command queue.
   virtual void Refresh();
@@ -316,6 +326,7 @@ class CWorldRenderSection {
   const void* m_waterData = nullptr;
   int m_focusResets = 0;
   std::vector<KIV::uint8> m_viewportFlags;
+  std::vector<bool> m_motionBlurOff;
   CWorldScene* m_pScene = nullptr;  // not counted
   RenderTargetSet m_targets;
   std::vector<std::pair<const KIV::CObject3d*, std::vector<float>>> m_reflectionMatrices;

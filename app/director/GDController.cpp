@@ -8,6 +8,7 @@
 #include "app/director/DirectorAutomation.h"
 #include "db/DataBaseMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
+#include "movieplayer/player/ZL_FlinxPreloader.h"
 #include "movieplayer/textures/TextureLibrarySets.h"
 #include "flow/automation/AutomationManager.h"
 #include "flow/dialogs/AsyncMessageResponse.h"
@@ -615,8 +616,9 @@ void CGDController::Init() {
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
   }
-  // The content handlers of downloaded packages ("MenuPreload" joins them with the movie preloader).
+  // The content handlers of downloaded packages.
   DB::RegisterNamedObject(CObjectId(TextureLibrarySets::kContentKind), TextureLibrarySets::GetInstance());
+  DB::RegisterNamedObject(CObjectId(CZL_FlinxPreloader::kContentKind), CZL_FlinxPreloader::GetInstance());
   DB::RegisterNamedObject(CObjectId("EventSoundManager"), CZL_SoundManager::GetInstance());
   DB::RegisterNamedObject(CObjectId("GenericContentFile"), GenericDataContentManager::GetInstance());
   m_GameModel.ApplySettings();

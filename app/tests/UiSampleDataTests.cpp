@@ -7,6 +7,7 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
+#include "kiv/render/RenderObjects.h"
 #include "ui/fonts/Font.h"
 #include "ui/fonts/FontManager.h"
 #include "ui/textures/SpriteEntry.h"

@@ -222,10 +222,14 @@ TEST_F(FlatTrackTest, WithoutACollisionWorldTheDistanceAndRayStepsStillRun) {
   m_record.m_fMaxDistFromTarget = 5.0f;
   m_record.m_fMinHeightFromTerrain = 3.0f;
   Place({20.0f, 1.0f, 10.0f}, {20.0f, 1.0f, 20.0f});
+  m_manager.m_bWall = true;
+  m_manager.m_fWallZ = 15.5f;
   Start();
   EXPECT_EQ(m_photo.GetCameraFollower(), nullptr);
+  EXPECT_FLOAT_EQ(m_photo.GetSafePoint().z, 20.0f) << "the rays start at the target all the same";
   m_photo.Update(m_context);
-  EXPECT_NEAR(m_context.m_vPosition.z, 15.0f, 1e-4f);
+  EXPECT_NEAR(m_context.m_vPosition.z, 15.5f + m_record.m_fRayResolutionBias - m_context.m_fNear, 1e-4f)
+      << "pulled in to 5 m, then held in front of the wall";
   EXPECT_FLOAT_EQ(m_context.m_vPosition.y, 1.0f) << "no ground to keep above";
   EXPECT_EQ(m_manager.m_iRays, 1);
 }

@@ -1,6 +1,7 @@
 #include "gamelibs/resources/Resource.h"
 
 #include "gamelibs/resources/ResourcesManager.h"
+#include "gclib/component/GraphicComponent.h"
 #include "kiv/render/World.h"
 
 namespace ResourceManagement {
@@ -129,6 +130,11 @@ void Resource::RemoveDependencyAt(int index) {
   m_dependencies[index] = m_dependencies.Back();
   m_dependencies.PopBack();
   removed->Release();
+}
+
+template <>
+void ResourceImpl<GCLib::GraphicComponentInterface>::DestroyObject(GCLib::GraphicComponentInterface* object) {
+  delete object;
 }
 
 }  // namespace ResourceManagement

@@ -181,6 +181,10 @@ class ResourceImpl : public Resource {
   T* m_object = nullptr;
 };
 
+// Graphic components come from the component registry, which makes them with new.
+template <>
+void ResourceImpl<GCLib::GraphicComponentInterface>::DestroyObject(GCLib::GraphicComponentInterface* object);
+
 // A resource that holds a counted reference to an engine object.
 template <class T>
 class OwnedResourceImpl : public ResourceImpl<T> {

@@ -156,11 +156,7 @@ TEST_F(MenuScriptTest, TheSimpleAnimatedCameraFollowsTheObjectOrNothing) {
 }
 
 TEST_F(MenuScriptTest, ABehaviourGroupIsActivatedAloneByItsNameOrTheEmptyIdentifier) {
-  // The component registry makes components with new.
-  struct ComponentResource : ResourceManagement::ResourceImpl<GCLib::GraphicComponentInterface> {
-    using ResourceImpl::ResourceImpl;
-    void DestroyObject(GCLib::GraphicComponentInterface* object) override { delete object; }
-  };
+  using ComponentResource = ResourceManagement::ResourceImpl<GCLib::GraphicComponentInterface>;
   GCLib::GraphicComponentInterface* component = GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0);
   ASSERT_NE(component, nullptr);
   component->AddGroup("Idle");

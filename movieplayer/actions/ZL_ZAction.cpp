@@ -5,6 +5,7 @@
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
@@ -105,9 +106,13 @@ bool CZL_ZActionGoToFrame::DoAction(CZL_ZFlashFile* file) {
   CZL_ZBinParser* parser = ParserOf(file, m_pTarget);
   if (parser == nullptr) return false;
   IZL_ZMovieHost* host = file->GetHost();
+  // The focus survives the jump: its path of depths is looked for again after the step.
+  CZL_ZNavigationMng* navigation = file->GetNavigationManager();
+  if (navigation != nullptr) navigation->SaveFocusPath();
   if (host != nullptr) host->RememberFocus();
   parser->GoToFrame(m_uFrame, m_pTarget);
   StepAfterGoTo(file, parser, m_pTarget);
+  if (navigation != nullptr) navigation->RestoreFocusPath();
   if (host != nullptr) host->RestoreFocus();
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
@@ -215,8 +216,14 @@ CZL_ZPlacedObj* CZL_ZBinDisplayList::NewObject(KIV::uint16 depth, CZL_ZCharacter
                        CZL_ZDisplayList::kMaxTreeDepth);
     return nullptr;
   }
-  // Buttons become navigation objects once the pad navigation exists; until then placed objects.
-  CZL_ZPlacedObj* object = CZL_ZPlacedObj::Create(depth, parent, list);
+  // Buttons are placed as navigation objects of the movie's pad navigation.
+  CZL_ZPlacedObj* object = nullptr;
+  CZL_ZFlashFile* file = list->GetFlashFile();
+  if (character != nullptr && character->GetKind() == CZL_ZCharacter::kButton && file != nullptr) {
+    object = CZL_ZNavigationObj::Create(depth, parent, file, file->GetNavigationManager());
+  } else {
+    object = CZL_ZPlacedObj::Create(depth, parent, list);
+  }
   if (object != nullptr) object->SetCharacter(character);
   return object;
 }

@@ -17,7 +17,7 @@ class CZL_ZBinDisplayList : public CZL_ZBinBaseParserObj {
   // timeline; null when none.
   CZL_ZPlacedObj* FindAtDepth(SpritePlayback* timeline, KIV::uint16 depth) const;
   // A new sprite instance's timeline (only for characters with a sprite definition).
-  void CreateBookMark(CZL_ZPlacedObj* object);
+  static void CreateBookMark(CZL_ZPlacedObj* object);
 
   // The place options an instance name's prefixes ask for; options->name is what remains.
   static void ParsePlaceOptions(const char* name, ZPlaceOptions* options);

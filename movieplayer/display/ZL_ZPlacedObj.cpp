@@ -96,9 +96,12 @@ CZL_ZPlacedObj* CZL_ZPlacedObj::Create(KIV::uint16 depth, CZL_ZPlacedObj* parent
 void CZL_ZPlacedObj::Destroy(CZL_ZPlacedObj* object) {
   if (object == nullptr) return;
   CZL_ZMemoryPools* pools = PoolsOf(object->m_pDisplayList);
+  // Button instances come from the navigation objects' pool.
+  const CZL_ZMemoryPools::Pool pool =
+      object->AsNavigationObj() != nullptr ? CZL_ZMemoryPools::kNavigationObjects : CZL_ZMemoryPools::kPlacedObjects;
   object->Clear();
   object->~CZL_ZPlacedObj();
-  CZL_ZMemoryPools::FreeBlock(pools, CZL_ZMemoryPools::kPlacedObjects, object);
+  CZL_ZMemoryPools::FreeBlock(pools, pool, object);
 }
 
 void CZL_ZPlacedObj::Reset() {

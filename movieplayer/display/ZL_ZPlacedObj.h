@@ -13,6 +13,7 @@
 class CZL_ZDisplayList;
 class CZL_ZFlashFile;
 class CZL_ZGfxText;
+class CZL_ZNavigationObj;
 class IZL_ZInterfaceA;
 class IZL_ZInterfaceD;
 class IZL_ZInterfaceR;
@@ -83,6 +84,8 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   virtual void Rewind();
   virtual void UpdateEnable(bool parentEnabled);
   virtual void DeleteChildren();
+  // The navigation object a button instance is (null for every other instance).
+  virtual CZL_ZNavigationObj* AsNavigationObj() { return nullptr; }
 
   void Reset();
   void SetCharacter(CZL_ZCharacter* character);

@@ -9,6 +9,7 @@
 #include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/views/ZL_ZView.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
@@ -351,13 +352,16 @@ void CZL_ZBinParser::OnFrameLabel(const char* name) {
   CZL_ZFlashFile* file = ShowingFile();
   IZL_ZMovieHost* host = file != nullptr ? file->GetHost() : nullptr;
   CZL_ZView* view = file != nullptr ? file->GetView() : nullptr;
-  if (LabelEquals(name, "FRM_NAV_DIS")) {
-    if (host != nullptr) host->SetNavigationDisabled(true);
-  }
+  CZL_ZNavigationMng* navigation = file != nullptr ? file->GetNavigationManager() : nullptr;
+  const auto setDisabled = [&](bool disabled) {
+    if (navigation != nullptr) navigation->SetNavigationDisabled(disabled);
+    if (host != nullptr) host->SetNavigationDisabled(disabled);
+  };
+  if (LabelEquals(name, "FRM_NAV_DIS")) setDisabled(true);
   if (LabelStartsWith(name, "FRM_NAV_EN")) {
     const char* number = name + 10;
     if (*number == '\0' || view == nullptr) {
-      if (host != nullptr) host->SetNavigationDisabled(false);
+      setDisabled(false);
     } else {
       long value = -1;
       if (*number >= '0' && *number <= '9') {
@@ -365,7 +369,7 @@ void CZL_ZBinParser::OnFrameLabel(const char* name) {
         for (const char* p = number; *p >= '0' && *p <= '9' && value < 1000000; ++p) value = value * 10 + (*p - '0');
       }
       if (value >= 0 && value == view->GetNavigationNumber()) {
-        if (host != nullptr) host->SetNavigationDisabled(false);
+        setDisabled(false);
         if (CZL_ZAction* stop = NewStopAction(file, nullptr)) file->QueueAction(stop);
       }
     }

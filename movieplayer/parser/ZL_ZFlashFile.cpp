@@ -15,7 +15,10 @@
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/display/ZL_ZBinDisplayList.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
+#include "movieplayer/parser/ZL_ZBinButton.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZBinShape.h"
 #include "movieplayer/parser/ZL_ZBinText.h"
@@ -111,6 +114,8 @@ bool CZL_ZFlashFile::Prepare(const char* name) {
   }
   m_pCharacters = new CZL_ZCharacterMng(this);
   m_pDisplayList = new CZL_ZDisplayList(this);
+  m_pNavigation = new CZL_ZNavigationMng(m_pPlayer != nullptr ? m_pPlayer->GetNavigationInput() : nullptr, this);
+  m_pTransitions = new CZL_ZTransitionMng(this);
   m_pStack = new CZL_ZValueStack();
   KIV::CRenderDevice* device = m_pPlayer != nullptr && m_pPlayer->GetEngine() != nullptr
                                    ? m_pPlayer->GetEngine()->GetRenderDevice()
@@ -134,6 +139,11 @@ void CZL_ZFlashFile::Close() {
   delete m_pDisplayList;
   m_pDisplayList = nullptr;
   ReleaseActions();
+  // After the display list: its button instances unregister from the navigation.
+  delete m_pNavigation;
+  m_pNavigation = nullptr;
+  delete m_pTransitions;
+  m_pTransitions = nullptr;
   if (m_pCharacters != nullptr) {
     m_pCharacters->Clear();
     delete m_pCharacters;
@@ -165,7 +175,9 @@ void CZL_ZFlashFile::Release() {
     return;
   }
   Restart();
+  if (m_pNavigation != nullptr) m_pNavigation->Reset();
   StopSounds();
+  if (m_pTransitions != nullptr) m_pTransitions->Reset();
   // The view lets itself go; the root goes back to the origin, keeping its pan offsets.
   SetView(nullptr);
   if (m_pDisplayList != nullptr) {
@@ -193,6 +205,7 @@ void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser* parser) {
   parser->SetReader(CZL_ZBinParser::kDisplayListReader, new CZL_ZBinDisplayList(parser, this));
   parser->SetReader(CZL_ZBinParser::kActionReader, new CZL_ZBinAction(parser, this));
   parser->SetReader(CZL_ZBinParser::kShapeReader, new CZL_ZBinShape(parser, this));
+  parser->SetReader(CZL_ZBinParser::kButtonReader, new CZL_ZBinButton(parser, this));
   parser->SetReader(CZL_ZBinParser::kTextReader, new CZL_ZBinText(parser, this));
 }
 
@@ -379,12 +392,20 @@ bool CZL_ZFlashFile::Update(float dt) {
     RunPendingActions();
     if (m_pDisplayList != nullptr) m_pDisplayList->FramePlacedObjects(frameTime);
   }
-  // The pad navigation and the screen transitions update here once they exist.
+  if (m_pNavigation != nullptr) {
+    // A modal movie above this one keeps its navigation off for the step.
+    CZL_ZFlashFile* modal = m_pPlayer != nullptr ? m_pPlayer->GetModalFile() : nullptr;
+    const bool disabled = m_pNavigation->IsNavigationDisabled();
+    if (modal != nullptr && modal != this) m_pNavigation->SetNavigationDisabled(true);
+    m_pNavigation->Frame(dt);
+    if (modal != nullptr && modal != this) m_pNavigation->SetNavigationDisabled(disabled);
+  }
   RunPendingActions();
   for (int i = 0; i < frames && m_pView != nullptr; ++i) {
     m_pView->Update(frameTime);
     RunPendingActions();
   }
+  if (m_pTransitions != nullptr) m_pTransitions->Frame();
   if (m_bRemoveRequest != 0) {
     // Off the screen but not released: whoever asked for the removal keeps the movie.
     if (m_pPlayer != nullptr) m_pPlayer->TakeOffOpenList(this);
@@ -404,7 +425,8 @@ void CZL_ZFlashFile::Restart() {
 
 bool CZL_ZFlashFile::OnMovieEnd() {
   if (m_bHoldAtEnd == 0) StopSounds();
-  // Movies with a transition manager start "MOVIEEND" here once screen transitions exist.
+  // The running exit completes here, or the end itself is a transition ("MOVIEEND").
+  if (m_pTransitions != nullptr) m_pTransitions->OnMovieEnd();
   if (m_bHoldAtEnd != 0) {
     Restart();
     if (m_bFrozen == 0) Freeze();

@@ -20,6 +20,8 @@ class IZL_ZMovieHost;
 class CZL_ZView;
 struct SpritePlayback;
 class CZL_ZMemoryPools;
+class CZL_ZNavigationMng;
+class CZL_ZTransitionMng;
 class CZL_ZPlayer;
 class CZL_ZTextDictionary;
 namespace UI {
@@ -111,6 +113,9 @@ class CZL_ZFlashFile : public IDrawable2D {
   CZL_ZMemoryPools* GetPools() const { return m_pPools; }
   CZL_ZDisplayList* GetDisplayList() const { return m_pDisplayList; }
   CZL_ZValueStack* GetValueStack() const { return m_pStack; }
+  // The pad navigation and the screen transitions of the open movie (null while it is not open).
+  CZL_ZNavigationMng* GetNavigationManager() const { return m_pNavigation; }
+  CZL_ZTransitionMng* GetTransitionManager() const { return m_pTransitions; }
   IZL_ZMovieHost* GetHost() const { return m_pHost; }
   void SetHost(IZL_ZMovieHost* host) { m_pHost = host; }
   // The movie's view (owned: it goes with the movie); the attached flag says that it was told Init.
@@ -185,6 +190,8 @@ class CZL_ZFlashFile : public IDrawable2D {
   CZL_ZDisplayList* m_pDisplayList = nullptr;
   CZL_ZValueStack* m_pStack = nullptr;
   IZL_ZMovieHost* m_pHost = nullptr;
+  CZL_ZNavigationMng* m_pNavigation = nullptr;
+  CZL_ZTransitionMng* m_pTransitions = nullptr;
   CZL_ZView* m_pView = nullptr;
   KIV::uint8 m_bViewAttached = 0;
   CZL_ZMemoryPools* m_pPools = nullptr;

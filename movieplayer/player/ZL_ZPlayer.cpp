@@ -1,5 +1,6 @@
 #include "movieplayer/player/ZL_ZPlayer.h"
 
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/texts/ZL_ZGfxText.h"
 #include "ui/fonts/Font.h"
 
@@ -69,6 +70,8 @@ bool CZL_ZPlayer::IsAsyncTextureLoading() { return g_asyncTextureLoading; }
 
 CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
   m_inputMng.SetOwner(this);
+  m_pNavigationInput = &m_inputNavigation;
+  InstallMouseNavigation();
   if (engine != nullptr) m_inputMng.SetInputManager(engine->GetInputManager());
   m_shared.Reserve(16);
   m_closing.Reserve(8);
@@ -212,6 +215,15 @@ KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, ViewCreator 
     file->SetView(view);
     view->Init();
     file->SetViewAttached(true);
+  }
+  // Navigation starts over, off until the movie reaches its "FRM_NAV_EN" label.
+  if (CZL_ZNavigationMng* navigation = file->GetNavigationManager()) {
+    navigation->Reset();
+    navigation->SetInputEnabled(true);
+    navigation->SetNavigationDisabled(true);
+    // Its pads are bound to their menu maps as they are now (an input held through the page change
+    // stays silent until let go).
+    navigation->RefreshEnabledPads();
   }
   file->SetNavigationLock(0);
   file->SetActive(true);
@@ -636,4 +648,18 @@ const std::vector<CZL_ZPlayer::NavigationBind>* CZL_ZPlayer::FindNavigationInput
     const KIV::CObjectId& key) const {
   auto it = m_navigationConfigurations.find(key.ToUInt64());
   return it != m_navigationConfigurations.end() ? &it->second : nullptr;
+}
+
+void CZL_ZPlayer::SetNavigationFilter(const KIV::CGrowableArray<KIV::int32>& codes, bool refuse) {
+  for (CZL_ZFlashFile* file : m_open) {
+    if (CZL_ZNavigationMng* navigation = file->GetNavigationManager()) navigation->SetInputFilter(codes, refuse);
+  }
+}
+
+void CZL_ZPlayer::ApplyNavigationInputConfiguration(CZL_ZNavigationMng* navigation, const KIV::CObjectId& key) const {
+  if (navigation == nullptr) return;
+  navigation->ClearShortcuts();
+  const std::vector<NavigationBind>* binds = FindNavigationInputConfiguration(key);
+  if (binds == nullptr) return;
+  for (const NavigationBind& bind : *binds) navigation->GetShortcut(bind.code) = bind.object;
 }

@@ -13,6 +13,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 #include "movieplayer/input/ZL_ZInputMng.h"
+#include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
 #include "movieplayer/skins/ZL_ZColorTable.h"
 
@@ -23,8 +24,10 @@ namespace UI {
 class TextureManager;
 class TextureManagerAsyncLoader;
 }  // namespace UI
+class CZL_ZDefaultTransitionBehaviour;
 class CZL_ZFlashFile;
 class CZL_Z2dManager;
+class CZL_ZNavigationMng;
 class CZL_ZView;
 class I3dWorld;
 struct ZGlyphCache;
@@ -122,6 +125,19 @@ class CZL_ZPlayer {
   const std::vector<NavigationBind>* FindNavigationInputConfiguration(const KIV::CObjectId& key) const;
   int GetNavigationInputConfigurationCount() const { return static_cast<int>(m_navigationConfigurations.size()); }
 
+  // The screen transitions' behaviour (not owned; the application installs the game flow's).
+  void SetTransitionBehaviour(CZL_ZDefaultTransitionBehaviour* behaviour) { m_pTransitionBehaviour = behaviour; }
+  CZL_ZDefaultTransitionBehaviour* GetTransitionBehaviour() const { return m_pTransitionBehaviour; }
+  // The pad input the movies' navigation reads: the player's input manager unless another is set
+  // (not owned; null: no pad input).
+  void SetNavigationInput(IZL_ZNavigationInput* input) { m_pNavigationInput = input; }
+  IZL_ZNavigationInput* GetNavigationInput() const { return m_pNavigationInput; }
+  // The input filter of every open movie's navigation.
+  void SetNavigationFilter(const KIV::CGrowableArray<KIV::int32>& codes, bool refuse);
+  // The navigation's shortcuts become the configuration's binds (none when no configuration has
+  // that key).
+  void ApplyNavigationInputConfiguration(CZL_ZNavigationMng* navigation, const KIV::CObjectId& key) const;
+
   // The 3D worlds movies are shown in, by the identifier of their name. True when registered (the
   // player owns the world from then on); an identifier registered already keeps its world and the
   // caller keeps the one given.
@@ -199,9 +215,12 @@ class CZL_ZPlayer {
   KIV::int32 m_iNextPreloadId = 1;
   CZL_ZFlashFile* m_pModalFile = nullptr;
   ViewCreator m_pViewCreator = nullptr;
+  CZL_ZDefaultTransitionBehaviour* m_pTransitionBehaviour = nullptr;
+  IZL_ZNavigationInput* m_pNavigationInput = nullptr;
   std::vector<LockRecord> m_locks;
   ScreenFader m_fader;
   CZL_ZInputMng m_inputMng;
+  CZL_ZInputMngNavigation m_inputNavigation{&m_inputMng};
   EventRegistry::EventNode* m_pShowNode = nullptr;
   EventRegistry::EventNode* m_pHideNode = nullptr;
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;

@@ -26,6 +26,11 @@
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/texts/ZL_ZEditText.h"
+#include "movieplayer/texts/ZL_ZTextLayout.h"
+#include "ui/fonts/Font.h"
+#include "ui/fonts/FontManager.h"
+#include "genericlib/files/FileLayer.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderContexts.h"
 #include "kiv/render/RenderDevice.h"
@@ -194,15 +199,69 @@ TEST_F(SampleDataTest, TheMainMenusTwelfthFrameDrawsItsMeshesAndMasks) {
     if (c.call == "DrawIndexedPrimitive" || c.call == "DrawSprite") draws.push_back(DrawLine(c));
   }
   // The logo's rounded frame writes its mask, the logo draws inside it, the frame erases it; then
-  // the title bar's gradient and its outline. (The buttons draw once they are built.)
+  // the title bar's gradient and its outline; then the three buttons, each a face and its label:
+  // the first ("DEFAULT_") has the focus and shows its lit face with its outline, the two others
+  // their framed up face.
   const std::vector<std::string> golden = {
       "DrawIndexedPrimitive - 18 mask-write",
       "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 masked-1",
       "DrawIndexedPrimitive - 18 mask-erase",
       "DrawIndexedPrimitive - 2 plain",
       "DrawIndexedPrimitive - 8 plain",
+      "DrawIndexedPrimitive - 2 plain",
+      "DrawIndexedPrimitive - 8 plain",
+      "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 8 plain",
+      "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 plain",
+      "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 14 plain",
+      "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 plain",
+      "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 8 plain",
   };
   EXPECT_EQ(draws, golden);
+}
+
+TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDefaultFont) {
+  struct Language {
+    const char* folder;
+    std::u16string play, options, quit;
+  };
+  const Language languages[] = {{"", u"Play", u"Options", u"Quit"},
+                                {"French", u"Jouer", u"Options", u"Quitter"},
+                                {"German", u"Spielen", u"Optionen", u"Beenden"},
+                                {"Italian", u"Gioca", u"Opzioni", u"Esci"},
+                                {"Spanish", u"Jugar", u"Opciones", u"Salir"}};
+  UI::FontManager* fonts = UI::FontManager::GetInstance();
+  fonts->Clear();
+  fonts->SetEngineAndDefaultFont(nullptr, "FlinxDefaultFont", false);
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.folder);
+    SetLocalisationFolder(language.folder);
+    CZL_ZPlayer player(nullptr);
+    CZL_ZFlashFile file(&player, player.TakeFileNumber());
+    ASSERT_TRUE(file.Open("Menu\\MainMenu.kzf"));
+    ASSERT_TRUE(file.Update(0.0f));
+    const std::u16string* expected[] = {&language.play, &language.options, &language.quit};
+    for (KIV::uint32 id = 8; id <= 10; ++id) {
+      CZL_ZEditText* label = CZL_ZCharacter::AsEditText(file.GetCharacterManager()->GetCharacter(id));
+      ASSERT_NE(label, nullptr) << id;
+      ASSERT_NE(label->GetFont(), nullptr);
+      EXPECT_EQ(label->GetFont()->GetId(), CObjectId("FlinxDefaultFont"));
+      const char16_t* text = label->GetDefaultEntry().Resolve(file.GetTextDictionary());
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(std::u16string(text), *expected[id - 8]);
+      // Each letter has its own glyph and the label fits its button.
+      std::vector<ZTextGlyph> glyphs(std::u16string(text).size());
+      KIV::uint32 count = 0;
+      ZRect bounds;
+      EXPECT_TRUE(LayoutText(text, label->GetTextBox(), label->GetFont(), CZL_ZPlayerCfg::kCentered,
+                             label->GetHorizontalAlignment(), &bounds, glyphs.data(), &count, 1.0f, nullptr));
+      ASSERT_EQ(count, glyphs.size());
+      for (KIV::uint32 i = 0; i < count; ++i) EXPECT_EQ(glyphs[i].glyph.code, text[i]);
+      EXPECT_GT(bounds.x0, label->GetTextBox().x0);
+      EXPECT_LT(bounds.x1, label->GetTextBox().x1);
+    }
+  }
+  SetLocalisationFolder("");
+  fonts->Clear();
 }
 
 TEST_F(SampleDataTest, PlayerConfigurationHasTheMessageFamily) {
@@ -276,7 +335,12 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
       inBlock = true;
       continue;
     }
-    if (word == "button") inBlock = true;
+    if (word == "button") {
+      int id = 0;
+      words >> id;
+      expectedCharacters[id] = "button";
+      inBlock = true;
+    }
     if (word == "sprite") {
       int id = 0;
       words >> id;

@@ -262,6 +262,40 @@ TEST_F(TextTest, HelpersNormaliseRectanglesAndMapAnchors) {
   EXPECT_EQ(VerticalTextAlignFromAnchor(7), CZL_ZPlayerCfg::kCentered);
 }
 
+TEST_F(TextTest, DialogModelsMeasureTheirTextAndTellWhetherItFits) {
+  TextLib::TextEntry entry;
+  entry.SetLiteral(u"AAAA BBBB CCCC");
+  CZL_ZDialogModel model;
+  model.m_textFont = "Mono";
+  model.m_uTextBoxWidth = 100;
+  model.m_uTextBoxHeight = 40;
+  model.m_uButtonCount = 2;
+  const ZRect r = MeasureDialogText(entry, nullptr, m_fonts, model);
+  EXPECT_FLOAT_EQ(r.x1 - r.x0, 90.0f);
+  EXPECT_FLOAT_EQ(r.y1 - r.y0, 40.0f);
+  struct Case {
+    const char* font;
+    KIV::uint32 width, height;
+    KIV::uint8 hasTextBox;
+    KIV::uint32 buttons;
+    bool fits;
+  };
+  for (const Case& c : {Case{"Mono", 100, 40, 1, 2, true}, Case{"Mono", 100, 40, 1, 3, false},
+                        Case{"Mono", 50, 20, 1, 1, false}, Case{"Nope", 100, 40, 1, 1, false},
+                        Case{"Nope", 100, 40, 0, 1, true}}) {
+    model.m_textFont = c.font;
+    model.m_uTextBoxWidth = c.width;
+    model.m_uTextBoxHeight = c.height;
+    model.m_bHasTextBox = c.hasTextBox;
+    EXPECT_EQ(DialogTextFits(model, entry, nullptr, c.buttons, m_fonts), c.fits)
+        << c.font << " " << c.width << "x" << c.height << " " << c.buttons;
+  }
+  model.m_textFont = "";
+  const ZRect none = MeasureDialogText(entry, nullptr, m_fonts, model);
+  EXPECT_FLOAT_EQ(none.x1 - none.x0, 0.0f);
+  EXPECT_EQ(m_fonts->GetReferenceCount(CObjectId("Mono")), 1) << "the measures give their font back";
+}
+
 TEST(TextColours, ApplyColorTransformClampsEachChannel) {
   struct Case {
     ColorTransform cx;

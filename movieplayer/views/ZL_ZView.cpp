@@ -6,6 +6,7 @@
 
 #include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -158,12 +159,19 @@ bool CZL_ZView::BindLayout(CZL_ZPlacedObj* object) {
 bool CZL_ZView::BindPlacedObj(CZL_ZPlacedObj* object) { return object != nullptr && BindLayout(object); }
 
 void CZL_ZView::SetEnabledOnlyPad(KIV::uint32 slot) {
+  if (CZL_ZNavigationMng* navigation = m_pFile != nullptr ? m_pFile->GetNavigationManager() : nullptr) {
+    // A slot above 6 leaves every slot off.
+    navigation->SetEnabledOnlyPad(slot < static_cast<KIV::uint32>(kPadSlots) ? static_cast<int>(slot) : kPadSlots, true);
+  }
   IZL_ZMovieHost* host = HostOf(m_pFile);
   if (host == nullptr) return;
   for (KIV::uint32 i = 0; i < static_cast<KIV::uint32>(kPadSlots); ++i) host->SetPadEnabled(i, i == slot);
 }
 
 void CZL_ZView::SetPadEnabled(KIV::uint32 slot, bool on) {
+  if (CZL_ZNavigationMng* navigation = m_pFile != nullptr ? m_pFile->GetNavigationManager() : nullptr) {
+    if (slot < static_cast<KIV::uint32>(kPadSlots)) navigation->SetPadEnabled(static_cast<int>(slot), on);
+  }
   if (IZL_ZMovieHost* host = HostOf(m_pFile)) host->SetPadEnabled(slot, on);
 }
 

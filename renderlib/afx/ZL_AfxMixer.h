@@ -56,6 +56,17 @@ class CZL_AfxMixer : public CZL_AbstractAfx {
   void SetExtraObject(KIV::Object* object);
   int GetRenderCalls() const { return m_iRenderCalls; }
 
+  void SetParams(const MixerParams& params) { m_Params = params; }
+  void SetFocusDistance(float distance) { m_fTargetDistance = distance; }
+  // The bloom controller's exposure and light factor of the frame.
+  void SetBloomValues(float ldrExposure, float lightFactor) {
+    m_fLDRExposure = ldrExposure;
+    m_fLightFactor = lightFactor;
+  }
+  // The combining pass leaves its haze out while the fog is switched off.
+  void SetHazeOff() { m_Params.Haze.HazeActive = false; }
+  void SetParticlesRendered(bool rendered) { m_bParticlesRendered = rendered; }
+
   MixerParams m_Params;
   bool m_bParticlesRendered = false;  // written by the world
   float m_fTargetDistance = 10.0f;

@@ -153,7 +153,19 @@ class CZL_Bloom : public CZL_AbstractAfx {
   float GetExposureRatio() const { return m_fExposureRatio; }
   bool AreCLUTTexturesChanged() const { return m_bCLUTChanged; }
 
+  // A new configuration: the group, its look-up textures looked at again, and the camera's forward
+  // axis the glare is measured against.
+  void SetParams(const BloomBlock& params, const KIV::GVector3& cameraForward) {
+    m_Params = params;
+    m_CameraForward = cameraForward;
+    SetCLUTTextureNames();
+  }
+  const KIV::GVector3& GetCameraForward() const { return m_CameraForward; }
+  // The next applied configuration restarts the bloom's history.
+  void Restart() { m_bPendingReset = true; }
+
   BloomBlock m_Params;
+  KIV::GVector3 m_CameraForward{0.0f, 0.0f, 1.0f};
   const void* m_pLighting = nullptr;  // the world's lighting data
   bool m_bReset = true;
   bool m_bPendingReset = true;

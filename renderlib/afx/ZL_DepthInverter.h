@@ -20,6 +20,7 @@ class CZL_DepthInverter : public CZL_AbstractAfx {
   void SetEffect(KIV::AFX_EffectBased_DepthInverter* effect);
   KIV::AFX_EffectBased_DepthInverter* GetEffect() const { return m_pEffect; }
 
+  void SetActive(bool active) { Active = active; }
   bool Active = true;  // the world sets it to the configuration's "SsaoActive"
 
  private:

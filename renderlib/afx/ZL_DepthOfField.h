@@ -41,6 +41,10 @@ class CZL_DepthOfField : public CZL_AbstractAfx {
   void SetEffect(KIV::AFX_EffectBased_DOF* effect);
   KIV::AFX_EffectBased_DOF* GetEffect() const { return m_pEffect; }
 
+  void SetParams(const SZL_Params& params) { m_Params = params; }
+  // The distance from the viewport's camera to what it looks at.
+  void SetFocusDistance(float distance) { m_fTargetDistance = distance; }
+
   SZL_Params m_Params;
   float m_fTargetDistance = 10.0f;  // to the camera's target, written by the world
 

@@ -151,6 +151,19 @@ class CZL_DropManager : public CZL_AbstractAfx {
   // Both layers' random states (tests and reproducible runs).
   void SeedLayers(KIV::int32 seed);
 
+  // The configuration's drops; composing: this manager draws the composed layers (the scene's first
+  // drop manager of a viewport).
+  void SetWaterParams(const WaterParamGroup& params, bool composing) {
+    m_WaterParams = params;
+    m_bComposing = composing;
+  }
+  void SetFrameTime(float frameTime) { m_fFrameTime = frameTime; }
+  // The drops restart around the camera's new position.
+  void Restart(const KIV::GVector3& cameraPosition) {
+    m_bReset = true;
+    m_ResetCameraPosition = cameraPosition;
+  }
+
   WaterParamGroup m_WaterParams;
   DirtParamGroup m_DirtParams;
   KIV::uint32 m_RequestedMask = 0xffff;  // bit 0 water, bit 1 dirt

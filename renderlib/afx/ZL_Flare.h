@@ -77,6 +77,15 @@ class CZL_Flare : public CZL_AbstractAfx {
   int GetBuiltFlareCount() const { return m_iBuiltFlares; }
   bool IsCameraCut() const { return m_bCameraCut; }
 
+  void SetParams(const SZL_Params& params) {
+    m_Params = params;
+    m_bParamsChanged = true;
+  }
+  void SetLightDirection(const KIV::GVector3& direction) { m_LightDirection = direction; }
+  void SetFrameTime(float frameTime) { m_fFrameTime = frameTime; }
+  // The next frame starts without the previous one's occlusion history.
+  void Restart() { m_bCameraCutRequest = true; }
+
   SZL_Params m_Params;
   bool m_bParamsChanged = false;  // set by the world whenever it writes new parameters
   KIV::GVector3 m_LightDirection{1.0f, 0.0f, 0.0f};

@@ -40,6 +40,8 @@ class CZL_Fog : public CZL_AbstractAfx {
   void Render(KIV::CRenderDevice*, KIV::CCamera*, KIV::SViewport*, KIV::uint32, KIV::uint32) override {}
   void Update() override {}
 
+  void SetParams(const HazeParamGroup& params) { m_Params = params; }
+
   HazeParamGroup m_Params;
 };
 

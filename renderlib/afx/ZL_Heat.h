@@ -37,6 +37,8 @@ class CZL_Heat : public CZL_AbstractAfx {
   void Render(KIV::CRenderDevice*, KIV::CCamera*, KIV::SViewport*, KIV::uint32, KIV::uint32) override {}
   void Update() override {}
 
+  void SetParams(const HeatSettings& settings) { m_Settings = settings; }
+
   HeatSettings m_Settings;
 };
 

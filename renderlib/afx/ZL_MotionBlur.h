@@ -41,6 +41,14 @@ class CZL_MotionBlur : public CZL_AbstractAfx {
   void SetEffect(KIV::AFX_EffectBased_MotionBlur* effect);
   KIV::AFX_EffectBased_MotionBlur* GetEffect() const { return m_pEffect; }
 
+  // What the world hands over: the configuration's group, a restart of the blur history (new view,
+  // effects reset) and the camera's motion per frame.
+  void SetParams(const SZL_Params& params) { m_Params = params; }
+  void Restart() { m_bReset = true; }
+  void SetVelocity(const KIV::GVector3& perFrame) { m_TargetDisplacement = perFrame; }
+  // The blur runs (its passes stay on) while active or in alpha-mask mode.
+  bool IsActive() const { return m_Params.Active || AlphaMaskMode; }
+
   SZL_Params m_Params;
   int m_iQuality = 2;
   bool m_bReset = true;

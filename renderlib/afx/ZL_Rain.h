@@ -44,6 +44,8 @@ class CZL_Rain : public CZL_AbstractAfx {
   // The lightning flash at a clock time: 0 (none) to 1.
   static float LightningAt(float time);
 
+  void SetParams(const SZL_Params& params) { m_Params = params; }
+
   SZL_Params m_Params;
   float m_fTime = 0.0f;
 

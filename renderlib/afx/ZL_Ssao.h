@@ -46,6 +46,8 @@ class CZL_Ssao : public CZL_AbstractAfx {
   void SetEffect(KIV::AFX_EffectBased_Ssao* effect);
   KIV::AFX_EffectBased_Ssao* GetEffect() const { return m_pEffect; }
 
+  void SetParams(const SZL_Params& params) { m_Params = params; }
+
   SZL_Params m_Params;
 
  private:

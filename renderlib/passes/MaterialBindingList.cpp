@@ -66,16 +66,35 @@ bool MaterialBindingList::Bind(int index, KIV::Material* material) {
   MaterialBinding* binding = GetAt(index);
   if (binding == nullptr || material == nullptr || binding->setter == nullptr) return false;
   if (!binding->setter->Accepts(binding->semantic, material)) return false;
-  for (KIV::Material* held : binding->materials) {
-    if (held == material) return binding->setter->Apply(binding->semantic, material);
+  binding->counts.resize(binding->materials.size(), 1);
+  for (size_t i = 0; i < binding->materials.size(); ++i) {
+    if (binding->materials[i] != material) continue;
+    ++binding->counts[i];
+    return binding->setter->Apply(binding->semantic, material);
   }
   material->AddRef();
   binding->materials.push_back(material);
+  binding->counts.push_back(1);
   if (binding->valueFunction != nullptr) {
     MaterialResourceSetter setter(binding->valueFunction(material));
     return setter.Apply(binding->semantic, material);
   }
   return binding->setter->Apply(binding->semantic, material);
+}
+
+bool MaterialBindingList::Unbind(int index, KIV::Material* material) {
+  MaterialBinding* binding = GetAt(index);
+  if (binding == nullptr || material == nullptr) return false;
+  binding->counts.resize(binding->materials.size(), 1);
+  for (size_t i = 0; i < binding->materials.size(); ++i) {
+    if (binding->materials[i] != material) continue;
+    if (--binding->counts[i] > 0) return true;
+    binding->materials.erase(binding->materials.begin() + static_cast<std::ptrdiff_t>(i));
+    binding->counts.erase(binding->counts.begin() + static_cast<std::ptrdiff_t>(i));
+    material->Release();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace RenderLib

@@ -26,6 +26,7 @@ struct MaterialBinding {
 
   bool enabled = true;
   std::vector<KIV::Material*> materials;  // counted
+  std::vector<int> counts;                // times each material was bound
   KIV::uint32 semantic = 0;
   KIV::int32 kind = 0;
   KIV::uint32 reserved = 0;
@@ -59,6 +60,9 @@ class MaterialBindingList {
   MaterialBinding* FindSemantic(KIV::uint32 semantic) const;
   // Every material that takes the semantic gets the value now.
   bool Bind(int index, KIV::Material* material);
+  // One binding of the material is undone; it leaves when its count is spent (false when the
+  // binding does not hold it).
+  bool Unbind(int index, KIV::Material* material);
   void Clear();
 
  private:

@@ -521,13 +521,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
   for (int v = 0; v < n; ++v) CullObjects(v);
   if (n > 1) RestoreCameraStates();
   // 4. The scene-target parity.
-  int parity = 0;
-  for (const SceneSectionEntry& e : m_entries) {
-    if ((e.section->MatchesFlags(e.enabledMask) & 2u) != 0 && e.outputColour == e.inputColour && WritesScene(e.outputColour)) {
-      parity ^= 1;
-    }
-  }
-  if (m_pTargets != nullptr) m_pTargets->SetCurrentSceneTarget(parity);
+  UpdateSceneColorParity();
   // 5. Resolves.
   if (m_bAutoResolve) ComputeAutoResolve();
   // 6-8. Begin.
@@ -587,15 +581,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
     if ((section->MatchesFlags(e->enabledMask) & 2u) != 0) {
       const bool setViewport = !m_bSkipCameraUpdate && WritesScene(e->outputColour);
       RenderTargetSet set;
-      if (m_pTargets != nullptr) {
-        RenderTargetNames names;
-        names.output = e->outputColour;
-        names.outputDepth = e->outputDepth;
-        names.input = e->inputColour;
-        names.inputDepth = e->inputDepth;
-        names.inputShadowMap = e->inputShadowMap;
-        m_pTargets->BuildTargetSet(j, names, set);
-      }
+      GetSectionTargets(j, *e, set);
       section->SetInputTargets(device, set);
       if (set.colour[0] == nullptr && set.depthStencil == nullptr) {
         if (m_pTargets != nullptr) {
@@ -620,6 +606,10 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
         const int* v = camera->GetViewport();
         device->SetViewport(v[0], v[1], v[2], v[3]);
       }
+      // The lighting changes only between passes of another record or kind of objects.
+      const bool lightingChanged = last == nullptr || last->GetLighting() != section->GetLighting() ||
+                                   last->RendersDynamicObjects() != section->RendersDynamicObjects();
+      if (lightingChanged && m_pWorld != nullptr) m_pWorld->ApplySectionLighting(device, section);
       if (e->pre != nullptr) e->pre->Execute(device);
       const bool repeat = n > 1 && split == 0 && section->GetRepeatMode() == 1;
       if (repeat) {
@@ -645,7 +635,6 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
       device->SetTransform(2, camera->GetProjMatrix());
     }
   }
-  (void)last;
   // 10. The final copy of the main texture to the pass's destination.
   if (pushed) {
     const SceneSectionEntry* final = nullptr;
@@ -684,13 +673,72 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
   return result;
 }
 
+bool CWorldScene::GetSectionTargets(int viewport, const SceneSectionEntry& entry, RenderTargetSet& set) const {
+  if (m_pTargets == nullptr) return false;
+  RenderTargetNames names;
+  names.output = entry.outputColour;
+  names.outputDepth = entry.outputDepth;
+  names.input = entry.inputColour;
+  names.inputDepth = entry.inputDepth;
+  names.inputShadowMap = entry.inputShadowMap;
+  m_pTargets->BuildTargetSet(viewport, names, set);
+  if (set.colour[1] == nullptr) return false;
+  // The last override of the depth-write state decides.
+  constexpr KIV::uint32 kZWriteEnable = 2;
+  const auto& states = entry.section->GetRenderStates();
+  bool noDepthWrite = false;
+  for (auto it = states.rbegin(); it != states.rend(); ++it) {
+    if (it->state != kZWriteEnable) continue;
+    noDepthWrite = it->value == 0;
+    break;
+  }
+  if (!noDepthWrite) return false;
+  KIV::SafeRelease(set.colour[1]);
+  set.colourCount = 0;
+  for (int c = RenderTargetSet::kMaxColourTargets - 1; c >= 0; --c) {
+    if (set.colour[c] != nullptr) {
+      set.colourCount = c + 1;
+      break;
+    }
+  }
+  return true;
+}
+
+bool CWorldScene::HasRenderableSections(int viewport) const {
+  for (const SceneSectionEntry& e : m_entries) {
+    if ((e.section->MatchesFlags(e.enabledMask) & 2u) == 0) continue;
+    RenderTargetSet set;
+    GetSectionTargets(viewport, e, set);
+    for (KIV::ITexture* colour : set.colour) {
+      if (colour != nullptr) return true;
+    }
+  }
+  return false;
+}
+
+int CWorldScene::UpdateSceneColorParity() {
+  int parity = 0;
+  for (const SceneSectionEntry& e : m_entries) {
+    if ((e.section->MatchesFlags(e.enabledMask) & 2u) != 0 && e.outputColour == e.inputColour && WritesScene(e.outputColour)) {
+      parity ^= 1;
+    }
+  }
+  if (m_pTargets != nullptr) m_pTargets->SetCurrentSceneTarget(parity);
+  return parity;
+}
+
 int CWorldScene::RenderSectionsForCamera(KIV::CRenderDevice* device, KIV::CCamera* camera, float time, float frameTime,
                                          int) {
   if (device == nullptr || GetViewportCount() == 0) return 1;
   CullObjects(0);
   int result = 1;
+  const CWorldRenderSection* previous = nullptr;
   for (SceneSectionEntry& e : m_entries) {
     if ((e.section->MatchesFlags(e.enabledMask) & 2u) == 0) continue;
+    if ((previous == nullptr || previous->GetLighting() != e.section->GetLighting()) && m_pWorld != nullptr) {
+      m_pWorld->ApplySectionLighting(device, e.section);
+    }
+    previous = e.section;
     device->SetGlobalTextureLODBias(e.section->GetMipmapBias());
     if (e.pre != nullptr) e.pre->Execute(device);
     const KIV::uint8* visibility = VisibilityOf(e, 0);

@@ -34,6 +34,7 @@ class CWorldRenderSection;
 class CZL_AbstractAfx;
 class IRenderFunction;
 class PrivateRenderTargetManager;
+class RenderTargetSet;
 
 enum eVisibilityCheckType : KIV::int32 {
   kVisibilityNone = 0,
@@ -162,6 +163,15 @@ class CWorldScene : public KIV::Object {
   void SetCameraCut(int viewport) {
     if (viewport >= 0 && viewport < GetViewportCount()) m_viewports[static_cast<size_t>(viewport)].cameraCut = true;
   }
+  // The targets of an entry's pass in a viewport (empty without a target manager). A pass that
+  // writes no depth (its render states switch depth writes off) writes no linear depth either: its
+  // second colour target is dropped and the colour count follows; true when that happened.
+  bool GetSectionTargets(int viewport, const SceneSectionEntry& entry, RenderTargetSet& set) const;
+  // Some pass that renders gets an output target in the viewport.
+  bool HasRenderableSections(int viewport) const;
+  // The parity of the rendering passes that read and write the same scene target (1 or 2), handed
+  // to the target manager: the scene's last colour ends in the target the next pass reads.
+  int UpdateSceneColorParity();
   // The grid of n viewports: columns from sqrt(n + 1), rows n / columns, widened until they fit.
   static void ComputeViewportGrid(int n, int& columns, int& rows);
 
@@ -210,6 +220,9 @@ class CWorldScene : public KIV::Object {
     m_lodHook = lod;
     m_hiddenHook = hidden;
   }
+  // Each slot on its own (null empties it).
+  void SetFirstViewHook(ViewHook hook) { m_lodHook = hook; }
+  void SetSecondViewHook(ViewHook hook) { m_hiddenHook = hook; }
   bool HasViewHooks() const { return m_lodHook != nullptr || m_hiddenHook != nullptr; }
   void RunViewHooks(int view) const {
     if (m_lodHook != nullptr) m_lodHook(view);

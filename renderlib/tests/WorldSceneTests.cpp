@@ -25,6 +25,8 @@
 #include "renderlib/scene/WorldScene.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
+#include "renderlib/targets/RenderTargetSet.h"
+#include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/world/HeightMap.h"
 #include "kiv/meta/Class.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -626,6 +628,47 @@ TEST_F(WorldSceneTest, TheAnimationStepRunsTheSourceWorldsAnimatorsOnAWorkerAndT
   gate->Release();
   animation->Release();
   track->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldSceneTest, APassThatWritesNoDepthLosesItsLinearDepthTargetAndTheParityCountsSceneReads) {
+  Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\" OutputRenderTarget=\"COLOR_DEFAULT\" "
+       "OutputDepthTarget=\"DEPTH_DEFAULT\"/>"
+       "<RenderSectionName Name=\"P2\" InputRenderTarget=\"COLOR_DEFAULT\" OutputRenderTarget=\"COLOR_DEFAULT\"/></Scene>");
+  std::vector<KIV::CCamera*> cameras = Cameras(1);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  world->SyncRenderState();
+  CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
+  ASSERT_NE(scene, nullptr);
+  const SceneSectionEntry& first = *scene->GetSectionEntry(0);
+  RenderTargetSet set;
+  EXPECT_FALSE(scene->GetSectionTargets(0, first, set));
+  ASSERT_NE(set.colour[1], nullptr) << "the scene colour and its linear depth";
+  EXPECT_EQ(set.colourCount, 2);
+  // Depth writes off, then on again, then off: the last override decides.
+  world->FindRenderSection("P1")->SetRenderStates({{1, 2, 0}, {1, 2, 1}, {1, 2, 0}});
+  RenderTargetSet trimmed;
+  EXPECT_TRUE(scene->GetSectionTargets(0, first, trimmed));
+  EXPECT_NE(trimmed.colour[0], nullptr);
+  EXPECT_EQ(trimmed.colour[1], nullptr);
+  EXPECT_EQ(trimmed.colourCount, 1);
+  world->FindRenderSection("P1")->SetRenderStates({{1, 2, 0}, {1, 2, 1}});
+  RenderTargetSet kept;
+  EXPECT_FALSE(scene->GetSectionTargets(0, first, kept));
+  EXPECT_EQ(kept.colourCount, 2);
+  EXPECT_TRUE(scene->HasRenderableSections(0));
+
+  // One pass reads and writes the scene target: parity 1; switched off, parity 0 and nothing to render.
+  EXPECT_EQ(scene->UpdateSceneColorParity(), 1);
+  world->FindRenderSection("P2")->SetMask(0);
+  EXPECT_EQ(scene->UpdateSceneColorParity(), 0);
+  world->FindRenderSection("P1")->SetMask(0);
+  EXPECT_FALSE(scene->HasRenderableSections(0));
+  Release(cameras);
 }
 
 }  // namespace

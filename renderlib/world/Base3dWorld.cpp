@@ -40,6 +40,15 @@
 #include "gamelibs/resources/ThreadCommandManager.h"
 #include <strings.h>
 #include "genericlib/qa/OfficialQAMode.h"
+#include "gamelibs/objects/LightProbeSet.h"
+#include "kiv/render/Archive.h"
+#include "kiv/render/Controller.h"
+#include "kiv/render/TypeRegistry.h"
+#include "renderlib/world/WorldOperations.h"
+#include "renderlib/afx/ZL_AfterEffectsConfig.h"
+#include "renderlib/afx/ZL_DepthInverter.h"
+#include "renderlib/VignettingRenderSection.h"
+#include "renderlib/ParticleToTextureRenderSection.h"
 
 namespace RenderLib {
 
@@ -135,6 +144,10 @@ std::vector<KIV::CObject3d*> CopyObjects(KIV::CManagerBase* manager) {
 }
 
 constexpr KIV::uint64 kCategoryId = KIV::Hash64("KIV_Category");
+// The scopes of the global parameters.
+constexpr KIV::int32 kScopeStatic = 0;
+constexpr KIV::int32 kScopeDynamic = 1;
+constexpr KIV::int32 kScopeAll = 2;
 
 // The text of the object's "KIV_Category" property, empty when it has none.
 std::string CategoryOf(const KIV::CObject3d* object) {
@@ -183,6 +196,59 @@ class RemoveResourcesCmd : public CThreadCommand {
   std::vector<KIV::CObject3d*> m_objects;
   std::vector<std::string> m_categories;
 };
+
+// An asynchronous move of resources: adopted at a synchronisation, it moves its copies of the
+// managers at the queue's next first further step and leaves at the synchronisation after that.
+class AsyncResourcesCmd : public CThreadCommand {
+ public:
+  static constexpr int kManagers = 8;
+  AsyncResourcesCmd(Base3dWorld* world, bool remove, KIV::CManagerBase* const managers[kManagers])
+      : m_pWorld(world), m_bRemove(remove) {
+    for (int i = 0; i < kManagers; ++i) {
+      if (managers[i] == nullptr || managers[i]->IsEmpty()) continue;
+      m_copies[i] = MemNew<KIV::TManager<KIV::NamedObject>>();
+      if (m_copies[i] == nullptr) continue;
+      for (int k = 0; k < managers[i]->GetCount(); ++k) m_copies[i]->AddObject(managers[i]->GetObjectAt(k));
+    }
+  }
+  ~AsyncResourcesCmd() override {
+    for (KIV::TManager<KIV::NamedObject>*& copy : m_copies) {
+      MemDelete(copy);
+      copy = nullptr;
+    }
+  }
+  bool Execute() override { return m_bDone; }
+  void RunFirstHook() override {
+    if (m_bDone) return;
+    KIV::CManagerBase* m[kManagers];
+    for (int i = 0; i < kManagers; ++i) m[i] = m_copies[i];
+    if (m_bRemove) {
+      m_pWorld->RemoveResources(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
+    } else {
+      m_pWorld->TransferResources(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7]);
+    }
+    m_bDone = true;
+  }
+
+ private:
+  Base3dWorld* m_pWorld;
+  bool m_bRemove;
+  bool m_bDone = false;
+  KIV::TManager<KIV::NamedObject>* m_copies[kManagers] = {};
+};
+
+int QueueAsync(Base3dWorld* world, ThreadCommandManager* queue, bool remove, KIV::CManagerBase* const managers[8]) {
+  bool any = false;
+  for (int i = 0; i < 8; ++i) any |= managers[i] != nullptr && !managers[i]->IsEmpty();
+  if (!any) return 1;
+  auto* command = MemNew<AsyncResourcesCmd>(world, remove, managers);
+  if (command == nullptr) return -1;
+  if (queue != nullptr && queue->AddCommand(command, ThreadCommandManager::kPersistent)) return 1;
+  // Before Attach (or on a finished queue) the move happens at once.
+  command->RunFirstHook();
+  MemDelete(command);
+  return 1;
+}
 
 // The world empties itself at the synchronisation point, where nothing renders or runs a task.
 class ClearWorldCmd : public CThreadCommand {
@@ -241,6 +307,8 @@ class RemoveDynamicReflectionCmd : public CThreadCommand {
   Base3dWorld* m_pWorld;
   const CThreadReflectionMatrix* m_pSource;
 };
+
+void DestroyProbeSet(LightProbeSet* set);
 
 // Runs the command on the queue, or at once without one.
 void QueueOrRun(ThreadCommandManager* queue, CThreadCommand* command) {
@@ -376,6 +444,12 @@ Base3dWorld::~Base3dWorld() {
   m_scheduler.WaitForEndOfAllTasks();
   MemDelete(m_pAnimationEvent);
   m_pAnimationEvent = nullptr;
+  ClearSkinning();
+  m_skinControllers.RemoveAll();
+  MemDelete(m_pSkinPaletteEvent);
+  m_pSkinPaletteEvent = nullptr;
+  DestroyProbeSet(m_pLightProbes);
+  m_pLightProbes = nullptr;
   if (m_pSourceWorld != nullptr) m_pSourceWorld->Release();
   m_pSourceWorld = nullptr;
   if (m_pLowResMaterial != nullptr) m_pLowResMaterial->Release();
@@ -812,28 +886,403 @@ void Base3dWorld::SetHeightmapGenParams(float normalStrength, const KIV::GVector
 bool Base3dWorld::TransferResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
                                     KIV::CManagerBase* materials, KIV::CManagerBase* textures,
                                     KIV::CManagerBase* animations, KIV::CManagerBase* animators,
-                                    KIV::CManagerBase* skeletons) {
+                                    KIV::CManagerBase*) {
   // The world settings bind the materials of the objects they target.
   if (m_pEnvironment != nullptr && objects != nullptr) m_pEnvironment->AddObjects(objects);
-  const bool result = KIV::CWorld::TransferResources(objects, objects2, meshes, materials, textures, animations,
-                                                     animators, skeletons);
+  // Objects new to the world: global parameters by scope, and skinning.
+  if (objects != nullptr) {
+    for (int i = 0; i < objects->GetCount(); ++i) {
+      auto* object = dynamic_cast<KIV::CObject3d*>(objects->GetObjectAt(i));
+      if (object == nullptr || m_objects.ContainsObject(object)) continue;
+      BindGlobalParameters(object, true);
+      EnterSkinning(object);
+    }
+  }
+  int ok = 1;
+  ok &= MergeResources(&m_objects, objects) == 1 ? 1 : 0;
+  ok &= MergeResources(&m_objects2, objects2) == 1 ? 1 : 0;
+  ok &= MergeResources(&m_meshes, meshes) == 1 ? 1 : 0;
+  ok &= MergeResources(&m_materials, materials) == 1 ? 1 : 0;
+  ok &= MergeResources(&m_textures, textures) == 1 ? 1 : 0;
+  ok &= MergeResources(&m_animations, animations) == 1 ? 1 : 0;
+  if (animators != nullptr) ok &= MergeResources(&m_animators, animators) == 1 ? 1 : 0;
+  CountTransfer();
   // The sections take the objects at the next synchronisation point.
   if (objects != nullptr && !objects->IsEmpty()) QueueOrRun(m_pQueues[0], MemNew<TransferResourcesCmd>(this, objects));
-  return result;
+  return ok == 1;
 }
 
 bool Base3dWorld::RemoveResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
                                   KIV::CManagerBase* materials, KIV::CManagerBase* textures,
                                   KIV::CManagerBase* animations, KIV::CManagerBase* animators,
-                                  KIV::CManagerBase* skeletons) {
-  if (m_pEnvironment != nullptr && objects != nullptr) m_pEnvironment->RemoveObjects(objects);
+                                  KIV::CManagerBase*) {
   // The command keeps its own references: the removal below may drop the last holder's.
   RemoveResourcesCmd* command =
       objects != nullptr && !objects->IsEmpty() ? MemNew<RemoveResourcesCmd>(this, objects) : nullptr;
-  const bool result = KIV::CWorld::RemoveResources(objects, objects2, meshes, materials, textures, animations,
-                                                   animators, skeletons);
+  std::vector<KIV::CObject3d*> held = CopyObjects(objects);
+  int ok = RemoveMergedResources(&m_objects, objects) == 1 ? 1 : 0;
+  if (objects != nullptr) {
+    if (m_pEnvironment != nullptr) m_pEnvironment->RemoveObjects(objects);
+    for (KIV::CObject3d* object : held) BindGlobalParameters(object, false);
+  }
+  ok &= RemoveMergedResources(&m_objects2, objects2) == 1 ? 1 : 0;
+  ok &= RemoveMergedResources(&m_meshes, meshes) == 1 ? 1 : 0;
+  ok &= RemoveMergedResources(&m_materials, materials) == 1 ? 1 : 0;
+  ok &= RemoveMergedResources(&m_textures, textures) == 1 ? 1 : 0;
+  ok &= RemoveMergedResources(&m_animations, animations) == 1 ? 1 : 0;
+  ok &= RemoveMergedResources(&m_animators, animators) == 1 ? 1 : 0;
+  CountRemoval();
+  for (KIV::CObject3d*& object : held) {
+    LeaveSkinning(object);
+    object->Release();
+  }
   QueueOrRun(m_pQueues[0], command);
-  return result;
+  return ok == 1;
+}
+
+bool Base3dWorld::TransferResourceSet(KIV::CResourcePack* set) {
+  if (set == nullptr) return false;
+  return TransferResources(&set->GetObjects(0), &set->GetObjects(1), &set->GetMeshes(), &set->GetMaterials(),
+                           &set->GetTextures(), &set->GetAnimations(), &set->GetAnimators(), nullptr);
+}
+
+bool Base3dWorld::RemoveResourceSet(KIV::CResourcePack* set) {
+  if (set == nullptr) return false;
+  return RemoveResources(&set->GetObjects(0), &set->GetObjects(1), &set->GetMeshes(), &set->GetMaterials(),
+                         &set->GetTextures(), &set->GetAnimations(), &set->GetAnimators(), nullptr);
+}
+
+int Base3dWorld::TransferResourcesAsync(KIV::CManagerBase* objects, KIV::CManagerBase* objects2,
+                                        KIV::CManagerBase* meshes, KIV::CManagerBase* materials,
+                                        KIV::CManagerBase* textures, KIV::CManagerBase* animations,
+                                        KIV::CManagerBase* animators, KIV::CManagerBase* skeletons) {
+  KIV::CManagerBase* const managers[8] = {objects, objects2, meshes, materials, textures, animations, animators, skeletons};
+  return QueueAsync(this, m_pQueues[0], false, managers);
+}
+
+int Base3dWorld::RemoveResourcesAsync(KIV::CManagerBase* objects, KIV::CManagerBase* objects2,
+                                      KIV::CManagerBase* meshes, KIV::CManagerBase* materials,
+                                      KIV::CManagerBase* textures, KIV::CManagerBase* animations,
+                                      KIV::CManagerBase* animators, KIV::CManagerBase* skeletons) {
+  KIV::CManagerBase* const managers[8] = {objects, objects2, meshes, materials, textures, animations, animators, skeletons};
+  return QueueAsync(this, m_pQueues[0], true, managers);
+}
+
+void Base3dWorld::TransferResourceSetAsync(KIV::CResourcePack* set) {
+  if (set == nullptr) return;
+  TransferResourcesAsync(&set->GetObjects(0), &set->GetObjects(1), &set->GetMeshes(), &set->GetMaterials(),
+                         &set->GetTextures(), &set->GetAnimations(), &set->GetAnimators(), nullptr);
+}
+
+int Base3dWorld::TransferObjectAsync(KIV::CObject3d* object, int flag) {
+  if (object == nullptr) return 1;
+  KIV::TManager<KIV::CObject3d> one;
+  one.Add(object);
+  return TransferResourcesAsync(&one, flag != 0 ? &one : nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// ---- skinning -------------------------------------------------------------------------------------
+
+namespace {
+// The world-scope of an object's parameters: 1 dynamic, 0 static, -1 neither.
+int ScopeOf(const sWorldXmlConfigXML* config, const KIV::CObject3d* object) {
+  if (config == nullptr) return -1;
+  const std::string category = CategoryOf(object);
+  if (category.empty()) return -1;
+  if (config->IsDynamicCategory(category.c_str())) return 1;
+  if (config->IsStaticCategory(category.c_str())) return 0;
+  return -1;
+}
+
+template <class F>
+void ForObjectMaterials(const KIV::CObject3d* object, F&& f) {
+  for (int m = 0; m < object->GetMeshCount(); ++m) {
+    KIV::CMesh* mesh = object->GetMeshAt(m);
+    if (mesh == nullptr) continue;
+    for (int k = 0; k < mesh->GetMaterialCount(); ++k) {
+      if (KIV::Material* material = mesh->GetMaterialAt(k)) f(material);
+    }
+  }
+}
+
+bool ControllerBefore(const KIV::SkinController* a, const KIV::SkinController* b) {
+  return std::less<const KIV::SkinController*>()(a, b);
+}
+
+void InsertSorted(std::vector<KIV::SkinController*>& set, KIV::SkinController* controller) {
+  auto at = std::lower_bound(set.begin(), set.end(), controller, ControllerBefore);
+  if (at == set.end() || *at != controller) set.insert(at, controller);
+}
+
+bool EraseSorted(std::vector<KIV::SkinController*>& set, KIV::SkinController* controller) {
+  auto at = std::lower_bound(set.begin(), set.end(), controller, ControllerBefore);
+  if (at == set.end() || *at != controller) return false;
+  set.erase(at);
+  return true;
+}
+
+// A counted list: one reference per entry.
+bool TakeOnce(std::vector<KIV::SkinController*>& list, KIV::SkinController* controller) {
+  if (std::find(list.begin(), list.end(), controller) != list.end()) return false;
+  controller->AddRef();
+  list.push_back(controller);
+  return true;
+}
+
+bool DropOnce(std::vector<KIV::SkinController*>& list, KIV::SkinController* controller) {
+  auto it = std::find(list.begin(), list.end(), controller);
+  if (it == list.end()) return false;
+  list.erase(it);
+  controller->Release();
+  return true;
+}
+
+void ReleaseAll(std::vector<KIV::SkinController*>& list) {
+  std::vector<KIV::SkinController*> held;
+  held.swap(list);
+  for (KIV::SkinController* controller : held) controller->Release();
+}
+
+KIV::SkinController* SkinOf(const KIV::CObject3d* object) {
+  return static_cast<KIV::SkinController*>(object->GetControllerById(KIV::SkinController::kClassId));
+}
+
+const float kIdentity16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}  // namespace
+
+void Base3dWorld::BindGlobalParameters(KIV::CObject3d* object, bool bind) {
+  const int scope = bind ? ScopeOf(m_pWorldConfig, object) : -2;
+  const bool envStatic = !IsNotEnvStaticObject(object);
+  for (int i = 0; i < m_globalParameters.Count(); ++i) {
+    MaterialBinding* binding = m_globalParameters.GetAt(i);
+    if (bind) {
+      if (binding->kind != kScopeAll && binding->kind != scope) continue;
+      if (binding->semantic == kGlobalTextureSemantic && envStatic) continue;
+      ForObjectMaterials(object, [&](KIV::Material* material) { m_globalParameters.Bind(i, material); });
+    } else {
+      // Every binding lets go: a material bound several times stays until its count is spent.
+      ForObjectMaterials(object, [&](KIV::Material* material) { m_globalParameters.Unbind(i, material); });
+    }
+  }
+}
+
+std::vector<Base3dWorld::SkeletonEntry>::iterator Base3dWorld::FindSkeleton(std::vector<SkeletonEntry>& table,
+                                                                          const KIV::CSkeleton* skeleton) {
+  return std::lower_bound(table.begin(), table.end(), skeleton, [](const SkeletonEntry& entry, const KIV::CSkeleton* s) {
+    return std::less<const KIV::CSkeleton*>()(entry.skeleton, s);
+  });
+}
+
+void Base3dWorld::ReleaseSkeletonTable(std::vector<SkeletonEntry>& table) {
+  for (SkeletonEntry& entry : table) KIV::SafeRelease(entry.skeleton);
+  table.clear();
+}
+
+void Base3dWorld::EnterSkinning(KIV::CObject3d* object) {
+  KIV::SkinController* skin = SkinOf(object);
+  if (skin == nullptr) return;
+  if (skin->IsSoftwareSkinned()) {
+    skin->SetCompilesPaletteAtRender(false);
+    TakeOnce(m_pendingSoftware, skin);
+    DropOnce(m_pendingRemovals, skin);
+    m_bSkinningChanged = true;
+    return;
+  }
+  if (!skin->TakesWorldPalette()) return;
+  int skeletons = 0;
+  for (int k = 0; k < skin->GetSkeletonCount(); ++k) {
+    KIV::CSkeleton* skeleton = skin->GetSkeleton(k);
+    if (skeleton == nullptr) continue;
+    ++skeletons;
+    auto at = FindSkeleton(m_pendingSkeletons, skeleton);
+    if (at == m_pendingSkeletons.end() || at->skeleton != skeleton) {
+      SkeletonEntry entry;
+      skeleton->AddRef();
+      entry.skeleton = skeleton;
+      for (int j = 0; j < skeleton->GetJointCount(); ++j) entry.palette.insert(entry.palette.end(), kIdentity16, kIdentity16 + 16);
+      at = m_pendingSkeletons.insert(at, std::move(entry));
+    }
+    if (std::find(at->controllers.begin(), at->controllers.end(), skin) == at->controllers.end()) {
+      at->controllers.push_back(skin);
+    }
+  }
+  m_bSkinningChanged = true;
+  if (skeletons > 0) DropOnce(m_pendingRemovals, skin);
+}
+
+void Base3dWorld::LeaveSkinning(KIV::CObject3d* object) {
+  KIV::SkinController* skin = SkinOf(object);
+  if (skin == nullptr) return;
+  m_bSkinningChanged = true;
+  TakeOnce(m_pendingRemovals, skin);
+  DropOnce(m_pendingSoftware, skin);
+  for (int k = 0; k < skin->GetSkeletonCount(); ++k) {
+    auto at = FindSkeleton(m_pendingSkeletons, skin->GetSkeleton(k));
+    if (at == m_pendingSkeletons.end() || at->skeleton != skin->GetSkeleton(k)) continue;
+    at->controllers.erase(std::remove(at->controllers.begin(), at->controllers.end(), skin), at->controllers.end());
+    if (at->controllers.empty()) {
+      KIV::SafeRelease(at->skeleton);
+      m_pendingSkeletons.erase(at);
+    }
+  }
+}
+
+void Base3dWorld::SyncSkinning() {
+  m_skinControllers.Synchronize();
+  if (!m_bSkinningChanged) return;
+  // 1. Software adds.
+  for (KIV::SkinController* controller : m_pendingSoftware) {
+    if (!m_skinControllers.Contains(controller)) m_skinControllers.Add(controller);
+  }
+  ReleaseAll(m_pendingSoftware);
+  // 2. Pending skeletons into the live table.
+  for (SkeletonEntry& pending : m_pendingSkeletons) {
+    auto live = FindSkeleton(m_liveSkeletons, pending.skeleton);
+    if (live == m_liveSkeletons.end() || live->skeleton != pending.skeleton) {
+      SkeletonEntry entry;
+      entry.skeleton = pending.skeleton;
+      pending.skeleton = nullptr;  // the reference moves
+      entry.palette = pending.palette;
+      entry.controllers = pending.controllers;
+      live = m_liveSkeletons.insert(live, std::move(entry));
+    } else {
+      for (KIV::SkinController* controller : pending.controllers) {
+        if (std::find(live->controllers.begin(), live->controllers.end(), controller) == live->controllers.end()) {
+          live->controllers.push_back(controller);
+        }
+      }
+    }
+    for (KIV::SkinController* controller : pending.controllers) InsertSorted(m_liveControllers, controller);
+  }
+  ReleaseSkeletonTable(m_pendingSkeletons);
+  // 3. Removals.
+  for (KIV::SkinController* controller : m_pendingRemovals) {
+    if (controller->IsSoftwareSkinned()) {
+      m_skinControllers.Remove(controller);
+      continue;
+    }
+    EraseSorted(m_liveControllers, controller);
+    controller->SetCompilesPaletteAtRender(true);
+    for (int k = 0; k < controller->GetSkeletonCount(); ++k) {
+      auto live = FindSkeleton(m_liveSkeletons, controller->GetSkeleton(k));
+      if (live == m_liveSkeletons.end() || live->skeleton != controller->GetSkeleton(k)) continue;
+      live->controllers.erase(std::remove(live->controllers.begin(), live->controllers.end(), controller),
+                              live->controllers.end());
+      if (live->controllers.empty()) {
+        KIV::SafeRelease(live->skeleton);
+        m_liveSkeletons.erase(live);
+      }
+    }
+  }
+  ReleaseAll(m_pendingRemovals);
+  m_bSkinningChanged = false;
+  RenderLibLog().Info("world %s: %d skin palettes for %d controllers, %d skinned in software", GetName(),
+                      GetLiveSkeletonCount(), GetLiveControllerCount(), m_skinControllers.GetCount());
+}
+
+void Base3dWorld::ClearSkinning() {
+  WaitForSkinPalettes();
+  ReleaseAll(m_pendingRemovals);
+  ReleaseAll(m_pendingSoftware);
+  m_liveControllers.clear();
+  ReleaseSkeletonTable(m_liveSkeletons);
+  ReleaseSkeletonTable(m_pendingSkeletons);
+  m_bSkinningChanged = false;
+}
+
+bool Base3dWorld::IsLiveController(const KIV::SkinController* controller) const {
+  return std::binary_search(m_liveControllers.begin(), m_liveControllers.end(), const_cast<KIV::SkinController*>(controller),
+                            ControllerBefore);
+}
+
+const float* Base3dWorld::GetLivePalette(const KIV::CSkeleton* skeleton, int* controllers) const {
+  auto& table = const_cast<std::vector<SkeletonEntry>&>(m_liveSkeletons);
+  auto at = FindSkeleton(table, skeleton);
+  const bool found = at != table.end() && at->skeleton == skeleton;
+  if (controllers != nullptr) *controllers = found ? static_cast<int>(at->controllers.size()) : 0;
+  return found ? at->palette.data() : nullptr;
+}
+
+void Base3dWorld::SkinPaletteStep() {
+  if ((m_enabledFlags & 2u) == 0) return;
+  if (m_bSkinPaletteUseWorker) {
+    if (m_pSkinPaletteEvent == nullptr) m_pSkinPaletteEvent = MemNew<KIV::CEvent>(true, false);
+    if (m_pSkinPaletteEvent != nullptr) {
+      m_bSkinPalettePending = true;
+      m_pSkinPaletteEvent->Reset();
+      if (m_bSchedulersStarted && m_scheduler.IsInitialized()) {
+        m_scheduler.PushTask(&Base3dWorld::SkinPaletteTask, this);
+        return;
+      }
+    }
+  }
+  CompileSkinPalettes();
+}
+
+void Base3dWorld::SkinPaletteTask(void* world) { static_cast<Base3dWorld*>(world)->CompileSkinPalettes(); }
+
+void Base3dWorld::CompileSkinPalettes() {
+  for (SkeletonEntry& entry : m_liveSkeletons) {
+    const int joints = entry.skeleton->GetJointCount();
+    entry.palette.resize(static_cast<size_t>(joints) * 16);
+    entry.skeleton->CompileSkinMatrixPalette(entry.palette.data());
+    for (KIV::SkinController* controller : entry.controllers) {
+      if (controller->TakesWorldPalette()) controller->SetSkinMatrixPalette(entry.palette.data(), joints);
+    }
+  }
+  ++m_paletteCompiles;
+  if (m_bSkinPaletteUseWorker && m_pSkinPaletteEvent != nullptr) m_pSkinPaletteEvent->Set();
+}
+
+void Base3dWorld::WaitForSkinPalettes() {
+  if (!m_bSkinPalettePending) return;
+  if (m_pSkinPaletteEvent != nullptr) m_pSkinPaletteEvent->Wait();
+  m_bSkinPalettePending = false;
+}
+
+// ---- light probes and the lighting hand-over -------------------------------------------------------
+
+namespace {
+void DestroyProbeSet(LightProbeSet* set) {
+  if (set == nullptr) return;
+  KIV::TypeRegistryEntry entry;
+  if (KIV::TypeRegistry::Instance().Find(LightProbeSet::kTypeId, entry) && entry.destroy != nullptr) {
+    entry.destroy(set);
+  } else {
+    set->Clear();
+  }
+}
+}  // namespace
+
+bool Base3dWorld::LoadSHAlongTrack(const char* path) {
+  m_shAlongTrack = path != nullptr ? path : "";
+  return LoadLightProbes(path);
+}
+
+bool Base3dWorld::LoadLightProbes(const char* path) {
+  DestroyProbeSet(m_pLightProbes);
+  m_pLightProbes = nullptr;
+  m_bProbesComputedOnce = false;
+  m_pLastLighting = nullptr;
+  if (path == nullptr || path[0] == '\0') return false;
+  KIV::Archive archive;
+  const KIV::eArchiveResult result = archive.BeginLoad(path, nullptr);
+  if (result != KIV::kArchiveOk) {
+    RenderLibLog().Error("light probes %s: the archive does not read (result %d)", path, static_cast<int>(result));
+    return false;
+  }
+  KIV::Object* object = archive.GetDynamicObject(KIV::CResourcePack::kClassId);
+  if (auto* pack = dynamic_cast<KIV::CResourcePack*>(object)) {
+    m_pLightProbes = static_cast<LightProbeSet*>(pack->TakeTypedObject(LightProbeSet::kTypeId));
+  }
+  KIV::SafeRelease(object);
+  archive.EndLoad();
+  if (m_pLightProbes == nullptr) {
+    RenderLibLog().Error("light probes %s: no light-probe set in the archive", path);
+    return false;
+  }
+  RenderLibLog().Info("world %s: %d light probes from %s", GetName(), m_pLightProbes->GetPointCount(), path);
+  return true;
 }
 
 bool IsRenderableObject(const KIV::CObject3d* object) {
@@ -910,11 +1359,6 @@ void Base3dWorld::DistributeObjects(const std::vector<KIV::CObject3d*>& objects,
     }
     mask->Refresh();
   }
-}
-
-bool Base3dWorld::LoadSHAlongTrack(const char* path) {
-  m_shAlongTrack = path != nullptr ? path : "";
-  return true;
 }
 
 CWorldScene* Base3dWorld::FindScene(KIV::uint64 nameId) const {
@@ -1010,10 +1454,13 @@ void Base3dWorld::ApplyClear() {
   m_sectionsByFlag.clear();
   for (CWorldRenderSection* section : m_sections) MemDelete(section);
   m_sections.clear();
+  // 5. The skinning tables.
+  ClearSkinning();
   // 6. The dynamic-object shadow map.
-  m_dynamicShadowData = 0;
+  m_dynamicShadowData.Reset();
   // 7. The world's own resources.
   RemoveAll();
+  m_skinControllers.RemoveAll();
   // 8. The global parameters.
   m_globalParameters.Clear();
   for (int& index : m_globalIndex) index = -1;
@@ -1032,6 +1479,8 @@ void Base3dWorld::ApplyClear() {
 }
 
 void Base3dWorld::FinishShutdown() {
+  DestroyProbeSet(m_pLightProbes);
+  m_pLightProbes = nullptr;
   KIV::SafeRelease(m_pLowResMaterial);
   for (ThreadCommandManager* queue : m_pQueues) {
     if (queue != nullptr) queue->SetFinishing(true);
@@ -1047,19 +1496,104 @@ void Base3dWorld::SetFocusPoint(const float point[3]) {
 void Base3dWorld::ApplyViewportSettings(int viewport) {
   ViewportRecord* record = GetViewportRecord(viewport);
   if (record == nullptr) return;
-  // The controllers take their groups with the after-effect configuration's copy; until then the
-  // pending configurations are consumed so they are not taken twice.
-  record->pendingAfterEffects = nullptr;
-  record->pendingSceneSettings = nullptr;
+  KIV::GVector3 forward{0.0f, 0.0f, 1.0f};
+  if (KIV::CCamera* camera = GetCurrentCamera(viewport)) {
+    const float* world = camera->GetWorldMatrix();
+    forward = KIV::GVector3{world[8], world[9], world[10]};
+  }
+  using S = CWorldScene;
+  if (const CZL_AfterEffectsConfig* config = record->pendingAfterEffects) {
+    for (CWorldScene* scene : m_scenes) {
+      if (viewport >= scene->GetViewportCount()) continue;
+      ApplyAfterEffectsConfig(*config, viewport, scene, forward);
+      if (auto* blur = dynamic_cast<CZL_MotionBlur*>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
+        const bool off = !blur->IsActive();
+        for (CWorldRenderSection* section : m_sections) {
+          if (viewport < section->GetViewportCount()) section->SetMotionBlurOff(viewport, off);
+        }
+      }
+      const float frameTime = m_renderTime[1];
+      if (auto* flare = dynamic_cast<CZL_Flare*>(scene->GetAfterEffectController(S::kSlotFlare, viewport))) {
+        flare->SetFrameTime(frameTime);
+      }
+      for (int slot : {S::kSlotWaterDrop, S::kSlotWaterDropCockpit}) {
+        if (auto* drops = dynamic_cast<CZL_DropManager*>(scene->GetAfterEffectController(slot, viewport))) {
+          drops->SetFrameTime(frameTime);
+        }
+      }
+      // The heat distortion is drawn for one viewport only.
+      if (scene->GetViewportCount() > 1) {
+        if (CWorldRenderSection* heat = scene->GetAfterEffectSection(S::kSlotHeatDistortion)) heat->SetMask(0);
+      }
+    }
+    record->pendingAfterEffects = nullptr;
+  }
+  if (const KIV::CGrowableArray<CZL_AfterEffectsConfig>* list = record->pendingSceneSettings) {
+    for (int i = 0; i < list->Count(); ++i) {
+      const CZL_AfterEffectsConfig& entry = (*list)[i];
+      CWorldScene* scene = FindScene(entry.m_Id.ToUInt64());
+      if (scene != nullptr && viewport < scene->GetViewportCount()) ApplyAfterEffectsConfig(entry, viewport, scene, forward);
+    }
+    record->pendingSceneSettings = nullptr;
+  }
+}
+
+void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, int viewport, CWorldScene* scene,
+                                          const KIV::GVector3& cameraForward) {
+  if (scene == nullptr) return;
+  using S = CWorldScene;
+  auto controller = [scene, viewport](int slot) { return scene->GetAfterEffectController(slot, viewport); };
+  if (auto* heat = dynamic_cast<CZL_Heat*>(controller(S::kSlotHeatDistortion))) heat->SetParams(config.Heat);
+  if (auto* vignetting = dynamic_cast<VignettingRenderSection*>(scene->GetAfterEffectSection(S::kSlotVignetting))) {
+    vignetting->SetViewportParams(viewport, config.Vignetting);
+    vignetting->SetMask(vignetting->IsAnyViewportActive() ? (vignetting->GetAllowedMask() & 3u) : 0u);
+  }
+  if (auto* blur = dynamic_cast<CZL_MotionBlur*>(controller(S::kSlotMotionBlur))) blur->SetParams(config.MotionBlur);
+  if (auto* rain = dynamic_cast<CZL_Rain*>(controller(S::kSlotRain))) rain->SetParams(config.Rain);
+  if (auto* ssao = dynamic_cast<CZL_Ssao*>(controller(S::kSlotSsao))) ssao->SetParams(config.Ssao);
+  if (auto* inverter = dynamic_cast<CZL_DepthInverter*>(controller(S::kSlotDepthInverter))) {
+    inverter->SetActive(config.Ssao.SsaoActive);
+  }
+  auto* mixer = dynamic_cast<CZL_AfxMixer*>(controller(S::kSlotMixer));
+  if (auto* bloom = dynamic_cast<CZL_Bloom*>(controller(S::kSlotBloom))) {
+    bloom->SetTextureList(&GetTextures());
+    bloom->SetParams(config.Bloom, cameraForward);
+    if (mixer != nullptr) mixer->SetBloomValues(bloom->GetLDRExposure(), bloom->GetLightFactor());
+  }
+  if (GetAfterEffectSwitch(kSwitchDepthOfField)) {
+    if (auto* dof = dynamic_cast<CZL_DepthOfField*>(controller(S::kSlotDof))) dof->SetParams(config.Dof);
+  }
+  const bool fog = GetAfterEffectSwitch(kSwitchFog);
+  if (fog) {
+    if (auto* haze = dynamic_cast<CZL_Fog*>(controller(S::kSlotFog))) haze->SetParams(config.Haze);
+  }
+  if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDrop))) drops->SetWaterParams(config.Drops, true);
+  if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDropCockpit))) {
+    drops->SetWaterParams(config.Drops, false);
+  }
+  if (auto* flare = dynamic_cast<CZL_Flare*>(controller(S::kSlotFlare))) flare->SetParams(config.Flare);
+  if (mixer != nullptr) {
+    // The mixer's block last: it combines what the others were given.
+    const float ldr = mixer->m_fLDRExposure;
+    const float light = mixer->m_fLightFactor;
+    mixer->SetParams(config.Mixer);
+    mixer->SetBloomValues(ldr, light);
+    if (!fog) mixer->SetHazeOff();
+    auto* particles = dynamic_cast<ParticleToTextureRenderSection*>(scene->GetAfterEffectSection(S::kSlotParticleToTexture));
+    const bool rendered = particles != nullptr && particles->WasRenderedThisFrame();
+    const int state = rendered ? 1 : 0;
+    if (scene->GetMixerCount() > 1 && state != mixer->m_iLastParticleState) {
+      if (CWorldRenderSection* first = scene->GetAfterEffectSection(S::kSlotMixer)) first->SetMask(rendered ? 3u : 0u);
+    }
+    mixer->m_iLastParticleState = state;
+    mixer->SetParticlesRendered(rendered);
+  }
 }
 
 // ---- environment to shader parameters and lights ------------------------------------------------
 
 namespace {
 
-constexpr KIV::int32 kScopeStatic = 0;
-constexpr KIV::int32 kScopeDynamic = 1;
-constexpr KIV::int32 kScopeAll = 2;
 constexpr float kNotGiven = -0.001f;
 
 bool IsZero(const KIV::GVector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
@@ -1136,6 +1670,89 @@ int Base3dWorld::EnvMapFacePeriod(int facesPerFrame) {
   if (facesPerFrame == 2) return 3;
   if (facesPerFrame <= 5) return 2;
   return 1;
+}
+
+void Base3dWorld::ApplyLighting(KIV::CDirectionalLight* light, const Lighting* record, bool swap) {
+  ApplyLighting(m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr, light, record, swap);
+}
+
+void Base3dWorld::ApplySectionLighting(KIV::CRenderDevice* device, const CWorldRenderSection* section) {
+  if (section == nullptr) return;
+  const bool dynamic = section->RendersDynamicObjects();
+  ApplyLighting(device, GetLights(section->GetLightingCategory(), dynamic), section->GetLighting(), dynamic);
+}
+
+void Base3dWorld::ApplyLighting(KIV::CRenderDevice* device, KIV::CDirectionalLight* light, const Lighting* record,
+                                bool swap) {
+  if (device == nullptr) return;
+  // 1. The light.
+  if (light != nullptr) {
+    device->SetLightsNum(1);
+    device->SetLight(0, light);
+  }
+  if (record == nullptr) return;
+  // 2. Ambient, specular and the two modifiers.
+  const KIV::GVector4& ambient = record->AmbientLighting.ConstantAmbient.Color;
+  device->SetGlobalAmbient(ByteColor::FromFloatColor(ambient.x, ambient.y, ambient.z, ambient.w).Packed());
+  device->SetSpecularIntensity(record->SpecularIntensity.Intensity);
+  const KIV::GVector4& env = record->EnvironmentReflections.EnvModifier;
+  const float modifier[4] = {swap ? env.z : env.x, env.y, env.z, env.w};
+  device->SetEnvModifier(modifier);
+  const KIV::GVector4& diffuse = record->DiffuseTextureModifier;
+  const float diffuseModifier[4] = {diffuse.x, diffuse.y, diffuse.z, diffuse.w};
+  device->SetDiffuseTextureModifier(diffuseModifier);
+  // 3. The ambient cube: forced, or from the light probes for the current camera.
+  const AmbientLighting& lighting = record->AmbientLighting;
+  auto sum = [](const KIV::GVector3& a, const KIV::GVector3& b) { return KIV::GVector4{a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; };
+  if (lighting.ForceAmbientProbes) {
+    if (record != m_pLastLighting) {
+      m_pLastLighting = record;
+      const AmbientProbeModifiers& forced = lighting.ForcedAmbientProbes;
+      const KIV::GVector4 side = sum(forced.Ambient6XMultSide, forced.Ambient6XBiasSide);
+      m_ambientCube[0] = m_ambientCube[1] = m_ambientCube[4] = m_ambientCube[5] = side;
+      m_ambientCube[2] = sum(forced.Ambient6XMultPosY, forced.Ambient6XBiasPosY);
+      m_ambientCube[3] = sum(forced.Ambient6XMultNegY, forced.Ambient6XBiasNegY);
+      device->GetSHLighting().Clear();
+    }
+  } else if (m_pLightProbes != nullptr && !m_bProbesComputedOnce) {
+    if (record != m_pLastLighting) {
+      m_pLastLighting = record;
+      const AmbientProbeModifiers& scales = lighting.AmbientProbeMultipliers;
+      const float lights[3] = {scales.SHLightsIntensityScaleRGB.x, scales.SHLightsIntensityScaleRGB.y,
+                               scales.SHLightsIntensityScaleRGB.z};
+      const float probes[3] = {scales.SHLightProbesIntensityScaleRGB.x, scales.SHLightProbesIntensityScaleRGB.y,
+                               scales.SHLightProbesIntensityScaleRGB.z};
+      m_pLightProbes->SetIntensityScales(lights, probes);
+      const float up[3] = {scales.Ambient6XMultPosY.x, scales.Ambient6XMultPosY.y, scales.Ambient6XMultPosY.z};
+      const float down[3] = {scales.Ambient6XMultNegY.x, scales.Ambient6XMultNegY.y, scales.Ambient6XMultNegY.z};
+      const float side[3] = {scales.Ambient6XMultSide.x, scales.Ambient6XMultSide.y, scales.Ambient6XMultSide.z};
+      m_pLightProbes->SetAmbientScales(up, down, side);
+      const float upBias[3] = {scales.Ambient6XBiasPosY.x, scales.Ambient6XBiasPosY.y, scales.Ambient6XBiasPosY.z};
+      const float downBias[3] = {scales.Ambient6XBiasNegY.x, scales.Ambient6XBiasNegY.y, scales.Ambient6XBiasNegY.z};
+      const float sideBias[3] = {scales.Ambient6XBiasSide.x, scales.Ambient6XBiasSide.y, scales.Ambient6XBiasSide.z};
+      m_pLightProbes->SetAmbientBiases(upBias, downBias, sideBias);
+      m_bAmbientChanged = true;
+    }
+    if (m_bAmbientChanged) {
+      device->GetSHLighting().Clear();
+      KIV::GVector3 position{0.0f, 0.0f, 0.0f};
+      if (KIV::CCamera* camera = GetCurrentCamera(0)) {
+        const float* world = camera->GetWorldMatrix();
+        position = KIV::GVector3{world[12], world[13], world[14]};
+      }
+      m_pLightProbes->UpdateProbes(&device->GetSHLighting(), position, m_ambientCube);
+      if (GetNumberOfCameras() > 1) m_bProbesComputedOnce = true;
+    }
+  }
+  // 4. The six colours: side, side, top, bottom, side, side (the probe set's order).
+  float colours[6][4];
+  for (int f = 0; f < 6; ++f) {
+    colours[f][0] = m_ambientCube[f].x;
+    colours[f][1] = m_ambientCube[f].y;
+    colours[f][2] = m_ambientCube[f].z;
+    colours[f][3] = m_ambientCube[f].w;
+  }
+  device->SetAmbientLightProbeFromColors(colours);
 }
 
 void Base3dWorld::ApplyLightSettings(KIV::uint64 id, KIV::CDirectionalLight* first,
@@ -1226,8 +1843,18 @@ void Base3dWorld::ApplyEnvironment() {
   }
   // 3. The environment-map scenes' face period.
   m_envMapFacePeriod = EnvMapFacePeriod(env.PerformanceData.EnvironmentPerformanceData.FacesPerFrame);
-  // 4. The main light, whose direction the scenes' flare handles take.
-  GetMainLight();
+  // 4. The main light's direction reaches every scene's flare handles.
+  if (KIV::CDirectionalLight* sun = GetMainLight()) {
+    const float* f = sun->GetForward();
+    const KIV::GVector3 direction{f[0], f[1], f[2]};
+    for (CWorldScene* scene : m_scenes) {
+      for (int v = 0; v < scene->GetViewportCount(); ++v) {
+        if (auto* flare = dynamic_cast<CZL_Flare*>(scene->GetAfterEffectController(CWorldScene::kSlotFlare, v))) {
+          flare->SetLightDirection(direction);
+        }
+      }
+    }
+  }
   // 5. The global parameters.
   const SceneEnvSettings::SDynamicReflection& reflection = env.m_sDynamicReflection;
   const Lighting& lighting = env.Lighting.DefaultLighting;
@@ -1254,6 +1881,20 @@ void Base3dWorld::ApplyEnvironment() {
   WriteGlobal(kGpProjectionTerms,
               KIV::GVector4{m_projectionTerms[0], m_projectionTerms[1], m_projectionTerms[2], m_projectionTerms[3]});
   m_bPushAllGlobals = false;
+  // 6. The grass of the track sways with the wind.
+  if (m_pSourceWorld != nullptr) {
+    static const KIV::uint32 kGrassWind = KIV::Hash32("g_v2GrassWindData") & 0x7FFFFFFFu;
+    const float wind[2] = {env.WindSettings.GrassSpeed, env.WindSettings.GrassFlex};
+    KIV::TManager<KIV::Material>& materials = m_pSourceWorld->GetMaterials();
+    for (int i = 0; i < materials.GetSize(); ++i) {
+      KIV::Material* material = materials.GetAt(i);
+      if (material->HasParam(kGrassWind) || material->HasUnknownParam(kGrassWind)) {
+        material->SetParamRaw(kGrassWind, wind, sizeof wind);
+      }
+    }
+  }
+  // 10. The dynamic objects' shadow map stops at the static one's height.
+  m_dynamicShadowData.SetMaxHeight(shadow.StaticShadowMaxHeight);
   // 9. The world settings, then the terrain, reach their materials.
   m_pEnvironment->AttachWorld(this);
   m_pEnvironment->ApplyWorldSettings();
@@ -1261,7 +1902,16 @@ void Base3dWorld::ApplyEnvironment() {
                       GetLightCount());
 }
 
-void Base3dWorld::ResetAllEffects() { ApplyEnvironment(); }
+void Base3dWorld::ResetAllEffects() {
+  ApplyEnvironment();
+  for (CWorldScene* scene : m_scenes) {
+    for (int v = 0; v < scene->GetViewportCount(); ++v) {
+      if (auto* blur = dynamic_cast<CZL_MotionBlur*>(scene->GetAfterEffectController(CWorldScene::kSlotMotionBlur, v))) {
+        blur->Restart();
+      }
+    }
+  }
+}
 
 void Base3dWorld::RequestEnvironmentRefresh() {
   m_bEnvironmentRefresh = true;
@@ -1271,13 +1921,33 @@ void Base3dWorld::RequestEnvironmentRefresh() {
 void Base3dWorld::PrepareView(int viewport) {
   if (GetViewportRecord(viewport) == nullptr) return;
   if (KIV::CCamera* camera = GetCurrentCamera(viewport)) camera->UpdateWorldMatrix();
+  KIV::CCamera* camera = GetCurrentCamera(viewport);
   m_iRecoveryCounter = 0;
   m_fRecoveryFactor = 0.0f;
-  for (CWorldScene* scene : m_scenes) scene->SetCameraCut(viewport);
+  KIV::GVector3 position{0.0f, 0.0f, 0.0f};
+  if (camera != nullptr) {
+    const float* world = camera->GetWorldMatrix();
+    position = KIV::GVector3{world[12], world[13], world[14]};
+  }
+  using S = CWorldScene;
+  for (CWorldScene* scene : m_scenes) {
+    if (viewport >= scene->GetViewportCount()) continue;
+    scene->SetCameraCut(viewport);
+    if (auto* blur = dynamic_cast<CZL_MotionBlur*>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
+      blur->Restart();
+    }
+    if (auto* bloom = dynamic_cast<CZL_Bloom*>(scene->GetAfterEffectController(S::kSlotBloom, viewport))) bloom->Restart();
+    for (int slot : {S::kSlotWaterDrop, S::kSlotWaterDropCockpit}) {
+      if (auto* drops = dynamic_cast<CZL_DropManager*>(scene->GetAfterEffectController(slot, viewport))) {
+        drops->Restart(position);
+      }
+    }
+    if (auto* flare = dynamic_cast<CZL_Flare*>(scene->GetAfterEffectController(S::kSlotFlare, viewport))) flare->Restart();
+  }
 }
 
 void Base3dWorld::SetViewportFocus(int viewport, const float focusPoint[3], const float targetPoint[3],
-                                   const float direction[3], const float[3]) {
+                                   const float direction[3], const float velocity[3]) {
   ViewportRecord* record = GetViewportRecord(viewport);
   if (record == nullptr) return;
   for (int i = 0; i < 3; ++i) {
@@ -1292,6 +1962,20 @@ void Base3dWorld::SetViewportFocus(int viewport, const float focusPoint[3], cons
     distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   }
   m_focusDistances[static_cast<size_t>(viewport)] = distance;
+  using S = CWorldScene;
+  // The motion per frame at 30 frames a second.
+  const KIV::GVector3 perFrame{velocity[0] / 30.0f, velocity[1] / 30.0f, velocity[2] / 30.0f};
+  for (CWorldScene* scene : m_scenes) {
+    if (auto* dof = dynamic_cast<CZL_DepthOfField*>(scene->GetAfterEffectController(S::kSlotDof, viewport))) {
+      dof->SetFocusDistance(distance);
+    }
+    if (auto* mixer = dynamic_cast<CZL_AfxMixer*>(scene->GetAfterEffectController(S::kSlotMixer, viewport))) {
+      mixer->SetFocusDistance(distance);
+    }
+    if (auto* blur = dynamic_cast<CZL_MotionBlur*>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
+      blur->SetVelocity(perFrame);
+    }
+  }
 }
 
 float Base3dWorld::GetViewportFocusDistance(int viewport) const {
@@ -1422,8 +2106,11 @@ void Base3dWorld::SyncRenderState() {
 
 void Base3dWorld::SyncStep() {
   // 1. Rendering off: only the flags are remembered.
+  // The previous frame's palette task has ended before the tables change.
+  WaitForSkinPalettes();
   if ((m_enabledFlags & 2u) == 0) {
     m_bSkinPalettePending = false;
+    SyncSkinning();
     m_previousFlags = m_enabledFlags;
     return;
   }
@@ -1436,6 +2123,8 @@ void Base3dWorld::SyncStep() {
   m_bEnvironmentRefresh = false;
   m_previousFlags = m_enabledFlags;
   if (refresh) ResetAllEffects();
+  // 3.
+  SyncSkinning();
   // 4. The field-of-view override.
   if (m_fFovOverride > 0.0f) {
     for (auto& entry : m_sceneMap) entry.second->m_fFovOverride = m_fFovOverride;
@@ -1526,6 +2215,12 @@ void Base3dWorld::AnimateAndSkin() {
     for (int i = 0; i < animators.GetSize(); ++i) animators.GetAt(i)->Update(step);
   }
   if (m_bAnimationUseWorker && m_pAnimationEvent != nullptr) m_pAnimationEvent->Set();
+  // Software skinning runs once when any controller is skinned on the processor.
+  auto software = [](const KIV::SkinController* c) { return !c->TakesWorldPalette() && !c->CompilesPaletteAtRender(); };
+  bool any = false;
+  for (int i = 0; i < m_skinControllers.GetCount() && !any; ++i) any = software(m_skinControllers.GetAt(i));
+  for (size_t i = 0; i < m_liveControllers.size() && !any; ++i) any = software(m_liveControllers[i]);
+  if (any) m_skinControllers.DoSoftwareSkinning(m_bSchedulersStarted && m_scheduler.IsInitialized() ? &m_scheduler : nullptr);
 }
 
 int Base3dWorld::Update(float&, float& frameTime) {
@@ -1565,6 +2260,8 @@ int Base3dWorld::Render(KIV::CRenderDevice* device, void*, float frameTime) {
   device->SetDynamicReflectionMap(nullptr);
   device->SetDynamicShadowmap(&m_dynamicShadowData);
   device->SetShadowmapEnabled(true);
+  // 3. The frame's palettes are compiled before anything skinned is drawn.
+  WaitForSkinPalettes();
   int result = 1;
   for (CWorldScene* scene : m_scenes) {
     if ((scene->GetMask() & 2u) == 0) continue;

@@ -15,6 +15,8 @@
 #include "gamelibs/objects/DeformableCollidableObj3dManager.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
+#include "kiv/render/ShadowmapData.h"
+#include "kiv/render/Skeleton.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/Scheduler.h"
 #include "renderlib/passes/MaterialBindingList.h"
@@ -29,7 +31,10 @@ class CEngine;
 class CObject3d;
 class CRenderDevice;
 class ITexture;
+class SkinController;
 }  // namespace KIV
+
+class LightProbeSet;
 
 class ThreadCommandManager;
 
@@ -39,6 +44,7 @@ class DataManager;
 
 namespace RenderLib {
 
+struct Lighting;
 struct SceneEnvSettings;
 struct sWorldXmlConfigXML;
 struct sWorldRenderSectionXML;
@@ -166,6 +172,44 @@ class Base3dWorld : public KIV::CWorld {
   bool RemoveResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
                        KIV::CManagerBase* materials, KIV::CManagerBase* textures, KIV::CManagerBase* animations,
                        KIV::CManagerBase* animators, KIV::CManagerBase* skeletons) override;
+  // The same for a loaded pack's objects, second objects, meshes, materials, textures, animations
+  // and animators (no skeletons); false for a null pack.
+  bool TransferResourceSet(KIV::CResourcePack* set);
+  bool RemoveResourceSet(KIV::CResourcePack* set);
+  // Asynchronous moves: copies of the managers are queued (nothing when all are empty or null) and
+  // moved in at the queue's first further step after the command was adopted; the command leaves
+  // at the synchronisation after that. 1 when nothing was to move or the command was queued, -1
+  // when it could not be made.
+  int TransferResourcesAsync(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
+                             KIV::CManagerBase* materials, KIV::CManagerBase* textures, KIV::CManagerBase* animations,
+                             KIV::CManagerBase* animators, KIV::CManagerBase* skeletons);
+  int RemoveResourcesAsync(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
+                           KIV::CManagerBase* materials, KIV::CManagerBase* textures, KIV::CManagerBase* animations,
+                           KIV::CManagerBase* animators, KIV::CManagerBase* skeletons);
+  void TransferResourceSetAsync(KIV::CResourcePack* set);
+  // One object (also as second object with the flag); a null object answers 1 at once.
+  int TransferObjectAsync(KIV::CObject3d* object, int flag);
+
+  // Skinning. A transferred object's skin controller enters the pending tables (software-skinned
+  // ones the software adds, palette-fed ones their skeletons' entries); the synchronisation step
+  // moves them to the live tables, from which the palette step compiles one palette per skeleton
+  // and hands it to every controller of that skeleton.
+  void SyncSkinning();
+  void CompileSkinPalettes();
+  void SetSkinPaletteUseWorker(bool on) { m_bSkinPaletteUseWorker = on; }
+  KIV::SkinControllerManager& GetSkinControllers() { return m_skinControllers; }
+  int GetLiveSkeletonCount() const { return static_cast<int>(m_liveSkeletons.size()); }
+  int GetPendingSkeletonCount() const { return static_cast<int>(m_pendingSkeletons.size()); }
+  int GetLiveControllerCount() const { return static_cast<int>(m_liveControllers.size()); }
+  bool IsLiveController(const KIV::SkinController* controller) const;
+  // The live palette of a skeleton (16 floats per joint) and how many controllers share it; null
+  // and 0 for a skeleton not in the live table.
+  const float* GetLivePalette(const KIV::CSkeleton* skeleton, int* controllers = nullptr) const;
+  int GetPendingSoftwareCount() const { return static_cast<int>(m_pendingSoftware.size()); }
+  int GetPendingRemovalCount() const { return static_cast<int>(m_pendingRemovals.size()); }
+  bool IsSkinningChanged() const { return m_bSkinningChanged; }
+  int GetPaletteCompileCount() const { return m_paletteCompiles; }
+
   // The resource commands' work, at the synchronisation point: each renderable object goes to (or
   // leaves) the sections filed under its property names (for "KIV_Category", under its value), the
   // "ShadowCast" sections when it casts shadows (0x20), the "ShadowCastCockpit" ones for 0x40 when
@@ -175,7 +219,22 @@ class Base3dWorld : public KIV::CWorld {
                          const std::vector<std::string>* categories);
   static constexpr KIV::uint32 kCastsShadow = 0x20u;
   static constexpr KIV::uint32 kCastsCockpitShadow = 0x40u;
+  // The track's light probes along the track: the file's light-probe set replaces the world's; a
+  // file that does not read or holds no set leaves the world without one (false).
   bool LoadSHAlongTrack(const char* path);
+  bool LoadLightProbes(const char* path);
+  LightProbeSet* GetLightProbes() const { return m_pLightProbes; }
+  // The lighting hand-over to the device: the light (null: none) becomes its only light; the
+  // record (null: nothing more) gives the ambient, specular, environment and diffuse modifiers and
+  // the ambient cube (forced, or from the light probes for the current camera).
+  void ApplyLighting(KIV::CDirectionalLight* light, const Lighting* record, bool swap);
+  void ApplyLighting(KIV::CRenderDevice* device, KIV::CDirectionalLight* light, const Lighting* record, bool swap);
+  // A scene's walk: the section's lighting category's light (the dynamic one for a pass of dynamic
+  // objects, which also swaps the environment modifier) and its lighting record.
+  void ApplySectionLighting(KIV::CRenderDevice* device, const CWorldRenderSection* section);
+  // The frame render binds the static in-scattering texture instead of the dynamic one.
+  void UseStaticSkyInScattering() { m_bDynamicSkyInScattering = false; }
+  bool UsesDynamicSkyInScattering() const { return m_bDynamicSkyInScattering; }
   const std::string& GetRenderPipePath() const { return m_renderPipe; }
   const std::string& GetEnvironmentPath() const { return m_environment; }
   const std::string& GetWorldSettingsPath() const { return m_worldSettings; }
@@ -329,9 +388,34 @@ class Base3dWorld : public KIV::CWorld {
   float GetViewportValue(int viewport) const { return viewport >= 0 && viewport < 4 ? m_viewportValues[viewport] : 0.0f; }
   bool HasPVSWorld() const { return m_bHasPVSWorld; }
   void SetHasPVSWorld(bool has) { m_bHasPVSWorld = has; }
-  // The viewport's pending after-effect configurations are taken (an index outside the records is
-  // ignored).
+  // The viewport's pending after-effect configurations reach the after-effect controllers of every
+  // scene that has the viewport, with the viewport camera's forward axis (an index outside the
+  // records is ignored); each pending pointer is consumed.
   virtual void ApplyViewportSettings(int viewport);
+  // The groups of one configuration into the scene's controllers of the viewport.
+  void ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, int viewport, CWorldScene* scene,
+                               const KIV::GVector3& cameraForward);
+  // The after-effect switches by kind (all on after construction).
+  enum AfterEffectSwitch : int {
+    kSwitchFog = 0,
+    kSwitchDepthOfField,
+    kSwitchWaterDrops,
+    kSwitchBloom,
+    kSwitchShadow,
+    kSwitchMixer,
+    kSwitchUnused,
+    kSwitchMotionBlur,
+    kSwitchRain,
+    kAfterEffectSwitchCount
+  };
+  void SetAfterEffectSwitch(int which, bool on) {
+    if (which >= 0 && which < kAfterEffectSwitchCount) m_afterEffectSwitches[which] = on;
+  }
+  bool GetAfterEffectSwitch(int which) const {
+    return which >= 0 && which < kAfterEffectSwitchCount && m_afterEffectSwitches[which];
+  }
+  // The dynamic objects' shadow map record the device takes while the world renders.
+  const KIV::StaticShadowmapForDynamicsData& GetDynamicShadowData() const { return m_dynamicShadowData; }
 
   // Environment to shader parameters and lights.
   // The environment reaches the lights (every pair of the table), the render device's shadow fading,
@@ -455,7 +539,9 @@ class Base3dWorld : public KIV::CWorld {
   void UpdateFrameRateRecovery();
   float GetFrameRateRecoveryFactor() const { return m_fRecoveryFactor; }
   int GetFrameRateRecoveryCounter() const { return m_iRecoveryCounter; }
-  virtual void SkinPaletteStep() {}
+  // The queue's second further step: while rendering is on, the skin palettes are compiled (as a
+  // task on the first scheduler with the use-worker switch on; Render waits for it).
+  virtual void SkinPaletteStep();
   int GetUpdateCount() const { return m_updates; }
   int GetSyncCount() const { return m_syncs; }
   int GetRenderCount() const { return m_renders; }
@@ -484,9 +570,39 @@ class Base3dWorld : public KIV::CWorld {
   float m_fAccumulatedTime = 0.0f;
   float m_fLastFrameTime = 0.0f;
   float m_renderTime[3] = {0.0f, 0.0f, 1.0f};
-  int m_dynamicShadowData = 0;
+  KIV::StaticShadowmapForDynamicsData m_dynamicShadowData;
+  bool m_afterEffectSwitches[kAfterEffectSwitchCount] = {true, true, true, true, true, true, true, true, true};
   bool m_bSkinPalettePending = false;
   static void AnimationTask(void* world);
+  static void SkinPaletteTask(void* world);
+  void WaitForSkinPalettes();
+  struct SkeletonEntry {
+    KIV::CSkeleton* skeleton = nullptr;  // counted
+    std::vector<float> palette;          // 16 floats per joint
+    std::vector<KIV::SkinController*> controllers;
+  };
+  static std::vector<SkeletonEntry>::iterator FindSkeleton(std::vector<SkeletonEntry>& table, const KIV::CSkeleton* skeleton);
+  static void ReleaseSkeletonTable(std::vector<SkeletonEntry>& table);
+  void EnterSkinning(KIV::CObject3d* object);
+  void LeaveSkinning(KIV::CObject3d* object);
+  void BindGlobalParameters(KIV::CObject3d* object, bool bind);
+  void ClearSkinning();
+  KIV::SkinControllerManager m_skinControllers;
+  std::vector<SkeletonEntry> m_liveSkeletons;     // sorted by skeleton
+  std::vector<SkeletonEntry> m_pendingSkeletons;  // sorted by skeleton
+  std::vector<KIV::SkinController*> m_liveControllers;   // sorted
+  std::vector<KIV::SkinController*> m_pendingSoftware;   // counted
+  std::vector<KIV::SkinController*> m_pendingRemovals;   // counted
+  bool m_bSkinningChanged = false;
+  bool m_bSkinPaletteUseWorker = false;
+  KIV::CEvent* m_pSkinPaletteEvent = nullptr;  // owned
+  int m_paletteCompiles = 0;
+  LightProbeSet* m_pLightProbes = nullptr;  // owned
+  bool m_bDynamicSkyInScattering = true;
+  const Lighting* m_pLastLighting = nullptr;
+  bool m_bAmbientChanged = false;
+  bool m_bProbesComputedOnce = false;
+  KIV::GVector4 m_ambientCube[6];
   void AnimateAndSkin();
   void WaitForAnimation();
   KIV::CEvent* m_pAnimationEvent = nullptr;  // owned, made by the first task on a worker

@@ -13,6 +13,8 @@
 //   object NAME [class=N] [manager=0|1] [parent=OBJECT] [pos=X,Y,Z] [mesh=MESH] [prop:KEY=VALUE]...
 //               [typed:KEY=TYPE:VALUE]... [level=DISTANCE:MESH[+MESH]...]... [hidden]
 //               [bones=X,Y,Z[;X,Y,Z]...]               a skinned object: its skeleton's bones
+//                                                      (prop:SkinPalette=World: the world compiles its
+//                                                      palette; =Software: skinned on the processor)
 //   light NAME omni|spot|directional|ambient [manager=0|1] [parent=OBJECT] [pos=X,Y,Z]
 //   animation NAME DURATION KEYS
 //   animator NAME animation=ANIMATION target=OBJECT [flags=N]

@@ -1,5 +1,7 @@
 #include "kiv/render/Archive.h"
 
+#include <strings.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -172,9 +174,14 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     SetUserProperties(object, o);
     object->SetFlags(o.flags);
     if (!o.skinBones.empty()) {
-      // A skinned object: its skin, with the skeleton it is bound to.
+      // A skinned object: its skin, with the skeleton it is bound to. Its "SkinPalette" property
+      // says who makes its palette: "World" (the world it joins), "Software" (skinned on the
+      // processor); otherwise the renderer, or the game component that owns the model.
       if (auto* skin = static_cast<SkinController*>(ControllerManager::Create(SkinController::kClassId))) {
         skin->SetSkeleton(0, o.skinBones.data(), static_cast<int>(o.skinBones.size() / 3));
+        const char* palette = object->GetProperty("SkinPalette");
+        if (palette != nullptr && strcasecmp(palette, "World") == 0) skin->SetTakesWorldPalette(true);
+        if (palette != nullptr && strcasecmp(palette, "Software") == 0) skin->SetSoftwareSkinned(true);
         object->SetController(skin);
         skin->Release();
       }

@@ -42,15 +42,25 @@ void SkinController::SetSkinMatrixPalette(const float* matrices, int count) {
   m_palette.assign(matrices, matrices + static_cast<size_t>(count) * 16);
 }
 
+SkinController::~SkinController() {
+  for (CSkeleton*& skeleton : m_skeletons) SafeRelease(skeleton);
+}
+
+void SkinController::SetSkeleton(int index, CSkeleton* skeleton) {
+  if (index < 0 || index > 255) return;
+  if (static_cast<size_t>(index) >= m_skeletons.size()) m_skeletons.resize(static_cast<size_t>(index) + 1, nullptr);
+  if (skeleton != nullptr) skeleton->AddRef();
+  SafeRelease(m_skeletons[static_cast<size_t>(index)]);
+  m_skeletons[static_cast<size_t>(index)] = skeleton;
+}
+
 void SkinController::SetSkeleton(int index, const float* translations, int boneCount) {
   if (index < 0 || index > 255) return;
-  if (static_cast<size_t>(index) >= m_skeletons.size()) m_skeletons.resize(static_cast<size_t>(index) + 1);
-  Skeleton& skeleton = m_skeletons[static_cast<size_t>(index)];
-  if (translations == nullptr || boneCount <= 0) {
-    skeleton.translations.clear();
-    return;
-  }
-  skeleton.translations.assign(translations, translations + static_cast<size_t>(boneCount) * 3);
+  CSkeleton* skeleton = NewObject<CSkeleton>();
+  if (skeleton == nullptr) return;
+  skeleton->SetJoints(translations, nullptr, boneCount);
+  SetSkeleton(index, skeleton);
+  skeleton->Release();
 }
 
 const float* SkinController::GetPaletteMatrix(int index) const {

@@ -8,6 +8,7 @@
 #include "kiv/core/Registry.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/Object.h"
+#include "kiv/render/Skeleton.h"
 
 namespace KIV {
 
@@ -53,27 +54,25 @@ class KIV_API ShadowInstanceBufferController : public Controller {
 };
 
 // The skinning of a skinned 3D object: its skeletons (skeleton 0 is the one the mesh is bound to;
-// each bone keeps its rest translation in the object's frame) and the bone matrix palette it draws
-// with (16 floats each, row by row), kept as last set.
+// each bone keeps its rest translation in the object's frame; several controllers may share one)
+// and the bone matrix palette it draws with (16 floats each, row by row), kept as last set. Its
+// flags: skinned on the processor (software), fed its palette by the world it is in, and palette
+// compiled by the renderer at draw time (on when made).
 class KIV_API SkinController : public Controller {
  public:
   static constexpr uint32 kClassId = 0x3E4BE21Au;
-  struct Skeleton {
-    std::vector<float> translations;  // x, y, z per bone
-    int GetBoneCount() const { return static_cast<int>(translations.size() / 3); }
-    // Null for an index outside the skeleton.
-    const float* GetBoneTranslation(int bone) const {
-      return bone >= 0 && bone < GetBoneCount() ? translations.data() + static_cast<size_t>(bone) * 3 : nullptr;
-    }
-  };
+  using Skeleton = CSkeleton;
   SkinController() : Controller(kClassId) {}
+  ~SkinController() override;
 
-  // Skeleton index gets the bones (x, y, z each); the list grows to hold it.
+  // Skeleton index gets a new skeleton of the bones (x, y, z each); the list grows to hold it.
   void SetSkeleton(int index, const float* translations, int boneCount);
+  // Skeleton index becomes the given one (a reference held; null empties the slot).
+  void SetSkeleton(int index, CSkeleton* skeleton);
   int GetSkeletonCount() const { return static_cast<int>(m_skeletons.size()); }
-  // Null for an index outside the list.
-  const Skeleton* GetSkeleton(int index) const {
-    return index >= 0 && index < GetSkeletonCount() ? &m_skeletons[static_cast<size_t>(index)] : nullptr;
+  // Null for an index outside the list or an empty slot.
+  CSkeleton* GetSkeleton(int index) const {
+    return index >= 0 && index < GetSkeletonCount() ? m_skeletons[static_cast<size_t>(index)] : nullptr;
   }
 
   void SetSkinMatrixPalette(const float* matrices, int count);
@@ -82,10 +81,20 @@ class KIV_API SkinController : public Controller {
   const float* GetPaletteMatrix(int index) const;
   int GetPaletteUpdates() const { return m_updates; }
 
+  bool IsSoftwareSkinned() const { return m_software; }
+  void SetSoftwareSkinned(bool on) { m_software = on; }
+  bool TakesWorldPalette() const { return m_worldPalette; }
+  void SetTakesWorldPalette(bool on) { m_worldPalette = on; }
+  bool CompilesPaletteAtRender() const { return m_renderPalette; }
+  void SetCompilesPaletteAtRender(bool on) { m_renderPalette = on; }
+
  private:
   std::vector<float> m_palette;
-  std::vector<Skeleton> m_skeletons;
+  std::vector<CSkeleton*> m_skeletons;  // counted
   int m_updates = 0;
+  bool m_software = false;
+  bool m_worldPalette = false;
+  bool m_renderPalette = true;
 };
 
 // The animation of a 3D object played by an animator: the matrix the animation placed it at. The

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/LightProbes.h"
 
 namespace KIV {
 
 class ITexture;
+class CObject3d;
 class EffectWrapper;
 class IVertexBuffer;
 class CVertexDeclaration;
@@ -221,6 +223,24 @@ class KIV_API CRenderDevice {
   uint32 GetClearColor() const;
   void SetLightsNum(int count);
   int GetLightsNum() const;
+  // The lighting a world hands over before it draws: light slots (not held; the caller keeps them
+  // while it draws), the global ambient colour (red in the low byte), the specular intensity, the
+  // environment and diffuse-texture modifiers (four floats each), the harmonic lights and probes
+  // and the six ambient-cube colours (four floats each: side, side, top, bottom, side, side).
+  void SetLight(int index, const CObject3d* light);
+  const CObject3d* GetLight(int index) const;
+  void SetGlobalAmbient(uint32 colour);
+  uint32 GetGlobalAmbient() const;
+  void SetSpecularIntensity(float intensity);
+  float GetSpecularIntensity() const;
+  void SetEnvModifier(const float modifier[4]);
+  void GetEnvModifier(float out[4]) const;
+  void SetDiffuseTextureModifier(const float modifier[4]);
+  void GetDiffuseTextureModifier(float out[4]) const;
+  SHLighting& GetSHLighting() { return m_shLighting; }
+  void SetAmbientLightProbeFromColors(const float colours[6][4]);
+  void GetAmbientLightProbeColors(float out[6][4]) const;
+  int GetAmbientProbeUpdates() const;
   void SetEvolvingTrackAmounts(const float amounts[3]);
   void GetEvolvingTrackAmounts(float out[3]) const;
   void SetBenderVolume(bool enabled, const float scale[3], const float transform[16]);
@@ -308,6 +328,14 @@ class KIV_API CRenderDevice {
   static std::atomic<bool> s_logsKept;
   uint32 m_clearColor = 0;
   int m_lightsNum = 0;
+  std::vector<const CObject3d*> m_lightSlots;
+  uint32 m_globalAmbient = 0;
+  float m_specularIntensity = 1.0f;
+  float m_envModifier[4] = {1, 1, 1, 1};
+  float m_diffuseModifier[4] = {1, 0, 0, 0};
+  SHLighting m_shLighting;
+  float m_ambientCube[6][4] = {};
+  int m_ambientUpdates = 0;
   float m_evolvingAmounts[3] = {0.0f, 0.0f, 1.0f};
   bool m_benderEnabled = false;
   bool m_occluderEnabled = false;

@@ -288,6 +288,78 @@ int CRenderDevice::GetLightsNum() const {
   return m_lightsNum;
 }
 
+void CRenderDevice::SetLight(int index, const CObject3d* light) {
+  if (index < 0 || index > 7) return;
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (static_cast<size_t>(index) >= m_lightSlots.size()) m_lightSlots.resize(static_cast<size_t>(index) + 1, nullptr);
+  m_lightSlots[static_cast<size_t>(index)] = light;
+}
+
+const CObject3d* CRenderDevice::GetLight(int index) const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return index >= 0 && static_cast<size_t>(index) < m_lightSlots.size() ? m_lightSlots[static_cast<size_t>(index)] : nullptr;
+}
+
+void CRenderDevice::SetGlobalAmbient(uint32 colour) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_globalAmbient = colour;
+}
+
+uint32 CRenderDevice::GetGlobalAmbient() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_globalAmbient;
+}
+
+void CRenderDevice::SetSpecularIntensity(float intensity) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_specularIntensity = intensity;
+}
+
+float CRenderDevice::GetSpecularIntensity() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_specularIntensity;
+}
+
+void CRenderDevice::SetEnvModifier(const float modifier[4]) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int i = 0; i < 4; ++i) m_envModifier[i] = modifier[i];
+}
+
+void CRenderDevice::GetEnvModifier(float out[4]) const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int i = 0; i < 4; ++i) out[i] = m_envModifier[i];
+}
+
+void CRenderDevice::SetDiffuseTextureModifier(const float modifier[4]) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int i = 0; i < 4; ++i) m_diffuseModifier[i] = modifier[i];
+}
+
+void CRenderDevice::GetDiffuseTextureModifier(float out[4]) const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int i = 0; i < 4; ++i) out[i] = m_diffuseModifier[i];
+}
+
+void CRenderDevice::SetAmbientLightProbeFromColors(const float colours[6][4]) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int f = 0; f < 6; ++f) {
+    for (int c = 0; c < 4; ++c) m_ambientCube[f][c] = colours[f][c];
+  }
+  ++m_ambientUpdates;
+}
+
+void CRenderDevice::GetAmbientLightProbeColors(float out[6][4]) const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int f = 0; f < 6; ++f) {
+    for (int c = 0; c < 4; ++c) out[f][c] = m_ambientCube[f][c];
+  }
+}
+
+int CRenderDevice::GetAmbientProbeUpdates() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_ambientUpdates;
+}
+
 void CRenderDevice::SetEvolvingTrackAmounts(const float amounts[3]) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   for (int i = 0; i < 3; ++i) m_evolvingAmounts[i] = amounts[i];

@@ -40,6 +40,16 @@ void* CResourcePack::FindTypedObject(uint32 typeId, int index) const {
   return nullptr;
 }
 
+void* CResourcePack::TakeTypedObject(uint32 typeId) {
+  for (auto it = m_typed.begin(); it != m_typed.end(); ++it) {
+    if (it->typeId != typeId) continue;
+    void* object = it->object;
+    m_typed.erase(it);
+    return object;
+  }
+  return nullptr;
+}
+
 bool CResourcePack::IsEmpty() const { return GetObjectCount() == 0; }
 
 int CResourcePack::GetObjectCount() const {

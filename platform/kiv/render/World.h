@@ -62,6 +62,8 @@ class KIV_API CResourcePack : public NamedObject {
   int GetTypedObjectCount() const { return static_cast<int>(m_typed.size()); }
   // The index-th object of the type, or null.
   void* FindTypedObject(uint32 typeId, int index = 0) const;
+  // The first object of the type leaves the pack, which no longer frees it (null when none).
+  void* TakeTypedObject(uint32 typeId);
 
  protected:
   struct TypedObject {
@@ -110,6 +112,13 @@ class KIV_API CWorld : public CResourcePack {
   // Inspection: the calls received so far.
   int GetTransferCount() const { return m_transferCount; }
   int GetRemoveCount() const { return m_removeCount; }
+
+ protected:
+  // A world that moves its resources itself counts the calls the same way.
+  void CountTransfer() { ++m_transferCount; }
+  void CountRemoval() { ++m_removeCount; }
+
+ public:
 
   // What the world keeps of each of its views for the cameras: the view's current camera, the
   // render settings' near and far planes (0: no override) and third value, the aspect ratio and the

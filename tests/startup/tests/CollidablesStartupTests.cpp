@@ -43,6 +43,8 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
+#include "gamelibs/objects/LightProbeSet.h"
+#include "kiv/render/Controller.h"
 #include "renderlib/WorldScene.h"
 #include "gamelib/world/VertexLayout.h"
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
@@ -150,6 +152,8 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     GameImagesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    // Track archives carry light-probe sets (the application registers the type at start).
+    ASSERT_TRUE(LightProbeSet::RegisterType());
     // The physics the application starts, on the track's terrain.
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
     CZL_App app;
@@ -292,6 +296,20 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
       EXPECT_EQ(scene->GetObjects().GetAt(object->GetModelIndex()), object->GetObject3d()) << NameOf(*object);
     }
     EXPECT_EQ(planks, 24);
+    // The light probes along the track are the world's, and the flag pole's palette is compiled by
+    // the world at every frame that renders.
+    ASSERT_NE(world->GetLightProbes(), nullptr);
+    EXPECT_EQ(world->GetLightProbes()->GetPointCount(), 6);
+    KIV::CObject3d* pole = scene->GetObjects().Find(KIV::Hash64("FlagPole"));
+    ASSERT_NE(pole, nullptr);
+    auto* skin = static_cast<KIV::SkinController*>(pole->GetControllerById(KIV::SkinController::kClassId));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_TRUE(world->IsLiveController(skin));
+    EXPECT_EQ(world->GetLiveSkeletonCount(), 1) << "only the pole takes its palette from the world";
+    const int compiled = skin->GetPaletteUpdates();
+    for (int frame = 0; frame < 3; ++frame) startuptest::EngineFrame(engine, kStep);
+    EXPECT_EQ(skin->GetPaletteUpdates(), compiled + 3);
+    EXPECT_EQ(skin->GetPaletteSize(), 3);
     // The race's vehicles run on the track's own terrain.
     ASSERT_NE(data->m_pTerrain, nullptr);
     EXPECT_EQ(RacePhysicsAccess::Instance().GetRaceTerrain(), data->m_pTerrain);

@@ -1101,4 +1101,80 @@ TEST_F(RacePhysicsTest, TheComputersBikeSwervesUnderFullBrakesAndRidesBackToItsL
   }
 }
 
+// The computer's bike braked hard on the back straight from 18 m/s to 10 m/s, the bars keeping it on
+// its line: as a computer rider brakes for a bend or a jump (the front lever, seated) and as one
+// avoiding a bike ahead does (both levers, the rider back). Seated, the lever brakes the front wheel
+// and neither wheel locks, so the bike slows at more than half a g; with the balance's own rider
+// positions all of it went to the rear wheel, which locked, and the bike slowed at 3.8 m/s², a third of
+// what the riders' speed tables count on. Either way the bike stays upright on both wheels.
+TEST_F(RacePhysicsTest, TheComputersBikeBrakesHardOnBothWheelsWithoutLockingEither) {
+  struct Levers {
+    const char* name;
+    KIV::uint8 front, rear;
+    KIV::int8 driver;
+    float leastDeceleration;  // m/s²
+    bool seated;
+  };
+  for (const Levers& levers : {Levers{"front lever, seated", 127, 0, 0, 5.0f, true},
+                               Levers{"both levers, rider back", 127, 127, 127, 3.5f, false}}) {
+    SCOPED_TRACE(levers.name);
+    m_manager.reset();
+    m_settings.reset();
+    StartRace({CVehicleCfg::kFlagAI});
+    if (HasFatalFailure()) return;
+    CZL_PhysicsComponent& bike = Bike(0);
+    const CZL_SplineInfo& start = *m_play.main->GetSample(545);
+    const KIV::GVector3 forward = start.Tangent;
+    const KIV::GVector3 across = start.Side;
+    bike.PlaceAt({start.Point.x, start.Point.y + 0.3f, start.Point.z}, forward, -1);
+    bike.SetInitialSpeed(18.0f);
+    if (bike.GetPhysicsObject() != nullptr) bike.GetPhysicsObject()->SetLinearVelocity(bike.m_reference.m_linearVelocity);
+    // A positive steer turns the bike toward the negative side of `across`.
+    const auto bars = [&] {
+      const KIV::GVector3& p = bike.m_reference.m_position;
+      const KIV::GVector3& z = bike.m_reference.GetAxis(2);
+      const float off = (p.x - start.Point.x) * across.x + (p.z - start.Point.z) * across.z;
+      const float heading = std::atan2(z.x * across.x + z.z * across.z, z.x * forward.x + z.z * forward.z);
+      return KIV::int8(std::clamp(0.3f * off + 2.0f * heading, -1.0f, 1.0f) * 127.0f);
+    };
+    for (int i = 0; i < 40; ++i) {
+      bike.m_sInput.Clear();
+      bike.m_sInput.cThrottle = KIV::uint8(std::clamp(0.5f + 0.1f * (18.0f - bike.m_fSpeed), 0.0f, 1.0f) * 127.0f);
+      bike.m_sInput.cSteer = bars();
+      Step(1);
+    }
+    ASSERT_FALSE(bike.IsRiderFallen());
+    const float from = bike.m_fSpeed;
+    ASSERT_GT(from, 15.0f);
+    int frames = 0;
+    bool riderOn = true, wheelsDown = true;
+    float frontSlip = 0.0f, rearSlip = 0.0f, frontTorque = 0.0f;
+    while (bike.m_fSpeed > 10.0f && frames < 5 * 60) {
+      bike.m_sInput.Clear();
+      bike.m_sInput.cFrontBrake = levers.front;
+      bike.m_sInput.cRearBrake = levers.rear;
+      bike.m_sInput.cDriver = levers.driver;
+      bike.m_sInput.cSteer = bars();
+      Step(1);
+      ++frames;
+      riderOn = riderOn && !bike.IsRiderFallen();
+      wheelsDown = wheelsDown && bike.AreAllWheelsOnGround();
+      frontSlip = std::min(frontSlip, bike.GetWheel(0)->m_fSlipRatio);
+      rearSlip = std::min(rearSlip, bike.GetWheel(1)->m_fSlipRatio);
+      frontTorque = std::max(frontTorque, bike.GetWheel(0)->m_fBrakeTorque);
+    }
+    const float deceleration = (from - bike.m_fSpeed) / (float(frames) / 60.0f);
+    std::printf("%s: %.1f to %.1f m/s in %.2f s, %.1f m/s2; slip ratios at most front %.2f, rear %.2f\n", levers.name, from,
+                bike.m_fSpeed, float(frames) / 60.0f, deceleration, frontSlip, rearSlip);
+    EXPECT_GE(deceleration, levers.leastDeceleration);
+    EXPECT_TRUE(riderOn);
+    EXPECT_TRUE(wheelsDown) << "no stoppie, no hop";
+    if (levers.seated) {
+      EXPECT_GT(frontTorque, 0.0f) << "the lever brakes the front wheel";
+      EXPECT_GT(frontSlip, -0.3f) << "the front wheel locked";
+      EXPECT_GT(rearSlip, -0.3f) << "the rear wheel locked";
+    }
+  }
+}
+
 }  // namespace

@@ -334,9 +334,7 @@ TEST_F(SampleRaceQualityTest, TwentyTwoRidersRaceThreeLapsOnTheirOwnWheels) {
   ASSERT_GT(lone, 0.0f) << "the lone rider rode no lap";
   EXPECT_LE(run.winnerBestLap, lone * 1.10f) << "the winner far off a lone rider's pace";
   EXPECT_LE(float(run.longestWithoutCollisions) * kStep, 2.0f) << "a re-placed bike rode through the others";
-  // Not yet held, printed above: the automatic respawn still puts riders back about once in two
-  // rider-laps (the goal is fewer than 0.5; most fall braking in the pack on the first lap's bends
-  // or after landing the first tabletop).
+  EXPECT_LT(run.RespawnsPerRiderLap(), 0.5f) << "the automatic respawn is a rare rescue, not the way round the lap";
 }
 
 // Under a fixed step the program's AI manager takes its seed from the engine's clock, not from the

@@ -1,0 +1,77 @@
+#pragma once
+// KIV::CSkeleton: the joints a skinned mesh is bound to. Each joint has its parent (-1: none), its
+// rest position in the model's frame and its current pose (a local transform about the rest
+// position, row vectors, translation in row 3; identity at rest). Compiling the skin matrix palette
+// gives, per joint, the matrix that moves a rest vertex to its posed place: identity at rest.
+// KIV::SkinControllerManager: the skin controllers skinned on the processor, not by the shader.
+#include <atomic>
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/render/Object.h"
+
+namespace KIV {
+
+class CScheduler;
+class SkinController;
+
+class KIV_API CSkeleton : public NamedObject {
+ public:
+  static constexpr uint32 kClassId = 0x5EE1E7A0u;
+  explicit CSkeleton(const char* name = "") : NamedObject(name) {}
+  uint32 GetClassID() const override { return kClassId; }
+
+  // count joints at the rest positions (x, y, z each); parents may be null (no parents). A joint
+  // whose parent is not an earlier joint has none.
+  void SetJoints(const float* translations, const int* parents, int count);
+  int GetJointCount() const { return static_cast<int>(m_parents.size()); }
+  int GetBoneCount() const { return GetJointCount(); }
+  // Null for an index outside the skeleton.
+  const float* GetBoneTranslation(int joint) const;
+  int GetParent(int joint) const { return joint >= 0 && joint < GetJointCount() ? m_parents[static_cast<size_t>(joint)] : -1; }
+  // The joint's pose (16 floats); an index outside the skeleton is ignored.
+  void SetJointPose(int joint, const float pose[16]);
+
+  // Writes GetJointCount() matrices (16 floats each) into out; counted.
+  void CompileSkinMatrixPalette(float* out) const;
+  int GetCompileCount() const { return m_compiles.load(); }
+
+ private:
+  std::vector<float> m_translations;
+  std::vector<int> m_parents;
+  std::vector<float> m_poses;  // 16 per joint
+  mutable std::atomic<int> m_compiles{0};
+};
+
+class KIV_API SkinControllerManager {
+ public:
+  SkinControllerManager() = default;
+  ~SkinControllerManager();
+  SkinControllerManager(const SkinControllerManager&) = delete;
+  SkinControllerManager& operator=(const SkinControllerManager&) = delete;
+
+  // Each listed controller holds one reference; false for null or one already listed.
+  bool Add(SkinController* controller);
+  bool Remove(SkinController* controller);
+  bool Contains(const SkinController* controller) const;
+  int GetCount() const { return static_cast<int>(m_controllers.size()); }
+  SkinController* GetAt(int index) const {
+    return index >= 0 && index < GetCount() ? m_controllers[static_cast<size_t>(index)] : nullptr;
+  }
+  void RemoveAll();
+
+  // The software-skinned meshes take the controllers' last palettes (counted).
+  void Synchronize();
+  // Every controller's palette is compiled from its first skeleton (the scheduler, may be null, is
+  // the one the jobs may use; they run on the calling thread here).
+  void DoSoftwareSkinning(CScheduler* scheduler);
+  int GetSynchronizeCount() const { return m_synchronizes; }
+  int GetSoftwareSkinningCount() const { return m_softwareRuns.load(); }
+
+ private:
+  std::vector<SkinController*> m_controllers;
+  int m_synchronizes = 0;
+  std::atomic<int> m_softwareRuns{0};
+};
+
+}  // namespace KIV
