@@ -116,9 +116,9 @@ bool CZL_ZFlashFile::Prepare(const char* name) {
   }
   m_pCharacters = new CZL_ZCharacterMng(this);
   m_pDisplayList = new CZL_ZDisplayList(this);
-  m_pSoundMng = new CZL_ZSoundMng(this, m_pPlayer != nullptr ? &m_pPlayer->GetSoundMng() : nullptr);
   m_pNavigation = new CZL_ZNavigationMng(m_pPlayer != nullptr ? m_pPlayer->GetNavigationInput() : nullptr, this);
   m_pTransitions = new CZL_ZTransitionMng(this);
+  m_pSoundMng = new CZL_ZSoundMng(this, m_pPlayer != nullptr ? &m_pPlayer->GetSoundMng() : nullptr);
   m_pStack = new CZL_ZValueStack();
   KIV::CRenderDevice* device = m_pPlayer != nullptr && m_pPlayer->GetEngine() != nullptr
                                    ? m_pPlayer->GetEngine()->GetRenderDevice()
@@ -214,8 +214,8 @@ void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser* parser) {
   parser->SetReader(CZL_ZBinParser::kDisplayListReader, new CZL_ZBinDisplayList(parser, this));
   parser->SetReader(CZL_ZBinParser::kActionReader, new CZL_ZBinAction(parser, this));
   parser->SetReader(CZL_ZBinParser::kShapeReader, new CZL_ZBinShape(parser, this));
-  parser->SetReader(CZL_ZBinParser::kSoundReader, new CZL_ZBinSound(parser, this, m_pSoundMng));
   parser->SetReader(CZL_ZBinParser::kButtonReader, new CZL_ZBinButton(parser, this));
+  parser->SetReader(CZL_ZBinParser::kSoundReader, new CZL_ZBinSound(parser, this, m_pSoundMng));
   parser->SetReader(CZL_ZBinParser::kTextReader, new CZL_ZBinText(parser, this));
 }
 
@@ -371,6 +371,10 @@ void CZL_ZFlashFile::RestoreSetAside() {
 void CZL_ZFlashFile::Freeze() {
   m_bFrozen = 1;
   m_dAccumulator = 0.0;
+  if (m_pNavigation != nullptr) {
+    m_bSavedInputEnabled = m_pNavigation->IsInputEnabled() ? 1 : 0;
+    m_pNavigation->SetInputEnabled(false);
+  }
 }
 
 bool CZL_ZFlashFile::Update(float dt) {

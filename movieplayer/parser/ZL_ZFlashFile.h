@@ -90,8 +90,10 @@ class CZL_ZFlashFile : public IDrawable2D {
   void RemoveActionsFor(const SpritePlayback* playback);
   // A clip goes: the stack's values naming it become null objects.
   void ForgetObject(const IZL_ZActionScriptInterface* object);
-  // Frozen: only the view sees time pass.
+  // Frozen: only the view sees time pass; the navigation's input gate is kept aside and closed.
   void Freeze();
+  // The input gate the navigation had when the movie froze.
+  bool GetSavedInputEnabled() const { return m_bSavedInputEnabled != 0; }
   void ResetAccumulator() { m_dAccumulator = 0.0; }
   // The movie's sounds stop; with hand over, playing menu voices go on in the player's slots.
   void StopSounds(bool handOver);
@@ -185,6 +187,7 @@ class CZL_ZFlashFile : public IDrawable2D {
   float m_fFrameRate = 30.0f;
   KIV::uint8 m_bActive = 1;
   KIV::uint8 m_bFrozen = 0;
+  KIV::uint8 m_bSavedInputEnabled = 1;
   KIV::uint8 m_bHoldAtEnd = 0;
   KIV::uint8 m_bCloseRequest = 0;
   CZL_ZPlayer* m_pPlayer;

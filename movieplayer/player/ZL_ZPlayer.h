@@ -223,8 +223,8 @@ class CZL_ZPlayer {
   std::vector<LockRecord> m_locks;
   ScreenFader m_fader;
   CZL_ZInputMng m_inputMng;
-  CZL_ZPlayerSndMng m_soundMng;
   CZL_ZInputMngNavigation m_inputNavigation{&m_inputMng};
+  CZL_ZPlayerSndMng m_soundMng;
   EventRegistry::EventNode* m_pShowNode = nullptr;
   EventRegistry::EventNode* m_pHideNode = nullptr;
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;

@@ -39,6 +39,10 @@
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "ui/render/MT_Renderer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "movieplayer/player/ZL_FlinxPreloader.h"
+#include "db/DataBaseMng.h"
+#include "genericlib/files/RamDrive.h"
+#include "ui/fonts/FontManager.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 #if defined(ZEPH_GAME_DIR) && defined(ZEPH_DATA_STAGE)
@@ -262,6 +266,53 @@ TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDe
   }
   SetLocalisationFolder("");
   fonts->Clear();
+}
+
+// The shipped preload context of the main menu: its page, font, texture set and file are loaded
+// ahead and released again.
+TEST_F(SampleDataTest, TheMainMenuPreloadContextLoadsAndReleasesItsResources) {
+  CZL_ZPlayer player(nullptr);
+  CZL_RamDrive* drive = CZL_RamDrive::GetInstance();
+  CZL_FlinxPreloader::SetPlayer(&player, drive);
+  // The sets the context names, read as the application reads them at its start.
+  TextureLibrarySets* sets = TextureLibrarySets::GetInstance();
+  ASSERT_TRUE(sets->LoadContent(TextureLibrarySets::kFileName, DB::DefaultContentId(), nullptr));
+  CZL_FlinxPreloader preloader;
+  ASSERT_TRUE(preloader.LoadContent(CZL_FlinxPreloader::kFileName, DB::DefaultContentId(), nullptr));
+  const CObjectId key("MainMenu");
+  CZL_PreloadContext* context = preloader.FindContext(DB::DefaultContentId(), key);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->pages.Count(), 1);
+  ASSERT_EQ(context->fonts.Count(), 1);
+  ASSERT_EQ(context->textures.Count(), 1);
+  ASSERT_EQ(context->files.Count(), 1) << "the file is kept on the PC";
+  // The game-mode flow's order: files, fonts, textures, pages.
+  preloader.PreloadFiles(key);
+  preloader.PreloadFonts(key);
+  preloader.PreloadResources(key);
+  preloader.PreloadPages(key);
+  EXPECT_EQ(drive->GetRefCount(context->files[0].name.c_str()), 1);
+  EXPECT_NE(context->fonts[0].identifier, CObjectId()) << "the font was loaded";
+  EXPECT_EQ(context->textures[0].loaded, 1) << "the texture set's libraries were loaded";
+  EXPECT_EQ(context->pages[0].loaded, 1);
+  EXPECT_EQ(player.GetPreloadedCount(), 1);
+  // Opening the page uses the preloaded movie.
+  const KIV::int32 number = player.OpenFlashFile("Menu\\MainMenu.kzf", false, 1, 1, CObjectId("DEFAULT_2D_RENDERER"));
+  ASSERT_NE(number, 0);
+  EXPECT_TRUE(player.FindFlashFileById(number)->IsPreloaded());
+  player.CloseFlashFile(number);
+  // And the unload order: files, pages, textures, fonts.
+  preloader.UnloadFiles(key);
+  preloader.UnloadPages(key);
+  preloader.UnloadResources(key);
+  preloader.UnloadFonts(key);
+  EXPECT_EQ(drive->GetRefCount(context->files[0].name.c_str()), 0);
+  EXPECT_EQ(context->pages[0].loaded, 0);
+  EXPECT_EQ(player.GetPreloadedCount(), 0);
+  EXPECT_EQ(context->textures[0].loaded, 0);
+  EXPECT_EQ(UI::FontManager::GetInstance()->GetReferenceCount(context->fonts[0].identifier), 0);
+  CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
+  sets->UnloadContent(DB::DefaultContentId());
 }
 
 TEST_F(SampleDataTest, PlayerConfigurationHasTheMessageFamily) {
