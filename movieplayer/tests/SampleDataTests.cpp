@@ -42,6 +42,10 @@
 #include "ui/render/MT_Renderer.h"
 #include "ui/render/Renderer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "movieplayer/player/ZL_FlinxPreloader.h"
+#include "db/DataBaseMng.h"
+#include "genericlib/files/RamDrive.h"
+#include "ui/fonts/FontManager.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 #if defined(ZEPH_GAME_DIR) && defined(ZEPH_DATA_STAGE)
@@ -304,6 +308,53 @@ TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDe
   fonts->Clear();
 }
 
+// The shipped preload context of the main menu: its page, font, texture set and file are loaded
+// ahead and released again.
+TEST_F(SampleDataTest, TheMainMenuPreloadContextLoadsAndReleasesItsResources) {
+  CZL_ZPlayer player(nullptr);
+  CZL_RamDrive* drive = CZL_RamDrive::GetInstance();
+  CZL_FlinxPreloader::SetPlayer(&player, drive);
+  // The sets the context names, read as the application reads them at its start.
+  TextureLibrarySets* sets = TextureLibrarySets::GetInstance();
+  ASSERT_TRUE(sets->LoadContent(TextureLibrarySets::kFileName, DB::DefaultContentId(), nullptr));
+  CZL_FlinxPreloader preloader;
+  ASSERT_TRUE(preloader.LoadContent(CZL_FlinxPreloader::kFileName, DB::DefaultContentId(), nullptr));
+  const CObjectId key("MainMenu");
+  CZL_PreloadContext* context = preloader.FindContext(DB::DefaultContentId(), key);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->pages.Count(), 1);
+  ASSERT_EQ(context->fonts.Count(), 1);
+  ASSERT_EQ(context->textures.Count(), 1);
+  ASSERT_EQ(context->files.Count(), 1) << "the file is kept on the PC";
+  // The game-mode flow's order: files, fonts, textures, pages.
+  preloader.PreloadFiles(key);
+  preloader.PreloadFonts(key);
+  preloader.PreloadResources(key);
+  preloader.PreloadPages(key);
+  EXPECT_EQ(drive->GetRefCount(context->files[0].name.c_str()), 1);
+  EXPECT_NE(context->fonts[0].identifier, CObjectId()) << "the font was loaded";
+  EXPECT_EQ(context->textures[0].loaded, 1) << "the texture set's libraries were loaded";
+  EXPECT_EQ(context->pages[0].loaded, 1);
+  EXPECT_EQ(player.GetPreloadedCount(), 1);
+  // Opening the page uses the preloaded movie.
+  const KIV::int32 number = player.OpenFlashFile("Menu\\MainMenu.kzf", false, 1, 1, CObjectId("DEFAULT_2D_RENDERER"));
+  ASSERT_NE(number, 0);
+  EXPECT_TRUE(player.FindFlashFileById(number)->IsPreloaded());
+  player.CloseFlashFile(number);
+  // And the unload order: files, pages, textures, fonts.
+  preloader.UnloadFiles(key);
+  preloader.UnloadPages(key);
+  preloader.UnloadResources(key);
+  preloader.UnloadFonts(key);
+  EXPECT_EQ(drive->GetRefCount(context->files[0].name.c_str()), 0);
+  EXPECT_EQ(context->pages[0].loaded, 0);
+  EXPECT_EQ(player.GetPreloadedCount(), 0);
+  EXPECT_EQ(context->textures[0].loaded, 0);
+  EXPECT_EQ(UI::FontManager::GetInstance()->GetReferenceCount(context->fonts[0].identifier), 0);
+  CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
+  sets->UnloadContent(DB::DefaultContentId());
+}
+
 TEST_F(SampleDataTest, PlayerConfigurationHasTheMessageFamily) {
   CZL_ZPlayerCfg::Reset();
   CZL_ZPlayerCfg::SetLogicalSize(1280.0f, 720.0f);
@@ -390,7 +441,7 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
     }
     if (word == "endsprite") --depth;
     if (depth > 0 || word == "movie") continue;
-    if (word == "bitmap" || word == "edittext") {
+    if (word == "bitmap" || word == "edittext" || word == "sound") {
       int id = 0;
       words >> id;
       expectedCharacters[id] = word;
@@ -451,3 +502,28 @@ TEST(SampleMovies, FramesDumpPlaysTheMainMenuToItsNavigationLabel) {
 }  // namespace
 
 #endif
+
+// Every sound the main menu defines is a template of the menu sound library the application loads,
+// and that library is on the list.
+TEST(SampleMovies, TheMainMenusSoundsAreTemplatesOfTheCommonLibrary) {
+  std::ifstream movie(std::string(ZEPH_SOURCE_DATA) + "/Menu/MainMenu.kzf.txt");
+  std::ifstream library(std::string(ZEPH_SOURCE_DATA) + "/Sfx/Common.xml");
+  std::ifstream list(std::string(ZEPH_SOURCE_DATA) + "/Sfx/List.xml");
+  ASSERT_TRUE(movie && library && list);
+  std::stringstream libraryText, listText;
+  libraryText << library.rdbuf();
+  listText << list.rdbuf();
+  EXPECT_NE(listText.str().find("name=\"Sfx\\Common.xml\""), std::string::npos);
+  int sounds = 0;
+  std::string line;
+  while (std::getline(movie, line)) {
+    std::istringstream words(line);
+    std::string word, id, name;
+    words >> word >> id >> name;
+    if (word != "sound") continue;
+    ++sounds;
+    if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+    EXPECT_NE(libraryText.str().find("<szResourceName>" + name + "</szResourceName>"), std::string::npos) << name;
+  }
+  EXPECT_GE(sounds, 2);
+}
