@@ -149,14 +149,16 @@ class MenuButtonsRun : public apptest::ShellTest {
     EXPECT_TRUE(game.IsReady());
     if (!game.IsReady()) return {};
     // The input devices as the launcher registers them, a pad in slot 0, and the menus' pad script
-    // as the game modules' controller scripts load it (not built yet).
+    // as the game modules' controller scripts load it for pad 0.
     EXPECT_TRUE(game.Engine().RegisterInputDevice(KIV::kInputDeviceKindKeyboard));
     EXPECT_TRUE(game.Engine().RegisterInputDevice(KIV::kInputDeviceKindPad));
     KIV::CInputManager* input = game.Engine().GetInputManager();
     EXPECT_NE(input, nullptr);
     if (input == nullptr) return {};
     EXPECT_TRUE(input->ConnectPad(0));
-    EXPECT_GE(input->LoadActionMap("FLINX_MENU_SCRIPT", "Data\\JoyMenuScript.qdl"), 0);
+    if (input->FindActionMap("FLINX_MENU_SCRIPT", 0) < 0) {
+      EXPECT_GE(input->LoadActionMap("FLINX_MENU_SCRIPT", "Data\\JoyMenuScript.qdl", 0, nullptr), 0);
+    }
     game.Frames(4);
     CZL_ZPlayer* player = CZL_App::GetApp() != nullptr ? CZL_App::GetApp()->GetPlayer() : nullptr;
     EXPECT_NE(player, nullptr);

@@ -24,6 +24,7 @@ class CZL_ZNavigationMng;
 class CZL_ZTransitionMng;
 class CZL_ZPlayer;
 class CZL_ZTextDictionary;
+class CZL_ZSoundMng;
 namespace UI {
 class TextureManager;
 }
@@ -94,8 +95,11 @@ class CZL_ZFlashFile : public IDrawable2D {
   // The input gate the navigation had when the movie froze.
   bool GetSavedInputEnabled() const { return m_bSavedInputEnabled != 0; }
   void ResetAccumulator() { m_dAccumulator = 0.0; }
-  // The movie's sounds stop (the sound manager joins with the menu sounds).
-  void StopSounds() {}
+  // The movie's sounds stop; with hand over, playing menu voices go on in the player's slots.
+  void StopSounds(bool handOver);
+  CZL_ZSoundMng* GetSoundMng() const { return m_pSoundMng; }
+  // Whether the movie's own stops (at its end, when rewound) hand its voices over (on when made).
+  void SetSoundHandOver(bool on) { m_bSoundHandOver = on ? 1 : 0; }
 
   // The display list and action readers, and those of the later character kinds, take their slots
   // when the parser makes its readers.
@@ -220,4 +224,6 @@ class CZL_ZFlashFile : public IDrawable2D {
   KIV::uint8 m_bLoading = 0;
   KIV::CGrowableArray<CZL_ZFlashFile*> m_imported;
   UI::TextureManager* m_pTextures = nullptr;
+  CZL_ZSoundMng* m_pSoundMng = nullptr;
+  KIV::uint8 m_bSoundHandOver = 1;
 };

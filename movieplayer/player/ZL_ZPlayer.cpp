@@ -150,6 +150,7 @@ CZL_ZPlayer::~CZL_ZPlayer() {
     FinishClose(file);
   }
   while (!m_preloaded.empty()) UnloadFromMemory(m_preloaded.front().id);
+  m_soundMng.UnloadAll();
   // The texture managers of the movies and of the player tell the loader when they go, so the
   // loader is deleted after them.
   while (!m_shared.IsEmpty()) {
@@ -448,6 +449,7 @@ void CZL_ZPlayer::Update(float dt) {
     FinishClose(file);
   }
   m_closing.Clear();
+  m_soundMng.Update(dt);
   for (CZL_ZFlashFile* file : m_open) {
     if (CZL_ZDisplayList* list = file->GetDisplayList()) list->PostFramePlacedObjects();
   }

@@ -401,7 +401,7 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
     }
     if (word == "endsprite") --depth;
     if (depth > 0 || word == "movie") continue;
-    if (word == "bitmap" || word == "edittext") {
+    if (word == "bitmap" || word == "edittext" || word == "sound") {
       int id = 0;
       words >> id;
       expectedCharacters[id] = word;
@@ -462,3 +462,28 @@ TEST(SampleMovies, FramesDumpPlaysTheMainMenuToItsNavigationLabel) {
 }  // namespace
 
 #endif
+
+// Every sound the main menu defines is a template of the menu sound library the application loads,
+// and that library is on the list.
+TEST(SampleMovies, TheMainMenusSoundsAreTemplatesOfTheCommonLibrary) {
+  std::ifstream movie(std::string(ZEPH_SOURCE_DATA) + "/Menu/MainMenu.kzf.txt");
+  std::ifstream library(std::string(ZEPH_SOURCE_DATA) + "/Sfx/Common.xml");
+  std::ifstream list(std::string(ZEPH_SOURCE_DATA) + "/Sfx/List.xml");
+  ASSERT_TRUE(movie && library && list);
+  std::stringstream libraryText, listText;
+  libraryText << library.rdbuf();
+  listText << list.rdbuf();
+  EXPECT_NE(listText.str().find("name=\"Sfx\\Common.xml\""), std::string::npos);
+  int sounds = 0;
+  std::string line;
+  while (std::getline(movie, line)) {
+    std::istringstream words(line);
+    std::string word, id, name;
+    words >> word >> id >> name;
+    if (word != "sound") continue;
+    ++sounds;
+    if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+    EXPECT_NE(libraryText.str().find("<szResourceName>" + name + "</szResourceName>"), std::string::npos) << name;
+  }
+  EXPECT_GE(sounds, 2);
+}
