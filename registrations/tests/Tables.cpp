@@ -87,6 +87,12 @@
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/controls/Box.h"
+#include "widgets/controls/Image.h"
+#include "widgets/controls/Label.h"
+#include "widgets/controls/TextureLoader.h"
+#include "widgets/controls/Time.h"
+#include "widgets/controls/VideoPlayer.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/plugins/Plugin.h"
 
@@ -814,6 +820,23 @@ const Table& UiTable() {
                           {&Widgets::RangeValueBehaviourClassId()}),
           ClassIdentifier("RangeUIntValueBehaviour", &Widgets::RangeUIntValueBehaviourClassId(),
                           {&Widgets::RangeValueBehaviourClassId()}),
+          // The widget elements and the text, time and image controls.
+          ClassIdentifier("UIElement", &Widgets::UIElementClassId(), {nullptr}),
+          ClassIdentifier("UIElementCommon", &Widgets::UIElementCommonClassId(), {&Widgets::UIElementClassId()}),
+          ClassIdentifier("FastWidget", &Widgets::FastWidgetClassId(), {&Widgets::UIElementCommonClassId()}),
+          ClassIdentifier("Widget", &Widgets::WidgetClassId(), {&Widgets::FastWidgetClassId()}),
+          ClassIdentifier("Label", &Widgets::LabelClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("Time", &Widgets::TimeClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("Image", &Widgets::ImageClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("ClippedImage", &Widgets::ClippedImageClassId(), {&Widgets::ImageClassId()}),
+          ClassIdentifier("Bitmap", &Widgets::BitmapClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("VideoPlayer", &Widgets::VideoPlayerClassId(), {&Widgets::BitmapClassId()}),
+          ClassIdentifier("Box", &Widgets::BoxClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("Balloon", &Widgets::BalloonClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("TextureLoader", &Widgets::TextureLoaderClassId(), {&Widgets::PluginClassId()}),
+          Identifier("TextChanged", &Widgets::TextChangedId()),
+          Identifier("TextureChanged", &Widgets::TextureChangedId()),
+          Identifier("VideoEnd", &Widgets::VideoEndId()),
       }};
   return table;
 }

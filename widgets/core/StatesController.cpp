@@ -31,7 +31,7 @@ FastWidget* StatesController::FindStateWidget(const char* name) const {
 
 bool StatesController::GoToState(const char* text, bool animate) {
   const KIV::TString<char> name(text != nullptr ? text : "");
-  if (SameNoCase(name, m_current)) animate = false;
+  if (m_transitionMode == 0 || SameNoCase(name, m_current)) animate = false;
   if (!m_target.IsEmpty()) {
     if (m_stateAnimationStack) {
       // Only a repeat of the newest request (the target when none is stacked) is dropped.

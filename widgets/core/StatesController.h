@@ -36,6 +36,9 @@ class StatesController {
   void OnTransitionDone(const ZActionResult* result);
   void SetStartOnStateChange(bool on) { m_startOnStateChange = on; }
   void SetStateAnimationStack(bool on) { m_stateAnimationStack = on; }
+  // 1 "true", 0 "false", -1 unset: only 0 turns the transitions off.
+  void SetTransitionMode(int mode) { m_transitionMode = mode; }
+  int GetTransitionMode() const { return m_transitionMode; }
 
   const KIV::TString<char>& GetTargetState() const { return m_target; }
   const KIV::TString<char>& GetCurrentState() const { return m_current; }
@@ -58,6 +61,7 @@ class StatesController {
   KIV::CGrowableArray<KIV::TString<char>> m_pending;
   bool m_startOnStateChange = false;
   bool m_stateAnimationStack = true;
+  int m_transitionMode = -1;
 };
 
 }  // namespace Widgets

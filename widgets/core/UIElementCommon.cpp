@@ -46,6 +46,7 @@ void UIElementCommon::PostAction(const CObjectId& action, const KIV::GVariant& v
   // Nothing queued: delivered from the caller's arguments, without a copy.
   m_delivering = true;
   DispatchAction(action, value, sender);
+  AfterDelivery(action, value, sender);
   while (!m_queue.IsEmpty()) {
     for (int i = 0; i < m_queue.Count();) {
       bool later = false;
@@ -60,6 +61,7 @@ void UIElementCommon::PostAction(const CObjectId& action, const KIV::GVariant& v
     const QueuedAction current = m_queue[0];
     m_queue.EraseAt(0);
     DispatchAction(current.id, current.value, current.sender);
+    AfterDelivery(current.id, current.value, current.sender);
   }
   m_delivering = false;
 }

@@ -40,6 +40,14 @@ class UIElementCommon : public Plugin {
   const BehaviourEntry& GetBehaviourEntry(int index) const { return m_behaviours[index]; }
   int GetQueuedActionCount() const { return m_queue.Count(); }
 
+ protected:
+  // After each delivered notification: the widgets that run commands of their own.
+  virtual void AfterDelivery(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) {
+    (void)action;
+    (void)value;
+    (void)sender;
+  }
+
  private:
   struct QueuedAction {
     CObjectId id;

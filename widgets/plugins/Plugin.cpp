@@ -41,6 +41,12 @@ namespace {
 Plugin::Plugin(const char* name, View* ownerView)
     : m_id(IdOfName(name)), m_idValue(m_id.ToUInt64()), m_name(name != nullptr ? name : ""), m_pOwnerView(ownerView) {}
 
+void Plugin::SetElementName(const char* name) {
+  m_id = IdOfName(name);
+  m_idValue = m_id.ToUInt64();
+  m_name = name != nullptr ? name : "";
+}
+
 Plugin::~Plugin() {
   // A model that outlives its plug-in must not tell it of its end.
   if (m_pModel != nullptr) m_pModel->RemoveObserver(this);

@@ -106,6 +106,8 @@ class Plugin : public UIElement {
   IDataRequester* FindDataRequester(const char* name) const;
 
   View* GetOwnerView() const { return m_pOwnerView; }
+  // The element's name and id (the empty-name id for an empty name).
+  void SetElementName(const char* name);
   IModel* GetModel() const { return m_pModel; }
   void* GetPropertyBinder() const { return m_pPropertyBinder; }
   const ChildMap& GetChildWidgets() const { return m_childWidgets; }

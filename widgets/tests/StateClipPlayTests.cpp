@@ -131,7 +131,8 @@ TEST_F(StateClipPlayTest, StateChangesPlayTheirLabelsOverTheFrames) {
   EXPECT_FALSE(onClip->IsOwnEnabled());
   EXPECT_TRUE(offClip->IsOwnEnabled());
   EXPECT_EQ(offClip->GetPlayback()->currentFrame, 4);
-  EXPECT_EQ(view->labels, (std::vector<std::string>{"FRM_from_ON", "FRM_to_OFF", "FRM_to_OFF_end"}));
+  // The end label reaches the row through its bound clip, which takes it: the view never sees it.
+  EXPECT_EQ(view->labels, (std::vector<std::string>{"FRM_from_ON", "FRM_to_OFF"}));
   EXPECT_EQ(row.stateChanged, 2);
   EXPECT_EQ(heard, (std::vector<std::string>{"first:STATE_CHANGED", "second:STATE_CHANGED", "first:STATE_CHANGED",
                                              "second:STATE_CHANGED"}));

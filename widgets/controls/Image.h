@@ -1,0 +1,70 @@
+#pragma once
+// Image: a clip shown whole (its own class for look-ups by class); Bitmap: a clip whose shape is
+// filled with a texture or sprite library chosen by name.
+#include "widgets/core/Widget.h"
+
+namespace Widgets {
+
+class Image : public Widget {
+ public:
+  using Widget::Widget;
+  static const ClassID& StaticClassId();
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+};
+
+// ClippedImage: an image shown up to a percentage of its shape in x, y or both; 1 shows it whole,
+// 0 collapses it onto the fixed edge ("DirectionY" chooses the fixed edge of y).
+class ClippedImage : public Image {
+ public:
+  enum Direction : KIV::uint8 { kNone = 0, kY = 1, kX = 2, kXY = 3 };
+  using Image::Image;
+  static const ClassID& StaticClassId();
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
+  // "Y", "X", "XY" or "YX" (exact case); other texts are ignored.
+  void SetStretchDirection(const char* text);
+  void SetDirectionY(bool anchor) { m_anchor = anchor; }
+  void SetPercentage(const KIV::GVector2& percentage);
+  KIV::uint8 GetDirection() const { return m_direction; }
+  // The part of the shape's rectangle shown at the current percentages.
+  void ClipRect(const ZRect& shape, ZRect* out) const;
+
+ private:
+  KIV::GVector2 m_percentage{1.0f, 1.0f};
+  KIV::uint8 m_direction = kNone;
+  bool m_anchor = false;
+  bool m_changed = true;
+};
+
+class Bitmap : public Widget {
+ public:
+  Bitmap(const char* name, View* ownerView) : Widget(name, ownerView) {}
+  static const ClassID& StaticClassId();
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
+
+  // The texture id is the name's hash (the empty id for an empty name).
+  void SetImageByName(const char* name);
+  void SetImageById(const CObjectId& id) { m_textureId = id; }
+  const CObjectId& GetTextureId() const { return m_textureId; }
+  void SetStretchImage(bool on) { m_stretch = on; }
+  bool IsStretchImage() const { return m_stretch; }
+  // Whether a shape without a texture is drawn with the null placeholder: the "CONFIG" section's
+  // "ENABLE_UI_NULL_TEXTURE_DRAW" of the program's INI file, on when the key is missing.
+  static bool NullTextureDrawEnabled();
+  static void SetNullTextureDraw(bool on);
+
+ private:
+  CObjectId m_textureId;
+  bool m_stretch = true;
+};
+
+// A name ending in ".lib" (any case, at least four characters) is a sprite library.
+bool IsSpriteLibraryName(const char* name);
+
+const ClassID& ImageClassId();
+const ClassID& BitmapClassId();
+const ClassID& ClippedImageClassId();
+const CObjectId& TextureChangedId();
+
+}  // namespace Widgets

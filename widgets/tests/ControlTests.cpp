@@ -1,0 +1,311 @@
+// The text, time and image controls: time display, bitmap names, label options and scrolling, the
+// video player's texture rectangle and commands, boxes and balloons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kiv/video/VideoManager.h"
+#include "movieplayer/tests/DrawTestSupport.h"
+#include "movieplayer/texts/ZL_ZEditText.h"
+#include "ui/fonts/FontManager.h"
+#include "kiv/render/RenderDevice.h"
+#include "widgets/behaviours/Behaviour.h"
+#include "widgets/controls/Box.h"
+#include "widgets/controls/Image.h"
+#include "widgets/controls/Label.h"
+#include "widgets/controls/Time.h"
+#include "widgets/controls/VideoPlayer.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace control_tests {
+
+using namespace Widgets;
+
+struct TimeCase {
+  float seconds;
+  KIV::uint32 minutes, secs, ms;
+  KIV::uint8 sign;
+};
+
+TEST(TimeDisplay, SetTimeCases) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const TimeCase cases[] = {
+      {59.9996f, 1, 0, 0, 1},      {6000.5f, 99, 59, 999, 1}, {-3.0f, 0, 3, 0, 2},    {83.25f, 1, 23, 250, 1},
+      {std::nanf(""), 0, 0, 0, 1}, {inf, 0, 0, 0, 1},         {1.0e30f, 99, 59, 999, 1},
+  };
+  for (const TimeCase& c : cases) {
+    Time time("t", nullptr);
+    EXPECT_TRUE(time.SetTime(c.seconds)) << c.seconds;
+    EXPECT_EQ(time.GetMinutes(), c.minutes) << c.seconds;
+    EXPECT_EQ(time.GetSeconds(), c.secs) << c.seconds;
+    EXPECT_EQ(time.GetMilliseconds(), c.ms) << c.seconds;
+    EXPECT_EQ(time.GetSign(), c.sign) << c.seconds;
+    // The same time again changes nothing.
+    EXPECT_FALSE(time.SetTime(c.seconds)) << c.seconds;
+  }
+  // The sign alone is a change.
+  Time time("t", nullptr);
+  time.SetTime(-3.0f);
+  EXPECT_TRUE(time.SetTime(3.0f));
+  EXPECT_EQ(time.GetSign(), 1);
+}
+
+TEST(BitmapNames, SpriteLibrarySuffixAndIds) {
+  const std::pair<const char*, bool> cases[] = {{"Menu/Icons.lib", true}, {"ICONS.LIB", true}, {".lib", true},
+                                                {"lib", false},          {"tex.dds", false},  {"", false}};
+  for (const auto& [name, library] : cases) EXPECT_EQ(IsSpriteLibraryName(name), library) << name;
+  EXPECT_FALSE(IsSpriteLibraryName(nullptr));
+  Bitmap bitmap("b", nullptr);
+  bitmap.SetImageByName("");
+  EXPECT_EQ(bitmap.GetTextureId(), DataView::IModel::KeyOf(nullptr));
+  bitmap.SetImageByName("Flag");
+  EXPECT_EQ(bitmap.GetTextureId(), CObjectId("Flag"));
+  EXPECT_TRUE(Bitmap::NullTextureDrawEnabled());
+}
+
+DataView::StringArray<256> List(std::initializer_list<const char*> items) {
+  DataView::StringArray<256> list;
+  for (const char* item : items) list.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>(item));
+  return list;
+}
+
+TEST(LabelOptions, AlignmentAndTextModeTexts) {
+  Label label("l", nullptr);
+  const std::pair<const char*, int> alignments[] = {{"center", 1}, {"RIGHT", 2}, {"middle", 2}, {"Left", 0}, {"", 0}};
+  for (const auto& [text, expected] : alignments) {
+    label.SetTextAlignment(text);
+    EXPECT_EQ(label.GetTextAlignment(), expected) << text;
+  }
+  label.SetTextMode(List({"Dynamic", "0123"}));
+  EXPECT_EQ(label.GetGlyphMode(), 1);
+  EXPECT_STREQ(label.GetGlyphSet().c_str(), "0123");
+  label.SetTextMode(List({"dynamic"}));  // wrong case: the mode stays, the glyph set empties
+  EXPECT_EQ(label.GetGlyphMode(), 1);
+  EXPECT_STREQ(label.GetGlyphSet().c_str(), "");
+  label.SetTextMode(List({"StaticList", "ab"}));
+  label.SetTextMode(List({}));
+  EXPECT_EQ(label.GetGlyphMode(), 3);
+  EXPECT_STREQ(label.GetGlyphSet().c_str(), "ab");
+}
+
+TEST(LabelOptions, ScrollingSpeedAndOrientation) {
+  Label label("l", nullptr);
+  EXPECT_EQ(label.GetDirection(), Label::kNone);
+  label.SetScrollingSpeed(-3.0f);
+  EXPECT_EQ(label.GetDirection(), Label::kBackwardH);
+  label.SetVerticalScroll(true);
+  EXPECT_EQ(label.GetDirection(), Label::kBackwardV);
+  label.SetScrollingSpeed(2.0f);
+  EXPECT_EQ(label.GetDirection(), Label::kForwardV);
+  label.SetVerticalScroll(false);
+  EXPECT_EQ(label.GetDirection(), Label::kForwardH);
+  label.SetScrollingSpeed(0.0f);
+  EXPECT_EQ(label.GetDirection(), Label::kNone);
+  label.SetScrollingSpeed(std::nanf(""));
+  EXPECT_EQ(label.GetDirection(), Label::kNone);
+}
+
+// ---- labels on a real edit text
+
+std::string FontXml() {
+  std::string chars;
+  for (int c = 32; c < 127; ++c) {
+    chars += "<char id=\"" + std::to_string(c) +
+             "\" x=\"0\" y=\"0\" width=\"10\" height=\"20\" xoffset=\"0\" yoffset=\"0\" xadvance=\"10\" page=\"0\"/>";
+  }
+  return "<font><info face=\"Mono\" spacing=\"0,0\"/><common lineHeight=\"20\" pages=\"1\"/>"
+         "<pages><page id=\"0\" file=\"Mono_0.png\"/></pages><chars>" + chars + "</chars></font>";
+}
+
+// Records what the label tells its observers.
+struct ScrollObserver : IObject {
+  void OnNotify(IObject*, int a, int b) override { seen.emplace_back(a, b); }
+  std::vector<std::pair<int, int>> seen;
+};
+
+class LabelMovieTest : public movietest::DrawTest {
+ public:
+  void SetUp() override {
+    DrawTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    KIV::DdsInfo info;
+    info.width = 256;
+    info.height = 64;
+    std::vector<KIV::uint8> bytes;
+    KIV::WriteDds(info, bytes, 0);
+    Write("Menu/Font/Mono_0.dds", std::string(bytes.begin(), bytes.end()));
+    Write("Menu/Font/Mono.fnt", FontXml());
+    UI::FontManager::GetInstance()->Clear();
+    UI::FontManager::GetInstance()->SetEngineAndDefaultFont(nullptr, "", false);
+  }
+  void TearDown() override {
+    DrawTest::TearDown();
+    UI::FontManager::GetInstance()->Clear();
+  }
+  CZL_ZPlacedObj* OpenField(float width) {
+    const std::string w = std::to_string(static_cast<int>(width));
+    CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 " + w +
+                                " 40 font \"Mono\" 20\nplace 1 1 name \"lbl\"\nshow\n");
+    if (file == nullptr || !file->Update(0.0f)) return nullptr;
+    return Find(file, "lbl");
+  }
+};
+
+TEST_F(LabelMovieTest, ScrollingWaitsNotifiesAndReenters) {
+  CZL_ZPlacedObj* field = OpenField(60.0f);
+  ASSERT_NE(field, nullptr);
+  Label label("lbl", nullptr);
+  ASSERT_TRUE(label.LinkPlacedObj(field));
+  ScrollObserver observer;
+  label.AddObserver(&observer);
+  label.SetScrollingSpeed(20.0f);
+  label.SetTimeBeforeScrolling(0.5f);
+  label.SetNoLocText("ABCDEFGHIJKLMNOPQRST");  // twice the field's width
+  label.OnFrame(0.25f);
+  EXPECT_EQ(label.GetTextMatrix().m[3][0], 0.0f) << "waits before scrolling";
+  std::vector<float> positions;
+  for (int i = 0; i < 12 && observer.seen.size() < 2; ++i) {
+    label.OnFrame(0.25f);
+    positions.push_back(label.GetTextMatrix().m[3][0]);
+  }
+  ASSERT_EQ(observer.seen.size(), 2u);
+  EXPECT_EQ(observer.seen[0], std::make_pair(1, 1));
+  EXPECT_EQ(observer.seen[1], std::make_pair(0, 1));
+  // It moved left step by step, rested one step at the end, then came back in from the right.
+  ASSERT_GE(positions.size(), 3u);
+  EXPECT_LT(positions[0], 0.0f);
+  EXPECT_EQ(positions[positions.size() - 2], positions[positions.size() - 3]);
+  EXPECT_GT(positions.back(), 0.0f);
+  // A new text starts at the offset again and waits.
+  label.SetNoLocText("KLMNOPQRSTUVWXYZABCD");
+  label.OnFrame(0.25f);
+  EXPECT_EQ(label.GetTextMatrix().m[3][0], 0.0f);
+  label.RemoveObserver(&observer);
+}
+
+TEST_F(LabelMovieTest, FittingTextAndZeroWidthFieldDoNotScroll) {
+  for (float width : {400.0f, 0.0f}) {
+    CZL_ZPlacedObj* field = OpenField(width);
+    ASSERT_NE(field, nullptr);
+    Label label("lbl", nullptr);
+    ASSERT_TRUE(label.LinkPlacedObj(field));
+    label.SetScrollingSpeed(20.0f);
+    label.SetTimeBeforeScrolling(0.0f);
+    label.SetNoLocText("ABCDEFGHIJKLMNOPQRST");
+    for (int i = 0; i < 5; ++i) label.OnFrame(0.1f);
+    EXPECT_EQ(label.GetTextMatrix().m[3][0], 0.0f) << width;
+    if (width > 0.0f) {
+      label.SetForceScrolling(true);
+      label.OnFrame(0.1f);
+      EXPECT_LT(label.GetTextMatrix().m[3][0], 0.0f);
+    }
+    label.UnlinkPlacedObj();
+  }
+}
+
+// ---- video
+
+TEST(VideoTexture, RectangleKeepsTheAspect) {
+  float r[4];
+  VideoPlayer::ComputeTextureRect(1280.0f, 720.0f, 1024.0f, 1024.0f, r);
+  EXPECT_FLOAT_EQ(r[0], 0.0f);
+  EXPECT_FLOAT_EQ(r[1], 0.21875f);
+  EXPECT_FLOAT_EQ(r[2], 1.0f);
+  EXPECT_FLOAT_EQ(r[3], 0.78125f);
+  VideoPlayer::ComputeTextureRect(720.0f, 1280.0f, 1024.0f, 1024.0f, r);
+  EXPECT_FLOAT_EQ(r[0], 0.21875f);
+  EXPECT_FLOAT_EQ(r[2], 0.78125f);
+  VideoPlayer::ComputeTextureRect(1280.0f, 0.0f, 1024.0f, 1024.0f, r);
+  EXPECT_FLOAT_EQ(r[3], 1.0f);
+}
+
+// Logs the finish notifications of the video.
+class HearingBehaviour : public TBehaviour<FastWidget> {
+ public:
+  HearingBehaviour(std::vector<CObjectId>* heard) : TBehaviour("hear", nullptr), m_heard(heard) {}
+  bool HandleAction(const CObjectId& action, const KIV::GVariant&, const CObjectId&) override {
+    m_heard->push_back(action);
+    return false;
+  }
+
+ private:
+  std::vector<CObjectId>* m_heard;
+};
+
+class VideoTest : public movietest::PlayTest {};
+
+TEST_F(VideoTest, TwoPlaysRestartAndTheEndIsToldOnce) {
+  Write("movies/intro.WMV", "frames 5\n");
+  VideoPlayer video("video", nullptr);
+  std::vector<CObjectId> heard;
+  auto* hearing = new HearingBehaviour(&heard);
+  ASSERT_TRUE(video.AddChild(hearing));
+  video.SetLoop(false);
+  video.SetVideoFileName("intro");
+  video.PostAction(CObjectId("Play"), KIV::GVariant(), CObjectId());
+  ASSERT_NE(video.GetPlayer(), nullptr);
+  EXPECT_EQ(video.GetPlayer()->GetState(), KIV::IVideoPlayer::kStatePlaying);
+  EXPECT_EQ(video.GetPlayer()->GetPath(), "movies\\intro.WMV");
+  KIV::CVideoManager::Instance().AdvanceFrame();
+  KIV::CVideoManager::Instance().AdvanceFrame();
+  EXPECT_EQ(video.GetPlayer()->GetPosition(), 2u);
+  video.PostAction(CObjectId("Play"), KIV::GVariant(), CObjectId());
+  EXPECT_EQ(video.GetPlayer()->GetState(), KIV::IVideoPlayer::kStatePlaying);
+  EXPECT_EQ(video.GetPlayer()->GetPosition(), 0u);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), CObjectId("PlayFinish")), 2);
+  for (int i = 0; i < 8; ++i) {
+    KIV::CVideoManager::Instance().AdvanceFrame();
+    video.OnFrame(1.0f / 60.0f);
+  }
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), VideoEndId()), 1);
+  video.PostAction(CObjectId("Mute"), KIV::GVariant(), CObjectId());
+  EXPECT_TRUE(video.IsMuted());
+  EXPECT_EQ(video.GetPlayer()->GetVolume(), 0.0f);
+  Widgets::UIElement::ElementList all;
+  video.CollectDescendants(all);
+  for (Widgets::UIElement* element : all) delete element;
+}
+
+// ---- balloons
+
+struct Items : IBalloonItemSource {
+  bool GetItemText(int index, TextLib::TextEntry& out) override {
+    if (index != 1) return false;
+    out.SetLiteral(u"Tip");
+    return true;
+  }
+};
+
+TEST(Balloons, AnItemWithoutTextHides) {
+  Balloon balloon("tip", nullptr);
+  Items items;
+  balloon.Show(1, &items);
+  EXPECT_TRUE(balloon.IsVisible());
+  EXPECT_TRUE(balloon.GetLabel(0)->GetText().HasText());
+  balloon.Show(0, &items);
+  EXPECT_FALSE(balloon.IsVisible());
+  balloon.SetSide(2);
+  EXPECT_FALSE(balloon.GetBox(0)->IsVisible());
+  EXPECT_FALSE(balloon.GetBox(1)->IsVisible());
+  EXPECT_TRUE(balloon.GetBox(2)->IsVisible());
+}
+
+TEST(ClippedImages, DirectionTextsAndClipping) {
+  ClippedImage image("i", nullptr);
+  image.SetStretchDirection("x");
+  EXPECT_EQ(image.GetDirection(), ClippedImage::kNone);
+  image.SetStretchDirection("YX");
+  EXPECT_EQ(image.GetDirection(), ClippedImage::kXY);
+  image.SetPercentage(KIV::GVector2{0.5f, 0.25f});
+  ZRect out;
+  image.ClipRect(ZRect{0.0f, 0.0f, 100.0f, 40.0f}, &out);
+  EXPECT_FLOAT_EQ(out.x1, 50.0f);
+  EXPECT_FLOAT_EQ(out.y0, 30.0f);
+  EXPECT_FLOAT_EQ(out.y1, 40.0f);
+}
+
+}  // namespace control_tests
