@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,6 +161,48 @@ TEST_F(VcrTrackFileTest, RegistryLoadsEachNameOnceAndFindsById) {
   EXPECT_EQ(registry.FindById(KIV::Hash64("c.trk")), nullptr);
   EXPECT_EQ(registry.IndexOf(KIV::Hash64("c.trk")), 0);
 }
+
+#ifdef ZEPH_CAMTRACK_PATH
+// The track tool writes what the game reads, and names the line of a bad statement.
+TEST_F(VcrTrackFileTest, TheTrackToolWritesWhatTheGameReads) {
+  {
+    FILE* f = std::fopen("fly.trk.txt", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("# two keys\nlength 2\nspeed 0.5\nkey 1 2 3  4 5 6  0 1 0  0.7 0.5 800\n"
+               "key -1 2 3  4 5 6  0 1 0  0 0.5 800  # keeps the focal\n", f);
+    std::fclose(f);
+  }
+  const std::string tool = ZEPH_CAMTRACK_PATH;
+  ASSERT_EQ(std::system((tool + " fly.trk.txt fly.trk").c_str()), 0);
+  LocalVcrTrack track;
+  track.LoadFromFile("fly.trk");
+  ASSERT_EQ(track.GetFrames().size(), 2u);
+  EXPECT_FLOAT_EQ(track.GetLength(), 2.0f);
+  EXPECT_FLOAT_EQ(track.GetSpeedMultiplier(), 0.5f);
+  EXPECT_FLOAT_EQ(track.GetFrames()[1].LocalPos.x, -1.0f);
+  EXPECT_FLOAT_EQ(track.GetFrames()[0].RadFocal, 0.7f);
+  EXPECT_FLOAT_EQ(track.GetFrames()[1].FarPlane, 800.0f);
+
+  const char* bad[] = {"key 1 2 3\n", "length -1\n", "speed x\n", "turn 3\n", "key 1 2 3 4 5 6 7 8 9 10 11 12 13\n"};
+  for (const char* text : bad) {
+    FILE* f = std::fopen("bad.trk.txt", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("length 1\n", f);
+    std::fputs(text, f);
+    std::fclose(f);
+    std::remove("bad.trk");
+    const std::string run = tool + " bad.trk.txt bad.trk 2> err.txt";
+    EXPECT_NE(std::system(run.c_str()), 0) << text;
+    FILE* e = std::fopen("err.txt", "r");
+    ASSERT_NE(e, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, e), nullptr);
+    std::fclose(e);
+    EXPECT_NE(std::strstr(line, "bad.trk.txt:2:"), nullptr) << line;
+    EXPECT_EQ(std::fopen("bad.trk", "rb"), nullptr) << text;  // nothing written
+  }
+}
+#endif
 
 // A track built in memory through the stream interface.
 class MemoryStream : public cameralib::Stream {
