@@ -6,6 +6,7 @@
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/EasingCurves.h"
+#include "cameralib/MotionRecords.h"
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/VcrTrack.h"
@@ -109,6 +110,19 @@ void CZL_ExternalSetBehav::Update(SZL_CameraData& context) {
   m_LastView.m_vInterest = context.m_vInterest;
   m_LastView.m_vUp = context.m_vUp;
   m_LastView.m_fFovDeg = context.m_fFov / kDegToRad;
+}
+
+// ---- animated position: old records ----
+
+void CZL_BehavAnimPosition::RepairOldRecord(SZL_Params& record) {
+  if (record.m_ePositionTargetType == eTargetWorld && record.m_bPositionLocalToTarget) {
+    record.m_ePositionTargetType = eTargetRider;
+    record.m_bPositionLocalToTarget = false;
+  }
+  if (record.m_eInterestTargetType == eTargetWorld && record.m_bInterestLocalToTarget) {
+    record.m_eInterestTargetType = eTargetRider;
+    record.m_bInterestLocalToTarget = false;
+  }
 }
 
 // ---- records ----

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cameralib/CameraData.h"
+#include "cameralib/MotionRecords.h"
 #include "cameralib/TrackBehaviours.h"
 #include "cameralib/VcrTrack.h"
 #include "cameralib/cameras/Factories.h"
@@ -122,6 +123,29 @@ TEST_F(TrackRecordFile, TheFactoryMakesAPlayerThatPlaysItsTrackByName) {
   context.m_fPlaybackPosition = 0.5f;
   idle.Update(context);
   EXPECT_FLOAT_EQ(context.m_vPosition.x, 10.0f);
+}
+
+TEST_F(TrackRecordFile, OldAnimatedPositionsLocalToTheTargetBecomeRiderRelative) {
+  struct Case {
+    const char* element;
+    EZL_AnimTargetType position, interest;
+    bool positionLocal, interestLocal;
+  } cases[] = {
+      // The interest is local by default: an old record without types means the rider for both.
+      {"<AnimPosition m_bPositionLocalToTarget=\"true\"/>", eTargetRider, eTargetRider, false, false},
+      {"<AnimPosition m_bInterestLocalToTarget=\"false\"/>", eTargetWorld, eTargetWorld, false, false},
+      {"<AnimPosition m_bPositionLocalToTarget=\"true\" m_ePositionTargetType=\"eTargetSpline\"/>", eTargetSpline,
+       eTargetRider, true, false},
+  };
+  for (const Case& c : cases) {
+    auto* record = Read<CZL_BehavAnimPosition::SZL_Params>(c.element);
+    ASSERT_NE(record, nullptr) << c.element;
+    CZL_BehavAnimPosition::RepairOldRecord(*record);
+    EXPECT_EQ(record->m_ePositionTargetType, c.position) << c.element;
+    EXPECT_EQ(record->m_eInterestTargetType, c.interest) << c.element;
+    EXPECT_EQ(record->m_bPositionLocalToTarget, c.positionLocal) << c.element;
+    EXPECT_EQ(record->m_bInterestLocalToTarget, c.interestLocal) << c.element;
+  }
 }
 
 // ---- external set ----
