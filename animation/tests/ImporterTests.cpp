@@ -471,3 +471,40 @@ TEST(ActorChunks, BigEndianTwinLoadsTheSameActor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ActorNode, LodSlotsEntriesRootsAndNameIds) {
+  KitScope kit;
+  AnimKit::Node node("Hand", nullptr);
+  node.SetNumLODLevels(3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    node.GetLOD(i).mesh = AnimKit::SharedObjectHandle::Create(new AnimKit::StandardMaterial("stand-in"));
+  }
+  node.SetNumLODLevels(2);
+  ASSERT_EQ(node.GetNumLODLevels(), 2u);
+  EXPECT_TRUE(node.GetLOD(0).mesh.IsEmpty());
+  EXPECT_TRUE(node.GetLOD(1).mesh.IsEmpty());
+
+  AnimKit::Node entries("E", nullptr);
+  for (uint16_t i = 0; i < 3; ++i) {
+    entries.AddEntry("slot", i, 0);
+  }
+  EXPECT_EQ(entries.GetNumEntries(), 3u);
+  EXPECT_EQ(entries.GetEntriesCapacity(), 4u);
+  entries.ReserveEntries(2);
+  EXPECT_EQ(entries.GetEntriesCapacity(), 4u);
+
+  EXPECT_NE(AnimKit::Node("hand", nullptr).GetNameId(), node.GetNameId());
+
+  KitFileWriter w;
+  w.ActorHeader();
+  AnimKit::WriteNodesChunk(w, {MakeNode("Root", -1), MakeNode("Child", 0)});
+  ActorPtr a = Load(w);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->GetNode(0)->FindRoot(), a->GetNode(0));
+  EXPECT_EQ(a->GetNode(1)->FindRoot(), a->GetNode(0));
+  EXPECT_EQ(a->GetNode(0)->GetParentNode(), nullptr);
+}
+
+}  // namespace
