@@ -5,6 +5,7 @@
 
 #include "app/ZL_App.h"
 #include "genericlib/MemoryHelpers.h"
+#include "modules/input/ControllerScripts.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/RamDrive.h"
 #include "genericlib/textstruct/RWStruct.h"
@@ -210,8 +211,8 @@ void CVEKSettings::ApplyVolumes() {
 }
 
 void CVEKSettings::ApplyAll() {
-  // (The controller scripts of every device are loaded first, with the keyboard as the device of the
-  // input maps, once the controller configurations exist.)
+  // The controller scripts of every device first, the keyboard becoming the device of the input maps.
+  LoadAllControllerScripts();
   ClampAndReloadLanguage();
   Apply();
 }

@@ -16,6 +16,8 @@
 #include "app/director/GDController.h"
 #include "app/input/InputConfigurationManager.h"
 #include "app/input/InputDeviceObserver.h"
+#include "genericlib/events/Subscriber.h"
+#include "movieplayer/input/ZL_ZMouse.h"
 #include "db/cheats/Cheats.h"
 #include "db/statistics/StatisticsRegistry.h"
 #include "flow/automation/AutomationManager.h"
@@ -157,9 +159,23 @@ int MapMultiSampleQuality(int quality) {
 
 bool IsQAConfigEnabled() { return IsOfficialQAMode(true); }
 
+// The movies' input manager re-reads its pads when a device comes. A pad that goes is left to the
+// manager's own frame, which must still see it connected to raise "Flinx/DisconnectedPadEvent".
+class CZL_App::PadSlotReset : public InputDeviceObserver::IInputDeviceEvent {
+ public:
+  explicit PadSlotReset(CZL_App* app) : m_pApp(app) {}
+  void OnDeviceConnected(const InputDeviceEntry&) override { m_pApp->ResetInputSlots(); }
+  void OnDeviceDisconnected(const InputDeviceEntry&) override {}
+  SubscriberHelper<InputDeviceObserver::IInputDeviceEvent> m_subscription{this};
+
+ private:
+  CZL_App* m_pApp;
+};
+
 CZL_App::CZL_App() {}
 
 CZL_App::~CZL_App() {
+  m_pPadSlotReset.reset();
   // The engine releases the application before it destroys its input manager; the observer that the
   // start attached to it goes with the application (its destructor lets go of the manager).
   if (m_bDeviceObserverAttached) KIV::TSingleton<InputDeviceObserver>::DestroyInstance();
@@ -250,6 +266,9 @@ void CZL_App::Start() {
 
   std::srand(1999);
   InitAudioManager();
+  ResetInputSlots();
+  // The player was made before the audio manager: its menu sounds load now.
+  StartMenuSounds();
   m_fFrameTimeStep = 0.04f;
 
   // A second start keeps the director that runs.
@@ -262,10 +281,15 @@ void CZL_App::Start() {
   // configuration start here in this order; the director's Init follows them, as its phases use
   // their services.
   StartDialogs();
-  // The input devices are followed from here on.
+  StartMoviePointer();
+  // The input devices are followed from here on; the movies re-read their pads at each change.
   if (input != nullptr) {
     InputDeviceObserver::GetInstance()->AttachInputManager(input);
     m_bDeviceObserverAttached = true;
+    if (!m_pPadSlotReset) {
+      m_pPadSlotReset = std::make_unique<PadSlotReset>(this);
+      InputDeviceObserver::GetInstance()->Subscribe(&m_pPadSlotReset->m_subscription);
+    }
   }
   // The UI library: the sprite folder, the testers' placeholder picture for textures that should
   // never show, and the default font, drawn upside down in QA mode.
@@ -372,6 +396,29 @@ void CZL_App::StartMovieSettings() {
     m_pTexts = std::make_unique<DefaultTextsManager>(&m_pPlayer->GetTextDictionaries());
     if (TextLib::GetTextsManager() == nullptr) TextLib::SetTextsManager(m_pTexts.get());
   }
+}
+
+void CZL_App::ResetInputSlots() {
+  if (m_pPlayer) m_pPlayer->GetInputMng().ResetAll();
+}
+
+void CZL_App::StartMenuSounds() {
+  if (!m_pPlayer) return;
+  CZL_ZPlayerSndMng& sounds = m_pPlayer->GetSoundMng();
+  if (sounds.LoadLibrary(CZL_ZPlayerSndMng::kCommonLibrary, 0) == nullptr) {
+    ZLAppLog().Warning("the menu sound library %s could not be loaded", CZL_ZPlayerSndMng::kCommonLibrary);
+  }
+  if (!sounds.LoadFileList(CZL_ZPlayerSndMng::kLibraryList)) {
+    ZLAppLog().Warning("the menu sound library list %s could not be read", CZL_ZPlayerSndMng::kLibraryList);
+  }
+}
+
+void CZL_App::StartMoviePointer() {
+  if (!m_pPlayer) return;
+  CZL_ZMouse* mouse = m_pPlayer->GetInputMng().GetMouse();
+  if (mouse == nullptr) return;
+  mouse->AddIcon(0);
+  mouse->SetFrameEnabled(true);
 }
 
 // QA mode only: "never_shown" names the placeholder picture in the movie player's textures.

@@ -82,6 +82,11 @@ class CZL_App : public IObject {
   // InitRenderTargets, or, when it fails, the out-of-memory message and the end of the process with
   // exit code -1.
   void StartRenderTargets();
+  // The movies' menu sounds: the library "Sfx\Common.xml" and the list "Sfx\List.xml" (after the
+  // audio manager started).
+  void StartMenuSounds();
+  // The movie mouse with the standard pointer (icon 0), switched on.
+  void StartMoviePointer();
   // The movie player's 2D manager draws into the shared targets: the antialiased pair (8, 9), the
   // plain pair (10, 11), the third pair (4, 5) and the scene picture (3, with the manager's viewport
   // count); then its camera.
@@ -93,6 +98,8 @@ class CZL_App : public IObject {
   // Starts the sound library's audio manager on the engine's audio device; false when the library
   // stays silent (no device, muted, or no settings).
   virtual bool InitAudioManager();
+  // When the movie player exists, its input manager re-reads its seven pad slots.
+  virtual void ResetInputSlots();
   // The collision materials catalogue (created on first use; null only when out of memory).
   virtual CollisionLib::MaterialsCatalog* GetMaterialsCatalog();
   // "Data/Materials.xml", then the three group files; true when all four loaded.
@@ -167,6 +174,9 @@ class CZL_App : public IObject {
   KIV::uint8 m_bHideCursor = 1;
   // Whether the start gave the input-device observer the engine's input manager (taken back at the end).
   bool m_bDeviceObserverAttached = false;
+  // The movies' pads are re-read whenever the input-device observer sees a device come.
+  class PadSlotReset;
+  std::unique_ptr<PadSlotReset> m_pPadSlotReset;
   KIV::uint8 m_bFlagA = 0;
   KIV::uint8 m_bInitialised = 0;
   float m_fFrameTimeStep = 0.0f;

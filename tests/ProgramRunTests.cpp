@@ -322,6 +322,30 @@ TEST_F(GameProgram, TheGameFollowsAPadPluggedInAndPulledOut) {
   EXPECT_NE(run.errors.find("input device 0 disconnected", came), std::string::npos) << run.errors;
 }
 
+// Pad 0, plugged in by the script, reaches the movies through its menu script: a press of the
+// d-pad fills the movie input buffer with a press and a release of "ZL_POV_DOWN"; the menu sounds
+// are loaded and the mouse moves.
+TEST_F(GameProgram, PadZeroFillsTheMovieInputBufferFromItsMenuScript) {
+  const std::string script = m_scratch.Path() + "/menu.script";
+  std::ofstream(script) << "frame 1: connect pad0\nframe 40: press pad0 PAD_DPAD_DOWN\n"
+                           "frame 44: release pad0 PAD_DPAD_DOWN\nframe 50: mouse move 640 360\n"
+                           "frame 51: mouse down LEFT\nframe 54: mouse up LEFT\nframe 56: disconnect pad0\n";
+  const ProgramResult run = Run({"--frames", "60", "--fixed-step", "--input-script", script},
+                                {{"ZEPH_LOG", "/LIBS/FLINXPLAYER/INPUT,/GAME/MODULES/INPUT,/GAME/APP"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t loaded = run.errors.find("controller scripts loaded (flags 3)");
+  ASSERT_NE(loaded, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("pad 0 reads its menu map"), std::string::npos) << run.errors;
+  const size_t pressed = run.errors.find("pad 0: ZL_POV_DOWN\n", loaded);
+  ASSERT_NE(pressed, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("pad 0: ZL_POV_DOWN released", pressed), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("ZL_POV_UP"), std::string::npos) << "nothing else was pressed: " << run.errors;
+  EXPECT_EQ(run.errors.find("menu sound library"), std::string::npos) << "both sound files read: " << run.errors;
+  EXPECT_EQ(run.errors.find("no window for the mouse"), std::string::npos) << run.errors;
+  // The movies hear of the pad that went.
+  EXPECT_NE(run.errors.find("pad 0 is disconnected"), std::string::npos) << run.errors;
+}
+
 TEST_F(GameProgram, TheGameAudioReadsItsConfigurationAndRunsEveryFrame) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/SOUNDLIB"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;

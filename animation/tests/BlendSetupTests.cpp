@@ -647,6 +647,72 @@ TEST(BlendSetupInstances, StatesNeedAStateMachineParent) {
   delete i;
 }
 
+namespace {
+
+// Test node answering the state machine's type id, and a state machine side that records what the
+// instance asks of it.
+class TestMachine : public TestNode {
+ public:
+  TestMachine(BlendSetup* setup, const char* name) : TestNode(setup, name) {}
+  uint32_t GetType() const override { return BlendSetupNode::TYPE_STATEMACHINE; }
+  const char* GetTypeString() const override { return "TestMachine"; }
+  BlendSetupNode* entry = nullptr;
+};
+
+struct RecordingMachines : BlendSetupStateMachineAccess {
+  std::vector<std::string> calls;
+  BlendSetupNode* transitioning = nullptr;
+  bool IsTransitioning(BlendSetupInstance*, BlendSetupNode* m) override { return m == transitioning; }
+  void SwitchToState(BlendSetupInstance*, BlendSetupNode* m, BlendSetupNode* state) override {
+    calls.push_back(std::string(m->GetName()) + ">" + (state ? state->GetName() : "none"));
+  }
+  void TransitionToState(BlendSetupInstance*, BlendSetupNode* m, BlendSetupNode* state) override {
+    calls.push_back(std::string(m->GetName()) + "~" + state->GetName());
+  }
+  BlendSetupNode* GetEntryState(BlendSetupNode* m) override { return static_cast<TestMachine*>(m)->entry; }
+};
+
+}  // namespace
+
+TEST(BlendSetupInstances, StatesSwitchAlongTheChainOfStateMachines) {
+  KitScope kit;
+  RecordingMachines machines;
+  struct Installed {
+    explicit Installed(BlendSetupStateMachineAccess* a) { SetBlendSetupStateMachineAccess(a); }
+    ~Installed() { SetBlendSetupStateMachineAccess(nullptr); }
+  } installed(&machines);
+  auto* setup = new BlendSetup("states");
+  auto* root = new TestMachine(setup, nullptr);
+  setup->SetRootStateMachine(root);
+  auto* ride = new TestMachine(setup, "Ride");
+  auto* idle = new TestNode(setup, "Idle");
+  auto* lean = new TestNode(setup, "Lean");
+  auto* tuck = new TestNode(setup, "Tuck");
+  root->AddChildNode(ride);
+  root->AddChildNode(idle);
+  ride->AddChildNode(lean);
+  ride->AddChildNode(tuck);
+  root->entry = ride;
+  ride->entry = tuck;
+  BlendSetupInstance* i = BlendSetupInstance::Create(setup, nullptr, nullptr);
+  // The entry chain from the root: only entry states are visited.
+  EXPECT_EQ(machines.calls, (std::vector<std::string>{"Root>Ride", "Ride>Tuck"}));
+  machines.calls.clear();
+  EXPECT_TRUE(i->ActivateState("Lean"));
+  EXPECT_EQ(machines.calls, (std::vector<std::string>{"Root>Ride", "Ride>Lean"}));
+  machines.calls.clear();
+  EXPECT_TRUE(i->TransitionToState("Idle"));
+  EXPECT_EQ(machines.calls, (std::vector<std::string>{"Root~Idle"}));
+  machines.transitioning = ride;
+  machines.calls.clear();
+  EXPECT_FALSE(i->ActivateState("Tuck"));
+  EXPECT_TRUE(machines.calls.empty());
+  EXPECT_FALSE(i->ActivateState("Root"));
+  i->ResetAllStateMachines();
+  EXPECT_EQ(machines.calls, (std::vector<std::string>{"Root>none", "Ride>none"}));
+  delete i;
+}
+
 TEST(BlendSetupInstances, MotionExtractionReachesOnlyActorsWithBothNodes) {
   SetupScope s;
   TestNode* clip = s.Child("Clip", true);

@@ -4,6 +4,7 @@
 #include "app/ZL_App.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
+#include "modules/input/ControllerScripts.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ void SwapInputDevices(int deviceA, int deviceB) {
   manager->SwapDevice(kOrbitScriptMapName, deviceB, deviceA);
   if (IControllerScriptAccess* access = GetControllerScriptAccess()) {
     access->SelectControllerScripts(CVEKSettings::GetInstance(), deviceA, true);
+  } else {
+    SelectControllerScripts(deviceA, false);
   }
   // The same exchange again puts every map back in its slot.
   manager->SwapDevice(kGameActionMapName, deviceB, deviceA);

@@ -2,8 +2,8 @@
 // What the shell's input code reaches outside itself: the engine's input manager (through the
 // application object) and the game modules' choice of a device's controller scripts.
 //
-// The game modules install their side when they come to exist. With nothing installed no script is
-// chosen or loaded: the action maps stay as they are.
+// Tests install their own choice of scripts; with none installed the game modules' choice
+// (modules/input/ControllerScripts.h) is made.
 class CVEKSettings;
 
 namespace KIV {

@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "flow/fsm/FSMMachine.h"
+#include "gamelib/elements/RaceConfigs.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -148,14 +149,16 @@ class MenuButtonsRun : public apptest::ShellTest {
     EXPECT_TRUE(game.IsReady());
     if (!game.IsReady()) return {};
     // The input devices as the launcher registers them, a pad in slot 0, and the menus' pad script
-    // as the game modules' controller scripts load it (not built yet).
+    // as the game modules' controller scripts load it for pad 0.
     EXPECT_TRUE(game.Engine().RegisterInputDevice(KIV::kInputDeviceKindKeyboard));
     EXPECT_TRUE(game.Engine().RegisterInputDevice(KIV::kInputDeviceKindPad));
     KIV::CInputManager* input = game.Engine().GetInputManager();
     EXPECT_NE(input, nullptr);
     if (input == nullptr) return {};
     EXPECT_TRUE(input->ConnectPad(0));
-    EXPECT_GE(input->LoadActionMap("FLINX_MENU_SCRIPT", "Data\\JoyMenuScript.qdl"), 0);
+    if (input->FindActionMap("FLINX_MENU_SCRIPT", 0) < 0) {
+      EXPECT_GE(input->LoadActionMap("FLINX_MENU_SCRIPT", "Data\\JoyMenuScript.qdl", 0, nullptr), 0);
+    }
     game.Frames(4);
     CZL_ZPlayer* player = CZL_App::GetApp() != nullptr ? CZL_App::GetApp()->GetPlayer() : nullptr;
     EXPECT_NE(player, nullptr);
@@ -191,7 +194,13 @@ TEST_F(MenuButtonsRun, DownDownOkWalksTheFocusToQuitAndOpensTheQuitDialogTheSame
   EXPECT_EQ(first.front().quitDialog, 0);
   EXPECT_EQ(quit, 1) << Describe(first);
 
-  // Fixed steps and the same inputs: the second run matches the first frame for frame.
+  // Fixed steps and the same inputs: the second run matches the first frame for frame. (Each start
+  // reads the race configurations into their manager, which keeps every set it read while races may
+  // point into it: the first run's set goes before the second start reads its own.)
+  if (RaceConfigManager* races = RaceConfigManager::GetInstance()) {
+    RaceConfSet::Destroy(races->GetSet());
+    races->Adopt(nullptr);
+  }
   g_bQuitDialogOpen = 0;
   int quitAgain = 0;
   const std::vector<FrameLook> second = Run(&quitAgain);

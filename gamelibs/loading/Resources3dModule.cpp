@@ -369,6 +369,8 @@ bool Resources3dModule::HasRaceResources() {
 void Resources3dModule::ReleaseRace() {
   if (m_pRaceData == nullptr) return;
   KIV::MetadataRegistry::RemoveEntry(kRaceDataEntry);
+  // Nothing of the race is updated or drawn any more while it is torn down.
+  if (m_pRaceData->m_pWorld != nullptr) m_pRaceData->m_pWorld->SetEnabledAll(0);
   ResourcesLog().Info("race construction: the tear-down group starts");
   // The construction deletes the record once torn down.
   m_Factory.Destroy(m_pRaceData);

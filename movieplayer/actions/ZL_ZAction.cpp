@@ -168,7 +168,7 @@ bool CZL_ZActionRewind::DoAction(CZL_ZFlashFile* file) {
 }
 
 bool CZL_ZActionStopSounds::DoAction(CZL_ZFlashFile* file) {
-  if (file != nullptr) file->StopSounds();
+  if (file != nullptr) file->StopSounds(false);
   return true;
 }
 

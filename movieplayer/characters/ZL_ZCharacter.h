@@ -29,6 +29,8 @@ class CZL_ZCharacter : public CZL_ZGarbage {
     kShape = 4,
     kButton = 5,
     kSprite = 6,
+    // A sound character is 0 until it is initialised, 7 from then on.
+    kInitialisedSound = 7,
   };
 
   // Registers the character with its manager under id.

@@ -83,6 +83,7 @@ int CZL_ZInputMng::RefreshPad(int slot) {
   pad.connected = ReadConnected(slot) ? 1 : 0;
   const int map = m_pInput != nullptr ? m_pInput->FindActionMap(kMenuActionMap, slot) : -1;
   if (map < 0) return -1;
+  if (pad.connected != 0) ZPlayerInputLog().Info("pad %d reads its menu map", slot);
   const SZInputName* names = GetInputNameTable();
   for (int i = 0; i < kZInputCodeCount; ++i) {
     const SZInputName& name = names[i];
@@ -140,6 +141,7 @@ const SInputMessage* CZL_ZInputMng::GetMessage(int index) const {
 void CZL_ZInputMng::AddMessage(int slot, int code, bool repeat, bool released, KIV::int32 value) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (m_iMessageCount >= kMaxMessages) return;
+  ZPlayerInputLog().Info("pad %d: %s%s", slot, InputCodeName(code), released ? " released" : repeat ? " repeated" : "");
   SInputMessage& message = m_messages[static_cast<size_t>(m_iMessageCount++)];
   message.pad = static_cast<KIV::uint8>(slot);
   message.code = static_cast<KIV::uint8>(code);

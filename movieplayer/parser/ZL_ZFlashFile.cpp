@@ -25,6 +25,8 @@
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
+#include "movieplayer/sound/ZL_ZBinSound.h"
+#include "movieplayer/sound/ZL_ZSoundMng.h"
 #include "movieplayer/views/ZL_ZView.h"
 #include "ui/textures/TextureManager.h"
 
@@ -116,6 +118,7 @@ bool CZL_ZFlashFile::Prepare(const char* name) {
   m_pDisplayList = new CZL_ZDisplayList(this);
   m_pNavigation = new CZL_ZNavigationMng(m_pPlayer != nullptr ? m_pPlayer->GetNavigationInput() : nullptr, this);
   m_pTransitions = new CZL_ZTransitionMng(this);
+  m_pSoundMng = new CZL_ZSoundMng(this, m_pPlayer != nullptr ? &m_pPlayer->GetSoundMng() : nullptr);
   m_pStack = new CZL_ZValueStack();
   KIV::CRenderDevice* device = m_pPlayer != nullptr && m_pPlayer->GetEngine() != nullptr
                                    ? m_pPlayer->GetEngine()->GetRenderDevice()
@@ -134,6 +137,8 @@ bool CZL_ZFlashFile::Prepare(const char* name) {
 }
 
 void CZL_ZFlashFile::Close() {
+  // Before the sound characters go with their voices: a click of the closing page plays on.
+  if (m_pSoundMng != nullptr) m_pSoundMng->StopSounds(m_bSoundHandOver != 0);
   ReleaseActions();
   // The placed objects go before the characters they show.
   delete m_pDisplayList;
@@ -155,6 +160,10 @@ void CZL_ZFlashFile::Close() {
   }
   delete m_pTextures;
   m_pTextures = nullptr;
+  if (m_pSoundMng != nullptr) {
+    delete m_pSoundMng;
+    m_pSoundMng = nullptr;
+  }
   delete m_pStack;
   m_pStack = nullptr;
   if (m_pParser != nullptr) {
@@ -176,7 +185,7 @@ void CZL_ZFlashFile::Release() {
   }
   Restart();
   if (m_pNavigation != nullptr) m_pNavigation->Reset();
-  StopSounds();
+  StopSounds(m_bSoundHandOver != 0);
   if (m_pTransitions != nullptr) m_pTransitions->Reset();
   // The view lets itself go; the root goes back to the origin, keeping its pan offsets.
   SetView(nullptr);
@@ -206,6 +215,7 @@ void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser* parser) {
   parser->SetReader(CZL_ZBinParser::kActionReader, new CZL_ZBinAction(parser, this));
   parser->SetReader(CZL_ZBinParser::kShapeReader, new CZL_ZBinShape(parser, this));
   parser->SetReader(CZL_ZBinParser::kButtonReader, new CZL_ZBinButton(parser, this));
+  parser->SetReader(CZL_ZBinParser::kSoundReader, new CZL_ZBinSound(parser, this, m_pSoundMng));
   parser->SetReader(CZL_ZBinParser::kTextReader, new CZL_ZBinText(parser, this));
 }
 
@@ -218,6 +228,10 @@ bool CZL_ZFlashFile::Draw(float dt) {
   if (m_pView->PreDraw(dt) && m_pDisplayList != nullptr) m_pDisplayList->Render(dt, m_pView->GetTransform());
   m_pView->PostDraw(dt);
   return true;
+}
+
+void CZL_ZFlashFile::StopSounds(bool handOver) {
+  if (m_pSoundMng != nullptr) m_pSoundMng->StopSounds(handOver);
 }
 
 CZL_ZAction* CZL_ZFlashFile::QueueAction(CZL_ZAction* action) {
@@ -357,6 +371,10 @@ void CZL_ZFlashFile::RestoreSetAside() {
 void CZL_ZFlashFile::Freeze() {
   m_bFrozen = 1;
   m_dAccumulator = 0.0;
+  if (m_pNavigation != nullptr) {
+    m_bSavedInputEnabled = m_pNavigation->IsInputEnabled() ? 1 : 0;
+    m_pNavigation->SetInputEnabled(false);
+  }
 }
 
 bool CZL_ZFlashFile::Update(float dt) {
@@ -391,6 +409,7 @@ bool CZL_ZFlashFile::Update(float dt) {
     }
     RunPendingActions();
     if (m_pDisplayList != nullptr) m_pDisplayList->FramePlacedObjects(frameTime);
+    if (m_pSoundMng != nullptr) m_pSoundMng->Update(frameTime);
   }
   if (m_pNavigation != nullptr) {
     // A modal movie above this one keeps its navigation off for the step.
@@ -424,7 +443,7 @@ void CZL_ZFlashFile::Restart() {
 }
 
 bool CZL_ZFlashFile::OnMovieEnd() {
-  if (m_bHoldAtEnd == 0) StopSounds();
+  if (m_bHoldAtEnd == 0) StopSounds(m_bSoundHandOver != 0);
   // The running exit completes here, or the end itself is a transition ("MOVIEEND").
   if (m_pTransitions != nullptr) m_pTransitions->OnMovieEnd();
   if (m_bHoldAtEnd != 0) {

@@ -24,6 +24,7 @@ class CZL_ZNavigationMng;
 class CZL_ZTransitionMng;
 class CZL_ZPlayer;
 class CZL_ZTextDictionary;
+class CZL_ZSoundMng;
 namespace UI {
 class TextureManager;
 }
@@ -89,11 +90,16 @@ class CZL_ZFlashFile : public IDrawable2D {
   void RemoveActionsFor(const SpritePlayback* playback);
   // A clip goes: the stack's values naming it become null objects.
   void ForgetObject(const IZL_ZActionScriptInterface* object);
-  // Frozen: only the view sees time pass.
+  // Frozen: only the view sees time pass; the navigation's input gate is kept aside and closed.
   void Freeze();
+  // The input gate the navigation had when the movie froze.
+  bool GetSavedInputEnabled() const { return m_bSavedInputEnabled != 0; }
   void ResetAccumulator() { m_dAccumulator = 0.0; }
-  // The movie's sounds stop (the sound manager joins with the menu sounds).
-  void StopSounds() {}
+  // The movie's sounds stop; with hand over, playing menu voices go on in the player's slots.
+  void StopSounds(bool handOver);
+  CZL_ZSoundMng* GetSoundMng() const { return m_pSoundMng; }
+  // Whether the movie's own stops (at its end, when rewound) hand its voices over (on when made).
+  void SetSoundHandOver(bool on) { m_bSoundHandOver = on ? 1 : 0; }
 
   // The display list and action readers, and those of the later character kinds, take their slots
   // when the parser makes its readers.
@@ -181,6 +187,7 @@ class CZL_ZFlashFile : public IDrawable2D {
   float m_fFrameRate = 30.0f;
   KIV::uint8 m_bActive = 1;
   KIV::uint8 m_bFrozen = 0;
+  KIV::uint8 m_bSavedInputEnabled = 1;
   KIV::uint8 m_bHoldAtEnd = 0;
   KIV::uint8 m_bCloseRequest = 0;
   CZL_ZPlayer* m_pPlayer;
@@ -217,4 +224,6 @@ class CZL_ZFlashFile : public IDrawable2D {
   KIV::uint8 m_bLoading = 0;
   KIV::CGrowableArray<CZL_ZFlashFile*> m_imported;
   UI::TextureManager* m_pTextures = nullptr;
+  CZL_ZSoundMng* m_pSoundMng = nullptr;
+  KIV::uint8 m_bSoundHandOver = 1;
 };

@@ -157,6 +157,8 @@ CZL_ZPlayer::~CZL_ZPlayer() {
     m_shared.EraseAt(0);
     delete file;
   }
+  // The menu libraries go once no movie holds a voice of theirs.
+  m_soundMng.UnloadAll();
   delete m_pTextures;
   m_pTextures = nullptr;
   delete m_pAsyncLoader;
@@ -448,6 +450,7 @@ void CZL_ZPlayer::Update(float dt) {
     FinishClose(file);
   }
   m_closing.Clear();
+  m_soundMng.Update(dt);
   for (CZL_ZFlashFile* file : m_open) {
     if (CZL_ZDisplayList* list = file->GetDisplayList()) list->PostFramePlacedObjects();
   }

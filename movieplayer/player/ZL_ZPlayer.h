@@ -15,6 +15,7 @@
 #include "movieplayer/input/ZL_ZInputMng.h"
 #include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
+#include "movieplayer/sound/ZL_ZPlayerSndMng.h"
 #include "movieplayer/skins/ZL_ZColorTable.h"
 
 namespace KIV {
@@ -168,6 +169,8 @@ class CZL_ZPlayer {
   // The pad input of all movies, with the mouse. It reads the engine's input manager once the
   // engine has one.
   CZL_ZInputMng& GetInputMng() { return m_inputMng; }
+  // The menu sound libraries and the voices movies handed over.
+  CZL_ZPlayerSndMng& GetSoundMng() { return m_soundMng; }
   // Filled by the application from CZL_ZColorTable::kFileName.
   CZL_ZColorTable& GetColorTable() { return m_colorTable; }
 
@@ -221,6 +224,7 @@ class CZL_ZPlayer {
   ScreenFader m_fader;
   CZL_ZInputMng m_inputMng;
   CZL_ZInputMngNavigation m_inputNavigation{&m_inputMng};
+  CZL_ZPlayerSndMng m_soundMng;
   EventRegistry::EventNode* m_pShowNode = nullptr;
   EventRegistry::EventNode* m_pHideNode = nullptr;
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "MovieTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "genericlib/qa/OfficialQAMode.h"
 #include "kiv/engine/VirtualWindow.h"
 #include "kiv/input/InputManager.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
@@ -248,6 +251,54 @@ TEST_F(InputMngTest, RefreshDefaultPadsAndAxes) {
   EXPECT_TRUE(m_mng.IsDefaultPad(3));
   m_mng.SetEnabledOnlyDefPad(7);
   EXPECT_TRUE(m_mng.IsDefaultPad(3)) << "slot 7 is ignored";
+}
+
+// In QA mode the shared buffer keeps each message until it is consumed or its time is up.
+class SharedBufferTest : public movietest::MovieFolderTest {
+ public:
+  void SetUp() override {
+    MovieFolderTest::SetUp();
+    std::filesystem::create_directories("data");
+    std::ofstream("data/OfficQA.qaf") << "[CONFIG]\n";
+    std::ofstream("Var.ini") << "[FLINX_DEBUG]\nENABLED_SHARED_BUFFER_INPUTS = 1\nTIME_OUT_SHARED_BUFFER = 0.1\n";
+    ResetOfficialQAModeForTests();
+    ASSERT_TRUE(IsOfficialQAMode(true));
+    ASSERT_TRUE(DebugIni.Load("Var.ini"));
+    CZL_ZInputMng::ResetSharedBufferSettings();
+    m_input.RegisterDeviceKind(KIV::kInputDeviceKindPad);
+  }
+  void TearDown() override {
+    DebugIni.Clear();
+    ResetOfficialQAModeForTests();
+    CZL_ZInputMng::ResetSharedBufferSettings();
+    MovieFolderTest::TearDown();
+  }
+  KIV::CInputManager m_input;
+};
+
+TEST_F(SharedBufferTest, MessagesStayUntilConsumedOrTimedOut) {
+  CZL_ZInputMng mng(&m_input);
+  ASSERT_TRUE(CZL_ZInputMng::IsSharedBufferMode());
+  EXPECT_FLOAT_EQ(CZL_ZInputMng::GetSharedBufferLifetime(), 0.1f);
+  ASSERT_TRUE(m_input.ConnectPad(0));
+  const std::string map = std::string("device pad0\n") + kPadMap;
+  ASSERT_GE(m_input.LoadActionMapText(CZL_ZInputMng::kMenuActionMap, map.data(), map.size(), "menu"), 0);
+  mng.RefreshPad(0);
+  m_input.SetInputState(0, KIV::FindInputDataByName("PAD_A", KIV::kInputDeviceTypePad)->m_iCode, 128);
+  m_input.SetInputState(0, KIV::FindInputDataByName("PAD_DPAD_DOWN", KIV::kInputDeviceTypePad)->m_iCode, 128);
+  m_input.Update(0.0f);
+  mng.Frame(0.04f);
+  ASSERT_EQ(mng.GetMessageCount(), 2);
+  EXPECT_FLOAT_EQ(mng.GetMessage(0)->timeLeft, 0.1f);
+  // A reader takes the first; the other waits for one while its time lasts.
+  mng.GetMessage(0)->consumed = 1;
+  mng.Frame(0.04f);
+  ASSERT_EQ(mng.GetMessageCount(), 1);
+  EXPECT_EQ(mng.GetMessage(0)->code, ZL_BUTTON_OK);
+  mng.Frame(0.04f);
+  EXPECT_EQ(mng.GetMessageCount(), 1);
+  mng.Frame(0.04f);
+  EXPECT_EQ(mng.GetMessageCount(), 0) << "0.12 s old: gone";
 }
 
 // --- the mouse ------------------------------------------------------------------------------

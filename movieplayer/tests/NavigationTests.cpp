@@ -585,3 +585,23 @@ TEST_F(NavigationTest, OnlyAShortcutThatPressedAClipSkipsTheNextFramesInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavigationTest, AMovieHeldAtItsEndTakesNoPadInputUntilItEntersAgain) {
+  const std::string movie = std::string("movie 0 0 1280 720 fps 30\n") + kFace + kTwoFaceButton +
+                            "place 1 3 name \"i_DEFAULT_A\" at 100 100\n"
+                            "place 2 3 name \"i_B\" at 100 200\n"
+                            "show\nshow\n";
+  CZL_ZFlashFile* file = Open(movie);
+  ASSERT_NE(file, nullptr);
+  file->SetHoldAtEnd(true);
+  for (int i = 0; i < 6 && !file->IsFrozen(); ++i) Step(file);
+  ASSERT_TRUE(file->IsFrozen());
+  EXPECT_FALSE(file->GetNavigationManager()->IsInputEnabled());
+  m_view->Enter();
+  EXPECT_FALSE(file->IsFrozen());
+  EXPECT_TRUE(file->GetNavigationManager()->IsInputEnabled()) << "the gate comes back as it was";
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // and the dump of the main menu movie checked against its description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +28,7 @@
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
+#include "movieplayer/texts/ZL_ZGfxText.h"
 #include "movieplayer/texts/ZL_ZTextLayout.h"
 #include "ui/fonts/Font.h"
 #include "ui/fonts/FontManager.h"
@@ -38,7 +40,12 @@
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "ui/render/MT_Renderer.h"
+#include "ui/render/Renderer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "movieplayer/player/ZL_FlinxPreloader.h"
+#include "db/DataBaseMng.h"
+#include "genericlib/files/RamDrive.h"
+#include "ui/fonts/FontManager.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 #if defined(ZEPH_GAME_DIR) && defined(ZEPH_DATA_STAGE)
@@ -259,9 +266,93 @@ TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDe
       EXPECT_GT(bounds.x0, label->GetTextBox().x0);
       EXPECT_LT(bounds.x1, label->GetTextBox().x1);
     }
+    // The page played to its buttons: each placed label shows its text laid out, inside its box.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
+    file.GetDisplayList()->PostFramePlacedObjects();
+    std::vector<std::u16string> shown;
+    for (CZL_ZPlacedObj* o = file.GetDisplayList()->GetFirstRoot(); o != nullptr; o = o->GetNext(true)) {
+      CZL_ZEditText* label = CZL_ZCharacter::AsEditText(o->GetCharacter());
+      if (label == nullptr) continue;
+      CZL_ZGfxText* text = o->GetGfxText();
+      ASSERT_NE(text, nullptr);
+      ASSERT_NE(text->GetText(), nullptr);
+      EXPECT_FALSE(text->IsOverflowing(o));
+      EXPECT_TRUE(text->MatchesText(text->GetText()));
+      EXPECT_EQ(text->GetGlyphCount(), std::u16string(text->GetText()).size());
+      shown.emplace_back(text->GetText());
+    }
+    for (const std::u16string* label : expected) {
+      EXPECT_NE(std::find(shown.begin(), shown.end(), *label), shown.end()) << std::string(label->begin(), label->end());
+    }
+    // Drawn: one batch of glyphs from the font's page per label.
+    CZL_Z2dManager* world = player.Get2dManager();
+    ASSERT_NE(world, nullptr);
+    const UI::Font* font = fonts->FindFont(CObjectId("FlinxDefaultFont"));
+    ASSERT_NE(font, nullptr);
+    world->LockVertexManagers();
+    world->GetCurrentRenderer()->BeginFrame();
+    file.GetDisplayList()->Render(0.0f, KIV::GMatrix::IDENTITY);
+    const UI::Renderer& list = *world->GetCurrentRenderer()->GetWriteRenderer();
+    int batches = 0;
+    for (int i = 0; i < list.GetCommandCount(); ++i) {
+      const UI::DrawCommand& c = list.GetCommand(i);
+      if (c.kind == UI::kDrawTriangleList && c.texture != nullptr && c.texture == font->FindGlyph('P')->texture) {
+        ++batches;
+      }
+    }
+    world->GetCurrentRenderer()->EndFrame();
+    world->UnlockVertexManagers();
+    EXPECT_EQ(batches, 3);
   }
   SetLocalisationFolder("");
   fonts->Clear();
+}
+
+// The shipped preload context of the main menu: its page, font, texture set and file are loaded
+// ahead and released again.
+TEST_F(SampleDataTest, TheMainMenuPreloadContextLoadsAndReleasesItsResources) {
+  CZL_ZPlayer player(nullptr);
+  CZL_RamDrive* drive = CZL_RamDrive::GetInstance();
+  CZL_FlinxPreloader::SetPlayer(&player, drive);
+  // The sets the context names, read as the application reads them at its start.
+  TextureLibrarySets* sets = TextureLibrarySets::GetInstance();
+  ASSERT_TRUE(sets->LoadContent(TextureLibrarySets::kFileName, DB::DefaultContentId(), nullptr));
+  CZL_FlinxPreloader preloader;
+  ASSERT_TRUE(preloader.LoadContent(CZL_FlinxPreloader::kFileName, DB::DefaultContentId(), nullptr));
+  const CObjectId key("MainMenu");
+  CZL_PreloadContext* context = preloader.FindContext(DB::DefaultContentId(), key);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->pages.Count(), 1);
+  ASSERT_EQ(context->fonts.Count(), 1);
+  ASSERT_EQ(context->textures.Count(), 1);
+  ASSERT_EQ(context->files.Count(), 1) << "the file is kept on the PC";
+  // The game-mode flow's order: files, fonts, textures, pages.
+  preloader.PreloadFiles(key);
+  preloader.PreloadFonts(key);
+  preloader.PreloadResources(key);
+  preloader.PreloadPages(key);
+  EXPECT_EQ(drive->GetRefCount(context->files[0].name.c_str()), 1);
+  EXPECT_NE(context->fonts[0].identifier, CObjectId()) << "the font was loaded";
+  EXPECT_EQ(context->textures[0].loaded, 1) << "the texture set's libraries were loaded";
+  EXPECT_EQ(context->pages[0].loaded, 1);
+  EXPECT_EQ(player.GetPreloadedCount(), 1);
+  // Opening the page uses the preloaded movie.
+  const KIV::int32 number = player.OpenFlashFile("Menu\\MainMenu.kzf", false, 1, 1, CObjectId("DEFAULT_2D_RENDERER"));
+  ASSERT_NE(number, 0);
+  EXPECT_TRUE(player.FindFlashFileById(number)->IsPreloaded());
+  player.CloseFlashFile(number);
+  // And the unload order: files, pages, textures, fonts.
+  preloader.UnloadFiles(key);
+  preloader.UnloadPages(key);
+  preloader.UnloadResources(key);
+  preloader.UnloadFonts(key);
+  EXPECT_EQ(drive->GetRefCount(context->files[0].name.c_str()), 0);
+  EXPECT_EQ(context->pages[0].loaded, 0);
+  EXPECT_EQ(player.GetPreloadedCount(), 0);
+  EXPECT_EQ(context->textures[0].loaded, 0);
+  EXPECT_EQ(UI::FontManager::GetInstance()->GetReferenceCount(context->fonts[0].identifier), 0);
+  CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
+  sets->UnloadContent(DB::DefaultContentId());
 }
 
 TEST_F(SampleDataTest, PlayerConfigurationHasTheMessageFamily) {
@@ -350,7 +441,7 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
     }
     if (word == "endsprite") --depth;
     if (depth > 0 || word == "movie") continue;
-    if (word == "bitmap" || word == "edittext") {
+    if (word == "bitmap" || word == "edittext" || word == "sound") {
       int id = 0;
       words >> id;
       expectedCharacters[id] = word;
@@ -411,3 +502,28 @@ TEST(SampleMovies, FramesDumpPlaysTheMainMenuToItsNavigationLabel) {
 }  // namespace
 
 #endif
+
+// Every sound the main menu defines is a template of the menu sound library the application loads,
+// and that library is on the list.
+TEST(SampleMovies, TheMainMenusSoundsAreTemplatesOfTheCommonLibrary) {
+  std::ifstream movie(std::string(ZEPH_SOURCE_DATA) + "/Menu/MainMenu.kzf.txt");
+  std::ifstream library(std::string(ZEPH_SOURCE_DATA) + "/Sfx/Common.xml");
+  std::ifstream list(std::string(ZEPH_SOURCE_DATA) + "/Sfx/List.xml");
+  ASSERT_TRUE(movie && library && list);
+  std::stringstream libraryText, listText;
+  libraryText << library.rdbuf();
+  listText << list.rdbuf();
+  EXPECT_NE(listText.str().find("name=\"Sfx\\Common.xml\""), std::string::npos);
+  int sounds = 0;
+  std::string line;
+  while (std::getline(movie, line)) {
+    std::istringstream words(line);
+    std::string word, id, name;
+    words >> word >> id >> name;
+    if (word != "sound") continue;
+    ++sounds;
+    if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+    EXPECT_NE(libraryText.str().find("<szResourceName>" + name + "</szResourceName>"), std::string::npos) << name;
+  }
+  EXPECT_GE(sounds, 2);
+}

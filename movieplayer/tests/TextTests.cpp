@@ -369,6 +369,17 @@ TEST_F(TextTest, ATextRecordCountAboveItsBodyIsCutToTheWholeRecords) {
   }
 }
 
+TEST_F(TextTest, AnEditTextTagCutShortMakesNoCharacter) {
+  // Id 1, the bounds, flags with a font (bit 8), then a font name whose length passes the body.
+  std::string tag = "raw 37 1 0";
+  for (int i = 0; i < 16; ++i) tag += " 0";
+  tag += " 0 1 40 0 77 111";
+  CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\n" + tag + "\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  EXPECT_EQ(file->GetCharacterManager()->GetCharacter(1), nullptr);
+}
+
 // --- edit texts
 
 TEST_F(TextTest, TheTagGivesFontColourAlignmentAndKey) {

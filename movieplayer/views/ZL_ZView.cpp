@@ -118,6 +118,10 @@ void CZL_ZView::StartExit(bool stopAtEnd) {
 
 void CZL_ZView::Exit() {
   if (m_bNavigationOn != 0) {
+    // The page takes no more pad input while it leaves.
+    if (CZL_ZNavigationMng* navigation = m_pFile != nullptr ? m_pFile->GetNavigationManager() : nullptr) {
+      navigation->SetInputEnabled(false);
+    }
     StartExit(false);
   } else {
     m_bExitDeferred = 1;
@@ -129,6 +133,9 @@ void CZL_ZView::Enter() {
   if (m_pFile != nullptr && m_pFile->IsFrozen()) {
     m_pFile->Unfreeze();
     m_pFile->ResetAccumulator();
+    if (CZL_ZNavigationMng* navigation = m_pFile->GetNavigationManager()) {
+      navigation->SetInputEnabled(m_pFile->GetSavedInputEnabled());
+    }
   }
   GoToEnterLabel();
 }

@@ -438,8 +438,15 @@ TEST_F(LightProbeFileTest, TheLightingHandOverGivesTheDeviceTheRecordAndTheAmbie
   record.AmbientLighting.ForcedAmbientProbes.Ambient6XMultPosY = KIV::GVector3{0.5f, 0.5f, 0.5f};
   record.AmbientLighting.ForcedAmbientProbes.Ambient6XBiasPosY = KIV::GVector3{0.25f, 0.0f, 0.0f};
   record.AmbientLighting.ForcedAmbientProbes.Ambient6XMultNegY = KIV::GVector3{0.1f, 0.1f, 0.1f};
+  record.AmbientLighting.ForcedAmbientProbes.SHLightsIntensityScaleRGB = KIV::GVector3{2.0f, 2.0f, 2.0f};
+  KIV::SHLightProbe sunProbe;
+  sunProbe.coefficients[0][0] = 0.7f;
+  world.SetSunProbe(sunProbe);
   Lighting forced = record;  // another record: the forced values are taken
   world.ApplyLighting(nullptr, &forced, false);
+  ASSERT_EQ(device.GetSHLighting().GetLights().size(), 1u) << "the sun's probe";
+  EXPECT_FLOAT_EQ(device.GetSHLighting().GetLights()[0].coefficients[0][0], 0.7f);
+  EXPECT_FLOAT_EQ(device.GetSHLighting().GetLightsIntensityScale()[0], 2.0f);
   float cube[6][4];
   device.GetAmbientLightProbeColors(cube);
   EXPECT_FLOAT_EQ(cube[2][0], 0.75f) << "top";

@@ -690,7 +690,7 @@ std::string FileStem(const char* file) {
 
 }  // namespace
 
-void Base3dWorld::PublishEnvironment() {
+void Base3dWorld::RegisterEnvironmentSettings() {
   UnpublishEnvironment();
   if (m_pEnvironment == nullptr || m_worldEntryName.empty()) return;
   const std::string name = m_worldEntryName + ".EnvSettings";
@@ -731,7 +731,7 @@ void Base3dWorld::LoadEnvironment(const char* file) {
   UnpublishEnvironment();
   SceneEnvSettings::GetMetadata()->GetInstancer()->Destroy(m_pEnvironment);
   m_pEnvironment = built;
-  PublishEnvironment();
+  RegisterEnvironmentSettings();
   m_pEnvironment->Normalize();
   m_environmentFile = file;
   std::string tag = stem;
@@ -771,7 +771,7 @@ bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environm
   SetId(KIV::Hash64(worldName));
   m_environmentDataName = std::string(worldName) + "_ENV";
   m_worldEntryName = std::string("World.") + worldName;
-  PublishEnvironment();
+  RegisterEnvironmentSettings();
   // 7. The sections keep the visibility thresholds as bytes.
   if (m_pEnvironment != nullptr) m_pEnvironment->PerformanceData.FrameRateRecovery.LimitThresholds();
   // 8. The passes, in file order; with frame-rate recovery the visibility kinds get its thresholds.
@@ -1712,7 +1712,17 @@ void Base3dWorld::ApplyLighting(KIV::CRenderDevice* device, KIV::CDirectionalLig
       m_ambientCube[0] = m_ambientCube[1] = m_ambientCube[4] = m_ambientCube[5] = side;
       m_ambientCube[2] = sum(forced.Ambient6XMultPosY, forced.Ambient6XBiasPosY);
       m_ambientCube[3] = sum(forced.Ambient6XMultNegY, forced.Ambient6XBiasNegY);
-      device->GetSHLighting().Clear();
+      KIV::SHLighting& harmonics = device->GetSHLighting();
+      harmonics.Clear();
+      if (m_bHasSunProbe) {
+        const float lights[3] = {forced.SHLightsIntensityScaleRGB.x, forced.SHLightsIntensityScaleRGB.y,
+                                 forced.SHLightsIntensityScaleRGB.z};
+        const float probes[3] = {forced.SHLightProbesIntensityScaleRGB.x, forced.SHLightProbesIntensityScaleRGB.y,
+                                 forced.SHLightProbesIntensityScaleRGB.z};
+        harmonics.SetLightsIntensityScaleRGB(lights);
+        harmonics.SetLightProbesIntensityScaleRGB(probes);
+        harmonics.AddSHLight(m_sunProbe);
+      }
     }
   } else if (m_pLightProbes != nullptr && !m_bProbesComputedOnce) {
     if (record != m_pLastLighting) {

@@ -15,6 +15,7 @@
 #include "gamelibs/objects/DeformableCollidableObj3dManager.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
+#include "kiv/render/LightProbes.h"
 #include "kiv/render/ShadowmapData.h"
 #include "kiv/render/Skeleton.h"
 #include "kiv/render/World.h"
@@ -232,6 +233,11 @@ class Base3dWorld : public KIV::CWorld {
   // A scene's walk: the section's lighting category's light (the dynamic one for a pass of dynamic
   // objects, which also swaps the environment modifier) and its lighting record.
   void ApplySectionLighting(KIV::CRenderDevice* device, const CWorldRenderSection* section);
+  // The sun's harmonic probe, added to the device's lights with forced ambient probes.
+  void SetSunProbe(const KIV::SHLightProbe& probe) {
+    m_sunProbe = probe;
+    m_bHasSunProbe = true;
+  }
   // The frame render binds the static in-scattering texture instead of the dynamic one.
   void UseStaticSkyInScattering() { m_bDynamicSkyInScattering = false; }
   bool UsesDynamicSkyInScattering() const { return m_bDynamicSkyInScattering; }
@@ -555,7 +561,7 @@ class Base3dWorld : public KIV::CWorld {
   virtual void OnClear();
   bool m_bCleared = false;
   bool m_bQueuesFinishing = false;
-  void PublishEnvironment();
+  void RegisterEnvironmentSettings();
   void UnpublishEnvironment();
 
   KIV::CEngine* m_pEngine = nullptr;
@@ -603,6 +609,8 @@ class Base3dWorld : public KIV::CWorld {
   bool m_bAmbientChanged = false;
   bool m_bProbesComputedOnce = false;
   KIV::GVector4 m_ambientCube[6];
+  KIV::SHLightProbe m_sunProbe;
+  bool m_bHasSunProbe = false;
   void AnimateAndSkin();
   void WaitForAnimation();
   KIV::CEvent* m_pAnimationEvent = nullptr;  // owned, made by the first task on a worker

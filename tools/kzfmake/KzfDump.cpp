@@ -42,7 +42,8 @@ void DumpStream(const KIV::uint8* begin, const KIV::uint8* end, int depth, std::
 
 const char* KindName(CZL_ZCharacter::Kind kind) {
   switch (kind) {
-    case CZL_ZCharacter::kSound: return "sound";
+    case CZL_ZCharacter::kSound:
+    case CZL_ZCharacter::kInitialisedSound: return "sound";
     case CZL_ZCharacter::kText: return "text";
     case CZL_ZCharacter::kEditText: return "edittext";
     case CZL_ZCharacter::kBitmap: return "bitmap";

@@ -28,7 +28,7 @@ namespace {
 }  // namespace
 
 const KIV::GVariant& Behaviour::NoValue() {
-  static const KIV::GVariant s_empty;
+  static const KIV::GVariant s_empty{};
   return s_empty;
 }
 

@@ -77,9 +77,15 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
     return -1;
   }
   int device = kInputKeyboardDevice;
-  bool deviceGiven = false;
   std::vector<SFileAction> actions;
   const std::string all(text != nullptr ? text : "", length);
+  if (!ParseActionMapText(all, source, device, actions)) return -1;
+  return MakeActionMap(name, device, actions, source);
+}
+
+bool CInputManager::ParseActionMapText(const std::string& all, const char* source, int& device,
+                                       std::vector<SFileAction>& actions) {
+  bool deviceGiven = false;
   size_t start = 0;
   int lineNumber = 0;
   while (start <= all.size()) {
@@ -90,7 +96,7 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
     start = end + 1;
     if (line.find('\0') != std::string::npos) {
       g_actionMapFileLog.Error("action map file \"%s\", line %d: a zero byte", source, lineNumber);
-      return -1;
+      return false;
     }
     const std::vector<std::string> words = ActionMapFileWords(line);
     if (words.empty()) continue;
@@ -99,7 +105,7 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
         g_actionMapFileLog.Error(
             "action map file \"%s\", line %d: expected one \"device keyboard|pad0..pad3\" before the actions", source,
             lineNumber);
-        return -1;
+        return false;
       }
       deviceGiven = true;
     } else if (words[0] == "action" && words.size() >= 2 &&
@@ -112,10 +118,76 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
     } else {
       g_actionMapFileLog.Error("action map file \"%s\", line %d: expected \"action NAME [INPUT ...]\" with at most %d inputs",
                                source, lineNumber, kInputMaxBindings);
-      return -1;
+      return false;
     }
   }
-  return MakeActionMap(name, device, actions, source);
+  return true;
+}
+
+int CInputManager::LoadActionMap(const char* name, const char* path, int device, const char* alternative) {
+  return LoadDeviceScript(name, path, device, alternative, false);
+}
+
+int CInputManager::ReloadActionMap(const char* name, const char* path, int device, const char* alternative) {
+  return LoadDeviceScript(name, path, device, alternative, true);
+}
+
+int CInputManager::LoadDeviceScript(const char* name, const char* path, int device, const char* alternative,
+                                    bool reload) {
+  if (name == nullptr || KindOfDevice(device) < 0) return -1;
+  const bool wheel = device != kInputKeyboardDevice && IsDeviceLive(device) &&
+                     m_devices[static_cast<size_t>(device)].m_iType == kInputDeviceTypeWheel;
+  const char* file = alternative != nullptr && alternative[0] != '\0' && wheel ? alternative : path;
+  int existing = FindActionMap(name, device);
+  if (!reload && existing >= 0) {
+    g_actionMapFileLog.Error("action map \"%s\" of device %d exists already", name, device);
+    return -1;
+  }
+  std::string text;
+  if (!ReadActionMapFile(name, file, text)) return -1;
+  int fileDevice = kInputKeyboardDevice;
+  std::vector<SFileAction> actions;
+  if (!ParseActionMapText(text, file, fileDevice, actions)) return -1;
+  // The slot's device type binds; names of the other type are skipped, unknown names refuse.
+  const int type = device == kInputKeyboardDevice ? kInputDeviceTypeKeyboard : kInputDeviceTypePad;
+  const int other = type == kInputDeviceTypeKeyboard ? kInputDeviceTypePad : kInputDeviceTypeKeyboard;
+  for (SFileAction& action : actions) {
+    std::vector<std::string> kept;
+    for (const std::string& input : action.inputs) {
+      if (FindInputDataByName(input.c_str(), type) != nullptr) {
+        kept.push_back(input);
+      } else if (FindInputDataByName(input.c_str(), other) == nullptr) {
+        g_actionMapFileLog.Error("action map file \"%s\", line %d: no device has the input \"%s\"", file, action.line,
+                                 input.c_str());
+        return -1;
+      }
+    }
+    action.inputs = std::move(kept);
+  }
+  if (existing < 0) return MakeActionMap(name, device, actions, file);
+  SActionMap* target = MapOfHandle(existing);
+  const int inputType = InputTypeOf(target->m_content);
+  for (auto& action : target->m_content.m_actions) action->m_bindings.clear();
+  for (const SFileAction& action : actions) {
+    const uint64 id = Hash64(action.name.c_str());
+    SInputAction* found = nullptr;
+    for (auto& held : target->m_content.m_actions) {
+      if (held->m_uId == id) found = held.get();
+    }
+    if (found == nullptr) {
+      std::vector<const char*> inputs;
+      for (const std::string& input : action.inputs) inputs.push_back(input.c_str());
+      if (!AddBoundAction(existing, action.name.c_str(), inputs.data(), inputs.size())) {
+        g_actionMapFileLog.Error("action map file \"%s\", line %d: action \"%s\" is refused", file, action.line,
+                                 action.name.c_str());
+      }
+      continue;
+    }
+    for (const std::string& input : action.inputs) {
+      if (const SInputData* data = FindInputDataByName(input.c_str(), inputType)) found->m_bindings.push_back(data);
+    }
+  }
+  return existing;
 }
 
 int CInputManager::MakeActionMap(const char* name, int device, const std::vector<SFileAction>& actions,

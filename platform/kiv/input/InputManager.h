@@ -172,6 +172,17 @@ class KIV_API CInputManager {
   int LoadActionMap(const char* name, const char* path);
   // The same for a file's text in memory; sourceName names it in errors.
   int LoadActionMapText(const char* name, const char* text, size_t length, const char* sourceName);
+  // A device's script (the game's controller scripts): the map of that name for device slot
+  // `device` (0 to 4) from an action-map file. The file read is `alternative` when one is given and
+  // the slot's pad is a connected wheel, else `path`. The file's "device" line, if any, is not
+  // used: the slot's device type decides which inputs bind, and inputs named for the other device
+  // type are skipped, so that one file serves the keyboard and the pads (an input no device has
+  // still refuses the file). Load: -1 when the map exists already or the file is missing or
+  // refused. Reload: the map's actions keep their places (pointers to them stay valid), take the
+  // file's bindings, and those the file does not name lose theirs; new actions are added; a
+  // missing map is made. The handle, or -1.
+  int LoadActionMap(const char* name, const char* path, int device, const char* alternative);
+  int ReloadActionMap(const char* name, const char* path, int device, const char* alternative);
   // Makes a map from an XML action-map file (layout above), read through the current file system;
   // the file names the map. Its handle, or -1 when the file is missing or refused.
   int LoadActionMapXml(const char* path);
@@ -303,6 +314,10 @@ class KIV_API CInputManager {
     int line = 0;
   };
   int MakeActionMap(const char* name, int device, const std::vector<SFileAction>& actions, const char* source);
+  // The lines of an action-map file; false (with the error reported) for a refused file.
+  static bool ParseActionMapText(const std::string& all, const char* source, int& device,
+                                 std::vector<SFileAction>& actions);
+  int LoadDeviceScript(const char* name, const char* path, int device, const char* alternative, bool reload);
   static int KindOfDevice(int device);
   bool AddBoundAction(int map, const char* name, const char* const* inputs, size_t count);
   bool IsDeviceLive(int device) const;

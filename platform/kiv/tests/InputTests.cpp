@@ -873,6 +873,40 @@ TEST_F(InputScriptFileTest, ActionMapsAreReadThroughTheFileSystem) {
   EXPECT_EQ(input.LoadActionMap("Missing", nullptr), -1);
 }
 
+TEST_F(InputScriptFileTest, DeviceScriptsBindTheSlotsOwnInputsAndReloadInPlace) {
+  ASSERT_TRUE(KIV::IFileSystem::MountDefaultFileSystem());
+  KIV::CInputManager input;
+  input.RegisterDeviceKind(KIV::kInputDeviceKindPad);
+  // One file for every device: each slot keeps the inputs of its own device type.
+  const std::string both = Write("both.qdl", "device pad0\naction OK PAD_A KEY_RETURN\naction LATER\n");
+  const std::string wheel = Write("wheel.qdl", "action OK WHEEL_BUTTON_1\n");
+  const int pad = input.LoadActionMap("Game", both.c_str(), 2, wheel.c_str());
+  ASSERT_GE(pad, 0);
+  EXPECT_EQ(input.FindActionMap("Game", 2), pad);
+  const KIV::SInputAction* ok = input.GetActionByHash(pad, KIV::Hash64("OK"));
+  ASSERT_NE(ok, nullptr);
+  ASSERT_EQ(ok->GetBindingCount(), 1);
+  EXPECT_STREQ(ok->GetBinding(0)->m_szName, "PAD_A") << "no wheel in slot 2: the main file";
+  const int keys = input.LoadActionMap("Game", both.c_str(), 4, nullptr);
+  ASSERT_GE(keys, 0);
+  EXPECT_STREQ(input.GetActionByHash(keys, KIV::Hash64("OK"))->GetBinding(0)->m_szName, "KEY_RETURN");
+  EXPECT_EQ(input.LoadActionMap("Game", both.c_str(), 2, nullptr), -1) << "a load never replaces a map";
+  EXPECT_EQ(input.LoadActionMap("Game", both.c_str(), 5, nullptr), -1);
+
+  // A wheel in slot 2: the reload reads the alternative into the same action.
+  ASSERT_TRUE(input.ConnectPad(2, KIV::SInputPadDesc{true}));
+  EXPECT_EQ(input.ReloadActionMap("Game", both.c_str(), 2, wheel.c_str()), pad);
+  EXPECT_EQ(input.GetActionByHash(pad, KIV::Hash64("OK")), ok) << "actions keep their places";
+  ASSERT_EQ(ok->GetBindingCount(), 1);
+  EXPECT_STREQ(ok->GetBinding(0)->m_szName, "WHEEL_BUTTON_1");
+  ASSERT_NE(input.GetActionByHash(pad, KIV::Hash64("LATER")), nullptr) << "kept, without bindings";
+  // A reload of a missing map makes it; an input no device has refuses the file.
+  EXPECT_GE(input.ReloadActionMap("Other", both.c_str(), 1, nullptr), 0);
+  const std::string bad = Write("bad.qdl", "action OK PAD_A KEY_NOPE\n");
+  EXPECT_EQ(input.LoadActionMap("Bad", bad.c_str(), 0, nullptr), -1);
+  EXPECT_EQ(input.FindActionMap("Bad", 0), -1);
+}
+
 TEST_F(InputScriptFileTest, FilesAreReadAndUnreadableOnesRefused) {
   CScriptedInputSource source;
   std::string error;
