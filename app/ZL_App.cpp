@@ -159,12 +159,13 @@ int MapMultiSampleQuality(int quality) {
 
 bool IsQAConfigEnabled() { return IsOfficialQAMode(true); }
 
-// Tells the movies' input manager of every device that comes or goes.
+// The movies' input manager re-reads its pads when a device comes. A pad that goes is left to the
+// manager's own frame, which must still see it connected to raise "Flinx/DisconnectedPadEvent".
 class CZL_App::PadSlotReset : public InputDeviceObserver::IInputDeviceEvent {
  public:
   explicit PadSlotReset(CZL_App* app) : m_pApp(app) {}
   void OnDeviceConnected(const InputDeviceEntry&) override { m_pApp->ResetInputSlots(); }
-  void OnDeviceDisconnected(const InputDeviceEntry&) override { m_pApp->ResetInputSlots(); }
+  void OnDeviceDisconnected(const InputDeviceEntry&) override {}
   SubscriberHelper<InputDeviceObserver::IInputDeviceEvent> m_subscription{this};
 
  private:

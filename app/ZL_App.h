@@ -174,7 +174,7 @@ class CZL_App : public IObject {
   KIV::uint8 m_bHideCursor = 1;
   // Whether the start gave the input-device observer the engine's input manager (taken back at the end).
   bool m_bDeviceObserverAttached = false;
-  // The movies' pads are re-read whenever the input-device observer sees a device come or go.
+  // The movies' pads are re-read whenever the input-device observer sees a device come.
   class PadSlotReset;
   std::unique_ptr<PadSlotReset> m_pPadSlotReset;
   KIV::uint8 m_bFlagA = 0;

@@ -328,7 +328,8 @@ TEST_F(GameProgram, TheGameFollowsAPadPluggedInAndPulledOut) {
 TEST_F(GameProgram, PadZeroFillsTheMovieInputBufferFromItsMenuScript) {
   const std::string script = m_scratch.Path() + "/menu.script";
   std::ofstream(script) << "frame 1: connect pad0\nframe 40: press pad0 PAD_DPAD_DOWN\n"
-                           "frame 44: release pad0 PAD_DPAD_DOWN\nframe 50: mouse move 640 360\n";
+                           "frame 44: release pad0 PAD_DPAD_DOWN\nframe 50: mouse move 640 360\n"
+                           "frame 51: mouse down LEFT\nframe 54: mouse up LEFT\nframe 56: disconnect pad0\n";
   const ProgramResult run = Run({"--frames", "60", "--fixed-step", "--input-script", script},
                                 {{"ZEPH_LOG", "/LIBS/FLINXPLAYER/INPUT,/GAME/MODULES/INPUT,/GAME/APP"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -341,6 +342,8 @@ TEST_F(GameProgram, PadZeroFillsTheMovieInputBufferFromItsMenuScript) {
   EXPECT_EQ(run.errors.find("ZL_POV_UP"), std::string::npos) << "nothing else was pressed: " << run.errors;
   EXPECT_EQ(run.errors.find("menu sound library"), std::string::npos) << "both sound files read: " << run.errors;
   EXPECT_EQ(run.errors.find("no window for the mouse"), std::string::npos) << run.errors;
+  // The movies hear of the pad that went.
+  EXPECT_NE(run.errors.find("pad 0 is disconnected"), std::string::npos) << run.errors;
 }
 
 TEST_F(GameProgram, TheGameAudioReadsItsConfigurationAndRunsEveryFrame) {

@@ -1,4 +1,5 @@
 #include "movieplayer/characters/ZL_ZButton.h"
+#include "movieplayer/sound/ZL_ZSound.h"
 
 #include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/characters/ZL_ZButtonSound.h"
@@ -13,7 +14,6 @@
 #include "movieplayer/views/IZL_ZInterfaceA.h"
 
 namespace {
-IZL_ZButtonSoundAccess* g_pSoundAccess = nullptr;
 
 bool RecordBelongs(const ZButtonRecord& record, KIV::uint32 state) { return (record.mask & state) != 0; }
 
@@ -27,7 +27,6 @@ KIV::GMatrix ButtonProduct(const KIV::GMatrix& a, const KIV::GMatrix& b) {
 const KIV::CObjectId CZL_ZButton::kPressedAction("FlinxActionButtonPressed");
 const KIV::CObjectId CZL_ZButton::kReleasedAction("FlinxActionButtonReleased");
 
-void CZL_ZButton::SetSoundAccess(IZL_ZButtonSoundAccess* access) { g_pSoundAccess = access; }
 
 CZL_ZButton::CZL_ZButton(CZL_ZCharacterMng* manager, KIV::uint32 id) : CZL_ZCharacter(manager, id, kButton) {}
 
@@ -182,9 +181,10 @@ void CZL_ZButton::PlaySounds(CZL_ZNavigationObj* object) {
     CZL_ZNavigationMng* navigation = object->GetNavigationManager();
     if (navigation == nullptr || !navigation->IsFocusSeen()) return;
   }
-  const CZL_ZButtonSound::Slot& slot = m_pSound->GetSlot(entry);
-  if (slot.soundId == 0 || g_pSoundAccess == nullptr) return;
-  g_pSoundAccess->Play(object->GetFlashFile(), slot.soundId, slot.sound);
+  CZL_ZButtonSound::Slot& slot = m_pSound->GetSlot(entry);
+  if (slot.soundId == 0 || slot.sound == nullptr || slot.sound->GetKind() != CZL_ZSound::kSoundKind) return;
+  // The button keeps its record; the voice only refers to it.
+  static_cast<CZL_ZSound*>(slot.sound)->Start(&slot.soundInfo, false);
 }
 
 void CZL_ZButton::QueueActions(CZL_ZNavigationObj* object, CZL_ZAction* actions) {

@@ -34,13 +34,6 @@ struct CZL_ZButtonCondAction {
   CZL_ZButtonCondAction* next = nullptr;
 };
 
-// Plays a button's menu sounds (the menu sound player installs one; without it buttons are silent).
-class IZL_ZButtonSoundAccess {
- public:
-  virtual ~IZL_ZButtonSoundAccess() = default;
-  virtual void Play(CZL_ZFlashFile* file, KIV::uint16 soundId, CZL_ZCharacter* sound) = 0;
-};
-
 class CZL_ZButton : public CZL_ZCharacter {
  public:
   static constexpr KIV::uint32 kHitArea = 8;
@@ -90,7 +83,6 @@ class CZL_ZButton : public CZL_ZCharacter {
   // The sound entry (0..3) of a state change, -1 for none.
   static int SoundEntry(KIV::uint8 state, KIV::uint8 previous);
 
-  static void SetSoundAccess(IZL_ZButtonSoundAccess* access);
 
   const ZButtonRecord* GetRecords() const { return m_pRecords; }
   KIV::uint32 GetCombinedMask() const { return m_uCombinedMask; }

@@ -15,6 +15,8 @@ bool CZL_ZButtonSound::Read(const Kzf::TagView& tag, CZL_ZCharacterMng* characte
   m_pButton = characters != nullptr ? characters->GetCharacter(button) : nullptr;
   for (int i = 0; i < kSlotCount; ++i) {
     m_slots[i] = slots[i];
+    // Decoded only once the whole body was read: an envelope that leaves the body is never touched.
+    if (slots[i].soundId != 0) m_slots[i].soundInfo = CZL_ZSoundInfo::FromRecord(slots[i].info);
     if (slots[i].soundId != 0 && characters != nullptr) m_slots[i].sound = characters->GetCharacter(slots[i].soundId);
   }
   return true;

@@ -150,7 +150,6 @@ CZL_ZPlayer::~CZL_ZPlayer() {
     FinishClose(file);
   }
   while (!m_preloaded.empty()) UnloadFromMemory(m_preloaded.front().id);
-  m_soundMng.UnloadAll();
   // The texture managers of the movies and of the player tell the loader when they go, so the
   // loader is deleted after them.
   while (!m_shared.IsEmpty()) {
@@ -158,6 +157,8 @@ CZL_ZPlayer::~CZL_ZPlayer() {
     m_shared.EraseAt(0);
     delete file;
   }
+  // The menu libraries go once no movie holds a voice of theirs.
+  m_soundMng.UnloadAll();
   delete m_pTextures;
   m_pTextures = nullptr;
   delete m_pAsyncLoader;

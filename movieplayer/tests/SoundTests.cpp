@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "MovieTestSupport.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -213,6 +216,34 @@ TEST_F(MenuSoundTest, TheLibraryListKeepsEachChildsNameAndSurvivesAMissingFile) 
   EXPECT_EQ(Menu().GetFileList(), (std::vector<std::string>{"Sfx\\Common.xml", "Sfx\\Race.xml", ""}));
   EXPECT_FALSE(Menu().LoadFileList("Sfx\\Nothing.xml"));
   EXPECT_EQ(Menu().GetFileList().size(), 3u);
+}
+
+TEST_F(MenuSoundTest, AButtonPressedStartsItsSoundWithTheButtonsOwnRecord) {
+  ASSERT_NE(Menu().LoadLibrary(kLibrary, 0), nullptr);
+  CZL_ZFlashFile* file = Play(
+      "movie 0 0 1280 720 fps 30\n"
+      "shape 1 0 0 100 40\n  fill solid FF0000FF\n  style move 0 0 fill0 1\n"
+      "  edge 100 0\n  edge 0 40\n  edge -100 0\n  edge 0 -40\nend\n"
+      "sound 11 MENU_MOVE\nsound 12 MENU_SELECT\n"
+      "button 3 menu\n  record up,over,down 1 1\nend\n"
+      "buttonsound 3 0 11 12 0\n"
+      "place 1 3 name \"i_A\" at 100 100\n"
+      "do stop\nshow\nshow\n");
+  ASSERT_NE(file, nullptr);
+  CZL_ZPlacedObj* placed = file->GetDisplayList()->FindByName("A");  // the prefix is not part of the name
+  ASSERT_NE(placed, nullptr);
+  CZL_ZNavigationObj* button = placed->AsNavigationObj();
+  ASSERT_NE(button, nullptr);
+  button->ChangeState(IZL_ZNavigable::kOver);
+  file->Update(1.0f / 30.0f);
+  button->ChangeState(IZL_ZNavigable::kDown);
+  file->Update(1.0f / 30.0f);
+  // Over to down is the third slot: MENU_SELECT plays with the button's record, which it keeps.
+  CZL_ZSound* select = Sound(file, 12);
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(VoicesPlaying(select), 1);
+  ASSERT_NE(select->GetVoice(0).info, nullptr);
+  EXPECT_EQ(select->GetVoice(0).ownsInfo, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cameralib/CameraSet.h"
 #include "cameralib/FunctionalDependency.h"
 #include "cameralib/GlobalSettings.h"
+#include "cameralib/SplineParameterSpecializer.h"
 #include "cameralib/TrackBehaviours.h"
 #include "cameralib/KeyFramedFunction.h"
 #include "cameralib/ShakeBehaviours.h"
@@ -165,6 +166,9 @@ extern KIV::Metadata::Class* g_pBehavLandingShakeParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavTargetNoiseParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavVibrationParamsMetadata;
 extern KIV::Metadata::Class* g_pFocalSequenceMetadata;
+extern KIV::Metadata::Class* g_pSplineTVExportParamsMetadata;
+extern KIV::Metadata::Class* g_pSpecialCollisionRangeMetadata;
+extern KIV::Metadata::Class* g_pSplineParameterSpecializerMetadata;
 extern KIV::Metadata::Class* g_pPlaylistTrackParamsMetadata;
 extern KIV::Metadata::Class* g_pTvCameraKeyFrameMetadata;
 extern KIV::Metadata::Class* g_pPanCameraItemMetadata;
@@ -679,6 +683,15 @@ const Table& CamerasTable() {
                          &cameralib::CZL_BehavVibration::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavVibrationSZL_Params"),
           ForcedMetadata("cameralib::CZL_SplineTVCamera::FocalSequence", &g_pFocalSequenceMetadata,
                          &cameralib::SplineTVCameraFocalSequence::GetMetadata, nullptr, "FocalSequence"),
+          ForcedMetadata("cameralib::CZL_SplineTVCamera::ExportParams", &g_pSplineTVExportParamsMetadata,
+                         &cameralib::SplineTVCameraExportParams::GetMetadata, nullptr,
+                         "CZL_SplineTVCamera::ExportParams"),
+          ForcedMetadata("cameralib::SplineParameterSpecializer::SpecialCollisionRange",
+                         &g_pSpecialCollisionRangeMetadata,
+                         &cameralib::SplineParameterSpecializer::SpecialCollisionRange::GetMetadata, nullptr,
+                         "CamSpecialCollisionRange"),
+          ForcedMetadata("cameralib::SplineParameterSpecializer", &g_pSplineParameterSpecializerMetadata,
+                         &cameralib::SplineParameterSpecializer::GetMetadata, nullptr, "SplineParameterSpecializer"),
           ForcedMetadata("cameralib::CZL_PlaylistCamera::SZL_TrackParams", &g_pPlaylistTrackParamsMetadata,
                          &cameralib::PlaylistCameraTrackParams::GetMetadata, nullptr, "PlaylistCameraTrackParams"),
           ForcedMetadata("cameralib::CZL_OldTvCamera::SZL_Params::SZL_KeyFrame", &g_pTvCameraKeyFrameMetadata,
