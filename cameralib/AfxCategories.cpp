@@ -1,6 +1,12 @@
 #include "cameralib/AfxCategories.h"
 
+#include <new>
+
+#include "cameralib/AfxSplineSamples.h"
+#include "cameralib/CameraLibLog.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Property.h"
 
 namespace cameralib {
 
@@ -78,9 +84,119 @@ bool CZL_AfxSplineController::Evaluate(float distance, RenderLib::CZL_AfterEffec
   return BlendKeys(previous, next, distance, out);
 }
 
+// ---- variant sets -------------------------------------------------------------------------------
+
+CZL_VariantParamsSet::~CZL_VariantParamsSet() = default;
+
+void CZL_VariantParamsSet::EnsureNestedSets(int propertyIndex, int count) {
+  const KIV::Metadata::Property* property = GetProperty(propertyIndex);
+  if (property == nullptr || property->GetClass() == nullptr) return;
+  while (GetChildCount(propertyIndex) < count) {
+    auto* nested = new (std::nothrow) CZL_VariantParamsSet(property->GetClass());
+    if (nested == nullptr) return;
+    const int before = GetChildCount(propertyIndex);
+    AddChild(propertyIndex, nested);
+    if (GetChildCount(propertyIndex) == before) {
+      delete nested;
+      return;
+    }
+  }
+}
+
 // ---- categories ---------------------------------------------------------------------------------
 
-CZL_AfxCategory::~CZL_AfxCategory() { MemDelete(m_pSpline); }
+CZL_AfxCategory::CZL_AfxCategory(const CObjectId& id) : m_Id(id) { InitVariants(); }
+
+void CZL_AfxCategory::InitVariants() {
+  const KIV::Metadata::Class* cls = RenderLib::CZL_AfterEffectsConfig::GetMetadata();
+  m_Content.SetClass(cls);
+  int flares = -1;
+  bool isRecord = false;
+  if (m_Content.FindProperty("Flares", &flares, &isRecord) == nullptr) flares = -1;
+  for (int i = 0; i < m_Content.GetSlotCount(); ++i) {
+    if (m_Content.GetChildCount(i) == 0) m_Content.EnsureNestedSets(i, 1);
+    // The extra flare sets stay empty until a flare reader fills them.
+    if (flares >= 0) m_Content.EnsureNestedSets(flares, m_Content.GetChildCount(flares) + 1);
+  }
+}
+
+void CZL_AfxCategory::ApplyContent(RenderLib::CZL_AfterEffectsConfig& out) const {
+  const LayeredData::DataContent::CollectionMergeMode mode = LayeredData::DataContent::eMergeByIds;
+  m_Content.Apply(&out, &mode);
+}
+
+void CZL_AfxCategory::ResolveParams(RenderLib::CZL_AfterEffectsConfig& out) const {
+  // The chain from this category up to the first resolved one (or the root); a parent already on
+  // the chain ends it, so a loop in the data resolves once round instead of without end.
+  KIV::CGrowableArray<const CZL_AfxCategory*> chain;
+  const CZL_AfxCategory* category = this;
+  while (category != nullptr) {
+    bool seen = false;
+    for (const CZL_AfxCategory* c : chain) seen = seen || c == category;
+    if (seen) {
+      CameraLibLog().Warning("CZL_AfxCategory::ResolveParams: the parents of category %016llx come back to %016llx",
+                             static_cast<unsigned long long>(m_Id.ToUInt64()),
+                             static_cast<unsigned long long>(category->m_Id.ToUInt64()));
+      break;
+    }
+    if (!chain.PushBack(category)) break;
+    if (category->m_bResolved) break;
+    category = category->m_pParent;
+  }
+  for (int i = chain.Count() - 1; i >= 0; --i) {
+    if (chain[i]->m_bResolved) {
+      out = chain[i]->m_Params;
+    } else {
+      chain[i]->ApplyContent(out);
+    }
+  }
+}
+
+void CZL_AfxCategory::Resolve() {
+  RenderLib::CZL_AfterEffectsConfig resolved;
+  m_bResolved = false;
+  ResolveParams(resolved);
+  m_Params = resolved;
+  m_bResolved = true;
+}
+
+CZL_VariantParamsSet* CZL_AfxCategory::GetParamsVariant(int propertyIndex) const {
+  if (m_Content.GetChildCount(propertyIndex) == 0) return nullptr;
+  return static_cast<CZL_VariantParamsSet*>(m_Content.GetChild(propertyIndex, 0));
+}
+
+void* CZL_AfxCategory::FindClut() const {
+  int clut = -1;
+  bool isRecord = false;
+  if (m_Content.FindProperty("CLUT", &clut, &isRecord) == nullptr) return nullptr;
+  const CZL_AfxCategory* category = this;
+  for (int guard = 0; category != nullptr && guard < 4096; ++guard) {
+    const CZL_VariantParamsSet* set = category->GetParamsVariant(clut);
+    if (set != nullptr && set->m_pExtra != nullptr) return set->m_pExtra;
+    category = category->m_pParent;
+  }
+  return nullptr;
+}
+
+
+CZL_AfxCategory::~CZL_AfxCategory() {
+  MemDelete(m_pSpline);
+  for (AfxSplineSampleKey* key : m_SplineSampleKeys) delete key;
+}
+
+AfxSplineSampleKey* CZL_AfxCategory::AddSplineSampleKey() {
+  auto* key = new (std::nothrow) AfxSplineSampleKey(RenderLib::CZL_AfterEffectsConfig::GetMetadata());
+  if (key == nullptr) return nullptr;
+  if (!m_SplineSampleKeys.PushBack(key)) {
+    delete key;
+    return nullptr;
+  }
+  return key;
+}
+
+void CZL_AfxCategory::ApplySplineSampleSets() {
+  for (AfxSplineSampleKey* key : m_SplineSampleKeys) key->ApplySampleSet();
+}
 
 void CZL_AfxCategory::SetSplineController(CZL_AfxSplineController* controller) {
   if (controller == m_pSpline) return;
@@ -125,6 +241,22 @@ CZL_AfxCategory* CZL_AfxCategoryMng::AddCategory(const char* name, CZL_AfxCatego
     return nullptr;
   }
   return category;
+}
+
+bool CZL_AfxCategoryMng::CopyCategoryParams(const char* name, RenderLib::CZL_AfterEffectsConfig& out) const {
+  if (name == nullptr || name[0] == '\0') return false;
+  // The joined name is built whole: a long prefix and name still find their category.
+  KIV::GString joined(m_NamePrefix.c_str());
+  joined.Append(name);
+  const CZL_AfxCategory* category = FindCategory(joined.c_str());
+  if (category == nullptr) category = FindCategory(name);
+  if (category == nullptr) return false;
+  category->ResolveParams(out);
+  return true;
+}
+
+void CZL_AfxCategoryMng::ResolveAll() {
+  for (CZL_AfxCategory* category : m_Categories) category->Resolve();
 }
 
 CZL_AfxCategory* CZL_AfxCategoryMng::FindCategory(const CObjectId& id) const {

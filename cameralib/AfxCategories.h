@@ -2,6 +2,7 @@
 // The after-effect categories cameras bind to by name: each category holds the after-effects
 // configuration of its name, an optional variant parameter set and a parent category whose variant
 // it falls back on. The manager names categories with the track's prefix and an optional suffix.
+#include "gamelibs/data/LayeredData.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
@@ -10,8 +11,20 @@
 
 namespace cameralib {
 
-class CZL_VariantParamsSet;
 class CZL_AfxCategory;
+struct AfxSplineSampleKey;
+
+// A sparse set of property values of a reflected record, applied over its parent category's values.
+// A value of a record-typed property is itself a nested set of that record's class.
+class CZL_VariantParamsSet : public LayeredData::DataContent {
+ public:
+  explicit CZL_VariantParamsSet(const KIV::Metadata::Class* cls = nullptr) : DataContent(cls) {}
+  ~CZL_VariantParamsSet() override;
+  // Appends nested sets of the property's record class until the property holds count values.
+  virtual void EnsureNestedSets(int propertyIndex, int count);
+
+  void* m_pExtra = nullptr;  // the colour look-up entry, on the "CLUT" property's nested set
+};
 
 // The after-effect settings of a category along the track: keys at ascending track positions, each
 // with a blend length, a configuration and a hold flag. A camera of the category reads its colour
@@ -51,7 +64,7 @@ class CZL_AfxSplineController {
 
 class CZL_AfxCategory {
  public:
-  explicit CZL_AfxCategory(const CObjectId& id) : m_Id(id) {}
+  explicit CZL_AfxCategory(const CObjectId& id);
   CZL_AfxCategory(const CZL_AfxCategory&) = delete;
   CZL_AfxCategory& operator=(const CZL_AfxCategory&) = delete;
 
@@ -70,12 +83,41 @@ class CZL_AfxCategory {
   CZL_AfxSplineController* FindSplineController() const;
   ~CZL_AfxCategory();
 
+  // The content becomes a set of the after-effects configuration with one nested set per group
+  // (and, for a class with a "Flares" property, one more on it per group).
+  void InitVariants();
+  CZL_VariantParamsSet& GetContent() { return m_Content; }
+  // Writes the category's own values over out.
+  void ApplyContent(RenderLib::CZL_AfterEffectsConfig& out) const;
+  // The resolved configuration, or the parents' values (root first) and then the category's own
+  // applied over out. A parent chain that comes back to a category already on it stops there.
+  void ResolveParams(RenderLib::CZL_AfterEffectsConfig& out) const;
+  // Fixes the category's configuration: the defaults with the chain's values applied, root first.
+  void Resolve();
+  bool IsResolved() const { return m_bResolved; }
+  // The first value (nested set) of a property of the content, or null.
+  CZL_VariantParamsSet* GetParamsVariant(int propertyIndex) const;
+  // The colour look-up entry of the category or of its nearest parent that has one.
+  void* FindClut() const;
+  // The category's colour look-up keys along the track (owned), in the order added; null when out
+  // of memory.
+  AfxSplineSampleKey* AddSplineSampleKey();
+  int GetSplineSampleKeyCount() const { return m_SplineSampleKeys.Count(); }
+  AfxSplineSampleKey* GetSplineSampleKey(int index) const {
+    return index >= 0 && index < m_SplineSampleKeys.Count() ? m_SplineSampleKeys[index] : nullptr;
+  }
+  // Every key's values written into its configuration's colour look-up group.
+  void ApplySplineSampleSets();
+
  private:
   CObjectId m_Id;
   CZL_AfxSplineController* m_pSpline = nullptr;
   CZL_AfxCategory* m_pParent = nullptr;
   CZL_VariantParamsSet* m_pVariant = nullptr;  // not owned
-  RenderLib::CZL_AfterEffectsConfig m_Params;
+  RenderLib::CZL_AfterEffectsConfig m_Params;  // resolved by Resolve
+  CZL_VariantParamsSet m_Content;
+  bool m_bResolved = false;
+  KIV::CGrowableArray<AfxSplineSampleKey*> m_SplineSampleKeys;
 };
 
 class CZL_AfxCategoryMng {
@@ -98,6 +140,14 @@ class CZL_AfxCategoryMng {
   // The category of that name (the empty-name identifier for null or ""), or null.
   CZL_AfxCategory* FindCategory(const char* name) const { return FindCategory(CObjectId(name)); }
   int GetCategoryCount() const { return m_Categories.Count(); }
+  CZL_AfxCategory* GetCategory(int index) const {
+    return index >= 0 && index < m_Categories.Count() ? m_Categories[index] : nullptr;
+  }
+  // The category prefix + name, else the one of the name alone, resolved into out; false for a
+  // null or empty name and when neither exists.
+  bool CopyCategoryParams(const char* name, RenderLib::CZL_AfterEffectsConfig& out) const;
+  // Resolve on every category.
+  void ResolveAll();
 
  private:
   KIV::CGrowableArray<CZL_AfxCategory*> m_Categories;

@@ -4,6 +4,7 @@
 
 #include "animation/actor/ActorManager.h"
 #include "animation/blend/BlendSetupManager.h"
+#include "animation/importer/Importer.h"
 #include "animation/lod/LODGenerator.h"
 #include "animation/mesh/SkinDeformers.h"
 #include "animation/motion/EventManager.h"
@@ -79,6 +80,7 @@ bool InitializeAnimKit() {
   // LOD generator (602), event manager (308), soft-skin manager (203), wavelet cache (575),
   // blend-setup manager (551), recorder (609). Those that are not part of the kit yet stay null.
   // Motions and the event manager are destroyed around the actor manager (see shutdown).
+  g_animKit->SetImporter(new Importer());
   g_animKit->SetActorManager(new ActorManager());
   g_animKit->SetMotionManager(new MotionManager());
   g_animKit->SetLODGenerator(new LODGenerator());
@@ -105,6 +107,8 @@ void ShutdownAnimKit() {
   // Its instances leave the actor instances that use them before those go with the actor manager.
   delete kit->m_blendSetupManager;
   kit->m_blendSetupManager = nullptr;
+  delete kit->m_importer;
+  kit->m_importer = nullptr;
   // The generator unregisters its work actor, so it goes before the actor manager.
   delete kit->m_lodGenerator;
   kit->m_lodGenerator = nullptr;

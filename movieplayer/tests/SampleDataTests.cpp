@@ -2,6 +2,7 @@
 // and the dump of the main menu movie checked against its description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +28,7 @@
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
+#include "movieplayer/texts/ZL_ZGfxText.h"
 #include "movieplayer/texts/ZL_ZTextLayout.h"
 #include "ui/fonts/Font.h"
 #include "ui/fonts/FontManager.h"
@@ -38,6 +40,7 @@
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "ui/render/MT_Renderer.h"
+#include "ui/render/Renderer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_FlinxPreloader.h"
 #include "db/DataBaseMng.h"
@@ -263,6 +266,43 @@ TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDe
       EXPECT_GT(bounds.x0, label->GetTextBox().x0);
       EXPECT_LT(bounds.x1, label->GetTextBox().x1);
     }
+    // The page played to its buttons: each placed label shows its text laid out, inside its box.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
+    file.GetDisplayList()->PostFramePlacedObjects();
+    std::vector<std::u16string> shown;
+    for (CZL_ZPlacedObj* o = file.GetDisplayList()->GetFirstRoot(); o != nullptr; o = o->GetNext(true)) {
+      CZL_ZEditText* label = CZL_ZCharacter::AsEditText(o->GetCharacter());
+      if (label == nullptr) continue;
+      CZL_ZGfxText* text = o->GetGfxText();
+      ASSERT_NE(text, nullptr);
+      ASSERT_NE(text->GetText(), nullptr);
+      EXPECT_FALSE(text->IsOverflowing(o));
+      EXPECT_TRUE(text->MatchesText(text->GetText()));
+      EXPECT_EQ(text->GetGlyphCount(), std::u16string(text->GetText()).size());
+      shown.emplace_back(text->GetText());
+    }
+    for (const std::u16string* label : expected) {
+      EXPECT_NE(std::find(shown.begin(), shown.end(), *label), shown.end()) << std::string(label->begin(), label->end());
+    }
+    // Drawn: one batch of glyphs from the font's page per label.
+    CZL_Z2dManager* world = player.Get2dManager();
+    ASSERT_NE(world, nullptr);
+    const UI::Font* font = fonts->FindFont(CObjectId("FlinxDefaultFont"));
+    ASSERT_NE(font, nullptr);
+    world->LockVertexManagers();
+    world->GetCurrentRenderer()->BeginFrame();
+    file.GetDisplayList()->Render(0.0f, KIV::GMatrix::IDENTITY);
+    const UI::Renderer& list = *world->GetCurrentRenderer()->GetWriteRenderer();
+    int batches = 0;
+    for (int i = 0; i < list.GetCommandCount(); ++i) {
+      const UI::DrawCommand& c = list.GetCommand(i);
+      if (c.kind == UI::kDrawTriangleList && c.texture != nullptr && c.texture == font->FindGlyph('P')->texture) {
+        ++batches;
+      }
+    }
+    world->GetCurrentRenderer()->EndFrame();
+    world->UnlockVertexManagers();
+    EXPECT_EQ(batches, 3);
   }
   SetLocalisationFolder("");
   fonts->Clear();

@@ -11,6 +11,8 @@
 #include "cameralib/CameraSet.h"
 #include "cameralib/FunctionalDependency.h"
 #include "cameralib/GlobalSettings.h"
+#include "cameralib/SplineParameterSpecializer.h"
+#include "cameralib/TrackBehaviours.h"
 #include "cameralib/KeyFramedFunction.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/cameras/CameraSetVariants.h"
@@ -164,6 +166,9 @@ extern KIV::Metadata::Class* g_pBehavLandingShakeParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavTargetNoiseParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavVibrationParamsMetadata;
 extern KIV::Metadata::Class* g_pFocalSequenceMetadata;
+extern KIV::Metadata::Class* g_pSplineTVExportParamsMetadata;
+extern KIV::Metadata::Class* g_pSpecialCollisionRangeMetadata;
+extern KIV::Metadata::Class* g_pSplineParameterSpecializerMetadata;
 extern KIV::Metadata::Class* g_pPlaylistTrackParamsMetadata;
 extern KIV::Metadata::Class* g_pTvCameraKeyFrameMetadata;
 extern KIV::Metadata::Class* g_pPanCameraItemMetadata;
@@ -199,6 +204,10 @@ extern KIV::Metadata::Class* g_pBehavCameraModifierParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavAnimOffsetParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavAnimPositionParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavAnimZoomParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavVcrPlayerParamsMetadata;
+extern KIV::Metadata::Class* g_pExternalSetBehavParamsMetadata;
+extern KIV::Metadata::Class* g_pCamReferencerBehavParamsMetadata;
+extern KIV::Metadata::Class* g_pTimedCamBehaviourParamsMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -674,6 +683,15 @@ const Table& CamerasTable() {
                          &cameralib::CZL_BehavVibration::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavVibrationSZL_Params"),
           ForcedMetadata("cameralib::CZL_SplineTVCamera::FocalSequence", &g_pFocalSequenceMetadata,
                          &cameralib::SplineTVCameraFocalSequence::GetMetadata, nullptr, "FocalSequence"),
+          ForcedMetadata("cameralib::CZL_SplineTVCamera::ExportParams", &g_pSplineTVExportParamsMetadata,
+                         &cameralib::SplineTVCameraExportParams::GetMetadata, nullptr,
+                         "CZL_SplineTVCamera::ExportParams"),
+          ForcedMetadata("cameralib::SplineParameterSpecializer::SpecialCollisionRange",
+                         &g_pSpecialCollisionRangeMetadata,
+                         &cameralib::SplineParameterSpecializer::SpecialCollisionRange::GetMetadata, nullptr,
+                         "CamSpecialCollisionRange"),
+          ForcedMetadata("cameralib::SplineParameterSpecializer", &g_pSplineParameterSpecializerMetadata,
+                         &cameralib::SplineParameterSpecializer::GetMetadata, nullptr, "SplineParameterSpecializer"),
           ForcedMetadata("cameralib::CZL_PlaylistCamera::SZL_TrackParams", &g_pPlaylistTrackParamsMetadata,
                          &cameralib::PlaylistCameraTrackParams::GetMetadata, nullptr, "PlaylistCameraTrackParams"),
           ForcedMetadata("cameralib::CZL_OldTvCamera::SZL_Params::SZL_KeyFrame", &g_pTvCameraKeyFrameMetadata,
@@ -744,6 +762,14 @@ const Table& CamerasTable() {
                          &cameralib::CZL_BehavAnimPosition::SZL_Params::GetMetadata, nullptr, "AnimPosition"),
           ForcedMetadata("cameralib::CZL_BehavAnimZoom::SZL_Params", &g_pBehavAnimZoomParamsMetadata,
                          &cameralib::CZL_BehavAnimZoom::SZL_Params::GetMetadata, nullptr, "AnimZoom"),
+          ForcedMetadata("cameralib::CZL_BehavVcrPlayer::SZL_Params", &g_pBehavVcrPlayerParamsMetadata,
+                         &cameralib::CZL_BehavVcrPlayer::SZL_Params::GetMetadata, nullptr, "BehavVcrPlayer"),
+          ForcedMetadata("cameralib::CZL_ExternalSetBehav::SZL_Params", &g_pExternalSetBehavParamsMetadata,
+                         &cameralib::CZL_ExternalSetBehav::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_ExternalSetBehavSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CamReferencerBehav::SZL_Params", &g_pCamReferencerBehavParamsMetadata,
+                         &cameralib::CZL_CamReferencerBehav::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_CamReferencerBehavSZL_Params"),
+          ForcedMetadata("cameralib::CZL_TimedCamBehaviour::SZL_Params", &g_pTimedCamBehaviourParamsMetadata,
+                         &cameralib::CZL_TimedCamBehaviour::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_TimedCamBehaviourSZL_Params"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),

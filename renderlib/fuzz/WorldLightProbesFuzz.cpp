@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     file.assign(data + 1, data + size);
   }
-  if (!fuzzsupport::WriteWorkingFile("Fuzz.tsh", file.data(), file.size())) return 0;
+  static const KIV::uint8 kNothing = 0;  // an empty file is written from a real buffer
+  if (!fuzzsupport::WriteWorkingFile("Fuzz.tsh", file.empty() ? &kNothing : file.data(), file.size())) return 0;
   static KIV::CEngine engine;
   RenderLib::Base3dWorld world("Fuzz");
   world.Attach(&engine, nullptr);

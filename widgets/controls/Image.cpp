@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "genericlib/qa/OfficialQAMode.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "ui/textures/TextureManager.h"
 #include "widgets/dataview/UIProperty.h"
 
 namespace Widgets {
@@ -68,7 +72,59 @@ bool IsSpriteLibraryName(const char* name) {
   return n >= 4 && KIV::TString<char>(name + n - 4).EqualsNoCase(".lib");
 }
 
-void Bitmap::SetImageByName(const char* name) { m_textureId = DataView::IModel::KeyOf(name != nullptr && name[0] != '\0' ? name : nullptr); }
+void Bitmap::SetImageByName(const char* name) {
+  SetImageById(DataView::IModel::KeyOf(name != nullptr && name[0] != '\0' ? name : nullptr));
+}
+
+void Bitmap::SetImageById(const CObjectId& id) {
+  m_textureId = id;
+  m_texture.Set(id);
+}
+
+void Bitmap::OnPlacedObjInit() {
+  if (!m_requested) {
+    CZL_ZFlashFile* movie = GetMovie();
+    m_texture.SetManager(movie != nullptr ? movie->GetTextureManager() : nullptr);
+    m_texture.Set(m_textureId);
+    m_requested = true;
+  }
+  Widget::OnPlacedObjInit();
+}
+
+void Bitmap::UnlinkPlacedObj() {
+  m_texture.Release();
+  m_requested = false;
+  Widget::UnlinkPlacedObj();
+}
+
+namespace {
+CZL_ZCharacter* ShapeOf(CZL_ZPlacedObj* object) {
+  if (object == nullptr) return nullptr;
+  for (CZL_ZPlacedObj* o : {object, object->GetFirstChild()}) {
+    if (o != nullptr && o->GetCharacter() != nullptr && o->GetCharacter()->GetKind() == CZL_ZCharacter::kShape) {
+      return o->GetCharacter();
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool Bitmap::DrawShape() {
+  if (ShapeOf(m_pPlacedObj) == nullptr) return false;
+  const UI::SpriteEntry* texture = m_texture.Resolve();
+  if (texture == nullptr && m_texture.IsPending()) return false;  // still loading: drawn once it is in
+  if (texture == nullptr) {
+    if (!NullTextureDrawEnabled()) return false;
+    texture = UI::TextureManager::GetPlaceholder();
+  }
+  if (texture != m_pDrawn) {
+    m_pDrawn = texture;
+    RaiseNotification(TextureChangedId());
+  }
+  return true;
+}
+
+bool Bitmap::BitmapDraw::PreDraw(float) { return m_pOwner != nullptr && m_pOwner->DrawShape(); }
 
 DataView::IModelBinder* Bitmap::CreateProperty(const CObjectId& id) {
   static const CObjectId s_image("Image"), s_stretch("StretchImage");
@@ -85,8 +141,16 @@ DataView::IModelBinder* Bitmap::CreateProperty(const CObjectId& id) {
   return Widget::CreateProperty(id);
 }
 
-bool Bitmap::NullTextureDrawEnabled() { return g_nullTextureDraw != 0; }
-void Bitmap::SetNullTextureDraw(bool on) { g_nullTextureDraw = on ? 1 : 0; }
+bool Bitmap::NullTextureDrawEnabled() {
+  if (g_nullTextureDraw < 0) {
+    // On when the program's settings leave it out.
+    bool on = true;
+    DebugIni.GetBool("CONFIG", "ENABLE_UI_NULL_TEXTURE_DRAW", on);
+    return on;
+  }
+  return g_nullTextureDraw != 0;
+}
+void Bitmap::SetNullTextureDraw(int on) { g_nullTextureDraw = on < 0 ? -1 : on > 0 ? 1 : 0; }
 
 namespace {
 // Start-up objects: the identifiers exist before the program runs.

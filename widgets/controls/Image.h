@@ -1,7 +1,13 @@
 #pragma once
 // Image: a clip shown whole (its own class for look-ups by class); Bitmap: a clip whose shape is
 // filled with a texture or sprite library chosen by name.
+#include "movieplayer/textures/TextureRef.h"
+#include "movieplayer/views/ZL_ZDrawInterface.h"
 #include "widgets/core/Widget.h"
+
+namespace UI {
+struct SpriteEntry;
+}
 
 namespace Widgets {
 
@@ -38,25 +44,49 @@ class ClippedImage : public Image {
 
 class Bitmap : public Widget {
  public:
-  Bitmap(const char* name, View* ownerView) : Widget(name, ownerView) {}
+  // The clip's draw hook: the shape is drawn with the bitmap's texture, or not at all.
+  class BitmapDraw : public CZL_ZDrawInterface {
+   public:
+    explicit BitmapDraw(Bitmap* owner) : m_pOwner(owner) {}
+    bool PreDraw(float dt) override;
+    void PostDraw(float) override {}
+
+   private:
+    Bitmap* m_pOwner;
+  };
+
+  Bitmap(const char* name, View* ownerView) : Widget(name, ownerView), m_draw(this) {}
+  CZL_ZDrawInterface* GetDrawInterface() override { return &m_draw; }
+  // The texture is asked for once per binding, from the movie's texture manager.
+  void OnPlacedObjInit() override;
+  void UnlinkPlacedObj() override;
+  // What the draw hook decides: true when the shape is drawn.
+  bool DrawShape();
+  // The texture drawn last (the placeholder when the null texture was drawn).
+  const UI::SpriteEntry* GetDrawnTexture() const { return m_pDrawn; }
   static const ClassID& StaticClassId();
   const ClassID& GetClassID() const override { return StaticClassId(); }
   DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
 
   // The texture id is the name's hash (the empty id for an empty name).
   void SetImageByName(const char* name);
-  void SetImageById(const CObjectId& id) { m_textureId = id; }
+  void SetImageById(const CObjectId& id);
   const CObjectId& GetTextureId() const { return m_textureId; }
   void SetStretchImage(bool on) { m_stretch = on; }
   bool IsStretchImage() const { return m_stretch; }
   // Whether a shape without a texture is drawn with the null placeholder: the "CONFIG" section's
   // "ENABLE_UI_NULL_TEXTURE_DRAW" of the program's INI file, on when the key is missing.
   static bool NullTextureDrawEnabled();
-  static void SetNullTextureDraw(bool on);
+  // 1 on, 0 off, -1 (the start) the program's settings decide.
+  static void SetNullTextureDraw(int on);
 
  private:
+  BitmapDraw m_draw;
+  TextureRef m_texture;
+  const UI::SpriteEntry* m_pDrawn = nullptr;
   CObjectId m_textureId;
   bool m_stretch = true;
+  bool m_requested = false;
 };
 
 // A name ending in ".lib" (any case, at least four characters) is a sprite library.

@@ -17,6 +17,7 @@ class Time : public Widget {
   bool SetTime(float seconds);
   void SetTimeFormat(const char* key) { m_format = key != nullptr ? key : ""; }
   void SetTitleName(const char* name) { m_title.Rename(name); }
+  Label& GetTitleLabel() { return m_title; }
   void SetTitleText(const TextLib::TextEntry& text);
   // The time label takes its clip first, then the title label.
   bool TakeChild(CZL_ZPlacedObj* object) override;

@@ -113,8 +113,19 @@ void FastWidget::UnlinkPlacedObj() {
   CZL_ZMovieInterface::UnlinkPlacedObj();
 }
 
+void FastWidget::OfferPlacedChildren() {
+  // Named children placed before this widget took their parent find their widgets now.
+  for (CZL_ZPlacedObj* child = m_pPlacedObj != nullptr ? m_pPlacedObj->GetFirstChild() : nullptr; child != nullptr;
+       child = child->GetNextSibling()) {
+    if (child->GetName() != nullptr && child->GetName()[0] != '\0' && child->GetRegisterInterface() == nullptr) {
+      OfferChild(child);
+    }
+  }
+}
+
 void FastWidget::ApplyToPlacedObj() {
   if (m_pPlacedObj == nullptr) return;
+  OfferPlacedChildren();
   if ((m_uWidgetFlags & kMatrixSet) != 0) m_pPlacedObj->SetExtraMatrix(&m_extraMatrix);
   if ((m_uWidgetFlags & kColorSet) != 0) m_pPlacedObj->SetExternalColorTransform(&m_color);
   if ((m_uWidgetFlags & kSkinningChosen) != 0) {
@@ -165,6 +176,8 @@ void FastWidget::GetParentNames(ParentNames& names) {
   for (UIElement* parent = GetUIParent(); parent != nullptr; parent = parent->GetUIParent()) {
     names.push_back(parent->GetName());
   }
+  // A part a composite widget made for itself (a box's pieces) is found inside that widget's clip.
+  if (names.empty() && GetRoot() != nullptr) names.push_back(GetRoot()->GetName());
 }
 
 ISkinManager* FastWidget::SetSkin(ISkinManager* skin) {

@@ -170,6 +170,7 @@ class FastWidget : public UIElementCommon, public CZL_ZMovieInterface {
  protected:
   // The stored settings go to the freshly bound clip.
   virtual void ApplyToPlacedObj();
+  void OfferPlacedChildren();
   void ApplyMatrix();
   void ApplyColor();
   // A skin the widget made and owns.

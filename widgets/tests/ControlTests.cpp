@@ -12,9 +12,12 @@
 #include "movieplayer/tests/DrawTestSupport.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
 #include "ui/fonts/FontManager.h"
+#include "ui/textures/TextureManager.h"
 #include "kiv/render/RenderDevice.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "genericlib/properties/PropertiesRegister.h"
 #include "widgets/controls/Box.h"
+#include "widgets/controls/ControlProperties.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/Time.h"
@@ -107,6 +110,27 @@ TEST(LabelOptions, ScrollingSpeedAndOrientation) {
   EXPECT_EQ(label.GetDirection(), Label::kNone);
   label.SetScrollingSpeed(std::nanf(""));
   EXPECT_EQ(label.GetDirection(), Label::kNone);
+}
+
+TEST(ControlDescriptors, TextsReachTheControlsSetters) {
+  CPropertiesRegister propertiesRegister;
+  RegisterControlProperties(propertiesRegister);
+  Label label("l", nullptr);
+  FastWidget* root = &label;
+  const CObjectId l = LabelClassId().GetId();
+  EXPECT_TRUE(propertiesRegister.SetProperty(l, root, CObjectId("TextAlignment"), "right"));
+  EXPECT_EQ(label.GetTextAlignment(), 2);
+  EXPECT_TRUE(propertiesRegister.SetProperty(l, root, CObjectId("Text"), "MENU_TITLE,2"));
+  EXPECT_EQ(label.GetText().GetKey(), CObjectId("MENU_TITLE"));
+  EXPECT_EQ(label.GetText().GetRow(), 2);
+  // The properties of every widget apply to the controls too.
+  EXPECT_TRUE(propertiesRegister.SetProperty(l, root, CObjectId("Visible"), "false"));
+  EXPECT_FALSE(label.IsVisible());
+  Time time("t", nullptr);
+  root = &time;
+  EXPECT_TRUE(propertiesRegister.SetProperty(TimeClassId().GetId(), root, CObjectId("TitleName"), "TXT_title"));
+  EXPECT_STREQ(time.GetTitleLabel().GetName(), "TXT_title");
+  EXPECT_FALSE(propertiesRegister.SetProperty(TimeClassId().GetId(), root, CObjectId("TextAlignment"), "left"));
 }
 
 // ---- labels on a real edit text
@@ -205,6 +229,30 @@ TEST_F(LabelMovieTest, FittingTextAndZeroWidthFieldDoNotScroll) {
     }
     label.UnlinkPlacedObj();
   }
+}
+
+// A bitmap clip (a shape) with no texture name: drawn with the placeholder only when the setting
+// lets the null texture be drawn.
+TEST_F(LabelMovieTest, BitmapWithoutTextureDrawsOnlyWithTheNullTextureSetting) {
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 1280 720 fps 30\nshape 1 0 0 10 10\n  fill solid FFFFFFFF\n  style move 0 0 fill0 1\n"
+      "  edge 10 0\n  edge 0 10\n  edge -10 0\n  edge 0 -10\nend\nsprite 2\nplace 1 1\nshow\nendsprite\n"
+      "place 1 2 name \"I_flag\"\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  Bitmap bitmap("flag", nullptr);
+  ASSERT_TRUE(bitmap.LinkPlacedObj(Find(file, "flag")));
+  bitmap.SetImageByName("");
+  EXPECT_EQ(Find(file, "flag")->GetDrawInterface(), bitmap.GetDrawInterface());
+  Bitmap::SetNullTextureDraw(0);
+  EXPECT_FALSE(bitmap.DrawShape());
+  Bitmap::SetNullTextureDraw(1);
+  EXPECT_TRUE(bitmap.DrawShape());
+  EXPECT_EQ(bitmap.GetDrawnTexture(), UI::TextureManager::GetPlaceholder());
+  Bitmap::SetNullTextureDraw(-1);
+  // Unbound: nothing to draw.
+  bitmap.UnlinkPlacedObj();
+  EXPECT_FALSE(bitmap.DrawShape());
 }
 
 // ---- video

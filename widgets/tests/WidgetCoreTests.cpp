@@ -9,6 +9,8 @@
 #include "movieplayer/tests/PlayTestSupport.h"
 #include "widgets/ActionRequest.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "widgets/core/QueryableValueWrap.h"
 #include "widgets/core/Widget.h"
 #include "widgets/dataview/UIProperty.h"
 
@@ -149,6 +151,67 @@ TEST(WidgetProperties, BoundPropertiesAreCreatedOnceAndReachTheSetters) {
   EXPECT_EQ(widget.GetStates().GetTransitionMode(), 0);
 }
 
+TEST(WidgetProperties, DefaultAndNullValueTexts) {
+  Widget widget("w", nullptr);
+  CPropertiesRegister propertiesRegister;
+  Widgets::RegisterWidgetProperties(propertiesRegister, Widgets::WidgetClassId());
+  FastWidget* root = &widget;
+  const CObjectId classId = Widgets::WidgetClassId().GetId();
+  widget.SetVisible(false);
+  EXPECT_TRUE(propertiesRegister.SetProperty(classId, root, CObjectId("Visible"), CPropertiesRegister::kUseDefault));
+  EXPECT_TRUE(widget.IsVisible());
+  widget.SetStatesAnimationEnable("false");
+  // The default of the transition mode is "no value": nothing is set.
+  EXPECT_FALSE(propertiesRegister.SetProperty(classId, root, CObjectId("StatesAnimationEnable"),
+                                              CPropertiesRegister::kUseDefault));
+  EXPECT_EQ(widget.GetStates().GetTransitionMode(), 0);
+  EXPECT_FALSE(propertiesRegister.SetProperty(classId, root, CObjectId("Tint"), CPropertiesRegister::kNullValue));
+  EXPECT_EQ(widget.GetWidgetFlags() & FastWidget::kColorSet, 0);
+}
+
+// Logs what the widget's behaviour hears and raises a nested notification on the first one.
+class Listener : public Widgets::TBehaviour<FastWidget> {
+ public:
+  Listener(std::vector<std::string>* log) : TBehaviour("listener", nullptr), m_log(log) {}
+  bool HandleAction(const CObjectId& action, const KIV::GVariant& value, const CObjectId&) override {
+    if (!(action == CObjectId("A")) && !(action == CObjectId("B"))) return false;
+    m_log->push_back(std::to_string(value.GetInt()) + (action == CObjectId("A") ? "A" : "B"));
+    if (action == CObjectId("A") && value.GetInt() == 1) {
+      GetTarget(0)->Notify(CObjectId("B"), Number(1));
+      GetTarget(0)->Notify(CObjectId("B"), Number(2));
+    }
+    return false;
+  }
+  static KIV::GVariant Number(int n) {
+    KIV::GVariant v;
+    v.SetInt(n);
+    return v;
+  }
+
+ private:
+  std::vector<std::string>* m_log;
+};
+
+TEST(WidgetNotifications, NestedInOrderMergedAndNoneWhileDisabled) {
+  Widget parent("parent", nullptr);
+  auto* widget = new Widget("w", nullptr);
+  ASSERT_TRUE(parent.AddChild(widget));
+  std::vector<std::string> log;
+  ASSERT_TRUE(widget->AddChild(new Listener(&log)));
+  widget->Notify(CObjectId("A"), Listener::Number(1));
+  EXPECT_EQ(log, (std::vector<std::string>{"1A", "2B"}));
+  log.clear();
+  widget->SetEnabled(false);
+  widget->Notify(CObjectId("A"), Listener::Number(5));
+  widget->SetEnabled(true);
+  parent.SetEnabled(false);
+  widget->Notify(CObjectId("A"), Listener::Number(6));
+  EXPECT_TRUE(log.empty());
+  parent.SetEnabled(true);
+  widget->Notify(CObjectId("A"), Listener::Number(7));
+  EXPECT_EQ(log, (std::vector<std::string>{"7A"}));
+}
+
 TEST(WidgetProperties, ShortOrMalformedListsAreIgnored) {
   Widget widget("w", nullptr);
   widget.SetUIProperty(List({"Visible"}));
@@ -193,6 +256,31 @@ TEST(WidgetProperties, DynamicPropertyOfEachType) {
   EXPECT_TRUE(flag->GetStored());
   // A binding text is not a value.
   EXPECT_EQ(bound->GetStored(), 0);
+}
+
+// ---- query-backed values
+
+TEST(QueryableValues, RunOnceThenAgainOnlyWhenUpdatedEachFrame) {
+  TextLib::TextEntry entry = TextLib::TextEntry::FromKey("GATE", 0);
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("WidgetTest.Entry", &entry, TextLib::TextEntry::GetMetadata()));
+  using IdProperty = Widgets::DataView::UIProperty<CObjectId, const CObjectId&>;
+  IdProperty once("once"), each("each"), missing("missing");
+  Widgets::QueryableValueWrap onceWrap("WidgetTest.Entry/ID", &once, false);
+  Widgets::QueryableValueWrap eachWrap("WidgetTest.Entry/ID", &each, true);
+  Widgets::QueryableValueWrap missingWrap("WidgetTest.NoSuchValue/ID", &missing, true);
+  Widgets::QueryableValueWrap emptyWrap("", &missing, true);
+  for (Widgets::QueryableValueWrap* wrap : {&onceWrap, &eachWrap, &missingWrap, &emptyWrap}) wrap->Update();
+  EXPECT_TRUE(onceWrap.Found());
+  EXPECT_EQ(once.Get(), CObjectId("GATE"));
+  EXPECT_EQ(each.Get(), CObjectId("GATE"));
+  EXPECT_FALSE(missingWrap.Found());
+  EXPECT_FALSE(emptyWrap.Found());
+  // The value the result points at moved on: only the per-frame wrap hands it over again.
+  entry.SetKeyName("JUMP", 0);
+  for (Widgets::QueryableValueWrap* wrap : {&onceWrap, &eachWrap, &missingWrap}) wrap->Update();
+  EXPECT_EQ(once.Get(), CObjectId("GATE"));
+  EXPECT_EQ(each.Get(), CObjectId("JUMP"));
+  KIV::MetadataRegistry::RemoveEntry("WidgetTest.Entry");
 }
 
 // ---- action requests

@@ -1,0 +1,503 @@
+// akitmake: writes an animation kit file from its text description, and prints a kit file through
+// the game's importer.
+//   akitmake [--big-endian] [--node-version 1|2|3|11] [--material-version 1|2|3] <input.akit> <output>
+//   akitmake --dump <file>
+//
+// The description, one statement a line ('#' starts a comment; texts with blanks in double quotes):
+//   actor                                        the file is an actor file (the only kind so far)
+//   node <name> <parent|-> pos X Y Z rot X Y Z W [lodmask N] [importance F] [nobounds]
+//   material <name> [diffuse R G B] [ambient R G B] [specular R G B] [shine F] [opacity F]
+//   layer <material> <map type> <texture> [amount F] [tiling U V] [blend N]
+//   limit <node> [tmin X Y Z] [tmax X Y Z] [rmin X Y Z] [rmax X Y Z] [smin X Y Z] [smax X Y Z] [on S...]
+//        (S of tx ty tz rx ry rz sx sy sz)
+//   group <name> [disabled] <node>...
+//   motionsource <node> <source node>
+//   attachment <node>
+//   lod <file.akit>                              an embedded geometry LOD level
+//   info <lods> <extraction node|-> <source application> <original file> <date text> <actor name>
+//   date <year> <month> <day> <hours> <minutes> <seconds>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/NodeGroup.h"
+#include "animation/importer/ActorChunks.h"
+#include "animation/importer/Importer.h"
+#include "animation/importer/KitFileWriter.h"
+#include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Log.h"
+#include "animation/mcore/Memory.h"
+#include "animation/mesh/Material.h"
+#include "kiv/files/FileSystem.h"
+
+namespace {
+
+using AnimKit::KitFileWriter;
+
+struct Options {
+  bool bigEndian = false;
+  uint32_t nodeVersion = 11;
+  uint32_t materialVersion = 2;
+};
+
+struct Description {
+  std::vector<AnimKit::KitNode> nodes;
+  std::vector<AnimKit::KitMaterial> materials;
+  std::vector<AnimKit::KitLimit> limits;
+  std::vector<AnimKit::KitGroup> groups;
+  std::vector<std::pair<std::string, std::string>> motionSources;
+  std::vector<std::string> attachments;
+  std::vector<std::string> lodFiles;
+  bool hasInfo = false;
+  uint32_t infoLods = 1;
+  std::string infoExtraction, infoSource, infoOriginal, infoDate, infoName;
+  bool hasDate = false;
+  int date[6] = {0, 0, 0, 0, 0, 0};
+};
+
+bool Tokenise(const std::string& line, std::vector<std::string>& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+      ++i;
+    } else if (line[i] == '#') {
+      break;
+    } else if (line[i] == '"') {
+      const size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) {
+        return false;
+      }
+      out.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = i;
+      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+      out.push_back(line.substr(i, end - i));
+      i = end;
+    }
+  }
+  return true;
+}
+
+class Parser {
+ public:
+  Parser(const std::string& file, Description& d) : m_file(file), m_d(d) {}
+
+  bool Fail(const std::string& what) {
+    std::fprintf(stderr, "akitmake: %s:%d: %s\n", m_file.c_str(), m_line, what.c_str());
+    return false;
+  }
+
+  bool Float(const std::vector<std::string>& t, size_t i, float& out) {
+    if (i >= t.size()) return Fail("a number is missing");
+    char* end = nullptr;
+    out = std::strtof(t[i].c_str(), &end);
+    if (!end || *end) return Fail("'" + t[i] + "' is not a number");
+    return true;
+  }
+  bool Floats(const std::vector<std::string>& t, size_t& i, float* out, int n) {
+    for (int k = 0; k < n; ++k)
+      if (!Float(t, i + 1 + static_cast<size_t>(k), out[k])) return false;
+    i += static_cast<size_t>(n);
+    return true;
+  }
+  bool Int(const std::vector<std::string>& t, size_t i, long& out) {
+    if (i >= t.size()) return Fail("a whole number is missing");
+    char* end = nullptr;
+    out = std::strtol(t[i].c_str(), &end, 0);
+    if (!end || *end) return Fail("'" + t[i] + "' is not a whole number");
+    return true;
+  }
+  int NodeIndex(const std::string& name) const {
+    for (size_t i = 0; i < m_d.nodes.size(); ++i)
+      if (m_d.nodes[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+  int MaterialIndex(const std::string& name) const {
+    for (size_t i = 0; i < m_d.materials.size(); ++i)
+      if (m_d.materials[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+
+  bool Line(int number, const std::string& text) {
+    m_line = number;
+    std::vector<std::string> t;
+    if (!Tokenise(text, t)) return Fail("a text in quotes is not closed");
+    if (t.empty()) return true;
+    const std::string& k = t[0];
+    if (k == "actor") return true;
+    if (k == "node") return NodeLine(t);
+    if (k == "material") return MaterialLine(t);
+    if (k == "layer") return LayerLine(t);
+    if (k == "limit") return LimitLine(t);
+    if (k == "group") return GroupLine(t);
+    if (k == "motionsource") {
+      if (t.size() != 3) return Fail("motionsource wants <node> <source node>");
+      m_d.motionSources.emplace_back(t[1], t[2]);
+      return true;
+    }
+    if (k == "attachment") {
+      if (t.size() != 2) return Fail("attachment wants <node>");
+      m_d.attachments.push_back(t[1]);
+      return true;
+    }
+    if (k == "lod") {
+      if (t.size() != 2) return Fail("lod wants <file.akit>");
+      m_d.lodFiles.push_back(t[1]);
+      return true;
+    }
+    if (k == "info") {
+      long lods = 0;
+      if (t.size() != 7 || !Int(t, 1, lods)) return Fail("info wants <lods> <node|-> <source> <file> <date> <name>");
+      m_d.hasInfo = true;
+      m_d.infoLods = static_cast<uint32_t>(lods);
+      m_d.infoExtraction = t[2];
+      m_d.infoSource = t[3];
+      m_d.infoOriginal = t[4];
+      m_d.infoDate = t[5];
+      m_d.infoName = t[6];
+      return true;
+    }
+    if (k == "date") {
+      if (t.size() != 7) return Fail("date wants <year> <month> <day> <hours> <minutes> <seconds>");
+      for (int i = 0; i < 6; ++i) {
+        long v = 0;
+        if (!Int(t, static_cast<size_t>(i + 1), v)) return false;
+        m_d.date[i] = static_cast<int>(v);
+      }
+      m_d.hasDate = true;
+      return true;
+    }
+    return Fail("unknown statement '" + k + "'");
+  }
+
+  bool NodeLine(const std::vector<std::string>& t) {
+    if (t.size() < 3) return Fail("node wants <name> <parent|->");
+    AnimKit::KitNode n;
+    n.name = t[1];
+    if (NodeIndex(n.name) >= 0) return Fail("node '" + n.name + "' is named twice");
+    if (t[2] != "-") {
+      n.parent = NodeIndex(t[2]);
+      if (n.parent < 0) return Fail("parent '" + t[2] + "' is not an earlier node");
+      ++m_d.nodes[static_cast<size_t>(n.parent)].numChildren;
+    }
+    for (size_t i = 3; i < t.size(); ++i) {
+      long v = 0;
+      if (t[i] == "pos") {
+        if (!Floats(t, i, n.position, 3)) return false;
+      } else if (t[i] == "rot") {
+        if (!Floats(t, i, n.rotation, 4)) return false;
+      } else if (t[i] == "lodmask") {
+        if (!Int(t, ++i, v)) return false;
+        n.skeletalLODMask = static_cast<uint32_t>(v);
+      } else if (t[i] == "importance") {
+        if (!Float(t, ++i, n.importance)) return false;
+      } else if (t[i] == "nobounds") {
+        n.includeInBounds = false;
+      } else {
+        return Fail("unknown node field '" + t[i] + "'");
+      }
+    }
+    m_d.nodes.push_back(n);
+    return true;
+  }
+
+  bool MaterialLine(const std::vector<std::string>& t) {
+    if (t.size() < 2) return Fail("material wants <name>");
+    AnimKit::KitMaterial m;
+    m.name = t[1];
+    for (size_t i = 2; i < t.size(); ++i) {
+      bool ok = true;
+      if (t[i] == "diffuse") ok = Floats(t, i, m.diffuse, 3);
+      else if (t[i] == "ambient") ok = Floats(t, i, m.ambient, 3);
+      else if (t[i] == "specular") ok = Floats(t, i, m.specular, 3);
+      else if (t[i] == "shine") ok = Float(t, ++i, m.shine);
+      else if (t[i] == "opacity") ok = Float(t, ++i, m.opacity);
+      else return Fail("unknown material field '" + t[i] + "'");
+      if (!ok) return false;
+    }
+    m_d.materials.push_back(m);
+    return true;
+  }
+
+  bool LayerLine(const std::vector<std::string>& t) {
+    if (t.size() < 4) return Fail("layer wants <material> <map type> <texture>");
+    const int material = MaterialIndex(t[1]);
+    if (material < 0) return Fail("material '" + t[1] + "' is not described before");
+    AnimKit::KitLayer l;
+    long v = 0;
+    if (!Int(t, 2, v)) return false;
+    l.mapType = static_cast<uint8_t>(v);
+    l.texture = t[3];
+    l.material = static_cast<uint16_t>(material);
+    for (size_t i = 4; i < t.size(); ++i) {
+      bool ok = true;
+      if (t[i] == "amount") ok = Float(t, ++i, l.amount);
+      else if (t[i] == "tiling") ok = Float(t, i + 1, l.uTiling) && Float(t, i + 2, l.vTiling), i += 2;
+      else if (t[i] == "blend") ok = Int(t, ++i, v), l.blendMode = static_cast<uint8_t>(v);
+      else return Fail("unknown layer field '" + t[i] + "'");
+      if (!ok) return false;
+    }
+    m_d.materials[static_cast<size_t>(material)].layers.push_back(l);
+    return true;
+  }
+
+  bool LimitLine(const std::vector<std::string>& t) {
+    if (t.size() < 2) return Fail("limit wants <node>");
+    const int node = NodeIndex(t[1]);
+    if (node < 0) return Fail("node '" + t[1] + "' is not described before");
+    AnimKit::KitLimit l;
+    l.node = static_cast<uint32_t>(node);
+    static const char* const kSwitches[9] = {"tx", "ty", "tz", "rx", "ry", "rz", "sx", "sy", "sz"};
+    bool switches = false;
+    for (size_t i = 2; i < t.size(); ++i) {
+      bool ok = true;
+      if (t[i] == "tmin") ok = Floats(t, i, l.translationMin, 3);
+      else if (t[i] == "tmax") ok = Floats(t, i, l.translationMax, 3);
+      else if (t[i] == "rmin") ok = Floats(t, i, l.rotationMin, 3);
+      else if (t[i] == "rmax") ok = Floats(t, i, l.rotationMax, 3);
+      else if (t[i] == "smin") ok = Floats(t, i, l.scaleMin, 3);
+      else if (t[i] == "smax") ok = Floats(t, i, l.scaleMax, 3);
+      else if (t[i] == "on") switches = true;
+      else if (switches) {
+        int found = -1;
+        for (int s = 0; s < 9; ++s)
+          if (t[i] == kSwitches[s]) found = s;
+        if (found < 0) return Fail("unknown limit switch '" + t[i] + "'");
+        l.switches[found] = 1;
+      } else {
+        return Fail("unknown limit field '" + t[i] + "'");
+      }
+      if (!ok) return false;
+    }
+    m_d.limits.push_back(l);
+    return true;
+  }
+
+  bool GroupLine(const std::vector<std::string>& t) {
+    if (t.size() < 2) return Fail("group wants <name>");
+    AnimKit::KitGroup g;
+    g.name = t[1];
+    for (size_t i = 2; i < t.size(); ++i) {
+      if (t[i] == "disabled") {
+        g.disabledOnDefault = true;
+        continue;
+      }
+      const int node = NodeIndex(t[i]);
+      if (node < 0) return Fail("node '" + t[i] + "' is not described before");
+      g.nodes.push_back(static_cast<uint16_t>(node));
+    }
+    m_d.groups.push_back(g);
+    return true;
+  }
+
+  int Line() const { return m_line; }
+
+ private:
+  std::string m_file;
+  Description& m_d;
+  int m_line = 0;
+};
+
+bool ReadDescription(const std::string& path, Description& d) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "akitmake: cannot read %s\n", path.c_str());
+    return false;
+  }
+  Parser p(path, d);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    if (!p.Line(++number, line)) return false;
+  }
+  for (const auto& ms : d.motionSources) {
+    if (p.NodeIndex(ms.first) < 0 || p.NodeIndex(ms.second) < 0)
+      return p.Fail("motionsource names an unknown node ('" + ms.first + "', '" + ms.second + "')");
+  }
+  for (const auto& a : d.attachments) {
+    if (p.NodeIndex(a) < 0) return p.Fail("attachment names an unknown node '" + a + "'");
+  }
+  if (d.hasInfo && d.infoExtraction != "-" && p.NodeIndex(d.infoExtraction) < 0)
+    return p.Fail("info names an unknown motion extraction node '" + d.infoExtraction + "'");
+  return true;
+}
+
+std::string Directory(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool WriteActor(const std::string& path, const Options& o, std::vector<uint8_t>& out, int depth) {
+  if (depth > 8) {
+    std::fprintf(stderr, "akitmake: %s: LOD files nest too deep\n", path.c_str());
+    return false;
+  }
+  Description d;
+  if (!ReadDescription(path, d)) return false;
+  auto index = [&](const std::string& name) {
+    for (size_t i = 0; i < d.nodes.size(); ++i)
+      if (d.nodes[i].name == name) return static_cast<int>(i);
+    return -1;
+  };
+  KitFileWriter w(o.bigEndian);
+  w.ActorHeader();
+  if (d.hasInfo) {
+    const int extraction = d.infoExtraction == "-" ? -1 : index(d.infoExtraction);
+    AnimKit::WriteActorInfoChunk(w, d.infoLods, extraction, d.infoSource, d.infoOriginal, d.infoDate, d.infoName);
+  }
+  if (d.hasDate) {
+    AnimKit::WriteExportDateChunk(w, static_cast<uint16_t>(d.date[0]), static_cast<uint8_t>(d.date[1]),
+                                  static_cast<uint8_t>(d.date[2]), static_cast<uint8_t>(d.date[3]),
+                                  static_cast<uint8_t>(d.date[4]), static_cast<uint8_t>(d.date[5]));
+  }
+  if (o.nodeVersion == 11) {
+    AnimKit::WriteNodesChunk(w, d.nodes);
+  } else {
+    for (const auto& n : d.nodes) AnimKit::WriteNodeChunk(w, o.nodeVersion, n);
+  }
+  if (!d.materials.empty()) {
+    const uint32_t count = static_cast<uint32_t>(d.materials.size());
+    AnimKit::WriteMaterialTotalsChunk(w, 1, 0, count, count, 0);
+  }
+  for (const auto& m : d.materials) {
+    AnimKit::WriteStandardMaterialChunk(w, o.materialVersion, m);
+    if (o.materialVersion == 1) {
+      for (const auto& l : m.layers) AnimKit::WriteLayerChunk(w, 2, l);
+    }
+  }
+  for (const auto& l : d.limits) AnimKit::WriteLimitChunk(w, l);
+  if (!d.groups.empty()) AnimKit::WriteNodeGroupsChunk(w, d.groups);
+  if (!d.motionSources.empty()) {
+    std::vector<uint16_t> table(d.nodes.size());
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint16_t>(i);
+    for (const auto& ms : d.motionSources)
+      table[static_cast<size_t>(index(ms.first))] = static_cast<uint16_t>(index(ms.second));
+    AnimKit::WriteIndexListChunk(w, 14, table);
+  }
+  if (!d.attachments.empty()) {
+    std::vector<uint16_t> list;
+    for (const auto& a : d.attachments) list.push_back(static_cast<uint16_t>(index(a)));
+    AnimKit::WriteIndexListChunk(w, 15, list);
+  }
+  uint32_t level = 1;
+  for (const auto& lod : d.lodFiles) {
+    std::vector<uint8_t> embedded;
+    if (!WriteActor(Directory(path) + lod, o, embedded, depth + 1)) return false;
+    AnimKit::WriteLodLevelChunk(w, level++, embedded);
+  }
+  out = w.Data();
+  return true;
+}
+
+class PrintLog : public MCore::LogCallback {
+ public:
+  void Log(const char* text, MCore::LogLevel level) override {
+    std::printf("%s %s\n", level <= MCore::LOGLEVEL_ERROR ? "log error:" : "log:", text);
+  }
+};
+
+int Dump(const char* path) {
+  if (!KIV::IFileSystem::MountDefaultFileSystem()) {
+    std::fprintf(stderr, "akitmake: no file system\n");
+    return 1;
+  }
+  MCore::Initialize();
+  PrintLog log;
+  MCore::GetLogManager()->RemoveAllCallbacks();
+  MCore::GetLogManager()->AddCallback(&log, false);
+  MCore::GetLogManager()->SetLevelMask(MCore::LOGLEVEL_ALL);
+  AnimKit::InitializeAnimKit();
+  AnimKit::Importer* importer = AnimKit::GetImporter();
+  importer->SetLogDetails(true);
+  const uint32_t type = importer->DetermineFileType(path);
+  std::printf("file type %u\n", type);
+  int rc = 0;
+  if (type == AnimKit::Importer::FILETYPE_ACTOR) {
+    AnimKit::Actor* actor = importer->LoadActorFromFile(path);
+    if (!actor) {
+      std::fprintf(stderr, "akitmake: %s is not an actor file the importer loads\n", path);
+      rc = 1;
+    } else {
+      std::printf("actor '%s' nodes %u roots %u lods %u\n", actor->GetName(), actor->GetNumNodes(),
+                  actor->GetNumRootNodes(), actor->GetNumLODLevels());
+      for (uint32_t i = 0; i < actor->GetNumNodes(); ++i) {
+        const AnimKit::Node* n = actor->GetNode(i);
+        const AnimKit::Transform& t = actor->GetBindPose()[i];
+        std::printf("  node %u '%s' parent %d pos %g %g %g rot %g %g %g %g attributes %u\n", i, n->GetName(),
+                    n->GetParentIndex(), t.position.x, t.position.y, t.position.z, t.rotation.x, t.rotation.y,
+                    t.rotation.z, t.rotation.w, n->GetNumNodeAttributes());
+      }
+      for (uint32_t m = 0; m < actor->GetNumMaterials(0); ++m) {
+        const AnimKit::Material* mat = actor->GetMaterial(0, m);
+        std::printf("  material %u '%s' %s", m, mat->GetName(), mat->GetTypeString());
+        if (mat->GetType() == 1) {
+          const auto* s = static_cast<const AnimKit::StandardMaterial*>(mat);
+          for (uint32_t l = 0; l < s->GetNumLayers(); ++l)
+            std::printf(" layer %s '%s'", s->GetLayer(l).GetTypeString(), s->GetLayer(l).GetTextureName());
+        }
+        std::printf("\n");
+      }
+      for (uint32_t g = 0; g < actor->GetNumNodeGroups(); ++g) {
+        const AnimKit::NodeGroup* group = actor->GetNodeGroup(g);
+        std::printf("  group '%s' nodes %u%s\n", group->GetName(), group->GetNumNodes(),
+                    group->GetIsEnabledOnDefault() ? "" : " disabled");
+      }
+      delete actor;
+    }
+  } else if (type == AnimKit::Importer::FILETYPE_UNKNOWN) {
+    std::fprintf(stderr, "akitmake: %s is not a kit file\n", path);
+    rc = 1;
+  } else {
+    std::printf("(this kind's loader is not part of the importer yet)\n");
+  }
+  AnimKit::ShutdownAnimKit();
+  MCore::GetLogManager()->RemoveCallback(&log);
+  MCore::Shutdown();
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--dump") return Dump(argv[2]);
+  Options o;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--big-endian") {
+      o.bigEndian = true;
+    } else if ((a == "--node-version" || a == "--material-version") && i + 1 < argc) {
+      const long v = std::strtol(argv[++i], nullptr, 10);
+      const bool nodeOk = v == 1 || v == 2 || v == 3 || v == 11;
+      const bool materialOk = v >= 1 && v <= 3;
+      if (a == "--node-version" ? !nodeOk : !materialOk) {
+        std::fprintf(stderr, "akitmake: %s %s is not a version it writes\n", a.c_str(), argv[i]);
+        return 2;
+      }
+      (a == "--node-version" ? o.nodeVersion : o.materialVersion) = static_cast<uint32_t>(v);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2) {
+    std::fprintf(stderr,
+                 "usage: akitmake [--big-endian] [--node-version 1|2|3|11] [--material-version 1|2|3] <input.akit> "
+                 "<output> | akitmake --dump <file>\n");
+    return 2;
+  }
+  std::vector<uint8_t> data;
+  if (!WriteActor(files[0], o, data, 0)) return 1;
+  std::ofstream out(files[1], std::ios::binary);
+  if (!out || !out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+    std::fprintf(stderr, "akitmake: cannot write %s\n", files[1].c_str());
+    return 1;
+  }
+  return 0;
+}

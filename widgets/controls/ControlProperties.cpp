@@ -1,0 +1,62 @@
+#include "widgets/controls/ControlProperties.h"
+
+#include "flow/properties/SetPropertyFunctor.h"
+#include "widgets/controls/Box.h"
+#include "widgets/controls/Image.h"
+#include "widgets/controls/Label.h"
+#include "widgets/controls/Time.h"
+#include "widgets/controls/VideoPlayer.h"
+
+namespace Widgets {
+
+namespace {
+
+template <class C, class T>
+void Enter(CPropertiesRegister& r, const ClassID& classId, const char* name, typename GSetPropretyFunctor1<C, T>::Setter setter) {
+  GSetPropretyFunctor1<C, T>* functor = NewSetFunctor<GSetPropretyFunctor1<C, T>>(setter);
+  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, "");
+}
+
+}  // namespace
+
+void RegisterControlProperties(CPropertiesRegister& r) {
+  for (const ClassID* c : {&LabelClassId(), &TimeClassId(), &ImageClassId(), &ClippedImageClassId(), &BitmapClassId(),
+                           &VideoPlayerClassId(), &BoxClassId(), &BalloonClassId()}) {
+    RegisterWidgetProperties(r, *c);
+  }
+  const ClassID& l = LabelClassId();
+  Enter<Label, TextLib::TextEntry>(r, l, "Text", &Label::SetTextEntry);
+  Enter<Label, const char*>(r, l, "NoLocText", &Label::SetNoLocText);
+  Enter<Label, KIV::GVector2>(r, l, "TextScaleIfTooBig", &Label::SetTextScaleIfTooBig);
+  Enter<Label, bool>(r, l, "AutomaticScaleIfTooBig", &Label::SetAutomaticScaleIfTooBig);
+  Enter<Label, const char*>(r, l, "TextAlignment", &Label::SetTextAlignment);
+  Enter<Label, float>(r, l, "ScrollingSpeed", &Label::SetScrollingSpeed);
+  Enter<Label, bool>(r, l, "VerticalScrool", &Label::SetVerticalScroll);
+  Enter<Label, float>(r, l, "TimeBeforeScrolling", &Label::SetTimeBeforeScrolling);
+  Enter<Label, KIV::GVector2>(r, l, "TextOffset", &Label::SetTextOffset);
+  Enter<Label, bool>(r, l, "ForceScrolling", &Label::SetForceScrolling);
+  Enter<Label, DataView::StringArray<256>>(r, l, "TextMode", &Label::SetTextMode);
+  Enter<Label, CObjectId>(r, l, "Case", &Label::SetCase);
+  Enter<Label, bool>(r, l, "ForceBoundWithoutTransform", &Label::SetForceBoundWithoutTransform);
+  Enter<Label, float>(r, l, "Real", &Label::SetReal);
+  const ClassID& t = TimeClassId();
+  Enter<Time, const char*>(r, t, "TimeFormat", &Time::SetTimeFormat);
+  Enter<Time, const char*>(r, t, "TitleName", &Time::SetTitleName);
+  Enter<Time, TextLib::TextEntry>(r, t, "TitleText", &Time::SetTitleText);
+  for (const ClassID* c : {&BitmapClassId(), &VideoPlayerClassId()}) {
+    Enter<Bitmap, const char*>(r, *c, "Image", &Bitmap::SetImageByName);
+    Enter<Bitmap, bool>(r, *c, "StretchImage", &Bitmap::SetStretchImage);
+  }
+  const ClassID& v = VideoPlayerClassId();
+  Enter<VideoPlayer, const char*>(r, v, "VideoFileName", &VideoPlayer::SetVideoFileName);
+  Enter<VideoPlayer, bool>(r, v, "Loop", &VideoPlayer::SetLoop);
+  Enter<VideoPlayer, int>(r, v, "QualityWidth", &VideoPlayer::SetQualityWidth);
+  Enter<VideoPlayer, int>(r, v, "QualityHeight", &VideoPlayer::SetQualityHeight);
+  Enter<VideoPlayer, KIV::GVector4>(r, v, "BackgroundColor", &VideoPlayer::SetBackgroundColor);
+  Enter<VideoPlayer, bool>(r, v, "PlayAudio", &VideoPlayer::SetPlayAudio);
+  const ClassID& ci = ClippedImageClassId();
+  Enter<ClippedImage, bool>(r, ci, "DirectionY", &ClippedImage::SetDirectionY);
+  Enter<ClippedImage, const char*>(r, ci, "StretchDirection", &ClippedImage::SetStretchDirection);
+}
+
+}  // namespace Widgets
