@@ -34,6 +34,7 @@
 #include "renderlib/scene/Lighting.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/UtilityPasses.h"
+#include "renderlib/passes/VisibilityPasses.h"
 #include "renderlib/world/HeightMap.h"
 #include "genericlib/meta/DescribeClass.h"
 #include <cstddef>
@@ -366,6 +367,7 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   // The section kinds built so far, once per process.
   RegisterSorters();
   RegisterUtilityPasses();
+  RegisterVisibilityPasses();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
 }
