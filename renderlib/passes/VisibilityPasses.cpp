@@ -1,5 +1,7 @@
 #include "renderlib/passes/VisibilityPasses.h"
 
+#include <cmath>
+
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Frustum.h"
@@ -20,6 +22,7 @@ int PVSRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras
     for (int i = 0; i < objects.GetSize(); ++i) {
       const KIV::CObject3d* object = objects.GetAt(i);
       if (object == nullptr || (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) continue;
+      if (!PassesMasks(object)) continue;
       bytes[static_cast<size_t>(i)] = !culls || object->IsVisible(camera->GetWorldFrustum()) ? 1 : 0;
     }
   }
@@ -60,6 +63,87 @@ int PVSRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, i
   RenderList* list = plugIn->GetRenderList(&filter, 0, device, camera);
   if (list == nullptr || list->count == 0) return 1;
   return DrawPrimitiveList(list, device, GetOverrideMaterial() != nullptr);
+}
+
+bool PVSRenderSection::PassesMasks(const KIV::CObject3d* object) const {
+  const KIV::uint32 flags = object->GetFlags();
+  return (m_includeMask == 0 || (m_includeMask & flags) != 0) && (m_excludeMask == 0 || (m_excludeMask & flags) == 0);
+}
+
+namespace {
+
+KIV::Material* FirstMaterial(const KIV::CObject3d* object) {
+  if (object == nullptr || object->GetMeshCount() == 0 || object->GetMeshAt(0) == nullptr) return nullptr;
+  KIV::CMesh* mesh = object->GetMeshAt(0);
+  return mesh->GetMaterialCount() > 0 ? mesh->GetMaterialAt(0) : nullptr;
+}
+
+}  // namespace
+
+bool GrassPVSRenderSection::AddObject(KIV::CObject3d* object) {
+  if (!PVSRenderSection::AddObject(object)) return false;
+  KIV::Material* material = FirstMaterial(object);
+  if (material == nullptr || material->GetEffect() == nullptr) return true;
+  const std::string& technique = material->GetTechniqueName();
+  static const char* const kPairs[][2] = {{"Grass", "Grass_NoShadows"}, {"GrassBillboard", "GrassBillboard_NoShadows"}};
+  for (const auto& pair : kPairs) {
+    if (technique != pair[0] && technique != pair[1]) continue;
+    if (!material->GetEffect()->HasTechnique(pair[1])) break;
+    // A pair already entered keeps its partner.
+    m_toUnshadowed.emplace(pair[0], pair[1]);
+    m_toShadowed.emplace(pair[1], pair[0]);
+    break;
+  }
+  return true;
+}
+
+std::string GrassPVSRenderSection::UnshadowedOf(const std::string& technique) const {
+  auto found = m_toUnshadowed.find(technique);
+  return found != m_toUnshadowed.end() ? found->second : std::string();
+}
+
+std::string GrassPVSRenderSection::ShadowedOf(const std::string& technique) const {
+  auto found = m_toShadowed.find(technique);
+  return found != m_toShadowed.end() ? found->second : std::string();
+}
+
+void GrassPVSRenderSection::SetTechniques(KIV::CObject3d* object, bool shadowed) {
+  for (int m = 0; m < object->GetMeshCount(); ++m) {
+    KIV::CMesh* mesh = object->GetMeshAt(m);
+    if (mesh == nullptr) continue;
+    for (int k = 0; k < mesh->GetMaterialCount(); ++k) {
+      KIV::Material* material = mesh->GetMaterialAt(k);
+      if (material == nullptr) continue;
+      const std::string& current = material->GetTechniqueName();
+      // A technique outside the maps is left as it is.
+      const std::string partner = shadowed ? ShadowedOf(current) : UnshadowedOf(current);
+      if (!partner.empty()) material->SetTechniqueByName(partner.c_str());
+    }
+  }
+}
+
+int GrassPVSRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
+                                  const KIV::uint8* visibility, int reserved, float time, float frameTime) {
+  const ObjectList& objects = GetObjects();
+  if (m_bDistanceMode && camera != nullptr) {
+    const float* view = camera->GetWorldMatrix();
+    for (int i = 0; i < objects.GetSize(); ++i) {
+      KIV::CObject3d* object = objects.GetAt(i);
+      float world[16];
+      object->ComputeWorldMatrix(world);
+      const float* sphere = object->GetLocalBoundingSphere();
+      float distance = 0.0f;
+      for (int a = 0; a < 3; ++a) {
+        const float centre = sphere[0] * world[a] + sphere[1] * world[4 + a] + sphere[2] * world[8 + a] + world[12 + a];
+        distance += (centre - view[12 + a]) * (centre - view[12 + a]);
+      }
+      SetTechniques(object, std::sqrt(distance) < m_fShadowRadius);
+    }
+  } else if (m_bWasDistanceMode) {
+    for (int i = 0; i < objects.GetSize(); ++i) SetTechniques(objects.GetAt(i), true);
+  }
+  m_bWasDistanceMode = m_bDistanceMode;
+  return PVSRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime);
 }
 
 bool IsPVSRenderSection(const CWorldRenderSection* section) {

@@ -1,17 +1,24 @@
 #pragma once
 // The geometry passes that cull their objects per viewport before drawing: the track (and its
 // environment-map, grass and tessellated-terrain forms), the shadow casters and the particles.
+#include <map>
+#include <string>
 #include <vector>
 
 #include "kiv/core/Types.h"
-#include "renderlib/WorldRenderSection.h"
+#include "renderlib/passes/UtilityPasses.h"
 
 namespace RenderLib {
 
-class PVSRenderSection : public CWorldRenderSection {
+class PVSRenderSection : public DefaultRenderSection {
  public:
   static constexpr KIV::uint32 kClassId = SectionClass::kPVS;
-  explicit PVSRenderSection(KIV::uint32 classId = kClassId) : CWorldRenderSection("", classId) {}
+  explicit PVSRenderSection(KIV::uint32 classId = kClassId) : DefaultRenderSection(classId) {}
+  // An object shows only when the include mask is 0 or shares a bit with its flags, and the exclude
+  // mask is 0 or shares none.
+  void SetIncludeMask(KIV::uint32 mask) { m_includeMask = mask; }
+  void SetExcludeMask(KIV::uint32 mask) { m_excludeMask = mask; }
+  bool PassesMasks(const KIV::CObject3d* object) const;
   // One byte per object and viewport: 1 when the object is not hidden and its bounding sphere lies in
   // the viewport camera's frustum (a camera without a built frustum sees everything). Objects added
   // later stay undrawn until the next update.
@@ -28,6 +35,8 @@ class PVSRenderSection : public CWorldRenderSection {
  private:
   std::vector<std::vector<KIV::uint8>> m_visibility;
   std::vector<KIV::uint8> m_combined;
+  KIV::uint32 m_includeMask = 0;
+  KIV::uint32 m_excludeMask = 0;
 };
 
 class EnvmapPVSRenderSection : public PVSRenderSection {
@@ -36,10 +45,34 @@ class EnvmapPVSRenderSection : public PVSRenderSection {
   EnvmapPVSRenderSection() : PVSRenderSection(kClassId) {}
 };
 
+// Grass far from the viewer drops its shadows: in distance mode each object's materials take the
+// unshadowed technique from the shadow radius on, the shadowed one nearer.
 class GrassPVSRenderSection : public PVSRenderSection {
  public:
   static constexpr KIV::uint32 kClassId = SectionClass::kGrassPVS;
   GrassPVSRenderSection() : PVSRenderSection(kClassId) {}
+  // Enters the technique pair of the object's first material ("Grass"/"Grass_NoShadows",
+  // "GrassBillboard"/"GrassBillboard_NoShadows") when its effect has both.
+  bool AddObject(KIV::CObject3d* object) override;
+  void SetDistanceMode(bool on, float shadowRadius) {
+    m_bDistanceMode = on;
+    m_fShadowRadius = shadowRadius;
+  }
+  // Distance mode: the techniques by distance from the camera, then the culled draw. Mode switched
+  // off: every material back to its shadowed technique first.
+  int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
+             int reserved, float time, float frameTime) override;
+  // The unshadowed technique of a shadowed one (empty when unknown), and the reverse.
+  std::string UnshadowedOf(const std::string& technique) const;
+  std::string ShadowedOf(const std::string& technique) const;
+
+ private:
+  void SetTechniques(KIV::CObject3d* object, bool shadowed);
+  std::map<std::string, std::string> m_toUnshadowed;
+  std::map<std::string, std::string> m_toShadowed;
+  float m_fShadowRadius = -1.0f;
+  bool m_bDistanceMode = false;
+  bool m_bWasDistanceMode = false;
 };
 
 class TessellablePVSRenderSection : public PVSRenderSection {

@@ -5,6 +5,8 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/passes/VisibilityPasses.h"
@@ -66,6 +68,61 @@ TEST(VisibilityPassTest, EachViewportSeesOnlyWhatLiesInItsFrustum) {
   for (auto* object : {ahead, behind, hidden, late}) object->Release();
   front->Release();
   back->Release();
+}
+
+TEST(VisibilityPassTest, AnExcludeMaskMatchStaysInvisible) {
+  PVSRenderSection pass;
+  auto* plain = At(0.0f, 10.0f);
+  auto* marked = At(0.0f, 10.0f);
+  marked->SetFlags(0x40u);
+  ASSERT_TRUE(pass.AddObject(plain));
+  ASSERT_TRUE(pass.AddObject(marked));
+  pass.SetExcludeMask(0x40u);
+  pass.UpdateVisibility({nullptr}, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetVisibility(0), (std::vector<KIV::uint8>{1, 0}));
+  pass.SetExcludeMask(0);
+  pass.SetIncludeMask(0x40u);
+  pass.UpdateVisibility({nullptr}, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetVisibility(0), (std::vector<KIV::uint8>{0, 1}));
+  pass.RemoveAll();
+  plain->Release();
+  marked->Release();
+}
+
+TEST(VisibilityPassTest, GrassDropsItsShadowsFromTheRadiusOnAndGetsThemBackWhenTheModeIsOff) {
+  auto* effect = KIV::NewObject<KIV::EffectWrapper>();
+  ASSERT_TRUE(effect->Parse("technique Grass 1\ntechnique Grass_NoShadows 1\n"));
+  GrassPVSRenderSection pass;
+  std::vector<KIV::CObject3d*> objects;
+  std::vector<KIV::Material*> materials;
+  for (float z : {29.9f, 30.0f}) {
+    auto* material = KIV::NewObject<KIV::Material>();
+    material->BindEffect(effect, 0);
+    ASSERT_TRUE(material->SetTechniqueByName("Grass"));
+    auto* mesh = KIV::NewObject<KIV::CMesh>("M", 3u);
+    mesh->AddMaterial(material);
+    auto* object = At(0.0f, z);
+    object->SetMesh(mesh);
+    mesh->Release();
+    ASSERT_TRUE(pass.AddObject(object));
+    objects.push_back(object);
+    materials.push_back(material);
+  }
+  EXPECT_EQ(pass.UnshadowedOf("Grass"), "Grass_NoShadows");
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  KIV::CRenderDevice device;
+  pass.SetDistanceMode(true, 30.0f);
+  pass.Render(&device, camera, 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(materials[0]->GetTechniqueName(), "Grass");
+  EXPECT_EQ(materials[1]->GetTechniqueName(), "Grass_NoShadows");
+  pass.SetDistanceMode(false, 30.0f);
+  pass.Render(&device, camera, 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(materials[1]->GetTechniqueName(), "Grass");
+  pass.RemoveAll();
+  for (auto* object : objects) object->Release();
+  for (auto* material : materials) material->Release();
+  effect->Release();
+  camera->Release();
 }
 
 }  // namespace

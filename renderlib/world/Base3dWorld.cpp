@@ -1905,6 +1905,15 @@ void Base3dWorld::ApplyEnvironment() {
       }
     }
   }
+  // The grass drops its shadows from the performance radius on, when the optimisation is on.
+  {
+    const GrassPerformanceSettings& grass = m_pEnvironment->PerformanceData.GrassPerformaceSettings;
+    for (CWorldRenderSection* section : m_sections) {
+      if (auto* pass = dynamic_cast<GrassPVSRenderSection*>(section)) {
+        pass->SetDistanceMode(grass.bEnableOptimization, grass.fShadowRadius);
+      }
+    }
+  }
   // 10. The dynamic objects' shadow map stops at the static one's height.
   m_dynamicShadowData.SetMaxHeight(shadow.StaticShadowMaxHeight);
   // 9. The world settings, then the terrain, reach their materials.
