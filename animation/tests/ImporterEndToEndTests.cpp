@@ -28,7 +28,9 @@ struct RiderActorDeleter {
 using RiderActorPtr = std::unique_ptr<AnimKit::Actor, RiderActorDeleter>;
 
 std::string RunTool(const std::string& args) {
-  const std::string out = ::testing::TempDir() + "akitmake_out.txt";
+  // Tests run side by side as separate processes: each keeps its own output file.
+  const std::string out = ::testing::TempDir() + "akitmake_out_" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   const std::string cmd = std::string("\"") + ZEPH_AKITMAKE + "\" " + args + " > \"" + out + "\" 2>&1";
   const int rc = std::system(cmd.c_str());
   std::ifstream in(out);
