@@ -173,6 +173,7 @@ void CZL_CameraMng::Update(const SZL_CameraFrame& frame) {
   // 4-7: the target's frame, the first activation, the current chain.
   c.m_TargetFrame.m_PreviousMatrix = c.m_TargetFrame.m_Matrix;
   if (c.m_pTarget != nullptr) c.m_pTarget->UpdateParts(c);
+  c.m_TargetFrame.m_bReferenceStale = true;  // recorded tracks rebuild their frame once per frame
   if (!m_bStarted) {
     m_bStarted = true;
     Activate(c);

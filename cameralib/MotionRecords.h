@@ -191,6 +191,10 @@ class CZL_BehavAnimPosition : public CZL_Behaviour {
     EZL_AnimTargetType m_eInterestTargetType = eTargetWorld;
     CObjectId m_CustomTarget = CObjectId("");  // the empty name's identifier
   };
+
+  // Old files said "local to the target" with no target type: those mean the rider (type 3), and the
+  // flag is cleared. Run once the record is loaded.
+  static void RepairOldRecord(SZL_Params& record);
 };
 
 class CZL_BehavAnimZoom : public CZL_Behaviour {

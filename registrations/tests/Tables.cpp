@@ -12,6 +12,7 @@
 #include "cameralib/FunctionalDependency.h"
 #include "cameralib/GlobalSettings.h"
 #include "cameralib/SplineParameterSpecializer.h"
+#include "cameralib/TrackBehaviours.h"
 #include "cameralib/KeyFramedFunction.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/cameras/CameraSetVariants.h"
@@ -203,6 +204,10 @@ extern KIV::Metadata::Class* g_pBehavCameraModifierParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavAnimOffsetParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavAnimPositionParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavAnimZoomParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavVcrPlayerParamsMetadata;
+extern KIV::Metadata::Class* g_pExternalSetBehavParamsMetadata;
+extern KIV::Metadata::Class* g_pCamReferencerBehavParamsMetadata;
+extern KIV::Metadata::Class* g_pTimedCamBehaviourParamsMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -757,6 +762,14 @@ const Table& CamerasTable() {
                          &cameralib::CZL_BehavAnimPosition::SZL_Params::GetMetadata, nullptr, "AnimPosition"),
           ForcedMetadata("cameralib::CZL_BehavAnimZoom::SZL_Params", &g_pBehavAnimZoomParamsMetadata,
                          &cameralib::CZL_BehavAnimZoom::SZL_Params::GetMetadata, nullptr, "AnimZoom"),
+          ForcedMetadata("cameralib::CZL_BehavVcrPlayer::SZL_Params", &g_pBehavVcrPlayerParamsMetadata,
+                         &cameralib::CZL_BehavVcrPlayer::SZL_Params::GetMetadata, nullptr, "BehavVcrPlayer"),
+          ForcedMetadata("cameralib::CZL_ExternalSetBehav::SZL_Params", &g_pExternalSetBehavParamsMetadata,
+                         &cameralib::CZL_ExternalSetBehav::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_ExternalSetBehavSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CamReferencerBehav::SZL_Params", &g_pCamReferencerBehavParamsMetadata,
+                         &cameralib::CZL_CamReferencerBehav::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_CamReferencerBehavSZL_Params"),
+          ForcedMetadata("cameralib::CZL_TimedCamBehaviour::SZL_Params", &g_pTimedCamBehaviourParamsMetadata,
+                         &cameralib::CZL_TimedCamBehaviour::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_TimedCamBehaviourSZL_Params"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),

@@ -1,0 +1,274 @@
+// The track player, external-set, referencing and timed records and the two behaviours built here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "cameralib/CameraData.h"
+#include "cameralib/CameraMng.h"
+#include "cameralib/MotionRecords.h"
+#include "cameralib/TrackBehaviours.h"
+#include "cameralib/VcrTrack.h"
+#include "cameralib/cameras/Factories.h"
+#include "cameralib/tests/ProbeCameras.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace track_behaviours_tests {
+
+using namespace cameralib;
+using KIV::Metadata::Class;
+
+class TrackRecordFile : public xmltest::XmlFolderTest {
+ protected:
+  template <class P>
+  P* Read(const char* element) {
+    const std::string text = std::string("<?xml version=\"1.0\"?>\n") + element;
+    CZL_XmlDoc* doc = Parse("Data/Cameras/Track.xml", text);
+    if (doc == nullptr) return nullptr;
+    XmlMetadataReader reader;
+    auto* record = static_cast<P*>(reader.ReadElement(doc->GetRoot(), nullptr, P::GetMetadata()));
+    if (record != nullptr) m_made.push_back({record, P::GetMetadata()});
+    return record;
+  }
+  void TearDown() override {
+    for (auto& [record, cls] : m_made) cls->GetInstancer()->Destroy(record);
+    VcrTrackRegistry::GetShared().Clear();
+    XmlFolderTest::TearDown();
+  }
+  std::vector<std::pair<void*, const Class*>> m_made;
+};
+
+TEST_F(TrackRecordFile, RecordsReadTheirValuesAndKeepTheirDefaults) {
+  auto* timed = Read<CZL_TimedCamBehaviour::SZL_Params>(
+      "<TimedCamBehaviour m_CameraName=\"Helicopter\" m_ResetEventName=\"Race/Lap\"/>");
+  ASSERT_NE(timed, nullptr);
+  EXPECT_STREQ(timed->m_CameraName.c_str(), "Helicopter");
+  EXPECT_STREQ(timed->m_ResetEventName.c_str(), "Race/Lap");
+  EXPECT_EQ(timed->m_fDuration, -1.0f) << "no duration in the file";
+  auto* timed4 = Read<CZL_TimedCamBehaviour::SZL_Params>("<TimedCamBehaviour m_fDuration=\"4\"/>");
+  ASSERT_NE(timed4, nullptr);
+  EXPECT_EQ(timed4->m_fDuration, 4.0f);
+
+  auto* ext = Read<CZL_ExternalSetBehav::SZL_Params>("<ExternalSetBehav/>");
+  ASSERT_NE(ext, nullptr);
+  EXPECT_EQ(ext->m_fInterpolationDuration, 2.0f);
+  auto* ref = Read<CZL_CamReferencerBehav::SZL_Params>("<Ref m_sCameraPath=\"Race\\Tv\\Crane\"/>");
+  ASSERT_NE(ref, nullptr);
+  EXPECT_STREQ(ref->m_sCameraPath.c_str(), "Race\\Tv\\Crane");
+  auto* vcr = Read<CZL_BehavVcrPlayer::SZL_Params>("<BehavVcrPlayer szTrackName=\"Fly.trk\"/>");
+  ASSERT_NE(vcr, nullptr);
+  EXPECT_STREQ(vcr->szTrackName.c_str(), "Fly.trk");
+
+  EXPECT_STREQ(CZL_BehavVcrPlayer::SZL_Params::GetMetadata()->GetName(), "BehavVcrPlayer");
+  EXPECT_STREQ(CZL_TimedCamBehaviour::SZL_Params::GetMetadata()->GetName(),
+               "cameralib::CZL_TimedCamBehaviourSZL_Params");
+  EXPECT_EQ(vcr->GetClassID(), CObjectId("BehavVcrPlayer"));
+  EXPECT_EQ(timed->GetClassID(), CObjectId("TimedCamBehaviour"));
+}
+
+TEST_F(TrackRecordFile, TheFactoryMakesAPlayerThatPlaysItsTrackByName) {
+  // Two key frames: x 0 then 10, length 1.
+  {
+    FILE* f = std::fopen("Fly.trk", "wb");
+    ASSERT_NE(f, nullptr);
+    auto put = [&](const void* p) { std::fwrite(p, 4, 1, f); };
+    const int count = 2, one = 1;
+    const float length = 1.0f, speed = 1.0f;
+    put(&count);
+    put(&length);
+    put(&speed);
+    for (float x : {0.0f, 10.0f}) {
+      put(&one);
+      const float v[12] = {x, 2, 0, x, 0, 5, 0, 1, 0, 0.5f, 1, 100};
+      for (int i = 0; i < 3; ++i) {
+        put(&one);
+        for (int j = 0; j < 3; ++j) put(&v[i * 3 + j]);
+      }
+      for (int j = 9; j < 12; ++j) put(&v[j]);
+    }
+    std::fclose(f);
+  }
+  auto* record = Read<CZL_BehavVcrPlayer::SZL_Params>("<BehavVcrPlayer szTrackName=\"Fly.trk\"/>");
+  ASSERT_NE(record, nullptr);
+  CZL_Behaviour* made = CZL_BehaviourFactory::Instance()->Create(record);
+  auto* player = dynamic_cast<CZL_BehavVcrPlayer*>(made);
+  ASSERT_NE(player, nullptr);
+  SZL_CameraData context;
+  player->Activate(context);
+  ASSERT_NE(player->GetTrack(), nullptr);
+  EXPECT_EQ(VcrTrackRegistry::GetShared().FindById(KIV::Hash64("Fly.trk")), player->GetTrack());
+  // Frame i stands at i x length / count: 0.25 is halfway to the second frame.
+  const float want[][2] = {{0.0f, 0.0f}, {0.25f, 5.0f}, {0.5f, 10.0f}, {1.0f, 10.0f}};
+  for (const auto& w : want) {
+    context.m_fPlaybackPosition = w[0];
+    player->Update(context);
+    EXPECT_FLOAT_EQ(context.m_vPosition.x, w[1]) << w[0];
+    EXPECT_FLOAT_EQ(context.m_fFov, 0.5f);
+  }
+  player->Deactivate(context);
+  EXPECT_EQ(player->GetTrack(), nullptr);
+  context.m_fPlaybackPosition = 0.0f;
+  player->Update(context);
+  EXPECT_FLOAT_EQ(context.m_vPosition.x, 10.0f) << "idle without a track";
+  CZL_BehaviourFactory::Instance()->Destroy(made);
+
+  // A name without a file: the player applies nothing.
+  auto* missing = Read<CZL_BehavVcrPlayer::SZL_Params>("<BehavVcrPlayer szTrackName=\"None.trk\"/>");
+  CZL_BehavVcrPlayer idle;
+  idle.SetParams(missing);
+  idle.Activate(context);
+  context.m_fPlaybackPosition = 0.5f;
+  idle.Update(context);
+  EXPECT_FLOAT_EQ(context.m_vPosition.x, 10.0f);
+}
+
+TEST_F(TrackRecordFile, OldAnimatedPositionsLocalToTheTargetBecomeRiderRelative) {
+  struct Case {
+    const char* element;
+    EZL_AnimTargetType position, interest;
+    bool positionLocal, interestLocal;
+  } cases[] = {
+      // The interest is local by default: an old record without types means the rider for both.
+      {"<AnimPosition m_bPositionLocalToTarget=\"true\"/>", eTargetRider, eTargetRider, false, false},
+      {"<AnimPosition m_bInterestLocalToTarget=\"false\"/>", eTargetWorld, eTargetWorld, false, false},
+      {"<AnimPosition m_bPositionLocalToTarget=\"true\" m_ePositionTargetType=\"eTargetSpline\"/>", eTargetSpline,
+       eTargetRider, true, false},
+  };
+  for (const Case& c : cases) {
+    auto* record = Read<CZL_BehavAnimPosition::SZL_Params>(c.element);
+    ASSERT_NE(record, nullptr) << c.element;
+    CZL_BehavAnimPosition::RepairOldRecord(*record);
+    EXPECT_EQ(record->m_ePositionTargetType, c.position) << c.element;
+    EXPECT_EQ(record->m_eInterestTargetType, c.interest) << c.element;
+    EXPECT_EQ(record->m_bPositionLocalToTarget, c.positionLocal) << c.element;
+    EXPECT_EQ(record->m_bInterestLocalToTarget, c.interestLocal) << c.element;
+  }
+}
+
+// ---- timed switch ----
+
+TEST(TimedCamBehaviour, TheResetTakesTheDurationOfTheCameraToSwitchTo) {
+  struct Case {
+    const char* what;
+    const char* target;  // the camera to switch to
+    float recordDuration;
+    float expected;
+  } cases[] = {
+      {"a set of three timed cameras of 4 s", "Heli", -1.0f, 12.0f},
+      {"one timed camera", "Heli\\B", 7.0f, 4.0f},
+      {"a set without timed children keeps the record's", "Empty", 5.0f, 5.0f},
+  };
+  for (const Case& c : cases) {
+    CZL_CameraMng::SZL_Params root;
+    auto* heli = MemNew<CZL_CameraSet::SZL_Params>();
+    heli->SetNameId("Heli");
+    root.AddCamera(heli);
+    for (const char* name : {"A", "B", "C"}) {
+      probe::ProbeParams* p = probe::MakeProbe(name);
+      p->m_fDuration = 4.0f;
+      heli->AddCamera(p);
+    }
+    auto* empty = MemNew<CZL_CameraSet::SZL_Params>();
+    empty->SetNameId("Empty");
+    root.AddCamera(empty);
+    probe::ProbeParams* main = probe::MakeProbe("Main");
+    auto* timedRecord = MemNew<CZL_TimedCamBehaviour::SZL_Params>();
+    timedRecord->m_CameraName = c.target;
+    timedRecord->m_ResetEventName = "Camera/TimedTest/Reset";
+    timedRecord->m_fDuration = c.recordDuration;
+    main->m_oBehaviours.PushBack(timedRecord);
+    root.AddCamera(main);
+
+    CZL_CameraMng manager("TimedTest", 0, nullptr);
+    manager.SetParams(&root);
+    manager.ReloadBehaviours();
+    manager.AttachBehaviours(&manager);
+    CZL_Camera* camera = manager.FindByPath("Main");
+    ASSERT_NE(camera, nullptr) << c.what;
+    ASSERT_EQ(camera->GetBehaviourCount(), 1) << c.what;
+    auto* timed = dynamic_cast<CZL_TimedCamBehaviour*>(camera->GetBehaviour(0));
+    ASSERT_NE(timed, nullptr) << c.what;
+    ASSERT_NE(timed->GetSwitchCamera(), nullptr) << c.what;
+    EXPECT_EQ(timed->GetElapsed(), -1.0f) << "not started before the event";
+    SZL_CameraData context;
+    context.m_fTimeStep = 0.5f;
+    timed->Update(context);
+    EXPECT_EQ(timed->GetElapsed(), -1.0f);
+    EventRegistry::GetInstance()->RaiseEvent("Camera/TimedTest/Reset", nullptr, nullptr);
+    EXPECT_FLOAT_EQ(timed->GetDuration(), c.expected) << c.what;
+    EXPECT_EQ(timed->GetElapsed(), 0.0f) << c.what;
+    timed->Update(context);
+    EXPECT_EQ(timed->GetElapsed(), 0.5f) << c.what;
+  }
+  // No camera of that name: the event does nothing.
+  CZL_TimedCamBehaviour::SZL_Params record;
+  record.m_CameraName = "Nowhere";
+  CZL_TimedCamBehaviour lonely;
+  lonely.SetParams(&record);
+  lonely.SetOwner(nullptr, nullptr);
+  lonely.OnReset();
+  EXPECT_EQ(lonely.GetElapsed(), -1.0f);
+}
+
+// ---- external set ----
+
+struct ExternalFixture {
+  CZL_ExternalSetBehav::SZL_Params record;
+  CZL_ExternalSetBehav behaviour;
+  SZL_CameraData context;
+  ExternalFixture(float duration) {
+    record.m_fInterpolationDuration = duration;
+    behaviour.SetParams(&record);
+  }
+};
+
+TEST(ExternalSetBehav, BlendsFromTheLastViewWithTheCubicEaseOut) {
+  ExternalFixture f(1.0f);
+  KIV::GVector3 position{0.0f, 0.0f, 0.0f}, interest{0.0f, 0.0f, 10.0f};
+  float fov = 60.0f;
+  f.behaviour.SetSources(&position, &interest, &fov);
+  f.behaviour.Update(f.context);  // the start view: at 0 looking +z
+  EXPECT_FLOAT_EQ(f.context.m_fFov, 60.0f * 0.017453292f);
+  position = {8.0f, 0.0f, 0.0f};
+  fov = 40.0f;
+  f.behaviour.StartBlend();
+  f.context.m_fRealTimeStep = 0.25f;
+  f.behaviour.Update(f.context);
+  f.behaviour.Update(f.context);  // 0.5 s in
+  EXPECT_NEAR(f.behaviour.GetWeight(), 0.875f, 1e-6f);
+  EXPECT_NEAR(f.context.m_vPosition.x, 7.0f, 1e-5f);
+  EXPECT_NEAR(f.context.m_fFov / 0.017453292f, 60.0f - 20.0f * 0.875f, 1e-3f);
+  // Direction from (8,0,0) to the interest (0,0,10), blended from +z: still one unit ahead.
+  const KIV::GVector3 d{f.context.m_vInterest.x - f.context.m_vPosition.x, 0.0f,
+                        f.context.m_vInterest.z - f.context.m_vPosition.z};
+  EXPECT_NEAR(d.Length(), 1.0f, 1e-4f);
+  for (int i = 0; i < 3; ++i) f.behaviour.Update(f.context);
+  EXPECT_FLOAT_EQ(f.behaviour.GetWeight(), 1.0f);
+  EXPECT_NEAR(f.context.m_vPosition.x, 8.0f, 1e-5f);
+}
+
+TEST(ExternalSetBehav, ZeroFieldOfViewAndZeroDurationAreSafe) {
+  ExternalFixture f(0.0f);
+  KIV::GVector3 position{3.0f, 1.0f, 0.0f};
+  float fov = 0.0f;
+  f.context.m_fFov = 0.9f;
+  f.behaviour.SetSources(&position, nullptr, &fov);
+  f.behaviour.Update(f.context);
+  EXPECT_FLOAT_EQ(f.context.m_fFov, 0.9f) << "a source of 0 overrides nothing";
+  position = {6.0f, 1.0f, 0.0f};
+  f.behaviour.StartBlend();
+  f.context.m_fRealTimeStep = 0.0f;
+  f.behaviour.Update(f.context);
+  EXPECT_EQ(f.behaviour.GetWeight(), 1.0f) << "no duration: the blend is over at once";
+  EXPECT_FLOAT_EQ(f.context.m_vPosition.x, 6.0f);
+  EXPECT_TRUE(std::isfinite(f.context.m_vInterest.x));
+  EXPECT_FLOAT_EQ(f.context.m_fFov, 0.9f);
+}
+
+}  // namespace track_behaviours_tests
