@@ -25,6 +25,8 @@
 #include "kiv/files/FileSystem.h"
 #include "kiv/files/PCFileSystem.h"
 #include "launcher/Vestibule.h"
+#include "movieplayer/player/ZL_MenuPreloadQueue.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "sound/library/SoundCommon.h"
 #include "steam/SteamApi.h"
@@ -277,6 +279,10 @@ int CLauncher::Terminate() {
   if (SaveSystem::SaveSystemLayer::HasInstance()) SaveSystem::SaveSystemLayer::GetInstance()->WaitForOperation();
   // The resource worker's works reach into the game's objects and the engine's thread manager: the
   // running one finishes while they all still exist, the queued ones are dropped.
+  // A preload job waiting for the player's next frame would never see it: it is let go first.
+  if (CZL_App* app = CZL_App::GetApp()) {
+    if (CZL_ZPlayer* player = app->GetPlayer()) player->GetMenuPreloadQueue().Close();
+  }
   WorkingThread::StopInstance();
   if (m_pEngine != nullptr) {
     m_pEngine->ShutdownAudioDevice();

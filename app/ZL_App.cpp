@@ -24,6 +24,7 @@
 #include "flow/dialogs/DialogManager.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/race/RaceMetadata.h"
+#include "gamelibs/loading/MoviePreloaderAccess.h"
 #include "gamelibs/input/CheatInputList.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/MaterialSynchronizer.h"
@@ -49,6 +50,7 @@
 #include "modules/options/OptionsAccess.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/player/ZL_FlinxPreloader.h"
+#include "movieplayer/player/ZL_MenuPreloadQueue.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "genericlib/files/RamDrive.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
@@ -184,6 +186,11 @@ CZL_App::~CZL_App() {
   if (m_bQAPlaceholder) UI::TextureManager::SetPlaceholder("never_shown", nullptr);
   // The preloads of the player's movies go while the player is there; the preloader outlives it.
   if (m_pPlayer && CZL_FlinxPreloader::GetPlayer() == m_pPlayer.get()) {
+    // The menu preload reaches the preloader no more; a worker still waiting is let go.
+    if (MenuPreload::GetMoviePreloaderAccess() == &m_pPlayer->GetMenuPreloadQueue()) {
+      MenuPreload::SetMoviePreloaderAccess(nullptr);
+    }
+    m_pPlayer->GetMenuPreloadQueue().Close();
     if (CZL_FlinxPreloader* preloader = CZL_FlinxPreloader::GetInstance()) preloader->UnloadAll();
     CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
   }
@@ -379,6 +386,8 @@ void CZL_App::StartMovieSettings() {
     // The menu preloads of the base game; content packages add theirs as "MenuPreload".
     if (CZL_FlinxPreloader* preloader = CZL_FlinxPreloader::GetInstance()) {
       CZL_FlinxPreloader::SetPlayer(m_pPlayer.get(), CZL_RamDrive::GetInstance());
+      // The menu preload's job runs on the resource worker: its loads wait for the player's frame.
+      MenuPreload::SetMoviePreloaderAccess(&m_pPlayer->GetMenuPreloadQueue());
       if (!preloader->LoadContent(CZL_FlinxPreloader::kFileName, DB::DefaultContentId(), nullptr)) {
         ZLAppLog().Warning("the preload file %s could not be read", CZL_FlinxPreloader::kFileName);
       }

@@ -11,10 +11,11 @@ const ClassID DefaultMenuResourcesPreload::s_ClassID("DefaultMenuResourcesPreloa
 
 namespace MenuPreload {
 namespace {
-IMoviePreloaderAccess* g_pPreloader = nullptr;
+// Installed on the main thread, read by the preload job on the worker.
+std::atomic<IMoviePreloaderAccess*> g_pPreloader{nullptr};
 }
-IMoviePreloaderAccess* GetMoviePreloaderAccess() { return g_pPreloader; }
-void SetMoviePreloaderAccess(IMoviePreloaderAccess* access) { g_pPreloader = access; }
+IMoviePreloaderAccess* GetMoviePreloaderAccess() { return g_pPreloader.load(); }
+void SetMoviePreloaderAccess(IMoviePreloaderAccess* access) { g_pPreloader.store(access); }
 }  // namespace MenuPreload
 
 namespace {
@@ -88,7 +89,11 @@ DefaultMenuResourcesPreload::~DefaultMenuResourcesPreload() {
   }
   // Taken by the worker: the job uses the module, so it is waited for (its completion finds no module).
   const KIV::uint64 start = os::MonotonicMilliseconds();
-  while (worker != nullptr && worker->IsBusy() && os::MonotonicMilliseconds() - start < 10000) os::SleepMilliseconds(1);
+  while (worker != nullptr && worker->IsBusy() && os::MonotonicMilliseconds() - start < 10000) {
+    // The job may wait for this thread to carry out its loads.
+    if (MenuPreload::IMoviePreloaderAccess* preloader = MenuPreload::GetMoviePreloaderAccess()) preloader->ServePending();
+    os::SleepMilliseconds(1);
+  }
 }
 
 WorkingThread* DefaultMenuResourcesPreload::Worker() const {

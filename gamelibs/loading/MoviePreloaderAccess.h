@@ -21,6 +21,9 @@ class IMoviePreloaderAccess {
   virtual ~IMoviePreloaderAccess() = default;
   virtual void Preload(PreloadKind kind, const CObjectId& context) = 0;
   virtual void Unload(PreloadKind kind, const CObjectId& context) = 0;
+  // Carries out on the calling thread what waits for it (a thread that waits for the preload job
+  // calls it, in case the job waits for that thread).
+  virtual void ServePending() {}
 };
 
 IMoviePreloaderAccess* GetMoviePreloaderAccess();

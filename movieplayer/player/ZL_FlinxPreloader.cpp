@@ -260,6 +260,10 @@ void CZL_FlinxPreloader::ForKey(const CObjectId& key, ListOf list, bool preload)
     } else {
       entries.Unload();
     }
+    for (int i = 0; i < entries.Count(); ++i) {
+      PreloadLog().Info("preload context %016llX: %s %s", static_cast<unsigned long long>(key.ToUInt64()),
+                        preload ? "preloaded" : "unloaded", entries[i].name.c_str());
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "kiv/render/ThreadWorldHelper.h"
 #include "kiv/render/World.h"
+#include "movieplayer/player/ZL_MenuPreloadQueue.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
 
 #include <cstring>
@@ -68,7 +69,8 @@ void CZL_ZPlayer::SetFixedFrameTime(float seconds) { g_fixedFrameTime = seconds 
 void CZL_ZPlayer::SetAsyncTextureLoading(bool on) { g_asyncTextureLoading = on; }
 bool CZL_ZPlayer::IsAsyncTextureLoading() { return g_asyncTextureLoading; }
 
-CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
+CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine)
+    : m_pEngine(engine), m_pPreloadQueue(std::make_unique<CZL_MenuPreloadQueue>()) {
   m_inputMng.SetOwner(this);
   m_pNavigationInput = &m_inputNavigation;
   InstallMouseNavigation();
@@ -142,6 +144,8 @@ KIV::int32 CZL_ZPlayer::GetFontTableReferences(const UI::Font* font) const {
 
 CZL_ZPlayer::~CZL_ZPlayer() {
   ZPlayerLog().Info("the movie player ran %u updates and %u draws", m_uUpdates, m_uDraws);
+  // A worker waiting for a frame goes on (its loads undone) before the movies go.
+  m_pPreloadQueue->Close();
   m_fadeHandler.Bind(nullptr, &CZL_ZPlayer::OnStartFade);
   // The open movies close as those that finish in a frame do; then the preloaded ones go.
   while (!m_open.IsEmpty()) {
@@ -425,6 +429,8 @@ bool CZL_ZPlayer::UnloadFromMemory(KIV::int32 id) {
 
 void CZL_ZPlayer::Update(float dt) {
   if (m_uUpdates++ == 0) ZPlayerLog().Info("the movie player runs its first update");
+  // The worker's preload requests, before the movies read the lists they change.
+  m_pPreloadQueue->ServePending();
   for (CZL_ZFlashFile* file : m_open) {
     if (CZL_ZView* view = file->GetView()) view->PreUpdate();
   }

@@ -4,6 +4,7 @@
 // "ZPlayer" texture manager with the asynchronous texture loader, and the movies loaded by name for
 // sharing (imported by other movies), each with a reference count.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "gamelibs/util/ScreenFader.h"
@@ -27,6 +28,7 @@ class TextureManagerAsyncLoader;
 }  // namespace UI
 class CZL_ZDefaultTransitionBehaviour;
 class CZL_ZFlashFile;
+class CZL_MenuPreloadQueue;
 class CZL_Z2dManager;
 class CZL_ZNavigationMng;
 class CZL_ZView;
@@ -107,6 +109,8 @@ class CZL_ZPlayer {
   // The fade of "UI/StartFade": to black over 0.1 s and back.
   void OnStartFade();
   ScreenFader& GetFader() { return m_fader; }
+  // The menu preload's requests of other threads, carried out at the start of each update.
+  CZL_MenuPreloadQueue& GetMenuPreloadQueue() { return *m_pPreloadQueue; }
 
   void ClearInputLocks();
   void AddFileObserver(IFileObserver* observer);
@@ -222,6 +226,7 @@ class CZL_ZPlayer {
   IZL_ZNavigationInput* m_pNavigationInput = nullptr;
   std::vector<LockRecord> m_locks;
   ScreenFader m_fader;
+  std::unique_ptr<CZL_MenuPreloadQueue> m_pPreloadQueue;
   CZL_ZInputMng m_inputMng;
   CZL_ZInputMngNavigation m_inputNavigation{&m_inputMng};
   CZL_ZPlayerSndMng m_soundMng;

@@ -43,6 +43,10 @@
 #include "ui/render/Renderer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_FlinxPreloader.h"
+#include "movieplayer/player/ZL_MenuPreloadQueue.h"
+#include "gamelibs/loading/DefaultMenuResourcesPreload.h"
+#include "gamelibs/resources/WorkingThread.h"
+#include "os/PerformanceCounter.h"
 #include "db/DataBaseMng.h"
 #include "genericlib/files/RamDrive.h"
 #include "ui/fonts/FontManager.h"
@@ -353,6 +357,117 @@ TEST_F(SampleDataTest, TheMainMenuPreloadContextLoadsAndReleasesItsResources) {
   EXPECT_EQ(UI::FontManager::GetInstance()->GetReferenceCount(context->fonts[0].identifier), 0);
   CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
   sets->UnloadContent(DB::DefaultContentId());
+}
+
+// The menu preload's job runs on the resource worker; its loads wait for the player's frames and
+// are carried out there, and the job ends only once they are done.
+TEST_F(SampleDataTest, TheMenuPreloadsJobLoadsTheMainMenuContextAtThePlayersFrames) {
+  CZL_ZPlayer player(nullptr);
+  CZL_RamDrive* drive = CZL_RamDrive::GetInstance();
+  CZL_FlinxPreloader::SetPlayer(&player, drive);
+  TextureLibrarySets* sets = TextureLibrarySets::GetInstance();
+  ASSERT_TRUE(sets->LoadContent(TextureLibrarySets::kFileName, DB::DefaultContentId(), nullptr));
+  CZL_FlinxPreloader* preloader = CZL_FlinxPreloader::GetInstance();
+  ASSERT_TRUE(preloader->LoadContent(CZL_FlinxPreloader::kFileName, DB::DefaultContentId(), nullptr));
+  const CObjectId key("MainMenu");
+  CZL_PreloadContext* context = preloader->FindContext(DB::DefaultContentId(), key);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->files.Count(), 1);
+  const std::string file = context->files[0].name;
+  CZL_MenuPreloadQueue& queue = player.GetMenuPreloadQueue();
+  MenuPreload::SetMoviePreloaderAccess(&queue);
+
+  KIV::CEngine engine;
+  WorkingThread worker;
+  ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+  {
+    DefaultMenuResourcesPreload preload;
+    preload.SetWorker(&worker);
+    ASSERT_TRUE(preload.PreloadSet(key, true));
+    // Until the player's next frame the job waits at its first load, and nothing is loaded.
+    const KIV::uint64 start = os::MonotonicMilliseconds();
+    while (queue.GetPendingCount() == 0 && os::MonotonicMilliseconds() - start < 5000) os::SleepMilliseconds(1);
+    ASSERT_EQ(queue.GetPendingCount(), 1);
+    os::SleepMilliseconds(20);
+    EXPECT_TRUE(preload.IsBusy());
+    EXPECT_EQ(queue.GetServedCount(), 0);
+    EXPECT_EQ(drive->GetRefCount(file.c_str()), 0);
+    EXPECT_EQ(player.GetPreloadedCount(), 0);
+    // The player runs its frames; the job finishes once its five kinds are loaded.
+    int frames = 0;
+    while (preload.IsBusy() && os::MonotonicMilliseconds() - start < 5000) {
+      player.Update(1.0f / 60.0f);
+      ++frames;
+      engine.GetThreadManager()->RunSyncPoint();
+      os::SleepMilliseconds(1);
+    }
+    ASSERT_FALSE(preload.IsBusy());
+    EXPECT_GE(frames, 1);
+    EXPECT_EQ(queue.GetServedCount(), 5);
+    EXPECT_TRUE(preload.IsPreloaded(key));
+    EXPECT_EQ(drive->GetRefCount(file.c_str()), 1);
+    EXPECT_NE(context->fonts[0].identifier, CObjectId());
+    EXPECT_EQ(context->textures[0].loaded, 1);
+    EXPECT_EQ(context->pages[0].loaded, 1);
+    EXPECT_EQ(player.GetPreloadedCount(), 1);
+    // The menu opens on the preloaded page and plays on.
+    const KIV::int32 number =
+        player.OpenFlashFile("Menu\\MainMenu.kzf", false, 1, 1, CObjectId("DEFAULT_2D_RENDERER"));
+    ASSERT_NE(number, 0);
+    EXPECT_TRUE(player.FindFlashFileById(number)->IsPreloaded());
+    for (int i = 0; i < 5; ++i) player.Update(1.0f / 60.0f);
+    player.CloseFlashFile(number);
+    player.Update(1.0f / 60.0f);
+    // The release comes from the main thread's flow: carried out at once.
+    EXPECT_TRUE(preload.UnloadSets(key));
+    EXPECT_EQ(queue.GetServedCount(), 10);
+    EXPECT_FALSE(preload.IsPreloaded(key));
+    EXPECT_EQ(drive->GetRefCount(file.c_str()), 0);
+    EXPECT_EQ(context->pages[0].loaded, 0);
+    EXPECT_EQ(player.GetPreloadedCount(), 0);
+    EXPECT_EQ(context->textures[0].loaded, 0);
+    EXPECT_EQ(UI::FontManager::GetInstance()->GetReferenceCount(context->fonts[0].identifier), 0);
+  }
+  worker.Stop();
+  MenuPreload::SetMoviePreloaderAccess(nullptr);
+  preloader->UnloadContent(DB::DefaultContentId());
+  CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
+  sets->UnloadContent(DB::DefaultContentId());
+}
+
+// A player that stops lets a waiting job go: the worker can be stopped, nothing was loaded.
+TEST_F(SampleDataTest, AClosedMenuPreloadQueueLetsTheWaitingJobGoUndone) {
+  CZL_ZPlayer player(nullptr);
+  CZL_FlinxPreloader::SetPlayer(&player, CZL_RamDrive::GetInstance());
+  CZL_FlinxPreloader* preloader = CZL_FlinxPreloader::GetInstance();
+  ASSERT_TRUE(preloader->LoadContent(CZL_FlinxPreloader::kFileName, DB::DefaultContentId(), nullptr));
+  CZL_PreloadContext* context = preloader->FindContext(DB::DefaultContentId(), CObjectId("MainMenu"));
+  ASSERT_NE(context, nullptr);
+  CZL_MenuPreloadQueue& queue = player.GetMenuPreloadQueue();
+  MenuPreload::SetMoviePreloaderAccess(&queue);
+  KIV::CEngine engine;
+  WorkingThread worker;
+  ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+  {
+    DefaultMenuResourcesPreload preload;
+    preload.SetWorker(&worker);
+    ASSERT_TRUE(preload.PreloadSet(CObjectId("MainMenu"), true));
+    const KIV::uint64 start = os::MonotonicMilliseconds();
+    while (queue.GetPendingCount() == 0 && os::MonotonicMilliseconds() - start < 5000) os::SleepMilliseconds(1);
+    ASSERT_EQ(queue.GetPendingCount(), 1);
+    queue.Close();
+    // The worker finishes its job without a frame; later requests are refused, none waits.
+    while (worker.IsBusy() && os::MonotonicMilliseconds() - start < 5000) os::SleepMilliseconds(1);
+    EXPECT_FALSE(worker.IsBusy());
+    EXPECT_EQ(queue.GetServedCount(), 0);
+    EXPECT_EQ(queue.GetPendingCount(), 0);
+    EXPECT_EQ(context->pages[0].loaded, 0);
+    EXPECT_EQ(player.GetPreloadedCount(), 0);
+  }
+  worker.Stop();
+  MenuPreload::SetMoviePreloaderAccess(nullptr);
+  preloader->UnloadContent(DB::DefaultContentId());
+  CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
 }
 
 TEST_F(SampleDataTest, PlayerConfigurationHasTheMessageFamily) {
