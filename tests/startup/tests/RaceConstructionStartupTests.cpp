@@ -212,7 +212,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_GT(race->ActualFrameCount, 0);
       const std::vector<std::string> log = device->GetCallLog();
       // Every frame walks the race scene: its begin, a pass record per pass the world makes, in the
-      // order of the scene's record, and its end. The shadow scene's pass has no kind yet.
+      // order of the scene's record, and its end.
       for (const char* line : {"Scene RaceShadowmap", "Scene RaceScene", "EndScene RaceScene"}) {
         EXPECT_EQ(std::count(log.begin(), log.end(), line), 600) << line;
       }
@@ -222,7 +222,10 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       }
       EXPECT_EQ(lastFrame, (std::vector<std::string>{"Pass RaceScene ClearSection 0x72ECBF8E",
                                                      "Pass RaceScene SplitScreenBegin 0x5CF624C0",
+                                                     "Pass RaceScene OpaqueSection 0x0C9C58E9",
                                                      "Pass RaceScene DynamicSection 0xBE811119",
+                                                     "Pass RaceScene GrassSection 0x93A35543",
+                                                     "Pass RaceScene ParticleSection 0xFA196B0F",
                                                      "Pass RaceScene AlphaSection 0xBE811119",
                                                      "Pass RaceScene SplitScreenEnd 0x5CF624C0",
                                                      "Pass RaceScene FinalCopy 0xCC79C4D9"}));
@@ -301,10 +304,16 @@ TEST_F(RaceConstructionEndToEndTest, TwoPlayersGetTheSplitBlockOfTheRaceSceneOnc
       }
       EXPECT_EQ(passes, (std::vector<std::string>{"Pass RaceScene ClearSection 0x72ECBF8E viewport 0",
                                                   "Pass RaceScene SplitScreenBegin 0x5CF624C0 viewport 0",
+                                                  "Pass RaceScene OpaqueSection 0x0C9C58E9 viewport 0",
                                                   "Pass RaceScene DynamicSection 0xBE811119 viewport 0",
+                                                  "Pass RaceScene GrassSection 0x93A35543 viewport 0",
+                                                  "Pass RaceScene ParticleSection 0xFA196B0F viewport 0",
                                                   "Pass RaceScene AlphaSection 0xBE811119 viewport 0",
                                                   "Pass RaceScene SplitScreenBegin 0x5CF624C0 viewport 1",
+                                                  "Pass RaceScene OpaqueSection 0x0C9C58E9 viewport 1",
                                                   "Pass RaceScene DynamicSection 0xBE811119 viewport 1",
+                                                  "Pass RaceScene GrassSection 0x93A35543 viewport 1",
+                                                  "Pass RaceScene ParticleSection 0xFA196B0F viewport 1",
                                                   "Pass RaceScene AlphaSection 0xBE811119 viewport 1",
                                                   "Pass RaceScene SplitScreenEnd 0x5CF624C0 viewport 0",
                                                   "Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0"}));
