@@ -7,6 +7,7 @@
 #include "kiv/render/Frustum.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "renderlib/RenderLibLog.h"
 #include "renderlib/scene/SortingPlugIns.h"
 
 namespace RenderLib {
@@ -144,6 +145,57 @@ int GrassPVSRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* came
   }
   m_bWasDistanceMode = m_bDistanceMode;
   return PVSRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime);
+}
+
+void ShadowRenderSection::SetManagerParams(KIV::CShadowmapManager& manager,
+                                           const SceneEnvSettings::SShadowParams& params, const float viewport[4],
+                                           float zRangeMultiplier) {
+  auto place = [viewport](const float* in, float* out) {
+    out[0] = in[0] + viewport[0];
+    out[1] = in[1] + viewport[1];
+    out[2] = in[2] * viewport[2];
+    out[3] = in[3] * viewport[3];
+  };
+  manager.SetNearFar(params.m_fAdjustedNearPlaneDist, params.m_fAdjustedFarPlaneDist);
+  manager.SetDepthBias(params.m_fConstDepthBias);
+  manager.SetScaleDepthBias(params.m_fScaleDepthBias);
+  manager.SetAlphaThreshold(static_cast<KIV::uint8>(params.m_uiAlphaThreshold & 0xFF));
+  manager.SetPushValue(params.m_fPushValue);
+  float normalised[4];
+  place(params.NormalizedViewport, normalised);
+  manager.SetNormalizedViewport(normalised);
+  // A count outside 1..4 would index past the four-entry cascade arrays.
+  manager.SetCascadeCount(params.m_cascadeNumSplits);
+  for (int i = 0; i < manager.GetCascadeCount(); ++i) {
+    KIV::CShadowmapManager::Cascade cascade;
+    cascade.nearDistance = params.GetCascadeNear(i) * zRangeMultiplier;
+    cascade.farDistance = params.CascadeViewFarDistances[i] * zRangeMultiplier;
+    place(&params.CascadeViewports[4 * i], cascade.viewport);
+    cascade.scaleSteps = params.CascadeNumOfScaleQuantizationSteps[i];
+    cascade.splitStep = params.CascadeSplitBoundariesQuantizationStep[i];
+    cascade.depthBias = params.CascadeDepthBiases[i];
+    cascade.scaleDepthBias = params.CascadeScaleDepthBiases[i];
+    cascade.casterRadiusThreshold = params.CascadeCasterRadiusThreshold[i];
+    cascade.alphaThreshold = params.CascadeAlphaThresholds[i];
+    manager.SetCascade(i, cascade);
+  }
+}
+
+int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
+                                const KIV::uint8* visibility, int reserved, float time, float frameTime) {
+  const SceneEnvSettings::SShadowParams defaults;
+  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  SetManagerParams(m_manager, defaults, whole, 1.0f);
+  const int cascades = m_manager.Generate();
+  int result = 1;
+  for (int i = 0; i < cascades; ++i) {
+    const KIV::CShadowmapManager::Cascade* cascade = m_manager.GetCascade(i);
+    RenderLibLog().Debug("shadow pass %s: viewport %d cascade %d, %.1f-%.1f m, %d casters seen", GetName().c_str(),
+                         viewport, i, static_cast<double>(cascade->nearDistance),
+                         static_cast<double>(cascade->farDistance), CountVisible(viewport));
+    if (PVSRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime) != 1) result = 0;
+  }
+  return result;
 }
 
 bool IsPVSRenderSection(const CWorldRenderSection* section) {

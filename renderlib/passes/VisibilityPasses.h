@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/RenderTargets.h"
 #include "renderlib/passes/UtilityPasses.h"
+#include "renderlib/scene/SceneEnvSettings.h"
 
 namespace RenderLib {
 
@@ -84,11 +86,24 @@ class TessellablePVSRenderSection : public PVSRenderSection {
 // True for the track pass and its three forms.
 bool IsPVSRenderSection(const CWorldRenderSection* section);
 
-// The shadow casters, culled like the track (cascades are not split yet: one draw per viewport).
+// The shadow casters, culled like the track, drawn once per cascade the shadow-map manager generates.
 class ShadowRenderSection : public PVSRenderSection {
  public:
   static constexpr KIV::uint32 kClassId = SectionClass::kShadow;
   explicit ShadowRenderSection(KIV::uint32 classId = kClassId) : PVSRenderSection(classId) {}
+  // The manager from a shadow-parameter set, the camera's viewport (x, y, width, height as fractions)
+  // and a depth-range multiplier: near and far, biases, alpha threshold (its low byte), push value,
+  // the normalised viewport placed in the camera's, the cascade count (1..4) and every cascade, whose
+  // distances the multiplier scales.
+  static void SetManagerParams(KIV::CShadowmapManager& manager, const SceneEnvSettings::SShadowParams& params,
+                               const float viewport[4], float zRangeMultiplier);
+  // Generates the viewport's cascades from the default parameters and draws the casters into each.
+  int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
+             int reserved, float time, float frameTime) override;
+  const KIV::CShadowmapManager& GetManager() const { return m_manager; }
+
+ private:
+  KIV::CShadowmapManager m_manager;
 };
 
 class ShadowLowResRenderSection : public ShadowRenderSection {

@@ -1,6 +1,7 @@
 // The culled geometry passes: their kinds in the registry and the per-viewport visibility they keep.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "genericlib/MemoryHelpers.h"
@@ -123,6 +124,64 @@ TEST(VisibilityPassTest, GrassDropsItsShadowsFromTheRadiusOnAndGetsThemBackWhenT
   for (auto* material : materials) material->Release();
   effect->Release();
   camera->Release();
+}
+
+TEST(ShadowPassTest, TheDefaultsMakeThreeCascadesSideBySide) {
+  KIV::CShadowmapManager manager;
+  const SceneEnvSettings::SShadowParams defaults;
+  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  ShadowRenderSection::SetManagerParams(manager, defaults, whole, 1.0f);
+  ASSERT_EQ(manager.GetCascadeCount(), 3);
+  const float expected[3][2] = {{0.0f, 8.0f}, {8.0f, 45.0f}, {45.0f, 150.0f}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(manager.GetCascade(i)->nearDistance, expected[i][0]);
+    EXPECT_FLOAT_EQ(manager.GetCascade(i)->farDistance, expected[i][1]);
+    EXPECT_NEAR(manager.GetCascade(i)->viewport[0], static_cast<float>(i) / 3.0f, 1e-6f);
+    EXPECT_NEAR(manager.GetCascade(i)->viewport[2], 1.0f / 3.0f, 1e-6f);
+  }
+  EXPECT_EQ(manager.GetAlphaThreshold(), 128);
+}
+
+TEST(ShadowPassTest, RangeMultiplierViewportAndOutOfRangeValues) {
+  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  {
+    // The depth-range multiplier scales every cascade; the alpha threshold keeps its low byte.
+    KIV::CShadowmapManager manager;
+    SceneEnvSettings::SShadowParams params;
+    params.m_uiAlphaThreshold = 300;
+    ShadowRenderSection::SetManagerParams(manager, params, whole, 2.0f);
+    EXPECT_EQ(manager.GetAlphaThreshold(), 44);
+    EXPECT_FLOAT_EQ(manager.GetCascade(1)->nearDistance, 16.0f);
+    EXPECT_FLOAT_EQ(manager.GetCascade(2)->farDistance, 300.0f);
+  }
+  {
+    // The right half of a split screen: the map's viewport is placed in it.
+    KIV::CShadowmapManager manager;
+    const SceneEnvSettings::SShadowParams params;
+    const float right[4] = {0.5f, 0.0f, 0.5f, 1.0f};
+    ShadowRenderSection::SetManagerParams(manager, params, right, 1.0f);
+    EXPECT_FLOAT_EQ(manager.GetNormalizedViewport()[0], 0.5f);
+    EXPECT_FLOAT_EQ(manager.GetNormalizedViewport()[2], 0.5f);
+    EXPECT_FLOAT_EQ(manager.GetNormalizedViewport()[3], 1.0f);
+  }
+  // A cascade count outside 1..4 is limited to it (the cascade arrays hold four).
+  for (const auto& c : {std::pair<int, int>{0, 1}, {-3, 1}, {4, 4}, {9, 4}}) {
+    KIV::CShadowmapManager manager;
+    SceneEnvSettings::SShadowParams params;
+    params.m_cascadeNumSplits = c.first;
+    ShadowRenderSection::SetManagerParams(manager, params, whole, 1.0f);
+    EXPECT_EQ(manager.GetCascadeCount(), c.second) << c.first;
+    EXPECT_FLOAT_EQ(manager.GetCascade(manager.GetCascadeCount() - 1)->farDistance,
+                    params.CascadeViewFarDistances[manager.GetCascadeCount() - 1]);
+  }
+}
+
+TEST(ShadowPassTest, EachFrameGeneratesTheCascadesAndDrawsTheCastersIntoEach) {
+  ShadowRenderSection pass;
+  KIV::CRenderDevice device;
+  EXPECT_EQ(pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f), 1);
+  EXPECT_EQ(pass.GetManager().GetGenerationCount(), 1);
+  EXPECT_EQ(pass.GetManager().GetCascadeCount(), 3);
 }
 
 }  // namespace

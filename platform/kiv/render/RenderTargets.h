@@ -117,11 +117,74 @@ struct KIV_API ShadowmapShadingData {
 
 class KIV_API CShadowmapManager {
  public:
+  static constexpr int kMaxCascades = 4;
+  // What one cascade is generated with.
+  struct Cascade {
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    float viewport[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32 scaleSteps = 0;
+    float splitStep = 0.0f;
+    float depthBias = 0.0f;
+    float scaleDepthBias = 0.0f;
+    float casterRadiusThreshold = -1.0f;
+    uint8 alphaThreshold = 0;
+  };
+  // The settings are kept as given; the engine's meaning of them is its own.
+  void SetNearFar(float nearDistance, float farDistance) {
+    m_near = nearDistance;
+    m_far = farDistance;
+  }
+  void SetDepthBias(float bias) { m_depthBias = bias; }
+  void SetScaleDepthBias(float bias) { m_scaleDepthBias = bias; }
+  void SetAlphaThreshold(uint8 threshold) { m_alphaThreshold = threshold; }
+  void SetPushValue(float value) { m_push = value; }
+  void SetNormalizedViewport(const float viewport[4]) {
+    for (int i = 0; i < 4; ++i) m_viewport[i] = viewport[i];
+  }
+  // Limited to 1..kMaxCascades.
+  void SetCascadeCount(int count) { m_cascadeCount = count < 1 ? 1 : (count > kMaxCascades ? kMaxCascades : count); }
+  // An index outside 0..kMaxCascades-1 is ignored.
+  void SetCascade(int index, const Cascade& cascade) {
+    if (index >= 0 && index < kMaxCascades) m_cascades[index] = cascade;
+  }
+  float GetNear() const { return m_near; }
+  float GetFar() const { return m_far; }
+  float GetDepthBias() const { return m_depthBias; }
+  float GetScaleDepthBias() const { return m_scaleDepthBias; }
+  uint8 GetAlphaThreshold() const { return m_alphaThreshold; }
+  float GetPushValue() const { return m_push; }
+  const float* GetNormalizedViewport() const { return m_viewport; }
+  int GetCascadeCount() const { return m_cascadeCount; }
+  // Null outside 0..kMaxCascades-1.
+  Cascade* GetCascade(int index) { return index >= 0 && index < kMaxCascades ? &m_cascades[index] : nullptr; }
+  const Cascade* GetCascade(int index) const {
+    return index >= 0 && index < kMaxCascades ? &m_cascades[index] : nullptr;
+  }
+  // One generation: the cascades in use, in order (what the device would render into).
+  int Generate() {
+    ++m_generations;
+    return m_cascadeCount;
+  }
+  int GetGenerationCount() const { return m_generations; }
+
   // A shadow map of width x height: with colour an A8R8G8B8 texture "ShadowMap" (else R32F
   // "ShadowMapDepth") and a D24S8 depth-stencil "ShadowMapStencil" of the depth bits. Both slots get a
   // new object with one reference; false (both null) when a creation fails or a side is 0.
   static bool CreateShadowmaps(CRenderDevice* device, bool colour, uint32 width, uint32 height, uint32 depthBits,
                                ITexture*& texture, ITexture*& depthStencil);
+
+ private:
+  float m_near = 0.0f;
+  float m_far = 0.0f;
+  float m_depthBias = 0.0f;
+  float m_scaleDepthBias = 0.0f;
+  uint8 m_alphaThreshold = 0;
+  float m_push = 0.0f;
+  float m_viewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  int m_cascadeCount = 1;
+  Cascade m_cascades[kMaxCascades];
+  int m_generations = 0;
 };
 
 }  // namespace KIV

@@ -212,7 +212,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_GT(race->ActualFrameCount, 0);
       const std::vector<std::string> log = device->GetCallLog();
       // Every frame walks the race scene: its begin, a pass record per pass the world makes, in the
-      // order of the scene's record, and its end. The shadow scene's pass has no kind yet.
+      // order of the scene's record, and its end.
       for (const char* line : {"Scene RaceShadowmap", "Scene RaceScene", "EndScene RaceScene"}) {
         EXPECT_EQ(std::count(log.begin(), log.end(), line), 600) << line;
       }
