@@ -33,6 +33,7 @@
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/scene/Lighting.h"
 #include "renderlib/world/WorldConfigXml.h"
+#include "renderlib/passes/AfterEffectPasses.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/world/HeightMap.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -366,6 +367,7 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   // The section kinds built so far, once per process.
   RegisterSorters();
   RegisterUtilityPasses();
+  RegisterAfterEffectPasses();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
 }

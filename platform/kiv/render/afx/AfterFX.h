@@ -263,9 +263,30 @@ class KIV_API AFX_EffectBased_Mixer : public AfterFXBase {
     Note("SetFogFalloff", {values[0], values[1], values[2], values[3], absolute ? 1.0f : 0.0f});
   }
   void SetGlowValue(float value) { Note("SetGlowValue", {value}); }
+  void Initialize() { Note("Initialize", {}); }
+  // The textures the mixer composes from (held): the scene colour and depth, the bloom result, the
+  // two depth-of-field downsamples, the particles and the radial-glow mask.
+  enum InputSlot : int {
+    kInputColour = 0,
+    kInputDepth,
+    kInputBloom,
+    kInputDofDownsampled,
+    kInputDofAux,
+    kInputParticles,
+    kInputRadialGlowMask,
+    kInputNoise0,
+    kInputNoise1,
+  };
+  void SetInputTexture(int slot, ITexture* texture) { m_inputs.Set(slot, texture); }
+  ITexture* GetInputTexture(int slot) const { return m_inputs.Get(slot); }
+  void SetDofNoiseTextures(ITexture* first, ITexture* second) {
+    m_inputs.Set(kInputNoise0, first);
+    m_inputs.Set(kInputNoise1, second);
+  }
 
  private:
   AfxTextureSlots m_tables;
+  AfxTextureSlots m_inputs;
 };
 
 class KIV_API AFX_EffectBased_Upscaler : public AfterFXBase {
