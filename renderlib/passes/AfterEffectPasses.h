@@ -10,12 +10,14 @@
 
 namespace KIV {
 class AfterFXBase;
+class AFX_EffectBased_Bloom;
 class AFX_EffectBased_Mixer;
 }  // namespace KIV
 
 namespace RenderLib {
 
 class CZL_AfxMixer;
+class CZL_Bloom;
 
 class IAfterEffectRenderSection : public CWorldRenderSection {
  public:
@@ -77,6 +79,35 @@ class AfxMixerRenderSection : public IAfterEffectRenderSection {
   void ReleaseViewports();
   std::vector<Viewport> m_viewports;
   bool m_bNoiseBound = false;
+};
+
+// Bloom, halo, colour tables and eye adaptation: one shared engine effect, a controller per viewport.
+class BloomRenderSection : public IAfterEffectRenderSection {
+ public:
+  static constexpr KIV::uint32 kClassId = SectionClass::kBloom;
+  static constexpr KIV::uint32 kEngineEffectId = 0x913C9FEBu;
+  BloomRenderSection() : IAfterEffectRenderSection(kClassId) {}
+  ~BloomRenderSection() override;
+
+  int GetEffectCount() const override { return static_cast<int>(m_controllers.size()); }
+  CZL_AbstractAfx* GetEffect(int viewport) const override;
+  KIV::AfterFXBase* GetEngineEffect(int viewport) const override;
+  CZL_Bloom* GetBloom(int viewport) const;
+  void SetViewportCount(int count, Base3dWorld* world) override;
+  void BindInputs() override;
+  // A camera cut resets the viewport's history; after the draw the world gets the viewport's light
+  // factor and exposure.
+  int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
+             int reserved, float time, float frameTime) override;
+  // Active while some controller has a light and any of its parts is on.
+  void Refresh() override;
+  // Every controller takes the light of the pass's lighting category.
+  void OnViewportsChanged() override;
+
+ private:
+  void ReleaseControllers();
+  KIV::AFX_EffectBased_Bloom* m_pEffect = nullptr;  // counted
+  std::vector<CZL_Bloom*> m_controllers;
 };
 
 // The creators of the after-effect kinds in the section registry, each once per process.

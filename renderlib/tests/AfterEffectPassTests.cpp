@@ -11,6 +11,8 @@
 #include "kiv/render/afx/AfterFX.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/afx/ZL_AfxMixer.h"
+#include "renderlib/afx/ZL_Bloom.h"
+#include "kiv/render/DirectionalLight.h"
 #include "renderlib/passes/AfterEffectPasses.h"
 #include "renderlib/targets/RenderTargetSet.h"
 
@@ -131,6 +133,78 @@ TEST_F(AfterEffectPassTest, TheHeatNoisesReachTheMixersOnceBothExist) {
     EXPECT_EQ(EngineMixer(v)->GetInputTexture(Mixer::kInputNoise1), second.get());
   }
   world.GetTextures().RemoveAll();
+}
+
+class BloomPassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pass.Initialize(&device, &world);
+    pass.SetViewportCount(2, &world);
+    pass.OnViewportsChanged();
+  }
+  KIV::AFX_EffectBased_Bloom* Effect() const { return static_cast<KIV::AFX_EffectBased_Bloom*>(pass.GetEngineEffect(0)); }
+
+  KIV::CRenderDevice device;
+  Base3dWorld world{"W"};
+  BloomRenderSection pass;
+};
+
+TEST_F(BloomPassTest, TheViewportsShareOneEffectAndTakeTheLightOfTheLightingCategory) {
+  ASSERT_NE(Effect(), nullptr);
+  EXPECT_EQ(pass.GetEngineEffect(1), Effect());
+  EXPECT_EQ(Effect()->GetLast("Initialize"), (std::vector<float>{2.0f, 3.0f}));
+  for (int v = 0; v < 2; ++v) {
+    ASSERT_NE(pass.GetBloom(v), nullptr);
+    EXPECT_EQ(pass.GetBloom(v)->GetEffect(), Effect());
+    EXPECT_EQ(pass.GetBloom(v)->GetLight(), world.GetLights(pass.GetLightingCategory(), false)) << v;
+  }
+}
+
+TEST_F(BloomPassTest, ActiveOnlyWithALightAndSomePartOn) {
+  pass.Refresh();
+  EXPECT_EQ(pass.GetActiveMask(), 0u) << "every part off";
+  pass.GetBloom(1)->m_Params.Halo.HaloEnable = true;
+  pass.Refresh();
+  EXPECT_EQ(pass.GetActiveMask(), 3u);
+  pass.GetBloom(1)->SetLight(nullptr);
+  pass.Refresh();
+  EXPECT_EQ(pass.GetActiveMask(), 0u) << "no light";
+}
+
+TEST_F(BloomPassTest, OnlyLuminanceStillRunsAndWritesTheWorldsViewportValues) {
+  pass.GetBloom(0)->m_Params.Luminance.LuminanceEnable = true;
+  Effect()->SetLuminanceWeight(0, 0.4f);
+  pass.Refresh();
+  ASSERT_EQ(pass.GetActiveMask(), 3u);
+  pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.016f);
+  EXPECT_EQ(Effect()->GetCallCount("ComputeAverageLuminance"), 1);
+  EXPECT_EQ(Effect()->GetLast("SetViewportMode"), (std::vector<float>{0.0f, 0.0f})) << "mode 0";
+  EXPECT_FLOAT_EQ(world.GetViewportLightFactor(0), 0.4f);
+  EXPECT_FLOAT_EQ(world.GetViewportExposure(0), pass.GetBloom(0)->GetExposureRatio());
+  EXPECT_FLOAT_EQ(world.GetViewportLightFactor(1), 1.0f) << "viewport 1 not drawn";
+}
+
+TEST_F(BloomPassTest, UserSourcesFollowTheControllersSwitchesAndACutResetsTheViewport) {
+  pass.GetBloom(0)->m_Params.Bloom.UserSourceEnabled = true;
+  pass.GetBloom(1)->m_Params.Halo.HaloEnable = true;
+  pass.Refresh();
+  pass.SetViewportFlag(1, 1);
+  pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.016f);
+  pass.Render(&device, nullptr, 1, nullptr, 0, 0.0f, 0.016f);
+  EXPECT_EQ(Effect()->GetCallCount("Reset"), 1);
+  EXPECT_EQ(Effect()->GetLast("Reset"), (std::vector<float>{1.0f}));
+  // Without a render-target manager's targets the sources stay empty: the types still follow.
+  EXPECT_EQ(Effect()->GetUserSourceType(2, 0), 0);
+  EXPECT_EQ(Effect()->GetUserSource(1, 0), nullptr);
+}
+
+TEST_F(BloomPassTest, OneViewportLessRecreatesTheEffectAndControllers) {
+  pass.GetBloom(0)->m_Params.Bloom.BloomEnable = true;
+  pass.SetViewportCount(1, &world);
+  ASSERT_EQ(pass.GetEffectCount(), 1);
+  EXPECT_FALSE(pass.GetBloom(0)->m_Params.Bloom.BloomEnable);
+  EXPECT_EQ(Effect()->GetLast("Initialize"), (std::vector<float>{1.0f, 3.0f}));
+  EXPECT_EQ(pass.GetBloom(0)->GetLight(), nullptr) << "the light comes with the next viewport change";
 }
 
 }  // namespace afx_pass_tests
