@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstddef>
 
+#include "cameralib/Camera.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraSet.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/EasingCurves.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/RecordInstancers.h"
+#include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/VcrTrack.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -112,6 +115,46 @@ void CZL_ExternalSetBehav::Update(SZL_CameraData& context) {
   m_LastView.m_fFovDeg = context.m_fFov / kDegToRad;
 }
 
+// ---- timed switch ----
+
+CZL_TimedCamBehaviour::CZL_TimedCamBehaviour() { m_ResetHandler.Bind(this, &CZL_TimedCamBehaviour::OnReset); }
+
+CZL_TimedCamBehaviour::~CZL_TimedCamBehaviour() { m_ResetHandler.Leave(); }
+
+void CZL_TimedCamBehaviour::SetOwner(CZL_CameraSet* root, CZL_Camera* camera) {
+  CZL_Behaviour::SetOwner(root, camera);
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  m_pSwitchCamera = nullptr;
+  if (params == nullptr) return;
+  if (root != nullptr && !params->m_CameraName.IsEmpty()) m_pSwitchCamera = root->FindByPath(params->m_CameraName.c_str());
+  m_ResetHandler.Leave();
+  if (!params->m_ResetEventName.IsEmpty()) m_ResetHandler.Subscribe(params->m_ResetEventName.c_str());
+}
+
+void CZL_TimedCamBehaviour::OnReset() {
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  if (m_pSwitchCamera == nullptr || params == nullptr) return;
+  m_fDuration = params->m_fDuration;
+  if (const auto* timed = dynamic_cast<const ITimedCamera*>(m_pSwitchCamera)) {
+    m_fDuration = timed->GetDuration();
+  } else if (const auto* set = dynamic_cast<const CZL_CameraSet*>(m_pSwitchCamera)) {
+    float sum = 0.0f;
+    bool any = false;
+    for (int i = 0; i < set->GetChildCount(); ++i) {
+      if (const auto* child = dynamic_cast<const ITimedCamera*>(set->GetChild(static_cast<unsigned>(i)))) {
+        sum += child->GetDuration();
+        any = true;
+      }
+    }
+    if (any) m_fDuration = sum;
+  }
+  m_fElapsed = 0.0f;
+}
+
+void CZL_TimedCamBehaviour::Update(SZL_CameraData& context) {
+  if (m_fElapsed >= 0.0f) m_fElapsed += context.m_fTimeStep;
+}
+
 // ---- animated position: old records ----
 
 void CZL_BehavAnimPosition::RepairOldRecord(SZL_Params& record) {
@@ -190,6 +233,7 @@ const bool g_bTrackBehavioursRegistered = [] {
   };
   add(ECameraType::BehavVcrPlayer, &CreateWithAllocator<CZL_Behaviour, CZL_BehavVcrPlayer>);
   add(ECameraType::ExternalSetBehav, &CreateWithAllocator<CZL_Behaviour, CZL_ExternalSetBehav>);
+  add(ECameraType::TimedCamBehaviour, &CreateWithAllocator<CZL_Behaviour, CZL_TimedCamBehaviour>);
   return true;
 }();
 

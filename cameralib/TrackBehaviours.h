@@ -3,6 +3,7 @@
 // blend, refer to another camera and switch cameras after a time. The referencing and timed records
 // are read here; the behaviours that run them come with the cameras.
 #include "cameralib/Behaviour.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/TString.h"
 
@@ -94,8 +95,9 @@ class CZL_CamReferencerBehav {
   };
 };
 
-// Switches to another camera after a time (the behaviour comes with the cameras).
-class CZL_TimedCamBehaviour {
+// Switches to another camera after a time. The reset event restarts the clock with the duration of
+// the camera to switch to; counting towards the switch and the switch itself come with the cameras.
+class CZL_TimedCamBehaviour : public CZL_Behaviour {
  public:
   struct SZL_Params : CZL_Behaviour::SZL_Params {
     const CObjectId& GetClassID() const override;
@@ -106,6 +108,28 @@ class CZL_TimedCamBehaviour {
     KIV::GString m_ResetEventName;
     float m_fDuration = -1.0f;  // -1: the switched-to camera's own durations
   };
+
+  CZL_TimedCamBehaviour();
+  ~CZL_TimedCamBehaviour() override;
+  CZL_TimedCamBehaviour(const CZL_TimedCamBehaviour&) = delete;
+  CZL_TimedCamBehaviour& operator=(const CZL_TimedCamBehaviour&) = delete;
+
+  // Finds the camera to switch to under m_CameraName and listens to m_ResetEventName.
+  void SetOwner(CZL_CameraSet* root, CZL_Camera* camera) override;
+  // Duration = the record's; a timed camera's own, or the sum of a set's timed children; elapsed 0.
+  void OnReset();
+  // The elapsed time runs once a reset started it.
+  void Update(SZL_CameraData& context) override;
+
+  const CZL_Camera* GetSwitchCamera() const { return m_pSwitchCamera; }
+  float GetElapsed() const { return m_fElapsed; }
+  float GetDuration() const { return m_fDuration; }
+
+ private:
+  CZL_Camera* m_pSwitchCamera = nullptr;
+  RegistryMethodHandler<CZL_TimedCamBehaviour, void> m_ResetHandler;
+  float m_fElapsed = -1.0f;
+  float m_fDuration = 1.0f;
 };
 
 }  // namespace cameralib

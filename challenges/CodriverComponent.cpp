@@ -1,13 +1,52 @@
 #include "challenges/CodriverComponent.h"
 
 #include "challenges/CodriverDamagesController.h"
+#include "challenges/CodriverTrackAccess.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "vehicle/VehicleServices.h"
 #include "kiv/core/Hash.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
 
+namespace {
+
+// The vehicle's start, step and reset of its co-driver. At the start the co-driver takes the
+// track's pace-note list when the vehicle manager has handed none over.
+class CodriverComponentAccess : public VehicleServices::IComponentAccess {
+ public:
+  CodriverComponentAccess() {
+    if (VehicleServices::GetComponentAccess() == nullptr) VehicleServices::SetComponentAccess(this);
+  }
+  void StartComponent(CZL_BaseVehicle&, GameObjectComponent& component) override {
+    auto* codriver = dynamic_cast<CodriverComponent*>(&component);
+    if (codriver == nullptr) return;
+    if (codriver->GetPacenotesListPath() == nullptr) {
+      const CAbsRace* race = GetCurrentRace();
+      const ResourceManagement::SceneFileTable* files = race != nullptr ? race->GetTrackFiles() : nullptr;
+      if (files != nullptr) codriver->SetPacenotesListPath(files->GetPath("CodriverPacenotesList"));
+    }
+    codriver->Initialize();
+  }
+  void UpdateComponent(CZL_BaseVehicle&, GameObjectComponent& component, float) override {
+    if (auto* codriver = dynamic_cast<CodriverComponent*>(&component)) codriver->Update();
+  }
+  void ResetComponent(CZL_BaseVehicle&, GameObjectComponent& component) override {
+    if (auto* codriver = dynamic_cast<CodriverComponent*>(&component)) codriver->Reset();
+  }
+};
+
+CodriverComponentAccess g_codriverAccess;
+
+}  // namespace
+
 CodriverComponent::~CodriverComponent() {
   for (CodriverController* controller : m_Controllers) delete controller;
   m_Controllers.ClearAndFree();
+  m_pPacenotes = nullptr;
+  delete m_pTrack;
 }
 
 const KIV::uint64& CodriverComponent::GetStaticClassID() {
@@ -23,10 +62,16 @@ bool CodriverComponent::AddController(CodriverController* controller) {
 }
 
 void CodriverComponent::Initialize() {
-  if (m_bInitialized) return;
+  if (m_bInitialized) {
+    if (m_pPacenotes != nullptr) m_pPacenotes->ClearTimeNotesHeard();
+    return;
+  }
   CZL_BaseVehicle* vehicle = GetOwner();
   auto* damage = vehicle != nullptr ? dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) : nullptr;
   if (damage != nullptr) AddController(new CodriverDamagesController(damage));
+  if (m_pTrack == nullptr) m_pTrack = new CodriverPlayTrackAccess(vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr);
+  auto* pacenotes = new CodriverPacenotesController(m_pTrack, m_pPacenotesListPath, nullptr, nullptr);
+  if (AddController(pacenotes)) m_pPacenotes = pacenotes;
   m_bInitialized = true;
 }
 
@@ -48,3 +93,16 @@ void CodriverComponent::Publish(const CodriverNotification& notification) {
 void CodriverComponent::Reset() {
   for (CodriverController* controller : m_Controllers) controller->Reset();
 }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* CodriverComponent::GetMetadata() {
+  using C = CodriverComponent;
+  return DescribeClass<C, 1>({"CodriverComponent", GameObjectComponent::GetMetadata(), GetStaticClassID(), "ClassID"},
+                             [](ClassProperties& p) {
+                               p.Add<GBool>("m_bInitialized", offsetof(C, m_bInitialized), sizeof(GBool));
+                             });
+}
+
+#pragma GCC diagnostic pop

@@ -3,6 +3,7 @@
 // hands what they have to say to its listeners (the co-driver voice, the crew graphics).
 #include "challenges/CodriverController.h"
 #include "challenges/CodriverListener.h"
+#include "challenges/CodriverPacenotesController.h"
 #include "genericlib/events/Publisher.h"
 #include "genericlib/events/Subscriber.h"
 #include "kiv/core/GrowableArray.h"
@@ -21,7 +22,8 @@ class CodriverComponent : public GameObjectComponent {
   static const KIV::uint64& GetStaticClassID();
 
   // First call: makes the controllers the vehicle has the parts for (damage reports only when it has
-  // a damage component). Later calls only forget the time notes heard.
+  // a damage component), then the pace notes of the track's list. Later calls only forget the time
+  // notes heard.
   void Initialize();
   // Each controller's update, then every notification it holds published.
   void Update();
@@ -36,6 +38,9 @@ class CodriverComponent : public GameObjectComponent {
   // Set by the vehicle manager from the track's "CodriverPacenotesList" file.
   void SetPacenotesListPath(const char* path) { m_pPacenotesListPath = path; }
   const char* GetPacenotesListPath() const { return m_pPacenotesListPath; }
+  CodriverPacenotesController* GetPacenotesController() const { return m_pPacenotes; }
+
+  static KIV::Metadata::Class* GetMetadata();
 
   KIV::CGrowableArray<CodriverController*> m_Controllers;
   PublisherHelper<CodriverListener> m_Listeners{8};
@@ -43,4 +48,6 @@ class CodriverComponent : public GameObjectComponent {
   const char* m_pSplitTimeFile = "Data/SplitTimes.xml";
   const char* m_pChampionshipFile = "Data/CodriverRallyChampionship.xml";
   bool m_bInitialized = false;
+  CodriverPacenotesController* m_pPacenotes = nullptr;  // also in the list
+  ICodriverTrackAccess* m_pTrack = nullptr;              // owned
 };

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraMng.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/TrackBehaviours.h"
 #include "cameralib/VcrTrack.h"
 #include "cameralib/cameras/Factories.h"
+#include "cameralib/tests/ProbeCameras.h"
+#include "genericlib/events/EventRegistry.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Class.h"
@@ -146,6 +149,71 @@ TEST_F(TrackRecordFile, OldAnimatedPositionsLocalToTheTargetBecomeRiderRelative)
     EXPECT_EQ(record->m_bPositionLocalToTarget, c.positionLocal) << c.element;
     EXPECT_EQ(record->m_bInterestLocalToTarget, c.interestLocal) << c.element;
   }
+}
+
+// ---- timed switch ----
+
+TEST(TimedCamBehaviour, TheResetTakesTheDurationOfTheCameraToSwitchTo) {
+  struct Case {
+    const char* what;
+    const char* target;  // the camera to switch to
+    float recordDuration;
+    float expected;
+  } cases[] = {
+      {"a set of three timed cameras of 4 s", "Heli", -1.0f, 12.0f},
+      {"one timed camera", "Heli\\B", 7.0f, 4.0f},
+      {"a set without timed children keeps the record's", "Empty", 5.0f, 5.0f},
+  };
+  for (const Case& c : cases) {
+    CZL_CameraMng::SZL_Params root;
+    auto* heli = MemNew<CZL_CameraSet::SZL_Params>();
+    heli->SetNameId("Heli");
+    root.AddCamera(heli);
+    for (const char* name : {"A", "B", "C"}) {
+      probe::ProbeParams* p = probe::MakeProbe(name);
+      p->m_fDuration = 4.0f;
+      heli->AddCamera(p);
+    }
+    auto* empty = MemNew<CZL_CameraSet::SZL_Params>();
+    empty->SetNameId("Empty");
+    root.AddCamera(empty);
+    probe::ProbeParams* main = probe::MakeProbe("Main");
+    auto* timedRecord = MemNew<CZL_TimedCamBehaviour::SZL_Params>();
+    timedRecord->m_CameraName = c.target;
+    timedRecord->m_ResetEventName = "Camera/TimedTest/Reset";
+    timedRecord->m_fDuration = c.recordDuration;
+    main->m_oBehaviours.PushBack(timedRecord);
+    root.AddCamera(main);
+
+    CZL_CameraMng manager("TimedTest", 0, nullptr);
+    manager.SetParams(&root);
+    manager.ReloadBehaviours();
+    manager.AttachBehaviours(&manager);
+    CZL_Camera* camera = manager.FindByPath("Main");
+    ASSERT_NE(camera, nullptr) << c.what;
+    ASSERT_EQ(camera->GetBehaviourCount(), 1) << c.what;
+    auto* timed = dynamic_cast<CZL_TimedCamBehaviour*>(camera->GetBehaviour(0));
+    ASSERT_NE(timed, nullptr) << c.what;
+    ASSERT_NE(timed->GetSwitchCamera(), nullptr) << c.what;
+    EXPECT_EQ(timed->GetElapsed(), -1.0f) << "not started before the event";
+    SZL_CameraData context;
+    context.m_fTimeStep = 0.5f;
+    timed->Update(context);
+    EXPECT_EQ(timed->GetElapsed(), -1.0f);
+    EventRegistry::GetInstance()->RaiseEvent("Camera/TimedTest/Reset", nullptr, nullptr);
+    EXPECT_FLOAT_EQ(timed->GetDuration(), c.expected) << c.what;
+    EXPECT_EQ(timed->GetElapsed(), 0.0f) << c.what;
+    timed->Update(context);
+    EXPECT_EQ(timed->GetElapsed(), 0.5f) << c.what;
+  }
+  // No camera of that name: the event does nothing.
+  CZL_TimedCamBehaviour::SZL_Params record;
+  record.m_CameraName = "Nowhere";
+  CZL_TimedCamBehaviour lonely;
+  lonely.SetParams(&record);
+  lonely.SetOwner(nullptr, nullptr);
+  lonely.OnReset();
+  EXPECT_EQ(lonely.GetElapsed(), -1.0f);
 }
 
 // ---- external set ----

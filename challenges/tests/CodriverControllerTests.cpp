@@ -156,7 +156,9 @@ TEST(CodriverComponentTest, InitializeMakesTheDamageReportsOnlyForAVehicleWithDa
   bare.SetOwner(&vehicle);
   bare.Initialize();
   EXPECT_TRUE(bare.m_bInitialized);
-  EXPECT_EQ(bare.GetControllerCount(), 0);
+  // Only the pace notes, silent without a list.
+  ASSERT_EQ(bare.GetControllerCount(), 1);
+  EXPECT_EQ(bare.m_Controllers[0], bare.GetPacenotesController());
 
   DamageComponent damage;
   vehicle.SetDamageComponent(&damage);
@@ -164,8 +166,9 @@ TEST(CodriverComponentTest, InitializeMakesTheDamageReportsOnlyForAVehicleWithDa
   codriver.SetOwner(&vehicle);
   codriver.Initialize();
   codriver.Initialize();
-  ASSERT_EQ(codriver.GetControllerCount(), 1);
+  ASSERT_EQ(codriver.GetControllerCount(), 2);
   EXPECT_NE(dynamic_cast<CodriverDamagesController*>(codriver.m_Controllers[0]), nullptr);
+  EXPECT_EQ(codriver.m_Controllers[1], codriver.GetPacenotesController());
   vehicle.SetDamageComponent(nullptr);
 }
 

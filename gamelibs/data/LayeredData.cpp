@@ -1011,6 +1011,16 @@ void DataManager::AddPathKey(const char* name, const char* value) {
   m_writtenKeys->AddKey(name, value);
 }
 
+void DataManager::SetTrackPath(const char* path) {
+  m_trackPath = Path(path != nullptr ? path : "");
+  Path key(m_trackPath);
+  if (!key.IsEmpty()) {
+    const char last = key.c_str()[key.Length() - 1];
+    if (last == '\\' || last == '/') key = Path(key.c_str(), key.Length() - 1);
+  }
+  AddPathKey("Track", key.c_str());
+}
+
 void DataManager::SetBasePath(const char* path) {
   m_basePath = Path(path != nullptr ? path : "");
   if (!m_basePath.IsEmpty()) {

@@ -211,6 +211,15 @@ class DataManager {
   virtual bool LoadPendingLayers();
 
   void AddPathKey(const char* name, const char* value);
+  // The XML context and the flags the manager's readers are given (kept, not owned).
+  void SetContext(void* context) { m_context = context; }
+  void* GetContext() const { return m_context; }
+  void SetFlags(KIV::uint32 flags) { m_flags = flags; }
+  KIV::uint32 GetFlags() const { return m_flags; }
+  // The track's folder: the key "Track" becomes the path without one trailing separator; the path
+  // is kept as given.
+  void SetTrackPath(const char* path);
+  const Path& GetTrackPath() const { return m_trackPath; }
   void SetBasePath(const char* path);
   const Path& GetBasePath() const { return m_basePath; }
   void SetPathHook(PathHook* hook) { m_pathHook = hook; }
@@ -251,6 +260,9 @@ class DataManager {
   PathHook* m_pathHook = nullptr;
   TextReplacer* m_pathKeys;
   TextReplacer* m_writtenKeys;  // the same keys, matched as written, for the written form of a path
+  void* m_context = nullptr;
+  KIV::uint32 m_flags = 0;
+  Path m_trackPath;
 };
 
 }  // namespace LayeredData

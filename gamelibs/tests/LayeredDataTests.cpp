@@ -444,3 +444,32 @@ TEST_F(LayerManagerTest, OverlongPathsAreRefused) {
 }
 
 }  // namespace layered_data_tests
+
+namespace layered_track_path_tests {
+
+TEST(LayerManagerTrackPath, TrackKeyDropsOneTrailingSeparator) {
+  struct Case {
+    const char* path;
+    const char* resolved;  // of "[Track]\\Afx.xml"
+  } cases[] = {
+      {"Tracks\\SampleTrack\\", "TRACKS\\SAMPLETRACK\\AFX.XML"},
+      {"Tracks/SampleTrack/", "TRACKS/SAMPLETRACK\\AFX.XML"},
+      {"Tracks\\SampleTrack", "TRACKS\\SAMPLETRACK\\AFX.XML"},
+  };
+  for (const Case& c : cases) {
+    LayeredData::DataManager manager;
+    manager.SetTrackPath(c.path);
+    EXPECT_STREQ(manager.GetTrackPath().c_str(), c.path) << "kept as given";
+    LayeredData::Path path("[Track]\\Afx.xml");
+    ASSERT_TRUE(manager.ResolvePath(path)) << c.path;
+    EXPECT_STREQ(path.c_str(), c.resolved) << c.path;
+  }
+  LayeredData::DataManager manager;
+  int context = 0;
+  manager.SetContext(&context);
+  manager.SetFlags(1);
+  EXPECT_EQ(manager.GetContext(), &context);
+  EXPECT_EQ(manager.GetFlags(), 1u);
+}
+
+}  // namespace layered_track_path_tests

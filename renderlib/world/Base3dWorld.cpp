@@ -35,6 +35,7 @@
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/AfterEffectPasses.h"
 #include "renderlib/passes/UtilityPasses.h"
+#include "renderlib/passes/VisibilityPasses.h"
 #include "renderlib/world/HeightMap.h"
 #include "genericlib/meta/DescribeClass.h"
 #include <cstddef>
@@ -368,6 +369,7 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   RegisterSorters();
   RegisterUtilityPasses();
   RegisterAfterEffectPasses();
+  RegisterVisibilityPasses();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
 }
@@ -1902,6 +1904,15 @@ void Base3dWorld::ApplyEnvironment() {
       KIV::Material* material = materials.GetAt(i);
       if (material->HasParam(kGrassWind) || material->HasUnknownParam(kGrassWind)) {
         material->SetParamRaw(kGrassWind, wind, sizeof wind);
+      }
+    }
+  }
+  // The grass drops its shadows from the performance radius on, when the optimisation is on.
+  {
+    const GrassPerformanceSettings& grass = m_pEnvironment->PerformanceData.GrassPerformaceSettings;
+    for (CWorldRenderSection* section : m_sections) {
+      if (auto* pass = dynamic_cast<GrassPVSRenderSection*>(section)) {
+        pass->SetDistanceMode(grass.bEnableOptimization, grass.fShadowRadius);
       }
     }
   }

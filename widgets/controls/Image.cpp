@@ -7,6 +7,7 @@
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "ui/textures/TextureManager.h"
+#include "widgets/dataview/PropertyFunctors.h"
 #include "widgets/dataview/UIProperty.h"
 
 namespace Widgets {
@@ -48,6 +49,25 @@ void ClippedImage::SetStretchDirection(const char* text) {
 void ClippedImage::SetPercentage(const KIV::GVector2& percentage) {
   m_percentage = percentage;
   m_changed = true;
+}
+
+void ClippedImage::RegisterBindableProperties() {
+  auto* percentage = new DataView::DataRequesterFunctor<ClippedImage>(this, &ClippedImage::OnPercentageData);
+  if (!AddDataRequester("Percentage", percentage)) delete percentage;
+  auto* anchor = new DataView::DataRequesterFunctor<ClippedImage>(this, &ClippedImage::OnAnchorData);
+  if (!AddDataRequester("StretchDirection", anchor)) delete anchor;
+}
+
+bool ClippedImage::OnPercentageData(DataView::IModel* model) {
+  const KIV::GVector2* value = nullptr;
+  if (model != nullptr && DataView::PeekAs<KIV::GVector2>(model, &value)) SetPercentage(*value);
+  return false;
+}
+
+bool ClippedImage::OnAnchorData(DataView::IModel* model) {
+  const bool* value = nullptr;
+  if (model != nullptr && DataView::PeekAs<bool>(model, &value)) m_anchor = *value;
+  return false;
 }
 
 void ClippedImage::ClipRect(const ZRect& shape, ZRect* out) const {

@@ -34,6 +34,11 @@ class ClippedImage : public Image {
   KIV::uint8 GetDirection() const { return m_direction; }
   // The part of the shape's rectangle shown at the current percentages.
   void ClipRect(const ZRect& shape, ZRect* out) const;
+  // The model values "Percentage" (x, y) and "StretchDirection" (the anchor flag).
+  void RegisterBindableProperties() override;
+  bool OnPercentageData(DataView::IModel* model);
+  bool OnAnchorData(DataView::IModel* model);
+  const KIV::GVector2& GetPercentage() const { return m_percentage; }
 
  private:
   KIV::GVector2 m_percentage{1.0f, 1.0f};

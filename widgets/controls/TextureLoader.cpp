@@ -7,6 +7,9 @@
 #include "ui/textures/TextureManager.h"
 #include "widgets/controls/Image.h"
 #include "widgets/core/FastWidget.h"
+#include "widgets/dataview/IArrayModel.h"
+#include "widgets/dataview/PropertyFunctors.h"
+#include "widgets/dataview/WrappedProperty.h"
 
 namespace Widgets {
 
@@ -46,6 +49,39 @@ void TextureLoader::Unload(UI::TextureManager* manager, const std::string& name)
   } else {
     manager->ReleaseTexture(id);
   }
+}
+
+void TextureLoader::RegisterBindableProperties() {
+  auto* images = new DataView::DataRequesterFunctor<TextureLoader>(this, &TextureLoader::OnImagesData);
+  if (!AddDataRequester("Images", images)) delete images;
+  auto* async = new DataView::DataRequesterFunctor<TextureLoader>(this, &TextureLoader::OnAsyncData);
+  if (!AddDataRequester("AsyncLoading", async)) delete async;
+}
+
+bool TextureLoader::OnImagesData(DataView::IModel* model) {
+  if (model == nullptr) return false;
+  std::vector<std::string> names;
+  const char* const* one = nullptr;
+  if (model->GetValueTypeId() == DataView::ArrayTypeId()) {
+    auto* array = static_cast<DataView::IArrayModel*>(model);
+    for (unsigned i = 0; i < array->GetCount(); ++i) {
+      DataView::IModel* item = array->GetItem(i);
+      const char* const* text = nullptr;
+      if (item != nullptr && DataView::PeekAs<const char*>(item, &text) && *text != nullptr) names.emplace_back(*text);
+    }
+  } else if (DataView::PeekAs<const char*>(model, &one) && *one != nullptr) {
+    names.emplace_back(*one);
+  } else {
+    return false;
+  }
+  SetImages(names);
+  return false;
+}
+
+bool TextureLoader::OnAsyncData(DataView::IModel* model) {
+  const bool* value = nullptr;
+  if (model != nullptr && DataView::PeekAs<bool>(model, &value)) m_async = *value;
+  return false;
 }
 
 void TextureLoader::SetImage(const char* name) { SetImages({std::string(name != nullptr ? name : "")}); }

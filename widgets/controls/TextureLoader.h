@@ -23,6 +23,11 @@ class TextureLoader : public Plugin {
   void SetImage(const char* name);
   void SetImages(const std::vector<std::string>& names);
   void SetAsyncLoading(bool on) { m_async = on; }
+  // The model values "Images" (a name, or an array whose text items are taken in order) and
+  // "AsyncLoading".
+  void RegisterBindableProperties() override;
+  bool OnImagesData(DataView::IModel* model);
+  bool OnAsyncData(DataView::IModel* model);
   // Where the names are loaded; by default the texture manager of the parent widget's movie.
   void SetTextureManager(UI::TextureManager* manager) { m_pManager = manager; }
   const std::vector<std::string>& GetLoaded() const { return m_loaded; }

@@ -20,8 +20,10 @@
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
+#include "widgets/controls/TextureLoader.h"
 #include "widgets/controls/Time.h"
 #include "widgets/controls/VideoPlayer.h"
+#include "widgets/dataview/WrappedProperty.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace control_tests {
@@ -255,6 +257,24 @@ TEST_F(LabelMovieTest, BitmapWithoutTextureDrawsOnlyWithTheNullTextureSetting) {
   EXPECT_FALSE(bitmap.DrawShape());
 }
 
+TEST_F(LabelMovieTest, TextureLoaderFollowsItsNameList) {
+  UI::TextureManager manager(nullptr, "loader", nullptr);
+  TextureLoader loader("loader", nullptr);
+  loader.SetTextureManager(&manager);
+  loader.SetAsyncLoading(false);
+  loader.RegisterBindableProperties();
+  DataView::WrappedProperty<const char*> one("Flags.LIB");
+  ASSERT_NE(loader.FindDataRequester("Images"), nullptr);
+  loader.FindDataRequester("Images")->OnModelChanged(&one);
+  EXPECT_EQ(loader.GetLoaded(), (std::vector<std::string>{"Flags.LIB"}));
+  loader.SetImages({"a.dds", "", "b.dds"});
+  EXPECT_EQ(loader.GetLoaded(), (std::vector<std::string>{"a.dds", "b.dds"}));
+  // A model of another type changes nothing.
+  DataView::WrappedProperty<int> number(1);
+  loader.FindDataRequester("Images")->OnModelChanged(&number);
+  EXPECT_EQ(loader.GetLoaded().size(), 2u);
+}
+
 // ---- video
 
 TEST(VideoTexture, RectangleKeepsTheAspect) {
@@ -354,6 +374,15 @@ TEST(ClippedImages, DirectionTextsAndClipping) {
   EXPECT_FLOAT_EQ(out.x1, 50.0f);
   EXPECT_FLOAT_EQ(out.y0, 30.0f);
   EXPECT_FLOAT_EQ(out.y1, 40.0f);
+  // The model's values arrive through the image's data requests.
+  image.RegisterBindableProperties();
+  DataView::WrappedProperty<KIV::GVector2> percentage(KIV::GVector2{0.25f, 1.0f});
+  ASSERT_NE(image.FindDataRequester("Percentage"), nullptr);
+  image.FindDataRequester("Percentage")->OnModelChanged(&percentage);
+  EXPECT_FLOAT_EQ(image.GetPercentage().x, 0.25f);
+  DataView::WrappedProperty<int> wrongType(3);
+  image.FindDataRequester("Percentage")->OnModelChanged(&wrongType);
+  EXPECT_FLOAT_EQ(image.GetPercentage().x, 0.25f);
 }
 
 }  // namespace control_tests

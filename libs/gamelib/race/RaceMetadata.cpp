@@ -11,6 +11,7 @@
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
 #include "challenges/ChallengePlayElement.h"
+#include "challenges/CodriverComponent.h"
 #include "challenges/CheckpointManouver.h"
 #include "challenges/Manouver.h"
 #include "challenges/ManouverTracker.h"
@@ -437,6 +438,7 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &TrickRaceElementSettings::GetMetadata,
     &TrickVehicleElement::GetMetadata,
     &TrickVehicleElement::Properties::GetMetadata,
+    &CodriverComponent::GetMetadata,
     &InputFilter::AxisFilterProperties::GetMetadata,
     &InputFilter::Properties::GetMetadata,
     &GameVehicleProperties::GetMetadata,

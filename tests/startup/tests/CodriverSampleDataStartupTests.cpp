@@ -5,10 +5,12 @@
 
 #include <cstring>
 
+#include "challenges/CodriverComponent.h"
 #include "challenges/CodriverMessageNode.h"
 #include "challenges/CodriverPacenotesList.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/ComponentsManager.h"
 
 namespace {
 
@@ -44,6 +46,32 @@ TEST_F(CodriverSampleDataTest, TheSampleTrackNamesItsPaceNotesAndBothMessageFile
   ASSERT_NE(champ, nullptr);
   EXPECT_GE(champ->m_Children.Count(), 2);
   delete champ;
+}
+
+// The rally car's component set gives it a co-driver, which reads the sample track's notes at its
+// first start; the bikes ride without one.
+TEST_F(CodriverSampleDataTest, TheRallyCarGetsACodriverThatReadsTheTrackNotes) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  ComponentsManager* components = ComponentsManager::Load("Data/ComponentsConfiguration.xml");
+  ASSERT_NE(components, nullptr);
+  const CObjectId any("default");
+  auto* codriver = dynamic_cast<CodriverComponent*>(
+      components->FindComponent(CObjectId("Buggy"), any, any, CObjectId("Codriver")));
+  ASSERT_NE(codriver, nullptr);
+  EXPECT_EQ(components->FindComponent(CObjectId("MX250"), any, any, CObjectId("Codriver")), nullptr);
+
+  ResourceManagement::SceneFileTable files;
+  ASSERT_TRUE(files.AddLabel("CodriverPacenotesList", "xml"));
+  ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+  codriver->SetPacenotesListPath(files.GetPath("CodriverPacenotesList"));
+  codriver->Initialize();
+  ASSERT_NE(codriver->GetPacenotesController(), nullptr);
+  EXPECT_EQ(codriver->GetPacenotesController()->GetList().AudioNotes.Count(), 10);
+  // Without a vehicle on the track nothing is read yet.
+  codriver->Update();
+  EXPECT_FALSE(codriver->GetPacenotesController()->HasNotification());
+  codriver->SetPacenotesListPath(nullptr);
+  DestroyComponentsManager(components);
 }
 
 }  // namespace
