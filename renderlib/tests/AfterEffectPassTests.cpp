@@ -15,6 +15,7 @@
 #include "kiv/render/DirectionalLight.h"
 #include "renderlib/passes/AfterEffectPasses.h"
 #include "renderlib/targets/RenderTargetSet.h"
+#include "renderlib/world/WorldConfigXml.h"
 
 namespace afx_pass_tests {
 
@@ -53,6 +54,19 @@ TEST_F(AfterEffectPassTest, TheWorldRegistersTheMixerUnderItsClassId) {
   CWorldRenderSection* made = CWorldRenderSection::GetRegistry()->Create(0x26D07A82u);
   EXPECT_NE(dynamic_cast<AfxMixerRenderSection*>(made), nullptr);
   MemDelete(made);
+}
+
+TEST_F(AfterEffectPassTest, TheWorldDisablesAnAfterEffectWhoseSwitchIsOff) {
+  world.SetAfterEffectSwitch(Base3dWorld::kSwitchMixer, false);
+  sWorldRenderSectionXML record;
+  record.ClassId = static_cast<KIV::GInt>(SectionClass::kAfxMixer);
+  auto* mixer = dynamic_cast<AfxMixerRenderSection*>(world.CreateRenderSection(record));
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_TRUE(mixer->IsDisabled());
+  record.ClassId = static_cast<KIV::GInt>(SectionClass::kBloom);
+  auto* bloom = dynamic_cast<BloomRenderSection*>(world.CreateRenderSection(record));
+  ASSERT_NE(bloom, nullptr);
+  EXPECT_FALSE(bloom->IsDisabled()) << "the bloom switch is on";
 }
 
 TEST_F(AfterEffectPassTest, ADisabledPassRendersNothingAndBindsNothing) {

@@ -573,6 +573,21 @@ CWorldRenderSection* Base3dWorld::CreateRenderSection(const sWorldRenderSectionX
     RenderLibLog().Warning("render section %s: no section kind 0x%08X", name, classId);
     return nullptr;
   }
+  // An after-effect whose world switch is off starts disabled.
+  if (auto* afterEffect = dynamic_cast<IAfterEffectRenderSection*>(section)) {
+    struct KindSwitch {
+      KIV::uint32 classId;
+      int which;
+    };
+    static constexpr KindSwitch kSwitches[] = {
+        {SectionClass::kFog, kSwitchFog},       {SectionClass::kDepthOfField, kSwitchDepthOfField},
+        {SectionClass::kWaterDrop, kSwitchWaterDrops}, {SectionClass::kBloom, kSwitchBloom},
+        {SectionClass::kAfxMixer, kSwitchMixer}, {SectionClass::kMotionBlur, kSwitchMotionBlur},
+        {SectionClass::kRain, kSwitchRain}};
+    for (const KindSwitch& entry : kSwitches) {
+      if (entry.classId == classId && !GetAfterEffectSwitch(entry.which)) afterEffect->SetDisabled(true);
+    }
+  }
   const KIV::uint32 plugInId = record.Sorting != 0 ? static_cast<KIV::uint32>(record.Sorting)
                                                     : CWRSPlugInInterface::kSortId;
   const KIV::uint32 sorterId = record.Sorting != 0 ? static_cast<KIV::uint32>(record.SortingFunctor) : 0u;
