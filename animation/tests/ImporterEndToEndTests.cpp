@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "animation/actor/Actor.h"
 #include "animation/actor/NodeGroup.h"
 #include "animation/importer/ActorChunks.h"
@@ -27,8 +29,12 @@ struct RiderActorDeleter {
 };
 using RiderActorPtr = std::unique_ptr<AnimKit::Actor, RiderActorDeleter>;
 
+// A file of this process in the temporary folder: these tests may run side by side in other
+// processes (test shards, other builds) that write files of the same names.
+std::string TempPath(const char* name) { return ::testing::TempDir() + std::to_string(getpid()) + "_" + name; }
+
 std::string RunTool(const std::string& args) {
-  const std::string out = ::testing::TempDir() + "akitmake_out.txt";
+  const std::string out = TempPath("akitmake_out.txt");
   const std::string cmd = std::string("\"") + ZEPH_AKITMAKE + "\" " + args + " > \"" + out + "\" 2>&1";
   const int rc = std::system(cmd.c_str());
   std::ifstream in(out);
@@ -42,8 +48,8 @@ TEST(RiderActorFile, ToolWritesBothByteOrdersAndTheyLoadAlike) {
   AnimKitSamples::KitScope kit;
   ASSERT_TRUE(KIV::IFileSystem::MountDefaultFileSystem());
   const std::string source = std::string(ZEPH_DATA_DIR) + "/Data/Animation/Rider/Rider.akit";
-  const std::string little = ::testing::TempDir() + "Rider.xac";
-  const std::string big = ::testing::TempDir() + "RiderBig.xac";
+  const std::string little = TempPath("Rider.xac");
+  const std::string big = TempPath("RiderBig.xac");
   ASSERT_EQ(RunTool("\"" + source + "\" \"" + little + "\""), "");
   ASSERT_EQ(RunTool("--big-endian \"" + source + "\" \"" + big + "\""), "");
 
@@ -110,7 +116,7 @@ TEST(RiderActorFile, ToolWritesBothByteOrdersAndTheyLoadAlike) {
 }
 
 TEST(RiderActorFile, ToolRejectsBadDescriptionsNamingFileAndLine) {
-  const std::string path = ::testing::TempDir() + "bad.akit";
+  const std::string path = TempPath("bad.akit");
   struct Case {
     const char* text;
     const char* message;

@@ -216,14 +216,17 @@ bool VideoPlayer::Mute() {
 }
 
 void VideoPlayer::AfterDelivery(const CObjectId& id, const KIV::GVariant&, const CObjectId&) {
-  bool (VideoPlayer::*const commands[])() = {&VideoPlayer::Play, &VideoPlayer::Pause, &VideoPlayer::Stop,
-                                              &VideoPlayer::Rewind, &VideoPlayer::Mute};
   for (int i = 0; i < 5; ++i) {
-    if (id == CommandId(i)) {
-      (this->*commands[i])();
-      RaiseNotification(FinishId(i));
-      return;
+    if (id != CommandId(i)) continue;
+    switch (i) {
+      case 0: Play(); break;
+      case 1: Pause(); break;
+      case 2: Stop(); break;
+      case 3: Rewind(); break;
+      default: Mute(); break;
     }
+    RaiseNotification(FinishId(i));
+    return;
   }
 }
 
