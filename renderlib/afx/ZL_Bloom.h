@@ -144,6 +144,7 @@ class CZL_Bloom : public CZL_AbstractAfx {
   KIV::AFX_EffectBased_Bloom* GetEffect() const { return m_pEffect; }
   void SetCamera(KIV::CCamera* camera);
   void SetLight(KIV::CObject3d* light);
+  KIV::CObject3d* GetLight() const { return m_pLight; }
   // The colour tables are looked up here by the hash of their names (not held: the world's).
   void SetTextureList(const KIV::TManager<KIV::ITexture>* textures) { m_pTextures = textures; }
 

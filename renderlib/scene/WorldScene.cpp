@@ -280,13 +280,21 @@ void CWorldScene::BuildAfterEffectSlots() {
   CountMixers();
 }
 
+CZL_AbstractAfx* CWorldScene::GetAfterEffectController(int slot, int viewport) const {
+  if (slot < 0 || slot >= kAfterEffectSlotCount) return nullptr;
+  const AfterEffectSlotData& data = m_afterEffects[slot];
+  const bool kept = data.section != nullptr && viewport >= 0 && static_cast<size_t>(viewport) < data.controllers.size() &&
+                    data.controllers[static_cast<size_t>(viewport)] != nullptr;
+  return kept ? data.section->GetEffect(viewport) : nullptr;
+}
+
 void CWorldScene::CountMixers() {
   m_mixerCount = 0;
   for (const SceneSectionEntry& entry : m_entries) {
     if (entry.section->GetClassId() == SectionClass::kAfxMixer) ++m_mixerCount;
   }
-  for (CZL_AbstractAfx* controller : m_afterEffects[kSlotMixer].controllers) {
-    if (auto* mixer = dynamic_cast<CZL_AfxMixer*>(controller)) mixer->m_iCombiningSections = m_mixerCount;
+  for (int v = 0; v < static_cast<int>(m_afterEffects[kSlotMixer].controllers.size()); ++v) {
+    if (auto* mixer = dynamic_cast<CZL_AfxMixer*>(GetAfterEffectController(kSlotMixer, v))) mixer->m_iCombiningSections = m_mixerCount;
   }
 }
 

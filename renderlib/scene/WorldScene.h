@@ -191,12 +191,9 @@ class CWorldScene : public KIV::Object {
     return slot >= 0 && slot < kAfterEffectSlotCount ? m_afterEffects[slot].section : nullptr;
   }
   // The slot section's controller for the viewport (null for the slots without controllers).
-  CZL_AbstractAfx* GetAfterEffectController(int slot, int viewport) const {
-    if (slot < 0 || slot >= kAfterEffectSlotCount) return nullptr;
-    const std::vector<CZL_AbstractAfx*>& controllers = m_afterEffects[slot].controllers;
-    return viewport >= 0 && static_cast<size_t>(viewport) < controllers.size() ? controllers[static_cast<size_t>(viewport)]
-                                                                               : nullptr;
-  }
+  // Asked of the section each time: a pass shared by scenes of other viewport counts remakes its
+  // controllers when one of them resizes it.
+  CZL_AbstractAfx* GetAfterEffectController(int slot, int viewport) const;
   enum AfterEffectSlot : int {
     kSlotMotionBlur = 0,
     kSlotRain,

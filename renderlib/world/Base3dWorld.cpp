@@ -33,6 +33,7 @@
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/scene/Lighting.h"
 #include "renderlib/world/WorldConfigXml.h"
+#include "renderlib/passes/AfterEffectPasses.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/passes/VisibilityPasses.h"
 #include "renderlib/world/HeightMap.h"
@@ -367,6 +368,7 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   // The section kinds built so far, once per process.
   RegisterSorters();
   RegisterUtilityPasses();
+  RegisterAfterEffectPasses();
   RegisterVisibilityPasses();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
@@ -570,6 +572,21 @@ CWorldRenderSection* Base3dWorld::CreateRenderSection(const sWorldRenderSectionX
   if (section == nullptr) {
     RenderLibLog().Warning("render section %s: no section kind 0x%08X", name, classId);
     return nullptr;
+  }
+  // An after-effect whose world switch is off starts disabled.
+  if (auto* afterEffect = dynamic_cast<IAfterEffectRenderSection*>(section)) {
+    struct KindSwitch {
+      KIV::uint32 classId;
+      int which;
+    };
+    static constexpr KindSwitch kSwitches[] = {
+        {SectionClass::kFog, kSwitchFog},       {SectionClass::kDepthOfField, kSwitchDepthOfField},
+        {SectionClass::kWaterDrop, kSwitchWaterDrops}, {SectionClass::kBloom, kSwitchBloom},
+        {SectionClass::kAfxMixer, kSwitchMixer}, {SectionClass::kMotionBlur, kSwitchMotionBlur},
+        {SectionClass::kRain, kSwitchRain}};
+    for (const KindSwitch& entry : kSwitches) {
+      if (entry.classId == classId && !GetAfterEffectSwitch(entry.which)) afterEffect->SetDisabled(true);
+    }
   }
   const KIV::uint32 plugInId = record.Sorting != 0 ? static_cast<KIV::uint32>(record.Sorting)
                                                     : CWRSPlugInInterface::kSortId;

@@ -295,6 +295,19 @@ class Base3dWorld : public KIV::CWorld {
   void SetColorTables(const std::vector<KIV::uint64>& ids);
   KIV::ITexture* GetColorTable(KIV::uint64 id) const;
   int GetColorTableCount() const { return static_cast<int>(m_colorTables.size()); }
+  // Per viewport, written by the bloom pass for the sky passes: the measured light factor and the
+  // exposure correction (1 and 1 for a viewport the bloom never wrote).
+  void SetViewportBloomValues(int viewport, float lightFactor, float exposure) {
+    if (viewport < 0) return;
+    if (static_cast<size_t>(viewport) >= m_viewportBloom.size()) m_viewportBloom.resize(static_cast<size_t>(viewport) + 1, {1.0f, 1.0f});
+    m_viewportBloom[static_cast<size_t>(viewport)] = {lightFactor, exposure};
+  }
+  float GetViewportLightFactor(int viewport) const {
+    return viewport >= 0 && static_cast<size_t>(viewport) < m_viewportBloom.size() ? m_viewportBloom[static_cast<size_t>(viewport)].first : 1.0f;
+  }
+  float GetViewportExposure(int viewport) const {
+    return viewport >= 0 && static_cast<size_t>(viewport) < m_viewportBloom.size() ? m_viewportBloom[static_cast<size_t>(viewport)].second : 1.0f;
+  }
 
   // The world's global shader parameters.
   MaterialBindingList& GetGlobalParameters() { return m_globalParameters; }
@@ -630,6 +643,7 @@ class Base3dWorld : public KIV::CWorld {
   KIV::Material* m_pLowResMaterial = nullptr;
   bool m_bSchedulersStarted = false;
   KIV::CWorld* m_pSourceWorld = nullptr;  // one reference
+  std::vector<std::pair<float, float>> m_viewportBloom;
   std::vector<std::pair<KIV::uint64, KIV::ITexture*>> m_colorTables;  // sorted by id; the world's textures
   std::vector<ViewportRecord> m_viewports;
   float m_fFieldOfView = 60.0f;

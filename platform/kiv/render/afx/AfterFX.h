@@ -230,9 +230,38 @@ class KIV_API AFX_EffectBased_Bloom : public AfterFXBase {
   void SetCLUTFirstTextureWeight(float weight, uint32 viewport) { Note("SetCLUTFirstTextureWeight", {weight, float(viewport)}); }
   void SetExposureCorrection(float correction, uint32 viewport) { Note("SetExposureCorrection", {correction, float(viewport)}); }
   void Reset(uint32 viewport) { Note("Reset", {float(viewport)}); }
+  // The work targets: the two bloom targets, the colour-table target and the luminance targets
+  // (held; the viewport count noted).
+  void Initialize(uint32 viewports, ITexture* aux1, ITexture* aux2, ITexture* table, ITexture* const* luminance,
+                  int luminanceCount) {
+    Note("Initialize", {float(viewports), float(luminanceCount)});
+    m_inputs.Set(kSlotAux1, aux1);
+    m_inputs.Set(kSlotAux2, aux2);
+    m_inputs.Set(kSlotTable, table);
+    for (int i = 0; i < luminanceCount && i < 3; ++i) m_inputs.Set(kSlotLuminance + i, luminance[i]);
+  }
+  ITexture* GetWorkTarget(int slot) const { return m_inputs.Get(slot); }
+  // The scene colour the bloom starts from (held).
+  void SetInputTexture(ITexture* texture) { m_inputs.Set(kSlotInput, texture); }
+  ITexture* GetInputTexture() const { return m_inputs.Get(kSlotInput); }
+  // User sources 0 to 2 of each viewport (held) and their source type.
+  void SetUserSource(int source, ITexture* texture, int type, uint32 viewport) {
+    m_inputs.Set(kSlotUserSources + int(viewport) * 3 + source, texture);
+    m_sourceTypes[int(viewport) * 3 + source] = type;
+  }
+  ITexture* GetUserSource(int source, uint32 viewport) const {
+    return m_inputs.Get(kSlotUserSources + int(viewport) * 3 + source);
+  }
+  int GetUserSourceType(int source, uint32 viewport) const {
+    auto it = m_sourceTypes.find(int(viewport) * 3 + source);
+    return it != m_sourceTypes.end() ? it->second : 0;
+  }
+  enum : int { kSlotAux1 = 0, kSlotAux2, kSlotTable, kSlotLuminance, kSlotInput = 6, kSlotUserSources = 8 };
 
  private:
   AfxTextureSlots m_tables;
+  AfxTextureSlots m_inputs;
+  std::map<int, int> m_sourceTypes;
   std::map<uint32, float> m_weights;
 };
 
@@ -263,9 +292,30 @@ class KIV_API AFX_EffectBased_Mixer : public AfterFXBase {
     Note("SetFogFalloff", {values[0], values[1], values[2], values[3], absolute ? 1.0f : 0.0f});
   }
   void SetGlowValue(float value) { Note("SetGlowValue", {value}); }
+  void Initialize() { Note("Initialize", {}); }
+  // The textures the mixer composes from (held): the scene colour and depth, the bloom result, the
+  // two depth-of-field downsamples, the particles and the radial-glow mask.
+  enum InputSlot : int {
+    kInputColour = 0,
+    kInputDepth,
+    kInputBloom,
+    kInputDofDownsampled,
+    kInputDofAux,
+    kInputParticles,
+    kInputRadialGlowMask,
+    kInputNoise0,
+    kInputNoise1,
+  };
+  void SetInputTexture(int slot, ITexture* texture) { m_inputs.Set(slot, texture); }
+  ITexture* GetInputTexture(int slot) const { return m_inputs.Get(slot); }
+  void SetDofNoiseTextures(ITexture* first, ITexture* second) {
+    m_inputs.Set(kInputNoise0, first);
+    m_inputs.Set(kInputNoise1, second);
+  }
 
  private:
   AfxTextureSlots m_tables;
+  AfxTextureSlots m_inputs;
 };
 
 class KIV_API AFX_EffectBased_Upscaler : public AfterFXBase {
