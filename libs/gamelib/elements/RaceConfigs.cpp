@@ -128,14 +128,8 @@ void RaceConfSet::Destroy(RaceConfSet* set) {
   MemDelete(set);
 }
 
-RaceConfigManager::~RaceConfigManager() {
-  for (RaceConfSet* set : m_Replaced) RaceConfSet::Destroy(set);
-}
-
 bool RaceConfigManager::Load(const char* fileName) {
-  if (m_pSet != nullptr && m_bSetLoaded) m_Replaced.push_back(m_pSet);
   m_pSet = nullptr;
-  m_bSetLoaded = false;
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
   CZL_XmlDoc* doc = fileName != nullptr && manager != nullptr ? manager->OpenDocument(fileName, true) : nullptr;
   void* read = nullptr;
@@ -150,7 +144,6 @@ bool RaceConfigManager::Load(const char* fileName) {
     }
   }
   m_pSet = static_cast<RaceConfSet*>(read);
-  m_bSetLoaded = m_pSet != nullptr;
   if (m_pSet != nullptr) RefuseBrokenConfigs(*m_pSet, fileName, doc->GetRoot());
   if (doc != nullptr) manager->Close(doc);
   if (m_pSet == nullptr) {

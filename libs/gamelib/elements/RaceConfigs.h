@@ -2,8 +2,6 @@
 // The race configurations: every race is assembled from the configuration its race settings'
 // "GameMode" names (its state machine's states and initial state, its global race elements). The
 // program reads them once at start-up from "Data\\Race\\RaceConfigs.xml" and keeps them to its end.
-#include <vector>
-
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/play/PlayElement.h"
 #include "kiv/core/Singleton.h"
@@ -37,11 +35,10 @@ class RaceConfigManager : public KIV::TSingleton<RaceConfigManager> {
  public:
   static constexpr const char* kFileName = "Data\\Race\\RaceConfigs.xml";
 
-  // Frees the sets that loads replaced (the held one stays its holder's to free, as before).
-  virtual ~RaceConfigManager();
+  virtual ~RaceConfigManager() = default;
 
-  // Reads the file into a new set, which replaces the held one (a set read by an earlier load is kept
-  // until the manager goes: races may still point into it). False, and no set held, when the file cannot be read or its root element
+  // Reads the file into a new set, which replaces the held one (the old set is not freed: races may
+  // still point into it). False, and no set held, when the file cannot be read or its root element
   // is not "RaceConfSet". A configuration whose state machine could never run is refused (an error
   // names it) and the others are kept.
   bool Load(const char* fileName);
@@ -50,10 +47,7 @@ class RaceConfigManager : public KIV::TSingleton<RaceConfigManager> {
   // The document the set was read from (optional) gives the names the errors print.
   static int RefuseBrokenConfigs(RaceConfSet& set, const char* fileName, CZL_XmlElement* document = nullptr);
   // Holds the set (configurations assembled in memory) in place of the held one, which is not freed.
-  void Adopt(RaceConfSet* set) {
-    m_pSet = set;
-    m_bSetLoaded = false;
-  }
+  void Adopt(RaceConfSet* set) { m_pSet = set; }
   // The first configuration whose "Mode" is the identifier and that was not refused, or null (also
   // without a set).
   ::RaceConfig* FindRaceConfig(const CObjectId& mode) const;
@@ -64,8 +58,4 @@ class RaceConfigManager : public KIV::TSingleton<RaceConfigManager> {
   RaceConfigManager() = default;
 
   RaceConfSet* m_pSet = nullptr;
-  // Whether m_pSet was read by Load (an adopted set belongs to whoever adopted it).
-  bool m_bSetLoaded = false;
-  // The loaded sets that later loads replaced.
-  std::vector<RaceConfSet*> m_Replaced;
 };
