@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const char* path = "actor_file_fuzz.bin";
   if (FILE* f = std::fopen(path, "wb")) {
-    std::fwrite(file.data(), 1, file.size(), f);
+    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
     importer->DetermineFileType(path);
     std::remove(path);
