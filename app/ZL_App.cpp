@@ -195,6 +195,14 @@ CZL_App::~CZL_App() {
     CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
   }
   if (m_pPlayer) m_pPlayer->SetTransitionBehaviour(nullptr);
+  // The race configurations the start read, unless something else has replaced them since.
+  if (m_pRaceConfigs != nullptr && RaceConfigManager::HasInstance()) {
+    RaceConfigManager* races = RaceConfigManager::GetInstance();
+    if (races->GetSet() == m_pRaceConfigs) {
+      races->Adopt(nullptr);
+      RaceConfSet::Destroy(m_pRaceConfigs);
+    }
+  }
   if (g_pZLApp == this) g_pZLApp = nullptr;
 }
 
@@ -312,7 +320,9 @@ void CZL_App::Start() {
   // The content browser's sources, configured after the save system whose flows they run.
   if (ContentBrowser* browser = ContentBrowser::GetInstance()) browser->LoadSources(m_pEngine, ContentBrowser::kConfigFile);
   // The race configurations, kept for the program's life: every race finds its own among them.
-  if (RaceConfigManager* races = RaceConfigManager::GetInstance()) races->Load(RaceConfigManager::kFileName);
+  if (RaceConfigManager* races = RaceConfigManager::GetInstance()) {
+    if (races->Load(RaceConfigManager::kFileName)) m_pRaceConfigs = races->GetSet();
+  }
   StartInputConfiguration();
   if (newDirector) m_pDirector->Init();
 

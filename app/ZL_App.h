@@ -21,6 +21,7 @@ class GraphicResourceManagerBase;
 }
 class CGDController;
 class CZL_ZPlayer;
+class RaceConfSet;
 class CZL_ZFSMTransitionBehaviour;
 class DefaultTextsManager;
 namespace CollisionLib {
@@ -166,6 +167,8 @@ class CZL_App : public IObject {
   // The texts manager over the player's text dictionaries (goes before the player).
   std::unique_ptr<DefaultTextsManager> m_pTexts;
   bool m_bQAPlaceholder = false;
+  // The race configurations the start read; they go with the application, whose races are over by then.
+  RaceConfSet* m_pRaceConfigs = nullptr;
   KIV::CInputActionMap m_GameActionMap{"GameActionMap"};
   KIV::uint32 m_uLastFrameId = 0;
   KIV::uint32 m_uFramesToLoadingEnd = 0;
