@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "cameralib/BehaviourRecordClass.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/RecordInstancers.h"
@@ -16,14 +17,6 @@ namespace {
 
 #define ZL_MEMBER(P, m) offsetof(P, m), sizeof(P::m)
 
-template <class P, int kCount, class Filler>
-KIV::Metadata::Class* DescribeCollisionRecord(const char* name, ECameraType type, Filler&& filler) {
-  static const RecordInstancer<P> s_instancer;
-  static const KIV::uint64 s_classId = GetCameraTypeId(type).ToUInt64();
-  ClassInfo info{name, CZL_Behaviour::SZL_Params::GetMetadata(), s_classId, nullptr, &s_instancer};
-  return DescribeClass<P, kCount>(info, static_cast<Filler&&>(filler));
-}
-
 }  // namespace
 
 // ---- collision ----------------------------------------------------------------------------------------
@@ -35,7 +28,7 @@ CZL_BehavCollision::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavCollision::SZL_Params::GetMetadata() {
   using P = CZL_BehavCollision::SZL_Params;
-  return DescribeCollisionRecord<P, 14>("cameralib::CZL_BehavCollisionSZL_Params", ECameraType::BehavCollision,
+  return DescribeBehaviourRecord<P, 14>("cameralib::CZL_BehavCollisionSZL_Params", ECameraType::BehavCollision,
                                         [](ClassProperties& p) {
     p.Add<GReal>("m_fCollTrackThreshold", ZL_MEMBER(P, m_fCollTrackThreshold));
     p.Add<GReal>("m_fMaxHeightFromFloor", ZL_MEMBER(P, m_fMaxHeightFromFloor));
@@ -63,7 +56,7 @@ CZL_BehavNearRectCollision::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavNearRectCollision::SZL_Params::GetMetadata() {
   using P = CZL_BehavNearRectCollision::SZL_Params;
-  return DescribeCollisionRecord<P, 5>("cameralib::CZL_BehavNearRectCollisionSZL_Params",
+  return DescribeBehaviourRecord<P, 5>("cameralib::CZL_BehavNearRectCollisionSZL_Params",
                                        ECameraType::BehavNearRectCollision, [](ClassProperties& p) {
     p.Add<GReal>("m_fCollTrackThreshold", ZL_MEMBER(P, m_fCollTrackThreshold));
     p.Add<GReal>("m_fMaxHeightFromFloor", ZL_MEMBER(P, m_fMaxHeightFromFloor));
@@ -82,7 +75,7 @@ CZL_BehavPhotoModeCollision::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavPhotoModeCollision::SZL_Params::GetMetadata() {
   using P = CZL_BehavPhotoModeCollision::SZL_Params;
-  return DescribeCollisionRecord<P, 16>("cameralib::CZL_BehavPhotoModeCollisionSZL_Params",
+  return DescribeBehaviourRecord<P, 16>("cameralib::CZL_BehavPhotoModeCollisionSZL_Params",
                                         ECameraType::BehavPhotoModeCollision, [](ClassProperties& p) {
     p.Add<GReal>("m_fMinHeightFromTerrain", ZL_MEMBER(P, m_fMinHeightFromTerrain));
     p.Add<GReal>("m_fMaxHeightFromTerrain", ZL_MEMBER(P, m_fMaxHeightFromTerrain));
@@ -112,7 +105,7 @@ CZL_BellEdgeEllipseCollision::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BellEdgeEllipseCollision::SZL_Params::GetMetadata() {
   using P = CZL_BellEdgeEllipseCollision::SZL_Params;
-  return DescribeCollisionRecord<P, 5>("cameralib::CZL_BellEdgeEllipseCollisionSZL_Params",
+  return DescribeBehaviourRecord<P, 5>("cameralib::CZL_BellEdgeEllipseCollisionSZL_Params",
                                        ECameraType::BellEdgeEllipseCollision, [](ClassProperties& p) {
     p.Add<GVector3>("m_vObstacleRadii", ZL_MEMBER(P, m_vObstacleRadii));
     p.Add<GVector3>("m_vObstacleLocalOffset", ZL_MEMBER(P, m_vObstacleLocalOffset));
@@ -136,7 +129,7 @@ CZL_BehavObstacleReactor::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavObstacleReactor::SZL_Params::GetMetadata() {
   using P = CZL_BehavObstacleReactor::SZL_Params;
-  return DescribeCollisionRecord<P, 3>("cameralib::CZL_BehavObstacleReactorSZL_Params",
+  return DescribeBehaviourRecord<P, 3>("cameralib::CZL_BehavObstacleReactorSZL_Params",
                                        ECameraType::BehavObstacleReactor, [](ClassProperties& p) {
     p.Add<GChar[32]>("m_sReaction", ZL_MEMBER(P, m_sReaction));
     p.Add<GVector3>("m_vObstacleRadii", ZL_MEMBER(P, m_vObstacleRadii));

@@ -1,6 +1,7 @@
 // How the framing, focal, zoom and motion behaviours' records are described to the reflection layer.
 #include <cstddef>
 
+#include "cameralib/BehaviourRecordClass.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/KeyFramedFunction.h"
@@ -20,14 +21,6 @@ namespace cameralib {
 namespace {
 
 #define ZL_MEMBER(P, m) offsetof(P, m), sizeof(P::m)
-
-template <class P, int kCount, class Filler>
-KIV::Metadata::Class* DescribeFramingRecord(const char* name, ECameraType type, Filler&& filler) {
-  static const RecordInstancer<P> s_instancer;
-  static const KIV::uint64 s_classId = GetCameraTypeId(type).ToUInt64();
-  ClassInfo info{name, CZL_Behaviour::SZL_Params::GetMetadata(), s_classId, nullptr, &s_instancer};
-  return DescribeClass<P, kCount>(info, static_cast<Filler&&>(filler));
-}
 
 // A key-framed function the reader made for a record goes back through its class.
 template <class F>
@@ -58,7 +51,7 @@ CZL_BehavAutoFocal::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavAutoFocal::SZL_Params::GetMetadata() {
   using P = CZL_BehavAutoFocal::SZL_Params;
-  return DescribeFramingRecord<P, 2>("cameralib::CZL_BehavAutoFocalSZL_Params", ECameraType::BehavAutoFocal,
+  return DescribeBehaviourRecord<P, 2>("cameralib::CZL_BehavAutoFocalSZL_Params", ECameraType::BehavAutoFocal,
                                      [](ClassProperties& p) {
     p.Add<GReal>("m_fFocalWidth", ZL_MEMBER(P, m_fFocalWidth));
     p.Add<GInt>("m_iTargetPartIndex", ZL_MEMBER(P, m_iTargetPartIndex));
@@ -72,7 +65,7 @@ CZL_BehavSpeedToFocal::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavSpeedToFocal::SZL_Params::GetMetadata() {
   using P = CZL_BehavSpeedToFocal::SZL_Params;
-  return DescribeFramingRecord<P, 4>("cameralib::CZL_BehavSpeedToFocalSZL_Params", ECameraType::BehavSpeedToFocal,
+  return DescribeBehaviourRecord<P, 4>("cameralib::CZL_BehavSpeedToFocalSZL_Params", ECameraType::BehavSpeedToFocal,
                                      [](ClassProperties& p) {
     p.AddUnit<GReal>("MinSpeedFocal", ZL_MEMBER(P, MinSpeedFocal), KIV::Metadata::kXmlAngle);
     p.AddUnit<GReal>("MaxSpeedFocal", ZL_MEMBER(P, MaxSpeedFocal), KIV::Metadata::kXmlAngle);
@@ -88,7 +81,7 @@ CZL_NearplaneAdjuster::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_NearplaneAdjuster::SZL_Params::GetMetadata() {
   using P = CZL_NearplaneAdjuster::SZL_Params;
-  return DescribeFramingRecord<P, 3>("cameralib::CZL_NearplaneAdjusterSZL_Params", ECameraType::NearplaneAdjuster,
+  return DescribeBehaviourRecord<P, 3>("cameralib::CZL_NearplaneAdjusterSZL_Params", ECameraType::NearplaneAdjuster,
                                      [](ClassProperties& p) {
     p.Add<GReal>("m_MinNearPlane", ZL_MEMBER(P, m_MinNearPlane));
     p.Add<GReal>("m_MaxNearPlane", ZL_MEMBER(P, m_MaxNearPlane));
@@ -107,7 +100,7 @@ CZL_BehavQuickWatch::SZL_Params::~SZL_Params() {
 
 KIV::Metadata::Class* CZL_BehavQuickWatch::SZL_Params::GetMetadata() {
   using P = CZL_BehavQuickWatch::SZL_Params;
-  return DescribeFramingRecord<P, 15>("cameralib::CZL_BehavQuickWatchSZL_Params", ECameraType::BehavQuickWatch,
+  return DescribeBehaviourRecord<P, 15>("cameralib::CZL_BehavQuickWatchSZL_Params", ECameraType::BehavQuickWatch,
                                       [](ClassProperties& p) {
     p.Add<GChar*>("m_szInputScript", ZL_MEMBER(P, m_szInputScript));
     p.Add<GChar*>("m_szPositiveCommand", ZL_MEMBER(P, m_szPositiveCommand));
@@ -135,7 +128,7 @@ CZL_Behav2DQuickWatch::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_Behav2DQuickWatch::SZL_Params::GetMetadata() {
   using P = CZL_Behav2DQuickWatch::SZL_Params;
-  return DescribeFramingRecord<P, 6>("cameralib::CZL_Behav2DQuickWatchSZL_Params", ECameraType::Behav2DQuickWatch,
+  return DescribeBehaviourRecord<P, 6>("cameralib::CZL_Behav2DQuickWatchSZL_Params", ECameraType::Behav2DQuickWatch,
                                      [](ClassProperties& p) {
     p.Add<CZL_Input::SZL_Params>("m_Horizontal", ZL_MEMBER(P, m_Horizontal));
     p.Add<CZL_Input::SZL_Params>("m_FrontBack", ZL_MEMBER(P, m_FrontBack));
@@ -153,7 +146,7 @@ CZL_DirAlignCamBehav::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_DirAlignCamBehav::SZL_Params::GetMetadata() {
   using P = CZL_DirAlignCamBehav::SZL_Params;
-  return DescribeFramingRecord<P, 7>("CZL_DirAlignCamBehav", ECameraType::DirAlignCamBehav, [](ClassProperties& p) {
+  return DescribeBehaviourRecord<P, 7>("CZL_DirAlignCamBehav", ECameraType::DirAlignCamBehav, [](ClassProperties& p) {
     p.Add<GReal>("m_fCameraDistance", ZL_MEMBER(P, m_fCameraDistance));
     p.Add<GReal>("m_fTargetDistance", ZL_MEMBER(P, m_fTargetDistance));
     p.Add<GString>("m_sDirectionQuery", ZL_MEMBER(P, m_sDirectionQuery));
@@ -171,7 +164,7 @@ CZL_BehavConstantRotation::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavConstantRotation::SZL_Params::GetMetadata() {
   using P = CZL_BehavConstantRotation::SZL_Params;
-  return DescribeFramingRecord<P, 3>("cameralib::CZL_BehavConstantRotationSZL_Params",
+  return DescribeBehaviourRecord<P, 3>("cameralib::CZL_BehavConstantRotationSZL_Params",
                                      ECameraType::BehavConstantRotation, [](ClassProperties& p) {
     p.Add<GReal>("m_fDegreesPerSeconds", ZL_MEMBER(P, m_fDegreesPerSeconds));
     p.Add<GVector3>("m_vAxis", ZL_MEMBER(P, m_vAxis));
@@ -188,7 +181,7 @@ CZL_BehavExtraFocal::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavExtraFocal::SZL_Params::GetMetadata() {
   using P = CZL_BehavExtraFocal::SZL_Params;
-  return DescribeFramingRecord<P, 2>("cameralib::CZL_BehavExtraFocalSZL_Params", ECameraType::BehavExtraFocal,
+  return DescribeBehaviourRecord<P, 2>("cameralib::CZL_BehavExtraFocalSZL_Params", ECameraType::BehavExtraFocal,
                                      [](ClassProperties& p) {
     p.Add<GReal>("m_fExtraDegFocal", ZL_MEMBER(P, m_fExtraDegFocal));
     p.Add<CZL_FunctionalDependency::SZL_Params>("m_sDependency", ZL_MEMBER(P, m_sDependency));
@@ -200,7 +193,7 @@ CZL_BehavZoom::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavZoom::SZL_Params::GetMetadata() {
   using P = CZL_BehavZoom::SZL_Params;
-  return DescribeFramingRecord<P, 5>("cameralib::CZL_BehavZoomSZL_Params", ECameraType::BehavZoom,
+  return DescribeBehaviourRecord<P, 5>("cameralib::CZL_BehavZoomSZL_Params", ECameraType::BehavZoom,
                                      [](ClassProperties& p) {
     p.Add<CZL_ExtendedInput::SZL_Params>("m_sZoomControl", ZL_MEMBER(P, m_sZoomControl));
     p.Add<GBool>("PreserveInitialValue", ZL_MEMBER(P, PreserveInitialValue));
@@ -217,7 +210,7 @@ CZL_BehavReplayZoom::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavReplayZoom::SZL_Params::GetMetadata() {
   using P = CZL_BehavReplayZoom::SZL_Params;
-  return DescribeFramingRecord<P, 8>("cameralib::CZL_BehavReplayZoomSZL_Params", ECameraType::BehavReplayZoom,
+  return DescribeBehaviourRecord<P, 8>("cameralib::CZL_BehavReplayZoomSZL_Params", ECameraType::BehavReplayZoom,
                                      [](ClassProperties& p) {
     p.Add<GReal>("m_fTargetHalfSize", ZL_MEMBER(P, m_fTargetHalfSize));
     p.Add<GReal>("m_fNominalNearPlane", ZL_MEMBER(P, m_fNominalNearPlane));
@@ -238,7 +231,7 @@ CZL_BehavRotation::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_BehavRotation::SZL_Params::GetMetadata() {
   using P = CZL_BehavRotation::SZL_Params;
   using X = CZL_ExtendedInput::SZL_Params;
-  return DescribeFramingRecord<P, 18>("cameralib::CZL_BehavRotationSZL_Params", ECameraType::BehavRotation,
+  return DescribeBehaviourRecord<P, 18>("cameralib::CZL_BehavRotationSZL_Params", ECameraType::BehavRotation,
                                       [](ClassProperties& p) {
     p.Add<X>("m_sHorizontalConfig", ZL_MEMBER(P, m_sHorizontalConfig));
     p.Add<X>("m_sVerticalConfig", ZL_MEMBER(P, m_sVerticalConfig));
@@ -267,7 +260,7 @@ CZL_BehavRoll::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_BehavRoll::SZL_Params::GetMetadata() {
   using P = CZL_BehavRoll::SZL_Params;
   using X = CZL_ExtendedInput::SZL_Params;
-  return DescribeFramingRecord<P, 9>("cameralib::CZL_BehavRollSZL_Params", ECameraType::BehavRoll,
+  return DescribeBehaviourRecord<P, 9>("cameralib::CZL_BehavRollSZL_Params", ECameraType::BehavRoll,
                                      [](ClassProperties& p) {
     p.Add<X>("m_sHorizontalConfig", ZL_MEMBER(P, m_sHorizontalConfig));
     p.Add<X>("m_sVerticalConfig", ZL_MEMBER(P, m_sVerticalConfig));
@@ -287,7 +280,7 @@ CZL_BehavMover::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_BehavMover::SZL_Params::GetMetadata() {
   using P = CZL_BehavMover::SZL_Params;
   using X = CZL_ExtendedInput::SZL_Params;
-  return DescribeFramingRecord<P, 8>("cameralib::CZL_BehavMoverSZL_Params", ECameraType::BehavMover,
+  return DescribeBehaviourRecord<P, 8>("cameralib::CZL_BehavMoverSZL_Params", ECameraType::BehavMover,
                                      [](ClassProperties& p) {
     p.Add<X>("m_sVerticalMoveConfig", ZL_MEMBER(P, m_sVerticalMoveConfig));
     p.Add<X>("m_sHorizontalMoveConfig", ZL_MEMBER(P, m_sHorizontalMoveConfig));
@@ -308,7 +301,7 @@ CZL_BehavCameraModifier::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_BehavCameraModifier::SZL_Params::GetMetadata() {
   using P = CZL_BehavCameraModifier::SZL_Params;
   using D = CZL_FunctionalDependency::SZL_Params;
-  return DescribeFramingRecord<P, 5>("cameralib::CZL_BehavCameraModifierSZL_Params", ECameraType::BehavCameraModifier,
+  return DescribeBehaviourRecord<P, 5>("cameralib::CZL_BehavCameraModifierSZL_Params", ECameraType::BehavCameraModifier,
                                      [](ClassProperties& p) {
     p.Add<D>("m_sDependency", ZL_MEMBER(P, m_sDependency));
     p.Add<D>("m_sExtraDependency", ZL_MEMBER(P, m_sExtraDependency));
@@ -325,7 +318,7 @@ CZL_BehavAnimOffset::SZL_Params::~SZL_Params() { DestroyKeyFramedFunction(m_pOff
 
 KIV::Metadata::Class* CZL_BehavAnimOffset::SZL_Params::GetMetadata() {
   using P = CZL_BehavAnimOffset::SZL_Params;
-  return DescribeFramingRecord<P, 2>("AnimOffset", ECameraType::BehavAnimOffset, [](ClassProperties& p) {
+  return DescribeBehaviourRecord<P, 2>("AnimOffset", ECameraType::BehavAnimOffset, [](ClassProperties& p) {
     p.Add<GBool>("m_bLocalToTarget", ZL_MEMBER(P, m_bLocalToTarget));
     p.Add<KeyFramedFunction_GVector3*>("m_pOffsetFunction", ZL_MEMBER(P, m_pOffsetFunction));
   });
@@ -342,7 +335,7 @@ CZL_BehavAnimPosition::SZL_Params::~SZL_Params() {
 
 KIV::Metadata::Class* CZL_BehavAnimPosition::SZL_Params::GetMetadata() {
   using P = CZL_BehavAnimPosition::SZL_Params;
-  return DescribeFramingRecord<P, 9>("AnimPosition", ECameraType::BehavAnimPosition, [](ClassProperties& p) {
+  return DescribeBehaviourRecord<P, 9>("AnimPosition", ECameraType::BehavAnimPosition, [](ClassProperties& p) {
     p.Add<KeyFramedFunction_GVector3*>("m_pPositionFunction", ZL_MEMBER(P, m_pPositionFunction));
     p.Add<KeyFramedFunction_GVector3*>("m_pInterestFunction", ZL_MEMBER(P, m_pInterestFunction));
     p.Add<KeyFramedFunction_GReal*>("m_pRollFunction", ZL_MEMBER(P, m_pRollFunction));
@@ -362,7 +355,7 @@ CZL_BehavAnimZoom::SZL_Params::~SZL_Params() { DestroyKeyFramedFunction(m_pZoomF
 
 KIV::Metadata::Class* CZL_BehavAnimZoom::SZL_Params::GetMetadata() {
   using P = CZL_BehavAnimZoom::SZL_Params;
-  return DescribeFramingRecord<P, 1>("AnimZoom", ECameraType::BehavAnimZoom, [](ClassProperties& p) {
+  return DescribeBehaviourRecord<P, 1>("AnimZoom", ECameraType::BehavAnimZoom, [](ClassProperties& p) {
     p.Add<KeyFramedFunction_GReal*>("m_pZoomFunction", ZL_MEMBER(P, m_pZoomFunction));
   });
 }

@@ -1,6 +1,7 @@
 // How the shake, vibration and noise records are described to the reflection layer.
 #include <cstddef>
 
+#include "cameralib/BehaviourRecordClass.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/ShakeBehaviours.h"
@@ -14,14 +15,6 @@ namespace cameralib {
 namespace {
 
 #define ZL_MEMBER(P, m) offsetof(P, m), sizeof(P::m)
-
-template <class P, int kCount, class Filler>
-KIV::Metadata::Class* DescribeShakeRecord(const char* name, ECameraType type, Filler&& filler) {
-  static const RecordInstancer<P> s_instancer;
-  static const KIV::uint64 s_classId = GetCameraTypeId(type).ToUInt64();
-  ClassInfo info{name, CZL_Behaviour::SZL_Params::GetMetadata(), s_classId, nullptr, &s_instancer};
-  return DescribeClass<P, kCount>(info, static_cast<Filler&&>(filler));
-}
 
 }  // namespace
 
@@ -44,7 +37,7 @@ CZL_BehavProximityShaker::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavProximityShaker::SZL_Params::GetMetadata() {
   using P = CZL_BehavProximityShaker::SZL_Params;
-  return DescribeShakeRecord<P, 10>("cameralib::CZL_BehavProximityShakerSZL_Params", ECameraType::BehavProximityShaker,
+  return DescribeBehaviourRecord<P, 10>("cameralib::CZL_BehavProximityShakerSZL_Params", ECameraType::BehavProximityShaker,
                                     [](ClassProperties& p) {
     p.AddEnum<ShakeType>("m_ShakeType", ZL_MEMBER(P, m_ShakeType));
     p.Add<GBool>("m_bEnableMotionBlur", ZL_MEMBER(P, m_bEnableMotionBlur));
@@ -68,7 +61,7 @@ CZL_BehavLandingShake::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavLandingShake::SZL_Params::GetMetadata() {
   using P = CZL_BehavLandingShake::SZL_Params;
-  return DescribeShakeRecord<P, 9>("cameralib::CZL_BehavLandingShakeSZL_Params", ECameraType::BehavLandingShake,
+  return DescribeBehaviourRecord<P, 9>("cameralib::CZL_BehavLandingShakeSZL_Params", ECameraType::BehavLandingShake,
                                    [](ClassProperties& p) {
     p.Add<GReal>("m_fMinDeltaSpeed", ZL_MEMBER(P, m_fMinDeltaSpeed));
     p.Add<GReal>("m_fMaxDeltaSpeed", ZL_MEMBER(P, m_fMaxDeltaSpeed));
@@ -95,7 +88,7 @@ CZL_BehavShake::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_BehavShake::SZL_Params::GetMetadata() {
   using P = CZL_BehavShake::SZL_Params;
   using D = CZL_FunctionalDependency::SZL_Params;
-  return DescribeShakeRecord<P, 16>("cameralib::CZL_BehavShakeSZL_Params", ECameraType::BehavShake,
+  return DescribeBehaviourRecord<P, 16>("cameralib::CZL_BehavShakeSZL_Params", ECameraType::BehavShake,
                                     [](ClassProperties& p) {
     p.Add<GBool>("m_bTargetVibration", ZL_MEMBER(P, m_bTargetVibration));
     p.Add<GBool>("m_bCameraVibration", ZL_MEMBER(P, m_bCameraVibration));
@@ -125,7 +118,7 @@ CZL_BehavVibration::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavVibration::SZL_Params::GetMetadata() {
   using P = CZL_BehavVibration::SZL_Params;
-  return DescribeShakeRecord<P, 3>("cameralib::CZL_BehavVibrationSZL_Params", ECameraType::BehavVibration,
+  return DescribeBehaviourRecord<P, 3>("cameralib::CZL_BehavVibrationSZL_Params", ECameraType::BehavVibration,
                                    [](ClassProperties& p) {
     p.Add<GVector3[2]>("vSpring", ZL_MEMBER(P, vSpring));
     p.Add<GReal>("fMaxVibTime", ZL_MEMBER(P, fMaxVibTime));
@@ -142,7 +135,7 @@ CZL_BehavTargetNoise::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavTargetNoise::SZL_Params::GetMetadata() {
   using P = CZL_BehavTargetNoise::SZL_Params;
-  return DescribeShakeRecord<P, 6>("cameralib::CZL_BehavTargetNoiseSZL_Params", ECameraType::BehavTargetNoise,
+  return DescribeBehaviourRecord<P, 6>("cameralib::CZL_BehavTargetNoiseSZL_Params", ECameraType::BehavTargetNoise,
                                    [](ClassProperties& p) {
     p.Add<GReal>("m_fNoiseDeltaTime", ZL_MEMBER(P, m_fNoiseDeltaTime));
     p.Add<GReal>("m_fAmplitudeBase", ZL_MEMBER(P, m_fAmplitudeBase));
@@ -172,7 +165,7 @@ CZL_BehavWaveEffect::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavWaveEffect::SZL_Params::GetMetadata() {
   using P = CZL_BehavWaveEffect::SZL_Params;
-  return DescribeShakeRecord<P, 10>("cameralib::CZL_BehavWaveEffectSZL_Params", ECameraType::BehavWaveEffect,
+  return DescribeBehaviourRecord<P, 10>("cameralib::CZL_BehavWaveEffectSZL_Params", ECameraType::BehavWaveEffect,
                                     [](ClassProperties& p) {
     p.AddArray<Wave>("m_Waves", ZL_MEMBER(P, m_Waves));
     p.Add<GVector3>("m_vAmplitudeMultiplier", ZL_MEMBER(P, m_vAmplitudeMultiplier));

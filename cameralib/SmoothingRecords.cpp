@@ -1,6 +1,7 @@
 // How the smoothing behaviours' records are described to the reflection layer.
 #include <cstddef>
 
+#include "cameralib/BehaviourRecordClass.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -14,15 +15,6 @@ namespace cameralib {
 namespace {
 
 #define ZL_MEMBER(P, m) offsetof(P, m), sizeof(P::m)
-
-// The class of a behaviour record: its identifier, the base record as parent, its own instancer.
-template <class P, int kCount, class Filler>
-KIV::Metadata::Class* DescribeBehaviourRecord(const char* name, ECameraType type, Filler&& filler) {
-  static const RecordInstancer<P> s_instancer;
-  static const KIV::uint64 s_classId = GetCameraTypeId(type).ToUInt64();
-  ClassInfo info{name, CZL_Behaviour::SZL_Params::GetMetadata(), s_classId, nullptr, &s_instancer};
-  return DescribeClass<P, kCount>(info, static_cast<Filler&&>(filler));
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "cameralib/BehaviourRecordClass.h"
 #include "cameralib/Camera.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraSet.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 
 #define ZL_MEMBER(P, m) offsetof(P, m), sizeof(P::m)
-
-template <class P, int kCount, class Filler>
-KIV::Metadata::Class* DescribeTrackRecord(const char* name, ECameraType type, Filler&& filler) {
-  static const RecordInstancer<P> s_instancer;
-  static const KIV::uint64 s_classId = GetCameraTypeId(type).ToUInt64();
-  ClassInfo info{name, CZL_Behaviour::SZL_Params::GetMetadata(), s_classId, nullptr, &s_instancer};
-  return DescribeClass<P, kCount>(info, static_cast<Filler&&>(filler));
-}
 
 KIV::GVector3 Minus(const KIV::GVector3& a, const KIV::GVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
@@ -176,7 +169,7 @@ const CObjectId& CZL_BehavVcrPlayer::SZL_Params::GetClassID() const {
 CZL_BehavVcrPlayer::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_BehavVcrPlayer::SZL_Params::GetMetadata() {
   using P = CZL_BehavVcrPlayer::SZL_Params;
-  return DescribeTrackRecord<P, 1>("BehavVcrPlayer", ECameraType::BehavVcrPlayer, [](ClassProperties& p) {
+  return DescribeBehaviourRecord<P, 1>("BehavVcrPlayer", ECameraType::BehavVcrPlayer, [](ClassProperties& p) {
     p.Add<GString>("szTrackName", ZL_MEMBER(P, szTrackName));
   });
 }
@@ -187,7 +180,7 @@ const CObjectId& CZL_ExternalSetBehav::SZL_Params::GetClassID() const {
 CZL_ExternalSetBehav::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_ExternalSetBehav::SZL_Params::GetMetadata() {
   using P = CZL_ExternalSetBehav::SZL_Params;
-  return DescribeTrackRecord<P, 1>("cameralib::CZL_ExternalSetBehavSZL_Params", ECameraType::ExternalSetBehav,
+  return DescribeBehaviourRecord<P, 1>("cameralib::CZL_ExternalSetBehavSZL_Params", ECameraType::ExternalSetBehav,
                                    [](ClassProperties& p) {
     p.Add<GReal>("m_fInterpolationDuration", ZL_MEMBER(P, m_fInterpolationDuration));
   });
@@ -199,7 +192,7 @@ const CObjectId& CZL_CamReferencerBehav::SZL_Params::GetClassID() const {
 CZL_CamReferencerBehav::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_CamReferencerBehav::SZL_Params::GetMetadata() {
   using P = CZL_CamReferencerBehav::SZL_Params;
-  return DescribeTrackRecord<P, 1>("cameralib::CZL_CamReferencerBehavSZL_Params", ECameraType::CamReferencerBehav,
+  return DescribeBehaviourRecord<P, 1>("cameralib::CZL_CamReferencerBehavSZL_Params", ECameraType::CamReferencerBehav,
                                    [](ClassProperties& p) {
     p.Add<GString>("m_sCameraPath", ZL_MEMBER(P, m_sCameraPath));
   });
@@ -211,7 +204,7 @@ const CObjectId& CZL_TimedCamBehaviour::SZL_Params::GetClassID() const {
 CZL_TimedCamBehaviour::SZL_Params::~SZL_Params() = default;
 KIV::Metadata::Class* CZL_TimedCamBehaviour::SZL_Params::GetMetadata() {
   using P = CZL_TimedCamBehaviour::SZL_Params;
-  return DescribeTrackRecord<P, 3>("cameralib::CZL_TimedCamBehaviourSZL_Params", ECameraType::TimedCamBehaviour,
+  return DescribeBehaviourRecord<P, 3>("cameralib::CZL_TimedCamBehaviourSZL_Params", ECameraType::TimedCamBehaviour,
                                    [](ClassProperties& p) {
     p.Add<GString>("m_CameraName", ZL_MEMBER(P, m_CameraName));
     p.Add<GString>("m_ResetEventName", ZL_MEMBER(P, m_ResetEventName));
