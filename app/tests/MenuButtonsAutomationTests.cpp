@@ -13,7 +13,6 @@
 
 #include "AppTestSupport.h"
 #include "flow/fsm/FSMMachine.h"
-#include "gamelib/elements/RaceConfigs.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -194,13 +193,7 @@ TEST_F(MenuButtonsRun, DownDownOkWalksTheFocusToQuitAndOpensTheQuitDialogTheSame
   EXPECT_EQ(first.front().quitDialog, 0);
   EXPECT_EQ(quit, 1) << Describe(first);
 
-  // Fixed steps and the same inputs: the second run matches the first frame for frame. (Each start
-  // reads the race configurations into their manager, which keeps every set it read while races may
-  // point into it: the first run's set goes before the second start reads its own.)
-  if (RaceConfigManager* races = RaceConfigManager::GetInstance()) {
-    RaceConfSet::Destroy(races->GetSet());
-    races->Adopt(nullptr);
-  }
+  // Fixed steps and the same inputs: the second run matches the first frame for frame.
   g_bQuitDialogOpen = 0;
   int quitAgain = 0;
   const std::vector<FrameLook> second = Run(&quitAgain);
