@@ -15,7 +15,9 @@
 #include "widgets/core/QueryableValueWrap.h"
 #include "widgets/dataview/PropertyFunctors.h"
 #include "widgets/dataview/UIProperty.h"
+#include "widgets/views/ViewActions.h"
 #include "widgets/views/ViewButtonAccess.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
 
 namespace Widgets {
 
@@ -77,14 +79,17 @@ WIDGETS_VIEW_ID(FrameLabelReachedId, "FRAME_LABEL_REACHED")
 WIDGETS_VIEW_ID(InputPressedEventId, "INPUT_PRESSED")
 WIDGETS_VIEW_ID(InputReleasedEventId, "INPUT_RELEASED")
 WIDGETS_VIEW_ID(ObjectFocusChangedEventId, "EVENT_OBJECT_FOCUS_CHANGED")
-WIDGETS_VIEW_ID(RenderToTextureSectionId, "RenderToTextureRenderSection")
+WIDGETS_VIEW_ID(FocusActivationId, "FocusActivation")
 #undef WIDGETS_VIEW_ID
+
+// The 2D manager's own renderer key of that name.
+const CObjectId& RenderToTextureSectionId() { return CZL_Z2dManager::kTextureRenderer; }
 
 namespace {
 // Start-up objects: the identifiers exist before the program runs.
 [[maybe_unused]] const bool g_viewIdsBuilt = (ViewClassId(), ViewDisplayedId(), ViewExitingId(), FrameLabelReachedId(),
                                               InputPressedEventId(), InputReleasedEventId(), ObjectFocusChangedEventId(),
-                                              RenderToTextureSectionId(), true);
+                                              FocusActivationId(), true);
 }  // namespace
 
 View::View(CZL_ZFlashFile* file, const char* name, View* parent)
@@ -642,35 +647,56 @@ bool View::OnExitAnimationData(DataView::IModel* model) {
 
 // ---- named actions
 
-void View::Bind(const char* name, void (View::*handler)(const Parameters&)) {
-  const CObjectId id(name);
-  for (ActionEntry& entry : m_actions) {
-    if (entry.id == id) return;
-  }
-  m_actions.PushBack(ActionEntry{id, [this, handler](const Parameters& p) { (this->*handler)(p); }});
+const char* ViewActionName(ViewAction action) {
+  static const char* const kNames[kViewActionCount] = {
+      "SetInputEnabledAction", "SetResetAllAction",       "SetVisibleAction",     "DisableFocusAction",
+      "EnableFocusAction",     "SetFocusOnWidgetAction",  "PlayAction",           "StopAction",
+      "GoToLabelAction",       "GoToFrameAction",         "DirectLoadTextureLib", "DirectLoadTexture",
+      "DirectUnloadTexture",   "EnableCyclicFocusAction", "SetExitAnimationAction", "PressButtonAction",
+      "SendBehaviourAction",   "EnableProfileInput"};
+  return action >= 0 && action < kViewActionCount ? kNames[action] : "";
+}
+
+const CObjectId& ViewActionId(ViewAction action) {
+  static const struct Ids {
+    Ids() {
+      for (int i = 0; i < kViewActionCount; ++i) ids[i] = CObjectId(ViewActionName(static_cast<ViewAction>(i)));
+    }
+    CObjectId ids[kViewActionCount];
+  } s_ids;
+  static const CObjectId s_none;
+  return action >= 0 && action < kViewActionCount ? s_ids.ids[action] : s_none;
+}
+
+namespace {
+[[maybe_unused]] const bool g_viewActionIdsBuilt = (ViewActionId(kSetInputEnabledAction), true);
+}  // namespace
+
+void View::Bind(ViewAction id, void (View::*handler)(const Parameters&)) {
+  m_actions.PushBack(ActionEntry{ViewActionId(id), [this, handler](const Parameters& p) { (this->*handler)(p); }});
 }
 
 void View::RegisterActions() {
   if (!m_actions.IsEmpty()) return;
   m_actions.Reserve(kActionCount);
-  Bind("SetInputEnabledAction", &View::ActionSetInputEnabled);
-  Bind("SetVisibleAction", &View::ActionSetVisible);
-  Bind("DisableFocusAction", &View::ActionDisableFocus);
-  Bind("EnableFocusAction", &View::ActionEnableFocus);
-  Bind("SetFocusOnWidgetAction", &View::ActionSetFocusOnWidget);
-  Bind("PlayAction", &View::ActionPlay);
-  Bind("StopAction", &View::ActionStop);
-  Bind("GoToFrameAction", &View::ActionGoToFrame);
-  Bind("GoToLabelAction", &View::ActionGoToLabel);
-  Bind("DirectLoadTexture", &View::ActionDirectLoadTexture);
-  Bind("DirectLoadTextureLib", &View::ActionDirectLoadTextureLib);
-  Bind("DirectUnloadTexture", &View::ActionDirectUnloadTexture);
-  Bind("EnableCyclicFocusAction", &View::ActionEnableCyclicFocus);
-  Bind("SetExitAnimationAction", &View::ActionSetExitAnimation);
-  Bind("PressButtonAction", &View::ActionPressButton);
-  Bind("SendBehaviourAction", &View::ActionSendBehaviour);
-  Bind("SetResetAllAction", &View::ActionSetResetAll);
-  Bind("EnableProfileInput", &View::ActionEnableProfileInput);
+  Bind(kSetInputEnabledAction, &View::ActionSetInputEnabled);
+  Bind(kSetVisibleAction, &View::ActionSetVisible);
+  Bind(kDisableFocusAction, &View::ActionDisableFocus);
+  Bind(kEnableFocusAction, &View::ActionEnableFocus);
+  Bind(kSetFocusOnWidgetAction, &View::ActionSetFocusOnWidget);
+  Bind(kPlayAction, &View::ActionPlay);
+  Bind(kStopAction, &View::ActionStop);
+  Bind(kGoToFrameAction, &View::ActionGoToFrame);
+  Bind(kGoToLabelAction, &View::ActionGoToLabel);
+  Bind(kDirectLoadTexture, &View::ActionDirectLoadTexture);
+  Bind(kDirectLoadTextureLib, &View::ActionDirectLoadTextureLib);
+  Bind(kDirectUnloadTexture, &View::ActionDirectUnloadTexture);
+  Bind(kEnableCyclicFocusAction, &View::ActionEnableCyclicFocus);
+  Bind(kSetExitAnimationAction, &View::ActionSetExitAnimation);
+  Bind(kPressButtonAction, &View::ActionPressButton);
+  Bind(kSendBehaviourAction, &View::ActionSendBehaviour);
+  Bind(kSetResetAllAction, &View::ActionSetResetAll);
+  Bind(kEnableProfileInput, &View::ActionEnableProfileInput);
 }
 
 const IActionProvider::Action& View::GetAction(const CObjectId& id) const {

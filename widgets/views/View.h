@@ -18,6 +18,7 @@
 #include "movieplayer/views/ZL_ZPluginView.h"
 #include "widgets/core/UIElementCommon.h"
 #include "widgets/dataview/WrappedProperty.h"
+#include "widgets/views/ViewActions.h"
 
 class CZL_ZPlayer;
 class CZL_ZDefaultTransitionBehaviour;
@@ -295,7 +296,7 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   bool OnVisibleData(DataView::IModel* model);
   bool OnPositionData(DataView::IModel* model);
   bool OnExitAnimationData(DataView::IModel* model);
-  void Bind(const char* name, void (View::*handler)(const Parameters&));
+  void Bind(ViewAction id, void (View::*handler)(const Parameters&));
   // The 18 view actions.
   void ActionSetInputEnabled(const Parameters& p);
   void ActionSetVisible(const Parameters& p);
@@ -381,6 +382,10 @@ const CObjectId& FrameLabelReachedId();       // "FRAME_LABEL_REACHED"
 const CObjectId& InputPressedEventId();       // "INPUT_PRESSED"
 const CObjectId& InputReleasedEventId();      // "INPUT_RELEASED"
 const CObjectId& ObjectFocusChangedEventId();  // "EVENT_OBJECT_FOCUS_CHANGED"
+const CObjectId& FocusActivationId();         // "FocusActivation"
 const CObjectId& RenderToTextureSectionId();  // "RenderToTextureRenderSection"
+
+// The reflected record of what a view's debugger shows, described before the program runs.
+extern KIV::Metadata::Class* const g_pViewDebuggerMetadata;
 
 }  // namespace Widgets

@@ -175,9 +175,8 @@ void View::SetFocusEnabled(bool on) {
   if (navigation == nullptr) return;
   navigation->SetInputEnabled(on);
   navigation->SetFocusLock(!on);
-  static const CObjectId kFocusActivation("FocusActivation");
   bool value = on;
-  for (int i = 0; i < m_behaviours.Count(); ++i) m_behaviours[i]->OnPropertyChanged(kFocusActivation, &value);
+  for (int i = 0; i < m_behaviours.Count(); ++i) m_behaviours[i]->OnPropertyChanged(FocusActivationId(), &value);
 }
 
 bool View::GetFocusEnabled() {
@@ -535,9 +534,6 @@ KIV::Metadata::Class* ViewDebugger::GetMetadata() {
   });
 }
 
-namespace {
-// Start-up objects: the record is described before the program runs.
-[[maybe_unused]] const bool g_viewDebuggerDescribed = (ViewDebugger::GetMetadata(), true);
-}  // namespace
+KIV::Metadata::Class* const g_pViewDebuggerMetadata = ViewDebugger::GetMetadata();
 
 }  // namespace Widgets
