@@ -338,6 +338,20 @@ TEST(ViewTest, DestructionTellsObserversFirstAndFreesTheWholeTree) {
   EXPECT_FALSE(observer.subscription.IsSubscribed());
 }
 
+TEST(ViewTest, BehavioursReachAChildViewByNameOnlyWhenViewsAreAsked) {
+  Log log;
+  View view(nullptr, "Page", nullptr);
+  auto* sender = new ElementBehaviour("Sender", &view, &log);
+  ASSERT_TRUE(view.AddChild(sender));
+  auto* popup = new View(nullptr, "Popup", &view);
+  ASSERT_TRUE(popup->AddChild(new ElementBehaviour("Hearing", popup, &log)));
+  ASSERT_TRUE(view.AddChild(popup));
+  sender->SendActionToNamed(CObjectId("POKE"), "Popup");
+  EXPECT_TRUE(log.empty());
+  sender->SendActionToNamedOrView(CObjectId("POKE"), "Popup");
+  EXPECT_EQ(log, (Log{"element:POKE"}));
+}
+
 // ---- properties, layers and navigation
 
 TEST(ViewPropertiesTest, TextureLibrariesAreRecordedOnceWhateverTheirCase) {
