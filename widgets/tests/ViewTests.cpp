@@ -352,6 +352,53 @@ TEST(ViewTest, BehavioursReachAChildViewByNameOnlyWhenViewsAreAsked) {
   EXPECT_EQ(log, (Log{"element:POKE"}));
 }
 
+TEST(ViewTest, CompletionListenersHearTheDisplayAndTheEndOfTheExit) {
+  struct Listener : Widgets::IViewCompletionListener {
+    Listener(Log* l, const char* n) : log(l), name(n) {}
+    void OnCompletion(View*) override { log->push_back(name); }
+    Log* log;
+    const char* name;
+  };
+  Log log;
+  Listener displayed(&log, "displayed"), exited(&log, "exited");
+  View view(nullptr, "Page", nullptr);
+  view.SetCompletionListeners(&displayed, &exited);
+  for (const char* label : {"FRM_NAV_EN", "FRM_EXIT", "FRM_EXIT_END"}) Label(view, label);
+  EXPECT_EQ(log, (Log{"displayed", "exited"}));
+}
+
+class ModelView : public View {
+ public:
+  ModelView(Log* log) : View(nullptr, "Page", nullptr), m_log(log) {}
+  void OnModelChanged(Widgets::DataView::IModel*) override { m_log->push_back("model changed"); }
+  void OnModelCleared() override { m_log->push_back("model cleared"); }
+
+ private:
+  Log* m_log;
+};
+
+TEST(ViewTest, AModelIsLookedUpInTheViewFirstThenInItsParent) {
+  Log log;
+  View root(nullptr, "Root", nullptr);
+  auto* page = new ModelView(&log);
+  ASSERT_TRUE(root.AddChild(page));
+  Widgets::DataView::WrappedProperty<int> lap(3), outer(9);
+  Widgets::DataView::IModel rootModel, pageModel;
+  rootModel.AddChildByName("Outer", &outer);
+  pageModel.AddChildByName("Lap", &lap);
+  root.BindModel(&rootModel);
+  page->BindModel(&pageModel);
+  EXPECT_EQ(page->Find("Lap"), &lap);
+  EXPECT_EQ(page->Find("Outer"), &outer) << "a path the view's model lacks is asked of the parent";
+  Widgets::DataView::IModelBinder::IdList ids;
+  ids.PushBack(CObjectId("Lap"));
+  EXPECT_EQ(page->Resolve(ids), &lap);
+  page->BindModel(nullptr);
+  EXPECT_EQ(page->Find("Lap"), nullptr);
+  EXPECT_EQ(log, (Log{"model changed", "model cleared"}));
+  root.BindModel(nullptr);
+}
+
 // ---- properties, layers and navigation
 
 TEST(ViewPropertiesTest, TextureLibrariesAreRecordedOnceWhateverTheirCase) {
