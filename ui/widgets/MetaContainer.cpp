@@ -33,8 +33,11 @@ UI_DEFINE_WIDGET_ID(MatrixAnchorWidget)
 #undef UI_DEFINE_WIDGET_ID
 
 MetaContainer::~MetaContainer() {
+  DeleteChildren();
   MemDelete(m_pTemplate);
   m_pTemplate = nullptr;
+  MemDelete(m_pItems);
+  m_pItems = nullptr;
 }
 
 namespace {
@@ -54,12 +57,22 @@ void MetaContainer::Bind(const KIV::MetadataRegistryContext* context) {
     KIV::MetadataQueryResult fresh;
     m_Query.Execute(fresh, context);
     m_bBound = true;
-    // Without a context of its own the page binds against the global registry.
+    // Without a context of its own the page binds against the global registry. A new parent needs a
+    // new context, and children whose queries are bound to the old one are built again.
     KIV::MetadataRegistryContext* parent = context != nullptr ? const_cast<KIV::MetadataRegistryContext*>(context)
                                                               : KIV::MetadataRegistry::GetInstance();
-    KIV::MetadataRegistryContext items(parent);
+    bool rebuild = !SameResults(fresh, m_Previous);
+    if (m_pItems == nullptr || m_pItemsParent != parent) {
+      DeleteChildren();
+      MemDelete(m_pItems);
+      m_pItems = MemNew<KIV::MetadataRegistryContext>(parent);
+      m_pItemsParent = parent;
+      rebuild = true;
+    }
+    if (m_pItems == nullptr) return;
+    KIV::MetadataRegistryContext& items = *m_pItems;
     const KIV::Metadata::Class* cls = fresh.GetClass();
-    if (!SameResults(fresh, m_Previous)) {
+    if (rebuild) {
       m_Previous = fresh;
       DeleteChildren();
       for (int j = 0; j < fresh.GetNumOfResults(); ++j) {

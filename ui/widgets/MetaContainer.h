@@ -15,7 +15,8 @@ namespace UI {
 // One child per result of Query: a clone of Template (a text widget of the value without one), bound
 // with the result published under the name Iterator. The children are rebuilt only when the results
 // (their number or addresses) change; otherwise each is bound again with its own result. The template
-// itself is never updated, bound or drawn.
+// itself is never updated, bound or drawn. The context that publishes the results lives with the
+// container, since the children's queries stay bound to the context of their first run.
 class MetaContainer : public Container {
  public:
   MetaContainer() = default;
@@ -37,6 +38,8 @@ class MetaContainer : public Container {
  private:
   KIV::MetadataQueryResult m_Previous;
   bool m_bBound = false;
+  KIV::MetadataRegistryContext* m_pItems = nullptr;
+  const KIV::MetadataRegistryContext* m_pItemsParent = nullptr;
 };
 
 // A container whose children are turned about Pivot (z first, then y, then x) and tinted by its
