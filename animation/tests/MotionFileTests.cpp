@@ -885,6 +885,12 @@ TEST(MotionRegistry, RemovingAPlayedMotionStopsEveryInstanceAndEmptiesTheEntries
   EXPECT_EQ(set->FindMotionEntryByID("Lean")->GetMotion(), nullptr);
   EXPECT_EQ(set->FindMotionByID("Ride", false), scene.motions.ride);
 
+  // Registering an object again keeps its one entry, so its removal leaves nothing behind.
+  manager->AddMotion(scene.motions.ride);
+  manager->AddMotionSet(set);
+  EXPECT_EQ(manager->GetNumMotions(), 2u);
+  EXPECT_EQ(manager->GetNumMotionSets(), 1u);
+
   EXPECT_TRUE(manager->RemoveMotionSet(set, false));  // unlisted but alive
   EXPECT_EQ(manager->FindMotionSetByName("SampleRider"), nullptr);
   EXPECT_STREQ(set->GetName(), "SampleRider");
