@@ -280,6 +280,26 @@ bool Importer::RunPrePasses(MCore::Stream* stream, const MCore::Array<uint32_t>*
   return true;
 }
 
+// Whether the object a chunk fills is part of this load.
+static bool ChunkTargetPresent(uint32_t id, const ImportParameters& params) {
+  if (id <= 15) {
+    return params.actor != nullptr;
+  }
+  if (id == 51) {
+    return params.actor != nullptr || params.motion != nullptr;
+  }
+  if (id == 50 || (id >= 100 && id <= 102) || (id >= 200 && id <= 203)) {
+    return params.motion != nullptr;
+  }
+  if (id >= 400 && id <= 406) {
+    return params.blendSetup != nullptr;
+  }
+  if (id == 600) {
+    return params.nodeMap != nullptr;
+  }
+  return true;
+}
+
 bool Importer::ProcessChunk(MCore::Stream* stream, ImportParameters& params) {
   if (stream->IsEOF()) {
     return false;
@@ -315,6 +335,14 @@ bool Importer::ProcessChunk(MCore::Stream* stream, ImportParameters& params) {
   if (const ProgressiveMorphMotionSettings* s = params.morphMotionSettings) {
     skip = skip || Contains(&s->chunkIdsToIgnore, id) || (!s->loadMotionEvents && id == 50) ||
            (!s->loadMotionInformation && id == 101);
+  }
+  if (!skip && !ChunkTargetPresent(id, params)) {
+    // A chunk of another kind of file (an actor chunk in a motion file, say) has nothing to fill.
+    if (m_logging) {
+      MCore::LogError("Importer::ProcessChunk() - Chunk (ID=%d  Size=%d bytes Version=%d) does not belong to this kind of file, skipping...",
+                      static_cast<int>(id), static_cast<int>(size), static_cast<int>(version));
+    }
+    skip = true;
   }
   if (skip) {
     stream->Forward(size);

@@ -427,7 +427,7 @@ void WriteSubMotionsChunk(KitFileWriter& w, uint32_t version, const std::vector<
 }
 
 bool WriteWaveletChunk(KitFileWriter& w, WaveletSkeletalMotion& m) {
-  if (w.IsBigEndian() && !m.SwapChunkEndian()) {
+  if (w.IsBigEndian() && !m.SwapChunkDataEndian()) {
     return false;
   }
   w.BeginChunk(203, 1);
@@ -494,7 +494,7 @@ bool WriteWaveletChunk(KitFileWriter& w, WaveletSkeletalMotion& m) {
     if (k->positionData) w.Bytes(k->positionData, k->positionDataSize);
   }
   w.EndChunk();
-  return !w.IsBigEndian() || m.SwapChunkEndian();
+  return !w.IsBigEndian() || m.SwapChunkDataEndian();
 }
 
 void WriteMotionSetChunk(KitFileWriter& w, const std::vector<KitMotionSet>& sets) {

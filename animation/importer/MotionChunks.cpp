@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ CompressedQuaternion Convert16(const RecordView& r, uint32_t off) {
   }
   return {q[0], q[1], q[2], q[3]};
 }
+
+bool Finite(float v) { return std::isfinite(v); }
+bool Finite(const MCore::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 CompressedQuaternion ConvertFloat(const RecordView& r, uint32_t off) {
   return CompressedQuaternion::FromQuaternion(ConvertRotation(r.Quat(off)));
@@ -256,7 +260,9 @@ class ChunkProcessorMotionInfo : public ChunkProcessor {
       fps = r.U32(8);
       high = r.U8(v == 2 ? 12 : 16);
       low = r.U8(v == 2 ? 13 : 17);
-      motion->SetMaxAcceptableError(error);
+      if (Finite(error)) {
+        motion->SetMaxAcceptableError(error);
+      }
       if (v == 3) {
         switches = r.U32(12);
         motion->SetMotionExtractionFlags(switches);
@@ -415,6 +421,10 @@ class ChunkProcessorMotionEventTable : public ChunkProcessor {
                                  end, type, param);
         }
       }
+      if (!Finite(start) || !Finite(end)) {
+        MCore::LogWarning("Importer - event %u of track '%s' has no valid time and is left out", i, name.c_str());
+        continue;
+      }
       if (m_autoRegister && events && !events->IsEventTypeRegistered(type)) {
         const int32_t id = events->RegisterEventType(type, -1);
         if (GetLogging() && !noType) {
@@ -472,6 +482,11 @@ SkeletalSubMotion* ReadSubMotion(MCore::Stream* stream, ImportParameters& params
   const CompressedQuaternion poseRot = shorts ? Convert16(r, 0) : ConvertFloat(r, 0);
   const CompressedQuaternion bindRot = shorts ? Convert16(r, 8) : ConvertFloat(r, 16);
   const float maxError = form == SubMotionForm::Single ? FLT_MAX : r.F32(shorts ? 96 : 128);
+  if (!Finite(pose) || !Finite(bindPose)) {
+    MCore::LogError("Importer - submotion '%s' has a position that is not a number; the file is read no further",
+                    name.c_str());
+    return nullptr;
+  }
   if (logging) {
     MCore::LogDetailedInfo("- Skeletal SubMotion = '%s'", name.c_str());
     MCore::LogDetailedInfo("    + Pose Position:      x=%f, y=%f, z=%f", pose.x, pose.y, pose.z);
@@ -503,6 +518,7 @@ SkeletalSubMotion* ReadSubMotion(MCore::Stream* stream, ImportParameters& params
       const RecordView kv(k, big);
       track->GetKey(i).value = ConvertPosition(kv.Vec3(0));
       track->GetKey(i).time = kv.F32(12);
+      ok = ok && Finite(track->GetKey(i).value) && Finite(track->GetKey(i).time);
     }
   }
   if (numRot > 0 && ok) {
@@ -514,11 +530,14 @@ SkeletalSubMotion* ReadSubMotion(MCore::Stream* stream, ImportParameters& params
       const RecordView kv(k, big);
       track->GetKey(i).value = shorts ? Convert16(kv, 0) : ConvertFloat(kv, 0);
       track->GetKey(i).time = kv.F32(shorts ? 8 : 16);
+      ok = ok && Finite(track->GetKey(i).time);
     }
   }
   // The runtime has no scales: their keys are passed over.
   ok = ok && stream->Forward(numScale * 16 + numScaleRot * rotKey);
   if (!ok) {
+    MCore::LogError("Importer - the keys of submotion '%s' end early or are not numbers; the file is read no further",
+                    name.c_str());
     delete sub;
     return nullptr;
   }
@@ -625,11 +644,14 @@ class ChunkProcessorXSMWaveletInfo : public ChunkProcessor {
     motion->SetLayout(waveletId <= 2 ? waveletId : motion->GetWaveletType(), samples, secondsPerChunk, numRot, numPos,
                       rotFactor, posFactor);
     motion->SetStoredFigures(rotBytes, posBytes, h.U32(36), h.U32(40), h.U32(44), h.U32(48), h.U32(52), spacing);
-    motion->SetMaxTime(maxTime);
+    motion->SetMaxTime(Finite(maxTime) && maxTime >= 0.0f ? maxTime : 0.0f);
 
     // The map: a track index must name one of the header's tracks.
+    // Decoding multiplies by these, so none may be infinite or not a number.
     bool valid = uint64_t(rotBytes) == uint64_t(numRot) * 4 * samples * 2 &&
-                 uint64_t(posBytes) == uint64_t(numPos) * 3 * samples * 2;
+                 uint64_t(posBytes) == uint64_t(numPos) * 3 * samples * 2 && Finite(posFactor) && Finite(rotFactor) &&
+                 Finite(spacing) && Finite(secondsPerChunk) && secondsPerChunk > 0.0f && Finite(maxTime) &&
+                 maxTime >= 0.0f;
     MCore::Array<WaveletSkeletalMotion::TrackIndices>& map = motion->GetSubMotionMap();
     map.Resize(numSub);
     for (uint32_t i = 0; i < numSub; ++i) {
@@ -661,6 +683,10 @@ class ChunkProcessorXSMWaveletInfo : public ChunkProcessor {
       sub->bindPoseRotation = Convert16(r, 8);
       sub->posePosition = ConvertPosition(r.Vec3(32));
       sub->bindPosePosition = ConvertPosition(r.Vec3(56));
+      if (!Finite(sub->posePosition) || !Finite(sub->bindPosePosition)) {
+        sub->posePosition = sub->bindPosePosition = MCore::Vector3(0.0f, 0.0f, 0.0f);
+        valid = false;
+      }
       if (keepErrors) {
         sub->maxError = r.F32(80);
       }
@@ -685,6 +711,7 @@ class ChunkProcessorXSMWaveletInfo : public ChunkProcessor {
       chunk->rotationScale = tv.F32(0);
       chunk->positionScale = tv.F32(4);
       chunk->startTime = tv.F32(12);
+      valid = valid && Finite(chunk->rotationScale) && Finite(chunk->positionScale) && Finite(chunk->startTime);
       chunk->rotationDataSize = rotSize;
       chunk->positionDataSize = posSize;
       chunk->positionDataBits = tv.U32(28);
@@ -710,10 +737,10 @@ class ChunkProcessorXSMWaveletInfo : public ChunkProcessor {
       }
     }
     if (!valid) {
-      MCore::LogWarning("Importer - the wavelet data of motion '%s' name tracks or sizes its header does not have; the motion plays its pose",
+      MCore::LogWarning("Importer - the wavelet data of motion '%s' hold tracks, sizes or numbers that do not fit its header; the motion plays its pose",
                         motion->GetName());
       motion->RemoveAllChunks();
-    } else if (big && !motion->SwapChunkEndian()) {
+    } else if (big && !motion->SwapChunkDataEndian()) {
       MCore::LogWarning("Importer - the wavelet data of motion '%s' does not decode; the motion plays its pose",
                         motion->GetName());
       motion->RemoveAllChunks();

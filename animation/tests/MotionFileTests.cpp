@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -406,6 +407,41 @@ TEST(SubMotions, BigEndianTwinLoadsAlike) {
   EXPECT_FLOAT_EQ(y->GetPositionTrack()->GetKey(1).value.z, 6.0f);
 }
 
+TEST(SubMotions, ValuesThatAreNotNumbersStopTheChunk) {
+  KitScope kit;
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    KitSubMotion sub;
+  };
+  std::vector<Case> cases(3, Case{"", MakeSub("Bad")});
+  cases[0].what = "pose position";
+  cases[0].sub.posePosition[1] = INFINITY;
+  cases[1].what = "key time";
+  cases[1].sub.rotationKeys = {{0.0f, {0, 0, 0, 1}}, {nan, {0, 0, 0, 1}}};
+  cases[2].what = "key value";
+  cases[2].sub.positionKeys = {{0.0f, {nan, 0, 0}}};
+  for (const Case& c : cases) {
+    KitFileWriter w;
+    w.MotionHeader(false);
+    AnimKit::WriteSubMotionsChunk(w, 2, {MakeSub("Good"), c.sub});
+    kit.messages.clear();
+    SkeletalMotion* m = LoadXsm(w);
+    ASSERT_NE(m, nullptr) << c.what;
+    ASSERT_EQ(m->GetNumSubMotions(), 1u) << c.what;
+    EXPECT_STREQ(m->GetSubMotion(0)->GetName(), "Good");
+    EXPECT_EQ(kit.CountContaining("submotion 'Bad'"), 1u) << c.what;
+  }
+  KitFileWriter w;
+  w.MotionHeader(false);
+  KitEventTrack t;
+  t.events = {{nan, nan, "Step", "x"}, {0.5f, 0.5f, "Step", "y"}};
+  AnimKit::WriteEventTableChunk(w, 2, {t});
+  SkeletalMotion* m = LoadXsm(w);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetEventTable().FindTrackByName("Default")->GetNumEvents(), 1u);
+}
+
 // --- Damaged counts ----------------------------------------------------------------------------
 
 TEST(MotionFileCounts, CountsPastTheEndStopTheChunkBeforeAllocating) {
@@ -478,6 +514,30 @@ TEST(MotionFileCounts, CountsPastTheEndStopTheChunkBeforeAllocating) {
   EXPECT_EQ(kit.CountContaining("the node map entry count"), 1u);
 }
 
+TEST(MotionFileCounts, ChunksOfAnotherKindAreSkippedAndReadingGoesOn) {
+  KitScope kit;
+  KitFileWriter w;
+  w.MotionHeader(false);
+  AnimKit::KitNode node;
+  node.name = "Stray";
+  AnimKit::WriteNodeChunk(w, 3, node);
+  AnimKit::WriteNodeMapChunk(w, "", {{"a", "b"}});
+  AnimKit::WriteSubMotionsChunk(w, 2, {MakeSub("Hips")});
+  SkeletalMotion* m = LoadXsm(w);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetNumSubMotions(), 1u);
+  EXPECT_EQ(kit.CountContaining("does not belong to this kind of file, skipping..."), 2u);
+
+  KitFileWriter a;
+  a.ActorHeader();
+  AnimKit::WriteSubMotionsChunk(a, 2, {MakeSub("Hips")});
+  AnimKit::WriteNodeChunk(a, 3, node);
+  std::unique_ptr<AnimKit::Actor> actor(
+      AnimKit::GetImporter()->LoadActorFromMemory(a.Data().data(), static_cast<uint32_t>(a.Data().size())));
+  ASSERT_TRUE(actor);
+  EXPECT_STREQ(actor->GetNode(0)->GetName(), "Stray");
+}
+
 TEST(MotionFileCounts, KeyCountsPastTheEndLeaveNoHalfReadSubMotion) {
   KitScope kit;
   KitFileWriter w;
@@ -509,6 +569,7 @@ struct WaveletFile {
   uint32_t rotationTracks = 1, positionTracks = 0, samples = 4, waveletId = 1;
   uint32_t rotationBytes = 0, positionBytes = 0;
   uint16_t mapPosition = 0xFFFF, mapRotation = 0;
+  float rotationFactor = 1.0f;
   std::vector<uint8_t> rotation, position, scale;
 
   KitFileWriter Write(bool big) const {
@@ -527,7 +588,7 @@ struct WaveletFile {
     w.Zeros(20);
     w.U32(1);  // submotions
     w.F32(1.0f);
-    w.F32(1.0f);
+    w.F32(rotationFactor);
     w.F32(1.0f);
     w.F32(0.1f);
     w.F32(0.3f);
@@ -624,12 +685,14 @@ TEST(WaveletMotionFile, MapsAndSizesTheHeaderDoesNotHaveLeaveThePose) {
       {"rotation track past the count", 1, 0xFFFF, 0},
       {"position track with no position tracks", 0, 0, 0},
       {"decompressed size of another layout", 0, 0xFFFF, 31},
+      {"quantisation factor that is not a number", 0, 0xFFFF, 0},
   };
   for (const Case& c : cases) {
     WaveletFile f;
     f.mapRotation = c.mapRotation;
     f.mapPosition = c.mapPosition;
     f.rotationBytes = c.rotationBytes;
+    f.rotationFactor = std::string(c.what).find("factor") != std::string::npos ? std::nanf("") : 1.0f;
     f.rotation = Coded(std::vector<uint8_t>(32, 1));
     kit.messages.clear();
     AnimKit::WaveletSkeletalMotion* m = LoadWavelet(f.Write(false));

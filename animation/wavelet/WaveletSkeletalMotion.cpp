@@ -440,7 +440,7 @@ WaveletChunk* WaveletSkeletalMotion::GetChunkForSampling(float time, float* samp
   return chunk;
 }
 
-bool WaveletSkeletalMotion::SwapChunkEndian() {
+bool WaveletSkeletalMotion::SwapChunkDataEndian() {
   WaveletCache* cache = GetWaveletCache();
   if (!cache) {
     return false;

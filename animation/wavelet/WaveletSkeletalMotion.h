@@ -96,7 +96,7 @@ class WaveletSkeletalMotion : public SkeletalMotion {
   WaveletChunk* GetChunkForSampling(float time, float* sampleTime) const;
   // Byte-swaps the 16-bit coefficients of every chunk (a kind the motion has no tracks of is left
   // alone); false when a chunk does not decode.
-  bool SwapChunkEndian();
+  bool SwapChunkDataEndian();
   // Drops every time chunk (the motion then plays its pose values).
   void RemoveAllChunks() { FreeChunks(); }
 
