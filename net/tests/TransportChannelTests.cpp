@@ -63,6 +63,8 @@ TEST_F(ChannelTest, EachKindDeliversWhatItShould) {
       {"wrap (sequential)", kChannelSequential, {{2047, "a"}, {0, "b"}}, {2, 2}, {"a", "b"}},
       {"wrap (reliable)", kChannelReliable, {{2047, "a"}, {0, "b"}}, {2, 2}, {"a", "b"}},
       {"too old (reliable)", kChannelReliable, {{600, "a"}, {300, "old"}}, {2, 0}, {"a"}},
+      {"resend of one taken long ago is acknowledged as a duplicate", kChannelReliable,
+       {{10, "a"}, {200, "b"}, {400, "c"}, {10, "a"}}, {2, 2, 2, 1}, {"a", "b", "c"}},
       {"fragments reassembled whatever the order (reliable)", kChannelReliable,
        {{20, f2, 3, 2}, {18, f0, 3, 0}, {19, f1, 3, 1}}, {2, 2, 2}, {f0 + f1 + f2}},
       {"fragments reassembled (ordered)", kChannelOrdered, {{1, f1, 2, 1}, {0, f0, 2, 0}, {2, "next"}}, {2, 2, 2},

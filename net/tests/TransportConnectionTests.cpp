@@ -123,6 +123,26 @@ TEST_F(ConnectionTest, ReliablePacketNeverAcknowledgedIsSent21TimesThenTheLinkIs
   EXPECT_TRUE(b.received.empty());
 }
 
+TEST_F(ConnectionTest, AChannelKeepsFewerThan256PacketsUnacknowledged) {
+  Side a(101);
+  Side b(202);
+  Connect(a, b);
+  RakNet::SendFaults faults;
+  faults.dropPort = b.peer->GetBoundPort();
+  RakNet::SetSendFaults(a.manager->SocketHandle(), faults);
+  BitStream message;
+  Fill(message, "m");
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(a.manager->Send(202, message, kChannelOrdered, kSendDefault, kSendDefault, 0));
+  Run({&a, &b}, 100);
+  UGNetConnection* link = a.To(b);
+  EXPECT_EQ(link->PendingCount(), 256u);
+  EXPECT_GE(link->QueuedCount(), 144u) << "the rest waits for acknowledgements";
+  RakNet::ClearSendFaults(a.manager->SocketHandle());
+  Run({&a, &b}, 1000);
+  EXPECT_EQ(b.received.size(), 400u);
+  EXPECT_EQ(link->PendingCount(), 0u);
+}
+
 TEST_F(ConnectionTest, TenSecondsOfSilenceLoseTheLink) {
   Side a(101);
   Side b(202);

@@ -49,7 +49,8 @@ NetChannelBase::EReceive NetChannelBase::ReceiveWindowed(NetPacket& packet, Deli
     m_lastAccepted = s;
     d = 0;
   } else if (std::abs(d) > 256) {
-    return kDropped;
+    // A resend of one taken long ago is a duplicate (acknowledged again), not a loss.
+    return d < 0 && !m_window.IsOpen(static_cast<KIV::uint32>(s)) ? kDuplicate : kDropped;
   }
   if (!m_window.IsOpen(static_cast<KIV::uint32>(s))) return kDuplicate;
   m_window.Close(static_cast<KIV::uint32>(s));

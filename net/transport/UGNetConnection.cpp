@@ -22,6 +22,7 @@ constexpr KIV::uint64 kQueuedStaleMicros = 5000000;
 constexpr KIV::uint64 kFlushMicros = 500;
 constexpr KIV::int64 kSilenceSeconds = 10;
 constexpr KIV::uint32 kConnectionHeaderBytes = 10;
+constexpr KIV::int32 kSendWindow = 256;
 
 void PutUInt64(KIV::uint8* out, KIV::uint64 value) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<KIV::uint8>(value >> (8 * i));
@@ -584,8 +585,24 @@ void UGNetConnection::OnAck(const NetPacket& packet) {
   while (!m_pending.empty() && m_pending.front().m_acknowledged) m_pending.pop_front();
 }
 
+bool UGNetConnection::InSendWindow(const NetPacket& packet) const {
+  if (packet.m_type != kPacketData) return true;
+  const KIV::uint32 kind = ChannelKind(packet.m_channelIndex);
+  if (kind != kChannelReliable && kind != kChannelOrdered) return true;
+  // The receiver drops what lies more than 256 numbers from the newest it took, unacknowledged: a
+  // packet goes out only while the channel's oldest unacknowledged one is less than 256 behind it.
+  for (const NetPacket& pending : m_pending) {
+    if (pending.m_acknowledged || pending.m_channelIndex != packet.m_channelIndex) continue;
+    return SequenceDiff(packet.m_sequence, pending.m_sequence) < kSendWindow;
+  }
+  return true;
+}
+
 bool UGNetConnection::TakeNextPacket(KIV::int32 budget, NetPacket& out) {
-  if (!m_urgent.empty() && static_cast<KIV::int32>(m_urgent.front().DatagramBytes()) <= budget) {
+  const auto fits = [&](const NetPacket& packet) {
+    return static_cast<KIV::int32>(packet.DatagramBytes()) <= budget && InSendWindow(packet);
+  };
+  if (!m_urgent.empty() && fits(m_urgent.front())) {
     out = m_urgent.front();
     m_urgent.pop_front();
     return true;
@@ -598,7 +615,7 @@ bool UGNetConnection::TakeNextPacket(KIV::int32 budget, NetPacket& out) {
   }
   for (int i = 0; i < 3; ++i) {
     auto& queue = m_queues[(start + i) % 3];
-    if (!queue.empty() && static_cast<KIV::int32>(queue.front().DatagramBytes()) <= budget) {
+    if (!queue.empty() && fits(queue.front())) {
       out = queue.front();
       queue.pop_front();
       return true;

@@ -126,6 +126,7 @@ class UGNetConnection : public AbstractNetConnection {
   void OnAck(const NetPacket& packet);
   void EnqueueAck(const NetPacket& packet);
   bool TakeNextPacket(KIV::int32 budget, NetPacket& out);
+  bool InSendWindow(const NetPacket& packet) const;
   NetPacket* FindDueResend(KIV::int32 budget);
   void WritePacket(NetPacket& packet, BitStream& main, BitStream& reliableHeaders, BitStream& reliablePayloads,
                    KIV::int32& budget, bool alreadyPending);
