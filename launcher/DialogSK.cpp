@@ -93,6 +93,19 @@ GtkWidget* CDialogSK::CreateWidget() {
   g_signal_connect(window, "key-release-event", G_CALLBACK(OnKeyThunk), this);
   g_signal_connect(window, "set-focus", G_CALLBACK(OnSetFocusThunk), this);
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteThunk), this);
+  g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) -> gboolean {
+                     CDialogSK& dialog = *static_cast<CDialogSK*>(self);
+                     dialog.ApplyShape();
+                     // A focus given before the window was on the screen reached no control, and the
+                     // toolkit gave it to the first one: it goes where the dialog put it.
+                     if (CLauncherWnd* focus = dialog.m_pInitialFocus) {
+                       dialog.m_pInitialFocus = nullptr;
+                       if (focus != &dialog && focus->HasWindow()) focus->SetFocus();
+                     }
+                     (void)w;
+                     return FALSE;
+                   }),
+                   this);
   m_container = fixed;
   g_signal_connect(fixed, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      static_cast<CDialogSK*>(self)->m_container = nullptr;
@@ -127,8 +140,10 @@ int CDialogSK::DoModal(const Vestibule::LauncherRect& rect) {
     DestroyWindow();
     return -1;
   }
+  m_pInitialFocus = CLauncherWnd::GetFocus();
   ShowWindow(true);
   g_main_loop_run(m_modalLoop);
+  m_pInitialFocus = nullptr;
   DestroyWindow();
   g_main_loop_unref(m_modalLoop);
   m_modalLoop = nullptr;
@@ -200,6 +215,9 @@ void CDialogSK::ApplyShape() {
   }
   gtk_widget_shape_combine_region(widget, region);
   gtk_widget_input_shape_combine_region(widget, region);
+  // The toolkit sets a top-level window's input shape again when it maps it; the window's own
+  // region is set as well, once it exists.
+  if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_input_shape_combine_region(window, region, 0, 0);
   cairo_region_destroy(region);
 }
 
@@ -248,6 +266,12 @@ int CDialogSK::OnButtonPressThunk(GtkWidget* widget, void* event, void* self) {
 int CDialogSK::OnKeyThunk(GtkWidget*, void* event, void* self) {
   CDialogSK& dialog = *static_cast<CDialogSK*>(self);
   const Vestibule::LauncherKeyMessage message = DialogKeyMessage(static_cast<const GdkEventKey*>(event));
+  // The key goes to the control that has the focus in the window system, then to its parents.
+  if (GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.GetWidget()))) {
+    if (CLauncherWnd* window = CLauncherWnd::FromWidget(focus); window != nullptr && window != CLauncherWnd::GetFocus()) {
+      window->NoteFocus();
+    }
+  }
   if (CLauncherWnd::GetFocus() == nullptr ? dialog.PreTranslateMessage(message)
                                            : CLauncherWnd::RouteKeyMessage(message)) {
     return TRUE;

@@ -91,4 +91,5 @@ class CDialogSK : public CLauncherWnd {
   GtkWidget* m_container = nullptr;
   struct _GMainLoop* m_modalLoop = nullptr;
   int m_modalResult = kIdCancel;
+  CLauncherWnd* m_pInitialFocus = nullptr;
 };
