@@ -7,7 +7,10 @@
 #include "launcher/DialogSK.h"
 #include "launcher/TextConvert.h"
 
-CTransparentCheckBox::~CTransparentCheckBox() { DestroyWindow(); }
+CTransparentCheckBox::~CTransparentCheckBox() {
+  DestroyWindow();
+  if (m_style != nullptr) g_object_unref(m_style);
+}
 
 void CTransparentCheckBox::SetCheck(bool checked) {
   m_checked = checked;
@@ -39,15 +42,18 @@ void CTransparentCheckBox::OnStateChanged() {
                   font->family.c_str(), font->height, font->bold ? "bold" : "normal");
     css += rule;
   }
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget))) {
-    gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(provider),
+  // One provider per box, given new rules at each change.
+  const bool added = m_style != nullptr;
+  if (!added) m_style = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(m_style, css.c_str(), -1, nullptr);
+  if (!added) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(m_style),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget))) {
+      gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(m_style),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
   }
-  g_object_unref(provider);
 }
 
 GtkWidget* CTransparentCheckBox::CreateWidget() {

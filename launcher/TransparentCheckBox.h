@@ -18,4 +18,5 @@ class CTransparentCheckBox : public CLauncherWnd {
  private:
   bool m_checked = false;
   bool m_updating = false;
+  struct _GtkCssProvider* m_style = nullptr;  // the box's look: no background, the parent's colour
 };

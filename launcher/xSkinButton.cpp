@@ -101,7 +101,6 @@ void CxSkinButton::OnClicked() {
 void CxSkinButton::OnStateChanged() {
   if (GtkWidget* widget = GetWidget()) {
     const std::string text = Vestibule::Utf16ToUtf8(GetWindowText());
-    gtk_widget_set_tooltip_text(widget, nullptr);
     // Screen readers read the button by its text.
     if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, text.c_str());
   }
