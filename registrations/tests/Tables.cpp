@@ -74,7 +74,7 @@
 #include "ui/widgets/StreamLayout.h"
 #include "ui/widgets/TextWidget.h"
 #include "ui/widgets/WidgetBehaviour.h"
-#include "ui/widgets/WidgetBehaviours.h"
+#include "ui/behaviours/WidgetBehaviours.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/RenderFunctions.h"
