@@ -570,13 +570,14 @@ struct WaveletFile {
   uint32_t rotationBytes = 0, positionBytes = 0;
   uint16_t mapPosition = 0xFFFF, mapRotation = 0;
   float rotationFactor = 1.0f;
+  uint32_t numChunks = 1;  // only one is written
   std::vector<uint8_t> rotation, position, scale;
 
   KitFileWriter Write(bool big) const {
     KitFileWriter w(big);
     w.MotionHeader(true);
     w.BeginChunk(203, 1);
-    w.U32(1);
+    w.U32(numChunks);
     w.U32(samples);
     w.U32(rotationBytes ? rotationBytes : rotationTracks * 4 * samples * 2);
     w.U32(positionBytes ? positionBytes : positionTracks * 3 * samples * 2);
@@ -701,6 +702,19 @@ TEST(WaveletMotionFile, MapsAndSizesTheHeaderDoesNotHaveLeaveThePose) {
     EXPECT_EQ(m->GetNumSubMotions(), 1u) << c.what;
     EXPECT_EQ(kit.CountContaining("the motion plays its pose"), 1u) << c.what;
   }
+}
+
+TEST(WaveletMotionFile, DataEndingEarlyKeepsNoChunkOfAnUncheckedLayout) {
+  KitScope kit;
+  WaveletFile f;
+  f.numChunks = 2;
+  f.rotationBytes = 31;  // would not be checked if the chunk read first were kept
+  f.rotation = Coded(std::vector<uint8_t>(32, 1));
+  f.scale.assign(64, 0);  // enough bytes for the header's counts, not for a second chunk
+  AnimKit::WaveletSkeletalMotion* m = LoadWavelet(f.Write(false));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetNumChunks(), 0u);
+  EXPECT_EQ(m->GetNumSubMotions(), 1u);
 }
 
 TEST(WaveletMotionFile, LittleAndBigEndianTwinsDecodeEqual) {
