@@ -837,7 +837,8 @@ UGNetworkManager::UGNetworkManager() : m_sendStream(BitStream::BitStreamSized(24
 
 UGNetworkManager::~UGNetworkManager() {
   Shutdown(0.0f);
-  if (m_socket.m_peer != nullptr) m_socket.m_peer->SetIncomingDatagramEventHandler(nullptr, nullptr);
+  // The hook may be running on the receive thread: removing it waits for that call.
+  if (m_socket.m_peer != nullptr) m_socket.m_peer->ClearIncomingDatagramEventHandler(this);
   m_connections.clear();
   m_queue.Clear();
 }
