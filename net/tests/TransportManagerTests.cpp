@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TransportTestSupport.h"
+#include "net/NetMemoryPool.h"
 
 namespace NET::test {
 namespace {
@@ -125,6 +126,35 @@ TEST_F(ManagerTest, DiscoveryRequestsAreAnsweredWhenTheOwnerSaysSo) {
   a.Step();
   EXPECT_TRUE(a.raw.empty());
   UGNetworkManager::Destroy(answering);
+}
+
+}  // namespace
+}  // namespace NET::test
+
+namespace NET::test {
+namespace {
+
+TEST_F(ManagerTest, AnExhaustedPoolRefusesSendsAndTheLinkCarriesOn) {
+  DestroyMemoryPool();
+  ASSERT_TRUE(InitMemoryPool(384 * 1024));
+  {
+    Side a(101);
+    Side b(202);
+    Connect(a, b);
+    BitStream message = BitStream::BitStreamSized(1000);
+    const std::string text(1000, 'p');
+    message.WriteBytes(text.data(), 1000);
+    int refused = 0;
+    for (int i = 0; i < 2000; ++i) {
+      if (!a.manager->Send(202, message, kChannelReliable, kSendDefault, kSendDefault, 0)) ++refused;
+    }
+    EXPECT_GT(refused, 0);
+    Run({&a, &b}, 2000, 20);
+    EXPECT_EQ(b.received.size(), size_t(2000 - refused)) << "what was queued arrives";
+    ASSERT_NE(a.To(b), nullptr);
+    EXPECT_EQ(a.To(b)->State(), UGNetConnection::kConnected);
+  }
+  DestroyMemoryPool();
 }
 
 }  // namespace
