@@ -97,10 +97,7 @@ void GateMechanic::Init(const ChallengeMechanic::Params* params, const Challenge
   // Seconds of the high-resolution clock times a million: the clock's microseconds (the fixed clock
   // under a fixed step), low 32 bits kept.
   m_iRandomState = static_cast<KIV::int32>(static_cast<KIV::uint32>(static_cast<KIV::uint64>(GetTimeMicroseconds())));
-  if (CZL_PhysicsComponent* vehicle = playElement != nullptr ? playElement->GetVehicle() : nullptr) {
-    if (!m_objectSubscription.IsSubscribed()) vehicle->SubscribeObjectObserver(m_objectSubscription);
-    if (!m_collisionSubscription.IsSubscribed()) vehicle->SubscribeCollisionsObserver(m_collisionSubscription);
-  }
+  SubscribeToVehicle();
   if (EventRegistry* events = EventRegistry::GetInstance()) {
     if (events->AssignNode(m_pGateTakenNode, kGateTakenPath) != nullptr) {
       m_pGateTakenNode->SetParams(GateTakenParams::GetMetadata());
@@ -126,6 +123,11 @@ void GateMechanic::Init(const ChallengeMechanic::Params* params, const Challenge
   }
   m_initializedHandler.Leave();
   m_initializedHandler.Subscribe(CollidableObjectManager::kInitializedEvent);
+  // The race makes its play elements again after the track objects were bound: a mechanic made then
+  // would wait for an event that has been raised already.
+  if (const CollidableObjectManager* manager = FindTrackObjectManager()) {
+    if (manager->GetBoundWorld() != nullptr) BuildGateSets();
+  }
   Reset();
 }
 
@@ -222,7 +224,16 @@ void GateMechanic::ApplySlowDown() {
   body.m_force.z += k * body.m_linearVelocity.z;
 }
 
+void GateMechanic::SubscribeToVehicle() {
+  CZL_PhysicsComponent* vehicle = m_poPlayElement != nullptr ? m_poPlayElement->GetVehicle() : nullptr;
+  if (vehicle == nullptr) return;
+  if (!m_objectSubscription.IsSubscribed()) vehicle->SubscribeObjectObserver(m_objectSubscription);
+  if (!m_collisionSubscription.IsSubscribed()) vehicle->SubscribeCollisionsObserver(m_collisionSubscription);
+}
+
 void GateMechanic::Update(float dt) {
+  // The bike gets its physics object after the play elements are made: its publisher is joined then.
+  SubscribeToVehicle();
   if (m_bEnded || !m_bRunning) return;
   if (m_bSlowDownPending) {
     ApplySlowDown();

@@ -166,6 +166,8 @@ class GateMechanic : public ChallengeMechanic, public Physics::VehicleCollisions
  private:
   const Params* OwnParams() const { return dynamic_cast<const Params*>(m_poParams); }
   const Settings* OwnSettings() const { return dynamic_cast<const Settings*>(m_poSettings); }
+  // Joins the bike's physics object's publisher and its collision publisher, each once.
+  void SubscribeToVehicle();
   void AddGate(CDeformableCollidableObj3d* object);
   void ApplyRandomGateConfig();
   GateInfo* FindGate(KIV::uint64 identifier);

@@ -104,13 +104,7 @@ int TargetMechanic::GetStrikeCount(KIV::int32 key) const {
 void TargetMechanic::Init(const ChallengeMechanic::Params* params, const ChallengeMechanic::Settings* settings,
                           ChallengePlayElement* playElement) {
   ChallengeMechanic::Init(params, settings, playElement);
-  if (CollidableObjectManager* manager = FindTrackObjectManager()) {
-    manager->SubscribeToNotifyingProcessors(m_processorSubscription);
-  }
-  CZL_PhysicsComponent* vehicle = playElement != nullptr ? playElement->GetVehicle() : nullptr;
-  if (vehicle != nullptr && !m_collisionSubscription.IsSubscribed()) {
-    vehicle->SubscribeObjectObserver(m_collisionSubscription);
-  }
+  SubscribeToProcessors();
   m_iGlobalSetCounter = 0;
   m_fComboCounter = 0.0f;
   m_LiveTargets.Reserve(128);
@@ -166,7 +160,21 @@ void TargetMechanic::OnObjectRemoved(Physics::Object* object) {
   m_LiveTargets.Remove(object);
 }
 
+void TargetMechanic::SubscribeToProcessors() {
+  CZL_PhysicsComponent* vehicle = m_poPlayElement != nullptr ? m_poPlayElement->GetVehicle() : nullptr;
+  if (vehicle != nullptr && !m_collisionSubscription.IsSubscribed()) {
+    vehicle->SubscribeObjectObserver(m_collisionSubscription);
+  }
+  if (m_processorSubscription.IsSubscribed()) return;
+  if (CollidableObjectManager* manager = FindTrackObjectManager()) {
+    manager->SubscribeToNotifyingProcessors(m_processorSubscription);
+  }
+}
+
 void TargetMechanic::Update(float dt) {
+  // The race makes its play elements before its physics has a collidable-object manager and before
+  // the bike has its physics object: both are listened to once they exist.
+  SubscribeToProcessors();
   if (m_bEnded || !m_bRunning) return;
   ChallengeMechanic::Update(dt);
   const bool counting = m_fComboCounter > 0.0f;

@@ -110,6 +110,9 @@ class TargetMechanic : public ChallengeMechanic, public ProcessorObserver, publi
   static KIV::Metadata::Class* GetMetadata();
 
  private:
+  // Listens to the bike's physics object and to every processor of the race's collidable-object
+  // manager that tells its bodies, each once.
+  void SubscribeToProcessors();
   const Params* OwnParams() const { return dynamic_cast<const Params*>(m_poParams); }
   const Settings* OwnSettings() const { return dynamic_cast<const Settings*>(m_poSettings); }
   const Target* FindType(KIV::uint64 mask) const;
