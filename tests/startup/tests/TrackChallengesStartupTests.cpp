@@ -1,15 +1,23 @@
 // The track-object challenges end to end on the sample track: each race configuration built by the
 // race construction with its rider's settings, on the physics, with the track's gates, penalty
-// objects and targets as collidable objects that get their bodies near the bike. The test rolls the
-// bike through them as a rider would ride: gates taken and one penalty added to the race time, a
-// target set completed.
+// objects, targets, barrels and landing target as collidable objects that get their bodies near the
+// bike. The test rides the bike through the gates and targets (gates taken and one penalty added to
+// the race time, a target set completed); the computer rides the jump and drift laps (a landing
+// accepted on the landing target, the drift's multiplier raised past the barrels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "ai/AIComponent.h"
 #include "app/ZL_App.h"
 #include "challenges/ChallengePlayElement.h"
+#include "challenges/DriftMechanic.h"
 #include "challenges/GateMechanic.h"
+#include "challenges/JumpManouver.h"
+#include "challenges/JumpMechanic.h"
+#include "genericlib/events/MethodEventHandler.h"
+#include <cstdio>
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "challenges/TargetMechanic.h"
@@ -172,7 +180,8 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
     RaceFrames(race, engine, 2);
     // Unridden, the bike soon stops: it is kept at the speed, as a rider holding the throttle would.
     for (int i = 0; i < frames; ++i) {
-      bike.SetInitialSpeed(speed);
+      // In the air the bike flies on its own.
+      if (bike.CountWheelsOnGround() > 0) bike.SetInitialSpeed(speed);
       RaceFrames(race, engine, 1);
     }
   }
@@ -274,6 +283,96 @@ TEST_F(TrackChallengesStartupTest, TheTargetChallengeCompletesASetStruckInARow) 
     ASSERT_EQ(bonus.records.size(), 1u) << "the set of three completed";
     EXPECT_EQ(bonus.records[0].GivenScore, 600.0f);
     EXPECT_GE(targets->GetScore(), 900.0f);
+  });
+}
+
+// Each landing the jump manoeuvre scores: where the bike came down and the mechanic's score then.
+struct Landings {
+  Landings(JumpManouver& jump, JumpMechanic& mechanic, CZL_PhysicsComponent& bike)
+      : m_mechanic(mechanic), m_bike(bike) {
+    m_handler.Bind(this, &Landings::On);
+    jump.SubscribeLandingScored(&m_handler);
+  }
+  void On() {
+    KIV::GVector3 at;
+    KIV::GQuaternion q;
+    m_bike.GetPhysicsObject()->GetTransform(at, q);
+    where.push_back(at);
+    scores.push_back(m_mechanic.GetScore());
+    firstCounts.push_back(m_mechanic.GetFirstCount());
+  }
+  std::vector<KIV::GVector3> where;
+  std::vector<float> scores;
+  std::vector<KIV::uint32> firstCounts;
+
+ private:
+  JumpMechanic& m_mechanic;
+  CZL_PhysicsComponent& m_bike;
+  MethodEventHandler<Landings, void> m_handler;
+};
+
+TEST_F(TrackChallengesStartupTest, TheJumpChallengeAcceptsALandingOnTheLandingTarget) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("JumpChallenge", "Data\\Race\\Challenges\\JumpChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, CZL_BaseVehicle& human) {
+    JumpMechanic* mechanic = MechanicOf<JumpMechanic>(human, "JumpChallenge");
+    ASSERT_NE(mechanic, nullptr);
+    auto* jump = dynamic_cast<JumpManouver*>(mechanic->GetManouver());
+    ASSERT_NE(jump, nullptr);
+    for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) RaceFrames(race, engine, 1);
+    ASSERT_TRUE(race.RaceStarted);
+    Landings landings(*jump, *mechanic, bike);
+    // The computer rides the human's bike round the lap, over both tabletops.
+    auto* rider = dynamic_cast<CZL_AIComponent*>(human.GetAIComponent());
+    ASSERT_NE(rider, nullptr);
+    rider->TakeOverByAI();
+    rider->ResumeDriving();
+    for (int i = 0; i < 60 * 120 && !race.EndRace; ++i) {
+      RaceFrames(race, engine, 1);
+      if (mechanic->GetScore() > 0.0f) break;
+    }
+    EXPECT_GE(mechanic->GetTargets().Count(), 1) << "the landing target reported";
+    for (size_t i = 0; i < landings.where.size(); ++i) {
+      std::printf("landing %zu at %.1f %.1f %.1f: %u wheels on the target, score %.0f\n", i, landings.where[i].x,
+                  landings.where[i].y, landings.where[i].z, landings.firstCounts[i], landings.scores[i]);
+    }
+    ASSERT_FALSE(landings.where.empty());
+    EXPECT_GT(mechanic->GetScore(), 0.0f) << "a landing with both wheels on the target";
+    EXPECT_FLOAT_EQ(mechanic->GetScore(), jump->GetCounter().GetScore() * 3.0f) << "the jump's points times 3";
+    bool onTarget = false;
+    for (KIV::uint32 count : landings.firstCounts) onTarget = onTarget || count == 2;
+    EXPECT_TRUE(onTarget);
+  });
+}
+
+TEST_F(TrackChallengesStartupTest, TheDriftChallengeRaisesTheMultiplierPastTheBarrels) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("DriftChallenge", "Data\\Race\\Challenges\\DriftChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent&, CZL_BaseVehicle& human) {
+    DriftMechanic* barrels = MechanicOf<DriftMechanic>(human, "DriftChallenge");
+    ASSERT_NE(barrels, nullptr);
+    ASSERT_EQ(barrels->GetSets().Count(), 2) << "the sand bend's two sets";
+    for (const auto& set : barrels->GetSets()) EXPECT_EQ(set.Barrels.Count(), 2);
+    for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) RaceFrames(race, engine, 1);
+    ASSERT_TRUE(race.RaceStarted);
+    auto* rider = dynamic_cast<CZL_AIComponent*>(human.GetAIComponent());
+    ASSERT_NE(rider, nullptr);
+    rider->TakeOverByAI();
+    rider->ResumeDriving();
+    // The multiplier handed to the drift: the minimum far from the barrels, above it past them.
+    float highest = 0.0f;
+    float lowest = 1e9f;
+    for (int i = 0; i < 60 * 120 && !race.EndRace; ++i) {
+      RaceFrames(race, engine, 1);
+      if (!barrels->HasStarted()) continue;
+      highest = std::max(highest, barrels->GetModulation());
+      lowest = std::min(lowest, barrels->GetModulation());
+      EXPECT_FLOAT_EQ(barrels->GetManouver()->GetCounter().GetMultiplier(), barrels->GetModulation());
+      if (HasFailure()) break;
+    }
+    EXPECT_GT(highest, 1.0f) << "above the minimum past the barrels";
+    EXPECT_FLOAT_EQ(lowest, 1.0f) << "the minimum out of reach";
+    EXPECT_TRUE(race.EndRace);
   });
 }
 
