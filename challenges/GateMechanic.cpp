@@ -240,6 +240,7 @@ void GateMechanic::Update(float dt) {
     m_bSlowDownPending = false;
   }
   ChallengeMechanic::Update(dt);
+  m_touches.Age(dt);
   m_fPenaltyTimer = std::max(0.0f, m_fPenaltyTimer - dt);
   m_fSlowDownTimer = std::max(0.0f, m_fSlowDownTimer - dt);
   const Settings* s = OwnSettings();
@@ -304,6 +305,8 @@ void GateMechanic::OnCollision(const Physics::CollisionInfo& info) {
     const KIV::uint64 identifier = TrackObjectIdentifier(*object);
     GateInfo* gate = FindGate(identifier);
     if (gate == nullptr || s == nullptr) return;
+    // A gate ridden through is taken once, however many steps the contact lasts.
+    if (!m_touches.Touch(identifier)) return;
     float score = s->GateBonus;
     if (gate->IsSlowDown) {
       score = 0.0f;
@@ -328,6 +331,7 @@ void GateMechanic::OnCollision(const Physics::CollisionInfo& info) {
   CDeformableCollidableObj3d* object = info.otherObject->GetUserObject();
   if (object == nullptr) return;
   const KIV::uint64 identifier = TrackObjectIdentifier(*object);
+  if (!m_touches.Touch(identifier)) return;
   if (m_fPenaltyTimer == 0.0f && m_HitPenaltyObjects.Find(identifier) == nullptr && s != nullptr) {
     m_fPenaltyTimer = s->PenaltyCooldown;
     GateMissedParams missed{s->MissPenalty};
@@ -340,6 +344,7 @@ void GateMechanic::OnCollision(const Physics::CollisionInfo& info) {
 void GateMechanic::Reset() {
   ChallengeMechanic::Reset();
   m_HitPenaltyObjects.Clear();
+  m_touches.Clear();
   m_fPenaltyTimer = 0.0f;
   m_fSlowDownTimer = 0.0f;
   m_bSlowDownPending = false;

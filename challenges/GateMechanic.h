@@ -13,6 +13,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/MapArray.h"
 #include "kiv/core/TString.h"
+#include "challenges/TrackObjectRules.h"
 #include "physics/reflection/VehicleObservers.h"
 
 class CDeformableCollidableObj3d;
@@ -187,4 +188,5 @@ class GateMechanic : public ChallengeMechanic, public Physics::VehicleCollisions
   bool m_bSlowDownPending = false;
   KIV::int32 m_iRandomState = 0;
   KIV::MapArray<KIV::uint64, bool> m_HitPenaltyObjects;
+  TouchLatch m_touches;  // gates and penalty objects in contact
 };

@@ -177,6 +177,7 @@ void TargetMechanic::Update(float dt) {
   SubscribeToProcessors();
   if (m_bEnded || !m_bRunning) return;
   ChallengeMechanic::Update(dt);
+  m_touches.Age(dt);
   const bool counting = m_fComboCounter > 0.0f;
   m_fComboCounter = std::max(0.0f, m_fComboCounter - dt);
   if (counting && m_fComboCounter == 0.0f) m_StrikeCounts.Clear();
@@ -212,6 +213,8 @@ void TargetMechanic::OnCollision(const Physics::CollisionInfo& info) {
   if (!IsTargetObject(mask)) return;
   const CDeformableCollidableObj3d* object = other->GetUserObject();
   if (object == nullptr || !object->IsVisible()) return;
+  // A target ridden through is struck once, however many steps the contact lasts.
+  if (!m_touches.Touch(TrackObjectIdentifier(*object))) return;
   const Settings* s = OwnSettings();
   const float score = GetTargetScore(mask);
   m_ActionCounter.AddPointsAndAccumulate(score, 0.5f);
@@ -259,6 +262,7 @@ void TargetMechanic::Reset() {
   ChallengeMechanic::Reset();
   m_LiveTargets.Clear();
   m_StrikeCounts.Clear();
+  m_touches.Clear();
   m_Sets.Clear();
   m_iGlobalSetCounter = 0;
   m_fComboCounter = 0.0f;

@@ -6,6 +6,7 @@
 // track borders ahead of the rider. Every strike also feeds the mechanic's action counter.
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
+#include "challenges/TrackObjectRules.h"
 #include "collidables/CollidableObjectsProcessor.h"
 #include "genericlib/events/Subscriber.h"
 #include "kiv/core/GrowableArray.h"
@@ -130,4 +131,5 @@ class TargetMechanic : public ChallengeMechanic, public ProcessorObserver, publi
   ActionCounter m_ActionCounter;
   KIV::int32 m_iGlobalSetCounter = 0;  // "GlobalSetCounter"
   float m_fComboCounter = 0.0f;        // "ComboCounter"
+  TouchLatch m_touches;                // targets in contact
 };

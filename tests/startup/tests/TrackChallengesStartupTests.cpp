@@ -253,7 +253,7 @@ TEST_F(TrackChallengesStartupTest, TheGateChallengeTakesTheGatesAndAPenaltyObjec
     Recorder<GateMechanic::GateMissedParams> missed(GateMechanic::kGateMissedPath);
     // Along the start straight through the first two sets, on the left half of the track.
     Roll(race, engine, bike, {-130.0f, 1.0f, -66.5f}, {1.0f, 0.0f, 0.0f}, 16.0f, 240);
-    EXPECT_GE(taken.records.size(), 2u) << "the first sets' gates taken";
+    EXPECT_EQ(taken.records.size(), 2u) << "the first two sets' left gates, each taken once";
     float scored = 0.0f;
     for (const auto& t : taken.records) scored += t.Score;
     EXPECT_EQ(gates->GetScore(), scored);
@@ -278,11 +278,11 @@ TEST_F(TrackChallengesStartupTest, TheTargetChallengeCompletesASetStruckInARow) 
     // Down the back straight (the lap runs towards -x there) through the set of three.
     Roll(race, engine, bike, {90.0f, 1.0f, 65.0f}, {-1.0f, 0.0f, 0.0f}, 14.0f, 120);
     EXPECT_GE(targets->GetLiveTargets().Count(), 3) << "the processors reported the targets near the bike";
-    ASSERT_GE(points.records.size(), 3u);
+    ASSERT_EQ(points.records.size(), 3u) << "each target struck once";
     for (const auto& p : points.records) EXPECT_EQ(p.GivenScore, 100.0f);
     ASSERT_EQ(bonus.records.size(), 1u) << "the set of three completed";
     EXPECT_EQ(bonus.records[0].GivenScore, 600.0f);
-    EXPECT_GE(targets->GetScore(), 900.0f);
+    EXPECT_EQ(targets->GetScore(), 900.0f);
   });
 }
 
