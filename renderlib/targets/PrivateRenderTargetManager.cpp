@@ -503,7 +503,9 @@ bool PrivateRenderTargetManager::CreateTargets(KIV::CEngine* engine) {
   m_pEngine = engine;
   if (m_shadowMaps.empty()) SetViewportCount(1);
   KIV::CRenderDevice* device = Device();
-  if (!m_pTextureUtils || !m_pTextureUtils->Initialize(device, nullptr, nullptr)) {
+  // A manager released before (a world torn down and made again) makes its texture helper anew.
+  if (!m_pTextureUtils) m_pTextureUtils = std::make_unique<KIV::TextureUtils>();
+  if (!m_pTextureUtils->Initialize(device, nullptr, nullptr)) {
     RenderLibLog().Error("the texture helper cannot be initialised");
     return false;
   }
