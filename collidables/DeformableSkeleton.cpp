@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "collidables/CollidableMath.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/files/FileSystem.h"
@@ -57,25 +58,7 @@ V3 ClosestOnSegment(const V3& a, const V3& b, const V3& x, float& t) {
   return Add(a, Mul(ab, t));
 }
 
-// Closest points of segments p1 + d1 s and p2 + d2 t (s, t in 0..1).
-void ClosestBetweenSegments(const V3& p1, const V3& d1, const V3& p2, const V3& d2, float& s, V3& q1, V3& q2) {
-  const float a = Dot(d1, d1), e = Dot(d2, d2), b = Dot(d1, d2);
-  const V3 r = Sub(p1, p2);
-  const float c = Dot(r, d1), f = Dot(r, d2);
-  const float den = a * e - b * b;
-  s = den == 0.0f ? 0.5f : Clamp01((b * f - c * e) / den);
-  if (a == 0.0f) s = 0.0f;
-  float t = e > 0.0f ? (b * s + f) / e : 0.0f;
-  if (t < 0.0f) {
-    t = 0.0f;
-    s = a > 0.0f ? Clamp01(-c / a) : 0.0f;
-  } else if (t > 1.0f) {
-    t = 1.0f;
-    s = a > 0.0f ? Clamp01((b - c) / a) : 0.0f;
-  }
-  q1 = Add(p1, Mul(d1, s));
-  q2 = Add(p2, Mul(d2, t));
-}
+using collidables_math::ClosestBetweenSegments;
 
 // The whole file, read through the engine's file calls.
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
