@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "gamelibs/textures/DrawTexturedQuad.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Buffers.h"
@@ -557,6 +558,58 @@ TEST_F(AfterEffectKindTest, RectangularVignettingWithOnlyLeftDarkensOnlyTheLeftB
   ASSERT_NE(vignetting.GetViewportParams(2), nullptr);
   EXPECT_FALSE(vignetting.GetViewportParams(2)->VignettingActive);
   EXPECT_TRUE(vignetting.GetViewportParams(0)->Rectangular) << "growing keeps the entries";
+}
+
+// ---- the drawing helpers the passes use -----------------------------------------------------------
+
+TEST(AfterEffectDrawingTest, ATextureRectGoesFromItsSourceToItsDestination) {
+  KIV::CRenderDevice device;
+  Ref<KIV::ITexture> texture(device.CreateTexture(0, "Sprite", 8, 8, 1, 0, 0));
+  DrawTextureRect(&device, texture.get(), 0.25f, 0.0f, 0.75f, 0.5f, 0.0f, 0.5f, 1.0f, 1.0f, 0xFF00FF00u, 1, false, nullptr);
+  const std::vector<KIV::CRenderDevice::DrawCall> draws = device.GetDrawLog();
+  ASSERT_EQ(draws.size(), 1u);
+  const auto& quad = draws[0].vertices;
+  ASSERT_EQ(quad.size(), 4u);
+  // The destination's lower half of the target (clip space y from 0 down to -1)...
+  EXPECT_FLOAT_EQ(quad[0].x, -1.0f);
+  EXPECT_FLOAT_EQ(quad[0].y, 0.0f);
+  EXPECT_FLOAT_EQ(quad[3].x, 1.0f);
+  EXPECT_FLOAT_EQ(quad[3].y, -1.0f);
+  // ...shows the source rectangle of the texture.
+  EXPECT_FLOAT_EQ(quad[0].s, 0.25f);
+  EXPECT_FLOAT_EQ(quad[0].t, 0.0f);
+  EXPECT_FLOAT_EQ(quad[3].s, 0.75f);
+  EXPECT_FLOAT_EQ(quad[3].t, 0.5f);
+  EXPECT_EQ(draws[0].colour, 0xFF00FF00u);
+}
+
+TEST(AfterEffectDrawingTest, AnObjectListIsDrawnBlendedAndTheStatesComeBack) {
+  KIV::CRenderDevice device;
+  KIV::TManager<KIV::CObject3d> objects;
+  RenderObjectList(&device, 0, objects);
+  EXPECT_TRUE(device.GetDrawLog().empty()) << "an empty list draws nothing";
+
+  Ref<KIV::CMesh> mesh(KIV::CMeshManager::Create("Tree"));
+  Ref<KIV::CObject3d> first(KIV::NewObject<KIV::CObject3d>("First"));
+  Ref<KIV::CObject3d> second(KIV::NewObject<KIV::CObject3d>("Second"));
+  first->SetMesh(mesh.get());
+  second->SetMesh(mesh.get());
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+  second->SetLocalMatrix(at);
+  objects.Add(first.get());
+  objects.Add(second.get());
+  device.SetRenderState(KIV::eRenderStateBlend, 33, 0);
+  RenderObjectList(&device, 0, objects);
+  std::vector<KIV::CRenderDevice::DrawCall> draws;
+  for (const auto& call : device.GetDrawLog()) {
+    if (call.call == "DrawIndexedPrimitive") draws.push_back(call);
+  }
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].states.at(33u), 1u) << "blending on while the list draws";
+  EXPECT_EQ(draws[1].states.at((KIV::eRenderStateMisc << 16) | 43u), 0xFu) << "all four channels written";
+  EXPECT_FLOAT_EQ(draws[1].world[12], 4.0f) << "each object at its own place";
+  EXPECT_EQ(device.GetRenderState(KIV::eRenderStateBlend, 33), 0u);
+  objects.RemoveAll();
 }
 
 }  // namespace afx_kind_tests
