@@ -20,6 +20,7 @@
 #include "kiv/render/afx/AfterFX.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/VignettingRenderSection.h"
+#include "renderlib/afx/ZL_Bloom.h"
 #include "renderlib/afx/ZL_DepthInverter.h"
 #include "renderlib/afx/ZL_DepthOfField.h"
 #include "renderlib/afx/ZL_Flare.h"
@@ -55,6 +56,7 @@ constexpr const char* kAllGroups =
     "<RenderTargetSection RenderTargetGroup=\"BloomAndDOF\" Enabled=\"true\" SizeBehaviour=\"ScreenPercentage\" Width=\"50\" Height=\"50\"/>"
     "<RenderTargetSection RenderTargetGroup=\"RadialGlow\" Enabled=\"true\" SizeBehaviour=\"ScreenPercentage\" Width=\"50\" Height=\"50\"/>"
     "<RenderTargetSection RenderTargetGroup=\"SSAO\" Enabled=\"true\" SizeBehaviour=\"ScreenPercentage\" Width=\"100\" Height=\"100\"/>"
+    "<RenderTargetSection RenderTargetGroup=\"AfxGlows\" Enabled=\"true\" SizeBehaviour=\"AbsoluteValue\" Width=\"64\" Height=\"32\"/>"
     "<RenderTargetSection RenderTargetGroup=\"WindshieldDropsAndDirt\" Enabled=\"true\" SizeBehaviour=\"ScreenPercentage\" Width=\"33\" Height=\"33\"/>";
 
 class AfterEffectKindTest : public xmltest::XmlFolderTest {
@@ -165,6 +167,33 @@ TEST_F(AfterEffectKindTest, KindsThatNeedATargetGroupRefuseAWorldWithoutIt) {
   EXPECT_EQ(engineDrops->GetDropsTarget(), targets.GetTarget(56));
   EXPECT_EQ(engineDrops->GetDirtTarget(), targets.GetTarget(57));
   EXPECT_EQ(flare.GetDepthTexture(), targets.GetTarget(18) != nullptr ? targets.GetTarget(18) : targets.GetTarget(19));
+}
+
+TEST_F(AfterEffectKindTest, BloomWorksInTheBloomTargetsAndReadsTheGlowsAndHaloAsItsControllersAsk) {
+  BloomRenderSection bloom;
+  bloom.Initialize(Device(), &world);
+  bloom.SetViewportCount(2, &world);
+  auto* effect = static_cast<KIV::AFX_EffectBased_Bloom*>(bloom.GetEngineEffect(0));
+  ASSERT_NE(effect, nullptr);
+  using B = KIV::AFX_EffectBased_Bloom;
+  EXPECT_EQ(effect->GetWorkTarget(B::kSlotAux1), targets.GetTarget(45));
+  EXPECT_EQ(effect->GetWorkTarget(B::kSlotAux2), targets.GetTarget(46));
+  EXPECT_EQ(effect->GetWorkTarget(B::kSlotTable), targets.GetTarget(50));
+  EXPECT_EQ(effect->GetWorkTarget(B::kSlotLuminance + 2), targets.GetTarget(49));
+  ASSERT_NE(targets.GetTarget(43), nullptr);
+  ASSERT_NE(targets.GetTarget(44), nullptr);
+  bloom.GetBloom(0)->m_Params.Bloom.UserSourceEnabled = true;
+  bloom.GetBloom(1)->m_Params.Halo.HaloEnable = true;
+  Ref<KIV::ITexture> scene(Device()->CreateTexture(0, "Scene", 64, 64, 1, 0, 0));
+  SetTargets(bloom, Device(), scene.get(), nullptr, nullptr);
+  bloom.BindInputs();
+  EXPECT_EQ(effect->GetInputTexture(), scene.get());
+  EXPECT_EQ(effect->GetUserSource(0, 0), targets.GetTarget(43)) << "the glows for viewport 0";
+  EXPECT_EQ(effect->GetUserSource(1, 0), nullptr);
+  EXPECT_EQ(effect->GetUserSource(0, 1), nullptr);
+  EXPECT_EQ(effect->GetUserSource(1, 1), targets.GetTarget(44)) << "the halo for viewport 1";
+  EXPECT_EQ(effect->GetUserSource(2, 1), nullptr);
+  EXPECT_EQ(effect->GetUserSourceType(2, 1), 0);
 }
 
 // ---- heat --------------------------------------------------------------------------------------
