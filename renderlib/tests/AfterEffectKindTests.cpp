@@ -209,7 +209,10 @@ TEST_F(AfterEffectKindTest, HeatStaysAtBitZeroUntilItsTexturesAppear) {
   ASSERT_EQ(heat.Initialize(Device(), &world), 1);
   ASSERT_NE(heat.GetMaterial(), nullptr);
   ASSERT_NE(heat.GetMesh(), nullptr);
-  EXPECT_EQ(heat.GetMesh()->GetIndexBuffer()->GetIndexCount(), 6u);
+  EXPECT_EQ(heat.GetMesh()->GetIndexBuffer()->GetIndexCount(), 4u);
+  EXPECT_EQ(heat.GetMesh()->GetPrimitiveType(), HeatDistortionRenderSection::kQuadStrip);
+  EXPECT_EQ(heat.GetMesh()->GetVertexBufferAt(0)->GetStride(), 24u) << "x, y, z, w, u, v";
+  EXPECT_EQ(heat.GetMesh()->GetMaterialAt(0), heat.GetMaterial());
   EXPECT_TRUE(heat.AreTexturesPending());
   heat.AddHeatSource(HeatSource{{0, 0, 5}, 1.0f, {1, 1}, 1.0f, false, 50.0f});
   heat.Refresh();
@@ -269,6 +272,7 @@ TEST_F(AfterEffectKindTest, HeatDrawsTheSourcesCloserThanTheirDistanceOneFrameAf
   EXPECT_FLOAT_EQ(material->GetWorldTransform()[13], 6.0f);
   EXPECT_EQ(material->GetMaskTexture(), world.GetTextures().GetAt(0)) << "an ambient source takes the ambient mask";
   EXPECT_EQ(material->GetNoiseTexture(1), world.GetTextures().GetAt(3));
+  EXPECT_EQ(material->GetSceneTexture(), scene.get()) << "the scene the quads bend";
 
   world.ClearHeatSources();
   heat->Refresh();
