@@ -516,7 +516,10 @@ bool PrivateRenderTargetManager::CreateTargets(KIV::CEngine* engine) {
       !CreateRealTimeScreenTarget()) {
     return false;
   }
-  if (KIV::CThreadManager* threads = engine->GetThreadManager()) {
+  // A clear still pending from an earlier creation clears these targets too: one sync at a time,
+  // so that none is left pointing at the manager.
+  KIV::CThreadManager* threads = m_pClearSync == nullptr ? engine->GetThreadManager() : nullptr;
+  if (threads != nullptr) {
     if (CClearRenderTargetsHelper::CClearRenderTargetsHelperSync* sync = CClearRenderTargetsHelper::CreateSync(threads)) {
       sync->SetManager(this);
       m_pClearSync = sync;
