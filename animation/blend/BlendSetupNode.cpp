@@ -377,6 +377,8 @@ void BlendSetupNode::RemoveChildNode(uint32_t index, bool deleteIt) {
     }
   }
   m_childNodes.Remove(index);
+  // References to the child (a container's final node, a machine's states) go with it.
+  OnRemoveNode(m_blendSetup, child);
   if (deleteIt) {
     // Siblings (and this node) it fed lose those connections rather than keep a dangling source.
     auto dropFrom = [child](BlendSetupNode* target) {
@@ -410,6 +412,9 @@ void BlendSetupNode::RemoveAllChildNodes(bool deleteThem) {
   Array<BlendSetupNode*> children(554);
   children.CopyFrom(m_childNodes);
   m_childNodes.Clear(true);
+  for (BlendSetupNode* child : children) {
+    OnRemoveNode(m_blendSetup, child);
+  }
   if (deleteThem) {
     // Connections join siblings: all of them go while every end is still alive.
     for (BlendSetupNode* child : children) {
@@ -923,6 +928,15 @@ void BlendSetupNode::UpdateAllIncomingNodes(BlendSetupInstance* instance, float 
   }
 }
 
+
+void BlendSetupNode::OutputBindPose(BlendSetupInstance* instance, Pose& pose) {
+  if (const ActorInstance* actor = instance->GetActorInstance()) {
+    pose.InitFromActorInstance(actor);
+  } else {
+    pose.SetNumTransforms(0, false);
+    pose.GetMorphWeights().Clear(false);
+  }
+}
 
 // --- Synchronisation of blended pairs ----------------------------------------------------------
 

@@ -211,6 +211,8 @@ class BlendSetupNode : public BlendSetupObject {
     }
   }
   void OutputAllIncomingNodes(BlendSetupInstance* instance);
+  // The actor instance's current local pose; an empty pose for an instance without actor.
+  static void OutputBindPose(BlendSetupInstance* instance, Pose& pose);
   void UpdateAllIncomingNodes(BlendSetupInstance* instance, float timeDelta);
 
  protected:
