@@ -23,6 +23,8 @@
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
 #include "collidables/BreakableObjectsProcessor.h"
+#include "collidables/ClothManager.h"
+#include "collidables/GrassManager.h"
 #include "collidables/DeformableSkeleton.h"
 #include "collidables/DeformableSkeletonManager.h"
 #include "collidables/DeformableSkeletonVehicleElement.h"
@@ -126,6 +128,11 @@ extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
 extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
+extern KIV::Metadata::Class* g_pClothAttachPointsPairMetadata;
+extern KIV::Metadata::Class* g_pClothPropertiesMetadata;
+extern KIV::Metadata::Class* g_pClothDictionaryMetadata;
+extern KIV::Metadata::Class* g_pGrassManagerPropertiesMetadata;
+extern KIV::Metadata::Class* g_pGrassManagerMetadata;
 extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 extern KIV::Metadata::Class* g_pBehaviourManagerParamsMetadata;
@@ -381,8 +388,17 @@ const Table& RaceTable() {
           ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement::Properties",
                          &g_pDeformableSkeletonVehicleElementPropertiesMetadata,
                          &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::AttachPointsPair", &g_pClothAttachPointsPairMetadata,
+                         &PhysicsAnimators::ClothManager::AttachPointsPair::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::ClothProperties", &g_pClothPropertiesMetadata,
+                         &PhysicsAnimators::ClothManager::ClothProperties::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::ClothDictionary", &g_pClothDictionaryMetadata,
+                         &PhysicsAnimators::ClothManager::ClothDictionary::GetMetadata),
           ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
                          &PhysicsAnimators::DeformableManager::GetMetadata),
+          ForcedMetadata("GrassManagerProperties", &g_pGrassManagerPropertiesMetadata,
+                         &PhysicsAnimators::GrassManagerProperties::GetMetadata),
+          ForcedMetadata("GrassManager", &g_pGrassManagerMetadata, &PhysicsAnimators::GrassManager::GetMetadata),
           ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
                          &DeformableSkeletonManager::Settings::GetMetadata),
           ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,
