@@ -43,6 +43,8 @@ endfunction()
 #   found by listing the program before the run. With -DZEPH_TEST_SHARDS=N the program runs as N CTest
 #   tests instead, each a share of its tests (gtest's sharding): a sanitizer process spends about a
 #   second starting, which one process per test paid thousands of times.
+#   Every test runs without DISPLAY, so that nothing waits for a window; the launcher's display tests
+#   start their own X server.
 set(ZEPH_TEST_SHARDS 0 CACHE STRING "Run each test program as this many CTest tests (0: one per test)")
 function(zeph_register_gtests target dir)
   cmake_parse_arguments(ARG "" "ENVIRONMENT;TIMEOUT" "" ${ARGN})
@@ -55,11 +57,11 @@ function(zeph_register_gtests target dir)
       if(ARG_ENVIRONMENT)
         list(APPEND env "${ARG_ENVIRONMENT}")
       endif()
-      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 3600)
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:" TIMEOUT 3600)
     endforeach()
     return()
   endif()
-  set(props)
+  set(props ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   if(ARG_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()

@@ -4,6 +4,7 @@
 
 namespace Vestibule {
 
+inline constexpr unsigned kResourceTypeBitmap = 2;
 inline constexpr unsigned kResourceTypeHtml = 23;
 inline constexpr unsigned kStringTablesResource = 128;
 

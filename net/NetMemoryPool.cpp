@@ -1,5 +1,7 @@
 #include "net/NetMemoryPool.h"
 
+#include "net/NetworkLock.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,7 @@ bool InitMemoryPool(size_t size) {
     return false;
   }
   g_netPool = block;
+  NetworkLock().Initialise();
   if (!g_netPoolExitRegistered) {
     g_netPoolExitRegistered = true;
     std::atexit(DestroyMemoryPoolAtExit);
@@ -53,6 +56,7 @@ void DestroyMemoryPool() {
   destroy_memory_pool(g_netPool);
   KIV::IAllocator::Instance()->Free(g_netPool, "", 0, "", KIV::kAllocRaw);
   g_netPool = nullptr;
+  NetworkLock().Delete();
 }
 
 void* Alloc(size_t size) {

@@ -5,9 +5,12 @@
 #include "genericlib/math/GColor.h"
 #include "renderlib/WorldRenderSection.h"
 
-namespace KIV::Metadata {
+namespace KIV {
+class AFX_EffectBased_Vignetting;
+namespace Metadata {
 class Class;
 }
+}  // namespace KIV
 
 namespace RenderLib {
 
@@ -31,7 +34,22 @@ class VignettingRenderSection : public CWorldRenderSection {
     static KIV::Metadata::Class* GetMetadata();
   };
 
-  explicit VignettingRenderSection(const char* name) : CWorldRenderSection(name, kClassId) {}
+  static constexpr KIV::uint32 kEngineEffectId = 0x7815EBEFu;
+
+  explicit VignettingRenderSection(const char* name = "") : CWorldRenderSection(name, kClassId) {}
+  ~VignettingRenderSection() override;
+
+  // The engine effect made again and the parameter list grown to the count.
+  void SetViewportCount(int count, Base3dWorld* world) override;
+  // Nothing unless the viewport's vignetting is on and the pass is enabled.
+  int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
+             int reserved, float time, float frameTime) override;
+  bool IsScreenPass() const override { return true; }
+  // Drawn while some viewport's vignetting is on and the pass is enabled.
+  void Refresh() override;
+  KIV::AFX_EffectBased_Vignetting* GetEngineEffect() const { return m_pEffect; }
+  void SetDisabled(bool disabled) { m_bDisabled = disabled; }
+  bool IsDisabled() const { return m_bDisabled; }
 
   // One entry per viewport (the list grows to the index; a negative index is ignored).
   void SetViewportParams(int viewport, const VignettingParams& params) {
@@ -53,6 +71,8 @@ class VignettingRenderSection : public CWorldRenderSection {
 
  private:
   std::vector<VignettingParams> m_viewportParams;
+  KIV::AFX_EffectBased_Vignetting* m_pEffect = nullptr;  // counted
+  bool m_bDisabled = false;
 };
 
 }  // namespace RenderLib

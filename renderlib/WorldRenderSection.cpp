@@ -11,6 +11,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/VertexBuffer.h"
 #include "renderlib/Base3dWorld.h"
+#include "renderlib/scene/WorldScene.h"
 #include "renderlib/scene/RenderItem.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/scene/SortingPlugIns.h"
@@ -167,6 +168,10 @@ void CWorldRenderSection::SetViewportCount(int count, Base3dWorld*) {
 }
 
 int CWorldRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>&, float, float) { return 1; }
+
+KIV::uint32 CWorldRenderSection::MatchesFlags(const SceneSectionEntry& entry) const {
+  return MatchesFlags(entry.enabledMask);
+}
 
 void CWorldRenderSection::Refresh() {
   if (m_bLodRebuild) {

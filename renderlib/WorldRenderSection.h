@@ -31,6 +31,7 @@ class IRenderFunction;
 struct Lighting;
 struct RenderList;
 struct RenderStateItem;
+struct SceneSectionEntry;
 
 // The category bits a pass asks of its objects, by "ObjectFilter" name (ignoring case); any other
 // name, or none, asks nothing.
@@ -146,6 +147,8 @@ class CWorldRenderSection {
   virtual void ReleaseVisibility() {}
   // Active mask AND the scene entry's enabled mask: bit 0 the visibility update, bit 1 the drawing.
   KIV::uint32 MatchesFlags(KIV::uint32 entryMask) const { return m_activeMask & entryMask; }
+  // The same for one scene entry (a kind may look at the entry's targets).
+  virtual KIV::uint32 MatchesFlags(const SceneSectionEntry& entry) const;
   // Called after the scene changed its viewports.
   virtual void OnViewportsChanged() {}
   // The after-effect passes' controller of a viewport (theirs; null in the base and out of range).

@@ -8,8 +8,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libxml2-dev libssl-dev libtinyxml-dev liblua5.2-dev
   libbullet-dev libjansson-dev libminiupnpc-dev libcurl4-openssl-dev
-  libomp-dev
+  libomp-dev libgtk-3-dev
 )
+# The launcher's dialog tests run in their own X server (scripts/test.sh asks for them).
+if [ "${ZEPH_SETUP_DISPLAY_TESTS:-0}" = "1" ]; then
+  PACKAGES+=(xvfb xdotool x11-apps imagemagick xdg-utils)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -6,7 +6,7 @@
 # runs for about six minutes on one core, hence the long per-test timeout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+ZEPH_SETUP_DISPLAY_TESTS=1 bash scripts/setup.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -50,6 +50,12 @@ class NodeMap {
   const char* GetFirstName(uint32_t i) const;
   const char* GetSecondName(uint32_t i) const;
 
+  // Loads the source actor file (skeleton and node data only) through the kit's importer, with
+  // "$(MEDIAROOT)" standing for the kit's media root folder. True without a file name to load.
+  bool LoadSourceActor();
+  // Writes the node map file, little- or big-endian; failures are logged.
+  bool Save(const char* fileName, bool bigEndian) const;
+
  private:
   MCore::Array<Entry> m_entries;
   MCore::String m_fileName;

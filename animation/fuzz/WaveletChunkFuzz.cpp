@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t i = 0; i < 5; ++i) {
     out.SampleNodeAtTime(i, 0.13f * static_cast<float>(i), t);
   }
-  motion.SwapChunkEndian();
-  motion.SwapChunkEndian();
+  motion.SwapChunkDataEndian();
+  motion.SwapChunkDataEndian();
   return 0;
 }

@@ -5,14 +5,21 @@
 #include <string>
 
 #include "animation/actor/Actor.h"
+#include "animation/actor/NodeMap.h"
 #include "animation/attributes/AttributeSettings.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/importer/ActorChunks.h"
 #include "animation/importer/ChunkReader.h"
+#include "animation/importer/MotionChunks.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/mesh/VertexAttributeLayer.h"
+#include "animation/motion/MotionEventTrack.h"
+#include "animation/motion/MotionManager.h"
+#include "animation/motion/MotionSet.h"
+#include "animation/motion/SkeletalMotion.h"
+#include "animation/wavelet/WaveletSkeletalMotion.h"
 
 namespace AnimKit {
 
@@ -151,6 +158,10 @@ void Importer::RegisterStandardChunkProcessors() {
   // 13 v1-2, 14, 15, 200, 201 v1-3, 202 v1-2, 203, 100, 101, 102, 401, 402, 400 v1, 403, 404, 405,
   // 406, 400 v2, 500, 600.
   for (uint32_t v = 1; v <= 3; ++v) {
+    RegisterChunkProcessor(CreateMotionEventTableChunkProcessor(v));
+  }
+  RegisterChunkProcessor(CreateExportDateChunkProcessor());
+  for (uint32_t v = 1; v <= 3; ++v) {
     RegisterChunkProcessor(CreateNodeChunkProcessor(v));
   }
   for (uint32_t v = 1; v <= 3; ++v) {
@@ -160,6 +171,9 @@ void Importer::RegisterStandardChunkProcessors() {
     RegisterChunkProcessor(CreateMaterialLayerChunkProcessor(v));
   }
   RegisterChunkProcessor(CreateLimitChunkProcessor());
+  for (uint32_t v = 1; v <= 4; ++v) {
+    RegisterChunkProcessor(CreateActorInfoChunkProcessor(v));
+  }
   RegisterChunkProcessor(CreateMeshLodLevelsChunkProcessor());
   RegisterChunkProcessor(CreateNodeGroupsChunkProcessor());
   RegisterChunkProcessor(CreateNodesChunkProcessor());
@@ -168,6 +182,17 @@ void Importer::RegisterStandardChunkProcessors() {
   }
   RegisterChunkProcessor(CreateNodeMotionSourcesChunkProcessor());
   RegisterChunkProcessor(CreateAttachmentNodesChunkProcessor());
+  RegisterChunkProcessor(CreateSubMotionChunkProcessor());
+  for (uint32_t v = 1; v <= 3; ++v) {
+    RegisterChunkProcessor(CreateSkeletalMotionInfoChunkProcessor(v));
+  }
+  for (uint32_t v = 1; v <= 2; ++v) {
+    RegisterChunkProcessor(CreateSubMotionsChunkProcessor(v));
+  }
+  RegisterChunkProcessor(CreateWaveletInfoChunkProcessor());
+  RegisterChunkProcessor(CreateMorphMotionInfoChunkProcessor());
+  RegisterChunkProcessor(CreateMotionSetChunkProcessor());
+  RegisterChunkProcessor(CreateNodeMapChunkProcessor());
 }
 
 void Importer::SetLogDetails(bool on) {
@@ -255,6 +280,26 @@ bool Importer::RunPrePasses(MCore::Stream* stream, const MCore::Array<uint32_t>*
   return true;
 }
 
+// Whether the object a chunk fills is part of this load.
+static bool ChunkTargetPresent(uint32_t id, const ImportParameters& params) {
+  if (id <= 15) {
+    return params.actor != nullptr;
+  }
+  if (id == 51) {
+    return params.actor != nullptr || params.motion != nullptr;
+  }
+  if (id == 50 || (id >= 100 && id <= 102) || (id >= 200 && id <= 203)) {
+    return params.motion != nullptr;
+  }
+  if (id >= 400 && id <= 406) {
+    return params.blendSetup != nullptr;
+  }
+  if (id == 600) {
+    return params.nodeMap != nullptr;
+  }
+  return true;
+}
+
 bool Importer::ProcessChunk(MCore::Stream* stream, ImportParameters& params) {
   if (stream->IsEOF()) {
     return false;
@@ -290,6 +335,14 @@ bool Importer::ProcessChunk(MCore::Stream* stream, ImportParameters& params) {
   if (const ProgressiveMorphMotionSettings* s = params.morphMotionSettings) {
     skip = skip || Contains(&s->chunkIdsToIgnore, id) || (!s->loadMotionEvents && id == 50) ||
            (!s->loadMotionInformation && id == 101);
+  }
+  if (!skip && !ChunkTargetPresent(id, params)) {
+    // A chunk of another kind of file (an actor chunk in a motion file, say) has nothing to fill.
+    if (m_logging) {
+      MCore::LogError("Importer::ProcessChunk() - Chunk (ID=%d  Size=%d bytes Version=%d) does not belong to this kind of file, skipping...",
+                      static_cast<int>(id), static_cast<int>(size), static_cast<int>(version));
+    }
+    skip = true;
   }
   if (skip) {
     stream->Forward(size);
@@ -558,8 +611,331 @@ Actor* Importer::LoadActor(MCore::Stream* stream, ActorSettings* settings) {
   stream->Close();
   shared->Reset();
   delete shared;
+  // Node indices of the information chunk that name no node would send the chain walks astray.
+  const int32_t numNodes = static_cast<int32_t>(actor->GetNumNodes());
+  if (actor->GetMotionExtractionNodeIndex() >= numNodes) {
+    MCore::LogWarning("Importer - the motion extraction node (%d) of actor '%s' is not one of its %d nodes; none is used",
+                      actor->GetMotionExtractionNodeIndex(), actor->GetName(), numNodes);
+    actor->SetMotionExtractionNodeIndex(-1, false, false);
+  }
+  if (actor->GetTrajectoryNodeIndex() >= numNodes) {
+    actor->SetTrajectoryNodeIndex(-1, false);
+  }
   actor->PostCreateInit(copy.createTrajectoryNode, copy.makeGeomLODsCompatibleWithSkeletalLODs, false);
   return actor;
+}
+
+// --- Skeletal motions -------------------------------------------------------------------------
+
+namespace {
+
+std::string BackslashPath(const char* fileName) {
+  std::string path(fileName ? fileName : "");
+  MCore::ConvertToBackslashPath(path.data());
+  return path;
+}
+
+// Runs the body form over a stream on the given block: its own copy when passes may rewrite it.
+template <typename Body>
+auto WithMemoryStream(bool copy, const uint8_t* data, uint32_t size, Body body) {
+  if (!copy) {
+    MCore::MemoryStream stream(const_cast<uint8_t*>(data), size);
+    return body(&stream);
+  }
+  MCore::MemoryStream stream(size, 1024);
+  stream.WriteExact(data, size);
+  stream.Seek(0);
+  return body(&stream);
+}
+
+}  // namespace
+
+SkeletalMotion* Importer::LoadSkeletalMotionFromFile(const char* fileName, SkeletalMotionSettings* settings) {
+  if (!fileName) {
+    return nullptr;
+  }
+  const std::string name = BackslashPath(fileName);
+  if (!(settings && settings->forceLoading)) {
+    if (MotionManager* manager = GetMotionManager()) {
+      Motion* loaded = manager->FindMotionByFileName(name.c_str());
+      if (loaded && (loaded->GetType() == 1 || loaded->GetType() == 3)) {
+        MCore::LogInfo("  + Motion '%s' already loaded, returning already loaded motion from the MotionManager.",
+                       name.c_str());
+        return static_cast<SkeletalMotion*>(loaded);
+      }
+    }
+  }
+  if (m_logging) {
+    MCore::LogInfo("- Trying to load skeletal motion from file '%s'...", name.c_str());
+  }
+  MCore::MemoryStream file;
+  if (!file.LoadFromDiskFile(name.c_str())) {
+    if (m_logging) {
+      MCore::LogError("  + Failed open the file for skeletal motion!");
+    }
+    return nullptr;
+  }
+  SkeletalMotion* motion = LoadSkeletalMotionFromMemory(file.GetData(), file.GetFileSize(), settings);
+  if (motion) {
+    motion->SetFileName(name.c_str());
+  }
+  if (m_logging) {
+    if (motion) {
+      MCore::LogInfo("  + Loading successfully finished");
+    } else {
+      MCore::LogError("  + Failed to load skeletal motion from file '%s'", name.c_str());
+    }
+  }
+  return motion;
+}
+
+SkeletalMotion* Importer::LoadSkeletalMotionFromMemory(const uint8_t* data, uint32_t size,
+                                                       SkeletalMotionSettings* settings) {
+  if (!data && size > 0) {
+    return nullptr;
+  }
+  return WithMemoryStream(!m_passes[0].IsEmpty(), data, size,
+                          [&](MCore::Stream* s) { return LoadSkeletalMotion(s, settings); });
+}
+
+SkeletalMotion* Importer::LoadSkeletalMotion(MCore::Stream* stream, SkeletalMotionSettings* settings) {
+  if (!stream || stream->GetType() != MCore::Stream::TYPE_MEMORY) {
+    MCore::LogError("Given file is not a memory file. Cannot process pre-passes.");
+    return nullptr;
+  }
+  if (!RunPrePasses(stream, nullptr)) {
+    return nullptr;
+  }
+  SkeletalMotionSettings copy = settings ? *settings : SkeletalMotionSettings();
+  auto* shared = new SharedHelperData();
+  MCore::Array<SharedHelperData*> sharedList;
+  sharedList.Add(shared);
+  uint8_t endian = 0;
+  bool wavelet = false;
+  if (!CheckSkeletalMotionHeader(stream, endian, wavelet)) {
+    stream->Close();
+    delete shared;
+    return nullptr;
+  }
+  SkeletalMotion* motion =
+      wavelet ? static_cast<SkeletalMotion*>(new WaveletSkeletalMotion("<Unknown>")) : new SkeletalMotion("<Unknown>");
+  motion->GetAttributeSet().AddAttribute(new MCore::AttributeSettings("littleEndian"),
+                                         MCore::CreateAttributeBool(endian == 0));
+  ImportParameters params;
+  params.motion = static_cast<Motion*>(motion);
+  params.skeletalMotionSettings = &copy;
+  params.sharedData = &sharedList;
+  params.endianType = endian;
+  while (ProcessChunk(stream, params)) {
+  }
+  stream->Close();
+  shared->Reset();
+  delete shared;
+  motion->UpdateMaxTime();
+  motion->GetEventTable().AutoCreateSyncTrack(motion);
+  return motion;
+}
+
+Motion* Importer::LoadProgressiveMorphMotionFromFile(const char* fileName, ProgressiveMorphMotionSettings*) {
+  if (m_logging) {
+    MCore::LogError("  + Failed to load progressive morph motion from file '%s'", BackslashPath(fileName).c_str());
+  }
+  return nullptr;
+}
+
+// --- Motion sets -------------------------------------------------------------------------------
+
+MotionSet* Importer::LoadMotionSetFromFile(const char* fileName, const MotionSetSettings* settings) {
+  if (!fileName) {
+    return nullptr;
+  }
+  const std::string name = BackslashPath(fileName);
+  if (!(settings && settings->forceLoading)) {
+    if (MotionManager* manager = GetMotionManager()) {
+      if (MotionSet* loaded = manager->FindMotionSetByFileName(name.c_str())) {
+        MCore::LogInfo("  + Motion set '%s' already loaded, returning already loaded motion set from the MotionManager.",
+                       name.c_str());
+        return loaded;
+      }
+    }
+  }
+  if (m_logging) {
+    MCore::LogInfo("- Trying to load motion set from file '%s'...", name.c_str());
+  }
+  MCore::MemoryStream file;
+  if (!file.LoadFromDiskFile(name.c_str())) {
+    if (m_logging) {
+      MCore::LogError("  + Failed open the file for motion set.");
+    }
+    return nullptr;
+  }
+  MotionSet* set = LoadMotionSetFromMemory(file.GetData(), file.GetFileSize());
+  if (set) {
+    set->SetFileName(name.c_str());
+  }
+  if (m_logging) {
+    if (set) {
+      MCore::LogInfo("  + Loading successfully finished.");
+    } else {
+      MCore::LogError("  + Failed to load motion set from file '%s'.", name.c_str());
+    }
+  }
+  return set;
+}
+
+MotionSet* Importer::LoadMotionSetFromMemory(const uint8_t* data, uint32_t size) {
+  if (!data && size > 0) {
+    return nullptr;
+  }
+  return WithMemoryStream(!m_passes[0].IsEmpty(), data, size, [&](MCore::Stream* s) { return LoadMotionSet(s); });
+}
+
+MotionSet* Importer::LoadMotionSet(MCore::Stream* stream) {
+  if (!stream || stream->GetType() != MCore::Stream::TYPE_MEMORY) {
+    MCore::LogError("Given file is not a memory file. Cannot process pre-passes.");
+    return nullptr;
+  }
+  if (!RunPrePasses(stream, nullptr)) {
+    return nullptr;
+  }
+  auto* shared = new SharedHelperData();
+  MCore::Array<SharedHelperData*> sharedList;
+  sharedList.Add(shared);
+  uint8_t h[7];
+  if (!stream->ReadExact(h, 7) || std::memcmp(h, "MOS ", 4) != 0) {
+    MCore::LogError("The motion set file is not a valid file.");
+    stream->Close();
+    delete shared;
+    return nullptr;
+  }
+  ImportParameters params;
+  params.sharedData = &sharedList;
+  params.endianType = h[6] == 1 ? 1 : 0;
+  while (ProcessChunk(stream, params)) {
+  }
+  stream->Close();
+  shared->Reset();
+  delete shared;
+  return static_cast<MotionSet*>(params.motionSet);
+}
+
+// --- Node maps ---------------------------------------------------------------------------------
+
+NodeMap* Importer::LoadNodeMapFromFile(const char* fileName, NodeMapSettings* settings) {
+  if (!fileName) {
+    return nullptr;
+  }
+  const std::string name = BackslashPath(fileName);
+  if (m_logging) {
+    MCore::LogInfo("- Trying to load node map from file '%s'...", name.c_str());
+  }
+  MCore::MemoryStream file;
+  if (!file.LoadFromDiskFile(name.c_str())) {
+    if (m_logging) {
+      MCore::LogError("  + Failed to open the file for node map '%s', file not loaded!", name.c_str());
+    }
+    return nullptr;
+  }
+  NodeMap* map = LoadNodeMapFromMemory(file.GetData(), file.GetFileSize(), settings);
+  if (map) {
+    map->SetFileName(name.c_str());
+  }
+  if (m_logging) {
+    if (map) {
+      MCore::LogInfo("  + Loading successfully finished");
+    } else {
+      MCore::LogError("  + Failed to load node map from file '%s'", name.c_str());
+    }
+  }
+  return map;
+}
+
+NodeMap* Importer::LoadNodeMapFromMemory(const uint8_t* data, uint32_t size, NodeMapSettings* settings) {
+  if (!data && size > 0) {
+    return nullptr;
+  }
+  NodeMap* map = WithMemoryStream(!m_passes[0].IsEmpty(), data, size,
+                                  [&](MCore::Stream* s) { return LoadNodeMap(s, settings); });
+  if (!map && m_logging) {
+    MCore::LogError("Failed to load node map from memory location 0x%lx",
+                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(data)));
+  }
+  return map;
+}
+
+NodeMap* Importer::LoadNodeMap(MCore::Stream* stream, NodeMapSettings* settings) {
+  if (!stream || stream->GetType() != MCore::Stream::TYPE_MEMORY) {
+    MCore::LogError("Given file is not a memory file. Cannot process pre-passes.");
+    return nullptr;
+  }
+  NodeMapSettings copy = settings ? *settings : NodeMapSettings();
+  if (!RunPrePasses(stream, &copy.prePassTypesToSkip)) {
+    return nullptr;
+  }
+  auto* shared = new SharedHelperData();
+  MCore::Array<SharedHelperData*> sharedList;
+  sharedList.Add(shared);
+  uint8_t h[7];
+  if (!stream->ReadExact(h, 7) || std::memcmp(h, "NOMP", 4) != 0) {
+    MCore::LogError("The node map file is not a valid node map file.");
+    stream->Close();
+    delete shared;
+    return nullptr;
+  }
+  auto* map = new NodeMap();
+  ImportParameters params;
+  params.nodeMap = map;
+  params.nodeMapSettings = &copy;
+  params.sharedData = &sharedList;
+  params.endianType = h[6] == 1 ? 1 : 0;
+  while (ProcessChunk(stream, params)) {
+  }
+  stream->Close();
+  shared->Reset();
+  delete shared;
+  if (copy.loadSourceActor && !map->LoadSourceActor()) {
+    MCore::LogWarning("Importer::LoadNodeMap() - Failed to load the source actor of the node map");
+  }
+  return map;
+}
+
+// --- File dates --------------------------------------------------------------------------------
+
+bool Importer::ReadFileDate(const char* fileName, bool actor, MCore::DateTime& outDate) {
+  outDate = MCore::DateTime();
+  MCore::MemoryStream file;
+  if (!fileName || !file.LoadFromDiskFile(BackslashPath(fileName).c_str())) {
+    return false;
+  }
+  uint8_t endian = 0, order = 0;
+  bool wavelet = false;
+  if (actor ? !CheckActorHeader(&file, endian, order) : !CheckSkeletalMotionHeader(&file, endian, wavelet)) {
+    return false;
+  }
+  uint8_t raw[12];
+  if (!file.ReadExact(raw, 12)) {
+    return true;
+  }
+  const RecordView h(raw, endian == 1);
+  uint8_t d[8];
+  if (h.U32(0) == 51 && file.ReadExact(d, 8)) {
+    const RecordView r(d, endian == 1);
+    outDate.year = r.U16(0);
+    outDate.month = r.U8(2);
+    outDate.day = r.U8(3);
+    outDate.hours = r.U8(4);
+    outDate.minutes = r.U8(5);
+    outDate.seconds = r.U8(6);
+  }
+  return true;
+}
+
+bool Importer::ReadActorFileDate(const char* fileName, MCore::DateTime& outDate) {
+  return ReadFileDate(fileName, true, outDate);
+}
+
+bool Importer::ReadMotionFileDate(const char* fileName, MCore::DateTime& outDate) {
+  return ReadFileDate(fileName, false, outDate);
 }
 
 // --- Vertex layer conversion -------------------------------------------------------------------

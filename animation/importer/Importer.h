@@ -4,12 +4,17 @@
 #include <cstdint>
 
 #include "animation/mcore/Array.h"
+#include "animation/mcore/DateTime.h"
 #include "animation/mcore/Memory.h"
 #include "animation/mcore/Stream.h"
 
 namespace AnimKit {
 
 class Actor;
+class Motion;
+class MotionSet;
+class NodeMap;
+class SkeletalMotion;
 class VertexAttributeLayer;
 struct ImportParameters;
 
@@ -92,6 +97,11 @@ struct BlendSetupSettings {
   bool unusedB = true;
 };
 
+// Whether a motion set file is read again although a set of that file name is loaded.
+struct MotionSetSettings {
+  bool forceLoading = false;
+};
+
 struct ImportParameters {
   Actor* actor = nullptr;
   void* motion = nullptr;
@@ -161,6 +171,29 @@ class Importer {
   Actor* LoadActorFromMemory(const uint8_t* data, uint32_t size, ActorSettings* settings = nullptr);
   Actor* LoadActor(MCore::Stream* stream, ActorSettings* settings = nullptr);
 
+  // Keyframed ("XSM ") and wavelet ("XSMW") motions. Unless forced, a file already loaded returns
+  // the motion the motion manager holds.
+  SkeletalMotion* LoadSkeletalMotionFromFile(const char* fileName, SkeletalMotionSettings* settings = nullptr);
+  SkeletalMotion* LoadSkeletalMotionFromMemory(const uint8_t* data, uint32_t size,
+                                               SkeletalMotionSettings* settings = nullptr);
+  SkeletalMotion* LoadSkeletalMotion(MCore::Stream* stream, SkeletalMotionSettings* settings = nullptr);
+  // Progressive morph motions are not read by this importer yet: always null.
+  Motion* LoadProgressiveMorphMotionFromFile(const char* fileName, ProgressiveMorphMotionSettings* settings = nullptr);
+
+  // The file's last set without a parent (its children hang below it); null when there is none.
+  MotionSet* LoadMotionSetFromFile(const char* fileName, const MotionSetSettings* settings = nullptr);
+  MotionSet* LoadMotionSetFromMemory(const uint8_t* data, uint32_t size);
+  MotionSet* LoadMotionSet(MCore::Stream* stream);
+
+  NodeMap* LoadNodeMapFromFile(const char* fileName, NodeMapSettings* settings = nullptr);
+  NodeMap* LoadNodeMapFromMemory(const uint8_t* data, uint32_t size, NodeMapSettings* settings = nullptr);
+  NodeMap* LoadNodeMap(MCore::Stream* stream, NodeMapSettings* settings = nullptr);
+
+  // The export date a file's first chunk holds (a default date when the first chunk is another).
+  // False when the file does not open or its header is not of the kind.
+  bool ReadActorFileDate(const char* fileName, MCore::DateTime& outDate);
+  bool ReadMotionFileDate(const char* fileName, MCore::DateTime& outDate);
+
   bool ProcessChunk(MCore::Stream* stream, ImportParameters& params);
   ChunkProcessor* FindChunkProcessor(uint32_t chunkId, uint32_t version) const;
   void RegisterChunkProcessor(ChunkProcessor* processor);
@@ -197,6 +230,7 @@ class Importer {
  private:
   void RegisterStandardChunkProcessors();
   bool RunPrePasses(MCore::Stream* stream, const MCore::Array<uint32_t>* skip);
+  bool ReadFileDate(const char* fileName, bool actor, MCore::DateTime& outDate);
 
   MCore::Array<ImporterPass*> m_passes[2];
   MCore::Array<ChunkProcessor*> m_processors;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "animation/wavelet/WaveletSkeletalMotion.h"
+
 namespace AnimKit {
 
 void KitFileWriter::U16(uint16_t v) {
@@ -43,6 +45,28 @@ void KitFileWriter::ActorHeader(uint8_t multiplyOrder) {
   U8(0);
   U8(m_big ? 1 : 0);
   U8(multiplyOrder);
+}
+
+void KitFileWriter::MotionHeader(bool wavelet) {
+  Bytes(wavelet ? "XSMW" : "XSM ", 4);
+  U8(1);
+  U8(0);
+  U8(m_big ? 1 : 0);
+  U8(0);
+}
+
+void KitFileWriter::MotionSetHeader() {
+  Bytes("MOS ", 4);
+  U8(1);
+  U8(0);
+  U8(m_big ? 1 : 0);
+}
+
+void KitFileWriter::NodeMapHeader() {
+  Bytes("NOMP", 4);
+  U8(1);
+  U8(0);
+  U8(m_big ? 1 : 0);
 }
 
 void KitFileWriter::BeginChunk(uint32_t id, uint32_t version) {
@@ -251,6 +275,254 @@ void WriteExportDateChunk(KitFileWriter& w, uint16_t year, uint8_t month, uint8_
   w.U8(minutes);
   w.U8(seconds);
   w.U8(0);
+  w.EndChunk();
+}
+
+void WriteMotionInfoChunk(KitFileWriter& w, uint32_t version, uint32_t fps, float maxAcceptableError,
+                          uint32_t extractionFlags, const std::string& sourceApp, const std::string& originalFile,
+                          const std::string& compilationDate, const std::string& motionName) {
+  w.BeginChunk(201, version);
+  if (version == 1) {
+    w.U32(fps);
+    w.U8(1);
+    w.U8(0);
+    w.Zeros(2);
+  } else {
+    w.U32(0);
+    w.F32(maxAcceptableError);
+    w.U32(fps);
+    if (version == 3) {
+      w.U32(extractionFlags);
+    }
+    w.U8(1);
+    w.U8(0);
+    w.Zeros(2);
+  }
+  w.String(sourceApp);
+  w.String(originalFile);
+  w.String(compilationDate);
+  w.String(motionName);
+  w.EndChunk();
+}
+
+namespace {
+
+uint32_t IndexOf(std::vector<std::string>& table, const std::string& text) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i] == text) return static_cast<uint32_t>(i);
+  }
+  table.push_back(text);
+  return static_cast<uint32_t>(table.size() - 1);
+}
+
+void WriteEventTrack(KitFileWriter& w, uint32_t version, const KitEventTrack& t) {
+  std::vector<std::string> types, params;
+  std::vector<std::pair<uint32_t, uint32_t>> refs;
+  for (const KitEvent& e : t.events) {
+    const uint32_t type = e.type.empty() && version == 3 ? 0xFFFFFFFFu : IndexOf(types, e.type);
+    refs.emplace_back(type, IndexOf(params, e.parameter));
+  }
+  w.U32(static_cast<uint32_t>(t.events.size()));
+  w.U32(static_cast<uint32_t>(types.size()));
+  w.U32(static_cast<uint32_t>(params.size()));
+  if (version == 3) {
+    w.U8(t.enabled ? 1 : 0);
+    w.Zeros(3);
+    w.String(t.name);
+  }
+  for (const auto& s : types) w.String(s);
+  for (const auto& s : params) w.String(s);
+  for (size_t i = 0; i < t.events.size(); ++i) {
+    w.F32(t.events[i].start);
+    if (version >= 2) w.F32(t.events[i].end);
+    w.U32(refs[i].first);
+    if (version == 3) {
+      w.U16(static_cast<uint16_t>(refs[i].second));
+      w.Zeros(2);
+    } else {
+      w.U32(refs[i].second);
+    }
+  }
+}
+
+void Short4(KitFileWriter& w, const float* q) {
+  for (int i = 0; i < 4; ++i) w.U16(static_cast<uint16_t>(static_cast<int16_t>(q[i] * 32767.0f)));
+}
+
+// The record, the name and the keys; form 0 chunk 200, 1 chunk 202 version 1, 2 version 2.
+void WriteSubMotion(KitFileWriter& w, int form, const KitSubMotion& s) {
+  static const float kIdentity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  static const float kOne[3] = {1.0f, 1.0f, 1.0f};
+  if (form == 2) {
+    Short4(w, s.poseRotation);
+    Short4(w, s.bindPoseRotation);
+    Short4(w, kIdentity);
+    Short4(w, kIdentity);
+  } else {
+    w.Floats(s.poseRotation, 4);
+    w.Floats(s.bindPoseRotation, 4);
+    w.Floats(kIdentity, 4);
+    w.Floats(kIdentity, 4);
+  }
+  w.Floats(s.posePosition, 3);
+  w.Floats(kOne, 3);
+  w.Floats(s.bindPosePosition, 3);
+  w.Floats(kOne, 3);
+  w.U32(static_cast<uint32_t>(s.positionKeys.size()));
+  w.U32(static_cast<uint32_t>(s.rotationKeys.size()));
+  w.U32(s.numScaleKeys);
+  w.U32(s.numScaleRotationKeys);
+  if (form != 0) w.F32(s.maxError);
+  w.String(s.name);
+  for (const auto& k : s.positionKeys) {
+    w.Floats(k.value, 3);
+    w.F32(k.time);
+  }
+  for (const auto& k : s.rotationKeys) {
+    if (form == 2) {
+      Short4(w, k.value);
+    } else {
+      w.Floats(k.value, 4);
+    }
+    w.F32(k.time);
+  }
+  for (uint32_t i = 0; i < s.numScaleKeys; ++i) {
+    w.Floats(kOne, 3);
+    w.F32(static_cast<float>(i));
+  }
+  for (uint32_t i = 0; i < s.numScaleRotationKeys; ++i) {
+    if (form == 2) {
+      Short4(w, kIdentity);
+    } else {
+      w.Floats(kIdentity, 4);
+    }
+    w.F32(static_cast<float>(i));
+  }
+}
+
+}  // namespace
+
+void WriteEventTableChunk(KitFileWriter& w, uint32_t version, const std::vector<KitEventTrack>& tracks) {
+  w.BeginChunk(50, version);
+  if (version == 3) {
+    w.U32(static_cast<uint32_t>(tracks.size()));
+    for (const auto& t : tracks) WriteEventTrack(w, 3, t);
+  } else {
+    WriteEventTrack(w, version, tracks.empty() ? KitEventTrack() : tracks[0]);
+  }
+  w.EndChunk();
+}
+
+void WriteSubMotionChunk(KitFileWriter& w, const KitSubMotion& sub) {
+  w.BeginChunk(200, 1);
+  WriteSubMotion(w, 0, sub);
+  w.EndChunk();
+}
+
+void WriteSubMotionsChunk(KitFileWriter& w, uint32_t version, const std::vector<KitSubMotion>& subs) {
+  w.BeginChunk(202, version);
+  w.U32(static_cast<uint32_t>(subs.size()));
+  for (const auto& s : subs) WriteSubMotion(w, version == 1 ? 1 : 2, s);
+  w.EndChunk();
+}
+
+bool WriteWaveletChunk(KitFileWriter& w, WaveletSkeletalMotion& m) {
+  if (w.IsBigEndian() && !m.SwapChunkDataEndian()) {
+    return false;
+  }
+  w.BeginChunk(203, 1);
+  w.U32(m.GetNumChunks());
+  w.U32(m.GetSamplesPerChunk());
+  w.U32(m.GetDecompressedRotationBytes());
+  w.U32(m.GetDecompressedPositionBytes());
+  w.U32(0);  // decompressed scale bytes
+  w.U32(m.GetNumRotationTracks());
+  w.U32(0);  // scale rotation tracks
+  w.U32(0);  // scale tracks
+  w.U32(m.GetNumPositionTracks());
+  w.U32(m.GetChunkRecordBytes());
+  w.U32(m.GetCompressedBytes());
+  w.U32(m.GetSourceKeyBytes());
+  w.U32(m.GetUncompressedBytes());
+  w.U32(m.GetScaleRotationOffset());
+  w.U32(m.GetNumSubMotions());
+  w.F32(m.GetPositionQuantFactor());
+  w.F32(m.GetRotationQuantFactor());
+  w.F32(1.0f);  // scale quantisation
+  w.F32(m.GetSampleSpacing());
+  w.F32(m.GetChunkDuration());
+  w.F32(m.GetMaxTime());
+  w.U8(static_cast<uint8_t>(m.GetWaveletType()));
+  w.U8(0);  // the project's Huffman coder
+  w.Zeros(2);
+  for (uint32_t i = 0; i < m.GetNumSubMotions(); ++i) {
+    const auto& map = m.GetSubMotionMap()[i];
+    w.U16(map.position);
+    w.U16(map.rotation);
+    w.U16(WaveletSkeletalMotion::kNoTrack);
+    w.U16(WaveletSkeletalMotion::kNoTrack);
+  }
+  for (uint32_t i = 0; i < m.GetNumSubMotions(); ++i) {
+    const SkeletalSubMotion* s = m.GetSubMotion(i);
+    for (const CompressedQuaternion& q : {s->poseRotation, s->bindPoseRotation, CompressedQuaternion(), CompressedQuaternion()}) {
+      w.U16(static_cast<uint16_t>(q.x));
+      w.U16(static_cast<uint16_t>(q.y));
+      w.U16(static_cast<uint16_t>(q.z));
+      w.U16(static_cast<uint16_t>(q.w));
+    }
+    const float one[3] = {1.0f, 1.0f, 1.0f};
+    w.Floats(&s->posePosition.x, 3);
+    w.Floats(one, 3);
+    w.Floats(&s->bindPosePosition.x, 3);
+    w.Floats(one, 3);
+    w.F32(s->maxError);
+    w.String(s->GetName());
+  }
+  for (uint32_t c = 0; c < m.GetNumChunks(); ++c) {
+    const WaveletChunk* k = m.GetChunk(c);
+    w.F32(k->rotationScale);
+    w.F32(k->positionScale);
+    w.F32(1.0f);
+    w.F32(k->startTime);
+    w.U32(k->rotationData ? k->rotationDataSize : 0);
+    w.U32(k->positionData ? k->positionDataSize : 0);
+    w.U32(0);
+    w.U32(k->positionData ? k->positionDataBits : 0);
+    w.U32(k->rotationData ? k->rotationDataBits : 0);
+    w.U32(0);
+    if (k->rotationData) w.Bytes(k->rotationData, k->rotationDataSize);
+    if (k->positionData) w.Bytes(k->positionData, k->positionDataSize);
+  }
+  w.EndChunk();
+  return !w.IsBigEndian() || m.SwapChunkDataEndian();
+}
+
+void WriteMotionSetChunk(KitFileWriter& w, const std::vector<KitMotionSet>& sets) {
+  w.BeginChunk(500, 1);
+  w.U32(static_cast<uint32_t>(sets.size()));
+  for (const auto& s : sets) {
+    w.U32(0);
+    w.U32(static_cast<uint32_t>(s.entries.size()));
+    w.String(s.parent);
+    w.String(s.name);
+    w.String("");
+    for (const auto& e : s.entries) {
+      w.String(e.first);
+      w.String(e.second);
+    }
+  }
+  w.EndChunk();
+}
+
+void WriteNodeMapChunk(KitFileWriter& w, const std::string& sourceActor,
+                       const std::vector<std::pair<std::string, std::string>>& entries) {
+  w.BeginChunk(600, 1);
+  w.U32(static_cast<uint32_t>(entries.size()));
+  w.String(sourceActor);
+  for (const auto& e : entries) {
+    w.String(e.first);
+    w.String(e.second);
+  }
   w.EndChunk();
 }
 

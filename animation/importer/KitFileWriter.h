@@ -7,6 +7,8 @@
 
 namespace AnimKit {
 
+class WaveletSkeletalMotion;
+
 class KitFileWriter {
  public:
   explicit KitFileWriter(bool bigEndian = false) : m_big(bigEndian) {}
@@ -26,6 +28,11 @@ class KitFileWriter {
 
   // "XAC ", version 1.0, the endian type and the multiply order.
   void ActorHeader(uint8_t multiplyOrder = 0);
+  // "XSM " or "XSMW", version 1.0, the endian type and a spare byte.
+  void MotionHeader(bool wavelet);
+  // "MOS " and "NOMP": 7 bytes, version 1.0 and the endian type.
+  void MotionSetHeader();
+  void NodeMapHeader();
   // A chunk header whose size is filled in by EndChunk.
   void BeginChunk(uint32_t id, uint32_t version);
   void EndChunk();
@@ -107,5 +114,62 @@ void WriteActorInfoChunk(KitFileWriter& w, uint32_t numLODs, int32_t motionExtra
 // Chunk 51: the export date.
 void WriteExportDateChunk(KitFileWriter& w, uint16_t year, uint8_t month, uint8_t day, uint8_t hours,
                           uint8_t minutes, uint8_t seconds);
+
+// One animated node of a skeletal motion as the submotion chunks carry it.
+struct KitSubMotion {
+  struct PositionKey {
+    float time = 0.0f;
+    float value[3] = {0.0f, 0.0f, 0.0f};
+  };
+  struct RotationKey {
+    float time = 0.0f;
+    float value[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  };
+  std::string name;
+  float poseRotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float bindPoseRotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float posePosition[3] = {0.0f, 0.0f, 0.0f};
+  float bindPosePosition[3] = {0.0f, 0.0f, 0.0f};
+  float maxError = 0.0f;
+  std::vector<PositionKey> positionKeys;
+  std::vector<RotationKey> rotationKeys;
+  // Neutral scale and scale-rotation keys, which readers pass over.
+  uint32_t numScaleKeys = 0;
+  uint32_t numScaleRotationKeys = 0;
+};
+
+struct KitEvent {
+  float start = 0.0f;
+  float end = 0.0f;
+  std::string type;
+  std::string parameter;
+};
+
+struct KitEventTrack {
+  std::string name = "Default";
+  bool enabled = true;
+  std::vector<KitEvent> events;
+};
+
+struct KitMotionSet {
+  std::string name;
+  std::string parent;  // empty: a root set
+  std::vector<std::pair<std::string, std::string>> entries;  // motion file name, motion id
+};
+
+// Chunk 201, versions 1-3, with the information texts.
+void WriteMotionInfoChunk(KitFileWriter& w, uint32_t version, uint32_t fps, float maxAcceptableError,
+                          uint32_t extractionFlags, const std::string& sourceApp, const std::string& originalFile,
+                          const std::string& compilationDate, const std::string& motionName);
+// Chunk 50: versions 1 and 2 write the first track (version 1 with start times only), version 3 all.
+void WriteEventTableChunk(KitFileWriter& w, uint32_t version, const std::vector<KitEventTrack>& tracks);
+void WriteSubMotionChunk(KitFileWriter& w, const KitSubMotion& sub);  // chunk 200
+void WriteSubMotionsChunk(KitFileWriter& w, uint32_t version, const std::vector<KitSubMotion>& subs);  // 202
+// Chunk 203 from a motion in memory. Big-endian files carry their coded streams byte-swapped, so the
+// motion's streams are swapped for the write and back afterwards (false when they do not decode).
+bool WriteWaveletChunk(KitFileWriter& w, WaveletSkeletalMotion& motion);
+void WriteMotionSetChunk(KitFileWriter& w, const std::vector<KitMotionSet>& sets);  // chunk 500
+void WriteNodeMapChunk(KitFileWriter& w, const std::string& sourceActor,
+                       const std::vector<std::pair<std::string, std::string>>& entries);  // chunk 600
 
 }  // namespace AnimKit

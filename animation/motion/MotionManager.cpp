@@ -46,7 +46,10 @@ MotionManager::~MotionManager() {
 
 void MotionManager::AddMotion(Motion* motion) {
   MCore::LockGuard guard(m_motionLock);
-  m_motions.Add(motion);
+  // One entry per object: a second entry would outlive the motion's own removal.
+  if (motion && FindIndex(motion) < 0) {
+    m_motions.Add(motion);
+  }
 }
 
 int32_t MotionManager::FindIndex(const Motion* motion) const {
@@ -212,7 +215,9 @@ void MotionManager::Clear(bool deleteThem) {
 
 void MotionManager::AddMotionSet(MotionSet* set) {
   MCore::LockGuard guard(m_motionLock);
-  m_motionSets.Add(set);
+  if (set && m_motionSets.Find(set) < 0) {
+    m_motionSets.Add(set);
+  }
 }
 
 MotionSet* MotionManager::FindMotionSetByFileName(const char* fileName) const {

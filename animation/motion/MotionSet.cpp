@@ -2,16 +2,16 @@
 
 #include <strings.h>
 
+#include "animation/importer/Importer.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/Motion.h"
 #include "animation/motion/MotionManager.h"
+#include "animation/motion/SkeletalMotion.h"
 
 namespace AnimKit {
 namespace {
-
-MotionFileLoader* g_motionFileLoader = nullptr;
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -31,9 +31,6 @@ const char* FileExtension(const MCore::String& name) {
 
 }  // namespace
 
-void SetMotionFileLoader(MotionFileLoader* loader) { g_motionFileLoader = loader; }
-MotionFileLoader* GetMotionFileLoader() { return g_motionFileLoader; }
-
 // --- Entries and the default loader ------------------------------------------------------------
 
 MotionSetEntry::MotionSetEntry(const char* fileName, const char* id) : m_fileName(fileName) { SetId(id); }
@@ -49,12 +46,12 @@ Motion* MotionSetCallback::LoadMotion(MotionSetEntry* entry) {
   MCore::String name = m_motionSet->ConstructMotionFilename(entry);
   name.Replace('/', '\\');
   const char* extension = FileExtension(name);
-  MotionFileLoader* loader = GetMotionFileLoader();
+  Importer* importer = GetImporter();
   Motion* motion = nullptr;
   if (strcasecmp(extension, "xsm") == 0) {
-    motion = loader ? loader->LoadSkeletalMotionFromFile(name.AsChar()) : nullptr;
+    motion = importer ? importer->LoadSkeletalMotionFromFile(name.AsChar()) : nullptr;
   } else if (strcasecmp(extension, "xpm") == 0) {
-    motion = loader ? loader->LoadProgressiveMorphMotionFromFile(name.AsChar()) : nullptr;
+    motion = importer ? importer->LoadProgressiveMorphMotionFromFile(name.AsChar()) : nullptr;
   } else {
     MCore::LogError("MotionSet - Loading motion '%s' (id=%s) failed as the file extension isn't known.", name.AsChar(),
                     entry->GetIdString());

@@ -38,7 +38,8 @@ class MotionSetEntry {
   uint32_t m_loadFailed = 0;
 };
 
-// Loads the motion of an entry. The default builds the file name and loads it by its extension.
+// Loads the motion of an entry. The default builds the file name and loads it through the kit's
+// importer by its extension.
 class MotionSetCallback {
  public:
   MCORE_MEMORYOBJECTCATEGORY(311)
@@ -113,17 +114,5 @@ class MotionSet {
   uint32_t m_id = 0;
   uint8_t m_registered = 1;
 };
-
-// The importer's motion-file loaders; it installs them once it is part of the kit. Without them a
-// motion file does not load.
-class MotionFileLoader {
- public:
-  virtual ~MotionFileLoader() = default;
-  // Loads the file, or returns the motion already loaded from it; null on failure.
-  virtual Motion* LoadSkeletalMotionFromFile(const char* fileName) = 0;
-  virtual Motion* LoadProgressiveMorphMotionFromFile(const char* fileName) = 0;
-};
-void SetMotionFileLoader(MotionFileLoader* loader);
-MotionFileLoader* GetMotionFileLoader();
 
 }  // namespace AnimKit

@@ -127,6 +127,24 @@ SkeletalMotion::~SkeletalMotion() {
   m_subMotions.Free();
 }
 
+void SkeletalMotion::SetNumSubMotions(uint32_t count) {
+  for (uint32_t i = count; i < m_subMotions.GetLength(); ++i) {
+    delete m_subMotions[i];
+  }
+  const uint32_t old = m_subMotions.GetLength();
+  m_subMotions.Resize(count);
+  for (uint32_t i = old; i < count; ++i) {
+    m_subMotions[i] = nullptr;
+  }
+}
+
+void SkeletalMotion::SetSubMotion(uint32_t i, SkeletalSubMotion* subMotion) {
+  if (m_subMotions[i] != subMotion) {
+    delete m_subMotions[i];
+  }
+  m_subMotions[i] = subMotion;
+}
+
 SkeletalSubMotion* SkeletalMotion::FindSubMotionByName(const char* name) const {
   for (SkeletalSubMotion* s : m_subMotions) {
     if (std::strcmp(s->GetName(), name ? name : "") == 0) {

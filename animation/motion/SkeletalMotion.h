@@ -70,6 +70,10 @@ class SkeletalMotion : public Motion {
                             MCore::Array<MCore::Matrix>& globalMatrices) const;
 
   void AddSubMotion(SkeletalSubMotion* subMotion) { m_subMotions.Add(subMotion); }
+  // Submotions past the new count are deleted; new places are empty (null) until set.
+  void SetNumSubMotions(uint32_t count);
+  // Deletes the submotion that held the place.
+  void SetSubMotion(uint32_t i, SkeletalSubMotion* subMotion);
   uint32_t GetNumSubMotions() const { return m_subMotions.GetLength(); }
   SkeletalSubMotion* GetSubMotion(uint32_t i) const { return m_subMotions[i]; }
   SkeletalSubMotion* FindSubMotionByName(const char* name) const;

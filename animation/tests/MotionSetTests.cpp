@@ -1,13 +1,19 @@
-// Motion sets: file names of entries, loading by extension through the importer's loaders, ids
+// Motion sets: file names of entries, loading by extension through the kit's importer, ids
 // found up the tree, failed loads, the set tree in the motion manager and the sample rider's set.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
+#include "animation/importer/KitFileWriter.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/motion/MotionSet.h"
+#include "kiv/files/FileSystem.h"
 #include "support/MotionScene.h"
 
 namespace {
@@ -16,43 +22,21 @@ using AnimKit::Motion;
 using AnimKit::MotionSet;
 using AnimKit::MotionSetEntry;
 
-class StubMotion : public Motion {
- public:
-  explicit StubMotion(const char* name) : Motion(name) {}
-  uint32_t GetType() const override { return 1; }
-  const char* GetTypeString() const override { return "StubMotion"; }
-};
+std::string SetTempPath(const std::string& name) { return ::testing::TempDir() + std::to_string(getpid()) + "_" + name; }
 
-// Records what it is asked to load and answers with a new motion for names in 'known'.
-class RecordingLoader : public AnimKit::MotionFileLoader {
- public:
-  Motion* LoadSkeletalMotionFromFile(const char* name) override { return Load("xsm", name); }
-  Motion* LoadProgressiveMorphMotionFromFile(const char* name) override { return Load("xpm", name); }
-  std::vector<std::string> calls;
-  std::vector<std::string> known;
-
- private:
-  Motion* Load(const char* kind, const char* name) {
-    calls.push_back(std::string(kind) + " " + name);
-    for (const std::string& k : known) {
-      if (k == name) {
-        return new StubMotion("loaded");
-      }
-    }
-    return nullptr;
-  }
-};
+std::string SetBackslashed(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
 
 class MotionSetTest : public ::testing::Test {
  protected:
-  MotionSetTest() { AnimKit::SetMotionFileLoader(&loader); }
-  ~MotionSetTest() override { AnimKit::SetMotionFileLoader(nullptr); }
+  MotionSetTest() { KIV::IFileSystem::MountDefaultFileSystem(); }
   MotionSetEntry* Add(MotionSet* set, const char* file, const char* id) {
     MotionSetEntry* e = new MotionSetEntry(file, id);
     set->AddMotionEntry(e);
     return e;
   }
-  RecordingLoader loader;
   AnimKitSamples::KitScope kit;
 };
 
@@ -70,35 +54,48 @@ TEST_F(MotionSetTest, EntryFileNamesAreAbsoluteBelowTheMediaRootOrBesideTheRootS
   EXPECT_EQ(child->ConstructMotionFilename(Add(child, "Walk.xsm", "walk3")), "C:\\Media\\Walk.xsm");
 }
 
-TEST_F(MotionSetTest, MotionsLoadByTheirExtensionAndUnknownOnesFailWithTheMessage) {
+TEST_F(MotionSetTest, MotionsLoadThroughTheImporterByTheirExtensionAndUnknownOnesFailWithTheMessage) {
+  AnimKit::KitFileWriter w;
+  w.MotionHeader(false);
+  AnimKit::KitSubMotion hips;
+  hips.name = "Hips";
+  AnimKit::WriteSubMotionsChunk(w, 2, {hips});
+  const std::string run = SetTempPath("Run.xsm");
+  {
+    std::ofstream out(run, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(w.Data().data()), static_cast<std::streamsize>(w.Data().size()));
+  }
   MotionSet* set = new MotionSet("Rider", nullptr);
   AnimKit::GetAnimKitManager()->SetMediaRootFolder("M:\\");
-  Add(set, "D:/Run.XSM", "Run");
+  Add(set, run.c_str(), "Run");
   Add(set, "Blink.xpm", "Blink");
   Add(set, "Walk.fbx", "Walk");
   Add(set, "anims.set\\walk", "Odd");
   Add(set, "Missing.xsm", "Missing");
-  loader.known = {"D:\\Run.XSM"};
-  Motion* run = set->FindMotionByID("run", true);
-  ASSERT_NE(run, nullptr);
-  EXPECT_STREQ(run->GetName(), "D:\\Run.XSM");
-  EXPECT_EQ(set->FindMotionByID("RUN", true), run);  // loaded once
-  EXPECT_EQ(set->FindMotionByID("Blink", true), nullptr);
+  Motion* motion = set->FindMotionByID("run", true);
+  ASSERT_NE(motion, nullptr);
+  EXPECT_EQ(motion->GetType(), 1u);
+  EXPECT_STREQ(motion->GetName(), SetBackslashed(run).c_str());
+  EXPECT_EQ(motion->GetFileName(), SetBackslashed(run));
+  EXPECT_EQ(set->FindMotionByID("RUN", true), motion);  // loaded once
+  EXPECT_EQ(set->FindMotionByID("Blink", true), nullptr);  // morph motions are not read yet
   EXPECT_EQ(set->FindMotionByID("Walk", true), nullptr);
   EXPECT_EQ(set->FindMotionByID("Odd", true), nullptr);
   EXPECT_EQ(kit.Count("MotionSet - Loading motion 'M:\\Walk.fbx' (id=Walk) failed as the file extension isn't known."), 1u);
   EXPECT_EQ(kit.Count("MotionSet - Loading motion 'M:\\anims.set\\walk' (id=Odd) failed as the file extension isn't known."), 1u);
   EXPECT_EQ(set->FindMotionByID("Missing", true), nullptr);
   EXPECT_EQ(set->FindMotionByID("Missing", true), nullptr);  // a failed load is not tried again
-  EXPECT_EQ(loader.calls, (std::vector<std::string>{"xsm D:\\Run.XSM", "xpm M:\\Blink.xpm", "xsm M:\\Missing.xsm"}));
+  EXPECT_EQ(kit.Count("- Trying to load skeletal motion from file 'M:\\Missing.xsm'..."), 1u);
   EXPECT_EQ(set->FindMotionByID("nothing", true), nullptr);
 
   // Removing the motion leaves the entry without it, ready to load again.
-  delete run;
+  delete motion;
   MotionSetEntry* entry = set->FindMotionEntryByID("Run");
   EXPECT_EQ(entry->GetMotion(), nullptr);
   EXPECT_EQ(entry->GetLoadFailed(), 0u);
+  EXPECT_NE(set->FindMotionByID("Run", true), nullptr);
   EXPECT_EQ(set->FindMotionByID("Missing", false), nullptr);
+  std::remove(run.c_str());
 }
 
 TEST_F(MotionSetTest, IdsAreFoundAndCollectedUpTheTree) {

@@ -112,11 +112,11 @@ TEST(WaveletMotion, TwoByteOrderSwapsRestoreTheChunks) {
     const auto* c = m->GetChunk(i);
     before.emplace_back(c->rotationData, c->rotationData + c->rotationDataSize);
   }
-  ASSERT_TRUE(m->SwapChunkEndian());
+  ASSERT_TRUE(m->SwapChunkDataEndian());
   EXPECT_NE(std::vector<uint8_t>(m->GetChunk(0)->rotationData,
                                  m->GetChunk(0)->rotationData + m->GetChunk(0)->rotationDataSize),
             before[0]);
-  ASSERT_TRUE(m->SwapChunkEndian());
+  ASSERT_TRUE(m->SwapChunkDataEndian());
   for (uint32_t i = 0; i < m->GetNumChunks(); ++i) {
     const auto* c = m->GetChunk(i);
     EXPECT_EQ(std::vector<uint8_t>(c->rotationData, c->rotationData + c->rotationDataSize), before[i]) << i;

@@ -440,7 +440,7 @@ WaveletChunk* WaveletSkeletalMotion::GetChunkForSampling(float time, float* samp
   return chunk;
 }
 
-bool WaveletSkeletalMotion::SwapChunkEndian() {
+bool WaveletSkeletalMotion::SwapChunkDataEndian() {
   WaveletCache* cache = GetWaveletCache();
   if (!cache) {
     return false;
@@ -482,8 +482,12 @@ bool WaveletSkeletalMotion::SwapChunkEndian() {
     bits = codedSize * 8;
   };
   for (WaveletChunk* c : m_chunks) {
-    swap(c->rotationData, c->rotationDataSize, c->rotationDataBits);
-    swap(c->positionData, c->positionDataSize, c->positionDataBits);
+    if (m_numRotationTracks > 0) {
+      swap(c->rotationData, c->rotationDataSize, c->rotationDataBits);
+    }
+    if (m_numPositionTracks > 0) {
+      swap(c->positionData, c->positionDataSize, c->positionDataBits);
+    }
   }
   return ok;
 }

@@ -94,8 +94,11 @@ class WaveletSkeletalMotion : public SkeletalMotion {
   WaveletChunk* GetChunkAtTime(float time) const;
   // The chunk to sample at a time: at or past the last chunk's end its last sample.
   WaveletChunk* GetChunkForSampling(float time, float* sampleTime) const;
-  // Byte-swaps the 16-bit coefficients of every chunk; false when a chunk does not decode.
-  bool SwapChunkEndian();
+  // Byte-swaps the 16-bit coefficients of every chunk (a kind the motion has no tracks of is left
+  // alone); false when a chunk does not decode.
+  bool SwapChunkDataEndian();
+  // Drops every time chunk (the motion then plays its pose values).
+  void RemoveAllChunks() { FreeChunks(); }
 
   void AddChunk(WaveletChunk* chunk) { m_chunks.Add(chunk); }
   uint32_t GetNumChunks() const { return m_chunks.GetLength(); }
@@ -106,6 +109,24 @@ class WaveletSkeletalMotion : public SkeletalMotion {
   // Layout set by the importer or by the conversion.
   void SetLayout(uint32_t waveletType, uint32_t samplesPerChunk, float chunkDuration, uint32_t numRotationTracks,
                  uint32_t numPositionTracks, float rotationQuantFactor, float positionQuantFactor);
+  // The figures a motion file stores beside the layout.
+  void SetStoredFigures(uint32_t decompressedRotationBytes, uint32_t decompressedPositionBytes, uint32_t chunkOverhead,
+                        uint32_t compressedBytes, uint32_t optimizedBytes, uint32_t uncompressedBytes,
+                        uint32_t scaleRotationOffset, float sampleSpacing) {
+    m_decompressedRotationBytes = decompressedRotationBytes;
+    m_decompressedPositionBytes = decompressedPositionBytes;
+    m_chunkRecordBytes = chunkOverhead;
+    m_compressedBytes = compressedBytes;
+    m_sourceKeyBytes = optimizedBytes;
+    m_uncompressedBytes = uncompressedBytes;
+    m_scaleRotationOffset = scaleRotationOffset;
+    m_sampleSpacing = sampleSpacing;
+  }
+  uint32_t GetScaleRotationOffset() const { return m_scaleRotationOffset; }
+  // Samples per second of the chunks.
+  float GetSampleRate() const {
+    return m_chunkDuration > 0.0f ? static_cast<float>(m_samplesPerChunk) / m_chunkDuration : 0.0f;
+  }
   uint32_t GetWaveletType() const { return m_waveletType; }
   uint32_t GetSamplesPerChunk() const { return m_samplesPerChunk; }
   float GetChunkDuration() const { return m_chunkDuration; }
@@ -147,6 +168,7 @@ class WaveletSkeletalMotion : public SkeletalMotion {
   uint32_t m_compressedBytes = 0;
   uint32_t m_sourceKeyBytes = 0;
   uint32_t m_uncompressedBytes = 0;
+  uint32_t m_scaleRotationOffset = 0;
 };
 
 }  // namespace AnimKit

@@ -47,3 +47,35 @@ void DrawTexturedQuad(KIV::CRenderDevice* device, KIV::ITexture* texture, float 
   for (int i = 0; i < 3; ++i) device->SetTransform(i, saved[i]);
   if (own != nullptr) own->Close();
 }
+
+void DrawTextureRect(KIV::CRenderDevice* device, KIV::ITexture* texture, float srcLeft, float srcTop, float srcRight,
+                     float srcBottom, float dstLeft, float dstTop, float dstRight, float dstBottom, KIV::uint32 colour,
+                     int sampler, bool viewportRelative, KIV::CRenderDeviceStateContext* states) {
+  DrawTexturedQuad(device, texture, dstLeft, dstTop, dstRight, dstBottom, srcLeft, srcTop, srcRight, srcBottom, colour,
+                   sampler, viewportRelative, states);
+}
+
+void RenderObjectList(KIV::CRenderDevice* device, int, const KIV::TManager<KIV::CObject3d>& objects) {
+  if (device == nullptr || objects.GetSize() == 0) return;
+  KIV::CRenderDeviceStateContext list(device, true);
+  // Blending on: source alpha over the target, all four channels written.
+  static constexpr int kBlendStates[][2] = {{33, 1}, {36, 3}, {34, 0}, {35, 0}, {37, 1}, {40, 4}, {38, 1}, {39, 1}};
+  for (const auto& state : kBlendStates) list.SetRenderState(KIV::eRenderStateBlend, state[0], static_cast<KIV::uint32>(state[1]));
+  list.SetRenderState(KIV::eRenderStateMisc, 43, 0xF);
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    KIV::CObject3d* object = objects.GetAt(i);
+    if (object == nullptr) continue;
+    KIV::CRenderDeviceStateContext own(device, true);
+    float world[16];
+    object->ComputeWorldMatrix(world);
+    device->SetTransform(0, world);
+    for (int m = 0; m < object->GetMeshCount(); ++m) {
+      KIV::CMesh* mesh = object->GetMeshAt(m);
+      if (mesh == nullptr) continue;
+      device->DrawIndexedPrimitive(KIV::CRenderDevice::kPrimitiveTriangleList, 0, 0, mesh->GetVertexCount(), 0,
+                                   mesh->GetVertexCount() / 3);
+    }
+    own.Close();
+  }
+  list.Close();
+}

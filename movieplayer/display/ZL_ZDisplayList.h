@@ -96,6 +96,9 @@ class CZL_ZDisplayList : public IZL_ZActionScriptInterface {
   void SetPaused(bool on) { m_bPaused = on ? 1 : 0; }
   void SetPanEnabled(bool on) { m_bPanEnabled = on ? 1 : 0; }
   bool IsPanEnabled() const { return m_bPanEnabled != 0; }
+  // Whether the stage background is drawn under the movie (a screen's "BackgroundVisible").
+  void SetBackgroundFill(bool on) { m_bBackgroundFill = on ? 1 : 0; }
+  bool IsBackgroundFill() const { return m_bBackgroundFill != 0; }
   KIV::uint32 GetBackgroundColor() const { return m_uBackground; }
   KIV::uint32 GetCornerColor(int i) const { return m_uCornerColors[i]; }
   const KIV::GVector2& GetCorner(int i) const { return m_corners[i]; }

@@ -406,7 +406,8 @@ void CZL_ZNavigationMng::HandleMessage(SInputMessage& message) {
   if (!IsCodeAllowed(message.code)) return;
   if (view != nullptr) {
     const bool accepted =
-        message.released != 0 ? view->OnInputReleased(message.code) : view->OnInputPressed(message.code);
+        message.released != 0 ? view->OnInputReleased(ZInputRecordPack(message.pad, message.code, message.repeat))
+                              : view->OnInputPressed(ZInputRecordPack(message.pad, message.code, message.repeat));
     if (!accepted) return;
   }
   if (const int direction = NavDirectionOf(message.code)) {

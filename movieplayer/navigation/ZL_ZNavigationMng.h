@@ -79,6 +79,11 @@ class CZL_ZNavigationMng {
   bool IsNavigationDisabled() const { return m_bNavigationDisabled != 0; }
 
   void SetWrapAround(bool on) { m_bWrapAround = on ? 1 : 0; }
+  bool IsWrapAround() const { return m_bWrapAround != 0; }
+  bool IsDirectionsOff() const { return m_bDirectionsOff != 0; }
+  bool IsAutoDefaultFocus() const { return m_bAutoDefaultFocus != 0; }
+  bool IsFocusLock() const { return m_bFocusLock != 0; }
+  bool IsFocusLockOverride() const { return m_bFocusLockOverride != 0; }
   void SetDirectionsOff(bool on) { m_bDirectionsOff = on ? 1 : 0; }
   void SetAutoDefaultFocus(bool on) { m_bAutoDefaultFocus = on ? 1 : 0; }
   void SetModuleFlag(bool on) { m_bModuleFlag = on ? 1 : 0; }

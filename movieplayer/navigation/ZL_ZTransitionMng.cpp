@@ -62,7 +62,7 @@ KIV::int32 CZL_ZTransitionMng::Decide(const ZTransitionEntry& entry) {
   char name[ZTransitionEntry::kNameSize + 1];
   entry.GetName(name);
   KIV::int32 result = kUndecided;
-  if (CZL_ZView* view = m_pFile != nullptr ? m_pFile->GetView() : nullptr) result = view->OnMovieEvent(KIV::CObjectId(name));
+  if (CZL_ZView* view = m_pFile != nullptr ? m_pFile->GetView() : nullptr) result = view->OnNamedMovieEvent(name);
   if (result == kUndecided && behaviour != nullptr) result = behaviour->CanGoTo(name);
   return result;
 }
@@ -174,7 +174,7 @@ bool CZL_ZTransitionMng::OnMovieEnd() {
     return true;
   }
   KIV::int32 answer = kUndecided;
-  if (view != nullptr) answer = view->OnMovieEvent(KIV::CObjectId("MOVIEEND"));
+  if (view != nullptr) answer = view->OnNamedMovieEvent("MOVIEEND");
   if (answer == kUndecided && behaviour != nullptr) answer = behaviour->CanGoTo("MOVIEEND");
   if (answer == kRefused || behaviour == nullptr) return false;
   behaviour->RaiseLabel("MOVIEEND");

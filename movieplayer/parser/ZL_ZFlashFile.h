@@ -81,6 +81,8 @@ class CZL_ZFlashFile : public IDrawable2D {
   // back to the pool.
   void RunPendingActions();
   CZL_ZAction* GetPendingActions() const { return m_pPending; }
+  // Every pending and set-aside action goes back to the pool without running (a screen's reset).
+  void ReleasePendingActions() { ReleaseActions(); }
   int CountPendingActions() const;
   CZL_ZAction* GetRunningAction() const { return m_pRunning; }
   // Removes the pending stops whose target is that of the action being run (a go-to to a label

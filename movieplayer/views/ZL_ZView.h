@@ -10,9 +10,20 @@
 class CZL_ZFlashFile;
 class CZL_ZMovieInterface;
 class CZL_ZPlacedObj;
-// Records of the pad navigation and of the screen transitions, which come with those managers.
-struct ZNavigationFocus;
+// The record of the screen transitions, which comes with that manager.
 struct ZTransitionEntry;
+
+// The record of a pad input as the views receive it.
+inline KIV::int32 ZInputRecordPack(KIV::uint8 pad, KIV::uint8 code, KIV::uint8 repeat) {
+  return static_cast<KIV::int32>(static_cast<KIV::uint32>(pad) | (static_cast<KIV::uint32>(code) << 8) |
+                                 (static_cast<KIV::uint32>(repeat) << 16));
+}
+
+// The newly focused object of a focus change (null object: none has the focus).
+struct ZNavigationFocus {
+  const char* name = "";
+  const void* object = nullptr;
+};
 
 class CZL_ZView {
  public:
@@ -48,6 +59,8 @@ class CZL_ZView {
   virtual void OnPlacedObjRegistered(CZL_ZPlacedObj* /*object*/) {}
   virtual void OnPlacedObjInit(CZL_ZPlacedObj* /*object*/) {}
   virtual void SetFlashFile(CZL_ZFlashFile* file) { m_pFile = file; }
+  // The input is the player's input record packed into 32 bits: pad, code, repeat (one byte each,
+  // lowest first; see ZInputRecordPack).
   virtual bool OnInputPressed(KIV::int32 /*input*/) { return true; }
   virtual bool OnInputReleased(KIV::int32 /*input*/) { return true; }
   virtual void OnViewNotify(int /*value*/) {}
@@ -58,6 +71,9 @@ class CZL_ZView {
   virtual void SetPan(float h, float v);
   // A clip event of the transitions; -1 when not handled.
   virtual int OnMovieEvent(const KIV::CObjectId& /*event*/) { return -1; }
+  // The same event with the clip's name, as the transitions raise it (views that match names
+  // override this one).
+  virtual int OnNamedMovieEvent(const char* name) { return OnMovieEvent(KIV::CObjectId(name != nullptr ? name : "")); }
   virtual bool CanStartTransitions() { return true; }
   // False: the transition is not carried out here.
   virtual bool PerformTransition(const ZTransitionEntry* /*entry*/) { return false; }

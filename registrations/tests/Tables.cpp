@@ -76,7 +76,7 @@
 #include "ui/widgets/StreamLayout.h"
 #include "ui/widgets/TextWidget.h"
 #include "ui/widgets/WidgetBehaviour.h"
-#include "ui/widgets/WidgetBehaviours.h"
+#include "ui/behaviours/WidgetBehaviours.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/RenderFunctions.h"
@@ -99,6 +99,7 @@
 #include "widgets/controls/VideoPlayer.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/plugins/Plugin.h"
+#include "widgets/views/View.h"
 
 // Kept pointers that their units define without a header declaration.
 extern KIV::Metadata::Class* g_pGenericConditionMetadata;
@@ -879,6 +880,36 @@ const Table& UiTable() {
           Identifier("TextChanged", &Widgets::TextChangedId()),
           Identifier("TextureChanged", &Widgets::TextureChangedId()),
           Identifier("VideoEnd", &Widgets::VideoEndId()),
+          // The widgets framework's views: their class, the events they send and hear, the debugger's
+          // record and the named actions every view offers.
+          ClassIdentifier("View", &Widgets::ViewClassId(), {&Widgets::UIElementCommonClassId()}),
+          Identifier("FRAME_LABEL_REACHED", &Widgets::FrameLabelReachedId()),
+          Identifier("INPUT_PRESSED", &Widgets::InputPressedEventId()),
+          Identifier("INPUT_RELEASED", &Widgets::InputReleasedEventId()),
+          Identifier("EVENT_OBJECT_FOCUS_CHANGED", &Widgets::ObjectFocusChangedEventId()),
+          Identifier("FocusActivation", &Widgets::FocusActivationId()),
+          Identifier("VIEW_DISPLAYED", &Widgets::ViewDisplayedId()),
+          Identifier("VIEW_EXITING", &Widgets::ViewExitingId()),
+          ForcedMetadata("Widgets::ViewDebugger", &Widgets::g_pViewDebuggerMetadata, &Widgets::ViewDebugger::GetMetadata,
+                         nullptr, "ViewDebugger"),
+          Identifier("SetInputEnabledAction", &Widgets::ViewActionId(Widgets::kSetInputEnabledAction)),
+          Identifier("SetResetAllAction", &Widgets::ViewActionId(Widgets::kSetResetAllAction)),
+          Identifier("SetVisibleAction", &Widgets::ViewActionId(Widgets::kSetVisibleAction)),
+          Identifier("DisableFocusAction", &Widgets::ViewActionId(Widgets::kDisableFocusAction)),
+          Identifier("EnableFocusAction", &Widgets::ViewActionId(Widgets::kEnableFocusAction)),
+          Identifier("SetFocusOnWidgetAction", &Widgets::ViewActionId(Widgets::kSetFocusOnWidgetAction)),
+          Identifier("PlayAction", &Widgets::ViewActionId(Widgets::kPlayAction)),
+          Identifier("StopAction", &Widgets::ViewActionId(Widgets::kStopAction)),
+          Identifier("GoToLabelAction", &Widgets::ViewActionId(Widgets::kGoToLabelAction)),
+          Identifier("GoToFrameAction", &Widgets::ViewActionId(Widgets::kGoToFrameAction)),
+          Identifier("DirectLoadTextureLib", &Widgets::ViewActionId(Widgets::kDirectLoadTextureLib)),
+          Identifier("DirectLoadTexture", &Widgets::ViewActionId(Widgets::kDirectLoadTexture)),
+          Identifier("DirectUnloadTexture", &Widgets::ViewActionId(Widgets::kDirectUnloadTexture)),
+          Identifier("EnableCyclicFocusAction", &Widgets::ViewActionId(Widgets::kEnableCyclicFocusAction)),
+          Identifier("SetExitAnimationAction", &Widgets::ViewActionId(Widgets::kSetExitAnimationAction)),
+          Identifier("PressButtonAction", &Widgets::ViewActionId(Widgets::kPressButtonAction)),
+          Identifier("SendBehaviourAction", &Widgets::ViewActionId(Widgets::kSendBehaviourAction)),
+          Identifier("EnableProfileInput", &Widgets::ViewActionId(Widgets::kEnableProfileInput)),
       }};
   return table;
 }

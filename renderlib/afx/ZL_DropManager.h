@@ -141,6 +141,8 @@ class CZL_DropManager : public CZL_AbstractAfx {
   void SetWipers(const WiperBlade* first, const WiperBlade* second);
   // Objects the game world hands over, kept alive while held.
   void SetExtraReferences(KIV::Object* first, KIV::Object* second);
+  // The windscreen objects the drops are drawn on (first, second; null when not set).
+  KIV::Object* GetExtraReference(int i) const { return i >= 0 && i < 2 ? m_pExtra[i] : nullptr; }
   KIV::AFX_EffectBased_WaterDrops* GetEffect() const { return m_pEffect; }
   const DropLayer& GetWaterLayer() const { return m_Water; }
   const DropLayer& GetDirtLayer() const { return m_Dirt; }

@@ -49,6 +49,7 @@ class CZL_Ssao : public CZL_AbstractAfx {
   void SetParams(const SZL_Params& params) { m_Params = params; }
 
   SZL_Params m_Params;
+  bool m_bReload = false;  // the section looks its sampling texture up again while set
 
  private:
   KIV::AFX_EffectBased_Ssao* m_pEffect = nullptr;

@@ -9,6 +9,13 @@
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/afx/ZL_AfxMixer.h"
 #include "renderlib/afx/ZL_Bloom.h"
+#include "renderlib/VignettingRenderSection.h"
+#include "renderlib/passes/AfterEffectSupport.h"
+#include "renderlib/passes/DepthAfterEffectPasses.h"
+#include "renderlib/passes/HeatDistortionPass.h"
+#include "renderlib/passes/LensAfterEffectPasses.h"
+#include "renderlib/targets/RenderTargetConfiguration.h"
+#include "kiv/render/RenderContexts.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/targets/RenderTargetSet.h"
 
@@ -16,21 +23,18 @@ namespace RenderLib {
 
 namespace {
 
-// Device states the after-effects need off: blending, the pixel tests and the colour-write mask.
-constexpr int kBlendGroup = 33;
-constexpr int kPixelTestGroups[] = {20, 1, 24};
-constexpr int kMiscGroup = 43;
+using namespace AfxTarget;
+constexpr int kGlowsTarget = kGlows;
+constexpr int kHaloTarget = kHalo;
+constexpr int kBloomAux2Target = kBloomAux2;
+constexpr int kColourTableTarget = kColourTable;
+constexpr int kBloomTarget = kBloomAux1;
+constexpr int kDofDownsampledTarget = kBloomAux2;
+constexpr int kDofAuxTarget = kDofAux[0];
+constexpr int kParticleTarget = kParticles;
+constexpr int kRadialGlowMaskTarget = kFlareAux[0];
 
-constexpr int kGlowsTarget = 43;
-constexpr int kHaloTarget = 44;
-constexpr int kBloomAux2Target = 46;
-constexpr int kColourTableTarget = 50;
-constexpr int kLuminanceTargets[3] = {47, 48, 49};
-constexpr int kBloomTarget = 45;
-constexpr int kDofDownsampledTarget = 46;
-constexpr int kDofAuxTarget = 51;
-constexpr int kParticleTarget = 16;
-constexpr int kRadialGlowMaskTarget = 54;
+}  // namespace
 
 KIV::ITexture* AuxiliaryTarget(const CWorldRenderSection& section, int id) {
   Base3dWorld* world = section.GetWorld();
@@ -38,7 +42,13 @@ KIV::ITexture* AuxiliaryTarget(const CWorldRenderSection& section, int id) {
   return targets != nullptr ? targets->GetTarget(id) : nullptr;
 }
 
-KIV::ITexture* WorldTexture(Base3dWorld* world, const char* name) {
+bool TargetGroupEnabled(const CWorldRenderSection& section, KIV::int32 group) {
+  Base3dWorld* world = section.GetWorld();
+  PrivateRenderTargetManager* targets = world != nullptr ? world->GetRenderTargets() : nullptr;
+  return targets != nullptr && targets->GetConfiguration()->HasTarget(group);
+}
+
+KIV::ITexture* FindWorldTexture(Base3dWorld* world, const char* name) {
   if (world == nullptr) return nullptr;
   const KIV::uint64 id = KIV::Hash64(name);
   KIV::TManager<KIV::ITexture>& textures = world->GetTextures();
@@ -48,15 +58,13 @@ KIV::ITexture* WorldTexture(Base3dWorld* world, const char* name) {
   return nullptr;
 }
 
-}  // namespace
-
 int IAfterEffectRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8*,
                                       int, float, float) {
   if ((GetActiveMask() & 2u) == 0 || device == nullptr) return 1;
   if (device->KeepsStateStacks()) device->PushRenderStates();
-  device->SetRenderState(kBlendGroup, 0, 0);
-  for (int group : kPixelTestGroups) device->SetRenderState(group, 0, 0);
-  device->SetRenderState(kMiscGroup, 0, 0);
+  device->SetRenderState(KIV::eRenderStateBlend, kAfxBlendState, 0);
+  for (int state : kAfxPixelTestStates) device->SetRenderState(KIV::eRenderStatePixelTest, state, 0);
+  device->SetRenderState(KIV::eRenderStateMisc, kAfxColourWriteState, 0);
   if (viewport == 0) BindInputs();
   if (CZL_AbstractAfx* controller = GetEffect(viewport)) {
     Base3dWorld* world = GetWorld();
@@ -146,8 +154,8 @@ void AfxMixerRenderSection::BindInputs() {
 
 void AfxMixerRenderSection::Refresh() {
   if (!m_bNoiseBound) {
-    KIV::ITexture* first = WorldTexture(GetWorld(), "HeatNoise01");
-    KIV::ITexture* second = WorldTexture(GetWorld(), "HeatNoise02");
+    KIV::ITexture* first = FindWorldTexture(GetWorld(), "HeatNoise01");
+    KIV::ITexture* second = FindWorldTexture(GetWorld(), "HeatNoise02");
     if (first != nullptr && second != nullptr) {
       for (Viewport& v : m_viewports) {
         if (v.effect != nullptr) v.effect->SetDofNoiseTextures(first, second);
@@ -189,7 +197,7 @@ void BloomRenderSection::SetViewportCount(int count, Base3dWorld* world) {
     if (m_pEffect == nullptr && created != nullptr) created->Release();
     if (m_pEffect != nullptr) {
       KIV::ITexture* luminance[3];
-      for (int i = 0; i < 3; ++i) luminance[i] = AuxiliaryTarget(*this, kLuminanceTargets[i]);
+      for (int i = 0; i < 3; ++i) luminance[i] = AuxiliaryTarget(*this, kLuminance[i]);
       m_pEffect->Initialize(static_cast<KIV::uint32>(count), AuxiliaryTarget(*this, kBloomTarget),
                             AuxiliaryTarget(*this, kBloomAux2Target), AuxiliaryTarget(*this, kColourTableTarget), luminance,
                             3);
@@ -273,8 +281,19 @@ void RegisterAfterEffectPass() {
 }  // namespace
 
 void RegisterAfterEffectPasses() {
+  RegisterAfterEffectPass<WaterDropRenderSection>();
+  RegisterAfterEffectPass<DofRenderSection>();
   RegisterAfterEffectPass<BloomRenderSection>();
+  RegisterAfterEffectPass<FogRenderSection>();
+  RegisterAfterEffectPass<MotionBlurRenderSection>();
+  RegisterAfterEffectPass<FlareRenderSection>();
   RegisterAfterEffectPass<AfxMixerRenderSection>();
+  RegisterAfterEffectPass<HeatDistortionRenderSection>();
+  RegisterAfterEffectPass<RainRenderSection>();
+  RegisterAfterEffectPass<SsaoRenderSection>();
+  RegisterAfterEffectPass<DepthInverterRenderSection>();
+  RegisterAfterEffectPass<UpscalerRenderSection>();
+  RegisterAfterEffectPass<VignettingRenderSection>();
 }
 
 }  // namespace RenderLib

@@ -344,7 +344,7 @@ int CWorldScene::UpdateVisibility(float time, float frameTime) {
   }
   int result = 1;
   for (SceneSectionEntry& entry : m_entries) {
-    if ((entry.section->MatchesFlags(entry.enabledMask) & 1u) == 0) continue;
+    if ((entry.section->MatchesFlags(entry) & 1u) == 0) continue;
     if (entry.section->UpdateVisibility(m_sourceCameras, time, frameTime) != 1) result = 0;
   }
   return result;
@@ -469,7 +469,7 @@ void CWorldScene::ComputeAutoResolve() {
   std::vector<int> rendering;
   for (size_t i = 0; i < m_entries.size(); ++i) {
     m_entries[i].resolveFlags = 0;
-    if ((m_entries[i].section->MatchesFlags(m_entries[i].enabledMask) & 2u) != 0) rendering.push_back(static_cast<int>(i));
+    if ((m_entries[i].section->MatchesFlags(m_entries[i]) & 2u) != 0) rendering.push_back(static_cast<int>(i));
   }
   if (rendering.empty()) return;
   // Runs of passes writing the same colour and depth; the last of a run resolves when a later pass
@@ -586,7 +586,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
       device->SetTransform(2, camera->GetProjMatrix());
       camera->SetFrustumParams(saved);
     }
-    if ((section->MatchesFlags(e->enabledMask) & 2u) != 0) {
+    if ((section->MatchesFlags(*e) & 2u) != 0) {
       const bool setViewport = !m_bSkipCameraUpdate && WritesScene(e->outputColour);
       RenderTargetSet set;
       GetSectionTargets(j, *e, set);
@@ -714,7 +714,7 @@ bool CWorldScene::GetSectionTargets(int viewport, const SceneSectionEntry& entry
 
 bool CWorldScene::HasRenderableSections(int viewport) const {
   for (const SceneSectionEntry& e : m_entries) {
-    if ((e.section->MatchesFlags(e.enabledMask) & 2u) == 0) continue;
+    if ((e.section->MatchesFlags(e) & 2u) == 0) continue;
     RenderTargetSet set;
     GetSectionTargets(viewport, e, set);
     for (KIV::ITexture* colour : set.colour) {
@@ -727,7 +727,7 @@ bool CWorldScene::HasRenderableSections(int viewport) const {
 int CWorldScene::UpdateSceneColorParity() {
   int parity = 0;
   for (const SceneSectionEntry& e : m_entries) {
-    if ((e.section->MatchesFlags(e.enabledMask) & 2u) != 0 && e.outputColour == e.inputColour && WritesScene(e.outputColour)) {
+    if ((e.section->MatchesFlags(e) & 2u) != 0 && e.outputColour == e.inputColour && WritesScene(e.outputColour)) {
       parity ^= 1;
     }
   }
@@ -742,7 +742,7 @@ int CWorldScene::RenderSectionsForCamera(KIV::CRenderDevice* device, KIV::CCamer
   int result = 1;
   const CWorldRenderSection* previous = nullptr;
   for (SceneSectionEntry& e : m_entries) {
-    if ((e.section->MatchesFlags(e.enabledMask) & 2u) == 0) continue;
+    if ((e.section->MatchesFlags(e) & 2u) == 0) continue;
     if ((previous == nullptr || previous->GetLighting() != e.section->GetLighting()) && m_pWorld != nullptr) {
       m_pWorld->ApplySectionLighting(device, e.section);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/render/RenderContexts.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/afx/AfterFX.h"
@@ -100,12 +101,12 @@ TEST_F(AfterEffectPassTest, ViewportZeroBindsTheInputsAndTheOthersReuseThem) {
 
 TEST_F(AfterEffectPassTest, ANullCameraStillSavesAndRestoresTheDeviceState) {
   pass.Refresh();
-  device.SetRenderState(33, 0, 5);
-  device.SetRenderState(43, 0, 7);
+  device.SetRenderState(KIV::eRenderStateBlend, 33, 5);
+  device.SetRenderState(KIV::eRenderStateMisc, 43, 7);
   pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.016f);
   EXPECT_EQ(EngineMixer(0)->GetRenderCount(), 1);
-  EXPECT_EQ(device.GetRenderState(33, 0), 5u);
-  EXPECT_EQ(device.GetRenderState(43, 0), 7u);
+  EXPECT_EQ(device.GetRenderState(KIV::eRenderStateBlend, 33), 5u);
+  EXPECT_EQ(device.GetRenderState(KIV::eRenderStateMisc, 43), 7u);
 }
 
 TEST_F(AfterEffectPassTest, ChangingTheViewportCountRecreatesEveryController) {

@@ -50,6 +50,7 @@
 #include "renderlib/afx/ZL_AfterEffectsConfig.h"
 #include "renderlib/afx/ZL_DepthInverter.h"
 #include "renderlib/VignettingRenderSection.h"
+#include "renderlib/passes/HeatDistortionPass.h"
 #include "renderlib/ParticleToTextureRenderSection.h"
 
 namespace RenderLib {
@@ -1505,6 +1506,34 @@ void Base3dWorld::FinishShutdown() {
     if (queue != nullptr) queue->SetFinishing(true);
   }
   m_bQueuesFinishing = true;
+}
+
+namespace {
+HeatDistortionRenderSection* FindHeatPass(const std::vector<CWorldRenderSection*>& sections) {
+  for (CWorldRenderSection* section : sections) {
+    if (auto* heat = dynamic_cast<HeatDistortionRenderSection*>(section)) return heat;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void Base3dWorld::ClearHeatSources() {
+  if (HeatDistortionRenderSection* heat = FindHeatPass(m_sections)) heat->ClearHeatSources();
+}
+
+void Base3dWorld::AddHeatSource(const float position[3], float strength, float width, float height, float speed,
+                                bool ambient, float maxDistance) {
+  HeatDistortionRenderSection* heat = FindHeatPass(m_sections);
+  if (heat == nullptr || !(strength > 0.0f) || !(width > 0.0f) || !(height > 0.0f)) return;
+  HeatSource source;
+  for (int i = 0; i < 3; ++i) source.position[i] = position[i];
+  source.strength = strength;
+  source.scale[0] = width;
+  source.scale[1] = height;
+  source.speed = speed;
+  source.ambient = ambient;
+  source.maxDistance = maxDistance;
+  heat->AddHeatSource(source);
 }
 
 void Base3dWorld::SetFocusPoint(const float point[3]) {

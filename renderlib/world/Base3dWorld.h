@@ -309,6 +309,12 @@ class Base3dWorld : public KIV::CWorld {
     return viewport >= 0 && static_cast<size_t>(viewport) < m_viewportBloom.size() ? m_viewportBloom[static_cast<size_t>(viewport)].second : 1.0f;
   }
 
+  // This frame's heat sources, for the world's heat-distortion pass (nothing without one). A source
+  // whose strength, width or height is not above 0 is ignored.
+  void ClearHeatSources();
+  void AddHeatSource(const float position[3], float strength, float width, float height, float speed, bool ambient,
+                     float maxDistance);
+
   // The world's global shader parameters.
   MaterialBindingList& GetGlobalParameters() { return m_globalParameters; }
   // Global parameter 0x40815291 takes the texture at once (every material bound to it).

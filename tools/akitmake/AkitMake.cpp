@@ -1,10 +1,14 @@
 // akitmake: writes an animation kit file from its text description, and prints a kit file through
 // the game's importer.
-//   akitmake [--big-endian] [--node-version 1|2|3|11] [--material-version 1|2|3] <input.akit> <output>
+//   akitmake [--big-endian] [--node-version 1|2|3|11] [--material-version 1|2|3]
+//            [--submotion-version 200|1|2] [--event-version 1|2|3] [--info-version 1|2|3]
+//            <input.akit> <output>
 //   akitmake --dump <file>
 //
-// The description, one statement a line ('#' starts a comment; texts with blanks in double quotes):
-//   actor                                        the file is an actor file (the only kind so far)
+// The description, one statement a line ('#' starts a comment; texts with blanks in double quotes).
+// The first statement names the kind of file:
+//   actor | skeletalmotion | waveletmotion | motionset | nodemap
+// Actors:
 //   node <name> <parent|-> pos X Y Z rot X Y Z W [lodmask N] [importance F] [nobounds]
 //   material <name> [diffuse R G B] [ambient R G B] [specular R G B] [shine F] [opacity F]
 //   layer <material> <map type> <texture> [amount F] [tiling U V] [blend N]
@@ -15,7 +19,21 @@
 //   attachment <node>
 //   lod <file.akit>                              an embedded geometry LOD level
 //   info <lods> <extraction node|-> <source application> <original file> <date text> <actor name>
-//   date <year> <month> <day> <hours> <minutes> <seconds>
+//   date <year> <month> <day> <hours> <minutes> <seconds>   (motions too)
+// Skeletal and wavelet motions (a wavelet motion is made from the keys with the kit's compressor):
+//   motioninfo <fps> <source application> <original file> <date text> <motion name> [error F] [extraction N]
+//   submotion <name> [pos X Y Z] [rot X Y Z W] [bindpos X Y Z] [bindrot X Y Z W] [error F]
+//   poskey <submotion> <time> X Y Z
+//   rotkey <submotion> <time> X Y Z W
+//   track <name> [disabled]                      an event track ("Default" for event versions 1-2)
+//   event <track> <start> <end> <type> <parameter>
+//   wavelet <type 0-2> <samples per chunk> <samples per second>
+// Motion sets (entries name motion files relative to the media root):
+//   set <name> <parent|->
+//   entry <set> <motion file> <motion id>
+// Node maps:
+//   source <actor file|->
+//   map <first node> <second node>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +51,11 @@
 #include "animation/mcore/Log.h"
 #include "animation/mcore/Memory.h"
 #include "animation/mesh/Material.h"
+#include "animation/actor/NodeMap.h"
+#include "animation/motion/MotionEventTrack.h"
+#include "animation/motion/MotionSet.h"
+#include "animation/motion/SkeletalMotion.h"
+#include "animation/wavelet/WaveletSkeletalMotion.h"
 #include "kiv/files/FileSystem.h"
 
 namespace {
@@ -43,6 +66,9 @@ struct Options {
   bool bigEndian = false;
   uint32_t nodeVersion = 11;
   uint32_t materialVersion = 2;
+  uint32_t subMotionVersion = 2;  // 200: one chunk 200 per submotion; 1, 2: chunk 202 of that version
+  uint32_t eventVersion = 3;
+  uint32_t infoVersion = 3;
 };
 
 struct Description {
@@ -58,6 +84,22 @@ struct Description {
   std::string infoExtraction, infoSource, infoOriginal, infoDate, infoName;
   bool hasDate = false;
   int date[6] = {0, 0, 0, 0, 0, 0};
+
+  std::string kind = "actor";
+  // Motions.
+  bool hasMotionInfo = false;
+  uint32_t fps = 30;
+  float maxAcceptableError = 0.0f;
+  uint32_t extraction = 21;
+  std::string motionSource, motionOriginal, motionDate, motionName;
+  std::vector<AnimKit::KitSubMotion> subMotions;
+  std::vector<AnimKit::KitEventTrack> tracks;
+  AnimKit::WaveletCompressionSettings wavelet;
+  // Motion sets.
+  std::vector<AnimKit::KitMotionSet> sets;
+  // Node maps.
+  std::string sourceActor;
+  std::vector<std::pair<std::string, std::string>> map;
 };
 
 bool Tokenise(const std::string& line, std::vector<std::string>& out) {
@@ -131,7 +173,33 @@ class Parser {
     if (!Tokenise(text, t)) return Fail("a text in quotes is not closed");
     if (t.empty()) return true;
     const std::string& k = t[0];
-    if (k == "actor") return true;
+    if (k == "actor" || k == "skeletalmotion" || k == "waveletmotion" || k == "motionset" || k == "nodemap") {
+      if (m_seenKind) return Fail("the kind of file is named twice");
+      m_seenKind = true;
+      m_d.kind = k;
+      return true;
+    }
+    if (k == "motioninfo" || k == "submotion" || k == "poskey" || k == "rotkey" || k == "track" || k == "event" ||
+        k == "wavelet") {
+      if (m_d.kind != "skeletalmotion" && m_d.kind != "waveletmotion") return Fail("'" + k + "' belongs to a motion");
+      return MotionLine(t);
+    }
+    if (k == "set" || k == "entry") {
+      if (m_d.kind != "motionset") return Fail("'" + k + "' belongs to a motion set");
+      return SetLine(t);
+    }
+    if (k == "source" || k == "map") {
+      if (m_d.kind != "nodemap") return Fail("'" + k + "' belongs to a node map");
+      if (k == "source") {
+        if (t.size() != 2) return Fail("source wants <actor file|->");
+        m_d.sourceActor = t[1] == "-" ? "" : t[1];
+      } else {
+        if (t.size() != 3) return Fail("map wants <first node> <second node>");
+        m_d.map.emplace_back(t[1], t[2]);
+      }
+      return true;
+    }
+    if (k != "date" && m_d.kind != "actor") return Fail("'" + k + "' belongs to an actor");
     if (k == "node") return NodeLine(t);
     if (k == "material") return MaterialLine(t);
     if (k == "layer") return LayerLine(t);
@@ -175,6 +243,134 @@ class Parser {
       return true;
     }
     return Fail("unknown statement '" + k + "'");
+  }
+
+  int SubMotionIndex(const std::string& name) const {
+    for (size_t i = 0; i < m_d.subMotions.size(); ++i)
+      if (m_d.subMotions[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+  int TrackIndex(const std::string& name) const {
+    for (size_t i = 0; i < m_d.tracks.size(); ++i)
+      if (m_d.tracks[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+
+  bool MotionLine(const std::vector<std::string>& t) {
+    const std::string& k = t[0];
+    long v = 0;
+    if (k == "motioninfo") {
+      if (t.size() < 6 || !Int(t, 1, v)) return Fail("motioninfo wants <fps> <source> <file> <date> <name>");
+      m_d.hasMotionInfo = true;
+      m_d.fps = static_cast<uint32_t>(v);
+      m_d.motionSource = t[2];
+      m_d.motionOriginal = t[3];
+      m_d.motionDate = t[4];
+      m_d.motionName = t[5];
+      for (size_t i = 6; i < t.size(); ++i) {
+        if (t[i] == "error") {
+          if (!Float(t, ++i, m_d.maxAcceptableError)) return false;
+        } else if (t[i] == "extraction") {
+          if (!Int(t, ++i, v)) return false;
+          m_d.extraction = static_cast<uint32_t>(v);
+        } else {
+          return Fail("unknown motioninfo field '" + t[i] + "'");
+        }
+      }
+      return true;
+    }
+    if (k == "submotion") {
+      if (t.size() < 2) return Fail("submotion wants <name>");
+      if (SubMotionIndex(t[1]) >= 0) return Fail("submotion '" + t[1] + "' is named twice");
+      AnimKit::KitSubMotion s;
+      s.name = t[1];
+      for (size_t i = 2; i < t.size(); ++i) {
+        bool ok = true;
+        if (t[i] == "pos") ok = Floats(t, i, s.posePosition, 3);
+        else if (t[i] == "rot") ok = Floats(t, i, s.poseRotation, 4);
+        else if (t[i] == "bindpos") ok = Floats(t, i, s.bindPosePosition, 3);
+        else if (t[i] == "bindrot") ok = Floats(t, i, s.bindPoseRotation, 4);
+        else if (t[i] == "error") ok = Float(t, ++i, s.maxError);
+        else return Fail("unknown submotion field '" + t[i] + "'");
+        if (!ok) return false;
+      }
+      m_d.subMotions.push_back(s);
+      return true;
+    }
+    if (k == "poskey" || k == "rotkey") {
+      const bool pos = k == "poskey";
+      if (t.size() != (pos ? 6u : 7u)) return Fail(k + " wants <submotion> <time> and the value");
+      const int sub = SubMotionIndex(t[1]);
+      if (sub < 0) return Fail("submotion '" + t[1] + "' is not described before");
+      float time = 0.0f;
+      if (!Float(t, 2, time)) return false;
+      size_t i = 2;
+      AnimKit::KitSubMotion& s = m_d.subMotions[static_cast<size_t>(sub)];
+      if (pos) {
+        AnimKit::KitSubMotion::PositionKey key;
+        key.time = time;
+        if (!Floats(t, i, key.value, 3)) return false;
+        s.positionKeys.push_back(key);
+      } else {
+        AnimKit::KitSubMotion::RotationKey key;
+        key.time = time;
+        if (!Floats(t, i, key.value, 4)) return false;
+        s.rotationKeys.push_back(key);
+      }
+      return true;
+    }
+    if (k == "track") {
+      if (t.size() < 2 || t.size() > 3 || (t.size() == 3 && t[2] != "disabled")) return Fail("track wants <name> [disabled]");
+      if (TrackIndex(t[1]) >= 0) return Fail("track '" + t[1] + "' is named twice");
+      AnimKit::KitEventTrack track;
+      track.name = t[1];
+      track.enabled = t.size() == 2;
+      m_d.tracks.push_back(track);
+      return true;
+    }
+    if (k == "event") {
+      if (t.size() != 6) return Fail("event wants <track> <start> <end> <type> <parameter>");
+      const int track = TrackIndex(t[1]);
+      if (track < 0) return Fail("track '" + t[1] + "' is not described before");
+      AnimKit::KitEvent e;
+      if (!Float(t, 2, e.start) || !Float(t, 3, e.end)) return false;
+      e.type = t[4];
+      e.parameter = t[5];
+      m_d.tracks[static_cast<size_t>(track)].events.push_back(e);
+      return true;
+    }
+    // wavelet
+    long type = 0, samples = 0, rate = 0;
+    if (t.size() != 4 || !Int(t, 1, type) || !Int(t, 2, samples) || !Int(t, 3, rate))
+      return Fail("wavelet wants <type> <samples per chunk> <samples per second>");
+    if (type < 0 || type > 2 || samples < 2 || rate < 1) return Fail("wavelet values out of range");
+    m_d.wavelet.waveletType = static_cast<uint32_t>(type);
+    m_d.wavelet.samplesPerChunk = static_cast<uint32_t>(samples);
+    m_d.wavelet.sampleRate = static_cast<uint32_t>(rate);
+    return true;
+  }
+
+  bool SetLine(const std::vector<std::string>& t) {
+    auto find = [&](const std::string& name) {
+      for (size_t i = 0; i < m_d.sets.size(); ++i)
+        if (m_d.sets[i].name == name) return static_cast<int>(i);
+      return -1;
+    };
+    if (t[0] == "set") {
+      if (t.size() != 3) return Fail("set wants <name> <parent|->");
+      if (find(t[1]) >= 0) return Fail("set '" + t[1] + "' is named twice");
+      if (t[2] != "-" && find(t[2]) < 0) return Fail("parent set '" + t[2] + "' is not described before");
+      AnimKit::KitMotionSet set;
+      set.name = t[1];
+      set.parent = t[2] == "-" ? "" : t[2];
+      m_d.sets.push_back(set);
+      return true;
+    }
+    if (t.size() != 4) return Fail("entry wants <set> <motion file> <motion id>");
+    const int set = find(t[1]);
+    if (set < 0) return Fail("set '" + t[1] + "' is not described before");
+    m_d.sets[static_cast<size_t>(set)].entries.emplace_back(t[2], t[3]);
+    return true;
   }
 
   bool NodeLine(const std::vector<std::string>& t) {
@@ -303,6 +499,7 @@ class Parser {
   std::string m_file;
   Description& m_d;
   int m_line = 0;
+  bool m_seenKind = false;
 };
 
 bool ReadDescription(const std::string& path, Description& d) {
@@ -396,6 +593,97 @@ bool WriteActor(const std::string& path, const Options& o, std::vector<uint8_t>&
   return true;
 }
 
+// The keyframed motion file of the description (submotions as the options say).
+void WriteKeyframedMotion(const Description& d, const Options& o, bool bigEndian, KitFileWriter& w) {
+  w.MotionHeader(false);
+  if (d.hasMotionInfo) {
+    AnimKit::WriteMotionInfoChunk(w, o.infoVersion, d.fps, d.maxAcceptableError, d.extraction, d.motionSource,
+                                  d.motionOriginal, d.motionDate, d.motionName);
+  }
+  if (d.hasDate) {
+    AnimKit::WriteExportDateChunk(w, static_cast<uint16_t>(d.date[0]), static_cast<uint8_t>(d.date[1]),
+                                  static_cast<uint8_t>(d.date[2]), static_cast<uint8_t>(d.date[3]),
+                                  static_cast<uint8_t>(d.date[4]), static_cast<uint8_t>(d.date[5]));
+  }
+  if (o.subMotionVersion == 200) {
+    for (const auto& s : d.subMotions) AnimKit::WriteSubMotionChunk(w, s);
+  } else {
+    AnimKit::WriteSubMotionsChunk(w, o.subMotionVersion, d.subMotions);
+  }
+  if (!d.tracks.empty()) AnimKit::WriteEventTableChunk(w, o.eventVersion, d.tracks);
+  (void)bigEndian;
+}
+
+// The kit up for the tool's own use (the wavelet compressor, the importer), with errors on stderr.
+class ErrorLog : public MCore::LogCallback {
+ public:
+  void Log(const char* text, MCore::LogLevel level) override {
+    if (level <= MCore::LOGLEVEL_ERROR) std::fprintf(stderr, "akitmake: %s\n", text);
+  }
+};
+
+bool WriteMotion(const std::string& path, const Description& d, const Options& o, std::vector<uint8_t>& out) {
+  if (d.kind == "skeletalmotion") {
+    KitFileWriter w(o.bigEndian);
+    WriteKeyframedMotion(d, o, o.bigEndian, w);
+    out = w.Data();
+    return true;
+  }
+  // A wavelet motion: the keyframed file read back by the importer and compressed by the kit.
+  KitFileWriter keys(false);
+  WriteKeyframedMotion(d, o, false, keys);
+  MCore::Initialize();
+  ErrorLog log;
+  MCore::GetLogManager()->RemoveAllCallbacks();
+  MCore::GetLogManager()->AddCallback(&log, false);
+  AnimKit::InitializeAnimKit();
+  AnimKit::Importer* importer = AnimKit::GetImporter();
+  importer->SetLogging(false);
+  bool ok = false;
+  AnimKit::SkeletalMotion* source =
+      importer->LoadSkeletalMotionFromMemory(keys.Data().data(), static_cast<uint32_t>(keys.Data().size()));
+  auto* wavelet = new AnimKit::WaveletSkeletalMotion("wavelet");
+  if (source && wavelet->InitFromSkeletalMotion(source, &d.wavelet)) {
+    KitFileWriter w(o.bigEndian);
+    w.MotionHeader(true);
+    if (d.hasMotionInfo) {
+      AnimKit::WriteMotionInfoChunk(w, o.infoVersion, d.fps, d.maxAcceptableError, d.extraction, d.motionSource,
+                                    d.motionOriginal, d.motionDate, d.motionName);
+    }
+    ok = AnimKit::WriteWaveletChunk(w, *wavelet);
+    if (!d.tracks.empty()) AnimKit::WriteEventTableChunk(w, o.eventVersion, d.tracks);
+    out = w.Data();
+  }
+  if (!ok) std::fprintf(stderr, "akitmake: %s: the wavelet motion could not be made\n", path.c_str());
+  AnimKit::ShutdownAnimKit();
+  MCore::GetLogManager()->RemoveCallback(&log);
+  MCore::Shutdown();
+  return ok;
+}
+
+bool WriteFileOfKind(const std::string& path, const Options& o, std::vector<uint8_t>& out) {
+  Description d;
+  if (!ReadDescription(path, d)) return false;
+  if (d.kind == "actor") return WriteActor(path, o, out, 0);
+  if (d.kind == "skeletalmotion" || d.kind == "waveletmotion") {
+    if (o.eventVersion < 3 && d.tracks.size() > 1) {
+      std::fprintf(stderr, "akitmake: %s: event version %u holds one track\n", path.c_str(), o.eventVersion);
+      return false;
+    }
+    return WriteMotion(path, d, o, out);
+  }
+  KitFileWriter w(o.bigEndian);
+  if (d.kind == "motionset") {
+    w.MotionSetHeader();
+    AnimKit::WriteMotionSetChunk(w, d.sets);
+  } else {
+    w.NodeMapHeader();
+    AnimKit::WriteNodeMapChunk(w, d.sourceActor, d.map);
+  }
+  out = w.Data();
+  return true;
+}
+
 class PrintLog : public MCore::LogCallback {
  public:
   void Log(const char* text, MCore::LogLevel level) override {
@@ -451,6 +739,69 @@ int Dump(const char* path) {
       }
       delete actor;
     }
+  } else if (type == AnimKit::Importer::FILETYPE_SKELETALMOTION ||
+             type == AnimKit::Importer::FILETYPE_WAVELETSKELETALMOTION) {
+    AnimKit::SkeletalMotion* m = importer->LoadSkeletalMotionFromFile(path);
+    if (!m) {
+      std::fprintf(stderr, "akitmake: %s is not a motion file the importer loads\n", path);
+      rc = 1;
+    } else {
+      std::printf("motion %s fps %g length %g submotions %u tracks %u\n", m->GetTypeString(), m->GetFPS(),
+                  m->GetMaxTime(), m->GetNumSubMotions(), m->GetEventTable().GetNumTracks());
+      for (uint32_t i = 0; i < m->GetNumSubMotions(); ++i) {
+        const AnimKit::SkeletalSubMotion* s = m->GetSubMotion(i);
+        std::printf("  submotion %u '%s' position keys %u rotation keys %u\n", i, s->GetName(),
+                    s->GetPositionTrack() ? s->GetPositionTrack()->GetNumKeys() : 0,
+                    s->GetRotationTrack() ? s->GetRotationTrack()->GetNumKeys() : 0);
+      }
+      if (m->GetType() == 3) {
+        const auto* w = static_cast<const AnimKit::WaveletSkeletalMotion*>(m);
+        std::printf("  wavelet type %u chunks %u samples per chunk %u\n", w->GetWaveletType(), w->GetNumChunks(),
+                    w->GetSamplesPerChunk());
+      }
+      for (uint32_t t = 0; t < m->GetEventTable().GetNumTracks(); ++t) {
+        const AnimKit::MotionEventTrack* track = m->GetEventTable().GetTrack(t);
+        std::printf("  track '%s' events %u%s\n", track->GetName(), track->GetNumEvents(),
+                    track->IsEnabled() ? "" : " disabled");
+        for (uint32_t e = 0; e < track->GetNumEvents(); ++e) {
+          const AnimKit::MotionEvent& ev = track->GetEvent(e);
+          std::printf("    event %g %g '%s' '%s'\n", ev.GetStartTime(), ev.GetEndTime(), ev.GetEventTypeString(),
+                      track->GetParameter(ev.GetParameterIndex()));
+        }
+      }
+    }
+  } else if (type == AnimKit::Importer::FILETYPE_MOTIONSET) {
+    AnimKit::MotionSet* set = importer->LoadMotionSetFromFile(path);
+    if (!set) {
+      std::fprintf(stderr, "akitmake: %s is not a motion set file the importer loads\n", path);
+      rc = 1;
+    } else {
+      struct Printer {
+        static void Print(const AnimKit::MotionSet* s, int depth) {
+          std::printf("%*smotion set '%s' entries %u children %u\n", depth * 2, "", s->GetName(),
+                      s->GetNumMotionEntries(), s->GetNumChildSets());
+          for (uint32_t e = 0; e < s->GetNumMotionEntries(); ++e) {
+            std::printf("%*s  entry '%s' file '%s'\n", depth * 2, "", s->GetMotionEntry(e)->GetIdString(),
+                        s->GetMotionEntry(e)->GetFileName());
+          }
+          for (uint32_t c = 0; c < s->GetNumChildSets(); ++c) Print(s->GetChildSet(c), depth + 1);
+        }
+      };
+      Printer::Print(set, 0);
+    }
+  } else if (type == AnimKit::Importer::FILETYPE_NODEMAP) {
+    AnimKit::NodeMapSettings settings;
+    settings.loadSourceActor = false;
+    AnimKit::NodeMap* map = importer->LoadNodeMapFromFile(path, &settings);
+    if (!map) {
+      std::fprintf(stderr, "akitmake: %s is not a node map file the importer loads\n", path);
+      rc = 1;
+    } else {
+      std::printf("node map source '%s' entries %u\n", map->GetSourceActorFileName(), map->GetNumEntries());
+      for (uint32_t i = 0; i < map->GetNumEntries(); ++i)
+        std::printf("  '%s' -> '%s'\n", map->GetFirstName(i), map->GetSecondName(i));
+      delete map;
+    }
   } else if (type == AnimKit::Importer::FILETYPE_UNKNOWN) {
     std::fprintf(stderr, "akitmake: %s is not a kit file\n", path);
     rc = 1;
@@ -473,6 +824,15 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--big-endian") {
       o.bigEndian = true;
+    } else if ((a == "--submotion-version" || a == "--event-version" || a == "--info-version") && i + 1 < argc) {
+      const long v = std::strtol(argv[++i], nullptr, 10);
+      const bool ok = a == "--submotion-version" ? (v == 200 || v == 1 || v == 2) : (v >= 1 && v <= 3);
+      if (!ok) {
+        std::fprintf(stderr, "akitmake: %s %s is not a version it writes\n", a.c_str(), argv[i]);
+        return 2;
+      }
+      (a == "--submotion-version" ? o.subMotionVersion : a == "--event-version" ? o.eventVersion : o.infoVersion) =
+          static_cast<uint32_t>(v);
     } else if ((a == "--node-version" || a == "--material-version") && i + 1 < argc) {
       const long v = std::strtol(argv[++i], nullptr, 10);
       const bool nodeOk = v == 1 || v == 2 || v == 3 || v == 11;
@@ -488,12 +848,13 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) {
     std::fprintf(stderr,
-                 "usage: akitmake [--big-endian] [--node-version 1|2|3|11] [--material-version 1|2|3] <input.akit> "
-                 "<output> | akitmake --dump <file>\n");
+                 "usage: akitmake [--big-endian] [--node-version 1|2|3|11] [--material-version 1|2|3] "
+                 "[--submotion-version 200|1|2] [--event-version 1|2|3] [--info-version 1|2|3] <input.akit> <output> | "
+                 "akitmake --dump <file>\n");
     return 2;
   }
   std::vector<uint8_t> data;
-  if (!WriteActor(files[0], o, data, 0)) return 1;
+  if (!WriteFileOfKind(files[0], o, data)) return 1;
   std::ofstream out(files[1], std::ios::binary);
   if (!out || !out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
     std::fprintf(stderr, "akitmake: cannot write %s\n", files[1].c_str());

@@ -31,7 +31,7 @@
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/TextWidget.h"
 #include "ui/widgets/WidgetBehaviour.h"
-#include "ui/widgets/WidgetBehaviours.h"
+#include "ui/behaviours/WidgetBehaviours.h"
 #include "kiv/meta/MetadataQueryResult.h"
 
 using KIV::GColor;

@@ -24,27 +24,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
 
-// The first result as a float: a float or integer value directly, any other value through its text.
-bool QueryResultFloat(const KIV::MetadataQueryResult& result, float& out) {
-  if (result.GetNumOfResults() <= 0) return false;
-  const KIV::Metadata::Property* property = result.GetProperty();
-  const void* value = result.GetVoidPtr(0);
-  if (property == nullptr || value == nullptr) return false;
-  const KIV::Metadata::Type* handler = property->GetTypeHandler();
-  if (handler == KIV::Metadata::MetadataTypeHandler<KIV::GReal>::Instance()) {
-    out = *static_cast<const float*>(value);
-  } else if (handler == KIV::Metadata::MetadataTypeHandler<KIV::GInt>::Instance()) {
-    out = static_cast<float>(*static_cast<const KIV::int32*>(value));
-  } else {
-    char text[512];
-    if (!QueryResultText(result, text, sizeof text)) return false;
-    char* end = nullptr;
-    out = std::strtof(text, &end);
-    if (end == text) return false;
-  }
-  return std::isfinite(out);
-}
-
 void ReleaseHeld(SpriteEntry*& sprite, const CObjectId& loaded) {
   Resources* resources = sprite != nullptr ? Resources::GetInstance() : nullptr;
   if (resources != nullptr) resources->ReleaseTexture(loaded);

@@ -15,7 +15,7 @@
 #include "ui/widgets/StreamLayout.h"
 #include "ui/widgets/TextWidget.h"
 #include "ui/widgets/WidgetBehaviour.h"
-#include "ui/widgets/WidgetBehaviours.h"
+#include "ui/behaviours/WidgetBehaviours.h"
 
 namespace UI {
 

@@ -1,10 +1,13 @@
 #include "ui/widgets/Query.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/Property.h"
+#include "kiv/meta/TypeHandlers.h"
 
 namespace UI {
 
@@ -63,13 +66,40 @@ const KIV::Metadata::Class* Query::GetMetadata() {
 }
 
 bool QueryResultText(const KIV::MetadataQueryResult& result, char* out, int outSize) {
+  return QueryResultText(result, 0, out, outSize);
+}
+
+bool QueryResultText(const KIV::MetadataQueryResult& result, int index, char* out, int outSize) {
   if (out != nullptr && outSize > 0) out[0] = '\0';
-  if (result.GetNumOfResults() <= 0) return false;
+  if (index < 0 || index >= result.GetNumOfResults()) return false;
   const KIV::Metadata::Property* property = result.GetProperty();
   const KIV::Metadata::Type* handler = property != nullptr ? property->GetTypeHandler() : nullptr;
-  const void* value = result.GetVoidPtr(0);
+  const void* value = result.GetVoidPtr(index);
   if (handler == nullptr || value == nullptr) return false;
   return handler->ToString(value, out, outSize, property);
+}
+
+bool QueryResultFloat(const KIV::MetadataQueryResult& result, float& out) {
+  if (result.GetNumOfResults() <= 0) return false;
+  const KIV::Metadata::Property* property = result.GetProperty();
+  const void* value = result.GetVoidPtr(0);
+  if (property == nullptr || value == nullptr) return false;
+  const KIV::Metadata::Type* handler = property->GetTypeHandler();
+  float read = 0.0f;
+  if (handler == KIV::Metadata::MetadataTypeHandler<KIV::GReal>::Instance()) {
+    read = *static_cast<const float*>(value);
+  } else if (handler == KIV::Metadata::MetadataTypeHandler<KIV::GInt>::Instance()) {
+    read = static_cast<float>(*static_cast<const KIV::int32*>(value));
+  } else {
+    char text[512];
+    if (!QueryResultText(result, text, sizeof text)) return false;
+    char* end = nullptr;
+    read = std::strtof(text, &end);
+    if (end == text) return false;
+  }
+  if (!std::isfinite(read)) return false;
+  out = read;
+  return true;
 }
 
 }  // namespace UI

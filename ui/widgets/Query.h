@@ -44,5 +44,10 @@ class Query {
 // The first result of a query as text (its type handler's text form, at most 511 characters); false
 // when the query is empty, finds nothing or the value does not print.
 bool QueryResultText(const KIV::MetadataQueryResult& result, char* out, int outSize);
+// The same for result index.
+bool QueryResultText(const KIV::MetadataQueryResult& result, int index, char* out, int outSize);
+// The first result as a float: a float or integer value directly, any other value through its text;
+// false without a result or for a value that is not a finite number.
+bool QueryResultFloat(const KIV::MetadataQueryResult& result, float& out);
 
 }  // namespace UI

@@ -4,6 +4,7 @@
 
 #include "widgets/dataview/PropertyFunctors.h"
 #include "widgets/dataview/WrappedProperty.h"
+#include "widgets/views/View.h"
 
 namespace Widgets {
 
@@ -79,9 +80,11 @@ bool Behaviour::SendToNamed(const CObjectId& action, const char* name, bool view
     PostActionTo(found, action, NoValue(), GetElementId());
     return true;
   }
-  // Views come with the view classes; until then no element of a view's class exists to find.
-  (void)views;
-  return false;
+  if (!views) return false;
+  found = target->FindChildOfClass(name, ViewClassId(), false);
+  if (found == nullptr || !found->IsA(ViewClassId())) return false;
+  PostActionTo(found, action, NoValue(), GetElementId());
+  return true;
 }
 
 void Behaviour::SendActionToNamed(const CObjectId& action, const char* name) { SendToNamed(action, name, false); }

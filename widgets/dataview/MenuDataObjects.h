@@ -8,14 +8,8 @@
 // source's serial and parent link, then its own members with the source's values (text members share
 // the source's characters), each marked changed; consumer lists are never shared.
 #include "kiv/core/TString.h"
+#include "widgets/ObjectSetTransform.h"
 #include "widgets/dataview/WrappedArray.h"
-
-namespace Widgets {
-
-// The placement of a menu bar's object set; its fields come with the dynamic menu bar.
-struct DefaultObjectSetTransform {};
-
-}  // namespace Widgets
 
 namespace Widgets::DataView {
 

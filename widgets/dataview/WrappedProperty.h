@@ -343,6 +343,34 @@ bool ReadAs(IModel* source, T* out) {
 }
 
 inline bool TryGetBool(IModel* source, bool* out) { return ReadAs<bool>(source, out); }
+
+// The model's value as T, reported: the reference form points at the model's own value or at the
+// program-wide scratch of T (valid until the next converting read of T); the copy form fills out.
+// Both answer false, leaving out alone, when the types differ and no converter takes the pair.
+template <class T>
+bool GetModelValue(IModel* model, const T** out) {
+  return PeekAs<T>(model, out);
+}
+template <class T>
+bool GetModelValue(IModel* model, T* out) {
+  if (model == nullptr || out == nullptr) return false;
+  if constexpr (wrapped_detail::PlainValue<T>) {
+    const T* read = nullptr;
+    if (!PeekAs<T>(model, &read)) return false;
+    *out = *read;
+    return true;
+  } else {
+    if (model->GetValueTypeId() == ValueTraits<T>::TypeId()) {
+      *out = static_cast<WrappedProperty<T>*>(model)->value;
+      return true;
+    }
+    WrappedProperty<T> temporary;
+    DataViewConverterMap* map = DataViewConverterMap::GetInstance();
+    if (map == nullptr || !map->Convert(model, &temporary)) return false;
+    *out = temporary.value;
+    return true;
+  }
+}
 // The source's text: a text model's own pointer, else the text a converter points at (the source's
 // own characters, valid while the source is unchanged); null when it cannot be read. Always true.
 inline bool ReadAsCString(IModel* source, const char** out);

@@ -113,6 +113,10 @@ class Plugin : public UIElement {
   const ChildMap& GetChildWidgets() const { return m_childWidgets; }
   const ChildMap& GetChildPlugins() const { return m_childPlugins; }
 
+ protected:
+  // The widget map itself, for an owner that takes its widgets out before deleting them.
+  ChildMap& MutableChildWidgets() { return m_childWidgets; }
+
  private:
   UIElement* FindInMaps(const char* name, const ClassID* classId, bool recursive);
   UIElement* FindByName(const char* name, const ClassID* classId, bool recursive);

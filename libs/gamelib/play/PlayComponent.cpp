@@ -26,6 +26,7 @@
 #include "kiv/core/Singleton.h"
 #include "physics/data/Terrain.h"
 #include "physics/pilot/CollisionInfo.h"
+#include "gamelib/play/PlayManager.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/wheels/Wheel.h"
 #include "vehicle/VehicleCfg.h"
@@ -645,6 +646,16 @@ float CZL_PlayComponent::DistanceAfterFinish(float distance) const {
   const float length = m_pMainSpline != nullptr ? m_pMainSpline->Length : 0.0f;
   if (d < 0.0f) d += length;
   return d;
+}
+
+float CZL_PlayComponent::GetDistanceFromFinish(float distance) const {
+  const float f = FinishLineDistanceFromEnd;
+  if (StartPosDistanceFromEnd > f || distance >= f) return distance - f;
+  const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
+  const CZL_SampledSpline* first = manager != nullptr ? manager->GetSpline(0) : nullptr;
+  if (first == nullptr) first = m_pMainSpline;
+  const float length = first != nullptr ? first->Length : 0.0f;
+  return distance + (length - f);
 }
 
 void CZL_PlayComponent::PlaceAtStart() {

@@ -141,6 +141,10 @@ class CZL_PlayComponent : public GameObjectComponent,
   void RelocateOnSpline(const KIV::GVector3& position, bool forceMain);
   float GetTrackPosition() const;
   float DistanceAfterFinish(float distance) const;
+  // A spline point's distance to the end turned into the lap measure of DistanceFromFinishLine:
+  // less the finish line's distance from the end, wrapped by the race's first spline when the point
+  // lies between the end and the finish line (and the start is not beyond the line).
+  float GetDistanceFromFinish(float distance) const;
   void SetChallengeSettings(CZL_ChallengeSettings* settings) { m_pChallengeSettings = settings; }
   CZL_ChallengeSettings* GetChallengeSettings() const { return m_pChallengeSettings; }
   void RestartSectors();

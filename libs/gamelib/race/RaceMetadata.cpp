@@ -6,7 +6,11 @@
 #include "challenges/MalusManouver.h"
 #include "challenges/StuntManouver.h"
 #include "challenges/SpareTimeMechanic.h"
+#include "challenges/DriftMechanic.h"
+#include "challenges/GateMechanic.h"
 #include "challenges/GhostMechanic.h"
+#include "challenges/JumpMechanic.h"
+#include "challenges/TargetMechanic.h"
 #include "challenges/PhantomTrajectory.h"
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
@@ -422,6 +426,36 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &GhostMechanic::Params::GetMetadata,
     &GhostMechanic::Settings::GetMetadata,
     &GhostMechanic::GetMetadata,
+    &GateMechanicConfig::Gate::GetMetadata,
+    &GateMechanicConfig::GateSet::GetMetadata,
+    &GateMechanicConfig::GateConfig::GetMetadata,
+    &GateMechanicConfig::GateConfigList::GetMetadata,
+    &GateMechanicConfig::GetMetadata,
+    &GateMechanic::Gate::GetMetadata,
+    &GateMechanic::GateTypes::GetMetadata,
+    &GateMechanic::GateInfo::GetMetadata,
+    &GateMechanic::GateSet::GetMetadata,
+    &GateMechanic::GateTakenParams::GetMetadata,
+    &GateMechanic::GateMissedParams::GetMetadata,
+    &GateMechanic::Params::GetMetadata,
+    &GateMechanic::Settings::GetMetadata,
+    &GateMechanic::GetMetadata,
+    &TargetMechanic::Target::GetMetadata,
+    &TargetMechanic::TargetTypes::GetMetadata,
+    &TargetMechanic::TargetTakenParams::GetMetadata,
+    &TargetMechanic::BonusTakenParams::GetMetadata,
+    &TargetMechanic::Params::GetMetadata,
+    &TargetMechanic::Settings::GetMetadata,
+    &TargetMechanic::GetMetadata,
+    &InitDriftObjectActivationParams::GetMetadata,
+    &UpdateDriftObjectActivationParams::GetMetadata,
+    &DriftMechanic::Params::GetMetadata,
+    &DriftMechanic::Settings::GetMetadata,
+    &DriftMechanic::GetMetadata,
+    &JumpMechanic::JumpInformation::GetMetadata,
+    &JumpMechanic::Params::GetMetadata,
+    &JumpMechanic::Settings::GetMetadata,
+    &JumpMechanic::GetMetadata,
     &ChallengeResults::GetMetadata,
     &ChallengePlayElement::Params::GetMetadata,
     &ChallengePlayElementSettings::GetMetadata,

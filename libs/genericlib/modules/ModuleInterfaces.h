@@ -9,15 +9,18 @@ namespace KIV {
 class GVariant;
 }
 
-// Receives named actions (the view controllers of the user interface implement it).
+// Receives named actions (the view controllers of the user interface implement it): the views send
+// their displayed state, event notifications and button actions with the source view's id (the
+// empty-name id for button and menu-bar actions).
 class IActionController {
  public:
   using ActionName = KIV::TString<char, KIV::FixedArray<char, 32>>;
 
   virtual ~IActionController() = default;
-  virtual bool ProcessAction(const ActionName& action, const KIV::GVariant& argument, const CObjectId& source) = 0;
-  virtual void SendBehaviourAction(const ActionName& action, const KIV::GVariant& argument,
-                                   const CObjectId& source) = 0;
+  virtual bool OnAction(const ActionName& action, const KIV::GVariant& argument, const CObjectId& source) = 0;
+  // An action a behaviour propagated.
+  virtual void OnBehaviourAction(const ActionName& action, const KIV::GVariant& argument, const CObjectId& source) = 0;
+  // Called first in every update of a view whose controller update is on.
   virtual void Update(float /*frameTime*/) {}
 };
 

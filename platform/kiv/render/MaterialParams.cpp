@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kiv/core/Hash.h"
+#include "kiv/render/HeatDistorsionMaterial.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace KIV {
@@ -103,6 +104,9 @@ const InternalMaterialParamDesc g_aInternalMaterialParamDesc[kInternalMaterialPa
     {"MaterialDiffuse", Hash32("MaterialDiffuse") & 0x7FFFFFFFu, 16},
 };
 
-Material* CMaterialManager::Create(uint32, int) { return NewObject<Material>(); }
+Material* CMaterialManager::Create(uint32 classId, int) {
+  if (classId == IHeatDistorsionMaterial::kClassId) return NewObject<IHeatDistorsionMaterial>();
+  return NewObject<Material>();
+}
 
 }  // namespace KIV

@@ -9,14 +9,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/TextsManager.h"
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/VertexBuffer.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "ui/fonts/Font.h"
@@ -153,8 +156,9 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
   UI::PageManger& manager = *managers.begin()->second;
   EXPECT_EQ(managers.begin()->first, KIV::Hash64("GUI_NO_ZBUFFER")) << "a list that names no section";
   EXPECT_STREQ(manager.GetRenderer()->GetProperty("KIV_Category"), "GUI_NO_ZBUFFER");
-  ASSERT_EQ(loaded.Count(), 1);
+  ASSERT_EQ(loaded.Count(), 2);
   EXPECT_EQ(loaded[0], CObjectId("Overprint3d"));
+  EXPECT_EQ(loaded[1], CObjectId("Overprint3dStandings"));
   UI::Font* font = fonts->FindFont(CObjectId("FlinxDefaultFont"));
   ASSERT_NE(font, nullptr);
   ASSERT_NE(resources->FindSprite(CObjectId("Overprint3d_Panel")), nullptr);
@@ -165,7 +169,7 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
 
   std::vector<RecordedQuad> glyphs, sprites;
   for (const RecordedQuad& q : quads) (q.texture != nullptr && q.texture == font->FindGlyph('T')->GetTexture() ? glyphs : sprites).push_back(q);
-  ASSERT_EQ(glyphs.size(), 3u + 4u) << "one quad per glyph of \"TCS\" and of the dictionary's \"High\"";
+  ASSERT_EQ(glyphs.size(), 3u + 4u + 2u) << "one quad per glyph of \"TCS\", the dictionary's \"High\" and \"GO\"";
 
   // The panel: anchored top right in the 320-wide root, its sprite's 64 x 32 texels.
   ASSERT_GE(sprites.size(), 4u);
@@ -197,8 +201,10 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
   EXPECT_EQ(back.argb, 0xFFFFC000u);
   EXPECT_EQ(fill.argb, 0xFFFFC000u);
 
-  // The disc's sectors all lie in its 64 x 64 box.
-  for (size_t i = 3; i < sprites.size(); ++i) {
+  // The disc's sectors all lie in its 64 x 64 box. The badges and the boost gauge follow them; the
+  // standings rows are hidden while no standings answer their query.
+  ASSERT_GE(sprites.size(), 3u + 5u);
+  for (size_t i = 3; i < sprites.size() - 5; ++i) {
     for (int k = 0; k < 4; ++k) {
       EXPECT_GE(sprites[i].x[k], 200.0f - 1e-3f) << i;
       EXPECT_LE(sprites[i].x[k], 264.0f + 1e-3f) << i;
@@ -213,13 +219,13 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
     char16_t code;
     float penX;
     KIV::uint32 argb;
-  } const expected[] = {{0, u'T', 10.0f, 0xFFFFFFFFu}, {3, u'H', 60.0f, 0xFF80FF80u}};
+  } const expected[] = {{0, u'T', 10.0f, 0xFFFFFFFFu}, {3, u'H', 60.0f, 0xFF80FF80u}, {7, u'G', 120.0f, 0xFFFFFFFFu}};
   for (const Expected& e : expected) {
     const UI::Font::Glyph* glyph = font->FindGlyph(e.code);
     ASSERT_NE(glyph, nullptr);
     const RecordedQuad& q = glyphs[e.index];
     EXPECT_FLOAT_EQ(q.x[0], e.penX + glyph->GetOffset().x) << static_cast<char>(e.code);
-    EXPECT_FLOAT_EQ(q.y[0], -70.0f - glyph->GetOffset().y);
+    EXPECT_FLOAT_EQ(q.y[0], (e.code == u'G' ? -90.0f : -70.0f) - glyph->GetOffset().y);
     EXPECT_FLOAT_EQ(q.x[3], e.penX + glyph->GetOffset().x + glyph->GetSize().x);
     EXPECT_NEAR(q.u0, glyph->GetUV(0).x, 1e-3);
     EXPECT_NEAR(q.v3, glyph->GetUV(3).y, 1e-3);
@@ -231,4 +237,146 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
   managers.clear();
   EXPECT_EQ(fonts->GetReferenceCount(CObjectId("FlinxDefaultFont")), 0);
   EXPECT_EQ(resources->GetTextureManager()->GetEntryCount(), 0) << "no sprite stays referenced";
+}
+
+namespace {
+
+// What the race would publish for the overprint: the riders' points and whether the player leads.
+struct SampleStandings {
+  struct Rider {
+    KIV::GInt Points = 0;
+    static KIV::Metadata::Class* GetMetadata() {
+      return DescribeClass<Rider, 1>({"OverprintSampleRider"}, [](ClassProperties& p) {
+        p.Add<GInt>("Points", offsetof(Rider, Points), sizeof(GInt));
+      });
+    }
+  };
+  KIV::CGrowableArray<Rider> Riders;
+  KIV::GBool PlayerLeads = true;
+
+  static KIV::Metadata::Class* GetMetadata() {
+    return DescribeClass<SampleStandings, 2>({"OverprintSampleStandings"}, [](ClassProperties& p) {
+      p.AddArray<Rider>("Riders", offsetof(SampleStandings, Riders), sizeof(SampleStandings::Riders));
+      p.Add<GBool>("PlayerLeads", offsetof(SampleStandings, PlayerLeads), sizeof(GBool));
+    });
+  }
+};
+
+bool SameQuads(const std::vector<RecordedQuad>& a, const std::vector<RecordedQuad>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::memcmp(a[i].x, b[i].x, sizeof a[i].x) != 0 || std::memcmp(a[i].y, b[i].y, sizeof a[i].y) != 0 ||
+        a[i].u0 != b[i].u0 || a[i].v3 != b[i].v3 || a[i].argb != b[i].argb) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(OverprintPageTest, RowsTiltedGaugeAndStandingsColumnOverTwoMinutesOfFixedFrames) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  SampleStandings standings;
+  for (int points : {30, 20, 10}) standings.Riders.PushBack(SampleStandings::Rider{points});
+  KIV::MetadataRegistry::AddEntry("Race.Standings", &standings, SampleStandings::GetMetadata());
+  constexpr int kFrames = 120;
+
+  // One race: the list loaded, kFrames frames, the sprites of every frame kept, the managers shut down.
+  // The glyph page tells the text quads from the sprite quads (all sprites share one page).
+  auto race = [&](std::vector<std::vector<RecordedQuad>>& frames, const KIV::ITexture*& glyphPage) {
+    KIV::CGrowableArray<CObjectId> loaded;
+    ASSERT_EQ(LoadPageLists(kPageLists, loaded), 1);
+    UI::Font* font = fonts->FindFont(CObjectId("FlinxDefaultFont"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->FindGlyph('G'), nullptr);
+    glyphPage = font->FindGlyph('G')->GetTexture();
+    UI::PageManger& manager = *managers.begin()->second;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      Frame();
+      frames.push_back(QuadsOf(*manager.GetRenderer()->GetWriteRenderer()));
+    }
+    for (auto& [section, pages] : managers) pages->Shutdown();
+    managers.clear();
+  };
+  std::vector<std::vector<RecordedQuad>> first, second;
+  const KIV::ITexture* glyphPage = nullptr;
+  race(first, glyphPage);
+  ASSERT_EQ(first.size(), static_cast<size_t>(kFrames));
+  auto split = [glyphPage](const std::vector<RecordedQuad>& quads, bool wantGlyphs) {
+    std::vector<RecordedQuad> out;
+    for (const RecordedQuad& q : quads) {
+      if ((q.texture == glyphPage) == wantGlyphs) out.push_back(q);
+    }
+    return out;
+  };
+
+  // The badges streamed from the row's border with their gaps: x 12, 32 and 60, all at y -92.
+  const std::vector<RecordedQuad> sprites = split(first.back(), false);
+  ASSERT_GE(sprites.size(), 3u + 8u);
+  const size_t badges = sprites.size() - 8;
+  const float badgeX[3] = {12.0f, 32.0f, 60.0f};
+  const float badgeW[3] = {16.0f, 24.0f, 16.0f};
+  for (int i = 0; i < 3; ++i) {
+    const RecordedQuad& b = sprites[badges + i];
+    EXPECT_FLOAT_EQ(b.x[0], badgeX[i]) << "badge " << i;
+    EXPECT_FLOAT_EQ(b.y[0], -92.0f) << "badge " << i;
+    EXPECT_FLOAT_EQ(b.x[3], badgeX[i] + badgeW[i]) << "badge " << i;
+    EXPECT_FLOAT_EQ(b.y[3], -100.0f) << "badge " << i;
+  }
+
+  // The boost gauge turned by 30 degrees about its centre (200 + 32, -110 - 4): its fill, 48 of 64.
+  const RecordedQuad& fill = sprites[badges + 4];
+  const float c = std::cos(3.14159265f / 6.0f), s = std::sin(3.14159265f / 6.0f);
+  auto turned = [c, s](float x, float y) {
+    const float dx = x - 32.0f, dy = y + 4.0f;
+    return std::pair<float, float>{dx * c - dy * s + 232.0f, dx * s + dy * c - 114.0f};
+  };
+  const std::pair<float, float> corners[4] = {turned(0, 0), turned(0, -8), turned(48, 0), turned(48, -8)};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(fill.x[k], corners[k].first, 1e-3f) << "corner " << k;
+    EXPECT_NEAR(fill.y[k], corners[k].second, 1e-3f) << "corner " << k;
+  }
+
+  // The standings rows, drawn in child order (30, 20 and 10 points), slide until the fewest points
+  // lead: row tops -41, -51 and -61 inside the column at (240, -40). The column is laid out twice a
+  // frame (by its own container and by the root's pass over its children), 2 units each time.
+  std::vector<float> previous;
+  int moving = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const std::vector<RecordedQuad> all = split(first[frame], false);
+    ASSERT_EQ(all.size(), sprites.size()) << frame;
+    std::vector<float> ys;
+    for (size_t i = all.size() - 3; i < all.size(); ++i) {
+      EXPECT_FLOAT_EQ(all[i].x[0], 240.0f);
+      ys.push_back(all[i].y[0]);
+    }
+    if (!previous.empty()) {
+      for (int r = 0; r < 3; ++r) EXPECT_LE(std::fabs(ys[r] - previous[r]), 4.0f + 1e-4f) << frame;
+      if (ys != previous) ++moving;
+    }
+    previous = ys;
+  }
+  EXPECT_EQ(previous, (std::vector<float>{-61.0f, -51.0f, -41.0f}));
+  EXPECT_GE(moving, 6) << "three swaps of rows 10 apart at 4 a frame";
+  const std::vector<RecordedQuad> start = split(first[0], false);
+  EXPECT_FLOAT_EQ(start[start.size() - 3].y[0], -45.0f) << "first frame: query order, then two slides";
+  EXPECT_FLOAT_EQ(start[start.size() - 2].y[0], -47.0f);
+  EXPECT_FLOAT_EQ(start[start.size() - 1].y[0], -61.0f) << "the third row waits its turn";
+
+  // "GO" pulses from red toward yellow while the player leads: green = 255 x (sin(3 t) / 2 + 1/2).
+  for (int frame : {0, 29, 89}) {
+    const std::vector<RecordedQuad> glyphs = split(first[frame], true);
+    ASSERT_EQ(glyphs.size(), 9u);
+    const float t = std::sin((frame + 1) / 60.0f * 3.0f) * 0.5f + 0.5f;
+    const int green = static_cast<int>(255 * static_cast<int>(t * 65536.0f) / 65536);
+    EXPECT_EQ(glyphs[7].argb, 0xFFFF0000u | (static_cast<KIV::uint32>(green) << 8)) << frame;
+  }
+
+  // The same race again draws the same lists.
+  const KIV::ITexture* secondGlyphs = nullptr;
+  race(second, secondGlyphs);
+  ASSERT_EQ(second.size(), first.size());
+  for (int frame = 0; frame < kFrames; ++frame) EXPECT_TRUE(SameQuads(first[frame], second[frame])) << frame;
+  KIV::MetadataRegistry::RemoveEntry("Race.Standings");
 }

@@ -207,6 +207,7 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
       {"Data/Overprint3d/Overprints.xml", UI::PageManger::PageListCollection::GetMetadata(), {}},
       {"Data/Overprint3d/OverprintPage.xml", UI::Page::GetMetadata(), {}},
       {"Data/Overprint3d/OverprintResources.xml", UI::ResourceDictionary::GetMetadata(), {}},
+      {"Data/Overprint3d/OverprintStandings.xml", UI::Page::GetMetadata(), {}},
       {"Sfx/DefaultVehicleConfig.xml", DefaultVehicleConfig::GetMetadata(), {}},
       {"Sfx/EventSoundManagerSettings.xml", EventSoundManagerSettings::GetMetadata(), {}},
       {"Sfx/RPMOscillator.xml", RPMOscillatorConfig::GetMetadata(), {}},

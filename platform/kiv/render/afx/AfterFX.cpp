@@ -79,6 +79,14 @@ void AFX_EffectBased_Flare::RenderOcclusion(CRenderDevice* device, CCamera*, SVi
   if (device != nullptr) device->LogCall("AFX occlusion");
 }
 
+void AFX_EffectBased_Flare::Render(CRenderDevice* device, CCamera* camera, SViewport* viewport, uint32 index, uint32 count) {
+  if (m_occluders != nullptr) {
+    Note("DrawOccluders", {float(index)});
+    m_occluders(device, m_occluderData);
+  }
+  AfterFXBase::Render(device, camera, viewport, index, count);
+}
+
 void AFX_EffectBased_Flare::RemoveAllFlares(int slot) {
   Note("RemoveAllFlares", {float(slot)});
   for (ITexture*& texture : m_flares[slot]) SafeRelease(texture);
@@ -133,6 +141,12 @@ void AFX_EffectBased_WaterDrops::RenderWiper(CRenderDevice*, const float* c1, co
   m_wipers.push_back(quad);
 }
 
+void AFX_EffectBased_WaterDrops::RenderOnMesh(CRenderDevice* device, CMesh* mesh, const float* world) {
+  Note("RenderOnMesh", {world != nullptr ? world[12] : 0.0f, world != nullptr ? world[13] : 0.0f,
+                        world != nullptr ? world[14] : 0.0f});
+  if (device != nullptr && mesh != nullptr) device->LogCall("AFX drops on " + std::string(mesh->GetName()));
+}
+
 void AFX_EffectBased_WaterDrops::ClearRecords() {
   m_drawDrops = 0;
   m_lastStamp = Stamp{};
@@ -151,6 +165,7 @@ AfterFXBase* AfterFXManager::Create(uint32 kind) {
     case AFX_EffectBased_Upscaler::kKind: return NewObject<AFX_EffectBased_Upscaler>();
     case AFX_EffectBased_DepthInverter::kKind: return NewObject<AFX_EffectBased_DepthInverter>();
     case AFX_EffectBased_WaterDrops::kKind: return NewObject<AFX_EffectBased_WaterDrops>();
+    case AFX_EffectBased_Vignetting::kKind: return NewObject<AFX_EffectBased_Vignetting>();
     default: return nullptr;
   }
 }

@@ -15,6 +15,7 @@ namespace KIV {
 
 class CRenderDevice;
 class CCamera;
+class CMesh;
 class ITexture;
 
 // A viewport rectangle of the render-target manager.
@@ -81,6 +82,21 @@ class KIV_API AFX_EffectBased_DOF : public AfterFXBase {
   void SetHeatParams(bool enabled, float speed, float slide, float strength, uint32 index) {
     Note("SetHeatParams", {enabled ? 1.0f : 0.0f, speed, slide, strength, float(index)});
   }
+  // The work targets (held): the bloom's downsample, the depth-of-field target and its two blurs.
+  void Initialize(CRenderDevice*, uint32 viewports, ITexture* downsampled, ITexture* aux, ITexture* blur1, ITexture* blur2) {
+    Note("Initialize", {float(viewports)});
+    m_inputs.Set(kSlotDownsampled, downsampled);
+    m_inputs.Set(kSlotAux, aux);
+    m_inputs.Set(kSlotBlur1, blur1);
+    m_inputs.Set(kSlotBlur2, blur2);
+  }
+  void SetInputTexture(ITexture* texture) { m_inputs.Set(kSlotInput, texture); }
+  ITexture* GetInputTexture() const { return m_inputs.Get(kSlotInput); }
+  ITexture* GetWorkTarget(int slot) const { return m_inputs.Get(slot); }
+  enum : int { kSlotInput = 0, kSlotDownsampled, kSlotAux, kSlotBlur1, kSlotBlur2 };
+
+ private:
+  AfxTextureSlots m_inputs;
 };
 
 class KIV_API AFX_EffectBased_MotionBlur : public AfterFXBase {
@@ -100,9 +116,19 @@ class KIV_API AFX_EffectBased_MotionBlur : public AfterFXBase {
   }
   CCamera* GetCamera() const { return m_camera; }
   void SetResetHistory(bool reset) { Note("SetResetHistory", {reset ? 1.0f : 0.0f}); }
+  // Runs on the alpha mask of the frame even while the blur itself is off.
+  void SetAlphaMaskMode(bool on) { m_alphaMask = on; }
+  bool GetAlphaMaskMode() const { return m_alphaMask; }
+  // The scene colour and depth the blur reads (held).
+  void SetInputTexture(ITexture* texture) { m_inputs.Set(0, texture); }
+  void SetInputDepth(ITexture* texture) { m_inputs.Set(1, texture); }
+  ITexture* GetInputTexture() const { return m_inputs.Get(0); }
+  ITexture* GetInputDepth() const { return m_inputs.Get(1); }
 
  private:
   CCamera* m_camera = nullptr;  // not held: set for the render that follows
+  bool m_alphaMask = false;
+  AfxTextureSlots m_inputs;
 };
 
 class KIV_API AFX_EffectBased_Ssao : public AfterFXBase {
@@ -117,6 +143,16 @@ class KIV_API AFX_EffectBased_Ssao : public AfterFXBase {
   }
   void SetDistanceScaling(float onFarPlane, float second) { Note("SetDistanceScaling", {onFarPlane, second}); }
   void SetThirdSwitch(bool on) { Note("SetThirdSwitch", {on ? 1.0f : 0.0f}); }
+  // The work size (the scene target's).
+  void Initialize(uint32 width, uint32 height) { Note("Initialize", {float(width), float(height)}); }
+  // The sampling directions' texture and the depth the occlusion reads (held).
+  void SetRandomNormals(ITexture* texture) { m_inputs.Set(0, texture); }
+  ITexture* GetRandomNormals() const { return m_inputs.Get(0); }
+  void SetInputDepth(ITexture* texture) { m_inputs.Set(1, texture); }
+  ITexture* GetInputDepth() const { return m_inputs.Get(1); }
+
+ private:
+  AfxTextureSlots m_inputs;
 };
 
 class KIV_API AFX_EffectBased_Rain : public AfterFXBase {
@@ -134,8 +170,16 @@ class KIV_API AFX_EffectBased_Rain : public AfterFXBase {
   void SetLightningAmbient(float ambient) { Note("SetLightningAmbient", {ambient}); }
   void SetMistIntensity(float intensity) { Note("SetMistIntensity", {intensity}); }
   void SetMistDensity(float density) { Note("SetMistDensity", {density}); }
+  // The streak and noise textures and the depth the streaks are cut by (held).
+  void SetRainTexture(ITexture* texture) { m_inputs.Set(0, texture); }
+  void SetNoiseTexture(ITexture* texture) { m_inputs.Set(1, texture); }
+  void SetDepthSource(ITexture* texture) { m_inputs.Set(2, texture); }
+  ITexture* GetRainTexture() const { return m_inputs.Get(0); }
+  ITexture* GetNoiseTexture() const { return m_inputs.Get(1); }
+  ITexture* GetDepthSource() const { return m_inputs.Get(2); }
 
  private:
+  AfxTextureSlots m_inputs;
   static std::string Layer(const char* name, int layer) { return std::string(name) + " " + std::to_string(layer); }
 };
 
@@ -176,8 +220,37 @@ class KIV_API AFX_EffectBased_Flare : public AfterFXBase {
   // The radial glow's current strength (the occlusion measure fades it; tests set it).
   float GetRadialGlowValue() const { return m_radialGlow; }
   void SetRadialGlowValue(float value) { m_radialGlow = value; }
+  // The work targets (held) and the viewport count.
+  void Initialize(CRenderDevice*, uint32 viewports, ITexture* aux1, ITexture* aux2) {
+    Note("Initialize", {float(viewports)});
+    m_inputs.Set(1, aux1);
+    m_inputs.Set(2, aux2);
+  }
+  // The depth the occlusion is measured against (held).
+  void SetDepthTexture(ITexture* texture) { m_inputs.Set(0, texture); }
+  ITexture* GetDepthTexture() const { return m_inputs.Get(0); }
+  // The rectangle a viewport's radial glow is blurred in.
+  void SetBlurViewport(int viewport, bool blur, const SViewport& rect) {
+    Note(("SetBlurViewport " + std::to_string(viewport)).c_str(),
+         {blur ? 1.0f : 0.0f, float(rect.x), float(rect.y), float(rect.width), float(rect.height)});
+  }
+  // Draws the objects that hide the sun into the occlusion pass (called by the render while set).
+  using OccluderCallback = void (*)(CRenderDevice* device, void* data);
+  void SetOccluderCallback(OccluderCallback callback, void* data) {
+    m_occluders = callback;
+    m_occluderData = data;
+  }
+  bool HasOccluderCallback() const { return m_occluders != nullptr; }
+  // The target context the effect opens its own targets in (not held; null: its own).
+  void SetTargetContext(void* context) { m_context = context; }
+  void* GetTargetContext() const { return m_context; }
+  void Render(CRenderDevice* device, CCamera* camera, SViewport* viewport, uint32 index, uint32 count) override;
 
  private:
+  AfxTextureSlots m_inputs;
+  OccluderCallback m_occluders = nullptr;
+  void* m_occluderData = nullptr;
+  void* m_context = nullptr;
   int m_slots = 0;
   std::map<int, std::vector<ITexture*>> m_flares;
   float m_radialGlow = 0.0f;
@@ -329,6 +402,24 @@ class KIV_API AFX_EffectBased_DepthInverter : public AfterFXBase {
  public:
   static constexpr uint32 kKind = 0x1e3ddf92u;
   AFX_EffectBased_DepthInverter() : AfterFXBase(kKind) {}
+  // The target the inverted depth goes to (held).
+  void Initialize(ITexture* target) {
+    Note("Initialize", {target != nullptr ? 1.0f : 0.0f});
+    m_inputs.Set(0, target);
+  }
+  // Two switches of the engine's inverter (both set at creation).
+  void SetFlags(bool first, bool second) {
+    m_flags[0] = first;
+    m_flags[1] = second;
+  }
+  bool GetFlag(int i) const { return i >= 0 && i < 2 && m_flags[i]; }
+  void SetInputDepth(ITexture* texture) { m_inputs.Set(1, texture); }
+  ITexture* GetInputDepth() const { return m_inputs.Get(1); }
+  ITexture* GetTarget() const { return m_inputs.Get(0); }
+
+ private:
+  AfxTextureSlots m_inputs;
+  bool m_flags[2] = {true, true};
 };
 
 class KIV_API AFX_EffectBased_WaterDrops : public AfterFXBase {
@@ -361,12 +452,40 @@ class KIV_API AFX_EffectBased_WaterDrops : public AfterFXBase {
   void RenderWiper(CRenderDevice*, const float* c1, const float* c2, const float* c3, const float* c4);
   const std::vector<WiperQuad>& GetWiperQuads() const { return m_wipers; }
   void ClearRecords();
+  // The lens and windscreen targets (held).
+  void Initialize(ITexture* drops, ITexture* dirt) {
+    Note("Initialize", {drops != nullptr ? 1.0f : 0.0f, dirt != nullptr ? 1.0f : 0.0f});
+    m_sprites.Set(2, drops);
+    m_sprites.Set(3, dirt);
+  }
+  ITexture* GetDropsTarget() const { return m_sprites.Get(2); }
+  ITexture* GetDirtTarget() const { return m_sprites.Get(3); }
+  // The frame the drops refract (held).
+  void SetInputTexture(ITexture* texture) { m_sprites.Set(4, texture); }
+  ITexture* GetInputTexture() const { return m_sprites.Get(4); }
+  void SetLightDirInViewSpace(const float* direction) { Note("SetLightDirInViewSpace", {direction[0], direction[1], direction[2]}); }
+  // The drops drawn on one mesh of a windscreen object (logged "AFX drops on <mesh>").
+  void RenderOnMesh(CRenderDevice* device, CMesh* mesh, const float* world);
 
  private:
   AfxTextureSlots m_sprites;
   int m_drawDrops = 0;
   Stamp m_lastStamp;
   std::vector<WiperQuad> m_wipers;
+};
+
+class KIV_API AFX_EffectBased_Vignetting : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0x7815ebefu;
+  AFX_EffectBased_Vignetting() : AfterFXBase(kKind) {}
+  // Rectangular mode: where the darkening starts and how far it reaches, per border (left, right,
+  // top, bottom).
+  void SetFreeRectParameters(const float* inner, const float* outer) {
+    Note("SetFreeRectParameters", {inner[0], inner[1], inner[2], inner[3], outer[0], outer[1], outer[2], outer[3]});
+  }
+  void SetRadialParameters(float start, float extent) { Note("SetRadialParameters", {start, extent}); }
+  // Red, green, blue, alpha in 0..1.
+  void SetColor(const float* rgba) { Note("SetColor", {rgba[0], rgba[1], rgba[2], rgba[3]}); }
 };
 
 class KIV_API AfterFXManager {

@@ -1,0 +1,189 @@
+// The main menu's movie from the game folder, opened by the movie player under a view made in code
+// (as the page factory will make it): the controller hears the page displayed, a plug-in hears the
+// labels and the pad, the exit plays on a named view action and the page's end destroys the view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "genericlib/events/Subscriber.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "movieplayer/input/ZL_ZInputCodes.h"
+#include "movieplayer/navigation/IZL_ZNavigationInput.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "widgets/plugins/Plugin.h"
+#include "widgets/views/View.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+#if defined(ZEPH_GAME_DIR)
+
+namespace view_main_menu_tests {
+
+namespace fs = std::filesystem;
+using Widgets::View;
+using Log = std::vector<std::string>;
+
+// What one run saw, each entry after the number of the player's frame it happened in.
+struct PageRun {
+  Log log;
+  int frame = 0;
+  void Add(const std::string& what) { log.push_back(std::to_string(frame) + " " + what); }
+};
+PageRun* g_run = nullptr;
+
+class MenuController : public IActionController {
+ public:
+  bool OnAction(const ActionName& action, const KIV::GVariant& value, const CObjectId& source) override {
+    g_run->Add(std::string("controller ") + action.c_str() + " " + std::to_string(value.GetInt()) +
+               (source == CObjectId("MainMenu") ? " from the view" : " from elsewhere"));
+    return true;
+  }
+  void OnBehaviourAction(const ActionName&, const KIV::GVariant&, const CObjectId&) override {}
+};
+
+class MenuListener : public Widgets::Plugin {
+ public:
+  MenuListener(View* view) : Plugin("Listener", view) {}
+  bool OnFrameLabel(const char* label) override {
+    g_run->Add(std::string("plugin label ") + label);
+    return false;
+  }
+  bool OnInputPressed(const Widgets::InputRecord& input) override {
+    g_run->Add("plugin press pad " + std::to_string(input.pad) + " " + InputCodeName(input.code));
+    return true;
+  }
+};
+
+class Layer : public View::LifeTimeObserver {
+ public:
+  Layer() : subscription(this) {}
+  void OnViewDisplayed(View*) override { g_run->Add("layer displayed"); }
+  void OnViewDestroyed(View*) override { g_run->Add("layer destroyed"); }
+  SubscriberHelper<View::LifeTimeObserver> subscription;
+};
+
+class PadScript : public IZL_ZNavigationInput {
+ public:
+  void LockMessages() override {}
+  void UnlockMessages() override {}
+  int GetMessageCount() override { return static_cast<int>(messages.size()); }
+  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
+  bool IsDefaultPad(int slot) override { return slot == 0; }
+  void RefreshPad(int) override {}
+  std::vector<SInputMessage> messages;
+};
+
+MenuController* g_controller = nullptr;
+Layer* g_layer = nullptr;
+
+CZL_ZView* MakeMenuView(CZL_ZFlashFile* file, const char* /*name*/) {
+  auto* view = new View(file, "MainMenu", nullptr);
+  view->AddChild(new MenuListener(view));
+  view->SetController(g_controller);
+  g_layer->subscription.Subscribe(&view->GetLifeTimePublisher());
+  return view;
+}
+
+class ViewMainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = fs::current_path();
+    fs::current_path(ZEPH_GAME_DIR);
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    ASSERT_TRUE(MountGameArchives(nullptr));
+    m_options = CZL_XmlMng::GetInstance()->GetOptions();
+    CZL_XmlMng::GetInstance()->SetOptions(0);
+  }
+  void TearDown() override {
+    CZL_XmlMng::GetInstance()->SetOptions(m_options);
+    fs::current_path(m_previous);
+  }
+
+  // The whole page at fixed 1/60 s steps.
+  static Log PlayThePage() {
+    PageRun run;
+    g_run = &run;
+    MenuController controller;
+    Layer layer;
+    g_controller = &controller;
+    g_layer = &layer;
+    const float step = 1.0f / 60.0f;
+    {
+      CZL_ZPlayer player(nullptr);
+      PadScript pad;
+      player.SetNavigationInput(&pad);
+      const KIV::int32 id =
+          player.OpenFlashFile("Menu\\MainMenu.kzf", false, MakeMenuView, 1, 1, CObjectId("DEFAULT_2D_RENDERER"));
+      CZL_ZFlashFile* file = player.FindFlashFileById(id);
+      EXPECT_NE(file, nullptr);
+      if (file == nullptr) return run.log;
+      EXPECT_EQ(file->GetLayer(), 1);
+      auto* view = dynamic_cast<View*>(file->GetView());
+      EXPECT_NE(view, nullptr);
+      if (view == nullptr) return run.log;
+      view->SetPlayer(&player);
+
+      for (; run.frame < 120 && view->GetFlashFile()->GetNavigationManager()->IsNavigationDisabled(); ++run.frame) {
+        player.Update(step);
+      }
+      // One press of the pad's down on pad 0, through the movie's input.
+      SInputMessage down;
+      down.pad = 0;
+      down.code = ZL_POV_DOWN;
+      down.value = 127;
+      pad.messages.push_back(down);
+      player.Update(step);
+      ++run.frame;
+      pad.messages.clear();
+      for (int i = 0; i < 3; ++i, ++run.frame) player.Update(step);
+
+      View::Parameters exit;
+      KIV::GVariant label;
+      label.SetString("FRM_EXIT");
+      exit.PushBack(label);
+      EXPECT_TRUE(view->InvokeAction("GoToLabelAction", exit));
+      for (int i = 0; i < 120 && player.GetOpenFileCount() > 0; ++i, ++run.frame) player.Update(step);
+      EXPECT_EQ(player.GetOpenFileCount(), 0) << "the page closes at the end of its exit";
+    }
+    g_run = nullptr;
+    g_controller = nullptr;
+    g_layer = nullptr;
+    return run.log;
+  }
+
+  fs::path m_previous;
+  int m_options = 0;
+};
+
+// The entries without their frame numbers.
+Log WhatHappened(const Log& log) {
+  Log out;
+  for (const std::string& entry : log) out.push_back(entry.substr(entry.find(' ') + 1));
+  return out;
+}
+
+TEST_F(ViewMainMenuTest, TheMainMenuPlaysUnderAViewMadeInCode) {
+  const Log first = PlayThePage();
+  const Log expected = {
+      "plugin label FRM_NAV_EN",
+      "layer displayed",
+      "controller VIEW_DISPLAYED 0 from the view",
+      "plugin press pad 0 ZL_POV_DOWN",
+      "plugin label FRM_EXIT",
+      "plugin label FRM_EXIT_end",
+      "layer destroyed",
+  };
+  Log seen = WhatHappened(first);
+  // The movie's last-frame label comes between the exit's end and the close.
+  std::erase(seen, std::string("plugin label FRM_LAST_FRAME"));
+  EXPECT_EQ(seen, expected);
+  // A second run at the same fixed steps sees everything at the same frames.
+  EXPECT_EQ(PlayThePage(), first);
+}
+
+}  // namespace view_main_menu_tests
+
+#endif
