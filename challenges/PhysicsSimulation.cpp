@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "collidables/ClothManager.h"
+#include "collidables/GfxClothGroup.h"
 #include "collidables/CollidableObjectManager.h"
 #include "collidables/DeformableSkeletonManager.h"
 #include "gamelib/UpdateScheduler.h"
@@ -47,7 +48,8 @@ PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
 PhysicsSimulation::~PhysicsSimulation() {
   std::vector<PhysicsSimulation*>& live = PsLiveSimulations();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  // The cloths hang on the processors' slots: they go before the processors release them.
+  // The groups draw the cloths, which hang on the processors' slots: they go first.
+  DestroyClothGraphics(m_clothGroups);
   MemDelete(m_clothManager);
   m_clothManager = nullptr;
   // The skeletons leave the vehicles' bodies while those still exist.
@@ -182,7 +184,12 @@ void PhysicsSimulation::ResetCollidables() {
   if (m_collidableCompanion != nullptr) m_collidableCompanion->Reset();
 }
 
+void PhysicsSimulation::SetUpClothGraphics(CGameWorld& world) {
+  if (m_clothManager != nullptr) ::SetUpClothGraphics(world, *m_clothManager, m_clothGroups);
+}
+
 void PhysicsSimulation::UpdateCollidablesFrame() {
+  for (GfxClothGroup* group : m_clothGroups) group->Update();
   // The skeletons' commands first: the objects they bind or move are flushed below in this frame.
   if (m_deformableSkeletons != nullptr) m_deformableSkeletons->FlushGraphicCommands();
   if (m_collidableManager == nullptr || !m_collidablesEnabled) return;

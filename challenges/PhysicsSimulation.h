@@ -28,6 +28,7 @@ class World;
 namespace PhysicsAnimators {
 class ClothManager;
 }
+class GfxClothGroup;
 
 class PhysicsSimulation {
  public:
@@ -72,10 +73,14 @@ class PhysicsSimulation {
   Physics::Vehicle* GetClothVehicle() const { return m_clothVehicle; }
   void UpdateCloths(float dt);
   PhysicsAnimators::ClothManager* GetClothManager() const { return m_clothManager; }
+  // The race world's cloth groups, one per cloth type, drawing this simulation's cloths (made again
+  // by a second call). They go with the simulation, while the world still exists.
+  void SetUpClothGraphics(CGameWorld& world);
+  const KIV::CGrowableArray<GfxClothGroup*>& GetClothGroups() const { return m_clothGroups; }
   // The race's reset: every track object back at its place, whole (both managers).
   void ResetCollidables();
   // The per-frame pass: the deformable skeletons' queued graphic commands, then the track objects'
-  // pending changes written to their 3D objects.
+  // pending changes written to their 3D objects, then the cloth groups' source points.
   void UpdateCollidablesFrame();
   bool AreCollidablesActive() const { return m_collidablesActive; }
   // Back to the race start: the collidables on again.
@@ -124,6 +129,7 @@ class PhysicsSimulation {
   CollidableObjectManager* m_collidableCompanion = nullptr;  // owned, the second world's
   DeformableSkeletonManager* m_deformableSkeletons = nullptr;  // owned
   PhysicsAnimators::ClothManager* m_clothManager = nullptr;  // owned
+  KIV::CGrowableArray<GfxClothGroup*> m_clothGroups;          // owned
   Physics::Vehicle* m_clothVehicle = nullptr;
   KIV::CGrowableArray<Physics::Vehicle*> m_vehicles;          // not owned, in the order added
   KIV::CGrowableArray<CZL_PhysicsComponent*> m_components;    // the same vehicles as race vehicles, or null

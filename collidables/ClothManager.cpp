@@ -47,7 +47,7 @@ KIV::LogContext g_clothLog("/GAME/Physics/Animators/Cloth");
 
 // Steps beyond this make cloths no track needs and arrays of megabytes per instance.
 constexpr KIV::int32 kMaxSteps = 64;
-constexpr KIV::int32 kMaxInitIterations = 1000;
+constexpr KIV::int32 kMaxInitIterations = 200;
 constexpr KIV::int32 kMaxStripsLimit = 1024;
 constexpr float kSettleStep = 0.008f;
 constexpr float kGroundClearance = 0.1f;

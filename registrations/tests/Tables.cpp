@@ -24,6 +24,7 @@
 #include "db/DataBaseMng.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/ClothManager.h"
+#include "collidables/GfxClothGroup.h"
 #include "collidables/GrassManager.h"
 #include "collidables/DeformableSkeleton.h"
 #include "collidables/DeformableSkeletonManager.h"
@@ -134,6 +135,8 @@ extern KIV::Metadata::Class* g_pClothPropertiesMetadata;
 extern KIV::Metadata::Class* g_pClothDictionaryMetadata;
 extern KIV::Metadata::Class* g_pGrassManagerPropertiesMetadata;
 extern KIV::Metadata::Class* g_pGrassManagerMetadata;
+extern KIV::Metadata::Class* g_pGfxClothGroupParamsMetadata;
+extern KIV::Metadata::Class* g_pGfxClothManagerParamsMetadata;
 extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 extern KIV::Metadata::Class* g_pBehaviourManagerParamsMetadata;
@@ -400,6 +403,8 @@ const Table& RaceTable() {
           ForcedMetadata("GrassManagerProperties", &g_pGrassManagerPropertiesMetadata,
                          &PhysicsAnimators::GrassManagerProperties::GetMetadata),
           ForcedMetadata("GrassManager", &g_pGrassManagerMetadata, &PhysicsAnimators::GrassManager::GetMetadata),
+          ForcedMetadata("GfxClothManagerParams", &g_pGfxClothGroupParamsMetadata, &GfxClothGroup::Params::GetMetadata),
+          ForcedMetadata("GfxClothManagerParams", &g_pGfxClothManagerParamsMetadata, &GfxClothManager::Params::GetMetadata),
           ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
                          &DeformableSkeletonManager::Settings::GetMetadata),
           ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,

@@ -10,6 +10,7 @@ uint32 VertexElementSize(uint16 type) {
     case kVertexTypeFloat3: return 12;
     case kVertexTypeColor: return 4;
     case kVertexTypeHalf2: return 4;
+    case kVertexTypeHalf4: return 8;
     default: return 0;
   }
 }

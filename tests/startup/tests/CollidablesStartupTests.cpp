@@ -21,6 +21,8 @@
 #include "challenges/RacePhysicsAccess.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/ClothManager.h"
+#include "collidables/GfxClothGroup.h"
+#include "gamelib/world/OverlayObj.h"
 #include "collidables/GrassManager.h"
 #include "collidables/CollidableMath.h"
 #include "collidables/DynamicObjectsProcessor.h"
@@ -1020,6 +1022,43 @@ TEST_F(CollidablesStartupTest, BannersHangBetweenTheirPolesAndTheBikeRidesThroug
     const KIV::GVector3 topA = across->GetPoint(0, 0), topB = across->GetPoint(0, across->GetPointsPerRow() - 1);
     EXPECT_LT(across->GetPoint(0, mid).y, (topA.y + topB.y) / 2.0f);
     EXPECT_NEAR(topA.y - Drawn(*across->GetPoleA()->object).y, 0.95f * 2.4f, 0.01f) << "near the pole's top";
+
+    // The race construction made a group per cloth type; at the synchronisation point the banners'
+    // group writes their points into its overlay object's mesh, the empty places far out of sight.
+    ASSERT_EQ(simulation->GetClothGroups().Count(), 3);
+    const GfxClothGroup* banners = simulation->GetClothGroups()[0];
+    ASSERT_NE(banners->GetObject(), nullptr);
+    EXPECT_TRUE(world->GetObjects().ContainsObject(banners->GetObject()));
+    EXPECT_EQ(banners->GetMeshVerticesPerCloth(), 13 * 5);
+    ASSERT_NE(banners->GetSyncronizer(), nullptr);
+    EXPECT_TRUE(engine.GetThreadManager()->Contains(banners->GetSyncronizer()));
+    EXPECT_NE(simulation->GetClothGroups()[1]->GetObject(), nullptr) << "the net's group";
+    RaceFrames(*race, engine, 1);
+    {
+      const KIV::COverlayObj* overlay = banners->GetObject();
+      const KIV::IVertexBuffer* buffer = overlay->GetFirstMesh(overlay->GetCurrentList())->GetVertexBufferAt(0);
+      ASSERT_EQ(buffer->GetStride(), 32u);
+      std::vector<KIV::GVector3> drawn;
+      for (KIV::uint32 i = 0; i < buffer->GetNumElements(); ++i) {
+        float p[3];
+        std::memcpy(p, buffer->GetData() + 32 * i, 12);
+        drawn.push_back({p[0], p[1], p[2]});
+      }
+      int clothsDrawn = 0;
+      for (int c = 0; c < banners->GetCapacity(); ++c) {
+        const KIV::GVector3& first = drawn[static_cast<size_t>(c) * 65];
+        if (first.x == GfxClothGroup::kParked) continue;
+        ++clothsDrawn;
+        bool matches = false;
+        for (const auto* cloth : {across, beside}) {
+          const KIV::GVector3& p = cloth->GetPoint(0, 0);
+          if (p.x == first.x && p.y == first.y && p.z == first.z) matches = true;
+        }
+        EXPECT_TRUE(matches) << "slot " << c << " shows a banner's first point";
+      }
+      EXPECT_EQ(clothsDrawn, 2);
+      EXPECT_EQ(drawn.back().y, GfxClothGroup::kParked);
+    }
 
     // A replay sample of the whole banner, for later.
     const CollidableObjectsForwarder& forwarder = race->GetVehicleManager()->GetCollidablesForwarder();
