@@ -5,6 +5,7 @@
 #include "flow/automation/AutomationManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
+#include "net/CRN_System.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -203,6 +204,7 @@ CZL_App::~CZL_App() {
       RaceConfSet::Destroy(m_pRaceConfigs);
     }
   }
+  if (m_bBackEndCreated) RakNet::CRN_System::Destroy();
   if (g_pZLApp == this) g_pZLApp = nullptr;
 }
 
@@ -329,6 +331,7 @@ void CZL_App::Start() {
   m_bSkipTimeOnce = 1;
   StartGraphicSynchronisation();
   StartDownloadableContent();
+  InitBackEnd();
   ZLAppLog().Info("application started");
 }
 
@@ -647,6 +650,16 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->Update(elapsed, false);
   ReleasePendingArchives();
   if (m_bSleepWhileLoading != 0) os::SleepMilliseconds(10);
+}
+
+void CZL_App::InitBackEnd() {
+  if (RakNet::CRN_System::GetInstance() != nullptr) return;
+  char key[kRequestSigningKeyLength + 1];
+  // Without a valid key the system still exists; its signed requests are refused by the service.
+  if (!LoadRequestSigningKey(key, sizeof key)) key[0] = '\0';
+  m_bBackEndCreated = RakNet::CRN_System::Create("Trelmo", key);
+  ZLAppWipe(key, sizeof key);
+  if (m_bBackEndCreated) ZLAppLog().Info("back-end system created");
 }
 
 bool CZL_App::LoadRequestSigningKey(char* out, int outSize) {

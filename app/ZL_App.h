@@ -75,6 +75,9 @@ class CZL_App : public IObject {
   void StartInputConfiguration();
   void StartGraphicSynchronisation();
   void StartDownloadableContent();
+  // The back end: so far the back-end system object with the game id and the request-signing key
+  // (the online manager and the profile's account data come with the online layers).
+  void InitBackEnd();
 
   // Hands the set-up record (back-buffer size, multisample level, "Data\RenderTargetConfiguration.xml")
   // to the render-target manager and creates the shared targets with the engine; false when a
@@ -177,6 +180,7 @@ class CZL_App : public IObject {
   KIV::uint8 m_bHideCursor = 1;
   // Whether the start gave the input-device observer the engine's input manager (taken back at the end).
   bool m_bDeviceObserverAttached = false;
+  bool m_bBackEndCreated = false;  // this application made the back-end system object
   // The movies' pads are re-read whenever the input-device observer sees a device come.
   class PadSlotReset;
   std::unique_ptr<PadSlotReset> m_pPadSlotReset;

@@ -641,6 +641,14 @@ class ChunkProcessorXSMWaveletInfo : public ChunkProcessor {
       return false;
     }
     motion->RemoveAllChunks();
+    // Chunks read before the data ends early or turns out not to fit are dropped with the rest.
+    struct DropChunks {
+      WaveletSkeletalMotion* motion;
+      bool keep = false;
+      ~DropChunks() {
+        if (!keep) motion->RemoveAllChunks();
+      }
+    } drop{motion};
     motion->SetLayout(waveletId <= 2 ? waveletId : motion->GetWaveletType(), samples, secondsPerChunk, numRot, numPos,
                       rotFactor, posFactor);
     motion->SetStoredFigures(rotBytes, posBytes, h.U32(36), h.U32(40), h.U32(44), h.U32(48), h.U32(52), spacing);
@@ -739,11 +747,11 @@ class ChunkProcessorXSMWaveletInfo : public ChunkProcessor {
     if (!valid) {
       MCore::LogWarning("Importer - the wavelet data of motion '%s' hold tracks, sizes or numbers that do not fit its header; the motion plays its pose",
                         motion->GetName());
-      motion->RemoveAllChunks();
     } else if (big && !motion->SwapChunkDataEndian()) {
       MCore::LogWarning("Importer - the wavelet data of motion '%s' does not decode; the motion plays its pose",
                         motion->GetName());
-      motion->RemoveAllChunks();
+    } else {
+      drop.keep = true;
     }
     return true;
   }

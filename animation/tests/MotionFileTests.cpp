@@ -570,13 +570,20 @@ struct WaveletFile {
   uint32_t rotationBytes = 0, positionBytes = 0;
   uint16_t mapPosition = 0xFFFF, mapRotation = 0;
   float rotationFactor = 1.0f;
+  uint32_t numChunks = 1;      // as the header says
+  uint32_t writtenChunks = 1;  // as the file holds, each the same, 0.15 s apart
+  uint32_t headerSubMotions = 1;
+  bool keyedSubMotionFirst = false;  // a chunk 202 with one submotion before the wavelet data
   std::vector<uint8_t> rotation, position, scale;
 
   KitFileWriter Write(bool big) const {
     KitFileWriter w(big);
     w.MotionHeader(true);
+    if (keyedSubMotionFirst) {
+      AnimKit::WriteSubMotionsChunk(w, 2, {MakeSub("Keyed")});
+    }
     w.BeginChunk(203, 1);
-    w.U32(1);
+    w.U32(numChunks);
     w.U32(samples);
     w.U32(rotationBytes ? rotationBytes : rotationTracks * 4 * samples * 2);
     w.U32(positionBytes ? positionBytes : positionTracks * 3 * samples * 2);
@@ -586,7 +593,7 @@ struct WaveletFile {
     w.U32(0);
     w.U32(positionTracks);
     w.Zeros(20);
-    w.U32(1);  // submotions
+    w.U32(headerSubMotions);
     w.F32(1.0f);
     w.F32(rotationFactor);
     w.F32(1.0f);
@@ -601,19 +608,21 @@ struct WaveletFile {
     w.U16(0);
     w.Zeros(84);
     w.String("Bone");
-    w.F32(1.0f);
-    w.F32(1.0f);
-    w.F32(1.0f);
-    w.F32(0.0f);
-    w.U32(static_cast<uint32_t>(rotation.size()));
-    w.U32(static_cast<uint32_t>(position.size()));
-    w.U32(static_cast<uint32_t>(scale.size()));
-    w.U32(static_cast<uint32_t>(position.size() * 8));
-    w.U32(static_cast<uint32_t>(rotation.size() * 8));
-    w.U32(static_cast<uint32_t>(scale.size() * 8));
-    w.Bytes(rotation.data(), static_cast<uint32_t>(rotation.size()));
-    w.Bytes(position.data(), static_cast<uint32_t>(position.size()));
-    w.Bytes(scale.data(), static_cast<uint32_t>(scale.size()));
+    for (uint32_t c = 0; c < writtenChunks; ++c) {
+      w.F32(1.0f);
+      w.F32(1.0f);
+      w.F32(1.0f);
+      w.F32(0.15f * static_cast<float>(c));
+      w.U32(static_cast<uint32_t>(rotation.size()));
+      w.U32(static_cast<uint32_t>(position.size()));
+      w.U32(static_cast<uint32_t>(scale.size()));
+      w.U32(static_cast<uint32_t>(position.size() * 8));
+      w.U32(static_cast<uint32_t>(rotation.size() * 8));
+      w.U32(static_cast<uint32_t>(scale.size() * 8));
+      w.Bytes(rotation.data(), static_cast<uint32_t>(rotation.size()));
+      w.Bytes(position.data(), static_cast<uint32_t>(position.size()));
+      w.Bytes(scale.data(), static_cast<uint32_t>(scale.size()));
+    }
     w.EndChunk();
     return w;
   }
@@ -641,13 +650,16 @@ TEST(WaveletMotionFile, KindsWithoutTracksKeepTheirStreamsAndScaleStreamsAreSkip
   f.position = {1, 2, 3, 4, 5};  // no position tracks: never decoded, never re-encoded
   f.scale = {9, 9, 9};
   f.positionBytes = 0;
+  f.numChunks = f.writtenChunks = 2;  // the second header is found past the first's scale bytes
   KitFileWriter w = f.Write(true);
   AnimKit::GetImporter()->SetLogDetails(true);
   AnimKit::WaveletSkeletalMotion* m = LoadWavelet(w);
   AnimKit::GetImporter()->SetLogDetails(false);
   ASSERT_NE(m, nullptr);
-  ASSERT_EQ(m->GetNumChunks(), 1u);
-  const AnimKit::WaveletChunk* c = m->GetChunk(0);
+  ASSERT_EQ(m->GetNumChunks(), 2u);
+  EXPECT_FLOAT_EQ(m->GetChunk(1)->startTime, 0.15f);
+  EXPECT_EQ(m->GetChunk(1)->rotationDataSize, m->GetChunk(0)->rotationDataSize);
+  const AnimKit::WaveletChunk* c = m->GetChunk(1);
   EXPECT_EQ(std::vector<uint8_t>(c->positionData, c->positionData + c->positionDataSize), f.position);
   EXPECT_EQ(c->positionDataBits, 40u);
   // The rotation stream was byte-swapped: the equal bytes decode equal again.
@@ -701,6 +713,33 @@ TEST(WaveletMotionFile, MapsAndSizesTheHeaderDoesNotHaveLeaveThePose) {
     EXPECT_EQ(m->GetNumSubMotions(), 1u) << c.what;
     EXPECT_EQ(kit.CountContaining("the motion plays its pose"), 1u) << c.what;
   }
+}
+
+TEST(WaveletMotionFile, TheCountOfAllSubMotionsSizesMapAndRecordsFromTheMotion) {
+  KitScope kit;
+  WaveletFile f;
+  f.headerSubMotions = 0xFFFFFFFFu;
+  f.keyedSubMotionFirst = true;
+  f.rotation = Coded(std::vector<uint8_t>(32, 3));
+  AnimKit::WaveletSkeletalMotion* m = LoadWavelet(f.Write(false));
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->GetNumSubMotions(), 1u);
+  EXPECT_STREQ(m->GetSubMotion(0)->GetName(), "Bone");  // the record replaced the keyed one
+  EXPECT_EQ(m->GetSubMotionMap().GetLength(), 1u);
+  EXPECT_EQ(m->GetNumChunks(), 1u);  // the time chunk was read from its place
+}
+
+TEST(WaveletMotionFile, DataEndingEarlyKeepsNoChunkOfAnUncheckedLayout) {
+  KitScope kit;
+  WaveletFile f;
+  f.numChunks = 2;
+  f.rotationBytes = 31;  // would not be checked if the chunk read first were kept
+  f.rotation = Coded(std::vector<uint8_t>(32, 1));
+  f.scale.assign(64, 0);  // enough bytes for the header's counts, not for a second chunk
+  AnimKit::WaveletSkeletalMotion* m = LoadWavelet(f.Write(false));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetNumChunks(), 0u);
+  EXPECT_EQ(m->GetNumSubMotions(), 1u);
 }
 
 TEST(WaveletMotionFile, LittleAndBigEndianTwinsDecodeEqual) {

@@ -12,6 +12,7 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/qa/OfficialQAMode.h"
+#include "net/CRN_System.h"
 
 namespace {
 
@@ -208,6 +209,26 @@ TEST_F(SigningKeyTest, ReadAndChecked) {
   Write("Data/BackEnd.ini", "[BACKEND]\nREQUEST_SIGNING_KEY = 0123456789ABCDEF\n");
   char small[CZL_App::kRequestSigningKeyLength];
   EXPECT_FALSE(CZL_App::LoadRequestSigningKey(small, sizeof small));
+}
+
+// The application makes the back-end system object with the game id and the key, once, and it goes
+// with the application.
+TEST_F(SigningKeyTest, BackEndSystemHoldsTheKeyForTheApplicationsLife) {
+  fs::create_directories("Data");
+  SetDefaultFileDevice(kFileDeviceFolders);
+  Write("Data/BackEnd.ini", "[BACKEND]\nREQUEST_SIGNING_KEY = 0123456789ABCDEF\n");
+  ASSERT_EQ(RakNet::CRN_System::GetInstance(), nullptr);
+  {
+    CZL_App app;
+    app.InitBackEnd();
+    RakNet::CRN_System* system = RakNet::CRN_System::GetInstance();
+    ASSERT_NE(system, nullptr);
+    EXPECT_STREQ(system->GetGameId(), "Trelmo");
+    EXPECT_STREQ(system->GetSigningKey(), "0123456789ABCDEF");
+    app.InitBackEnd();
+    EXPECT_EQ(RakNet::CRN_System::GetInstance(), system) << "made once";
+  }
+  EXPECT_EQ(RakNet::CRN_System::GetInstance(), nullptr);
 }
 
 #ifdef ZEPH_GAME_DIR

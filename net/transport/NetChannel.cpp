@@ -1,6 +1,7 @@
 #include "net/transport/NetChannel.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "net/BitStream.h"
 #include "net/transport/UGNetConnection.h"
@@ -54,7 +55,13 @@ NetChannelBase::EReceive NetChannelBase::ReceiveWindowed(NetPacket& packet, Deli
   }
   if (!m_window.IsOpen(static_cast<KIV::uint32>(s))) return kDuplicate;
   m_window.Close(static_cast<KIV::uint32>(s));
-  deliver(packet);
+  try {
+    deliver(packet);
+  } catch (const std::bad_alloc&) {
+    // Not taken after all (the pool is exhausted): the resend is taken as new, not as a duplicate.
+    m_window.Open(static_cast<KIV::uint32>(s));
+    throw;
+  }
   // Leaving a block re-arms the one two behind, so its numbers are taken again on the next lap.
   if (s / 512 != m_lastAccepted / 512) m_window.ReArm(static_cast<KIV::uint32>((s / 512 + 2) % 4));
   if (d > 0) m_lastAccepted = s;

@@ -21,6 +21,7 @@ class ReceiveWindow {
   ReceiveWindow() { m_bits.set(); }
   bool IsOpen(KIV::uint32 sequence) const { return m_bits.test(sequence % kSequenceCount); }
   void Close(KIV::uint32 sequence) { m_bits.reset(sequence % kSequenceCount); }
+  void Open(KIV::uint32 sequence) { m_bits.set(sequence % kSequenceCount); }
   // Sets the 512 numbers of a block again.
   void ReArm(KIV::uint32 block);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "net/BitStream.h"
 #include "net/transport/UGNetworkManager.h"
@@ -23,6 +24,7 @@ constexpr KIV::uint64 kFlushMicros = 500;
 constexpr KIV::int64 kSilenceSeconds = 10;
 constexpr KIV::uint32 kConnectionHeaderBytes = 10;
 constexpr KIV::int32 kSendWindow = 256;
+constexpr size_t kPoolHeadroom = 32 * 1024;
 
 void PutUInt64(KIV::uint8* out, KIV::uint64 value) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<KIV::uint8>(value >> (8 * i));
@@ -272,6 +274,11 @@ bool UGNetConnection::Send(const BitStream& stream, KIV::uint32 channelIndex, KI
   const KIV::uint32 length = stream.GetByteLength();
   const KIV::uint8* bytes = stream.GetData();
   const KIV::uint64 now = NowMicros();
+  // Messages leave the pool room for what the links themselves need (acknowledgements, tracking,
+  // held and reassembled packets): a new one is refused when that room is gone.
+  void* headroom = Alloc(kPoolHeadroom);
+  if (headroom == nullptr) return false;
+  Free(headroom);
   if (length <= kMaxUnfragmented) {
     NetPacket packet;
     static_cast<NetPacketHeader&>(packet) = header;
@@ -635,7 +642,7 @@ NetPacket* UGNetConnection::FindDueResend(KIV::int32 budget) {
   return nullptr;
 }
 
-void UGNetConnection::WritePacket(NetPacket& packet, BitStream& main, BitStream& reliableHeaders,
+bool UGNetConnection::WritePacket(NetPacket& packet, BitStream& main, BitStream& reliableHeaders,
                                   BitStream& reliablePayloads, KIV::int32& budget, bool alreadyPending) {
   const bool isAck = packet.m_type == kPacketAck;
   if (isAck) {
@@ -677,12 +684,23 @@ void UGNetConnection::WritePacket(NetPacket& packet, BitStream& main, BitStream&
       budget -= static_cast<KIV::int32>(packet.WireSize());
     }
   }
-  if (packet.m_channelIndex == kConnectionChannel || packet.m_relayMode == kRelayRelayed) return;
-  if (kind != kChannelReliable && kind != kChannelOrdered) return;
+  if (packet.m_channelIndex == kConnectionChannel || packet.m_relayMode == kRelayRelayed) return true;
+  if (kind != kChannelReliable && kind != kChannelOrdered) return true;
   if (packet.m_resendCount > 1) timeout *= 2;
   packet.m_resendTimeout = timeout;
   packet.m_lastSent = NowMicros();
-  if (!alreadyPending && !isAck) m_pending.push_back(packet);
+  if (alreadyPending || isAck) return true;
+  try {
+    m_pending.push_back(packet);
+  } catch (const std::bad_alloc&) {
+    // It went out untracked: queued again, it goes out once more when the pool has room.
+    try {
+      m_queues[packet.m_priority > 2 ? 1 : packet.m_priority].push_front(packet);
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+  }
+  return true;
 }
 
 bool UGNetConnection::CloseDatagram(BitStream& main, BitStream& reliableHeaders, BitStream& reliablePayloads) {
@@ -723,8 +741,9 @@ KIV::int32 UGNetConnection::Flush() {
     }
     NetPacket next;
     if (TakeNextPacket(budget, next)) {
-      WritePacket(next, main, reliableHeaders, reliablePayloads, budget, false);
       written = true;
+      // A pool too full to track it: what is written goes, the rest waits.
+      if (!WritePacket(next, main, reliableHeaders, reliablePayloads, budget, false)) break;
       continue;
     }
     // Nothing more fits this datagram: send it and start the next one.

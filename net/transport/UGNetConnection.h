@@ -128,7 +128,8 @@ class UGNetConnection : public AbstractNetConnection {
   bool TakeNextPacket(KIV::int32 budget, NetPacket& out);
   bool InSendWindow(const NetPacket& packet) const;
   NetPacket* FindDueResend(KIV::int32 budget);
-  void WritePacket(NetPacket& packet, BitStream& main, BitStream& reliableHeaders, BitStream& reliablePayloads,
+  // False when the packet could not be tracked (it was queued again).
+  bool WritePacket(NetPacket& packet, BitStream& main, BitStream& reliableHeaders, BitStream& reliablePayloads,
                    KIV::int32& budget, bool alreadyPending);
   bool CloseDatagram(BitStream& main, BitStream& reliableHeaders, BitStream& reliablePayloads);
   KIV::uint32 ChannelKind(KIV::uint32 index) const;

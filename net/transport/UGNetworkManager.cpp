@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "genericlib/math/NumericRoutines.h"
@@ -196,7 +197,7 @@ UGNetConnection* AbstractNetworkManager::NewConnection() {
   return connection;
 }
 
-KIV::int32 AbstractNetworkManager::Connect(const UGNetAddress& address, const BitStream* userData, KIV::uint32 kind) {
+KIV::int32 AbstractNetworkManager::ConnectImpl(const UGNetAddress& address, const BitStream* userData, KIV::uint32 kind) {
   if (m_state != kRunning) {
     m_lastError = kNetErrorState;
     return 0;
@@ -244,7 +245,7 @@ bool AbstractNetworkManager::QueryRoute(KIV::uint64 destination, KIV::uint64 ori
   return route.nextHop != 0;
 }
 
-bool AbstractNetworkManager::Send(KIV::uint64 destinationId, const BitStream& stream, KIV::uint32 channelIndex,
+bool AbstractNetworkManager::SendImpl(KIV::uint64 destinationId, const BitStream& stream, KIV::uint32 channelIndex,
                                   KIV::uint32 priority, KIV::uint32 sendMode, KIV::uint64 viaId) {
   if (m_state != kRunning) {
     m_lastError = kNetErrorState;
@@ -370,7 +371,7 @@ const LinkStatsSample* AbstractNetworkManager::GetLinkStats(KIV::uint64 peerId) 
   return &connection->GetCurrentStats();
 }
 
-KIV::int32 AbstractNetworkManager::Update() {
+KIV::int32 AbstractNetworkManager::UpdateImpl() {
   if (PumpReceived() == 0) return 0;
   KIV::int32 result = 1;
   if (m_state == kStopping && m_stopClock.ElapsedMilliseconds() >= m_graceMs) {
@@ -413,7 +414,7 @@ KIV::int32 AbstractNetworkManager::Update() {
   return result;
 }
 
-KIV::int32 AbstractNetworkManager::FlushAll() {
+KIV::int32 AbstractNetworkManager::FlushAllImpl() {
   if (m_state != kRunning && m_state != kStopping) return 1;
   if (!m_sendsEnabled) return 1;
   KIV::int32 result = 1;
@@ -512,9 +513,55 @@ bool AbstractNetworkManager::Restart() {
   return Rebind();
 }
 
-// --- receiving ------------------------------------------------------------------------------------
+// The pool's containers report an exhausted pool by throwing; nothing of that leaves the transport.
+KIV::int32 AbstractNetworkManager::Connect(const UGNetAddress& address, const BitStream* userData, KIV::uint32 kind) {
+  try {
+    return ConnectImpl(address, userData, kind);
+  } catch (const std::bad_alloc&) {
+    NetworkLog().Error("the NET pool is exhausted: no connection");
+    return 0;
+  }
+}
+
+bool AbstractNetworkManager::Send(KIV::uint64 destinationId, const BitStream& stream, KIV::uint32 channelIndex,
+                                  KIV::uint32 priority, KIV::uint32 sendMode, KIV::uint64 viaId) {
+  try {
+    return SendImpl(destinationId, stream, channelIndex, priority, sendMode, viaId);
+  } catch (const std::bad_alloc&) {
+    NetworkLog().Error("the NET pool is exhausted: a message was not sent");
+    return false;
+  }
+}
+
+KIV::int32 AbstractNetworkManager::Update() {
+  try {
+    return UpdateImpl();
+  } catch (const std::bad_alloc&) {
+    NetworkLog().Error("the NET pool is exhausted during an update");
+    return 0;
+  }
+}
+
+KIV::int32 AbstractNetworkManager::FlushAll() {
+  try {
+    return FlushAllImpl();
+  } catch (const std::bad_alloc&) {
+    NetworkLog().Error("the NET pool is exhausted during a flush");
+    return 0;
+  }
+}
 
 void AbstractNetworkManager::ProcessDatagram(const KIV::uint8* bytes, KIV::uint32 count, const UGNetAddress& sender) {
+  try {
+    ProcessDatagramImpl(bytes, count, sender);
+  } catch (const std::bad_alloc&) {
+    NetworkLog().Error("the NET pool is exhausted: a datagram was dropped");
+  }
+}
+
+// --- receiving ------------------------------------------------------------------------------------
+
+void AbstractNetworkManager::ProcessDatagramImpl(const KIV::uint8* bytes, KIV::uint32 count, const UGNetAddress& sender) {
   if (bytes == nullptr) return;
   const auto raw = [&] {
     if (m_callbacks.rawDatagram) m_callbacks.rawDatagram(sender, bytes, count);
@@ -837,7 +884,8 @@ UGNetworkManager::UGNetworkManager() : m_sendStream(BitStream::BitStreamSized(24
 
 UGNetworkManager::~UGNetworkManager() {
   Shutdown(0.0f);
-  if (m_socket.m_peer != nullptr) m_socket.m_peer->SetIncomingDatagramEventHandler(nullptr, nullptr);
+  // The hook may be running on the receive thread: removing it waits for that call.
+  if (m_socket.m_peer != nullptr) m_socket.m_peer->ClearIncomingDatagramEventHandler(this);
   m_connections.clear();
   m_queue.Clear();
 }

@@ -146,6 +146,12 @@ class AbstractNetworkManager {
   bool SendPacketTo(const NetPacket& packet, const UGNetAddress& address);
 
  protected:
+  KIV::int32 ConnectImpl(const UGNetAddress& address, const BitStream* userData, KIV::uint32 kind);
+  bool SendImpl(KIV::uint64 destinationId, const BitStream& stream, KIV::uint32 channelIndex, KIV::uint32 priority,
+                KIV::uint32 sendMode, KIV::uint64 viaId);
+  KIV::int32 UpdateImpl();
+  KIV::int32 FlushAllImpl();
+  void ProcessDatagramImpl(const KIV::uint8* bytes, KIV::uint32 count, const UGNetAddress& sender);
   void ProcessPacket(NetPacket& packet, const UGNetAddress& sender, UGNetConnection* connection);
   void ProcessConnectionPacket(NetPacket& packet, const UGNetAddress& sender, UGNetConnection* connection);
   void OnGreeting(KIV::uint64 id, const UGNetAddress& sender, UGNetConnection* connection);

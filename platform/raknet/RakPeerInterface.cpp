@@ -104,6 +104,13 @@ void RakPeerInterface::SetIncomingDatagramEventHandler(IncomingDatagramHandler h
   m_handlerContext = context;
 }
 
+void RakPeerInterface::ClearIncomingDatagramEventHandler(void* context) {
+  std::lock_guard<std::mutex> lock(m_handlerLock);
+  if (m_handlerContext != context) return;
+  m_handler = nullptr;
+  m_handlerContext = nullptr;
+}
+
 int RakPeerInterface::PollSocket() {
   if (m_socket < 0) return 0;
   int count = 0;

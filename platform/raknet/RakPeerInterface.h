@@ -81,6 +81,8 @@ class RakPeerInterface {
 
   // Installs the hook (null removes it). It takes effect for the next datagram read.
   void SetIncomingDatagramEventHandler(IncomingDatagramHandler handler, void* context = nullptr);
+  // Removes the hook only when it is still the one installed with this context.
+  void ClearIncomingDatagramEventHandler(void* context);
 
   // Reads every datagram waiting on the socket now and handles it as the receive thread would.
   // Returns the number read. Only for a peer started without the receive thread.

@@ -510,3 +510,56 @@ TEST_F(QueryWidgetTest, AnchorScalesToItsSizeOffsetsByTheChildAndRestoresTheProj
   lost.Draw(&renderer);
   EXPECT_EQ(VertexCount(), count) << "without a target nothing is drawn";
 }
+
+TEST_F(QueryWidgetTest, AnchorTurnsToTheCameraOrTheTargetAndFollowsItsDeltaOffset) {
+  CameraRecord camera;
+  camera.Transformation.m[2][0] = 1.0f;  // looking along +x
+  camera.Transformation.m[2][2] = 0.0f;
+  KIV::MetadataRegistry::AddEntry("Cameras.RaceCameras.CameraData", &camera, CameraRecord::GetMetadata());
+  // Row 0 and row 2 of the drawn frame (scale 1) for each way of turning.
+  struct Case {
+    bool lookAtCamera, alignUp;
+    GVector3 row0, row2;
+  } const cases[] = {
+      {true, true, {0, 0, 1}, {-1, 0, 0}},   // about y by atan2(1, 0) + pi: facing back at the camera
+      {false, true, {-1, 0, 0}, {0, 0, -1}}, // the target's own z (+z) turned half a turn
+      {false, false, {0, 0, 1}, {-1, 0, 0}}, // the target frame (facing +x) turned half a turn about its up axis
+  };
+  for (const Case& c : cases) {
+    data.target = GMatrix::IDENTITY;
+    data.target.m[0][0] = 0.0f;  // the target turned a quarter: x -> -z, z -> x
+    data.target.m[0][2] = -1.0f;
+    data.target.m[2][0] = 1.0f;
+    data.target.m[2][2] = 0.0f;
+    if (c.alignUp) data.target = GMatrix::IDENTITY;
+    UI::MatrixAnchorWidget anchor;
+    anchor.TargetName = "QueryTest/Target";
+    anchor.LookAtCamera = c.lookAtCamera;
+    anchor.AlignUpToWorld = c.alignUp;
+    anchor.Size = {1, 0, 0};
+    anchor.DynamicSize = false;
+    anchor.AddChild(Triangle({0, 0, 0}, {1, 0, 0}, {0, -1, 0}));
+    anchor.Children[0]->Size = {1, 1, 0};
+    anchor.Bind(nullptr);
+    anchor.Draw(&renderer);
+    const GMatrix& f = anchor.GetLastFrame();
+    ExpectNear({f.m[0][0], f.m[0][1], f.m[0][2]}, c.row0, "row 0");
+    ExpectNear({f.m[2][0], f.m[2][1], f.m[2][2]}, c.row2, "row 2");
+  }
+
+  UI::MatrixAnchorWidget follow;
+  follow.TargetPositionQuery.SetText("QueryTest/Position");
+  follow.DeltaOffsetQuery.SetText("QueryTest/Delta");
+  follow.Size = {1, 0, 0};
+  follow.AddChild(Triangle({0, 0, 0}, {1, 0, 0}, {0, -1, 0}));
+  follow.Children[0]->Size = {1, 1, 0};
+  data.position = {0, 0, 0};
+  data.delta = {0, 2, 0};
+  follow.Bind(nullptr);
+  follow.Draw(&renderer);
+  EXPECT_NEAR(follow.GetLastFrame().m[3][1], 2.0f, 1e-5f);
+  data.delta = {0, 5, 0};
+  follow.Bind(nullptr);
+  follow.Draw(&renderer);
+  EXPECT_NEAR(follow.GetLastFrame().m[3][1], 5.0f, 1e-5f) << "the delta follows its query at every bind";
+}

@@ -121,7 +121,8 @@ TEST_F(ValueModelTest, AClonedButtonArrayHasFreshRecords) {
     buttons.Item(i)->Record().enabled.value = true;
   }
   std::unique_ptr<IModel> copy(buttons.Clone());
-  auto* array = static_cast<WrappedDataViewArrayProperty<OldButton>*>(copy.get());
+  // The clone is the base array (fresh records, values not copied), not the record array itself.
+  auto* array = static_cast<WrappedArrayProperty<OldButton, WrappedDataViewProperty<OldButton>>*>(copy.get());
   ASSERT_EQ(array->GetCount(), 3u);
   for (unsigned i = 0; i < 3; ++i) {
     EXPECT_FALSE(array->Item(i)->Record().visible.value) << i;
