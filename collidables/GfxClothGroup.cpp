@@ -342,8 +342,10 @@ void GfxClothGroup::FillSource(bool computeUV, int slotIndex) {
     if (m_params.tiling) {
       // The pole's instance keeps its tile whatever else is drawn.
       m_random = cloth->GetPoleA() != nullptr ? static_cast<KIV::int32>(cloth->GetPoleA()->userValue) : 0;
-      tileU = RandomIndex(m_random, static_cast<int>(tilesU));
-      tileV = RandomIndex(m_random, static_cast<int>(tilesV));
+      // Tile counts from data are whole numbers of a sane size.
+      auto tiles = [](float t) { return t >= 1.0f && t <= 4096.0f ? static_cast<int>(t) : 1; };
+      tileU = RandomIndex(m_random, tiles(tilesU));
+      tileV = RandomIndex(m_random, tiles(tilesV));
     }
     for (int k = 0; k < b; ++k) {
       for (int j = 0; j < a; ++j) {
