@@ -23,6 +23,9 @@
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
 #include "collidables/BreakableObjectsProcessor.h"
+#include "collidables/ClothManager.h"
+#include "collidables/GfxClothGroup.h"
+#include "collidables/GrassManager.h"
 #include "collidables/DeformableSkeleton.h"
 #include "collidables/DeformableSkeletonManager.h"
 #include "collidables/DeformableSkeletonVehicleElement.h"
@@ -127,6 +130,13 @@ extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
 extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
+extern KIV::Metadata::Class* g_pClothAttachPointsPairMetadata;
+extern KIV::Metadata::Class* g_pClothPropertiesMetadata;
+extern KIV::Metadata::Class* g_pClothDictionaryMetadata;
+extern KIV::Metadata::Class* g_pGrassManagerPropertiesMetadata;
+extern KIV::Metadata::Class* g_pGrassManagerMetadata;
+extern KIV::Metadata::Class* g_pGfxClothGroupParamsMetadata;
+extern KIV::Metadata::Class* g_pGfxClothManagerParamsMetadata;
 extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 extern KIV::Metadata::Class* g_pBehaviourManagerParamsMetadata;
@@ -384,8 +394,19 @@ const Table& RaceTable() {
           ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement::Properties",
                          &g_pDeformableSkeletonVehicleElementPropertiesMetadata,
                          &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::AttachPointsPair", &g_pClothAttachPointsPairMetadata,
+                         &PhysicsAnimators::ClothManager::AttachPointsPair::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::ClothProperties", &g_pClothPropertiesMetadata,
+                         &PhysicsAnimators::ClothManager::ClothProperties::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::ClothDictionary", &g_pClothDictionaryMetadata,
+                         &PhysicsAnimators::ClothManager::ClothDictionary::GetMetadata),
           ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
                          &PhysicsAnimators::DeformableManager::GetMetadata),
+          ForcedMetadata("GrassManagerProperties", &g_pGrassManagerPropertiesMetadata,
+                         &PhysicsAnimators::GrassManagerProperties::GetMetadata),
+          ForcedMetadata("GrassManager", &g_pGrassManagerMetadata, &PhysicsAnimators::GrassManager::GetMetadata),
+          ForcedMetadata("GfxClothManagerParams", &g_pGfxClothGroupParamsMetadata, &GfxClothGroup::Params::GetMetadata),
+          ForcedMetadata("GfxClothManagerParams", &g_pGfxClothManagerParamsMetadata, &GfxClothManager::Params::GetMetadata),
           ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
                          &DeformableSkeletonManager::Settings::GetMetadata),
           ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,
