@@ -4,7 +4,10 @@
 // the same objects: one frustum test per object (the scene's object groups) against one test per
 // object and pass. Then the skin palettes of 22 skeletons of 40 joints: compiled as the palette
 // task on the world's first scheduler (waited for by the render) against inline, and the transfer
-// of 2,000 objects into the sample world (reaching its passes at the next synchronisation).
+// of 2,000 objects into the sample world (reaching its passes at the next synchronisation). Last,
+// the frame of one viewport with the after-effect chain switched on by its configuration (rain,
+// motion blur, bloom with colour table, depth of field, flares, vignetting) against the same frame
+// with the chain off.
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,9 +28,12 @@
 #include "kiv/render/Manager.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
+#include "kiv/engine/Engine.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/WorldRenderSection.h"
+#include "renderlib/afx/ZL_AfterEffectsConfig.h"
 #include "renderlib/scene/WorldScene.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 
 namespace {
 
@@ -56,9 +62,9 @@ struct BenchWorld {
   std::vector<KIV::CObject3d*> objects;
   KIV::CMesh* mesh = nullptr;
 
-  explicit BenchWorld(int viewports) {
+  explicit BenchWorld(int viewports, RenderLib::PrivateRenderTargetManager* targets = nullptr) {
     world = KIV::NewObject<RenderLib::Base3dWorld>("Bench");
-    world->Attach(nullptr, nullptr);
+    world->Attach(nullptr, targets);
     if (!world->LoadConfiguration("World.xml", "", "", viewports)) return;
     mesh = KIV::CMeshManager::Create("Mesh");
     for (int i = 0; i < kObjects; ++i) {
@@ -109,6 +115,54 @@ void BM_WorldFrame(benchmark::State& state) {
     device.ClearDrawLog();
   }
 }
+
+// The render targets of the after-effect passes (the built-in groups), made once.
+RenderLib::PrivateRenderTargetManager* AfterEffectTargets() {
+  static RenderLib::PrivateRenderTargetManager* targets = [] {
+    static KIV::CEngine* engine = new KIV::CEngine();
+    auto* made = new RenderLib::PrivateRenderTargetManager();
+    RenderLib::RenderTargetParams params;
+    params.width = 1280;
+    params.height = 720;
+    params.force16x9 = true;
+    made->Configure(params);
+    made->CreateTargets(engine);
+    return made;
+  }();
+  return targets;
+}
+
+// One viewport's frame with its after-effects configuration handed over each frame.
+void AfterEffectFrame(benchmark::State& state, bool on) {
+  if (!PrepareFolder()) {
+    state.SkipWithError("the sample world XML cannot be read");
+    return;
+  }
+  BenchWorld bench(1, AfterEffectTargets());
+  RenderLib::CZL_AfterEffectsConfig config;
+  if (on) {
+    config.Bloom.Bloom.BloomEnable = true;
+    config.Bloom.CLUT.CLUTEnable = true;
+    config.Dof.Active = true;
+    config.MotionBlur.Active = true;
+    config.Flare.GlowActive = config.Flare.FlaresActive = config.Flare.RadialGlowActive = true;
+    config.Rain.Active = true;
+    config.Vignetting.VignettingActive = true;
+  }
+  KIV::CRenderDevice device;
+  for (auto _ : state) {
+    float time = 0.0f, frameTime = 1.0f / 60.0f;
+    bench.world->SetViewportPendingSettings(0, &config, nullptr);
+    bench.world->Update(time, frameTime);
+    bench.world->SyncRenderState();
+    bench.world->Render(&device, nullptr, frameTime);
+    device.ClearCallLog();
+    device.ClearDrawLog();
+  }
+}
+
+void BM_FrameWithAfterEffects(benchmark::State& state) { AfterEffectFrame(state, true); }
+void BM_FrameWithoutAfterEffects(benchmark::State& state) { AfterEffectFrame(state, false); }
 
 // A scene of three passes over the same objects, culled for one camera.
 struct CullingScene {
@@ -274,6 +328,8 @@ BENCHMARK(BM_PerPassCulling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinPalettesOnScheduler)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinPalettesInline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransferObjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithAfterEffects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithoutAfterEffects)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -289,6 +345,8 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("palette task on the scheduler", "BM_SkinPalettesOnScheduler", "BM_SkinPalettesInline");
   const double transfer = reporter.Time("BM_TransferObjects");
   if (transfer >= 0.0) std::printf("Transfer and removal of 2,000 objects with their synchronisations: %.2f us\n", transfer);
+  std::printf("A one-viewport frame, after-effect chain on / off:\n");
+  reporter.PrintRatio("after-effect chain", "BM_FrameWithAfterEffects", "BM_FrameWithoutAfterEffects");
   benchmark::Shutdown();
   return 0;
 }

@@ -163,6 +163,30 @@ CZL_CameraMng* CZL_Camera::FindRootManager() {
   return nullptr;
 }
 
+CObjectId CZL_Camera::GetEffectiveName() const {
+  const CObjectId empty;
+  for (const CZL_Camera* camera = this; camera != nullptr; camera = camera->m_pParent) {
+    if (camera->m_pParams != nullptr && camera->m_pParams->m_szCameraName != empty) {
+      return camera->m_pParams->m_szCameraName;
+    }
+  }
+  return empty;
+}
+
+bool CZL_Camera::IsTvCamera() const {
+  return m_pParams != nullptr && m_pParams->GetClassID() == GetCameraTypeId(ECameraType::OldTvCamera);
+}
+
+CZL_Camera* CZL_Camera::AsTimedCamera() {
+  return m_pParams != nullptr && m_pParams->GetClassID() == GetCameraTypeId(ECameraType::TimedCamera) ? this
+                                                                                                   : nullptr;
+}
+
+CZL_Camera* CZL_Camera::AsTimedCameraSet() {
+  return m_pParams != nullptr && m_pParams->GetClassID() == GetCameraTypeId(ECameraType::TimedCameraSet) ? this
+                                                                                                      : nullptr;
+}
+
 const char* CZL_Camera::GetAfxVirtualCameraName() const {
   for (const CZL_Camera* camera = this; camera != nullptr; camera = camera->m_pParent) {
     if (camera->m_pParams != nullptr && camera->m_pParams->m_szAfxVirtualCameraName[0] != '\0') {

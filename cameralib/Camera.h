@@ -121,6 +121,12 @@ class CZL_Camera {
   }
   // The first owner, from the camera itself up, that is a manager; null when none is.
   CZL_CameraMng* FindRootManager();
+  // The record's camera name, else the nearest owner's that has one; the empty name when none has.
+  CObjectId GetEffectiveName() const;
+  // By the class of the camera's record (no record: none of them).
+  bool IsTvCamera() const;
+  CZL_Camera* AsTimedCamera();
+  CZL_Camera* AsTimedCameraSet();
   // The record's after-effect category name, else the nearest owner's; "" when none has one.
   const char* GetAfxVirtualCameraName() const;
 

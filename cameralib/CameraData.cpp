@@ -6,6 +6,8 @@
 #include "cameralib/BaseTarget.h"
 #include "cameralib/TargetProvider.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/meta/Action.h"
+#include "kiv/meta/Class.h"
 #include "kiv/render/World.h"
 
 namespace cameralib {
@@ -88,13 +90,40 @@ void SZL_CameraData::BeginFrame() {
   m_uInputUsage = 0;
 }
 
+float SZL_CameraData::GetRoll() const {
+  const KIV::GVector3 view{m_vInterest.x - m_vPosition.x, m_vInterest.y - m_vPosition.y,
+                           m_vInterest.z - m_vPosition.z};
+  // unit(Y x view), horizontal by construction.
+  const float nx = view.z;
+  const float nz = -view.x;
+  const float nLength = std::sqrt(nx * nx + nz * nz);
+  const float uLength = m_vUp.Length();
+  if (!(nLength > 1e-12f) || !(uLength > 1e-12f)) return 0.0f;
+  const float r = (m_vUp.x * nx + m_vUp.z * nz) / (nLength * uLength);
+  if (r < -0.9999f) return -1.5707964f;
+  if (r > 0.9999f) return 1.5707964f;
+  return std::asin(r);
+}
+
 KIV::Metadata::Class* SZL_CameraData::GetMetadata() {
   using D = SZL_CameraData;
-  return DescribeClass<D, 3, kNotCreatable>({"CameraData"}, [](ClassProperties& p) {
+  static KIV::Metadata::ActionImpl<D> s_collisions("CheatDisableCollisions", &D::CheatDisableCollisions);
+  static KIV::Metadata::ActionImpl<D> s_faster("CheatInputFaster", &D::CheatInputFaster);
+  static KIV::Metadata::ActionImpl<D> s_slower("CheatInputSlower", &D::CheatInputSlower);
+  static const KIV::Metadata::Action* const s_list[] = {&s_collisions, &s_faster, &s_slower};
+  static KIV::Metadata::ActionContainer<D> s_actions(s_list, 3);
+  static KIV::Metadata::Class s_class(sizeof(D), nullptr, 0, "CameraData", nullptr, 0, nullptr, nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[3];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    ClassProperties p(s_properties, 3, "CameraData");
     p.Add<GMatrix>("Transformation", offsetof(D, m_Transformation), sizeof(GMatrix));
     p.Add<GMatrix>("HelmetMatrix", offsetof(D, m_HelmetMatrix), sizeof(GMatrix));
     p.Add<GInt>("CurrentCameraMode", offsetof(D, m_iCurrentCameraMode), sizeof(GInt));
-  });
+    s_class.SetProperties(s_properties, p.Count());
+  }
+  return &s_class;
 }
 
 void GetCameraTargetMatrix(const SZL_CameraData& context, KIV::GMatrix& out) {

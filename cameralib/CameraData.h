@@ -52,6 +52,12 @@ struct SZL_TargetFrame {
   KIV::GVector3 m_vDirection{0.0f, 0.0f, 1.0f};
   float m_fValue = 0.0f;
 
+  // The frame moves on: the current matrix becomes the previous one, the local frame is stale.
+  void SetTargetMatrix(const KIV::GMatrix& m) {
+    m_PreviousMatrix = m_Matrix;
+    m_Matrix = m;
+    m_bReferenceStale = true;
+  }
   void RefreshReference() {
     if (!m_bReferenceStale) return;
     m_ReferenceMatrix = m_Matrix;
@@ -108,6 +114,9 @@ struct SZL_CameraData {
   float m_fQuickWatchValue = 0.0f;
   const CZL_Behaviour* m_pQuickWatchWinner = nullptr;
   bool m_bTargetSwitch = false;
+  // How fast the player's camera controls turn and move (the developer cheats change it; never
+  // below 0.2). Not reset by BeginFrame.
+  float m_fInputSpeedMultiplier = 1.0f;
   float m_fPlaybackPosition = 0.0f;
   float m_fCameraTime = 0.0f;
   CZL_BaseTarget* m_pTarget = nullptr;
@@ -146,6 +155,24 @@ struct SZL_CameraData {
   void SetUpFromAxisRoll(const KIV::GVector3& axis, float angle);
   // The same about the world Y axis.
   void SetRoll(float angle);
+  // The roll SetRoll gave: asin(unit up . n), n the horizontal side axis unit(Y x view); +-pi/2
+  // beyond +-0.9999. 0 for a vertical or empty view.
+  float GetRoll() const;
+  // The values alone, without moving the frame displacement.
+  void SetPositionRaw(const KIV::GVector3& p) { m_vPosition = p; }
+  void SetInterestRaw(const KIV::GVector3& p) { m_vInterest = p; }
+  void SetUpRaw(const KIV::GVector3& u) { m_vUp = u; }
+  // The developer cheats of "CameraData": collisions off and on (the new state), controls faster or
+  // slower by 0.2 (not below 0.2).
+  bool CheatDisableCollisions() {
+    m_bCollisionOff = !m_bCollisionOff;
+    return m_bCollisionOff;
+  }
+  void CheatInputFaster() { m_fInputSpeedMultiplier += 0.2f; }
+  void CheatInputSlower() {
+    const float slower = m_fInputSpeedMultiplier - 0.2f;
+    m_fInputSpeedMultiplier = slower > 0.2f ? slower : 0.2f;
+  }
   bool SetPendingTarget(CZL_BaseTarget* target) {
     m_pPendingTarget = target;
     return true;

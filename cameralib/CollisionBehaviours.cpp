@@ -7,6 +7,7 @@
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/SharedHelpers.h"
+#include "cameralib/SplineParameterSpecializer.h"
 #include "cameralib/cameras/Factories.h"
 #include "genericlib/math/CameraMath.h"
 #include "physics/terrain/AdjMapFollower.h"
@@ -93,6 +94,15 @@ CollisionLib::TerrainFollower* CZL_BehavCollision::EnsureFollower(CollisionLib::
   // Made where it is first asked, so that its first walk is a short one.
   follower = world->CreateFollowerAt(point.x, point.z);
   return follower;
+}
+
+float CZL_BehavCollision::GetNearPlaneMargin(const SZL_CameraData& context) const {
+  const float margin = Params().m_fNearPlaneMargin;
+  const SplineParameterSpecializer* specializer =
+      context.m_pManager != nullptr ? context.m_pManager->GetSplineParameterSpecializer() : nullptr;
+  if (specializer == nullptr) return margin;
+  const SplineParameterSpecializer::SpecialCollisionRange* range = specializer->GetCollisionRange(context.m_pTarget);
+  return range != nullptr && range->m_fCollisionNearPlaneMargin >= 0.0f ? range->m_fCollisionNearPlaneMargin : margin;
 }
 
 KIV::GVector3 CZL_BehavCollision::SweepToTarget(SZL_CameraData& context, const KIV::GVector3& start,

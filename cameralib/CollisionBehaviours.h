@@ -66,6 +66,10 @@ class CZL_BehavCollision : public CZL_Behaviour {
   // The per-frame resolution is the race cameras'; they call the probes below.
   void Update(SZL_CameraData& context) override { (void)context; }
 
+  // The near-plane rectangle's margin: m_fNearPlaneMargin, or the margin of the collision range
+  // the manager's spline specializer finds for the context's target when that is at least 0.
+  float GetNearPlaneMargin(const SZL_CameraData& context) const;
+
   // The manager's ray from start to the target point: the hit point (hit set) or the target point.
   KIV::GVector3 SweepToTarget(SZL_CameraData& context, const KIV::GVector3& start, const KIV::GVector3& target,
                               bool& hit);

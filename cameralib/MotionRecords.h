@@ -5,6 +5,8 @@
 #include "cameralib/Behaviour.h"
 #include "cameralib/CameraInputs.h"
 #include "cameralib/FunctionalDependency.h"
+#include "cameralib/HalvingTimeFilter.h"
+#include "cameralib/ViewBlends.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GVector.h"
 
@@ -100,6 +102,30 @@ class CZL_BehavRotation : public CZL_Behaviour {
     KIV::GVector3 m_ResetInterestOffset{0.0f, 0.0f, 0.0f};
     float m_ResetInterestMinDist = 1.0f;
   };
+
+  // The controls bound from the record (nothing while a camera switch takes the camera down and up).
+  void Activate(SZL_CameraData& context) override;
+  // Turns the view about the eye, or orbits the target, by the controls; keeps the elevation within
+  // the record's limits, rolls, filters the interest and blends into an orbit switched on.
+  void Update(SZL_CameraData& context) override;
+
+  const RotationViewBlend& GetOrbitBlend() const { return m_OrbitBlend; }
+  bool IsQuarterTurned() const { return m_bQuarterTurn; }
+
+ private:
+  CZL_ExtendedInput m_Horizontal;
+  CZL_ExtendedInput m_Vertical;
+  CZL_ExtendedInput m_Roll;
+  CZL_ToogleInput m_NinetyDegrees;
+  CZL_Input m_ResetInterest;
+  bool m_bQuarterTurn = false;
+  HalvingTimeVectorFilter m_InterestFilter;
+  RotationViewBlend m_OrbitBlend;
+  bool m_bLastRotateAroundTarget = false;
+  float m_fSinMax = 0.0f;
+  float m_fCosMax = 0.0f;
+  float m_fSinMin = 0.0f;
+  float m_fCosMin = 0.0f;
 };
 
 class CZL_BehavRoll : public CZL_Behaviour {

@@ -6,6 +6,7 @@
 #include "cameralib/BehaviourRecordClass.h"
 #include "cameralib/Camera.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraMng.h"
 #include "cameralib/CameraSet.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/EasingCurves.h"
@@ -148,6 +149,84 @@ void CZL_TimedCamBehaviour::Update(SZL_CameraData& context) {
   if (m_fElapsed >= 0.0f) m_fElapsed += context.m_fTimeStep;
 }
 
+// ---- camera referencer ----
+
+bool CZL_CamReferencerBehav::Refers(const CZL_Camera* camera) const {
+  for (const CZL_Camera* c = GetOwner(); c != nullptr; c = c->GetParent()) {
+    if (c == camera) return true;
+  }
+  return false;
+}
+
+void CZL_CamReferencerBehav::SetOwner(CZL_CameraSet* root, CZL_Camera* camera) {
+  CZL_Behaviour::SetOwner(root, camera);
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  m_pReferenced = nullptr;
+  if (root == nullptr || params == nullptr || params->m_sCameraPath.IsEmpty()) return;
+  CZL_Camera* found = root->FindByPath(params->m_sCameraPath.c_str());
+  if (found != nullptr && !Refers(found)) m_pReferenced = found;
+}
+
+void CZL_CamReferencerBehav::Activate(SZL_CameraData& context) {
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  if (m_pReferenced == nullptr && context.m_pManager != nullptr && params != nullptr &&
+      !params->m_sCameraPath.IsEmpty()) {
+    CZL_Camera* found = context.m_pManager->FindByPath(params->m_sCameraPath.c_str());
+    if (found != nullptr && !Refers(found)) m_pReferenced = found;
+  }
+  if (m_pReferenced != nullptr) m_pReferenced->Activate(context);
+}
+
+void CZL_CamReferencerBehav::Deactivate(SZL_CameraData& context) {
+  if (m_pReferenced != nullptr) m_pReferenced->Deactivate(context);
+}
+
+void CZL_CamReferencerBehav::Update(SZL_CameraData& context) {
+  if (m_pReferenced == nullptr || m_bRunning) return;
+  m_bRunning = true;
+  CZL_Camera::Run(m_pReferenced, context);
+  m_bRunning = false;
+}
+
+// ---- camera switch ----
+
+void CZL_BehavCameraSwitch::Activate(SZL_CameraData& context) {
+  if (context.m_bTargetSwitch) return;
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  if (params != nullptr) {
+    m_NextTarget.SetParams(context, params->m_sNextTargetConfig);
+    m_PrevTarget.SetParams(context, params->m_sPrevTargetConfig);
+    m_NextCamera.SetParams(context, params->m_sNextCameraConfig);
+    m_PrevCamera.SetParams(context, params->m_sPrevCameraConfig);
+  }
+  m_pStartTarget = context.m_pTarget;
+}
+
+void CZL_BehavCameraSwitch::Deactivate(SZL_CameraData& context) {
+  if (context.m_bTargetSwitch) return;
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  if (params != nullptr && params->m_bRestoreTargetOnExit) context.SetPendingTarget(m_pStartTarget);
+}
+
+void CZL_BehavCameraSwitch::StepTarget(SZL_CameraData& context, int direction) {
+  if (context.m_pManager == nullptr) return;
+  // The owner is taken down and up round the change without losing the target it started with.
+  context.m_bTargetSwitch = true;
+  CZL_Camera* owner = GetOwner();
+  if (owner != nullptr) owner->Deactivate(context);
+  context.m_pManager->SelectNeighbourTarget(direction);
+  if (owner != nullptr) owner->Activate(context);
+  context.m_bTargetSwitch = false;
+}
+
+void CZL_BehavCameraSwitch::Update(SZL_CameraData& context) {
+  if (m_NextTarget.WasTriggered(context)) StepTarget(context, 0);
+  if (m_PrevTarget.WasTriggered(context)) StepTarget(context, 1);
+  CZL_CameraSet* parent = GetOwner() != nullptr ? GetOwner()->GetParent() : nullptr;
+  if (m_NextCamera.WasTriggered(context) && parent != nullptr) parent->SelectNextChild();
+  if (m_PrevCamera.WasTriggered(context) && parent != nullptr) parent->SelectPreviousChild();
+}
+
 // ---- animated position: old records ----
 
 void CZL_BehavAnimPosition::RepairOldRecord(SZL_Params& record) {
@@ -212,6 +291,44 @@ KIV::Metadata::Class* CZL_TimedCamBehaviour::SZL_Params::GetMetadata() {
   });
 }
 
+const CObjectId& CZL_BehavCameraSwitch::SZL_Params::GetClassID() const {
+  return GetCameraTypeId(ECameraType::BehavCameraSwitch);
+}
+CZL_BehavCameraSwitch::SZL_Params::~SZL_Params() = default;
+KIV::Metadata::Class* CZL_BehavCameraSwitch::SZL_Params::GetMetadata() {
+  using P = CZL_BehavCameraSwitch::SZL_Params;
+  return DescribeBehaviourRecord<P, 9>("cameralib::CZL_BehavCameraSwitchSZL_Params", ECameraType::BehavCameraSwitch,
+                                   [](ClassProperties& p) {
+    p.Add<CZL_ToogleInput::SZL_Params>("m_sNextTargetConfig", ZL_MEMBER(P, m_sNextTargetConfig));
+    p.Add<CZL_ToogleInput::SZL_Params>("m_sPrevTargetConfig", ZL_MEMBER(P, m_sPrevTargetConfig));
+    p.Add<CZL_ToogleInput::SZL_Params>("m_sNextCameraConfig", ZL_MEMBER(P, m_sNextCameraConfig));
+    p.Add<CZL_ToogleInput::SZL_Params>("m_sPrevCameraConfig", ZL_MEMBER(P, m_sPrevCameraConfig));
+    p.Add<GBool>("m_bNeverSmoothTrasition", ZL_MEMBER(P, m_bNeverSmoothTrasition));
+    p.Add<GBool>("m_bRestoreTargetOnExit", ZL_MEMBER(P, m_bRestoreTargetOnExit));
+    p.Add<GReal>("m_fTransitionMaxDistance", ZL_MEMBER(P, m_fTransitionMaxDistance));
+    p.Add<GReal>("m_fTransitionDuration", ZL_MEMBER(P, m_fTransitionDuration));
+    p.AddEnum<filters::EInterpolationType>("m_eTransitionInterpolationType", offsetof(P, m_eTransitionInterpolationType),
+                                          sizeof(GInt));
+  });
+}
+
+const CObjectId& CZL_BehavRecorder::SZL_Params::GetClassID() const {
+  return GetCameraTypeId(ECameraType::BehavRecorder);
+}
+CZL_BehavRecorder::SZL_Params::~SZL_Params() = default;
+KIV::Metadata::Class* CZL_BehavRecorder::SZL_Params::GetMetadata() {
+  using P = CZL_BehavRecorder::SZL_Params;
+  return DescribeBehaviourRecord<P, 6>("cameralib::CZL_BehavRecorderSZL_Params", ECameraType::BehavRecorder,
+                                   [](ClassProperties& p) {
+    p.Add<CZL_ToogleInput::SZL_Params>("m_oPlayConfig", ZL_MEMBER(P, m_oPlayConfig));
+    p.Add<CZL_ToogleInput::SZL_Params>("m_oRecConfig", ZL_MEMBER(P, m_oRecConfig));
+    p.Add<CZL_ToogleInput::SZL_Params>("m_oSaveController", ZL_MEMBER(P, m_oSaveController));
+    p.Add<CZL_ToogleInput::SZL_Params>("m_oNextTrackConfig", ZL_MEMBER(P, m_oNextTrackConfig));
+    p.Add<CZL_ToogleInput::SZL_Params>("m_oPrevTrackConfig", ZL_MEMBER(P, m_oPrevTrackConfig));
+    p.Add<CZL_ExtendedInput::SZL_Params>("m_oSpeedConfig", ZL_MEMBER(P, m_oSpeedConfig));
+  });
+}
+
 #undef ZL_MEMBER
 
 }  // namespace cameralib
@@ -227,6 +344,8 @@ const bool g_bTrackBehavioursRegistered = [] {
   add(ECameraType::BehavVcrPlayer, &CreateWithAllocator<CZL_Behaviour, CZL_BehavVcrPlayer>);
   add(ECameraType::ExternalSetBehav, &CreateWithAllocator<CZL_Behaviour, CZL_ExternalSetBehav>);
   add(ECameraType::TimedCamBehaviour, &CreateWithAllocator<CZL_Behaviour, CZL_TimedCamBehaviour>);
+  add(ECameraType::CamReferencerBehav, &CreateWithAllocator<CZL_Behaviour, CZL_CamReferencerBehav>);
+  add(ECameraType::BehavCameraSwitch, &CreateWithAllocator<CZL_Behaviour, CZL_BehavCameraSwitch>);
   return true;
 }();
 
@@ -236,3 +355,5 @@ KIV::Metadata::Class* g_pExternalSetBehavParamsMetadata = cameralib::CZL_Externa
 KIV::Metadata::Class* g_pCamReferencerBehavParamsMetadata =
     cameralib::CZL_CamReferencerBehav::SZL_Params::GetMetadata();
 KIV::Metadata::Class* g_pTimedCamBehaviourParamsMetadata = cameralib::CZL_TimedCamBehaviour::SZL_Params::GetMetadata();
+KIV::Metadata::Class* g_pBehavCameraSwitchParamsMetadata = cameralib::CZL_BehavCameraSwitch::SZL_Params::GetMetadata();
+KIV::Metadata::Class* g_pBehavRecorderParamsMetadata = cameralib::CZL_BehavRecorder::SZL_Params::GetMetadata();

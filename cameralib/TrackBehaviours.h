@@ -3,6 +3,8 @@
 // blend, refer to another camera and switch cameras after a time. The referencing and timed records
 // are read here; the behaviours that run them come with the cameras.
 #include "cameralib/Behaviour.h"
+#include "cameralib/BehaviourEnums.h"
+#include "cameralib/CameraInputs.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/TString.h"
@@ -14,6 +16,7 @@ class Class;
 namespace cameralib {
 
 class BaseVcrTrack;
+class CZL_BaseTarget;
 class VcrTrackRegistry;
 
 class CZL_BehavVcrPlayer : public CZL_Behaviour {
@@ -83,8 +86,9 @@ class CZL_ExternalSetBehav : public CZL_Behaviour {
   bool m_bFlag = false;
 };
 
-// Runs another camera of the tree inside this one (the behaviour comes with the cameras).
-class CZL_CamReferencerBehav {
+// Runs another camera of the tree inside this one: its provider, update and behaviours write this
+// camera's view.
+class CZL_CamReferencerBehav : public CZL_Behaviour {
  public:
   struct SZL_Params : CZL_Behaviour::SZL_Params {
     const CObjectId& GetClassID() const override;
@@ -92,6 +96,80 @@ class CZL_CamReferencerBehav {
     // "cameralib::CZL_CamReferencerBehavSZL_Params".
     static KIV::Metadata::Class* GetMetadata();
     KIV::GString m_sCameraPath;  // camera names separated by "\\"
+  };
+
+  // Finds the referenced camera under m_sCameraPath below root.
+  void SetOwner(CZL_CameraSet* root, CZL_Camera* camera) override;
+  // Looks again through the context's manager when none was found; activates the referenced camera.
+  void Activate(SZL_CameraData& context) override;
+  void Deactivate(SZL_CameraData& context) override;
+  // Runs the referenced camera on this context (nothing without one, nor inside its own run).
+  void Update(SZL_CameraData& context) override;
+
+  const CZL_Camera* GetReferenced() const { return m_pReferenced; }
+
+ private:
+  // A referenced camera that leads back here (itself, an owner) would run without end.
+  bool Refers(const CZL_Camera* camera) const;
+  CZL_Camera* m_pReferenced = nullptr;
+  bool m_bRunning = false;
+};
+
+// Lets the player step through the targets and the cameras with four buttons; leaving the camera can
+// give back the target it started with.
+class CZL_BehavCameraSwitch : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavCameraSwitchSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    CZL_ToogleInput::SZL_Params m_sNextTargetConfig;
+    CZL_ToogleInput::SZL_Params m_sPrevTargetConfig;
+    CZL_ToogleInput::SZL_Params m_sNextCameraConfig;
+    CZL_ToogleInput::SZL_Params m_sPrevCameraConfig;
+    bool m_bNeverSmoothTrasition = false;
+    bool m_bRestoreTargetOnExit = true;
+    float m_fTransitionMaxDistance = 0.0f;
+    float m_fTransitionDuration = 2.0f;
+    filters::EInterpolationType m_eTransitionInterpolationType = filters::eCylindricalInterpolation;
+    int m_iState = 2;  // kept for the behaviour, not data
+  };
+
+  // Binds the four buttons and remembers the current target (nothing during a target switch).
+  void Activate(SZL_CameraData& context) override;
+  // With m_bRestoreTargetOnExit the remembered target becomes pending (nothing during a switch).
+  void Deactivate(SZL_CameraData& context) override;
+  // A pressed target button follows the next (previous) target of the manager, the owner camera
+  // deactivated and activated round the change; a camera button selects the owner's next (previous)
+  // sibling.
+  void Update(SZL_CameraData& context) override;
+
+  CZL_BaseTarget* GetStartTarget() const { return m_pStartTarget; }
+
+ private:
+  void StepTarget(SZL_CameraData& context, int direction);
+  CZL_ToogleInput m_NextTarget;
+  CZL_ToogleInput m_PrevTarget;
+  CZL_ToogleInput m_NextCamera;
+  CZL_ToogleInput m_PrevCamera;
+  CZL_BaseTarget* m_pStartTarget = nullptr;
+};
+
+// Records and replays camera tracks from the pad (the behaviour comes with the cameras).
+class CZL_BehavRecorder {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavRecorderSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    CZL_ToogleInput::SZL_Params m_oPlayConfig;
+    CZL_ToogleInput::SZL_Params m_oRecConfig;
+    CZL_ToogleInput::SZL_Params m_oSaveController;
+    CZL_ToogleInput::SZL_Params m_oNextTrackConfig;
+    CZL_ToogleInput::SZL_Params m_oPrevTrackConfig;
+    CZL_ExtendedInput::SZL_Params m_oSpeedConfig;
   };
 };
 

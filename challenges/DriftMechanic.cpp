@@ -95,10 +95,7 @@ void DriftMechanic::Init(const ChallengeMechanic::Params* params, const Challeng
                          ChallengePlayElement* playElement) {
   ChallengeMechanic::Init(params, settings, playElement);
   m_fDriftTimeRead = 0.0f;
-  CZL_PhysicsComponent* vehicle = playElement != nullptr ? playElement->GetVehicle() : nullptr;
-  if (vehicle != nullptr && !m_collisionSubscription.IsSubscribed()) {
-    vehicle->SubscribeObjectObserver(m_collisionSubscription);
-  }
+  SubscribeToVehicle();
   m_Sets.Reserve(32);
   if (EventRegistry* events = EventRegistry::GetInstance()) {
     if (events->AssignNode(m_pInitActivationNode, kInitActivationPath) != nullptr) {
@@ -111,6 +108,11 @@ void DriftMechanic::Init(const ChallengeMechanic::Params* params, const Challeng
   m_initializedHandler.Leave();
   m_initializedHandler.Subscribe(CollidableObjectManager::kInitializedEvent);
   if (m_poManouver != nullptr) m_poManouver->GetCounter().SubscribePoints(&m_pointsHandler);
+  // Made after the track objects were bound (the race makes its play elements again then): the
+  // barrels are built now, as the event would have built them.
+  if (const CollidableObjectManager* manager = FindTrackObjectManager()) {
+    if (manager->GetBoundWorld() != nullptr) BuildBarrels();
+  }
   Reset();
 }
 
@@ -254,7 +256,14 @@ float DriftMechanic::ReachRatio(float distance) const {
   return std::min(distance / s->MaxTargetDistance, 1.0f);
 }
 
+void DriftMechanic::SubscribeToVehicle() {
+  CZL_PhysicsComponent* vehicle = m_poPlayElement != nullptr ? m_poPlayElement->GetVehicle() : nullptr;
+  if (vehicle != nullptr && !m_collisionSubscription.IsSubscribed()) vehicle->SubscribeObjectObserver(m_collisionSubscription);
+}
+
 void DriftMechanic::Update(float dt) {
+  // The bike gets its physics object after the play elements are made: its publisher is joined then.
+  SubscribeToVehicle();
   if (m_poManouver == nullptr || m_bEnded || !m_bRunning || !m_bStarted) return;
   ChallengeMechanic::Update(dt);
   const Params* p = OwnParams();

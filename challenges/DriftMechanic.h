@@ -110,6 +110,8 @@ class DriftMechanic : public ChallengeMechanic, public Physics::VehicleCollision
   const Params* OwnParams() const { return dynamic_cast<const Params*>(m_poParams); }
   const Settings* OwnSettings() const { return dynamic_cast<const Settings*>(m_poSettings); }
   void OnPoints(ActionCounter::PointsUpdateParams& params);
+  // Joins the bike's physics object's publisher once.
+  void SubscribeToVehicle();
   void SetupBarrel(Barrel& barrel);
   void RaiseActivation(bool on, KIV::uint64 identifier);
   void RaiseEmitters(const Barrel& barrel, float intensity);

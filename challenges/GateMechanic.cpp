@@ -97,10 +97,7 @@ void GateMechanic::Init(const ChallengeMechanic::Params* params, const Challenge
   // Seconds of the high-resolution clock times a million: the clock's microseconds (the fixed clock
   // under a fixed step), low 32 bits kept.
   m_iRandomState = static_cast<KIV::int32>(static_cast<KIV::uint32>(static_cast<KIV::uint64>(GetTimeMicroseconds())));
-  if (CZL_PhysicsComponent* vehicle = playElement != nullptr ? playElement->GetVehicle() : nullptr) {
-    if (!m_objectSubscription.IsSubscribed()) vehicle->SubscribeObjectObserver(m_objectSubscription);
-    if (!m_collisionSubscription.IsSubscribed()) vehicle->SubscribeCollisionsObserver(m_collisionSubscription);
-  }
+  SubscribeToVehicle();
   if (EventRegistry* events = EventRegistry::GetInstance()) {
     if (events->AssignNode(m_pGateTakenNode, kGateTakenPath) != nullptr) {
       m_pGateTakenNode->SetParams(GateTakenParams::GetMetadata());
@@ -126,6 +123,11 @@ void GateMechanic::Init(const ChallengeMechanic::Params* params, const Challenge
   }
   m_initializedHandler.Leave();
   m_initializedHandler.Subscribe(CollidableObjectManager::kInitializedEvent);
+  // The race makes its play elements again after the track objects were bound: a mechanic made then
+  // would wait for an event that has been raised already.
+  if (const CollidableObjectManager* manager = FindTrackObjectManager()) {
+    if (manager->GetBoundWorld() != nullptr) BuildGateSets();
+  }
   Reset();
 }
 
@@ -222,13 +224,23 @@ void GateMechanic::ApplySlowDown() {
   body.m_force.z += k * body.m_linearVelocity.z;
 }
 
+void GateMechanic::SubscribeToVehicle() {
+  CZL_PhysicsComponent* vehicle = m_poPlayElement != nullptr ? m_poPlayElement->GetVehicle() : nullptr;
+  if (vehicle == nullptr) return;
+  if (!m_objectSubscription.IsSubscribed()) vehicle->SubscribeObjectObserver(m_objectSubscription);
+  if (!m_collisionSubscription.IsSubscribed()) vehicle->SubscribeCollisionsObserver(m_collisionSubscription);
+}
+
 void GateMechanic::Update(float dt) {
+  // The bike gets its physics object after the play elements are made: its publisher is joined then.
+  SubscribeToVehicle();
   if (m_bEnded || !m_bRunning) return;
   if (m_bSlowDownPending) {
     ApplySlowDown();
     m_bSlowDownPending = false;
   }
   ChallengeMechanic::Update(dt);
+  m_touches.Age(dt);
   m_fPenaltyTimer = std::max(0.0f, m_fPenaltyTimer - dt);
   m_fSlowDownTimer = std::max(0.0f, m_fSlowDownTimer - dt);
   const Settings* s = OwnSettings();
@@ -293,6 +305,8 @@ void GateMechanic::OnCollision(const Physics::CollisionInfo& info) {
     const KIV::uint64 identifier = TrackObjectIdentifier(*object);
     GateInfo* gate = FindGate(identifier);
     if (gate == nullptr || s == nullptr) return;
+    // A gate ridden through is taken once, however many steps the contact lasts.
+    if (!m_touches.Touch(identifier)) return;
     float score = s->GateBonus;
     if (gate->IsSlowDown) {
       score = 0.0f;
@@ -317,6 +331,7 @@ void GateMechanic::OnCollision(const Physics::CollisionInfo& info) {
   CDeformableCollidableObj3d* object = info.otherObject->GetUserObject();
   if (object == nullptr) return;
   const KIV::uint64 identifier = TrackObjectIdentifier(*object);
+  if (!m_touches.Touch(identifier)) return;
   if (m_fPenaltyTimer == 0.0f && m_HitPenaltyObjects.Find(identifier) == nullptr && s != nullptr) {
     m_fPenaltyTimer = s->PenaltyCooldown;
     GateMissedParams missed{s->MissPenalty};
@@ -329,6 +344,7 @@ void GateMechanic::OnCollision(const Physics::CollisionInfo& info) {
 void GateMechanic::Reset() {
   ChallengeMechanic::Reset();
   m_HitPenaltyObjects.Clear();
+  m_touches.Clear();
   m_fPenaltyTimer = 0.0f;
   m_fSlowDownTimer = 0.0f;
   m_bSlowDownPending = false;

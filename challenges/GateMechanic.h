@@ -13,6 +13,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/MapArray.h"
 #include "kiv/core/TString.h"
+#include "challenges/TrackObjectRules.h"
 #include "physics/reflection/VehicleObservers.h"
 
 class CDeformableCollidableObj3d;
@@ -166,6 +167,8 @@ class GateMechanic : public ChallengeMechanic, public Physics::VehicleCollisions
  private:
   const Params* OwnParams() const { return dynamic_cast<const Params*>(m_poParams); }
   const Settings* OwnSettings() const { return dynamic_cast<const Settings*>(m_poSettings); }
+  // Joins the bike's physics object's publisher and its collision publisher, each once.
+  void SubscribeToVehicle();
   void AddGate(CDeformableCollidableObj3d* object);
   void ApplyRandomGateConfig();
   GateInfo* FindGate(KIV::uint64 identifier);
@@ -185,4 +188,5 @@ class GateMechanic : public ChallengeMechanic, public Physics::VehicleCollisions
   bool m_bSlowDownPending = false;
   KIV::int32 m_iRandomState = 0;
   KIV::MapArray<KIV::uint64, bool> m_HitPenaltyObjects;
+  TouchLatch m_touches;  // gates and penalty objects in contact
 };

@@ -53,9 +53,7 @@ void JumpMechanic::Init(const ChallengeMechanic::Params* params, const Challenge
     jump->SubscribeLandingEvaluated(&m_evaluatedHandler);
     jump->SubscribeLandingScored(&m_scoredHandler);
   }
-  if (CollidableObjectManager* manager = FindTrackObjectManager()) {
-    manager->SubscribeToNotifyingProcessors(m_processorSubscription);
-  }
+  SubscribeToProcessors();
   const auto* p = dynamic_cast<const Params*>(params);
   m_uiTargetMask = p != nullptr ? CollisionBehaviourMask(p->TargetCollisionBehaviourType) : 0;
   Reset();
@@ -141,7 +139,17 @@ void JumpMechanic::UpdateNearestJump() {
   if (!found) m_NearestJump.Distance = -1.0f;
 }
 
+void JumpMechanic::SubscribeToProcessors() {
+  if (m_processorSubscription.IsSubscribed()) return;
+  if (CollidableObjectManager* manager = FindTrackObjectManager()) {
+    manager->SubscribeToNotifyingProcessors(m_processorSubscription);
+  }
+}
+
 void JumpMechanic::Update(float dt) {
+  // The race makes its play elements before its physics has a collidable-object manager: the
+  // processors are listened to once there is one.
+  SubscribeToProcessors();
   if (m_poManouver == nullptr || m_bEnded || !m_bRunning) return;
   ChallengeMechanic::Update(dt);
   UpdateNearestJump();

@@ -72,6 +72,8 @@ class JumpMechanic : public ChallengeMechanic, public ProcessorObserver {
   static KIV::Metadata::Class* GetMetadata();
 
  private:
+  // Listens to every processor of the race's collidable-object manager that tells its bodies, once.
+  void SubscribeToProcessors();
   const Settings* OwnSettings() const { return dynamic_cast<const Settings*>(m_poSettings); }
   void UpdateNearestJump();
   bool IsAirborne() const;

@@ -104,13 +104,7 @@ int TargetMechanic::GetStrikeCount(KIV::int32 key) const {
 void TargetMechanic::Init(const ChallengeMechanic::Params* params, const ChallengeMechanic::Settings* settings,
                           ChallengePlayElement* playElement) {
   ChallengeMechanic::Init(params, settings, playElement);
-  if (CollidableObjectManager* manager = FindTrackObjectManager()) {
-    manager->SubscribeToNotifyingProcessors(m_processorSubscription);
-  }
-  CZL_PhysicsComponent* vehicle = playElement != nullptr ? playElement->GetVehicle() : nullptr;
-  if (vehicle != nullptr && !m_collisionSubscription.IsSubscribed()) {
-    vehicle->SubscribeObjectObserver(m_collisionSubscription);
-  }
+  SubscribeToProcessors();
   m_iGlobalSetCounter = 0;
   m_fComboCounter = 0.0f;
   m_LiveTargets.Reserve(128);
@@ -166,9 +160,24 @@ void TargetMechanic::OnObjectRemoved(Physics::Object* object) {
   m_LiveTargets.Remove(object);
 }
 
+void TargetMechanic::SubscribeToProcessors() {
+  CZL_PhysicsComponent* vehicle = m_poPlayElement != nullptr ? m_poPlayElement->GetVehicle() : nullptr;
+  if (vehicle != nullptr && !m_collisionSubscription.IsSubscribed()) {
+    vehicle->SubscribeObjectObserver(m_collisionSubscription);
+  }
+  if (m_processorSubscription.IsSubscribed()) return;
+  if (CollidableObjectManager* manager = FindTrackObjectManager()) {
+    manager->SubscribeToNotifyingProcessors(m_processorSubscription);
+  }
+}
+
 void TargetMechanic::Update(float dt) {
+  // The race makes its play elements before its physics has a collidable-object manager and before
+  // the bike has its physics object: both are listened to once they exist.
+  SubscribeToProcessors();
   if (m_bEnded || !m_bRunning) return;
   ChallengeMechanic::Update(dt);
+  m_touches.Age(dt);
   const bool counting = m_fComboCounter > 0.0f;
   m_fComboCounter = std::max(0.0f, m_fComboCounter - dt);
   if (counting && m_fComboCounter == 0.0f) m_StrikeCounts.Clear();
@@ -204,6 +213,8 @@ void TargetMechanic::OnCollision(const Physics::CollisionInfo& info) {
   if (!IsTargetObject(mask)) return;
   const CDeformableCollidableObj3d* object = other->GetUserObject();
   if (object == nullptr || !object->IsVisible()) return;
+  // A target ridden through is struck once, however many steps the contact lasts.
+  if (!m_touches.Touch(TrackObjectIdentifier(*object))) return;
   const Settings* s = OwnSettings();
   const float score = GetTargetScore(mask);
   m_ActionCounter.AddPointsAndAccumulate(score, 0.5f);
@@ -251,6 +262,7 @@ void TargetMechanic::Reset() {
   ChallengeMechanic::Reset();
   m_LiveTargets.Clear();
   m_StrikeCounts.Clear();
+  m_touches.Clear();
   m_Sets.Clear();
   m_iGlobalSetCounter = 0;
   m_fComboCounter = 0.0f;

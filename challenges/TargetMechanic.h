@@ -6,6 +6,7 @@
 // track borders ahead of the rider. Every strike also feeds the mechanic's action counter.
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
+#include "challenges/TrackObjectRules.h"
 #include "collidables/CollidableObjectsProcessor.h"
 #include "genericlib/events/Subscriber.h"
 #include "kiv/core/GrowableArray.h"
@@ -110,6 +111,9 @@ class TargetMechanic : public ChallengeMechanic, public ProcessorObserver, publi
   static KIV::Metadata::Class* GetMetadata();
 
  private:
+  // Listens to the bike's physics object and to every processor of the race's collidable-object
+  // manager that tells its bodies, each once.
+  void SubscribeToProcessors();
   const Params* OwnParams() const { return dynamic_cast<const Params*>(m_poParams); }
   const Settings* OwnSettings() const { return dynamic_cast<const Settings*>(m_poSettings); }
   const Target* FindType(KIV::uint64 mask) const;
@@ -127,4 +131,5 @@ class TargetMechanic : public ChallengeMechanic, public ProcessorObserver, publi
   ActionCounter m_ActionCounter;
   KIV::int32 m_iGlobalSetCounter = 0;  // "GlobalSetCounter"
   float m_fComboCounter = 0.0f;        // "ComboCounter"
+  TouchLatch m_touches;                // targets in contact
 };

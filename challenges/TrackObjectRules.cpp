@@ -59,3 +59,19 @@ KIV::GVector3 TrackObjectPosition(const CDeformableCollidableObj3d& object) {
 }
 
 float LapDistanceOf(const CZL_PlayComponent& play, float distanceToEnd) { return play.GetDistanceFromFinish(distanceToEnd); }
+
+bool TouchLatch::Touch(KIV::uint64 identifier) {
+  if (float* since = m_touching.Find(identifier)) {
+    *since = 0.0f;
+    return false;
+  }
+  m_touching.InsertOrAssign(identifier, 0.0f);
+  return true;
+}
+
+void TouchLatch::Age(float dt) {
+  for (int i = m_touching.Count() - 1; i >= 0; --i) {
+    m_touching[i].value += dt;
+    if (m_touching[i].value > kGap) m_touching.EraseAt(i);
+  }
+}

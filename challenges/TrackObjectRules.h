@@ -7,6 +7,7 @@
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
+#include "kiv/core/MapArray.h"
 #include "kiv/core/Types.h"
 
 class CDeformableCollidableObj3d;
@@ -45,3 +46,19 @@ inline float PointDistanceSquared(const KIV::GVector3& a, const KIV::GVector3& b
   const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
   return x * x + y * y + z * z;
 }
+
+// The physics reports a contact at every step while a bike overlaps an object: the challenges count
+// one touch per contact. An object is touched anew when no contact with it came for kGap seconds.
+class TouchLatch {
+ public:
+  static constexpr float kGap = 0.1f;
+  // True for the first contact of a touch; every contact keeps the touch going.
+  bool Touch(KIV::uint64 identifier);
+  // Touches without a contact for longer than the gap end.
+  void Age(float dt);
+  void Clear() { m_touching.Clear(); }
+  int Count() const { return m_touching.Count(); }
+
+ private:
+  KIV::MapArray<KIV::uint64, float> m_touching;  // seconds since the last contact
+};

@@ -219,18 +219,45 @@ void CZL_SplineCameraSet::AttachBehaviours(CZL_CameraSet* root) {
   CZL_CameraMng* manager = FindRootManager();
   m_pSpline = manager != nullptr ? manager->GetTrackSpline() : nullptr;
   const int count = m_Children.Count();
-  if (m_pSpline != nullptr) {
-    for (CZL_Camera* child : m_Children) {
-      if (auto* attached = dynamic_cast<ISplineAttachedCamera*>(child)) attached->ComputeStartPosition(*m_pSpline);
-    }
-  }
-  SortChildren();
+  UpdateChildStarts();
   for (int i = 0; i < count; ++i) {
     auto* timed = dynamic_cast<ITimedCamera*>(m_Children[i]);
     if (timed == nullptr) continue;
     const float stretch = i + 1 < count ? StartOf(i + 1) - StartOf(i) : Length() - StartOf(i) + StartOf(0);
     timed->SetDuration(stretch);
   }
+}
+
+void CZL_SplineCameraSet::UpdateChildStarts() {
+  if (m_pSpline != nullptr) {
+    for (CZL_Camera* child : m_Children) {
+      if (auto* attached = dynamic_cast<ISplineAttachedCamera*>(child)) attached->ComputeStartPosition(*m_pSpline);
+    }
+  }
+  SortChildren();
+}
+
+bool CZL_SplineCameraSet::GetChildInterval(int index, const curvelib::AbstractParametricCurve<KIV::GVector3>& spline,
+                                           bool closed, float& offset, float& length) const {
+  const int count = m_Children.Count();
+  if (index < 0 || index >= count) return false;
+  const float a = StartOf(index);
+  const float b = StartOf(index + 1 < count ? index + 1 : 0);
+  const float x = m_fParameter;
+  if (b > a) {
+    offset = x - a;
+    length = b - a;
+    return true;
+  }
+  // The stretch runs across the end of the spline.
+  const float total = spline.GetLength();
+  length = (total - a) + b;
+  if (closed) {
+    offset = x < b ? (total - a) + x : x - a;
+  } else {
+    offset = std::fabs(x - b) > std::fabs(x - a) ? 0.0f : length;
+  }
+  return true;
 }
 
 int CZL_SplineCameraSet::FindChildAt(float parameter, int hint) const {

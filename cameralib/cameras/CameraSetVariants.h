@@ -107,6 +107,14 @@ class CZL_SplineCameraSet : public CZL_CameraSet {
   void Update(SZL_CameraData& context) override;
   // The child whose stretch holds the parameter, walking from hint; -1 for no children.
   int FindChildAt(float parameter, int hint) const;
+  // Each child's start from the track spline, then the children ordered by it.
+  void UpdateChildStarts();
+  // Where the set's parameter lies in the stretch of the child at index (to the next child's start,
+  // across the end for the last): the offset into it and its length. The curve does not say whether
+  // it is closed, so the caller does. False for an index that names no child.
+  bool GetChildInterval(int index, const curvelib::AbstractParametricCurve<KIV::GVector3>& spline, bool closed,
+                        float& offset, float& length) const;
+  void SetParameter(float parameter) { m_fParameter = parameter; }
   void SetKeepCurrent(bool keep) { m_bKeepCurrent = keep; }
   float GetParameter() const { return m_fParameter; }
 

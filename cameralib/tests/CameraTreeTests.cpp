@@ -435,6 +435,50 @@ TEST_F(CameraTreeTest, ASplineSetGivesEachChildItsStretchAndThePositionInsideIt)
   EXPECT_FLOAT_EQ(manager.GetCameraData().m_fTimedFraction, 50.0f);
 }
 
+TEST_F(CameraTreeTest, TheStretchAcrossTheEndOfTheTrackBelongsToTheLastChild) {
+  TestTrack track(1000.0f);
+  manager.m_pTrack = &track;
+  auto* record = MemNew<cameralib::CZL_SplineCameraSet::SZL_Params>();
+  AddSetRecord(nullptr, "Tv", record);
+  AddProbe(record, "Late")->m_fStart = 900.0f;
+  AddProbe(record, "Early")->m_fStart = 50.0f;
+  Build();
+  auto* set = Find<cameralib::CZL_SplineCameraSet>("Tv");
+  ASSERT_NE(set, nullptr);
+  set->UpdateChildStarts();
+  ASSERT_EQ(set->GetChild(1), Find("Tv\\Late"));
+  const struct {
+    float parameter;
+    int hint;
+    int child;
+  } finds[] = {{980.0f, 0, 1}, {20.0f, 0, 1}, {20.0f, 1, 1}, {500.0f, 1, 0}, {50.0f, -1, 0}, {900.0f, 0, 1}};
+  for (const auto& f : finds) {
+    EXPECT_EQ(set->FindChildAt(f.parameter, f.hint), f.child) << f.parameter << " from " << f.hint;
+  }
+
+  // Offsets into the stretch: ordinary, across the end on a closed track, and the open track's ends.
+  const struct {
+    float parameter;
+    int child;
+    bool closed;
+    float offset;
+    float length;
+  } intervals[] = {{500.0f, 0, true, 450.0f, 850.0f},  {980.0f, 1, true, 80.0f, 150.0f},
+                   {20.0f, 1, true, 120.0f, 150.0f},   {20.0f, 1, false, 150.0f, 150.0f},
+                   {990.0f, 1, false, 0.0f, 150.0f}};
+  for (const auto& c : intervals) {
+    set->SetParameter(c.parameter);
+    float offset = -1.0f;
+    float length = -1.0f;
+    ASSERT_TRUE(set->GetChildInterval(c.child, track, c.closed, offset, length));
+    EXPECT_FLOAT_EQ(offset, c.offset) << c.parameter << (c.closed ? " closed" : " open");
+    EXPECT_FLOAT_EQ(length, c.length) << c.parameter;
+  }
+  float offset = 0.0f;
+  float length = 0.0f;
+  EXPECT_FALSE(set->GetChildInterval(2, track, true, offset, length)) << "no third child";
+}
+
 // ---- the manager's switches ---------------------------------------------------------------------
 
 struct SwitchCase {

@@ -80,7 +80,7 @@ const std::vector<RecordCase>& Cases() {
        ECameraType::BehavRotation, 18,
        {{2, "m_sRollControl"}, {7, "m_bResetRoll"}, {12, "m_s90DegreeSwitch"}, {15, "m_ResetInterestOffset"},
         {17, "m_bOrbitMode"}},
-       false},
+       true},
       {CZL_BehavRoll::SZL_Params::GetMetadata(), "cameralib::CZL_BehavRollSZL_Params", ECameraType::BehavRoll, 9,
        {{6, "m_bLocalToTarget"}, {8, "m_s90DegreeSwitch"}}, false},
       {CZL_BehavMover::SZL_Params::GetMetadata(), "cameralib::CZL_BehavMoverSZL_Params", ECameraType::BehavMover, 8,

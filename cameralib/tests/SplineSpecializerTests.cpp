@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "cameralib/BaseTarget.h"
+#include "cameralib/CameraData.h"
+#include "cameralib/CameraMng.h"
+#include "cameralib/CollisionBehaviours.h"
 #include "cameralib/SplineParameterSpecializer.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
@@ -134,6 +137,42 @@ TEST(SplineSpecializer, RangeByDistanceAndSide) {
   EXPECT_EQ(specializer.m_oRanges.Count(), 0);
   rider.Place(line, {0.0f, 0.0f, 50.0f});
   EXPECT_EQ(specializer.GetCollisionRange(&rider), &specializer.m_DefaultRange);
+}
+
+TEST(SplineSpecializer, TheCollisionBehaviourTakesTheNearPlaneMarginOfTheRidersRange) {
+  CZL_SampledSpline line;
+  BuildSpline(line, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 100.0f}}, false);
+  SplineParameterSpecializer specializer;
+  AddRange(specializer, 20.0f, 40.0f, SplineRangeMapper::BothSides, 2.0f);
+  AddRange(specializer, 60.0f, 80.0f, SplineRangeMapper::BothSides, 0.0f);
+  specializer.SetSpline(&line);
+
+  cameralib::CZL_BehavCollision::SZL_Params record;
+  record.m_fNearPlaneMargin = 0.5f;
+  cameralib::CZL_BehavCollision collision;
+  collision.SetParams(&record);
+  cameralib::CZL_CameraMng manager("MarginTest", 0, nullptr);
+  cameralib::SZL_CameraData& context = manager.GetCameraData();
+  context.m_pManager = &manager;
+  RiderTarget rider;
+  context.m_pTarget = &rider;
+  rider.Place(line, {0.0f, 0.0f, 30.0f});
+  EXPECT_FLOAT_EQ(collision.GetNearPlaneMargin(context), 0.5f) << "no specializer: the record's";
+
+  manager.SetSplineParameterSpecializer(&specializer);
+  const struct {
+    float z;
+    float margin;
+  } cases[] = {{30.0f, 2.0f}, {50.0f, 0.5f}, {70.0f, 0.0f}};
+  for (const auto& c : cases) {
+    rider.Place(line, {0.0f, 0.0f, c.z});
+    EXPECT_FLOAT_EQ(collision.GetNearPlaneMargin(context), c.margin) << c.z;
+  }
+  specializer.m_DefaultRange.m_fCollisionNearPlaneMargin = 0.25f;
+  rider.Place(line, {0.0f, 0.0f, 50.0f});
+  EXPECT_FLOAT_EQ(collision.GetNearPlaneMargin(context), 0.25f) << "the default range's own margin";
+  context.m_pTarget = nullptr;
+  EXPECT_FLOAT_EQ(collision.GetNearPlaneMargin(context), 0.25f);
 }
 
 TEST(SplineSpecializer, ReflectedRecords) {

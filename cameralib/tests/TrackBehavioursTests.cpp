@@ -272,3 +272,160 @@ TEST(ExternalSetBehav, ZeroFieldOfViewAndZeroDurationAreSafe) {
 }
 
 }  // namespace track_behaviours_tests
+
+namespace track_behaviours_tests {
+
+// ---- camera switch and recorder records ----
+
+TEST_F(TrackRecordFile, SwitchAndRecorderRecordsReadTheirInputsAndKeepTheirDefaults) {
+  auto* plain = Read<CZL_BehavCameraSwitch::SZL_Params>("<BehavCameraSwitch/>");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->m_bNeverSmoothTrasition);
+  EXPECT_TRUE(plain->m_bRestoreTargetOnExit);
+  EXPECT_EQ(plain->m_fTransitionMaxDistance, 0.0f);
+  EXPECT_EQ(plain->m_fTransitionDuration, 2.0f);
+  EXPECT_EQ(plain->m_eTransitionInterpolationType, filters::eCylindricalInterpolation);
+  EXPECT_EQ(plain->m_iState, 2);
+  EXPECT_EQ(plain->GetClassID(), CObjectId("BehavCameraSwitch"));
+
+  auto* sw = Read<CZL_BehavCameraSwitch::SZL_Params>(
+      "<BehavCameraSwitch m_bRestoreTargetOnExit=\"false\" m_fTransitionDuration=\"0.5\">"
+      "<m_sNextTargetConfig m_szActionMap=\"OrbitScript\" m_szCommandName=\"NextRider\" m_fThereshold=\"0.25\"/>"
+      "<m_sPrevCameraConfig m_szCommandName=\"PrevCamera\"/></BehavCameraSwitch>");
+  ASSERT_NE(sw, nullptr);
+  EXPECT_FALSE(sw->m_bRestoreTargetOnExit);
+  EXPECT_EQ(sw->m_fTransitionDuration, 0.5f);
+  ASSERT_NE(sw->m_sNextTargetConfig.m_szCommandName, nullptr);
+  EXPECT_STREQ(sw->m_sNextTargetConfig.m_szActionMap, "OrbitScript");
+  EXPECT_STREQ(sw->m_sNextTargetConfig.m_szCommandName, "NextRider");
+  EXPECT_EQ(sw->m_sNextTargetConfig.m_fThereshold, 0.25f);
+  ASSERT_NE(sw->m_sPrevCameraConfig.m_szCommandName, nullptr);
+  EXPECT_STREQ(sw->m_sPrevCameraConfig.m_szCommandName, "PrevCamera");
+  EXPECT_EQ(sw->m_sNextCameraConfig.m_szCommandName, nullptr);
+
+  auto* rec = Read<CZL_BehavRecorder::SZL_Params>(
+      "<BehavRecorder><m_oRecConfig m_szCommandName=\"Record\"/><m_oSpeedConfig m_fSpeed=\"2\"/></BehavRecorder>");
+  ASSERT_NE(rec, nullptr);
+  ASSERT_NE(rec->m_oRecConfig.m_szCommandName, nullptr);
+  EXPECT_STREQ(rec->m_oRecConfig.m_szCommandName, "Record");
+  EXPECT_EQ(rec->m_oSpeedConfig.m_fSpeed, 2.0f);
+  EXPECT_EQ(rec->m_oSpeedConfig.m_fMaxValue, 1.0f);
+  EXPECT_EQ(rec->m_oPlayConfig.m_fThereshold, 0.5f);
+  EXPECT_EQ(rec->GetClassID(), CObjectId("BehavRecorder"));
+  EXPECT_STREQ(CZL_BehavRecorder::SZL_Params::GetMetadata()->GetName(), "cameralib::CZL_BehavRecorderSZL_Params");
+}
+
+// A manager that follows whatever target it is given, from a short list of riders.
+class RiderManager : public CZL_CameraMng {
+ public:
+  RiderManager() : CZL_CameraMng("SwitchTest", 0, nullptr) {}
+  CZL_BaseTarget* GetNeighbourTarget(int direction) override { return direction == 0 ? m_pNext : nullptr; }
+  bool FollowTarget(CZL_BaseTarget* target) override {
+    GetCameraData().SetPendingTarget(target);
+    ApplyPendingTarget();
+    return true;
+  }
+  CZL_BaseTarget* m_pNext = nullptr;
+};
+
+TEST(BehavCameraSwitch, LeavingTheCameraGivesBackTheTargetOfItsActivation) {
+  probe::ScriptedTarget first;
+  probe::ScriptedTarget second;
+  struct Case {
+    const char* what;
+    bool restore;
+    bool switching;  // the behaviour is (de)activated during a target switch
+    CZL_BaseTarget* pendingAfter;
+  } cases[] = {
+      {"restores", true, false, &first},
+      {"keeps the new target without the flag", false, false, &second},
+      {"does nothing during a switch", true, true, &second},
+  };
+  for (const Case& c : cases) {
+    RiderManager manager;
+    SZL_CameraData& context = manager.GetCameraData();
+    context.m_pManager = &manager;
+    context.m_pTarget = &first;
+    context.m_pPendingTarget = &first;
+    CZL_BehavCameraSwitch::SZL_Params record;
+    record.m_bRestoreTargetOnExit = c.restore;
+    CZL_BehavCameraSwitch behaviour;
+    behaviour.SetParams(&record);
+    context.m_bTargetSwitch = c.switching;
+    behaviour.Activate(context);
+    EXPECT_EQ(behaviour.GetStartTarget(), c.switching ? nullptr : &first) << c.what;
+    // The player steps to the next rider.
+    manager.m_pNext = &second;
+    ASSERT_TRUE(manager.SelectNeighbourTarget(0));
+    ASSERT_EQ(context.m_pTarget, &second);
+    behaviour.Deactivate(context);
+    EXPECT_EQ(context.m_pPendingTarget, c.pendingAfter) << c.what;
+    manager.ApplyPendingTarget();
+    EXPECT_EQ(context.m_pTarget, c.pendingAfter) << c.what;
+  }
+}
+
+// ---- camera referencer ----
+
+TEST(CamReferencerBehav, TheReferencedCameraPlacesThisOne) {
+  CZL_CameraMng::SZL_Params root;
+  root.AddCamera(probe::MakeProbe("Crane", "", {0.0f, 10.0f, 0.0f}));
+  probe::ProbeParams* main = probe::MakeProbe("Main");
+  auto* refRecord = MemNew<CZL_CamReferencerBehav::SZL_Params>();
+  refRecord->m_sCameraPath = "Crane";
+  main->m_oBehaviours.PushBack(refRecord);
+  probe::ProbeParams* loop = probe::MakeProbe("Loop");
+  auto* selfRecord = MemNew<CZL_CamReferencerBehav::SZL_Params>();
+  selfRecord->m_sCameraPath = "Loop";
+  loop->m_oBehaviours.PushBack(selfRecord);
+  probe::ProbeParams* lost = probe::MakeProbe("Lost");
+  auto* lostRecord = MemNew<CZL_CamReferencerBehav::SZL_Params>();
+  lostRecord->m_sCameraPath = "Nowhere";
+  lost->m_oBehaviours.PushBack(lostRecord);
+  root.AddCamera(main);
+  root.AddCamera(loop);
+  root.AddCamera(lost);
+
+  CZL_CameraMng manager("ReferencerTest", 0, nullptr);
+  manager.SetParams(&root);
+  manager.ReloadBehaviours();
+  manager.AttachBehaviours(&manager);
+  auto* crane = dynamic_cast<probe::ProbeCamera*>(manager.FindByPath("Crane"));
+  CZL_Camera* camera = manager.FindByPath("Main");
+  ASSERT_NE(crane, nullptr);
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->GetBehaviourCount(), 1);
+  auto* ref = dynamic_cast<CZL_CamReferencerBehav*>(camera->GetBehaviour(0));
+  ASSERT_NE(ref, nullptr) << "the factory makes the referencer";
+  EXPECT_EQ(ref->GetReferenced(), crane);
+
+  probe::ScriptedTarget rider;
+  rider.Place(5.0f, 0.0f, 7.0f);
+  SZL_CameraData& context = manager.GetCameraData();
+  context.m_pManager = &manager;
+  context.m_pTarget = &rider;
+  const int activations = crane->m_iActivations;
+  ref->Activate(context);
+  EXPECT_EQ(crane->m_iActivations, activations + 1);
+  // The main camera stands 6 m behind; its referencer then hands the view to the crane.
+  CZL_Camera::Run(camera, context);
+  EXPECT_EQ(crane->m_iUpdates, 1);
+  EXPECT_FLOAT_EQ(context.m_vPosition.x, 5.0f);
+  EXPECT_FLOAT_EQ(context.m_vPosition.y, 10.0f);
+  EXPECT_FLOAT_EQ(context.m_vPosition.z, 7.0f);
+  ref->Deactivate(context);
+  EXPECT_EQ(crane->m_iDeactivations, 1);
+
+  // A camera that names itself, or nothing there, stays idle.
+  for (const char* path : {"Loop", "Lost"}) {
+    CZL_Camera* idle = manager.FindByPath(path);
+    ASSERT_NE(idle, nullptr);
+    auto* behaviour = dynamic_cast<CZL_CamReferencerBehav*>(idle->GetBehaviour(0));
+    ASSERT_NE(behaviour, nullptr) << path;
+    behaviour->Activate(context);
+    EXPECT_EQ(behaviour->GetReferenced(), nullptr) << path;
+    CZL_Camera::Run(idle, context);
+  }
+}
+
+}  // namespace track_behaviours_tests

@@ -209,6 +209,23 @@ TEST_F(GateMechanicTest, TakenGatesScoreAndSlowDownGatesBrakeOnceWithinTheCooldo
   EXPECT_FLOAT_EQ(body.m_force.x, 2.0f * brake);
 }
 
+TEST_F(GateMechanicTest, AGateRiddenThroughIsTakenOnceHoweverManyStepsTheContactLasts) {
+  Place("Gate", {50, 0, 0}, "TestGate");
+  GateMechanic& gates = BuildGates(kUntyped);
+  Recorder<GateMechanic::GateTakenParams> taken(GateMechanic::kGateTakenPath);
+  for (int step = 0; step < 10; ++step) {
+    Touch(gates, m_objects[0].get());
+    Touch(gates, m_objects[0].get());  // the vehicle's two publishers tell the same contact
+    gates.Update(1.0f / 60.0f);
+  }
+  EXPECT_EQ(taken.records.size(), 1u);
+  EXPECT_EQ(gates.GetScore(), 50.0f);
+  gates.Update(0.2f);  // out of it: the next contact is another pass
+  Touch(gates, m_objects[0].get());
+  EXPECT_EQ(taken.records.size(), 2u);
+  EXPECT_EQ(gates.GetScore(), 100.0f);
+}
+
 TEST_F(GateMechanicTest, APenaltyObjectPenalisesOncePerRunAndTheCooldownCoversTheNext) {
   Place("Gate", {50, 0, 0}, "TestGate");
   Place("PenaltyA", {40, 0, 30}, "TestPenalty");

@@ -6,6 +6,7 @@
 
 #include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/navigation/IZL_ZNavigable.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
@@ -150,7 +151,22 @@ void CZL_ZView::GoToEnterLabel() {
 
 void CZL_ZView::Update(float /*dt*/) {
   GoToEnterLabel();
-  // The focus report waits for the pad navigation, which keeps the focus.
+  // The focus is reported once navigation is on: a new focus, one that did not accept it, or the
+  // first focus after none.
+  CZL_ZNavigationMng* navigation = m_pFile != nullptr ? m_pFile->GetNavigationManager() : nullptr;
+  IZL_ZNavigable* focus = navigation != nullptr ? navigation->GetFocus() : nullptr;
+  if (m_bNavigationOn != 0 && focus != nullptr) {
+    const bool accepted = focus->CanFocus();
+    if (focus != m_pLastFocus || m_bLastFocusAccepted == 0 || !accepted || m_bNoFocus != 0) {
+      ZNavigationFocus record;
+      record.name = focus->GetName() != nullptr ? focus->GetName() : "";
+      record.object = focus;
+      OnFocusChanged(&record);
+    }
+    m_pLastFocus = focus;
+    m_bLastFocusAccepted = accepted ? 1 : 0;
+  }
+  m_bNoFocus = focus == nullptr ? 1 : 0;
   if (m_pFile == nullptr || m_pFile->GetNavigationLock() != 0) return;
   // A pending transition stays until the movie has screen transitions to hand it to.
 }

@@ -213,6 +213,8 @@ extern KIV::Metadata::Class* g_pBehavVcrPlayerParamsMetadata;
 extern KIV::Metadata::Class* g_pExternalSetBehavParamsMetadata;
 extern KIV::Metadata::Class* g_pCamReferencerBehavParamsMetadata;
 extern KIV::Metadata::Class* g_pTimedCamBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavCameraSwitchParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavRecorderParamsMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -775,6 +777,10 @@ const Table& CamerasTable() {
                          &cameralib::CZL_CamReferencerBehav::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_CamReferencerBehavSZL_Params"),
           ForcedMetadata("cameralib::CZL_TimedCamBehaviour::SZL_Params", &g_pTimedCamBehaviourParamsMetadata,
                          &cameralib::CZL_TimedCamBehaviour::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_TimedCamBehaviourSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavCameraSwitch::SZL_Params", &g_pBehavCameraSwitchParamsMetadata,
+                         &cameralib::CZL_BehavCameraSwitch::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavCameraSwitchSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavRecorder::SZL_Params", &g_pBehavRecorderParamsMetadata,
+                         &cameralib::CZL_BehavRecorder::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavRecorderSZL_Params"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),

@@ -1,5 +1,6 @@
 #include "renderlib/afx/ZL_AfxMixer.h"
 
+#include "kiv/render/RenderObjects.h"
 #include "kiv/render/afx/AfterFX.h"
 
 namespace RenderLib {
@@ -23,8 +24,10 @@ CZL_AfxMixer::~CZL_AfxMixer() {
   KIV::SafeRelease(m_pFlareEffect);
   KIV::SafeRelease(m_pBloomEffect);
   KIV::SafeRelease(m_pExtra);
+  KIV::SafeRelease(m_pLight);
 }
 
+void CZL_AfxMixer::SetLight(KIV::CObject3d* light) { AfxHold(m_pLight, light); }
 void CZL_AfxMixer::SetEffect(KIV::AFX_EffectBased_Mixer* effect) { AfxHold(m_pEffect, effect); }
 void CZL_AfxMixer::SetFlareEffect(KIV::AFX_EffectBased_Flare* effect) { AfxHold(m_pFlareEffect, effect); }
 void CZL_AfxMixer::SetBloomEffect(KIV::AFX_EffectBased_Bloom* effect) { AfxHold(m_pBloomEffect, effect); }

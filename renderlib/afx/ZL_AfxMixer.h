@@ -63,6 +63,9 @@ class CZL_AfxMixer : public CZL_AbstractAfx {
     m_fLDRExposure = ldrExposure;
     m_fLightFactor = lightFactor;
   }
+  // The light of the pass's lighting category (held), given whenever the scene's viewports change.
+  void SetLight(KIV::CObject3d* light);
+  KIV::CObject3d* GetLight() const { return m_pLight; }
   // The combining pass leaves its haze out while the fog is switched off.
   void SetHazeOff() { m_Params.Haze.HazeActive = false; }
   void SetParticlesRendered(bool rendered) { m_bParticlesRendered = rendered; }
@@ -80,6 +83,7 @@ class CZL_AfxMixer : public CZL_AbstractAfx {
   KIV::AFX_EffectBased_Flare* m_pFlareEffect = nullptr;
   KIV::AFX_EffectBased_Bloom* m_pBloomEffect = nullptr;
   KIV::Object* m_pExtra = nullptr;
+  KIV::CObject3d* m_pLight = nullptr;
   int m_iRenderCalls = 0;
 };
 

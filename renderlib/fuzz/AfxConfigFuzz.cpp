@@ -1,8 +1,9 @@
 // Fuzz target of the after-effect and lighting readers: any bytes served as XML (bit 0 of the first
 // byte: as text, otherwise as a binary image) and read by the metadata reader, as a scene lighting
 // (bit 1) or as an after-effect configuration. A configuration is then layered onto the defaults by
-// a weight from the second byte and drives one frame of a viewport's controllers. Nothing may crash,
-// hang or read out of bounds.
+// a weight from the second byte and drives one frame of a viewport's controllers, then one frame of
+// the world's after-effect passes (two viewports, on targets with and without a depth-stencil).
+// Nothing may crash, hang or read out of bounds.
 #include <cstdint>
 
 #include "genericlib/fuzz/FuzzSupport.h"
@@ -10,8 +11,17 @@
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/render/afx/AfterFX.h"
+#include "renderlib/Base3dWorld.h"
+#include "renderlib/VignettingRenderSection.h"
 #include "renderlib/afx/ZL_AfterEffectsConfig.h"
+#include "renderlib/passes/AfterEffectPasses.h"
+#include "renderlib/passes/DepthAfterEffectPasses.h"
+#include "renderlib/passes/LensAfterEffectPasses.h"
+#include "renderlib/scene/WorldScene.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
+#include "renderlib/targets/RenderTargetSet.h"
 #include "renderlib/scene/SceneLighting.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -103,6 +113,94 @@ void OneFrame(const CZL_AfterEffectsConfig& config) {
   camera->Release();
 }
 
+// The shared targets of the passes, made once (the built-in groups).
+RenderLib::PrivateRenderTargetManager* Targets() {
+  static RenderLib::PrivateRenderTargetManager* targets = [] {
+    static KIV::CEngine* engine = new KIV::CEngine();
+    auto* made = new RenderLib::PrivateRenderTargetManager();
+    RenderLib::RenderTargetParams params;
+    params.width = 320;
+    params.height = 180;
+    made->Configure(params);
+    made->CreateTargets(engine);
+    return made;
+  }();
+  return targets;
+}
+
+void SetTargets(CWorldRenderSection& pass, KIV::CRenderDevice* device, KIV::ITexture* colour, KIV::ITexture* depth) {
+  RenderTargetSet set;
+  for (KIV::ITexture* t : {colour, colour, depth}) {
+    if (t != nullptr) t->AddRef();
+  }
+  set.inputColour = colour;
+  set.colour[0] = colour;
+  set.colourCount = colour != nullptr ? 1 : 0;
+  set.depthStencil = depth;
+  pass.SetInputTargets(device, set);
+}
+
+// The configuration through the world into a scene of every after-effect pass, one frame.
+void PassFrame(const CZL_AfterEffectsConfig& config) {
+  KIV::CRenderDevice device;
+  auto* world = KIV::NewObject<Base3dWorld>("Fuzz");
+  world->Attach(nullptr, Targets());
+  for (const char* name : {"waterdrop", "dirtdrop", "rain", "noise", "random_normals", "SampleCLUT"}) {
+    KIV::ITexture* texture = device.CreateTexture(0, name, 4, 4, 1, 0, 0);
+    world->GetTextures().Add(texture);
+    texture->Release();
+  }
+  KIV::CCamera* camera = KIV::CCameraManager::Create(0, 0);
+  KIV::ITexture* colour = device.CreateTexture(0, "Colour", 32, 32, 1, 0, 0);
+  KIV::ITexture* depth = device.CreateTexture(0, "Depth", 32, 32, 1, 0, 0);
+  DofRenderSection dof;
+  MotionBlurRenderSection blur;
+  FogRenderSection fog;
+  SsaoRenderSection ssao;
+  DepthInverterRenderSection inverter;
+  UpscalerRenderSection upscaler;
+  FlareRenderSection flare;
+  RainRenderSection rain;
+  WaterDropRenderSection drops;
+  VignettingRenderSection vignetting;
+  BloomRenderSection bloom;
+  AfxMixerRenderSection mixer;
+  CWorldRenderSection* passes[] = {&dof,  &blur,  &fog,   &ssao,       &inverter, &upscaler,
+                                   &flare, &rain, &drops, &vignetting, &bloom,    &mixer};
+  for (CWorldRenderSection* pass : passes) {
+    if (pass->Initialize(&device, world) == -1) pass->SetMask(0);
+    pass->SetViewportCount(2, world);
+    pass->OnViewportsChanged();
+  }
+  for (int v = 0; v < 2; ++v) {
+    if (CZL_DepthOfField* c = dof.GetDof(v)) c->SetParams(config.Dof);
+    if (CZL_MotionBlur* c = blur.GetBlur(v)) c->SetParams(config.MotionBlur);
+    if (CZL_Fog* c = fog.GetFog(v)) c->SetParams(config.Haze);
+    if (CZL_Flare* c = flare.GetFlare(v)) c->SetParams(config.Flare);
+    if (CZL_Rain* c = rain.GetRain(v)) c->SetParams(config.Rain);
+    if (CZL_Bloom* c = bloom.GetBloom(v)) c->SetParams(config.Bloom, KIV::GVector3{0.0f, 0.0f, 1.0f});
+    if (CZL_AfxMixer* c = mixer.GetMixer(v)) c->SetParams(config.Mixer);
+    vignetting.SetViewportParams(v, config.Vignetting);
+  }
+  if (CZL_Ssao* c = ssao.GetSsao()) c->SetParams(config.Ssao);
+  drops.GetDropManager().SetWaterParams(config.Drops, true);
+  drops.GetDropManager().m_DirtParams = config.Dirt;
+  const std::vector<KIV::CCamera*> cameras = {camera, camera};
+  for (int frame = 0; frame < 2; ++frame) {
+    for (CWorldRenderSection* pass : passes) {
+      SetTargets(*pass, &device, colour, frame == 1 ? depth : nullptr);
+      pass->Refresh();
+      pass->UpdateVisibility(cameras, 0.0f, 1.0f / 60.0f);
+      for (int v = 0; v < 2; ++v) pass->Render(&device, camera, v, nullptr, 0, 0.0f, 1.0f / 60.0f);
+    }
+  }
+  depth->Release();
+  colour->Release();
+  camera->Release();
+  world->Attach(nullptr, nullptr);
+  world->Release();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -130,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         config.BlendTowards(read, t);
         OneFrame(config);
         OneFrame(read);
+        PassFrame(read);
       }
     }
   }

@@ -1,13 +1,16 @@
 // Fuzz target of a world built from its world XML: any bytes served as the document (bit 3 of the
 // first byte: as text, otherwise as a binary image; bit 0: two viewports), loaded by a world, a
-// scene made of every scene record, the world switched on and three frames run. Nothing may crash,
-// hang or read out of bounds.
+// scene made of every scene record, the world switched on and three frames run, on render targets
+// of the built-in groups (so that the after-effect passes that need them are made). Nothing may
+// crash, hang or read out of bounds.
 #include <cstdint>
 #include <vector>
 
 #include "genericlib/fuzz/FuzzSupport.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
 #include "renderlib/Base3dWorld.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/world/WorldConfigXml.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -21,8 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace RenderLib;
   if (fuzzsupport::ServeDocumentInput(data, size)) {
     static KIV::CRenderDevice* device = new KIV::CRenderDevice();
+    static PrivateRenderTargetManager* targets = [] {
+      static KIV::CEngine* engine = new KIV::CEngine();
+      auto* made = new PrivateRenderTargetManager();
+      RenderTargetParams params;
+      params.width = 320;
+      params.height = 180;
+      made->Configure(params);
+      made->CreateTargets(engine);
+      return made;
+    }();
     auto* world = KIV::NewObject<Base3dWorld>("Fuzz");
-    world->Attach(nullptr, nullptr);
+    world->Attach(nullptr, targets);
     if (world->LoadConfiguration("Fuzz.xml", "", "", (data[0] & 1) != 0 ? 2 : 1)) {
       const std::vector<KIV::CCamera*> cameras = world->GetCameras();
       const sWorldXmlConfigXML* config = world->GetWorldConfig();
@@ -40,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       device->ClearCallLog();
       device->ClearDrawLog();
     }
+    world->Attach(nullptr, nullptr);
     world->Release();
   }
   fuzzsupport::ResetFileLayer();

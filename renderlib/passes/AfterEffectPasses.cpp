@@ -167,6 +167,12 @@ void AfxMixerRenderSection::Refresh() {
   IAfterEffectRenderSection::Refresh();
 }
 
+void AfxMixerRenderSection::OnViewportsChanged() {
+  Base3dWorld* world = GetWorld();
+  if (world == nullptr) return;
+  KIV::CDirectionalLight* light = world->GetLights(GetLightingCategory(), false);
+  for (Viewport& v : m_viewports) v.controller->SetLight(light);
+}
 
 BloomRenderSection::~BloomRenderSection() { ReleaseControllers(); }
 

@@ -69,6 +69,8 @@ class AfxMixerRenderSection : public IAfterEffectRenderSection {
   void BindInputs() override;
   // Binds the heat noises once the world holds both; always active unless disabled.
   void Refresh() override;
+  // Every controller takes the light of the pass's lighting category.
+  void OnViewportsChanged() override;
   bool IsNoisePending() const { return !m_bNoiseBound; }
 
  private:

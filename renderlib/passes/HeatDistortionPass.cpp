@@ -38,37 +38,41 @@ HeatDistortionRenderSection::~HeatDistortionRenderSection() {
   KIV::SafeRelease(m_pNoise[1]);
 }
 
-KIV::CMesh* HeatDistortionRenderSection::CreateQuadMesh(KIV::CRenderDevice* device, const char* name) {
+KIV::CMesh* HeatDistortionRenderSection::CreateQuadMesh(KIV::CRenderDevice* device, const char* name,
+                                                        KIV::Material* material) {
   if (device == nullptr) return nullptr;
-  static constexpr KIV::VertexElement kLayout[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0},
+  KIV::CMesh* mesh = KIV::CMeshManager::Create(name != nullptr ? name : "");
+  if (mesh == nullptr) return nullptr;
+  mesh->SetPrimitiveType(kQuadStrip);
+  static constexpr KIV::VertexElement kLayout[] = {{KIV::kVertexTypeFloat4, KIV::kVertexUsagePosition, 0},
                                                    {KIV::kVertexTypeFloat2, KIV::kVertexUsageTexCoord, 0},
                                                    KIV::kVertexElementEnd};
   KIV::IVertexBuffer* vertices = device->CreateVertexBuffer(KIV::kVertexBufferClass, 4, kLayout, 0);
-  KIV::CIndexBuffer* indices = device->CreateIndexBuffer(6, KIV::CIndexBuffer::kFormatIndex16);
-  KIV::CMesh* mesh = nullptr;
-  if (vertices != nullptr && indices != nullptr) {
-    if (auto* v = static_cast<float*>(vertices->LockData(KIV::kLockWrite))) {
-      static constexpr float kQuad[4][5] = {
-          {-0.5f, -0.5f, 0.0f, 0.0f, 1.0f}, {0.5f, -0.5f, 0.0f, 1.0f, 1.0f}, {-0.5f, 0.5f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f, 1.0f, 0.0f}};
-      for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 5; ++j) v[i * 5 + j] = kQuad[i][j];
-      }
-      vertices->UnlockData();
-    }
-    if (KIV::uint16* i = indices->Lock(KIV::kLockWrite)) {
-      static constexpr KIV::uint16 kIndices[6] = {0, 1, 2, 2, 1, 3};
-      for (int k = 0; k < 6; ++k) i[k] = kIndices[k];
-      indices->Unlock();
-    }
-    mesh = KIV::CMeshManager::Create(name);
-    if (mesh != nullptr) {
-      mesh->AddVertexBuffer(vertices);
-      mesh->SetIndexBuffer(indices);
-      mesh->SetPrimitiveType(KIV::CRenderDevice::kPrimitiveTriangleList);
-    }
+  KIV::CIndexBuffer* indices = device->CreateIndexBuffer(4, KIV::CIndexBuffer::kFormatIndex16);
+  if (vertices == nullptr || indices == nullptr) {
+    KIV::SafeRelease(vertices);
+    KIV::SafeRelease(indices);
+    mesh->Release();
+    return nullptr;
   }
-  KIV::SafeRelease(vertices);
-  KIV::SafeRelease(indices);
+  if (auto* v = static_cast<float*>(vertices->LockData(KIV::kLockWrite))) {
+    // (x, y, z, w, u, v): a unit square facing the camera, texture v downwards.
+    static constexpr float kQuad[4][6] = {
+        {-0.5f, -0.5f, 0, 1, 0, 1}, {-0.5f, 0.5f, 0, 1, 0, 0}, {0.5f, -0.5f, 0, 1, 1, 1}, {0.5f, 0.5f, 0, 1, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 6; ++j) v[i * 6 + j] = kQuad[i][j];
+    }
+    vertices->UnlockData();
+  }
+  if (KIV::uint16* i = indices->Lock(KIV::kLockWrite)) {
+    for (KIV::uint16 k = 0; k < 4; ++k) i[k] = k;
+    indices->Unlock();
+  }
+  mesh->AddVertexBuffer(vertices);
+  mesh->SetIndexBuffer(indices);
+  if (material != nullptr) mesh->AddMaterial(material);
+  vertices->Release();
+  indices->Release();
   return mesh;
 }
 
@@ -88,7 +92,7 @@ int HeatDistortionRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWo
   m_pMaterial->SetTechniqueByName("HeatDistortion");
   effect->Release();
   KIV::SafeRelease(m_pMesh);
-  m_pMesh = CreateQuadMesh(loader, "HeatDistortion");
+  m_pMesh = CreateQuadMesh(loader, "HeatDistortion", m_pMaterial);
   if (m_pMesh == nullptr) return -1;
   LookUpTextures();
   m_fTime = 0.0f;
@@ -112,6 +116,12 @@ void HeatDistortionRenderSection::LookUpTextures() {
 
 CZL_AbstractAfx* HeatDistortionRenderSection::GetEffect(int viewport) const {
   return viewport == 0 ? m_pController : nullptr;
+}
+
+void HeatDistortionRenderSection::BindInputs() {
+  if (m_pMaterial == nullptr) return;
+  m_pMaterial->SetSceneTexture(GetInputTargets().inputColour);
+  m_pMaterial->SetSceneDepth(GetInputTargets().inputDepth);
 }
 
 bool HeatDistortionRenderSection::Ready() const {
@@ -164,7 +174,7 @@ int HeatDistortionRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera
     const int passes = m_pMaterial->Begin(device);
     for (int pass = 0; pass < passes; ++pass) {
       m_pMaterial->BeginPass(pass);
-      device->DrawIndexedPrimitive(KIV::CRenderDevice::kPrimitiveTriangleList, 0, 0, 4, 0, 2);
+      device->DrawIndexedPrimitive(static_cast<int>(m_pMesh->GetPrimitiveType()), 0, 0, 4, 0, 2);
       m_pMaterial->EndPass();
     }
     if (passes > 0) m_pMaterial->End();

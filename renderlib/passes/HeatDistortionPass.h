@@ -10,6 +10,7 @@ namespace KIV {
 class CMesh;
 class IHeatDistorsionMaterial;
 class ITexture;
+class Material;
 }  // namespace KIV
 
 namespace RenderLib {
@@ -56,8 +57,12 @@ class HeatDistortionRenderSection : public IAfterEffectRenderSection {
   KIV::IHeatDistorsionMaterial* GetMaterial() const { return m_pMaterial; }
   KIV::CMesh* GetMesh() const { return m_pMesh; }
 
-  // A unit quad (two triangles, 16-bit indices) centred on the origin in the XY plane.
-  static KIV::CMesh* CreateQuadMesh(KIV::CRenderDevice* device, const char* name);
+  // A unit quad (a strip of two triangles over 16-bit indices) centred on the origin in the XY
+  // plane, drawn with the material (held by the mesh).
+  static KIV::CMesh* CreateQuadMesh(KIV::CRenderDevice* device, const char* name, KIV::Material* material);
+  static constexpr KIV::uint32 kQuadStrip = 3;
+  // The scene and its depth to the heat material.
+  void BindInputs() override;
 
  private:
   static constexpr int kWriteList = 0;

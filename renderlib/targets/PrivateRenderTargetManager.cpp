@@ -503,7 +503,9 @@ bool PrivateRenderTargetManager::CreateTargets(KIV::CEngine* engine) {
   m_pEngine = engine;
   if (m_shadowMaps.empty()) SetViewportCount(1);
   KIV::CRenderDevice* device = Device();
-  if (!m_pTextureUtils || !m_pTextureUtils->Initialize(device, nullptr, nullptr)) {
+  // A manager released before (a world torn down and made again) makes its texture helper anew.
+  if (!m_pTextureUtils) m_pTextureUtils = std::make_unique<KIV::TextureUtils>();
+  if (!m_pTextureUtils->Initialize(device, nullptr, nullptr)) {
     RenderLibLog().Error("the texture helper cannot be initialised");
     return false;
   }
@@ -514,7 +516,10 @@ bool PrivateRenderTargetManager::CreateTargets(KIV::CEngine* engine) {
       !CreateRealTimeScreenTarget()) {
     return false;
   }
-  if (KIV::CThreadManager* threads = engine->GetThreadManager()) {
+  // A clear still pending from an earlier creation clears these targets too: one sync at a time,
+  // so that none is left pointing at the manager.
+  KIV::CThreadManager* threads = m_pClearSync == nullptr ? engine->GetThreadManager() : nullptr;
+  if (threads != nullptr) {
     if (CClearRenderTargetsHelper::CClearRenderTargetsHelperSync* sync = CClearRenderTargetsHelper::CreateSync(threads)) {
       sync->SetManager(this);
       m_pClearSync = sync;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "gamelibs/textures/DrawTexturedQuad.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Buffers.h"
@@ -19,6 +20,7 @@
 #include "kiv/render/afx/AfterFX.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/VignettingRenderSection.h"
+#include "renderlib/afx/ZL_Bloom.h"
 #include "renderlib/afx/ZL_DepthInverter.h"
 #include "renderlib/afx/ZL_DepthOfField.h"
 #include "renderlib/afx/ZL_Flare.h"
@@ -54,6 +56,7 @@ constexpr const char* kAllGroups =
     "<RenderTargetSection RenderTargetGroup=\"BloomAndDOF\" Enabled=\"true\" SizeBehaviour=\"ScreenPercentage\" Width=\"50\" Height=\"50\"/>"
     "<RenderTargetSection RenderTargetGroup=\"RadialGlow\" Enabled=\"true\" SizeBehaviour=\"ScreenPercentage\" Width=\"50\" Height=\"50\"/>"
     "<RenderTargetSection RenderTargetGroup=\"SSAO\" Enabled=\"true\" SizeBehaviour=\"ScreenPercentage\" Width=\"100\" Height=\"100\"/>"
+    "<RenderTargetSection RenderTargetGroup=\"AfxGlows\" Enabled=\"true\" SizeBehaviour=\"AbsoluteValue\" Width=\"64\" Height=\"32\"/>"
     "<RenderTargetSection RenderTargetGroup=\"WindshieldDropsAndDirt\" Enabled=\"true\" SizeBehaviour=\"ScreenPercentage\" Width=\"33\" Height=\"33\"/>";
 
 class AfterEffectKindTest : public xmltest::XmlFolderTest {
@@ -166,6 +169,33 @@ TEST_F(AfterEffectKindTest, KindsThatNeedATargetGroupRefuseAWorldWithoutIt) {
   EXPECT_EQ(flare.GetDepthTexture(), targets.GetTarget(18) != nullptr ? targets.GetTarget(18) : targets.GetTarget(19));
 }
 
+TEST_F(AfterEffectKindTest, BloomWorksInTheBloomTargetsAndReadsTheGlowsAndHaloAsItsControllersAsk) {
+  BloomRenderSection bloom;
+  bloom.Initialize(Device(), &world);
+  bloom.SetViewportCount(2, &world);
+  auto* effect = static_cast<KIV::AFX_EffectBased_Bloom*>(bloom.GetEngineEffect(0));
+  ASSERT_NE(effect, nullptr);
+  using B = KIV::AFX_EffectBased_Bloom;
+  EXPECT_EQ(effect->GetWorkTarget(B::kSlotAux1), targets.GetTarget(45));
+  EXPECT_EQ(effect->GetWorkTarget(B::kSlotAux2), targets.GetTarget(46));
+  EXPECT_EQ(effect->GetWorkTarget(B::kSlotTable), targets.GetTarget(50));
+  EXPECT_EQ(effect->GetWorkTarget(B::kSlotLuminance + 2), targets.GetTarget(49));
+  ASSERT_NE(targets.GetTarget(43), nullptr);
+  ASSERT_NE(targets.GetTarget(44), nullptr);
+  bloom.GetBloom(0)->m_Params.Bloom.UserSourceEnabled = true;
+  bloom.GetBloom(1)->m_Params.Halo.HaloEnable = true;
+  Ref<KIV::ITexture> scene(Device()->CreateTexture(0, "Scene", 64, 64, 1, 0, 0));
+  SetTargets(bloom, Device(), scene.get(), nullptr, nullptr);
+  bloom.BindInputs();
+  EXPECT_EQ(effect->GetInputTexture(), scene.get());
+  EXPECT_EQ(effect->GetUserSource(0, 0), targets.GetTarget(43)) << "the glows for viewport 0";
+  EXPECT_EQ(effect->GetUserSource(1, 0), nullptr);
+  EXPECT_EQ(effect->GetUserSource(0, 1), nullptr);
+  EXPECT_EQ(effect->GetUserSource(1, 1), targets.GetTarget(44)) << "the halo for viewport 1";
+  EXPECT_EQ(effect->GetUserSource(2, 1), nullptr);
+  EXPECT_EQ(effect->GetUserSourceType(2, 1), 0);
+}
+
 // ---- heat --------------------------------------------------------------------------------------
 
 TEST_F(AfterEffectKindTest, HeatWithoutItsEffectFileIsRefused) {
@@ -179,7 +209,10 @@ TEST_F(AfterEffectKindTest, HeatStaysAtBitZeroUntilItsTexturesAppear) {
   ASSERT_EQ(heat.Initialize(Device(), &world), 1);
   ASSERT_NE(heat.GetMaterial(), nullptr);
   ASSERT_NE(heat.GetMesh(), nullptr);
-  EXPECT_EQ(heat.GetMesh()->GetIndexBuffer()->GetIndexCount(), 6u);
+  EXPECT_EQ(heat.GetMesh()->GetIndexBuffer()->GetIndexCount(), 4u);
+  EXPECT_EQ(heat.GetMesh()->GetPrimitiveType(), HeatDistortionRenderSection::kQuadStrip);
+  EXPECT_EQ(heat.GetMesh()->GetVertexBufferAt(0)->GetStride(), 24u) << "x, y, z, w, u, v";
+  EXPECT_EQ(heat.GetMesh()->GetMaterialAt(0), heat.GetMaterial());
   EXPECT_TRUE(heat.AreTexturesPending());
   heat.AddHeatSource(HeatSource{{0, 0, 5}, 1.0f, {1, 1}, 1.0f, false, 50.0f});
   heat.Refresh();
@@ -239,6 +272,7 @@ TEST_F(AfterEffectKindTest, HeatDrawsTheSourcesCloserThanTheirDistanceOneFrameAf
   EXPECT_FLOAT_EQ(material->GetWorldTransform()[13], 6.0f);
   EXPECT_EQ(material->GetMaskTexture(), world.GetTextures().GetAt(0)) << "an ambient source takes the ambient mask";
   EXPECT_EQ(material->GetNoiseTexture(1), world.GetTextures().GetAt(3));
+  EXPECT_EQ(material->GetSceneTexture(), scene.get()) << "the scene the quads bend";
 
   world.ClearHeatSources();
   heat->Refresh();
@@ -557,6 +591,58 @@ TEST_F(AfterEffectKindTest, RectangularVignettingWithOnlyLeftDarkensOnlyTheLeftB
   ASSERT_NE(vignetting.GetViewportParams(2), nullptr);
   EXPECT_FALSE(vignetting.GetViewportParams(2)->VignettingActive);
   EXPECT_TRUE(vignetting.GetViewportParams(0)->Rectangular) << "growing keeps the entries";
+}
+
+// ---- the drawing helpers the passes use -----------------------------------------------------------
+
+TEST(AfterEffectDrawingTest, ATextureRectGoesFromItsSourceToItsDestination) {
+  KIV::CRenderDevice device;
+  Ref<KIV::ITexture> texture(device.CreateTexture(0, "Sprite", 8, 8, 1, 0, 0));
+  DrawTextureRect(&device, texture.get(), 0.25f, 0.0f, 0.75f, 0.5f, 0.0f, 0.5f, 1.0f, 1.0f, 0xFF00FF00u, 1, false, nullptr);
+  const std::vector<KIV::CRenderDevice::DrawCall> draws = device.GetDrawLog();
+  ASSERT_EQ(draws.size(), 1u);
+  const auto& quad = draws[0].vertices;
+  ASSERT_EQ(quad.size(), 4u);
+  // The destination's lower half of the target (clip space y from 0 down to -1)...
+  EXPECT_FLOAT_EQ(quad[0].x, -1.0f);
+  EXPECT_FLOAT_EQ(quad[0].y, 0.0f);
+  EXPECT_FLOAT_EQ(quad[3].x, 1.0f);
+  EXPECT_FLOAT_EQ(quad[3].y, -1.0f);
+  // ...shows the source rectangle of the texture.
+  EXPECT_FLOAT_EQ(quad[0].s, 0.25f);
+  EXPECT_FLOAT_EQ(quad[0].t, 0.0f);
+  EXPECT_FLOAT_EQ(quad[3].s, 0.75f);
+  EXPECT_FLOAT_EQ(quad[3].t, 0.5f);
+  EXPECT_EQ(draws[0].colour, 0xFF00FF00u);
+}
+
+TEST(AfterEffectDrawingTest, AnObjectListIsDrawnBlendedAndTheStatesComeBack) {
+  KIV::CRenderDevice device;
+  KIV::TManager<KIV::CObject3d> objects;
+  RenderObjectList(&device, 0, objects);
+  EXPECT_TRUE(device.GetDrawLog().empty()) << "an empty list draws nothing";
+
+  Ref<KIV::CMesh> mesh(KIV::CMeshManager::Create("Tree"));
+  Ref<KIV::CObject3d> first(KIV::NewObject<KIV::CObject3d>("First"));
+  Ref<KIV::CObject3d> second(KIV::NewObject<KIV::CObject3d>("Second"));
+  first->SetMesh(mesh.get());
+  second->SetMesh(mesh.get());
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+  second->SetLocalMatrix(at);
+  objects.Add(first.get());
+  objects.Add(second.get());
+  device.SetRenderState(KIV::eRenderStateBlend, 33, 0);
+  RenderObjectList(&device, 0, objects);
+  std::vector<KIV::CRenderDevice::DrawCall> draws;
+  for (const auto& call : device.GetDrawLog()) {
+    if (call.call == "DrawIndexedPrimitive") draws.push_back(call);
+  }
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].states.at(33u), 1u) << "blending on while the list draws";
+  EXPECT_EQ(draws[1].states.at((KIV::eRenderStateMisc << 16) | 43u), 0xFu) << "all four channels written";
+  EXPECT_FLOAT_EQ(draws[1].world[12], 4.0f) << "each object at its own place";
+  EXPECT_EQ(device.GetRenderState(KIV::eRenderStateBlend, 33), 0u);
+  objects.RemoveAll();
 }
 
 }  // namespace afx_kind_tests

@@ -150,6 +150,14 @@ TEST_F(AfterEffectPassTest, TheHeatNoisesReachTheMixersOnceBothExist) {
   world.GetTextures().RemoveAll();
 }
 
+TEST_F(AfterEffectPassTest, EveryMixerTakesTheLightOfTheLightingCategory) {
+  KIV::CDirectionalLight* light = world.GetLights(pass.GetLightingCategory(), false);
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(pass.GetMixer(1)->GetLight(), nullptr) << "none before the viewports are told";
+  pass.OnViewportsChanged();
+  for (int v = 0; v < 2; ++v) EXPECT_EQ(pass.GetMixer(v)->GetLight(), light) << v;
+}
+
 class BloomPassTest : public ::testing::Test {
  protected:
   void SetUp() override {

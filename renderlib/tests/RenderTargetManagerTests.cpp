@@ -185,6 +185,12 @@ TEST_F(RenderTargetManagerTest, WithoutAFileTheBuiltInGroupsAreCreated) {
   EXPECT_TRUE(manager.CreateTargets(&engine)) << "once";
   EXPECT_EQ(manager.GetTarget(-1), nullptr);
   EXPECT_EQ(manager.GetTarget(65), nullptr);
+  // Released (the world gone), the targets are made again for the next one.
+  manager.ReleaseAll();
+  EXPECT_EQ(manager.GetTarget(0), nullptr);
+  ASSERT_TRUE(manager.CreateTargets(&engine));
+  EXPECT_NE(manager.GetTarget(0), nullptr);
+  EXPECT_NE(manager.GetTextureUtils(), nullptr);
 }
 
 TEST_F(RenderTargetManagerTest, SupersamplingWidensTheSceneTargetsAndItsViewport) {

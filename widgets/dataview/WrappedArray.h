@@ -184,8 +184,9 @@ class WrappedDataViewArrayProperty : public WrappedArrayProperty<T, WrappedDataV
   }
 
   // A base array of as many fresh records: the values are not copied.
+  // A model of the same type with fresh default records.
   IModel* Clone() const override {
-    auto* copy = new (std::nothrow) Base();
+    auto* copy = new (std::nothrow) WrappedDataViewArrayProperty<T>();
     if (copy == nullptr) return nullptr;
     copy->Resize(this->GetCountModel().value);
     return copy;

@@ -1,6 +1,7 @@
 // The main menu's movie from the game folder, opened by the movie player under a view made in code
-// (as the page factory will make it): the controller hears the page displayed, a plug-in hears the
-// labels and the pad, the exit plays on a named view action and the page's end destroys the view.
+// (as the page factory will make it): the controller hears the page displayed and the focus move, a
+// plug-in hears the labels and the pad, the exit plays on a named view action and the page's end
+// destroys the view.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,8 @@ PageRun* g_run = nullptr;
 class MenuController : public IActionController {
  public:
   bool OnAction(const ActionName& action, const KIV::GVariant& value, const CObjectId& source) override {
-    g_run->Add(std::string("controller ") + action.c_str() + " " + std::to_string(value.GetInt()) +
+    const std::string shown = value.GetType() == KIV::kVariantString ? value.GetString().c_str() : std::to_string(value.GetInt());
+    g_run->Add(std::string("controller ") + action.c_str() + " " + shown +
                (source == CObjectId("MainMenu") ? " from the view" : " from elsewhere"));
     return true;
   }
@@ -83,6 +85,9 @@ CZL_ZView* MakeMenuView(CZL_ZFlashFile* file, const char* /*name*/) {
   auto* view = new View(file, "MainMenu", nullptr);
   view->AddChild(new MenuListener(view));
   view->SetController(g_controller);
+  Widgets::DataView::StringArray<256> focus;
+  focus.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>("EVENT_OBJECT_FOCUS_CHANGED"));
+  view->AddEventNotification(focus);
   g_layer->subscription.Subscribe(&view->GetLifeTimePublisher());
   return view;
 }
@@ -171,7 +176,9 @@ TEST_F(ViewMainMenuTest, TheMainMenuPlaysUnderAViewMadeInCode) {
       "plugin label FRM_NAV_EN",
       "layer displayed",
       "controller VIEW_DISPLAYED 0 from the view",
+      "controller EVENT_OBJECT_FOCUS_CHANGED PLAY from the view",
       "plugin press pad 0 ZL_POV_DOWN",
+      "controller EVENT_OBJECT_FOCUS_CHANGED OPTIONS from the view",
       "plugin label FRM_EXIT",
       "plugin label FRM_EXIT_end",
       "layer destroyed",

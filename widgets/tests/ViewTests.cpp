@@ -16,6 +16,7 @@
 #include "widgets/core/Widget.h"
 #include "widgets/views/View.h"
 #include "widgets/views/ViewButtonAccess.h"
+#include "genericlib/properties/PropertiesRegister.h"
 
 namespace view_tests {
 
@@ -352,6 +353,53 @@ TEST(ViewTest, BehavioursReachAChildViewByNameOnlyWhenViewsAreAsked) {
   EXPECT_EQ(log, (Log{"element:POKE"}));
 }
 
+TEST(ViewTest, CompletionListenersHearTheDisplayAndTheEndOfTheExit) {
+  struct Listener : Widgets::IViewCompletionListener {
+    Listener(Log* l, const char* n) : log(l), name(n) {}
+    void OnCompletion(View*) override { log->push_back(name); }
+    Log* log;
+    const char* name;
+  };
+  Log log;
+  Listener displayed(&log, "displayed"), exited(&log, "exited");
+  View view(nullptr, "Page", nullptr);
+  view.SetCompletionListeners(&displayed, &exited);
+  for (const char* label : {"FRM_NAV_EN", "FRM_EXIT", "FRM_EXIT_END"}) Label(view, label);
+  EXPECT_EQ(log, (Log{"displayed", "exited"}));
+}
+
+class ModelView : public View {
+ public:
+  ModelView(Log* log) : View(nullptr, "Page", nullptr), m_log(log) {}
+  void OnModelChanged(Widgets::DataView::IModel*) override { m_log->push_back("model changed"); }
+  void OnModelCleared() override { m_log->push_back("model cleared"); }
+
+ private:
+  Log* m_log;
+};
+
+TEST(ViewTest, AModelIsLookedUpInTheViewFirstThenInItsParent) {
+  Log log;
+  View root(nullptr, "Root", nullptr);
+  auto* page = new ModelView(&log);
+  ASSERT_TRUE(root.AddChild(page));
+  Widgets::DataView::WrappedProperty<int> lap(3), outer(9);
+  Widgets::DataView::IModel rootModel, pageModel;
+  rootModel.AddChildByName("Outer", &outer);
+  pageModel.AddChildByName("Lap", &lap);
+  root.BindModel(&rootModel);
+  page->BindModel(&pageModel);
+  EXPECT_EQ(page->Find("Lap"), &lap);
+  EXPECT_EQ(page->Find("Outer"), &outer) << "a path the view's model lacks is asked of the parent";
+  Widgets::DataView::IModelBinder::IdList ids;
+  ids.PushBack(CObjectId("Lap"));
+  EXPECT_EQ(page->Resolve(ids), &lap);
+  page->BindModel(nullptr);
+  EXPECT_EQ(page->Find("Lap"), nullptr);
+  EXPECT_EQ(log, (Log{"model changed", "model cleared"}));
+  root.BindModel(nullptr);
+}
+
 // ---- properties, layers and navigation
 
 TEST(ViewPropertiesTest, TextureLibrariesAreRecordedOnceWhateverTheirCase) {
@@ -365,6 +413,35 @@ TEST(ViewPropertiesTest, TextureLibrariesAreRecordedOnceWhateverTheirCase) {
   view.SetTextureLibrarySet("MainMenuSet");
   view.SetTextureLibrarySet("MainMenuSet");
   EXPECT_EQ(view.GetTextureSets().Count(), 1);
+}
+
+TEST(ViewPropertiesTest, DescriptorKeysReachTheirSetters) {
+  CPropertiesRegister r;
+  Widgets::RegisterViewProperties(r, Widgets::ViewClassId());
+  View view(nullptr, "Page", nullptr);
+  auto set = [&](const char* key, const char* text) {
+    return r.SetProperty(Widgets::ViewClassId().GetId(), &view, CObjectId(key), text);
+  };
+  EXPECT_TRUE(set("TextureLibrary", "Menu\\Lib"));
+  EXPECT_TRUE(set("TextureLibrary", "MENU\\LIB"));
+  EXPECT_EQ(view.GetTextureLibraries().Count(), 1);
+  EXPECT_TRUE(set("DataView", "Garage"));
+  EXPECT_EQ(view.GetObjectId(), CObjectId("Garage"));
+  EXPECT_EQ(view.GetDataElementId(), CObjectId("Garage")) << "one name: the element id is the view id";
+  EXPECT_TRUE(set("DataView", "Garage,Bikes"));
+  EXPECT_EQ(view.GetDataElementId(), CObjectId("Bikes"));
+  EXPECT_TRUE(set("EventNotification", "EVT,int,2,ACT"));
+  EXPECT_EQ(view.GetEventNotificationCount(), 1);
+  EXPECT_TRUE(set("Position3D", "1,2,3"));
+  EXPECT_FLOAT_EQ(view.Get3DPosition().z, 3.0f);
+  EXPECT_TRUE(set("ChangeColorOfPalette", "3,1 0.5 0"));
+  EXPECT_TRUE(view.HasPalette());
+  EXPECT_TRUE(set("Is3D", "true"));
+  EXPECT_TRUE(view.IsIn3D());
+  EXPECT_TRUE(set("ExpectedTransitions", "BTN_A,BTN_B"));
+  EXPECT_EQ(view.GetExpectedTransitions().Count(), 2);
+  EXPECT_FALSE(set("Visible", "USE_DEFAULT")) << "no registered default: nothing is set";
+  EXPECT_TRUE(set("LayerPosition", "USE_DEFAULT")) << "the default position is registered";
 }
 
 TEST(ViewPropertiesTest, PaletteColoursAndTheirIndexBounds) {
@@ -499,6 +576,24 @@ TEST_F(ViewMovieTest, GoToFrameWithTwoParametersGoesToTheRootsFrame) {
   view.InvokeAction("GoToLabelAction", Params({Text("FRM_EXIT")}));
   EXPECT_EQ(file->CountPendingActions(), 2);
   view.InvokeAction("SetResetAllAction", Params({}));
+  EXPECT_EQ(file->CountPendingActions(), 0);
+}
+
+TEST_F(ViewMovieTest, AViewBindsItsWidgetsAndTheirQueuedActionsGoBeforeThem) {
+  m_withView = false;
+  CZL_ZFlashFile* file = Open("movie 0 0 100 100 fps 30\nbitmap 1 \"A\" 10 10\nsprite 2\nplace 1 1\nshow\nendsprite\n"
+                              "place 2 1 name \"Panel\"\nshow\nshow\n",
+                              "Menu/Panel.kzf");
+  ASSERT_NE(file, nullptr);
+  auto* view = new View(file, "Page", nullptr);
+  auto* panel = new Widgets::Widget("Panel", view);
+  ASSERT_TRUE(view->AddChild(panel));
+  file->SetView(view);
+  ASSERT_TRUE(file->Update(0.0f));
+  ASSERT_NE(panel->GetPlacedObject(), nullptr) << "the view offered the named clip to its widget";
+  EXPECT_TRUE(panel->QueueGoToLabel("NOWHERE", nullptr, nullptr, 5));
+  EXPECT_GT(file->CountPendingActions(), 0);
+  file->SetView(nullptr);
   EXPECT_EQ(file->CountPendingActions(), 0);
 }
 

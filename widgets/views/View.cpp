@@ -114,6 +114,8 @@ View::~View() {
   delete m_pDebugger;
   m_pDebugger = nullptr;
   // The bindable-property functors go with the requester map (the plug-in part's destructor).
+  // Queued clip actions of the widgets call back into them when they run or go: they go first.
+  if (CZL_ZFlashFile* file = GetFlashFile()) file->ReleasePendingActions();
   // Every widget below the view, each after its own descendants, is deleted from one flat list.
   ChildMap& widgets = MutableChildWidgets();
   for (auto& entry : widgets) {

@@ -17,6 +17,8 @@ IHeatDistorsionMaterial::~IHeatDistorsionMaterial() {
   SafeRelease(m_noise[0]);
   SafeRelease(m_noise[1]);
   SafeRelease(m_mask);
+  SafeRelease(m_scene);
+  SafeRelease(m_depth);
 }
 
 void IHeatDistorsionMaterial::SetNoiseTextures(ITexture* first, ITexture* second) {
@@ -25,6 +27,8 @@ void IHeatDistorsionMaterial::SetNoiseTextures(ITexture* first, ITexture* second
 }
 
 void IHeatDistorsionMaterial::SetMaskTexture(ITexture* mask) { Hold(m_mask, mask); }
+void IHeatDistorsionMaterial::SetSceneTexture(ITexture* scene) { Hold(m_scene, scene); }
+void IHeatDistorsionMaterial::SetSceneDepth(ITexture* depth) { Hold(m_depth, depth); }
 
 void IHeatDistorsionMaterial::SetWorldTransform(const float* matrix) { std::memcpy(m_world, matrix, sizeof m_world); }
 

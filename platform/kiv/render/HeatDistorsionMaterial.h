@@ -17,6 +17,11 @@ class KIV_API IHeatDistorsionMaterial : public Material {
   void SetMaskTexture(ITexture* mask);
   ITexture* GetNoiseTexture(int i) const { return i >= 0 && i < 2 ? m_noise[i] : nullptr; }
   ITexture* GetMaskTexture() const { return m_mask; }
+  // The scene copied under the quads and its depth (held).
+  void SetSceneTexture(ITexture* scene);
+  void SetSceneDepth(ITexture* depth);
+  ITexture* GetSceneTexture() const { return m_scene; }
+  ITexture* GetSceneDepth() const { return m_depth; }
   void SetWorldTransform(const float* matrix);
   const float* GetWorldTransform() const { return m_world; }
   void SetSpeed(float speed) { m_speed = speed; }
@@ -34,6 +39,8 @@ class KIV_API IHeatDistorsionMaterial : public Material {
  private:
   ITexture* m_noise[2] = {nullptr, nullptr};
   ITexture* m_mask = nullptr;
+  ITexture* m_scene = nullptr;
+  ITexture* m_depth = nullptr;
   float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float m_speed = 0.0f;
   float m_scale[2] = {0.0f, 0.0f};

@@ -8,6 +8,7 @@ uint32 VertexElementSize(uint16 type) {
   switch (type) {
     case kVertexTypeFloat2: return 8;
     case kVertexTypeFloat3: return 12;
+    case kVertexTypeFloat4: return 16;
     case kVertexTypeColor: return 4;
     case kVertexTypeHalf2: return 4;
     default: return 0;

@@ -20,6 +20,7 @@ struct VertexElement {
 
 inline constexpr uint16 kVertexTypeFloat2 = 81;
 inline constexpr uint16 kVertexTypeFloat3 = 82;
+inline constexpr uint16 kVertexTypeFloat4 = 83;
 inline constexpr uint16 kVertexTypeColor = 91;
 inline constexpr uint16 kVertexTypeHalf2 = 93;
 inline constexpr uint16 kVertexTypeEnd = 0xFFFF;

@@ -282,9 +282,9 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     ASSERT_NE(post, nullptr);
     EXPECT_STREQ(post->GetName(), "TrackPost00");
     const KIV::CGrowableArray<CDeformableCollidableObj3d*>& registered = world->GetCollidableObjects().GetObjects();
-    // The file's 88 models, the 24 planks the six fence segments bring with them and the side
-    // fence's four skinned substitutes.
-    EXPECT_EQ(registered.Count(), 116);
+    // The file's 106 models (18 of them the challenges' objects), the 24 planks the six fence
+    // segments bring with them and the side fence's four skinned substitutes.
+    EXPECT_EQ(registered.Count(), 134);
     int planks = 0;
     for (const CDeformableCollidableObj3d* object : registered) {
       ASSERT_NE(object, nullptr);
@@ -348,9 +348,13 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     // the ramp and the start barrier are fixed; the billboard stands too far from the track; the
     // wall and the rock name shapes made of their meshes' vertices, which the track's archive does
     // not carry.
-    EXPECT_EQ(statics.GetInstanceCount(), 66);
-    EXPECT_EQ(fixed.GetInstanceCount(), 3);
-    EXPECT_EQ(Bound(fixed), (std::set<std::string>{"SideFence", "InfieldRamp", "StartBarrier"}));
+    // The challenges add six gates, two penalty objects and four barrels to the static objects, their
+    // five targets and the landing target to the fixed ones.
+    EXPECT_EQ(statics.GetInstanceCount(), 78);
+    EXPECT_EQ(fixed.GetInstanceCount(), 9);
+    EXPECT_EQ(Bound(fixed), (std::set<std::string>{"SideFence", "InfieldRamp", "StartBarrier", "ChallengeTarget0",
+                                                   "ChallengeTarget1", "ChallengeTarget2", "ChallengeBonusTarget0",
+                                                   "ChallengeBonusTarget1", "ChallengeLanding"}));
     EXPECT_EQ(BoundLabels(statics).size(), static_cast<size_t>(kStaticPool));
 
     CZL_BaseVehicle* human = race->GetVehicleManager()->FindFirstLocalVehicle();
@@ -393,7 +397,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
       EXPECT_TRUE(nearestBound);
       everBound.insert(bound.begin(), bound.end());
     }
-    EXPECT_EQ(everBound.size(), 66u) << "every static object had a body at some point of the lap";
+    EXPECT_EQ(everBound.size(), 78u) << "every static object had a body at some point of the lap";
 
     // A bike rolling at 8 m/s from the centre line straight at a tyre stack on the apron stops at it:
     // without the stack's body it would roll on past the stack's centre to the track's border.
@@ -527,7 +531,7 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     ASSERT_NE(race, nullptr);
     CGameWorld* world = data->m_pWorld;
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 116)
+    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 134)
         << "the physics objects file's models and planks, and the fence's substitutes";
     race->OnWorldLoaded();
     race->StartRace();

@@ -1,0 +1,379 @@
+// The track-object challenges end to end on the sample track: each race configuration built by the
+// race construction with its rider's settings, on the physics, with the track's gates, penalty
+// objects, targets, barrels and landing target as collidable objects that get their bodies near the
+// bike. The test rides the bike through the gates and targets (gates taken and one penalty added to
+// the race time, a target set completed); the computer rides the jump and drift laps (a landing
+// accepted on the landing target, the drift's multiplier raised past the barrels).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ai/AIComponent.h"
+#include "app/ZL_App.h"
+#include "challenges/ChallengePlayElement.h"
+#include "challenges/DriftMechanic.h"
+#include "challenges/GateMechanic.h"
+#include "challenges/JumpManouver.h"
+#include "challenges/JumpMechanic.h"
+#include "genericlib/events/MethodEventHandler.h"
+#include <cstdio>
+#include "challenges/PhysicsSimulation.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "challenges/TargetMechanic.h"
+
+#include "collidables/CollidableObjectManager.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/world/Object.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelibs/objects/LightProbeSet.h"
+#include "gamelibs/resources/ResourcesManager.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/engine/Engine.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "renderlib/WorldScene.h"
+#include "tests/startup/tests/EngineFrames.h"
+#include "tests/startup/tests/SampleTrackTest.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace track_challenges {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// The track's scene pack through the graphic resource pool, as the track resource loads it.
+class Resources : public RaceConstruction::IRaceResourceManager {
+ public:
+  explicit Resources(KIV::CEngine* engine) : m_engine(engine) { m_pool.Init(engine, 8); }
+  ~Resources() override {
+    if (m_handle != ResourceManagement::ResourcesManager::kInvalidHandle) m_pool.ReleaseResource(m_handle);
+  }
+  KIV::CEngine* GetEngine() override { return m_engine; }
+  void ReleaseResource(const CObjectId&) override {}
+  KIV::CPVSWorld* AcquireTrackWorld(const char* sceneFile) override {
+    if (m_handle == ResourceManagement::ResourcesManager::kInvalidHandle) {
+      m_handle = m_pool.GetOrLoadPack(sceneFile, true, false);
+    }
+    KIV::CResourcePack* pack = m_pool.AcquireResource(m_handle);
+    auto* world = dynamic_cast<KIV::CPVSWorld*>(pack);
+    if (world == nullptr) KIV::SafeRelease(pack);
+    return world;
+  }
+
+ private:
+  KIV::CEngine* m_engine;
+  ResourceManagement::ResourcesManager m_pool;
+  KIV::uint64 m_handle = ResourceManagement::ResourcesManager::kInvalidHandle;
+};
+
+// The race construction's steps over the resource worker.
+struct Construction {
+  explicit Construction(KIV::CEngine& engine) : resources(&engine) {
+    factory.SetWorker(&worker);
+    factory.AddBuildStep(&loading);
+    factory.AddBuildStep(&transfer);
+    factory.AddBuildStep(&setup);
+    factory.AddDestroyStep(&restore);
+    factory.AddDestroyStep(&destroy);
+  }
+  RaceConstruction::RaceData* Build(CAbsRaceSettings& settings) {
+    auto* data = MemNew<RaceConstruction::RaceData>();
+    factory.SetupRaceData(RenderLib::WorldSelection(), settings, &resources, CObjectId(), data);
+    data->m_iPriority = 200;
+    factory.Build(data);
+    return data;
+  }
+  WorkingThread worker;
+  Resources resources;
+  Ze_LoadingStep loading;
+  RaceConstruction::TransferStep transfer;
+  Ze_SetupStep setup;
+  Ze_RestorePhysicsPositionStep restore;
+  RaceConstruction::DestroyStep destroy;
+  RaceConstruction::RaceFactory factory;
+};
+
+template <class P>
+struct Recorder {
+  explicit Recorder(const char* path) {
+    handler.Bind(this, &Recorder::On);
+    handler.Subscribe(path, P::GetMetadata());
+  }
+  void On(P& p) { records.push_back(p); }
+  RegistryMethodHandler<Recorder, P> handler;
+  std::vector<P> records;
+};
+
+class TrackChallengesStartupTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    ASSERT_TRUE(LightProbeSet::RegisterType());
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CZL_App app;
+    app.InitPhysics();
+    CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("ChallengeContent"));
+  }
+  void TearDown() override {
+    GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
+    CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("ChallengeContent"));
+    startuptest::UndoPhysicsStartUp();
+    GameImagesTest::TearDown();
+  }
+
+  // The challenge's race with the human alone, his settings read from the rider file.
+  static CAbsRaceSettings* ChallengeSettings(const char* mode, const char* riderFile) {
+    CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(1);
+    XmlMetadataReader reader;
+    EXPECT_NE(reader.ReadFile(riderFile, settings->Partecipant[0], CVehicleCfg::GetMetadata()), nullptr) << riderFile;
+    settings->Partecipant[0]->Vehicle = CObjectId("MX250");
+    settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
+    settings->GameMode = CObjectId(mode);
+    racetest::AddLapSession(*settings, 1);
+    return settings;
+  }
+  static void RaceFrames(CRace& race, KIV::CEngine& engine, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      startuptest::EngineFrame(engine, kStep);
+    }
+  }
+  // The bike stood at the point facing the direction, riding at the speed for the frames. It is
+  // carried there along the main line in short hops, as its ground followers only walk so far.
+  static void Roll(CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, const KIV::GVector3& from,
+                   const KIV::GVector3& facing, float speed, int frames) {
+    const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+    const CZL_SampledSpline* line = play != nullptr ? play->GetSpline(0) : nullptr;
+    if (line != nullptr) {
+      KIV::GVector3 at;
+      KIV::GQuaternion q;
+      bike.GetPhysicsObject()->GetTransform(at, q);
+      const int first = line->IndexOf(line->FindNearestSample(at));
+      const int last = line->IndexOf(line->FindNearestSample(from));
+      const int count = line->SampleCount;
+      for (int i = first; i != last; i = (i + 1) % count) {
+        if ((i - first + count) % count % 3 != 0) continue;
+        const CZL_SplineInfo* sample = line->GetSample(i);
+        bike.PlaceOnGround({sample->Point.x, sample->Point.y + 0.5f, sample->Point.z}, sample->Tangent);
+        RaceFrames(race, engine, 1);
+      }
+    }
+    bike.PlaceOnGround(from, facing);
+    RaceFrames(race, engine, 2);
+    // Unridden, the bike soon stops: it is kept at the speed, as a rider holding the throttle would.
+    for (int i = 0; i < frames; ++i) {
+      // In the air the bike flies on its own.
+      if (bike.CountWheelsOnGround() > 0) bike.SetInitialSpeed(speed);
+      RaceFrames(race, engine, 1);
+    }
+  }
+  template <class M>
+  static M* MechanicOf(CZL_BaseVehicle& vehicle, const char* element) {
+    CZL_PlayComponent* play = CZL_PlayComponent::Of(vehicle);
+    auto* challenge = play != nullptr ? dynamic_cast<ChallengePlayElement*>(play->FindPlayElement(CObjectId(element)))
+                                      : nullptr;
+    if (challenge == nullptr || challenge->GetMechanics().IsEmpty()) return nullptr;
+    return dynamic_cast<M*>(challenge->GetMechanics()[0]);
+  }
+
+  // Builds the race of the mode and runs the body with the race, the engine, the human's bike and
+  // vehicle; then takes the race down.
+  template <class Body>
+  void RunChallenge(const char* mode, const char* riderFile, Body&& body) {
+    CAbsRaceSettings* settings = ChallengeSettings(mode, riderFile);
+    racetest::LoadedRaceConfigs configs;
+    ASSERT_TRUE(configs.IsLoaded());
+    {
+      KIV::CEngine engine;
+      Construction construction(engine);
+      ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+      RaceConstruction::RaceData* data = construction.Build(*settings);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
+      auto* race = dynamic_cast<CRace*>(data->m_pRace);
+      ASSERT_NE(race, nullptr);
+      race->OnWorldLoaded();
+      race->StartRace();
+      PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
+      ASSERT_NE(simulation, nullptr);
+      CollidableObjectManager* manager = simulation->GetCollidableObjectManager();
+      ASSERT_NE(manager, nullptr);
+      manager->SetReferenceFollower(nullptr);
+      manager->SetTargetAttachedToVehicle(true);
+      CZL_BaseVehicle* human = race->GetVehicleManager()->FindFirstLocalVehicle();
+      ASSERT_NE(human, nullptr);
+      CZL_PhysicsComponent* bike = human->GetPhysicsComponent();
+      ASSERT_NE(bike, nullptr);
+      body(*race, engine, *bike, *human);
+      construction.factory.Destroy(data);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+      startuptest::EngineFrame(engine, kStep);
+      engine.GetThreadManager()->RunSyncPoint();
+    }
+    racetest::DeleteSettings(settings);
+  }
+};
+
+TEST_F(TrackChallengesStartupTest, TheGateChallengeTakesTheGatesAndAPenaltyObjectAddsToTheRaceTime) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("GateChallenge", "Data\\Race\\Challenges\\GateChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, CZL_BaseVehicle& human) {
+    GateMechanic* gates = MechanicOf<GateMechanic>(human, "GateChallenge");
+    ASSERT_NE(gates, nullptr);
+    ASSERT_NE(gates->GetConfig(), nullptr) << "Data\\Challenges\\GateConfig.xml";
+    EXPECT_EQ(gates->GetConfig()->ConfigList.GateConfigs.Count(), 2);
+    // The start straight's three sets of two, in the lap's order, each gate given a type.
+    ASSERT_EQ(gates->GetGateSets().Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+      const GateMechanic::GateSet& set = gates->GetGateSets()[i];
+      ASSERT_EQ(set.Gates.Count(), 2) << i;
+      if (i > 0) {
+        EXPECT_LT(set.DistanceFromFinish, gates->GetGateSets()[i - 1].DistanceFromFinish);
+      }
+      for (const GateMechanic::GateInfo& gate : set.Gates) EXPECT_FALSE(gate.Type.IsEmpty());
+    }
+    Recorder<GateMechanic::GateTakenParams> taken(GateMechanic::kGateTakenPath);
+    Recorder<GateMechanic::GateMissedParams> missed(GateMechanic::kGateMissedPath);
+    // Along the start straight through the first two sets, on the left half of the track.
+    Roll(race, engine, bike, {-130.0f, 1.0f, -66.5f}, {1.0f, 0.0f, 0.0f}, 16.0f, 240);
+    EXPECT_EQ(taken.records.size(), 2u) << "the first two sets' left gates, each taken once";
+    float scored = 0.0f;
+    for (const auto& t : taken.records) scored += t.Score;
+    EXPECT_EQ(gates->GetScore(), scored);
+    EXPECT_TRUE(missed.records.empty());
+    // Through both penalty objects, 4 m apart: inside the cool-down, one penalty.
+    const float raceTime = race.RaceTime;
+    Roll(race, engine, bike, {80.0f, 2.0f, -65.0f}, {1.0f, 0.0f, 0.0f}, 14.0f, 90);
+    ASSERT_EQ(missed.records.size(), 1u);
+    EXPECT_EQ(missed.records[0].PenaltySeconds, 5.0f);
+    EXPECT_GE(race.RaceTime - raceTime, 5.0f);
+  });
+}
+
+TEST_F(TrackChallengesStartupTest, TheTargetChallengeCompletesASetStruckInARow) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("TargetChallenge", "Data\\Race\\Challenges\\TargetChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, CZL_BaseVehicle& human) {
+    TargetMechanic* targets = MechanicOf<TargetMechanic>(human, "TargetChallenge");
+    ASSERT_NE(targets, nullptr);
+    Recorder<TargetMechanic::TargetTakenParams> points(TargetMechanic::kPointsGivenPath);
+    Recorder<TargetMechanic::BonusTakenParams> bonus(TargetMechanic::kBonusGivenPath);
+    // Down the back straight (the lap runs towards -x there) through the set of three.
+    Roll(race, engine, bike, {90.0f, 1.0f, 65.0f}, {-1.0f, 0.0f, 0.0f}, 14.0f, 120);
+    EXPECT_GE(targets->GetLiveTargets().Count(), 3) << "the processors reported the targets near the bike";
+    ASSERT_EQ(points.records.size(), 3u) << "each target struck once";
+    for (const auto& p : points.records) EXPECT_EQ(p.GivenScore, 100.0f);
+    ASSERT_EQ(bonus.records.size(), 1u) << "the set of three completed";
+    EXPECT_EQ(bonus.records[0].GivenScore, 600.0f);
+    EXPECT_EQ(targets->GetScore(), 900.0f);
+  });
+}
+
+// Each landing the jump manoeuvre scores: where the bike came down and the mechanic's score then.
+struct Landings {
+  Landings(JumpManouver& jump, JumpMechanic& mechanic, CZL_PhysicsComponent& bike)
+      : m_mechanic(mechanic), m_bike(bike) {
+    m_handler.Bind(this, &Landings::On);
+    jump.SubscribeLandingScored(&m_handler);
+  }
+  void On() {
+    KIV::GVector3 at;
+    KIV::GQuaternion q;
+    m_bike.GetPhysicsObject()->GetTransform(at, q);
+    where.push_back(at);
+    scores.push_back(m_mechanic.GetScore());
+    firstCounts.push_back(m_mechanic.GetFirstCount());
+  }
+  std::vector<KIV::GVector3> where;
+  std::vector<float> scores;
+  std::vector<KIV::uint32> firstCounts;
+
+ private:
+  JumpMechanic& m_mechanic;
+  CZL_PhysicsComponent& m_bike;
+  MethodEventHandler<Landings, void> m_handler;
+};
+
+TEST_F(TrackChallengesStartupTest, TheJumpChallengeAcceptsALandingOnTheLandingTarget) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("JumpChallenge", "Data\\Race\\Challenges\\JumpChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, CZL_BaseVehicle& human) {
+    JumpMechanic* mechanic = MechanicOf<JumpMechanic>(human, "JumpChallenge");
+    ASSERT_NE(mechanic, nullptr);
+    auto* jump = dynamic_cast<JumpManouver*>(mechanic->GetManouver());
+    ASSERT_NE(jump, nullptr);
+    for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) RaceFrames(race, engine, 1);
+    ASSERT_TRUE(race.RaceStarted);
+    Landings landings(*jump, *mechanic, bike);
+    // The computer rides the human's bike round the lap, over both tabletops.
+    auto* rider = dynamic_cast<CZL_AIComponent*>(human.GetAIComponent());
+    ASSERT_NE(rider, nullptr);
+    rider->TakeOverByAI();
+    rider->ResumeDriving();
+    for (int i = 0; i < 60 * 120 && !race.EndRace; ++i) {
+      RaceFrames(race, engine, 1);
+      if (mechanic->GetScore() > 0.0f) break;
+    }
+    EXPECT_GE(mechanic->GetTargets().Count(), 1) << "the landing target reported";
+    for (size_t i = 0; i < landings.where.size(); ++i) {
+      std::printf("landing %zu at %.1f %.1f %.1f: %u wheels on the target, score %.0f\n", i, landings.where[i].x,
+                  landings.where[i].y, landings.where[i].z, landings.firstCounts[i], landings.scores[i]);
+    }
+    ASSERT_FALSE(landings.where.empty());
+    EXPECT_GT(mechanic->GetScore(), 0.0f) << "a landing with both wheels on the target";
+    EXPECT_FLOAT_EQ(mechanic->GetScore(), jump->GetCounter().GetScore() * 3.0f) << "the jump's points times 3";
+    bool onTarget = false;
+    for (KIV::uint32 count : landings.firstCounts) onTarget = onTarget || count == 2;
+    EXPECT_TRUE(onTarget);
+  });
+}
+
+TEST_F(TrackChallengesStartupTest, TheDriftChallengeRaisesTheMultiplierPastTheBarrels) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("DriftChallenge", "Data\\Race\\Challenges\\DriftChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent&, CZL_BaseVehicle& human) {
+    DriftMechanic* barrels = MechanicOf<DriftMechanic>(human, "DriftChallenge");
+    ASSERT_NE(barrels, nullptr);
+    ASSERT_EQ(barrels->GetSets().Count(), 2) << "the sand bend's two sets";
+    for (const auto& set : barrels->GetSets()) EXPECT_EQ(set.Barrels.Count(), 2);
+    for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) RaceFrames(race, engine, 1);
+    ASSERT_TRUE(race.RaceStarted);
+    auto* rider = dynamic_cast<CZL_AIComponent*>(human.GetAIComponent());
+    ASSERT_NE(rider, nullptr);
+    rider->TakeOverByAI();
+    rider->ResumeDriving();
+    // The multiplier handed to the drift: the minimum far from the barrels, above it past them.
+    float highest = 0.0f;
+    float lowest = 1e9f;
+    for (int i = 0; i < 60 * 120 && !race.EndRace; ++i) {
+      RaceFrames(race, engine, 1);
+      if (!barrels->HasStarted()) continue;
+      highest = std::max(highest, barrels->GetModulation());
+      lowest = std::min(lowest, barrels->GetModulation());
+      EXPECT_FLOAT_EQ(barrels->GetManouver()->GetCounter().GetMultiplier(), barrels->GetModulation());
+      if (HasFailure()) break;
+    }
+    EXPECT_GT(highest, 1.0f) << "above the minimum past the barrels";
+    EXPECT_FLOAT_EQ(lowest, 1.0f) << "the minimum out of reach";
+    EXPECT_TRUE(race.EndRace);
+  });
+}
+
+}  // namespace track_challenges
