@@ -8,6 +8,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
+#include "widgets/controls/ProgressBar.h"
 
 namespace list_progress_tests {
 
@@ -163,6 +164,37 @@ TEST(CircularBar, MasksByShareOfTheRange) {
   ASSERT_NE(bar.GetFirstMask(), nullptr);
   EXPECT_EQ(bar.FindChild("MOV_Mask02", false), bar.GetSecondMask());
   EXPECT_NE(bar.GetPropertyByName("CurrentValue"), nullptr);
+}
+
+TEST(ProgressBarModes, SegmentsShowTheValueAndRangeFirstFillsTheSlider) {
+  ProgressBar segments("PB", nullptr);
+  ASSERT_NE(segments.GetSegment(1), nullptr);
+  EXPECT_STREQ(segments.GetSegment(9)->GetName(), "MOV_bar_9");
+  EXPECT_STREQ(segments.GetFrameSegment(3)->GetName(), "MOV_barra_03");
+  EXPECT_EQ(segments.GetSegment(14), nullptr);
+  segments.SetMode(1);
+  segments.SetValue(0);  // no segment is number 0
+  for (int i = 1; i <= ProgressBar::kSegments; ++i) EXPECT_FALSE(segments.GetSegment(i)->IsVisible()) << i;
+  segments.SetRange(0, 10);
+  segments.SetValue(4);
+  for (int i = 1; i <= ProgressBar::kSegments; ++i) {
+    EXPECT_EQ(segments.GetSegment(i)->IsVisible(), i == 4) << i;
+    EXPECT_EQ(segments.GetFrameSegment(i)->IsVisible(), i == 10) << i;
+  }
+
+  ProgressBar slider("PB", nullptr);
+  slider.SetRange(0, 8);  // the unset value comes down to the maximum
+  EXPECT_EQ(slider.GetValue(), 8u);
+  slider.SetValue(2);
+  EXPECT_FLOAT_EQ(slider.GetSlider()->GetPercentage().x, 0.25f);
+  slider.SetVertical(true);
+  slider.SetValue(6);
+  EXPECT_FLOAT_EQ(slider.GetSlider()->GetPercentage().y, 0.75f);
+  EXPECT_EQ(slider.GetSlider()->GetDirection(), ClippedImage::kY);
+  slider.SetRange(0, 0);  // an empty range shows an empty slider
+  slider.SetValue(5);
+  EXPECT_EQ(slider.GetValue(), 5u);
+  EXPECT_FLOAT_EQ(slider.GetSlider()->GetPercentage().y, 0.0f);
 }
 
 }  // namespace list_progress_tests
