@@ -377,6 +377,8 @@ void BlendSetupNode::RemoveChildNode(uint32_t index, bool deleteIt) {
     }
   }
   m_childNodes.Remove(index);
+  // References to the child (a container's final node, a machine's states) go with it.
+  OnRemoveNode(m_blendSetup, child);
   if (deleteIt) {
     // Siblings (and this node) it fed lose those connections rather than keep a dangling source.
     auto dropFrom = [child](BlendSetupNode* target) {
@@ -410,6 +412,9 @@ void BlendSetupNode::RemoveAllChildNodes(bool deleteThem) {
   Array<BlendSetupNode*> children(554);
   children.CopyFrom(m_childNodes);
   m_childNodes.Clear(true);
+  for (BlendSetupNode* child : children) {
+    OnRemoveNode(m_blendSetup, child);
+  }
   if (deleteThem) {
     // Connections join siblings: all of them go while every end is still alive.
     for (BlendSetupNode* child : children) {
@@ -699,7 +704,24 @@ void BlendSetupNode::SetCurrentPlayTimeNormalized(BlendSetupInstance* instance, 
   SetCurrentPlayTime(instance, (d ? d->GetDuration() : 0.0f) * t);
 }
 
-void BlendSetupNode::SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float w, bool modifyLeader) {
+void BlendSetupNode::SyncPlayTime(BlendSetupInstance* instance, BlendSetupNode* leader, float w, uint32_t syncMode,
+                                  bool resync, bool modifyLeader) {
+  if (syncMode == 0 || !leader) {
+    return;
+  }
+  const NodeUniqueData* f = FindUniqueNodeData(instance);
+  const NodeUniqueData* l = leader->FindUniqueNodeData(instance);
+  if (!f || !l) {
+    return;
+  }
+  if (syncMode == 1 && l->GetSyncTrack().GetNumMarkers() > 0 && f->GetSyncTrack().GetNumMarkers() > 0) {
+    SyncUsingSyncTracks(instance, leader, l->GetSyncTrack(), f->GetSyncTrack(), w, resync, modifyLeader);
+  } else {
+    SyncFullClip(instance, leader, w, modifyLeader);
+  }
+}
+
+void BlendSetupNode::SyncPlaySpeeds(BlendSetupInstance* instance, BlendSetupNode* leader, float w, bool modifyLeader) {
   NodeUniqueData* f = FindUniqueNodeData(instance);
   NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
   if (!f || !l) {
@@ -712,7 +734,39 @@ void BlendSetupNode::SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* 
     l->SetPlaySpeed((SafeDivide(dl, df) * w + (1.0f - w)) * blended);
   }
   f->SetPlaySpeed(blended * ((1.0f - w) * SafeDivide(df, dl) + w));
-  SetCurrentPlayTimeNormalized(instance, SafeDivide(l->GetCurrentPlayTime(), dl));
+}
+
+void BlendSetupNode::SyncPlayTimeNormalized(BlendSetupInstance* instance, BlendSetupNode* leader) {
+  const NodeUniqueData* f = FindUniqueNodeData(instance);
+  const NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
+  if (!f || !l) {
+    return;
+  }
+  SetCurrentPlayTimeNormalized(instance, SafeDivide(l->GetCurrentPlayTime(), l->GetDuration()));
+}
+
+void BlendSetupNode::SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float w, bool modifyLeader) {
+  SyncPlaySpeeds(instance, leader, w, modifyLeader);
+  SyncPlayTimeNormalized(instance, leader);
+}
+
+void BlendSetupNode::SyncChild(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode* child,
+                               const NodeUniqueData& p) {
+  NodeUniqueData* data = child ? child->FindUniqueNodeData(instance) : nullptr;
+  if (!data || data == &p) {
+    return;
+  }
+  if (!instance->GetIsObjectFlagEnabled(child, FLAG_SYNCED)) {
+    data->SetPlaySpeed(p.GetPlaySpeed());
+  } else if (parent) {
+    if (p.GetSyncTrack().GetNumMarkers() > 0 && data->GetSyncTrack().GetNumMarkers() > 0) {
+      child->SyncUsingSyncTracks(instance, parent, p.GetSyncTrack(), data->GetSyncTrack(), 0.0f, false, false);
+    } else {
+      child->SyncFullClip(instance, parent, 0.0f, false);
+    }
+  }
+  data->SetGlobalWeight(p.GetGlobalWeight());
+  data->SetLocalWeight(1.0f);
 }
 
 void BlendSetupNode::SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, const MotionSyncTrack& kl,
@@ -816,17 +870,7 @@ void BlendSetupNode::TopDownUpdate(BlendSetupInstance* instance, float timeDelta
       if (!data || data == own) {
         continue;
       }
-      if (instance->GetIsObjectFlagEnabled(source, FLAG_SYNCED)) {
-        if (own->GetSyncTrack().GetNumMarkers() > 0 && data->GetSyncTrack().GetNumMarkers() > 0) {
-          source->SyncUsingSyncTracks(instance, this, own->GetSyncTrack(), data->GetSyncTrack(), 0.0f, false, false);
-        } else {
-          source->SyncFullClip(instance, this, 0.0f, false);
-        }
-      } else {
-        data->SetPlaySpeed(own->GetPlaySpeed());
-      }
-      data->SetGlobalWeight(own->GetGlobalWeight());
-      data->SetLocalWeight(1.0f);
+      SyncChild(instance, this, source, *own);
     }
   }
   for (BlendSetupNodeConnection* c : m_connections) {
@@ -881,6 +925,112 @@ void BlendSetupNode::OutputAllIncomingNodes(BlendSetupInstance* instance) {
 void BlendSetupNode::UpdateAllIncomingNodes(BlendSetupInstance* instance, float timeDelta) {
   for (BlendSetupNodeConnection* c : m_connections) {
     c->GetSourceNode()->Update(instance, timeDelta);
+  }
+}
+
+
+void BlendSetupNode::OutputBindPose(BlendSetupInstance* instance, Pose& pose) {
+  if (const ActorInstance* actor = instance->GetActorInstance()) {
+    pose.InitFromActorInstance(actor);
+  } else {
+    pose.SetNumTransforms(0, false);
+    pose.GetMorphWeights().Clear(false);
+  }
+}
+
+// --- Synchronisation of blended pairs ----------------------------------------------------------
+
+void CalcSyncFactors(BlendSetupInstance* instance, const BlendSetupNode* leader, const BlendSetupNode* follower,
+                     uint32_t syncMode, float w, float* outLeaderFactor, float* outFollowerFactor,
+                     float* outBlendedSpeed) {
+  float leaderFactor = 1.0f;
+  float followerFactor = 1.0f;
+  float speed = 1.0f;
+  const NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
+  const NodeUniqueData* f = follower ? follower->FindUniqueNodeData(instance) : nullptr;
+  if (l && f) {
+    speed = f->GetPlaySpeed() * w + l->GetPlaySpeed() * (1.0f - w);
+    if (syncMode != 0) {
+      const MotionSyncTrack& kl = l->GetSyncTrack();
+      const MotionSyncTrack& kf = f->GetSyncTrack();
+      float lengthL;
+      float lengthF;
+      bool factors = true;
+      if (syncMode == 1 && kl.GetNumMarkers() > 0 && kf.GetNumMarkers() > 0) {
+        const int32_t il = l->GetSyncIndex();
+        const int32_t jf = f->GetSyncIndex();
+        factors = il >= 0 && jf >= 0 && il < static_cast<int32_t>(kl.GetNumMarkers()) &&
+                  jf < static_cast<int32_t>(kf.GetNumMarkers());
+        const auto next = [](int32_t i, const MotionSyncTrack& k) {
+          return i + 1 >= static_cast<int32_t>(k.GetNumMarkers()) ? 0 : i + 1;
+        };
+        lengthL = factors ? kl.CalcSegmentLength(il, next(il, kl)) : 0.0f;
+        lengthF = factors ? kf.CalcSegmentLength(jf, next(jf, kf)) : 0.0f;
+      } else {
+        lengthL = l->GetDuration();
+        lengthF = f->GetDuration();
+      }
+      if (factors) {
+        leaderFactor = SafeDivide(lengthL, lengthF) * w + (1.0f - w);
+        followerFactor = (1.0f - w) * SafeDivide(lengthF, lengthL) + w;
+      }
+    }
+  }
+  if (outLeaderFactor) {
+    *outLeaderFactor = leaderFactor;
+  }
+  if (outFollowerFactor) {
+    *outFollowerFactor = followerFactor;
+  }
+  if (outBlendedSpeed) {
+    *outBlendedSpeed = speed;
+  }
+}
+
+void FilterEvents(uint32_t filterMode, NodeUniqueData* out, const NodeUniqueData* master, const NodeUniqueData* slave,
+                  float w) {
+  if (!out || !master) {
+    return;
+  }
+  EventBuffer& events = out->GetEventBuffer();
+  const auto copy = [&](const NodeUniqueData* from, bool append) {
+    if (from == out) {
+      return;  // already there
+    }
+    if (!append) {
+      events.Clear();
+    }
+    const EventBuffer& source = from->GetEventBuffer();
+    for (uint32_t i = 0; i < source.GetNumEvents(); ++i) {
+      events.AddEvent(source.GetEvent(i));
+    }
+  };
+  switch (filterMode) {
+    case 0:
+      copy(master, false);
+      break;
+    case 1:
+      copy(slave ? slave : master, false);
+      break;
+    case 2:
+      if (slave == out) {  // keep the master's first
+        EventBuffer slaveEvents = slave->GetEventBuffer();
+        events = master->GetEventBuffer();
+        for (uint32_t i = 0; i < slaveEvents.GetNumEvents(); ++i) {
+          events.AddEvent(slaveEvents.GetEvent(i));
+        }
+      } else {
+        copy(master, false);
+        if (slave) {
+          copy(slave, true);
+        }
+      }
+      break;
+    case 3:
+      copy(slave && w > 0.5f ? slave : master, false);
+      break;
+    default:
+      break;
   }
 }
 

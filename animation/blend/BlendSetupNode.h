@@ -97,6 +97,18 @@ class BlendSetupNode : public BlendSetupObject {
   // resync, else the next match from its own segment). Untouched when no segment matches.
   void SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, const MotionSyncTrack& leaderTrack,
                            const MotionSyncTrack& followerTrack, float weight, bool resync, bool modifyLeader);
+  // The synchronisation a state machine or blend node asks for: nothing for mode 0 or without a
+  // leader; segment by segment for mode 1 when both records have sync keys; else the whole clip.
+  void SyncPlayTime(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, uint32_t syncMode, bool resync,
+                    bool modifyLeader);
+  // The speed half and the time half of SyncFullClip.
+  void SyncPlaySpeeds(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, bool modifyLeader);
+  void SyncPlayTimeNormalized(BlendSetupInstance* instance, BlendSetupNode* leader);
+  // For the single active child of a parent (which may be null): an unsynchronised
+  // child takes the parent's speed, a synchronised one follows the parent; the child always
+  // takes the parent's global weight and local weight 1.
+  static void SyncChild(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode* child,
+                        const NodeUniqueData& parentData);
   // The record's saved form (0 bytes when the node has no record in the instance).
   uint32_t SaveUniqueData(BlendSetupInstance* instance, uint8_t* buffer) const;
   uint32_t LoadUniqueData(BlendSetupInstance* instance, const uint8_t* buffer) const;
@@ -199,6 +211,8 @@ class BlendSetupNode : public BlendSetupObject {
     }
   }
   void OutputAllIncomingNodes(BlendSetupInstance* instance);
+  // The actor instance's current local pose; an empty pose for an instance without actor.
+  static void OutputBindPose(BlendSetupInstance* instance, Pose& pose);
   void UpdateAllIncomingNodes(BlendSetupInstance* instance, float timeDelta);
 
  protected:
@@ -226,5 +240,16 @@ class BlendSetupNode : public BlendSetupObject {
   int32_t m_nodeIndex = -1;
   uint8_t m_disabled = 0;
 };
+
+// Speed factors of a blended pair (leader, follower) and their blended speed; factors 1 for mode
+// 0, segment lengths for mode 1 with keys on both sides (1 while a sync index is still -1),
+// durations otherwise.
+void CalcSyncFactors(BlendSetupInstance* instance, const BlendSetupNode* leader, const BlendSetupNode* follower,
+                     uint32_t syncMode, float weight, float* outLeaderFactor, float* outFollowerFactor,
+                     float* outBlendedSpeed);
+// The events a blend passes up: 0 the master's, 1 the slave's (the master's without one), 2 both,
+// 3 the slave's above weight 0.5; any other mode leaves the output as it is.
+void FilterEvents(uint32_t filterMode, NodeUniqueData* out, const NodeUniqueData* master, const NodeUniqueData* slave,
+                  float weight);
 
 }  // namespace AnimKit

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "animation/blend/BlendSetupObject.h"
+#include "animation/blend/BlendTree.h"
+#include "animation/blend/BlendTreeFinalNode.h"
 #include "animation/mcore/Log.h"
 
 namespace AnimKit {
@@ -12,6 +14,8 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   m_prototypes.Reserve(32);
   // The kit's object types register here in their fixed order, state machine first and the play
   // time condition last, as each type becomes part of the kit.
+  RegisterObjectType(new BlendTree(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeFinalNode(nullptr));
 }
 
 BlendSetupObjectFactory::~BlendSetupObjectFactory() {

@@ -503,6 +503,7 @@ TEST(BlendSetupFactory, CreationByIdStringAndPrototype) {
   EXPECT_EQ(kit.Count("AnimKit::BlendSetupObjectFactory::CreateObjectByTypeID() - failed to create object with type ID "
                       "3, as no such object type has been registered"),
             1u);
+  const uint32_t builtIn = factory->GetNumRegisteredObjects();
   auto* prototype = new TestNode(nullptr, nullptr, true);
   ASSERT_TRUE(factory->RegisterObjectType(prototype));
   kit.messages.clear();
@@ -510,7 +511,7 @@ TEST(BlendSetupFactory, CreationByIdStringAndPrototype) {
   EXPECT_EQ(kit.Count("AnimKit::BlendTreeObjectFactor::RegisterObjectType() - Already registered the given object, "
                       "skipping registration (type=TestClipNode)"),
             1u);
-  EXPECT_EQ(factory->GetNumRegisteredObjects(), 1u);
+  EXPECT_EQ(factory->GetNumRegisteredObjects(), builtIn + 1);
 
   BlendSetup setup("made");
   BlendSetupObject* byId = factory->CreateObjectByTypeID(&setup, TestNode::kClipType);

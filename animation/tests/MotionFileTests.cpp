@@ -169,6 +169,29 @@ TEST(ActorInformation, VersionOneLeavesTrajectoryAndLodsAndVersionFourSetsThem) 
   }
 }
 
+TEST(ActorInformation, FileInformationBecomesActorAttributesOnlyWhenAsked) {
+  KitScope kit;
+  KitFileWriter w;
+  w.ActorHeader();
+  AnimKit::WriteExportDateChunk(w, 2007, 2, 3, 10, 20, 30);
+  AnimKit::WriteActorInfoChunk(w, 1, 0, "App", "rider.max", "Mar 3 2005", "Rider");
+  AnimKit::KitNode root;
+  root.name = "Root";
+  AnimKit::WriteNodesChunk(w, {root});
+  for (bool store : {false, true}) {
+    AnimKit::ActorSettings settings;
+    settings.storeFileInformation = store;
+    std::unique_ptr<AnimKit::Actor> a(AnimKit::GetImporter()->LoadActorFromMemory(
+        w.Data().data(), static_cast<uint32_t>(w.Data().size()), &settings));
+    ASSERT_TRUE(a);
+    const MCore::AttributeSet& attributes = a->GetAttributeSet();
+    EXPECT_STREQ(attributes.GetStringAttribute("sourceApplication", ""), store ? "App" : "") << store;
+    EXPECT_STREQ(attributes.GetStringAttribute("originalFilename", ""), store ? "rider.max" : "") << store;
+    EXPECT_STREQ(attributes.GetStringAttribute("exporterCompilationDate", ""), store ? "Mar 3 2005" : "") << store;
+    EXPECT_EQ(attributes.GetTimeAttribute("exportDate", MCore::DateTime()).year, store ? 2007 : 0) << store;
+  }
+}
+
 TEST(ActorInformation, AMotionExtractionNodeBeyondTheNodesIsDropped) {
   KitScope kit;
   KitFileWriter w;

@@ -1,0 +1,57 @@
+#pragma once
+// A container node: the graph of its children ends in a final node, and the pose that reaches it
+// is the tree's own. Every pass goes to the real final node only, so children that do not lead
+// to it are never evaluated.
+#include "animation/actor/Pose.h"
+#include "animation/blend/BlendSetupNode.h"
+
+namespace AnimKit {
+
+class BlendTree : public BlendSetupNode {
+ public:
+  MCORE_MEMORYOBJECTCATEGORY(553)
+  static constexpr uint32_t TYPE_ID = 6;
+  static constexpr uint32_t PORTID_OUTPUT_POSE = 0;
+
+  BlendTree(BlendSetup* blendSetup, const char* name);
+
+  uint32_t GetType() const override { return TYPE_ID; }
+  const char* GetTypeString() const override { return "BlendTree"; }
+  const char* GetPaletteName() const override { return "Blend Tree"; }
+  uint32_t GetPaletteCategory() const override { return 0; }
+  uint32_t GetVisualColor() const override { return 0xFF35AA35u; }
+  uint32_t GetHasChildIndicatorColor() const override { return 0xFF01C144u; }
+  bool CanActAsState() const override { return true; }
+  bool GetSupportsDisable() const override { return true; }
+  bool HasOutputPose() const override { return true; }
+  bool HasOutputPorts() const override { return true; }
+  bool IsContainer() const override { return true; }
+  bool CanHaveChildren() const override { return true; }
+  BlendSetupObject* CreateNew(BlendSetup* blendSetup) override { return new BlendTree(blendSetup, nullptr); }
+
+  BlendSetupNode* GetFinalNode() const { return m_finalNode; }
+  void SetFinalNode(BlendSetupNode* node) { m_finalNode = node; }
+  BlendSetupNode* GetVirtualFinalNode() const { return m_virtualFinalNode; }
+  void SetVirtualFinalNode(BlendSetupNode* node) { m_virtualFinalNode = node; }
+  // The virtual final node when set, else the final node once something feeds it, else null.
+  BlendSetupNode* GetRealFinalNode() const;
+
+  void OnRemoveNode(BlendSetup* blendSetup, BlendSetupNode* node) override;
+  void Update(BlendSetupInstance* instance, float timeDelta) override;
+  void TopDownUpdate(BlendSetupInstance* instance, float timeDelta) override;
+  void PostUpdate(BlendSetupInstance* instance, float timeDelta) override;
+  void UpdateMotionExtractionDelta(BlendSetupInstance* instance) override;
+  void Output(BlendSetupInstance* instance) override;
+  void Rewind(BlendSetupInstance* instance) override;
+  void SetUniqueDataFlagsRecursive(BlendSetupInstance* instance, uint32_t mask, bool enable) override;
+  void CopyOutputPose(Pose& pose) override { pose = m_outputPose; }
+
+ private:
+  bool IsOff() const { return GetIsDisabled() || !GetRealFinalNode(); }
+
+  BlendSetupNode* m_finalNode = nullptr;
+  BlendSetupNode* m_virtualFinalNode = nullptr;
+  Pose m_outputPose;
+};
+
+}  // namespace AnimKit

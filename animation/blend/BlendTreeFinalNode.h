@@ -1,0 +1,35 @@
+#pragma once
+// The output of a blend tree: the pose that reaches its one input is the tree's pose.
+#include "animation/actor/Pose.h"
+#include "animation/blend/BlendSetupNode.h"
+
+namespace AnimKit {
+
+class BlendTreeFinalNode : public BlendSetupNode {
+ public:
+  static constexpr uint32_t TYPE_ID = 1;
+  static constexpr uint32_t PORTID_INPUT_POSE = 0;
+
+  explicit BlendTreeFinalNode(BlendSetup* blendSetup);
+
+  uint32_t GetType() const override { return TYPE_ID; }
+  const char* GetTypeString() const override { return "BlendTreeFinalNode"; }
+  const char* GetPaletteName() const override { return "Final Output"; }
+  uint32_t GetPaletteCategory() const override { return 6; }
+  uint32_t GetVisualColor() const override { return 0xFFFF0000u; }
+  bool HasOutputPose() const override { return true; }
+  BlendSetupObject* CreateNew(BlendSetup* blendSetup) override { return new BlendTreeFinalNode(blendSetup); }
+
+  // Without an incoming connection: the common timing reset, identity delta, the bind pose.
+  void Update(BlendSetupInstance* instance, float timeDelta) override;
+  void UpdateMotionExtractionDelta(BlendSetupInstance* instance) override;
+  void Output(BlendSetupInstance* instance) override;
+  void CopyOutputPose(Pose& pose) override { pose = m_outputPose; }
+
+ private:
+  BlendSetupNode* Source() const;
+
+  Pose m_outputPose;
+};
+
+}  // namespace AnimKit
