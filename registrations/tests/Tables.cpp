@@ -92,7 +92,11 @@
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
+#include "widgets/controls/Button.h"
+#include "widgets/controls/List.h"
+#include "widgets/controls/Progress.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/TextureLoader.h"
@@ -891,6 +895,16 @@ const Table& UiTable() {
           Identifier("TextChanged", &Widgets::TextChangedId()),
           Identifier("TextureChanged", &Widgets::TextureChangedId()),
           Identifier("VideoEnd", &Widgets::VideoEndId()),
+          // The buttons, lists and bars, and the interpolation behaviour.
+          ClassIdentifier("Button", &Widgets::ButtonClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("FrameButton", &Widgets::FrameButtonClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("List", &Widgets::ListClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("Progress", &Widgets::ProgressClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("CircularProgressBar", &Widgets::CircularProgressBarClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("Interpolation", &Widgets::InterpolationClassId(), {&Widgets::BehaviourClassId()}),
+          Identifier("BUTTON_TO_STATE_UP", &Widgets::ButtonToStateUpId()),
+          Identifier("BUTTON_TO_STATE_DOWN", &Widgets::ButtonToStateDownId()),
+          Identifier("BUTTON_TO_STATE_OVER", &Widgets::ButtonToStateOverId()),
           // The widgets framework's views: their class, the events they send and hear, the debugger's
           // record and the named actions every view offers.
           ClassIdentifier("View", &Widgets::ViewClassId(), {&Widgets::UIElementCommonClassId()}),
