@@ -76,7 +76,9 @@ void CodriverComponent::Initialize() {
   if (!AddController(splitTime)) splitTime = nullptr;
   auto* race = new CodriverRaceController(m_pTrack, m_pChampionshipFile);
   if (!AddController(race)) race = nullptr;
-  auto* pacenotes = new CodriverPacenotesController(m_pTrack, m_pPacenotesListPath, race, splitTime);
+  char name[CodriverPacenotesController::kRegistryNameSize] = {};
+  if (vehicle != nullptr) CodriverPacenotesController::MakeRegistryName(vehicle->GetParticipantObjId().ToUInt64(), name);
+  auto* pacenotes = new CodriverPacenotesController(m_pTrack, m_pPacenotesListPath, race, splitTime, name);
   if (AddController(pacenotes)) m_pPacenotes = pacenotes;
   m_bInitialized = true;
 }
