@@ -114,3 +114,5 @@ KIV::Metadata::Class* CodriverComponent::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+KIV::Metadata::Class* g_pCodriverComponentMetadata = CodriverComponent::GetMetadata();

@@ -160,3 +160,7 @@ KIV::Metadata::Class* CodriverPacenotesController::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+KIV::Metadata::Class* g_pAudioPacenoteDescriptorMetadata = AudioPacenoteDescriptor::GetMetadata();
+KIV::Metadata::Class* g_pCodriverPacenotesControllerMetadata = CodriverPacenotesController::GetMetadata();
+KIV::Metadata::Class* g_pPaceNoteIconMetadata = CZL_PaceNoteIcon::GetMetadata();

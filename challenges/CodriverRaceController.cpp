@@ -86,3 +86,6 @@ KIV::Metadata::Class* CodriverRaceController::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+KIV::Metadata::Class* g_pCodriverRaceControllerMetadata = CodriverRaceController::GetMetadata();
+KIV::Metadata::Class* g_pCodriverRaceControllerInfoMetadata = CodriverRaceController::Info::GetMetadata();

@@ -80,3 +80,6 @@ KIV::Metadata::Class* CodriverSplitTimeController::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+KIV::Metadata::Class* g_pCodriverSplitTimeControllerMetadata = CodriverSplitTimeController::GetMetadata();
+KIV::Metadata::Class* g_pCodriverSplitTimeControllerInfoMetadata = CodriverSplitTimeController::Info::GetMetadata();
