@@ -5,6 +5,7 @@
 #include "animation/blend/BlendSetupObject.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
+#include "animation/blend/BlendTreeMotionNode.h"
 #include "animation/mcore/Log.h"
 
 namespace AnimKit {
@@ -16,6 +17,7 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   // time condition last, as each type becomes part of the kit.
   RegisterObjectType(new BlendTree(nullptr, nullptr));
   RegisterObjectType(new BlendTreeFinalNode(nullptr));
+  RegisterObjectType(new BlendTreeMotionNode(nullptr, nullptr));
 }
 
 BlendSetupObjectFactory::~BlendSetupObjectFactory() {
