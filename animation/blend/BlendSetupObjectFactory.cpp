@@ -6,6 +6,7 @@
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
 #include "animation/blend/BlendTreeMotionNode.h"
+#include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
 #include "animation/mcore/Log.h"
 
@@ -19,6 +20,7 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   RegisterObjectType(new BlendTree(nullptr, nullptr));
   RegisterObjectType(new BlendTreeFinalNode(nullptr));
   RegisterObjectType(new BlendTreeMotionNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeBlend2Node(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBlendNNode(nullptr, nullptr));
 }
 

@@ -17,7 +17,7 @@ namespace AnimKit {
 using namespace MCore;
 
 namespace {
-const char* const kDefaultSyncTrack = "Sync";
+const char* const kMotionNodeSyncTrack = "Sync";
 }
 
 MotionNodeUniqueData::~MotionNodeUniqueData() { delete motionInstance; }
@@ -99,7 +99,7 @@ void BlendTreeMotionNode::RegisterAttributes() {
       ->SetDefaultValue(CreateAttributeBool(true));
   RegisterAttribute("Mirror Motion", "mirror", "Mirror the motion?", 5)->SetDefaultValue(CreateAttributeBool(false));
   RegisterAttribute("Sync Track", "eventTrack", "The motion event track to be used for synchronization.", 16)
-      ->SetDefaultValue(CreateAttributeString(kDefaultSyncTrack));
+      ->SetDefaultValue(CreateAttributeString(kMotionNodeSyncTrack));
   AttributeSettings* speed = RegisterAttribute("Playspeed", "playSpeed", "The playback speed factor.", 0);
   speed->SetDefaultValue(CreateAttributeFloat(1.0f));
   speed->SetMinValue(CreateAttributeFloat(0.0f));
@@ -221,8 +221,8 @@ MotionInstance* BlendTreeMotionNode::CreateMotionInstance(ActorInstance* actorIn
   data->syncTrackIndex = FindSyncTrack(m);
   if (data->syncTrackIndex < 0) {
     // A track the motion lacks is replaced for good.
-    SetText(ATTRIB_EVENTTRACK, kDefaultSyncTrack);
-    m_cachedSyncTrackName = kDefaultSyncTrack;
+    SetText(ATTRIB_EVENTTRACK, kMotionNodeSyncTrack);
+    m_cachedSyncTrackName = kMotionNodeSyncTrack;
     data->syncTrackIndex = FindSyncTrack(m);
   }
   motion->CreateMotionLinks(actorInstance->GetActor(), m);
@@ -265,7 +265,7 @@ void BlendTreeMotionNode::UpdateUniqueData(BlendSetupInstance* instance) {
 void BlendTreeMotionNode::InitForInstance(BlendSetupInstance* instance) {
   m_outputPose.InitForActorInstance(instance->GetActorInstance());
   if (GetText(ATTRIB_EVENTTRACK)[0] == '\0') {
-    SetText(ATTRIB_EVENTTRACK, kDefaultSyncTrack);
+    SetText(ATTRIB_EVENTTRACK, kMotionNodeSyncTrack);
   }
   MotionNodeUniqueData* data = Data(instance);
   if (data && !data->motionInstance) {

@@ -1,5 +1,6 @@
-// Blend N in a blend tree: the weight picks the two neighbouring connected poses, the ends show
-// one pose alone, and a weight that is not a number reads as 0.
+// Blend nodes in a blend tree: Blend N picks the two neighbouring connected poses by the weight,
+// Blend Two blends Pose 1 towards Pose 2 (additively, or on a mask); the ends show one pose alone,
+// and a weight that is not a number reads as 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "animation/blend/BlendSetupObjectFactory.h"
 #include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/blend/BlendTree.h"
+#include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
 #include "animation/blend/BlendTreeFinalNode.h"
 #include "support/SampleActors.h"
@@ -34,7 +36,9 @@ class MarkerPose : public TestNode {
   void Output(BlendSetupInstance* instance) override {
     TestNode::Output(instance);
     OutputBindPose(instance, m_pose);
-    m_pose.GetTransform(0).position = MCore::Vector3(m_marker, 0.0f, 0.0f);
+    for (uint32_t i = 0; i < m_pose.GetNumTransforms(); ++i) {
+      m_pose.GetTransform(i).position.x = m_marker;
+    }
   }
   void CopyOutputPose(Pose& pose) override { pose = m_pose; }
 
@@ -49,25 +53,25 @@ struct BlendNScene {
   ActorInstance* actor = nullptr;
   BlendSetup* setup = new BlendSetup("blendN");
   BlendTree* tree = nullptr;
-  BlendTreeBlendNNode* blend = nullptr;
+  BlendSetupNode* blend = nullptr;
   TestNode* weight = nullptr;
   BlendSetupInstance* instance = nullptr;
 
-  BlendNScene() {
+  explicit BlendNScene(const char* type = "BlendTreeBlendNNode", uint32_t weightPort = BlendTreeBlendNNode::INPUTPORT_WEIGHT) {
     GetActorManager()->RegisterActor(rider, 0);
     actor = GetActorManager()->CreateInstance(rider, 25, true);
     auto* factory = GetBlendSetupManager()->GetObjectFactory();
     tree = static_cast<BlendTree*>(factory->CreateObjectByTypeString(setup, "BlendTree"));
     auto* final = static_cast<BlendTreeFinalNode*>(factory->CreateObjectByTypeID(setup, BlendTreeFinalNode::TYPE_ID));
-    blend = static_cast<BlendTreeBlendNNode*>(factory->CreateObjectByTypeString(setup, "BlendTreeBlendNNode"));
+    blend = static_cast<BlendSetupNode*>(factory->CreateObjectByTypeString(setup, type));
     setup->SetRootStateMachine(tree);
     tree->AddChildNode(final);
     tree->AddChildNode(blend);
     tree->SetFinalNode(final);
-    final->AddConnection(blend, BlendTreeBlendNNode::OUTPUTPORT_POSE, BlendTreeFinalNode::PORTID_INPUT_POSE);
+    final->AddConnection(blend, 0, BlendTreeFinalNode::PORTID_INPUT_POSE);
     weight = new TestNode(setup, "weight");
     tree->AddChildNode(weight);
-    blend->AddConnection(weight, 0, BlendTreeBlendNNode::INPUTPORT_WEIGHT);
+    blend->AddConnection(weight, 0, weightPort);
   }
   ~BlendNScene() {
     delete instance;
@@ -90,6 +94,8 @@ struct BlendNScene {
     instance->Evaluate();
     return instance->GetOutputPose().GetTransform(0).position.x;
   }
+  // The x of a node in the output pose.
+  float X(uint32_t node) const { return instance->GetOutputPose().GetTransform(node).position.x; }
   float LocalWeight(BlendSetupNode* n) { return n->FindUniqueNodeData(instance)->GetLocalWeight(); }
 };
 
@@ -138,8 +144,10 @@ TEST(BlendNNode, ADisabledBlendShowsItsFirstConnectedPose) {
   EXPECT_NEAR(s.Show(1.0f), 2.0f, 1e-5f);
 }
 
-TEST(BlendNNode, AStoredSyncMotionsFlagBecomesTheSyncMode) {
-  BlendNScene s;
+TEST(BlendNodes, AStoredSyncMotionsFlagBecomesTheSyncMode) {
+  for (const char* type : {"BlendTreeBlendNNode", "BlendTreeBlend2Node"}) {
+  SCOPED_TRACE(type);
+  BlendNScene s(type, 2);
   auto* mode = static_cast<MCore::AttributeInt32*>(s.blend->GetAttribute(BlendTreeBlendNNode::ATTRIB_SYNC));
   MCore::AttributeBool* on = MCore::CreateAttributeBool(true);
   MCore::AttributeBool* off = MCore::CreateAttributeBool(false);
@@ -151,6 +159,62 @@ TEST(BlendNNode, AStoredSyncMotionsFlagBecomesTheSyncMode) {
   EXPECT_FALSE(s.blend->ConvertAttribute(0, on, "syncMotions"));
   delete on;
   delete off;
+  }
+}
+
+struct Blend2Case {
+  const char* what;
+  bool pose1;
+  bool additive;
+  float w;
+  float x;  // of the first node; Pose 1 is at 2, Pose 2 at 6
+  float localWeightOfPose2;
+};
+
+TEST(Blend2Node, TheWeightBlendsPose1TowardsPose2) {
+  const float nan = std::nanf("");
+  const Blend2Case cases[] = {
+      {"only Pose 2", false, false, 0.3f, 6.0f, 1.0f},
+      {"weight 0", true, false, 0.0f, 2.0f, -1.0f},
+      {"half way", true, false, 0.5f, 4.0f, 0.5f},
+      {"just below 1", true, false, 0.9999995f, 6.0f, 1.0f},
+      {"not a number", true, false, nan, 2.0f, -1.0f},
+      {"additive at 0", true, true, 0.0f, 2.0f, -1.0f},
+  };
+  for (const Blend2Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BlendNScene s("BlendTreeBlend2Node", BlendTreeBlend2Node::INPUTPORT_WEIGHT);
+    static_cast<MCore::AttributeBool*>(s.blend->GetAttribute(BlendTreeBlend2Node::ATTRIB_ADDITIVE))->SetValue(c.additive);
+    if (c.pose1) {
+      s.Connect(BlendTreeBlend2Node::INPUTPORT_POSE_A, 2.0f);
+    }
+    MarkerPose* pose2 = s.Connect(BlendTreeBlend2Node::INPUTPORT_POSE_B, 6.0f);
+    EXPECT_NEAR(s.Show(c.w), c.x, 1e-4f);
+    if (c.localWeightOfPose2 >= 0.0f) {
+      EXPECT_NEAR(s.LocalWeight(pose2), c.localWeightOfPose2, 1e-5f);
+    }
+  }
+}
+
+TEST(Blend2Node, AMaskBlendsOnlyItsNodesAndSkipsUnknownNames) {
+  BlendNScene s("BlendTreeBlend2Node", BlendTreeBlend2Node::INPUTPORT_WEIGHT);
+  auto* mask = static_cast<AttributeNodeMask*>(s.blend->GetAttribute(BlendTreeBlend2Node::ATTRIB_MASK));
+  for (const char* name : {"Spine", "NoSuchBone"}) {
+    AttributeNodeMask::Entry e;
+    e.name = name;
+    mask->GetEntries().Add(e);
+  }
+  s.Connect(BlendTreeBlend2Node::INPUTPORT_POSE_A, 2.0f);
+  s.Connect(BlendTreeBlend2Node::INPUTPORT_POSE_B, 6.0f);
+  s.Show(0.5f);
+  const uint32_t spine = static_cast<uint32_t>(s.rider->FindNodeIndexByName("Spine"));
+  const uint32_t chest = static_cast<uint32_t>(s.rider->FindNodeIndexByName("Chest"));
+  EXPECT_NEAR(s.X(spine), 4.0f, 1e-5f);
+  EXPECT_NEAR(s.X(chest), 2.0f, 1e-5f);
+  // Even at weight 1 a masked blend keeps Pose 1 outside the mask.
+  s.Show(1.0f);
+  EXPECT_NEAR(s.X(spine), 6.0f, 1e-5f);
+  EXPECT_NEAR(s.X(chest), 2.0f, 1e-5f);
 }
 
 }  // namespace
