@@ -14,6 +14,7 @@
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
 #include "animation/blend/BlendTreeMotionNode.h"
+#include "animation/motion/MotionManager.h"
 #include "support/MotionScene.h"
 #include "support/TestBlendObject.h"
 
@@ -225,6 +226,26 @@ TEST(BlendMotionNode, ASavedRecordLoadsBackWithTheMotionInstancesState) {
   s.Frame(0.25f);
   ASSERT_EQ(s.Motion(), nullptr);
   EXPECT_EQ(s.node->SaveUniqueData(s.instance, nullptr), size);  // the same size without one
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlendMotionNode, RemovingItsMotionReleasesTheMotionInstance) {
+  MotionNodeScene s("Lean");
+  s.Start();
+  s.Frame(0.25f);
+  ASSERT_NE(s.Motion(), nullptr);
+  EXPECT_TRUE(GetMotionManager()->RemoveMotion(s.scene.motions.lean, true));
+  EXPECT_EQ(s.Motion(), nullptr);
+  // The next frames find no motion and show the bind pose instead of a deleted one.
+  s.Frame(0.25f);
+  EXPECT_EQ(s.Motion(), nullptr);
+  Pose bind;
+  bind.InitFromActorInstance(s.actor);
+  const uint32_t n = s.scene.Node("Spine");
+  EXPECT_NEAR(s.instance->GetOutputPose().GetTransform(n).rotation.w, bind.GetTransform(n).rotation.w, 1e-6f);
 }
 
 }  // namespace

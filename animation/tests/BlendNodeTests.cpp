@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
@@ -146,19 +147,20 @@ TEST(BlendNNode, ADisabledBlendShowsItsFirstConnectedPose) {
 
 TEST(BlendNodes, AStoredSyncMotionsFlagBecomesTheSyncMode) {
   for (const char* type : {"BlendTreeBlendNNode", "BlendTreeBlend2Node"}) {
-  SCOPED_TRACE(type);
-  BlendNScene s(type, 2);
-  auto* mode = static_cast<MCore::AttributeInt32*>(s.blend->GetAttribute(BlendTreeBlendNNode::ATTRIB_SYNC));
-  MCore::AttributeBool* on = MCore::CreateAttributeBool(true);
-  MCore::AttributeBool* off = MCore::CreateAttributeBool(false);
-  EXPECT_TRUE(s.blend->ConvertAttribute(-1, off, "syncMotions"));
-  EXPECT_EQ(mode->GetValue(), 0);
-  EXPECT_TRUE(s.blend->ConvertAttribute(-1, on, "syncMotions"));
-  EXPECT_EQ(mode->GetValue(), 1);
-  EXPECT_FALSE(s.blend->ConvertAttribute(-1, on, "somethingElse"));
-  EXPECT_FALSE(s.blend->ConvertAttribute(0, on, "syncMotions"));
-  delete on;
-  delete off;
+    SCOPED_TRACE(type);
+    const bool blendN = std::string(type) == "BlendTreeBlendNNode";
+    BlendNScene s(type, blendN ? uint32_t{BlendTreeBlendNNode::INPUTPORT_WEIGHT} : uint32_t{BlendTreeBlend2Node::INPUTPORT_WEIGHT});
+    auto* mode = static_cast<MCore::AttributeInt32*>(s.blend->GetAttribute(BlendTreeBlendNNode::ATTRIB_SYNC));
+    MCore::AttributeBool* on = MCore::CreateAttributeBool(true);
+    MCore::AttributeBool* off = MCore::CreateAttributeBool(false);
+    EXPECT_TRUE(s.blend->ConvertAttribute(-1, off, "syncMotions"));
+    EXPECT_EQ(mode->GetValue(), 0);
+    EXPECT_TRUE(s.blend->ConvertAttribute(-1, on, "syncMotions"));
+    EXPECT_EQ(mode->GetValue(), 1);
+    EXPECT_FALSE(s.blend->ConvertAttribute(-1, on, "somethingElse"));
+    EXPECT_FALSE(s.blend->ConvertAttribute(0, on, "syncMotions"));
+    delete on;
+    delete off;
   }
 }
 
