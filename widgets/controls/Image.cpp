@@ -4,6 +4,7 @@
 
 #include "genericlib/qa/OfficialQAMode.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
+#include "movieplayer/characters/ZL_ZShape.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "ui/textures/TextureManager.h"
@@ -108,6 +109,7 @@ void Bitmap::OnPlacedObjInit() {
     m_texture.Set(m_textureId);
     m_requested = true;
   }
+  ApplyStretch();
   Widget::OnPlacedObjInit();
 }
 
@@ -118,25 +120,58 @@ void Bitmap::UnlinkPlacedObj() {
 }
 
 namespace {
-CZL_ZCharacter* ShapeOf(CZL_ZPlacedObj* object) {
+// The clip's own shape, else its first child's.
+CZL_ZShape* ShapeOf(CZL_ZPlacedObj* object) {
   if (object == nullptr) return nullptr;
   for (CZL_ZPlacedObj* o : {object, object->GetFirstChild()}) {
     if (o != nullptr && o->GetCharacter() != nullptr && o->GetCharacter()->GetKind() == CZL_ZCharacter::kShape) {
-      return o->GetCharacter();
+      return static_cast<CZL_ZShape*>(o->GetCharacter());
     }
   }
   return nullptr;
 }
 }  // namespace
 
+void Bitmap::SetScale(float x, float y) {
+  m_scale = KIV::GVector2{x, y};
+  if (m_stretch) {
+    Widget::SetScale(x, y);
+  } else {
+    ApplyStretch();
+  }
+}
+
+void Bitmap::SetStretchImage(bool on) {
+  if (on == m_stretch) return;
+  m_stretch = on;
+  ApplyStretch();
+}
+
+void Bitmap::ApplyStretch() {
+  CZL_ZShape* shape = ShapeOf(m_pPlacedObj);
+  if (m_stretch) {
+    if (m_quadResized && shape != nullptr) shape->ResizeFills(1.0f, 1.0f);
+    m_quadResized = false;
+    Widget::SetScale(m_scale.x, m_scale.y);
+    return;
+  }
+  // The quad takes the scale; the clip itself stays unscaled.
+  Widget::SetScale(1.0f, 1.0f);
+  if (shape == nullptr) return;
+  shape->ResizeFills(m_scale.x, m_scale.y);
+  m_quadResized = m_scale.x != 1.0f || m_scale.y != 1.0f;
+}
+
 bool Bitmap::DrawShape() {
-  if (ShapeOf(m_pPlacedObj) == nullptr) return false;
-  const UI::SpriteEntry* texture = m_texture.Resolve();
+  CZL_ZShape* shape = ShapeOf(m_pPlacedObj);
+  if (shape == nullptr) return false;
+  UI::SpriteEntry* texture = m_texture.Resolve();
   if (texture == nullptr && m_texture.IsPending()) return false;  // still loading: drawn once it is in
   if (texture == nullptr) {
     if (!NullTextureDrawEnabled()) return false;
     texture = UI::TextureManager::GetPlaceholder();
   }
+  shape->SetTexture(texture);
   if (texture != m_pDrawn) {
     m_pDrawn = texture;
     RaiseNotification(TextureChangedId());

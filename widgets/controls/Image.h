@@ -77,8 +77,12 @@ class Bitmap : public Widget {
   void SetImageByName(const char* name);
   void SetImageById(const CObjectId& id);
   const CObjectId& GetTextureId() const { return m_textureId; }
-  void SetStretchImage(bool on) { m_stretch = on; }
+  // True: SetScale scales the clip. False: SetScale resizes the shape's quad instead (the texture
+  // keeps its pixels per unit at the left and top edges); switching back restores the quad.
+  void SetStretchImage(bool on);
   bool IsStretchImage() const { return m_stretch; }
+  void SetScale(float x, float y) override;
+  bool IsQuadResized() const { return m_quadResized; }
   // Whether a shape without a texture is drawn with the null placeholder: the "CONFIG" section's
   // "ENABLE_UI_NULL_TEXTURE_DRAW" of the program's INI file, on when the key is missing.
   static bool NullTextureDrawEnabled();
@@ -90,8 +94,12 @@ class Bitmap : public Widget {
   TextureRef m_texture;
   const UI::SpriteEntry* m_pDrawn = nullptr;
   CObjectId m_textureId;
+  void ApplyStretch();
+
+  KIV::GVector2 m_scale{1.0f, 1.0f};
   bool m_stretch = true;
   bool m_requested = false;
+  bool m_quadResized = false;
 };
 
 // A name ending in ".lib" (any case, at least four characters) is a sprite library.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kiv/video/VideoManager.h"
+#include "movieplayer/characters/ZL_ZShape.h"
 #include "movieplayer/tests/DrawTestSupport.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
 #include "ui/fonts/FontManager.h"
@@ -255,6 +256,88 @@ TEST_F(LabelMovieTest, BitmapWithoutTextureDrawsOnlyWithTheNullTextureSetting) {
   // Unbound: nothing to draw.
   bitmap.UnlinkPlacedObj();
   EXPECT_FALSE(bitmap.DrawShape());
+}
+
+namespace {
+// The box of every fill vertex of a shape: x0, y0, x1, y1.
+std::vector<float> FillBox(const CZL_ZShape& shape) {
+  std::vector<float> box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (int i = 0; i < shape.GetFillMeshCount(); ++i) {
+    const ShapeMesh& mesh = shape.GetFillMesh(i);
+    for (KIV::uint32 v = 0; v < mesh.GetVertexCount(); ++v) {
+      const float x = mesh.GetPositions()[2 * v], y = mesh.GetPositions()[2 * v + 1];
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  }
+  return box;
+}
+std::vector<float> FillVertices(const CZL_ZShape& shape) {
+  std::vector<float> out;
+  for (int i = 0; i < shape.GetFillMeshCount(); ++i) {
+    const ShapeMesh& mesh = shape.GetFillMesh(i);
+    out.insert(out.end(), mesh.GetPositions(), mesh.GetPositions() + 2 * mesh.GetVertexCount());
+  }
+  return out;
+}
+}  // namespace
+
+// Two bitmap clips sharing one 10 x 10 shape: "StretchImage" false resizes the quad (not the clip),
+// once whatever the number of clips; switching back restores the vertices exactly and scales the clip.
+TEST_F(LabelMovieTest, BitmapQuadResizesInsteadOfStretching) {
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 1280 720 fps 30\nshape 1 0 0 10 10\n  fill solid FFFFFFFF\n  style move 0 0 fill0 1\n"
+      "  edge 10 0\n  edge 0 10\n  edge -10 0\n  edge 0 -10\nend\nsprite 2\nplace 1 1\nshow\nendsprite\n"
+      "place 1 2 name \"I_a\"\nplace 2 2 name \"I_b\" at 50 0\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  CZL_ZPlacedObj* clipA = Find(file, "a");
+  CZL_ZPlacedObj* clipB = Find(file, "b");
+  ASSERT_NE(clipA, nullptr);
+  ASSERT_NE(clipB, nullptr);
+  ASSERT_NE(clipA->GetFirstChild(), nullptr);
+  auto* shape = static_cast<CZL_ZShape*>(clipA->GetFirstChild()->GetCharacter());
+  ASSERT_EQ(shape, clipB->GetFirstChild()->GetCharacter());
+  ASSERT_GT(shape->GetFillMeshCount(), 0);
+  const std::vector<float> original = FillVertices(*shape);
+  EXPECT_EQ(FillBox(*shape), (std::vector<float>{0, 0, 10, 10}));
+
+  // Set before binding, applied when the clip is initialised.
+  Bitmap a("a", nullptr), b("b", nullptr);
+  a.SetStretchImage(false);
+  a.SetScale(2.0f, 3.0f);
+  ASSERT_TRUE(a.LinkPlacedObj(clipA));
+  a.OnPlacedObjInit();
+  EXPECT_TRUE(a.IsQuadResized());
+  EXPECT_EQ(FillBox(*shape), (std::vector<float>{0, 0, 20, 30}));
+  EXPECT_EQ(a.GetScale().x, 1.0f) << "the clip itself is not scaled";
+  if (shape->HasMergedMesh()) {  // what the draw submits follows the resize too
+    const ShapeMesh& merged = shape->GetMergedMesh();
+    EXPECT_EQ(std::vector<float>(merged.GetPositions(), merged.GetPositions() + 2 * merged.GetVertexCount()),
+              FillVertices(*shape));
+  }
+  // A second clip of the same shape at the same scale: still 20 x 30, not resized twice.
+  ASSERT_TRUE(b.LinkPlacedObj(clipB));
+  b.SetStretchImage(false);
+  b.SetScale(2.0f, 3.0f);
+  b.OnPlacedObjInit();
+  EXPECT_EQ(FillBox(*shape), (std::vector<float>{0, 0, 20, 30}));
+  // A new scale starts from the original vertices; a non-finite one counts as 1.
+  a.SetScale(0.5f, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(FillBox(*shape), (std::vector<float>{0, 0, 5, 10}));
+  a.SetScale(2.0f, 3.0f);
+
+  a.SetStretchImage(true);
+  EXPECT_FALSE(a.IsQuadResized());
+  EXPECT_EQ(FillVertices(*shape), original);
+  EXPECT_EQ(a.GetScale().x, 2.0f);
+  EXPECT_EQ(a.GetScale().y, 3.0f);
+  // The texture drawn becomes the shape's fill.
+  Bitmap::SetNullTextureDraw(1);
+  EXPECT_TRUE(a.DrawShape());
+  EXPECT_EQ(shape->GetFillMesh(0).GetTexture(), UI::TextureManager::GetPlaceholder());
+  Bitmap::SetNullTextureDraw(-1);
+  a.UnlinkPlacedObj();
+  b.UnlinkPlacedObj();
 }
 
 TEST_F(LabelMovieTest, TextureLoaderFollowsItsNameList) {
