@@ -171,6 +171,8 @@ class ShapeMesh {
   KIV::uint32 GetVertexCount() const { return m_uCount; }
   const float* GetPositions() const { return m_pPositions; }
   float* EditPositions() { return m_pPositions; }
+  // The source texture coordinates (MapTextureCoords maps them again after an edit).
+  float* EditTexCoords() { return m_pTexCoords; }
   const float* GetTexCoords() const { return m_pTexCoords; }
   const float* GetMappedTexCoords() const { return m_pMapped; }
   // The coordinates a draw uses: the mapped ones, or the tessellation's mapping while only the

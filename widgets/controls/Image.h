@@ -8,6 +8,8 @@
 namespace UI {
 struct SpriteEntry;
 }
+class CZL_ZShape;
+class ShapeMesh;
 
 namespace Widgets {
 
@@ -22,8 +24,28 @@ class Image : public Widget {
 // 0 collapses it onto the fixed edge ("DirectionY" chooses the fixed edge of y).
 class ClippedImage : public Image {
  public:
+  // Draws the clipped mesh in place of the clip's shape (answers false: the shape is not drawn).
+  class ClippedImageDraw : public CZL_ZDrawInterface {
+   public:
+    explicit ClippedImageDraw(ClippedImage* owner) : m_pOwner(owner) {}
+    bool PreDraw(float dt) override;
+    void PostDraw(float) override {}
+
+   private:
+    ClippedImage* m_pOwner;
+  };
+
   enum Direction : KIV::uint8 { kNone = 0, kY = 1, kX = 2, kXY = 3 };
-  using Image::Image;
+  ClippedImage(const char* name, View* ownerView);
+  ~ClippedImage() override;
+  CZL_ZDrawInterface* GetDrawInterface() override { return &m_draw; }
+  bool LinkPlacedObj(CZL_ZPlacedObj* object) override;
+  void UnlinkPlacedObj() override;
+  // Rebuilds the clipped mesh from the clip's shape when the shape or the percentages changed.
+  void OnFrame(float dt) override;
+  // The mesh drawn in place of the shape (empty before the first frame or without a shape).
+  const ShapeMesh& GetMesh() const { return *m_pMesh; }
+  void DrawMesh();
   static const ClassID& StaticClassId();
   const ClassID& GetClassID() const override { return StaticClassId(); }
 
@@ -41,6 +63,11 @@ class ClippedImage : public Image {
   const KIV::GVector2& GetPercentage() const { return m_percentage; }
 
  private:
+  void RebuildMesh();
+
+  ClippedImageDraw m_draw;
+  ShapeMesh* m_pMesh;
+  const CZL_ZShape* m_pSource = nullptr;
   KIV::GVector2 m_percentage{1.0f, 1.0f};
   KIV::uint8 m_direction = kNone;
   bool m_anchor = false;

@@ -340,6 +340,84 @@ TEST_F(LabelMovieTest, BitmapQuadResizesInsteadOfStretching) {
   b.UnlinkPlacedObj();
 }
 
+// A clipped image over a 10 x 20 bitmap-filled shape: its own mesh follows the percentages and the
+// direction, texture coordinates cropped alike; the clip's shape itself is never drawn nor changed.
+TEST_F(LabelMovieTest, ClippedImageBuildsItsClippedMesh) {
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 1280 720 fps 30\nbitmap 3 \"Menu/none.dds\" 16 16\nshape 1 0 0 10 20\n  fill bitmap 3 clipped\n"
+      "  style move 0 0 fill0 1\n  edge 10 0\n  edge 0 20\n  edge -10 0\n  edge 0 -20\nend\n"
+      "sprite 2\nplace 1 1\nshow\nendsprite\nplace 1 2 name \"I_bar\"\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  CZL_ZPlacedObj* clip = Find(file, "bar");
+  ASSERT_NE(clip, nullptr);
+  ASSERT_NE(clip->GetFirstChild(), nullptr);
+  const auto* shape = static_cast<const CZL_ZShape*>(clip->GetFirstChild()->GetCharacter());
+  ASSERT_GT(shape->GetFillMeshCount(), 0);
+  const std::vector<float> original = FillVertices(*shape);
+  // The source texture coordinate at a corner of the whole shape.
+  const ShapeMesh& whole = shape->GetFillMesh(0);
+  const auto texAt = [&](float x, float y, int c) {
+    for (KIV::uint32 v = 0; v < whole.GetVertexCount(); ++v) {
+      if (whole.GetPositions()[2 * v] == x && whole.GetPositions()[2 * v + 1] == y) return whole.GetTexCoords()[2 * v + c];
+    }
+    ADD_FAILURE() << "no corner " << x << "," << y;
+    return 0.0f;
+  };
+  ClippedImage image("bar", nullptr);
+  ASSERT_TRUE(image.LinkPlacedObj(clip));
+  EXPECT_EQ(clip->GetDrawInterface(), image.GetDrawInterface());
+  EXPECT_FALSE(image.GetDrawInterface()->PreDraw(0.0f)) << "the clip's own shape is not drawn";
+
+  struct Case {
+    const char* direction;
+    bool anchorTop;
+    float px, py;
+    std::vector<float> box;  // x0, y0, x1, y1 of the clipped mesh
+  };
+  const Case cases[] = {
+      {"X", false, 0.5f, 0.25f, {0, 0, 5, 20}},
+      {"Y", false, 0.5f, 0.25f, {0, 15, 10, 20}},  // the bottom edge stays
+      {"Y", true, 0.5f, 0.25f, {0, 0, 10, 5}},     // the top edge stays
+      {"XY", true, 0.5f, 0.25f, {0, 0, 5, 5}},
+      {"XY", false, 0.0f, 1.0f, {0, 0, 0, 20}},
+      {"XY", false, 1.0f, 1.0f, {0, 0, 10, 20}},
+  };
+  for (const Case& c : cases) {
+    image.SetStretchDirection(c.direction);
+    image.SetDirectionY(c.anchorTop);
+    image.SetPercentage(KIV::GVector2{c.px, c.py});
+    image.OnFrame(1.0f / 30.0f);
+    const ShapeMesh& mesh = image.GetMesh();
+    ASSERT_GT(mesh.GetVertexCount(), 0u);
+    std::vector<float> box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (KIV::uint32 v = 0; v < mesh.GetVertexCount(); ++v) {
+      const float x = mesh.GetPositions()[2 * v], y = mesh.GetPositions()[2 * v + 1];
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+    EXPECT_EQ(box, c.box) << c.direction << " " << c.anchorTop;
+    EXPECT_EQ(FillVertices(*shape), original);
+  }
+  // The texture is cropped with the shape, not squeezed: at x 5 the coordinate is the midpoint of
+  // the whole shape's left and right ones.
+  image.SetStretchDirection("X");
+  image.SetPercentage(KIV::GVector2{0.5f, 1.0f});
+  image.OnFrame(1.0f / 30.0f);
+  const ShapeMesh& mesh = image.GetMesh();
+  const float mid = (texAt(0, 0, 0) + texAt(10, 0, 0)) * 0.5f;
+  EXPECT_NE(texAt(0, 0, 0), texAt(10, 0, 0)) << "the fill maps x onto the texture";
+  int moved = 0;
+  for (KIV::uint32 v = 0; v < mesh.GetVertexCount(); ++v) {
+    if (mesh.GetPositions()[2 * v] != 5.0f) continue;
+    ++moved;
+    EXPECT_NEAR(mesh.GetTexCoords()[2 * v], mid, 1e-4f);
+  }
+  EXPECT_GT(moved, 0);
+  // Unbound: nothing to show.
+  image.UnlinkPlacedObj();
+  EXPECT_EQ(image.GetMesh().GetVertexCount(), 0u);
+}
+
 TEST_F(LabelMovieTest, TextureLoaderFollowsItsNameList) {
   UI::TextureManager manager(nullptr, "loader", nullptr);
   TextureLoader loader("loader", nullptr);
