@@ -192,6 +192,10 @@ void ClippedImage::DrawMesh() {
   CZL_Z2dManager* world = CZL_Z2dManager::GetInstance();
   UI::MT_Renderer* renderer = world != nullptr ? world->GetCurrentRenderer() : nullptr;
   if (holder == nullptr || renderer == nullptr || m_pMesh->GetVertexCount() == 0) return;
+  // The clip's subtree is skipped by the draw pass, so the shape's matrices are brought up to date here.
+  holder->ComputeWorldMatrix();
+  holder->ComputeRenderMatrix();
+  holder->ComputeColorTransform();
   renderer->PushMatrix(holder->GetRenderMatrix());
   const bool useCx = (holder->GetFlags1() & CZL_ZPlacedObj::kColorNotIdentity) != 0;
   m_pMesh->Draw(renderer, useCx, holder->GetEffectiveColorTransform(), nullptr);

@@ -346,7 +346,7 @@ TEST_F(LabelMovieTest, ClippedImageBuildsItsClippedMesh) {
   CZL_ZFlashFile* file = Open(
       "movie 0 0 1280 720 fps 30\nbitmap 3 \"Menu/none.dds\" 16 16\nshape 1 0 0 10 20\n  fill bitmap 3 clipped\n"
       "  style move 0 0 fill0 1\n  edge 10 0\n  edge 0 20\n  edge -10 0\n  edge 0 -20\nend\n"
-      "sprite 2\nplace 1 1\nshow\nendsprite\nplace 1 2 name \"I_bar\"\nshow\n");
+      "sprite 2\nplace 1 1\nshow\nendsprite\nplace 1 2 name \"I_bar\" at 40 0\nshow\n");
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->Update(0.0f));
   CZL_ZPlacedObj* clip = Find(file, "bar");
@@ -413,6 +413,14 @@ TEST_F(LabelMovieTest, ClippedImageBuildsItsClippedMesh) {
     EXPECT_NEAR(mesh.GetTexCoords()[2 * v], mid, 1e-4f);
   }
   EXPECT_GT(moved, 0);
+  // Drawn: the clipped mesh alone, where the shape is.
+  BeginFrame();
+  const int depth = List().GetMatrixDepth();
+  file->GetDisplayList()->DrawPlacedObjects(0.0f, false, KIV::GMatrix::IDENTITY);
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"list " + std::to_string(mesh.GetVertexCount())}));
+  EXPECT_EQ(Positions(), (std::vector<float>{40}));
+  EXPECT_EQ(List().GetMatrixDepth(), depth);
+  EndFrame();
   // Unbound: nothing to show.
   image.UnlinkPlacedObj();
   EXPECT_EQ(image.GetMesh().GetVertexCount(), 0u);
