@@ -43,6 +43,7 @@ class ClippedImage : public Image {
   void UnlinkPlacedObj() override;
   // Rebuilds the clipped mesh from the clip's shape when the shape or the percentages changed.
   void OnFrame(float dt) override;
+  bool WantsFrameCalls() override { return true; }
   // The mesh drawn in place of the shape (empty before the first frame or without a shape).
   const ShapeMesh& GetMesh() const { return *m_pMesh; }
   void DrawMesh();
