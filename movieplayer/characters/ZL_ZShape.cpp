@@ -1,5 +1,7 @@
 #include "movieplayer/characters/ZL_ZShape.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "movieplayer/characters/ZL_ZTessellation.h"
@@ -295,6 +297,7 @@ CZL_ZShape::~CZL_ZShape() {
   FreeRecords();
   delete[] m_pFillMeshes;
   delete[] m_pLineMeshes;
+  delete[] m_pOriginalPositions;
   m_merged.Free();
 }
 
@@ -384,6 +387,48 @@ void CZL_ZShape::SetTexture(UI::SpriteEntry* texture) {
   for (int i = 0; i < m_uFillMeshCount; ++i) m_pFillMeshes[i].SetTexture(texture);
   m_merged.SetTexture(texture);
   for (int i = 0; i < m_uLineMeshCount; ++i) m_pLineMeshes[i].SetTexture(texture);
+}
+
+void CZL_ZShape::ResizeFills(float sx, float sy) {
+  if (!std::isfinite(sx)) sx = 1.0f;
+  if (!std::isfinite(sy)) sy = 1.0f;
+  KIV::uint32 total = 0;
+  for (int i = 0; i < m_uFillMeshCount; ++i) total += m_pFillMeshes[i].GetVertexCount();
+  if (total == 0) return;
+  if (m_pOriginalPositions == nullptr) {
+    if (sx == 1.0f && sy == 1.0f) return;  // never resized: nothing to restore
+    m_pOriginalPositions = new float[2 * total];
+    KIV::uint32 at = 0;
+    for (int i = 0; i < m_uFillMeshCount; ++i) {
+      const ShapeMesh& mesh = m_pFillMeshes[i];
+      std::memcpy(m_pOriginalPositions + 2 * at, mesh.GetPositions(), 2 * sizeof(float) * mesh.GetVertexCount());
+      at += mesh.GetVertexCount();
+    }
+  }
+  float* merged = m_bMergedValid != 0 && m_merged.GetVertexCount() == total ? m_merged.EditPositions() : nullptr;
+  KIV::uint32 at = 0;
+  for (int i = 0; i < m_uFillMeshCount; ++i) {
+    ShapeMesh& mesh = m_pFillMeshes[i];
+    const KIV::uint32 n = mesh.GetVertexCount();
+    const float* from = m_pOriginalPositions + 2 * at;
+    float* to = mesh.EditPositions();
+    float x0 = from[0], x1 = from[0], y0 = from[1], y1 = from[1];
+    for (KIV::uint32 v = 1; v < n; ++v) {
+      x0 = std::min(x0, from[2 * v]);
+      x1 = std::max(x1, from[2 * v]);
+      y0 = std::min(y0, from[2 * v + 1]);
+      y1 = std::max(y1, from[2 * v + 1]);
+    }
+    const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+    const float dx = (sx - 1.0f) * (x1 - x0), dy = (sy - 1.0f) * (y1 - y0);
+    for (KIV::uint32 v = 0; v < n; ++v) {
+      to[2 * v] = from[2 * v] >= cx ? from[2 * v] + dx : from[2 * v];
+      to[2 * v + 1] = from[2 * v + 1] >= cy ? from[2 * v + 1] + dy : from[2 * v + 1];
+    }
+    if (merged != nullptr) std::memcpy(merged + 2 * at, to, 2 * sizeof(float) * n);
+    at += n;
+  }
+  m_bResized = sx != 1.0f || sy != 1.0f ? 1 : 0;
 }
 
 namespace {

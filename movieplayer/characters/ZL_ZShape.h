@@ -170,6 +170,9 @@ class ShapeMesh {
   KIV::int32 GetPrimitive() const { return m_ePrimitive; }
   KIV::uint32 GetVertexCount() const { return m_uCount; }
   const float* GetPositions() const { return m_pPositions; }
+  float* EditPositions() { return m_pPositions; }
+  // The source texture coordinates (MapTextureCoords maps them again after an edit).
+  float* EditTexCoords() { return m_pTexCoords; }
   const float* GetTexCoords() const { return m_pTexCoords; }
   const float* GetMappedTexCoords() const { return m_pMapped; }
   // The coordinates a draw uses: the mapped ones, or the tessellation's mapping while only the
@@ -248,6 +251,13 @@ class CZL_ZShape : public CZL_ZCharacter {
   // Another image in the shape: every mesh gets it as its current texture (null: back to the base).
   void SetTexture(UI::SpriteEntry* texture);
 
+  // Resizes the fills towards the right and the bottom: per fill, the vertices at or right of its
+  // box centre move by (sx - 1) x box width, those at or below it by (sy - 1) x box height. Always
+  // computed from the tessellated vertices, so (1, 1) restores them exactly and a shape shared by
+  // several clips is never resized twice. Non-finite factors count as 1.
+  void ResizeFills(float sx, float sy);
+  bool IsResized() const { return m_bResized != 0; }
+
   // Tessellation (once, from Init).
   void TessellateFills();
   void TessellateLines();
@@ -279,6 +289,8 @@ class CZL_ZShape : public CZL_ZCharacter {
   ShapeMesh m_merged;
   ShapeMesh* m_pLineMeshes = nullptr;
   KIV::uint8 m_bMergedValid = 0;
+  KIV::uint8 m_bResized = 0;
+  float* m_pOriginalPositions = nullptr;  // the fills' tessellated vertices, kept from the first resize
 };
 
 // The ray (origin, direction) against the quadratic curve P0-P1-P2 (already transformed): the hit

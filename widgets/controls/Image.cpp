@@ -1,11 +1,16 @@
 #include "widgets/controls/Image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "genericlib/qa/OfficialQAMode.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
+#include "movieplayer/characters/ZL_ZShape.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
+#include "ui/render/MT_Renderer.h"
 #include "ui/textures/TextureManager.h"
 #include "widgets/dataview/PropertyFunctors.h"
 #include "widgets/dataview/UIProperty.h"
@@ -84,6 +89,124 @@ void ClippedImage::ClipRect(const ZRect& shape, ZRect* out) const {
     }
   }
 }
+namespace {
+float Clamp01(float v) { return v == v ? (v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v) : 1.0f; }
+
+// The placed object that shows the shape: the clip itself, else its first child.
+CZL_ZPlacedObj* ShapeHolderOf(CZL_ZPlacedObj* object) {
+  if (object == nullptr) return nullptr;
+  for (CZL_ZPlacedObj* o : {object, object->GetFirstChild()}) {
+    if (o != nullptr && o->GetCharacter() != nullptr && o->GetCharacter()->GetKind() == CZL_ZCharacter::kShape) return o;
+  }
+  return nullptr;
+}
+
+// The affine map from positions to source texture coordinates, fitted on the mesh's first
+// non-degenerate triangle: u = a[0] x + a[1] y + a[2], v = a[3] x + a[4] y + a[5].
+bool FitTexMap(const ShapeMesh& mesh, float a[6]) {
+  const float* p = mesh.GetPositions();
+  const float* t = mesh.GetTexCoords();
+  for (KIV::uint32 i = 0; i + 2 < mesh.GetVertexCount(); i += 3) {
+    const float x0 = p[2 * i], y0 = p[2 * i + 1];
+    const float ax = p[2 * i + 2] - x0, ay = p[2 * i + 3] - y0, bx = p[2 * i + 4] - x0, by = p[2 * i + 5] - y0;
+    const float det = ax * by - ay * bx;
+    if (std::fabs(det) < 1e-6f) continue;
+    for (int c = 0; c < 2; ++c) {
+      const float t0 = t[2 * i + c], du = t[2 * i + 2 + c] - t0, dv = t[2 * i + 4 + c] - t0;
+      const float gx = (du * by - dv * ay) / det, gy = (dv * ax - du * bx) / det;
+      a[3 * c] = gx;
+      a[3 * c + 1] = gy;
+      a[3 * c + 2] = t0 - gx * x0 - gy * y0;
+    }
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+ClippedImage::ClippedImage(const char* name, View* ownerView)
+    : Image(name, ownerView), m_draw(this), m_pMesh(new ShapeMesh) {
+  m_pMesh->Init();
+}
+
+ClippedImage::~ClippedImage() { delete m_pMesh; }
+
+bool ClippedImage::LinkPlacedObj(CZL_ZPlacedObj* object) {
+  m_changed = true;
+  m_pSource = nullptr;
+  return Image::LinkPlacedObj(object);
+}
+
+void ClippedImage::UnlinkPlacedObj() {
+  m_pSource = nullptr;
+  m_changed = true;
+  m_pMesh->Free();
+  Image::UnlinkPlacedObj();
+}
+
+void ClippedImage::OnFrame(float dt) {
+  Image::OnFrame(dt);
+  CZL_ZPlacedObj* holder = ShapeHolderOf(m_pPlacedObj);
+  const CZL_ZShape* shape = holder != nullptr ? static_cast<const CZL_ZShape*>(holder->GetCharacter()) : nullptr;
+  if (shape != m_pSource || m_changed) RebuildMesh();
+}
+
+void ClippedImage::RebuildMesh() {
+  m_changed = false;
+  m_pMesh->Free();
+  CZL_ZPlacedObj* holder = ShapeHolderOf(m_pPlacedObj);
+  auto* shape = holder != nullptr ? static_cast<CZL_ZShape*>(holder->GetCharacter()) : nullptr;
+  m_pSource = shape;
+  if (shape == nullptr || shape->GetFillMeshCount() == 0) return;
+  m_pMesh->CopyFrom(shape->HasMergedMesh() ? shape->GetMergedMesh() : shape->GetFillMesh(0));
+  const KIV::uint32 n = m_pMesh->GetVertexCount();
+  if (m_direction == kNone || n == 0) return;  // nothing to clip: shown whole
+  float* p = m_pMesh->EditPositions();
+  float x0 = p[0], x1 = p[0], y0 = p[1], y1 = p[1];
+  for (KIV::uint32 v = 1; v < n; ++v) {
+    x0 = std::min(x0, p[2 * v]);
+    x1 = std::max(x1, p[2 * v]);
+    y0 = std::min(y0, p[2 * v + 1]);
+    y1 = std::max(y1, p[2 * v + 1]);
+  }
+  float map[6];
+  const bool textured = FitTexMap(*m_pMesh, map);  // solid fills carry constant coordinates: unchanged
+  const float px = Clamp01(m_percentage.x), py = Clamp01(m_percentage.y);
+  const float fixedY = m_anchor ? y0 : y1;  // the anchor keeps the top edge, else the bottom one
+  float* t = m_pMesh->EditTexCoords();
+  for (KIV::uint32 v = 0; v < n; ++v) {
+    float& x = p[2 * v];
+    float& y = p[2 * v + 1];
+    if ((m_direction & kX) != 0) x = x0 + (x - x0) * px;
+    if ((m_direction & kY) != 0) y = fixedY + (y - fixedY) * py;
+    if (textured) {
+      t[2 * v] = map[0] * x + map[1] * y + map[2];
+      t[2 * v + 1] = map[3] * x + map[4] * y + map[5];
+    }
+  }
+  if (textured) m_pMesh->MapTextureCoords();
+}
+
+void ClippedImage::DrawMesh() {
+  CZL_ZPlacedObj* holder = ShapeHolderOf(m_pPlacedObj);
+  CZL_Z2dManager* world = CZL_Z2dManager::GetInstance();
+  UI::MT_Renderer* renderer = world != nullptr ? world->GetCurrentRenderer() : nullptr;
+  if (holder == nullptr || renderer == nullptr || m_pMesh->GetVertexCount() == 0) return;
+  // The clip's subtree is skipped by the draw pass, so the shape's matrices are brought up to date here.
+  holder->ComputeWorldMatrix();
+  holder->ComputeRenderMatrix();
+  holder->ComputeColorTransform();
+  renderer->PushMatrix(holder->GetRenderMatrix());
+  const bool useCx = (holder->GetFlags1() & CZL_ZPlacedObj::kColorNotIdentity) != 0;
+  m_pMesh->Draw(renderer, useCx, holder->GetEffectiveColorTransform(), nullptr);
+  renderer->PopMatrix();
+}
+
+bool ClippedImage::ClippedImageDraw::PreDraw(float) {
+  if (m_pOwner != nullptr) m_pOwner->DrawMesh();
+  return false;
+}
+
 const ClassID& Bitmap::StaticClassId() { return BitmapClassId(); }
 
 bool IsSpriteLibraryName(const char* name) {
@@ -108,6 +231,7 @@ void Bitmap::OnPlacedObjInit() {
     m_texture.Set(m_textureId);
     m_requested = true;
   }
+  ApplyStretch();
   Widget::OnPlacedObjInit();
 }
 
@@ -118,25 +242,58 @@ void Bitmap::UnlinkPlacedObj() {
 }
 
 namespace {
-CZL_ZCharacter* ShapeOf(CZL_ZPlacedObj* object) {
+// The clip's own shape, else its first child's.
+CZL_ZShape* ShapeOf(CZL_ZPlacedObj* object) {
   if (object == nullptr) return nullptr;
   for (CZL_ZPlacedObj* o : {object, object->GetFirstChild()}) {
     if (o != nullptr && o->GetCharacter() != nullptr && o->GetCharacter()->GetKind() == CZL_ZCharacter::kShape) {
-      return o->GetCharacter();
+      return static_cast<CZL_ZShape*>(o->GetCharacter());
     }
   }
   return nullptr;
 }
 }  // namespace
 
+void Bitmap::SetScale(float x, float y) {
+  m_scale = KIV::GVector2{x, y};
+  if (m_stretch) {
+    Widget::SetScale(x, y);
+  } else {
+    ApplyStretch();
+  }
+}
+
+void Bitmap::SetStretchImage(bool on) {
+  if (on == m_stretch) return;
+  m_stretch = on;
+  ApplyStretch();
+}
+
+void Bitmap::ApplyStretch() {
+  CZL_ZShape* shape = ShapeOf(m_pPlacedObj);
+  if (m_stretch) {
+    if (m_quadResized && shape != nullptr) shape->ResizeFills(1.0f, 1.0f);
+    m_quadResized = false;
+    Widget::SetScale(m_scale.x, m_scale.y);
+    return;
+  }
+  // The quad takes the scale; the clip itself stays unscaled.
+  Widget::SetScale(1.0f, 1.0f);
+  if (shape == nullptr) return;
+  shape->ResizeFills(m_scale.x, m_scale.y);
+  m_quadResized = m_scale.x != 1.0f || m_scale.y != 1.0f;
+}
+
 bool Bitmap::DrawShape() {
-  if (ShapeOf(m_pPlacedObj) == nullptr) return false;
-  const UI::SpriteEntry* texture = m_texture.Resolve();
+  CZL_ZShape* shape = ShapeOf(m_pPlacedObj);
+  if (shape == nullptr) return false;
+  UI::SpriteEntry* texture = m_texture.Resolve();
   if (texture == nullptr && m_texture.IsPending()) return false;  // still loading: drawn once it is in
   if (texture == nullptr) {
     if (!NullTextureDrawEnabled()) return false;
     texture = UI::TextureManager::GetPlaceholder();
   }
+  shape->SetTexture(texture);
   if (texture != m_pDrawn) {
     m_pDrawn = texture;
     RaiseNotification(TextureChangedId());

@@ -8,6 +8,8 @@
 namespace UI {
 struct SpriteEntry;
 }
+class CZL_ZShape;
+class ShapeMesh;
 
 namespace Widgets {
 
@@ -22,8 +24,29 @@ class Image : public Widget {
 // 0 collapses it onto the fixed edge ("DirectionY" chooses the fixed edge of y).
 class ClippedImage : public Image {
  public:
+  // Draws the clipped mesh in place of the clip's shape (answers false: the shape is not drawn).
+  class ClippedImageDraw : public CZL_ZDrawInterface {
+   public:
+    explicit ClippedImageDraw(ClippedImage* owner) : m_pOwner(owner) {}
+    bool PreDraw(float dt) override;
+    void PostDraw(float) override {}
+
+   private:
+    ClippedImage* m_pOwner;
+  };
+
   enum Direction : KIV::uint8 { kNone = 0, kY = 1, kX = 2, kXY = 3 };
-  using Image::Image;
+  ClippedImage(const char* name, View* ownerView);
+  ~ClippedImage() override;
+  CZL_ZDrawInterface* GetDrawInterface() override { return &m_draw; }
+  bool LinkPlacedObj(CZL_ZPlacedObj* object) override;
+  void UnlinkPlacedObj() override;
+  // Rebuilds the clipped mesh from the clip's shape when the shape or the percentages changed.
+  void OnFrame(float dt) override;
+  bool WantsFrameCalls() override { return true; }
+  // The mesh drawn in place of the shape (empty before the first frame or without a shape).
+  const ShapeMesh& GetMesh() const { return *m_pMesh; }
+  void DrawMesh();
   static const ClassID& StaticClassId();
   const ClassID& GetClassID() const override { return StaticClassId(); }
 
@@ -41,6 +64,11 @@ class ClippedImage : public Image {
   const KIV::GVector2& GetPercentage() const { return m_percentage; }
 
  private:
+  void RebuildMesh();
+
+  ClippedImageDraw m_draw;
+  ShapeMesh* m_pMesh;
+  const CZL_ZShape* m_pSource = nullptr;
   KIV::GVector2 m_percentage{1.0f, 1.0f};
   KIV::uint8 m_direction = kNone;
   bool m_anchor = false;
@@ -77,8 +105,12 @@ class Bitmap : public Widget {
   void SetImageByName(const char* name);
   void SetImageById(const CObjectId& id);
   const CObjectId& GetTextureId() const { return m_textureId; }
-  void SetStretchImage(bool on) { m_stretch = on; }
+  // True: SetScale scales the clip. False: SetScale resizes the shape's quad instead (the texture
+  // keeps its pixels per unit at the left and top edges); switching back restores the quad.
+  void SetStretchImage(bool on);
   bool IsStretchImage() const { return m_stretch; }
+  void SetScale(float x, float y) override;
+  bool IsQuadResized() const { return m_quadResized; }
   // Whether a shape without a texture is drawn with the null placeholder: the "CONFIG" section's
   // "ENABLE_UI_NULL_TEXTURE_DRAW" of the program's INI file, on when the key is missing.
   static bool NullTextureDrawEnabled();
@@ -90,8 +122,12 @@ class Bitmap : public Widget {
   TextureRef m_texture;
   const UI::SpriteEntry* m_pDrawn = nullptr;
   CObjectId m_textureId;
+  void ApplyStretch();
+
+  KIV::GVector2 m_scale{1.0f, 1.0f};
   bool m_stretch = true;
   bool m_requested = false;
+  bool m_quadResized = false;
 };
 
 // A name ending in ".lib" (any case, at least four characters) is a sprite library.

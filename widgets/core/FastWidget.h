@@ -96,7 +96,7 @@ class FastWidget : public UIElementCommon, public CZL_ZMovieInterface {
   // ---- what the widget sets on its clip (stored when unbound)
   void SetVisible(bool visible) override;
   bool IsVisible() const { return IsVisibleFlag(); }
-  void SetScale(float x, float y);
+  virtual void SetScale(float x, float y);
   KIV::GVector2 GetScale() const;
   void SetPosition(const KIV::GVector2& position);
   KIV::GVector2 GetPosition() const;

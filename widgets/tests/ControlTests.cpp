@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kiv/video/VideoManager.h"
+#include "movieplayer/characters/ZL_ZShape.h"
 #include "movieplayer/tests/DrawTestSupport.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
 #include "ui/fonts/FontManager.h"
@@ -255,6 +256,174 @@ TEST_F(LabelMovieTest, BitmapWithoutTextureDrawsOnlyWithTheNullTextureSetting) {
   // Unbound: nothing to draw.
   bitmap.UnlinkPlacedObj();
   EXPECT_FALSE(bitmap.DrawShape());
+}
+
+namespace {
+// The box of every fill vertex of a shape: x0, y0, x1, y1.
+std::vector<float> FillBox(const CZL_ZShape& shape) {
+  std::vector<float> box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (int i = 0; i < shape.GetFillMeshCount(); ++i) {
+    const ShapeMesh& mesh = shape.GetFillMesh(i);
+    for (KIV::uint32 v = 0; v < mesh.GetVertexCount(); ++v) {
+      const float x = mesh.GetPositions()[2 * v], y = mesh.GetPositions()[2 * v + 1];
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  }
+  return box;
+}
+std::vector<float> FillVertices(const CZL_ZShape& shape) {
+  std::vector<float> out;
+  for (int i = 0; i < shape.GetFillMeshCount(); ++i) {
+    const ShapeMesh& mesh = shape.GetFillMesh(i);
+    out.insert(out.end(), mesh.GetPositions(), mesh.GetPositions() + 2 * mesh.GetVertexCount());
+  }
+  return out;
+}
+}  // namespace
+
+// Two bitmap clips sharing one 10 x 10 shape: "StretchImage" false resizes the quad (not the clip),
+// once whatever the number of clips; switching back restores the vertices exactly and scales the clip.
+TEST_F(LabelMovieTest, BitmapQuadResizesInsteadOfStretching) {
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 1280 720 fps 30\nshape 1 0 0 10 10\n  fill solid FFFFFFFF\n  style move 0 0 fill0 1\n"
+      "  edge 10 0\n  edge 0 10\n  edge -10 0\n  edge 0 -10\nend\nsprite 2\nplace 1 1\nshow\nendsprite\n"
+      "place 1 2 name \"I_a\"\nplace 2 2 name \"I_b\" at 50 0\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  CZL_ZPlacedObj* clipA = Find(file, "a");
+  CZL_ZPlacedObj* clipB = Find(file, "b");
+  ASSERT_NE(clipA, nullptr);
+  ASSERT_NE(clipB, nullptr);
+  ASSERT_NE(clipA->GetFirstChild(), nullptr);
+  auto* shape = static_cast<CZL_ZShape*>(clipA->GetFirstChild()->GetCharacter());
+  ASSERT_EQ(shape, clipB->GetFirstChild()->GetCharacter());
+  ASSERT_GT(shape->GetFillMeshCount(), 0);
+  const std::vector<float> original = FillVertices(*shape);
+  EXPECT_EQ(FillBox(*shape), (std::vector<float>{0, 0, 10, 10}));
+
+  // Set before binding, applied when the clip is initialised.
+  Bitmap a("a", nullptr), b("b", nullptr);
+  a.SetStretchImage(false);
+  a.SetScale(2.0f, 3.0f);
+  ASSERT_TRUE(a.LinkPlacedObj(clipA));
+  a.OnPlacedObjInit();
+  EXPECT_TRUE(a.IsQuadResized());
+  EXPECT_EQ(FillBox(*shape), (std::vector<float>{0, 0, 20, 30}));
+  EXPECT_EQ(a.GetScale().x, 1.0f) << "the clip itself is not scaled";
+  if (shape->HasMergedMesh()) {  // what the draw submits follows the resize too
+    const ShapeMesh& merged = shape->GetMergedMesh();
+    EXPECT_EQ(std::vector<float>(merged.GetPositions(), merged.GetPositions() + 2 * merged.GetVertexCount()),
+              FillVertices(*shape));
+  }
+  // A second clip of the same shape at the same scale: still 20 x 30, not resized twice.
+  ASSERT_TRUE(b.LinkPlacedObj(clipB));
+  b.SetStretchImage(false);
+  b.SetScale(2.0f, 3.0f);
+  b.OnPlacedObjInit();
+  EXPECT_EQ(FillBox(*shape), (std::vector<float>{0, 0, 20, 30}));
+  // A new scale starts from the original vertices; a non-finite one counts as 1.
+  a.SetScale(0.5f, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(FillBox(*shape), (std::vector<float>{0, 0, 5, 10}));
+  a.SetScale(2.0f, 3.0f);
+
+  a.SetStretchImage(true);
+  EXPECT_FALSE(a.IsQuadResized());
+  EXPECT_EQ(FillVertices(*shape), original);
+  EXPECT_EQ(a.GetScale().x, 2.0f);
+  EXPECT_EQ(a.GetScale().y, 3.0f);
+  // The texture drawn becomes the shape's fill.
+  Bitmap::SetNullTextureDraw(1);
+  EXPECT_TRUE(a.DrawShape());
+  EXPECT_EQ(shape->GetFillMesh(0).GetTexture(), UI::TextureManager::GetPlaceholder());
+  Bitmap::SetNullTextureDraw(-1);
+  a.UnlinkPlacedObj();
+  b.UnlinkPlacedObj();
+}
+
+// A clipped image over a 10 x 20 bitmap-filled shape: its own mesh follows the percentages and the
+// direction, texture coordinates cropped alike; the clip's shape itself is never drawn nor changed.
+TEST_F(LabelMovieTest, ClippedImageBuildsItsClippedMesh) {
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 1280 720 fps 30\nbitmap 3 \"Menu/none.dds\" 16 16\nshape 1 0 0 10 20\n  fill bitmap 3 clipped\n"
+      "  style move 0 0 fill0 1\n  edge 10 0\n  edge 0 20\n  edge -10 0\n  edge 0 -20\nend\n"
+      "sprite 2\nplace 1 1\nshow\nendsprite\nplace 1 2 name \"I_bar\" at 40 0\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  CZL_ZPlacedObj* clip = Find(file, "bar");
+  ASSERT_NE(clip, nullptr);
+  ASSERT_NE(clip->GetFirstChild(), nullptr);
+  const auto* shape = static_cast<const CZL_ZShape*>(clip->GetFirstChild()->GetCharacter());
+  ASSERT_GT(shape->GetFillMeshCount(), 0);
+  const std::vector<float> original = FillVertices(*shape);
+  // The source texture coordinate at a corner of the whole shape.
+  const ShapeMesh& whole = shape->GetFillMesh(0);
+  const auto texAt = [&](float x, float y, int c) {
+    for (KIV::uint32 v = 0; v < whole.GetVertexCount(); ++v) {
+      if (whole.GetPositions()[2 * v] == x && whole.GetPositions()[2 * v + 1] == y) return whole.GetTexCoords()[2 * v + c];
+    }
+    ADD_FAILURE() << "no corner " << x << "," << y;
+    return 0.0f;
+  };
+  ClippedImage image("bar", nullptr);
+  ASSERT_TRUE(image.LinkPlacedObj(clip));
+  EXPECT_EQ(clip->GetDrawInterface(), image.GetDrawInterface());
+  EXPECT_FALSE(image.GetDrawInterface()->PreDraw(0.0f)) << "the clip's own shape is not drawn";
+
+  struct Case {
+    const char* direction;
+    bool anchorTop;
+    float px, py;
+    std::vector<float> box;  // x0, y0, x1, y1 of the clipped mesh
+  };
+  const Case cases[] = {
+      {"X", false, 0.5f, 0.25f, {0, 0, 5, 20}},
+      {"Y", false, 0.5f, 0.25f, {0, 15, 10, 20}},  // the bottom edge stays
+      {"Y", true, 0.5f, 0.25f, {0, 0, 10, 5}},     // the top edge stays
+      {"XY", true, 0.5f, 0.25f, {0, 0, 5, 5}},
+      {"XY", false, 0.0f, 1.0f, {0, 0, 0, 20}},
+      {"XY", false, 1.0f, 1.0f, {0, 0, 10, 20}},
+  };
+  for (const Case& c : cases) {
+    image.SetStretchDirection(c.direction);
+    image.SetDirectionY(c.anchorTop);
+    image.SetPercentage(KIV::GVector2{c.px, c.py});
+    image.OnFrame(1.0f / 30.0f);
+    const ShapeMesh& mesh = image.GetMesh();
+    ASSERT_GT(mesh.GetVertexCount(), 0u);
+    std::vector<float> box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (KIV::uint32 v = 0; v < mesh.GetVertexCount(); ++v) {
+      const float x = mesh.GetPositions()[2 * v], y = mesh.GetPositions()[2 * v + 1];
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+    EXPECT_EQ(box, c.box) << c.direction << " " << c.anchorTop;
+    EXPECT_EQ(FillVertices(*shape), original);
+  }
+  // The texture is cropped with the shape, not squeezed: at x 5 the coordinate is the midpoint of
+  // the whole shape's left and right ones.
+  image.SetStretchDirection("X");
+  image.SetPercentage(KIV::GVector2{0.5f, 1.0f});
+  image.OnFrame(1.0f / 30.0f);
+  const ShapeMesh& mesh = image.GetMesh();
+  const float mid = (texAt(0, 0, 0) + texAt(10, 0, 0)) * 0.5f;
+  EXPECT_NE(texAt(0, 0, 0), texAt(10, 0, 0)) << "the fill maps x onto the texture";
+  int moved = 0;
+  for (KIV::uint32 v = 0; v < mesh.GetVertexCount(); ++v) {
+    if (mesh.GetPositions()[2 * v] != 5.0f) continue;
+    ++moved;
+    EXPECT_NEAR(mesh.GetTexCoords()[2 * v], mid, 1e-4f);
+  }
+  EXPECT_GT(moved, 0);
+  // Drawn: the clipped mesh alone, where the shape is.
+  BeginFrame();
+  const int depth = List().GetMatrixDepth();
+  file->GetDisplayList()->DrawPlacedObjects(0.0f, false, KIV::GMatrix::IDENTITY);
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"list " + std::to_string(mesh.GetVertexCount())}));
+  EXPECT_EQ(Positions(), (std::vector<float>{40}));
+  EXPECT_EQ(List().GetMatrixDepth(), depth);
+  EndFrame();
+  // Unbound: nothing to show.
+  image.UnlinkPlacedObj();
+  EXPECT_EQ(image.GetMesh().GetVertexCount(), 0u);
 }
 
 TEST_F(LabelMovieTest, TextureLoaderFollowsItsNameList) {

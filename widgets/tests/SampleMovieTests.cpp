@@ -2,11 +2,13 @@
 // scripted data model over 120 frames, and the clips show what the widgets set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "kiv/render/RenderDevice.h"
+#include "movieplayer/characters/ZL_ZShape.h"
 #include "movieplayer/tests/DrawTestSupport.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
 #include "movieplayer/views/ZL_ZView.h"
@@ -82,6 +84,18 @@ std::u16string Shown(Label& label) {
   return text != nullptr ? std::u16string(text) : std::u16string();
 }
 
+// The width of a clipped image's mesh as the movie's frames rebuilt it.
+float GaugeWidth(const ClippedImage& gauge) {
+  const ShapeMesh& mesh = gauge.GetMesh();
+  if (mesh.GetVertexCount() == 0) return -1.0f;
+  float x0 = mesh.GetPositions()[0], x1 = x0;
+  for (KIV::uint32 v = 1; v < mesh.GetVertexCount(); ++v) {
+    x0 = std::min(x0, mesh.GetPositions()[2 * v]);
+    x1 = std::max(x1, mesh.GetPositions()[2 * v]);
+  }
+  return x1 - x0;
+}
+
 TEST_F(SampleMovieTest, WidgetsFollowTheirModelOver120Frames) {
   m_withView = false;
   Widget panel("panel", nullptr);
@@ -89,6 +103,8 @@ TEST_F(SampleMovieTest, WidgetsFollowTheirModelOver120Frames) {
   Time time("time", nullptr);
   Bitmap flag("flag", nullptr);
   Box box("box", nullptr);
+  ClippedImage gauge("gauge", nullptr);
+  gauge.SetStretchDirection("X");
   auto* on = new Widget("STATE_ON", nullptr);
   auto* off = new Widget("STATE_OFF", nullptr);
   ASSERT_TRUE(panel.AddChild(on));
@@ -100,13 +116,14 @@ TEST_F(SampleMovieTest, WidgetsFollowTheirModelOver120Frames) {
 
   CZL_ZFlashFile* file = Open(ReadSample(), "Menu/WidgetSample.kzf");
   ASSERT_NE(file, nullptr);
-  auto* view = new WidgetsView(file, {&panel, &label, &time, &flag, &box});
+  auto* view = new WidgetsView(file, {&panel, &label, &time, &flag, &box, &gauge});
   file->SetView(view);
   ASSERT_TRUE(file->Update(0.0f));
   ASSERT_NE(panel.GetPlacedObject(), nullptr);
   ASSERT_NE(label.GetPlacedObject(), nullptr);
   ASSERT_NE(time.GetTimeLabel().GetPlacedObject(), nullptr);
   ASSERT_NE(flag.GetPlacedObject(), nullptr);
+  ASSERT_NE(gauge.GetPlacedObject(), nullptr);
   ASSERT_NE(box.GetPart(Box::kCenter)->GetPlacedObject(), nullptr);
   ASSERT_NE(on->GetPlacedObject(), nullptr);
   ASSERT_NE(off->GetPlacedObject(), nullptr);
@@ -124,6 +141,7 @@ TEST_F(SampleMovieTest, WidgetsFollowTheirModelOver120Frames) {
     if (frame % 30 == 0) {
       lap.SetValue(frame / 30);
       lap.Commit();
+      gauge.SetPercentage(KIV::GVector2{static_cast<float>(frame / 30) / 4.0f, 1.0f});
       panel.SetState(frame % 60 == 0 ? "STATE_ON" : "STATE_OFF");
       flag.SetImageByName(flags[(frame / 30) % 2]);
       panel.SetFrameState(frame % 60 == 0 ? "Open" : "Closed");
@@ -136,6 +154,9 @@ TEST_F(SampleMovieTest, WidgetsFollowTheirModelOver120Frames) {
     if (frame == 91) {
       EXPECT_EQ(panel.GetPlacedObject()->GetPlayback()->currentFrame, 2) << "FRM_Closed";
     }
+    if (frame == 92) {  // the movie steps every other update (30 fps)
+      EXPECT_EQ(GaugeWidth(gauge), 7.5f) << "three laps of four";
+    }
   }
   EXPECT_EQ(Shown(label), u"4");
   EXPECT_EQ(label.GetPlacedObject()->GetTextEntry(), &label.GetText());
@@ -146,6 +167,7 @@ TEST_F(SampleMovieTest, WidgetsFollowTheirModelOver120Frames) {
   EXPECT_EQ(time.GetTimeLabel().GetPlacedObject()->GetTextEntry(), &time.GetTimeLabel().GetText());
   EXPECT_FALSE(time.GetTimeLabel().GetText().GetParams().IsEmpty());
   EXPECT_EQ(flag.GetTextureId(), CObjectId("FlagRed"));
+  EXPECT_EQ(GaugeWidth(gauge), 10.0f);
   EXPECT_STREQ(panel.GetState(), "STATE_ON");
   EXPECT_TRUE(on->GetPlacedObject()->IsOwnEnabled());
   EXPECT_FALSE(off->GetPlacedObject()->IsOwnEnabled());
