@@ -1,26 +1,126 @@
 #include "renderlib/passes/VisibilityPasses.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Frustum.h"
+#include "kiv/render/PVSVisibility.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/RenderLibLog.h"
+#include "renderlib/scene/WorldScene.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "renderlib/scene/SortingPlugIns.h"
 
 namespace RenderLib {
 
-int PVSRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float, float) {
+bool PVSRenderSection::AddObject(KIV::CObject3d* object) {
+  if (!DefaultRenderSection::AddObject(object)) return false;
+  m_bPrepared = false;
+  return true;
+}
+
+bool PVSRenderSection::RemoveObject(KIV::CObject3d* object) {
+  if (!DefaultRenderSection::RemoveObject(object)) return false;
+  m_bPrepared = false;
+  return true;
+}
+
+void PVSRenderSection::RemoveAll() {
+  DefaultRenderSection::RemoveAll();
+  m_bPrepared = false;
+}
+
+void PVSRenderSection::Classify(const KIV::CWorld* pvsWorld) {
   const ObjectList& objects = GetObjects();
-  m_visibility.resize(cameras.size());
+  m_slotOfPVSIndex.assign(static_cast<size_t>(KIV::CPVSVisibility::GetIndexCount(pvsWorld)), -1);
+  m_registered.clear();
+  m_failedMask.clear();
+  m_unknown.clear();
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    const KIV::CObject3d* object = objects.GetAt(i);
+    const int index = KIV::CPVSVisibility::FindIndex(pvsWorld, object);
+    if (index < 0) {
+      m_unknown.push_back(i);
+      continue;
+    }
+    m_slotOfPVSIndex[static_cast<size_t>(index)] = i;
+    if (PassesMasks(object)) {
+      m_registered.push_back(static_cast<KIV::uint32>(index));
+    } else {
+      m_failedMask.push_back(i);
+    }
+  }
+  m_classifiedWorld = pvsWorld;
+  m_registeredWith.clear();  // every query registers the new list
+  m_bPrepared = true;
+}
+
+KIV::uint8 PVSRenderSection::CurrentThreshold() const {
+  const Base3dWorld* world = GetWorld();
+  float f = world != nullptr ? world->GetFrameRateRecoveryFactor() : 0.0f;
+  f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+  const KIV::uint8* t = GetVisibilityThresholds();
+  const float value = (1.0f - f) * static_cast<float>(t[0]) + f * static_cast<float>(t[1]);
+  return static_cast<KIV::uint8>(value > 255.0f ? 255.0f : value);
+}
+
+void PVSRenderSection::ComputeVisibility(const std::vector<KIV::CCamera*>& cameras) {
+  const ObjectList& objects = GetObjects();
+  CWorldScene* scene = GetScene();
+  m_visibleLists.assign(cameras.size(), {});
+  m_registeredWith.resize(cameras.size(), nullptr);
+  const KIV::uint8 threshold = CurrentThreshold();
   for (size_t v = 0; v < cameras.size(); ++v) {
     KIV::CCamera* camera = cameras[v];
+    std::vector<KIV::uint32>& visible = m_visibleLists[v];
+    const int viewport = static_cast<int>(v);
+    KIV::CPVSVisibility* query = scene != nullptr ? scene->GetPVSVisibility(viewport) : nullptr;
+    if (query != nullptr && query->GetWorld() == m_classifiedWorld && camera != nullptr) {
+      std::lock_guard<std::recursive_mutex> lock(scene->GetLock());
+      if (m_registeredWith[v] != query) {
+        for (KIV::uint32 index : m_registered) {
+          query->RegisterObject(static_cast<int>(index), objects.GetAt(m_slotOfPVSIndex[index]));
+        }
+        m_registeredWith[v] = query;
+      }
+      scene->AimViewportQuery(viewport, camera, nullptr, -1.0f, threshold);
+      query->GetVisibleRange(m_registered.data(), static_cast<int>(m_registered.size()), visible);
+      continue;
+    }
+    // No query: the camera's frustum decides.
+    const bool culls = camera != nullptr && camera->GetWorldFrustum().IsBuilt();
+    for (KIV::uint32 index : m_registered) {
+      const KIV::CObject3d* object = objects.GetAt(m_slotOfPVSIndex[index]);
+      if ((object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) continue;
+      if (!culls || object->IsVisible(camera->GetWorldFrustum())) visible.push_back(index);
+    }
+  }
+}
+
+int PVSRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float, float) {
+  const ObjectList& objects = GetObjects();
+  CWorldScene* scene = GetScene();
+  const KIV::CPVSVisibility* query = scene != nullptr ? scene->GetPVSVisibility(0) : nullptr;
+  const KIV::CWorld* pvsWorld = query != nullptr ? query->GetWorld() : nullptr;
+  if (!m_bPrepared || pvsWorld != m_classifiedWorld) Classify(pvsWorld);
+  ComputeVisibility(cameras);
+  m_visibility.resize(cameras.size());
+  for (size_t v = 0; v < cameras.size(); ++v) {
     std::vector<KIV::uint8>& bytes = m_visibility[v];
     bytes.assign(static_cast<size_t>(objects.GetSize()), 0);
+    for (KIV::uint32 index : m_visibleLists[v]) {
+      const int slot = index < m_slotOfPVSIndex.size() ? m_slotOfPVSIndex[index] : -1;
+      if (slot < 0) continue;
+      const KIV::CObject3d* object = objects.GetAt(slot);
+      if ((object->GetFlags() & KIV::CObject3d::kFlagHidden) == 0) bytes[static_cast<size_t>(slot)] = 1;
+    }
+    // Objects the PVS world does not hold: the frustum alone.
+    KIV::CCamera* camera = cameras[v];
     const bool culls = camera != nullptr && camera->GetWorldFrustum().IsBuilt();
-    for (int i = 0; i < objects.GetSize(); ++i) {
+    for (int i : m_unknown) {
       const KIV::CObject3d* object = objects.GetAt(i);
       if (object == nullptr || (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) continue;
       if (!PassesMasks(object)) continue;
@@ -28,6 +128,13 @@ int PVSRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras
     }
   }
   return 1;
+}
+
+const std::vector<KIV::uint32>& PVSRenderSection::GetVisibleList(int viewport) const {
+  static const std::vector<KIV::uint32> kNone;
+  return viewport >= 0 && static_cast<size_t>(viewport) < m_visibleLists.size()
+             ? m_visibleLists[static_cast<size_t>(viewport)]
+             : kNone;
 }
 
 const std::vector<KIV::uint8>& PVSRenderSection::GetVisibility(int viewport) const {

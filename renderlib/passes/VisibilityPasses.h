@@ -10,33 +10,71 @@
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 
+namespace KIV {
+class CPVSVisibility;
+class CWorld;
+}  // namespace KIV
+
 namespace RenderLib {
 
 class PVSRenderSection : public DefaultRenderSection {
  public:
   static constexpr KIV::uint32 kClassId = SectionClass::kPVS;
-  explicit PVSRenderSection(KIV::uint32 classId = kClassId) : DefaultRenderSection(classId) {}
+  explicit PVSRenderSection(KIV::uint32 classId = kClassId) : DefaultRenderSection(classId) {
+    SetVisibilityThresholds(0, 40);
+  }
   // An object shows only when the include mask is 0 or shares a bit with its flags, and the exclude
   // mask is 0 or shares none.
   void SetIncludeMask(KIV::uint32 mask) { m_includeMask = mask; }
   void SetExcludeMask(KIV::uint32 mask) { m_excludeMask = mask; }
   bool PassesMasks(const KIV::CObject3d* object) const;
-  // One byte per object and viewport: 1 when the object is not hidden and its bounding sphere lies in
-  // the viewport camera's frustum (a camera without a built frustum sees everything). Objects added
-  // later stay undrawn until the next update.
+  bool AddObject(KIV::CObject3d* object) override;
+  bool RemoveObject(KIV::CObject3d* object) override;
+  void RemoveAll() override;
+  // One byte per object and viewport, 1 for what the viewport sees. Objects the scene's PVS world
+  // holds and that pass the masks are asked of the viewport's PVS query (aimed with the camera and
+  // the threshold the frame-rate recovery factor picks between the two thresholds); without a query,
+  // and for objects the PVS world does not hold, the bounding sphere is tested against the camera's
+  // frustum (a camera without a built frustum sees everything). Hidden objects and objects failing
+  // the masks are never seen. The classification is rebuilt after the object list changed; objects
+  // added later stay undrawn until the next update.
   int UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) override;
+  // The PVS indices the last update found visible in the viewport (empty for an unknown viewport).
+  const std::vector<KIV::uint32>& GetVisibleList(int viewport) const;
+  // The classification: registered (PVS indices), failed-mask and unknown (object positions).
+  const std::vector<KIV::uint32>& GetRegistered() const { return m_registered; }
+  const std::vector<int>& GetFailedMask() const { return m_failedMask; }
+  const std::vector<int>& GetUnknown() const { return m_unknown; }
+  bool IsPrepared() const { return m_bPrepared; }
   // The objects the last update saw in this viewport (and the entry's own filter, when given), sorted
   // by the plug-in; 1 also when nothing was drawn.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
              int reserved, float time, float frameTime) override;
-  void ReleaseVisibility() override { m_visibility.clear(); }
+  void ReleaseVisibility() override {
+    m_visibility.clear();
+    m_bPrepared = false;
+  }
   // Empty for a viewport the last update did not reach.
   const std::vector<KIV::uint8>& GetVisibility(int viewport) const;
   int CountVisible(int viewport) const;
 
  private:
+  void Classify(const KIV::CWorld* pvsWorld);
+  // Fills every viewport's visible list (PVS indices).
+  void ComputeVisibility(const std::vector<KIV::CCamera*>& cameras);
+  KIV::uint8 CurrentThreshold() const;
+
   std::vector<std::vector<KIV::uint8>> m_visibility;
   std::vector<KIV::uint8> m_combined;
+  // Rebuilt when the object list or the PVS world changes.
+  bool m_bPrepared = false;
+  const KIV::CWorld* m_classifiedWorld = nullptr;
+  std::vector<int> m_slotOfPVSIndex;  // per PVS index: the object's position, or -1
+  std::vector<KIV::uint32> m_registered;
+  std::vector<int> m_failedMask;
+  std::vector<int> m_unknown;
+  std::vector<std::vector<KIV::uint32>> m_visibleLists;
+  std::vector<KIV::CPVSVisibility*> m_registeredWith;  // per viewport: the query last given the objects
   KIV::uint32 m_includeMask = 0;
   KIV::uint32 m_excludeMask = 0;
 };

@@ -7,10 +7,13 @@
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Effect.h"
+#include "kiv/render/PVSVisibility.h"
+#include "kiv/render/World.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/passes/VisibilityPasses.h"
+#include "renderlib/scene/WorldScene.h"
 
 namespace {
 
@@ -69,6 +72,109 @@ TEST(VisibilityPassTest, EachViewportSeesOnlyWhatLiesInItsFrustum) {
   for (auto* object : {ahead, behind, hidden, late}) object->Release();
   front->Release();
   back->Release();
+}
+
+KIV::CObject3d* Named(const char* name, float x, float z) {
+  KIV::CObject3d* object = At(x, z);
+  object->SetName(name);
+  return object;
+}
+
+// The query sees a registered object in its frustum whose near side lies within the visible
+// distance: 1000 m at threshold 0, 500 m at 255.
+TEST(VisibilityPassTest, ThePVSQuerySeesRegisteredObjectsInItsFrustumWithinTheThresholdsDistance) {
+  KIV::CWorld* track = KIV::CWorldManager::Create(KIV::CPVSWorld::kClassId);
+  KIV::CObject3d* objects[] = {Named("Near", 0, 10), Named("Far", 0, 700), Named("Behind", 0, -10)};
+  for (auto* object : objects) ASSERT_TRUE(track->GetObjects(0).Add(object));
+  EXPECT_EQ(KIV::CPVSVisibility::FindIndex(track, objects[1]), 1);
+  KIV::CObject3d* stranger = At(0, 5);
+  EXPECT_EQ(KIV::CPVSVisibility::FindIndex(track, stranger), -1);
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 1.0f, 1.0f, 2000.0f);
+  KIV::CPVSVisibility query(track);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(query.RegisterObject(i, objects[i]));
+  EXPECT_FALSE(query.RegisterObject(-1, stranger));
+  const KIV::uint32 all[] = {0, 1, 2, 7};  // 7: never registered
+  std::vector<KIV::uint32> seen;
+  query.GetVisibleRange(all, 4, seen);
+  EXPECT_TRUE(seen.empty()) << "nothing before the first update";
+  struct Case {
+    KIV::uint8 threshold;
+    std::vector<KIV::uint32> seen;
+  } const kCases[] = {{0, {0, 1}}, {40, {0, 1}}, {255, {0}}};
+  for (const Case& c : kCases) {
+    query.SetVisibilityThreshold(c.threshold);
+    query.Update(camera);
+    seen.clear();
+    query.GetVisibleRange(all, 4, seen);
+    EXPECT_EQ(seen, c.seen) << int(c.threshold);
+  }
+  stranger->Release();
+  camera->Release();
+  track->Release();
+  for (auto* object : objects) object->Release();
+}
+
+// Objects of the track world go through the viewport's query, the others through the frustum;
+// failing the masks keeps either kind unseen; the thresholds pick the query's distance.
+TEST(VisibilityPassTest, ThePassAsksTheViewportsQueryForTheTracksObjectsAndTheFrustumForTheRest) {
+  KIV::CWorld* track = KIV::CWorldManager::Create(KIV::CPVSWorld::kClassId);
+  KIV::CObject3d* known[] = {Named("Near", 0, 10), Named("Far", 0, 700), Named("Behind", 0, -10),
+                             Named("Marked", 0, 20)};
+  known[3]->SetFlags(0x40u);
+  for (auto* object : known) ASSERT_TRUE(track->GetObjects(0).Add(object));
+  KIV::CObject3d* unknownAhead = At(0, 30);
+  KIV::CObject3d* unknownBehind = At(0, -30);
+  Base3dWorld world("W");
+  world.SetSourceWorld(track);
+  CWorldScene scene;
+  ASSERT_TRUE(scene.Initialize(nullptr, nullptr, nullptr, &world, ""));
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 1.0f, 1.0f, 2000.0f);
+  camera->UpdateWorldFrustum();
+  const std::vector<KIV::CCamera*> cameras = {camera};
+  scene.ApplyCameras(cameras);
+  scene.SetMask(1);
+  ASSERT_EQ(scene.UpdateVisibility(0.0f, 0.0f), 1);
+  ASSERT_NE(scene.GetPVSVisibility(0), nullptr);
+
+  PVSRenderSection pass;
+  pass.SetScene(&scene);
+  pass.SetExcludeMask(0x40u);
+  // Object positions 0..5: the four track objects in reverse, then the two unknown ones.
+  for (KIV::CObject3d* object : {known[3], known[2], known[1], known[0], unknownAhead, unknownBehind}) {
+    ASSERT_TRUE(pass.AddObject(object));
+  }
+  ASSERT_EQ(pass.UpdateVisibility(cameras, 0.0f, 0.0f), 1);
+  EXPECT_TRUE(pass.IsPrepared());
+  EXPECT_EQ(pass.GetRegistered(), (std::vector<KIV::uint32>{2, 1, 0}));
+  EXPECT_EQ(pass.GetFailedMask(), (std::vector<int>{0}));
+  EXPECT_EQ(pass.GetUnknown(), (std::vector<int>{4, 5}));
+  EXPECT_EQ(pass.GetVisibleList(0), (std::vector<KIV::uint32>{1, 0}));
+  EXPECT_EQ(pass.GetVisibility(0), (std::vector<KIV::uint8>{0, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(scene.GetPVSVisibility(0)->GetVisibilityThreshold(), 0) << "the lower threshold without recovery";
+
+  // Thresholds of 255 shorten the query's distance to 500 m: the far object drops out.
+  pass.SetVisibilityThresholds(255, 255);
+  pass.UpdateVisibility(cameras, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetVisibility(0), (std::vector<KIV::uint8>{0, 0, 0, 1, 1, 0}));
+
+  // A hidden track object leaves the picture; removing an object rebuilds the classification.
+  known[0]->SetFlags(KIV::CObject3d::kFlagHidden);
+  ASSERT_TRUE(pass.RemoveObject(unknownBehind));
+  EXPECT_FALSE(pass.IsPrepared());
+  pass.UpdateVisibility(cameras, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetUnknown(), (std::vector<int>{4}));
+  EXPECT_EQ(pass.GetVisibility(0), (std::vector<KIV::uint8>{0, 0, 0, 0, 1}));
+
+  pass.RemoveAll();
+  scene.ReleaseVisibility();
+  world.SetSourceWorld(nullptr);
+  for (auto* object : known) object->Release();
+  unknownAhead->Release();
+  unknownBehind->Release();
+  track->Release();
+  camera->Release();
 }
 
 TEST(VisibilityPassTest, AnExcludeMaskMatchStaysInvisible) {
