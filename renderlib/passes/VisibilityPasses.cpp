@@ -9,6 +9,7 @@
 #include "kiv/render/PVSVisibility.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/threads/Event.h"
 #include "renderlib/RenderLibLog.h"
 #include "renderlib/scene/WorldScene.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -16,19 +17,39 @@
 
 namespace RenderLib {
 
+PVSRenderSection::~PVSRenderSection() {
+  WaitForVisibility();
+  MemDelete(m_pDone);
+}
+
+void PVSRenderSection::WaitForVisibility() {
+  if (!m_bPending) return;
+  m_pDone->Wait();
+  m_bPending = false;
+}
+
+void PVSRenderSection::ReleaseVisibility() {
+  WaitForVisibility();
+  m_visibility.clear();
+  m_bPrepared = false;
+}
+
 bool PVSRenderSection::AddObject(KIV::CObject3d* object) {
+  WaitForVisibility();
   if (!DefaultRenderSection::AddObject(object)) return false;
   m_bPrepared = false;
   return true;
 }
 
 bool PVSRenderSection::RemoveObject(KIV::CObject3d* object) {
+  WaitForVisibility();
   if (!DefaultRenderSection::RemoveObject(object)) return false;
   m_bPrepared = false;
   return true;
 }
 
 void PVSRenderSection::RemoveAll() {
+  WaitForVisibility();
   DefaultRenderSection::RemoveAll();
   m_bPrepared = false;
 }
@@ -101,11 +122,36 @@ void PVSRenderSection::ComputeVisibility(const std::vector<KIV::CCamera*>& camer
 }
 
 int PVSRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float, float) {
-  const ObjectList& objects = GetObjects();
+  WaitForVisibility();
   CWorldScene* scene = GetScene();
   const KIV::CPVSVisibility* query = scene != nullptr ? scene->GetPVSVisibility(0) : nullptr;
   const KIV::CWorld* pvsWorld = query != nullptr ? query->GetWorld() : nullptr;
   if (!m_bPrepared || pvsWorld != m_classifiedWorld) Classify(pvsWorld);
+  m_taskCameras = cameras;
+  Base3dWorld* world = GetWorld();
+  if (world != nullptr && world->VisibilityUsesWorker()) {
+    if (m_pDone == nullptr) m_pDone = MemNew<KIV::CEvent>(true, false);
+    if (m_pDone != nullptr) {
+      m_pDone->Reset();
+      m_bPending = true;
+      if (world->GetScheduler().PushTask(&PVSRenderSection::VisibilityTask, this)) return 1;
+      m_bPending = false;
+    }
+  }
+  ComputeAll();
+  return 1;
+}
+
+void PVSRenderSection::VisibilityTask(void* pass) {
+  auto* self = static_cast<PVSRenderSection*>(pass);
+  self->ComputeAll();
+  ++self->m_workerRuns;
+  self->m_pDone->Set();
+}
+
+void PVSRenderSection::ComputeAll() {
+  const std::vector<KIV::CCamera*>& cameras = m_taskCameras;
+  const ObjectList& objects = GetObjects();
   ComputeVisibility(cameras);
   m_visibility.resize(cameras.size());
   for (size_t v = 0; v < cameras.size(); ++v) {
@@ -127,10 +173,10 @@ int PVSRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras
       bytes[static_cast<size_t>(i)] = !culls || object->IsVisible(camera->GetWorldFrustum()) ? 1 : 0;
     }
   }
-  return 1;
 }
 
 const std::vector<KIV::uint32>& PVSRenderSection::GetVisibleList(int viewport) const {
+  const_cast<PVSRenderSection*>(this)->WaitForVisibility();
   static const std::vector<KIV::uint32> kNone;
   return viewport >= 0 && static_cast<size_t>(viewport) < m_visibleLists.size()
              ? m_visibleLists[static_cast<size_t>(viewport)]
@@ -138,6 +184,7 @@ const std::vector<KIV::uint32>& PVSRenderSection::GetVisibleList(int viewport) c
 }
 
 const std::vector<KIV::uint8>& PVSRenderSection::GetVisibility(int viewport) const {
+  const_cast<PVSRenderSection*>(this)->WaitForVisibility();
   static const std::vector<KIV::uint8> kNone;
   return viewport >= 0 && static_cast<size_t>(viewport) < m_visibility.size()
              ? m_visibility[static_cast<size_t>(viewport)]

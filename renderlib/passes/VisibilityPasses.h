@@ -11,6 +11,7 @@
 #include "renderlib/scene/SceneEnvSettings.h"
 
 namespace KIV {
+class CEvent;
 class CPVSVisibility;
 class CWorld;
 }  // namespace KIV
@@ -23,6 +24,7 @@ class PVSRenderSection : public DefaultRenderSection {
   explicit PVSRenderSection(KIV::uint32 classId = kClassId) : DefaultRenderSection(classId) {
     SetVisibilityThresholds(0, 40);
   }
+  ~PVSRenderSection() override;
   // An object shows only when the include mask is 0 or shares a bit with its flags, and the exclude
   // mask is 0 or shares none.
   void SetIncludeMask(KIV::uint32 mask) { m_includeMask = mask; }
@@ -37,7 +39,8 @@ class PVSRenderSection : public DefaultRenderSection {
   // and for objects the PVS world does not hold, the bounding sphere is tested against the camera's
   // frustum (a camera without a built frustum sees everything). Hidden objects and objects failing
   // the masks are never seen. The classification is rebuilt after the object list changed; objects
-  // added later stay undrawn until the next update.
+  // added later stay undrawn until the next update. With the world's visibility worker switch the
+  // computation runs on its first scheduler; everything that reads the result waits for it.
   int UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) override;
   // The PVS indices the last update found visible in the viewport (empty for an unknown viewport).
   const std::vector<KIV::uint32>& GetVisibleList(int viewport) const;
@@ -46,14 +49,15 @@ class PVSRenderSection : public DefaultRenderSection {
   const std::vector<int>& GetFailedMask() const { return m_failedMask; }
   const std::vector<int>& GetUnknown() const { return m_unknown; }
   bool IsPrepared() const { return m_bPrepared; }
+  // The computations run on a worker so far.
+  int GetWorkerRuns() const { return m_workerRuns; }
   // The objects the last update saw in this viewport (and the entry's own filter, when given), sorted
   // by the plug-in; 1 also when nothing was drawn.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
              int reserved, float time, float frameTime) override;
-  void ReleaseVisibility() override {
-    m_visibility.clear();
-    m_bPrepared = false;
-  }
+  void ReleaseVisibility() override;
+  // Blocks until the last update's computation (on a worker) has ended.
+  void WaitForVisibility();
   // Empty for a viewport the last update did not reach.
   const std::vector<KIV::uint8>& GetVisibility(int viewport) const;
   int CountVisible(int viewport) const;
@@ -63,6 +67,9 @@ class PVSRenderSection : public DefaultRenderSection {
   // Fills every viewport's visible list (PVS indices).
   void ComputeVisibility(const std::vector<KIV::CCamera*>& cameras);
   KIV::uint8 CurrentThreshold() const;
+  // The visible lists, then the bytes, for m_taskCameras.
+  void ComputeAll();
+  static void VisibilityTask(void* pass);
 
   std::vector<std::vector<KIV::uint8>> m_visibility;
   std::vector<KIV::uint8> m_combined;
@@ -75,6 +82,10 @@ class PVSRenderSection : public DefaultRenderSection {
   std::vector<int> m_unknown;
   std::vector<std::vector<KIV::uint32>> m_visibleLists;
   std::vector<KIV::CPVSVisibility*> m_registeredWith;  // per viewport: the query last given the objects
+  std::vector<KIV::CCamera*> m_taskCameras;              // the scene's, held by it for the frame
+  KIV::CEvent* m_pDone = nullptr;                        // owned; set when the worker's computation ends
+  bool m_bPending = false;
+  int m_workerRuns = 0;
   KIV::uint32 m_includeMask = 0;
   KIV::uint32 m_excludeMask = 0;
 };

@@ -177,6 +177,48 @@ TEST(VisibilityPassTest, ThePassAsksTheViewportsQueryForTheTracksObjectsAndTheFr
   camera->Release();
 }
 
+// On the world's scheduler the viewports see what they see inline, frame after frame, while
+// objects come and go between the frames.
+TEST(VisibilityPassTest, OnAWorkerEachViewportSeesWhatItSeesInline) {
+  Base3dWorld world("W");
+  ASSERT_TRUE(world.AreSchedulersStarted());
+  world.SetVisibilityUseWorker(true);
+  ASSERT_TRUE(world.VisibilityUsesWorker());
+  PVSRenderSection threaded, inlined;
+  ASSERT_EQ(threaded.Initialize(nullptr, &world), 1);
+  auto* front = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  auto* back = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  for (auto* camera : {front, back}) camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+  const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+  back->SetLocalMatrix(turned);
+  for (auto* camera : {front, back}) camera->UpdateWorldFrustum();
+  std::vector<KIV::CObject3d*> riders;
+  for (int frame = 0; frame < 40; ++frame) {
+    // A rider joins every frame, alternately ahead of and behind the cameras; every fifth leaves.
+    KIV::CObject3d* rider = At(static_cast<float>(frame % 3), frame % 2 == 0 ? 5.0f + frame : -5.0f - frame);
+    riders.push_back(rider);
+    ASSERT_TRUE(threaded.AddObject(rider));
+    ASSERT_TRUE(inlined.AddObject(rider));
+    if (frame % 5 == 4) {
+      ASSERT_TRUE(threaded.RemoveObject(riders[static_cast<size_t>(frame) / 2]));
+      ASSERT_TRUE(inlined.RemoveObject(riders[static_cast<size_t>(frame) / 2]));
+    }
+    ASSERT_EQ(threaded.UpdateVisibility({front, back}, 0.0f, 0.0f), 1);
+    ASSERT_EQ(inlined.UpdateVisibility({front, back}, 0.0f, 0.0f), 1);
+    for (int v = 0; v < 2; ++v) {
+      ASSERT_EQ(threaded.GetVisibility(v), inlined.GetVisibility(v)) << "frame " << frame << " viewport " << v;
+    }
+    EXPECT_EQ(threaded.CountVisible(0) + threaded.CountVisible(1), threaded.GetObjects().GetSize());
+  }
+  EXPECT_EQ(threaded.GetWorkerRuns(), 40);
+  EXPECT_EQ(inlined.GetWorkerRuns(), 0);
+  threaded.RemoveAll();
+  inlined.RemoveAll();
+  for (auto* rider : riders) rider->Release();
+  front->Release();
+  back->Release();
+}
+
 TEST(VisibilityPassTest, AnExcludeMaskMatchStaysInvisible) {
   PVSRenderSection pass;
   auto* plain = At(0.0f, 10.0f);
