@@ -1,7 +1,9 @@
 #include "renderlib/passes/VisibilityPasses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/render/Camera.h"
@@ -335,11 +337,69 @@ void ShadowRenderSection::SetManagerParams(KIV::CShadowmapManager& manager,
   }
 }
 
+void ShadowRenderSection::SetViewportCount(int count, Base3dWorld* world) {
+  const size_t size = static_cast<size_t>(count > 0 ? 2 * count : 0);
+  if (size != m_shadowData.size()) {
+    m_shadowData.clear();
+    m_shadowData.resize(size);
+  }
+  PVSRenderSection::SetViewportCount(count, world);
+}
+
+void ShadowRenderSection::SetShadowParams(int viewport, const SceneEnvSettings::SShadowParams& params) {
+  SShadowData* entry = GetWriteData(viewport);
+  if (entry == nullptr) return;
+  entry->m_bUseShadowParams = true;
+  entry->m_oShadowParams = params;
+}
+
+void ShadowRenderSection::Refresh() {
+  PVSRenderSection::Refresh();
+  std::swap(m_writeIndex, m_readIndex);
+  for (size_t v = 0; 2 * v + 1 < m_shadowData.size(); ++v) {
+    SShadowData& write = m_shadowData[2 * v + static_cast<size_t>(m_writeIndex)];
+    const SShadowData& read = m_shadowData[2 * v + static_cast<size_t>(m_readIndex)];
+    write.m_bUseShadowParams = false;
+    write.m_oShadowPlane.m_bValid = false;
+    write.m_bReceiversConvexBodyValid = false;
+    write.m_fViewportScale = read.m_fViewportScale;
+  }
+}
+
+void ShadowRenderSection::ApplyShadowParams(KIV::CCamera* camera, const SShadowData& entry) {
+  const SceneEnvSettings::SShadowParams defaults;
+  const SceneEnvSettings::SShadowParams& params = entry.m_bUseShadowParams ? entry.m_oShadowParams : defaults;
+  const float viewport[4] = {0.0f, 0.0f, 1.0f, entry.m_fViewportScale};
+  SetManagerParams(m_manager, params, viewport, entry.m_fZRangeMultiplier);
+  // Near the plane's point the first cascade is centred on it for the frame.
+  const ShadowPlane& plane = entry.m_oShadowPlane;
+  if (camera == nullptr || !plane.m_bValid || !entry.m_CascadeOptions.m_centerFirstCascadeOnInterestVolume) return;
+  const float* world = camera->GetWorldMatrix();
+  float d2 = 0.0f;
+  for (int c = 0; c < 3; ++c) d2 += (plane.m_vPoint[c] - world[12 + c]) * (plane.m_vPoint[c] - world[12 + c]);
+  const float d = std::sqrt(d2);
+  if (!(d < params.m_dynamicShadowFadingParams[0] + params.m_dynamicShadowFadingParams[1])) return;
+  if (entry.m_CascadeOptions.m_enableShadowInterestVolumeFrustumCheck) {
+    if (camera->IsFrustumDirty() || camera->IsProjMatrixDirty() || !camera->GetWorldFrustum().IsBuilt()) {
+      camera->UpdateWorldFrustum();
+    }
+    if (!camera->GetWorldFrustum().IsSphereVisible(plane.m_vPoint, 3.0f)) return;
+  }
+  KIV::CShadowmapManager::Cascade* first = m_manager.GetCascade(0);
+  KIV::CShadowmapManager::Cascade* second = m_manager.GetCascade(1);
+  const float oldStart = first->nearDistance;
+  if (entry.m_CascadeOptions.m_moveBackSecondCascadeNear && m_manager.GetCascadeCount() > 1) {
+    second->nearDistance = oldStart;
+  }
+  const float span = params.CascadeViewFarDistances[0];
+  first->nearDistance = std::max(d - span * 0.5f, 0.0f);
+  first->farDistance = std::max(d + span * 0.5f, first->nearDistance);
+}
+
 int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
                                 const KIV::uint8* visibility, int reserved, float time, float frameTime) {
-  const SceneEnvSettings::SShadowParams defaults;
-  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-  SetManagerParams(m_manager, defaults, whole, 1.0f);
+  const SShadowData* entry = GetReadData(viewport);
+  ApplyShadowParams(camera, entry != nullptr ? *entry : SShadowData());
   const int cascades = m_manager.Generate();
   int result = 1;
   for (int i = 0; i < cascades; ++i) {

@@ -136,9 +136,35 @@ class TessellablePVSRenderSection : public PVSRenderSection {
 bool IsPVSRenderSection(const CWorldRenderSection* section);
 
 // The shadow casters, culled like the track, drawn once per cascade the shadow-map manager generates.
+// Each viewport has two shadow data entries: the world fills the write one for the next frame while
+// the read one is rendered; Refresh swaps them.
 class ShadowRenderSection : public PVSRenderSection {
  public:
   static constexpr KIV::uint32 kClassId = SectionClass::kShadow;
+  // A reference plane and point of interest; used only when valid.
+  struct ShadowPlane {
+    float m_vPoint[3] = {0.0f, 0.0f, 0.0f};
+    float m_vNormal[3] = {0.0f, 1.0f, 0.0f};
+    bool m_bValid = false;
+  };
+  // How the first cascade and the shadow camera's frustum are adjusted.
+  struct CascadeOptions {
+    bool m_centerFirstCascadeOnInterestVolume = true;
+    bool m_enableShadowInterestVolumeFrustumCheck = true;
+    bool m_moveBackSecondCascadeNear = true;
+    bool m_enableShadowCameraFOVLimiter = true;
+    float m_maxShadowHorizHalfFOVTangent = 0.7002075f;  // tan 35 degrees
+  };
+  struct SShadowData {
+    bool m_bUseShadowParams = false;  // false: default shadow parameters
+    SceneEnvSettings::SShadowParams m_oShadowParams;
+    ShadowPlane m_oShadowPlane;
+    bool m_bReceiversConvexBodyValid = false;
+    float m_fViewportScale = 1.0f;     // scales the height of the normalised viewport
+    float m_fZRangeMultiplier = 1.0f;  // scales every cascade's distances
+    CascadeOptions m_CascadeOptions;
+  };
+
   explicit ShadowRenderSection(KIV::uint32 classId = kClassId) : PVSRenderSection(classId) {}
   // The manager from a shadow-parameter set, the camera's viewport (x, y, width, height as fractions)
   // and a depth-range multiplier: near and far, biases, alpha threshold (its low byte), push value,
@@ -146,13 +172,37 @@ class ShadowRenderSection : public PVSRenderSection {
   // distances the multiplier scales.
   static void SetManagerParams(KIV::CShadowmapManager& manager, const SceneEnvSettings::SShadowParams& params,
                                const float viewport[4], float zRangeMultiplier);
-  // Generates the viewport's cascades from the default parameters and draws the casters into each.
+  // Two entries per viewport, emptied when the count changes.
+  void SetViewportCount(int count, Base3dWorld* world) override;
+  // The write entry of the viewport uses these parameters (nothing for an unknown viewport).
+  void SetShadowParams(int viewport, const SceneEnvSettings::SShadowParams& params);
+  // The entry being filled for the next frame and the one rendered now; null for an unknown viewport.
+  SShadowData* GetWriteData(int viewport) { return Entry(viewport, m_writeIndex); }
+  const SShadowData* GetReadData(int viewport) const {
+    return const_cast<ShadowRenderSection*>(this)->Entry(viewport, m_readIndex);
+  }
+  // Swaps the entries; each new write entry starts unused, with no plane and no receivers body, and
+  // keeps the viewport scale.
+  void Refresh() override;
+  // The manager from the viewport's read entry (the defaults without one), the first cascade
+  // centred on the plane's point when the options ask, the cascades generated, the casters drawn
+  // into each.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
              int reserved, float time, float frameTime) override;
+  // The entry's parameters (or the defaults) with its viewport scale and range multiplier, then the
+  // first cascade moved onto the plane's point when the options and the camera's distance allow.
+  void ApplyShadowParams(KIV::CCamera* camera, const SShadowData& entry);
   const KIV::CShadowmapManager& GetManager() const { return m_manager; }
 
  private:
+  SShadowData* Entry(int viewport, int index) {
+    const size_t at = static_cast<size_t>(2 * viewport + index);
+    return viewport >= 0 && at < m_shadowData.size() ? &m_shadowData[at] : nullptr;
+  }
   KIV::CShadowmapManager m_manager;
+  std::vector<SShadowData> m_shadowData;
+  int m_writeIndex = 0;
+  int m_readIndex = 1;
 };
 
 class ShadowLowResRenderSection : public ShadowRenderSection {

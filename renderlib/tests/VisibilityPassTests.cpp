@@ -332,4 +332,69 @@ TEST(ShadowPassTest, EachFrameGeneratesTheCascadesAndDrawsTheCastersIntoEach) {
   EXPECT_EQ(pass.GetManager().GetCascadeCount(), 3);
 }
 
+// What the world writes for a viewport is rendered only after the next refresh; the viewport scale
+// is kept across the swap, the rest starts over.
+TEST(ShadowPassTest, TheWriteEntryIsRenderedAfterTheSwap) {
+  ShadowRenderSection pass;
+  pass.SetViewportCount(2, nullptr);
+  SceneEnvSettings::SShadowParams params;
+  params.m_cascadeNumSplits = 2;
+  pass.SetShadowParams(1, params);
+  pass.GetWriteData(1)->m_fViewportScale = 0.5f;
+  pass.GetWriteData(1)->m_fZRangeMultiplier = 2.0f;
+  pass.SetShadowParams(2, params);  // no such viewport
+  KIV::CRenderDevice device;
+  pass.Render(&device, nullptr, 1, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetManager().GetCascadeCount(), 3) << "still the defaults";
+  pass.Refresh();
+  pass.Render(&device, nullptr, 1, nullptr, 0, 0.0f, 0.0f);
+  const KIV::CShadowmapManager& manager = pass.GetManager();
+  EXPECT_EQ(manager.GetCascadeCount(), 2);
+  EXPECT_FLOAT_EQ(manager.GetCascade(1)->farDistance, 90.0f);
+  const float* viewport = manager.GetNormalizedViewport();
+  EXPECT_FLOAT_EQ(viewport[2], 1.0f) << "the width stays";
+  EXPECT_FLOAT_EQ(viewport[3], 0.5f);
+  EXPECT_FLOAT_EQ(manager.GetCascade(0)->viewport[3], 0.5f);
+  const ShadowRenderSection::SShadowData* next = pass.GetWriteData(1);
+  EXPECT_FALSE(next->m_bUseShadowParams);
+  EXPECT_FLOAT_EQ(next->m_fViewportScale, 0.5f);
+  pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetManager().GetCascadeCount(), 3) << "viewport 0 has its own entries";
+}
+
+// Near the plane's point the first cascade is centred on the camera's distance to it (default first
+// cascade 8 m long), and the second then starts where the first did.
+TEST(ShadowPassTest, TheFirstCascadeIsCentredOnTheInterestPoint) {
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 1.0f, 0.5f, 500.0f);
+  camera->UpdateWorldFrustum();
+  struct Case {
+    const char* what;
+    float pointZ;
+    bool moveBack, valid;
+    float first[2], secondNear;
+  } const kCases[] = {
+      {"20 ahead", 20.0f, true, true, {16.0f, 24.0f}, 0.0f},
+      {"without moving the second back", 20.0f, false, true, {16.0f, 24.0f}, 8.0f},
+      {"2 ahead: the start stays at 0", 2.0f, true, true, {0.0f, 6.0f}, 0.0f},
+      {"beyond the fading distance 150", 160.0f, true, true, {0.0f, 8.0f}, 8.0f},
+      {"behind the camera", -20.0f, true, true, {0.0f, 8.0f}, 8.0f},
+      {"no valid plane", 20.0f, true, false, {0.0f, 8.0f}, 8.0f},
+  };
+  for (const Case& c : kCases) {
+    ShadowRenderSection pass;
+    ShadowRenderSection::SShadowData entry;
+    entry.m_oShadowPlane.m_vPoint[2] = c.pointZ;
+    entry.m_oShadowPlane.m_bValid = c.valid;
+    entry.m_CascadeOptions.m_moveBackSecondCascadeNear = c.moveBack;
+    pass.ApplyShadowParams(camera, entry);
+    const KIV::CShadowmapManager& manager = pass.GetManager();
+    EXPECT_FLOAT_EQ(manager.GetCascade(0)->nearDistance, c.first[0]) << c.what;
+    EXPECT_FLOAT_EQ(manager.GetCascade(0)->farDistance, c.first[1]) << c.what;
+    EXPECT_FLOAT_EQ(manager.GetCascade(1)->nearDistance, c.secondNear) << c.what;
+    EXPECT_FLOAT_EQ(manager.GetCascade(1)->farDistance, 45.0f) << c.what;
+  }
+  camera->Release();
+}
+
 }  // namespace
