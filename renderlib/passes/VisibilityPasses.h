@@ -181,6 +181,8 @@ class ShadowRenderSection : public PVSRenderSection {
   const SShadowData* GetReadData(int viewport) const {
     return const_cast<ShadowRenderSection*>(this)->Entry(viewport, m_readIndex);
   }
+  // The viewports the entries are kept for.
+  int GetShadowViewportCount() const { return static_cast<int>(m_shadowData.size() / 2); }
   // Swaps the entries; each new write entry starts unused, with no plane and no receivers body, and
   // keeps the viewport scale.
   void Refresh() override;
