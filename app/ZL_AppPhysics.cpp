@@ -1,6 +1,7 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
 #include "ai/AIManager.h"
+#include "collidables/ClothManager.h"
 #include "gamelib/play/HighlightsDetector.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
@@ -70,6 +71,8 @@ void CZL_App::InitPhysics() {
   // The behaviour types before the vehicle catalog, whose records name them; both results are
   // ignored: the game runs on with what was read.
   Physics::CollisionBehaviourXmlLoader::LoadFile("Data/Physics/CollisionBehaviourTypes.xml");
+  // The cloth types name behaviour types; their loader reports what it cannot use.
+  PhysicsAnimators::LoadClothDescriptors("Data/Physics/ClothSettings.xml");
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     AppPhysicsLog().Error("the vehicle catalog \"Data/Physics/VehicleProperties.xml\" did not load");
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "collidables/ClothManager.h"
+#include "collidables/GfxClothGroup.h"
 #include "collidables/CollidableObjectManager.h"
 #include "collidables/DeformableSkeletonManager.h"
 #include "gamelib/UpdateScheduler.h"
@@ -31,6 +33,7 @@ void PhysicsSimulation::ForgetVehicle(Physics::Vehicle* vehicle) {
 PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
   PsLiveSimulations().push_back(this);
   m_deformableSkeletons = MemNew<DeformableSkeletonManager>();
+  m_clothManager = MemNew<PhysicsAnimators::ClothManager>();
   Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
   if (factory != nullptr) {
     m_world = factory->CreateWorld();
@@ -45,6 +48,10 @@ PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
 PhysicsSimulation::~PhysicsSimulation() {
   std::vector<PhysicsSimulation*>& live = PsLiveSimulations();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  // The groups draw the cloths, which hang on the processors' slots: they go first.
+  DestroyClothGraphics(m_clothGroups);
+  MemDelete(m_clothManager);
+  m_clothManager = nullptr;
   // The skeletons leave the vehicles' bodies while those still exist.
   MemDelete(m_deformableSkeletons);
   m_deformableSkeletons = nullptr;
@@ -91,6 +98,7 @@ bool PhysicsSimulation::RemoveVehicle(Physics::Vehicle* vehicle) {
     m_vehicles.EraseAt(i);
     m_components.EraseAt(i);
     if (m_listener == vehicle) m_listener = nullptr;
+    if (m_clothVehicle == vehicle) m_clothVehicle = nullptr;
     return true;
   }
   return false;
@@ -149,7 +157,21 @@ void PhysicsSimulation::Step() {
     if (IsActive(i)) PostStepOne(i, dt, worldSimulates);
   }
   if (m_world != nullptr) m_world->StepEnvironment(dt);
+  UpdateCloths(dt);
   ++m_stepCount;
+}
+
+void PhysicsSimulation::UpdateCloths(float dt) {
+  if (m_clothManager == nullptr || m_clothVehicle == nullptr) return;
+  const Physics::Object* body = m_clothVehicle->GetPhysicsObject();
+  if (body == nullptr) return;
+  KIV::GMatrix m;
+  body->GetMatrix(m);
+  const KIV::GVector3 position{m.m[3][0], m.m[3][1], m.m[3][2]};
+  const KIV::GVector3 forward{m.m[2][0], m.m[2][1], m.m[2][2]};
+  const KIV::GVector3 up{m.m[1][0], m.m[1][1], m.m[1][2]};
+  const KIV::GVector3 wind = m_world != nullptr ? m_world->GetWeather().driftOffset : KIV::GVector3{};
+  m_clothManager->Update(dt, position, forward, up, wind);
 }
 
 void PhysicsSimulation::StepCollidables(float timeStep) {
@@ -162,7 +184,12 @@ void PhysicsSimulation::ResetCollidables() {
   if (m_collidableCompanion != nullptr) m_collidableCompanion->Reset();
 }
 
+void PhysicsSimulation::SetUpClothGraphics(CGameWorld& world) {
+  if (m_clothManager != nullptr) ::SetUpClothGraphics(world, *m_clothManager, m_clothGroups);
+}
+
 void PhysicsSimulation::UpdateCollidablesFrame() {
+  for (GfxClothGroup* group : m_clothGroups) group->Update();
   // The skeletons' commands first: the objects they bind or move are flushed below in this frame.
   if (m_deformableSkeletons != nullptr) m_deformableSkeletons->FlushGraphicCommands();
   if (m_collidableManager == nullptr || !m_collidablesEnabled) return;
@@ -210,9 +237,23 @@ void PhysicsSimulation::InitCollidables(const CollidableRaceRecord& race, float 
     }
   }
   if (m_deformableSkeletons != nullptr) m_deformableSkeletons->SubscribeToVehicles(m_vehicles);
+  // The cloths hear the bodies the world's contacts knock loose and the poles the processors bind.
+  if (m_clothManager != nullptr) {
+    if (m_world != nullptr) m_world->SubscribeObserver(m_clothManager->GetWorldSubscription());
+    if (m_collidableManager != nullptr) {
+      m_collidableManager->SubscribeToProcessor(m_clothManager->GetProcessorSubscription(0), CObjectId("DynamicObjects"));
+      m_collidableManager->SubscribeToProcessor(m_clothManager->GetProcessorSubscription(1), CObjectId("StaticObjects"));
+    }
+  }
 }
 
 bool PhysicsSimulation::SetupCollidables(CGameWorld& world, int flag) {
+  // Before the binding: the processors may bind poles at once, and a new cloth needs its pairs.
+  if (m_clothManager != nullptr) {
+    m_clothManager->Reset();
+    m_clothManager->ResolveAttachPairs(world.GetObjects(),
+                                       world.GetPVSWorld() != nullptr ? &world.GetPVSWorld()->GetObjects() : nullptr);
+  }
   if (m_collidableManager != nullptr) {
     m_collidableManager->SetVehicle(m_listener);
     m_collidableManager->BindObjects(&world, flag != 0);

@@ -25,6 +25,10 @@ namespace Physics {
 class Vehicle;
 class World;
 }  // namespace Physics
+namespace PhysicsAnimators {
+class ClothManager;
+}
+class GfxClothGroup;
 
 class PhysicsSimulation {
  public:
@@ -61,13 +65,22 @@ class PhysicsSimulation {
   bool AreCollidablesEnabled() const { return m_collidablesEnabled; }
   void ActivateCollidables(bool active) { m_collidablesActive = active; }
   // The race's collidable step of a logic step. The collidable-object manager runs inside Step,
-  // before the world; what is left for this step (the cloth of the listener's vehicle) waits for
-  // the cloth manager.
+  // before the world, and the cloths at its end: nothing is left for this step.
   void StepCollidables(float timeStep);
+  // The vehicle whose bike pushes and tears the cloths (the local rider's); its position and axes
+  // are read at the end of every physics step.
+  void SetClothVehicle(Physics::Vehicle* vehicle) { m_clothVehicle = vehicle; }
+  Physics::Vehicle* GetClothVehicle() const { return m_clothVehicle; }
+  void UpdateCloths(float dt);
+  PhysicsAnimators::ClothManager* GetClothManager() const { return m_clothManager; }
+  // The race world's cloth groups, one per cloth type, drawing this simulation's cloths (made again
+  // by a second call). They go with the simulation, while the world still exists.
+  void SetUpClothGraphics(CGameWorld& world);
+  const KIV::CGrowableArray<GfxClothGroup*>& GetClothGroups() const { return m_clothGroups; }
   // The race's reset: every track object back at its place, whole (both managers).
   void ResetCollidables();
   // The per-frame pass: the deformable skeletons' queued graphic commands, then the track objects'
-  // pending changes written to their 3D objects.
+  // pending changes written to their 3D objects, then the cloth groups' source points.
   void UpdateCollidablesFrame();
   bool AreCollidablesActive() const { return m_collidablesActive; }
   // Back to the race start: the collidables on again.
@@ -78,9 +91,10 @@ class PhysicsSimulation {
   // deformable skeletons listen to the listed vehicles' bodies.
   void InitCollidables(const CollidableRaceRecord& race, float stepTime, int managerOption);
   // Binds the managers to the world's collidable objects with the listener vehicle: the main
-  // world's manager with the flag (non-zero: static objects only), the second world's static only;
-  // then the deformable skeletons' pools for the world's deformable objects, whose settings file
-  // gives the answer.
+  // world's manager with the flag (non-zero: static objects only), the second world's static only,
+  // after the cloths are reset and their attach pairs found among the world's objects; then the
+  // deformable skeletons' pools for the world's deformable objects, whose settings file gives the
+  // answer.
   bool SetupCollidables(CGameWorld& world, int flag);
   DeformableSkeletonManager* GetDeformableSkeletonManager() const { return m_deformableSkeletons; }
   CollidableObjectManager* GetCollidableObjectManager() const { return m_collidableManager; }
@@ -114,6 +128,9 @@ class PhysicsSimulation {
   CollidableObjectManager* m_collidableManager = nullptr;    // owned, the main world's
   CollidableObjectManager* m_collidableCompanion = nullptr;  // owned, the second world's
   DeformableSkeletonManager* m_deformableSkeletons = nullptr;  // owned
+  PhysicsAnimators::ClothManager* m_clothManager = nullptr;  // owned
+  KIV::CGrowableArray<GfxClothGroup*> m_clothGroups;          // owned
+  Physics::Vehicle* m_clothVehicle = nullptr;
   KIV::CGrowableArray<Physics::Vehicle*> m_vehicles;          // not owned, in the order added
   KIV::CGrowableArray<CZL_PhysicsComponent*> m_components;    // the same vehicles as race vehicles, or null
   bool m_collidablesEnabled = true;

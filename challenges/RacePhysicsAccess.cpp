@@ -111,6 +111,8 @@ void RacePhysicsAccess::InitSimulation(CZL_BaseVehicleManager& manager, CAbsRace
   simulation->Reset();
   CZL_BaseVehicle* human = manager.FindFirstLocalVehicle();
   simulation->SetListener(human != nullptr ? human->GetPhysicsComponent() : nullptr);
+  // The local rider's bike is the one that pushes the cloths.
+  simulation->SetClothVehicle(human != nullptr ? human->GetPhysicsComponent() : nullptr);
 }
 
 void RacePhysicsAccess::Step(CZL_BaseVehicleManager& manager) {

@@ -47,7 +47,7 @@ KIV::LogContext g_clothLog("/GAME/Physics/Animators/Cloth");
 
 // Steps beyond this make cloths no track needs and arrays of megabytes per instance.
 constexpr KIV::int32 kMaxSteps = 64;
-constexpr KIV::int32 kMaxInitIterations = 1000;
+constexpr KIV::int32 kMaxInitIterations = 200;
 constexpr KIV::int32 kMaxStripsLimit = 1024;
 constexpr float kSettleStep = 0.008f;
 constexpr float kGroundClearance = 0.1f;
@@ -224,10 +224,6 @@ KIV::Metadata::Class* ClothManager::ClothDictionary::GetMetadata() {
 
 #undef CLOTH_MEMBER
 #pragma GCC diagnostic pop
-
-KIV::Metadata::Class* g_pClothAttachPointsPairMetadata = ClothManager::AttachPointsPair::GetMetadata();
-KIV::Metadata::Class* g_pClothPropertiesMetadata = ClothManager::ClothProperties::GetMetadata();
-KIV::Metadata::Class* g_pClothDictionaryMetadata = ClothManager::ClothDictionary::GetMetadata();
 
 // ---- the dictionary
 
@@ -590,15 +586,16 @@ void ClothManager::Resize(int count) {
   m_cloths.Resize(count);
 }
 
-void ClothManager::ResolveAttachPairs(const KIV::TManager<KIV::CObject3d>& objects) {
+void ClothManager::ResolveAttachPairs(const KIV::TManager<KIV::CObject3d>& objects,
+                                      const KIV::TManager<KIV::CObject3d>* more) {
   for (auto& pairs : m_resolvedPairs) pairs.Free();
   m_resolvedPairs.Free();
   if (g_dictionary == nullptr) return;
   m_resolvedPairs.Resize(g_dictionary->Cloth.Count());
-  auto find = [&](const CObjectId& id, V3& position) {
-    if (id.IsEmpty()) return false;
-    for (int i = 0; i < objects.GetSize(); ++i) {
-      const KIV::CObject3d* object = objects.GetAt(i);
+  auto findIn = [](const KIV::TManager<KIV::CObject3d>* list, const CObjectId& id, V3& position) {
+    if (list == nullptr) return false;
+    for (int i = 0; i < list->GetSize(); ++i) {
+      const KIV::CObject3d* object = list->GetAt(i);
       if (object == nullptr || CObjectId(object->GetName()) != id) continue;
       float m[16];
       object->ComputeWorldMatrix(m);
@@ -606,6 +603,9 @@ void ClothManager::ResolveAttachPairs(const KIV::TManager<KIV::CObject3d>& objec
       return true;
     }
     return false;
+  };
+  auto find = [&](const CObjectId& id, V3& position) {
+    return !id.IsEmpty() && (findIn(&objects, id, position) || findIn(more, id, position));
   };
   for (int t = 0; t < g_dictionary->Cloth.Count(); ++t) {
     for (const AttachPointsPair& pair : g_dictionary->Cloth[t].AttachPoints) {
@@ -780,3 +780,7 @@ void ClothListener::Clear() {
 }
 
 }  // namespace PhysicsAnimators
+
+KIV::Metadata::Class* g_pClothAttachPointsPairMetadata = PhysicsAnimators::ClothManager::AttachPointsPair::GetMetadata();
+KIV::Metadata::Class* g_pClothPropertiesMetadata = PhysicsAnimators::ClothManager::ClothProperties::GetMetadata();
+KIV::Metadata::Class* g_pClothDictionaryMetadata = PhysicsAnimators::ClothManager::ClothDictionary::GetMetadata();

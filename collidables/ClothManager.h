@@ -190,8 +190,10 @@ class ClothManager {
   ClothManager& operator=(const ClothManager&) = delete;
 
   void Resize(int count);
-  // For every type and attach pair whose two null objects are among the objects, their positions.
-  void ResolveAttachPairs(const KIV::TManager<KIV::CObject3d>& objects);
+  // For every type and attach pair whose two null objects are among the objects (of either list),
+  // their positions.
+  void ResolveAttachPairs(const KIV::TManager<KIV::CObject3d>& objects,
+                          const KIV::TManager<KIV::CObject3d>* more = nullptr);
   ClothInstance* SpawnCloth(int type, PoolSlot* poleA, PoolSlot* poleB, int pairIndex);
   // End of a physics step: the vehicle's position and its forward (z) and up (y) axes.
   void Update(float dt, const KIV::GVector3& position, const KIV::GVector3& forward, const KIV::GVector3& up,

@@ -120,8 +120,8 @@ class CollidableObjectManager : public CDeformableCollidableObj3dManager, public
                             Physics::MeshCollisionShapeProperties& meshProperties);
   static void CollectHullVertices(const KIV::CMesh* mesh, const KIV::GVector3& centre,
                                   KIV::CGrowableArray<KIV::GVector3>& vertices);
-  // No cloth dictionary is loaded yet, so no mask is a cloth's.
-  static bool IsClothBehaviour(KIV::uint64 mask) { (void)mask; return false; }
+  // Whether the mask is a cloth pole's (shares a bit with a type of the loaded cloth dictionary).
+  static bool IsClothBehaviour(KIV::uint64 mask);
   // The breakable processor of a set that has part groups, with every part added; null without
   // groups (or when the bound vehicle runs in another world).
   CollidableObjectsProcessor* CreateBreakableProcessor(CollidableObjectManager& objectSet);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "collidables/ClothManager.h"
 #include "collidables/CollidableMath.h"
 #include "collidables/CollidableObjectManager.h"
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
@@ -33,6 +34,7 @@ constexpr KIV::uint64 kPhyTrigger = KIV::Hash64("PhyTrigger");
 constexpr KIV::uint64 kPhyShape = KIV::Hash64("PhyShape");
 constexpr KIV::uint64 kPhyIgnoreCameraCollision = KIV::Hash64("PhyIgnoreCameraCollision");
 constexpr KIV::uint64 kPhyGroupType = KIV::Hash64("PhyGroupType");
+constexpr KIV::uint64 kPhyClothType = KIV::Hash64("PhyClothType");
 
 constexpr KIV::int32 kGroupCamera = 0x40;
 constexpr KIV::int32 kGroupDrivable = 0x80;
@@ -203,11 +205,28 @@ void CollidableObjectManager::ReadObjectProperties(Physics::ObjectProperties& pr
       if (barrier.Get().found) mask |= g_collisionCategoryKinematic.mask | barrier.mask;
     }
   }
-  // 11. "PhyClothType" needs the cloth dictionary, which no track loads yet.
+  // 11. A pole of a cloth type: the first type of that name, whatever its case.
+  if (const char* clothType = TextOf(Find(object3d, kPhyClothType))) {
+    if (const PhysicsAnimators::ClothManager::ClothDictionary* cloths = PhysicsAnimators::GetClothDictionary()) {
+      for (const PhysicsAnimators::ClothManager::ClothProperties& type : cloths->Cloth) {
+        const char* flag = type.Flag.c_str();
+        if (flag == nullptr || strcasecmp(flag, clothType) != 0) continue;
+        if (!type.InheritPhysicsFrom.IsEmpty()) {
+          if (const ObjectProperties* entry = table.Find(type.InheritPhysicsFrom)) CopyEntry(properties, *entry, id);
+        }
+        mask |= type.GetMask();
+        break;
+      }
+    }
+  }
   // 12.
   if (properties.mass > 0.0f && (mask & g_collisionCategoryKinematicZero.mask) == 0) {
     mask |= g_collisionCategoryKinematic.mask;
   }
+}
+
+bool CollidableObjectManager::IsClothBehaviour(KIV::uint64 mask) {
+  return PhysicsAnimators::ClothManager::AnyTypeMatchesMask(mask);
 }
 
 void CollidableObjectManager::FillMeshShape(const KIV::CMesh* mesh, const KIV::GVector3& origin,

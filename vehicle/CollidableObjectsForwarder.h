@@ -1,14 +1,17 @@
 #pragma once
 // CollidableObjectsForwarder: where the replay's recordables of the track objects (dynamics,
 // graphics and objects samples) and the race's reset reach the collidable objects of the race's
-// physics simulation. It adds nothing of its own to the samples; each call goes to the main
-// world's collidable-object manager, which hands it to every processor. Without a simulation or a
-// manager a call does nothing (and writes nothing).
+// physics simulation. The dynamics and graphics samples start with the cloths' torn states; the
+// rest goes to the main world's collidable-object manager, which hands it to every processor.
+// Without a simulation or a manager a call does nothing (and writes nothing).
 namespace NET {
 class BitStream;
 }
 class CollidableObjectManager;
 class PhysicsSimulation;
+namespace PhysicsAnimators {
+class ClothManager;
+}
 
 class CollidableObjectsForwarder {
  public:
@@ -32,5 +35,6 @@ class CollidableObjectsForwarder {
 
  private:
   CollidableObjectManager* Manager() const;
+  PhysicsAnimators::ClothManager* Cloths() const;
   PhysicsSimulation* m_simulation;
 };

@@ -1,4 +1,6 @@
 #include "vehicle/ZL_BaseVehicle.h"
+
+#include "collidables/GrassManager.h"
 #include "gamelib/play/PlayComponent.h"
 #include "vehicle/feedback/MotionFeedbackComponent.h"
 
@@ -68,6 +70,8 @@ CZL_BaseVehicle::~CZL_BaseVehicle() {
   m_pDirtComponent = nullptr;
   MemDelete(m_pSoundInputProvider);
   m_pSoundInputProvider = nullptr;
+  MemDelete(m_pGrassManager);
+  m_pGrassManager = nullptr;
 }
 
 void CZL_BaseVehicle::SetUpComponents(CVehicleCfg* config, const CAbsRaceSettings* settings) {
@@ -151,6 +155,13 @@ void CZL_BaseVehicle::SetCodriverComponent(GameObjectComponent* component) {
 }
 void CZL_BaseVehicle::SetGrassManager(PhysicsAnimators::GrassManager* manager) {
   SetSlot(kSlotGrass, NewHandle<PhysicsAnimators::GrassManager*, 0>(manager));
+  // The vehicle owns the manager in its slot.
+  if (manager != m_pGrassManager) MemDelete(m_pGrassManager);
+  m_pGrassManager = manager;
+}
+
+void CZL_BaseVehicle::UpdateBends() {
+  if (PhysicsAnimators::GrassManager* grass = GetGrassManager()) grass->UpdateBends();
 }
 void CZL_BaseVehicle::SetSoundInputProvider(SoundInputProvider* provider) {
   SetSlot(kSlotSoundInput, NewHandle<SoundInputProvider*, 0>(provider));
@@ -205,6 +216,11 @@ void CZL_BaseVehicle::StartComponents() {
   auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
   if (damage != nullptr) damage->Init();
   if (DirtComponent* dirt = GetDirtComponent()) dirt->Clean();
+  // The bushes hear the bike's collisions before the sound input provider listens to the bushes.
+  if (PhysicsAnimators::GrassManager* grass = GetGrassManager()) {
+    grass->SetVehicle(m_poPhysicsComponent);
+    grass->Subscribe();
+  }
   if (SoundInputProvider* provider = GetSoundInputProvider()) provider->Start();
   VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
   if (components == nullptr) return;

@@ -104,7 +104,10 @@ class CZL_BaseVehicle {
   void SetAIComponent(GameObjectComponent* component);
   void SetInputPeripheral(InputPeripheral* peripheral);
   void SetCodriverComponent(GameObjectComponent* component);
+  // Owned from now on (a previous one is freed).
   void SetGrassManager(PhysicsAnimators::GrassManager* manager);
+  // Once per frame: the bushes this bike bent rise again.
+  void UpdateBends();
   void SetSoundInputProvider(SoundInputProvider* provider);
   void SetSoundComponent(CZL_SoundComponent* component);
   void SetDamageComponent(GameObjectComponent* component);
@@ -186,4 +189,5 @@ class CZL_BaseVehicle {
   IObject* m_pEventSender = nullptr;
   DirtComponent* m_pDirtComponent = nullptr;  // owned
   SoundInputProvider* m_pSoundInputProvider = nullptr;  // owned
+  PhysicsAnimators::GrassManager* m_pGrassManager = nullptr;  // owned
 };

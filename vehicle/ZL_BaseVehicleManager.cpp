@@ -1,5 +1,9 @@
 #include "vehicle/ZL_BaseVehicleManager.h"
 
+#include "collidables/GrassManager.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -159,10 +163,18 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
   count = m_Vehicles.Count();
   m_iVehicleCount = count;
   m_iProcessedCount = count;
+  // One grass settings record for every vehicle's bushes; unreadable settings leave the defaults.
+  PhysicsAnimators::GrassManagerProperties grass;
+  if (PhysicsAnimators::GrassManagerProperties* read =
+          PhysicsAnimators::ReadGrassManagerProperties(PhysicsAnimators::GrassManager::kSettingsFile)) {
+    grass = *read;
+    PhysicsAnimators::GrassManagerProperties::GetMetadata()->GetInstancer()->Destroy(read);
+  }
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
     vehicle->SetUpComponents(settings->Partecipant[i], settings);
     if (m_pDirtStore != nullptr) vehicle->CreateDirtComponent();
+    vehicle->SetGrassManager(PhysicsAnimators::GrassManager::Create(grass));
   }
   // Every component knows its vehicle's place in the race.
   for (int i = 0; i < count; ++i) {

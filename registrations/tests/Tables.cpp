@@ -23,6 +23,9 @@
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
 #include "collidables/BreakableObjectsProcessor.h"
+#include "collidables/ClothManager.h"
+#include "collidables/GfxClothGroup.h"
+#include "collidables/GrassManager.h"
 #include "collidables/DeformableSkeleton.h"
 #include "collidables/DeformableSkeletonManager.h"
 #include "collidables/DeformableSkeletonVehicleElement.h"
@@ -89,7 +92,11 @@
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
+#include "widgets/controls/Button.h"
+#include "widgets/controls/List.h"
+#include "widgets/controls/Progress.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/TextureLoader.h"
@@ -127,6 +134,13 @@ extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
 extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
+extern KIV::Metadata::Class* g_pClothAttachPointsPairMetadata;
+extern KIV::Metadata::Class* g_pClothPropertiesMetadata;
+extern KIV::Metadata::Class* g_pClothDictionaryMetadata;
+extern KIV::Metadata::Class* g_pGrassManagerPropertiesMetadata;
+extern KIV::Metadata::Class* g_pGrassManagerMetadata;
+extern KIV::Metadata::Class* g_pGfxClothGroupParamsMetadata;
+extern KIV::Metadata::Class* g_pGfxClothManagerParamsMetadata;
 extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 extern KIV::Metadata::Class* g_pBehaviourManagerParamsMetadata;
@@ -384,8 +398,19 @@ const Table& RaceTable() {
           ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement::Properties",
                          &g_pDeformableSkeletonVehicleElementPropertiesMetadata,
                          &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::AttachPointsPair", &g_pClothAttachPointsPairMetadata,
+                         &PhysicsAnimators::ClothManager::AttachPointsPair::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::ClothProperties", &g_pClothPropertiesMetadata,
+                         &PhysicsAnimators::ClothManager::ClothProperties::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::ClothManager::ClothDictionary", &g_pClothDictionaryMetadata,
+                         &PhysicsAnimators::ClothManager::ClothDictionary::GetMetadata),
           ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
                          &PhysicsAnimators::DeformableManager::GetMetadata),
+          ForcedMetadata("GrassManagerProperties", &g_pGrassManagerPropertiesMetadata,
+                         &PhysicsAnimators::GrassManagerProperties::GetMetadata),
+          ForcedMetadata("GrassManager", &g_pGrassManagerMetadata, &PhysicsAnimators::GrassManager::GetMetadata),
+          ForcedMetadata("GfxClothManagerParams", &g_pGfxClothGroupParamsMetadata, &GfxClothGroup::Params::GetMetadata),
+          ForcedMetadata("GfxClothManagerParams", &g_pGfxClothManagerParamsMetadata, &GfxClothManager::Params::GetMetadata),
           ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
                          &DeformableSkeletonManager::Settings::GetMetadata),
           ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,
@@ -870,6 +895,16 @@ const Table& UiTable() {
           Identifier("TextChanged", &Widgets::TextChangedId()),
           Identifier("TextureChanged", &Widgets::TextureChangedId()),
           Identifier("VideoEnd", &Widgets::VideoEndId()),
+          // The buttons, lists and bars, and the interpolation behaviour.
+          ClassIdentifier("Button", &Widgets::ButtonClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("FrameButton", &Widgets::FrameButtonClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("List", &Widgets::ListClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("Progress", &Widgets::ProgressClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("CircularProgressBar", &Widgets::CircularProgressBarClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("Interpolation", &Widgets::InterpolationClassId(), {&Widgets::BehaviourClassId()}),
+          Identifier("BUTTON_TO_STATE_UP", &Widgets::ButtonToStateUpId()),
+          Identifier("BUTTON_TO_STATE_DOWN", &Widgets::ButtonToStateDownId()),
+          Identifier("BUTTON_TO_STATE_OVER", &Widgets::ButtonToStateOverId()),
           // The widgets framework's views: their class, the events they send and hear, the debugger's
           // record and the named actions every view offers.
           ClassIdentifier("View", &Widgets::ViewClassId(), {&Widgets::UIElementCommonClassId()}),

@@ -1,5 +1,7 @@
 #include "vehicle/sound/SoundInputProvider.h"
 
+#include "collidables/GrassManager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -167,6 +169,7 @@ SoundInputProvider::SoundInputProvider(CZL_BaseVehicle* vehicle, int wheelCount)
     : m_vehicle(vehicle),
       m_wheelCount(wheelCount),
       m_collisionSubscription(this),
+      m_grassSubscription(this),
       m_gearSubscription(this),
       m_lifecycleSubscription(this) {
   if (wheelCount == 2) {
@@ -190,6 +193,7 @@ SoundInputProvider::SoundInputProvider(CZL_BaseVehicle* vehicle, int wheelCount)
 
 SoundInputProvider::~SoundInputProvider() {
   m_collisionSubscription.UnsubscribeAll();
+  m_grassSubscription.UnsubscribeAll();
   m_gearSubscription.UnsubscribeAll();
   m_lifecycleSubscription.UnsubscribeAll();
   m_backfireSubscription.UnsubscribeAll();
@@ -209,10 +213,16 @@ void SoundInputProvider::Start() {
   CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
   const bool rattle = sound != nullptr && m_vehicle != nullptr && sound->HasFeature(*m_vehicle, ISoundAccess::kRattle);
   m_collisionSubscription.UnsubscribeAll();
+  m_grassSubscription.UnsubscribeAll();
   m_gearSubscription.UnsubscribeAll();
   m_lifecycleSubscription.UnsubscribeAll();
   m_backfireSubscription.UnsubscribeAll();
   m_backfire.pending = false;
+  if (m_vehicle != nullptr) {
+    if (PhysicsAnimators::GrassManager* grass = m_vehicle->GetGrassManager()) {
+      m_grassSubscription.Subscribe(&grass->GetCollisionPublisher());
+    }
+  }
   m_turboRange = 0.0f;
   if (physics != nullptr) {
     physics->SubscribeCollisionsObserver(m_collisionSubscription);

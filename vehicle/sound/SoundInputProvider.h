@@ -126,6 +126,7 @@ class SoundInputProvider : public ISoundInputProvider,
   std::unique_ptr<IWheelsSoundFillInput> m_filler;
   std::unique_ptr<CodriverVoiceInputProvider> m_codriver;
   SubscriberHelper<Physics::VehicleCollisionsObserver> m_collisionSubscription;
+  SubscriberHelper<Physics::VehicleCollisionsObserver> m_grassSubscription;  // the bushes the bike touches
   SubscriberHelper<Physics::GearboxEventsObserver> m_gearSubscription;
   SubscriberHelper<Physics::VehicleLifecycleObserver> m_lifecycleSubscription;
   SoundInputCollisionObserver m_damageObserver;

@@ -2,6 +2,7 @@
 // descriptor properties, properties created by name, and clips bound after the setters ran.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 

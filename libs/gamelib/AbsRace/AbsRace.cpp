@@ -837,7 +837,10 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
   }
   // The vehicles' sound inputs follow every presented frame.
   for (int i = 0; i < m_iParticipantCount; ++i) {
-    if (VehicleData[i] != nullptr && VehicleData[i]->Vehicle != nullptr) VehicleData[i]->Vehicle->UpdateSoundInputs(frameTime);
+    if (VehicleData[i] != nullptr && VehicleData[i]->Vehicle != nullptr) {
+      VehicleData[i]->Vehicle->UpdateBends();
+      VehicleData[i]->Vehicle->UpdateSoundInputs(frameTime);
+    }
   }
   if (IsPauseColumnOn(kTelemetry) && m_pSettings != nullptr && m_pSettings->TelemetryEnabled && !m_LocalHumans.IsEmpty()) {
     // The sample of the checkpoint the human passed last, compared by identity.

@@ -155,7 +155,6 @@ KIV::int32 TransferStep::Execute(WorkSequence::SequenceData* sequenceData) {
   if (data == nullptr) return 0;
   CGameWorld* world = data->m_pWorld;
   CAbsRace* race = data->m_pRace;
-  IRaceBuildAccess* build = GetRaceBuildAccess();
   CZL_GraphicsManager* graphics = GraphicsOf(race);
   if (world != nullptr && data->m_pTrackWorld != nullptr) {
     // The track's scene, loaded on the worker, joins the world here on the main thread: its objects,
@@ -170,7 +169,10 @@ KIV::int32 TransferStep::Execute(WorkSequence::SequenceData* sequenceData) {
   TransferHook(data);
   if (race != nullptr && world != nullptr) {
     if (graphics != nullptr) graphics->TransferObjects();
-    if (build != nullptr) build->CreateCloths(*race, *world);
+    // The cloth groups of the race's cloth types join the world.
+    if (CZL_BaseVehicleManager* vehicles = race->GetVehicleManager()) {
+      if (PhysicsSimulation* simulation = vehicles->GetPhysicsSimulation()) simulation->SetUpClothGraphics(*world);
+    }
   }
   if (auto* offline = dynamic_cast<CRace*>(race)) offline->MakeCurrent();
   if (world != nullptr) {

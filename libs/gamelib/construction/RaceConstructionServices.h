@@ -61,12 +61,10 @@ class IRaceResourceManager {
   virtual void ReleaseResource(const CObjectId& id) { (void)id; }
 };
 
-// The race's cloth objects, the skid marks and the vehicle manager's track files.
+// The race's skid marks and the vehicle manager's track files.
 class IRaceBuildAccess {
  public:
   virtual ~IRaceBuildAccess() = default;
-  // Transfer step: the graphic manager builds the cloth objects.
-  virtual void CreateCloths(CAbsRace& race, CGameWorld& world) = 0;
   // Loading step: the skid module gets its entries.
   virtual void PrepareSkidMarks(CAbsRace& race, const CAbsRaceSettings& settings, CollisionLib::Terrain* terrain,
                                 CGameWorld* world) = 0;

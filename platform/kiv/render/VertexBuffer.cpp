@@ -11,6 +11,7 @@ uint32 VertexElementSize(uint16 type) {
     case kVertexTypeFloat4: return 16;
     case kVertexTypeColor: return 4;
     case kVertexTypeHalf2: return 4;
+    case kVertexTypeHalf4: return 8;
     default: return 0;
   }
 }

@@ -3,7 +3,7 @@
 // the draws that read it can be recorded; a declaration keeps the element list of its buffers.
 //
 // Element types (the engine's codes): 81 two floats, 82 three floats, 91 a 32-bit colour, 93 two half
-// floats. Usages: 0 position, 3 normal, 5 colour, 6 texture coordinates, 7 tangent. The list ends with
+// floats, 95 four half floats. Usages: 0 position, 3 normal, 5 colour, 6 texture coordinates, 7 tangent. The list ends with
 // kVertexElementEnd.
 #include <vector>
 
@@ -23,6 +23,7 @@ inline constexpr uint16 kVertexTypeFloat3 = 82;
 inline constexpr uint16 kVertexTypeFloat4 = 83;
 inline constexpr uint16 kVertexTypeColor = 91;
 inline constexpr uint16 kVertexTypeHalf2 = 93;
+inline constexpr uint16 kVertexTypeHalf4 = 95;
 inline constexpr uint16 kVertexTypeEnd = 0xFFFF;
 inline constexpr VertexElement kVertexElementEnd = {kVertexTypeEnd, 0, 0};
 inline constexpr uint16 kVertexUsagePosition = 0;

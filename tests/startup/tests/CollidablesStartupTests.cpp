@@ -20,6 +20,10 @@
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "collidables/BreakableObjectsProcessor.h"
+#include "collidables/ClothManager.h"
+#include "collidables/GfxClothGroup.h"
+#include "gamelib/world/OverlayObj.h"
+#include "collidables/GrassManager.h"
 #include "collidables/CollidableMath.h"
 #include "collidables/DynamicObjectsProcessor.h"
 #include "collidables/CollidableObjectManager.h"
@@ -57,6 +61,7 @@
 #include "kiv/render/PVSVisibility.h"
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
+#include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/splines/SampledSpline.h"
@@ -74,6 +79,9 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
+#include "sound/game/SoundInput.h"
+#include "vehicle/sound/SoundInputProvider.h"
+#include "vehicle/sound/VehicleSoundServices.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace collidables_startup {
@@ -282,9 +290,9 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     ASSERT_NE(post, nullptr);
     EXPECT_STREQ(post->GetName(), "TrackPost00");
     const KIV::CGrowableArray<CDeformableCollidableObj3d*>& registered = world->GetCollidableObjects().GetObjects();
-    // The file's 106 models (18 of them the challenges' objects), the 24 planks the six fence
-    // segments bring with them and the side fence's four skinned substitutes.
-    EXPECT_EQ(registered.Count(), 134);
+    // The file's 134 models (18 of them the challenges' objects, 28 the cloth poles and bushes), the
+    // 24 planks the six fence segments bring with them and the side fence's four skinned substitutes.
+    EXPECT_EQ(registered.Count(), 162);
     int planks = 0;
     for (const CDeformableCollidableObj3d* object : registered) {
       ASSERT_NE(object, nullptr);
@@ -336,21 +344,22 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     EXPECT_LT(TargetGap(*manager, startSpline->GetSample(startSpline->SampleCount - 1)->Point), 3.0f);
     manager->SetReferenceFollower(nullptr);
     manager->SetTargetAttachedToVehicle(true);
-    // The settings' static, fixed and dynamic processors, then the breakable one of the fences.
+    // The settings' fixed, static and dynamic processors, then the breakable one of the fences.
     ASSERT_EQ(manager->GetProcessors().Count(), 4);
-    auto* staticProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[0]);
-    auto* fixedProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[1]);
+    auto* fixedProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[0]);
+    auto* staticProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[1]);
     ASSERT_NE(staticProcessor, nullptr);
     ASSERT_NE(fixedProcessor, nullptr);
     const CollidableObjectsPoolProcessor& statics = *staticProcessor;
     const CollidableObjectsPoolProcessor& fixed = *fixedProcessor;
-    // 48 posts, 12 tyre stacks and the six breakable fence segments are static objects. The fence,
+    // 48 posts, 12 tyre stacks, the six breakable fence segments, the eight cloth poles and the 20
+    // bushes of the first bend are static objects. The fence,
     // the ramp and the start barrier are fixed; the billboard stands too far from the track; the
     // wall and the rock name shapes made of their meshes' vertices, which the track's archive does
     // not carry.
     // The challenges add six gates, two penalty objects and four barrels to the static objects, their
     // five targets and the landing target to the fixed ones.
-    EXPECT_EQ(statics.GetInstanceCount(), 78);
+    EXPECT_EQ(statics.GetInstanceCount(), 106);
     EXPECT_EQ(fixed.GetInstanceCount(), 9);
     EXPECT_EQ(Bound(fixed), (std::set<std::string>{"SideFence", "InfieldRamp", "StartBarrier", "ChallengeTarget0",
                                                    "ChallengeTarget1", "ChallengeTarget2", "ChallengeBonusTarget0",
@@ -397,7 +406,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
       EXPECT_TRUE(nearestBound);
       everBound.insert(bound.begin(), bound.end());
     }
-    EXPECT_EQ(everBound.size(), 78u) << "every static object had a body at some point of the lap";
+    EXPECT_EQ(everBound.size(), 106u) << "every static object had a body at some point of the lap";
 
     // A bike rolling at 8 m/s from the centre line straight at a tyre stack on the apron stops at it:
     // without the stack's body it would roll on past the stack's centre to the track's border.
@@ -531,7 +540,7 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     ASSERT_NE(race, nullptr);
     CGameWorld* world = data->m_pWorld;
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 134)
+    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 162)
         << "the physics objects file's models and planks, and the fence's substitutes";
     race->OnWorldLoaded();
     race->StartRace();
@@ -945,6 +954,270 @@ TEST_F(CollidablesStartupTest, TheSideFenceDentsWhereTheBikeHitsItAndSpringsBack
     RaceFrames(*race, engine, 1);
     EXPECT_TRUE(fence->IsVisible());
     EXPECT_FALSE(shown->IsVisible());
+
+    construction.factory.Destroy(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
+  }
+  racetest::DeleteSettings(settings);
+}
+
+TEST_F(CollidablesStartupTest, BannersHangBetweenTheirPolesAndTheBikeRidesThroughOneThatSwingsAndTears) {
+  CAbsRaceSettings* settings = SampleTrackRace();
+  racetest::LoadedRaceConfigs configs;
+  EXPECT_TRUE(configs.IsLoaded());
+  ASSERT_NE(PhysicsAnimators::GetClothDictionary(), nullptr) << "the application read the cloth settings";
+  ASSERT_EQ(PhysicsAnimators::GetClothDictionary()->Cloth.Count(), 3);
+  {
+    KIV::CEngine engine;
+    Construction construction(engine);
+    ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+    RaceConstruction::RaceData* data = construction.Build(*settings);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRace*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+    race->OnWorldLoaded();
+    race->StartRace();
+    CGameWorld* world = data->m_pWorld;
+    ASSERT_NE(world, nullptr);
+    PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
+    ASSERT_NE(simulation, nullptr);
+    ASSERT_TRUE(simulation->SetupCollidables(*world, 0));
+    CollidableObjectManager* manager = simulation->GetCollidableObjectManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetReferenceFollower(nullptr);
+    manager->SetTargetAttachedToVehicle(true);
+    PhysicsAnimators::ClothManager* cloths = simulation->GetClothManager();
+    ASSERT_NE(cloths, nullptr);
+    EXPECT_EQ(cloths->GetResolvedPairCount(1), 2) << "the net's null objects";
+    CZL_BaseVehicle* human = race->GetVehicleManager()->FindFirstLocalVehicle();
+    ASSERT_NE(human, nullptr);
+    CZL_PhysicsComponent* bike = human->GetPhysicsComponent();
+    ASSERT_NE(bike, nullptr);
+    EXPECT_EQ(simulation->GetClothVehicle(), bike);
+
+    // The static processor binds the poles near the bike: the banners and both layers of the net
+    // hang there, at rest until something touches them.
+    auto poleName = [](const CollidablePoolSlot* slot) {
+      return slot != nullptr && slot->object != nullptr ? NameOf(*slot->object) : std::string();
+    };
+    auto find = [&](const char* a, const char* b) -> const PhysicsAnimators::ClothManager::ClothInstance* {
+      for (const auto& cloth : cloths->GetCloths()) {
+        if (!cloth.IsActive()) continue;
+        const std::string pa = poleName(cloth.GetPoleA()), pb = poleName(cloth.GetPoleB());
+        if ((pa == a && pb == b) || (pa == b && pb == a)) return &cloth;
+      }
+      return nullptr;
+    };
+    Place(*bike, {112.0f, 1.5f, -65.0f}, {1.0f, 0.0f, 0.0f});
+    RaceFrames(*race, engine, 3);
+    const auto* across = find("BannerPoleA0", "BannerPoleA1");
+    const auto* beside = find("BannerPoleB0", "BannerPoleB1");
+    ASSERT_NE(across, nullptr);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(across->GetType(), 0);
+    EXPECT_FALSE(across->IsActivated());
+    EXPECT_FALSE(across->IsTorn());
+    int netLayers = 0;
+    for (const auto& cloth : cloths->GetCloths()) netLayers += cloth.IsActive() && cloth.GetType() == 1 ? 1 : 0;
+    EXPECT_EQ(netLayers, 2);
+    // Settled: the middle of the banner hangs below the straight line between its top corners.
+    const int mid = across->GetPointsPerRow() / 2;
+    const KIV::GVector3 topA = across->GetPoint(0, 0), topB = across->GetPoint(0, across->GetPointsPerRow() - 1);
+    EXPECT_LT(across->GetPoint(0, mid).y, (topA.y + topB.y) / 2.0f);
+    EXPECT_NEAR(topA.y - Drawn(*across->GetPoleA()->object).y, 0.95f * 2.4f, 0.01f) << "near the pole's top";
+
+    // The race construction made a group per cloth type; at the synchronisation point the banners'
+    // group writes their points into its overlay object's mesh, the empty places far out of sight.
+    ASSERT_EQ(simulation->GetClothGroups().Count(), 3);
+    const GfxClothGroup* banners = simulation->GetClothGroups()[0];
+    ASSERT_NE(banners->GetObject(), nullptr);
+    EXPECT_TRUE(world->GetObjects().ContainsObject(banners->GetObject()));
+    EXPECT_EQ(banners->GetMeshVerticesPerCloth(), 13 * 5);
+    ASSERT_NE(banners->GetSyncronizer(), nullptr);
+    EXPECT_TRUE(engine.GetThreadManager()->Contains(banners->GetSyncronizer()));
+    EXPECT_NE(simulation->GetClothGroups()[1]->GetObject(), nullptr) << "the net's group";
+    RaceFrames(*race, engine, 1);
+    {
+      const KIV::COverlayObj* overlay = banners->GetObject();
+      const KIV::IVertexBuffer* buffer = overlay->GetFirstMesh(overlay->GetCurrentList())->GetVertexBufferAt(0);
+      ASSERT_EQ(buffer->GetStride(), 32u);
+      std::vector<KIV::GVector3> drawn;
+      for (KIV::uint32 i = 0; i < buffer->GetNumElements(); ++i) {
+        float p[3];
+        std::memcpy(p, buffer->GetData() + 32 * i, 12);
+        drawn.push_back({p[0], p[1], p[2]});
+      }
+      int clothsDrawn = 0;
+      for (int c = 0; c < banners->GetCapacity(); ++c) {
+        const KIV::GVector3& first = drawn[static_cast<size_t>(c) * 65];
+        if (first.x == GfxClothGroup::kParked) continue;
+        ++clothsDrawn;
+        bool matches = false;
+        for (const auto* cloth : {across, beside}) {
+          const KIV::GVector3& p = cloth->GetPoint(0, 0);
+          if (p.x == first.x && p.y == first.y && p.z == first.z) matches = true;
+        }
+        EXPECT_TRUE(matches) << "slot " << c << " shows a banner's first point";
+      }
+      EXPECT_EQ(clothsDrawn, 2);
+      EXPECT_EQ(drawn.back().y, GfxClothGroup::kParked);
+    }
+
+    // A replay sample of the whole banner, for later.
+    const CollidableObjectsForwarder& forwarder = race->GetVehicleManager()->GetCollidablesForwarder();
+    NET::BitStream whole;
+    forwarder.WriteGraphicsState(whole);
+
+    // At 12 m/s down the straight into the banner across it: the bike wakes it, swings it and
+    // tears it.
+    Place(*bike, {119.0f, 1.5f, -65.0f}, {1.0f, 0.0f, 0.0f});
+    RaceFrames(*race, engine, 1);
+    bike->SetInitialSpeed(12.0f);
+    const std::vector<KIV::GVector3> before(across->GetPositions().begin(), across->GetPositions().end());
+    for (int frame = 0; frame < 150 && !across->IsTorn(); ++frame) RaceFrames(*race, engine, 1);
+    EXPECT_TRUE(across->IsActivated());
+    ASSERT_TRUE(across->IsTorn()) << "the bike reached the banner at x = 125";
+    EXPECT_GT(BodyPosition(*bike->GetPhysicsObject()).x, 122.0f);
+    float moved = 0.0f;
+    for (int frame = 0; frame < 30; ++frame) RaceFrames(*race, engine, 1);
+    for (int i = 0; i < across->GetRows() * across->GetPointsPerRow(); ++i) {
+      moved = std::fmax(moved, collidables_math::Sub(across->GetPositions()[2 * i], before[2 * i]).Length());
+    }
+    EXPECT_GT(moved, 0.2f) << "the torn banner swings";
+    EXPECT_FALSE(beside->IsTorn()) << "the banner beside the track was not touched";
+
+    // The replay's graphics sample from before the crash mends it.
+    NET::BitStream replay = NET::BitStream::BitStreamOnBuffer(whole.GetData(), whole.GetByteLength());
+    forwarder.ReadGraphicsState(replay);
+    EXPECT_FALSE(across->IsTorn());
+    EXPECT_TRUE(across->IsActivated());
+
+    construction.factory.Destroy(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
+  }
+  racetest::DeleteSettings(settings);
+}
+
+// Counts the bush collisions a grass manager passes on.
+class BushCollisions : public Physics::VehicleCollisionsObserver {
+ public:
+  void OnCollision(const Physics::CollisionInfo& info) override { bushes.insert(info.otherObject); }
+  std::set<Physics::Object*> bushes;
+};
+
+// The human's sound component, as the game audio would hold it: one sound input.
+class HumanSound : public VehicleSoundServices::ISoundAccess {
+ public:
+  bool HasSoundComponent(CZL_BaseVehicle& vehicle) override { return vehicle.IsLocalHuman(); }
+  CodriverVoiceInput* GetCodriverVoiceInput(CZL_BaseVehicle&) override { return nullptr; }
+  bool IsVoiceKindEnabled(CZL_BaseVehicle&, int) override { return false; }
+  bool GetCodriverVoiceTiming(CZL_BaseVehicle&, float (&)[5]) override { return false; }
+  IVehicleSoundInput* GetSoundInput(CZL_BaseVehicle& vehicle) override { return vehicle.IsLocalHuman() ? &input : nullptr; }
+  SoundInput input{2};
+};
+
+TEST_F(CollidablesStartupTest, TheBikeCrossesTheBushesOfTheFirstBendTheyBendAndRiseAgainAndItsSoundHearsThem) {
+  HumanSound humanSound;
+  VehicleSoundServices::SetSoundAccess(&humanSound);
+  struct Uninstall {
+    ~Uninstall() { VehicleSoundServices::SetSoundAccess(nullptr); }
+  } uninstall;
+  CAbsRaceSettings* settings = SampleTrackRace();
+  racetest::LoadedRaceConfigs configs;
+  EXPECT_TRUE(configs.IsLoaded());
+  {
+    KIV::CEngine engine;
+    Construction construction(engine);
+    ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+    RaceConstruction::RaceData* data = construction.Build(*settings);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRace*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+    race->OnWorldLoaded();
+    race->StartRace();
+    CGameWorld* world = data->m_pWorld;
+    ASSERT_NE(world, nullptr);
+    PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
+    ASSERT_NE(simulation, nullptr);
+    ASSERT_TRUE(simulation->SetupCollidables(*world, 0));
+    CollidableObjectManager* manager = simulation->GetCollidableObjectManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetReferenceFollower(nullptr);
+    manager->SetTargetAttachedToVehicle(true);
+    // Every rider got a grass manager that hears its bike.
+    CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+    for (int i = 0; i < vehicles->GetLoopCount(); ++i) {
+      PhysicsAnimators::GrassManager* grass = vehicles->GetItem(i)->GetGrassManager();
+      ASSERT_NE(grass, nullptr) << i;
+      EXPECT_EQ(grass->GetVehicle(), vehicles->GetItem(i)->GetPhysicsComponent());
+      EXPECT_TRUE(grass->GetSubscription().IsSubscribed()) << i;
+    }
+    CZL_BaseVehicle* human = vehicles->FindFirstLocalVehicle();
+    ASSERT_NE(human, nullptr);
+    CZL_PhysicsComponent* bike = human->GetPhysicsComponent();
+    ASSERT_NE(bike, nullptr);
+    PhysicsAnimators::GrassManager* grass = human->GetGrassManager();
+    BushCollisions heard;
+    SubscriberHelper<Physics::VehicleCollisionsObserver> listening(&heard);
+    listening.Subscribe(&grass->GetCollisionPublisher());
+    SoundInputProvider* sound = human->GetSoundInputProvider();
+
+    // Into the bend on its centre line, through two of its bushes (at -77 and -68 degrees round the
+    // bend's centre).
+    auto onLine = [](float degrees) {
+      const float a = degrees * 3.14159265f / 180.0f;
+      return KIV::GVector3{150.0f + 65.0f * std::cos(a), 1.5f, 65.0f * std::sin(a)};
+    };
+    const KIV::GVector3 first = onLine(-77.0f), second = onLine(-68.0f);
+    KIV::GVector3 way = collidables_math::Sub(second, first);
+    way.y = 0.0f;
+    way.Normalize();
+    Place(*bike, {first.x - 1.5f * way.x, 1.5f, first.z - 1.5f * way.z}, way);
+    RaceFrames(*race, engine, 1);
+    bike->SetInitialSpeed(15.0f);
+    const CollidableObjectsProcessor* statics = nullptr;
+    for (const CollidableObjectsProcessor* p : manager->GetProcessors())
+      if (p->GetId() == CObjectId("StaticObjects")) statics = p;
+    ASSERT_NE(statics, nullptr);
+    auto leanOf = [](const Physics::Object& body) {
+      KIV::GVector3 p;
+      KIV::GQuaternion q;
+      body.GetTransform(p, q);
+      const float upY = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
+      return std::acos(std::fmax(-1.0f, std::fmin(1.0f, upY)));
+    };
+    std::set<std::string> bent;
+    float largest = 0.0f;
+    bool soundHeard = false;
+    for (int frame = 0; frame < 120; ++frame) {
+      RaceFrames(*race, engine, 1);
+      for (const CollidablePoolSlot& slot : statics->GetActiveObjects()) {
+        if (slot.body == nullptr || slot.object == nullptr || NameOf(*slot.object).rfind("Bush", 0) != 0) continue;
+        const float lean = leanOf(*slot.body);
+        if (lean > 0.1f) bent.insert(NameOf(*slot.object));
+        largest = std::fmax(largest, lean);
+      }
+      if (!heard.bushes.empty() && sound != nullptr && sound->HasPendingCollision()) soundHeard = true;
+    }
+    EXPECT_GE(bent.size(), 2u) << "the bike bent bushes on its way";
+    EXPECT_GT(largest, 0.3f);
+    EXPECT_FALSE(heard.bushes.empty()) << "the grass manager passed the bushes on";
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(soundHeard) << "the sound input provider heard a bush";
+    // The bike has gone: the benders stand up again, the thorn bushes stay as they are.
+    bike->SetInitialSpeed(0.0f);
+    Place(*bike, {150.0f, 1.5f, 0.0f}, {1.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 120; ++frame) RaceFrames(*race, engine, 1);
+    for (const CollidablePoolSlot& slot : statics->GetActiveObjects()) {
+      if (slot.body == nullptr || slot.object == nullptr || bent.count(NameOf(*slot.object)) == 0) continue;
+      const bool thorn = NameOf(*slot.object) == "Bush07" || NameOf(*slot.object) == "Bush13";
+      if (!thorn) {
+        EXPECT_LT(leanOf(*slot.body), 0.05f) << NameOf(*slot.object);
+      }
+    }
+    listening.UnsubscribeAll();
 
     construction.factory.Destroy(data);
     ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));

@@ -1,0 +1,259 @@
+// The cloth graphics groups: their mesh sizes, the source points of whole and torn cloths, the two
+// rows of the ribbon shapes, the tiles, the parked empty places and the half floats of the vertices.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "collidables/ClothManager.h"
+#include "collidables/GfxClothGroup.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelib/world/OverlayObj.h"
+#include "gamelibs/tests/ObjectTestSupport.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
+#include "kiv/render/Buffers.h"
+#include "kiv/render/Manager.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/VertexBuffer.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/world/Object.h"
+
+namespace {
+
+using PhysicsAnimators::ClothManager;
+using Cloth = ClothManager::ClothInstance;
+using V3 = KIV::GVector3;
+
+class StandingPole : public Physics::Object {
+ public:
+  explicit StandingPole(float x) {
+    m_matrix = KIV::GMatrix::IDENTITY;
+    m_matrix.m[3][0] = x;
+  }
+  void GetMatrix(KIV::GMatrix& out) const override { out = m_matrix; }
+
+ private:
+  KIV::GMatrix m_matrix;
+};
+
+TEST(ClothHalf, RoundsToNearestEvenAndSaturates) {
+  const struct {
+    float value;
+    KIV::uint16 half;
+  } cases[] = {{0.0f, 0x0000},     {1.0f, 0x3C00},        {-2.0f, 0xC000},       {1.00048828125f, 0x3C00},
+               {1.00146484375f, 0x3C02}, {65504.0f, 0x7BFF}, {131040.0f, 0x7FFF}, {-200000.0f, 0xFFFF},
+               {5.9604644775390625e-08f, 0x0001}, {0.5f, 0x3800}};
+  for (const auto& c : cases) EXPECT_EQ(ClothHalf(c.value), c.half) << c.value;
+}
+
+class GfxClothTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Physics::CollisionCategory* pole = Physics::CollisionCategoryTable::FindOrAdd(CObjectId("GfxClothTestPole"));
+    ASSERT_NE(pole, nullptr);
+    auto* dictionary = static_cast<ClothManager::ClothDictionary*>(
+        ClothManager::ClothDictionary::GetMetadata()->GetInstancer()->Create());
+    ClothManager::ClothProperties type;
+    type.Flag = "Banner";
+    type.ObjectCollisionBehaviourTypeId = CObjectId("GfxClothTestPole");
+    type.HorizontalSteps = 4;
+    type.VerticalSteps = 2;
+    dictionary->Cloth.PushBack(type);
+    PhysicsAnimators::InstallClothDictionary(dictionary, "test");
+    m_cloths.Resize(3);
+    for (int i = 0; i < 4; ++i) {
+      m_poles[i].body = MemNew<StandingPole>(4.0f * static_cast<float>(i));
+      m_poles[i].userValue = static_cast<KIV::uint32>(10 + i);
+    }
+    m_reference = KIV::NewObject<KIV::CObject3d>("BannerRef");
+    const float lo[3] = {-2.0f, 0.0f, -0.01f}, hi[3] = {2.0f, 1.0f, 0.01f};
+    objtest::Ref<KIV::CMesh> mesh(objtest::MakeMesh("BannerRef", lo, hi));
+    m_reference->SetMesh(mesh);
+    m_reference->SetLocalBoundingBox(lo, hi);
+    m_world.GetObjects().Add(m_reference);
+  }
+  void TearDown() override {
+    m_cloths.Free();
+    KIV::SafeRelease(m_reference);
+    PhysicsAnimators::InstallClothDictionary(nullptr, nullptr);
+  }
+  void Hang(int index, int poleA, int poleB) {
+    m_cloths[index].Init(0, &m_poles[poleA], &m_poles[poleB], 0, &m_pair, true);
+  }
+  GfxClothGroup::Params MakeParams(int appearance = 0) const {
+    GfxClothGroup::Params p;
+    p.name = "Banner";
+    p.ReferenceObject = CObjectId("BannerRef");
+    p.appearance = appearance;
+    p.GfxSize = {1.0f, 1.0f};
+    p.UVTileColoumRow = {1.0f, 1.0f};
+    return p;
+  }
+  // The position of mesh vertex i of the current mesh.
+  static V3 MeshPoint(const GfxClothGroup& group, int i) {
+    const KIV::IVertexBuffer* buffer = group.GetObject()->GetFirstMesh(group.GetObject()->GetCurrentList())->GetVertexBufferAt(0);
+    float p[3];
+    std::memcpy(p, buffer->GetData() + 32 * i, 12);
+    return {p[0], p[1], p[2]};
+  }
+
+  CGameWorld m_world;
+  KIV::CObject3d* m_reference = nullptr;
+  KIV::CGrowableArray<Cloth> m_cloths;
+  CollidablePoolSlot m_poles[4];
+  ClothManager::ResolvedAttachPair m_pair{{0.0f, 2.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+};
+
+TEST_F(GfxClothTest, WithoutItsReferenceObjectAGroupHasNothingToDraw) {
+  GfxClothGroup group;
+  GfxClothGroup::Params params = MakeParams();
+  params.ReferenceObject = CObjectId("Nowhere");
+  EXPECT_FALSE(group.Init(&m_world, 5, 3, 4, &m_cloths, params));
+  EXPECT_EQ(group.GetObject(), nullptr);
+  group.Start();
+  group.Update();
+  EXPECT_EQ(m_world.GetObjects().GetSize(), 1);
+}
+
+TEST_F(GfxClothTest, EachAppearanceSizesItsMeshForTheGroupsCloths) {
+  const struct {
+    int appearance;
+    int vertices, triangles;
+  } cases[] = {{ClothManager::Normal, 65, 96}, {ClothManager::Star, 130, 192}, {ClothManager::VPrism, 78, 120}};
+  for (const auto& c : cases) {
+    GfxClothGroup group;
+    ASSERT_TRUE(group.Init(&m_world, 11, 5, 3, &m_cloths, MakeParams(c.appearance)));
+    EXPECT_EQ(group.GetPointsPerMeshRow(), 13) << "two more than the cloth's points";
+    EXPECT_EQ(group.GetMeshVerticesPerCloth(), c.vertices);
+    EXPECT_EQ(group.GetTrianglesPerCloth(), c.triangles);
+    for (int list = 0; list < 2; ++list) {
+      KIV::CMesh* mesh = group.GetObject()->GetFirstMesh(list);
+      ASSERT_NE(mesh, nullptr);
+      EXPECT_EQ(mesh->GetVertexBufferAt(0)->GetStride(), 32u);
+      EXPECT_EQ(mesh->GetVertexBufferAt(0)->GetNumElements(), 3u * c.vertices);
+      EXPECT_EQ(mesh->GetIndexBuffer()->GetIndexCount(), 3u * 3u * c.triangles);
+      // Every index names a vertex of the mesh.
+      for (KIV::uint32 i = 0; i < mesh->GetIndexBuffer()->GetIndexCount(); ++i) {
+        ASSERT_LT(mesh->GetIndexBuffer()->GetIndex(i), 3u * c.vertices);
+      }
+    }
+    EXPECT_STREQ(group.GetObject()->GetProperty("KIV_Category"), "GfxCloth");
+    EXPECT_STREQ(group.GetObject()->GetProperty("DoNotCastDynamicShadow"), "true");
+  }
+}
+
+TEST_F(GfxClothTest, ShownClothsAreCopiedWithTheirExtraVerticesAndTheRestIsParked) {
+  GfxClothGroup group;
+  ASSERT_TRUE(group.Init(&m_world, 5, 3, 3, &m_cloths, MakeParams()));
+  group.Start();
+  EXPECT_EQ(m_world.GetObjects().GetSize(), 2) << "the group's object joined the world";
+  Hang(0, 0, 1);
+  Hang(1, 1, 2);
+  ASSERT_TRUE(m_cloths[1].Tear(1));
+  group.Update();
+  ASSERT_EQ(group.GetDrawList().Count(), 2);
+  ASSERT_NE(group.GetSyncronizer(), nullptr) << "without an engine the world keeps the synchroniser";
+  const GfxClothGroup::SourceSlot& slot = group.GetSourceSlot(group.GetSyncronizer()->GetSlot());
+  EXPECT_TRUE(slot.dirty);
+  const int a = 7, perCloth = 7 * 3;
+  auto at = [&](int cloth, int row, int column) {
+    const GfxClothGroup::SourceVertex& v = slot.vertices[cloth * perCloth + row * a + column];
+    return V3{v.x, v.y, v.z};
+  };
+  auto same = [](const V3& p, const V3& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+  for (int row = 0; row < 3; ++row) {
+    // Whole: its five points, then the last twice more.
+    for (int j = 0; j < 5; ++j) EXPECT_TRUE(same(at(0, row, j), m_cloths[0].GetPoint(row, j)));
+    EXPECT_TRUE(same(at(0, row, 5), m_cloths[0].GetPoint(row, 4)));
+    EXPECT_TRUE(same(at(0, row, 6), m_cloths[0].GetPoint(row, 4)));
+    // Torn at column 1: points 0, 1, then 1 and 2 again at the tear, then 2 to 4.
+    const int order[7] = {0, 1, 1, 2, 2, 3, 4};
+    for (int j = 0; j < 7; ++j) EXPECT_TRUE(same(at(1, row, j), m_cloths[1].GetPoint(row, order[j]))) << row << " " << j;
+  }
+  for (int i = 2 * perCloth; i < slot.vertices.Count(); ++i) {
+    EXPECT_EQ(slot.vertices[i].x, GfxClothGroup::kParked);
+    EXPECT_EQ(slot.vertices[i].y, GfxClothGroup::kParked);
+  }
+
+  // The synchronisation point writes the other mesh from the slot.
+  const int before = group.GetObject()->GetCurrentList();
+  group.GetSyncronizer()->Run();
+  EXPECT_NE(group.GetObject()->GetCurrentList(), before);
+  EXPECT_TRUE(same(MeshPoint(group, perCloth + 3), m_cloths[1].GetPoint(0, 2)));
+  EXPECT_EQ(MeshPoint(group, 2 * perCloth).x, GfxClothGroup::kParked);
+  group.Stop();
+  EXPECT_EQ(m_world.GetObjects().GetSize(), 1);
+}
+
+TEST_F(GfxClothTest, WithoutExtraColumnsATornClothIsDrawnWhole) {
+  GfxClothGroup group;
+  GfxClothGroup::Params params = MakeParams();
+  params.extraColumns = false;
+  ASSERT_TRUE(group.Init(&m_world, 5, 3, 2, &m_cloths, params));
+  Hang(0, 0, 1);
+  ASSERT_TRUE(m_cloths[0].Tear(1));
+  group.Update();
+  const GfxClothGroup::SourceSlot& slot = group.GetSourceSlot(0);
+  for (int row = 0; row < 3; ++row) {
+    for (int j = 0; j < 5; ++j) EXPECT_EQ(slot.vertices[row * 5 + j].x, m_cloths[0].GetPoint(row, j).x);
+  }
+}
+
+TEST_F(GfxClothTest, RibbonShapesUseOnlyTheFirstTwoRows) {
+  for (int appearance : {static_cast<int>(ClothManager::Star), static_cast<int>(ClothManager::VPrism)}) {
+    GfxClothGroup group;
+    ASSERT_TRUE(group.Init(&m_world, 5, 3, 1, &m_cloths, MakeParams(appearance)));
+    Hang(0, 0, 1);
+    group.Update();
+    group.UpdateMesh(true, 0);
+    std::vector<V3> first;
+    for (int i = 0; i < group.GetMeshVerticesPerCloth(); ++i) first.push_back(MeshPoint(group, i));
+    m_cloths[0].GetPoint(2, 2).y += 5.0f;  // the third row only
+    group.FillSource(false, 0);
+    group.UpdateMesh(true, 0);
+    for (int i = 0; i < group.GetMeshVerticesPerCloth(); ++i) {
+      const V3 p = MeshPoint(group, i);
+      EXPECT_EQ(p.y, first[i].y) << appearance << " " << i;
+    }
+    // The ribbon's rows lie round the cloth's first two rows.
+    EXPECT_NE(MeshPoint(group, 0).y, 1e11f);
+  }
+}
+
+TEST_F(GfxClothTest, TilesFollowThePoleAndOneByOneMeansNone) {
+  GfxClothGroup::Params params = MakeParams();
+  params.UVTileColoumRow = {4.0f, 2.0f};
+  GfxClothGroup tiled;
+  ASSERT_TRUE(tiled.Init(&m_world, 5, 3, 3, &m_cloths, params));
+  Hang(0, 0, 1);
+  tiled.Update();
+  const float u = tiled.GetSourceSlot(0).vertices[0].u, v = tiled.GetSourceSlot(0).vertices[0].v;
+  EXPECT_LT(u, 1.0f);
+  EXPECT_LT(v, 1.0f);
+  // Another cloth shown first, then the same pole's cloth again: the same tile.
+  m_cloths[0].Deactivate();
+  tiled.Update();
+  Hang(1, 2, 3);
+  Hang(0, 0, 1);
+  tiled.Update();
+  const GfxClothGroup::SourceSlot& slot = tiled.GetSourceSlot(0);
+  bool found = false;
+  for (int c = 0; c < 2; ++c) {
+    if (tiled.GetDrawList()[c] == &m_cloths[0]) {
+      found = true;
+      EXPECT_FLOAT_EQ(slot.vertices[c * 21].u, u);
+      EXPECT_FLOAT_EQ(slot.vertices[c * 21].v, v);
+    }
+  }
+  EXPECT_TRUE(found);
+
+  GfxClothGroup plain;
+  ASSERT_TRUE(plain.Init(&m_world, 5, 3, 3, &m_cloths, MakeParams()));
+  plain.Update();
+  // Untiled: u runs from the offset with the cloth's row length over the reference size.
+  EXPECT_FLOAT_EQ(plain.GetSourceSlot(0).vertices[0].u, 0.0f);
+}
+
+}  // namespace

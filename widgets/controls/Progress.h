@@ -1,0 +1,100 @@
+#pragma once
+// Bars: Progress (a value in a range shown by sliding its "Bar" clip in its "BoundingBox" clip, or
+// by a frame of its clip) and CircularProgressBar (a ring filled by turning two half-masks).
+#include "genericlib/events/EventRegistry.h"
+#include "widgets/core/Widget.h"
+
+namespace KIV {
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+
+namespace Widgets {
+
+struct ProgressEventParam {
+  const char* m_szName = nullptr;
+  float m_fValue = 0.0f;
+  static KIV::Metadata::Class* GetMetadata();
+};
+
+class Progress : public Widget {
+ public:
+  Progress(const char* name, View* ownerView);
+  ~Progress() override;
+
+  static const ClassID& StaticClassId();
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
+  // The one just set moves by 1 to keep the minimum below the maximum.
+  void SetRangeMin(float value);
+  void SetRangeMax(float value);
+  void SetRange(const KIV::GVector2& range);
+  float GetRangeMin() const { return m_min; }
+  float GetRangeMax() const { return m_max; }
+  void SetRangeValue(float value);
+  float GetRangeValue() const { return m_value; }
+  float GetShownValue() const { return m_shown; }
+  void SetCoef(float coef);
+  float GetCoef() const { return m_coef; }
+  void SetMinCoef(float value) { m_minCoef = value; }
+  void SetMaxCoef(float value) { m_maxCoef = value; }
+  void SetIsMaxExclude(bool on) { m_maxExclude = on; }
+  void SetIsVertical(bool on) { m_vertical = on; }
+  void SetIsFrameProgress(bool on) { m_frameProgress = on; }
+  void SetFrameNumber(int count) { m_frameNumber = count; }
+  void SetCanUpdateRangeValue(bool on) { m_canUpdateValue = on; }
+  int GetLastFrame() const { return m_lastFrame; }
+
+  // Moves the bar (or the clip's frame) to the value; false when a child it needs is missing.
+  bool Update();
+
+  void RaiseNotification(const CObjectId& notification) override;
+  DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
+
+ private:
+  void Raise(const char* name) { Notify(CObjectId(name), KIV::GVariant()); }
+  void Fire(EventRegistry::EventNode* node);
+  bool LocateChildren();
+
+  float m_min = 0.0f, m_max = 100.0f, m_value = 50.0f, m_coef = 0.0f, m_minCoef = 0.0f, m_maxCoef = 1.0f;
+  bool m_maxExclude = true, m_vertical = false, m_frameProgress = false;
+  int m_frameNumber = 1;
+  bool m_canUpdateValue = true, m_needsUpdate = true;
+  float m_shown = 0.0f;
+  float m_lastFired = -1000000.0f;
+  int m_lastFrame = -1;
+  EventRegistry::EventNode* m_pSelected = nullptr;
+  EventRegistry::EventNode* m_pChanged = nullptr;
+};
+
+class CircularProgressBar : public Widget {
+ public:
+  CircularProgressBar(const char* name, View* ownerView);
+
+  static const ClassID& StaticClassId();
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
+  void SetCurrentValue(float value);
+  void SetMinValue(float value);
+  void SetMaxValue(float value);
+  Widget* GetFirstMask() const { return m_pMask1; }
+  Widget* GetSecondMask() const { return m_pMask2; }
+  float GetFirstRotation() const { return m_rotation1; }
+  float GetSecondRotation() const { return m_rotation2; }
+
+  DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
+
+ private:
+  void Refresh();
+
+  Widget* m_pMask1 = nullptr;  // "MOV_Mask01", a child
+  Widget* m_pMask2 = nullptr;  // "MOV_Mask02", a child
+  float m_current = 0.0f, m_min = 0.0f, m_max = 1.0f;
+  float m_rotation1 = 0.0f, m_rotation2 = 0.0f;
+};
+
+const ClassID& ProgressClassId();
+const ClassID& CircularProgressBarClassId();
+
+}  // namespace Widgets
