@@ -1,11 +1,15 @@
 #include "renderlib/passes/VisibilityPasses.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/GVariant.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Frustum.h"
 #include "kiv/render/PVSVisibility.h"
@@ -335,6 +339,36 @@ void ShadowRenderSection::SetManagerParams(KIV::CShadowmapManager& manager,
     cascade.alphaThreshold = params.CascadeAlphaThresholds[i];
     manager.SetCascade(i, cascade);
   }
+}
+
+namespace {
+
+// A property set to true: a true bool, a number other than 0, or the text "true" or "1".
+bool IsPropertyTrue(const KIV::CObject3d* object, KIV::uint64 id) {
+  const KIV::GVariant* value = object->FindUserProperty(id);
+  if (value == nullptr) return false;
+  switch (value->GetType()) {
+    case KIV::kVariantBool:
+      return value->GetBool();
+    case KIV::kVariantInt:
+    case KIV::kVariantUInt:
+      return value->GetInt() != 0;
+    case KIV::kVariantString: {
+      std::string text = value->GetString().c_str();
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text == "true" || text == "1";
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool ShadowRenderSection::AddObject(KIV::CObject3d* object) {
+  static const KIV::uint64 kNoShadowId = KIV::Hash64("DoNotCastDynamicShadow");
+  if (object == nullptr || IsPropertyTrue(object, kNoShadowId)) return false;
+  return PVSRenderSection::AddObject(object);
 }
 
 void ShadowRenderSection::SetViewportCount(int count, Base3dWorld* world) {

@@ -172,6 +172,8 @@ class ShadowRenderSection : public PVSRenderSection {
   // distances the multiplier scales.
   static void SetManagerParams(KIV::CShadowmapManager& manager, const SceneEnvSettings::SShadowParams& params,
                                const float viewport[4], float zRangeMultiplier);
+  // An object whose "DoNotCastDynamicShadow" property is true casts no shadow: refused.
+  bool AddObject(KIV::CObject3d* object) override;
   // Two entries per viewport, emptied when the count changes.
   void SetViewportCount(int count, Base3dWorld* world) override;
   // The write entry of the viewport uses these parameters (nothing for an unknown viewport).

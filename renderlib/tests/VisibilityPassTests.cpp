@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/PVSVisibility.h"
@@ -395,6 +397,41 @@ TEST(ShadowPassTest, TheFirstCascadeIsCentredOnTheInterestPoint) {
     EXPECT_FLOAT_EQ(manager.GetCascade(1)->farDistance, 45.0f) << c.what;
   }
   camera->Release();
+}
+
+// Objects marked not to cast dynamic shadows stay out of the shadow pass (and only those).
+TEST(ShadowPassTest, ObjectsMarkedNotToCastAreRefused) {
+  struct Case {
+    const char* what;
+    KIV::GVariant value;
+    bool added;
+  };
+  KIV::GVariant yes, no, one, zero, text, other;
+  yes.SetBool(true);
+  no.SetBool(false);
+  one.SetInt(1);
+  zero.SetInt(0);
+  text.SetString("True");
+  other.SetString("no");
+  const Case kCases[] = {{"bool true", yes, false},   {"bool false", no, true}, {"int 1", one, false},
+                         {"int 0", zero, true},       {"text True", text, false}, {"text no", other, true}};
+  for (const Case& c : kCases) {
+    ShadowRenderSection pass;
+    KIV::CObject3d* object = At(0, 0);
+    auto* properties = KIV::NewObject<KIV::PropertyCollection>();
+    properties->Insert("DoNotCastDynamicShadow", c.value);
+    object->SetUserData(properties);
+    properties->Release();
+    EXPECT_EQ(pass.AddObject(object), c.added) << c.what;
+    EXPECT_EQ(pass.GetObjects().GetSize(), c.added ? 1 : 0) << c.what;
+    pass.RemoveAll();
+    object->Release();
+  }
+  ShadowRenderSection pass;
+  KIV::CObject3d* plain = At(0, 0);
+  EXPECT_TRUE(pass.AddObject(plain)) << "no property";
+  pass.RemoveAll();
+  plain->Release();
 }
 
 }  // namespace
