@@ -1,6 +1,8 @@
 #include "challenges/CodriverComponent.h"
 
 #include "challenges/CodriverDamagesController.h"
+#include "challenges/CodriverRaceController.h"
+#include "challenges/CodriverSplitTimeController.h"
 #include "challenges/CodriverTrackAccess.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -70,7 +72,13 @@ void CodriverComponent::Initialize() {
   auto* damage = vehicle != nullptr ? dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) : nullptr;
   if (damage != nullptr) AddController(new CodriverDamagesController(damage));
   if (m_pTrack == nullptr) m_pTrack = new CodriverPlayTrackAccess(vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr);
-  auto* pacenotes = new CodriverPacenotesController(m_pTrack, m_pPacenotesListPath, nullptr, nullptr);
+  auto* splitTime = new CodriverSplitTimeController(m_pTrack, m_pSplitTimeFile);
+  if (!AddController(splitTime)) splitTime = nullptr;
+  auto* race = new CodriverRaceController(m_pTrack, m_pChampionshipFile);
+  if (!AddController(race)) race = nullptr;
+  char name[CodriverPacenotesController::kRegistryNameSize] = {};
+  if (vehicle != nullptr) CodriverPacenotesController::MakeRegistryName(vehicle->GetParticipantObjId().ToUInt64(), name);
+  auto* pacenotes = new CodriverPacenotesController(m_pTrack, m_pPacenotesListPath, race, splitTime, name);
   if (AddController(pacenotes)) m_pPacenotes = pacenotes;
   m_bInitialized = true;
 }
@@ -106,3 +114,5 @@ KIV::Metadata::Class* CodriverComponent::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+KIV::Metadata::Class* g_pCodriverComponentMetadata = CodriverComponent::GetMetadata();

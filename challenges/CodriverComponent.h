@@ -4,6 +4,7 @@
 #include "challenges/CodriverController.h"
 #include "challenges/CodriverListener.h"
 #include "challenges/CodriverPacenotesController.h"
+#include "challenges/CodriverTrackAccess.h"
 #include "genericlib/events/Publisher.h"
 #include "genericlib/events/Subscriber.h"
 #include "kiv/core/GrowableArray.h"
@@ -49,5 +50,5 @@ class CodriverComponent : public GameObjectComponent {
   const char* m_pChampionshipFile = "Data/CodriverRallyChampionship.xml";
   bool m_bInitialized = false;
   CodriverPacenotesController* m_pPacenotes = nullptr;  // also in the list
-  ICodriverTrackAccess* m_pTrack = nullptr;              // owned
+  CodriverPlayTrackAccess* m_pTrack = nullptr;           // owned
 };

@@ -34,11 +34,24 @@ class ICodriverTimeNoteTarget {
 class CodriverPacenotesController : public CodriverSingleNotificationController<CodriverPacenotesNotification> {
  public:
   static constexpr float kSilentSpeed = 0.1f;
+  static constexpr int kRegistryNameSize = 48;
 
-  // Reads the list (no notes for a path that cannot be read) and resets. The track access must
-  // outlive the controller; the two targets may be null.
+  // Reads the list (no notes for a path that cannot be read), registers under registryName (when
+  // given) and resets. The track access must outlive the controller; the two targets may be null.
   CodriverPacenotesController(const ICodriverTrackAccess* track, const char* listPath, ICodriverTimeNoteTarget* race,
-                              ICodriverTimeNoteTarget* splitTime);
+                              ICodriverTimeNoteTarget* splitTime, const char* registryName = nullptr);
+  // Leaves the registry when its entry is still this controller's.
+  ~CodriverPacenotesController() override;
+
+  // The vehicle's registry name: its identifier, a point and "Codriver.AudioPacenotes".
+  static void MakeRegistryName(KIV::uint64 vehicleId, char (&out)[kRegistryNameSize]);
+  const char* GetRegistryName() const { return m_szRegistryName; }
+  static KIV::Metadata::Class* GetMetadata();
+  // The editor's note actions: nothing to do in the game.
+  void AddVideoNote() {}
+  void DelVideoNote() {}
+  void AddAudioNote() {}
+  void DelAudioNote() {}
 
   void Update() override;
   void Reset() override;
@@ -54,6 +67,7 @@ class CodriverPacenotesController : public CodriverSingleNotificationController<
  private:
   void Read(const AudioPacenoteDescriptor& note);
 
+  char m_szRegistryName[kRegistryNameSize] = {};
   CodriverPacenotesList m_List;
   const ICodriverTrackAccess* m_pTrack;
   ICodriverTimeNoteTarget* m_pRace;

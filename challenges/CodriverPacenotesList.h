@@ -13,18 +13,27 @@
 
 class CZL_XmlElement;
 
+namespace KIV {
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+
 struct AudioPacenoteDescriptor {
   static constexpr int kMaxNotes = 6;
   static constexpr int kNoteSize = 16;
   float Distance = 0.0f;  // metres from the start of the stage
   KIV::int32 NumOfNotes = 0;
   char Notes[kMaxNotes][kNoteSize] = {};
+  // "Distance", "NumOfNotes", "Notes0" .. "Notes5".
+  static KIV::Metadata::Class* GetMetadata();
 };
 
 struct CZL_PaceNoteIcon {
   static constexpr int kTypeSize = 256;
   char PaceNoteType[kTypeSize] = {};
   float Distance = 0.0f;
+  static KIV::Metadata::Class* GetMetadata();
 };
 
 struct CodriverPacenotesList {

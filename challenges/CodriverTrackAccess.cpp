@@ -3,6 +3,8 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/race/RaceSettings.h"
+#include "physics/splines/SampledSpline.h"
 #include "physics/drivetrain/Engine.h"
 #include "physics/vehicle/Vehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -44,4 +46,20 @@ bool CodriverPlayTrackAccess::IsInIgnoredZone(float distanceToEnd) const {
 bool CodriverPlayTrackAccess::IsLastStageOfRally() const {
   auto* race = dynamic_cast<CRace*>(GetCurrentRace());
   return race != nullptr && race->GetSplitTimes().m_bFlag;
+}
+
+int CodriverPlayTrackAccess::GetCurrentSector() const {
+  const CZL_SplineInfo* sample = m_pPlay != nullptr ? m_pPlay->GetFollower().GetCurrentSample() : nullptr;
+  return sample != nullptr ? sample->CheckpointSector : 0;
+}
+
+const SplitTimeTable* CodriverPlayTrackAccess::GetSplitTimes() const {
+  auto* race = dynamic_cast<CRace*>(GetCurrentRace());
+  return race != nullptr ? &race->GetSplitTimes() : nullptr;
+}
+
+bool CodriverPlayTrackAccess::IsOnlineRace() const {
+  const CAbsRace* race = GetCurrentRace();
+  const CAbsRaceSettings* settings = race != nullptr ? race->GetSettings() : nullptr;
+  return settings != nullptr && settings->IsOnlineRace();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The pace notes' view of the race through the vehicle's play component and the current race.
 #include "challenges/CodriverPacenotesController.h"
+#include "challenges/CodriverStandingAccess.h"
 
 class CZL_PlayComponent;
 
-class CodriverPlayTrackAccess : public ICodriverTrackAccess {
+class CodriverPlayTrackAccess : public ICodriverTrackAccess, public ICodriverStandingAccess {
  public:
   explicit CodriverPlayTrackAccess(const CZL_PlayComponent* play) : m_pPlay(play) {}
 
@@ -19,6 +20,9 @@ class CodriverPlayTrackAccess : public ICodriverTrackAccess {
   bool IsMainSplineClosed() const override;
   bool IsInIgnoredZone(float distanceToEnd) const override;
   bool IsLastStageOfRally() const override;
+  int GetCurrentSector() const override;
+  const SplitTimeTable* GetSplitTimes() const override;
+  bool IsOnlineRace() const override;
 
  private:
   const CZL_PlayComponent* m_pPlay;

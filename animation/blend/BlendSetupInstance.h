@@ -76,6 +76,9 @@ class BlendSetupInstance {
   BlendSetupNode* GetExcludedNode() const { return m_excludedNode; }
   bool GetAutoUnregister() const { return m_registered != 0; }
   void SetAutoUnregister(bool flag) { m_registered = flag ? 1 : 0; }
+  // Whether motion nodes may retarget their motions onto this actor (on by default).
+  bool GetRetargetingEnabled() const { return m_retargeting != 0; }
+  void SetRetargetingEnabled(bool flag) { m_retargeting = flag ? 1 : 0; }
   // The setup went first; the instance keeps nothing of it.
   void OnBlendSetupDestroyed();
 
@@ -185,6 +188,7 @@ class BlendSetupInstance {
   BlendSetupNode* m_excludedNode = nullptr;
   Pose m_outputPose;
   uint8_t m_registered = 1;
+  uint8_t m_retargeting = 1;
 };
 
 }  // namespace AnimKit

@@ -5,6 +5,9 @@
 #include "animation/blend/BlendSetupObject.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
+#include "animation/blend/BlendTreeMotionNode.h"
+#include "animation/blend/BlendTreeBlend2Node.h"
+#include "animation/blend/BlendTreeBlendNNode.h"
 #include "animation/mcore/Log.h"
 
 namespace AnimKit {
@@ -16,6 +19,9 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   // time condition last, as each type becomes part of the kit.
   RegisterObjectType(new BlendTree(nullptr, nullptr));
   RegisterObjectType(new BlendTreeFinalNode(nullptr));
+  RegisterObjectType(new BlendTreeMotionNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeBlend2Node(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeBlendNNode(nullptr, nullptr));
 }
 
 BlendSetupObjectFactory::~BlendSetupObjectFactory() {

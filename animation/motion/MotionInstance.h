@@ -186,6 +186,18 @@ class MotionInstance {
   int32_t GetStartNodeIndex() const { return m_startNodeIndex; }
   int32_t GetBlendMode() const { return m_blendMode; }
   int32_t GetPlayMode() const { return m_playMode; }
+  void SetPlayMode(int32_t mode) { m_playMode = mode; }
+  // Restores a saved state (a blend setup record's saved form).
+  void SetLoopState(uint32_t loops, uint32_t previousLoops) {
+    m_loops = loops;
+    m_previousLoops = previousLoops;
+  }
+  void SetWeightState(float weight, float targetWeight, float weightDelta) {
+    m_weight = weight;
+    m_targetWeight = targetWeight;
+    m_weightDelta = weightDelta;
+  }
+  void SetFlags(uint16_t flags) { m_flags = flags; }
   uint32_t GetCacheHits() const { return m_cacheHits; }
   uint32_t GetCacheMisses() const { return m_cacheMisses; }
   void SetCacheStatistics(uint32_t hits, uint32_t misses) { m_cacheHits = hits; m_cacheMisses = misses; }

@@ -6,7 +6,9 @@
 
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendTreeMotionNode.h"
 #include "animation/blend/BlendSetupManager.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/motion/Motion.h"
@@ -101,7 +103,6 @@ Motion* MotionManager::FindMotionByID(uint32_t id) const {
 void MotionManager::RemoveMotion(uint32_t index, bool deleteIt) {
   Motion* motion = nullptr;
   {
-    // Blend-setup motion nodes let go of the motion here once they are part of the kit.
     MCore::LockGuard guard(m_motionLock);
     motion = m_motions[index];
     ReleaseMotionInstances(motion);
@@ -114,12 +115,40 @@ void MotionManager::RemoveMotion(uint32_t index, bool deleteIt) {
         }
       }
     }
+    ResetMotionNodes();
     m_motions.Remove(index);
   }
   if (deleteIt) {
     // Destroyed outside the lock: its destructor must not remove it a second time.
     motion->SetAutoUnregister(false);
     delete motion;
+  }
+}
+
+void MotionManager::ResetMotionNodes() {
+  BlendSetupManager* blendSetups = GetBlendSetupManager();
+  if (!blendSetups) {
+    return;
+  }
+  // Every motion node lets go of its motion instance; the next output looks its motion up again.
+  MCore::Array<BlendSetupNode*> nodes;
+  for (uint32_t s = 0; s < blendSetups->GetNumBlendSetups(); ++s) {
+    BlendSetup* setup = blendSetups->GetBlendSetup(s);
+    BlendSetupNode* root = setup->GetRootStateMachine();
+    if (!root) {
+      continue;
+    }
+    nodes.Clear(false);
+    root->RecursiveCollectNodesOfType(BlendTreeMotionNode::TYPE_ID, nodes);
+    for (uint32_t i = 0; i < blendSetups->GetNumInstances(); ++i) {
+      BlendSetupInstance* instance = blendSetups->GetInstance(i);
+      if (instance->GetBlendSetup() != setup) {
+        continue;
+      }
+      for (BlendSetupNode* node : nodes) {
+        node->ResetUniqueData(instance);
+      }
+    }
   }
 }
 

@@ -63,6 +63,7 @@ class MotionManager {
   int32_t FindIndex(const Motion* motion) const;
   // Stops and removes every motion instance that plays the motion, queued ones too.
   void ReleaseMotionInstances(const Motion* motion);
+  void ResetMotionNodes();
 
   MCore::Array<Motion*> m_motions;
   MCore::Array<MotionSet*> m_motionSets;

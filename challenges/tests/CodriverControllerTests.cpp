@@ -92,6 +92,8 @@ TEST(CodriverDamagesWithoutComponentTest, NothingIsReported) {
 }  // namespace
 
 #include "challenges/CodriverComponent.h"
+#include "challenges/CodriverRaceController.h"
+#include "challenges/CodriverSplitTimeController.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
 namespace {
@@ -156,9 +158,11 @@ TEST(CodriverComponentTest, InitializeMakesTheDamageReportsOnlyForAVehicleWithDa
   bare.SetOwner(&vehicle);
   bare.Initialize();
   EXPECT_TRUE(bare.m_bInitialized);
-  // Only the pace notes, silent without a list.
-  ASSERT_EQ(bare.GetControllerCount(), 1);
-  EXPECT_EQ(bare.m_Controllers[0], bare.GetPacenotesController());
+  // Split time, race, then the pace notes (silent without a list).
+  ASSERT_EQ(bare.GetControllerCount(), 3);
+  EXPECT_NE(dynamic_cast<CodriverSplitTimeController*>(bare.m_Controllers[0]), nullptr);
+  EXPECT_NE(dynamic_cast<CodriverRaceController*>(bare.m_Controllers[1]), nullptr);
+  EXPECT_EQ(bare.m_Controllers[2], bare.GetPacenotesController());
 
   DamageComponent damage;
   vehicle.SetDamageComponent(&damage);
@@ -166,9 +170,9 @@ TEST(CodriverComponentTest, InitializeMakesTheDamageReportsOnlyForAVehicleWithDa
   codriver.SetOwner(&vehicle);
   codriver.Initialize();
   codriver.Initialize();
-  ASSERT_EQ(codriver.GetControllerCount(), 2);
+  ASSERT_EQ(codriver.GetControllerCount(), 4);
   EXPECT_NE(dynamic_cast<CodriverDamagesController*>(codriver.m_Controllers[0]), nullptr);
-  EXPECT_EQ(codriver.m_Controllers[1], codriver.GetPacenotesController());
+  EXPECT_EQ(codriver.m_Controllers[3], codriver.GetPacenotesController());
   vehicle.SetDamageComponent(nullptr);
 }
 

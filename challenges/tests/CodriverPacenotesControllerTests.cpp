@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "challenges/CodriverPacenotesController.h"
+#include "kiv/meta/Action.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataQuery.h"
+#include "kiv/meta/MetadataQueryResult.h"
+#include "kiv/meta/MetadataRegistry.h"
 
 namespace {
 
@@ -175,6 +180,47 @@ TEST_F(CodriverPacenotesTest, UnreadableListLeavesTheControllerSilent) {
   m_track.distance = 500.0f;
   controller.Update();
   EXPECT_FALSE(controller.HasNotification());
+}
+
+// Each vehicle's notes are published under its identifier, readable by queries, until it goes.
+TEST_F(CodriverPacenotesTest, NotesArePublishedUnderTheVehiclesNameWhileItsControllerLives) {
+  char name[CodriverPacenotesController::kRegistryNameSize];
+  CodriverPacenotesController::MakeRegistryName(18446744073709551615ull, name);
+  EXPECT_STREQ(name, "18446744073709551615.Codriver.AudioPacenotes");
+  CodriverPacenotesController::MakeRegistryName(42, name);
+  {
+    CodriverPacenotesController controller(&m_track, nullptr, nullptr, nullptr, name);
+    auto* note = new AudioPacenoteDescriptor;
+    note->Distance = 120.5f;
+    note->NumOfNotes = 2;
+    std::strncpy(note->Notes[1], "Long", AudioPacenoteDescriptor::kNoteSize - 1);
+    ASSERT_TRUE(controller.GetList().AudioNotes.PushBack(note));
+    const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_pObject, &controller);
+    EXPECT_EQ(entry->m_pClass, CodriverPacenotesController::GetMetadata());
+
+    KIV::MetadataQuery query;
+    KIV::MetadataQueryResult result;
+    ASSERT_TRUE(query.Init("42.Codriver.AudioPacenotes/AudioNotes/Distance", nullptr));
+    ASSERT_TRUE(query.Execute(result));
+    ASSERT_EQ(result.Count(), 1);
+    EXPECT_FLOAT_EQ(*static_cast<float*>(result.GetResult(0)), 120.5f);
+    KIV::MetadataQuery notes;
+    ASSERT_TRUE(notes.Init("42.Codriver.AudioPacenotes/AudioNotes/Notes1", nullptr));
+    ASSERT_TRUE(notes.Execute(result));
+    ASSERT_EQ(result.Count(), 1);
+    EXPECT_STREQ(static_cast<const char*>(result.GetResult(0)), "Long");
+
+    const KIV::Metadata::ActionContainerBase* actions = CodriverPacenotesController::GetMetadata()->GetActionContainer();
+    ASSERT_NE(actions, nullptr);
+    for (const char* action : {"Add Video Note", "Del Video Note", "Add Audio Note", "Del Audio Note"}) {
+      ASSERT_NE(actions->FindAction(action), nullptr) << action;
+      EXPECT_TRUE(actions->FindAction(action)->Invoke(&controller)) << action;
+    }
+    EXPECT_EQ(controller.GetList().AudioNotes.Count(), 1);
+  }
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry(name), nullptr);
 }
 
 }  // namespace

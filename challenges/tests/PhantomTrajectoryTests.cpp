@@ -2,6 +2,8 @@
 // the ground, and its configuration file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "challenges/PhantomTrajectory.h"
 #include "gamelib/replay/GhostReplay.h"
 #include "physics/terrain/Terrain.h"

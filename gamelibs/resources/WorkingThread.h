@@ -104,6 +104,8 @@ class WorkingThread {
   // True while the thread drains its queue.
   bool IsBusy() const;
   bool IsStarted() const { return m_started; }
+  // The thread manager whose synchronisation point delivers the completions (null while stopped).
+  KIV::CThreadManager* GetThreadManager() const { return m_threadManager; }
   // True when called on the worker thread itself.
   bool IsWorkerThread() const { return m_thread.IsCreated() && KIV::CThread::GetCurrentId() == m_thread.GetId(); }
   int GetQueuedCount() const;

@@ -3,6 +3,9 @@
 #include "ai/AIManager.h"
 #include "ai/CollisionAvoidanceProcessor.h"
 #include "ai/RaceAISide.h"
+#include "challenges/CodriverComponent.h"
+#include "challenges/CodriverRaceController.h"
+#include "challenges/CodriverSplitTimeController.h"
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/elements/SessionRaceElements.h"
@@ -190,6 +193,14 @@ extern KIV::Metadata::Class* g_pTrickRaceElementConfigMetadata;
 extern KIV::Metadata::Class* g_pTrickRaceElementSettingsMetadata;
 extern KIV::Metadata::Class* g_pTrickVehicleElementMetadata;
 extern KIV::Metadata::Class* g_pTrickVehicleElementPropertiesMetadata;
+extern KIV::Metadata::Class* g_pCodriverComponentMetadata;
+extern KIV::Metadata::Class* g_pAudioPacenoteDescriptorMetadata;
+extern KIV::Metadata::Class* g_pCodriverPacenotesControllerMetadata;
+extern KIV::Metadata::Class* g_pPaceNoteIconMetadata;
+extern KIV::Metadata::Class* g_pCodriverRaceControllerMetadata;
+extern KIV::Metadata::Class* g_pCodriverRaceControllerInfoMetadata;
+extern KIV::Metadata::Class* g_pCodriverSplitTimeControllerMetadata;
+extern KIV::Metadata::Class* g_pCodriverSplitTimeControllerInfoMetadata;
 extern KIV::Metadata::Class* const g_pCameraChangeParamsMetadata;
 extern KIV::Metadata::Class* const g_pMovingBarriersConfigMetadata;
 extern KIV::Metadata::Class* const g_pCollidableObjectsHandlerConfigMetadata;
@@ -496,6 +507,14 @@ const Table& RaceCoreTable() {
           ForcedMetadata("TrickRaceElementSettings", &g_pTrickRaceElementSettingsMetadata, &TrickRaceElementSettings::GetMetadata),
           ForcedMetadata("TrickVehicleElement", &g_pTrickVehicleElementMetadata, &TrickVehicleElement::GetMetadata),
           ForcedMetadata("TrickVehicleElement::Properties", &g_pTrickVehicleElementPropertiesMetadata, &TrickVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("CodriverComponent", &g_pCodriverComponentMetadata, &CodriverComponent::GetMetadata),
+          ForcedMetadata("CodriverPacenotesController::AudioPacenoteDescriptor", &g_pAudioPacenoteDescriptorMetadata, &AudioPacenoteDescriptor::GetMetadata),
+          ForcedMetadata("CodriverPacenotesController", &g_pCodriverPacenotesControllerMetadata, &CodriverPacenotesController::GetMetadata),
+          ForcedMetadata("CZL_PaceNoteIcon", &g_pPaceNoteIconMetadata, &CZL_PaceNoteIcon::GetMetadata),
+          ForcedMetadata("CodriverRaceController", &g_pCodriverRaceControllerMetadata, &CodriverRaceController::GetMetadata),
+          ForcedMetadata("CodriverRaceController::Info", &g_pCodriverRaceControllerInfoMetadata, &CodriverRaceController::Info::GetMetadata),
+          ForcedMetadata("CodriverSplitTimeController", &g_pCodriverSplitTimeControllerMetadata, &CodriverSplitTimeController::GetMetadata),
+          ForcedMetadata("CodriverSplitTimeController::Info", &g_pCodriverSplitTimeControllerInfoMetadata, &CodriverSplitTimeController::Info::GetMetadata),
           ForcedMetadata("RaceController::CameraChangeParams", &g_pCameraChangeParamsMetadata, &RaceController::CameraChangeParams::GetMetadata,
                          nullptr, "RaceControllerCameraChangeParams"),
           ForcedMetadata("MovingBarriersRaceElement::Config", &g_pMovingBarriersConfigMetadata, &MovingBarriersRaceElement::Config::GetMetadata,

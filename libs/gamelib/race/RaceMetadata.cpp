@@ -16,6 +16,8 @@
 #include "challenges/ChallengeMechanic.h"
 #include "challenges/ChallengePlayElement.h"
 #include "challenges/CodriverComponent.h"
+#include "challenges/CodriverRaceController.h"
+#include "challenges/CodriverSplitTimeController.h"
 #include "challenges/CheckpointManouver.h"
 #include "challenges/Manouver.h"
 #include "challenges/ManouverTracker.h"
@@ -473,6 +475,13 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &TrickVehicleElement::GetMetadata,
     &TrickVehicleElement::Properties::GetMetadata,
     &CodriverComponent::GetMetadata,
+    &AudioPacenoteDescriptor::GetMetadata,
+    &CodriverPacenotesController::GetMetadata,
+    &CZL_PaceNoteIcon::GetMetadata,
+    &CodriverRaceController::GetMetadata,
+    &CodriverRaceController::Info::GetMetadata,
+    &CodriverSplitTimeController::GetMetadata,
+    &CodriverSplitTimeController::Info::GetMetadata,
     &InputFilter::AxisFilterProperties::GetMetadata,
     &InputFilter::Properties::GetMetadata,
     &GameVehicleProperties::GetMetadata,

@@ -8,6 +8,9 @@
 #include "challenges/CodriverComponent.h"
 #include "challenges/CodriverMessageNode.h"
 #include "challenges/CodriverPacenotesList.h"
+#include "challenges/CodriverRaceController.h"
+#include "challenges/CodriverSplitTimeController.h"
+#include "gamelib/race/SplitTimeTable.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/ComponentsManager.h"
@@ -72,6 +75,46 @@ TEST_F(CodriverSampleDataTest, TheRallyCarGetsACodriverThatReadsTheTrackNotes) {
   EXPECT_FALSE(codriver->GetPacenotesController()->HasNotification());
   codriver->SetPacenotesListPath(nullptr);
   DestroyComponentsManager(components);
+}
+
+}  // namespace
+
+namespace {
+
+class LeaderStanding : public ICodriverStandingAccess {
+ public:
+  int GetCurrentSector() const override { return sector; }
+  const SplitTimeTable* GetSplitTimes() const override { return &table; }
+  bool IsOnlineRace() const override { return false; }
+  int sector = 1;
+  SplitTimeTable table;
+};
+
+// The shipped message files, read as the game reads them, turn a leader's standing into its calls.
+TEST_F(CodriverSampleDataTest, TheShippedMessageFilesNameTheLeadersCalls) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  LeaderStanding standing;
+  standing.table.SetRowCount(2);
+  standing.table.m_Rows[0].fSplitTimes[0] = 48.0f;
+  standing.table.m_Rows[1].fSplitTimes[0] = 50.0f;
+  standing.table.m_Rows[0].fBaseTime = 600.0f;
+  standing.table.m_Rows[1].fBaseTime = 598.0f;
+  standing.table.m_Rows[0].iPoints = 30;
+  standing.table.m_Rows[1].iPoints = 25;
+  standing.table.m_bFlag = true;
+
+  CodriverSplitTimeController split(&standing, "Data/SplitTimes.xml");
+  split.OnTimeNote();
+  auto* call = static_cast<CodriverMessageNotification*>(split.TakeNotification());
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->GetMessage().EqualsName("SplitTime_FirstSector"));
+
+  CodriverRaceController race(&standing, "Data/CodriverRallyChampionship.xml");
+  race.OnTimeNote();
+  race.Update();
+  call = static_cast<CodriverMessageNotification*>(race.TakeNotification());
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->GetMessage().EqualsName("Rally_ChampionshipLead"));
 }
 
 }  // namespace

@@ -62,6 +62,28 @@ class Done : public IResources3dCallback {
   std::vector<int> statuses;
 };
 
+class SharedWorkerLoan {
+ public:
+  explicit SharedWorkerLoan(KIV::CThreadManager* threadManager) {
+    WorkingThread* shared = WorkingThread::GetInstance();
+    if (shared == nullptr || !shared->IsStarted() || shared->GetThreadManager() == threadManager) return;
+    m_previous = shared->GetThreadManager();
+    shared->Stop();
+    shared->Start(threadManager);
+  }
+  ~SharedWorkerLoan() {
+    if (m_previous == nullptr) return;
+    WorkingThread* shared = WorkingThread::GetInstance();
+    shared->Stop();
+    shared->Start(m_previous);
+  }
+  SharedWorkerLoan(const SharedWorkerLoan&) = delete;
+  SharedWorkerLoan& operator=(const SharedWorkerLoan&) = delete;
+
+ private:
+  KIV::CThreadManager* m_previous = nullptr;
+};
+
 class Resources3dRaceTest : public startuptest::GameImagesTest {
  protected:
   void SetUp() override {
@@ -85,6 +107,10 @@ TEST_F(Resources3dRaceTest, TheModuleBuildsTheSampleRaceAndReleasesItWithNothing
     KIV::CEngine engine;
     WorkingThread worker;
     ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    // When an earlier test of this process read the resource sets, the race's set is applied through
+    // the shared worker, whose completions arrive at the synchronisation point of the engine it was
+    // started with: it is lent to this engine for the test and given back afterwards.
+    SharedWorkerLoan loan(engine.GetThreadManager());
     {
       Resources3dModule module;
       module.SetEngine(&engine);
