@@ -1,36 +1,196 @@
 #include "renderlib/passes/VisibilityPasses.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/GVariant.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Frustum.h"
+#include "kiv/render/PVSVisibility.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/threads/Event.h"
 #include "renderlib/RenderLibLog.h"
+#include "renderlib/scene/WorldScene.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "renderlib/scene/SortingPlugIns.h"
 
 namespace RenderLib {
 
-int PVSRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float, float) {
+PVSRenderSection::~PVSRenderSection() {
+  WaitForVisibility();
+  MemDelete(m_pDone);
+}
+
+void PVSRenderSection::WaitForVisibility() {
+  if (!m_bPending) return;
+  m_pDone->Wait();
+  m_bPending = false;
+}
+
+void PVSRenderSection::ReleaseVisibility() {
+  WaitForVisibility();
+  m_visibility.clear();
+  m_bPrepared = false;
+}
+
+bool PVSRenderSection::AddObject(KIV::CObject3d* object) {
+  WaitForVisibility();
+  if (!DefaultRenderSection::AddObject(object)) return false;
+  m_bPrepared = false;
+  return true;
+}
+
+bool PVSRenderSection::RemoveObject(KIV::CObject3d* object) {
+  WaitForVisibility();
+  if (!DefaultRenderSection::RemoveObject(object)) return false;
+  m_bPrepared = false;
+  return true;
+}
+
+void PVSRenderSection::RemoveAll() {
+  WaitForVisibility();
+  DefaultRenderSection::RemoveAll();
+  m_bPrepared = false;
+}
+
+void PVSRenderSection::Classify(const KIV::CWorld* pvsWorld) {
   const ObjectList& objects = GetObjects();
-  m_visibility.resize(cameras.size());
+  m_slotOfPVSIndex.assign(static_cast<size_t>(KIV::CPVSVisibility::GetIndexCount(pvsWorld)), -1);
+  m_registered.clear();
+  m_failedMask.clear();
+  m_unknown.clear();
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    const KIV::CObject3d* object = objects.GetAt(i);
+    const int index = KIV::CPVSVisibility::FindIndex(pvsWorld, object);
+    if (index < 0) {
+      m_unknown.push_back(i);
+      continue;
+    }
+    m_slotOfPVSIndex[static_cast<size_t>(index)] = i;
+    if (PassesMasks(object)) {
+      m_registered.push_back(static_cast<KIV::uint32>(index));
+    } else {
+      m_failedMask.push_back(i);
+    }
+  }
+  m_classifiedWorld = pvsWorld;
+  m_registeredWith.clear();  // every query registers the new list
+  m_bPrepared = true;
+}
+
+KIV::uint8 PVSRenderSection::CurrentThreshold() const {
+  const Base3dWorld* world = GetWorld();
+  float f = world != nullptr ? world->GetFrameRateRecoveryFactor() : 0.0f;
+  f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+  const KIV::uint8* t = GetVisibilityThresholds();
+  const float value = (1.0f - f) * static_cast<float>(t[0]) + f * static_cast<float>(t[1]);
+  return static_cast<KIV::uint8>(value > 255.0f ? 255.0f : value);
+}
+
+void PVSRenderSection::ComputeVisibility(const std::vector<KIV::CCamera*>& cameras) {
+  const ObjectList& objects = GetObjects();
+  CWorldScene* scene = GetScene();
+  m_visibleLists.assign(cameras.size(), {});
+  m_registeredWith.resize(cameras.size(), nullptr);
+  const KIV::uint8 threshold = CurrentThreshold();
   for (size_t v = 0; v < cameras.size(); ++v) {
     KIV::CCamera* camera = cameras[v];
+    std::vector<KIV::uint32>& visible = m_visibleLists[v];
+    const int viewport = static_cast<int>(v);
+    KIV::CPVSVisibility* query = scene != nullptr ? scene->GetPVSVisibility(viewport) : nullptr;
+    if (query != nullptr && query->GetWorld() == m_classifiedWorld && camera != nullptr) {
+      std::lock_guard<std::recursive_mutex> lock(scene->GetLock());
+      if (m_registeredWith[v] != query) {
+        for (KIV::uint32 index : m_registered) {
+          query->RegisterObject(static_cast<int>(index), objects.GetAt(m_slotOfPVSIndex[index]));
+        }
+        m_registeredWith[v] = query;
+      }
+      scene->AimViewportQuery(viewport, camera, nullptr, -1.0f, threshold);
+      query->GetVisibleRange(m_registered.data(), static_cast<int>(m_registered.size()), visible);
+      continue;
+    }
+    // No query: the camera's frustum decides.
+    const bool culls = camera != nullptr && camera->GetWorldFrustum().IsBuilt();
+    for (KIV::uint32 index : m_registered) {
+      const KIV::CObject3d* object = objects.GetAt(m_slotOfPVSIndex[index]);
+      if ((object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) continue;
+      if (!culls || object->IsVisible(camera->GetWorldFrustum())) visible.push_back(index);
+    }
+  }
+}
+
+int PVSRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float, float) {
+  WaitForVisibility();
+  CWorldScene* scene = GetScene();
+  const KIV::CPVSVisibility* query = scene != nullptr ? scene->GetPVSVisibility(0) : nullptr;
+  const KIV::CWorld* pvsWorld = query != nullptr ? query->GetWorld() : nullptr;
+  if (!m_bPrepared || pvsWorld != m_classifiedWorld) Classify(pvsWorld);
+  m_taskCameras = cameras;
+  Base3dWorld* world = GetWorld();
+  if (world != nullptr && world->VisibilityUsesWorker()) {
+    if (m_pDone == nullptr) m_pDone = MemNew<KIV::CEvent>(true, false);
+    if (m_pDone != nullptr) {
+      m_pDone->Reset();
+      m_bPending = true;
+      if (world->GetScheduler().PushTask(&PVSRenderSection::VisibilityTask, this)) return 1;
+      m_bPending = false;
+    }
+  }
+  ComputeAll();
+  return 1;
+}
+
+void PVSRenderSection::VisibilityTask(void* pass) {
+  auto* self = static_cast<PVSRenderSection*>(pass);
+  self->ComputeAll();
+  ++self->m_workerRuns;
+  self->m_pDone->Set();
+}
+
+void PVSRenderSection::ComputeAll() {
+  const std::vector<KIV::CCamera*>& cameras = m_taskCameras;
+  const ObjectList& objects = GetObjects();
+  ComputeVisibility(cameras);
+  m_visibility.resize(cameras.size());
+  for (size_t v = 0; v < cameras.size(); ++v) {
     std::vector<KIV::uint8>& bytes = m_visibility[v];
     bytes.assign(static_cast<size_t>(objects.GetSize()), 0);
+    for (KIV::uint32 index : m_visibleLists[v]) {
+      const int slot = index < m_slotOfPVSIndex.size() ? m_slotOfPVSIndex[index] : -1;
+      if (slot < 0) continue;
+      const KIV::CObject3d* object = objects.GetAt(slot);
+      if ((object->GetFlags() & KIV::CObject3d::kFlagHidden) == 0) bytes[static_cast<size_t>(slot)] = 1;
+    }
+    // Objects the PVS world does not hold: the frustum alone.
+    KIV::CCamera* camera = cameras[v];
     const bool culls = camera != nullptr && camera->GetWorldFrustum().IsBuilt();
-    for (int i = 0; i < objects.GetSize(); ++i) {
+    for (int i : m_unknown) {
       const KIV::CObject3d* object = objects.GetAt(i);
       if (object == nullptr || (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) continue;
       if (!PassesMasks(object)) continue;
       bytes[static_cast<size_t>(i)] = !culls || object->IsVisible(camera->GetWorldFrustum()) ? 1 : 0;
     }
   }
-  return 1;
+}
+
+const std::vector<KIV::uint32>& PVSRenderSection::GetVisibleList(int viewport) const {
+  const_cast<PVSRenderSection*>(this)->WaitForVisibility();
+  static const std::vector<KIV::uint32> kNone;
+  return viewport >= 0 && static_cast<size_t>(viewport) < m_visibleLists.size()
+             ? m_visibleLists[static_cast<size_t>(viewport)]
+             : kNone;
 }
 
 const std::vector<KIV::uint8>& PVSRenderSection::GetVisibility(int viewport) const {
+  const_cast<PVSRenderSection*>(this)->WaitForVisibility();
   static const std::vector<KIV::uint8> kNone;
   return viewport >= 0 && static_cast<size_t>(viewport) < m_visibility.size()
              ? m_visibility[static_cast<size_t>(viewport)]
@@ -181,11 +341,99 @@ void ShadowRenderSection::SetManagerParams(KIV::CShadowmapManager& manager,
   }
 }
 
+namespace {
+
+// A property set to true: a true bool, a number other than 0, or the text "true" or "1".
+bool IsPropertyTrue(const KIV::CObject3d* object, KIV::uint64 id) {
+  const KIV::GVariant* value = object->FindUserProperty(id);
+  if (value == nullptr) return false;
+  switch (value->GetType()) {
+    case KIV::kVariantBool:
+      return value->GetBool();
+    case KIV::kVariantInt:
+    case KIV::kVariantUInt:
+      return value->GetInt() != 0;
+    case KIV::kVariantString: {
+      std::string text = value->GetString().c_str();
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text == "true" || text == "1";
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool ShadowRenderSection::AddObject(KIV::CObject3d* object) {
+  static const KIV::uint64 kNoShadowId = KIV::Hash64("DoNotCastDynamicShadow");
+  if (object == nullptr || IsPropertyTrue(object, kNoShadowId)) return false;
+  return PVSRenderSection::AddObject(object);
+}
+
+void ShadowRenderSection::SetViewportCount(int count, Base3dWorld* world) {
+  const size_t size = static_cast<size_t>(count > 0 ? 2 * count : 0);
+  if (size != m_shadowData.size()) {
+    m_shadowData.clear();
+    m_shadowData.resize(size);
+  }
+  PVSRenderSection::SetViewportCount(count, world);
+}
+
+void ShadowRenderSection::SetShadowParams(int viewport, const SceneEnvSettings::SShadowParams& params) {
+  SShadowData* entry = GetWriteData(viewport);
+  if (entry == nullptr) return;
+  entry->m_bUseShadowParams = true;
+  entry->m_oShadowParams = params;
+}
+
+void ShadowRenderSection::Refresh() {
+  PVSRenderSection::Refresh();
+  std::swap(m_writeIndex, m_readIndex);
+  for (size_t v = 0; 2 * v + 1 < m_shadowData.size(); ++v) {
+    SShadowData& write = m_shadowData[2 * v + static_cast<size_t>(m_writeIndex)];
+    const SShadowData& read = m_shadowData[2 * v + static_cast<size_t>(m_readIndex)];
+    write.m_bUseShadowParams = false;
+    write.m_oShadowPlane.m_bValid = false;
+    write.m_bReceiversConvexBodyValid = false;
+    write.m_fViewportScale = read.m_fViewportScale;
+  }
+}
+
+void ShadowRenderSection::ApplyShadowParams(KIV::CCamera* camera, const SShadowData& entry) {
+  const SceneEnvSettings::SShadowParams defaults;
+  const SceneEnvSettings::SShadowParams& params = entry.m_bUseShadowParams ? entry.m_oShadowParams : defaults;
+  const float viewport[4] = {0.0f, 0.0f, 1.0f, entry.m_fViewportScale};
+  SetManagerParams(m_manager, params, viewport, entry.m_fZRangeMultiplier);
+  // Near the plane's point the first cascade is centred on it for the frame.
+  const ShadowPlane& plane = entry.m_oShadowPlane;
+  if (camera == nullptr || !plane.m_bValid || !entry.m_CascadeOptions.m_centerFirstCascadeOnInterestVolume) return;
+  const float* world = camera->GetWorldMatrix();
+  float d2 = 0.0f;
+  for (int c = 0; c < 3; ++c) d2 += (plane.m_vPoint[c] - world[12 + c]) * (plane.m_vPoint[c] - world[12 + c]);
+  const float d = std::sqrt(d2);
+  if (!(d < params.m_dynamicShadowFadingParams[0] + params.m_dynamicShadowFadingParams[1])) return;
+  if (entry.m_CascadeOptions.m_enableShadowInterestVolumeFrustumCheck) {
+    if (camera->IsFrustumDirty() || camera->IsProjMatrixDirty() || !camera->GetWorldFrustum().IsBuilt()) {
+      camera->UpdateWorldFrustum();
+    }
+    if (!camera->GetWorldFrustum().IsSphereVisible(plane.m_vPoint, 3.0f)) return;
+  }
+  KIV::CShadowmapManager::Cascade* first = m_manager.GetCascade(0);
+  KIV::CShadowmapManager::Cascade* second = m_manager.GetCascade(1);
+  const float oldStart = first->nearDistance;
+  if (entry.m_CascadeOptions.m_moveBackSecondCascadeNear && m_manager.GetCascadeCount() > 1) {
+    second->nearDistance = oldStart;
+  }
+  const float span = params.CascadeViewFarDistances[0];
+  first->nearDistance = std::max(d - span * 0.5f, 0.0f);
+  first->farDistance = std::max(d + span * 0.5f, first->nearDistance);
+}
+
 int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
                                 const KIV::uint8* visibility, int reserved, float time, float frameTime) {
-  const SceneEnvSettings::SShadowParams defaults;
-  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-  SetManagerParams(m_manager, defaults, whole, 1.0f);
+  const SShadowData* entry = GetReadData(viewport);
+  ApplyShadowParams(camera, entry != nullptr ? *entry : SShadowData());
   const int cascades = m_manager.Generate();
   int result = 1;
   for (int i = 0; i < cascades; ++i) {

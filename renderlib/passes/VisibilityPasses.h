@@ -10,33 +10,82 @@
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 
+namespace KIV {
+class CEvent;
+class CPVSVisibility;
+class CWorld;
+}  // namespace KIV
+
 namespace RenderLib {
 
 class PVSRenderSection : public DefaultRenderSection {
  public:
   static constexpr KIV::uint32 kClassId = SectionClass::kPVS;
-  explicit PVSRenderSection(KIV::uint32 classId = kClassId) : DefaultRenderSection(classId) {}
+  explicit PVSRenderSection(KIV::uint32 classId = kClassId) : DefaultRenderSection(classId) {
+    SetVisibilityThresholds(0, 40);
+  }
+  ~PVSRenderSection() override;
   // An object shows only when the include mask is 0 or shares a bit with its flags, and the exclude
   // mask is 0 or shares none.
   void SetIncludeMask(KIV::uint32 mask) { m_includeMask = mask; }
   void SetExcludeMask(KIV::uint32 mask) { m_excludeMask = mask; }
   bool PassesMasks(const KIV::CObject3d* object) const;
-  // One byte per object and viewport: 1 when the object is not hidden and its bounding sphere lies in
-  // the viewport camera's frustum (a camera without a built frustum sees everything). Objects added
-  // later stay undrawn until the next update.
+  bool AddObject(KIV::CObject3d* object) override;
+  bool RemoveObject(KIV::CObject3d* object) override;
+  void RemoveAll() override;
+  // One byte per object and viewport, 1 for what the viewport sees. Objects the scene's PVS world
+  // holds and that pass the masks are asked of the viewport's PVS query (aimed with the camera and
+  // the threshold the frame-rate recovery factor picks between the two thresholds); without a query,
+  // and for objects the PVS world does not hold, the bounding sphere is tested against the camera's
+  // frustum (a camera without a built frustum sees everything). Hidden objects and objects failing
+  // the masks are never seen. The classification is rebuilt after the object list changed; objects
+  // added later stay undrawn until the next update. With the world's visibility worker switch the
+  // computation runs on its first scheduler; everything that reads the result waits for it.
   int UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) override;
+  // The PVS indices the last update found visible in the viewport (empty for an unknown viewport).
+  const std::vector<KIV::uint32>& GetVisibleList(int viewport) const;
+  // The classification: registered (PVS indices), failed-mask and unknown (object positions).
+  const std::vector<KIV::uint32>& GetRegistered() const { return m_registered; }
+  const std::vector<int>& GetFailedMask() const { return m_failedMask; }
+  const std::vector<int>& GetUnknown() const { return m_unknown; }
+  bool IsPrepared() const { return m_bPrepared; }
+  // The computations run on a worker so far.
+  int GetWorkerRuns() const { return m_workerRuns; }
   // The objects the last update saw in this viewport (and the entry's own filter, when given), sorted
   // by the plug-in; 1 also when nothing was drawn.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
              int reserved, float time, float frameTime) override;
-  void ReleaseVisibility() override { m_visibility.clear(); }
+  void ReleaseVisibility() override;
+  // Blocks until the last update's computation (on a worker) has ended.
+  void WaitForVisibility();
   // Empty for a viewport the last update did not reach.
   const std::vector<KIV::uint8>& GetVisibility(int viewport) const;
   int CountVisible(int viewport) const;
 
  private:
+  void Classify(const KIV::CWorld* pvsWorld);
+  // Fills every viewport's visible list (PVS indices).
+  void ComputeVisibility(const std::vector<KIV::CCamera*>& cameras);
+  KIV::uint8 CurrentThreshold() const;
+  // The visible lists, then the bytes, for m_taskCameras.
+  void ComputeAll();
+  static void VisibilityTask(void* pass);
+
   std::vector<std::vector<KIV::uint8>> m_visibility;
   std::vector<KIV::uint8> m_combined;
+  // Rebuilt when the object list or the PVS world changes.
+  bool m_bPrepared = false;
+  const KIV::CWorld* m_classifiedWorld = nullptr;
+  std::vector<int> m_slotOfPVSIndex;  // per PVS index: the object's position, or -1
+  std::vector<KIV::uint32> m_registered;
+  std::vector<int> m_failedMask;
+  std::vector<int> m_unknown;
+  std::vector<std::vector<KIV::uint32>> m_visibleLists;
+  std::vector<KIV::CPVSVisibility*> m_registeredWith;  // per viewport: the query last given the objects
+  std::vector<KIV::CCamera*> m_taskCameras;              // the scene's, held by it for the frame
+  KIV::CEvent* m_pDone = nullptr;                        // owned; set when the worker's computation ends
+  bool m_bPending = false;
+  int m_workerRuns = 0;
   KIV::uint32 m_includeMask = 0;
   KIV::uint32 m_excludeMask = 0;
 };
@@ -87,9 +136,35 @@ class TessellablePVSRenderSection : public PVSRenderSection {
 bool IsPVSRenderSection(const CWorldRenderSection* section);
 
 // The shadow casters, culled like the track, drawn once per cascade the shadow-map manager generates.
+// Each viewport has two shadow data entries: the world fills the write one for the next frame while
+// the read one is rendered; Refresh swaps them.
 class ShadowRenderSection : public PVSRenderSection {
  public:
   static constexpr KIV::uint32 kClassId = SectionClass::kShadow;
+  // A reference plane and point of interest; used only when valid.
+  struct ShadowPlane {
+    float m_vPoint[3] = {0.0f, 0.0f, 0.0f};
+    float m_vNormal[3] = {0.0f, 1.0f, 0.0f};
+    bool m_bValid = false;
+  };
+  // How the first cascade and the shadow camera's frustum are adjusted.
+  struct CascadeOptions {
+    bool m_centerFirstCascadeOnInterestVolume = true;
+    bool m_enableShadowInterestVolumeFrustumCheck = true;
+    bool m_moveBackSecondCascadeNear = true;
+    bool m_enableShadowCameraFOVLimiter = true;
+    float m_maxShadowHorizHalfFOVTangent = 0.7002075f;  // tan 35 degrees
+  };
+  struct SShadowData {
+    bool m_bUseShadowParams = false;  // false: default shadow parameters
+    SceneEnvSettings::SShadowParams m_oShadowParams;
+    ShadowPlane m_oShadowPlane;
+    bool m_bReceiversConvexBodyValid = false;
+    float m_fViewportScale = 1.0f;     // scales the height of the normalised viewport
+    float m_fZRangeMultiplier = 1.0f;  // scales every cascade's distances
+    CascadeOptions m_CascadeOptions;
+  };
+
   explicit ShadowRenderSection(KIV::uint32 classId = kClassId) : PVSRenderSection(classId) {}
   // The manager from a shadow-parameter set, the camera's viewport (x, y, width, height as fractions)
   // and a depth-range multiplier: near and far, biases, alpha threshold (its low byte), push value,
@@ -97,13 +172,41 @@ class ShadowRenderSection : public PVSRenderSection {
   // distances the multiplier scales.
   static void SetManagerParams(KIV::CShadowmapManager& manager, const SceneEnvSettings::SShadowParams& params,
                                const float viewport[4], float zRangeMultiplier);
-  // Generates the viewport's cascades from the default parameters and draws the casters into each.
+  // An object whose "DoNotCastDynamicShadow" property is true casts no shadow: refused.
+  bool AddObject(KIV::CObject3d* object) override;
+  // Two entries per viewport, emptied when the count changes.
+  void SetViewportCount(int count, Base3dWorld* world) override;
+  // The write entry of the viewport uses these parameters (nothing for an unknown viewport).
+  void SetShadowParams(int viewport, const SceneEnvSettings::SShadowParams& params);
+  // The entry being filled for the next frame and the one rendered now; null for an unknown viewport.
+  SShadowData* GetWriteData(int viewport) { return Entry(viewport, m_writeIndex); }
+  const SShadowData* GetReadData(int viewport) const {
+    return const_cast<ShadowRenderSection*>(this)->Entry(viewport, m_readIndex);
+  }
+  // The viewports the entries are kept for.
+  int GetShadowViewportCount() const { return static_cast<int>(m_shadowData.size() / 2); }
+  // Swaps the entries; each new write entry starts unused, with no plane and no receivers body, and
+  // keeps the viewport scale.
+  void Refresh() override;
+  // The manager from the viewport's read entry (the defaults without one), the first cascade
+  // centred on the plane's point when the options ask, the cascades generated, the casters drawn
+  // into each.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
              int reserved, float time, float frameTime) override;
+  // The entry's parameters (or the defaults) with its viewport scale and range multiplier, then the
+  // first cascade moved onto the plane's point when the options and the camera's distance allow.
+  void ApplyShadowParams(KIV::CCamera* camera, const SShadowData& entry);
   const KIV::CShadowmapManager& GetManager() const { return m_manager; }
 
  private:
+  SShadowData* Entry(int viewport, int index) {
+    const size_t at = static_cast<size_t>(2 * viewport + index);
+    return viewport >= 0 && at < m_shadowData.size() ? &m_shadowData[at] : nullptr;
+  }
   KIV::CShadowmapManager m_manager;
+  std::vector<SShadowData> m_shadowData;
+  int m_writeIndex = 0;
+  int m_readIndex = 1;
 };
 
 class ShadowLowResRenderSection : public ShadowRenderSection {

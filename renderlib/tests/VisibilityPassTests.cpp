@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Effect.h"
+#include "kiv/render/PVSVisibility.h"
+#include "kiv/render/World.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/passes/VisibilityPasses.h"
+#include "renderlib/scene/WorldScene.h"
 
 namespace {
 
@@ -67,6 +72,151 @@ TEST(VisibilityPassTest, EachViewportSeesOnlyWhatLiesInItsFrustum) {
   EXPECT_TRUE(pass.GetVisibility(2).empty());
   pass.RemoveAll();
   for (auto* object : {ahead, behind, hidden, late}) object->Release();
+  front->Release();
+  back->Release();
+}
+
+KIV::CObject3d* Named(const char* name, float x, float z) {
+  KIV::CObject3d* object = At(x, z);
+  object->SetName(name);
+  return object;
+}
+
+// The query sees a registered object in its frustum whose near side lies within the visible
+// distance: 1000 m at threshold 0, 500 m at 255.
+TEST(VisibilityPassTest, ThePVSQuerySeesRegisteredObjectsInItsFrustumWithinTheThresholdsDistance) {
+  KIV::CWorld* track = KIV::CWorldManager::Create(KIV::CPVSWorld::kClassId);
+  KIV::CObject3d* objects[] = {Named("Near", 0, 10), Named("Far", 0, 700), Named("Behind", 0, -10)};
+  for (auto* object : objects) ASSERT_TRUE(track->GetObjects(0).Add(object));
+  EXPECT_EQ(KIV::CPVSVisibility::FindIndex(track, objects[1]), 1);
+  KIV::CObject3d* stranger = At(0, 5);
+  EXPECT_EQ(KIV::CPVSVisibility::FindIndex(track, stranger), -1);
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 1.0f, 1.0f, 2000.0f);
+  KIV::CPVSVisibility query(track);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(query.RegisterObject(i, objects[i]));
+  EXPECT_FALSE(query.RegisterObject(-1, stranger));
+  const KIV::uint32 all[] = {0, 1, 2, 7};  // 7: never registered
+  std::vector<KIV::uint32> seen;
+  query.GetVisibleRange(all, 4, seen);
+  EXPECT_TRUE(seen.empty()) << "nothing before the first update";
+  struct Case {
+    KIV::uint8 threshold;
+    std::vector<KIV::uint32> seen;
+  } const kCases[] = {{0, {0, 1}}, {40, {0, 1}}, {255, {0}}};
+  for (const Case& c : kCases) {
+    query.SetVisibilityThreshold(c.threshold);
+    query.Update(camera);
+    seen.clear();
+    query.GetVisibleRange(all, 4, seen);
+    EXPECT_EQ(seen, c.seen) << int(c.threshold);
+  }
+  stranger->Release();
+  camera->Release();
+  track->Release();
+  for (auto* object : objects) object->Release();
+}
+
+// Objects of the track world go through the viewport's query, the others through the frustum;
+// failing the masks keeps either kind unseen; the thresholds pick the query's distance.
+TEST(VisibilityPassTest, ThePassAsksTheViewportsQueryForTheTracksObjectsAndTheFrustumForTheRest) {
+  KIV::CWorld* track = KIV::CWorldManager::Create(KIV::CPVSWorld::kClassId);
+  KIV::CObject3d* known[] = {Named("Near", 0, 10), Named("Far", 0, 700), Named("Behind", 0, -10),
+                             Named("Marked", 0, 20)};
+  known[3]->SetFlags(0x40u);
+  for (auto* object : known) ASSERT_TRUE(track->GetObjects(0).Add(object));
+  KIV::CObject3d* unknownAhead = At(0, 30);
+  KIV::CObject3d* unknownBehind = At(0, -30);
+  Base3dWorld world("W");
+  world.SetSourceWorld(track);
+  CWorldScene scene;
+  ASSERT_TRUE(scene.Initialize(nullptr, nullptr, nullptr, &world, ""));
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 1.0f, 1.0f, 2000.0f);
+  camera->UpdateWorldFrustum();
+  const std::vector<KIV::CCamera*> cameras = {camera};
+  scene.ApplyCameras(cameras);
+  scene.SetMask(1);
+  ASSERT_EQ(scene.UpdateVisibility(0.0f, 0.0f), 1);
+  ASSERT_NE(scene.GetPVSVisibility(0), nullptr);
+
+  PVSRenderSection pass;
+  pass.SetScene(&scene);
+  pass.SetExcludeMask(0x40u);
+  // Object positions 0..5: the four track objects in reverse, then the two unknown ones.
+  for (KIV::CObject3d* object : {known[3], known[2], known[1], known[0], unknownAhead, unknownBehind}) {
+    ASSERT_TRUE(pass.AddObject(object));
+  }
+  ASSERT_EQ(pass.UpdateVisibility(cameras, 0.0f, 0.0f), 1);
+  EXPECT_TRUE(pass.IsPrepared());
+  EXPECT_EQ(pass.GetRegistered(), (std::vector<KIV::uint32>{2, 1, 0}));
+  EXPECT_EQ(pass.GetFailedMask(), (std::vector<int>{0}));
+  EXPECT_EQ(pass.GetUnknown(), (std::vector<int>{4, 5}));
+  EXPECT_EQ(pass.GetVisibleList(0), (std::vector<KIV::uint32>{1, 0}));
+  EXPECT_EQ(pass.GetVisibility(0), (std::vector<KIV::uint8>{0, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(scene.GetPVSVisibility(0)->GetVisibilityThreshold(), 0) << "the lower threshold without recovery";
+
+  // Thresholds of 255 shorten the query's distance to 500 m: the far object drops out.
+  pass.SetVisibilityThresholds(255, 255);
+  pass.UpdateVisibility(cameras, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetVisibility(0), (std::vector<KIV::uint8>{0, 0, 0, 1, 1, 0}));
+
+  // A hidden track object leaves the picture; removing an object rebuilds the classification.
+  known[0]->SetFlags(KIV::CObject3d::kFlagHidden);
+  ASSERT_TRUE(pass.RemoveObject(unknownBehind));
+  EXPECT_FALSE(pass.IsPrepared());
+  pass.UpdateVisibility(cameras, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetUnknown(), (std::vector<int>{4}));
+  EXPECT_EQ(pass.GetVisibility(0), (std::vector<KIV::uint8>{0, 0, 0, 0, 1}));
+
+  pass.RemoveAll();
+  scene.ReleaseVisibility();
+  world.SetSourceWorld(nullptr);
+  for (auto* object : known) object->Release();
+  unknownAhead->Release();
+  unknownBehind->Release();
+  track->Release();
+  camera->Release();
+}
+
+// On the world's scheduler the viewports see what they see inline, frame after frame, while
+// objects come and go between the frames.
+TEST(VisibilityPassTest, OnAWorkerEachViewportSeesWhatItSeesInline) {
+  Base3dWorld world("W");
+  ASSERT_TRUE(world.AreSchedulersStarted());
+  world.SetVisibilityUseWorker(true);
+  ASSERT_TRUE(world.VisibilityUsesWorker());
+  PVSRenderSection threaded, inlined;
+  ASSERT_EQ(threaded.Initialize(nullptr, &world), 1);
+  auto* front = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  auto* back = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  for (auto* camera : {front, back}) camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+  const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+  back->SetLocalMatrix(turned);
+  for (auto* camera : {front, back}) camera->UpdateWorldFrustum();
+  std::vector<KIV::CObject3d*> riders;
+  for (int frame = 0; frame < 40; ++frame) {
+    // A rider joins every frame, alternately ahead of and behind the cameras; every fifth leaves.
+    KIV::CObject3d* rider = At(static_cast<float>(frame % 3), frame % 2 == 0 ? 5.0f + frame : -5.0f - frame);
+    riders.push_back(rider);
+    ASSERT_TRUE(threaded.AddObject(rider));
+    ASSERT_TRUE(inlined.AddObject(rider));
+    if (frame % 5 == 4) {
+      ASSERT_TRUE(threaded.RemoveObject(riders[static_cast<size_t>(frame) / 2]));
+      ASSERT_TRUE(inlined.RemoveObject(riders[static_cast<size_t>(frame) / 2]));
+    }
+    ASSERT_EQ(threaded.UpdateVisibility({front, back}, 0.0f, 0.0f), 1);
+    ASSERT_EQ(inlined.UpdateVisibility({front, back}, 0.0f, 0.0f), 1);
+    for (int v = 0; v < 2; ++v) {
+      ASSERT_EQ(threaded.GetVisibility(v), inlined.GetVisibility(v)) << "frame " << frame << " viewport " << v;
+    }
+    EXPECT_EQ(threaded.CountVisible(0) + threaded.CountVisible(1), threaded.GetObjects().GetSize());
+  }
+  EXPECT_EQ(threaded.GetWorkerRuns(), 40);
+  EXPECT_EQ(inlined.GetWorkerRuns(), 0);
+  threaded.RemoveAll();
+  inlined.RemoveAll();
+  for (auto* rider : riders) rider->Release();
   front->Release();
   back->Release();
 }
@@ -182,6 +332,106 @@ TEST(ShadowPassTest, EachFrameGeneratesTheCascadesAndDrawsTheCastersIntoEach) {
   EXPECT_EQ(pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f), 1);
   EXPECT_EQ(pass.GetManager().GetGenerationCount(), 1);
   EXPECT_EQ(pass.GetManager().GetCascadeCount(), 3);
+}
+
+// What the world writes for a viewport is rendered only after the next refresh; the viewport scale
+// is kept across the swap, the rest starts over.
+TEST(ShadowPassTest, TheWriteEntryIsRenderedAfterTheSwap) {
+  ShadowRenderSection pass;
+  pass.SetViewportCount(2, nullptr);
+  SceneEnvSettings::SShadowParams params;
+  params.m_cascadeNumSplits = 2;
+  pass.SetShadowParams(1, params);
+  pass.GetWriteData(1)->m_fViewportScale = 0.5f;
+  pass.GetWriteData(1)->m_fZRangeMultiplier = 2.0f;
+  pass.SetShadowParams(2, params);  // no such viewport
+  KIV::CRenderDevice device;
+  pass.Render(&device, nullptr, 1, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetManager().GetCascadeCount(), 3) << "still the defaults";
+  pass.Refresh();
+  pass.Render(&device, nullptr, 1, nullptr, 0, 0.0f, 0.0f);
+  const KIV::CShadowmapManager& manager = pass.GetManager();
+  EXPECT_EQ(manager.GetCascadeCount(), 2);
+  EXPECT_FLOAT_EQ(manager.GetCascade(1)->farDistance, 90.0f);
+  const float* viewport = manager.GetNormalizedViewport();
+  EXPECT_FLOAT_EQ(viewport[2], 1.0f) << "the width stays";
+  EXPECT_FLOAT_EQ(viewport[3], 0.5f);
+  EXPECT_FLOAT_EQ(manager.GetCascade(0)->viewport[3], 0.5f);
+  const ShadowRenderSection::SShadowData* next = pass.GetWriteData(1);
+  EXPECT_FALSE(next->m_bUseShadowParams);
+  EXPECT_FLOAT_EQ(next->m_fViewportScale, 0.5f);
+  pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetManager().GetCascadeCount(), 3) << "viewport 0 has its own entries";
+}
+
+// Near the plane's point the first cascade is centred on the camera's distance to it (default first
+// cascade 8 m long), and the second then starts where the first did.
+TEST(ShadowPassTest, TheFirstCascadeIsCentredOnTheInterestPoint) {
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 1.0f, 0.5f, 500.0f);
+  camera->UpdateWorldFrustum();
+  struct Case {
+    const char* what;
+    float pointZ;
+    bool moveBack, valid;
+    float first[2], secondNear;
+  } const kCases[] = {
+      {"20 ahead", 20.0f, true, true, {16.0f, 24.0f}, 0.0f},
+      {"without moving the second back", 20.0f, false, true, {16.0f, 24.0f}, 8.0f},
+      {"2 ahead: the start stays at 0", 2.0f, true, true, {0.0f, 6.0f}, 0.0f},
+      {"beyond the fading distance 150", 160.0f, true, true, {0.0f, 8.0f}, 8.0f},
+      {"behind the camera", -20.0f, true, true, {0.0f, 8.0f}, 8.0f},
+      {"no valid plane", 20.0f, true, false, {0.0f, 8.0f}, 8.0f},
+  };
+  for (const Case& c : kCases) {
+    ShadowRenderSection pass;
+    ShadowRenderSection::SShadowData entry;
+    entry.m_oShadowPlane.m_vPoint[2] = c.pointZ;
+    entry.m_oShadowPlane.m_bValid = c.valid;
+    entry.m_CascadeOptions.m_moveBackSecondCascadeNear = c.moveBack;
+    pass.ApplyShadowParams(camera, entry);
+    const KIV::CShadowmapManager& manager = pass.GetManager();
+    EXPECT_FLOAT_EQ(manager.GetCascade(0)->nearDistance, c.first[0]) << c.what;
+    EXPECT_FLOAT_EQ(manager.GetCascade(0)->farDistance, c.first[1]) << c.what;
+    EXPECT_FLOAT_EQ(manager.GetCascade(1)->nearDistance, c.secondNear) << c.what;
+    EXPECT_FLOAT_EQ(manager.GetCascade(1)->farDistance, 45.0f) << c.what;
+  }
+  camera->Release();
+}
+
+// Objects marked not to cast dynamic shadows stay out of the shadow pass (and only those).
+TEST(ShadowPassTest, ObjectsMarkedNotToCastAreRefused) {
+  struct Case {
+    const char* what;
+    KIV::GVariant value;
+    bool added;
+  };
+  KIV::GVariant yes, no, one, zero, text, other;
+  yes.SetBool(true);
+  no.SetBool(false);
+  one.SetInt(1);
+  zero.SetInt(0);
+  text.SetString("True");
+  other.SetString("no");
+  const Case kCases[] = {{"bool true", yes, false},   {"bool false", no, true}, {"int 1", one, false},
+                         {"int 0", zero, true},       {"text True", text, false}, {"text no", other, true}};
+  for (const Case& c : kCases) {
+    ShadowRenderSection pass;
+    KIV::CObject3d* object = At(0, 0);
+    auto* properties = KIV::NewObject<KIV::PropertyCollection>();
+    properties->Insert("DoNotCastDynamicShadow", c.value);
+    object->SetUserData(properties);
+    properties->Release();
+    EXPECT_EQ(pass.AddObject(object), c.added) << c.what;
+    EXPECT_EQ(pass.GetObjects().GetSize(), c.added ? 1 : 0) << c.what;
+    pass.RemoveAll();
+    object->Release();
+  }
+  ShadowRenderSection pass;
+  KIV::CObject3d* plain = At(0, 0);
+  EXPECT_TRUE(pass.AddObject(plain)) << "no property";
+  pass.RemoveAll();
+  plain->Release();
 }
 
 }  // namespace

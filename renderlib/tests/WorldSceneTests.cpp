@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "renderlib/afx/ZL_AfxMixer.h"
 #include "renderlib/afx/ZL_Bloom.h"
 #include "renderlib/afx/ZL_Flare.h"
+#include "renderlib/passes/VisibilityPasses.h"
 #include "renderlib/scene/WorldScene.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
@@ -668,6 +670,58 @@ TEST_F(WorldSceneTest, APassThatWritesNoDepthLosesItsLinearDepthTargetAndThePari
   EXPECT_EQ(scene->UpdateSceneColorParity(), 0);
   world->FindRenderSection("P1")->SetMask(0);
   EXPECT_FALSE(scene->HasRenderableSections(0));
+  Release(cameras);
+}
+
+// Every update hands each viewport's shadow focus to the shadow pass's entry for the next frame:
+// the environment's shadow settings, the focus as the plane, the range multiplier (1 while the
+// camera code wrote none) and the cascade words once written.
+TEST_F(WorldSceneTest, TheUpdateGivesTheShadowPassEachViewportsFocusForTheNextFrame) {
+  Write("World.xml",
+        "<?xml version=\"1.0\"?><WorldXmlConfig WorldName=\"T\">"
+        "<WorldRenderSection ClassId=\"ShadowMap\" WRSectionName=\"Shadow\"/>"
+        "<Scene Type=\"Main\" SupportSplitScreen=\"true\"><RenderSectionName Name=\"Shadow\"/></Scene></WorldXmlConfig>");
+  world = KIV::NewObject<Base3dWorld>("W");
+  world->Attach(&engine, &targets);
+  ASSERT_TRUE(world->LoadConfiguration("World.xml", "", "", 2));
+  std::vector<KIV::CCamera*> cameras = Cameras(2);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  world->SyncRenderState();
+  auto* shadow = static_cast<ShadowRenderSection*>(world->FindRenderSection(KIV::Hash64("Shadow")));
+  ASSERT_NE(shadow, nullptr);
+  ASSERT_EQ(shadow->GetShadowViewportCount(), 2);
+  world->GetEnvironment()->m_sShadowSettings.m_cascadeNumSplits = 2;
+  ViewportRecord* record = world->GetViewportRecord(1);
+  const float point[3] = {1.0f, 2.0f, 3.0f};
+  for (int c = 0; c < 3; ++c) record->focusPoint[c] = point[c];
+  record->focusDirection[1] = 1.0f;
+  record->focusSet = true;
+  float time = 0.0f, step = 1.0f / 60.0f;
+  world->Update(time, step);
+  const ShadowRenderSection::SShadowData* written = shadow->GetWriteData(1);
+  EXPECT_TRUE(written->m_bUseShadowParams);
+  EXPECT_EQ(written->m_oShadowParams.m_cascadeNumSplits, 2);
+  EXPECT_TRUE(written->m_oShadowPlane.m_bValid);
+  EXPECT_FLOAT_EQ(written->m_oShadowPlane.m_vPoint[2], 3.0f);
+  EXPECT_FLOAT_EQ(written->m_oShadowPlane.m_vNormal[1], 1.0f);
+  EXPECT_FLOAT_EQ(written->m_fZRangeMultiplier, 1.0f);
+  EXPECT_TRUE(written->m_CascadeOptions.m_moveBackSecondCascadeNear) << "the pass's own options";
+  EXPECT_FALSE(shadow->GetWriteData(0)->m_oShadowPlane.m_bValid);
+
+  record->shadowRangeMultiplier = 3.0f;
+  record->cascadeOptions[0] = 1u;  // centring only
+  const float tangent = 0.5f;
+  std::memcpy(&record->cascadeOptions[1], &tangent, sizeof tangent);
+  world->Update(time, step);
+  EXPECT_FLOAT_EQ(written->m_fZRangeMultiplier, 3.0f);
+  EXPECT_TRUE(written->m_CascadeOptions.m_centerFirstCascadeOnInterestVolume);
+  EXPECT_FALSE(written->m_CascadeOptions.m_moveBackSecondCascadeNear);
+  EXPECT_FLOAT_EQ(written->m_CascadeOptions.m_maxShadowHorizHalfFOVTangent, 0.5f);
+  // After the swap the pass renders what was written.
+  shadow->Refresh();
+  EXPECT_EQ(shadow->GetReadData(1)->m_oShadowParams.m_cascadeNumSplits, 2);
+  EXPECT_FALSE(shadow->GetWriteData(1)->m_bUseShadowParams);
   Release(cameras);
 }
 

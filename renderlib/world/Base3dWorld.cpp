@@ -2296,6 +2296,38 @@ int Base3dWorld::Update(float&, float& frameTime) {
   WaitForAnimation();
   m_fLastFrameTime = frameTime;
   m_fAccumulatedTime += m_fTimeScale * frameTime;
+  // 3. The shadow focus of every viewport reaches the shadow pass's entry for the next frame.
+  if (m_pEnvironment != nullptr) {
+    for (CWorldRenderSection* section : m_sections) {
+      if (section->GetClassId() != ShadowRenderSection::kClassId) continue;
+      auto* shadow = static_cast<ShadowRenderSection*>(section);
+      for (int v = 0; v < shadow->GetShadowViewportCount() && static_cast<size_t>(v) < m_viewports.size(); ++v) {
+        const ViewportRecord& record = m_viewports[static_cast<size_t>(v)];
+        shadow->SetShadowParams(v, m_pEnvironment->m_sShadowSettings);
+        ShadowRenderSection::SShadowData* entry = shadow->GetWriteData(v);
+        for (int c = 0; c < 3; ++c) {
+          entry->m_oShadowPlane.m_vPoint[c] = record.focusPoint[c];
+          entry->m_oShadowPlane.m_vNormal[c] = record.focusDirection[c];
+        }
+        entry->m_oShadowPlane.m_bValid = record.focusSet;
+        // The camera code may not have written a multiplier yet (0): the distances stay as they are.
+        const float multiplier = record.shadowRangeMultiplier;
+        entry->m_fZRangeMultiplier = std::isfinite(multiplier) && multiplier > 0.0f ? multiplier : 1.0f;
+        // Cascade words never written (a zero tangent) keep the pass's own options.
+        if (record.cascadeOptions[1] != 0u) {
+          ShadowRenderSection::CascadeOptions& options = entry->m_CascadeOptions;
+          const KIV::uint32 bits = record.cascadeOptions[0];
+          options.m_centerFirstCascadeOnInterestVolume = (bits & 1u) != 0;
+          options.m_enableShadowInterestVolumeFrustumCheck = (bits & 2u) != 0;
+          options.m_moveBackSecondCascadeNear = (bits & 4u) != 0;
+          options.m_enableShadowCameraFOVLimiter = (bits & 8u) != 0;
+          float tangent = 0.0f;
+          std::memcpy(&tangent, &record.cascadeOptions[1], sizeof tangent);
+          options.m_maxShadowHorizHalfFOVTangent = tangent;
+        }
+      }
+    }
+  }
   FeedDebugCamera(frameTime);
   // The viewport records take the cameras of the frame.
   for (int v = 0; v < GetNumberOfCameras() && v < m_viewportCount; ++v) {

@@ -354,6 +354,10 @@ class Base3dWorld : public KIV::CWorld {
   KIV::CScheduler& GetScheduler() { return m_scheduler; }
   KIV::CScheduler& GetSecondScheduler() { return m_secondScheduler; }
   bool AreSchedulersStarted() const { return m_bSchedulersStarted; }
+  // The culled passes compute their viewports' visibility as a task on the first scheduler when on
+  // (off: at once, in the update).
+  void SetVisibilityUseWorker(bool on) { m_bVisibilityUseWorker = on; }
+  bool VisibilityUsesWorker() const { return m_bVisibilityUseWorker && m_bSchedulersStarted && m_scheduler.IsInitialized(); }
   // Runs the task on the first scheduler when it runs, else at once.
   void RunOrScheduleTask(KIV::CScheduler::TaskFunction task, void* argument);
   // The processors a scheduler's workers are pinned to: n-1 .. 0 (a count below 2 counts as 1).
@@ -648,6 +652,7 @@ class Base3dWorld : public KIV::CWorld {
   float m_fDefaultMipmapBias = 0.0f;
   KIV::Material* m_pLowResMaterial = nullptr;
   bool m_bSchedulersStarted = false;
+  bool m_bVisibilityUseWorker = false;
   KIV::CWorld* m_pSourceWorld = nullptr;  // one reference
   std::vector<std::pair<float, float>> m_viewportBloom;
   std::vector<std::pair<KIV::uint64, KIV::ITexture*>> m_colorTables;  // sorted by id; the world's textures
