@@ -22,8 +22,9 @@ struct RegistryEntry {
 
 // Filled at start-up on one thread, read afterwards.
 Array<RegistryEntry*>& Registry() {
-  static Array<RegistryEntry*> registry(561);
-  return registry;
+  // Kept for the whole process: a kit that is never shut down still reaches its entries at exit.
+  static Array<RegistryEntry*>* registry = new Array<RegistryEntry*>(561);
+  return *registry;
 }
 
 RegistryEntry* FindEntry(uint32_t typeId) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "animation/motion/EventManager.h"
+#include "animation/motion/MotionManager.h"
 
 namespace AnimKitSamples {
 namespace {
@@ -109,9 +110,13 @@ class SampleMotionCallback : public AnimKit::MotionSetCallback {
  public:
   explicit SampleMotionCallback(const SampleRiderMotions& motions) : m_motions(motions) {}
   AnimKit::Motion* LoadMotion(AnimKit::MotionSetEntry* entry) override {
-    for (SkeletalMotion* m : {m_motions.ride, m_motions.lean, m_motions.wave}) {
-      if (std::string(m->GetFileName()) == entry->GetFileName()) {
-        return m;
+    // Only motions the kit still holds: a test may have removed (and deleted) one of them.
+    AnimKit::MotionManager* manager = AnimKit::GetMotionManager();
+    for (uint32_t i = 0; manager != nullptr && i < manager->GetNumMotions(); ++i) {
+      for (SkeletalMotion* m : {m_motions.ride, m_motions.lean, m_motions.wave}) {
+        if (manager->GetMotion(i) == m && std::string(m->GetFileName()) == entry->GetFileName()) {
+          return m;
+        }
       }
     }
     return nullptr;
