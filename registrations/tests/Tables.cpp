@@ -91,6 +91,7 @@
 #include "replay/StateBuffer.h"
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
+#include "widgets/DataFiller.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
@@ -101,6 +102,8 @@
 #include "widgets/controls/Label.h"
 #include "widgets/controls/TextureLoader.h"
 #include "widgets/controls/Time.h"
+#include "widgets/descriptors/PageDescriptors.h"
+#include "widgets/descriptors/PageFactory.h"
 #include "widgets/controls/VideoPlayer.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/plugins/Plugin.h"
@@ -935,6 +938,20 @@ const Table& UiTable() {
           Identifier("PressButtonAction", &Widgets::ViewActionId(Widgets::kPressButtonAction)),
           Identifier("SendBehaviourAction", &Widgets::ViewActionId(Widgets::kSendBehaviourAction)),
           Identifier("EnableProfileInput", &Widgets::ViewActionId(Widgets::kEnableProfileInput)),
+          // The page factory: its descriptor vocabulary, its reflected class and its log.
+          Identifier("Widget", &Widgets::Descriptors::WidgetKindId()),
+          Identifier("Plugin", &Widgets::Descriptors::PluginKindId()),
+          Identifier("View", &Widgets::Descriptors::ViewKindId()),
+          Identifier("DataView", &Widgets::Descriptors::DataViewKindId()),
+          Identifier("Prototype", &Widgets::Descriptors::PrototypeKindId()),
+          Identifier("CONSTANT_VALUE", &Widgets::Descriptors::ConstantValueId()),
+          Identifier("DynamicTemplate", &Widgets::Descriptors::DynamicTemplateId()),
+          Identifier("DynamicWrapper", &Widgets::Descriptors::DynamicWrapperId()),
+          Identifier("AddDynamicProperty", &Widgets::Descriptors::AddDynamicPropertyId()),
+          ForcedMetadata("Widgets::Descriptors::CPageFactory", &Widgets::Descriptors::g_pPageFactoryMetadata,
+                         &Widgets::Descriptors::CPageFactory::GetMetadata, nullptr, "PageFactory"),
+          LogContext("/UI/WIDGETS/PAGEFACTORY", &Widgets::Descriptors::PageFactoryLog()),
+          ClassIdentifier("DataFiller", &Widgets::DataFillerClassId(), {&Widgets::PluginClassId()}),
       }};
   return table;
 }

@@ -23,4 +23,28 @@ const CObjectId& DataViewKindId() {
   return id;
 }
 
+const CObjectId& DynamicWrapperId() {
+  static const CObjectId id("DynamicWrapper");
+  return id;
+}
+const CObjectId& DynamicTemplateId() {
+  static const CObjectId id("DynamicTemplate");
+  return id;
+}
+const CObjectId& ConstantValueId() {
+  static const CObjectId id("CONSTANT_VALUE");
+  return id;
+}
+const CObjectId& AddDynamicPropertyId() {
+  static const CObjectId id("AddDynamicProperty");
+  return id;
+}
+
+namespace {
+// Start-up objects: the identifiers exist before the program runs.
+[[maybe_unused]] const bool g_pageIdsBuilt = (WidgetKindId(), PluginKindId(), ViewKindId(), PrototypeKindId(),
+                                              DataViewKindId(), DynamicWrapperId(), DynamicTemplateId(),
+                                              ConstantValueId(), AddDynamicPropertyId(), true);
+}  // namespace
+
 }  // namespace Widgets::Descriptors

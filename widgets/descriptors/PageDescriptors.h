@@ -11,6 +11,11 @@ const CObjectId& PluginKindId();
 const CObjectId& ViewKindId();
 const CObjectId& PrototypeKindId();
 const CObjectId& DataViewKindId();
+// The property names the page factory reads itself.
+const CObjectId& DynamicWrapperId();     // "DynamicWrapper"
+const CObjectId& DynamicTemplateId();    // "DynamicTemplate"
+const CObjectId& ConstantValueId();      // "CONSTANT_VALUE"
+const CObjectId& AddDynamicPropertyId(); // "AddDynamicProperty"
 
 class WidgetDescriptor : public Descriptor {
  public:

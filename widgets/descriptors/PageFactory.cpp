@@ -36,18 +36,6 @@ using Text64 = KIV::TString<char, KIV::FixedArray<char, 64>>;
 using Text128 = KIV::TString<char, KIV::FixedArray<char, 128>>;
 using Text256 = KIV::TString<char, KIV::FixedArray<char, 256>>;
 
-const CObjectId& DynamicWrapperId() {
-  static const CObjectId id("DynamicWrapper");
-  return id;
-}
-const CObjectId& DynamicTemplateId() {
-  static const CObjectId id("DynamicTemplate");
-  return id;
-}
-const CObjectId& ConstantValueId() {
-  static const CObjectId id("CONSTANT_VALUE");
-  return id;
-}
 
 // The wrapper counter of the whole run.
 int g_wrapperCount = 0;
@@ -324,6 +312,9 @@ KIV::Metadata::Class* CPageFactory::GetMetadata() {
   return &s_class;
 }
 #pragma GCC diagnostic pop
+
+// The kept pointer of the reflected class, built before the entry.
+KIV::Metadata::Class* const g_pPageFactoryMetadata = CPageFactory::GetMetadata();
 
 int CPageFactory::GetWrapperCount() { return g_wrapperCount; }
 

@@ -50,6 +50,9 @@ class IModel;
 
 namespace Widgets::Descriptors {
 
+// The reflected class "PageFactory", kept from start-up.
+extern KIV::Metadata::Class* const g_pPageFactoryMetadata;
+
 // The page factory's log ("/UI/WIDGETS/PAGEFACTORY").
 const KIV::LogContext& PageFactoryLog();
 

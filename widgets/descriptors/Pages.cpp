@@ -35,11 +35,6 @@ constexpr int kMaxElementCount = 4096;
 
 int g_dataViewDepth = 0;
 
-const CObjectId& AddDynamicPropertyId() {
-  static const CObjectId id("AddDynamicProperty");
-  return id;
-}
-
 const char* FirstValue(const Descriptor* descriptor, const char* name) {
   KIV::CGrowableArray<const char*> values;
   descriptor->GetValues(name, values);
