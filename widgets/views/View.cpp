@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "flow/worlds/I3dWorld.h"
 #include "movieplayer/actions/ZL_ZAction.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/characters/ZL_ZButton.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
@@ -319,18 +321,50 @@ void View::OnFocusChanged(const ZNavigationFocus* focus) {
 }
 
 void View::Refresh() {
+  CZL_ZDisplayList* list = GetFlashFile() != nullptr ? GetFlashFile()->GetDisplayList() : nullptr;
+  if (I3dWorld* world = list != nullptr ? FindWorldWrapper() : nullptr) list->SetRenderTarget(0, world->GetRenderTexture());
   for (auto& entry : GetChildPlugins()) ViewAsPlugin(entry.value)->Refresh();
   NotifyElements(WidgetInitId(), KIV::GVariant());
   for (auto& entry : m_childViews) entry.value->Refresh();
   for (IQueryableValueWrap* setter : m_valueSetters) setter->Run();
 }
 
+I3dWorld* View::FindWorldWrapper() const {
+  if (m_worldWrapper.IsEmpty() || m_worldWrapper == ViewIdOfName(nullptr) || m_pPlayer == nullptr) return nullptr;
+  return m_pPlayer->FindRenderTarget(m_worldWrapper);
+}
+
+KIV::GMatrix View::GetPlacementMatrix() const {
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  const KIV::GVector3* rows[4] = {&m_xAxis3D, &m_yAxis3D, &m_zAxis3D, &m_position3D};
+  for (int r = 0; r < 4; ++r) {
+    m.m[r][0] = rows[r]->x;
+    m.m[r][1] = rows[r]->y;
+    m.m[r][2] = rows[r]->z;
+    m.m[r][3] = r == 3 ? 1.0f : 0.0f;
+  }
+  return m;
+}
+
 void View::UpdatePlacement3D() {
   // The movie's 3D placement needs a render target of the player named by the wrapper id.
-  if (m_worldWrapper.IsEmpty() || m_worldWrapper == ViewIdOfName(nullptr) || m_pPlayer == nullptr) return;
-  if (m_pPlayer->FindRenderTarget(m_worldWrapper) == nullptr) return;
-  m_pDebugger->SetFrame(m_xAxis3D, m_yAxis3D, m_zAxis3D, m_position3D);
+  I3dWorld* world = FindWorldWrapper();
+  if (world == nullptr) return;
   m_xAxis3D.Cross(m_zAxis3D, m_yAxis3D);
+  m_pDebugger->SetFrame(m_xAxis3D, m_yAxis3D, m_zAxis3D, m_position3D);
+  CZL_ZDisplayList* list = GetFlashFile() != nullptr ? GetFlashFile()->GetDisplayList() : nullptr;
+  if (list == nullptr) return;
+  list->SetRenderTarget(0, world->GetRenderTexture());
+  list->Set3DView(world->GetViewMatrix(), world->GetProjectionMatrix(), GetPlacementMatrix());
+}
+
+void View::ClearPendingFocus() { CZL_ZPluginView::Init(); }
+
+void View::ReleaseInterfaces() {
+  CZL_ZPluginView::Close();
+  if (CZL_ZDisplayList* list = GetFlashFile() != nullptr ? GetFlashFile()->GetDisplayList() : nullptr) {
+    list->SetRenderTarget(0, nullptr);
+  }
 }
 
 void View::BeginSavedState() {

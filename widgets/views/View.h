@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "genericlib/events/Publisher.h"
+#include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "genericlib/modules/ModuleInterfaces.h"
 #include "kiv/core/FixedArray.h"
@@ -21,6 +22,7 @@
 #include "widgets/views/ViewActions.h"
 
 class CZL_ZPlayer;
+class I3dWorld;
 class CZL_ZDefaultTransitionBehaviour;
 class CPropertiesRegister;
 namespace KIV::Metadata {
@@ -80,13 +82,20 @@ const ClassID& ViewClassId();
 
 // The movie view part of a view. The element part has a frame-label operation of its own (it answers
 // whether a child took the label), so the movie's label arrives here under another name.
+// The movie's attach, close and pre-update steps arrive under the names the screens give them.
 class ViewMovieSide : public CZL_ZPluginView {
  public:
   explicit ViewMovieSide(CZL_ZFlashFile* file) : CZL_ZPluginView(file) {}
+  void Init() final { ClearPendingFocus(); }
+  void Close() final { ReleaseInterfaces(); }
   void OnFrameLabel(const char* label) final { OnMovieFrameLabel(label); }
+  void PreUpdate() final { UpdatePlacement3D(); }
 
  protected:
+  virtual void ClearPendingFocus() { CZL_ZPluginView::Init(); }
+  virtual void ReleaseInterfaces() { CZL_ZPluginView::Close(); }
   virtual void OnMovieFrameLabel(const char* label) { CZL_ZPluginView::OnFrameLabel(label); }
+  virtual void UpdatePlacement3D() {}
 };
 
 class View : public ViewMovieSide, public IActionProvider, public UIElementCommon {
@@ -130,9 +139,16 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   bool UsesFastRendering() const { return m_useFastRendering; }
   bool Is3D() override { return m_is3D; }
   bool UseFastRendering() override { return m_useFastRendering; }
+  // Attached to its movie: the movie view's pending requests go, its plug-ins hear it.
+  void ClearPendingFocus() override;
+  // The movie leaves the screen: the plug-ins hear it and the root lets go of its render texture.
+  void ReleaseInterfaces() override;
   // The movie's frame label (the movie view's label operation).
   void OnMovieFrameLabel(const char* label) override;
-  void UpdatePlacement3D();
+  // Before each frame: a view placed in a 3D world draws there with its frame.
+  void UpdatePlacement3D() override;
+  // The root matrix of the 3D frame: rows X, Y, Z and the position.
+  KIV::GMatrix GetPlacementMatrix() const;
   void Update(float dt) override;
   bool BindPlacedObj(CZL_ZPlacedObj* object) override;
   // The player's input record packed into 32 bits: pad, code, repeat (one byte each, low first).
@@ -292,6 +308,8 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
 
  private:
   void BuildElementProperties();
+  // The player's 3D world that the wrapper id names; null without one.
+  I3dWorld* FindWorldWrapper() const;
   void OnInput(bool pressed, KIV::int32 input, bool* result);
   bool OnVisibleData(DataView::IModel* model);
   bool OnPositionData(DataView::IModel* model);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "flow/worlds/I3dWorld.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
@@ -117,9 +118,15 @@ void View::SetRenderSection(const CObjectId& id) {
 }
 
 void View::AssignTexture3D(const CObjectId& id) {
-  if (m_pPlayer == nullptr || m_pPlayer->FindRenderTarget(id) == nullptr) return;
+  I3dWorld* world = m_pPlayer != nullptr ? m_pPlayer->FindRenderTarget(id) : nullptr;
+  if (world == nullptr) return;
   SetRenderSection(RenderToTextureSectionId());
-  // The render target's texture is drawn from the movie's root, placed at the origin.
+  // The movie's root draws into the target's texture from the origin; no screen pan moves it there.
+  CZL_ZDisplayList* list = GetFlashFile() != nullptr ? GetFlashFile()->GetDisplayList() : nullptr;
+  if (list == nullptr) return;
+  list->SetRenderTarget(0, world->GetRenderTexture());
+  list->SetPanEnabled(false);
+  list->SetRootOffset(0.0f, 0.0f);
   SetPosition(0.0f, 0.0f);
 }
 
