@@ -137,9 +137,9 @@ KIV::GVariant Text(const char* t) {
   v.SetString(t);
   return v;
 }
-Widgets::DataView::StringArray<256> List(std::initializer_list<const char*> items) {
-  Widgets::DataView::StringArray<256> out;
-  for (const char* item : items) out.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>(item));
+Widgets::DataView::StringArray<32> List(std::initializer_list<const char*> items) {
+  Widgets::DataView::StringArray<32> out;
+  for (const char* item : items) out.PushBack(KIV::TString<char, KIV::FixedArray<char, 32>>(item));
   return out;
 }
 
@@ -190,8 +190,8 @@ TEST(ViewTest, EventNotificationsInTheirThreeForms) {
     View view(nullptr, "Page", nullptr);
     TestController controller(&log, view.GetViewId());
     view.SetController(&controller);
-    Widgets::DataView::StringArray<256> items;
-    for (const char* item : c.entry) items.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>(item));
+    View::List<32> items;
+    for (const char* item : c.entry) items.PushBack(KIV::TString<char, KIV::FixedArray<char, 32>>(item));
     view.AddEventNotification(items);
     view.RaiseViewEvent(CObjectId(c.entry[0]), c.raised);
     view.RaiseViewEvent(CObjectId("OTHER_EVENT"), c.raised);
@@ -374,7 +374,10 @@ TEST(ViewTest, CompletionListenersHearTheDisplayAndTheEndOfTheExit) {
 class ModelView : public View {
  public:
   ModelView(Log* log) : View(nullptr, "Page", nullptr), m_log(log) {}
-  void OnModelChanged(Widgets::DataView::IModel*) override { m_log->push_back("model changed"); }
+  bool OnModelChanged(Widgets::DataView::IModel*) override {
+    m_log->push_back("model changed");
+    return false;
+  }
   void OnModelCleared() override { m_log->push_back("model cleared"); }
 
  private:
@@ -469,7 +472,7 @@ TEST(ViewPropertiesTest, TextureLibrariesAreRecordedOnceWhateverTheirCase) {
 
 TEST(ViewPropertiesTest, DescriptorKeysReachTheirSetters) {
   CPropertiesRegister r;
-  Widgets::RegisterViewProperties(r, Widgets::ViewClassId());
+  View::RegisterProperties(r);
   View view(nullptr, "Page", nullptr);
   auto set = [&](const char* key, const char* text) {
     return r.SetProperty(Widgets::ViewClassId().GetId(), &view, CObjectId(key), text);
