@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "animation/blend/BlendSetupDefaultTransition.h"
 #include "animation/blend/BlendSetupObject.h"
+#include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
 #include "animation/blend/BlendTreeMotionNode.h"
@@ -17,11 +19,13 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   m_prototypes.Reserve(32);
   // The kit's object types register here in their fixed order, state machine first and the play
   // time condition last, as each type becomes part of the kit.
+  RegisterObjectType(new BlendSetupStateMachine(nullptr, nullptr));
   RegisterObjectType(new BlendTree(nullptr, nullptr));
   RegisterObjectType(new BlendTreeFinalNode(nullptr));
   RegisterObjectType(new BlendTreeMotionNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBlend2Node(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBlendNNode(nullptr, nullptr));
+  RegisterObjectType(new BlendSetupDefaultTransition(nullptr));
 }
 
 BlendSetupObjectFactory::~BlendSetupObjectFactory() {
