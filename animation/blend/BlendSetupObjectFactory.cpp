@@ -2,12 +2,18 @@
 
 #include <cstring>
 
+#include "animation/blend/BlendSetupConditions.h"
 #include "animation/blend/BlendSetupDefaultTransition.h"
+#include "animation/blend/BlendSetupExitNode.h"
 #include "animation/blend/BlendSetupObject.h"
+#include "animation/blend/BlendSetupParameterNode.h"
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
+#include "animation/blend/BlendTreeLogicNodes.h"
 #include "animation/blend/BlendTreeMotionNode.h"
+#include "animation/blend/BlendTreePassThroughNode.h"
+#include "animation/blend/BlendTreeValueNodes.h"
 #include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
 #include "animation/mcore/Log.h"
@@ -25,7 +31,21 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   RegisterObjectType(new BlendTreeMotionNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBlend2Node(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBlendNNode(nullptr, nullptr));
+  RegisterObjectType(new BlendSetupParameterNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeFloatConditionNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeFloatSwitchNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeBoolLogicNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeSmoothingNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeRangeRemapperNode(nullptr, nullptr));
+  RegisterObjectType(new BlendSetupExitNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreePassThroughNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeDirectionToWeightNode(nullptr, nullptr));
   RegisterObjectType(new BlendSetupDefaultTransition(nullptr));
+  RegisterObjectType(new BlendSetupParameterCondition(nullptr));
+  RegisterObjectType(new BlendSetupMotionCondition(nullptr));
+  RegisterObjectType(new BlendSetupStateCondition(nullptr));
+  RegisterObjectType(new BlendSetupTimeCondition(nullptr));
+  RegisterObjectType(new BlendSetupPlayTimeCondition(nullptr));
 }
 
 BlendSetupObjectFactory::~BlendSetupObjectFactory() {

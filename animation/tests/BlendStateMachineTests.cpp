@@ -9,13 +9,18 @@
 #include "animation/actor/ActorManager.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupConditions.h"
 #include "animation/blend/BlendSetupDefaultTransition.h"
+#include "animation/blend/BlendSetupExitNode.h"
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupManager.h"
 #include "animation/blend/BlendSetupObjectFactory.h"
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendSetupTransitionCondition.h"
 #include "animation/blend/BlendSetupUniqueData.h"
+#include "animation/blend/BlendTree.h"
+#include "animation/blend/BlendTreeFinalNode.h"
+#include "animation/blend/BlendTreePassThroughNode.h"
 #include "animation/mcore/Stream.h"
 #include "animation/motion/EventManager.h"
 #include "support/SampleActors.h"
@@ -518,4 +523,96 @@ TEST(BlendStateMachine, TheSavedRecordRestoresTheBlendAndDropsStatesThatAreGone)
     EXPECT_FALSE(s.machine->IsTransitioning(s.instance));
     s.setup->GetRootStateMachine()->AddChildNode(b);
   }
+}
+
+TEST(BlendStateMachine, APassThroughShowsTheStateItsStateIsEnteredFrom) {
+  MachineScope s;
+  StateClip* a = s.State("A", 4.0f);
+  auto* factory = GetBlendSetupManager()->GetObjectFactory();
+  auto* tree = static_cast<BlendTree*>(factory->CreateObjectByTypeString(s.setup, "BlendTree"));
+  tree->SetName("T");
+  s.machine->AddChildNode(tree);
+  auto* final = static_cast<BlendTreeFinalNode*>(factory->CreateObjectByTypeString(s.setup, "BlendTreeFinalNode"));
+  auto* pass = static_cast<BlendTreePassThroughNode*>(factory->CreateObjectByTypeString(s.setup, "BlendTreePassThroughNode"));
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(pass->GetType(), 0x38020071u);
+  tree->AddChildNode(final);
+  tree->AddChildNode(pass);
+  tree->SetFinalNode(final);
+  final->AddConnection(pass, BlendTreePassThroughNode::OUTPUTPORT_POSE, BlendTreeFinalNode::PORTID_INPUT_POSE);
+  bool go = true;
+  s.Transition(a, tree, &go, 1.0f);
+  s.Start(a);
+  Pose bind;
+  bind.InitFromActorInstance(s.actor);
+  s.Frame();
+  ASSERT_TRUE(s.machine->IsTransitioning(s.instance));
+  Pose shown;
+  tree->CopyOutputPose(shown);
+  EXPECT_FLOAT_EQ(shown.GetTransform(0).position.x, 4.0f);  // A's pose, while A is still current
+  go = false;
+  for (int i = 0; i < 6 && s.Current() != tree; ++i) {
+    s.Frame();
+  }
+  ASSERT_EQ(s.Current(), tree);
+  EXPECT_FLOAT_EQ(s.instance->GetOutputPose().GetTransform(0).position.x, bind.GetTransform(0).position.x);
+}
+
+TEST(BlendStateMachine, APassThroughOutsideAStateMachineShowsTheBindPose) {
+  KitScope kit;
+  Actor* rider = AnimKitSamples::BuildSampleRider();
+  GetActorManager()->RegisterActor(rider, 0);
+  ActorInstance* actor = GetActorManager()->CreateInstance(rider, 25, true);
+  auto* setup = new BlendSetup("tree");
+  auto* factory = GetBlendSetupManager()->GetObjectFactory();
+  auto* tree = static_cast<BlendTree*>(factory->CreateObjectByTypeString(setup, "BlendTree"));
+  setup->SetRootStateMachine(tree);
+  auto* final = static_cast<BlendTreeFinalNode*>(factory->CreateObjectByTypeString(setup, "BlendTreeFinalNode"));
+  auto* pass = static_cast<BlendTreePassThroughNode*>(factory->CreateObjectByTypeString(setup, "BlendTreePassThroughNode"));
+  tree->AddChildNode(final);
+  tree->AddChildNode(pass);
+  tree->SetFinalNode(final);
+  final->AddConnection(pass, 0, BlendTreeFinalNode::PORTID_INPUT_POSE);
+  BlendSetupInstance* instance = BlendSetupInstance::Create(setup, actor, nullptr);
+  Pose bind;
+  bind.InitFromActorInstance(actor);
+  instance->Update(0.1f);
+  instance->Evaluate();
+  EXPECT_FLOAT_EQ(instance->GetOutputPose().GetTransform(0).position.x, bind.GetTransform(0).position.x);
+  EXPECT_FLOAT_EQ(instance->GetOutputPose().GetTransform(0).position.y, bind.GetTransform(0).position.y);
+  delete instance;
+  delete actor;
+  delete setup;
+  delete rider;
+}
+
+TEST(BlendStateMachine, AnExitNodeKeepsShowingItsSourceAndMarksTheExit) {
+  MachineScope s;
+  StateClip* a = s.State("A", 6.0f);
+  auto* exit = static_cast<BlendSetupExitNode*>(
+      GetBlendSetupManager()->GetObjectFactory()->CreateObjectByTypeString(s.setup, "BlendSetupExitNode"));
+  exit->SetName("Exit");
+  s.machine->AddChildNode(exit);
+  bool go = true;
+  s.Transition(a, exit, &go, 0.0f);
+  auto* reached = static_cast<BlendSetupStateCondition*>(
+      GetBlendSetupManager()->GetObjectFactory()->CreateObjectByTypeString(s.setup, "BlendSetupStateCondition"));
+  static_cast<MCore::AttributeString*>(reached->GetAttribute(BlendSetupStateCondition::ATTRIB_STATE))->SetValue("Root");
+  s.machine->SetName("Root");
+  reached->OnUpdateAttributes();
+  s.Start(a);
+  EXPECT_FALSE(reached->TestCondition(s.instance));
+  s.Frame();  // starts the transition into the exit
+  go = false;
+  EXPECT_FLOAT_EQ(s.Frame(), 6.0f);  // handed over: the exit shows A
+  EXPECT_EQ(s.Current(), exit);
+  EXPECT_EQ(exit->GetSourceState(s.instance), a);
+  EXPECT_TRUE(s.machine->HasReachedExitState(s.instance));
+  EXPECT_TRUE(reached->TestCondition(s.instance));
+  // Entered from no state, it shows the bind pose.
+  s.machine->SwitchToState(s.instance, nullptr);
+  s.machine->SwitchToState(s.instance, exit);
+  Pose bind;
+  bind.InitFromActorInstance(s.actor);
+  EXPECT_FLOAT_EQ(s.Frame(), bind.GetTransform(0).position.x);
 }
