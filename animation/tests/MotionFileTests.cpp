@@ -19,6 +19,7 @@
 #include "animation/importer/KitFileWriter.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/motion/EventManager.h"
+#include "animation/motion/MotionLayerSystem.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/motion/MotionSet.h"
 #include "animation/motion/SkeletalMotion.h"
