@@ -18,6 +18,7 @@
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/tracks/TimedCameras.h"
+#include "cameralib/afx/AfxBehaviours.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -167,6 +168,9 @@ extern KIV::Metadata::Class* g_pSplineCameraSetRecordMetadata;
 extern KIV::Metadata::Class* g_pTimedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pVcrPlayerCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pSplineAttachedCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pAfxCorrectionParameterMetadata;
+extern KIV::Metadata::Class* g_pAfxCorrectionBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pAfxModifierParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraManagerRecordMetadata;
 extern KIV::Metadata::Class* g_pCameraManagerEntryMetadata;
 extern KIV::Metadata::Class* g_pSmoothTransitionRulesMetadata;
@@ -681,6 +685,16 @@ const Table& CamerasTable() {
                          "cameralib::CZL_VcrPlayerCameraSZL_Params"),
           ForcedMetadata("cameralib::CZL_SplineAttachedCamera::SZL_Params", &g_pSplineAttachedCameraRecordMetadata,
                          &cameralib::CZL_SplineAttachedCamera::SZL_Params::GetMetadata, nullptr, "SplineAttachedCamera"),
+          ForcedMetadata("cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::Parameter",
+                         &g_pAfxCorrectionParameterMetadata,
+                         &cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::Parameter::GetMetadata, nullptr,
+                         "AfxCorrectionBehaviourParameter"),
+          ForcedMetadata("cameralib::CZL_AfxCorrectionBehaviour::SZL_Params", &g_pAfxCorrectionBehaviourParamsMetadata,
+                         &cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_AfxCorrectionBehaviourSZL_Params"),
+          ForcedMetadata("cameralib::CZL_AfxModifier::SZL_Params", &g_pAfxModifierParamsMetadata,
+                         &cameralib::CZL_AfxModifier::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_AfxModifierSZL_Params"),
           ForcedMetadata("cameralib::CZL_CameraMng::SZL_Params", &g_pCameraManagerRecordMetadata,
                          &cameralib::CZL_CameraMng::SZL_Params::GetMetadata, nullptr,
                          "cameralib::CZL_CameraMngSZL_Params"),
