@@ -246,7 +246,7 @@ bool RuntimeHeightmap::Update(KIV::CCamera* camera, const float sectionRect[4],
   rects.clear();
   const bool culls = m_bFrustumTest && camera != nullptr && camera->GetWorldFrustum().IsBuilt();
   for (KIV::CObject3d* object : m_objects) {
-    const bool lod = object->GetClassID() == KIV::CLODModel3d::kClassId;
+    const bool lod = object->GetClassID() == KIV::CLODModel3d::kRuntimeClassId && dynamic_cast<const KIV::CLODModel3d*>(object) != nullptr;
     const int count = lod ? static_cast<const KIV::CLODModel3d*>(object)->GetLevelMeshCount(0) : object->GetMeshCount();
     float world[16];
     object->ComputeWorldMatrix(world);

@@ -130,6 +130,21 @@ class KIV_API CRenderDevice {
     m_heightMapRange[1] = startAndRange[1];
   }
   const float* GetHeightMapStartAndRange() const { return m_heightMapRange; }
+  // The near terrain's tessellation: the grid's square in its own space, its fading start and range,
+  // and the height map's UV scale and offset for the cell being drawn.
+  void SetHeightMapTessellationRect(const float rect[4]) {
+    for (int i = 0; i < 4; ++i) m_tessellationRect[i] = rect[i];
+  }
+  const float* GetHeightMapTessellationRect() const { return m_tessellationRect; }
+  void SetHeightMapTessellationFading(float start, float range) {
+    m_tessellationFading[0] = start;
+    m_tessellationFading[1] = range;
+  }
+  const float* GetHeightMapTessellationFading() const { return m_tessellationFading; }
+  void SetTessellationUVScaleOffset(const float values[4]) {
+    for (int i = 0; i < 4; ++i) m_tessellationUV[i] = values[i];
+  }
+  const float* GetTessellationUVScaleOffset() const { return m_tessellationUV; }
   ITexture* GetShadowmap() const { return m_shadowmap; }
 
   void SetRenderTarget(int index, ITexture* texture);
@@ -339,6 +354,9 @@ class KIV_API CRenderDevice {
   ITexture* m_heightMap = nullptr;
   float m_heightMapRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   float m_heightMapRange[2] = {0.0f, 0.0f};
+  float m_tessellationRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  float m_tessellationFading[2] = {0.0f, 0.0f};
+  float m_tessellationUV[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   EffectWrapper* m_default2dFx = nullptr;
   int m_viewport[4] = {0, 0, 0, 0};
   std::vector<DrawCall> m_log;
