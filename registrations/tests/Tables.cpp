@@ -24,6 +24,9 @@
 #include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
+#include "screens/overprint3d/Overprint3dMetadata.h"
+#include "screens/overprint3d/OverprintIndicatorBehaviours.h"
+#include "screens/overprint3d/RaceOverprintBehaviours.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/ClothManager.h"
 #include "collidables/GfxClothGroup.h"
@@ -881,6 +884,19 @@ const Table& UiTable() {
           ForcedMetadata("UI::PulseEffectBehaviour", &UI::g_pPulseEffectBehaviourMetadata, &UI::PulseEffectBehaviour::GetMetadata, nullptr, "PulseEffectBehaviour"),
           ForcedMetadata("UI::SplineWidget::SplineData", &UI::g_pSplineDataMetadata, &UI::SplineWidget::SplineData::GetMetadata, nullptr, "SplineData"),
           ForcedMetadata("UI::SplineWidget", &UI::g_pSplineWidgetMetadata, &UI::SplineWidget::GetMetadata, nullptr, "SplineWidget"),
+          // The 3D overprint of the race HUD.
+          ForcedMetadata("ColorInterpolationBehaviour", &g_pColorInterpolationBehaviourMetadata, &ColorInterpolationBehaviour::GetMetadata),
+          ForcedMetadata("OverprintIndicatorBehaviour", &g_pOverprintIndicatorBehaviourMetadata, &OverprintIndicatorBehaviour::GetMetadata),
+          ForcedMetadata("SplineBehaviour", &g_pSplineBehaviourMetadata, &SplineBehaviour::GetMetadata),
+          ForcedMetadata("GaugeNeedleWidgetBehaviour", &g_pGaugeNeedleWidgetBehaviourMetadata, &GaugeNeedleWidgetBehaviour::GetMetadata),
+          ForcedMetadata("RaceOverprintPageBehaviour", &g_pRaceOverprintPageBehaviourMetadata, &RaceOverprintPageBehaviour::GetMetadata),
+          ForcedMetadata("RaceOverprintWidgetBehaviour", &g_pRaceOverprintWidgetBehaviourMetadata, &RaceOverprintWidgetBehaviour::GetMetadata),
+          ForcedMetadata("VisibleMatrixAnchorWidget", &g_pVisibleMatrixAnchorWidgetMetadata, &VisibleMatrixAnchorWidget::GetMetadata),
+          ForcedMetadata("DriverNamesWidgetBehaviour::DriverNamesInfo", &g_pDriverNamesInfoMetadata, &DriverNamesWidgetBehaviour::DriverNamesInfo::GetMetadata),
+          ForcedMetadata("DriverNamesWidgetBehaviour", &g_pDriverNamesWidgetBehaviourMetadata, &DriverNamesWidgetBehaviour::GetMetadata),
+          ForcedMetadata("Vehicle3DOverprint", &g_pVehicle3DOverprintMetadata, &Vehicle3DOverprint::GetMetadata),
+          ForcedMetadata("MatrixAnchorPageBehaviour", &g_pMatrixAnchorPageBehaviourMetadata, &MatrixAnchorPageBehaviour::GetMetadata),
+          ForcedMetadata("VeihicleAnchorPageBehaviour", &g_pVeihicleAnchorPageBehaviourMetadata, &VeihicleAnchorPageBehaviour::GetMetadata),
           ForcedMetadata("UI::VertexManager::VertexBufferConfig", &UI::g_pVertexBufferConfigMetadata,
                          &UI::VertexManager::VertexBufferConfig::GetMetadata, nullptr, "VertexBufferConfig"),
           ForcedMetadata("UI::VertexManager::Config", &UI::g_pVertexManagerConfigMetadata,
