@@ -9,6 +9,7 @@
 #include "animation/attributes/AttributeSettings.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/importer/ActorChunks.h"
+#include "animation/importer/GeometryChunks.h"
 #include "animation/importer/ChunkReader.h"
 #include "animation/importer/MotionChunks.h"
 #include "animation/kit/AnimKitManager.h"
@@ -82,6 +83,18 @@ const char* ReadStringField(MCore::Stream* stream, ImportParameters& params) {
   }
   buffer[length] = '\0';
   return buffer;
+}
+
+uint32_t ChunkBodyEnd(MCore::Stream* stream, const ImportParameters& params) {
+  const uint32_t start = stream->GetPos();
+  const uint32_t fileSize = stream->GetFileSize();
+  uint8_t raw[12];
+  if (start < 12 || !stream->Seek(start - 12) || !stream->ReadExact(raw, 12)) {
+    stream->Seek(start);
+    return fileSize;
+  }
+  const uint32_t size = RecordView(raw, params.endianType == 1).U32(4);
+  return size > fileSize - start ? fileSize : start + size;
 }
 
 // --- Coordinate conversions --------------------------------------------------------------------
@@ -164,11 +177,20 @@ void Importer::RegisterStandardChunkProcessors() {
   for (uint32_t v = 1; v <= 3; ++v) {
     RegisterChunkProcessor(CreateNodeChunkProcessor(v));
   }
+  for (uint32_t v = 1; v <= 2; ++v) {
+    RegisterChunkProcessor(CreateMeshChunkProcessor(v));
+  }
+  for (uint32_t v = 1; v <= 4; ++v) {
+    RegisterChunkProcessor(CreateSkinningChunkProcessor(v));
+  }
   for (uint32_t v = 1; v <= 3; ++v) {
     RegisterChunkProcessor(CreateStandardMaterialChunkProcessor(v));
   }
   for (uint32_t v = 1; v <= 2; ++v) {
     RegisterChunkProcessor(CreateMaterialLayerChunkProcessor(v));
+  }
+  for (uint32_t v = 1; v <= 3; ++v) {
+    RegisterChunkProcessor(CreateFXMaterialChunkProcessor(v));
   }
   RegisterChunkProcessor(CreateLimitChunkProcessor());
   for (uint32_t v = 1; v <= 4; ++v) {
@@ -958,7 +980,8 @@ bool Importer::StandardLayerEndianConvert(VertexAttributeLayer* layer, uint8_t e
   }
   const uint32_t n = layer->GetNumAttributes();
   const bool big = endianType == 1;
-  auto* data = static_cast<uint8_t*>(layer->GetData());
+  // The file's values go into the original view; the loader copies them to the current one after.
+  auto* data = static_cast<uint8_t*>(layer->GetOriginalData());
   const MCore::CoordinateSystemConverter* cs = MCore::GetCoordinateSystem();
   const bool convert = cs && !cs->IsIdentity();
   switch (layer->GetType()) {
