@@ -12,6 +12,8 @@ ChunkProcessor* CreateSkinningChunkProcessor(uint32_t version);     // chunk 2, 
 ChunkProcessor* CreateFXMaterialChunkProcessor(uint32_t version);   // chunk 5, versions 1-3
 ChunkProcessor* CreateMorphTargetChunkProcessor();                  // chunk 9
 ChunkProcessor* CreateMorphTargetsChunkProcessor();                 // chunk 12
+ChunkProcessor* CreateMorphSubMotionChunkProcessor();               // chunk 100 (morph motion files)
+ChunkProcessor* CreateMorphSubMotionsChunkProcessor();              // chunk 102 (morph motion files)
 
 // The names the logs give a vertex layer type and the phoneme-set flags (comma-joined, bit order).
 const char* VertexLayerTypeName(uint32_t type);

@@ -19,6 +19,7 @@
 #include "animation/motion/MotionEventTrack.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/motion/MotionSet.h"
+#include "animation/motion/PMorphMotion.h"
 #include "animation/motion/SkeletalMotion.h"
 #include "animation/wavelet/WaveletSkeletalMotion.h"
 
@@ -197,8 +198,10 @@ void Importer::RegisterStandardChunkProcessors() {
     RegisterChunkProcessor(CreateActorInfoChunkProcessor(v));
   }
   RegisterChunkProcessor(CreateMeshLodLevelsChunkProcessor());
+  RegisterChunkProcessor(CreateMorphTargetChunkProcessor());
   RegisterChunkProcessor(CreateNodeGroupsChunkProcessor());
   RegisterChunkProcessor(CreateNodesChunkProcessor());
+  RegisterChunkProcessor(CreateMorphTargetsChunkProcessor());
   for (uint32_t v = 1; v <= 2; ++v) {
     RegisterChunkProcessor(CreateMaterialInfoChunkProcessor(v));
   }
@@ -212,7 +215,9 @@ void Importer::RegisterStandardChunkProcessors() {
     RegisterChunkProcessor(CreateSubMotionsChunkProcessor(v));
   }
   RegisterChunkProcessor(CreateWaveletInfoChunkProcessor());
+  RegisterChunkProcessor(CreateMorphSubMotionChunkProcessor());
   RegisterChunkProcessor(CreateMorphMotionInfoChunkProcessor());
+  RegisterChunkProcessor(CreateMorphSubMotionsChunkProcessor());
   RegisterChunkProcessor(CreateMotionSetChunkProcessor());
   RegisterChunkProcessor(CreateNodeMapChunkProcessor());
 }
@@ -758,11 +763,89 @@ SkeletalMotion* Importer::LoadSkeletalMotion(MCore::Stream* stream, SkeletalMoti
   return motion;
 }
 
-Motion* Importer::LoadProgressiveMorphMotionFromFile(const char* fileName, ProgressiveMorphMotionSettings*) {
-  if (m_logging) {
-    MCore::LogError("  + Failed to load progressive morph motion from file '%s'", BackslashPath(fileName).c_str());
+PMorphMotion* Importer::LoadProgressiveMorphMotionFromFile(const char* fileName,
+                                                         ProgressiveMorphMotionSettings* settings) {
+  if (!fileName) {
+    return nullptr;
   }
-  return nullptr;
+  const std::string name = BackslashPath(fileName);
+  if (!(settings && settings->forceLoading)) {
+    if (MotionManager* manager = GetMotionManager()) {
+      Motion* loaded = manager->FindMotionByFileName(name.c_str());
+      if (loaded && loaded->GetType() == PMorphMotion::TYPE_ID) {
+        MCore::LogInfo("  + Motion '%s' already loaded, returning already loaded motion from the MotionManager.",
+                       name.c_str());
+        return static_cast<PMorphMotion*>(loaded);
+      }
+    }
+  }
+  if (m_logging) {
+    MCore::LogInfo("- Trying to load progressive morph motion from file '%s'...", name.c_str());
+  }
+  MCore::MemoryStream file;
+  if (!file.LoadFromDiskFile(name.c_str())) {
+    if (m_logging) {
+      MCore::LogError("  + Failed open the file for progressive morph motion!");
+    }
+    return nullptr;
+  }
+  PMorphMotion* motion = LoadProgressiveMorphMotionFromMemory(file.GetData(), file.GetFileSize(), settings);
+  if (motion) {
+    motion->SetFileName(name.c_str());
+  }
+  if (m_logging) {
+    if (motion) {
+      MCore::LogInfo("  + Loading successfully finished");
+    } else {
+      MCore::LogError("  + Failed to load progressive morph motion from file '%s'", name.c_str());
+    }
+  }
+  return motion;
+}
+
+PMorphMotion* Importer::LoadProgressiveMorphMotionFromMemory(const uint8_t* data, uint32_t size,
+                                                           ProgressiveMorphMotionSettings* settings) {
+  if (!data && size > 0) {
+    return nullptr;
+  }
+  return WithMemoryStream(!m_passes[0].IsEmpty(), data, size,
+                          [&](MCore::Stream* s) { return LoadProgressiveMorphMotion(s, settings); });
+}
+
+PMorphMotion* Importer::LoadProgressiveMorphMotion(MCore::Stream* stream, ProgressiveMorphMotionSettings* settings) {
+  if (!stream || stream->GetType() != MCore::Stream::TYPE_MEMORY) {
+    MCore::LogError("Given file is not a memory file. Cannot process pre-passes.");
+    return nullptr;
+  }
+  if (!RunPrePasses(stream, nullptr)) {
+    return nullptr;
+  }
+  ProgressiveMorphMotionSettings copy = settings ? *settings : ProgressiveMorphMotionSettings();
+  auto* shared = new SharedHelperData();
+  MCore::Array<SharedHelperData*> sharedList;
+  sharedList.Add(shared);
+  uint8_t endian = 0;
+  if (!CheckProgressiveMorphMotionHeader(stream, endian)) {
+    stream->Close();
+    delete shared;
+    return nullptr;
+  }
+  auto* motion = new PMorphMotion("<Unknown>");
+  motion->GetAttributeSet().AddAttribute(new MCore::AttributeSettings("littleEndian"),
+                                         MCore::CreateAttributeBool(endian == 0));
+  ImportParameters params;
+  params.motion = static_cast<Motion*>(motion);
+  params.morphMotionSettings = &copy;
+  params.sharedData = &sharedList;
+  params.endianType = endian;
+  while (ProcessChunk(stream, params)) {
+  }
+  stream->Close();
+  shared->Reset();
+  delete shared;
+  motion->UpdateMaxTime();
+  motion->UpdateHasPhonemeSubMotions();
+  return motion;
 }
 
 // --- Motion sets -------------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 #include "animation/mesh/VertexAttributeLayer.h"
 #include "support/SampleActors.h"
 
-namespace {
+namespace geometry_chunk_tests {
 
 using AnimKit::Actor;
 using AnimKit::KitFileWriter;
@@ -605,4 +605,4 @@ TEST(FXMaterialChunks, ALevelTheActorLacksAddsNothingAndHugeCountsStop) {
   EXPECT_EQ(b->GetNumMaterials(0), 1u);
 }
 
-}  // namespace
+}  // namespace geometry_chunk_tests

@@ -21,6 +21,7 @@
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/motion/MotionSet.h"
+#include "animation/motion/MotionLayerSystem.h"
 #include "animation/motion/SkeletalMotion.h"
 #include "animation/wavelet/WaveletCache.h"
 #include "animation/wavelet/HuffmanCompressor.h"
