@@ -10,6 +10,7 @@
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/dataview/WrappedArray.h"
+#include "widgets/views/View.h"
 #include "widgets/descriptors/PageFactory.h"
 
 namespace Widgets {
@@ -45,7 +46,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   Enter<Plugin, const char*>(r, PluginClassId(), "SaveData", &Plugin::AddSaveDataName, CPropertiesRegister::kNullValue);
   Enter<Behaviour, bool>(r, BehaviourClassId(), "Enabled", &Behaviour::SetEnabled, "true");
   Enter<Behaviour, int>(r, BehaviourClassId(), "Priority", &Behaviour::SetPriority, "0");
-  RegisterViewProperties(r, ViewClassId());
+  View::RegisterProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);
   RegisterDataFillerProperties(r);
