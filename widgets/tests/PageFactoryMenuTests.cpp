@@ -4,9 +4,13 @@
 // survives a reload of the descriptors through the factory's reflected action.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
@@ -122,6 +126,68 @@ TEST_F(PageFactoryMenuTest, TheMainMenuPageIsBuiltByNameAndPlaysItsMovie) {
 
   player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
   EXPECT_EQ(player.GetOpenFileCount(), 0);
+}
+
+// Fixture pages over the game's movies: layers, and nested views with movies of their own.
+TEST_F(PageFactoryMenuTest, ViewsOpenTheirMoviesOnTheLayersTheyName) {
+  const fs::path folder = fs::temp_directory_path() / ("page_layers_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string list = (folder / "list.xml").string();
+  const std::string page = (folder / "page.xml").string();
+  std::ofstream(page) << R"(<ViewList>
+    <View Type="View" Name="DialogPage"><Property Name="FlashFile" Value="Menu\MainMenu.kzf"/>
+      <Property Name="LayerType" Value="dialog"/><Property Name="LayerPosition" Value="top"/>
+      <View Type="View" Name="Nested"><Property Name="FlashFile" Value="Menu\MainMenu.kzf"/>
+        <Property Name="LayerType" Value="always_on_top"/></View>
+      <View Type="View" Name="NoMovie"/>
+    </View>
+    <View Type="View" Name="WrongCase"><Property Name="FlashFile" Value="Menu\MainMenu.kzf"/>
+      <Property Name="LayerType" Value="Dialog"/><Property Name="LayerPosition" Value="USE_DEFAULT"/></View>
+    <View Type="NoSuchClass" Name="Classless"><Property Name="FlashFile" Value="Menu\MainMenu.kzf"/></View>
+  </ViewList>)";
+  std::ofstream(list) << "<List><Descriptor file=\"" << page << "\"/></List>";
+  CZL_XmlMng::GetInstance()->SetOptions(m_options | CZL_AbsXmlMng::kOptionParseText);
+  SetThreadDefaultDevice(kFileDeviceFoldersThenArchives);
+
+  CPageFactory factory;
+  CZL_ZPlayer player(nullptr);
+  factory.SetPlayer(&player);
+  factory.RegisterViewCreator(CPageFactory::GetInstance()->FindViewCreator(Widgets::ViewClassId().GetId()),
+                              Widgets::ViewClassId().GetId());
+  ASSERT_TRUE(factory.LoadDescriptorList(list.c_str()));
+
+  View* dialog = factory.CreateViewByName("DialogPage", "");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->GetFlashFile(), nullptr);
+  EXPECT_EQ(dialog->GetFlashFile()->GetLayer(), 3);
+  EXPECT_EQ(dialog->GetFlashFile()->GetSublayer(), 19);
+  EXPECT_TRUE(dialog->GetFlashFile()->GetDisplayList()->IsBackgroundFill()) << "no \"BackgroundVisible\": shown";
+  auto* nested = dynamic_cast<View*>(dialog->FindChild("Nested", false));
+  ASSERT_NE(nested, nullptr);
+  ASSERT_NE(nested->GetFlashFile(), nullptr);
+  EXPECT_NE(nested->GetFlashFile(), dialog->GetFlashFile()) << "a nested view opens its own movie";
+  EXPECT_EQ(nested->GetFlashFile()->GetLayer(), 2);
+  EXPECT_FALSE(nested->GetFlashFile()->GetDisplayList()->IsBackgroundFill()) << "nested movies stay without background";
+  auto* bare = dynamic_cast<View*>(dialog->FindChild("NoMovie", false));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->GetFlashFile(), nullptr) << "only the top-level view takes the movie passed in";
+  EXPECT_EQ(player.GetOpenFileCount(), 2);
+
+  // The movie given to the call replaces the top-level view's own; the comparison is exact.
+  View* wrongCase = factory.CreateViewByName("WrongCase", "Menu\\MainMenu.kzf");
+  ASSERT_NE(wrongCase, nullptr);
+  EXPECT_EQ(wrongCase->GetFlashFile()->GetLayer(), 1);
+  EXPECT_EQ(wrongCase->GetFlashFile()->GetSublayer(), 1);
+  // A view class with no creator leaves no movie open behind it.
+  EXPECT_EQ(factory.CreateViewByName("Classless"), nullptr);
+  EXPECT_EQ(player.GetOpenFileCount(), 3);
+
+  for (View* view : {wrongCase, nested, dialog}) player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
+  for (int frame = 0; frame < 3; ++frame) player.Update(1.0f / 30.0f);
+  EXPECT_EQ(player.GetOpenFileCount(), 0);
+  SetThreadDefaultDevice(kFileDeviceDefault);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
 }
 
 }  // namespace page_factory_menu_tests
