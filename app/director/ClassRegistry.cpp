@@ -76,16 +76,16 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   properties.RegisterProperty<SetupRaceState, bool>("Enable2DAntialias", &SetupRaceState::SetEnable2DAntialias, "");
   properties.RegisterProperty<CalculateXPState, CObjectId>("Context", &CalculateXPState::SetContext, "");
   properties.RegisterProperty<CalculateXPState, bool>("EnableRetrieveData", &CalculateXPState::SetEnableRetrieveData,
-                                           "");
+                                                      "");
   properties.RegisterProperty<CalculateXPState, bool>("EnableCalculateXP", &CalculateXPState::SetEnableCalculateXP, "");
   properties.RegisterProperty<CalculateXPState, bool>("EnableUnlock", &CalculateXPState::SetEnableUnlock, "");
   properties.RegisterProperty<VoiceOverConfigState, CObjectId>("Mode", &VoiceOverConfigState::SetMode, "");
   properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateAmbienceSounds",
-                                               &VoiceOverConfigState::SetActivateAmbienceSounds, "");
+                                                          &VoiceOverConfigState::SetActivateAmbienceSounds, "");
   properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateGameSounds",
-                                               &VoiceOverConfigState::SetActivateGameSounds, "");
+                                                          &VoiceOverConfigState::SetActivateGameSounds, "");
   properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateEngineSounds",
-                                               &VoiceOverConfigState::SetActivateEngineSounds, "");
+                                                          &VoiceOverConfigState::SetActivateEngineSounds, "");
   ClassRegistryAddState<PrepareRaceState>(factory);
   ClassRegistryAddState<SetupRaceState>(factory);
   ClassRegistryAddState<RaceInitPhase>(factory);
@@ -129,8 +129,8 @@ void CGDController::RegisterStatesAndBehaviours() {
   properties.RegisterProperty<AutomationStateEvent, Text>("Event", &AutomationStateEvent::SetEvent, "");
   properties.RegisterProperty<AutomationStateEvent, Text>("StateName", &AutomationStateEvent::SetStateName, "");
   properties.Inherit(AutomationStateEvent::s_ClassID, AutomationEvent::s_ClassID);
-  properties.RegisterProperty<AutomationTransitionAction, Text>("Transition", &AutomationTransitionAction::SetTransition,
-                                                     "");
+  properties.RegisterProperty<AutomationTransitionAction, Text>("Transition",
+                                                                &AutomationTransitionAction::SetTransition, "");
   properties.Inherit(AutomationTransitionAction::s_ClassID, AutomationAction::s_ClassID);
 }
 

@@ -112,9 +112,9 @@ void AutomationFactory::RegisterProperties() {
   properties.RegisterProperty<AutomationInputAction, Text>("InputType", &AutomationInputAction::SetInputType, "");
   properties.RegisterProperty<AutomationInputAction, int>("Device", &AutomationInputAction::SetDevice, "");
   properties.RegisterProperty<AutomationInputAction, Text>("ActionPressTime",
-                                                &AutomationInputAction::SetActionPressTime, "");
-  properties.RegisterProperty<AutomationActionCreateMemoryContext, Text>("ContextName",
-                                                              &AutomationActionCreateMemoryContext::SetContextName, "");
+                                                           &AutomationInputAction::SetActionPressTime, "");
+  properties.RegisterProperty<AutomationActionCreateMemoryContext, Text>(
+      "ContextName", &AutomationActionCreateMemoryContext::SetContextName, "");
   // After the base's own properties, so that the copies hold all of them.
   properties.Inherit(AutomationInputAction::s_ClassID, AutomationAction::s_ClassID);
   properties.Inherit(AutomationActionCreateMemoryContext::s_ClassID, AutomationAction::s_ClassID);

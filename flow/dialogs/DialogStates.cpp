@@ -277,9 +277,12 @@ void RegisterDialogStates() {
   properties.RegisterProperty<DialogState, CsvStringList<64>>("Param", &DialogState::SetParam, "");
   properties.RegisterProperty<DialogState, Text>("Type", &DialogState::SetType, "");
   properties.RegisterProperty<SystemDialogState, Text>("Dialog", &SystemDialogState::SetDialog, "");
-  properties.RegisterProperty<InternalVirtualKeyboardDialogState, CsvStringList<64>>("Title", &InternalVirtualKeyboardDialogState::SetTitle, "");
-  properties.RegisterProperty<InternalVirtualKeyboardDialogState, CsvStringList<64>>("Text", &InternalVirtualKeyboardDialogState::SetText, "");
-  properties.RegisterProperty<InternalVirtualKeyboardDialogState, unsigned int>("MaxTextLength", &InternalVirtualKeyboardDialogState::SetMaxTextLength, "");
+  properties.RegisterProperty<InternalVirtualKeyboardDialogState, CsvStringList<64>>(
+      "Title", &InternalVirtualKeyboardDialogState::SetTitle, "");
+  properties.RegisterProperty<InternalVirtualKeyboardDialogState, CsvStringList<64>>(
+      "Text", &InternalVirtualKeyboardDialogState::SetText, "");
+  properties.RegisterProperty<InternalVirtualKeyboardDialogState, unsigned int>(
+      "MaxTextLength", &InternalVirtualKeyboardDialogState::SetMaxTextLength, "");
   DialogStateAddClass<DialogState>(factory);
   DialogStateAddClass<SystemDialogState>(factory);
   DialogStateAddClass<InternalDialogState>(factory);

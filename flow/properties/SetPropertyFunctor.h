@@ -217,8 +217,9 @@ struct PropertyClassIdOf<C, std::void_t<decltype(C::s_ClassID)>> {
 template <class Class, class T>
 void CPropertiesRegister::RegisterProperty(const char* name, typename PropertySetterOf<Class, T>::type setter,
                                            const char* defaultText) {
-  static_assert(std::is_same_v<typename PropertySetterOf<Class, T>::type, typename GSetPropretyFunctor1<Class, T>::Setter>,
-                "one setter type for the register and the functor");
+  static_assert(
+      std::is_same_v<typename PropertySetterOf<Class, T>::type, typename GSetPropretyFunctor1<Class, T>::Setter>,
+      "one setter type for the register and the functor");
   // The entry is made even when the functor is not: it then answers as an unregistered property.
   GSetPropretyFunctor1<Class, T>* functor = NewSetFunctor<GSetPropretyFunctor1<Class, T>>(setter);
   InsertProperty(PropertyClassIdOf<Class>::Get().GetId(), name, functor, defaultText);

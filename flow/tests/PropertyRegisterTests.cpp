@@ -197,7 +197,7 @@ TEST(SetPropertyFunctorTest, EveryArgumentTypeFromItsText) {
   properties.RegisterProperty<W, KIV::GVector3>("V3", &W::SetPoint, "%NULL_VALUE%");
   properties.RegisterProperty<W, KIV::GVector4>("V4", &W::SetColour, "%NULL_VALUE%");
   properties.RegisterProperty<W, KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 64>>>>("Names",
-                                                                                          &W::SetNames, "");
+                                                                                                     &W::SetNames, "");
   properties.RegisterProperty<W, CsvStringList<256>>("Paths", &W::SetPaths, "");
   properties.RegisterProperty<W, KIV::CGrowableArray<KIV::uint32>>("Indexes", &W::SetIndexes, "");
   W target;

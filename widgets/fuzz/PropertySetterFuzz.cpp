@@ -66,7 +66,7 @@ CPropertiesRegister& Register() {
     s_register.RegisterProperty<T, CsvStringList<128>>("List128", &T::List128, "");
     s_register.RegisterProperty<T, CsvStringList<256>>("List256", &T::List256, "");
     s_register.RegisterProperty<T, KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 64>>>>("Array64",
-                                                                                           &T::Array64, "");
+                                                                                                       &T::Array64, "");
     s_register.RegisterProperty<T, KIV::CGrowableArray<KIV::uint32>>("Numbers", &T::Numbers, "");
     s_register.RegisterProperty<T, CsvUIntList>("UIntList", &T::UIntList, "");
     return true;
