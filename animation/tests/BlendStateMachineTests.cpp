@@ -23,6 +23,7 @@
 #include "animation/blend/BlendTreePassThroughNode.h"
 #include "animation/mcore/Stream.h"
 #include "animation/motion/EventManager.h"
+#include "animation/kit/AnimKitManager.h"
 #include "support/SampleActors.h"
 #include "support/TestBlendObject.h"
 

@@ -171,7 +171,8 @@ TEST(ImporterFrame, ProcessorTableFollowsTheStandardOrder) {
   const std::vector<std::pair<uint32_t, uint32_t>> expected = {
       {50, 1}, {50, 2}, {50, 3}, {51, 1}, {0, 1}, {0, 2}, {0, 3}, {3, 1}, {3, 2}, {3, 3}, {4, 1}, {4, 2},
       {6, 1}, {7, 1}, {7, 2}, {7, 3}, {7, 4}, {8, 1}, {10, 1}, {11, 1}, {13, 1}, {13, 2}, {14, 1}, {15, 1},
-      {200, 1}, {201, 1}, {201, 2}, {201, 3}, {202, 1}, {202, 2}, {203, 1}, {101, 1}, {500, 1}, {600, 1}};
+      {200, 1}, {201, 1}, {201, 2}, {201, 3}, {202, 1}, {202, 2}, {203, 1}, {101, 1}, {401, 1}, {402, 1}, {400, 1}, {403, 1}, {404, 1}, {405, 1}, {406, 1},
+      {400, 2}, {500, 1}, {600, 1}};
   ASSERT_EQ(imp->GetNumChunkProcessors(), expected.size());
   for (uint32_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(imp->GetChunkProcessor(i)->GetChunkID(), expected[i].first) << i;
