@@ -616,4 +616,5 @@ TEST(BlendStateMachine, AnExitNodeKeepsShowingItsSourceAndMarksTheExit) {
   Pose bind;
   bind.InitFromActorInstance(s.actor);
   EXPECT_FLOAT_EQ(s.Frame(), bind.GetTransform(0).position.x);
+  delete reached;
 }
