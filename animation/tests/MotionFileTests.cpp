@@ -22,6 +22,7 @@
 #include "animation/motion/MotionLayerSystem.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/motion/MotionSet.h"
+#include "animation/motion/MotionLayerSystem.h"
 #include "animation/motion/SkeletalMotion.h"
 #include "animation/wavelet/WaveletCache.h"
 #include "animation/wavelet/HuffmanCompressor.h"
