@@ -12,6 +12,7 @@
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Frustum.h"
+#include "kiv/render/LODModel.h"
 #include "kiv/render/PVSVisibility.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
@@ -84,6 +85,7 @@ void PVSRenderSection::Classify(const KIV::CWorld* pvsWorld) {
   }
   m_classifiedWorld = pvsWorld;
   m_registeredWith.clear();  // every query registers the new list
+  m_bResetPrevious = true;
   m_bPrepared = true;
 }
 
@@ -162,8 +164,12 @@ void PVSRenderSection::ComputeAll() {
   const ObjectList& objects = GetObjects();
   ComputeVisibility(cameras);
   m_visibility.resize(cameras.size());
+  m_previous.resize(cameras.size());
+  const size_t count = static_cast<size_t>(objects.GetSize());
   for (size_t v = 0; v < cameras.size(); ++v) {
     std::vector<KIV::uint8>& bytes = m_visibility[v];
+    if (m_bResetPrevious || bytes.size() != count) m_previous[v].assign(count, 0);
+    else m_previous[v] = bytes;
     bytes.assign(static_cast<size_t>(objects.GetSize()), 0);
     for (KIV::uint32 index : m_visibleLists[v]) {
       const int slot = index < m_slotOfPVSIndex.size() ? m_slotOfPVSIndex[index] : -1;
@@ -181,6 +187,35 @@ void PVSRenderSection::ComputeAll() {
       bytes[static_cast<size_t>(i)] = !culls || object->IsVisible(camera->GetWorldFrustum()) ? 1 : 0;
     }
   }
+  m_bResetPrevious = false;
+}
+
+void PVSRenderSection::UpdateObjectLists() {
+  DefaultRenderSection::UpdateObjectLists();
+  if ((GetActiveMask() & 2u) == 0 || HaveObjectsChanged() || !m_bPrepared) return;
+  WaitForVisibility();
+  if (!m_bPrepareInstancedLODs || GetLowQualityModels()) return;
+  const ObjectList& objects = GetObjects();
+  auto seen = [](const std::vector<std::vector<KIV::uint8>>& frames, int position) {
+    for (const std::vector<KIV::uint8>& bytes : frames) {
+      if (static_cast<size_t>(position) < bytes.size() && bytes[static_cast<size_t>(position)] != 0) return true;
+    }
+    return false;
+  };
+  for (int slot = 0; slot < kRoundRobin; ++slot) {
+    for (int p = slot; p < objects.GetSize(); p += kRoundRobin) {
+      KIV::CObject3d* object = objects.GetAt(p);
+      if (object->GetClassID() != KIV::CInstancingLODModel3d::kClassId) continue;
+      auto* model = dynamic_cast<KIV::CInstancingLODModel3d*>(object);
+      if (model == nullptr || !seen(m_previous, p) || model->IsStatic() ||
+          (model->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) {
+        continue;
+      }
+      if (slot != m_roundRobinSlot && seen(m_visibility, p)) continue;
+      model->PrepareForRendering(m_taskCameras);
+    }
+  }
+  m_roundRobinSlot = (m_roundRobinSlot + 1) % kRoundRobin;
 }
 
 const std::vector<KIV::uint32>& PVSRenderSection::GetVisibleList(int viewport) const {

@@ -52,6 +52,13 @@ class PVSRenderSection : public DefaultRenderSection {
   bool IsPrepared() const { return m_bPrepared; }
   // The computations run on a worker so far.
   int GetWorkerRuns() const { return m_workerRuns; }
+  // After the base: objects unknown to the PVS world keep their frustum test, and the instanced LOD
+  // models are prepared in a round robin of five: each frame the models at positions of the current
+  // slot (mod 5), and every model seen last frame that is not seen now; none unseen last frame.
+  void UpdateObjectLists() override;
+  static constexpr int kRoundRobin = 5;
+  int GetRoundRobinSlot() const { return m_roundRobinSlot; }
+  void SetPrepareInstancedLODs(bool on) { m_bPrepareInstancedLODs = on; }
   // The objects the last update saw in this viewport (and the entry's own filter, when given), sorted
   // by the plug-in; 1 also when nothing was drawn.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
@@ -73,6 +80,10 @@ class PVSRenderSection : public DefaultRenderSection {
   static void VisibilityTask(void* pass);
 
   std::vector<std::vector<KIV::uint8>> m_visibility;
+  std::vector<std::vector<KIV::uint8>> m_previous;  // the frame before's bytes
+  bool m_bResetPrevious = true;
+  int m_roundRobinSlot = 0;
+  bool m_bPrepareInstancedLODs = true;
   std::vector<KIV::uint8> m_combined;
   // Rebuilt when the object list or the PVS world changes.
   bool m_bPrepared = false;
