@@ -7,6 +7,8 @@
 #include <string>
 
 #include "kiv/engine/Engine.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderTargets.h"
@@ -157,6 +159,57 @@ TEST_F(ShadowSetUpTest, TheFovLimiterNarrowsTheShadowCameraOnly) {
   EXPECT_FLOAT_EQ(camera->GetFrustumParams()[0], wide);
   EXPECT_NEAR(pass.GetShadowCamera()->GetFrustumParams()[0], 0.7002075f, 1e-5f);
   EXPECT_NEAR(pass.GetShadowCamera()->GetFrustumParams()[2], camera->GetFrustumParams()[2] * 0.7002075f / wide, 1e-5f);
+}
+
+// The track's baked ground shadows: one texture over the track's rectangle, or a grid of them.
+TEST(SatelliteShadowTest, TheSourceWorldsPropertiesGiveTheTiles) {
+  auto vector3 = [](float x, float y, float z) {
+    KIV::GVariant v;
+    v.SetVector3(x, y, z);
+    return v;
+  };
+  auto text = [](const char* value) {
+    KIV::GVariant v;
+    v.SetString(value);
+    return v;
+  };
+  auto count = [](KIV::uint32 n) {
+    KIV::GVariant v;
+    v.SetUInt(n);
+    return v;
+  };
+  struct Case {
+    const char* single;  // null: splits
+    KIV::uint32 splits;
+    size_t tiles;
+  };
+  const Case cases[] = {{"TrackShadow", 0, 1}, {nullptr, 3, 9}, {nullptr, 0, 0}, {nullptr, 64, 64 * 64}, {nullptr, 65, 0}};
+  for (const Case& c : cases) {
+    Base3dWorld world("W");
+    Ref<KIV::CWorld> track(KIV::NewObject<KIV::CWorld>("track"));
+    Ref<KIV::PropertyCollection> properties(KIV::NewObject<KIV::PropertyCollection>());
+    properties->Insert("SatelliteShadowInfVertex", vector3(-100.0f, 0.0f, -60.0f));
+    properties->Insert("SatelliteShadowSupVertex", vector3(200.0f, 5.0f, 0.5f));
+    if (c.single != nullptr) properties->Insert("SatelliteShadowTexture", text(c.single));
+    else properties->Insert("SatelliteShadowTextureSplits", count(c.splits));
+    track->SetProperties(properties.get());
+    world.SetSourceWorld(track.get());
+    const auto& tiles = world.GetDynamicShadowData().tiles;
+    ASSERT_EQ(tiles.size(), c.tiles) << c.splits;
+    if (c.single != nullptr) {
+      EXPECT_FLOAT_EQ(tiles[0].rect[2], 200.0f);
+      EXPECT_FLOAT_EQ(tiles[0].scaleOffset[2], 1.0f / 300.0f);
+      EXPECT_FLOAT_EQ(tiles[0].rect[3], -60.0f + 60.5f);
+    } else if (c.splits == 3) {
+      // Tile (2, 1): the third column, second row of 100 x 20.1666 m tiles.
+      const auto& t = tiles[2 * 3 + 1];
+      EXPECT_FLOAT_EQ(t.rect[0], 100.0f);
+      EXPECT_FLOAT_EQ(t.rect[1], -60.0f + 60.5f / 3.0f);
+      EXPECT_FLOAT_EQ(t.scaleOffset[2], 3.0f / 300.0f);
+    }
+    world.SetSourceWorld(nullptr);
+    EXPECT_TRUE(world.GetDynamicShadowData().tiles.empty());
+  }
 }
 
 }  // namespace shadow_setup_tests
