@@ -33,6 +33,9 @@
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "ui/fonts/FontManager.h"
 #include "ui/pages/Page.h"
+#include "ui/pages/PageManger.h"
+#include "ui/render/MT_Renderer.h"
+#include "ui/render/Renderer.h"
 #include "ui/textures/Resources.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -62,6 +65,7 @@ struct GateRun {
   std::vector<std::vector<KIV::GVector3>> tags;  // the name tags' places per frame
   std::vector<std::vector<KIV::GVector3>> riders;  // every rider's place per frame
   bool allActive = false;
+  int gaugeQuads = 0;  // draw commands of the last frame placed at the rev gauge
 };
 
 std::string GateText(const GateSelectionRaceState& state, const CRace& race) {
@@ -209,6 +213,16 @@ class GateStartTest : public startuptest::GameImagesTest {
         }
         run.tags.push_back(tags);
       }
+      // Headless, the page's quads are recorded with its anchor matrix.
+      for (int i = 0; gauge != nullptr && i < layers.GetLayerCount(); ++i) {
+        UI::PageManger* layer = layers.GetLayer(i);
+        if (layer->FindPage(gauge->ID) == nullptr) continue;
+        const UI::Renderer& list = *layer->GetRenderer()->GetWriteRenderer();
+        for (int c = 0; c < list.GetCommandCount(); ++c) {
+          const KIV::GMatrix& m = list.GetCommand(c).transform;
+          run.gaugeQuads += list.GetCommand(c).vertexCount > 0 && Near({m.m[3][0], m.m[3][1], m.m[3][2]}, run.gauge.back()) ? 1 : 0;
+        }
+      }
       GuiLayerSet::SetRaceLayers(nullptr);
     }
     layers.Release();
@@ -216,7 +230,7 @@ class GateStartTest : public startuptest::GameImagesTest {
     return run;
   }
 
-  bool Near(const KIV::GVector3& a, const KIV::GVector3& b) const {
+  static bool Near(const KIV::GVector3& a, const KIV::GVector3& b) {
     return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
   }
 
@@ -272,6 +286,7 @@ TEST_F(GateStartTest, RidersTakeTheirGatesThePlayerChoosesAndTheOverprintFollows
     EXPECT_TRUE(Near(run.gauge[f], want)) << "frame " << f;
   }
   EXPECT_FALSE(Near(run.bike.front(), run.bike.back())) << "the player rode off";
+  EXPECT_GT(run.gaugeQuads, 0) << "the gauge's quads are drawn where the page stands";
   // Three name tags each frame, each at one of the other riders.
   for (int f = 0; f < kFrames; ++f) {
     ASSERT_EQ(run.tags[f].size(), 3u) << f;
