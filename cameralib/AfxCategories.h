@@ -108,6 +108,9 @@ class CZL_AfxCategory {
   }
   // Every key's values written into its configuration's colour look-up group.
   void ApplySplineSampleSets();
+  // A modifier behaviour blends this category into views.
+  void SetDrivenByModifier(bool driven) { m_bDrivenByModifier = driven; }
+  bool IsDrivenByModifier() const { return m_bDrivenByModifier; }
 
  private:
   CObjectId m_Id;
@@ -117,6 +120,7 @@ class CZL_AfxCategory {
   RenderLib::CZL_AfterEffectsConfig m_Params;  // resolved by Resolve
   CZL_VariantParamsSet m_Content;
   bool m_bResolved = false;
+  bool m_bDrivenByModifier = false;
   KIV::CGrowableArray<AfxSplineSampleKey*> m_SplineSampleKeys;
 };
 

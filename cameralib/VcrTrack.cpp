@@ -221,7 +221,7 @@ BaseVcrTrack* VcrTrackRegistry::GetAt(int index) const {
   return m_Tracks[static_cast<size_t>(index)].get();
 }
 
-BaseVcrTrack* VcrTrackRegistry::GetOrLoad(const char* name) {
+BaseVcrTrack* VcrTrackRegistry::FindOrLoad(const char* name) {
   if (name == nullptr) name = "";
   const KIV::uint64 id = KIV::Hash64(name);
   if (BaseVcrTrack* existing = FindById(id)) return existing;

@@ -9,6 +9,7 @@
 #include "animation/attributes/AttributeSettings.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/importer/ActorChunks.h"
+#include "animation/importer/GeometryChunks.h"
 #include "animation/importer/ChunkReader.h"
 #include "animation/importer/MotionChunks.h"
 #include "animation/kit/AnimKitManager.h"
@@ -18,6 +19,7 @@
 #include "animation/motion/MotionEventTrack.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/motion/MotionSet.h"
+#include "animation/motion/PMorphMotion.h"
 #include "animation/motion/SkeletalMotion.h"
 #include "animation/wavelet/WaveletSkeletalMotion.h"
 
@@ -82,6 +84,18 @@ const char* ReadStringField(MCore::Stream* stream, ImportParameters& params) {
   }
   buffer[length] = '\0';
   return buffer;
+}
+
+uint32_t ChunkBodyEnd(MCore::Stream* stream, const ImportParameters& params) {
+  const uint32_t start = stream->GetPos();
+  const uint32_t fileSize = stream->GetFileSize();
+  uint8_t raw[12];
+  if (start < 12 || !stream->Seek(start - 12) || !stream->ReadExact(raw, 12)) {
+    stream->Seek(start);
+    return fileSize;
+  }
+  const uint32_t size = RecordView(raw, params.endianType == 1).U32(4);
+  return size > fileSize - start ? fileSize : start + size;
 }
 
 // --- Coordinate conversions --------------------------------------------------------------------
@@ -164,19 +178,30 @@ void Importer::RegisterStandardChunkProcessors() {
   for (uint32_t v = 1; v <= 3; ++v) {
     RegisterChunkProcessor(CreateNodeChunkProcessor(v));
   }
+  for (uint32_t v = 1; v <= 2; ++v) {
+    RegisterChunkProcessor(CreateMeshChunkProcessor(v));
+  }
+  for (uint32_t v = 1; v <= 4; ++v) {
+    RegisterChunkProcessor(CreateSkinningChunkProcessor(v));
+  }
   for (uint32_t v = 1; v <= 3; ++v) {
     RegisterChunkProcessor(CreateStandardMaterialChunkProcessor(v));
   }
   for (uint32_t v = 1; v <= 2; ++v) {
     RegisterChunkProcessor(CreateMaterialLayerChunkProcessor(v));
   }
+  for (uint32_t v = 1; v <= 3; ++v) {
+    RegisterChunkProcessor(CreateFXMaterialChunkProcessor(v));
+  }
   RegisterChunkProcessor(CreateLimitChunkProcessor());
   for (uint32_t v = 1; v <= 4; ++v) {
     RegisterChunkProcessor(CreateActorInfoChunkProcessor(v));
   }
   RegisterChunkProcessor(CreateMeshLodLevelsChunkProcessor());
+  RegisterChunkProcessor(CreateMorphTargetChunkProcessor());
   RegisterChunkProcessor(CreateNodeGroupsChunkProcessor());
   RegisterChunkProcessor(CreateNodesChunkProcessor());
+  RegisterChunkProcessor(CreateMorphTargetsChunkProcessor());
   for (uint32_t v = 1; v <= 2; ++v) {
     RegisterChunkProcessor(CreateMaterialInfoChunkProcessor(v));
   }
@@ -190,7 +215,9 @@ void Importer::RegisterStandardChunkProcessors() {
     RegisterChunkProcessor(CreateSubMotionsChunkProcessor(v));
   }
   RegisterChunkProcessor(CreateWaveletInfoChunkProcessor());
+  RegisterChunkProcessor(CreateMorphSubMotionChunkProcessor());
   RegisterChunkProcessor(CreateMorphMotionInfoChunkProcessor());
+  RegisterChunkProcessor(CreateMorphSubMotionsChunkProcessor());
   RegisterChunkProcessor(CreateMotionSetChunkProcessor());
   RegisterChunkProcessor(CreateNodeMapChunkProcessor());
 }
@@ -736,11 +763,89 @@ SkeletalMotion* Importer::LoadSkeletalMotion(MCore::Stream* stream, SkeletalMoti
   return motion;
 }
 
-Motion* Importer::LoadProgressiveMorphMotionFromFile(const char* fileName, ProgressiveMorphMotionSettings*) {
-  if (m_logging) {
-    MCore::LogError("  + Failed to load progressive morph motion from file '%s'", BackslashPath(fileName).c_str());
+PMorphMotion* Importer::LoadProgressiveMorphMotionFromFile(const char* fileName,
+                                                         ProgressiveMorphMotionSettings* settings) {
+  if (!fileName) {
+    return nullptr;
   }
-  return nullptr;
+  const std::string name = BackslashPath(fileName);
+  if (!(settings && settings->forceLoading)) {
+    if (MotionManager* manager = GetMotionManager()) {
+      Motion* loaded = manager->FindMotionByFileName(name.c_str());
+      if (loaded && loaded->GetType() == PMorphMotion::TYPE_ID) {
+        MCore::LogInfo("  + Motion '%s' already loaded, returning already loaded motion from the MotionManager.",
+                       name.c_str());
+        return static_cast<PMorphMotion*>(loaded);
+      }
+    }
+  }
+  if (m_logging) {
+    MCore::LogInfo("- Trying to load progressive morph motion from file '%s'...", name.c_str());
+  }
+  MCore::MemoryStream file;
+  if (!file.LoadFromDiskFile(name.c_str())) {
+    if (m_logging) {
+      MCore::LogError("  + Failed open the file for progressive morph motion!");
+    }
+    return nullptr;
+  }
+  PMorphMotion* motion = LoadProgressiveMorphMotionFromMemory(file.GetData(), file.GetFileSize(), settings);
+  if (motion) {
+    motion->SetFileName(name.c_str());
+  }
+  if (m_logging) {
+    if (motion) {
+      MCore::LogInfo("  + Loading successfully finished");
+    } else {
+      MCore::LogError("  + Failed to load progressive morph motion from file '%s'", name.c_str());
+    }
+  }
+  return motion;
+}
+
+PMorphMotion* Importer::LoadProgressiveMorphMotionFromMemory(const uint8_t* data, uint32_t size,
+                                                           ProgressiveMorphMotionSettings* settings) {
+  if (!data && size > 0) {
+    return nullptr;
+  }
+  return WithMemoryStream(!m_passes[0].IsEmpty(), data, size,
+                          [&](MCore::Stream* s) { return LoadProgressiveMorphMotion(s, settings); });
+}
+
+PMorphMotion* Importer::LoadProgressiveMorphMotion(MCore::Stream* stream, ProgressiveMorphMotionSettings* settings) {
+  if (!stream || stream->GetType() != MCore::Stream::TYPE_MEMORY) {
+    MCore::LogError("Given file is not a memory file. Cannot process pre-passes.");
+    return nullptr;
+  }
+  if (!RunPrePasses(stream, nullptr)) {
+    return nullptr;
+  }
+  ProgressiveMorphMotionSettings copy = settings ? *settings : ProgressiveMorphMotionSettings();
+  auto* shared = new SharedHelperData();
+  MCore::Array<SharedHelperData*> sharedList;
+  sharedList.Add(shared);
+  uint8_t endian = 0;
+  if (!CheckProgressiveMorphMotionHeader(stream, endian)) {
+    stream->Close();
+    delete shared;
+    return nullptr;
+  }
+  auto* motion = new PMorphMotion("<Unknown>");
+  motion->GetAttributeSet().AddAttribute(new MCore::AttributeSettings("littleEndian"),
+                                         MCore::CreateAttributeBool(endian == 0));
+  ImportParameters params;
+  params.motion = static_cast<Motion*>(motion);
+  params.morphMotionSettings = &copy;
+  params.sharedData = &sharedList;
+  params.endianType = endian;
+  while (ProcessChunk(stream, params)) {
+  }
+  stream->Close();
+  shared->Reset();
+  delete shared;
+  motion->UpdateMaxTime();
+  motion->UpdateHasPhonemeSubMotions();
+  return motion;
 }
 
 // --- Motion sets -------------------------------------------------------------------------------
@@ -958,7 +1063,8 @@ bool Importer::StandardLayerEndianConvert(VertexAttributeLayer* layer, uint8_t e
   }
   const uint32_t n = layer->GetNumAttributes();
   const bool big = endianType == 1;
-  auto* data = static_cast<uint8_t*>(layer->GetData());
+  // The file's values go into the original view; the loader copies them to the current one after.
+  auto* data = static_cast<uint8_t*>(layer->GetOriginalData());
   const MCore::CoordinateSystemConverter* cs = MCore::GetCoordinateSystem();
   const bool convert = cs && !cs->IsIdentity();
   switch (layer->GetType()) {

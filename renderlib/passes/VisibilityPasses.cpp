@@ -17,6 +17,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/Event.h"
 #include "renderlib/RenderLibLog.h"
+#include "renderlib/passes/TerrainPasses.h"
 #include "renderlib/scene/WorldScene.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "renderlib/scene/SortingPlugIns.h"

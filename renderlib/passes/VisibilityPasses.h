@@ -126,12 +126,7 @@ class GrassPVSRenderSection : public PVSRenderSection {
   bool m_bWasDistanceMode = false;
 };
 
-class TessellablePVSRenderSection : public PVSRenderSection {
- public:
-  static constexpr KIV::uint32 kClassId = SectionClass::kTessellablePVS;
-  TessellablePVSRenderSection() : PVSRenderSection(kClassId) {}
-};
-
+// The tessellated-terrain form lives in renderlib/passes/TerrainPasses.h.
 // True for the track pass and its three forms.
 bool IsPVSRenderSection(const CWorldRenderSection* section);
 

@@ -34,6 +34,7 @@
 #include "renderlib/scene/Lighting.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/AfterEffectPasses.h"
+#include "renderlib/passes/HeightmapPasses.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/passes/VisibilityPasses.h"
 #include "renderlib/world/HeightMap.h"
@@ -371,6 +372,7 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   RegisterUtilityPasses();
   RegisterAfterEffectPasses();
   RegisterVisibilityPasses();
+  RegisterHeightmapPasses();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
 }
@@ -901,6 +903,15 @@ void Base3dWorld::SetGlobalTexture(KIV::ITexture* texture) {
 void Base3dWorld::SetHeightmapGenParams(float normalStrength, const KIV::GVector2& fadeout) {
   m_fHeightmapNormalStrength = normalStrength;
   m_HeightmapFadeout = fadeout;
+  // The card's kind first, then the processor's.
+  for (KIV::uint32 kind : {HeightmapGenRenderSectionGPU::kClassId, HeightmapGenRenderSectionPhysics::kClassId}) {
+    for (CWorldRenderSection* section : m_sections) {
+      auto* heightmap = section->GetClassId() == kind ? dynamic_cast<HeightmapGenRenderSectionBase*>(section) : nullptr;
+      if (heightmap == nullptr) continue;
+      heightmap->SetNormalStrength(normalStrength);
+      heightmap->SetDeformFading(fadeout);
+    }
+  }
 }
 
 bool Base3dWorld::TransferResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,

@@ -61,6 +61,11 @@ Plugin::~Plugin() {
   m_dataRequesters.Free();
 }
 
+void Plugin::ClearDataRequesters() {
+  for (auto& entry : m_dataRequesters) delete entry.value;
+  m_dataRequesters.Clear();
+}
+
 // ---- model binding
 
 void Plugin::BindPath(const char* path) {

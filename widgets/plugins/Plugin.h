@@ -116,6 +116,9 @@ class Plugin : public UIElement {
  protected:
   // The widget map itself, for an owner that takes its widgets out before deleting them.
   ChildMap& MutableChildWidgets() { return m_childWidgets; }
+  ChildMap& MutableChildPlugins() { return m_childPlugins; }
+  // Deletes every requester of the element's table.
+  void ClearDataRequesters();
 
  private:
   UIElement* FindInMaps(const char* name, const ClassID* classId, bool recursive);

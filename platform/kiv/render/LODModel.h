@@ -39,6 +39,8 @@ class KIV_API CLODModel3d : public CObject3d {
   float GetLevelDistance(int level) const;
   int GetLevelMeshCount(int level) const;
   CMesh* GetLevelMesh(int level, int index) const;
+  // Each level's meshes in the order of their names.
+  void SortLevelMeshesByName();
 
   int GetMeshCount() const override;
   CMesh* GetMeshAt(int index) const override;

@@ -66,6 +66,20 @@ int CRenderTexture::Create(uint32 width, uint32 height, uint32 levels, uint32 fo
   return 1;
 }
 
+void* CRenderTexture::LockRect(int level, int* pitch) {
+  if (!m_created || m_locked || level != 0 || m_format != kEngineFormatR32F || m_type != kTextureType2d) return nullptr;
+  if (m_texels.empty()) m_texels.assign(static_cast<size_t>(m_width) * m_height, 0.0f);
+  m_locked = true;
+  if (pitch != nullptr) *pitch = static_cast<int>(m_width * sizeof(float));
+  return m_texels.data();
+}
+
+bool CRenderTexture::UnlockRect() {
+  if (!m_locked) return false;
+  m_locked = false;
+  return true;
+}
+
 int CRenderTexture::CreateCube(uint32 edge, uint32 levels, uint32 format, uint32, uint32, uint32 flags, uint32, uint32) {
   if (edge == 0 || !Begin(kTextureTypeCube)) return 0;
   m_width = edge;

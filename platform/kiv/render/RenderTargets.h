@@ -8,6 +8,8 @@
 // A switch makes the n-th texture creation from now fail (SetFailingCreation), as a device that runs
 // out of video memory would; the environment variable ZEPH_FAIL_TEXTURE_CREATION=n sets it at the
 // first creation of the process, so that the real program can be seen failing.
+#include <vector>
+
 #include "kiv/core/Types.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
@@ -55,6 +57,15 @@ class KIV_API CRenderTexture : public ITexture {
   int GetFaceCount() const { return IsCube() ? 6 : 1; }
   void SelectFace(int face);
   int GetCurrentFace() const { return m_face; }
+  // A created R32F 2D texture keeps its level-0 texels, so that what is written can be read back:
+  // Lock gives the row pitch in bytes and the texels; null for another format or level, or while
+  // locked. Unlock is false when nothing is locked.
+  void* LockRect(int level, int* pitch);
+  bool UnlockRect();
+  bool IsLocked() const { return m_locked; }
+  float GetTexel(uint32 x, uint32 y) const {
+    return x < m_width && y < m_height && !m_texels.empty() ? m_texels[static_cast<size_t>(y) * m_width + x] : 0.0f;
+  }
   // The device's own surfaces: created without counting as a creation.
   void ForceSize(uint32 width, uint32 height, uint32 format) {
     m_width = width;
@@ -70,6 +81,8 @@ class KIV_API CRenderTexture : public ITexture {
   uint32 m_multisample = 0;
   int m_face = 0;
   bool m_created = false;
+  bool m_locked = false;
+  std::vector<float> m_texels;
 };
 
 
