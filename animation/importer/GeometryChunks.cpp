@@ -203,8 +203,12 @@ class ChunkProcessorXACMesh : public ChunkProcessor {
       startVertex += subVerts;
       startIndex += subIndices;
     }
+    // Indices no submesh fills would be left undefined in the buffer.
+    if (startIndex != numIndices) {
+      sound = false;
+    }
     if (!sound) {
-      MCore::LogWarning("ChunkProcessorXACMesh - the submeshes of node '%s' point outside its %u indices or %u vertices; the mesh is dropped",
+      MCore::LogWarning("ChunkProcessorXACMesh - the submeshes of node '%s' do not fill its %u indices over its %u vertices; the mesh is dropped",
                         node->GetName(), numIndices, numVerts);
       stream->Seek(end);
       return true;

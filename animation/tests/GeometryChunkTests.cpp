@@ -310,6 +310,7 @@ TEST(MeshChunks, DamagedMeshesAreDroppedAndTheChunkConsumed) {
       {"a level the node lacks", [](KitMesh& m) { m.lod = 3; }, 2},
       {"indices not whole triangles", [](KitMesh& m) { m.numIndices = 5; }, 1},
       {"submeshes past the header's indices", [](KitMesh& m) { m.numIndices = 3; }, 1},
+      {"submeshes short of the header's indices", [](KitMesh& m) { m.numIndices = 9; }, 1},
       {"an index past the vertices", [](KitMesh& m) { m.subMeshes[1].indices[2] = 3; }, 1},
   };
   for (const Case& c : cases) {
