@@ -221,6 +221,8 @@ class ChunkProcessorXACMesh : public ChunkProcessor {
       mesh->CalcTangents(0);
     }
     Node::LODSlot& slot = node->GetLOD(lod);
+    // A stack deforms the mesh it was made for: a replaced mesh takes its stack along.
+    (collision ? slot.collisionMeshDeformerStack : slot.meshDeformerStack).Release();
     (collision ? slot.collisionMesh : slot.mesh).Set(mesh.release());
     return true;
   }

@@ -481,6 +481,23 @@ TEST(SkinningChunks, ChunksFindTheirSlotAndStack) {
   EXPECT_TRUE(MarkerRead(*a));
 }
 
+TEST(SkinningChunks, AMeshThatReplacesAnotherTakesItsStackAlong) {
+  KitScope kit;
+  KitFileWriter w = ActorFile();
+  AnimKit::WriteMeshChunk(w, 1, TwoTriangles());
+  AnimKit::WriteSkinningChunk(w, 2, Influences(SixVertices()));
+  KitMesh second = TwoTriangles();
+  second.subMeshes.resize(1);
+  second.numVertices = 3;
+  AnimKit::WriteMeshChunk(w, 1, second);
+  ActorPtr a = Load(w);
+  ASSERT_TRUE(a);
+  ASSERT_NE(MeshOf(*a, 0), nullptr);
+  EXPECT_EQ(MeshOf(*a, 0)->GetNumVertices(), 3u);
+  EXPECT_EQ(StackOf(*a, 0), nullptr);
+  EXPECT_FALSE(a->GetNode(0)->HasSkinningDeformer(0));
+}
+
 TEST(SkinningChunks, TheDeformerChoiceAndTheSettingSwitch) {
   KitScope kit;
   KitFileWriter w = ActorFile();
