@@ -45,7 +45,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   Enter<Plugin, const char*>(r, PluginClassId(), "SaveData", &Plugin::AddSaveDataName, CPropertiesRegister::kNullValue);
   Enter<Behaviour, bool>(r, BehaviourClassId(), "Enabled", &Behaviour::SetEnabled, "true");
   Enter<Behaviour, int>(r, BehaviourClassId(), "Priority", &Behaviour::SetPriority, "0");
-  RegisterViewProperties(r, ViewClassId());
+  View::RegisterProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);
   RegisterDataFillerProperties(r);
