@@ -10,6 +10,7 @@
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/dataview/WrappedArray.h"
+#include "widgets/views/View.h"
 #include "widgets/descriptors/PageFactory.h"
 
 namespace Widgets {
