@@ -243,6 +243,9 @@ TEST_F(GateSelectionTest, TheRidersBeforeThePlayerStandOnTheirGatesAndTheOthersW
   for (int i = 0; i < state.GetSelectableGates().Count(); ++i) bits += state.GetSelectableGates().Get(i) ? '1' : '0';
   EXPECT_EQ(bits, "00111110");
   EXPECT_EQ(placed.count, 1);
+  state.PlaceHumanOnGate(5);
+  state.Deactivate(nullptr);  // the choice over: every rider on a gate rides
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(V(i).IsActive && V(i).IsVisible) << i;
 }
 
 TEST_F(GateSelectionTest, EmptyGatesBeforeThePlayerAreSelectable) {

@@ -191,6 +191,13 @@ void GateSelectionRaceState::OnBeginInput() {
 
 int GateSelectionRaceState::Deactivate(void* context) {
   RaceState::Deactivate(context);
+  // The choice is over: a rider still hidden on a gate would start the race invisible and out of the
+  // physics world, so every rider on a gate takes part from here on.
+  CZL_BaseVehicleManager* manager = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
+  for (int i = 0; manager != nullptr && i < m_Gates.Count(); ++i) {
+    CZL_BaseVehicle* vehicle = m_Gates[i] != nullptr ? manager->FindVehicle(m_Gates[i]->Participant) : nullptr;
+    if (vehicle != nullptr && !vehicle->IsActive) vehicle->SetActive(true);
+  }
   if (m_pGatePage != nullptr) {
     m_pGatePage->Enabled = false;
     m_pGatePage->Visible = false;

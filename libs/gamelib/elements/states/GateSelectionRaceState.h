@@ -60,6 +60,8 @@ class GateSelectionRaceState : public RaceState {
   // The state's Init, then room for every participant of the settings in the gate list.
   void Init(RaceElement::Config* config, Settings* settings, CAbsRace* race) override;
   void Activate(void* context) override;
+  // The state's elements, then every rider on a gate is made active and visible, and the gate page
+  // is hidden and disabled.
   int Deactivate(void* context) override;
 
   // The player (at the player gate) moves to gate g: into it when it is empty, else every rider from g
