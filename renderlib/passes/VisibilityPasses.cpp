@@ -18,6 +18,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/Event.h"
 #include "renderlib/RenderLibLog.h"
+#include "renderlib/passes/ParticlePasses.h"
 #include "renderlib/passes/TerrainPasses.h"
 #include "renderlib/scene/WorldScene.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
