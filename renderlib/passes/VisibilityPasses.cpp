@@ -20,6 +20,7 @@
 #include "renderlib/RenderLibLog.h"
 #include "renderlib/passes/ParticlePasses.h"
 #include "renderlib/passes/TerrainPasses.h"
+#include "renderlib/passes/WaterPasses.h"
 #include "renderlib/scene/WorldScene.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -668,6 +669,7 @@ void RegisterVisibilityPasses() {
   RegisterCulledPass<ShadowRenderSection>();
   RegisterCulledPass<ShadowLowResRenderSection>();
   RegisterCulledPass<ParticleRenderSection>();
+  RegisterCulledPass<WaterInteractionRenderSection>();
 }
 
 }  // namespace RenderLib
