@@ -49,6 +49,9 @@ struct SZL_TargetFrame {
   bool m_bHasTrackPosition = false;
   float m_fTrackDistance = 0.0f;
   float m_fTrackStartOffset = 0.0f;
+  // The track-spline sample's TV camera index (negative: none) and the spline's length.
+  int m_iTvCameraIndex = -1;
+  float m_fTrackLength = 0.0f;
   // A direction and a value of the target's framing that a smooth transition blends back.
   KIV::GVector3 m_vDirection{0.0f, 0.0f, 1.0f};
   float m_fValue = 0.0f;
@@ -115,6 +118,8 @@ struct SZL_CameraData {
   float m_fQuickWatchValue = 0.0f;
   const CZL_Behaviour* m_pQuickWatchWinner = nullptr;
   bool m_bTargetSwitch = false;
+  // The view does not aim at the target this frame (a TV camera looking along a fixed rotation).
+  bool m_bTargetIgnored = false;
   // How fast the player's camera controls turn and move (the developer cheats change it; never
   // below 0.2). Not reset by BeginFrame.
   float m_fInputSpeedMultiplier = 1.0f;

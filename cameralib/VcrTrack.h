@@ -190,6 +190,10 @@ class VcrTrackCursor {
   void SelectTrack(KIV::uint64 id);
   // Playing: applies the track, and when it ran out stops with a cut; not stopped: time advances.
   void Update(SZL_CameraData& context);
+  // The same, playing the track at fraction of its length (at the cursor time for fraction <= -0.9).
+  void Update(SZL_CameraData& context, float fraction);
+  // Stopped at time 0.
+  void Reset() { Stop(); }
 
   float GetTime() const { return m_fTime; }
   void SetTime(float time) { m_fTime = time; }

@@ -203,8 +203,12 @@ class ChunkProcessorXACMesh : public ChunkProcessor {
       startVertex += subVerts;
       startIndex += subIndices;
     }
+    // Indices no submesh fills would be left undefined in the buffer.
+    if (startIndex != numIndices) {
+      sound = false;
+    }
     if (!sound) {
-      MCore::LogWarning("ChunkProcessorXACMesh - the submeshes of node '%s' point outside its %u indices or %u vertices; the mesh is dropped",
+      MCore::LogWarning("ChunkProcessorXACMesh - the submeshes of node '%s' do not fill its %u indices over its %u vertices; the mesh is dropped",
                         node->GetName(), numIndices, numVerts);
       stream->Seek(end);
       return true;
@@ -217,6 +221,8 @@ class ChunkProcessorXACMesh : public ChunkProcessor {
       mesh->CalcTangents(0);
     }
     Node::LODSlot& slot = node->GetLOD(lod);
+    // A stack deforms the mesh it was made for: a replaced mesh takes its stack along.
+    (collision ? slot.collisionMeshDeformerStack : slot.meshDeformerStack).Release();
     (collision ? slot.collisionMesh : slot.mesh).Set(mesh.release());
     return true;
   }

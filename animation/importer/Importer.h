@@ -11,6 +11,7 @@
 namespace AnimKit {
 
 class Actor;
+class BlendSetup;
 class Motion;
 class MotionSet;
 class NodeMap;
@@ -190,6 +191,11 @@ class Importer {
   MotionSet* LoadMotionSetFromFile(const char* fileName, const MotionSetSettings* settings = nullptr);
   MotionSet* LoadMotionSetFromMemory(const uint8_t* data, uint32_t size);
   MotionSet* LoadMotionSet(MCore::Stream* stream);
+
+  // Blend setups ("XBSF"), registered at the blend setup manager; null when the header is wrong.
+  BlendSetup* LoadBlendSetupFromFile(const char* fileName, BlendSetupSettings* settings = nullptr);
+  BlendSetup* LoadBlendSetupFromMemory(const uint8_t* data, uint32_t size, BlendSetupSettings* settings = nullptr);
+  BlendSetup* LoadBlendSetup(MCore::Stream* stream, BlendSetupSettings* settings = nullptr);
 
   NodeMap* LoadNodeMapFromFile(const char* fileName, NodeMapSettings* settings = nullptr);
   NodeMap* LoadNodeMapFromMemory(const uint8_t* data, uint32_t size, NodeMapSettings* settings = nullptr);

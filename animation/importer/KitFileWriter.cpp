@@ -77,6 +77,40 @@ void KitFileWriter::NodeMapHeader() {
   U8(m_big ? 1 : 0);
 }
 
+void KitFileWriter::BlendSetupHeader(const std::string& name, uint32_t numNodes, uint32_t numTransitions,
+                                     uint32_t numConnections, uint32_t numParameters, const std::string& description) {
+  Bytes("XBSF", 4);
+  U8(m_big ? 1 : 0);
+  Zeros(3);
+  U32(1);
+  U32(numNodes);
+  U32(numTransitions);
+  U32(numConnections);
+  U32(numParameters);
+  String(name);
+  String("");
+  String(description);
+  String("");
+  String("");
+  String("");
+}
+
+void KitFileWriter::BlendObject(const BlendObjectRecord& r) {
+  U32(r.typeId);
+  I32(r.parent);
+  U32(r.version);
+  U32(r.customDataSize);
+  U32(r.numChildren);
+  U32(r.numAttributes);
+  I32(0);
+  I32(0);
+  if (r.withColor) {
+    U32(r.color);
+  }
+  U8(r.flags);
+  Zeros(3);
+}
+
 void KitFileWriter::BeginChunk(uint32_t id, uint32_t version) {
   U32(id);
   m_chunkStart = m_data.size();

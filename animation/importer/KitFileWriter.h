@@ -36,6 +36,24 @@ class KitFileWriter {
   void NodeMapHeader();
   // "XPM ", version 1.0, the endian type and a spare byte.
   void MorphMotionHeader();
+  // "XBSF", the endian type, the file version and the four counts, then the six header texts
+  // (name, an unused text, description, company, kit version, editor build).
+  void BlendSetupHeader(const std::string& name, uint32_t numNodes, uint32_t numTransitions, uint32_t numConnections,
+                        uint32_t numParameters, const std::string& description = "");
+  // The record that introduces a blend setup object: 36 bytes, or 40 with the colour of version 2
+  // node records.
+  struct BlendObjectRecord {
+    uint32_t typeId = 0;
+    int32_t parent = -1;
+    uint32_t version = 1;
+    uint32_t customDataSize = 0;
+    uint32_t numChildren = 0;
+    uint32_t numAttributes = 0;
+    uint8_t flags = 0;
+    bool withColor = false;
+    uint32_t color = 0;
+  };
+  void BlendObject(const BlendObjectRecord& record);
   // A chunk header whose size is filled in by EndChunk.
   void BeginChunk(uint32_t id, uint32_t version);
   void EndChunk();

@@ -66,6 +66,7 @@ class RiderSetup : public ::testing::Test {
     }
     made = made && RunTool("\"" + source + "Rider.mos.akit\" \"" + folder + "Rider.mos\"", root).empty();
     made = made && RunTool("\"" + source + "Rider.akit\" \"" + folder + "Rider.xac\"", root).empty();
+    made = made && RunTool("\"" + source + "Rider.xbs.akit\" \"" + folder + "Rider.xbs\"", root).empty();
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(root); }
 
@@ -240,6 +241,65 @@ TEST_F(RiderSetup, AskingForTheFallBlendsIntoItOverTheTransitionTime) {
   Frame(0.0f, 0.25f);
   EXPECT_EQ(machine->GetCurrentState(instance), fall);
   ExpectShown(Sampled(fall, pelvis), pelvis, "fallen");
+}
+
+TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
+  BlendSetup* file = GetImporter()->LoadBlendSetupFromFile((root + "Data/Animation/Rider/Rider.xbs").c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetNumParameters(), 7u);
+  BlendSetupInstance* rider = BlendSetupInstance::Create(file, actor, motions);
+  ASSERT_NE(rider, nullptr);
+  auto* machine = static_cast<BlendSetupStateMachine*>(file->GetRootStateMachine());
+  auto state = [&]() { return std::string(machine->GetCurrentState(rider)->GetName()); };
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      rider->Update(1.0f / 30.0f);
+      rider->Evaluate();
+    }
+  };
+  EXPECT_EQ(state(), "Start");
+  frames(3);
+  EXPECT_EQ(state(), "Start");  // standing still
+  static_cast<MCore::AttributeFloat*>(rider->FindParameterValue("Speed"))->SetValue(5.0f);
+  frames(15);
+  ASSERT_EQ(state(), "Ride");
+
+  // Lean -1 shows the left lean alone, +1 the right one (Tuck is not blended in).
+  const uint32_t spine = Node("Base HumanSpine");
+  auto* left = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("RideLeft"));
+  auto* right = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("RideRight"));
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  auto sampled = [&](BlendTreeMotionNode* n) {
+    Transform t;
+    MotionInstance* mi = n->GetMotionInstance(rider);
+    mi->GetMotion()->CalcNodeTransform(mi, t, this->rider, spine, mi->GetCurrentTime(), false);
+    return t;
+  };
+  auto* lean = static_cast<MCore::AttributeFloat*>(rider->FindParameterValue("Lean"));
+  lean->SetValue(-1.0f);
+  frames(2);
+  EXPECT_NEAR(rider->GetOutputPose().GetTransform(spine).rotation.z, sampled(left).rotation.z, 1e-4f);
+  lean->SetValue(1.0f);
+  frames(2);
+  EXPECT_NEAR(rider->GetOutputPose().GetTransform(spine).rotation.z, sampled(right).rotation.z, 1e-4f);
+
+  // Off the ground, then falling from the air (a state of the group the fall is allowed from).
+  static_cast<MCore::AttributeBool*>(rider->FindParameterValue("IsFlying"))->SetValue(true);
+  frames(10);
+  EXPECT_EQ(state(), "Air");
+  static_cast<MCore::AttributeInt32*>(rider->FindParameterValue("TypeAnimFall"))->SetValue(2);
+  frames(12);
+  EXPECT_EQ(state(), "Fall");
+  auto* fall = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("Fall"));
+  MotionInstance* mi = fall->GetMotionInstance(rider);
+  ASSERT_NE(mi, nullptr);
+  Transform fallen;
+  const uint32_t pelvis = Node("Base HumanPelvis");
+  mi->GetMotion()->CalcNodeTransform(mi, fallen, this->rider, pelvis, mi->GetCurrentTime(), false);
+  EXPECT_NEAR(rider->GetOutputPose().GetTransform(pelvis).position.y, fallen.position.y, 1e-4f);
+  delete rider;
+  delete file;
 }
 
 }  // namespace

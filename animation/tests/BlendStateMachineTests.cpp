@@ -23,6 +23,7 @@
 #include "animation/blend/BlendTreePassThroughNode.h"
 #include "animation/mcore/Stream.h"
 #include "animation/motion/EventManager.h"
+#include "animation/kit/AnimKitManager.h"
 #include "support/SampleActors.h"
 #include "support/TestBlendObject.h"
 
@@ -615,4 +616,5 @@ TEST(BlendStateMachine, AnExitNodeKeepsShowingItsSourceAndMarksTheExit) {
   Pose bind;
   bind.InitFromActorInstance(s.actor);
   EXPECT_FLOAT_EQ(s.Frame(), bind.GetTransform(0).position.x);
+  delete reached;
 }

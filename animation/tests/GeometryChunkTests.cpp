@@ -310,6 +310,7 @@ TEST(MeshChunks, DamagedMeshesAreDroppedAndTheChunkConsumed) {
       {"a level the node lacks", [](KitMesh& m) { m.lod = 3; }, 2},
       {"indices not whole triangles", [](KitMesh& m) { m.numIndices = 5; }, 1},
       {"submeshes past the header's indices", [](KitMesh& m) { m.numIndices = 3; }, 1},
+      {"submeshes short of the header's indices", [](KitMesh& m) { m.numIndices = 9; }, 1},
       {"an index past the vertices", [](KitMesh& m) { m.subMeshes[1].indices[2] = 3; }, 1},
   };
   for (const Case& c : cases) {
@@ -478,6 +479,23 @@ TEST(SkinningChunks, ChunksFindTheirSlotAndStack) {
   EXPECT_EQ(StackOf(*a, 0, 1), nullptr);
   EXPECT_EQ(StackOf(*a, 2), nullptr);
   EXPECT_TRUE(MarkerRead(*a));
+}
+
+TEST(SkinningChunks, AMeshThatReplacesAnotherTakesItsStackAlong) {
+  KitScope kit;
+  KitFileWriter w = ActorFile();
+  AnimKit::WriteMeshChunk(w, 1, TwoTriangles());
+  AnimKit::WriteSkinningChunk(w, 2, Influences(SixVertices()));
+  KitMesh second = TwoTriangles();
+  second.subMeshes.resize(1);
+  second.numVertices = 3;
+  AnimKit::WriteMeshChunk(w, 1, second);
+  ActorPtr a = Load(w);
+  ASSERT_TRUE(a);
+  ASSERT_NE(MeshOf(*a, 0), nullptr);
+  EXPECT_EQ(MeshOf(*a, 0)->GetNumVertices(), 3u);
+  EXPECT_EQ(StackOf(*a, 0), nullptr);
+  EXPECT_FALSE(a->GetNode(0)->HasSkinningDeformer(0));
 }
 
 TEST(SkinningChunks, TheDeformerChoiceAndTheSettingSwitch) {

@@ -19,6 +19,7 @@
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/tracks/TimedCameras.h"
 #include "cameralib/afx/AfxBehaviours.h"
+#include "cameralib/tv/OldTvCameras.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -177,6 +178,8 @@ extern KIV::Metadata::Class* g_pSplineAttachedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionParameterMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pAfxModifierParamsMetadata;
+extern KIV::Metadata::Class* g_pOldTvCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pOldTvCameraSetRecordMetadata;
 extern KIV::Metadata::Class* g_pCameraManagerRecordMetadata;
 extern KIV::Metadata::Class* g_pCameraManagerEntryMetadata;
 extern KIV::Metadata::Class* g_pSmoothTransitionRulesMetadata;
@@ -701,6 +704,12 @@ const Table& CamerasTable() {
           ForcedMetadata("cameralib::CZL_AfxModifier::SZL_Params", &g_pAfxModifierParamsMetadata,
                          &cameralib::CZL_AfxModifier::SZL_Params::GetMetadata, nullptr,
                          "cameralib::CZL_AfxModifierSZL_Params"),
+          ForcedMetadata("cameralib::CZL_OldTvCamera::SZL_Params", &g_pOldTvCameraRecordMetadata,
+                         &cameralib::CZL_OldTvCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_OldTvCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_OldTvCameraSet::SZL_Params", &g_pOldTvCameraSetRecordMetadata,
+                         &cameralib::CZL_OldTvCameraSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_OldTvCameraSetSZL_Params"),
           ForcedMetadata("cameralib::CZL_CameraMng::SZL_Params", &g_pCameraManagerRecordMetadata,
                          &cameralib::CZL_CameraMng::SZL_Params::GetMetadata, nullptr,
                          "cameralib::CZL_CameraMngSZL_Params"),

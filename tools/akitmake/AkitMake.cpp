@@ -8,7 +8,8 @@
 //
 // The description, one statement a line ('#' starts a comment; texts with blanks in double quotes).
 // The first statement names the kind of file:
-//   actor | skeletalmotion | waveletmotion | morphmotion | motionset | nodemap
+//   actor | skeletalmotion | waveletmotion | morphmotion | motionset | nodemap | blendsetup
+//   (blend setups: see BlendSetupDescription.cpp)
 // Actors:
 //   node <name> <parent|-> pos X Y Z rot X Y Z W [lodmask N] [importance F] [nobounds]
 //   material <name> [diffuse R G B] [ambient R G B] [specular R G B] [shine F] [opacity F]
@@ -85,6 +86,7 @@
 #include "animation/motion/SkeletalMotion.h"
 #include "animation/wavelet/WaveletSkeletalMotion.h"
 #include "kiv/files/FileSystem.h"
+#include "tools/akitmake/BlendSetupDescription.h"
 
 namespace {
 
@@ -1306,6 +1308,7 @@ bool WriteMotion(const std::string& path, const Description& d, const Options& o
 }
 
 bool WriteFileOfKind(const std::string& path, const Options& o, std::vector<uint8_t>& out) {
+  if (AkitMakeBlendSetup::IsBlendSetupDescription(path)) return AkitMakeBlendSetup::WriteBlendSetup(path, o.bigEndian, out);
   Description d;
   if (!ReadDescription(path, d)) return false;
   if (d.kind == "actor") return WriteActor(path, o, out, 0);
@@ -1512,6 +1515,8 @@ int Dump(const char* path) {
         std::printf("  '%s' -> '%s'\n", map->GetFirstName(i), map->GetSecondName(i));
       delete map;
     }
+  } else if (type == AnimKit::Importer::FILETYPE_BLENDSETUP) {
+    rc = AkitMakeBlendSetup::DumpBlendSetup(path);
   } else if (type == AnimKit::Importer::FILETYPE_UNKNOWN) {
     std::fprintf(stderr, "akitmake: %s is not a kit file\n", path);
     rc = 1;

@@ -41,6 +41,9 @@ using Text256 = KIV::TString<char, KIV::FixedArray<char, 256>>;
 int g_wrapperCount = 0;
 // The element depth of the file being read (ReadElement recursion).
 int g_readDepth = 0;
+// Descriptors made from the file being read, against the limit of one file.
+int g_readCount = 0;
+int g_readLimit = 1 << 16;
 
 template <class Text>
 void ReadAttribute(CZL_XmlElement* element, const char16_t* name, Text& out) {
@@ -318,6 +321,8 @@ KIV::Metadata::Class* const g_pPageFactoryMetadata = CPageFactory::GetMetadata()
 
 int CPageFactory::GetWrapperCount() { return g_wrapperCount; }
 
+void CPageFactory::SetFileDescriptorLimit(int limit) { g_readLimit = limit > 0 ? limit : 1; }
+
 // ---- registries ------------------------------------------------------------------------------------
 
 bool CPageFactory::RegisterViewCreator(ViewCreator creator, const CObjectId& classId) {
@@ -446,6 +451,7 @@ bool CPageFactory::LoadDescriptorFile(const char* path) {
     return false;
   }
   g_readDepth = 0;
+  g_readCount = 0;
   for (CZL_XmlElement* child = document->GetRoot()->GetFirstChild(); child != nullptr; child = child->GetNext()) {
     if (!child->IsElement()) continue;
     const unsigned kind = ClassifyElement(child);
@@ -519,7 +525,7 @@ void CPageFactory::ReadElement(CZL_XmlElement* element, unsigned kind, Descripto
     bool read = false;
     const long count = LeadingNumber(countText.c_str(), &read);
     // A count of zero or below, or no number, makes no descriptor.
-    if (!read || count <= 0 || count > 100000) continue;
+    if (!read || count <= 0) continue;
     bool stopped = false;
     for (long n = 0; n < count && !stopped; ++n) {
       const std::string name = Formatted("%s:%0*i/%d", prefix.c_str(), width, static_cast<int>(n + first),
@@ -533,6 +539,15 @@ void CPageFactory::ReadElement(CZL_XmlElement* element, unsigned kind, Descripto
 
 bool CPageFactory::ReadNamedElement(CZL_XmlElement* element, unsigned kind, Descriptor* parent, const char* name,
                                     const CObjectId& classId, const char* templateText) {
+  // Multiplied names inside multiplied names grow as a product: a file gets a fixed budget.
+  if (g_readCount >= g_readLimit) {
+    if (g_readCount++ == g_readLimit) {
+      PageFactoryLog().Error("ReadElement: more than %d descriptors in one file; \"%s\" and the rest are skipped",
+                             g_readLimit, name);
+    }
+    return false;
+  }
+  ++g_readCount;
   Descriptor* descriptor = FactoryOf(kind)->Create(classId, name, templateText);
   if (descriptor == nullptr) {
     PageFactoryLog().Error("ReadElement: out of memory reading \"%s\"", name);

@@ -173,6 +173,9 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
 
   // How many "DynamicWrapper_<n>" wrappers the program has made so far.
   static int GetWrapperCount();
+  // The most descriptors (multiplied copies and children included) one file may make, 65536 unless
+  // set; the rest of a file beyond it is skipped with an error.
+  static void SetFileDescriptorLimit(int limit);
 
  private:
   struct ChildEntry {

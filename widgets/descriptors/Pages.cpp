@@ -239,7 +239,13 @@ View* CPageFactory::CreateView(View* owner, const Descriptor* descriptor, ViewSu
   }
   view->SetPlayer(m_pPlayer);
   view->SetBackgroundVisible(false);
-  if (file != nullptr) file->SetView(view);
+  if (file != nullptr && file->GetView() != view) {
+    // Attached as the player attaches the views its creators make: initialised, and told when the
+    // movie closes.
+    file->SetView(view);
+    view->Init();
+    file->SetViewAttached(true);
+  }
   if (counter != nullptr) {
     if (observers != nullptr) observers[*counter].Subscribe(&view->GetLifeTimePublisher());
     ++*counter;

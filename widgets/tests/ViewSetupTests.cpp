@@ -519,3 +519,49 @@ TEST(ViewDestructionTest, DestroyingAViewDeletesEachOfItsElementsAndCallbacksOnc
 }
 
 }  // namespace view_setup_tests
+
+namespace view_setup_tests {
+
+// A view class of the game, which declares no key of its own.
+class GameView : public View {
+ public:
+  static const ClassID& StaticClassId() {
+    static const ClassID s_id("TestGameView", &Widgets::ViewClassId());
+    return s_id;
+  }
+  GameView() : View(nullptr, "Game", nullptr) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  void SetOwnVisible(bool on) { ownVisible = on; }
+  bool ownVisible = false;
+};
+
+TEST(ViewRegistrationTest, DerivedViewsTakeTheViewsKeysOverTheirOwnAndPluginsKeepTheirs) {
+  CPropertiesRegister r;
+  r.ClearTargets();
+  r.AddTarget(Widgets::ViewClassId());
+  r.AddTarget(GameView::StaticClassId());
+  r.AddTarget(Widgets::PluginClassId());
+  View::RegisterProperties(r);
+  Widgets::Plugin::RegisterProperties(r);
+  r.RegisterProperty<GameView, bool>("Visible", &GameView::SetOwnVisible, "");
+  r.ApplyTargets();
+
+  GameView view;
+  const CObjectId game = GameView::StaticClassId().GetId();
+  EXPECT_TRUE(r.SetProperty(game, static_cast<View*>(&view), CObjectId("DataView"), "Garage"));
+  EXPECT_EQ(view.GetObjectId(), CObjectId("Garage")) << "a derived view accepts the view's keys";
+  EXPECT_TRUE(r.SetProperty(game, static_cast<View*>(&view), CObjectId("Visible"), "true"));
+  EXPECT_FALSE(view.ownVisible) << "the inherited setter replaced the class's own";
+  EXPECT_FALSE(r.SetProperty(game, static_cast<View*>(&view), CObjectId("SaveData"), "Row"))
+      << "a view is no plug-in of the register";
+
+  Widgets::Plugin plugin("Bar", nullptr);
+  const CObjectId pluginId = Widgets::PluginClassId().GetId();
+  EXPECT_TRUE(r.SetProperty(pluginId, &plugin, CObjectId("SaveData"), "LastFocusedObj,Scroll"));
+  EXPECT_TRUE(plugin.HasSaveDataName("LastFocusedObj"));
+  EXPECT_TRUE(plugin.HasSaveDataName("Scroll"));
+  EXPECT_FALSE(r.SetProperty(pluginId, &plugin, CObjectId("DataView"), "Garage"));
+  EXPECT_FALSE(r.SetProperty(pluginId, &plugin, CObjectId("Visible"), "USE_DEFAULT"));
+}
+
+}  // namespace view_setup_tests

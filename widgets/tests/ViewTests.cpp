@@ -591,6 +591,28 @@ TEST_F(ViewMovieTest, TakeNavigationLeavesNavigationBarsAndDeeperViewsAlone) {
   EXPECT_TRUE(taker->IsNavigationEnabled());
 }
 
+TEST_F(ViewMovieTest, ANestedViewAskingForTheFocusRegistersOnceWithItsRoot) {
+  View root(OpenQuiet("Menu/Root.kzf"), "Root", nullptr);
+  auto* middle = new View(OpenQuiet("Menu/Middle.kzf"), "Middle", &root);
+  auto* deep = new View(OpenQuiet("Menu/Deep.kzf"), "Deep", middle);
+  ASSERT_TRUE(middle->AddChild(deep));
+  ASSERT_TRUE(root.AddChild(middle));
+  int context = 0;
+  root.SetSharedContext(&context);
+  EXPECT_EQ(deep->GetSharedContext(), &context) << "shared with every view below";
+
+  deep->RequestFocus();
+  deep->RequestFocus();
+  EXPECT_FALSE(root.IsNavigationEnabled());
+  EXPECT_FALSE(middle->IsNavigationEnabled());
+  EXPECT_TRUE(deep->IsNavigationEnabled());
+  ASSERT_EQ(root.GetRegisteredViews().Count(), 1);
+  EXPECT_EQ(root.GetRegisteredViews()[0], deep);
+  EXPECT_EQ(middle->GetRegisteredViews().Count(), 0) << "only a root keeps them";
+  root.DisableNestingNavigation();
+  EXPECT_TRUE(deep->IsNavigationEnabled()) << "two levels down is left alone";
+}
+
 TEST_F(ViewMovieTest, SuspendingTwiceAndResumingOnceRestoresTheFirstSavedState) {
   View root(OpenQuiet("Menu/Root.kzf"), "Root", nullptr);
   auto* child = new View(OpenQuiet("Menu/Child.kzf"), "Child", &root);

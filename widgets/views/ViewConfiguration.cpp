@@ -490,62 +490,54 @@ void View::ActionEnableProfileInput(const Parameters& p) {
 
 // ---- descriptor keys
 
-namespace {
-template <class T>
-void EnterViewKey(CPropertiesRegister& r, const char* name, typename GSetPropretyFunctor1<View, T>::Setter setter,
-                  const char* defaultText = CPropertiesRegister::kNullValue) {
-  GSetPropretyFunctor1<View, T>* functor = NewSetFunctor<GSetPropretyFunctor1<View, T>>(setter);
-  if (functor != nullptr) r.InsertProperty(ViewClassId().GetId(), name, functor, defaultText);
-}
-}  // namespace
-
 void View::RegisterProperties(CPropertiesRegister& r) {
   using V2 = KIV::GVector2;
   using V3 = KIV::GVector3;
-  EnterViewKey<List<32>>(r, "ChangeColorOfPalette", &View::ChangeColorOfPalette);
-  EnterViewKey<CObjectId>(r, "Assign3DTexture", &View::AssignTexture3D);
-  EnterViewKey<bool>(r, "UseFastRendering", &View::SetUseFastRendering);
-  EnterViewKey<bool>(r, "EnableFocusOnThisView", &View::SetFocusEnabled);
-  EnterViewKey<bool>(r, "EnableNavigationRecursive", &View::SetNavigationEnabledRecursive);
-  EnterViewKey<bool>(r, "EnableSetOfLogicalFocusWhenInactive", &View::SetLogicalFocusWhenInactive);
-  EnterViewKey<bool>(r, "EnableNewHierarchicalChildRegistration", &View::SetNewHierarchicalRegistration);
-  EnterViewKey<bool>(r, "EnableStrictHierarchicalChildRegistration", &View::SetStrictHierarchicalRegistration);
-  EnterViewKey<bool>(r, "EnableAutomaticEnter", &View::SetAutomaticEnterFlag);
-  EnterViewKey<bool>(r, "IsModalView", &View::SetModal);
-  EnterViewKey<Text>(r, "FlashFile", &View::SetFlashFileName);
-  EnterViewKey<Text>(r, "LayerType", &View::SetLayerType, "standard");
-  EnterViewKey<Text>(r, "LayerPosition", &View::SetLayerPosition, "default");
-  EnterViewKey<bool>(r, "BackgroundVisible", &View::SetBackgroundVisible);
-  EnterViewKey<bool>(r, "NavigationEnabled", &View::SetNavigationEnabled);
-  EnterViewKey<bool>(r, "Visible", &View::SetVisibleFlag);
-  EnterViewKey<bool>(r, "DisableAutomaticNavigation", &View::SetDisableAutomaticNavigation);
-  EnterViewKey<Text>(r, "TextureLibrary", &View::SetTextureLibrary);
-  EnterViewKey<Text>(r, "TextureLibrarySet", &View::SetTextureLibrarySet);
-  EnterViewKey<Text>(r, "Texture", &View::SetTexture);
-  EnterViewKey<Text>(r, "TextureSet", &View::SetTextureLibrarySet);
-  EnterViewKey<List<32>>(r, "ExpectedTransitions", &View::SetExpectedTransitions);
-  EnterViewKey<CObjectId>(r, "NavigationInputBind", &View::SetNavigationInputBind);
-  EnterViewKey<bool>(r, "NavMngCanResetFocus", &View::SetNavMngCanResetFocus);
-  EnterViewKey<bool>(r, "Is3D", &View::SetIs3D);
-  EnterViewKey<bool>(r, "RecursiveIs3D", &View::SetRecursiveIs3D);
-  EnterViewKey<V3>(r, "3DPosition", &View::Set3DPosition);
-  EnterViewKey<V3>(r, "3DXAxis", &View::Set3DXAxis);
-  EnterViewKey<V3>(r, "3DYAxis", &View::Set3DYAxis);
-  EnterViewKey<CObjectId>(r, "3DWorldWrapper", &View::SetWorldWrapper);
-  EnterViewKey<V3>(r, "Position3D", &View::Set3DPosition);
-  EnterViewKey<V3>(r, "XAxis3D", &View::Set3DXAxis);
-  EnterViewKey<V3>(r, "YAxis3D", &View::Set3DYAxis);
-  EnterViewKey<CObjectId>(r, "WorldWrapper3D", &View::SetWorldWrapper);
-  EnterViewKey<V2>(r, "Position", &View::SetViewPosition);
-  EnterViewKey<V2>(r, "Scale", &View::SetViewScale);
-  EnterViewKey<List<64>>(r, "DataView", &View::SetDataView);
-  EnterViewKey<bool>(r, "SkinningEnabled", &View::SetSkinningEnabled);
-  EnterViewKey<List<32>>(r, "EventNotification", &View::AddEventNotification);
-  EnterViewKey<Text>(r, "ExitAnimation", &View::SetExitAnimation);
-  EnterViewKey<Text>(r, "EnterAnimation", &View::SetEnterAnimation);
-  EnterViewKey<bool>(r, "Circular", &View::SetCircular);
-  EnterViewKey<int>(r, "EnablePad", &View::EnablePadNumber);
-  EnterViewKey<int>(r, "DisablePad", &View::DisablePadNumber);
+  const char* const none = CPropertiesRegister::kNullValue;
+  r.RegisterProperty<View, List<32>>("ChangeColorOfPalette", &View::ChangeColorOfPalette, none);
+  r.RegisterProperty<View, CObjectId>("Assign3DTexture", &View::AssignTexture3D, none);
+  r.RegisterProperty<View, bool>("UseFastRendering", &View::SetUseFastRendering, none);
+  r.RegisterProperty<View, bool>("EnableFocusOnThisView", &View::SetFocusEnabled, none);
+  r.RegisterProperty<View, bool>("EnableNavigationRecursive", &View::SetNavigationEnabledRecursive, none);
+  r.RegisterProperty<View, bool>("EnableSetOfLogicalFocusWhenInactive", &View::SetLogicalFocusWhenInactive, none);
+  r.RegisterProperty<View, bool>("EnableNewHierarchicalChildRegistration", &View::SetNewHierarchicalRegistration, none);
+  r.RegisterProperty<View, bool>("EnableStrictHierarchicalChildRegistration", &View::SetStrictHierarchicalRegistration, none);
+  r.RegisterProperty<View, bool>("EnableAutomaticEnter", &View::SetAutomaticEnterFlag, none);
+  r.RegisterProperty<View, bool>("IsModalView", &View::SetModal, none);
+  r.RegisterProperty<View, Text>("FlashFile", &View::SetFlashFileName, none);
+  r.RegisterProperty<View, Text>("LayerType", &View::SetLayerType, "standard");
+  r.RegisterProperty<View, Text>("LayerPosition", &View::SetLayerPosition, "default");
+  r.RegisterProperty<View, bool>("BackgroundVisible", &View::SetBackgroundVisible, none);
+  r.RegisterProperty<View, bool>("NavigationEnabled", &View::SetNavigationEnabled, none);
+  r.RegisterProperty<View, bool>("Visible", &View::SetVisibleFlag, none);
+  r.RegisterProperty<View, bool>("DisableAutomaticNavigation", &View::SetDisableAutomaticNavigation, none);
+  r.RegisterProperty<View, Text>("TextureLibrary", &View::SetTextureLibrary, none);
+  r.RegisterProperty<View, Text>("TextureLibrarySet", &View::SetTextureLibrarySet, none);
+  r.RegisterProperty<View, Text>("Texture", &View::SetTexture, none);
+  r.RegisterProperty<View, Text>("TextureSet", &View::SetTextureLibrarySet, none);
+  r.RegisterProperty<View, List<32>>("ExpectedTransitions", &View::SetExpectedTransitions, none);
+  r.RegisterProperty<View, CObjectId>("NavigationInputBind", &View::SetNavigationInputBind, none);
+  r.RegisterProperty<View, bool>("NavMngCanResetFocus", &View::SetNavMngCanResetFocus, none);
+  r.RegisterProperty<View, bool>("Is3D", &View::SetIs3D, none);
+  r.RegisterProperty<View, bool>("RecursiveIs3D", &View::SetRecursiveIs3D, none);
+  r.RegisterProperty<View, V3>("3DPosition", &View::Set3DPosition, none);
+  r.RegisterProperty<View, V3>("3DXAxis", &View::Set3DXAxis, none);
+  r.RegisterProperty<View, V3>("3DYAxis", &View::Set3DYAxis, none);
+  r.RegisterProperty<View, CObjectId>("3DWorldWrapper", &View::SetWorldWrapper, none);
+  r.RegisterProperty<View, V3>("Position3D", &View::Set3DPosition, none);
+  r.RegisterProperty<View, V3>("XAxis3D", &View::Set3DXAxis, none);
+  r.RegisterProperty<View, V3>("YAxis3D", &View::Set3DYAxis, none);
+  r.RegisterProperty<View, CObjectId>("WorldWrapper3D", &View::SetWorldWrapper, none);
+  r.RegisterProperty<View, V2>("Position", &View::SetViewPosition, none);
+  r.RegisterProperty<View, V2>("Scale", &View::SetViewScale, none);
+  r.RegisterProperty<View, List<64>>("DataView", &View::SetDataView, none);
+  r.RegisterProperty<View, bool>("SkinningEnabled", &View::SetSkinningEnabled, none);
+  r.RegisterProperty<View, List<32>>("EventNotification", &View::AddEventNotification, none);
+  r.RegisterProperty<View, Text>("ExitAnimation", &View::SetExitAnimation, none);
+  r.RegisterProperty<View, Text>("EnterAnimation", &View::SetEnterAnimation, none);
+  r.RegisterProperty<View, bool>("Circular", &View::SetCircular, none);
+  r.RegisterProperty<View, int>("EnablePad", &View::EnablePadNumber, none);
+  r.RegisterProperty<View, int>("DisablePad", &View::DisablePadNumber, none);
 }
 
 // ---- the debugger's record

@@ -260,4 +260,18 @@ ITexture* CRenderDevice::GetPlaceholderTexture() {
   return m_placeholder;
 }
 
+bool CShadowmapManager::Initialize(ITexture* depthSurface, ITexture* shadowMap, uint32, const char*) {
+  if (depthSurface == nullptr) return false;
+  m_shadowMap = shadowMap != nullptr ? shadowMap : depthSurface;
+  m_initialized = true;
+  return true;
+}
+
+bool CShadowmapManager::Initialize(uint32 width, uint32 height, uint32, uint32, const char*) {
+  if (width == 0 || height == 0) return false;
+  m_shadowMap = nullptr;
+  m_initialized = true;
+  return true;
+}
+
 }  // namespace KIV
