@@ -194,6 +194,11 @@ AfxSplineSampleKey* CZL_AfxCategory::AddSplineSampleKey() {
   return key;
 }
 
+void CZL_AfxCategory::ClearSplineSampleKeys() {
+  for (AfxSplineSampleKey* key : m_SplineSampleKeys) delete key;
+  m_SplineSampleKeys.Clear();
+}
+
 void CZL_AfxCategory::ApplySplineSampleSets() {
   for (AfxSplineSampleKey* key : m_SplineSampleKeys) key->ApplySampleSet();
 }

@@ -9,6 +9,8 @@
 #include "kiv/meta/BasicTypes.h"
 #include "renderlib/afx/ZL_AfterEffectsConfig.h"
 
+class CZL_XmlElement;
+
 namespace cameralib {
 
 class CZL_AfxCategory;
@@ -108,6 +110,11 @@ class CZL_AfxCategory {
   }
   // Every key's values written into its configuration's colour look-up group.
   void ApplySplineSampleSets();
+  // Destroys the colour look-up keys (a parameter file's "SplineController" makes them anew).
+  void ClearSplineSampleKeys();
+  // A modifier behaviour blends this category into views.
+  void SetDrivenByModifier(bool driven) { m_bDrivenByModifier = driven; }
+  bool IsDrivenByModifier() const { return m_bDrivenByModifier; }
 
  private:
   CObjectId m_Id;
@@ -117,6 +124,7 @@ class CZL_AfxCategory {
   RenderLib::CZL_AfterEffectsConfig m_Params;  // resolved by Resolve
   CZL_VariantParamsSet m_Content;
   bool m_bResolved = false;
+  bool m_bDrivenByModifier = false;
   KIV::CGrowableArray<AfxSplineSampleKey*> m_SplineSampleKeys;
 };
 
@@ -149,10 +157,37 @@ class CZL_AfxCategoryMng {
   // Resolve on every category.
   void ResolveAll();
 
+  // The folder the categories' parameter file names are relative to ("" : as written).
+  void SetDataPath(const char* path) { m_DataPath = path != nullptr ? path : ""; }
+  // Reads a category file: every element of its root is a category ("Name", "FileName",
+  // "ParentName"; the parent one read before it), its "VirtualCamera" children further ones; each
+  // distinct file name joins the parameter files. Then the parameter files. False when the file
+  // does not read.
+  bool LoadFile(const char* path);
+  // Reads the values of every "AfxParams" element of the parameter files into the category its
+  // "VirtualCamera" names ("[Dir]" standing for the file's folder), then resolves the categories.
+  void LoadAfxParams();
+  // Not loaded yet: prepares every category's values and reads the parameter files; true. Loaded:
+  // false.
+  bool Update();
+  // The parameter files are read again on the next Update.
+  void Apply() { m_bLoaded = false; }
+  bool IsLoaded() const { return m_bLoaded; }
+  int GetParamFileCount() const { return m_ParamFiles.Count(); }
+  const char* GetParamFile(int index) const {
+    return index >= 0 && index < m_ParamFiles.Count() ? m_ParamFiles[index].c_str() : "";
+  }
+
  private:
+  void ReadCategoryElement(CZL_XmlElement* element);
+  void ReadParamsElement(CZL_XmlElement* element, const char* file);
+
   KIV::CGrowableArray<CZL_AfxCategory*> m_Categories;
   KIV::GString m_NamePrefix;
   KIV::GString m_NameSuffix;
+  KIV::GString m_DataPath;
+  KIV::CGrowableArray<KIV::GString> m_ParamFiles;
+  bool m_bLoaded = false;
 };
 
 }  // namespace cameralib

@@ -1,63 +1,119 @@
 #include "cameralib/BehaviourCollection.h"
 
+#include <type_traits>
+
+#include "cameralib/Behaviour.h"
+#include "cameralib/Camera.h"
+#include "cameralib/CameraSet.h"
+#include "cameralib/KeyFramedFunction.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 
 namespace cameralib {
 
-using Handler = CGrowableArrayCollectionHandler<CZL_Behaviour::SZL_Params>;
+namespace {
 
-int Handler::GetCount(const void* collection) const {
-  return collection != nullptr ? static_cast<const Records*>(collection)->Count() : 0;
+template <class T>
+constexpr bool kStoredInline = std::is_same_v<T, KeyFramedFunction_GReal::KeyFrame> ||
+                               std::is_same_v<T, KeyFramedFunction_GVector3::KeyFrame>;
+
+template <class T>
+using ArrayOf = KIV::CGrowableArray<std::conditional_t<kStoredInline<T>, T, T*>>;
+
+}  // namespace
+
+template <class T>
+int CGrowableArrayCollectionHandler<T>::GetCount(const void* collection) const {
+  return collection != nullptr ? static_cast<const ArrayOf<T>*>(collection)->Count() : 0;
 }
 
-bool Handler::GetElement(void* collection, int index, const KIV::Metadata::Class** outClass, void** outObject) const {
-  auto* records = static_cast<Records*>(collection);
-  if (records == nullptr || index < 0 || index >= records->Count()) return false;
+template <class T>
+bool CGrowableArrayCollectionHandler<T>::GetElement(void* collection, int index, const KIV::Metadata::Class** outClass,
+                                                    void** outObject) const {
+  auto* elements = static_cast<ArrayOf<T>*>(collection);
+  if (elements == nullptr || index < 0 || index >= elements->Count()) return false;
   if (outClass != nullptr) *outClass = GetElementClass();
-  if (outObject != nullptr) *outObject = (*records)[index];
-  return true;
-}
-
-const KIV::Metadata::Class* Handler::GetElementClass() const { return CZL_Behaviour::SZL_Params::GetMetadata(); }
-
-bool Handler::InsertElement(void* collection, int index, const KIV::Metadata::Class* cls) const {
-  auto* records = static_cast<Records*>(collection);
-  if (records == nullptr || index < 0 || index > records->Count()) return false;
-  const KIV::Metadata::Class* recordClass = cls != nullptr ? cls : GetElementClass();
-  const KIV::Metadata::Instancer* instancer = recordClass->GetInstancer();
-  if (instancer == nullptr) return false;
-  // Only classes of behaviour records may be inserted: the list holds nothing else.
-  bool isBehaviourRecord = false;
-  for (const KIV::Metadata::Class* c = recordClass; c != nullptr && !isBehaviourRecord; c = c->GetParent()) {
-    isBehaviourRecord = c == GetElementClass();
-  }
-  if (!isBehaviourRecord) return false;
-  auto* record = static_cast<CZL_Behaviour::SZL_Params*>(instancer->Create());
-  if (record == nullptr) return false;
-  if (!records->Insert(index, record)) {
-    instancer->Destroy(record);
-    return false;
+  if (outObject != nullptr) {
+    if constexpr (kStoredInline<T>) {
+      *outObject = &(*elements)[index];
+    } else {
+      *outObject = (*elements)[index];
+    }
   }
   return true;
 }
 
-bool Handler::RemoveElement(void* collection, int index) const {
-  auto* records = static_cast<Records*>(collection);
-  if (records == nullptr || index < 0 || index >= records->Count()) return false;
-  return records->EraseAt(index);
+template <class T>
+const KIV::Metadata::Class* CGrowableArrayCollectionHandler<T>::GetElementClass() const {
+  return T::GetMetadata();
 }
 
-const Handler& Handler::Instance() {
-  static const Handler s_handler;
+template <class T>
+bool CGrowableArrayCollectionHandler<T>::InsertElement(void* collection, int index,
+                                                       const KIV::Metadata::Class* cls) const {
+  auto* elements = static_cast<ArrayOf<T>*>(collection);
+  if (elements == nullptr || index < 0 || index > elements->Count()) return false;
+  if constexpr (kStoredInline<T>) {
+    (void)cls;
+    return elements->Insert(index, T{});
+  } else {
+    const KIV::Metadata::Class* recordClass = cls != nullptr ? cls : GetElementClass();
+    const KIV::Metadata::Instancer* instancer = recordClass->GetInstancer();
+    if (instancer == nullptr) return false;
+    // Only records of the element class may be inserted: the array holds nothing else.
+    bool isElementRecord = false;
+    for (const KIV::Metadata::Class* c = recordClass; c != nullptr && !isElementRecord; c = c->GetParent()) {
+      isElementRecord = c == GetElementClass();
+    }
+    if (!isElementRecord) return false;
+    auto* record = static_cast<T*>(instancer->Create());
+    if (record == nullptr) return false;
+    if (!elements->Insert(index, record)) {
+      instancer->Destroy(record);
+      return false;
+    }
+    return true;
+  }
+}
+
+template <class T>
+bool CGrowableArrayCollectionHandler<T>::RemoveElement(void* collection, int index) const {
+  auto* elements = static_cast<ArrayOf<T>*>(collection);
+  if (elements == nullptr || index < 0 || index >= elements->Count()) return false;
+  return elements->EraseAt(index);
+}
+
+template <class T>
+const CGrowableArrayCollectionHandler<T>& CGrowableArrayCollectionHandler<T>::Instance() {
+  static const CGrowableArrayCollectionHandler s_handler;
   return s_handler;
 }
 
-void RegisterBehaviourListHandler(const KIV::Metadata::Property* behaviourList) {
-  if (behaviourList == nullptr) return;
+template class CGrowableArrayCollectionHandler<CZL_Behaviour::SZL_Params>;
+template class CGrowableArrayCollectionHandler<CZL_Camera::SZL_Params>;
+template class CGrowableArrayCollectionHandler<KeyFramedFunction_GReal::KeyFrame>;
+template class CGrowableArrayCollectionHandler<KeyFramedFunction_GVector3::KeyFrame>;
+
+namespace {
+template <class T>
+void RegisterHandler(const KIV::Metadata::Property* property) {
+  if (property == nullptr) return;
   if (KIVUtilities::CollectionHandlerRegistry* registry = KIVUtilities::CollectionHandlerRegistry::GetInstance()) {
-    registry->Register(behaviourList, &Handler::Instance());
+    registry->Register(property, &CGrowableArrayCollectionHandler<T>::Instance());
   }
+}
+}  // namespace
+
+void RegisterBehaviourListHandler(const KIV::Metadata::Property* behaviourList) {
+  RegisterHandler<CZL_Behaviour::SZL_Params>(behaviourList);
+}
+
+void RegisterCameraRecordHandlers() {
+  RegisterHandler<CZL_Camera::SZL_Params>(CZL_CameraSet::SZL_Params::GetMetadata()->GetProperty("psCameras"));
+  RegisterHandler<CZL_Behaviour::SZL_Params>(CZL_Camera::SZL_Params::GetMetadata()->GetProperty("m_oBehaviours"));
+  RegisterHandler<KeyFramedFunction_GReal::KeyFrame>(KeyFramedFunction_GReal::GetMetadata()->GetProperty("m_KeyFrames"));
+  RegisterHandler<KeyFramedFunction_GVector3::KeyFrame>(
+      KeyFramedFunction_GVector3::GetMetadata()->GetProperty("m_KeyFrames"));
 }
 
 }  // namespace cameralib

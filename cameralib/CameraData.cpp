@@ -88,6 +88,7 @@ void SZL_CameraData::BeginFrame() {
   m_pCameraAfterEffects = nullptr;
   m_bLookBack = false;
   m_uInputUsage = 0;
+  m_bTargetIgnored = false;
 }
 
 float SZL_CameraData::GetRoll() const {

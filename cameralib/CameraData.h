@@ -4,6 +4,7 @@
 // the frame record, lets the current camera chain change it and writes it to the engine camera.
 //
 // Reflected as "CameraData" ("Transformation", "HelmetMatrix", "CurrentCameraMode").
+#include "cameralib/VcrTrack.h"
 #include "cameralib/cameras/SmoothTransition.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GMatrix.h"
@@ -48,6 +49,9 @@ struct SZL_TargetFrame {
   bool m_bHasTrackPosition = false;
   float m_fTrackDistance = 0.0f;
   float m_fTrackStartOffset = 0.0f;
+  // The track-spline sample's TV camera index (negative: none) and the spline's length.
+  int m_iTvCameraIndex = -1;
+  float m_fTrackLength = 0.0f;
   // A direction and a value of the target's framing that a smooth transition blends back.
   KIV::GVector3 m_vDirection{0.0f, 0.0f, 1.0f};
   float m_fValue = 0.0f;
@@ -114,6 +118,8 @@ struct SZL_CameraData {
   float m_fQuickWatchValue = 0.0f;
   const CZL_Behaviour* m_pQuickWatchWinner = nullptr;
   bool m_bTargetSwitch = false;
+  // The view does not aim at the target this frame (a TV camera looking along a fixed rotation).
+  bool m_bTargetIgnored = false;
   // How fast the player's camera controls turn and move (the developer cheats change it; never
   // below 0.2). Not reset by BeginFrame.
   float m_fInputSpeedMultiplier = 1.0f;
@@ -136,9 +142,15 @@ struct SZL_CameraData {
   const KIV::CGrowableArray<RenderLib::CZL_AfterEffectsConfig>* m_pCameraAfterEffects = nullptr;
   // Which user-driven behaviours acted this frame: 1 move, 2 rotate, 4 zoom, 8 roll.
   unsigned m_uInputUsage = 0;
-  // Where a timed or spline-attached camera stands in its stretch, and the stretch's length.
-  float m_fTimedFraction = 0.0f;
-  float m_fTimedDuration = 0.0f;
+  // The fraction (0 to 1) of the current timed camera's duration that has passed, and that duration
+  // in seconds; written by every timed camera before its behaviours run (spline sets write where the
+  // target stands in its child's stretch before the child runs).
+  float m_fTimedFraction = -1.0f;
+  float m_fTimedDuration = 1.0f;
+  // Every recorded camera track loaded for this manager's cameras (owned).
+  VcrTrackRegistry m_TrackRegistry;
+  // Race time in seconds, written every frame by the race's camera manager; 0 in menus.
+  float m_fRaceClock = 0.0f;
   // The frame record's flag and owner, kept for the cameras.
   bool m_bFrameFlag = false;
   void* m_pFrameOwner = nullptr;

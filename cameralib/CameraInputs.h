@@ -8,6 +8,7 @@
 //
 // A missing input manager, an empty action-map name or commands the map lacks read as 0. Inputs look
 // their action map up again whenever "Input/ActionMapSwap" is raised (a player took another device).
+#include "kiv/meta/BasicTypes.h"
 #include "cameralib/HalvingTimeFilter.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/TString.h"

@@ -72,9 +72,9 @@ CZL_CameraMng::CZL_CameraMng(const char* name, int viewport, CZL_BaseTargetList*
   KIV::MetadataRegistry::AddEntry("AfterEffects.ReadOnlyCurrent", &m_Data.m_AfterEffects,
                                   RenderLib::CZL_AfterEffectsConfig::GetMetadata());
   Publish(".CameraData", &m_Data, SZL_CameraData::GetMetadata());
-  // The first manager lets generic record editing reach the camera records' behaviour lists.
+  // The first manager lets generic record editing reach the camera records' arrays.
   static const bool s_handlersRegistered = [] {
-    RegisterBehaviourListHandler(CZL_Camera::SZL_Params::GetMetadata()->GetProperty("m_oBehaviours"));
+    RegisterCameraRecordHandlers();
     return true;
   }();
   (void)s_handlersRegistered;

@@ -32,6 +32,7 @@ struct TvCameraKeyFrame {
   KIV::GVector3 m_fSplinePoint;
   KIV::GVector3 m_vPosition;
   float m_fRadFocal = 0.0f;  // the engine's angle unit
+  float m_fRoll = 0.0f;      // degrees; not data (old-TV files give it)
   static KIV::Metadata::Class* GetMetadata();
 };
 

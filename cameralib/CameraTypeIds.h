@@ -62,6 +62,7 @@ namespace cameralib {
   X(DirAlignCamBehav, "DirAlignCamBehav") \
   X(Behav2DQuickWatch, "Behav2DQuickWatch") \
   X(AfxCorrectionBehaviour, "AfxCorrectionBehaviour") \
+  X(AfxModifier, "AfxModifier") \
   X(BehavAngularSmorzer, "BehavAngularSmorzer") \
   X(BehavAutoFocal, "BehavAutoFocal") \
   X(BehavSpeedToFocal, "BehavSpeedToFocal") \

@@ -6,6 +6,7 @@
 // constant rotation about the target; with their records.
 //
 // The field of view of the context is the vertical angle in radians.
+#include "kiv/meta/BasicTypes.h"
 #include "cameralib/Behaviour.h"
 #include "cameralib/BehaviourEnums.h"
 #include "cameralib/CameraInputs.h"

@@ -3,6 +3,11 @@
 // them: a growable array of key frames ("m_KeyFrames") ordered by parameter. A new function holds two
 // keys, value 0 at parameters 0 and 1.
 //
+// Between two keys the parameter is first remapped through the parameter's own Hermite curve, whose
+// end slopes are the keys' tangent lengths times the span (0 or less counts as 1: a straight remap),
+// then the value follows the cubic Hermite curve of the two values and their tangents (per unit of
+// parameter, so they are scaled by the same slopes).
+//
 // The key arrays follow the engine's growth rule: appending to a full array grows it to the larger
 // of twice the count and 16; resizing to more keys reallocates to exactly that count and
 // default-constructs the new keys, to fewer only lowers the count.
@@ -49,6 +54,12 @@ class KeyFramedFunction_GReal {
   bool AppendKeyFrame(const KeyFrame& key) { return m_KeyFrames.PushBack(key); }
   bool ResizeKeyFrames(int count) { return m_KeyFrames.Resize(count); }
 
+  // The value at t: the end values outside the keys, 0 without keys.
+  float Evaluate(float t) const;
+  // Both tangents of every key that is not "Free" from its neighbours ("Cardinal" scaled by
+  // 1 - tension, "Smooth" the mean of the two slopes); spans below 1e-8 give 0.
+  void ComputeTangents();
+
   // "KeyFramedFunction_GReal" ("m_KeyFrames").
   static KIV::Metadata::Class* GetMetadata();
 
@@ -65,6 +76,13 @@ class KeyFramedFunction_GVector3 {
   KeyFramedFunction_GVector3();
   bool AppendKeyFrame(const KeyFrame& key) { return m_KeyFrames.PushBack(key); }
   bool ResizeKeyFrames(int count) { return m_KeyFrames.Resize(count); }
+
+  KIV::GVector3 Evaluate(float t) const;
+  void ComputeTangents();
+  // The point position(t) + a unit direction that turns about the world's up axis from key i's
+  // direction (this key minus the position key) to key i + 1's. Outside the keys, or with one key,
+  // the key's value. Where the position function has no key of that index its value at t stands in.
+  KIV::GVector3 EvaluateAsDirection(float t, const KeyFramedFunction_GVector3& position) const;
 
   // "KeyFramedFunction_GVector3" ("m_KeyFrames").
   static KIV::Metadata::Class* GetMetadata();

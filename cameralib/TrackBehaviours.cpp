@@ -43,14 +43,21 @@ KIV::GVector3 UnitOr(KIV::GVector3 v, const KIV::GVector3& fallback) {
 
 // ---- VCR player ----
 
+void CZL_BehavVcrPlayer::SetOwner(CZL_CameraSet* root, CZL_Camera* camera) {
+  CZL_Behaviour::SetOwner(root, camera);
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  CZL_CameraMng* manager = camera != nullptr ? camera->FindRootManager() : nullptr;
+  if (manager == nullptr && root != nullptr) manager = root->FindRootManager();
+  if (manager == nullptr || params == nullptr) return;
+  manager->GetCameraData().m_TrackRegistry.FindOrLoad(params->szTrackName.c_str());
+}
+
 void CZL_BehavVcrPlayer::Activate(SZL_CameraData& context) {
-  (void)context;
-  m_pRegistry = &VcrTrackRegistry::GetShared();
+  m_pRegistry = &context.m_TrackRegistry;
   m_pTrack = nullptr;
   const auto* params = static_cast<const SZL_Params*>(GetParams());
   if (params == nullptr || params->szTrackName.IsEmpty()) return;
-  // The track is loaded on first request by name, so a camera file's track is there when it plays.
-  m_pTrack = m_pRegistry->GetOrLoad(params->szTrackName.c_str());
+  m_pTrack = m_pRegistry->FindById(KIV::Hash64(params->szTrackName.c_str()));
 }
 
 void CZL_BehavVcrPlayer::Deactivate(SZL_CameraData& context) {
@@ -60,7 +67,7 @@ void CZL_BehavVcrPlayer::Deactivate(SZL_CameraData& context) {
 
 void CZL_BehavVcrPlayer::Update(SZL_CameraData& context) {
   if (m_pTrack == nullptr) return;
-  m_pTrack->Apply(context.m_fPlaybackPosition * m_pTrack->GetLength(), context);
+  m_pTrack->Sample(m_pTrack->GetLength() * context.m_fTimedFraction, context);
 }
 
 // ---- external set ----
@@ -146,7 +153,39 @@ void CZL_TimedCamBehaviour::OnReset() {
 }
 
 void CZL_TimedCamBehaviour::Update(SZL_CameraData& context) {
-  if (m_fElapsed >= 0.0f) m_fElapsed += context.m_fTimeStep;
+  if (m_fElapsed < 0.0f) {
+    m_fElapsed = context.m_fRaceClock;
+    return;
+  }
+  m_fElapsed = context.m_fRaceClock;
+  // A plain target (and no target) counts as under guidance.
+  const bool guided = context.m_pTarget == nullptr || context.m_pTarget->FollowsGuidanceSpline();
+  if (m_fElapsed > m_fDuration && guided) {
+    m_fElapsed = -1.0f;
+    return;
+  }
+  if (m_pSwitchCamera == nullptr) return;
+  m_pSwitchCamera->RunFrame(context);
+  if (auto* timed = dynamic_cast<ITimedCamera*>(m_pSwitchCamera)) {
+    timed->SetTime(m_fElapsed, m_fDuration);
+  } else if (auto* set = dynamic_cast<CZL_TimedCameraSet*>(m_pSwitchCamera)) {
+    set->SetTime(m_fElapsed);
+  }
+}
+
+// ---- recorder ----
+
+void CZL_BehavRecorder::Activate(SZL_CameraData& context) {
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  m_pInputManager = context.m_pInputManager;
+  m_Controller.SetRegistry(&context.m_TrackRegistry);
+  if (params == nullptr) return;
+  m_Play.SetParams(context, params->m_oPlayConfig);
+  m_Rec.SetParams(context, params->m_oRecConfig);
+  m_Save.SetParams(context, params->m_oSaveController);
+  m_NextTrack.SetParams(context, params->m_oNextTrackConfig);
+  m_PrevTrack.SetParams(context, params->m_oPrevTrackConfig);
+  m_Speed.SetParams(context, &params->m_oSpeedConfig);
 }
 
 // ---- camera referencer ----
@@ -346,6 +385,7 @@ const bool g_bTrackBehavioursRegistered = [] {
   add(ECameraType::TimedCamBehaviour, &CreateWithAllocator<CZL_Behaviour, CZL_TimedCamBehaviour>);
   add(ECameraType::CamReferencerBehav, &CreateWithAllocator<CZL_Behaviour, CZL_CamReferencerBehav>);
   add(ECameraType::BehavCameraSwitch, &CreateWithAllocator<CZL_Behaviour, CZL_BehavCameraSwitch>);
+  add(ECameraType::BehavRecorder, &CreateWithAllocator<CZL_Behaviour, CZL_BehavRecorder>);
   return true;
 }();
 

@@ -5,13 +5,17 @@
 #include "cameralib/Behaviour.h"
 #include "cameralib/BehaviourEnums.h"
 #include "cameralib/CameraInputs.h"
+#include "cameralib/VcrTrack.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/TString.h"
 
-namespace KIV::Metadata {
+namespace KIV {
+class CInputManager;
+namespace Metadata {
 class Class;
 }
+}  // namespace KIV
 
 namespace cameralib {
 
@@ -29,10 +33,13 @@ class CZL_BehavVcrPlayer : public CZL_Behaviour {
     KIV::GString szTrackName;
   };
 
-  // The track of szTrackName in the context's registry (the library's when the context has none).
+  // Loads the track into the manager's registry at set-up.
+  void SetOwner(CZL_CameraSet* root, CZL_Camera* camera) override;
+  // The track of szTrackName in the context's registry (null when it was not loaded).
   void Activate(SZL_CameraData& context) override;
   void Deactivate(SZL_CameraData& context) override;
-  // The track at the context's playback position x its length.
+  // The track at the timed camera's fraction of its length: the whole track once over the camera's
+  // duration.
   void Update(SZL_CameraData& context) override;
 
   const BaseVcrTrack* GetTrack() const { return m_pTrack; }
@@ -156,8 +163,8 @@ class CZL_BehavCameraSwitch : public CZL_Behaviour {
   CZL_BaseTarget* m_pStartTarget = nullptr;
 };
 
-// Records and replays camera tracks from the pad (the behaviour comes with the cameras).
-class CZL_BehavRecorder {
+// The pad controls of a camera-track recorder: bound on activation; recording itself is a tool's.
+class CZL_BehavRecorder : public CZL_Behaviour {
  public:
   struct SZL_Params : CZL_Behaviour::SZL_Params {
     const CObjectId& GetClassID() const override;
@@ -171,10 +178,28 @@ class CZL_BehavRecorder {
     CZL_ToogleInput::SZL_Params m_oPrevTrackConfig;
     CZL_ExtendedInput::SZL_Params m_oSpeedConfig;
   };
+
+  // Binds the five buttons and the speed axis from the record; keeps the context's input manager.
+  void Activate(SZL_CameraData& context) override;
+  void Update(SZL_CameraData& context) override { (void)context; }
+
+  VcrTrackCursor& GetController() { return m_Controller; }
+  const CZL_ToogleInput& GetPlayInput() const { return m_Play; }
+  const CZL_ExtendedInput& GetSpeedInput() const { return m_Speed; }
+
+ private:
+  VcrTrackCursor m_Controller;
+  CZL_ToogleInput m_Play;
+  CZL_ToogleInput m_Rec;
+  CZL_ToogleInput m_Save;
+  CZL_ToogleInput m_NextTrack;
+  CZL_ToogleInput m_PrevTrack;
+  CZL_ExtendedInput m_Speed;
+  KIV::CInputManager* m_pInputManager = nullptr;
 };
 
-// Switches to another camera after a time. The reset event restarts the clock with the duration of
-// the camera to switch to; counting towards the switch and the switch itself come with the cameras.
+// Drives a named timed camera (or timed set) from the race clock; the reset event restarts it with
+// the duration of what it drives.
 class CZL_TimedCamBehaviour : public CZL_Behaviour {
  public:
   struct SZL_Params : CZL_Behaviour::SZL_Params {
@@ -196,7 +221,9 @@ class CZL_TimedCamBehaviour : public CZL_Behaviour {
   void SetOwner(CZL_CameraSet* root, CZL_Camera* camera) override;
   // Duration = the record's; a timed camera's own, or the sum of a set's timed children; elapsed 0.
   void OnReset();
-  // The elapsed time runs once a reset started it.
+  // Stopped (time < 0): takes the race clock and waits a frame. Else time = race clock; past the
+  // duration with a target under guidance it stops; otherwise the driven camera runs on the context
+  // and gets the time (a timed camera with the duration, a timed set its sequence time).
   void Update(SZL_CameraData& context) override;
 
   const CZL_Camera* GetSwitchCamera() const { return m_pSwitchCamera; }

@@ -221,7 +221,7 @@ BaseVcrTrack* VcrTrackRegistry::GetAt(int index) const {
   return m_Tracks[static_cast<size_t>(index)].get();
 }
 
-BaseVcrTrack* VcrTrackRegistry::GetOrLoad(const char* name) {
+BaseVcrTrack* VcrTrackRegistry::FindOrLoad(const char* name) {
   if (name == nullptr) name = "";
   const KIV::uint64 id = KIV::Hash64(name);
   if (BaseVcrTrack* existing = FindById(id)) return existing;
@@ -260,10 +260,11 @@ void VcrTrackCursor::SelectTrack(KIV::uint64 id) {
   m_iIndex = m_pRegistry != nullptr ? m_pRegistry->IndexOf(id) : 0;
 }
 
-void VcrTrackCursor::Update(SZL_CameraData& context) {
-  if (m_iState == ePlaying && !Play(context, -1.0f)) {
-    Stop();
-    Pause();
+void VcrTrackCursor::Update(SZL_CameraData& context) { Update(context, -1.0f); }
+
+void VcrTrackCursor::Update(SZL_CameraData& context, float fraction) {
+  if (m_iState == ePlaying && !Play(context, fraction)) {
+    Reset();
     context.MarkCut();
   }
   if (m_iState != eStopped) m_fTime += context.m_fTimeStep;

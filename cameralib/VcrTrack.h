@@ -100,6 +100,8 @@ class BaseVcrTrack {
   virtual ~BaseVcrTrack() = default;
   // True while the time lies inside the track.
   virtual bool Apply(float time, SZL_CameraData& context) = 0;
+  // The view at a time into the context (Apply under the players' name).
+  bool Sample(float time, SZL_CameraData& context) { return Apply(time, context); }
   virtual void OnApplied() = 0;
   virtual void Record(float time, SZL_CameraData& context) = 0;
   virtual void OnRecorded() = 0;
@@ -153,8 +155,10 @@ class VcrTrackRegistry {
   BaseVcrTrack* FindById(KIV::uint64 id) const;
   // 0 when none matches.
   int IndexOf(KIV::uint64 id) const;
-  // The track of that name, read from the file of that name on first request.
-  BaseVcrTrack* GetOrLoad(const char* name);
+  // The track of that name, read from the file of that name on first request (a file that cannot be
+  // read leaves an empty track, which stays registered).
+  BaseVcrTrack* FindOrLoad(const char* name);
+  BaseVcrTrack* GetOrLoad(const char* name) { return FindOrLoad(name); }
   int GetCount() const { return static_cast<int>(m_Tracks.size()); }
   BaseVcrTrack* GetAt(int index) const;
   void Clear() { m_Tracks.clear(); }
@@ -186,6 +190,10 @@ class VcrTrackCursor {
   void SelectTrack(KIV::uint64 id);
   // Playing: applies the track, and when it ran out stops with a cut; not stopped: time advances.
   void Update(SZL_CameraData& context);
+  // The same, playing the track at fraction of its length (at the cursor time for fraction <= -0.9).
+  void Update(SZL_CameraData& context, float fraction);
+  // Stopped at time 0.
+  void Reset() { Stop(); }
 
   float GetTime() const { return m_fTime; }
   void SetTime(float time) { m_fTime = time; }

@@ -7,6 +7,7 @@
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupManager.h"
 #include "animation/blend/BlendSetupNode.h"
+#include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/mcore/Log.h"
 #include "animation/recorder/Recorder.h"
@@ -16,14 +17,13 @@ using namespace MCore;
 
 namespace {
 
-BlendSetupStateMachineAccess* g_stateMachines = nullptr;
-
-bool IsStateMachine(const BlendSetupNode* node) { return node && node->GetType() == BlendSetupNode::TYPE_STATEMACHINE; }
+// Only the state machine type answers the state machine's type id.
+BlendSetupStateMachine* AsStateMachine(BlendSetupNode* node) {
+  return node && node->GetType() == BlendSetupNode::TYPE_STATEMACHINE ? static_cast<BlendSetupStateMachine*>(node)
+                                                                      : nullptr;
+}
 
 }  // namespace
-
-void SetBlendSetupStateMachineAccess(BlendSetupStateMachineAccess* access) { g_stateMachines = access; }
-BlendSetupStateMachineAccess* GetBlendSetupStateMachineAccess() { return g_stateMachines; }
 
 // --- Creation ----------------------------------------------------------------------------------
 
@@ -375,18 +375,18 @@ bool BlendSetupInstance::SwitchToNamedState(const char* stateName, bool transiti
   if (!node) {
     return false;
   }
-  BlendSetupNode* machine = node->GetParentNode();
-  if (!IsStateMachine(machine) || !g_stateMachines || g_stateMachines->IsTransitioning(this, machine)) {
+  BlendSetupStateMachine* machine = AsStateMachine(node->GetParentNode());
+  if (!machine || machine->IsTransitioning(this)) {
     return false;
   }
   // The machines above become active first; their own answer does not matter here.
-  if (BlendSetupNode* outer = machine->GetParentNode(); IsStateMachine(outer)) {
+  if (AsStateMachine(machine->GetParentNode())) {
     SwitchToNamedState(machine->GetName(), transition);
   }
   if (transition) {
-    g_stateMachines->TransitionToState(this, machine, node);
+    machine->TransitionToState(this, node);
   } else {
-    g_stateMachines->SwitchToState(this, machine, node);
+    machine->SwitchToState(this, node);
   }
   return true;
 }
@@ -399,12 +399,12 @@ void BlendSetupInstance::ActivateEntryStates(BlendSetupNode* node) {
   if (!node) {
     return;
   }
-  while (IsStateMachine(node)) {
-    BlendSetupNode* entry = g_stateMachines ? g_stateMachines->GetEntryState(node) : nullptr;
+  while (BlendSetupStateMachine* machine = AsStateMachine(node)) {
+    BlendSetupNode* entry = machine->GetEntryState();
     if (!entry) {
       return;
     }
-    g_stateMachines->SwitchToState(this, node, entry);
+    machine->SwitchToState(this, entry);
     node = entry;
   }
   for (uint32_t i = 0; i < node->GetNumChildNodes(); ++i) {
@@ -418,8 +418,8 @@ void BlendSetupInstance::ResetStateMachines(BlendSetupNode* node) {
   if (!node) {
     return;
   }
-  if (IsStateMachine(node) && g_stateMachines) {
-    g_stateMachines->SwitchToState(this, node, nullptr);
+  if (BlendSetupStateMachine* machine = AsStateMachine(node)) {
+    machine->SwitchToState(this, nullptr);
   }
   for (uint32_t i = 0; i < node->GetNumChildNodes(); ++i) {
     ResetStateMachines(node->GetChildNode(i));

@@ -36,20 +36,6 @@ class BlendSetupInstanceEventHandler {
   virtual void OnTransitionEnded(BlendSetupInstance*, BlendSetupObject*) {}
 };
 
-// What an instance asks of the state machines of its setup; installed by the state machine type.
-// Without one, no state can be switched and state machines have no entry states.
-class BlendSetupStateMachineAccess {
- public:
-  virtual ~BlendSetupStateMachineAccess() = default;
-  virtual bool IsTransitioning(BlendSetupInstance* instance, BlendSetupNode* stateMachine) = 0;
-  virtual void SwitchToState(BlendSetupInstance* instance, BlendSetupNode* stateMachine, BlendSetupNode* state) = 0;
-  // Starts the best transition into the state, or switches directly when there is none.
-  virtual void TransitionToState(BlendSetupInstance* instance, BlendSetupNode* stateMachine, BlendSetupNode* state) = 0;
-  virtual BlendSetupNode* GetEntryState(BlendSetupNode* stateMachine) = 0;
-};
-void SetBlendSetupStateMachineAccess(BlendSetupStateMachineAccess* access);
-BlendSetupStateMachineAccess* GetBlendSetupStateMachineAccess();
-
 class BlendSetupInstance {
  public:
   MCORE_MEMORYOBJECTCATEGORY(552)

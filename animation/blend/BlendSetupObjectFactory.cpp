@@ -2,10 +2,18 @@
 
 #include <cstring>
 
+#include "animation/blend/BlendSetupConditions.h"
+#include "animation/blend/BlendSetupDefaultTransition.h"
+#include "animation/blend/BlendSetupExitNode.h"
 #include "animation/blend/BlendSetupObject.h"
+#include "animation/blend/BlendSetupParameterNode.h"
+#include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
+#include "animation/blend/BlendTreeLogicNodes.h"
 #include "animation/blend/BlendTreeMotionNode.h"
+#include "animation/blend/BlendTreePassThroughNode.h"
+#include "animation/blend/BlendTreeValueNodes.h"
 #include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
 #include "animation/mcore/Log.h"
@@ -17,11 +25,27 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   m_prototypes.Reserve(32);
   // The kit's object types register here in their fixed order, state machine first and the play
   // time condition last, as each type becomes part of the kit.
+  RegisterObjectType(new BlendSetupStateMachine(nullptr, nullptr));
   RegisterObjectType(new BlendTree(nullptr, nullptr));
   RegisterObjectType(new BlendTreeFinalNode(nullptr));
   RegisterObjectType(new BlendTreeMotionNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBlend2Node(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBlendNNode(nullptr, nullptr));
+  RegisterObjectType(new BlendSetupParameterNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeFloatConditionNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeFloatSwitchNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeBoolLogicNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeSmoothingNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeRangeRemapperNode(nullptr, nullptr));
+  RegisterObjectType(new BlendSetupExitNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreePassThroughNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeDirectionToWeightNode(nullptr, nullptr));
+  RegisterObjectType(new BlendSetupDefaultTransition(nullptr));
+  RegisterObjectType(new BlendSetupParameterCondition(nullptr));
+  RegisterObjectType(new BlendSetupMotionCondition(nullptr));
+  RegisterObjectType(new BlendSetupStateCondition(nullptr));
+  RegisterObjectType(new BlendSetupTimeCondition(nullptr));
+  RegisterObjectType(new BlendSetupPlayTimeCondition(nullptr));
 }
 
 BlendSetupObjectFactory::~BlendSetupObjectFactory() {

@@ -18,6 +18,9 @@ class BlendSetupTransitionCondition : public BlendSetupObject {
   virtual bool TestCondition(BlendSetupInstance* instance) = 0;
   // Runs after the test of the condition.
   virtual void PostTestCondition(BlendSetupInstance*) {}
+  // Back to the start in the instance (a transition resets its conditions when its source state
+  // is entered).
+  virtual void Reset(BlendSetupInstance*) {}
 
   // Stores the result; on a change, tells the event manager and returns its answer (else false).
   bool SetTestResult(BlendSetupInstance* instance, bool result);

@@ -44,6 +44,10 @@ inline bool ReadRecord(MCore::Stream* stream, uint8_t* out, uint32_t size) { ret
 // A string field into the load's shared buffer; null when the count passes the end of the file.
 const char* ReadStringField(MCore::Stream* stream, ImportParameters& params);
 
+// Where the body of the chunk being read ends, from the chunk header in front of the stream's
+// position (a processor asks before it reads anything); never past the end of the file.
+uint32_t ChunkBodyEnd(MCore::Stream* stream, const ImportParameters& params);
+
 // The coordinate-system rules the readers apply after the swap.
 MCore::Vector3 ConvertPosition(const MCore::Vector3& v);
 MCore::Vector3 ConvertScale(const MCore::Vector3& v);

@@ -9,6 +9,11 @@
 #include "animation/attributes/AttributeSettings.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/importer/ActorChunks.h"
+#include "animation/importer/GeometryChunks.h"
+#include "animation/importer/BlendSetupChunks.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupNode.h"
+#include "animation/blend/BlendSetupNodeConnection.h"
 #include "animation/importer/ChunkReader.h"
 #include "animation/importer/MotionChunks.h"
 #include "animation/kit/AnimKitManager.h"
@@ -18,6 +23,7 @@
 #include "animation/motion/MotionEventTrack.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/motion/MotionSet.h"
+#include "animation/motion/PMorphMotion.h"
 #include "animation/motion/SkeletalMotion.h"
 #include "animation/wavelet/WaveletSkeletalMotion.h"
 
@@ -82,6 +88,18 @@ const char* ReadStringField(MCore::Stream* stream, ImportParameters& params) {
   }
   buffer[length] = '\0';
   return buffer;
+}
+
+uint32_t ChunkBodyEnd(MCore::Stream* stream, const ImportParameters& params) {
+  const uint32_t start = stream->GetPos();
+  const uint32_t fileSize = stream->GetFileSize();
+  uint8_t raw[12];
+  if (start < 12 || !stream->Seek(start - 12) || !stream->ReadExact(raw, 12)) {
+    stream->Seek(start);
+    return fileSize;
+  }
+  const uint32_t size = RecordView(raw, params.endianType == 1).U32(4);
+  return size > fileSize - start ? fileSize : start + size;
 }
 
 // --- Coordinate conversions --------------------------------------------------------------------
@@ -164,19 +182,30 @@ void Importer::RegisterStandardChunkProcessors() {
   for (uint32_t v = 1; v <= 3; ++v) {
     RegisterChunkProcessor(CreateNodeChunkProcessor(v));
   }
+  for (uint32_t v = 1; v <= 2; ++v) {
+    RegisterChunkProcessor(CreateMeshChunkProcessor(v));
+  }
+  for (uint32_t v = 1; v <= 4; ++v) {
+    RegisterChunkProcessor(CreateSkinningChunkProcessor(v));
+  }
   for (uint32_t v = 1; v <= 3; ++v) {
     RegisterChunkProcessor(CreateStandardMaterialChunkProcessor(v));
   }
   for (uint32_t v = 1; v <= 2; ++v) {
     RegisterChunkProcessor(CreateMaterialLayerChunkProcessor(v));
   }
+  for (uint32_t v = 1; v <= 3; ++v) {
+    RegisterChunkProcessor(CreateFXMaterialChunkProcessor(v));
+  }
   RegisterChunkProcessor(CreateLimitChunkProcessor());
   for (uint32_t v = 1; v <= 4; ++v) {
     RegisterChunkProcessor(CreateActorInfoChunkProcessor(v));
   }
   RegisterChunkProcessor(CreateMeshLodLevelsChunkProcessor());
+  RegisterChunkProcessor(CreateMorphTargetChunkProcessor());
   RegisterChunkProcessor(CreateNodeGroupsChunkProcessor());
   RegisterChunkProcessor(CreateNodesChunkProcessor());
+  RegisterChunkProcessor(CreateMorphTargetsChunkProcessor());
   for (uint32_t v = 1; v <= 2; ++v) {
     RegisterChunkProcessor(CreateMaterialInfoChunkProcessor(v));
   }
@@ -190,7 +219,10 @@ void Importer::RegisterStandardChunkProcessors() {
     RegisterChunkProcessor(CreateSubMotionsChunkProcessor(v));
   }
   RegisterChunkProcessor(CreateWaveletInfoChunkProcessor());
+  RegisterChunkProcessor(CreateMorphSubMotionChunkProcessor());
   RegisterChunkProcessor(CreateMorphMotionInfoChunkProcessor());
+  RegisterChunkProcessor(CreateMorphSubMotionsChunkProcessor());
+  RegisterBlendSetupChunkProcessors(*this);
   RegisterChunkProcessor(CreateMotionSetChunkProcessor());
   RegisterChunkProcessor(CreateNodeMapChunkProcessor());
 }
@@ -736,11 +768,89 @@ SkeletalMotion* Importer::LoadSkeletalMotion(MCore::Stream* stream, SkeletalMoti
   return motion;
 }
 
-Motion* Importer::LoadProgressiveMorphMotionFromFile(const char* fileName, ProgressiveMorphMotionSettings*) {
-  if (m_logging) {
-    MCore::LogError("  + Failed to load progressive morph motion from file '%s'", BackslashPath(fileName).c_str());
+PMorphMotion* Importer::LoadProgressiveMorphMotionFromFile(const char* fileName,
+                                                         ProgressiveMorphMotionSettings* settings) {
+  if (!fileName) {
+    return nullptr;
   }
-  return nullptr;
+  const std::string name = BackslashPath(fileName);
+  if (!(settings && settings->forceLoading)) {
+    if (MotionManager* manager = GetMotionManager()) {
+      Motion* loaded = manager->FindMotionByFileName(name.c_str());
+      if (loaded && loaded->GetType() == PMorphMotion::TYPE_ID) {
+        MCore::LogInfo("  + Motion '%s' already loaded, returning already loaded motion from the MotionManager.",
+                       name.c_str());
+        return static_cast<PMorphMotion*>(loaded);
+      }
+    }
+  }
+  if (m_logging) {
+    MCore::LogInfo("- Trying to load progressive morph motion from file '%s'...", name.c_str());
+  }
+  MCore::MemoryStream file;
+  if (!file.LoadFromDiskFile(name.c_str())) {
+    if (m_logging) {
+      MCore::LogError("  + Failed open the file for progressive morph motion!");
+    }
+    return nullptr;
+  }
+  PMorphMotion* motion = LoadProgressiveMorphMotionFromMemory(file.GetData(), file.GetFileSize(), settings);
+  if (motion) {
+    motion->SetFileName(name.c_str());
+  }
+  if (m_logging) {
+    if (motion) {
+      MCore::LogInfo("  + Loading successfully finished");
+    } else {
+      MCore::LogError("  + Failed to load progressive morph motion from file '%s'", name.c_str());
+    }
+  }
+  return motion;
+}
+
+PMorphMotion* Importer::LoadProgressiveMorphMotionFromMemory(const uint8_t* data, uint32_t size,
+                                                           ProgressiveMorphMotionSettings* settings) {
+  if (!data && size > 0) {
+    return nullptr;
+  }
+  return WithMemoryStream(!m_passes[0].IsEmpty(), data, size,
+                          [&](MCore::Stream* s) { return LoadProgressiveMorphMotion(s, settings); });
+}
+
+PMorphMotion* Importer::LoadProgressiveMorphMotion(MCore::Stream* stream, ProgressiveMorphMotionSettings* settings) {
+  if (!stream || stream->GetType() != MCore::Stream::TYPE_MEMORY) {
+    MCore::LogError("Given file is not a memory file. Cannot process pre-passes.");
+    return nullptr;
+  }
+  if (!RunPrePasses(stream, nullptr)) {
+    return nullptr;
+  }
+  ProgressiveMorphMotionSettings copy = settings ? *settings : ProgressiveMorphMotionSettings();
+  auto* shared = new SharedHelperData();
+  MCore::Array<SharedHelperData*> sharedList;
+  sharedList.Add(shared);
+  uint8_t endian = 0;
+  if (!CheckProgressiveMorphMotionHeader(stream, endian)) {
+    stream->Close();
+    delete shared;
+    return nullptr;
+  }
+  auto* motion = new PMorphMotion("<Unknown>");
+  motion->GetAttributeSet().AddAttribute(new MCore::AttributeSettings("littleEndian"),
+                                         MCore::CreateAttributeBool(endian == 0));
+  ImportParameters params;
+  params.motion = static_cast<Motion*>(motion);
+  params.morphMotionSettings = &copy;
+  params.sharedData = &sharedList;
+  params.endianType = endian;
+  while (ProcessChunk(stream, params)) {
+  }
+  stream->Close();
+  shared->Reset();
+  delete shared;
+  motion->UpdateMaxTime();
+  motion->UpdateHasPhonemeSubMotions();
+  return motion;
 }
 
 // --- Motion sets -------------------------------------------------------------------------------
@@ -899,6 +1009,155 @@ NodeMap* Importer::LoadNodeMap(MCore::Stream* stream, NodeMapSettings* settings)
   return map;
 }
 
+// --- Blend setups ------------------------------------------------------------------------------
+
+BlendSetup* Importer::LoadBlendSetupFromFile(const char* fileName, BlendSetupSettings* settings) {
+  if (!fileName) {
+    return nullptr;
+  }
+  const std::string name = BackslashPath(fileName);
+  if (m_logging) {
+    MCore::LogInfo("- Trying to load blend setup from file '%s'...", name.c_str());
+  }
+  MCore::MemoryStream file;
+  if (!file.LoadFromDiskFile(name.c_str())) {
+    if (m_logging) {
+      MCore::LogError("  + Failed to open the file for blend setup '%s', blend setup not loaded!", name.c_str());
+    }
+    return nullptr;
+  }
+  BlendSetup* setup = LoadBlendSetupFromMemory(file.GetData(), file.GetFileSize(), settings);
+  if (setup) {
+    setup->SetFileName(name.c_str());
+  }
+  if (m_logging) {
+    if (setup) {
+      MCore::LogInfo("  + Loading successfully finished");
+    } else {
+      MCore::LogError("   + Failed to load blend setup from file '%s'", name.c_str());
+    }
+  }
+  return setup;
+}
+
+BlendSetup* Importer::LoadBlendSetupFromMemory(const uint8_t* data, uint32_t size, BlendSetupSettings* settings) {
+  if (!data && size > 0) {
+    return nullptr;
+  }
+  BlendSetup* setup = WithMemoryStream(!m_passes[0].IsEmpty(), data, size,
+                                       [&](MCore::Stream* s) { return LoadBlendSetup(s, settings); });
+  if (!setup && m_logging) {
+    MCore::LogError("Failed to load blend setup from memory location 0x%lx",
+                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(data)));
+  }
+  return setup;
+}
+
+// A node that found no place in the tree (a second root, a parent that is no earlier node able to
+// hold children) is owned by nothing: it goes, with the connections and transition ends that
+// name it, so that it neither leaks nor leaves references behind.
+static void DropNodesOutsideTheTree(BlendSetup* setup, MCore::Array<BlendSetupNode*>& nodes) {
+  BlendSetupNode* root = setup->GetRootStateMachine();
+  for (uint32_t i = 0; i < nodes.GetLength(); ++i) {
+    BlendSetupNode* orphan = nodes[i];
+    if (!orphan || orphan == root || orphan->GetParentNode()) {
+      continue;
+    }
+    for (uint32_t n = 0; n < setup->GetNumNodeObjects(); ++n) {
+      BlendSetupNode* node = setup->GetNode(n);
+      for (uint32_t c = node->GetNumConnections(); c-- > 0;) {
+        BlendSetupNodeConnection* connection = node->GetConnection(c);
+        if (connection->GetSourceNode() == orphan || orphan->RecursiveIsParentOf(connection->GetSourceNode())) {
+          node->RemoveConnection(connection, true);
+        }
+      }
+    }
+    if (root) {
+      root->OnRemoveNode(setup, orphan);
+    }
+    // Its children go with it; their list entries are not looked at again.
+    for (uint32_t j = i + 1; j < nodes.GetLength(); ++j) {
+      if (nodes[j] && orphan->RecursiveIsParentOf(nodes[j])) {
+        nodes[j] = nullptr;
+      }
+    }
+    nodes[i] = nullptr;
+    delete orphan;
+  }
+}
+
+BlendSetup* Importer::LoadBlendSetup(MCore::Stream* stream, BlendSetupSettings* settings) {
+  if (!stream || stream->GetType() != MCore::Stream::TYPE_MEMORY) {
+    MCore::LogError("Given file is not a memory file. Cannot process pre-passes.");
+    return nullptr;
+  }
+  BlendSetupSettings copy = settings ? *settings : BlendSetupSettings();
+  if (!RunPrePasses(stream, &copy.prePassTypesToSkip)) {
+    return nullptr;
+  }
+  auto* shared = new SharedHelperData();
+  auto* nodes = new BlendSetupNodeList();
+  MCore::Array<SharedHelperData*> sharedList;
+  sharedList.Add(shared);
+  sharedList.Add(nodes);
+  auto cleanUp = [&]() {
+    stream->Close();
+    nodes->Reset();
+    delete nodes;
+    shared->Reset();
+    delete shared;
+  };
+  uint8_t h[28];
+  if (!stream->ReadExact(h, 28) || std::memcmp(h, "XBSF", 4) != 0) {
+    MCore::LogError("The blend setup file is not a valid blend setup file.");
+    cleanUp();
+    return nullptr;
+  }
+  ImportParameters params;
+  params.sharedData = &sharedList;
+  params.endianType = h[4] == 1 ? 1 : 0;
+  params.blendSetupSettings = &copy;
+  const RecordView r(h, params.endianType == 1);
+  std::string texts[6];
+  for (std::string& t : texts) {
+    const char* field = ReadStringField(stream, params);
+    if (!field) {
+      MCore::LogError("The blend setup file is not a valid blend setup file.");
+      cleanUp();
+      return nullptr;
+    }
+    t = field;
+  }
+  auto* setup = new BlendSetup(texts[0].c_str());
+  setup->SetDescription(texts[2].c_str());
+  params.blendSetup = setup;
+  if (m_logDetails) {
+    MCore::LogDetailedInfo("Blend Setup:");
+    MCore::LogDetailedInfo("   + Name              = %s", texts[0].c_str());
+    MCore::LogDetailedInfo("   + Description       = %s", texts[2].c_str());
+    MCore::LogDetailedInfo("   + Company           = %s", texts[3].c_str());
+    MCore::LogDetailedInfo("   + AKIT Version      = %s", texts[4].c_str());
+    MCore::LogDetailedInfo("   + ZAZareva Build    = %s", texts[5].c_str());
+    MCore::LogDetailedInfo("   + Num nodes         = %d", static_cast<int>(r.U32(12)));
+    MCore::LogDetailedInfo("   + Num transitions   = %d", static_cast<int>(r.U32(16)));
+    MCore::LogDetailedInfo("   + Num connections   = %d", static_cast<int>(r.U32(20)));
+    MCore::LogDetailedInfo("   + Num parameters    = %d", static_cast<int>(r.U32(24)));
+    MCore::LogDetailedInfo("   + File version      = %d", static_cast<int>(r.U32(8)));
+    MCore::LogDetailedInfo("   + Endian type       = %d", static_cast<int>(params.endianType));
+  }
+  // A node chunk holds at least its record and a name field: a larger count is not reserved for.
+  const uint32_t declaredNodes = r.U32(12);
+  if (static_cast<uint64_t>(declaredNodes) * 40 <= stream->GetBytesLeft()) {
+    nodes->nodes.Reserve(declaredNodes);
+  }
+  while (ProcessChunk(stream, params)) {
+  }
+  DropNodesOutsideTheTree(setup, nodes->nodes);
+  cleanUp();
+  setup->RecursiveOnUpdateAttributes();
+  return setup;
+}
+
 // --- File dates --------------------------------------------------------------------------------
 
 bool Importer::ReadFileDate(const char* fileName, bool actor, MCore::DateTime& outDate) {
@@ -958,7 +1217,8 @@ bool Importer::StandardLayerEndianConvert(VertexAttributeLayer* layer, uint8_t e
   }
   const uint32_t n = layer->GetNumAttributes();
   const bool big = endianType == 1;
-  auto* data = static_cast<uint8_t*>(layer->GetData());
+  // The file's values go into the original view; the loader copies them to the current one after.
+  auto* data = static_cast<uint8_t*>(layer->GetOriginalData());
   const MCore::CoordinateSystemConverter* cs = MCore::GetCoordinateSystem();
   const bool convert = cs && !cs->IsIdentity();
   switch (layer->GetType()) {

@@ -11,9 +11,11 @@
 namespace AnimKit {
 
 class Actor;
+class BlendSetup;
 class Motion;
 class MotionSet;
 class NodeMap;
+class PMorphMotion;
 class SkeletalMotion;
 class VertexAttributeLayer;
 struct ImportParameters;
@@ -177,13 +179,23 @@ class Importer {
   SkeletalMotion* LoadSkeletalMotionFromMemory(const uint8_t* data, uint32_t size,
                                                SkeletalMotionSettings* settings = nullptr);
   SkeletalMotion* LoadSkeletalMotion(MCore::Stream* stream, SkeletalMotionSettings* settings = nullptr);
-  // Progressive morph motions are not read by this importer yet: always null.
-  Motion* LoadProgressiveMorphMotionFromFile(const char* fileName, ProgressiveMorphMotionSettings* settings = nullptr);
+  // Progressive morph motions ("XPM "); unless forced, a file already loaded returns the motion the
+  // motion manager holds.
+  PMorphMotion* LoadProgressiveMorphMotionFromFile(const char* fileName,
+                                                   ProgressiveMorphMotionSettings* settings = nullptr);
+  PMorphMotion* LoadProgressiveMorphMotionFromMemory(const uint8_t* data, uint32_t size,
+                                                     ProgressiveMorphMotionSettings* settings = nullptr);
+  PMorphMotion* LoadProgressiveMorphMotion(MCore::Stream* stream, ProgressiveMorphMotionSettings* settings = nullptr);
 
   // The file's last set without a parent (its children hang below it); null when there is none.
   MotionSet* LoadMotionSetFromFile(const char* fileName, const MotionSetSettings* settings = nullptr);
   MotionSet* LoadMotionSetFromMemory(const uint8_t* data, uint32_t size);
   MotionSet* LoadMotionSet(MCore::Stream* stream);
+
+  // Blend setups ("XBSF"), registered at the blend setup manager; null when the header is wrong.
+  BlendSetup* LoadBlendSetupFromFile(const char* fileName, BlendSetupSettings* settings = nullptr);
+  BlendSetup* LoadBlendSetupFromMemory(const uint8_t* data, uint32_t size, BlendSetupSettings* settings = nullptr);
+  BlendSetup* LoadBlendSetup(MCore::Stream* stream, BlendSetupSettings* settings = nullptr);
 
   NodeMap* LoadNodeMapFromFile(const char* fileName, NodeMapSettings* settings = nullptr);
   NodeMap* LoadNodeMapFromMemory(const uint8_t* data, uint32_t size, NodeMapSettings* settings = nullptr);

@@ -55,6 +55,14 @@ void KitFileWriter::MotionHeader(bool wavelet) {
   U8(0);
 }
 
+void KitFileWriter::MorphMotionHeader() {
+  Bytes("XPM ", 4);
+  U8(1);
+  U8(0);
+  U8(m_big ? 1 : 0);
+  U8(0);
+}
+
 void KitFileWriter::MotionSetHeader() {
   Bytes("MOS ", 4);
   U8(1);
@@ -67,6 +75,40 @@ void KitFileWriter::NodeMapHeader() {
   U8(1);
   U8(0);
   U8(m_big ? 1 : 0);
+}
+
+void KitFileWriter::BlendSetupHeader(const std::string& name, uint32_t numNodes, uint32_t numTransitions,
+                                     uint32_t numConnections, uint32_t numParameters, const std::string& description) {
+  Bytes("XBSF", 4);
+  U8(m_big ? 1 : 0);
+  Zeros(3);
+  U32(1);
+  U32(numNodes);
+  U32(numTransitions);
+  U32(numConnections);
+  U32(numParameters);
+  String(name);
+  String("");
+  String(description);
+  String("");
+  String("");
+  String("");
+}
+
+void KitFileWriter::BlendObject(const BlendObjectRecord& r) {
+  U32(r.typeId);
+  I32(r.parent);
+  U32(r.version);
+  U32(r.customDataSize);
+  U32(r.numChildren);
+  U32(r.numAttributes);
+  I32(0);
+  I32(0);
+  if (r.withColor) {
+    U32(r.color);
+  }
+  U8(r.flags);
+  Zeros(3);
 }
 
 void KitFileWriter::BeginChunk(uint32_t id, uint32_t version) {
@@ -523,6 +565,265 @@ void WriteNodeMapChunk(KitFileWriter& w, const std::string& sourceActor,
     w.String(e.first);
     w.String(e.second);
   }
+  w.EndChunk();
+}
+
+// --- Geometry ----------------------------------------------------------------------------------
+
+namespace {
+
+// Values per vertex and bytes of each for a layer type (0 values: nothing known of it).
+void LayerShape(uint32_t type, uint32_t& values, bool& isFloat) {
+  static const uint32_t kValues[7] = {3, 3, 4, 2, 1, 1, 4};
+  values = type < 7 ? kValues[type] : 0;
+  isFloat = type != 4 && type != 5;
+}
+
+void WriteVertexLayer(KitFileWriter& w, uint32_t numVertices, const KitVertexLayer& l) {
+  uint32_t values = 0;
+  bool isFloat = true;
+  LayerShape(l.type, values, isFloat);
+  const uint32_t size = l.attribSize ? l.attribSize : values * 4;
+  w.U32(l.type);
+  w.U32(size);
+  w.U8(l.keepOriginals ? 1 : 0);
+  w.U8(0);
+  w.Zeros(2);
+  for (uint32_t v = 0; v < numVertices; ++v) {
+    KitFileWriter one(w.IsBigEndian());
+    for (uint32_t k = 0; k < values; ++k) {
+      const size_t i = static_cast<size_t>(v) * values + k;
+      if (isFloat) {
+        one.F32(i < l.floats.size() ? l.floats[i] : 0.0f);
+      } else {
+        one.U32(i < l.words.size() ? l.words[i] : 0);
+      }
+    }
+    std::vector<uint8_t>& bytes = one.Data();
+    bytes.resize(size, 0);
+    w.Bytes(bytes.data(), size);
+  }
+}
+
+void WriteInfluence(KitFileWriter& w, const KitInfluence& i) {
+  w.F32(i.weight);
+  w.U16(i.node);
+  w.Zeros(2);
+}
+
+}  // namespace
+
+void WriteMeshChunk(KitFileWriter& w, uint32_t version, const KitMesh& m) {
+  uint32_t indices = 0;
+  for (const KitSubMesh& s : m.subMeshes) {
+    indices += static_cast<uint32_t>(s.indices.size());
+  }
+  w.BeginChunk(1, version);
+  w.U32(m.node);
+  if (version == 2) {
+    w.U32(m.lod);
+  }
+  w.U32(m.numOrgVertices);
+  w.U32(m.numVertices);
+  w.U32(m.numIndices == 0xFFFFFFFFu ? indices : m.numIndices);
+  w.U32(static_cast<uint32_t>(m.subMeshes.size()));
+  w.U32(static_cast<uint32_t>(m.layers.size()));
+  w.U8(m.collision ? 1 : 0);
+  w.Zeros(3);
+  for (const KitVertexLayer& l : m.layers) {
+    WriteVertexLayer(w, m.numVertices, l);
+  }
+  for (const KitSubMesh& s : m.subMeshes) {
+    w.U32(static_cast<uint32_t>(s.indices.size()));
+    w.U32(s.numVertices);
+    w.U32(s.material);
+    w.U32(static_cast<uint32_t>(s.bones.size()));
+    for (uint32_t i : s.indices) w.U32(i);
+    for (uint32_t b : s.bones) w.U32(b);
+  }
+  w.EndChunk();
+}
+
+void WriteSkinningChunk(KitFileWriter& w, uint32_t version, const KitSkinning& s) {
+  std::vector<KitInfluence> table = s.table;
+  std::vector<std::pair<uint32_t, uint32_t>> ranges = s.ranges;
+  if (table.empty()) {
+    ranges.clear();
+    for (const auto& list : s.vertices) {
+      ranges.emplace_back(static_cast<uint32_t>(table.size()), static_cast<uint32_t>(list.size()));
+      table.insert(table.end(), list.begin(), list.end());
+    }
+  }
+  uint32_t localBones = s.localBones;
+  if (localBones == 0) {
+    std::vector<uint16_t> seen;
+    for (const KitInfluence& i : table) {
+      bool found = false;
+      for (uint16_t n : seen) found = found || n == i.node;
+      if (!found) seen.push_back(i.node);
+    }
+    localBones = static_cast<uint32_t>(seen.size());
+  }
+  w.BeginChunk(2, version);
+  w.U32(s.node);
+  if (version == 4) w.U32(s.lod);
+  if (version >= 3) w.U32(localBones);
+  if (version >= 2) w.U32(static_cast<uint32_t>(table.size()));
+  w.U8(s.collision ? 1 : 0);
+  w.Zeros(3);
+  if (version == 1) {
+    for (const auto& list : s.vertices) {
+      w.U8(static_cast<uint8_t>(list.size()));
+      for (const KitInfluence& i : list) WriteInfluence(w, i);
+    }
+  } else {
+    for (const KitInfluence& i : table) WriteInfluence(w, i);
+    for (const auto& r : ranges) {
+      w.U32(r.first);
+      w.U32(r.second);
+    }
+  }
+  w.EndChunk();
+}
+
+void WriteFXMaterialChunk(KitFileWriter& w, uint32_t version, const KitFXMaterial& fx) {
+  w.BeginChunk(5, version);
+  if (version == 3) w.U32(fx.lod);
+  w.U32(static_cast<uint32_t>(fx.ints.size()));
+  w.U32(static_cast<uint32_t>(fx.floats.size()));
+  w.U32(static_cast<uint32_t>(fx.colours.size()));
+  if (version >= 2) {
+    w.U32(static_cast<uint32_t>(fx.bools.size()));
+    w.U32(static_cast<uint32_t>(fx.vectors.size()));
+  }
+  w.U32(static_cast<uint32_t>(fx.bitmaps.size()));
+  w.String(fx.name);
+  w.String(fx.effectFile);
+  if (version >= 2) w.String(fx.technique);
+  for (const auto& p : fx.ints) {
+    w.I32(p.second);
+    w.String(p.first);
+  }
+  for (const auto& p : fx.floats) {
+    w.F32(p.second);
+    w.String(p.first);
+  }
+  for (const auto& p : fx.colours) {
+    w.Floats(p.second.data(), 4);
+    w.String(p.first);
+  }
+  if (version >= 2) {
+    for (const auto& p : fx.bools) {
+      w.U8(p.second ? 1 : 0);
+      w.String(p.first);
+    }
+    for (const auto& p : fx.vectors) {
+      w.Floats(p.second.data(), 3);
+      w.String(p.first);
+    }
+  }
+  for (const auto& p : fx.bitmaps) {
+    w.String(p.first);
+    w.String(p.second);
+  }
+  w.EndChunk();
+}
+
+namespace {
+
+void WriteMorphTargetBody(KitFileWriter& w, const KitMorphTarget& t) {
+  w.F32(t.rangeMin);
+  w.F32(t.rangeMax);
+  w.U32(t.lod);
+  w.U32(static_cast<uint32_t>(t.deforms.size()));
+  w.U32(static_cast<uint32_t>(t.transforms.size()));
+  w.U32(t.phonemeSets);
+  w.String(t.name);
+  for (const KitDeformData& d : t.deforms) {
+    const size_t n = d.positions.size();
+    w.U32(d.node);
+    w.F32(d.minValue);
+    w.F32(d.maxValue);
+    w.U32(static_cast<uint32_t>(n));
+    for (const auto& p : d.positions) {
+      for (uint16_t c : p) w.U16(c);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const std::array<uint8_t, 3> b = i < d.normals.size() ? d.normals[i] : std::array<uint8_t, 3>{128, 128, 128};
+      w.Bytes(b.data(), 3);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const std::array<uint8_t, 3> b = i < d.tangents.size() ? d.tangents[i] : std::array<uint8_t, 3>{128, 128, 128};
+      w.Bytes(b.data(), 3);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      w.U32(i < d.vertexNumbers.size() ? d.vertexNumbers[i] : static_cast<uint32_t>(i));
+    }
+  }
+  for (const KitMorphTransform& tr : t.transforms) {
+    w.U32(tr.node);
+    w.Floats(tr.rotation, 4);
+    w.Floats(tr.scaleRotation, 4);
+    w.Floats(tr.position, 3);
+    w.Floats(tr.scale, 3);
+  }
+}
+
+void WriteMorphSubMotionBody(KitFileWriter& w, const KitMorphSubMotion& s) {
+  w.F32(s.poseWeight);
+  w.F32(s.minWeight);
+  w.F32(s.maxWeight);
+  w.U32(s.phonemeSets);
+  w.U32(static_cast<uint32_t>(s.keys.size()));
+  w.String(s.name);
+  for (const auto& k : s.keys) {
+    w.F32(k.time);
+    w.U16(k.value);
+    w.Zeros(2);
+  }
+}
+
+}  // namespace
+
+void WriteMorphTargetChunk(KitFileWriter& w, const KitMorphTarget& target) {
+  w.BeginChunk(9, 1);
+  WriteMorphTargetBody(w, target);
+  w.EndChunk();
+}
+
+void WriteMorphTargetsChunk(KitFileWriter& w, uint32_t lod, const std::vector<KitMorphTarget>& targets) {
+  w.BeginChunk(12, 1);
+  w.U32(static_cast<uint32_t>(targets.size()));
+  w.U32(lod);
+  for (const KitMorphTarget& t : targets) WriteMorphTargetBody(w, t);
+  w.EndChunk();
+}
+
+void WriteMorphSubMotionChunk(KitFileWriter& w, const KitMorphSubMotion& sub) {
+  w.BeginChunk(100, 1);
+  WriteMorphSubMotionBody(w, sub);
+  w.EndChunk();
+}
+
+void WriteMorphSubMotionsChunk(KitFileWriter& w, const std::vector<KitMorphSubMotion>& subs) {
+  w.BeginChunk(102, 1);
+  w.U32(static_cast<uint32_t>(subs.size()));
+  for (const KitMorphSubMotion& s : subs) WriteMorphSubMotionBody(w, s);
+  w.EndChunk();
+}
+
+void WriteMorphMotionInfoChunk(KitFileWriter& w, uint32_t fps, const std::string& sourceApp,
+                               const std::string& originalFile, const std::string& compilationDate,
+                               const std::string& motionName) {
+  w.BeginChunk(101, 1);
+  w.U32(fps);
+  w.U8(1);
+  w.U8(0);
+  w.Zeros(2);
+  w.String(sourceApp);
+  w.String(originalFile);
+  w.String(compilationDate);
+  w.String(motionName);
   w.EndChunk();
 }
 

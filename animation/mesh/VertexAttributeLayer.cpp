@@ -238,6 +238,14 @@ void SkinningInfoVertexAttributeLayer::CollectNodes(MCore::Array<uint16_t>& node
   }
 }
 
+void SkinningInfoVertexAttributeLayer::InitTables(uint32_t numInfluences) {
+  m_elements.Resize(numInfluences);
+  m_rows.Resize(m_numAttributes);
+  for (Row& r : m_rows) {
+    r = Row{};
+  }
+}
+
 void SkinningInfoVertexAttributeLayer::Compact() {
   MCore::Array<SkinInfluence> packed(kLayerCategory);
   uint32_t total = 0;

@@ -119,6 +119,12 @@ class SkinningInfoVertexAttributeLayer : public VertexAttributeLayer {
   // below 1 up to 1 (weights summing to 0 are left as they are), then compacts.
   void OptimizeInfluences(float minWeight, uint32_t maxInfluences);
   void CollectNodes(MCore::Array<uint16_t>& nodes, bool clearFirst) const;
+  // The tables as files store them: a flat influence table and one (first, count) range per original
+  // vertex, which may share or overlap entries. Sizes both tables; every range starts empty.
+  void InitTables(uint32_t numInfluences);
+  SkinInfluence& GetTableEntry(uint32_t i) { return m_elements[i]; }
+  void SetRange(uint32_t orgVertex, uint32_t first, uint32_t count) { m_rows[orgVertex] = Row{first, count}; }
+  uint32_t GetFirstInfluence(uint32_t orgVertex) const { return m_rows[orgVertex].start; }
   // Closes the gaps between rows and trims the storage.
   void Compact();
   uint32_t GetNumElements() const { return m_elements.GetLength(); }

@@ -8,6 +8,7 @@
 #include "animation/mcore/Log.h"
 #include "animation/motion/Motion.h"
 #include "animation/motion/MotionManager.h"
+#include "animation/motion/PMorphMotion.h"
 #include "animation/motion/SkeletalMotion.h"
 
 namespace AnimKit {

@@ -67,6 +67,33 @@ void PMorphMotion::UpdateHasPhonemeSubMotions() {
   }
 }
 
+void PMorphMotion::SetSubMotions(const MCore::Array<PMorphSubMotion*>& subs) {
+  for (PMorphSubMotion* s : m_subMotions) {
+    delete s;
+  }
+  m_subMotions.Clear(false);
+  for (PMorphSubMotion* s : subs) {
+    m_subMotions.Add(s);
+  }
+}
+
+void PMorphMotion::ExtendTracksToMaxTime() {
+  float last = 0.0f;
+  for (const PMorphSubMotion* s : m_subMotions) {
+    if (s->GetNumKeys() > 0) {
+      last = std::max(last, s->GetLastTime());
+    }
+  }
+  for (PMorphSubMotion* s : m_subMotions) {
+    if (s->GetNumKeys() > 0 && s->GetLastTime() < last) {
+      Key<uint16_t> key;
+      key.value = 0;
+      key.time = last;
+      s->AppendKey(key);
+    }
+  }
+}
+
 void PMorphMotion::RemoveSubMotion(uint32_t index, bool deleteIt) {
   if (index >= m_subMotions.GetLength()) {
     return;

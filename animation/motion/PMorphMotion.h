@@ -55,6 +55,10 @@ class PMorphMotion : public Motion {
   void UpdateHasPhonemeSubMotions();
   bool HasPhonemeSubMotions() const { return m_hasPhonemeSubMotions != 0; }
   void RemoveSubMotion(uint32_t index, bool deleteIt);
+  // The list replaced by 'subs' (owned from now on); the submotions held before are deleted.
+  void SetSubMotions(const MCore::Array<PMorphSubMotion*>& subs);
+  // Every track with keys that ends before the latest last key gets a key of weight 0 there.
+  void ExtendTracksToMaxTime();
 
  private:
   MCore::Array<PMorphSubMotion*> m_subMotions;

@@ -19,6 +19,7 @@
 #include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
 #include "animation/blend/BlendTreeFinalNode.h"
+#include "animation/kit/AnimKitManager.h"
 #include "support/SampleActors.h"
 #include "support/TestBlendObject.h"
 

@@ -13,6 +13,8 @@
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupStateMachine.h"
+#include "animation/blend/BlendSetupDefaultTransition.h"
 #include "animation/blend/BlendSetupManager.h"
 #include "animation/blend/BlendSetupNode.h"
 #include "animation/blend/BlendSetupNodeConnection.h"
@@ -648,44 +650,12 @@ TEST(BlendSetupInstances, StatesNeedAStateMachineParent) {
   delete i;
 }
 
-namespace {
-
-// Test node answering the state machine's type id, and a state machine side that records what the
-// instance asks of it.
-class TestMachine : public TestNode {
- public:
-  TestMachine(BlendSetup* setup, const char* name) : TestNode(setup, name) {}
-  uint32_t GetType() const override { return BlendSetupNode::TYPE_STATEMACHINE; }
-  const char* GetTypeString() const override { return "TestMachine"; }
-  BlendSetupNode* entry = nullptr;
-};
-
-struct RecordingMachines : BlendSetupStateMachineAccess {
-  std::vector<std::string> calls;
-  BlendSetupNode* transitioning = nullptr;
-  bool IsTransitioning(BlendSetupInstance*, BlendSetupNode* m) override { return m == transitioning; }
-  void SwitchToState(BlendSetupInstance*, BlendSetupNode* m, BlendSetupNode* state) override {
-    calls.push_back(std::string(m->GetName()) + ">" + (state ? state->GetName() : "none"));
-  }
-  void TransitionToState(BlendSetupInstance*, BlendSetupNode* m, BlendSetupNode* state) override {
-    calls.push_back(std::string(m->GetName()) + "~" + state->GetName());
-  }
-  BlendSetupNode* GetEntryState(BlendSetupNode* m) override { return static_cast<TestMachine*>(m)->entry; }
-};
-
-}  // namespace
-
 TEST(BlendSetupInstances, StatesSwitchAlongTheChainOfStateMachines) {
   KitScope kit;
-  RecordingMachines machines;
-  struct Installed {
-    explicit Installed(BlendSetupStateMachineAccess* a) { SetBlendSetupStateMachineAccess(a); }
-    ~Installed() { SetBlendSetupStateMachineAccess(nullptr); }
-  } installed(&machines);
   auto* setup = new BlendSetup("states");
-  auto* root = new TestMachine(setup, nullptr);
+  auto* root = new BlendSetupStateMachine(setup, "Root");
   setup->SetRootStateMachine(root);
-  auto* ride = new TestMachine(setup, "Ride");
+  auto* ride = new BlendSetupStateMachine(setup, "Ride");
   auto* idle = new TestNode(setup, "Idle");
   auto* lean = new TestNode(setup, "Lean");
   auto* tuck = new TestNode(setup, "Tuck");
@@ -693,24 +663,30 @@ TEST(BlendSetupInstances, StatesSwitchAlongTheChainOfStateMachines) {
   root->AddChildNode(idle);
   ride->AddChildNode(lean);
   ride->AddChildNode(tuck);
-  root->entry = ride;
-  ride->entry = tuck;
+  root->SetEntryState(ride);
+  ride->SetEntryState(tuck);
+  auto* toIdle = new BlendSetupDefaultTransition(setup);
+  toIdle->CreateAttributeValues();
+  toIdle->SetSourceState(ride);
+  toIdle->SetTargetState(idle);
+  root->AddTransition(toIdle);
   BlendSetupInstance* i = BlendSetupInstance::Create(setup, nullptr, nullptr);
   // The entry chain from the root: only entry states are visited.
-  EXPECT_EQ(machines.calls, (std::vector<std::string>{"Root>Ride", "Ride>Tuck"}));
-  machines.calls.clear();
+  EXPECT_EQ(root->GetCurrentState(i), ride);
+  EXPECT_EQ(ride->GetCurrentState(i), tuck);
   EXPECT_TRUE(i->ActivateState("Lean"));
-  EXPECT_EQ(machines.calls, (std::vector<std::string>{"Root>Ride", "Ride>Lean"}));
-  machines.calls.clear();
+  EXPECT_EQ(root->GetCurrentState(i), ride);
+  EXPECT_EQ(ride->GetCurrentState(i), lean);
   EXPECT_TRUE(i->TransitionToState("Idle"));
-  EXPECT_EQ(machines.calls, (std::vector<std::string>{"Root~Idle"}));
-  machines.transitioning = ride;
-  machines.calls.clear();
-  EXPECT_FALSE(i->ActivateState("Tuck"));
-  EXPECT_TRUE(machines.calls.empty());
+  EXPECT_TRUE(root->IsTransitioning(i));
+  EXPECT_EQ(root->GetActiveTransition(i), toIdle);
+  // A machine in a transition takes no other switch.
+  EXPECT_FALSE(i->ActivateState("Ride"));
   EXPECT_FALSE(i->ActivateState("Root"));
   i->ResetAllStateMachines();
-  EXPECT_EQ(machines.calls, (std::vector<std::string>{"Root>none", "Ride>none"}));
+  EXPECT_EQ(root->GetCurrentState(i), nullptr);
+  EXPECT_EQ(ride->GetCurrentState(i), nullptr);
+  EXPECT_FALSE(root->IsTransitioning(i));
   delete i;
 }
 

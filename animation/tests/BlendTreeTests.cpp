@@ -13,6 +13,7 @@
 #include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
+#include "animation/kit/AnimKitManager.h"
 #include "support/SampleActors.h"
 #include "support/TestBlendObject.h"
 

@@ -10,6 +10,7 @@
 #include "animation/actor/EyeBlinker.h"
 #include "animation/actor/MorphSetup.h"
 #include "animation/actor/TwoLinkIKSolver.h"
+#include "animation/kit/AnimKitManager.h"
 #include "animation/morph/MorphTargetStandard.h"
 #include "support/SampleActors.h"
 

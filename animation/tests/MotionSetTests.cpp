@@ -65,10 +65,21 @@ TEST_F(MotionSetTest, MotionsLoadThroughTheImporterByTheirExtensionAndUnknownOne
     std::ofstream out(run, std::ios::binary);
     out.write(reinterpret_cast<const char*>(w.Data().data()), static_cast<std::streamsize>(w.Data().size()));
   }
+  AnimKit::KitFileWriter morph;
+  morph.MorphMotionHeader();
+  AnimKit::KitMorphSubMotion lids;
+  lids.name = "Lids";
+  lids.keys = {{0.0f, 0}, {0.5f, 65535}};
+  AnimKit::WriteMorphSubMotionsChunk(morph, {lids});
+  const std::string blink = SetTempPath("Blink.xpm");
+  {
+    std::ofstream out(blink, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(morph.Data().data()), static_cast<std::streamsize>(morph.Data().size()));
+  }
   MotionSet* set = new MotionSet("Rider", nullptr);
   AnimKit::GetAnimKitManager()->SetMediaRootFolder("M:\\");
   Add(set, run.c_str(), "Run");
-  Add(set, "Blink.xpm", "Blink");
+  Add(set, blink.c_str(), "Blink");
   Add(set, "Walk.fbx", "Walk");
   Add(set, "anims.set\\walk", "Odd");
   Add(set, "Missing.xsm", "Missing");
@@ -78,7 +89,10 @@ TEST_F(MotionSetTest, MotionsLoadThroughTheImporterByTheirExtensionAndUnknownOne
   EXPECT_STREQ(motion->GetName(), SetBackslashed(run).c_str());
   EXPECT_EQ(motion->GetFileName(), SetBackslashed(run));
   EXPECT_EQ(set->FindMotionByID("RUN", true), motion);  // loaded once
-  EXPECT_EQ(set->FindMotionByID("Blink", true), nullptr);  // morph motions are not read yet
+  Motion* blinking = set->FindMotionByID("Blink", true);
+  ASSERT_NE(blinking, nullptr);
+  EXPECT_EQ(blinking->GetType(), 2u);
+  EXPECT_FLOAT_EQ(blinking->GetMaxTime(), 0.5f);
   EXPECT_EQ(set->FindMotionByID("Walk", true), nullptr);
   EXPECT_EQ(set->FindMotionByID("Odd", true), nullptr);
   EXPECT_EQ(kit.Count("MotionSet - Loading motion 'M:\\Walk.fbx' (id=Walk) failed as the file extension isn't known."), 1u);
@@ -96,6 +110,7 @@ TEST_F(MotionSetTest, MotionsLoadThroughTheImporterByTheirExtensionAndUnknownOne
   EXPECT_NE(set->FindMotionByID("Run", true), nullptr);
   EXPECT_EQ(set->FindMotionByID("Missing", false), nullptr);
   std::remove(run.c_str());
+  std::remove(blink.c_str());
 }
 
 TEST_F(MotionSetTest, IdsAreFoundAndCollectedUpTheTree) {

@@ -13,6 +13,7 @@
 #include "animation/motion/MotionLayerSystem.h"
 #include "animation/recorder/Recorder.h"
 #include "animation/wavelet/WaveletSkeletalMotion.h"
+#include "animation/kit/AnimKitManager.h"
 #include "platform/kiv/tests/TempFolderTest.h"
 #include "support/MotionScene.h"
 

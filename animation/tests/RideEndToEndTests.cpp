@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "animation/motion/MotionLayerSystem.h"
+#include "animation/kit/AnimKitManager.h"
 #include "support/MotionScene.h"
 
 namespace {

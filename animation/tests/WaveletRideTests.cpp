@@ -11,6 +11,7 @@
 #include "animation/motion/MotionLayerSystem.h"
 #include "animation/wavelet/WaveletCache.h"
 #include "animation/wavelet/WaveletSkeletalMotion.h"
+#include "animation/kit/AnimKitManager.h"
 #include "support/MotionScene.h"
 
 namespace {

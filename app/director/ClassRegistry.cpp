@@ -59,33 +59,33 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<InitPhasePreIntro>(factory);
   ClassRegistryAddState<InitPhasePostIntro>(factory);
 
-  RegisterProperty<VideoState, Text>(properties, "MovieList", &VideoState::SetMovieList, "");
-  RegisterProperty<VideoState, Text>(properties, "ExitTransition", &VideoState::SetExitTransition, "");
-  RegisterProperty<VideoState, Text>(properties, "SkipTransition", &VideoState::SetSkipTransition, "");
-  RegisterProperty<VideoState, Text>(properties, "SkipAction", &VideoState::SetSkipAction, "");
-  RegisterProperty<VideoState, bool>(properties, "Loop", &VideoState::SetLoop, "");
-  RegisterProperty<VideoState, bool>(properties, "Audio", &VideoState::SetAudio, "");
-  RegisterProperty<VideoState, bool>(properties, "StopMusic", &VideoState::SetStopMusic, "");
+  properties.RegisterProperty<VideoState, Text>("MovieList", &VideoState::SetMovieList, "");
+  properties.RegisterProperty<VideoState, Text>("ExitTransition", &VideoState::SetExitTransition, "");
+  properties.RegisterProperty<VideoState, Text>("SkipTransition", &VideoState::SetSkipTransition, "");
+  properties.RegisterProperty<VideoState, Text>("SkipAction", &VideoState::SetSkipAction, "");
+  properties.RegisterProperty<VideoState, bool>("Loop", &VideoState::SetLoop, "");
+  properties.RegisterProperty<VideoState, bool>("Audio", &VideoState::SetAudio, "");
+  properties.RegisterProperty<VideoState, bool>("StopMusic", &VideoState::SetStopMusic, "");
   ClassRegistryAddState<VideoState>(factory);
   ClassRegistryAddState<TrackVideoState>(factory);
 
-  RegisterProperty<RaceInitPhase, int>(properties, "StartPhase", &RaceInitPhase::SetStartPhase, "");
-  RegisterProperty<RaceInitPhase, bool>(properties, "WaitVideo", &RaceInitPhase::SetWaitVideo, "");
-  RegisterProperty<GameState, int>(properties, "EndSceneLengthMillis", &GameState::SetEndSceneLengthMillis, "");
-  RegisterProperty<GameState, Text>(properties, "EndSceneCamera", &GameState::SetEndSceneCamera, "");
-  RegisterProperty<SetupRaceState, bool>(properties, "Enable2DAntialias", &SetupRaceState::SetEnable2DAntialias, "");
-  RegisterProperty<CalculateXPState, CObjectId>(properties, "Context", &CalculateXPState::SetContext, "");
-  RegisterProperty<CalculateXPState, bool>(properties, "EnableRetrieveData", &CalculateXPState::SetEnableRetrieveData,
-                                           "");
-  RegisterProperty<CalculateXPState, bool>(properties, "EnableCalculateXP", &CalculateXPState::SetEnableCalculateXP, "");
-  RegisterProperty<CalculateXPState, bool>(properties, "EnableUnlock", &CalculateXPState::SetEnableUnlock, "");
-  RegisterProperty<VoiceOverConfigState, CObjectId>(properties, "Mode", &VoiceOverConfigState::SetMode, "");
-  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateAmbienceSounds",
-                                               &VoiceOverConfigState::SetActivateAmbienceSounds, "");
-  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateGameSounds",
-                                               &VoiceOverConfigState::SetActivateGameSounds, "");
-  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateEngineSounds",
-                                               &VoiceOverConfigState::SetActivateEngineSounds, "");
+  properties.RegisterProperty<RaceInitPhase, int>("StartPhase", &RaceInitPhase::SetStartPhase, "");
+  properties.RegisterProperty<RaceInitPhase, bool>("WaitVideo", &RaceInitPhase::SetWaitVideo, "");
+  properties.RegisterProperty<GameState, int>("EndSceneLengthMillis", &GameState::SetEndSceneLengthMillis, "");
+  properties.RegisterProperty<GameState, Text>("EndSceneCamera", &GameState::SetEndSceneCamera, "");
+  properties.RegisterProperty<SetupRaceState, bool>("Enable2DAntialias", &SetupRaceState::SetEnable2DAntialias, "");
+  properties.RegisterProperty<CalculateXPState, CObjectId>("Context", &CalculateXPState::SetContext, "");
+  properties.RegisterProperty<CalculateXPState, bool>("EnableRetrieveData", &CalculateXPState::SetEnableRetrieveData,
+                                                      "");
+  properties.RegisterProperty<CalculateXPState, bool>("EnableCalculateXP", &CalculateXPState::SetEnableCalculateXP, "");
+  properties.RegisterProperty<CalculateXPState, bool>("EnableUnlock", &CalculateXPState::SetEnableUnlock, "");
+  properties.RegisterProperty<VoiceOverConfigState, CObjectId>("Mode", &VoiceOverConfigState::SetMode, "");
+  properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateAmbienceSounds",
+                                                          &VoiceOverConfigState::SetActivateAmbienceSounds, "");
+  properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateGameSounds",
+                                                          &VoiceOverConfigState::SetActivateGameSounds, "");
+  properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateEngineSounds",
+                                                          &VoiceOverConfigState::SetActivateEngineSounds, "");
   ClassRegistryAddState<PrepareRaceState>(factory);
   ClassRegistryAddState<SetupRaceState>(factory);
   ClassRegistryAddState<RaceInitPhase>(factory);
@@ -126,11 +126,11 @@ void CGDController::RegisterStatesAndBehaviours() {
 
   using Text = KIV::TString<char>;
   CPropertiesRegister& properties = automation->GetPropertiesRegister();
-  RegisterProperty<AutomationStateEvent, Text>(properties, "Event", &AutomationStateEvent::SetEvent, "");
-  RegisterProperty<AutomationStateEvent, Text>(properties, "StateName", &AutomationStateEvent::SetStateName, "");
+  properties.RegisterProperty<AutomationStateEvent, Text>("Event", &AutomationStateEvent::SetEvent, "");
+  properties.RegisterProperty<AutomationStateEvent, Text>("StateName", &AutomationStateEvent::SetStateName, "");
   properties.Inherit(AutomationStateEvent::s_ClassID, AutomationEvent::s_ClassID);
-  RegisterProperty<AutomationTransitionAction, Text>(properties, "Transition", &AutomationTransitionAction::SetTransition,
-                                                     "");
+  properties.RegisterProperty<AutomationTransitionAction, Text>("Transition",
+                                                                &AutomationTransitionAction::SetTransition, "");
   properties.Inherit(AutomationTransitionAction::s_ClassID, AutomationAction::s_ClassID);
 }
 

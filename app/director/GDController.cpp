@@ -26,7 +26,8 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "sound/game/ZL_SoundManager.h"
-#include "widgets/dataview/DataViewConverterMap.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/WidgetClasses.h"
 
 // "/GAME/DIRECTOR": the director's log; each phase entered is written there.
 const KIV::LogContext& DirectorLog() {
@@ -596,12 +597,17 @@ bool CGDController::BuildTopFSM() {
 }
 
 void CGDController::Init() {
-  // (The page factory receives the 2D movie player here once both exist.)
+  // The page factory opens its pages' movies in the application's 2D movie player.
+  Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance();
+  if (pages == nullptr) {
+    DirectorLog().Error("CGDController::Init: no page factory");
+  } else if (CZL_App* app = CZL_App::GetApp(); app != nullptr) {
+    pages->SetPlayer(app->GetPlayer());
+  }
   // Menu times given in seconds become frame counts at this rate.
   State::SetMenuFrameRate(30.0f);
-  // The widget framework's registrations come first: for now the converters between the models'
-  // value types (the rest of its set-up takes the call over once it exists).
-  Widgets::DataView::RegisterDataViewConverters();
+  // The widget framework's registrations come first.
+  Widgets::RegisterWidgetClasses();
   RegisterViewControllers();
   RegisterCareerViewControllers();
   MenuFSM::RegisterStateProperties();
@@ -609,7 +615,9 @@ void CGDController::Init() {
   RegisterCareerStates();
   // (The phase states build their menu machines with the director as context; the layer manager
   // installs itself as the menus' layer side once it exists.)
-  // (The page factory's "Data\UI\DescriptorList.xml" is loaded here once the page factory exists.)
+  if (pages != nullptr && !pages->LoadDescriptorList("Data\\UI\\DescriptorList.xml")) {
+    DirectorLog().Error("CGDController::Init: Data\\UI\\DescriptorList.xml not loaded");
+  }
   CFSMFactory* factory = CFSMFactory::GetInstance();
   if (factory == nullptr) {
     DirectorLog().Error("CGDController::Init: no FSM factory");

@@ -101,19 +101,25 @@ TEST_F(TrackRecordFile, TheFactoryMakesAPlayerThatPlaysItsTrackByName) {
   ASSERT_NE(player, nullptr);
   SZL_CameraData context;
   player->Activate(context);
+  EXPECT_EQ(player->GetTrack(), nullptr) << "a track nobody loaded is not played";
+  // What SetOwner does with a manager: the track enters the context's registry once, by name.
+  BaseVcrTrack* loaded = context.m_TrackRegistry.FindOrLoad("Fly.trk");
+  EXPECT_EQ(context.m_TrackRegistry.FindOrLoad("Fly.trk"), loaded);
+  EXPECT_EQ(context.m_TrackRegistry.GetCount(), 1);
+  player->Activate(context);
   ASSERT_NE(player->GetTrack(), nullptr);
-  EXPECT_EQ(VcrTrackRegistry::GetShared().FindById(KIV::Hash64("Fly.trk")), player->GetTrack());
+  EXPECT_EQ(player->GetTrack(), loaded);
   // Frame i stands at i x length / count: 0.25 is halfway to the second frame.
   const float want[][2] = {{0.0f, 0.0f}, {0.25f, 5.0f}, {0.5f, 10.0f}, {1.0f, 10.0f}};
   for (const auto& w : want) {
-    context.m_fPlaybackPosition = w[0];
+    context.m_fTimedFraction = w[0];
     player->Update(context);
     EXPECT_FLOAT_EQ(context.m_vPosition.x, w[1]) << w[0];
     EXPECT_FLOAT_EQ(context.m_fFov, 0.5f);
   }
   player->Deactivate(context);
   EXPECT_EQ(player->GetTrack(), nullptr);
-  context.m_fPlaybackPosition = 0.0f;
+  context.m_fTimedFraction = 0.0f;
   player->Update(context);
   EXPECT_FLOAT_EQ(context.m_vPosition.x, 10.0f) << "idle without a track";
   CZL_BehaviourFactory::Instance()->Destroy(made);
@@ -122,8 +128,10 @@ TEST_F(TrackRecordFile, TheFactoryMakesAPlayerThatPlaysItsTrackByName) {
   auto* missing = Read<CZL_BehavVcrPlayer::SZL_Params>("<BehavVcrPlayer szTrackName=\"None.trk\"/>");
   CZL_BehavVcrPlayer idle;
   idle.SetParams(missing);
+  context.m_TrackRegistry.FindOrLoad("None.trk");
   idle.Activate(context);
-  context.m_fPlaybackPosition = 0.5f;
+  ASSERT_NE(idle.GetTrack(), nullptr) << "the empty track stays registered";
+  context.m_fTimedFraction = 0.5f;
   idle.Update(context);
   EXPECT_FLOAT_EQ(context.m_vPosition.x, 10.0f);
 }
@@ -195,16 +203,17 @@ TEST(TimedCamBehaviour, TheResetTakesTheDurationOfTheCameraToSwitchTo) {
     auto* timed = dynamic_cast<CZL_TimedCamBehaviour*>(camera->GetBehaviour(0));
     ASSERT_NE(timed, nullptr) << c.what;
     ASSERT_NE(timed->GetSwitchCamera(), nullptr) << c.what;
-    EXPECT_EQ(timed->GetElapsed(), -1.0f) << "not started before the event";
-    SZL_CameraData context;
-    context.m_fTimeStep = 0.5f;
+    EXPECT_EQ(timed->GetElapsed(), -1.0f) << "stopped until its first frame";
+    SZL_CameraData& context = manager.GetCameraData();
+    context.m_fRaceClock = 0.5f;
     timed->Update(context);
-    EXPECT_EQ(timed->GetElapsed(), -1.0f);
+    EXPECT_EQ(timed->GetElapsed(), 0.5f) << "a stopped behaviour takes the race clock";
     EventRegistry::GetInstance()->RaiseEvent("Camera/TimedTest/Reset", nullptr, nullptr);
     EXPECT_FLOAT_EQ(timed->GetDuration(), c.expected) << c.what;
     EXPECT_EQ(timed->GetElapsed(), 0.0f) << c.what;
+    context.m_fRaceClock = 1.0f;
     timed->Update(context);
-    EXPECT_EQ(timed->GetElapsed(), 0.5f) << c.what;
+    EXPECT_EQ(timed->GetElapsed(), 1.0f) << c.what;
   }
   // No camera of that name: the event does nothing.
   CZL_TimedCamBehaviour::SZL_Params record;

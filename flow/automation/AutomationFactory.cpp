@@ -103,18 +103,18 @@ void AutomationFactory::RegisterProperties() {
 
   using Text = KIV::TString<char>;
   CPropertiesRegister& properties = m_PropertiesRegister;
-  RegisterProperty<AutomationSequence, Text>(properties, "NumExecutions", &AutomationSequence::SetNumExecutions, "");
-  RegisterProperty<AutomationAction, Text>(properties, "Delay", &AutomationAction::SetDelay, "");
-  RegisterProperty<AutomationAction, Text>(properties, "RepeatDelay", &AutomationAction::SetRepeatDelay, "");
-  RegisterProperty<AutomationAction, Text>(properties, "NumRepeats", &AutomationAction::SetNumRepeats, "");
-  RegisterProperty<AutomationInputAction, Text>(properties, "ActionMap", &AutomationInputAction::SetActionMap, "");
-  RegisterProperty<AutomationInputAction, Text>(properties, "Action", &AutomationInputAction::SetAction, "");
-  RegisterProperty<AutomationInputAction, Text>(properties, "InputType", &AutomationInputAction::SetInputType, "");
-  RegisterProperty<AutomationInputAction, int>(properties, "Device", &AutomationInputAction::SetDevice, "");
-  RegisterProperty<AutomationInputAction, Text>(properties, "ActionPressTime",
-                                                &AutomationInputAction::SetActionPressTime, "");
-  RegisterProperty<AutomationActionCreateMemoryContext, Text>(properties, "ContextName",
-                                                              &AutomationActionCreateMemoryContext::SetContextName, "");
+  properties.RegisterProperty<AutomationSequence, Text>("NumExecutions", &AutomationSequence::SetNumExecutions, "");
+  properties.RegisterProperty<AutomationAction, Text>("Delay", &AutomationAction::SetDelay, "");
+  properties.RegisterProperty<AutomationAction, Text>("RepeatDelay", &AutomationAction::SetRepeatDelay, "");
+  properties.RegisterProperty<AutomationAction, Text>("NumRepeats", &AutomationAction::SetNumRepeats, "");
+  properties.RegisterProperty<AutomationInputAction, Text>("ActionMap", &AutomationInputAction::SetActionMap, "");
+  properties.RegisterProperty<AutomationInputAction, Text>("Action", &AutomationInputAction::SetAction, "");
+  properties.RegisterProperty<AutomationInputAction, Text>("InputType", &AutomationInputAction::SetInputType, "");
+  properties.RegisterProperty<AutomationInputAction, int>("Device", &AutomationInputAction::SetDevice, "");
+  properties.RegisterProperty<AutomationInputAction, Text>("ActionPressTime",
+                                                           &AutomationInputAction::SetActionPressTime, "");
+  properties.RegisterProperty<AutomationActionCreateMemoryContext, Text>(
+      "ContextName", &AutomationActionCreateMemoryContext::SetContextName, "");
   // After the base's own properties, so that the copies hold all of them.
   properties.Inherit(AutomationInputAction::s_ClassID, AutomationAction::s_ClassID);
   properties.Inherit(AutomationActionCreateMemoryContext::s_ClassID, AutomationAction::s_ClassID);

@@ -271,18 +271,18 @@ void RegisterDialogStates() {
   if (factory == nullptr) return;
   CPropertiesRegister& properties = factory->GetPropertiesRegister();
   using Text = KIV::TString<char>;
-  RegisterProperty<DialogState, Text>(properties, "Dialog", &DialogState::SetDialog, "");
-  RegisterProperty<DialogState, CsvStringList<64>>(properties, "ResponseBinding", &DialogState::SetResponseBinding, "");
-  RegisterProperty<DialogState, Text>(properties, "Controller", &DialogState::SetController, "");
-  RegisterProperty<DialogState, CsvStringList<64>>(properties, "Param", &DialogState::SetParam, "");
-  RegisterProperty<DialogState, Text>(properties, "Type", &DialogState::SetType, "");
-  RegisterProperty<SystemDialogState, Text>(properties, "Dialog", &SystemDialogState::SetDialog, "");
-  RegisterProperty<InternalVirtualKeyboardDialogState, CsvStringList<64>>(
-      properties, "Title", &InternalVirtualKeyboardDialogState::SetTitle, "");
-  RegisterProperty<InternalVirtualKeyboardDialogState, CsvStringList<64>>(
-      properties, "Text", &InternalVirtualKeyboardDialogState::SetText, "");
-  RegisterProperty<InternalVirtualKeyboardDialogState, unsigned int>(
-      properties, "MaxTextLength", &InternalVirtualKeyboardDialogState::SetMaxTextLength, "");
+  properties.RegisterProperty<DialogState, Text>("Dialog", &DialogState::SetDialog, "");
+  properties.RegisterProperty<DialogState, CsvStringList<64>>("ResponseBinding", &DialogState::SetResponseBinding, "");
+  properties.RegisterProperty<DialogState, Text>("Controller", &DialogState::SetController, "");
+  properties.RegisterProperty<DialogState, CsvStringList<64>>("Param", &DialogState::SetParam, "");
+  properties.RegisterProperty<DialogState, Text>("Type", &DialogState::SetType, "");
+  properties.RegisterProperty<SystemDialogState, Text>("Dialog", &SystemDialogState::SetDialog, "");
+  properties.RegisterProperty<InternalVirtualKeyboardDialogState, CsvStringList<64>>(
+      "Title", &InternalVirtualKeyboardDialogState::SetTitle, "");
+  properties.RegisterProperty<InternalVirtualKeyboardDialogState, CsvStringList<64>>(
+      "Text", &InternalVirtualKeyboardDialogState::SetText, "");
+  properties.RegisterProperty<InternalVirtualKeyboardDialogState, unsigned int>(
+      "MaxTextLength", &InternalVirtualKeyboardDialogState::SetMaxTextLength, "");
   DialogStateAddClass<DialogState>(factory);
   DialogStateAddClass<SystemDialogState>(factory);
   DialogStateAddClass<InternalDialogState>(factory);

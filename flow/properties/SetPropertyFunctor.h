@@ -205,13 +205,22 @@ class GSetPropretyFunctor1 : public GSetFunctor {
   Setter m_setter;
 };
 
-// Registers (or replaces) the property name of class C (identified by C::s_ClassID) with its setter
-// and default text. False when the setter could not be allocated.
-template <class C, class T>
-bool RegisterProperty(CPropertiesRegister& propertiesRegister, const char* name,
-                      typename GSetPropretyFunctor1<C, T>::Setter setter, const char* defaultText) {
-  GSetPropretyFunctor1<C, T>* functor = NewSetFunctor<GSetPropretyFunctor1<C, T>>(setter);
-  if (functor == nullptr) return false;
-  propertiesRegister.InsertProperty(C::s_ClassID.GetId(), name, functor, defaultText);
-  return true;
+template <class C, class = void>
+struct PropertyClassIdOf {
+  static const ClassID& Get() { return C::StaticClassId(); }
+};
+template <class C>
+struct PropertyClassIdOf<C, std::void_t<decltype(C::s_ClassID)>> {
+  static const ClassID& Get() { return C::s_ClassID; }
+};
+
+template <class Class, class T>
+void CPropertiesRegister::RegisterProperty(const char* name, typename PropertySetterOf<Class, T>::type setter,
+                                           const char* defaultText) {
+  static_assert(
+      std::is_same_v<typename PropertySetterOf<Class, T>::type, typename GSetPropretyFunctor1<Class, T>::Setter>,
+      "one setter type for the register and the functor");
+  // The entry is made even when the functor is not: it then answers as an unregistered property.
+  GSetPropretyFunctor1<Class, T>* functor = NewSetFunctor<GSetPropretyFunctor1<Class, T>>(setter);
+  InsertProperty(PropertyClassIdOf<Class>::Get().GetId(), name, functor, defaultText);
 }

@@ -34,24 +34,24 @@ void MenuFSM::RegisterStateProperties() {
   factory->BeginPropertyClasses();
   factory->RegisterMenuFSM(&FSMRegistrationCreateMenuFSM, MenuFSM::s_ClassID.GetId());
 
-  RegisterProperty<MenuFSM, CObjectId>(properties, "EntryPoint", &MenuFSM::SetEntryPoint, "");
-  RegisterProperty<MenuFSM, CObjectId>(properties, "AltEntryPoint", &MenuFSM::SetAltEntryPoint, "");
-  RegisterProperty<MenuFSM, Text>(properties, "ExitTransition", &MenuFSM::SetExitTransition, "");
-  RegisterProperty<MenuFSM, Text>(properties, "ExitTransitionOnlyBack", &MenuFSM::SetExitTransitionOnlyBack, "");
-  RegisterProperty<MenuFSM, Text>(properties, "NoEntryPoint", &MenuFSM::SetNoEntryPoint, "");
+  properties.RegisterProperty<MenuFSM, CObjectId>("EntryPoint", &MenuFSM::SetEntryPoint, "");
+  properties.RegisterProperty<MenuFSM, CObjectId>("AltEntryPoint", &MenuFSM::SetAltEntryPoint, "");
+  properties.RegisterProperty<MenuFSM, Text>("ExitTransition", &MenuFSM::SetExitTransition, "");
+  properties.RegisterProperty<MenuFSM, Text>("ExitTransitionOnlyBack", &MenuFSM::SetExitTransitionOnlyBack, "");
+  properties.RegisterProperty<MenuFSM, Text>("NoEntryPoint", &MenuFSM::SetNoEntryPoint, "");
 
-  RegisterProperty<State, CsvStringList<64>>(properties, "Transition", &State::SetTransition, "");
-  RegisterProperty<State, CsvStringList<64>>(properties, "EventOnTransition", &State::SetEventOnTransition, "");
-  RegisterProperty<State, bool>(properties, "NoBackHistory", &State::SetNoBackHistory, "");
-  RegisterProperty<State, CObjectId>(properties, "Tag", &State::SetTag, "");
-  RegisterProperty<State, CsvStringList<32>>(properties, "SetBackHistory", &State::SetBackHistory, "");
-  RegisterProperty<State, Text>(properties, "EventOnEnter", &State::SetEventOnEnter, "");
-  RegisterProperty<State, Text>(properties, "EventOnExit", &State::SetEventOnExit, "");
+  properties.RegisterProperty<State, CsvStringList<64>>("Transition", &State::SetTransition, "");
+  properties.RegisterProperty<State, CsvStringList<64>>("EventOnTransition", &State::SetEventOnTransition, "");
+  properties.RegisterProperty<State, bool>("NoBackHistory", &State::SetNoBackHistory, "");
+  properties.RegisterProperty<State, CObjectId>("Tag", &State::SetTag, "");
+  properties.RegisterProperty<State, CsvStringList<32>>("SetBackHistory", &State::SetBackHistory, "");
+  properties.RegisterProperty<State, Text>("EventOnEnter", &State::SetEventOnEnter, "");
+  properties.RegisterProperty<State, Text>("EventOnExit", &State::SetEventOnExit, "");
 
-  RegisterProperty<ProceedState, unsigned int>(properties, "WaitFrames", &ProceedState::SetWaitFrames, "");
-  RegisterProperty<ProceedState, float>(properties, "WaitSeconds", &ProceedState::SetWaitSeconds, "");
-  RegisterProperty<ProceedState, bool>(properties, "CloseAllLayers", &ProceedState::SetCloseAllLayers, "");
-  RegisterProperty<TaskPollingState, Text>(properties, "Task", &TaskPollingState::SetTask, "");
+  properties.RegisterProperty<ProceedState, unsigned int>("WaitFrames", &ProceedState::SetWaitFrames, "");
+  properties.RegisterProperty<ProceedState, float>("WaitSeconds", &ProceedState::SetWaitSeconds, "");
+  properties.RegisterProperty<ProceedState, bool>("CloseAllLayers", &ProceedState::SetCloseAllLayers, "");
+  properties.RegisterProperty<TaskPollingState, Text>("Task", &TaskPollingState::SetTask, "");
 
   // In the order of the state classes; the view, task and dialog states join with their classes.
   FSMRegistrationAddStateClass<DefaultState>(factory);

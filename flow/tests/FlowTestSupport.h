@@ -183,8 +183,8 @@ class FlowDataTest : public ::testing::Test {
     factory->RegisterStateBehaviour(&CountingBehaviour::Create, CObjectId("CountingBehaviour"));
     factory->BeginPropertyClasses();
     factory->RegisterState(&CreateModalTestState, ModalTestState::s_ClassID.GetId());
-    RegisterProperty<ModalTestState, CsvStringList<64>>(factory->GetPropertiesRegister(), "ModalTransition",
-                                                        &ModalTestState::SetModalTransition, "");
+    factory->GetPropertiesRegister().RegisterProperty<ModalTestState, CsvStringList<64>>(
+        "ModalTransition", &ModalTestState::SetModalTransition, "");
     factory->AddPropertyClass(ModalTestState::s_ClassID);
     factory->EndPropertyClasses();
     CountingBehaviour::Calls().clear();

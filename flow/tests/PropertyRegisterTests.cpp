@@ -61,9 +61,9 @@ class PropertyRegisterTest : public ::testing::Test {
 };
 
 TEST_F(PropertyRegisterTest, DefaultsAndTheNullValue) {
-  RegisterProperty<PropertyTarget, KIV::TString<char>>(m_register, "Empty", &PropertyTarget::SetText, "");
-  RegisterProperty<PropertyTarget, KIV::TString<char>>(m_register, "WithDefault", &PropertyTarget::SetText, "fallback");
-  RegisterProperty<PropertyTarget, KIV::TString<char>>(m_register, "Unset", &PropertyTarget::SetText, "%NULL_VALUE%");
+  m_register.RegisterProperty<PropertyTarget, KIV::TString<char>>("Empty", &PropertyTarget::SetText, "");
+  m_register.RegisterProperty<PropertyTarget, KIV::TString<char>>("WithDefault", &PropertyTarget::SetText, "fallback");
+  m_register.RegisterProperty<PropertyTarget, KIV::TString<char>>("Unset", &PropertyTarget::SetText, "%NULL_VALUE%");
 
   EXPECT_TRUE(Set("Empty", "USE_DEFAULT"));
   EXPECT_EQ(m_target.text, "") << "the empty default";
@@ -79,19 +79,46 @@ TEST_F(PropertyRegisterTest, DefaultsAndTheNullValue) {
   EXPECT_EQ(m_target.calls, calls);
 
   // Registering the same name again keeps the second setter.
-  RegisterProperty<PropertyTarget, KIV::TString<char>>(m_register, "Empty", &PropertyTarget::SetOtherText, "");
+  m_register.RegisterProperty<PropertyTarget, KIV::TString<char>>("Empty", &PropertyTarget::SetOtherText, "");
   EXPECT_TRUE(Set("Empty", "v"));
   EXPECT_EQ(m_target.text, "other:v");
 }
 
+// A class that names its identifier through a function, as the screens do.
+struct StaticIdTarget {
+  static const ClassID& StaticClassId() {
+    static const ClassID s_id("PropertyTestStaticId", nullptr);
+    return s_id;
+  }
+  void SetNumber(int value) { number = value; }
+  int number = 0;
+};
+
+TEST_F(PropertyRegisterTest, TheEmptyNameIsOneKeyAndTheClassIdComesFromEitherForm) {
+  m_register.RegisterProperty<PropertyTarget, KIV::TString<char>>(nullptr, &PropertyTarget::SetText, "");
+  m_register.RegisterProperty<PropertyTarget, KIV::TString<char>>("", &PropertyTarget::SetOtherText, "second");
+  const CPropertiesRegister::PropertyMap* map = m_register.FindMap(PropertyTarget::s_ClassID.GetId());
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->Count(), 1) << "null and empty are the same name";
+  EXPECT_EQ((*map)[0].key.ToUInt64(), 0x33FF64F132C2B49DULL);
+  EXPECT_STREQ((*map)[0].defaultText.c_str(), "second");
+  EXPECT_TRUE(Set("", "x"));
+  EXPECT_EQ(m_target.text, "other:x");
+
+  m_register.RegisterProperty<StaticIdTarget, int>("Number", &StaticIdTarget::SetNumber, "");
+  StaticIdTarget target;
+  EXPECT_TRUE(m_register.SetProperty(StaticIdTarget::StaticClassId().GetId(), &target, CObjectId("Number"), "12"));
+  EXPECT_EQ(target.number, 12);
+}
+
 TEST_F(PropertyRegisterTest, TextsBecomeTheArgumentTypes) {
-  RegisterProperty<PropertyTarget, CObjectId>(m_register, "Id", &PropertyTarget::SetId, "");
-  RegisterProperty<PropertyTarget, bool>(m_register, "Flag", &PropertyTarget::SetFlag, "");
-  RegisterProperty<PropertyTarget, int>(m_register, "Number", &PropertyTarget::SetNumber, "");
-  RegisterProperty<PropertyTarget, unsigned int>(m_register, "Count", &PropertyTarget::SetCount, "");
-  RegisterProperty<PropertyTarget, float>(m_register, "Real", &PropertyTarget::SetReal, "");
-  RegisterProperty<PropertyTarget, CsvStringList<32>>(m_register, "Names", &PropertyTarget::SetNames, "");
-  RegisterProperty<PropertyTarget, CsvUIntList>(m_register, "Numbers", &PropertyTarget::SetNumbers, "");
+  m_register.RegisterProperty<PropertyTarget, CObjectId>("Id", &PropertyTarget::SetId, "");
+  m_register.RegisterProperty<PropertyTarget, bool>("Flag", &PropertyTarget::SetFlag, "");
+  m_register.RegisterProperty<PropertyTarget, int>("Number", &PropertyTarget::SetNumber, "");
+  m_register.RegisterProperty<PropertyTarget, unsigned int>("Count", &PropertyTarget::SetCount, "");
+  m_register.RegisterProperty<PropertyTarget, float>("Real", &PropertyTarget::SetReal, "");
+  m_register.RegisterProperty<PropertyTarget, CsvStringList<32>>("Names", &PropertyTarget::SetNames, "");
+  m_register.RegisterProperty<PropertyTarget, CsvUIntList>("Numbers", &PropertyTarget::SetNumbers, "");
 
   EXPECT_TRUE(Set("Id", "MainMenu"));
   EXPECT_EQ(m_target.id, CObjectId("MainMenu"));
@@ -161,18 +188,18 @@ const ClassID WidgetTarget::s_ClassID("PropertyTestWidget", &PropertyBase::s_Cla
 TEST(SetPropertyFunctorTest, EveryArgumentTypeFromItsText) {
   CPropertiesRegister properties;
   using W = WidgetTarget;
-  RegisterProperty<W, short>(properties, "Short", &W::SetShort, "%NULL_VALUE%");
-  RegisterProperty<W, unsigned char>(properties, "Byte", &W::SetByte, "%NULL_VALUE%");
-  RegisterProperty<W, const char*>(properties, "Name", &W::SetName, "%NULL_VALUE%");
-  RegisterProperty<W, TextLib::TextEntry>(properties, "Entry", &W::SetEntry, "%NULL_VALUE%");
-  RegisterProperty<W, const bool>(properties, "Flag", &W::SetFlag, "true");
-  RegisterProperty<W, KIV::GVector2>(properties, "V2", &W::SetPosition, "%NULL_VALUE%");
-  RegisterProperty<W, KIV::GVector3>(properties, "V3", &W::SetPoint, "%NULL_VALUE%");
-  RegisterProperty<W, KIV::GVector4>(properties, "V4", &W::SetColour, "%NULL_VALUE%");
-  RegisterProperty<W, KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 64>>>>(properties, "Names",
-                                                                                          &W::SetNames, "");
-  RegisterProperty<W, CsvStringList<256>>(properties, "Paths", &W::SetPaths, "");
-  RegisterProperty<W, KIV::CGrowableArray<KIV::uint32>>(properties, "Indexes", &W::SetIndexes, "");
+  properties.RegisterProperty<W, short>("Short", &W::SetShort, "%NULL_VALUE%");
+  properties.RegisterProperty<W, unsigned char>("Byte", &W::SetByte, "%NULL_VALUE%");
+  properties.RegisterProperty<W, const char*>("Name", &W::SetName, "%NULL_VALUE%");
+  properties.RegisterProperty<W, TextLib::TextEntry>("Entry", &W::SetEntry, "%NULL_VALUE%");
+  properties.RegisterProperty<W, const bool>("Flag", &W::SetFlag, "true");
+  properties.RegisterProperty<W, KIV::GVector2>("V2", &W::SetPosition, "%NULL_VALUE%");
+  properties.RegisterProperty<W, KIV::GVector3>("V3", &W::SetPoint, "%NULL_VALUE%");
+  properties.RegisterProperty<W, KIV::GVector4>("V4", &W::SetColour, "%NULL_VALUE%");
+  properties.RegisterProperty<W, KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 64>>>>("Names",
+                                                                                                     &W::SetNames, "");
+  properties.RegisterProperty<W, CsvStringList<256>>("Paths", &W::SetPaths, "");
+  properties.RegisterProperty<W, KIV::CGrowableArray<KIV::uint32>>("Indexes", &W::SetIndexes, "");
   W target;
   const auto Set = [&](const char* name, const char* text) {
     return properties.SetProperty(W::s_ClassID.GetId(), static_cast<PropertyBase*>(&target), CObjectId(name), text);
@@ -247,11 +274,11 @@ TEST(SetPropertyFunctorTest, ClonesAreIndependentAndTheCallsWithoutTextDoNothing
 }
 
 TEST_F(PropertyRegisterTest, InheritedSettersReachTheDerivedClassOnlyWhenRegisteredFirst) {
-  RegisterProperty<PropertyBase, KIV::TString<char>>(m_register, "BaseText", &PropertyBase::SetBaseText, "");
+  m_register.RegisterProperty<PropertyBase, KIV::TString<char>>("BaseText", &PropertyBase::SetBaseText, "");
   m_register.ClearTargets();
   m_register.AddTarget(PropertyTarget::s_ClassID);
   m_register.ApplyTargets();
-  RegisterProperty<PropertyBase, KIV::TString<char>>(m_register, "Late", &PropertyBase::SetBaseText, "");
+  m_register.RegisterProperty<PropertyBase, KIV::TString<char>>("Late", &PropertyBase::SetBaseText, "");
   EXPECT_TRUE(Set("BaseText", "from the base"));
   EXPECT_EQ(m_target.baseText, "from the base");
   EXPECT_FALSE(Set("Late", "x")) << "registered after the inheritance";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlayTestSupport.h"
+#include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
@@ -294,6 +295,29 @@ TEST_F(PlayTest, TheEndOfTheExitIsKnownInAnyCaseAndRewindsWhenAskedToStopThere) 
       EXPECT_TRUE(file->IsFrozen()) << c.label;
     }
   }
+}
+
+TEST_F(PlayTest, APendingTransitionGoesToTheMoviesTransitionsUnlessNavigationIsLocked) {
+  CZL_ZFlashFile* file = Open(ExitMovie("FRM_EXIT_end"));
+  ASSERT_NE(file, nullptr);
+  CZL_ZTransitionMng* transitions = file->GetTransitionManager();
+  ASSERT_NE(transitions, nullptr);
+  m_view->SetPendingTransition("BTN_OPTIONS");
+  file->SetNavigationLock(1);
+  m_view->Update(0.0f);
+  EXPECT_EQ(transitions->GetPendingCount(), 0) << "a locked navigation keeps the request";
+  EXPECT_STREQ(m_view->GetPendingTransition(), "BTN_OPTIONS");
+  file->SetNavigationLock(0);
+  m_view->Update(0.0f);
+  ASSERT_EQ(transitions->GetPendingCount(), 1);
+  char name[ZTransitionEntry::kNameSize + 1];
+  transitions->GetEntry(0).GetName(name);
+  EXPECT_STREQ(name, "BTN_OPTIONS");
+  EXPECT_EQ(transitions->GetEntry(0).key, CZL_ZTransitionMng::kMovieEndKey);
+  EXPECT_EQ(transitions->GetEntry(0).target, nullptr);
+  EXPECT_EQ(m_view->GetPendingTransition(), nullptr);
+  m_view->Update(0.0f);
+  EXPECT_EQ(transitions->GetPendingCount(), 1) << "handed over once";
 }
 
 TEST_F(PlayTest, AnExitOnAFrozenMovieClosesItAtTheNextFrame) {

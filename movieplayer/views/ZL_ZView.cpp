@@ -8,6 +8,7 @@
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/navigation/IZL_ZNavigable.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -168,7 +169,13 @@ void CZL_ZView::Update(float /*dt*/) {
   }
   m_bNoFocus = focus == nullptr ? 1 : 0;
   if (m_pFile == nullptr || m_pFile->GetNavigationLock() != 0) return;
-  // A pending transition stays until the movie has screen transitions to hand it to.
+  // A transition asked for by the screen code goes to the movie's transitions, as the movie end's.
+  if (m_pPendingTransition != nullptr) {
+    if (CZL_ZTransitionMng* transitions = m_pFile->GetTransitionManager()) {
+      transitions->AddTransition(m_pPendingTransition, CZL_ZTransitionMng::kMovieEndKey, nullptr, KIV::CObjectId());
+    }
+    m_pPendingTransition = nullptr;
+  }
 }
 
 bool CZL_ZView::BindLayout(CZL_ZPlacedObj* object) {

@@ -17,11 +17,17 @@
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/cameras/Factories.h"
+#include "cameralib/tracks/TimedCameras.h"
+#include "cameralib/afx/AfxBehaviours.h"
+#include "cameralib/tv/OldTvCameras.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
+#include "screens/overprint3d/Overprint3dMetadata.h"
+#include "screens/overprint3d/OverprintIndicatorBehaviours.h"
+#include "screens/overprint3d/RaceOverprintBehaviours.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/ClothManager.h"
 #include "collidables/GfxClothGroup.h"
@@ -91,6 +97,7 @@
 #include "replay/StateBuffer.h"
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
+#include "widgets/DataFiller.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
@@ -104,6 +111,8 @@
 #include "widgets/controls/Label.h"
 #include "widgets/controls/TextureLoader.h"
 #include "widgets/controls/Time.h"
+#include "widgets/descriptors/PageDescriptors.h"
+#include "widgets/descriptors/PageFactory.h"
 #include "widgets/controls/VideoPlayer.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/plugins/Plugin.h"
@@ -166,6 +175,14 @@ extern KIV::Metadata::Class* g_pFileCameraMetadata;
 extern KIV::Metadata::Class* g_pTimedCameraSetRecordMetadata;
 extern KIV::Metadata::Class* g_pPlaylistSetRecordMetadata;
 extern KIV::Metadata::Class* g_pSplineCameraSetRecordMetadata;
+extern KIV::Metadata::Class* g_pTimedCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pVcrPlayerCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pSplineAttachedCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pAfxCorrectionParameterMetadata;
+extern KIV::Metadata::Class* g_pAfxCorrectionBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pAfxModifierParamsMetadata;
+extern KIV::Metadata::Class* g_pOldTvCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pOldTvCameraSetRecordMetadata;
 extern KIV::Metadata::Class* g_pCameraManagerRecordMetadata;
 extern KIV::Metadata::Class* g_pCameraManagerEntryMetadata;
 extern KIV::Metadata::Class* g_pSmoothTransitionRulesMetadata;
@@ -673,6 +690,29 @@ const Table& CamerasTable() {
                          "cameralib::CZL_PlaylistSetSZL_Params"),
           ForcedMetadata("cameralib::CZL_SplineCameraSet::SZL_Params", &g_pSplineCameraSetRecordMetadata,
                          &cameralib::CZL_SplineCameraSet::SZL_Params::GetMetadata, nullptr, "SplineCameraSet"),
+          ForcedMetadata("cameralib::CZL_TimedCamera::SZL_Params", &g_pTimedCameraRecordMetadata,
+                         &cameralib::CZL_TimedCamera::SZL_Params::GetMetadata, nullptr, "TimedCamera"),
+          ForcedMetadata("cameralib::CZL_VcrPlayerCamera::SZL_Params", &g_pVcrPlayerCameraRecordMetadata,
+                         &cameralib::CZL_VcrPlayerCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_VcrPlayerCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_SplineAttachedCamera::SZL_Params", &g_pSplineAttachedCameraRecordMetadata,
+                         &cameralib::CZL_SplineAttachedCamera::SZL_Params::GetMetadata, nullptr, "SplineAttachedCamera"),
+          ForcedMetadata("cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::Parameter",
+                         &g_pAfxCorrectionParameterMetadata,
+                         &cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::Parameter::GetMetadata, nullptr,
+                         "AfxCorrectionBehaviourParameter"),
+          ForcedMetadata("cameralib::CZL_AfxCorrectionBehaviour::SZL_Params", &g_pAfxCorrectionBehaviourParamsMetadata,
+                         &cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_AfxCorrectionBehaviourSZL_Params"),
+          ForcedMetadata("cameralib::CZL_AfxModifier::SZL_Params", &g_pAfxModifierParamsMetadata,
+                         &cameralib::CZL_AfxModifier::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_AfxModifierSZL_Params"),
+          ForcedMetadata("cameralib::CZL_OldTvCamera::SZL_Params", &g_pOldTvCameraRecordMetadata,
+                         &cameralib::CZL_OldTvCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_OldTvCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_OldTvCameraSet::SZL_Params", &g_pOldTvCameraSetRecordMetadata,
+                         &cameralib::CZL_OldTvCameraSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_OldTvCameraSetSZL_Params"),
           ForcedMetadata("cameralib::CZL_CameraMng::SZL_Params", &g_pCameraManagerRecordMetadata,
                          &cameralib::CZL_CameraMng::SZL_Params::GetMetadata, nullptr,
                          "cameralib::CZL_CameraMngSZL_Params"),
@@ -856,6 +896,19 @@ const Table& UiTable() {
           ForcedMetadata("UI::PulseEffectBehaviour", &UI::g_pPulseEffectBehaviourMetadata, &UI::PulseEffectBehaviour::GetMetadata, nullptr, "PulseEffectBehaviour"),
           ForcedMetadata("UI::SplineWidget::SplineData", &UI::g_pSplineDataMetadata, &UI::SplineWidget::SplineData::GetMetadata, nullptr, "SplineData"),
           ForcedMetadata("UI::SplineWidget", &UI::g_pSplineWidgetMetadata, &UI::SplineWidget::GetMetadata, nullptr, "SplineWidget"),
+          // The 3D overprint of the race HUD.
+          ForcedMetadata("ColorInterpolationBehaviour", &g_pColorInterpolationBehaviourMetadata, &ColorInterpolationBehaviour::GetMetadata),
+          ForcedMetadata("OverprintIndicatorBehaviour", &g_pOverprintIndicatorBehaviourMetadata, &OverprintIndicatorBehaviour::GetMetadata),
+          ForcedMetadata("SplineBehaviour", &g_pSplineBehaviourMetadata, &SplineBehaviour::GetMetadata),
+          ForcedMetadata("GaugeNeedleWidgetBehaviour", &g_pGaugeNeedleWidgetBehaviourMetadata, &GaugeNeedleWidgetBehaviour::GetMetadata),
+          ForcedMetadata("RaceOverprintPageBehaviour", &g_pRaceOverprintPageBehaviourMetadata, &RaceOverprintPageBehaviour::GetMetadata),
+          ForcedMetadata("RaceOverprintWidgetBehaviour", &g_pRaceOverprintWidgetBehaviourMetadata, &RaceOverprintWidgetBehaviour::GetMetadata),
+          ForcedMetadata("VisibleMatrixAnchorWidget", &g_pVisibleMatrixAnchorWidgetMetadata, &VisibleMatrixAnchorWidget::GetMetadata),
+          ForcedMetadata("DriverNamesWidgetBehaviour::DriverNamesInfo", &g_pDriverNamesInfoMetadata, &DriverNamesWidgetBehaviour::DriverNamesInfo::GetMetadata),
+          ForcedMetadata("DriverNamesWidgetBehaviour", &g_pDriverNamesWidgetBehaviourMetadata, &DriverNamesWidgetBehaviour::GetMetadata),
+          ForcedMetadata("Vehicle3DOverprint", &g_pVehicle3DOverprintMetadata, &Vehicle3DOverprint::GetMetadata),
+          ForcedMetadata("MatrixAnchorPageBehaviour", &g_pMatrixAnchorPageBehaviourMetadata, &MatrixAnchorPageBehaviour::GetMetadata),
+          ForcedMetadata("VeihicleAnchorPageBehaviour", &g_pVeihicleAnchorPageBehaviourMetadata, &VeihicleAnchorPageBehaviour::GetMetadata),
           ForcedMetadata("UI::VertexManager::VertexBufferConfig", &UI::g_pVertexBufferConfigMetadata,
                          &UI::VertexManager::VertexBufferConfig::GetMetadata, nullptr, "VertexBufferConfig"),
           ForcedMetadata("UI::VertexManager::Config", &UI::g_pVertexManagerConfigMetadata,
@@ -941,6 +994,20 @@ const Table& UiTable() {
           Identifier("PressButtonAction", &Widgets::ViewActionId(Widgets::kPressButtonAction)),
           Identifier("SendBehaviourAction", &Widgets::ViewActionId(Widgets::kSendBehaviourAction)),
           Identifier("EnableProfileInput", &Widgets::ViewActionId(Widgets::kEnableProfileInput)),
+          // The page factory: its descriptor vocabulary, its reflected class and its log.
+          Identifier("Widget", &Widgets::Descriptors::WidgetKindId()),
+          Identifier("Plugin", &Widgets::Descriptors::PluginKindId()),
+          Identifier("View", &Widgets::Descriptors::ViewKindId()),
+          Identifier("DataView", &Widgets::Descriptors::DataViewKindId()),
+          Identifier("Prototype", &Widgets::Descriptors::PrototypeKindId()),
+          Identifier("CONSTANT_VALUE", &Widgets::Descriptors::ConstantValueId()),
+          Identifier("DynamicTemplate", &Widgets::Descriptors::DynamicTemplateId()),
+          Identifier("DynamicWrapper", &Widgets::Descriptors::DynamicWrapperId()),
+          Identifier("AddDynamicProperty", &Widgets::Descriptors::AddDynamicPropertyId()),
+          ForcedMetadata("Widgets::Descriptors::CPageFactory", &Widgets::Descriptors::g_pPageFactoryMetadata,
+                         &Widgets::Descriptors::CPageFactory::GetMetadata, nullptr, "PageFactory"),
+          LogContext("/UI/WIDGETS/PAGEFACTORY", &Widgets::Descriptors::PageFactoryLog()),
+          ClassIdentifier("DataFiller", &Widgets::DataFillerClassId(), {&Widgets::PluginClassId()}),
       }};
   return table;
 }

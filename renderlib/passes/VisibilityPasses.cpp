@@ -12,12 +12,15 @@
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Frustum.h"
+#include "kiv/render/LODModel.h"
 #include "kiv/render/PVSVisibility.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/Event.h"
 #include "renderlib/RenderLibLog.h"
+#include "renderlib/passes/TerrainPasses.h"
 #include "renderlib/scene/WorldScene.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "renderlib/scene/SortingPlugIns.h"
 
@@ -82,6 +85,7 @@ void PVSRenderSection::Classify(const KIV::CWorld* pvsWorld) {
   }
   m_classifiedWorld = pvsWorld;
   m_registeredWith.clear();  // every query registers the new list
+  m_bResetPrevious = true;
   m_bPrepared = true;
 }
 
@@ -160,8 +164,12 @@ void PVSRenderSection::ComputeAll() {
   const ObjectList& objects = GetObjects();
   ComputeVisibility(cameras);
   m_visibility.resize(cameras.size());
+  m_previous.resize(cameras.size());
+  const size_t count = static_cast<size_t>(objects.GetSize());
   for (size_t v = 0; v < cameras.size(); ++v) {
     std::vector<KIV::uint8>& bytes = m_visibility[v];
+    if (m_bResetPrevious || bytes.size() != count) m_previous[v].assign(count, 0);
+    else m_previous[v] = bytes;
     bytes.assign(static_cast<size_t>(objects.GetSize()), 0);
     for (KIV::uint32 index : m_visibleLists[v]) {
       const int slot = index < m_slotOfPVSIndex.size() ? m_slotOfPVSIndex[index] : -1;
@@ -179,6 +187,35 @@ void PVSRenderSection::ComputeAll() {
       bytes[static_cast<size_t>(i)] = !culls || object->IsVisible(camera->GetWorldFrustum()) ? 1 : 0;
     }
   }
+  m_bResetPrevious = false;
+}
+
+void PVSRenderSection::UpdateObjectLists() {
+  DefaultRenderSection::UpdateObjectLists();
+  if ((GetActiveMask() & 2u) == 0 || HaveObjectsChanged() || !m_bPrepared) return;
+  WaitForVisibility();
+  if (!m_bPrepareInstancedLODs || GetLowQualityModels()) return;
+  const ObjectList& objects = GetObjects();
+  auto seen = [](const std::vector<std::vector<KIV::uint8>>& frames, int position) {
+    for (const std::vector<KIV::uint8>& bytes : frames) {
+      if (static_cast<size_t>(position) < bytes.size() && bytes[static_cast<size_t>(position)] != 0) return true;
+    }
+    return false;
+  };
+  for (int slot = 0; slot < kRoundRobin; ++slot) {
+    for (int p = slot; p < objects.GetSize(); p += kRoundRobin) {
+      KIV::CObject3d* object = objects.GetAt(p);
+      if (object->GetClassID() != KIV::CInstancingLODModel3d::kClassId) continue;
+      auto* model = dynamic_cast<KIV::CInstancingLODModel3d*>(object);
+      if (model == nullptr || !seen(m_previous, p) || model->IsStatic() ||
+          (model->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) {
+        continue;
+      }
+      if (slot != m_roundRobinSlot && seen(m_visibility, p)) continue;
+      model->PrepareForRendering(m_taskCameras);
+    }
+  }
+  m_roundRobinSlot = (m_roundRobinSlot + 1) % kRoundRobin;
 }
 
 const std::vector<KIV::uint32>& PVSRenderSection::GetVisibleList(int viewport) const {
@@ -387,8 +424,100 @@ void ShadowRenderSection::SetShadowParams(int viewport, const SceneEnvSettings::
   entry->m_oShadowParams = params;
 }
 
+ShadowRenderSection::~ShadowRenderSection() {
+  m_manager.Uninitialize();
+  KIV::SafeRelease(m_pShadowCamera);
+}
+
+int ShadowRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWorld* world) {
+  const bool lowRes = GetClassId() == SectionClass::kShadowLowRes;
+  const int group = lowRes ? kGroupLowResShadow : kGroupShadow;
+  PrivateRenderTargetManager* targets = world != nullptr ? world->GetRenderTargets() : nullptr;
+  const ShadowTargetSectionEntry* entry = targets != nullptr ? targets->GetConfiguration()->FindShadow(group) : nullptr;
+  if (entry == nullptr || !entry->Enabled) {
+    RenderLibLog().Warning("shadow pass %s: render-target group %d is off", GetName().c_str(), group);
+    return -1;
+  }
+  PVSRenderSection::Initialize(device, world);
+  m_pDevice = device;
+  m_writeIndex = 0;
+  m_readIndex = 1;
+  for (size_t v = 0; 2 * v + 1 < m_shadowData.size(); ++v) {
+    m_shadowData[2 * v] = SShadowData();
+    m_shadowData[2 * v + 1] = m_shadowData[2 * v];
+  }
+  const float origin[3] = {0.0f, 0.0f, 0.0f};
+  m_objectsBounds.Set(origin, origin);
+  m_objectsBounds.Reset();
+  if (m_pShadowCamera == nullptr) m_pShadowCamera = KIV::CCameraManager::Create(0x31CE52B8u, 0);
+  if (m_manager.IsInitialized()) return 1;
+  const int first = lowRes ? 39 : 35;
+  KIV::ITexture* map = targets->GetTarget(first);
+  KIV::ITexture* depth = targets->GetTarget(first + 1);
+  const bool started =
+      depth != nullptr ? m_manager.Initialize(depth, map, 512, nullptr)
+                       : m_manager.Initialize(static_cast<KIV::uint32>(entry->Width), static_cast<KIV::uint32>(entry->Height),
+                                              static_cast<KIV::uint32>(entry->DepthBits), 512, nullptr);
+  if (!started) {
+    RenderLibLog().Warning("shadow pass %s: the shadow-map manager cannot start", GetName().c_str());
+    return -1;
+  }
+  m_manager.SetShadowmappingMode(entry->ShadowmappingMode);
+  m_manager.EnableBlurring(entry->Blurring);
+  m_manager.SetBlurMode(entry->blurKind);
+  if (KIV::ITexture* work = targets->GetTarget(first + 2)) m_manager.SetBlurWorkBuffer(work);
+  // "RENDERSTATE_ALPHAREF" (21): a negative value read from the file counts as 0.
+  KIV::uint32 threshold = kDefaultAlphaThreshold;
+  for (const RenderStateOverride& state : GetRenderStates()) {
+    if (state.state != 21) continue;
+    const auto value = static_cast<KIV::int32>(state.value);
+    threshold = static_cast<KIV::uint32>(std::clamp(value, 0, 255));
+  }
+  m_manager.SetAlphaThreshold(static_cast<KIV::uint8>(threshold));
+  return 1;
+}
+
+void ShadowRenderSection::UpdateObjectLists() {
+  if (HaveObjectsChanged()) m_bBoundsDirty = true;
+  PVSRenderSection::UpdateObjectLists();
+}
+
+void ShadowRenderSection::ComputeObjectsBounds() {
+  m_objectsBounds.Reset();
+  const ObjectList& objects = GetObjects();
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    const KIV::CObject3d* object = objects.GetAt(i);
+    if (!object->HasBoundingBox()) continue;
+    float world[16];
+    object->ComputeWorldMatrix(world);
+    m_objectsBounds.Merge(KIV::CAABoundingBox(object->GetBoundingBoxMin(), object->GetBoundingBoxMax()).Transformed(world));
+  }
+  m_bBoundsDirty = false;
+}
+
 void ShadowRenderSection::Refresh() {
+  Base3dWorld* world = GetWorld();
+  PrivateRenderTargetManager* targets = world != nullptr ? world->GetRenderTargets() : nullptr;
+  KIV::ITexture* noShadow = targets != nullptr ? targets->GetTarget(kNoShadowTarget) : nullptr;
+  if (world != nullptr && !world->GetAfterEffectSwitch(Base3dWorld::kSwitchShadow)) {
+    if (noShadow != nullptr && m_pDevice != nullptr) {
+      if ((noShadow->GetUsage() & KIV::CRenderDevice::kUsageRenderTarget) != 0) {
+        m_pDevice->BeginScene("Clear NULL ShadowMap");
+        m_pDevice->PushRenderTargets();
+        m_pDevice->SetRenderTarget(0, noShadow);
+        for (int i = 1; i < KIV::CRenderDevice::kMaxTargets; ++i) m_pDevice->SetRenderTarget(i, nullptr);
+        m_pDevice->ClearRenderTarget(7, 0xFFFFFFFFu, 1.0f, 0);
+        m_pDevice->Resolve(31);
+        m_pDevice->PopRenderTargets();
+        m_pDevice->EndScene();
+      }
+      m_pDevice->SetShadowmap(noShadow);
+    }
+    SetMask(0);
+    return;
+  }
   PVSRenderSection::Refresh();
+  if (m_bBoundsDirty) ComputeObjectsBounds();
   std::swap(m_writeIndex, m_readIndex);
   for (size_t v = 0; 2 * v + 1 < m_shadowData.size(); ++v) {
     SShadowData& write = m_shadowData[2 * v + static_cast<size_t>(m_writeIndex)];
@@ -398,12 +527,26 @@ void ShadowRenderSection::Refresh() {
     write.m_bReceiversConvexBodyValid = false;
     write.m_fViewportScale = read.m_fViewportScale;
   }
+  if ((GetActiveMask() & 2u) == 0 && noShadow != nullptr && m_pDevice != nullptr) m_pDevice->SetShadowmap(noShadow);
 }
 
 void ShadowRenderSection::ApplyShadowParams(KIV::CCamera* camera, const SShadowData& entry) {
   const SceneEnvSettings::SShadowParams defaults;
   const SceneEnvSettings::SShadowParams& params = entry.m_bUseShadowParams ? entry.m_oShadowParams : defaults;
-  const float viewport[4] = {0.0f, 0.0f, 1.0f, entry.m_fViewportScale};
+  // The camera's viewport as a fraction of the scene's size.
+  float viewport[4] = {0.0f, 0.0f, 1.0f, entry.m_fViewportScale};
+  const PrivateRenderTargetManager* targets = GetWorld() != nullptr ? GetWorld()->GetRenderTargets() : nullptr;
+  if (camera != nullptr && targets != nullptr) {
+    const int* pixels = camera->GetViewport();
+    const float w = static_cast<float>(targets->GetConfiguration()->width);
+    const float h = static_cast<float>(targets->GetConfiguration()->height);
+    if (w > 0.0f && h > 0.0f && pixels[2] > 0 && pixels[3] > 0) {
+      viewport[0] = static_cast<float>(pixels[0]) / w;
+      viewport[1] = static_cast<float>(pixels[1]) / h;
+      viewport[2] = static_cast<float>(pixels[2]) / w;
+      viewport[3] = static_cast<float>(pixels[3]) / h * entry.m_fViewportScale;
+    }
+  }
   SetManagerParams(m_manager, params, viewport, entry.m_fZRangeMultiplier);
   // Near the plane's point the first cascade is centred on it for the frame.
   const ShadowPlane& plane = entry.m_oShadowPlane;
@@ -430,10 +573,41 @@ void ShadowRenderSection::ApplyShadowParams(KIV::CCamera* camera, const SShadowD
   first->farDistance = std::max(d + span * 0.5f, first->nearDistance);
 }
 
+void ShadowRenderSection::ApplyFovLimiter(const CascadeOptions& options) {
+  if (!options.m_enableShadowCameraFOVLimiter || m_pShadowCamera == nullptr) return;
+  float frustum[6];
+  for (int i = 0; i < 6; ++i) frustum[i] = m_pShadowCamera->GetFrustumParams()[i];
+  const float n = frustum[4], w = frustum[0];
+  if (!(n > 0.0f) || !(w > 0.0f)) return;
+  const float k = std::min(n * options.m_maxShadowHorizHalfFOVTangent / w, 1.0f);
+  for (int i = 0; i < 4; ++i) frustum[i] *= k;
+  m_pShadowCamera->SetFrustumParams(frustum);
+  m_pShadowCamera->MarkFrustumDirty();
+}
+
 int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
                                 const KIV::uint8* visibility, int reserved, float time, float frameTime) {
   const SShadowData* entry = GetReadData(viewport);
-  ApplyShadowParams(camera, entry != nullptr ? *entry : SShadowData());
+  const SShadowData fallback;
+  const SShadowData& data = entry != nullptr ? *entry : fallback;
+  if (m_bBoundsDirty) ComputeObjectsBounds();
+  if (GetLowQualityModels() && camera != nullptr) ApplyLowQualityLODs(camera);
+  ApplyShadowParams(camera, data);
+  m_manager.SetRenderFlags(kRenderFlags);
+  if (m_pShadowCamera != nullptr && camera != nullptr) {
+    m_pShadowCamera->Copy(*camera);
+    ApplyFovLimiter(data.m_CascadeOptions);
+    const SceneEnvSettings::SShadowParams defaults;
+    const float shift = (data.m_bUseShadowParams ? data.m_oShadowParams : defaults).m_fViewCameraTranslationOnZAxis;
+    if (shift != 0.0f) {
+      float local[16];
+      for (int i = 0; i < 16; ++i) local[i] = m_pShadowCamera->GetLocalMatrix()[i];
+      for (int a = 0; a < 3; ++a) local[12 + a] += shift * local[8 + a];
+      m_pShadowCamera->SetLocalMatrix(local);
+    }
+  }
+  const int viewports = GetScene() != nullptr ? GetScene()->GetViewportCount() : GetViewportCount();
+  m_manager.SetViewport(viewport, viewports);
   const int cascades = m_manager.Generate();
   int result = 1;
   for (int i = 0; i < cascades; ++i) {
@@ -442,6 +616,17 @@ int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera
                          viewport, i, static_cast<double>(cascade->nearDistance),
                          static_cast<double>(cascade->farDistance), CountVisible(viewport));
     if (PVSRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime) != 1) result = 0;
+  }
+  if (GetLowQualityModels()) RestoreLODs();
+  // The receivers sample this viewport's map; after the last viewport the remaining slots share it.
+  PrivateRenderTargetManager* targets = GetWorld() != nullptr ? GetWorld()->GetRenderTargets() : nullptr;
+  if (targets != nullptr && m_manager.GetShadowMap() != nullptr) {
+    targets->SetViewportShadowMap(viewport, m_manager.GetShadowMap(), m_manager.GetShadingData());
+    if (viewport == viewports - 1) {
+      for (int v = viewport + 1; v < targets->GetViewportCount(); ++v) {
+        targets->SetViewportShadowMap(v, m_manager.GetShadowMap(), m_manager.GetShadingData());
+      }
+    }
   }
   return result;
 }

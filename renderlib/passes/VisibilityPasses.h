@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/BoundingBox.h"
 #include "kiv/render/RenderTargets.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/scene/SceneEnvSettings.h"
@@ -51,6 +52,13 @@ class PVSRenderSection : public DefaultRenderSection {
   bool IsPrepared() const { return m_bPrepared; }
   // The computations run on a worker so far.
   int GetWorkerRuns() const { return m_workerRuns; }
+  // After the base: objects unknown to the PVS world keep their frustum test, and the instanced LOD
+  // models are prepared in a round robin of five: each frame the models at positions of the current
+  // slot (mod 5), and every model seen last frame that is not seen now; none unseen last frame.
+  void UpdateObjectLists() override;
+  static constexpr int kRoundRobin = 5;
+  int GetRoundRobinSlot() const { return m_roundRobinSlot; }
+  void SetPrepareInstancedLODs(bool on) { m_bPrepareInstancedLODs = on; }
   // The objects the last update saw in this viewport (and the entry's own filter, when given), sorted
   // by the plug-in; 1 also when nothing was drawn.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
@@ -72,6 +80,10 @@ class PVSRenderSection : public DefaultRenderSection {
   static void VisibilityTask(void* pass);
 
   std::vector<std::vector<KIV::uint8>> m_visibility;
+  std::vector<std::vector<KIV::uint8>> m_previous;  // the frame before's bytes
+  bool m_bResetPrevious = true;
+  int m_roundRobinSlot = 0;
+  bool m_bPrepareInstancedLODs = true;
   std::vector<KIV::uint8> m_combined;
   // Rebuilt when the object list or the PVS world changes.
   bool m_bPrepared = false;
@@ -126,12 +138,7 @@ class GrassPVSRenderSection : public PVSRenderSection {
   bool m_bWasDistanceMode = false;
 };
 
-class TessellablePVSRenderSection : public PVSRenderSection {
- public:
-  static constexpr KIV::uint32 kClassId = SectionClass::kTessellablePVS;
-  TessellablePVSRenderSection() : PVSRenderSection(kClassId) {}
-};
-
+// The tessellated-terrain form lives in renderlib/passes/TerrainPasses.h.
 // True for the track pass and its three forms.
 bool IsPVSRenderSection(const CWorldRenderSection* section);
 
@@ -165,7 +172,17 @@ class ShadowRenderSection : public PVSRenderSection {
     CascadeOptions m_CascadeOptions;
   };
 
+  // The render-target group and targets (shadow map, depth surface, blur work buffer) of the kind.
+  static constexpr int kNoShadowTarget = 38;
+  static constexpr KIV::uint32 kDefaultAlphaThreshold = 16;
+  static constexpr KIV::uint32 kRenderFlags = 10;
+
   explicit ShadowRenderSection(KIV::uint32 classId = kClassId) : PVSRenderSection(classId) {}
+  ~ShadowRenderSection() override;
+  // The manager on the kind's group of targets (7: 35, 36, 37; low resolution 8: 39, 40, 41); -1
+  // when the group is missing or off, or the manager cannot start. Its alpha threshold: the pass's
+  // last "RENDERSTATE_ALPHAREF" override limited to 0..255, else 16.
+  int Initialize(KIV::CRenderDevice* device, Base3dWorld* world) override;
   // The manager from a shadow-parameter set, the camera's viewport (x, y, width, height as fractions)
   // and a depth-range multiplier: near and far, biases, alpha threshold (its low byte), push value,
   // the normalised viewport placed in the camera's, the cascade count (1..4) and every cascade, whose
@@ -185,25 +202,40 @@ class ShadowRenderSection : public PVSRenderSection {
   }
   // The viewports the entries are kept for.
   int GetShadowViewportCount() const { return static_cast<int>(m_shadowData.size() / 2); }
-  // Swaps the entries; each new write entry starts unused, with no plane and no receivers body, and
-  // keeps the viewport scale.
+  // World shadows on: swaps the entries (each new write entry starts unused, with no plane and no
+  // receivers body, and keeps the viewport scale) and, unless the pass draws, gives the device the
+  // no-shadow texture (target 38). World shadows off: that texture, cleared to white when it can be
+  // drawn into, is the device's shadow map and the pass is switched off.
   void Refresh() override;
-  // The manager from the viewport's read entry (the defaults without one), the first cascade
-  // centred on the plane's point when the options ask, the cascades generated, the casters drawn
-  // into each.
+  // The manager from the viewport's read entry (the defaults without one) with the camera's viewport
+  // as a fraction of the scene's, the first cascade centred on the plane's point when the options
+  // ask, the shadow camera's width limited, the cascades generated, the casters drawn into each and
+  // the map published to the render-target manager's slot of the viewport (and the slots after the
+  // last viewport).
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
              int reserved, float time, float frameTime) override;
   // The entry's parameters (or the defaults) with its viewport scale and range multiplier, then the
   // first cascade moved onto the plane's point when the options and the camera's distance allow.
   void ApplyShadowParams(KIV::CCamera* camera, const SShadowData& entry);
   const KIV::CShadowmapManager& GetManager() const { return m_manager; }
+  // The camera the cascades are generated for: the viewport's, its width limited.
+  const KIV::CCamera* GetShadowCamera() const { return m_pShadowCamera; }
+  // The union of the objects' world boxes (empty: none has one).
+  const KIV::CAABoundingBox& GetObjectsBounds() const { return m_objectsBounds; }
+  void UpdateObjectLists() override;
 
  private:
+  void ComputeObjectsBounds();
+  void ApplyFovLimiter(const CascadeOptions& options);
   SShadowData* Entry(int viewport, int index) {
     const size_t at = static_cast<size_t>(2 * viewport + index);
     return viewport >= 0 && at < m_shadowData.size() ? &m_shadowData[at] : nullptr;
   }
   KIV::CShadowmapManager m_manager;
+  KIV::CRenderDevice* m_pDevice = nullptr;
+  KIV::CCamera* m_pShadowCamera = nullptr;  // owned
+  KIV::CAABoundingBox m_objectsBounds;
+  bool m_bBoundsDirty = false;
   std::vector<SShadowData> m_shadowData;
   int m_writeIndex = 0;
   int m_readIndex = 1;

@@ -9,6 +9,7 @@
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Effect.h"
+#include "kiv/render/LODModel.h"
 #include "kiv/render/PVSVisibility.h"
 #include "kiv/render/World.h"
 #include "kiv/render/RenderDevice.h"
@@ -74,6 +75,51 @@ TEST(VisibilityPassTest, EachViewportSeesOnlyWhatLiesInItsFrustum) {
   for (auto* object : {ahead, behind, hidden, late}) object->Release();
   front->Release();
   back->Release();
+}
+
+// Twelve instanced LOD models in view: after the frame that classifies them (nothing seen before),
+// each frame prepares the models of one round-robin slot; a model that leaves the view is prepared
+// every frame until it has been unseen for a whole frame, a static one never.
+TEST(VisibilityPassTest, InstancedLODModelsArePreparedOneSlotOfFivePerFrame) {
+  PVSRenderSection pass;
+  pass.SetMask(3);
+  std::vector<KIV::CInstancingLODModel3d*> models;
+  for (int i = 0; i < 12; ++i) {
+    auto* model = KIV::NewObject<KIV::CInstancingLODModel3d>("grove");
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10.0f + i, 1};
+    model->SetLocalMatrix(m);
+    model->SetLocalBoundingSphere(0.0f, 0.0f, 0.0f, 0.5f);
+    ASSERT_TRUE(pass.AddObject(model));
+    models.push_back(model);
+  }
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+  camera->UpdateWorldFrustum();
+  auto frame = [&]() {
+    std::vector<int> before;
+    for (auto* model : models) before.push_back(model->GetPrepareCount());
+    pass.UpdateVisibility({camera}, 0.0f, 0.0f);
+    pass.SetObjectsChanged(false);
+    pass.UpdateObjectLists();
+    std::vector<int> prepared;
+    for (size_t i = 0; i < models.size(); ++i) {
+      if (models[i]->GetPrepareCount() > before[i]) prepared.push_back(static_cast<int>(i));
+    }
+    return prepared;
+  };
+  EXPECT_TRUE(frame().empty()) << "nothing was seen the frame before";
+  for (int slot = 1; slot < 5; ++slot) frame();  // slots 1 to 4
+  EXPECT_EQ(frame(), (std::vector<int>{0, 5, 10}));
+  EXPECT_EQ(frame(), (std::vector<int>{1, 6, 11}));
+  // Model 3 leaves the view: prepared the next frame (seen before, unseen now), then no more.
+  float away[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -50.0f, 1};
+  models[3]->SetLocalMatrix(away);
+  models[7]->SetStatic(true);
+  EXPECT_EQ(frame(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(frame(), (std::vector<int>{8}));  // slot 3: model 3 unseen twice, 7 static
+  pass.RemoveAll();
+  for (auto* model : models) model->Release();
+  camera->Release();
 }
 
 KIV::CObject3d* Named(const char* name, float x, float z) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "renderlib/scene/Lighting.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/AfterEffectPasses.h"
+#include "renderlib/passes/HeightmapPasses.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/passes/VisibilityPasses.h"
 #include "renderlib/world/HeightMap.h"
@@ -371,6 +373,7 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   RegisterUtilityPasses();
   RegisterAfterEffectPasses();
   RegisterVisibilityPasses();
+  RegisterHeightmapPasses();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
 }
@@ -525,6 +528,72 @@ void Base3dWorld::SetSourceWorld(KIV::CWorld* world) {
     }
   }
   for (CWorldScene* scene : m_scenes) scene->ReleaseVisibility();
+  LoadSatelliteShadowTiles();
+}
+
+void Base3dWorld::LoadSatelliteShadowTiles() {
+  m_dynamicShadowData.tiles.clear();
+  const KIV::PropertyCollection* properties = m_pSourceWorld != nullptr ? m_pSourceWorld->GetProperties() : nullptr;
+  if (properties == nullptr) return;
+  float inf[3] = {0.0f, 0.0f, 0.0f}, sup[3] = {0.0f, 0.0f, 0.0f};
+  const KIV::GVariant* low = properties->Find("SatelliteShadowInfVertex");
+  const KIV::GVariant* high = properties->Find("SatelliteShadowSupVertex");
+  if (low == nullptr || high == nullptr || low->GetVector(inf, 3) < 3 || high->GetVector(sup, 3) < 3) return;
+  float sx = sup[0] - inf[0], sz = sup[2] - inf[2];
+  if (!(sx > 1.0f)) sx = 1.0f;
+  if (!(sz > 1.0f)) sz = 1.0f;
+  const SceneEnvSettings::SShadowParams defaults;
+  const SceneEnvSettings::SShadowParams& shadow = m_pEnvironment != nullptr ? m_pEnvironment->m_sShadowSettings : defaults;
+  const float intensity = static_cast<float>(shadow.ShadowColorIntensity) / 255.0f;
+  // A name the world does not hold falls back on the device's placeholder.
+  auto texture = [this](const char* name) -> KIV::ITexture* {
+    const KIV::uint64 id = KIV::Hash64(name);
+    KIV::TManager<KIV::ITexture>& textures = GetTextures();
+    for (int i = 0; i < textures.GetSize(); ++i) {
+      if (textures.GetAt(i)->GetNameId() == id) return textures.GetAt(i);
+    }
+    KIV::TManager<KIV::ITexture>& source = m_pSourceWorld->GetTextures();
+    for (int i = 0; i < source.GetSize(); ++i) {
+      if (source.GetAt(i)->GetNameId() == id) return source.GetAt(i);
+    }
+    KIV::CRenderDevice* device = m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr;
+    return device != nullptr ? device->GetPlaceholderTexture() : nullptr;
+  };
+  auto tile = [&](const char* name, float x0, float z0, float w, float d) {
+    KIV::StaticShadowmapForDynamicsData::Tile t;
+    t.texture = texture(name);
+    t.scaleOffset[0] = x0;
+    t.scaleOffset[1] = z0;
+    t.scaleOffset[2] = 1.0f / w;
+    t.scaleOffset[3] = 1.0f / d;
+    t.rect[0] = x0;
+    t.rect[1] = z0;
+    t.rect[2] = x0 + w;
+    t.rect[3] = z0 + d;
+    t.intensity = intensity;
+    m_dynamicShadowData.AddTile(t);
+  };
+  if (const KIV::GVariant* single = properties->Find("SatelliteShadowTexture");
+      single != nullptr && single->GetType() == KIV::kVariantString) {
+    tile(single->GetString().c_str(), inf[0], inf[2], sx, sz);
+    return;
+  }
+  const KIV::GVariant* splits = properties->Find("SatelliteShadowTextureSplits");
+  if (splits == nullptr) return;
+  const KIV::uint32 n = splits->GetUInt();
+  if (n > kMaxSatelliteSplits) {
+    RenderLibLog().Warning("world %s: %u satellite shadow splits a side are too many (at most %u): no tile", GetName(),
+                           n, kMaxSatelliteSplits);
+    return;
+  }
+  const float w = sx / static_cast<float>(n), d = sz / static_cast<float>(n);
+  for (KIV::uint32 i = 0; i < n; ++i) {
+    for (KIV::uint32 j = 0; j < n; ++j) {
+      char name[64];
+      std::snprintf(name, sizeof name, "SatelliteShadowTexture_%u_%u", i, j);
+      tile(name, inf[0] + static_cast<float>(i) * w, inf[2] + static_cast<float>(j) * d, w, d);
+    }
+  }
 }
 
 void Base3dWorld::SetColorTables(const std::vector<KIV::uint64>& ids) {
@@ -901,6 +970,15 @@ void Base3dWorld::SetGlobalTexture(KIV::ITexture* texture) {
 void Base3dWorld::SetHeightmapGenParams(float normalStrength, const KIV::GVector2& fadeout) {
   m_fHeightmapNormalStrength = normalStrength;
   m_HeightmapFadeout = fadeout;
+  // The card's kind first, then the processor's.
+  for (KIV::uint32 kind : {HeightmapGenRenderSectionGPU::kClassId, HeightmapGenRenderSectionPhysics::kClassId}) {
+    for (CWorldRenderSection* section : m_sections) {
+      auto* heightmap = section->GetClassId() == kind ? dynamic_cast<HeightmapGenRenderSectionBase*>(section) : nullptr;
+      if (heightmap == nullptr) continue;
+      heightmap->SetNormalStrength(normalStrength);
+      heightmap->SetDeformFading(fadeout);
+    }
+  }
 }
 
 bool Base3dWorld::TransferResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,

@@ -288,6 +288,12 @@ class Base3dWorld : public KIV::CWorld {
   void SetSourceWorld(KIV::CWorld* world);
   void SetTrackWorld(KIV::CWorld* world) { SetSourceWorld(world); }
   KIV::CWorld* GetSourceWorld() const { return m_pSourceWorld; }
+  // The baked ground shadow tiles from the source world's properties: one "SatelliteShadowTexture"
+  // over "SatelliteShadowInfVertex".."SatelliteShadowSupVertex", or "SatelliteShadowTextureSplits" n
+  // x n tiles "SatelliteShadowTexture_i_j" (none above kMaxSatelliteSplits). Run when the source world
+  // is set.
+  static constexpr KIV::uint32 kMaxSatelliteSplits = 64;
+  void LoadSatelliteShadowTiles();
 
   // The colour look-up tables: for each id, in order, the world's texture of that id (ids of
   // textures the world does not hold are left out; a repeated id keeps one entry), then

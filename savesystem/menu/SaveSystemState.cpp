@@ -32,8 +32,8 @@ static State* SaveSystemStateCreate(MenuFSM* machine, const char* name, CMacroCo
 
 void SaveSystemState::RegisterClass(CFSMFactory* factory) {
   if (factory == nullptr) return;
-  RegisterProperty<SaveSystemState, CsvStringList<64>>(factory->GetPropertiesRegister(), "SaveOperation",
-                                                       &SaveSystemState::SetSaveOperation, "");
+  factory->GetPropertiesRegister().RegisterProperty<SaveSystemState, CsvStringList<64>>(
+      "SaveOperation", &SaveSystemState::SetSaveOperation, "");
   factory->RegisterState(&SaveSystemStateCreate, s_ClassID.GetId());
   factory->AddPropertyClass(s_ClassID);
 }

@@ -2,12 +2,14 @@
 // the game's importer.
 //   akitmake [--big-endian] [--node-version 1|2|3|11] [--material-version 1|2|3]
 //            [--submotion-version 200|1|2] [--event-version 1|2|3] [--info-version 1|2|3]
+//            [--morph-chunk 9|12] [--morph-submotion-chunk 100|102]
 //            <input.akit> <output>
 //   akitmake --dump <file>
 //
 // The description, one statement a line ('#' starts a comment; texts with blanks in double quotes).
 // The first statement names the kind of file:
-//   actor | skeletalmotion | waveletmotion | motionset | nodemap
+//   actor | skeletalmotion | waveletmotion | morphmotion | motionset | nodemap | blendsetup
+//   (blend setups: see BlendSetupDescription.cpp)
 // Actors:
 //   node <name> <parent|-> pos X Y Z rot X Y Z W [lodmask N] [importance F] [nobounds]
 //   material <name> [diffuse R G B] [ambient R G B] [specular R G B] [shine F] [opacity F]
@@ -20,6 +22,23 @@
 //   lod <file.akit>                              an embedded geometry LOD level
 //   info <lods> <extraction node|-> <source application> <original file> <date text> <actor name>
 //   date <year> <month> <day> <hours> <minutes> <seconds>   (motions too)
+//   fxmaterial <name> <effect file> [technique T] [lod N] [version 1|2|3]
+//   fxparam <fx material> int|float|color|bool|vector|bitmap <name> <value...>   (bitmap: a file name)
+//   mesh <name> <node> [lod N] [collision] [version 1|2] [skin 1-4]   (a mesh chunk; v1 only at LOD 0)
+//   vertex <mesh> pos X Y Z [normal X Y Z] [uv U V] [tangent X Y Z W] [color R G B A] [color32 N] [org N]
+//        (every vertex of a mesh names the same layers; without 'org' a vertex is its own original)
+//   submesh <mesh> <material> <vertices> [bones <node>...] indices <i>...   (indices from its first vertex)
+//   skin <mesh> <original vertex> <node> <weight> [<node> <weight>...]
+//   bonebox <mesh> <node> <half size> <material>   a box around the node's bind position, one submesh
+//        skinned to the node alone, with normals, UV coordinates and original vertex numbers
+//   morphtarget <name> [lod N] [range MIN MAX] [phonemes N]
+//   morphdeform <target> <node> <min> <max>      a deform block; the next morphvertex lines fill it
+//   morphvertex <target> <vertex> DX DY DZ [normal NX NY NZ]
+//   morphtransform <target> <node> [pos X Y Z] [rot X Y Z W] [scale X Y Z]
+// Progressive morph motions (weights over 0..1; chunk 100 stores them over the submotion's range):
+//   motioninfo, date, track and event as for skeletal motions
+//   morphsub <name> [pose W] [range MIN MAX] [phonemes N]
+//   weightkey <morphsub> <time> <weight>
 // Skeletal and wavelet motions (a wavelet motion is made from the keys with the kit's compressor):
 //   motioninfo <fps> <source application> <original file> <date text> <motion name> [error F] [extraction N]
 //   submotion <name> [pos X Y Z] [rot X Y Z W] [bindpos X Y Z] [bindrot X Y Z W] [error F]
@@ -34,6 +53,9 @@
 // Node maps:
 //   source <actor file|->
 //   map <first node> <second node>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,15 +70,23 @@
 #include "animation/importer/Importer.h"
 #include "animation/importer/KitFileWriter.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/mcore/Memory.h"
+#include "animation/actor/MorphSetup.h"
 #include "animation/mesh/Material.h"
+#include "animation/mesh/Mesh.h"
+#include "animation/mesh/MeshDeformerStack.h"
+#include "animation/mesh/VertexAttributeLayer.h"
+#include "animation/morph/MorphTargetStandard.h"
+#include "animation/motion/PMorphMotion.h"
 #include "animation/actor/NodeMap.h"
 #include "animation/motion/MotionEventTrack.h"
 #include "animation/motion/MotionSet.h"
 #include "animation/motion/SkeletalMotion.h"
 #include "animation/wavelet/WaveletSkeletalMotion.h"
 #include "kiv/files/FileSystem.h"
+#include "tools/akitmake/BlendSetupDescription.h"
 
 namespace {
 
@@ -69,6 +99,61 @@ struct Options {
   uint32_t subMotionVersion = 2;  // 200: one chunk 200 per submotion; 1, 2: chunk 202 of that version
   uint32_t eventVersion = 3;
   uint32_t infoVersion = 3;
+  uint32_t morphChunk = 12;          // 9: one chunk per target; 12: one per level
+  uint32_t morphSubMotionChunk = 102;  // 100: one chunk per submotion
+};
+
+struct MeshVertex {
+  float pos[3] = {0, 0, 0}, normal[3] = {0, 0, 0}, uv[2] = {0, 0}, tangent[4] = {0, 0, 0, 1}, color[4] = {0, 0, 0, 1};
+  uint32_t color32 = 0;
+  uint32_t org = 0;
+  uint32_t layers = 0;  // bits by layer type; org (5) always
+};
+
+struct MeshSub {
+  std::string material;
+  uint32_t numVertices = 0;
+  std::vector<std::string> bones;
+  std::vector<uint32_t> indices;
+};
+
+struct MeshDescription {
+  std::string name, node;
+  uint32_t lod = 0;
+  bool collision = false;
+  uint32_t version = 0;  // 0: 1 at LOD 0, else 2
+  uint32_t skinVersion = 4;
+  std::vector<MeshVertex> vertices;
+  std::vector<MeshSub> subs;
+  std::map<uint32_t, std::vector<std::pair<std::string, float>>> influences;
+  struct Box {
+    std::string node, material;
+    float half = 0.05f;
+  };
+  std::vector<Box> boxes;
+};
+
+struct FXDescription {
+  AnimKit::KitFXMaterial fx;
+  uint32_t version = 2;
+};
+
+struct MorphDeformDescription {
+  std::string node;
+  float minValue = -1.0f, maxValue = 1.0f;
+  std::vector<std::array<float, 3>> deltas, normals;
+  std::vector<uint32_t> vertices;
+};
+
+struct MorphTargetDescription {
+  AnimKit::KitMorphTarget target;
+  std::vector<MorphDeformDescription> deforms;
+  std::vector<std::pair<std::string, AnimKit::KitMorphTransform>> transforms;
+};
+
+struct MorphSubDescription {
+  AnimKit::KitMorphSubMotion sub;
+  std::vector<std::pair<float, float>> weights;  // time, weight over 0..1
 };
 
 struct Description {
@@ -97,6 +182,12 @@ struct Description {
   AnimKit::WaveletCompressionSettings wavelet;
   // Motion sets.
   std::vector<AnimKit::KitMotionSet> sets;
+  // Geometry.
+  std::vector<FXDescription> fxMaterials;
+  std::vector<MeshDescription> meshes;
+  std::vector<MorphTargetDescription> morphTargets;
+  // Morph motions.
+  std::vector<MorphSubDescription> morphSubs;
   // Node maps.
   std::string sourceActor;
   std::vector<std::pair<std::string, std::string>> map;
@@ -173,12 +264,18 @@ class Parser {
     if (!Tokenise(text, t)) return Fail("a text in quotes is not closed");
     if (t.empty()) return true;
     const std::string& k = t[0];
-    if (k == "actor" || k == "skeletalmotion" || k == "waveletmotion" || k == "motionset" || k == "nodemap") {
+    if (k == "actor" || k == "skeletalmotion" || k == "waveletmotion" || k == "morphmotion" || k == "motionset" ||
+        k == "nodemap") {
       if (m_seenKind) return Fail("the kind of file is named twice");
       m_seenKind = true;
       m_d.kind = k;
       return true;
     }
+    if (k == "morphsub" || k == "weightkey") {
+      if (m_d.kind != "morphmotion") return Fail("'" + k + "' belongs to a morph motion");
+      return MorphMotionLine(t);
+    }
+    if (m_d.kind == "morphmotion" && (k == "motioninfo" || k == "track" || k == "event")) return MotionLine(t);
     if (k == "motioninfo" || k == "submotion" || k == "poskey" || k == "rotkey" || k == "track" || k == "event" ||
         k == "wavelet") {
       if (m_d.kind != "skeletalmotion" && m_d.kind != "waveletmotion") return Fail("'" + k + "' belongs to a motion");
@@ -201,6 +298,9 @@ class Parser {
     }
     if (k != "date" && m_d.kind != "actor") return Fail("'" + k + "' belongs to an actor");
     if (k == "node") return NodeLine(t);
+    if (k == "fxmaterial" || k == "fxparam") return FXLine(t);
+    if (k == "mesh" || k == "vertex" || k == "submesh" || k == "skin" || k == "bonebox") return MeshLine(t);
+    if (k == "morphtarget" || k == "morphdeform" || k == "morphvertex" || k == "morphtransform") return MorphLine(t);
     if (k == "material") return MaterialLine(t);
     if (k == "layer") return LayerLine(t);
     if (k == "limit") return LimitLine(t);
@@ -243,6 +343,288 @@ class Parser {
       return true;
     }
     return Fail("unknown statement '" + k + "'");
+  }
+
+  int MeshIndex(const std::string& name) const {
+    for (size_t i = 0; i < m_d.meshes.size(); ++i)
+      if (m_d.meshes[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+  int FXIndex(const std::string& name) const {
+    for (size_t i = 0; i < m_d.fxMaterials.size(); ++i)
+      if (m_d.fxMaterials[i].fx.name == name) return static_cast<int>(i);
+    return -1;
+  }
+  int MorphTargetIndex(const std::string& name) const {
+    for (size_t i = 0; i < m_d.morphTargets.size(); ++i)
+      if (m_d.morphTargets[i].target.name == name) return static_cast<int>(i);
+    return -1;
+  }
+  bool Unsigned(const std::vector<std::string>& t, size_t i, uint32_t& out) {
+    long v = 0;
+    if (!Int(t, i, v)) return false;
+    if (v < 0 || v > 0xFFFFFFFFL) return Fail("'" + t[i] + "' is not a count");
+    out = static_cast<uint32_t>(v);
+    return true;
+  }
+  bool KnownMaterial(const std::string& name) const { return MaterialIndex(name) >= 0 || FXIndex(name) >= 0; }
+
+  bool FXLine(const std::vector<std::string>& t) {
+    if (t[0] == "fxmaterial") {
+      if (t.size() < 3) return Fail("fxmaterial wants <name> <effect file>");
+      if (KnownMaterial(t[1])) return Fail("material '" + t[1] + "' is named twice");
+      FXDescription d;
+      d.fx.name = t[1];
+      d.fx.effectFile = t[2];
+      for (size_t i = 3; i < t.size(); ++i) {
+        if (t[i] == "technique" && i + 1 < t.size()) {
+          d.fx.technique = t[++i];
+        } else if (t[i] == "lod") {
+          if (!Unsigned(t, ++i, d.fx.lod)) return false;
+        } else if (t[i] == "version") {
+          if (!Unsigned(t, ++i, d.version)) return false;
+          if (d.version < 1 || d.version > 3) return Fail("fx material versions are 1 to 3");
+        } else {
+          return Fail("unknown fxmaterial field '" + t[i] + "'");
+        }
+      }
+      m_d.fxMaterials.push_back(d);
+      return true;
+    }
+    if (t.size() < 5) return Fail("fxparam wants <fx material> <kind> <name> <value...>");
+    const int fx = FXIndex(t[1]);
+    if (fx < 0) return Fail("fx material '" + t[1] + "' is not described before");
+    AnimKit::KitFXMaterial& m = m_d.fxMaterials[static_cast<size_t>(fx)].fx;
+    const std::string& kind = t[2];
+    const std::string& name = t[3];
+    size_t i = 3;
+    if (kind == "int") {
+      long v = 0;
+      if (t.size() != 5 || !Int(t, 4, v)) return Fail("an int parameter wants one whole number");
+      m.ints.emplace_back(name, static_cast<int32_t>(v));
+    } else if (kind == "float") {
+      float v = 0.0f;
+      if (t.size() != 5 || !Float(t, 4, v)) return Fail("a float parameter wants one number");
+      m.floats.emplace_back(name, v);
+    } else if (kind == "color") {
+      std::array<float, 4> c{};
+      if (t.size() != 8 || !Floats(t, i, c.data(), 4)) return Fail("a color parameter wants R G B A");
+      m.colours.emplace_back(name, c);
+    } else if (kind == "bool") {
+      if (t.size() != 5 || (t[4] != "true" && t[4] != "false")) return Fail("a bool parameter wants true or false");
+      m.bools.emplace_back(name, t[4] == "true");
+    } else if (kind == "vector") {
+      std::array<float, 3> v{};
+      if (t.size() != 7 || !Floats(t, i, v.data(), 3)) return Fail("a vector parameter wants X Y Z");
+      m.vectors.emplace_back(name, v);
+    } else if (kind == "bitmap") {
+      if (t.size() != 5) return Fail("a bitmap parameter wants one file name");
+      m.bitmaps.emplace_back(name, t[4]);
+    } else {
+      return Fail("unknown fxparam kind '" + kind + "'");
+    }
+    return true;
+  }
+
+  bool MeshLine(const std::vector<std::string>& t) {
+    const std::string& k = t[0];
+    if (k == "mesh") {
+      if (t.size() < 3) return Fail("mesh wants <name> <node>");
+      if (MeshIndex(t[1]) >= 0) return Fail("mesh '" + t[1] + "' is named twice");
+      if (NodeIndex(t[2]) < 0) return Fail("node '" + t[2] + "' is not described before");
+      MeshDescription m;
+      m.name = t[1];
+      m.node = t[2];
+      for (size_t i = 3; i < t.size(); ++i) {
+        if (t[i] == "lod") {
+          if (!Unsigned(t, ++i, m.lod)) return false;
+        } else if (t[i] == "collision") {
+          m.collision = true;
+        } else if (t[i] == "version") {
+          if (!Unsigned(t, ++i, m.version)) return false;
+          if (m.version < 1 || m.version > 2) return Fail("mesh versions are 1 and 2");
+        } else if (t[i] == "skin") {
+          if (!Unsigned(t, ++i, m.skinVersion)) return false;
+          if (m.skinVersion < 1 || m.skinVersion > 4) return Fail("skinning versions are 1 to 4");
+        } else {
+          return Fail("unknown mesh field '" + t[i] + "'");
+        }
+      }
+      if (m.version == 1 && m.lod != 0) return Fail("a version 1 mesh is always at LOD 0");
+      m_d.meshes.push_back(m);
+      return true;
+    }
+    if (t.size() < 2) return Fail(k + " wants <mesh>");
+    const int mesh = MeshIndex(t[1]);
+    if (mesh < 0) return Fail("mesh '" + t[1] + "' is not described before");
+    MeshDescription& m = m_d.meshes[static_cast<size_t>(mesh)];
+    if (k == "vertex") {
+      MeshVertex v;
+      v.org = static_cast<uint32_t>(m.vertices.size());
+      for (size_t i = 2; i < t.size(); ++i) {
+        bool ok = true;
+        if (t[i] == "pos") ok = Floats(t, i, v.pos, 3), v.layers |= 1u << 0;
+        else if (t[i] == "normal") ok = Floats(t, i, v.normal, 3), v.layers |= 1u << 1;
+        else if (t[i] == "tangent") ok = Floats(t, i, v.tangent, 4), v.layers |= 1u << 2;
+        else if (t[i] == "uv") ok = Floats(t, i, v.uv, 2), v.layers |= 1u << 3;
+        else if (t[i] == "color32") ok = Unsigned(t, ++i, v.color32), v.layers |= 1u << 4;
+        else if (t[i] == "org") ok = Unsigned(t, ++i, v.org);
+        else if (t[i] == "color") ok = Floats(t, i, v.color, 4), v.layers |= 1u << 6;
+        else return Fail("unknown vertex field '" + t[i] + "'");
+        if (!ok) return false;
+      }
+      if (!(v.layers & 1u)) return Fail("a vertex wants its pos");
+      if (!m.vertices.empty() && m.vertices[0].layers != v.layers)
+        return Fail("every vertex of mesh '" + m.name + "' names the same layers");
+      m.vertices.push_back(v);
+      return true;
+    }
+    if (k == "submesh") {
+      MeshSub sub;
+      if (t.size() < 4 || !Unsigned(t, 3, sub.numVertices)) return Fail("submesh wants <mesh> <material> <vertices>");
+      if (!KnownMaterial(t[2])) return Fail("material '" + t[2] + "' is not described before");
+      sub.material = t[2];
+      size_t i = 4;
+      if (i < t.size() && t[i] == "bones") {
+        for (++i; i < t.size() && t[i] != "indices"; ++i) {
+          if (NodeIndex(t[i]) < 0) return Fail("node '" + t[i] + "' is not described before");
+          sub.bones.push_back(t[i]);
+        }
+      }
+      if (i >= t.size() || t[i] != "indices") return Fail("submesh wants its indices");
+      for (++i; i < t.size(); ++i) {
+        uint32_t index = 0;
+        if (!Unsigned(t, i, index)) return false;
+        if (index >= sub.numVertices) return Fail("index " + t[i] + " is not one of the submesh's vertices");
+        sub.indices.push_back(index);
+      }
+      if (sub.indices.size() % 3 != 0) return Fail("a submesh's indices make whole triangles");
+      m.subs.push_back(sub);
+      return true;
+    }
+    if (k == "skin") {
+      uint32_t org = 0;
+      if (t.size() < 5 || t.size() % 2 != 1 || !Unsigned(t, 2, org)) return Fail("skin wants <mesh> <vertex> <node> <weight>...");
+      auto& list = m.influences[org];
+      for (size_t i = 3; i + 1 < t.size(); i += 2) {
+        if (NodeIndex(t[i]) < 0) return Fail("node '" + t[i] + "' is not described before");
+        float w = 0.0f;
+        if (!Float(t, i + 1, w)) return false;
+        list.emplace_back(t[i], w);
+      }
+      if (list.size() > 255) return Fail("a vertex has at most 255 influences");
+      return true;
+    }
+    // bonebox
+    MeshDescription::Box box;
+    if (t.size() != 5 || !Float(t, 3, box.half)) return Fail("bonebox wants <mesh> <node> <half size> <material>");
+    if (NodeIndex(t[2]) < 0) return Fail("node '" + t[2] + "' is not described before");
+    if (!KnownMaterial(t[4])) return Fail("material '" + t[4] + "' is not described before");
+    box.node = t[2];
+    box.material = t[4];
+    m.boxes.push_back(box);
+    return true;
+  }
+
+  bool MorphLine(const std::vector<std::string>& t) {
+    const std::string& k = t[0];
+    if (k == "morphtarget") {
+      if (t.size() < 2) return Fail("morphtarget wants <name>");
+      if (MorphTargetIndex(t[1]) >= 0) return Fail("morph target '" + t[1] + "' is named twice");
+      MorphTargetDescription d;
+      d.target.name = t[1];
+      for (size_t i = 2; i < t.size(); ++i) {
+        bool ok = true;
+        if (t[i] == "lod") ok = Unsigned(t, ++i, d.target.lod);
+        else if (t[i] == "range") ok = Float(t, i + 1, d.target.rangeMin) && Float(t, i + 2, d.target.rangeMax), i += 2;
+        else if (t[i] == "phonemes") ok = Unsigned(t, ++i, d.target.phonemeSets);
+        else return Fail("unknown morphtarget field '" + t[i] + "'");
+        if (!ok) return false;
+      }
+      m_d.morphTargets.push_back(d);
+      return true;
+    }
+    if (t.size() < 3) return Fail(k + " wants <target> <node or vertex>");
+    const int target = MorphTargetIndex(t[1]);
+    if (target < 0) return Fail("morph target '" + t[1] + "' is not described before");
+    MorphTargetDescription& d = m_d.morphTargets[static_cast<size_t>(target)];
+    if (k == "morphdeform") {
+      MorphDeformDescription deform;
+      if (t.size() != 5 || !Float(t, 3, deform.minValue) || !Float(t, 4, deform.maxValue))
+        return Fail("morphdeform wants <target> <node> <min> <max>");
+      if (NodeIndex(t[2]) < 0) return Fail("node '" + t[2] + "' is not described before");
+      if (!(deform.maxValue > deform.minValue)) return Fail("a deform's maximum lies above its minimum");
+      deform.node = t[2];
+      d.deforms.push_back(deform);
+      return true;
+    }
+    if (k == "morphvertex") {
+      if (d.deforms.empty()) return Fail("morphvertex follows a morphdeform of its target");
+      MorphDeformDescription& deform = d.deforms.back();
+      uint32_t vertex = 0;
+      std::array<float, 3> delta{}, normal{};
+      size_t i = 2;
+      if (t.size() < 6 || !Unsigned(t, 2, vertex) || !Floats(t, i, delta.data(), 3))
+        return Fail("morphvertex wants <target> <vertex> DX DY DZ");
+      for (float c : delta) {
+        if (c < deform.minValue || c > deform.maxValue) return Fail("a delta lies outside its deform's range");
+      }
+      for (i = 6; i < t.size(); ++i) {
+        if (t[i] == "normal") {
+          if (!Floats(t, i, normal.data(), 3)) return false;
+        } else {
+          return Fail("unknown morphvertex field '" + t[i] + "'");
+        }
+      }
+      deform.vertices.push_back(vertex);
+      deform.deltas.push_back(delta);
+      deform.normals.push_back(normal);
+      return true;
+    }
+    // morphtransform
+    if (NodeIndex(t[2]) < 0) return Fail("node '" + t[2] + "' is not described before");
+    AnimKit::KitMorphTransform tr;
+    for (size_t i = 3; i < t.size(); ++i) {
+      bool ok = true;
+      if (t[i] == "pos") ok = Floats(t, i, tr.position, 3);
+      else if (t[i] == "rot") ok = Floats(t, i, tr.rotation, 4);
+      else if (t[i] == "scale") ok = Floats(t, i, tr.scale, 3);
+      else return Fail("unknown morphtransform field '" + t[i] + "'");
+      if (!ok) return false;
+    }
+    d.transforms.emplace_back(t[2], tr);
+    return true;
+  }
+
+  bool MorphMotionLine(const std::vector<std::string>& t) {
+    if (t[0] == "morphsub") {
+      if (t.size() < 2) return Fail("morphsub wants <name>");
+      for (const auto& d : m_d.morphSubs)
+        if (d.sub.name == t[1]) return Fail("morphsub '" + t[1] + "' is named twice");
+      MorphSubDescription d;
+      d.sub.name = t[1];
+      for (size_t i = 2; i < t.size(); ++i) {
+        bool ok = true;
+        if (t[i] == "pose") ok = Float(t, ++i, d.sub.poseWeight);
+        else if (t[i] == "range") ok = Float(t, i + 1, d.sub.minWeight) && Float(t, i + 2, d.sub.maxWeight), i += 2;
+        else if (t[i] == "phonemes") ok = Unsigned(t, ++i, d.sub.phonemeSets);
+        else return Fail("unknown morphsub field '" + t[i] + "'");
+        if (!ok) return false;
+      }
+      if (!(d.sub.maxWeight > d.sub.minWeight)) return Fail("a morphsub's range rises");
+      m_d.morphSubs.push_back(d);
+      return true;
+    }
+    float time = 0.0f, weight = 0.0f;
+    if (t.size() != 4 || !Float(t, 2, time) || !Float(t, 3, weight)) return Fail("weightkey wants <morphsub> <time> <weight>");
+    for (auto& d : m_d.morphSubs) {
+      if (d.sub.name == t[1]) {
+        if (weight < d.sub.minWeight || weight > d.sub.maxWeight) return Fail("a weight lies outside its morphsub's range");
+        d.weights.emplace_back(time, weight);
+        return true;
+      }
+    }
+    return Fail("morphsub '" + t[1] + "' is not described before");
   }
 
   int SubMotionIndex(const std::string& name) const {
@@ -531,6 +913,239 @@ std::string Directory(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The bind-pose positions of the description's nodes, as the importer builds the skeleton.
+bool BindPositions(const Description& d, std::vector<MCore::Vector3>& out);
+
+// A material's number in the list of its level: the standard materials (all at level 0) first, then
+// the FX materials of that level, each in description order.
+int MaterialNumber(const Description& d, const std::string& name, uint32_t lod) {
+  int number = 0;
+  if (lod == 0) {
+    for (const auto& m : d.materials) {
+      if (m.name == name) return number;
+      ++number;
+    }
+  }
+  for (const auto& f : d.fxMaterials) {
+    if (f.fx.lod != lod) continue;
+    if (f.fx.name == name) return number;
+    ++number;
+  }
+  return -1;
+}
+
+uint16_t QuantiseOver(float v, float minValue, float maxValue) {
+  const float q = std::round((v - minValue) / (maxValue - minValue) * 65535.0f);
+  return static_cast<uint16_t>(q < 0.0f ? 0.0f : (q > 65535.0f ? 65535.0f : q));
+}
+
+uint8_t DirectionByte(float v) {
+  const float q = std::round((v + 1.0f) * 127.5f);
+  return static_cast<uint8_t>(q < 0.0f ? 0.0f : (q > 255.0f ? 255.0f : q));
+}
+
+// A box of 24 vertices (four per face, each its own original vertex) and 12 triangles.
+void AddBox(MeshDescription& m, const MCore::Vector3& centre, float half, const std::string& node,
+            const std::string& material) {
+  static const float kFaces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  MeshSub sub;
+  sub.material = material;
+  sub.bones = {node};
+  for (int f = 0; f < 6; ++f) {
+    const MCore::Vector3 n(kFaces[f][0], kFaces[f][1], kFaces[f][2]);
+    const MCore::Vector3 u = f < 2 ? MCore::Vector3(0, 0, n.x) : (f < 4 ? MCore::Vector3(n.y, 0, 0) : MCore::Vector3(-n.z, 0, 0));
+    const MCore::Vector3 v = f < 4 && f >= 2 ? MCore::Vector3(0, 0, 1) : MCore::Vector3(0, 1, 0);
+    static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const uint32_t first = static_cast<uint32_t>(sub.numVertices);
+    for (int c = 0; c < 4; ++c) {
+      MeshVertex vx;
+      const MCore::Vector3 p = centre + (n + u * kCorners[c][0] + v * kCorners[c][1]) * half;
+      vx.pos[0] = p.x;
+      vx.pos[1] = p.y;
+      vx.pos[2] = p.z;
+      vx.normal[0] = n.x;
+      vx.normal[1] = n.y;
+      vx.normal[2] = n.z;
+      vx.uv[0] = (kCorners[c][0] + 1.0f) * 0.5f;
+      vx.uv[1] = (kCorners[c][1] + 1.0f) * 0.5f;
+      vx.layers = (1u << 0) | (1u << 1) | (1u << 3);
+      vx.org = static_cast<uint32_t>(m.vertices.size());
+      m.influences[vx.org].emplace_back(node, 1.0f);
+      m.vertices.push_back(vx);
+      ++sub.numVertices;
+    }
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) sub.indices.push_back(first + i);
+  }
+  m.subs.push_back(sub);
+}
+
+bool WriteGeometry(const std::string& path, const Description& d, KitFileWriter& w) {
+  auto node = [&](const std::string& name) {
+    for (size_t i = 0; i < d.nodes.size(); ++i)
+      if (d.nodes[i].name == name) return static_cast<uint32_t>(i);
+    return 0u;
+  };
+  for (const auto& f : d.fxMaterials) AnimKit::WriteFXMaterialChunk(w, f.version, f.fx);
+  std::vector<MCore::Vector3> bind;
+  for (const auto& described : d.meshes) {
+    MeshDescription m = described;
+    if (!m.boxes.empty()) {
+      if (!m.vertices.empty()) {
+        std::fprintf(stderr, "akitmake: %s: mesh '%s' has boxes and vertices of its own\n", path.c_str(), m.name.c_str());
+        return false;
+      }
+      if (bind.empty() && !BindPositions(d, bind)) {
+        std::fprintf(stderr, "akitmake: %s: the skeleton does not load\n", path.c_str());
+        return false;
+      }
+      for (const auto& b : m.boxes) AddBox(m, bind[node(b.node)], b.half, b.node, b.material);
+    }
+    AnimKit::KitMesh k;
+    k.node = node(m.node);
+    k.lod = m.lod;
+    k.collision = m.collision;
+    k.numVertices = static_cast<uint32_t>(m.vertices.size());
+    uint32_t numOrg = 0;
+    for (const auto& v : m.vertices) numOrg = std::max(numOrg, v.org + 1);
+    for (const auto& i : m.influences) numOrg = std::max(numOrg, i.first + 1);
+    k.numOrgVertices = numOrg;
+    const uint32_t layers = m.vertices.empty() ? 1u : m.vertices[0].layers;
+    for (uint32_t type : {0u, 1u, 2u, 3u, 4u, 6u}) {
+      if (!(layers & (1u << type))) continue;
+      AnimKit::KitVertexLayer l;
+      l.type = type;
+      l.keepOriginals = type <= 2;
+      for (const auto& v : m.vertices) {
+        const float* f = type == 0 ? v.pos : type == 1 ? v.normal : type == 2 ? v.tangent : type == 3 ? v.uv : v.color;
+        const int n = type == 3 ? 2 : (type == 0 || type == 1 ? 3 : 4);
+        if (type == 4) l.words.push_back(v.color32);
+        else l.floats.insert(l.floats.end(), f, f + n);
+      }
+      k.layers.push_back(l);
+    }
+    AnimKit::KitVertexLayer org;
+    org.type = 5;
+    for (const auto& v : m.vertices) org.words.push_back(v.org);
+    k.layers.push_back(org);
+    uint32_t used = 0;
+    for (const auto& sub : m.subs) {
+      AnimKit::KitSubMesh ks;
+      const int material = MaterialNumber(d, sub.material, m.lod);
+      if (material < 0) {
+        std::fprintf(stderr, "akitmake: %s: material '%s' is not one of LOD %u\n", path.c_str(), sub.material.c_str(), m.lod);
+        return false;
+      }
+      ks.material = static_cast<uint32_t>(material);
+      ks.numVertices = sub.numVertices;
+      ks.indices = sub.indices;
+      for (const auto& b : sub.bones) ks.bones.push_back(node(b));
+      used += sub.numVertices;
+      k.subMeshes.push_back(ks);
+    }
+    if (used != k.numVertices) {
+      std::fprintf(stderr, "akitmake: %s: the submeshes of mesh '%s' cover %u of its %u vertices\n", path.c_str(),
+                   m.name.c_str(), used, k.numVertices);
+      return false;
+    }
+    const uint32_t version = m.version ? m.version : (m.lod == 0 ? 1 : 2);
+    AnimKit::WriteMeshChunk(w, version, k);
+    if (!m.influences.empty()) {
+      if (m.lod != 0 && m.skinVersion < 4) {
+        std::fprintf(stderr, "akitmake: %s: mesh '%s' at LOD %u wants skinning version 4\n", path.c_str(), m.name.c_str(), m.lod);
+        return false;
+      }
+      AnimKit::KitSkinning skin;
+      skin.node = k.node;
+      skin.lod = m.lod;
+      skin.collision = m.collision;
+      skin.vertices.resize(numOrg);
+      for (const auto& i : m.influences) {
+        for (const auto& e : i.second) skin.vertices[i.first].push_back({e.second, static_cast<uint16_t>(node(e.first))});
+      }
+      AnimKit::WriteSkinningChunk(w, m.skinVersion, skin);
+    }
+  }
+  return true;
+}
+
+void WriteMorphTargets(const Description& d, const Options& o, KitFileWriter& w) {
+  auto node = [&](const std::string& name) {
+    for (size_t i = 0; i < d.nodes.size(); ++i)
+      if (d.nodes[i].name == name) return static_cast<uint32_t>(i);
+    return 0u;
+  };
+  std::vector<AnimKit::KitMorphTarget> targets;
+  for (const auto& md : d.morphTargets) {
+    AnimKit::KitMorphTarget t = md.target;
+    for (const auto& deform : md.deforms) {
+      AnimKit::KitDeformData k;
+      k.node = node(deform.node);
+      k.minValue = deform.minValue;
+      k.maxValue = deform.maxValue;
+      for (size_t i = 0; i < deform.deltas.size(); ++i) {
+        k.positions.push_back({QuantiseOver(deform.deltas[i][0], k.minValue, k.maxValue),
+                               QuantiseOver(deform.deltas[i][1], k.minValue, k.maxValue),
+                               QuantiseOver(deform.deltas[i][2], k.minValue, k.maxValue)});
+        k.normals.push_back({DirectionByte(deform.normals[i][0]), DirectionByte(deform.normals[i][1]),
+                             DirectionByte(deform.normals[i][2])});
+        k.tangents.push_back({128, 128, 128});
+        k.vertexNumbers.push_back(deform.vertices[i]);
+      }
+      t.deforms.push_back(k);
+    }
+    for (const auto& tr : md.transforms) {
+      AnimKit::KitMorphTransform k = tr.second;
+      k.node = node(tr.first);
+      t.transforms.push_back(k);
+    }
+    targets.push_back(t);
+  }
+  if (o.morphChunk == 9) {
+    for (const auto& t : targets) AnimKit::WriteMorphTargetChunk(w, t);
+    return;
+  }
+  std::vector<uint32_t> levels;
+  for (const auto& t : targets) {
+    if (std::find(levels.begin(), levels.end(), t.lod) == levels.end()) levels.push_back(t.lod);
+  }
+  for (uint32_t lod : levels) {
+    std::vector<AnimKit::KitMorphTarget> ofLevel;
+    for (const auto& t : targets)
+      if (t.lod == lod) ofLevel.push_back(t);
+    AnimKit::WriteMorphTargetsChunk(w, lod, ofLevel);
+  }
+}
+
+void WriteMorphMotion(const Description& d, const Options& o, KitFileWriter& w) {
+  w.MorphMotionHeader();
+  if (d.hasMotionInfo) {
+    AnimKit::WriteMorphMotionInfoChunk(w, d.fps, d.motionSource, d.motionOriginal, d.motionDate, d.motionName);
+  }
+  if (d.hasDate) {
+    AnimKit::WriteExportDateChunk(w, static_cast<uint16_t>(d.date[0]), static_cast<uint8_t>(d.date[1]),
+                                  static_cast<uint8_t>(d.date[2]), static_cast<uint8_t>(d.date[3]),
+                                  static_cast<uint8_t>(d.date[4]), static_cast<uint8_t>(d.date[5]));
+  }
+  std::vector<AnimKit::KitMorphSubMotion> subs;
+  for (const auto& md : d.morphSubs) {
+    AnimKit::KitMorphSubMotion s = md.sub;
+    for (const auto& k : md.weights) {
+      AnimKit::KitMorphSubMotion::WeightKey key;
+      key.time = k.first;
+      key.value = o.morphSubMotionChunk == 100 ? QuantiseOver(k.second, s.minWeight, s.maxWeight)
+                                               : QuantiseOver(k.second, 0.0f, 1.0f);
+      s.keys.push_back(key);
+    }
+    subs.push_back(s);
+  }
+  if (o.morphSubMotionChunk == 100) {
+    for (const auto& s : subs) AnimKit::WriteMorphSubMotionChunk(w, s);
+  } else {
+    AnimKit::WriteMorphSubMotionsChunk(w, subs);
+  }
+  if (!d.tracks.empty()) AnimKit::WriteEventTableChunk(w, o.eventVersion, d.tracks);
+}
+
 bool WriteActor(const std::string& path, const Options& o, std::vector<uint8_t>& out, int depth) {
   if (depth > 8) {
     std::fprintf(stderr, "akitmake: %s: LOD files nest too deep\n", path.c_str());
@@ -559,9 +1174,11 @@ bool WriteActor(const std::string& path, const Options& o, std::vector<uint8_t>&
   } else {
     for (const auto& n : d.nodes) AnimKit::WriteNodeChunk(w, o.nodeVersion, n);
   }
-  if (!d.materials.empty()) {
-    const uint32_t count = static_cast<uint32_t>(d.materials.size());
-    AnimKit::WriteMaterialTotalsChunk(w, 1, 0, count, count, 0);
+  if (!d.materials.empty() || !d.fxMaterials.empty()) {
+    const uint32_t standard = static_cast<uint32_t>(d.materials.size());
+    uint32_t fx = 0;
+    for (const auto& f : d.fxMaterials) fx += f.fx.lod == 0 ? 1 : 0;
+    AnimKit::WriteMaterialTotalsChunk(w, 1, 0, standard + fx, standard, fx);
   }
   for (const auto& m : d.materials) {
     AnimKit::WriteStandardMaterialChunk(w, o.materialVersion, m);
@@ -589,6 +1206,9 @@ bool WriteActor(const std::string& path, const Options& o, std::vector<uint8_t>&
     if (!WriteActor(Directory(path) + lod, o, embedded, depth + 1)) return false;
     AnimKit::WriteLodLevelChunk(w, level++, embedded);
   }
+  // Geometry after the levels it may name; morph targets after the meshes they deform.
+  if (!WriteGeometry(path, d, w)) return false;
+  if (!d.morphTargets.empty()) WriteMorphTargets(d, o, w);
   out = w.Data();
   return true;
 }
@@ -621,6 +1241,32 @@ class ErrorLog : public MCore::LogCallback {
     if (level <= MCore::LOGLEVEL_ERROR) std::fprintf(stderr, "akitmake: %s\n", text);
   }
 };
+
+bool BindPositions(const Description& d, std::vector<MCore::Vector3>& out) {
+  KitFileWriter w(false);
+  w.ActorHeader();
+  AnimKit::WriteNodesChunk(w, d.nodes);
+  MCore::Initialize();
+  ErrorLog log;
+  MCore::GetLogManager()->RemoveAllCallbacks();
+  MCore::GetLogManager()->AddCallback(&log, false);
+  AnimKit::InitializeAnimKit();
+  AnimKit::Importer* importer = AnimKit::GetImporter();
+  importer->SetLogging(false);
+  AnimKit::Actor* actor = importer->LoadActorFromMemory(w.Data().data(), static_cast<uint32_t>(w.Data().size()));
+  if (actor) {
+    MCore::Array<MCore::Matrix> globals;
+    actor->CalcBindPoseGlobalMatrices(globals);
+    for (size_t i = 0; i < d.nodes.size() && i < globals.GetLength(); ++i) {
+      out.push_back(globals[static_cast<uint32_t>(i)].GetTranslation());
+    }
+    delete actor;
+  }
+  AnimKit::ShutdownAnimKit();
+  MCore::GetLogManager()->RemoveCallback(&log);
+  MCore::Shutdown();
+  return out.size() == d.nodes.size();
+}
 
 bool WriteMotion(const std::string& path, const Description& d, const Options& o, std::vector<uint8_t>& out) {
   if (d.kind == "skeletalmotion") {
@@ -662,9 +1308,20 @@ bool WriteMotion(const std::string& path, const Description& d, const Options& o
 }
 
 bool WriteFileOfKind(const std::string& path, const Options& o, std::vector<uint8_t>& out) {
+  if (AkitMakeBlendSetup::IsBlendSetupDescription(path)) return AkitMakeBlendSetup::WriteBlendSetup(path, o.bigEndian, out);
   Description d;
   if (!ReadDescription(path, d)) return false;
   if (d.kind == "actor") return WriteActor(path, o, out, 0);
+  if (d.kind == "morphmotion") {
+    if (o.eventVersion < 3 && d.tracks.size() > 1) {
+      std::fprintf(stderr, "akitmake: %s: event version %u holds one track\n", path.c_str(), o.eventVersion);
+      return false;
+    }
+    KitFileWriter w(o.bigEndian);
+    WriteMorphMotion(d, o, w);
+    out = w.Data();
+    return true;
+  }
   if (d.kind == "skeletalmotion" || d.kind == "waveletmotion") {
     if (o.eventVersion < 3 && d.tracks.size() > 1) {
       std::fprintf(stderr, "akitmake: %s: event version %u holds one track\n", path.c_str(), o.eventVersion);
@@ -722,15 +1379,57 @@ int Dump(const char* path) {
                     n->GetParentIndex(), t.position.x, t.position.y, t.position.z, t.rotation.x, t.rotation.y,
                     t.rotation.z, t.rotation.w, n->GetNumNodeAttributes());
       }
-      for (uint32_t m = 0; m < actor->GetNumMaterials(0); ++m) {
-        const AnimKit::Material* mat = actor->GetMaterial(0, m);
-        std::printf("  material %u '%s' %s", m, mat->GetName(), mat->GetTypeString());
-        if (mat->GetType() == 1) {
-          const auto* s = static_cast<const AnimKit::StandardMaterial*>(mat);
-          for (uint32_t l = 0; l < s->GetNumLayers(); ++l)
-            std::printf(" layer %s '%s'", s->GetLayer(l).GetTypeString(), s->GetLayer(l).GetTextureName());
+      for (uint32_t lod = 0; lod < actor->GetNumLODLevels(); ++lod) {
+        for (uint32_t m = 0; m < actor->GetNumMaterials(lod); ++m) {
+          const AnimKit::Material* mat = actor->GetMaterial(lod, m);
+          std::printf("  material %u '%s' %s", m, mat->GetName(), mat->GetTypeString());
+          if (lod > 0) std::printf(" lod %u", lod);
+          if (mat->GetType() == 1) {
+            const auto* s = static_cast<const AnimKit::StandardMaterial*>(mat);
+            for (uint32_t l = 0; l < s->GetNumLayers(); ++l)
+              std::printf(" layer %s '%s'", s->GetLayer(l).GetTypeString(), s->GetLayer(l).GetTextureName());
+          } else if (mat->GetType() == 2) {
+            const auto* f = static_cast<const AnimKit::FXMaterial*>(mat);
+            std::printf(" effect '%s' technique '%s' ints %u floats %u colors %u bools %u vectors %u", f->GetEffectFile(),
+                        f->GetShaderTechnique(), f->GetIntParameters().GetLength(), f->GetFloatParameters().GetLength(),
+                        f->GetColorParameters().GetLength(), f->GetBoolParameters().GetLength(),
+                        f->GetVector3Parameters().GetLength());
+            for (const auto& b : f->GetStringParameters()) std::printf(" bitmap '%s' '%s'", b.GetName(), b.value.AsChar());
+          }
+          std::printf("\n");
         }
-        std::printf("\n");
+      }
+      for (uint32_t i = 0; i < actor->GetNumNodes(); ++i) {
+        const AnimKit::Node* n = actor->GetNode(i);
+        for (uint32_t lod = 0; lod < n->GetNumLODLevels(); ++lod) {
+          const AnimKit::Node::LODSlot& slot = n->GetLOD(lod);
+          for (int collision = 0; collision < 2; ++collision) {
+            const AnimKit::Mesh* mesh = (collision ? slot.collisionMesh : slot.mesh).Get<AnimKit::Mesh>();
+            if (!mesh) continue;
+            std::printf("  mesh of '%s' lod %u%s vertices %u triangles %u original vertices %u submeshes %u layers",
+                        n->GetName(), lod, collision ? " collision" : "", mesh->GetNumVertices(), mesh->GetNumTriangles(),
+                        mesh->GetNumOrgVertices(), mesh->GetNumSubMeshes());
+            for (uint32_t l = 0; l < mesh->GetNumVertexAttributeLayers(); ++l)
+              std::printf(" %u", mesh->GetVertexAttributeLayer(l)->GetType());
+            std::printf(" skinned %s\n", mesh->GetSkinningLayer() ? "yes" : "no");
+            const AnimKit::MeshDeformerStack* stack =
+                (collision ? slot.collisionMeshDeformerStack : slot.meshDeformerStack).Get<AnimKit::MeshDeformerStack>();
+            if (stack) {
+              std::printf("    deformers");
+              for (uint32_t k = 0; k < stack->GetNumDeformers(); ++k) std::printf(" %u", stack->GetDeformer(k)->GetType());
+              std::printf("\n");
+            }
+          }
+        }
+      }
+      for (uint32_t lod = 0; lod < actor->GetNumLODLevels(); ++lod) {
+        if (const AnimKit::MorphSetup* setup = actor->GetMorphSetup(lod)) {
+          for (uint32_t t = 0; t < setup->GetNumMorphTargets(); ++t) {
+            const auto* target = static_cast<const AnimKit::PMorphTargetStandard*>(setup->GetMorphTarget(t));
+            std::printf("  morph target '%s' lod %u deforms %u transformations %u\n", target->GetName(), lod,
+                        target->GetNumDeformDatas(), target->GetNumTransformations());
+          }
+        }
       }
       for (uint32_t g = 0; g < actor->GetNumNodeGroups(); ++g) {
         const AnimKit::NodeGroup* group = actor->GetNodeGroup(g);
@@ -770,6 +1469,20 @@ int Dump(const char* path) {
         }
       }
     }
+  } else if (type == AnimKit::Importer::FILETYPE_PMORPHMOTION) {
+    AnimKit::PMorphMotion* m = importer->LoadProgressiveMorphMotionFromFile(path);
+    if (!m) {
+      std::fprintf(stderr, "akitmake: %s is not a morph motion file the importer loads\n", path);
+      rc = 1;
+    } else {
+      std::printf("morph motion fps %g length %g submotions %u tracks %u\n", m->GetFPS(), m->GetMaxTime(),
+                  m->GetNumSubMotions(), m->GetEventTable().GetNumTracks());
+      for (uint32_t i = 0; i < m->GetNumSubMotions(); ++i) {
+        const AnimKit::PMorphSubMotion* sub = m->GetSubMotion(i);
+        std::printf("  submotion %u '%s' keys %u phonemes %u\n", i, MCore::GetStringById(static_cast<int32_t>(sub->GetMorphTargetId())),
+                    sub->GetNumKeys(), sub->GetPhonemeSet());
+      }
+    }
   } else if (type == AnimKit::Importer::FILETYPE_MOTIONSET) {
     AnimKit::MotionSet* set = importer->LoadMotionSetFromFile(path);
     if (!set) {
@@ -802,6 +1515,8 @@ int Dump(const char* path) {
         std::printf("  '%s' -> '%s'\n", map->GetFirstName(i), map->GetSecondName(i));
       delete map;
     }
+  } else if (type == AnimKit::Importer::FILETYPE_BLENDSETUP) {
+    rc = AkitMakeBlendSetup::DumpBlendSetup(path);
   } else if (type == AnimKit::Importer::FILETYPE_UNKNOWN) {
     std::fprintf(stderr, "akitmake: %s is not a kit file\n", path);
     rc = 1;
@@ -833,6 +1548,14 @@ int main(int argc, char** argv) {
       }
       (a == "--submotion-version" ? o.subMotionVersion : a == "--event-version" ? o.eventVersion : o.infoVersion) =
           static_cast<uint32_t>(v);
+    } else if ((a == "--morph-chunk" || a == "--morph-submotion-chunk") && i + 1 < argc) {
+      const long v = std::strtol(argv[++i], nullptr, 10);
+      const bool ok = a == "--morph-chunk" ? (v == 9 || v == 12) : (v == 100 || v == 102);
+      if (!ok) {
+        std::fprintf(stderr, "akitmake: %s %s is not a chunk it writes\n", a.c_str(), argv[i]);
+        return 2;
+      }
+      (a == "--morph-chunk" ? o.morphChunk : o.morphSubMotionChunk) = static_cast<uint32_t>(v);
     } else if ((a == "--node-version" || a == "--material-version") && i + 1 < argc) {
       const long v = std::strtol(argv[++i], nullptr, 10);
       const bool nodeOk = v == 1 || v == 2 || v == 3 || v == 11;
@@ -849,7 +1572,8 @@ int main(int argc, char** argv) {
   if (files.size() != 2) {
     std::fprintf(stderr,
                  "usage: akitmake [--big-endian] [--node-version 1|2|3|11] [--material-version 1|2|3] "
-                 "[--submotion-version 200|1|2] [--event-version 1|2|3] [--info-version 1|2|3] <input.akit> <output> | "
+                 "[--submotion-version 200|1|2] [--event-version 1|2|3] [--info-version 1|2|3] [--morph-chunk 9|12] "
+                 "[--morph-submotion-chunk 100|102] <input.akit> <output> | "
                  "akitmake --dump <file>\n");
     return 2;
   }

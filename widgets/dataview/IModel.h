@@ -101,6 +101,8 @@ class IModel : public IModelChain {
   virtual bool RemoveChild(const char* name);
   virtual bool RemoveChild(IModel* child);
   virtual const CObjectId& GetId() const { return id; }
+  // The model's own identifier (a page's data view takes the identifier of its descriptor's name).
+  void SetId(const CObjectId& value) { id = value; }
   // A deep copy of the tree below, with a new serial.
   virtual IModel* Clone() const;
   virtual const CObjectId& GetValueTypeId() const;

@@ -48,27 +48,27 @@ CPropertiesRegister& Register() {
   static CPropertiesRegister s_register;
   static const bool s_filled = [] {
     using T = Target;
-    RegisterProperty<T, KIV::TString<char>>(s_register, "Text", &T::Text, "%NULL_VALUE%");
-    RegisterProperty<T, const char*>(s_register, "Pointer", &T::Pointer, "");
-    RegisterProperty<T, CObjectId>(s_register, "Id", &T::Id, "USE_DEFAULT");
-    RegisterProperty<T, bool>(s_register, "Flag", &T::Flag, "true");
-    RegisterProperty<T, int>(s_register, "Int", &T::Int, "");
-    RegisterProperty<T, short>(s_register, "Short", &T::Short, "");
-    RegisterProperty<T, unsigned int>(s_register, "UInt", &T::UInt, "");
-    RegisterProperty<T, unsigned char>(s_register, "Byte", &T::Byte, "");
-    RegisterProperty<T, float>(s_register, "Real", &T::Real, "");
-    RegisterProperty<T, KIV::GVector2>(s_register, "V2", &T::V2, "");
-    RegisterProperty<T, KIV::GVector3>(s_register, "V3", &T::V3, "");
-    RegisterProperty<T, KIV::GVector4>(s_register, "V4", &T::V4, "");
-    RegisterProperty<T, TextLib::TextEntry>(s_register, "Entry", &T::Entry, "");
-    RegisterProperty<T, CsvStringList<32>>(s_register, "List32", &T::List32, "");
-    RegisterProperty<T, CsvStringList<64>>(s_register, "List64", &T::List64, "");
-    RegisterProperty<T, CsvStringList<128>>(s_register, "List128", &T::List128, "");
-    RegisterProperty<T, CsvStringList<256>>(s_register, "List256", &T::List256, "");
-    RegisterProperty<T, KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 64>>>>(s_register, "Array64",
-                                                                                           &T::Array64, "");
-    RegisterProperty<T, KIV::CGrowableArray<KIV::uint32>>(s_register, "Numbers", &T::Numbers, "");
-    RegisterProperty<T, CsvUIntList>(s_register, "UIntList", &T::UIntList, "");
+    s_register.RegisterProperty<T, KIV::TString<char>>("Text", &T::Text, "%NULL_VALUE%");
+    s_register.RegisterProperty<T, const char*>("Pointer", &T::Pointer, "");
+    s_register.RegisterProperty<T, CObjectId>("Id", &T::Id, "USE_DEFAULT");
+    s_register.RegisterProperty<T, bool>("Flag", &T::Flag, "true");
+    s_register.RegisterProperty<T, int>("Int", &T::Int, "");
+    s_register.RegisterProperty<T, short>("Short", &T::Short, "");
+    s_register.RegisterProperty<T, unsigned int>("UInt", &T::UInt, "");
+    s_register.RegisterProperty<T, unsigned char>("Byte", &T::Byte, "");
+    s_register.RegisterProperty<T, float>("Real", &T::Real, "");
+    s_register.RegisterProperty<T, KIV::GVector2>("V2", &T::V2, "");
+    s_register.RegisterProperty<T, KIV::GVector3>("V3", &T::V3, "");
+    s_register.RegisterProperty<T, KIV::GVector4>("V4", &T::V4, "");
+    s_register.RegisterProperty<T, TextLib::TextEntry>("Entry", &T::Entry, "");
+    s_register.RegisterProperty<T, CsvStringList<32>>("List32", &T::List32, "");
+    s_register.RegisterProperty<T, CsvStringList<64>>("List64", &T::List64, "");
+    s_register.RegisterProperty<T, CsvStringList<128>>("List128", &T::List128, "");
+    s_register.RegisterProperty<T, CsvStringList<256>>("List256", &T::List256, "");
+    s_register.RegisterProperty<T, KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 64>>>>("Array64",
+                                                                                                       &T::Array64, "");
+    s_register.RegisterProperty<T, KIV::CGrowableArray<KIV::uint32>>("Numbers", &T::Numbers, "");
+    s_register.RegisterProperty<T, CsvUIntList>("UIntList", &T::UIntList, "");
     return true;
   }();
   (void)s_filled;

@@ -2,6 +2,8 @@
 
 #include "widgets/plugins/ChildWidgetAccess.h"
 
+#include "flow/properties/SetPropertyFunctor.h"
+
 namespace Widgets {
 
 using DataView::IModel;
@@ -59,6 +61,11 @@ Plugin::~Plugin() {
   m_childPlugins.Free();
   m_childWidgets.Free();
   m_dataRequesters.Free();
+}
+
+void Plugin::ClearDataRequesters() {
+  for (auto& entry : m_dataRequesters) delete entry.value;
+  m_dataRequesters.Clear();
 }
 
 // ---- model binding
@@ -163,6 +170,7 @@ unsigned Plugin::GetChildElementCount() const { return GetChildCount() + static_
 // ---- element tree
 
 const ClassID& Plugin::GetClassID() const { return PluginClassId(); }
+const ClassID& Plugin::StaticClassId() { return PluginClassId(); }
 
 bool Plugin::AddChild(UIElement* element) {
   if (element == nullptr) return false;
@@ -359,6 +367,17 @@ int Plugin::OnMovieEvent(const CObjectId& event) {
 // ---- descriptor keys and helpers
 
 void Plugin::AddSaveDataName(const char* name) { m_saveDataNames.PushBack(KIV::TString<char>(name != nullptr ? name : "")); }
+
+void Plugin::SetSaveData(const KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 32>>>& names) {
+  for (const auto& name : names) AddSaveDataName(name.c_str());
+}
+
+void Plugin::RegisterProperties(CPropertiesRegister& r) {
+  const char* const none = CPropertiesRegister::kNullValue;
+  r.RegisterProperty<Plugin, bool>("Visible", &Plugin::SetVisible, none);
+  r.RegisterProperty<Plugin, KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 32>>>>(
+      "SaveData", &Plugin::SetSaveData, none);
+}
 
 bool Plugin::HasSaveDataName(const char* name) const {
   if (name == nullptr) return false;

@@ -3,11 +3,14 @@
 // input, focus change, offered placed object and clip event; it owns child widgets and child
 // plug-ins and passes most of these calls on to its child plug-ins, so plug-ins form a tree below
 // the view. It binds to a data model like any element and binds its own elements below it.
+#include "kiv/core/FixedArray.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/MapArray.h"
 #include "kiv/core/TString.h"
 #include "widgets/core/InputRecord.h"
 #include "widgets/core/UIElement.h"
 
+class CPropertiesRegister;
 class CZL_ZPlacedObj;
 struct ZNavigationFocus;
 
@@ -25,6 +28,8 @@ class Plugin : public UIElement {
 
   Plugin(const char* name, View* ownerView);
   ~Plugin() override;
+
+  static const ClassID& StaticClassId();
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
 
@@ -100,6 +105,11 @@ class Plugin : public UIElement {
 
   // ---- descriptor keys and helpers of the derived classes
   void AddSaveDataName(const char* name);
+  // "SaveData": each name of the list joins the saved-state names.
+  void SetSaveData(const KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 32>>>& names);
+  // The plug-ins' descriptor keys ("Visible", "SaveData"), registered for the class; the plug-ins
+  // derived from it take them by inheritance.
+  static void RegisterProperties(CPropertiesRegister& r);
   bool HasSaveDataName(const char* name) const;
   // Keeps the first requester of a name; false (and the caller still owns it) for a later one.
   bool AddDataRequester(const char* name, IDataRequester* requester);
@@ -116,6 +126,9 @@ class Plugin : public UIElement {
  protected:
   // The widget map itself, for an owner that takes its widgets out before deleting them.
   ChildMap& MutableChildWidgets() { return m_childWidgets; }
+  ChildMap& MutableChildPlugins() { return m_childPlugins; }
+  // Deletes every requester of the element's table.
+  void ClearDataRequesters();
 
  private:
   UIElement* FindInMaps(const char* name, const ClassID* classId, bool recursive);

@@ -187,18 +187,18 @@ TEST(CreateDecoratorTest, ArgumentListsAndMapEntries) {
 
   std::unique_ptr<DataRequesterDecorator> map(Make("{v}[1]=Gold [<10]=0 [10,20]=1 [>=20]=2 [<=3]=x [a,b,c]=n []=None [2.5]=true"));
   const auto& entries = static_cast<MapConverterDecorator*>(map.get())->GetEntries();
-  ASSERT_EQ(entries.Count(), 8);
+  // The key of three elements names no kind: that entry is skipped.
+  ASSERT_EQ(entries.Count(), 7);
   using M = MapConverterDecorator;
-  const M::Kind kinds[] = {M::Equal, M::Less, M::Between, M::GreaterEqual, M::LessEqual, M::Between, M::Default, M::Equal};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(entries[i].kind, kinds[i]) << i;
+  const M::Kind kinds[] = {M::Equal, M::Less, M::Between, M::GreaterEqual, M::LessEqual, M::Default, M::Equal};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(entries[i].kind, kinds[i]) << i;
   EXPECT_EQ(entries[0].output.GetType(), KIV::kVariantString);
   EXPECT_EQ(entries[2].high.GetInt(), 20);
   EXPECT_EQ(entries[3].low.GetInt(), 20);
-  EXPECT_EQ(entries[5].low.GetType(), KIV::kVariantNone) << "three elements never match";
-  EXPECT_EQ(entries[7].low.GetInt(), 2) << "'2.5' reads as the integer 2";
-  EXPECT_EQ(entries[7].output.GetType(), KIV::kVariantBool);
+  EXPECT_EQ(entries[6].low.GetInt(), 2) << "'2.5' reads as the integer 2";
+  EXPECT_EQ(entries[6].output.GetType(), KIV::kVariantBool);
   EXPECT_GE(entries.Capacity(), entries.Count());
-  EXPECT_EQ(entries.Capacity(), 8) << "trimmed to the entries";
+  EXPECT_EQ(entries.Capacity(), 7) << "trimmed to the entries";
 
   const struct {
     const char* text;
@@ -237,8 +237,9 @@ TEST_F(DecoratorTest, ParityNegationAndArithmeticOnEitherSide) {
     int result;
   } arithmetic[] = {{"{Lap}-1", 5, 4},   {"10-{Lap}", 4, 6},   {"{Total}/4", 10, 2},  {"40/{Total}", 10, 4},
                     {"{Total}%4", 10, 2}, {"25%{Total}", 10, 5}, {"{a}+2", 3, 5},       {"{a}*-2", 3, 1},  // "-" is looked for before "*"
-                    {"{a}/0", 9, 0},      {"{a}%0", 9, 0},       {"7/{a}", 0, 0},       {"{a}*3", -4, -12},
+                    {"{a}/0", 9, -99},    {"{a}%0", 9, -99},     {"7/{a}", 0, -99},     {"{a}*3", -4, -12},
                     {"{a}+1", INT32_MAX, INT32_MIN}};
+  // A zero divisor delivers nothing: the property keeps what it held (-99).
   for (const auto& c : arithmetic) EXPECT_EQ(Through<int>(c.text, c.value, -99), c.result) << c.text << " with " << c.value;
 }
 

@@ -85,8 +85,8 @@ CZL_ZView* MakeMenuView(CZL_ZFlashFile* file, const char* /*name*/) {
   auto* view = new View(file, "MainMenu", nullptr);
   view->AddChild(new MenuListener(view));
   view->SetController(g_controller);
-  Widgets::DataView::StringArray<256> focus;
-  focus.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>("EVENT_OBJECT_FOCUS_CHANGED"));
+  View::List<32> focus;
+  focus.PushBack(KIV::TString<char, KIV::FixedArray<char, 32>>("EVENT_OBJECT_FOCUS_CHANGED"));
   view->AddEventNotification(focus);
   g_layer->subscription.Subscribe(&view->GetLifeTimePublisher());
   return view;

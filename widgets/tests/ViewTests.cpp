@@ -16,6 +16,9 @@
 #include "widgets/core/Widget.h"
 #include "widgets/views/View.h"
 #include "widgets/views/ViewButtonAccess.h"
+#include "widgets/views/ViewStateStore.h"
+#include "flow/worlds/WorldInterfaces.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
 #include "genericlib/properties/PropertiesRegister.h"
 
 namespace view_tests {
@@ -134,9 +137,9 @@ KIV::GVariant Text(const char* t) {
   v.SetString(t);
   return v;
 }
-Widgets::DataView::StringArray<256> List(std::initializer_list<const char*> items) {
-  Widgets::DataView::StringArray<256> out;
-  for (const char* item : items) out.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>(item));
+Widgets::DataView::StringArray<32> List(std::initializer_list<const char*> items) {
+  Widgets::DataView::StringArray<32> out;
+  for (const char* item : items) out.PushBack(KIV::TString<char, KIV::FixedArray<char, 32>>(item));
   return out;
 }
 
@@ -187,8 +190,8 @@ TEST(ViewTest, EventNotificationsInTheirThreeForms) {
     View view(nullptr, "Page", nullptr);
     TestController controller(&log, view.GetViewId());
     view.SetController(&controller);
-    Widgets::DataView::StringArray<256> items;
-    for (const char* item : c.entry) items.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>(item));
+    View::List<32> items;
+    for (const char* item : c.entry) items.PushBack(KIV::TString<char, KIV::FixedArray<char, 32>>(item));
     view.AddEventNotification(items);
     view.RaiseViewEvent(CObjectId(c.entry[0]), c.raised);
     view.RaiseViewEvent(CObjectId("OTHER_EVENT"), c.raised);
@@ -371,7 +374,10 @@ TEST(ViewTest, CompletionListenersHearTheDisplayAndTheEndOfTheExit) {
 class ModelView : public View {
  public:
   ModelView(Log* log) : View(nullptr, "Page", nullptr), m_log(log) {}
-  void OnModelChanged(Widgets::DataView::IModel*) override { m_log->push_back("model changed"); }
+  bool OnModelChanged(Widgets::DataView::IModel*) override {
+    m_log->push_back("model changed");
+    return false;
+  }
   void OnModelCleared() override { m_log->push_back("model cleared"); }
 
  private:
@@ -400,6 +406,55 @@ TEST(ViewTest, AModelIsLookedUpInTheViewFirstThenInItsParent) {
   root.BindModel(nullptr);
 }
 
+// A plug-in that keeps its focused row while the page is away.
+class RowPlugin : public Plugin {
+ public:
+  RowPlugin(const char* name, View* view) : Plugin(name, view) {}
+  void DeclareSavedState(Widgets::ViewStateStore* store) override { store->Declare(GetName(), KIV::kVariantUInt); }
+  void SaveState(Widgets::ViewStateStore* store) override { store->WriteUInt(GetName(), row); }
+  void RestoreState(Widgets::ViewStateStore* store) override { store->ReadUInt(GetName(), &row); }
+  KIV::uint32 row = 0;
+};
+
+TEST(ViewTest, SavedStateGoesThroughChildViewsAndPluginsAndComesBack) {
+  View root(nullptr, "Root", nullptr);
+  auto* rootRows = new RowPlugin("RootRows", &root);
+  auto* child = new View(nullptr, "Child", &root);
+  auto* childRows = new RowPlugin("ChildRows", child);
+  ASSERT_TRUE(root.AddChild(rootRows));
+  ASSERT_TRUE(child->AddChild(childRows));
+  ASSERT_TRUE(root.AddChild(child));
+  Widgets::ViewStateStore store;
+  root.DeclareSavedState(&store);
+  EXPECT_EQ(store.Count(), 2);
+  root.RestoreState(&store);
+  EXPECT_EQ(rootRows->row, 0u) << "declared but never written: nothing to restore";
+  rootRows->row = 3;
+  childRows->row = 5;
+  root.SaveState(&store);
+  rootRows->row = childRows->row = 0;
+  root.RestoreState(&store);
+  EXPECT_EQ(rootRows->row, 3u);
+  EXPECT_EQ(childRows->row, 5u);
+}
+
+TEST(ViewStateStoreTest, KeysHoldOneTypeAndOnlyDeclaredKeysAreWritten) {
+  Widgets::ViewStateStore store;
+  KIV::uint32 value = 77;
+  EXPECT_FALSE(store.WriteUInt("Row", 1)) << "undeclared";
+  EXPECT_FALSE(store.ReadUInt("Row", &value));
+  ASSERT_TRUE(store.Declare("Row", KIV::kVariantUInt));
+  EXPECT_TRUE(store.Declare("Row", KIV::kVariantUInt));
+  EXPECT_FALSE(store.Declare("Row", KIV::kVariantString)) << "the first declaration's type stays";
+  EXPECT_EQ(store.Read(CObjectId("Row")), nullptr);
+  EXPECT_FALSE(store.Write(CObjectId("Row"), Text("1")));
+  ASSERT_TRUE(store.WriteUInt("Row", 4));
+  ASSERT_TRUE(store.ReadUInt("Row", &value));
+  EXPECT_EQ(value, 4u);
+  store.Clear();
+  EXPECT_FALSE(store.IsDeclared(CObjectId("Row")));
+}
+
 // ---- properties, layers and navigation
 
 TEST(ViewPropertiesTest, TextureLibrariesAreRecordedOnceWhateverTheirCase) {
@@ -417,7 +472,7 @@ TEST(ViewPropertiesTest, TextureLibrariesAreRecordedOnceWhateverTheirCase) {
 
 TEST(ViewPropertiesTest, DescriptorKeysReachTheirSetters) {
   CPropertiesRegister r;
-  Widgets::RegisterViewProperties(r, Widgets::ViewClassId());
+  View::RegisterProperties(r);
   View view(nullptr, "Page", nullptr);
   auto set = [&](const char* key, const char* text) {
     return r.SetProperty(Widgets::ViewClassId().GetId(), &view, CObjectId(key), text);
@@ -536,6 +591,28 @@ TEST_F(ViewMovieTest, TakeNavigationLeavesNavigationBarsAndDeeperViewsAlone) {
   EXPECT_TRUE(taker->IsNavigationEnabled());
 }
 
+TEST_F(ViewMovieTest, ANestedViewAskingForTheFocusRegistersOnceWithItsRoot) {
+  View root(OpenQuiet("Menu/Root.kzf"), "Root", nullptr);
+  auto* middle = new View(OpenQuiet("Menu/Middle.kzf"), "Middle", &root);
+  auto* deep = new View(OpenQuiet("Menu/Deep.kzf"), "Deep", middle);
+  ASSERT_TRUE(middle->AddChild(deep));
+  ASSERT_TRUE(root.AddChild(middle));
+  int context = 0;
+  root.SetSharedContext(&context);
+  EXPECT_EQ(deep->GetSharedContext(), &context) << "shared with every view below";
+
+  deep->RequestFocus();
+  deep->RequestFocus();
+  EXPECT_FALSE(root.IsNavigationEnabled());
+  EXPECT_FALSE(middle->IsNavigationEnabled());
+  EXPECT_TRUE(deep->IsNavigationEnabled());
+  ASSERT_EQ(root.GetRegisteredViews().Count(), 1);
+  EXPECT_EQ(root.GetRegisteredViews()[0], deep);
+  EXPECT_EQ(middle->GetRegisteredViews().Count(), 0) << "only a root keeps them";
+  root.DisableNestingNavigation();
+  EXPECT_TRUE(deep->IsNavigationEnabled()) << "two levels down is left alone";
+}
+
 TEST_F(ViewMovieTest, SuspendingTwiceAndResumingOnceRestoresTheFirstSavedState) {
   View root(OpenQuiet("Menu/Root.kzf"), "Root", nullptr);
   auto* child = new View(OpenQuiet("Menu/Child.kzf"), "Child", &root);
@@ -595,6 +672,47 @@ TEST_F(ViewMovieTest, AViewBindsItsWidgetsAndTheirQueuedActionsGoBeforeThem) {
   EXPECT_GT(file->CountPendingActions(), 0);
   file->SetView(nullptr);
   EXPECT_EQ(file->CountPendingActions(), 0);
+}
+
+TEST_F(ViewMovieTest, AViewShownInARenderTextureDrawsItsRootThereWithItsFrame) {
+  CZL_ZFlashFile* file = OpenQuiet("Menu/Gauge.kzf");
+  ASSERT_NE(file, nullptr);
+  View view(file, "Gauge", nullptr);
+  view.SetPlayer(m_player);
+  const CObjectId id("gauge");
+  auto* gauge = new RTWorldInterface(m_player->Get2dManager(), id);
+  ASSERT_TRUE(m_player->RegisterWorldInterface(id, gauge));
+  ASSERT_NE(gauge->GetRenderTexture(), nullptr);
+  CZL_ZDisplayList* list = file->GetDisplayList();
+  list->SetPanEnabled(true);
+  view.SetPosition(40.0f, 30.0f);
+
+  view.AssignTexture3D(CObjectId("gauge2"));
+  EXPECT_EQ(list->GetRenderTarget(0), nullptr) << "no world of that name";
+  EXPECT_NE(file->GetRendererId(), Widgets::RenderToTextureSectionId());
+  view.AssignTexture3D(id);
+  EXPECT_EQ(file->GetRendererId(), Widgets::RenderToTextureSectionId());
+  EXPECT_EQ(list->GetRenderTarget(0), gauge->GetRenderTexture());
+  EXPECT_FALSE(list->IsPanEnabled());
+  EXPECT_FLOAT_EQ(list->GetRootPosition().x, 0.0f);
+  static_cast<CZL_ZView&>(view).Close();
+  EXPECT_EQ(list->GetRenderTarget(0), nullptr) << "the closed movie lets go of the texture";
+
+  // Placed in the world: the refresh binds the texture, each pre-update draws with the frame.
+  view.SetWorldWrapper(id);
+  view.Refresh();
+  EXPECT_EQ(list->GetRenderTarget(0), gauge->GetRenderTexture());
+  view.Set3DXAxis(KIV::GVector3{1.0f, 0.0f, 0.0f});
+  view.Set3DYAxis(KIV::GVector3{0.0f, 0.0f, 1.0f});
+  view.Set3DPosition(KIV::GVector3{5.0f, 0.0f, 0.0f});
+  static_cast<CZL_ZView&>(view).PreUpdate();
+  EXPECT_FLOAT_EQ(view.Get3DZAxis().y, -1.0f) << "Z = X x Y";
+  EXPECT_FLOAT_EQ(list->Get3DMatrix(2).m[3][0], -5.0f) << "the inverse of the placement";
+  EXPECT_FLOAT_EQ(view.GetPlacementMatrix().m[2][1], -1.0f);
+  view.SetWorldWrapper(CObjectId("gauge2"));
+  view.Set3DPosition(KIV::GVector3{9.0f, 0.0f, 0.0f});
+  static_cast<CZL_ZView&>(view).PreUpdate();
+  EXPECT_FLOAT_EQ(list->Get3DMatrix(2).m[3][0], -5.0f) << "no world: the placement stays as it was";
 }
 
 TEST_F(ViewMovieTest, FocusAndCircularPropertiesReachTheMoviesNavigation) {

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "flow/worlds/I3dWorld.h"
 #include "movieplayer/actions/ZL_ZAction.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/characters/ZL_ZButton.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
@@ -56,8 +58,8 @@ InputRecord ViewUnpackInput(KIV::int32 input) {
 
 Plugin* ViewAsPlugin(UIElement* element) { return static_cast<Plugin*>(element); }
 
-const IActionProvider::Action& ViewNoAction() {
-  static const IActionProvider::Action s_none;
+const IActionProvider::ActionEntry& ViewNoAction() {
+  static const IActionProvider::ActionEntry s_none;
   return s_none;
 }
 
@@ -100,6 +102,7 @@ View::View(CZL_ZFlashFile* file, const char* name, View* parent)
       m_viewId(ViewIdOfName(name)),
       m_isRoot(parent == nullptr) {
   m_scratch.Reserve(kScratchRoom);
+  m_registeredViews.Reserve(kRegisteredViewsRoom);
   m_pDebugger = new BaseViewDebugger();
   if (CZL_ZNavigationMng* navigation = file != nullptr ? file->GetNavigationManager() : nullptr) {
     m_navigationSaved = navigation->IsInputEnabled();
@@ -113,17 +116,29 @@ View::~View() {
   m_lifetime.Notify([this](LifeTimeObserver& observer) { observer.OnViewDestroyed(this); });
   delete m_pDebugger;
   m_pDebugger = nullptr;
-  // The bindable-property functors go with the requester map (the plug-in part's destructor).
+  // The model keeps the view among its requesters until the view goes.
+  if (DataView::IModel* model = GetModel()) model->RemoveBinder(this);
+  for (View* root = m_pParentView; root != nullptr; root = root->m_pParentView) {
+    if (!root->m_isRoot) continue;
+    const int index = root->m_registeredViews.Find(this);
+    if (index >= 0) root->m_registeredViews.EraseAt(index);
+    break;
+  }
+  m_registeredViews.Free();
+  ClearDataRequesters();
   // Queued clip actions of the widgets call back into them when they run or go: they go first.
   if (CZL_ZFlashFile* file = GetFlashFile()) file->ReleasePendingActions();
-  // Every widget below the view, each after its own descendants, is deleted from one flat list.
-  ChildMap& widgets = MutableChildWidgets();
-  for (auto& entry : widgets) {
-    entry.value->CollectDescendants(m_scratch);
-    m_scratch.PushBack(entry.value);
+  // The plug-ins (behaviours among them), then the widgets, each after its own descendants, are
+  // deleted from one flat list while the view is whole: a behaviour leaves the view's list as it goes.
+  for (ChildMap* map : {&MutableChildPlugins(), &MutableChildWidgets()}) {
+    for (auto& entry : *map) {
+      entry.value->CollectDescendants(m_scratch);
+      m_scratch.PushBack(entry.value);
+    }
+    map->Clear();
+    for (UIElement* element : m_scratch) delete element;
+    m_scratch.Clear();
   }
-  widgets.Clear();
-  for (UIElement* element : m_scratch) delete element;
   m_scratch.Free();
   for (IQueryableValueWrap* setter : m_valueSetters) delete setter;
   m_valueSetters.Free();
@@ -319,18 +334,50 @@ void View::OnFocusChanged(const ZNavigationFocus* focus) {
 }
 
 void View::Refresh() {
+  CZL_ZDisplayList* list = GetFlashFile() != nullptr ? GetFlashFile()->GetDisplayList() : nullptr;
+  if (I3dWorld* world = list != nullptr ? FindWorldWrapper() : nullptr) list->SetRenderTarget(0, world->GetRenderTexture());
   for (auto& entry : GetChildPlugins()) ViewAsPlugin(entry.value)->Refresh();
   NotifyElements(WidgetInitId(), KIV::GVariant());
   for (auto& entry : m_childViews) entry.value->Refresh();
   for (IQueryableValueWrap* setter : m_valueSetters) setter->Run();
 }
 
+I3dWorld* View::FindWorldWrapper() const {
+  if (m_worldWrapper.IsEmpty() || m_worldWrapper == ViewIdOfName(nullptr) || m_pPlayer == nullptr) return nullptr;
+  return m_pPlayer->FindRenderTarget(m_worldWrapper);
+}
+
+KIV::GMatrix View::GetPlacementMatrix() const {
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  const KIV::GVector3* rows[4] = {&m_xAxis3D, &m_yAxis3D, &m_zAxis3D, &m_position3D};
+  for (int r = 0; r < 4; ++r) {
+    m.m[r][0] = rows[r]->x;
+    m.m[r][1] = rows[r]->y;
+    m.m[r][2] = rows[r]->z;
+    m.m[r][3] = r == 3 ? 1.0f : 0.0f;
+  }
+  return m;
+}
+
 void View::UpdatePlacement3D() {
   // The movie's 3D placement needs a render target of the player named by the wrapper id.
-  if (m_worldWrapper.IsEmpty() || m_worldWrapper == ViewIdOfName(nullptr) || m_pPlayer == nullptr) return;
-  if (m_pPlayer->FindRenderTarget(m_worldWrapper) == nullptr) return;
-  m_pDebugger->SetFrame(m_xAxis3D, m_yAxis3D, m_zAxis3D, m_position3D);
+  I3dWorld* world = FindWorldWrapper();
+  if (world == nullptr) return;
   m_xAxis3D.Cross(m_zAxis3D, m_yAxis3D);
+  m_pDebugger->SetFrame(m_xAxis3D, m_yAxis3D, m_zAxis3D, m_position3D);
+  CZL_ZDisplayList* list = GetFlashFile() != nullptr ? GetFlashFile()->GetDisplayList() : nullptr;
+  if (list == nullptr) return;
+  list->SetRenderTarget(0, world->GetRenderTexture());
+  list->Set3DView(world->GetViewMatrix(), world->GetProjectionMatrix(), GetPlacementMatrix());
+}
+
+void View::ClearPendingFocus() { CZL_ZPluginView::Init(); }
+
+void View::ReleaseInterfaces() {
+  CZL_ZPluginView::Close();
+  if (CZL_ZDisplayList* list = GetFlashFile() != nullptr ? GetFlashFile()->GetDisplayList() : nullptr) {
+    list->SetRenderTarget(0, nullptr);
+  }
 }
 
 void View::BeginSavedState() {
@@ -421,13 +468,26 @@ void View::QueueGoToFrame(KIV::uint16 frame) {
   file->QueueAction(action);
 }
 
-void View::SetValueSetter(const char* name, DataView::IModelBinder* setter) {
-  if (name == nullptr || setter == nullptr) return;
-  const char* colon = std::strchr(name, ':');
-  const KIV::TString<char> query = colon != nullptr ? KIV::TString<char>(name, static_cast<int>(colon - name))
-                                                    : KIV::TString<char>(name);
-  const bool eachFrame = colon != nullptr && std::strcmp(colon + 1, "UpdateEachFrame") == 0;
-  m_valueSetters.PushBack(new QueryableValueWrap(query.c_str(), setter, eachFrame));
+bool View::AddQueryableValue(const char* text, DataView::IModelBinder* source) {
+  if (text == nullptr || source == nullptr) return false;
+  const char* colon = std::strchr(text, ':');
+  const KIV::TString<char> query = colon != nullptr ? KIV::TString<char>(text, static_cast<int>(colon - text))
+                                                    : KIV::TString<char>(text);
+  if (query.IsEmpty()) return false;
+  // The part after the first ":" up to the next one.
+  bool eachFrame = false;
+  if (colon != nullptr) {
+    const char* end = std::strchr(colon + 1, ':');
+    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - colon - 1) : std::strlen(colon + 1);
+    eachFrame = length == 15 && std::strncmp(colon + 1, "UpdateEachFrame", 15) == 0;
+  }
+  m_valueSetters.PushBack(new QueryableValueWrap(query.c_str(), source, eachFrame));
+  return true;
+}
+
+void View::SetSharedContext(void* context) {
+  m_pSharedContext = context;
+  for (auto& entry : m_childViews) entry.value->SetSharedContext(context);
 }
 
 // ---- event notifications
@@ -447,7 +507,7 @@ void View::RaiseViewEvent(const CObjectId& event, const KIV::GVariant& value) {
   }
 }
 
-void View::AddEventNotification(const DataView::StringArray<256>& items) {
+void View::AddEventNotification(const List<32>& items) {
   const int count = items.Count();
   if (count == 0) return;
   EventNotification entry;
@@ -599,12 +659,14 @@ void View::CollectDescendants(ElementList& list) {
 // ---- models
 
 void View::BindModel(DataView::IModel* model) {
+  if (DataView::IModel* previous = GetModel()) previous->RemoveBinder(this);
   if (model == nullptr) {
     Plugin::BindModel(nullptr);
     OnModelCleared();
     return;
   }
-  OnModelChanged(model);
+  // Joining the model's requesters tells the view of its new model.
+  model->AddBinder(this);
   Plugin::BindModel(model);
 }
 
@@ -674,13 +736,35 @@ namespace {
 [[maybe_unused]] const bool g_viewActionIdsBuilt = (ViewActionId(kSetInputEnabledAction), true);
 }  // namespace
 
+int View::ActionLowerBound(const CObjectId& id) const {
+  int low = 0, high = m_actions.Count();
+  const CObjectIdLess less;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (less(m_actions[middle].id, id)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
 void View::Bind(ViewAction id, void (View::*handler)(const Parameters&)) {
-  m_actions.PushBack(ActionEntry{ViewActionId(id), [this, handler](const Parameters& p) { (this->*handler)(p); }});
+  ActionSlot slot;
+  slot.id = ViewActionId(id);
+  slot.entry.handler = [this, handler](const Parameters& p) { (this->*handler)(p); };
+  const int index = ActionLowerBound(slot.id);
+  if (index < m_actions.Count() && m_actions[index].id == slot.id) {
+    m_actions[index] = slot;
+  } else {
+    m_actions.Insert(index, slot);
+  }
 }
 
 void View::RegisterActions() {
-  if (!m_actions.IsEmpty()) return;
   m_actions.Reserve(kActionCount);
+  // The order of the action table; the map itself is sorted by identifier.
   Bind(kSetInputEnabledAction, &View::ActionSetInputEnabled);
   Bind(kSetVisibleAction, &View::ActionSetVisible);
   Bind(kDisableFocusAction, &View::ActionDisableFocus);
@@ -701,10 +785,9 @@ void View::RegisterActions() {
   Bind(kEnableProfileInput, &View::ActionEnableProfileInput);
 }
 
-const IActionProvider::Action& View::GetAction(const CObjectId& id) const {
-  for (const ActionEntry& entry : m_actions) {
-    if (entry.id == id) return entry.action;
-  }
+const IActionProvider::ActionEntry& View::FindAction(const CObjectId& id) const {
+  const int index = ActionLowerBound(id);
+  if (index < m_actions.Count() && m_actions[index].id == id) return m_actions[index].entry;
   return ViewNoAction();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "genericlib/events/Publisher.h"
+#include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "genericlib/modules/ModuleInterfaces.h"
 #include "kiv/core/FixedArray.h"
@@ -21,6 +22,7 @@
 #include "widgets/views/ViewActions.h"
 
 class CZL_ZPlayer;
+class I3dWorld;
 class CZL_ZDefaultTransitionBehaviour;
 class CPropertiesRegister;
 namespace KIV::Metadata {
@@ -39,11 +41,27 @@ class IActionProvider {
  public:
   using Parameters = KIV::CGrowableArray<KIV::GVariant>;
   using Action = std::function<void(const Parameters&)>;
+  // An action of the provider: its default parameters and its handler.
+  struct ActionEntry {
+    Parameters defaults;
+    Action handler;
+  };
 
   virtual ~IActionProvider() = default;
+  // Registering again replaces the entries.
   virtual void RegisterActions() = 0;
-  // An empty action when the provider offers none of that id.
-  virtual const Action& GetAction(const CObjectId& id) const = 0;
+  // A shared entry without handler when the provider offers none of that id.
+  virtual const ActionEntry& FindAction(const CObjectId& id) const = 0;
+  const Action& GetAction(const CObjectId& id) const { return FindAction(id).handler; }
+};
+
+// Keeps the queryable values that descriptors name for a screen.
+class IMetadataValueSetterContainer {
+ public:
+  virtual ~IMetadataValueSetterContainer() = default;
+  // "query" or "query:UpdateEachFrame" with the receiver of what the query finds; nothing is made
+  // of a text without a query or a missing receiver (false).
+  virtual bool AddQueryableValue(const char* text, DataView::IModelBinder* source) = 0;
 };
 
 // What a view's 3D frame looks like for a debug display; this one shows nothing.
@@ -80,22 +98,38 @@ const ClassID& ViewClassId();
 
 // The movie view part of a view. The element part has a frame-label operation of its own (it answers
 // whether a child took the label), so the movie's label arrives here under another name.
+// The movie's attach, close and pre-update steps arrive under the names the screens give them.
 class ViewMovieSide : public CZL_ZPluginView {
  public:
   explicit ViewMovieSide(CZL_ZFlashFile* file) : CZL_ZPluginView(file) {}
+  void Init() final { ClearPendingFocus(); }
+  void Close() final { ReleaseInterfaces(); }
   void OnFrameLabel(const char* label) final { OnMovieFrameLabel(label); }
+  void PreUpdate() final { UpdatePlacement3D(); }
 
  protected:
+  virtual void ClearPendingFocus() { CZL_ZPluginView::Init(); }
+  virtual void ReleaseInterfaces() { CZL_ZPluginView::Close(); }
   virtual void OnMovieFrameLabel(const char* label) { CZL_ZPluginView::OnFrameLabel(label); }
+  virtual void UpdatePlacement3D() {}
 };
 
-class View : public ViewMovieSide, public IActionProvider, public UIElementCommon {
+class View : public ViewMovieSide,
+             public IDataRequester,
+             public IActionProvider,
+             public IMetadataValueSetterContainer,
+             public UIElementCommon {
  public:
   using PropertyRoot = View;
   using ViewMap = KIV::MapArray<CObjectId, View*, CObjectIdLess>;
   using ActionName = KIV::TString<char, KIV::FixedArray<char, 32>>;
+  using Text = KIV::TString<char>;
+  template <int N>
+  using List = DataView::StringArray<N>;
   static constexpr int kActionCount = 18;
   static constexpr int kScratchRoom = 2048;
+  static constexpr int kRegisteredViewsRoom = 8;
+  static constexpr int kLifeTimeObserversRoom = 8;
 
   // Told when the view is displayed (its movie reached "FRM_NAV_EN") and when it is destroyed.
   class LifeTimeObserver {
@@ -130,9 +164,16 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   bool UsesFastRendering() const { return m_useFastRendering; }
   bool Is3D() override { return m_is3D; }
   bool UseFastRendering() override { return m_useFastRendering; }
+  // Attached to its movie: the movie view's pending requests go, its plug-ins hear it.
+  void ClearPendingFocus() override;
+  // The movie leaves the screen: the plug-ins hear it and the root lets go of its render texture.
+  void ReleaseInterfaces() override;
   // The movie's frame label (the movie view's label operation).
   void OnMovieFrameLabel(const char* label) override;
-  void UpdatePlacement3D();
+  // Before each frame: a view placed in a 3D world draws there with its frame.
+  void UpdatePlacement3D() override;
+  // The root matrix of the 3D frame: rows X, Y, Z and the position.
+  KIV::GMatrix GetPlacementMatrix() const;
   void Update(float dt) override;
   bool BindPlacedObj(CZL_ZPlacedObj* object) override;
   // The player's input record packed into 32 bits: pad, code, repeat (one byte each, low first).
@@ -152,17 +193,25 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   void RestoreState(ViewStateStore* store) override;
   void ForwardViewValue(KIV::uint32 value) override;
   void ForwardViewText(const char* text) override;
-  virtual void OnModelChanged(DataView::IModel* model) { (void)model; }
+  // The view's model is new (the view joined its requesters) or changed: derived views react; the
+  // answer is whether the view provides data.
+  bool OnModelChanged(DataView::IModel* model) override {
+    (void)model;
+    return ProvidesData();
+  }
   virtual void OnModelCleared() {}
   virtual bool ProvidesData() const { return false; }
 
   // ---- data requests
   void RefreshData(void* provider);
+  void RequestChildViewData(void* provider) override { RefreshData(provider); }
   void RequestData(void* provider) override;
 
   // ---- named actions
+  // The eighteen view actions, in their table order, kept sorted by identifier.
   void RegisterActions() override;
-  const Action& GetAction(const CObjectId& id) const override;
+  const ActionEntry& FindAction(const CObjectId& id) const override;
+  int GetActionCount() const { return m_actions.Count(); }
   // The action by name; false when the view offers none of that name.
   bool InvokeAction(const char* name, const Parameters& parameters);
 
@@ -205,13 +254,20 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   CZL_ZPlayer* GetPlayer() const { return m_pPlayer; }
   void SetNavigationBar(bool on) { m_navigationBar = on; }
   bool IsNavigationBar() const { return m_navigationBar; }
+  // The pointer the framework shares between a view and all its child views.
+  void SetSharedContext(void* context);
+  void* GetSharedContext() const { return m_pSharedContext; }
+  // On a root: the nested views that asked for the focus (each once).
+  const KIV::CGrowableArray<View*>& GetRegisteredViews() const { return m_registeredViews; }
   bool IsInputEnabled() const { return m_inputEnabled; }
 
   void QueueGoToLabel(const char* label, KIV::int32 parameter);
   void QueueGoToFrame(KIV::uint16 frame);
-  void SetValueSetter(const char* name, DataView::IModelBinder* setter);
+  void SetValueSetter(const char* name, DataView::IModelBinder* setter) { AddQueryableValue(name, setter); }
+  bool AddQueryableValue(const char* text, DataView::IModelBinder* source) override;
+  int GetQueryableValueCount() const { return m_valueSetters.Count(); }
   void RaiseViewEvent(const CObjectId& event, const KIV::GVariant& value);
-  void AddEventNotification(const DataView::StringArray<256>& items);
+  void AddEventNotification(const List<32>& items);
   int GetEventNotificationCount() const { return m_notifications.Count(); }
   void ForwardTextToBehaviours(const char* text);
   // The response text of the first button of that name (see OnMovieEvent); null for none.
@@ -227,9 +283,12 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
 
   // ---- configuration (ViewConfiguration.cpp)
   void SetFlashFileName(const char* name) { m_movieName = name != nullptr ? name : ""; }
+  void SetFlashFileName(const Text& name) { m_movieName = name; }
   const char* GetFlashFileName() const { return m_movieName.c_str(); }
   void SetLayerType(const char* text);
+  void SetLayerType(const Text& text) { SetLayerType(text.c_str()); }
   void SetLayerPosition(const char* text);
+  void SetLayerPosition(const Text& text) { SetLayerPosition(text.c_str()); }
   void ApplyLayerPosition(int position);
   void SetRenderSection(const CObjectId& id);
   void AssignTexture3D(const CObjectId& id);
@@ -240,6 +299,11 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   void ResumeNavigation();
   bool IsNavigationSuspended() const { return m_navigationSuspended; }
   void TakeNavigation();
+  // Climbs to the topmost view and turns off its navigation and its direct children's, sparing
+  // the navigation bars.
+  void DisableNestingNavigation();
+  // Takes the navigation and registers with the nearest root.
+  void RequestFocus();
   void SetFocusEnabled(bool on);
   bool GetFocusEnabled();
   void SetVisibleFlag(bool on);
@@ -254,9 +318,12 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   void SetDisableAutomaticNavigation(bool on);
   void SetLogicalFocusWhenInactive(bool on);
   void SetTextureLibrary(const char* name);
+  void SetTextureLibrary(const Text& name) { SetTextureLibrary(name.c_str()); }
   void SetTextureLibrarySet(const char* name);
+  void SetTextureLibrarySet(const Text& name) { SetTextureLibrarySet(name.c_str()); }
   void SetTexture(const char* name);
-  void SetExpectedTransitions(const DataView::StringArray<256>& names);
+  void SetTexture(const Text& name) { SetTexture(name.c_str()); }
+  void SetExpectedTransitions(const List<32>& names);
   void SetNavigationInputBind(const CObjectId& id);
   void Set3DPosition(const KIV::GVector3& position);
   void Set3DXAxis(const KIV::GVector3& axis);
@@ -264,12 +331,19 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   void SetWorldWrapper(const CObjectId& id) { m_worldWrapper = id; }
   void SetViewPosition(const KIV::GVector2& position);
   void SetViewScale(const KIV::GVector2& scale);
-  void SetDataView(const DataView::StringArray<256>& items);
-  void ChangeColorOfPalette(const DataView::StringArray<256>& items);
+  void SetDataView(const List<64>& items);
+  void ChangeColorOfPalette(const List<32>& items);
   void SetExitAnimation(const char* label);
+  void SetExitAnimation(const Text& label) { SetExitAnimation(label.c_str()); }
   void SetEnterAnimation(const char* label);
-  void EnablePadNumber(int pad) { SetPadEnabled(static_cast<KIV::uint32>(pad), true); }
-  void DisablePadNumber(int pad) { SetPadEnabled(static_cast<KIV::uint32>(pad), false); }
+  void SetEnterAnimation(const Text& label) { SetEnterAnimation(label.c_str()); }
+  // Pad numbers outside the navigation's pad slots do nothing.
+  void EnablePadNumber(int pad) {
+    if (pad >= 0 && pad < kPadSlots) SetPadEnabled(static_cast<KIV::uint32>(pad), true);
+  }
+  void DisablePadNumber(int pad) {
+    if (pad >= 0 && pad < kPadSlots) SetPadEnabled(static_cast<KIV::uint32>(pad), false);
+  }
   void SetNewHierarchicalRegistration(bool on) { SetNewHierarchicalChildRegistration(on); }
   void SetStrictHierarchicalRegistration(bool on) { SetStrictHierarchicalChildRegistration(on); }
   void SetModal(bool on) { SetModalView(on); }
@@ -285,6 +359,9 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   const KIV::GVector3& Get3DXAxis() const { return m_xAxis3D; }
   const KIV::GVector3& Get3DYAxis() const { return m_yAxis3D; }
   const KIV::GVector3& Get3DZAxis() const { return m_zAxis3D; }
+  // The view's descriptor keys, registered for the class (derived views take them by inheritance).
+  static void RegisterProperties(CPropertiesRegister& r);
+
   // The palette entry's byte of a component, as "ChangeColorOfPalette" computes it.
   static KIV::uint8 PaletteByteOf(float component);
   // The element below the view that a "/"-separated path names (see the element actions).
@@ -292,6 +369,8 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
 
  private:
   void BuildElementProperties();
+  // The player's 3D world that the wrapper id names; null without one.
+  I3dWorld* FindWorldWrapper() const;
   void OnInput(bool pressed, KIV::int32 input, bool* result);
   bool OnVisibleData(DataView::IModel* model);
   bool OnPositionData(DataView::IModel* model);
@@ -324,10 +403,12 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   void CompleteDisplayed();
   void CompleteExited();
 
-  struct ActionEntry {
+  struct ActionSlot {
     CObjectId id;
-    Action action;
+    ActionEntry entry;
   };
+  // Index of the first slot whose id is not below id.
+  int ActionLowerBound(const CObjectId& id) const;
 
   View* m_pParentView;
   IActionController* m_pController = nullptr;
@@ -338,6 +419,8 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   bool m_updateController = true;
   CZL_ZPlayer* m_pPlayer = nullptr;
   bool m_navigationBar = false;
+  void* m_pSharedContext = nullptr;
+  KIV::CGrowableArray<View*> m_registeredViews;
   bool m_navigationSaved = true;
   bool m_navigationSuspended = false;
   KIV::TString<char> m_movieName;
@@ -360,7 +443,7 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   BaseViewDebugger* m_pDebugger = nullptr;
   IViewCompletionListener* m_pDisplayedListener = nullptr;
   IViewCompletionListener* m_pExitedListener = nullptr;
-  KIV::CGrowableArray<ActionEntry> m_actions;
+  KIV::CGrowableArray<ActionSlot> m_actions;
   KIV::CGrowableArray<EventNotification> m_notifications;
   ViewMap m_childViews;
   KIV::CGrowableArray<Behaviour*> m_behaviours;
@@ -372,8 +455,6 @@ class View : public ViewMovieSide, public IActionProvider, public UIElementCommo
   ElementList m_scratch;
 };
 
-// The descriptor keys of views, registered for the class and its descendants.
-void RegisterViewProperties(CPropertiesRegister& r, const ClassID& classId);
 
 // Event and action names the views send and hear.
 const CObjectId& ViewDisplayedId();           // "VIEW_DISPLAYED"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "flow/worlds/I3dWorld.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
@@ -117,9 +118,15 @@ void View::SetRenderSection(const CObjectId& id) {
 }
 
 void View::AssignTexture3D(const CObjectId& id) {
-  if (m_pPlayer == nullptr || m_pPlayer->FindRenderTarget(id) == nullptr) return;
+  I3dWorld* world = m_pPlayer != nullptr ? m_pPlayer->FindRenderTarget(id) : nullptr;
+  if (world == nullptr) return;
   SetRenderSection(RenderToTextureSectionId());
-  // The render target's texture is drawn from the movie's root, placed at the origin.
+  // The movie's root draws into the target's texture from the origin; no screen pan moves it there.
+  CZL_ZDisplayList* list = GetFlashFile() != nullptr ? GetFlashFile()->GetDisplayList() : nullptr;
+  if (list == nullptr) return;
+  list->SetRenderTarget(0, world->GetRenderTexture());
+  list->SetPanEnabled(false);
+  list->SetRootOffset(0.0f, 0.0f);
   SetPosition(0.0f, 0.0f);
 }
 
@@ -160,14 +167,25 @@ void View::ResumeNavigation() {
   for (auto& entry : m_childViews) entry.value->ResumeNavigation();
 }
 
-void View::TakeNavigation() {
+void View::DisableNestingNavigation() {
   View* root = this;
   while (root->m_pParentView != nullptr) root = root->m_pParentView;
   if (!root->m_navigationBar) root->SetNavigationEnabled(false);
   for (auto& entry : root->m_childViews) {
     if (!entry.value->m_navigationBar) entry.value->SetNavigationEnabled(false);
   }
+}
+
+void View::TakeNavigation() {
+  DisableNestingNavigation();
   SetNavigationEnabled(true);
+}
+
+void View::RequestFocus() {
+  TakeNavigation();
+  View* root = m_pParentView;
+  while (root != nullptr && !root->m_isRoot) root = root->m_pParentView;
+  if (root != nullptr && root->m_registeredViews.Find(this) < 0) root->m_registeredViews.PushBack(this);
 }
 
 void View::SetFocusEnabled(bool on) {
@@ -261,7 +279,7 @@ void View::SetTexture(const char* name) {
 
 // ---- the other keys
 
-void View::SetExpectedTransitions(const DataView::StringArray<256>& names) {
+void View::SetExpectedTransitions(const List<32>& names) {
   for (const auto& name : names) m_expectedTransitions.PushBack(CObjectId(name.c_str()));
 }
 
@@ -289,7 +307,7 @@ void View::SetViewPosition(const KIV::GVector2& position) { SetTransformPosition
 
 void View::SetViewScale(const KIV::GVector2& scale) { SetScale(scale.x, scale.y); }
 
-void View::SetDataView(const DataView::StringArray<256>& items) {
+void View::SetDataView(const List<64>& items) {
   if (items.Count() < 1 || items.Count() > 2) return;
   m_dataViewId = DataView::IModel::KeyOf(items[0].c_str());
   m_dataElementId = items.Count() == 2 ? DataView::IModel::KeyOf(items[1].c_str()) : m_dataViewId;
@@ -301,7 +319,7 @@ KIV::uint8 View::PaletteByteOf(float component) {
   return scaled >= 255.0f ? 255 : static_cast<KIV::uint8>(scaled);
 }
 
-void View::ChangeColorOfPalette(const DataView::StringArray<256>& items) {
+void View::ChangeColorOfPalette(const List<32>& items) {
   if (items.Count() != 2) return;
   char* end = nullptr;
   const long index = std::strtol(items[0].c_str(), &end, 10);
@@ -346,8 +364,9 @@ FastWidget* View::FindWidgetByPath(const char* path) {
 // ---- the named view actions
 
 void View::ActionSetInputEnabled(const Parameters& p) {
-  if (p.Count() < 1) return;
-  m_inputEnableRequested = ViewBoolOf(p[0]);
+  // Only a bool is a request.
+  if (p.Count() < 1 || p[0].GetType() != KIV::kVariantBool) return;
+  m_inputEnableRequested = p[0].GetBool();
   m_inputEnablePending = true;
 }
 
@@ -390,12 +409,15 @@ void View::ActionStop(const Parameters& p) {
 
 void View::ActionGoToFrame(const Parameters& p) {
   if (p.Count() < 1) return;
+  // A frame number is 16 bits: a larger or negative one names no frame and is not cut down to one.
+  const KIV::int32 frame = ViewIntOf(p[p.Count() < 3 ? 0 : 1]);
+  if (frame < 0 || frame > 0xFFFF) return;
   if (p.Count() < 3) {
-    QueueGoToFrame(static_cast<KIV::uint16>(ViewIntOf(p[0])));
+    QueueGoToFrame(static_cast<KIV::uint16>(frame));
     return;
   }
   FastWidget* widget = FindWidgetByPath(ViewTextOf(p[0]));
-  if (widget != nullptr) widget->QueueGoToFrame(static_cast<KIV::uint16>(ViewIntOf(p[1])), nullptr, GetFlashFile(), ViewBoolOf(p[2]));
+  if (widget != nullptr) widget->QueueGoToFrame(static_cast<KIV::uint16>(frame), nullptr, GetFlashFile(), ViewBoolOf(p[2]));
 }
 
 void View::ActionGoToLabel(const Parameters& p) {
@@ -459,68 +481,63 @@ void View::ActionSetResetAll(const Parameters& /*p*/) {
 }
 
 void View::ActionEnableProfileInput(const Parameters& p) {
-  if (p.Count() >= 2) SetPadEnabled(static_cast<KIV::uint32>(ViewIntOf(p[0])), ViewBoolOf(p[1]));
+  if (p.Count() < 2) return;
+  // Only the navigation's pad slots.
+  const KIV::int32 pad = ViewIntOf(p[0]);
+  if (pad < 0 || pad >= kPadSlots) return;
+  SetPadEnabled(static_cast<KIV::uint32>(pad), ViewBoolOf(p[1]));
 }
 
 // ---- descriptor keys
 
-namespace {
-template <class T>
-void EnterViewKey(CPropertiesRegister& r, const ClassID& classId, const char* name,
-           typename GSetPropretyFunctor1<View, T>::Setter setter, const char* defaultText = CPropertiesRegister::kNullValue) {
-  GSetPropretyFunctor1<View, T>* functor = NewSetFunctor<GSetPropretyFunctor1<View, T>>(setter);
-  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, defaultText);
-}
-}  // namespace
-
-void RegisterViewProperties(CPropertiesRegister& r, const ClassID& c) {
+void View::RegisterProperties(CPropertiesRegister& r) {
   using V2 = KIV::GVector2;
   using V3 = KIV::GVector3;
-  using List = DataView::StringArray<256>;
-  EnterViewKey<const char*>(r, c, "FlashFile", &View::SetFlashFileName);
-  EnterViewKey<const char*>(r, c, "LayerType", &View::SetLayerType, "standard");
-  EnterViewKey<const char*>(r, c, "LayerPosition", &View::SetLayerPosition, "default");
-  EnterViewKey<bool>(r, c, "BackgroundVisible", &View::SetBackgroundVisible);
-  EnterViewKey<bool>(r, c, "Visible", &View::SetVisibleFlag);
-  EnterViewKey<bool>(r, c, "UseFastRendering", &View::SetUseFastRendering);
-  EnterViewKey<bool>(r, c, "EnableFocusOnThisView", &View::SetFocusEnabled);
-  EnterViewKey<bool>(r, c, "EnableNavigationRecursive", &View::SetNavigationEnabledRecursive);
-  EnterViewKey<bool>(r, c, "NavigationEnabled", &View::SetNavigationEnabled);
-  EnterViewKey<bool>(r, c, "EnableSetOfLogicalFocusWhenInactive", &View::SetLogicalFocusWhenInactive);
-  EnterViewKey<bool>(r, c, "EnableNewHierarchicalChildRegistration", &View::SetNewHierarchicalRegistration);
-  EnterViewKey<bool>(r, c, "EnableStrictHierarchicalChildRegistration", &View::SetStrictHierarchicalRegistration);
-  EnterViewKey<bool>(r, c, "EnableAutomaticEnter", &View::SetAutomaticEnterFlag);
-  EnterViewKey<bool>(r, c, "IsModalView", &View::SetModal);
-  EnterViewKey<bool>(r, c, "DisableAutomaticNavigation", &View::SetDisableAutomaticNavigation);
-  EnterViewKey<bool>(r, c, "NavMngCanResetFocus", &View::SetNavMngCanResetFocus);
-  EnterViewKey<bool>(r, c, "Circular", &View::SetCircular);
-  EnterViewKey<bool>(r, c, "Is3D", &View::SetIs3D);
-  EnterViewKey<bool>(r, c, "RecursiveIs3D", &View::SetRecursiveIs3D);
-  EnterViewKey<bool>(r, c, "SkinningEnabled", &View::SetSkinningEnabled);
-  EnterViewKey<const char*>(r, c, "TextureLibrary", &View::SetTextureLibrary);
-  EnterViewKey<const char*>(r, c, "TextureLibrarySet", &View::SetTextureLibrarySet);
-  EnterViewKey<const char*>(r, c, "Texture", &View::SetTexture);
-  EnterViewKey<const char*>(r, c, "TextureSet", &View::SetTextureLibrarySet);
-  EnterViewKey<List>(r, c, "ExpectedTransitions", &View::SetExpectedTransitions);
-  EnterViewKey<CObjectId>(r, c, "NavigationInputBind", &View::SetNavigationInputBind);
-  EnterViewKey<CObjectId>(r, c, "Assign3DTexture", &View::AssignTexture3D);
-  EnterViewKey<V3>(r, c, "3DPosition", &View::Set3DPosition);
-  EnterViewKey<V3>(r, c, "Position3D", &View::Set3DPosition);
-  EnterViewKey<V3>(r, c, "3DXAxis", &View::Set3DXAxis);
-  EnterViewKey<V3>(r, c, "XAxis3D", &View::Set3DXAxis);
-  EnterViewKey<V3>(r, c, "3DYAxis", &View::Set3DYAxis);
-  EnterViewKey<V3>(r, c, "YAxis3D", &View::Set3DYAxis);
-  EnterViewKey<CObjectId>(r, c, "3DWorldWrapper", &View::SetWorldWrapper);
-  EnterViewKey<CObjectId>(r, c, "WorldWrapper3D", &View::SetWorldWrapper);
-  EnterViewKey<V2>(r, c, "Position", &View::SetViewPosition);
-  EnterViewKey<V2>(r, c, "Scale", &View::SetViewScale);
-  EnterViewKey<List>(r, c, "DataView", &View::SetDataView);
-  EnterViewKey<List>(r, c, "EventNotification", &View::AddEventNotification);
-  EnterViewKey<List>(r, c, "ChangeColorOfPalette", &View::ChangeColorOfPalette);
-  EnterViewKey<const char*>(r, c, "ExitAnimation", &View::SetExitAnimation);
-  EnterViewKey<const char*>(r, c, "EnterAnimation", &View::SetEnterAnimation);
-  EnterViewKey<int>(r, c, "EnablePad", &View::EnablePadNumber);
-  EnterViewKey<int>(r, c, "DisablePad", &View::DisablePadNumber);
+  const char* const none = CPropertiesRegister::kNullValue;
+  r.RegisterProperty<View, List<32>>("ChangeColorOfPalette", &View::ChangeColorOfPalette, none);
+  r.RegisterProperty<View, CObjectId>("Assign3DTexture", &View::AssignTexture3D, none);
+  r.RegisterProperty<View, bool>("UseFastRendering", &View::SetUseFastRendering, none);
+  r.RegisterProperty<View, bool>("EnableFocusOnThisView", &View::SetFocusEnabled, none);
+  r.RegisterProperty<View, bool>("EnableNavigationRecursive", &View::SetNavigationEnabledRecursive, none);
+  r.RegisterProperty<View, bool>("EnableSetOfLogicalFocusWhenInactive", &View::SetLogicalFocusWhenInactive, none);
+  r.RegisterProperty<View, bool>("EnableNewHierarchicalChildRegistration", &View::SetNewHierarchicalRegistration, none);
+  r.RegisterProperty<View, bool>("EnableStrictHierarchicalChildRegistration", &View::SetStrictHierarchicalRegistration, none);
+  r.RegisterProperty<View, bool>("EnableAutomaticEnter", &View::SetAutomaticEnterFlag, none);
+  r.RegisterProperty<View, bool>("IsModalView", &View::SetModal, none);
+  r.RegisterProperty<View, Text>("FlashFile", &View::SetFlashFileName, none);
+  r.RegisterProperty<View, Text>("LayerType", &View::SetLayerType, "standard");
+  r.RegisterProperty<View, Text>("LayerPosition", &View::SetLayerPosition, "default");
+  r.RegisterProperty<View, bool>("BackgroundVisible", &View::SetBackgroundVisible, none);
+  r.RegisterProperty<View, bool>("NavigationEnabled", &View::SetNavigationEnabled, none);
+  r.RegisterProperty<View, bool>("Visible", &View::SetVisibleFlag, none);
+  r.RegisterProperty<View, bool>("DisableAutomaticNavigation", &View::SetDisableAutomaticNavigation, none);
+  r.RegisterProperty<View, Text>("TextureLibrary", &View::SetTextureLibrary, none);
+  r.RegisterProperty<View, Text>("TextureLibrarySet", &View::SetTextureLibrarySet, none);
+  r.RegisterProperty<View, Text>("Texture", &View::SetTexture, none);
+  r.RegisterProperty<View, Text>("TextureSet", &View::SetTextureLibrarySet, none);
+  r.RegisterProperty<View, List<32>>("ExpectedTransitions", &View::SetExpectedTransitions, none);
+  r.RegisterProperty<View, CObjectId>("NavigationInputBind", &View::SetNavigationInputBind, none);
+  r.RegisterProperty<View, bool>("NavMngCanResetFocus", &View::SetNavMngCanResetFocus, none);
+  r.RegisterProperty<View, bool>("Is3D", &View::SetIs3D, none);
+  r.RegisterProperty<View, bool>("RecursiveIs3D", &View::SetRecursiveIs3D, none);
+  r.RegisterProperty<View, V3>("3DPosition", &View::Set3DPosition, none);
+  r.RegisterProperty<View, V3>("3DXAxis", &View::Set3DXAxis, none);
+  r.RegisterProperty<View, V3>("3DYAxis", &View::Set3DYAxis, none);
+  r.RegisterProperty<View, CObjectId>("3DWorldWrapper", &View::SetWorldWrapper, none);
+  r.RegisterProperty<View, V3>("Position3D", &View::Set3DPosition, none);
+  r.RegisterProperty<View, V3>("XAxis3D", &View::Set3DXAxis, none);
+  r.RegisterProperty<View, V3>("YAxis3D", &View::Set3DYAxis, none);
+  r.RegisterProperty<View, CObjectId>("WorldWrapper3D", &View::SetWorldWrapper, none);
+  r.RegisterProperty<View, V2>("Position", &View::SetViewPosition, none);
+  r.RegisterProperty<View, V2>("Scale", &View::SetViewScale, none);
+  r.RegisterProperty<View, List<64>>("DataView", &View::SetDataView, none);
+  r.RegisterProperty<View, bool>("SkinningEnabled", &View::SetSkinningEnabled, none);
+  r.RegisterProperty<View, List<32>>("EventNotification", &View::AddEventNotification, none);
+  r.RegisterProperty<View, Text>("ExitAnimation", &View::SetExitAnimation, none);
+  r.RegisterProperty<View, Text>("EnterAnimation", &View::SetEnterAnimation, none);
+  r.RegisterProperty<View, bool>("Circular", &View::SetCircular, none);
+  r.RegisterProperty<View, int>("EnablePad", &View::EnablePadNumber, none);
+  r.RegisterProperty<View, int>("DisablePad", &View::DisablePadNumber, none);
 }
 
 // ---- the debugger's record

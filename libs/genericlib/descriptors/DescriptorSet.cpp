@@ -144,6 +144,15 @@ void DescriptorSet::Remove(Descriptor* descriptor, bool removeFromSet) {
   // Only the descriptor's own entry goes: a different descriptor stored under the same name stays.
   if (at < m_Entries.Count() && m_Entries[at].key == key && m_Entries[at].descriptor == descriptor) {
     m_Entries.EraseAt(at);
+  } else {
+    // Renamed since it was stored (a folded multiplied name): its entry is found by the pointer, so
+    // that the set never keeps a destroyed descriptor.
+    for (int i = 0; i < m_Entries.Count(); ++i) {
+      if (m_Entries[i].descriptor == descriptor) {
+        m_Entries.EraseAt(i);
+        break;
+      }
+    }
   }
   DestroyDescriptorThroughFactory(descriptor);
 }

@@ -15,11 +15,20 @@
 // The register owns its setters (engine allocator, see SetFunctor.h) and default texts. A setter
 // displaced by a later registration or copy under the same key is destroyed: nothing refers to it
 // any more. Game thread only; no lock.
+#include <type_traits>
+
 #include "genericlib/ClassID.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/properties/SetFunctor.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
+
+// The member a property's setter is: a member of C taking T (a constant reference for the class types).
+template <class C, class T>
+struct PropertySetterOf {
+  using Argument = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
+  using type = void (C::*)(Argument);
+};
 
 class CPropertiesRegister {
  public:
@@ -86,6 +95,13 @@ class CPropertiesRegister {
   // without setter behaves as an unregistered property). The typed registration of the data-binding
   // layer builds the setter and calls this.
   void InsertProperty(const CObjectId& classId, const char* name, GSetFunctor* setter, const char* defaultText);
+
+  // Adds or replaces the property of that name for Class (its ClassID: Class::s_ClassID, else
+  // Class::StaticClassId()) with a setter of Class taking T and its default text. The class's map
+  // exists afterwards whatever happens; a setter that could not be made leaves an entry without one.
+  // Defined with the setter functors (flow/properties/SetPropertyFunctor.h), which callers include.
+  template <class Class, class T>
+  void RegisterProperty(const char* name, typename PropertySetterOf<Class, T>::type setter, const char* defaultText);
 
   // Copies every property of the base class into the derived class (clones of the setters, copies of
   // the default texts), replacing entries with the same key. Nothing when the base has no entry.

@@ -5,12 +5,21 @@
 
 namespace KIV {
 
-CIndexBuffer::CIndexBuffer(uint32 indexCount, uint32 format) : m_format(format), m_indices(indexCount) {}
+CIndexBuffer::CIndexBuffer(uint32 indexCount, uint32 format) : m_format(format), m_count(indexCount) {
+  if (Is32Bit()) m_indices32.resize(indexCount);
+  else m_indices.resize(indexCount);
+}
 
 uint16* CIndexBuffer::Lock(int) {
-  if (m_locked) return nullptr;
+  if (m_locked || Is32Bit()) return nullptr;
   m_locked = true;
   return m_indices.data();
+}
+
+uint32* CIndexBuffer::Lock32(int) {
+  if (m_locked || !Is32Bit()) return nullptr;
+  m_locked = true;
+  return m_indices32.data();
 }
 
 bool CIndexBuffer::Unlock() {

@@ -26,22 +26,30 @@ inline constexpr int kLockWrite = 2;
 class KIV_API CIndexBuffer : public NamedObject {
  public:
   static constexpr uint32 kFormatIndex16 = 101;
+  static constexpr uint32 kFormatIndex32 = 102;
 
   CIndexBuffer(uint32 indexCount, uint32 format);
-  uint32 GetIndexCount() const { return static_cast<uint32>(m_indices.size()); }
+  uint32 GetIndexCount() const { return m_count; }
   uint32 GetFormat() const { return m_format; }
-  // Null when a lock is already open.
+  bool Is32Bit() const { return m_format == kFormatIndex32; }
+  // Null when a lock is already open, or for the other index width.
   uint16* Lock(int mode);
+  uint32* Lock32(int mode);
   bool Unlock();
   bool IsLocked() const { return m_locked; }
   const uint16* GetData() const { return m_indices.data(); }
-  // Index i of the locked buffer (0 past the end).
-  uint32 GetIndex(uint32 i) const { return i < m_indices.size() ? m_indices[i] : 0u; }
+  // Index i of the buffer, of either width (0 past the end).
+  uint32 GetIndex(uint32 i) const {
+    if (i >= m_count) return 0u;
+    return Is32Bit() ? m_indices32[i] : m_indices[i];
+  }
 
  private:
   uint32 m_format;
+  uint32 m_count;
   bool m_locked = false;
   std::vector<uint16> m_indices;
+  std::vector<uint32> m_indices32;
 };
 
 // One instance as the instance buffers hold it.

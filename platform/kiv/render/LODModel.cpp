@@ -1,6 +1,8 @@
 #include "kiv/render/LODModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <cstring>
 
 namespace KIV {
@@ -129,6 +131,18 @@ CObject3d* CObjects3dManager::Create(uint32 classId, const char* name) {
 void CLODModel3d::GetWorldMatrix(float* out) const {
   std::memcpy(out, GetLocalMatrix(), 16 * sizeof(float));
   for (const CObject3d* up = GetParent(); up != nullptr; up = up->GetParent()) MultiplyMatrix(out, up->GetLocalMatrix(), out);
+}
+
+}  // namespace KIV
+
+namespace KIV {
+
+void CLODModel3d::SortLevelMeshesByName() {
+  for (Level& level : m_levels) {
+    std::stable_sort(level.meshes.begin(), level.meshes.end(), [](const CMesh* a, const CMesh* b) {
+      return std::string(a != nullptr ? a->GetName() : "") < std::string(b != nullptr ? b->GetName() : "");
+    });
+  }
 }
 
 }  // namespace KIV

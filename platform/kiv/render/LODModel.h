@@ -10,6 +10,8 @@
 
 namespace KIV {
 
+class CCamera;
+
 class KIV_API CLODModel3d : public CObject3d {
  public:
   static constexpr uint32 kClassId = 0x4361A4F6u;
@@ -39,6 +41,8 @@ class KIV_API CLODModel3d : public CObject3d {
   float GetLevelDistance(int level) const;
   int GetLevelMeshCount(int level) const;
   CMesh* GetLevelMesh(int level, int index) const;
+  // Each level's meshes in the order of their names.
+  void SortLevelMeshesByName();
 
   int GetMeshCount() const override;
   CMesh* GetMeshAt(int index) const override;
@@ -56,6 +60,19 @@ class KIV_API CInstancingLODModel3d : public CLODModel3d {
  public:
   static constexpr uint32 kClassId = 0x882424B3u;
   explicit CInstancingLODModel3d(const char* name = "") : CLODModel3d(name, kClassId) {}
+  // Chooses every instance's level for the cameras (here: counted).
+  void PrepareForRendering(const std::vector<CCamera*>& cameras) {
+    (void)cameras;
+    ++m_prepared;
+  }
+  int GetPrepareCount() const { return m_prepared; }
+  // A static model keeps the levels it was prepared with.
+  void SetStatic(bool on) { m_static = on; }
+  bool IsStatic() const { return m_static; }
+
+ private:
+  int m_prepared = 0;
+  bool m_static = false;
 };
 
 class KIV_API CObjects3dManager {

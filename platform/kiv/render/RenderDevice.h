@@ -117,6 +117,34 @@ class KIV_API CRenderDevice {
   void SetDynamicReflectionMap(ITexture* texture) { m_dynamicReflection = texture; }
   ITexture* GetDynamicReflectionMap() const { return m_dynamicReflection; }
   void SetShadowmap(ITexture* texture) { m_shadowmap = texture; }
+  // The terrain height map the shaders sample, its world rectangle (x0, z0, width, depth) and its
+  // height start and range; null clears the map (the rectangle and range stay).
+  void SetHeightMap(ITexture* texture) { m_heightMap = texture; }
+  ITexture* GetHeightMap() const { return m_heightMap; }
+  void SetHeightMapRectWorldSpace(const float rect[4]) {
+    for (int i = 0; i < 4; ++i) m_heightMapRect[i] = rect[i];
+  }
+  const float* GetHeightMapRectWorldSpace() const { return m_heightMapRect; }
+  void SetHeightMapStartAndRange(const float startAndRange[2]) {
+    m_heightMapRange[0] = startAndRange[0];
+    m_heightMapRange[1] = startAndRange[1];
+  }
+  const float* GetHeightMapStartAndRange() const { return m_heightMapRange; }
+  // The near terrain's tessellation: the grid's square in its own space, its fading start and range,
+  // and the height map's UV scale and offset for the cell being drawn.
+  void SetHeightMapTessellationRect(const float rect[4]) {
+    for (int i = 0; i < 4; ++i) m_tessellationRect[i] = rect[i];
+  }
+  const float* GetHeightMapTessellationRect() const { return m_tessellationRect; }
+  void SetHeightMapTessellationFading(float start, float range) {
+    m_tessellationFading[0] = start;
+    m_tessellationFading[1] = range;
+  }
+  const float* GetHeightMapTessellationFading() const { return m_tessellationFading; }
+  void SetTessellationUVScaleOffset(const float values[4]) {
+    for (int i = 0; i < 4; ++i) m_tessellationUV[i] = values[i];
+  }
+  const float* GetTessellationUVScaleOffset() const { return m_tessellationUV; }
   ITexture* GetShadowmap() const { return m_shadowmap; }
 
   void SetRenderTarget(int index, ITexture* texture);
@@ -200,6 +228,9 @@ class KIV_API CRenderDevice {
                               uint32 colour, int sampler);
   // Records the texture of the misc texture state as the one drawn.
   void DrawFullscreenQuad2d(float x, float y, const char* technique);
+  // A quad of the current target from (x0, y0) to (x1, y1) in 0..1, with its texture coordinates
+  // (logged "DrawQuadHelper" with its corners).
+  void DrawQuadHelper(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1);
   // Any other recorded call (effect passes, mesh draws).
   void Record(const char* call, const char* label);
 
@@ -320,6 +351,12 @@ class KIV_API CRenderDevice {
   IVertexBuffer* m_vertexBuffers[4] = {};
   const void* m_instanceBuffer = nullptr;
   ITexture* m_samplers[8] = {};
+  ITexture* m_heightMap = nullptr;
+  float m_heightMapRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  float m_heightMapRange[2] = {0.0f, 0.0f};
+  float m_tessellationRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  float m_tessellationFading[2] = {0.0f, 0.0f};
+  float m_tessellationUV[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   EffectWrapper* m_default2dFx = nullptr;
   int m_viewport[4] = {0, 0, 0, 0};
   std::vector<DrawCall> m_log;

@@ -447,6 +447,16 @@ void CRenderDevice::DrawFullscreenQuad2d(float, float, const char* technique) {
   if (entry.texture != nullptr) entry.textureName = entry.texture->GetName();
 }
 
+void CRenderDevice::DrawQuadHelper(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  Append("DrawQuadHelper");
+  char line[128];
+  std::snprintf(line, sizeof line, "DrawQuadHelper %g %g %g %g uv %g %g %g %g", static_cast<double>(x0),
+                static_cast<double>(y0), static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(u0),
+                static_cast<double>(v0), static_cast<double>(u1), static_cast<double>(v1));
+  PushCall(line);
+}
+
 void CRenderDevice::Record(const char* call, const char* label) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   Append(call != nullptr ? call : "").label = label != nullptr ? label : "";

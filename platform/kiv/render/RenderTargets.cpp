@@ -66,6 +66,20 @@ int CRenderTexture::Create(uint32 width, uint32 height, uint32 levels, uint32 fo
   return 1;
 }
 
+void* CRenderTexture::LockRect(int level, int* pitch) {
+  if (!m_created || m_locked || level != 0 || m_format != kEngineFormatR32F || m_type != kTextureType2d) return nullptr;
+  if (m_texels.empty()) m_texels.assign(static_cast<size_t>(m_width) * m_height, 0.0f);
+  m_locked = true;
+  if (pitch != nullptr) *pitch = static_cast<int>(m_width * sizeof(float));
+  return m_texels.data();
+}
+
+bool CRenderTexture::UnlockRect() {
+  if (!m_locked) return false;
+  m_locked = false;
+  return true;
+}
+
 int CRenderTexture::CreateCube(uint32 edge, uint32 levels, uint32 format, uint32, uint32, uint32 flags, uint32, uint32) {
   if (edge == 0 || !Begin(kTextureTypeCube)) return 0;
   m_width = edge;
@@ -244,6 +258,20 @@ ITexture* CRenderDevice::GetPlaceholderTexture() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   if (m_placeholder == nullptr) m_placeholder = NewObject<ITexture2d>("NoShadowTexture", 1, 1, 1, kEngineFormatA8R8G8B8);
   return m_placeholder;
+}
+
+bool CShadowmapManager::Initialize(ITexture* depthSurface, ITexture* shadowMap, uint32, const char*) {
+  if (depthSurface == nullptr) return false;
+  m_shadowMap = shadowMap != nullptr ? shadowMap : depthSurface;
+  m_initialized = true;
+  return true;
+}
+
+bool CShadowmapManager::Initialize(uint32 width, uint32 height, uint32, uint32, const char*) {
+  if (width == 0 || height == 0) return false;
+  m_shadowMap = nullptr;
+  m_initialized = true;
+  return true;
 }
 
 }  // namespace KIV

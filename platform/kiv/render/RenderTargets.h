@@ -8,6 +8,8 @@
 // A switch makes the n-th texture creation from now fail (SetFailingCreation), as a device that runs
 // out of video memory would; the environment variable ZEPH_FAIL_TEXTURE_CREATION=n sets it at the
 // first creation of the process, so that the real program can be seen failing.
+#include <vector>
+
 #include "kiv/core/Types.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
@@ -55,6 +57,15 @@ class KIV_API CRenderTexture : public ITexture {
   int GetFaceCount() const { return IsCube() ? 6 : 1; }
   void SelectFace(int face);
   int GetCurrentFace() const { return m_face; }
+  // A created R32F 2D texture keeps its level-0 texels, so that what is written can be read back:
+  // Lock gives the row pitch in bytes and the texels; null for another format or level, or while
+  // locked. Unlock is false when nothing is locked.
+  void* LockRect(int level, int* pitch);
+  bool UnlockRect();
+  bool IsLocked() const { return m_locked; }
+  float GetTexel(uint32 x, uint32 y) const {
+    return x < m_width && y < m_height && !m_texels.empty() ? m_texels[static_cast<size_t>(y) * m_width + x] : 0.0f;
+  }
   // The device's own surfaces: created without counting as a creation.
   void ForceSize(uint32 width, uint32 height, uint32 format) {
     m_width = width;
@@ -70,6 +81,8 @@ class KIV_API CRenderTexture : public ITexture {
   uint32 m_multisample = 0;
   int m_face = 0;
   bool m_created = false;
+  bool m_locked = false;
+  std::vector<float> m_texels;
 };
 
 
@@ -130,6 +143,38 @@ class KIV_API CShadowmapManager {
     float casterRadiusThreshold = -1.0f;
     uint8 alphaThreshold = 0;
   };
+  // On the render-target manager's depth surface and shadow map, or on a size of its own (no map
+  // then); false for a missing surface or a zero side.
+  bool Initialize(ITexture* depthSurface, ITexture* shadowMap, uint32 maxObjects, const char* name);
+  bool Initialize(uint32 width, uint32 height, uint32 depthBits, uint32 maxObjects, const char* name);
+  bool IsInitialized() const { return m_initialized; }
+  void Uninitialize() {
+    m_initialized = false;
+    m_shadowMap = nullptr;
+    m_blurWorkBuffer = nullptr;
+  }
+  void SetShadowmappingMode(int32 mode) { m_mode = mode; }
+  int32 GetShadowmappingMode() const { return m_mode; }
+  void EnableBlurring(bool on) { m_blurring = on; }
+  bool IsBlurring() const { return m_blurring; }
+  void SetBlurMode(int32 mode) { m_blurMode = mode; }
+  int32 GetBlurMode() const { return m_blurMode; }
+  // Not counted: the render-target manager keeps its targets.
+  void SetBlurWorkBuffer(ITexture* buffer) { m_blurWorkBuffer = buffer; }
+  ITexture* GetBlurWorkBuffer() const { return m_blurWorkBuffer; }
+  void SetRenderFlags(uint32 flags) { m_renderFlags = flags; }
+  uint32 GetRenderFlags() const { return m_renderFlags; }
+  // The viewport the next generation is for, of how many.
+  void SetViewport(int index, int count) {
+    m_viewportIndex = index;
+    m_viewportCount = count;
+  }
+  int GetViewportIndex() const { return m_viewportIndex; }
+  int GetViewportCount() const { return m_viewportCount; }
+  ITexture* GetShadowMap() const { return m_shadowMap; }
+  // What the last generation leaves the receivers: one split distance per cascade.
+  const ShadowmapShadingData& GetShadingData() const { return m_shading; }
+
   // The settings are kept as given; the engine's meaning of them is its own.
   void SetNearFar(float nearDistance, float farDistance) {
     m_near = nearDistance;
@@ -164,6 +209,8 @@ class KIV_API CShadowmapManager {
   // One generation: the cascades in use, in order (what the device would render into).
   int Generate() {
     ++m_generations;
+    m_shading.cascadeCount = m_cascadeCount;
+    for (int i = 0; i < kMaxCascades; ++i) m_shading.splits[i] = i < m_cascadeCount ? m_cascades[i].farDistance : 0.0f;
     return m_cascadeCount;
   }
   int GetGenerationCount() const { return m_generations; }
@@ -185,6 +232,16 @@ class KIV_API CShadowmapManager {
   int m_cascadeCount = 1;
   Cascade m_cascades[kMaxCascades];
   int m_generations = 0;
+  bool m_initialized = false;
+  ITexture* m_shadowMap = nullptr;
+  ITexture* m_blurWorkBuffer = nullptr;
+  int32 m_mode = 0;
+  bool m_blurring = false;
+  int32 m_blurMode = 0;
+  uint32 m_renderFlags = 0;
+  int m_viewportIndex = 0;
+  int m_viewportCount = 1;
+  ShadowmapShadingData m_shading;
 };
 
 }  // namespace KIV

@@ -1,5 +1,6 @@
 #include "kiv/render/World.h"
 
+#include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 
 #include <map>
@@ -130,7 +131,16 @@ WorldRegistry& Worlds() {
 
 int CWorld::Update(float&, float&) { return 1; }
 
-CWorld::~CWorld() { SafeRelease(m_currentCamera); }
+CWorld::~CWorld() {
+  SafeRelease(m_currentCamera);
+  SafeRelease(m_properties);
+}
+
+void CWorld::SetProperties(PropertyCollection* properties) {
+  if (properties != nullptr) properties->AddRef();
+  SafeRelease(m_properties);
+  m_properties = properties;
+}
 
 void CWorld::SetCurrentCamera(CCamera* camera) {
   if (camera == m_currentCamera) return;

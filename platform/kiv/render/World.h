@@ -16,6 +16,7 @@
 
 namespace KIV {
 class CCamera;
+class PropertyCollection;
 class CInputManager;
 
 class CRenderTexture;
@@ -141,6 +142,9 @@ class KIV_API CWorld : public CResourcePack {
   void SetCurrentCamera(CCamera* camera);
   uint32 GetWorldFlags() const { return m_worldFlags; }
   void SetWorldFlags(uint32 flags) { m_worldFlags = flags; }
+  // The world's own properties, as its file gives them (a reference held; null clears them).
+  void SetProperties(PropertyCollection* properties);
+  PropertyCollection* GetProperties() const { return m_properties; }
   ~CWorld() override;
 
   // Visibility cells, each with the sphere that bounds what it holds.
@@ -155,6 +159,7 @@ class KIV_API CWorld : public CResourcePack {
   std::vector<ViewData> m_views;
   std::vector<bool> m_hasView;
   CCamera* m_currentCamera = nullptr;
+  PropertyCollection* m_properties = nullptr;
   uint32 m_worldFlags = 0;
 };
 

@@ -151,14 +151,17 @@ class OverprintPageTest : public startuptest::GameImagesTest {
 TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEverythingBack) {
   if (IsSkipped() || HasFatalFailure()) return;
   KIV::CGrowableArray<CObjectId> loaded;
-  ASSERT_EQ(LoadPageLists(kPageLists, loaded), 1);
-  ASSERT_EQ(managers.size(), 1u);
-  UI::PageManger& manager = *managers.begin()->second;
-  EXPECT_EQ(managers.begin()->first, KIV::Hash64("GUI_NO_ZBUFFER")) << "a list that names no section";
+  ASSERT_EQ(LoadPageLists(kPageLists, loaded), 2);
+  ASSERT_EQ(managers.size(), 2u) << "the 2D overprint and the pages among the riders";
+  ASSERT_EQ(managers.count(KIV::Hash64("GUI_NO_ZBUFFER")), 1u) << "a list that names no section";
+  UI::PageManger& manager = *managers[KIV::Hash64("GUI_NO_ZBUFFER")];
   EXPECT_STREQ(manager.GetRenderer()->GetProperty("KIV_Category"), "GUI_NO_ZBUFFER");
-  ASSERT_EQ(loaded.Count(), 2);
+  ASSERT_EQ(loaded.Count(), 5);
   EXPECT_EQ(loaded[0], CObjectId("Overprint3d"));
   EXPECT_EQ(loaded[1], CObjectId("Overprint3dStandings"));
+  EXPECT_EQ(loaded[2], CObjectId("RevGauge3D"));
+  EXPECT_EQ(loaded[3], CObjectId("NameTags3D"));
+  EXPECT_EQ(loaded[4], CObjectId("Indicator3D"));
   UI::Font* font = fonts->FindFont(CObjectId("FlinxDefaultFont"));
   ASSERT_NE(font, nullptr);
   ASSERT_NE(resources->FindSprite(CObjectId("Overprint3d_Panel")), nullptr);
@@ -286,12 +289,12 @@ TEST_F(OverprintPageTest, RowsTiltedGaugeAndStandingsColumnOverTwoMinutesOfFixed
   // The glyph page tells the text quads from the sprite quads (all sprites share one page).
   auto race = [&](std::vector<std::vector<RecordedQuad>>& frames, const KIV::ITexture*& glyphPage) {
     KIV::CGrowableArray<CObjectId> loaded;
-    ASSERT_EQ(LoadPageLists(kPageLists, loaded), 1);
+    ASSERT_EQ(LoadPageLists(kPageLists, loaded), 2);
     UI::Font* font = fonts->FindFont(CObjectId("FlinxDefaultFont"));
     ASSERT_NE(font, nullptr);
     ASSERT_NE(font->FindGlyph('G'), nullptr);
     glyphPage = font->FindGlyph('G')->GetTexture();
-    UI::PageManger& manager = *managers.begin()->second;
+    UI::PageManger& manager = *managers[KIV::Hash64("GUI_NO_ZBUFFER")];
     for (int frame = 0; frame < kFrames; ++frame) {
       Frame();
       frames.push_back(QuadsOf(*manager.GetRenderer()->GetWriteRenderer()));

@@ -58,7 +58,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                                 "OnlineRaceCH",
                                 "OnlineRaceSS",
                                 "OnlineRaceTD"};
-  EXPECT_EQ(manager->GetSet()->Configs.Count(), 26);
+  EXPECT_EQ(manager->GetSet()->Configs.Count(), 27);
   for (const char* phase : phases) {
     SCOPED_TRACE(phase);
     RaceConfig* config = manager->FindRaceConfig(CObjectId(phase));

@@ -56,12 +56,11 @@ bool CompareDataRequesterDecorator::OnModelChanged(IModel* model) {
           number.value = Wrap(left * right);
         } else if (op == "-") {
           number.value = Wrap(left - right);
-        } else if (op == "/") {
-          // A zero divisor gives 0; 64-bit quotients and remainders truncate toward zero as the
-          // 32-bit ones would, without the overflow of the lowest value divided by -1.
-          number.value = right != 0 ? Wrap(left / right) : 0;
-        } else if (op == "%") {
-          number.value = right != 0 ? Wrap(left % right) : 0;
+        } else if (op == "/" || op == "%") {
+          // A zero divisor delivers nothing; 64-bit quotients and remainders truncate toward zero
+          // as the 32-bit ones would, without the overflow of the lowest value divided by -1.
+          if (right == 0) return false;
+          number.value = op == "/" ? Wrap(left / right) : Wrap(left % right);
         }
         return Forward(&number);
       }

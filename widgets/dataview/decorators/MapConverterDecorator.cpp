@@ -26,8 +26,9 @@ bool EqualsIgnoringCase(const std::string& text, const char* word) {
   return true;
 }
 
-// An entry (with its kind) from the key text between '[' and ']'.
-void ParseKey(const std::string& key, MapConverterDecorator::Entry& entry) {
+// An entry (with its kind) from the key text between '[' and ']'; false for a key of three or more
+// elements, which names no kind (the entry is skipped).
+bool ParseKey(const std::string& key, MapConverterDecorator::Entry& entry) {
   using Map = MapConverterDecorator;
   std::string first = key;
   std::string second;
@@ -62,9 +63,9 @@ void ParseKey(const std::string& key, MapConverterDecorator::Entry& entry) {
     entry.low = Map::ParseValue(first.c_str());
     entry.high = Map::ParseValue(second.c_str());
   } else {
-    // Three or more elements: an entry that never matches (no comparable value).
-    entry.kind = Map::Between;
+    return false;
   }
+  return true;
 }
 
 template <class T>
@@ -137,7 +138,7 @@ MapConverterDecorator* MapConverterDecorator::Create(const KIV::TString<char>& t
     const size_t equals = token.find('=', close);
     if (equals == std::string::npos) continue;
     Entry entry;
-    ParseKey(token.substr(0, close), entry);
+    if (!ParseKey(token.substr(0, close), entry)) continue;
     entry.output = ParseValue(token.substr(equals + 1).c_str());
     if (!map->entries.PushBack(entry)) break;
   }

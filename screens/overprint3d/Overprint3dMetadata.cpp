@@ -1,0 +1,18 @@
+// Forced metadata of the 3D overprint, in the catalogue's order.
+#include "screens/overprint3d/Overprint3dMetadata.h"
+
+#include "screens/overprint3d/OverprintIndicatorBehaviours.h"
+#include "screens/overprint3d/RaceOverprintBehaviours.h"
+
+KIV::Metadata::Class* const g_pColorInterpolationBehaviourMetadata = ColorInterpolationBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pOverprintIndicatorBehaviourMetadata = OverprintIndicatorBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pSplineBehaviourMetadata = SplineBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pGaugeNeedleWidgetBehaviourMetadata = GaugeNeedleWidgetBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pRaceOverprintPageBehaviourMetadata = RaceOverprintPageBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pRaceOverprintWidgetBehaviourMetadata = RaceOverprintWidgetBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pVisibleMatrixAnchorWidgetMetadata = VisibleMatrixAnchorWidget::GetMetadata();
+KIV::Metadata::Class* const g_pDriverNamesInfoMetadata = DriverNamesWidgetBehaviour::DriverNamesInfo::GetMetadata();
+KIV::Metadata::Class* const g_pDriverNamesWidgetBehaviourMetadata = DriverNamesWidgetBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pVehicle3DOverprintMetadata = Vehicle3DOverprint::GetMetadata();
+KIV::Metadata::Class* const g_pMatrixAnchorPageBehaviourMetadata = MatrixAnchorPageBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pVeihicleAnchorPageBehaviourMetadata = VeihicleAnchorPageBehaviour::GetMetadata();

@@ -1,0 +1,351 @@
+#include "screens/overprint3d/RaceOverprintBehaviours.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataQueryResult.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "kiv/meta/Property.h"
+#include "kiv/meta/TypeHandlers.h"
+#include "physics/drivetrain/Engine.h"
+#include "ui/widgets/ComboWidget.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "vehicle/sound/VehicleSoundServices.h"
+
+#define OVERPRINT3D_DEFINE_ID(NAME)                      \
+  const KIV::uint64& NAME::StaticClassId() {             \
+    static const KIV::uint64 s_id = KIV::Hash64(#NAME);  \
+    return s_id;                                         \
+  }                                                      \
+  const KIV::uint64& NAME::GetClassId() const { return StaticClassId(); }
+
+OVERPRINT3D_DEFINE_ID(RaceOverprintPageBehaviour)
+OVERPRINT3D_DEFINE_ID(RaceOverprintWidgetBehaviour)
+OVERPRINT3D_DEFINE_ID(GaugeNeedleWidgetBehaviour)
+OVERPRINT3D_DEFINE_ID(MatrixAnchorPageBehaviour)
+OVERPRINT3D_DEFINE_ID(VeihicleAnchorPageBehaviour)
+OVERPRINT3D_DEFINE_ID(Vehicle3DOverprint)
+OVERPRINT3D_DEFINE_ID(VisibleMatrixAnchorWidget)
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr const char* kCameraQuery = "Cameras.RaceCameras.CameraData/Transformation";
+
+// The first result of a query when it is a value of type T (a reflected member of exactly that type).
+template <class T>
+const T* OverprintTypedResult(UI::Query& query) {
+  if (!query.IsSet()) return nullptr;
+  KIV::MetadataQueryResult result;
+  if (!query.Execute(result, KIV::MetadataRegistry::GetInstance()) || result.IsEmpty()) return nullptr;
+  const KIV::Metadata::Property* property = result.GetProperty();
+  if (property == nullptr || property->GetTypeHandler() != KIV::Metadata::MetadataTypeHandler<T>::Instance()) {
+    return nullptr;
+  }
+  return static_cast<const T*>(result.GetVoidPtr(0));
+}
+
+float OverprintFinite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+}  // namespace
+
+// ---- the followed vehicle ----
+
+void OverprintVehicleTarget::Reset(const char* text) {
+  m_Query.SetText(text != nullptr ? text : "");
+  m_pTarget = nullptr;
+  m_iExecutions = 0;
+}
+
+CZL_BaseVehicle* OverprintVehicleTarget::Resolve() {
+  if (m_pTarget != nullptr || !m_Query.IsSet()) return m_pTarget;
+  ++m_iExecutions;
+  KIV::MetadataQueryResult result;
+  if (!m_Query.Execute(result, KIV::MetadataRegistry::GetInstance()) || result.IsEmpty()) return nullptr;
+  // Only an object of the vehicle class is followed: any other result would be read as one.
+  const KIV::Metadata::Class* found = result.GetClass();
+  if (found == nullptr || !found->IsA(CZL_BaseVehicle::GetMetadata())) return nullptr;
+  m_pTarget = static_cast<CZL_BaseVehicle*>(result.GetVoidPtr(0));
+  return m_pTarget;
+}
+
+float OverprintEngineRpm(const CZL_BaseVehicle& vehicle) {
+  CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  if (physics == nullptr) return 0.0f;
+  const Physics::Engine& engine = physics->GetEngine();
+  const float rpm = engine.m_sData.fRps * Physics::Engine::kRpsToRpm;
+  VehicleSoundServices::ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
+  const float offset = sound != nullptr ? sound->GetRpmOffset(const_cast<CZL_BaseVehicle&>(vehicle)) : 0.0f;
+  const float limit = engine.m_psProperties != nullptr ? engine.m_psProperties->fRpmLimiter : 0.0f;
+  const float shown = rpm + offset > limit ? rpm : rpm + offset;
+  return OverprintFinite(shown, 0.0f);
+}
+
+bool OverprintVehicleBody(const CZL_BaseVehicle& vehicle, KIV::GMatrix& pose, KIV::GVector3& velocity, float& speed) {
+  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  if (physics == nullptr) return false;
+  pose = physics->m_reference.m_pose;
+  pose.m[3][0] = physics->m_reference.m_position.x;
+  pose.m[3][1] = physics->m_reference.m_position.y;
+  pose.m[3][2] = physics->m_reference.m_position.z;
+  pose.m[3][3] = 1.0f;
+  velocity = physics->m_reference.m_linearVelocity;
+  speed = physics->m_fSpeed;
+  return true;
+}
+
+bool OverprintCameraPosition(KIV::GVector3& position) {
+  static UI::Query s_camera;
+  if (!s_camera.IsSet()) s_camera.SetText(kCameraQuery);
+  const KIV::GMatrix* camera = OverprintTypedResult<KIV::GMatrix>(s_camera);
+  if (camera == nullptr) return false;
+  position = {camera->m[3][0], camera->m[3][1], camera->m[3][2]};
+  return true;
+}
+
+KIV::GMatrix OverprintAnchorMatrix(const KIV::GVector3& position, float dx, float dz, const KIV::GVector3& offset,
+                                   bool lookAtCamera, float distance, float distFactor, float xRotation) {
+  const float yaw = std::atan2(dz, -dx) + kPi / 2.0f;
+  const KIV::GMatrix r = UI::RotationAboutY(yaw);
+  KIV::GMatrix m;
+  KIV::GVector3 used = offset;
+  const float s = distFactor * distance;
+  if (lookAtCamera && std::isfinite(s) && s != 0.0f) {
+    m = r;
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) m.m[row][col] *= s;
+    }
+    used = {offset.x / s, offset.y / s, offset.z / s};
+  } else {
+    UI::RotationAboutX(-xRotation).Multiply(m, r);
+  }
+  KIV::GVector3 moved;
+  used.Rotated(m, moved);
+  m.m[3][0] = position.x + moved.x;
+  m.m[3][1] = position.y + moved.y;
+  m.m[3][2] = position.z + moved.z;
+  m.m[3][3] = 1.0f;
+  return m;
+}
+
+// ---- behaviours that follow a vehicle ----
+
+void RaceOverprintPageBehaviour::Attach(UI::Page* page) {
+  UI::PageBehaviour::Attach(page);
+  m_Target.Reset(TargetName.c_str());
+}
+
+void RaceOverprintPageBehaviour::Update(float) { m_Target.Resolve(); }
+
+void RaceOverprintWidgetBehaviour::Attach(UI::Widget* widget) {
+  UI::WidgetBehaviour::Attach(widget);
+  m_Target.Reset(TargetName.c_str());
+}
+
+void RaceOverprintWidgetBehaviour::Update(float) { m_Target.Resolve(); }
+
+void GaugeNeedleWidgetBehaviour::Update(float) {
+  CZL_BaseVehicle* target = m_Target.Resolve();
+  auto* needle = dynamic_cast<UI::TransformWidget*>(m_pWidget);
+  if (needle == nullptr || target == nullptr) return;
+  needle->Z_Angle = NeedleAngle(OverprintEngineRpm(*target));
+}
+
+void MatrixAnchorPageBehaviour::Attach(UI::Page* page) {
+  UI::PageBehaviour::Attach(page);
+  m_Query.SetText(TargetName.c_str());
+  m_pAnchor = nullptr;
+}
+
+void MatrixAnchorPageBehaviour::Update(float) {
+  if (m_pAnchor == nullptr) m_pAnchor = OverprintTypedResult<KIV::GMatrix>(m_Query);
+  if (m_pAnchor == nullptr || m_pPage == nullptr) return;
+  const KIV::GVector3 position{m_pAnchor->m[3][0], m_pAnchor->m[3][1], m_pAnchor->m[3][2]};
+  float dx = m_pAnchor->m[2][0], dz = m_pAnchor->m[2][2];
+  float distance = 0.0f;
+  KIV::GVector3 camera;
+  const bool look = LookAtCamera && OverprintCameraPosition(camera);
+  if (look) {
+    dx = position.x - camera.x;
+    dz = position.z - camera.z;
+    KIV::GVector3 d;
+    position.Subtract(camera, d);
+    distance = d.Length();
+  }
+  m_pPage->m_Transform = OverprintAnchorMatrix(position, dx, dz, Offset, look, distance, DistFactor, XRotation);
+}
+
+void VeihicleAnchorPageBehaviour::Update(float frameTime) {
+  RaceOverprintPageBehaviour::Update(frameTime);
+  CZL_BaseVehicle* target = m_Target.Get();
+  KIV::GMatrix pose;
+  KIV::GVector3 velocity;
+  float speed = 0.0f;
+  if (target == nullptr || m_pPage == nullptr || !OverprintVehicleBody(*target, pose, velocity, speed)) return;
+  const KIV::GVector3 position{pose.m[3][0], pose.m[3][1], pose.m[3][2]};
+  float dx = pose.m[2][0], dz = pose.m[2][2];
+  float distance = 0.0f;
+  KIV::GVector3 camera;
+  const bool look = LookAtCamera && OverprintCameraPosition(camera);
+  if (look) {
+    dx = position.x - camera.x;
+    dz = position.z - camera.z;
+    KIV::GVector3 d;
+    position.Subtract(camera, d);
+    distance = d.Length();
+  } else {
+    const float kmh = speed * 3.6f;
+    if (kmh > AlignToDirMaxSpeed && kmh >= AlignToSpeedMinSpeed) {
+      dx = velocity.x;
+      dz = velocity.z;
+    } else if (kmh > AlignToDirMaxSpeed && AlignToSpeedMinSpeed - AlignToDirMaxSpeed > 0.000001f) {
+      float t = (kmh - AlignToDirMaxSpeed) / (AlignToSpeedMinSpeed - AlignToDirMaxSpeed);
+      t = t * t * (3.0f - 2.0f * t);
+      dx = dx + (velocity.x - dx) * t;
+      dz = dz + (velocity.z - dz) * t;
+    }
+  }
+  m_pPage->m_Transform = OverprintAnchorMatrix(position, dx, dz, Offset, look, distance, DistFactor, XRotation);
+}
+
+// ---- the vehicle page ----
+
+void Vehicle3DOverprint::Update(float frameTime) {
+  UI::Page::Update(frameTime);
+  KIV::GMatrix pose;
+  KIV::GVector3 velocity;
+  float speed = 0.0f;
+  if (m_pTarget != nullptr && OverprintVehicleBody(*m_pTarget, pose, velocity, speed)) {
+    float dx = pose.m[2][0], dz = pose.m[2][2];
+    if (speed > 1.0f) {
+      dx = velocity.x;
+      dz = velocity.z;
+    }
+    const KIV::GMatrix r = UI::RotationAboutY(std::atan2(dz, -dx) + kPi / 2.0f);
+    KIV::GMatrix m;
+    UI::RotationAboutX(-kPi / 2.0f).Multiply(m, r);
+    const KIV::GVector3 offset{0.0f, -1.0f, -0.2f};
+    KIV::GVector3 moved;
+    offset.Rotated(m, moved);
+    m.m[3][0] = pose.m[3][0] + moved.x;
+    m.m[3][1] = pose.m[3][1] + moved.y;
+    m.m[3][2] = pose.m[3][2] + moved.z;
+    m.m[3][3] = 1.0f;
+    m_Transform = m;
+  }
+  ++m_uiTimer;
+  if (m_poComboWidget != nullptr && m_uiTimer > 30) {
+    const int count = m_poComboWidget->Domain.Count();
+    if (count >= 2) m_poComboWidget->Select((m_poComboWidget->GetSelected() + 1) % count);
+    m_uiTimer = 0;
+  }
+  if (m_poTransformWidget != nullptr && m_pTarget != nullptr) {
+    m_poTransformWidget->Z_Angle = GaugeNeedleWidgetBehaviour::NeedleAngle(OverprintEngineRpm(*m_pTarget));
+  }
+}
+
+// ---- the widget shown by a flag ----
+
+UI::Widget* VisibleMatrixAnchorWidget::Clone(Widget* target) const {
+  VisibleMatrixAnchorWidget* copy = target != nullptr ? dynamic_cast<VisibleMatrixAnchorWidget*>(target)
+                                                      : MemNew<VisibleMatrixAnchorWidget>();
+  if (copy == nullptr) return UI::MatrixAnchorWidget::Clone(target);
+  copy->VisibleQuery = VisibleQuery;
+  copy->m_Query.SetText("");
+  copy->m_pVisible = nullptr;
+  return UI::MatrixAnchorWidget::Clone(copy);
+}
+
+void VisibleMatrixAnchorWidget::Bind(const KIV::MetadataRegistryContext* context) {
+  UI::MatrixAnchorWidget::Bind(context);
+  if (m_pVisible != nullptr || VisibleQuery.IsEmpty()) return;
+  if (!m_Query.IsSet()) m_Query.SetText(VisibleQuery.c_str());
+  KIV::MetadataQueryResult result;
+  const KIV::MetadataRegistryContext* where = context != nullptr ? context : KIV::MetadataRegistry::GetInstance();
+  if (!m_Query.Execute(result, where) || result.IsEmpty()) return;
+  const KIV::Metadata::Property* property = result.GetProperty();
+  if (property == nullptr || property->GetTypeHandler() != KIV::Metadata::MetadataTypeHandler<KIV::GBool>::Instance()) return;
+  m_pVisible = static_cast<const bool*>(result.GetVoidPtr(0));
+}
+
+void VisibleMatrixAnchorWidget::Draw(UI::MT_Renderer* renderer) {
+  if (m_pVisible == nullptr || *m_pVisible) UI::MatrixAnchorWidget::Draw(renderer);
+}
+
+// ---- reflection ----
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* RaceOverprintPageBehaviour::GetMetadata() {
+  using B = RaceOverprintPageBehaviour;
+  return DescribeClass<B, 1>({"RaceOverprintPageBehaviour", UI::PageBehaviour::GetMetadata(), StaticClassId(), "ClassID"},
+                             [](ClassProperties& p) { p.Add<GString>("TargetName", offsetof(B, TargetName), sizeof(GString)); });
+}
+
+KIV::Metadata::Class* RaceOverprintWidgetBehaviour::GetMetadata() {
+  using B = RaceOverprintWidgetBehaviour;
+  return DescribeClass<B, 1>(
+      {"RaceOverprintWidgetBehaviour", UI::WidgetBehaviour::GetMetadata(), StaticClassId(), "ClassID"},
+      [](ClassProperties& p) { p.Add<GString>("TargetName", offsetof(B, TargetName), sizeof(GString)); });
+}
+
+KIV::Metadata::Class* GaugeNeedleWidgetBehaviour::GetMetadata() {
+  using B = GaugeNeedleWidgetBehaviour;
+  return DescribeClass<B, 1>(
+      {"GaugeNeedleWidgetBehaviour", RaceOverprintWidgetBehaviour::GetMetadata(), StaticClassId(), "ClassID"},
+      [](ClassProperties& p) { p.Add<GVector3>("Offset", offsetof(B, Offset), sizeof(GVector3)); });
+}
+
+KIV::Metadata::Class* MatrixAnchorPageBehaviour::GetMetadata() {
+  using B = MatrixAnchorPageBehaviour;
+  return DescribeClass<B, 6>(
+      {"MatrixAnchorPageBehaviour", UI::PageBehaviour::GetMetadata(), StaticClassId(), "ClassID"}, [](ClassProperties& p) {
+        p.Add<GString>("TargetName", offsetof(B, TargetName), sizeof(GString));
+        p.Add<GVector3>("Offset", offsetof(B, Offset), sizeof(GVector3));
+        p.Add<GBool>("LookAtCamera", offsetof(B, LookAtCamera), sizeof(GBool));
+        p.Add<GBool>("FixedDistance", offsetof(B, FixedDistance), sizeof(GBool));
+        p.Add<GReal>("DistFactor", offsetof(B, DistFactor), sizeof(GReal));
+        p.AddUnit<GReal>("XRotation", offsetof(B, XRotation), sizeof(GReal), KIV::Metadata::kXmlAngle);
+      });
+}
+
+KIV::Metadata::Class* VeihicleAnchorPageBehaviour::GetMetadata() {
+  using B = VeihicleAnchorPageBehaviour;
+  return DescribeClass<B, 7>(
+      {"VeihicleAnchorPageBehaviour", RaceOverprintPageBehaviour::GetMetadata(), StaticClassId(), "ClassID"},
+      [](ClassProperties& p) {
+        p.Add<GVector3>("Offset", offsetof(B, Offset), sizeof(GVector3));
+        p.Add<GReal>("AlignToDirMaxSpeed", offsetof(B, AlignToDirMaxSpeed), sizeof(GReal));
+        p.Add<GReal>("AlignToSpeedMinSpeed", offsetof(B, AlignToSpeedMinSpeed), sizeof(GReal));
+        p.Add<GBool>("LookAtCamera", offsetof(B, LookAtCamera), sizeof(GBool));
+        p.Add<GBool>("FixedDistance", offsetof(B, FixedDistance), sizeof(GBool));
+        p.Add<GReal>("DistFactor", offsetof(B, DistFactor), sizeof(GReal));
+        p.AddUnit<GReal>("XRotation", offsetof(B, XRotation), sizeof(GReal), KIV::Metadata::kXmlAngle);
+      });
+}
+
+KIV::Metadata::Class* Vehicle3DOverprint::GetMetadata() {
+  using P = Vehicle3DOverprint;
+  return DescribeClass<P, 4>({"Vehicle3DOverprint", UI::Page::GetMetadata(), StaticClassId(), "ClassID"},
+                             [](ClassProperties& p) {
+                               p.Add<UI::ComboWidget*>("m_poComboWidget", offsetof(P, m_poComboWidget), sizeof(void*));
+                               p.Add<UI::TransformWidget*>("m_poTransformWidget", offsetof(P, m_poTransformWidget), sizeof(void*));
+                               p.Add<GInt>("m_uiTimer", offsetof(P, m_uiTimer), sizeof(KIV::uint32));
+                               p.Add<CZL_BaseVehicle*>("m_pTarget", offsetof(P, m_pTarget), sizeof(void*));
+                             });
+}
+
+KIV::Metadata::Class* VisibleMatrixAnchorWidget::GetMetadata() {
+  using W = VisibleMatrixAnchorWidget;
+  return DescribeClass<W, 1>(
+      {"VisibleMatrixAnchorWidget", UI::MatrixAnchorWidget::GetMetadata(), StaticClassId(), "ClassID"},
+      [](ClassProperties& p) { p.Add<GString>("VisibleQuery", offsetof(W, VisibleQuery), sizeof(GString)); });
+}
+
+#pragma GCC diagnostic pop
