@@ -26,6 +26,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "sound/game/ZL_SoundManager.h"
+#include "widgets/controls/ControlClasses.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
 
@@ -608,6 +609,7 @@ void CGDController::Init() {
   State::SetMenuFrameRate(30.0f);
   // The widget framework's registrations come first.
   Widgets::RegisterWidgetClasses();
+  Widgets::RegisterControlClasses();
   RegisterViewControllers();
   RegisterCareerViewControllers();
   MenuFSM::RegisterStateProperties();

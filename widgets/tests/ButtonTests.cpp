@@ -13,6 +13,10 @@
 #include "widgets/controls/Button.h"
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/controls/OldButton.h"
+#include "widgets/controls/ControlClasses.h"
+#include "widgets/controls/FillBar.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/controls/MultiStateTextButton.h"
 #include "genericlib/properties/PropertiesRegister.h"
 #include "widgets/views/ViewButtonAccess.h"
@@ -253,6 +257,25 @@ TEST(ButtonControlBehaviourActions, DriveButtonsAndTellWhenDone) {
   EXPECT_FALSE(ignored->HandleAction(CObjectId("Press"), Behaviour::NoValue(), CObjectId()));
   EXPECT_TRUE(labelLog.empty());
   EXPECT_TRUE(control->IsA(BehaviourClassId()));
+}
+
+TEST(ControlClassRegistration, ThePageFactoryMakesTheControlsByClassAndSetsTheirInheritedKeys) {
+  RegisterWidgetClasses();
+  RegisterControlClasses();
+  Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  for (const ClassID* c : {&ButtonClassId(), &FrameButtonClassId(), &OldButtonClassId(), &FillBarClassId()}) {
+    FastWidget* made = factory->CreateWidgetById(c->GetId());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsA(*c));
+    delete made;
+  }
+  EXPECT_NE(factory->FindPluginCreator(ButtonControlBehaviourClassId().GetId()), nullptr);
+  // A key of every widget reaches an old button through its class.
+  OldButton button("BTN_a", nullptr);
+  FastWidget* root = &button;
+  EXPECT_TRUE(factory->GetPropertiesRegister().SetProperty(OldButtonClassId().GetId(), root, CObjectId("Response"), "OK"));
+  EXPECT_STREQ(button.GetResponse(), "OK");
 }
 
 }  // namespace button_tests
