@@ -329,3 +329,11 @@ void* aligned_malloc_ex(size_t size, size_t alignment, void* pool) {
 }
 
 void aligned_free_ex(void* block, void* pool) { KIV::MemoryPoolImpl::FreeAny(block, pool, true); }
+
+size_t block_size_ex(const void* block, void* pool) {
+  KIV::MemoryPoolImpl::PoolControl* c = KIV::MemoryPoolImpl::ControlOf(pool);
+  if (c == nullptr || block == nullptr || !KIV::MemoryPoolImpl::InsideIf(c, block)) return 0;
+  void* p = const_cast<void*>(block);
+  if (!KIV::MemoryPoolImpl::IsLiveBlock(c, p)) return 0;
+  return KIV::MemoryPoolImpl::PayloadSize(KIV::MemoryPoolImpl::BlockOf(p));
+}

@@ -35,3 +35,7 @@ KIV_API void free_ex(void* block, void* pool);
 // A block of at least `size` bytes at a multiple of `alignment` (a power of two); null otherwise.
 KIV_API void* aligned_malloc_ex(size_t size, size_t alignment, void* pool);
 KIV_API void aligned_free_ex(void* block, void* pool);
+
+// The usable bytes of a block the pool handed out and has not seen back; 0 for null, for a pointer
+// that is not a live block of the pool, or for a destroyed pool.
+KIV_API size_t block_size_ex(const void* block, void* pool);

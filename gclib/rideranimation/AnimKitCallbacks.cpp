@@ -1,0 +1,33 @@
+#include "gclib/rideranimation/AnimKitCallbacks.h"
+
+#include "animation/actor/ActorInstance.h"
+#include "animation/motion/MotionEventTrack.h"
+
+namespace GCLib {
+
+void ActorManagerMainCallBack::OnUpdateVisibilityFlags(AnimKit::ActorInstance* instance, float value) {
+  if (instance == nullptr) return;
+  if (AnimKit::ActorUpdateCallBack* own = instance->GetCustomCallBack()) own->OnUpdateVisibilityFlags(instance, value);
+}
+
+void ActorManagerMainCallBack::OnUpdate(AnimKit::ActorInstance* instance, float timeDelta) {
+  if (instance == nullptr) return;
+  if (AnimKit::ActorUpdateCallBack* own = instance->GetCustomCallBack()) own->OnUpdate(instance, timeDelta);
+}
+
+void ActorManagerMainCallBack::OnRender(AnimKit::ActorInstance* instance, float value) {
+  if (instance == nullptr) return;
+  if (AnimKit::ActorUpdateCallBack* own = instance->GetCustomCallBack()) own->OnRender(instance, value);
+}
+
+AnimKitEventHandler::~AnimKitEventHandler() {
+  if (m_node != nullptr) EventRegistry::GetInstance()->AssignNode(m_node, nullptr);
+}
+
+void AnimKitEventHandler::OnEvent(const AnimKit::EventInfo& info) {
+  const char* path = info.parameter != nullptr ? info.parameter->AsChar() : "";
+  EventRegistry::EventNode* node = EventRegistry::GetInstance()->AssignNode(m_node, path);
+  if (node != nullptr) node->Fire(nullptr, nullptr);
+}
+
+}  // namespace GCLib
