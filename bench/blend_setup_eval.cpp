@@ -65,9 +65,8 @@ int main() {
   }
   AnimKitSamples::KitScope kit;
   const std::string dir = std::string(ZEPH_RIDER_DATA) + "/";
-  // The motion set's entries name their files below the media root (the staged data folder).
-  const std::string media = dir + "../../../";
-  GetAnimKitManager()->SetMediaRootFolder(media.c_str());
+  // The motion set's entries name their files below the media root (the rider's folder).
+  GetAnimKitManager()->SetMediaRootFolder(dir.c_str());
   Actor* rider = GetImporter()->LoadActorFromFile((dir + "Rider.xac").c_str());
   MotionSet* riding = GetImporter()->LoadMotionSetFromFile((dir + "Rider.mos").c_str());
   BlendSetup* setup = GetImporter()->LoadBlendSetupFromFile((dir + "Rider.xbs").c_str());

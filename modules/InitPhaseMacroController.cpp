@@ -23,6 +23,7 @@
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/module/SaveSystemModule.h"
 #include "genericlib/MemoryHelpers.h"
+#include "gclib/rideranimation/AnimKitResource.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 const ClassID CInitPhaseMacroController::s_ClassID("CInitPhaseMacroController", &CMacroController::s_ClassID);
@@ -380,6 +381,8 @@ bool CGDController::CStartGame::OnEnter() {
   // which start the resource worker.
   if (CZL_App* app = CZL_App::GetApp()) {
     if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
+      // The game's own constructors join the general ones before any resource is built.
+      GCLib::RegisterAnimKitResources(resources);
       resources->Init("Data\\ResourceDescriptors.xml", app->GetEngine());
       ResourceManagement::SetManager::GetInstance()->Init("Data/ResourceSetZe.xml", resources);
     }

@@ -75,7 +75,7 @@ class RiderSetup : public ::testing::Test {
     ASSERT_TRUE(KIV::IFileSystem::MountDefaultFileSystem());
     const std::string folder = root + "Data/Animation/Rider/";
     kit = std::make_unique<AnimKitSamples::KitScope>();
-    GetAnimKitManager()->SetMediaRootFolder(root.c_str());
+    GetAnimKitManager()->SetMediaRootFolder(folder.c_str());
     rider = GetImporter()->LoadActorFromFile((folder + "Rider.xac").c_str());
     ASSERT_NE(rider, nullptr);
     GetActorManager()->RegisterActor(rider, 0);

@@ -66,7 +66,7 @@ class RiderMotionFiles : public ::testing::Test {
 
 TEST_F(RiderMotionFiles, TheSetLoadsItsMotionsOnDemandById) {
   AnimKitSamples::KitScope kit;
-  AnimKit::GetAnimKitManager()->SetMediaRootFolder(root.c_str());
+  AnimKit::GetAnimKitManager()->SetMediaRootFolder(folder.c_str());
   AnimKit::Importer* importer = AnimKit::GetImporter();
   EXPECT_EQ(importer->DetermineFileType((folder + "Stand.xsm").c_str()), AnimKit::Importer::FILETYPE_SKELETALMOTION);
   AnimKit::MotionSet* set = importer->LoadMotionSetFromFile((folder + "Rider.mos").c_str());
@@ -152,7 +152,7 @@ TEST_F(RiderMotionFiles, TheToolPrintsEachFile) {
   const std::string set = RunAkitmake("--dump \"" + folder + "Rider.mos\"", root);
   EXPECT_NE(set.find("motion set 'RiderMotions' entries 6 children 1"), std::string::npos) << set;
   EXPECT_NE(set.find("  motion set 'RiderFalls' entries 1 children 0"), std::string::npos) << set;
-  EXPECT_NE(set.find("entry 'Fall' file 'Data\\Animation\\Rider\\Fall.xsm'"), std::string::npos) << set;
+  EXPECT_NE(set.find("entry 'Fall' file 'Fall.xsm'"), std::string::npos) << set;
   const std::string stand = RunAkitmake("--dump \"" + folder + "Stand.xsm\"", root);
   EXPECT_NE(stand.find("event 1 1 'FootDown' 'Rider/Animation/FootDown'"), std::string::npos) << stand;
 }

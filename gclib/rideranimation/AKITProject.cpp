@@ -268,10 +268,16 @@ bool AKITProject::Load(const char* masterActor) {
       AnimKit::MotionSet* set = importer->LoadMotionSetFromMemory(file->data, file->size);
       if (set == nullptr) continue;
       set->SetFileName(command.filePath.c_str());
-      LoadFromMemoryCallback* callback = new LoadFromMemoryCallback(set);
-      if (callback != nullptr) {
+      // The child sets load from memory too: their own callbacks would read the files.
+      std::vector<AnimKit::MotionSet*> pending{set};
+      while (!pending.empty()) {
+        AnimKit::MotionSet* current = pending.back();
+        pending.pop_back();
+        for (uint32_t i = 0; i < current->GetNumChildSets(); ++i) pending.push_back(current->GetChildSet(i));
+        LoadFromMemoryCallback* callback = new LoadFromMemoryCallback(current);
+        if (callback == nullptr) continue;
         callback->Bind(m_files);
-        set->SetCallback(callback, true);
+        current->SetCallback(callback, true);
         callbacks.push_back(callback);
       }
       set->PreloadMotions();

@@ -6,8 +6,17 @@
 #include "gclib/rideranimation/AKITProject.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
 
 namespace GCLib {
+namespace {
+
+const KIV::LogContext& AnimationLog() {
+  static const KIV::LogContext log("/GAME3D/ANIMATION");
+  return log;
+}
+
+}  // namespace
 
 bool CreateAnimKitResource(ResourceManagement::GraphicResourceManagerBase*,
                            ResourceManagement::ResourceImpl<AKITEntry>* resource,
@@ -15,9 +24,17 @@ bool CreateAnimKitResource(ResourceManagement::GraphicResourceManagerBase*,
                            const ResourceManagement::ResourceParam& param) {
   if (resource == nullptr) return false;
   unsigned poolSize = 0;
-  const auto& sizeText = param.GetAttribute(CObjectId("MemoryPoolSize"));
-  if (std::sscanf(sizeText.c_str(), "%u", &poolSize) != 1) poolSize = 0;
-  if (!InitAnimationKit(poolSize)) return false;
+  // The request's parameter first, else the value the resource list gives the type.
+  const CObjectId sizeKey("MemoryPoolSize");
+  const char* sizeText = param.GetAttribute(sizeKey).c_str();
+  if (sizeText[0] == '\0' && resource->GetDescription() != nullptr) {
+    sizeText = resource->GetDescription()->GetAttribute(sizeKey).c_str();
+  }
+  if (std::sscanf(sizeText, "%u", &poolSize) != 1) poolSize = 0;
+  if (!InitAnimationKit(poolSize)) {
+    AnimationLog().Error("the animation kit could not be started (pool of %u bytes)", poolSize);
+    return false;
+  }
   AKITEntry* entry = MemNew<AKITEntry>();
   if (entry == nullptr) return false;
   for (const ResourceManagement::FileDescriptor& file : files) {
@@ -31,6 +48,8 @@ bool CreateAnimKitResource(ResourceManagement::GraphicResourceManagerBase*,
     }
   }
   resource->SetObject(entry);
+  AnimationLog().Info("animation kit started (pool of %u bytes), %d of %d projects loaded", poolSize,
+                      entry->GetProjectCount(), files.Count());
   return true;
 }
 
