@@ -30,6 +30,7 @@
 #include "gclib/component/BufferController.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/modules/StartingRaceEventModule.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "gamelibs/input/GlobalSettings.h"
 #include "gamelibs/objects/LightProbeSet.h"
 #include "gamelibs/resources/ResourceGlobals.h"
@@ -530,6 +531,8 @@ void CZL_App::StartSaveSystem() {
 void CZL_App::StartGraphicSynchronisation() {
   // The race's graphic manager creates the race start's module that "Data/GraphicManager.xml" lists.
   GraphicModule::StartingRaceEventModule::Register();
+  // The animation kit's frame step, which "Data/GraphicManager.xml" lists by its class identifier.
+  GraphicModule::AnimKitModule::Register();
   KIV::CThreadManager* threads = m_pEngine != nullptr ? m_pEngine->GetThreadManager() : nullptr;
   if (threads == nullptr) {
     ZLAppLog().Warning("the engine has no thread manager: graphic changes are not synchronised");

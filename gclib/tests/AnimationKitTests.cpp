@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/actor/Node.h"
 #include "animation/kit/AnimKitManager.h"
 #include "gclib/rideranimation/AnimKitCallbacks.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "kiv/core/Hash.h"
 
@@ -81,6 +87,56 @@ TEST(AnimationKitStart, StartsOnceWithOnePoolAndTheGameCallback) {
   EXPECT_STREQ(AnimKit::GetAnimKitManager()->GetMediaRootFolder(), "");
   EXPECT_TRUE(GCLib::InitAnimationKit(0));
   EXPECT_EQ(GCLib::GetAnimationPool(), pool) << "a second start makes no second pool";
+}
+
+}  // namespace
+
+namespace {
+
+// Records the steps the kit hands to an instance's own callback.
+struct StepRecorder : AnimKit::ActorUpdateCallBack {
+  std::vector<float> steps;
+  void OnUpdateVisibilityFlags(AnimKit::ActorInstance*, float) override {}
+  void OnUpdate(AnimKit::ActorInstance*, float timeDelta) override { steps.push_back(timeDelta); }
+  void OnRender(AnimKit::ActorInstance*, float) override {}
+};
+
+TEST(AnimKitModuleStep, ClockJumpsAdvanceNothingAndSmallBackStepsTheirMagnitude) {
+  ASSERT_TRUE(GCLib::InitAnimationKit(1024 * 1024));
+  GraphicModule::AnimKitModule::Register();
+  std::unique_ptr<GraphicModule::IGraphicModule> module(
+      GraphicModule::ModuleRegistry::Instance().Create(GraphicModule::AnimKitModule::kClassId));
+  ASSERT_NE(module, nullptr);
+  auto* kit = static_cast<GraphicModule::AnimKitModule*>(module.get());
+  EXPECT_FALSE(kit->IsReady());
+  int world = 0;
+  kit->OnNotify(GraphicModule::NotifyParams<GraphicModule::kWorldSet>(nullptr, reinterpret_cast<std::uintptr_t>(&world)));
+  EXPECT_TRUE(kit->IsReady());
+
+  AnimKit::Actor* actor = new AnimKit::Actor("Stepped");
+  AnimKit::Node* root = new AnimKit::Node("Root", actor);
+  root->SetParentIndex(-1);
+  actor->AddNode(root);
+  actor->PostCreateInit(true, false, false);
+  AnimKit::GetActorManager()->RegisterActor(actor, 0);
+  AnimKit::ActorInstance* instance = AnimKit::GetActorManager()->CreateInstance(actor, 0, false);
+  ASSERT_NE(instance, nullptr);
+  StepRecorder recorder;
+  instance->SetIsEnabled(true);
+  instance->SetCustomCallBack(&recorder);
+  const std::pair<float, float> cases[] = {{-3.0f, 0.0f}, {-1.5f, 1.5f}, {0.25f, 0.25f}, {-2.0f, 2.0f}};
+  for (const auto& c : cases) {
+    recorder.steps.clear();
+    kit->Step(c.first);
+    EXPECT_FLOAT_EQ(kit->GetTimeStep(), c.second) << c.first;
+    ASSERT_EQ(recorder.steps.size(), 1u) << "the main callback forwards to the instance's own";
+    EXPECT_FLOAT_EQ(recorder.steps[0], c.second) << c.first;
+  }
+  instance->SetCustomCallBack(nullptr);
+  AnimKit::GetActorManager()->UnregisterActorInstance(instance);
+  delete instance;
+  AnimKit::GetActorManager()->UnregisterActor(actor);
+  delete actor;
 }
 
 }  // namespace
