@@ -2,6 +2,9 @@
 //   BM_PassVisibility/0   the pass's visibility update through each viewport's PVS query, inline
 //   BM_PassVisibility/1   the same on the world's scheduler (the update waits for the task)
 //   BM_FrustumEveryObject the baseline: every object's bounding sphere against both frustums
+//   BM_ParticleSort/0     a frame of the particle pass (gather, sort 10,000 particles back to front,
+//                         draw), the sort inline
+//   BM_ParticleSort/1     the same with the sort on the world's scheduler
 // The ratios printed last compare each form with the baseline.
 #include <cstdio>
 #include <string>
@@ -11,9 +14,13 @@
 #include "kiv/render/Camera.h"
 #include "kiv/render/Frustum.h"
 #include "kiv/render/PVSVisibility.h"
+#include "kiv/render/Particle.h"
+#include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
+#include "renderlib/passes/ParticlePasses.h"
 #include "renderlib/passes/VisibilityPasses.h"
+#include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/scene/WorldScene.h"
 #include "renderlib/world/Base3dWorld.h"
 
@@ -104,8 +111,45 @@ void BM_FrustumEveryObject(benchmark::State& state) {
   state.counters["seen"] = seen;
 }
 
+void BM_ParticleSort(benchmark::State& state) {
+  constexpr int kParticles = 10000;
+  RenderLib::Base3dWorld world("W");
+  world.SetVisibilityUseWorker(state.range(0) != 0);
+  RenderLib::ParticleRenderSection pass;
+  pass.SetPlugIn(RenderLib::CWRSPlugInInterface::Create(RenderLib::CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+  pass.Initialize(nullptr, &world);
+  pass.SetMask(3);
+  auto* material = KIV::NewObject<KIV::Particle::IParticleMaterial>("dust");
+  KIV::Particle::SystemDescriptor descriptor;
+  descriptor.name = "Dust";
+  auto* system = KIV::NewObject<KIV::Particle::CParticleSystem>(descriptor, static_cast<KIV::uint32>(kParticles));
+  system->SetParticleMaterial(material);
+  std::vector<float> positions;
+  for (int i = 0; i < kParticles; ++i) {
+    positions.push_back(static_cast<float>((i * 37) % 101) - 50.0f);
+    positions.push_back(static_cast<float>(i % 7));
+    positions.push_back(static_cast<float>((i * 53) % 211) - 10.0f);
+  }
+  system->SetParticles(positions);
+  pass.AddObject(system);
+  KIV::CCamera* camera = TheTrack().cameras[0];
+  KIV::CRenderDevice device;
+  KIV::CRenderDevice::SetLogsKept(false);
+  for (auto _ : state) {
+    pass.UpdateVisibility({camera}, 0.0f, 0.0f);
+    pass.Refresh();
+    pass.Render(&device, camera, 0, nullptr, 0, 0.0f, 0.0f);
+  }
+  KIV::CRenderDevice::SetLogsKept(true);
+  state.counters["drawn"] = pass.GetGroup(0).data->GetCount();
+  pass.RemoveAll();
+  system->Release();
+  material->Release();
+}
+
 }  // namespace
 
+BENCHMARK(BM_ParticleSort)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassVisibility)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrustumEveryObject)->Unit(benchmark::kMicrosecond);
 
@@ -117,5 +161,6 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("PVS pass inline / frustum of every object", "BM_PassVisibility/0", "BM_FrustumEveryObject");
   reporter.PrintRatio("PVS pass on the scheduler / frustum of every object", "BM_PassVisibility/1",
                       "BM_FrustumEveryObject");
+  reporter.PrintRatio("particle frame, sort on the scheduler / inline", "BM_ParticleSort/1", "BM_ParticleSort/0");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "animation/importer/Importer.h"
 #include "animation/importer/KitFileWriter.h"
 #include "animation/mcore/Core.h"
+#include "animation/mesh/Material.h"
 #include "animation/mesh/Mesh.h"
 #include "animation/mesh/MeshDeformerStack.h"
 #include "animation/morph/MorphMeshDeformer.h"

@@ -17,6 +17,7 @@
 #include "animation/actor/NodeMap.h"
 #include "animation/importer/Importer.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mesh/Mesh.h"
 #include "animation/motion/MotionInstance.h"
 #include "animation/motion/MotionLayerSystem.h"
 #include "animation/motion/MotionManager.h"
@@ -119,6 +120,24 @@ TEST_F(RiderMotionFiles, TheSetLoadsItsMotionsOnDemandById) {
   EXPECT_NEAR(t.position.y, 0.95f, 1e-5f);
   stand->CalcNodeTransform(playing, t, rider, static_cast<uint32_t>(pelvis), 2.0f, false);
   EXPECT_NEAR(t.position.x, 0.0f, 1e-5f);
+
+  // The rider's skinned low mesh follows its bones: after 1 s the pelvis, 2 cm sideways, carries its
+  // box along, as the renderer places the mesh by its node.
+  const AnimKit::Mesh* mesh = rider->GetNode(static_cast<uint32_t>(pelvis))->GetLOD(0).mesh.Get<AnimKit::Mesh>();
+  ASSERT_NE(mesh, nullptr);
+  const auto* now = static_cast<const MCore::Vector3*>(mesh->FindVertexData(0));
+  const auto* rest = static_cast<const MCore::Vector3*>(mesh->FindOriginalVertexData(0));
+  ASSERT_TRUE(now && rest && now != rest);
+  instance->UpdateTransformations(1.0f, true);
+  instance->UpdateMeshDeformers(1.0f);
+  const MCore::Matrix& placed = instance->GetGlobalMatrix(static_cast<uint32_t>(pelvis));
+  EXPECT_NEAR(placed.GetTranslation().x, 0.02f, 1e-5f);
+  for (uint32_t v = 0; v < 24; ++v) {
+    const MCore::Vector3 seen = placed.TransformPoint(now[v]);
+    const MCore::Vector3 carried = placed.TransformPoint(rest[v] - MCore::Vector3(0.0f, 0.95f, 0.0f));
+    EXPECT_NEAR((seen - carried).Length(), 0.0f, 1e-5f) << v;
+    EXPECT_NEAR((seen - placed.GetTranslation()).Length(), (rest[v] - MCore::Vector3(0.0f, 0.95f, 0.0f)).Length(), 1e-5f);
+  }
 }
 
 TEST_F(RiderMotionFiles, TheToolPrintsEachFile) {

@@ -18,7 +18,9 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/Event.h"
 #include "renderlib/RenderLibLog.h"
+#include "renderlib/passes/ParticlePasses.h"
 #include "renderlib/passes/TerrainPasses.h"
+#include "renderlib/passes/WaterPasses.h"
 #include "renderlib/scene/WorldScene.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -667,6 +669,7 @@ void RegisterVisibilityPasses() {
   RegisterCulledPass<ShadowRenderSection>();
   RegisterCulledPass<ShadowLowResRenderSection>();
   RegisterCulledPass<ParticleRenderSection>();
+  RegisterCulledPass<WaterInteractionRenderSection>();
 }
 
 }  // namespace RenderLib

@@ -247,12 +247,7 @@ class ShadowLowResRenderSection : public ShadowRenderSection {
   ShadowLowResRenderSection() : ShadowRenderSection(kClassId) {}
 };
 
-// The particle systems, culled and drawn through the section's sorter.
-class ParticleRenderSection : public PVSRenderSection {
- public:
-  static constexpr KIV::uint32 kClassId = SectionClass::kParticle;
-  ParticleRenderSection() : PVSRenderSection(kClassId) {}
-};
+// The particle pass lives in renderlib/passes/ParticlePasses.h.
 
 // The creators of the kinds above in the section registry, each once per process.
 void RegisterVisibilityPasses();

@@ -15,6 +15,7 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/descriptors/PageDescriptors.h"
+#include "widgets/descriptors/PageProperties.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace Widgets::Descriptors {
@@ -318,6 +319,11 @@ KIV::Metadata::Class* CPageFactory::GetMetadata() {
 
 // The kept pointer of the reflected class, built before the entry.
 KIV::Metadata::Class* const g_pPageFactoryMetadata = CPageFactory::GetMetadata();
+
+CPropertiesRegister* PagePropertiesRegister() {
+  CPageFactory* factory = CPageFactory::GetInstance();
+  return factory != nullptr ? &factory->GetPropertiesRegister() : nullptr;
+}
 
 int CPageFactory::GetWrapperCount() { return g_wrapperCount; }
 

@@ -126,6 +126,13 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   void ClearRegisterTargets() { m_PropertiesRegister.ClearTargets(); }
   void AddRegisterTarget(const ClassID& classId) { m_PropertiesRegister.AddTarget(classId); }
   void ApplyRegisterTargets() { m_PropertiesRegister.ApplyTargets(); }
+  // The same three under the names the game's registrations use.
+  void BeginPropertyClasses() { ClearRegisterTargets(); }
+  void AddPropertyClass(const ClassID& classId) { AddRegisterTarget(classId); }
+  void EndPropertyClasses() { ApplyRegisterTargets(); }
+  IDataViewFiller* RegisterDataViewFiller(IDataViewFiller* filler, const CObjectId& nameId) {
+    return RegisterFiller(filler, nameId);
+  }
 
   // ---- loading
   // Loads every descriptor file the list names, then resolves, expands and prunes. False when the

@@ -149,6 +149,7 @@ TEST_F(PageFactoryMenuTest, ViewsOpenTheirMoviesOnTheLayersTheyName) {
   CZL_XmlMng::GetInstance()->SetOptions(m_options | CZL_AbsXmlMng::kOptionParseText);
   SetThreadDefaultDevice(kFileDeviceFoldersThenArchives);
 
+  Widgets::RegisterWidgetClasses();  // the framework's view creator, taken from the singleton
   CPageFactory factory;
   CZL_ZPlayer player(nullptr);
   factory.SetPlayer(&player);

@@ -533,6 +533,10 @@ TEST_F(PageFactoryTest, DataViewsTakeTypedPropertiesAndArrays) {
   EXPECT_EQ(page->FindByPath("Unknown"), nullptr);
   EXPECT_EQ(page->FindByPath("NotTyped"), nullptr);
   EXPECT_EQ(m_factory->CreateDataViewById(CObjectId("Nothing")), nullptr);
+  // No descriptor of the name: the data-view creator registered under it makes the data view.
+  m_factory->RegisterDataViewCreator(shared->FindWrappedPropertyCreator(CObjectId("int")), CObjectId("Made"));
+  std::unique_ptr<Widgets::DataView::IModel> made(m_factory->CreateDataViewById(CObjectId("Made")));
+  EXPECT_NE(made, nullptr);
 }
 
 // ---- the data filler ------------------------------------------------------------------------------

@@ -15,6 +15,9 @@
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/WidgetClasses.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
 #include "widgets/plugins/Plugin.h"
 #include "widgets/views/View.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -189,6 +192,66 @@ TEST_F(ViewMainMenuTest, TheMainMenuPlaysUnderAViewMadeInCode) {
   EXPECT_EQ(seen, expected);
   // A second run at the same fixed steps sees everything at the same frames.
   EXPECT_EQ(PlayThePage(), first);
+}
+
+// A layer's watch over its page.
+class PageWatcher : public View::LifeTimeObserver {
+ public:
+  void OnViewDisplayed(View*) override { heard.push_back("displayed"); }
+  void OnViewDestroyed(View*) override { heard.push_back("destroyed"); }
+  Log heard;
+};
+
+// The sample main-menu page built by the page factory from its descriptor, as the game builds it.
+TEST_F(ViewMainMenuTest, TheSamplePageIsBuiltOnItsLayerHidesShowsAndLeavesThroughItsActions) {
+  Widgets::RegisterWidgetClasses();
+  Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance();
+  ASSERT_NE(pages, nullptr);
+  ASSERT_TRUE(pages->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+  Log log;
+  {
+    CZL_ZPlayer player(nullptr);
+    CZL_ZPlayer* previous = pages->GetPlayer();
+    pages->SetPlayer(&player);
+    PageWatcher layer;
+    Widgets::Descriptors::CPageFactory::ViewSubscriber watchers[1] = {
+        Widgets::Descriptors::CPageFactory::ViewSubscriber(&layer)};
+    int counter = 0;
+    View* view = pages->CreateViewByName("MainMenuPage", nullptr, watchers, &counter);
+    pages->SetPlayer(previous);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(counter, 1);
+    CZL_ZFlashFile* file = view->GetFlashFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(view->GetFlashFileName(), "Menu\\MainMenu.kzf");
+    EXPECT_EQ(file->GetLayer(), View::kStandard);
+    EXPECT_EQ(file->GetSublayer(), View::kLayerDefault);
+    EXPECT_EQ(view->GetObjectId(), CObjectId("MainMenuData"));
+
+    CPropertiesRegister& keys = pages->GetPropertiesRegister();
+    const CObjectId viewClass = view->GetClassID().GetId();
+    ASSERT_TRUE(keys.SetProperty(viewClass, view, CObjectId("Visible"), "false"));
+    EXPECT_FALSE(file->GetDisplayList()->IsVisible());
+    ASSERT_TRUE(keys.SetProperty(viewClass, view, CObjectId("Visible"), "true"));
+    EXPECT_TRUE(file->GetDisplayList()->IsVisible());
+    ASSERT_TRUE(keys.SetProperty(viewClass, view, CObjectId("LayerPosition"), "top"));
+    EXPECT_EQ(file->GetSublayer(), View::kLayerTop);
+
+    const float step = 1.0f / 60.0f;
+    int frame = 0;
+    for (; frame < 120 && file->GetNavigationManager()->IsNavigationDisabled(); ++frame) player.Update(step);
+    EXPECT_LT(frame, 120) << "the page reached its navigation";
+    View::Parameters exit;
+    KIV::GVariant label;
+    label.SetString("FRM_EXIT");
+    exit.PushBack(label);
+    EXPECT_TRUE(view->InvokeAction("GoToLabelAction", exit));
+    for (int i = 0; i < 120 && player.GetOpenFileCount() > 0; ++i) player.Update(step);
+    EXPECT_EQ(player.GetOpenFileCount(), 0) << "the exit played to its end and the page closed";
+    log = layer.heard;
+    EXPECT_FALSE(watchers[0].IsSubscribed());
+  }
+  EXPECT_EQ(log, (Log{"displayed", "destroyed"}));
 }
 
 }  // namespace view_main_menu_tests

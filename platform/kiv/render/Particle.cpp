@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,112 @@ namespace Particle {
 
 CParticleSystem::CParticleSystem(const SystemDescriptor& descriptor, uint32 budget)
     : CObject3d(descriptor.name.c_str(), kClassParticleSystem), m_descriptor(descriptor), m_budget(budget) {}
+
+CParticleSystem::~CParticleSystem() { SafeRelease(m_material); }
+
+void CParticleSystem::SetParticleMaterial(IParticleMaterial* material) {
+  if (material != nullptr) material->AddRef();
+  SafeRelease(m_material);
+  m_material = material;
+}
+
+void CParticleSystem::Step(const float*, float, float timeStep, float) {
+  if (!(timeStep > 0.0f)) return;
+  for (size_t i = 0; i < m_ages.size();) {
+    m_ages[i] += timeStep;
+    if (m_ages[i] > m_descriptor.life) {
+      m_ages.erase(m_ages.begin() + static_cast<long>(i));
+      m_positions.erase(m_positions.begin() + static_cast<long>(3 * i), m_positions.begin() + static_cast<long>(3 * i + 3));
+    } else {
+      ++i;
+    }
+  }
+  float world[16];
+  ComputeWorldMatrix(world);
+  m_emitDebt += m_descriptor.emitRate * timeStep;
+  while (m_emitDebt >= 1.0f && m_ages.size() < m_budget) {
+    m_emitDebt -= 1.0f;
+    // A fixed ring pattern around the emitter: the same on every run.
+    const float angle = static_cast<float>(m_emitted % 12u) * 0.5235988f;
+    const float radius = 0.25f * static_cast<float>(1u + m_emitted % 4u);
+    ++m_emitted;
+    m_positions.push_back(world[12] + radius * std::cos(angle));
+    m_positions.push_back(world[13]);
+    m_positions.push_back(world[14] + radius * std::sin(angle));
+    m_ages.push_back(0.0f);
+  }
+  if (m_ages.size() >= m_budget) m_emitDebt = 0.0f;
+}
+
+void CParticleSystem::SetParticles(const std::vector<float>& positions) {
+  m_positions.assign(positions.begin(), positions.begin() + static_cast<long>(positions.size() / 3 * 3));
+  m_ages.assign(m_positions.size() / 3, 0.0f);
+}
+
+void CParticleSystem::ComputeCloudParams(const float* positions, uint32 count, float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+  if (positions == nullptr || count == 0) return;
+  for (uint32 i = 0; i < count; ++i) {
+    for (int a = 0; a < 3; ++a) out[a] += positions[3 * i + static_cast<uint32>(a)];
+  }
+  for (int a = 0; a < 3; ++a) out[a] /= static_cast<float>(count);
+  for (uint32 i = 0; i < count; ++i) {
+    float d2 = 0.0f;
+    for (int a = 0; a < 3; ++a) d2 += (positions[3 * i + static_cast<uint32>(a)] - out[a]) * (positions[3 * i + static_cast<uint32>(a)] - out[a]);
+    out[3] = std::max(out[3], std::sqrt(d2));
+  }
+}
+
+IParticleMaterial::~IParticleMaterial() {
+  for (CMesh* mesh : m_meshes) mesh->Release();
+}
+
+void IParticleMaterial::SetCloudParams(const float params[4]) {
+  for (int i = 0; i < 4; ++i) m_cloudParams[i] = params[i];
+  m_hasCloud = true;
+}
+
+void IParticleMaterial::SetRow(int row, const float values[4], float factor) {
+  for (int i = 0; i < 4; ++i) m_movement[row][i] = values[i] * factor;
+  if (row == 2) ++m_movementUpdates;
+}
+
+void IParticleMaterial::AddMesh(CMesh* mesh) {
+  if (mesh == nullptr) return;
+  mesh->AddRef();
+  m_meshes.push_back(mesh);
+}
+
+void RenderData::Append(const CParticleSystem& system) {
+  const std::vector<float>& positions = system.GetPositions();
+  m_positions.insert(m_positions.end(), positions.begin(), positions.end());
+}
+
+void RenderData::Sort(const float plane[4], float direction) {
+  const uint32 n = GetCount();
+  std::vector<std::pair<float, uint32>> keys(n);
+  for (uint32 i = 0; i < n; ++i) {
+    const float* p = &m_positions[3 * i];
+    keys[i] = {direction * (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]), i};
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<float> sorted;
+  sorted.reserve(m_positions.size());
+  for (const auto& key : keys) sorted.insert(sorted.end(), m_positions.begin() + 3 * key.second, m_positions.begin() + 3 * key.second + 3);
+  m_positions.swap(sorted);
+}
+
+void RenderData::DropBehind(const float plane[4]) {
+  while (GetCount() > 1) {
+    const float* p = &m_positions[m_positions.size() - 3];
+    if (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3] >= 0.0f) break;
+    m_positions.resize(m_positions.size() - 3);
+  }
+}
+
+void RenderData::KillExceedingParticles() {
+  if (GetCount() > m_capacity) m_positions.resize(static_cast<size_t>(m_capacity) * 3);
+}
 
 namespace {
 bool ReadReal(const TiXmlElement* element, const char* name, float& out) {

@@ -36,16 +36,105 @@ struct CreationParam {
   uint32 flags = 0;
 };
 
-// A built particle system: a 3D object of the particle-system class.
+// What a group of particle systems is drawn with: the material's model meshes, fed the particles.
+class KIV_API IParticleMaterial : public NamedObject {
+ public:
+  explicit IParticleMaterial(const char* name = "", bool cloud = false) : NamedObject(name), m_cloud(cloud) {}
+  ~IParticleMaterial() override;
+  bool IsCloud() const { return m_cloud; }
+  // (centre x, y, z, radius) of the particles a cloud material draws.
+  void SetCloudParams(const float params[4]);
+  bool HasCloudParams() const { return m_hasCloud; }
+  const float* GetCloudParams() const { return m_cloudParams; }
+  // The rows of the camera's movement since the last frame, scaled by the factor.
+  void SetCameraInvMovementX(const float row[4], float factor) { SetRow(0, row, factor); }
+  void SetCameraInvMovementY(const float row[4], float factor) { SetRow(1, row, factor); }
+  void SetCameraInvMovementZ(const float row[4], float factor) { SetRow(2, row, factor); }
+  const float* GetCameraInvMovement(int row) const { return m_movement[row < 0 || row > 2 ? 0 : row]; }
+  int GetMovementUpdates() const { return m_movementUpdates; }
+  // A texture of a parameter semantic (not counted: the pass's targets).
+  void SetResource(uint32 semantic, ITexture* texture) {
+    m_resourceSemantic = semantic;
+    m_resource = texture;
+  }
+  ITexture* GetResource() const { return m_resource; }
+  // The particles the next draw shows (x, y, z each).
+  void SetParticles(const float* positions, uint32 count) {
+    m_positions = positions;
+    m_count = count;
+  }
+  uint32 GetParticleCount() const { return m_count; }
+  // The model's meshes (a reference held on each).
+  void AddMesh(CMesh* mesh);
+  int GetMeshCount() const { return static_cast<int>(m_meshes.size()); }
+  CMesh* GetMeshAt(int index) const { return index >= 0 && index < GetMeshCount() ? m_meshes[static_cast<size_t>(index)] : nullptr; }
+
+ private:
+  void SetRow(int row, const float values[4], float factor);
+  bool m_cloud;
+  bool m_hasCloud = false;
+  float m_cloudParams[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  float m_movement[3][4] = {};
+  int m_movementUpdates = 0;
+  uint32 m_resourceSemantic = 0;
+  ITexture* m_resource = nullptr;
+  const float* m_positions = nullptr;
+  uint32 m_count = 0;
+  std::vector<CMesh*> m_meshes;
+};
+
+// A built particle system: a 3D object of the particle-system class. Step emits at the descriptor's
+// rate from the system's position (spread along x and z in a fixed pattern) and retires particles
+// older than the descriptor's life, never holding more than the budget.
 class KIV_API CParticleSystem : public CObject3d {
  public:
   CParticleSystem(const SystemDescriptor& descriptor, uint32 budget);
+  ~CParticleSystem() override;
   const SystemDescriptor& GetDescriptor() const { return m_descriptor; }
   uint32 GetBudget() const { return m_budget; }
+  uint32 GetParticleCapacity() const { return m_budget; }
+  // The material the system is drawn with (a reference held).
+  void SetParticleMaterial(IParticleMaterial* material);
+  IParticleMaterial* GetParticleMaterial() const { return m_material; }
+  void Step(const float cameraPosition[3], float time, float timeStep, float distanceCorrection);
+  void Synchronize() { ++m_synchronized; }
+  int GetSynchronizeCount() const { return m_synchronized; }
+  uint32 GetParticleCount() const { return static_cast<uint32>(m_ages.size()); }
+  const std::vector<float>& GetPositions() const { return m_positions; }
+  // Places particles directly (x, y, z each), ages 0.
+  void SetParticles(const std::vector<float>& positions);
+  // (centre, radius) of the positions.
+  static void ComputeCloudParams(const float* positions, uint32 count, float out[4]);
 
  private:
   SystemDescriptor m_descriptor;
   uint32 m_budget;
+  IParticleMaterial* m_material = nullptr;
+  std::vector<float> m_positions;
+  std::vector<float> m_ages;
+  float m_emitDebt = 0.0f;
+  uint32 m_emitted = 0;
+  int m_synchronized = 0;
+};
+
+// The particles of a group of systems, as one draw hands them to the material.
+class KIV_API RenderData {
+ public:
+  void SetNumberOfParticle(uint32 capacity) { m_capacity = capacity; }
+  uint32 GetCapacity() const { return m_capacity; }
+  void Clear() { m_positions.clear(); }
+  void Append(const CParticleSystem& system);
+  // Orders the particles by direction x signed distance to the plane (a, b, c, d), smallest first.
+  void Sort(const float plane[4], float direction);
+  // Drops, from the last particle back, those behind the plane, keeping at least one.
+  void DropBehind(const float plane[4]);
+  void KillExceedingParticles();
+  uint32 GetCount() const { return static_cast<uint32>(m_positions.size() / 3); }
+  const std::vector<float>& GetPositions() const { return m_positions; }
+
+ private:
+  uint32 m_capacity = 0;
+  std::vector<float> m_positions;
 };
 
 // A particle emitter placed in a model: a 3D object of the emitter class whose emission rate the

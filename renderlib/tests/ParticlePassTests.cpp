@@ -1,0 +1,160 @@
+// The particle pass: its sort from the pass's sorter, the groups by particle material, and a frame's
+// particles gathered, sorted along the camera's near plane and handed to the material.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/Particle.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/Base3dWorld.h"
+#include "renderlib/passes/ParticlePasses.h"
+#include "renderlib/scene/SortingPlugIns.h"
+
+namespace particle_pass_tests {
+
+using namespace RenderLib;
+using KIV::Particle::CParticleSystem;
+using KIV::Particle::IParticleMaterial;
+
+template <class T>
+struct Released {
+  void operator()(T* object) const {
+    if (object != nullptr) object->Release();
+  }
+};
+template <class T>
+using Ref = std::unique_ptr<T, Released<T>>;
+
+Ref<CParticleSystem> System(IParticleMaterial* material, KIV::uint32 budget, const char* tags = nullptr) {
+  KIV::Particle::SystemDescriptor descriptor;
+  descriptor.name = "Dust";
+  Ref<CParticleSystem> system(KIV::NewObject<CParticleSystem>(descriptor, budget));
+  system->SetParticleMaterial(material);
+  if (tags != nullptr) {
+    Ref<KIV::PropertyCollection> properties(KIV::NewObject<KIV::PropertyCollection>());
+    KIV::GVariant value;
+    value.SetString(tags);
+    properties->Insert("GameTags", value);
+    system->SetUserData(properties.get());
+  }
+  return system;
+}
+
+TEST(ParticlePassTest, TheSortFollowsThePassesSorter) {
+  struct Case {
+    KIV::uint32 sorter;
+    bool sorts;
+    float direction;
+  };
+  const Case cases[] = {{0, false, 1.0f}, {0xD5D3EEDDu, false, 1.0f}, {0xD332B7F1u, true, -1.0f}, {0x70E04B83u, true, 1.0f}};
+  for (const Case& c : cases) {
+    ParticleRenderSection pass;
+    pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, c.sorter));
+    pass.Initialize(nullptr, nullptr);
+    EXPECT_EQ(pass.IsSorting(), c.sorts) << std::hex << c.sorter;
+    if (c.sorts) {
+      EXPECT_FLOAT_EQ(pass.GetSortDirection(), c.direction) << std::hex << c.sorter;
+    }
+  }
+}
+
+TEST(ParticlePassTest, SystemsShareTheGroupOfTheirMaterialAndTheLastOneTakesItAway) {
+  ParticleRenderSection pass;
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust"));
+  Ref<IParticleMaterial> rain(KIV::NewObject<IParticleMaterial>("rain"));
+  Ref<CParticleSystem> a = System(dust.get(), 100, "IsDust");
+  Ref<CParticleSystem> b = System(dust.get(), 50);
+  Ref<CParticleSystem> drops = System(rain.get(), 200, "Splash IsWeather Heavy");
+  Ref<KIV::CObject3d> plain(KIV::NewObject<KIV::CObject3d>("plain"));
+  EXPECT_FALSE(pass.AddObject(plain.get()));
+  ASSERT_TRUE(pass.AddObject(a.get()));
+  ASSERT_TRUE(pass.AddObject(b.get()));
+  ASSERT_TRUE(pass.AddObject(drops.get()));
+  EXPECT_FALSE(pass.AddObject(b.get())) << "held already";
+  ASSERT_EQ(pass.GetGroupCount(), 2);
+  EXPECT_EQ(pass.GetGroup(0).data->GetCapacity(), 150u);
+  EXPECT_FALSE(pass.GetGroup(0).weather);
+  EXPECT_TRUE(pass.GetGroup(1).weather);
+  EXPECT_TRUE(pass.RemoveObject(a.get()));
+  EXPECT_EQ(pass.GetGroup(0).data->GetCapacity(), 50u);
+  EXPECT_TRUE(pass.RemoveObject(b.get()));
+  ASSERT_EQ(pass.GetGroupCount(), 1);
+  EXPECT_EQ(pass.GetGroup(0).material, rain.get());
+  EXPECT_FALSE(pass.RemoveObject(b.get()));
+}
+
+TEST(ParticlePassTest, AFrameDrawsTheParticlesBackToFrontAndDropsThoseBehindTheNearPlane) {
+  ParticleRenderSection pass;
+  pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+  pass.Initialize(nullptr, nullptr);
+  pass.SetMask(3);
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust", true));
+  Ref<KIV::CMesh> quad(KIV::NewObject<KIV::CMesh>("quad", 4u));
+  dust->AddMesh(quad.get());
+  Ref<CParticleSystem> system = System(dust.get(), 10);
+  system->SetParticles({0, 0, 5, 1, 0, 20, 0, 0, -3, 2, 0, 0.5f});
+  ASSERT_TRUE(pass.AddObject(system.get()));
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+
+  pass.UpdateVisibility({camera.get()}, 0.0f, 0.0f);  // no time passes: the particles stay
+  pass.Refresh();
+  KIV::CRenderDevice device;
+  ASSERT_EQ(pass.Render(&device, camera.get(), 0, nullptr, 0, 0.0f, 0.0f), 1);
+  const auto& data = *pass.GetGroup(0).data;
+  // The near plane lies 1 m ahead: z 20 first, then 5; -3 and 0.5 are behind it.
+  ASSERT_EQ(data.GetCount(), 2u);
+  EXPECT_FLOAT_EQ(data.GetPositions()[2], 20.0f);
+  EXPECT_FLOAT_EQ(data.GetPositions()[5], 5.0f);
+  EXPECT_FLOAT_EQ(pass.GetSortPlane()[3], -1.0f);
+  EXPECT_EQ(dust->GetParticleCount(), 2u);
+  ASSERT_TRUE(dust->HasCloudParams());
+  EXPECT_FLOAT_EQ(dust->GetCloudParams()[2], 12.5f);
+  EXPECT_EQ(system->GetSynchronizeCount(), 1);
+  int draws = 0;
+  for (const auto& call : device.GetDrawLog()) draws += call.call == "DrawIndexedPrimitive" ? 1 : 0;
+  EXPECT_EQ(draws, 1);
+
+  // A hidden system adds nothing to the next frame.
+  system->SetFlags(KIV::CObject3d::kFlagHidden);
+  pass.UpdateVisibility({camera.get()}, 0.0f, 0.0f);
+  pass.Refresh();
+  EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 0u);
+}
+
+TEST(ParticlePassTest, UnsortedGroupsLoseTheParticlesBeyondTheirBudgetAtTheDraw) {
+  ParticleRenderSection pass;
+  pass.SetMask(3);
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust"));
+  Ref<CParticleSystem> system = System(dust.get(), 2);
+  system->SetParticles({0, 0, 5, 0, 0, 6, 0, 0, 7});
+  ASSERT_TRUE(pass.AddObject(system.get()));
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  pass.Refresh();
+  EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 3u);
+  KIV::CRenderDevice device;
+  pass.Render(&device, camera.get(), 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 2u);
+  EXPECT_EQ(pass.GetSortRuns(), 0);
+}
+
+TEST(ParticleSystemTest, StepEmitsAtItsRateUpToItsBudgetAndRetiresOldParticles) {
+  KIV::Particle::SystemDescriptor descriptor;
+  descriptor.emitRate = 10.0f;
+  descriptor.life = 1.0f;
+  CParticleSystem system(descriptor, 15);
+  const float eye[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 6; ++i) system.Step(eye, 0.0f, 0.1f, 1.0f);
+  EXPECT_EQ(system.GetParticleCount(), 6u);
+  for (int i = 0; i < 6; ++i) system.Step(eye, 0.0f, 0.1f, 1.0f);
+  EXPECT_LE(system.GetParticleCount(), 15u);
+  EXPECT_GE(system.GetParticleCount(), 9u) << "the first ones retire after a second";
+  EXPECT_LE(system.GetParticleCount(), 11u);
+}
+
+}  // namespace particle_pass_tests
