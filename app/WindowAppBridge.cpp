@@ -168,7 +168,11 @@ void CZL_WindowAppBridge::MainThreadStep() {
         g_bClosePending = 0;
         return;
       }
-      if (g_bQuitDialogOpen == 0 && m_uQuitDialogRequest == kNoDialogRequest) {
+      if (m_bSystemClose != 0) {
+        // The system's close is not asked about: nobody may be there to answer.
+        WindowBridgeLog().Info("close requested by the system: the game ends");
+        WindowBridgeConfirmQuit(*app);
+      } else if (g_bQuitDialogOpen == 0 && m_uQuitDialogRequest == kNoDialogRequest) {
         // The player is asked through the "QuitDialog" dialog; a close request that cannot be asked
         // about is taken as the answer, so that it is never lost.
         if (!AskQuitDialog()) {
@@ -237,7 +241,11 @@ KIV::WindowResult WindowMessageHook(void* window, KIV::uint32 message, KIV::Wind
       break;
     }
     case KIV::WM_CLOSE:
-      bridge->PostRequest(CZL_WindowAppBridge::kRequestClose);
+      if (wParam == KIV::kCloseBySystem) {
+        bridge->PostSystemClose();
+      } else {
+        bridge->PostRequest(CZL_WindowAppBridge::kRequestClose);
+      }
       // Once the game is closing, the window's close is what ends it.
       *handled = !(bridge->IsCloseAllowed() || (behaviour != nullptr && behaviour->IsClosing()));
       break;

@@ -57,6 +57,11 @@ class CZL_WindowAppBridge : public KIV::ThreadSync {
 
   // Written by the hooks.
   void PostRequest(KIV::int32 request);
+  // A close the system asks for (not the player): it ends the game without asking.
+  void PostSystemClose() {
+    m_bSystemClose = 1;
+    PostRequest(kRequestClose);
+  }
   KIV::int32 GetPendingRequest() const { return m_iPendingRequest; }
   KIV::int32 GetLatchedRequest() const { return m_iLatchedRequest; }
   bool IsCloseAllowed() const { return m_bAllowClose != 0; }
@@ -78,6 +83,7 @@ class CZL_WindowAppBridge : public KIV::ThreadSync {
   KIV::int32 m_iLatchedRequest = kRequestNone;
   KIV::uint64 m_uQuitDialogRequest = kNoDialogRequest;
   KIV::uint8 m_bPausedByBridge = 0;
+  KIV::uint8 m_bSystemClose = 0;
   KIV::uint8 m_bRaceWasPaused = 0;
   // A close that arrived while a focus loss was pending; it becomes the pending request at the latch.
   KIV::uint8 m_bCloseQueued = 0;

@@ -56,6 +56,7 @@
 #include "genericlib/files/RamDrive.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/textures/TextureLibrarySets.h"
+#include "widgets/dialogs/DialogViewBase.h"
 #include "flow/worlds/WorldInterfaces.h"
 #include "db/DataBaseMng.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
@@ -196,6 +197,10 @@ CZL_App::~CZL_App() {
     CZL_FlinxPreloader::SetPlayer(nullptr, nullptr);
   }
   if (m_pPlayer) m_pPlayer->SetTransitionBehaviour(nullptr);
+  // No dialog view is opened in the player that goes with the application.
+  if (m_pPlayer && DialogManager::HasInstance()) DialogManager::GetInstance()->SetUIPlayer(nullptr);
+  if (m_pPlayer && Widgets::GetDialogPlayer() == m_pPlayer.get()) Widgets::SetDialogPlayer(nullptr);
+  Widgets::UninstallDialogViewAccess();
   // The race configurations the start read, unless something else has replaced them since.
   if (m_pRaceConfigs != nullptr && RaceConfigManager::HasInstance()) {
     RaceConfigManager* races = RaceConfigManager::GetInstance();
@@ -465,6 +470,9 @@ void CZL_App::StartDialogs() {
     ZLAppLog().Error("the dialog manager cannot be created");
     return;
   }
+  // Every dialog the game asks for opens as a dialog view of its dialog movie.
+  Widgets::InstallDialogViewAccess();
+  if (m_pPlayer) m_pPlayer->AttachCBView(&Widgets::CreateDialogView);
   dialogs->SetUIPlayer(m_pPlayer.get());
   for (const char* list : {"Data\\SaveDialogs.xml", "Data\\OLDialogs.xml", "Data\\GenericDialogs.xml",
                            "Data\\PlatformGenericDialogs.xml"}) {
@@ -491,6 +499,8 @@ void CZL_App::StartSaveSystem() {
     // Timed camera sets draw their random cameras from the same clock.
     cameralib::CZL_TimedCameraSet::SetSeedClock([]() -> long long { return FixedSaveClock(); });
     cameralib::CZL_BehavTargetNoise::SetSeedClock([]() -> long long { return FixedSaveClock(); });
+    // The dialogs' close times follow the same clock, so that they close on the same frame each run.
+    Widgets::SetDialogClock([]() -> std::int64_t { return FixedSaveClock(); });
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {

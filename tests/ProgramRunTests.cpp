@@ -459,8 +459,12 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
   ASSERT_NE(menu, std::string::npos) << run.errors;
   const size_t open = run.errors.find("quit dialog \"QuitDialog\" open", menu);
   ASSERT_NE(open, std::string::npos) << run.errors;
-  // The dialog manager shows the request at the next frame; headless, it has no view and stays.
-  EXPECT_NE(run.errors.find("shown without a view", open), std::string::npos) << run.errors;
+  // The dialog manager shows the request at the next frame as a view of the game's dialog movie, laid
+  // out with the dialog's three choices and the focus on its default one, "NO".
+  EXPECT_NE(run.errors.find("Menu\\dialogsave.kzf open for the type \"generic\": 3 choices, focus on 1", open),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("shown without a view", open), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("the dialog list"), std::string::npos) << "every dialog list is there: " << run.errors;
 }
 

@@ -26,6 +26,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "sound/game/ZL_SoundManager.h"
+#include "widgets/controls/ControlClasses.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/controls/TextsCheckDataView.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -609,6 +610,7 @@ void CGDController::Init() {
   State::SetMenuFrameRate(30.0f);
   // The widget framework's registrations come first.
   Widgets::RegisterWidgetClasses();
+  Widgets::RegisterControlClasses();
   // The data views of the menu screens that no page descriptor describes.
   if (pages != nullptr) {
     pages->RegisterDataViewCreator(&Widgets::DataView::TextsCheckDataView::Create,

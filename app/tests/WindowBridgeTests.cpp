@@ -4,6 +4,7 @@
 #include "flow/tests/DialogTestSupport.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelibs/resources/ResourceGlobals.h"
+#include "widgets/dialogs/DialogViewBase.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ class WindowBridge : public ShellTest {
     ASSERT_TRUE(game.IsReady());
     game.Frames(4);
     ASSERT_NE(FindWindowAppBridge(), nullptr);
+    // The headless game's own dialog views go: a close finds no quit dialog to ask unless the test
+    // installed its views.
+    Widgets::UninstallDialogViewAccess();
   }
 
   static bool Hook(ScriptedGame& game, KIV::uint32 message, KIV::WindowParam wParam = 0,
@@ -142,6 +146,23 @@ TEST_F(WindowBridge, CloseAsksThePlayerThroughTheQuitDialog) {
     EXPECT_TRUE(game.App().IsExitRequested());
     EXPECT_TRUE(game.App().IsDirectorQuitting());
     EXPECT_EQ(game.Behaviour().GetState(), CAppBehaviour::kStateClosing);
+  }
+  KIV::TSingleton<DialogManager>::DestroyInstance();
+}
+
+// The system's close (a termination signal) ends the game even where a quit dialog could ask.
+TEST_F(WindowBridge, TheSystemsCloseIsNotAskedAbout) {
+  KIV::TSingleton<DialogManager>::DestroyInstance();
+  {
+    dialogtest::FakeViews views;
+    ScriptedGame game;
+    StartGame(game);
+    game.Engine().m_bGameReady = 1;
+    ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, KIV::kCloseBySystem, 0));
+    game.Frames(5);
+    EXPECT_TRUE(views.views.empty()) << "no quit dialog";
+    EXPECT_TRUE(game.App().IsExitRequested());
+    EXPECT_TRUE(game.App().IsDirectorQuitting());
   }
   KIV::TSingleton<DialogManager>::DestroyInstance();
 }

@@ -67,10 +67,16 @@ class IMessageDispatcher {
     virtual void Reset() = 0;
   };
 
+  class IMessageObj;
+
   // Optional listener handed to the dialog view.
   class IMessageEventListener {
    public:
     virtual ~IMessageEventListener() = default;
+    // The view that took the listener announces itself; null when the view forgets the listener.
+    virtual void OnMessageObj(IMessageObj* view) { (void)view; }
+    // The view's events: "DialogClosed".
+    virtual void OnMessageEvent(const char* event) { (void)event; }
   };
 
   // The dialog view side.

@@ -102,6 +102,9 @@
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/Button.h"
+#include "widgets/controls/OldButton.h"
+#include "widgets/controls/FillBar.h"
+#include "widgets/behaviours/ButtonControlBehaviour.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/Image.h"
@@ -951,6 +954,9 @@ const Table& UiTable() {
           // The buttons, lists and bars, and the interpolation behaviour.
           ClassIdentifier("Button", &Widgets::ButtonClassId(), {&Widgets::WidgetClassId()}),
           ClassIdentifier("FrameButton", &Widgets::FrameButtonClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("OldButton", &Widgets::OldButtonClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("FillBar", &Widgets::FillBarClassId(), {&Widgets::WidgetClassId()}),
+          ClassIdentifier("ButtonControlBehaviour", &Widgets::ButtonControlBehaviourClassId(), {&Widgets::BehaviourClassId()}),
           ClassIdentifier("List", &Widgets::ListClassId(), {&Widgets::WidgetClassId()}),
           ClassIdentifier("Progress", &Widgets::ProgressClassId(), {&Widgets::WidgetClassId()}),
           ClassIdentifier("CircularProgressBar", &Widgets::CircularProgressBarClassId(), {&Widgets::WidgetClassId()}),

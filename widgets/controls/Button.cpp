@@ -34,8 +34,9 @@ DataView::IModelBinder* MakeOwnBound(Owner* owner, const char* name, void (Owner
 
 CZL_ZNavigationObj* NavObjOf(CZL_ZPlacedObj* clip) { return clip != nullptr ? clip->AsNavigationObj() : nullptr; }
 
-// Steps 1 and 2 of a completed press: the clip's own transition, then the response to the view.
-void SendRelease(FastWidget* widget, const KIV::TString<char>& response, bool clipTransition) {
+}  // namespace
+
+void SendButtonRelease(FastWidget* widget, const KIV::TString<char>& response, bool clipTransition) {
   View* view = widget->GetOwnerView();
   CZL_ZFlashFile* movie = view != nullptr ? view->GetFlashFile() : nullptr;
   CZL_ZTransitionMng* transitions = movie != nullptr ? movie->GetTransitionManager() : nullptr;
@@ -49,6 +50,8 @@ void SendRelease(FastWidget* widget, const KIV::TString<char>& response, bool cl
   view->OnMovieAction(CZL_ZButton::kReleasedAction, text);
   if (transitions != nullptr) transitions->AddTransition(response.c_str(), kButtonResponseTransition, nullptr, CObjectId());
 }
+
+namespace {
 
 void NotifyResponse(FastWidget* widget, const KIV::TString<char>& response) {
   if (response.IsEmpty()) return;
@@ -148,7 +151,7 @@ bool Button::Release() {
 
 void Button::OnAction(const KIV::CObjectId& action) {
   if (action == CZL_ZButton::kReleasedAction) {
-    SendRelease(this, m_response, true);
+    SendButtonRelease(this, m_response, true);
     NotifyResponse(this, m_response);
   } else if (action == CZL_ZNavigationObj::kGoToStateUp) {
     Notify(ButtonToStateUpId(), KIV::GVariant());
@@ -194,7 +197,7 @@ const char* FrameButton::FrameStateName(KIV::uint8 state) {
 void FrameButton::SetNavState(KIV::uint8 state) {
   if (state == m_navState) return;
   if (m_navState == IZL_ZNavigable::kDown) {
-    SendRelease(this, m_response, false);
+    SendButtonRelease(this, m_response, false);
     NotifyResponse(this, m_response);
   }
   m_navState = state;

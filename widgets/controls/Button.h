@@ -17,6 +17,10 @@ const CObjectId& ButtonToStateUpId();    // "BUTTON_TO_STATE_UP"
 const CObjectId& ButtonToStateDownId();  // "BUTTON_TO_STATE_DOWN"
 const CObjectId& ButtonToStateOverId();  // "BUTTON_TO_STATE_OVER"
 
+// Steps 1 and 2 of a completed press: the clip's own kind-40 transition (when clipTransition), then,
+// with a response and an owner view, the button-released action and the response's transition.
+void SendButtonRelease(FastWidget* widget, const KIV::TString<char>& response, bool clipTransition);
+
 // A widget over a movie button clip.
 class Button : public Widget {
  public:

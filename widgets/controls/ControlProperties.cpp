@@ -2,8 +2,11 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/controls/Box.h"
+#include "widgets/controls/FillBar.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
+#include "widgets/controls/Progress.h"
+#include "widgets/controls/OldButton.h"
 #include "widgets/controls/Time.h"
 #include "widgets/controls/VideoPlayer.h"
 
@@ -21,7 +24,7 @@ void Enter(CPropertiesRegister& r, const ClassID& classId, const char* name, typ
 
 void RegisterControlProperties(CPropertiesRegister& r) {
   for (const ClassID* c : {&LabelClassId(), &TimeClassId(), &ImageClassId(), &ClippedImageClassId(), &BitmapClassId(),
-                           &VideoPlayerClassId(), &BoxClassId(), &BalloonClassId()}) {
+                           &VideoPlayerClassId(), &BoxClassId(), &BalloonClassId(), &OldButtonClassId(), &FillBarClassId()}) {
     RegisterWidgetProperties(r, *c);
   }
   const ClassID& l = LabelClassId();
@@ -54,6 +57,24 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   Enter<VideoPlayer, int>(r, v, "QualityHeight", &VideoPlayer::SetQualityHeight);
   Enter<VideoPlayer, KIV::GVector4>(r, v, "BackgroundColor", &VideoPlayer::SetBackgroundColor);
   Enter<VideoPlayer, bool>(r, v, "PlayAudio", &VideoPlayer::SetPlayAudio);
+  const ClassID& ob = OldButtonClassId();
+  Enter<OldButton, TextLib::TextEntry>(r, ob, "Text", &OldButton::SetText);
+  Enter<OldButton, TextLib::TextEntry>(r, ob, "Description", &OldButton::SetDescription);
+  Enter<OldButton, TextLib::TextEntry>(r, ob, "LongDescription", &OldButton::SetLongDescription);
+  Enter<OldButton, const char*>(r, ob, "DescriptionAlignment", &OldButton::SetDescriptionAlignment);
+  Enter<OldButton, const char*>(r, ob, "Response", &OldButton::SetResponse);
+  Enter<OldButton, const char*>(r, ob, "Image", &OldButton::SetImage);
+  Enter<OldButton, KIV::GVector2>(r, ob, "TextScaleIfTooBig", &OldButton::SetTextScaleIfTooBig);
+  Enter<OldButton, bool>(r, ob, "AutomaticScaleIfTooBig", &OldButton::SetAutomaticScaleIfTooBig);
+  Enter<OldButton, bool>(r, ob, "CanHaveFocus", &OldButton::SetCanHaveFocus);
+  Enter<Progress, DataView::StringArray<256>>(r, ProgressClassId(), "ObjectName", &Progress::SetObjectName);
+  const ClassID& fb = FillBarClassId();
+  Enter<FillBar, float>(r, fb, "Percentage", &FillBar::SetPercentage);
+  Enter<FillBar, bool>(r, fb, "Vertical", &FillBar::SetVertical);
+  Enter<FillBar, const char*>(r, fb, "BarName", &FillBar::SetBarName);
+  Enter<FillBar, const char*>(r, fb, "BkgBarName", &FillBar::SetBkgBarName);
+  Enter<FillBar, const char*>(r, fb, "BarTopName", &FillBar::SetBarTopName);
+  Enter<FillBar, const char*>(r, fb, "SizeBarName", &FillBar::SetSizeBarName);
   const ClassID& ci = ClippedImageClassId();
   Enter<ClippedImage, bool>(r, ci, "DirectionY", &ClippedImage::SetDirectionY);
   Enter<ClippedImage, const char*>(r, ci, "StretchDirection", &ClippedImage::SetStretchDirection);

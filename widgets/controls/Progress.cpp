@@ -1,6 +1,11 @@
 #include "widgets/controls/Progress.h"
 
 #include <cmath>
+#include <string>
+
+#include "movieplayer/characters/ZL_ZCharacter.h"
+
+#include <cmath>
 #include <cstddef>
 
 #include "genericlib/meta/DescribeClass.h"
@@ -101,8 +106,72 @@ void Progress::SetCoef(float coef) {
   if (std::fabs(v - m_value) > 0.001f && m_canUpdateValue) SetRangeValue(v);
 }
 
+void Progress::SetObjectName(const DataView::StringArray<256>& entries) {
+  for (const auto& entry : entries) {
+    const std::string text(entry.c_str());
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) continue;
+    const std::string role = text.substr(0, comma);
+    const std::string name = text.substr(comma + 1);
+    if (role.empty() || name.empty()) continue;
+    if (role == "Bar") m_barName = name.c_str();
+    if (role == "BoundingBox") m_boxName = name.c_str();
+  }
+  m_located = false;
+  LocateChildren();
+}
+
 bool Progress::LocateChildren() {
-  return FindChild("Bar", false) != nullptr && FindChild("BoundingBox", false) != nullptr;
+  const auto widgetNamed = [this](const KIV::TString<char>& name) -> Widget* {
+    UIElement* found = FindChild(name.c_str(), true);
+    return found != nullptr && found->IsA(WidgetClassId()) ? static_cast<Widget*>(found) : nullptr;
+  };
+  m_pBar = widgetNamed(m_barName);
+  m_pBox = widgetNamed(m_boxName);
+  const bool located = m_pBar != nullptr && m_pBox != nullptr;
+  // Told once, when both are first there (the update it asks for locates nothing again).
+  if (located && !m_located) {
+    m_located = true;
+    RaiseNotification(CObjectId("UPDATE_NEEDED"));
+  }
+  m_located = located;
+  return located;
+}
+
+bool Progress::UpdateBar() {
+  if (!m_located && !LocateChildren()) return false;
+  if (m_pBox == nullptr || m_pBar == nullptr || m_pBox->GetPlacedObject() == nullptr) return false;
+  ZRect box;
+  m_pBox->GetBounds(&box);
+  const float width = box.x1 - box.x0, height = box.y1 - box.y0;
+  const float span = m_max - m_min;
+  const float c = span != 0.0f ? (m_shown - m_min) / span : 0.0f;
+  float clamped = c < m_minCoef ? m_minCoef : c;
+  if (clamped > m_maxCoef) clamped = m_maxCoef;
+  if (!std::isfinite(clamped) || !std::isfinite(width) || !std::isfinite(height)) return false;
+  if (m_vertical) {
+    m_pBar->SetPosition(KIV::GVector2{0.0f, height * clamped});
+    if (std::fabs(std::fabs(clamped) - std::fabs(c)) > 0.01f && m_canUpdateValue) SetRangeValue(m_min + clamped * span);
+  } else {
+    m_pBar->SetPosition(KIV::GVector2{-width * (1.0f - clamped), 0.0f});
+    if (clamped != c && m_canUpdateValue) SetRangeValue(m_min + clamped * span);
+  }
+  return true;
+}
+
+bool Progress::OfferChild(CZL_ZPlacedObj* object) {
+  const bool taken = Widget::OfferChild(object);
+  if (m_pBar == nullptr || m_pBox == nullptr || m_pBar->GetPlacedObject() == nullptr || m_pBox->GetPlacedObject() == nullptr) {
+    LocateChildren();
+  }
+  if (m_needsUpdate) Update();
+  return taken;
+}
+
+void Progress::OnPlacedObjInit() {
+  Widget::OnPlacedObjInit();
+  LocateChildren();
+  if (m_needsUpdate) Update();
 }
 
 bool Progress::Update() {
@@ -117,8 +186,9 @@ bool Progress::Update() {
   }
   // Bar mode slides the "Bar" role's clip in the "BoundingBox" role's; without the two there is
   // nothing to move.
-  m_needsUpdate = !LocateChildren();
-  return !m_needsUpdate;
+  const bool done = UpdateBar();
+  m_needsUpdate = !done;
+  return done;
 }
 
 void Progress::Fire(EventRegistry::EventNode* node) {

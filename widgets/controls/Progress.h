@@ -48,6 +48,15 @@ class Progress : public Widget {
 
   // Moves the bar (or the clip's frame) to the value; false when a child it needs is missing.
   bool Update();
+  // The elements of the roles "Bar" and "BoundingBox": entries of a role and an element name
+  // ("Bar,MOV_slider"); an entry without both is skipped. Without entries the roles' own names.
+  void SetObjectName(const DataView::StringArray<256>& entries);
+  Widget* GetBar() const { return m_pBar; }
+  Widget* GetBoundingBox() const { return m_pBox; }
+  bool AreChildrenLocated() const { return m_located; }
+
+  bool OfferChild(CZL_ZPlacedObj* object) override;
+  void OnPlacedObjInit() override;
 
   void RaiseNotification(const CObjectId& notification) override;
   DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
@@ -56,6 +65,7 @@ class Progress : public Widget {
   void Raise(const char* name) { Notify(CObjectId(name), KIV::GVariant()); }
   void Fire(EventRegistry::EventNode* node);
   bool LocateChildren();
+  bool UpdateBar();
 
   float m_min = 0.0f, m_max = 100.0f, m_value = 50.0f, m_coef = 0.0f, m_minCoef = 0.0f, m_maxCoef = 1.0f;
   bool m_maxExclude = true, m_vertical = false, m_frameProgress = false;
@@ -64,6 +74,11 @@ class Progress : public Widget {
   float m_shown = 0.0f;
   float m_lastFired = -1000000.0f;
   int m_lastFrame = -1;
+  KIV::TString<char> m_barName{"Bar"};
+  KIV::TString<char> m_boxName{"BoundingBox"};
+  Widget* m_pBar = nullptr;
+  Widget* m_pBox = nullptr;
+  bool m_located = false;
   EventRegistry::EventNode* m_pSelected = nullptr;
   EventRegistry::EventNode* m_pChanged = nullptr;
 };

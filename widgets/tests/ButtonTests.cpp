@@ -8,7 +8,17 @@
 #include "movieplayer/characters/ZL_ZButton.h"
 #include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/behaviours/ButtonControlBehaviour.h"
+#include "widgets/controls/Label.h"
 #include "widgets/controls/Button.h"
+#include "widgets/controls/ControlProperties.h"
+#include "widgets/controls/OldButton.h"
+#include "widgets/controls/ControlClasses.h"
+#include "widgets/controls/FillBar.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/WidgetClasses.h"
+#include "widgets/controls/MultiStateTextButton.h"
+#include "genericlib/properties/PropertiesRegister.h"
 #include "widgets/views/ViewButtonAccess.h"
 
 namespace button_tests {
@@ -21,7 +31,7 @@ class Recorder : public TBehaviour<FastWidget> {
   explicit Recorder(std::vector<std::string>* log) : TBehaviour("recorder", nullptr), m_log(log) {}
   bool HandleAction(const CObjectId& action, const KIV::GVariant&, const CObjectId&) override {
     static const char* const kNames[] = {"BUTTON_TO_STATE_UP", "BUTTON_TO_STATE_DOWN", "BUTTON_TO_STATE_OVER", "OK",
-                                         "BACK"};
+                                         "BACK", "FocusFinished", "PressFinished", "ReleaseFinished"};
     for (const char* name : kNames) {
       if (action == CObjectId(name)) m_log->push_back(name);
     }
@@ -131,6 +141,141 @@ TEST(MultiStateTexts, KnownNamesAndDefault) {
   } cases[] = {{"DEFAULT", 0},     {"DISABLED", 1}, {"NOT_SELECTED", 3}, {"LOCKED", 4}, {"HIGHLIGHTED", 5},
                {"HIDDEN", 6},      {"SELECTED", 0}, {"disabled", 0},     {"", 0},       {nullptr, 0}};
   for (const auto& c : cases) EXPECT_EQ(ParseMultiStateText(c.text), c.state) << (c.text ? c.text : "null");
+}
+
+TEST(OldButtonPress, ReleaseNotifiesNoBehaviourAndFocusRequestsCanBeCancelled) {
+  std::vector<std::string> log;
+  OldButton button("BTN_CHOICE00", nullptr);
+  ASSERT_TRUE(button.AddChild(new Recorder(&log)));
+  button.SetResponse("OK");
+  button.OnAction(CZL_ZButton::kReleasedAction);
+  EXPECT_TRUE(log.empty());
+  EXPECT_STREQ(button.GetLabel().GetName(), "TXT_menu");
+  EXPECT_STREQ(button.GetIcon().GetName(), "IMG_icon");
+  EXPECT_FALSE(button.GetIcon().IsVisible());
+  EXPECT_FALSE(button.RequestFocus());
+  EXPECT_TRUE(button.HasFocusRequest());
+  button.CancelFocusRequest();
+  EXPECT_FALSE(button.HasFocusRequest());
+  OldButton unnamed;
+  EXPECT_STREQ(unnamed.GetLabel().GetName(), "");
+}
+
+TEST(OldButtonPress, DeactivateAndActivateHideAndShowOnce) {
+  OldButton button("BTN_a", nullptr);
+  button.Activate();  // not deactivated: nothing
+  EXPECT_TRUE(button.IsVisible());
+  button.Deactivate();
+  EXPECT_TRUE(button.IsDeactivated());
+  EXPECT_FALSE(button.IsVisible());
+  EXPECT_FALSE(button.CZL_ZCallbackInterface::IsEnabled());
+  button.Deactivate();
+  button.Activate();
+  EXPECT_FALSE(button.IsDeactivated());
+  EXPECT_TRUE(button.IsVisible());
+  EXPECT_TRUE(button.CZL_ZCallbackInterface::IsEnabled());
+}
+
+TEST(OldButtonDescriptors, TextsReachItsSetters) {
+  CPropertiesRegister propertiesRegister;
+  RegisterControlProperties(propertiesRegister);
+  OldButton button("BTN_a", nullptr);
+  FastWidget* root = &button;
+  const CObjectId c = OldButtonClassId().GetId();
+  EXPECT_EQ(button.GetDescriptionAlignment(), OldButton::kCentre);
+  const std::pair<const char*, int> alignments[] = {{"left", 0}, {"RIGHT", 2}, {"middle", 2}, {"Center", 1}};
+  for (const auto& [text, expected] : alignments) {
+    EXPECT_TRUE(propertiesRegister.SetProperty(c, root, CObjectId("DescriptionAlignment"), text));
+    EXPECT_EQ(button.GetDescriptionAlignment(), expected) << text;
+  }
+  EXPECT_TRUE(propertiesRegister.SetProperty(c, root, CObjectId("Text"), "DLG_BUTTON_YES,1"));
+  EXPECT_EQ(button.GetLabel().GetText().GetKey(), CObjectId("DLG_BUTTON_YES"));
+  EXPECT_TRUE(propertiesRegister.SetProperty(c, root, CObjectId("Image"), "IconYes"));
+  EXPECT_TRUE(button.GetIcon().IsVisible());
+  EXPECT_EQ(button.GetIcon().GetTextureId(), CObjectId("IconYes"));
+  EXPECT_TRUE(propertiesRegister.SetProperty(c, root, CObjectId("Response"), "YES"));
+  EXPECT_STREQ(button.GetResponse(), "YES");
+  EXPECT_TRUE(propertiesRegister.SetProperty(c, root, CObjectId("Visible"), "false"));
+  EXPECT_FALSE(button.IsVisible());
+}
+
+TEST(MultiStateTextButton, ExactlyOneStateButtonIsActive) {
+  CZL_ZOMultiStateTextButton device;
+  device.SetButtonName("BTN_Device");
+  device.SetLabelName("TXT_menu");
+  EXPECT_STREQ(device.GetButton(0).GetName(), "BTN_Device");
+  EXPECT_STREQ(device.GetButton(3).GetName(), "BTN_Device_NSEL");
+  EXPECT_FALSE(device.GetButton(3).GetCanHaveFocus());
+  const auto activeStates = [&device]() {
+    std::vector<int> states;
+    for (int i = 0; i < CZL_ZOMultiStateObject::kStateCount; ++i) {
+      if (!device.GetButton(i).IsDeactivated()) states.push_back(i);
+    }
+    return states;
+  };
+  EXPECT_EQ(activeStates(), std::vector<int>{0});
+  // No clip is placed for any state: the states still switch one for one.
+  for (int state : {4, 4, 1, 6, -1, 7, 0}) device.SetState(state);
+  EXPECT_EQ(device.GetState(), 0);
+  EXPECT_EQ(activeStates(), std::vector<int>{0});
+  device.SetState(CZL_ZOMultiStateObject::LOCKED);
+  EXPECT_EQ(activeStates(), std::vector<int>{4});
+  EXPECT_EQ(device.GetPlacedObj(), nullptr);
+  EXPECT_EQ(device.QueryInput(nullptr), -1);
+}
+
+TEST(MultiStateTextButton, TextKeyForAllStatesOrOne) {
+  CZL_ZOMultiStateTextButton device;
+  device.SetTextKey("DEVICE", 0, CZL_ZOMultiStateTextButton::kAllStates);
+  for (int i = 0; i < CZL_ZOMultiStateObject::kStateCount; ++i) {
+    EXPECT_EQ(device.GetButton(i).GetLabel().GetText().GetKey(), CObjectId("DEVICE")) << i;
+  }
+  device.SetTextKey("PAD", 0, 2);
+  EXPECT_EQ(device.GetButton(2).GetLabel().GetText().GetKey(), CObjectId("PAD"));
+  EXPECT_EQ(device.GetButton(1).GetLabel().GetText().GetKey(), CObjectId("DEVICE"));
+  EXPECT_EQ(device.GetButton(3).GetLabel().GetText().GetKey(), CObjectId("DEVICE"));
+}
+
+TEST(ButtonControlBehaviourActions, DriveButtonsAndTellWhenDone) {
+  std::vector<std::string> log;
+  FrameButton button("BTN_ok", nullptr);
+  ASSERT_TRUE(button.AddChild(new Recorder(&log)));
+  auto* control = new ButtonControlBehaviour("control", nullptr);
+  ASSERT_TRUE(button.AddChild(control));
+  for (const char* action : {"Focus", "Press", "Release", "Unknown"}) {
+    control->HandleAction(CObjectId(action), Behaviour::NoValue(), CObjectId());
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"FocusFinished", "PressFinished", "ReleaseFinished"}));
+  EXPECT_TRUE(button.HasFocusRequest()) << "the focus waits for the clip";
+
+  // A label is no button: nothing is done or told.
+  std::vector<std::string> labelLog;
+  Label label("TXT_a", nullptr);
+  ASSERT_TRUE(label.AddChild(new Recorder(&labelLog)));
+  auto* ignored = new ButtonControlBehaviour("control", nullptr);
+  ASSERT_TRUE(label.AddChild(ignored));
+  EXPECT_FALSE(ignored->HandleAction(CObjectId("Press"), Behaviour::NoValue(), CObjectId()));
+  EXPECT_TRUE(labelLog.empty());
+  EXPECT_TRUE(control->IsA(BehaviourClassId()));
+}
+
+TEST(ControlClassRegistration, ThePageFactoryMakesTheControlsByClassAndSetsTheirInheritedKeys) {
+  RegisterWidgetClasses();
+  RegisterControlClasses();
+  Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  for (const ClassID* c : {&ButtonClassId(), &FrameButtonClassId(), &OldButtonClassId(), &FillBarClassId()}) {
+    FastWidget* made = factory->CreateWidgetById(c->GetId());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsA(*c));
+    delete made;
+  }
+  EXPECT_NE(factory->FindPluginCreator(ButtonControlBehaviourClassId().GetId()), nullptr);
+  // A key of every widget reaches an old button through its class.
+  OldButton button("BTN_a", nullptr);
+  FastWidget* root = &button;
+  EXPECT_TRUE(factory->GetPropertiesRegister().SetProperty(OldButtonClassId().GetId(), root, CObjectId("Response"), "OK"));
+  EXPECT_STREQ(button.GetResponse(), "OK");
 }
 
 }  // namespace button_tests

@@ -452,7 +452,7 @@ int CEngine::Run() {
   for (;;) {
     for (int i = EngineCloseSignals::Take(); i > 0; --i) {
       g_engineLog.Info("close requested by a signal before frame %u", m_frameId + 1);
-      if (!m_window->PostMessage(WM_CLOSE, 0, 0)) g_engineLog.Warning("the window takes no close request");
+      if (!m_window->PostMessage(WM_CLOSE, kCloseBySystem, 0)) g_engineLog.Warning("the window takes no close request");
     }
     DeliverWindowMessages();
     if (m_quitPosted || !m_window->IsOpen()) break;

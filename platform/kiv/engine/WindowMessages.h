@@ -25,6 +25,10 @@ inline constexpr uint32 WM_EXITMENULOOP = 0x0212;
 inline constexpr uint32 WM_ENTERSIZEMOVE = 0x0231;
 inline constexpr uint32 WM_EXITSIZEMOVE = 0x0232;
 
+// WM_CLOSE's first argument when the system asks the program to end (a termination signal) rather
+// than the player closing the window.
+inline constexpr WindowParam kCloseBySystem = 1;
+
 // Low word of WM_ACTIVATE's first argument.
 inline constexpr uint32 WA_INACTIVE = 0;
 inline constexpr uint32 WA_ACTIVE = 1;
