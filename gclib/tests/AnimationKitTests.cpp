@@ -13,6 +13,9 @@
 #include "gclib/rideranimation/AnimKitCallbacks.h"
 #include "gclib/rideranimation/AnimKitModule.h"
 #include "gclib/rideranimation/AnimationKit.h"
+#include "animation/mcore/String.h"
+#include "animation/motion/MotionEventTrack.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Hash.h"
 
 namespace {
@@ -137,6 +140,41 @@ TEST(AnimKitModuleStep, ClockJumpsAdvanceNothingAndSmallBackStepsTheirMagnitude)
   delete instance;
   AnimKit::GetActorManager()->UnregisterActor(actor);
   delete actor;
+}
+
+}  // namespace
+
+namespace {
+
+struct FireCounter {
+  int fired = 0;
+  void OnFired() { ++fired; }
+};
+
+TEST(AnimKitEvents, AMotionEventFiresItsPathAndTheAncestorsOncePerHandler) {
+  FireCounter leaf, ancestor, other;
+  RegistryMethodHandler<FireCounter, void> onLeaf, onAncestor, onOther;
+  onLeaf.Subscribe("Rider/Animation/FootDown");
+  onLeaf.Bind(&leaf, &FireCounter::OnFired);
+  onAncestor.Subscribe("Rider/Animation");
+  onAncestor.Bind(&ancestor, &FireCounter::OnFired);
+  onOther.Subscribe("Rider/Animation/Jump");
+  onOther.Bind(&other, &FireCounter::OnFired);
+
+  const MCore::String parameter("Rider/Animation/FootDown");
+  AnimKit::EventInfo info;
+  info.parameter = &parameter;
+  GCLib::AnimKitEventHandler first, second;
+  first.OnEvent(info);
+  EXPECT_EQ(leaf.fired, 1);
+  EXPECT_EQ(ancestor.fired, 1);
+  EXPECT_EQ(other.fired, 0);
+  second.OnEvent(info);  // a second live instance's handler
+  EXPECT_EQ(leaf.fired, 2);
+  EXPECT_EQ(ancestor.fired, 2);
+  AnimKit::EventInfo empty;  // an event without parameter fires the root path only
+  first.OnEvent(empty);
+  EXPECT_EQ(leaf.fired, 2);
 }
 
 }  // namespace
