@@ -20,7 +20,7 @@
 #include "widgets/fsm/FSM_TransitionFactory.h"
 #include "widgets/plugins/Plugin.h"
 
-namespace {
+namespace fsm_transition_tests {
 
 using Widgets::FSM_TransitionInterface;
 using Widgets::FSM_TransitionOwner;
@@ -338,4 +338,4 @@ TEST(FsmTransitionEvaluationTest, DollarOperandsQueryTheMetadataRegistry) {
   KIV::MetadataRegistry::RemoveEntry("FsmTest.Surface");
 }
 
-}  // namespace
+}  // namespace fsm_transition_tests
