@@ -170,8 +170,13 @@ class CZL_AfxCategoryMng {
   // Not loaded yet: prepares every category's values and reads the parameter files; true. Loaded:
   // false.
   bool Update();
-  // The parameter files are read again on the next Update.
-  void Apply() { m_bLoaded = false; }
+  // The layers applied again (every category resolved, parents first); the parameter files are read
+  // again on the next Update.
+  void Apply() {
+    ResolveAll();
+    m_bLoaded = false;
+  }
+  void Refresh() { Apply(); }
   bool IsLoaded() const { return m_bLoaded; }
   int GetParamFileCount() const { return m_ParamFiles.Count(); }
   const char* GetParamFile(int index) const {

@@ -9,6 +9,7 @@
 #include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/sound/VehicleSoundServices.h"
 #include "kiv/core/Hash.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
@@ -41,6 +42,25 @@ class CodriverComponentAccess : public VehicleServices::IComponentAccess {
 };
 
 CodriverComponentAccess g_codriverAccess;
+
+// The co-driver voice's way to the vehicle's co-driver: its subscription joins the component's listeners.
+class CodriverListenerAccess : public VehicleSoundServices::ICodriverAccess {
+ public:
+  CodriverListenerAccess() {
+    if (VehicleSoundServices::GetCodriverAccess() == nullptr) VehicleSoundServices::SetCodriverAccess(this);
+  }
+  ~CodriverListenerAccess() override {
+    if (VehicleSoundServices::GetCodriverAccess() == this) VehicleSoundServices::SetCodriverAccess(nullptr);
+  }
+  bool SubscribeListener(CZL_BaseVehicle& vehicle, SubscriberBase<CodriverListener>& subscription) override {
+    auto* codriver = dynamic_cast<CodriverComponent*>(vehicle.GetCodriverComponent());
+    if (codriver == nullptr) return false;
+    subscription.Subscribe(&codriver->m_Listeners);
+    return true;
+  }
+};
+
+CodriverListenerAccess g_codriverListenerAccess;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/events/Subscriber.h"
 #include "kiv/engine/Engine.h"
