@@ -16,9 +16,22 @@ ActionsTransformationBehaviour::ActionsTransformationBehaviour(const char* name,
   m_transformer.SetActive(true);
 }
 
+namespace {
+// Rules that map an action back onto themselves (A -> A, or A -> this behaviour's name) would
+// otherwise deliver for ever: through the element's queue, or by calling back at once.
+constexpr int kMaxChain = 16;
+int s_nesting = 0;
+}  // namespace
+
 bool ActionsTransformationBehaviour::HandleAction(const CObjectId& action, const KIV::GVariant&,
                                                   const CObjectId& sender) {
   if (GetTarget(0) == nullptr) return false;
+  m_chain = sender == GetElementId() ? m_chain + 1 : 0;
+  if (m_chain > kMaxChain || s_nesting >= kMaxChain) return false;
+  struct Nesting {
+    Nesting() { ++s_nesting; }
+    ~Nesting() { --s_nesting; }
+  } nesting;
   PureActionTranformer::Outputs outputs;
   // Copied: a delivery may run descriptor code that adds rules.
   m_transformer.Transform(action, sender, outputs);

@@ -34,6 +34,8 @@ class ActionsTransformationBehaviour : public TBehaviour<UIElement>, public Pure
 
  private:
   PureActionTranformer m_transformer;
+  // Actions in a row that this behaviour sent itself.
+  int m_chain = 0;
 };
 
 }  // namespace Widgets

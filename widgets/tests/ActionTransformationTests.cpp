@@ -149,4 +149,25 @@ TEST(ActionsTransformationBehaviourTest, DescriptorRulesDeliverToTheElementAndNa
   EXPECT_EQ(log, (Lines_{"Menu:SHOW"}));
 }
 
+TEST(ActionsTransformationBehaviourTest, RulesThatFeedThemselvesStop) {
+  std::vector<std::string> log;
+  Widgets::UIElementCommon page("page", nullptr);
+  auto* transform = new ActionsTransformationBehaviour("transform", nullptr);
+  ASSERT_TRUE(page.AddChild(transform));
+  ASSERT_TRUE(page.AddChild(new LogBehaviour("own", &log)));
+  transform->GetTransformer().AddRules("A", "A|B");            // through the element's queue, doubling
+  transform->GetTransformer().AddRules("C", "transform:C|D");  // calling itself at once
+  page.PostAction(CObjectId("A"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
+  EXPECT_LE(log.size(), 64u);
+  EXPECT_EQ(log.front(), "own:A");
+  log.clear();
+  page.PostAction(CObjectId("C"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_LE(log.size(), 64u);
+  log.clear();
+  page.PostAction(CObjectId("A"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
+  EXPECT_EQ(log.front(), "own:A") << "an action from outside starts a new chain";
+  EXPECT_GT(log.size(), 2u);
+}
+
 }  // namespace action_transformation_tests
