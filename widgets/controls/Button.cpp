@@ -248,7 +248,7 @@ bool FrameButton::Intersection(const KIV::GVector3& start, const KIV::GVector3& 
 }
 
 KIV::GVector3 FrameButton::GetMiddlePoint() {
-  KIV::GVector3 middle(0.0f, 0.0f, 0.0f);
+  KIV::GVector3 middle{0.0f, 0.0f, 0.0f};
   CZL_ZPlacedObj* clip = HitAreaClip();
   if (clip != nullptr && clip->GetCharacter() != nullptr) clip->GetCharacter()->GetMiddlePoint(clip, &middle);
   return middle;

@@ -79,7 +79,7 @@ void ProgressBar::RefreshSlider() {
   if (m_pSlider == nullptr || m_value == kNoValue) return;
   // A zero maximum shows an empty slider rather than dividing by zero.
   const float x = m_max != 0 ? static_cast<float>(m_value) / static_cast<float>(m_max) : 0.0f;
-  m_pSlider->SetPercentage(m_vertical ? KIV::GVector2(1.0f, x) : KIV::GVector2(x, 1.0f));
+  m_pSlider->SetPercentage(m_vertical ? KIV::GVector2{1.0f, x} : KIV::GVector2{x, 1.0f});
 }
 
 void ProgressBar::RefreshSegments() {

@@ -24,10 +24,6 @@ class LabelSwitchTest : public ::testing::Test {
     ASSERT_TRUE(sw.OfferPlacedObj(next.get()));
     ASSERT_TRUE(sw.OfferPlacedObj(prev.get()));
   }
-  void TearDown() override {
-    sw.GetNextArrow().LinkPlacedObj(nullptr);
-    sw.GetPreviousArrow().LinkPlacedObj(nullptr);
-  }
   static std::unique_ptr<CZL_ZNavigationObj> MakeClip(const char* name) {
     auto clip = std::make_unique<CZL_ZNavigationObj>(0, nullptr, nullptr, nullptr);
     clip->SetName(name);
@@ -47,8 +43,9 @@ class LabelSwitchTest : public ::testing::Test {
     return std::string(sw.GetPreviousArrow().IsVisibleFlag() ? "<" : "") + (sw.GetNextArrow().IsVisibleFlag() ? ">" : "");
   }
 
-  CVEK_ZOLabelSwitch sw;
+  // The clips outlive the switch bound to them, as a movie's clips outlive its plug-ins.
   std::unique_ptr<CZL_ZNavigationObj> next, prev;
+  CVEK_ZOLabelSwitch sw;
 };
 
 TEST_F(LabelSwitchTest, StepsThroughTheRange) {
