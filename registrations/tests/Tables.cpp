@@ -104,6 +104,7 @@
 #include "widgets/controls/Button.h"
 #include "widgets/controls/OldButton.h"
 #include "widgets/controls/FillBar.h"
+#include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
@@ -934,6 +935,8 @@ const Table& UiTable() {
                           {&Widgets::RangeValueBehaviourClassId()}),
           ClassIdentifier("RangeUIntValueBehaviour", &Widgets::RangeUIntValueBehaviourClassId(),
                           {&Widgets::RangeValueBehaviourClassId()}),
+          ClassIdentifier("ActionsTransformationBehaviour", &Widgets::ActionsTransformationBehaviourClassId(),
+                          {&Widgets::BehaviourClassId()}),
           // The widget elements and the text, time and image controls.
           ClassIdentifier("UIElement", &Widgets::UIElementClassId(), {nullptr}),
           ClassIdentifier("UIElementCommon", &Widgets::UIElementCommonClassId(), {&Widgets::UIElementClassId()}),

@@ -4,6 +4,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
+#include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/core/Widget.h"
@@ -50,6 +51,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);
   RegisterDataFillerProperties(r);
+  ActionsTransformationBehaviour::RegisterProperties(r);
 }
 
 }  // namespace
@@ -73,6 +75,7 @@ void RegisterWidgetClasses() {
       {RangeIntValueBehaviourClassId(), &CreatePlugin<RangeIntValueBehaviour>},
       {RangeUIntValueBehaviourClassId(), &CreatePlugin<RangeUIntValueBehaviour>},
       {DataFillerClassId(), &CreatePlugin<DataFiller>},
+      {ActionsTransformationBehaviourClassId(), &CreatePlugin<ActionsTransformationBehaviour>},
   };
   for (const auto& plugin : plugins) {
     factory->RegisterPluginCreator(plugin.creator, plugin.classId.GetId());
