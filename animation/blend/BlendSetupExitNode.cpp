@@ -120,32 +120,14 @@ void BlendSetupExitNode::PostUpdate(BlendSetupInstance* instance, float timeDelt
   if (TestAndSetFlag(instance, FLAG_POSTUPDATE)) {
     return;
   }
-  BlendSetupNode* source = GetSourceState(instance);
-  if (!source) {
-    return;
-  }
-  source->PostUpdate(instance, timeDelta);
-  NodeUniqueData* own = FindUniqueNodeData(instance);
-  const NodeUniqueData* from = source->FindUniqueNodeData(instance);
-  if (own && from && own != from) {
-    own->GetEventBuffer() = from->GetEventBuffer();
-  }
+  PostUpdateFrom(GetSourceState(instance), instance, timeDelta);
 }
 
 void BlendSetupExitNode::UpdateMotionExtractionDelta(BlendSetupInstance* instance) {
   if (TestAndSetFlag(instance, FLAG_MOTIONEXTRACTION)) {
     return;
   }
-  NodeUniqueData* own = FindUniqueNodeData(instance);
-  BlendSetupNode* source = GetSourceState(instance);
-  const NodeUniqueData* from = nullptr;
-  if (source) {
-    source->UpdateMotionExtractionDelta(instance);
-    from = source->FindUniqueNodeData(instance);
-  }
-  if (own) {
-    own->SetTrajectoryDelta(from ? from->GetTrajectoryDelta() : Transform());
-  }
+  TakeMotionExtractionFrom(GetSourceState(instance), instance);
 }
 
 }  // namespace AnimKit

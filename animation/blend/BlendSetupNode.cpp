@@ -898,6 +898,30 @@ void BlendSetupNode::PostUpdate(BlendSetupInstance* instance, float timeDelta) {
   }
 }
 
+void BlendSetupNode::PostUpdateFrom(BlendSetupNode* source, BlendSetupInstance* instance, float timeDelta) {
+  if (!source) {
+    return;
+  }
+  source->PostUpdate(instance, timeDelta);
+  NodeUniqueData* own = FindUniqueNodeData(instance);
+  const NodeUniqueData* from = source->FindUniqueNodeData(instance);
+  if (own && from && own != from) {
+    own->GetEventBuffer() = from->GetEventBuffer();
+  }
+}
+
+void BlendSetupNode::TakeMotionExtractionFrom(BlendSetupNode* source, BlendSetupInstance* instance) {
+  NodeUniqueData* own = FindUniqueNodeData(instance);
+  const NodeUniqueData* from = nullptr;
+  if (source) {
+    source->UpdateMotionExtractionDelta(instance);
+    from = source->FindUniqueNodeData(instance);
+  }
+  if (own) {
+    own->SetTrajectoryDelta(from ? from->GetTrajectoryDelta() : Transform());
+  }
+}
+
 void BlendSetupNode::UpdateMotionExtractionDelta(BlendSetupInstance* instance) {
   if (TestAndSetFlag(instance, FLAG_MOTIONEXTRACTION)) {
     return;

@@ -218,6 +218,11 @@ class BlendSetupNode : public BlendSetupObject {
  protected:
   // True when the bit was set already; sets it otherwise.
   bool TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const;
+  // For nodes that play one source as their own: the source's post-update, then its events taken
+  // over (nothing without a source).
+  void PostUpdateFrom(BlendSetupNode* source, BlendSetupInstance* instance, float timeDelta);
+  // The source's motion extraction, then its trajectory delta taken over (identity without a source).
+  void TakeMotionExtractionFrom(BlendSetupNode* source, BlendSetupInstance* instance);
 
  private:
   static void ResizePorts(MCore::Array<Port>& ports, uint32_t count);

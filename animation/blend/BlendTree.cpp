@@ -71,28 +71,14 @@ void BlendTree::PostUpdate(BlendSetupInstance* instance, float timeDelta) {
     }
     return;
   }
-  BlendSetupNode* real = GetRealFinalNode();
-  real->PostUpdate(instance, timeDelta);
-  const NodeUniqueData* from = real->FindUniqueNodeData(instance);
-  if (own && from && from != own) {
-    own->GetEventBuffer() = from->GetEventBuffer();
-  }
+  PostUpdateFrom(GetRealFinalNode(), instance, timeDelta);
 }
 
 void BlendTree::UpdateMotionExtractionDelta(BlendSetupInstance* instance) {
   if (TestAndSetFlag(instance, FLAG_MOTIONEXTRACTION)) {
     return;
   }
-  NodeUniqueData* own = FindUniqueNodeData(instance);
-  BlendSetupNode* real = GetRealFinalNode();
-  const NodeUniqueData* from = nullptr;
-  if (real) {
-    real->UpdateMotionExtractionDelta(instance);
-    from = real->FindUniqueNodeData(instance);
-  }
-  if (own) {
-    own->SetTrajectoryDelta(from ? from->GetTrajectoryDelta() : Transform());
-  }
+  TakeMotionExtractionFrom(GetRealFinalNode(), instance);
 }
 
 void BlendTree::Output(BlendSetupInstance* instance) {

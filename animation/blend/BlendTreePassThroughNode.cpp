@@ -75,32 +75,14 @@ void BlendTreePassThroughNode::PostUpdate(BlendSetupInstance* instance, float ti
   if (TestAndSetFlag(instance, FLAG_POSTUPDATE)) {
     return;
   }
-  BlendSetupNode* source = FindSource(instance);
-  if (!source) {
-    return;
-  }
-  source->PostUpdate(instance, timeDelta);
-  NodeUniqueData* own = FindUniqueNodeData(instance);
-  const NodeUniqueData* from = source->FindUniqueNodeData(instance);
-  if (own && from && own != from) {
-    own->GetEventBuffer() = from->GetEventBuffer();
-  }
+  PostUpdateFrom(FindSource(instance), instance, timeDelta);
 }
 
 void BlendTreePassThroughNode::UpdateMotionExtractionDelta(BlendSetupInstance* instance) {
   if (TestAndSetFlag(instance, FLAG_MOTIONEXTRACTION)) {
     return;
   }
-  NodeUniqueData* own = FindUniqueNodeData(instance);
-  BlendSetupNode* source = FindSource(instance);
-  const NodeUniqueData* from = nullptr;
-  if (source) {
-    source->UpdateMotionExtractionDelta(instance);
-    from = source->FindUniqueNodeData(instance);
-  }
-  if (own) {
-    own->SetTrajectoryDelta(from ? from->GetTrajectoryDelta() : Transform());
-  }
+  TakeMotionExtractionFrom(FindSource(instance), instance);
 }
 
 }  // namespace AnimKit
