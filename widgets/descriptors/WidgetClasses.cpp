@@ -5,6 +5,9 @@
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
+#include "widgets/behaviours/GridNavigationBehaviour.h"
+#include "widgets/behaviours/NavFocusBehaviour.h"
+#include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/core/Widget.h"
@@ -52,6 +55,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   RegisterControlProperties(r);
   RegisterDataFillerProperties(r);
   ActionsTransformationBehaviour::RegisterProperties(r);
+  NavFocusBehaviour::RegisterProperties(r);
 }
 
 }  // namespace
@@ -76,6 +80,9 @@ void RegisterWidgetClasses() {
       {RangeUIntValueBehaviourClassId(), &CreatePlugin<RangeUIntValueBehaviour>},
       {DataFillerClassId(), &CreatePlugin<DataFiller>},
       {ActionsTransformationBehaviourClassId(), &CreatePlugin<ActionsTransformationBehaviour>},
+      {NavigationBehaviourClassId(), &CreatePlugin<NavigationBehaviour>},
+      {GridNavigationBehaviourClassId(), &CreatePlugin<GridNavigationBehaviour>},
+      {NavFocusBehaviourClassId(), &CreatePlugin<NavFocusBehaviour>},
   };
   for (const auto& plugin : plugins) {
     factory->RegisterPluginCreator(plugin.creator, plugin.classId.GetId());
