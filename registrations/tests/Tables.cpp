@@ -108,6 +108,8 @@
 #include "widgets/behaviours/GridNavigationBehaviour.h"
 #include "widgets/behaviours/NavFocusBehaviour.h"
 #include "widgets/behaviours/NavigationBehaviour.h"
+#include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
@@ -944,6 +946,9 @@ const Table& UiTable() {
           ClassIdentifier("GridNavigationBehaviour", &Widgets::GridNavigationBehaviourClassId(),
                           {&Widgets::BehaviourClassId()}),
           ClassIdentifier("NavFocusBehaviour", &Widgets::NavFocusBehaviourClassId(), {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("SetPropertyBehaviour", &Widgets::SetPropertyBehaviourClassId(), {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("TooltipValuesBehaviour", &Widgets::TooltipValuesBehaviourClassId(),
+                          {&Widgets::BehaviourClassId()}),
           // The widget elements and the text, time and image controls.
           ClassIdentifier("UIElement", &Widgets::UIElementClassId(), {nullptr}),
           ClassIdentifier("UIElementCommon", &Widgets::UIElementCommonClassId(), {&Widgets::UIElementClassId()}),

@@ -9,6 +9,8 @@
 #include "widgets/behaviours/NavFocusBehaviour.h"
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
+#include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/core/Widget.h"
 #include "widgets/dataview/DataViewConverterMap.h"
@@ -56,6 +58,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   RegisterDataFillerProperties(r);
   ActionsTransformationBehaviour::RegisterProperties(r);
   NavFocusBehaviour::RegisterProperties(r);
+  SetPropertyBehaviour::RegisterProperties(r);
 }
 
 }  // namespace
@@ -83,6 +86,8 @@ void RegisterWidgetClasses() {
       {NavigationBehaviourClassId(), &CreatePlugin<NavigationBehaviour>},
       {GridNavigationBehaviourClassId(), &CreatePlugin<GridNavigationBehaviour>},
       {NavFocusBehaviourClassId(), &CreatePlugin<NavFocusBehaviour>},
+      {SetPropertyBehaviourClassId(), &CreatePlugin<SetPropertyBehaviour>},
+      {TooltipValuesBehaviourClassId(), &CreatePlugin<TooltipValuesBehaviour>},
   };
   for (const auto& plugin : plugins) {
     factory->RegisterPluginCreator(plugin.creator, plugin.classId.GetId());
