@@ -57,8 +57,11 @@ void RegisterKeys(CPropertiesRegister& r) {
   RegisterControlProperties(r);
   RegisterDataFillerProperties(r);
   ActionsTransformationBehaviour::RegisterProperties(r);
+  NavigationBehaviour::RegisterProperties(r);
+  GridNavigationBehaviour::RegisterProperties(r);
   NavFocusBehaviour::RegisterProperties(r);
   SetPropertyBehaviour::RegisterProperties(r);
+  TooltipValuesBehaviour::RegisterProperties(r);
 }
 
 }  // namespace
