@@ -10,6 +10,7 @@
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TextEntryResolver.h"
 #include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/core/Widget.h"
@@ -62,6 +63,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   NavFocusBehaviour::RegisterProperties(r);
   SetPropertyBehaviour::RegisterProperties(r);
   TooltipValuesBehaviour::RegisterProperties(r);
+  TextEntryResolver::RegisterProperties(r);
 }
 
 }  // namespace
@@ -91,6 +93,7 @@ void RegisterWidgetClasses() {
       {NavFocusBehaviourClassId(), &CreatePlugin<NavFocusBehaviour>},
       {SetPropertyBehaviourClassId(), &CreatePlugin<SetPropertyBehaviour>},
       {TooltipValuesBehaviourClassId(), &CreatePlugin<TooltipValuesBehaviour>},
+      {TextEntryResolverClassId(), &CreatePlugin<TextEntryResolver>},
   };
   for (const auto& plugin : plugins) {
     factory->RegisterPluginCreator(plugin.creator, plugin.classId.GetId());
