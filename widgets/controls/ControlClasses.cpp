@@ -6,6 +6,7 @@
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Button.h"
 #include "widgets/controls/FillBar.h"
+#include "widgets/controls/Label.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/OldButton.h"
 #include "widgets/controls/Progress.h"
@@ -42,6 +43,7 @@ void RegisterControlClasses() {
       {FrameButtonClassId(), &CreateControl<FrameButton>},
       {OldButtonClassId(), &CreateControl<OldButton>},
       {ListClassId(), &CreateControl<List>},
+      {LabelClassId(), &CreateControl<Label>},
       {ProgressClassId(), &CreateControl<Progress>},
       {ProgressBarClassId(), &CreateControl<ProgressBar>},
       {CircularProgressBarClassId(), &CreateControl<CircularProgressBar>},
