@@ -111,8 +111,9 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   bool RegisterWrappedPropertyCreator(WrappedPropertyCreator creator, const CObjectId& typeId);
   // The filler kept under the identifier (the first one registered; the factory does not own it).
   IDataViewFiller* RegisterFiller(IDataViewFiller* filler, const CObjectId& nameId);
-  // Runs the filler registered under the identifier on the model; nothing when there is none.
-  void Fill(const CObjectId& fillerId, DataView::IModel* model, const char* text);
+  // Runs the fill function registered under the identifier on the model with the argument; nothing
+  // when there is none.
+  void ApplyFillFunction(const CObjectId& fillerId, DataView::IModel* model, const char* argument);
 
   ViewCreator FindViewCreator(const CObjectId& classId) const;
   PluginCreator FindPluginCreator(const CObjectId& classId) const;
@@ -174,10 +175,6 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   DataView::IModel* CreateDataViewById(const CObjectId& id);
   DataView::IModel* CreateDataView(const Descriptor* descriptor);
 
-  // The data view a view names, shared by every view naming the same (data view, element) pair and
-  // kept until exit; made on first use. Null when no descriptor or creator makes it.
-  DataView::IModel* ProvideDataView(const CObjectId& dataViewId, const CObjectId& elementId);
-
   // How many "DynamicWrapper_<n>" wrappers the program has made so far.
   static int GetWrapperCount();
   // The most descriptors (multiplied copies and children included) one file may make, 65536 unless
@@ -200,12 +197,6 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
     KIV::TString<char, KIV::FixedArray<char, 256>> name;
     KIV::TString<char, KIV::FixedArray<char, 256>> value;
   };
-  struct SharedDataView {
-    CObjectId dataViewId;
-    CObjectId elementId;
-    DataView::IModel* model;
-  };
-
   // False when the descriptor could not be made (the element's later names are not read).
   bool ReadNamedElement(CZL_XmlElement* element, unsigned kind, Descriptor* parent, const char* name,
                         const CObjectId& classId, const char* templateText);
@@ -259,7 +250,6 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   KIV::MapArray<CObjectId, DataViewCreator, CObjectIdLess> m_DataViewCreators;
   KIV::MapArray<CObjectId, WrappedPropertyCreator, CObjectIdLess> m_WrappedPropertyCreators;
   KIV::MapArray<CObjectId, IDataViewFiller*, CObjectIdLess> m_Fillers;
-  KIV::CGrowableArray<SharedDataView> m_SharedDataViews;
   bool m_bBuilding = false;
 };
 
