@@ -161,9 +161,10 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   // ---- building (Pages.cpp)
   // The page of the view descriptor stored under the identifier; null (logged) when none is loaded
   // or its view cannot be made. With observers, the n-th view built subscribes observers[n]; with a
-  // counter, it ends at the number of views built.
+  // counter, it ends at the number of views built. A modal page's movie takes the navigation input
+  // from the movies under it.
   View* CreateViewById(const CObjectId& id, ViewSubscriber* observers = nullptr, int* counter = nullptr,
-                       const char* movieFile = nullptr);
+                       const char* movieFile = nullptr, bool modal = false);
   // An empty movie name means the descriptor's own "FlashFile".
   View* CreateViewByName(const char* name, const char* movieFile = nullptr, ViewSubscriber* observers = nullptr,
                          int* counter = nullptr);
@@ -210,7 +211,7 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   DescriptorFactory* FactoryOf(unsigned kind) const;
 
   View* CreateView(View* owner, const Descriptor* descriptor, ViewSubscriber* observers, int* counter,
-                   const char* movieFile);
+                   const char* movieFile, bool modal);
   FastWidget* CreateWidget(View* owner, const Descriptor* descriptor);
   Plugin* CreatePlugin(View* owner, const Descriptor* descriptor);
   void InstantiatePrototype(UIElement* parent, View* owner, const Descriptor* descriptor);

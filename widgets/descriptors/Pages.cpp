@@ -114,7 +114,8 @@ View* CPageFactory::CreateViewByName(const char* name, const char* movieFile, Vi
   return CreateViewById(CObjectId(name), observers, counter, movieFile != nullptr && movieFile[0] != '\0' ? movieFile : nullptr);
 }
 
-View* CPageFactory::CreateViewById(const CObjectId& id, ViewSubscriber* observers, int* counter, const char* movieFile) {
+View* CPageFactory::CreateViewById(const CObjectId& id, ViewSubscriber* observers, int* counter, const char* movieFile,
+                                   bool modal) {
   if (m_bBuilding) {
     PageFactoryLog().Error("CreateViewById: a page is already being built; a creator must not start another");
     return nullptr;
@@ -128,7 +129,7 @@ View* CPageFactory::CreateViewById(const CObjectId& id, ViewSubscriber* observer
     return nullptr;
   }
   m_bBuilding = true;
-  View* view = CreateView(nullptr, descriptor, observers, counter, movieFile);
+  View* view = CreateView(nullptr, descriptor, observers, counter, movieFile, modal);
   if (view == nullptr) {
     ClearQueues();
     m_bBuilding = false;
@@ -186,7 +187,7 @@ void CPageFactory::WorkThroughChildren() {
     const CObjectId kind = entry.child->GetFactoryId();
     UIElement* made = nullptr;
     if (kind == ViewKindId()) {
-      View* view = CreateView(entry.owner, entry.child, entry.observers, entry.counter, nullptr);
+      View* view = CreateView(entry.owner, entry.child, entry.observers, entry.counter, nullptr, false);
       made = view != nullptr ? static_cast<UIElementCommon*>(view) : nullptr;
     } else if (kind == PluginKindId()) {
       made = CreatePlugin(entry.owner, entry.child);
@@ -220,7 +221,7 @@ void CPageFactory::WorkThroughChildren() {
 }
 
 View* CPageFactory::CreateView(View* owner, const Descriptor* descriptor, ViewSubscriber* observers, int* counter,
-                               const char* movieFile) {
+                               const char* movieFile, bool modal) {
   const char* movie = movieFile != nullptr ? movieFile : FirstValue(descriptor, "FlashFile");
   const int layer = LayerTypeOf(FirstValue(descriptor, "LayerType"));
   const char* positionText = FirstValue(descriptor, "LayerPosition");
@@ -229,7 +230,7 @@ View* CPageFactory::CreateView(View* owner, const Descriptor* descriptor, ViewSu
   CZL_ZFlashFile* file = nullptr;
   KIV::int32 fileId = 0;
   if (m_pPlayer != nullptr && movie != nullptr && movie[0] != '\0') {
-    fileId = m_pPlayer->OpenFlashFile(movie, false, nullptr, layer, position, CObjectId("DEFAULT_2D_RENDERER"));
+    fileId = m_pPlayer->OpenFlashFile(movie, modal, nullptr, layer, position, CObjectId("DEFAULT_2D_RENDERER"));
     file = fileId != 0 ? m_pPlayer->FindFlashFileById(fileId) : nullptr;
     if (file == nullptr) PageFactoryLog().Error("CreateView: \"%s\": movie %s does not open", descriptor->GetName().c_str(), movie);
   }

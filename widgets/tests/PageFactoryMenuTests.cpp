@@ -198,9 +198,12 @@ TEST_F(PageFactoryMenuTest, ViewsOpenTheirMoviesOnTheLayersTheyName) {
   EXPECT_EQ(bare->GetFlashFile(), nullptr) << "only the top-level view takes the movie passed in";
   EXPECT_EQ(player.GetOpenFileCount(), 2);
 
-  // The movie given to the call replaces the top-level view's own; the comparison is exact.
-  View* wrongCase = factory.CreateViewByName("WrongCase", "Menu\\MainMenu.kzf");
+  // The movie given to the call replaces the top-level view's own; the comparison is exact; the
+  // open mode reaches the player.
+  EXPECT_FALSE(dialog->GetFlashFile()->IsModal());
+  View* wrongCase = factory.CreateViewById(CObjectId("WrongCase"), nullptr, nullptr, "Menu\\MainMenu.kzf", true);
   ASSERT_NE(wrongCase, nullptr);
+  EXPECT_TRUE(wrongCase->GetFlashFile()->IsModal());
   EXPECT_EQ(wrongCase->GetFlashFile()->GetLayer(), 1);
   EXPECT_EQ(wrongCase->GetFlashFile()->GetSublayer(), 1);
   EXPECT_FALSE(wrongCase->GetFlashFile()->GetDisplayList()->IsBackgroundFill());
