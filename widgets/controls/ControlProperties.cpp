@@ -17,7 +17,7 @@ namespace {
 template <class C, class T>
 void Enter(CPropertiesRegister& r, const ClassID& classId, const char* name, typename GSetPropretyFunctor1<C, T>::Setter setter) {
   GSetPropretyFunctor1<C, T>* functor = NewSetFunctor<GSetPropretyFunctor1<C, T>>(setter);
-  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, "");
+  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, CPropertiesRegister::kNullValue);
 }
 
 }  // namespace
