@@ -167,6 +167,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   View::RegisterProperties(r);
   Plugin::RegisterProperties(r);
   Behaviour::RegisterProperties(r);
+  RangeValueBehaviour::RegisterProperties(r);
   ActionsTransformationBehaviour::RegisterProperties(r);
   RegisterDataFillerProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());

@@ -14,7 +14,12 @@
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
+#include "widgets/behaviours/Interpolation.h"
+#include "widgets/controls/Button.h"
 #include "widgets/controls/Label.h"
+#include "widgets/controls/List.h"
+#include "widgets/controls/Progress.h"
+#include "widgets/controls/ProgressBar.h"
 #include "widgets/descriptors/ClassCreators.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -135,6 +140,9 @@ TEST_F(ClassCreatorTest, TheFourRangeBehavioursShareTheirMembers) {
     Plugin* root = range;
     EXPECT_TRUE(Set(range->GetClassID(), root, "Enabled", "false")) << name;
     EXPECT_TRUE(Set(range->GetClassID(), root, "Priority", "7")) << name;
+    EXPECT_TRUE(Set(range->GetClassID(), root, "StepSize", "0.5")) << name;
+    EXPECT_TRUE(Set(range->GetClassID(), root, "Loop", "true")) << name;
+    EXPECT_TRUE(Set(range->GetClassID(), root, "RangeValueName", "Laps")) << name;
     EXPECT_FALSE(Set(range->GetClassID(), root, "Visible", "false")) << name << ": no plug-in key";
     EXPECT_FALSE(Set(range->GetClassID(), root, "SaveData", "Value")) << name;
     EXPECT_FALSE(Set(range->GetClassID(), root, "Enabled", "USE_DEFAULT")) << name << ": no default value";
@@ -145,6 +153,9 @@ TEST_F(ClassCreatorTest, TheFourRangeBehavioursShareTheirMembers) {
   for (Widgets::RangeValueBehaviour* range : made) {
     EXPECT_FALSE(range->IsEnabled());
     EXPECT_EQ(range->GetPriority(), 7);
+    EXPECT_FLOAT_EQ(range->stepSize.Get(), 0.5f);
+    EXPECT_TRUE(range->loop.Get());
+    EXPECT_STREQ(range->rangeValueName.Get().c_str(), "Laps");
     EXPECT_TRUE(range->IsA(Widgets::RangeValueBehaviourClassId()));
     EXPECT_TRUE(range->IsA(Widgets::BehaviourClassId()));
     EXPECT_EQ(offset(range, &range->stepSize), offset(made[0], &made[0]->stepSize));
@@ -172,6 +183,39 @@ TEST_F(ClassCreatorTest, TheControlsTakeTheWidgetKeysThroughTheirClasses) {
   EXPECT_TRUE(Set(Widgets::PluginClassId(), &plugin, "SaveData", "LastFocusedObj"));
   EXPECT_TRUE(plugin.HasSaveDataName("LastFocusedObj"));
   EXPECT_FALSE(Set(Widgets::PluginClassId(), &plugin, "Enabled", "true")) << "a plug-in is no behaviour";
+}
+
+// One key of each control the framework's keys reach, made by its creator and set through its class.
+TEST_F(ClassCreatorTest, TheControlsKeysReachTheirSetters) {
+  struct Case {
+    const char* className;
+    const char* key;
+    const char* text;
+    bool (*holds)(FastWidget*);
+  };
+  const Case cases[] = {
+      {"Button", "Response", "YES", [](FastWidget* w) { return std::string(static_cast<Widgets::Button*>(w)->GetResponse()) == "YES"; }},
+      {"FrameButton", "Response", "NO",
+       [](FastWidget* w) { return std::string(static_cast<Widgets::FrameButton*>(w)->GetResponse()) == "NO"; }},
+      {"List", "MaxItem", "6", [](FastWidget* w) { return static_cast<Widgets::List*>(w)->GetMaxItem() == 6; }},
+      {"Progress", "RangeMin", "40", [](FastWidget* w) { return static_cast<Widgets::Progress*>(w)->GetRangeMin() == 40.0f; }},
+      {"ProgressBar", "Mode", "1", [](FastWidget* w) { return static_cast<Widgets::ProgressBar*>(w)->GetMode() == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    FastWidget* made = m_factory->FindWidgetCreator(CObjectId(c.className))("Probe");
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(c.holds(made));
+    EXPECT_TRUE(m_factory->GetPropertiesRegister().SetProperty(CObjectId(c.className), made, CObjectId(c.key), c.text));
+    EXPECT_TRUE(c.holds(made));
+    delete made;
+  }
+  Plugin* interpolation = m_factory->FindPluginCreator(CObjectId("Interpolation"))("Fade", nullptr);
+  ASSERT_NE(interpolation, nullptr);
+  EXPECT_TRUE(Set(Widgets::InterpolationClassId(), interpolation, "Step", "Alpha,Target,0.5,Linear"));
+  EXPECT_TRUE(Set(Widgets::InterpolationClassId(), interpolation, "Step", "Alpha,Target,0.5,EaseIn"));
+  EXPECT_EQ(static_cast<Widgets::Interpolation*>(interpolation)->GetStepCount(), 2) << "each Step adds one";
+  delete interpolation;
 }
 
 // ---- the allocation rule, over fixture classes that count their memory
