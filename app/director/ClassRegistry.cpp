@@ -3,6 +3,7 @@
 #include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
 #include "flow/automation/AutomationFactory.h"
+#include "flow/controllers/LoadingControllers.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
@@ -102,7 +103,8 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
 }
 
 void CGDController::RegisterViewControllers() {
-  // The page factory and the page controllers come with the widget framework and the menus.
+  // The page controllers of the menus' own pages; the screens' controllers join as they land.
+  RegisterMenuViewControllers(CFSMFactory::GetInstance());
 }
 
 void CGDController::RegisterCareerViewControllers() {}
