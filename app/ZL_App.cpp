@@ -347,6 +347,8 @@ void CZL_App::Start() {
   m_bSkipTimeOnce = 1;
   StartGraphicSynchronisation();
   StartDownloadableContent();
+  // The loading pages' manager lives from here to the end of the program.
+  if (CZL_LoadingManager::GetInstance() == nullptr) ZLAppLog().Error("the loading manager cannot be created");
   InitBackEnd();
   ZLAppLog().Info("application started");
 }

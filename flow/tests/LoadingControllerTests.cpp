@@ -8,11 +8,15 @@
 
 #include "flow/controllers/LoadingControllers.h"
 #include "flow/controllers/LoadingManager.h"
+#include "flow/layers/LayerManager.h"
 #include "flow/macro/MacroController.h"
 #include "flow/menu/MenuInterfaces.h"
 #include "genericlib/events/EventRegistry.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/OnlineSaveModules.h"
+#include "widgets/dataview/GenericDataView.h"
+#include "widgets/dataview/GenericDataViewArray.h"
+#include "widgets/dataview/WrappedProperty.h"
 
 namespace loading_controller_tests {
 
@@ -204,6 +208,70 @@ TEST_F(LoadingControllerTest, AnIdentifierOfAnotherTypeIsIgnored) {
   close.SetParams(&params);
   close.OnEnter();
   EXPECT_TRUE(close.GetLoadingFinishedId().IsEmpty());
+}
+
+// The current players' panel.
+
+class Players : public IPlayerProfileModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  int GetFirstPad() override { return 0; }
+  bool GetCurrentPlayerValues(KIV::CGrowableArray<KIV::GVariant>& out) override {
+    out = values;
+    return !values.IsEmpty();
+  }
+  KIV::CGrowableArray<KIV::GVariant> values;
+};
+const ClassID Players::s_ClassID("TestPlayers", &IPlayerProfileModule::s_ClassID);
+
+// The shared data view "CurrentPlayerInfoDV" with its array "CurrentPlayers" of two texts.
+class PanelViews : public Layers::IDataViewSource {
+ public:
+  Widgets::DataView::IModel* CreateDataView(const CObjectId&) override {
+    auto* view = new Widgets::DataView::GenericDataView();
+    auto* players = new Widgets::DataView::GenericDataViewArray(new Widgets::DataView::WrappedProperty<KIV::TString<char>>());
+    players->Resize(2);
+    view->AddChildByName("CurrentPlayers", players);
+    return view;
+  }
+};
+
+std::string TextAt(Widgets::DataView::IModel* panel, unsigned index) {
+  auto* players = dynamic_cast<Widgets::DataView::IArrayModel*>(panel->GetChild(CObjectId("CurrentPlayers")));
+  auto* item = players != nullptr ? dynamic_cast<Widgets::DataView::WrappedProperty<KIV::TString<char>>*>(players->GetItem(index)) : nullptr;
+  return item != nullptr ? item->value.c_str() : "?";
+}
+
+TEST(CurrentPlayerInfoControllerTest, WritesAsManyPlayersAsThePanelHoldsOnEntryAndReentry) {
+  Layers::LayerManager* layers = Layers::LayerManager::GetInstance();
+  PanelViews views;
+  layers->SetDataViewSource(&views);
+  Widgets::DataView::IModel* panel = layers->AcquireSharedDataView(CObjectId("CurrentPlayerInfoDV"), CObjectId("Menu"));
+  ASSERT_NE(panel, nullptr);
+  CMacroController macro(nullptr);
+  ViewControllerCreationArgs args;
+  args.macroController = &macro;
+  CurrentPlayerInfoController controller(args);
+  controller.OnEnter();
+  EXPECT_EQ(TextAt(panel, 0), "") << "no profiles: nothing written";
+  {
+    Players players;
+    for (const char* name : {"Ann", "Bob", "Cid"}) {
+      KIV::GVariant value;
+      value.SetString(name);
+      players.values.PushBack(value);
+    }
+    macro.AddModule(&players);
+    controller.OnEnter();
+    EXPECT_EQ(TextAt(panel, 0), "Ann");
+    EXPECT_EQ(TextAt(panel, 1), "Bob") << "the third has no place";
+    players.values[0].SetString("Dee");
+    controller.OnReenter();
+    EXPECT_EQ(TextAt(panel, 0), "Dee");
+  }
+  layers->ReleaseSharedDataView(CObjectId("CurrentPlayerInfoDV"), CObjectId("Menu"));
+  layers->SetDataViewSource(nullptr);
 }
 
 }  // namespace loading_controller_tests
