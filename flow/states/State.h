@@ -102,8 +102,8 @@ class State {
   // Called by the machine after it stored the exit label.
   virtual void OnLeaving();
 
-  // Made current by the machine: active, behaviours created, "OnEnter" events fired, phase 1 and
-  // OnEnter, then the behaviours' OnEnter.
+  // Made current by the machine: active, behaviours created, "OnEnter" events fired, the data-package
+  // handler prepared (packages to restore), phase 1 and OnEnter, then the behaviours' OnEnter.
   void Enter();
   // One machine update.
   void Tick();
@@ -158,6 +158,8 @@ class State {
   void AddFlags(KIV::uint32 flags) { m_uFlags |= flags; }
   // Raises a label on the machine (handled at once).
   void RaiseLabel(const char* label);
+  // Once the machine has left the state: its data-package handler saves the page.
+  void SaveLeftPage();
   void NotifyEntered();
   void NotifyExited();
   void FireEnterNode();
