@@ -9,6 +9,7 @@
 #include "flow/menu/MenuTransitionBehaviour.h"
 #include "flow/states/SavedState.h"
 #include "flow/states/StateDataPackageHandler.h"
+#include "flow/states/ViewState.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 
@@ -400,6 +401,8 @@ void MenuFSM::SendAction(const char* action) {
     if (Layers::IMenuLayerAccess* layers = Layers::GetMenuLayerAccess()) {
       layers->SendActionToGroup(m_pCurrentState->GetId(), action);
     }
+  } else if (m_pCurrentState->GetClassID().IsA(ViewState::s_ClassID)) {
+    static_cast<ViewState*>(m_pCurrentState)->ForwardAction(action);
   }
 }
 
@@ -428,6 +431,7 @@ void MenuFSM::RequestState(State* state) {
     // Going back: nothing is handed forward and the page's saved state is dropped.
     leaving->SetOutput(nullptr);
     if (DynamicMetadataClass* internal = leaving->GetInternal()) internal->Reset();
+    leaving->ForgetSavedPage();
   }
   if (m_bGiveIdleHandler && m_pIdleState != nullptr) {
     m_pIdleState->SetHandOverHandler(m_pTransitionHandler);

@@ -143,6 +143,8 @@ class State {
   const FSMTagList& GetTags() const { return m_Tags; }
   const NamedTrigger* FindTrigger(const char* name) const;
   int GetPhase() const { return m_iPhase; }
+  // Not entered, or being left (phases 0, 4, 5 and 6): actions are not taken.
+  bool IgnoresActions() const { return m_iPhase == kPhaseDone || (m_iPhase >= kPhaseExitRequested && m_iPhase <= kPhaseExiting); }
   bool IsActive() const { return m_bActive; }
   int GetBehaviourCount() const { return m_Behaviours.Count(); }
 

@@ -27,6 +27,9 @@ class StateDataPackageHandler {
   // The page's controllers and views declare and write their values into the package.
   virtual void FillFromControllersAndViews(DynamicMetadataClass* /*package*/) {}
 
+  // A back step drops what the page saved of itself (the machine empties the internal package).
+  virtual void ForgetSavedPage() {}
+
   // The packages the machine gives the handler (none: null).
   void SetInternal(DynamicMetadataClass* package) { m_pInternal = package; }
   void SetOutput(DynamicMetadataClass* package) { m_pOutput = package; }

@@ -9,6 +9,7 @@
 #include "flow/states/SavedState.h"
 #include "flow/states/StructuralBehaviours.h"
 #include "flow/states/TaskPollingState.h"
+#include "flow/states/ViewState.h"
 #include "genericlib/MemoryHelpers.h"
 
 static MenuFSM* FSMRegistrationCreateMenuFSM(const char* name, CMacroController* controller, CFSMMachine* /*owner*/) {
@@ -54,6 +55,20 @@ void MenuFSM::RegisterStateProperties() {
   properties.RegisterProperty<ProceedState, float>("WaitSeconds", &ProceedState::SetWaitSeconds, "");
   properties.RegisterProperty<ProceedState, bool>("CloseAllLayers", &ProceedState::SetCloseAllLayers, "");
   properties.RegisterProperty<TaskPollingState, Text>("Task", &TaskPollingState::SetTask, "");
+  properties.RegisterProperty<TaskPollingViewState, Text>("Task", &TaskPollingViewState::SetTask, "");
+
+  properties.RegisterProperty<ViewState, Text>("View", &ViewState::SetViewName, "");
+  properties.RegisterProperty<ViewState, Text>("Controller", &ViewState::SetControllerName, "");
+  properties.RegisterProperty<ViewState, CObjectId>("Group", &ViewState::SetGroup, "");
+  properties.RegisterProperty<ViewState, CsvStringList<128>>("ViewParam", &ViewState::SetViewParam, "");
+  properties.RegisterProperty<ViewState, CsvStringList<128>>("ControllerParam", &ViewState::AddControllerParam, "");
+  properties.RegisterProperty<ViewState, unsigned int>("AutoSkipTimeMillis", &ViewState::SetAutoSkipTime, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("Dialog", &ViewState::SetDialog, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("DialogResponse", &ViewState::SetDialogResponse, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("DialogTransition", &ViewState::SetDialogTransition, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("DialogParam", &ViewState::SetDialogParam, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("DialogTrigger", &ViewState::SetDialogTrigger, "");
+  properties.RegisterProperty<ViewState, Text>("Action", &ViewState::SetAction, "");
   properties.RegisterProperty<PlayerSelectorState, unsigned int>("CurrentPlayer", &PlayerSelectorState::SetCurrentPlayer,
                                                                  "");
   properties.RegisterProperty<PlayerSelectorState, unsigned int>("AddPlayer", &PlayerSelectorState::AddPlayer, "");
@@ -61,10 +76,12 @@ void MenuFSM::RegisterStateProperties() {
 
   // In the order of the state classes; the view, task and dialog states join with their classes.
   FSMRegistrationAddStateClass<DefaultState>(factory);
+  FSMRegistrationAddStateClass<ViewState>(factory);
   FSMRegistrationAddStateClass<ProceedState>(factory);
   RegisterDialogStates();
   FSMRegistrationAddStateClass<SavedState>(factory);
   FSMRegistrationAddStateClass<TaskPollingState>(factory);
+  FSMRegistrationAddStateClass<TaskPollingViewState>(factory);
   FSMRegistrationAddStateClass<PlayerSelectorState>(factory);
 
   factory->EndPropertyClasses();
