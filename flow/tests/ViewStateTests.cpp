@@ -13,6 +13,7 @@
 #include "flow/layers/LayerGroup.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/layers/ViewLayer.h"
+#include "flow/states/LayeredViewState.h"
 #include "flow/states/ViewState.h"
 #include "flow/tests/FlowTestSupport.h"
 #include "screens/common/CommonHelpers.h"
@@ -65,6 +66,7 @@ class Pages : public Layers::IPageSource {
     }
     std::vector<Widgets::View*> showing;
     showing.swap(m_new);
+    for (Widgets::View* view : m_shown) view->Update(0.0f);
     for (Widgets::View* view : showing) {
       m_shown.push_back(view);
       view->OnMovieFrameLabel("FRM_NAV_EN");
@@ -76,6 +78,8 @@ class Pages : public Layers::IPageSource {
     m_shown.clear();
     m_new.clear();
   }
+  // The pages on screen.
+  const std::vector<Widgets::View*>& ShownViews() const { return m_shown; }
   // The names of the pages on screen.
   Log Shown() const {
     Log names;
@@ -88,18 +92,20 @@ class Pages : public Layers::IPageSource {
   std::vector<Widgets::View*> m_shown;
 };
 
-class ViewStateTest : public flowtest::FlowDataTest {
+class PageFlowTest : public flowtest::FlowDataTest {
  protected:
   void SetUp() override {
     FlowDataTest::SetUp();
     g_log = &m_log;
     g_now = 1000000;
     SetFixedTimeSource(&Clock);
-    Factory()->RegisterViewController(&CreateProbe, CObjectId("LegalsCtrl"));
+    for (const char* name : {"LegalsCtrl", "BodyCtrl", "MainCtrl"}) Factory()->RegisterViewController(&CreateProbe, CObjectId(name));
     Layers::SetPageSource(&m_pages);
     Manager()->Reset();
-    ASSERT_TRUE(Factory()->LoadDescriptorList("data/fsm/ViewsList.xml"));
-    m_flow = Build("Views");
+  }
+  void Open(const char* list, const char* name) {
+    ASSERT_TRUE(Factory()->LoadDescriptorList(list));
+    m_flow = Build(name);
     ASSERT_NE(m_flow, nullptr);
     Manager()->AttachMenuFSM(m_flow.get());
   }
@@ -133,6 +139,14 @@ class ViewStateTest : public flowtest::FlowDataTest {
   Log m_log;
   Pages m_pages;
   flowtest::MenuFSMPtr m_flow;
+};
+
+class ViewStateTest : public PageFlowTest {
+ protected:
+  void SetUp() override {
+    PageFlowTest::SetUp();
+    Open("data/fsm/ViewsList.xml", "Views");
+  }
 };
 
 TEST_F(ViewStateTest, APageIsShownWhileItsStateIsCurrentAndTakenAwayWhenItIsLeft) {
@@ -228,6 +242,151 @@ TEST_F(ViewStateTest, WithoutAControllerADeclaredNameShowsItsDialogAndTheStateWa
   Frames(10);
   EXPECT_EQ(Current(m_flow.get()), "Legals");
   EXPECT_FALSE(main->GetDialogs().IsPending()) << "withdrawn when its state was left";
+}
+
+// --- layered screens
+
+class LayeredStateTest : public PageFlowTest {
+ protected:
+  void SetUp() override {
+    PageFlowTest::SetUp();
+    Open("data/fsm/LayeredList.xml", "Layered");
+  }
+  Widgets::View* Shown(const char* name) const {
+    for (Widgets::View* view : m_pages.ShownViews()) {
+      if (std::string(view->GetName()) == name) return view;
+    }
+    return nullptr;
+  }
+};
+
+TEST(LayeredViewStateProperties, EachViewValueDeclaresOneLayerSortedBySlot) {
+  LayeredViewState state(nullptr, "Screen", nullptr);
+  state.DeclareLayer(CsvStringList<128>("3, Body , BodyCtrl, START"));
+  state.DeclareLayer(CsvStringList<128>("!1,Bar"));
+  state.DeclareLayer(CsvStringList<128>("View=Named, 5, RenderSection=, Controller=C, RestartAction=GO"));
+  state.DeclareLayer(CsvStringList<128>("View=Loose"));
+  state.DeclareLayer(CsvStringList<128>("3,Other"));  // replaces slot 3
+  state.SetUnfocusedLayers(CsvStringList<64>("1,7"));
+
+  const auto& layers = state.GetDeclaredLayers();
+  ASSERT_EQ(layers.Count(), 5);
+  struct Expected {
+    int slot;
+    const char* page;
+    const char* controller;
+    const char* action;
+    int focus;
+    int reload;
+    bool renderer;
+  };
+  const Expected expected[] = {
+      {1, "Bar", "", "", 0, 1, true},           {3, "Other", "", "", 1, 0, true},
+      {5, "Named", "C", "GO", 1, 0, false},     {7, "", "", "", 1, 0, true},
+      {Layers::kNoSlot, "Loose", "", "", 1, 0, true},
+  };
+  for (int i = 0; i < layers.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(layers[i].slotIndex, expected[i].slot);
+    EXPECT_STREQ(layers[i].pageName.c_str(), expected[i].page);
+    EXPECT_STREQ(layers[i].controllerName.c_str(), expected[i].controller);
+    EXPECT_STREQ(layers[i].initialAction.c_str(), expected[i].action);
+    EXPECT_EQ(layers[i].focus, expected[i].focus) << "\"UnfocusedLayers\" clears a declared layer's focus only";
+    EXPECT_EQ(layers[i].reload, expected[i].reload);
+    EXPECT_EQ(layers[i].rendererId == CObjectId("DEFAULT_2D_RENDERER"), expected[i].renderer);
+  }
+}
+
+TEST(LayeredViewStateProperties, ArrivingPicksTheLabelsAnimationOrTheDefaultForTheDirection) {
+  LayeredViewState state(nullptr, "Screen", nullptr);
+  state.SetTransitionEnterAnimation(CsvStringList<128>("FROM_SHOP, Bar:FRM_SLIDE, 2:FRM_FADE, nocolon"));
+  state.OnArrive("FROM_SHOP", false);
+  ASSERT_NE(state.GetChosenEnterAnimation(), nullptr);
+  EXPECT_STREQ(state.GetChosenEnterAnimation()->GetDefaultName(), "FROM_SHOP");
+  EXPECT_EQ(state.GetChosenEnterAnimation()->GetEntryCount(), 2) << "an item without a colon is skipped";
+  Layers::LayerRecord bar;
+  bar.pageName.Assign("Bar");
+  bar.slotIndex = 1;
+  Layers::LayerRecord body;
+  body.pageName.Assign("Body");
+  body.slotIndex = 2;
+  EXPECT_STREQ(state.GetChosenEnterAnimation()->Pick(bar), "FRM_SLIDE");
+  EXPECT_STREQ(state.GetChosenEnterAnimation()->Pick(body), "FRM_FADE");
+
+  state.OnArrive("PROCEED", false);
+  EXPECT_STREQ(state.GetChosenEnterAnimation()->GetDefaultName(), "FRM_ENTER_next");
+  state.OnArrive("BACK", true);
+  EXPECT_STREQ(state.GetChosenEnterAnimation()->GetDefaultName(), "FRM_ENTER_prev");
+  state.SetAutoEnterAnimation(false);
+  state.OnArrive("BACK", true);
+  EXPECT_EQ(state.GetChosenEnterAnimation(), nullptr) << "without the automatic animation none is played";
+}
+
+TEST_F(LayeredStateTest, TwoScreensSharingTheirBarsKeepThemWhileTheBodyChanges) {
+  m_flow->Start(CObjectId());
+  Frames(6);
+  ASSERT_EQ(Phase(), State::kPhaseActive);
+  auto* root = static_cast<LayeredViewState*>(m_flow->FindState("Root"));
+  ASSERT_NE(root->GetMainController(), nullptr) << "the group made the state's main controller";
+  Widgets::View* background = Shown("Background");
+  Widgets::View* bar = Shown("NavBar");
+  ASSERT_NE(background, nullptr);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(Shown("RootBody"), nullptr);
+  Take();
+
+  m_flow->ProcessLabel("OPTIONS");
+  Frames(10);
+  ASSERT_EQ(Current(m_flow.get()), "Options");
+  EXPECT_EQ(Shown("Background"), background) << "kept on screen, not built again";
+  EXPECT_EQ(Shown("NavBar"), bar);
+  EXPECT_EQ(Shown("RootBody"), nullptr);
+  EXPECT_NE(Shown("OptionsBody"), nullptr);
+  const Log calls = Take();
+  const auto ended = std::find(calls.begin(), calls.end(), "ended RootBody");
+  const auto built = std::find(calls.begin(), calls.end(), "built OptionsBody");
+  ASSERT_NE(ended, calls.end());
+  ASSERT_NE(built, calls.end());
+  EXPECT_LT(ended, built) << "the body leaves first, the new one enters after";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "built Background"), 0);
+
+  // A label of "ExitLayersTransitions" closes every layer before the next state.
+  m_flow->ProcessLabel("BACK");
+  Frames(10);
+  ASSERT_EQ(Current(m_flow.get()), "Root");
+  EXPECT_EQ(Shown("Background"), background);
+  m_flow->ProcessLabel("LEAVE");
+  Frames(10);
+  EXPECT_STREQ(m_flow->GetCurrentState()->GetName(), "Plain");
+  EXPECT_TRUE(m_pages.Shown().empty()) << "every page of the screen has gone";
+}
+
+TEST_F(LayeredStateTest, AModalPageTakesTheInputOfTheOthersUnlessItIsAPopup) {
+  m_flow->Start(CObjectId());
+  Frames(6);
+  auto* root = static_cast<LayeredViewState*>(m_flow->FindState("Root"));
+  Widgets::View* body = Shown("RootBody");
+  ASSERT_NE(body, nullptr);
+
+  m_flow->ProcessLabel("POPUP");
+  Frames(2);
+  ASSERT_NE(Shown("PopupPage"), nullptr) << "the page named by the target opens on top";
+  EXPECT_EQ(root->GetSlots().Get(Layers::kFirstModalSlot + 1), root->GetModalLayers()[0]);
+  EXPECT_TRUE(body->IsInputEnabled()) << "a popup leaves the other pages their input";
+  m_flow->ProcessLabel("EXIT_MODAL");
+  Frames(2);
+  EXPECT_EQ(Shown("PopupPage"), nullptr);
+  EXPECT_TRUE(root->GetModalLayers().IsEmpty());
+
+  m_flow->ProcessLabel("ASK");
+  Frames(2);
+  ASSERT_NE(Shown("AskPage"), nullptr);
+  EXPECT_FALSE(body->IsInputEnabled()) << "a modal page takes the input";
+  EXPECT_TRUE(Shown("AskPage")->IsInputEnabled());
+  m_flow->ProcessLabel("EXIT_MODAL");
+  Frames(2);
+  EXPECT_TRUE(body->IsInputEnabled()) << "given back when the modal page leaves";
+  EXPECT_EQ(Shown("AskPage"), nullptr);
 }
 
 }  // namespace view_state_tests
