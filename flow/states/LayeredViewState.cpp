@@ -9,6 +9,7 @@
 #include "flow/layers/LayerManager.h"
 #include "flow/layers/ViewLayer.h"
 #include "flow/macro/MacroController.h"
+#include "flow/states/ControllerBehaviours.h"
 #include "flow/states/ViewState.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "kiv/core/LogContext.h"
@@ -319,6 +320,15 @@ void LayeredViewState::OnViewEntered(Layers::ViewLayer* /*layer*/, Widgets::View
   Layers::LayerGroup* group = FindGroup();
   if (m_pChosenEnter == nullptr || group == nullptr || view == nullptr) return;
   m_pChosenEnter->ApplyEnter(group->GetActiveTable(), view, m_bAutoEnterAnimation);
+}
+
+void LayeredViewState::OnMainControllerCreated(ViewController* controller) {
+  if (controller == nullptr) return;
+  for (int i = 0; i < controller->GetSubControllerCount(); ++i) {
+    if (auto* behaviour = dynamic_cast<MenuStates::ControllerBehaviourBase*>(controller->GetSubController(i))) {
+      behaviour->SetControllerParams(&m_View.controllerParams);
+    }
+  }
 }
 
 void LayeredViewState::Update() {

@@ -68,6 +68,8 @@ class LayeredViewState : public SavedState, public Layers::IEnterLayeredStateLis
 
   // Layers::IEnterLayeredStateListener: a layer's view is shown; it plays the chosen enter animation.
   void OnViewEntered(Layers::ViewLayer* layer, Widgets::View* view) override;
+  // The controller behaviours of the new main controller read the state's controller parameters.
+  void OnMainControllerCreated(ViewController* controller) override;
   // Layers::ILayerStateAccess.
   CObjectId GetLayerGroupId() const override { return m_View.group; }
   void PrepareLayerTable(Layers::LayerTable& incoming) override;

@@ -3,6 +3,7 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
+#include "flow/states/ControllerBehaviours.h"
 #include "flow/states/DefaultState.h"
 #include "flow/states/LayeredViewState.h"
 #include "flow/states/PlayerSelectorState.h"
@@ -117,4 +118,5 @@ void MenuFSM::RegisterStateProperties() {
   factory->RegisterStateBehaviour(&ProceedStateBehaviour::Create, ProceedStateBehaviour::s_ClassID.GetId());
   factory->RegisterStateBehaviour(&SerialStatesBehaviour::Create, SerialStatesBehaviour::s_ClassID.GetId());
   factory->RegisterStateBehaviour(&ParallelStatesBehaviour::Create, ParallelStatesBehaviour::s_ClassID.GetId());
+  RegisterControllerBehaviours();
 }
