@@ -11,6 +11,7 @@
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TextEntryResolver.h"
 #include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/Button.h"
@@ -82,7 +83,7 @@ const PluginCreatorRow kPlugins[] = {
     {"RangeVec2YValueBehaviour", &RangeVec2YValueBehaviourClassId, &CreatePluginOf<RangeVec2YValueBehaviour>},
     {"RangeIntValueBehaviour", &RangeIntValueBehaviourClassId, &CreatePluginOf<RangeIntValueBehaviour>},
     {"RangeUIntValueBehaviour", &RangeUIntValueBehaviourClassId, &CreatePluginOf<RangeUIntValueBehaviour>},
-    {"TextEntryResolver", nullptr, nullptr},
+    {"TextEntryResolver", &TextEntryResolverClassId, &CreatePluginOf<TextEntryResolver>},
     {"ViewControlBehaviour", nullptr, nullptr},
     {"NumberAnimationBehaviour", nullptr, nullptr},
     {"HirarchyPickerBehaviour", nullptr, nullptr},
@@ -174,8 +175,12 @@ void RegisterKeys(CPropertiesRegister& r) {
   Behaviour::RegisterProperties(r);
   RangeValueBehaviour::RegisterProperties(r);
   ActionsTransformationBehaviour::RegisterProperties(r);
+  NavigationBehaviour::RegisterProperties(r);
+  GridNavigationBehaviour::RegisterProperties(r);
   NavFocusBehaviour::RegisterProperties(r);
   SetPropertyBehaviour::RegisterProperties(r);
+  TooltipValuesBehaviour::RegisterProperties(r);
+  TextEntryResolver::RegisterProperties(r);
   RegisterDataFillerProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);
