@@ -2,12 +2,14 @@
 
 #include <new>
 
+#include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Button.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/OldButton.h"
+#include "widgets/controls/PivotBar.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -46,6 +48,7 @@ void RegisterControlClasses() {
       {ProgressBarClassId(), &CreateControl<ProgressBar>},
       {CircularProgressBarClassId(), &CreateControl<CircularProgressBar>},
       {FillBarClassId(), &CreateControl<FillBar>},
+      {PivotBarClassId(), &CreateControl<PivotBar>},
   };
   for (const auto& widget : widgets) {
     factory->RegisterWidgetCreator(widget.creator, widget.classId.GetId());
@@ -57,11 +60,14 @@ void RegisterControlClasses() {
   } plugins[] = {
       {InterpolationClassId(), &CreateControlPlugin<Interpolation>},
       {ButtonControlBehaviourClassId(), &CreateControlPlugin<ButtonControlBehaviour>},
+      {StaticMenuBarClassId(), &CreateControlPlugin<StaticMenuBar>},
   };
   for (const auto& plugin : plugins) {
     factory->RegisterPluginCreator(plugin.creator, plugin.classId.GetId());
     factory->AddRegisterTarget(plugin.classId);
   }
+  // No menu bar is made as such, but its keys pass to the bars below it.
+  factory->AddRegisterTarget(MenuBarClassId());
   factory->ApplyRegisterTargets();
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/controls/ControlProperties.h"
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "widgets/bars/StaticMenuBar.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/controls/Image.h"
@@ -78,6 +79,8 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   const ClassID& ci = ClippedImageClassId();
   Enter<ClippedImage, bool>(r, ci, "DirectionY", &ClippedImage::SetDirectionY);
   Enter<ClippedImage, const char*>(r, ci, "StretchDirection", &ClippedImage::SetStretchDirection);
+  MenuBar::RegisterProperties(r);
+  StaticMenuBar::RegisterProperties(r);
 }
 
 }  // namespace Widgets
