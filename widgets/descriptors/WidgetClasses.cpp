@@ -2,6 +2,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
+#include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
@@ -21,6 +22,7 @@
 #include "widgets/controls/Label.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/OldButton.h"
+#include "widgets/controls/PivotBar.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
 #include "widgets/controls/TextureLoader.h"
@@ -54,9 +56,9 @@ const ViewCreatorRow kViews[] = {
 
 const PluginCreatorRow kPlugins[] = {
     {"Plugin", &PluginClassId, &CreatePluginOf<Plugin>},
-    {"MenuBar", nullptr, nullptr},  // abstract: its bars inherit its keys
+    {"MenuBar", &MenuBarClassId, nullptr},  // abstract: its bars inherit its keys
     {"DynamicMenuBar", nullptr, nullptr},
-    {"StaticMenuBar", nullptr, nullptr},
+    {"StaticMenuBar", &StaticMenuBarClassId, &CreatePluginOf<StaticMenuBar>},
     {"NavBar", nullptr, nullptr},
     {"DynamicNavBar", nullptr, nullptr},
     {"PanBar", nullptr, nullptr},
@@ -119,7 +121,7 @@ const WidgetCreatorRow kWidgets[] = {
     {"ProgressBar", &ProgressBarClassId, &CreateWidgetOf<ProgressBar>},
     {"ClippedImage", &ClippedImageClassId, &CreateWidgetOf<ClippedImage>},
     {"FillBar", &FillBarClassId, &CreateWidgetOf<FillBar>},
-    {"PivotBar", nullptr, nullptr},
+    {"PivotBar", &PivotBarClassId, &CreateWidgetOf<PivotBar>},
     {"Box", &BoxClassId, &CreateWidgetOf<Box>},
     {"Balloon", &BalloonClassId, &CreateWidgetOf<Balloon>},
     {"List", &ListClassId, &CreateWidgetOf<List>},
