@@ -5,7 +5,12 @@
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
+#include "widgets/behaviours/GridNavigationBehaviour.h"
+#include "widgets/behaviours/NavFocusBehaviour.h"
+#include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
+#include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/core/Widget.h"
 #include "widgets/dataview/DataViewConverterMap.h"
@@ -52,6 +57,8 @@ void RegisterKeys(CPropertiesRegister& r) {
   RegisterControlProperties(r);
   RegisterDataFillerProperties(r);
   ActionsTransformationBehaviour::RegisterProperties(r);
+  NavFocusBehaviour::RegisterProperties(r);
+  SetPropertyBehaviour::RegisterProperties(r);
 }
 
 }  // namespace
@@ -76,6 +83,11 @@ void RegisterWidgetClasses() {
       {RangeUIntValueBehaviourClassId(), &CreatePlugin<RangeUIntValueBehaviour>},
       {DataFillerClassId(), &CreatePlugin<DataFiller>},
       {ActionsTransformationBehaviourClassId(), &CreatePlugin<ActionsTransformationBehaviour>},
+      {NavigationBehaviourClassId(), &CreatePlugin<NavigationBehaviour>},
+      {GridNavigationBehaviourClassId(), &CreatePlugin<GridNavigationBehaviour>},
+      {NavFocusBehaviourClassId(), &CreatePlugin<NavFocusBehaviour>},
+      {SetPropertyBehaviourClassId(), &CreatePlugin<SetPropertyBehaviour>},
+      {TooltipValuesBehaviourClassId(), &CreatePlugin<TooltipValuesBehaviour>},
   };
   for (const auto& plugin : plugins) {
     factory->RegisterPluginCreator(plugin.creator, plugin.classId.GetId());

@@ -15,6 +15,7 @@
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
