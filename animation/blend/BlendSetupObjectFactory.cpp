@@ -15,6 +15,8 @@
 #include "animation/blend/BlendTreeMotionNode.h"
 #include "animation/blend/BlendTreePassThroughNode.h"
 #include "animation/blend/BlendTreePoseNodes.h"
+#include "animation/blend/BlendTreeTransformNodes.h"
+#include "animation/blend/BlendTreeTwoLinkIKNode.h"
 #include "animation/blend/BlendTreeValueNodes.h"
 #include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
@@ -50,6 +52,9 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   RegisterObjectType(new BlendSetupExitNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreePassThroughNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeDirectionToWeightNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeTwoLinkIKNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeTransformNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeAccumTransformNode(nullptr, nullptr));
   RegisterObjectType(new BlendSetupDefaultTransition(nullptr));
   RegisterObjectType(new BlendSetupParameterCondition(nullptr));
   RegisterObjectType(new BlendSetupMotionCondition(nullptr));
