@@ -7,6 +7,7 @@
 #include "animation/blend/BlendSetupExitNode.h"
 #include "animation/blend/BlendSetupObject.h"
 #include "animation/blend/BlendSetupParameterNode.h"
+#include "animation/blend/BlendSetupReferenceNode.h"
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
@@ -52,6 +53,7 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   RegisterObjectType(new BlendSetupExitNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreePassThroughNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeDirectionToWeightNode(nullptr, nullptr));
+  RegisterObjectType(new BlendSetupReferenceNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeTwoLinkIKNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeTransformNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeAccumTransformNode(nullptr, nullptr));
