@@ -12,6 +12,7 @@
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
 #include "animation/blend/BlendTreeLogicNodes.h"
+#include "animation/blend/BlendTreeLookAtNode.h"
 #include "animation/blend/BlendTreeMathNodes.h"
 #include "animation/blend/BlendTreeMotionNode.h"
 #include "animation/blend/BlendTreePassThroughNode.h"
@@ -55,6 +56,7 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   RegisterObjectType(new BlendTreeDirectionToWeightNode(nullptr, nullptr));
   RegisterObjectType(new BlendSetupReferenceNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeTwoLinkIKNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeLookAtNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeTransformNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeAccumTransformNode(nullptr, nullptr));
   RegisterObjectType(new BlendSetupDefaultTransition(nullptr));
