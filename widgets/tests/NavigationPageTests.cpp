@@ -16,7 +16,6 @@
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/TextEntryResolver.h"
 #include "widgets/controls/Button.h"
-#include "widgets/controls/ControlClasses.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/List.h"
 #include "widgets/dataview/WrappedProperty.h"
@@ -66,7 +65,6 @@ class NavigationPageTest : public movietest::PlayTest {
     std::ofstream("list.xml") << "<List><Descriptor file=\"NavigationSample.xml\"/></List>";
     // The director's registrations.
     Widgets::RegisterWidgetClasses();
-    Widgets::RegisterControlClasses();
     m_factory = CPageFactory::GetInstance();
     ASSERT_NE(m_factory, nullptr);
     m_factory->SetPlayer(m_player);
