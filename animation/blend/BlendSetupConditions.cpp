@@ -86,6 +86,46 @@ const char* ComboText(const BlendSetupObject* o, uint32_t index) {
   return s && v >= 0 && static_cast<uint32_t>(v) < s->GetNumComboValues() ? s->GetComboValue(static_cast<uint32_t>(v)) : "";
 }
 
+// The editor's tooltip: a two-column HTML table, bold labels; names are escaped so a '<' in a
+// node name does not break the table.
+class Tooltip {
+ public:
+  explicit Tooltip(const BlendSetupObject* o) {
+    m_text = "<table border=\"0\">";
+    Row("Condition Type: ", o->GetTypeString());
+  }
+  Tooltip& Row(const char* label, const char* value) {
+    m_text.Append("<tr><td><b>").Append(label).Append("</b></td><td>");
+    for (const char* c = value; *c; ++c) {
+      switch (*c) {
+        case '<': m_text.Append("&lt;"); break;
+        case '>': m_text.Append("&gt;"); break;
+        case '&': m_text.Append("&amp;"); break;
+        default: m_text.Append(*c); break;
+      }
+    }
+    m_text.Append("</td></tr>");
+    return *this;
+  }
+  Tooltip& Seconds(const char* label, float seconds) {
+    String v;
+    v.Format("%.2f secs", static_cast<double>(seconds));
+    return Row(label, v.AsChar());
+  }
+  Tooltip& Value(const char* label, float value) {
+    String v;
+    v.Format("%.3f", static_cast<double>(value));
+    return Row(label, v.AsChar());
+  }
+  String Done() {
+    m_text.Append("</table>");
+    return m_text;
+  }
+
+ private:
+  String m_text;
+};
+
 template <typename T>
 T* MakeCondition(BlendSetup* blendSetup) {
   auto* c = new T(blendSetup);
@@ -113,6 +153,14 @@ String BlendSetupPlayTimeCondition::GetSummary() const {
   s.Format("%s: NodeName='%s', Play Time=%.2f secs, Mode='%s'", GetTypeString(), ConditionText(this, ATTRIB_NODE),
            static_cast<double>(ConditionFloat(this, ATTRIB_PLAYTIME)), ComboText(this, ATTRIB_MODE));
   return s;
+}
+
+String BlendSetupPlayTimeCondition::GetTooltip() const {
+  return Tooltip(this)
+      .Row("Node: ", ConditionText(this, ATTRIB_NODE))
+      .Seconds("Play Time: ", ConditionFloat(this, ATTRIB_PLAYTIME))
+      .Row("Mode: ", ComboText(this, ATTRIB_MODE))
+      .Done();
 }
 
 void BlendSetupPlayTimeCondition::OnUpdateAttributes() {
@@ -194,6 +242,17 @@ String BlendSetupTimeCondition::GetSummary() const {
            ConditionInt(this, ATTRIB_RANDOMIZATION), static_cast<double>(ConditionFloat(this, ATTRIB_MINRANDOM)),
            static_cast<double>(ConditionFloat(this, ATTRIB_MAXRANDOM)));
   return s;
+}
+
+String BlendSetupTimeCondition::GetTooltip() const {
+  String range;
+  range.Format("%.2f secs - %.2f secs", static_cast<double>(ConditionFloat(this, ATTRIB_MINRANDOM)),
+               static_cast<double>(ConditionFloat(this, ATTRIB_MAXRANDOM)));
+  return Tooltip(this)
+      .Seconds("Count Down: ", ConditionFloat(this, ATTRIB_COUNTDOWN))
+      .Row("Randomization Used: ", ConditionInt(this, ATTRIB_RANDOMIZATION) != 0 ? "Yes" : "No")
+      .Row("Random Count Down Range: ", range.AsChar())
+      .Done();
 }
 
 TimeConditionUniqueData* BlendSetupTimeCondition::Data(BlendSetupInstance* instance) {
@@ -315,6 +374,13 @@ String BlendSetupStateCondition::GetSummary() const {
   s.Format("%s: State='%s', Test Function='%s'", GetTypeString(), ConditionText(this, ATTRIB_STATE),
            ComboText(this, ATTRIB_TESTFUNCTION));
   return s;
+}
+
+String BlendSetupStateCondition::GetTooltip() const {
+  return Tooltip(this)
+      .Row("State Name: ", ConditionText(this, ATTRIB_STATE))
+      .Row("Test Function: ", ComboText(this, ATTRIB_TESTFUNCTION))
+      .Done();
 }
 
 int32_t BlendSetupStateCondition::GetTestFunction() const { return ConditionInt(this, ATTRIB_TESTFUNCTION); }
@@ -472,6 +538,13 @@ String BlendSetupMotionCondition::GetSummary() const {
   return s;
 }
 
+String BlendSetupMotionCondition::GetTooltip() const {
+  return Tooltip(this)
+      .Row("Motion Node Name: ", ConditionText(this, ATTRIB_MOTION))
+      .Row("Test Function: ", ComboText(this, ATTRIB_TESTFUNCTION))
+      .Done();
+}
+
 int32_t BlendSetupMotionCondition::GetTestFunction() const { return ConditionInt(this, ATTRIB_TESTFUNCTION); }
 
 bool BlendSetupMotionCondition::EventMatches(const EventInfo& event) const {
@@ -594,6 +667,25 @@ String BlendSetupParameterCondition::GetSummary() const {
            static_cast<double>(ConditionFloat(this, ATTRIB_TESTVALUE)), ComboText(this, ATTRIB_STRINGTESTFUNCTION),
            ConditionText(this, ATTRIB_TESTSTRING));
   return s;
+}
+
+String BlendSetupParameterCondition::GetTooltip() const {
+  Tooltip tip(this);
+  tip.Row("Parameter Name: ", ConditionText(this, ATTRIB_PARAMETER));
+  const AttributeSettings* settings =
+      m_blendSetup && m_parameterIndex >= 0 && static_cast<uint32_t>(m_parameterIndex) < m_blendSetup->GetNumParameters()
+          ? m_blendSetup->GetParameter(static_cast<uint32_t>(m_parameterIndex))
+          : nullptr;
+  const Attribute* def = settings ? settings->GetDefaultValue() : nullptr;
+  if (def && def->GetType() == AttributeString::TYPE_ID_VALUE) {
+    return tip.Row("Test String: ", ConditionText(this, ATTRIB_TESTSTRING))
+        .Row("String Test Function: ", ComboText(this, ATTRIB_STRINGTESTFUNCTION))
+        .Done();
+  }
+  return tip.Value("Test Value: ", ConditionFloat(this, ATTRIB_TESTVALUE))
+      .Value("Range Value: ", ConditionFloat(this, ATTRIB_RANGEVALUE))
+      .Row("Test Function: ", ComboText(this, ATTRIB_TESTFUNCTION))
+      .Done();
 }
 
 void BlendSetupParameterCondition::OnUpdateAttributes() {

@@ -28,6 +28,7 @@ class BlendSetupPlayTimeCondition : public BlendSetupTransitionCondition {
   void RegisterAttributes() override;
   BlendSetupObject* CreateNew(BlendSetup* blendSetup) override;
   MCore::String GetSummary() const override;
+  MCore::String GetTooltip() const override;
   void OnUpdateAttributes() override;
   void OnRenamedNode(BlendSetup* blendSetup, BlendSetupNode* node, const char* oldName) override;
   void OnRemoveNode(BlendSetup* blendSetup, BlendSetupNode* node) override;
@@ -63,6 +64,7 @@ class BlendSetupTimeCondition : public BlendSetupTransitionCondition {
   void RegisterAttributes() override;
   BlendSetupObject* CreateNew(BlendSetup* blendSetup) override;
   MCore::String GetSummary() const override;
+  MCore::String GetTooltip() const override;
   void UpdateUniqueData(BlendSetupInstance* instance) override;
   void Update(BlendSetupInstance* instance, float timeDelta) override;
   bool TestCondition(BlendSetupInstance* instance) override;
@@ -136,6 +138,7 @@ class BlendSetupStateCondition : public BlendSetupTransitionCondition {
   void RegisterAttributes() override;
   BlendSetupObject* CreateNew(BlendSetup* blendSetup) override;
   MCore::String GetSummary() const override;
+  MCore::String GetTooltip() const override;
   void OnUpdateAttributes() override;
   void OnRenamedNode(BlendSetup* blendSetup, BlendSetupNode* node, const char* oldName) override;
   void OnRemoveNode(BlendSetup* blendSetup, BlendSetupNode* node) override;
@@ -217,6 +220,7 @@ class BlendSetupMotionCondition : public BlendSetupTransitionCondition {
   void RegisterAttributes() override;
   BlendSetupObject* CreateNew(BlendSetup* blendSetup) override;
   MCore::String GetSummary() const override;
+  MCore::String GetTooltip() const override;
   void OnUpdateAttributes() override;
   void OnRenamedNode(BlendSetup* blendSetup, BlendSetupNode* node, const char* oldName) override;
   void OnRemoveNode(BlendSetup* blendSetup, BlendSetupNode* node) override;
@@ -255,6 +259,7 @@ class BlendSetupParameterCondition : public BlendSetupTransitionCondition {
   void RegisterAttributes() override;
   BlendSetupObject* CreateNew(BlendSetup* blendSetup) override;
   MCore::String GetSummary() const override;
+  MCore::String GetTooltip() const override;
   void OnUpdateAttributes() override;
   bool TestCondition(BlendSetupInstance* instance) override;
   int32_t GetParameterIndex() const { return m_parameterIndex; }

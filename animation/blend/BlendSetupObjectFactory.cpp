@@ -11,8 +11,10 @@
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
 #include "animation/blend/BlendTreeLogicNodes.h"
+#include "animation/blend/BlendTreeMathNodes.h"
 #include "animation/blend/BlendTreeMotionNode.h"
 #include "animation/blend/BlendTreePassThroughNode.h"
+#include "animation/blend/BlendTreePoseNodes.h"
 #include "animation/blend/BlendTreeValueNodes.h"
 #include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
@@ -32,9 +34,17 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   RegisterObjectType(new BlendTreeBlend2Node(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBlendNNode(nullptr, nullptr));
   RegisterObjectType(new BlendSetupParameterNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeFloatMath1Node(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeFloatMath2Node(nullptr, nullptr));
   RegisterObjectType(new BlendTreeFloatConditionNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeFloatSwitchNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeBoolLogicNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreePoseSwitchNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeMaskNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeBindPoseNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeMotionFrameNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeVector3Math1Node(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeVector3Math2Node(nullptr, nullptr));
   RegisterObjectType(new BlendTreeSmoothingNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeRangeRemapperNode(nullptr, nullptr));
   RegisterObjectType(new BlendSetupExitNode(nullptr, nullptr));

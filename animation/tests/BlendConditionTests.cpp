@@ -105,6 +105,73 @@ TEST(BlendConditions, TheFactoryMakesTheFiveTypesWithTheirSummaries) {
   }
 }
 
+TEST(BlendConditions, TooltipsListEachConditionsSettingsInAnHtmlTable) {
+  ConditionScope s;
+  auto* speed = new MCore::AttributeSettings();
+  speed->SetName("Speed");
+  speed->SetInternalName("speed");
+  speed->SetDefaultValue(MCore::CreateAttributeFloat(0.0f));
+  s.setup->AddParameter(speed);
+  auto* label = new MCore::AttributeSettings();
+  label->SetName("Label");
+  label->SetInternalName("label");
+  label->SetDefaultValue(MCore::CreateAttributeString("go"));
+  s.setup->AddParameter(label);
+
+  auto row = [](const char* label, const char* value) {
+    return std::string("<tr><td><b>") + label + "</b></td><td>" + value + "</td></tr>";
+  };
+  auto table = [&](const char* type, const std::string& rows) {
+    return "<table border=\"0\">" + row("Condition Type: ", type) + rows + "</table>";
+  };
+
+  auto* play = s.Make<BlendSetupPlayTimeCondition>("BlendSetupPlayTimeCondition");
+  ConditionScope::SetText(play, BlendSetupPlayTimeCondition::ATTRIB_NODE, "Run<&>");
+  ConditionScope::SetFloat(play, BlendSetupPlayTimeCondition::ATTRIB_PLAYTIME, 1.256f);
+  ConditionScope::SetInt(play, BlendSetupPlayTimeCondition::ATTRIB_MODE, 2);
+  auto* time = s.Make<BlendSetupTimeCondition>("BlendSetupTimeCondition");
+  static_cast<MCore::AttributeBool*>(time->GetAttribute(BlendSetupTimeCondition::ATTRIB_RANDOMIZATION))->SetValue(true);
+  auto* state = s.Make<BlendSetupStateCondition>("BlendSetupStateCondition");
+  ConditionScope::SetText(state, BlendSetupStateCondition::ATTRIB_STATE, "Ride");
+  ConditionScope::SetInt(state, BlendSetupStateCondition::ATTRIB_TESTFUNCTION, 3);
+  auto* motion = s.Make<BlendSetupMotionCondition>("BlendSetupMotionCondition");
+  ConditionScope::SetText(motion, BlendSetupMotionCondition::ATTRIB_MOTION, "Jump");
+  auto* number = s.Make<BlendSetupParameterCondition>("BlendSetupParameterCondition");
+  ConditionScope::SetText(number, BlendSetupParameterCondition::ATTRIB_PARAMETER, "Speed");
+  ConditionScope::SetFloat(number, BlendSetupParameterCondition::ATTRIB_TESTVALUE, -0.5f);
+  ConditionScope::SetFloat(number, BlendSetupParameterCondition::ATTRIB_RANGEVALUE, 2.0f);
+  ConditionScope::SetInt(number, BlendSetupParameterCondition::ATTRIB_TESTFUNCTION, 6);
+  number->OnUpdateAttributes();
+  auto* text = s.Make<BlendSetupParameterCondition>("BlendSetupParameterCondition");
+  ConditionScope::SetText(text, BlendSetupParameterCondition::ATTRIB_PARAMETER, "Label");
+  ConditionScope::SetText(text, BlendSetupParameterCondition::ATTRIB_TESTSTRING, "stop");
+  ConditionScope::SetInt(text, BlendSetupParameterCondition::ATTRIB_STRINGTESTFUNCTION, 1);
+  text->OnUpdateAttributes();
+
+  struct Row {
+    BlendSetupObject* condition;
+    std::string tooltip;
+  };
+  const Row rows[] = {
+      {play, table("BlendSetupPlayTimeCondition", row("Node: ", "Run&lt;&amp;&gt;") + row("Play Time: ", "1.26 secs") +
+                                                      row("Mode: ", "Less Than X Seconds Left"))},
+      {time, table("BlendSetupTimeCondition", row("Count Down: ", "1.00 secs") + row("Randomization Used: ", "Yes") +
+                                                  row("Random Count Down Range: ", "0.00 secs - 1.00 secs"))},
+      {state, table("BlendSetupStateCondition",
+                    row("State Name: ", "Ride") + row("Test Function: ", "Leaving State, Transitioning Out"))},
+      {motion, table("BlendSetupMotionCondition", row("Motion Node Name: ", "Jump") + row("Test Function: ", "Has Ended"))},
+      {number, table("BlendSetupParameterCondition",
+                     row("Parameter Name: ", "Speed") + row("Test Value: ", "-0.500") + row("Range Value: ", "2.000") +
+                         row("Test Function: ", "param INRANGE [testValue..rangeValue]"))},
+      {text, table("BlendSetupParameterCondition", row("Parameter Name: ", "Label") + row("Test String: ", "stop") +
+                                                       row("String Test Function: ", "Is Not Equal (case-sensitive)"))},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(std::string(r.condition->GetTooltip().AsChar()), r.tooltip) << r.condition->GetTypeString();
+    delete r.condition;
+  }
+}
+
 TEST(BlendConditions, ATimeConditionCountsDownItsTimeOrARandomOneBetweenTheBounds) {
   ConditionScope s;
   TestNode* a = s.State("A");

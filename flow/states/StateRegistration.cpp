@@ -4,8 +4,10 @@
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
 #include "flow/states/DefaultState.h"
+#include "flow/states/PlayerSelectorState.h"
 #include "flow/states/ProceedState.h"
 #include "flow/states/SavedState.h"
+#include "flow/states/StructuralBehaviours.h"
 #include "flow/states/TaskPollingState.h"
 #include "genericlib/MemoryHelpers.h"
 
@@ -52,6 +54,10 @@ void MenuFSM::RegisterStateProperties() {
   properties.RegisterProperty<ProceedState, float>("WaitSeconds", &ProceedState::SetWaitSeconds, "");
   properties.RegisterProperty<ProceedState, bool>("CloseAllLayers", &ProceedState::SetCloseAllLayers, "");
   properties.RegisterProperty<TaskPollingState, Text>("Task", &TaskPollingState::SetTask, "");
+  properties.RegisterProperty<PlayerSelectorState, unsigned int>("CurrentPlayer", &PlayerSelectorState::SetCurrentPlayer,
+                                                                 "");
+  properties.RegisterProperty<PlayerSelectorState, unsigned int>("AddPlayer", &PlayerSelectorState::AddPlayer, "");
+  properties.RegisterProperty<PlayerSelectorState, unsigned int>("RemovePlayer", &PlayerSelectorState::RemovePlayer, "");
 
   // In the order of the state classes; the view, task and dialog states join with their classes.
   FSMRegistrationAddStateClass<DefaultState>(factory);
@@ -59,6 +65,11 @@ void MenuFSM::RegisterStateProperties() {
   RegisterDialogStates();
   FSMRegistrationAddStateClass<SavedState>(factory);
   FSMRegistrationAddStateClass<TaskPollingState>(factory);
+  FSMRegistrationAddStateClass<PlayerSelectorState>(factory);
 
   factory->EndPropertyClasses();
+
+  factory->RegisterStateBehaviour(&ProceedStateBehaviour::Create, ProceedStateBehaviour::s_ClassID.GetId());
+  factory->RegisterStateBehaviour(&SerialStatesBehaviour::Create, SerialStatesBehaviour::s_ClassID.GetId());
+  factory->RegisterStateBehaviour(&ParallelStatesBehaviour::Create, ParallelStatesBehaviour::s_ClassID.GetId());
 }

@@ -27,7 +27,9 @@ void TaskPollingState::OnEnter() {
   m_bCompleted = false;
 }
 
-bool TaskPollingState::PollOwnerTask() { return m_pTaskOwner != nullptr && m_pTaskOwner->PollTask(m_uTaskId); }
+// Without a task owner there is nothing to wait for: the task counts as done, so that the state does
+// not hold the menu forever.
+bool TaskPollingState::PollOwnerTask() { return m_pTaskOwner == nullptr || m_pTaskOwner->PollTask(m_uTaskId); }
 
 void TaskPollingState::Update() {
   if (!m_bCompleted && PollOwnerTask()) {

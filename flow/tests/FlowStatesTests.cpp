@@ -54,12 +54,28 @@ TEST(TaskPollingStateTest, PollsItsTaskEveryUpdateAndCompletesOncePerEntry) {
   EXPECT_EQ(machine.labels, std::vector<std::string>{"TASK_COMPLETE"}) << "once, although it stays active";
   EXPECT_TRUE(state.IsCompleted());
 
-  // Without a controller nothing is polled and nothing completes.
+  // Left and entered again: the task is polled anew and completes once more.
+  state.Leave();
+  for (int i = 0; i < 3; ++i) state.Tick();
+  EXPECT_EQ(state.GetPhase(), State::kPhaseDone) << "a left task state finishes leaving";
+  machine.labels.clear();
+  task.done = false;
+  state.Enter();
+  state.Tick();
+  state.Tick();
+  EXPECT_TRUE(machine.labels.empty());
+  task.done = true;
+  for (int i = 0; i < 3; ++i) state.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{"TASK_COMPLETE"});
+
+  // Without a task owner there is nothing to wait for: it completes at its first update, once.
   LabelRecorder lonely;
   TaskPollingState orphan(&lonely, "Orphan", nullptr);
   orphan.Enter();
+  orphan.Tick();
+  EXPECT_TRUE(lonely.labels.empty()) << "still entering";
   for (int i = 0; i < 3; ++i) orphan.Tick();
-  EXPECT_TRUE(lonely.labels.empty());
+  EXPECT_EQ(lonely.labels, std::vector<std::string>{"TASK_COMPLETE"});
 }
 
 KIV::int64 g_now = 0;

@@ -5,8 +5,13 @@
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
+#include "widgets/behaviours/GridNavigationBehaviour.h"
 #include "widgets/behaviours/Interpolation.h"
+#include "widgets/behaviours/NavFocusBehaviour.h"
+#include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
+#include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/Button.h"
 #include "widgets/controls/ControlProperties.h"
@@ -63,8 +68,8 @@ const PluginCreatorRow kPlugins[] = {
     {"Interpolation", &InterpolationClassId, &CreatePluginOf<Interpolation>},
     {"AnimationBehaviour", nullptr, nullptr},
     {"InputBehaviour", nullptr, nullptr},
-    {"NavigationBehaviour", nullptr, nullptr},
-    {"NavFocusBehaviour", nullptr, nullptr},
+    {"NavigationBehaviour", &NavigationBehaviourClassId, &CreatePluginOf<NavigationBehaviour>},
+    {"NavFocusBehaviour", &NavFocusBehaviourClassId, &CreatePluginOf<NavFocusBehaviour>},
     {"ButtonControlBehaviour", &ButtonControlBehaviourClassId, &CreatePluginOf<ButtonControlBehaviour>},
     {"ButtonPressBehaviour", nullptr, nullptr},
     {"ButtonReleaseBehaviour", nullptr, nullptr},
@@ -85,13 +90,13 @@ const PluginCreatorRow kPlugins[] = {
     {"CoefScaleBehaviour", nullptr, nullptr},
     {"ComputeScrollCoefBehaviour", nullptr, nullptr},
     {"LinkPosObjectBehaviour", nullptr, nullptr},
-    {"TooltipValuesBehaviour", nullptr, nullptr},
-    {"GridNavigationBehaviour", nullptr, nullptr},
+    {"TooltipValuesBehaviour", &TooltipValuesBehaviourClassId, &CreatePluginOf<TooltipValuesBehaviour>},
+    {"GridNavigationBehaviour", &GridNavigationBehaviourClassId, &CreatePluginOf<GridNavigationBehaviour>},
     {"TickBehaviour", nullptr, nullptr},
     {"ControllerActionBehaviour", nullptr, nullptr},
     {"Animation3DBehaviour", nullptr, nullptr},
     {"LinkTo3dObjectBehaviour", nullptr, nullptr},
-    {"SetPropertyBehaviour", nullptr, nullptr},
+    {"SetPropertyBehaviour", &SetPropertyBehaviourClassId, &CreatePluginOf<SetPropertyBehaviour>},
     {"FSMBehaviour", nullptr, nullptr},
     {"LogLabelBehaviour", nullptr, nullptr},
     {"DataFiller", &DataFillerClassId, &CreatePluginOf<DataFiller>},
@@ -169,6 +174,8 @@ void RegisterKeys(CPropertiesRegister& r) {
   Behaviour::RegisterProperties(r);
   RangeValueBehaviour::RegisterProperties(r);
   ActionsTransformationBehaviour::RegisterProperties(r);
+  NavFocusBehaviour::RegisterProperties(r);
+  SetPropertyBehaviour::RegisterProperties(r);
   RegisterDataFillerProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);

@@ -80,6 +80,14 @@ class KIV_API SkinController : public Controller {
   // Null for an index outside the palette.
   const float* GetPaletteMatrix(int index) const;
   int GetPaletteUpdates() const { return m_updates; }
+  // The palette sized to count matrices (new ones identity, kept ones unchanged), for writers that
+  // fill it in place (the animated actors); null for a count of 0 or less.
+  float* ResizePalette(int count);
+  float* GetPaletteMatrix(int index) {
+    return const_cast<float*>(static_cast<const SkinController*>(this)->GetPaletteMatrix(index));
+  }
+  // Tells the renderer that the palette written in place changed (counted like a palette set).
+  void PaletteChanged() { ++m_updates; }
 
   bool IsSoftwareSkinned() const { return m_software; }
   void SetSoftwareSkinned(bool on) { m_software = on; }
