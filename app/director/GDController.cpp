@@ -370,6 +370,7 @@ void QuitGameDialog::Update(float elapsed) {
     if (answer != CObjectId(name)) continue;
     // Raised once: the answer is taken.
     m_pResponse->Reset();
+    DirectorLog().Info("quit dialog \"%s\" answered %s", GetDialogName(), name);
     if (CFSMMachine* machine = GetMachine()) machine->SetEvent(name, 1, 0);
     return;
   }

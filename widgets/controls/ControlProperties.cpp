@@ -1,6 +1,7 @@
 #include "widgets/controls/ControlProperties.h"
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/Button.h"
@@ -129,6 +130,8 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   Enter<TextureLoader, const char*>(r, tl, "Image", &TextureLoader::SetImage);
   Enter<TextureLoader, DataView::StringArray<128>>(r, tl, "Images", &TextureLoader::SetImageList);
   Enter<Interpolation, DataView::StringArray<64>>(r, InterpolationClassId(), "Step", &Interpolation::AddStep);
+  MenuBar::RegisterProperties(r);
+  StaticMenuBar::RegisterProperties(r);
 }
 
 }  // namespace Widgets

@@ -2,6 +2,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
+#include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
@@ -11,6 +12,7 @@
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TextEntryResolver.h"
 #include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/Button.h"
@@ -20,6 +22,7 @@
 #include "widgets/controls/Label.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/OldButton.h"
+#include "widgets/controls/PivotBar.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
 #include "widgets/controls/TextureLoader.h"
@@ -53,9 +56,9 @@ const ViewCreatorRow kViews[] = {
 
 const PluginCreatorRow kPlugins[] = {
     {"Plugin", &PluginClassId, &CreatePluginOf<Plugin>},
-    {"MenuBar", nullptr, nullptr},  // abstract: its bars inherit its keys
+    {"MenuBar", &MenuBarClassId, nullptr},  // abstract: its bars inherit its keys
     {"DynamicMenuBar", nullptr, nullptr},
-    {"StaticMenuBar", nullptr, nullptr},
+    {"StaticMenuBar", &StaticMenuBarClassId, &CreatePluginOf<StaticMenuBar>},
     {"NavBar", nullptr, nullptr},
     {"DynamicNavBar", nullptr, nullptr},
     {"PanBar", nullptr, nullptr},
@@ -82,7 +85,7 @@ const PluginCreatorRow kPlugins[] = {
     {"RangeVec2YValueBehaviour", &RangeVec2YValueBehaviourClassId, &CreatePluginOf<RangeVec2YValueBehaviour>},
     {"RangeIntValueBehaviour", &RangeIntValueBehaviourClassId, &CreatePluginOf<RangeIntValueBehaviour>},
     {"RangeUIntValueBehaviour", &RangeUIntValueBehaviourClassId, &CreatePluginOf<RangeUIntValueBehaviour>},
-    {"TextEntryResolver", nullptr, nullptr},
+    {"TextEntryResolver", &TextEntryResolverClassId, &CreatePluginOf<TextEntryResolver>},
     {"ViewControlBehaviour", nullptr, nullptr},
     {"NumberAnimationBehaviour", nullptr, nullptr},
     {"HirarchyPickerBehaviour", nullptr, nullptr},
@@ -118,7 +121,7 @@ const WidgetCreatorRow kWidgets[] = {
     {"ProgressBar", &ProgressBarClassId, &CreateWidgetOf<ProgressBar>},
     {"ClippedImage", &ClippedImageClassId, &CreateWidgetOf<ClippedImage>},
     {"FillBar", &FillBarClassId, &CreateWidgetOf<FillBar>},
-    {"PivotBar", nullptr, nullptr},
+    {"PivotBar", &PivotBarClassId, &CreateWidgetOf<PivotBar>},
     {"Box", &BoxClassId, &CreateWidgetOf<Box>},
     {"Balloon", &BalloonClassId, &CreateWidgetOf<Balloon>},
     {"List", &ListClassId, &CreateWidgetOf<List>},
@@ -174,8 +177,12 @@ void RegisterKeys(CPropertiesRegister& r) {
   Behaviour::RegisterProperties(r);
   RangeValueBehaviour::RegisterProperties(r);
   ActionsTransformationBehaviour::RegisterProperties(r);
+  NavigationBehaviour::RegisterProperties(r);
+  GridNavigationBehaviour::RegisterProperties(r);
   NavFocusBehaviour::RegisterProperties(r);
   SetPropertyBehaviour::RegisterProperties(r);
+  TooltipValuesBehaviour::RegisterProperties(r);
+  TextEntryResolver::RegisterProperties(r);
   RegisterDataFillerProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);

@@ -13,6 +13,7 @@
 #include "widgets/controls/Button.h"
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/controls/OldButton.h"
+#include "widgets/controls/PivotBar.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -262,7 +263,8 @@ TEST(ControlClassRegistration, ThePageFactoryMakesTheControlsByClassAndSetsTheir
   RegisterWidgetClasses();
   Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
   ASSERT_NE(factory, nullptr);
-  for (const ClassID* c : {&ButtonClassId(), &FrameButtonClassId(), &OldButtonClassId(), &FillBarClassId()}) {
+  for (const ClassID* c : {&ButtonClassId(), &FrameButtonClassId(), &OldButtonClassId(), &FillBarClassId(),
+                           &PivotBarClassId()}) {
     FastWidget* made = factory->CreateWidgetById(c->GetId());
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsA(*c));

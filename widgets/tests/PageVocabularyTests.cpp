@@ -122,13 +122,7 @@ const std::vector<const char*> kWaitingWidgetKeys = {"3DPosition", "3DRotation",
 
 // Keys these behaviours take through their bound properties only (the page factory offers them there
 // when the register has no row); their register rows come with their classes' RegisterProperties.
-const std::map<std::string, std::vector<std::string>> kBoundOnlyKeys = {
-    {"NavigationBehaviour", {"Offset", "StepSize"}},
-    {"NavFocusBehaviour",
-     {"ChangeLayerOnFocus", "FocusPath", "FocusPathAtCurrentIndex", "StepSize", "WindowOffset", "WindowSize"}},
-    {"GridNavigationBehaviour", {"FocusPath", "ItemCount", "OneLineSize", "OneStepSize", "WindowOffset", "WindowSize"}},
-    {"TooltipValuesBehaviour", {"CoefX", "CoefY", "RootHierarchy", "TargetObject"}},
-};
+const std::map<std::string, std::vector<std::string>> kBoundOnlyKeys = {};
 
 bool IsWaiting(const char* className, const char* name) {
   for (const char* waiting : kWaitingWidgetKeys) {
