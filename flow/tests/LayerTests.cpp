@@ -18,6 +18,8 @@
 #include "flow/layers/LayerGroup.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/layers/ViewLayer.h"
+#include "flow/menu/MenuFSM.h"
+#include "flow/menu/MenuServices.h"
 #include "flow/states/State.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/views/View.h"
@@ -406,6 +408,22 @@ TEST_F(LayerTest, AStateShowingLayersMakesItsGroupCurrentAndFillsItsIncomingTabl
   EXPECT_EQ(options->GetIncomingTable().Get(0), screen.layer);
   EXPECT_EQ(options->GetIncomingTable().CountUsed(), 1);
   EXPECT_EQ(Manager()->GetGroup(CObjectId()), nullptr) << "no group of the empty identifier";
+}
+
+TEST_F(LayerTest, TheMachineSwitchingToAStatePreparesItsGroupAndItsEndIsHeard) {
+  Layers::SetMenuLayerAccess(Manager());
+  auto* machine = MemNew<MenuFSM>("Menu", nullptr);
+  auto* screen = MemNew<ScreenState>();
+  ASSERT_TRUE(machine->AddState(screen));
+  LayerGroup* options = Manager()->GetGroup(CObjectId("Options"));
+  screen->layer = options->AcquireLayer(Record(0, "OptionsPage"), options->GetId());
+  machine->SetEntryPoint(screen->GetId());
+  Manager()->AttachMenuFSM(machine);
+  machine->Start(CObjectId());
+  EXPECT_EQ(Manager()->GetCurrentGroup(), options) << "the forward switch made the state's group current";
+  EXPECT_EQ(options->GetIncomingTable().Get(0), screen->layer);
+  MemDelete(machine);
+  EXPECT_EQ(Manager()->GetMenuFSM(), nullptr) << "the machine's end is heard";
 }
 
 class CountedModel : public Widgets::DataView::IModel {
