@@ -103,12 +103,27 @@ void LayerManager::AttachMenuFSM(MenuFSM* machine) {
   m_Subscription.Subscribe(machine != nullptr ? &machine->GetObservers() : nullptr);
 }
 
+KIV::CGrowableArray<LayerGroup*> LayerManager::Groups() const {
+  // A copy: what the groups' controllers do may add a group (groups are never removed).
+  KIV::CGrowableArray<LayerGroup*> groups;
+  groups.Reserve(m_Groups.Count());
+  for (const auto& entry : m_Groups) groups.PushBack(entry.value);
+  return groups;
+}
+
 void LayerManager::Update(float elapsed) {
-  for (auto& entry : m_Groups) {
-    entry.value->UpdateControllers(elapsed);
-    entry.value->CheckClosedLayers();
+  for (LayerGroup* group : Groups()) {
+    group->UpdateControllers(elapsed);
+    group->CheckClosedLayers();
   }
-  for (auto& entry : m_SharedDataViews) entry.value->Commit();
+  KIV::CGrowableArray<Widgets::DataView::IModel*> shared;
+  for (const auto& entry : m_SharedDataViews) shared.PushBack(entry.value);
+  for (Widgets::DataView::IModel* model : shared) {
+    // A data view released by a commit's requester is not reached.
+    bool kept = false;
+    for (const auto& entry : m_SharedDataViews) kept = kept || entry.value == model;
+    if (kept) model->Commit();
+  }
 }
 
 void LayerManager::OnStateRequested(MenuFSM* machine, State* requested) {
@@ -217,7 +232,7 @@ bool LayerManager::QueryView(const CObjectId& view, void* query, const CObjectId
 
 int LayerManager::DispatchActionToAll(const char* action) {
   int reached = 0;
-  for (auto& entry : m_Groups) reached += entry.value->DispatchAction(action);
+  for (LayerGroup* group : Groups()) reached += group->DispatchAction(action);
   return reached;
 }
 
@@ -231,7 +246,7 @@ void LayerManager::QueueClosedLayer(ViewLayer* layer) {
 }
 
 void LayerManager::DeliverMessage(const LayerMessage& message, const ViewLayer* sender) {
-  for (auto& entry : m_Groups) entry.value->DeliverMessage(message, sender);
+  for (LayerGroup* group : Groups()) group->DeliverMessage(message, sender);
 }
 
 // Start-up object: the manager exists before main.

@@ -117,6 +117,8 @@ class LayerManager : public MenuFSMEventsObserver, public IMenuLayerAccess {
     bool operator()(const SharedKey& a, const SharedKey& b) const;
   };
 
+  KIV::CGrowableArray<LayerGroup*> Groups() const;
+
   KIV::MapArray<CObjectId, LayerGroup*, CObjectIdLess> m_Groups;
   CObjectId m_oCurrentGroup;
   SubscriberHelper<MenuFSMEventsObserver> m_Subscription;
