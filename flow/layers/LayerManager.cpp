@@ -44,8 +44,11 @@ LayerManager* LayerManager::GetInstance() {
   if (s_pInstance == nullptr) {
     s_pInstance = MemNew<LayerManager>();
     g_pLayerManager = s_pInstance;
-    // The menu machines reach the layers through it from now on.
-    if (s_pInstance != nullptr) SetMenuLayerAccess(s_pInstance);
+    // The menu machines and the page factory reach the layers through it from now on.
+    if (s_pInstance != nullptr) {
+      SetMenuLayerAccess(s_pInstance);
+      Widgets::Descriptors::SetPageLayerAccess(s_pInstance);
+    }
   }
   return s_pInstance;
 }
@@ -56,7 +59,7 @@ LayerManager::~LayerManager() {
   m_Subscription.UnsubscribeAll();
   for (auto& entry : m_Groups) MemDelete(entry.value);
   m_Groups.Free();
-  for (auto& entry : m_SharedDataViews) delete entry.value;
+  for (auto& entry : m_SharedDataViews) delete entry.value.model;
   m_SharedDataViews.Free();
 }
 
@@ -117,11 +120,11 @@ void LayerManager::Update(float elapsed) {
     group->CheckClosedLayers();
   }
   KIV::CGrowableArray<Widgets::DataView::IModel*> shared;
-  for (const auto& entry : m_SharedDataViews) shared.PushBack(entry.value);
+  for (const auto& entry : m_SharedDataViews) shared.PushBack(entry.value.model);
   for (Widgets::DataView::IModel* model : shared) {
     // A data view released by a commit's requester is not reached.
     bool kept = false;
-    for (const auto& entry : m_SharedDataViews) kept = kept || entry.value == model;
+    for (const auto& entry : m_SharedDataViews) kept = kept || entry.value.model == model;
     if (kept) model->Commit();
   }
 }
@@ -182,7 +185,10 @@ bool LayerManager::SharedKeyLess::operator()(const SharedKey& a, const SharedKey
 }
 
 Widgets::DataView::IModel* LayerManager::AcquireSharedDataView(const CObjectId& descriptor, const CObjectId& key) {
-  if (Widgets::DataView::IModel* found = FindSharedDataView(descriptor, key)) return found;
+  if (Shared* found = m_SharedDataViews.Find(SharedKey{descriptor, key})) {
+    ++found->holders;
+    return found->model;
+  }
   IDataViewSource* source = m_pDataViewSource != nullptr ? m_pDataViewSource : &g_FactoryDataViewSource;
   Widgets::DataView::IModel* model = source->CreateDataView(descriptor);
   if (model == nullptr) {
@@ -191,7 +197,7 @@ Widgets::DataView::IModel* LayerManager::AcquireSharedDataView(const CObjectId& 
     return nullptr;
   }
   model->SetId(key);
-  if (m_SharedDataViews.Insert(SharedKey{descriptor, key}, model).first == nullptr) {
+  if (m_SharedDataViews.Insert(SharedKey{descriptor, key}, Shared{model, 1}).first == nullptr) {
     delete model;
     return nullptr;
   }
@@ -199,13 +205,13 @@ Widgets::DataView::IModel* LayerManager::AcquireSharedDataView(const CObjectId& 
 }
 
 Widgets::DataView::IModel* LayerManager::FindSharedDataView(const CObjectId& descriptor, const CObjectId& key) const {
-  Widgets::DataView::IModel* const* found = m_SharedDataViews.Find(SharedKey{descriptor, key});
-  return found != nullptr ? *found : nullptr;
+  const Shared* found = m_SharedDataViews.Find(SharedKey{descriptor, key});
+  return found != nullptr ? found->model : nullptr;
 }
 
 Widgets::DataView::IModel* LayerManager::FindSharedDataViewOf(const CObjectId& descriptor) const {
   for (const auto& entry : m_SharedDataViews) {
-    if (entry.key.descriptor == descriptor) return entry.value;
+    if (entry.key.descriptor == descriptor) return entry.value.model;
   }
   return nullptr;
 }
@@ -213,7 +219,9 @@ Widgets::DataView::IModel* LayerManager::FindSharedDataViewOf(const CObjectId& d
 void LayerManager::ReleaseSharedDataView(const CObjectId& descriptor, const CObjectId& key) {
   const int index = m_SharedDataViews.IndexOf(SharedKey{descriptor, key});
   if (index < 0) return;
-  Widgets::DataView::IModel* model = m_SharedDataViews[index].value;
+  // Another page still bound to it keeps it.
+  if (--m_SharedDataViews[index].value.holders > 0) return;
+  Widgets::DataView::IModel* model = m_SharedDataViews[index].value.model;
   m_SharedDataViews.EraseAt(index);
   delete model;
 }

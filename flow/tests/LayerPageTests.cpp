@@ -17,6 +17,7 @@
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/PageLayerAccess.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/views/View.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -49,6 +50,7 @@ class LayerPageTest : public ::testing::Test {
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     Layers::SetPageSource(nullptr);
     Layers::LayerManager::GetInstance()->Reset();
+    Widgets::Descriptors::SetPageLayerAccess(Layers::LayerManager::GetInstance());
   }
   void TearDown() override {
     Layers::LayerManager::GetInstance()->Reset();
@@ -98,6 +100,9 @@ TEST_F(LayerPageTest, TheMainMenuPageOpensOnItsLayerAndClosesWithIt) {
   EXPECT_EQ(layer->GetState(), Layers::ViewLayer::kEntered);
   EXPECT_EQ(layer->GetView()->GetController(), layer->GetController());
   EXPECT_EQ(player.GetOpenFileCount(), 1);
+  EXPECT_TRUE(layer->UsesSharedDataView()) << "the page names its data view";
+  EXPECT_EQ(manager->GetSharedDataViewCount(), 1) << "the page factory took it from the layers";
+  EXPECT_EQ(layer->GetView()->GetModel(), manager->FindSharedDataViewOf(layer->GetView()->GetObjectId()));
   ASSERT_GE(heard.size(), 2u);
   EXPECT_EQ(heard[0], "enter");
   EXPECT_EQ(heard[1], "VIEW_DISPLAYED") << "the movie showed the page to its controller";
@@ -110,6 +115,7 @@ TEST_F(LayerPageTest, TheMainMenuPageOpensOnItsLayerAndClosesWithIt) {
   EXPECT_EQ(group->GetPhase(), Layers::LayerGroup::kPhaseSwitching) << "nothing left to close";
   EXPECT_EQ(player.GetOpenFileCount(), 0) << "the page played its exit and its movie closed";
   EXPECT_EQ(group->GetOwnedLayerCount(), 0);
+  EXPECT_EQ(manager->GetSharedDataViewCount(), 0) << "closing the page let go of its data view";
   g_heard = nullptr;
 }
 

@@ -444,7 +444,7 @@ class Models : public Layers::IDataViewSource {
   int alive = 0;
 };
 
-TEST_F(LayerTest, OneSharedDataViewPerPairDestroyedOnRelease) {
+TEST_F(LayerTest, OneSharedDataViewPerPairDestroyedWhenItsLastPageReleasesIt) {
   Models models;
   Manager()->SetDataViewSource(&models);
   Widgets::DataView::IModel* first = Manager()->AcquireSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu"));
@@ -456,6 +456,9 @@ TEST_F(LayerTest, OneSharedDataViewPerPairDestroyedOnRelease) {
   EXPECT_NE(other, first);
   EXPECT_EQ(Manager()->AcquireSharedDataView(CObjectId("Unknown"), CObjectId("Menu")), nullptr);
   EXPECT_EQ(models.alive, 2);
+  // Two pages hold the first: it goes with the second release.
+  Manager()->ReleaseSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu"));
+  EXPECT_EQ(Manager()->FindSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu")), first);
   Manager()->ReleaseSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu"));
   EXPECT_EQ(models.alive, 1);
   EXPECT_EQ(Manager()->FindSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu")), nullptr);
