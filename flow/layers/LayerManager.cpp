@@ -44,8 +44,11 @@ LayerManager* LayerManager::GetInstance() {
   if (s_pInstance == nullptr) {
     s_pInstance = MemNew<LayerManager>();
     g_pLayerManager = s_pInstance;
-    // The menu machines reach the layers through it from now on.
-    if (s_pInstance != nullptr) SetMenuLayerAccess(s_pInstance);
+    // The menu machines reach the layers through it from now on, and the pages their shared data views.
+    if (s_pInstance != nullptr) {
+      SetMenuLayerAccess(s_pInstance);
+      Widgets::Descriptors::SetPageLayerAccess(s_pInstance);
+    }
   }
   return s_pInstance;
 }
@@ -186,6 +189,13 @@ Widgets::DataView::IModel* LayerManager::AcquireSharedDataView(const CObjectId& 
 Widgets::DataView::IModel* LayerManager::FindSharedDataView(const CObjectId& descriptor, const CObjectId& key) const {
   Widgets::DataView::IModel* const* found = m_SharedDataViews.Find(SharedKey{descriptor, key});
   return found != nullptr ? *found : nullptr;
+}
+
+Widgets::DataView::IModel* LayerManager::FindSharedDataViewOf(const CObjectId& descriptor) const {
+  for (const auto& entry : m_SharedDataViews) {
+    if (entry.key.descriptor == descriptor) return entry.value;
+  }
+  return nullptr;
 }
 
 void LayerManager::ReleaseSharedDataView(const CObjectId& descriptor, const CObjectId& key) {
