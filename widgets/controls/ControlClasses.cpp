@@ -13,6 +13,7 @@
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/dialogs/DynamicWrapper.h"
 
 namespace Widgets {
 
@@ -49,6 +50,7 @@ void RegisterControlClasses() {
       {CircularProgressBarClassId(), &CreateControl<CircularProgressBar>},
       {FillBarClassId(), &CreateControl<FillBar>},
       {PivotBarClassId(), &CreateControl<PivotBar>},
+      {DynamicWrapperClassId(), &CreateControl<DynamicWrapper>},
   };
   for (const auto& widget : widgets) {
     factory->RegisterWidgetCreator(widget.creator, widget.classId.GetId());

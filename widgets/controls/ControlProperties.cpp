@@ -2,6 +2,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/bars/StaticMenuBar.h"
+#include "widgets/dialogs/DynamicWrapper.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/controls/Image.h"
@@ -79,6 +80,8 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   const ClassID& ci = ClippedImageClassId();
   Enter<ClippedImage, bool>(r, ci, "DirectionY", &ClippedImage::SetDirectionY);
   Enter<ClippedImage, const char*>(r, ci, "StretchDirection", &ClippedImage::SetStretchDirection);
+  Enter<DynamicWrapper, DataView::StringArray<64>>(r, DynamicWrapperClassId(), "WrapperPlacedObjToInterface",
+                                                  &DynamicWrapper::SetWrapperPlacedObjToInterface);
   MenuBar::RegisterProperties(r);
   StaticMenuBar::RegisterProperties(r);
 }
