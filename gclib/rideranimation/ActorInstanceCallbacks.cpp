@@ -33,14 +33,3 @@ void ActorCallBack::OnUpdate(AnimKit::ActorInstance* instance, float timeStep) {
 }
 
 }  // namespace LuaForKiv::details
-
-namespace GCLib {
-
-void RiderAnimCallBack::OnUpdateVisibilityFlags(AnimKit::ActorInstance* instance, float) {
-  if (instance == nullptr) return;
-  ClearRenderFlag(instance);
-}
-
-void RiderAnimCallBack::OnUpdate(AnimKit::ActorInstance*, float) {}
-
-}  // namespace GCLib

@@ -15,7 +15,6 @@
 #include "widgets/controls/OldButton.h"
 #include "widgets/controls/PivotBar.h"
 #include "widgets/dialogs/DynamicWrapper.h"
-#include "widgets/controls/ControlClasses.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -263,7 +262,6 @@ TEST(ButtonControlBehaviourActions, DriveButtonsAndTellWhenDone) {
 
 TEST(ControlClassRegistration, ThePageFactoryMakesTheControlsByClassAndSetsTheirInheritedKeys) {
   RegisterWidgetClasses();
-  RegisterControlClasses();
   Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
   ASSERT_NE(factory, nullptr);
   for (const ClassID* c : {&ButtonClassId(), &FrameButtonClassId(), &OldButtonClassId(), &FillBarClassId(),

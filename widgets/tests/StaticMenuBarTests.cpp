@@ -13,7 +13,6 @@
 #include "movieplayer/tests/PlayTestSupport.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/controls/Box.h"
-#include "widgets/controls/ControlClasses.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/OldButton.h"
 #include "widgets/dataview/WrappedProperty.h"
@@ -25,6 +24,7 @@
 namespace static_menu_bar_tests {
 
 using namespace Widgets;
+using Widgets::OldButton;
 
 // A 400-wide size clip at x 0 and the buttons 00, 02 and 04 (01 and 03 are missing), each a
 // 100-wide face whose picture is "IMG_icon".
@@ -255,7 +255,6 @@ TEST_F(StaticMenuBarPage, TheFocusedIndexIsSavedRestoredAndTakenFromTheDataConte
 
 TEST(StaticMenuBarClass, ThePageFactoryMakesItAndItsKeysReachIt) {
   RegisterWidgetClasses();
-  RegisterControlClasses();
   Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
   ASSERT_NE(factory, nullptr);
   Descriptors::CPageFactory::PluginCreator create = factory->FindPluginCreator(StaticMenuBarClassId().GetId());
