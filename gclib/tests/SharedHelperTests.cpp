@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gclib/TransformMatrix.h"
+#include "kiv/input/InputFunctions.h"
 #include "net/BitStream.h"
 #include "vehicle/ComponentsManager.h"
 
@@ -53,6 +54,16 @@ TEST(SharedHelpers, TheMatchScoreCountsEqualIdentifiersAndRejectsAnyOtherDiffere
   record.teamID = CObjectId("c");
   EXPECT_EQ(record.MatchScore(CObjectId("a"), CObjectId("b"), CObjectId("c")), 2);
   EXPECT_EQ(record.MatchScore(CObjectId("x"), CObjectId("b"), CObjectId("c")), -1);
+}
+
+TEST(SharedHelpers, TheInputFilterTakesItsCurveFromTheLowBoundAndItsHighOutputAtTheHighBound) {
+  KIV::InputFilteringFunction filter;
+  filter.SetBounds(0.2f, 0.8f);
+  filter.SetOutputs(-1.0f, 5.0f);
+  filter.GetCurve().SetExponent(2.0f);
+  const std::pair<float, float> cases[] = {{0.1f, -1.0f}, {0.2f, 0.0f}, {0.5f, 0.25f}, {0.8f, 5.0f}, {3.0f, 5.0f}};
+  for (const auto& c : cases) EXPECT_NEAR(filter.Evaluate(c.first), c.second, 1e-6f) << c.first;
+  EXPECT_FLOAT_EQ(KIV::PowFunction(2.0f).Evaluate(-0.5f), -0.25f) << "the sign of x";
 }
 
 }  // namespace
