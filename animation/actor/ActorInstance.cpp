@@ -255,9 +255,9 @@ void ActorInstance::CalcGlobalMatrices(const Pose& pose, MCore::Array<MCore::Mat
   }
 }
 
-void ActorInstance::CalcChainGlobalMatrices(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
+void ActorInstance::UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
                                             MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
-                                            bool foldTrajectory) {
+                                            bool applyMotionExtraction) {
   if (chain.IsEmpty()) {
     return;
   }
@@ -266,7 +266,7 @@ void ActorInstance::CalcChainGlobalMatrices(const Pose& pose, MCore::Array<MCore
   outGlobal.Resize(n);
   const int32_t traj = m_actor->GetTrajectoryNodeIndex();
   const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
-  const bool fold = foldTrajectory && traj >= 0 && extr >= 0;
+  const bool fold = applyMotionExtraction && traj >= 0 && extr >= 0;
   auto transformOf = [&](uint32_t node) -> Transform {
     if (!fold) {
       return pose.GetTransform(node);

@@ -126,8 +126,12 @@ class ActorInstance {
   void UpdateSkinGlobalMatrices();
   void SetGlobalMatrixRecursive(uint32_t node, const MCore::Matrix* m, MCore::Matrix* globals);
   void CalcGlobalMatrices(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal, MCore::Array<MCore::Matrix>& outGlobal);
-  void CalcChainGlobalMatrices(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal, MCore::Array<MCore::Matrix>& outGlobal,
-                               const MCore::Array<uint32_t>& chain, bool foldTrajectory);
+  // Local and world matrices of the nodes of a parent chain (node first, root last) from the pose;
+  // the chain's root hangs on the instance's world matrix. With applyMotionExtraction the
+  // extraction node's motion is moved onto the trajectory node for this computation only.
+  void UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
+                                    MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
+                                    bool applyMotionExtraction);
   void CopyLocalTransformsTo(Pose& pose) const;
   // The pose's skeleton as lines through the event manager's handlers.
   void DrawSkeleton(const Pose& pose, uint32_t colour, bool foldTrajectory);

@@ -62,8 +62,8 @@ WorldSpaceController* TwoLinkIKSolver::Clone(ActorInstance* instance) {
   return c;
 }
 
-bool TwoLinkIKSolver::Solve(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& goal, const Vector3& bend,
-                            Vector3& out) {
+Vector3 SolveTwoLinkIK(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& goal, const Vector3& bend,
+                       bool* outReachable) {
   const Vector3 toGoal = goal - p0;
   const float L = LengthOrZero(toGoal);
   const float u = LengthOrZero(p1 - p0);
@@ -85,8 +85,17 @@ bool TwoLinkIKSolver::Solve(const Vector3& p0, const Vector3& p1, const Vector3&
   if (p.SquareLength() > 0.0f) {
     p.Normalize();
   }
-  out = p0 + p * h + n * d;
-  return d > 1e-6f && d < u + 1e-6f;
+  if (outReachable) {
+    *outReachable = d > 1e-6f && d < u + 1e-6f;
+  }
+  return p0 + p * h + n * d;
+}
+
+bool TwoLinkIKSolver::Solve(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& goal, const Vector3& bend,
+                            Vector3& out) {
+  bool reachable = false;
+  out = SolveTwoLinkIK(p0, p1, p2, goal, bend, &reachable);
+  return reachable;
 }
 
 void TwoLinkIKSolver::CalcMatrixFromDirections(const Vector3& first, const Vector3& second, Matrix& out) {

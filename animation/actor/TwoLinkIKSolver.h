@@ -8,6 +8,12 @@
 
 namespace AnimKit {
 
+// The middle joint's new position B' for a two-bone chain start A, middle B, end E reaching for the
+// goal G, bending towards D; out of reach, the middle joint lies on the line towards the goal at
+// the upper bone's length. outReachable (when given) tells whether the goal lies within reach.
+MCore::Vector3 SolveTwoLinkIK(const MCore::Vector3& a, const MCore::Vector3& b, const MCore::Vector3& e,
+                              const MCore::Vector3& g, const MCore::Vector3& d, bool* outReachable = nullptr);
+
 class TwoLinkIKSolver : public WorldSpaceController {
  public:
   enum : uint32_t { TYPE_ID = 0x10123001u };

@@ -62,8 +62,11 @@ BlendSetup::~BlendSetup() {
   }
   m_objects.Free();
   m_nodes.Free();
-  // Instances outliving their setup keep no reference to it.
-  for (BlendSetupInstance* i : m_instances) {
+  // Instances outliving their setup keep no reference to it. Taken out of the list first: an
+  // instance releasing its records may delete nested instances, which leave the list themselves.
+  while (!m_instances.IsEmpty()) {
+    BlendSetupInstance* i = m_instances[m_instances.GetLength() - 1];
+    m_instances.Remove(m_instances.GetLength() - 1);
     i->OnBlendSetupDestroyed();
   }
   m_instances.Free();
@@ -130,8 +133,13 @@ void BlendSetup::RemoveObjectFromInstances(BlendSetupObject* object, bool delete
   {
     const int32_t index = object->GetObjectIndex();
     if (index >= 0 && static_cast<uint32_t>(index) < m_objects.GetLength() && m_objects[static_cast<uint32_t>(index)] == object) {
-      for (BlendSetupInstance* i : m_instances) {
-        i->RemoveUniqueDataSlot(static_cast<uint32_t>(index), deleteData);
+      // A record may own a nested instance, which leaves the list when it is deleted: walk a copy
+      // and skip the instances gone meanwhile.
+      MCore::Array<BlendSetupInstance*> instances(m_instances);
+      for (BlendSetupInstance* i : instances) {
+        if (m_instances.Contains(i)) {
+          i->RemoveUniqueDataSlot(static_cast<uint32_t>(index), deleteData);
+        }
       }
     }
   }

@@ -7,14 +7,18 @@
 #include "animation/blend/BlendSetupExitNode.h"
 #include "animation/blend/BlendSetupObject.h"
 #include "animation/blend/BlendSetupParameterNode.h"
+#include "animation/blend/BlendSetupReferenceNode.h"
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
 #include "animation/blend/BlendTreeLogicNodes.h"
+#include "animation/blend/BlendTreeLookAtNode.h"
 #include "animation/blend/BlendTreeMathNodes.h"
 #include "animation/blend/BlendTreeMotionNode.h"
 #include "animation/blend/BlendTreePassThroughNode.h"
 #include "animation/blend/BlendTreePoseNodes.h"
+#include "animation/blend/BlendTreeTransformNodes.h"
+#include "animation/blend/BlendTreeTwoLinkIKNode.h"
 #include "animation/blend/BlendTreeValueNodes.h"
 #include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
@@ -50,6 +54,11 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   RegisterObjectType(new BlendSetupExitNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreePassThroughNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeDirectionToWeightNode(nullptr, nullptr));
+  RegisterObjectType(new BlendSetupReferenceNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeTwoLinkIKNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeLookAtNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeTransformNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeAccumTransformNode(nullptr, nullptr));
   RegisterObjectType(new BlendSetupDefaultTransition(nullptr));
   RegisterObjectType(new BlendSetupParameterCondition(nullptr));
   RegisterObjectType(new BlendSetupMotionCondition(nullptr));

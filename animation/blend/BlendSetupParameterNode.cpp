@@ -50,6 +50,10 @@ void BlendSetupParameterNode::InitAfterLoading(BlendSetup* blendSetup) {
   const uint32_t numParameters = setup ? setup->GetNumParameters() : 0;
   const uint32_t count = HasMask() ? m_parameterIndices.GetLength() : numParameters;
   SetNumOutputPorts(count);
+  // The ports are made anew: their old ids must not count as taken.
+  for (uint32_t j = 0; j < count; ++j) {
+    GetOutputPort(j).portId = 0xFFFFFFFFu;
+  }
   for (uint32_t j = 0; j < count; ++j) {
     const int32_t p = HasMask() ? m_parameterIndices[j] : static_cast<int32_t>(j);
     const AttributeSettings* settings = p >= 0 && static_cast<uint32_t>(p) < numParameters ? setup->GetParameter(p) : nullptr;

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "animation/attributes/Attribute.h"
 #include "animation/attributes/AttributeSettings.h"
 #include "animation/attributes/ParameterGroup.h"
 #include "animation/blend/BlendSetup.h"

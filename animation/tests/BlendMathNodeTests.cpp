@@ -15,31 +15,17 @@
 #include "animation/mcore/Core.h"
 #include "support/SampleActors.h"
 #include "support/TestBlendObject.h"
+#include "support/TestValueSources.h"
 
 using namespace AnimKit;
 using AnimKitSamples::KitScope;
 using AnimKitSamples::TestNode;
+using AnimKitSamples::VectorSource;
 using MCore::Vector3;
 
 namespace {
 
 // A source of one vector on its output port 0.
-class VectorSource : public BlendSetupNode {
- public:
-  VectorSource(BlendSetup* setup, const Vector3& v) : BlendSetupNode(setup, nullptr) {
-    if (!HasAttributeInfo()) {
-      CreateAttributeInfo();
-    }
-    CreateAttributeValues();
-    SetNumOutputPorts(1);
-    SetOutputPort("out", 0, MCore::AttributeVector3::TYPE_ID_VALUE, 0);
-    Set(v);
-  }
-  uint32_t GetType() const override { return 0x7E5710; }
-  const char* GetTypeString() const override { return "TestVectorSource"; }
-  BlendSetupObject* CreateNew(BlendSetup* setup) override { return new VectorSource(setup, Vector3()); }
-  void Set(const Vector3& v) { static_cast<MCore::AttributeVector3*>(GetOutputPort(0).value)->SetValue(v); }
-};
 
 struct MathScope {
   KitScope kit;

@@ -166,6 +166,8 @@ TEST(BlendValueNodes, TheParametersNodeHasAPortPerParameterOrPerMaskName) {
   auto* n = s.Make<BlendSetupParameterNode>("BlendSetupParameterNode");
   ASSERT_NE(n, nullptr);
   n->InitAfterLoading(s.setup);
+  n->InitAfterLoading(s.setup);  // made again: the old ports' ids are not in the way
+  EXPECT_EQ(s.kit.CountContaining("already a port"), 0u);
   ASSERT_EQ(n->GetNumOutputPorts(), 3u);
   for (uint32_t i = 0; i < 3; ++i) {
     EXPECT_STREQ(BlendSetupNode::GetPortName(n->GetOutputPort(i)), names[i]);

@@ -33,6 +33,7 @@ void LayerGroup::Reset() {
   m_Incoming.Clear();
   m_bChanged = false;
   m_pEnterListener = nullptr;
+  m_pStateTable = nullptr;
   m_iPhase = kPhaseNone;
 }
 
@@ -79,6 +80,7 @@ ViewController* LayerGroup::CreateMainController(const LayerStateData& data, KIV
 }
 
 bool LayerGroup::Step(const LayerStateData& data) {
+  m_pStateTable = data.stateTable;
   switch (m_iPhase) {
     case kPhaseNone:
     case kPhaseIdle:
@@ -390,7 +392,15 @@ void LayerGroup::ReleaseLayer(ViewLayer* layer) {
   for (int i = m_Entering.Count() - 1; i >= 0; --i) {
     if (m_Entering[i].layer == layer) m_Entering.EraseAt(i);
   }
+  for (int i = m_History.Count() - 1; i >= 0; --i) {
+    if (m_History[i].layer == layer) m_History.EraseAt(i);
+  }
   ClearFromTables(layer);
+  if (m_pStateTable != nullptr) {
+    for (ViewLayer*& slot : m_pStateTable->slots) {
+      if (slot == layer) slot = nullptr;
+    }
+  }
   MemDelete(layer);
 }
 
@@ -429,7 +439,14 @@ void LayerGroup::DropMachine() {
   };
   drop(m_pMainController);
   drop(m_pNextMainController);
-  for (ViewLayer* layer : m_OwnedLayers) drop(layer->GetController());
+  for (ViewLayer* layer : m_OwnedLayers) {
+    drop(layer->GetController());
+    layer->ForgetListeners();
+  }
+  // The machine's states go with it: their tables and listeners too.
+  m_pStateTable = nullptr;
+  m_pEnterListener = nullptr;
+  m_Listeners.Clear();
 }
 
 void LayerGroup::OnViewEntered(ViewLayer* layer, Widgets::View* view) {

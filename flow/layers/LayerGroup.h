@@ -116,6 +116,8 @@ class LayerGroup {
   KIV::MetadataRegistryContext* m_pContext = nullptr;
   KIV::MetadataRegistryContext* m_pNextContext = nullptr;
   IEnterLayeredStateListener* m_pEnterListener = nullptr;
+  // The table of the layered state last stepped: a released layer leaves it too.
+  LayerTable* m_pStateTable = nullptr;
   // The listeners of the state last entered.
   KIV::CGrowableArray<IEnterLayeredStateListener*> m_Listeners;
 };

@@ -188,6 +188,13 @@ Widgets::DataView::IModel* LayerManager::FindSharedDataView(const CObjectId& des
   return found != nullptr ? *found : nullptr;
 }
 
+Widgets::DataView::IModel* LayerManager::FindSharedDataViewOf(const CObjectId& descriptor) const {
+  for (const auto& entry : m_SharedDataViews) {
+    if (entry.key.descriptor == descriptor) return entry.value;
+  }
+  return nullptr;
+}
+
 void LayerManager::ReleaseSharedDataView(const CObjectId& descriptor, const CObjectId& key) {
   const int index = m_SharedDataViews.IndexOf(SharedKey{descriptor, key});
   if (index < 0) return;

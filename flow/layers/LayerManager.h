@@ -90,6 +90,8 @@ class LayerManager : public MenuFSMEventsObserver, public IMenuLayerAccess {
   // Shared data views, one per (descriptor, key) pair, owned by the manager.
   Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& descriptor, const CObjectId& key);
   Widgets::DataView::IModel* FindSharedDataView(const CObjectId& descriptor, const CObjectId& key) const;
+  // The first shared data view of the descriptor, whatever its key; null when none.
+  Widgets::DataView::IModel* FindSharedDataViewOf(const CObjectId& descriptor) const;
   // Destroys the data view of the pair; nothing when there is none.
   void ReleaseSharedDataView(const CObjectId& descriptor, const CObjectId& key);
   int GetSharedDataViewCount() const { return m_SharedDataViews.Count(); }

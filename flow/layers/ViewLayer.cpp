@@ -13,13 +13,30 @@ namespace Layers {
 
 namespace {
 
+// The page factory's page: the layer watches its views that play a movie of their own (each reports
+// that it is shown and that it ended), at most the layer's room for them.
 class FactoryPageSource : public IPageSource {
  public:
   Widgets::View* CreatePage(const char* pageName, SubscriberHelper<Widgets::View::LifeTimeObserver>* observers,
                             int* views) override {
     Widgets::Descriptors::CPageFactory* factory = Widgets::Descriptors::CPageFactory::GetInstance();
     if (factory == nullptr) return nullptr;
-    return factory->CreateViewByName(pageName, nullptr, observers, views);
+    Widgets::View* page = factory->CreateViewByName(pageName, nullptr, nullptr, nullptr);
+    if (page == nullptr) return nullptr;
+    int watched = 0;
+    Watch(page, nullptr, observers, watched);
+    if (views != nullptr) *views = watched;
+    return page;
+  }
+
+ private:
+  static void Watch(Widgets::View* view, const CZL_ZFlashFile* parentMovie,
+                    SubscriberHelper<Widgets::View::LifeTimeObserver>* observers, int& watched) {
+    const CZL_ZFlashFile* movie = view->GetFlashFile();
+    if (watched < ViewLayer::kViewObserverRoom && (parentMovie == nullptr || (movie != nullptr && movie != parentMovie))) {
+      observers[watched++].Subscribe(&view->GetLifeTimePublisher());
+    }
+    for (const auto& entry : view->GetChildViews()) Watch(entry.value, movie != nullptr ? movie : parentMovie, observers, watched);
   }
 };
 

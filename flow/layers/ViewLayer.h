@@ -60,6 +60,7 @@ class ViewLayer : public Widgets::View::LifeTimeObserver, public LayerMessageObs
   const CObjectId& GetGroupId() const { return m_oGroup; }
   Widgets::View* GetView() const { return m_pView; }
   ViewController* GetController() const { return m_pController; }
+  void ForgetListeners() { m_Listeners.Clear(); }
   // Drops the controller without destroying it (the group's main controller is not the layer's).
   void ForgetController(const ViewController* controller);
   int GetState() const { return m_iState; }

@@ -29,6 +29,11 @@ class TaskPollingState : public SavedState {
   CMacroController* GetTaskOwner() const { return m_pTaskOwner; }
   bool IsCompleted() const { return m_bCompleted; }
 
+  // The macro controller when its class and the macro controller's are related by descent, else null.
+  static CMacroController* FindTaskOwner(CMacroController* controller);
+  // Runs the query over the package; false (id unchanged) when nothing is found.
+  static bool QueryTaskId(const char* query, DynamicMetadataClass* package, KIV::uint32& id);
+
  protected:
   virtual void OnTaskComplete() {}
   // Polls the task once; true when it reports done (true without a task owner).

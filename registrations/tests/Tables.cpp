@@ -109,6 +109,7 @@
 #include "widgets/behaviours/NavFocusBehaviour.h"
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TextEntryResolver.h"
 #include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
 #include "widgets/controls/List.h"
@@ -949,6 +950,7 @@ const Table& UiTable() {
           ClassIdentifier("SetPropertyBehaviour", &Widgets::SetPropertyBehaviourClassId(), {&Widgets::BehaviourClassId()}),
           ClassIdentifier("TooltipValuesBehaviour", &Widgets::TooltipValuesBehaviourClassId(),
                           {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("TextEntryResolver", &Widgets::TextEntryResolverClassId(), {&Widgets::BehaviourClassId()}),
           // The widget elements and the text, time and image controls.
           ClassIdentifier("UIElement", &Widgets::UIElementClassId(), {nullptr}),
           ClassIdentifier("UIElementCommon", &Widgets::UIElementCommonClassId(), {&Widgets::UIElementClassId()}),

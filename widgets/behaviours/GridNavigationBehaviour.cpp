@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "widgets/behaviours/BoundPropertyKey.h"
 #include "widgets/behaviours/ListFocus.h"
 
 namespace Widgets {
@@ -67,6 +68,12 @@ GridNavigationBehaviour::GridNavigationBehaviour(const char* name, View* ownerVi
 }
 
 GridNavigationBehaviour::~GridNavigationBehaviour() { ClearElements(); }
+
+void GridNavigationBehaviour::RegisterProperties(CPropertiesRegister& r) {
+  RegisterBoundPropertyKeys(r, GridNavigationBehaviourClassId(),
+                            {{"OneStepSize", "1"}, {"OneLineSize", "3"}, {"WindowSize", "9"}, {"WindowOffset", "0"},
+                             {"ItemCount", "9"}, {"FocusPath", ""}});
+}
 
 bool GridNavigationBehaviour::HandleAction(const CObjectId& action, const KIV::GVariant&, const CObjectId&) {
   List* list = GetTarget(0);

@@ -7,6 +7,8 @@
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/controls/List.h"
 
+class CPropertiesRegister;
+
 namespace Widgets {
 
 const ClassID& GridNavigationBehaviourClassId();
@@ -21,6 +23,8 @@ class GridNavigationBehaviour : public TBehaviour<List> {
   const ClassID& GetClassID() const override { return GridNavigationBehaviourClassId(); }
   // Always false: the request goes on to the list's other behaviours.
   bool HandleAction(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) override;
+  // Descriptor keys: the settings (the two name outputs have none).
+  static void RegisterProperties(CPropertiesRegister& r);
 
   DataView::UIProperty<int> oneStepSize{"OneStepSize", 1};
   DataView::UIProperty<int> oneLineSize{"OneLineSize", 3};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "widgets/behaviours/BoundPropertyKey.h"
 #include "widgets/behaviours/ListFocus.h"
 #include "widgets/controls/Button.h"
 #include "widgets/views/View.h"
@@ -101,6 +102,9 @@ void NavFocusBehaviour::AddOverrideFocusPath(const Parameters& parameters) {
 }
 
 void NavFocusBehaviour::RegisterProperties(CPropertiesRegister& r) {
+  RegisterBoundPropertyKeys(r, NavFocusBehaviourClassId(),
+                            {{"ChangeLayerOnFocus", "false"}, {"StepSize", "0"}, {"WindowSize", "0"}, {"WindowOffset", "0"},
+                             {"FocusPath", ""}, {"FocusPathAtCurrentIndex", ""}});
   const CObjectId& c = NavFocusBehaviourClassId().GetId();
   if (auto* f = NewSetFunctor<GSetPropretyFunctor1<NavFocusBehaviour, int>>(&NavFocusBehaviour::SetFocusIndexKey)) {
     r.InsertProperty(c, "FocusIndex", f, "1");

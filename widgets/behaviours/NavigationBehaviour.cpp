@@ -1,5 +1,6 @@
 #include "widgets/behaviours/NavigationBehaviour.h"
 
+#include "widgets/behaviours/BoundPropertyKey.h"
 #include "widgets/behaviours/ListFocus.h"
 
 namespace Widgets {
@@ -45,6 +46,10 @@ NavigationBehaviour::NavigationBehaviour(const char* name, View* ownerView) : TB
 }
 
 NavigationBehaviour::~NavigationBehaviour() { ClearElements(); }
+
+void NavigationBehaviour::RegisterProperties(CPropertiesRegister& r) {
+  RegisterBoundPropertyKeys(r, NavigationBehaviourClassId(), {{"StepSize", "1"}, {"Offset", "-1"}});
+}
 
 void NavigationBehaviour::SetOffset(int offset) {
   m_offsetValue = offset;

@@ -25,6 +25,8 @@ class NavigationBehaviour : public TBehaviour<List> {
   int GetOffset() { return m_offsetValue; }
   // Stored, and the list's CurrentIndex moves there with its notification.
   void SetOffset(int offset);
+  // Descriptor keys: the two properties.
+  static void RegisterProperties(CPropertiesRegister& r);
 
  private:
   void Check(List* list);

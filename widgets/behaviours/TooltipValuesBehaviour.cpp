@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "widgets/behaviours/BoundPropertyKey.h"
+
 namespace Widgets {
 
 namespace {
@@ -22,5 +24,10 @@ TooltipValuesBehaviour::TooltipValuesBehaviour(const char* name, View* ownerView
 }
 
 TooltipValuesBehaviour::~TooltipValuesBehaviour() { ClearElements(); }
+
+void TooltipValuesBehaviour::RegisterProperties(CPropertiesRegister& r) {
+  RegisterBoundPropertyKeys(r, TooltipValuesBehaviourClassId(),
+                            {{"CoefX", "1.0"}, {"CoefY", "1.0"}, {"TargetObject", ""}, {"RootHierarchy", ""}});
+}
 
 }  // namespace Widgets

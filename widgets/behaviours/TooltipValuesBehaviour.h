@@ -5,6 +5,8 @@
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/core/Widget.h"
 
+class CPropertiesRegister;
+
 namespace Widgets {
 
 const ClassID& TooltipValuesBehaviourClassId();
@@ -18,6 +20,8 @@ class TooltipValuesBehaviour : public TBehaviour<Widget> {
 
   const ClassID& GetClassID() const override { return TooltipValuesBehaviourClassId(); }
   bool HandleAction(const CObjectId&, const KIV::GVariant&, const CObjectId&) override { return false; }
+  // Descriptor keys: the four values.
+  static void RegisterProperties(CPropertiesRegister& r);
 
   DataView::UIProperty<float> coefX{"CoefX", 1.0f};
   DataView::UIProperty<float> coefY{"CoefY", 1.0f};

@@ -435,4 +435,35 @@ TEST(NavFocusBehaviourTest, ApplyFocusTakesTheItemOrItsFocusPathAndTheOverrides)
   EXPECT_TRUE(f.log.empty());
 }
 
+TEST(ListNavigationKeysTest, DescriptorKeysReachTheBoundPropertiesThroughTheRegister) {
+  CPropertiesRegister r;
+  Widgets::NavigationBehaviour::RegisterProperties(r);
+  Widgets::GridNavigationBehaviour::RegisterProperties(r);
+  Widgets::NavFocusBehaviour::RegisterProperties(r);
+  Fixture f(9, 14);
+  auto* nav = f.Add(new Widgets::NavigationBehaviour("nav", nullptr));
+  auto* grid = f.Add(new Widgets::GridNavigationBehaviour("grid", nullptr));
+  auto* focus = f.Add(new Widgets::NavFocusBehaviour("focus", nullptr));
+  const auto set = [&r](Widgets::Plugin* root, const ClassID& c, const char* key, const char* text) {
+    return r.SetProperty(c.GetId(), root, CObjectId(key), text);
+  };
+  EXPECT_TRUE(set(nav, Widgets::NavigationBehaviourClassId(), "StepSize", "3"));
+  EXPECT_TRUE(set(nav, Widgets::NavigationBehaviourClassId(), "Offset", "6"));
+  EXPECT_EQ(nav->GetStepSize(), 3);
+  EXPECT_EQ(f.list.GetCurrentIndex(), 6);
+  EXPECT_TRUE(set(grid, Widgets::GridNavigationBehaviourClassId(), "OneLineSize", "4"));
+  EXPECT_TRUE(set(grid, Widgets::GridNavigationBehaviourClassId(), "FocusPath", "BTN"));
+  EXPECT_TRUE(set(grid, Widgets::GridNavigationBehaviourClassId(), "ItemCount", "USE_DEFAULT"));
+  EXPECT_FALSE(set(grid, Widgets::GridNavigationBehaviourClassId(), "ObjectNameAtLastFocusIndex", "x")) << "an output";
+  EXPECT_EQ(grid->oneLineSize.GetStored(), 4);
+  EXPECT_EQ(grid->itemCount.GetStored(), 9);
+  EXPECT_EQ(std::string(grid->focusPath.GetStored().c_str()), "BTN");
+  EXPECT_TRUE(set(focus, Widgets::NavFocusBehaviourClassId(), "StepSize", "2"));
+  EXPECT_TRUE(set(focus, Widgets::NavFocusBehaviourClassId(), "ItemCount", "40"));
+  EXPECT_TRUE(set(focus, Widgets::NavFocusBehaviourClassId(), "FocusPath", "BTN"));
+  EXPECT_EQ(focus->stepSize.GetStored(), 2);
+  EXPECT_EQ(focus->itemCount.GetStored(), 9) << "accepted and ignored: the list's item count holds";
+  EXPECT_EQ(std::string(focus->GetFocusPath()), "BTN");
+}
+
 }  // namespace list_navigation_tests

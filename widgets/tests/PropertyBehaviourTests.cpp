@@ -175,6 +175,14 @@ TEST(TooltipValuesBehaviourTest, CoefficientsDefaultToOneAndTakeTheirKeys) {
   EXPECT_FLOAT_EQ(tooltip.coefY.GetStored(), 0.25f);
   EXPECT_EQ(std::string(tooltip.targetObject.GetStored().c_str()), "BTN_play");
   EXPECT_FALSE(tooltip.HandleAction(CObjectId("UPDATE_NEEDED"), Widgets::Behaviour::NoValue(), CObjectId()));
+  CPropertiesRegister r;
+  Widgets::TooltipValuesBehaviour::RegisterProperties(r);
+  Widgets::Plugin* root = &tooltip;
+  const CObjectId c = Widgets::TooltipValuesBehaviourClassId().GetId();
+  EXPECT_TRUE(r.SetProperty(c, root, CObjectId("CoefY"), "USE_DEFAULT"));
+  EXPECT_TRUE(r.SetProperty(c, root, CObjectId("RootHierarchy"), "Root.Panel"));
+  EXPECT_FLOAT_EQ(tooltip.coefY.GetStored(), 1.0f);
+  EXPECT_EQ(std::string(tooltip.rootHierarchy.GetStored().c_str()), "Root.Panel");
 }
 
 }  // namespace property_behaviour_tests

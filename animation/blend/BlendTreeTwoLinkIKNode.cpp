@@ -1,0 +1,363 @@
+#include "animation/blend/BlendTreeTwoLinkIKNode.h"
+
+#include <cmath>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/Node.h"
+#include "animation/actor/TwoLinkIKSolver.h"
+#include "animation/attributes/AttributeSettings.h"
+#include "animation/attributes/Attributes.h"
+#include "animation/blend/BlendNodeValues.h"
+#include "animation/blend/BlendSetupInstance.h"
+
+namespace AnimKit {
+using namespace MCore;
+using namespace NodeValues;
+
+// --- Chain helpers -----------------------------------------------------------------------------
+
+namespace IKChain {
+
+Vector3 Normalized(const Vector3& v) {
+  const float sq = v.SquareLength();
+  return sq > 0.0f ? v * (1.0f / std::sqrt(sq)) : v;
+}
+
+Matrix TurnMatrix(const Vector3& u, const Vector3& v) {
+  if (u.Cross(v).SquareLength() < 1e-6f) {
+    return Matrix();
+  }
+  return Matrix::FromQuatTrans(Quaternion::ShortestArc(u, v), Vector3(0.0f, 0.0f, 0.0f));
+}
+
+void TurnJoint(Matrix& world, const Vector3& from, const Vector3& to) {
+  const Vector3 keep = world.GetTranslation();
+  world = world * TurnMatrix(from, to);
+  world.SetTranslation(keep);
+}
+
+void UpdateEffectorList(const Actor* actor, const Array<uint32_t>& list, const Array<Matrix>& locals, Array<Matrix>& globals) {
+  for (uint32_t i = list.GetLength(); i > 0; --i) {
+    const uint32_t node = list[i - 1];
+    const int32_t parent = actor->GetNode(node)->GetParentIndex();
+    if (parent >= 0) {
+      globals[node] = locals[node] * globals[static_cast<uint32_t>(parent)];
+    }
+  }
+}
+
+bool BuildEffectorList(const Actor* actor, uint32_t endEffector, uint32_t endNode, Array<uint32_t>& out) {
+  out.Clear(false);
+  int32_t node = static_cast<int32_t>(endEffector);
+  while (node >= 0 && static_cast<uint32_t>(node) != endNode) {
+    out.Add(static_cast<uint32_t>(node));
+    node = actor->GetNode(static_cast<uint32_t>(node))->GetParentIndex();
+  }
+  return node >= 0;
+}
+
+void WriteLocal(Pose& pose, uint32_t node, const Matrix& world, const Matrix& parentWorld, Array<Matrix>& locals) {
+  const Matrix local = world * parentWorld.Inversed();
+  locals[node] = local;
+  Transform& t = pose.GetTransform(node);
+  t.rotation = local.GetRotation().Normalized();
+  t.position = local.GetTranslation();
+}
+
+}  // namespace IKChain
+
+using namespace IKChain;
+
+// --- Record ------------------------------------------------------------------------------------
+
+void TwoLinkIKUniqueData::WriteFields(UniqueDataWriter& out) const {
+  NodeUniqueData::WriteFields(out);
+  out.WriteByte(valid ? 1 : 0);
+}
+
+void TwoLinkIKUniqueData::ReadFields(UniqueDataReader& in) {
+  NodeUniqueData::ReadFields(in);
+  in.ReadByte();
+  if (in.HasBuffer()) {
+    needsLookup = true;
+  }
+}
+
+// --- Node --------------------------------------------------------------------------------------
+
+BlendTreeTwoLinkIKNode::BlendTreeTwoLinkIKNode(BlendSetup* blendSetup, const char* name) : BlendSetupNode(blendSetup, name) {
+  SetNumInputPorts(5);
+  SetInputPort("Pose", INPUTPORT_POSE, AttributePose::TYPE_ID_VALUE, INPUTPORT_POSE);
+  SetInputPort("Goal Pos", INPUTPORT_GOALPOS, AttributeVector3::TYPE_ID_VALUE, INPUTPORT_GOALPOS);
+  SetInputPort("Goal Rot", INPUTPORT_GOALROT, AttributeRotation::TYPE_ID_VALUE, INPUTPORT_GOALROT);
+  SetInputPort("Bend Dir", INPUTPORT_BENDDIR, AttributeVector3::TYPE_ID_VALUE, INPUTPORT_BENDDIR);
+  if (Attribute* bend = GetInputPort(INPUTPORT_BENDDIR).value) {
+    if (bend->GetType() == AttributeVector3::TYPE_ID_VALUE) {
+      static_cast<AttributeVector3*>(bend)->SetValue(Vector3(1.0f, 0.0f, 0.0f));
+    }
+  }
+  SetInputPortAsNumber("Weight", INPUTPORT_WEIGHT, INPUTPORT_WEIGHT);
+  SetNumOutputPorts(1);
+  SetOutputPortAsPose("Output Pose", OUTPUTPORT_POSE, &m_outputPose, OUTPUTPORT_POSE);
+}
+
+void BlendTreeTwoLinkIKNode::RegisterAttributes() {
+  auto text = [this](const char* display, const char* internal, const char* description) {
+    RegisterAttribute(display, internal, description, 17)->SetDefaultValue(CreateAttributeString(""));
+  };
+  auto flag = [this](const char* display, const char* internal, const char* description, bool value) {
+    RegisterAttribute(display, internal, description, 5)->SetDefaultValue(CreateAttributeBool(value));
+  };
+  text("End Node", "endNode", "The end node name of the chain, for example the foot, or hand.");
+  text("End Effector", "endEffectorNode", "The end effector node, which represents the node that actually tries to reach the goal. This is probably also the hand, or a child node of it for example. If not set, the end node is used.");
+  RegisterAttribute("Align To", "alignNode", "The node to align the end node to. This basically sets the goal to this node.", 19)
+      ->SetDefaultValue(CreateAttributeGoalNode());
+  text("Bend Dir Node", "bendDirNode", "The optional node to control the bend direction. The vector from the start node to the bend dir node will be used as bend direction.");
+  flag("Enable Rotation Goal", "rotationEnabled", "Enable the goal orientation?", false);
+  flag("Relative Bend Dir", "relativeBendDir", "Use a relative (to the actor instance) bend direction, instead of world space?", true);
+  flag("Extract Bend Dir", "extractBendDir", "Extract the bend direction from the input pose instead of using the bend dir input value?", false);
+}
+
+BlendSetupObject* BlendTreeTwoLinkIKNode::CreateNew(BlendSetup* blendSetup) {
+  auto* node = new BlendTreeTwoLinkIKNode(blendSetup, nullptr);
+  node->CreateAttributeValues();
+  return node;
+}
+
+TwoLinkIKUniqueData* BlendTreeTwoLinkIKNode::Data(BlendSetupInstance* instance) const {
+  return static_cast<TwoLinkIKUniqueData*>(instance->GetUniqueData(this));
+}
+
+void BlendTreeTwoLinkIKNode::UpdateUniqueData(BlendSetupInstance* instance) {
+  TwoLinkIKUniqueData* d = Data(instance);
+  if (!d) {
+    if (GetObjectIndex() < 0) {
+      return;
+    }
+    d = new TwoLinkIKUniqueData(this);
+    instance->SetUniqueData(d);
+  }
+  d->needsLookup = true;
+  LookUp(instance, *d);
+}
+
+void BlendTreeTwoLinkIKNode::InitForInstance(BlendSetupInstance* instance) { OutputBindPose(instance, m_outputPose); }
+
+void BlendTreeTwoLinkIKNode::LookUp(BlendSetupInstance* instance, TwoLinkIKUniqueData& d) const {
+  if (!d.needsLookup) {
+    return;
+  }
+  d.needsLookup = false;
+  d.valid = false;
+  d.startNode = d.middleNode = d.endNode = d.endEffectorNode = d.alignNode = d.bendDirNode = -1;
+  d.effectorList.Clear(false);
+  d.effectorChain.Clear(false);
+  d.alignChain.Clear(false);
+  d.bendDirChain.Clear(false);
+  ActorInstance* actorInstance = instance->GetActorInstance();
+  if (!actorInstance) {
+    return;
+  }
+  const Actor* actor = actorInstance->GetActor();
+  const int32_t end = actor->FindNodeIndexByName(TextAttribute(this, ATTRIB_ENDNODE));
+  const int32_t middle = end >= 0 ? actor->GetNode(static_cast<uint32_t>(end))->GetParentIndex() : -1;
+  const int32_t start = middle >= 0 ? actor->GetNode(static_cast<uint32_t>(middle))->GetParentIndex() : -1;
+  if (start < 0) {
+    return;
+  }
+  d.endNode = end;
+  d.middleNode = middle;
+  d.startNode = start;
+  d.endEffectorNode = actor->FindNodeIndexByName(TextAttribute(this, ATTRIB_ENDEFFECTOR));
+  actor->CollectParentChain(static_cast<uint32_t>(d.endEffectorNode >= 0 ? d.endEffectorNode : end), d.effectorChain);
+  d.bendDirNode = actor->FindNodeIndexByName(TextAttribute(this, ATTRIB_BENDDIRNODE));
+  if (d.bendDirNode >= 0) {
+    actor->CollectParentChain(static_cast<uint32_t>(d.bendDirNode), d.bendDirChain);
+  }
+  const Attribute* goal = AttributeAt(this, ATTRIB_ALIGNNODE);
+  if (goal && goal->GetType() == AttributeGoalNode::TYPE_ID_VALUE) {
+    const auto* g = static_cast<const AttributeGoalNode*>(goal);
+    const int32_t depth = g->GetParentDepth();
+    const ActorInstance* owner = depth >= 0 ? instance->GetParentActorInstance(static_cast<uint32_t>(depth)) : nullptr;
+    if (owner) {
+      d.alignNode = owner->GetActor()->FindNodeIndexByName(g->GetNodeName().AsChar());
+      if (owner == actorInstance && d.alignNode >= 0) {
+        actor->CollectParentChain(static_cast<uint32_t>(d.alignNode), d.alignChain);
+      }
+    }
+  }
+  d.valid = d.endEffectorNode < 0 ||
+            BuildEffectorList(actor, static_cast<uint32_t>(d.endEffectorNode), static_cast<uint32_t>(end), d.effectorList);
+}
+
+void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
+  if (TestAndSetFlag(instance, FLAG_OUTPUT)) {
+    return;
+  }
+  BlendSetupNode* source = SourceAt(this, INPUTPORT_POSE);
+  if (!source) {
+    OutputBindPose(instance, m_outputPose);
+    return;
+  }
+  float w = 1.0f;
+  if (BlendSetupNode* weight = SourceAt(this, INPUTPORT_WEIGHT)) {
+    weight->Output(instance);
+    w = Clamp01(Number(this, INPUTPORT_WEIGHT));
+  }
+  source->Output(instance);
+  const Pose* input = PoseOf(this, INPUTPORT_POSE);
+  if (input) {
+    m_outputPose = *input;
+  } else {
+    OutputBindPose(instance, m_outputPose);
+  }
+  if (w < 1e-6f || GetIsDisabled() || !input) {
+    return;
+  }
+  TwoLinkIKUniqueData* d = Data(instance);
+  if (!d) {
+    return;
+  }
+  LookUp(instance, *d);
+  const ActorInstance* actor = instance->GetActorInstance();
+  if (!d->valid || !actor || m_outputPose.GetNumTransforms() != actor->GetActor()->GetNumNodes()) {
+    return;
+  }
+  Solve(instance, *d, input, w);
+}
+
+void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUniqueData& d, const Pose* input, float w) {
+  ActorInstance* actorInstance = instance->GetActorInstance();
+  const Actor* actor = actorInstance->GetActor();
+  const uint32_t start = static_cast<uint32_t>(d.startNode);
+  const uint32_t middle = static_cast<uint32_t>(d.middleNode);
+  const uint32_t end = static_cast<uint32_t>(d.endNode);
+  Array<Matrix>& locals = m_locals;
+  Array<Matrix>& globals = m_globals;
+  actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.effectorChain, true);
+
+  // The goal, moved by the align node's world position when there is one.
+  Vector3 goal(0.0f, 0.0f, 0.0f);
+  if (BlendSetupNode* g = SourceAt(this, INPUTPORT_GOALPOS)) {
+    g->Output(instance);
+    goal = Vector(this, INPUTPORT_GOALPOS);
+  }
+  const Attribute* goalNode = AttributeAt(this, ATTRIB_ALIGNNODE);
+  const int32_t depth = goalNode && goalNode->GetType() == AttributeGoalNode::TYPE_ID_VALUE
+                            ? static_cast<const AttributeGoalNode*>(goalNode)->GetParentDepth()
+                            : 0;
+  ActorInstance* alignOwner = d.alignNode >= 0 && depth >= 0 ? instance->GetParentActorInstance(static_cast<uint32_t>(depth)) : nullptr;
+  const bool hasAlign = alignOwner && static_cast<uint32_t>(d.alignNode) < alignOwner->GetActor()->GetNumNodes();
+  Matrix alignWorld;
+  auto computeAlign = [&]() {
+    if (alignOwner == actorInstance) {
+      actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.alignChain, true);
+      alignWorld = globals[static_cast<uint32_t>(d.alignNode)];
+    } else {
+      alignWorld = alignOwner->GetGlobalMatrix(static_cast<uint32_t>(d.alignNode));
+    }
+  };
+  if (hasAlign) {
+    computeAlign();
+    goal += alignWorld.GetTranslation();
+    // The align chain may share nodes with the effector chain: computed again from the same pose.
+    actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.effectorChain, true);
+  }
+
+  const Vector3 a = globals[start].GetTranslation();
+  const Vector3 b = globals[middle].GetTranslation();
+
+  // The bend direction.
+  Vector3 bend;
+  const Matrix world = actorInstance->GetLocalWorldMatrix() * actorInstance->GetParentWorldMatrix();
+  if (BoolAttribute(this, ATTRIB_EXTRACTBENDDIR)) {
+    if (d.bendDirNode >= 0) {
+      actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.bendDirChain, true);
+      bend = globals[static_cast<uint32_t>(d.bendDirNode)].GetTranslation() - a;
+      actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.effectorChain, true);
+    } else {
+      bend = b - a;
+    }
+  } else {
+    if (BlendSetupNode* bendSource = SourceAt(this, INPUTPORT_BENDDIR)) {
+      bendSource->Output(instance);
+      bend = Vector(this, INPUTPORT_BENDDIR);
+    } else {
+      bend = Vector3(0.0f, 0.0f, -1.0f);
+    }
+    if (BoolAttribute(this, ATTRIB_RELATIVEBENDDIR)) {
+      bend = world.TransformVector(bend);
+    }
+  }
+  bend = Normalized(bend);
+
+  const bool rotationEnabled = BoolAttribute(this, ATTRIB_ROTATIONENABLED);
+  Quaternion goalRotation;
+  const bool hasGoalRotation = rotationEnabled && SourceAt(this, INPUTPORT_GOALROT) != nullptr;
+  if (hasGoalRotation) {
+    SourceAt(this, INPUTPORT_GOALROT)->Output(instance);
+    const Attribute* r = GetInputValue(INPUTPORT_GOALROT);
+    if (r && r->GetType() == AttributeRotation::TYPE_ID_VALUE) {
+      goalRotation = static_cast<const AttributeRotation*>(r)->GetRotation().Normalized();
+    }
+  }
+  // The end node's goal orientation: the align node's, turned by the goal rotation when given;
+  // without an align node the end keeps the orientation it has.
+  auto applyGoalOrientation = [&](Matrix& e) {
+    if (!hasAlign) {
+      return;
+    }
+    const Vector3 keep = e.GetTranslation();
+    Matrix rotation = alignWorld;
+    rotation.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
+    e = hasGoalRotation ? Matrix::FromQuatTrans(goalRotation, Vector3(0.0f, 0.0f, 0.0f)) * rotation : rotation;
+    e.SetTranslation(keep);
+  };
+  if (rotationEnabled) {
+    applyGoalOrientation(globals[end]);
+    WriteLocal(m_outputPose, end, globals[end], globals[middle], locals);
+  }
+  UpdateEffectorList(actor, d.effectorList, locals, globals);
+  const uint32_t effector = d.endEffectorNode >= 0 ? static_cast<uint32_t>(d.endEffectorNode) : end;
+  Vector3 solved = globals[effector].GetTranslation();
+  if (rotationEnabled) {
+    const Vector3 q = globals[end].GetTranslation();
+    goal -= solved - q;
+    solved = q;
+  }
+  const Vector3 newMiddle = SolveTwoLinkIK(a, b, solved, goal, bend);
+
+  // Turn the start joint, then the middle one.
+  TurnJoint(globals[start], Normalized(b - a), Normalized(newMiddle - a));
+  globals[middle] = locals[middle] * globals[start];
+  globals[end] = locals[end] * globals[middle];
+  UpdateEffectorList(actor, d.effectorList, locals, globals);
+  const Vector3 b2 = globals[middle].GetTranslation();
+  const Vector3 from = rotationEnabled ? globals[end].GetTranslation() : globals[effector].GetTranslation();
+  TurnJoint(globals[middle], Normalized(from - b2), Normalized(goal - b2));
+  globals[end] = locals[end] * globals[middle];
+
+  // Back into local transforms. A start joint without parent keeps its incoming transform.
+  const int32_t startParent = actor->GetNode(start)->GetParentIndex();
+  if (startParent >= 0) {
+    WriteLocal(m_outputPose, start, globals[start], globals[static_cast<uint32_t>(startParent)], locals);
+  }
+  WriteLocal(m_outputPose, middle, globals[middle], globals[start], locals);
+  if (rotationEnabled) {
+    if (hasAlign && alignOwner == actorInstance) {
+      computeAlign();
+    }
+    applyGoalOrientation(globals[end]);
+    WriteLocal(m_outputPose, end, globals[end], globals[middle], locals);
+  }
+  if (w < 0.999f) {
+    for (uint32_t node : {start, middle, end}) {
+      Transform blended = input->GetTransform(node);
+      blended.Blend(m_outputPose.GetTransform(node), w);
+      m_outputPose.GetTransform(node) = blended;
+    }
+  }
+}
+
+}  // namespace AnimKit

@@ -1,0 +1,353 @@
+// Blend-tree nodes that change bones of the pose: offsets and accumulated turns of one bone, and
+// the two-bone solve towards a goal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/Node.h"
+#include "animation/actor/Pose.h"
+#include "animation/actor/TwoLinkIKSolver.h"
+#include "animation/attributes/Attributes.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupManager.h"
+#include "animation/blend/BlendSetupObjectFactory.h"
+#include "animation/blend/BlendTree.h"
+#include "animation/blend/BlendTreePoseNodes.h"
+#include "animation/blend/BlendTreeTransformNodes.h"
+#include "animation/blend/BlendTreeTwoLinkIKNode.h"
+#include "support/MotionScene.h"
+#include "support/TestBlendObject.h"
+#include "support/TestValueSources.h"
+
+using namespace AnimKit;
+using AnimKitSamples::TestNode;
+using AnimKitSamples::VectorSource;
+using MCore::Matrix;
+using MCore::Quaternion;
+using MCore::Vector3;
+
+namespace {
+
+
+struct IKScene {
+  AnimKitSamples::MotionScene scene;
+  ActorInstance* actor = nullptr;
+  BlendSetup* setup = new BlendSetup("ik");
+  BlendTree* tree = nullptr;
+  BlendTreeBindPoseNode* bind = nullptr;
+  std::vector<BlendSetupInstance*> instances;
+
+  IKScene() {
+    actor = scene.CreateInstance();
+    tree = Make<BlendTree>("BlendTree", false);
+    setup->SetRootStateMachine(tree);
+    bind = Make<BlendTreeBindPoseNode>("BlendTreeBindPoseNode");
+  }
+  ~IKScene() {
+    for (BlendSetupInstance* i : instances) {
+      delete i;
+    }
+    delete actor;
+    delete setup;
+  }
+  template <typename T>
+  T* Make(const char* type, bool add = true) {
+    auto* n = static_cast<T*>(GetBlendSetupManager()->GetObjectFactory()->CreateObjectByTypeString(setup, type));
+    if (add) {
+      tree->AddChildNode(n);
+    }
+    return n;
+  }
+  TestNode* Number(BlendSetupNode* into, uint32_t port, float v) {
+    auto* n = new TestNode(setup, nullptr);
+    tree->AddChildNode(n);
+    into->AddConnection(n, 0, port);
+    SetNumber(n, v);
+    return n;
+  }
+  VectorSource* Vector(BlendSetupNode* into, uint32_t port, const Vector3& v) {
+    auto* n = new VectorSource(setup, v);
+    tree->AddChildNode(n);
+    into->AddConnection(n, 0, port);
+    return n;
+  }
+  BlendSetupInstance* Start(ActorInstance* on = nullptr) {
+    instances.push_back(BlendSetupInstance::Create(setup, on ? on : actor, nullptr));
+    return instances.back();
+  }
+  static void SetNumber(TestNode* n, float v) { static_cast<MCore::AttributeFloat*>(n->GetOutputPort(0).value)->SetValue(v); }
+  static void SetText(BlendSetupObject* o, uint32_t i, const char* v) {
+    static_cast<MCore::AttributeString*>(o->GetAttribute(i))->SetValue(v);
+  }
+  static void SetBool(BlendSetupObject* o, uint32_t i, bool v) { static_cast<MCore::AttributeBool*>(o->GetAttribute(i))->SetValue(v); }
+  static void SetFloat(BlendSetupObject* o, uint32_t i, float v) {
+    static_cast<MCore::AttributeFloat*>(o->GetAttribute(i))->SetValue(v);
+  }
+  static const Pose& Run(BlendSetupInstance* instance, BlendSetupNode* node, float dt = 0.0f) {
+    instance->ResetAllFlags();
+    if (dt > 0.0f) {
+      node->Update(instance, dt);
+    }
+    node->Output(instance);
+    return *static_cast<const AttributePose*>(node->GetOutputPort(0).value)->GetValue();
+  }
+  // World position of a node in a pose.
+  Vector3 World(const Pose& pose, const char* name) {
+    MCore::Array<uint32_t> chain;
+    scene.rider->CollectParentChain(scene.Node(name), chain);
+    MCore::Array<Matrix> locals, globals;
+    actor->UpdateGlobalMatricesForNodes(pose, locals, globals, chain, true);
+    return globals[scene.Node(name)].GetTranslation();
+  }
+  Pose BindPose() const {
+    Pose p;
+    p.InitFromActorInstance(actor);
+    return p;
+  }
+};
+
+void ExpectNear(const Vector3& a, const Vector3& b, float eps) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+float AngleBetween(const Quaternion& a, const Quaternion& b) {
+  const float d = std::fabs(a.Normalized().Dot(b.Normalized()));
+  return 2.0f * std::acos(d > 1.0f ? 1.0f : d);
+}
+
+}  // namespace
+
+TEST(BlendTransformNodes, TheTransformNodeOffsetsTheBoneBetweenItsMinimumAndMaximum) {
+  IKScene s;
+  auto* n = s.Make<BlendTreeTransformNode>("BlendTreeTransformNode");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->GetType(), 0x12345u);
+  IKScene::SetText(n, BlendTreeTransformNode::ATTRIB_NODE, "Head");
+  static_cast<MCore::AttributeVector3*>(n->GetAttribute(BlendTreeTransformNode::ATTRIB_MAXTRANSLATION))
+      ->SetValue(Vector3(0.5f, -1.0f, 2.0f));
+  n->AddConnection(s.bind, 0, BlendTreeTransformNode::INPUTPORT_POSE);
+  TestNode* move = s.Number(n, BlendTreeTransformNode::INPUTPORT_TRANSLATION, 1.0f);
+  BlendSetupInstance* in = s.Start();
+  const Pose bind = s.BindPose();
+  const uint32_t head = s.scene.Node("Head");
+  const Pose& out = IKScene::Run(in, n);
+  ExpectNear(out.GetTransform(head).position, bind.GetTransform(head).position + Vector3(0.5f, -1.0f, 2.0f), 1e-6f);
+  EXPECT_EQ(out.GetTransform(head).rotation, bind.GetTransform(head).rotation);
+  IKScene::SetNumber(move, 7.0f);  // clamped to 1
+  ExpectNear(IKScene::Run(in, n).GetTransform(head).position, bind.GetTransform(head).position + Vector3(0.5f, -1.0f, 2.0f), 1e-6f);
+
+  // Rotation input 0.5 with the defaults: the mean of -180 and 180 degrees about Y is no turn.
+  s.Number(n, BlendTreeTransformNode::INPUTPORT_ROTATION, 0.5f);
+  EXPECT_NEAR(AngleBetween(IKScene::Run(in, n).GetTransform(head).rotation, bind.GetTransform(head).rotation), 0.0f, 1e-3f);
+
+  // A bone the actor lacks: the bind pose, whatever is connected.
+  IKScene::SetText(n, BlendTreeTransformNode::ATTRIB_NODE, "NoSuchBone");
+  n->UpdateUniqueData(in);
+  ExpectNear(IKScene::Run(in, n).GetTransform(head).position, bind.GetTransform(head).position, 1e-6f);
+}
+
+TEST(BlendTransformNodes, AccumTransformKeepsTurningAtItsSpeedAndHoldsAtHalf) {
+  IKScene s;
+  auto* n = s.Make<BlendTreeAccumTransformNode>("BlendTreeAccumTransformNode");
+  ASSERT_NE(n, nullptr);
+  IKScene::SetText(n, BlendTreeAccumTransformNode::ATTRIB_NODE, "Head");
+  n->AddConnection(s.bind, 0, BlendTreeAccumTransformNode::INPUTPORT_POSE);
+  TestNode* turn = s.Number(n, BlendTreeAccumTransformNode::INPUTPORT_ROTATION, 1.0f);
+  BlendSetupInstance* in = s.Start();
+  const uint32_t head = s.scene.Node("Head");
+  const Quaternion bindRotation = s.BindPose().GetTransform(head).rotation;
+  const float dt = 1.0f / 60.0f;
+  // Per frame: the normalised blend of identity and a half turn about X by 1/60.
+  const Quaternion half = Quaternion::FromAxisAngle(Vector3(1, 0, 0), 3.14159265f);
+  const Quaternion step = (Quaternion() * (1.0f - dt) + half * dt).Normalized();
+  Quaternion expected;
+  for (int frame = 0; frame < 30; ++frame) {
+    expected = expected * step;
+    const Quaternion got = IKScene::Run(in, n, dt).GetTransform(head).rotation;
+    ASSERT_NEAR(AngleBetween(got, bindRotation * expected), 0.0f, 2e-3f) << frame;
+  }
+  const Quaternion turned = IKScene::Run(in, n, dt).GetTransform(head).rotation;
+  IKScene::SetNumber(turn, 0.5f);
+  for (int frame = 0; frame < 10; ++frame) {
+    EXPECT_NEAR(AngleBetween(IKScene::Run(in, n, dt).GetTransform(head).rotation, turned), 0.0f, 1e-3f);
+  }
+
+  // Speed 100 and a long step: k = 10 extrapolates before normalising.
+  IKScene::SetFloat(n, BlendTreeAccumTransformNode::ATTRIB_ROTATESPEED, 100.0f);
+  IKScene::SetNumber(turn, 1.0f);
+  const Quaternion before = static_cast<AccumTransformUniqueData*>(in->GetUniqueData(n))->accumulated.rotation;
+  IKScene::Run(in, n, 0.1f);
+  const Quaternion big = (Quaternion() * -9.0f + half * 10.0f).Normalized();
+  const Quaternion after = static_cast<AccumTransformUniqueData*>(in->GetUniqueData(n))->accumulated.rotation;
+  EXPECT_NEAR(AngleBetween(after, before * big), 0.0f, 1e-3f);
+}
+
+TEST(BlendTransformNodes, AnAxisChangeRestartsOnlyTheInstanceUpdatedFirst) {
+  IKScene s;
+  auto* n = s.Make<BlendTreeAccumTransformNode>("BlendTreeAccumTransformNode");
+  IKScene::SetText(n, BlendTreeAccumTransformNode::ATTRIB_NODE, "Head");
+  n->AddConnection(s.bind, 0, BlendTreeAccumTransformNode::INPUTPORT_POSE);
+  s.Number(n, BlendTreeAccumTransformNode::INPUTPORT_TRANSLATION, 1.0f);
+  ActorInstance* second = s.scene.CreateInstance();
+  BlendSetupInstance* a = s.Start();
+  BlendSetupInstance* b = s.Start(second);
+  for (int i = 0; i < 10; ++i) {
+    IKScene::Run(a, n, 0.1f);
+    IKScene::Run(b, n, 0.1f);
+  }
+  auto moved = [&](BlendSetupInstance* i) { return static_cast<AccumTransformUniqueData*>(i->GetUniqueData(n))->accumulated.position; };
+  ExpectNear(moved(a), Vector3(0.5f, 0.0f, 0.0f), 1e-5f);
+  static_cast<MCore::AttributeInt32*>(n->GetAttribute(BlendTreeAccumTransformNode::ATTRIB_TRANSLATEAXIS))->SetValue(1);
+  n->UpdateUniqueData(a);
+  n->UpdateUniqueData(b);
+  ExpectNear(moved(a), Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+  ExpectNear(moved(b), Vector3(0.5f, 0.0f, 0.0f), 1e-5f);
+
+  // The record's saved form keeps the accumulation; a loaded record looks its bone up again.
+  const uint32_t size = n->SaveUniqueData(a, nullptr);
+  std::vector<uint8_t> saved(size);
+  IKScene::Run(a, n, 0.1f);
+  n->SaveUniqueData(b, saved.data());
+  ASSERT_EQ(n->LoadUniqueData(a, saved.data()), size);
+  ExpectNear(moved(a), Vector3(0.5f, 0.0f, 0.0f), 1e-5f);
+  EXPECT_TRUE(static_cast<AccumTransformUniqueData*>(a->GetUniqueData(n))->needsLookup);
+  const Pose& out = IKScene::Run(a, n, 0.1f);
+  const Vector3 offset = out.GetTransform(s.scene.Node("Head")).position - s.BindPose().GetTransform(s.scene.Node("Head")).position;
+  ExpectNear(offset, Vector3(0.5f, 0.05f, 0.0f), 1e-5f);  // the loaded X offset, then one step along the new Y axis
+  delete second;
+}
+
+namespace {
+
+// A two-link chain on the left arm: upper arm 0.3, forearm 0.25.
+struct ArmScene : IKScene {
+  BlendTreeTwoLinkIKNode* ik = nullptr;
+  VectorSource* goal = nullptr;
+  BlendSetupInstance* instance = nullptr;
+
+  explicit ArmScene(const Vector3& goalPosition) {
+    ik = Make<BlendTreeTwoLinkIKNode>("BlendTreeTwoLinkIKNode");
+    SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, "L_Hand");
+    ik->AddConnection(bind, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+    goal = Vector(ik, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS, goalPosition);
+  }
+  const Pose& Solve() {
+    if (!instance) {
+      instance = Start();
+    }
+    return Run(instance, ik);
+  }
+};
+
+}  // namespace
+
+TEST(BlendTwoLinkIK, TheHandReachesAGoalWithinReachAndTheChainKeepsItsLengths) {
+  ArmScene s{Vector3()};
+  const Pose bind = s.BindPose();
+  const Vector3 shoulder = s.World(bind, "L_UpperArm");
+  const Vector3 target = shoulder + Vector3(0.2f, -0.25f, 0.15f);
+  s.goal->Set(target);
+  const Pose& out = s.Solve();
+  ExpectNear(s.World(out, "L_Hand"), target, 1e-4f);
+  ExpectNear(s.World(out, "L_UpperArm"), shoulder, 1e-5f);
+  EXPECT_NEAR((s.World(out, "L_Forearm") - shoulder).Length(), 0.3f, 1e-4f);
+  // The knee-like joint bends towards the instance's -Z (the unconnected relative bend direction).
+  const Vector3 elbow = s.World(out, "L_Forearm");
+  const Vector3 axis = (target - shoulder).Normalized();
+  const Vector3 offset = (elbow - shoulder) - axis * (elbow - shoulder).Dot(axis);
+  const Vector3 back(0.0f, 0.0f, -1.0f);
+  EXPECT_GT(offset.Normalized().Dot((back - axis * back.Dot(axis)).Normalized()), 0.999f);
+}
+
+TEST(BlendTwoLinkIK, AGoalOutOfReachPutsTheElbowOnTheLineAtTheUpperBonesLength) {
+  ArmScene s{Vector3()};
+  const Vector3 shoulder = s.World(s.BindPose(), "L_UpperArm");
+  const Vector3 far = shoulder + Vector3(3.0f, 1.0f, -2.0f);
+  s.goal->Set(far);
+  const Pose& out = s.Solve();
+  ExpectNear(s.World(out, "L_Forearm"), shoulder + (far - shoulder).Normalized() * 0.3f, 1e-4f);
+  // The hand points on along the line.
+  const Vector3 hand = s.World(out, "L_Hand");
+  EXPECT_NEAR((hand - shoulder).Normalized().Dot((far - shoulder).Normalized()), 1.0f, 1e-4f);
+}
+
+TEST(BlendTwoLinkIK, TheWeightBlendsWithTheInputPose) {
+  ArmScene s{Vector3()};
+  const Pose bind = s.BindPose();
+  s.goal->Set(s.World(bind, "L_UpperArm") + Vector3(0.1f, -0.3f, 0.2f));
+  TestNode* weight = s.Number(s.ik, BlendTreeTwoLinkIKNode::INPUTPORT_WEIGHT, 1.0f);
+  const Pose full = s.Solve();
+  const uint32_t forearm = s.scene.Node("L_Forearm");
+  const uint32_t upper = s.scene.Node("L_UpperArm");
+  IKScene::SetNumber(weight, 0.0000005f);
+  const Pose& none = s.Solve();
+  for (uint32_t i = 0; i < bind.GetNumTransforms(); ++i) {
+    EXPECT_EQ(none.GetTransform(i).rotation, bind.GetTransform(i).rotation) << i;
+  }
+  IKScene::SetNumber(weight, 0.5f);
+  const Pose& half = s.Solve();
+  for (uint32_t node : {upper, forearm}) {
+    Transform expected = bind.GetTransform(node);
+    expected.Blend(full.GetTransform(node), 0.5f);
+    EXPECT_NEAR(AngleBetween(half.GetTransform(node).rotation, expected.rotation), 0.0f, 1e-4f);
+    const float whole = AngleBetween(full.GetTransform(node).rotation, bind.GetTransform(node).rotation);
+    EXPECT_NEAR(AngleBetween(half.GetTransform(node).rotation, bind.GetTransform(node).rotation), whole * 0.5f, 0.02f);
+  }
+}
+
+TEST(BlendTwoLinkIK, AnEndEffectorNotBelowTheEndNodeDisablesTheNode) {
+  ArmScene s(Vector3(1.0f, 1.0f, 1.0f));
+  IKScene::SetText(s.ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDEFFECTOR, "R_Hand");
+  const Pose bind = s.BindPose();
+  const Pose& out = s.Solve();
+  EXPECT_FALSE(static_cast<TwoLinkIKUniqueData*>(s.instance->GetUniqueData(s.ik))->valid);
+  for (uint32_t i = 0; i < bind.GetNumTransforms(); ++i) {
+    EXPECT_EQ(out.GetTransform(i).rotation, bind.GetTransform(i).rotation) << i;
+  }
+}
+
+TEST(BlendTwoLinkIK, AnEndEffectorBelowTheEndNodeIsWhatReachesTheGoal) {
+  ArmScene t{Vector3()};
+  IKScene::SetText(t.ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, "L_Foot");
+  IKScene::SetText(t.ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDEFFECTOR, "L_Toe");
+  const Vector3 hip = t.World(t.BindPose(), "L_Thigh");
+  t.goal->Set(hip + Vector3(0.0f, -0.6f, 0.3f));
+  ExpectNear(t.World(t.Solve(), "L_Toe"), hip + Vector3(0.0f, -0.6f, 0.3f), 1e-4f);
+}
+
+TEST(BlendTwoLinkIK, ASavedRecordLoadsIntoAnotherInstanceWithoutSharingItsLists) {
+  ArmScene s{Vector3()};
+  const Vector3 target = s.World(s.BindPose(), "L_UpperArm") + Vector3(0.2f, -0.2f, 0.1f);
+  s.goal->Set(target);
+  s.Solve();
+  const uint32_t size = s.ik->SaveUniqueData(s.instance, nullptr);
+  std::vector<uint8_t> saved(size);
+  s.ik->SaveUniqueData(s.instance, saved.data());
+  delete s.instance;
+  s.instances.clear();
+  s.instance = nullptr;
+  s.instance = s.Start();
+  ASSERT_EQ(s.ik->LoadUniqueData(s.instance, saved.data()), size);
+  auto* d = static_cast<TwoLinkIKUniqueData*>(s.instance->GetUniqueData(s.ik));
+  EXPECT_TRUE(d->needsLookup);
+  ExpectNear(s.World(s.Run(s.instance, s.ik), "L_Hand"), target, 1e-4f);
+  EXPECT_FALSE(d->effectorChain.IsEmpty());
+}
+
+TEST(BlendTwoLinkIK, TheSolverSharesTheFreeSolve) {
+  const Vector3 a(0, 0, 0), b(0, 1, 0), e(0, 2, 0);
+  bool reachable = true;
+  const Vector3 m = SolveTwoLinkIK(a, b, e, Vector3(0, 5, 0), Vector3(1, 0, 0), &reachable);
+  ExpectNear(m, Vector3(0, 1, 0), 1e-6f);
+  Vector3 viaSolver;
+  EXPECT_EQ(TwoLinkIKSolver::Solve(a, b, e, Vector3(1.0f, 1.0f, 0.0f), Vector3(0, 0, 1), viaSolver), true);
+  ExpectNear(viaSolver, SolveTwoLinkIK(a, b, e, Vector3(1.0f, 1.0f, 0.0f), Vector3(0, 0, 1)), 0.0f);
+  EXPECT_NEAR((viaSolver - a).Length(), 1.0f, 1e-5f);
+  EXPECT_NEAR((Vector3(1.0f, 1.0f, 0.0f) - viaSolver).Length(), 1.0f, 1e-5f);
+}
