@@ -3,6 +3,7 @@
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "flow/automation/AutomationManager.h"
+#include "flow/controllers/LoadingManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
 #include "net/CRN_System.h"
@@ -177,9 +178,18 @@ class CZL_App::PadSlotReset : public InputDeviceObserver::IInputDeviceEvent {
   CZL_App* m_pApp;
 };
 
-CZL_App::CZL_App() {}
+CZL_App::CZL_App() {
+  // The loading pages put the application into its loading mode and count while they are up.
+  LoadingHooks::Hooks hooks;
+  hooks.enterLoadingMode = [this] { OnLoadingBegin(); };
+  hooks.leaveLoadingMode = [this] { OnLoadingEnd(); };
+  hooks.raiseCounter = [this](bool opening) { OnQuitBlocker(opening); };
+  hooks.lowerCounter = [this](bool opening) { OnQuitBlocker(opening); };
+  LoadingHooks::Install(hooks);
+}
 
 CZL_App::~CZL_App() {
+  LoadingHooks::Uninstall();
   m_pPadSlotReset.reset();
   // The engine releases the application before it destroys its input manager; the observer that the
   // start attached to it goes with the application (its destructor lets go of the manager).
@@ -337,6 +347,8 @@ void CZL_App::Start() {
   m_bSkipTimeOnce = 1;
   StartGraphicSynchronisation();
   StartDownloadableContent();
+  // The loading pages' manager lives from here to the end of the program.
+  if (CZL_LoadingManager::GetInstance() == nullptr) ZLAppLog().Error("the loading manager cannot be created");
   InitBackEnd();
   ZLAppLog().Info("application started");
 }
@@ -645,6 +657,8 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
   // The movies' steps; the dialogs requested during the frame are shown after them.
   if (m_pPlayer) m_pPlayer->Update(elapsed);
   if (DialogManager::HasInstance()) DialogManager::GetInstance()->Update();
+  // A loading view kept on screen goes once the loading page is no longer open.
+  if (CZL_LoadingManager* loading = CZL_LoadingManager::FindInstance()) loading->CloseHeldView();
   if (m_uFramesToLoadingEnd != 0 && m_pEngine != nullptr) {
     const KIV::uint32 frame = m_pEngine->GetFrameId();
     if (frame != m_uLastFrameId) {

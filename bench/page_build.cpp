@@ -1,5 +1,7 @@
 // A page of 100 widgets (each with two properties) built by the page factory from its descriptors,
-// against making, naming, setting and adding the same widgets to a view directly.
+// against making, naming, setting and adding the same widgets to a view directly; and the game
+// folder's main-menu page built by its identifier over its movie, against opening the movie and
+// making the same view, widgets, plug-ins and row markers directly.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,6 +14,11 @@
 #include "BenchRatio.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "widgets/DataFiller.h"
+#include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/core/Widget.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -76,10 +83,103 @@ void BM_BuildDirectly(benchmark::State& state) {
   }
 }
 
+// ---- the sample main menu
+
+#if defined(ZEPH_GAME_DIR)
+CZL_ZPlayer* SamplePlayer() {
+  static CZL_ZPlayer* s_player = [] {
+    std::filesystem::current_path(ZEPH_GAME_DIR);
+    CMixerFileSystem::Create();
+    MountGameArchives(nullptr);
+    CZL_XmlMng::GetInstance()->SetOptions(0);
+    Widgets::RegisterWidgetClasses();
+    auto* player = new CZL_ZPlayer(nullptr);
+    CPageFactory::GetInstance()->SetPlayer(player);
+    CPageFactory::GetInstance()->Clear();
+    return CPageFactory::GetInstance()->LoadDescriptorList("Data\\UI\\DescriptorList.xml") ? player : nullptr;
+  }();
+  return s_player;
+}
+
+void BM_SamplePageById(benchmark::State& state) {
+  CZL_ZPlayer* player = SamplePlayer();
+  if (player == nullptr) {
+    state.SkipWithError("the sample descriptors did not load");
+    return;
+  }
+  const CObjectId page("MainMenuPage");
+  for (auto _ : state) {
+    Widgets::View* view = CPageFactory::GetInstance()->CreateViewById(page);
+    if (view == nullptr || view->GetFlashFile() == nullptr || view->FindChild("QGE", false) == nullptr) {
+      state.SkipWithError("the sample page is incomplete");
+      delete view;
+      return;
+    }
+    player->CloseFlashFile(view->GetFlashFile()->GetFileNumber());
+  }
+}
+
+void BM_SamplePageDirectly(benchmark::State& state) {
+  CZL_ZPlayer* player = SamplePlayer();
+  if (player == nullptr) {
+    state.SkipWithError("the sample descriptors did not load");
+    return;
+  }
+  char name[16];
+  for (auto _ : state) {
+    const KIV::int32 number =
+        player->OpenFlashFile("Menu\\MainMenu.kzf", false, nullptr, 1, 1, CZL_Z2dManager::kDefaultRenderer);
+    CZL_ZFlashFile* file = player->FindFlashFileById(number);
+    if (file == nullptr) {
+      state.SkipWithError("the sample movie does not open");
+      return;
+    }
+    auto* view = new Widgets::View(file, "MainMenuPage", nullptr);
+    view->SetPlayer(player);
+    file->SetView(view);
+    view->Init();
+    file->SetViewAttached(true);
+    for (const char* button : {"PLAY", "OPTIONS", "QGE"}) {
+      auto* widget = new Widgets::Widget(button, nullptr);
+      widget->SetVisible(true);
+      widget->SetEnabled(true);
+      widget->SetAlpha(255);
+      view->AddChild(widget);
+    }
+    view->AddChild(new Widgets::Widget("Logo", nullptr));
+    auto* controls = new Widgets::Plugin("MainMenuControls", view);
+    auto* selection = new Widgets::RangeIntValueBehaviour("MainMenuSelection", view);
+    selection->SetPriority(1);
+    controls->AddChild(selection);
+    auto* preview = new Widgets::DataFiller("MainMenuPreview", view);
+    controls->AddChild(preview);
+    view->AddChild(controls);
+    for (int i = 0; i < 3; ++i) {
+      std::snprintf(name, sizeof name, "MainMenuRow%d", i);
+      auto* marker = new Widgets::Widget(name, nullptr);
+      marker->SetVisible(false);
+      view->AddChild(marker);
+    }
+    Widgets::DataView::StringArray<64> fill;
+    fill.PushBack(KIV::TString<char, KIV::FixedArray<char, 64>>("Title"));
+    fill.PushBack(KIV::TString<char, KIV::FixedArray<char, 64>>("FillTest"));
+    preview->FillFunction(fill);
+    view->Refresh();
+    view->SetBackgroundVisible(true);
+    benchmark::DoNotOptimize(view);
+    player->CloseFlashFile(number);
+  }
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_BuildFromDescriptors);
 BENCHMARK(BM_BuildDirectly);
+#if defined(ZEPH_GAME_DIR)
+BENCHMARK(BM_SamplePageById);
+BENCHMARK(BM_SamplePageDirectly);
+#endif
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -88,6 +188,10 @@ int main(int argc, char** argv) {
   std::printf("\nTime of a page of %d widgets built from its descriptors / the same widgets made directly:\n",
               kWidgets);
   reporter.PrintRatio("page build", "BM_BuildFromDescriptors", "BM_BuildDirectly");
+#if defined(ZEPH_GAME_DIR)
+  std::printf("\nTime of the sample main menu built by its identifier over its movie / the same objects made directly:\n");
+  reporter.PrintRatio("sample page build", "BM_SamplePageById", "BM_SamplePageDirectly");
+#endif
   benchmark::Shutdown();
   return 0;
 }

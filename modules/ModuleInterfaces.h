@@ -529,6 +529,12 @@ class IPlayerProfileModule : public IModule {
 
   // The first pad registered with the profiles: the local player the options pages work on.
   virtual int GetFirstPad() = 0;
+  // One value per current player, in player order (the current players' panel shows them); false
+  // when the profiles hold none.
+  virtual bool GetCurrentPlayerValues(KIV::CGrowableArray<KIV::GVariant>& values) {
+    (void)values;
+    return false;
+  }
 };
 
 // ---- replays, highlights and rewind

@@ -412,8 +412,10 @@ TEST_F(GameProgram, TheMainArchiveIsCheckedAgainstTheDigestOfTheBuild) {
 }
 
 // Official QA mode with menu automation on: an automation of the main menu sends "QUIT" once its root
-// page is entered, and the main menu's exit opens the director's quit dialog: no one touches the game.
-TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
+// page is entered, and the main menu's exit opens the director's quit dialog. While it is up the main
+// menu's machine rests in "__Idle__": there the automation presses the pad's back button (a tester's
+// pad in slot 0), the dialog's default choice "NO". No one touches the game.
+TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
   TempFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
@@ -438,8 +440,18 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
          "<Event Name=\"AtRoot\" Type=\"AutomationStateEvent\">"
          "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
          "<Sequence Name=\"Leave\" Type=\"AutomationSequence\">"
+         "<Property Name=\"NumExecutions\" Value=\"1\"/>"
          "<Action Name=\"Quit\" Type=\"AutomationTransitionAction\">"
          "<Property Name=\"Transition\" Value=\"QUIT\"/><Property Name=\"Delay\" Value=\"0.5\"/>"
+         "</Action></Sequence>"
+         // Played once: a later visit of the root page waits.
+         "<Sequence Name=\"Stay\" Type=\"AutomationSequence\"><Action Name=\"Wait\" Type=\"AutomationAction\">"
+         "<Property Name=\"Delay\" Value=\"1000\"/></Action></Sequence></Event>"
+         "<Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
+         "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
+         "<Sequence Name=\"Answer\" Type=\"AutomationSequence\">"
+         "<Action Name=\"No\" Type=\"AutomationInputAction\">"
+         "<Property Name=\"Action\" Value=\"ZL_BUTTON_BACK\"/><Property Name=\"Delay\" Value=\"1.5\"/>"
          "</Action></Sequence></Event></Automation></Automations>";
   for (const char* name : {"AutomationDescriptorList", "MainMenu"}) {
     const std::string in = automations + "/" + name + ".xml";
@@ -448,9 +460,11 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
     ASSERT_EQ(made.exitCode, 0) << made.errors;
   }
 
-  const ProgramResult run = Run({"--frames", "900", "--fixed-step"},
-                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation,/GAME/DIALOGS,/GAME/APP"}}, game.Path(),
-                                game.Path() + "/zeph");
+  const std::string pad = m_scratch.Path() + "/pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const ProgramResult run = Run({"--frames", "900", "--fixed-step", "--input-script", pad},
+                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation,/GAME/DIALOGS,/GAME/APP,/LIBS/FLINXPLAYER"}},
+                                game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("1 automations enabled"), std::string::npos) << run.errors;
   // Testers see the placeholder picture where a texture should never show.
@@ -466,6 +480,14 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
       << run.errors;
   EXPECT_EQ(run.errors.find("shown without a view", open), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("the dialog list"), std::string::npos) << "every dialog list is there: " << run.errors;
+  // The back button answers the focused choice; the movie plays its exit and closes, the director
+  // takes "NO" and the game runs on to the frame limit instead of quitting.
+  const size_t closed = run.errors.find("Menu\\dialogsave.kzf closes with choice 1", open);
+  ASSERT_NE(closed, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("quit dialog \"QuitDialog\" answered NO", closed), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("answered YES"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("FRM_EXIT_end points outside"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("ended by frame limit"), std::string::npos) << run.errors;
 }
 
 // The shipped QA walk of the quick race: from the main menu into the quick race, its two race

@@ -27,12 +27,12 @@ void DataFiller::Fill(const DataView::StringArray<256>& values) {
   if (DataView::IModel* model = FindInProvider(values[0].c_str())) model->SetFromString(values[1].c_str());
 }
 
-void DataFiller::FillFunction(const DataView::StringArray<256>& values) {
+void DataFiller::FillFunction(const DataView::StringArray<64>& values) {
   if (values.Count() < 2) return;
   DataView::IModel* model = FindInProvider(values[0].c_str());
   Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
   if (model == nullptr || factory == nullptr) return;
-  factory->Fill(CObjectId(values[1].c_str()), model, values.Count() > 2 ? values[2].c_str() : "");
+  factory->ApplyFillFunction(CObjectId(values[1].c_str()), model, values.Count() > 2 ? values[2].c_str() : "");
 }
 
 namespace {
@@ -59,7 +59,7 @@ void RegisterDataFillerProperties(CPropertiesRegister& r) {
   using List = DataView::StringArray<256>;
   Enter<List>(r, "Resize", &DataFiller::Resize);
   Enter<List>(r, "Fill", &DataFiller::Fill);
-  Enter<List>(r, "FillFunction", &DataFiller::FillFunction);
+  Enter<DataView::StringArray<64>>(r, "FillFunction", &DataFiller::FillFunction);
 }
 
 void RegisterTestFiller() {

@@ -20,7 +20,8 @@ class DataFiller : public Plugin {
 
   void Resize(const DataView::StringArray<256>& values);
   void Fill(const DataView::StringArray<256>& values);
-  void FillFunction(const DataView::StringArray<256>& values);
+  // (path, function name[, argument]), each text at most 63 characters.
+  void FillFunction(const DataView::StringArray<64>& values);
 };
 
 // The three keys, for the class and its descendants.

@@ -477,6 +477,15 @@ void ActorInstance::UpdateNodeBoundsTimer(float dt) {
   }
 }
 
+void ActorInstance::AdvanceBoundsTimer(float dt) {
+  if ((m_flags & FLAG_BOUNDSUPDATE) == 0) return;
+  m_boundsTimer += dt;
+  if (m_boundsTimer >= m_boundsInterval) {
+    UpdateBounds(m_lodLevel, m_boundsType, m_boundsItemFrequency);
+    m_boundsTimer = 0.0f;
+  }
+}
+
 void ActorInstance::UpdateMeshDeformers(float timeDelta) {
   const float dt = timeDelta * TimeFactor();
   m_actor->UpdateMeshDeformers(this, dt);

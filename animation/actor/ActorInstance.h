@@ -149,6 +149,10 @@ class ActorInstance {
   void ApplyMorphTargets();
   void UpdateWorldSpaceControllers(float timeDelta);
   void UpdateAttachments();
+  // The automatic bounds (flag bit 0) on their timer, with the instance's own bounds type: the
+  // timer grows by timeDelta and, once it reaches the update interval, the bounds are recomputed and
+  // the timer starts again.
+  void AdvanceBoundsTimer(float timeDelta);
 
   // Attachments.
   void AddAttachment(Attachment* attachment);

@@ -3,6 +3,7 @@
 #include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
 #include "flow/automation/AutomationFactory.h"
+#include "flow/controllers/LoadingControllers.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
@@ -12,6 +13,8 @@
 #include "flow/states/VideoState.h"
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
+#include "widgets/controls/TextsCheckDataView.h"
+#include "widgets/descriptors/PageFactory.h"
 
 // The creators of the game's own classes are handed to the factories here. The menu machine base
 // registers its classes itself (MenuFSM::RegisterStateProperties). These lists hold the classes that
@@ -102,7 +105,20 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
 }
 
 void CGDController::RegisterViewControllers() {
-  // The page factory and the page controllers come with the widget framework and the menus.
+  // The page controllers of the menus' own pages; the screens' controllers join as they land.
+  RegisterMenuViewControllers(CFSMFactory::GetInstance());
+  // The game's own page classes, in one inheritance cycle after the framework's: each takes the
+  // keys of its framework base (View, Plugin, Behaviour), filled by the framework's cycle.
+  if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {
+    pages->BeginPropertyClasses();
+    // The game's views (the start page and "LoadingBaseView" after it, the loading, controller-options,
+    // respawn, friends-list and credits views), "TextureBrowser", the page controllers and the race
+    // overlay's behaviours join here with their classes.
+    pages->EndPropertyClasses();
+    // The data views of the menu screens that no page descriptor describes.
+    pages->RegisterDataViewCreator(&Widgets::DataView::TextsCheckDataView::Create,
+                                   CObjectId(Widgets::DataView::TextsCheckDataView::kClassName));
+  }
 }
 
 void CGDController::RegisterCareerViewControllers() {}

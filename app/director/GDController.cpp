@@ -26,9 +26,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "sound/game/ZL_SoundManager.h"
-#include "widgets/controls/ControlClasses.h"
 #include "widgets/descriptors/PageFactory.h"
-#include "widgets/controls/TextsCheckDataView.h"
 #include "widgets/descriptors/WidgetClasses.h"
 
 // "/GAME/DIRECTOR": the director's log; each phase entered is written there.
@@ -372,6 +370,7 @@ void QuitGameDialog::Update(float elapsed) {
     if (answer != CObjectId(name)) continue;
     // Raised once: the answer is taken.
     m_pResponse->Reset();
+    DirectorLog().Info("quit dialog \"%s\" answered %s", GetDialogName(), name);
     if (CFSMMachine* machine = GetMachine()) machine->SetEvent(name, 1, 0);
     return;
   }
@@ -610,12 +609,6 @@ void CGDController::Init() {
   State::SetMenuFrameRate(30.0f);
   // The widget framework's registrations come first.
   Widgets::RegisterWidgetClasses();
-  Widgets::RegisterControlClasses();
-  // The data views of the menu screens that no page descriptor describes.
-  if (pages != nullptr) {
-    pages->RegisterDataViewCreator(&Widgets::DataView::TextsCheckDataView::Create,
-                                   CObjectId(Widgets::DataView::TextsCheckDataView::kClassName));
-  }
   RegisterViewControllers();
   RegisterCareerViewControllers();
   MenuFSM::RegisterStateProperties();

@@ -31,6 +31,7 @@ class CFSMMachine;
 class CMacroController;
 class CZL_XmlElement;
 class IDataRequester;
+class IFSMTransitionHandler;
 class MenuFSM;
 class PropertyData;
 class State;
@@ -43,7 +44,7 @@ struct FSMLabel;
 struct ViewControllerCreationArgs {
   IDataRequester* pageRequester = nullptr;
   KIV::MetadataRegistryContext* registryContext = nullptr;
-  void* actionSink = nullptr;
+  IFSMTransitionHandler* actionSink = nullptr;
   CMacroController* macroController = nullptr;
 };
 

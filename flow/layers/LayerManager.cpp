@@ -1,8 +1,40 @@
 #include "flow/layers/LayerManager.h"
 
+#include "flow/layers/LayerGroup.h"
+#include "flow/layers/ViewLayer.h"
+#include "flow/menu/MenuFSM.h"
+#include "flow/states/State.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "widgets/dataview/IModel.h"
+#include "widgets/descriptors/PageFactory.h"
 
 namespace Layers {
+
+namespace {
+
+class FactoryDataViewSource : public IDataViewSource {
+ public:
+  Widgets::DataView::IModel* CreateDataView(const CObjectId& descriptor) override {
+    Widgets::Descriptors::CPageFactory* factory = Widgets::Descriptors::CPageFactory::GetInstance();
+    return factory != nullptr ? factory->CreateDataViewById(descriptor) : nullptr;
+  }
+};
+
+FactoryDataViewSource g_FactoryDataViewSource;
+
+}  // namespace
+
+const KIV::LogContext& LayerGroupLog() {
+  static const KIV::LogContext log("/FSM/LayerGroup");
+  return log;
+}
+
+const KIV::LogContext& LayerManagerLog() {
+  static const KIV::LogContext log("/FSM/LayerManager");
+  return log;
+}
 
 // Constant-initialised, so a getter call from any unit's start-up object finds them in place.
 constinit LayerManager* LayerManager::s_pInstance = nullptr;
@@ -12,8 +44,194 @@ LayerManager* LayerManager::GetInstance() {
   if (s_pInstance == nullptr) {
     s_pInstance = MemNew<LayerManager>();
     g_pLayerManager = s_pInstance;
+    // The menu machines reach the layers through it from now on.
+    if (s_pInstance != nullptr) SetMenuLayerAccess(s_pInstance);
   }
   return s_pInstance;
+}
+
+LayerManager::LayerManager() : m_Subscription(this), m_pRegistry(KIV::MetadataRegistry::GetInstance()) {}
+
+LayerManager::~LayerManager() {
+  m_Subscription.UnsubscribeAll();
+  for (auto& entry : m_Groups) MemDelete(entry.value);
+  m_Groups.Free();
+  for (auto& entry : m_SharedDataViews) delete entry.value;
+  m_SharedDataViews.Free();
+}
+
+void LayerManager::Reset() {
+  m_pRegistry = KIV::MetadataRegistry::GetInstance();
+  m_Subscription.UnsubscribeAll();
+  m_pMenuFSM = nullptr;
+  m_oCurrentGroup = CObjectId();
+  for (auto& entry : m_Groups) entry.value->Reset();
+}
+
+LayerGroup* LayerManager::FindGroup(const CObjectId& id) const {
+  if (id.IsEmpty()) return nullptr;
+  LayerGroup* const* group = m_Groups.Find(id);
+  return group != nullptr ? *group : nullptr;
+}
+
+LayerGroup* LayerManager::GetGroup(const CObjectId& id) {
+  if (id.IsEmpty()) return nullptr;
+  if (LayerGroup* group = FindGroup(id)) return group;
+  LayerGroup* group = MemNew<LayerGroup>(id, m_pRegistry);
+  if (group == nullptr) return nullptr;
+  if (m_Groups.Insert(id, group).first == nullptr) {
+    MemDelete(group);
+    return nullptr;
+  }
+  return group;
+}
+
+bool LayerManager::PrepareGroupForState(State* state) {
+  auto* access = dynamic_cast<ILayerStateAccess*>(state);
+  if (access == nullptr) return false;
+  m_oCurrentGroup = access->GetLayerGroupId();
+  LayerGroup* group = GetGroup(m_oCurrentGroup);
+  if (group == nullptr) return true;
+  LayerTable table;
+  access->PrepareLayerTable(table);
+  group->GetIncomingTable() = table;
+  return true;
+}
+
+void LayerManager::AttachMenuFSM(MenuFSM* machine) {
+  m_pMenuFSM = machine;
+  m_Subscription.Subscribe(machine != nullptr ? &machine->GetObservers() : nullptr);
+}
+
+void LayerManager::Update(float elapsed) {
+  for (auto& entry : m_Groups) {
+    entry.value->UpdateControllers(elapsed);
+    entry.value->CheckClosedLayers();
+  }
+  for (auto& entry : m_SharedDataViews) entry.value->Commit();
+}
+
+void LayerManager::OnStateRequested(MenuFSM* machine, State* requested) {
+  (void)machine;
+  (void)requested;
+}
+
+void LayerManager::OnMenuFSMDestroyed(MenuFSM* machine) {
+  for (auto& entry : m_Groups) entry.value->DropMachine();
+  if (machine == m_pMenuFSM) {
+    m_Subscription.UnsubscribeAll();
+    m_pMenuFSM = nullptr;
+  }
+}
+
+void LayerManager::SendActionToGroup(const CObjectId& group, const char* action) {
+  LayerGroup* target = FindGroup(group);
+  if (target == nullptr) target = GetCurrentGroup();
+  if (target != nullptr) target->DispatchAction(action);
+}
+
+bool LayerManager::HasCurrentGroup() { return GetCurrentGroup() != nullptr; }
+
+bool LayerManager::CloseAllLayersOfCurrentGroup() {
+  LayerGroup* group = GetCurrentGroup();
+  return group != nullptr && group->CloseAllLayers();
+}
+
+int LayerManager::GetCurrentGroupPhase() {
+  LayerGroup* group = GetCurrentGroup();
+  return group != nullptr ? group->GetPhase() : -1;
+}
+
+void LayerManager::SetCurrentGroupPhase(int phase) {
+  if (LayerGroup* group = GetCurrentGroup()) group->SetPhase(phase);
+}
+
+void LayerManager::OnStateChanged(const CObjectId& from, const CObjectId& to, const FSMTagList& fromTags,
+                                  const FSMTagList& toTags) {
+  (void)from;
+  (void)fromTags;
+  (void)toTags;
+  if (m_pMenuFSM != nullptr) PrepareGroupForState(m_pMenuFSM->FindStateById(to));
+}
+
+void LayerManager::OnBackStateChanged(const CObjectId& from, const CObjectId& to, const FSMTagList& toTags,
+                                      const FSMTagList& fromTags) {
+  OnStateChanged(from, to, fromTags, toTags);
+}
+
+bool LayerManager::SharedKeyLess::operator()(const SharedKey& a, const SharedKey& b) const {
+  const CObjectIdLess less;
+  if (less(a.descriptor, b.descriptor)) return true;
+  if (less(b.descriptor, a.descriptor)) return false;
+  return less(a.key, b.key);
+}
+
+Widgets::DataView::IModel* LayerManager::AcquireSharedDataView(const CObjectId& descriptor, const CObjectId& key) {
+  if (Widgets::DataView::IModel* found = FindSharedDataView(descriptor, key)) return found;
+  IDataViewSource* source = m_pDataViewSource != nullptr ? m_pDataViewSource : &g_FactoryDataViewSource;
+  Widgets::DataView::IModel* model = source->CreateDataView(descriptor);
+  if (model == nullptr) {
+    LayerManagerLog().Error("no data view of descriptor %016llx to share",
+                            static_cast<unsigned long long>(descriptor.ToUInt64()));
+    return nullptr;
+  }
+  model->SetId(key);
+  if (m_SharedDataViews.Insert(SharedKey{descriptor, key}, model).first == nullptr) {
+    delete model;
+    return nullptr;
+  }
+  return model;
+}
+
+Widgets::DataView::IModel* LayerManager::FindSharedDataView(const CObjectId& descriptor, const CObjectId& key) const {
+  Widgets::DataView::IModel* const* found = m_SharedDataViews.Find(SharedKey{descriptor, key});
+  return found != nullptr ? *found : nullptr;
+}
+
+Widgets::DataView::IModel* LayerManager::FindSharedDataViewOf(const CObjectId& descriptor) const {
+  for (const auto& entry : m_SharedDataViews) {
+    if (entry.key.descriptor == descriptor) return entry.value;
+  }
+  return nullptr;
+}
+
+void LayerManager::ReleaseSharedDataView(const CObjectId& descriptor, const CObjectId& key) {
+  const int index = m_SharedDataViews.IndexOf(SharedKey{descriptor, key});
+  if (index < 0) return;
+  Widgets::DataView::IModel* model = m_SharedDataViews[index].value;
+  m_SharedDataViews.EraseAt(index);
+  delete model;
+}
+
+bool LayerManager::QueryView(const CObjectId& view, void* query, const CObjectId& group) {
+  LayerGroup* target = FindGroup(group);
+  if (target == nullptr) return false;
+  for (ViewLayer* layer : target->GetActiveTable().slots) {
+    Widgets::View* shown = layer != nullptr ? layer->GetView() : nullptr;
+    if (shown == nullptr || shown->GetViewId() != view) continue;
+    shown->RequestData(query);
+    return true;
+  }
+  return false;
+}
+
+int LayerManager::DispatchActionToAll(const char* action) {
+  int reached = 0;
+  for (auto& entry : m_Groups) reached += entry.value->DispatchAction(action);
+  return reached;
+}
+
+void LayerManager::SuspendAllViews() {
+  for (auto& entry : m_Groups) entry.value->SuspendViews();
+}
+
+void LayerManager::QueueClosedLayer(ViewLayer* layer) {
+  if (layer == nullptr) return;
+  if (LayerGroup* group = FindGroup(layer->GetGroupId())) group->QueueClosedLayer(layer);
+}
+
+void LayerManager::DeliverMessage(const LayerMessage& message, const ViewLayer* sender) {
+  for (auto& entry : m_Groups) entry.value->DeliverMessage(message, sender);
 }
 
 // Start-up object: the manager exists before main.

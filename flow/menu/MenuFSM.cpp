@@ -7,6 +7,9 @@
 #include "flow/fsm/FSMState.h"
 #include "flow/menu/MenuServices.h"
 #include "flow/menu/MenuTransitionBehaviour.h"
+#include "flow/states/SavedState.h"
+#include "flow/states/StateDataPackageHandler.h"
+#include "flow/states/ViewState.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 
@@ -398,6 +401,8 @@ void MenuFSM::SendAction(const char* action) {
     if (Layers::IMenuLayerAccess* layers = Layers::GetMenuLayerAccess()) {
       layers->SendActionToGroup(m_pCurrentState->GetId(), action);
     }
+  } else if (m_pCurrentState->GetClassID().IsA(ViewState::s_ClassID)) {
+    static_cast<ViewState*>(m_pCurrentState)->ForwardAction(action);
   }
 }
 
@@ -414,6 +419,20 @@ void MenuFSM::Start(const CObjectId& entry) {
 
 void MenuFSM::RequestState(State* state) {
   m_pRequestedState = state;
+  StateDataPackageHandler* leaving =
+      m_pCurrentState != nullptr && m_pCurrentState->HasDataPackageHandler() ? m_pCurrentState->GetDataPackageHandler()
+                                                                             : nullptr;
+  if (leaving != nullptr && state != nullptr && state->HasDataPackageHandler()) {
+    // The leaving page fills the next page's input.
+    const StateRecord* next = FindRecord(state->GetId());
+    leaving->SetOutput(next != nullptr ? next->inputPackage : nullptr);
+  }
+  if (leaving != nullptr && state != nullptr && IsBackStepTo(state)) {
+    // Going back: nothing is handed forward and the page's saved state is dropped.
+    leaving->SetOutput(nullptr);
+    if (DynamicMetadataClass* internal = leaving->GetInternal()) internal->Reset();
+    leaving->ForgetSavedPage();
+  }
   if (m_bGiveIdleHandler && m_pIdleState != nullptr) {
     m_pIdleState->SetHandOverHandler(m_pTransitionHandler);
     m_bGiveIdleHandler = false;
@@ -455,6 +474,40 @@ static const KIV::LogContext& MenuFSMStatesLog() {
   return log;
 }
 
+bool MenuFSM::IsBackStepTo(const State* state) const {
+  if (state->HasFlag(State::kFlagExplicitBackHistory) || state->HasFlag(State::kFlagNoBackHistory) ||
+      state->HasFlag(State::kFlagInternalDialog)) {
+    return false;
+  }
+  return m_BackHistory.Find(const_cast<State*>(state)) >= 0;
+}
+
+// The task states read their task identifier from their input package on entry.
+static bool MenuFSMReadsTaskOnEntry(const State* state) {
+  static const CObjectId taskPolling("TaskPollingState");
+  static const CObjectId taskPollingView("TaskPollingViewState");
+  return state->GetClassID().IsA(taskPolling) || state->GetClassID().IsA(taskPollingView);
+}
+
+void MenuFSM::GivePackages(State* previous, State* state) {
+  if (previous != nullptr && previous != state && previous->HasDataPackageHandler()) {
+    const StateRecord* record = FindRecord(previous->GetId());
+    if (StateDataPackageHandler* handler = previous->GetDataPackageHandler()) {
+      handler->SetInternal(record != nullptr ? record->internalPackage : nullptr);
+    }
+  }
+  const StateRecord* record = FindRecord(state->GetId());
+  if (state->HasDataPackageHandler()) {
+    if (StateDataPackageHandler* handler = state->GetDataPackageHandler()) {
+      handler->SetInternal(record != nullptr ? record->internalPackage : nullptr);
+      handler->SetInput(record != nullptr ? record->inputPackage : nullptr);
+    }
+  }
+  if (record != nullptr && MenuFSMReadsTaskOnEntry(state)) {
+    static_cast<SavedState*>(state)->ReadPackageValues(record->inputPackage);
+  }
+}
+
 void MenuFSM::SwitchToState(State* state) {
   if (state == nullptr) return;
   State* previous = m_pCurrentState;
@@ -469,6 +522,7 @@ void MenuFSM::SwitchToState(State* state) {
   } else {
     m_Observers.Notify([&](MenuFSMEventsObserver& observer) { observer.OnStateChanged(from, to, fromTags, toTags); });
   }
+  GivePackages(previous, state);
   state->SetObservers(&m_Observers);
   state->SetMachine(this);
   MenuFSMStatesLog().Info("%s: state %s entered", m_szName.c_str(), state->GetName());

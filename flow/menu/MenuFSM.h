@@ -164,6 +164,10 @@ class MenuFSM : public IFSMTransitionHandler, public IFSMLabelHandler, public IF
   void SwitchToState(State* state);
   // Updates the back history for the state; true when this is a back step.
   bool UpdateHistory(State* state);
+  // Whether requesting the state goes back through the history.
+  bool IsBackStepTo(const State* state) const;
+  // The data-package handlers of the old and the new state receive their packages.
+  void GivePackages(State* previous, State* state);
   bool IsModalLabel(State* state, const char* label, const State::TransitionRecord** first) const;
   void CloseModalLevels(const char* label);
   bool IsBackLabel(const char* label) const;

@@ -19,6 +19,6 @@ void DefaultState::OnExit() {
 void DefaultState::Update() {
   OnUpdateHook();
   if (m_bActive) return;
-  // Saving the page into the data packages belongs to the states that have a data-package handler.
+  SaveLeftPage();
   m_iPhase = kPhaseExitRequested;
 }

@@ -20,5 +20,6 @@ void SavedState::UpdateExiting() { m_iPhase = kPhaseDone; }
 
 void SavedState::Update() {
   if (m_bActive) return;
+  SaveLeftPage();
   m_iPhase = kPhaseExitRequested;
 }

@@ -8,6 +8,7 @@
 #include "flow/menu/MenuFSM.h"
 #include "flow/menu/MenuTransitionBehaviour.h"
 #include "flow/states/StateBehaviour.h"
+#include "flow/states/StateDataPackageHandler.h"
 #include "genericlib/descriptors/Descriptor.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
@@ -71,6 +72,11 @@ void State::SetMachine(MenuFSM* machine) {
 
 void State::FireExitEvents() { FireNamedEvents("OnExit"); }
 
+void State::SaveLeftPage() {
+  if (!HasDataPackageHandler()) return;
+  if (StateDataPackageHandler* handler = GetDataPackageHandler()) handler->SavePage();
+}
+
 void State::CreateBehaviours() {
   if (m_pDescriptor == nullptr) return;
   CFSMFactory* factory = CFSMFactory::GetInstance();
@@ -91,6 +97,9 @@ void State::Enter() {
   m_bActive = true;
   CreateBehaviours();
   FireNamedEvents("OnEnter");
+  if (HasDataPackageHandler()) {
+    if (StateDataPackageHandler* handler = GetDataPackageHandler()) handler->PrepareEntry();
+  }
   m_iPhase = kPhaseEntryRequested;
   OnEnter();
   // The entry may already have left the state (a label raised at once): the behaviours are then gone.

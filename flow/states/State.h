@@ -102,8 +102,8 @@ class State {
   // Called by the machine after it stored the exit label.
   virtual void OnLeaving();
 
-  // Made current by the machine: active, behaviours created, "OnEnter" events fired, phase 1 and
-  // OnEnter, then the behaviours' OnEnter.
+  // Made current by the machine: active, behaviours created, "OnEnter" events fired, the data-package
+  // handler prepared (packages to restore), phase 1 and OnEnter, then the behaviours' OnEnter.
   void Enter();
   // One machine update.
   void Tick();
@@ -143,6 +143,8 @@ class State {
   const FSMTagList& GetTags() const { return m_Tags; }
   const NamedTrigger* FindTrigger(const char* name) const;
   int GetPhase() const { return m_iPhase; }
+  // Not entered, or being left (phases 0, 4, 5 and 6): actions are not taken.
+  bool IgnoresActions() const { return m_iPhase == kPhaseDone || (m_iPhase >= kPhaseExitRequested && m_iPhase <= kPhaseExiting); }
   bool IsActive() const { return m_bActive; }
   int GetBehaviourCount() const { return m_Behaviours.Count(); }
 
@@ -158,6 +160,8 @@ class State {
   void AddFlags(KIV::uint32 flags) { m_uFlags |= flags; }
   // Raises a label on the machine (handled at once).
   void RaiseLabel(const char* label);
+  // Once the machine has left the state: its data-package handler saves the page.
+  void SaveLeftPage();
   void NotifyEntered();
   void NotifyExited();
   void FireEnterNode();

@@ -3,10 +3,15 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
+#include "flow/states/ControllerBehaviours.h"
 #include "flow/states/DefaultState.h"
+#include "flow/states/LayeredViewState.h"
+#include "flow/states/PlayerSelectorState.h"
 #include "flow/states/ProceedState.h"
 #include "flow/states/SavedState.h"
+#include "flow/states/StructuralBehaviours.h"
 #include "flow/states/TaskPollingState.h"
+#include "flow/states/ViewState.h"
 #include "genericlib/MemoryHelpers.h"
 
 static MenuFSM* FSMRegistrationCreateMenuFSM(const char* name, CMacroController* controller, CFSMMachine* /*owner*/) {
@@ -52,13 +57,66 @@ void MenuFSM::RegisterStateProperties() {
   properties.RegisterProperty<ProceedState, float>("WaitSeconds", &ProceedState::SetWaitSeconds, "");
   properties.RegisterProperty<ProceedState, bool>("CloseAllLayers", &ProceedState::SetCloseAllLayers, "");
   properties.RegisterProperty<TaskPollingState, Text>("Task", &TaskPollingState::SetTask, "");
+  properties.RegisterProperty<TaskPollingViewState, Text>("Task", &TaskPollingViewState::SetTask, "");
 
-  // In the order of the state classes; the view, task and dialog states join with their classes.
+  properties.RegisterProperty<ViewState, Text>("View", &ViewState::SetViewName, "");
+  properties.RegisterProperty<ViewState, Text>("Controller", &ViewState::SetControllerName, "");
+  properties.RegisterProperty<ViewState, CObjectId>("Group", &ViewState::SetGroup, "");
+  properties.RegisterProperty<ViewState, CsvStringList<128>>("ViewParam", &ViewState::SetViewParam, "");
+  properties.RegisterProperty<ViewState, CsvStringList<128>>("ControllerParam", &ViewState::AddControllerParam, "");
+  properties.RegisterProperty<ViewState, unsigned int>("AutoSkipTimeMillis", &ViewState::SetAutoSkipTime, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("Dialog", &ViewState::SetDialog, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("DialogResponse", &ViewState::SetDialogResponse, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("DialogTransition", &ViewState::SetDialogTransition, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("DialogParam", &ViewState::SetDialogParam, "");
+  properties.RegisterProperty<ViewState, CsvStringList<64>>("DialogTrigger", &ViewState::SetDialogTrigger, "");
+  properties.RegisterProperty<ViewState, Text>("Action", &ViewState::SetAction, "");
+
+  using Layered = LayeredViewState;
+  properties.RegisterProperty<Layered, CsvStringList<128>>("View", &Layered::DeclareLayer, "");
+  properties.RegisterProperty<Layered, CObjectId>("Group", &Layered::SetGroup, "");
+  properties.RegisterProperty<Layered, CsvStringList<128>>("ViewParam", &Layered::SetViewParam, "");
+  properties.RegisterProperty<Layered, CsvStringList<128>>("ControllerParam", &Layered::AddControllerParam, "");
+  properties.RegisterProperty<Layered, unsigned int>("AutoSkipTimeMillis", &Layered::SetAutoSkipTime, "");
+  properties.RegisterProperty<Layered, CsvStringList<64>>("Dialog", &Layered::SetDialog, "");
+  properties.RegisterProperty<Layered, CsvStringList<64>>("DialogResponse", &Layered::SetDialogResponse, "");
+  properties.RegisterProperty<Layered, CsvStringList<64>>("DialogTransition", &Layered::SetDialogTransition, "");
+  properties.RegisterProperty<Layered, CsvStringList<64>>("DialogParam", &Layered::SetDialogParam, "");
+  properties.RegisterProperty<Layered, CsvStringList<64>>("DialogTrigger", &Layered::SetDialogTrigger, "");
+  properties.RegisterProperty<Layered, CsvStringList<64>>("UnfocusedLayers", &Layered::SetUnfocusedLayers, "");
+  properties.RegisterProperty<Layered, CsvStringList<64>>("ExitLayersTransitions", &Layered::SetExitLayersTransitions,
+                                                          "");
+  properties.RegisterProperty<Layered, CObjectId>("MainController", &Layered::SetMainController, "");
+  properties.RegisterProperty<Layered, CObjectId>("ControllerBehaviour", &Layered::AddControllerBehaviour, "");
+  properties.RegisterProperty<Layered, CsvStringList<64>>("ModalTransition", &Layered::SetModalTransition, "");
+  properties.RegisterProperty<Layered, CsvStringList<128>>("TransitionEnterAnimation",
+                                                           &Layered::SetTransitionEnterAnimation, "");
+  properties.RegisterProperty<Layered, CsvStringList<128>>("TransitionExitAnimation", &Layered::SetTransitionExitAnimation,
+                                                           "");
+  properties.RegisterProperty<Layered, bool>("EnableAutoEnterAnimation", &Layered::SetAutoEnterAnimation, "");
+  properties.RegisterProperty<Layered, bool>("EnableAutoExitAnimation", &Layered::SetAutoExitAnimation, "");
+  properties.RegisterProperty<PlayerSelectorState, unsigned int>("CurrentPlayer", &PlayerSelectorState::SetCurrentPlayer,
+                                                                 "");
+  properties.RegisterProperty<PlayerSelectorState, unsigned int>("AddPlayer", &PlayerSelectorState::AddPlayer, "");
+  properties.RegisterProperty<PlayerSelectorState, unsigned int>("RemovePlayer", &PlayerSelectorState::RemovePlayer, "");
+
+  // In the order of the state classes (the save-system state registers with its subsystem).
   FSMRegistrationAddStateClass<DefaultState>(factory);
+  FSMRegistrationAddStateClass<ViewState>(factory);
+  FSMRegistrationAddStateClass<LayeredViewState>(factory);
   FSMRegistrationAddStateClass<ProceedState>(factory);
-  RegisterDialogStates();
-  FSMRegistrationAddStateClass<SavedState>(factory);
   FSMRegistrationAddStateClass<TaskPollingState>(factory);
+  FSMRegistrationAddStateClass<TaskPollingViewState>(factory);
+  RegisterDialogStates();
+  FSMRegistrationAddStateClass<WaitPendingWorks>(factory);
+  FSMRegistrationAddStateClass<WaitWorkingThread>(factory);
+  FSMRegistrationAddStateClass<SavedState>(factory);
+  FSMRegistrationAddStateClass<PlayerSelectorState>(factory);
 
   factory->EndPropertyClasses();
+
+  factory->RegisterStateBehaviour(&ProceedStateBehaviour::Create, ProceedStateBehaviour::s_ClassID.GetId());
+  factory->RegisterStateBehaviour(&SerialStatesBehaviour::Create, SerialStatesBehaviour::s_ClassID.GetId());
+  factory->RegisterStateBehaviour(&ParallelStatesBehaviour::Create, ParallelStatesBehaviour::s_ClassID.GetId());
+  RegisterControllerBehaviours();
 }

@@ -12,13 +12,13 @@ TaskPollingState::TaskPollingState(IFSMTransitionHandler* labelHandler, const ch
   TakeTaskOwner();
 }
 
-void TaskPollingState::TakeTaskOwner() {
-  CMacroController* controller = GetMacroController();
-  m_pTaskOwner = nullptr;
-  if (controller == nullptr) return;
+CMacroController* TaskPollingState::FindTaskOwner(CMacroController* controller) {
+  if (controller == nullptr) return nullptr;
   const ClassID& id = controller->GetClassID();
-  if (id.IsA(CMacroController::s_ClassID) || CMacroController::s_ClassID.IsA(id)) m_pTaskOwner = controller;
+  return id.IsA(CMacroController::s_ClassID) || CMacroController::s_ClassID.IsA(id) ? controller : nullptr;
 }
+
+void TaskPollingState::TakeTaskOwner() { m_pTaskOwner = FindTaskOwner(GetMacroController()); }
 
 void TaskPollingState::OnEnter() {
   SavedState::OnEnter();
@@ -27,7 +27,9 @@ void TaskPollingState::OnEnter() {
   m_bCompleted = false;
 }
 
-bool TaskPollingState::PollOwnerTask() { return m_pTaskOwner != nullptr && m_pTaskOwner->PollTask(m_uTaskId); }
+// Without a task owner there is nothing to wait for: the task counts as done, so that the state does
+// not hold the menu forever.
+bool TaskPollingState::PollOwnerTask() { return m_pTaskOwner == nullptr || m_pTaskOwner->PollTask(m_uTaskId); }
 
 void TaskPollingState::Update() {
   if (!m_bCompleted && PollOwnerTask()) {
@@ -38,13 +40,20 @@ void TaskPollingState::Update() {
   SavedState::Update();
 }
 
-void TaskPollingState::ReadPackageValues(DynamicMetadataClass* package) {
-  if (package == nullptr || m_szTaskQuery.IsEmpty()) return;
+bool TaskPollingState::QueryTaskId(const char* queryText, DynamicMetadataClass* package, KIV::uint32& id) {
+  if (package == nullptr || queryText == nullptr || queryText[0] == '\0') return false;
   const KIV::Metadata::Class* packageClass = package->Update();
   void* instance = package->GetInstance();
-  if (packageClass == nullptr || instance == nullptr) return;
-  KIV::MetadataQuery query(m_szTaskQuery.c_str(), packageClass);
+  if (packageClass == nullptr || instance == nullptr) return false;
+  KIV::MetadataQuery query(queryText, packageClass);
   KIV::MetadataQueryResult result;
-  if (!query.Execute(result, instance) || result.IsEmpty()) return;
-  if (const auto* value = static_cast<const KIV::uint32*>(result.GetResult(0))) m_uTaskId = *value;
+  if (!query.Execute(result, instance) || result.IsEmpty()) return false;
+  const auto* value = static_cast<const KIV::uint32*>(result.GetResult(0));
+  if (value == nullptr) return false;
+  id = *value;
+  return true;
+}
+
+void TaskPollingState::ReadPackageValues(DynamicMetadataClass* package) {
+  QueryTaskId(m_szTaskQuery.c_str(), package, m_uTaskId);
 }

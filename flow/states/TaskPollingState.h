@@ -3,8 +3,10 @@
 // polls the task (CMacroController::PollTask with the state's task identifier) until the task
 // reports done; then it runs its completion hook and raises "TASK_COMPLETE" once per entry.
 //
-// The task identifier is 0 unless the state's data package gives one: the "Task" property is a
-// metadata query over the package, whose first result (a 32-bit value) is the identifier.
+// The task identifier is 0 unless the state's input package gives one: the "Task" property is a
+// metadata query over the package, whose first result (a 32-bit value) is the identifier. The machine
+// hands the state its input package on entry. A state whose macro controller owns no tasks completes
+// at its first update. Once the machine has left it, it takes the common leaving step.
 #include "flow/states/SavedState.h"
 
 class TaskPollingState : public SavedState {
@@ -27,9 +29,14 @@ class TaskPollingState : public SavedState {
   CMacroController* GetTaskOwner() const { return m_pTaskOwner; }
   bool IsCompleted() const { return m_bCompleted; }
 
+  // The macro controller when its class and the macro controller's are related by descent, else null.
+  static CMacroController* FindTaskOwner(CMacroController* controller);
+  // Runs the query over the package; false (id unchanged) when nothing is found.
+  static bool QueryTaskId(const char* query, DynamicMetadataClass* package, KIV::uint32& id);
+
  protected:
   virtual void OnTaskComplete() {}
-  // Polls the task once; true when it reports done (false without a task owner).
+  // Polls the task once; true when it reports done (true without a task owner).
   bool PollOwnerTask();
   void TakeTaskOwner();
 

@@ -11,6 +11,8 @@
 
 #include "flow/macro/MacroController.h"
 #include "flow/states/InitPhaseStates.h"
+#include "flow/states/PlayerSelectorState.h"
+#include "flow/states/StateServices.h"
 #include "flow/states/TaskPollingState.h"
 #include "flow/states/VideoState.h"
 #include "kiv/input/InputManager.h"
@@ -54,12 +56,69 @@ TEST(TaskPollingStateTest, PollsItsTaskEveryUpdateAndCompletesOncePerEntry) {
   EXPECT_EQ(machine.labels, std::vector<std::string>{"TASK_COMPLETE"}) << "once, although it stays active";
   EXPECT_TRUE(state.IsCompleted());
 
-  // Without a controller nothing is polled and nothing completes.
+  // Left and entered again: the task is polled anew and completes once more.
+  state.Leave();
+  for (int i = 0; i < 3; ++i) state.Tick();
+  EXPECT_EQ(state.GetPhase(), State::kPhaseDone) << "a left task state finishes leaving";
+  machine.labels.clear();
+  task.done = false;
+  state.Enter();
+  state.Tick();
+  state.Tick();
+  EXPECT_TRUE(machine.labels.empty());
+  task.done = true;
+  for (int i = 0; i < 3; ++i) state.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{"TASK_COMPLETE"});
+
+  // Without a task owner there is nothing to wait for: it completes at its first update, once.
   LabelRecorder lonely;
   TaskPollingState orphan(&lonely, "Orphan", nullptr);
   orphan.Enter();
+  orphan.Tick();
+  EXPECT_TRUE(lonely.labels.empty()) << "still entering";
   for (int i = 0; i < 3; ++i) orphan.Tick();
-  EXPECT_TRUE(lonely.labels.empty());
+  EXPECT_EQ(lonely.labels, std::vector<std::string>{"TASK_COMPLETE"});
+}
+
+// A player-selection service that writes its calls and reports the last player selected.
+class RecordingSelection : public MenuStates::IPlayerSelectionService, public MenuStates::IPlayerSelectionAccess {
+ public:
+  void SelectPlayer(KIV::uint32 player) override {
+    calls.push_back("select " + std::to_string(player));
+    selected = player;
+  }
+  void ApplyPlayer(KIV::uint32 player) override { calls.push_back("apply " + std::to_string(player)); }
+  KIV::uint32 GetSelectedPlayer() override { return selected; }
+  IPlayerSelectionService* FindService(CMacroController* controller) override {
+    return controller != nullptr ? this : nullptr;
+  }
+  std::vector<std::string> calls;
+  KIV::uint32 selected = 0;
+};
+
+TEST(PlayerSelectorStateTest, SelectsItsPlayerPassesItsListsAndNamesThePlayerInItsLabel) {
+  CMacroController controller(nullptr);
+  RecordingSelection service;
+  MenuStates::SetPlayerSelectionAccess(&service);
+  LabelRecorder machine;
+  PlayerSelectorState state(&machine, "Choose", &controller);
+  state.SetCurrentPlayer(2);
+  state.AddPlayer(1);
+  state.RemovePlayer(4);
+  for (unsigned int i = 0; i < 9; ++i) state.AddPlayer(10 + i);
+  EXPECT_EQ(state.GetAddCount(), 8) << "values past the eighth are ignored";
+  state.Enter();
+  EXPECT_EQ(service.calls, (std::vector<std::string>{"select 2", "apply 1", "apply 10", "apply 11", "apply 12",
+                                                      "apply 13", "apply 14", "apply 15", "apply 16", "apply 4"}));
+  EXPECT_EQ(machine.labels, (std::vector<std::string>{"PROCEED_PLAYER2", "PROCEED"}));
+
+  // Without the service (no macro controller holds it) the state only proceeds.
+  LabelRecorder alone;
+  PlayerSelectorState orphan(&alone, "Alone", nullptr);
+  orphan.SetCurrentPlayer(1);
+  orphan.Enter();
+  EXPECT_EQ(alone.labels, std::vector<std::string>{"PROCEED"});
+  MenuStates::SetPlayerSelectionAccess(nullptr);
 }
 
 KIV::int64 g_now = 0;

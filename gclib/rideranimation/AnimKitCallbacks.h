@@ -22,6 +22,7 @@ class ActorManagerMainCallBack : public AnimKit::ActorUpdateCallBack {
 // with the instance.
 class AnimKitEventHandler : public AnimKit::EventHandler {
  public:
+  MCORE_MEMORYOBJECTCATEGORY(313)
   AnimKitEventHandler() = default;
   ~AnimKitEventHandler() override;
   AnimKitEventHandler(const AnimKitEventHandler&) = delete;

@@ -6,10 +6,40 @@
 #include "animation/actor/ActorManager.h"
 #include "animation/kit/AnimKitManager.h"
 #include "gclib/rideranimation/AnimationKit.h"
+#include "genericlib/meta/MakeProperty.h"
+#include "kiv/meta/MetadataRegistry.h"
 
 namespace GraphicModule {
 
-AnimKitModule::AnimKitModule() = default;
+static_assert(sizeof(MCore::Matrix) == sizeof(KIV::GMatrix), "the joint matrices are read as engine matrices");
+
+AnimKitModule::AnimKitModule() { KIV::MetadataRegistry::AddEntry(kRegistryName, this, GetMetadata()); }
+
+AnimKitModule::~AnimKitModule() {
+  // A later module may have taken the name over; only this module's own entry goes.
+  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(kRegistryName);
+  if (entry != nullptr && entry->m_pObject == this) KIV::MetadataRegistry::RemoveEntry(kRegistryName);
+}
+
+KIV::Metadata::Class* AnimKitModule::GetMetadata() {
+  static KIV::Metadata::Class s_class(sizeof(AnimKitModule), nullptr, 0, kRegistryName, nullptr, 0, nullptr, nullptr,
+                                      nullptr);
+  static KIV::Metadata::Property s_properties[2];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    MakeProperty<GMatrix[kVehicleSlots]>(s_properties[0], "JointWorldMatrix", offsetof(AnimKitModule, JointWorldMatrix),
+                                         sizeof(JointWorldMatrix), false);
+    MakeProperty<GMatrix[kVehicleSlots]>(s_properties[1], "SecondJointWorldMatrix",
+                                         offsetof(AnimKitModule, SecondJointWorldMatrix), sizeof(SecondJointWorldMatrix),
+                                         false);
+#pragma GCC diagnostic pop
+    s_class.SetProperties(s_properties, 2);
+  }
+  return &s_class;
+}
 
 void AnimKitModule::Register() {
   ModuleRegistry::Instance().Register(kClassId, []() -> IGraphicModule* { return new AnimKitModule(); });

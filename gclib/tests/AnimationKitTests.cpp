@@ -17,6 +17,7 @@
 #include "animation/motion/MotionEventTrack.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Hash.h"
+#include "kiv/meta/MetadataQuery.h"
 
 namespace {
 
@@ -140,6 +141,43 @@ TEST(AnimKitModuleStep, ClockJumpsAdvanceNothingAndSmallBackStepsTheirMagnitude)
   delete instance;
   AnimKit::GetActorManager()->UnregisterActor(actor);
   delete actor;
+}
+
+// The matrices a module keeps for vehicle slot k, read through the registry the way cameras do.
+std::vector<void*> QueryJoints(const char* text) {
+  KIV::MetadataQuery query(text, nullptr);
+  KIV::MetadataQueryResult result;
+  std::vector<void*> found;
+  if (!query.Execute(result)) return found;
+  for (int i = 0; i < result.GetNumOfResults(); ++i) found.push_back(result.GetResult(i));
+  return found;
+}
+
+TEST(AnimKitModuleMetadata, TheModuleIsPublishedWithItsJointMatricesOnlyWhileItLives) {
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry(GraphicModule::AnimKitModule::kRegistryName), nullptr);
+  {
+    GraphicModule::AnimKitModule module;
+    const auto* entry = KIV::MetadataRegistry::GetEntry("GraphicsManager.Modules.AnimKit");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_pObject, &module);
+    const std::vector<void*> joints = QueryJoints("GraphicsManager.Modules.AnimKit/JointWorldMatrix");
+    ASSERT_EQ(joints.size(), 16u);
+    EXPECT_EQ(joints[0], &module.JointWorldMatrix[0]);
+    EXPECT_EQ(joints[15], &module.JointWorldMatrix[15]);
+    const std::vector<void*> second = QueryJoints("GraphicsManager.Modules.AnimKit/SecondJointWorldMatrix[3]");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0], &module.SecondJointWorldMatrix[3]);
+    EXPECT_TRUE(module.JointWorldMatrix[7].IsNear(MCore::Matrix(), 0.0f)) << "identity at construction";
+  }
+  // A later module takes the name over; the earlier one's end leaves the later one published.
+  auto* first = new GraphicModule::AnimKitModule();
+  auto* later = new GraphicModule::AnimKitModule();
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("GraphicsManager.Modules.AnimKit")->m_pObject, later);
+  delete first;
+  ASSERT_NE(KIV::MetadataRegistry::GetEntry("GraphicsManager.Modules.AnimKit"), nullptr);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("GraphicsManager.Modules.AnimKit")->m_pObject, later);
+  delete later;
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("GraphicsManager.Modules.AnimKit"), nullptr);
 }
 
 }  // namespace

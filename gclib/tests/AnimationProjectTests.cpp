@@ -20,6 +20,7 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "kiv/core/Hash.h"
 #include "kiv/tests/TempFolderTest.h"
+#include "gclib/tests/support/RiderKitFiles.h"
 
 using GCLib::AKITProject;
 using GCLib::AKITProjectCommand;
@@ -139,26 +140,13 @@ TEST_F(AnimationProjects, TheMediaRootIsTheProjectFolderAndPathsGetBackslashes) 
 
 #if defined(ZEPH_AKITMAKE) && defined(ZEPH_DATA_DIR)
 
-bool MakeKitFile(const std::string& source, const std::string& target) {
-  const std::string cmd = std::string("\"") + ZEPH_AKITMAKE + "\" \"" + source + "\" \"" + target + "\" > akitmake.txt 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
 
 // The sample rider's files as the data build stages them, under Data/Animation/Rider/.
 class RiderProject : public AnimationProjects {
  protected:
   void SetUp() override {
     AnimationProjects::SetUp();
-    const std::string source = std::string(ZEPH_DATA_DIR) + "/Data/Animation/Rider/";
-    const std::string folder = "Data/Animation/Rider/";
-    std::filesystem::create_directories(folder);
-    for (const char* m : {"Stand", "RideLeft", "RideCenter", "RideRight", "Tuck", "Air", "Fall"}) {
-      ASSERT_TRUE(MakeKitFile(source + m + ".xsm.akit", folder + m + ".xsm")) << m;
-    }
-    ASSERT_TRUE(MakeKitFile(source + "Rider.mos.akit", folder + "Rider.mos"));
-    ASSERT_TRUE(MakeKitFile(source + "Rider.akit", folder + "Rider.xac"));
-    ASSERT_TRUE(MakeKitFile(source + "Rider.xbs.akit", folder + "Rider.xbs"));
-    std::filesystem::copy_file(source + "Rider.akp", folder + "Rider.akp");
+    ASSERT_TRUE(gclibtest::StageRiderKitFiles()) << ReadHost("akitmake.txt");
   }
 
   static int CountMotions(const AnimKit::MotionSet* set) {

@@ -87,6 +87,10 @@ class CZL_ZNavigationMng {
   void SetDirectionsOff(bool on) { m_bDirectionsOff = on ? 1 : 0; }
   void SetAutoDefaultFocus(bool on) { m_bAutoDefaultFocus = on ? 1 : 0; }
   void SetModuleFlag(bool on) { m_bModuleFlag = on ? 1 : 0; }
+  // Set by the widget screens over the movie: pad input is not taken while the focus or the
+  // navigation is off (the frame step takes no pad input then in any case; the flag records it).
+  void SetIgnoreInputWhileOff(bool on) { m_bIgnoreInputWhileOff = on ? 1 : 0; }
+  bool IsIgnoringInputWhileOff() const { return m_bIgnoreInputWhileOff != 0; }
   bool GetModuleFlag() const { return m_bModuleFlag != 0; }
   void SetFocusLock(bool on) { m_bFocusLock = on ? 1 : 0; }
   void SetFocusLockOverride(bool on) { m_bFocusLockOverride = on ? 1 : 0; }
@@ -154,6 +158,7 @@ class CZL_ZNavigationMng {
   KIV::uint8 m_bFocusLockOverride = 0;
   KIV::uint8 m_bSkipAfterShortcut = 0;
   KIV::uint8 m_bModuleFlag = 1;
+  KIV::uint8 m_bIgnoreInputWhileOff = 0;
   KIV::uint8 m_padNeeded[kPadSlots] = {};
   KIV::uint8 m_padEnabled[kPadSlots] = {};
   KIV::uint8 m_bPadFlagsChanged = 0;

@@ -105,6 +105,12 @@
 #include "widgets/controls/OldButton.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
+#include "widgets/behaviours/GridNavigationBehaviour.h"
+#include "widgets/behaviours/NavFocusBehaviour.h"
+#include "widgets/behaviours/NavigationBehaviour.h"
+#include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TextEntryResolver.h"
+#include "widgets/behaviours/TooltipValuesBehaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
@@ -937,6 +943,14 @@ const Table& UiTable() {
                           {&Widgets::RangeValueBehaviourClassId()}),
           ClassIdentifier("ActionsTransformationBehaviour", &Widgets::ActionsTransformationBehaviourClassId(),
                           {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("NavigationBehaviour", &Widgets::NavigationBehaviourClassId(), {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("GridNavigationBehaviour", &Widgets::GridNavigationBehaviourClassId(),
+                          {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("NavFocusBehaviour", &Widgets::NavFocusBehaviourClassId(), {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("SetPropertyBehaviour", &Widgets::SetPropertyBehaviourClassId(), {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("TooltipValuesBehaviour", &Widgets::TooltipValuesBehaviourClassId(),
+                          {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("TextEntryResolver", &Widgets::TextEntryResolverClassId(), {&Widgets::BehaviourClassId()}),
           // The widget elements and the text, time and image controls.
           ClassIdentifier("UIElement", &Widgets::UIElementClassId(), {nullptr}),
           ClassIdentifier("UIElementCommon", &Widgets::UIElementCommonClassId(), {&Widgets::UIElementClassId()}),

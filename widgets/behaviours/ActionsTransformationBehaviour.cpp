@@ -34,12 +34,12 @@ bool ActionsTransformationBehaviour::HandleAction(const CObjectId& action, const
   } nesting;
   PureActionTranformer::Outputs outputs;
   // Copied: a delivery may run descriptor code that adds rules.
-  m_transformer.Transform(action, sender, outputs);
+  m_transformer.Lookup(action, sender, outputs);
   for (int i = 0; i < outputs.count; ++i) SendActionToNamedOrView(outputs.items[i].action, outputs.items[i].target.c_str());
   return false;
 }
 
-void ActionsTransformationBehaviour::OnTransformedActions(PureActionTranformer* transformer) {
+void ActionsTransformationBehaviour::OnOutputs(PureActionTranformer* transformer) {
   if (transformer == nullptr) return;
   PureActionTranformer::Outputs outputs;
   transformer->TakeOutputs(outputs);
@@ -48,12 +48,12 @@ void ActionsTransformationBehaviour::OnTransformedActions(PureActionTranformer* 
 
 void ActionsTransformationBehaviour::TransformAction(const Parameters& parameters) {
   if (parameters.Count() != 2) return;
-  m_transformer.AddRules(parameters[0].c_str(), parameters[1].c_str());
+  m_transformer.AddTransforms(parameters[0].c_str(), parameters[1].c_str());
 }
 
 void ActionsTransformationBehaviour::GlobalEventTransform(const Parameters& parameters) {
   if (parameters.Count() != 2) return;
-  m_transformer.AddGlobalRules(parameters[0].c_str(), parameters[1].c_str());
+  m_transformer.AddGlobalTransforms(parameters[0].c_str(), parameters[1].c_str());
 }
 
 void ActionsTransformationBehaviour::RegisterProperties(CPropertiesRegister& r) {

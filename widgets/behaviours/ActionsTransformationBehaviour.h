@@ -21,7 +21,7 @@ class ActionsTransformationBehaviour : public TBehaviour<UIElement>, public Pure
 
   const ClassID& GetClassID() const override { return ActionsTransformationBehaviourClassId(); }
   bool HandleAction(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) override;
-  void OnTransformedActions(PureActionTranformer* transformer) override;
+  void OnOutputs(PureActionTranformer* transformer) override;
 
   // Descriptor keys, two parameters each (anything else is ignored): sources and outputs.
   void TransformAction(const Parameters& parameters);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/dataview/PropertyFunctors.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/views/View.h"
@@ -31,6 +32,12 @@ namespace {
 const KIV::GVariant& Behaviour::NoValue() {
   static const KIV::GVariant s_empty{};
   return s_empty;
+}
+
+void Behaviour::RegisterProperties(CPropertiesRegister& r) {
+  const char* const none = CPropertiesRegister::kNullValue;
+  r.RegisterProperty<Behaviour, bool>("Enabled", &Behaviour::SetEnabled, none);
+  r.RegisterProperty<Behaviour, int>("Priority", &Behaviour::SetPriority, none);
 }
 
 Behaviour::Behaviour(const char* name, View* ownerView) : Plugin(name, ownerView), m_enabled("Enabled", true) {

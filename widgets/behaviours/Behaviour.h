@@ -20,7 +20,10 @@ class Behaviour : public Plugin {
   Behaviour(const char* name, View* ownerView);
   ~Behaviour() override;
 
+  static const ClassID& StaticClassId() { return BehaviourClassId(); }
   const ClassID& GetClassID() const override { return BehaviourClassId(); }
+  // "Enabled" and "Priority": every behaviour takes them by inheritance, no plug-in key.
+  static void RegisterProperties(CPropertiesRegister& r);
   // "Enabled" and "Piority" (so spelled) requesters.
   void RegisterBindableProperties() override;
 

@@ -39,6 +39,8 @@ void SplitPair(const char* text, int length, KIV::TString<char>& first, KIV::TSt
 
 }  // namespace
 
+namespace Widgets {
+
 const CObjectId& PureActionTranformer::GlobalEventSenderId() {
   static const CObjectId s_id("GlobalEvent");
   return s_id;
@@ -48,8 +50,8 @@ PureActionTranformer::~PureActionTranformer() {
   for (int i = 0; i < m_globalHandlers.Count(); ++i) delete m_globalHandlers[i].value;
 }
 
-void PureActionTranformer::AddRules(const char* sources, const char* outputs) {
-  ForEachPart(sources, [&](const char* source, int sourceLength) {
+void PureActionTranformer::AddTransforms(const char* inputs, const char* outputs) {
+  ForEachPart(inputs, [&](const char* source, int sourceLength) {
     KIV::TString<char> sender, action;
     SplitPair(source, sourceLength, sender, action);
     SenderRules* senders = m_rules.GetOrInsert(CObjectId(action.c_str()));
@@ -64,7 +66,7 @@ void PureActionTranformer::AddRules(const char* sources, const char* outputs) {
   });
 }
 
-void PureActionTranformer::AddGlobalRules(const char* eventPath, const char* outputs) {
+void PureActionTranformer::AddGlobalTransforms(const char* eventPath, const char* outputs) {
   const char* path = eventPath != nullptr ? eventPath : "";
   const CObjectId pathId(path);
   if (m_globalHandlers.Find(pathId) == nullptr) {
@@ -90,11 +92,11 @@ void PureActionTranformer::AddGlobalRules(const char* eventPath, const char* out
 }
 
 template <class Fn>
-bool PureActionTranformer::Visit(const CObjectId& action, const CObjectId& sender, Fn&& visit) const {
+bool PureActionTranformer::Visit(const CObjectId& action, const CObjectId& channel, Fn&& visit) const {
   const SenderRules* senders = m_rules.Find(action);
   if (senders == nullptr) return false;
   bool any = false;
-  for (const CObjectId* key : {&DefaultId(), &sender}) {
+  for (const CObjectId* key : {&DefaultId(), &channel}) {
     const OutputList* list = senders->Find(*key);
     if (list == nullptr) continue;
     any = any || !list->IsEmpty();
@@ -103,32 +105,28 @@ bool PureActionTranformer::Visit(const CObjectId& action, const CObjectId& sende
   return any;
 }
 
-bool PureActionTranformer::Transform(const CObjectId& action, const CObjectId& sender, Outputs& out) const {
-  out.count = 0;
-  return Visit(action, sender, [&out](const Output& output) {
+bool PureActionTranformer::Lookup(const CObjectId& action, const CObjectId& channel, Outputs& out) const {
+  return Visit(action, channel, [&out](const Output& output) {
     if (out.count < kMaxOutputs) out.items[out.count++] = output;
   });
 }
 
-bool PureActionTranformer::LookupRefs(const CObjectId& action, const CObjectId& sender, OutputRefs& out) const {
-  out.count = 0;
-  return Visit(action, sender, [&out](const Output& output) {
+bool PureActionTranformer::LookupRefs(const CObjectId& action, const CObjectId& channel, OutputRefs& out) const {
+  return Visit(action, channel, [&out](const Output& output) {
     if (out.count < kMaxOutputs) out.items[out.count++] = &output;
   });
 }
 
 bool PureActionTranformer::TakeOutputs(Outputs& out) {
-  out.count = m_pending.count;
-  for (int i = 0; i < m_pending.count; ++i) out.items[i] = m_pending.items[i];
+  const bool any = m_pending.count > 0;
+  for (int i = 0; i < m_pending.count && out.count < kMaxOutputs; ++i) out.items[out.count++] = m_pending.items[i];
   m_pending.count = 0;
-  return out.count > 0;
+  return any;
 }
 
 void PureActionTranformer::OnGlobalEvent(EventRegistry::EventNode* node) {
-  if (m_active && node != nullptr) {
-    Outputs found;
-    Transform(node->PathId, GlobalEventSenderId(), found);
-    for (int i = 0; i < found.count && m_pending.count < kMaxOutputs; ++i) m_pending.items[m_pending.count++] = found.items[i];
-  }
-  if (m_delegate != nullptr) m_delegate->OnTransformedActions(this);
+  if (m_active && node != nullptr) Lookup(node->PathId, GlobalEventSenderId(), m_pending);
+  if (m_delegate != nullptr) m_delegate->OnOutputs(this);
 }
+
+}  // namespace Widgets

@@ -1,26 +1,25 @@
 #pragma once
-// PureActionTranformer: rules that rename actions and fan them out by sender. A rule says that an
-// action from a sender ("Default": any sender) delivers other actions to named targets; one action
-// yields at most 16 outputs: those of its "Default" rules first, then those of its sender's.
-// Global events of the event registry can be sources too: the raised event, from the sender
-// "GlobalEvent", fills the pending outputs, which the delegate then takes.
+// PureActionTranformer: rules that rename actions and fan them out by sender (the channel). A rule
+// says that an action from a sender ("Default": any sender) delivers other actions to named targets;
+// one action yields at most 16 outputs: those of its "Default" rules first, then those of its
+// sender's. Global events of the event registry can be sources too: while the table is active, the
+// raised event, from the channel "GlobalEvent", parks its outputs (16 at most) until the owner takes
+// them; the delegate is told each time. The table sends nothing itself.
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/MapArray.h"
 #include "kiv/core/TString.h"
 
-class PureActionTranformer;
-
 namespace Widgets {
+
+class PureActionTranformer;
 
 class PureActionTranformerDelegate {
  public:
   virtual ~PureActionTranformerDelegate() = default;
-  virtual void OnTransformedActions(PureActionTranformer* transformer) = 0;
+  virtual void OnOutputs(PureActionTranformer* table) = 0;
 };
-
-}  // namespace Widgets
 
 class PureActionTranformer {
  public:
@@ -48,18 +47,20 @@ class PureActionTranformer {
 
   void SetActive(bool active) { m_active = active; }
   bool IsActive() const { return m_active; }
-  void SetDelegate(Widgets::PureActionTranformerDelegate* delegate) { m_delegate = delegate; }
+  void SetDelegate(PureActionTranformerDelegate* delegate) { m_delegate = delegate; }
 
-  // sources "Sender:Action|Action...", outputs "Target:Action|Action...": every pair is one rule.
-  void AddRules(const char* sources, const char* outputs);
-  // The event path as source (sender "Default"); subscribes once per path.
-  void AddGlobalRules(const char* eventPath, const char* outputs);
+  // inputs "Channel:Action|Action...", outputs "Target:Action|Action...": every pair is one rule.
+  void AddTransforms(const char* inputs, const char* outputs);
+  // The event path as input (channel "Default"); subscribes once per path.
+  void AddGlobalTransforms(const char* eventPath, const char* outputs);
 
-  // The outputs of action from sender; false when neither the "Default" nor the sender's rules hold any.
-  bool Transform(const CObjectId& action, const CObjectId& sender, Outputs& out) const;
-  bool LookupRefs(const CObjectId& action, const CObjectId& sender, OutputRefs& out) const;
-  // Moves the pending global-event outputs into out; true when there were any.
+  // Appends the outputs of action from channel to out (which holds 16 at most); false when neither
+  // the "Default" nor the channel's rules hold any.
+  bool Lookup(const CObjectId& action, const CObjectId& channel, Outputs& out) const;
+  bool LookupRefs(const CObjectId& action, const CObjectId& channel, OutputRefs& out) const;
+  // Moves the pending global-event outputs to the end of out; true when there were any.
   bool TakeOutputs(Outputs& out);
+  int GetPendingCount() const { return m_pending.count; }
 
   int GetGlobalHandlerCount() const { return m_globalHandlers.Count(); }
 
@@ -73,11 +74,13 @@ class PureActionTranformer {
 
   void OnGlobalEvent(EventRegistry::EventNode* node);
   template <class Fn>
-  bool Visit(const CObjectId& action, const CObjectId& sender, Fn&& visit) const;
+  bool Visit(const CObjectId& action, const CObjectId& channel, Fn&& visit) const;
 
-  bool m_active = true;
+  bool m_active = false;
   KIV::MapArray<CObjectId, SenderRules, CObjectIdLess> m_rules;
   KIV::MapArray<CObjectId, Handler*, CObjectIdLess> m_globalHandlers;
   Outputs m_pending;
-  Widgets::PureActionTranformerDelegate* m_delegate = nullptr;
+  PureActionTranformerDelegate* m_delegate = nullptr;
 };
+
+}  // namespace Widgets

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "flow/properties/SetPropertyFunctor.h"
+
 namespace Widgets {
 
 namespace {
@@ -83,6 +85,22 @@ RangeValueBehaviour::RangeValueBehaviour(const char* name, View* ownerView) : TB
 }
 
 RangeValueBehaviour::~RangeValueBehaviour() { ClearElements(); }
+
+void RangeValueBehaviour::RegisterProperties(CPropertiesRegister& r) {
+  using Text = KIV::TString<char>;
+  using R = RangeValueBehaviour;
+  const char* const none = CPropertiesRegister::kNullValue;
+  r.RegisterProperty<R, Text>("ExternalStepSize", &R::SetExternalStepSize, none);
+  r.RegisterProperty<R, float>("StepSize", &R::SetStepSize, none);
+  r.RegisterProperty<R, bool>("TruncValue", &R::SetTruncValue, none);
+  r.RegisterProperty<R, bool>("Loop", &R::SetLoop, none);
+  r.RegisterProperty<R, Text>("RangeTargetName", &R::SetRangeTargetName, none);
+  r.RegisterProperty<R, Text>("RangeValueName", &R::SetRangeValueName, none);
+  r.RegisterProperty<R, Text>("MaxValueName", &R::SetMaxValueName, none);
+  r.RegisterProperty<R, Text>("MinValueName", &R::SetMinValueName, none);
+  r.RegisterProperty<R, float>("MaxValueOffset", &R::SetMaxValueOffset, none);
+  r.RegisterProperty<R, float>("MinValueOffset", &R::SetMinValueOffset, none);
+}
 
 bool RangeValueBehaviour::HandleAction(const CObjectId& action, const KIV::GVariant&, const CObjectId&) {
   const Names& e = Events();

@@ -37,6 +37,20 @@ class RangeValueBehaviour : public TBehaviour<UIElementCommon> {
 
   bool IsPaused() const { return m_paused; }
 
+  // The descriptor keys of the four range behaviours; they set the settings below.
+  static const ClassID& StaticClassId() { return RangeValueBehaviourClassId(); }
+  static void RegisterProperties(CPropertiesRegister& r);
+  void SetExternalStepSize(const KIV::TString<char>& name) { externalStepSize.Set(name); }
+  void SetStepSize(float step) { stepSize.Set(step); }
+  void SetTruncValue(bool on) { truncValue.Set(on); }
+  void SetLoop(bool on) { loop.Set(on); }
+  void SetRangeTargetName(const KIV::TString<char>& name) { rangeTargetName.Set(name); }
+  void SetRangeValueName(const KIV::TString<char>& name) { rangeValueName.Set(name); }
+  void SetMaxValueName(const KIV::TString<char>& name) { maxValueName.Set(name); }
+  void SetMinValueName(const KIV::TString<char>& name) { minValueName.Set(name); }
+  void SetMaxValueOffset(float offset) { maxValueOffset.Set(offset); }
+  void SetMinValueOffset(float offset) { minValueOffset.Set(offset); }
+
   // The settings, as descriptors give them.
   DataView::UIProperty<KIV::TString<char>> externalStepSize{"ExternalStepSize"};
   DataView::UIProperty<float> stepSize{"StepSize", 1.0f};

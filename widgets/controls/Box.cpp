@@ -100,6 +100,12 @@ void Balloon::SetSide(int side) {
   for (int i = 0; i < 3; ++i) m_boxes[i]->SetVisible(i == side);
 }
 
+void Balloon::SetText(const TextLib::TextEntry& text, int alignment) {
+  m_text = text;
+  if (alignment >= 0 && alignment < 3) SetSide(alignment);
+  for (int i = 0; i < 3; ++i) m_labels[i]->SetTextEntry(text);
+}
+
 void Balloon::Show(int index, IBalloonItemSource* source) {
   TextLib::TextEntry text;
   if (source == nullptr || !source->GetItemText(index, text)) {

@@ -49,6 +49,11 @@ class Balloon : public Widget {
   void Show(int index, IBalloonItemSource* source);
   void SetSide(int side);
   int GetSide() const { return m_side; }
+  // The text of the three labels, shown on the side of the alignment (0 left, 1 centre, 2 right).
+  void SetText(const TextLib::TextEntry& text, int alignment);
+  const TextLib::TextEntry& GetText() const { return m_text; }
+  // Hidden until it is shown again.
+  void ResetHidden() { SetVisible(false); }
   void OnFrame(float dt) override;
   bool WantsFrameCalls() override { return true; }
   Box* GetBox(int side) const { return m_boxes[side].get(); }
@@ -65,6 +70,7 @@ class Balloon : public Widget {
   std::unique_ptr<Label> m_labels[3];
   std::unique_ptr<Box> m_boxes[3];
   LabelUpdateBehaviour m_listeners[3];
+  TextLib::TextEntry m_text;
   int m_side = 1;
 };
 

@@ -1,11 +1,17 @@
 #include "widgets/controls/ControlProperties.h"
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "widgets/bars/StaticMenuBar.h"
+#include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
+#include "widgets/controls/Button.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
+#include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
+#include "widgets/controls/ProgressBar.h"
+#include "widgets/controls/TextureLoader.h"
 #include "widgets/controls/OldButton.h"
 #include "widgets/controls/Time.h"
 #include "widgets/controls/VideoPlayer.h"
@@ -17,7 +23,7 @@ namespace {
 template <class C, class T>
 void Enter(CPropertiesRegister& r, const ClassID& classId, const char* name, typename GSetPropretyFunctor1<C, T>::Setter setter) {
   GSetPropretyFunctor1<C, T>* functor = NewSetFunctor<GSetPropretyFunctor1<C, T>>(setter);
-  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, "");
+  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, CPropertiesRegister::kNullValue);
 }
 
 }  // namespace
@@ -78,6 +84,54 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   const ClassID& ci = ClippedImageClassId();
   Enter<ClippedImage, bool>(r, ci, "DirectionY", &ClippedImage::SetDirectionY);
   Enter<ClippedImage, const char*>(r, ci, "StretchDirection", &ClippedImage::SetStretchDirection);
+  const ClassID& b = ButtonClassId();
+  Enter<Button, bool>(r, b, "CanHaveFocus", &Button::SetCanHaveFocus);
+  Enter<Button, const char*>(r, b, "Response", &Button::SetResponse);
+  const ClassID& fr = FrameButtonClassId();
+  Enter<FrameButton, bool>(r, fr, "CanHaveFocus", &FrameButton::SetCanHaveFocus);
+  Enter<FrameButton, bool>(r, fr, "EnableEnteringAnimation", &FrameButton::SetEnableEnteringAnimation);
+  Enter<FrameButton, bool>(r, fr, "CanBePress", &FrameButton::SetCanBePressed);
+  Enter<FrameButton, const char*>(r, fr, "AreaName", &FrameButton::SetAreaName);
+  Enter<FrameButton, const char*>(r, fr, "Response", &FrameButton::SetResponse);
+  const ClassID& li = ListClassId();
+  Enter<List, const char*>(r, li, "ItemsPrefix", &List::SetItemsPrefix);
+  Enter<List, const char*>(r, li, "ItemsSource", &List::SetItemsSource);
+  Enter<List, int>(r, li, "CurrentIndex", &List::SetCurrentIndex);
+  Enter<List, int>(r, li, "ComputeIndex", &List::SetComputeIndex);
+  Enter<List, int>(r, li, "DataNumber", &List::SetDataNumber);
+  Enter<List, int>(r, li, "FocusIndex", &List::SetFocusIndex);
+  Enter<List, int>(r, li, "MaxItem", &List::SetMaxItem);
+  Enter<List, bool>(r, li, "NoCheckOfDirtynessForUpdate", &List::SetNoCheckOfDirtynessForUpdate);
+  Enter<List, bool>(r, li, "Circular", &List::SetCircular);
+  Enter<List, bool>(r, li, "CircularData", &List::SetCircularData);
+  Enter<List, bool>(r, li, "Active", &List::SetActive);
+  Enter<List, int>(r, li, "WindowSize", &List::SetWindowSize);
+  const ClassID& pr = ProgressClassId();
+  Enter<Progress, float>(r, pr, "RangeMin", &Progress::SetRangeMin);
+  Enter<Progress, float>(r, pr, "RangeMax", &Progress::SetRangeMax);
+  Enter<Progress, float>(r, pr, "RangeValue", &Progress::SetRangeValue);
+  Enter<Progress, KIV::GVector2>(r, pr, "Range", &Progress::SetRange);
+  Enter<Progress, float>(r, pr, "MinCoef", &Progress::SetMinCoef);
+  Enter<Progress, float>(r, pr, "MaxCoef", &Progress::SetMaxCoef);
+  Enter<Progress, bool>(r, pr, "IsVertical", &Progress::SetIsVertical);
+  Enter<Progress, bool>(r, pr, "IsMaxExclude", &Progress::SetIsMaxExclude);
+  Enter<Progress, bool>(r, pr, "CanUpdateRangeValue", &Progress::SetCanUpdateRangeValue);
+  Enter<Progress, float>(r, pr, "Coef", &Progress::SetCoef);
+  Enter<Progress, bool>(r, pr, "IsFrameProgress", &Progress::SetIsFrameProgress);
+  Enter<Progress, int>(r, pr, "FrameNumber", &Progress::SetFrameNumber);
+  const ClassID& pb = ProgressBarClassId();
+  Enter<ProgressBar, int>(r, pb, "Mode", &ProgressBar::SetMode);
+  Enter<ProgressBar, KIV::GVector2>(r, pb, "Range", &ProgressBar::SetRangeVector);
+  Enter<ProgressBar, unsigned int>(r, pb, "Value", &ProgressBar::SetValue);
+  Enter<ProgressBar, bool>(r, pb, "Vertical", &ProgressBar::SetVertical);
+  Enter<ProgressBar, const char*>(r, pb, "SliderName", &ProgressBar::SetSliderName);
+  const ClassID& tl = TextureLoaderClassId();
+  Enter<TextureLoader, bool>(r, tl, "AsyncLoading", &TextureLoader::SetAsyncLoading);
+  Enter<TextureLoader, const char*>(r, tl, "Image", &TextureLoader::SetImage);
+  Enter<TextureLoader, DataView::StringArray<128>>(r, tl, "Images", &TextureLoader::SetImageList);
+  Enter<Interpolation, DataView::StringArray<64>>(r, InterpolationClassId(), "Step", &Interpolation::AddStep);
+  MenuBar::RegisterProperties(r);
+  StaticMenuBar::RegisterProperties(r);
 }
 
 }  // namespace Widgets

@@ -135,11 +135,14 @@ void List::SetFocusIndex(int index) {
   Raise("FocusIndexChanged");
 }
 
-void List::SetCurrentIndex(int index) {
-  if (index == m_currentIndex) return;
+void List::SetCurrentIndex(int index) { SetCurrentIndex(index, true); }
+
+bool List::SetCurrentIndex(int index, bool notify) {
+  if (index == m_currentIndex) return false;
   m_currentIndex = index;
   UpdateComputePending();
-  Raise("DataItemChanged");
+  if (notify) Raise("DataItemChanged");
+  return true;
 }
 
 void List::SetComputeIndex(int index) {

@@ -38,6 +38,7 @@ class List : public Widget {
   void SetCircular(bool on) { m_circular = on; }
   bool IsCircular() const { return m_circular; }
   void SetCircularData(bool on) { m_circularData = on; }
+  bool IsCircularData() const { return m_circularData; }
   void SetActive(bool on);
   bool IsActive() const { return m_active; }
   void SetWindowSize(int size) { m_windowSize = size; }
@@ -45,10 +46,14 @@ class List : public Widget {
   void SetFocusIndex(int index);
   int GetFocusIndex() const { return m_focusIndex; }
   void SetCurrentIndex(int index);
+  // Without notify no "DataItemChanged" is raised; true when the index changed.
+  bool SetCurrentIndex(int index, bool notify);
   int GetCurrentIndex() const { return m_currentIndex; }
   void SetComputeIndex(int index);
   int GetComputeIndex() const { return m_computeIndex; }
   bool IsComputePending() const { return m_computePending; }
+  // The navigation behaviours, once they have placed the window on ComputeIndex.
+  void ClearComputePending() { m_computePending = false; }
   int GetChangedComputeItem() const { return m_changedComputeItem; }
   void SetItemsSource(const char* path);
   const char* GetItemsSource() const { return m_itemsSource.c_str(); }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "widgets/dataview/PropertyFunctors.h"
+
 namespace Widgets {
 
 const ClassID& ProgressBarClassId() {
@@ -86,6 +88,28 @@ void ProgressBar::RefreshSegments() {
   for (int i = 1; i <= kSegments; ++i) {
     if (Widget* segment = GetSegment(i)) segment->SetVisible(static_cast<KIV::uint32>(i) == m_value);
   }
+}
+
+void ProgressBar::RegisterBindableProperties() {
+  Widget::RegisterBindableProperties();
+  using Functor = DataView::DataRequesterFunctor<ProgressBar>;
+  auto* value = new Functor(this, &ProgressBar::OnValueData);
+  if (!AddDataRequester("Value", value)) delete value;
+  auto* range = new Functor(this, &ProgressBar::OnRangeData);
+  if (!AddDataRequester("Range", range)) delete range;
+}
+
+bool ProgressBar::OnValueData(DataView::IModel* model) {
+  const int* value = nullptr;
+  // A negative count shows as none.
+  if (model != nullptr && DataView::PeekAs<int>(model, &value)) SetValue(*value > 0 ? static_cast<KIV::uint32>(*value) : 0u);
+  return false;
+}
+
+bool ProgressBar::OnRangeData(DataView::IModel* model) {
+  const KIV::GVector2* range = nullptr;
+  if (model != nullptr && DataView::PeekAs<KIV::GVector2>(model, &range)) SetRangeVector(*range);
+  return false;
 }
 
 namespace {

@@ -29,7 +29,12 @@ class ProgressBar : public Widget {
   Widget* GetSegment(int number) const;
   Widget* GetFrameSegment(int number) const;
 
+  // "Value" (integer) and "Range" (2D vector: minimum, maximum) from the data context.
+  void RegisterBindableProperties() override;
+
  private:
+  bool OnValueData(DataView::IModel* model);
+  bool OnRangeData(DataView::IModel* model);
   void Refresh();
   void RefreshSlider();
   void RefreshSegments();

@@ -84,6 +84,12 @@ bool TextureLoader::OnAsyncData(DataView::IModel* model) {
   return false;
 }
 
+void TextureLoader::SetImageList(const KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 128>>>& names) {
+  std::vector<std::string> list;
+  for (const auto& name : names) list.emplace_back(name.c_str());
+  SetImages(list);
+}
+
 void TextureLoader::SetImage(const char* name) { SetImages({std::string(name != nullptr ? name : "")}); }
 
 void TextureLoader::SetImages(const std::vector<std::string>& names) {

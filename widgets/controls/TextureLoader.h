@@ -22,6 +22,8 @@ class TextureLoader : public Plugin {
 
   void SetImage(const char* name);
   void SetImages(const std::vector<std::string>& names);
+  // The descriptor's "Images": the names of a comma-separated list.
+  void SetImageList(const KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 128>>>& names);
   void SetAsyncLoading(bool on) { m_async = on; }
   // The model values "Images" (a name, or an array whose text items are taken in order) and
   // "AsyncLoading".

@@ -157,9 +157,10 @@ void Widget::SetRecursiveIs3D(bool on) {
 namespace {
 template <class T>
 void Enter(CPropertiesRegister& r, const ClassID& classId, const char* name,
-           typename GSetPropretyFunctor1<Widget, T>::Setter setter, const char* defaultText = "") {
+           typename GSetPropretyFunctor1<Widget, T>::Setter setter) {
+  // A page key has no default value: "USE_DEFAULT" sets nothing.
   GSetPropretyFunctor1<Widget, T>* functor = NewSetFunctor<GSetPropretyFunctor1<Widget, T>>(setter);
-  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, defaultText);
+  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, CPropertiesRegister::kNullValue);
 }
 }  // namespace
 
@@ -176,10 +177,9 @@ void RegisterWidgetProperties(CPropertiesRegister& r, const ClassID& c) {
   Enter<bool>(r, c, "RecursiveIs3D", &Widget::SetRecursiveIs3D);
   Enter<V2>(r, c, "Position", &Widget::PropPosition);
   Enter<float>(r, c, "Rotation", &Widget::PropRotation);
-  Enter<V2>(r, c, "Scale", &Widget::PropScale, "1,1");
-  // The defaults are a new widget's own values.
-  Enter<bool>(r, c, "Visible", &Widget::PropVisible, "true");
-  Enter<unsigned char>(r, c, "Alpha", &Widget::PropAlpha, "255");
+  Enter<V2>(r, c, "Scale", &Widget::PropScale);
+  Enter<bool>(r, c, "Visible", &Widget::PropVisible);
+  Enter<unsigned char>(r, c, "Alpha", &Widget::PropAlpha);
   Enter<V4>(r, c, "Color", &Widget::PropColor);
   Enter<const char*>(r, c, "Tint", &Widget::PropTint);
   Enter<const char*>(r, c, "State", &Widget::PropState);
@@ -189,9 +189,9 @@ void RegisterWidgetProperties(CPropertiesRegister& r, const ClassID& c) {
   Enter<short>(r, c, "LayerNumber", &Widget::PropLayer);
   Enter<const char*>(r, c, "FrameState", &Widget::PropFrameState);
   Enter<const char*>(r, c, "FrameStatePrefix", &Widget::PropFrameStatePrefix);
-  Enter<bool>(r, c, "Enabled", &Widget::PropEnabled, "true");
+  Enter<bool>(r, c, "Enabled", &Widget::PropEnabled);
   Enter<bool>(r, c, "SkinningEnabled", &Widget::SetSkinningEnabled);
-  Enter<const char*>(r, c, "StatesAnimationEnable", &Widget::SetStatesAnimationEnable, CPropertiesRegister::kNullValue);
+  Enter<const char*>(r, c, "StatesAnimationEnable", &Widget::SetStatesAnimationEnable);
   Enter<bool>(r, c, "UseFrameStateTransition", &Widget::SetUseFrameStateTransition);
   Enter<CObjectId>(r, c, "DynamicCharacter", &Widget::SetDynamicCharacter);
   Enter<const char*>(r, c, "DynamicClone", &Widget::SetDynamicClone);

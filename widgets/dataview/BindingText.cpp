@@ -9,35 +9,40 @@ namespace Widgets::DataView {
 
 namespace {
 
-DataRequesterDecorator* ParseBetween(const char* text, char open, char close, KIV::TString<char>& inner, bool& ok) {
-  ok = false;
+// The longest text a fixed 256-character string holds.
+constexpr long kMaxDollarSpan = 255;
+
+DataRequesterDecorator* ParseBetween(const char* text, char open, char close, long maxSpan, KIV::TString<char>& inner,
+                                     bool& found) {
+  found = false;
   inner = "";
   if (text == nullptr) return nullptr;
   const char* first = std::strchr(text, open);
   const char* last = std::strrchr(text, close);
   if (first == nullptr || last == nullptr || last <= first) return nullptr;
+  if (maxSpan > 0 && last - first >= maxSpan) return nullptr;
   inner = KIV::TString<char>(first + 1, static_cast<int>(last - first - 1));
-  ok = true;
+  found = true;
   const KIV::TString<char> whole(text);
   DataRequesterDecorator* decorator =
       CreateDecorator(whole, static_cast<int>(first - text), static_cast<int>(last - text), true);
-  if (decorator == nullptr && std::strchr(text, ',') != nullptr) ok = false;
+  if (decorator == nullptr && std::strchr(text, ',') != nullptr) found = false;
   return decorator;
 }
 
 }  // namespace
 
-DataRequesterDecorator* ParseModelBinding(const char* text, KIV::TString<char>& path, bool& ok) {
+DataRequesterDecorator* ParseBraceBinding(const char* text, KIV::TString<char>& path, bool& found) {
   if (text != nullptr && text[0] == '\\' && text[1] == '\\') {
-    ok = false;
+    found = false;
     path = "";
     return nullptr;
   }
-  return ParseBetween(text, '{', '}', path, ok);
+  return ParseBetween(text, '{', '}', 0, path, found);
 }
 
-DataRequesterDecorator* ParseRequestBinding(const char* text, KIV::TString<char>& request, bool& ok) {
-  return ParseBetween(text, '$', '$', request, ok);
+DataRequesterDecorator* ParseDollarBinding(const char* text, KIV::TString<char>& path, bool& found) {
+  return ParseBetween(text, '$', '$', kMaxDollarSpan, path, found);
 }
 
 }  // namespace Widgets::DataView

@@ -5,9 +5,38 @@
 
 namespace Widgets::DataView {
 
+UIPropertyListener::~UIPropertyListener() {
+  for (int i = 0; i < m_observed.Count(); ++i) {
+    KIV::CGrowableArray<UIPropertyListener*>& list = m_observed[i]->listeners;
+    const int index = list.Find(this);
+    if (index >= 0) list.EraseAt(index);
+  }
+  m_observed.Free();
+}
+
 UIGenericInterfaceProperty::~UIGenericInterfaceProperty() {
+  for (int i = 0; i < listeners.Count(); ++i) {
+    KIV::CGrowableArray<UIGenericInterfaceProperty*>& observed = listeners[i]->m_observed;
+    const int index = observed.Find(this);
+    if (index >= 0) observed.EraseAt(index);
+  }
+  listeners.Free();
   BindModel(nullptr);
   delete decorator;
+}
+
+void UIGenericInterfaceProperty::AddListener(UIPropertyListener* listener) {
+  if (listener == nullptr || listeners.Find(listener) >= 0) return;
+  listeners.PushBack(listener);
+  listener->m_observed.PushBack(this);
+}
+
+void UIGenericInterfaceProperty::RemoveListener(UIPropertyListener* listener) {
+  const int index = listeners.Find(listener);
+  if (index < 0) return;
+  listeners.EraseAt(index);
+  const int back = listener->m_observed.Find(this);
+  if (back >= 0) listener->m_observed.EraseAt(back);
 }
 
 void UIGenericInterfaceProperty::SetName(const char* name) {

@@ -9,14 +9,24 @@ namespace Widgets::DataView {
 
 class UIGenericInterfaceProperty;
 
-// Told whenever a stored property takes a new value.
+// Told whenever a property it listens to takes a new value. Listener and property may go in either
+// order: each leaves the other's list as it goes.
 class UIPropertyListener {
  public:
-  virtual ~UIPropertyListener() = default;
+  UIPropertyListener() = default;
+  UIPropertyListener(const UIPropertyListener&) = delete;
+  UIPropertyListener& operator=(const UIPropertyListener&) = delete;
+  virtual ~UIPropertyListener();
   virtual void OnPropertyChanged(UIGenericInterfaceProperty* property) = 0;
+
+ private:
+  friend class UIGenericInterfaceProperty;
+  KIV::CGrowableArray<UIGenericInterfaceProperty*> m_observed;
 };
 
 class UIGenericInterfaceProperty : public IModelBinder, public IDataRequester {
+  friend class UIPropertyListener;
+
  public:
   explicit UIGenericInterfaceProperty(const char* name) { SetName(name); }
   // Leaves the bound model's requester and observer lists: a destroyed property must not be told.
@@ -57,7 +67,10 @@ class UIGenericInterfaceProperty : public IModelBinder, public IDataRequester {
   void RequestData(void* argument) override { (void)argument; }
 
   virtual void SetFromString(const char* text) = 0;
-  void AddListener(UIPropertyListener* listener) { listeners.PushBack(listener); }
+  // Once per listener.
+  void AddListener(UIPropertyListener* listener);
+  void RemoveListener(UIPropertyListener* listener);
+  int GetListenerCount() const { return listeners.Count(); }
 
   IModel* GetModel() const { return model; }
   DataRequesterDecorator* GetDecorator() const { return decorator; }

@@ -118,6 +118,7 @@ class UIInterfaceProperty : public UIGenericInterfaceProperty {
     if (setter == nullptr) return;
     (*setter)(v);
     WriteValueBack(v);
+    NotifyListeners();
   }
   virtual bool HasValue() const { return getter != nullptr; }
   virtual G Get() {
@@ -135,6 +136,7 @@ class UIInterfaceProperty : public UIGenericInterfaceProperty {
     const Value value = *read;
     if (setter != nullptr) {
       (*setter)(value);
+      NotifyListeners();
     } else {
       Set(value);
     }

@@ -32,6 +32,8 @@ namespace {
 constexpr const char* kRegistryName = "ZiduDI.Views.PageFactory";
 // Descriptor elements nest no deeper than this: deeper ones are a broken file.
 constexpr int kMaxElementDepth = 64;
+// The longest descriptor file name a list may give.
+constexpr size_t kMaxListedFileName = 63;
 
 using Text64 = KIV::TString<char, KIV::FixedArray<char, 64>>;
 using Text128 = KIV::TString<char, KIV::FixedArray<char, 128>>;
@@ -62,15 +64,6 @@ bool NameIs(CZL_XmlElement* element, const char* name) {
     if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b - u'A' + u'a');
     if (a != b) return false;
     if (a == 0) return true;
-  }
-}
-
-bool NameIsExactly(CZL_XmlElement* element, const char16_t* name) {
-  const char16_t* own = element->GetNameW();
-  if (own == nullptr) return false;
-  for (;; ++own, ++name) {
-    if (*own != *name) return false;
-    if (*own == 0) return true;
   }
 }
 
@@ -292,8 +285,6 @@ CPageFactory::~CPageFactory() {
   const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(kRegistryName);
   if (entry != nullptr && entry->m_pObject == this) KIV::MetadataRegistry::RemoveEntry(kRegistryName);
   Clear();
-  for (SharedDataView& shared : m_SharedDataViews) delete shared.model;
-  m_SharedDataViews.Free();
 }
 
 #pragma GCC diagnostic push
@@ -356,7 +347,7 @@ IDataViewFiller* CPageFactory::RegisterFiller(IDataViewFiller* filler, const COb
   return result.first != nullptr ? result.first->value : nullptr;
 }
 
-void CPageFactory::Fill(const CObjectId& fillerId, DataView::IModel* model, const char* text) {
+void CPageFactory::ApplyFillFunction(const CObjectId& fillerId, DataView::IModel* model, const char* text) {
   IDataViewFiller* const* filler = m_Fillers.Find(fillerId);
   if (filler != nullptr && *filler != nullptr) (*filler)->Fill(model, text != nullptr ? text : "");
 }
@@ -403,14 +394,28 @@ bool CPageFactory::LoadDescriptorList(const char* path) {
     PageFactoryLog().Error("LoadDescriptorList: %s does not open", m_szDescriptorFileName);
     return false;
   }
-  if (!manager->ReadOrWrite(document, false) || document->GetRoot() == nullptr) {
+  if (!manager->ReadOrWrite(document, false)) {
     PageFactoryLog().Error("LoadDescriptorList: %s is not a readable XML file", m_szDescriptorFileName);
+    manager->Close(document);
+    return false;
+  }
+  if (document->GetRoot() == nullptr) {
+    PageFactoryLog().Error("LoadDescriptorList: %s holds no root element", m_szDescriptorFileName);
     manager->Close(document);
     return false;
   }
   KIV::CGrowableArray<Text64> files;
   for (CZL_XmlElement* child = document->GetRoot()->GetFirstChild(); child != nullptr; child = child->GetNext()) {
-    if (!child->IsElement() || !NameIsExactly(child, u"Descriptor")) continue;
+    if (!child->IsElement() || !NameIs(child, "Descriptor")) continue;
+    // A longer name would be cut into the name of another file.
+    const char16_t* wide = child->GetAttributeW(u"file");
+    size_t length = 0;
+    while (wide != nullptr && wide[length] != 0) ++length;
+    if (length > kMaxListedFileName) {
+      PageFactoryLog().Error("LoadDescriptorList: %s: a \"file\" of %zu characters (at most %d); skipped",
+                             m_szDescriptorFileName, length, static_cast<int>(kMaxListedFileName));
+      continue;
+    }
     Text64 file;
     ReadAttribute(child, u"file", file);
     files.PushBack(file);
@@ -445,8 +450,17 @@ bool CPageFactory::LoadDescriptorFile(const char* path) {
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
   if (manager == nullptr || path == nullptr || path[0] == '\0') return false;
   CZL_XmlDoc* document = manager->OpenDocument(path, true);
-  if (document == nullptr) return false;
-  if (!manager->ReadOrWrite(document, false) || document->GetRoot() == nullptr) {
+  if (document == nullptr) {
+    PageFactoryLog().Error("LoadDescriptorFile: %s does not open", path);
+    return false;
+  }
+  if (!manager->ReadOrWrite(document, false)) {
+    PageFactoryLog().Error("LoadDescriptorFile: %s is not a readable XML file", path);
+    manager->Close(document);
+    return false;
+  }
+  if (document->GetRoot() == nullptr) {
+    PageFactoryLog().Error("LoadDescriptorFile: %s holds no root element", path);
     manager->Close(document);
     return false;
   }

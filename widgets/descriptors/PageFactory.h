@@ -111,8 +111,9 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   bool RegisterWrappedPropertyCreator(WrappedPropertyCreator creator, const CObjectId& typeId);
   // The filler kept under the identifier (the first one registered; the factory does not own it).
   IDataViewFiller* RegisterFiller(IDataViewFiller* filler, const CObjectId& nameId);
-  // Runs the filler registered under the identifier on the model; nothing when there is none.
-  void Fill(const CObjectId& fillerId, DataView::IModel* model, const char* text);
+  // Runs the fill function registered under the identifier on the model with the argument; nothing
+  // when there is none.
+  void ApplyFillFunction(const CObjectId& fillerId, DataView::IModel* model, const char* argument);
 
   ViewCreator FindViewCreator(const CObjectId& classId) const;
   PluginCreator FindPluginCreator(const CObjectId& classId) const;
@@ -160,9 +161,10 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   // ---- building (Pages.cpp)
   // The page of the view descriptor stored under the identifier; null (logged) when none is loaded
   // or its view cannot be made. With observers, the n-th view built subscribes observers[n]; with a
-  // counter, it ends at the number of views built.
+  // counter, it ends at the number of views built. A modal page's movie takes the navigation input
+  // from the movies under it.
   View* CreateViewById(const CObjectId& id, ViewSubscriber* observers = nullptr, int* counter = nullptr,
-                       const char* movieFile = nullptr);
+                       const char* movieFile = nullptr, bool modal = false);
   // An empty movie name means the descriptor's own "FlashFile".
   View* CreateViewByName(const char* name, const char* movieFile = nullptr, ViewSubscriber* observers = nullptr,
                          int* counter = nullptr);
@@ -173,10 +175,6 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   // identifier; else null. The caller owns it.
   DataView::IModel* CreateDataViewById(const CObjectId& id);
   DataView::IModel* CreateDataView(const Descriptor* descriptor);
-
-  // The data view a view names, shared by every view naming the same (data view, element) pair and
-  // kept until exit; made on first use. Null when no descriptor or creator makes it.
-  DataView::IModel* ProvideDataView(const CObjectId& dataViewId, const CObjectId& elementId);
 
   // How many "DynamicWrapper_<n>" wrappers the program has made so far.
   static int GetWrapperCount();
@@ -200,12 +198,6 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
     KIV::TString<char, KIV::FixedArray<char, 256>> name;
     KIV::TString<char, KIV::FixedArray<char, 256>> value;
   };
-  struct SharedDataView {
-    CObjectId dataViewId;
-    CObjectId elementId;
-    DataView::IModel* model;
-  };
-
   // False when the descriptor could not be made (the element's later names are not read).
   bool ReadNamedElement(CZL_XmlElement* element, unsigned kind, Descriptor* parent, const char* name,
                         const CObjectId& classId, const char* templateText);
@@ -219,7 +211,7 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   DescriptorFactory* FactoryOf(unsigned kind) const;
 
   View* CreateView(View* owner, const Descriptor* descriptor, ViewSubscriber* observers, int* counter,
-                   const char* movieFile);
+                   const char* movieFile, bool modal);
   FastWidget* CreateWidget(View* owner, const Descriptor* descriptor);
   Plugin* CreatePlugin(View* owner, const Descriptor* descriptor);
   void InstantiatePrototype(UIElement* parent, View* owner, const Descriptor* descriptor);
@@ -259,7 +251,6 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   KIV::MapArray<CObjectId, DataViewCreator, CObjectIdLess> m_DataViewCreators;
   KIV::MapArray<CObjectId, WrappedPropertyCreator, CObjectIdLess> m_WrappedPropertyCreators;
   KIV::MapArray<CObjectId, IDataViewFiller*, CObjectIdLess> m_Fillers;
-  KIV::CGrowableArray<SharedDataView> m_SharedDataViews;
   bool m_bBuilding = false;
 };
 

@@ -1,6 +1,7 @@
 // Building pages from the loaded descriptors.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,11 +21,14 @@
 #include "widgets/dataview/decorators/DataRequesterDecorator.h"
 #include "widgets/descriptors/PageDescriptors.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/PageLayerAccess.h"
 #include "widgets/plugins/Plugin.h"
 
 namespace Widgets::Descriptors {
 
 namespace {
+
+IPageLayerAccess* g_pLayerAccess = nullptr;
 
 using Text64 = KIV::TString<char, KIV::FixedArray<char, 64>>;
 
@@ -80,6 +84,9 @@ void* PropertyTarget(UIElement* element) {
 
 }  // namespace
 
+IPageLayerAccess* GetPageLayerAccess() { return g_pLayerAccess; }
+void SetPageLayerAccess(IPageLayerAccess* access) { g_pLayerAccess = access; }
+
 // ---- queues ---------------------------------------------------------------------------------------
 
 void CPageFactory::ClearQueues() {
@@ -107,7 +114,8 @@ View* CPageFactory::CreateViewByName(const char* name, const char* movieFile, Vi
   return CreateViewById(CObjectId(name), observers, counter, movieFile != nullptr && movieFile[0] != '\0' ? movieFile : nullptr);
 }
 
-View* CPageFactory::CreateViewById(const CObjectId& id, ViewSubscriber* observers, int* counter, const char* movieFile) {
+View* CPageFactory::CreateViewById(const CObjectId& id, ViewSubscriber* observers, int* counter, const char* movieFile,
+                                   bool modal) {
   if (m_bBuilding) {
     PageFactoryLog().Error("CreateViewById: a page is already being built; a creator must not start another");
     return nullptr;
@@ -121,7 +129,7 @@ View* CPageFactory::CreateViewById(const CObjectId& id, ViewSubscriber* observer
     return nullptr;
   }
   m_bBuilding = true;
-  View* view = CreateView(nullptr, descriptor, observers, counter, movieFile);
+  View* view = CreateView(nullptr, descriptor, observers, counter, movieFile, modal);
   if (view == nullptr) {
     ClearQueues();
     m_bBuilding = false;
@@ -179,7 +187,7 @@ void CPageFactory::WorkThroughChildren() {
     const CObjectId kind = entry.child->GetFactoryId();
     UIElement* made = nullptr;
     if (kind == ViewKindId()) {
-      View* view = CreateView(entry.owner, entry.child, entry.observers, entry.counter, nullptr);
+      View* view = CreateView(entry.owner, entry.child, entry.observers, entry.counter, nullptr, false);
       made = view != nullptr ? static_cast<UIElementCommon*>(view) : nullptr;
     } else if (kind == PluginKindId()) {
       made = CreatePlugin(entry.owner, entry.child);
@@ -213,7 +221,7 @@ void CPageFactory::WorkThroughChildren() {
 }
 
 View* CPageFactory::CreateView(View* owner, const Descriptor* descriptor, ViewSubscriber* observers, int* counter,
-                               const char* movieFile) {
+                               const char* movieFile, bool modal) {
   const char* movie = movieFile != nullptr ? movieFile : FirstValue(descriptor, "FlashFile");
   const int layer = LayerTypeOf(FirstValue(descriptor, "LayerType"));
   const char* positionText = FirstValue(descriptor, "LayerPosition");
@@ -222,7 +230,7 @@ View* CPageFactory::CreateView(View* owner, const Descriptor* descriptor, ViewSu
   CZL_ZFlashFile* file = nullptr;
   KIV::int32 fileId = 0;
   if (m_pPlayer != nullptr && movie != nullptr && movie[0] != '\0') {
-    fileId = m_pPlayer->OpenFlashFile(movie, false, nullptr, layer, position, CObjectId("DEFAULT_2D_RENDERER"));
+    fileId = m_pPlayer->OpenFlashFile(movie, modal, nullptr, layer, position, CObjectId("DEFAULT_2D_RENDERER"));
     file = fileId != 0 ? m_pPlayer->FindFlashFileById(fileId) : nullptr;
     if (file == nullptr) PageFactoryLog().Error("CreateView: \"%s\": movie %s does not open", descriptor->GetName().c_str(), movie);
   }
@@ -258,7 +266,10 @@ View* CPageFactory::CreateView(View* owner, const Descriptor* descriptor, ViewSu
     }
   }
   if (!view->GetObjectId().IsEmpty()) {
-    if (DataView::IModel* model = ProvideDataView(view->GetObjectId(), view->GetDataElementId())) view->BindModel(model);
+    IPageLayerAccess* layers = GetPageLayerAccess();
+    DataView::IModel* model =
+        layers != nullptr ? layers->AcquireSharedDataView(view->GetObjectId(), view->GetDataElementId()) : nullptr;
+    if (model != nullptr) view->BindModel(model);
   }
   for (int i = 0; i < descriptor->GetChildCount(); ++i) {
     EnqueueChild(ChildEntry{view, nullptr, descriptor->GetChild(i), observers, counter});
@@ -345,51 +356,46 @@ void CPageFactory::CreatePrototypeInstance(const char* name, UIElement* parent, 
 
 void CPageFactory::ApplyProperty(UIElement* element, const PropertyData* property, View* view) {
   if (element == nullptr || property == nullptr) return;
+  const char* value = property->GetValue() != nullptr ? property->GetValue() : "";
+  const CObjectId& propertyId = property->GetName();
+  KIV::TString<char> path;
+  bool found = false;
+  std::unique_ptr<DataView::DataRequesterDecorator> decorator(DataView::ParseBraceBinding(value, path, found));
   if (property->GetPath() != nullptr && property->GetPath()[0] != '\0') {
     element = FindByDottedPath(element, property->GetPath());
     if (element == nullptr) return;
   }
-  const char* value = property->GetValue() != nullptr ? property->GetValue() : "";
   FastWidget* widget = element->IsA(FastWidgetClassId()) ? dynamic_cast<FastWidget*>(element) : nullptr;
 
-  // A model binding: "{path}" with the decorator written around it.
-  const char* open = std::strchr(value, '{');
-  if (open != nullptr && std::strchr(open, '}') != nullptr && !(value[0] == '\\' && value[1] == '\\')) {
-    KIV::TString<char> path;
-    bool ok = false;
-    DataView::DataRequesterDecorator* decorator = DataView::ParseModelBinding(value, path, ok);
-    if (ok) {
-      const bool bound = widget != nullptr ? widget->BindPropertyToPath(path.c_str(), decorator, property->GetName())
-                                           : element->BindChildPath(path, decorator, property->GetName());
-      if (!bound) delete decorator;
+  // "{path}": the element's child property of that name follows the model at the path. A widget
+  // makes the property when it has none yet.
+  if (found) {
+    const bool bound = widget != nullptr ? widget->BindPropertyToPath(path.c_str(), decorator.get(), propertyId)
+                                         : element->BindChildPath(path, decorator.get(), propertyId);
+    if (bound) {
+      decorator.release();  // the binding owns it now
       return;
     }
-    delete decorator;
   }
-  // A data request: "$name$", answered through the view's data requester.
-  const char* dollar = std::strchr(value, '$');
-  if (dollar != nullptr && std::strchr(dollar + 1, '$') != nullptr) {
-    KIV::TString<char> request;
-    bool ok = false;
-    DataView::DataRequesterDecorator* decorator = DataView::ParseRequestBinding(value, request, ok);
-    if (ok) {
-      IDataRequester* requester = view != nullptr ? dynamic_cast<IDataRequester*>(static_cast<UIElementCommon*>(view)) : nullptr;
-      const bool bound = widget != nullptr && requester != nullptr &&
-                         widget->BindPropertyToRequester(request.c_str(), requester, decorator, property->GetName());
-      if (!bound) delete decorator;
+  // "$query$": the page's view runs the query and hands what it finds to the child property.
+  decorator.reset(DataView::ParseDollarBinding(value, path, found));
+  if (found) {
+    IElementPropertyBinder* handler = nullptr;
+    if (view != nullptr) handler = static_cast<IMetadataValueSetterContainer*>(view);
+    if (widget != nullptr && handler != nullptr) widget->GetProperty(propertyId);
+    if (handler != nullptr &&
+        element->AttachToChildElement(const_cast<char*>(path.c_str()), handler, decorator.get(), propertyId)) {
+      decorator.release();
       return;
     }
-    delete decorator;
   }
+  decorator.reset();
   // A plain value: the class's registered setter, else the element's property of that name.
   void* target = PropertyTarget(element);
   if (target == nullptr) return;
-  if (m_PropertiesRegister.SetProperty(element->GetClassID().GetId(), target, property->GetName(), value)) return;
-  if (widget != nullptr) {
-    if (auto* reflected = dynamic_cast<DataView::UIGenericInterfaceProperty*>(widget->GetProperty(property->GetName()))) {
-      reflected->SetFromString(value);
-    }
-  }
+  if (m_PropertiesRegister.SetProperty(element->GetClassID().GetId(), target, propertyId, value)) return;
+  DataView::IModelBinder* bound = widget != nullptr ? widget->GetProperty(propertyId) : element->FindChildElement(propertyId);
+  if (auto* reflected = dynamic_cast<DataView::UIGenericInterfaceProperty*>(bound)) reflected->SetFromString(value);
 }
 
 // ---- data views ------------------------------------------------------------------------------------
@@ -504,19 +510,6 @@ void CPageFactory::AddDataViewArray(DataView::IModel* dataView, const PropertyDa
   if (array == nullptr) return;
   if (DataView::IModel* earlier = dataView->GetChild(property->GetName())) dataView->RemoveChild(earlier);
   dataView->AddChild(property->GetName(), array);
-}
-
-DataView::IModel* CPageFactory::ProvideDataView(const CObjectId& dataViewId, const CObjectId& elementId) {
-  for (const SharedDataView& shared : m_SharedDataViews) {
-    if (shared.dataViewId == dataViewId && shared.elementId == elementId) return shared.model;
-  }
-  DataView::IModel* model = CreateDataViewById(dataViewId);
-  if (model == nullptr) return nullptr;
-  if (!m_SharedDataViews.PushBack(SharedDataView{dataViewId, elementId, model})) {
-    delete model;
-    return nullptr;
-  }
-  return model;
 }
 
 }  // namespace Widgets::Descriptors

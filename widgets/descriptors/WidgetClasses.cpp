@@ -1,103 +1,224 @@
 #include "widgets/descriptors/WidgetClasses.h"
 
-#include <new>
-
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
+#include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
+#include "widgets/behaviours/Behaviour.h"
+#include "widgets/behaviours/ButtonControlBehaviour.h"
+#include "widgets/behaviours/GridNavigationBehaviour.h"
+#include "widgets/behaviours/Interpolation.h"
+#include "widgets/behaviours/NavFocusBehaviour.h"
+#include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
+#include "widgets/behaviours/SetPropertyBehaviour.h"
+#include "widgets/behaviours/TextEntryResolver.h"
+#include "widgets/behaviours/TooltipValuesBehaviour.h"
+#include "widgets/controls/Box.h"
+#include "widgets/controls/Button.h"
 #include "widgets/controls/ControlProperties.h"
+#include "widgets/controls/FillBar.h"
+#include "widgets/controls/Image.h"
+#include "widgets/controls/Label.h"
+#include "widgets/controls/List.h"
+#include "widgets/controls/OldButton.h"
+#include "widgets/controls/PivotBar.h"
+#include "widgets/controls/Progress.h"
+#include "widgets/controls/ProgressBar.h"
+#include "widgets/controls/TextureLoader.h"
+#include "widgets/controls/Time.h"
+#include "widgets/controls/VideoPlayer.h"
 #include "widgets/core/Widget.h"
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/dataview/WrappedArray.h"
+#include "widgets/descriptors/ClassCreators.h"
+#include "widgets/plugins/Plugin.h"
 #include "widgets/views/View.h"
-#include "widgets/descriptors/PageFactory.h"
 
 namespace Widgets {
 
+namespace Descriptors {
+
 namespace {
 
-using Descriptors::CPageFactory;
+// Registration order. The rows without a class name the framework's classes still to come: each
+// fills its row where it lands.
+const ViewCreatorRow kViews[] = {
+    {"View", &ViewClassId, &CreateViewOf<View>},
+    {"DynamicModelView", nullptr, nullptr},
+    {"NavBarView", nullptr, nullptr},
+    {"DynamicNavBarView", nullptr, nullptr},
+    {"StaticMenuBarView", nullptr, nullptr},
+    {"DynamicMenuBarView", nullptr, nullptr},
+    {"DynamicTableView", nullptr, nullptr},
+};
 
-// The element tree deletes its children with delete, so the creators allocate with new; a creator
-// that gets no memory answers null.
-template <class T>
-View* CreateView(CZL_ZFlashFile* movie, const CPageFactory::ViewName& name, View* owner) {
-  return new (std::nothrow) T(movie, name.c_str(), owner);
-}
-template <class T>
-Plugin* CreatePlugin(const char* name, View* owner) {
-  return new (std::nothrow) T(name, owner);
-}
-template <class T>
-FastWidget* CreateWidget(const char* name) {
-  return new (std::nothrow) T(name, nullptr);
+const PluginCreatorRow kPlugins[] = {
+    {"Plugin", &PluginClassId, &CreatePluginOf<Plugin>},
+    {"MenuBar", &MenuBarClassId, nullptr},  // abstract: its bars inherit its keys
+    {"DynamicMenuBar", nullptr, nullptr},
+    {"StaticMenuBar", &StaticMenuBarClassId, &CreatePluginOf<StaticMenuBar>},
+    {"NavBar", nullptr, nullptr},
+    {"DynamicNavBar", nullptr, nullptr},
+    {"PanBar", nullptr, nullptr},
+    {"Switch", nullptr, nullptr},
+    {"LabelSwitch", nullptr, nullptr},
+    {"LabelImageSwitch", nullptr, nullptr},
+    {"Slider", nullptr, nullptr},
+    {"DynamicModelContainer", nullptr, nullptr},
+    {"TextureLoader", &TextureLoaderClassId, &CreatePluginOf<TextureLoader>},
+    {"Interpolation", &InterpolationClassId, &CreatePluginOf<Interpolation>},
+    {"AnimationBehaviour", nullptr, nullptr},
+    {"InputBehaviour", nullptr, nullptr},
+    {"NavigationBehaviour", &NavigationBehaviourClassId, &CreatePluginOf<NavigationBehaviour>},
+    {"NavFocusBehaviour", &NavFocusBehaviourClassId, &CreatePluginOf<NavFocusBehaviour>},
+    {"ButtonControlBehaviour", &ButtonControlBehaviourClassId, &CreatePluginOf<ButtonControlBehaviour>},
+    {"ButtonPressBehaviour", nullptr, nullptr},
+    {"ButtonReleaseBehaviour", nullptr, nullptr},
+    {"UpdaterBehaviour", nullptr, nullptr},
+    {"NoneLinearUpdaterBehaviour", nullptr, nullptr},
+    {"ActionsTransformationBehaviour", &ActionsTransformationBehaviourClassId,
+     &CreatePluginOf<ActionsTransformationBehaviour>},
+    {"RangeValueBehaviour", &RangeValueBehaviourClassId, nullptr},  // abstract: the four below share it
+    {"RangeRealValueBehaviour", &RangeRealValueBehaviourClassId, &CreatePluginOf<RangeRealValueBehaviour>},
+    {"RangeVec2YValueBehaviour", &RangeVec2YValueBehaviourClassId, &CreatePluginOf<RangeVec2YValueBehaviour>},
+    {"RangeIntValueBehaviour", &RangeIntValueBehaviourClassId, &CreatePluginOf<RangeIntValueBehaviour>},
+    {"RangeUIntValueBehaviour", &RangeUIntValueBehaviourClassId, &CreatePluginOf<RangeUIntValueBehaviour>},
+    {"TextEntryResolver", &TextEntryResolverClassId, &CreatePluginOf<TextEntryResolver>},
+    {"ViewControlBehaviour", nullptr, nullptr},
+    {"NumberAnimationBehaviour", nullptr, nullptr},
+    {"HirarchyPickerBehaviour", nullptr, nullptr},
+    {"ActivationOnFocusBehaviour", nullptr, nullptr},
+    {"CoefScaleBehaviour", nullptr, nullptr},
+    {"ComputeScrollCoefBehaviour", nullptr, nullptr},
+    {"LinkPosObjectBehaviour", nullptr, nullptr},
+    {"TooltipValuesBehaviour", &TooltipValuesBehaviourClassId, &CreatePluginOf<TooltipValuesBehaviour>},
+    {"GridNavigationBehaviour", &GridNavigationBehaviourClassId, &CreatePluginOf<GridNavigationBehaviour>},
+    {"TickBehaviour", nullptr, nullptr},
+    {"ControllerActionBehaviour", nullptr, nullptr},
+    {"Animation3DBehaviour", nullptr, nullptr},
+    {"LinkTo3dObjectBehaviour", nullptr, nullptr},
+    {"SetPropertyBehaviour", &SetPropertyBehaviourClassId, &CreatePluginOf<SetPropertyBehaviour>},
+    {"FSMBehaviour", nullptr, nullptr},
+    {"LogLabelBehaviour", nullptr, nullptr},
+    {"DataFiller", &DataFillerClassId, &CreatePluginOf<DataFiller>},
+};
+
+// The framework's widgets, the leaf controls between them, then the race widgets.
+const WidgetCreatorRow kWidgets[] = {
+    {"FastWidget", &FastWidgetClassId, &CreateWidgetOf<FastWidget>},
+    {"Widget", &WidgetClassId, &CreateWidgetOf<Widget>},
+    {"DynamicWrapper", nullptr, nullptr},
+    {"OldButton", &OldButtonClassId, &CreateWidgetOf<OldButton>},
+    {"Button", &ButtonClassId, &CreateWidgetOf<Button>},
+    {"FrameButton", &FrameButtonClassId, &CreateWidgetOf<FrameButton>},
+    {"Label", &LabelClassId, &CreateWidgetOf<Label>},
+    {"Image", &ImageClassId, &CreateWidgetOf<Image>},
+    {"Bitmap", &BitmapClassId, &CreateWidgetOf<Bitmap>},
+    {"VideoPlayer", &VideoPlayerClassId, &CreateWidgetOf<VideoPlayer>},
+    {"Time", &TimeClassId, &CreateWidgetOf<Time>},
+    {"ProgressBar", &ProgressBarClassId, &CreateWidgetOf<ProgressBar>},
+    {"ClippedImage", &ClippedImageClassId, &CreateWidgetOf<ClippedImage>},
+    {"FillBar", &FillBarClassId, &CreateWidgetOf<FillBar>},
+    {"PivotBar", &PivotBarClassId, &CreateWidgetOf<PivotBar>},
+    {"Box", &BoxClassId, &CreateWidgetOf<Box>},
+    {"Balloon", &BalloonClassId, &CreateWidgetOf<Balloon>},
+    {"List", &ListClassId, &CreateWidgetOf<List>},
+    {"Progress", &ProgressClassId, &CreateWidgetOf<Progress>},
+    {"CircularProgressBar", &CircularProgressBarClassId, &CreateWidgetOf<CircularProgressBar>},
+    {"CompositeSpeed", nullptr, nullptr},
+    {"WrongWay", nullptr, nullptr},
+    {"Position", nullptr, nullptr},
+    {"LastLap", nullptr, nullptr},
+    {"RealTimeGap", nullptr, nullptr},
+    {"GenericEvent", nullptr, nullptr},
+    {"QueuedGenericEvent", nullptr, nullptr},
+    {"GenericNotification", nullptr, nullptr},
+    {"QueuedGenericNotification", nullptr, nullptr},
+    {"Item", nullptr, nullptr},
+    {"Autodrive", nullptr, nullptr},
+};
+
+const DataViewCreatorRow kDataViews[] = {
+    {"NavBarDataView", &CreateDataViewOf<DataView::NavBarDataView>},
+    {"TestDataView", &CreateDataViewOf<DataView::TestDataView>},
+    {"DynamicMenuBarDataView", &CreateDataViewOf<DataView::DynamicMenuBarDataView>},
+    {"DynamicNavBarDataView", &CreateDataViewOf<DataView::DynamicNavBarDataView>},
+    {"DynamicTransformedMenuBarDataView", &CreateDataViewOf<DataView::DynamicTransformedMenuBarDataView>},
+    {"DynamicTransformedMenuBarNewDataView", &CreateDataViewOf<DataView::DynamicTransformedMenuBarNewDataView>},
+    {"DynamicMenuBarNewDataView", &CreateDataViewOf<DataView::DynamicMenuBarNewDataView>},
+    {"DynamicMenuBarPlayerImageDataView", &CreateDataViewOf<DataView::DynamicMenuBarPlayerImageDataView>},
+    {"DynamicMenuBarTransformedPlayerImageDataView",
+     &CreateDataViewOf<DataView::DynamicMenuBarTransformedPlayerImageDataView>},
+};
+
+template <class Row, int N>
+const Row* Rows(const Row (&rows)[N], int* count) {
+  if (count != nullptr) *count = N;
+  return rows;
 }
 
-template <class C, class T>
-void Enter(CPropertiesRegister& r, const ClassID& classId, const char* name,
-           typename GSetPropretyFunctor1<C, T>::Setter setter, const char* defaultText) {
-  auto* functor = NewSetFunctor<GSetPropretyFunctor1<C, T>>(setter);
-  if (functor != nullptr) r.InsertProperty(classId.GetId(), name, functor, defaultText);
+// Creators, then the class's place among the targets of the inheritance cycle.
+template <class Row, int N, class Register>
+void EnterRows(CPageFactory& factory, const Row (&rows)[N], Register enter) {
+  for (const Row& row : rows) {
+    if (row.classId == nullptr) continue;
+    const ClassID& classId = row.classId();
+    if (row.creator != nullptr) (factory.*enter)(row.creator, classId.GetId());
+    factory.AddRegisterTarget(classId);
+  }
 }
 
+// Each class enters the keys it declares itself; the cycle gives it its ancestors'.
 void RegisterKeys(CPropertiesRegister& r) {
-  Enter<Plugin, bool>(r, PluginClassId(), "Visible", &Plugin::SetVisible, "true");
-  Enter<Plugin, const char*>(r, PluginClassId(), "SaveData", &Plugin::AddSaveDataName, CPropertiesRegister::kNullValue);
-  Enter<Behaviour, bool>(r, BehaviourClassId(), "Enabled", &Behaviour::SetEnabled, "true");
-  Enter<Behaviour, int>(r, BehaviourClassId(), "Priority", &Behaviour::SetPriority, "0");
   View::RegisterProperties(r);
+  Plugin::RegisterProperties(r);
+  Behaviour::RegisterProperties(r);
+  RangeValueBehaviour::RegisterProperties(r);
+  ActionsTransformationBehaviour::RegisterProperties(r);
+  NavigationBehaviour::RegisterProperties(r);
+  GridNavigationBehaviour::RegisterProperties(r);
+  NavFocusBehaviour::RegisterProperties(r);
+  SetPropertyBehaviour::RegisterProperties(r);
+  TooltipValuesBehaviour::RegisterProperties(r);
+  TextEntryResolver::RegisterProperties(r);
+  RegisterDataFillerProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);
-  RegisterDataFillerProperties(r);
-  ActionsTransformationBehaviour::RegisterProperties(r);
 }
 
 }  // namespace
 
+const ViewCreatorRow* GetViewCreatorRows(int* count) { return Rows(kViews, count); }
+const PluginCreatorRow* GetPluginCreatorRows(int* count) { return Rows(kPlugins, count); }
+const WidgetCreatorRow* GetWidgetCreatorRows(int* count) { return Rows(kWidgets, count); }
+const DataViewCreatorRow* GetDataViewCreatorRows(int* count) { return Rows(kDataViews, count); }
+
+}  // namespace Descriptors
+
 void RegisterWidgetClasses() {
-  DataView::RegisterDataViewConverters();
+  using Descriptors::CPageFactory;
   CPageFactory* factory = CPageFactory::GetInstance();
   if (factory == nullptr) return;
   factory->ClearRegisterTargets();
+  Descriptors::EnterRows(*factory, Descriptors::kViews, &CPageFactory::RegisterViewCreator);
+  Descriptors::EnterRows(*factory, Descriptors::kPlugins, &CPageFactory::RegisterPluginCreator);
+  Descriptors::EnterRows(*factory, Descriptors::kWidgets, &CPageFactory::RegisterWidgetCreator);
+  Descriptors::RegisterKeys(factory->GetPropertiesRegister());
+  factory->ApplyRegisterTargets();
 
-  factory->RegisterViewCreator(&CreateView<View>, ViewClassId().GetId());
-  factory->AddRegisterTarget(ViewClassId());
-
-  const struct {
-    const ClassID& classId;
-    CPageFactory::PluginCreator creator;
-  } plugins[] = {
-      {PluginClassId(), &CreatePlugin<Plugin>},
-      {RangeRealValueBehaviourClassId(), &CreatePlugin<RangeRealValueBehaviour>},
-      {RangeVec2YValueBehaviourClassId(), &CreatePlugin<RangeVec2YValueBehaviour>},
-      {RangeIntValueBehaviourClassId(), &CreatePlugin<RangeIntValueBehaviour>},
-      {RangeUIntValueBehaviourClassId(), &CreatePlugin<RangeUIntValueBehaviour>},
-      {DataFillerClassId(), &CreatePlugin<DataFiller>},
-      {ActionsTransformationBehaviourClassId(), &CreatePlugin<ActionsTransformationBehaviour>},
-  };
-  for (const auto& plugin : plugins) {
-    factory->RegisterPluginCreator(plugin.creator, plugin.classId.GetId());
-    factory->AddRegisterTarget(plugin.classId);
+  for (const Descriptors::DataViewCreatorRow& row : Descriptors::kDataViews) {
+    factory->RegisterDataViewCreator(row.creator, CObjectId(row.name));
   }
-  factory->RegisterWidgetCreator(&CreateWidget<FastWidget>, FastWidgetClassId().GetId());
-  factory->AddRegisterTarget(FastWidgetClassId());
-  factory->RegisterWidgetCreator(&CreateWidget<Widget>, WidgetClassId().GetId());
-  factory->AddRegisterTarget(WidgetClassId());
-
+  DataView::RegisterDataViewConverters();
   int count = 0;
-  const DataView::DataViewCreator* views = DataView::GetDataViewClassCreators(&count);
-  for (int i = 0; i < count; ++i) factory->RegisterDataViewCreator(views[i].create, CObjectId(views[i].typeName));
   for (const DataView::DataViewCreator* (*table)(int*) : {&DataView::GetDataViewCreators, &DataView::GetListDataViewCreators}) {
     const DataView::DataViewCreator* creators = table(&count);
     for (int i = 0; i < count; ++i) {
       factory->RegisterWrappedPropertyCreator(creators[i].create, CObjectId(creators[i].typeName));
     }
   }
-
-  RegisterKeys(factory->GetPropertiesRegister());
-  factory->ApplyRegisterTargets();
   RegisterTestFiller();
 }
 

@@ -66,6 +66,15 @@ bool GetWidgetStringProperty(Widget* widget, const char* name, KIV::TString<char
   return true;
 }
 
+const ClassID& AutoSizeDialogView::StaticClassId() {
+  static const ClassID s_id("AutoSizeDialogView", &DialogViewBase::StaticClassId());
+  return s_id;
+}
+
+namespace {
+[[maybe_unused]] const bool g_autoSizeDialogViewIdBuilt = (AutoSizeDialogView::StaticClassId(), true);
+}  // namespace
+
 AutoSizeDialogView::AutoSizeDialogView(CZL_ZFlashFile* file)
     : DialogViewBase(file), m_root(std::make_unique<Widget>("", nullptr)) {}
 

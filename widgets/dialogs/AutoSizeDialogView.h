@@ -20,6 +20,9 @@ class AutoSizeDialogView : public DialogViewBase {
   explicit AutoSizeDialogView(CZL_ZFlashFile* file);
   ~AutoSizeDialogView() override;
 
+  static const ClassID& StaticClassId();
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
   // "LIST_Button00" for 1 choice ... "LIST_Button06" for 7; any other count "LIST_Button05".
   static const char* ButtonListName(int choices);
   // The scale (1 to 3) of a text area, 0 for the largest ("MOV_MessageScaleMax").

@@ -18,6 +18,15 @@ void ShowText(Label& label, const TextLib::TextEntry& text, bool set) {
 
 }  // namespace
 
+const ClassID& DialogView::StaticClassId() {
+  static const ClassID s_id("DialogView", &DialogViewBase::StaticClassId());
+  return s_id;
+}
+
+namespace {
+[[maybe_unused]] const bool g_dialogViewIdBuilt = (DialogView::StaticClassId(), true);
+}  // namespace
+
 DialogView::DialogView(CZL_ZFlashFile* file) : DialogViewBase(file) {
   m_main = std::make_unique<Label>("", nullptr);
   m_subtitle = std::make_unique<Label>("", nullptr);

@@ -17,6 +17,9 @@ class DialogView : public DialogViewBase {
   explicit DialogView(CZL_ZFlashFile* file);
   ~DialogView() override;
 
+  static const ClassID& StaticClassId();
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
   void BindNames() override;
   void Layout(const TextLib::TextEntry& textParams, IMessageDispatcher::IMessageAdditionalInfos* infos) override;
   bool BindPlacedObj(CZL_ZPlacedObj* object) override;

@@ -77,6 +77,21 @@ std::int64_t DialogClockMicroseconds() {
   return clock != nullptr ? clock() : os::GetPerformanceTimeMicroseconds();
 }
 
+const ClassID& DialogViewBase::StaticClassId() {
+  static const ClassID s_id("DialogViewBase", nullptr);
+  return s_id;
+}
+
+const ClassID& DialogInfo::StaticClassId() {
+  static const ClassID s_id("DialogInfo", nullptr);
+  return s_id;
+}
+
+namespace {
+// Built before the program starts, as every class identity is.
+[[maybe_unused]] const bool g_dialogIdsBuilt = (DialogViewBase::StaticClassId(), DialogInfo::StaticClassId(), true);
+}  // namespace
+
 const CObjectId& DialogViewBase::NoResponseId() {
   static const CObjectId s_id("__NO__RESPONSE__");
   return s_id;

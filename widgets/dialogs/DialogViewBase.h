@@ -12,6 +12,7 @@
 #include "flow/dialogs/DialogTemplate.h"
 #include "flow/dialogs/DialogViews.h"
 #include "flow/dialogs/MessageDispatcher.h"
+#include "genericlib/ClassID.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/meta/GVariant.h"
 #include "movieplayer/views/ZL_ZPluginView.h"
@@ -21,6 +22,7 @@ namespace Widgets {
 // The additional information of a shown dialog: the text rectangle of the chosen movie.
 class DialogInfo : public IMessageDispatcher::IMessageAdditionalInfos {
  public:
+  static const ClassID& StaticClassId();
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
 };
 
@@ -38,6 +40,10 @@ class DialogViewBase : public CZL_ZPluginView, public IMessageDispatcher::IMessa
 
   explicit DialogViewBase(CZL_ZFlashFile* file);
   ~DialogViewBase() override;
+
+  // "DialogViewBase", a root class; each dialog view answers its own, child of this one.
+  static const ClassID& StaticClassId();
+  virtual const ClassID& GetClassID() const { return StaticClassId(); }
 
   // ---- the movie view's operations
   // The view attached to its movie: BindNames.

@@ -70,13 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delegates.behaviour = owner;
 
   static const char* const kActions[] = {"Transition", "TransitionTime", "TransitionCondition", "TransitionEvaluation"};
-  PureActionTranformer transformer;
+  Widgets::PureActionTranformer transformer;
   std::vector<std::unique_ptr<Widgets::FSM_TransitionInterface>> transitions;
   for (size_t i = 0; i + 1 < lines.size(); i += 2) {
     const char* parameters[] = {"State", lines[i].c_str(), lines[i + 1].c_str()};
     const int kind = lines[i].empty() ? 0 : static_cast<unsigned char>(lines[i][0]) % 4;
     transitions.emplace_back(Widgets::CreateTransition(CObjectId(kActions[kind]), 3, parameters, delegates));
-    transformer.AddRules(lines[i].c_str(), lines[i + 1].c_str());
+    transformer.AddTransforms(lines[i].c_str(), lines[i + 1].c_str());
     machine.received.PushBack(Widgets::FSM_ActionPair{CObjectId(lines[i + 1].c_str()), CObjectId(lines[i].c_str())});
     machine.flags.InsertOrAssign(CObjectId(lines[i + 1].c_str()), (i & 2) != 0);
   }
@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (const std::string& line : lines) {
-    PureActionTranformer::Outputs outputs;
-    transformer.Transform(CObjectId(line.c_str()), CObjectId("Default"), outputs);
+    Widgets::PureActionTranformer::Outputs outputs;
+    transformer.Lookup(CObjectId(line.c_str()), CObjectId("Default"), outputs);
   }
   return 0;
 }

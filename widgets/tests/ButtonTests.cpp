@@ -13,7 +13,7 @@
 #include "widgets/controls/Button.h"
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/controls/OldButton.h"
-#include "widgets/controls/ControlClasses.h"
+#include "widgets/controls/PivotBar.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -261,10 +261,10 @@ TEST(ButtonControlBehaviourActions, DriveButtonsAndTellWhenDone) {
 
 TEST(ControlClassRegistration, ThePageFactoryMakesTheControlsByClassAndSetsTheirInheritedKeys) {
   RegisterWidgetClasses();
-  RegisterControlClasses();
   Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
   ASSERT_NE(factory, nullptr);
-  for (const ClassID* c : {&ButtonClassId(), &FrameButtonClassId(), &OldButtonClassId(), &FillBarClassId()}) {
+  for (const ClassID* c : {&ButtonClassId(), &FrameButtonClassId(), &OldButtonClassId(), &FillBarClassId(),
+                           &PivotBarClassId()}) {
     FastWidget* made = factory->CreateWidgetById(c->GetId());
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsA(*c));

@@ -171,13 +171,23 @@ TEST(DialogViewCreator, MovieNamesPickTheirViewClass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CZL_ZView* view = CreateDialogView(nullptr, c.name);
-    const std::string kind = dynamic_cast<AutoSizeDialogView*>(view) != nullptr ? "auto"
-                             : dynamic_cast<DialogView*>(view) != nullptr       ? "dialog"
-                             : view != nullptr                                  ? "base"
-                                                                                : "";
+    auto* dialog = dynamic_cast<DialogViewBase*>(view);
+    EXPECT_EQ(dialog != nullptr, view != nullptr);
+    // The view's class identity tells the kind, as views found by class are told apart.
+    const CObjectId id = dialog != nullptr ? dialog->GetClassID().GetId() : CObjectId("");
+    const std::string kind = dialog == nullptr                             ? ""
+                             : id == CObjectId("AutoSizeDialogView")         ? "auto"
+                             : id == CObjectId("DialogView")                 ? "dialog"
+                             : id == DialogViewBase::StaticClassId().GetId() ? "base"
+                                                                             : "?";
     EXPECT_EQ(kind, c.kind);
+    if (dialog != nullptr) {
+      EXPECT_TRUE(dialog->GetClassID().IsA(CObjectId("DialogViewBase")));
+    }
     delete view;
   }
+  EXPECT_FALSE(DialogInfo::StaticClassId().IsA(DialogViewBase::StaticClassId()));
+  EXPECT_FALSE(DialogViewBase::StaticClassId().IsA(DialogView::StaticClassId()));
 }
 
 TEST(AutoSizeDialogChoices, ButtonListsAndScalesByTheirLimits) {

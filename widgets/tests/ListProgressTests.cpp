@@ -9,6 +9,7 @@
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
+#include "widgets/dataview/WrappedProperty.h"
 
 namespace list_progress_tests {
 
@@ -195,6 +196,28 @@ TEST(ProgressBarModes, SegmentsShowTheValueAndRangeFirstFillsTheSlider) {
   slider.SetValue(5);
   EXPECT_EQ(slider.GetValue(), 5u);
   EXPECT_FLOAT_EQ(slider.GetSlider()->GetPercentage().y, 0.0f);
+}
+
+// A model's "Range" and "Value" drive the bar as its own setters do; a range of another type changes nothing.
+TEST(ProgressBarModes, RangeAndValueArriveFromTheDataContext) {
+  ProgressBar bar("PB", nullptr);
+  bar.RegisterBindableProperties();
+  IDataRequester* range = bar.FindDataRequester("Range");
+  IDataRequester* value = bar.FindDataRequester("Value");
+  ASSERT_NE(range, nullptr);
+  ASSERT_NE(value, nullptr);
+  DataView::WrappedProperty<KIV::GVector2> zeroToTen(KIV::GVector2{0.0f, 10.0f});
+  range->OnModelChanged(&zeroToTen);
+  EXPECT_EQ(bar.GetValue(), 10u);
+  DataView::WrappedProperty<int> five(5);
+  value->OnModelChanged(&five);
+  EXPECT_EQ(bar.GetValue(), 5u);
+  EXPECT_FLOAT_EQ(bar.GetSlider()->GetPercentage().x, 0.5f);
+  DataView::WrappedProperty<int> negative(-3);
+  value->OnModelChanged(&negative);
+  EXPECT_EQ(bar.GetValue(), 0u);
+  range->OnModelChanged(&five);
+  EXPECT_EQ(bar.GetValue(), 0u);
 }
 
 }  // namespace list_progress_tests

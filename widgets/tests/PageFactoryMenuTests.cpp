@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "genericlib/files/FileLayer.h"
@@ -15,12 +16,14 @@
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "widgets/core/FastWidget.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/PageLayerAccess.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/views/View.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -34,6 +37,23 @@ using Widgets::FastWidget;
 using Widgets::View;
 using Widgets::Descriptors::CPageFactory;
 
+// The layers' side as the layer manager gives it: one data view per (id, key), made by the factory
+// and kept until the layers go.
+class SharedDataViews : public Widgets::Descriptors::IPageLayerAccess {
+ public:
+  ~SharedDataViews() override {
+    for (auto& entry : m_models) delete entry.second;
+  }
+  Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& id, const CObjectId& key) override {
+    Widgets::DataView::IModel*& model = m_models[{id.ToUInt64(), key.ToUInt64()}];
+    if (model == nullptr) model = CPageFactory::GetInstance()->CreateDataViewById(id);
+    return model;
+  }
+
+ private:
+  std::map<std::pair<KIV::uint64, KIV::uint64>, Widgets::DataView::IModel*> m_models;
+};
+
 class PageFactoryMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,8 +63,10 @@ class PageFactoryMenuTest : public ::testing::Test {
     ASSERT_TRUE(MountGameArchives(nullptr));
     m_options = CZL_XmlMng::GetInstance()->GetOptions();
     CZL_XmlMng::GetInstance()->SetOptions(0);
+    Widgets::Descriptors::SetPageLayerAccess(&m_layers);
   }
   void TearDown() override {
+    Widgets::Descriptors::SetPageLayerAccess(nullptr);
     if (CPageFactory* factory = CPageFactory::GetInstance()) factory->SetPlayer(nullptr);
     CZL_XmlMng::GetInstance()->SetOptions(m_options);
     fs::current_path(m_previous);
@@ -52,6 +74,7 @@ class PageFactoryMenuTest : public ::testing::Test {
 
   fs::path m_previous;
   int m_options = 0;
+  SharedDataViews m_layers;
 };
 
 // Where the movie put the clip: the translation of its matrix.
@@ -142,7 +165,8 @@ TEST_F(PageFactoryMenuTest, ViewsOpenTheirMoviesOnTheLayersTheyName) {
       <View Type="View" Name="NoMovie"/>
     </View>
     <View Type="View" Name="WrongCase"><Property Name="FlashFile" Value="Menu\MainMenu.kzf"/>
-      <Property Name="LayerType" Value="Dialog"/><Property Name="LayerPosition" Value="USE_DEFAULT"/></View>
+      <Property Name="LayerType" Value="Dialog"/><Property Name="LayerPosition" Value="USE_DEFAULT"/>
+      <Property Name="BackgroundVisible" Value="false"/></View>
     <View Type="NoSuchClass" Name="Classless"><Property Name="FlashFile" Value="Menu\MainMenu.kzf"/></View>
   </ViewList>)";
   std::ofstream(list) << "<List><Descriptor file=\"" << page << "\"/></List>";
@@ -174,11 +198,15 @@ TEST_F(PageFactoryMenuTest, ViewsOpenTheirMoviesOnTheLayersTheyName) {
   EXPECT_EQ(bare->GetFlashFile(), nullptr) << "only the top-level view takes the movie passed in";
   EXPECT_EQ(player.GetOpenFileCount(), 2);
 
-  // The movie given to the call replaces the top-level view's own; the comparison is exact.
-  View* wrongCase = factory.CreateViewByName("WrongCase", "Menu\\MainMenu.kzf");
+  // The movie given to the call replaces the top-level view's own; the comparison is exact; the
+  // open mode reaches the player.
+  EXPECT_FALSE(dialog->GetFlashFile()->IsModal());
+  View* wrongCase = factory.CreateViewById(CObjectId("WrongCase"), nullptr, nullptr, "Menu\\MainMenu.kzf", true);
   ASSERT_NE(wrongCase, nullptr);
+  EXPECT_TRUE(wrongCase->GetFlashFile()->IsModal());
   EXPECT_EQ(wrongCase->GetFlashFile()->GetLayer(), 1);
   EXPECT_EQ(wrongCase->GetFlashFile()->GetSublayer(), 1);
+  EXPECT_FALSE(wrongCase->GetFlashFile()->GetDisplayList()->IsBackgroundFill());
   // A view class with no creator leaves no movie open behind it.
   EXPECT_EQ(factory.CreateViewByName("Classless"), nullptr);
   EXPECT_EQ(player.GetOpenFileCount(), 3);

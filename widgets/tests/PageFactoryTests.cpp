@@ -13,10 +13,13 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "genericlib/descriptors/PropertyData.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "genericlib/text/TextEntry.h"
 #include "widgets/DataFiller.h"
 #include "widgets/core/FastWidget.h"
 #include "widgets/dataview/GenericDataView.h"
 #include "widgets/dataview/IArrayModel.h"
+#include "widgets/dataview/UIProperty.h"
 #include "widgets/dataview/WrappedArray.h"
 #include "widgets/descriptors/PageDescriptors.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -64,12 +67,20 @@ class LogPlugin : public Plugin {
   void Mark(const char* value) { g_log.push_back(std::string(GetName()) + ":" + value); }
 };
 
+using TagProperty = Widgets::DataView::UIProperty<CObjectId, const CObjectId&>;
+
 class LogWidget : public FastWidget {
  public:
   explicit LogWidget(const char* name) : FastWidget(name, nullptr) {}
   const ClassID& GetClassID() const override { return LogWidgetClassId(); }
   void Mark(const char* value) { g_log.push_back(std::string(GetName()) + ":" + value); }
+  void Tag(const char* value) { g_log.push_back(std::string(GetName()) + ":tag " + value); }
   void Dynamic(const char* value) { g_log.push_back(std::string(GetName()) + ":dynamic " + value); }
+  // "Tag" is a bindable property of the widget as well as a setter; "Mark" is only a setter.
+  Widgets::DataView::IModelBinder* CreateProperty(const CObjectId& id) override {
+    return id == CObjectId("Tag") ? new TagProperty("Tag") : nullptr;
+  }
+  TagProperty* FindTag() { return dynamic_cast<TagProperty*>(FindChildElement(CObjectId("Tag"))); }
 };
 
 View* MakeLogView(CZL_ZFlashFile* file, const CPageFactory::ViewName& name, View* owner) {
@@ -164,6 +175,7 @@ class PageFactoryTest : public ::testing::Test {
     EnterMark<LogView>(r, LogViewClassId(), "Mark", &LogView::Mark);
     EnterMark<LogPlugin>(r, LogPluginClassId(), "Mark", &LogPlugin::Mark);
     EnterMark<LogWidget>(r, LogWidgetClassId(), "Mark", &LogWidget::Mark);
+    EnterMark<LogWidget>(r, LogWidgetClassId(), "Tag", &LogWidget::Tag);
     EnterMark<LogWidget>(r, LogWidgetClassId(), "AddDynamicProperty", &LogWidget::Dynamic);
   }
 
@@ -302,6 +314,12 @@ TEST_F(PageFactoryTest, TemplatesGiveClassAndPropertiesButNotDynamicTemplate) {
   ASSERT_NE(Top("Base"), nullptr);
   EXPECT_EQ(Value(Top("Base"), "DynamicTemplate"), "(none)");
   EXPECT_EQ(Top("Plain"), nullptr);
+  // A reload reads the files again: the same holds.
+  m_factory->ReloadXml();
+  ASSERT_NE(Top("Base"), nullptr);
+  EXPECT_EQ(Value(Top("Base"), "DynamicTemplate"), "(none)");
+  EXPECT_EQ(Value(Top("Base"), "Colour"), "red");
+  EXPECT_EQ(Top("Plain"), nullptr);
   EXPECT_EQ(m_factory->FindWidgetDescriptor(CObjectId("Plain")), nullptr);
   EXPECT_NE(Top("Foreign"), nullptr) << "a class with no creator stays";
   // The derived plug-in took the class (a registered widget class: pruned); the template's mark is
@@ -322,11 +340,21 @@ TEST_F(PageFactoryTest, LaterFilesWinAndBrokenFilesContributeNothing) {
   Write("two.xml", R"(<WidgetList><View Type="Thing" Name="Same"><Property Name="From" Value="two"/></View></WidgetList>)");
   Write("other.xml", R"(<Pages><View Type="Thing" Name="Ignored"/></Pages>)");
   Write("broken.xml", R"(<ViewList><View Type="Thing" Name="Half">)");
+  // A file name of 63 characters is read; one of 64 is refused, not cut to the shorter one's name.
+  const std::string name63 = std::string(59, 'n') + ".xml";
+  Write(name63, R"(<ViewList><View Type="Thing" Name="Long"/></ViewList>)");
   Write("list.xml", R"(<Root><Descriptor file="one.xml"/><!-- note --><Other file="x.xml"/>
     <Descriptor file="missing.xml"/><Descriptor file="broken.xml"/><Descriptor file="other.xml"/>
-    <Descriptor file="two.xml"/></Root>)");
+    <descriptor file=")" + name63 + R"(x"/><DESCRIPTOR file="two.xml"/></Root>)");
   ASSERT_TRUE(m_factory->LoadDescriptorList("list.xml"));
   EXPECT_EQ(SetNames(), std::vector<std::string>{"Same"});
+  m_factory->Clear();
+  Write("list.xml", "<Root><descriptor file=\"" + name63 + "\"/></Root>");
+  ASSERT_TRUE(m_factory->LoadDescriptorList("list.xml"));
+  EXPECT_EQ(SetNames(), std::vector<std::string>{"Long"});
+  m_factory->Clear();
+  Write("list.xml", R"(<Root><Descriptor file="one.xml"/><Descriptor file="two.xml"/></Root>)");
+  ASSERT_TRUE(m_factory->LoadDescriptorList("list.xml"));
   EXPECT_EQ(Value(m_factory->FindViewDescriptor(CObjectId("Same")), "From"), "two");
   EXPECT_STREQ(m_factory->GetDescriptorFileName(), "list.xml");
 
@@ -363,6 +391,7 @@ TEST_F(PageFactoryTest, PagesAreBuiltBreadthFirstAndTakeTheirPropertiesDeepestFi
         <Widget Type="LogWidget" Name="W1">
           <Property Name="Mark" Value="w1"/>
           <Property Name="AddDynamicProperty" Value="d1"/>
+          <Widget Type="LogWidget" Name="W3"><Property Name="Mark" Value="w3"/></Widget>
         </Widget>
       </Plugin>
       <Widget Type="LogWidget" Name="W2">
@@ -373,11 +402,14 @@ TEST_F(PageFactoryTest, PagesAreBuiltBreadthFirstAndTakeTheirPropertiesDeepestFi
     </View>)"));
   std::unique_ptr<View> view(m_factory->CreateViewByName("V", ""));
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(g_log, (Log{"create V", "create P", "create W2", "create W1", "W1:dynamic d1", "W2:dynamic d2", "W1:w1",
-                        "W2:w2a", "W2:w2b", "P:p", "V:v1", "V:v2"}));
+  // Level by level; every "AddDynamicProperty" first; then the last recorded first, so that of two
+  // values of one key the one written last in the file is applied last and stays.
+  EXPECT_EQ(g_log, (Log{"create V", "create P", "create W2", "create W1", "create W3", "W1:dynamic d1",
+                        "W2:dynamic d2", "W3:w3", "W1:w1", "W2:w2a", "W2:w2b", "P:p", "V:v1", "V:v2"}));
   UIElement* plugin = view->FindChild("P", false);
   ASSERT_NE(plugin, nullptr);
-  EXPECT_NE(plugin->FindChild("W1", false), nullptr);
+  ASSERT_NE(plugin->FindChild("W1", false), nullptr);
+  EXPECT_NE(plugin->FindChild("W1", false)->FindChild("W3", false), nullptr) << "three levels below the view";
   EXPECT_NE(view->FindChild("W2", false), nullptr);
 }
 
@@ -463,24 +495,49 @@ TEST_F(PageFactoryTest, MissingCreatorsAndDescriptorsAreSkippedSafely) {
   EXPECT_EQ(m_factory->CreateWidgetById(CObjectId("Neither")), nullptr);
 }
 
-TEST_F(PageFactoryTest, BindingTextsAreNotPlainValues) {
+TEST_F(PageFactoryTest, BindingsGoToBoundPropertiesAndEverythingElseToTheSetters) {
+  TextLib::TextEntry entry = TextLib::TextEntry::FromKey("GATE", 0);
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("PageTest.Entry", &entry, TextLib::TextEntry::GetMetadata()));
   RegisterLogClasses();
   ASSERT_TRUE(LoadPage(R"(
     <View Type="LogView" Name="V">
-      <Widget Type="LogWidget" Name="W">
+      <Widget Type="LogWidget" Name="Model"><Property Name="Tag" Value="{Player/Name}"/></Widget>
+      <Widget Type="LogWidget" Name="Query"><Property Name="Tag" Value="$PageTest.Entry/ID$"/></Widget>
+      <Widget Type="LogWidget" Name="Text">
+        <Property Name="Tag" Value="$single"/>
+        <Property Name="Tag" Value="\\{escaped}"/>
+        <Property Name="Tag" Value="{a,b}"/>
+        <Property Name="Tag" Value="$a,b$"/>
         <Property Name="Mark" Value="{Player/Name}"/>
-        <Property Name="Mark" Value="\\{escaped}"/>
-        <Property Name="Mark" Value="$Request$"/>
-        <Property Name="Mark" Value="{a,b}"/>
-        <Property Name="Mark" Value="plain"/>
+        <Property Name="Mark" Value="$PageTest.Entry/ID$"/>
         <Property Name="Mark" Path="Missing" Value="lost"/>
       </Widget>
-    </View>)"));
+    </View>
+    <Widget Type="LogWidget" Name="Alone"><Property Name="DynamicTemplate" Value="true"/>
+      <Property Name="Tag" Value="$PageTest.Entry/ID$"/></Widget>)"));
   std::unique_ptr<View> view(m_factory->CreateViewByName("V"));
   ASSERT_NE(view, nullptr);
-  // The model and request bindings go to the widget's bound properties, never to the setter; the
-  // escaped text and a brace text with a comma and no decorator are plain values.
-  EXPECT_EQ(g_log, (Log{"create V", "create W", "W:\\\\{escaped}", "W:{a,b}", "W:plain"}));
+  // Bindings reach the bound property and never the setter; a single "$", an escaped brace and a
+  // comma without decorator are text; a binding the element cannot take ("Mark" is bound to
+  // nothing) is set as text too; a child path that finds nothing drops the property.
+  EXPECT_EQ(g_log, (Log{"create V", "create Model", "create Query", "create Text", "Text:tag $single",
+                        "Text:tag \\\\{escaped}", "Text:tag {a,b}", "Text:tag $a,b$", "Text:{Player/Name}",
+                        "Text:$PageTest.Entry/ID$"}));
+  auto* query = dynamic_cast<LogWidget*>(view->FindChild("Query", false));
+  ASSERT_NE(query, nullptr);
+  ASSERT_NE(query->FindTag(), nullptr);
+  EXPECT_EQ(query->FindTag()->Get(), CObjectId("GATE")) << "the page's view ran the query when it was refreshed";
+  auto* model = dynamic_cast<LogWidget*>(view->FindChild("Model", false));
+  ASSERT_NE(model, nullptr);
+  EXPECT_NE(model->FindTag(), nullptr) << "the binding made the widget's property";
+
+  // A widget built alone has no view to run queries: the value is text.
+  g_log.clear();
+  std::unique_ptr<FastWidget> alone(m_factory->CreateWidgetById(CObjectId("Alone")));
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(g_log, (Log{"create Alone", "Alone:tag $PageTest.Entry/ID$"}));
+  view.reset();
+  KIV::MetadataRegistry::RemoveEntry("PageTest.Entry");
 }
 
 TEST_F(PageFactoryTest, DataViewsTakeTypedPropertiesAndArrays) {
@@ -541,9 +598,10 @@ TEST_F(PageFactoryTest, DataViewsTakeTypedPropertiesAndArrays) {
 
 // ---- the data filler ------------------------------------------------------------------------------
 
-Widgets::DataView::StringArray<256> Texts(std::initializer_list<const char*> items) {
-  Widgets::DataView::StringArray<256> list;
-  for (const char* item : items) list.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>(item));
+template <int N = 256>
+Widgets::DataView::StringArray<N> Texts(std::initializer_list<const char*> items) {
+  Widgets::DataView::StringArray<N> list;
+  for (const char* item : items) list.PushBack(KIV::TString<char, KIV::FixedArray<char, N>>(item));
   return list;
 }
 
@@ -572,10 +630,25 @@ TEST(DataFiller, ResizesFillsAndRunsFillersOnTheModelsAboveIt) {
   filler.Resize(Texts({"List"}));
   filler.Fill(Texts({"Count", "12"}));
   EXPECT_EQ(count->value, 12);
-  filler.FillFunction(Texts({"Title", "FillTest"}));
+  filler.FillFunction(Texts<64>({"Title", "FillTest"}));
   EXPECT_TRUE(title->IsChanged());
-  filler.FillFunction(Texts({"Count", "FillTest"}));  // not a text entry: left alone
+  filler.FillFunction(Texts<64>({"Count", "FillTest"}));  // not a text entry: left alone
   EXPECT_EQ(count->value, 12);
+  // The argument: empty with two texts; nothing runs with fewer or on a missing model.
+  struct Recorder : Widgets::Descriptors::IDataViewFiller {
+    std::vector<std::string> calls;
+    void Fill(Widgets::DataView::IModel* model, const char* argument) override {
+      calls.push_back(std::to_string(model != nullptr) + "[" + argument + "]");
+    }
+  };
+  static Recorder s_recorder;
+  s_recorder.calls.clear();
+  CPageFactory::GetInstance()->RegisterFiller(&s_recorder, CObjectId("Record"));
+  filler.FillFunction(Texts<64>({"Count", "Record"}));
+  filler.FillFunction(Texts<64>({"Count", "Record", "arg"}));
+  filler.FillFunction(Texts<64>({"Count"}));
+  filler.FillFunction(Texts<64>({"Missing", "Record"}));
+  EXPECT_EQ(s_recorder.calls, (std::vector<std::string>{"1[]", "1[arg]"}));
   filler.SetProvider(nullptr);
   owner.BindModel(nullptr);
 }

@@ -142,6 +142,8 @@ TEST_F(ViewSetupTest, AFreshViewIsARootWithWrappingNavigationItsInputOnAndItsCon
   ASSERT_NE(m_panel->GetClip(), nullptr);
   ASSERT_NE(view->GetFlashFile()->GetNavigationManager(), nullptr);
   EXPECT_TRUE(view->GetFlashFile()->GetNavigationManager()->IsWrapAround());
+  EXPECT_TRUE(view->GetFlashFile()->GetNavigationManager()->IsIgnoringInputWhileOff())
+      << "no pad input is taken while the focus or the navigation is off";
   EXPECT_TRUE(view->IsInputEnabled());
   EXPECT_NE(view->GetDebugger(), nullptr);
   CountingController controller;

@@ -159,10 +159,10 @@ TEST(WidgetProperties, DefaultAndNullValueTexts) {
   FastWidget* root = &widget;
   const CObjectId classId = Widgets::WidgetClassId().GetId();
   widget.SetVisible(false);
-  EXPECT_TRUE(propertiesRegister.SetProperty(classId, root, CObjectId("Visible"), CPropertiesRegister::kUseDefault));
-  EXPECT_TRUE(widget.IsVisible());
+  // A page key has no default value: "USE_DEFAULT" leaves the widget as it is.
+  EXPECT_FALSE(propertiesRegister.SetProperty(classId, root, CObjectId("Visible"), CPropertiesRegister::kUseDefault));
+  EXPECT_FALSE(widget.IsVisible());
   widget.SetStatesAnimationEnable("false");
-  // The default of the transition mode is "no value": nothing is set.
   EXPECT_FALSE(propertiesRegister.SetProperty(classId, root, CObjectId("StatesAnimationEnable"),
                                               CPropertiesRegister::kUseDefault));
   EXPECT_EQ(widget.GetStates().GetTransitionMode(), 0);

@@ -106,6 +106,7 @@ View::View(CZL_ZFlashFile* file, const char* name, View* parent)
   m_pDebugger = new BaseViewDebugger();
   if (CZL_ZNavigationMng* navigation = file != nullptr ? file->GetNavigationManager() : nullptr) {
     m_navigationSaved = navigation->IsInputEnabled();
+    navigation->SetIgnoreInputWhileOff(true);
   }
   RegisterActions();
   BuildElementProperties();

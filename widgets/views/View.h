@@ -55,13 +55,15 @@ class IActionProvider {
   const Action& GetAction(const CObjectId& id) const { return FindAction(id).handler; }
 };
 
-// Keeps the queryable values that descriptors name for a screen.
-class IMetadataValueSetterContainer {
+// Keeps the queryable values that descriptors name for a screen. It is the binder a "$query$"
+// value hands its element to.
+class IMetadataValueSetterContainer : public IElementPropertyBinder {
  public:
   virtual ~IMetadataValueSetterContainer() = default;
   // "query" or "query:UpdateEachFrame" with the receiver of what the query finds; nothing is made
   // of a text without a query or a missing receiver (false).
   virtual bool AddQueryableValue(const char* text, DataView::IModelBinder* source) = 0;
+  bool Bind(const char* query, DataView::IModelBinder* element) final { return AddQueryableValue(query, element); }
 };
 
 // What a view's 3D frame looks like for a debug display; this one shows nothing.

@@ -42,6 +42,18 @@ void SkinController::SetSkinMatrixPalette(const float* matrices, int count) {
   m_palette.assign(matrices, matrices + static_cast<size_t>(count) * 16);
 }
 
+float* SkinController::ResizePalette(int count) {
+  if (count <= 0) {
+    m_palette.clear();
+    return nullptr;
+  }
+  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const size_t old = m_palette.size() / 16;
+  m_palette.resize(static_cast<size_t>(count) * 16);
+  for (size_t i = old; i < static_cast<size_t>(count); ++i) std::memcpy(&m_palette[i * 16], kIdentity, sizeof kIdentity);
+  return m_palette.data();
+}
+
 SkinController::~SkinController() {
   for (CSkeleton*& skeleton : m_skeletons) SafeRelease(skeleton);
 }

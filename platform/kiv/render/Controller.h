@@ -80,6 +80,19 @@ class KIV_API SkinController : public Controller {
   // Null for an index outside the palette.
   const float* GetPaletteMatrix(int index) const;
   int GetPaletteUpdates() const { return m_updates; }
+  // The palette sized to count matrices (new ones identity, kept ones unchanged), for writers that
+  // fill it in place (the animated actors); null for a count of 0 or less.
+  float* ResizePalette(int count);
+  float* GetPaletteMatrix(int index) {
+    return const_cast<float*>(static_cast<const SkinController*>(this)->GetPaletteMatrix(index));
+  }
+  // Tells the renderer that the palette written in place changed (counted like a palette set).
+  void PaletteChanged() { ++m_updates; }
+
+  // The object whose bounds stand for the skinned object's (an animated rider's moving box); not
+  // counted, the owner of both clears it before the object goes.
+  void SetBoundingVolumeReference(CObject3d* reference) { m_boundsReference = reference; }
+  CObject3d* GetBoundingVolumeReference() const { return m_boundsReference; }
 
   bool IsSoftwareSkinned() const { return m_software; }
   void SetSoftwareSkinned(bool on) { m_software = on; }
@@ -92,6 +105,7 @@ class KIV_API SkinController : public Controller {
   std::vector<float> m_palette;
   std::vector<CSkeleton*> m_skeletons;  // counted
   int m_updates = 0;
+  CObject3d* m_boundsReference = nullptr;
   bool m_software = false;
   bool m_worldPalette = false;
   bool m_renderPalette = true;

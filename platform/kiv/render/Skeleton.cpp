@@ -41,6 +41,21 @@ void CSkeleton::SetJoints(const float* translations, const int* parents, int cou
   }
   m_poses.resize(n * 16);
   for (size_t j = 0; j < n; ++j) std::memcpy(&m_poses[j * 16], kJointIdentity, sizeof kJointIdentity);
+  m_nameIds.assign(n, 0);
+  m_binds = m_poses;
+}
+
+void CSkeleton::SetJointNameId(int joint, uint64 nameId) {
+  if (joint >= 0 && joint < GetJointCount()) m_nameIds[static_cast<size_t>(joint)] = nameId;
+}
+
+void CSkeleton::SetBindMatrix(int joint, const float matrix[16]) {
+  if (joint < 0 || joint >= GetJointCount() || matrix == nullptr) return;
+  std::memcpy(&m_binds[static_cast<size_t>(joint) * 16], matrix, 16 * sizeof(float));
+}
+
+const float* CSkeleton::GetBindMatrix(int joint) const {
+  return joint >= 0 && joint < GetJointCount() ? m_binds.data() + static_cast<size_t>(joint) * 16 : nullptr;
 }
 
 const float* CSkeleton::GetBoneTranslation(int joint) const {

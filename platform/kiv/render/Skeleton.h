@@ -32,6 +32,16 @@ class KIV_API CSkeleton : public NamedObject {
   // The joint's pose (16 floats); an index outside the skeleton is ignored.
   void SetJointPose(int joint, const float pose[16]);
 
+  // The 64-bit name identifier of each joint (the engine's hash of its name; 0 until named) and the
+  // bind matrix of each joint (16 floats, identity until set), what an animated actor binds to.
+  void SetJointNameId(int joint, uint64 nameId);
+  uint64 GetJointNameId(int joint) const {
+    return joint >= 0 && joint < GetJointCount() ? m_nameIds[static_cast<size_t>(joint)] : 0;
+  }
+  void SetBindMatrix(int joint, const float matrix[16]);
+  // Null for an index outside the skeleton.
+  const float* GetBindMatrix(int joint) const;
+
   // Writes GetJointCount() matrices (16 floats each) into out; counted.
   void CompileSkinMatrixPalette(float* out) const;
   int GetCompileCount() const { return m_compiles.load(); }
@@ -40,6 +50,8 @@ class KIV_API CSkeleton : public NamedObject {
   std::vector<float> m_translations;
   std::vector<int> m_parents;
   std::vector<float> m_poses;  // 16 per joint
+  std::vector<uint64> m_nameIds;
+  std::vector<float> m_binds;  // 16 per joint
   mutable std::atomic<int> m_compiles{0};
 };
 

@@ -1,0 +1,270 @@
+#include "flow/layers/ViewLayer.h"
+
+#include "flow/dialogs/DialogHelper.h"
+#include "flow/factory/FSMFactory.h"
+#include "flow/layers/LayerGroup.h"
+#include "flow/layers/LayerManager.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "widgets/descriptors/PageFactory.h"
+
+namespace Layers {
+
+namespace {
+
+// The page factory's page: the layer watches its views that play a movie of their own (each reports
+// that it is shown and that it ended), at most the layer's room for them.
+class FactoryPageSource : public IPageSource {
+ public:
+  Widgets::View* CreatePage(const char* pageName, SubscriberHelper<Widgets::View::LifeTimeObserver>* observers,
+                            int* views) override {
+    Widgets::Descriptors::CPageFactory* factory = Widgets::Descriptors::CPageFactory::GetInstance();
+    if (factory == nullptr) return nullptr;
+    Widgets::View* page = factory->CreateViewByName(pageName, nullptr, nullptr, nullptr);
+    if (page == nullptr) return nullptr;
+    int watched = 0;
+    Watch(page, nullptr, observers, watched);
+    if (views != nullptr) *views = watched;
+    return page;
+  }
+
+ private:
+  static void Watch(Widgets::View* view, const CZL_ZFlashFile* parentMovie,
+                    SubscriberHelper<Widgets::View::LifeTimeObserver>* observers, int& watched) {
+    const CZL_ZFlashFile* movie = view->GetFlashFile();
+    if (watched < ViewLayer::kViewObserverRoom && (parentMovie == nullptr || (movie != nullptr && movie != parentMovie))) {
+      observers[watched++].Subscribe(&view->GetLifeTimePublisher());
+    }
+    for (const auto& entry : view->GetChildViews()) Watch(entry.value, movie != nullptr ? movie : parentMovie, observers, watched);
+  }
+};
+
+FactoryPageSource g_FactoryPageSource;
+IPageSource* g_pPageSource = nullptr;
+
+const CObjectId& ControllerCreatedId() {
+  static const CObjectId id("ControllerCreated");
+  return id;
+}
+
+}  // namespace
+
+IPageSource* GetPageSource() { return g_pPageSource != nullptr ? g_pPageSource : &g_FactoryPageSource; }
+void SetPageSource(IPageSource* source) { g_pPageSource = source; }
+
+ViewLayer::ViewLayer(const LayerRecord& record, const CObjectId& group)
+    : m_Record(record), m_oGroup(group), m_MessageSubscription(this) {
+  for (auto& subscription : m_ViewSubscriptions) subscription.SetObserver(this);
+}
+
+ViewLayer::~ViewLayer() {
+  for (auto& subscription : m_ViewSubscriptions) subscription.UnsubscribeAll();
+  if (m_pView != nullptr && m_pView->GetController() == m_pController) m_pView->SetController(nullptr);
+  DestroyController();
+  ReleaseSharedDataView();
+}
+
+void ViewLayer::DestroyController() {
+  m_MessageSubscription.UnsubscribeAll();
+  if (m_pController != nullptr) {
+    if (m_pView != nullptr && m_pView->GetController() == m_pController) m_pView->SetController(nullptr);
+    ViewController* controller = m_pController;
+    m_pController = nullptr;
+    MemDelete(controller);
+  }
+  if (m_pContext != nullptr) {
+    MemDelete(m_pContext);
+    m_pContext = nullptr;
+  }
+}
+
+void ViewLayer::ForgetController(const ViewController* controller) {
+  if (controller == nullptr) return;
+  if (m_pView != nullptr && m_pView->GetController() == controller) m_pView->SetController(nullptr);
+  if (m_pController != nullptr && m_pController->GetForwardTarget() == controller) {
+    m_pController->SetForwarding(false);
+    m_pController->SetForwardTarget(nullptr);
+  }
+}
+
+void ViewLayer::UpdateRecord(const LayerRecord& record) {
+  if (!record.controllerName.Equals(m_Record.controllerName.c_str())) m_bNewController = true;
+  m_Record = record;
+}
+
+bool ViewLayer::CreateController(const LayerStateData& data) {
+  if (m_Record.controllerName.IsEmpty()) return false;
+  m_pContext = MemNew<KIV::MetadataRegistryContext>(m_pParentContext);
+  ViewControllerCreationArgs args;
+  args.pageRequester = m_pView;
+  args.registryContext = m_pContext;
+  args.actionSink = data.actionSink;
+  args.macroController = data.macroController;
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  m_pController = factory != nullptr ? factory->CreateViewController(CObjectId(m_Record.controllerName.c_str()), args)
+                                     : nullptr;
+  if (m_pController == nullptr) {
+    LayerGroupLog().Error("page \"%s\": no view controller of class \"%s\"", m_Record.pageName.c_str(),
+                          m_Record.controllerName.c_str());
+    MemDelete(m_pContext);
+    m_pContext = nullptr;
+    return false;
+  }
+  m_MessageSubscription.Subscribe(&m_pController->GetListeners());
+  return true;
+}
+
+bool ViewLayer::Open(const LayerStateData& data, KIV::MetadataRegistryContext* context) {
+  if (m_Record.pageName.IsEmpty()) return false;
+  m_iViewsExpected = 0;
+  m_iViewsEntered = 0;
+  Widgets::View* view = GetPageSource()->CreatePage(m_Record.pageName.c_str(), m_ViewSubscriptions, &m_iViewsExpected);
+  if (view == nullptr) {
+    LayerGroupLog().Error("page \"%s\" could not be built; its layer stays closed", m_Record.pageName.c_str());
+    for (auto& subscription : m_ViewSubscriptions) subscription.UnsubscribeAll();
+    return false;
+  }
+  m_pView = view;
+  // Some page sources build the views without subscribing the layer: the root view at least.
+  if (m_iViewsExpected <= 0) {
+    m_iViewsExpected = 1;
+    m_ViewSubscriptions[0].Subscribe(&view->GetLifeTimePublisher());
+  }
+  m_Listeners = data.listeners;
+  for (IEnterLayeredStateListener* listener : m_Listeners) listener->OnViewCreated(this, view);
+  if (!m_Record.rendererId.IsEmpty()) view->SetRenderSection(m_Record.rendererId);
+  m_bSharedDataView = !view->GetObjectId().IsEmpty();
+
+  // The layer's controller context is a child of the group's.
+  m_pParentContext = context;
+  CreateController(data);
+  if (m_pController != nullptr) {
+    m_pController->SetParams(data.viewParams);
+    view->SetController(m_pController);
+    m_pController->AddViewProvider(GetPageId(), view);
+    m_pController->RegisterActions();
+    m_pController->SetDialogHelper(data.dialogHelper);
+    m_pController->OnEnter();
+    for (IEnterLayeredStateListener* listener : m_Listeners) listener->OnControllerReady(this, m_pController);
+    view->NotifyElements(ControllerCreatedId(), KIV::GVariant());
+    RunInitialAction();
+  }
+  m_bNewController = false;
+  ApplyViewSettings();
+  m_iState = kOpening;
+  return true;
+}
+
+void ViewLayer::RunInitialAction() {
+  if (m_pController == nullptr) return;
+  if (!m_Record.initialAction.IsEmpty()) {
+    m_pController->ProcessAction(ViewController::ActionName(m_Record.initialAction.c_str()), KIV::GVariant(), CObjectId());
+  } else if (!m_bSharedDataView) {
+    m_pController->ProcessAction(ViewController::ActionName("REFRESH"), KIV::GVariant(), CObjectId());
+  }
+}
+
+void ViewLayer::ApplyViewSettings() {
+  if (m_pView == nullptr) return;
+  // Nothing on the page has the focus and nothing can take it.
+  if (m_Record.focus == 0) m_pView->SetFocusEnabled(false);
+}
+
+bool ViewLayer::Reenter(const LayerStateData& data, const LayerRecord& record) {
+  if (m_pView == nullptr) return false;
+  UpdateRecord(record);
+  bool fresh = false;
+  if (m_bNewController) {
+    DestroyController();
+    m_bNewController = false;
+    if (CreateController(data)) {
+      fresh = true;
+      m_pController->AddViewProvider(GetPageId(), m_pView);
+      m_pController->RegisterActions();
+    }
+  }
+  m_Listeners = data.listeners;
+  if (m_pController != nullptr) {
+    m_pController->SetParams(data.viewParams);
+    m_pController->SetDialogHelper(data.dialogHelper);
+  }
+  for (IEnterLayeredStateListener* listener : m_Listeners) {
+    listener->OnViewCreated(this, m_pView);
+    if (m_pController != nullptr) listener->OnControllerReady(this, m_pController);
+  }
+  if (m_pController != nullptr) {
+    if (fresh) {
+      m_pController->OnEnter();
+      if (!m_bSharedDataView) m_pView->RequestData(m_pController->GetQueryContext());
+      m_pView->SetController(m_pController);
+      m_pView->NotifyElements(ControllerCreatedId(), KIV::GVariant());
+    } else {
+      m_pController->SetActionSink(data.actionSink);
+      m_pController->SetMacroController(data.macroController);
+      m_pController->SetQueryContext(m_pContext);
+      m_pController->OnReenter();
+    }
+    RunInitialAction();
+  }
+  if (!m_Record.rendererId.IsEmpty()) m_pView->SetRenderSection(m_Record.rendererId);
+  ApplyViewSettings();
+  return true;
+}
+
+bool ViewLayer::StartExit() {
+  if (m_iState == kClosing || m_iState == kClosed) return true;
+  if (m_iState == kUnopened || m_pView == nullptr) {
+    // Nothing on screen: closed at once.
+    m_iState = kClosed;
+    DestroyController();
+    if (g_pLayerManager != nullptr) g_pLayerManager->QueueClosedLayer(this);
+    return true;
+  }
+  if (m_pController != nullptr) m_pController->SetDialogHelper(nullptr);
+  m_pView->SetController(nullptr);
+  m_iState = kClosing;
+  m_pView->Exit();
+  ReleaseSharedDataView();
+  return true;
+}
+
+void ViewLayer::ReleaseSharedDataView() {
+  if (!m_bSharedDataView) return;
+  m_bSharedDataView = false;
+  if (m_pView == nullptr || g_pLayerManager == nullptr) return;
+  g_pLayerManager->ReleaseSharedDataView(m_pView->GetObjectId(), m_pView->GetDataElementId());
+}
+
+void ViewLayer::OnViewDisplayed(Widgets::View* view) {
+  ++m_iViewsEntered;
+  if (m_iState == kOpening && m_iViewsEntered >= m_iViewsExpected) m_iState = kEntered;
+  if (g_pLayerManager == nullptr) return;
+  if (LayerGroup* group = g_pLayerManager->FindGroup(m_oGroup)) group->OnViewEntered(this, view);
+}
+
+void ViewLayer::OnViewDestroyed(Widgets::View* view) {
+  if (view == m_pView) {
+    // The root view is going: nothing may reach it any more.
+    if (m_pController != nullptr) m_pController->RemoveViewProvider(GetPageId());
+    if (g_pLayerManager != nullptr) {
+      if (LayerGroup* group = g_pLayerManager->FindGroup(m_oGroup)) {
+        if (ViewController* main = group->GetMainController()) main->RemoveViewProvider(GetPageId());
+      }
+    }
+    m_bSharedDataView = false;
+    m_pView = nullptr;
+  }
+  if (m_iViewsExpected > 0) --m_iViewsExpected;
+  if (m_iViewsExpected > 0 && m_pView != nullptr) return;
+  DestroyController();
+  for (auto& subscription : m_ViewSubscriptions) subscription.UnsubscribeAll();
+  m_iState = kClosed;
+  if (g_pLayerManager != nullptr) g_pLayerManager->QueueClosedLayer(this);
+}
+
+void ViewLayer::OnLayerMessage(const LayerMessage& message) {
+  if (g_pLayerManager != nullptr) g_pLayerManager->DeliverMessage(message, this);
+}
+
+}  // namespace Layers

@@ -1,0 +1,334 @@
+#include "gclib/rideranimation/AKITActorObject.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/ActorManager.h"
+#include "animation/actor/Node.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/kit/AnimKitManager.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupNode.h"
+#include "animation/blend/BlendSetupObject.h"
+#include "animation/blend/BlendSetupTransitionCondition.h"
+#include "animation/motion/EventManager.h"
+#include "gclib/rideranimation/AKITProject.h"
+#include "gclib/rideranimation/AnimKitCallbacks.h"
+#include "gclib/rideranimation/AnimationKit.h"
+#include "gclib/rideranimation/RagdollController.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/BoundingBox.h"
+#include "kiv/render/Skeleton.h"
+
+namespace GCLib {
+
+namespace {
+
+std::string Underscored(const char* name) {
+  std::string s = name != nullptr ? name : "";
+  std::replace(s.begin(), s.end(), ' ', '_');
+  return s;
+}
+
+// The node's global matrix as a 4 x 4 affine matrix (last column 0, 0, 0, 1).
+MCore::Matrix Affine(const MCore::Matrix& m) {
+  MCore::Matrix r = m;
+  r.m[0][3] = r.m[1][3] = r.m[2][3] = 0.0f;
+  r.m[3][3] = 1.0f;
+  return r;
+}
+
+// The inverse of a rotation-and-translation matrix.
+MCore::Matrix RigidInverse(const MCore::Matrix& m) {
+  MCore::Matrix r;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r.m[i][j] = m.m[j][i];
+  }
+  for (int j = 0; j < 3; ++j) {
+    r.m[3][j] = -(m.m[3][0] * r.m[0][j] + m.m[3][1] * r.m[1][j] + m.m[3][2] * r.m[2][j]);
+  }
+  return r;
+}
+
+// The 3 x 3 part with unit rows (the scale taken out) and the fourth row.
+MCore::Matrix WithoutScale(const MCore::Matrix& m) {
+  MCore::Matrix r = Affine(m);
+  for (int row = 0; row < 3; ++row) {
+    const MCore::Vector3 axis = r.GetRow(row);
+    if (axis.Length() > 1e-12f) r.SetRow(row, axis.Normalized());
+  }
+  return r;
+}
+
+void ProjectPoint(const MCore::Matrix& m, const MCore::Vector3& p, float out[3]) {
+  const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+  const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
+  const float z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
+  const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+  const float inv = w != 0.0f ? 1.0f / w : 1.0f;
+  out[0] = x * inv;
+  out[1] = y * inv;
+  out[2] = z * inv;
+}
+
+}  // namespace
+
+AKITActorObject::~AKITActorObject() {
+  if (m_actorInstance != nullptr) DestroyInstance();
+}
+
+bool AKITActorObject::CreateFromProject(const AKITProject& project, const char* entryState, bool ragdollAllowed) {
+  std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
+  m_ragdollAllowed = ragdollAllowed;
+  if (project.GetActors().empty() || project.GetMotionSets().empty() || project.GetBlendSetups().empty()) return false;
+  AnimKit::ActorManager* actors = AnimKit::GetActorManager();
+  if (actors == nullptr || m_actorInstance != nullptr) return false;
+  AnimKit::Actor* actor = project.GetActors().front();
+  AnimKit::MotionSet* motionSet = project.GetMotionSets().front();
+  AnimKit::BlendSetup* setup = project.GetBlendSetups().front();
+  AnimKit::ActorInstance* instance = actors->CreateInstance(actor, 25, true);
+  if (instance == nullptr) return false;
+  instance->SetIsEnabled(true);
+  instance->SetCustomCallBack(nullptr);
+  AnimKit::BlendSetupInstance* blend = AnimKit::BlendSetupInstance::Create(setup, instance, motionSet);
+  if (blend == nullptr) {
+    delete instance;
+    return false;
+  }
+  instance->SetBlendSetupInstance(blend, true);
+  m_actorInstance = instance;
+  m_blendSetupInstance = blend;
+  if (setup->GetRootStateMachine() != nullptr) {
+    // Conditions that hook themselves to the instance on their first test are ready before the
+    // first frame.
+    MCore::Array<AnimKit::BlendSetupObject*> objects;
+    objects.Reserve(1024);
+    setup->RecursiveCollectObjects(objects);
+    for (AnimKit::BlendSetupObject* object : objects) {
+      if (object->GetBaseType() == AnimKit::BlendSetupObject::BASETYPE_CONDITION) {
+        static_cast<AnimKit::BlendSetupTransitionCondition*>(object)->TestCondition(blend);
+      }
+    }
+  }
+  if (entryState != nullptr) blend->ActivateState(entryState);
+  m_rootNodeIndex = -1;
+  // One handler per live instance: it leaves the event manager with the instance, so an event fires
+  // its path once per rider on the track, not once per rider ever made.
+  m_eventHandler = new AnimKitEventHandler();
+  if (AnimKit::EventManager* events = AnimKit::GetEventManager(); events != nullptr && m_eventHandler != nullptr) {
+    events->AddEventHandler(m_eventHandler);
+  }
+  return true;
+}
+
+bool AKITActorObject::ActivateStateByName(const char* name) {
+  if (m_blendSetupInstance == nullptr || name == nullptr) return false;
+  const AnimKit::BlendSetupNode* root = m_blendSetupInstance->GetBlendSetup()->GetRootStateMachine();
+  if (root == nullptr) return false;
+  for (uint32_t i = 0; i < root->GetNumChildNodes(); ++i) {
+    const AnimKit::BlendSetupNode* child = root->GetChildNode(i);
+    if (child != nullptr && strcasecmp(child->GetName(), name) == 0) {
+      m_blendSetupInstance->ActivateState(child->GetName());
+      return true;
+    }
+  }
+  return false;
+}
+
+void AKITActorObject::ResetToStand() {
+  ActivateStateByName("Stand");
+  if (m_blendSetupInstance == nullptr) return;
+  m_blendSetupInstance->ResetAllStateMachines();
+  m_blendSetupInstance->ActivateEntryStates(m_blendSetupInstance->GetStartNode());
+}
+
+void AKITActorObject::Place(const MCore::Matrix& m) {
+  const MCore::Matrix rigid = WithoutScale(m);
+  if (m_actorInstance != nullptr) {
+    m_actorInstance->SetLocalPosition(rigid.GetTranslation());
+    m_actorInstance->SetLocalRotation(rigid.GetRotation());
+  }
+  m_inversePlacement = RigidInverse(rigid);
+}
+
+void AKITActorObject::SetRagdoll(Physics::World* ragdollWorld) {
+  if (m_ragdoll != nullptr) {
+    if (m_actorInstance != nullptr) m_actorInstance->RemoveWorldSpaceController(m_ragdoll, true);
+    m_ragdoll = nullptr;
+  }
+  if (ragdollWorld == nullptr || !m_ragdollAllowed || m_actorInstance == nullptr) return;
+  m_ragdoll = new RagdollController(ragdollWorld, m_actorInstance);
+  if (m_ragdoll != nullptr) m_actorInstance->AddWorldSpaceController(m_ragdoll);
+}
+
+std::string AKITActorObject::MakeJointKey(const char* nodeName) {
+  std::string key = nodeName != nullptr ? nodeName : "";
+  for (size_t i = 0; i < key.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(key[i]);
+    const bool keep = i == 0 ? (std::isalpha(c) != 0 || c == '_')
+                             : (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_');
+    if (!keep) key[i] = '_';
+  }
+  return key;
+}
+
+int AKITActorObject::BindModel(const KIV::CSkeleton& skeleton, float* palette, const std::vector<std::string>& boxNodeNames) {
+  // Joints by name identifier, a later joint of one name replacing the earlier.
+  std::vector<std::pair<uint64_t, int>> joints;
+  for (int j = 0; j < skeleton.GetJointCount(); ++j) joints.emplace_back(skeleton.GetJointNameId(j), j);
+  std::stable_sort(joints.begin(), joints.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<uint64_t, int>> table;
+  for (const auto& joint : joints) {
+    if (!table.empty() && table.back().first == joint.first) {
+      table.back() = joint;
+    } else {
+      table.push_back(joint);
+    }
+  }
+  std::vector<float*> destinations;
+  std::vector<const float*> binds;
+  std::vector<int> nodes;
+  std::vector<int> boxNodes;
+  if (m_actorInstance != nullptr) {
+    const AnimKit::Actor* actor = m_actorInstance->GetActor();
+    const uint32_t count = actor->GetNumNodes();
+    for (uint32_t n = 0; n < count; ++n) {
+      const AnimKit::Node* node = actor->GetNode(n);
+      nodes.push_back(static_cast<int>(n));
+      if (m_rootNodeIndex == -1) {
+        int root = static_cast<int>(n);
+        for (int guard = 0; actor->GetNode(static_cast<uint32_t>(root))->GetParentIndex() >= 0 && guard < static_cast<int>(count); ++guard) {
+          root = actor->GetNode(static_cast<uint32_t>(root))->GetParentIndex();
+        }
+        if (actor->GetNode(static_cast<uint32_t>(root))->GetNumChildNodes() > 0) m_rootNodeIndex = root;
+      }
+      for (const std::string& boxName : boxNodeNames) {
+        if (strcasecmp(node->GetName(), boxName.c_str()) == 0) {
+          boxNodes.push_back(static_cast<int>(n));
+          break;
+        }
+      }
+    }
+    for (uint32_t n = 0; n < count; ++n) {
+      const uint64_t id = KIV::Hash64(MakeJointKey(actor->GetNode(n)->GetName()).c_str());
+      const auto it = std::lower_bound(table.begin(), table.end(), id, [](const auto& e, uint64_t v) { return e.first < v; });
+      if (it != table.end() && it->first == id && palette != nullptr) {
+        destinations.push_back(palette + static_cast<size_t>(it->second) * 16);
+        binds.push_back(skeleton.GetBindMatrix(it->second));
+      } else {
+        destinations.push_back(nullptr);
+        binds.push_back(nullptr);
+      }
+    }
+  }
+  m_destinations.push_back(std::move(destinations));
+  m_bindMatrices.push_back(std::move(binds));
+  m_nodeIndices.push_back(std::move(nodes));
+  m_boxNodes.push_back(std::move(boxNodes));
+  return static_cast<int>(m_destinations.size()) - 1;
+}
+
+void AKITActorObject::UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix) {
+  if (row < 0 || row >= GetRowCount() || m_actorInstance == nullptr) return;
+  const size_t r = static_cast<size_t>(row);
+  MCore::Vector3 reference(0.0f, 0.0f, 0.0f);
+  if (m_ragdoll != nullptr && m_ragdoll->IsActive()) m_ragdoll->GetPelvisTranslation(reference);
+  const std::vector<int>& nodes = m_nodeIndices[r];
+  for (size_t i = 0; i < nodes.size() && i < m_destinations[r].size(); ++i) {
+    float* destination = m_destinations[r][i];
+    if (destination == nullptr) continue;
+    MCore::Matrix g = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])));
+    g.SetTranslation(g.GetTranslation() - reference);
+    MCore::Matrix bind;
+    if (const float* b = m_bindMatrices[r][i]) std::memcpy(bind.m, b, sizeof bind.m);
+    const MCore::Matrix result = bind * g;
+    std::memcpy(destination, result.m, sizeof result.m);
+  }
+  if (box == nullptr) return;
+  box->Reset();
+  const AnimKit::Actor* actor = m_actorInstance->GetActor();
+  for (int n : m_boxNodes[r]) {
+    const MCore::OBB& obb = actor->GetNode(static_cast<uint32_t>(n))->GetOBB();
+    if (!obb.IsValid()) continue;
+    const MCore::Matrix toView = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(n))) * viewMatrix;
+    const MCore::Vector3 axes[3] = {obb.transform.GetRow(0) * obb.extents.x, obb.transform.GetRow(1) * obb.extents.y,
+                                    obb.transform.GetRow(2) * obb.extents.z};
+    for (int corner = 0; corner < 8; ++corner) {
+      const MCore::Vector3 p = obb.center + axes[0] * ((corner & 1) ? 1.0f : -1.0f) +
+                               axes[1] * ((corner & 2) ? 1.0f : -1.0f) + axes[2] * ((corner & 4) ? 1.0f : -1.0f);
+      float out[3];
+      ProjectPoint(toView, p, out);
+      box->AddPoint(out);
+    }
+  }
+}
+
+bool AKITActorObject::FindNodeByName(const char* name, int* index) const {
+  if (index != nullptr) *index = -1;
+  if (m_actorInstance == nullptr || name == nullptr) return false;
+  const AnimKit::Actor* actor = m_actorInstance->GetActor();
+  for (uint32_t n = 0; n < actor->GetNumNodes(); ++n) {
+    if (std::strcmp(actor->GetNode(n)->GetName(), name) == 0) {
+      if (index != nullptr) *index = static_cast<int>(n);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AKITActorObject::FindNodeById(uint64_t nameId, int* index) const {
+  if (index != nullptr) *index = -1;
+  if (m_actorInstance == nullptr) return false;
+  const AnimKit::Actor* actor = m_actorInstance->GetActor();
+  for (uint32_t n = 0; n < actor->GetNumNodes(); ++n) {
+    if (KIV::Hash64(Underscored(actor->GetNode(n)->GetName()).c_str()) == nameId) {
+      if (index != nullptr) *index = static_cast<int>(n);
+      return true;
+    }
+  }
+  return false;
+}
+
+MCore::Matrix AKITActorObject::GetNodeMatrix(int index, bool withPlacement) const {
+  if (m_actorInstance == nullptr || index < 0 || static_cast<uint32_t>(index) >= m_actorInstance->GetActor()->GetNumNodes()) {
+    return MCore::Matrix();
+  }
+  const MCore::Matrix g = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(index)));
+  return withPlacement ? g * m_inversePlacement : g;
+}
+
+bool AKITActorObject::GetRootNodeMatrix(bool withPlacement, MCore::Matrix* out) const {
+  if (m_rootNodeIndex == -1 || out == nullptr) return false;
+  *out = GetNodeMatrix(m_rootNodeIndex, withPlacement);
+  return true;
+}
+
+void AKITActorObject::DestroyInstance() {
+  m_blendSetupInstance = nullptr;
+  std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
+  if (m_eventHandler != nullptr) {
+    AnimKit::EventManager* events = AnimKit::GetEventManager();
+    if (events == nullptr || !events->RemoveEventHandler(m_eventHandler, true)) delete m_eventHandler;
+    m_eventHandler = nullptr;
+  }
+  // The instance deletes its blend setup instance and world-space controllers (the ragdoll's).
+  delete m_actorInstance;
+  m_actorInstance = nullptr;
+  m_ragdoll = nullptr;
+}
+
+void AKITActorObject::Clear() {
+  m_destinations.clear();
+  m_bindMatrices.clear();
+  m_nodeIndices.clear();
+  m_boxNodes.clear();
+}
+
+}  // namespace GCLib

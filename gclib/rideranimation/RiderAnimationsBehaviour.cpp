@@ -1,0 +1,684 @@
+#include "gclib/rideranimation/RiderAnimationsBehaviour.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "animation/actor/ActorInstance.h"
+#include "animation/attributes/AttributeSettings.h"
+#include "animation/attributes/Attributes.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/mcore/Core.h"
+#include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/Resource.h"
+#include "gamelibs/resources/SetManager.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/rideranimation/AKITProject.h"
+#include "gclib/rideranimation/AnimationKit.h"
+#include "gclib/rideranimation/RagdollController.h"
+#include "genericlib/math/Ran0Random.h"
+#include "genericlib/meta/MakeProperty.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/MetadataQuery.h"
+#include "kiv/render/Controller.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/Skeleton.h"
+#include "physics/pilot/Rider.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace GCLib {
+
+namespace {
+
+ResourceManagement::GraphicResourceManagerBase* g_resourceManager = nullptr;
+bool (*g_replayQuery)() = nullptr;
+KIV::int32 g_createdBehaviours = 0;
+
+constexpr KIV::uint32 kBoundsReferenceClass = 0x1C27D012u;
+constexpr float kRadiansToDegrees = 57.2957763671875f;
+
+KIV::uint64 ParamId(const char* name) { return KIV::Hash64(name); }
+
+MCore::Matrix ToKit(const KIV::GMatrix& m) {
+  MCore::Matrix r;
+  std::memcpy(r.m, m.m, sizeof r.m);
+  return r;
+}
+MCore::Matrix ToKit(const float* m) {
+  MCore::Matrix r;
+  std::memcpy(r.m, m, sizeof r.m);
+  return r;
+}
+
+MCore::Matrix WorldOf(const KIV::CObject3d* object) {
+  KIV::GMatrix world = KIV::GMatrix::IDENTITY;
+  if (object != nullptr) ComputeWorldMatrix(world, object);
+  return ToKit(world);
+}
+
+MCore::Matrix RigidInverse(const MCore::Matrix& m) {
+  MCore::Matrix r;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r.m[i][j] = m.m[j][i];
+  }
+  for (int j = 0; j < 3; ++j) r.m[3][j] = -(m.m[3][0] * r.m[0][j] + m.m[3][1] * r.m[1][j] + m.m[3][2] * r.m[2][j]);
+  return r;
+}
+
+// Euler angles (x, y, z) of a unit quaternion, degrees.
+KIV::GVector3 EulerDegrees(const MCore::Quaternion& q) {
+  const float sinr = 2.0f * (q.w * q.x + q.y * q.z);
+  const float cosr = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+  float sinp = 2.0f * (q.w * q.y - q.z * q.x);
+  sinp = std::clamp(sinp, -1.0f, 1.0f);
+  const float siny = 2.0f * (q.w * q.z + q.x * q.y);
+  const float cosy = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+  return {std::atan2(sinr, cosr) * kRadiansToDegrees, std::asin(sinp) * kRadiansToDegrees,
+          std::atan2(siny, cosy) * kRadiansToDegrees};
+}
+
+float Length3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+}  // namespace
+
+// ---- the records' reflection: property names are the blend setup's parameter names
+
+KIV::Metadata::Class* RiderComponentEFxInput::GetMetadata() {
+  static KIV::Metadata::Class s_class(sizeof(RiderComponentEFxInput), nullptr, 0,
+                                      "RiderAnimationsBehaviour::RiderComponentEFxInput", nullptr, 0, nullptr, nullptr,
+                                      nullptr);
+  static KIV::Metadata::Property s_p[56];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    using R = RiderComponentEFxInput;
+    int i = 0;
+#define ZEPH_FLOAT(name) MakeProperty<GReal>(s_p[i++], #name, offsetof(R, name), sizeof(GReal), false)
+#define ZEPH_INT(name) MakeProperty<GInt>(s_p[i++], #name, offsetof(R, name), sizeof(GInt), false)
+#define ZEPH_BOOL(name) MakeProperty<GBool>(s_p[i++], #name, offsetof(R, name), sizeof(GBool), false)
+    ZEPH_FLOAT(Speed); ZEPH_FLOAT(BikeSpeed); ZEPH_FLOAT(Lean); ZEPH_FLOAT(BikeLean); ZEPH_FLOAT(RiderElevation);
+    ZEPH_FLOAT(RiderWeight); ZEPH_FLOAT(TuckedIn); ZEPH_FLOAT(BikeElevation); ZEPH_FLOAT(Accelerator);
+    ZEPH_FLOAT(EFXValueForaGamba); ZEPH_BOOL(BrakeRear); ZEPH_FLOAT(BrakeFront); ZEPH_FLOAT(Clutch);
+    ZEPH_FLOAT(ChangeGear); ZEPH_FLOAT(PreTurnLegOut); ZEPH_FLOAT(FootOut); ZEPH_BOOL(ActivateJump);
+    ZEPH_BOOL(ActivateBurnout); ZEPH_BOOL(ActivateReverse); ZEPH_BOOL(ActivateLookBack); ZEPH_BOOL(ActivateFall);
+    ZEPH_INT(PoseBeforeStart); ZEPH_BOOL(ActivatePoseBeforeStart); ZEPH_BOOL(ActivateEndRace);
+    ZEPH_BOOL(ActivateEndStartingGrid); ZEPH_BOOL(ActivateEndRaceGood); ZEPH_BOOL(ActivateEndRaceBad);
+    ZEPH_BOOL(ActivateIdle); ZEPH_INT(TypeTurn); ZEPH_INT(TypeWin); ZEPH_INT(TypeLose); ZEPH_INT(ForceAnim);
+    ZEPH_FLOAT(EstimateFallImpactTime); ZEPH_BOOL(FallTrackCollision);
+    MakeProperty<GVector3>(s_p[i++], "InitialSpeedVec", offsetof(R, InitialSpeedVec), sizeof(GVector3), false);
+    ZEPH_INT(TypeAnimFall); ZEPH_INT(TypeTerrain); ZEPH_INT(TypeAnimWobble); ZEPH_INT(TypeAnimBadEvents);
+    ZEPH_FLOAT(SkidLeft); ZEPH_FLOAT(SkidRight); ZEPH_INT(TrickAnim); ZEPH_INT(SpecialAnim); ZEPH_FLOAT(TrickAnimTime);
+    ZEPH_INT(TypeSGrid); ZEPH_INT(LOD); ZEPH_INT(TypeAnimLineCross); ZEPH_BOOL(IsFlying); ZEPH_INT(RandomValue);
+#undef ZEPH_FLOAT
+#undef ZEPH_INT
+#undef ZEPH_BOOL
+    s_class.SetProperties(s_p, i);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* RiderComponentEFxIK::GetMetadata() {
+  static KIV::Metadata::Class s_class(sizeof(RiderComponentEFxIK), nullptr, 0,
+                                      "RiderAnimationsBehaviour::RiderComponentEFxIK", nullptr, 0, nullptr, nullptr, nullptr);
+  static KIV::Metadata::Property s_p[10];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    using R = RiderComponentEFxIK;
+    int i = 0;
+#define ZEPH_VEC(name) MakeProperty<GVector3>(s_p[i++], #name, offsetof(R, name), sizeof(GVector3), false)
+    ZEPH_VEC(LeftHandlePosition); ZEPH_VEC(RightHandlePosition); ZEPH_VEC(LeftHandleRotation);
+    ZEPH_VEC(RightHandleRotation); ZEPH_VEC(LeftFootPosition); ZEPH_VEC(RightFootPosition);
+    ZEPH_VEC(LeftHandlePositionOffset); ZEPH_VEC(RightHandlePositionOffset); ZEPH_VEC(LeftFootPositionOffset);
+    ZEPH_VEC(RightFootPositionOffset);
+#undef ZEPH_VEC
+    s_class.SetProperties(s_p, i);
+  }
+  return &s_class;
+}
+
+// ---- parameter binding
+
+void AKITParameterBinding::Build(void* record, const KIV::Metadata::Class* cls, AnimKit::BlendSetupInstance* instance) {
+  Clear();
+  if (record == nullptr || cls == nullptr || instance == nullptr) return;
+  const AnimKit::BlendSetup* setup = instance->GetBlendSetup();
+  for (uint32_t i = 0; i < setup->GetNumParameters() && i < instance->GetNumParameterValues(); ++i) {
+    MCore::Attribute* attribute = instance->GetParameterValue(i);
+    const KIV::Metadata::Property* property = cls->GetProperty(setup->GetParameter(i)->GetName());
+    if (attribute == nullptr || property == nullptr) continue;
+    // A member of another value type would be read as the parameter's type: such pairs are left out.
+    int list = -1;
+    KIV::Metadata::XmlType wanted = KIV::Metadata::kXmlReal;
+    switch (attribute->GetType()) {
+      case MCore::AttributeFloat::TYPE_ID_VALUE: list = 0; wanted = KIV::Metadata::kXmlReal; break;
+      case MCore::AttributeInt32::TYPE_ID_VALUE: list = 1; wanted = KIV::Metadata::kXmlInt; break;
+      case MCore::AttributeBool::TYPE_ID_VALUE: list = 2; wanted = KIV::Metadata::kXmlBool; break;
+      case MCore::AttributeVector2::TYPE_ID_VALUE: list = 3; wanted = KIV::Metadata::kXmlVector2; break;
+      case MCore::AttributeVector3::TYPE_ID_VALUE: list = 4; wanted = KIV::Metadata::kXmlVector3; break;
+      case MCore::AttributeVector4::TYPE_ID_VALUE: list = 5; wanted = KIV::Metadata::kXmlVector4; break;
+      default: break;
+    }
+    if (list < 0 || property->GetXmlType() != wanted) continue;
+    m_pairs[list].push_back({attribute, property->GetDataPtr(static_cast<const void*>(record), 0)});
+  }
+}
+
+void AKITParameterBinding::Apply() const {
+  for (const Pair& p : m_pairs[1]) static_cast<MCore::AttributeInt32*>(p.attribute)->SetValue(*static_cast<const KIV::int32*>(p.source));
+  for (const Pair& p : m_pairs[0]) static_cast<MCore::AttributeFloat*>(p.attribute)->SetValue(*static_cast<const float*>(p.source));
+  for (const Pair& p : m_pairs[2]) static_cast<MCore::AttributeBool*>(p.attribute)->SetValue(*static_cast<const bool*>(p.source));
+  for (const Pair& p : m_pairs[3]) {
+    const float* v = static_cast<const float*>(p.source);
+    static_cast<MCore::AttributeVector2*>(p.attribute)->SetValue(MCore::Vector2(v[0], v[1]));
+  }
+  for (const Pair& p : m_pairs[4]) {
+    const float* v = static_cast<const float*>(p.source);
+    static_cast<MCore::AttributeVector3*>(p.attribute)->SetValue(MCore::Vector3(v[0], v[1], v[2]));
+  }
+  for (const Pair& p : m_pairs[5]) {
+    const float* v = static_cast<const float*>(p.source);
+    static_cast<MCore::AttributeVector4*>(p.attribute)->SetValue(MCore::Vector4(v[0], v[1], v[2], v[3]));
+  }
+}
+
+void AKITParameterBinding::Clear() {
+  for (auto& list : m_pairs) list.clear();
+}
+
+int AKITParameterBinding::GetPairCount() const {
+  int count = 0;
+  for (const auto& list : m_pairs) count += static_cast<int>(list.size());
+  return count;
+}
+
+// ---- the behaviour
+
+void RiderAnimationsBehaviour::SetResourceManager(ResourceManagement::GraphicResourceManagerBase* manager) {
+  g_resourceManager = manager;
+}
+
+void RiderAnimationsBehaviour::SetReplayPlaybackQuery(bool (*query)()) { g_replayQuery = query; }
+
+RiderAnimationsBehaviour::RiderAnimationsBehaviour(KIV::uint64 behaviourModelId, std::vector<KIV::uint64> modelIds)
+    : m_ModelIds(std::move(modelIds)), m_uiBehaviourModelId(behaviourModelId) {
+  // Seeded by creation order, so that two runs of one race draw the same variants.
+  m_iRandomState = ++g_createdBehaviours;
+  m_pBoundsReference = KIV::NewObject<KIV::CObject3d>("", kBoundsReferenceClass);
+  m_CallBack.SetOwner(this);
+  m_GateBegin.Bind(this, &RiderAnimationsBehaviour::OnGateSelectionBegin);
+  m_GateEnd.Bind(this, &RiderAnimationsBehaviour::OnGateSelectionEnd);
+}
+
+RiderAnimationsBehaviour::~RiderAnimationsBehaviour() {
+  {
+    std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
+    if (m_pRiderModel != nullptr) {
+      if (auto* skin = static_cast<KIV::SkinController*>(m_pRiderModel->GetController(KIV::SkinController::kClassId))) {
+        skin->SetBoundingVolumeReference(nullptr);
+      }
+    }
+    if (m_Actor.GetActorInstance() != nullptr) m_Actor.GetActorInstance()->SetCustomCallBack(nullptr);
+    m_Actor.DestroyInstance();
+    KIV::SafeRelease(m_pBoundsReference);
+  }
+  m_GateBegin.Leave();
+  m_GateEnd.Leave();
+  m_Models.clear();
+  m_Actor.Clear();
+}
+
+AKITProject* RiderAnimationsBehaviour::FindProject(KIV::uint64 typeId, KIV::uint64 labelId) const {
+  ResourceManagement::GraphicResourceManagerBase* manager = g_resourceManager;
+  if (manager == nullptr) manager = ResourceManagement::SetManager::GetInstance()->GetResourceManager();
+  if (manager == nullptr) return nullptr;
+  KIV::CGrowableArray<ResourceManagement::Resource*> resources;
+  manager->CollectResourcesOfType(CObjectId::FromUInt64(typeId), resources);
+  for (ResourceManagement::Resource* resource : resources) {
+    if (resource->GetClassID() != ResourceManagement::ResourceImpl<AKITEntry>::kClassId) continue;
+    const AKITEntry* entry = static_cast<ResourceManagement::ResourceImpl<AKITEntry>*>(resource)->GetObject();
+    if (entry == nullptr) continue;
+    if (AKITProject* project = entry->FindProject(labelId)) return project;
+  }
+  return nullptr;
+}
+
+const KIV::CSkeleton* RiderAnimationsBehaviour::RiderSkeleton(const KIV::CObject3d* model) {
+  if (model == nullptr) return nullptr;
+  const auto* skin = static_cast<const KIV::SkinController*>(model->GetController(KIV::SkinController::kClassId));
+  if (skin == nullptr) return nullptr;
+  return skin->GetSkeleton(1) != nullptr ? skin->GetSkeleton(1) : skin->GetSkeleton(0);
+}
+
+bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
+  if (!GraphicBehaviourInterface::Attach(component)) return false;
+  AnimationParams& params = AnimationParams::Get();
+  params.Load();
+  // The rider's model: the named object of the first item (its first object when none is named).
+  if (GraphicItem* item = GetGraphicItem(0)) {
+    m_pRiderModel = m_uiBehaviourModelId != 0 ? item->FindObject3dById(m_uiBehaviourModelId) : item->GetObject(0);
+  }
+  m_bReplayPlayback = false;
+  m_bAnimate = false;
+  m_bPlayer = component->GetCustomFlag();
+  const bool ragdoll = strcasecmp(GetParameter(ParamId("RagdollSupported")).c_str(), "true") == 0;
+  auto idOf = [this](const char* key) { return CObjectId(GetParameter(ParamId(key)).c_str()).ToUInt64(); };
+  std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
+  AKITProject* project = FindProject(idOf("AnimKitResourceType"), idOf("AnimKitFileLabel"));
+  if (project == nullptr || !m_Actor.CreateFromProject(*project, "Start", ragdoll)) {
+    m_bAttached = false;
+    return false;
+  }
+  auto* riderSkin = m_pRiderModel != nullptr
+                        ? static_cast<KIV::SkinController*>(m_pRiderModel->GetController(KIV::SkinController::kClassId))
+                        : nullptr;
+  if (riderSkin != nullptr) riderSkin->SetBoundingVolumeReference(m_pBoundsReference);
+
+  std::vector<std::string> boxes;
+  {
+    std::string list = GetParameter(ParamId("BBoxes")).c_str();
+    size_t start = 0;
+    while (start <= list.size()) {
+      const size_t comma = list.find(',', start);
+      std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      if (!name.empty()) boxes.push_back(name);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  std::vector<KIV::uint64> ids = m_ModelIds;
+  if (ids.empty() && m_pRiderModel != nullptr) ids.push_back(m_pRiderModel->GetNameId());
+  m_Models.clear();
+  for (KIV::uint64 id : ids) {
+    KIV::CObject3d* object = component->FindObject3d(id);
+    if (object == nullptr && m_pRiderModel != nullptr && m_pRiderModel->GetNameId() == id) object = m_pRiderModel;
+    if (object == nullptr) continue;
+    auto* skin = static_cast<KIV::SkinController*>(object->GetController(KIV::SkinController::kClassId));
+    const KIV::CSkeleton* skeleton = RiderSkeleton(object);
+    if (skin == nullptr || skeleton == nullptr) continue;
+    skin->SetCompilesPaletteAtRender(false);
+    BoundModel model;
+    model.object = object;
+    model.palette.Resize(skeleton->GetJointCount());
+    for (KIV::GMatrix& m : model.palette) m = KIV::GMatrix::IDENTITY;
+    m_Models.push_back(std::move(model));
+    BoundModel& kept = m_Models.back();
+    kept.row = m_Actor.BindModel(*skeleton, kept.palette.IsEmpty() ? nullptr : &kept.palette[0].m[0][0], boxes);
+  }
+
+  m_Actor.ActivateStateByName("Start");
+  if (AnimKit::ActorInstance* instance = m_Actor.GetActorInstance()) {
+    instance->SetCustomCallBack(&m_CallBack);
+    m_Actor.Place(WorldOf(m_pRiderModel));
+  }
+  m_InputBinding.Build(&m_Input, RiderComponentEFxInput::GetMetadata(), m_Actor.GetBlendSetupInstance());
+  m_IKBinding.Build(&m_IK, RiderComponentEFxIK::GetMetadata(), m_Actor.GetBlendSetupInstance());
+
+  m_Input.TypeWin = m_Input.TypeLose = m_Input.TypeSGrid = 0;
+  if (params.AKIT_TotalWinAnimTypes != 0) {
+    m_Input.TypeWin = static_cast<KIV::int32>(static_cast<KIV::uint32>(Ran0Random::NextInt(m_iRandomState)) %
+                                              static_cast<KIV::uint32>(std::abs(params.AKIT_TotalWinAnimTypes)));
+  }
+  if (params.AKIT_TotalLoseAnimTypes != 0) {
+    m_Input.TypeLose = static_cast<KIV::int32>(static_cast<KIV::uint32>(Ran0Random::NextInt(m_iRandomState)) %
+                                               static_cast<KIV::uint32>(std::abs(params.AKIT_TotalLoseAnimTypes)));
+  }
+  m_Input.SkidLeft = m_Input.SkidRight = 0.0f;
+  m_Input.BikeElevation = 0.5f;
+  m_Input.ActivateBurnout = m_Input.ActivateReverse = m_Input.ActivateEndRaceGood = m_Input.ActivateEndRaceBad = false;
+  m_InputBinding.Apply();
+
+  m_fAngleMin = GetFloatParam(ParamId("AngleMin"), m_fAngleMin);
+  m_fAngleMax = GetFloatParam(ParamId("AngleMax"), m_fAngleMax);
+  m_fSpeedNormalizer = GetFloatParam(ParamId("SpeedNormalizer"), m_fSpeedNormalizer);
+  float x = 0, y = 0, z = 0;
+  if (std::sscanf(GetParameter(ParamId("StandardPoseOffset")).c_str(), "%g,%g,%g", &x, &y, &z) == 3) {
+    m_StandardPoseOffset = {x, y, z};
+  }
+  m_StandardPose = MCore::Matrix();
+  m_StandardPose.SetTranslation({-m_StandardPoseOffset.x, -m_StandardPoseOffset.y, -m_StandardPoseOffset.z});
+  if (m_pRiderPos != nullptr) {
+    const MCore::Vector3 t = WorldOf(m_pRiderPos).GetTranslation();
+    m_RiderFrame.SetTranslation({t.x - m_StandardPoseOffset.x, t.y - m_StandardPoseOffset.y, t.z - m_StandardPoseOffset.z});
+  }
+  ComputeIK();
+  m_GateBegin.Subscribe("/Race/StartSequence/GateSelection/Begin");
+  m_GateEnd.Subscribe("/Race/StartSequence/GateSelection/End");
+  return true;
+}
+
+void RiderAnimationsBehaviour::OnGateSelectionBegin() { m_CallBack.SetOwner(nullptr); }
+void RiderAnimationsBehaviour::OnGateSelectionEnd() { m_CallBack.SetOwner(this); }
+
+void RiderAnimationsBehaviour::Reset() {
+  std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
+  m_Actor.ResetToStand();
+}
+
+void RiderAnimationsBehaviour::LinkBike(GraphicComponentInterface* bike) {
+  std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
+  auto find = [bike](const char* name) -> KIV::CObject3d* {
+    GraphicItem* item = bike != nullptr ? bike->FindGraphicItem(KIV::Hash64(name)) : nullptr;
+    if (item == nullptr && bike != nullptr) return bike->FindObject3d(KIV::Hash64(name));
+    return item != nullptr ? item->GetObject(0) : nullptr;
+  };
+  m_pRightFoot = find("RightFootPos");
+  m_pLeftFoot = find("LeftFootPos");
+  m_pRightHandle = find("RightHandlePos");
+  m_pLeftHandle = find("LeftHandlePos");
+  m_pHandleBone = find("BONE_HANDLE");
+  m_pRiderPos = find("RIDERPOS");
+  m_Placement = m_pRiderPos != nullptr ? WorldOf(m_pRiderPos) : MCore::Matrix();
+  if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
+}
+
+void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
+  auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
+  CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
+    m_Actor.SetRagdoll(physics != nullptr ? physics->GetWorld() : nullptr);
+  }
+  m_pPhysicsRider = physics != nullptr ? physics->Rider : nullptr;
+  const int slot = vehicle != nullptr ? vehicle->GetIndex() : -1;
+  const char* paths[2] = {GetParameter(ParamId("JointMetadataPath")).c_str(),
+                          GetParameter(ParamId("SecondJointMetadataPath")).c_str()};
+  const char* joints[2] = {GetParameter(ParamId("JointWorldMatrixName")).c_str(),
+                           GetParameter(ParamId("SecondJointWorldMatrixName")).c_str()};
+  const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
+  for (int k = 0; k < 2; ++k) {
+    m_JointDest[k] = &m_Dummy;
+    if (paths[k][0] != '\0' && slot >= 0 && slot < kVehicleSlots) {
+      // The arrays hold one matrix per vehicle slot; a vehicle beyond them writes the dummy.
+      KIV::MetadataQuery query(paths[k], nullptr);
+      KIV::MetadataQueryResult result;
+      if (query.Execute(result) && result.GetNumOfResults() > slot) {
+        m_JointDest[k] = static_cast<KIV::GMatrix*>(result.GetResult(slot));
+      }
+    }
+    m_JointIndex[k] = 0;
+    const KIV::uint64 id = KIV::Hash64(AKITActorObject::MakeJointKey(joints[k]).c_str());
+    for (int j = 0; skeleton != nullptr && j < skeleton->GetJointCount(); ++j) {
+      if (skeleton->GetJointNameId(j) == id) {
+        m_JointIndex[k] = j;
+        break;
+      }
+    }
+  }
+}
+
+void RiderAnimationsBehaviour::ClearGameObject() {
+  {
+    std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
+    m_Actor.SetRagdoll(nullptr);
+  }
+  m_pPhysicsRider = nullptr;
+  m_JointDest[0] = m_JointDest[1] = &m_Dummy;
+  m_JointIndex[0] = m_JointIndex[1] = 0;
+}
+
+const rideranim::AnimRiderParams& RiderAnimationsBehaviour::RiderParams() const {
+  return m_bPlayer ? AnimationParams::Get().Player : AnimationParams::Get().AI;
+}
+
+float RiderAnimationsBehaviour::LeanAverage(float* window, int& next, int size, float value) {
+  size = std::clamp(size, 0, kLeanWindow);
+  if (size == 0) return value;
+  window[next % size] = value;
+  next = (next + 1) % size;
+  float sum = 0.0f;
+  for (int i = 0; i < size; ++i) sum += window[i];
+  return sum / static_cast<float>(size);
+}
+
+void RiderAnimationsBehaviour::ComputeIK() {
+  const MCore::Matrix reference = RigidInverse(m_RiderFrame);
+  const MCore::Matrix handle = WorldOf(m_pHandleBone);
+  auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
+    if (object == nullptr) return;
+    MCore::Matrix m = ToKit(object->GetLocalMatrix());
+    m.SetTranslation(m.GetTranslation() + MCore::Vector3(offset.x, offset.y, offset.z));
+    m = m * handle * reference;
+    const MCore::Vector3 t = m.GetTranslation();
+    position = {t.x, t.y, t.z};
+    const MCore::Quaternion q = m.GetRotation() * MCore::Quaternion(0.5f, 0.5f, 0.5f, 0.5f);
+    rotation = EulerDegrees(q);
+  };
+  hand(m_pLeftHandle, m_IK.LeftHandlePositionOffset, m_IK.LeftHandlePosition, m_IK.LeftHandleRotation);
+  hand(m_pRightHandle, m_IK.RightHandlePositionOffset, m_IK.RightHandlePosition, m_IK.RightHandleRotation);
+  auto foot = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position) {
+    if (object == nullptr) return;
+    const MCore::Vector3 t = (ToKit(object->GetLocalMatrix()) * reference).GetTranslation();
+    position = {t.x + offset.x, t.y + offset.y, t.z + offset.z};
+  };
+  foot(m_pLeftFoot, m_IK.LeftFootPositionOffset, m_IK.LeftFootPosition);
+  foot(m_pRightFoot, m_IK.RightFootPositionOffset, m_IK.RightFootPosition);
+  m_IKBinding.Apply();
+}
+
+void RiderAnimationsBehaviour::MapInputs(const RiderBehaviourInput& input) {
+  const AnimationParams& params = AnimationParams::Get();
+  const float dt = input.m_fTimeStep;
+  RiderComponentEFxInput& r = m_Input;
+  r.Speed = Length3(input.m_Velocity) * 3.6f * m_fSpeedNormalizer;
+  if (r.ActivateReverse) r.Speed = -r.Speed;
+  r.IsFlying = input.m_bAirborne;
+  r.BikeSpeed = input.m_fBikeSpeed * 3.6f;
+  const KIV::uint64 fallKind = input.m_uiFallKind;
+  if (input.m_bFallen) {
+    r.TypeAnimFall = AnimationParams::LookupAnimType(params.AKIT_Fallypes, fallKind, 0);
+    r.EstimateFallImpactTime = input.m_fFallTime;
+    r.FallTrackCollision = input.m_iOnTrack != 0;
+    r.TypeTerrain = input.m_iOnTrack;
+    m_bParamsDirty = true;
+  } else if (r.TypeAnimFall == 0 && r.LOD > params.AKIT_MaxLodIndexWithSkinning) {
+    // Too far to be seen riding: nothing but the random value.
+  } else {
+    m_bParamsDirty = true;
+    const float bikeLean = m_bPlayer ? LeanAverage(m_BikeLeanWindow, m_iBikeLeanNext, params.Player.Bike_Lean_Anim_Damper, input.m_fLean)
+                                     : input.m_fLean;
+    r.BikeLean = m_fAngleMin + (m_fAngleMax - m_fAngleMin) * (bikeLean + 1.0f) * 0.5f;
+    r.Lean = m_bPlayer ? LeanAverage(m_LeanWindow, m_iLeanNext, params.Player.Lean_Anim_Damper, input.m_fSteerInput)
+                       : input.m_fSteerInput;
+    r.RiderElevation = input.m_fRiderPosition;
+    r.RiderWeight = input.m_fRiderWeight;
+    const float target = input.m_fTuck;
+    if (target > r.TuckedIn) {
+      m_fTuckPressTimer += dt;
+      if (m_fTuckPressTimer > params.TuckInPressTime) {
+        m_fTuckPressTimer = params.TuckInPressTime;
+        r.TuckedIn = std::min(1.0f, r.TuckedIn + params.TuckInPressSpeed * dt);
+      }
+    } else {
+      m_fTuckPressTimer = 0.0f;
+    }
+    if (target < r.TuckedIn) {
+      m_fTuckReleaseTimer += dt;
+      if (m_fTuckReleaseTimer > params.TuckInReleaseTime) {
+        m_fTuckReleaseTimer = params.TuckInReleaseTime;
+        r.TuckedIn = std::max(0.0f, r.TuckedIn - params.TuckInReleaseSpeed * dt);
+      }
+    } else {
+      m_fTuckReleaseTimer = 0.0f;
+    }
+    r.SkidLeft = r.SkidRight = 0.0f;
+    if (m_bPlayer) {
+      if (input.m_fBikeSpeed > 1.0f && params.Skid_Limit_Angle != 0.0f) {
+        const float s = std::clamp(input.m_fSlideAngle / params.Skid_Limit_Angle, -1.0f, 1.0f);
+        r.SkidLeft = std::max(-s, 0.0f);
+        r.SkidRight = std::max(s, 0.0f);
+      }
+      r.BikeElevation = input.m_fWheelRaise;
+      r.ActivateBurnout = input.m_bBurnout;
+      r.ActivateReverse = input.m_bPushedBack;
+    }
+    if (r.LOD != 0) {
+      r.PreTurnLegOut = r.FootOut = 0.0f;
+    } else {
+      r.BrakeRear = input.m_fRearBrake > 0.1f;
+      r.BrakeFront = input.m_fFrontBrake;
+      if (input.m_fClutch <= 0.01f) {
+        r.Clutch = input.m_fClutch;
+      } else {
+        const float k = RiderParams().ChangeGear_Damper * dt;
+        r.Clutch = k > 1.0f ? 0.0f : (1.0f - k) * r.Clutch + k * input.m_fClutch;
+      }
+      r.Accelerator = input.m_fThrottle;
+      r.ChangeGear = 0.0f;
+      r.PreTurnLegOut = input.m_fLegOut;
+      r.FootOut = input.m_fFootOut;
+    }
+    r.ActivateLookBack = input.m_bLookBack;
+    r.TypeAnimFall = AnimationParams::LookupAnimType(params.AKIT_Fallypes, fallKind, 0);
+    r.ActivateEndStartingGrid = input.m_bEndOfGrid;
+    r.ActivateEndRaceGood = input.m_bEndRaceGood;
+    r.ActivateEndRaceBad = input.m_bEndRaceBad;
+    r.TypeAnimWobble = input.m_iWobbleType;
+    r.TypeAnimBadEvents = r.TypeAnimFall != 0 ? 0 : input.m_iBadEventType;
+    if (m_bAnimate && r.LOD <= params.AKIT_MaxLodIndexWithIK) ComputeIK();
+    r.SpecialAnim = input.m_iSpecialAnimation;
+    r.TrickAnim = input.m_iTrickRequest;
+    r.TypeAnimLineCross = input.m_iFinishPlace;
+  }
+  r.RandomValue = static_cast<KIV::int32>(MCore::GetRandom() % 10u);
+}
+
+void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
+  const RiderBehaviourInput* input =
+      base != nullptr && base->GetClassId() == RiderBehaviourInput::kClassId ? static_cast<const RiderBehaviourInput*>(base) : nullptr;
+  if (input == nullptr) return;
+  const AnimationParams& params = AnimationParams::Get();
+  m_Input.LOD = input->m_iLod;
+  bool inView = false;
+  for (int i = 0; i < input->m_iViewCount && i < BehaviourInput::kMaxViews; ++i) inView = inView || input->m_bInView[i];
+  m_bAnimate = (!input->IsHiddenInAllViews() && inView && m_Input.LOD <= params.AKIT_MaxLodIndexWithSkinning) ||
+               input->m_iForcedViewIndex < input->m_iViewCount || m_bParamsDirty;
+  if (m_Input.LOD == params.AKIT_MaxLodIndexWithSkinning && m_Input.Speed > 0.4f) m_bAnimate = false;
+  m_bReplayPlayback = g_replayQuery != nullptr && g_replayQuery();
+  AnimKit::ActorInstance* instance = m_Actor.GetActorInstance();
+  RagdollController* ragdoll = m_Actor.GetRagdollController();
+  if (m_bAnimate && instance != nullptr) {
+    MapInputs(*input);
+    m_InputBinding.Apply();
+    instance->SetLODLevel(static_cast<uint32_t>(std::clamp(m_Input.LOD, 0, 31)));
+    instance->SetMotionLODDistance(0.0f);
+    instance->SetMotionLODFactor(0.0f);
+    if (ragdoll != nullptr) {
+      // The ragdoll starts once, when the rider is down and the release flag is clear; it restarted
+      // every frame of the activation delay when the start did not look at that flag.
+      if (!input->m_bFallen || input->m_bFallOver) {
+        if (ragdoll->IsActive()) ragdoll->Stop(0.0f);
+      } else if (!ragdoll->IsActive()) {
+        m_Placement = m_RiderFrame * m_StandardPose * ToKit(input->m_PhysicsMatrix);
+        ragdoll->SetStart(MCore::Vector3(input->m_Velocity[0], input->m_Velocity[1], input->m_Velocity[2]), &m_Placement);
+        ragdoll->Start(0.0f);
+      }
+    }
+    m_bParamsDirty = false;
+  }
+  PlaceAndRagdoll(*input);
+  if (!m_bPlayer && instance != nullptr) {
+    instance->SetMotionLODDistance(0.0f);
+    instance->SetMotionLODFactor(input->m_bFallen ? 0.0f : (m_Input.LOD == 0 ? 0.75f : 1.0f));
+  }
+}
+
+void RiderAnimationsBehaviour::PlaceAndRagdoll(const RiderBehaviourInput& input) {
+  RagdollController* ragdoll = m_Actor.GetRagdollController();
+  if (ragdoll != nullptr && ragdoll->IsActive()) {
+    MCore::Vector3 pelvis(0.0f, 0.0f, 0.0f);
+    ragdoll->GetPelvisTranslation(pelvis);
+    MCore::Matrix model;
+    model.SetTranslation(pelvis);
+    m_Placement = model;
+    if (m_pRiderModel != nullptr) UpdateObjectBufferController(model, m_pRiderModel);
+    return;
+  }
+  if (input.m_bFallen) {
+    m_Placement = ToKit(input.m_PhysicsMatrix);
+    if (m_pPhysicsRider != nullptr) m_Placement.m[3][1] = m_pPhysicsRider->m_transformation.m[3][1];
+    if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
+    m_Actor.Place(MCore::Matrix());
+    return;
+  }
+  m_Placement = m_pRiderPos != nullptr ? m_RiderFrame * WorldOf(m_pRiderPos) : m_RiderFrame;
+  if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
+  m_Actor.Place(m_StandardPose * ToKit(input.m_PhysicsMatrix) * m_Placement.Inversed());
+}
+
+void RiderAnimationsBehaviour::PostUpdate() {
+  const MCore::Matrix& view = m_Actor.GetInversePlacement();
+  for (BoundModel& model : m_Models) {
+    m_Actor.UpdateRow(model.row, &m_Box, view);
+    if (BufferController* controller = GetOrCreateBufferController(model.object)) StoreSkinPalette(controller, model.palette);
+  }
+  for (const auto& attached : m_Attached) UpdateObjectBufferController(attached.first, attached.second);
+  if (m_pPhysicsRider != nullptr) m_pPhysicsRider->m_bodyBox = m_Box;
+  const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
+  if (skeleton == nullptr || m_Models.empty()) return;
+  const MCore::Matrix modelWorld = WorldOf(m_pRiderModel);
+  for (int k = 0; k < 2; ++k) {
+    const int joint = m_JointIndex[k];
+    const float* bind = skeleton->GetBindMatrix(joint);
+    const BoundModel& first = m_Models.front();
+    if (bind == nullptr || joint >= first.palette.Count()) continue;
+    const MCore::Matrix world = ToKit(bind).Inversed() * ToKit(first.palette[joint]) * modelWorld;
+    std::memcpy(m_JointDest[k]->m, world.m, sizeof world.m);
+  }
+}
+
+// ---- the rider callback's frame
+
+void RiderAnimCallBack::OnUpdateVisibilityFlags(AnimKit::ActorInstance* instance, float timeStep) {
+  if (instance == nullptr) return;
+  if (m_owner != nullptr) {
+    if (!m_owner->IsAnimatedThisFrame()) {
+      if (m_owner->IsReplayPlayback()) {
+        UpdateActorTransformsOnly(instance, timeStep);
+      } else {
+        instance->UpdateTransformations(timeStep, false);
+      }
+      instance->SetIsEnabled(false);
+    } else {
+      instance->SetIsEnabled(true);
+    }
+  }
+  ClearRenderFlag(instance);
+}
+
+void RiderAnimCallBack::OnUpdate(AnimKit::ActorInstance* instance, float timeStep) {
+  if (instance == nullptr || m_owner == nullptr) return;
+  if (m_owner->IsReplayPlayback()) {
+    UpdateActorTransformsOnly(instance, timeStep);
+  } else {
+    instance->UpdateTransformations(timeStep, true);
+  }
+  m_owner->PostUpdate();
+}
+
+void RegisterRiderAnimationsBehaviour() {
+  GraphicBehaviourRegistry::Instance().Register(RiderAnimationsBehaviour::kClassId,
+                                                []() -> GraphicBehaviourInterface* { return new RiderAnimationsBehaviour(); });
+}
+
+namespace {
+const bool g_riderAnimationsRegistered = [] {
+  RegisterRiderAnimationsBehaviour();
+  return true;
+}();
+}  // namespace
+
+}  // namespace GCLib

@@ -1,0 +1,218 @@
+#pragma once
+// GCLib::RiderAnimationsBehaviour: animates one rider. It makes the rider's actor from the loaded
+// animation project, binds the rider's skinned models to it and, every frame, turns the rider input
+// (the bike's speed, lean, brakes, the rider's tuck, fall and requests) into the blend setup's
+// parameters by name, places the model and the actor, and hands a fallen rider to the ragdoll. The
+// kit's frame then advances the actor through the rider callback, which writes the palettes, the
+// bounding box and the joint world matrices back.
+#include <cstdint>
+#include <vector>
+
+#include "animation/mcore/Matrix.h"
+#include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/rideranimation/AKITActorObject.h"
+#include "gclib/rideranimation/ActorInstanceCallbacks.h"
+#include "gclib/rideranimation/RiderAnimationParams.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "genericlib/math/GVector.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/render/BoundingBox.h"
+
+class CZL_BaseVehicle;
+
+namespace AnimKit {
+class BlendSetupInstance;
+}
+namespace KIV {
+class CObject3d;
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+namespace MCore {
+class Attribute;
+}
+namespace Physics {
+class Rider;
+}
+namespace ResourceManagement {
+class GraphicResourceManagerBase;
+}
+
+namespace GCLib {
+
+class AKITProject;
+class RiderBehaviourInput;
+
+// The values the game feeds the blend setup: each property feeds the parameter of its name.
+struct RiderComponentEFxInput {
+  float Speed = 0, BikeSpeed = 0, Lean = 0, BikeLean = 0, RiderElevation = 0, RiderWeight = 0, TuckedIn = 0,
+        BikeElevation = 0, Accelerator = 0, EFXValueForaGamba = 0;
+  bool BrakeRear = false;
+  float BrakeFront = 0, Clutch = 0, ChangeGear = 0, PreTurnLegOut = 0, FootOut = 0;
+  bool ActivateJump = false, ActivateBurnout = false, ActivateReverse = false, ActivateLookBack = false,
+       ActivateFall = false;
+  KIV::int32 PoseBeforeStart = 0;
+  bool ActivatePoseBeforeStart = false, ActivateEndRace = false, ActivateEndStartingGrid = false,
+       ActivateEndRaceGood = false, ActivateEndRaceBad = false, ActivateIdle = false;
+  KIV::int32 TypeTurn = 0, TypeWin = 0, TypeLose = 0, ForceAnim = 0;
+  float EstimateFallImpactTime = 0;
+  bool FallTrackCollision = false;
+  KIV::GVector3 InitialSpeedVec{0, 0, 0};
+  KIV::int32 TypeAnimFall = 0, TypeTerrain = 0, TypeAnimWobble = 0, TypeAnimBadEvents = 0;
+  float SkidLeft = 0, SkidRight = 0;
+  KIV::int32 TrickAnim = 0, SpecialAnim = 0;
+  float TrickAnimTime = 0;
+  KIV::int32 TypeSGrid = 0, LOD = 0, TypeAnimLineCross = 0;
+  bool IsFlying = false;
+  KIV::int32 RandomValue = 0;
+  static KIV::Metadata::Class* GetMetadata();
+};
+
+// The inverse-kinematics targets, in the rider's frame.
+struct RiderComponentEFxIK {
+  KIV::GVector3 LeftHandlePosition{0, 0, 0}, RightHandlePosition{0, 0, 0}, LeftHandleRotation{0, 0, 0},
+      RightHandleRotation{0, 0, 0}, LeftFootPosition{0, 0, 0}, RightFootPosition{0, 0, 0},
+      LeftHandlePositionOffset{0, 0, 0}, RightHandlePositionOffset{0, 0, 0}, LeftFootPositionOffset{0, 0, 0},
+      RightFootPositionOffset{0, 0, 0};
+  static KIV::Metadata::Class* GetMetadata();
+};
+
+// Blend-setup parameters paired with the record members of their names, one list per value type.
+class AKITParameterBinding {
+ public:
+  // Pairs every parameter of the instance's setup with the record's property of the same name and
+  // the same value type; others are left out.
+  void Build(void* record, const KIV::Metadata::Class* cls, AnimKit::BlendSetupInstance* instance);
+  // Copies each member's value into its parameter.
+  void Apply() const;
+  void Clear();
+  int GetPairCount() const;
+
+ private:
+  struct Pair {
+    MCore::Attribute* attribute;
+    const void* source;
+  };
+  std::vector<Pair> m_pairs[6];  // float, int32, bool, vector 2, 3, 4
+};
+
+class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
+ public:
+  static constexpr KIV::uint32 kClassId = 0xAEFDBBBEu;
+  using AnimationParams = rideranim::AnimationParams;
+  using AnimRiderParams = rideranim::AnimRiderParams;
+  static constexpr int kLeanWindow = 30;
+  static constexpr int kVehicleSlots = 16;
+
+  // The behaviour's model is the object of its first graphic item named by behaviourModelId (the
+  // item's first object when none is named); modelIds are the skinned models bound to the actor
+  // (the behaviour's model when none are given).
+  explicit RiderAnimationsBehaviour(KIV::uint64 behaviourModelId = 0, std::vector<KIV::uint64> modelIds = {});
+  ~RiderAnimationsBehaviour() override;
+
+  bool Attach(GraphicComponentInterface* component) override;
+  KIV::uint32 GetClassId() const override { return kClassId; }
+  void Reset() override;
+  // The vehicle (a CZL_BaseVehicle) the rider rides: its ragdoll, its physics rider, the joint
+  // destinations of its vehicle slot.
+  void SetGameObject(void* gameObject) override;
+  void ClearGameObject() override;
+  void Update(BehaviourInput* input) override;
+
+  // The bike's reference objects (feet, handles, handlebar bone, rider position); null clears them.
+  void LinkBike(GraphicComponentInterface* bike);
+  // After the kit advanced the actor: palettes, box, joint world matrices.
+  void PostUpdate();
+  // One frame's mapping of the input to the parameter record (the time step is the input's).
+  void MapInputs(const RiderBehaviourInput& input);
+
+  bool IsAnimatedThisFrame() const { return m_bAnimate; }
+  bool IsReplayPlayback() const { return m_bReplayPlayback; }
+  bool IsPlayer() const { return m_bPlayer; }
+  void SetPlayer(bool player) { m_bPlayer = player; }
+  const RiderComponentEFxInput& GetInputRecord() const { return m_Input; }
+  RiderComponentEFxInput& GetInputRecord() { return m_Input; }
+  const RiderComponentEFxIK& GetIKRecord() const { return m_IK; }
+  AKITActorObject& GetActorObject() { return m_Actor; }
+  RiderAnimCallBack& GetCallBack() { return m_CallBack; }
+  KIV::CObject3d* GetRiderModel() const { return m_pRiderModel; }
+  const MCore::Matrix& GetPlacement() const { return m_Placement; }
+  const AKITParameterBinding& GetInputBinding() const { return m_InputBinding; }
+  const KIV::CAABoundingBox& GetBox() const { return m_Box; }
+  // The joint world matrix destination (the dummy while unbound) and the joint it takes.
+  const KIV::GMatrix* GetJointDestination(int which) const { return m_JointDest[which & 1]; }
+  int GetJointIndex(int which) const { return m_JointIndex[which & 1]; }
+  const KIV::GMatrix& GetDummyMatrix() const { return m_Dummy; }
+
+  // Where the behaviours find the animation resources; the set manager's when none is given.
+  static void SetResourceManager(ResourceManagement::GraphicResourceManagerBase* manager);
+  // What tells the behaviours that the race plays recorded frames back (none: never).
+  static void SetReplayPlaybackQuery(bool (*query)());
+
+ private:
+  struct BoundModel {
+    KIV::CObject3d* object = nullptr;
+    int row = -1;
+    KIV::CGrowableArray<KIV::GMatrix> palette;
+  };
+
+  AKITProject* FindProject(KIV::uint64 typeId, KIV::uint64 labelId) const;
+  float LeanAverage(float* window, int& next, int size, float value);
+  void ComputeIK();
+  void PlaceAndRagdoll(const RiderBehaviourInput& input);
+  const rideranim::AnimRiderParams& RiderParams() const;
+  void OnGateSelectionBegin();
+  void OnGateSelectionEnd();
+  static const KIV::CSkeleton* RiderSkeleton(const KIV::CObject3d* model);
+
+  bool m_bPlayer = false;
+  KIV::int32 m_iRandomState = 0;
+  float m_LeanWindow[kLeanWindow] = {};
+  int m_iLeanNext = 0;
+  float m_BikeLeanWindow[kLeanWindow] = {};
+  int m_iBikeLeanNext = 0;
+  KIV::CObject3d* m_pRiderModel = nullptr;
+  KIV::CObject3d* m_pRightFoot = nullptr;
+  KIV::CObject3d* m_pLeftFoot = nullptr;
+  KIV::CObject3d* m_pRightHandle = nullptr;
+  KIV::CObject3d* m_pLeftHandle = nullptr;
+  KIV::CObject3d* m_pHandleBone = nullptr;
+  KIV::CObject3d* m_pRiderPos = nullptr;
+  MCore::Matrix m_StandardPose;
+  MCore::Matrix m_RiderFrame;
+  KIV::GVector3 m_StandardPoseOffset{0, 0, 0};
+  KIV::CObject3d* m_pBoundsReference = nullptr;
+  MCore::Matrix m_Placement;
+  std::vector<std::pair<KIV::GMatrix, KIV::CObject3d*>> m_Attached;
+  bool m_bReplayPlayback = false;
+  bool m_bAnimate = false;
+  Physics::Rider* m_pPhysicsRider = nullptr;
+  RiderComponentEFxInput m_Input;
+  RiderComponentEFxIK m_IK;
+  AKITParameterBinding m_InputBinding;
+  AKITParameterBinding m_IKBinding;
+  RiderAnimCallBack m_CallBack;
+  AKITActorObject m_Actor;
+  std::vector<BoundModel> m_Models;
+  float m_fAngleMin = 0.0f;
+  float m_fAngleMax = 1.0f;
+  float m_fSpeedNormalizer = 0.015f;
+  float m_fTuckPressTimer = 0.0f;
+  float m_fTuckReleaseTimer = 0.0f;
+  float m_fTimeStep = 0.0f;
+  bool m_bParamsDirty = false;
+  std::vector<KIV::uint64> m_ModelIds;
+  KIV::uint64 m_uiBehaviourModelId;
+  KIV::GMatrix m_Dummy = KIV::GMatrix::IDENTITY;
+  KIV::GMatrix* m_JointDest[2] = {&m_Dummy, &m_Dummy};
+  int m_JointIndex[2] = {0, 0};
+  KIV::CAABoundingBox m_Box;
+  RegistryMethodHandler<RiderAnimationsBehaviour, void> m_GateBegin;
+  RegistryMethodHandler<RiderAnimationsBehaviour, void> m_GateEnd;
+};
+
+// Registers the behaviour's creator (done at start-up; safe to call again).
+void RegisterRiderAnimationsBehaviour();
+
+}  // namespace GCLib

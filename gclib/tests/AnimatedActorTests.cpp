@@ -1,0 +1,526 @@
+// Animated actor objects on the sample rider: creation from the project, states, placement, model
+// binding and palettes, the motion-event handler's lifetime, the per-instance callbacks, and the
+// ragdoll controller on a recording world and on the physics world.
+#include <gtest/gtest.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <filesystem>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/ActorManager.h"
+#include "animation/actor/Node.h"
+#include "animation/attributes/Attributes.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupStateMachine.h"
+#include "animation/kit/AnimKitManager.h"
+#include "animation/motion/EventManager.h"
+#include "gclib/rideranimation/AKITActorObject.h"
+#include "gclib/rideranimation/AKITProject.h"
+#include "gclib/rideranimation/ActorInstanceCallbacks.h"
+#include "gclib/rideranimation/AnimKitModule.h"
+#include "gclib/rideranimation/AnimationKit.h"
+#include "gclib/rideranimation/RagdollController.h"
+#include "gclib/tests/support/RiderKitFiles.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/BoundingBox.h"
+#include "kiv/render/Skeleton.h"
+#include "kiv/tests/TempFolderTest.h"
+#include "xmllib/tests/XmlTestSupport.h"
+#include "physics/bullet/BulletWorld.h"
+#include "physics/world/World.h"
+
+using GCLib::AKITActorObject;
+using GCLib::RagdollController;
+
+namespace {
+
+TEST(AnimatedActorJointKeys, NodeNamesBecomeKeysOfLettersDigitsAndSafeMarks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1 Foo.Bar", "__Foo.Bar"},        // a leading digit and the blank
+      {"Base HumanHead", "Base_HumanHead"},
+      {"_a-b.c9", "_a-b.c9"},            // kept as it is
+      {"-x", "_x"},                      // "-" may follow, not start
+      {"a$b(c)", "a_b_c_"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AKITActorObject::MakeJointKey(c.first), c.second) << c.first;
+}
+
+// A physics world that records what the ragdoll controller asks of its ragdoll: bodies by name,
+// their matrices and velocities, and how often they entered and left the world.
+class RecordingRagdollWorld : public Physics::World {
+ public:
+  explicit RecordingRagdollWorld(std::vector<std::string> bodies) : World(nullptr, nullptr, 0), m_names(std::move(bodies)) {
+    matrices.assign(m_names.size(), KIV::GMatrix::IDENTITY);
+    velocities.assign(m_names.size(), KIV::GVector3{0, 0, 0});
+  }
+  int CreateRagdoll() override { return ++created, 0; }
+  int FindRagdollBody(int, const char* name) const override {
+    for (size_t i = 0; i < m_names.size(); ++i) {
+      if (m_names[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void GetRagdollBodyMatrix(int, int body, KIV::GMatrix& out) const override { out = matrices[static_cast<size_t>(body)]; }
+  void SetRagdollBodyMatrix(int, int body, const KIV::GMatrix& m) override { matrices[static_cast<size_t>(body)] = m; }
+  void SetRagdollVelocity(int, int body, const KIV::GVector3& v) override { velocities[static_cast<size_t>(body)] = v; }
+  void AddRagdollBodies(int) override { ++bodiesAdded; }
+  void AddRagdollJoints(int) override { ++jointsAdded; }
+  void RemoveRagdollBodies(int) override { ++bodiesRemoved; }
+  void RemoveRagdollJoints(int) override { ++jointsRemoved; }
+
+  std::vector<KIV::GMatrix> matrices;
+  std::vector<KIV::GVector3> velocities;
+  int created = 0, bodiesAdded = 0, jointsAdded = 0, bodiesRemoved = 0, jointsRemoved = 0;
+
+ private:
+  std::vector<std::string> m_names;
+};
+
+KIV::GMatrix Translation(float x, float y, float z) {
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  return m;
+}
+
+// A small actor of its own: a root with one child per name.
+struct CodeActor {
+  explicit CodeActor(const std::vector<const char*>& names) {
+    actor = new AnimKit::Actor("CodeActor");
+    for (size_t i = 0; i < names.size(); ++i) {
+      auto* node = new AnimKit::Node(names[i], actor);
+      node->SetParentIndex(i == 0 ? -1 : 0);
+      actor->AddNode(node);
+    }
+    actor->PostCreateInit(true, false, false);
+    AnimKit::GetActorManager()->RegisterActor(actor, 0);
+    instance = AnimKit::GetActorManager()->CreateInstance(actor, 0, false);
+  }
+  ~CodeActor() {
+    delete instance;
+    AnimKit::GetActorManager()->UnregisterActor(actor);
+    delete actor;
+  }
+  AnimKit::Actor* actor;
+  AnimKit::ActorInstance* instance;
+};
+
+TEST(RagdollControllerWeight, StartsOnceAndStartAndStopAtZeroBlendAreImmediate) {
+  ASSERT_TRUE(GCLib::InitAnimationKit(1024 * 1024));
+  CodeActor code({"Base HumanPelvis", "Base HumanHead", "Hand"});
+  ASSERT_NE(code.instance, nullptr);
+  RecordingRagdollWorld world({"Base HumanPelvis", "Base HumanHead"});
+  RagdollController controller(&world, code.instance);
+  EXPECT_EQ(world.created, 1);
+  EXPECT_EQ(controller.GetPelvisNode(), 0);
+  EXPECT_EQ(controller.GetPelvisBody(), 0);
+  EXPECT_EQ(controller.GetNodeBody(2), -1) << "no body of that name";
+
+  const MCore::Matrix placement = [] {
+    MCore::Matrix m;
+    m.SetTranslation({10.0f, 0.0f, -4.0f});
+    return m;
+  }();
+  controller.SetStart({0.0f, 0.0f, 7.0f}, &placement);
+  controller.Start(0.0f);
+  EXPECT_FLOAT_EQ(controller.GetWeight(), 1.0f);
+  EXPECT_TRUE(controller.IsActive());
+  EXPECT_EQ(world.bodiesAdded, 1);
+  EXPECT_EQ(world.jointsAdded, 1);
+  EXPECT_FLOAT_EQ(world.velocities[1].z, 7.0f);
+  // The head body goes where the head is, placed by the rider's placement.
+  const MCore::Vector3 head = code.instance->GetGlobalMatrix(1).GetTranslation();
+  EXPECT_NEAR(world.matrices[1].m[3][0], head.x + 10.0f, 1e-5f);
+  EXPECT_NEAR(world.matrices[1].m[3][2], head.z - 4.0f, 1e-5f);
+
+  // A second start while the weight is up gives no second impulse.
+  controller.SetStart({0.0f, 0.0f, 99.0f}, &placement);
+  controller.Start(0.0f);
+  EXPECT_EQ(world.bodiesAdded, 1);
+  EXPECT_FLOAT_EQ(world.velocities[1].z, 7.0f);
+
+  code.instance->SetLocalPosition(MCore::Vector3(3.0f, 2.0f, 1.0f));
+  controller.Stop(0.0f);
+  EXPECT_FLOAT_EQ(controller.GetWeight(), 0.0f);
+  EXPECT_FALSE(controller.IsActive());
+  EXPECT_EQ(world.bodiesRemoved, 1);
+  EXPECT_EQ(world.jointsRemoved, 1);
+  EXPECT_FLOAT_EQ(code.instance->GetLocalPosition().x, 0.0f);
+  EXPECT_TRUE(code.instance->GetWorldMatrix().IsNear(MCore::Matrix(), 1e-6f));
+
+  // Blended: the weight climbs over the blend time.
+  controller.Start(0.5f);
+  EXPECT_FLOAT_EQ(controller.GetWeight(), 0.0f);
+  controller.UpdateBlend(0.25f);
+  EXPECT_NEAR(controller.GetWeight(), 0.5f, 1e-5f);
+}
+
+TEST(RagdollControllerPose, BodiesDriveTheirNodesThePelvisCarriesTheInstanceAndOthersFollowTheirParent) {
+  ASSERT_TRUE(GCLib::InitAnimationKit(1024 * 1024));
+  {
+    // Only the exact name is the pelvis.
+    CodeActor lower({"base humanpelvis", "Spine"});
+    RecordingRagdollWorld world({"base humanpelvis"});
+    RagdollController controller(&world, lower.instance);
+    EXPECT_EQ(controller.GetPelvisNode(), -1);
+    EXPECT_EQ(controller.GetNodeBody(0), 0) << "still a body";
+  }
+  CodeActor code({"Base HumanPelvis", "Base HumanHead", "Hand"});
+  AnimKit::Transform handLocal;
+  handLocal.position = {0.0f, 0.5f, 0.0f};
+  code.instance->SetLocalTransform(2, handLocal);
+  RecordingRagdollWorld world({"Base HumanPelvis", "Base HumanHead"});
+  world.matrices[0] = Translation(5.0f, 1.0f, 2.0f);
+  world.matrices[1] = Translation(5.0f, 1.8f, 2.0f);
+  RagdollController controller(&world, code.instance);
+  AnimKit::NodeMatrixBuffer buffer(3);
+  controller.Update(buffer, 0.016f);
+  EXPECT_NEAR(buffer.GetMatrix(1).GetTranslation().y, 1.8f, 1e-6f) << "the head takes its body";
+  EXPECT_NEAR(buffer.GetMatrix(2).GetTranslation().x, 5.0f, 1e-6f) << "the hand follows the pelvis";
+  EXPECT_NEAR(buffer.GetMatrix(2).GetTranslation().y, 1.5f, 1e-6f);
+  EXPECT_NEAR(code.instance->GetLocalPosition().x, 5.0f, 1e-6f) << "the pelvis carries the instance";
+  EXPECT_NEAR(code.instance->GetLocalPosition().z, 2.0f, 1e-6f);
+}
+
+#if defined(ZEPH_AKITMAKE) && defined(ZEPH_DATA_DIR)
+
+// The sample rider's project loaded in a temporary game folder. The kit files are written once for
+// the suite and copied into each test's folder.
+class RiderActor : public xmltest::XmlFolderTest {
+ protected:
+  static void SetUpTestSuite() {
+    std::string name = "/tmp/zeph_rider_XXXXXX";
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    s_staged = name;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(s_staged);
+    const bool staged = gclibtest::StageRiderKitFiles();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(staged);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(s_staged, ec);
+  }
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    ASSERT_TRUE(GCLib::InitAnimationKit(4 * 1024 * 1024));
+    std::filesystem::create_directories("Data/Animation");
+    std::filesystem::copy(s_staged + "/Data/Animation/Rider", "Data/Animation/Rider", std::filesystem::copy_options::recursive);
+    m_project = std::make_unique<GCLib::AKITProject>();
+    ASSERT_TRUE(m_project->ReadProjectFile("Data\\Animation\\Rider\\Rider.akp", nullptr));
+    ASSERT_TRUE(m_project->Load(nullptr));
+    ASSERT_EQ(m_project->GetActors().size(), 1u);
+  }
+  void TearDown() override {
+    m_objects.clear();
+    m_project.reset();
+    xmltest::XmlFolderTest::TearDown();
+  }
+
+  static inline std::string s_staged;
+
+  AKITActorObject* Make(const char* entry, bool ragdoll) {
+    m_objects.push_back(std::make_unique<AKITActorObject>());
+    AKITActorObject* object = m_objects.back().get();
+    EXPECT_TRUE(object->CreateFromProject(*m_project, entry, ragdoll));
+    return object;
+  }
+  static std::string RootState(const AKITActorObject& object) {
+    auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(
+        object.GetBlendSetupInstance()->GetBlendSetup()->GetRootStateMachine());
+    const AnimKit::BlendSetupNode* state = machine->GetCurrentState(object.GetBlendSetupInstance());
+    return state != nullptr ? state->GetName() : "";
+  }
+  int Node(const AKITActorObject& object, const char* name) {
+    int index = -1;
+    EXPECT_TRUE(object.FindNodeByName(name, &index)) << name;
+    return index;
+  }
+
+  std::unique_ptr<GCLib::AKITProject> m_project;
+  std::vector<std::unique_ptr<AKITActorObject>> m_objects;
+};
+
+TEST_F(RiderActor, AProjectWithoutActorSetOrBlendSetupMakesNothing) {
+  GCLib::AKITProject empty;
+  AKITActorObject object;
+  const uint32_t instances = AnimKit::GetActorManager()->GetNumActorInstances();
+  EXPECT_FALSE(object.CreateFromProject(empty, "Start", true));
+  EXPECT_EQ(object.GetActorInstance(), nullptr);
+  EXPECT_EQ(object.GetEventHandler(), nullptr);
+  EXPECT_EQ(AnimKit::GetActorManager()->GetNumActorInstances(), instances);
+}
+
+TEST_F(RiderActor, StatesSwitchByNameInAnyCaseAndTheResetGoesBackToTheEntryStates) {
+  AKITActorObject* rider = Make("Start", false);
+  ASSERT_NE(rider->GetActorInstance(), nullptr);
+  EXPECT_TRUE(rider->GetActorInstance()->GetIsEnabled());
+  EXPECT_EQ(rider->GetActorInstance()->GetBlendSetupInstance(), rider->GetBlendSetupInstance());
+  EXPECT_EQ(RootState(*rider), "Start");
+  EXPECT_TRUE(rider->ActivateStateByName("rIDE"));
+  EXPECT_EQ(RootState(*rider), "Ride");
+  EXPECT_FALSE(rider->ActivateStateByName("Wheelie"));
+  EXPECT_FALSE(rider->ActivateStateByName(nullptr));
+  EXPECT_EQ(RootState(*rider), "Ride");
+  rider->ResetToStand();
+  EXPECT_EQ(RootState(*rider), "Start") << "the stand state, then the machine's entry state";
+}
+
+TEST_F(RiderActor, ResetWithoutAStandStateStillReturnsToTheEntryState) {
+  // The rider's setup without "Stand": two states, the entry "Idle".
+  Write("NoStand.xbs.txt",
+        "blendsetup\nsetup \"NoStand\" \"-\"\nparameter Speed 0 0 100 0\n"
+        "node Root BlendSetupStateMachine -\nnode Idle BlendTreeMotionNode Root entry set \"-motionID Stand\"\n"
+        "node Go BlendTreeMotionNode Root set \"-motionID RideCenter\"\n");
+  ASSERT_TRUE(gclibtest::MakeKitFile("NoStand.xbs.txt", "Data/Animation/Rider/NoStand.xbs")) << ReadHost("akitmake.txt");
+  Write("Data/Animation/Rider/NoStand.akp",
+        "[General]\nstartScript = \"ImportActor -filename \\\"$(MEDIAROOT)Rider.xac\\\"\\nLoadMotionSet -filename "
+        "\\\"$(MEDIAROOT)Rider.mos\\\"\\nLoadBlendSetup -filename \\\"$(MEDIAROOT)NoStand.xbs\\\"\"\n");
+  m_objects.clear();
+  m_project = std::make_unique<GCLib::AKITProject>();
+  ASSERT_TRUE(m_project->ReadProjectFile("Data\\Animation\\Rider\\NoStand.akp", nullptr));
+  ASSERT_TRUE(m_project->Load(nullptr));
+  ASSERT_EQ(m_project->GetBlendSetups().size(), 1u);
+  AKITActorObject* actor = Make("Go", false);
+  EXPECT_EQ(RootState(*actor), "Go");
+  actor->ResetToStand();
+  EXPECT_EQ(RootState(*actor), "Idle");
+}
+
+TEST_F(RiderActor, PlacementDropsTheScaleAndKeepsItsInverse) {
+  AKITActorObject* rider = Make("Start", false);
+  MCore::Matrix m = MCore::Matrix::FromQuatTrans(MCore::Quaternion::FromAxisAngle({0.0f, 1.0f, 0.0f}, 0.5f),
+                                                 {4.0f, 1.0f, -2.0f});
+  MCore::Matrix scaled = m;
+  for (int r = 0; r < 3; ++r) scaled.SetRow(r, scaled.GetRow(r) * 3.0f);
+  rider->Place(scaled);
+  const AnimKit::ActorInstance* instance = rider->GetActorInstance();
+  EXPECT_NEAR(instance->GetLocalPosition().x, 4.0f, 1e-6f);
+  EXPECT_NEAR(instance->GetLocalPosition().z, -2.0f, 1e-6f);
+  const MCore::Matrix rotated = MCore::Matrix::FromQuatTrans(instance->GetLocalRotation(), instance->GetLocalPosition());
+  EXPECT_TRUE(rotated.IsNear(m, 1e-5f));
+  EXPECT_TRUE((m * rider->GetInversePlacement()).IsNear(MCore::Matrix(), 1e-5f));
+}
+
+TEST_F(RiderActor, NodesAreFoundByPlainNameOrByTheIdOfTheUnderscoredName) {
+  AKITActorObject* rider = Make(nullptr, false);
+  int index = -1;
+  EXPECT_TRUE(rider->FindNodeById(KIV::Hash64("Base_HumanHead"), &index));
+  EXPECT_EQ(index, Node(*rider, "Base HumanHead"));
+  EXPECT_FALSE(rider->FindNodeById(KIV::Hash64("Base HumanHead"), &index));
+  EXPECT_EQ(index, -1);
+  EXPECT_FALSE(rider->FindNodeByName("base humanhead", &index)) << "plain names compare exactly";
+  AKITActorObject unmade;
+  EXPECT_FALSE(unmade.FindNodeByName("Base HumanHead", &index));
+}
+
+TEST_F(RiderActor, ABoundModelGetsThePaletteOfItsJointsTheLaterOfTwoNamesAndABoxInTheView) {
+  AKITActorObject* rider = Make("Start", false);
+  MCore::Matrix placement;
+  placement.SetTranslation({1.0f, 0.0f, 0.0f});
+  rider->Place(placement);
+  // The engine model's skeleton: head, pelvis twice (the later binds) and a joint of no node.
+  KIV::CSkeleton skeleton;
+  const float rest[12] = {};
+  skeleton.SetJoints(rest, nullptr, 4);
+  const char* joints[] = {"Base_HumanHead", "Base_HumanPelvis", "Base_HumanPelvis", "Exhaust"};
+  for (int j = 0; j < 4; ++j) skeleton.SetJointNameId(j, KIV::Hash64(joints[j]));
+  const float bind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.5f, 0, 1};
+  skeleton.SetBindMatrix(0, bind);
+  std::vector<float> palette(4 * 16, 0.0f);
+  EXPECT_EQ(rider->GetRootNodeIndex(), -1);
+  const int row = rider->BindModel(skeleton, palette.data(), {"base humanhead"});
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(rider->GetRootNodeIndex(), Node(*rider, "Base HumanPelvis"));
+  const int head = Node(*rider, "Base HumanHead");
+  const int pelvis = Node(*rider, "Base HumanPelvis");
+  const std::vector<float*>& destinations = rider->GetRowDestinations(row);
+  EXPECT_EQ(destinations[static_cast<size_t>(head)], palette.data());
+  EXPECT_EQ(destinations[static_cast<size_t>(pelvis)], palette.data() + 2 * 16) << "the later joint of the name";
+  EXPECT_EQ(destinations[static_cast<size_t>(Node(*rider, "Base HumanLHand"))], nullptr);
+  ASSERT_EQ(rider->GetRowBoxNodes(row).size(), 1u);
+  EXPECT_EQ(rider->GetRowBoxNodes(row)[0], head);
+
+  GraphicModule::AnimKitModule module;
+  LuaForKiv::details::ActorCallBack callback;
+  rider->GetActorInstance()->SetCustomCallBack(&callback);
+  module.Step(1.0f / 30.0f);
+  KIV::CAABoundingBox box;
+  rider->UpdateRow(row, &box, MCore::Matrix());
+  const MCore::Matrix headGlobal = rider->GetNodeMatrix(head, false);
+  MCore::Matrix bindMatrix;
+  std::memcpy(bindMatrix.m, bind, sizeof bind);
+  MCore::Matrix written;
+  std::memcpy(written.m, palette.data(), sizeof written.m);
+  EXPECT_TRUE(written.IsNear(bindMatrix * headGlobal, 1e-5f)) << "bind x global";
+  EXPECT_FALSE(written.IsNear(headGlobal, 1e-3f));
+  EXPECT_NEAR(palette[2 * 16 + 13], rider->GetNodeMatrix(pelvis, false).m[3][1], 1e-5f);
+  const MCore::Matrix headPlaced = rider->GetNodeMatrix(head, true);
+  EXPECT_NEAR(headPlaced.m[3][0], headGlobal.m[3][0] - 1.0f, 1e-5f) << "with the inverse placement";
+  MCore::Matrix root;
+  ASSERT_TRUE(rider->GetRootNodeMatrix(false, &root));
+  EXPECT_TRUE(root.IsNear(rider->GetNodeMatrix(pelvis, false), 0.0f));
+  // The head node's box (when the actor has one) lies around the head; the box is empty otherwise.
+  const MCore::OBB& obb = rider->GetActorInstance()->GetActor()->GetNode(static_cast<uint32_t>(head))->GetOBB();
+  if (obb.IsValid()) {
+    EXPECT_FALSE(box.IsEmpty());
+    EXPECT_LE(box.GetMin()[1], headGlobal.m[3][1] + obb.center.y + 1e-4f);
+  } else {
+    EXPECT_TRUE(box.IsEmpty());
+  }
+  rider->GetActorInstance()->SetCustomCallBack(nullptr);
+}
+
+TEST_F(RiderActor, EachLiveInstanceHasOneEventHandlerWhichLeavesWithIt) {
+  AnimKit::EventManager* events = AnimKit::GetEventManager();
+  const uint32_t before = events->GetNumEventHandlers();
+  AKITActorObject* first = Make("Start", false);
+  AKITActorObject* second = Make("Start", false);
+  EXPECT_EQ(events->GetNumEventHandlers(), before + 2) << "two live riders fire a path twice";
+  first->DestroyInstance();
+  EXPECT_EQ(first->GetActorInstance(), nullptr);
+  EXPECT_EQ(first->GetBlendSetupInstance(), nullptr);
+  EXPECT_EQ(events->GetNumEventHandlers(), before + 1);
+  // Many races later the count has not grown.
+  for (int race = 0; race < 20; ++race) {
+    AKITActorObject object;
+    ASSERT_TRUE(object.CreateFromProject(*m_project, "Start", false));
+  }
+  EXPECT_EQ(events->GetNumEventHandlers(), before + 1);
+  second->DestroyInstance();
+  EXPECT_EQ(events->GetNumEventHandlers(), before);
+}
+
+TEST_F(RiderActor, ARagdollReplacesTheOldControllerAndNoneIsAddedWhenNotAllowed) {
+  RecordingRagdollWorld world({"Base HumanPelvis"});
+  AKITActorObject* allowed = Make("Start", true);
+  allowed->SetRagdoll(&world);
+  ASSERT_NE(allowed->GetRagdollController(), nullptr);
+  EXPECT_EQ(allowed->GetActorInstance()->GetNumWorldSpaceControllers(), 1u);
+  allowed->SetRagdoll(&world);
+  EXPECT_EQ(allowed->GetActorInstance()->GetNumWorldSpaceControllers(), 1u) << "the old one went";
+  EXPECT_EQ(allowed->GetActorInstance()->GetWorldSpaceController(0), allowed->GetRagdollController());
+  allowed->SetRagdoll(nullptr);
+  EXPECT_EQ(allowed->GetRagdollController(), nullptr);
+  EXPECT_EQ(allowed->GetActorInstance()->GetNumWorldSpaceControllers(), 0u);
+
+  AKITActorObject* refused = Make("Start", false);
+  refused->SetRagdoll(&world);
+  EXPECT_EQ(refused->GetRagdollController(), nullptr);
+  EXPECT_EQ(refused->GetActorInstance()->GetNumWorldSpaceControllers(), 0u);
+}
+
+TEST_F(RiderActor, TheModuleStepsTheRiderAndItsPoseMovesAsItRidesOff) {
+  AKITActorObject* rider = Make("Start", false);
+  GraphicModule::AnimKitModule module;
+  LuaForKiv::details::ActorCallBack callback;
+  AnimKit::ActorInstance* instance = rider->GetActorInstance();
+  instance->SetCustomCallBack(&callback);
+  const int hand = Node(*rider, "Base HumanLHand");
+  module.Step(1.0f / 60.0f);
+  const MCore::Matrix standing = rider->GetNodeMatrix(hand, false);
+  static_cast<MCore::AttributeFloat*>(rider->GetBlendSetupInstance()->FindParameterValue("Speed"))->SetValue(8.0f);
+  static_cast<MCore::AttributeFloat*>(rider->GetBlendSetupInstance()->FindParameterValue("Lean"))->SetValue(-1.0f);
+  for (int frame = 0; frame < 120; ++frame) {
+    module.Step(1.0f / 60.0f);
+    EXPECT_EQ(instance->GetFlags() & AnimKit::ActorInstance::FLAG_VISIBLE, 0) << "never rendered by the kit";
+  }
+  EXPECT_EQ(RootState(*rider), "Ride");
+  EXPECT_FALSE(rider->GetNodeMatrix(hand, false).IsNear(standing, 1e-3f)) << "the pose moved";
+
+  // Without an owner the rider's own callback advances nothing.
+  GCLib::RiderAnimCallBack riderCallback;
+  EXPECT_EQ(riderCallback.GetKind(), GCLib::ActorInstanceAnimCallbackBase::kRiderCallBack);
+  EXPECT_EQ(callback.GetKind(), GCLib::ActorInstanceAnimCallbackBase::kScriptActorCallBack);
+  instance->SetCustomCallBack(&riderCallback);
+  static_cast<MCore::AttributeFloat*>(rider->GetBlendSetupInstance()->FindParameterValue("Lean"))->SetValue(1.0f);
+  const MCore::Matrix held = rider->GetNodeMatrix(hand, false);
+  for (int frame = 0; frame < 10; ++frame) module.Step(1.0f / 60.0f);
+  EXPECT_TRUE(rider->GetNodeMatrix(hand, false).IsNear(held, 0.0f));
+  instance->SetCustomCallBack(nullptr);
+}
+
+TEST_F(RiderActor, TheTransformOnlyUpdatePosesFromTheLocalTransformsAndKeepsTheBoundsOnTheirTimer) {
+  AKITActorObject* rider = Make("Start", false);
+  AnimKit::ActorInstance* instance = rider->GetActorInstance();
+  const int spine = Node(*rider, "Base HumanSpine");
+  const int head = Node(*rider, "Base HumanHead");
+  instance->SetupAutoBoundsUpdate(0.1f, AnimKit::ActorInstance::BOUNDS_NODES, 1);
+  AnimKit::Transform lifted = instance->GetLocalTransform(static_cast<uint32_t>(spine));
+  lifted.position.y += 1.0f;
+  instance->SetLocalTransform(static_cast<uint32_t>(spine), lifted);
+  const float headBefore = instance->GetGlobalMatrix(static_cast<uint32_t>(head)).m[3][1];
+  GCLib::UpdateActorTransformsOnly(instance, 0.05f);
+  EXPECT_NEAR(instance->GetGlobalMatrix(static_cast<uint32_t>(head)).m[3][1], headBefore + 1.0f, 1e-4f);
+  EXPECT_NEAR(instance->GetBoundsUpdateTimer(), 0.05f, 1e-6f);
+  GCLib::UpdateActorTransformsOnly(instance, 0.06f);
+  EXPECT_FLOAT_EQ(instance->GetBoundsUpdateTimer(), 0.0f) << "the bounds were recomputed";
+  EXPECT_TRUE(instance->GetBounds().IsValid());
+  EXPECT_GE(instance->GetBounds().max.y, instance->GetGlobalMatrix(static_cast<uint32_t>(head)).m[3][1] - 1e-4f);
+}
+
+// The rider handed to the physics world's sample ragdoll: the bodies fall, the nodes follow them,
+// the pelvis carries the instance, and the stop takes the bodies out and the instance home.
+TEST_F(RiderActor, OnThePhysicsWorldTheRagdollTakesThePoseAndTheNodesFollowTheFallingBodies) {
+  ASSERT_TRUE(MakeImage("Data/Physics/RagdollConfig.xml", ReadHost(std::string(ZEPH_DATA_DIR) + "/Data/Physics/RagdollConfig.xml")));
+  Physics::BulletWorld* world = Physics::BulletWorld::Builder::Create(nullptr, 1000, 1000);
+  ASSERT_NE(world, nullptr);
+  {
+    AKITActorObject* rider = Make("Start", true);
+    AnimKit::ActorInstance* instance = rider->GetActorInstance();
+    LuaForKiv::details::ActorCallBack callback;
+    instance->SetCustomCallBack(&callback);
+    GraphicModule::AnimKitModule module;
+    module.Step(1.0f / 60.0f);
+    rider->SetRagdoll(world);
+    RagdollController* ragdoll = rider->GetRagdollController();
+    ASSERT_NE(ragdoll, nullptr);
+    ASSERT_GE(ragdoll->GetRagdoll(), 0);
+    ASSERT_GE(ragdoll->GetPelvisBody(), 0) << "the sample ragdoll's bodies carry the skeleton's names";
+    const int head = Node(*rider, "Base HumanHead");
+    EXPECT_GE(ragdoll->GetNodeBody(static_cast<uint32_t>(head)), 0);
+    MCore::Matrix placement;
+    placement.SetTranslation({0.0f, 20.0f, 0.0f});
+    ragdoll->SetStart({0.0f, 0.0f, 0.0f}, &placement);
+    const float headStart = rider->GetNodeMatrix(head, false).m[3][1] + 20.0f;
+    ragdoll->Start(0.0f);
+    KIV::GMatrix body;
+    world->GetRagdollBodyMatrix(ragdoll->GetRagdoll(), ragdoll->GetNodeBody(static_cast<uint32_t>(head)), body);
+    EXPECT_NEAR(body.m[3][1], headStart, 1e-3f) << "the head body starts at the placed head";
+    for (int frame = 0; frame < 30; ++frame) {
+      world->Step(1.0f / 60.0f, false);
+      module.Step(1.0f / 60.0f);
+    }
+    world->GetRagdollBodyMatrix(ragdoll->GetRagdoll(), ragdoll->GetNodeBody(static_cast<uint32_t>(head)), body);
+    EXPECT_LT(body.m[3][1], headStart - 0.5f) << "half a second of falling";
+    EXPECT_NEAR(rider->GetNodeMatrix(head, false).m[3][1], body.m[3][1], 1e-3f) << "the head follows its body";
+    MCore::Vector3 pelvis;
+    ASSERT_TRUE(ragdoll->GetPelvisTranslation(pelvis));
+    EXPECT_NEAR(instance->GetLocalPosition().y, pelvis.y, 1e-3f) << "the pelvis carries the instance";
+    const int bodiesInWorld = world->GetDynamicsWorld()->getNumCollisionObjects();
+    ragdoll->Stop(0.0f);
+    EXPECT_EQ(world->GetDynamicsWorld()->getNumCollisionObjects(), bodiesInWorld - 11) << "the eleven bodies left the world";
+    EXPECT_TRUE(instance->GetWorldMatrix().IsNear(MCore::Matrix(), 1e-6f));
+    instance->SetCustomCallBack(nullptr);
+    m_objects.clear();
+  }
+  MemDelete(world);
+}
+
+#endif
+
+}  // namespace

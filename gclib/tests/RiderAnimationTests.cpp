@@ -1,0 +1,479 @@
+// The rider animation: its shared tuning file, the mapping of a rider's input to blend-setup
+// parameters, and the behaviour on the sample rider.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/Node.h"
+#include "animation/attributes/Attributes.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupStateMachine.h"
+#include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/Resource.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/rideranimation/AnimKitModule.h"
+#include "gclib/rideranimation/AnimKitResource.h"
+#include "gclib/rideranimation/AnimationKit.h"
+#include "gclib/rideranimation/RagdollController.h"
+#include "gclib/rideranimation/RiderAnimationParams.h"
+#include "gclib/rideranimation/RiderAnimationsBehaviour.h"
+#include "gclib/tests/support/RiderKitFiles.h"
+#include "kiv/core/Hash.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/Controller.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/Skeleton.h"
+#include "physics/world/World.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+using GCLib::RiderAnimationsBehaviour;
+using GCLib::RiderBehaviourInput;
+using GCLib::rideranim::AnimationParams;
+
+namespace {
+
+class RiderAnimationParamsFile : public xmltest::XmlFolderTest {};
+
+TEST_F(RiderAnimationParamsFile, WithoutTheFileEveryDefaultHolds) {
+  AnimationParams params;
+  params.LoadFrom("Data\\AnimationParams.xml");
+  EXPECT_TRUE(params.m_bLoaded);
+  EXPECT_EQ(params.Player.Lean_Anim_Damper, 5);
+  EXPECT_EQ(params.Player.Bike_Lean_Anim_Damper, 1);
+  EXPECT_EQ(params.AKIT_MaxLodIndexWithSkinning, 3);
+  EXPECT_EQ(params.AKIT_MaxLodIndexWithIK, 1);
+  EXPECT_FLOAT_EQ(params.TuckInPressSpeed, 10000.0f);
+  EXPECT_FLOAT_EQ(params.RiderBikeDecoupleAngleLimit, 1.0f) << "the cosine of the default 0";
+  EXPECT_EQ(AnimationParams::LookupAnimType(params.AKIT_Fallypes, KIV::Hash64("ZL_FORCE_HI_SIDE"), -7), -7);
+}
+
+TEST_F(RiderAnimationParamsFile, TheFileSetsRecordsAnglesAndFallKindsWhoseFirstEntryWins) {
+  ASSERT_TRUE(MakeImage("Data/AnimationParams.xml",
+                        "<AnimationParams Skid_Limit_Angle=\"90\" RiderBikeDecoupleAngleLimit=\"90\" TuckInPressTime=\"0.2\">"
+                        "<Player Lean_Anim_Damper=\"7\" ChangeGear_Damper=\"3\"/>"
+                        "<AKIT_Fallypes name=\"ZL_FORCE_LO_SIDE\" value=\"3\"/>"
+                        "<AKIT_Fallypes name=\"ZL_FORCE_LO_SIDE\" value=\"9\"/>"
+                        "<AKIT_Fallypes name=\"ZL_FORCE_WHEELIE\" value=\"4\"/>"
+                        "</AnimationParams>"));
+  AnimationParams params;
+  params.LoadFrom("Data\\AnimationParams.xml");
+  EXPECT_NEAR(params.Skid_Limit_Angle, 1.5707964f, 1e-5f) << "degrees in the file";
+  EXPECT_NEAR(params.RiderBikeDecoupleAngleLimit, 0.0f, 1e-6f) << "the cosine of a right angle";
+  EXPECT_FLOAT_EQ(params.TuckInPressTime, 0.2f);
+  EXPECT_EQ(params.Player.Lean_Anim_Damper, 7);
+  EXPECT_FLOAT_EQ(params.Player.ChangeGear_Damper, 3.0f);
+  EXPECT_EQ(params.Player.Bike_Lean_Anim_Damper, 1) << "a key missing from the file keeps its default";
+  EXPECT_EQ(params.AI.Lean_Anim_Damper, 5);
+  EXPECT_EQ(AnimationParams::LookupAnimType(params.AKIT_Fallypes, KIV::Hash64("ZL_FORCE_LO_SIDE"), 0), 3);
+  EXPECT_EQ(AnimationParams::LookupAnimType(params.AKIT_Fallypes, KIV::Hash64("ZL_FORCE_WHEELIE"), 0), 4);
+  EXPECT_EQ(AnimationParams::LookupAnimType(params.AKIT_Fallypes, KIV::Hash64("ZL_FORCE_STOPPIE"), 0), 0);
+  // A second load does nothing.
+  params.Player.Lean_Anim_Damper = 2;
+  params.Load();
+  EXPECT_EQ(params.Player.Lean_Anim_Damper, 2);
+}
+
+#if defined(ZEPH_DATA_DIR)
+TEST_F(RiderAnimationParamsFile, TheSampleFileGivesEachFallKindItsAnimation) {
+  ASSERT_TRUE(MakeImage("Data/AnimationParams.xml", ReadHost(std::string(ZEPH_DATA_DIR) + "/Data/AnimationParams.xml")));
+  AnimationParams params;
+  params.LoadFrom("Data\\AnimationParams.xml");
+  const char* kinds[] = {"ZL_FORCE_HI_SIDE", "ZL_FORCE_COLLISION", "ZL_FORCE_LO_SIDE", "ZL_FORCE_WHEELIE", "ZL_FORCE_STOPPIE"};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(AnimationParams::LookupAnimType(params.AKIT_Fallypes, KIV::Hash64(kinds[k]), 0), k + 1) << kinds[k];
+  EXPECT_EQ(params.Player.Lean_Anim_Damper, 5);
+  EXPECT_GT(params.Skid_Limit_Angle, 0.5f);
+}
+#endif
+
+// The shared tuning set for one test and put back afterwards.
+class SharedParams {
+ public:
+  SharedParams() : m_saved(Copy(AnimationParams::Get())) { AnimationParams::Get().m_bLoaded = true; }
+  ~SharedParams() { Restore(AnimationParams::Get(), m_saved); }
+  AnimationParams& operator*() { return AnimationParams::Get(); }
+  AnimationParams* operator->() { return &AnimationParams::Get(); }
+
+ private:
+  struct Values {
+    bool loaded;
+    float skid, pressTime, releaseTime, pressSpeed, releaseSpeed;
+    GCLib::rideranim::AnimRiderParams ai, player;
+    int lodIK, lodSkin;
+  };
+  static Values Copy(const AnimationParams& p) {
+    return {p.m_bLoaded, p.Skid_Limit_Angle, p.TuckInPressTime, p.TuckInReleaseTime, p.TuckInPressSpeed,
+            p.TuckInReleaseSpeed, p.AI, p.Player, p.AKIT_MaxLodIndexWithIK, p.AKIT_MaxLodIndexWithSkinning};
+  }
+  static void Restore(AnimationParams& p, const Values& v) {
+    p.m_bLoaded = v.loaded;
+    p.Skid_Limit_Angle = v.skid;
+    p.TuckInPressTime = v.pressTime;
+    p.TuckInReleaseTime = v.releaseTime;
+    p.TuckInPressSpeed = v.pressSpeed;
+    p.TuckInReleaseSpeed = v.releaseSpeed;
+    p.AI = v.ai;
+    p.Player = v.player;
+    p.AKIT_MaxLodIndexWithIK = v.lodIK;
+    p.AKIT_MaxLodIndexWithSkinning = v.lodSkin;
+  }
+  Values m_saved;
+};
+
+void Moving(RiderBehaviourInput& input, float step) {
+  input.m_fTimeStep = step;
+  input.m_fBikeSpeed = 10.0f;
+  input.m_Velocity[2] = 10.0f;
+}
+
+TEST(RiderInputMapping, APlayersLeanIsAveragedOverItsWindowAndOtherRidersTakeItRaw) {
+  SharedParams params;
+  params->Player.Lean_Anim_Damper = 5;
+  params->Player.Bike_Lean_Anim_Damper = 0;  // no averaging
+  RiderAnimationsBehaviour player;
+  player.SetPlayer(true);
+  RiderAnimationsBehaviour other;
+  RiderBehaviourInput input(1);
+  Moving(input, 0.1f);
+  const float leans[] = {1, 1, 1, 1, 0};
+  for (float lean : leans) {
+    input.m_fSteerInput = lean;
+    input.m_fLean = lean;
+    player.MapInputs(input);
+    other.MapInputs(input);
+  }
+  EXPECT_FLOAT_EQ(player.GetInputRecord().Lean, 0.8f);
+  EXPECT_FLOAT_EQ(other.GetInputRecord().Lean, 0.0f);
+  // The bike lean maps -1..1 onto AngleMin..AngleMax (0..1 by default).
+  EXPECT_FLOAT_EQ(player.GetInputRecord().BikeLean, 0.5f);
+  EXPECT_NEAR(player.GetInputRecord().Speed, 10.0f * 3.6f * 0.015f, 1e-5f);
+  EXPECT_FLOAT_EQ(player.GetInputRecord().BikeSpeed, 36.0f);
+}
+
+TEST(RiderInputMapping, APlayersSlideBeyondTheSkidLimitSkidsFullyToItsSide) {
+  SharedParams params;
+  params->Skid_Limit_Angle = 0.5f;
+  RiderAnimationsBehaviour player;
+  player.SetPlayer(true);
+  RiderBehaviourInput input(1);
+  Moving(input, 0.1f);
+  const struct {
+    float slide, bikeSpeed, left, right;
+  } cases[] = {{-0.7f, 10.0f, 1.0f, 0.0f}, {0.25f, 10.0f, 0.0f, 0.5f}, {-0.7f, 0.5f, 0.0f, 0.0f}};
+  for (const auto& c : cases) {
+    input.m_fSlideAngle = c.slide;
+    input.m_fBikeSpeed = c.bikeSpeed;
+    player.MapInputs(input);
+    EXPECT_FLOAT_EQ(player.GetInputRecord().SkidLeft, c.left) << c.slide << " at " << c.bikeSpeed;
+    EXPECT_FLOAT_EQ(player.GetInputRecord().SkidRight, c.right) << c.slide << " at " << c.bikeSpeed;
+  }
+  RiderAnimationsBehaviour other;
+  input.m_fBikeSpeed = 10.0f;
+  other.MapInputs(input);
+  EXPECT_FLOAT_EQ(other.GetInputRecord().SkidLeft, 0.0f) << "only the player skids";
+}
+
+TEST(RiderInputMapping, TheTuckWaitsItsPressTimeThenRisesAtItsSpeed) {
+  SharedParams params;
+  params->TuckInPressTime = 0.2f;
+  params->TuckInPressSpeed = 2.0f;
+  RiderAnimationsBehaviour rider;
+  RiderBehaviourInput input(1);
+  Moving(input, 0.1f);
+  input.m_fTuck = 1.0f;
+  const float expected[] = {0.0f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f};
+  for (float e : expected) {
+    rider.MapInputs(input);
+    EXPECT_NEAR(rider.GetInputRecord().TuckedIn, e, 1e-5f);
+  }
+}
+
+TEST(RiderInputMapping, AFallenRiderTakesTheFallAnimationOfItsKind) {
+  SharedParams params;
+  params->AKIT_Fallypes.Clear();
+  GCLib::rideranim::AKITAnimType entry;
+  entry.name = CObjectId("ZL_FORCE_LO_SIDE");
+  entry.value = 3;
+  params->AKIT_Fallypes.PushBack(entry);
+  RiderAnimationsBehaviour rider;
+  RiderBehaviourInput input(1);
+  Moving(input, 0.1f);
+  input.m_bFallen = true;
+  input.m_uiFallKind = KIV::Hash64("ZL_FORCE_LO_SIDE");
+  input.m_fFallTime = 0.4f;
+  rider.MapInputs(input);
+  EXPECT_EQ(rider.GetInputRecord().TypeAnimFall, 3);
+  EXPECT_FLOAT_EQ(rider.GetInputRecord().EstimateFallImpactTime, 0.4f);
+  params->AKIT_Fallypes.Clear();
+}
+
+#if defined(ZEPH_AKITMAKE) && defined(ZEPH_DATA_DIR)
+
+// A physics world whose one ragdoll has every body of the sample skeleton, counting its entries into
+// the world.
+class CountingRagdollWorld : public Physics::World {
+ public:
+  CountingRagdollWorld() : World(nullptr, nullptr, 0) {}
+  int CreateRagdoll() override { return 0; }
+  int FindRagdollBody(int, const char* name) const override { return std::strcmp(name, "Base HumanPelvis") == 0 ? 0 : -1; }
+  void GetRagdollBodyMatrix(int, int, KIV::GMatrix& out) const override { out = pelvis; }
+  void AddRagdollBodies(int) override { ++added; }
+  void RemoveRagdollBodies(int) override { ++removed; }
+  KIV::GMatrix pelvis = KIV::GMatrix::IDENTITY;
+  int added = 0, removed = 0;
+};
+
+// The sample rider's project as the animation resource of a resource manager, and a rider model
+// whose skeleton carries the actor's joints (blanks as underscores).
+class RiderBehaviourOnSample : public xmltest::XmlFolderTest {
+ protected:
+  static void SetUpTestSuite() {
+    std::string name = "/tmp/zeph_riderb_XXXXXX";
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    s_staged = name;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(s_staged);
+    const bool staged = gclibtest::StageRiderKitFiles();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(staged);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(s_staged, ec);
+  }
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    ASSERT_TRUE(GCLib::InitAnimationKit(4 * 1024 * 1024));
+    std::filesystem::create_directories("Data/Animation");
+    std::filesystem::copy(s_staged + "/Data/Animation/Rider", "Data/Animation/Rider", std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(MakeImage("Data/ResourceDescriptors.xml",
+                          "<Resources MaxFilesNumber=\"40\"><Resource Type=\"AnimKitResource\" CommandId=\"AnimKitInit\">"
+                          "<Attribute Name=\"MemoryPoolSize\" Value=\"4194304\"/>"
+                          "<File Path=\"Data\\Animation\\Rider\\Rider.akp\" Label=\"Rider\">"
+                          "<Attribute Name=\"MasterActors\" Value=\"Rider.xac\"/></File></Resource></Resources>"));
+    static KIV::CEngine* engine = new KIV::CEngine();
+    m_manager = std::make_unique<ResourceManagement::GraphicResourceManagerBase>();
+    ASSERT_TRUE(m_manager->Init("Data\\ResourceDescriptors.xml", engine));
+    GCLib::RegisterAnimKitResources(m_manager.get());
+    m_resource = m_manager->CreateResourceOfType(CObjectId("AnimKitResource"), CObjectId("AnimKitResource"),
+                                                 ResourceManagement::ResourceParam());
+    ASSERT_NE(m_resource, nullptr);
+    RiderAnimationsBehaviour::SetResourceManager(m_manager.get());
+    AnimationParams::Get().m_bLoaded = true;  // the defaults
+
+    m_component.reset(static_cast<GCLib::GraphicComponent*>(GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0)));
+    m_model = KIV::NewObject<KIV::CObject3d>("RiderModel");
+    auto* skin = static_cast<KIV::SkinController*>(KIV::ControllerManager::Create(KIV::SkinController::kClassId));
+    const char* joints[] = {"Base_HumanPelvis", "Base_HumanSpine", "Base_HumanHead", "Base_HumanLHand"};
+    const float rest[12] = {};
+    skin->SetSkeleton(0, rest, 4);
+    KIV::CSkeleton* skeleton = skin->GetSkeleton(0);
+    for (int j = 0; j < 4; ++j) skeleton->SetJointNameId(j, KIV::Hash64(joints[j]));
+    const float bind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1.5f, 0, 1};
+    skeleton->SetBindMatrix(2, bind);
+    m_model->SetController(skin);
+    skin->Release();
+    m_component->AddObject3d(m_model, "RiderModel");
+    const GCLib::GraphicItemObjectDesc desc[] = {{"RiderModel", "RIDER", nullptr, 0}};
+    m_component->CreateGraphicItem("Rider", desc, 1, "", GCLib::GraphicItem::kClassId);
+  }
+  void TearDown() override {
+    m_riders.clear();
+    m_component.reset();
+    KIV::SafeRelease(m_model);
+    RiderAnimationsBehaviour::SetResourceManager(nullptr);
+    if (m_resource != nullptr) {
+      const CObjectId id = m_resource->GetId();
+      m_manager->ReleaseResource(id);
+    }
+    m_manager.reset();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    xmltest::XmlFolderTest::TearDown();
+  }
+
+  RiderAnimationsBehaviour* Rider(bool ragdoll) {
+    m_riders.push_back(std::make_unique<RiderAnimationsBehaviour>());
+    RiderAnimationsBehaviour* rider = m_riders.back().get();
+    const std::pair<const char*, const char*> params[] = {
+        {"AnimKitResourceType", "AnimKitResource"},
+        {"AnimKitFileLabel", "Rider"},
+        {"RagdollSupported", ragdoll ? "TRUE" : "false"},
+        {"BBoxes", "Base HumanHead,Base HumanPelvis"},
+        {"JointWorldMatrixName", "Base HumanHead"},
+        {"JointMetadataPath", "GraphicsManager.Modules.AnimKit/JointWorldMatrix"},
+    };
+    for (const auto& p : params) rider->AddParameter(KIV::Hash64(p.first), p.second);
+    rider->AddGraphicItem(m_component->FindGraphicItem(KIV::Hash64("Rider")));
+    return rider;
+  }
+  static std::string State(RiderAnimationsBehaviour& rider) {
+    AnimKit::BlendSetupInstance* blend = rider.GetActorObject().GetBlendSetupInstance();
+    auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(blend->GetBlendSetup()->GetRootStateMachine());
+    const AnimKit::BlendSetupNode* state = machine->GetCurrentState(blend);
+    return state != nullptr ? state->GetName() : "";
+  }
+  static float Parameter(RiderAnimationsBehaviour& rider, const char* name) {
+    auto* value = static_cast<MCore::AttributeFloat*>(rider.GetActorObject().GetBlendSetupInstance()->FindParameterValue(name));
+    return value != nullptr ? value->GetValue() : -999.0f;
+  }
+  static void Seen(RiderBehaviourInput& input, float step) {
+    Moving(input, step);
+    input.m_iViewCount = 1;
+    input.m_bInView[0] = true;
+    input.m_bHide[0] = false;
+  }
+
+  static inline std::string s_staged;
+  std::unique_ptr<ResourceManagement::GraphicResourceManagerBase> m_manager;
+  ResourceManagement::Resource* m_resource = nullptr;
+  std::unique_ptr<GCLib::GraphicComponent> m_component;
+  KIV::CObject3d* m_model = nullptr;
+  std::vector<std::unique_ptr<RiderAnimationsBehaviour>> m_riders;
+};
+
+TEST_F(RiderBehaviourOnSample, AnUnknownProjectLeavesTheRiderUnanimated) {
+  RiderAnimationsBehaviour* rider = Rider(false);
+  rider->AddParameter(KIV::Hash64("AnimKitFileLabel"), "Nobody");  // the first value of a name counts
+  RiderAnimationsBehaviour lost;
+  lost.AddParameter(KIV::Hash64("AnimKitResourceType"), "AnimKitResource");
+  lost.AddParameter(KIV::Hash64("AnimKitFileLabel"), "Nobody");
+  EXPECT_FALSE(lost.Attach(m_component.get()));
+  EXPECT_EQ(lost.GetActorObject().GetActorInstance(), nullptr);
+  EXPECT_TRUE(rider->Attach(m_component.get()));
+}
+
+TEST_F(RiderBehaviourOnSample, TheRiderFollowsItsInputIntoRideAndWritesItsPaletteAndHeadMatrix) {
+  RiderAnimationsBehaviour* rider = Rider(false);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  EXPECT_EQ(rider->GetRiderModel(), m_model);
+  ASSERT_NE(rider->GetActorObject().GetActorInstance(), nullptr);
+  EXPECT_EQ(rider->GetActorObject().GetActorInstance()->GetCustomCallBack(), &rider->GetCallBack());
+  EXPECT_GE(rider->GetInputBinding().GetPairCount(), 7) << "every parameter of the sample setup has its member";
+  EXPECT_EQ(State(*rider), "Start");
+  auto* skin = static_cast<KIV::SkinController*>(m_model->GetController(KIV::SkinController::kClassId));
+  EXPECT_NE(skin->GetBoundingVolumeReference(), nullptr);
+  EXPECT_FALSE(skin->CompilesPaletteAtRender());
+
+  GraphicModule::AnimKitModule module;
+  CZL_BaseVehicle vehicle;
+  vehicle.SetIndex(3);
+  rider->SetGameObject(&vehicle);
+  EXPECT_EQ(rider->GetJointDestination(0), &module.JointWorldMatrix[3]);
+  EXPECT_EQ(rider->GetJointIndex(0), 2);
+  EXPECT_EQ(rider->GetJointDestination(1), &rider->GetDummyMatrix()) << "no second path";
+
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  input.m_fLean = 0.6f;
+  std::vector<float> heads;
+  for (int frame = 0; frame < 30; ++frame) {
+    rider->Update(&input);
+    module.Step(input.m_fTimeStep);
+    EXPECT_NEAR(Parameter(*rider, "Speed"), rider->GetInputRecord().Speed, 1e-6f) << "the binding feeds the setup";
+    heads.push_back(module.JointWorldMatrix[3].m[3][1]);
+  }
+  EXPECT_TRUE(rider->IsAnimatedThisFrame());
+  EXPECT_EQ(State(*rider), "Ride");
+  EXPECT_NEAR(Parameter(*rider, "BikeLean"), 0.8f, 1e-5f);
+  // The head's slot is the head joint's world matrix: inverse bind x palette x the model's world.
+  const int head = 2;
+  int node = -1;
+  ASSERT_TRUE(rider->GetActorObject().FindNodeByName("Base HumanHead", &node));
+  MCore::Matrix expected = rider->GetActorObject().GetNodeMatrix(node, false);
+  KIV::GMatrix modelWorld = GCLib::GetObjectWorldMatrix(m_model);
+  MCore::Matrix world;
+  std::memcpy(world.m, modelWorld.m, sizeof world.m);
+  expected = expected * world;
+  MCore::Matrix slot;
+  std::memcpy(slot.m, module.JointWorldMatrix[3].m, sizeof slot.m);
+  EXPECT_TRUE(slot.IsNear(expected, 1e-4f)) << "joint " << head;
+  EXPECT_NE(heads.front(), heads.back()) << "the head moved with the pose";
+
+  // Gate selection: no owner, no advance.
+  EventRegistry::GetInstance()->RaiseEvent("/Race/StartSequence/GateSelection/Begin", nullptr, nullptr);
+  EXPECT_EQ(rider->GetCallBack().GetOwner(), nullptr);
+  EventRegistry::GetInstance()->RaiseEvent("/Race/StartSequence/GateSelection/End", nullptr, nullptr);
+  EXPECT_EQ(rider->GetCallBack().GetOwner(), rider);
+  rider->ClearGameObject();
+  EXPECT_EQ(rider->GetJointDestination(0), &rider->GetDummyMatrix());
+}
+
+TEST_F(RiderBehaviourOnSample, VehiclesBeyondTheSixteenSlotsWriteTheDummy) {
+  RiderAnimationsBehaviour* rider = Rider(false);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  GraphicModule::AnimKitModule module;
+  CZL_BaseVehicle vehicle;
+  for (int index : {15, 16, 40}) {
+    vehicle.SetIndex(index);
+    rider->SetGameObject(&vehicle);
+    if (index < 16) {
+      EXPECT_EQ(rider->GetJointDestination(0), &module.JointWorldMatrix[index]);
+    } else {
+      EXPECT_EQ(rider->GetJointDestination(0), &rider->GetDummyMatrix()) << index;
+    }
+  }
+}
+
+TEST_F(RiderBehaviourOnSample, AFallenRiderWithoutRagdollKeepsTheActorHomeWhileTheModelFollowsThePhysics) {
+  RiderAnimationsBehaviour* rider = Rider(false);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  input.m_bFallen = true;
+  KIV::GMatrix fallen = KIV::GMatrix::IDENTITY;
+  fallen.m[3][0] = 12.0f;
+  fallen.m[3][1] = 0.4f;
+  fallen.m[3][2] = -3.0f;
+  input.m_PhysicsMatrix = fallen;
+  rider->Update(&input);
+  const AnimKit::ActorInstance* instance = rider->GetActorObject().GetActorInstance();
+  EXPECT_FLOAT_EQ(instance->GetLocalPosition().x, 0.0f);
+  EXPECT_FLOAT_EQ(instance->GetLocalPosition().z, 0.0f);
+  EXPECT_FLOAT_EQ(rider->GetPlacement().m[3][0], 12.0f);
+  const KIV::GMatrix shown = GCLib::GetObjectWorldMatrix(m_model);
+  EXPECT_FLOAT_EQ(shown.m[3][0], 12.0f) << "the model follows the physics rider";
+  EXPECT_FLOAT_EQ(shown.m[3][2], -3.0f);
+  EXPECT_EQ(rider->GetActorObject().GetRagdollController(), nullptr);
+}
+
+TEST_F(RiderBehaviourOnSample, TheRagdollStartsOnceAfterTheReleaseAndStopsWhenTheRiderIsBackOn) {
+  RiderAnimationsBehaviour* rider = Rider(true);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  CountingRagdollWorld world;
+  world.pelvis.m[3][0] = 7.0f;
+  rider->GetActorObject().SetRagdoll(&world);
+  GCLib::RagdollController* ragdoll = rider->GetActorObject().GetRagdollController();
+  ASSERT_NE(ragdoll, nullptr);
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  input.m_bFallen = true;
+  input.m_bFallOver = true;  // the activation delay runs
+  for (int frame = 0; frame < 5; ++frame) rider->Update(&input);
+  EXPECT_EQ(world.added, 0) << "no start while the release flag is set";
+  input.m_bFallOver = false;
+  for (int frame = 0; frame < 5; ++frame) rider->Update(&input);
+  EXPECT_EQ(world.added, 1) << "one start, not one per frame";
+  EXPECT_TRUE(ragdoll->IsActive());
+  EXPECT_FLOAT_EQ(rider->GetPlacement().m[3][0], 7.0f) << "the pelvis body places the model";
+  input.m_bFallen = false;
+  rider->Update(&input);
+  EXPECT_FALSE(ragdoll->IsActive());
+  EXPECT_EQ(world.removed, 1);
+}
+
+#endif
+
+}  // namespace
