@@ -110,13 +110,36 @@ TEST_F(RaceStatesTest, RaceInitPhaseRunsTheWholeLoadFromStepZero) {
   for (int i = 0; i < 8; ++i) state.Tick();
   ASSERT_NE(m_resources.pending, nullptr) << m_log.size();
   EXPECT_TRUE(m_machine.labels.empty()) << "waits for the load";
-  m_resources.pending->OnResourcesDone(1);
-  state.Tick();
-  EXPECT_EQ(state.GetStep(), 3) << "a failed load leaves the state waiting";
   m_resources.pending->OnResourcesDone(0);
   EXPECT_GT(RunUntilLabel(state, 10), 0);
   EXPECT_EQ(m_machine.labels, Log{"INIT_PHASE_1"});
   EXPECT_EQ(m_log, (Log{"loading start", "loading 1", "loading 2", "load", "create", "finalise"}));
+}
+
+TEST_F(RaceStatesTest, AFailedRaceLoadPostsLoadFailedOnceAndBuildsNothing) {
+  for (const bool waitVideo : {false, true}) {
+    SCOPED_TRACE(waitVideo);
+    m_log.clear();
+    m_machine.labels.clear();
+    m_resources.pending = nullptr;
+    RaceInitPhase state(&m_machine, "Load", &m_race);
+    state.SetWaitVideo(waitVideo);
+    state.Enter();
+    for (int i = 0; i < 8; ++i) state.Tick();
+    ASSERT_NE(m_resources.pending, nullptr);
+    m_resources.pending->OnResourcesDone(3);
+    for (int i = 0; i < 10; ++i) state.Tick();
+    EXPECT_EQ(m_machine.labels, Log{"LOAD_FAILED"});
+    EXPECT_EQ(state.GetStep(), RaceInitPhase::kStepFailed);
+    EXPECT_EQ(state.GetFailure(), 3);
+    EXPECT_FALSE(state.IsLoaded());
+    EXPECT_EQ(m_log, (Log{"loading start", "loading 1", "loading 2", "load"})) << "no build after a failed load";
+    // A new entry starts afresh.
+    m_machine.labels.clear();
+    state.Enter();
+    EXPECT_EQ(state.GetFailure(), 0);
+    EXPECT_EQ(state.GetStep(), 0);
+  }
 }
 
 TEST_F(RaceStatesTest, RaceInitPhaseWithWaitVideoLeavesAfterTheLoadAndStartPhaseFourFinishes) {
