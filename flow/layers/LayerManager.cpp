@@ -44,8 +44,11 @@ LayerManager* LayerManager::GetInstance() {
   if (s_pInstance == nullptr) {
     s_pInstance = MemNew<LayerManager>();
     g_pLayerManager = s_pInstance;
-    // The menu machines reach the layers through it from now on.
-    if (s_pInstance != nullptr) SetMenuLayerAccess(s_pInstance);
+    // The menu machines reach the layers through it from now on, and the pages their shared data views.
+    if (s_pInstance != nullptr) {
+      SetMenuLayerAccess(s_pInstance);
+      Widgets::Descriptors::SetPageLayerAccess(s_pInstance);
+    }
   }
   return s_pInstance;
 }

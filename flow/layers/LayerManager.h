@@ -16,6 +16,7 @@
 #include "flow/menu/MenuServices.h"
 #include "genericlib/events/Subscriber.h"
 #include "kiv/core/MapArray.h"
+#include "widgets/descriptors/PageLayerAccess.h"
 
 class MenuFSM;
 class State;
@@ -41,7 +42,9 @@ class IDataViewSource {
   virtual Widgets::DataView::IModel* CreateDataView(const CObjectId& descriptor) = 0;
 };
 
-class LayerManager : public MenuFSMEventsObserver, public IMenuLayerAccess {
+class LayerManager : public MenuFSMEventsObserver,
+                     public IMenuLayerAccess,
+                     public Widgets::Descriptors::IPageLayerAccess {
  public:
   // The manager, created on the first call; null only when that allocation failed (a later call
   // tries again).
@@ -88,7 +91,7 @@ class LayerManager : public MenuFSMEventsObserver, public IMenuLayerAccess {
   MenuFSM* GetMenuFSM() const { return m_pMenuFSM; }
 
   // Shared data views, one per (descriptor, key) pair, owned by the manager.
-  Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& descriptor, const CObjectId& key);
+  Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& descriptor, const CObjectId& key) override;
   Widgets::DataView::IModel* FindSharedDataView(const CObjectId& descriptor, const CObjectId& key) const;
   // The first shared data view of the descriptor, whatever its key; null when none.
   Widgets::DataView::IModel* FindSharedDataViewOf(const CObjectId& descriptor) const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "widgets/controls/List.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/PageLayerAccess.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/views/View.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -52,6 +54,18 @@ class Probe : public Widgets::TBehaviour<Widgets::UIElementCommon> {
   std::vector<const char*> m_names;
 };
 
+// The layers' side of the pages: one data view per page, made on first use, gone with the test.
+class PageDataViews : public Widgets::Descriptors::IPageLayerAccess {
+ public:
+  Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& id, const CObjectId&) override {
+    if (m_model == nullptr) m_model.reset(CPageFactory::GetInstance()->CreateDataViewById(id));
+    return m_model.get();
+  }
+
+ private:
+  std::unique_ptr<Widgets::DataView::IModel> m_model;
+};
+
 class NavigationPageTest : public movietest::PlayTest {
  protected:
   void SetUp() override {
@@ -65,12 +79,15 @@ class NavigationPageTest : public movietest::PlayTest {
     m_factory = CPageFactory::GetInstance();
     ASSERT_NE(m_factory, nullptr);
     m_factory->SetPlayer(m_player);
+    m_previousLayers = Widgets::Descriptors::GetPageLayerAccess();
+    Widgets::Descriptors::SetPageLayerAccess(&m_layers);
     ASSERT_TRUE(m_factory->LoadDescriptorList("list.xml"));
   }
   void TearDown() override {
     if (m_view != nullptr && m_view->GetFlashFile() != nullptr) m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
     for (int frame = 0; frame < 3; ++frame) m_player->Update(1.0f / 30.0f);
     m_factory->SetPlayer(nullptr);
+    Widgets::Descriptors::SetPageLayerAccess(m_previousLayers);
     PlayTest::TearDown();
   }
   void Frames(int n) {
@@ -82,6 +99,8 @@ class NavigationPageTest : public movietest::PlayTest {
   }
 
   CPageFactory* m_factory = nullptr;
+  PageDataViews m_layers;
+  Widgets::Descriptors::IPageLayerAccess* m_previousLayers = nullptr;
   View* m_view = nullptr;
   Strings m_log;
 };

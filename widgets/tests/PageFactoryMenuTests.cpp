@@ -63,10 +63,11 @@ class PageFactoryMenuTest : public ::testing::Test {
     ASSERT_TRUE(MountGameArchives(nullptr));
     m_options = CZL_XmlMng::GetInstance()->GetOptions();
     CZL_XmlMng::GetInstance()->SetOptions(0);
+    m_previousLayers = Widgets::Descriptors::GetPageLayerAccess();
     Widgets::Descriptors::SetPageLayerAccess(&m_layers);
   }
   void TearDown() override {
-    Widgets::Descriptors::SetPageLayerAccess(nullptr);
+    Widgets::Descriptors::SetPageLayerAccess(m_previousLayers);
     if (CPageFactory* factory = CPageFactory::GetInstance()) factory->SetPlayer(nullptr);
     CZL_XmlMng::GetInstance()->SetOptions(m_options);
     fs::current_path(m_previous);
@@ -75,6 +76,7 @@ class PageFactoryMenuTest : public ::testing::Test {
   fs::path m_previous;
   int m_options = 0;
   SharedDataViews m_layers;
+  Widgets::Descriptors::IPageLayerAccess* m_previousLayers = nullptr;
 };
 
 // Where the movie put the clip: the translation of its matrix.

@@ -23,6 +23,7 @@
 #include "widgets/dataview/WrappedArray.h"
 #include "widgets/descriptors/PageDescriptors.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/PageLayerAccess.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/plugins/Plugin.h"
 #include "widgets/views/View.h"
@@ -538,6 +539,47 @@ TEST_F(PageFactoryTest, BindingsGoToBoundPropertiesAndEverythingElseToTheSetters
   EXPECT_EQ(g_log, (Log{"create Alone", "Alone:tag $PageTest.Entry/ID$"}));
   view.reset();
   KIV::MetadataRegistry::RemoveEntry("PageTest.Entry");
+}
+
+TEST_F(PageFactoryTest, APagesDataViewComesFromTheLayersWhenTheyAreThere) {
+  Widgets::RegisterWidgetClasses();  // the framework's view creator, taken from the singleton
+  m_factory->RegisterViewCreator(CPageFactory::GetInstance()->FindViewCreator(Widgets::ViewClassId().GetId()),
+                                 Widgets::ViewClassId().GetId());
+  View::RegisterProperties(m_factory->GetPropertiesRegister());
+  ASSERT_TRUE(LoadPage(R"(
+    <View Type="View" Name="Page"><Property Name="DataView" Value="PageData"/></View>
+    <View Type="View" Name="Plain"/>
+    <DataView Type="GenericDataView" Name="PageData"/>)"));
+  // No layers: the page shows no data.
+  std::unique_ptr<View> alone(m_factory->CreateViewByName("Page"));
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->GetObjectId(), CObjectId("PageData"));
+  EXPECT_EQ(alone->GetModel(), nullptr);
+  alone.reset();
+
+  struct Layers : Widgets::Descriptors::IPageLayerAccess {
+    Widgets::DataView::GenericDataView shared;
+    std::vector<std::pair<CObjectId, CObjectId>> asked;
+    Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& id, const CObjectId& key) override {
+      asked.emplace_back(id, key);
+      return &shared;
+    }
+  } layers;
+  Widgets::Descriptors::SetPageLayerAccess(&layers);
+  std::unique_ptr<View> first(m_factory->CreateViewByName("Page"));
+  std::unique_ptr<View> second(m_factory->CreateViewByName("Page"));
+  std::unique_ptr<View> plain(m_factory->CreateViewByName("Plain"));
+  Widgets::Descriptors::SetPageLayerAccess(nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetModel(), &layers.shared);
+  EXPECT_EQ(second->GetModel(), &layers.shared);
+  EXPECT_EQ(plain->GetModel(), nullptr) << "a page without \"DataView\" asks the layers for nothing";
+  ASSERT_EQ(layers.asked.size(), 2u);
+  EXPECT_EQ(layers.asked[0].first, CObjectId("PageData"));
+  EXPECT_EQ(layers.asked[0].second, first->GetDataElementId());
+  first.reset();
+  second.reset();
 }
 
 TEST_F(PageFactoryTest, DataViewsTakeTypedPropertiesAndArrays) {

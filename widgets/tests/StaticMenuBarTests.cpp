@@ -24,7 +24,7 @@
 namespace static_menu_bar_tests {
 
 using namespace Widgets;
-using Widgets::OldButton;
+using Widgets::OldButton;  // not the menu data record of the same name
 
 // A 400-wide size clip at x 0 and the buttons 00, 02 and 04 (01 and 03 are missing), each a
 // 100-wide face whose picture is "IMG_icon".
