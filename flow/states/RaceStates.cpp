@@ -62,7 +62,7 @@ CGDController* Director() {
 
 void PrepareRaceState::OnEnterHook() {
   if (BaseRaceMacroController* race = AsRaceMacroController(GetMacroController())) race->PrepareRace();
-  // The race steps' exit sets the phase back to 0.
+  // The race exit phase sets the phase back to 0.
   if (CGDController* director = Director()) director->SetRacePhase(CGDController::kRacePhaseRunning);
   RaiseLabel("PROCEED");
 }
@@ -100,10 +100,15 @@ void RaceInitPhase::OnEnterHook() {
   m_iCountdown = 0;
   m_bPosted = false;
   m_bLoaded.store(false);
+  m_iFailure.store(0);
 }
 
 void RaceInitPhase::OnResourcesDone(int status) {
-  if (status != 0) return;
+  if (status != 0) {
+    // Without a way out the machine would wait here for ever: the next update leaves the steps.
+    m_iFailure.store(status);
+    return;
+  }
   if (m_bWaitVideo) {
     m_bLoaded.store(true);
   } else {
@@ -119,6 +124,12 @@ void RaceInitPhase::OnUpdateHook() {
   }
   if (m_iCountdown > 0) {
     --m_iCountdown;
+    return;
+  }
+  if (const KIV::int32 failure = m_iFailure.load(); failure != 0 && m_iStep.load() != kStepFailed) {
+    FlowStateLog().Error("RaceInitPhase: the race could not be loaded (result %d)", static_cast<int>(failure));
+    m_iStep.store(kStepFailed);
+    RaiseLabel("LOAD_FAILED");
     return;
   }
   IResources3dModule* resources = FindResources(m_pRace);
@@ -315,6 +326,8 @@ void RaceExitPhase::Update() {
     switch (m_iStep) {
       case 1:
         if (CAbsRace* race = GetCurrentRace()) race->SetPause(true, CAbsRace::ePAUSETYPE_ALL);
+        // The director stops updating the race controller: the race is about to be torn down.
+        if (CGDController* director = Director()) director->SetRacePhase(0);
         // The race's world stops rendering here once the world rendering is part of the race.
         m_iStep = 2;
         break;

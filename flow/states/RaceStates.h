@@ -5,7 +5,8 @@
 //
 //   PrepareRaceState   the race's preparation, the director's race phase, "PROCEED"
 //   SetupRaceState     "PROCEED" (the 2D anti-aliasing switch joins with the movie player)
-//   RaceInitPhase      the loading sequence from "StartPhase"; "INIT_PHASE_1" when done
+//   RaceInitPhase      the loading sequence from "StartPhase"; "INIT_PHASE_1" when done,
+//                      "LOAD_FAILED" (once) when the resources module reports a failed load
 //   WaitBeforeRace     "START_RACE" once its task (if any) is done
 //   StartRaceState     the race's start, "START_RACE"
 //   GameState          the end scene: "FREEZE", "FINISHED", and "GOTO_PAUSE" on a pause request
@@ -62,9 +63,12 @@ class RaceInitPhase : public DefaultState, public IResources3dCallback {
   // The resources module's completion (any thread).
   void OnResourcesDone(int status) override;
 
+  static constexpr KIV::int32 kStepFailed = -1;
   int GetStep() const { return m_iStep.load(); }
   bool IsLoaded() const { return m_bLoaded.load(); }
   bool IsPosted() const { return m_bPosted; }
+  // The result of a failed load (0 while none failed).
+  int GetFailure() const { return m_iFailure.load(); }
 
  protected:
   void OnEnterHook() override;
@@ -78,6 +82,7 @@ class RaceInitPhase : public DefaultState, public IResources3dCallback {
   std::atomic<KIV::int32> m_iStep{0};
   bool m_bPosted = false;
   std::atomic<bool> m_bLoaded{false};
+  std::atomic<KIV::int32> m_iFailure{0};
 };
 
 class WaitBeforeRace : public TaskPollingState {

@@ -7,6 +7,7 @@
 
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
+#include "flow/states/LayeredViewState.h"
 #include "flow/states/RaceStates.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/race/VehicleData.h"
@@ -36,6 +37,7 @@ class StepRace : public OfflineRaceMacroController {
   void RaceExitStep() override { m_log->push_back("exit step"); }
   void SwitchToEndCamera(const char* camera) override { m_log->push_back(std::string("camera ") + camera); }
   void ResumeGameSound() override { m_log->push_back("sound"); }
+  void OnRaceHook() override { m_log->push_back("race hook"); }
   // The race controller tells its observers of the race's events.
   void Fire(int kind) { Notify(kind, 0); }
 
@@ -108,13 +110,36 @@ TEST_F(RaceStatesTest, RaceInitPhaseRunsTheWholeLoadFromStepZero) {
   for (int i = 0; i < 8; ++i) state.Tick();
   ASSERT_NE(m_resources.pending, nullptr) << m_log.size();
   EXPECT_TRUE(m_machine.labels.empty()) << "waits for the load";
-  m_resources.pending->OnResourcesDone(1);
-  state.Tick();
-  EXPECT_EQ(state.GetStep(), 3) << "a failed load leaves the state waiting";
   m_resources.pending->OnResourcesDone(0);
   EXPECT_GT(RunUntilLabel(state, 10), 0);
   EXPECT_EQ(m_machine.labels, Log{"INIT_PHASE_1"});
   EXPECT_EQ(m_log, (Log{"loading start", "loading 1", "loading 2", "load", "create", "finalise"}));
+}
+
+TEST_F(RaceStatesTest, AFailedRaceLoadPostsLoadFailedOnceAndBuildsNothing) {
+  for (const bool waitVideo : {false, true}) {
+    SCOPED_TRACE(waitVideo);
+    m_log.clear();
+    m_machine.labels.clear();
+    m_resources.pending = nullptr;
+    RaceInitPhase state(&m_machine, "Load", &m_race);
+    state.SetWaitVideo(waitVideo);
+    state.Enter();
+    for (int i = 0; i < 8; ++i) state.Tick();
+    ASSERT_NE(m_resources.pending, nullptr);
+    m_resources.pending->OnResourcesDone(3);
+    for (int i = 0; i < 10; ++i) state.Tick();
+    EXPECT_EQ(m_machine.labels, Log{"LOAD_FAILED"});
+    EXPECT_EQ(state.GetStep(), RaceInitPhase::kStepFailed);
+    EXPECT_EQ(state.GetFailure(), 3);
+    EXPECT_FALSE(state.IsLoaded());
+    EXPECT_EQ(m_log, (Log{"loading start", "loading 1", "loading 2", "load"})) << "no build after a failed load";
+    // A new entry starts afresh.
+    m_machine.labels.clear();
+    state.Enter();
+    EXPECT_EQ(state.GetFailure(), 0);
+    EXPECT_EQ(state.GetStep(), 0);
+  }
 }
 
 TEST_F(RaceStatesTest, RaceInitPhaseWithWaitVideoLeavesAfterTheLoadAndStartPhaseFourFinishes) {
@@ -311,6 +336,31 @@ TEST(QuickRestartWithoutRace, ProceedsWithNothingToReset) {
   quick.Enter();
   quick.Tick();
   EXPECT_EQ(machine.labels, Log{"PROCEED"});
+}
+
+// The screen that waits for the pending resource work: three updates, the race controller's hook,
+// three more, then "PROCEED" once; each entry starts over.
+TEST_F(RaceStatesTest, WaitPendingWorksRunsTheRaceHookThenProceedsOncePerEntry) {
+  WaitPendingWorks wait(&m_machine, "Wait", &m_race);
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE(entry);
+    m_log.clear();
+    m_machine.labels.clear();
+    wait.Enter();
+    int updates = 0;
+    for (int i = 0; i < 20 && m_machine.labels.empty(); ++i) {
+      if (wait.GetPhase() == State::kPhaseActive) ++updates;
+      wait.Tick();
+    }
+    EXPECT_EQ(m_log, Log{"race hook"});
+    EXPECT_EQ(m_machine.labels, Log{"PROCEED"});
+    EXPECT_EQ(updates, 6);
+    for (int i = 0; i < 5; ++i) wait.Tick();
+    EXPECT_EQ(m_machine.labels, Log{"PROCEED"}) << "nothing more while it stays";
+    wait.Leave();
+    for (int i = 0; i < 5 && wait.GetPhase() != State::kPhaseDone; ++i) wait.Tick();
+    ASSERT_EQ(wait.GetPhase(), State::kPhaseDone);
+  }
 }
 
 }  // namespace race_states_tests
