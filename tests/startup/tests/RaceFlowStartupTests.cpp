@@ -121,8 +121,9 @@ TEST_F(RaceFlowTest, AQuickRaceIsLoadedRunToTheFinishAndUnloadedByTheRaceStates)
     Resources3dModule resources;
     resources.SetEngine(&engine);
     resources.SetWorker(&worker);
-    // What the quick race's game mode hands the module as it leaves for the race.
-    resources.SetRaceSetup(*settings, RenderLib::WorldSelection());
+    // The program's race settings record, as the race controller's start fills it from the game
+    // mode's session.
+    GetRaceSettingsRecord().CopyFrom(*settings);
     OfflineRaceMacroController controller(nullptr);
     controller.AddModule(&resources);
     Machine machine;
@@ -214,6 +215,7 @@ TEST_F(RaceFlowTest, AQuickRaceIsLoadedRunToTheFinishAndUnloadedByTheRaceStates)
     controller.RemoveModule(&resources);
     engine.GetThreadManager()->RunSyncPoint();
   }
+  ResetRaceSettingsRecord();
   racetest::DeleteSettings(settings);
 }
 
