@@ -10,7 +10,9 @@ float AxisDeterminant(const KIV::GMatrix& m) {
 
 void DecomposeMatrix(const KIV::GMatrix& matrix, KIV::GVector3* scale, KIV::GQuaternion* rotation,
                      KIV::GVector3* position) {
-  const float sign = AxisDeterminant(matrix) < 0.0f ? -1.0f : 1.0f;
+  // A mirrored matrix gives negative scales; a flattened one (determinant within 1e-8 of 0) zero ones.
+  const float determinant = AxisDeterminant(matrix);
+  const float sign = determinant > 1e-8f ? 1.0f : (determinant < -1e-8f ? -1.0f : 0.0f);
   float s[3];
   for (int r = 0; r < 3; ++r) {
     const float* row = matrix.m[r];

@@ -814,11 +814,12 @@ static StartUpLogLine FindLogLine(const std::string& log, const std::string& tex
   return line;
 }
 
-static const char* const kStartUpLogs = "/GAME/FLOW/STATES,/GAME/MODULES/INIT_PHASE,/FSM/Menu/States,/GAME/DIRECTOR";
+static const char* const kStartUpLogs =
+    "/GAME/FLOW/STATES,/GAME/MODULES/INIT_PHASE,/FSM/Menu/States,/GAME/DIRECTOR,/FSM/ViewState,/FSM/LayeredViewState";
 
 // The whole start of the game, headless and in fixed steps: the pre-legals step launches the start-up
-// work on the resource worker, the flow waits for it, shows the legals and the intro and reaches the
-// main menu's root page; each step once, in this order.
+// work on the resource worker, the flow waits for it, shows the legal screens' page and the intro and
+// reaches the main menu's root screen with its three layers on screen; each step once, in this order.
 TEST_F(GameProgram, TheStartUpLoadsTheGameDataThenShowsLegalsAndIntroAndReachesTheMainMenu) {
   const ProgramResult run = Run({"--frames", "1500", "--fixed-step"}, {{"ZEPH_LOG", kStartUpLogs}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -832,9 +833,8 @@ TEST_F(GameProgram, TheStartUpLoadsTheGameDataThenShowsLegalsAndIntroAndReachesT
       "start-up step \"AI drivers and difficulties\" done",
       "start-up step \"opponents configuration\" done",
       "start-up: the game data is loaded",
-      "InitFlow: state LegalsVideo entered",
-      "video \"Legals\" plays",
-      "video \"Legals\" ended",
+      "InitFlow: state Legals entered",
+      "Legals: page \"LegalsPage\" shown",
       "start-up: post-legals",
       "start-up: pre-intro",
       "video \"Intro\" plays",
@@ -843,6 +843,7 @@ TEST_F(GameProgram, TheStartUpLoadsTheGameDataThenShowsLegalsAndIntroAndReachesT
       "enter MainMenu label",
       "MainMenu: state FirstBootInit entered",
       "MainMenu: state MainMenuRoot entered",
+      "MainMenuRoot: 3 of 3 layers shown",
   };
   size_t previous = 0;
   for (const char* text : ordered) {
@@ -895,7 +896,7 @@ TEST_F(GameProgram, AFailingStartUpStepKeepsTheGameInTheStartUpFlow) {
   const StartUpLogLine stays = FindLogLine(run.errors, "the game stays in the start-up flow");
   EXPECT_TRUE(stays.once) << run.errors;
   EXPECT_EQ(run.errors.find("the game data is loaded"), std::string::npos) << run.errors;
-  EXPECT_EQ(run.errors.find("LegalsVideo entered"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("state Legals entered"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("enter MainMenu"), std::string::npos) << run.errors;
 }
 

@@ -11,6 +11,7 @@
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeFinalNode.h"
+#include "animation/blend/BlendTreeFootPlantIKNode.h"
 #include "animation/blend/BlendTreeLogicNodes.h"
 #include "animation/blend/BlendTreeLookAtNode.h"
 #include "animation/blend/BlendTreeMathNodes.h"
@@ -57,6 +58,7 @@ BlendSetupObjectFactory::BlendSetupObjectFactory() {
   RegisterObjectType(new BlendSetupReferenceNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeTwoLinkIKNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeLookAtNode(nullptr, nullptr));
+  RegisterObjectType(new BlendTreeFootPlantIKNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeTransformNode(nullptr, nullptr));
   RegisterObjectType(new BlendTreeAccumTransformNode(nullptr, nullptr));
   RegisterObjectType(new BlendSetupDefaultTransition(nullptr));

@@ -21,6 +21,8 @@
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendSetupTransitionCondition.h"
 #include "animation/blend/BlendTree.h"
+#include "animation/blend/BlendTreeFootPlantIKNode.h"
+#include "animation/blend/BlendTreePoseNodes.h"
 #include "animation/fuzz/KitFileFuzzSupport.h"
 #include "animation/importer/BlendSetupWriter.h"
 #include "animation/importer/Importer.h"
@@ -82,6 +84,7 @@ std::vector<uint8_t> WellFormed(bool big, uint32_t variant) {
   Parameter(setup, "Lean", 0, MCore::CreateAttributeFloat(0.0f));
   Parameter(setup, "Flying", 5, MCore::CreateAttributeBool(false));
   Parameter(setup, "Fall", 2, MCore::CreateAttributeInt32(0));
+  Parameter(setup, "Goal", 7, MCore::CreateAttributeVector3(0.3f, 1.2f, 0.4f));
   auto* root = static_cast<BlendSetupStateMachine*>(Make(setup, "BlendSetupStateMachine", nullptr, "Root"));
   auto* idle = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeMotionNode", root, "Idle", "-motionID Ride"));
   auto* tree = static_cast<BlendTree*>(Make(setup, "BlendTree", root, "Tree"));
@@ -117,7 +120,59 @@ std::vector<uint8_t> WellFormed(bool big, uint32_t variant) {
   blend2->AddConnection(blendN, 0, 0);
   blend2->AddConnection(ride, 0, 1);
   blend2->AddConnection(fcond, 0, 2);
-  final->AddConnection(blend2, 0, 0);
+  // Every other node type, chained after the blends: pose routing, bone changes, IK and math.
+  auto* abs = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeFloatMath1Node", tree, "Abs", "-mathFunction 5"));
+  auto* math2 = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeFloatMath2Node", tree, "Math2", "-mathFunction 6 -staticValue 3"));
+  auto* norm = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeVector3Math1Node", tree, "Norm", "-mathFunction 2"));
+  auto* add = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeVector3Math2Node", tree, "Add", "-mathFunction 2"));
+  auto* frame = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeMotionFrameNode", tree, "Frame"));
+  auto* bind = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeBindPoseNode", tree, "Bind"));
+  auto* mask = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeMaskNode", tree, "Mask", "-mask1 \"Head;1\""));
+  auto* pswitch = static_cast<BlendSetupNode*>(Make(setup, "BlendTreePoseSwitchNode", tree, "PoseSwitch"));
+  auto* move = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeTransformNode", tree, "Move", "-node Head -maxTranslation 0,0.2,0"));
+  auto* accum = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeAccumTransformNode", tree, "Accum", "-node Spine -rotateAxis 1"));
+  auto* ik = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeTwoLinkIKNode", tree, "IK", "-endNode L_Hand -rotationEnabled 1 -alignNode \"Head;0\""));
+  auto* look = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeLookAtNode", tree, "Look", "-node Head -enableConstraints 1"));
+  auto* plant = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeFootPlantIKNode", tree, "Plant", "-leftFootNode L_Foot -rightFootNode R_Foot -leftEndEffectorNode L_Toe -pelvisNode Pelvis"));
+  abs->AddConnection(params, 0, 0);
+  ride->AddConnection(abs, 0, 0);
+  math2->AddConnection(params, 1, 1);
+  norm->AddConnection(params, 4, 0);
+  add->AddConnection(norm, 0, 0);
+  add->AddConnection(params, 4, 1);
+  frame->AddConnection(ride, 1, 0);
+  frame->AddConnection(remap, 0, 1);
+  mask->AddConnection(bind, 0, 0);
+  mask->AddConnection(frame, 0, 1);
+  pswitch->AddConnection(blend2, 0, 0);
+  pswitch->AddConnection(mask, 0, 1);
+  pswitch->AddConnection(math2, 0, BlendTreePoseSwitchNode::INPUTPORT_DECISION);
+  move->AddConnection(pswitch, 0, 0);
+  move->AddConnection(smooth, 0, 1);
+  move->AddConnection(remap, 0, 2);
+  accum->AddConnection(move, 0, 0);
+  accum->AddConnection(smooth, 0, 2);
+  accum->AddConnection(remap, 0, 1);
+  ik->AddConnection(accum, 0, 0);
+  ik->AddConnection(add, 0, 1);
+  ik->AddConnection(remap, 0, 4);
+  look->AddConnection(ik, 0, 0);
+  look->AddConnection(add, 0, 1);
+  look->AddConnection(smooth, 0, 2);
+  plant->AddConnection(look, 0, 0);
+  plant->AddConnection(remap, 0, BlendTreeFootPlantIKNode::INPUTPORT_FOOTOFFSET);
+  final->AddConnection(plant, 0, 0);
+  // A state that shows "Tree" again through a reference node.
+  auto* again = static_cast<BlendTree*>(Make(setup, "BlendTree", root, "Again"));
+  auto* againOut = static_cast<BlendSetupNode*>(Make(setup, "BlendTreeFinalNode", again, "AgainOut"));
+  again->SetFinalNode(againOut);
+  auto* ref = static_cast<BlendSetupNode*>(Make(setup, "BlendSetupReferenceNode", again, "Ref", "-refNodeID Tree"));
+  ref->OnUpdateAttributes();
+  againOut->AddConnection(ref, 0, 0);
+  BlendSetupDefaultTransition* toAgain = Transition(setup, root, tree, again, "-blendTime 0.1");
+  Condition(setup, toAgain, "BlendSetupParameterCondition", "-parameter Flying -testValue 0.5");
+  BlendSetupDefaultTransition* back = Transition(setup, root, again, tree, "-blendTime 0.1");
+  Condition(setup, back, "BlendSetupParameterCondition", "-parameter Flying -testValue 0.5 -testFunction 2");
   root->SetEntryState(idle);
   BlendSetupDefaultTransition* t = Transition(setup, root, idle, tree, "-blendTime 0.2 -interpolation 1");
   Condition(setup, t, "BlendSetupParameterCondition", "-parameter Speed -testValue 0.5");
@@ -183,6 +238,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             static_cast<MCore::AttributeInt32*>(v)->SetValue(static_cast<int8_t>(b));
           } else if (v && v->GetType() == MCore::AttributeBool::TYPE_ID_VALUE) {
             static_cast<MCore::AttributeBool*>(v)->SetValue((b & 1) != 0);
+          } else if (v && v->GetType() == MCore::AttributeVector3::TYPE_ID_VALUE) {
+            const float values[] = {0.0f, 0.5f, -2.0f, 1e6f, -1e30f, __builtin_nanf(""), __builtin_inff(), 1.0f};
+            static_cast<MCore::AttributeVector3*>(v)->SetValue(
+                MCore::Vector3(values[b % 8], values[(b >> 3) % 8], values[(b >> 5) % 8]));
           }
         }
         instance->Update(1.0f / 30.0f);

@@ -24,6 +24,7 @@ struct PlayBackInfo;
 
 // What a ray test reports; the foot-plant code owns the rest of the record.
 struct RayIntersectionResult {
+  ActorInstance* actorInstance = nullptr;  // the instance being posed (the handler may skip it)
   bool hit = false;
   MCore::Vector3 point;
   MCore::Vector3 normal;

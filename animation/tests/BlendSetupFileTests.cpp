@@ -16,6 +16,7 @@
 #include "animation/blend/BlendSetupObjectFactory.h"
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
+#include "animation/importer/BlendSetupWriter.h"
 #include "animation/importer/Importer.h"
 #include "animation/importer/KitFileWriter.h"
 #include "animation/mcore/Stream.h"
@@ -358,5 +359,57 @@ TEST(BlendSetupFiles, DamagedFilesEndWhereTheDamageIs) {
     f.w.Zeros(24);
     EXPECT_EQ(f.Load(), nullptr);
     EXPECT_EQ(kit.Count("The blend setup file is not a valid blend setup file."), 1u);
+  }
+}
+
+TEST(BlendSetupFiles, EveryNodeTypeWritesAndLoadsBackWithItsAttributesInEitherByteOrder) {
+  KitScope kit;
+  struct Row {
+    const char* type;
+    const char* settings;
+  };
+  const Row rows[] = {
+      {"BlendTreeFloatMath1Node", "-mathFunction 21"},
+      {"BlendTreeFloatMath2Node", "-mathFunction 9 -staticValue -2.5"},
+      {"BlendTreeVector3Math1Node", "-mathFunction 10"},
+      {"BlendTreeVector3Math2Node", "-mathFunction 6 -staticValue 1,-2,3"},
+      {"BlendTreePoseSwitchNode", nullptr},
+      {"BlendTreeMaskNode", "-mask2 \"Head;1;Neck;0.5\" -events3 0"},
+      {"BlendTreeBindPoseNode", nullptr},
+      {"BlendTreeMotionFrameNode", "-timeValue 0.25"},
+      {"BlendSetupReferenceNode", "-refNodeID Math1"},
+      {"BlendTreeTwoLinkIKNode", "-endNode L_Hand -alignNode \"Head;1\" -rotationEnabled 1 -relativeBendDir 0"},
+      {"BlendTreeLookAtNode", "-node Head -limitAngles 30,20,10 -speed 0.5 -enableConstraints 1"},
+      {"BlendTreeFootPlantIKNode", "-leftFootNode L_Foot -rightFootNode R_Foot -pelvisNode Pelvis -displacePelvis 0"},
+      {"BlendTreeTransformNode", "-node Head -maxTranslation 0,1,0 -minRotation 10,20,30"},
+      {"BlendTreeAccumTransformNode", "-node Spine -rotateAxis 2 -rotateSpeed 50 -invertTranslate 1"},
+  };
+  BlendSetup setup("every");
+  BlendSetupObjectFactory* factory = GetBlendSetupManager()->GetObjectFactory();
+  auto* tree = static_cast<BlendTree*>(factory->CreateObjectByTypeString(&setup, "BlendTree"));
+  setup.SetRootStateMachine(tree);
+  std::vector<std::string> expected;
+  for (const Row& r : rows) {
+    auto* n = static_cast<BlendSetupNode*>(factory->CreateObjectByTypeString(&setup, r.type));
+    ASSERT_NE(n, nullptr) << r.type;
+    n->SetName(std::string(r.type).substr(9).c_str());
+    if (r.settings) {
+      n->InitAttributesFromCommandLine(r.settings);
+    }
+    tree->AddChildNode(n);
+    expected.push_back(n->CreateParameterString().AsChar());
+  }
+  for (bool big : {false, true}) {
+    KitFileWriter w(big);
+    ASSERT_TRUE(WriteBlendSetupFile(setup, w, 2));
+    BlendSetup* loaded = GetImporter()->LoadBlendSetupFromMemory(w.Data().data(), static_cast<uint32_t>(w.Data().size()));
+    ASSERT_NE(loaded, nullptr);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      const BlendSetupNode* n = loaded->FindNodeByName(std::string(rows[i].type).substr(9).c_str());
+      ASSERT_NE(n, nullptr) << rows[i].type;
+      EXPECT_STREQ(n->GetTypeString(), rows[i].type);
+      EXPECT_EQ(n->CreateParameterString().AsChar(), expected[i]) << rows[i].type;
+    }
+    delete loaded;
   }
 }

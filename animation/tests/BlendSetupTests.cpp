@@ -497,6 +497,66 @@ TEST(BlendSetupContainer, NamesRootAndGroups) {
 
 // --- Factory and manager -----------------------------------------------------------------------
 
+TEST(BlendSetupFactory, TheKitRegistersItsThirtyFiveTypesInTableOrder) {
+  KitScope kit;
+  BlendSetupObjectFactory* factory = GetBlendSetupManager()->GetObjectFactory();
+  struct Row {
+    uint32_t id;
+    uint32_t kind;
+    const char* type;
+    const char* palette;
+  };
+  const Row rows[] = {
+      {0x5, 1, "BlendSetupStateMachine", "State Machine"},
+      {0x6, 1, "BlendTree", "Blend Tree"},
+      {0x1, 1, "BlendTreeFinalNode", "Final Output"},
+      {0x2, 1, "BlendTreeMotionNode", "Motion"},
+      {0x4, 1, "BlendTreeBlend2Node", "Blend Two"},
+      {0x13, 1, "BlendTreeBlendNNode", "Blend N"},
+      {0x7, 1, "BlendSetupParameterNode", "Parameters"},
+      {0x8, 1, "BlendTreeFloatMath1Node", "Float Math1"},
+      {0x9, 1, "BlendTreeFloatMath2Node", "Float Math2"},
+      {0x10, 1, "BlendTreeFloatConditionNode", "Float Condition"},
+      {0x12, 1, "BlendTreeFloatSwitchNode", "Float Switch"},
+      {0x11, 1, "BlendTreeBoolLogicNode", "Bool Logic"},
+      {0x14, 1, "BlendTreePoseSwitchNode", "Pose Switch"},
+      {0x16, 1, "BlendTreeMaskNode", "Pose Mask"},
+      {0x17, 1, "BlendTreeBindPoseNode", "Bind Pose"},
+      {0x18, 1, "BlendTreeMotionFrameNode", "Motion Frame"},
+      {0x20, 1, "BlendTreeVector3Math1Node", "Vector3 Math1"},
+      {0x21, 1, "BlendTreeVector3Math2Node", "Vector3 Math2"},
+      {0x456, 1, "BlendTreeSmoothingNode", "Smoothing"},
+      {0x2094017, 1, "BlendTreeRangeRemapperNode", "Range Remapper"},
+      {0x32521069, 1, "BlendSetupExitNode", "Exit Node"},
+      {0x38020071, 1, "BlendTreePassThroughNode", "Pass Through"},
+      {0x38427080, 1, "BlendTreeDirectionToWeightNode", "Direction To Weight"},
+      {0xA0A, 1, "BlendSetupReferenceNode", "Reference"},
+      {0x1286, 1, "BlendTreeTwoLinkIKNode", "TwoLink IK"},
+      {0x40360, 1, "BlendTreeLookAtNode", "LookAt"},
+      {0x2253, 1, "BlendTreeFootPlantIKNode", "FootPlant IK"},
+      {0x12345, 1, "BlendTreeTransformNode", "Transform"},
+      {0x12346, 1, "BlendTreeAccumTransformNode", "AccumTransform"},
+      {0x1000, 2, "BlendSetupDefaultTransition", "Transition"},
+      {0x2000, 3, "BlendSetupParameterCondition", "Parameter Condition"},
+      {0x2001, 3, "BlendSetupMotionCondition", "Motion Condition"},
+      {0x9502005, 3, "BlendSetupStateCondition", "State Condition"},
+      {0x5210, 3, "BlendSetupTimeCondition", "Time Condition"},
+      {0x29610, 3, "BlendSetupPlayTimeCondition", "Play Time Condition"},
+  };
+  ASSERT_EQ(factory->GetNumRegisteredObjects(), 35u);
+  BlendSetup setup("all");
+  for (uint32_t i = 0; i < 35; ++i) {
+    const Row& r = rows[i];
+    EXPECT_EQ(factory->FindRegisteredObjectIndex(r.id), static_cast<int32_t>(i)) << r.type;
+    BlendSetupObject* o = factory->CreateObjectByTypeString(&setup, r.type);
+    ASSERT_NE(o, nullptr) << r.type;
+    EXPECT_EQ(o->GetType(), r.id) << r.type;
+    EXPECT_EQ(o->GetBaseType(), r.kind) << r.type;
+    EXPECT_STREQ(o->GetPaletteName(), r.palette);
+    delete o;
+  }
+}
+
 TEST(BlendSetupFactory, CreationByIdStringAndPrototype) {
   KitScope kit;
   BlendSetupObjectFactory* factory = GetBlendSetupManager()->GetObjectFactory();

@@ -11,6 +11,7 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/tests/DialogTestSupport.h"
 #include "sound/game/ZL_SoundManager.h"
+#include "widgets/descriptors/PageFactory.h"
 
 
 // Records the phases entered and left, through the director's menu-state publisher.
@@ -325,6 +326,24 @@ TEST(DirectorInitTest, InitBuildsTheMachineAndTheFirstTickEntersTheIntroFlow) {
   EXPECT_FALSE(director.BuildTopFSM()) << "the machine is built once";
   director.SetQuitRequested();
   EXPECT_TRUE(director.IsQuitRequested());
+}
+
+// The framework's cycle runs first, so the game's cycle finds the framework's classes filled; the game's
+// own data views come after its cycle.
+TEST(DirectorInitTest, InitRegistersTheFrameworkClassesThenTheGamesPageClasses) {
+  CGDController director;
+  director.Init();
+  Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance();
+  ASSERT_NE(pages, nullptr);
+  EXPECT_NE(pages->FindViewCreator(CObjectId("View")), nullptr);
+  EXPECT_NE(pages->FindWidgetCreator(CObjectId("Label")), nullptr) << "the leaf controls are in the one table";
+  EXPECT_NE(pages->FindPluginCreator(CObjectId("RangeIntValueBehaviour")), nullptr);
+  EXPECT_NE(pages->FindDataViewCreator(CObjectId("TextsCheckDataView")), nullptr);
+  const CPropertiesRegister::PropertyMap* range = pages->GetPropertiesRegister().FindMap(CObjectId("RangeIntValueBehaviour"));
+  ASSERT_NE(range, nullptr);
+  EXPECT_GE(range->Find(CObjectId("Enabled")), 0);
+  EXPECT_GE(range->Find(CObjectId("StepSize")), 0);
+  EXPECT_LT(range->Find(CObjectId("Visible")), 0);
 }
 
 TEST(DirectorMusicObserverTest, MusicNamesStopMusicAndTheLastOfAList) {

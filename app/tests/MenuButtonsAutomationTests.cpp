@@ -1,5 +1,5 @@
 // Official QA mode with the menu automation on: the real application runs on the game folder, the
-// main menu page is opened as the widgets open it, and the automation "MainMenuButtons" presses the
+// main menu's root screen opens its page as one of its layers, and the automation "MainMenuButtons" presses the
 // page's buttons with pad 0 through the menu action map: the pad focus walks down to the quit button
 // and its release takes the director into its quit dialog.
 #include <gtest/gtest.h>
@@ -26,6 +26,11 @@
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/views/ZL_ZPluginView.h"
 #include "sound/library/ZL_AudioManager.h"
+#include "flow/factory/FSMFactory.h"
+#include "flow/layers/LayerGroup.h"
+#include "flow/layers/LayerManager.h"
+#include "flow/layers/ViewLayer.h"
+#include "flow/states/ControllerBehaviours.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 #ifdef ZEPH_GAME_DIR
@@ -47,15 +52,16 @@ struct FrameLook {
   bool operator==(const FrameLook&) const = default;
 };
 
-// The page's view as the widgets' screens make it; it notes what the page shows at the start of
-// every player update (the engine runs its frames in one go: its clock must not stop between them).
+// The main menu's root screen's main controller as the menu data names it, which also notes what the
+// screen's main page (its layer at slot 2) shows at every frame's layer update.
 std::vector<FrameLook> g_looks;
-class LookingView : public CZL_ZPluginView {
+class LookingController : public EventToTransitionBehaviour {
  public:
-  using CZL_ZPluginView::CZL_ZPluginView;
-  void PreUpdate() override {
-    CZL_ZPluginView::PreUpdate();
-    CZL_ZFlashFile* page = GetFlashFile();
+  using EventToTransitionBehaviour::EventToTransitionBehaviour;
+  void Update(float frameTime) override {
+    EventToTransitionBehaviour::Update(frameTime);
+    CZL_ZFlashFile* page = MainPage();
+    if (page == nullptr) return;
     FrameLook look;
     look.quitDialog = g_bQuitDialogOpen;
     look.pageFrame = page->GetParser() != nullptr ? page->GetParser()->GetCurrentFrame() : -1;
@@ -65,8 +71,12 @@ class LookingView : public CZL_ZPluginView {
     }
     g_looks.push_back(look);
   }
+  static CZL_ZFlashFile* MainPage() {
+    Layers::LayerGroup* group = Layers::LayerManager::GetInstance()->GetCurrentGroup();
+    Layers::ViewLayer* layer = group != nullptr ? group->GetActiveTable().Get(2) : nullptr;
+    return layer != nullptr && layer->GetView() != nullptr ? layer->GetView()->GetFlashFile() : nullptr;
+  }
 };
-CZL_ZView* MakeMenuView(CZL_ZFlashFile* file, const char* /*name*/) { return new LookingView(file); }
 
 std::string Describe(const std::vector<FrameLook>& run) {
   std::ostringstream out;
@@ -138,12 +148,15 @@ class MenuButtonsRun : public apptest::ShellTest {
     return made;
   }
 
-  // One run: the application started, the menu script on pad 0, the page opened as the widgets
-  // open it, then kFrames frames. What the page showed each frame; quit tells whether the director's
+  // One run: the application started, the menu script on pad 0, then kFrames frames in which the
+  // main menu's root screen opens its page. What the page showed each frame; quit tells whether the director's
   // quit dialog was open at the end.
   std::vector<FrameLook> Run(int* quit) {
     g_looks.clear();
     *quit = 0;
+    // The screen layers outlive an application (the manager is the process's): a second run starts
+    // with none of the first run's.
+    Layers::LayerManager::GetInstance()->Reset();
     ScriptedGame game;
     EXPECT_TRUE(game.IsReady());
     if (!game.IsReady()) return {};
@@ -159,15 +172,12 @@ class MenuButtonsRun : public apptest::ShellTest {
       EXPECT_GE(input->LoadActionMap("FLINX_MENU_SCRIPT", "Data\\JoyMenuScript.qdl", 0, nullptr), 0);
     }
     game.Frames(4);
-    CZL_ZPlayer* player = CZL_App::GetApp() != nullptr ? CZL_App::GetApp()->GetPlayer() : nullptr;
-    EXPECT_NE(player, nullptr);
-    if (player == nullptr) return {};
-    const KIV::int32 number =
-        player->OpenFlashFile("Menu\\MainMenu.kzf", false, &MakeMenuView, 1, 1, CZL_Z2dManager::kDefaultRenderer);
-    EXPECT_NE(number, 0);
+    CFSMFactory::GetInstance()->RegisterViewController(&ViewController::Create<LookingController>,
+                                                        EventToTransitionBehaviour::s_ClassID.GetId());
     game.Frames(kFrames);
     *quit = g_bQuitDialogOpen;
-    EXPECT_EQ(player->FindFlashFileById(number), nullptr) << "the page played its exit and closed";
+    EXPECT_FALSE(g_looks.empty()) << "the main menu's screen showed its page";
+    EXPECT_EQ(LookingController::MainPage(), nullptr) << "the page played its exit and closed";
     return g_looks;
   }
 

@@ -132,7 +132,8 @@ TEST_F(MoviePlayerApp, TheMainMenuPageIsPlayedAndDrawnEveryFrameUntilItCloses) {
   EXPECT_EQ(drawnFrames, 15);
   // 15 steps of 1/60 s play a 30 fps movie's frames 0 to 7.
   EXPECT_EQ(page->GetParser()->GetCurrentFrame(), 7);
-  EXPECT_EQ(player->GetOpenFileCount(), 1);
+  // (The start-up flow opens its own pages meanwhile: the legal screens.)
+  EXPECT_EQ(player->FindFlashFileById(number), page);
 
   // Leaving is asked before the page lets the pad in ("FRM_NAV_EN" at frame 10): the exit waits for
   // it, plays the exit animation to "FRM_EXIT_end" and the page closes itself, its view told first.
@@ -147,7 +148,7 @@ TEST_F(MoviePlayerApp, TheMainMenuPageIsPlayedAndDrawnEveryFrameUntilItCloses) {
       EXPECT_GT(MenuTextureDraws(device), 0) << frames;
     }
   }
-  EXPECT_EQ(player->GetOpenFileCount(), 0);
+  EXPECT_EQ(player->FindFlashFileById(number), nullptr);
   EXPECT_EQ(g_pageCloses, 1);
   // Frames 8 to 10 lead to the label, frames 11 to 14 are the exit animation: the page leaves once
   // it has played them (about 2 steps of 1/60 s each).

@@ -44,7 +44,7 @@ LayerManager* LayerManager::GetInstance() {
   if (s_pInstance == nullptr) {
     s_pInstance = MemNew<LayerManager>();
     g_pLayerManager = s_pInstance;
-    // The menu machines reach the layers through it from now on, and the pages their shared data views.
+    // The menu machines and the page factory reach the layers through it from now on.
     if (s_pInstance != nullptr) {
       SetMenuLayerAccess(s_pInstance);
       Widgets::Descriptors::SetPageLayerAccess(s_pInstance);
@@ -59,7 +59,7 @@ LayerManager::~LayerManager() {
   m_Subscription.UnsubscribeAll();
   for (auto& entry : m_Groups) MemDelete(entry.value);
   m_Groups.Free();
-  for (auto& entry : m_SharedDataViews) delete entry.value;
+  for (auto& entry : m_SharedDataViews) delete entry.value.model;
   m_SharedDataViews.Free();
 }
 
@@ -106,12 +106,27 @@ void LayerManager::AttachMenuFSM(MenuFSM* machine) {
   m_Subscription.Subscribe(machine != nullptr ? &machine->GetObservers() : nullptr);
 }
 
+KIV::CGrowableArray<LayerGroup*> LayerManager::Groups() const {
+  // A copy: what the groups' controllers do may add a group (groups are never removed).
+  KIV::CGrowableArray<LayerGroup*> groups;
+  groups.Reserve(m_Groups.Count());
+  for (const auto& entry : m_Groups) groups.PushBack(entry.value);
+  return groups;
+}
+
 void LayerManager::Update(float elapsed) {
-  for (auto& entry : m_Groups) {
-    entry.value->UpdateControllers(elapsed);
-    entry.value->CheckClosedLayers();
+  for (LayerGroup* group : Groups()) {
+    group->UpdateControllers(elapsed);
+    group->CheckClosedLayers();
   }
-  for (auto& entry : m_SharedDataViews) entry.value->Commit();
+  KIV::CGrowableArray<Widgets::DataView::IModel*> shared;
+  for (const auto& entry : m_SharedDataViews) shared.PushBack(entry.value.model);
+  for (Widgets::DataView::IModel* model : shared) {
+    // A data view released by a commit's requester is not reached.
+    bool kept = false;
+    for (const auto& entry : m_SharedDataViews) kept = kept || entry.value.model == model;
+    if (kept) model->Commit();
+  }
 }
 
 void LayerManager::OnStateRequested(MenuFSM* machine, State* requested) {
@@ -170,7 +185,10 @@ bool LayerManager::SharedKeyLess::operator()(const SharedKey& a, const SharedKey
 }
 
 Widgets::DataView::IModel* LayerManager::AcquireSharedDataView(const CObjectId& descriptor, const CObjectId& key) {
-  if (Widgets::DataView::IModel* found = FindSharedDataView(descriptor, key)) return found;
+  if (Shared* found = m_SharedDataViews.Find(SharedKey{descriptor, key})) {
+    ++found->holders;
+    return found->model;
+  }
   IDataViewSource* source = m_pDataViewSource != nullptr ? m_pDataViewSource : &g_FactoryDataViewSource;
   Widgets::DataView::IModel* model = source->CreateDataView(descriptor);
   if (model == nullptr) {
@@ -179,7 +197,7 @@ Widgets::DataView::IModel* LayerManager::AcquireSharedDataView(const CObjectId& 
     return nullptr;
   }
   model->SetId(key);
-  if (m_SharedDataViews.Insert(SharedKey{descriptor, key}, model).first == nullptr) {
+  if (m_SharedDataViews.Insert(SharedKey{descriptor, key}, Shared{model, 1}).first == nullptr) {
     delete model;
     return nullptr;
   }
@@ -187,13 +205,13 @@ Widgets::DataView::IModel* LayerManager::AcquireSharedDataView(const CObjectId& 
 }
 
 Widgets::DataView::IModel* LayerManager::FindSharedDataView(const CObjectId& descriptor, const CObjectId& key) const {
-  Widgets::DataView::IModel* const* found = m_SharedDataViews.Find(SharedKey{descriptor, key});
-  return found != nullptr ? *found : nullptr;
+  const Shared* found = m_SharedDataViews.Find(SharedKey{descriptor, key});
+  return found != nullptr ? found->model : nullptr;
 }
 
 Widgets::DataView::IModel* LayerManager::FindSharedDataViewOf(const CObjectId& descriptor) const {
   for (const auto& entry : m_SharedDataViews) {
-    if (entry.key.descriptor == descriptor) return entry.value;
+    if (entry.key.descriptor == descriptor) return entry.value.model;
   }
   return nullptr;
 }
@@ -201,7 +219,9 @@ Widgets::DataView::IModel* LayerManager::FindSharedDataViewOf(const CObjectId& d
 void LayerManager::ReleaseSharedDataView(const CObjectId& descriptor, const CObjectId& key) {
   const int index = m_SharedDataViews.IndexOf(SharedKey{descriptor, key});
   if (index < 0) return;
-  Widgets::DataView::IModel* model = m_SharedDataViews[index].value;
+  // Another page still bound to it keeps it.
+  if (--m_SharedDataViews[index].value.holders > 0) return;
+  Widgets::DataView::IModel* model = m_SharedDataViews[index].value.model;
   m_SharedDataViews.EraseAt(index);
   delete model;
 }
@@ -220,7 +240,7 @@ bool LayerManager::QueryView(const CObjectId& view, void* query, const CObjectId
 
 int LayerManager::DispatchActionToAll(const char* action) {
   int reached = 0;
-  for (auto& entry : m_Groups) reached += entry.value->DispatchAction(action);
+  for (LayerGroup* group : Groups()) reached += group->DispatchAction(action);
   return reached;
 }
 
@@ -234,7 +254,7 @@ void LayerManager::QueueClosedLayer(ViewLayer* layer) {
 }
 
 void LayerManager::DeliverMessage(const LayerMessage& message, const ViewLayer* sender) {
-  for (auto& entry : m_Groups) entry.value->DeliverMessage(message, sender);
+  for (LayerGroup* group : Groups()) group->DeliverMessage(message, sender);
 }
 
 // Start-up object: the manager exists before main.

@@ -42,9 +42,7 @@ class IDataViewSource {
   virtual Widgets::DataView::IModel* CreateDataView(const CObjectId& descriptor) = 0;
 };
 
-class LayerManager : public MenuFSMEventsObserver,
-                     public IMenuLayerAccess,
-                     public Widgets::Descriptors::IPageLayerAccess {
+class LayerManager : public MenuFSMEventsObserver, public IMenuLayerAccess, public Widgets::Descriptors::IPageLayerAccess {
  public:
   // The manager, created on the first call; null only when that allocation failed (a later call
   // tries again).
@@ -90,12 +88,14 @@ class LayerManager : public MenuFSMEventsObserver,
                           const FSMTagList& fromTags) override;
   MenuFSM* GetMenuFSM() const { return m_pMenuFSM; }
 
-  // Shared data views, one per (descriptor, key) pair, owned by the manager.
+  // Shared data views, one per (descriptor, key) pair, owned by the manager and counted by their
+  // holders (each page bound to one). The page factory acquires them for its pages.
   Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& descriptor, const CObjectId& key) override;
   Widgets::DataView::IModel* FindSharedDataView(const CObjectId& descriptor, const CObjectId& key) const;
   // The first shared data view of the descriptor, whatever its key; null when none.
   Widgets::DataView::IModel* FindSharedDataViewOf(const CObjectId& descriptor) const;
-  // Destroys the data view of the pair; nothing when there is none.
+  // One holder lets go of the data view of the pair; the last one destroys it. Nothing when there is
+  // none.
   void ReleaseSharedDataView(const CObjectId& descriptor, const CObjectId& key);
   int GetSharedDataViewCount() const { return m_SharedDataViews.Count(); }
   void SetDataViewSource(IDataViewSource* source) { m_pDataViewSource = source; }
@@ -120,12 +120,18 @@ class LayerManager : public MenuFSMEventsObserver,
     bool operator()(const SharedKey& a, const SharedKey& b) const;
   };
 
+  KIV::CGrowableArray<LayerGroup*> Groups() const;
+
   KIV::MapArray<CObjectId, LayerGroup*, CObjectIdLess> m_Groups;
   CObjectId m_oCurrentGroup;
   SubscriberHelper<MenuFSMEventsObserver> m_Subscription;
   KIV::MetadataRegistryContext* m_pRegistry = nullptr;
   MenuFSM* m_pMenuFSM = nullptr;
-  KIV::MapArray<SharedKey, Widgets::DataView::IModel*, SharedKeyLess> m_SharedDataViews;
+  struct Shared {
+    Widgets::DataView::IModel* model;
+    int holders;
+  };
+  KIV::MapArray<SharedKey, Shared, SharedKeyLess> m_SharedDataViews;
   IDataViewSource* m_pDataViewSource = nullptr;
 
   static LayerManager* s_pInstance;

@@ -115,12 +115,15 @@ struct LayerStateData {
   LayerTable* stateTable = nullptr;
 };
 
-// The side of a view state that the layer manager reads when the menu machine switches to it.
+// The side of a view state that the layer manager reads when the menu machine switches to it (the
+// forward or back switch is notified just before the state is entered).
 class ILayerStateAccess {
  public:
   virtual ~ILayerStateAccess() = default;
   virtual CObjectId GetLayerGroupId() const = 0;
-  // Fills the layers the state shows (a one-layer state in slot 0) and its main controller.
+  // The state prepares its layers (acquired in the group of GetLayerGroupId) and fills the table
+  // the group will enter: a one-layer state its layer in slot 0, a layered state its 20 slots and
+  // main controller.
   virtual void PrepareLayerTable(LayerTable& incoming) = 0;
 };
 

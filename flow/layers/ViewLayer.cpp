@@ -233,6 +233,10 @@ void ViewLayer::ReleaseSharedDataView() {
   if (!m_bSharedDataView) return;
   m_bSharedDataView = false;
   if (m_pView == nullptr || g_pLayerManager == nullptr) return;
+  // The view lets go of it first: it may be the last holder.
+  if (m_pView->GetModel() == g_pLayerManager->FindSharedDataView(m_pView->GetObjectId(), m_pView->GetDataElementId())) {
+    m_pView->BindModel(nullptr);
+  }
   g_pLayerManager->ReleaseSharedDataView(m_pView->GetObjectId(), m_pView->GetDataElementId());
 }
 
@@ -252,7 +256,8 @@ void ViewLayer::OnViewDestroyed(Widgets::View* view) {
         if (ViewController* main = group->GetMainController()) main->RemoveViewProvider(GetPageId());
       }
     }
-    m_bSharedDataView = false;
+    // Its shared data view is let go before the view's end unbinds it.
+    ReleaseSharedDataView();
     m_pView = nullptr;
   }
   if (m_iViewsExpected > 0) --m_iViewsExpected;

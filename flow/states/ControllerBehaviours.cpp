@@ -186,6 +186,7 @@ void EventToTransitionBehaviour::OnEnter() {
 
 void EventToTransitionBehaviour::HandleAction(const ActionName& name, const KIV::GVariant& argument,
                                               const CObjectId& source) {
+  EventToTransitionLog().Debug("action %s (context %016llx)", name.c_str(), static_cast<unsigned long long>(source.ToUInt64()));
   const ActionKey key = KeyOf(name.c_str(), source);
   const auto events = m_ActionEvents.find(key);
   if (events != m_ActionEvents.end()) {

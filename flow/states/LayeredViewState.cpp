@@ -313,6 +313,11 @@ void LayeredViewState::UpdateEntering() {
   if (group != nullptr && !group->AreLayersEntered()) return;
   // Views shown from now on (modal pages) take no entry animation of the label.
   m_pChosenEnter = nullptr;
+  int shown = 0;
+  for (Layers::ViewLayer* layer : m_Slots.slots) {
+    if (layer != nullptr && layer->GetState() == Layers::ViewLayer::kEntered) ++shown;
+  }
+  LayeredViewStateLog().Info("%s: %d of %d layers shown", GetName(), shown, m_Slots.CountUsed());
   m_iPhase = kPhaseActive;
 }
 
@@ -324,6 +329,9 @@ void LayeredViewState::OnViewEntered(Layers::ViewLayer* /*layer*/, Widgets::View
 
 void LayeredViewState::OnMainControllerCreated(ViewController* controller) {
   if (controller == nullptr) return;
+  if (auto* behaviour = dynamic_cast<MenuStates::ControllerBehaviourBase*>(controller)) {
+    behaviour->SetControllerParams(&m_View.controllerParams);
+  }
   for (int i = 0; i < controller->GetSubControllerCount(); ++i) {
     if (auto* behaviour = dynamic_cast<MenuStates::ControllerBehaviourBase*>(controller->GetSubController(i))) {
       behaviour->SetControllerParams(&m_View.controllerParams);

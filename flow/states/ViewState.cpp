@@ -116,7 +116,10 @@ void ViewState::OnEnter() {
 
 void ViewState::UpdateEntering() {
   Layers::LayerGroup* group = FindGroup();
-  if (group == nullptr || group->AreLayersEntered()) m_iPhase = kPhaseActive;
+  if (group != nullptr && !group->AreLayersEntered()) return;
+  const bool shown = m_pLayer != nullptr && m_pLayer->GetState() == Layers::ViewLayer::kEntered;
+  ViewStateLog().Info("%s: page \"%s\" %s", GetName(), m_Record.pageName.c_str(), shown ? "shown" : "not shown");
+  m_iPhase = kPhaseActive;
 }
 
 void ViewState::UpdateView() {

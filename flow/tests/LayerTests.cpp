@@ -18,6 +18,8 @@
 #include "flow/layers/LayerGroup.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/layers/ViewLayer.h"
+#include "flow/menu/MenuFSM.h"
+#include "flow/menu/MenuServices.h"
 #include "flow/states/State.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/views/View.h"
@@ -408,6 +410,22 @@ TEST_F(LayerTest, AStateShowingLayersMakesItsGroupCurrentAndFillsItsIncomingTabl
   EXPECT_EQ(Manager()->GetGroup(CObjectId()), nullptr) << "no group of the empty identifier";
 }
 
+TEST_F(LayerTest, TheMachineSwitchingToAStatePreparesItsGroupAndItsEndIsHeard) {
+  Layers::SetMenuLayerAccess(Manager());
+  auto* machine = MemNew<MenuFSM>("Menu", nullptr);
+  auto* screen = MemNew<ScreenState>();
+  ASSERT_TRUE(machine->AddState(screen));
+  LayerGroup* options = Manager()->GetGroup(CObjectId("Options"));
+  screen->layer = options->AcquireLayer(Record(0, "OptionsPage"), options->GetId());
+  machine->SetEntryPoint(screen->GetId());
+  Manager()->AttachMenuFSM(machine);
+  machine->Start(CObjectId());
+  EXPECT_EQ(Manager()->GetCurrentGroup(), options) << "the forward switch made the state's group current";
+  EXPECT_EQ(options->GetIncomingTable().Get(0), screen->layer);
+  MemDelete(machine);
+  EXPECT_EQ(Manager()->GetMenuFSM(), nullptr) << "the machine's end is heard";
+}
+
 class CountedModel : public Widgets::DataView::IModel {
  public:
   explicit CountedModel(int* alive) : m_alive(alive) { ++*m_alive; }
@@ -426,7 +444,7 @@ class Models : public Layers::IDataViewSource {
   int alive = 0;
 };
 
-TEST_F(LayerTest, OneSharedDataViewPerPairDestroyedOnRelease) {
+TEST_F(LayerTest, OneSharedDataViewPerPairDestroyedWhenItsLastPageReleasesIt) {
   Models models;
   Manager()->SetDataViewSource(&models);
   Widgets::DataView::IModel* first = Manager()->AcquireSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu"));
@@ -438,6 +456,9 @@ TEST_F(LayerTest, OneSharedDataViewPerPairDestroyedOnRelease) {
   EXPECT_NE(other, first);
   EXPECT_EQ(Manager()->AcquireSharedDataView(CObjectId("Unknown"), CObjectId("Menu")), nullptr);
   EXPECT_EQ(models.alive, 2);
+  // Two pages hold the first: it goes with the second release.
+  Manager()->ReleaseSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu"));
+  EXPECT_EQ(Manager()->FindSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu")), first);
   Manager()->ReleaseSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu"));
   EXPECT_EQ(models.alive, 1);
   EXPECT_EQ(Manager()->FindSharedDataView(CObjectId("PlayersDV"), CObjectId("Menu")), nullptr);

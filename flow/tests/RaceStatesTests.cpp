@@ -7,6 +7,7 @@
 
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
+#include "flow/states/LayeredViewState.h"
 #include "flow/states/RaceStates.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/race/VehicleData.h"
@@ -36,6 +37,7 @@ class StepRace : public OfflineRaceMacroController {
   void RaceExitStep() override { m_log->push_back("exit step"); }
   void SwitchToEndCamera(const char* camera) override { m_log->push_back(std::string("camera ") + camera); }
   void ResumeGameSound() override { m_log->push_back("sound"); }
+  void OnRaceHook() override { m_log->push_back("race hook"); }
   // The race controller tells its observers of the race's events.
   void Fire(int kind) { Notify(kind, 0); }
 
@@ -334,6 +336,31 @@ TEST(QuickRestartWithoutRace, ProceedsWithNothingToReset) {
   quick.Enter();
   quick.Tick();
   EXPECT_EQ(machine.labels, Log{"PROCEED"});
+}
+
+// The screen that waits for the pending resource work: three updates, the race controller's hook,
+// three more, then "PROCEED" once; each entry starts over.
+TEST_F(RaceStatesTest, WaitPendingWorksRunsTheRaceHookThenProceedsOncePerEntry) {
+  WaitPendingWorks wait(&m_machine, "Wait", &m_race);
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE(entry);
+    m_log.clear();
+    m_machine.labels.clear();
+    wait.Enter();
+    int updates = 0;
+    for (int i = 0; i < 20 && m_machine.labels.empty(); ++i) {
+      if (wait.GetPhase() == State::kPhaseActive) ++updates;
+      wait.Tick();
+    }
+    EXPECT_EQ(m_log, Log{"race hook"});
+    EXPECT_EQ(m_machine.labels, Log{"PROCEED"});
+    EXPECT_EQ(updates, 6);
+    for (int i = 0; i < 5; ++i) wait.Tick();
+    EXPECT_EQ(m_machine.labels, Log{"PROCEED"}) << "nothing more while it stays";
+    wait.Leave();
+    for (int i = 0; i < 5 && wait.GetPhase() != State::kPhaseDone; ++i) wait.Tick();
+    ASSERT_EQ(wait.GetPhase(), State::kPhaseDone);
+  }
 }
 
 }  // namespace race_states_tests

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AIComponent.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gclib/behaviours/VehicleInputs.h"
@@ -171,6 +172,17 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) {
     input.m_bNearGround = false;
   }
 
+  // The AI's requests to put a leg or a foot out before a turn.
+  if (const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent())) {
+    input.m_fLegOut = ai->m_fPreTurnLegOutAmount;
+    input.m_fFootOut = ai->m_fPreTurnFootOutAmount;
+  }
+  // The podium: the first three finishers know their place.
+  input.m_iFinishPlace = 0;
+  if ((physics->m_uiFlags & 0x100) != 0 && results != nullptr && results->bFinish && results->m_bFinishedOnTrack &&
+      results->iPos >= 0 && results->iPos < 3) {
+    input.m_iFinishPlace = results->iPos + 1;
+  }
   input.m_bEndOfGrid = false;
   input.m_uiSpareId = KIV::kEmptyNameHash64;
   input.m_iCounter = 0;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/race/VehicleResults.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
@@ -151,6 +153,32 @@ TEST_F(RiderInputFillerTest, ARiderIsHiddenInItsOwnViewOnlyWhileItsVehicleIsInac
     EXPECT_EQ(input->m_bOwnerActive, c.active);
   }
   bike->SetConfig(nullptr);
+}
+
+TEST_F(RiderInputFillerTest, TheFirstThreeFinishersKnowTheirPlaceAndTheOthersNone) {
+  CZL_BaseVehicle* bike = Vehicle(true);
+  manager->AddVehicle(bike);
+  CAbsVehicleResults record;
+  CZL_PlayComponent play;
+  play.Results = &record;
+  bike->m_poPlayComponent = &play;
+  CAbsVehicleResults* results = bike->GetPlayResults();
+  ASSERT_EQ(results, &record);
+  bike->GetPhysicsComponent()->m_uiFlags |= 0x100;
+  results->bFinish = true;
+  results->m_bFinishedOnTrack = true;
+  const std::pair<int, int> cases[] = {{0, 1}, {2, 3}, {3, 0}};
+  for (const auto& c : cases) {
+    results->iPos = c.first;
+    manager->Update();
+    EXPECT_EQ(InputOf(bike)->m_iFinishPlace, c.second) << "position " << c.first;
+  }
+  results->iPos = 0;
+  results->m_bFinishedOnTrack = false;
+  manager->Update();
+  EXPECT_EQ(InputOf(bike)->m_iFinishPlace, 0) << "not finished on the track";
+  play.Results = nullptr;
+  bike->m_poPlayComponent = nullptr;
 }
 
 }  // namespace

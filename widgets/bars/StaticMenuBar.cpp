@@ -42,6 +42,13 @@ StaticMenuBar::StaticMenuBar(const char* name, View* ownerView) : MenuBar(name, 
 }
 
 StaticMenuBar::~StaticMenuBar() {
+  // The buttons are below the bar and still here: they stop telling it of their visibility.
+  for (const KIV::CGrowableArray<OldButton*>* list : {&m_enabled, &m_disabled}) {
+    for (OldButton* button : *list) {
+      button->AddEventListener("EVENT_HIDDEN", nullptr);
+      button->AddEventListener("EVENT_SHOWN", nullptr);
+    }
+  }
   m_enabled.Free();
   m_disabled.Free();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "widgets/core/FastWidget.h"
 #include "widgets/dataview/PropertyFunctors.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/views/View.h"
@@ -109,6 +110,10 @@ DataView::UIGenericInterfaceProperty* FindPropertyByPath(UIElement* element, con
     name = dot + 1;
   }
   if (owner == nullptr) return nullptr;
+  // A widget makes its bound properties when first asked for them by name.
+  if (owner->IsA(FastWidgetClassId())) {
+    return dynamic_cast<DataView::UIGenericInterfaceProperty*>(static_cast<FastWidget*>(owner)->GetPropertyByName(name));
+  }
   return dynamic_cast<DataView::UIGenericInterfaceProperty*>(owner->FindChildElementByName(name));
 }
 

@@ -2,6 +2,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/bars/StaticMenuBar.h"
+#include "widgets/dialogs/DynamicWrapper.h"
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/Button.h"
@@ -84,6 +85,8 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   const ClassID& ci = ClippedImageClassId();
   Enter<ClippedImage, bool>(r, ci, "DirectionY", &ClippedImage::SetDirectionY);
   Enter<ClippedImage, const char*>(r, ci, "StretchDirection", &ClippedImage::SetStretchDirection);
+  Enter<DynamicWrapper, DataView::StringArray<64>>(r, DynamicWrapperClassId(), "WrapperPlacedObjToInterface",
+                                                  &DynamicWrapper::SetWrapperPlacedObjToInterface);
   const ClassID& b = ButtonClassId();
   Enter<Button, bool>(r, b, "CanHaveFocus", &Button::SetCanHaveFocus);
   Enter<Button, const char*>(r, b, "Response", &Button::SetResponse);

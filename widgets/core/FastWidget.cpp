@@ -101,6 +101,13 @@ bool FastWidget::LinkPlacedObj(CZL_ZPlacedObj* object) {
   return true;
 }
 
+bool FastWidget::AttachDynamically(CZL_ZPlacedObj* object) {
+  if (!AttachPlacedObj(object, true)) return false;
+  SetWidgetFlag(kDynamic, true);
+  ApplyToPlacedObj();
+  return true;
+}
+
 void FastWidget::UnlinkPlacedObj() {
   if (CZL_ZPlacedObj* object = m_pPlacedObj) {
     if (object->GetExtraMatrix() == &m_extraMatrix) object->SetExtraMatrix(nullptr);

@@ -65,6 +65,9 @@ class FastWidget : public UIElementCommon, public CZL_ZMovieInterface {
   // An offered clip of the widget's name binds (a dynamic widget takes none this way); the stored
   // matrix, colour, skin choice and frame state are given to it.
   bool LinkPlacedObj(CZL_ZPlacedObj* object) override;
+  // Binds the object whatever its name (a name map chose it); the widget is dynamic from then on and
+  // refuses offers by name.
+  bool AttachDynamically(CZL_ZPlacedObj* object);
   void UnlinkPlacedObj() override;
   // A child clip: a "STATE_" clip goes to the first child widget without a clip that takes it and
   // is registered as a state.

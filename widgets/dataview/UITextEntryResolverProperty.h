@@ -51,7 +51,7 @@ class UITextEntryResolverProperty : public UIProperty<T, resolver_detail::Handed
   void Set(G v) override {
     if constexpr (std::is_same_v<T, const char*>) {
       m_null = v == nullptr;
-      m_text = v != nullptr ? v : "";
+      if (v != m_text.c_str()) m_text = v != nullptr ? v : "";
       Base::Set(m_null ? nullptr : m_text.c_str());
     } else {
       Base::Set(v);

@@ -33,6 +33,7 @@
 #include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/dataview/WrappedArray.h"
 #include "widgets/descriptors/ClassCreators.h"
+#include "widgets/dialogs/DynamicWrapper.h"
 #include "widgets/plugins/Plugin.h"
 #include "widgets/views/View.h"
 
@@ -109,7 +110,7 @@ const PluginCreatorRow kPlugins[] = {
 const WidgetCreatorRow kWidgets[] = {
     {"FastWidget", &FastWidgetClassId, &CreateWidgetOf<FastWidget>},
     {"Widget", &WidgetClassId, &CreateWidgetOf<Widget>},
-    {"DynamicWrapper", nullptr, nullptr},
+    {"DynamicWrapper", &DynamicWrapperClassId, &CreateWidgetOf<DynamicWrapper>},
     {"OldButton", &OldButtonClassId, &CreateWidgetOf<OldButton>},
     {"Button", &ButtonClassId, &CreateWidgetOf<Button>},
     {"FrameButton", &FrameButtonClassId, &CreateWidgetOf<FrameButton>},

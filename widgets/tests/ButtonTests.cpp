@@ -14,6 +14,7 @@
 #include "widgets/controls/ControlProperties.h"
 #include "widgets/controls/OldButton.h"
 #include "widgets/controls/PivotBar.h"
+#include "widgets/dialogs/DynamicWrapper.h"
 #include "widgets/controls/FillBar.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -264,7 +265,7 @@ TEST(ControlClassRegistration, ThePageFactoryMakesTheControlsByClassAndSetsTheir
   Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
   ASSERT_NE(factory, nullptr);
   for (const ClassID* c : {&ButtonClassId(), &FrameButtonClassId(), &OldButtonClassId(), &FillBarClassId(),
-                           &PivotBarClassId()}) {
+                           &PivotBarClassId(), &DynamicWrapperClassId()}) {
     FastWidget* made = factory->CreateWidgetById(c->GetId());
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsA(*c));

@@ -6,7 +6,7 @@
 
 #include "widgets/dataview/MenuDataObjects.h"
 
-namespace {
+namespace menu_data_object_tests {
 
 using namespace Widgets::DataView;
 
@@ -118,4 +118,4 @@ TEST(MenuDataObjects, ClassIdentifiersAndCreators) {
   EXPECT_EQ(DynamicMenuBarImages().GetClassID().GetId(), CObjectId("DynamicMenuBarImages"));
 }
 
-}  // namespace
+}  // namespace menu_data_object_tests

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "kiv/meta/Property.h"
 #include "movieplayer/tests/PlayTestSupport.h"
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/TextEntryResolver.h"
@@ -173,6 +176,19 @@ TEST_F(NavigationPageTest, AModelCommitRewritesTheResolversLabelOnce) {
   m_view->GetModel()->Commit();
   EXPECT_EQ(param(u"Count"), u"6");
   EXPECT_EQ(m_log, Strings{"TextChanged"}) << "the label is rewritten once";
+
+  // Once the label holds its clip, the resolver is published under the page and the label.
+  Frames(2);
+  ASSERT_NE(label->GetPlacedObject(), nullptr);
+  const KIV::MetadataRegistryContext::Entry* entry =
+      KIV::MetadataRegistry::GetEntry("ZiduDI.NavigationSamplePage.TXT_count.CountText");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->m_pObject, static_cast<void*>(resolver));
+  const KIV::Metadata::Property* text = entry->m_pClass->GetProperty("Text");
+  ASSERT_NE(text, nullptr);
+  const auto* shown = static_cast<const TextLib::TextEntry*>(text->GetDataPtr(entry->m_pObject, 0));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetKey(), CObjectId("NAV_SAMPLE_COUNT"));
 }
 
 TEST_F(NavigationPageTest, APadActionFansOutToTwoNamedElements) {

@@ -120,9 +120,18 @@ const std::vector<const char*> kWaitingWidgetKeys = {"3DPosition", "3DRotation",
                                                      "3DYAxis",    "3DZAxis",    "Position3D", "Rotation3D",
                                                      "Scale3D",    "XAxis3D",    "YAxis3D",  "ZAxis3D"};
 
-bool IsWaiting(const char* name) {
+// Keys these behaviours take through their bound properties only (the page factory offers them there
+// when the register has no row); their register rows come with their classes' RegisterProperties.
+const std::map<std::string, std::vector<std::string>> kBoundOnlyKeys = {};
+
+bool IsWaiting(const char* className, const char* name) {
   for (const char* waiting : kWaitingWidgetKeys) {
     if (std::string(waiting) == name) return true;
+  }
+  const auto bound = kBoundOnlyKeys.find(className);
+  if (bound == kBoundOnlyKeys.end()) return false;
+  for (const std::string& key : bound->second) {
+    if (key == name) return true;
   }
   return false;
 }
@@ -143,7 +152,7 @@ TEST(PageVocabularyTest, EveryRegisteredPageClassTakesTheNamesOfItsRowAndItsAnce
       names.insert(names.end(), more.begin(), more.end());
     }
     for (const char* name : names) {
-      if (IsWaiting(name)) {
+      if (IsWaiting(row.className, name)) {
         EXPECT_LT(map->Find(CObjectId(name)), 0) << row.className << " takes \"" << name << "\": check it again";
         continue;
       }

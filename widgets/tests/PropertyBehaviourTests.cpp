@@ -112,6 +112,17 @@ TEST(SetPropertyBehaviourTest, FirstListChildNamesTheListOrNothing) {
   EXPECT_EQ(std::string(p.a->text.GetStored().c_str()), "LIST_tracks");
 }
 
+TEST(SetPropertyBehaviourTest, AWidgetsPropertyIsMadeWhenFirstNamed) {
+  Page p;
+  auto* list = new Widgets::List("LIST", nullptr);
+  ASSERT_TRUE(p.page.AddChild(list));
+  p.Key("AddPropertyToSet", "LIST.DataNumber,7");
+  p.Key("AddPropertyToSet", "LIST.NoSuchProperty,7");
+  p.Post("SetPropertyStart");
+  EXPECT_EQ(list->GetDataNumber(), 7);
+  EXPECT_EQ(p.log, std::vector<std::string>{"SetPropertyFinish"});
+}
+
 TEST(SetPropertyBehaviourTest, PathResolutionWritesTheTextReadAtTheSource) {
   Page p;
   p.a->text.Set("12");

@@ -1,0 +1,124 @@
+// A screen layer over the game folder's main menu page: the page factory builds it by name as the
+// layers ask, the real movie player plays it, the layer is entered when the movie shows the page and
+// closed when its exit has played, after which the group has nothing left to close.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flow/controllers/ViewController.h"
+#include "flow/factory/FSMFactory.h"
+#include "flow/layers/LayerGroup.h"
+#include "flow/layers/LayerManager.h"
+#include "flow/layers/ViewLayer.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/PageLayerAccess.h"
+#include "widgets/descriptors/WidgetClasses.h"
+#include "widgets/views/View.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+#if defined(ZEPH_GAME_DIR)
+
+namespace layer_page_tests {
+
+namespace fs = std::filesystem;
+using Widgets::Descriptors::CPageFactory;
+
+std::vector<std::string>* g_heard = nullptr;
+
+class MenuPageController : public ViewController {
+ public:
+  explicit MenuPageController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  void OnEnter() override { g_heard->push_back("enter"); }
+  void OnAction(const ActionName& name, const KIV::GVariant&) override { g_heard->push_back(name.c_str()); }
+};
+
+class LayerPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = fs::current_path();
+    fs::current_path(ZEPH_GAME_DIR);
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    ASSERT_TRUE(MountGameArchives(nullptr));
+    m_options = CZL_XmlMng::GetInstance()->GetOptions();
+    CZL_XmlMng::GetInstance()->SetOptions(0);
+    KIV::TSingleton<CFSMFactory>::DestroyInstance();
+    Layers::SetPageSource(nullptr);
+    Layers::LayerManager::GetInstance()->Reset();
+    Widgets::Descriptors::SetPageLayerAccess(Layers::LayerManager::GetInstance());
+  }
+  void TearDown() override {
+    Layers::LayerManager::GetInstance()->Reset();
+    if (CPageFactory* factory = CPageFactory::GetInstance()) factory->SetPlayer(nullptr);
+    KIV::TSingleton<CFSMFactory>::DestroyInstance();
+    CZL_XmlMng::GetInstance()->SetOptions(m_options);
+    fs::current_path(m_previous);
+  }
+
+  fs::path m_previous;
+  int m_options = 0;
+};
+
+TEST_F(LayerPageTest, TheMainMenuPageOpensOnItsLayerAndClosesWithIt) {
+  std::vector<std::string> heard;
+  g_heard = &heard;
+  CFSMFactory::GetInstance()->RegisterViewController(
+      [](const CObjectId&, const ViewControllerCreationArgs& args) -> ViewController* {
+        return MemNew<MenuPageController>(args);
+      },
+      CObjectId("MenuPageController"));
+  CPageFactory* factory = CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  CZL_ZPlayer player(nullptr);
+  factory->SetPlayer(&player);
+  Widgets::RegisterWidgetClasses();
+  ASSERT_TRUE(factory->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+
+  Layers::LayerManager* manager = Layers::LayerManager::GetInstance();
+  Layers::LayerGroup* group = manager->GetGroup(CObjectId("Default"));
+  Layers::LayerRecord record;
+  record.pageName.Assign("MainMenuPage");
+  record.controllerName.Assign("MenuPageController");
+  group->GetIncomingTable().Set(0, group->AcquireLayer(record, group->GetId()));
+  Layers::LayerStateData data;
+  const float step = 1.0f / 30.0f;
+  int frame = 0;
+  for (; frame < 120 && !(group->Step(data) && group->AreLayersEntered()); ++frame) {
+    player.Update(step);
+    manager->Update(step);
+  }
+  ASSERT_TRUE(group->AreLayersEntered()) << "the movie showed the page within " << frame << " frames";
+  Layers::ViewLayer* layer = group->GetActiveTable().Get(0);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_NE(layer->GetView(), nullptr);
+  EXPECT_STREQ(layer->GetView()->GetFlashFile()->GetName(), "Menu\\MainMenu.kzf");
+  EXPECT_EQ(layer->GetState(), Layers::ViewLayer::kEntered);
+  EXPECT_EQ(layer->GetView()->GetController(), layer->GetController());
+  EXPECT_EQ(player.GetOpenFileCount(), 1);
+  EXPECT_TRUE(layer->UsesSharedDataView()) << "the page names its data view";
+  EXPECT_EQ(manager->GetSharedDataViewCount(), 1) << "the page factory took it from the layers";
+  EXPECT_EQ(layer->GetView()->GetModel(), manager->FindSharedDataViewOf(layer->GetView()->GetObjectId()));
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], "enter");
+  EXPECT_EQ(heard[1], "VIEW_DISPLAYED") << "the movie showed the page to its controller";
+
+  EXPECT_TRUE(group->CloseAllLayers());
+  for (frame = 0; frame < 240 && group->GetPhase() != Layers::LayerGroup::kPhaseSwitching; ++frame) {
+    player.Update(step);
+    manager->Update(step);
+  }
+  EXPECT_EQ(group->GetPhase(), Layers::LayerGroup::kPhaseSwitching) << "nothing left to close";
+  EXPECT_EQ(player.GetOpenFileCount(), 0) << "the page played its exit and its movie closed";
+  EXPECT_EQ(group->GetOwnedLayerCount(), 0);
+  EXPECT_EQ(manager->GetSharedDataViewCount(), 0) << "closing the page let go of its data view";
+  g_heard = nullptr;
+}
+
+}  // namespace layer_page_tests
+
+#endif
