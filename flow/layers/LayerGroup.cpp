@@ -314,7 +314,7 @@ void LayerGroup::DetachAllLayers() {
 
 int LayerGroup::DispatchAction(const char* action, ViewController* target) {
   const ViewController::ActionName name(action != nullptr ? action : "");
-  const KIV::GVariant none;
+  const KIV::GVariant none{};
   if (target != nullptr) {
     target->ProcessAction(name, none, CObjectId());
     return 1;

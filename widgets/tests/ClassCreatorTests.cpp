@@ -92,7 +92,7 @@ TEST_F(ClassCreatorTest, EachRegisteredNameGivesItsClassAndTheOthersNothing) {
   EXPECT_EQ(m_factory->FindPluginCreator(CObjectId("RangeValueBehaviour")), nullptr) << "abstract";
   EXPECT_EQ(m_factory->FindPluginCreator(CObjectId("Behaviour")), nullptr);
   EXPECT_EQ(m_factory->FindPluginCreator(CObjectId("NoSuchBehaviour")), nullptr);
-  for (const char* name : {"DynamicModelView", "DynamicWrapper"}) {
+  for (const char* name : {"DynamicModelView", "DynamicMenuBar"}) {
     EXPECT_NE(std::find(waiting.begin(), waiting.end(), name), waiting.end()) << name << " waits for its class";
   }
 }
