@@ -295,7 +295,10 @@ class RiderBehaviourOnSample : public xmltest::XmlFolderTest {
     KIV::SafeRelease(m_model);
     RiderAnimationsBehaviour::SetResourceManager(nullptr);
     if (m_resource != nullptr) {
+      // The test's own reference first, so that the manager's is the last and the resource goes.
       const CObjectId id = m_resource->GetId();
+      m_resource->Release();
+      m_resource = nullptr;
       m_manager->ReleaseResource(id);
     }
     m_manager.reset();
