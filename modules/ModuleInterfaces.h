@@ -1066,6 +1066,35 @@ class ILuaModule : public IModule {
   virtual void RegisterFunction(const char* name, NativeFunction function) = 0;
   // A pointer stored (as light userdata) in the registry under the name.
   virtual void SetRegistryValue(const char* name, void* value) = 0;
+
+  // What a call of a script function passes and takes back.
+  class CallArguments {
+   public:
+    virtual ~CallArguments() = default;
+    // Pushes the arguments; answers how many.
+    virtual int Push(lua_State* state) = 0;
+    virtual int GetResultCount() const = 0;
+    // Reads the results, the last one on top of the stack (they are popped after).
+    virtual void ReadResults(lua_State* state, int count) = 0;
+  };
+  // A script function pushed by GetFunction, called once (protected). False, with the error's
+  // message popped, when it raised (or is no function); the results are read only on success.
+  class FunctionCall {
+   public:
+    FunctionCall(lua_State* state, int argumentCount) : m_state(state), m_argumentCount(argumentCount) {}
+    bool operator()(CallArguments& arguments);
+    lua_State* GetState() const { return m_state; }
+
+   private:
+    lua_State* m_state;
+    int m_argumentCount;
+  };
+  // Pushes the global `name` and answers a call of it. A module without a script state of its own
+  // answers a call that fails.
+  virtual FunctionCall GetFunction(const char* name) {
+    (void)name;
+    return FunctionCall(nullptr, 0);
+  }
 };
 
 class IDLCInfoModule : public IModule {
