@@ -249,9 +249,23 @@ void GameState::OnNotify(IObject* source, int kind, int /*argument*/) {
     return;
   }
   if (kind == kEventPauseRequest && source == static_cast<IObject*>(RaceController::GetInstance())) {
-    // The player's vehicle and the race may refuse the pause here once they tell it.
+    // A pause the script leads nowhere would leave the race frozen with no way back: only pause
+    // when the state has a "GOTO_PAUSE" transition. (The player's vehicle and the race may refuse
+    // the pause here once they tell it.)
+    if (!LeadsTo("GOTO_PAUSE")) {
+      FlowStateLog().Warning("GameState %s: no \"GOTO_PAUSE\" transition, the pause request is ignored", GetName());
+      return;
+    }
     if (PauseGame(1)) RaiseLabel("GOTO_PAUSE");
   }
+}
+
+bool GameState::LeadsTo(const char* label) const {
+  const KIV::CGrowableArray<TransitionRecord>& transitions = GetTransitions();
+  for (int i = 0; i < transitions.Count(); ++i) {
+    if (std::strcmp(transitions[i].label.c_str(), label) == 0 && transitions[i].target.c_str()[0] != '\0') return true;
+  }
+  return false;
 }
 
 void GameState::OnUpdateHook() {

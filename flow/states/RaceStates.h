@@ -133,6 +133,8 @@ class GameState : public DefaultState, public IObject {
   bool IsEndSceneRunning() const { return m_bEndSceneRunning; }
 
   void OnNotify(IObject* source, int kind, int argument) override;
+  // Whether the state has a transition of that label to a target.
+  bool LeadsTo(const char* label) const;
 
  protected:
   void OnEnterHook() override;

@@ -11,6 +11,7 @@
 #include "flow/states/RaceStates.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/race/VehicleData.h"
+#include "gamelib/raceelements/RaceController.h"
 #include "gamelibs/loading/Resources3dModule.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "screens/common/CommonHelpers.h"
@@ -210,6 +211,41 @@ TEST_F(RaceStatesTest, RaceExitPhaseStartsOnItsSecondUpdateAndWaitsTwoUpdatesAft
 
 KIV::int64 g_now = 0;
 KIV::int64 FakeClock() { return g_now; }
+
+// A game state as its script makes it: with or without the pause transition.
+class ScriptedGameState : public GameState {
+ public:
+  ScriptedGameState(IFSMTransitionHandler* machine, CMacroController* controller, bool pauseTransition)
+      : GameState(machine, "Game", controller) {
+    if (!pauseTransition) return;
+    TransitionRecord record;
+    record.label.Assign("GOTO_PAUSE");
+    record.target.Assign("Pause");
+    AddTransitionRecord(record);
+  }
+};
+
+TEST_F(RaceStatesTest, GameStatePausesOnTheRacePauseRequestOnlyWhenItsScriptLeadsToAPause) {
+  ASSERT_EQ(RaceController::GetInstance(), nullptr);
+  RaceController controller;
+  for (const bool scripted : {true, false}) {
+    SCOPED_TRACE(scripted);
+    m_machine.labels.clear();
+    ScriptedGameState state(&m_machine, &m_race, scripted);
+    state.Enter();
+    state.Tick();
+    EXPECT_EQ(state.LeadsTo("GOTO_PAUSE"), scripted);
+    controller.RequestPause(0);
+    EXPECT_EQ(m_machine.labels, scripted ? Log{"GOTO_PAUSE"} : Log{}) << "a pause with nowhere to go would freeze the race";
+    ResumeGame(true);
+    state.OnExit();
+    state.Leave();
+    // Left, the state hears no more of the race controller.
+    m_machine.labels.clear();
+    controller.RequestPause(0);
+    EXPECT_TRUE(m_machine.labels.empty());
+  }
+}
 
 TEST_F(RaceStatesTest, GameStateFreezesOnTheEndCameraAndFinishesAfterTheEndScene) {
   SetFixedTimeSource(&FakeClock);

@@ -194,6 +194,7 @@ TEST_F(RaceFlowTest, AQuickRaceIsLoadedRunToTheFinishAndUnloadedByTheRaceStates)
     EXPECT_EQ(race->VehicleData[0]->Results->iPos, 0);
     EXPECT_TRUE(machine.labels.empty()) << "no pause and no end scene asked for: " << machine.labels.front();
 
+    game.OnExit();
     game.Leave();
     // Unloading: the exit phase leaves no race, world, controller or race record behind.
     RaceExitPhase exit(&machine, "QuickRaceExit", &controller);
