@@ -18,6 +18,7 @@
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
 
+class CAbsRaceSettings;
 class CVehicleCfg;
 class IObject;
 struct lua_State;
@@ -47,6 +48,9 @@ class BaseSaveHeader;
 }
 namespace TextLib {
 class TextEntry;
+}
+namespace RenderLib {
+struct WorldSelection;
 }
 namespace ZEPHStats {
 struct StatsContainer;
@@ -977,9 +981,17 @@ class IResources3dModule : public IModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 
   // The race flow's use of the module.
+  // The race's settings and track selection (copied) for the loads and the build that follow; a
+  // module that builds from no set-up ignores them.
+  virtual void SetRaceSetup(const CAbsRaceSettings& /*settings*/, const RenderLib::WorldSelection& /*selection*/) {}
   virtual void LoadRaceAsync(IResources3dCallback* callback) = 0;
   // Creates the race data from the loaded resources and starts the race construction.
   virtual void CreateRaceData() = 0;
+  // The race build of the race flow: SetRaceSetup, then CreateRaceData.
+  virtual void BuildRace(const CAbsRaceSettings& settings, const RenderLib::WorldSelection& selection) {
+    SetRaceSetup(settings, selection);
+    CreateRaceData();
+  }
   // The race construction is done.
   virtual bool IsRaceReady() = 0;
   virtual bool IsIdle() = 0;
