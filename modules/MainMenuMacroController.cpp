@@ -30,6 +30,8 @@
 #include "modules/audio/VoiceOverNameResolverModule.h"
 #include "modules/profile/MyZEProfileModule.h"
 #include "modules/saves/SaveHeaderModule.h"
+#include "modules/services/PlayerProfileModule.h"
+#include "app/ZL_App.h"
 #include "savesystem/binders/Binders.h"
 #include "savesystem/module/SaveSystemModule.h"
 
@@ -128,6 +130,8 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<SaveHeaderModule>();
     CreateModule<ChallengesModule>();
     CreateModule<CutSceneModule>();
+    CZL_App* app = CZL_App::GetApp();
+    CreateModule<PlayerProfileModule>(app != nullptr ? app->GetPlayer() : nullptr);
     CreateModule<MyZEProfileModule>(&m_pConfig->GetMyZEProfileData());
     CreateModule<ShowRoomModule>();
   }

@@ -533,6 +533,23 @@ class IPlayerProfileModule : public IModule {
 
   // The first pad registered with the profiles: the local player the options pages work on.
   virtual int GetFirstPad() = 0;
+
+  // The pads of the local players (at most three). Services that keep no pad list ignore changes
+  // and report none.
+  virtual void ClearPads() {}
+  // Forgets every pad, then holds this one.
+  virtual void ResetPads(int pad) { (void)pad; }
+  // Appends the pad while fewer than three are held.
+  virtual void AddPad(int pad) { (void)pad; }
+  // Every slot holding the pad is emptied (-1); the count stays.
+  virtual void RemovePad(int pad) { (void)pad; }
+  // The first slot, or 0 when no pad is held.
+  virtual int GetMainPad() { return GetFirstPad(); }
+  // Copies the held slots (the array grows to their count); answers the count.
+  virtual int GetPads(KIV::CGrowableArray<int>& pads) {
+    (void)pads;
+    return 0;
+  }
   // One value per current player, in player order (the current players' panel shows them); false
   // when the profiles hold none.
   virtual bool GetCurrentPlayerValues(KIV::CGrowableArray<KIV::GVariant>& values) {

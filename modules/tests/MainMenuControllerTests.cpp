@@ -190,7 +190,8 @@ TEST(MainMenuModulesTest, TheModulesWorkOnTheConfigurationsRecordsAndGoWithTheMa
                                    &IPlayerStatsModule::s_ClassID,      &IDefaultGlobalVehicleSettingsModule::s_ClassID,
                                    &IDynamicPhotoAfxPresetModule::s_ClassID, &IPlayerCustomDataModule::s_ClassID,
                                    &IUIPlayerSelectionsModule::s_ClassID, &ISaveHeaderModule::s_ClassID,
-                                   &IChallengesModule::s_ClassID,      &ICutSceneModule::s_ClassID};
+                                   &IChallengesModule::s_ClassID,      &ICutSceneModule::s_ClassID,
+                                   &IPlayerProfileModule::s_ClassID};
     for (size_t i = 0; i < sizeof interfaces / sizeof interfaces[0]; ++i) {
       EXPECT_NE(FindModuleOf(&mode, *interfaces[i]), nullptr) << "interface " << i;
     }
