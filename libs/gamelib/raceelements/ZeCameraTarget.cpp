@@ -11,17 +11,43 @@
 const char* const ZeCameraTarget::kStateVariableNames[kStateVariableCount] = {"Turbo", "EnergyDrink", "RiderFalling",
                                                                               "KmhVelocityAndTurbo"};
 
-float ZeCameraTarget::GetTurbo() {
+namespace {
+
+// A variable read through one of the target's getters.
+class ZeStateVar : public cameralib::BaseStateVar {
+ public:
+  using Reader = float (ZeCameraTarget::*)() const;
+  ZeStateVar(const char* name, const ZeCameraTarget& target, Reader reader)
+      : BaseStateVar(CObjectId(name)), m_target(target), m_reader(reader) {}
+  float GetValue(const cameralib::CZL_FunctionalDependencySource&) const override { return (m_target.*m_reader)(); }
+
+ private:
+  const ZeCameraTarget& m_target;
+  Reader m_reader;
+};
+
+}  // namespace
+
+ZeCameraTarget::ZeCameraTarget(CZL_BaseVehicle* vehicle) : CZL_HvrCameraTarget(vehicle) {
+  const ZeStateVar::Reader readers[kStateVariableCount] = {&ZeCameraTarget::GetTurbo, &ZeCameraTarget::GetEnergyDrink,
+                                                           &ZeCameraTarget::GetRiderFalling,
+                                                           &ZeCameraTarget::GetKmhVelocityAndTurbo};
+  for (int i = 0; i < kStateVariableCount; ++i) {
+    AddOwnedStateVar(MemNew<ZeStateVar>(kStateVariableNames[i], *this, readers[i]));
+  }
+}
+
+float ZeCameraTarget::GetTurbo() const {
   if (m_pScrub == nullptr) {
-    CZL_PhysicsComponent* physics = m_pVehicle != nullptr ? m_pVehicle->GetPhysicsComponent() : nullptr;
+    CZL_PhysicsComponent* physics = GetVehicle() != nullptr ? GetVehicle()->GetPhysicsComponent() : nullptr;
     m_pScrub = physics != nullptr ? dynamic_cast<ScrubVehicleElement*>(physics->FindElementById(CObjectId("Scrub"))) : nullptr;
   }
   return m_pScrub != nullptr ? m_pScrub->GetTurbo() : 0.0f;
 }
 
-float ZeCameraTarget::GetEnergyDrink() {
+float ZeCameraTarget::GetEnergyDrink() const {
   if (m_pStamina == nullptr) {
-    auto* play = m_pVehicle != nullptr ? dynamic_cast<CZL_PlayComponent*>(m_pVehicle->GetPlayComponent()) : nullptr;
+    auto* play = GetVehicle() != nullptr ? dynamic_cast<CZL_PlayComponent*>(GetVehicle()->GetPlayComponent()) : nullptr;
     m_pStamina = play != nullptr ? play->FindPlayElement(CObjectId("Stamina")) : nullptr;
   }
   if (m_pStamina == nullptr || m_pStamina->GetClassID() != Stamina::StaticClassID()) return 0.0f;
@@ -29,17 +55,17 @@ float ZeCameraTarget::GetEnergyDrink() {
 }
 
 float ZeCameraTarget::GetRiderFalling() const {
-  const CZL_PhysicsComponent* physics = m_pVehicle != nullptr ? m_pVehicle->GetPhysicsComponent() : nullptr;
+  const CZL_PhysicsComponent* physics = GetVehicle() != nullptr ? GetVehicle()->GetPhysicsComponent() : nullptr;
   return physics != nullptr && physics->Rider != nullptr && physics->Rider->IsFallen() ? 1.0f : 0.0f;
 }
 
-float ZeCameraTarget::GetKmhVelocityAndTurbo() {
-  const CZL_PhysicsComponent* physics = m_pVehicle != nullptr ? m_pVehicle->GetPhysicsComponent() : nullptr;
+float ZeCameraTarget::GetKmhVelocityAndTurbo() const {
+  const CZL_PhysicsComponent* physics = GetVehicle() != nullptr ? GetVehicle()->GetPhysicsComponent() : nullptr;
   const float speed = physics != nullptr ? physics->m_fSpeed : 0.0f;
   return GetTurbo() * speed * 3.6f;
 }
 
-bool ZeCameraTarget::GetStateVariable(const CObjectId& name, float& value) {
+bool ZeCameraTarget::GetStateVariable(const CObjectId& name, float& value) const {
   if (name == CObjectId(kStateVariableNames[0])) {
     value = GetTurbo();
   } else if (name == CObjectId(kStateVariableNames[1])) {

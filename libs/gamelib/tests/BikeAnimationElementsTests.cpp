@@ -635,6 +635,11 @@ TEST(ZeCameraTarget, TheVariablesReadTheScrubTheStaminaAndTheRider) {
     float value = -1.0f;
     ASSERT_TRUE(target->GetStateVariable(CObjectId("Turbo"), value));
     EXPECT_FLOAT_EQ(value, 1.0f);
+    // Published for the cameras next to the vehicle target's own variables.
+    const cameralib::BaseStateVar* turbo = target->FindStateVar(CObjectId("Turbo"));
+    ASSERT_NE(turbo, nullptr);
+    EXPECT_FLOAT_EQ(turbo->GetValue(*target), 1.0f);
+    EXPECT_NE(target->FindStateVar(CObjectId("Velocity")), nullptr);
     b.rider.bike.physics->m_fSpeed = 10.0f;
     ASSERT_TRUE(target->GetStateVariable(CObjectId("KmhVelocityAndTurbo"), value));
     EXPECT_FLOAT_EQ(value, 36.0f);
