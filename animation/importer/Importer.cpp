@@ -530,52 +530,86 @@ uint32_t Importer::DetermineFileType(const char* fileName) {
 
 // --- Actors ------------------------------------------------------------------------------------
 
+namespace {
+
+std::string BackslashPath(const char* fileName) {
+  std::string path(fileName ? fileName : "");
+  MCore::ConvertToBackslashPath(path.data());
+  return path;
+}
+
+// Runs the body form over a stream on the given block: its own copy when passes may rewrite it.
+template <typename Body>
+auto WithMemoryStream(bool copy, const uint8_t* data, uint32_t size, Body body) {
+  if (!copy) {
+    MCore::MemoryStream stream(const_cast<uint8_t*>(data), size);
+    return body(&stream);
+  }
+  MCore::MemoryStream stream(size, 1024);
+  stream.WriteExact(data, size);
+  stream.Seek(0);
+  return body(&stream);
+}
+
+// The texts one kind of file loader logs; each takes the file name where it shows one.
+struct FileLoadTexts {
+  const char* kind;         // "- Trying to load <kind> from file '%s'..."
+  const char* openFailure;
+  const char* success;
+  const char* failure;
+};
+
+// The file form shared by every kind: the file read whole into memory, the memory form run over
+// it, the object named after the file.
+template <typename Object, typename MemoryLoad>
+Object* LoadFromDiskFile(bool logging, const std::string& name, const FileLoadTexts& texts, MemoryLoad load) {
+  if (logging) {
+    MCore::LogInfo("- Trying to load %s from file '%s'...", texts.kind, name.c_str());
+  }
+  MCore::MemoryStream file;
+  if (!file.LoadFromDiskFile(name.c_str())) {
+    if (logging) {
+      MCore::LogError(texts.openFailure, name.c_str());
+    }
+    return nullptr;
+  }
+  Object* object = load(file.GetData(), file.GetFileSize());
+  if (object) {
+    object->SetFileName(name.c_str());
+  }
+  if (logging) {
+    if (object) {
+      MCore::LogInfo("%s", texts.success);
+    } else {
+      MCore::LogError(texts.failure, name.c_str());
+    }
+  }
+  return object;
+}
+
+}  // namespace
+
 Actor* Importer::LoadActorFromFile(const char* fileName, ActorSettings* settings) {
   if (!fileName) {
     return nullptr;
   }
-  std::string path(fileName);
-  MCore::ConvertToBackslashPath(path.data());
-  const MCore::String name(path.c_str());
-  if (m_logging) {
-    MCore::LogInfo("- Trying to load actor from file '%s'...", name.AsChar());
-  }
-  MCore::MemoryStream file;
-  if (!file.LoadFromDiskFile(name.AsChar())) {
-    if (m_logging) {
-      MCore::LogError("  + Failed to open the file for actor '%s', actor not loaded!", name.AsChar());
-    }
-    return nullptr;
-  }
-  Actor* actor = LoadActorFromMemory(file.GetData(), file.GetFileSize(), settings);
-  if (actor) {
-    actor->SetFileName(name.AsChar());
-  }
-  if (m_logging) {
-    if (actor) {
-      MCore::LogInfo("  + Loading successfully finished");
-    } else {
-      MCore::LogError("   + Failed to load actor from file '%s'", name.AsChar());
-    }
-  }
-  return actor;
+  const std::string name = BackslashPath(fileName);
+  static const FileLoadTexts kTexts = {
+      "actor",
+      "  + Failed to open the file for actor '%s', actor not loaded!",
+      "  + Loading successfully finished",
+      "   + Failed to load actor from file '%s'"};
+  return LoadFromDiskFile<Actor>(m_logging, name, kTexts, [&](const uint8_t* data, uint32_t size) {
+    return LoadActorFromMemory(data, size, settings);
+  });
 }
 
 Actor* Importer::LoadActorFromMemory(const uint8_t* data, uint32_t size, ActorSettings* settings) {
   if (!data && size > 0) {
     return nullptr;
   }
-  // The passes may rewrite the file, so the stream works on its own copy only when there are any.
-  Actor* actor = nullptr;
-  if (m_passes[0].IsEmpty()) {
-    MCore::MemoryStream stream(const_cast<uint8_t*>(data), size);
-    actor = LoadActor(&stream, settings);
-  } else {
-    MCore::MemoryStream stream(size, 1024);
-    stream.WriteExact(data, size);
-    stream.Seek(0);
-    actor = LoadActor(&stream, settings);
-  }
+  Actor* actor = WithMemoryStream(!m_passes[0].IsEmpty(), data, size,
+                                  [&](MCore::Stream* s) { return LoadActor(s, settings); });
   if (!actor && m_logging) {
     MCore::LogError("Failed to load actor from memory location 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(data)));
   }
@@ -659,29 +693,6 @@ Actor* Importer::LoadActor(MCore::Stream* stream, ActorSettings* settings) {
 
 // --- Skeletal motions -------------------------------------------------------------------------
 
-namespace {
-
-std::string BackslashPath(const char* fileName) {
-  std::string path(fileName ? fileName : "");
-  MCore::ConvertToBackslashPath(path.data());
-  return path;
-}
-
-// Runs the body form over a stream on the given block: its own copy when passes may rewrite it.
-template <typename Body>
-auto WithMemoryStream(bool copy, const uint8_t* data, uint32_t size, Body body) {
-  if (!copy) {
-    MCore::MemoryStream stream(const_cast<uint8_t*>(data), size);
-    return body(&stream);
-  }
-  MCore::MemoryStream stream(size, 1024);
-  stream.WriteExact(data, size);
-  stream.Seek(0);
-  return body(&stream);
-}
-
-}  // namespace
-
 SkeletalMotion* Importer::LoadSkeletalMotionFromFile(const char* fileName, SkeletalMotionSettings* settings) {
   if (!fileName) {
     return nullptr;
@@ -697,28 +708,14 @@ SkeletalMotion* Importer::LoadSkeletalMotionFromFile(const char* fileName, Skele
       }
     }
   }
-  if (m_logging) {
-    MCore::LogInfo("- Trying to load skeletal motion from file '%s'...", name.c_str());
-  }
-  MCore::MemoryStream file;
-  if (!file.LoadFromDiskFile(name.c_str())) {
-    if (m_logging) {
-      MCore::LogError("  + Failed open the file for skeletal motion!");
-    }
-    return nullptr;
-  }
-  SkeletalMotion* motion = LoadSkeletalMotionFromMemory(file.GetData(), file.GetFileSize(), settings);
-  if (motion) {
-    motion->SetFileName(name.c_str());
-  }
-  if (m_logging) {
-    if (motion) {
-      MCore::LogInfo("  + Loading successfully finished");
-    } else {
-      MCore::LogError("  + Failed to load skeletal motion from file '%s'", name.c_str());
-    }
-  }
-  return motion;
+  static const FileLoadTexts kTexts = {
+      "skeletal motion",
+      "  + Failed open the file for skeletal motion!",
+      "  + Loading successfully finished",
+      "  + Failed to load skeletal motion from file '%s'"};
+  return LoadFromDiskFile<SkeletalMotion>(m_logging, name, kTexts, [&](const uint8_t* data, uint32_t size) {
+    return LoadSkeletalMotionFromMemory(data, size, settings);
+  });
 }
 
 SkeletalMotion* Importer::LoadSkeletalMotionFromMemory(const uint8_t* data, uint32_t size,
@@ -784,28 +781,14 @@ PMorphMotion* Importer::LoadProgressiveMorphMotionFromFile(const char* fileName,
       }
     }
   }
-  if (m_logging) {
-    MCore::LogInfo("- Trying to load progressive morph motion from file '%s'...", name.c_str());
-  }
-  MCore::MemoryStream file;
-  if (!file.LoadFromDiskFile(name.c_str())) {
-    if (m_logging) {
-      MCore::LogError("  + Failed open the file for progressive morph motion!");
-    }
-    return nullptr;
-  }
-  PMorphMotion* motion = LoadProgressiveMorphMotionFromMemory(file.GetData(), file.GetFileSize(), settings);
-  if (motion) {
-    motion->SetFileName(name.c_str());
-  }
-  if (m_logging) {
-    if (motion) {
-      MCore::LogInfo("  + Loading successfully finished");
-    } else {
-      MCore::LogError("  + Failed to load progressive morph motion from file '%s'", name.c_str());
-    }
-  }
-  return motion;
+  static const FileLoadTexts kTexts = {
+      "progressive morph motion",
+      "  + Failed open the file for progressive morph motion!",
+      "  + Loading successfully finished",
+      "  + Failed to load progressive morph motion from file '%s'"};
+  return LoadFromDiskFile<PMorphMotion>(m_logging, name, kTexts, [&](const uint8_t* data, uint32_t size) {
+    return LoadProgressiveMorphMotionFromMemory(data, size, settings);
+  });
 }
 
 PMorphMotion* Importer::LoadProgressiveMorphMotionFromMemory(const uint8_t* data, uint32_t size,
@@ -869,28 +852,14 @@ MotionSet* Importer::LoadMotionSetFromFile(const char* fileName, const MotionSet
       }
     }
   }
-  if (m_logging) {
-    MCore::LogInfo("- Trying to load motion set from file '%s'...", name.c_str());
-  }
-  MCore::MemoryStream file;
-  if (!file.LoadFromDiskFile(name.c_str())) {
-    if (m_logging) {
-      MCore::LogError("  + Failed open the file for motion set.");
-    }
-    return nullptr;
-  }
-  MotionSet* set = LoadMotionSetFromMemory(file.GetData(), file.GetFileSize());
-  if (set) {
-    set->SetFileName(name.c_str());
-  }
-  if (m_logging) {
-    if (set) {
-      MCore::LogInfo("  + Loading successfully finished.");
-    } else {
-      MCore::LogError("  + Failed to load motion set from file '%s'.", name.c_str());
-    }
-  }
-  return set;
+  static const FileLoadTexts kTexts = {
+      "motion set",
+      "  + Failed open the file for motion set.",
+      "  + Loading successfully finished.",
+      "  + Failed to load motion set from file '%s'."};
+  return LoadFromDiskFile<MotionSet>(m_logging, name, kTexts, [&](const uint8_t* data, uint32_t size) {
+    return LoadMotionSetFromMemory(data, size);
+  });
 }
 
 MotionSet* Importer::LoadMotionSetFromMemory(const uint8_t* data, uint32_t size) {
@@ -936,28 +905,14 @@ NodeMap* Importer::LoadNodeMapFromFile(const char* fileName, NodeMapSettings* se
     return nullptr;
   }
   const std::string name = BackslashPath(fileName);
-  if (m_logging) {
-    MCore::LogInfo("- Trying to load node map from file '%s'...", name.c_str());
-  }
-  MCore::MemoryStream file;
-  if (!file.LoadFromDiskFile(name.c_str())) {
-    if (m_logging) {
-      MCore::LogError("  + Failed to open the file for node map '%s', file not loaded!", name.c_str());
-    }
-    return nullptr;
-  }
-  NodeMap* map = LoadNodeMapFromMemory(file.GetData(), file.GetFileSize(), settings);
-  if (map) {
-    map->SetFileName(name.c_str());
-  }
-  if (m_logging) {
-    if (map) {
-      MCore::LogInfo("  + Loading successfully finished");
-    } else {
-      MCore::LogError("  + Failed to load node map from file '%s'", name.c_str());
-    }
-  }
-  return map;
+  static const FileLoadTexts kTexts = {
+      "node map",
+      "  + Failed to open the file for node map '%s', file not loaded!",
+      "  + Loading successfully finished",
+      "  + Failed to load node map from file '%s'"};
+  return LoadFromDiskFile<NodeMap>(m_logging, name, kTexts, [&](const uint8_t* data, uint32_t size) {
+    return LoadNodeMapFromMemory(data, size, settings);
+  });
 }
 
 NodeMap* Importer::LoadNodeMapFromMemory(const uint8_t* data, uint32_t size, NodeMapSettings* settings) {
@@ -1016,28 +971,14 @@ BlendSetup* Importer::LoadBlendSetupFromFile(const char* fileName, BlendSetupSet
     return nullptr;
   }
   const std::string name = BackslashPath(fileName);
-  if (m_logging) {
-    MCore::LogInfo("- Trying to load blend setup from file '%s'...", name.c_str());
-  }
-  MCore::MemoryStream file;
-  if (!file.LoadFromDiskFile(name.c_str())) {
-    if (m_logging) {
-      MCore::LogError("  + Failed to open the file for blend setup '%s', blend setup not loaded!", name.c_str());
-    }
-    return nullptr;
-  }
-  BlendSetup* setup = LoadBlendSetupFromMemory(file.GetData(), file.GetFileSize(), settings);
-  if (setup) {
-    setup->SetFileName(name.c_str());
-  }
-  if (m_logging) {
-    if (setup) {
-      MCore::LogInfo("  + Loading successfully finished");
-    } else {
-      MCore::LogError("   + Failed to load blend setup from file '%s'", name.c_str());
-    }
-  }
-  return setup;
+  static const FileLoadTexts kTexts = {
+      "blend setup",
+      "  + Failed to open the file for blend setup '%s', blend setup not loaded!",
+      "  + Loading successfully finished",
+      "   + Failed to load blend setup from file '%s'"};
+  return LoadFromDiskFile<BlendSetup>(m_logging, name, kTexts, [&](const uint8_t* data, uint32_t size) {
+    return LoadBlendSetupFromMemory(data, size, settings);
+  });
 }
 
 BlendSetup* Importer::LoadBlendSetupFromMemory(const uint8_t* data, uint32_t size, BlendSetupSettings* settings) {
