@@ -169,6 +169,7 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   AddModule(&m_Resources3d);
   AddModule(&m_Query);
   AddModule(&m_EventConverter);
+  AddModule(&m_Lua);
 
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);

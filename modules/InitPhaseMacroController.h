@@ -19,6 +19,7 @@
 #include "modules/game/EventConverterModule.h"
 #include "modules/game/QueryModule.h"
 #include "modules/profile/ProfileChangeModule.h"
+#include "modules/services/LuaModule.h"
 #include "kiv/core/Types.h"
 
 class CInitPhaseMacroController;
@@ -113,6 +114,7 @@ class CInitPhaseMacroController : public CMacroController {
   DefaultMenuResourcesPreload& GetMenuPreload() { return m_MenuPreload; }
   ProfileChangeModule& GetProfileChange() { return m_ProfileChange; }
   Resources3dModule& GetResources3d() { return m_Resources3d; }
+  LuaModule& GetLua() { return m_Lua; }
 
   // The preload contexts AfterIntro loads.
   static constexpr const char* kCommonContext = "CONTEXT_COMMON";
@@ -143,6 +145,7 @@ class CInitPhaseMacroController : public CMacroController {
   Resources3dModule m_Resources3d;
   QueryModule m_Query;
   EventConverterModule m_EventConverter;
+  LuaModule m_Lua;
   CGDController::CStartGame m_StartGame{this};
   StartUpTask m_StartUpTask{this};
   SaveSystemModule* m_pSaveSystemModule = nullptr;

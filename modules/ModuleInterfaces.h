@@ -18,6 +18,7 @@
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
 
+class CAbsRaceSettings;
 class CVehicleCfg;
 class IObject;
 struct lua_State;
@@ -47,6 +48,9 @@ class BaseSaveHeader;
 }
 namespace TextLib {
 class TextEntry;
+}
+namespace RenderLib {
+struct WorldSelection;
 }
 namespace ZEPHStats {
 struct StatsContainer;
@@ -960,9 +964,17 @@ class IResources3dModule : public IModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 
   // The race flow's use of the module.
+  // The race's settings and track selection (copied) for the loads and the build that follow; a
+  // module that builds from no set-up ignores them.
+  virtual void SetRaceSetup(const CAbsRaceSettings& /*settings*/, const RenderLib::WorldSelection& /*selection*/) {}
   virtual void LoadRaceAsync(IResources3dCallback* callback) = 0;
   // Creates the race data from the loaded resources and starts the race construction.
   virtual void CreateRaceData() = 0;
+  // The race build of the race flow: SetRaceSetup, then CreateRaceData.
+  virtual void BuildRace(const CAbsRaceSettings& settings, const RenderLib::WorldSelection& selection) {
+    SetRaceSetup(settings, selection);
+    CreateRaceData();
+  }
   // The race construction is done.
   virtual bool IsRaceReady() = 0;
   virtual bool IsIdle() = 0;
@@ -1054,6 +1066,35 @@ class ILuaModule : public IModule {
   virtual void RegisterFunction(const char* name, NativeFunction function) = 0;
   // A pointer stored (as light userdata) in the registry under the name.
   virtual void SetRegistryValue(const char* name, void* value) = 0;
+
+  // What a call of a script function passes and takes back.
+  class CallArguments {
+   public:
+    virtual ~CallArguments() = default;
+    // Pushes the arguments; answers how many.
+    virtual int Push(lua_State* state) = 0;
+    virtual int GetResultCount() const = 0;
+    // Reads the results, the last one on top of the stack (they are popped after).
+    virtual void ReadResults(lua_State* state, int count) = 0;
+  };
+  // A script function pushed by GetFunction, called once (protected). False, with the error's
+  // message popped, when it raised (or is no function); the results are read only on success.
+  class FunctionCall {
+   public:
+    FunctionCall(lua_State* state, int argumentCount) : m_state(state), m_argumentCount(argumentCount) {}
+    bool operator()(CallArguments& arguments);
+    lua_State* GetState() const { return m_state; }
+
+   private:
+    lua_State* m_state;
+    int m_argumentCount;
+  };
+  // Pushes the global `name` and answers a call of it. A module without a script state of its own
+  // answers a call that fails.
+  virtual FunctionCall GetFunction(const char* name) {
+    (void)name;
+    return FunctionCall(nullptr, 0);
+  }
 };
 
 class IDLCInfoModule : public IModule {

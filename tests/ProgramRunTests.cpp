@@ -506,7 +506,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   ASSERT_EQ(packed.exitCode, 0) << packed.errors;
 
   const ProgramResult run =
-      Run({"--frames", "1500", "--fixed-step"},
+      Run({"--frames", "4000", "--fixed-step"},
           {{"ZEPH_LOG",
             "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
             "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO"}},
@@ -577,7 +577,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race);
     size_t at = from;
-    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resources are loaded",
+    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resource set is loaded",
                              "race construction: the build group is done", "QuickRace: state QuickRaceRunning entered",
                              "QuickRace: state QuickRaceExit entered", "race construction: the tear-down group is done",
                              "QuickRace: state __Idle__ entered"}) {
@@ -600,6 +600,14 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;
   EXPECT_EQ(segment.find("error"), std::string::npos) << segment;
+  // Both races are built from the race controller's settings: the sample race, not an empty build.
+  EXPECT_EQ(segment.find("no race built"), std::string::npos) << segment;
+  size_t builds = 0;
+  for (size_t at = segment.find("race construction: the build group starts"); at != std::string::npos;
+       at = segment.find("race construction: the build group starts", at + 1)) {
+    ++builds;
+  }
+  EXPECT_EQ(builds, 2u) << segment;
 }
 
 // A time attack from the main menu: its controller answers its menus, the session's race gets the
@@ -638,7 +646,7 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
     ASSERT_EQ(made.exitCode, 0) << made.errors;
   }
   const ProgramResult run =
-      Run({"--frames", "900", "--fixed-step"},
+      Run({"--frames", "2500", "--fixed-step"},
           {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D"}},
           game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;

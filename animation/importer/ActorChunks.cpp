@@ -520,6 +520,11 @@ class ChunkProcessorXACMeshLodLevels : public ChunkProcessor {
       MCore::LogError("ChunkProcessorXACMeshLodLevels - an embedded file of %u bytes passes the end of the file", size);
       return false;
     }
+    if (params.actor->GetNumLODLevels() >= Importer::MAX_LOD_LEVELS) {
+      MCore::LogError("ChunkProcessorXACMeshLodLevels - LOD level %u would pass the %u levels an actor may have; the file is read no further",
+                      level, Importer::MAX_LOD_LEVELS);
+      return false;
+    }
     auto* buffer = static_cast<uint8_t*>(MCore::Allocate(size > 0 ? size : 1, 600));
     if (!buffer || !stream->ReadExact(buffer, size)) {
       MCore::Free(buffer);

@@ -64,6 +64,7 @@ uint32_t LayerDataSize(uint32_t type) {
       return 12;
     case 2:
     case 6:
+    case 7:
       return 16;
     case 3:
       return 8;

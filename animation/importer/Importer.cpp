@@ -1212,11 +1212,22 @@ static void SwapWords(void* data, uint32_t count) {
 }
 
 bool Importer::StandardLayerEndianConvert(VertexAttributeLayer* layer, uint8_t endianType) {
-  if (!layer) {
+  // Only abstract data layers hold the file's values as one block.
+  if (!layer || !layer->IsAbstractData()) {
     return false;
   }
   const uint32_t n = layer->GetNumAttributes();
   const bool big = endianType == 1;
+  // The values are converted in place at their type's size: a smaller attribute would take the
+  // conversion past the layer's block.
+  static const uint32_t kBytes[8] = {12, 12, 16, 8, 4, 4, 16, 16};
+  const uint32_t type = layer->GetType();
+  const uint32_t size = static_cast<VertexAttributeLayerAbstractData*>(layer)->GetAttributeSizeInBytes();
+  if (type < 8 && size < kBytes[type]) {
+    MCore::LogError("Importer::StandardLayerEndianConvert() - layer type %u holds %u bytes per vertex, less than its %u; the data can't be converted!",
+                    type, size, kBytes[type]);
+    return false;
+  }
   // The file's values go into the original view; the loader copies them to the current one after.
   auto* data = static_cast<uint8_t*>(layer->GetOriginalData());
   const MCore::CoordinateSystemConverter* cs = MCore::GetCoordinateSystem();

@@ -163,6 +163,9 @@ class Importer {
   };
   // Embedded actor files (geometry LOD levels) nest at most this deep.
   static constexpr uint32_t MAX_NESTING = 4;
+  // Every node keeps one slot per geometry LOD level, so a damaged level count would multiply the
+  // actor's memory; files declare or embed at most this many levels.
+  static constexpr uint32_t MAX_LOD_LEVELS = 64;
 
   Importer();
   ~Importer();

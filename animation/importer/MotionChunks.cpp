@@ -192,6 +192,11 @@ class ChunkProcessorXACInfo : public ChunkProcessor {
       actor->SetTrajectoryNodeIndex(static_cast<int32_t>(trajectory), false);
     }
     if (v == 4) {
+      if (lods == 0 || lods > Importer::MAX_LOD_LEVELS) {
+        MCore::LogError("Importer - chunk 7: the LOD level count (%u) is not 1 to %u; the file is read no further", lods,
+                        Importer::MAX_LOD_LEVELS);
+        return false;
+      }
       actor->SetNumLODLevels(lods);
     }
     if (GetLogging()) {

@@ -211,6 +211,49 @@ TEST(MeshChunks, SkippedLayersKeepTheFollowingOnesInStep) {
   EXPECT_TRUE(MarkerRead(*a));
 }
 
+// A fuzzed file gave a four-float layer (type 7) 8 bytes per vertex; converted at its type's size
+// it ran past its block. It is skipped as the other undersized layers are, and reading stays in step.
+TEST(MeshChunks, AFourFloatLayerNarrowerThanItsTypeIsSkipped) {
+  KitScope kit;
+  for (bool big : {false, true}) {
+    kit.messages.clear();
+    KitFileWriter w = ActorFile(big);
+    KitMesh m = TwoTriangles();
+    KitVertexLayer narrow = Layer(7, std::vector<float>(12, 7.0f));
+    narrow.attribSize = 8;
+    m.layers.insert(m.layers.begin() + 1, narrow);
+    AnimKit::WriteMeshChunk(w, 1, m);
+    AppendMarker(w);
+    ActorPtr a = Load(w);
+    ASSERT_TRUE(a) << big;
+    const Mesh* mesh = MeshOf(*a, 0);
+    ASSERT_TRUE(mesh) << big;
+    EXPECT_EQ(mesh->FindVertexAttributeLayer(7), nullptr) << big;
+    EXPECT_EQ(Floats(*mesh, 1, 3)[2], 1.0f) << big;  // the normals after it, read in step
+    EXPECT_EQ(kit.CountContaining("convert layer with type 7"), 1u) << big;
+    EXPECT_EQ(Indices(*mesh), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5})) << big;
+    EXPECT_TRUE(MarkerRead(*a)) << big;
+  }
+}
+
+// The standard conversion refuses a layer whose attributes are narrower than its type's values,
+// whoever calls it, and converts one of exactly that size.
+TEST(MeshChunks, TheStandardConversionRefusesLayersNarrowerThanTheirType) {
+  KitScope kit;
+  const uint32_t sizes[8] = {12, 12, 16, 8, 4, 4, 16, 16};
+  for (uint32_t type = 0; type < 8; ++type) {
+    for (uint8_t endian : {0, 1}) {
+      std::unique_ptr<VertexAttributeLayerAbstractData> fits(
+          VertexAttributeLayerAbstractData::Create(3, type, sizes[type], false));
+      EXPECT_TRUE(AnimKit::Importer::StandardLayerEndianConvert(fits.get(), endian)) << type;
+      std::unique_ptr<VertexAttributeLayerAbstractData> narrow(
+          VertexAttributeLayerAbstractData::Create(3, type, sizes[type] - 1, false));
+      EXPECT_FALSE(AnimKit::Importer::StandardLayerEndianConvert(narrow.get(), endian)) << type;
+    }
+  }
+  EXPECT_EQ(kit.CountContaining("less than its"), 16u);
+}
+
 TEST(MeshChunks, TangentsAreGeneratedOnlyWhenAskedAndNeverTwice) {
   KitScope kit;
   struct Case {
@@ -273,6 +316,20 @@ TEST(MeshChunks, VersionTwoFillsItsLevelAndCollisionSlot) {
   EXPECT_EQ(MeshOf(*a, 1, 0), nullptr);
   ASSERT_NE(MeshOf(*a, 1, 0, true), nullptr);
   EXPECT_EQ(MeshOf(*a, 1, 0, true)->GetNumTriangles(), 2u);
+}
+
+// Embedded levels stop at the actor's limit: the one past it ends the file, the levels before stay.
+TEST(MeshChunks, EmbeddedLevelsStopAtTheLevelLimit) {
+  KitScope kit;
+  const uint32_t limit = AnimKit::Importer::MAX_LOD_LEVELS;
+  KitFileWriter w = ActorFile(false, limit + 1);
+  AppendMarker(w);
+  ActorPtr a = Load(w);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->GetNumLODLevels(), limit);
+  EXPECT_EQ(a->GetNode(0)->GetNumLODLevels(), limit);
+  EXPECT_EQ(kit.CountContaining("ChunkProcessorXACMeshLodLevels - LOD level " + std::to_string(limit)), 1u);
+  EXPECT_FALSE(MarkerRead(*a));
 }
 
 TEST(MeshChunks, SettingsLeaveOutRenderOrCollisionMeshes) {

@@ -209,6 +209,41 @@ TEST(ActorInformation, AMotionExtractionNodeBeyondTheNodesIsDropped) {
   EXPECT_EQ(kit.CountContaining("motion extraction node (40)"), 1u);
 }
 
+// Every node keeps a slot per level: a damaged count (a fuzzed file declared 16,711,681 levels and
+// asked for a gigabyte per node) stops the file before anything is sized by it.
+TEST(ActorInformation, ALodLevelCountOutsideOneToTheLimitStopsTheFile) {
+  KitScope kit;
+  const uint32_t limit = AnimKit::Importer::MAX_LOD_LEVELS;
+  const struct {
+    uint32_t lods;
+    bool accepted;
+  } cases[] = {{1, true}, {limit, true}, {0, false}, {limit + 1, false}, {0x00FF0001u, false}, {0xFFFFFFFFu, false}};
+  for (const auto& c : cases) {
+    kit.messages.clear();
+    KitFileWriter w;
+    w.ActorHeader();
+    AnimKit::WriteActorInfoChunk(w, c.lods, 0, "App", "a.max", "Mar 3 2005", "Rider");
+    AnimKit::KitNode root;
+    root.name = "Root";
+    AnimKit::WriteNodesChunk(w, {root});
+    std::unique_ptr<AnimKit::Actor> a(
+        AnimKit::GetImporter()->LoadActorFromMemory(w.Data().data(), static_cast<uint32_t>(w.Data().size())));
+    ASSERT_TRUE(a) << c.lods;
+    EXPECT_EQ(kit.CountContaining("chunk 7: the LOD level count (" + std::to_string(c.lods) + ")"),
+              c.accepted ? 0u : 1u)
+        << c.lods;
+    if (c.accepted) {
+      EXPECT_EQ(a->GetNumLODLevels(), c.lods);
+      ASSERT_GE(a->GetNumNodes(), 1u);
+      EXPECT_EQ(a->GetNode(0)->GetNumLODLevels(), c.lods);
+    } else {
+      // Read no further: the nodes chunk after it is not read, and no level was sized by the count.
+      EXPECT_LE(a->GetNumLODLevels(), 1u) << c.lods;
+      EXPECT_STRNE(a->GetNumNodes() > 0 ? a->GetNode(0)->GetName() : "", "Root") << c.lods;
+    }
+  }
+}
+
 // --- Event tables ------------------------------------------------------------------------------
 
 TEST(MotionEvents, VersionOneSortsTheDefaultTrackAndRegistersUnknownTypesOnce) {

@@ -11,6 +11,7 @@
 #include "gamedata/events/InRaceResults.h"
 #include "gamedata/options/WeekendSessionSets.h"
 #include "gamelib/race/RaceSettings.h"
+#include "renderlib/Base3dWorld.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
@@ -206,6 +207,21 @@ const char* BaseRaceMacroController::ReturnLabelOfReason(KIV::int32 reason) {
     default:
       return "FromRace";
   }
+}
+
+bool BaseRaceMacroController::LoadRaceResources(IResources3dCallback* callback) {
+  auto* resources = static_cast<IResources3dModule*>(FindModule(IResources3dModule::s_ClassID));
+  if (resources == nullptr) return false;
+  resources->SetRaceSetup(GetRaceSettingsRecord(), RenderLib::WorldSelection());
+  resources->LoadRaceAsync(callback);
+  return true;
+}
+
+bool BaseRaceMacroController::BuildRace() {
+  auto* resources = static_cast<IResources3dModule*>(FindModule(IResources3dModule::s_ClassID));
+  if (resources == nullptr) return false;
+  resources->BuildRace(GetRaceSettingsRecord(), RenderLib::WorldSelection());
+  return true;
 }
 
 void BaseRaceMacroController::RaceExitStep() {

@@ -23,6 +23,7 @@ class InRaceResults;
 class DefaultVehicleBoxSettingsModule;
 class IOptionsListener;
 class IOptionsModule;
+class IResources3dCallback;
 
 class BaseRaceMacroController : public CMacroController, public IObject {
  public:
@@ -70,6 +71,12 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   virtual void StartRaceLoading() {}
   virtual void RaceLoadingStepOne() {}
   virtual void RaceLoadingStepTwo() {}
+  // The race's resources: the 3D resources module takes this race's settings (the program's race
+  // settings record, filled at Start; the whole track) and loads what they name. False without
+  // that module (nothing to load: the callback is not called).
+  virtual bool LoadRaceResources(IResources3dCallback* callback);
+  // The race build from the same settings. False without that module.
+  virtual bool BuildRace();
   // Vehicle boxes, race options, in-race results and replay cameras.
   virtual void FinaliseRace() {}
   // Saves, and the game mode's return label from the exit reason: the game mode behind this race

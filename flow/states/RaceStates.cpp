@@ -153,16 +153,12 @@ void RaceInitPhase::OnUpdateHook() {
     case 3:
       if (!m_bPosted) {
         m_bPosted = true;
-        if (resources != nullptr) {
-          resources->LoadRaceAsync(this);
-        } else {
-          OnResourcesDone(0);  // nothing to load
-        }
+        if (!m_pRace->LoadRaceResources(this)) OnResourcesDone(0);  // nothing to load
       }
       if (m_bLoaded.load()) RaiseLabel("INIT_PHASE_1");
       break;
     case 4:
-      if (resources != nullptr) resources->CreateRaceData();
+      m_pRace->BuildRace();
       m_iStep.store(5);
       break;
     case 5:

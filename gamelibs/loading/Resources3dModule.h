@@ -158,7 +158,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   bool IsInitialised() const { return m_bInitialised; }
 
   // The race's set-up, from the game mode that leaves for the race: what CreateRaceData builds.
-  void SetRaceSetup(const CAbsRaceSettings& settings, const RenderLib::WorldSelection& selection);
+  void SetRaceSetup(const CAbsRaceSettings& settings, const RenderLib::WorldSelection& selection) override;
   bool HasRaceSetup() const { return m_pSettings != nullptr; }
 
   // IResources3dModule.

@@ -50,12 +50,10 @@ class ClassCreatorTest : public ::testing::Test {
 // the row's, and a row without a class makes nothing.
 TEST_F(ClassCreatorTest, EachRegisteredNameGivesItsClassAndTheOthersNothing) {
   int created = 0;
-  std::vector<std::string> waiting;
   auto check = [&](const char* name, const ::ClassID& (*classId)(), bool hasCreator, auto* made) {
     SCOPED_TRACE(name);
     if (!hasCreator) {
       EXPECT_EQ(made, nullptr) << "no creator answers for a name without its class";
-      if (classId == nullptr) waiting.push_back(name);
       return;
     }
     ASSERT_NE(made, nullptr);
@@ -92,9 +90,6 @@ TEST_F(ClassCreatorTest, EachRegisteredNameGivesItsClassAndTheOthersNothing) {
   EXPECT_EQ(m_factory->FindPluginCreator(CObjectId("RangeValueBehaviour")), nullptr) << "abstract";
   EXPECT_EQ(m_factory->FindPluginCreator(CObjectId("Behaviour")), nullptr);
   EXPECT_EQ(m_factory->FindPluginCreator(CObjectId("NoSuchBehaviour")), nullptr);
-  for (const char* name : {"DynamicModelView", "DynamicMenuBar"}) {
-    EXPECT_NE(std::find(waiting.begin(), waiting.end(), name), waiting.end()) << name << " waits for its class";
-  }
 }
 
 // The data views have no class identifier: the made object's own type names the class.

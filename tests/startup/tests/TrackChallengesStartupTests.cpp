@@ -35,7 +35,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
-#include "gamelib/tests/ScriptedRaceSide.h"  // the lap session and race config helpers
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelib/world/GameWorld.h"
 #include "gamelibs/objects/LightProbeSet.h"
 #include "gamelibs/resources/ResourcesManager.h"
