@@ -96,6 +96,7 @@ namespace cameralib {
   X(TargetProvider, "TargetProvider") \
   X(TargetProviderZe, "TargetProviderZe") \
   X(MatrixTargetProvider, "MatrixTargetProvider") \
+  X(SmorzedTargetProvider, "SmorzedTargetProvider") \
   /* Other reflected records */ \
   X(FunctionalDependencyParams, "FunctionalDependencyParams") \
   X(CompoundDependencyParams, "CompoundDependencyParams") \

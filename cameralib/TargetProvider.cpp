@@ -11,6 +11,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/GQuaternion.h"
 #include "cameralib/cameras/Factories.h"
+#include "cameralib/targets/SmorzedTargetProvider.h"
 #include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/MetadataQuery.h"
@@ -325,6 +326,8 @@ const bool s_providerTypesRegistered = [] {
                  &CreateWithAllocator<CZL_TargetProvider, CZL_TargetProviderZe>);
   table.Register(GetCameraTypeId(ECameraType::MatrixTargetProvider),
                  &CreateWithAllocator<CZL_TargetProvider, CZL_MatrixTargetProvider>);
+  table.Register(GetCameraTypeId(ECameraType::SmorzedTargetProvider),
+                 &CreateWithAllocator<CZL_TargetProvider, CZL_SmorzedTargetProvider>);
   return true;
 }();
 }  // namespace
@@ -399,3 +402,5 @@ KIV::Metadata::Class* g_pTargetProviderParamsMetadata = cameralib::CZL_TargetPro
 KIV::Metadata::Class* g_pTargetProviderZeParamsMetadata = cameralib::CZL_TargetProviderZe::SZL_Params::GetMetadata();
 KIV::Metadata::Class* g_pMatrixTargetProviderParamsMetadata =
     cameralib::CZL_MatrixTargetProvider::SZL_Params::GetMetadata();
+KIV::Metadata::Class* g_pSmorzedTargetProviderParamsMetadata =
+    cameralib::CZL_SmorzedTargetProvider::SZL_Params::GetMetadata();

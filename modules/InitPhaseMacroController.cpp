@@ -25,6 +25,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "gclib/rideranimation/AnimKitResource.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "gamelib/raceelements/ZeCameraTarget.h"
 
 const ClassID CInitPhaseMacroController::s_ClassID("CInitPhaseMacroController", &CMacroController::s_ClassID);
 
@@ -336,7 +337,10 @@ bool CInitPhaseMacroController::StartGameWork() {
   if (succeeded) {
     InitPhaseLog().Info("start-up: the game data is loaded");
     m_bGameDataLoaded.store(true);
-    // The process-wide camera target builder is installed here once the cameras exist.
+    // The camera target builder: every race vehicle set up from now on gets the motocross target.
+    static const ZeCameraTargetBuilder s_cameraTargetBuilder;
+    cameralib::CZL_CameraTargetBuilder::Install(&s_cameraTargetBuilder);
+    InitPhaseLog().Info("start-up step \"camera target builder\" done");
   } else {
     m_bGameDataLoadFailed.store(true);
   }

@@ -1,5 +1,7 @@
 #include "vehicle/ZL_BaseVehicle.h"
 
+#include "cameralib/targets/CameraTargetBuilder.h"
+#include "cameralib/targets/HvrCameraTarget.h"
 #include "collidables/GrassManager.h"
 #include "gamelib/play/PlayComponent.h"
 #include "vehicle/feedback/MotionFeedbackComponent.h"
@@ -61,6 +63,7 @@ KIV::uint64 CZL_BaseVehicle::GetClassID() const {
 }
 
 CZL_BaseVehicle::~CZL_BaseVehicle() {
+  SetCameraTarget(nullptr);  // it listens to the physics component
   SetPhysicsComponent(nullptr);
   for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDelete(handle);
   DestroyComponentsManager(m_pComponents);
@@ -103,7 +106,14 @@ void CZL_BaseVehicle::SetUpComponents(CVehicleCfg* config, const CAbsRaceSetting
   if (GameObjectComponent* codriver = find(kKindCodriver)) SetCodriverComponent(codriver);
   m_poMotionFeedbackComponent = find(MotionFeedbackComponent::GetStaticClassID());
   CreateSoundInputProvider();
+  SetCameraTarget(cameralib::CZL_CameraTargetBuilder::BuildTarget(this));
   m_bSetupDone = true;
+}
+
+void CZL_BaseVehicle::SetCameraTarget(cameralib::CZL_HvrCameraTarget* target) {
+  if (target == m_pCameraTarget) return;
+  MemDelete(m_pCameraTarget);
+  m_pCameraTarget = target;
 }
 
 void CZL_BaseVehicle::SetPhysicsComponent(CZL_PhysicsComponent* component) {

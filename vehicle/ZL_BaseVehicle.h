@@ -28,6 +28,10 @@ namespace PhysicsAnimators {
 class GrassManager;
 }
 
+namespace cameralib {
+class CZL_HvrCameraTarget;
+}
+
 class CZL_BaseVehicle {
  public:
   static constexpr int kSlotCount = 11;
@@ -152,6 +156,10 @@ class CZL_BaseVehicle {
   // previous one back to the race's physics side, which takes it out of the simulation and frees it.
   void SetPhysicsComponent(CZL_PhysicsComponent* component);
   GameObjectComponent* GetPlayComponent() const { return m_poPlayComponent; }
+  // What the race cameras follow; made at set-up by the installed camera target builder (owned).
+  cameralib::CZL_HvrCameraTarget* GetCameraTarget() const { return m_pCameraTarget; }
+  // Takes the target and deletes the previous one.
+  void SetCameraTarget(cameralib::CZL_HvrCameraTarget* target);
   GameObjectComponent* GetMotionFeedbackComponent() const { return m_poMotionFeedbackComponent; }
   ComponentsManager* GetComponentsConfiguration() const { return m_pComponents; }
   // The object whose notifications carry this vehicle's events to the race (its physics component).
@@ -163,6 +171,7 @@ class CZL_BaseVehicle {
   GameObjectComponent* m_poPlayComponent = nullptr;  // from the configuration, not owned
   GameObjectComponent* m_poAIComponent = nullptr;        // from the configuration, not owned
   bool m_bSetupDone = false;
+  cameralib::CZL_HvrCameraTarget* m_pCameraTarget = nullptr;  // owned
   bool IsVisible = true;
   bool IsActive = true;
   bool m_bInputEnabled = true;

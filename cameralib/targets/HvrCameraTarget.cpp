@@ -66,11 +66,10 @@ class CZL_HvrCameraTarget::MemberStateVar : public BaseStateVar {
 
 CZL_HvrCameraTarget::CZL_HvrCameraTarget(CZL_BaseVehicle* vehicle)
     : m_pVehicle(vehicle),
-      m_pPhysics(vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr),
       m_part0(GMatrix::IDENTITY),
       m_respawnSubscription(this) {
   for (GMatrix& part : m_parts) part = GMatrix::IDENTITY;
-  if (m_pPhysics != nullptr) m_pPhysics->SubscribeRespawnObserver(m_respawnSubscription);
+  if (CZL_PhysicsComponent* physics = GetPhysics()) physics->SubscribeRespawnObserver(m_respawnSubscription);
   const struct {
     const char* name;
     MemberStateVar::Reader reader;
@@ -93,12 +92,17 @@ CZL_HvrCameraTarget::~CZL_HvrCameraTarget() {
   m_ownedVars.Free();
 }
 
+CZL_PhysicsComponent* CZL_HvrCameraTarget::GetPhysics() const {
+  return m_pVehicle != nullptr ? m_pVehicle->GetPhysicsComponent() : nullptr;
+}
+
 void CZL_HvrCameraTarget::RebuildBodyMatrix() const {
-  if (m_pPhysics == nullptr) {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics == nullptr) {
     m_part0 = GMatrix::IDENTITY;
     return;
   }
-  const CIReference& body = m_pPhysics->m_reference;
+  const CIReference& body = physics->m_reference;
   m_part0 = body.m_pose;
   SetRow(m_part0, 0, Row(body.m_pose, 0));
   SetRow(m_part0, 1, Row(body.m_pose, 1));
@@ -112,30 +116,36 @@ const GMatrix& CZL_HvrCameraTarget::GetMatrix(int index) const {
   return m_part0;
 }
 
-float CZL_HvrCameraTarget::GetSpeed() const { return m_pPhysics != nullptr ? m_pPhysics->m_fSpeed : 0.0f; }
+float CZL_HvrCameraTarget::GetSpeed() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr ? physics->m_fSpeed : 0.0f;
+}
 
 GVector3 CZL_HvrCameraTarget::GetVelocity() const {
-  return m_pPhysics != nullptr ? m_pPhysics->m_reference.m_linearVelocity : GVector3{};
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr ? physics->m_reference.m_linearVelocity : GVector3{};
 }
 
 float CZL_HvrCameraTarget::GetVelocityKmh() const { return GetSpeed() * 3.6f; }
 
 float CZL_HvrCameraTarget::GetFall() const {
-  return m_pPhysics != nullptr && m_pPhysics->Rider != nullptr && m_pPhysics->Rider->IsFallen() ? 1.0f : 0.0f;
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr && physics->Rider != nullptr && physics->Rider->IsFallen() ? 1.0f : 0.0f;
 }
 
 void CZL_HvrCameraTarget::UpdateParts(SZL_CameraData& context) {
-  if (m_pPhysics == nullptr) return;
-  const CIReference& body = m_pPhysics->m_reference;
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics == nullptr) return;
+  const CIReference& body = physics->m_reference;
   const GVector3 position = body.m_position;
   const GVector3 bodyUp = Row(body.m_pose, 1);
   const GVector3 bodyForward = Row(body.m_pose, 2);
 
   // Contact sums: all wheels, even minus odd (front minus rear on a bike), first two minus the rest.
   GVector3 sum{}, alongA{}, acrossB{};
-  const KIV::uint32 wheels = m_pPhysics->GetNumWheels();
+  const KIV::uint32 wheels = physics->GetNumWheels();
   for (KIV::uint32 i = 0; i < wheels; ++i) {
-    const GVector3& p = m_pPhysics->GetWheel(i)->m_sContact.m_positionBump;
+    const GVector3& p = physics->GetWheel(i)->m_sContact.m_positionBump;
     sum = {sum.x + p.x, sum.y + p.y, sum.z + p.z};
     const float a = (i % 2 == 0) ? 1.0f : -1.0f;
     const float b = i < 2 ? 1.0f : -1.0f;
@@ -161,7 +171,7 @@ void CZL_HvrCameraTarget::UpdateParts(SZL_CameraData& context) {
 
   // The heading: the velocity once the bike runs on the ground, blended in between 2 and 6 m/s.
   GVector3 heading = bodyForward;
-  if (m_pPhysics->CountWheelsOnGround() > 0) {
+  if (physics->CountWheelsOnGround() > 0) {
     const GVector3& velocity = body.m_linearVelocity;
     const float v = velocity.Length();
     if (v > 6.0f) {
@@ -177,7 +187,7 @@ void CZL_HvrCameraTarget::UpdateParts(SZL_CameraData& context) {
   m_parts[3] = LookAt(heading, {0.0f, 1.0f, 0.0f}, position);
 
   // Part 5: the rider's ground heading at the body (the rider object's own frame is not kept apart).
-  if (m_pPhysics->Rider != nullptr) {
+  if (physics->Rider != nullptr) {
     GVector3 r = body.m_linearVelocity;
     GVector3 f{0.0f, 0.0f, 1.0f};
     if (r.Length() > 0.1f) {

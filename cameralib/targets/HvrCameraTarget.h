@@ -29,7 +29,8 @@ class CZL_HvrCameraTarget : public CZL_BaseTarget, public Physics::VehicleRespaw
   float GetRespawnCountdown() const { return m_fRespawnCountdown; }
 
   CZL_BaseVehicle* GetVehicle() const { return m_pVehicle; }
-  CZL_PhysicsComponent* GetPhysics() const { return m_pPhysics; }
+  // The vehicle's physics component now (a vehicle may be given another one).
+  CZL_PhysicsComponent* GetPhysics() const;
   // The values of "Velocity" (km/h) and "Fall".
   float GetVelocityKmh() const;
   float GetFall() const;
@@ -43,7 +44,6 @@ class CZL_HvrCameraTarget : public CZL_BaseTarget, public Physics::VehicleRespaw
   void RebuildBodyMatrix() const;
 
   CZL_BaseVehicle* m_pVehicle;     // not owned
-  CZL_PhysicsComponent* m_pPhysics;  // the vehicle's, not owned
   mutable KIV::GMatrix m_part0;
   KIV::GMatrix m_parts[kPartCount];
   float m_fRespawnCountdown = -1.0f;
