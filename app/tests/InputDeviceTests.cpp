@@ -676,6 +676,8 @@ TEST_F(InputDeviceTest, TheStartUpWorkOnlyAsksForTheDefaultDeviceAndTheMainThrea
   MakeMaps();
   DefaultInputFolder folder(nullptr);
   ASSERT_TRUE(folder.IsReady());
+  // A start-up run earlier in this process may have asked and never presented a frame.
+  ApplyRequestedDefaultInputChoice();
   ConnectPads({0});
   ASSERT_TRUE(Switcher()->SwapTo(4));
   EXPECT_FALSE(ApplyRequestedDefaultInputChoice());  // nothing asked yet
