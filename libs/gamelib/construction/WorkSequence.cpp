@@ -70,6 +70,7 @@ Sequence::~Sequence() {
 void Sequence::AddStep(SequenceStep* step) { m_Steps.PushBack(step); }
 
 void Sequence::AddSyncStep(KIV::CEngine* engine) {
+  m_bOnSyncPoints = engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep;
   AddSyncStep(engine != nullptr ? engine->GetThreadManager() : nullptr);
 }
 
@@ -113,6 +114,13 @@ void Sequence::Advance() {
     return;
   }
   if (mode != SequenceStep::kWorkerThread) return;  // an unknown mode stalls the sequence
+  if (m_bOnSyncPoints) {
+    // A fixed-step run does its worker steps at the synchronisation points on the calling thread, one
+    // call per point (a step that is not finished is called again at the next), so that the same run
+    // always takes the same frames.
+    m_pSyncStep->m_pHookSteps[SequenceStep::kMainThreadFirstHook] = step;
+    return;
+  }
   WorkingThread* worker = GetWorker();
   if (worker == nullptr) return;
   if (worker->IsWorkerThread()) {

@@ -138,6 +138,7 @@ class Sequence : public SyncObserver {
   int m_iCursor = -1;
   KIV::CGrowableArray<SequenceStep*> m_Steps;
   SyncStep* m_pSyncStep = nullptr;  // owned by the thread manager once registered
+  bool m_bOnSyncPoints = false;     // fixed-step engine: worker steps run at the synchronisation points
   SequenceData* m_pData = nullptr;
   WorkingThread::ResultFunctorC<Sequence> m_WorkDone;
   KIV::GFunctor1<SequenceData*>* m_pCompletion = nullptr;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "gamelib/construction/WorkSequence.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/threads/ThreadManager.h"
 
 namespace {
@@ -250,6 +251,39 @@ TEST_F(WorkSequenceTest, AStepOfAnUnknownRunModeStallsTheSequence) {
   EXPECT_EQ(odd.runs, 0);
   EXPECT_EQ(completion.calls, 0);
   EXPECT_TRUE(sequence.IsRunning());
+}
+
+
+// With the engine on its fixed-step clock, worker steps run at its synchronisation points on the
+// thread that runs them, one call per point, so that a run always takes the same frames.
+TEST(WorkSequenceFixedStep, WorkerStepsRunAtTheEnginesSyncPointsOneCallPerPoint) {
+  KIV::CEngine engine;
+  engine.SetClockMode(KIV::EClockMode::FixedStep);
+  KIV::CThreadManager* threads = engine.GetThreadManager();
+  ASSERT_NE(threads, nullptr);
+  WsTrace trace;
+  SequenceData data;
+  WsCompletion completion;
+  WsStep load("load", SequenceStep::kWorkerThread, 1, trace, *threads);
+  WsStep next("next", SequenceStep::kWorkerThread, 0, trace, *threads);
+  Sequence sequence;  // no worker is started: none is needed
+  sequence.AddStep(&load);
+  sequence.AddStep(&next);
+  sequence.SetCompletionFunctor(&completion);
+  sequence.AddSyncStep(&engine);
+  sequence.SetSequenceData(&data);
+  sequence.Start();
+  EXPECT_EQ(load.runs, 0) << "nothing runs before a synchronisation point";
+  for (int point = 0; point < 8 && completion.calls == 0; ++point) threads->RunSyncPoint();
+  ASSERT_EQ(completion.calls, 1);
+  EXPECT_EQ(load.runs, 2);
+  EXPECT_EQ(next.runs, 1);
+  const std::vector<std::string> calls = trace.Get();
+  ASSERT_EQ(calls.size(), 3u);
+  const auto at = [](const std::string& call) { return std::stoi(call.substr(call.find('@') + 1)); };
+  EXPECT_EQ(at(calls[1]), at(calls[0]) + 1) << "an unfinished step is called again at the next point";
+  EXPECT_EQ(at(calls[2]), at(calls[1]) + 1) << "the next step at the point after";
+  EXPECT_EQ(completion.last, &data);
 }
 
 }  // namespace
