@@ -18,6 +18,16 @@ function(zeph_library name)
   set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LIBS ${name})
 endfunction()
 
+# zeph_test_code_options(<target>)
+#   Test code (test programs, fuzz entry points) is compiled without optimisation: the code under test
+#   lives in the game library and keeps the build's level, and the assertion templates compile about
+#   twice as fast at -O0 as at -O1, which is most of a clean build on a small machine.
+function(zeph_test_code_options name)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+endfunction()
+
 # zeph_tests(<name> SOURCES <files...> [DEPS <targets...>])
 #   The test program of a folder, linked with the game libraries and registered with CTest.
 function(zeph_tests name)
@@ -28,11 +38,7 @@ function(zeph_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock kiv zephos ${ARG_DEPS})
-  # The test code itself needs little optimisation (the code under test keeps the build's level), and
-  # the assertion templates compile far faster without it.
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
+  zeph_test_code_options(${name})
   set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LINKERS ${name})
   zeph_register_gtests(${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests
     ENVIRONMENT "ZEPH_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
@@ -154,9 +160,7 @@ function(zeph_fuzzer name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE zeph_fuzz_driver)
     # As the test programs: the entry points are test code, the readers keep the build's level.
-    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-      target_compile_options(${name} PRIVATE -O1)
-    endif()
+    zeph_test_code_options(${name})
     cmake_path(ABSOLUTE_PATH ZEPH_FUZZ_SEEDS NORMALIZE OUTPUT_VARIABLE seeds)
     add_test(NAME fuzz.${name} COMMAND ${name} ${seeds}/${name} -name=${name}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
