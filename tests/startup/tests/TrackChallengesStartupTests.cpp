@@ -47,6 +47,7 @@
 #include "renderlib/WorldScene.h"
 #include "tests/startup/tests/EngineFrames.h"
 #include "tests/startup/tests/SampleTrackTest.h"
+#include "tests/startup/tests/SceneRaceConstruction.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -57,57 +58,7 @@ namespace track_challenges {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-// The track's scene pack through the graphic resource pool, as the track resource loads it.
-class Resources : public RaceConstruction::IRaceResourceManager {
- public:
-  explicit Resources(KIV::CEngine* engine) : m_engine(engine) { m_pool.Init(engine, 8); }
-  ~Resources() override {
-    if (m_handle != ResourceManagement::ResourcesManager::kInvalidHandle) m_pool.ReleaseResource(m_handle);
-  }
-  KIV::CEngine* GetEngine() override { return m_engine; }
-  void ReleaseResource(const CObjectId&) override {}
-  KIV::CPVSWorld* AcquireTrackWorld(const char* sceneFile) override {
-    if (m_handle == ResourceManagement::ResourcesManager::kInvalidHandle) {
-      m_handle = m_pool.GetOrLoadPack(sceneFile, true, false);
-    }
-    KIV::CResourcePack* pack = m_pool.AcquireResource(m_handle);
-    auto* world = dynamic_cast<KIV::CPVSWorld*>(pack);
-    if (world == nullptr) KIV::SafeRelease(pack);
-    return world;
-  }
-
- private:
-  KIV::CEngine* m_engine;
-  ResourceManagement::ResourcesManager m_pool;
-  KIV::uint64 m_handle = ResourceManagement::ResourcesManager::kInvalidHandle;
-};
-
-// The race construction's steps over the resource worker.
-struct Construction {
-  explicit Construction(KIV::CEngine& engine) : resources(&engine) {
-    factory.SetWorker(&worker);
-    factory.AddBuildStep(&loading);
-    factory.AddBuildStep(&transfer);
-    factory.AddBuildStep(&setup);
-    factory.AddDestroyStep(&restore);
-    factory.AddDestroyStep(&destroy);
-  }
-  RaceConstruction::RaceData* Build(CAbsRaceSettings& settings) {
-    auto* data = MemNew<RaceConstruction::RaceData>();
-    factory.SetupRaceData(RenderLib::WorldSelection(), settings, &resources, CObjectId(), data);
-    data->m_iPriority = 200;
-    factory.Build(data);
-    return data;
-  }
-  WorkingThread worker;
-  Resources resources;
-  Ze_LoadingStep loading;
-  RaceConstruction::TransferStep transfer;
-  Ze_SetupStep setup;
-  Ze_RestorePhysicsPositionStep restore;
-  RaceConstruction::DestroyStep destroy;
-  RaceConstruction::RaceFactory factory;
-};
+using Construction = startuptest::SceneRaceConstruction;
 
 template <class P>
 struct Recorder {
