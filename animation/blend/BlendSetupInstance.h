@@ -96,6 +96,17 @@ class BlendSetupInstance {
   }
   // Into the slot of the record's object; a record already there is deleted.
   void SetUniqueData(BlendSetupUniqueData* record);
+  // The object's record in this instance, of the object's own record class; one is made (`new
+  // Record(object)`) when there is none and the object belongs to a blend setup, else null.
+  template <class Record, class Object>
+  Record* FindOrCreateUniqueData(Object* object) {
+    auto* record = static_cast<Record*>(GetUniqueData(object));
+    if (!record && object->GetObjectIndex() >= 0) {
+      record = new Record(object);
+      SetUniqueData(record);
+    }
+    return record;
+  }
   uint32_t GetNumUniqueDataSlots() const { return m_uniqueData.GetLength(); }
   uint32_t GetNumFlagWords() const { return m_flags.GetLength(); }
   void InitUniqueDataTables();

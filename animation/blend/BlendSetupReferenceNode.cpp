@@ -109,13 +109,9 @@ void BlendSetupReferenceNode::Rebuild(BlendSetupInstance* instance, ReferenceNod
 }
 
 void BlendSetupReferenceNode::UpdateUniqueData(BlendSetupInstance* instance) {
-  ReferenceNodeUniqueData* d = Data(instance);
+  ReferenceNodeUniqueData* d = instance->FindOrCreateUniqueData<ReferenceNodeUniqueData>(this);
   if (!d) {
-    if (GetObjectIndex() < 0) {
-      return;
-    }
-    d = new ReferenceNodeUniqueData(this);
-    instance->SetUniqueData(d);
+    return;
   }
   BlendSetupNode* target = m_blendSetup ? m_blendSetup->FindNodeByName(TextAttribute(this, ATTRIB_REFNODE)) : nullptr;
   if (!d->nested) {

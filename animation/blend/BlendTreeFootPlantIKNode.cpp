@@ -79,13 +79,9 @@ FootPlantIKUniqueData* BlendTreeFootPlantIKNode::Data(BlendSetupInstance* instan
 }
 
 void BlendTreeFootPlantIKNode::UpdateUniqueData(BlendSetupInstance* instance) {
-  FootPlantIKUniqueData* d = Data(instance);
+  FootPlantIKUniqueData* d = instance->FindOrCreateUniqueData<FootPlantIKUniqueData>(this);
   if (!d) {
-    if (GetObjectIndex() < 0) {
-      return;
-    }
-    d = new FootPlantIKUniqueData(this);
-    instance->SetUniqueData(d);
+    return;
   }
   d->needsLookup = true;
   LookUp(instance, *d);

@@ -131,13 +131,9 @@ LookAtUniqueData* BlendTreeLookAtNode::Data(BlendSetupInstance* instance) const 
 }
 
 void BlendTreeLookAtNode::UpdateUniqueData(BlendSetupInstance* instance) {
-  LookAtUniqueData* d = Data(instance);
+  LookAtUniqueData* d = instance->FindOrCreateUniqueData<LookAtUniqueData>(this);
   if (!d) {
-    if (GetObjectIndex() < 0) {
-      return;
-    }
-    d = new LookAtUniqueData(this);
-    instance->SetUniqueData(d);
+    return;
   }
   d->needsLookup = true;
   LookUp(instance, *d);

@@ -157,13 +157,9 @@ void BlendTreeTransformNode::InitForInstance(BlendSetupInstance* instance) {
 }
 
 void BlendTreeTransformNode::UpdateUniqueData(BlendSetupInstance* instance) {
-  auto* d = static_cast<TransformNodeUniqueData*>(instance->GetUniqueData(this));
+  auto* d = instance->FindOrCreateUniqueData<TransformNodeUniqueData>(this);
   if (!d) {
-    if (GetObjectIndex() < 0) {
-      return;
-    }
-    d = new TransformNodeUniqueData(this);
-    instance->SetUniqueData(d);
+    return;
   }
   d->needsLookup = true;
   LookUp(this, ATTRIB_NODE, instance, *d);
@@ -248,13 +244,9 @@ void BlendTreeAccumTransformNode::UpdateUniqueData(BlendSetupInstance* instance)
   if (const ActorInstance* actor = instance->GetActorInstance()) {
     m_outputPose.InitForActorInstance(actor);
   }
-  auto* d = static_cast<AccumTransformUniqueData*>(instance->GetUniqueData(this));
+  auto* d = instance->FindOrCreateUniqueData<AccumTransformUniqueData>(this);
   if (!d) {
-    if (GetObjectIndex() < 0) {
-      return;
-    }
-    d = new AccumTransformUniqueData(this);
-    instance->SetUniqueData(d);
+    return;
   }
   d->needsLookup = true;
   const int32_t axes[3] = {IntAttribute(this, ATTRIB_TRANSLATEAXIS), IntAttribute(this, ATTRIB_ROTATEAXIS),

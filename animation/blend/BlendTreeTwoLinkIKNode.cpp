@@ -130,13 +130,9 @@ TwoLinkIKUniqueData* BlendTreeTwoLinkIKNode::Data(BlendSetupInstance* instance) 
 }
 
 void BlendTreeTwoLinkIKNode::UpdateUniqueData(BlendSetupInstance* instance) {
-  TwoLinkIKUniqueData* d = Data(instance);
+  TwoLinkIKUniqueData* d = instance->FindOrCreateUniqueData<TwoLinkIKUniqueData>(this);
   if (!d) {
-    if (GetObjectIndex() < 0) {
-      return;
-    }
-    d = new TwoLinkIKUniqueData(this);
-    instance->SetUniqueData(d);
+    return;
   }
   d->needsLookup = true;
   LookUp(instance, *d);
