@@ -801,3 +801,20 @@ TEST_F(GameModeFlowTest, TheTrackVideoIsTheChosenTracksAndTheMusicPausesAroundIt
 }
 
 }  // namespace game_mode_flow_tests
+
+namespace game_mode_flow_tests {
+
+// Every offline mode answers the screens' participant queries on its own configuration's list.
+TEST_F(GameModeFlowTest, EachModeServesItsParticipantsList) {
+  QuickRaceMacroController quick(nullptr);
+  auto* participants = static_cast<ParticipantsModule*>(quick.FindModule(IParticipantsModule::s_ClassID));
+  ASSERT_NE(participants, nullptr);
+  EXPECT_EQ(participants->GetParticipantsList(), &quick.GetConfig().ParticipantsList_);
+  TimeAttackMacroController timeAttack(nullptr);
+  participants = static_cast<ParticipantsModule*>(timeAttack.FindModule(IParticipantsModule::s_ClassID));
+  ASSERT_NE(participants, nullptr);
+  EXPECT_EQ(participants->GetParticipantsList(), &timeAttack.GetConfig().ParticipantsList_)
+      << "the newest mode's module hides the older one's";
+}
+
+}  // namespace game_mode_flow_tests
