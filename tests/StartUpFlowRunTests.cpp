@@ -1,5 +1,6 @@
 // The start of the game program run as a player starts it: the legal screens, the start-up loading
-// and the intro, then the main menu; and a start whose data cannot be loaded ends with the error.
+// and the intro, then the main menu, the same in every fixed-step run. (A start whose data cannot be
+// loaded: ProgramRunTests.cpp.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 
 const std::string kStartUpGameDir = ZEPH_GAME_DIR;
 const std::string kStartUpProgram = kStartUpGameDir + "/zeph";
-const std::string kStartUpMixPack = ZEPH_MIXPACK;
 
 struct StartUpRun {
   int exitCode = -1;  // -1 when the program did not exit normally
@@ -153,37 +153,6 @@ TEST_F(StartUpFlowRun, TwoFixedStepStartsLogTheirFlowAlike) {
   const std::vector<std::string> a = LinesWith(first.errors, markers);
   EXPECT_FALSE(a.empty());
   EXPECT_EQ(a, LinesWith(second.errors, markers));
-}
-
-// A start-up step whose data is damaged stops the start: the step and the file are named, the game
-// ends with exit code 1 and never reaches the main menu.
-TEST_F(StartUpFlowRun, WithoutTheDataOfAStepTheGameEndsWithTheErrorNamed) {
-  StartUpFolder game;
-  ASSERT_FALSE(game.Path().empty());
-  for (const auto& entry : fs::directory_iterator(kStartUpGameDir)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "zeph" && name != "Data.mix") fs::create_symlink(entry.path(), game.Path() + "/" + name);
-  }
-  fs::copy_file(kStartUpProgram, game.Path() + "/zeph");
-  fs::permissions(game.Path() + "/zeph", fs::perms::owner_all);
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunStartUp(kStartUpMixPack, {"--extract", kStartUpGameDir + "/Data.mix", data}, {}, m_scratch.Path(),
-                       m_scratch.Path())
-                .exitCode,
-            0);
-  ASSERT_TRUE(fs::exists(data + "/Data/OpponentsConfig.bml"));
-  std::ofstream(data + "/Data/OpponentsConfig.bml", std::ios::trunc | std::ios::binary) << "not an image";
-  const StartUpRun packed =
-      RunStartUp(kStartUpMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
-  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
-
-  const StartUpRun run = Run(game.Path(), game.Path() + "/zeph", 900);
-  EXPECT_EQ(run.exitCode, 1) << run.errors;
-  EXPECT_NE(run.errors.find("\"DATA\\OpponentsConfig.xml\" is damaged"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("start-up step \"opponents configuration\" failed"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("the game data could not be loaded; the game ends"), std::string::npos) << run.errors;
-  EXPECT_EQ(run.errors.find("enter MainMenu"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("ended by error, exit code 1"), std::string::npos) << run.errors;
 }
 
 }  // namespace startup_flow_run_tests
