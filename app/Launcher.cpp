@@ -374,9 +374,14 @@ int ZephMain(int argc, char** argv) {
   ModulePathText = fullPath;
 
   const bool ready = launcher.Setup();
-  if (ready) engine->Run();
+  // A game that asked to end with an error code (its start-up data could not be loaded) ends with it.
+  int gameExitCode = 0;
+  if (ready) {
+    engine->Run();
+    if (CZL_App* app = CZL_App::GetApp()) gameExitCode = app->GetExitCode();
+  }
   launcher.Terminate();
-  const int exitCode = ready ? 0 : 1;
+  const int exitCode = ready ? gameExitCode : 1;
   engine->PrintRunSummary(exitCode);
   // Terminate leaves the engine object itself alive; nothing uses it any more.
   delete engine;

@@ -150,8 +150,8 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   // profile-change module, the game audio, 3D resources, query and event-converter modules
   // (members), the save system module; the save system module is added and the save binders of
   // every save package are registered with the save layer; the preload's five resource kinds are
-  // enabled and the modules are added (the invitation, music and Lua modules and the view
-  // configurator join in their places as their subsystems are built).
+  // enabled and the modules are added, the Lua module and the menu music last (the invitation
+  // module and the view configurator join in their places as their subsystems are built).
   if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
     m_pSaveSystemModule = MemNew<SaveSystemModule>();
     if (m_pSaveSystemModule == nullptr) InitPhaseLog().Error("the save system module could not be created");
@@ -170,6 +170,7 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   AddModule(&m_Query);
   AddModule(&m_EventConverter);
   AddModule(&m_Lua);
+  AddModule(&m_Music);
 
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
@@ -234,6 +235,7 @@ SaveSystem::BaseTargetBinder* CInitPhaseMacroController::GetSaveBinder(int index
 CInitPhaseMacroController::~CInitPhaseMacroController() {
   WaitForStartGameWork();
   UnregisterSaveBinders();
+  RemoveModule(&m_Music);
   RemoveModule(&m_EventConverter);
   RemoveModule(&m_Query);
   RemoveModule(&m_Resources3d);

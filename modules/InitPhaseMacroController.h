@@ -20,6 +20,7 @@
 #include "modules/game/QueryModule.h"
 #include "modules/profile/ProfileChangeModule.h"
 #include "modules/services/LuaModule.h"
+#include "modules/services/MusicGame.h"
 #include "kiv/core/Types.h"
 
 class CInitPhaseMacroController;
@@ -115,6 +116,7 @@ class CInitPhaseMacroController : public CMacroController {
   ProfileChangeModule& GetProfileChange() { return m_ProfileChange; }
   Resources3dModule& GetResources3d() { return m_Resources3d; }
   LuaModule& GetLua() { return m_Lua; }
+  MusicGame& GetMusic() { return m_Music; }
 
   // The preload contexts AfterIntro loads.
   static constexpr const char* kCommonContext = "CONTEXT_COMMON";
@@ -146,6 +148,7 @@ class CInitPhaseMacroController : public CMacroController {
   QueryModule m_Query;
   EventConverterModule m_EventConverter;
   LuaModule m_Lua;
+  MusicGame m_Music;
   CGDController::CStartGame m_StartGame{this};
   StartUpTask m_StartUpTask{this};
   SaveSystemModule* m_pSaveSystemModule = nullptr;

@@ -21,6 +21,7 @@
 class CAbsRaceSettings;
 class CVehicleCfg;
 class IObject;
+class CAbsRace;
 struct lua_State;
 struct MenuSelectionData;
 struct ParcFermeData;
@@ -837,10 +838,18 @@ class ICutSceneModule : public IModule {
   virtual bool PlayCutScene(const CObjectId& query) = 0;
 };
 
+// The menu ambience music: the track the sound manager plays as its ambience, stopped while a video
+// plays and resumed after it.
 class IMusicGame : public IModule {
  public:
   static const ClassID s_ClassID;  // "IMusicGame", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Makes the track the ambience at once; -1 changes nothing.
+  virtual void Play(int track) = 0;
+  // No ambience track; the track that played is kept for Resume.
+  virtual void Stop() = 0;
+  virtual void Resume() = 0;
 };
 
 // ---- error reporting
@@ -960,9 +969,10 @@ class IEventConverterModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IEventConverterModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
-  // Observes the input controller, the game's world object and the race when present.
-  virtual void Attach(IObject* inputController) = 0;
-  virtual void Detach() = 0;
+  // Listens to the race, the race overlay's controller and the current race, each when present,
+  // until Stop.
+  virtual void Start(CAbsRace* race) = 0;
+  virtual void Stop() = 0;
 };
 
 // ---- 3D resources and the menu resource preload
@@ -1126,16 +1136,58 @@ class IOnlineModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IOnlineModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The anti-cheat data: whether the service uses it, its download (once logged in), and whether it
+  // has arrived.
+  virtual bool IsAntiCheatEnabled() = 0;
+  virtual void DownloadAntiCheatData() = 0;
+  virtual bool IsAntiCheatDataReady() = 0;
+};
+
+// Told by the login module, from its own update on the main thread, that a login has ended; the
+// result is the login's kind (1 or 2, else another outcome).
+class ILoginListener {
+ public:
+  virtual ~ILoginListener() = default;
+  virtual void OnLoginFinished(int result) = 0;
 };
 
 class ILoginModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ILoginModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void AddLoginListener(ILoginListener* listener) = 0;
+  // Starts a login; 0 or 1 when the request was accepted.
+  virtual int StartLogin(int mode, bool accountless, int first, int second) = 0;
+  virtual bool IsLoggedIn() = 0;
+  // The kind of the login that ended (1 or 2, else another outcome).
+  virtual int GetLoginKind() = 0;
+  virtual void RemoveLoginListener(ILoginListener* listener) = 0;
 };
 
+namespace GameData {
+class Participant;
+class ParticipantsList;
+}  // namespace GameData
+
+// Queries on the participants of the current event, for the screens. Without a bound list every
+// query answers null, 0 or false.
 class IParticipantsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IParticipantsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void SetParticipantsList(GameData::ParticipantsList* list) = 0;
+  // Null out of range.
+  virtual GameData::Participant* GetParticipant(int index) = 0;
+  virtual GameData::Participant* FindParticipant(const ParticipantId& id) = 0;
+  // The participants handed out.
+  virtual int GetParticipantCount() = 0;
+  // The rider its vehicle add-on names; the empty name's id without one.
+  virtual CObjectId GetRiderId(const ParticipantId& id) = 0;
+  virtual bool IsHuman(const ParticipantId& id) = 0;
+  // A participant of this machine (not a remote one); false when absent.
+  virtual bool IsLocal(const ParticipantId& id) = 0;
+  virtual bool IsRemote(const ParticipantId& id) = 0;
 };

@@ -871,9 +871,9 @@ TEST_F(GameProgram, AFixedStepStartTakesTheFramesOfItsScreensBeforeTheMainMenu) 
   }
 }
 
-// A damaged data file fails its start-up step: the game says so and stays in the start-up flow
-// (waiting, the main menu never comes), and still ends cleanly.
-TEST_F(GameProgram, AFailingStartUpStepKeepsTheGameInTheStartUpFlow) {
+// A damaged data file fails its start-up step: the game names the step and the file and ends with
+// exit code 1 before the legal screens; the main menu never comes.
+TEST_F(GameProgram, AFailingStartUpStepEndsTheGameWithExitCodeOne) {
   TempFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {});
@@ -890,11 +890,14 @@ TEST_F(GameProgram, AFailingStartUpStepKeepsTheGameInTheStartUpFlow) {
             0);
   const ProgramResult run =
       Run({"--frames", "900", "--fixed-step"}, {{"ZEPH_LOG", kStartUpLogs}}, game.Path(), game.Path() + "/zeph");
-  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.exitCode, 1) << run.errors;
   EXPECT_NE(run.errors.find("\"DATA\\OpponentsConfig.xml\" is damaged"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("start-up step \"opponents configuration\" failed"), std::string::npos) << run.errors;
-  const StartUpLogLine stays = FindLogLine(run.errors, "the game stays in the start-up flow");
-  EXPECT_TRUE(stays.once) << run.errors;
+  const StartUpLogLine ends = FindLogLine(run.errors, "the game data could not be loaded; the game ends");
+  EXPECT_TRUE(ends.once) << run.errors;
+  const RunSummary summary = ReadRunSummary(run.errors);
+  EXPECT_EQ(summary.reason, "error") << run.errors;
+  EXPECT_LT(summary.frames, 900u) << "the game ended at once";
   EXPECT_EQ(run.errors.find("the game data is loaded"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("state Legals entered"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("enter MainMenu"), std::string::npos) << run.errors;

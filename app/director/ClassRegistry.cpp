@@ -8,6 +8,7 @@
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
 #include "flow/states/InitPhaseStates.h"
+#include "flow/states/OnlineLoginStates.h"
 #include "flow/states/RaceStates.h"
 #include "flow/states/SavedState.h"
 #include "flow/states/VideoState.h"
@@ -71,6 +72,8 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   properties.RegisterProperty<VideoState, bool>("StopMusic", &VideoState::SetStopMusic, "");
   ClassRegistryAddState<VideoState>(factory);
   ClassRegistryAddState<TrackVideoState>(factory);
+  ClassRegistryAddState<CheckOnlineLoginState>(factory);
+  ClassRegistryAddState<OL_SkipMenuCheckOnlineLoginState>(factory);
 
   properties.RegisterProperty<RaceInitPhase, int>("StartPhase", &RaceInitPhase::SetStartPhase, "");
   properties.RegisterProperty<RaceInitPhase, bool>("WaitVideo", &RaceInitPhase::SetWaitVideo, "");

@@ -78,6 +78,8 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
   AddModule(&m_Weather);
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
+  m_Participants.SetParticipantsList(&m_Config.ParticipantsList_);
+  AddModule(&m_Participants);
   AddModule(&m_Results);
   AddModule(&m_SkipSessions);
   const bool split = m_Config.m_PlayerChoice.NumPlayers > 1;

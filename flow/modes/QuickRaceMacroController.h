@@ -27,6 +27,7 @@
 #include "modules/results/InRaceResultsModule.h"
 #include "modules/results/ResultsModule.h"
 #include "modules/saves/SaveHeaders.h"
+#include "modules/services/ParticipantsModule.h"
 
 class QuickRaceMacroController : public GameModeMacroController {
  public:
@@ -84,14 +85,14 @@ class QuickRaceMacroController : public GameModeMacroController {
   void BindSaves(bool bind);
 
   GameData::QuickRaceConfig m_Config;
-  // The mode's modules, on the configuration's records. (Bike damage, weather, participants and
-  // skip sessions take their places in the order bike damage, player choices, weather, race options,
-  // in-race results, participants, results, skip sessions as they join the game.)
+  // The mode's modules, on the configuration's records, in the order bike damage, player choices,
+  // weather, race options, in-race results, participants, results, skip sessions.
   BikeDamageModule m_BikeDamage;
   DefaultPlayerChoicesModule m_PlayerChoices;
   WeatherConditionsModule m_Weather;
   DefaultRaceOptionsModule m_RaceOptions;
   InRaceResultsModule m_InRaceResults;
+  ParticipantsModule m_Participants;
   ResultsModule m_Results;
   SkipSessionsModule m_SkipSessions{&m_Config.m_SkipToSessionCallback, nullptr};
   GameData::Options* m_pOptions = nullptr;

@@ -32,6 +32,8 @@ RealEventsMacroController::RealEventsMacroController(DynamicMetadataClass* conte
   AddModule(&m_Weather);
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
+  m_Participants.SetParticipantsList(&m_Config.ParticipantsList_);
+  AddModule(&m_Participants);
   AddModule(&m_SkipSessions);
   AddModule(&m_RealEvents);
   m_PlayerChoices.SetGameMode(GameDataIds::kRealEvents);

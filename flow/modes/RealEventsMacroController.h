@@ -12,6 +12,7 @@
 #include "modules/game/WeatherConditionsModule.h"
 #include "modules/options/DefaultRaceOptionsModule.h"
 #include "modules/results/InRaceResultsModule.h"
+#include "modules/services/ParticipantsModule.h"
 
 class RealEventsMacroController : public GameModeMacroController {
  public:
@@ -42,6 +43,7 @@ class RealEventsMacroController : public GameModeMacroController {
   DefaultPlayerChoicesModule m_PlayerChoices;
   DefaultRaceOptionsModule m_RaceOptions;
   InRaceResultsModule m_InRaceResults;
+  ParticipantsModule m_Participants;
   WeatherConditionsModule m_Weather;
   SkipSessionsModule m_SkipSessions{&m_Config.m_SkipToSessionCallback, nullptr};
   // The table has no database reader yet: no real event is listed.

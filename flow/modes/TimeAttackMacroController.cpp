@@ -32,6 +32,8 @@ TimeAttackMacroController::TimeAttackMacroController(DynamicMetadataClass* conte
   AddModule(&m_PlayerChoices);
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
+  m_Participants.SetParticipantsList(&m_Config.ParticipantsList_);
+  AddModule(&m_Participants);
   AddModule(&m_TimeAttackResults);
   AddModule(&m_Weather);
   m_PlayerChoices.SetGameMode(GameDataIds::kTimeAttack);

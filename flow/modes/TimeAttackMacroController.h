@@ -9,6 +9,7 @@
 #include "modules/game/WeatherConditionsModule.h"
 #include "modules/options/DefaultRaceOptionsModule.h"
 #include "modules/results/InRaceResultsModule.h"
+#include "modules/services/ParticipantsModule.h"
 #include "modules/results/TimeAttackResultsModule.h"
 
 class TimeAttackMacroController : public GameModeMacroController {
@@ -43,6 +44,7 @@ class TimeAttackMacroController : public GameModeMacroController {
   DefaultPlayerChoicesModule m_PlayerChoices;
   DefaultRaceOptionsModule m_RaceOptions;
   InRaceResultsModule m_InRaceResults;
+  ParticipantsModule m_Participants;
   TimeAttackResultsModule m_TimeAttackResults;
   WeatherConditionsModule m_Weather;
   GameData::Options* m_pOptions = nullptr;

@@ -1,5 +1,6 @@
 #include "flow/states/InitPhaseStates.h"
 
+#include "app/ZL_App.h"
 #include "flow/states/FlowStateLog.h"
 #include "kiv/core/LogContext.h"
 #include "modules/InitPhaseMacroController.h"
@@ -12,6 +13,11 @@ const ClassID InitPhasePostLegals::s_ClassID("InitPhasePostLegals", &DefaultStat
 const ClassID InitPhasePreIntro::s_ClassID("InitPhasePreIntro", &DefaultState::s_ClassID);
 const ClassID InitPhasePostIntro::s_ClassID("InitPhasePostIntro", &DefaultState::s_ClassID);
 
+void EndStartUpOnFailure() {
+  FlowStateLog().Error("start-up: the game data could not be loaded; the game ends");
+  if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
+}
+
 CInitPhaseMacroController* AsInitPhaseController(CMacroController* controller) {
   if (controller == nullptr || !controller->GetClassID().IsA(CInitPhaseMacroController::s_ClassID)) return nullptr;
   return static_cast<CInitPhaseMacroController*>(controller);
@@ -22,6 +28,7 @@ CInitPhaseMacroController* AsInitPhaseController(CMacroController* controller) {
 void InitPhasePreLegals::OnEnterHook() {
   m_pController = AsInitPhaseController(GetMacroController());
   m_bSent = false;
+  m_bStarted = false;
   if (m_pController != nullptr) m_pController->BeforeLegals();
   // Asked once more whether the service is ready; the start-game step decides with its own answer.
   if (IAchievementWrapper* achievements = STEAM_AchievementWrapper::GetInstance()) achievements->GetState();
@@ -33,10 +40,25 @@ void InitPhasePreLegals::OnUpdateHook() {
   if (m_pController == nullptr) {
     // Nothing to start without the start-up controller: the flow goes on.
     FlowStateLog().Warning("InitPhasePreLegals: no start-up controller; the game data is not loaded");
-  } else if (!m_pController->GetStartGame().OnEnter()) {
-    return;  // asked again on the next update
+    m_bSent = true;
+    RaiseLabel("INIT_PHASE_PRE_LEGALS");
+    return;
+  }
+  if (!m_bStarted) {
+    if (!m_pController->GetStartGame().OnEnter()) return;  // asked again on the next update
+    m_bStarted = true;
+  }
+  // The legal screens come once the start-up loading is complete (a fixed-step run waits for it
+  // here, so that every run takes the same frames).
+  if (!m_pController->PollTask(CInitPhaseMacroController::kStartUpTaskId)) {
+    if (m_pController->HasGameDataLoadFailed()) {
+      m_bSent = true;  // nothing is posted: the game ends
+      EndStartUpOnFailure();
+    }
+    return;
   }
   m_bSent = true;
+  FlowStateLog().Info("start-up: the start-up loading is complete");
   RaiseLabel("INIT_PHASE_PRE_LEGALS");
 }
 
@@ -52,7 +74,7 @@ void PollingPreLegalsState::Update() {
     if (CInitPhaseMacroController* controller = AsInitPhaseController(GetTaskOwner())) {
       if (controller->HasGameDataLoadFailed()) {
         m_bFailureReported = true;
-        FlowStateLog().Error("start-up: the game data could not be loaded; the game stays in the start-up flow");
+        EndStartUpOnFailure();
       }
     }
   }

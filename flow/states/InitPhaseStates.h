@@ -4,8 +4,10 @@
 // every entry (none when the controller is of another class).
 //
 //   InitPhasePreLegals     entry: the application's loading frame mode; update: the start-game step
-//                          until it reports done, then "INIT_PHASE_PRE_LEGALS"
+//                          until it reports done, then the start-up loading; once it is complete
+//                          "INIT_PHASE_PRE_LEGALS"
 //   PollingPreLegalsState  waits for the start-up work (the controller's task 0), then "TASK_COMPLETE"
+// A start-up loading that failed ends the game with exit code 1 (the failing step is logged).
 //   InitPhasePostLegals    "INIT_PHASE_POST_LEGALS" once, 5000 ms after its entry
 //   InitPhasePreIntro      "INIT_PHASE_PRE_INTRO" at its entry
 //   InitPhasePostIntro     the controller's post-intro step, then "PROCEED"
@@ -13,6 +15,9 @@
 #include "flow/states/TaskPollingState.h"
 
 class CInitPhaseMacroController;
+
+// The start-up loading failed: reported once, and the game asked to end with exit code 1.
+void EndStartUpOnFailure();
 
 // The controller of the state when it is the start-up controller, else null.
 CInitPhaseMacroController* AsInitPhaseController(CMacroController* controller);
@@ -34,6 +39,7 @@ class InitPhasePreLegals : public DefaultState {
  private:
   CInitPhaseMacroController* m_pController = nullptr;
   bool m_bSent = false;
+  bool m_bStarted = false;
 };
 
 class PollingPreLegalsState : public TaskPollingState {

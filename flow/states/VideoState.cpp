@@ -10,6 +10,14 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/video/VideoManager.h"
+#include "app/ZL_App.h"
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
+#include "flow/macro/MacroController.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/World.h"
+#include "modules/ModuleInterfaces.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "screens/common/CommonHelpers.h"
 #include "sound/library/ZL_Mixer.h"
 
@@ -87,9 +95,50 @@ void VideoState::OnEnterHook() {
     // A button held from the previous screen must be let go before it skips.
     m_bSkipHeld = IsSkipPressed();
   }
-  // The menu scene is switched off while the video covers it, and the menu music paused with
-  // "StopMusic", once the menu scene and the game music are part of the game.
+  HideMenuWorld();
+  if (m_bStopMusic) {
+    if (IMusicGame* music = FindMusic()) {
+      music->Stop();
+      m_bMusicStopped = true;
+    }
+  }
   PlayNextVideo();
+}
+
+IMusicGame* VideoState::FindMusic() const {
+  CMacroController* controller = GetMacroController();
+  if (controller == nullptr) return nullptr;
+  IModule* module = controller->FindModule(IMusicGame::s_ClassID);
+  return module != nullptr && module->GetClassID().IsA(IMusicGame::s_ClassID) ? static_cast<IMusicGame*>(module) : nullptr;
+}
+
+void VideoState::HideMenuWorld() {
+  if (m_pMenuWorld != nullptr) return;
+  CZL_App* app = CZL_App::GetApp();
+  KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+  if (engine == nullptr) return;
+  const KIV::uint64 menuWorld = KIV::Hash64("MenuWorld");
+  for (int i = 0; i < engine->GetWorldCount(); ++i) {
+    KIV::CWorld* world = engine->GetWorldAt(i);
+    if (world == nullptr || world->GetNameId() != menuWorld) continue;
+    auto* scenes = dynamic_cast<RenderLib::Base3dWorld*>(world);
+    if (scenes == nullptr) return;
+    m_pMenuWorld = scenes;
+    m_uMenuWorldEnabled = scenes->GetEnabledFlags();
+    scenes->SetEnabledAll(0);
+    return;
+  }
+}
+
+void VideoState::RestoreMenuWorld() {
+  if (m_pMenuWorld == nullptr) return;
+  // The world may have left the engine while the video played.
+  CZL_App* app = CZL_App::GetApp();
+  KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+  bool present = false;
+  for (int i = 0; engine != nullptr && i < engine->GetWorldCount(); ++i) present = present || engine->GetWorldAt(i) == m_pMenuWorld;
+  if (present) m_pMenuWorld->SetEnabledAll(m_uMenuWorldEnabled);
+  m_pMenuWorld = nullptr;
 }
 
 void VideoState::PlayNextVideo() {
@@ -170,11 +219,27 @@ void VideoState::ReleasePlayer() {
   m_pPlayer = nullptr;
 }
 
-void VideoState::OnExitHook() { ReleasePlayer(); }
+void VideoState::OnExitHook() {
+  ReleasePlayer();
+  if (m_bMusicStopped) {
+    m_bMusicStopped = false;
+    if (IMusicGame* music = FindMusic()) music->Resume();
+  }
+  RestoreMenuWorld();
+}
 
-void VideoState::OnAppQuit() { ReleasePlayer(); }
+void VideoState::OnAppQuit() {
+  if (m_pPlayer != nullptr || m_bMusicStopped || m_pMenuWorld != nullptr) OnExitHook();
+}
 
 void TrackVideoState::OnEnterHook() {
-  // The chosen track's intro video joins the list here once the player choices are part of the game.
+  // The chosen track's intro video joins the list (again on every entry: the pick is among every
+  // track entered since the state was made).
+  CMacroController* controller = GetMacroController();
+  IModule* module = controller != nullptr ? controller->FindModule(IPlayerChoices::s_ClassID) : nullptr;
+  if (module != nullptr && module->GetClassID().IsA(IPlayerChoices::s_ClassID)) {
+    const DB::Track* track = DB::FindTrack(static_cast<IPlayerChoices*>(module)->GetTrackId());
+    if (track != nullptr) SetMovieList(track->m_IntroVideo);
+  }
   VideoState::OnEnterHook();
 }

@@ -13,9 +13,14 @@
 #include "flow/states/DefaultState.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 
+class IMusicGame;
+
 namespace KIV {
 class CInputManager;
 class IVideoPlayer;
+}
+namespace RenderLib {
+class Base3dWorld;
 }
 
 // The part (left, top, right, bottom in 0..1) of a target of that size that shows a video of the
@@ -49,6 +54,7 @@ class VideoState : public DefaultState {
   KIV::IVideoPlayer* GetPlayer() const { return m_pPlayer; }
   bool HasNoVideo() const { return m_bNoVideo; }
   bool IsSkipHeld() const { return m_bSkipHeld; }
+  bool IsMenuWorldHidden() const { return m_pMenuWorld != nullptr; }
   const CObjectId& GetVideoId() const { return m_oVideoId; }
   const char* GetExitTransition() const { return m_szExitTransition.c_str(); }
 
@@ -68,6 +74,11 @@ class VideoState : public DefaultState {
   void FinishVideo();
   void ReleasePlayer();
   void OnAppQuit();
+  // The menu music module of the controller chain, or null.
+  IMusicGame* FindMusic() const;
+  // The menu world is switched off while a video covers it, and given its state back after.
+  void HideMenuWorld();
+  void RestoreMenuWorld();
 
   KIV::IVideoPlayer* m_pPlayer = nullptr;
   void* m_pTargetTexture = nullptr;
@@ -78,6 +89,9 @@ class VideoState : public DefaultState {
   FSMText32 m_szCurrentMovie;
   CObjectId m_oVideoId;
   KIV::int32 m_iRandomState = 0;
+  RenderLib::Base3dWorld* m_pMenuWorld = nullptr;
+  KIV::uint32 m_uMenuWorldEnabled = 0;
+  bool m_bMusicStopped = false;
   bool m_bSkipHeld = false;
   bool m_bNoVideo = false;
   bool m_bLoop = false;

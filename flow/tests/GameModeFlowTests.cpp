@@ -33,6 +33,9 @@
 #include "modules/saves/SaveHeaders.h"
 #include "savesystem/module/BaseSaveHeader.h"
 #include "vehicle/VehicleCfg.h"
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
+#include "flow/states/VideoState.h"
 
 namespace game_mode_flow_tests {
 
@@ -741,6 +744,77 @@ TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
   EXPECT_STREQ(mode.GetReturnLabel(), "GoToWeekendEnd");
   EXPECT_EQ(m_resources.calls, Labels{"keep"});
   SetCurrentInRaceResultsSlot(nullptr);
+}
+
+}  // namespace game_mode_flow_tests
+
+namespace game_mode_flow_tests {
+
+// The menu music the videos stop and resume, found through the controller chain.
+class VideoTestMusic : public IMusicGame {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void Play(int) override { calls.push_back("play"); }
+  void Stop() override { calls.push_back("stop"); }
+  void Resume() override { calls.push_back("resume"); }
+  Labels calls;
+};
+const ClassID VideoTestMusic::s_ClassID("GameModeFlowTestMusic", &IMusicGame::s_ClassID);
+
+class VideoLabels : public IFSMTransitionHandler {
+ public:
+  void PostLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
+  void ProcessLabel(const char* label) override { labels.push_back(label); }
+  void SendAction(const char*) override {}
+  Labels labels;
+};
+
+// Each entry adds the chosen track's intro video; the menu music pauses while the state plays
+// (here: its file is missing, so the state leaves at once) and comes back at its exit.
+TEST_F(GameModeFlowTest, TheTrackVideoIsTheChosenTracksAndTheMusicPausesAroundIt) {
+  QuickRaceMacroController mode(nullptr);
+  VideoTestMusic music;
+  ASSERT_TRUE(m_menu.AddModule(&music));
+  Choose(mode.GetConfig(), "SESSION_SET_RACE");
+  ASSERT_FALSE(mode.GetPlayerChoices().GetTrackId().IsEmpty());
+  const DB::Track* track = DB::FindTrack(mode.GetPlayerChoices().GetTrackId());
+  ASSERT_NE(track, nullptr);
+  VideoLabels machine;
+  TrackVideoState state(&machine, "TrackVideo", &mode);
+  state.SetExitTransition(KIV::TString<char>("VIDEO_DONE"));
+  state.SetStopMusic(true);
+  for (int entry = 1; entry <= 2; ++entry) {
+    SCOPED_TRACE(entry);
+    state.Enter();
+    ASSERT_EQ(state.GetMovieList().Count(), entry) << "the list only grows";
+    EXPECT_STREQ(state.GetMovieList()[entry - 1].c_str(), track->m_IntroVideo.c_str());
+    state.Tick();
+    state.Tick();
+    EXPECT_EQ(machine.labels.back(), "VIDEO_DONE");
+    state.Leave();
+    state.Tick();
+    state.Tick();
+  }
+  EXPECT_EQ(music.calls, (Labels{"stop", "resume", "stop", "resume"}));
+  m_menu.RemoveModule(&music);
+}
+
+}  // namespace game_mode_flow_tests
+
+namespace game_mode_flow_tests {
+
+// Every offline mode answers the screens' participant queries on its own configuration's list.
+TEST_F(GameModeFlowTest, EachModeServesItsParticipantsList) {
+  QuickRaceMacroController quick(nullptr);
+  auto* participants = static_cast<ParticipantsModule*>(quick.FindModule(IParticipantsModule::s_ClassID));
+  ASSERT_NE(participants, nullptr);
+  EXPECT_EQ(participants->GetParticipantsList(), &quick.GetConfig().ParticipantsList_);
+  TimeAttackMacroController timeAttack(nullptr);
+  participants = static_cast<ParticipantsModule*>(timeAttack.FindModule(IParticipantsModule::s_ClassID));
+  ASSERT_NE(participants, nullptr);
+  EXPECT_EQ(participants->GetParticipantsList(), &timeAttack.GetConfig().ParticipantsList_)
+      << "the newest mode's module hides the older one's";
 }
 
 }  // namespace game_mode_flow_tests

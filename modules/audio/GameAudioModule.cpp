@@ -45,17 +45,13 @@ void GameAudioModule::UnloadAll() {
 
 void GameAudioModule::BuildVehicleSoundMap() {
   std::vector<CZL_SoundManager::ScriptBinding> bindings;
-  bindings.reserve(kMaxVehicleScripts);
+  bindings.reserve(kVehicleScriptsCapacity);
   const int count = DB::GetGameEntityVehicleCount();
-  for (int i = 0; i < count && static_cast<int>(bindings.size()) < kMaxVehicleScripts; ++i) {
+  for (int i = 0; i < count; ++i) {
     const DB::GameEntityVehicle* vehicle = DB::GetGameEntityVehicleAt(static_cast<KIV::uint32>(i));
     const DB::AudioKit* kit = vehicle != nullptr ? DB::FindAudioKit(vehicle->m_AudioKit) : nullptr;
     if (kit == nullptr) continue;
     bindings.push_back({vehicle->m_Key, kit->m_ScriptSoundFile.c_str()});
-  }
-  if (count > kMaxVehicleScripts) {
-    GameAudioLog().Warning("%d vehicles in the database: the sound scripts of the first %d are bound", count,
-                           kMaxVehicleScripts);
   }
   CZL_SoundManager* sounds = CZL_SoundManager::FindInstance();
   if (sounds == nullptr) return;

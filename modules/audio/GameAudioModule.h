@@ -9,8 +9,8 @@
 class GameAudioModule : public IGameAudioModule {
  public:
   static const ClassID s_ClassID;  // "GameAudioModule", parent "IGameAudioModule"
-  // The most vehicles whose sound scripts a race hands over.
-  static constexpr int kMaxVehicleScripts = 35;
+  // The room the vehicles' sound scripts are first given (every vehicle with a script is bound).
+  static constexpr int kVehicleScriptsCapacity = 35;
 
   GameAudioModule() = default;
   ~GameAudioModule() override;

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "vehicle/VehicleCfg.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/LogContext.h"
 
@@ -27,37 +30,69 @@ EventConverterModule::EventConverterModule() {
   m_Names.InsertOrAssign(204, "RACE_CROSSED_FINISH_LINE");
   m_Names.InsertOrAssign(0, "RACE_END_SEQUENCE");
   m_Names.InsertOrAssign(1, "RACE_FINISHED");
+  m_FinishHandler.Bind(this, &EventConverterModule::OnVehicleFinished);
+  m_FinishHandler.Subscribe("Race/Vehicle/Finished", CAbsRace::VehicleEventParams::GetMetadata());
 }
 
-EventConverterModule::~EventConverterModule() { Detach(); }
+EventConverterModule::~EventConverterModule() {
+  Stop();
+  m_FinishHandler.Leave();
+}
 
-void EventConverterModule::Attach(IObject* inputController) {
-  if (m_bAttached) Detach();
-  m_bAttached = true;
-  m_pInputController = inputController;
-  m_pRace = GetCurrentRace();
-  if (m_pInputController != nullptr) m_pInputController->AddObserver(this);
+void EventConverterModule::Start(CAbsRace* race) {
+  if (m_bStarted) Stop();
+  m_bStarted = true;
+  m_pRace = race;
+  m_pRaceController = RaceController::GetInstance();
+  m_pCurrentRace = GetCurrentRace();
+  // One listening per object: the race given is usually the current one.
   if (m_pRace != nullptr) m_pRace->AddObserver(this);
+  if (m_pRaceController != nullptr) m_pRaceController->AddObserver(this);
+  if (m_pCurrentRace != nullptr && m_pCurrentRace != m_pRace) m_pCurrentRace->AddObserver(this);
 }
 
-void EventConverterModule::Detach() {
-  if (!m_bAttached) return;
-  if (m_pInputController != nullptr) m_pInputController->RemoveObserver(this);
-  // A race torn down before the module took its observers with it.
-  if (m_pRace != nullptr && GetCurrentRace() == m_pRace) m_pRace->RemoveObserver(this);
-  m_pInputController = nullptr;
+void EventConverterModule::Stop() {
+  if (!m_bStarted) return;
+  // A race or controller already gone took its observers with it.
+  CAbsRace* live = GetCurrentRace();
+  if (m_pRace != nullptr && m_pRace == live) m_pRace->RemoveObserver(this);
+  if (m_pRaceController != nullptr && m_pRaceController == RaceController::GetInstance()) {
+    m_pRaceController->RemoveObserver(this);
+  }
+  if (m_pCurrentRace != nullptr && m_pCurrentRace != m_pRace && m_pCurrentRace == live) {
+    m_pCurrentRace->RemoveObserver(this);
+  }
   m_pRace = nullptr;
-  m_bAttached = false;
+  m_pRaceController = nullptr;
+  m_pCurrentRace = nullptr;
+  m_bStarted = false;
+}
+
+void EventConverterModule::OnVehicleFinished(const CAbsRace::VehicleEventParams& params) {
+  CAbsRace* race = GetCurrentRace();
+  if (race == nullptr) return;
+  for (int i = 0; i < CAbsRace::kMaxVehicles; ++i) {
+    const CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data == nullptr || data->GetParticipantHashId() != params.m_ParticipantId) continue;
+    // Only a human player of this machine whose player index is known.
+    const int player = data->m_pConfig != nullptr ? data->m_pConfig->PlayerIndex : -1;
+    if (!data->IsLocalHuman() || player < 0) return;
+    char path[64];
+    std::snprintf(path, sizeof path, kFinishPathFormat, player);
+    ConverterLog().Info("%s", path);
+    if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent(path, nullptr, nullptr);
+    return;
+  }
 }
 
 std::string EventConverterModule::Convert(IObject* source, int code, int argument) const {
   if (code >= 0) {
     if (const char* const* name = m_Names.Find(static_cast<KIV::uint32>(code))) return *name;
   }
-  if (source != nullptr && source == static_cast<IObject*>(m_pRace) && code == kRaceStateChanged) {
+  if (source != nullptr && source == static_cast<IObject*>(m_pCurrentRace) && code == kRaceStateChanged) {
     return argument >= 0 && argument < 6 ? kRaceStates[argument] : std::string();
   }
-  if (source != nullptr && source == m_pInputController && code == kPauseRequest) {
+  if (source != nullptr && source == m_pRaceController && code == kPauseRequest) {
     char text[64];
     std::snprintf(text, sizeof text, "%s_%d", "RACE_REQUEST_PAUSE", argument);
     return text;

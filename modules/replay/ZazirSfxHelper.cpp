@@ -133,22 +133,74 @@ ZazirSfxHelper::~ZazirSfxHelper() {
 void ZazirSfxHelper::Subscribe() {
   if (m_bSubscribed) return;
   m_bSubscribed = true;
-  if (m_pSounds[kIn] != nullptr) {
-    m_pSounds[kIn]->SetGain(m_Settings.ZazirSfxVolume, true);
-    m_pSounds[kIn]->Play();
-  }
+  StartEffect();
 }
 
 void ZazirSfxHelper::Unsubscribe() {
   if (!m_bSubscribed) return;
   m_bSubscribed = false;
+  StopEffect();
+  m_fGlobalPitch = CZL_Sound::GetGlobalFreqFactor();
+}
+
+static CZL_Mixer* ZazirMixer() {
+  CZL_AudioManager* audio = CZL_AudioManager::GetInstance();
+  return audio != nullptr ? audio->GetMixer() : nullptr;
+}
+
+void ZazirSfxHelper::StartEffect() {
+  if (CZL_Mixer* mixer = ZazirMixer()) {
+    const int count = mixer->GetChannelListSize();
+    m_SavedLocks.assign(static_cast<size_t>(count), 0);
+    m_SavedVolumes.assign(static_cast<size_t>(count), 0.0f);
+    for (int i = 0; i < count; ++i) {
+      const bool locked = mixer->IsLockedByIndex(i);
+      m_SavedLocks[static_cast<size_t>(i)] = locked ? 1 : 0;
+      m_SavedVolumes[static_cast<size_t>(i)] = mixer->GetVolumeByIndex(i);
+      mixer->SetLockedByIndex(i, false);
+      const CObjectId channel = mixer->GetChannelId(i);
+      if (channel == m_Settings.EngineChannelId) {
+        mixer->EnableChannelByIndex(i);
+        mixer->SetMasterVolumeByIndex(i, m_Settings.EngineVolume);
+      } else if (channel == m_Settings.ZazirSfxChannelId) {
+        mixer->EnableChannelByIndex(i);
+        mixer->SetMasterVolumeByIndex(i, m_Settings.ZazirSfxVolume);
+      } else {
+        mixer->DisableChannelByIndex(i);
+      }
+      mixer->SetLockedByIndex(i, locked);
+    }
+    m_bEffectOn = true;
+  }
+  for (int i : {kIn, kLoop}) {
+    CZL_Sound* sound = m_pSounds[i];
+    if (sound == nullptr) continue;
+    if (i == kIn) sound->SetGain(m_Settings.ZazirSfxVolume, true);
+    if (!sound->IsPlaying()) sound->Play();
+  }
+}
+
+void ZazirSfxHelper::StopEffect() {
+  for (int i : {kIn, kLoop}) {
+    if (m_pSounds[i] != nullptr) m_pSounds[i]->Stop();
+  }
   if (m_pSounds[kOut] != nullptr) {
     m_pSounds[kOut]->SetGain(m_Settings.ZazirSfxVolume, true);
     m_pSounds[kOut]->Play();
   }
   StopMoves();
-  CZL_Sound::SetGlobalFreqFactor(1.0f);
-  m_fGlobalPitch = 1.0f;
+  CZL_Sound::SetGlobalFreqFactor(m_Settings.NormalPitch);
+  if (!m_bEffectOn) return;
+  m_bEffectOn = false;
+  CZL_Mixer* mixer = ZazirMixer();
+  if (mixer == nullptr) return;
+  const int count = std::min(mixer->GetChannelListSize(), static_cast<int>(m_SavedVolumes.size()));
+  for (int i = 0; i < count; ++i) {
+    mixer->SetLockedByIndex(i, false);
+    mixer->EnableChannelByIndex(i);
+    mixer->SetMasterVolumeByIndex(i, m_SavedVolumes[static_cast<size_t>(i)]);
+    mixer->SetLockedByIndex(i, m_SavedLocks[static_cast<size_t>(i)] != 0);
+  }
 }
 
 float ZazirSfxHelper::Clamp(float speed) const {

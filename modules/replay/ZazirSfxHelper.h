@@ -4,6 +4,8 @@
 // every sound that follows the global pitch, the move and loop volumes, and the engine and effect
 // channel levels. Its settings come from "Sfx\\ZazirSfxSoundSettings.xml" ("ZazirSfxSoundSettings");
 // a sound the library lacks leaves its part without effect.
+#include <vector>
+
 #include "genericlib/CObjectId.h"
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
@@ -52,9 +54,16 @@ class ZazirSfxHelper {
   ZazirSfxHelper(const ZazirSfxHelper&) = delete;
   ZazirSfxHelper& operator=(const ZazirSfxHelper&) = delete;
 
-  // The sound events of the rewind (the in and out sounds) are followed while subscribed.
+  // The sound events of the rewind are followed while subscribed: Subscribe starts the effect and
+  // Unsubscribe stops it.
   void Subscribe();
   void Unsubscribe();
+
+  // While the effect plays only the engine channel and the effect's own channel are heard, at their
+  // configured volumes; StopEffect gives every channel back the volume and lock it had before.
+  void StartEffect();
+  void StopEffect();
+  bool IsEffectOn() const { return m_bEffectOn; }
   bool IsSubscribed() const { return m_bSubscribed; }
 
   // One update at a speed: the move and loop sounds, the global pitch and the channel levels.
@@ -95,4 +104,8 @@ class ZazirSfxHelper {
   float m_fEffectVolume = 0.0f;
   float m_fGlobalPitch = 1.0f;
   bool m_bSubscribed = false;
+  bool m_bEffectOn = false;
+  // Per mixer channel, while the effect plays: its lock and volume before.
+  std::vector<KIV::uint8> m_SavedLocks;
+  std::vector<float> m_SavedVolumes;
 };

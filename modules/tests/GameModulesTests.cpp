@@ -16,6 +16,8 @@
 #include "xmllib/tests/XmlTestSupport.h"
 #include "net/BitStream.h"
 #include "modules/game/EventConverterModule.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "gamelib/race/VehicleData.h"
 #include "modules/game/RealEventsModule.h"
 #include "modules/game/SkipSessionsModule.h"
 #include "modules/game/SkipTimeModule.h"
@@ -139,31 +141,63 @@ TEST(RealEventsModuleTest, TheTableGivesItsRecordsByIndexAndNothingOutsideIt) {
 struct Heard {
   std::vector<std::string> names;
   void On(const char* name) { names.push_back(name != nullptr ? name : "(null)"); }
+  void OnVoid() { names.push_back("void"); }
 };
 
 TEST_F(GameModulesRaceTest, RaceNotificationsBecomeNamedUIEvents) {
   Make({{elementtest::kHuman, 0}});
-  IObject input;
+  RaceController controller;
+  IObject other;
   EventConverterModule converter;
   Heard heard;
   RegistryMethodHandler<Heard, const char*> handler;
   handler.Bind(&heard, &Heard::On);
   handler.Subscribe(EventConverterModule::kEventPath);
-  converter.Attach(&input);
-  EXPECT_TRUE(converter.IsAttached());
-  input.Notify(215, 2);       // the pause request, by kind
+  converter.Start(m_race.get());
+  EXPECT_TRUE(converter.IsStarted());
+  controller.Notify(215, 2);  // the pause request, by kind
   m_race->Notify(204, 0);     // in the table, from any source
+  converter.OnNotify(&other, 204, 0);
   m_race->Notify(228, 3);     // a race state
   m_race->Notify(228, 9);     // no such state
-  input.Notify(228, 3);       // a race state from another source: nothing
+  controller.Notify(228, 3);  // a race state from the overlay's controller: nothing
   m_race->Notify(999, 0);     // unknown
   EXPECT_EQ(heard.names, (std::vector<std::string>{"RACE_REQUEST_PAUSE_2", "RACE_CROSSED_FINISH_LINE",
-                                                    "RACE_STATE_RACE_STARTED"}));
-  converter.Detach();
-  input.Notify(215, 0);
-  EXPECT_EQ(heard.names.size(), 3u);
+                                                    "RACE_CROSSED_FINISH_LINE", "RACE_STATE_RACE_STARTED"}));
+  converter.Stop();
+  controller.Notify(215, 0);
+  m_race->Notify(204, 0);
+  EXPECT_EQ(heard.names.size(), 4u) << "nothing once stopped";
 }
 
+// A local human player's finish is announced under the player's index; a computer rider's is not.
+TEST_F(GameModulesRaceTest, ALocalPlayersFinishRaisesItsPlayerEventOnce) {
+  Make({{elementtest::kHuman, 0}, {elementtest::kAI, 0}});
+  // The race set-up marks the human rider as local player 0.
+  CAbsVehicleData* human = m_race->GetVehicleData(0);
+  ASSERT_TRUE(human != nullptr && human->m_pConfig != nullptr);
+  human->m_pConfig->m_PlayerInfo.LocalPlayer = true;
+  human->m_pConfig->PlayerIndex = 0;
+  EventConverterModule converter;
+  converter.Start(m_race.get());
+  Heard zero;
+  Heard one;
+  RegistryMethodHandler<Heard, void> playerZero;
+  RegistryMethodHandler<Heard, void> playerOne;
+  playerZero.Bind(&zero, &Heard::OnVoid);
+  playerZero.Subscribe("UI/Player/0/FinishRace");
+  playerOne.Bind(&one, &Heard::OnVoid);
+  playerOne.Subscribe("UI/Player/1/FinishRace");
+  for (int vehicle : {1, 0}) {
+    const CAbsVehicleData* data = m_race->GetVehicleData(vehicle);
+    ASSERT_NE(data, nullptr);
+    CAbsRace::VehicleEventParams params(vehicle, data->GetParticipantHashId());
+    EventRegistry::GetInstance()->RaiseEvent("Race/Vehicle/Finished", CAbsRace::VehicleEventParams::GetMetadata(),
+                                             &params);
+  }
+  EXPECT_EQ(zero.names.size(), 1u) << "the human rider is player 0";
+  EXPECT_TRUE(one.names.empty());
+}
 
 TEST(ChallengesModuleTest, TheListIsReadFromTheServiceBlockAndADamagedBlockLeavesNoChallenges) {
   GameData::ChallengeList sent;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "genericlib/files/RamDrive.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/threads/ThreadManager.h"
+#include "flow/states/InitPhaseStates.h"
 #include "modules/InitPhaseMacroController.h"
 #include "net/SteamAchievementWrapper.h"
 
@@ -332,6 +334,54 @@ TEST(InitPhaseControllerSteps, AfterIntroEmptiesTheRamDriveAndSkipsTheNextTimeSt
   controller.BeforeLegals();
   EXPECT_TRUE(app.IsSleepWhileLoading());
   CZL_App::SetApp(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class InitPhaseLabelRecorder : public IFSMTransitionHandler {
+ public:
+  void PostLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
+  void ProcessLabel(const char* label) override { labels.push_back(label); }
+  void SendAction(const char*) override {}
+  std::vector<std::string> labels;
+};
+
+using InitPhasePreLegalsTest = InitPhaseControllerTest;
+
+// The legal screens wait for the whole start-up loading, not only for its launch.
+TEST_F(InitPhasePreLegalsTest, PostsOnlyOnceTheStartUpLoadingIsComplete) {
+  g_initPhaseSteps.mayFinish = false;
+  m_controller.SetStartGameSteps(kInitPhaseBlockingSteps);
+  InitPhaseLabelRecorder machine;
+  InitPhasePreLegals state(&machine, "PreLegals", &m_controller);
+  state.Enter();
+  state.Tick();
+  ASSERT_TRUE(InitPhaseWaitFor([] { return g_initPhaseSteps.entered.load(); }));
+  for (int i = 0; i < 5; ++i) state.Tick();
+  EXPECT_TRUE(machine.labels.empty()) << "the loading still runs";
+  g_initPhaseSteps.mayFinish = true;
+  ASSERT_TRUE(InitPhaseWaitFor([&] { return m_controller.IsGameDataLoaded(); }));
+  state.Tick();
+  state.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{"INIT_PHASE_PRE_LEGALS"}) << "once";
+  EXPECT_EQ(g_initPhaseSteps.Ran().size(), 1u) << "the work is queued once";
+}
+
+// A failing step ends the game with exit code 1; the legal screens never come.
+TEST_F(InitPhasePreLegalsTest, AFailedStartUpLoadingEndsTheGameWithExitCodeOne) {
+  m_controller.SetStartGameSteps(kInitPhaseFailingSteps);
+  InitPhaseLabelRecorder machine;
+  InitPhasePreLegals state(&machine, "PreLegals", &m_controller);
+  state.Enter();
+  state.Tick();
+  ASSERT_TRUE(InitPhaseWaitFor([&] { return m_controller.HasGameDataLoadFailed(); }));
+  state.Tick();
+  state.Tick();
+  EXPECT_TRUE(machine.labels.empty());
+  EXPECT_TRUE(m_app.IsExitRequested());
+  EXPECT_EQ(m_app.GetExitCode(), 1);
 }
 
 }  // namespace

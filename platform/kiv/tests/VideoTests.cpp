@@ -1,5 +1,6 @@
 // The headless video players: a video file gives its length in frames; a playing video moves on one
-// frame per engine frame and stops at its end unless it loops; a file that is no video is refused.
+// frame per engine frame and stops at its end unless it loops; a file without a length header lasts the
+// default length, and a damaged header is refused.
 #include <gtest/gtest.h>
 
 #include "TempFolderTest.h"
@@ -53,11 +54,11 @@ TEST_F(VideoTest, AVideoPlaysItsFramesThenStopsAndALoopingOneGoesOn) {
   EXPECT_EQ(player->GetPosition(), 1u) << "a paused video keeps its frame";
 }
 
-TEST_F(VideoTest, FilesThatAreNoVideoAreRefusedAndNothingPlays) {
+TEST_F(VideoTest, DamagedLengthHeadersAndEmptyFilesAreRefusedAndNothingPlays) {
   struct Case {
     const char* content;
   };
-  const Case cases[] = {{"frames\n"}, {"frames 0\n"}, {"frames -4\n"}, {"frames 12x\n"}, {"movie 12\n"}, {""},
+  const Case cases[] = {{"frames\n"}, {"frames 0\n"}, {"frames -4\n"}, {"frames 12x\n"}, {""},
                         {"frames 99999999999999999999\n"}};
   KIV::IVideoPlayer* player = Make();
   ASSERT_NE(player, nullptr);
@@ -68,9 +69,34 @@ TEST_F(VideoTest, FilesThatAreNoVideoAreRefusedAndNothingPlays) {
     player->Play();
     EXPECT_EQ(player->GetState(), KIV::IVideoPlayer::kStateStopped);
   }
-  Write("movies/Binary.WMV", std::string("frames 4\0\1\2", 11));
-  EXPECT_FALSE(player->Open("movies\\Binary.WMV", true, false, nullptr));
   EXPECT_FALSE(player->Open("movies\\Missing.WMV", true, false, nullptr));
+}
+
+// An encoded video (or any file without the length header) plays for the default length.
+TEST_F(VideoTest, AFileWithoutLengthHeaderLastsTheDefaultLength) {
+  struct Case {
+    const char* name;
+    std::string content;
+    KIV::uint32 frames;
+  };
+  const Case cases[] = {
+      {"binary", std::string("\x30\x26\xB2\x75\0\0\1\2", 8), KIV::IVideoPlayer::kDefaultLengthFrames},
+      {"other words", "movie 12\n", KIV::IVideoPlayer::kDefaultLengthFrames},
+      {"header then binary", std::string("frames 4\0\1\2", 11), 4},
+  };
+  KIV::IVideoPlayer* player = Make();
+  ASSERT_NE(player, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("movies/Any.WMV", c.content);
+    ASSERT_TRUE(player->Open("movies\\Any.WMV", true, false, nullptr));
+    EXPECT_EQ(player->GetLengthFrames(), c.frames);
+    player->Play();
+    Frames(static_cast<int>(c.frames) - 1);
+    EXPECT_EQ(player->GetState(), KIV::IVideoPlayer::kStatePlaying);
+    Frames(1);
+    EXPECT_EQ(player->GetState(), KIV::IVideoPlayer::kStateStopped);
+  }
 }
 
 TEST_F(VideoTest, TheManagerKnowsItsLivePlayersAndWhatWasPlayed) {

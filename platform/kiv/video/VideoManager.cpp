@@ -21,33 +21,41 @@ const LogContext& VideoLog() {
 
 // A video longer than this is refused: a damaged file must not keep a screen up for hours.
 constexpr unsigned long kMaxVideoFrames = 60ul * 60ul * 60ul;
-constexpr int kHeaderBytes = 64;
+constexpr size_t kHeaderBytes = 64;
 
-// "frames N" at the start of the file; false (with the reason) for anything else.
-bool ParseVideoHeader(const char* text, uint32* frames, const char** why) {
-  while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
-  if (std::strncmp(text, "frames", 6) != 0 || (text[6] != ' ' && text[6] != '\t')) {
-    *why = "it does not start with \"frames\"";
-    return false;
+// What the start of a video file says of its length. A file of this engine starts with the word
+// "frames" and its frame count; any other file (an encoded video, which nothing here decodes) has no
+// such header and lasts the default length.
+enum class EVideoHeader { Frames, NoHeader, Damaged };
+
+EVideoHeader ParseVideoHeader(const char* text, size_t size, uint32* frames, const char** why) {
+  size_t at = 0;
+  while (at < size && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+  if (size - at < 6 || std::memcmp(text + at, "frames", 6) != 0) return EVideoHeader::NoHeader;
+  at += 6;
+  // "framesXYZ" is no word of ours.
+  if (at < size && text[at] != '\0' && std::isspace(static_cast<unsigned char>(text[at])) == 0) {
+    return EVideoHeader::NoHeader;
   }
-  text += 6;
-  while (*text == ' ' || *text == '\t') ++text;
-  if (std::isdigit(static_cast<unsigned char>(*text)) == 0) {
-    *why = "its frame count is not a number";
-    return false;
+  while (at < size && (text[at] == ' ' || text[at] == '\t')) ++at;
+  unsigned long count = 0;
+  size_t digits = 0;
+  while (at < size && std::isdigit(static_cast<unsigned char>(text[at])) != 0) {
+    if (count <= kMaxVideoFrames) count = count * 10 + static_cast<unsigned long>(text[at] - '0');
+    ++at;
+    ++digits;
   }
-  char* end = nullptr;
-  const unsigned long count = std::strtoul(text, &end, 10);
-  if (end == text || (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)) == 0)) {
+  const bool ends = at == size || text[at] == '\0' || std::isspace(static_cast<unsigned char>(text[at])) != 0;
+  if (digits == 0 || !ends) {
     *why = "its frame count is not a number";
-    return false;
+    return EVideoHeader::Damaged;
   }
   if (count == 0 || count > kMaxVideoFrames) {
     *why = "its frame count is outside 1..216000";
-    return false;
+    return EVideoHeader::Damaged;
   }
   *frames = static_cast<uint32>(count);
-  return true;
+  return EVideoHeader::Frames;
 }
 
 }  // namespace
@@ -74,17 +82,26 @@ class CHeadlessVideoPlayer final : public IVideoPlayer {
       VideoLog().Error("video \"%s\" cannot be opened", path);
       return false;
     }
-    char header[kHeaderBytes + 1] = {};
+    char header[kHeaderBytes] = {};
     const size_t got = KIV::fread(header, 1, kHeaderBytes, file);
     KIV::fclose(file);
-    header[got] = '\0';
+    if (got == 0) {
+      VideoLog().Error("video \"%s\" is empty", path);
+      return false;
+    }
     uint32 frames = 0;
     const char* why = "";
-    const bool binary = std::memchr(header, '\0', got) != nullptr;
-    if (binary) why = "it holds binary data";
-    if (binary || !ParseVideoHeader(header, &frames, &why)) {
-      VideoLog().Error("video \"%s\" is not a video of this engine: %s", path, why);
-      return false;
+    switch (ParseVideoHeader(header, got, &frames, &why)) {
+      case EVideoHeader::Frames:
+        break;
+      case EVideoHeader::NoHeader:
+        frames = IVideoPlayer::kDefaultLengthFrames;
+        VideoLog().Info("video \"%s\" has no length header: it lasts the default %u frames", path,
+                        static_cast<unsigned>(frames));
+        break;
+      case EVideoHeader::Damaged:
+        VideoLog().Error("video \"%s\" has a damaged header: %s", path, why);
+        return false;
     }
     m_path = path;
     m_length = frames;

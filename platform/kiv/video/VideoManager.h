@@ -2,7 +2,8 @@
 // The engine's full-screen video players, headless.
 //
 // A video file of this engine is a small text: its first word is "frames" and its second the number
-// of frames the video lasts ("frames 90"); the rest of the file is ignored. A playing video advances
+// of frames the video lasts ("frames 90"); the rest of the file is ignored. Any other file (an encoded
+// video: nothing is decoded) lasts kDefaultLengthFrames. A playing video advances
 // one frame per engine frame (CVideoManager::AdvanceFrame, called by the frame loop) and stops at its
 // end unless it loops. Nothing is decoded or drawn: what the game asked for (file, rectangle, target,
 // volume, audio, loop) is kept so that tests can read it back.
@@ -20,9 +21,11 @@ namespace KIV {
 class KIV_API IVideoPlayer {
  public:
   enum EPlaybackState : int32 { kStateStopped = 0, kStatePaused = 1, kStatePlaying = 2 };
+  // The length of a video whose file gives none: five seconds of frames at 60 per second.
+  static constexpr uint32 kDefaultLengthFrames = 300;
 
   // Opens the video file (read through the current file system). False, with an error naming the
-  // file, when it cannot be read or is not a video of this engine; the player is then stopped and
+  // file, when it cannot be read, is empty or has a damaged length header; the player is then stopped and
   // holds no video. The shared buffer is the allocator the frames would be decoded into (kept only).
   virtual bool Open(const char* path, bool audio, bool loop, void* sharedBuffer) = 0;
   // From the start (or from where Pause left it).
