@@ -328,6 +328,8 @@ class IVehicleBoxSettingsModule : public IModule {
   // configuration changes nothing.
   virtual void AttachVehicle(CVehicleCfg* config, int playerIndex) = 0;
   virtual void ApplySettings(const BoxSettingList* settings, int playerIndex) = 0;
+  // A set-up (a player's preset or one of the database's): its pairs, the player's value of each.
+  void ApplySetUp(const DB::IIdealSettings* setUp, int playerIndex);
   virtual void Reserved() {}
   virtual BoxSettings::Setting* GetSetting(const CObjectId& id, int playerIndex) = 0;
   // The setting's value also into local player 0's set-up of the choices; null without the setting.

@@ -458,6 +458,18 @@ TEST_F(VehicleBoxRaceTest, ASetUpReachesThePlayersBikeWithinItsLimitsAndAnUnknow
   module.ApplySettings(&list, 0);
   EXPECT_EQ(module.GetSetting(CObjectId("TCS"), 0)->GetValue(), 4);
 
+  // A player's saved set-up, as the bike settings pages apply it.
+  GameData::DynamicPreset setUp;
+  setUp.Data.Settings.Resize(2);
+  setUp.Data.Settings[0].Key = CObjectId("RearTyres");
+  setUp.Data.Settings[0].Value = 1;
+  setUp.Data.Settings[1].Key = CObjectId("TCS");
+  setUp.Data.Settings[1].Value = 1;
+  module.ApplySetUp(&setUp, 0);
+  EXPECT_EQ(config.GetRearTyre(), CObjectId("HardSlick"));
+  EXPECT_EQ(module.GetSetting(CObjectId("TCS"), 0)->GetValue(), 1);
+  module.ApplySetUp(nullptr, 0);
+
   module.AttachVehicle(nullptr, 0);
   EXPECT_EQ(module.GetBoundConfig(0), &config) << "a null configuration changes nothing";
 
@@ -465,7 +477,7 @@ TEST_F(VehicleBoxRaceTest, ASetUpReachesThePlayersBikeWithinItsLimitsAndAnUnknow
   EXPECT_EQ(module.GetBoundVehicle(1), nullptr);
   list.PushBack({CObjectId("RearTyres"), 0});
   module.ApplySettings(&list, 1);
-  EXPECT_EQ(config.GetRearTyre(), CObjectId("Wet")) << "nothing without the player's bike";
+  EXPECT_EQ(config.GetRearTyre(), CObjectId("HardSlick")) << "nothing without the player's bike";
   module.AttachVehicle(&config, 2);
   EXPECT_EQ(module.GetBoundConfig(2), nullptr);
   config.SetBoxSettings(nullptr);
