@@ -234,7 +234,8 @@ bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out
     return true;
   }
   if (LabelIs(label, "APPLY_LOADED_OPTIONS")) {
-    // The options module applies the loaded options here once it exists.
+    // Gamma and the volumes of the options just loaded reach the screen and the mixer.
+    if (IOptionsModule* options = FindModuleOf<IOptionsModule>(this)) options->ApplyAll();
     SendLabel("OPTIONS_APPLIED");
     return true;
   }

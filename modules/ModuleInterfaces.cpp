@@ -1,5 +1,7 @@
 #include "modules/ModuleInterfaces.h"
 
+#include "db/records/RiderRecords.h"
+
 const ClassID IOptionsModule::s_ClassID("IOptionsModule", &IModule::s_ClassID);
 const ClassID IRaceOptionsModule::s_ClassID("IRaceOptionsModule", &IModule::s_ClassID);
 const ClassID IDefaultGlobalVehicleSettingsModule::s_ClassID("IDefaultGlobalVehicleSettingsModule", &IModule::s_ClassID);
@@ -46,3 +48,14 @@ const ClassID IDLCInfoModule::s_ClassID("IDLCInfoModule", &IModule::s_ClassID);
 const ClassID IOnlineModule::s_ClassID("IOnlineModule", &IModule::s_ClassID);
 const ClassID ILoginModule::s_ClassID("ILoginModule", &IModule::s_ClassID);
 const ClassID IParticipantsModule::s_ClassID("IParticipantsModule", &IModule::s_ClassID);
+
+void IVehicleBoxSettingsModule::ApplySetUp(const DB::IIdealSettings* setUp, int playerIndex) {
+  if (setUp == nullptr) return;
+  BoxSettingList list;
+  list.Reserve(static_cast<int>(setUp->GetCount()));
+  for (KIV::uint32 i = 0; i < setUp->GetCount(); ++i) {
+    if (const DB::IIdealSettingPair* pair = setUp->GetAt(i)) list.PushBack({pair->GetId(), pair->GetValue()});
+  }
+  ApplySettings(&list, playerIndex);
+  list.Free();
+}

@@ -53,6 +53,9 @@ class TextEntry;
 namespace RenderLib {
 struct WorldSelection;
 }
+namespace cameralib {
+class CZL_Camera;
+}
 namespace ZEPHStats {
 struct StatsContainer;
 struct TrackStats;
@@ -133,10 +136,11 @@ class IOptionsModule : public IModule {
   // The first equal entry; the others keep their order.
   virtual void RemoveListener(IOptionsListener* listener) = 0;
   virtual void NotifyListeners() = 0;
-  // ApplyGamma, LoadVolumes, CommitVolumes.
+  // ApplyGamma, LoadVolumes, StoreVolumes.
   virtual void ApplyAll() = 0;
   virtual void Reserved(int) {}
-  virtual void SetOnlineMode(bool online) = 0;
+  // Non-zero: the riding helps' simulation level is the online one.
+  virtual void SetOnlineMode(KIV::int32 online) = 0;
   virtual void CopySimulationLevelToOnline() = 0;
   // Player 0's wheel response.
   virtual void SetAccDeadzone(KIV::int32 value) = 0;
@@ -151,28 +155,31 @@ class IOptionsModule : public IModule {
   virtual KIV::int32 GetBrakeSensitivity() = 0;
   virtual KIV::int32 GetSteeringLinearity() = 0;
   virtual KIV::int32 GetSteeringDeadzone() = 0;
-  virtual void SnapshotWheelOptions() = 0;
+  // Player 0's six wheel values kept aside, and written back (an options page left without
+  // keeping its changes).
+  virtual void SaveWheelOptions() = 0;
   virtual void RestoreWheelOptions() = 0;
   virtual void RestoreWheelOptionsAgain() = 0;
-  // Player 0's points, flags and limits of the wheel axes; null without a record.
-  virtual InputFilter::Properties* GetPlayerInputBlock() = 0;
-  // The current player's motion-control and further values.
-  virtual bool GetSixAxisEnabled() = 0;
-  virtual void SetSixAxisEnabled(bool value) = 0;
-  virtual KIV::int32 GetSixAxisSensibility() = 0;
-  virtual void SetSixAxisSensibility(KIV::int32 value) = 0;
-  virtual KIV::int32 GetMoveSensibility() = 0;
-  virtual void SetMoveSensibility(KIV::int32 value) = 0;
-  virtual KIV::int32 GetPlayerValue() = 0;
-  virtual void SetPlayerValue(KIV::int32 value) = 0;
+  // Player 0's points, flags and limits of the wheel axes (what the race hands the first local
+  // vehicle); null without a record.
+  virtual InputFilter::Properties* GetPlayerControlBlock() = 0;
+  // The current player's motion control and control scheme.
+  virtual bool GetMotionEnabled() = 0;
+  virtual void SetMotionEnabled(bool value) = 0;
+  virtual KIV::int32 GetMotionSensitivity() = 0;
+  virtual void SetMotionSensitivity(KIV::int32 value) = 0;
+  virtual KIV::int32 GetMoveSensitivity() = 0;
+  virtual void SetMoveSensitivity(KIV::int32 value) = 0;
+  virtual KIV::int32 GetControlSchemeIndex() = 0;
+  virtual void SetControlSchemeIndex(KIV::int32 value) = 0;
   virtual void SetCameraIndex(KIV::int32 value, int index) = 0;
   virtual KIV::int32 GetCameraIndex(int index) = 0;
   // The record's or the settings' changed flag.
   virtual bool HasChanged() = 0;
   virtual void SetChanged(bool changed) = 0;
-  virtual bool GetOptionsFlag() = 0;
-  virtual void SetOptionsFlag(bool value) = 0;
-  // Volumes 0-100: applied to the sound at once, into the record only by CommitVolumes.
+  virtual bool GetAuxiliaryFlag() = 0;
+  virtual void SetAuxiliaryFlag(bool value) = 0;
+  // Volumes 0-100: applied to the sound at once, into the record only by StoreVolumes.
   virtual void SetEngineVolume(KIV::int32 value) = 0;
   virtual void SetRaceEffectsVolume(KIV::int32 value) = 0;
   virtual void SetSpecialEffectsVolume(KIV::int32 value) = 0;
@@ -188,7 +195,7 @@ class IOptionsModule : public IModule {
   virtual KIV::int32 GetMusicMenuVolume() = 0;
   virtual KIV::int32 GetMusicRaceVolume() = 0;
   virtual KIV::int32 GetSpeechVolume() = 0;
-  virtual void CommitVolumes() = 0;
+  virtual void StoreVolumes() = 0;
   virtual void LoadVolumes() = 0;
   // The current player's HUD.
   virtual void SetHudAlpha(KIV::int32 value) = 0;
@@ -221,8 +228,12 @@ class IOptionsModule : public IModule {
   virtual bool GetRewindHudEnabled(bool useIndex = false, int index = 0) = 0;
   virtual float GetGammaCorrection() = 0;
   virtual float GetCustomCameraDist() = 0;
+  // A temperature (degrees Celsius) and a length (metres) in the current player's units: degrees
+  // Fahrenheit (t x 1.8 + 32) and miles when the player chose them.
+  float ToPlayerTemperature(float celsius) { return GetCelsiusUnit() ? celsius : celsius * 1.8f + 32.0f; }
+  float ToPlayerLength(float metres) { return GetMeterUnit() ? metres : metres * 0.00062150403f; }
   // Into the current player's vehicle of the running race.
-  virtual void ApplyRidingHelpsToVehicle() = 0;
+  virtual void ApplyRealismToVehicle() = 0;
   virtual void ApplyIdealTrajectory() = 0;
   // The current player's riding helps; with forced, a value the simulation level locks wins.
   virtual void SetSimulationLevelId(const CObjectId& id) = 0;
@@ -294,17 +305,19 @@ class IDefaultGlobalVehicleSettingsModule : public IModule {
   virtual int GetUsedPresetCount() = 0;
   // The n-th slot that is not empty; null past the last.
   virtual GameData::DynamicPreset* GetUsedPreset(int n) = 0;
-  virtual bool ClearUsedPreset(int n) = 0;
+  // The n-th used slot emptied (its name "CUSTOM_PRESET_%02d" again); false when there are fewer.
+  virtual bool DeleteUsedPreset(int n) = 0;
   // False for an empty or missing slot.
-  virtual bool ClearPreset(int index) = 0;
+  virtual bool DeletePreset(int index) = 0;
   virtual GameData::DynamicPreset* FindPreset(const CObjectId& id) = 0;
   virtual GameData::DynamicPreset* GetPreset(int index) = 0;
   virtual bool HasPreset(const CObjectId& id) = 0;
   // False when absent.
   virtual bool IsPresetEmpty(const CObjectId& id) = 0;
-  // The slot takes the set-up, the key "CUSTOM_PRESET" and the name; false for a missing slot.
-  virtual bool StorePreset(int index, const DB::IIdealSettings& preset, const char16_t* name) = 0;
-  virtual bool StorePresetAgain(int index, const DB::IIdealSettings& preset, const char16_t* name) = 0;
+  // The slot (by index, or the one with the key) takes the set-up, the key "CUSTOM_PRESET" and the
+  // name, and is used from now on; false when there is no such slot.
+  virtual bool SavePresetAt(int index, const DB::IIdealSettings& preset, const char16_t* name) = 0;
+  virtual bool SavePresetByKey(const CObjectId& key, const DB::IIdealSettings& preset, const char16_t* name) = 0;
 };
 
 class IVehicleBoxSettingsModule : public IModule {
@@ -312,11 +325,14 @@ class IVehicleBoxSettingsModule : public IModule {
   static const ClassID s_ClassID;  // "IVehicleBoxSettingsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
-  // A local player's (0 or 1) set-up in the running race.
-  virtual void BindVehicleConfig(CVehicleCfg* config, int playerIndex) = 0;
+  // A local player's (0 or 1) set-up in the running race, and the race vehicle it belongs to; a null
+  // configuration changes nothing.
+  virtual void AttachVehicle(CVehicleCfg* config, int playerIndex) = 0;
   virtual void ApplySettings(const BoxSettingList* settings, int playerIndex) = 0;
+  // A set-up (a player's preset or one of the database's): its pairs, the player's value of each.
+  void ApplySetUp(const DB::IIdealSettings* setUp, int playerIndex);
   virtual void Reserved() {}
-  virtual BoxSettings::Setting* FindSetting(const CObjectId& id, int playerIndex) = 0;
+  virtual BoxSettings::Setting* GetSetting(const CObjectId& id, int playerIndex) = 0;
   // The setting's value also into local player 0's set-up of the choices; null without the setting.
   virtual BoxSettings::Setting* CopySettingToPreset(const CObjectId& id, IPlayerChoices* choices,
                                                              int playerIndex) = 0;
@@ -328,10 +344,10 @@ class IDynamicPhotoAfxPresetModule : public IModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 
   virtual int GetPresetCount() = 0;
-  // Null when absent.
-  virtual const DB::IPhotoAfxPreset* FindPreset(const CObjectId& id) = 0;
+  // The first preset of the id; null when absent.
+  virtual const DB::IPhotoAfxPreset* FindPhotoPreset(const CObjectId& id) = 0;
   // Null past the end.
-  virtual const DB::IPhotoAfxPreset* GetPreset(int index) = 0;
+  virtual const DB::IPhotoAfxPreset* GetPhotoPreset(int index) = 0;
 };
 
 // ---- the player's choices and selections
@@ -382,27 +398,43 @@ class IUIPlayerSelectionsModule : public IModule {
   static const ClassID s_ClassID;  // "IUIPlayerSelectionsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
-  // A game-mode id; it chooses the members below.
+  // A game-mode id ("Official_QuickRace", "TimeAttack", "Official_Championship", "Online_QuickRace",
+  // "Online_Championship", "Online_Season"); it chooses the members below. A context that has no
+  // member ignores the set and reads the empty-name id.
   virtual const CObjectId& SetCurrentContext(const CObjectId& id) = 0;
-  virtual void SetCategoryId(const CObjectId& id) = 0;
-  virtual const CObjectId& GetCategoryId() = 0;
-  virtual void SetSelectedPilotId(const CObjectId& pilotId, const CObjectId& categoryId) = 0;
-  virtual const CObjectId& GetSelectedPilotId(const CObjectId& categoryId) = 0;
-  virtual void SetSelectedTeamId(const CObjectId& teamId, const CObjectId& categoryId) = 0;
-  virtual const CObjectId& GetSelectedTeamId(const CObjectId& categoryId) = 0;
+  virtual void SetCategory(const CObjectId& id) = 0;
+  virtual const CObjectId& GetCategory() = 0;
+  // Per category: "MX1" and "MX2" only.
+  virtual void SetPilot(const CObjectId& pilotId, const CObjectId& categoryId) = 0;
+  virtual const CObjectId& GetPilot(const CObjectId& categoryId) = 0;
+  virtual void SetTeam(const CObjectId& teamId, const CObjectId& categoryId) = 0;
+  virtual const CObjectId& GetTeam(const CObjectId& categoryId) = 0;
   virtual void SetParticipant(const ParticipantId& participant) = 0;
   virtual const ParticipantId& GetParticipant() = 0;
-  virtual void SetTrackId(const CObjectId& id) = 0;
-  virtual const CObjectId& GetTrackId() = 0;
-  virtual void SetChampConfig(const KIV::CGrowableArray<CObjectId>& trackIds) = 0;
-  virtual void GetChampConfig(KIV::CGrowableArray<CObjectId>& out) = 0;
+  virtual void SetTrack(const CObjectId& id) = 0;
+  virtual const CObjectId& GetTrack() = 0;
+  // The custom championship's tracks; answers how many were kept (at most what the record holds).
+  virtual int SetChampTracks(const KIV::CGrowableArray<CObjectId>& trackIds) = 0;
+  virtual void GetChampTracks(KIV::CGrowableArray<CObjectId>& out) = 0;
   virtual void SetOLGameModeId(const CObjectId& id) = 0;
   virtual const CObjectId& GetOLGameModeId() = 0;
-  // A store of values for the screens, not saved.
+  // A store of values for the screens, not saved. RemoveValue answers 1 when an entry went, else 0.
   virtual void SetValue(const CObjectId& id, const KIV::GVariant& value) = 0;
-  virtual void RemoveValue(const CObjectId& id) = 0;
+  virtual int RemoveValue(const CObjectId& id) = 0;
   virtual bool GetValue(const CObjectId& id, KIV::GVariant& out) = 0;
   virtual void ClearValues() = 0;
+
+  // The same operations under the names the choices module and the selection pages call.
+  void SetCategoryId(const CObjectId& id) { SetCategory(id); }
+  const CObjectId& GetCategoryId() { return GetCategory(); }
+  void SetSelectedPilotId(const CObjectId& pilotId, const CObjectId& categoryId) { SetPilot(pilotId, categoryId); }
+  const CObjectId& GetSelectedPilotId(const CObjectId& categoryId) { return GetPilot(categoryId); }
+  void SetSelectedTeamId(const CObjectId& teamId, const CObjectId& categoryId) { SetTeam(teamId, categoryId); }
+  const CObjectId& GetSelectedTeamId(const CObjectId& categoryId) { return GetTeam(categoryId); }
+  void SetTrackId(const CObjectId& id) { SetTrack(id); }
+  const CObjectId& GetTrackId() { return GetTrack(); }
+  void SetChampConfig(const KIV::CGrowableArray<CObjectId>& trackIds) { SetChampTracks(trackIds); }
+  void GetChampConfig(KIV::CGrowableArray<CObjectId>& out) { GetChampTracks(out); }
 };
 
 class IOnlinePlayerChoices : public IModule {
@@ -583,6 +615,10 @@ class IReplayModule : public IModule {
   virtual KIV::uint32 GetFrameCount() const = 0;
   virtual KIV::uint32 GetCurrentFrame() const = 0;
   virtual bool IsReady() const = 0;
+  // The camera the replay cameras show (null when their set shows none), and the next of them while
+  // the replay cameras are in use.
+  virtual cameralib::CZL_Camera* GetCurrentCamera() = 0;
+  virtual void NextCamera() = 0;
 };
 
 struct HighlightEvent;
@@ -614,6 +650,9 @@ class IRewindModule : public IModule {
   virtual void SetRewindSpeed(float target, float smoothing) = 0;
   virtual void Update(float time, float frameTime) = 0;
   virtual bool IsSpeedChanging() const = 0;
+  // As the replay module's.
+  virtual cameralib::CZL_Camera* GetCurrentCamera() = 0;
+  virtual void NextCamera() = 0;
 };
 
 // ---- results, statistics and records
@@ -878,9 +917,9 @@ class IBikeDamageModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IBikeDamageModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
-  // The dirt of the bikes at the first three places of the race's vehicle table, kept between
+  // The damage of the bikes at the first three places of the race's vehicle table, kept between
   // sessions; nothing without a race.
-  virtual void SaveDamage() = 0;
+  virtual void StoreDamage() = 0;
   virtual void RestoreDamage() = 0;
   virtual void ClearDamage() = 0;
 };

@@ -64,40 +64,40 @@ CObjectId* UIPlayerSelectionsModule::TeamMember(const CObjectId& categoryId) {
   return nullptr;
 }
 
-void UIPlayerSelectionsModule::SetCategoryId(const CObjectId& id) {
+void UIPlayerSelectionsModule::SetCategory(const CObjectId& id) {
   if (CObjectId* member = CategoryMember()) *member = id;
 }
-const CObjectId& UIPlayerSelectionsModule::GetCategoryId() {
+const CObjectId& UIPlayerSelectionsModule::GetCategory() {
   const CObjectId* member = CategoryMember();
   return member != nullptr ? *member : ModuleNullId();
 }
 
-void UIPlayerSelectionsModule::SetSelectedPilotId(const CObjectId& pilotId, const CObjectId& categoryId) {
+void UIPlayerSelectionsModule::SetPilot(const CObjectId& pilotId, const CObjectId& categoryId) {
   if (CObjectId* member = PilotMember(categoryId)) *member = pilotId;
 }
-const CObjectId& UIPlayerSelectionsModule::GetSelectedPilotId(const CObjectId& categoryId) {
+const CObjectId& UIPlayerSelectionsModule::GetPilot(const CObjectId& categoryId) {
   const CObjectId* member = PilotMember(categoryId);
   return member != nullptr ? *member : ModuleNullId();
 }
 
-void UIPlayerSelectionsModule::SetSelectedTeamId(const CObjectId& teamId, const CObjectId& categoryId) {
+void UIPlayerSelectionsModule::SetTeam(const CObjectId& teamId, const CObjectId& categoryId) {
   if (CObjectId* member = TeamMember(categoryId)) *member = teamId;
 }
-const CObjectId& UIPlayerSelectionsModule::GetSelectedTeamId(const CObjectId& categoryId) {
+const CObjectId& UIPlayerSelectionsModule::GetTeam(const CObjectId& categoryId) {
   const CObjectId* member = TeamMember(categoryId);
   return member != nullptr ? *member : ModuleNullId();
 }
 
-void UIPlayerSelectionsModule::SetTrackId(const CObjectId& id) {
+void UIPlayerSelectionsModule::SetTrack(const CObjectId& id) {
   if (CObjectId* member = TrackMember()) *member = id;
 }
-const CObjectId& UIPlayerSelectionsModule::GetTrackId() {
+const CObjectId& UIPlayerSelectionsModule::GetTrack() {
   const CObjectId* member = TrackMember();
   return member != nullptr ? *member : ModuleNullId();
 }
 
-void UIPlayerSelectionsModule::SetChampConfig(const KIV::CGrowableArray<CObjectId>& trackIds) {
-  if (m_pSelections == nullptr) return;
+int UIPlayerSelectionsModule::SetChampTracks(const KIV::CGrowableArray<CObjectId>& trackIds) {
+  if (m_pSelections == nullptr) return 0;
   KIV::CGrowableArray<CObjectId>& stored = m_pSelections->ChampConfig;
   int count = trackIds.Count();
   if (count > stored.Count()) {
@@ -109,9 +109,10 @@ void UIPlayerSelectionsModule::SetChampConfig(const KIV::CGrowableArray<CObjectI
     for (int i = 0; i < count; ++i) stored[i] = trackIds[i];
   }
   m_pSelections->ChampTrackCount = count;
+  return count;
 }
 
-void UIPlayerSelectionsModule::GetChampConfig(KIV::CGrowableArray<CObjectId>& out) {
+void UIPlayerSelectionsModule::GetChampTracks(KIV::CGrowableArray<CObjectId>& out) {
   if (m_pSelections == nullptr) return;
   const KIV::CGrowableArray<CObjectId>& stored = m_pSelections->ChampConfig;
   // A loaded count may disagree with the list: never read past its end.
@@ -132,7 +133,7 @@ const CObjectId& UIPlayerSelectionsModule::GetOLGameModeId() {
 
 void UIPlayerSelectionsModule::SetValue(const CObjectId& id, const KIV::GVariant& value) { m_Values[id] = value; }
 
-void UIPlayerSelectionsModule::RemoveValue(const CObjectId& id) { m_Values.erase(id); }
+int UIPlayerSelectionsModule::RemoveValue(const CObjectId& id) { return m_Values.erase(id) != 0 ? 1 : 0; }
 
 bool UIPlayerSelectionsModule::GetValue(const CObjectId& id, KIV::GVariant& out) {
   const auto found = m_Values.find(id);

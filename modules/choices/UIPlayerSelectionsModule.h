@@ -25,23 +25,24 @@ class UIPlayerSelectionsModule : public IUIPlayerSelectionsModule {
   const CObjectId& GetCurrentContext() const { return m_ContextId; }
 
   const CObjectId& SetCurrentContext(const CObjectId& id) override;
-  void SetCategoryId(const CObjectId& id) override;
-  const CObjectId& GetCategoryId() override;
-  void SetSelectedPilotId(const CObjectId& pilotId, const CObjectId& categoryId) override;
-  const CObjectId& GetSelectedPilotId(const CObjectId& categoryId) override;
-  void SetSelectedTeamId(const CObjectId& teamId, const CObjectId& categoryId) override;
-  const CObjectId& GetSelectedTeamId(const CObjectId& categoryId) override;
+  void SetCategory(const CObjectId& id) override;
+  const CObjectId& GetCategory() override;
+  void SetPilot(const CObjectId& pilotId, const CObjectId& categoryId) override;
+  const CObjectId& GetPilot(const CObjectId& categoryId) override;
+  void SetTeam(const CObjectId& teamId, const CObjectId& categoryId) override;
+  const CObjectId& GetTeam(const CObjectId& categoryId) override;
   void SetParticipant(const ParticipantId& participant) override { m_Participant = participant; }
   const ParticipantId& GetParticipant() override { return m_Participant; }
-  void SetTrackId(const CObjectId& id) override;
-  const CObjectId& GetTrackId() override;
-  // At most as many ids as the record's list holds are kept; more are cut off (and logged).
-  void SetChampConfig(const KIV::CGrowableArray<CObjectId>& trackIds) override;
-  void GetChampConfig(KIV::CGrowableArray<CObjectId>& out) override;
+  void SetTrack(const CObjectId& id) override;
+  const CObjectId& GetTrack() override;
+  // The count becomes the number kept: at most as many ids as the record's list holds (more are cut
+  // off, and logged), so that a read never passes the list's end.
+  int SetChampTracks(const KIV::CGrowableArray<CObjectId>& trackIds) override;
+  void GetChampTracks(KIV::CGrowableArray<CObjectId>& out) override;
   void SetOLGameModeId(const CObjectId& id) override;
   const CObjectId& GetOLGameModeId() override;
   void SetValue(const CObjectId& id, const KIV::GVariant& value) override;
-  void RemoveValue(const CObjectId& id) override;
+  int RemoveValue(const CObjectId& id) override;
   bool GetValue(const CObjectId& id, KIV::GVariant& out) override;
   void ClearValues() override { m_Values.clear(); }
 

@@ -1,42 +1,54 @@
 #include "modules/game/BikeDamageModule.h"
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "net/BitStream.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
-#include "vehicle/dirt/DirtComponent.h"
+#include "vehicle/damage/DamageComponent.h"
 
 const ClassID BikeDamageModule::s_ClassID("BikeDamageModule", &IBikeDamageModule::s_ClassID);
 
 namespace {
-constexpr int kParts = DirtComponent::kSlotCount;
-constexpr int kLevels = DirtyPart::kLevelCount;
 
-DirtComponent* DirtOf(CAbsRace* race, int place) {
+// The largest state a damage component is given room for (its parts, scratches and flags take a
+// few hundred bytes).
+constexpr KIV::uint32 kMaxDamageState = 1u << 20;
+
+DamageComponent* DamageAtPlace(CAbsRace* race, int place) {
   CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
   if (vehicles == nullptr || place >= vehicles->GetVehicleCount()) return nullptr;
   CZL_BaseVehicle* vehicle = vehicles->GetItem(place);
-  return vehicle != nullptr ? vehicle->GetDirtComponent() : nullptr;
+  GameObjectComponent* component = vehicle != nullptr ? vehicle->GetDamageComponent() : nullptr;
+  // The slot holds the configured damage component (another kind, or none, keeps nothing).
+  return dynamic_cast<DamageComponent*>(component);
 }
+
 }  // namespace
 
 CAbsRace* BikeDamageModule::Race() const { return m_pRace != nullptr ? m_pRace : GetCurrentRace(); }
 
-void BikeDamageModule::SaveDamage() {
+void BikeDamageModule::StoreDamage() {
   CAbsRace* race = Race();
   if (race == nullptr) return;
   for (int v = 0; v < kVehicles; ++v) {
-    DirtComponent* dirt = DirtOf(race, v);
-    if (dirt == nullptr) continue;
-    Snapshot& snapshot = m_Snapshots[v];
-    snapshot.levels.assign(static_cast<size_t>(kParts) * kLevels, 0.0f);
-    snapshot.parts = 0;
-    for (int p = 0; p < kParts; ++p) {
-      const DirtyPart* part = dirt->GetPart(p);
-      if (part == nullptr) continue;
-      for (int l = 0; l < kLevels; ++l) snapshot.levels[static_cast<size_t>(p) * kLevels + l] = part->GetLevel(l);
-      ++snapshot.parts;
+    DamageComponent* damage = DamageAtPlace(race, v);
+    if (damage == nullptr) continue;
+    // Room doubles until the whole state fits.
+    std::vector<KIV::uint8> buffer;
+    NET::BitStream stream;
+    for (KIV::uint32 capacity = 512;; capacity *= 2) {
+      buffer.assign(capacity, 0);
+      stream.SetBuffer(buffer.data(), capacity);
+      stream.Reset();
+      damage->WriteState(stream);
+      if (!stream.HasFailed()) break;
+      if (capacity >= kMaxDamageState) return;
     }
-    ++snapshot.saves;
+    DamageRecord& record = m_Records[v];
+    buffer.resize(stream.GetByteLength());
+    record.state = std::move(buffer);
+    record.bytes = static_cast<KIV::int32>(record.state.size());
+    ++record.stores;
   }
 }
 
@@ -44,23 +56,19 @@ void BikeDamageModule::RestoreDamage() {
   CAbsRace* race = Race();
   if (race == nullptr) return;
   for (int v = 0; v < kVehicles; ++v) {
-    DirtComponent* dirt = DirtOf(race, v);
-    const Snapshot& snapshot = m_Snapshots[v];
-    // Nothing saved (or cleared since): the bike keeps the dirt it has.
-    if (dirt == nullptr || snapshot.saves == 0 || snapshot.levels.size() != static_cast<size_t>(kParts) * kLevels) {
-      continue;
-    }
-    for (int p = 0; p < kParts; ++p) {
-      DirtyPart* part = dirt->GetPart(p);
-      if (part == nullptr) continue;
-      for (int l = 0; l < kLevels; ++l) part->SetLevel(l, snapshot.levels[static_cast<size_t>(p) * kLevels + l]);
-    }
+    DamageComponent* damage = DamageAtPlace(race, v);
+    const DamageRecord& record = m_Records[v];
+    // Nothing stored (or cleared since): the bike keeps the damage it has.
+    if (damage == nullptr || record.stores == 0 || record.state.empty()) continue;
+    NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(record.state.data(), static_cast<KIV::uint32>(record.state.size()));
+    // A state that does not fit this bike's parts leaves them as they are.
+    damage->ReadState(stream);
   }
 }
 
 void BikeDamageModule::ClearDamage() {
-  for (Snapshot& snapshot : m_Snapshots) {
-    snapshot.parts = 0;
-    snapshot.saves = 0;
+  for (DamageRecord& record : m_Records) {
+    record.bytes = 0;
+    record.stores = 0;
   }
 }

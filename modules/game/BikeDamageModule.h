@@ -1,7 +1,7 @@
 #pragma once
-// BikeDamageModule: the dirt of the bikes kept from one session of the weekend to the next: the
-// bikes at the first three places of the race's vehicle table save the levels of their dirty parts
-// at a session's end and get them back when the next one starts.
+// BikeDamageModule: the damage of the bikes kept from one session of the weekend to the next: the
+// bikes at the first three places of the race's vehicle table write the state of every part of their
+// damage component into a record at a session's end and read it back when the next one starts.
 #include <vector>
 
 #include "modules/ModuleInterfaces.h"
@@ -13,18 +13,19 @@ class BikeDamageModule : public IBikeDamageModule {
   static const ClassID s_ClassID;  // "BikeDamageModule", parent "IBikeDamageModule"
   static constexpr int kVehicles = 3;
 
-  // One vehicle's dirt: the levels of each part slot, and its two counters (parts saved, saves).
-  struct Snapshot {
-    std::vector<float> levels;
-    KIV::int32 parts = 0;
-    KIV::int32 saves = 0;
+  // One vehicle's damage: the component's state as it writes it, and two counters (the bytes the
+  // state took, the stores since the last clear). A record with no store holds nothing to restore.
+  struct DamageRecord {
+    std::vector<KIV::uint8> state;
+    KIV::int32 bytes = 0;
+    KIV::int32 stores = 0;
   };
 
   const ClassID& GetClassID() const override { return s_ClassID; }
-  void SaveDamage() override;
+  void StoreDamage() override;
   void RestoreDamage() override;
   void ClearDamage() override;
-  const Snapshot& GetSnapshot(int vehicle) const { return m_Snapshots[vehicle]; }
+  const DamageRecord& GetRecord(int vehicle) const { return m_Records[vehicle]; }
 
   // Tests: the race (the current race otherwise).
   void SetRace(CAbsRace* race) { m_pRace = race; }
@@ -32,6 +33,6 @@ class BikeDamageModule : public IBikeDamageModule {
  private:
   CAbsRace* Race() const;
 
-  Snapshot m_Snapshots[kVehicles];
+  DamageRecord m_Records[kVehicles];
   CAbsRace* m_pRace = nullptr;
 };

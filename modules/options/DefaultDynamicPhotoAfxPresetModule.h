@@ -14,8 +14,8 @@ class DefaultDynamicPhotoAfxPresetModule : public IDynamicPhotoAfxPresetModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 
   int GetPresetCount() override;
-  const DB::IPhotoAfxPreset* FindPreset(const CObjectId& id) override;
-  const DB::IPhotoAfxPreset* GetPreset(int index) override;
+  const DB::IPhotoAfxPreset* FindPhotoPreset(const CObjectId& id) override;
+  const DB::IPhotoAfxPreset* GetPhotoPreset(int index) override;
 
  private:
   GameData::DynamicPhotoAfxPresetAddon* m_pPresets;

@@ -37,12 +37,12 @@ GameData::DynamicPreset* DefaultGlobalVehicleSettingsModule::GetUsedPreset(int n
   return index >= 0 ? m_pPresets->GetAt(index) : nullptr;
 }
 
-bool DefaultGlobalVehicleSettingsModule::ClearUsedPreset(int n) {
+bool DefaultGlobalVehicleSettingsModule::DeleteUsedPreset(int n) {
   const int index = UsedSlotIndex(n);
   return index >= 0 && m_pPresets->ResetPreset(index);
 }
 
-bool DefaultGlobalVehicleSettingsModule::ClearPreset(int index) {
+bool DefaultGlobalVehicleSettingsModule::DeletePreset(int index) {
   GameData::DynamicPreset* slot = GetPreset(index);
   if (slot == nullptr || slot->IsEmpty()) return false;
   return m_pPresets->ResetPreset(index);
@@ -66,12 +66,21 @@ bool DefaultGlobalVehicleSettingsModule::IsPresetEmpty(const CObjectId& id) {
   return preset != nullptr && preset->IsEmpty();
 }
 
-bool DefaultGlobalVehicleSettingsModule::StorePreset(int index, const DB::IIdealSettings& preset, const char16_t* name) {
-  GameData::DynamicPreset* slot = GetPreset(index);
+bool DefaultGlobalVehicleSettingsModule::SaveIntoSlot(GameData::DynamicPreset* slot, const DB::IIdealSettings& preset,
+                                                      const char16_t* name) {
   if (slot == nullptr) return false;
   if (&preset != slot) slot->CopySettings(preset);
   slot->SetKeyAndName(CObjectId(kStoredPresetKey), name);
   slot->SetEmpty(false);
   slot->UpdateDisplayName();
   return true;
+}
+
+bool DefaultGlobalVehicleSettingsModule::SavePresetAt(int index, const DB::IIdealSettings& preset, const char16_t* name) {
+  return SaveIntoSlot(GetPreset(index), preset, name);
+}
+
+bool DefaultGlobalVehicleSettingsModule::SavePresetByKey(const CObjectId& key, const DB::IIdealSettings& preset,
+                                                         const char16_t* name) {
+  return SaveIntoSlot(FindPreset(key), preset, name);
 }

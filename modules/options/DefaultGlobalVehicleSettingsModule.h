@@ -20,20 +20,19 @@ class DefaultGlobalVehicleSettingsModule : public IDefaultGlobalVehicleSettingsM
   int GetPresetCount() override;
   int GetUsedPresetCount() override;
   GameData::DynamicPreset* GetUsedPreset(int n) override;
-  bool ClearUsedPreset(int n) override;
-  bool ClearPreset(int index) override;
+  bool DeleteUsedPreset(int n) override;
+  bool DeletePreset(int index) override;
   GameData::DynamicPreset* FindPreset(const CObjectId& id) override;
   GameData::DynamicPreset* GetPreset(int index) override;
   bool HasPreset(const CObjectId& id) override;
   bool IsPresetEmpty(const CObjectId& id) override;
-  bool StorePreset(int index, const DB::IIdealSettings& preset, const char16_t* name) override;
-  bool StorePresetAgain(int index, const DB::IIdealSettings& preset, const char16_t* name) override {
-    return StorePreset(index, preset, name);
-  }
+  bool SavePresetAt(int index, const DB::IIdealSettings& preset, const char16_t* name) override;
+  bool SavePresetByKey(const CObjectId& key, const DB::IIdealSettings& preset, const char16_t* name) override;
 
  private:
   // The slot index of the n-th slot that is not empty; -1 past the last.
   int UsedSlotIndex(int n);
+  bool SaveIntoSlot(GameData::DynamicPreset* slot, const DB::IIdealSettings& preset, const char16_t* name);
 
   GameData::DynamicPresetAddon* m_pPresets;
 };

@@ -1,5 +1,7 @@
 #include "modules/options/DefaultOptionsModule.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/VEKSettings.h"
@@ -31,7 +33,7 @@ enum SettingsByte { kByteMusicRace, kByteMusicMenu, kByteRaceEffects, kByteSpeci
 DefaultOptionsModule::DefaultOptionsModule(GameData::Options* options, void* application)
     : m_pOptions(options), m_pApplication(application) {
   if (m_pOptions != nullptr) {
-    SnapshotWheelOptions();
+    SaveWheelOptions();
     const GameData::Options::SoundOptions& sound = m_pOptions->m_SoundOptions;
     m_Volumes[kEngine] = sound.EngineVolume;
     m_Volumes[kMusicRace] = sound.MusicRaceVolume;
@@ -53,9 +55,10 @@ DefaultOptionsModule::~DefaultOptionsModule() {
 }
 
 int DefaultOptionsModule::CurrentPlayer() {
+  // The first held pad; a slot emptied by RemovePad (-1) leaves player 0.
   IPlayerProfileModule* profiles = FindModuleOf<IPlayerProfileModule>(handler);
   if (profiles == nullptr) return 0;
-  const int pad = profiles->GetFirstPad();
+  const int pad = profiles->GetMainPad();
   return pad < 0 ? 0 : pad;
 }
 
@@ -87,11 +90,11 @@ void DefaultOptionsModule::NotifyListeners() {
 void DefaultOptionsModule::ApplyAll() {
   ApplyGamma();
   LoadVolumes();
-  CommitVolumes();
+  StoreVolumes();
 }
 
-void DefaultOptionsModule::SetOnlineMode(bool online) {
-  if (m_pOptions != nullptr) m_pOptions->SetOnlineLevels(online);
+void DefaultOptionsModule::SetOnlineMode(KIV::int32 online) {
+  if (m_pOptions != nullptr) m_pOptions->SetOnlineLevels(online != 0);
 }
 
 void DefaultOptionsModule::CopySimulationLevelToOnline() {
@@ -131,7 +134,7 @@ KIV::int32 DefaultOptionsModule::GetSteeringDeadzone() {
   return m_pOptions != nullptr ? m_pOptions->GetSteeringDeadzone(0) : 0;
 }
 
-void DefaultOptionsModule::SnapshotWheelOptions() {
+void DefaultOptionsModule::SaveWheelOptions() {
   if (m_pOptions == nullptr) return;
   m_WheelSnapshot[0] = m_pOptions->GetAccDeadzone(0);
   m_WheelSnapshot[1] = m_pOptions->GetAccSensitivity(0);
@@ -146,36 +149,36 @@ void DefaultOptionsModule::RestoreWheelOptions() {
   SetAccSensitivity(m_WheelSnapshot[1]);
   SetBrakeDeadzone(m_WheelSnapshot[2]);
   SetBrakeSensitivity(m_WheelSnapshot[3]);
-  SetSteeringDeadzone(m_WheelSnapshot[5]);
   SetSteeringLinearity(m_WheelSnapshot[4]);
+  SetSteeringDeadzone(m_WheelSnapshot[5]);
 }
 
-InputFilter::Properties* DefaultOptionsModule::GetPlayerInputBlock() {
+InputFilter::Properties* DefaultOptionsModule::GetPlayerControlBlock() {
   return m_pOptions != nullptr ? m_pOptions->GetPlayerOptionsBlock(0) : nullptr;
 }
 
 // ---- the current player's small values
 
-bool DefaultOptionsModule::GetSixAxisEnabled() { return m_pOptions != nullptr && m_pOptions->GetPlayerFlag(CurrentPlayer()); }
-void DefaultOptionsModule::SetSixAxisEnabled(bool value) {
+bool DefaultOptionsModule::GetMotionEnabled() { return m_pOptions != nullptr && m_pOptions->GetPlayerFlag(CurrentPlayer()); }
+void DefaultOptionsModule::SetMotionEnabled(bool value) {
   if (m_pOptions != nullptr) m_pOptions->SetPlayerFlag(value, CurrentPlayer());
 }
-KIV::int32 DefaultOptionsModule::GetSixAxisSensibility() {
+KIV::int32 DefaultOptionsModule::GetMotionSensitivity() {
   return m_pOptions != nullptr ? m_pOptions->GetPlayerValueA(CurrentPlayer()) : 0;
 }
-void DefaultOptionsModule::SetSixAxisSensibility(KIV::int32 value) {
+void DefaultOptionsModule::SetMotionSensitivity(KIV::int32 value) {
   if (m_pOptions != nullptr) m_pOptions->SetPlayerValueA(value, CurrentPlayer());
 }
-KIV::int32 DefaultOptionsModule::GetMoveSensibility() {
+KIV::int32 DefaultOptionsModule::GetMoveSensitivity() {
   return m_pOptions != nullptr ? m_pOptions->GetPlayerValueB(CurrentPlayer()) : 0;
 }
-void DefaultOptionsModule::SetMoveSensibility(KIV::int32 value) {
+void DefaultOptionsModule::SetMoveSensitivity(KIV::int32 value) {
   if (m_pOptions != nullptr) m_pOptions->SetPlayerValueB(value, CurrentPlayer());
 }
-KIV::int32 DefaultOptionsModule::GetPlayerValue() {
+KIV::int32 DefaultOptionsModule::GetControlSchemeIndex() {
   return m_pOptions != nullptr ? m_pOptions->GetPlayerValue(CurrentPlayer()) : 0;
 }
-void DefaultOptionsModule::SetPlayerValue(KIV::int32 value) {
+void DefaultOptionsModule::SetControlSchemeIndex(KIV::int32 value) {
   if (m_pOptions != nullptr) m_pOptions->SetPlayerValue(value, CurrentPlayer());
 }
 
@@ -205,20 +208,22 @@ void DefaultOptionsModule::SetChanged(bool changed) {
   if (CVEKSettings* settings = Settings()) settings->Snapshot().changed = changed ? 1 : 0;
 }
 
-bool DefaultOptionsModule::GetOptionsFlag() { return m_pOptions != nullptr && m_pOptions->GetModuleFlag(); }
-void DefaultOptionsModule::SetOptionsFlag(bool value) {
+bool DefaultOptionsModule::GetAuxiliaryFlag() { return m_pOptions != nullptr && m_pOptions->GetModuleFlag(); }
+void DefaultOptionsModule::SetAuxiliaryFlag(bool value) {
   if (m_pOptions != nullptr) m_pOptions->SetModuleFlag(value);
 }
 
 // ---- volumes
 
 void DefaultOptionsModule::SetVolume(Volume volume, int settingsByte, KIV::int32 value) {
+  // The menus work in 0-100; anything else would drive the mixer past its range.
+  value = value < 0 ? 0 : (value > 100 ? 100 : value);
   m_Volumes[volume] = value;
   CVEKSettings* settings = Settings();
   if (settings == nullptr) return;
   KIV::uint8* bytes = settings->EditVolumes();
   if (bytes == nullptr) return;
-  bytes[settingsByte] = static_cast<KIV::uint8>(static_cast<KIV::uint32>(value < 0 ? 0 : value) / 10u);
+  bytes[settingsByte] = static_cast<KIV::uint8>(static_cast<KIV::uint32>(value) / 10u);
   settings->Apply();
 }
 
@@ -250,7 +255,7 @@ KIV::int32 DefaultOptionsModule::GetMusicRaceVolume() {
 }
 KIV::int32 DefaultOptionsModule::GetSpeechVolume() { return m_pOptions != nullptr ? m_pOptions->m_SoundOptions.SpeechVolume : 0; }
 
-void DefaultOptionsModule::CommitVolumes() {
+void DefaultOptionsModule::StoreVolumes() {
   if (m_pOptions == nullptr) return;
   GameData::Options::SoundOptions& sound = m_pOptions->m_SoundOptions;
   sound.EngineVolume = m_Volumes[kEngine];
@@ -266,13 +271,13 @@ void DefaultOptionsModule::CommitVolumes() {
 void DefaultOptionsModule::LoadVolumes() {
   if (m_pOptions == nullptr) return;
   const GameData::Options::SoundOptions sound = m_pOptions->m_SoundOptions;
+  SetEngineVolume(sound.EngineVolume);
   SetRaceEffectsVolume(sound.RaceEffectsVolume);
   SetSpecialEffectsVolume(sound.SpecialEffectsVolume);
-  SetMusicRaceVolume(sound.MusicRaceVolume);
-  SetMusicMenuVolume(sound.MusicMenuVolume);
-  SetEngineVolume(sound.EngineVolume);
-  SetSpeechVolume(sound.SpeechVolume);
   SetMenuEffectsVolume(sound.MenuEffectsVolume);
+  SetMusicMenuVolume(sound.MusicMenuVolume);
+  SetMusicRaceVolume(sound.MusicRaceVolume);
+  SetSpeechVolume(sound.SpeechVolume);
 }
 
 // ---- HUD (current player)
@@ -320,14 +325,18 @@ void DefaultOptionsModule::SetRewindHudEnabled(bool value) {
 }
 
 void DefaultOptionsModule::SetGammaCorrection(float value) {
-  if (m_pOptions != nullptr) m_pOptions->SetGammaCorrection(value, 0);
+  // A percentage; a value that is no number is refused (it would reach the renderer).
+  if (m_pOptions == nullptr || !std::isfinite(value)) return;
+  m_pOptions->SetGammaCorrection(std::clamp(value, 0.0f, 100.0f), 0);
 }
 
 void DefaultOptionsModule::ApplyGamma() {
   if (m_pOptions == nullptr) return;
   IOptionsWorldAccess* world = GetOptionsWorldAccess();
   if (world != nullptr && !world->HasApplication()) return;
-  const float g = m_pOptions->GetGammaCorrection(0) * 0.01f;
+  // A loaded percentage outside 0-100 (or no number) is read as its nearest sound value.
+  const float stored = m_pOptions->GetGammaCorrection(0);
+  const float g = std::isfinite(stored) ? std::clamp(stored, 0.0f, 100.0f) * 0.01f : 0.5f;
   if (const DB::ValueRange* range = DB::GetDefaultGammaOptions()) {
     if (world != nullptr) world->ApplyWorldOption(range->m_MinValue + g * (range->m_MaxValue - range->m_MinValue));
   }
@@ -335,7 +344,7 @@ void DefaultOptionsModule::ApplyGamma() {
 }
 
 void DefaultOptionsModule::SetCustomCameraDist(float value) {
-  if (m_pOptions != nullptr) m_pOptions->SetCustomCameraDist(value, 0);
+  if (m_pOptions != nullptr && std::isfinite(value)) m_pOptions->SetCustomCameraDist(value, 0);
 }
 
 KIV::int32 DefaultOptionsModule::GetHudAlpha(bool useIndex, int index) {
@@ -397,18 +406,19 @@ bool DefaultOptionsModule::GetRewindHudEnabled(bool useIndex, int index) {
 }
 
 float DefaultOptionsModule::GetGammaCorrection() { return m_pOptions != nullptr ? m_pOptions->GetGammaCorrection(0) : 50.0f; }
-float DefaultOptionsModule::GetCustomCameraDist() { return m_pOptions != nullptr ? m_pOptions->GetCustomCameraDist(0) : 1.0f; }
+float DefaultOptionsModule::GetCustomCameraDist() { return m_pOptions != nullptr ? m_pOptions->GetCustomCameraDist(0) : 0.0f; }
 
 // ---- the running race
 
-void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
+void DefaultOptionsModule::ApplyRealismToVehicle() {
   CAbsRace* race = GetCurrentRace();
   if (m_pOptions == nullptr || race == nullptr) return;
   const int player = CurrentPlayer();
-  if (player >= 2 || player >= race->GetParticipantCount()) return;
-  const CAbsVehicleData* data = race->GetVehicleData(player);
+  if (player >= 2) return;
+  // The local players' vehicles: null past their count.
+  const CAbsVehicleData* data = race->GetLocalPlayerData(player);
   CVehicleCfg* config = data != nullptr ? data->m_pConfig : nullptr;
-  if (config == nullptr) return;
+  if (config == nullptr || data->Vehicle == nullptr) return;
   // A configuration without the "Realism" group has no such settings.
   if (BoxSettings* realism = config->m_pPhysicsRealismSettings) {
     auto set = [realism](const CObjectId& name, KIV::int32 value) { realism->SetValue(name, value); };
@@ -417,9 +427,9 @@ void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
     set(GameDataIds::kAutobrake, GetAutoBrake(true));
     set(GameDataIds::kAutoRider, GetAutoRiderWeight(true) ? 1 : 0);
     set(GameDataIds::kSteeringAssistance, GetSteeringHelp(true) ? 1 : 0);
-    set(GameDataIds::kSixAxisEnabled, GetSixAxisEnabled() ? 1 : 0);
-    set(GameDataIds::kSixAxisSensibility, GetSixAxisSensibility());
-    set(GameDataIds::kMoveSensibility, GetMoveSensibility());
+    set(GameDataIds::kSixAxisEnabled, GetMotionEnabled() ? 1 : 0);
+    set(GameDataIds::kSixAxisSensibility, GetMotionSensitivity());
+    set(GameDataIds::kMoveSensibility, GetMoveSensitivity());
   }
   CZL_PhysicsComponent* physics = data->Vehicle != nullptr ? data->Vehicle->GetPhysicsComponent() : nullptr;
   if (physics != nullptr) physics->ReapplySettings();

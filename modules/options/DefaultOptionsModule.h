@@ -2,7 +2,7 @@
 // The player's game options for the menus and the race: wheel response, volumes, HUD, gamma, camera
 // distance, simulation level and riding helps, over the options record of the main-menu
 // configuration (not owned). Volumes are applied to the sound at once and reach the record only on
-// CommitVolumes, so an options page can be left without keeping its changes. "Current" operations
+// StoreVolumes, so an options page can be left without keeping its changes. "Current" operations
 // work on the local player the player-profile module names (player 0 without one).
 #include "genericlib/events/EventRegistry.h"
 #include "modules/ModuleInterfaces.h"
@@ -30,7 +30,7 @@ class DefaultOptionsModule : public IOptionsModule {
   void RemoveListener(IOptionsListener* listener) override;
   void NotifyListeners() override;
   void ApplyAll() override;
-  void SetOnlineMode(bool online) override;
+  void SetOnlineMode(KIV::int32 online) override;
   void CopySimulationLevelToOnline() override;
   void SetAccDeadzone(KIV::int32 value) override;
   void SetAccSensitivity(KIV::int32 value) override;
@@ -44,24 +44,24 @@ class DefaultOptionsModule : public IOptionsModule {
   KIV::int32 GetBrakeSensitivity() override;
   KIV::int32 GetSteeringLinearity() override;
   KIV::int32 GetSteeringDeadzone() override;
-  void SnapshotWheelOptions() override;
+  void SaveWheelOptions() override;
   void RestoreWheelOptions() override;
   void RestoreWheelOptionsAgain() override { RestoreWheelOptions(); }
-  InputFilter::Properties* GetPlayerInputBlock() override;
-  bool GetSixAxisEnabled() override;
-  void SetSixAxisEnabled(bool value) override;
-  KIV::int32 GetSixAxisSensibility() override;
-  void SetSixAxisSensibility(KIV::int32 value) override;
-  KIV::int32 GetMoveSensibility() override;
-  void SetMoveSensibility(KIV::int32 value) override;
-  KIV::int32 GetPlayerValue() override;
-  void SetPlayerValue(KIV::int32 value) override;
+  InputFilter::Properties* GetPlayerControlBlock() override;
+  bool GetMotionEnabled() override;
+  void SetMotionEnabled(bool value) override;
+  KIV::int32 GetMotionSensitivity() override;
+  void SetMotionSensitivity(KIV::int32 value) override;
+  KIV::int32 GetMoveSensitivity() override;
+  void SetMoveSensitivity(KIV::int32 value) override;
+  KIV::int32 GetControlSchemeIndex() override;
+  void SetControlSchemeIndex(KIV::int32 value) override;
   void SetCameraIndex(KIV::int32 value, int index) override;
   KIV::int32 GetCameraIndex(int index) override;
   bool HasChanged() override;
   void SetChanged(bool changed) override;
-  bool GetOptionsFlag() override;
-  void SetOptionsFlag(bool value) override;
+  bool GetAuxiliaryFlag() override;
+  void SetAuxiliaryFlag(bool value) override;
   void SetEngineVolume(KIV::int32 value) override;
   void SetRaceEffectsVolume(KIV::int32 value) override;
   void SetSpecialEffectsVolume(KIV::int32 value) override;
@@ -76,7 +76,7 @@ class DefaultOptionsModule : public IOptionsModule {
   KIV::int32 GetMusicMenuVolume() override;
   KIV::int32 GetMusicRaceVolume() override;
   KIV::int32 GetSpeechVolume() override;
-  void CommitVolumes() override;
+  void StoreVolumes() override;
   void LoadVolumes() override;
   void SetHudAlpha(KIV::int32 value) override;
   void SetMeterUnit(bool value) override;
@@ -107,7 +107,7 @@ class DefaultOptionsModule : public IOptionsModule {
   bool GetRewindHudEnabled(bool useIndex = false, int index = 0) override;
   float GetGammaCorrection() override;
   float GetCustomCameraDist() override;
-  void ApplyRidingHelpsToVehicle() override;
+  void ApplyRealismToVehicle() override;
   void ApplyIdealTrajectory() override;
   void SetSimulationLevelId(const CObjectId& id) override;
   const CObjectId& GetSimulationLevelId() override;

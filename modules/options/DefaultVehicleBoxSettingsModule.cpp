@@ -7,6 +7,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 const ClassID DefaultVehicleBoxSettingsModule::s_ClassID("DefaultVehicleBoxSettingsModule",
@@ -31,28 +32,23 @@ CZL_BaseVehicle* DefaultVehicleBoxSettingsModule::GetBoundVehicle(int playerInde
   return playerIndex >= 0 && playerIndex < kPlayers ? m_pVehicles[playerIndex] : nullptr;
 }
 
-void DefaultVehicleBoxSettingsModule::BindVehicleConfig(CVehicleCfg* config, int playerIndex) {
-  if (playerIndex < 0 || playerIndex >= kPlayers) return;
+void DefaultVehicleBoxSettingsModule::AttachVehicle(CVehicleCfg* config, int playerIndex) {
+  if (config == nullptr || playerIndex < 0 || playerIndex >= kPlayers) return;
   m_pConfigs[playerIndex] = config;
   m_pVehicles[playerIndex] = nullptr;
   const CAbsRace* race = GetCurrentRace();
-  if (race == nullptr) return;
+  const CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
+  if (vehicles == nullptr) return;
   char name[16];
   std::snprintf(name, sizeof name, "Player%d", playerIndex);
-  const CObjectId player(name);
-  for (int i = 0; i < CAbsRace::kMaxVehicles; ++i) {
-    const CAbsVehicleData* data = race->GetVehicleData(i);
-    if (data != nullptr && data->GetParticipantHashId() == player) {
-      m_pVehicles[playerIndex] = data->Vehicle;
-      return;
-    }
-  }
+  m_pVehicles[playerIndex] = vehicles->FindVehicle(CObjectId(name));
 }
 
 void DefaultVehicleBoxSettingsModule::ApplySettings(const BoxSettingList* settings, int playerIndex) {
   CVehicleCfg* config = GetBoundConfig(playerIndex);
   CZL_BaseVehicle* vehicle = GetBoundVehicle(playerIndex);
-  if (config == nullptr || settings == nullptr || vehicle == nullptr) return;
+  BoxSettings* box = config != nullptr ? config->GetBoxSettings() : nullptr;
+  if (box == nullptr || settings == nullptr || vehicle == nullptr) return;
   for (const BoxSettingValue& entry : *settings) {
     const bool front = entry.Id == kFrontTyres;
     if (front || entry.Id == kRearTyres) {
@@ -64,12 +60,13 @@ void DefaultVehicleBoxSettingsModule::ApplySettings(const BoxSettingList* settin
       }
       continue;
     }
-    if (BoxSettings* box = config->GetBoxSettings()) box->SetValue(entry.Id, entry.Value);
+    // Limited to the setting's range; an id the set-up does not have is skipped.
+    box->SetValue(entry.Id, entry.Value);
   }
   if (CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent()) physics->ReapplySettings();
 }
 
-BoxSettings::Setting* DefaultVehicleBoxSettingsModule::FindSetting(const CObjectId& id, int playerIndex) {
+BoxSettings::Setting* DefaultVehicleBoxSettingsModule::GetSetting(const CObjectId& id, int playerIndex) {
   CVehicleCfg* config = GetBoundConfig(playerIndex);
   BoxSettings* box = config != nullptr ? config->GetBoxSettings() : nullptr;
   return box != nullptr ? box->FindSetting(id) : nullptr;
@@ -77,7 +74,7 @@ BoxSettings::Setting* DefaultVehicleBoxSettingsModule::FindSetting(const CObject
 
 BoxSettings::Setting* DefaultVehicleBoxSettingsModule::CopySettingToPreset(const CObjectId& id, IPlayerChoices* choices,
                                                                           int playerIndex) {
-  BoxSettings::Setting* setting = FindSetting(id, playerIndex);
+  BoxSettings::Setting* setting = GetSetting(id, playerIndex);
   if (setting == nullptr) return nullptr;
   if (choices != nullptr) {
     if (GameData::DynamicPreset* preset = choices->GetPlayerPreset(0)) {

@@ -13,12 +13,12 @@ class DefaultVehicleBoxSettingsModule : public IVehicleBoxSettingsModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 
   // Also finds the player's race vehicle ("Player0", "Player1").
-  void BindVehicleConfig(CVehicleCfg* config, int playerIndex) override;
+  void AttachVehicle(CVehicleCfg* config, int playerIndex) override;
   // Tyres: "FrontTyres" / "RearTyres" 0 soft slick, 1 hard slick, 2 wet (other values change
   // nothing); any other id sets the set-up value the configuration has. Then the bike's physics is
   // built again from the configuration.
   void ApplySettings(const BoxSettingList* settings, int playerIndex) override;
-  BoxSettings::Setting* FindSetting(const CObjectId& id, int playerIndex) override;
+  BoxSettings::Setting* GetSetting(const CObjectId& id, int playerIndex) override;
   BoxSettings::Setting* CopySettingToPreset(const CObjectId& id, IPlayerChoices* choices, int playerIndex) override;
 
   // The race's box settings (the race controller makes it global while its race runs); null outside.

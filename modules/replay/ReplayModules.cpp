@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cameralib/CameraMng.h"
+#include "cameralib/race/RaceViewManager.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceStepController.h"
@@ -18,6 +20,8 @@
 #include "replay/ReplayModeLogic.h"
 #include "replay/RewindModeLogic.h"
 #include "sound/game/ZL_SoundManager.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 
 const ClassID ReplayModule::s_ClassID("ReplayModule", &IReplayModule::s_ClassID);
 const ClassID HighlightsModule::s_ClassID("HighlightsModule", &IHighlightsModule::s_ClassID);
@@ -35,6 +39,33 @@ const KIV::LogContext& ReplayModulesLog() {
 // ---- playback arithmetic --------------------------------------------------------------------------
 
 namespace ReplayPlayback {
+
+namespace {
+cameralib::CZL_CameraSet* ChildSet(cameralib::CZL_CameraSet* parent, const CObjectId& name) {
+  cameralib::CZL_Camera* child = parent != nullptr ? parent->FindChildById(name) : nullptr;
+  return child != nullptr && child->IsSet() ? static_cast<cameralib::CZL_CameraSet*>(child) : nullptr;
+}
+const CObjectId kRaceCameraSetId("Cameras");
+const CObjectId kReplayCameraSetId("Replay");
+}  // namespace
+
+cameralib::CZL_CameraSet* FindReplayCameraSet(CAbsRace* race) {
+  cameralib::CZL_CameraMng* manager = race != nullptr ? race->GetRaceCameraManager() : nullptr;
+  return ChildSet(ChildSet(manager, kRaceCameraSetId), kReplayCameraSetId);
+}
+
+cameralib::CZL_Camera* GetCurrentReplayCamera(CAbsRace* race) {
+  cameralib::CZL_CameraSet* replay = FindReplayCameraSet(race);
+  return replay != nullptr ? replay->GetCurrentChild() : nullptr;
+}
+
+void SelectNextReplayCamera(CAbsRace* race) {
+  cameralib::CZL_CameraMng* manager = race != nullptr ? race->GetRaceCameraManager() : nullptr;
+  cameralib::CZL_CameraSet* cameras = ChildSet(manager, kRaceCameraSetId);
+  cameralib::CZL_CameraSet* replay = ChildSet(cameras, kReplayCameraSetId);
+  if (replay == nullptr || manager->GetCurrentChild() != cameras || cameras->GetCurrentChild() != replay) return;
+  replay->SelectNextChild();
+}
 
 float SpeedOfSetting(float setting) {
   const float d = std::clamp(std::isfinite(setting) ? setting : 0.0f, 0.0f, 1.0f);
@@ -282,8 +313,12 @@ void RewindModule::SetRewindActive(bool on) {
     if (m_pSfx != nullptr) m_pSfx->Unsubscribe();
   }
   race->SetRewinding(on);
+  // The race cameras follow the rewind; the rider has no control while it lasts.
+  if (CZL_RaceViewManger* views = race->GetRaceViews()) views->SetRewinding(on);
   m_bActive = on;
   m_fCurrentSpeed = 0.0f;
+  CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+  if (CZL_BaseVehicle* first = vehicles != nullptr ? vehicles->FindFirstLocalVehicle() : nullptr) first->SetInputEnabled(!on);
 }
 
 bool RewindModule::CanRewind() const {

@@ -14,6 +14,9 @@ class ZazirSfxHelper;
 namespace Input {
 class InputItemContainer;
 }
+namespace cameralib {
+class CZL_CameraSet;
+}
 
 namespace ReplayPlayback {
 // The largest playback speed.
@@ -31,6 +34,12 @@ bool StepBackTarget(KIV::uint32 current, KIV::uint32 frames, KIV::uint32 keyInte
 KIV::uint32 StepForwardTarget(KIV::uint32 current, KIV::uint32 frames, KIV::uint32 frameCount, KIV::uint32 keyInterval);
 // The game sounds and the rumble follow a playback: off while it is paused or stepped.
 void SetPlaybackSound(CAbsRace* race, bool on);
+// The race's replay cameras: the set "Replay" in the set "Cameras" of the race's camera manager (null
+// when any of them is missing); the camera it shows; its next camera, only while the manager shows
+// "Cameras" and "Cameras" shows "Replay".
+cameralib::CZL_CameraSet* FindReplayCameraSet(CAbsRace* race);
+cameralib::CZL_Camera* GetCurrentReplayCamera(CAbsRace* race);
+void SelectNextReplayCamera(CAbsRace* race);
 // A page's actions ("Data\\ReplayActions.xml", "Data\\RewindActions.xml"), null when the file cannot be
 // read; FreeActions destroys them.
 Input::InputItemContainer* ReadActions(const char* path);
@@ -64,6 +73,8 @@ class ReplayModule : public IReplayModule {
   KIV::uint32 GetFrameCount() const override;
   KIV::uint32 GetCurrentFrame() const override;
   bool IsReady() const override;
+  cameralib::CZL_Camera* GetCurrentCamera() override { return ReplayPlayback::GetCurrentReplayCamera(Race()); }
+  void NextCamera() override { ReplayPlayback::SelectNextReplayCamera(Race()); }
   // The step controller is in replay.
   bool IsInReplay() const;
 
@@ -118,6 +129,8 @@ class RewindModule : public IRewindModule {
   void SetRewindSpeed(float target, float smoothing) override;
   void Update(float time, float frameTime) override;
   bool IsSpeedChanging() const override;
+  cameralib::CZL_Camera* GetCurrentCamera() override { return ReplayPlayback::GetCurrentReplayCamera(Race()); }
+  void NextCamera() override { ReplayPlayback::SelectNextReplayCamera(Race()); }
   // The recorded span, 1 when empty; the frames back to the start of the recording (0 when empty).
   KIV::uint32 GetRecordedFrames() const;
   KIV::uint32 GetRewindableFrames() const;

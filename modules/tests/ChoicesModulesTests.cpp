@@ -187,8 +187,8 @@ TEST(UIPlayerSelectionsModuleTest, TheChampionshipTrackListRoundTripsAndALongerL
   ASSERT_EQ(out.Count(), capacity);
   for (int i = 0; i < capacity; ++i) EXPECT_EQ(out[i], tracks[i]) << i;
 
-  selections.SetChampConfig(tracks);
-  EXPECT_EQ(record.ChampTrackCount, capacity) << "only the first entries are kept";
+  EXPECT_EQ(selections.SetChampTracks(tracks), capacity) << "only the first entries are kept";
+  EXPECT_EQ(record.ChampTrackCount, capacity);
   EXPECT_EQ(record.ChampConfig.Count(), capacity) << "the list does not grow";
   record.ChampTrackCount = capacity + 50;  // a damaged save
   selections.GetChampConfig(out);
@@ -209,9 +209,53 @@ TEST(UIPlayerSelectionsModuleTest, TheValueStoreInsertsReplacesAndRemoves) {
   ASSERT_TRUE(selections.GetValue(CObjectId("A"), out));
   EXPECT_EQ(out.GetType(), value.GetType());
   EXPECT_EQ(out.GetInt(), 4);
-  selections.RemoveValue(CObjectId("A"));
+  EXPECT_EQ(selections.RemoveValue(CObjectId("A")), 1);
   EXPECT_FALSE(selections.GetValue(CObjectId("A"), out));
-  EXPECT_EQ(selections.GetCategoryId(), CObjectId()) << "no record";
+  EXPECT_EQ(selections.RemoveValue(CObjectId("A")), 0) << "nothing left to remove";
+  EXPECT_EQ(selections.GetCategory(), CObjectId("")) << "no record: the empty name";
+
+  // Keys far apart in either half of the identifier stay apart; clearing empties the store.
+  const CObjectId low = CObjectId::FromUInt64(0x00000001FFFFFFFFull);
+  const CObjectId high = CObjectId::FromUInt64(0x0000000200000000ull);
+  value.SetInt(1);
+  selections.SetValue(high, value);
+  value.SetInt(2);
+  selections.SetValue(low, value);
+  ASSERT_TRUE(selections.GetValue(high, out));
+  EXPECT_EQ(out.GetInt(), 1);
+  ASSERT_TRUE(selections.GetValue(low, out));
+  EXPECT_EQ(out.GetInt(), 2);
+  selections.ClearValues();
+  EXPECT_FALSE(selections.GetValue(low, out));
+  EXPECT_FALSE(selections.GetValue(high, out));
+}
+
+TEST(UIPlayerSelectionsModuleTest, EachGameModeContextKeepsItsLastCategoryRiderAndTrack) {
+  GameData::UIPlayerSelections record;
+  UIPlayerSelectionsModule selections(&record);
+  EXPECT_EQ(selections.GetCurrentContext(), CObjectId("")) << "the empty name before any game mode";
+  selections.SetCurrentContext(CObjectId("TimeAttack"));
+  selections.SetCategory(CObjectId("MX2"));
+  selections.SetPilot(CObjectId("PIL_07"), CObjectId("MX2"));
+  selections.SetTrack(CObjectId("TRK_SAND"));
+  selections.SetCurrentContext(CObjectId("Official_Championship"));
+  selections.SetCategory(CObjectId("MX1"));
+  selections.SetTrack(CObjectId("TRK_OTHER"));
+  EXPECT_EQ(selections.GetTrack(), CObjectId("")) << "the championship keeps no track";
+  selections.SetCurrentContext(CObjectId("Online_QuickRace"));
+  selections.SetTrack(CObjectId("TRK_ONLINE"));
+
+  selections.SetCurrentContext(CObjectId("Official_QuickRace"));
+  EXPECT_EQ(selections.GetCategory(), CObjectId("MX2")) << "what time attack chose";
+  EXPECT_EQ(selections.GetPilot(CObjectId("MX2")), CObjectId("PIL_07"));
+  EXPECT_EQ(selections.GetTrack(), CObjectId("TRK_SAND"));
+  selections.SetCurrentContext(CObjectId("Official_Championship"));
+  EXPECT_EQ(selections.GetCategory(), CObjectId("MX1"));
+  EXPECT_EQ(selections.GetPilot(CObjectId("MX2")), CObjectId("PIL_07")) << "the riders are shared per category";
+  selections.SetCurrentContext(CObjectId("Online_QuickRace"));
+  EXPECT_EQ(selections.GetTrack(), CObjectId("TRK_ONLINE"));
+  selections.SetPilot(CObjectId("PIL_09"), CObjectId("MX3"));
+  EXPECT_EQ(selections.GetPilot(CObjectId("MX3")), CObjectId("")) << "only MX1 and MX2 are remembered";
 }
 
 TEST(OnlinePlayerChoicesModuleTest, AKeyReusesItsPairElseAFreeOneAndAFullListKeepsItsPairs) {
@@ -276,7 +320,7 @@ TEST(DefaultVehicleBoxSettingsModuleTest, ASettingIsCopiedIntoLocalPlayerZerosSe
   preset->Data.Settings[0].Key = CObjectId("TCS");
   DefaultPlayerChoicesModule choices(&choice);
   DefaultVehicleBoxSettingsModule box;
-  box.BindVehicleConfig(&config, 1);
+  box.AttachVehicle(&config, 1);
   const BoxSettings::Setting* setting = box.CopySettingToPreset(CObjectId("TCS"), &choices, 1);
   ASSERT_NE(setting, nullptr);
   EXPECT_EQ(setting->GetValue(), 3);

@@ -1,5 +1,5 @@
 // The small game modules: the next event's weather, the skip-time counter, session skipping, the
-// bikes' dirt kept between sessions, the real-events table and the race event converter.
+// bikes' damage kept between sessions, the real-events table and the race event converter.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,7 +24,7 @@
 #include "modules/game/WeatherConditionsModule.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
-#include "vehicle/dirt/DirtComponent.h"
+#include "vehicle/damage/DamageComponent.h"
 
 namespace game_modules_tests {
 
@@ -72,34 +72,53 @@ TEST_F(GameModulesRaceTest, SkippedTimeCountsOnlyWhenAllowedEnabledAndCountingIn
   EXPECT_FLOAT_EQ(skip.GetTime(), 0.0f);
 }
 
-TEST_F(GameModulesRaceTest, TheDirtOfTheFirstThreeBikesIsKeptBetweenSessions) {
+TEST_F(GameModulesRaceTest, TheDamageOfTheFirstThreeBikesIsKeptBetweenSessionsAndGoneWhenRepaired) {
   Make({{elementtest::kHuman, 0}, {elementtest::kAI, 1}, {elementtest::kAI, 2}, {elementtest::kAI, 3}});
   CZL_BaseVehicleManager* vehicles = m_race->GetVehicleManager();
   ASSERT_NE(vehicles, nullptr);
   ASSERT_EQ(vehicles->GetVehicleCount(), 4);
+  // Each bike's damage component, with two scratch levels (what its settings would give it).
+  DamageComponent damages[4];
   for (int v = 0; v < 4; ++v) {
-    // Each bike's own dirt component, as the race makes it; the part is the one this test dirties.
-    vehicles->GetItem(v)->CreateDirtComponent();
-    DirtComponent* dirt = vehicles->GetItem(v)->GetDirtComponent();
-    ASSERT_NE(dirt, nullptr);
-    if (dirt->GetPart(5) == nullptr) dirt->SetPart(5, MemNew<DirtyPart>(nullptr, nullptr));
-    dirt->GetPart(5)->SetLevel(1, 0.25f * static_cast<float>(v + 1));
+    damages[v].GetDamageData().ScratchEffects.Resize(2);
+    damages[v].GetDamageData().ScratchEffects[1] = 20.0f * static_cast<float>(v + 1);
+    damages[v].SetHasTechnicalProblems();
+    vehicles->GetItem(v)->SetDamageComponent(&damages[v]);
   }
   BikeDamageModule damage;
+  damage.RestoreDamage();  // no race
   damage.SetRace(m_race.get());
-  damage.SaveDamage();
-  EXPECT_EQ(damage.GetSnapshot(0).parts, 1);
-  // The next session starts clean; the saved dirt comes back on the first three bikes only.
-  for (int v = 0; v < 4; ++v) vehicles->GetItem(v)->GetDirtComponent()->GetPart(5)->SetLevel(1, 0.0f);
+  damage.StoreDamage();
+  EXPECT_EQ(damage.GetRecord(0).stores, 1);
+  EXPECT_GT(damage.GetRecord(0).bytes, 0);
+
+  // The next session starts with repaired bikes; the stored damage comes back on the first three.
+  for (DamageComponent& d : damages) {
+    d.GetDamageData().ScratchEffects[1] = 0.0f;
+    d.HasTechnicalProblems = false;
+  }
   damage.RestoreDamage();
-  EXPECT_FLOAT_EQ(vehicles->GetItem(0)->GetDirtComponent()->GetPart(5)->GetLevel(1), 0.25f);
-  EXPECT_FLOAT_EQ(vehicles->GetItem(2)->GetDirtComponent()->GetPart(5)->GetLevel(1), 0.75f);
-  EXPECT_FLOAT_EQ(vehicles->GetItem(3)->GetDirtComponent()->GetPart(5)->GetLevel(1), 0.0f);
-  // Cleared between weekends: a restore changes nothing.
+  EXPECT_FLOAT_EQ(damages[0].GetScratchLevel(1), 20.0f);
+  EXPECT_FLOAT_EQ(damages[2].GetScratchLevel(1), 60.0f);
+  EXPECT_TRUE(damages[1].GetHasTechnicalProblems());
+  EXPECT_FLOAT_EQ(damages[3].GetScratchLevel(1), 0.0f) << "fourth place keeps nothing";
+  EXPECT_FALSE(damages[3].GetHasTechnicalProblems());
+
+  // Repaired in the pits, then cleared between weekends: a restore changes nothing.
+  damages[0].GetDamageData().ScratchEffects[1] = 0.0f;
   damage.ClearDamage();
-  vehicles->GetItem(0)->GetDirtComponent()->GetPart(5)->SetLevel(1, 0.1f);
+  EXPECT_EQ(damage.GetRecord(0).stores, 0);
   damage.RestoreDamage();
-  EXPECT_FLOAT_EQ(vehicles->GetItem(0)->GetDirtComponent()->GetPart(5)->GetLevel(1), 0.1f);
+  EXPECT_FLOAT_EQ(damages[0].GetScratchLevel(1), 0.0f);
+
+  // Two bikes in the next race: two records are written, the third keeps what it had.
+  damage.StoreDamage();
+  vehicles->GetItem(2)->SetDamageComponent(nullptr);
+  damages[1].GetDamageData().ScratchEffects[1] = 5.0f;
+  damage.StoreDamage();
+  EXPECT_EQ(damage.GetRecord(1).stores, 2);
+  EXPECT_EQ(damage.GetRecord(2).stores, 1) << "no damage component in third place";
+  for (int v = 0; v < 4; ++v) vehicles->GetItem(v)->SetDamageComponent(nullptr);
 }
 
 struct Skipper {

@@ -84,6 +84,17 @@ TEST_F(MainMenuControllerTest, TheOptionsExitAsksToSaveWhenTheGameProgressionAlo
   EXPECT_EQ(Handle("EXIT_TO_QUICKRACE", true), Labels{}) << "other labels only leave";
 }
 
+TEST_F(MainMenuControllerTest, LoadedOptionsAreHeardOnceApplied) {
+  CVEKSettings settings;
+  GameData::Options& options = m_controller.GetConfig()->m_Options;
+  options.m_SoundOptions.EngineVolume = 30;
+  options.m_SoundOptions.SpeechVolume = 100;
+  EXPECT_EQ(Handle("APPLY_LOADED_OPTIONS", true), Labels{"OPTIONS_APPLIED"});
+  EXPECT_EQ(settings.GetVolumes()[kVolumeEngine], 3);
+  EXPECT_EQ(settings.GetVolumes()[kVolumeVoice], 10);
+  EXPECT_EQ(options.m_SoundOptions.EngineVolume, 30) << "stored back as loaded";
+}
+
 class FakeProfiles : public IMainMenuProfileAccess {
  public:
   int GetInvitedUserSlot() override { return slot; }

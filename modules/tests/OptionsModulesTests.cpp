@@ -3,8 +3,10 @@
 // set-up slots, photo presets and the pit box.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/VEKSettings.h"
@@ -28,6 +30,8 @@
 #include "gamelib/raceelements/SplineHelperRaceElement.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "libs/gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/RaceElementTestSupport.h"
+#include "modules/services/PlayerProfileModule.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
@@ -57,7 +61,7 @@ class ListenerLog : public IOptionsListener {
   int m_id;
 };
 
-TEST(DefaultOptionsModuleTest, AVolumeIsHeardAtOnceAndKeptOnlyOnCommit) {
+TEST(DefaultOptionsModuleTest, AVolumeIsHeardAtOnceAndKeptOnlyWhenStored) {
   CVEKSettings settings;
   GameData::Options options;
   options.SetControllerConfig(&settings);
@@ -68,10 +72,10 @@ TEST(DefaultOptionsModuleTest, AVolumeIsHeardAtOnceAndKeptOnlyOnCommit) {
   EXPECT_EQ(module.GetVolumeCopy(0), 55);
   EXPECT_EQ(settings.GetVolumes()[kVolumeEngine], 5) << "the settings work in tenths";
   EXPECT_EQ(settings.GetVolumes()[kVolumeMusic], 10);
-  EXPECT_EQ(module.GetEngineVolume(), 50) << "the record keeps the old value until the commit";
+  EXPECT_EQ(module.GetEngineVolume(), 50) << "the record keeps the old value until StoreVolumes";
   EXPECT_EQ(options.m_SoundOptions.EngineVolume, 50);
 
-  module.CommitVolumes();
+  module.StoreVolumes();
   EXPECT_EQ(module.GetEngineVolume(), 55);
   EXPECT_EQ(module.GetMusicRaceVolume(), 100);
 
@@ -81,6 +85,22 @@ TEST(DefaultOptionsModuleTest, AVolumeIsHeardAtOnceAndKeptOnlyOnCommit) {
   module.LoadVolumes();
   EXPECT_EQ(settings.GetVolumes()[kVolumeVoice], 5);
   EXPECT_EQ(module.GetVolumeCopy(6), 50);
+
+  // A value off the menus' scale is held to it, in the module and in the mixer.
+  module.SetEngineVolume(57);
+  EXPECT_EQ(settings.GetVolumes()[kVolumeEngine], 5);
+  module.SetEngineVolume(250);
+  EXPECT_EQ(module.GetVolumeCopy(0), 100);
+  EXPECT_EQ(settings.GetVolumes()[kVolumeEngine], 10);
+  module.SetEngineVolume(-3);
+  EXPECT_EQ(settings.GetVolumes()[kVolumeEngine], 0);
+
+  // ApplyAll: the stored values heard and stored again (what the main menu runs after a load).
+  options.m_SoundOptions.MenuEffectsVolume = 30;
+  module.ApplyAll();
+  EXPECT_EQ(settings.GetVolumes()[kVolumeMenuFX], 3);
+  EXPECT_EQ(settings.GetVolumes()[kVolumeEngine], 5);
+  EXPECT_EQ(module.GetEngineVolume(), 55);
 }
 
 TEST(DefaultOptionsModuleTest, RestoringTheWheelSnapshotBringsEverySixValuesBack) {
@@ -103,7 +123,7 @@ TEST(DefaultOptionsModuleTest, RestoringTheWheelSnapshotBringsEverySixValuesBack
   EXPECT_EQ(module.GetSteeringDeadzone(), 50);
 
   module.SetSteeringLinearity(70);
-  module.SnapshotWheelOptions();
+  module.SaveWheelOptions();
   module.SetSteeringLinearity(20);
   module.RestoreWheelOptionsAgain();
   EXPECT_EQ(module.GetSteeringLinearity(), 70) << "a later snapshot replaces the first";
@@ -162,13 +182,16 @@ TEST(DefaultOptionsModuleTest, CurrentOperationsFollowTheProfilesPadAndIgnoreUnk
 TEST(DefaultOptionsModuleTest, WithoutARecordSettersDoNothingAndGettersAnswerTheirNeutralValues) {
   DefaultOptionsModule module(nullptr);
   module.SetEngineVolume(80);
-  module.CommitVolumes();
+  module.StoreVolumes();
   module.SetGammaCorrection(10.0f);
   EXPECT_EQ(module.GetEngineVolume(), 0);
   EXPECT_FLOAT_EQ(module.GetGammaCorrection(), 50.0f);
-  EXPECT_FLOAT_EQ(module.GetCustomCameraDist(), 1.0f);
-  EXPECT_EQ(module.GetSimulationLevelId(), CObjectId());
-  EXPECT_EQ(module.GetPlayerInputBlock(), nullptr);
+  EXPECT_FLOAT_EQ(module.GetCustomCameraDist(), 0.0f);
+  EXPECT_EQ(module.GetSimulationLevelId(), CObjectId(""));
+  EXPECT_EQ(module.GetCameraIndex(0), 0);
+  EXPECT_FALSE(module.GetMotionEnabled());
+  EXPECT_FALSE(module.HasChanged());
+  EXPECT_EQ(module.GetPlayerControlBlock(), nullptr);
   EXPECT_FALSE(module.GetAutoTransmission(true));
 }
 
@@ -287,9 +310,9 @@ TEST(DefaultGlobalVehicleSettingsModuleTest, SlotsAreStoredClearedAndCountedAndA
   source.Data.Settings.Resize(1);
   source.Data.Settings[0].Key = CObjectId("TCS");
   source.Data.Settings[0].Value = 3;
-  EXPECT_TRUE(module.StorePreset(2, source, u"Mud"));
-  EXPECT_FALSE(module.StorePreset(3, source, u"Past")) << "one past the last slot";
-  EXPECT_FALSE(module.StorePreset(-1, source, u"Before"));
+  EXPECT_TRUE(module.SavePresetAt(2, source, u"Mud"));
+  EXPECT_FALSE(module.SavePresetAt(3, source, u"Past")) << "one past the last slot";
+  EXPECT_FALSE(module.SavePresetAt(-1, source, u"Before"));
   EXPECT_EQ(module.GetUsedPresetCount(), 1);
   ASSERT_EQ(module.GetUsedPreset(0), module.GetPreset(2));
   EXPECT_EQ(module.GetUsedPreset(1), nullptr);
@@ -299,10 +322,43 @@ TEST(DefaultGlobalVehicleSettingsModuleTest, SlotsAreStoredClearedAndCountedAndA
   EXPECT_FALSE(module.IsPresetEmpty(CObjectId("CUSTOM_PRESET")));
   EXPECT_FALSE(module.IsPresetEmpty(CObjectId("ABSENT")));
 
-  EXPECT_FALSE(module.ClearPreset(0)) << "an empty slot";
-  EXPECT_TRUE(module.ClearUsedPreset(0));
+  EXPECT_FALSE(module.DeletePreset(0)) << "an empty slot";
+  EXPECT_TRUE(module.DeleteUsedPreset(0));
+  EXPECT_FALSE(module.DeleteUsedPreset(0)) << "no used slot is left";
   EXPECT_EQ(module.GetUsedPresetCount(), 0);
   EXPECT_TRUE(module.GetPreset(2)->IsEmpty());
+}
+
+TEST(DefaultGlobalVehicleSettingsModuleTest, AUsedSlotIsFoundInSlotOrderAndASavedSetUpFoundAgainByItsKey) {
+  GameData::DynamicPresetAddon presets(4);
+  DefaultGlobalVehicleSettingsModule module(&presets);
+  GameData::DynamicPreset source;
+  source.Data.Settings.Resize(2);
+  source.Data.Settings[0].Key = CObjectId("TCS");
+  source.Data.Settings[0].Value = 1;
+  source.Data.Settings[1].Key = CObjectId("FrontTyres");
+  source.Data.Settings[1].Value = 2;
+
+  // [empty, used A, empty, used B]: the second used one is B.
+  const CObjectId slot3Key = module.GetPreset(3)->GetId();
+  ASSERT_TRUE(module.SavePresetAt(1, source, u"A"));
+  ASSERT_TRUE(module.SavePresetByKey(slot3Key, source, u"B")) << "the empty slot found by the key it has";
+  EXPECT_EQ(module.GetUsedPreset(1), module.GetPreset(3));
+  EXPECT_EQ(module.GetUsedPresetCount(), 2);
+  EXPECT_FALSE(module.SavePresetByKey(CObjectId("NO_SUCH_SLOT"), source, u"C"));
+  EXPECT_EQ(module.GetUsedPresetCount(), 2);
+
+  GameData::DynamicPreset* found = module.FindPreset(CObjectId(DefaultGlobalVehicleSettingsModule::kStoredPresetKey));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Find(CObjectId("FrontTyres"))->GetValue(), 2);
+
+  // Deleting an empty slot keeps its name; a used one goes back to its empty name.
+  const std::u16string emptyName(module.GetPreset(2)->Data.Name);
+  EXPECT_FALSE(module.DeletePreset(2));
+  EXPECT_EQ(std::u16string(module.GetPreset(2)->Data.Name), emptyName);
+  EXPECT_TRUE(module.DeletePreset(1));
+  EXPECT_TRUE(module.GetPreset(1)->IsEmpty());
+  EXPECT_EQ(module.GetUsedPreset(0), module.GetPreset(3));
 }
 
 TEST(DefaultGlobalVehicleSettingsModuleTest, TheGlobalSetUpsGoWithTheModule) {
@@ -317,10 +373,11 @@ TEST(DefaultDynamicPhotoAfxPresetModuleTest, PresetsAreFoundByIdAndByIndex) {
   presets.Addons[1].Key = CObjectId("SEPIA");
   DefaultDynamicPhotoAfxPresetModule module(&presets);
   EXPECT_EQ(module.GetPresetCount(), 2);
-  EXPECT_EQ(module.FindPreset(CObjectId("SEPIA")), &presets.Addons[1]);
-  EXPECT_EQ(module.FindPreset(CObjectId("NONE")), nullptr);
-  EXPECT_EQ(module.GetPreset(2), nullptr);
-  EXPECT_EQ(module.GetPreset(-1), nullptr);
+  EXPECT_EQ(module.FindPhotoPreset(CObjectId("SEPIA")), &presets.Addons[1]);
+  EXPECT_EQ(module.FindPhotoPreset(CObjectId("NONE")), nullptr);
+  EXPECT_EQ(module.GetPhotoPreset(1), &presets.Addons[1]);
+  EXPECT_EQ(module.GetPhotoPreset(2), nullptr);
+  EXPECT_EQ(module.GetPhotoPreset(-1), nullptr);
   DefaultDynamicPhotoAfxPresetModule none(nullptr);
   EXPECT_EQ(none.GetPresetCount(), 0);
 }
@@ -334,9 +391,11 @@ class PlayerRace : public racetest::TestRace {
     m_Data.m_pConfig = &m_Config;
     m_Vehicle.SetConfig(&m_Config);
     VehicleData[0] = &m_Data;
+    m_LocalHumans.PushBack(&m_Data);
     m_iParticipantCount = 1;
   }
   ~PlayerRace() override {
+    m_LocalHumans.Clear();
     VehicleData[0] = nullptr;
     m_Vehicle.SetConfig(nullptr);
   }
@@ -364,10 +423,14 @@ class SettingGroup {
   BoxSettings::Properties m_Group;
 };
 
-TEST(DefaultVehicleBoxSettingsModuleTest, TyresAndSettingsReachTheBoundBikeAndAnUnknownTyreChangesNothing) {
+class VehicleBoxRaceTest : public elementtest::ElementRaceTest {};
+
+TEST_F(VehicleBoxRaceTest, ASetUpReachesThePlayersBikeWithinItsLimitsAndAnUnknownTyreChangesNothing) {
+  Make({{elementtest::kHuman, 0}, {elementtest::kAI, 1}});
+  // The race names the local player's bike "Player0", as the game modes' participant lists do.
+  V(0).ParticipantId = ParticipantId::ParticipantIdFromId(CObjectId("Player0"));
   SettingGroup group({"TCS"});
-  PlayerRace race;
-  CVehicleCfg& config = race.m_Config;
+  CVehicleCfg config;
   config.CreateBoxSettings(group.Get());
   DefaultVehicleBoxSettingsModule module;
   BoxSettingList list;
@@ -376,25 +439,46 @@ TEST(DefaultVehicleBoxSettingsModuleTest, TyresAndSettingsReachTheBoundBikeAndAn
   list.PushBack({CObjectId("TCS"), 2});
   list.PushBack({CObjectId("NOT_IN_THE_SETUP"), 1});
   module.ApplySettings(&list, 0);
-  EXPECT_NE(config.GetRearTyre(), CObjectId("Wet")) << "nothing without a bound configuration";
+  EXPECT_NE(config.GetRearTyre(), CObjectId("Wet")) << "nothing without an attached configuration";
 
-  module.BindVehicleConfig(&config, 0);
-  EXPECT_EQ(module.GetBoundVehicle(0), &race.m_Vehicle) << "the vehicle of participant Player0";
+  module.AttachVehicle(&config, 0);
+  EXPECT_EQ(module.GetBoundVehicle(0), &V(0)) << "the race vehicle of Player0";
   const CObjectId frontBefore = config.GetFrontTyre();
   module.ApplySettings(&list, 0);
   EXPECT_EQ(config.GetFrontTyre(), frontBefore) << "compound 3 does not exist";
-  EXPECT_EQ(config.GetRearTyre(), CObjectId("Wet"));
-  ASSERT_NE(module.FindSetting(CObjectId("TCS"), 0), nullptr);
-  EXPECT_EQ(module.FindSetting(CObjectId("TCS"), 0)->GetValue(), 2);
-  EXPECT_EQ(module.FindSetting(CObjectId("NOT_IN_THE_SETUP"), 0), nullptr);
+  EXPECT_EQ(config.GetRearTyre(), CObjectId("Wet")) << "the other entries still apply";
+  ASSERT_NE(module.GetSetting(CObjectId("TCS"), 0), nullptr);
+  EXPECT_EQ(module.GetSetting(CObjectId("TCS"), 0)->GetValue(), 2);
+  EXPECT_EQ(module.GetSetting(CObjectId("NOT_IN_THE_SETUP"), 0), nullptr);
   EXPECT_EQ(module.CopySettingToPreset(CObjectId("ABS"), nullptr, 0), nullptr);
 
-  module.BindVehicleConfig(&config, 1);  // player 1 has no vehicle in the race
+  // A value past the setting's maximum is limited to it.
+  list.Clear();
+  list.PushBack({CObjectId("TCS"), 40});
+  module.ApplySettings(&list, 0);
+  EXPECT_EQ(module.GetSetting(CObjectId("TCS"), 0)->GetValue(), 4);
+
+  // A player's saved set-up, as the bike settings pages apply it.
+  GameData::DynamicPreset setUp;
+  setUp.Data.Settings.Resize(2);
+  setUp.Data.Settings[0].Key = CObjectId("RearTyres");
+  setUp.Data.Settings[0].Value = 1;
+  setUp.Data.Settings[1].Key = CObjectId("TCS");
+  setUp.Data.Settings[1].Value = 1;
+  module.ApplySetUp(&setUp, 0);
+  EXPECT_EQ(config.GetRearTyre(), CObjectId("HardSlick"));
+  EXPECT_EQ(module.GetSetting(CObjectId("TCS"), 0)->GetValue(), 1);
+  module.ApplySetUp(nullptr, 0);
+
+  module.AttachVehicle(nullptr, 0);
+  EXPECT_EQ(module.GetBoundConfig(0), &config) << "a null configuration changes nothing";
+
+  module.AttachVehicle(&config, 1);  // player 1 has no bike in the race
   EXPECT_EQ(module.GetBoundVehicle(1), nullptr);
-  list[1].Value = 0;
+  list.PushBack({CObjectId("RearTyres"), 0});
   module.ApplySettings(&list, 1);
-  EXPECT_EQ(config.GetRearTyre(), CObjectId("Wet")) << "nothing without the player's vehicle";
-  module.BindVehicleConfig(&config, 2);
+  EXPECT_EQ(config.GetRearTyre(), CObjectId("HardSlick")) << "nothing without the player's bike";
+  module.AttachVehicle(&config, 2);
   EXPECT_EQ(module.GetBoundConfig(2), nullptr);
   config.SetBoxSettings(nullptr);
 }
@@ -404,14 +488,14 @@ TEST(DefaultOptionsModuleTest, RidingHelpsReachTheRealismSettingsOfThePlayersBik
   DefaultOptionsModule module(&options);
   module.SetAutoTransmission(false);
   module.SetJointBrakes(true);
-  module.SetSixAxisSensibility(3);
-  module.ApplyRidingHelpsToVehicle();  // no race: nothing happens
+  module.SetMotionSensitivity(3);
+  module.ApplyRealismToVehicle();  // no race: nothing happens
 
   SettingGroup realism({"AutomaticTransmission", "JoinedBrakes", "SixAxisSensibility"});
   PlayerRace race;
   race.m_Config.CreateRealismSettings(realism.Get());
   race.m_Config.m_pPhysicsRealismSettings->SetValue(CObjectId("AutomaticTransmission"), 1);
-  module.ApplyRidingHelpsToVehicle();
+  module.ApplyRealismToVehicle();
   const BoxSettings* settings = race.m_Config.m_pPhysicsRealismSettings;
   EXPECT_EQ(settings->FindSetting(CObjectId("AutomaticTransmission"))->GetValue(), 0);
   EXPECT_EQ(settings->FindSetting(CObjectId("JoinedBrakes"))->GetValue(), 1);
@@ -437,6 +521,113 @@ TEST(DefaultOptionsModuleTest, TheIdealTrajectoryReachesTheRacesElementForTheCur
   EXPECT_TRUE(settings.Active[1].Active) << "only the current player's screen";
   EXPECT_FALSE(settings.Active[1].AllTrack);
   KIV::MetadataRegistry::RemoveEntry("Race.SplineHelperRaceElement");
+}
+
+// Every setter that reaches the record marks it only when the value differs.
+TEST(DefaultOptionsModuleTest, ASetterMarksTheRecordOnlyWhenTheValueDiffers) {
+  struct Case {
+    const char* name;
+    void (*set)(IOptionsModule&, int value);
+    int (*get)(IOptionsModule&);
+  };
+  const Case cases[] = {
+      {"AccDeadzone", [](IOptionsModule& m, int v) { m.SetAccDeadzone(v); }, [](IOptionsModule& m) { return m.GetAccDeadzone(); }},
+      {"SteeringLinearity", [](IOptionsModule& m, int v) { m.SetSteeringLinearity(v); },
+       [](IOptionsModule& m) { return m.GetSteeringLinearity(); }},
+      {"HudAlpha", [](IOptionsModule& m, int v) { m.SetHudAlpha(v); }, [](IOptionsModule& m) { return m.GetHudAlpha(); }},
+      {"Timing", [](IOptionsModule& m, int v) { m.SetTiming(v != 0); }, [](IOptionsModule& m) { return m.GetTiming() ? 1 : 0; }},
+      {"InfoBox", [](IOptionsModule& m, int v) { m.SetInfoBox(v != 0); }, [](IOptionsModule& m) { return m.GetInfoBox() ? 1 : 0; }},
+      {"CameraIndex", [](IOptionsModule& m, int v) { m.SetCameraIndex(v, 0); }, [](IOptionsModule& m) { return m.GetCameraIndex(0); }},
+      {"MotionEnabled", [](IOptionsModule& m, int v) { m.SetMotionEnabled(v != 0); },
+       [](IOptionsModule& m) { return m.GetMotionEnabled() ? 1 : 0; }},
+      {"MoveSensitivity", [](IOptionsModule& m, int v) { m.SetMoveSensitivity(v); },
+       [](IOptionsModule& m) { return m.GetMoveSensitivity(); }},
+      {"ControlSchemeIndex", [](IOptionsModule& m, int v) { m.SetControlSchemeIndex(v); },
+       [](IOptionsModule& m) { return m.GetControlSchemeIndex(); }},
+      {"GammaCorrection", [](IOptionsModule& m, int v) { m.SetGammaCorrection(static_cast<float>(v)); },
+       [](IOptionsModule& m) { return static_cast<int>(m.GetGammaCorrection()); }},
+      {"AutoBrake", [](IOptionsModule& m, int v) { m.SetAutoBrake(v); }, [](IOptionsModule& m) { return m.GetAutoBrake(false); }},
+      {"SteeringHelp", [](IOptionsModule& m, int v) { m.SetSteeringHelp(v != 0); },
+       [](IOptionsModule& m) { return m.GetSteeringHelp(false) ? 1 : 0; }},
+      {"RewindsCount", [](IOptionsModule& m, int v) { m.SetRewindsCount(v); },
+       [](IOptionsModule& m) { return m.GetRewindsCount(false); }},
+  };
+  for (const Case& c : cases) {
+    GameData::Options options;
+    DefaultOptionsModule module(&options);
+    const int before = c.get(module);
+    c.set(module, before);
+    EXPECT_FALSE(options.IsChanged()) << c.name << ": the same value";
+    const int other = before == 0 ? 1 : 0;
+    c.set(module, other);
+    EXPECT_EQ(c.get(module), other) << c.name;
+    EXPECT_TRUE(options.IsChanged()) << c.name << ": a new value";
+    options.ClearChanged();
+    c.set(module, other);
+    EXPECT_FALSE(options.IsChanged()) << c.name << ": set again to what it holds";
+  }
+}
+
+TEST(DefaultOptionsModuleTest, AValueThatIsNoNumberNeverReachesTheRecord) {
+  GameData::Options options;
+  DefaultOptionsModule module(&options);
+  module.SetGammaCorrection(40.0f);
+  module.SetCustomCameraDist(0.75f);
+  options.ClearChanged();
+  module.SetGammaCorrection(NAN);
+  module.SetCustomCameraDist(INFINITY);
+  EXPECT_FLOAT_EQ(module.GetGammaCorrection(), 40.0f);
+  EXPECT_FLOAT_EQ(module.GetCustomCameraDist(), 0.75f);
+  EXPECT_FALSE(options.IsChanged());
+  module.SetGammaCorrection(180.0f);
+  EXPECT_FLOAT_EQ(module.GetGammaCorrection(), 100.0f) << "a percentage";
+}
+
+TEST(DefaultOptionsModuleTest, TheCurrentPlayerIsTheMainPadOfThePlayerProfiles) {
+  GameData::Options options;
+  CMacroController owner(nullptr);
+  PlayerProfileModule pads;
+  DefaultOptionsModule module(&options);
+  owner.AddModule(&pads);
+  owner.AddModule(&module);
+  module.SetInfoBox(false);
+  EXPECT_FALSE(options.GetInfoBox(0)) << "no pad: player 0";
+  pads.ResetPads(1);
+  module.SetMeterUnit(false);
+  EXPECT_FALSE(options.GetMeterUnit(1));
+  EXPECT_TRUE(options.GetMeterUnit(0));
+  EXPECT_FALSE(module.GetMeterUnit());
+  EXPECT_FLOAT_EQ(module.ToPlayerLength(1000.0f), 0.62150403f) << "miles";
+  EXPECT_FLOAT_EQ(module.ToPlayerTemperature(20.0f), 20.0f);
+  module.SetCelsiusUnit(false);
+  EXPECT_FLOAT_EQ(module.ToPlayerTemperature(20.0f), 68.0f) << "degrees Fahrenheit";
+  EXPECT_FLOAT_EQ(module.ToPlayerTemperature(-40.0f), -40.0f);
+  pads.RemovePad(1);  // the slot is emptied: player 0 again
+  EXPECT_TRUE(module.GetMeterUnit());
+  EXPECT_FLOAT_EQ(module.ToPlayerLength(1000.0f), 1000.0f);
+  owner.RemoveModule(&module);
+  owner.RemoveModule(&pads);
+}
+
+TEST_F(OptionsWithDatabaseTest, ASimulationLevelLocksItsHelpsAndAnotherRestoresThePlayersOwn) {
+  GameData::Options options;
+  DefaultOptionsModule module(&options);
+  module.SetSimulationLevelId(CObjectId("SIM_STANDARD"));
+  module.SetJointBrakes(true);
+  module.SetRewindsCount(3);
+  EXPECT_TRUE(module.GetJointBrakes(true));
+  EXPECT_EQ(module.GetRewindsCount(true), 3);
+
+  module.SetSimulationLevelId(CObjectId("SIM_PRO"));
+  EXPECT_FALSE(module.GetJointBrakes(true)) << "the level locks the joint brakes off";
+  EXPECT_EQ(module.GetRewindsCount(true), 0);
+  EXPECT_FALSE(module.GetIdealTrajectoryEnabled(true));
+  EXPECT_TRUE(module.GetJointBrakes(false)) << "the player's own choice is kept";
+  EXPECT_EQ(module.GetRewindsCount(false), 3);
+
+  module.SetSimulationLevelId(CObjectId("SIM_STANDARD"));
+  EXPECT_TRUE(module.GetJointBrakes(true)) << "an unlocking level gives the player's choice back";
+  EXPECT_EQ(module.GetRewindsCount(true), 3);
 }
 
 }  // namespace options_modules_tests

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "cameralib/tests/CameraTreeSupport.h"
+#include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceStepController.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 #include "gamelib/play/HighlightsManager.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "modules/replay/ReplayModules.h"
@@ -90,6 +94,50 @@ TEST_F(ReplayModulesTest, TheRewindEasesTowardItsTargetAndStopsThereWhenInactive
   for (int i = 0; i < 20 && rewind.IsSpeedChanging(); ++i) rewind.Update(0.0f, 1.0f / 60.0f);
   EXPECT_FLOAT_EQ(rewind.GetCurrentSpeed(), -1.0f);
   EXPECT_FLOAT_EQ(vcr.GetTimeScale(), ReplayPlayback::SpeedOfSetting(1.0f));
+}
+
+// The race cameras as the race view manager loads them: "Cameras" with "Game Cameras" and "Replay".
+TEST_F(ReplayModulesTest, TheReplayCamerasStepOnlyWhileTheyAreShownAndBothModulesSeeTheSameOne) {
+  Make({{elementtest::kHuman, 0}});
+  VCRStepController vcr(m_race.get());
+  ReplayModule replay(&vcr);
+  RewindModule rewind(&vcr);
+  EXPECT_EQ(replay.GetCurrentCamera(), nullptr) << "the race has no cameras";
+  replay.NextCamera();
+
+  cameralib::CZL_CameraMng manager;
+  cameratree::TreeBuilder tree(manager);
+  cameralib::CZL_CameraSet& cameras = tree.AddSet(manager, "Cameras");
+  cameralib::CZL_CameraSet& game = tree.AddSet(cameras, "Game Cameras");
+  tree.AddCamera(game, "CAM_3RD_PERS");
+  cameralib::CZL_CameraSet& replaySet = tree.AddSet(cameras, "Replay");
+  cameratree::RecordingCamera& a = tree.AddCamera(replaySet, "REPLAY_A");
+  cameratree::RecordingCamera& b = tree.AddCamera(replaySet, "REPLAY_B");
+  m_race->SetRaceCameraManager(&manager);
+  cameralib::SZL_CameraData& context = manager.GetCameraData();
+  const auto show = [&context](cameralib::CZL_CameraSet& set, cameralib::CZL_Camera& child) {
+    set.SetNextCamera(&child);
+    set.ApplyPendingCamera(context);
+  };
+  EXPECT_EQ(ReplayPlayback::FindReplayCameraSet(m_race.get()), &replaySet);
+  EXPECT_EQ(replay.GetCurrentCamera(), nullptr) << "the replay set shows no camera yet";
+
+  show(manager, cameras);
+  show(cameras, game);
+  show(replaySet, a);
+  EXPECT_EQ(replay.GetCurrentCamera(), &a);
+  EXPECT_EQ(rewind.GetCurrentCamera(), &a);
+  replay.NextCamera();
+  EXPECT_EQ(replaySet.GetPendingIndex(), 0u) << "the game cameras are shown: no step";
+
+  show(cameras, replaySet);
+  replay.NextCamera();
+  EXPECT_EQ(replaySet.GetPendingIndex(), 1u);
+  replaySet.ApplyPendingCamera(context);
+  EXPECT_EQ(rewind.GetCurrentCamera(), &b);
+  rewind.NextCamera();
+  EXPECT_EQ(replaySet.GetPendingIndex(), 0u) << "past the last: the first again";
+  m_race->SetRaceCameraManager(nullptr);
 }
 
 TEST(HighlightsModuleTest, ANewHighlightIsReportedUntilTakenAndNothingIsReadWithoutTheRacesList) {
@@ -176,6 +224,35 @@ TEST_F(ShippedFilesTest, TheShippedRewindSettingsAndPageActionsAreRead) {
     EXPECT_GE(actions->m_InputItems.Count(), 3) << file;
     ReplayPlayback::FreeActions(actions);
   }
+}
+
+// With the shipped replay settings the race records and can be rewound.
+TEST_F(ShippedFilesTest, WhileRewindingTheRiderHasNoControl) {
+  namespace fs = std::filesystem;
+  fs::create_directories("data");
+  fs::copy(fs::path(ZEPH_SAMPLE_DATA) / "ReplaySettings.xml", "data/ReplaySettings.xml");
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  CAbsRaceSettings* settings = racetest::MakeSettings({{elementtest::kHuman, 0}, {elementtest::kAI, 1}});
+  {
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    race.Start("TRK_Test", true);
+    VCRStepController vcr(&race);
+    ASSERT_NE(vcr.GetRewindMode(), nullptr);
+    RewindModule rewind(&vcr);
+    CZL_BaseVehicle* rider = race.GetVehicleManager()->FindFirstLocalVehicle();
+    ASSERT_NE(rider, nullptr);
+    rewind.SetRewindActive(true);
+    EXPECT_TRUE(rewind.IsActive());
+    EXPECT_TRUE(race.IsRewinding());
+    EXPECT_FALSE(rider->IsInputEnabled());
+    EXPECT_TRUE(race.GetVehicleManager()->GetItem(1)->IsInputEnabled()) << "only the local rider";
+    rewind.SetRewindActive(false);
+    EXPECT_FALSE(race.IsRewinding());
+    EXPECT_TRUE(rider->IsInputEnabled());
+    EXPECT_FLOAT_EQ(rewind.GetCurrentSpeed(), 0.0f);
+  }
+  racetest::DeleteSettings(settings);
 }
 
 }  // namespace replay_modules_tests

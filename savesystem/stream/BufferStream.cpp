@@ -304,6 +304,11 @@ void BufferStream::SerializeValue(const KIV::Metadata::Property& property, void*
   if (m_iMode == kModeRead) {
     std::memcpy(data, bytes, length);
     if (m_bByteSwap) SwapElements(data, swapSize, length / swapSize);
+    // A flag holds 0 or 1 whatever byte a damaged stream carries (any other is no valid bool).
+    if (property.GetXmlType() == KIV::Metadata::kXmlBool && elementSize == 1) {
+      auto* flags = static_cast<KIV::uint8*>(data);
+      for (KIV::uint32 i = 0; i < length; ++i) flags[i] = flags[i] != 0 ? 1 : 0;
+    }
   } else if (m_iMode == kModeWrite) {
     std::memcpy(bytes, data, length);
     if (m_bByteSwap) SwapElements(bytes, swapSize, length / swapSize);

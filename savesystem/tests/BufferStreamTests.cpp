@@ -77,6 +77,41 @@ TEST_F(BufferStreamTest, OneValueRootIsThirtySixBytes) {
   EXPECT_EQ(loaded.a, 0x11223344);
 }
 
+struct TwoFlags {
+  bool flags[2] = {false, false};
+  static KIV::Metadata::Class* GetMetadata() {
+    static KIV::Metadata::Class s_class(sizeof(TwoFlags), nullptr, 0, "bufferstreamtest::TwoFlags", nullptr, 0, nullptr,
+                                        nullptr, nullptr);
+    static KIV::Metadata::Property s_properties[1];
+    static bool s_filled = false;
+    if (!s_filled) {
+      s_filled = true;
+      savetest::Saved(MakeProperty<GBool[2]>(s_properties[0], "Flags", offsetof(TwoFlags, flags), sizeof(bool) * 2, false));
+      s_class.SetProperties(s_properties, 1);
+    }
+    return &s_class;
+  }
+};
+
+TEST_F(BufferStreamTest, AFlagOfADamagedStreamIsReadAsTrueOrFalseOnly) {
+  TwoFlags record;
+  record.flags[0] = true;
+  std::vector<KIV::uint8> bytes = Save(record);
+  // The two flag bytes sit before the check value; damage them.
+  const size_t at = bytes.size() - 4 - 2;
+  ASSERT_EQ(bytes[at], 1u);
+  ASSERT_EQ(bytes[at + 1], 0u);
+  bytes[at] = 0xCD;
+  bytes[at + 1] = 0x02;
+  TwoFlags loaded;
+  ASSERT_TRUE(Verify(loaded, bytes)) << "the check value covers names and sizes, not the values";
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  KIV::uint8 raw[2];
+  std::memcpy(raw, loaded.flags, 2);
+  EXPECT_EQ(raw[0], 1u);
+  EXPECT_EQ(raw[1], 1u);
+}
+
 TEST_F(BufferStreamTest, DamagedOrCutBuffersFail) {
   OneInt record;
   record.a = 7;
