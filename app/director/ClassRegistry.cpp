@@ -13,6 +13,7 @@
 #include "flow/states/VideoState.h"
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
+#include "screens/frontend/FrontendPages.h"
 #include "widgets/controls/TextsCheckDataView.h"
 #include "widgets/descriptors/PageFactory.h"
 
@@ -107,6 +108,7 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
 void CGDController::RegisterViewControllers() {
   // The page controllers of the menus' own pages; the screens' controllers join as they land.
   RegisterMenuViewControllers(CFSMFactory::GetInstance());
+  RegisterFrontendPageControllers(CFSMFactory::GetInstance());
   // The game's own page classes, in one inheritance cycle after the framework's: each takes the
   // keys of its framework base (View, Plugin, Behaviour), filled by the framework's cycle.
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {
