@@ -95,6 +95,7 @@ void CategorySelectionMainController::Fill() {
     Screens::SetRowValue(contents, row, "TeamsCount", static_cast<unsigned>(teams > 0 ? teams : 0));
     Screens::SetRowValue(contents, row, "RidersCount", static_cast<unsigned>(riders > 0 ? riders : 0));
   }
+  CategoryPagesLog().Info("%d categories listed", count);
 }
 
 void CategorySelectionMainController::WriteCurrentIndex() {

@@ -115,6 +115,7 @@ void OfficialRiderSelectionController::Fill() {
       m_pPreview->RiderData.PushBack(preview);
     }
   }
+  OfficialRiderPageLog().Info("%d riders of category %016llx listed", count, static_cast<unsigned long long>(m_Category.ToUInt64()));
 }
 
 void OfficialRiderSelectionController::WriteCurrentIndex() {

@@ -104,6 +104,7 @@ void TrackSelectionController::Fill(Widgets::DataView::IModel* list, Widgets::Da
       }
     }
   }
+  TrackPagesLog().Info("%d weekends listed", m_Weekends.Count());
   // The remembered weekend, when the current row's track is available (with no available track the
   // first row stays current).
   auto* selections = Screens::FindPageModule<IUIPlayerSelectionsModule>(m_pMacroController);
