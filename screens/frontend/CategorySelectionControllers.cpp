@@ -213,10 +213,10 @@ void RiderModeSelectionController::OnEnter() {
 
 void RiderModeSelectionController::OnItemChanged(Widgets::ListEventParam& param) {
   if (!Screens::IsListEventFor(param.m_szName, "RiderModeList")) return;
-  // Two modes: official (0) and custom (1).
-  if (!Screens::IsRowOf(param.m_iItem, 2)) return;
   Widgets::DataView::IModel* view = Screens::FindDataView("RiderModeSelContentDataView");
-  if (view == nullptr) return;
+  Widgets::DataView::IArrayModel* rows = Screens::FindArrayChild(view, "RiderModeContents");
+  // The modes the page shows: official (0), custom (1) and any further row of the view.
+  if (rows == nullptr || !Screens::IsRowOf(param.m_iItem, static_cast<int>(rows->GetCount()))) return;
   Widgets::DataView::ModelCommitGuard commit(view);
   Screens::SetValue(view, "CurrentRiderModeIndex", static_cast<unsigned>(param.m_iItem));
 }
