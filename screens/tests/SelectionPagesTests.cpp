@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "db/RaceLookups.h"
 #include "flow/macro/MacroController.h"
@@ -375,6 +376,26 @@ TEST_F(SelectionPagesTest, ALockedTeamCanBeBrowsedButNotConfirmed) {
   pagetest::Select("TeamList", 1);
   EXPECT_EQ(profile.GetRiderTeam(), CObjectId("TEAM_VORTA"));
   EXPECT_EQ(selections.GetSelectedTeamId(CObjectId("MX1")), CObjectId());
+}
+
+TEST_F(SelectionPagesTest, WithoutARememberedTeamTheLastUnlockedOneIsCurrent) {
+  const std::string fields = std::string("Teams:") + kTeamRow + ",CurrentIndex:uint,FocusIndex:int";
+  views.Add("TeamSelectionDV", fields);
+  views.Add("TeamSelectionContentDV", fields);
+  choices.SetCategoryId(CObjectId("MX1"));
+  struct Case {
+    const char* name;
+    std::vector<const char*> locked;
+    int expected;
+  } cases[] = {{"all unlocked", {}, 1}, {"the last locked", {"TEAM_KESTREL"}, 0}, {"the first locked", {"TEAM_VORTA"}, 1},
+               {"all locked", {"TEAM_VORTA", "TEAM_KESTREL"}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile.locked.clear();
+    for (const char* team : c.locked) profile.locked.insert(CObjectId(team).ToUInt64());
+    pagetest::PagePtr page = Enter("TeamSelectionController");
+    EXPECT_EQ(static_cast<TeamSelectionController&>(*page).GetCurrentIndex(), c.expected);
+  }
 }
 
 // ---- track
