@@ -113,7 +113,8 @@ void CGDController::RegisterViewControllers() {
   // keys of its framework base (View, Plugin, Behaviour), filled by the framework's cycle.
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {
     pages->BeginPropertyClasses();
-    // The game's views (the start page and "LoadingBaseView" after it, the loading, controller-options,
+    RegisterFrontendViews(pages);
+    // The game's other views ("LoadingBaseView" after the start page's, the loading, controller-options,
     // respawn, friends-list and credits views), "TextureBrowser", the page controllers and the race
     // overlay's behaviours join here with their classes.
     pages->EndPropertyClasses();

@@ -3,8 +3,11 @@
 #include "screens/frontend/CategorySelectionControllers.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/StartPageController.h"
+#include "screens/frontend/StartPageView.h"
 #include "screens/frontend/TeamSelectionController.h"
 #include "screens/frontend/TrackSelectionControllers.h"
+#include "widgets/descriptors/ClassCreators.h"
+#include "widgets/descriptors/PageFactory.h"
 
 void RegisterFrontendPageControllers(CFSMFactory* factory) {
   if (factory == nullptr) return;
@@ -17,4 +20,10 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<TeamSelectionController>(factory);
   Screens::RegisterPage<TrackSelectionController>(factory);
   Screens::RegisterPage<TrackPreviewController>(factory);
+}
+
+void RegisterFrontendViews(Widgets::Descriptors::CPageFactory* pages) {
+  if (pages == nullptr) return;
+  pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<StartPageView>, StartPageView::StaticClassId().GetId());
+  pages->AddPropertyClass(StartPageView::StaticClassId());
 }

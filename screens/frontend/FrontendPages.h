@@ -6,3 +6,10 @@ class CFSMFactory;
 // The start page, the category and rider mode pages, the official rider, team and track pages and
 // the track preview, each under its class identifier.
 void RegisterFrontendPageControllers(CFSMFactory* factory);
+
+namespace Widgets::Descriptors {
+class CPageFactory;
+}
+// The title page's view ("StartPageView"), with its class taking part in the property inheritance of
+// the page factory's cycle under way.
+void RegisterFrontendViews(Widgets::Descriptors::CPageFactory* pages);

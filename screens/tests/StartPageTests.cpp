@@ -10,6 +10,8 @@
 #include "db/statistics/StatisticsRegistry.h"
 #include "kiv/engine/Engine.h"
 #include "screens/frontend/StartPageController.h"
+#include "screens/frontend/StartPageView.h"
+#include "widgets/controls/Button.h"
 #include "screens/tests/PageTestSupport.h"
 
 namespace {
@@ -117,6 +119,69 @@ TEST_F(StartPageTest, QuitRequestClosesTheGameWindowAndTheRunEndsAsQuit) {
   engine.Terminate();
   // No game to close: nothing happens.
   pagetest::Act(*page, "QUIT_REQUEST");
+}
+
+}  // namespace
+
+namespace {
+
+// The title page's view: the pads' buttons become the page's actions.
+class StartPageViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view = new StartPageView(nullptr, "StartPage", nullptr);
+    page = pagetest::MakePage("StartPageController", nullptr, &sink);
+    view->SetController(page.get());
+  }
+  void TearDown() override {
+    view->SetController(nullptr);
+    delete view;
+    page.reset();
+    KIV::TSingleton<CFSMFactory>::DestroyInstance();
+  }
+  void Press(int pad, int code) { view->OnInputPressed(pad | (code << 8)); }
+
+  pagetest::LabelSink sink;
+  pagetest::PagePtr page;
+  StartPageView* view = nullptr;
+};
+
+TEST_F(StartPageViewTest, StartOnAPadChoosesItOnlyWithTheStartButtonOnThePage) {
+  Press(2, StartPageView::kButtonStart);
+  EXPECT_TRUE(sink.labels.empty()) << "no \"BTN_start\" in the movie";
+  ASSERT_TRUE(view->AddChild(new Widgets::Button("BTN_start", view)));
+  Press(2, StartPageView::kButtonStart);
+  Press(3, StartPageView::kButtonOk);
+  EXPECT_EQ(sink.labels, (Labels{"PROCEED", "PROCEED"}));
+  EXPECT_FALSE(static_cast<StartPageController&>(*page).IsAttractAllowed());
+  Press(0, 5);
+  EXPECT_EQ(sink.labels.size(), 2u) << "other codes are the view's own";
+}
+
+TEST_F(StartPageViewTest, BackClosesTheGameWindowAndWithoutAControllerNothingHappens) {
+  KIV::CEngine engine;
+  KIV::SEngineParams params;
+  params.m_uWidth = 1280;
+  params.m_uHeight = 720;
+  params.m_szProductName = "ZEPH";
+  ASSERT_EQ(engine.Initialize(params), 1);
+  engine.SetClockMode(KIV::EClockMode::FixedStep);
+  engine.SetFrameLimit(10);
+  CZL_App app;
+  app.SetEngine(&engine);
+  CZL_App::SetApp(&app);
+  view->SetController(nullptr);
+  Press(0, StartPageView::kButtonBack);
+  view->SetController(page.get());
+  engine.Run();
+  EXPECT_EQ(engine.GetRunEnd(), KIV::CEngine::ERunEnd::FrameLimit) << "no controller: the window stays";
+  Press(0, StartPageView::kButtonBack);
+  engine.SetFrameLimit(10);
+  engine.Run();
+  EXPECT_EQ(engine.GetRunEnd(), KIV::CEngine::ERunEnd::Quit);
+  EXPECT_TRUE(sink.labels.empty());
+  CZL_App::SetApp(nullptr);
+  engine.Terminate();
 }
 
 }  // namespace
