@@ -509,7 +509,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       Run({"--frames", "4000", "--fixed-step"},
           {{"ZEPH_LOG",
             "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
-            "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO"}},
+            "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/UI/SCREENS"}},
           game.Path(),
           game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -527,6 +527,14 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "game-mode controller: QuickRaceMacroController",
       "enter GameModeConf label \"QUICKRACE\" menu \"QuickRaceGameModeConf\"",
       "QuickRaceGameModeConf: state QuickRaceSelection entered",
+      // The selection pages list the sample database's categories, the default category's riders
+      // and its championship's weekends.
+      "2 categories listed",
+      "QuickRaceGameModeConf: state RiderModeSelection entered",
+      "QuickRaceGameModeConf: state OfficialRiderSelection entered",
+      "6 riders of category 1e302419b53a3b63 listed",
+      "QuickRaceGameModeConf: state TrackSelection entered",
+      "2 weekends listed",
       "QuickRaceGameModeConf: state WeekendStart entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",

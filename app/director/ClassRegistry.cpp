@@ -14,6 +14,7 @@
 #include "flow/states/VideoState.h"
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
+#include "screens/frontend/FrontendPages.h"
 #include "widgets/controls/TextsCheckDataView.h"
 #include "widgets/descriptors/PageFactory.h"
 
@@ -110,11 +111,13 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
 void CGDController::RegisterViewControllers() {
   // The page controllers of the menus' own pages; the screens' controllers join as they land.
   RegisterMenuViewControllers(CFSMFactory::GetInstance());
+  RegisterFrontendPageControllers(CFSMFactory::GetInstance());
   // The game's own page classes, in one inheritance cycle after the framework's: each takes the
   // keys of its framework base (View, Plugin, Behaviour), filled by the framework's cycle.
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {
     pages->BeginPropertyClasses();
-    // The game's views (the start page and "LoadingBaseView" after it, the loading, controller-options,
+    RegisterFrontendViews(pages);
+    // The game's other views ("LoadingBaseView" after the start page's, the loading, controller-options,
     // respawn, friends-list and credits views), "TextureBrowser", the page controllers and the race
     // overlay's behaviours join here with their classes.
     pages->EndPropertyClasses();

@@ -74,6 +74,9 @@ class MyZEProfileModule : public IMyZEProfile {
   void SetNeedCareerReset(bool value) override;
   bool GetNeedCareerReset() const override;
   void SetXPGameMode(const CObjectId& gameMode) override;
+  // The second stored identifier: the custom rider's category chosen on the category page.
+  void SetSecondStoredId(const CObjectId& id) { m_SecondStoredId = id; }
+  const CObjectId& GetSecondStoredId() const { return m_SecondStoredId; }
 
   GameData::MyZEProfileData* GetData() const { return m_pData; }
 
@@ -87,4 +90,5 @@ class MyZEProfileModule : public IMyZEProfile {
   GameData::MyZEProfileData* m_pData;
   CObjectId m_CurrentContext;
   KIV::CGrowableArray<IRiderCustomListener*> m_RiderListeners;
+  CObjectId m_SecondStoredId{""};
 };

@@ -49,7 +49,8 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   ASSERT_NE(database, nullptr);
 
   EXPECT_EQ(DB::GetDataContentCount(), 1);
-  EXPECT_EQ(DB::GetPilotCount(), 6);
+  // Six riders of MX1 and three of MX2.
+  EXPECT_EQ(DB::GetPilotCount(), 9);
   EXPECT_EQ(DB::GetPilotIndex(CObjectId("PIL_04")), 3);
   const DB::IPilot* rider = DB::FindPilot(CObjectId("PIL_04"));
   ASSERT_NE(rider, nullptr);
@@ -74,7 +75,8 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   EXPECT_EQ(championship->m_Weekends[0]->m_Key, CObjectId("WE_ALDORIA"));
   EXPECT_EQ(championship->m_Weekends[1]->m_MaxLaps, 6);
 
-  EXPECT_EQ(DB::GetCategoryCount(), 1);
+  EXPECT_EQ(DB::GetCategoryCount(), 2);
+  EXPECT_EQ(DB::FindCategory(CObjectId("MX2"))->m_Championship, CObjectId("CHAMP_MX2"));
   EXPECT_EQ(DB::FindCategory(CObjectId("MX1"))->m_Championship, CObjectId("CHAMP_MX1"));
   EXPECT_EQ(DB::GetAiDifficultyCount(), 3);
   EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityPilotList), 6);

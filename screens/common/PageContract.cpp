@@ -1,0 +1,52 @@
+#include "screens/common/PageContract.h"
+
+#include <cstring>
+
+#include "flow/layers/LayerManager.h"
+#include "kiv/meta/MetadataRegistry.h"
+
+namespace Screens {
+
+bool IsListEventFor(const char* eventListName, const char* listName) {
+  if (eventListName == nullptr || listName == nullptr) return false;
+  return std::strcmp(eventListName, listName) == 0;
+}
+
+Widgets::DataView::IModel* FindDataView(const char* name) {
+  Layers::LayerManager* layers = Layers::g_pLayerManager;
+  if (layers == nullptr || name == nullptr) return nullptr;
+  return layers->FindSharedDataViewOf(CObjectId(name));
+}
+
+Widgets::DataView::IArrayModel* FindArrayChild(Widgets::DataView::IModel* parent, const char* name) {
+  if (parent == nullptr) return nullptr;
+  Widgets::DataView::IModel* child = parent->FindByPath(name);
+  if (child == nullptr || child->GetValueTypeId() != Widgets::DataView::ArrayTypeId()) return nullptr;
+  return dynamic_cast<Widgets::DataView::IArrayModel*>(child);
+}
+
+bool ReadIntChild(Widgets::DataView::IModel* parent, const char* name, int& out) {
+  return ReadValueAt<int>(parent, name, out);
+}
+
+int ComputeStartingIndex(Widgets::DataView::IModel* listView, int current, int rows) {
+  int focus = 0;
+  if (!ReadIntChild(listView, "FocusIndex", focus)) return 0;
+  int start = current - focus;
+  if (rows <= 0) return start < 0 ? 0 : start;
+  while (start < 0) start += rows;
+  return start;
+}
+
+PublishedController::PublishedController(KIV::MetadataRegistryContext* context, void* page,
+                                         KIV::Metadata::Class* metadata)
+    : m_pContext(nullptr) {
+  if (context == nullptr || page == nullptr || metadata == nullptr) return;
+  if (context->AddEntry(kEntryName, page, metadata)) m_pContext = context;
+}
+
+PublishedController::~PublishedController() {
+  if (m_pContext != nullptr) m_pContext->RemoveEntry(kEntryName);
+}
+
+}  // namespace Screens

@@ -1,0 +1,15 @@
+#pragma once
+// The creators of the front end's page controllers, handed to the controller factory by the game
+// director's class registry.
+class CFSMFactory;
+
+// The start page, the category and rider mode pages, the official rider, team and track pages and
+// the track preview, each under its class identifier.
+void RegisterFrontendPageControllers(CFSMFactory* factory);
+
+namespace Widgets::Descriptors {
+class CPageFactory;
+}
+// The title page's view ("StartPageView"), with its class taking part in the property inheritance of
+// the page factory's cycle under way.
+void RegisterFrontendViews(Widgets::Descriptors::CPageFactory* pages);

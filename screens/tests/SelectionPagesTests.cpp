@@ -1,0 +1,507 @@
+// The selection pages over the sample database and the real choice modules: the category and rider
+// mode pages, the official rider and team pages and the track pages. The data views have the shapes
+// the page descriptors give them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "db/RaceLookups.h"
+#include "flow/macro/MacroController.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "gamedata/tests/SampleDbTest.h"
+#include "gamelibs/loading/Resources3dModule.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/choices/UIPlayerSelectionsModule.h"
+#include "modules/options/DefaultOptionsModule.h"
+#include "modules/options/DefaultRaceOptionsModule.h"
+#include "gamedata/options/Options.h"
+#include "gamedata/common/PilotLookups.h"
+#include "db/records/RaceRecords.h"
+#include <fstream>
+#include <sstream>
+#include "modules/profile/MyZEProfileModule.h"
+#include "modules/services/PlayerProfileModule.h"
+#include "screens/frontend/CategorySelectionControllers.h"
+#include "screens/frontend/OfficialRiderSelectionController.h"
+#include "screens/frontend/TeamSelectionController.h"
+#include "screens/frontend/TrackSelectionControllers.h"
+#include "screens/tests/PageTestSupport.h"
+
+namespace {
+
+using pagetest::Labels;
+using pagetest::ValueAt;
+
+// The profile's unlock and "new" marks, set by the test.
+class TestProfile : public MyZEProfileModule {
+ public:
+  TestProfile() : MyZEProfileModule(nullptr) {}
+  bool IsItemUnlocked(const CObjectId& item) override { return locked.count(item.ToUInt64()) == 0; }
+  bool IsItemNew(const CObjectId& item) override { return fresh.count(item.ToUInt64()) != 0; }
+  void SetItemNew(const CObjectId& item, bool value) override {
+    if (value) {
+      fresh.insert(item.ToUInt64());
+    } else {
+      fresh.erase(item.ToUInt64());
+    }
+  }
+  CObjectId GetRiderTeam() const override { return riderTeam; }
+  void SetRiderTeam(const CObjectId& team, bool) override { riderTeam = team; }
+  std::set<KIV::uint64> locked;
+  std::set<KIV::uint64> fresh;
+  CObjectId riderTeam;
+};
+
+// Only the riders' preview list of the 3D resources.
+class PreviewOnlyResources : public Resources3dModule {};
+
+constexpr const char* kCategoryList = "CategoriesButtons:[Name:text,IsLocked:bool],StartingIndex:int";
+constexpr const char* kCategoryContent =
+    "CategoriesContents:[Image:string,Description:text,Title:text,TeamsCount:uint,RidersCount:uint],CurrentCategoryIndex:uint";
+constexpr const char* kRiderList = "RidersName:[Name:text,IsNew:bool,IsLocked:bool],CurrentRiderIndex:int,StartingIndex:int,FocusIndex:int";
+constexpr const char* kRiderContent =
+    "Riders:[Name:text,BikeImage:string,Perf:int,Team:text,Bike:text,ConstructorLogo:string,Image:string,NationFlag:string,"
+    "ID:id,Num:int,LevelToUnlock:uint,IsLocked:bool],CurrentRiderIndex:int";
+constexpr const char* kTeamRow =
+    "[Name:text,ID:id,BikeName:text,BikeImage:string,Performance:int,ConstructorLogo:string,IsNew:bool,LevelToUnlock:uint,"
+    "IsLockedByLevel:bool,IsLocked:bool]";
+constexpr const char* kTrackList = "TracksName:[IsLocked:bool,Name:text],CurrentTrackIndex:int,StartingIndex:int,FocusIndex:int";
+constexpr const char* kTrackContent =
+    "UseMetersLengthUnit:bool,Tracks:[IsLocked:bool,FullName:text,Terrain:text,ShortName:text,TrackImage:string,Picture:string,"
+    "TextTrackLength:text,Length:float,Flag:string],CurrentTrackIndex:int";
+
+class SelectionPagesTest : public gdtest::SampleDbTest {
+ protected:
+  void SetUp() override {
+    gdtest::SampleDbTest::SetUp();
+    choices.SetPlayerChoices(&choice);
+    macro.AddModule(&selections);
+    macro.AddModule(&choices);
+    macro.AddModule(&pads);
+    macro.AddModule(&profile);
+    choices.SetGameMode(CObjectId("Official_QuickRace"));
+  }
+  void TearDown() override {
+    macro.RemoveModule(&profile);
+    macro.RemoveModule(&pads);
+    macro.RemoveModule(&choices);
+    macro.RemoveModule(&selections);
+    KIV::TSingleton<CFSMFactory>::DestroyInstance();
+    gdtest::SampleDbTest::TearDown();
+  }
+  pagetest::PagePtr Enter(const char* className) {
+    pagetest::PagePtr page = pagetest::MakePage(className, &macro, &sink);
+    if (page != nullptr) page->OnEnter();
+    return page;
+  }
+  void SetInt(Widgets::DataView::IModel* view, const char* path, int value) { view->SetValueAt<int>(path, &value); }
+
+  GameData::PlayerChoice choice;
+  GameData::UIPlayerSelections remembered;
+  DefaultPlayerChoicesModule choices;
+  UIPlayerSelectionsModule selections{&remembered};
+  PlayerProfileModule pads;
+  TestProfile profile;
+  CMacroController macro{nullptr};
+  pagetest::LabelSink sink;
+  pagetest::DataViews views;
+};
+
+// ---- category and rider mode
+
+TEST_F(SelectionPagesTest, TheCategoryPageListsTheModesCategoriesAndRestoresTheRememberedOne) {
+  Widgets::DataView::IModel* list = views.Add("CategoryListDataView", kCategoryList);
+  Widgets::DataView::IModel* content = views.Add("CategorySelectionContentDataView", kCategoryContent);
+  selections.SetCategoryId(CObjectId("MX2"));
+  pagetest::PagePtr page = Enter("CategorySelectionMainController");
+  auto& categories = static_cast<CategorySelectionMainController&>(*page);
+  ASSERT_EQ(categories.GetCategories().Count(), 2);
+  EXPECT_EQ(categories.GetCategories()[0], CObjectId("MX1"));
+  EXPECT_EQ(categories.GetCategories()[1], CObjectId("MX2"));
+  ASSERT_EQ(pagetest::RowsOf(list, "CategoriesButtons"), 2u);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(list, "CategoriesButtons/1/Name").GetKey(), CObjectId("CATEGORY_MX2_NAME"));
+  EXPECT_FALSE(ValueAt<bool>(list, "CategoriesButtons/1/IsLocked"));
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(content, "CategoriesContents/1/Image"), KIV::TString<char>("Categories/MX2.dds"));
+  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/0/RidersCount"), 6u);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/0/TeamsCount"), 2u);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/1/RidersCount"), 3u);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/1/TeamsCount"), 2u);
+  // The remembered category is current.
+  EXPECT_EQ(categories.GetCurrentIndex(), 1);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CurrentCategoryIndex"), 1u);
+  EXPECT_EQ(ValueAt<int>(list, "StartingIndex"), 1);
+}
+
+TEST_F(SelectionPagesTest, SelectingACategoryChoosesTheFocusedOneWhereTheViewParametersSay) {
+  views.Add("CategoryListDataView", kCategoryList);
+  views.Add("CategorySelectionContentDataView", kCategoryContent);
+  struct Case {
+    const char* name;
+    bool myZE;
+    bool teamInterest;
+  } cases[] = {{"next race", false, false}, {"team interest", false, true}, {"custom rider", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    choice.SetCategoryId(CObjectId("MX1"));
+    selections.SetCategoryId(CObjectId("MX1"));
+    selections.ClearValues();
+    profile.SetSecondStoredId(CObjectId(""));
+    ViewParams params;
+    KIV::GVariant flag;
+    flag.SetBool(c.myZE);
+    SetViewParam(params, "IsMyZE", flag);
+    flag.SetBool(c.teamInterest);
+    SetViewParam(params, "IsTeamInterest", flag);
+    pagetest::PagePtr page = pagetest::MakePage("CategorySelectionMainController", &macro, &sink);
+    page->SetParams(&params);
+    page->OnEnter();
+    pagetest::Change("CategoryList", 1);
+    // An item past the rows is no focus: the last valid one stays.
+    pagetest::Change("CategoryList", 2);
+    pagetest::Select("CategoryList", 1);
+    KIV::GVariant interest;
+    const bool held = selections.GetValue(CObjectId("TeamInterestCategory"), interest);
+    if (c.myZE) {
+      EXPECT_EQ(profile.GetSecondStoredId(), CObjectId("MX2"));
+      EXPECT_FALSE(held);
+      EXPECT_EQ(*choices.GetCategoryId(), CObjectId("MX1"));
+    } else if (c.teamInterest) {
+      ASSERT_TRUE(held);
+      EXPECT_EQ(interest.GetId(), CObjectId("MX2"));
+      EXPECT_EQ(*choices.GetCategoryId(), CObjectId("MX1"));
+    } else {
+      EXPECT_EQ(*choices.GetCategoryId(), CObjectId("MX2"));
+      EXPECT_EQ(selections.GetCategoryId(), CObjectId("MX2"));
+      EXPECT_EQ(choices.GetRosterId(), CObjectId("ROSTER_MX2"));
+    }
+    EXPECT_TRUE(sink.labels.empty()) << "the page sends no label";
+  }
+}
+
+TEST_F(SelectionPagesTest, AModeWithoutCategoriesGivesEmptyListsAndIndexZero) {
+  Widgets::DataView::IModel* list = views.Add("CategoryListDataView", kCategoryList);
+  Widgets::DataView::IModel* content = views.Add("CategorySelectionContentDataView", kCategoryContent);
+  choices.SetGameMode(CObjectId("GM_TIME_ATTACK"));
+  pagetest::PagePtr page = Enter("CategorySelectionMainController");
+  EXPECT_EQ(pagetest::RowsOf(list, "CategoriesButtons"), 0u);
+  EXPECT_EQ(pagetest::RowsOf(content, "CategoriesContents"), 0u);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CurrentCategoryIndex"), 0u);
+  pagetest::Select("CategoryList", 0);
+  EXPECT_EQ(*choices.GetCategoryId(), choice.CategoryId) << "nothing to choose";
+}
+
+TEST_F(SelectionPagesTest, TheRiderModePageShowsTheCategoryLogosAndChoosesTheCustomRider) {
+  Widgets::DataView::IModel* modes = views.Add("RiderModeSelContentDataView", "RiderModeContents:[Image:string],CurrentRiderModeIndex:uint");
+  Widgets::DataView::IModel* info = views.Add("CategoryInfoDataView", "CategoryId:id");
+  choices.SetCategoryId(CObjectId("MX2"));
+  pagetest::PagePtr page = Enter("RiderModeSelectionController");
+  ASSERT_EQ(pagetest::RowsOf(modes, "RiderModeContents"), 2u) << "fewer than two rows are corrected";
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(modes, "RiderModeContents/0/Image"), KIV::TString<char>("Categories/MX2_Official.dds"));
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(modes, "RiderModeContents/1/Image"), KIV::TString<char>("Categories/MX2_Custom.dds"));
+  pagetest::Change("RiderModeList", 1);
+  EXPECT_EQ(ValueAt<unsigned>(modes, "CurrentRiderModeIndex"), 1u);
+  pagetest::Change("RiderModeList", 4);
+  EXPECT_EQ(ValueAt<unsigned>(modes, "CurrentRiderModeIndex"), 1u) << "no third mode";
+  pagetest::Act(*page, "CUSTOM_RIDER_SELECTED");
+  EXPECT_EQ(choices.GetPilotId(0), CObjectId("CUSTOM_PILOT"));
+  EXPECT_TRUE(sink.labels.empty());
+
+  // The online page ignores the custom rider.
+  choices.SetPilotId(CObjectId("PIL_21"), 0);
+  pagetest::PagePtr online = Enter("OL_RiderModeSelectionController");
+  pagetest::Act(*online, "CUSTOM_RIDER_SELECTED");
+  EXPECT_EQ(choices.GetPilotId(0), CObjectId("PIL_21"));
+
+  pagetest::PagePtr category = Enter("CategoryInfoController");
+  EXPECT_EQ(ValueAt<CObjectId>(info, "CategoryId"), CObjectId("MX2"));
+}
+
+TEST_F(SelectionPagesTest, ThreeRiderModeRowsStayThree) {
+  Widgets::DataView::IModel* modes = views.Add("RiderModeSelContentDataView", "RiderModeContents:[Image:string],CurrentRiderModeIndex:uint");
+  Screens::FindArrayChild(modes, "RiderModeContents")->Resize(3);
+  choices.SetCategoryId(CObjectId("MX1"));
+  pagetest::PagePtr page = Enter("RiderModeSelectionController");
+  EXPECT_EQ(pagetest::RowsOf(modes, "RiderModeContents"), 3u);
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(modes, "RiderModeContents/1/Image"), KIV::TString<char>("Categories/MX1_Custom.dds"));
+}
+
+// ---- official rider
+
+TEST_F(SelectionPagesTest, TheOfficialRiderPageListsTheRosterAndChoosesTheRiderWithHisBike) {
+  Widgets::DataView::IModel* list = views.Add("OfficialRiderSelListDataView", kRiderList);
+  Widgets::DataView::IModel* content = views.Add("OfficialRiderSelContentDataView", kRiderContent);
+  choices.SetCategoryId(CObjectId("MX2"));
+  profile.locked.insert(CObjectId("PIL_23").ToUInt64());
+  profile.fresh.insert(CObjectId("PIL_21").ToUInt64());
+  pagetest::PagePtr page = Enter("OfficialRiderSelectionController");
+  auto& riders = static_cast<OfficialRiderSelectionController&>(*page);
+  ASSERT_EQ(riders.GetRiders().Count(), 3);
+  EXPECT_EQ(pagetest::RowsOf(list, "RidersName"), 3u);
+  EXPECT_EQ(ValueAt<CObjectId>(content, "Riders/1/ID"), CObjectId("PIL_22"));
+  EXPECT_EQ(ValueAt<int>(content, "Riders/1/Num"), 17);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Riders/1/Team").GetKey(), CObjectId("TEAM_KESTREL_MX2_NAME"));
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Riders/1/Bike").GetKey(), CObjectId("VEH_KESTREL_450_NAME"));
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(content, "Riders/1/ConstructorLogo"), KIV::TString<char>("Makers/Kestrel.dds"));
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(content, "Riders/1/NationFlag"), KIV::TString<char>("Nations/Brennland_Big.dds"));
+  EXPECT_TRUE(ValueAt<bool>(list, "RidersName/0/IsNew"));
+  // A level-locked rider shows locked in both views, and the showroom refuses him.
+  EXPECT_TRUE(ValueAt<bool>(list, "RidersName/2/IsLocked"));
+  EXPECT_TRUE(ValueAt<bool>(content, "Riders/2/IsLocked"));
+  EXPECT_FALSE(ValueAt<bool>(content, "Riders/0/IsLocked"));
+
+  pagetest::Change("RiderList", 1);
+  EXPECT_EQ(ValueAt<int>(list, "CurrentRiderIndex"), 1);
+  EXPECT_FALSE(profile.IsItemNew(CObjectId("PIL_21"))) << "browsing on marks the left rider seen";
+  pagetest::Select("RiderList", 1);
+  EXPECT_EQ(choices.GetPilotId(0), CObjectId("PIL_22"));
+  EXPECT_EQ(selections.GetSelectedPilotId(CObjectId("MX2")), CObjectId("PIL_22"));
+  EXPECT_EQ(DB::FindVehicle(GameData::GetPilotVehicleId(choices.GetPilotId(0)))->m_Key, CObjectId("VEH_KESTREL_450"));
+
+  pagetest::Change("RiderList", 2);
+  pagetest::Act(*page, "GOTO_SHOWROOM");
+  EXPECT_TRUE(sink.labels.empty()) << "a locked rider is not shown";
+  KIV::GVariant shown;
+  EXPECT_FALSE(selections.GetValue(CObjectId("ShowroomPilot"), shown));
+}
+
+TEST_F(SelectionPagesTest, BackFromTheShowroomTheShownRiderIsCurrentOnceThenTheRememberedOne) {
+  Widgets::DataView::IModel* list = views.Add("OfficialRiderSelListDataView", kRiderList);
+  views.Add("OfficialRiderSelContentDataView", kRiderContent);
+  PreviewOnlyResources resources;
+  macro.AddModule(&resources);
+  choices.SetCategoryId(CObjectId("MX1"));
+  selections.SetSelectedPilotId(CObjectId("PIL_02"), CObjectId("MX1"));
+  {
+    pagetest::PagePtr page = Enter("OfficialRiderSelectionController");
+    EXPECT_EQ(static_cast<OfficialRiderSelectionController&>(*page).GetCurrentIndex(), 1) << "the remembered rider";
+    // The preview records: one per rider, the current one followed.
+    const MenuSelectionData& preview = resources.GetMenuRiders();
+    ASSERT_EQ(preview.RiderData.Count(), 6);
+    EXPECT_EQ(preview.RiderData[3].CategoryId, CObjectId("MX1"));
+    EXPECT_EQ(preview.SelectionIndex, 1);
+    pagetest::Change("RiderList", 4);
+    EXPECT_EQ(preview.SelectionIndex, 4);
+    pagetest::Act(*page, "GOTO_SHOWROOM");
+    EXPECT_EQ(sink.labels, (Labels{"SHOWROOM"}));
+    KIV::GVariant shown;
+    ASSERT_TRUE(selections.GetValue(CObjectId("ShowroomPilot"), shown));
+    EXPECT_EQ(shown.GetId(), CObjectId("PIL_05"));
+  }
+  {
+    pagetest::PagePtr page = Enter("OfficialRiderSelectionController");
+    EXPECT_EQ(static_cast<OfficialRiderSelectionController&>(*page).GetCurrentIndex(), 4);
+    KIV::GVariant shown;
+    EXPECT_FALSE(selections.GetValue(CObjectId("ShowroomPilot"), shown)) << "the named values are cleared";
+  }
+  {
+    SetInt(list, "FocusIndex", 3);
+    pagetest::PagePtr page = Enter("OfficialRiderSelectionController");
+    EXPECT_EQ(static_cast<OfficialRiderSelectionController&>(*page).GetCurrentIndex(), 1);
+    EXPECT_EQ(ValueAt<int>(list, "StartingIndex"), 4) << "1 - 3 wrapped into 6 riders";
+  }
+  macro.RemoveModule(&resources);
+}
+
+TEST_F(SelectionPagesTest, ARememberedRiderOutsideTheRosterLeavesTheFirstCurrent) {
+  views.Add("OfficialRiderSelListDataView", kRiderList);
+  views.Add("OfficialRiderSelContentDataView", kRiderContent);
+  choices.SetCategoryId(CObjectId("MX2"));
+  selections.SetSelectedPilotId(CObjectId("PIL_04"), CObjectId("MX2"));
+  pagetest::PagePtr page = Enter("OfficialRiderSelectionController");
+  EXPECT_EQ(static_cast<OfficialRiderSelectionController&>(*page).GetCurrentIndex(), 0);
+  choices.SetPilotId(CObjectId("PIL_23"), 0);
+  pagetest::Select("RiderList", -1);
+  pagetest::Select("RiderList", 3);
+  EXPECT_EQ(choices.GetPilotId(0), CObjectId("PIL_23")) << "items outside the rows are not taken";
+}
+
+// ---- team
+
+TEST_F(SelectionPagesTest, TheTeamPageRestoresTheShownTeamAndStoresTheConfirmedOne) {
+  const std::string fields = std::string("CurrentCategory:id,PreferPicNumber:bool,Teams:") + kTeamRow +
+                             ",RiderInfo:{Name:text,ID:id},CurrentIndex:uint,StartingIndex:int,FocusIndex:int";
+  Widgets::DataView::IModel* list = views.Add("TeamSelectionDV", fields);
+  Widgets::DataView::IModel* content = views.Add("TeamSelectionContentDV", fields);
+  choices.SetCategoryId(CObjectId("MX1"));
+  selections.SetSelectedTeamId(CObjectId("TEAM_VORTA"), CObjectId("MX1"));
+  KIV::GVariant shown;
+  shown.SetId(CObjectId("TEAM_KESTREL"));
+  selections.SetValue(CObjectId("ShowroomTeam"), shown);
+  profile.fresh.insert(CObjectId("TEAM_KESTREL").ToUInt64());
+  pagetest::PagePtr page = Enter("TeamSelectionController");
+  auto& teams = static_cast<TeamSelectionController&>(*page);
+  ASSERT_EQ(pagetest::RowsOf(list, "Teams"), 2u);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(list, "Teams/0/Name").GetKey(), CObjectId("TEAM_VORTA_SHORT"));
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Teams/0/Name").GetKey(), CObjectId("TEAM_VORTA_NAME"));
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(list, "Teams/1/BikeName").GetKey(), CObjectId("VEH_KESTREL_450_NAME"));
+  EXPECT_EQ(ValueAt<CObjectId>(list, "CurrentCategory"), CObjectId("MX1"));
+  EXPECT_EQ(teams.GetCurrentIndex(), 1) << "the team shown in the showroom, over the remembered one";
+
+  pagetest::Change("TeamList", 0);
+  EXPECT_FALSE(ValueAt<bool>(list, "Teams/1/IsNew")) << "the team browsed away from is seen";
+  EXPECT_EQ(ValueAt<unsigned>(content, "CurrentIndex"), 0u);
+  pagetest::Select("TeamList", 0);
+  EXPECT_EQ(profile.GetRiderTeam(), CObjectId("TEAM_VORTA"));
+  EXPECT_EQ(selections.GetSelectedTeamId(CObjectId("MX1")), CObjectId("TEAM_VORTA"));
+  EXPECT_FALSE(selections.GetValue(CObjectId("ShowroomTeam"), shown)) << "the named values are cleared";
+
+  // "GOTO_SHOWROOM" shows the list's "CurrentIndex" row with the custom rider; a locked team is refused.
+  unsigned one = 1;
+  list->SetValueAt<unsigned>("CurrentIndex", &one);
+  profile.locked.insert(CObjectId("TEAM_KESTREL").ToUInt64());
+  pagetest::Act(*page, "GOTO_SHOWROOM");
+  EXPECT_TRUE(sink.labels.empty());
+  EXPECT_FALSE(selections.GetValue(CObjectId("ShowroomTeam"), shown));
+  profile.locked.clear();
+  pagetest::Act(*page, "GOTO_SHOWROOM");
+  EXPECT_EQ(sink.labels, (Labels{"SHOWROOM"}));
+  ASSERT_TRUE(selections.GetValue(CObjectId("ShowroomTeam"), shown));
+  EXPECT_EQ(shown.GetId(), CObjectId("TEAM_KESTREL"));
+  ASSERT_TRUE(selections.GetValue(CObjectId("ShowroomPilot"), shown));
+  EXPECT_EQ(shown.GetId(), CObjectId("CUSTOM_PILOT"));
+}
+
+TEST_F(SelectionPagesTest, ALockedTeamCanBeBrowsedButNotConfirmed) {
+  const std::string fields = std::string("Teams:") + kTeamRow + ",CurrentIndex:uint,FocusIndex:int";
+  views.Add("TeamSelectionDV", fields);
+  views.Add("TeamSelectionContentDV", fields);
+  choices.SetCategoryId(CObjectId("MX1"));
+  profile.riderTeam = CObjectId("TEAM_VORTA");
+  profile.locked.insert(CObjectId("TEAM_KESTREL").ToUInt64());
+  pagetest::PagePtr page = Enter("TeamSelectionController");
+  EXPECT_EQ(static_cast<TeamSelectionController&>(*page).GetCurrentIndex(), 0) << "the rider's own team";
+  pagetest::Change("TeamList", 1);
+  pagetest::Select("TeamList", 1);
+  EXPECT_EQ(profile.GetRiderTeam(), CObjectId("TEAM_VORTA"));
+  EXPECT_EQ(selections.GetSelectedTeamId(CObjectId("MX1")), CObjectId());
+}
+
+TEST_F(SelectionPagesTest, WithoutARememberedTeamTheLastUnlockedOneIsCurrent) {
+  const std::string fields = std::string("Teams:") + kTeamRow + ",CurrentIndex:uint,FocusIndex:int";
+  views.Add("TeamSelectionDV", fields);
+  views.Add("TeamSelectionContentDV", fields);
+  choices.SetCategoryId(CObjectId("MX1"));
+  struct Case {
+    const char* name;
+    std::vector<const char*> locked;
+    int expected;
+  } cases[] = {{"all unlocked", {}, 1}, {"the last locked", {"TEAM_KESTREL"}, 0}, {"the first locked", {"TEAM_VORTA"}, 1},
+               {"all locked", {"TEAM_VORTA", "TEAM_KESTREL"}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile.locked.clear();
+    for (const char* team : c.locked) profile.locked.insert(CObjectId(team).ToUInt64());
+    pagetest::PagePtr page = Enter("TeamSelectionController");
+    EXPECT_EQ(static_cast<TeamSelectionController&>(*page).GetCurrentIndex(), c.expected);
+  }
+}
+
+// ---- track
+
+class TrackPagesTest : public SelectionPagesTest {
+ protected:
+  void SetUp() override {
+    SelectionPagesTest::SetUp();
+    list = views.Add("TrackSelListDataView", kTrackList);
+    content = views.Add("TrackSelContentDataView", kTrackContent);
+  }
+  TrackSelectionController& Track(pagetest::PagePtr& page) { return static_cast<TrackSelectionController&>(*page); }
+  Widgets::DataView::IModel* list = nullptr;
+  Widgets::DataView::IModel* content = nullptr;
+};
+
+TEST_F(TrackPagesTest, TheChampionshipsWeekendsAreListedWithTheirLocksAndLengths) {
+  choices.SetCategoryId(CObjectId("MX2"));
+  pagetest::PagePtr page = Enter("TrackSelectionController");
+  ASSERT_EQ(Track(page).GetWeekends().Count(), 2);
+  EXPECT_EQ(Track(page).GetWeekends()[1], CObjectId("WE_KESTREL_RIDGE"));
+  EXPECT_FALSE(ValueAt<bool>(list, "TracksName/0/IsLocked"));
+  EXPECT_TRUE(ValueAt<bool>(list, "TracksName/1/IsLocked"));
+  EXPECT_TRUE(ValueAt<bool>(content, "Tracks/1/IsLocked"));
+  EXPECT_TRUE(ValueAt<bool>(content, "UseMetersLengthUnit")) << "metres without an options module";
+  EXPECT_FLOAT_EQ(ValueAt<float>(content, "Tracks/0/Length"), 1200.0f);
+  EXPECT_FLOAT_EQ(ValueAt<float>(content, "Tracks/1/Length"), 1609.0f);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Tracks/1/TextTrackLength").GetKey(), CObjectId("LENGTH_PARAM"));
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(content, "Tracks/1/Flag"), KIV::TString<char>("Nations/Brennland_Big.dds"));
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(content, "Tracks/0/Flag"), KIV::TString<char>("Nations/Aldoria_Big.dds"));
+  EXPECT_EQ(Track(page).GetCurrentIndex(), 0) << "the first available track";
+}
+
+TEST_F(TrackPagesTest, AMileIsShownAsAboutOneWithTheMilesUnit) {
+  GameData::Options options;
+  DefaultOptionsModule optionsModule(&options);
+  macro.AddModule(&optionsModule);
+  optionsModule.SetMeterUnit(false);
+  choices.SetCategoryId(CObjectId("MX2"));
+  pagetest::PagePtr page = Enter("TrackSelectionController");
+  EXPECT_FALSE(ValueAt<bool>(content, "UseMetersLengthUnit"));
+  EXPECT_NEAR(ValueAt<float>(content, "Tracks/1/Length"), 1.0f, 0.001f);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Tracks/1/TextTrackLength").GetKey(), CObjectId("LENGTH_PARAM"));
+  macro.RemoveModule(&optionsModule);
+}
+
+TEST_F(TrackPagesTest, ALockedRememberedWeekendIsRestoredAndTakenWhenSelected) {
+  choices.SetCategoryId(CObjectId("MX2"));
+  selections.SetTrackId(CObjectId("WE_KESTREL_RIDGE"));
+  SetInt(list, "FocusIndex", 1);
+  pagetest::PagePtr page = Enter("TrackSelectionController");
+  EXPECT_EQ(Track(page).GetCurrentIndex(), 1);
+  EXPECT_EQ(ValueAt<int>(list, "CurrentTrackIndex"), 1);
+  EXPECT_EQ(ValueAt<int>(content, "CurrentTrackIndex"), 1);
+  EXPECT_EQ(ValueAt<int>(list, "StartingIndex"), 0);
+  pagetest::Change("TrackList", 2);
+  EXPECT_EQ(Track(page).GetCurrentIndex(), 1) << "an item past the weekends is ignored";
+  // Locked rows are not refused: the lock only shows.
+  pagetest::Select("TrackList", 1);
+  EXPECT_EQ(choices.GetWeekendId(), CObjectId("WE_KESTREL_RIDGE"));
+  EXPECT_EQ(choices.GetTrackId(), CObjectId("TRK_KESTREL_RIDGE"));
+  pagetest::Change("TrackList", 0);
+  pagetest::Select("TrackList", 0);
+  EXPECT_EQ(choices.GetWeekendId(), CObjectId("WE_SAMPLETRACK"));
+  EXPECT_EQ(choices.GetTrackId(), CObjectId("SampleTrack"));
+  EXPECT_EQ(selections.GetTrackId(), CObjectId("WE_SAMPLETRACK"));
+}
+
+class NoAvailableTrackTest : public TrackPagesTest {
+ protected:
+  void EditDatabase() override {
+    std::ifstream in("Data/DB/DB_Tracks.xml");
+    std::stringstream all;
+    all << in.rdbuf();
+    in.close();
+    std::string xml = all.str();
+    for (size_t at = xml.find("IsAvailable_Val=\"yes\""); at != std::string::npos; at = xml.find("IsAvailable_Val=\"yes\"")) {
+      xml.replace(at, 21, "IsAvailable_Val=\"no\"");
+    }
+    std::ofstream("Data/DB/DB_Tracks.xml", std::ios::trunc) << xml;
+  }
+};
+
+TEST_F(NoAvailableTrackTest, WithoutAnAvailableTrackTheFirstRowStaysAndTheMemoryIsNotRestored) {
+  choices.SetCategoryId(CObjectId("MX2"));
+  selections.SetTrackId(CObjectId("WE_KESTREL_RIDGE"));
+  pagetest::PagePtr page = Enter("TrackSelectionController");
+  EXPECT_EQ(Track(page).GetCurrentIndex(), 0);
+  EXPECT_TRUE(ValueAt<bool>(list, "TracksName/0/IsLocked"));
+}
+
+TEST_F(TrackPagesTest, FocusThreeWithIndexOneOfTenWeekendsStartsAtEight) {
+  SetInt(list, "FocusIndex", 3);
+  EXPECT_EQ(Screens::ComputeStartingIndex(list, 1, 10), 8);
+}
+
+TEST_F(TrackPagesTest, TheTrackPreviewShowsTheChosenWeekend) {
+  Widgets::DataView::IModel* preview = views.Add("TrackPreviewDataView", "Session:text,TracksName:text,Flag:string");
+  DefaultRaceOptionsModule raceOptions;
+  macro.AddModule(&raceOptions);
+  choices.SetCategoryId(CObjectId("MX1"));
+  choices.SetWeekendId(CObjectId("WE_ALDORIA"));
+  pagetest::PagePtr page = Enter("TrackPreviewController");
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(preview, "TracksName").GetKey(), CObjectId("TRK_ALDORIA_HILLS_NAME"));
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(preview, "Flag"), KIV::TString<char>("Nations/Aldoria_Big.dds"));
+  macro.RemoveModule(&raceOptions);
+}
+
+}  // namespace
