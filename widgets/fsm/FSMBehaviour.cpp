@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "kiv/core/LogContext.h"
 #include "widgets/fsm/FSM_TransitionFactory.h"
 #include "widgets/views/View.h"
 
@@ -46,7 +47,16 @@ void SplitTargetAction(const char* text, KIV::TString<char>& target, CObjectId& 
   }
 }
 
-float ReadSeconds(const char* text) { return text != nullptr ? std::strtof(text, nullptr) : 0.0f; }
+// Text that is no number, or no finite one, gives 0.
+float ReadSeconds(const char* text) {
+  const float seconds = text != nullptr ? std::strtof(text, nullptr) : 0.0f;
+  return seconds == seconds && seconds < 3.0e38f && seconds > -3.0e38f ? seconds : 0.0f;
+}
+
+const KIV::LogContext& FsmLog() {
+  static const KIV::LogContext log("/UI/WIDGETS/FSM");
+  return log;
+}
 
 }  // namespace
 
@@ -288,6 +298,8 @@ void FSMBehaviour::ChangeState(const CObjectId& target) {
     resolved = m_previousState;
   }
   AddState(resolved);
+  FsmLog().Debug("%s: state %016llx -> %016llx", GetName(), static_cast<unsigned long long>(m_currentState.ToUInt64()),
+                 static_cast<unsigned long long>(resolved.ToUInt64()));
   ExitState(m_currentState, resolved);
   m_previousState = m_currentState;
   m_currentState = resolved;

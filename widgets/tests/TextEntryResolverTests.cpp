@@ -106,6 +106,30 @@ TEST(TextEntryResolverTest, BoundParametersShowTheirValueInTheFormOfTheirType) {
   EXPECT_EQ(Param(f.Shown(), u"E"), u"<none>");
 }
 
+// The three-item forms: a data request between dollars and a model path between braces bind a
+// parameter of the named type; "TextEntry" (any case) and "String" fix a text; other kinds nothing.
+TEST(TextEntryResolverTest, ParameterFormsBindOrFixTheirValue) {
+  LabelFixture f;
+  f.resolver->AddParameter(Items({"cur", "$Race.Rider$", "int"}));
+  f.resolver->AddParameter(Items({"max", "{Race/Riders}", "uint"}));
+  f.resolver->AddParameter(Items({"bad", "$Race.Rider$", "vector"}));
+  EXPECT_EQ(f.resolver->GetBoundParameterCount(), 2);
+  EXPECT_NE(f.resolver->FindChildElementByName("cur"), nullptr);
+  EXPECT_NE(f.resolver->FindChildElementByName("max"), nullptr);
+  EXPECT_EQ(f.resolver->FindChildElementByName("bad"), nullptr);
+  f.resolver->AddParameter(Items({"who", "NO_SUCH_KEY", "textentry"}));
+  EXPECT_NE(f.resolver->FindFixedParameter("who"), nullptr) << "a localised text, empty without a dictionary";
+  f.resolver->AddParameter(Items({"lit", "as is", "String"}));
+  EXPECT_EQ(Param(f.Shown(), u"lit"), u"as is");
+  f.resolver->AddParameter(Items({"none", "as is", "string"}));
+  EXPECT_EQ(f.resolver->FindFixedParameter("none"), nullptr) << "\"String\" is compared with case";
+  auto* cur = dynamic_cast<Widgets::DataView::UIGenericInterfaceProperty*>(f.resolver->FindChildElementByName("max"));
+  Widgets::DataView::WrappedProperty<unsigned int> riders(12u);
+  riders.SetChanged(true);
+  cur->OnModelChanged(&riders);
+  EXPECT_EQ(Param(f.Shown(), u"max"), u"12");
+}
+
 // The model a value came from may be destroyed, or a converted read's shared result overwritten by a
 // later read: the parameter keeps the last value received and applies it again unchanged.
 TEST(TextEntryResolverTest, ABoundParameterKeepsItsLastValuePastItsModel) {
