@@ -367,6 +367,11 @@ void FSMBehaviour::Update(float frameTime) {
 
 bool FSMBehaviour::HandleAction(const CObjectId& action, const KIV::GVariant&, const CObjectId& sender) {
   if (GetTarget(0) == nullptr || m_nesting >= kMaxVisitsPerFrame) return false;
+  // Actions the machine sent itself (an entry action "INIT", a transformation into its own input)
+  // come back through its target's queue: after a bounded chain of them it stops answering, so the
+  // queue drains.
+  m_selfChain = sender == GetElementId() ? m_selfChain + 1 : 0;
+  if (m_selfChain > kMaxSelfChain) return false;
   struct Nesting {
     int& depth;
     explicit Nesting(int& d) : depth(d) { ++depth; }

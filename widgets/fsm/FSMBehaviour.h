@@ -100,6 +100,8 @@ class FSMBehaviour : public TBehaviour<UIElement>,
   // Actions the machine sends may come straight back to it (a behaviour of its own name): the
   // nesting stops there instead of running the stack out.
   int m_nesting = 0;
+  static constexpr int kMaxSelfChain = 16;
+  int m_selfChain = 0;
 };
 
 }  // namespace Widgets

@@ -253,6 +253,26 @@ TEST(FsmBehaviourTest, ASenderLimitsATransitionAndNoTargetMeansNothingRuns) {
   EXPECT_EQ(alone.GetCurrentState(), CObjectId("A")) << "without a target nothing runs";
 }
 
+// An entry action that sends the machine "INIT" (and a transformation into its own input) would
+// feed the target's queue for ever: the chain of actions from itself is cut short.
+TEST(FsmBehaviourTest, ActionsTheMachineSendsItselfEndAfterABoundedChain) {
+  Machine m;
+  m.fsm->SetStartingState(CObjectId("A"));
+  m.fsm->AddOnEnter(FsmItems({"A", "INIT"}));
+  m.fsm->AddOnEnter(FsmItems({"A", "Log:Entered"}));
+  m.fsm->AddTransformAction(FsmItems({"A", "Go", "Go"}));
+  m.root.PostAction(CObjectId("INIT"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
+  EXPECT_EQ(m.State(), "A");
+  EXPECT_GE(m.log.size(), 1u);
+  EXPECT_LE(m.log.size(), 60u) << "about seventeen entries, each heard by the two recorders too";
+  m.log.clear();
+  m.root.PostAction(CObjectId("Go"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
+  m.fsm->Update(0.016f);
+  EXPECT_EQ(m.State(), "A");
+  m.Act("INIT");
+  EXPECT_FALSE(m.log.empty()) << "an action from elsewhere is answered again";
+}
+
 // The operand of an evaluation is a property of an element that may go: the cached pointer is
 // dropped, the check is false, and a new property of that name is found again.
 TEST(FsmBehaviourTest, AnEvaluationOperandThatGoesAwayIsNeverReadAgain) {
