@@ -31,7 +31,8 @@ class Behaviour : public Plugin {
   virtual bool HandleAction(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) = 0;
   virtual void OnTargetAdded(UIElement* element) { (void)element; }
   virtual void OnTargetNotice(void* argument) { (void)argument; }
-  virtual void AddTarget(UIElement* element) = 0;
+  // True when the element is of the behaviour's target class and was taken.
+  virtual bool AddTarget(UIElement* element) = 0;
   // Posted to the first target (nothing without one), with this behaviour's id as sender.
   virtual void SendEvent(const CObjectId& event, const KIV::GVariant& value) = 0;
   // Null while disabled or past the end.
@@ -76,10 +77,11 @@ class TBehaviour : public Behaviour {
   UIElement* GetTargetElement(int index) const override { return GetTarget(index); }
   int GetTargetCount() const { return m_targets.Count(); }
 
-  void AddTarget(UIElement* element) override {
-    if (element == nullptr || !element->IsA(T::StaticClassId())) return;
-    m_targets.PushBack(static_cast<T*>(element));
+  bool AddTarget(UIElement* element) override {
+    if (element == nullptr || !element->IsA(T::StaticClassId())) return false;
+    if (!m_targets.PushBack(static_cast<T*>(element))) return false;
     OnTargetAdded(element);
+    return true;
   }
   void SendEvent(const CObjectId& event, const KIV::GVariant& value) override {
     T* target = GetTarget(0);

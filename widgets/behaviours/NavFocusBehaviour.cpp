@@ -147,7 +147,8 @@ bool NavFocusBehaviour::ApplyFocus(int item, bool replay) {
   FastWidget* found = ListFocus::WidgetAt(widget, path);
   Button* candidate = found != nullptr && found->IsA(ButtonClassId()) ? static_cast<Button*>(found) : nullptr;
   if (candidate != nullptr) {
-    if (!candidate->GetCanHaveFocus()) return false;
+    // A disabled button (RemoveAllFocus) does not take the focus, nor one that may never have it.
+    if (!candidate->IsElementEnabled() || !candidate->GetCanHaveFocus()) return false;
     candidate->Refocus(replay);
     return true;
   }

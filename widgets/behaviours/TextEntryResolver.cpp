@@ -75,7 +75,7 @@ TextEntryResolver::TextEntryResolver(const char* name, View* ownerView) : TBehav
 TextEntryResolver::~TextEntryResolver() {
   if (!m_registryPath.IsEmpty()) KIV::MetadataRegistry::RemoveEntry(m_registryPath.c_str());
   ClearElements();
-  for (DataView::ITextEntryResolverParameter* parameter : m_bound) delete parameter;
+  for (DataView::ITextEntryResolverProperty* parameter : m_bound) delete parameter;
   m_bound.Free();
 }
 
@@ -92,7 +92,7 @@ void TextEntryResolver::Resolve() {
   static const CObjectId s_emptyKey = TextLib::TextEntry().GetKey();
   if (m_text.GetKey() == s_emptyKey || m_text.GetKey() == CObjectId("")) return;
   for (const auto& entry : m_fixed) m_text.SetParamText(WideName(entry.key), WideText(entry.value.c_str()));
-  for (DataView::ITextEntryResolverParameter* parameter : m_bound) parameter->ApplyValue();
+  for (DataView::ITextEntryResolverProperty* parameter : m_bound) parameter->Apply();
   Show();
 }
 
@@ -101,12 +101,13 @@ void TextEntryResolver::Show() {
 }
 
 bool TextEntryResolver::AddFixed(const char* name, const char* value) {
-  if (!m_fixed.Insert(Text(name), Text(value)).second) return false;
+  // A parameter given again takes the new text.
+  if (m_fixed.InsertOrAssign(Text(name), Text(value)) == nullptr) return false;
   Resolve();
   return true;
 }
 
-DataView::ITextEntryResolverParameter* TextEntryResolver::CreateParameter(const char* type, const char* name) {
+DataView::ITextEntryResolverProperty* TextEntryResolver::CreateParameter(const char* type, const char* name) {
   using DataView::UITextEntryResolverProperty;
   if (std::strcmp(type, "int") == 0) return new UITextEntryResolverProperty<int>(name, this);
   if (std::strcmp(type, "uint") == 0) return new UITextEntryResolverProperty<unsigned int>(name, this);
@@ -120,7 +121,6 @@ DataView::ITextEntryResolverParameter* TextEntryResolver::CreateParameter(const 
 void TextEntryResolver::AddParameter(const Parameters& items) {
   if (items.Count() < 2) return;
   const char* name = items[0].c_str();
-  if (FindFixedParameter(name) != nullptr) return;
   if (items.Count() == 2) {
     AddFixed(name, items[1].c_str());
     return;
@@ -134,7 +134,7 @@ void TextEntryResolver::AddParameter(const Parameters& items) {
     bool ok = false;
     DataView::DataRequesterDecorator* decorator =
         request ? DataView::ParseRequestBinding(source, path, ok) : DataView::ParseModelBinding(source, path, ok);
-    DataView::ITextEntryResolverParameter* parameter = ok ? CreateParameter(type, name) : nullptr;
+    DataView::ITextEntryResolverProperty* parameter = ok ? CreateParameter(type, name) : nullptr;
     if (parameter == nullptr) {
       delete decorator;
       return;

@@ -64,13 +64,13 @@ class TextEntryResolver : public TBehaviour<Label>, public DataView::ITextEntryP
   };
   // The bound parameter of a type name ("int", "uint", "real", "pstring", "dynstring", "TextEntry");
   // null for any other.
-  DataView::ITextEntryResolverParameter* CreateParameter(const char* type, const char* name);
+  DataView::ITextEntryResolverProperty* CreateParameter(const char* type, const char* name);
   bool AddFixed(const char* name, const char* value);
   void Show();
 
   KIV::MapArray<Text, Text, TextLess> m_fixed;
   DataView::UIComplexProperty<TextLib::TextEntry> m_textEntry{"TextEntry"};
-  KIV::CGrowableArray<DataView::ITextEntryResolverParameter*> m_bound;
+  KIV::CGrowableArray<DataView::ITextEntryResolverProperty*> m_bound;
   TextLib::TextEntry m_text;
   Text m_registryPath;
 };

@@ -18,6 +18,14 @@ class UIPropertyListener {
   UIPropertyListener& operator=(const UIPropertyListener&) = delete;
   virtual ~UIPropertyListener();
   virtual void OnPropertyChanged(UIGenericInterfaceProperty* property) = 0;
+  // True while property lives and this listener is among its listeners: a property that is destroyed
+  // leaves the lists of its listeners.
+  bool Observes(const UIGenericInterfaceProperty* property) const {
+    for (const UIGenericInterfaceProperty* observed : m_observed) {
+      if (observed == property) return true;
+    }
+    return false;
+  }
 
  private:
   friend class UIGenericInterfaceProperty;

@@ -6,8 +6,10 @@
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
+#include "widgets/behaviours/ComputeScrollCoefBehaviour.h"
 #include "widgets/behaviours/GridNavigationBehaviour.h"
 #include "widgets/behaviours/Interpolation.h"
+#include "widgets/behaviours/LogLabelBehaviour.h"
 #include "widgets/behaviours/NavFocusBehaviour.h"
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
@@ -34,6 +36,7 @@
 #include "widgets/dataview/WrappedArray.h"
 #include "widgets/descriptors/ClassCreators.h"
 #include "widgets/dialogs/DynamicWrapper.h"
+#include "widgets/fsm/FSMBehaviour.h"
 #include "widgets/plugins/Plugin.h"
 #include "widgets/views/View.h"
 
@@ -92,7 +95,7 @@ const PluginCreatorRow kPlugins[] = {
     {"HirarchyPickerBehaviour", nullptr, nullptr},
     {"ActivationOnFocusBehaviour", nullptr, nullptr},
     {"CoefScaleBehaviour", nullptr, nullptr},
-    {"ComputeScrollCoefBehaviour", nullptr, nullptr},
+    {"ComputeScrollCoefBehaviour", &ComputeScrollCoefBehaviourClassId, &CreatePluginOf<ComputeScrollCoefBehaviour>},
     {"LinkPosObjectBehaviour", nullptr, nullptr},
     {"TooltipValuesBehaviour", &TooltipValuesBehaviourClassId, &CreatePluginOf<TooltipValuesBehaviour>},
     {"GridNavigationBehaviour", &GridNavigationBehaviourClassId, &CreatePluginOf<GridNavigationBehaviour>},
@@ -101,8 +104,8 @@ const PluginCreatorRow kPlugins[] = {
     {"Animation3DBehaviour", nullptr, nullptr},
     {"LinkTo3dObjectBehaviour", nullptr, nullptr},
     {"SetPropertyBehaviour", &SetPropertyBehaviourClassId, &CreatePluginOf<SetPropertyBehaviour>},
-    {"FSMBehaviour", nullptr, nullptr},
-    {"LogLabelBehaviour", nullptr, nullptr},
+    {"FSMBehaviour", &FSMBehaviourClassId, &CreatePluginOf<FSMBehaviour>},
+    {"LogLabelBehaviour", &LogLabelBehaviourClassId, &CreatePluginOf<LogLabelBehaviour>},
     {"DataFiller", &DataFillerClassId, &CreatePluginOf<DataFiller>},
 };
 
@@ -184,6 +187,9 @@ void RegisterKeys(CPropertiesRegister& r) {
   SetPropertyBehaviour::RegisterProperties(r);
   TooltipValuesBehaviour::RegisterProperties(r);
   TextEntryResolver::RegisterProperties(r);
+  ComputeScrollCoefBehaviour::RegisterProperties(r);
+  FSMBehaviour::RegisterProperties(r);
+  LogLabelBehaviour::RegisterProperties(r);
   RegisterDataFillerProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);

@@ -76,9 +76,10 @@ DataView::UIInterfaceProperty<T>* FindTyped(UIElement* element, const char* path
   return dynamic_cast<DataView::UIInterfaceProperty<T>*>(FindPropertyByPath(element, path));
 }
 
-// Element properties and literals.
+// Element properties and literals. The transition listens to the properties it found: a property
+// destroyed with its element leaves the listener, and the cache forgets it before it is read again.
 template <class A, class B>
-class FSM_TransitionEvaluationTemplate : public FSM_TransitionEvaluation {
+class FSM_TransitionEvaluationTemplate : public FSM_TransitionEvaluation, public DataView::UIPropertyListener {
  public:
   FSM_TransitionEvaluationTemplate(const Operands& operands, const char* target, Behaviour* owner)
       : m_owner(owner), m_leftLiteral(""), m_rightLiteral("") {
@@ -91,16 +92,22 @@ class FSM_TransitionEvaluationTemplate : public FSM_TransitionEvaluation {
     UIElement* element = m_owner->GetTargetElement(0);
     if (element == nullptr) return;
     ParseLiterals();
-    if (!IsLeftLiteral() && IsPropertyType(m_leftType)) m_left = FindTyped<A>(element, m_leftText.c_str());
-    if (!IsRightLiteral() && IsPropertyType(m_rightType)) m_right = FindTyped<B>(element, m_rightText.c_str());
+    if (!IsLeftLiteral() && IsPropertyType(m_leftType)) m_left = Watch(FindTyped<A>(element, m_leftText.c_str()));
+    if (!IsRightLiteral() && IsPropertyType(m_rightType)) m_right = Watch(FindTyped<B>(element, m_rightText.c_str()));
   }
   void ClearCache() override {
+    Unwatch(m_left);
+    Unwatch(m_right);
     m_left = nullptr;
     m_right = nullptr;
   }
+  void OnPropertyChanged(DataView::UIGenericInterfaceProperty*) override {}
 
  protected:
   bool Ready() {
+    // A cached property that is gone is never read: its element was destroyed.
+    if (m_left != nullptr && !Observes(m_left)) m_left = nullptr;
+    if (m_right != nullptr && !Observes(m_right)) m_right = nullptr;
     if ((!IsLeftLiteral() && m_left == nullptr) || (!IsRightLiteral() && m_right == nullptr)) ResolveOperands();
     return (IsLeftLiteral() || m_left != nullptr) && (IsRightLiteral() || m_right != nullptr);
   }
@@ -111,6 +118,14 @@ class FSM_TransitionEvaluationTemplate : public FSM_TransitionEvaluation {
   void ParseLiterals() {
     if (IsLeftLiteral()) m_leftLiteral.SetFromString(m_leftText.c_str());
     if (IsRightLiteral()) m_rightLiteral.SetFromString(m_rightText.c_str());
+  }
+  template <class P>
+  P* Watch(P* property) {
+    if (property != nullptr) property->AddListener(this);
+    return property;
+  }
+  void Unwatch(DataView::UIGenericInterfaceProperty* property) {
+    if (property != nullptr && Observes(property)) property->RemoveListener(this);
   }
 
   Behaviour* m_owner;
@@ -166,6 +181,9 @@ class FSM_TransitionEvaluationMetadata : public FSM_TransitionEvaluation {
     if ((!IsLeftLiteral() && m_left == nullptr) || (!IsRightLiteral() && m_right == nullptr)) return false;
     const A left = IsLeftLiteral() ? m_leftLiteral.Get() : *m_left;
     const B right = IsRightLiteral() ? m_rightLiteral.Get() : *m_right;
+    // A reflected value lives in an object the registry does not keep alive and tells no reader of
+    // its end: the address serves this check only and is queried again at the next.
+    ClearCache();
     return Compare(left, right, m_operator);
   }
 

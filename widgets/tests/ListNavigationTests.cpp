@@ -435,6 +435,97 @@ TEST(NavFocusBehaviourTest, ApplyFocusTakesTheItemOrItsFocusPathAndTheOverrides)
   EXPECT_TRUE(f.log.empty());
 }
 
+// One request on a list of 5 or 8 rows (the automatic window: every row), placed at (current row of
+// the data, focused row): its answers and where the focus ends.
+TEST(NavFocusBehaviourTest, RequestsOverCircularAndNonCircularLists) {
+  struct Case {
+    int rows, data;
+    bool circular, circularData;
+    int current, row, step;
+    const char* request;
+    Strings answers;
+    int focus;
+  } cases[] = {
+      {5, 10, false, false, 0, 4, 1, "NextIndexFocusRequest", {"NextIndexFocusFail"}, 4},
+      {5, 10, false, false, 5, 4, 1, "NextIndexFocusRequest", {"NextComputeIndexFocusFail"}, 4},
+      {5, 10, true, false, 0, 4, 1, "NextIndexFocusRequest", {"NextIndexFocusDone"}, 0},
+      {5, 10, true, false, 0, 0, 1, "PrevIndexFocusRequest", {"PrevIndexFocusDone"}, 4},
+      {5, 10, false, false, 0, 0, 1, "PrevIndexFocusRequest", {"PrevComputeIndexFocusFail"}, 0},
+      {5, 10, false, false, 3, 0, 1, "PrevIndexFocusRequest", {"PrevIndexFocusFail"}, 0},
+      {5, 10, false, false, 0, 1, 2, "NextIndexFocusRequest", {"NextIndexFocusDone"}, 3},
+      {5, 10, false, false, 0, 2, 0, "NextIndexFocusRequest", {"NextIndexFailToSetFocus"}, 2},
+      {5, 10, false, false, 0, 2, 0, "PrevIndexFocusRequest", {"PrevIndexFailToSetFocus"}, 2},
+      {5, 10, false, false, 0, 2, 0, "PrevComputeIndexFocusRequest", {"PrevComputeIndexFocusFail"}, 2},
+      {8, 6, false, false, 0, 5, 1, "NextComputeIndexFocusRequest", {"NextComputeIndexFocusFail"}, 5},
+      {8, 6, false, false, 0, 5, 1, "NextIndexFocusRequest", {"NextIndexFocusDone"}, 6},
+      {8, 20, false, false, 0, 3, 1, "NextComputeIndexFocusRequest", {"NextIndexFocusDone"}, 4},
+      {8, 6, true, false, 0, 0, 1, "PrevComputeIndexFocusRequest", {"PrevIndexFocusDone"}, 5},
+      {8, 6, true, true, 0, 0, 1, "PrevComputeIndexFocusRequest", {"PrevIndexFocusDone"}, 7},
+      {8, 6, false, false, 0, 0, 1, "LastIndexFocusRequest", {}, 5},
+      {8, 20, false, false, 0, 2, 1, "LastIndexFocusRequest", {}, 7},
+      {8, 20, false, false, 0, 2, 1, "FirstIndexFocusRequest", {}, 0},
+      {8, 20, false, false, 0, 2, 1, "CheckFocus", {"CheckFocusSuccess"}, 2},
+      {8, 6, false, false, 0, 7, 1, "CheckFocus", {"CheckFocusFailedTooBig"}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.request) + " rows " + std::to_string(c.rows) + (c.circular ? " circular" : "") +
+                 " at " + std::to_string(c.row));
+    FocusFixture f(c.rows, c.data);
+    f.list.SetCircular(c.circular);
+    f.list.SetCircularData(c.circularData);
+    Widgets::SetPropertyFromText(f.focus, "StepSize", std::to_string(c.step).c_str());
+    f.Place(c.current, c.row);
+    EXPECT_EQ(f.Post(c.request), c.answers);
+    EXPECT_EQ(f.list.GetFocusIndex(), c.focus);
+    if (!c.answers.empty() && c.answers.back() == std::string(c.request[0] == 'N' ? "NextIndexFocusDone" : "PrevIndexFocusDone")) {
+      EXPECT_TRUE(f.Item(c.focus)->HasFocusRequest()) << "the row's button takes the pad focus";
+    }
+  }
+}
+
+TEST(NavFocusBehaviourTest, TheAutomaticWindowOfEightRowsWithAnOffsetOfOne) {
+  FocusFixture f(8, 20);
+  Widgets::SetPropertyFromText(f.focus, "StepSize", "1");
+  f.Place(0, 0);
+  Widgets::SetPropertyFromText(f.focus, "WindowOffset", "1");
+  EXPECT_EQ(f.list.GetFocusIndex(), 1) << "the focus joins the window";
+  f.Post("CollectItemFinish");
+  EXPECT_EQ(f.focus->GetWindowSize(), 6);
+  f.Place(0, 6);
+  EXPECT_EQ(f.Post("NextIndexFocusRequest"), Strings{"NextIndexFocusFail"}) << "row 6 ends the window";
+  f.list.SetCircular(true);
+  EXPECT_EQ(f.Post("NextIndexFocusRequest"), Strings{"NextIndexFocusDone"});
+  EXPECT_EQ(f.list.GetFocusIndex(), 1) << "wraps to the offset";
+  // A request for an index outside the rows stays pending.
+  f.list.SetCircular(false);
+  f.Place(0, 2);
+  f.list.SetComputeIndex(12);
+  EXPECT_EQ(f.Post("CheckFocus"), Strings{"CheckFocusSuccess"});
+  EXPECT_TRUE(f.list.IsComputePending());
+  f.list.SetComputeIndex(3);
+  EXPECT_TRUE(f.Post("CheckFocus").empty());
+  EXPECT_EQ(f.list.GetFocusIndex(), 4) << "row 3 of the data, past the offset";
+  EXPECT_FALSE(f.list.IsComputePending());
+}
+
+TEST(NavFocusBehaviourTest, LayersFollowTheFocusAndADisabledButtonIsNotFocused) {
+  FocusFixture f(5, 5);
+  Widgets::SetPropertyFromText(f.focus, "StepSize", "1");
+  Widgets::SetPropertyFromText(f.focus, "ChangeLayerOnFocus", "true");
+  f.Place(0, 0);
+  EXPECT_EQ(f.Post("NextIndexFocusRequest"), Strings{"NextIndexFocusDone"});
+  EXPECT_EQ(f.Item(1)->GetLayer(), 1);
+  EXPECT_EQ(f.Item(0)->GetLayer(), 0);
+  f.Item(2)->SetEnabled(false);
+  EXPECT_EQ(f.Post("NextIndexFocusRequest"), (Strings{"NextIndexFailToSetFocus", "NextIndexFocusDone"}));
+  EXPECT_FALSE(f.Item(2)->HasFocusRequest());
+  EXPECT_EQ(f.list.GetFocusIndex(), 2) << "the row moves all the same";
+  // "RemoveAllFocus" disables every row's button: none takes the focus after it.
+  f.Post("RemoveAllFocus");
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(f.Item(i)->IsElementEnabled()) << i;
+  EXPECT_EQ(f.Post("PrevIndexFocusRequest"), (Strings{"PrevIndexFailToSetFocus", "PrevIndexFocusDone"}));
+}
+
 TEST(ListNavigationKeysTest, DescriptorKeysReachTheBoundPropertiesThroughTheRegister) {
   CPropertiesRegister r;
   Widgets::NavigationBehaviour::RegisterProperties(r);

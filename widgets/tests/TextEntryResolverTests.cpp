@@ -40,14 +40,14 @@ struct LabelFixture {
   TextEntryResolver* resolver = new TextEntryResolver("Price", nullptr);
 };
 
-TEST(TextEntryResolverTest, TheFirstFixedValueOfANameStays) {
+TEST(TextEntryResolverTest, AFixedValueGivenAgainReplacesTheFirst) {
   LabelFixture f;
   f.resolver->AddParameter(Items({"Count", "5"}));
   f.resolver->AddParameter(Items({"Count", "6"}));
   f.resolver->AddParameter(Items({"Lone"}));                           // one item: ignored
   f.resolver->AddParameter(Items({"Kind", "Gold", "String"}));         // a literal of type String
   f.resolver->AddParameter(Items({"Other", "Gold", "Float"}));         // neither binding nor fixed type
-  EXPECT_EQ(Param(f.Shown(), u"Count"), u"5");
+  EXPECT_EQ(Param(f.Shown(), u"Count"), u"6");
   EXPECT_EQ(Param(f.Shown(), u"Kind"), u"Gold");
   EXPECT_EQ(Param(f.Shown(), u"Other"), u"<none>");
   EXPECT_EQ(Param(f.Shown(), u"Lone"), u"<none>");
@@ -101,6 +101,99 @@ TEST(TextEntryResolverTest, BoundParametersShowTheirValueInTheFormOfTheirType) {
   // Declaring a parameter again resolves with the values held.
   f.resolver->AddParameter(Items({"Count", "2"}));
   EXPECT_EQ(Param(f.Shown(), u"Pi"), u"3.1");
+  // The text entry keyword in any case; a parameter that never received a value sets nothing.
+  EXPECT_NE(f.resolver->FindChildElementByName("E"), nullptr);
+  EXPECT_EQ(Param(f.Shown(), u"E"), u"<none>");
+}
+
+// The three-item forms: a data request between dollars and a model path between braces bind a
+// parameter of the named type; "TextEntry" (any case) and "String" fix a text; other kinds nothing.
+TEST(TextEntryResolverTest, ParameterFormsBindOrFixTheirValue) {
+  LabelFixture f;
+  f.resolver->AddParameter(Items({"cur", "$Race.Rider$", "int"}));
+  f.resolver->AddParameter(Items({"max", "{Race/Riders}", "uint"}));
+  f.resolver->AddParameter(Items({"bad", "$Race.Rider$", "vector"}));
+  EXPECT_EQ(f.resolver->GetBoundParameterCount(), 2);
+  EXPECT_NE(f.resolver->FindChildElementByName("cur"), nullptr);
+  EXPECT_NE(f.resolver->FindChildElementByName("max"), nullptr);
+  EXPECT_EQ(f.resolver->FindChildElementByName("bad"), nullptr);
+  f.resolver->AddParameter(Items({"who", "NO_SUCH_KEY", "textentry"}));
+  EXPECT_NE(f.resolver->FindFixedParameter("who"), nullptr) << "a localised text, empty without a dictionary";
+  f.resolver->AddParameter(Items({"lit", "as is", "String"}));
+  EXPECT_EQ(Param(f.Shown(), u"lit"), u"as is");
+  f.resolver->AddParameter(Items({"none", "as is", "string"}));
+  EXPECT_EQ(f.resolver->FindFixedParameter("none"), nullptr) << "\"String\" is compared with case";
+  auto* cur = dynamic_cast<Widgets::DataView::UIGenericInterfaceProperty*>(f.resolver->FindChildElementByName("max"));
+  Widgets::DataView::WrappedProperty<unsigned int> riders(12u);
+  riders.SetChanged(true);
+  cur->OnModelChanged(&riders);
+  EXPECT_EQ(Param(f.Shown(), u"max"), u"12");
+}
+
+// The model a value came from may be destroyed, or a converted read's shared result overwritten by a
+// later read: the parameter keeps the last value received and applies it again unchanged.
+TEST(TextEntryResolverTest, ABoundParameterKeepsItsLastValuePastItsModel) {
+  LabelFixture f;
+  f.resolver->AddParameter(Items({"Lap", "{Race/Lap}", "int"}));
+  f.resolver->AddParameter(Items({"Name", "{Race/Name}", "pstring"}));
+  auto* lap = dynamic_cast<Widgets::DataView::UIGenericInterfaceProperty*>(f.resolver->FindChildElementByName("Lap"));
+  auto* name = dynamic_cast<Widgets::DataView::UIGenericInterfaceProperty*>(f.resolver->FindChildElementByName("Name"));
+  ASSERT_NE(lap, nullptr);
+  ASSERT_NE(name, nullptr);
+  {
+    Widgets::DataView::WrappedProperty<int> model(3);
+    model.SetChanged(true);
+    lap->OnModelChanged(&model);
+    std::string text = "Ada";
+    Widgets::DataView::WrappedProperty<const char*> owner(text.c_str());
+    owner.SetChanged(true);
+    name->OnModelChanged(&owner);
+    text.assign("Zed");
+  }
+  f.resolver->Resolve();
+  EXPECT_EQ(Param(f.Shown(), u"Lap"), u"3");
+  EXPECT_EQ(Param(f.Shown(), u"Name"), u"Ada");
+}
+
+// A reflected value equal to the one held is not applied again; for a text pointer only the same
+// pointer counts as equal.
+TEST(TextEntryResolverTest, AnEqualReflectedValueIsNotAppliedAgain) {
+  struct Sink : Widgets::DataView::ITextEntryParameterSink {
+    int calls = 0;
+    void SetParameter(const Name&, int) override { ++calls; }
+    void SetParameter(const Name&, unsigned int) override { ++calls; }
+    void SetParameter(const Name&, float) override { ++calls; }
+    void SetParameter(const Name&, const char*) override { ++calls; }
+    void SetParameter(const Name&, const KIV::TString<char>&) override { ++calls; }
+    void SetParameter(const Name&, const TextLib::TextEntry&) override { ++calls; }
+  };
+  Sink sink;
+  Widgets::DataView::UITextEntryResolverProperty<int> number("N", KIV::TString<char>("N"), &sink);
+  number.Apply();
+  EXPECT_EQ(sink.calls, 0) << "no value yet";
+  int reflected = 4;
+  const auto assign = [](Widgets::DataView::IModelBinder& p, const void* address) {
+    KIV::MetadataQueryResult result;
+    result.Add(const_cast<void*>(address));
+    p.AssignFromMetadata(result);
+  };
+  assign(number, &reflected);
+  assign(number, &reflected);
+  EXPECT_EQ(sink.calls, 1);
+  reflected = 5;
+  assign(number, &reflected);
+  EXPECT_EQ(sink.calls, 2);
+
+  Sink texts;
+  Widgets::DataView::UITextEntryResolverProperty<const char*> text("T", &texts);
+  const char* first = "same";
+  const std::string copy = "same";
+  const char* second = copy.c_str();
+  assign(text, &first);
+  assign(text, &first);
+  EXPECT_EQ(texts.calls, 1) << "the same pointer";
+  assign(text, &second);
+  EXPECT_EQ(texts.calls, 2) << "equal text at another address";
 }
 
 TEST(TextEntryResolverTest, TheRegistryPathSkipsUnnamedAncestorsAndItsTextIsTheEntry) {
