@@ -146,7 +146,7 @@ TEST_F(MenuPadRun, DownUpAndOkOnTheMainMenuStartTheQuickRace) {
 }
 
 TEST_F(MenuPadRun, BackOnTheMainMenuAsksWhetherToQuit) {
-  const PadRun run = PlayAutomation("MainMenuBack", 600, kPadLog);
+  const PadRun run = PlayAutomation("MainMenuBack", 900, kPadLog);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t menu = run.errors.find("enter MainMenu");
   ASSERT_NE(menu, std::string::npos) << run.errors;

@@ -218,8 +218,8 @@ TEST(ButtonBehaviours, ButtonControlIgnoresALabelAndLetsEveryActionGoOn) {
   Button button("BTN_a", nullptr);
   auto* buttonControl = AddTo(button, new ButtonControlBehaviour("control", nullptr));
   AddTo(button, new ActionLog(&log));
+  // Answered false: the action goes on to the button's later behaviours too.
   EXPECT_FALSE(buttonControl->HandleAction(CObjectId("Press"), Behaviour::NoValue(), CObjectId()));
-  button.PostAction(CObjectId("Press"), Behaviour::NoValue(), CObjectId());
   EXPECT_EQ(log, Log{"PressFinished"});
   (void)control;
 }

@@ -118,12 +118,13 @@ TEST(TickBehaviourTimer, EndlessPausedRestartedAndLongFrames) {
 struct ListPage {
   explicit ListPage(int items, int data, int current) {
     for (int i = 0; i < items; ++i) {
-      char name[8];
-      std::snprintf(name, sizeof name, "%02d", i);
+      char name[16];
+      std::snprintf(name, sizeof name, "%02d", i % 100);
       EXPECT_TRUE(list.AddChild(new FastWidget(name, nullptr)));
     }
     list.CollectItems();
     list.SetDataNumber(data);
+    list.SetCircular(false);
     list.SetCurrentIndex(current, false);
     EXPECT_TRUE(list.AddChild(log));
   }
