@@ -15,6 +15,9 @@
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/behaviours/CoefScaleBehaviour.h"
+#include "movieplayer/characters/ZL_ZCharacter.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "widgets/controls/Button.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/PageLayerAccess.h"
@@ -175,6 +178,49 @@ TEST_F(MainMenuPadTest, OkOnTheOtherButtonsAndBackGiveTheirOwnChoices) {
   EXPECT_EQ(PlayWalk({ZL_POV_DOWN, ZL_BUTTON_OK}).heard, std::vector<std::string>{"OPTIONS"});
   EXPECT_EQ(PlayWalk({ZL_POV_DOWN, ZL_POV_DOWN, ZL_BUTTON_OK}).heard, std::vector<std::string>{"QUIT"});
   EXPECT_EQ(PlayWalk({ZL_BUTTON_BACK}).heard, std::vector<std::string>{"QUIT"});
+}
+
+// A scale behaviour added to the page sizes the "Play" button to a fraction of the logo's width, on
+// request and from the button's draw hook.
+TEST_F(MainMenuPadTest, TheScaleBehaviourSizesAButtonToAFractionOfTheLogo) {
+  CPageFactory* factory = CPageFactory::GetInstance();
+  CZL_ZPlayer player(nullptr);
+  factory->SetPlayer(&player);
+  Widgets::RegisterWidgetClasses();
+  ASSERT_TRUE(factory->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+  View* view = factory->CreateViewByName("MainMenuPage");
+  ASSERT_NE(view, nullptr);
+  auto* play = dynamic_cast<Widgets::Widget*>(view->FindChild("PLAY", false));
+  auto* logo = dynamic_cast<Widgets::FastWidget*>(view->FindChild("Logo", false));
+  ASSERT_NE(play, nullptr);
+  ASSERT_NE(logo, nullptr);
+  Widgets::DataView::StringArray<256> coef;
+  for (const char* text : {"Real", "Coef", "0.5"}) coef.PushBack(KIV::TString<char, KIV::FixedArray<char, 256>>(text));
+  play->AddDynamicProperty(coef);
+  auto* scale = new Widgets::CoefScaleBehaviour("scale", view);
+  ASSERT_TRUE(view->AddChild(scale));
+  scale->SetCoefName(KIV::TString<char>("PLAY.Coef"));
+  scale->SetHandleName(KIV::TString<char>("PLAY"));
+  scale->SetTargetName(KIV::TString<char>("Logo"));
+  for (int frame = 0; frame < 60 && play->GetPlacedObject() == nullptr; ++frame) player.Update(1.0f / 60.0f);
+  ASSERT_NE(play->GetPlacedObject(), nullptr);
+  ZRect logoBounds;
+  ZRect playBounds;
+  logo->GetBounds(&logoBounds);
+  play->GetBounds(&playBounds);
+  ASSERT_GT(playBounds.x1 - playBounds.x0, 0.0f);
+  const float expected = (logoBounds.x1 - logoBounds.x0) / (playBounds.x1 - playBounds.x0) * 0.5f;
+  EXPECT_TRUE(scale->UpdateScale());
+  EXPECT_FLOAT_EQ(play->GetScale().x, expected);
+  EXPECT_FLOAT_EQ(play->GetScale().y, 1.0f) << "\"X\" leaves the height";
+  // From then on the button's clip draws through the behaviour's hook.
+  player.Update(1.0f / 60.0f);
+  EXPECT_EQ(play->GetPlacedObject()->GetDrawInterface(), static_cast<IZL_ZInterfaceD*>(scale));
+  // A coefficient of 0 gives the smallest scale, never 0.
+  ASSERT_TRUE(Widgets::SetPropertyValue<float>(play, "Coef", 0.0f));
+  EXPECT_TRUE(scale->UpdateScale());
+  EXPECT_FLOAT_EQ(play->GetScale().x, 0.01f);
+  player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
 }
 
 }  // namespace main_menu_pad_tests
