@@ -76,8 +76,9 @@ class MenuPadRun : public ::testing::Test {
   // A QA game folder (links to the built game, the QA marker in a patch archive) that plays the
   // automation file `automation` of the tests' data; answers the program's standard error.
   PadRun PlayAutomation(const std::string& automation, int frames, const std::string& log) {
-    const std::string game = m_root + "/game-" + automation;
-    const std::string scratch = m_root + "/scratch-" + automation;
+    const std::string run = automation + "-" + std::to_string(++m_runs);
+    const std::string game = m_root + "/game-" + run;
+    const std::string scratch = m_root + "/scratch-" + run;
     fs::create_directories(game + "/Debug/Automations");
     fs::create_directories(scratch + "/qa/Data");
     fs::create_directories(game + "/PATCH");
@@ -106,6 +107,7 @@ class MenuPadRun : public ::testing::Test {
   }
 
   std::string m_root;
+  int m_runs = 0;
 };
 
 // The lines holding one of the texts, in order.

@@ -16,6 +16,7 @@
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/CoefScaleBehaviour.h"
+#include "widgets/behaviours/InputBehaviour.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "widgets/controls/Button.h"
@@ -221,6 +222,44 @@ TEST_F(MainMenuPadTest, TheScaleBehaviourSizesAButtonToAFractionOfTheLogo) {
   EXPECT_TRUE(scale->UpdateScale());
   EXPECT_FLOAT_EQ(play->GetScale().x, 0.01f);
   player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
+}
+
+// The page's input behaviour hands the movie player filters of the pad's buttons on actions, and
+// lifts them when the page goes.
+TEST_F(MainMenuPadTest, InputFiltersReachTheNavigationOfThePlayersMovies) {
+  CPageFactory* factory = CPageFactory::GetInstance();
+  CZL_ZPlayer player(nullptr);
+  factory->SetPlayer(&player);
+  Widgets::RegisterWidgetClasses();
+  ASSERT_TRUE(factory->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+  View* view = factory->CreateViewByName("MainMenuPage");
+  ASSERT_NE(view, nullptr);
+  auto* input = dynamic_cast<Widgets::InputBehaviour*>(view->FindChild("MainMenuInput", false));
+  ASSERT_NE(input, nullptr);
+  Widgets::InputBehaviour::Parameters only;
+  for (const char* text : {"OnlyOk", "ZL_BUTTON_OK"}) only.PushBack(KIV::TString<char, KIV::FixedArray<char, 64>>(text));
+  input->AddIncludeFilter(only);
+  Widgets::InputBehaviour::Parameters notDown;
+  for (const char* text : {"NoDown", "ZL_POV_DOWN"}) notDown.PushBack(KIV::TString<char, KIV::FixedArray<char, 64>>(text));
+  input->AddExcludeFilter(notDown);
+  CZL_ZNavigationMng* navigation = view->GetFlashFile()->GetNavigationManager();
+  ASSERT_NE(navigation, nullptr);
+  view->PostAction(CObjectId("OnlyOk"), Widgets::Behaviour::NoValue(), CObjectId());
+  EXPECT_TRUE(navigation->IsCodeAllowed(ZL_BUTTON_OK));
+  EXPECT_FALSE(navigation->IsCodeAllowed(ZL_POV_DOWN));
+  view->PostAction(CObjectId("NoDown"), Widgets::Behaviour::NoValue(), CObjectId());
+  EXPECT_TRUE(navigation->IsCodeAllowed(ZL_BUTTON_OK));
+  EXPECT_FALSE(navigation->IsCodeAllowed(ZL_POV_DOWN));
+  EXPECT_TRUE(navigation->IsCodeAllowed(ZL_POV_UP));
+  // A second page open beside it keeps the filter until the input behaviour goes with its page.
+  const KIV::int32 other = player.OpenFlashFile("Menu\\MainMenu.kzf", false, nullptr, 1, 1, CObjectId("DEFAULT_2D_RENDERER"));
+  CZL_ZFlashFile* otherFile = player.FindFlashFileById(other);
+  ASSERT_NE(otherFile, nullptr);
+  view->PostAction(CObjectId("NoDown"), Widgets::Behaviour::NoValue(), CObjectId());
+  EXPECT_FALSE(otherFile->GetNavigationManager()->IsCodeAllowed(ZL_POV_DOWN));
+  player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
+  EXPECT_TRUE(otherFile->GetNavigationManager()->IsCodeAllowed(ZL_POV_DOWN)) << "the page's filter is lifted with it";
+  player.CloseFlashFile(other);
 }
 
 }  // namespace main_menu_pad_tests
