@@ -17,6 +17,8 @@
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/CoefScaleBehaviour.h"
 #include "widgets/behaviours/InputBehaviour.h"
+#include "widgets/behaviours/ButtonPressBehaviour.h"
+#include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "widgets/controls/Button.h"
@@ -260,6 +262,45 @@ TEST_F(MainMenuPadTest, InputFiltersReachTheNavigationOfThePlayersMovies) {
   player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
   EXPECT_TRUE(otherFile->GetNavigationManager()->IsCodeAllowed(ZL_POV_DOWN)) << "the page's filter is lifted with it";
   player.CloseFlashFile(other);
+}
+
+// Press and release behaviours on the page drive the buttons' clips: the button itself, or a button
+// named by a path below a widget; anything that is no button is left alone.
+TEST_F(MainMenuPadTest, PressAndReleaseBehavioursPushTheButtonsClips) {
+  CPageFactory* factory = CPageFactory::GetInstance();
+  CZL_ZPlayer player(nullptr);
+  factory->SetPlayer(&player);
+  Widgets::RegisterWidgetClasses();
+  ASSERT_TRUE(factory->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+  View* view = factory->CreateViewByName("MainMenuPage");
+  ASSERT_NE(view, nullptr);
+  // "Options": a button without the focus, so that its pressed state shows.
+  auto* options = dynamic_cast<Widgets::Button*>(view->FindChild("OPTIONS", false));
+  ASSERT_NE(options, nullptr);
+  auto* press = new Widgets::ButtonPressBehaviour("press", view);
+  auto* release = new Widgets::ButtonReleaseBehaviour("release", view);
+  ASSERT_TRUE(options->AddChild(press));
+  ASSERT_TRUE(options->AddChild(release));
+  Widgets::DataView::StringArray<128> push;
+  push.PushBack(KIV::TString<char, KIV::FixedArray<char, 128>>("Push"));
+  press->AddEntry(push);
+  Widgets::DataView::StringArray<128> lift;
+  lift.PushBack(KIV::TString<char, KIV::FixedArray<char, 128>>("Lift"));
+  release->AddEntry(lift);
+  Widgets::DataView::StringArray<128> missing;
+  for (const char* text : {"Elsewhere", "NO_SUCH_CHILD"}) missing.PushBack(KIV::TString<char, KIV::FixedArray<char, 128>>(text));
+  press->AddEntry(missing);
+  for (int frame = 0; frame < 60 && options->GetPlacedObject() == nullptr; ++frame) player.Update(1.0f / 60.0f);
+  CZL_ZNavigationObj* clip = options->GetPlacedObject() != nullptr ? options->GetPlacedObject()->AsNavigationObj() : nullptr;
+  ASSERT_NE(clip, nullptr);
+  const KIV::uint8 before = clip->GetState();
+  options->PostAction(CObjectId("Elsewhere"), Widgets::Behaviour::NoValue(), CObjectId());
+  EXPECT_EQ(clip->GetState(), before) << "a path that names nothing presses nothing";
+  options->PostAction(CObjectId("Push"), Widgets::Behaviour::NoValue(), CObjectId());
+  EXPECT_EQ(clip->GetState(), IZL_ZNavigable::kDown);
+  options->PostAction(CObjectId("Lift"), Widgets::Behaviour::NoValue(), CObjectId());
+  EXPECT_EQ(clip->GetState(), IZL_ZNavigable::kUp);
+  player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
 }
 
 }  // namespace main_menu_pad_tests
