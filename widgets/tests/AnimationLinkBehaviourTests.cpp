@@ -10,6 +10,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "movieplayer/actions/ZL_ZAction.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "widgets/behaviours/AnimationBehaviour.h"
 #include "widgets/behaviours/CoefScaleBehaviour.h"
 #include "widgets/behaviours/LinkPosObjectBehaviour.h"
@@ -213,6 +214,45 @@ TEST(ScaleAndLinkBehaviours, WithoutClipsNothingIsScaledOrPlacedButTheLinkRefres
   EXPECT_FALSE(follow->CurrentMatrix(&matrix)) << "no view, no 3D world: nothing to follow";
   follow->PushMetadataMatrixInList(KIV::TString<char>("Some.Query"));
   EXPECT_EQ(follow->GetMatrixCount(), 0) << "matrices need the owner view";
+}
+
+// Two clips placed by hand: the text goes right of the icon by the offset, at the icon's height; with
+// "YOnly" only its height follows. A second refresh keeps the cached widgets.
+TEST(ScaleAndLinkBehaviours, LinksPlaceTheWidgetBesideItsReference) {
+  CZL_ZPlacedObj iconClip(1, nullptr, nullptr);
+  CZL_ZPlacedObj textClip(2, nullptr, nullptr);
+  CZL_ZPlacedObj labelClip(3, nullptr, nullptr);
+  KIV::GMatrix at = KIV::GMatrix::IDENTITY;
+  at.m[3][0] = 100.0f;
+  at.m[3][1] = 50.0f;
+  iconClip.SetMatrix(at);
+  KIV::GMatrix label = KIV::GMatrix::IDENTITY;
+  label.m[3][0] = 7.0f;
+  label.m[3][1] = 9.0f;
+  labelClip.SetMatrix(label);
+  Widget panel("PANEL", nullptr);
+  auto* icon = new Widget("Icon", nullptr);
+  auto* text = new Widget("Text", nullptr);
+  auto* caption = new Widget("Caption", nullptr);
+  for (Widget* w : {icon, text, caption}) ASSERT_TRUE(panel.AddChild(w));
+  icon->SetPlacedObject(&iconClip);
+  text->SetPlacedObject(&textClip);
+  caption->SetPlacedObject(&labelClip);
+  auto* links = new LinkPosObjectBehaviour("links", nullptr);
+  ASSERT_TRUE(panel.AddChild(links));
+  links->AddLinkPosObject(Texts<64>({"Icon", "Text", "Right", "Offset 4 0"}));
+  links->AddLinkPosObject(Texts<64>({"Icon", "Caption", "YOnly"}));
+  links->RefreshLinks();
+  EXPECT_EQ(textClip.GetLocalMatrix().m[3][0], 104.0f) << "the clips have no extent: right of the icon's origin";
+  EXPECT_EQ(textClip.GetLocalMatrix().m[3][1], 50.0f);
+  EXPECT_EQ(labelClip.GetLocalMatrix().m[3][0], 7.0f) << "\"YOnly\" keeps the horizontal position";
+  EXPECT_EQ(labelClip.GetLocalMatrix().m[3][1], 50.0f);
+  // The icon moves: the next refresh follows it through the widgets found the first time.
+  at.m[3][1] = 80.0f;
+  iconClip.SetMatrix(at);
+  links->RefreshLinks();
+  EXPECT_EQ(textClip.GetLocalMatrix().m[3][1], 80.0f);
+  for (Widget* w : {icon, text, caption}) w->SetPlacedObject(nullptr);
 }
 
 }  // namespace animation_link_behaviour_tests
