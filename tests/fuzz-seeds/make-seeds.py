@@ -193,6 +193,35 @@ LUA_OPS = (b"\x02" + b"\x00\x03key" + b"\x01" + struct.pack("<d", 2.5) + b"\x03"
            + b"\x05" + struct.pack("<Q", 1 << 40) + b"\x07" + b"\x06\x07")
 
 
+def compact_xml(data):
+    """An XML text without its comments and the blanks between its tags (fuzz inputs are small)."""
+    import re
+    data = re.sub(rb"<!--.*?-->", b"", data, flags=re.S)
+    return re.sub(rb">\s+<", b"><", data).strip()
+
+
+BEHAVIOUR_KEYS_PAGE = b"""<ViewList><View Type="View" Name="Keys"><Property Name="FlashFile" Value="Menu\\MainMenu.kzf"/>
+<Widget Type="Button" Name="PLAY"><Plugin Type="ActivationOnFocusBehaviour" Name="F"><Property Name="AddBehaviourManaged" Value="C"/>
+<Property Name="AddBehaviourManaged" Value="OPTIONS,C"/></Plugin><Plugin Type="ControllerActionBehaviour" Name="C">
+<Property Name="AddAction" Value="A,B,3,int"/><Property Name="AddPropagateAction" Value="A,B,x"/><Property Name="AddFSMAction" Value="A,B"/>
+<Property Name="AddGlobalAction" Value="A,UI/Fuzz,Nothing.Here"/></Plugin><Plugin Type="ButtonPressBehaviour" Name="P">
+<Property Name="PressAction" Value="A,OPTIONS"/></Plugin><Plugin Type="ButtonReleaseBehaviour" Name="R"><Property Name="ReleaseAction" Value="A"/></Plugin>
+<Plugin Type="NumberAnimationBehaviour" Name="N"><Property Name="Value" Value="10"/><Property Name="StepSize" Value="nan"/><Property Name="TargetProperty" Value="Alpha"/></Plugin>
+<Plugin Type="HirarchyPickerBehaviour" Name="H"><Property Name="AddMultipleHierarchyRoot" Value="Tab"/><Property Name="State" Value="a,b"/><Property Name="Labels" Value="x,y,z"/>
+<Property Name="UseIndexPropertyAsCoef" Value="true"/><Property Name="KindOfAction" Value="HierarchyWidget_SetFocus"/><Property Name="Index" Value="7"/></Plugin>
+<Plugin Type="LinkPosObjectBehaviour" Name="L"><Property Name="AddLinkPosObject" Value="PLAY,QGE,Right,Offset 4 0,YOnly"/><Property Name="ForceCache" Value="true"/></Plugin></Widget>
+<Widget Type="List" Name="LIST"><Plugin Type="UpdaterBehaviour" Name="U"><Property Name="Offset" Value="-5"/><Property Name="BehavioursDependencies" Value="a,b"/></Plugin>
+<Plugin Type="NoneLinearUpdaterBehaviour" Name="G"><Property Name="SizeOfLine" Value="0"/><Property Name="AddNoneLinearOffset" Value="1e30,-1e30"/></Plugin></Widget>
+<Plugin Type="InputBehaviour" Name="I"><Property Name="InputPressAction" Value="ZL_BUTTON_OK,A,REPEAT_OFF"/><Property Name="InputReleaseAction" Value="ZL_POV_UP,B"/>
+<Property Name="VirtualInputPressAction" Value="T,A"/><Property Name="IncludeOnlyInputAction" Value="A,ZL_BUTTON_OK,NOPE"/><Property Name="ExcludeOnlyInputAction" Value="B"/>
+<Property Name="CurrentPad" Value="0,9,-4,x,1,2,3,4"/><Property Name="PressOneAtATime" Value="1"/></Plugin>
+<Plugin Type="TickBehaviour" Name="T"><Property Name="Time" Value="0"/><Property Name="Count" Value="-1"/><Property Name="ActualCount" Value="2147483647"/></Plugin>
+<Plugin Type="AnimationBehaviour" Name="M"><Property Name="AnimationAction" Value="A,FRM_EXIT,99999999999,PLAY"/><Property Name="AnimationActionFrame" Value="A,70000"/>
+<Property Name="FrameLabelAction" Value="FRM_NAV_EN,T"/></Plugin><Plugin Type="ViewControlBehaviour" Name="V"/>
+<Plugin Type="CoefScaleBehaviour" Name="S"><Property Name="AxeToScale" Value="XY"/><Property Name="CoefPropertyName" Value="#c"/><Property Name="HandleObjectName" Value="PLAY"/>
+<Property Name="TargetObjectName" Value="QGE"/></Plugin></View></ViewList>"""
+
+
 def seeds():
     t = {}
     # Archives, lists and the file layer.
@@ -248,6 +277,9 @@ def seeds():
                          "riders-image": b"\x01" + shares(image("Data/Graphic/Fonts/RiderNumbers.fnt"), RAMP[:64], RAMP[:32])}
     t["ui_sprite_table_fuzz"] = {"main-menu": b"\x00" + text("GfxPak/MainMenu/MainMenu.lib"),
                                  "txt1": b"\x01" + text("GfxPak/MainMenu/MainMenu.lib")}
+    page_list = b'<List><Descriptor file="a.xml"/></List>'
+    t["page_descriptor_fuzz"] = {"main-menu": shares(page_list, compact_xml(text("Data/UI/MainMenu.xml")), b""),
+                                 "behaviour-keys": shares(page_list, BEHAVIOUR_KEYS_PAGE, b"")}
     t["ui_page_fuzz"] = {"overprint": shares(text("Data/Overprint3d/OverprintPage.xml"),
                                              text("Data/Overprint3d/Overprints.xml"),
                                              text("Data/Overprint3d/OverprintResources.xml")),

@@ -35,7 +35,8 @@ bool ButtonControlBehaviour::HandleAction(const CObjectId& action, const KIV::GV
   }
   if (done == nullptr) return false;
   target->Notify(*done, KIV::GVariant());
-  return true;
+  // The action goes on to the button's later behaviours too.
+  return false;
 }
 
 namespace {

@@ -112,6 +112,12 @@ void Button::SetCanHaveFocus(bool on) {
   CopyFocusFlag();
 }
 
+bool Button::HasPadFocus() const {
+  CZL_ZNavigationObj* nav = NavObjOf(GetPlacedObject());
+  CZL_ZNavigationMng* manager = nav != nullptr ? nav->GetNavigationManager() : nullptr;
+  return manager != nullptr && manager->GetFocus() == static_cast<IZL_ZNavigable*>(nav);
+}
+
 bool Button::RequestFocus() {
   m_focusRequest = true;
   CZL_ZNavigationObj* nav = NavObjOf(GetPlacedObject());

@@ -34,6 +34,8 @@ class Button : public Widget {
   void SetResponse(const char* text) { m_response = text != nullptr ? text : ""; }
   const char* GetResponse() const { return m_response.c_str(); }
   bool HasFocusRequest() const { return m_focusRequest; }
+  // Whether the clip is the pad focus of its navigation manager now.
+  bool HasPadFocus() const;
 
   // Whether the clip's navigation manager took the request now; otherwise the clip's init replays it.
   bool RequestFocus();

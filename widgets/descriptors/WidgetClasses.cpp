@@ -4,18 +4,31 @@
 #include "widgets/DataFiller.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
+#include "widgets/behaviours/ActivationOnFocusBehaviour.h"
+#include "widgets/behaviours/AnimationBehaviour.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/ButtonControlBehaviour.h"
 #include "widgets/behaviours/ComputeScrollCoefBehaviour.h"
+#include "widgets/behaviours/ButtonPressBehaviour.h"
+#include "widgets/behaviours/CoefScaleBehaviour.h"
+#include "widgets/behaviours/ControllerActionBehaviour.h"
 #include "widgets/behaviours/GridNavigationBehaviour.h"
+#include "widgets/behaviours/HirarchyPickerBehaviour.h"
+#include "widgets/behaviours/InputBehaviour.h"
+#include "widgets/behaviours/LinkPosObjectBehaviour.h"
+#include "widgets/behaviours/LinkTo3dObjectBehaviour.h"
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/behaviours/LogLabelBehaviour.h"
 #include "widgets/behaviours/NavFocusBehaviour.h"
 #include "widgets/behaviours/NavigationBehaviour.h"
+#include "widgets/behaviours/NumberAnimationBehaviour.h"
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/behaviours/SetPropertyBehaviour.h"
 #include "widgets/behaviours/TextEntryResolver.h"
+#include "widgets/behaviours/TickBehaviour.h"
 #include "widgets/behaviours/TooltipValuesBehaviour.h"
+#include "widgets/behaviours/UpdaterBehaviour.h"
+#include "widgets/behaviours/ViewControlBehaviour.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/Button.h"
 #include "widgets/controls/ControlProperties.h"
@@ -73,15 +86,16 @@ const PluginCreatorRow kPlugins[] = {
     {"DynamicModelContainer", nullptr, nullptr},
     {"TextureLoader", &TextureLoaderClassId, &CreatePluginOf<TextureLoader>},
     {"Interpolation", &InterpolationClassId, &CreatePluginOf<Interpolation>},
-    {"AnimationBehaviour", nullptr, nullptr},
-    {"InputBehaviour", nullptr, nullptr},
+    {"AnimationBehaviour", &AnimationBehaviourClassId, &CreatePluginOf<AnimationBehaviour>},
+    {"InputBehaviour", &InputBehaviourClassId, &CreatePluginOf<InputBehaviour>},
     {"NavigationBehaviour", &NavigationBehaviourClassId, &CreatePluginOf<NavigationBehaviour>},
     {"NavFocusBehaviour", &NavFocusBehaviourClassId, &CreatePluginOf<NavFocusBehaviour>},
     {"ButtonControlBehaviour", &ButtonControlBehaviourClassId, &CreatePluginOf<ButtonControlBehaviour>},
-    {"ButtonPressBehaviour", nullptr, nullptr},
-    {"ButtonReleaseBehaviour", nullptr, nullptr},
-    {"UpdaterBehaviour", nullptr, nullptr},
-    {"NoneLinearUpdaterBehaviour", nullptr, nullptr},
+    {"ButtonPressBehaviour", &ButtonPressBehaviourClassId, &CreatePluginOf<ButtonPressBehaviour>},
+    {"ButtonReleaseBehaviour", &ButtonReleaseBehaviourClassId, &CreatePluginOf<ButtonReleaseBehaviour>},
+    {"UpdaterBehaviour", &UpdaterBehaviourClassId, &CreatePluginOf<UpdaterBehaviour>},
+    {"NoneLinearUpdaterBehaviour", &NoneLinearUpdaterBehaviourClassId,
+     &CreatePluginOf<NoneLinearUpdaterBehaviour>},
     {"ActionsTransformationBehaviour", &ActionsTransformationBehaviourClassId,
      &CreatePluginOf<ActionsTransformationBehaviour>},
     {"RangeValueBehaviour", &RangeValueBehaviourClassId, nullptr},  // abstract: the four below share it
@@ -90,19 +104,21 @@ const PluginCreatorRow kPlugins[] = {
     {"RangeIntValueBehaviour", &RangeIntValueBehaviourClassId, &CreatePluginOf<RangeIntValueBehaviour>},
     {"RangeUIntValueBehaviour", &RangeUIntValueBehaviourClassId, &CreatePluginOf<RangeUIntValueBehaviour>},
     {"TextEntryResolver", &TextEntryResolverClassId, &CreatePluginOf<TextEntryResolver>},
-    {"ViewControlBehaviour", nullptr, nullptr},
-    {"NumberAnimationBehaviour", nullptr, nullptr},
-    {"HirarchyPickerBehaviour", nullptr, nullptr},
-    {"ActivationOnFocusBehaviour", nullptr, nullptr},
-    {"CoefScaleBehaviour", nullptr, nullptr},
+    {"ViewControlBehaviour", &ViewControlBehaviourClassId, &CreatePluginOf<ViewControlBehaviour>},
+    {"NumberAnimationBehaviour", &NumberAnimationBehaviourClassId, &CreatePluginOf<NumberAnimationBehaviour>},
+    {"HirarchyPickerBehaviour", &HirarchyPickerBehaviourClassId, &CreatePluginOf<HirarchyPickerBehaviour>},
+    {"ActivationOnFocusBehaviour", &ActivationOnFocusBehaviourClassId,
+     &CreatePluginOf<ActivationOnFocusBehaviour>},
+    {"CoefScaleBehaviour", &CoefScaleBehaviourClassId, &CreatePluginOf<CoefScaleBehaviour>},
     {"ComputeScrollCoefBehaviour", &ComputeScrollCoefBehaviourClassId, &CreatePluginOf<ComputeScrollCoefBehaviour>},
-    {"LinkPosObjectBehaviour", nullptr, nullptr},
+    {"LinkPosObjectBehaviour", &LinkPosObjectBehaviourClassId, &CreatePluginOf<LinkPosObjectBehaviour>},
     {"TooltipValuesBehaviour", &TooltipValuesBehaviourClassId, &CreatePluginOf<TooltipValuesBehaviour>},
     {"GridNavigationBehaviour", &GridNavigationBehaviourClassId, &CreatePluginOf<GridNavigationBehaviour>},
-    {"TickBehaviour", nullptr, nullptr},
-    {"ControllerActionBehaviour", nullptr, nullptr},
+    {"TickBehaviour", &TickBehaviourClassId, &CreatePluginOf<TickBehaviour>},
+    {"ControllerActionBehaviour", &ControllerActionBehaviourClassId,
+     &CreatePluginOf<ControllerActionBehaviour>},
     {"Animation3DBehaviour", nullptr, nullptr},
-    {"LinkTo3dObjectBehaviour", nullptr, nullptr},
+    {"LinkTo3dObjectBehaviour", &LinkTo3dObjectBehaviourClassId, &CreatePluginOf<LinkTo3dObjectBehaviour>},
     {"SetPropertyBehaviour", &SetPropertyBehaviourClassId, &CreatePluginOf<SetPropertyBehaviour>},
     {"FSMBehaviour", &FSMBehaviourClassId, &CreatePluginOf<FSMBehaviour>},
     {"LogLabelBehaviour", &LogLabelBehaviourClassId, &CreatePluginOf<LogLabelBehaviour>},
@@ -190,6 +206,20 @@ void RegisterKeys(CPropertiesRegister& r) {
   ComputeScrollCoefBehaviour::RegisterProperties(r);
   FSMBehaviour::RegisterProperties(r);
   LogLabelBehaviour::RegisterProperties(r);
+  InputBehaviour::RegisterProperties(r);
+  ControllerActionBehaviour::RegisterProperties(r);
+  ButtonPressBehaviour::RegisterProperties(r);
+  ButtonReleaseBehaviour::RegisterProperties(r);
+  ActivationOnFocusBehaviour::RegisterProperties(r);
+  TickBehaviour::RegisterProperties(r);
+  UpdaterBehaviour::RegisterProperties(r);
+  NoneLinearUpdaterBehaviour::RegisterProperties(r);
+  HirarchyPickerBehaviour::RegisterProperties(r);
+  AnimationBehaviour::RegisterProperties(r);
+  NumberAnimationBehaviour::RegisterProperties(r);
+  CoefScaleBehaviour::RegisterProperties(r);
+  LinkPosObjectBehaviour::RegisterProperties(r);
+  LinkTo3dObjectBehaviour::RegisterProperties(r);
   RegisterDataFillerProperties(r);
   RegisterWidgetProperties(r, WidgetClassId());
   RegisterControlProperties(r);

@@ -58,6 +58,16 @@ InputRecord ViewUnpackInput(KIV::int32 input) {
 
 Plugin* ViewAsPlugin(UIElement* element) { return static_cast<Plugin*>(element); }
 
+// Whether the view's walk over its plug-in tree already updates the behaviour: plug-ins pass the
+// frame on to their child plug-ins, widgets do not.
+bool ViewUpdatesThroughPlugins(const View* view, const Behaviour* behaviour) {
+  for (UIElement* parent = behaviour->GetUIParent(); parent != nullptr; parent = parent->GetUIParent()) {
+    if (parent == view) return true;
+    if (parent->IsA(FastWidgetClassId())) return false;
+  }
+  return false;
+}
+
 const IActionProvider::ActionEntry& ViewNoAction() {
   static const IActionProvider::ActionEntry s_none;
   return s_none;
@@ -205,7 +215,10 @@ void View::Update(float dt) {
   if (m_pController != nullptr && m_updateController) m_pController->Update(dt);
   for (auto& entry : GetChildPlugins()) ViewAsPlugin(entry.value)->Update(dt);
   // By index: a behaviour may register another while it runs.
-  for (int i = 0; i < m_behaviours.Count(); ++i) m_behaviours[i]->Update(dt);
+  for (int i = 0; i < m_behaviours.Count(); ++i) {
+    // Once a frame: the registered behaviours the plug-in walk reached are not updated again.
+    if (!ViewUpdatesThroughPlugins(this, m_behaviours[i])) m_behaviours[i]->Update(dt);
+  }
   if (m_inputEnablePending) {
     m_inputEnabled = m_inputEnableRequested;
     m_inputEnablePending = false;

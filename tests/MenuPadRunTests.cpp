@@ -1,0 +1,163 @@
+// The game program driven by the pad on its main menu, in official QA mode from a patch archive: the
+// automations of tests/data/Automations press the pad's buttons as a player would, and the main
+// menu page built from its descriptor answers them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(ZEPH_GAME_DIR) && defined(ZEPH_AUTOMATIONS_DIR)
+
+namespace menu_pad_run_tests {
+
+namespace fs = std::filesystem;
+
+const std::string kPadGameDir = ZEPH_GAME_DIR;
+const std::string kPadBmlMake = ZEPH_BMLMAKE;
+const std::string kPadMixPack = ZEPH_MIXPACK;
+const std::string kPadAutomations = ZEPH_AUTOMATIONS_DIR;
+
+struct PadRun {
+  int exitCode = -1;
+  std::string errors;
+};
+
+// Runs program with args from cwd, the environment plus env; standard error is kept.
+PadRun PadRunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd,
+                     const std::string& errorsFile) {
+  PadRun result;
+  const pid_t child = ::fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    const int errors = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (errors < 0 || ::dup2(errors, 2) < 0) ::_exit(127);
+    if (null >= 0) ::dup2(null, 1);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return result;
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  std::ifstream in(errorsFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  result.errors = text.str();
+  return result;
+}
+
+class MenuPadRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zeph_menu_pad_XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    m_root = made;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+  }
+
+  // A QA game folder (links to the built game, the QA marker in a patch archive) that plays the
+  // automation file `automation` of the tests' data; answers the program's standard error.
+  PadRun PlayAutomation(const std::string& automation, int frames, const std::string& log) {
+    const std::string run = automation + "-" + std::to_string(++m_runs);
+    const std::string game = m_root + "/game-" + run;
+    const std::string scratch = m_root + "/scratch-" + run;
+    fs::create_directories(game + "/Debug/Automations");
+    fs::create_directories(scratch + "/qa/Data");
+    fs::create_directories(game + "/PATCH");
+    for (const auto& entry : fs::directory_iterator(kPadGameDir)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "zeph" && name != "PATCH" && name != "Debug") fs::create_symlink(entry.path(), game + "/" + name);
+    }
+    fs::copy_file(kPadGameDir + "/zeph", game + "/zeph");
+    std::ofstream(scratch + "/qa/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+    PadRun step = PadRunProgram(kPadMixPack, {game + "/PATCH/Data.mix", scratch + "/qa"}, {}, scratch, scratch + "/mix.txt");
+    EXPECT_EQ(step.exitCode, 0) << step.errors;
+    step = PadRunProgram(kPadMixPack, {"--mixfiles", game + "/PATCH/mixfiles.lst", "Data.mix"}, {}, scratch, scratch + "/mix.txt");
+    EXPECT_EQ(step.exitCode, 0) << step.errors;
+    std::ofstream(scratch + "/AutomationDescriptorList.xml")
+        << "<DescriptorList><Descriptor file=\"Debug\\Automations\\" << automation << ".xml\"/></DescriptorList>";
+    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+             {scratch + "/AutomationDescriptorList.xml", "AutomationDescriptorList"},
+             {kPadAutomations + "/" + automation + ".xml", automation}}) {
+      step = PadRunProgram(kPadBmlMake, {in, game + "/Debug/Automations/" + out + ".bml"}, {}, scratch, scratch + "/bml.txt");
+      EXPECT_EQ(step.exitCode, 0) << step.errors;
+    }
+    std::ofstream(scratch + "/pad.txt") << "frame 1: connect pad0\n";
+    fs::create_directories(scratch + "/appdata");
+    return PadRunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", scratch + "/pad.txt"},
+                         {{"ZEPH_APPDATA", scratch + "/appdata"}, {"ZEPH_LOG", log}}, game, scratch + "/stderr.txt");
+  }
+
+  std::string m_root;
+  int m_runs = 0;
+};
+
+// The lines holding one of the texts, in order.
+std::vector<std::string> LinesWith(const std::string& errors, const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);) {
+    for (const std::string& text : texts) {
+      if (line.find(text) != std::string::npos) {
+        out.push_back(line);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+const char* const kPadLog = "/GAME/DIRECTOR,/FSM/Automation,/UI/Behaviour,/GAME/DIALOGS,/GAME/APP";
+
+TEST_F(MenuPadRun, DownUpAndOkOnTheMainMenuStartTheQuickRace) {
+  const PadRun run = PlayAutomation("MainMenuPad", 900, kPadLog);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("1 automations enabled"), std::string::npos) << run.errors;
+  const size_t menu = run.errors.find("enter MainMenu");
+  ASSERT_NE(menu, std::string::npos) << run.errors;
+  // The OK on the focused "Play" button: its choice reaches the main menu's controller, which
+  // leaves for the quick race; the director enters its game mode.
+  const size_t choice = run.errors.find("EXIT_TO_QUICKRACE to the controller", menu);
+  ASSERT_NE(choice, std::string::npos) << run.errors.substr(menu);
+  EXPECT_EQ(run.errors.find("OPTIONS to the controller", menu), std::string::npos) << "only the focused choice";
+  EXPECT_EQ(run.errors.find("QUIT to the controller", menu), std::string::npos);
+  EXPECT_NE(run.errors.find("enter GameModeConf label \"QUICKRACE\"", choice), std::string::npos) << run.errors.substr(choice);
+
+  // The same pad on the same frames: the same walk, line for line.
+  const PadRun again = PlayAutomation("MainMenuPad", 900, kPadLog);
+  const std::vector<std::string> walk = {"enter ", "to the controller", "label ", "automation"};
+  EXPECT_EQ(LinesWith(again.errors, walk), LinesWith(run.errors, walk));
+}
+
+TEST_F(MenuPadRun, BackOnTheMainMenuAsksWhetherToQuit) {
+  const PadRun run = PlayAutomation("MainMenuBack", 900, kPadLog);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t menu = run.errors.find("enter MainMenu");
+  ASSERT_NE(menu, std::string::npos) << run.errors;
+  const size_t back = run.errors.find("QUIT to the controller", menu);
+  ASSERT_NE(back, std::string::npos) << run.errors.substr(menu);
+  EXPECT_NE(run.errors.find("quit dialog \"QuitDialog\" open", back), std::string::npos) << run.errors.substr(back);
+  EXPECT_EQ(run.errors.find("EXIT_TO_QUICKRACE to the controller", menu), std::string::npos);
+}
+
+}  // namespace menu_pad_run_tests
+
+#endif
