@@ -28,6 +28,7 @@
 #include "gamelib/race/RaceMetadata.h"
 #include "gamelibs/loading/MoviePreloaderAccess.h"
 #include "gamelibs/input/CheatInputList.h"
+#include "gamedata/options/GameModeConfigs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/modules/StartingRaceEventModule.h"
@@ -512,6 +513,8 @@ void CZL_App::StartSaveSystem() {
     // Timed camera sets draw their random cameras from the same clock.
     cameralib::CZL_TimedCameraSet::SetSeedClock([]() -> long long { return FixedSaveClock(); });
     cameralib::CZL_BehavTargetNoise::SetSeedClock([]() -> long long { return FixedSaveClock(); });
+    // The game modes' events draw their seeds (grids, opponents, weather) from it too.
+    GameData::SetModeSeedClock([]() -> long long { return FixedSaveClock(); });
     // The dialogs' close times follow the same clock, so that they close on the same frame each run.
     Widgets::SetDialogClock([]() -> std::int64_t { return FixedSaveClock(); });
   }

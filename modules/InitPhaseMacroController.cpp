@@ -6,6 +6,7 @@
 #include "challenges/ReplaySettingsFile.h"
 #include "db/DataBaseMng.h"
 #include "gamedata/events/Opponents.h"
+#include "gamelibs/resources/GfxKivImport.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gclib/ZL_GameFileMng.h"
 #include "gamelibs/resources/SetManager.h"
@@ -390,6 +391,7 @@ bool CGDController::CStartGame::OnEnter() {
     if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
       // The game's own constructors join the general ones before any resource is built.
       GCLib::RegisterAnimKitResources(resources);
+      ResourceManagement::RegisterGfxKivImport(resources);
       resources->Init("Data\\ResourceDescriptors.xml", app->GetEngine());
       ResourceManagement::SetManager::GetInstance()->Init("Data/ResourceSetZe.xml", resources);
     }

@@ -268,7 +268,7 @@ TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
 TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/RACE/CONFIGS"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_NE(run.errors.find("27 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
+  EXPECT_NE(run.errors.find("28 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
       << run.errors;
 }
 
@@ -490,9 +490,20 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
   EXPECT_NE(run.errors.find("ended by frame limit"), std::string::npos) << run.errors;
 }
 
+// The lines of the log that begin with `prefix`, in order.
+std::vector<std::string> LinesStartingWith(const std::string& log, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
 // The shipped QA walk of the quick race: from the main menu into the quick race, its two race
 // sessions and back. The game-mode controller answers the menus, each race gets its offline race
-// controller and the race's "QuickRace" machine, and each return from a race takes the weekend on.
+// controller and the race's "QuickRace" machine, the field rides the sample track's laps to the
+// finish, and each return from a race takes the weekend on. A second run tells the same races.
 TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   TempFolder game;
   ASSERT_FALSE(game.Path().empty());
@@ -505,14 +516,16 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
   ASSERT_EQ(packed.exitCode, 0) << packed.errors;
 
-  const ProgramResult run =
-      Run({"--frames", "4000", "--fixed-step"},
-          {{"ZEPH_LOG",
-            "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
-            "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/UI/SCREENS"}},
-          game.Path(),
-          game.Path() + "/zeph");
+  // Two races of five laps, each watched until its field is in.
+  const std::vector<std::pair<std::string, std::string>> logs = {
+      {"ZEPH_LOG",
+       "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
+       "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
+       "/LIBS/RENDERLIB,/UI/SCREENS"}};
+  const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
+      << run.errors;
   const size_t mainMenu = run.errors.find("enter MainMenu");
   ASSERT_NE(mainMenu, std::string::npos) << run.errors;
   const size_t walk = run.errors.find("quick race created", mainMenu);
@@ -616,6 +629,61 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     ++builds;
   }
   EXPECT_EQ(builds, 2u) << segment;
+  // Each race is built on its track's files: no world falls back on a configuration nobody names.
+  EXPECT_EQ(segment.find("WorldDefaultConfiguration"), std::string::npos) << segment;
+  EXPECT_EQ(segment.find("I/O error"), std::string::npos) << segment;
+
+  // What the player sees of each race: every rider laps the track, the leader takes the chequered
+  // flag after five laps, the race is over with the whole field classified, and only then is it left.
+  const std::string session = "[/GAME/RACE/SESSION] info: ";
+  from = walk;
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race);
+    const size_t running = run.errors.find("QuickRace: state QuickRaceRunning entered", from);
+    ASSERT_NE(running, std::string::npos);
+    const size_t left = run.errors.find("QuickRace: state QuickRaceExit entered", running);
+    ASSERT_NE(left, std::string::npos);
+    const std::string racing = run.errors.substr(running, left - running);
+    for (int rider = 0; rider < 5; ++rider) {
+      SCOPED_TRACE(rider);
+      for (int lap = 1; lap <= 4; ++lap) {
+        EXPECT_NE(racing.find(session + "rider " + std::to_string(rider) + ": lap " + std::to_string(lap) + " in "),
+                  std::string::npos)
+            << racing;
+      }
+      EXPECT_NE(racing.find(session + "rider " + std::to_string(rider) + " finishes: place "), std::string::npos)
+          << racing;
+    }
+    const size_t over = racing.find(session + "the race is over at ");
+    ASSERT_NE(over, std::string::npos) << racing;
+    EXPECT_NE(racing.find(": 5 of 5 rider(s) finished", over), std::string::npos) << racing;
+    // The winner finishes first, after his fifth lap; then the classification, one line a place.
+    const size_t winner = racing.find(" finishes: place 1, 5 lap(s)");
+    ASSERT_NE(winner, std::string::npos) << racing;
+    EXPECT_LT(winner, over);
+    size_t place = over;
+    for (int p = 1; p <= 5; ++p) {
+      place = racing.find(session + "classification " + std::to_string(p) + ": rider ", place);
+      ASSERT_NE(place, std::string::npos) << p << "\n" << racing;
+    }
+    EXPECT_EQ(racing.find("not finished"), std::string::npos) << racing;
+    // A lap of the sample track takes about a minute: the race is ridden, not skipped.
+    float raceTime = 0.0f;
+    ASSERT_EQ(std::sscanf(racing.c_str() + over + session.size(), "the race is over at %f s", &raceTime), 1);
+    EXPECT_GT(raceTime, 5 * 50.0f);
+    EXPECT_LT(raceTime, 5 * 90.0f);
+    from = left;
+  }
+
+  // The same walk again: the same laps, the same finishes, the same classifications.
+  TempFolder again;
+  ASSERT_FALSE(again.Path().empty());
+  std::vector<std::pair<std::string, std::string>> secondLogs = logs;
+  secondLogs.emplace_back("ZEPH_APPDATA", again.Path());
+  const ProgramResult second =
+      RunProgram(game.Path() + "/zeph", {"--frames", "46000", "--fixed-step"}, secondLogs, game.Path(), m_scratch.Path());
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  EXPECT_EQ(LinesStartingWith(second.errors, session), LinesStartingWith(run.errors, session));
 }
 
 // A time attack from the main menu: its controller answers its menus, the session's race gets the

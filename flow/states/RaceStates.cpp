@@ -4,6 +4,7 @@
 
 #include "app/ZL_App.h"
 #include "app/director/GDController.h"
+#include "flow/controllers/LoadingManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/states/FlowStateLog.h"
@@ -58,6 +59,28 @@ CGDController* Director() {
 
 }  // namespace
 
+// ---- the loading manager's wait flags ---------------------------------------------------------------
+
+void LoadingWaitFlags::Attach() {
+  Detach();
+  m_bFirst = false;
+  m_bSecond = false;
+  m_pManager = CZL_LoadingManager::GetInstance();
+  if (m_pManager != nullptr) m_pManager->AddObserver(this);
+}
+
+void LoadingWaitFlags::Detach() {
+  if (m_pManager == nullptr) return;
+  m_pManager->RemoveObserver(this);
+  m_pManager = nullptr;
+}
+
+void LoadingWaitFlags::OnNotify(IObject* source, int kind, int /*argument*/) {
+  if (m_pManager == nullptr || source != static_cast<IObject*>(m_pManager)) return;
+  if (kind == 1) m_bFirst = false;
+  if (kind == 2) m_bSecond = false;
+}
+
 // ---- preparation and start -------------------------------------------------------------------------
 
 void PrepareRaceState::OnEnterHook() {
@@ -95,6 +118,7 @@ void RestartStageState::OnEnterHook() {
 // ---- loading -----------------------------------------------------------------------------------------
 
 void RaceInitPhase::OnEnterHook() {
+  m_Waits.Attach();
   m_pRace = AsRaceMacroController(GetMacroController());
   m_iStep.store(m_iStartPhase);
   m_iCountdown = 0;
@@ -102,6 +126,8 @@ void RaceInitPhase::OnEnterHook() {
   m_bLoaded.store(false);
   m_iFailure.store(0);
 }
+
+void RaceInitPhase::OnExitHook() { m_Waits.Detach(); }
 
 void RaceInitPhase::OnResourcesDone(int status) {
   if (status != 0) {
@@ -117,7 +143,7 @@ void RaceInitPhase::OnResourcesDone(int status) {
 }
 
 void RaceInitPhase::OnUpdateHook() {
-  if (!m_bActive) return;
+  if (!m_bActive || m_Waits.IsWaiting()) return;
   if (m_pRace == nullptr) {
     RaiseLabel("INIT_PHASE_1");
     return;
@@ -281,9 +307,15 @@ void GameState::OnUpdateHook() {
 
 void RaceExitPhase::OnEnter() {
   TaskPollingState::OnEnter();
+  m_Waits.Attach();
   m_pRace = AsRaceMacroController(GetMacroController());
   m_iStep = 0;
   m_iCountdown = 0;
+}
+
+void RaceExitPhase::OnExit() {
+  TaskPollingState::OnExit();
+  m_Waits.Detach();
 }
 
 void RaceExitPhase::DeclarePackageValues(void* /*value*/, DynamicMetadataClass* package) {
@@ -322,6 +354,10 @@ void RaceExitPhase::ReadPackageValues(DynamicMetadataClass* package) {
 void RaceExitPhase::OnResourcesDone(int /*status*/) { m_bUnloaded.store(true); }
 
 void RaceExitPhase::Update() {
+  if (m_Waits.IsWaiting()) {
+    SavedState::Update();
+    return;
+  }
   if (m_bActive && m_pRace == nullptr) {
     RaiseLabel("PROCEED");
     SavedState::Update();

@@ -27,6 +27,29 @@
 #include "modules/ModuleInterfaces.h"
 
 class BaseRaceMacroController;
+class CZL_LoadingManager;
+
+// The loading manager's side of the two loading states: two wait flags, cleared by the manager's
+// notifications 1 (the first) and 2 (the second); while either is set the state's steps wait.
+// Attaching clears both. Nothing raises them yet: the loading screens may hold the steps with Hold.
+class LoadingWaitFlags : public IObject {
+ public:
+  ~LoadingWaitFlags() override { Detach(); }
+  void Attach();
+  void Detach();
+  void Hold(bool first, bool second) {
+    m_bFirst = m_bFirst || first;
+    m_bSecond = m_bSecond || second;
+  }
+  bool IsWaiting() const { return m_bFirst || m_bSecond; }
+  bool IsAttached() const { return m_pManager != nullptr; }
+  void OnNotify(IObject* source, int kind, int argument) override;
+
+ private:
+  CZL_LoadingManager* m_pManager = nullptr;
+  bool m_bFirst = false;
+  bool m_bSecond = false;
+};
 
 class PrepareRaceState : public DefaultState {
  public:
@@ -69,12 +92,15 @@ class RaceInitPhase : public DefaultState, public IResources3dCallback {
   bool IsPosted() const { return m_bPosted; }
   // The result of a failed load (0 while none failed).
   int GetFailure() const { return m_iFailure.load(); }
+  LoadingWaitFlags& GetLoadingWaits() { return m_Waits; }
 
  protected:
   void OnEnterHook() override;
+  void OnExitHook() override;
   void OnUpdateHook() override;
 
  private:
+  LoadingWaitFlags m_Waits;
   BaseRaceMacroController* m_pRace = nullptr;
   int m_iStartPhase = 0;
   bool m_bWaitVideo = false;
@@ -182,8 +208,10 @@ class RaceExitPhase : public TaskPollingState, public IResources3dCallback {
   const ClassID& GetClassID() const override { return s_ClassID; }
 
   void OnEnter() override;
+  void OnExit() override;
   void Update() override;
   void OnResourcesDone(int status) override;
+  LoadingWaitFlags& GetLoadingWaits() { return m_Waits; }
   // The task identifier travels in the data package as "RaceExitPhase_TaskID" (a 32-bit integer):
   // declared on the package's class, written into the package, read back from it (the "Task" query
   // of the base when the package does not hold it).
@@ -195,6 +223,7 @@ class RaceExitPhase : public TaskPollingState, public IResources3dCallback {
   bool IsUnloaded() const { return m_bUnloaded.load(); }
 
  private:
+  LoadingWaitFlags m_Waits;
   BaseRaceMacroController* m_pRace = nullptr;
   KIV::int32 m_iCountdown = 0;
   KIV::int32 m_iStep = 0;

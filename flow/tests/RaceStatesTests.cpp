@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/controllers/LoadingManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/states/LayeredViewState.h"
@@ -207,6 +208,48 @@ TEST_F(RaceStatesTest, RaceExitPhaseStartsOnItsSecondUpdateAndWaitsTwoUpdatesAft
   state.Tick();
   EXPECT_EQ(m_machine.labels, Log{"PROCEED"});
   EXPECT_EQ(m_log, (Log{"exit step", "unload", "loading start", "loading 1", "loading 2"}));
+}
+
+// The loading manager holds either loading state's steps while one of its wait flags is up: its
+// notification 1 clears the first, 2 the second; other senders and kinds change nothing, and every
+// entry starts with both clear.
+TEST_F(RaceStatesTest, TheLoadingStatesWaitWhileTheLoadingManagerHoldsTheirFlags) {
+  CZL_LoadingManager* manager = CZL_LoadingManager::GetInstance();
+  ASSERT_NE(manager, nullptr);
+  RaceInitPhase load(&m_machine, "Load", &m_race);
+  load.Enter();
+  ASSERT_TRUE(load.GetLoadingWaits().IsAttached());
+  load.GetLoadingWaits().Hold(true, true);
+  for (int i = 0; i < 4; ++i) load.Tick();
+  EXPECT_TRUE(m_log.empty()) << m_log.front();
+  manager->Notify(1, 0);
+  load.GetLoadingWaits().OnNotify(&m_race, 2, 0);  // not the manager
+  manager->Notify(3, 0);
+  for (int i = 0; i < 4; ++i) load.Tick();
+  EXPECT_TRUE(m_log.empty()) << "the second flag still holds it";
+  manager->Notify(2, 0);
+  load.Tick();
+  EXPECT_EQ(m_log, Log{"loading start"});
+  // Left and entered again: detached on the way out, both flags clear on the way in.
+  load.GetLoadingWaits().Hold(true, false);
+  load.OnExit();
+  EXPECT_FALSE(load.GetLoadingWaits().IsAttached());
+  load.Leave();
+  load.Enter();
+  EXPECT_FALSE(load.GetLoadingWaits().IsWaiting());
+
+  m_log.clear();
+  RaceExitPhase unload(&m_machine, "Unload", &m_race);
+  unload.Enter();
+  unload.GetLoadingWaits().Hold(false, true);
+  for (int i = 0; i < 8; ++i) unload.Tick();
+  EXPECT_EQ(unload.GetStep(), 0);
+  EXPECT_TRUE(m_log.empty());
+  manager->Notify(2, 0);
+  for (int i = 0; i < 5; ++i) unload.Tick();
+  EXPECT_EQ(m_log, Log{"exit step"});
+  unload.OnExit();
+  EXPECT_FALSE(unload.GetLoadingWaits().IsAttached());
 }
 
 KIV::int64 g_now = 0;

@@ -35,8 +35,11 @@ KIV::uint32 GetGridWord(const KIV::uint8* at) {
   return value;
 }
 
-// The performance counter in microseconds, kept as 32 bits.
+ModeSeedClock g_modeSeedClock = nullptr;
+
+// The performance counter in microseconds, kept as 32 bits (the installed clock when there is one).
 KIV::uint32 MicrosecondSeed() {
+  if (g_modeSeedClock != nullptr) return static_cast<KIV::uint32>(static_cast<KIV::uint64>(g_modeSeedClock()));
   const int64_t frequency = os::QueryPerformanceFrequency();
   const int64_t counter = os::QueryPerformanceCounter();
   if (frequency <= 0) return static_cast<KIV::uint32>(counter);
@@ -522,5 +525,7 @@ int TimeAttackConfig::StartTimeAttack() {
   RaceEvent* raceEvent = nullptr;
   return m_Container.Advance(raceEvent);
 }
+
+void SetModeSeedClock(ModeSeedClock clock) { g_modeSeedClock = clock; }
 
 }  // namespace GameData

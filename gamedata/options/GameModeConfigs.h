@@ -17,6 +17,11 @@
 
 namespace GameData {
 
+// The clock, in microseconds, the game modes take their events' random seeds from; null (the default)
+// takes the performance counter. Reproducible runs install the engine's fixed clock.
+using ModeSeedClock = long long (*)();
+void SetModeSeedClock(ModeSeedClock clock);
+
 class InRaceResults;
 class Options;
 

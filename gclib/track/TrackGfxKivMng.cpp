@@ -220,6 +220,11 @@ CTrackGfxKiv* CTrackGfxKivMng::GetByIndex(int index) const {
   return nullptr;
 }
 
+bool CTrackGfxKivMng::HasContent(const CObjectId& package) const {
+  const auto found = m_Tracks.find(package);
+  return found != m_Tracks.end() && found->second.Count() > 0;
+}
+
 CTrackGfxKiv* CTrackGfxKivMng::FindTrack(const CObjectId& key) const {
   for (const auto& [package, tracks] : m_Tracks) {
     for (CTrackGfxKiv* track : tracks) {

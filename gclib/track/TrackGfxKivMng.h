@@ -87,6 +87,8 @@ class CTrackGfxKivMng : public IDataContentList {
   void RemovePackage(const CObjectId& package) override { RemoveContent(package); }
 
   int CountObjects() const;
+  // Whether tracks of that package are held.
+  bool HasContent(const CObjectId& package) const;
   // Counted over the packages in key order and the tracks in file order; null beyond the end.
   CTrackGfxKiv* GetByIndex(int index) const;
   // The first track with that key, or null.

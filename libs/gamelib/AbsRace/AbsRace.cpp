@@ -1,6 +1,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 
 #include "cameralib/race/RaceViewManager.h"
+#include "kiv/core/LogContext.h"
 
 #include <bit>
 #include <cmath>
@@ -587,6 +588,31 @@ void CAbsRace::StartRace() {
   RaiseRaceEvent(m_pStartNode);
 }
 
+namespace {
+
+// The final places, one log line each.
+void LogRaceClassification(const CAbsRace& race) {
+  static const KIV::LogContext log("/GAME/RACE/SESSION");
+  const int count = race.GetParticipantCount();
+  int finished = 0;
+  for (int i = 0; i < count; ++i) {
+    const CAbsVehicleData* data = race.VehicleData[i];
+    if (data != nullptr && data->Results != nullptr && data->Results->bFinish) ++finished;
+  }
+  log.Info("the race is over at %.3f s: %d of %d rider(s) finished", static_cast<double>(race.RaceTime), finished,
+           count);
+  for (int place = 0; place < count; ++place) {
+    for (int i = 0; i < count; ++i) {
+      const CAbsVehicleData* data = race.VehicleData[i];
+      if (data == nullptr || data->Results == nullptr || data->Results->iPos != place) continue;
+      log.Info("classification %d: rider %d, %d lap(s), %.3f s%s", place + 1, i, static_cast<int>(data->Results->iLap),
+               static_cast<double>(data->Results->fRaceTime), data->Results->bFinish ? "" : ", not finished");
+    }
+  }
+}
+
+}  // namespace
+
 void CAbsRace::EndRaceNow(bool fromTimeLimit) {
   EndRace = true;
   CountdownStarted = false;
@@ -594,6 +620,7 @@ void CAbsRace::EndRaceNow(bool fromTimeLimit) {
   for (int i = 0; i < m_iParticipantCount; ++i) FinishVehicle(i);
   UpdateRaceResults = false;
   if (m_pVehicleManager != nullptr) m_pVehicleManager->StoreFinalResults(fromTimeLimit, RaceTime);
+  LogRaceClassification(*this);
   for (int code : {200, 241, 242, 219}) Notify(code, 0);
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceEnd(); });
   RaiseRaceEvent(m_pEndNode);

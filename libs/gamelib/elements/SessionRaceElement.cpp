@@ -12,6 +12,7 @@
 #include "genericlib/math/HalfFloat.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
 #include "vehicle/VehicleCfg.h"
@@ -19,6 +20,16 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace {
+
+// What a race's riders do on the line: their laps, their finishes, the race's end.
+const KIV::LogContext& SessionLineLog() {
+  static const KIV::LogContext log("/GAME/RACE/SESSION");
+  return log;
+}
+
+}  // namespace
 
 namespace {
 
@@ -277,6 +288,8 @@ void SessionRaceElement::OnVehicleEndLap(CAbsRace::EndLapEventParams& params) {
       personalBest = true;
     }
     params.lapTime = results->fPrevLapTime;
+    SessionLineLog().Info("rider %d: lap %d in %.3f s", data->Index, static_cast<int>(results->iLap),
+                          static_cast<double>(results->fPrevLapTime));
     if (!m_pRace->IsOnlineRace()) {
       m_pRace->NotifyPointer(203, data);
     } else if (!remote) {
@@ -409,6 +422,9 @@ void SessionRaceElement::RunFinishSequence(CAbsVehicleData* data) {
   if (CZL_PlayManager* standings = vehicles != nullptr ? CZL_PlayManager::Existing(*vehicles) : nullptr) {
     standings->FreezeStandingScore(data->Results->iPos, vehicle);
   }
+  SessionLineLog().Info("rider %d finishes: place %d, %d lap(s), race time %.3f s", data->Index,
+                        static_cast<int>(data->Results->iPos) + 1, static_cast<int>(data->Results->iLap),
+                        static_cast<double>(data->Results->fRaceTime));
   if (CAbsRace* current = GetCurrentRace()) current->NotifyPointer(201, data);
   Raise(kFinished, CAbsRace::VehicleEventParams::GetMetadata(), &params);
 }

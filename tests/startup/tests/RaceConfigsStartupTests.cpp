@@ -39,7 +39,9 @@ class RaceConfigsStartupTest : public startuptest::GameImagesTest {
 TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
   RaceConfigManager* manager = RaceConfigManager::GetInstance();
   ASSERT_TRUE(manager->Load(RaceConfigManager::kFileName));
+  // "Quickrace" is the mode the session set-up gives the race sessions of a quick race weekend.
   const char* const phases[] = {"QuickRace",
+                                "Quickrace",
                                 "Championship",
                                 "FreePracticeSession",
                                 "QualifyingSession",
@@ -58,7 +60,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                                 "OnlineRaceCH",
                                 "OnlineRaceSS",
                                 "OnlineRaceTD"};
-  EXPECT_EQ(manager->GetSet()->Configs.Count(), 27);
+  EXPECT_EQ(manager->GetSet()->Configs.Count(), 28);
   for (const char* phase : phases) {
     SCOPED_TRACE(phase);
     RaceConfig* config = manager->FindRaceConfig(CObjectId(phase));
