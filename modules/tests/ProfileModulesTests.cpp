@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/save/ObjectIdSerializer.h"
 #include "db/tests/DbTestSupport.h"
 #include "flow/macro/MacroController.h"
 #include "gamedata/profile/MyZEProfileData.h"
@@ -12,6 +13,7 @@
 #include "kiv/meta/GVariant.h"
 #include "modules/profile/MyZEProfileModule.h"
 #include "modules/profile/ProfileChangeModule.h"
+#include "savesystem/stream/Serializer.h"
 
 namespace profile_modules_tests {
 
@@ -179,6 +181,40 @@ TEST(MyZEProfileModuleTest, WithoutProfileDataEveryOperationAnswersNothing) {
   EXPECT_EQ(profile.GetXPEarned(CObjectId(MyZEProfileModule::kBaseModifier)), nullptr);
   EXPECT_TRUE(profile.GetRiderHelmet().IsEmpty());
   EXPECT_FALSE(profile.GetNeedCareerReset());
+}
+
+// The earned experience is a map the save grows back on reading; a saved count no save can hold is
+// refused rather than allocated.
+TEST(MyZEProfileModuleTest, AProfileWithEarnedExperienceIsReadBackWhole) {
+  SaveSystem::SerializerRegistry serializers;
+  DB::ObjectIdSerializer::Register(serializers);
+  SaveSystem::SerializerContext context;
+  context.registry = &serializers;
+  const KIV::Metadata::Class* cls = GameData::XPEarned::GetMetadata();
+  GameData::XPEarned earned;
+  earned.EarnedXP.InsertOrAssign(CObjectId("XP_B"), 20);
+  earned.EarnedXP.InsertOrAssign(CObjectId("XP_A"), 10);
+  earned.PreviousXP = 300;
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(context.CalculateSize(cls, &earned)));
+  ASSERT_EQ(context.Serialize(cls, &earned, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
+  GameData::XPEarned loaded;
+  ASSERT_EQ(context.Deserialize(cls, &loaded, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
+  ASSERT_EQ(loaded.EarnedXP.Count(), 2);
+  ASSERT_NE(loaded.EarnedXP.Find(CObjectId("XP_A")), nullptr);
+  EXPECT_EQ(*loaded.EarnedXP.Find(CObjectId("XP_A")), 10);
+  EXPECT_EQ(*loaded.EarnedXP.Find(CObjectId("XP_B")), 20);
+  EXPECT_EQ(loaded.PreviousXP, 300);
+  // Every four-byte window of the save set to a huge count: an error, never a crash or a huge list.
+  for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+    std::vector<KIV::uint8> broken = bytes;
+    broken[at] = 0xFF;
+    broken[at + 1] = 0xFF;
+    broken[at + 2] = 0xFF;
+    broken[at + 3] = 0x7F;
+    GameData::XPEarned target;
+    context.Deserialize(cls, &target, broken.data(), static_cast<KIV::uint32>(broken.size()));
+    EXPECT_LE(target.EarnedXP.Count(), SaveSystem::MetadataSerializer::kMaxReadElements) << at;
+  }
 }
 
 class ProfileTarget : public CMacroController {

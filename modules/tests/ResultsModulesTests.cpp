@@ -135,9 +135,19 @@ TEST_F(ResultsRoutingTest, TheCommitWritesTheCopysStateIntoTheGameModesContainer
   EXPECT_EQ(m_InRace.GetNextSessionIndex(SessionClass()), 3);
   EXPECT_FALSE(m_Results.IsEventCompleted(SessionClass()));
 
+  // What the wire form leaves out (best lap, retirement, black flag) arrives too.
+  auto* raced = m_CopyResult.GetQuickRaceItemResults(0);
+  ASSERT_NE(raced, nullptr);
+  raced->BestLapTime = 61.25f;
+  raced->BlackFlag = true;
   m_InRace.SetCommitWithName();
   EXPECT_TRUE(m_InRace.IsCommitWithName());
   ASSERT_TRUE(m_InRace.Commit());
+  const auto* committed = m_SavedResult.GetQuickRaceItemResults(0);
+  ASSERT_NE(committed, nullptr);
+  EXPECT_EQ(committed->GetParticipant().GetId(), CObjectId("Player0"));
+  EXPECT_FLOAT_EQ(committed->BestLapTime, 61.25f);
+  EXPECT_TRUE(committed->BlackFlag);
   EXPECT_EQ(m_Target.CurrentEvent, 2);
   EXPECT_EQ(m_Target.CurrentState, GameData::FSM_END);
   m_InRace.DropWorkingCopy();
