@@ -183,11 +183,12 @@ TEST(MyZEProfileModuleTest, WithoutProfileDataEveryOperationAnswersNothing) {
   EXPECT_FALSE(profile.GetNeedCareerReset());
 }
 
-// The earned experience is a map the save grows back on reading; a saved count no save can hold is
-// refused rather than allocated.
+// The earned experience saves its own number of entries and reads them back; a saved count no save
+// can hold is refused rather than allocated.
 TEST(MyZEProfileModuleTest, AProfileWithEarnedExperienceIsReadBackWhole) {
   SaveSystem::SerializerRegistry serializers;
   DB::ObjectIdSerializer::Register(serializers);
+  GameData::XPEarned::RegisterSerializer(serializers);
   SaveSystem::SerializerContext context;
   context.registry = &serializers;
   const KIV::Metadata::Class* cls = GameData::XPEarned::GetMetadata();
@@ -213,7 +214,7 @@ TEST(MyZEProfileModuleTest, AProfileWithEarnedExperienceIsReadBackWhole) {
     broken[at + 3] = 0x7F;
     GameData::XPEarned target;
     context.Deserialize(cls, &target, broken.data(), static_cast<KIV::uint32>(broken.size()));
-    EXPECT_LE(target.EarnedXP.Count(), SaveSystem::MetadataSerializer::kMaxReadElements) << at;
+    EXPECT_LE(target.EarnedXP.Count(), GameData::XPEarned::kMaxSavedEntries) << at;
   }
 }
 

@@ -69,7 +69,9 @@ class RaceResultsModulesTest : public AIRaceFixture {
 TEST_F(RaceResultsModulesTest, AFinishedRaceOfTheSampleFieldReachesTheWeekendAndTheSavedProfile) {
   if (IsSkipped() || HasFatalFailure()) return;
   SaveSystem::SerializerRegistry serializers;
+  // The serializers the database's services register with the save system.
   DB::ObjectIdSerializer::Register(serializers);
+  GameData::XPEarned::RegisterSerializer(serializers);
   SaveSystem::SerializerContext context;
   context.registry = &serializers;
   std::vector<KIV::uint8> saved;
