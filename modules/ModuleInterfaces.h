@@ -974,7 +974,7 @@ class IRealEventsModule : public IModule {
   static const ClassID s_ClassID;  // "IRealEventsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
   virtual int GetRealEventCount() const = 0;
-  // The record at an index below GetRealEventCount, null without a table.
+  // The record at the index; null at or past GetRealEventCount, below 0 or without a table.
   virtual const void* GetRealEvent(int index) const = 0;
 };
 

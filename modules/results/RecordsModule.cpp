@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "db/RaceLookups.h"
+#include "kiv/core/LogContext.h"
 #include "db/records/RaceRecords.h"
 
 const ClassID RecordsModule::s_ClassID("RecordsModule", &IRecordsModule::s_ClassID);
@@ -12,6 +13,8 @@ RecordsModule::RecordsModule() {
   for (int i = 0; i < count; ++i) {
     if (const DB::Track* track = DB::GetTrackAt(static_cast<KIV::uint32>(i))) m_Times.emplace(track->m_Key, kNoTime);
   }
+  static const KIV::LogContext log("/GAME/MODULES/RECORDS");
+  log.Info("track records kept for %d track(s)", static_cast<int>(m_Times.size()));
 }
 
 void RecordsModule::SubmitTime(const CObjectId& trackId, float time) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "career/stats/GameStats.h"
+#include "career/stats/ZEPHStats.h"
 #include "db/statistics/StatisticsRegistry.h"
 #include "db/tests/DbTestSupport.h"
 #include "flow/macro/MacroController.h"
@@ -131,6 +132,24 @@ TEST_F(TrackRecordsTest, ALongNameIsCutAndWithoutTheContainersNothingHappens) {
   EXPECT_EQ(position, -5);
   m_Stats.AddTrackRecord(u"NOBODY");
   EXPECT_EQ(Names()[0], "ABCDEFGHIJKLMNOPQR");
+}
+
+TEST(RaceStatisticsHooksTest, AWonRaceIsMarkedOnceAndAFlaggedWinChangesNothing) {
+  ZEPHStats::StatsContainer container;
+  container.m_oAchievementStats.m_aoRaceWonTracks.Clear();
+  ZEPHStats::AchievementRaceWonStats row;
+  row.m_oTrackId = CObjectId("TRK_A");
+  container.m_oAchievementStats.m_aoRaceWonTracks.PushBack(row);
+  GameStatsModule stats(nullptr, &container);
+  stats.OnRaceWon(CObjectId("TRK_A"), true);
+  EXPECT_FALSE(container.m_oAchievementStats.m_aoRaceWonTracks[0].m_bRaceWonAchieved);
+  stats.OnRaceWon(CObjectId("TRK_OTHER"), false);
+  EXPECT_FALSE(container.m_oAchievementStats.m_aoRaceWonTracks[0].m_bRaceWonAchieved) << "a race not listed";
+  stats.OnRaceWon(CObjectId("TRK_A"), false);
+  EXPECT_TRUE(container.m_oAchievementStats.m_aoRaceWonTracks[0].m_bRaceWonAchieved);
+  // Without a race, choices or results the session hooks do nothing.
+  stats.ReportSessionLaps();
+  stats.OnWeekendEnd();
 }
 
 // ---- the session's outcome in the profile
