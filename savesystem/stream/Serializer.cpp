@@ -1,6 +1,5 @@
 #include "savesystem/stream/Serializer.h"
 
-#include "kiv/meta/Accessor.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 #include "savesystem/stream/BufferStream.h"
@@ -16,25 +15,14 @@ void MetadataSerializer::Serialize(ObjectContext& context) {
   for (int i = 0; i < objectClass->GetPropertyCount(); ++i) {
     const KIV::Metadata::Property* property = objectClass->GetPropertyAt(i);
     if (property == nullptr || !property->HasFlag(KIV::Metadata::kPropertySaved)) continue;
-    KIV::int32 count = property->GetCount(context.object);
+    const KIV::int32 count = property->GetCount(context.object);
     KIV::int32 stored = count;
     BufferStream::SerializeValue(*stream, stored, "Count");
-    bool resized = false;
-    if (stream->GetStreamMode() == Stream::kModeRead && stored != count) {
-      // A growable member (a list, a map) takes the saved number of elements; a fixed one, or a
-      // number no save can hold, is a mismatch.
-      if (stored >= 0 && stored <= kMaxReadElements && property->Resize(context.object, stored)) {
-        count = property->GetCount(context.object);
-        resized = true;
-      }
-      if (count != stored) stream->SetError(Stream::kErrorMismatch);
-    }
+    if (stream->GetStreamMode() == Stream::kModeRead && stored != count) stream->SetError(Stream::kErrorMismatch);
     for (KIV::int32 e = 0; e < count; ++e) {
       void* element = property->GetDataPtr(context.object, e);
       if (element != nullptr) stream->SerializeProperty(*property, element, 1);
     }
-    // A map puts the entries read back in key order.
-    if (resized && property->GetAccessor() != nullptr) property->GetAccessor()->EndUpdate(context.object);
   }
 }
 

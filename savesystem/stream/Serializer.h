@@ -34,8 +34,6 @@ class ISerializer {
 
 class MetadataSerializer : public ISerializer {
  public:
-  // The most elements a growable member is resized to when read back.
-  static constexpr KIV::int32 kMaxReadElements = 1 << 16;
   void Serialize(ObjectContext& context) override;
 };
 
