@@ -1,5 +1,6 @@
 #include "db/DataBaseMng.h"
 #include "db/save/ObjectIdSerializer.h"
+#include "gamedata/profile/MyZEProfileData.h"
 #include "gamedata/profile/PhantomDataSlots.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/stream/Serializable.h"
@@ -441,6 +442,7 @@ void DataBaseMng::InitServices() {
     ObjectIdSerializer::Register(*registry);
     SaveSystem::Serializable::RegisterSerializer(*registry);
     GameData::PhantomDataSlots::RegisterSerializer(*registry);
+    GameData::XPEarned::RegisterSerializer(*registry);
   }
 }
 

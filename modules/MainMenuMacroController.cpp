@@ -22,6 +22,7 @@
 #include "modules/options/DefaultOptionsModule.h"
 #include "modules/results/GameStatsModule.h"
 #include "modules/results/PlayerStatsModule.h"
+#include "modules/results/RecordsModule.h"
 #include "modules/MenuCheatModule.h"
 #include "modules/audio/CutSceneModule.h"
 #include "modules/game/ChallengesModule.h"
@@ -108,7 +109,7 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   m_pConfig = MemNew<GameData::MainMenuConfig>(CVEKSettings::GetInstance());
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules every game mode finds behind it, in their order, each on its part of the
-  // configuration. (The downloaded-content, records, data-registry, data-query, player profile,
+  // configuration. (The downloaded-content, data-registry, data-query, player profile,
   // market-place and login modules (before the profile module) and the error module take their
   // places in this order as they join the game; the error module last, with the login error
   // table, and the online state registered with the data-registry module.)
@@ -130,6 +131,7 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<SaveHeaderModule>();
     CreateModule<ChallengesModule>();
     CreateModule<CutSceneModule>();
+    CreateModule<RecordsModule>();
     CZL_App* app = CZL_App::GetApp();
     CreateModule<PlayerProfileModule>(app != nullptr ? app->GetPlayer() : nullptr);
     CreateModule<MyZEProfileModule>(&m_pConfig->GetMyZEProfileData());

@@ -103,11 +103,11 @@ ICareerReputationAccess* GetCareerReputationAccess() { return g_pCareerReputatio
 void SetCareerReputationAccess(ICareerReputationAccess* access) { g_pCareerReputation = access; }
 
 void MenuCheatModule::UnlockAll() {
-  if (auto* profile = FindModuleOf<IMyZEProfile>(handler)) profile->UnlockAll();
+  if (auto* profile = FindModuleOf<IMyZEProfile>(handler)) profile->SetAllItemsUnlocked(true);
 }
 
 void MenuCheatModule::AddExperiencePoints() {
-  if (auto* profile = FindModuleOf<IMyZEProfile>(handler)) profile->AddExperiencePoints(kExperienceCheatPoints);
+  if (auto* profile = FindModuleOf<IMyZEProfile>(handler)) profile->AddExperience(kExperienceCheatPoints);
 }
 
 void MenuCheatModule::AddRacedKm() {

@@ -104,24 +104,15 @@ class ICareerStepInfo {
   virtual bool WasDismissed() = 0;
 };
 
-// Time attack: a lap as the split points saw it, and the best or personal record (3600 s: none).
+// Time attack: one lap record (3600 s: no time). The checkpoint times run from the lap's start (the
+// third is the lap time); the sector times are the differences of consecutive checkpoints.
 struct TimeAttackLap {
   static constexpr float kNoTime = 3600.0f;
   bool Valid = false;
   KIV::int32 LapNumber = 0;
   float LapTime = kNoTime;
-  float SplitTimes[3] = {kNoTime, kNoTime, kNoTime};
+  float CheckpointTimes[3] = {kNoTime, kNoTime, kNoTime};
   float SectorTimes[3] = {kNoTime, kNoTime, kNoTime};
-};
-struct TimeAttackRecord {
-  bool Valid = false;
-  float LapTime = TimeAttackLap::kNoTime;
-  float SectorTimes[3] = {TimeAttackLap::kNoTime, TimeAttackLap::kNoTime, TimeAttackLap::kNoTime};
-};
-class ITimeAttackLapVisitor {
- public:
-  virtual ~ITimeAttackLapVisitor() = default;
-  virtual void VisitLap(const TimeAttackLap& lap) = 0;
 };
 
 // ---- options, race options, set-up and photo presets
@@ -463,13 +454,17 @@ class IPlayerCustomDataModule : public IModule {
 
 // ---- the player's profile and profile changes
 
-// Told of every change of the custom rider: the 64-bit id of the value's key ("NUMBER", "HELMET",
-// ..., "ALL") and the value.
+// Told of every change of the custom rider: the key of the value ("NUMBER", "HELMET", ..., "ALL")
+// and the value, or null for the keys that pass none.
 class IRiderCustomListener {
  public:
   virtual ~IRiderCustomListener() = default;
-  virtual void OnRiderValue(KIV::uint64 key, const KIV::GVariant& value) = 0;
+  virtual void OnRiderValue(const CObjectId& key, const KIV::GVariant* value) = 0;
 };
+
+namespace GameData {
+struct XPStats;
+}
 
 class IMyZEProfile : public IModule {
  public:
@@ -479,58 +474,79 @@ class IMyZEProfile : public IModule {
   virtual KIV::int32 GetCredits() const = 0;
   virtual KIV::int32 GetLevel() const = 0;
   virtual KIV::int32 GetExperiencePoints() const = 0;
-  virtual void AddExperiencePoints(KIV::int32 points) = 0;
-  // The experience of the last event from the condition-action context's actions.
-  virtual void ComputeEventXP(const CObjectId& context) = 0;
-  // The points stored for a condition, null when absent.
-  virtual const KIV::int32* GetEarnedXP(const CObjectId& condition) const = 0;
-  virtual KIV::int32 GetEarnedXPTotal() const = 0;
-  virtual KIV::int32 GetPreviousXP() const = 0;
-  virtual const CObjectId* GetCurrentContext() const = 0;
-  // Unlocks every database item whose condition holds; the number of database items.
-  virtual int CheckUnlocks() = 0;
+  // Adds to the experience (the level follows), unlocks what the new level opens and keeps the
+  // points as the one earned entry "XPBaseModifier".
+  virtual void AddExperience(KIV::int32 points) = 0;
+  // The player's outcome of the session just ended (position, flags, standing) into the profile's
+  // XPStats, read from the result modules that handler finds (null: the module's own handler).
+  virtual void CollectSessionStats(const CObjectId& context, IModuleHandler* resultsHandler) = 0;
+  // The experience of the condition-action context's actions, added to the profile.
+  virtual void AwardExperience(const CObjectId& context) = 0;
+  // The points earned for a condition by the last award, null when absent.
+  virtual const KIV::int32* GetXPEarned(const CObjectId& condition) const = 0;
+  virtual KIV::int32 SumXPEarned() const = 0;
+  // The experience before the last award (the level-up page's bar starts there).
+  virtual KIV::int32 GetExperienceBeforeAward() const = 0;
+  virtual const CObjectId* GetContextId() const = 0;
+  // Unlocks every database item whose condition holds or is absent.
+  virtual void UpdateUnlockables() = 0;
   virtual bool IsItemUnlocked(const CObjectId& item) = 0;
   virtual bool IsItemNew(const CObjectId& item) = 0;
   virtual void SetItemUnlockNotified(const CObjectId& item, bool value) = 0;
   virtual void SetItemNew(const CObjectId& item, bool value) = 0;
-  virtual void GetUnnotifiedUnlocks(KIV::CGrowableArray<CObjectId>& out) = 0;
-  virtual void MarkUnlocksNotified() = 0;
-  virtual void UnlockAll() = 0;
+  // The database items unlocked and not yet notified, in database order.
+  virtual void CollectUnnotifiedUnlocks(KIV::CGrowableArray<CObjectId>& out) = 0;
+  virtual void MarkUnlockedNotified() = 0;
+  virtual void SetAllItemsUnlocked(bool value) = 0;
 
-  // The custom rider: setters write the value unless notifyOnly, then tell every rider listener.
+  // Three identifiers that callers store and read back (slots 0 to 2); the null id for another slot.
+  virtual const CObjectId& GetSlotId(int slot) const = 0;
+  virtual void SetSlotId(int slot, const CObjectId& id) = 0;
+
+  // The custom rider. Without profile data the getters answer 0, the null id or an empty text and
+  // the setters do nothing; otherwise a setter writes the value and tells every listener. With
+  // previewOnly (number, helmet, colour) the rider is left as it is and only the listeners hear it.
   virtual KIV::int32 GetRiderNumber() const = 0;
-  virtual void SetRiderNumber(KIV::int32 number, bool notifyOnly) = 0;
+  virtual void SetRiderNumber(KIV::int32 number, bool previewOnly) = 0;
   virtual CObjectId GetRiderTeam() const = 0;
-  virtual void SetRiderTeam(const CObjectId& team, bool notifyOnly) = 0;
+  // Also the team's vehicle (that of the team's first rider).
+  virtual void SetRiderTeam(const CObjectId& team) = 0;
   virtual CObjectId GetRiderVehicle() const = 0;
   virtual CObjectId GetRiderNation() const = 0;
-  virtual void SetRiderNation(const CObjectId& nation, bool notifyOnly) = 0;
-  virtual void SetRiderSurname(const char16_t* text, bool notifyOnly) = 0;
-  virtual void SetRiderName(const char16_t* text, bool notifyOnly) = 0;
-  virtual void SetRiderNickname(const char16_t* text, bool notifyOnly) = 0;
-  virtual void SetRiderShortName(const char16_t* text, bool notifyOnly) = 0;
+  virtual void SetRiderNation(const CObjectId& nation) = 0;
+  virtual const char16_t* GetRiderName() const = 0;
+  virtual const char16_t* GetRiderSurname() const = 0;
+  virtual const char16_t* GetRiderNickname() const = 0;
+  virtual const char16_t* GetRiderShortName() const = 0;
   virtual KIV::int32 GetRiderAge() const = 0;
-  virtual void SetRiderAge(KIV::int32 age, bool notifyOnly) = 0;
+  virtual void SetRiderAge(KIV::int32 age) = 0;
   virtual KIV::int32 GetRiderHeight() const = 0;
-  virtual void SetRiderHeight(KIV::int32 height, bool notifyOnly) = 0;
+  virtual void SetRiderHeight(KIV::int32 height) = 0;
   virtual CObjectId GetRiderRidingStyle() const = 0;
-  virtual void SetRiderRidingStyle(const CObjectId& style, bool notifyOnly) = 0;
+  virtual void SetRiderRidingStyle(const CObjectId& style) = 0;
+  virtual void SetRiderSurname(const char16_t* text) = 0;
+  virtual void SetRiderName(const char16_t* text) = 0;
+  virtual void SetRiderNickname(const char16_t* text) = 0;
+  virtual void SetRiderShortName(const char16_t* text) = 0;
+  // Null without profile data.
+  virtual GameData::XPStats* GetXPStats() = 0;
+  virtual void SetRiderPortrait(const CObjectId& portrait) = 0;
   virtual CObjectId GetRiderPortrait() const = 0;
-  virtual void SetRiderPortrait(const CObjectId& portrait, bool notifyOnly) = 0;
+  virtual void SetRiderHelmet(const CObjectId& helmet, bool previewOnly) = 0;
   virtual CObjectId GetRiderHelmet() const = 0;
-  virtual void SetRiderHelmet(const CObjectId& helmet, bool notifyOnly) = 0;
+  virtual void SetRiderColor(const CObjectId& color, bool previewOnly) = 0;
   virtual CObjectId GetRiderColor() const = 0;
-  virtual void SetRiderColor(const CObjectId& color, bool notifyOnly) = 0;
+  virtual void SetRiderFont(const CObjectId& font) = 0;
   virtual CObjectId GetRiderFont() const = 0;
-  virtual void SetRiderFont(const CObjectId& font, bool notifyOnly) = 0;
+  virtual void SetRiderEngineer(const CObjectId& engineer) = 0;
   virtual CObjectId GetRiderEngineer() const = 0;
-  virtual void SetRiderEngineer(const CObjectId& engineer, bool notifyOnly) = 0;
+  virtual void SetRiderManager(const CObjectId& manager) = 0;
   virtual CObjectId GetRiderManager() const = 0;
-  virtual void SetRiderManager(const CObjectId& manager, bool notifyOnly) = 0;
-  virtual void AddRiderListener(IRiderCustomListener* listener) = 0;
-  virtual void RemoveRiderListener(IRiderCustomListener* listener) = 0;
-  // Tells every rider listener "ALL" with an empty value.
-  virtual void NotifyRiderAll() = 0;
+  virtual void AddListener(IRiderCustomListener* listener) = 0;
+  // The first equal entry.
+  virtual void RemoveListener(IRiderCustomListener* listener) = 0;
+  // Tells every listener "ALL" with no value.
+  virtual void NotifyAll() = 0;
   virtual void SetNeedCareerReset(bool value) = 0;
   virtual bool GetNeedCareerReset() const = 0;
   // The game mode the experience rules see the next event in.
@@ -670,8 +686,10 @@ class IResultsModule : public IModule {
   virtual bool GetSessionResult(const ClassID& eventId, GameData::EventResult* out, int sessionIndex) = 0;
   // The event container's result of the event computed into data (for the history row value).
   virtual bool GenerateEventResults(const ClassID& eventId, GameData::EventResult* data, int value) = 0;
-  // -1 when no container of the class is active.
+  // -1 when no container of the class is active, 0 without an event container.
   virtual int GetCurrentEventIndex(const ClassID& containerClassId) = 0;
+  // The state of the container of the class (or a kind of it); 0 when none.
+  virtual int GetSessionState(const ClassID& containerClassId) = 0;
   virtual int GetEventValue(const ClassID& eventId) = 0;
   virtual void SetEventContainer(GameData::EventContainer* container) = 0;
 };
@@ -725,6 +743,17 @@ class IGameStatsModule : public IModule {
   virtual void ForwardToObserver(int code, int value) = 0;
   // The statistics' game mode (the hash of "QuickRace", "TimeAttack" ...), given by each game mode.
   virtual void SetStatsGameMode(const CObjectId& gameMode) = 0;
+  // The running race's candidate record (its track and time) under the player's name into the
+  // track's ten best.
+  virtual void AddTrackRecord(const char16_t* playerName) = 0;
+  // Whether the candidate's time would enter the track's ten best, and at which place (1-based).
+  virtual bool GetTrackRecordPosition(int& position) = 0;
+  // After the weekend's last race: the player's place in the weekend to the statistics.
+  virtual void OnWeekendEnd() = 0;
+  // The player's laps of the session to the statistics; the race portals start again.
+  virtual void ReportSessionLaps() = 0;
+  // The race was won (nothing when flag): the won race and the race achievements.
+  virtual void OnRaceWon(const CObjectId& raceId, bool flag) = 0;
 };
 
 class IPlayerStatsModule : public IModule {
@@ -741,23 +770,29 @@ class ITimeAttackResultsModule : public IModule {
   static const ClassID s_ClassID;  // "ITimeAttackResultsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
-  virtual const CObjectId& GetTrackId() = 0;
-  virtual const CObjectId& GetCategoryId() = 0;
-  // Oldest first.
-  virtual void EnumerateLaps(ITimeAttackLapVisitor& visitor, bool validOnly) = 0;
-  virtual const TimeAttackRecord& GetBestLap() = 0;
-  virtual const TimeAttackRecord& GetPersonalRecord() = 0;
-  virtual const TimeAttackLap& GetCurrentLap() = 0;
-  virtual int GetLapCount(bool validOnly) = 0;
-  // record: the stored personal record's valid flag, lap time and three sector times.
-  virtual void SetSessionContext(const CObjectId& trackId, const CObjectId& categoryId,
-                                 const TimeAttackRecord* record) = 0;
+  // The rider and bike of the best lap overall.
+  virtual const CObjectId* GetRiderId() const = 0;
+  virtual const CObjectId* GetVehicleId() const = 0;
+  // Appends the kept laps, newest first (only the valid ones with validOnly).
+  virtual void ListLaps(KIV::CGrowableArray<TimeAttackLap>& out, bool validOnly) const = 0;
+  virtual const TimeAttackLap* GetBestLap() const = 0;
+  virtual const TimeAttackLap* GetSessionBest() const = 0;
+  // The best sectors of the session and their running sums.
+  virtual const TimeAttackLap* GetIdealLap() const = 0;
+  virtual int GetLapCount(bool validOnly) const = 0;
+  // A stored record becomes the best lap overall.
+  virtual void SetBest(const CObjectId& riderId, const CObjectId& vehicleId, const TimeAttackLap& lap) = 0;
 };
 
 class IRecordsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IRecordsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Keeps the smaller of the stored time and t (seconds); -1 and unknown tracks are ignored.
+  virtual void SubmitTime(const CObjectId& trackId, float time) = 0;
+  // -1 for no time or an unknown track.
+  virtual float GetBestTime(const CObjectId& trackId) const = 0;
 };
 
 // ---- the current save header of the game modes
@@ -987,7 +1022,7 @@ class IRealEventsModule : public IModule {
   static const ClassID s_ClassID;  // "IRealEventsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
   virtual int GetRealEventCount() const = 0;
-  // The record at an index below GetRealEventCount, null without a table.
+  // The record at the index; null at or past GetRealEventCount, below 0 or without a table.
   virtual const void* GetRealEvent(int index) const = 0;
 };
 

@@ -7,6 +7,8 @@
 #include "db/RaceLookups.h"
 #include "db/conditions/Condition.h"
 #include "db/conditions/UnlockableItems.h"
+#include "savesystem/stream/BufferStream.h"
+#include "savesystem/stream/Serializer.h"
 #include "db/records/ProfileRecords.h"
 #include "db/records/RaceRecords.h"
 #include "gamedata/GameDataIds.h"
@@ -88,6 +90,39 @@ KIV::int32 MyZEProfileData::SumXPEarned() const {
   KIV::int32 sum = 0;
   for (const auto& entry : m_XPEarned.EarnedXP) sum += entry.value;
   return sum;
+}
+
+void XPEarned::Serialize(SaveSystem::BufferStream& stream) {
+  const bool reading = stream.GetStreamMode() == SaveSystem::Stream::kModeRead;
+  KIV::int32 count = EarnedXP.Count();
+  SaveSystem::BufferStream::SerializeValue(stream, count, "Count");
+  if (reading) {
+    if (count < 0 || count > kMaxSavedEntries) {
+      stream.SetError(SaveSystem::Stream::kErrorMismatch);
+      return;
+    }
+    EarnedXP.Clear();
+    for (KIV::int32 i = 0; i < count; ++i) {
+      CObjectId condition;
+      KIV::int32 points = 0;
+      SaveSystem::BufferStream::SerializeValue(stream, condition, "Key");
+      SaveSystem::BufferStream::SerializeValue(stream, points, "Value");
+      EarnedXP.InsertOrAssign(condition, points);
+    }
+  } else {
+    for (KIV::int32 i = 0; i < EarnedXP.Count(); ++i) {
+      CObjectId condition = EarnedXP[i].key;
+      KIV::int32 points = EarnedXP[i].value;
+      SaveSystem::BufferStream::SerializeValue(stream, condition, "Key");
+      SaveSystem::BufferStream::SerializeValue(stream, points, "Value");
+    }
+  }
+  SaveSystem::BufferStream::SerializeValue(stream, PreviousXP, "PreviousXP");
+}
+
+bool XPEarned::RegisterSerializer(SaveSystem::SerializerRegistry& registry) {
+  static SaveSystem::MethodSerializer<XPEarned, SaveSystem::BufferStream, &XPEarned::Serialize> s_serializer;
+  return registry.Register(XPEarned::GetMetadata(), &s_serializer);
 }
 
 void MyZEProfileData::SetXPEarned(const CObjectId& condition, KIV::int32 amount) {

@@ -14,6 +14,11 @@ namespace KIV::Metadata {
 class Class;
 }
 
+namespace SaveSystem {
+class BufferStream;
+class SerializerRegistry;
+}  // namespace SaveSystem
+
 namespace GameData {
 
 // One database unlockable item as the profile tracks it. Type is the id of "Pilot", "Track", "Team",
@@ -59,10 +64,16 @@ struct XPStats {
 // The experience the last event earned, by condition, and the experience before it.
 struct XPEarned {
   using EarnedMap = KIV::MapArray<CObjectId, KIV::int32, CObjectIdLess>;
+  // The most entries a saved record may hold.
+  static constexpr KIV::int32 kMaxSavedEntries = 256;
   EarnedMap EarnedXP;
   KIV::int32 PreviousXP = 0;
 
   static KIV::Metadata::Class* GetMetadata();
+  // Saved as its number of entries, each condition and its points, then PreviousXP: the entries
+  // read back take the saved number (a record's member count would have to match the live one).
+  void Serialize(SaveSystem::BufferStream& stream);
+  static bool RegisterSerializer(SaveSystem::SerializerRegistry& registry);
 };
 
 class MyZEProfileData {

@@ -5,6 +5,11 @@
 #include "modules/ModuleInterfaces.h"
 
 class RaceStatsObserver;
+namespace GameStats {
+struct SingleTrackRecordStats;
+struct StatsContainer;
+struct TrackRecord;
+}  // namespace GameStats
 
 class GameStatsModule : public IGameStatsModule {
  public:
@@ -32,11 +37,27 @@ class GameStatsModule : public IGameStatsModule {
   bool MarkItemUnlocked(const CObjectId& itemId) override;
   void ForwardToObserver(int code, int value) override;
   void SetStatsGameMode(const CObjectId& gameMode) override;
+  void AddTrackRecord(const char16_t* playerName) override;
+  bool GetTrackRecordPosition(int& position) override;
+  void OnWeekendEnd() override;
+  void ReportSessionLaps() override;
+  void OnRaceWon(const CObjectId& raceId, bool flag) override;
+
+  // The ten best of a track.
+  static constexpr int kTrackRecordCount = 10;
+  // Orders the list by ascending time; a record moves only ahead of strictly greater times, so a
+  // record put first stands before older records of equal time.
+  static void SortTrackRecords(KIV::CGrowableArray<GameStats::TrackRecord>& records);
 
  private:
   const CObjectId& CurrentCategory();
   // The local player's 1-based place in the event's in-race result; 0 when absent.
   int PlayerPlace(const ClassID& eventId);
+  // The running race's statistics (its track and candidate record) and that track's list; null
+  // without either.
+  GameStats::SingleTrackRecordStats* FindCurrentTrackRecords(GameStats::StatsContainer*& race);
+  // The local player's participant (player 0's rider through the participants).
+  bool IsLocalPlayer(const ParticipantId& participant);
 
   RaceStatsObserver* m_pObserver;
   ZEPHStats::StatsContainer* m_pContainer;

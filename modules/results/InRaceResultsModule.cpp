@@ -45,7 +45,28 @@ bool InRaceResultsModule::Commit() {
     log.Error("the race's results could not be committed: the game mode's event was reset");
     return false;
   }
+  // The wire form carries what the network needs of a result (no best laps, retirements or flags):
+  // the results themselves are copied whole along the two trees, which now have the same shape.
+  CopyResultsAlong(m_pCopy, m_pTarget);
   return true;
+}
+
+void InRaceResultsModule::CopyResultsAlong(const GameData::EventContainer* from, GameData::EventContainer* to) {
+  for (int depth = 0; from != nullptr && to != nullptr && depth < 64; ++depth) {
+    if (from->GetClassKey() != to->GetClassKey()) return;
+    if (from->Results != nullptr && to->Results != nullptr) from->Results->CopyTo(*to->Results);
+    const int rows = static_cast<int>(from->GetHistorySize() < to->GetHistorySize() ? from->GetHistorySize() : to->GetHistorySize());
+    for (int row = 0; row < rows; ++row) {
+      const GameData::EventResult* source = from->GetRowResults(row);
+      GameData::EventResult* target = to->GetRowResults(row);
+      if (source != nullptr && target != nullptr) source->CopyTo(*target);
+    }
+    if (from->EventEnded != nullptr && to->EventEnded != nullptr && from->EventEnded != from->EventInProgress) {
+      CopyResultsAlong(from->EventEnded, to->EventEnded);
+    }
+    from = from->EventInProgress;
+    to = to->EventInProgress;
+  }
 }
 
 GameData::EventContainer* InRaceResultsModule::Find(const ClassID& eventId) const {

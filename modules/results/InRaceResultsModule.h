@@ -57,6 +57,8 @@ class InRaceResultsModule : public IInRaceResults {
 
  private:
   GameData::EventContainer* Find(const ClassID& eventId) const;
+  // Every result of one tree into the same place of the other.
+  static void CopyResultsAlong(const GameData::EventContainer* from, GameData::EventContainer* to);
 
   std::unique_ptr<ICreator> m_pCreator;
   GameData::EventContainer* m_pCopy = nullptr;

@@ -76,9 +76,14 @@ bool ResultsModule::GenerateEventResults(const ClassID& eventId, GameData::Event
 }
 
 int ResultsModule::GetCurrentEventIndex(const ClassID& containerClassId) {
-  const GameData::EventContainer* container =
-      m_pContainer != nullptr ? m_pContainer->FindActiveContainer(containerClassId) : nullptr;
+  if (m_pContainer == nullptr) return 0;
+  const GameData::EventContainer* container = m_pContainer->FindActiveContainer(containerClassId);
   return container != nullptr ? container->CurrentEvent : -1;
+}
+
+int ResultsModule::GetSessionState(const ClassID& containerClassId) {
+  const GameData::EventContainer* container = ResultsAccess::FindEvent(m_pContainer, containerClassId);
+  return container != nullptr ? static_cast<int>(container->CurrentState) : 0;
 }
 
 int ResultsModule::GetEventValue(const ClassID& eventId) {

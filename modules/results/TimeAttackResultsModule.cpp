@@ -1,59 +1,86 @@
 #include "modules/results/TimeAttackResultsModule.h"
 
+#include <cmath>
+
+#include "gamedata/common/PilotLookups.h"
+#include "modules/Module.h"
+
 const ClassID TimeAttackResultsModule::s_ClassID("TimeAttackResultsModule", &ITimeAttackResultsModule::s_ClassID);
 
-TimeAttackResultsModule::TimeAttackResultsModule() { m_History.Reserve(kMaxLaps); }
-
-TimeAttackRecord TimeAttackResultsModule::RecordOf(const TimeAttackLap& lap) {
-  TimeAttackRecord record;
-  record.Valid = lap.Valid;
-  record.LapTime = lap.LapTime;
-  for (int i = 0; i < 3; ++i) record.SectorTimes[i] = lap.SectorTimes[i];
-  return record;
+TimeAttackResultsModule::TimeAttackResultsModule() {
+  m_Laps100.Reserve(kMaxLaps);
+  m_EndLap.Bind(this, &TimeAttackResultsModule::OnEndLapEvent);
+  m_EndLap.Subscribe("Race/Session/Vehicle/EndLap");
+  m_Checkpoint.Bind(this, &TimeAttackResultsModule::OnCheckpointEvent);
+  m_Checkpoint.Subscribe("Race/Vehicle/PassedCheckpoint");
 }
 
-void TimeAttackResultsModule::OnSplit(int index, float time) {
-  if (index < 0 || index > 1) return;
-  m_CurrentLap.SplitTimes[index] = time;
-  m_CurrentLap.SectorTimes[index] = index == 0 ? time : time - m_CurrentLap.SplitTimes[index - 1];
+TimeAttackResultsModule::~TimeAttackResultsModule() {
+  m_EndLap.Leave();
+  m_Checkpoint.Leave();
+}
+
+void TimeAttackResultsModule::OnEndLapEvent(CAbsRace::EndLapEventParams& params) {
+  OnLapEnd(params.lapValid, params.lap, params.lapTime);
+}
+
+void TimeAttackResultsModule::OnCheckpointEvent(CAbsRace::CheckpointEventParams& params) {
+  OnCheckpoint(params.checkpoint, params.checkpointLapTime);
+}
+
+void TimeAttackResultsModule::OnCheckpoint(int index, float time) {
+  // The record holds three checkpoints; an index past them is not written.
+  if (index < 0 || index >= kCheckpoints || !std::isfinite(time)) return;
+  m_CurrentLap.CheckpointTimes[index] = time;
+  m_CurrentLap.SectorTimes[index] = index > 0 ? time - m_CurrentLap.CheckpointTimes[index - 1] : time;
 }
 
 void TimeAttackResultsModule::OnLapEnd(bool valid, int lapNumber, float lapTime) {
-  TimeAttackLap lap = m_CurrentLap;
-  lap.Valid = valid;
-  lap.LapNumber = lapNumber;
-  lap.LapTime = lapTime;
-  lap.SplitTimes[2] = lapTime;
-  lap.SectorTimes[2] = lapTime - lap.SplitTimes[1];
+  // A lap without a usable time counts, but can be no best.
+  if (!std::isfinite(lapTime)) {
+    lapTime = TimeAttackLap::kNoTime;
+    valid = false;
+  }
+  m_CurrentLap.Valid = valid;
+  m_CurrentLap.LapNumber = lapNumber;
+  m_CurrentLap.LapTime = lapTime;
+  m_CurrentLap.CheckpointTimes[2] = lapTime;
+  m_CurrentLap.SectorTimes[2] = lapTime - m_CurrentLap.CheckpointTimes[1];
   ++m_Laps;
   if (valid) {
     ++m_ValidLaps;
-    m_BestSectorsSum = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-      if (lap.SectorTimes[i] < m_BestSectors[i]) m_BestSectors[i] = lap.SectorTimes[i];
-      m_BestSectorsSum += m_BestSectors[i];
+    float sum = 0.0f;
+    for (int i = 0; i < kCheckpoints; ++i) {
+      if (m_CurrentLap.SectorTimes[i] < m_IdealLap.SectorTimes[i]) m_IdealLap.SectorTimes[i] = m_CurrentLap.SectorTimes[i];
+      sum += m_IdealLap.SectorTimes[i];
+      m_IdealLap.CheckpointTimes[i] = sum;
     }
-    if (m_History.Count() >= kMaxLaps) m_History.EraseAt(0);
-    m_History.PushBack(lap);
-    if (!m_BestLap.Valid || lapTime <= m_BestLap.LapTime) {
-      m_BestLap = RecordOf(lap);
-      if (!m_PersonalRecord.Valid || lapTime <= m_PersonalRecord.LapTime) m_PersonalRecord = RecordOf(lap);
+    m_IdealLap.LapTime = sum;
+  }
+  if (m_Laps100.Count() >= kMaxLaps) m_Laps100.EraseAt(0);
+  m_Laps100.PushBack(m_CurrentLap);
+  // An equal time replaces the older lap.
+  if (valid && (!m_SessionBest.Valid || !(m_SessionBest.LapTime < lapTime))) {
+    m_SessionBest = m_CurrentLap;
+    if (!m_BestLap.Valid || !(m_BestLap.LapTime < lapTime)) {
+      m_BestLap = m_CurrentLap;
+      IPlayerChoices* choices = FindModuleOf<IPlayerChoices>(handler);
+      m_RiderId = choices != nullptr ? choices->GetPilotId(0) : CObjectId();
+      m_VehicleId = GameData::GetPilotVehicleId(m_RiderId);
     }
   }
-  // The next lap starts with no split passed.
+  // The next lap starts with no checkpoint passed.
   m_CurrentLap = TimeAttackLap();
-  m_CurrentLap.LapNumber = lapNumber + 1;
 }
 
-void TimeAttackResultsModule::EnumerateLaps(ITimeAttackLapVisitor& visitor, bool validOnly) {
-  for (const TimeAttackLap& lap : m_History) {
-    if (!validOnly || lap.Valid) visitor.VisitLap(lap);
+void TimeAttackResultsModule::ListLaps(KIV::CGrowableArray<TimeAttackLap>& out, bool validOnly) const {
+  for (int i = m_Laps100.Count() - 1; i >= 0; --i) {
+    if (!validOnly || m_Laps100[i].Valid) out.PushBack(m_Laps100[i]);
   }
 }
 
-void TimeAttackResultsModule::SetSessionContext(const CObjectId& trackId, const CObjectId& categoryId,
-                                                const TimeAttackRecord* record) {
-  m_TrackId = trackId;
-  m_CategoryId = categoryId;
-  m_PersonalRecord = record != nullptr ? *record : TimeAttackRecord();
+void TimeAttackResultsModule::SetBest(const CObjectId& riderId, const CObjectId& vehicleId, const TimeAttackLap& lap) {
+  m_RiderId = riderId;
+  m_VehicleId = vehicleId;
+  m_BestLap = lap;
 }

@@ -14,6 +14,7 @@
 #include "gamedata/profile/MainMenuConfig.h"
 #include "modules/MainMenuMacroController.h"
 #include "modules/OnlineSaveModules.h"
+#include "modules/profile/MyZEProfileModule.h"
 
 namespace main_menu_tests {
 
@@ -206,6 +207,12 @@ TEST(MainMenuModulesTest, TheModulesWorkOnTheConfigurationsRecordsAndGoWithTheMa
     for (size_t i = 0; i < sizeof interfaces / sizeof interfaces[0]; ++i) {
       EXPECT_NE(FindModuleOf(&mode, *interfaces[i]), nullptr) << "interface " << i;
     }
+    auto* records = FindModuleOf<IRecordsModule>(&mode);
+    ASSERT_NE(records, nullptr) << "the track records live with the main menu";
+    EXPECT_FLOAT_EQ(records->GetBestTime(CObjectId("SampleTrack")), -1.0f);
+    auto* profile = FindModuleOf<IMyZEProfile>(&mode);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(static_cast<MyZEProfileModule*>(profile)->GetData(), &main.GetConfig()->GetMyZEProfileData());
     // The menu's voice-over plug-in publishes its record while the main menu lives.
     EXPECT_NE(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.MainMenu"), nullptr);
     before = main.GetOlder();

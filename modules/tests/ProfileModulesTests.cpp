@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/save/ObjectIdSerializer.h"
 #include "db/tests/DbTestSupport.h"
 #include "flow/macro/MacroController.h"
 #include "gamedata/profile/MyZEProfileData.h"
@@ -12,6 +13,7 @@
 #include "kiv/meta/GVariant.h"
 #include "modules/profile/MyZEProfileModule.h"
 #include "modules/profile/ProfileChangeModule.h"
+#include "savesystem/stream/Serializer.h"
 
 namespace profile_modules_tests {
 
@@ -48,22 +50,22 @@ TEST_F(ProfileDatabaseTest, AnEventsExperienceComesFromItsContextsActionsOnTheFi
   handler.Bind(&earned, &EventCount::On);
   handler.Subscribe("MyZE/XPEarned");
 
-  profile.ComputeEventXP(CObjectId("CTX_RACE"));
-  EXPECT_EQ(*profile.GetCurrentContext(), CObjectId("CTX_RACE"));
-  ASSERT_NE(profile.GetEarnedXP(CObjectId("XP_FINISH")), nullptr);
-  EXPECT_EQ(*profile.GetEarnedXP(CObjectId("XP_FINISH")), 100);
+  profile.AwardExperience(CObjectId("CTX_RACE"));
+  EXPECT_EQ(*profile.GetContextId(), CObjectId("CTX_RACE"));
+  ASSERT_NE(profile.GetXPEarned(CObjectId("XP_FINISH")), nullptr);
+  EXPECT_EQ(*profile.GetXPEarned(CObjectId("XP_FINISH")), 100);
   // Both further actions work on the first one's 100: floor(55.0) and floor(33.33).
-  EXPECT_EQ(*profile.GetEarnedXP(CObjectId("XP_POSITION")), 55);
-  EXPECT_EQ(*profile.GetEarnedXP(CObjectId("XP_BEATEN")), 33);
-  EXPECT_EQ(profile.GetEarnedXPTotal(), 188);
-  EXPECT_EQ(profile.GetPreviousXP(), 40);
+  EXPECT_EQ(*profile.GetXPEarned(CObjectId("XP_POSITION")), 55);
+  EXPECT_EQ(*profile.GetXPEarned(CObjectId("XP_BEATEN")), 33);
+  EXPECT_EQ(profile.SumXPEarned(), 188);
+  EXPECT_EQ(profile.GetExperienceBeforeAward(), 40);
   EXPECT_EQ(profile.GetExperiencePoints(), 228);
   EXPECT_EQ(profile.GetLevel(), 2);
   EXPECT_EQ(earned.count, 1);
 
   // An unknown context earns nothing and changes nothing else.
-  profile.ComputeEventXP(CObjectId("CTX_NONE"));
-  EXPECT_EQ(profile.GetEarnedXPTotal(), 0);
+  profile.AwardExperience(CObjectId("CTX_NONE"));
+  EXPECT_EQ(profile.SumXPEarned(), 0);
   EXPECT_EQ(profile.GetExperiencePoints(), 228);
 }
 
@@ -72,21 +74,21 @@ TEST_F(ProfileDatabaseTest, AddedExperienceIsTheOnlyEarnedEntryAndUnlocksWhatHol
   GameData::MyZEProfileData data;  // holds the database's one helmet
   MyZEProfileModule profile(&data);
   profile.SetItemUnlockNotified(CObjectId("HELMET_FREE"), true);
-  profile.AddExperiencePoints(50);
-  const KIV::int32* base = profile.GetEarnedXP(CObjectId(MyZEProfileModule::kBaseModifier));
+  profile.AddExperience(50);
+  const KIV::int32* base = profile.GetXPEarned(CObjectId(MyZEProfileModule::kBaseModifier));
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(*base, 50);
-  EXPECT_EQ(profile.GetEarnedXPTotal(), 50);
-  EXPECT_EQ(profile.GetPreviousXP(), 50);
+  EXPECT_EQ(profile.SumXPEarned(), 50);
+  EXPECT_EQ(profile.GetExperienceBeforeAward(), 50);
   // The helmet has no condition: unlocked, new and not yet notified.
   EXPECT_TRUE(profile.IsItemUnlocked(CObjectId("HELMET_FREE")));
   EXPECT_TRUE(profile.IsItemNew(CObjectId("HELMET_FREE")));
   KIV::CGrowableArray<CObjectId> unnotified;
-  profile.GetUnnotifiedUnlocks(unnotified);
+  profile.CollectUnnotifiedUnlocks(unnotified);
   ASSERT_EQ(unnotified.Count(), 1);
   EXPECT_EQ(unnotified[0], CObjectId("HELMET_FREE"));
-  profile.MarkUnlocksNotified();
-  profile.GetUnnotifiedUnlocks(unnotified);
+  profile.MarkUnlockedNotified();
+  profile.CollectUnnotifiedUnlocks(unnotified);
   EXPECT_EQ(unnotified.Count(), 0);
   // An item the profile does not hold counts as unlocked and not new.
   EXPECT_TRUE(profile.IsItemUnlocked(CObjectId("NOT_HELD")));
@@ -95,16 +97,19 @@ TEST_F(ProfileDatabaseTest, AddedExperienceIsTheOnlyEarnedEntryAndUnlocksWhatHol
 
 class Listener : public IRiderCustomListener {
  public:
-  void OnRiderValue(KIV::uint64 key, const KIV::GVariant&) override { keys.push_back(key); }
+  void OnRiderValue(const CObjectId& key, const KIV::GVariant* value) override {
+    keys.push_back(key.ToUInt64());
+    withValue.push_back(value != nullptr);
+  }
   std::vector<KIV::uint64> keys;
+  std::vector<bool> withValue;
 };
 
 TEST(MyZEProfileModuleTest, TheSameHelmetTwiceRaisesTheChangeOnceAndTellsTheListenersTwice) {
   GameData::MyZEProfileData data;
   MyZEProfileModule profile(&data);
   Listener listener;
-  profile.AddRiderListener(&listener);
-  profile.AddRiderListener(&listener);  // once only
+  profile.AddListener(&listener);
   EventCount changed;
   RegistryMethodHandler<EventCount, void> handler;
   handler.Bind(&changed, &EventCount::On);
@@ -114,30 +119,103 @@ TEST(MyZEProfileModuleTest, TheSameHelmetTwiceRaisesTheChangeOnceAndTellsTheList
   EXPECT_EQ(changed.count, 1);
   EXPECT_EQ(listener.keys, (std::vector<KIV::uint64>(2, CObjectId("HELMET").ToUInt64())));
   EXPECT_EQ(profile.GetRiderHelmet(), CObjectId("HELMET_GOLD"));
+  // A preview leaves the rider as it is and is still heard, without the change event.
+  profile.SetRiderHelmet(CObjectId("HELMET_RED"), true);
+  EXPECT_EQ(profile.GetRiderHelmet(), CObjectId("HELMET_GOLD"));
+  EXPECT_EQ(changed.count, 1);
+  EXPECT_EQ(listener.keys.size(), 3u);
+}
 
-  // Notify-only setters change nothing but are heard.
-  listener.keys.clear();
+TEST(MyZEProfileModuleTest, EachRiderSetterWritesAndTellsItsKeyWithTheValueWhereOneIsPassed) {
+  GameData::MyZEProfileData data;
+  MyZEProfileModule profile(&data);
+  Listener listener;
+  profile.AddListener(&listener);
   profile.SetRiderNumber(77, true);
   EXPECT_NE(profile.GetRiderNumber(), 77);
   profile.SetRiderNumber(77, false);
+  profile.SetRiderAge(30);
+  profile.SetRiderNickname(u"Fox");
+  profile.SetRiderColor(CObjectId("COL_RED"), false);
+  profile.SetRiderEngineer(CObjectId("ENG_1"));
+  profile.NotifyAll();
   EXPECT_EQ(profile.GetRiderNumber(), 77);
-  profile.NotifyRiderAll();
-  EXPECT_EQ(listener.keys, (std::vector<KIV::uint64>{CObjectId("NUMBER").ToUInt64(), CObjectId("NUMBER").ToUInt64(),
-                                                     CObjectId("ALL").ToUInt64()}));
-  profile.RemoveRiderListener(&listener);
-  profile.SetRiderAge(30, false);
-  EXPECT_EQ(listener.keys.size(), 3u);
+  EXPECT_EQ(profile.GetRiderAge(), 30);
+  EXPECT_EQ(std::u16string(profile.GetRiderNickname()), u"Fox");
+  EXPECT_EQ(profile.GetRiderColor(), CObjectId("COL_RED"));
+  EXPECT_EQ(profile.GetRiderEngineer(), CObjectId("ENG_1"));
+  const std::vector<KIV::uint64> keys{CObjectId("NUMBER").ToUInt64(),   CObjectId("NUMBER").ToUInt64(),
+                                      CObjectId("AGE").ToUInt64(),      CObjectId("NICKNAME").ToUInt64(),
+                                      CObjectId("COLOR").ToUInt64(),    CObjectId("ENGINEER").ToUInt64(),
+                                      CObjectId("ALL").ToUInt64()};
+  EXPECT_EQ(listener.keys, keys);
+  EXPECT_EQ(listener.withValue, (std::vector<bool>{true, true, false, true, true, false, false}));
+  profile.RemoveListener(&listener);
+  profile.SetRiderAge(31);
+  EXPECT_EQ(listener.keys.size(), keys.size());
+}
+
+TEST(MyZEProfileModuleTest, TheSlotsKeepTheirIdentifiersAndOthersAnswerTheNullId) {
+  MyZEProfileModule profile(nullptr);
+  profile.SetSlotId(0, CObjectId("A"));
+  profile.SetSlotId(2, CObjectId("C"));
+  profile.SetSlotId(3, CObjectId("D"));
+  EXPECT_EQ(profile.GetSlotId(0), CObjectId("A"));
+  EXPECT_TRUE(profile.GetSlotId(1).IsEmpty());
+  EXPECT_EQ(profile.GetSlotId(2), CObjectId("C"));
+  EXPECT_TRUE(profile.GetSlotId(3).IsEmpty());
+  EXPECT_TRUE(profile.GetSlotId(-1).IsEmpty());
 }
 
 TEST(MyZEProfileModuleTest, WithoutProfileDataEveryOperationAnswersNothing) {
   MyZEProfileModule profile(nullptr);
-  profile.AddExperiencePoints(50);
-  profile.ComputeEventXP(CObjectId("CTX_RACE"));
+  profile.AddExperience(50);
+  profile.AwardExperience(CObjectId("CTX_RACE"));
   profile.SetRiderHelmet(CObjectId("HELMET_GOLD"), false);
+  Listener listener;
+  profile.AddListener(&listener);
+  profile.SetRiderAge(30);
+  EXPECT_TRUE(listener.keys.empty()) << "without data a setter tells nobody";
+  EXPECT_EQ(profile.GetXPStats(), nullptr);
   EXPECT_EQ(profile.GetExperiencePoints(), 0);
-  EXPECT_EQ(profile.GetEarnedXP(CObjectId(MyZEProfileModule::kBaseModifier)), nullptr);
+  EXPECT_EQ(profile.GetXPEarned(CObjectId(MyZEProfileModule::kBaseModifier)), nullptr);
   EXPECT_TRUE(profile.GetRiderHelmet().IsEmpty());
   EXPECT_FALSE(profile.GetNeedCareerReset());
+}
+
+// The earned experience saves its own number of entries and reads them back; a saved count no save
+// can hold is refused rather than allocated.
+TEST(MyZEProfileModuleTest, AProfileWithEarnedExperienceIsReadBackWhole) {
+  SaveSystem::SerializerRegistry serializers;
+  DB::ObjectIdSerializer::Register(serializers);
+  GameData::XPEarned::RegisterSerializer(serializers);
+  SaveSystem::SerializerContext context;
+  context.registry = &serializers;
+  const KIV::Metadata::Class* cls = GameData::XPEarned::GetMetadata();
+  GameData::XPEarned earned;
+  earned.EarnedXP.InsertOrAssign(CObjectId("XP_B"), 20);
+  earned.EarnedXP.InsertOrAssign(CObjectId("XP_A"), 10);
+  earned.PreviousXP = 300;
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(context.CalculateSize(cls, &earned)));
+  ASSERT_EQ(context.Serialize(cls, &earned, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
+  GameData::XPEarned loaded;
+  ASSERT_EQ(context.Deserialize(cls, &loaded, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
+  ASSERT_EQ(loaded.EarnedXP.Count(), 2);
+  ASSERT_NE(loaded.EarnedXP.Find(CObjectId("XP_A")), nullptr);
+  EXPECT_EQ(*loaded.EarnedXP.Find(CObjectId("XP_A")), 10);
+  EXPECT_EQ(*loaded.EarnedXP.Find(CObjectId("XP_B")), 20);
+  EXPECT_EQ(loaded.PreviousXP, 300);
+  // Every four-byte window of the save set to a huge count: an error, never a crash or a huge list.
+  for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+    std::vector<KIV::uint8> broken = bytes;
+    broken[at] = 0xFF;
+    broken[at + 1] = 0xFF;
+    broken[at + 2] = 0xFF;
+    broken[at + 3] = 0x7F;
+    GameData::XPEarned target;
+    context.Deserialize(cls, &target, broken.data(), static_cast<KIV::uint32>(broken.size()));
+    EXPECT_LE(target.EarnedXP.Count(), GameData::XPEarned::kMaxSavedEntries) << at;
+  }
 }
 
 class ProfileTarget : public CMacroController {

@@ -3,6 +3,7 @@
 // while one is active, and the time-attack laps keep their splits, bests and history.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -11,11 +12,13 @@
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventContainer.h"
 #include "gamedata/results/EventResult.h"
+#include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/ParticipantId.h"
 #include "modules/results/GameStatsModule.h"
 #include "modules/results/InRaceResultsModule.h"
 #include "modules/results/PlayerStatsModule.h"
 #include "modules/results/ResultsModule.h"
+#include "genericlib/events/EventRegistry.h"
 #include "modules/results/TimeAttackResultsModule.h"
 
 namespace results_modules_tests {
@@ -132,15 +135,28 @@ TEST_F(ResultsRoutingTest, TheCommitWritesTheCopysStateIntoTheGameModesContainer
   EXPECT_EQ(m_InRace.GetNextSessionIndex(SessionClass()), 3);
   EXPECT_FALSE(m_Results.IsEventCompleted(SessionClass()));
 
+  // What the wire form leaves out (best lap, retirement, black flag) arrives too.
+  auto* raced = m_CopyResult.GetQuickRaceItemResults(0);
+  ASSERT_NE(raced, nullptr);
+  raced->BestLapTime = 61.25f;
+  raced->BlackFlag = true;
   m_InRace.SetCommitWithName();
   EXPECT_TRUE(m_InRace.IsCommitWithName());
   ASSERT_TRUE(m_InRace.Commit());
+  const auto* committed = m_SavedResult.GetQuickRaceItemResults(0);
+  ASSERT_NE(committed, nullptr);
+  EXPECT_EQ(committed->GetParticipant().GetId(), CObjectId("Player0"));
+  EXPECT_FLOAT_EQ(committed->BestLapTime, 61.25f);
+  EXPECT_TRUE(committed->BlackFlag);
   EXPECT_EQ(m_Target.CurrentEvent, 2);
   EXPECT_EQ(m_Target.CurrentState, GameData::FSM_END);
   m_InRace.DropWorkingCopy();
   EXPECT_TRUE(m_Results.IsEventCompleted(SessionClass()));
   EXPECT_TRUE(m_Results.IsEventRunningOrCompleted(SessionClass()));
   EXPECT_EQ(m_Results.GetCurrentEventIndex(SessionClass()), 2);
+  EXPECT_EQ(m_Results.GetSessionState(SessionClass()), static_cast<int>(GameData::FSM_END));
+  EXPECT_EQ(m_Results.GetCurrentEventIndex(GameData::ContainerClass::ChampionshipContainer), -1)
+      << "a class the chain does not hold";
 
   ASSERT_TRUE(m_InRace.CreateWorkingCopy());
   EXPECT_FALSE(m_InRace.IsCommitWithName()) << "a new copy starts without the name";
@@ -153,7 +169,8 @@ TEST(ResultsModuleTest, WithoutAContainerEveryQueryAnswersNothing) {
   EXPECT_FALSE(results.GetEventResult(SessionClass(), &out));
   EXPECT_FALSE(results.GetSessionResult(SessionClass(), &out, 0));
   EXPECT_FALSE(results.GenerateEventResults(SessionClass(), &out, 0));
-  EXPECT_EQ(results.GetCurrentEventIndex(SessionClass()), -1);
+  EXPECT_EQ(results.GetCurrentEventIndex(SessionClass()), 0) << "no event container: index 0";
+  EXPECT_EQ(results.GetSessionState(SessionClass()), 0);
   EXPECT_EQ(results.GetEventValue(SessionClass()), 0);
   InRaceResultsModule inRace;
   EXPECT_FALSE(inRace.CreateWorkingCopy()) << "no creator";
@@ -213,59 +230,90 @@ TEST(PlayerStatsModuleTest, ObserversOfThePlayersStatisticsAreTold) {
   EXPECT_EQ(watcher.seen, std::vector<int>{7});
 }
 
-struct LapList : ITimeAttackLapVisitor {
-  void VisitLap(const TimeAttackLap& lap) override { laps.push_back(lap.LapNumber); }
-  std::vector<int> laps;
-};
-
-TEST(TimeAttackResultsModuleTest, SplitsMakeTheSectorsAndOnlyValidLapsCountForTheBests) {
-  TimeAttackResultsModule module;
-  TimeAttackRecord stored;
-  stored.Valid = true;
-  stored.LapTime = 61.0f;
-  module.SetSessionContext(CObjectId("SampleTrack"), CObjectId("MX1"), &stored);
-
-  module.OnSplit(0, 20.0f);
-  module.OnSplit(1, 41.0f);
-  EXPECT_FLOAT_EQ(module.GetCurrentLap().SectorTimes[1], 21.0f);
-  module.OnLapEnd(false, 1, 59.0f);  // cut the track
-  EXPECT_EQ(module.GetLapCount(true), 0) << "no valid lap yet";
-  EXPECT_EQ(module.GetLapCount(false), 1);
-  EXPECT_FALSE(module.GetBestLap().Valid);
-  EXPECT_EQ(module.GetCurrentLap().LapNumber, 2);
-  EXPECT_FLOAT_EQ(module.GetCurrentLap().SplitTimes[0], TimeAttackLap::kNoTime) << "a new lap starts clean";
-
-  module.OnSplit(0, 19.0f);
-  module.OnSplit(1, 40.0f);
-  module.OnLapEnd(true, 2, 62.0f);
-  EXPECT_EQ(module.GetLapCount(true), 1);
-  EXPECT_FLOAT_EQ(module.GetBestLap().LapTime, 62.0f);
-  EXPECT_FLOAT_EQ(module.GetBestLap().SectorTimes[2], 22.0f);
-  EXPECT_FLOAT_EQ(module.GetPersonalRecord().LapTime, 61.0f) << "slower than the stored record";
-
-  module.OnSplit(0, 21.0f);
-  module.OnSplit(1, 39.0f);
-  module.OnLapEnd(true, 3, 60.5f);
-  EXPECT_FLOAT_EQ(module.GetBestLap().LapTime, 60.5f);
-  EXPECT_FLOAT_EQ(module.GetPersonalRecord().LapTime, 60.5f);
-  EXPECT_FLOAT_EQ(module.GetBestSectorTimes()[0], 19.0f);
-  EXPECT_FLOAT_EQ(module.GetBestSectorTimes()[1], 18.0f);
-  EXPECT_FLOAT_EQ(module.GetBestSectorTimes()[2], 21.5f);
-  EXPECT_FLOAT_EQ(module.GetBestSectorsSum(), 58.5f);
-  LapList list;
-  module.EnumerateLaps(list, false);
-  EXPECT_EQ(list.laps, (std::vector<int>{2, 3}));
+std::vector<int> LapNumbers(const TimeAttackResultsModule& module, bool validOnly) {
+  KIV::CGrowableArray<TimeAttackLap> laps;
+  module.ListLaps(laps, validOnly);
+  std::vector<int> numbers;
+  for (const TimeAttackLap& lap : laps) numbers.push_back(lap.LapNumber);
+  return numbers;
 }
 
-TEST(TimeAttackResultsModuleTest, TheHistoryKeepsTheLatestHundredLaps) {
+void RideLap(int lap, float first, float second, float time, bool valid = true) {
+  EventRegistry* events = EventRegistry::GetInstance();
+  ASSERT_NE(events, nullptr);
+  CAbsRace::CheckpointEventParams checkpoint(0);
+  checkpoint.checkpoint = 0;
+  checkpoint.checkpointLapTime = first;
+  events->RaiseEvent("Race/Vehicle/PassedCheckpoint", CAbsRace::CheckpointEventParams::GetMetadata(), &checkpoint);
+  checkpoint.checkpoint = 1;
+  checkpoint.checkpointLapTime = second;
+  events->RaiseEvent("Race/Vehicle/PassedCheckpoint", CAbsRace::CheckpointEventParams::GetMetadata(), &checkpoint);
+  CAbsRace::EndLapEventParams end(0);
+  end.lapValid = valid;
+  end.lap = lap;
+  end.lapTime = time;
+  events->RaiseEvent("Race/Session/Vehicle/EndLap", CAbsRace::EndLapEventParams::GetMetadata(), &end);
+}
+
+TEST(TimeAttackResultsModuleTest, TheRacesLapsMakeSectorsBestsAndTheIdealLap) {
   TimeAttackResultsModule module;
-  for (int lap = 1; lap <= TimeAttackResultsModule::kMaxLaps + 5; ++lap) module.OnLapEnd(true, lap, 70.0f);
-  LapList list;
-  module.EnumerateLaps(list, true);
-  ASSERT_EQ(static_cast<int>(list.laps.size()), TimeAttackResultsModule::kMaxLaps);
-  EXPECT_EQ(list.laps.front(), 6);
-  EXPECT_EQ(list.laps.back(), TimeAttackResultsModule::kMaxLaps + 5);
-  EXPECT_EQ(module.GetLapCount(true), TimeAttackResultsModule::kMaxLaps + 5);
+  RideLap(1, 20.0f, 41.0f, 59.0f, false);  // cut the track
+  EXPECT_EQ(module.GetLapCount(true), 0);
+  EXPECT_EQ(module.GetLapCount(false), 1);
+  EXPECT_FALSE(module.GetSessionBest()->Valid) << "an invalid lap is no best";
+  EXPECT_FLOAT_EQ(module.GetIdealLap()->LapTime, TimeAttackLap::kNoTime) << "nor part of the ideal lap";
+  EXPECT_FLOAT_EQ(module.GetCurrentLap().CheckpointTimes[0], TimeAttackLap::kNoTime) << "a new lap starts clean";
+
+  RideLap(2, 19.0f, 40.0f, 62.0f);
+  EXPECT_FLOAT_EQ(module.GetSessionBest()->LapTime, 62.0f);
+  EXPECT_FLOAT_EQ(module.GetSessionBest()->SectorTimes[1], 21.0f);
+  EXPECT_FLOAT_EQ(module.GetSessionBest()->SectorTimes[2], 22.0f);
+  EXPECT_FLOAT_EQ(module.GetBestLap()->LapTime, 62.0f);
+
+  RideLap(3, 21.0f, 39.0f, 60.5f);
+  EXPECT_FLOAT_EQ(module.GetSessionBest()->LapTime, 60.5f);
+  const TimeAttackLap& ideal = *module.GetIdealLap();
+  EXPECT_FLOAT_EQ(ideal.SectorTimes[0], 19.0f);
+  EXPECT_FLOAT_EQ(ideal.SectorTimes[1], 18.0f);
+  EXPECT_FLOAT_EQ(ideal.SectorTimes[2], 21.5f);
+  EXPECT_FLOAT_EQ(ideal.CheckpointTimes[1], 37.0f);
+  EXPECT_FLOAT_EQ(ideal.LapTime, 58.5f);
+  EXPECT_EQ(LapNumbers(module, false), (std::vector<int>{3, 2, 1})) << "newest first, invalid laps kept";
+  EXPECT_EQ(LapNumbers(module, true), (std::vector<int>{3, 2}));
+
+  // An equal time replaces the older lap as the session best and the best lap overall.
+  RideLap(4, 20.0f, 40.0f, 60.5f);
+  EXPECT_EQ(module.GetSessionBest()->LapNumber, 4);
+  EXPECT_EQ(module.GetBestLap()->LapNumber, 4);
+}
+
+TEST(TimeAttackResultsModuleTest, AStoredBestStandsUntilBeatenAndCheckpointsPastTheRecordAreIgnored) {
+  TimeAttackResultsModule module;
+  TimeAttackLap stored;
+  stored.Valid = true;
+  stored.LapTime = 61.0f;
+  module.SetBest(CObjectId("PIL_01"), CObjectId("VEH_01"), stored);
+  module.OnCheckpoint(3, 5.0f);
+  module.OnCheckpoint(-1, 5.0f);
+  EXPECT_FLOAT_EQ(module.GetCurrentLap().CheckpointTimes[2], TimeAttackLap::kNoTime);
+  module.OnLapEnd(true, 1, 62.0f);
+  EXPECT_FLOAT_EQ(module.GetSessionBest()->LapTime, 62.0f);
+  EXPECT_FLOAT_EQ(module.GetBestLap()->LapTime, 61.0f) << "slower than the stored record";
+  EXPECT_EQ(*module.GetRiderId(), CObjectId("PIL_01"));
+  module.OnLapEnd(true, 2, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(module.GetLapCount(false), 2);
+  EXPECT_EQ(module.GetLapCount(true), 1) << "a lap without a number for its time is no valid lap";
+}
+
+TEST(TimeAttackResultsModuleTest, TheListKeepsTheLatestHundredLaps) {
+  TimeAttackResultsModule module;
+  for (int lap = 1; lap <= TimeAttackResultsModule::kMaxLaps + 1; ++lap) module.OnLapEnd(lap % 2 == 0, lap, 70.0f);
+  const std::vector<int> laps = LapNumbers(module, false);
+  ASSERT_EQ(static_cast<int>(laps.size()), TimeAttackResultsModule::kMaxLaps);
+  EXPECT_EQ(laps.front(), TimeAttackResultsModule::kMaxLaps + 1);
+  EXPECT_EQ(laps.back(), 2) << "the 101st lap removed lap 1";
+  EXPECT_EQ(module.GetLapCount(false), TimeAttackResultsModule::kMaxLaps + 1);
+  EXPECT_EQ(module.GetLapCount(true), TimeAttackResultsModule::kMaxLaps / 2);
 }
 
 }  // namespace results_modules_tests
