@@ -214,7 +214,7 @@ void TeamSelectionController::OnItemSelected(Widgets::ListEventParam& param) {
   if (profile == nullptr || row == nullptr || !Screens::ReadValueAt(row, "ID", team)) return;
   Screens::ReadValueAt(row, "IsLocked", locked);
   if (locked) return;
-  profile->SetRiderTeam(team, false);
+  profile->SetRiderTeam(team);
   auto* selections = Screens::FindPageModule<IUIPlayerSelectionsModule>(m_pMacroController);
   auto* choices = Screens::FindPageModule<IPlayerChoices>(m_pMacroController);
   if (selections == nullptr || choices == nullptr) return;

@@ -48,7 +48,7 @@ class TestProfile : public MyZEProfileModule {
     }
   }
   CObjectId GetRiderTeam() const override { return riderTeam; }
-  void SetRiderTeam(const CObjectId& team, bool) override { riderTeam = team; }
+  void SetRiderTeam(const CObjectId& team) override { riderTeam = team; }
   std::set<KIV::uint64> locked;
   std::set<KIV::uint64> fresh;
   CObjectId riderTeam;
