@@ -841,6 +841,9 @@ class IMusicGame : public IModule {
  public:
   static const ClassID s_ClassID;  // "IMusicGame", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // The menu music stops, the track it played is remembered; Resume plays that track again.
+  virtual void Stop() {}
+  virtual void Resume() {}
 };
 
 // ---- error reporting

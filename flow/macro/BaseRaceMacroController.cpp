@@ -98,6 +98,7 @@ void BaseRaceMacroController::Start() {
   m_StartUnloading.Subscribe("Race/StartUnloading");
   m_EndUnloading.Subscribe("Race/EndUnloading");
   m_iExitReason = kExitNone;
+  SetMenuSetsKept(true, false);
   // The race keeps its own copy of the in-race results pointer the game mode published.
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = new GameData::InRaceResults*(g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr);
@@ -127,6 +128,7 @@ void BaseRaceMacroController::Stop() {
   m_StartUnloading.Leave();
   m_EndUnloading.Leave();
   m_PadDisconnected.Leave();
+  ObserveRace(nullptr);
   if (OverprintManager* overprint = OverprintManager::GetInstance()) {
     if (overprint->GetContext() == this) overprint->SetContext(nullptr);
   }
@@ -222,30 +224,6 @@ bool BaseRaceMacroController::BuildRace() {
   if (resources == nullptr) return false;
   resources->BuildRace(GetRaceSettingsRecord(), RenderLib::WorldSelection());
   return true;
-}
-
-void BaseRaceMacroController::RaceExitStep() {
-  // (The race's modules are closed, the game sounds stopped and the race mode reset here with the
-  // race steps.)
-  if (m_iExitReason == kExitProfileChange || m_iExitReason == kExitInvite || m_iExitReason == kExitError) {
-    SetFSMParameter("Save", 0);
-    SetFSMParameter("SaveGameMode", 0);
-    return;
-  }
-  GameModeMacroController* mode = nullptr;
-  for (CMacroController* older = GetOlder(); older != nullptr && mode == nullptr; older = older->GetOlder()) {
-    if (older->GetClassID().IsA(GameModeMacroController::s_ClassID)) mode = static_cast<GameModeMacroController*>(older);
-  }
-  if (mode == nullptr) return;
-  const char* label = ReturnLabelOfReason(m_iExitReason);
-  mode->OnReturnFromRace(label);
-  GameData::InRaceResults* record = g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr;
-  if (record != nullptr && !record->IsMarked()) {
-    record->ReleaseItems();
-    record->Mark();
-  }
-  SetFSMParameter("SaveGameMode", mode->NeedsGameModeSave(label) ? 1 : 0);
-  RaceMacroLog().Info("race left: the game mode returns with \"%s\"", mode->GetReturnLabel());
 }
 
 void BaseRaceMacroController::SetRaceDirection(const CObjectId& direction) {
