@@ -5,6 +5,7 @@
 #include "flow/automation/AutomationFactory.h"
 #include "flow/controllers/LoadingControllers.h"
 #include "screens/race/PauseDialogController.h"
+#include "screens/results/ResultControllers.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
@@ -109,6 +110,7 @@ void CGDController::RegisterViewControllers() {
   // The page controllers of the menus' own pages; the screens' controllers join as they land.
   RegisterMenuViewControllers(CFSMFactory::GetInstance());
   RegisterRaceScreenControllers(CFSMFactory::GetInstance());
+  RegisterResultScreenControllers(CFSMFactory::GetInstance());
   // The game's own page classes, in one inheritance cycle after the framework's: each takes the
   // keys of its framework base (View, Plugin, Behaviour), filled by the framework's cycle.
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {
