@@ -268,16 +268,16 @@ bool BaseRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out)
     return CMacroController::HandleMenuLabel(label, out);
   }
   if (RaceLabelIs(label, "END_RACE_RETIRED")) {
-    m_iExitReason = kExitRetiredFromEvent;
-    SetFSMParameter("IsPlayerRetired", 1);
+    SetPlayerRetired();
     // Absent parameters count as set.
     const bool lastPlayer = ReadFSMParameter("IsLastPlayer", true);
     const bool othersRetired = ReadFSMParameter("AreAllOthersRetired", true);
-    // The in-race results are told that the race is over and the parc-fermé step runs here once
-    // the in-race results and the race's steps exist.
+    // Nobody is left to ride for: the session ends, the field keeps the times it rode and the final
+    // results (and the parc-fermé choice) are taken.
     if (lastPlayer && othersRetired) {
       SetFSMParameter("IsLastStage", 1);
       SetFSMParameter("AreAllRetired", 1);
+      EndCurrentSession();
     }
     SendLabel("GoToRetiredFlow");
     return false;

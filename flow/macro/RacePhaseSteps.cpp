@@ -66,13 +66,21 @@ GameData::RaceResult* RunningSessionResults() {
   return session != nullptr ? session->m_Data.Results : nullptr;
 }
 
-// The race's vehicle of the first local human, or null.
-CAbsVehicleData* FirstLocalHuman(CAbsRace* race) {
+// The race's vehicle of the first local human (else the one ridden by local player 0's rider), or
+// null.
+CAbsVehicleData* FirstLocalHuman(CAbsRace* race, CMacroController* controller) {
   if (race == nullptr) return nullptr;
   if (CAbsVehicleData* data = race->GetLocalPlayerData(0)) return data;
   for (int i = 0; i < race->GetParticipantCount(); ++i) {
     CAbsVehicleData* data = race->GetVehicleData(i);
     if (data != nullptr && data->IsFirstHuman) return data;
+  }
+  auto* choices = controller != nullptr ? FindModuleOf<IPlayerChoices>(controller) : nullptr;
+  const CObjectId pilot = choices != nullptr ? choices->GetPilotId(0) : CObjectId();
+  if (pilot.IsEmpty()) return nullptr;
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data != nullptr && data->PilotHash == pilot) return data;
   }
   return nullptr;
 }
@@ -249,7 +257,7 @@ int BaseRaceMacroController::FindPlayerEventIndex() const {
     if (data != nullptr && data->PilotHash == pilot && !pilot.IsEmpty()) player = data->ParticipantHash;
   }
   if (player == GetEmptyParticipant()) {
-    if (const CAbsVehicleData* human = FirstLocalHuman(race)) player = human->ParticipantHash;
+    if (const CAbsVehicleData* human = FirstLocalHuman(race, self)) player = human->ParticipantHash;
   }
   if (player == GetEmptyParticipant()) return kNotFound;
   const int searched = results->GetUsedCount() < kNotFound ? results->GetUsedCount() : kNotFound;
@@ -271,11 +279,17 @@ void BaseRaceMacroController::OnRaceResultsFinal() {
                                                    choices->GetCurrentWeekendSessionId());
   }
   SetFSMParameter("GoToParcFerme", cutScene && place < 3 ? 1 : 0);
-  const CAbsVehicleData* human = FirstLocalHuman(GetCurrentRace());
+  const CAbsVehicleData* human = FirstLocalHuman(GetCurrentRace(), this);
   SetFSMParameter("PlayerBlackFlag", human != nullptr && human->Results != nullptr && human->Results->bBlackFlag ? 1 : 0);
   NotifyGameModeResults();
   RacePhaseLog().Info("the race's results are final: %d rider(s), the player %s", m_Snapshot.Count(),
                       place < 32 ? "classified" : "not in the session's results");
+  for (const ResultRow& row : m_Snapshot) {
+    RacePhaseLog().Info("final result: rider %016llX place %d laps %d time %.3f%s",
+                        static_cast<unsigned long long>(row.m_Key), static_cast<int>(row.m_iPosition),
+                        static_cast<int>(row.m_iLaps), static_cast<double>(row.m_fRaceTime),
+                        (row.m_Flags & ResultRow::kValidTime) != 0 ? "" : " (no time)");
+  }
 }
 
 // ---- retirement, pause camera, leaving -------------------------------------------------------------
@@ -284,7 +298,7 @@ void BaseRaceMacroController::SetPlayerRetired() {
   m_iExitReason = kExitRetiredFromEvent;
   SetFSMParameter("IsPlayerRetired", 1);
   CAbsRace* race = GetCurrentRace();
-  CAbsVehicleData* human = FirstLocalHuman(race);
+  CAbsVehicleData* human = FirstLocalHuman(race, this);
   if (human == nullptr || human->Results == nullptr) return;
   // The rider's race is over where he stands: no time on the line, classified retired.
   race->FinishVehicle(human->Index);
