@@ -956,7 +956,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     const std::string pad = m_scratch.Path() + "/retire-pad.txt";
     std::ofstream(pad) << "frame 1: connect pad0\n";
     const ProgramResult run = Run({"--frames", "5000", "--fixed-step", "--input-script", pad},
-                                  {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState"}},
+                                  {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS"}},
                                   game.Path(), game.Path() + "/zeph");
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     log = run.errors;
@@ -970,7 +970,8 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     for (const char* text : {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRacePause entered",
                              "QuickRacePause: page \"RacePausePage\" shown", "the player retires from the race",
                              "the race's results are final: 5 rider(s), the player classified",
-                             "QuickRace: state QuickRaceResults entered", "QuickRaceResults: page \"RaceResultsPage\" shown",
+                             "QuickRace: state QuickRaceResults entered", "race results: 5 row(s)",
+                             "QuickRaceResults: page \"RaceResultsPage\" shown",
                              "QuickRace: state QuickRaceExit entered", "back from the race (FromRace_RetiredFromEvent)",
                              "enter GameModeConf label \"FromRace_RetiredFromEvent\""}) {
       const size_t next = first.find(text, at);

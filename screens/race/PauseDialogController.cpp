@@ -59,7 +59,10 @@ PauseDialogController::PauseDialogController(const ViewControllerCreationArgs& a
     events->AssignNode(m_pExitNode, "UI/Race/Pause/Exit");
     events->AssignNode(m_pResumeNode, "UI/Race/Pause/Resume");
   }
-  PauseGame(1);
+  // The race state usually paused the race before it opened the page: a second pause would withdraw
+  // a second grant of the HUD's draw counter that the one resume never gives back.
+  const CAbsRace* race = GetCurrentRace();
+  if (race == nullptr || !race->IsPaused()) PauseGame(1);
   if (m_pRace != nullptr) m_pRace->UsePauseCamera();
   FirePauseNode(m_pEnterNode);
 }

@@ -5,6 +5,9 @@
 
 #include "db/conditions/Achievements.h"
 #include "flow/layers/LayerManager.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "gamedata/events/InRaceResults.h"
+#include "gamedata/events/RaceEvent.h"
 #include "gamedata/common/GameDataQueries.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/options/WeekendSessionSets.h"
@@ -109,6 +112,14 @@ ParticipantId FirstPlayerParticipant(CMacroController* macro) {
   return GetEmptyParticipant();
 }
 
+// The results of the session the game mode's running event stands at, or null.
+const GameData::RaceResult* RunningSessionResult() {
+  GameData::InRaceResults** slot = GetCurrentInRaceResultsSlot();
+  GameData::InRaceResults* event = slot != nullptr ? *slot : nullptr;
+  const GameData::RaceEvent* session = event != nullptr ? event->GetCurrentRaceEvent() : nullptr;
+  return session != nullptr ? session->m_Data.Results : nullptr;
+}
+
 // Whether the participant is driven by a local player of the running race.
 bool IsLocalPlayerParticipant(const ParticipantId& participant) {
   const CAbsRace* race = GetCurrentRace();
@@ -171,8 +182,12 @@ void RaceResultController::OnEnter() {
     GameData::EventResult result;
     result.InitQuickRaceResults(ResultRows::kMaxRows);
     auto* results = macro != nullptr ? FindModuleOf<IResultsModule>(macro) : nullptr;
-    if (results != nullptr && results->IsEventRunningOrCompleted(GameData::ContainerClass::QuickRaceContainer) &&
-        results->GetEventResult(GameData::ContainerClass::QuickRaceContainer, &result)) {
+    // Straight after a race its results stand in the game mode's running session, not yet in the
+    // results the module answers for.
+    if (const GameData::RaceResult* session = RunningSessionResult(); session != nullptr && session->GetUsedCount() > 0) {
+      FillRows(*session);
+    } else if (results != nullptr && results->IsEventRunningOrCompleted(GameData::ContainerClass::QuickRaceContainer) &&
+               results->GetEventResult(GameData::ContainerClass::QuickRaceContainer, &result)) {
       FillRows(result);
     }
     DB::CheckAchievements("RACE_FINISHED", false);

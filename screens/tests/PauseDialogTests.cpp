@@ -15,6 +15,7 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "hud/OverprintManager.h"
 #include "modules/ModuleInterfaces.h"
 #include "screens/race/PauseDialogController.h"
 
@@ -151,6 +152,23 @@ TEST_F(PauseDialogTest, ThePagePausesTheRaceOnThePauseCameraAndItsEndResumesNoth
   EXPECT_EQ(m_events.heard, (Labels{"enter", "exit"}));
   EXPECT_TRUE(m_race->IsPaused()) << "the race stays paused until resumed or left";
   EXPECT_EQ(m_cameras.current, CObjectId("GameCameras")) << "the pause camera set is left";
+}
+
+// The race state pauses first on the player's request, then opens the page: one resume gives the
+// HUD back.
+TEST_F(PauseDialogTest, APauseAlreadyTakenIsNotTakenTwiceSoTheHudComesBackOnResume) {
+  const KIV::int32 before = GetOverprintDrawCounter();
+  ASSERT_TRUE(PauseGame(1));
+  Open();
+  Act("BACK");
+  EXPECT_FALSE(m_race->IsPaused());
+  EXPECT_EQ(GetOverprintDrawCounter(), before);
+  m_page.reset();
+  // Opened on a running race, the page takes the pause itself.
+  Open();
+  EXPECT_TRUE(m_race->IsPaused());
+  Act("BACK");
+  EXPECT_EQ(GetOverprintDrawCounter(), before);
 }
 
 TEST_F(PauseDialogTest, LeavingWhileThePauseCameraIsNotCurrentKeepsTheCamera) {
