@@ -39,7 +39,18 @@ bool SVEKOptions::SameValues(const SVEKOptions& o) const {
          iYScreenOffset == o.iYScreenOffset && bBrakeControl == o.bBrakeControl &&
          bTractionControl == o.bTractionControl && iOpponentsNumber == o.iOpponentsNumber &&
          iOpponentsLevel == o.iOpponentsLevel && bShowRacingLine == o.bShowRacingLine &&
-         uScrubHelpMode == o.uScrubHelpMode;
+         uScrubHelpMode == o.uScrubHelpMode && SamePads(o);
+}
+
+bool SVEKOptions::SamePads(const SVEKOptions& o) const {
+  for (int i = 0; i < kPadSlots; ++i) {
+    if (pads[i].vibrationOff != o.pads[i].vibrationOff) return false;
+  }
+  return true;
+}
+
+SVEKOptions::PadSlot* CVEKSettings::GetPadSlot(SVEKOptions& block, int slot) {
+  return slot >= 0 && slot < SVEKOptions::kPadSlots ? &block.pads[slot] : nullptr;
 }
 
 CVEKSettings::CVEKSettings() {

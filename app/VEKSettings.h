@@ -29,10 +29,17 @@ struct SVEKOptions {
   KIV::int16 iOpponentsLevel = 0;
   bool bShowRacingLine = true;
   KIV::uint32 uScrubHelpMode = 1;
+  // The options of each pad slot.
+  struct PadSlot {
+    KIV::uint8 vibrationOff = 0;
+  };
+  static constexpr int kPadSlots = 4;
+  PadSlot pads[kPadSlots];
   KIV::uint8 changed = 0;  // set when a replaced block differs from the kept copy
 
   // Every value but `changed`.
   bool SameValues(const SVEKOptions& other) const;
+  bool SamePads(const SVEKOptions& other) const;
 };
 
 // The graphic options handed over by the launcher.
@@ -91,6 +98,8 @@ class CVEKSettings : public IObject {
 
   // Keeps a copy for change detection and hands out the block to edit.
   SVEKOptions& Snapshot();
+  // The settings of a pad slot of a block (0 to 3); null outside.
+  static SVEKOptions::PadSlot* GetPadSlot(SVEKOptions& block, int slot);
   // Keeps a copy of the block and hands out the volumes to edit.
   KIV::uint8* EditVolumes();
   // Replaces the block; `changed` is set when it differs from the kept copy.

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -992,6 +994,107 @@ TEST_F(GameProgram, ACloseDuringTheStartUpWorkEndsCleanly) {
   ASSERT_TRUE(summary.found) << run.errors;
   EXPECT_EQ(summary.reason, "quit") << run.errors;
   EXPECT_EQ(run.errors.find("MainMenuRoot entered"), std::string::npos) << run.errors;
+}
+
+// The quick race to its retirement, driven by the QA automation of the tests' data: the main menu
+// into the quick race, the weekend's selection accepted, the race's pause pressed on its action map,
+// the retirement confirmed on the pause menu, the final results taken, the results page, the race
+// left as retired, each session in turn, back on the main menu and its quit dialog. Two runs take
+// the same way in the same frames with the same results.
+TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMainMenu) {
+  auto walk = [&](std::string& log) {
+    TempFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {"Data.mix"});
+    const std::string data = m_scratch.Path() + "/data";
+    fs::remove_all(data);
+    ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                  .exitCode,
+              0);
+    std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+    ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+    // The automation of the tests' data, its waits filled in, as the game reads XML.
+    const std::string automations = m_scratch.Path() + "/RetireAutomations";
+    fs::create_directories(automations);
+    fs::create_directories(game.Path() + "/Debug/Automations");
+    fs::copy_file(std::string(ZEPH_TEST_AUTOMATIONS) + "/AutomationDescriptorList.xml",
+                  automations + "/AutomationDescriptorList.xml", fs::copy_options::overwrite_existing);
+    std::ifstream in(std::string(ZEPH_TEST_AUTOMATIONS) + "/QuickRaceRetire.xml.in");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"@RACE_SECONDS@", "10"}, {"@IDLE_PASSES@", "3"}}) {
+      for (size_t at = text.find(key); at != std::string::npos; at = text.find(key)) text.replace(at, key.size(), value);
+    }
+    std::ofstream(automations + "/QuickRaceRetire.xml") << text;
+    for (const char* name : {"AutomationDescriptorList", "QuickRaceRetire"}) {
+      const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
+                                                       game.Path() + "/Debug/Automations/" + name + ".bml"},
+                                            {}, m_scratch.Path(), m_scratch.Path());
+      ASSERT_EQ(made.exitCode, 0) << made.errors;
+    }
+    const std::string pad = m_scratch.Path() + "/retire-pad.txt";
+    std::ofstream(pad) << "frame 1: connect pad0\n";
+    const ProgramResult run = Run({"--frames", "5000", "--fixed-step", "--input-script", pad},
+                                  {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS"}},
+                                  game.Path(), game.Path() + "/zeph");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    log = run.errors;
+  };
+  std::string first;
+  walk(first);
+  size_t at = first.find("MainMenu: state MainMenuRoot entered");
+  ASSERT_NE(at, std::string::npos) << first;
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race);
+    for (const char* text : {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRacePause entered",
+                             "QuickRacePause: page \"RacePausePage\" shown", "the player retires from the race",
+                             "the race's results are final: 5 rider(s), the player classified",
+                             "QuickRace: state QuickRaceResults entered", "race results: 5 row(s)",
+                             "QuickRaceResults: page \"RaceResultsPage\" shown",
+                             "QuickRace: state QuickRaceExit entered", "back from the race (FromRace_RetiredFromEvent)",
+                             "enter GameModeConf label \"FromRace_RetiredFromEvent\""}) {
+      const size_t next = first.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << first.substr(at);
+      at = next;
+    }
+  }
+  // Every rider of the field is in the final results, the player among them.
+  size_t results = 0;
+  for (size_t from = first.find("final result: rider"); from != std::string::npos; from = first.find("final result: rider", from + 1)) {
+    ++results;
+  }
+  EXPECT_EQ(results, 10u) << first;
+  at = first.find("QuickRaceGameModeConf: state WeekendEnd entered", at);
+  ASSERT_NE(at, std::string::npos) << first;
+  ASSERT_NE(first.find("MainMenu: state MainMenuRoot entered", at), std::string::npos) << first;
+  EXPECT_NE(first.find("quit dialog \"QuitDialog\" open", at), std::string::npos) << first;
+
+  // A second run: the same way, the same results, in the same frames.
+  std::string second;
+  walk(second);
+  auto lines = [](const std::string& log, const char* what) {
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(what) != std::string::npos) out.push_back(line);
+    }
+    return out;
+  };
+  for (const char* what : {"state ", "frames, fixed-step clock"}) {
+    EXPECT_EQ(lines(first, what), lines(second, what)) << what;
+  }
+  // The same riders in the results. (Their places on the grid are not yet the same from run to run
+  // while the race's start in the program does not ride.)
+  auto riders = [&](const std::string& log) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines(log, "final result: rider ")) {
+      const size_t at = line.find("rider ");
+      out.push_back(line.substr(at, 22));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(riders(first), riders(second));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "app/director/GDController.h"
 #include "flow/automation/AutomationFactory.h"
 #include "flow/controllers/LoadingControllers.h"
+#include "screens/race/PauseDialogController.h"
+#include "screens/results/ResultControllers.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
@@ -112,6 +114,8 @@ void CGDController::RegisterViewControllers() {
   // The page controllers of the menus' own pages; the screens' controllers join as they land.
   RegisterMenuViewControllers(CFSMFactory::GetInstance());
   RegisterFrontendPageControllers(CFSMFactory::GetInstance());
+  RegisterRaceScreenControllers(CFSMFactory::GetInstance());
+  RegisterResultScreenControllers(CFSMFactory::GetInstance());
   // The game's own page classes, in one inheritance cycle after the framework's: each takes the
   // keys of its framework base (View, Plugin, Behaviour), filled by the framework's cycle.
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {

@@ -188,6 +188,9 @@ void UnlockableMng::CheckUnlocks(const char* context, bool resetQueries) {
     for (int i = 0; i < count && i < Count(); ++i) {
       Unlockable* unlockable = At(i);
       if (unlockable->m_Context.Length() != 0 && std::strcmp(unlockable->m_Context.c_str(), wanted) != 0) continue;
+      // Without a context and a condition there is nothing to check: such an unlockable is granted by
+      // its event (Unlock with force), never by whichever check happens to run first.
+      if (unlockable->m_Context.Length() == 0 && unlockable->m_pCondition == nullptr) continue;
       const bool wasUnlocked = unlockable->IsUnlocked();
       if (unlockable->Check() && !wasUnlocked) {
         unlockedAny = true;

@@ -329,6 +329,17 @@ TEST_F(UnlockableTest, UnlocksPassByPassAndTellsListenersOnce) {
   EXPECT_EQ(m_manager.Count(), 0);
 }
 
+// One with neither a context nor a condition waits for its event: no check of any context grants it.
+TEST_F(UnlockableTest, WithoutContextAndConditionNoCheckUnlocksIt) {
+  LoadManager(R"(<Achievement Name="FIRST_WIN" Event="Tests/Ach/RaceWon"><PC_Achievement_ID>3</PC_Achievement_ID></Achievement>
+      <Unlockable Name="Anywhere"><UnlockableUnlockedCondition TargetUnlockable="FIRST_WIN"/></Unlockable>)");
+  ASSERT_EQ(m_manager.Count(), 2);
+  for (const char* context : {"ON_START_RACE", "RACE_FINISHED", ""}) m_manager.CheckUnlocks(context, true);
+  EXPECT_FALSE(m_manager.IsUnlocked(CObjectId("FIRST_WIN")));
+  EXPECT_FALSE(m_manager.IsUnlocked(CObjectId("Anywhere")));
+  EXPECT_TRUE(m_listener.names.empty());
+}
+
 TEST_F(UnlockableTest, ResetQueriesAlsoResetsUnlockedOnes) {
   LoadManager(R"(<Unlockable Name="Q" Context="ON_START_RACE">
       <Name>shown</Name><QueryCondition Query="CondTests.Stats/Level" Comparison="equals" Operand="4"/>

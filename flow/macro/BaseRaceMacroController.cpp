@@ -98,6 +98,7 @@ void BaseRaceMacroController::Start() {
   m_StartUnloading.Subscribe("Race/StartUnloading");
   m_EndUnloading.Subscribe("Race/EndUnloading");
   m_iExitReason = kExitNone;
+  SetMenuSetsKept(true, false);
   // The race keeps its own copy of the in-race results pointer the game mode published.
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = new GameData::InRaceResults*(g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr);
@@ -127,6 +128,7 @@ void BaseRaceMacroController::Stop() {
   m_StartUnloading.Leave();
   m_EndUnloading.Leave();
   m_PadDisconnected.Leave();
+  ObserveRace(nullptr);
   if (OverprintManager* overprint = OverprintManager::GetInstance()) {
     if (overprint->GetContext() == this) overprint->SetContext(nullptr);
   }
@@ -224,30 +226,6 @@ bool BaseRaceMacroController::BuildRace() {
   return true;
 }
 
-void BaseRaceMacroController::RaceExitStep() {
-  // (The race's modules are closed, the game sounds stopped and the race mode reset here with the
-  // race steps.)
-  if (m_iExitReason == kExitProfileChange || m_iExitReason == kExitInvite || m_iExitReason == kExitError) {
-    SetFSMParameter("Save", 0);
-    SetFSMParameter("SaveGameMode", 0);
-    return;
-  }
-  GameModeMacroController* mode = nullptr;
-  for (CMacroController* older = GetOlder(); older != nullptr && mode == nullptr; older = older->GetOlder()) {
-    if (older->GetClassID().IsA(GameModeMacroController::s_ClassID)) mode = static_cast<GameModeMacroController*>(older);
-  }
-  if (mode == nullptr) return;
-  const char* label = ReturnLabelOfReason(m_iExitReason);
-  mode->OnReturnFromRace(label);
-  GameData::InRaceResults* record = g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr;
-  if (record != nullptr && !record->IsMarked()) {
-    record->ReleaseItems();
-    record->Mark();
-  }
-  SetFSMParameter("SaveGameMode", mode->NeedsGameModeSave(label) ? 1 : 0);
-  RaceMacroLog().Info("race left: the game mode returns with \"%s\"", mode->GetReturnLabel());
-}
-
 void BaseRaceMacroController::SetRaceDirection(const CObjectId& direction) {
   m_bFromRace = false;
   m_bToRace = false;
@@ -290,16 +268,16 @@ bool BaseRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out)
     return CMacroController::HandleMenuLabel(label, out);
   }
   if (RaceLabelIs(label, "END_RACE_RETIRED")) {
-    m_iExitReason = kExitRetiredFromEvent;
-    SetFSMParameter("IsPlayerRetired", 1);
+    SetPlayerRetired();
     // Absent parameters count as set.
     const bool lastPlayer = ReadFSMParameter("IsLastPlayer", true);
     const bool othersRetired = ReadFSMParameter("AreAllOthersRetired", true);
-    // The in-race results are told that the race is over and the parc-fermé step runs here once
-    // the in-race results and the race's steps exist.
+    // Nobody is left to ride for: the session ends, the field keeps the times it rode and the final
+    // results (and the parc-fermé choice) are taken.
     if (lastPlayer && othersRetired) {
       SetFSMParameter("IsLastStage", 1);
       SetFSMParameter("AreAllRetired", 1);
+      EndCurrentSession();
     }
     SendLabel("GoToRetiredFlow");
     return false;

@@ -16,6 +16,7 @@
 #include "flow/macro/MacroController.h"
 #include "genericlib/IObject.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "gamelib/race/ParticipantId.h"
 
 namespace GameData {
 class InRaceResults;
@@ -24,6 +25,9 @@ class DefaultVehicleBoxSettingsModule;
 class IOptionsListener;
 class IOptionsModule;
 class IResources3dCallback;
+
+class CAbsRace;
+class GameModeMacroController;
 
 class BaseRaceMacroController : public CMacroController, public IObject {
  public:
@@ -65,29 +69,32 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   virtual void PrepareRaceModules() = 0;
   virtual void OnRaceModulesHook() {}
 
-  // The race's steps that the flow states run; empty until the race screens fill them.
-  virtual void PrepareRace() {}
-  // Starts the loading of the race set-up (and, on the way out, tears it down).
-  virtual void StartRaceLoading() {}
-  virtual void RaceLoadingStepOne() {}
-  virtual void RaceLoadingStepTwo() {}
+  // The race's steps that the flow states run.
+  // The race is there: its modules take it up (OnRaceLoaded).
+  virtual void PrepareRace() { OnRaceLoaded(); }
+  // Loading steps 0 to 2 (and unloading steps 7 to 9): the menu preloads the race does not keep go,
+  // then the ones it keeps are loaded.
+  virtual void StartRaceLoading() { ReleaseMenuPreloads(); }
+  virtual void RaceLoadingStepOne() { PreloadCommonMenuSet(); }
+  virtual void RaceLoadingStepTwo() { PreloadModeMenuSets(); }
   // The race's resources: the 3D resources module takes this race's settings (the program's race
   // settings record, filled at Start; the whole track) and loads what they name. False without
   // that module (nothing to load: the callback is not called).
   virtual bool LoadRaceResources(IResources3dCallback* callback);
   // The race build from the same settings. False without that module.
   virtual bool BuildRace();
-  // Vehicle boxes, race options, in-race results and replay cameras.
-  virtual void FinaliseRace() {}
-  // Saves, and the game mode's return label from the exit reason: the game mode behind this race
-  // hears how the race was left ("FromRace", "FromRace_Forced", "FromRace_ForcedToMain",
-  // "FromRace_RetiredFromEvent") and chooses its return label; "SaveGameMode" follows its answer.
-  // A profile change, an invitation or an error leave the game mode out ("Save" and "SaveGameMode" 0).
+  // The race is built: the race's modules are set up for it (InitRaceModules).
+  virtual void FinaliseRace() { InitRaceModules(); }
+  // The race is unloaded (OnRaceUnload), then left (ExitRace): saves, and the game mode's return
+  // label from the exit reason.
   virtual void RaceExitStep();
   // The entry label of the game mode for an exit reason.
   static const char* ReturnLabelOfReason(KIV::int32 reason);
-  virtual void StartRace() {}
-  virtual void ResetStage() {}
+  // The start of the race: portals, the opponents' lap times, damage reset, the race's start, the
+  // race sound, the results listener and statistics, a first results update, "ON_START_RACE".
+  virtual void StartRace();
+  // Before a restart of the stage: the race is unloaded as on the way out (OnRaceUnload).
+  virtual void ResetStage() { OnRaceUnload(); }
   // The end scene's camera (by name).
   virtual void SwitchToEndCamera(const char* /*camera*/) {}
   // Whether the player's results hold a valid time (the end scene's camera depends on it).
@@ -96,6 +103,81 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   virtual void ResumeGameSound() {}
   // The name of the race's track for the QA log; null when it is not known.
   virtual const char* GetRaceTrackName() const { return nullptr; }
+
+  // ---- the race's phase steps
+  // One row of the race's results as the race holds them: the participant, race time and best lap,
+  // the participant's key, the state flags, the race position (0 = first) and the vehicle index.
+  struct ResultRow {
+    enum Flags : KIV::uint32 {
+      kFinished = 1u << 0,
+      kFinishedOnTrack = 1u << 1,
+      kBlackFlag = 1u << 2,
+      kDisconnected = 1u << 3,
+      kWrecked = 1u << 4,
+      kValidTime = 1u << 5,
+    };
+    ParticipantId m_Participant = GetEmptyParticipant();
+    float m_fRaceTime = 0.0f;
+    float m_fBestLap = 0.0f;
+    KIV::uint64 m_Key = 0;
+    KIV::uint32 m_Flags = 0;
+    KIV::int32 m_iPosition = 0;
+    KIV::int32 m_iIndex = 0;
+    KIV::int32 m_iLaps = 0;
+    bool operator==(const ResultRow& other) const;
+  };
+  using ResultSnapshot = KIV::CGrowableArray<ResultRow>;
+
+  // The racing flag, the default vehicle boxes, the free camera and the game mode's race behaviour
+  // bound to the race, the camera option and the world's player count.
+  void InitRaceModules();
+  // The event converter attached, the race observed and started in its world, the render passes on,
+  // the weather option applied, the game audio reset for the race.
+  void OnRaceLoaded();
+  // The results update: nothing while the race replays; the current event from the race's first
+  // participant, the race's results into the game mode's running event, then "Race/UpdateResults".
+  void UpdateResults(bool final);
+  void CollectResults(bool final);
+  // Every participant of the race, in race order (empty without a race).
+  static void SnapshotResults(const CAbsRace* race, ResultSnapshot& out);
+  // The last snapshot the results update took.
+  const ResultSnapshot& GetResultsSnapshot() const { return m_Snapshot; }
+  // The chained game mode hears the results (the game modes that keep their own results override).
+  virtual void NotifyGameModeResults() {}
+  // The race's results are final (race notification 200): the final update, the player's place,
+  // "GoToParcFerme" and "PlayerBlackFlag", the game mode's results.
+  void OnRaceResultsFinal();
+  // The player's place in the results of the running weekend session, 0 to 31; 32 when not found.
+  int FindPlayerEventIndex() const;
+  // Tears the race's modules down before the race goes (or restarts).
+  void OnRaceUnload();
+  // Leaves the race: modules finished, the race controller ended, the world released, the game mode
+  // told how the race was left ("Save", "SaveGameMode", "SaveGameProgression"). Returns 0.
+  int ExitRace();
+  // The player gives up: exit reason 3, "IsPlayerRetired", the race's human rider retired.
+  void SetPlayerRetired();
+  // The pause page's camera: the set "Pause Camera" becomes current (unless it is), and is left.
+  void UsePauseCamera();
+  void LeavePauseCamera();
+  // The pause menu's ways out: 1 leaves to the game mode, 2 to the main menu.
+  void SetLeaveMode(KIV::int32 mode);
+  // The session is ended now (the pause menu's "finish qualifying").
+  void EndCurrentSession();
+  // The menu preloads around the race: "CONTEXT_RACE" is kept while racing, the game mode's sets
+  // while in the menus. Release drops what is not kept; the two preloads load what is.
+  void ReleaseMenuPreloads();
+  void PreloadCommonMenuSet();
+  void PreloadModeMenuSets();
+  bool KeepsCommonMenuSet() const { return m_bKeepCommonSet; }
+  bool KeepsModeMenuSets() const { return m_bKeepModeSets; }
+  void SetMenuSetsKept(bool common, bool mode) {
+    m_bKeepCommonSet = common;
+    m_bKeepModeSets = mode;
+  }
+  // The current event (the race's first participant's session), set by the results update.
+  const CObjectId& GetCurrentEventId() const { return m_CurrentEventId; }
+  // The race's notifications: 228 and 237 update the results, 200 makes them final.
+  void OnNotify(IObject* source, int code, int argument) override;
 
   // The second pad went (the pad event's argument is the pad index).
   void OnPadDisconnected(int pad);
@@ -143,7 +225,17 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   void OnStartUnloading() { m_bUnloading = true; }
   void OnEndUnloading() { m_bUnloading = false; }
 
+  // The race observed from OnRaceLoaded to OnRaceUnload (or Stop).
+  void ObserveRace(CAbsRace* race);
+  void RaceMacroLogExit(const char* how, GameModeMacroController* mode);
+
   KIV::int32 m_iExitReason = kExitNone;
+  CAbsRace* m_pObservedRace = nullptr;
+  ResultSnapshot m_Snapshot;
+  CObjectId m_CurrentEventId;
+  bool m_bKeepCommonSet = true;
+  bool m_bKeepModeSets = false;
+  bool m_bPauseCameraUsed = false;
   FSMParameterList m_Parameters;
   DynamicMetadataClass* m_pContext;
   bool m_bFromRace = false;

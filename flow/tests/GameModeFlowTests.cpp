@@ -3,6 +3,7 @@
 // pad, the saved headers, the instant-action race; the time attack's and real events' labels.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/PackageRecords.h"
+#include "flow/macro/RacePhaseAccess.h"
 #include "flow/modes/QuickRaceMacroController.h"
 #include "flow/modes/RealEventsMacroController.h"
 #include "flow/modes/TimeAttackMacroController.h"
@@ -22,6 +24,11 @@
 #include "gamedata/options/RaceOptions.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamedata/events/RaceEvent.h"
+#include "gamedata/results/EventResult.h"
 #include "gamelibs/loading/Resources3dModule.h"
 #include "kiv/meta/GVariant.h"
 #include "gamedata/profile/VoiceOverData.h"
@@ -546,8 +553,8 @@ TEST_F(GameModeFlowTest, TheRaceMachineKnowsTheFirstSessionAndTheGateSelection) 
   }
 }
 
-// The race hands the game mode behind it the way it was left; a profile change, an invitation or an
-// error leave the game mode out.
+// The race hands the game mode behind it the way it was left; only an error leaves the game mode out
+// and saves nothing. Leaving to the main menu also saves the game progression.
 TEST(RaceExitStepTest, TheGameModeBehindTheRaceHearsHowItWasLeft) {
   class RecordingMode : public GameModeMacroController {
    public:
@@ -567,8 +574,8 @@ TEST(RaceExitStepTest, TheGameModeBehindTheRaceHearsHowItWasLeft) {
                         {BaseRaceMacroController::kExitForcedToMain, "FromRace_ForcedToMain"},
                         {BaseRaceMacroController::kExitRetiredFromEvent, "FromRace_RetiredFromEvent"},
                         {BaseRaceMacroController::kExitSessionError, "FromRace"},
-                        {BaseRaceMacroController::kExitProfileChange, nullptr},
-                        {BaseRaceMacroController::kExitInvite, nullptr},
+                        {BaseRaceMacroController::kExitProfileChange, "FromRace"},
+                        {BaseRaceMacroController::kExitInvite, "FromRace"},
                         {BaseRaceMacroController::kExitError, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -582,10 +589,10 @@ TEST(RaceExitStepTest, TheGameModeBehindTheRaceHearsHowItWasLeft) {
     const FSMParameter* saveMode = fsm.list.Find("SaveGameMode");
     ASSERT_NE(saveMode, nullptr);
     EXPECT_FALSE(saveMode->Value) << "these modes keep no save of their own";
-    if (c.heard == nullptr) {
-      ASSERT_NE(fsm.list.Find("Save"), nullptr);
-      EXPECT_FALSE(fsm.list.Find("Save")->Value);
-    }
+    ASSERT_NE(fsm.list.Find("Save"), nullptr);
+    EXPECT_EQ(fsm.list.Find("Save")->Value, c.heard != nullptr);
+    const FSMParameter* progression = fsm.list.Find("SaveGameProgression");
+    EXPECT_EQ(progression != nullptr && progression->Value, c.reason == BaseRaceMacroController::kExitForcedToMain);
   }
 }
 
@@ -744,6 +751,228 @@ TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
   EXPECT_STREQ(mode.GetReturnLabel(), "GoToWeekendEnd");
   EXPECT_EQ(m_resources.calls, Labels{"keep"});
   SetCurrentInRaceResultsSlot(nullptr);
+}
+
+// The race's phase steps on a quick race of the sample weekend: the race is taken up as it loads and
+// starts, its results go into the game mode's running session as they change, the player retires from
+// the pause menu, the results become final and the race is left the retired way.
+TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired) {
+  QuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  Choose(mode.GetConfig(), "SESSION_SET_RACE");
+  mode.StartGame();
+  FSMText64 out;
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+  GameData::InRaceResults* record = mode.GetConfig().m_pInRaceResults;
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->GetCurrentRaceEvent(), nullptr);
+  GameData::RaceResult* session = record->GetCurrentRaceEvent()->m_Data.Results;
+  ASSERT_NE(session, nullptr);
+  {
+    OfflineRaceMacroController controller(nullptr);
+    FakeMenu fsm;
+    controller.SetParameterHandler(&fsm);
+    controller.Start();
+    const int riders = GetRaceSettingsRecord().Partecipant.Count();
+    ASSERT_GT(riders, 2);
+    // The race of the session's riders, the player first.
+    auto race = std::make_unique<racetest::TestRace>();
+    race->Init(&GetRaceSettingsRecord(), nullptr);
+    ASSERT_EQ(race->GetParticipantCount(), riders);
+    controller.FinaliseRace();
+    controller.PrepareRace();
+    controller.StartRace();
+    // The computer riders finish one after the other; the player is still out on the track.
+    CAbsVehicleData* player = nullptr;
+    int place = 0;
+    for (int i = 0; i < riders; ++i) {
+      CAbsVehicleData* data = race->GetVehicleData(i);
+      ASSERT_NE(data, nullptr);
+      ASSERT_NE(data->Results, nullptr);
+      if (data->IsFirstHuman || (player == nullptr && data->PilotHash == CObjectId("PIL_01"))) {
+        player = data;
+        continue;
+      }
+      CAbsVehicleResults& r = *data->Results;
+      r.bFinish = true;
+      r.m_bFinishedOnTrack = true;
+      r.fRaceTime = 100.0f + 2.5f * static_cast<float>(riders - i);
+      r.fBestLap = 50.0f;
+      r.iLap = 2;
+      r.iPos = riders - 1 - i;
+      ++place;
+    }
+    ASSERT_NE(player, nullptr);
+    race->Notify(237, 0);
+    // The snapshot is the race's results, rider by rider in race order.
+    const BaseRaceMacroController::ResultSnapshot& snapshot = controller.GetResultsSnapshot();
+    ASSERT_EQ(snapshot.Count(), riders);
+    for (int i = 0; i < riders; ++i) {
+      SCOPED_TRACE(i);
+      const CAbsVehicleData* data = race->GetVehicleData(i);
+      EXPECT_EQ(snapshot[i].m_Participant, data->ParticipantHash);
+      EXPECT_EQ(snapshot[i].m_fRaceTime, data->Results->fRaceTime);
+      EXPECT_EQ(snapshot[i].m_iPosition, data->Results->iPos);
+      EXPECT_EQ(snapshot[i].m_iIndex, data->Index);
+      EXPECT_EQ((snapshot[i].m_Flags & BaseRaceMacroController::ResultRow::kValidTime) != 0, data->Results->HasValidTime());
+      // ... and the session's results hold the same times.
+      const auto* item = dynamic_cast<const GameData::QuickRaceItemResults*>(session->FindParticipant(data->ParticipantHash));
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->IsTimeValid, data->Results->HasValidTime());
+      if (item->IsTimeValid) {
+        EXPECT_EQ(item->TotalTime, data->Results->fRaceTime);
+      }
+    }
+    // A guard: a race that replays leaves the results alone.
+    const float kept = race->GetVehicleData(1)->Results->fRaceTime;
+    race->GetVehicleData(1)->Results->fRaceTime = 1.0f;
+    race->Replay = true;
+    race->Notify(237, 0);
+    EXPECT_EQ(controller.GetResultsSnapshot()[1].m_fRaceTime, kept);
+    race->Replay = false;
+    race->GetVehicleData(1)->Results->fRaceTime = kept;
+
+    // The player gives up on the pause menu.
+    controller.SetPlayerRetired();
+    EXPECT_EQ(controller.GetExitReason(), BaseRaceMacroController::kExitRetiredFromEvent);
+    ASSERT_NE(fsm.list.Find("IsPlayerRetired"), nullptr);
+    EXPECT_TRUE(fsm.list.Find("IsPlayerRetired")->Value);
+    EXPECT_FALSE(player->Results->HasValidTime());
+    race->EndRaceNow(false);
+    // Final: the field in finishing order, the player retired after every rider with a time.
+    ASSERT_GE(session->GetUsedCount(), riders);
+    float previous = 0.0f;
+    for (int i = 0; i < riders - 1; ++i) {
+      SCOPED_TRACE(i);
+      const auto* item = dynamic_cast<const GameData::QuickRaceItemResults*>(session->GetItem(i));
+      ASSERT_NE(item, nullptr);
+      EXPECT_TRUE(item->IsTimeValid);
+      EXPECT_GT(item->TotalTime, previous);
+      previous = item->TotalTime;
+    }
+    const int at = controller.FindPlayerEventIndex();
+    ASSERT_GE(at, riders - 1);
+    ASSERT_LT(at, 32);
+    const auto* retired = dynamic_cast<const GameData::QuickRaceItemResults*>(session->GetItem(at));
+    ASSERT_NE(retired, nullptr);
+    EXPECT_EQ(retired->GetParticipant(), player->ParticipantHash);
+    EXPECT_TRUE(retired->Retired);
+    ASSERT_NE(fsm.list.Find("GoToParcFerme"), nullptr);
+    EXPECT_FALSE(fsm.list.Find("GoToParcFerme")->Value) << "the player is not on the podium";
+    ASSERT_NE(fsm.list.Find("PlayerBlackFlag"), nullptr);
+    EXPECT_FALSE(fsm.list.Find("PlayerBlackFlag")->Value);
+
+    controller.RaceExitStep();
+    EXPECT_TRUE(record->IsMarked());
+    ASSERT_NE(fsm.list.Find("Save"), nullptr);
+    EXPECT_TRUE(fsm.list.Find("Save")->Value);
+    EXPECT_FALSE(controller.KeepsCommonMenuSet()) << "back in the menus the race's menu set goes";
+    EXPECT_TRUE(controller.KeepsModeMenuSets());
+    controller.Stop();
+    race.reset();
+  }
+  SetCurrentInRaceResultsSlot(nullptr);
+}
+
+// Without a race or a running event the steps skip what needs them.
+TEST(RacePhaseStepsTest, WithoutARaceOrAnEventTheStepsDoNothingAndThePlayerIsNotFound) {
+  OfflineRaceMacroController controller(nullptr);
+  FakeMenu fsm;
+  controller.SetParameterHandler(&fsm);
+  controller.FinaliseRace();
+  controller.PrepareRace();
+  controller.StartRace();
+  controller.UpdateResults(true);
+  EXPECT_EQ(controller.GetResultsSnapshot().Count(), 0);
+  EXPECT_EQ(controller.FindPlayerEventIndex(), 32);
+  controller.OnRaceResultsFinal();
+  ASSERT_NE(fsm.list.Find("GoToParcFerme"), nullptr);
+  EXPECT_FALSE(fsm.list.Find("GoToParcFerme")->Value);
+  controller.SetPlayerRetired();
+  EXPECT_EQ(controller.GetExitReason(), BaseRaceMacroController::kExitRetiredFromEvent);
+  controller.UsePauseCamera();
+  controller.LeavePauseCamera();
+  EXPECT_EQ(controller.ExitRace(), 0);
+}
+
+// The pause page's camera: the set "Pause Camera" is entered unless current, and left only when it is.
+TEST(RacePhaseStepsTest, ThePauseCameraIsEnteredOnceAndLeftOnlyWhenCurrent) {
+  struct Cameras : IRacePhaseAccess {
+    bool IsCameraSetCurrent(CAbsRace&, const CObjectId& set) override { return current == set; }
+    bool EnterCameraSet(CAbsRace&, const CObjectId& set) override {
+      calls.push_back("enter");
+      previous = current;
+      current = set;
+      return true;
+    }
+    void LeaveCameraSet(CAbsRace&) override {
+      calls.push_back("leave");
+      current = previous;
+    }
+    CObjectId current{"GameCameras"};
+    CObjectId previous;
+    Labels calls;
+  } cameras;
+  SetRacePhaseAccess(&cameras);
+  racetest::TestRace race;
+  OfflineRaceMacroController controller(nullptr);
+  controller.UsePauseCamera();
+  controller.UsePauseCamera();
+  EXPECT_EQ(cameras.current, CObjectId("Pause Camera"));
+  controller.LeavePauseCamera();
+  controller.LeavePauseCamera();
+  EXPECT_EQ(cameras.current, CObjectId("GameCameras"));
+  EXPECT_EQ(cameras.calls, (Labels{"enter", "leave"}));
+  SetRacePhaseAccess(nullptr);
+}
+
+// The menu preloads around a race: the race's set is kept while racing, the game mode's in the menus.
+TEST(RacePhaseStepsTest, TheMenuPreloadsKeepTheRacesSetWhileRacingAndTheModesAfter) {
+  struct Preload : IMenuResourcesPreload {
+    const ClassID& GetClassID() const override {
+      static const ClassID id("RacePhaseStepsTestPreload", &IMenuResourcesPreload::s_ClassID);
+      return id;
+    }
+    bool PreloadSet(const CObjectId& context, bool) override { return Log("load", context); }
+    bool PreloadSets(const KIV::CGrowableArray<CObjectId>& contexts, bool asynchronous) override {
+      EXPECT_FALSE(asynchronous);
+      for (const CObjectId& c : contexts) Log("load", c);
+      return true;
+    }
+    bool UnloadSets(const CObjectId& context) override { return Log("unload", context); }
+    bool IsBusy() const override { return false; }
+    bool Log(const char* what, const CObjectId& context) {
+      calls.push_back(std::string(what) + (context == CObjectId("CONTEXT_RACE") ? " race" : " mode"));
+      return true;
+    }
+    Labels calls;
+  } preload;
+  class ModeWithMenus : public CMacroController {
+   public:
+    using CMacroController::CMacroController;
+    bool GetMenuContext(CObjectId& out) const override {
+      out = CObjectId("CONTEXT_MENU");
+      return true;
+    }
+  };
+  ModeWithMenus menus(nullptr);
+  menus.AddModule(&preload);
+  {
+    OfflineRaceMacroController controller(nullptr);
+    controller.Start();
+    controller.StartRaceLoading();
+    controller.RaceLoadingStepOne();
+    controller.RaceLoadingStepTwo();
+    EXPECT_EQ(preload.calls, (Labels{"unload mode", "load race"}));
+    preload.calls.clear();
+    controller.ExitRace();
+    controller.StartRaceLoading();
+    controller.RaceLoadingStepOne();
+    controller.RaceLoadingStepTwo();
+    EXPECT_EQ(preload.calls, (Labels{"unload race", "load mode"}));
+    controller.Stop();
+  }
+  menus.RemoveModule(&preload);
 }
 
 }  // namespace game_mode_flow_tests

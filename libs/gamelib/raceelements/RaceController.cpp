@@ -127,7 +127,9 @@ void RaceController::OnRaceNotification(IObject* sender, int code, int argument)
   if (TrickContainer* container = g_pAccess->GetTrickContainer(*tricks)) m_pTricks = container;
 }
 
-void RaceController::RequestPause(int player) { Notify(kNotifyPauseRequest, player); }
+void RaceController::RequestPause(int player) {
+  if (!m_bEnded) Notify(kNotifyPauseRequest, player);
+}
 
 bool RaceController::AllowsPause() const {
   const CAbsRace* race = GetCurrentRace();
@@ -154,6 +156,68 @@ void RaceController::OnInputDeviceDisconnected(int player) {
   if (AllowsPause()) RequestPause(player);
 }
 
+KIV::int32 RaceController::ActionValue(int actionMap, const CObjectId& action) const {
+  const KIV::CInputManager* input = GetAppInputManager();
+  if (input == nullptr || actionMap < 0 || !input->ActionExist(actionMap, action.ToUInt64())) return -1;
+  return GetInputActionCode(input, actionMap, action);
+}
+
+bool RaceController::IsMapDeviceConnected(int actionMap) const {
+  const KIV::CInputManager* input = GetAppInputManager();
+  // Without a map there is no device to lose.
+  if (input == nullptr || actionMap < 0) return true;
+  const int device = input->GetMainPhysicalDevice(actionMap);
+  KIV::SInputDeviceInfos infos;
+  return device >= 0 && input->GetDeviceInfos(device, infos);
+}
+
+void RaceController::PollBinding(ActionBinding& binding, int action, float frameTime, int player, int actionMap) {
+  if (binding.m_iCode != 0) {
+    // A button held (or missing) when the bindings were made waits for its release.
+    binding.m_iCode = ActionValue(actionMap, binding.m_ActionId);
+    return;
+  }
+  bool pressed = ActionValue(actionMap, binding.m_ActionId) > kPressedValue;
+  if (!pressed && action == kPauseAction) {
+    const KIV::CInputManager* input = GetAppInputManager();
+    const int shared = input != nullptr ? input->FindActionMap(kGameActionMapName, kSharedPauseSlot) : -1;
+    pressed = shared >= 0 && ActionValue(shared, binding.m_ActionId) > kPressedValue;
+  }
+  InputEvent event;
+  event.player = static_cast<KIV::int8>(player);
+  event.action = static_cast<KIV::uint8>(action);
+  if (pressed) {
+    if (binding.m_fValue <= 0.0f) {
+      event.repeat = binding.m_bFlag ? 1 : 0;
+      binding.m_fValue = binding.m_bFlag ? kNextRepeat : kFirstRepeat;
+      binding.m_bFlag = true;
+      OnInputAction(1, event);
+    } else {
+      binding.m_fValue -= frameTime;
+    }
+    return;
+  }
+  binding.m_fValue = 0.0f;
+  if (!binding.m_bFlag) return;
+  binding.m_bFlag = false;
+  event.release = 1;
+  OnInputAction(1, event);
+}
+
+void RaceController::PollPlayerInputs(float frameTime) {
+  if (m_bEnded || m_bBindingsDisabled) return;
+  for (int player = 0; player < m_iPlayerCount && player < kMaxPlayers; ++player) {
+    PlayerInput& block = m_PlayerInput[player];
+    // Bindings 0 and 1 are the camera and the pause buttons.
+    PollBinding(block.m_Bindings[1], kPauseAction, frameTime, player, block.m_iActionMap);
+    const CAbsRace* race = GetCurrentRace();
+    if (race != nullptr && !race->IsPaused()) {
+      PollBinding(block.m_Bindings[0], kCameraAction, frameTime, player, block.m_iActionMap);
+    }
+    if (!IsMapDeviceConnected(block.m_iActionMap) && AllowsPause()) RequestPause(player);
+  }
+}
+
 bool RaceController::IsSuspended() const {
   const CAbsRace* race = GetCurrentRace();
   const auto* terrain = race != nullptr ? static_cast<const CollisionLib::Terrain*>(race->GetTerrain()) : nullptr;
@@ -163,6 +227,7 @@ bool RaceController::IsSuspended() const {
 void RaceController::LogicUpdate(float time, float frameTime) {
   if (IsSuspended()) return;
   if (g_pAccess != nullptr) g_pAccess->UpdateCheats(frameTime);
+  PollPlayerInputs(frameTime);
   if (m_pStepController != nullptr) m_pStepController->Advance(time, frameTime);
 }
 

@@ -33,12 +33,20 @@ class RaceController : public IObject {
   static constexpr int kNotifyPauseRequest = 215;
   static constexpr const char* kRegistryName = "UI.RaceController";
 
+  // One polled button of a player.
   struct ActionBinding {
     CObjectId m_ActionId;
-    float m_fValue = 0.0f;
-    KIV::int32 m_iCode = -1;  // the action's code in the player's map; -1 when the map lacks it
-    bool m_bFlag = false;
+    float m_fValue = 0.0f;    // the repeat countdown, seconds
+    KIV::int32 m_iCode = -1;  // the start lock: the action's value when bound (-1 when the map lacks it);
+                              // the button is polled only once it is back to 0
+    bool m_bFlag = false;     // repeating: the button is held
   };
+  // A button's value counts as pressed above this.
+  static constexpr KIV::int32 kPressedValue = 32;
+  static constexpr float kFirstRepeat = 0.15f;
+  static constexpr float kNextRepeat = 0.075f;
+  // The device slot whose "GameActionMap" also pauses for every player.
+  static constexpr int kSharedPauseSlot = 4;
 
   struct PlayerInput {
     ActionBinding m_Bindings[2];  // actions 17 and 19
@@ -85,6 +93,17 @@ class RaceController : public IObject {
   void OnInputAction(int kind, const InputEvent& event);
   // A player's input device went away: the pause, while the race runs unpaused.
   void OnInputDeviceDisconnected(int player);
+  // Every polled player's pause button, and (while the race runs unpaused) camera button, turned
+  // into input actions; a player whose map's device is gone asks for the pause.
+  void PollPlayerInputs(float frameTime);
+  // One button: nothing while its start lock holds; a press sends at once, then after 0.15 s and
+  // every 0.075 s while held; the release sends one release event.
+  void PollBinding(ActionBinding& binding, int action, float frameTime, int player, int actionMap);
+  // How many local players are polled (1 or 2).
+  void SetPlayerCount(int count) { m_iPlayerCount = count < 1 ? 1 : (count > kMaxPlayers ? kMaxPlayers : count); }
+  // The race is being left: no more polling, no more pause requests.
+  void End() { m_bEnded = true; }
+  bool HasEnded() const { return m_bEnded; }
 
   // The director's steps, once per frame while the race phase runs. Nothing while the race's
   // terrain is suspended. Logic: the cheats, then the step controller's Advance. Presentation: the
@@ -114,6 +133,10 @@ class RaceController : public IObject {
   bool IsSuspended() const;
   void DeleteStepController();
   bool AllowsPause() const;
+  // The action's value in the map, or -1 when the map lacks it.
+  KIV::int32 ActionValue(int actionMap, const CObjectId& action) const;
+  bool IsMapDeviceConnected(int actionMap) const;
+  bool m_bEnded = false;
 
   bool m_bRaceOver = false;
   RaceStepController* m_pStepController = nullptr;

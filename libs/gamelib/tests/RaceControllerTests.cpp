@@ -3,6 +3,7 @@
 // bindings, the pause and camera actions, and the logic and presentation steps it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "modules/replay/ReplayModules.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
+#include "kiv/input/InputTypes.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/terrain/Terrain.h"
 
@@ -273,6 +275,156 @@ TEST(RaceControllerFixedTest, WithAFixedStepControllerThePresentationOnlyPresent
   controller.PresentationUpdate(0.0f, 1.0f / 60.0f);
   EXPECT_EQ(recorder.frames, 1);
   EXPECT_TRUE(neighbours.calls.empty());
+}
+
+// The polled buttons of the local players, pressed on a pad of the engine's input manager.
+class RaceControllerPollTest : public RaceControllerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_engine.RegisterInputDevice(KIV::kInputDeviceKindPad));
+    m_app.SetEngine(&m_engine);
+    CZL_App::SetApp(&m_app);
+    m_input = m_engine.GetInputManager();
+    for (int player = 0; player < 2; ++player) {
+      ASSERT_TRUE(m_input->ConnectPad(player));
+      m_maps[player] = m_input->CreateActionMap("GameActionMap", player);
+      ASSERT_GE(m_maps[player], 0);
+      ASSERT_TRUE(m_input->AddAction(m_maps[player], Action(19).c_str(), {"PAD_A"}));
+      ASSERT_TRUE(m_input->AddAction(m_maps[player], Action(17).c_str(), {"PAD_B"}));
+    }
+  }
+  void TearDown() override {
+    RaceControllerTest::TearDown();
+    CZL_App::SetApp(nullptr);
+  }
+  static std::string Action(int index) { return std::string("MODE0_") + InputActionTable::GetActionName(index); }
+  // The player's pad holds the button (or lets it go) from the next input update on.
+  void Hold(int player, const char* button, bool held) {
+    const KIV::SInputData* input = KIV::FindInputDataByName(button, KIV::kInputDeviceTypePad);
+    ASSERT_NE(input, nullptr);
+    const int device = m_input->GetMainPhysicalDevice(m_maps[player]);
+    ASSERT_GE(device, 0);
+    ASSERT_TRUE(m_input->SetInputState(device, input->m_iCode, held ? KIV::kInputFullValue : 0));
+    m_input->Update(0.0f);
+  }
+  // Frames of the given length, polled.
+  void Frames(RaceController& controller, int count, float seconds) {
+    for (int i = 0; i < count; ++i) controller.PollPlayerInputs(seconds);
+  }
+  int CameraCalls(int player) const {
+    return static_cast<int>(std::count(m_neighbours.calls.begin(), m_neighbours.calls.end(), "camera " + std::to_string(player)));
+  }
+
+  KIV::CEngine m_engine;
+  CZL_App m_app;
+  KIV::CInputManager* m_input = nullptr;
+  int m_maps[2] = {-1, -1};
+};
+
+TEST_F(RaceControllerPollTest, AHeldCameraButtonSendsAtOnceAfterAFirstPauseThenAtTheRepeatRate) {
+  Make({{kHuman, 0}});
+  RaceController& controller = MakeController();
+  constexpr float kFrame = 1.0f / 60.0f;
+  Hold(0, "PAD_B", true);
+  // The times (from the press) of the camera changes over one second of frames.
+  std::vector<float> sent;
+  for (int frame = 0; frame < 60; ++frame) {
+    const int before = CameraCalls(0);
+    Frames(controller, 1, kFrame);
+    if (CameraCalls(0) > before) sent.push_back(static_cast<float>(frame) * kFrame);
+  }
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[0], 0.0f) << "at once";
+  // A countdown sends on the first frame after it has run out.
+  EXPECT_GE(sent[1], 0.15f - 1e-4f);
+  EXPECT_LE(sent[1], 0.15f + 2.0f * kFrame);
+  for (size_t i = 2; i < sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(sent[i] - sent[i - 1], 0.075f - 1e-4f);
+    EXPECT_LE(sent[i] - sent[i - 1], 0.075f + 2.0f * kFrame);
+  }
+  EXPECT_GE(sent.size(), 10u) << "about every 0.075 s to the end of the second";
+  const int held = CameraCalls(0);
+  Hold(0, "PAD_B", false);
+  Frames(controller, 1, kFrame);
+  EXPECT_EQ(CameraCalls(0), held) << "a release selects no camera";
+  EXPECT_FALSE(controller.GetPlayerInput(0).m_Bindings[0].m_bFlag);
+  EXPECT_EQ(controller.GetPlayerInput(0).m_Bindings[0].m_fValue, 0.0f);
+  // While the race is paused the camera button is not read.
+  m_race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  Hold(0, "PAD_B", true);
+  Frames(controller, 3, kFrame);
+  EXPECT_EQ(CameraCalls(0), held);
+}
+
+TEST_F(RaceControllerPollTest, PauseAndCameraButtonsOfTwoPlayersAndTheHeldPauseAsksOnce) {
+  Make({{kHuman, 0}, {kHuman, 1}});
+  RaceController& controller = MakeController();
+  controller.SetPlayerCount(2);
+  Hold(1, "PAD_A", true);
+  Hold(0, "PAD_B", true);
+  Frames(controller, 20, 1.0f / 60.0f);
+  EXPECT_EQ(m_listener.heard, (std::vector<std::pair<int, int>>{{215, 1}})) << "the second player asks, once";
+  EXPECT_EQ(CameraCalls(0), 3) << "at once, after 0.15 s, then after 0.075 s, within a third of a second";
+  EXPECT_EQ(CameraCalls(1), 0);
+  // Still held after a resume: the repeats ask nothing.
+  m_race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+  Frames(controller, 20, 1.0f / 60.0f);
+  EXPECT_EQ(m_listener.heard.size(), 1u);
+  // Released and pressed again: a new request.
+  Hold(1, "PAD_A", false);
+  Frames(controller, 1, 1.0f / 60.0f);
+  Hold(1, "PAD_A", true);
+  Frames(controller, 1, 1.0f / 60.0f);
+  EXPECT_EQ(m_listener.heard.back(), (std::pair<int, int>{215, 1}));
+  EXPECT_EQ(m_listener.heard.size(), 2u);
+  // One polled player: the second one's buttons are not read.
+  controller.SetPlayerCount(1);
+  Hold(1, "PAD_A", false);
+  Frames(controller, 1, 1.0f / 60.0f);
+  Hold(1, "PAD_A", true);
+  Frames(controller, 1, 1.0f / 60.0f);
+  EXPECT_EQ(m_listener.heard.size(), 2u);
+}
+
+TEST_F(RaceControllerPollTest, AButtonHeldWhenTheRaceBeginsWaitsForItsRelease) {
+  Make({{kHuman, 0}});
+  Hold(0, "PAD_A", true);
+  RaceController& controller = MakeController();
+  EXPECT_EQ(controller.GetPlayerInput(0).m_Bindings[1].m_iCode, KIV::kInputFullValue);
+  Frames(controller, 10, 0.05f);
+  EXPECT_TRUE(m_listener.heard.empty()) << "held from before the race";
+  Hold(0, "PAD_A", false);
+  Frames(controller, 1, 0.05f);
+  EXPECT_EQ(controller.GetPlayerInput(0).m_Bindings[1].m_iCode, 0);
+  Hold(0, "PAD_A", true);
+  Frames(controller, 1, 0.05f);
+  EXPECT_EQ(m_listener.heard, (std::vector<std::pair<int, int>>{{215, 0}}));
+}
+
+TEST_F(RaceControllerPollTest, AnUnpluggedPadPausesForItsPlayerWhileTheRaceMayPause) {
+  Make({{kHuman, 0}, {kHuman, 1}});
+  RaceController& controller = MakeController();
+  controller.SetPlayerCount(2);
+  Frames(controller, 2, 0.05f);
+  EXPECT_TRUE(m_listener.heard.empty());
+  ASSERT_TRUE(m_input->DisconnectPad(1));
+  m_input->Update(0.0f);
+  Frames(controller, 1, 0.05f);
+  EXPECT_EQ(m_listener.heard, (std::vector<std::pair<int, int>>{{215, 1}}));
+  m_race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  Frames(controller, 3, 0.05f);
+  EXPECT_EQ(m_listener.heard.size(), 1u) << "not while paused";
+}
+
+TEST_F(RaceControllerPollTest, AnEndedControllerAsksForNoPause) {
+  Make({{kHuman, 0}});
+  RaceController& controller = MakeController();
+  controller.End();
+  Hold(0, "PAD_A", true);
+  Frames(controller, 3, 0.05f);
+  controller.OnInputDeviceDisconnected(0);
+  EXPECT_TRUE(m_listener.heard.empty());
 }
 
 }  // namespace race_controller_tests

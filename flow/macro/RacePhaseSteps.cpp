@@ -1,0 +1,429 @@
+// The race phases of BaseRaceMacroController: what the race flow's states (loading, start, results,
+// exit) do to the running race, the game mode's running event and the race's modules.
+#include <cstring>
+
+#include "app/ZL_App.h"
+#include "app/director/GDController.h"
+#include "career/PortalsManager.h"
+#include "db/conditions/Achievements.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "flow/macro/GameModeMacroController.h"
+#include "flow/macro/RacePhaseAccess.h"
+#include "gamedata/common/GameDataQueries.h"
+#include "gamedata/events/EventContainer.h"
+#include "gamedata/events/InRaceResults.h"
+#include "gamedata/events/Opponents.h"
+#include "gamedata/events/RaceEvent.h"
+#include "gamedata/events/Standings.h"
+#include "gamedata/results/EventResult.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceElementManager.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/ResultGenerator.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "gamelib/world/GameWorld.h"
+#include "modules/replay/ReplayModules.h"
+#include "genericlib/events/EventRegistry.h"
+#include "kiv/core/LogContext.h"
+#include "modules/ModuleInterfaces.h"
+#include "modules/options/DefaultVehicleBoxSettingsModule.h"
+
+namespace {
+
+IRacePhaseAccess* g_pRacePhaseAccess = nullptr;
+
+const KIV::LogContext& RacePhaseLog() {
+  static const KIV::LogContext log("/GAME/MACRO_CONTROLLER/RACE");
+  return log;
+}
+
+CGDController* RacePhaseDirector() {
+  CZL_App* app = CZL_App::GetApp();
+  return app != nullptr ? app->GetDirector() : nullptr;
+}
+
+void SetRaceMode(int mode) {
+  if (CGDController* director = RacePhaseDirector()) director->SetRacePhase(mode);
+}
+
+void RacePhaseAudio(CMacroController* controller, const char* command) {
+  if (auto* audio = FindModuleOf<IGameAudioModule>(controller)) audio->HandleAudioCommand(CObjectId(command));
+}
+
+// The game mode's running event for this race (its in-race copy), or null.
+GameData::InRaceResults* RunningEvent() {
+  GameData::InRaceResults** slot = GetCurrentInRaceResultsSlot();
+  return slot != nullptr ? *slot : nullptr;
+}
+
+// The results record of the session the running event stands at, or null.
+GameData::RaceResult* RunningSessionResults() {
+  GameData::InRaceResults* event = RunningEvent();
+  GameData::RaceEvent* session = event != nullptr ? event->GetCurrentRaceEvent() : nullptr;
+  return session != nullptr ? session->m_Data.Results : nullptr;
+}
+
+// The race's vehicle of the first local human (else the one ridden by local player 0's rider), or
+// null.
+CAbsVehicleData* FirstLocalHuman(CAbsRace* race, CMacroController* controller) {
+  if (race == nullptr) return nullptr;
+  if (CAbsVehicleData* data = race->GetLocalPlayerData(0)) return data;
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data != nullptr && data->IsFirstHuman) return data;
+  }
+  auto* choices = controller != nullptr ? FindModuleOf<IPlayerChoices>(controller) : nullptr;
+  const CObjectId pilot = choices != nullptr ? choices->GetPilotId(0) : CObjectId();
+  if (pilot.IsEmpty()) return nullptr;
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data != nullptr && data->PilotHash == pilot) return data;
+  }
+  return nullptr;
+}
+
+GameModeMacroController* OlderGameMode(CMacroController* from) {
+  for (CMacroController* older = from->GetOlder(); older != nullptr; older = older->GetOlder()) {
+    if (older->GetClassID().IsA(GameModeMacroController::s_ClassID)) return static_cast<GameModeMacroController*>(older);
+  }
+  return nullptr;
+}
+
+const CObjectId& PauseCameraSetId() {
+  static const CObjectId id("Pause Camera");
+  return id;
+}
+
+}  // namespace
+
+IRacePhaseAccess* GetRacePhaseAccess() { return g_pRacePhaseAccess; }
+void SetRacePhaseAccess(IRacePhaseAccess* access) { g_pRacePhaseAccess = access; }
+
+bool BaseRaceMacroController::ResultRow::operator==(const ResultRow& other) const {
+  return m_Participant == other.m_Participant && m_fRaceTime == other.m_fRaceTime && m_fBestLap == other.m_fBestLap &&
+         m_Key == other.m_Key && m_Flags == other.m_Flags && m_iPosition == other.m_iPosition &&
+         m_iIndex == other.m_iIndex && m_iLaps == other.m_iLaps;
+}
+
+// ---- the race's observation -----------------------------------------------------------------------
+
+void BaseRaceMacroController::ObserveRace(CAbsRace* race) {
+  if (race == m_pObservedRace) return;
+  // A race that went first took its observer list with it.
+  if (m_pObservedRace != nullptr && GetCurrentRace() == m_pObservedRace) m_pObservedRace->RemoveObserver(this);
+  m_pObservedRace = race;
+  if (m_pObservedRace != nullptr) m_pObservedRace->AddObserver(this);
+}
+
+void BaseRaceMacroController::OnNotify(IObject* source, int code, int argument) {
+  CAbsRace* race = GetCurrentRace();
+  if (race == nullptr || source != static_cast<IObject*>(race)) return;
+  (void)argument;
+  switch (code) {
+    case 228:
+    case 237:
+      UpdateResults(false);
+      break;
+    case 200:
+      OnRaceResultsFinal();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- loading ---------------------------------------------------------------------------------------
+
+void BaseRaceMacroController::InitRaceModules() {
+  CAbsRace* race = GetCurrentRace();
+  SetRaceMode(CGDController::kRacePhaseRunning);
+  // The pit box works on the players' own race vehicles.
+  if (IVehicleBoxSettingsModule* box = DefaultVehicleBoxSettingsModule::GetGlobal(); box != nullptr && race != nullptr) {
+    const int players = GetLocalPlayerCount() > 1 ? 2 : 1;
+    for (int player = 0; player < players; ++player) {
+      if (CAbsVehicleData* data = race->GetLocalPlayerData(player)) box->BindVehicleConfig(data->m_pConfig, player);
+    }
+  }
+  // The race controller polls the buttons of every local player.
+  if (RaceController* controller = RaceController::GetInstance()) {
+    if (auto* choices = FindModuleOf<IPlayerChoices>(this)) controller->SetPlayerCount(choices->GetNumPlayers());
+  }
+  IRacePhaseAccess* access = GetRacePhaseAccess();
+  if (race != nullptr && access != nullptr) {
+    access->BindFreeCamera(*race);
+    access->AttachRaceBehaviour(*race);
+    if (auto* options = FindModuleOf<IOptionsModule>(this)) access->ApplyCameraOption(*race, options->GetCameraIndex(0));
+  }
+  RacePhaseLog().Info("race modules set up (%s race)", race != nullptr ? "a" : "no");
+}
+
+void BaseRaceMacroController::OnRaceLoaded() {
+  CAbsRace* race = GetCurrentRace();
+  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Attach(this);
+  if (race == nullptr) return;
+  ObserveRace(race);
+  if (CGameWorld* world = race->GetWorld()) world->SetEnabledAll(3);
+  RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
+  RacePhaseAudio(this, "ENABLE_ENGINE_SOUNDS");
+}
+
+// ---- the start -------------------------------------------------------------------------------------
+
+void BaseRaceMacroController::StartRace() {
+  PortalsManager::GetInstance().NotifyRace(true);
+  if (CAbsRace* race = GetCurrentRace()) {
+    static const CObjectId kResultGenerator("ResultGenerator");
+    RaceFsm* fsm = race->GetRaceFsm();
+    if (auto* generator = fsm != nullptr ? dynamic_cast<ResultGenerator*>(fsm->GetElements().FindElement(kResultGenerator))
+                                         : nullptr) {
+      generator->SetGenerator(Opponents::GetInstance());
+    }
+    if (IRacePhaseAccess* access = GetRacePhaseAccess()) access->ResetAllDamage(*race);
+    SetRaceMode(CGDController::kRacePhaseRunning);
+    ObserveRace(race);
+  }
+  RacePhaseAudio(this, "ENABLE_GAME_SOUNDS");
+  UpdateResults(false);
+  DB::CheckAchievements("ON_START_RACE", true);
+}
+
+// ---- results ---------------------------------------------------------------------------------------
+
+void BaseRaceMacroController::SnapshotResults(const CAbsRace* race, ResultSnapshot& out) {
+  out.Clear();
+  if (race == nullptr) return;
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    const CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data == nullptr || data->Results == nullptr) continue;
+    const CAbsVehicleResults& r = *data->Results;
+    ResultRow row;
+    row.m_Participant = data->ParticipantHash;
+    row.m_fRaceTime = r.fRaceTime;
+    row.m_fBestLap = r.fBestLap;
+    row.m_Key = data->ParticipantHash.GetKey();
+    row.m_Flags = (r.bFinish ? ResultRow::kFinished : 0u) | (r.m_bFinishedOnTrack ? ResultRow::kFinishedOnTrack : 0u) |
+                  (r.bBlackFlag ? ResultRow::kBlackFlag : 0u) | (r.bDisconnected ? ResultRow::kDisconnected : 0u) |
+                  (r.bWreck ? ResultRow::kWrecked : 0u) | (r.HasValidTime() ? ResultRow::kValidTime : 0u);
+    row.m_iPosition = r.iPos;
+    row.m_iIndex = data->Index;
+    row.m_iLaps = r.iLap;
+    out.PushBack(row);
+  }
+}
+
+void BaseRaceMacroController::UpdateResults(bool final) {
+  CAbsRace* race = GetCurrentRace();
+  // A race that replays what was recorded does not change the results.
+  if (race != nullptr && race->Replay) return;
+  const CAbsVehicleData* first = race != nullptr ? race->GetVehicleData(0) : nullptr;
+  m_CurrentEventId = first != nullptr ? first->GetParticipantHashId() : CObjectId();
+  if (GameData::InRaceResults* event = RunningEvent()) m_CurrentEventId = event->GetEventId();
+  CollectResults(final);
+  if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent("Race/UpdateResults", nullptr, nullptr);
+}
+
+void BaseRaceMacroController::CollectResults(bool final) {
+  CAbsRace* race = GetCurrentRace();
+  SnapshotResults(race, m_Snapshot);
+  GameData::RaceResult* results = RunningSessionResults();
+  if (race == nullptr || results == nullptr) return;
+  for (const ResultRow& row : m_Snapshot) {
+    const CAbsVehicleData* data = race->GetVehicleData(row.m_iIndex);
+    if (data == nullptr || data->Results == nullptr) continue;
+    // The session's list is what the session set up; a participant it does not hold is not added.
+    results->SetParticipantResult(row.m_Participant, *data->Results, false);
+  }
+  const GameData::ItemResults* first = results->GetItem(0);
+  if (final && first != nullptr && first->IsA(GameData::QuickRaceItemResults::s_ClassID)) {
+    // The final results stand in classification order.
+    GameData::QuickRaceStandings(nullptr, 0, results);
+  }
+}
+
+int BaseRaceMacroController::FindPlayerEventIndex() const {
+  constexpr int kNotFound = 32;
+  auto* self = const_cast<BaseRaceMacroController*>(this);
+  auto* choices = FindModuleOf<IPlayerChoices>(self);
+  const GameData::RaceResult* results = RunningSessionResults();
+  CAbsRace* race = GetCurrentRace();
+  if (choices == nullptr || results == nullptr || race == nullptr) return kNotFound;
+  const CObjectId& pilot = choices->GetPilotId(0);
+  ParticipantId player = GetEmptyParticipant();
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    const CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data != nullptr && data->PilotHash == pilot && !pilot.IsEmpty()) player = data->ParticipantHash;
+  }
+  if (player == GetEmptyParticipant()) {
+    if (const CAbsVehicleData* human = FirstLocalHuman(race, self)) player = human->ParticipantHash;
+  }
+  if (player == GetEmptyParticipant()) return kNotFound;
+  const int searched = results->GetUsedCount() < kNotFound ? results->GetUsedCount() : kNotFound;
+  for (int i = 0; i < searched; ++i) {
+    const GameData::ItemResults* item = results->GetItem(i);
+    if (item != nullptr && item->GetParticipant() == player) return i;
+  }
+  return kNotFound;
+}
+
+void BaseRaceMacroController::OnRaceResultsFinal() {
+  UpdateResults(true);
+  const int place = FindPlayerEventIndex();
+  auto* choices = FindModuleOf<IPlayerChoices>(this);
+  auto* raceOptions = FindModuleOf<IRaceOptionsModule>(this);
+  bool cutScene = false;
+  if (choices != nullptr && raceOptions != nullptr) {
+    cutScene = GameData::IsEndRaceCutSceneRequired(choices->GetWeekendSessionSequenceId(), raceOptions->GetWeekendSession(),
+                                                   choices->GetCurrentWeekendSessionId());
+  }
+  SetFSMParameter("GoToParcFerme", cutScene && place < 3 ? 1 : 0);
+  const CAbsVehicleData* human = FirstLocalHuman(GetCurrentRace(), this);
+  SetFSMParameter("PlayerBlackFlag", human != nullptr && human->Results != nullptr && human->Results->bBlackFlag ? 1 : 0);
+  NotifyGameModeResults();
+  RacePhaseLog().Info("the race's results are final: %d rider(s), the player %s", m_Snapshot.Count(),
+                      place < 32 ? "classified" : "not in the session's results");
+  for (const ResultRow& row : m_Snapshot) {
+    RacePhaseLog().Info("final result: rider %016llX place %d laps %d time %.3f%s",
+                        static_cast<unsigned long long>(row.m_Key), static_cast<int>(row.m_iPosition),
+                        static_cast<int>(row.m_iLaps), static_cast<double>(row.m_fRaceTime),
+                        (row.m_Flags & ResultRow::kValidTime) != 0 ? "" : " (no time)");
+  }
+}
+
+// ---- retirement, pause camera, leaving -------------------------------------------------------------
+
+void BaseRaceMacroController::SetPlayerRetired() {
+  m_iExitReason = kExitRetiredFromEvent;
+  SetFSMParameter("IsPlayerRetired", 1);
+  CAbsRace* race = GetCurrentRace();
+  CAbsVehicleData* human = FirstLocalHuman(race, this);
+  if (human == nullptr || human->Results == nullptr) return;
+  // The rider's race is over where he stands: no time on the line, classified retired.
+  race->FinishVehicle(human->Index);
+  human->Results->bFinish = true;
+  human->Results->m_bFinishedOnTrack = false;
+  RacePhaseLog().Info("the player retires from the race");
+}
+
+void BaseRaceMacroController::UsePauseCamera() {
+  CAbsRace* race = GetCurrentRace();
+  IRacePhaseAccess* access = GetRacePhaseAccess();
+  if (race == nullptr || access == nullptr || access->IsCameraSetCurrent(*race, PauseCameraSetId())) return;
+  m_bPauseCameraUsed = access->EnterCameraSet(*race, PauseCameraSetId());
+}
+
+void BaseRaceMacroController::LeavePauseCamera() {
+  CAbsRace* race = GetCurrentRace();
+  IRacePhaseAccess* access = GetRacePhaseAccess();
+  if (race == nullptr || access == nullptr || !access->IsCameraSetCurrent(*race, PauseCameraSetId())) return;
+  access->LeaveCameraSet(*race);
+  m_bPauseCameraUsed = false;
+}
+
+void BaseRaceMacroController::SetLeaveMode(KIV::int32 mode) {
+  if (mode == kExitForced || mode == kExitForcedToMain) m_iExitReason = mode;
+}
+
+void BaseRaceMacroController::EndCurrentSession() {
+  if (CAbsRace* race = GetCurrentRace(); race != nullptr && race->IsRunning()) race->EndRaceNormally();
+}
+
+// ---- unloading -------------------------------------------------------------------------------------
+
+void BaseRaceMacroController::OnRaceUnload() {
+  CAbsRace* race = GetCurrentRace();
+  if (race != nullptr) {
+    static const CObjectId kHighlights("HighlightsDetector");
+    for (int i = 0; i < race->GetParticipantCount(); ++i) {
+      const CAbsVehicleData* data = race->GetVehicleData(i);
+      CZL_PlayComponent* play = data != nullptr && data->Vehicle != nullptr ? CZL_PlayComponent::Of(*data->Vehicle) : nullptr;
+      if (PlayElement* element = play != nullptr ? play->FindPlayElement(kHighlights) : nullptr) element->SetEnabled(false);
+    }
+  }
+  if (RaceController* controller = RaceController::GetInstance()) {
+    if (ReplayModule* replay = controller->GetReplayModule()) replay->Stop();
+  }
+  if (CZL_App* app = CZL_App::GetApp()) app->ResetInputSlots();
+  SetRaceMode(0);
+  if (race != nullptr) {
+    race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+    race->Pause = false;
+  }
+  RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
+  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Detach();
+  ObserveRace(nullptr);
+}
+
+void BaseRaceMacroController::RaceExitStep() {
+  OnRaceUnload();
+  ExitRace();
+}
+
+int BaseRaceMacroController::ExitRace() {
+  PortalsManager::GetInstance().NotifyRace(false);
+  if (IRacePhaseAccess* access = GetRacePhaseAccess()) access->DetachRaceBehaviour();
+  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Detach();
+  if (RaceController* controller = RaceController::GetInstance()) controller->End();
+  SetRaceMode(0);
+  RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
+  PortalsManager::GetInstance().NotifyRaceLeft();
+  // Back in the menus the game mode's menu sets are wanted again, the race's set no more.
+  SetMenuSetsKept(false, true);
+
+  GameModeMacroController* mode = OlderGameMode(this);
+  if (mode == nullptr) return 0;
+  GameData::InRaceResults* event = RunningEvent();
+  if (m_iExitReason == kExitError) {
+    SetFSMParameter("Save", 0);
+    SetFSMParameter("SaveGameMode", 0);
+    if (event != nullptr && !event->IsMarked()) event->Mark();
+    RaceMacroLogExit("an error", mode);
+    return 0;
+  }
+  if (m_iExitReason == kExitForcedToMain) SetFSMParameter("SaveGameProgression", 1);
+  SetFSMParameter("Save", 1);
+  const char* label = ReturnLabelOfReason(m_iExitReason);
+  mode->OnReturnFromRace(label);
+  if (event != nullptr && !event->IsMarked()) {
+    event->ReleaseItems();
+    event->Mark();
+  }
+  SetFSMParameter("SaveGameMode", mode->NeedsGameModeSave(label) ? 1 : 0);
+  RaceMacroLogExit(label, mode);
+  return 0;
+}
+
+void BaseRaceMacroController::RaceMacroLogExit(const char* how, GameModeMacroController* mode) {
+  (void)how;
+  RacePhaseLog().Info("race left: the game mode returns with \"%s\"", mode->GetReturnLabel());
+}
+
+// ---- menu preloads ---------------------------------------------------------------------------------
+
+void BaseRaceMacroController::ReleaseMenuPreloads() {
+  IMenuResourcesPreload* preload = FindModuleOf<IMenuResourcesPreload>(this);
+  if (preload == nullptr) return;
+  if (!m_bKeepCommonSet) preload->UnloadSets(CObjectId("CONTEXT_RACE"));
+  if (m_bKeepModeSets || GetOlder() == nullptr) return;
+  KIV::CGrowableArray<CObjectId> contexts;
+  GetOlder()->CollectMenuContexts(contexts);
+  for (const CObjectId& context : contexts) preload->UnloadSets(context);
+}
+
+void BaseRaceMacroController::PreloadCommonMenuSet() {
+  IMenuResourcesPreload* preload = FindModuleOf<IMenuResourcesPreload>(this);
+  if (preload == nullptr || !m_bKeepCommonSet) return;
+  KIV::CGrowableArray<CObjectId> contexts;
+  contexts.PushBack(CObjectId("CONTEXT_RACE"));
+  preload->PreloadSets(contexts, false);
+}
+
+void BaseRaceMacroController::PreloadModeMenuSets() {
+  IMenuResourcesPreload* preload = FindModuleOf<IMenuResourcesPreload>(this);
+  if (preload == nullptr || !m_bKeepModeSets || GetOlder() == nullptr) return;
+  KIV::CGrowableArray<CObjectId> contexts;
+  GetOlder()->CollectMenuContexts(contexts);
+  if (contexts.Count() > 0) preload->PreloadSets(contexts, false);
+}

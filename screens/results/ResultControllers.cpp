@@ -1,0 +1,326 @@
+#include "screens/results/ResultControllers.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "db/conditions/Achievements.h"
+#include "flow/layers/LayerManager.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "gamedata/events/InRaceResults.h"
+#include "gamedata/events/RaceEvent.h"
+#include "gamedata/common/GameDataQueries.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/options/WeekendSessionSets.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "genericlib/events/EventRegistry.h"
+#include "kiv/core/LogContext.h"
+#include "modules/ModuleInterfaces.h"
+#include "modules/replay/ReplayModules.h"
+#include "widgets/dataview/IArrayModel.h"
+#include "widgets/dataview/IModel.h"
+#include "widgets/dataview/WrappedProperty.h"
+
+namespace {
+
+const KIV::LogContext& ResultsLog() {
+  static const KIV::LogContext log("/UI/RESULTS");
+  return log;
+}
+
+bool ResultActionIs(const ViewController::ActionName& name, const char* expected) {
+  return std::strcmp(name.c_str(), expected) == 0;
+}
+
+// A bool view parameter: changed only when it exists and holds a bool.
+void ReadBoolParam(const ViewController& controller, const char* name, bool& flag) {
+  KIV::GVariant value;
+  if (controller.GetParam(name, value) && value.GetType() == KIV::kVariantBool) flag = value.GetBool();
+}
+
+Widgets::DataView::IModel* ResultsView() {
+  Layers::LayerManager* layers = Layers::g_pLayerManager;
+  return layers != nullptr ? layers->FindSharedDataViewOf(CObjectId("ResultsDataView")) : nullptr;
+}
+
+// "m:ss.mmm" of a time, "+s.mmm" / "-s.mmm" of a gap (a value that is no race time shows as it is).
+KIV::TString<char> ResultTimeText(const ResultRows::Row& row) {
+  char text[48];
+  switch (row.timeKind) {
+    case ResultRows::Row::kTimeValue: {
+      const float t = row.time;
+      if (!(t >= 0.0f && t < 360000.0f)) {
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(t));
+        break;
+      }
+      const int millis = static_cast<int>(t * 1000.0f + 0.5f);
+      std::snprintf(text, sizeof text, "%d:%02d.%03d", millis / 60000, (millis / 1000) % 60, millis % 1000);
+      break;
+    }
+    case ResultRows::Row::kTimeGap:
+      std::snprintf(text, sizeof text, "%+.3f", static_cast<double>(row.time));
+      break;
+    case ResultRows::Row::kTimeLapsGap:
+      std::snprintf(text, sizeof text, "%s:+%d", row.timeKey, static_cast<int>(row.lapsBehind));
+      break;
+    case ResultRows::Row::kTimeKey:
+      std::snprintf(text, sizeof text, "%s", row.timeKey != nullptr ? row.timeKey : "");
+      break;
+    default:
+      text[0] = '\0';
+      break;
+  }
+  return KIV::TString<char>(text);
+}
+
+// The rows into "Sources": one list item each.
+void WriteRows(const ResultRows::Rows& rows) {
+  Widgets::DataView::IModel* view = ResultsView();
+  auto* sources = view != nullptr ? dynamic_cast<Widgets::DataView::IArrayModel*>(view->GetChild(CObjectId("Sources")))
+                                  : nullptr;
+  if (sources == nullptr) return;
+  sources->Resize(static_cast<unsigned>(rows.Count()));
+  for (int i = 0; i < rows.Count() && static_cast<unsigned>(i) < sources->GetCount(); ++i) {
+    const ResultRows::Row& row = rows[i];
+    Widgets::DataView::IModel* item = sources->GetItem(static_cast<unsigned>(i));
+    if (item == nullptr) continue;
+    item->SetStringAt("State", KIV::TString<char>(row.state));
+    if (row.hasPosition) {
+      if (row.positionKey != nullptr) {
+        item->SetStringAt("Position", KIV::TString<char>(row.positionKey));
+      } else {
+        const unsigned position = row.position;
+        item->SetValueAt<unsigned>("Position", &position);
+      }
+    }
+    if (row.timeKind != ResultRows::Row::kTimeNone) item->SetStringAt("Time", ResultTimeText(row));
+  }
+  view->Commit();
+}
+
+// The participant of local player 0's rider in the running race, or the empty participant.
+ParticipantId FirstPlayerParticipant(CMacroController* macro) {
+  auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
+  const CAbsRace* race = GetCurrentRace();
+  if (choices == nullptr || race == nullptr) return GetEmptyParticipant();
+  const CObjectId& pilot = choices->GetPilotId(0);
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    const CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data != nullptr && !pilot.IsEmpty() && data->PilotHash == pilot) return data->ParticipantHash;
+  }
+  return GetEmptyParticipant();
+}
+
+// The results of the session the game mode's running event stands at, or null.
+const GameData::RaceResult* RunningSessionResult() {
+  GameData::InRaceResults** slot = GetCurrentInRaceResultsSlot();
+  GameData::InRaceResults* event = slot != nullptr ? *slot : nullptr;
+  const GameData::RaceEvent* session = event != nullptr ? event->GetCurrentRaceEvent() : nullptr;
+  return session != nullptr ? session->m_Data.Results : nullptr;
+}
+
+// Whether the participant is driven by a local player of the running race.
+bool IsLocalPlayerParticipant(const ParticipantId& participant) {
+  const CAbsRace* race = GetCurrentRace();
+  if (race == nullptr) return false;
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    const CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data != nullptr && data->ParticipantHash == participant) return data->IsLocalHuman();
+  }
+  return false;
+}
+
+}  // namespace
+
+const ClassID& RaceResultControllerClassId() {
+  static const ClassID id("RaceResultController", &ViewControllerClassId());
+  return id;
+}
+const ClassID& QualifyResultControllerClassId() {
+  static const ClassID id("QualifyResultController", &ViewControllerClassId());
+  return id;
+}
+const ClassID& FreeRaceResultControllerClassId() {
+  static const ClassID id("FreeRaceResultController", &ViewControllerClassId());
+  return id;
+}
+
+// ---- the race page ---------------------------------------------------------------------------------
+
+RaceResultController::RaceResultController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+
+void RaceResultController::OnEnter() {
+  ReadBoolParam(*this, "IsInBox", m_bInBox);
+  ReadBoolParam(*this, "IsQuickRace", m_bQuickRace);
+  ReadBoolParam(*this, "IsInChamp", m_bInChamp);
+  CMacroController* macro = GetMacroController();
+  auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
+  if (m_bInBox) {
+    if (auto* selections = macro != nullptr ? FindModuleOf<IUIPlayerSelectionsModule>(macro) : nullptr) {
+      KIV::GVariant value;
+      if (selections->GetValue(CObjectId("SESSION_RESULTS_INFO"), value) && value.GetType() == KIV::kVariantObjectId) {
+        m_SelectedSession = value.GetId();
+      }
+      selections->RemoveValue(CObjectId("SESSION_RESULTS_INFO"));
+    }
+  }
+  if (Widgets::DataView::IModel* view = ResultsView()) {
+    if (choices != nullptr) {
+      const unsigned players = static_cast<unsigned>(choices->GetNumPlayers());
+      view->SetValueAt<unsigned>("NumOfPlayers", &players);
+    }
+    if (const RaceController* race = RaceController::GetInstance()) {
+      const ReplayModule* replay = race->GetReplayModule();
+      const bool available = (choices == nullptr || choices->GetNumPlayers() <= 1) && replay != nullptr &&
+                             replay->GetFrameCount() > 0 && !m_bInBox;
+      view->SetBoolAt("IsReplayAvailable", available);
+    }
+    view->Commit();
+  }
+  if (!m_bInBox) {
+    GameData::EventResult result;
+    result.InitQuickRaceResults(ResultRows::kMaxRows);
+    auto* results = macro != nullptr ? FindModuleOf<IResultsModule>(macro) : nullptr;
+    // Straight after a race its results stand in the game mode's running session, not yet in the
+    // results the module answers for.
+    if (const GameData::RaceResult* session = RunningSessionResult(); session != nullptr && session->GetUsedCount() > 0) {
+      FillRows(*session);
+    } else if (results != nullptr && results->IsEventRunningOrCompleted(GameData::ContainerClass::QuickRaceContainer) &&
+               results->GetEventResult(GameData::ContainerClass::QuickRaceContainer, &result)) {
+      FillRows(result);
+    }
+    DB::CheckAchievements("RACE_FINISHED", false);
+  }
+}
+
+void RaceResultController::FillRows(const GameData::EventResult& result) {
+  const ParticipantId player = FirstPlayerParticipant(GetMacroController());
+  ResultRows::BuildRaceRows(result, &IsLocalPlayerParticipant, m_Rows);
+  m_iWinningPlayer = -1;
+  if (m_Rows.Count() > 0 && player != GetEmptyParticipant() && m_Rows[0].participant == player) m_iWinningPlayer = 0;
+  WriteRows(m_Rows);
+  ResultsLog().Info("race results: %d row(s)", m_Rows.Count());
+}
+
+void RaceResultController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
+  (void)argument;
+  if (!ResultActionIs(name, "PROCEED")) return;
+  CMacroController* macro = GetMacroController();
+  auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
+  auto* raceOptions = macro != nullptr ? FindModuleOf<IRaceOptionsModule>(macro) : nullptr;
+  bool severalRaces = false;
+  if (m_bQuickRace && choices != nullptr && raceOptions != nullptr) {
+    severalRaces = GameData::CountEnabledRaceSessions(choices->GetWeekendSessionSequenceId(), raceOptions->GetWeekendSession()) > 1;
+  }
+  if (m_bInChamp || severalRaces) {
+    SendAction(m_bInChamp ? "PROCEED" : "GP_RESULTS");
+  } else {
+    SendAction("PROCEED_XP");
+  }
+}
+
+// ---- the qualifying and free-practice pages -------------------------------------------------------
+
+LapResultController::LapResultController(const ViewControllerCreationArgs& args, bool qualifying)
+    : ViewController(args), m_bQualifying(qualifying) {
+  m_UpdateHandler.Bind(this, &LapResultController::OnUpdateResults);
+  m_UpdateHandler.Subscribe("Race/UpdateResults");
+}
+
+LapResultController::~LapResultController() {
+  m_UpdateHandler.Leave();
+  m_Participants.Free();
+}
+
+void LapResultController::LoadResult(bool current) {
+  if (m_bQualifying) {
+    m_Result.InitUniqueQualifyingResults(ResultRows::kMaxRows);
+  } else {
+    m_Result.InitFreePracticeResults(ResultRows::kMaxRows);
+  }
+  CMacroController* macro = GetMacroController();
+  auto* results = macro != nullptr ? FindModuleOf<IResultsModule>(macro) : nullptr;
+  auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
+  if (results == nullptr) return;
+  if (current) {
+    const ClassID& own = m_bQualifying ? GameData::ContainerClass::UniqueQualifyingContainer
+                                       : GameData::ContainerClass::FreePracticeContainer;
+    results->GetEventResult(own, &m_Result);
+    return;
+  }
+  if (choices == nullptr) return;
+  const int index = GameData::GetEnabledWeekendSessionIndex(choices->GetWeekendSessionSequenceId(),
+                                                            CObjectId("SESSION_SET_FULL"), m_SelectedSession);
+  if (index >= 0) results->GetSessionResult(GameData::ContainerClass::WeekendContainer, &m_Result, index);
+}
+
+void LapResultController::OnEnter() {
+  CMacroController* macro = GetMacroController();
+  auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
+  const CObjectId current = choices != nullptr ? choices->GetCurrentWeekendSessionId() : CObjectId();
+  m_SelectedSession = current;
+  if (auto* selections = macro != nullptr ? FindModuleOf<IUIPlayerSelectionsModule>(macro) : nullptr) {
+    KIV::GVariant value;
+    if (selections->GetValue(CObjectId("SESSION_RESULTS_INFO"), value) && value.GetType() == KIV::kVariantObjectId) {
+      m_SelectedSession = value.GetId();
+      selections->RemoveValue(CObjectId("SESSION_RESULTS_INFO"));
+    }
+  }
+  ReadBoolParam(*this, "UseFrameState", m_bFrameState);
+  if (m_bQualifying) ReadBoolParam(*this, "IsInBox", m_bInBox);
+  m_Participants.Clear();
+  if (const CAbsRace* race = GetCurrentRace()) {
+    for (int i = 0; i < race->GetParticipantCount(); ++i) {
+      if (const CAbsVehicleData* data = race->GetVehicleData(i)) m_Participants.PushBack(data->ParticipantHash);
+    }
+  }
+  LoadResult(m_SelectedSession == current);
+  FillRows();
+}
+
+void LapResultController::FillRows() {
+  const ParticipantId player = FirstPlayerParticipant(GetMacroController());
+  auto inRace = [this](const ParticipantId& participant) {
+    for (const ParticipantId& id : m_Participants) {
+      if (id == participant) return true;
+    }
+    return false;
+  };
+  ResultRows::BuildLapRows(m_Result, m_Participants.Count(), m_bFrameState, &IsLocalPlayerParticipant, inRace, m_Rows);
+  m_bPole = m_bQualifying && m_Rows.Count() > 0 && player != GetEmptyParticipant() && m_Rows[0].participant == player;
+  WriteRows(m_Rows);
+}
+
+void LapResultController::OnUpdateResults() {
+  // The live timing of the running session.
+  CMacroController* macro = GetMacroController();
+  auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
+  if (choices != nullptr) {
+    const CObjectId selected = m_SelectedSession;
+    m_SelectedSession = choices->GetCurrentWeekendSessionId();
+    LoadResult(false);
+    m_SelectedSession = selected;
+  }
+  FillRows();
+}
+
+void LapResultController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
+  (void)argument;
+  if (ResultActionIs(name, "GO_BACK")) {
+    SendAction("BACK");
+    return;
+  }
+  if (m_bQualifying && ResultActionIs(name, "PROCEED") && m_bPole && !m_bInBox) {
+    if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent("RaceAchievement/PolePosition", nullptr, nullptr);
+  }
+}
+
+void RegisterResultScreenControllers(CFSMFactory* factory) {
+  if (factory == nullptr) return;
+  factory->RegisterViewController(&ViewController::Create<RaceResultController>, RaceResultControllerClassId().GetId());
+  factory->RegisterViewController(&ViewController::Create<QualifyResultController>,
+                                  QualifyResultControllerClassId().GetId());
+  factory->RegisterViewController(&ViewController::Create<FreeRaceResultController>,
+                                  FreeRaceResultControllerClassId().GetId());
+}
