@@ -144,7 +144,7 @@ void BaseRaceMacroController::InitRaceModules() {
   if (IVehicleBoxSettingsModule* box = DefaultVehicleBoxSettingsModule::GetGlobal(); box != nullptr && race != nullptr) {
     const int players = GetLocalPlayerCount() > 1 ? 2 : 1;
     for (int player = 0; player < players; ++player) {
-      if (CAbsVehicleData* data = race->GetLocalPlayerData(player)) box->BindVehicleConfig(data->m_pConfig, player);
+      if (CAbsVehicleData* data = race->GetLocalPlayerData(player)) box->AttachVehicle(data->m_pConfig, player);
     }
   }
   // The race controller polls the buttons of every local player.
@@ -162,8 +162,8 @@ void BaseRaceMacroController::InitRaceModules() {
 
 void BaseRaceMacroController::OnRaceLoaded() {
   CAbsRace* race = GetCurrentRace();
-  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Attach(this);
   if (race == nullptr) return;
+  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Start(race);
   ObserveRace(race);
   if (CGameWorld* world = race->GetWorld()) world->SetEnabledAll(3);
   RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
@@ -352,7 +352,7 @@ void BaseRaceMacroController::OnRaceUnload() {
     race->Pause = false;
   }
   RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
-  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Detach();
+  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Stop();
   ObserveRace(nullptr);
 }
 
@@ -364,7 +364,7 @@ void BaseRaceMacroController::RaceExitStep() {
 int BaseRaceMacroController::ExitRace() {
   PortalsManager::GetInstance().NotifyRace(false);
   if (IRacePhaseAccess* access = GetRacePhaseAccess()) access->DetachRaceBehaviour();
-  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Detach();
+  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Stop();
   if (RaceController* controller = RaceController::GetInstance()) controller->End();
   SetRaceMode(0);
   RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");

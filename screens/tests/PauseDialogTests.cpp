@@ -59,6 +59,7 @@ class Music : public IMusicGame {
     static const ClassID id("PauseDialogTestMusic", &IMusicGame::s_ClassID);
     return id;
   }
+  void Play(int) override {}
   void Stop() override { calls.push_back("stop"); }
   void Resume() override { calls.push_back("resume"); }
   Labels calls;
