@@ -1047,8 +1047,9 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race);
     for (const char* text : {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRacePause entered",
-                             "QuickRacePause: page \"RacePausePage\" shown", "the player retires from the race",
+                             "QuickRacePause: page \"RacePausePage\" shown",
                              "the race's results are final: 5 rider(s), the player classified",
+                             "the player retires from the race",
                              "QuickRace: state QuickRaceResults entered", "race results: 5 row(s)",
                              "QuickRaceResults: page \"RaceResultsPage\" shown",
                              "QuickRace: state QuickRaceExit entered", "back from the race (FromRace_RetiredFromEvent)",
