@@ -348,14 +348,15 @@ class TreeNode : public GameData::EventContainer {
 };
 
 TEST(OnlineInRaceResultsTest, TheTreeAnswersByOneDescentAndAnAbsentRaceGivesTheFallback) {
-  TreeNode championship(GameData::ContainerClass::ChampionshipContainer);
-  TreeNode weekend(GameData::ContainerClass::WeekendContainer);
+  // Declared leaves first: a container going away releases its sub-events, which must still be there.
+  GameData::EventResult raceResult;
   TreeNode race(GameData::ContainerClass::OnlineQuickRaceContainer);
+  TreeNode weekend(GameData::ContainerClass::WeekendContainer);
+  TreeNode championship(GameData::ContainerClass::ChampionshipContainer);
   championship.EventInProgress = &weekend;
   weekend.EventEnded = &race;
   race.CurrentEvent = 4;
   race.CurrentState = GameData::FSM_END;
-  GameData::EventResult raceResult;
   raceResult.InitQuickRaceResults(2);
   raceResult.AddParticipant(ParticipantId(CObjectId("AI_1")));
   raceResult.AddParticipant(ParticipantId(CObjectId("Player0")));

@@ -132,7 +132,19 @@ TEST_F(RaceResultsModulesTest, AFinishedRaceOfTheSampleFieldReachesTheWeekendAnd
     settings.Category = CObjectId("MX2");
     settings.UseLowFreqWorld = false;
     settings.ForgetRaceElements();
-    racetest::AddLapSession(settings, 1);
+    // The lap session is this test's own: the record borrows the game mode's entries and frees none.
+    auto* lapSession = MemNew<LapSessionRaceElement::Settings>();
+    lapSession->Id = CObjectId("RaceSession");
+    lapSession->Laps = 1;
+    settings.AddRaceElement(lapSession);
+    struct LapSessionGuard {
+      CAbsRaceSettings& record;
+      LapSessionRaceElement::Settings* lap;
+      ~LapSessionGuard() {
+        record.ForgetRaceElements();
+        MemDelete(lap);
+      }
+    } lapGuard{settings, lapSession};
 
     bool written = false;
     RideWith(&settings, kFrameLimit, [&](int, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
