@@ -507,6 +507,11 @@ std::vector<std::string> LinesStartingWith(const std::string& log, const std::st
 // controller and the race's "QuickRace" machine, the field rides the sample track's laps to the
 // finish, and each return from a race takes the weekend on. A second run tells the same races.
 TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
+#ifdef ZEPH_SANITIZED_BUILD
+  // Two weekends of two five-lap races each take the instrumented program most of an hour on a small
+  // machine; the race's own objects run under the sanitizers in the start-up tests.
+  GTEST_SKIP() << "the whole weekend walk runs in the normal build only";
+#endif
   TempFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
