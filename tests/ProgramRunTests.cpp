@@ -1022,9 +1022,9 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     const std::string automations = m_scratch.Path() + "/RetireAutomations";
     fs::create_directories(automations);
     fs::create_directories(game.Path() + "/Debug/Automations");
-    fs::copy_file(std::string(ZEPH_TEST_AUTOMATIONS) + "/AutomationDescriptorList.xml",
+    fs::copy_file(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml",
                   automations + "/AutomationDescriptorList.xml", fs::copy_options::overwrite_existing);
-    std::ifstream in(std::string(ZEPH_TEST_AUTOMATIONS) + "/QuickRaceRetire.xml.in");
+    std::ifstream in(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceRetire.xml.in");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"@RACE_SECONDS@", "10"}, {"@IDLE_PASSES@", "3"}}) {
