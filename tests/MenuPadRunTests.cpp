@@ -6,6 +6,11 @@
 #include <unistd.h>
 #include <fcntl.h>
 
+#include <cinttypes>
+#include <cctype>
+#include <cstdio>
+#include <regex>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +18,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "kiv/core/Hash.h"
 
 #if defined(ZEPH_GAME_DIR) && defined(ZEPH_AUTOMATIONS_DIR)
 
@@ -156,6 +163,58 @@ TEST_F(MenuPadRun, BackOnTheMainMenuAsksWhetherToQuit) {
   ASSERT_NE(back, std::string::npos) << run.errors.substr(menu);
   EXPECT_NE(run.errors.find("quit dialog \"QuitDialog\" open", back), std::string::npos) << run.errors.substr(back);
   EXPECT_EQ(run.errors.find("EXIT_TO_QUICKRACE to the controller", menu), std::string::npos);
+}
+
+// The identifier of a name as the logs print it (upper or lower case hexadecimal).
+std::string PadIdText(const char* name, bool upper) {
+  char text[32];
+  std::snprintf(text, sizeof text, upper ? "%016" PRIX64 : "%016" PRIx64, static_cast<uint64_t>(KIV::Hash64(name)));
+  return text;
+}
+
+// The 16 hexadecimal digits after `prefix` in the first line that holds it; "" when none.
+std::string PadIdAfter(const std::string& errors, const std::string& prefix, size_t from = 0) {
+  const size_t at = errors.find(prefix, from);
+  if (at == std::string::npos || at + prefix.size() + 16 > errors.size()) return "";
+  std::string id = errors.substr(at + prefix.size(), 16);
+  for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return id;
+}
+
+const char* const kChoiceLog = "/GAME/DIRECTOR,/FSM/Automation,/UI/SCREENS,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/SESSION";
+
+// Only the pad: down and OK on the categories choose the second category (MX2, not the first
+// category the quick race takes by default), down and OK on the official riders the second rider;
+// the race the weekend then starts is built from those choices and ridden by the field.
+TEST_F(MenuPadRun, ThePadChoosesTheCategoryAndTheRiderOfTheQuickRace) {
+  const PadRun run = PlayAutomation("QuickRaceByPad", 6000, kChoiceLog);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  // The title page's start button: the OK chose the pad.
+  EXPECT_NE(run.errors.find("pad 0 chosen"), std::string::npos) << run.errors;
+  const std::string mx2 = PadIdText("MX2", true);
+  const size_t category = run.errors.find("category " + PadIdText("MX2", false) + " chosen");
+  ASSERT_NE(category, std::string::npos) << run.errors;
+  // The rider page lists the chosen category's riders; the second row is chosen, not the roster's first.
+  const size_t listed = run.errors.find("riders of category " + PadIdText("MX2", false) + " listed", category);
+  ASSERT_NE(listed, std::string::npos) << run.errors.substr(category);
+  std::smatch found;
+  const std::string afterList = run.errors.substr(listed);
+  ASSERT_TRUE(std::regex_search(afterList, found, std::regex("rider ([0-9a-f]{16}) chosen"))) << afterList;
+  std::string chosen = found[1].str();
+  for (char& c : chosen) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(chosen, PadIdText("PIL_22", true)) << "the second row, not the roster's first rider";
+  const size_t riderLine = listed + static_cast<size_t>(found.position(0));
+  EXPECT_NE(run.errors.find("weekend " + PadIdText("WE_SAMPLETRACK", false) + " chosen", riderLine), std::string::npos)
+      << "the track page's OK chose the first track's weekend";
+
+  // The race: its settings carry the chosen category and the chosen rider as the player's entry.
+  const size_t settings = run.errors.find("the race's category ", riderLine);
+  ASSERT_NE(settings, std::string::npos) << run.errors.substr(riderLine);
+  EXPECT_EQ(PadIdAfter(run.errors, "the race's category ", riderLine), mx2);
+  EXPECT_EQ(PadIdAfter(run.errors, "its first rider ", riderLine), chosen);
+  EXPECT_EQ(PadIdAfter(run.errors, " on bike ", riderLine), PadIdText("VEH_KESTREL_450", true)) << "the rider's bike";
+  // ... and the field rides it: laps on the line.
+  EXPECT_NE(run.errors.find(": lap 1 in ", settings), std::string::npos) << run.errors.substr(settings);
 }
 
 }  // namespace menu_pad_run_tests

@@ -18,6 +18,7 @@
 #include "modules/Module.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
+#include "vehicle/VehicleCfg.h"
 
 const ClassID BaseRaceMacroController::s_ClassID("BaseRaceMacroController", &CMacroController::s_ClassID);
 const ClassID OfflineRaceMacroController::s_ClassID("OfflineRaceMacroController", &BaseRaceMacroController::s_ClassID);
@@ -154,6 +155,14 @@ void BaseRaceMacroController::PrepareRaceSettings() {
   RaceMacroLog().Info("the race's settings: track %016llX, %d rider(s), %d player(s) on screen",
                       static_cast<unsigned long long>(settings.Track.ToUInt64()), settings.Partecipant.Count(),
                       settings.SplitScreenPlayers);
+  // The player's entry (the first): what the menus chose.
+  const CVehicleCfg* player = settings.Partecipant.Count() > 0 ? settings.Partecipant[0] : nullptr;
+  if (player != nullptr) {
+    RaceMacroLog().Info("the race's category %016llX, its first rider %016llX on bike %016llX",
+                        static_cast<unsigned long long>(settings.Category.ToUInt64()),
+                        static_cast<unsigned long long>(player->GetDriverId().ToUInt64()),
+                        static_cast<unsigned long long>(player->GetVehicle().ToUInt64()));
+  }
 }
 
 void BaseRaceMacroController::ListenToVideoOptions() {

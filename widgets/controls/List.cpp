@@ -167,7 +167,7 @@ void List::Fire(EventRegistry::EventNode* node, int item) {
   node->Fire(ListEventParam::GetMetadata(), &param);
 }
 
-void List::RaiseNotification(const CObjectId& notification) {
+bool List::FireFor(const CObjectId& notification) {
   if (notification == SelectedId()) {
     Fire(m_pSelected, ComputedIndex(true));
   } else if (notification == UpdateStartedId()) {
@@ -175,7 +175,20 @@ void List::RaiseNotification(const CObjectId& notification) {
   } else if (notification == UpdateFinishedId()) {
     m_changedComputeItem = ComputedIndex(true);
     Fire(m_pChanged, m_changedComputeItem);
+  } else {
+    return false;
   }
+  return true;
+}
+
+void List::AfterDelivery(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) {
+  Widget::AfterDelivery(action, value, sender);
+  // What the list raised itself was fired when raised.
+  if (sender != GetElementId()) FireFor(action);
+}
+
+void List::RaiseNotification(const CObjectId& notification) {
+  FireFor(notification);
   Widget::RaiseNotification(notification);
   if (notification == WidgetInitId()) {
     m_changedComputeItem = ComputedIndex(true);

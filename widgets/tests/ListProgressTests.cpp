@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "genericlib/events/EventRegistry.h"
+#include "widgets/behaviours/NavFocusBehaviour.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
@@ -110,6 +111,25 @@ TEST(ListEventsFired, SelectedStartAndChangedCarryTheWrappedIndex) {
   EXPECT_EQ(events.fired, (std::vector<std::string>{"START:LIST_tracks:1", "CHANGED:LIST_tracks:1",
                                                     "SELECTED:LIST_tracks:1"}));
   EXPECT_EQ(list.GetChangedComputeItem(), 1);
+  events.Leave();
+}
+
+// What the list's behaviours post to it (the page's OK, a focus move's update) is received as its
+// own notification: fired once; what it raises itself is fired once too, not again when it comes
+// back through the list's queue.
+TEST(ListEventsFired, NotificationsPostedByBehavioursFireOnce) {
+  ListEvents events;
+  events.Subscribe("UI/LIST");
+  List list("LIST_riders", nullptr);
+  ASSERT_TRUE(list.AddChild(new NavFocusBehaviour("focus", nullptr)));
+  list.SetDataNumber(3);
+  list.SetFocusIndex(2);
+  PostActionTo(&list, CObjectId("UPDATE_FINISHED"), KIV::GVariant(), CObjectId("page"));
+  PostActionTo(&list, CObjectId("SELECTED"), KIV::GVariant(), CObjectId("page"));
+  PostActionTo(&list, CObjectId("NextIndexFocusRequest"), KIV::GVariant(), CObjectId("page"));
+  list.RaiseNotification(CObjectId("SELECTED"));
+  EXPECT_EQ(events.fired, (std::vector<std::string>{"CHANGED:LIST_riders:2", "SELECTED:LIST_riders:2",
+                                                    "SELECTED:LIST_riders:2"}));
   events.Leave();
 }
 

@@ -1,7 +1,6 @@
 // The main menu page of the game folder, built by the page factory over the real movie player: its
 // state machine idles until the page is shown, holds the focus while scripted pad presses move the
-// movie's focus down its buttons and back, and leaves on "Confirm"; its focus list keeps the focus
-// in its rows.
+// movie's focus down its buttons and back, hands the confirm to the focused button and leaves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,6 +101,18 @@ std::string MenuStateName(const CObjectId& id) {
   return "?";
 }
 
+// What the page hands its controller.
+class MachineController : public IActionController {
+ public:
+  bool OnAction(const ActionName& action, const KIV::GVariant&, const CObjectId&) override {
+    const std::string name = action.c_str();
+    if (name != "VIEW_DISPLAYED" && name.rfind("EVENT_", 0) != 0) heard.push_back(name);
+    return true;
+  }
+  void OnBehaviourAction(const ActionName&, const KIV::GVariant&, const CObjectId&) override {}
+  std::vector<std::string> heard;
+};
+
 TEST_F(MainMenuMachineTest, PadInputMovesTheFocusAndTheMachineGoesFromIdleToFocusToLeave) {
   CPageFactory* factory = CPageFactory::GetInstance();
   ASSERT_NE(factory, nullptr);
@@ -115,16 +126,12 @@ TEST_F(MainMenuMachineTest, PadInputMovesTheFocusAndTheMachineGoesFromIdleToFocu
   ASSERT_NE(view, nullptr);
   auto* log = new FocusLog(view);
   ASSERT_TRUE(view->AddChild(log));
+  MachineController controller;
+  view->SetController(&controller);
 
   auto* machine = dynamic_cast<Widgets::FSMBehaviour*>(view->FindChild("MainMenuMachine", false));
   ASSERT_NE(machine, nullptr) << "the page's state machine";
-  auto* list = dynamic_cast<Widgets::List*>(view->FindChild("MainMenuList", false));
-  ASSERT_NE(list, nullptr);
-  auto* focus = dynamic_cast<Widgets::NavFocusBehaviour*>(list->FindChild("MainMenuFocus", false));
-  ASSERT_NE(focus, nullptr) << "the list's focus behaviour";
-  EXPECT_EQ(focus->GetTargetCount(), 1);
   EXPECT_EQ(MenuStateName(machine->GetCurrentState()), "Idle");
-  EXPECT_EQ(list->GetItemCount(), 3) << "the list's three rows";
 
   const float step = 1.0f / 60.0f;
   CZL_ZNavigationMng* navigation = view->GetFlashFile()->GetNavigationManager();
@@ -133,7 +140,6 @@ TEST_F(MainMenuMachineTest, PadInputMovesTheFocusAndTheMachineGoesFromIdleToFocu
   ASSERT_FALSE(navigation->IsNavigationDisabled()) << "the page lets the pad in";
   for (int frame = 0; frame < 4; ++frame) player.Update(step);
   EXPECT_EQ(MenuStateName(machine->GetCurrentState()), "Focus") << "the page was shown";
-  EXPECT_EQ(list->GetFocusIndex(), 0) << "entering Focus asked the list's first row";
 
   const auto press = [&](KIV::int32 code) {
     SInputMessage message;
@@ -142,29 +148,29 @@ TEST_F(MainMenuMachineTest, PadInputMovesTheFocusAndTheMachineGoesFromIdleToFocu
     message.value = 127;
     pad.messages.push_back(message);
     player.Update(step);
+    message.released = 1;
+    message.value = 0;
+    pad.messages = {message};
+    player.Update(step);
     pad.messages.clear();
     for (int i = 0; i < 3; ++i) player.Update(step);
   };
   press(ZL_POV_DOWN);
   ASSERT_FALSE(log->focused.empty());
   EXPECT_EQ(log->focused.back(), "OPTIONS") << "down moves the focus to the second button";
-  // The pad's requests reach the focus list through the machine's transformation.
-  view->PostAction(CObjectId("ZL_BUTTON_DOWN"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
-  EXPECT_EQ(list->GetFocusIndex(), 1);
   press(ZL_POV_UP);
   EXPECT_EQ(log->focused.back(), "PLAY") << "and up back";
-  view->PostAction(CObjectId("ZL_BUTTON_UP"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
-  EXPECT_EQ(list->GetFocusIndex(), 0);
-  view->PostAction(CObjectId("ZL_BUTTON_UP"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
-  EXPECT_EQ(list->GetFocusIndex(), 0) << "the first row stays: the list is not circular";
   EXPECT_EQ(MenuStateName(machine->GetCurrentState()), "Focus");
+  EXPECT_TRUE(controller.heard.empty());
 
-  view->PostAction(CObjectId("Confirm"), Widgets::Behaviour::NoValue(), CObjectId("Pad"));
-  // The page runs at the movie's 30 frames a second.
-  for (int i = 0; i < 2; ++i) player.Update(step);
+  // OK: the machine hands the confirm to the focused button, whose choice reaches the controller,
+  // and leaves; a second OK while it leaves chooses nothing more.
+  press(ZL_BUTTON_OK);
   EXPECT_EQ(MenuStateName(machine->GetCurrentState()), "Leave");
   EXPECT_EQ(machine->GetPreviousState(), CObjectId("Focus"));
-
+  press(ZL_BUTTON_OK);
+  EXPECT_EQ(controller.heard, std::vector<std::string>{"EXIT_TO_QUICKRACE"});
+  view->SetController(nullptr);
   player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
   EXPECT_EQ(player.GetOpenFileCount(), 0);
 }

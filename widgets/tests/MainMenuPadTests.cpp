@@ -27,6 +27,12 @@
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/views/View.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/threads/ThreadManager.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
+#include "ui/render/MT_Renderer.h"
 
 #if defined(ZEPH_GAME_DIR)
 
@@ -181,6 +187,93 @@ TEST_F(MainMenuPadTest, OkOnTheOtherButtonsAndBackGiveTheirOwnChoices) {
   EXPECT_EQ(PlayWalk({ZL_POV_DOWN, ZL_BUTTON_OK}).heard, std::vector<std::string>{"OPTIONS"});
   EXPECT_EQ(PlayWalk({ZL_POV_DOWN, ZL_POV_DOWN, ZL_BUTTON_OK}).heard, std::vector<std::string>{"QUIT"});
   EXPECT_EQ(PlayWalk({ZL_BUTTON_BACK}).heard, std::vector<std::string>{"QUIT"});
+}
+
+// One drawn call as "texture primitives" ("-" without a texture), masks left out.
+std::string MenuDrawLine(const KIV::CRenderDevice::DrawCall& c) {
+  return (c.textureName.empty() ? std::string("-") : c.textureName) + " " + std::to_string(c.primitives);
+}
+
+// The frame the player draws of the page: the calls the engine's device logged.
+std::vector<std::string> DrawnMenuFrame(KIV::CEngine& engine, CZL_ZPlayer& player, View* view) {
+  CZL_Z2dManager* world = player.Get2dManager();
+  std::vector<std::string> draws;
+  if (world == nullptr) return draws;
+  CZL_ZFlashFile* file = view->GetFlashFile();
+  file->GetDisplayList()->PostFramePlacedObjects();
+  world->SetCurrentRenderer(CZL_Z2dManager::kDefaultRenderer);
+  world->LockVertexManagers();
+  world->GetCurrentRenderer()->BeginFrame();
+  EXPECT_TRUE(file->Draw(1.0f / 30.0f));
+  world->GetCurrentRenderer()->EndFrame();
+  world->UnlockVertexManagers();
+  engine.GetThreadManager()->RunSyncPoint();
+  KIV::CRenderDevice* device = engine.GetRenderDevice();
+  device->ClearDrawLog();
+  engine.RenderWorlds(1.0f / 30.0f);
+  for (const auto& c : device->GetDrawLog()) {
+    if (c.call == "DrawIndexedPrimitive" || c.call == "DrawSprite") draws.push_back(MenuDrawLine(c));
+  }
+  return draws;
+}
+
+// The page built from its descriptor and drawn by the real player: the logo sprite in its mask,
+// the title bar, then each button's face and its label, one quad (two triangles) per glyph of
+// "Play", "Options" and "Quit". The focused button shows its lit face with its outline: "Play"
+// first, "Options" after the pad's down.
+TEST_F(MainMenuPadTest, TheDrawnFrameShowsTheLogoTheFacesTheGlyphsAndTheLitFaceOfTheFocus) {
+  KIV::CEngine engine;
+  CZL_ZPlayer player(&engine);
+  ASSERT_NE(player.Get2dManager(), nullptr);
+  engine.GetThreadManager()->RunSyncPoint();  // the 2D manager joins the engine's worlds
+  CPageFactory* factory = CPageFactory::GetInstance();
+  factory->SetPlayer(&player);
+  Widgets::RegisterWidgetClasses();
+  ASSERT_TRUE(factory->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+  PadScript pad;
+  player.SetNavigationInput(&pad);
+  View* view = factory->CreateViewByName("MainMenuPage");
+  ASSERT_NE(view, nullptr);
+  const float step = 1.0f / 60.0f;
+  for (int frame = 0; frame < 120 && view->GetFlashFile()->GetNavigationManager()->IsNavigationDisabled(); ++frame) {
+    player.Update(step);
+  }
+  for (int frame = 0; frame < 5; ++frame) player.Update(step);
+  const std::string logo = "GfxPak\\MainMenu\\MainMenu00.dds 2";
+  const std::string frameFace = "GfxPak\\MainMenu\\MainMenu00.dds 2";
+  const std::string font = "Menu\\Font\\FlinxDefaultFont_0.dds ";
+  const std::vector<std::string> head = {"- 18", logo, "- 18", "- 2", "- 8"};
+  auto expected = [&](int lit) {
+    std::vector<std::string> out = head;
+    const int glyphs[] = {4, 7, 4};
+    for (int button = 0; button < 3; ++button) {
+      if (button == lit) {
+        out.push_back("- 2");
+        out.push_back("- 8");
+      } else {
+        out.push_back(frameFace);
+      }
+      out.push_back(font + std::to_string(2 * glyphs[button]));
+    }
+    return out;
+  };
+  EXPECT_EQ(DrawnMenuFrame(engine, player, view), expected(0)) << "\"Play\" holds the focus";
+  SInputMessage press;
+  press.pad = 0;
+  press.code = static_cast<KIV::uint8>(ZL_POV_DOWN);
+  press.value = 127;
+  pad.messages = {press};
+  player.Update(step);
+  SInputMessage release = press;
+  release.released = 1;
+  release.value = 0;
+  pad.messages = {release};
+  player.Update(step);
+  pad.messages.clear();
+  for (int frame = 0; frame < 4; ++frame) player.Update(step);
+  EXPECT_EQ(DrawnMenuFrame(engine, player, view), expected(1)) << "the down lit \"Options\"";
+  player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
+  factory->SetPlayer(nullptr);
 }
 
 // A scale behaviour added to the page sizes the "Play" button to a fraction of the logo's width, on
