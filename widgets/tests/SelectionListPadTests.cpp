@@ -39,7 +39,7 @@ class SelectionController : public IActionController {
  public:
   bool OnAction(const ActionName& action, const KIV::GVariant&, const CObjectId& source) override {
     const std::string name = action.c_str();
-    if (name.rfind("SELECTION_", 0) == 0 && g_selectionHeard != nullptr) {
+    if ((name.rfind("SELECTION_", 0) == 0 || name.rfind("CUSTOM_", 0) == 0) && g_selectionHeard != nullptr) {
       g_selectionHeard->push_back(name + (source == pageId ? "" : " (elsewhere)"));
     }
     return true;
@@ -93,14 +93,16 @@ struct SelectionPage {
   const char* list;
   const char* rows;      // the array of the page's data view the list shows
   bool startingIndex;    // the data view's "StartingIndex" places the focus
+  const char* second;    // what OK on the second row tells the controller
 };
 
 const SelectionPage kSelectionPages[] = {
-    {"CategoryListPage", "CategoryList", "CategoriesButtons", true},
-    {"RiderModePage", "RiderModeList", "RiderModeContents", false},
-    {"OfficialRiderListPage", "RiderList", "RidersName", true},
-    {"TeamListPage", "TeamList", "Teams", true},
-    {"TrackListPage", "TrackList", "TracksName", true},
+    {"CategoryListPage", "CategoryList", "CategoriesButtons", true, "SELECTION_ACCEPTED"},
+    // The second row of the rider mode page is the player's own rider.
+    {"RiderModePage", "RiderModeList", "RiderModeContents", false, "CUSTOM_RIDER_SELECTED"},
+    {"OfficialRiderListPage", "RiderList", "RidersName", true, "SELECTION_ACCEPTED"},
+    {"TeamListPage", "TeamList", "Teams", true, "SELECTION_ACCEPTED"},
+    {"TrackListPage", "TrackList", "TracksName", true, "SELECTION_ACCEPTED"},
 };
 
 class SelectionListPadTest : public ::testing::TestWithParam<SelectionPage> {
@@ -187,18 +189,23 @@ class SelectionListPadTest : public ::testing::TestWithParam<SelectionPage> {
   std::vector<std::string> m_heard;
 };
 
-TEST_P(SelectionListPadTest, DownAndUpTellThePageTheFocusedRowAndOkSelectsItThenAccepts) {
-  const std::vector<std::string> heard = Walk(3, 0, {ZL_POV_DOWN, ZL_POV_DOWN, ZL_POV_UP, ZL_BUTTON_OK});
-  const std::vector<std::string> expected = {Event("CHANGED", 1), Event("CHANGED", 2), Event("CHANGED", 1),
-                                             Event("SELECTED", 1), "SELECTION_ACCEPTED"};
+TEST_P(SelectionListPadTest, DownAndUpTellThePageTheFocusedRowAndOkSelectsIt) {
+  const std::vector<std::string> heard = Walk(3, 0, {ZL_POV_DOWN, ZL_POV_UP, ZL_POV_DOWN, ZL_BUTTON_OK});
+  const std::vector<std::string> expected = {Event("CHANGED", 1), Event("CHANGED", 0), Event("CHANGED", 1),
+                                             Event("SELECTED", 1), GetParam().second};
   EXPECT_EQ(heard, expected);
+}
+
+TEST_P(SelectionListPadTest, OkOnTheFirstRowSelectsItAndAcceptsThePage) {
+  const std::vector<std::string> expected = {Event("SELECTED", 0), "SELECTION_ACCEPTED"};
+  EXPECT_EQ(Walk(2, 0, {ZL_BUTTON_OK}), expected);
 }
 
 // The focus stays on the page's rows: a down on the last row and an up on the first tell nothing,
 // and OK then selects the row the focus is on.
 TEST_P(SelectionListPadTest, TheFocusStopsAtTheFirstAndTheLastRow) {
   const std::vector<std::string> heard = Walk(2, 0, {ZL_POV_UP, ZL_POV_DOWN, ZL_POV_DOWN, ZL_BUTTON_OK});
-  const std::vector<std::string> expected = {Event("CHANGED", 1), Event("SELECTED", 1), "SELECTION_ACCEPTED"};
+  const std::vector<std::string> expected = {Event("CHANGED", 1), Event("SELECTED", 1), GetParam().second};
   EXPECT_EQ(heard, expected);
 }
 
