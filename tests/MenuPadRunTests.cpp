@@ -217,6 +217,20 @@ TEST_F(MenuPadRun, ThePadChoosesTheCategoryAndTheRiderOfTheQuickRace) {
   EXPECT_NE(run.errors.find(": lap 1 in ", settings), std::string::npos) << run.errors.substr(settings);
 }
 
+// The rider mode page's second row: down and OK choose the player's own rider, the team page
+// follows, and the race's player entry is the custom rider.
+TEST_F(MenuPadRun, ThePadChoosesThePlayersOwnRiderOnTheRiderModePage) {
+  const PadRun run = PlayAutomation("QuickRaceCustomRiderByPad", 6000, kChoiceLog + std::string(",/FSM/Menu/States"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t team = run.errors.find("state TeamSelection entered");
+  ASSERT_NE(team, std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("state OfficialRiderSelection entered"), std::string::npos) << "not the official riders";
+  const size_t settings = run.errors.find("the race's category ", team);
+  ASSERT_NE(settings, std::string::npos) << run.errors.substr(team);
+  EXPECT_EQ(PadIdAfter(run.errors, "its first rider ", team), PadIdText("CUSTOM_PILOT", true));
+  EXPECT_NE(run.errors.find(": lap 1 in ", settings), std::string::npos) << run.errors.substr(settings);
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif
