@@ -77,9 +77,14 @@ class List : public Widget {
   void OnPlacedObjInit() override;
   DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
 
+ protected:
+  void AfterDelivery(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) override;
+
  private:
   void Raise(const char* name) { Notify(CObjectId(name), KIV::GVariant()); }
   void Fire(EventRegistry::EventNode* node, int item);
+  // "SELECTED", "UPDATE_STARTED" and "UPDATE_FINISHED" fire their list events; others nothing.
+  void FireForNotification(const CObjectId& notification);
   void UpdateComputePending();
 
   int m_maxItem = 99;

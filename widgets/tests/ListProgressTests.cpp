@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "genericlib/events/EventRegistry.h"
+#include "widgets/behaviours/NavigationBehaviour.h"
+#include "widgets/behaviours/UpdaterBehaviour.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
@@ -110,6 +112,42 @@ TEST(ListEventsFired, SelectedStartAndChangedCarryTheWrappedIndex) {
   EXPECT_EQ(events.fired, (std::vector<std::string>{"START:LIST_tracks:1", "CHANGED:LIST_tracks:1",
                                                     "SELECTED:LIST_tracks:1"}));
   EXPECT_EQ(list.GetChangedComputeItem(), 1);
+  events.Leave();
+}
+
+// A window of three rows over six data, scrolled by its navigation and refilled by its updater: each
+// refill the player sees fires ITEM_CHANGED with the data index the window starts at, in order; past
+// the last datum the index stays.
+TEST(ListEventsFired, AScrolledWindowTellsEachNewIndexInOrder) {
+  ListEvents events;
+  events.Subscribe("UI/LIST");
+  List list("LIST_rows", nullptr);
+  list.SetItemsPrefix("ROW");
+  AddItems(list, "ROW", 3);
+  list.CollectItems();
+  list.SetDataNumber(6);
+  list.SetCircular(false);
+  list.SetCircularData(false);
+  ASSERT_TRUE(list.AddChild(new NavigationBehaviour("nav", nullptr)));
+  ASSERT_TRUE(list.AddChild(new UpdaterBehaviour("rows", nullptr)));
+  const CObjectId pad("Pad");
+  auto post = [&](const char* request) { list.PostAction(CObjectId(request), Behaviour::NoValue(), pad); };
+  // As the page's machine does: a move done asks the window to be refilled, and the refill shown
+  // lets the navigation go on.
+  auto move = [&](const char* request) {
+    post(request);
+    post("UPDATE_NEEDED");
+    post("StopWaitNavigation");
+  };
+  for (const char* request : {"NextDataNavigationRequest", "NextDataNavigationRequest", "PrevDataNavigationRequest"}) {
+    move(request);
+  }
+  for (int n = 0; n < 5; ++n) move("NextDataNavigationRequest");
+  EXPECT_EQ(events.fired, (std::vector<std::string>{"CHANGED:LIST_rows:1", "CHANGED:LIST_rows:2",
+                                                    "CHANGED:LIST_rows:1", "CHANGED:LIST_rows:2",
+                                                    "CHANGED:LIST_rows:3", "CHANGED:LIST_rows:4",
+                                                    "CHANGED:LIST_rows:5", "CHANGED:LIST_rows:5"}));
+  EXPECT_EQ(list.GetCurrentIndex(), 5);
   events.Leave();
 }
 
