@@ -184,6 +184,43 @@ TEST(ProgressRange, ValueAndCoefFollowEachOther) {
   EXPECT_FLOAT_EQ(progress.GetRangeValue(), 25.0f);
 }
 
+// Every progress event fired, as "<path tail>:<bar>:<value>".
+class ProgressEvents : public EventRegistry::AbstractHandler {
+ public:
+  void OnEvent(EventRegistry::EventNode* node, const KIV::Metadata::Class*, void* params) override {
+    const auto* p = static_cast<const ProgressEventParam*>(params);
+    const char* tail = node->PathId == CObjectId("UI/PROGRESS/CHANGED") ? "CHANGED" : "SELECTED";
+    fired.push_back(std::string(tail) + ":" + p->m_szName + ":" + std::to_string(static_cast<int>(p->m_fValue)));
+  }
+  std::vector<std::string> fired;
+};
+
+// A behaviour that only listens, so that the bar's queue delivers.
+class QuietBehaviour : public TBehaviour<UIElementCommon> {
+ public:
+  QuietBehaviour() : TBehaviour("quiet", nullptr) {}
+  bool HandleAction(const CObjectId&, const KIV::GVariant&, const CObjectId&) override { return false; }
+};
+
+// The answers of the bar's behaviours ("UPDATE_FINISHED", "SELECTED") come through its queue and fire
+// the bar's events as its own notifications do: a changed value once, a selection every time.
+TEST(ProgressEventsFired, AnswersOfItsBehavioursFireTheBarsEvents) {
+  ProgressEvents events;
+  events.Subscribe("UI/PROGRESS");
+  Progress progress("PRG_volume", nullptr);
+  ASSERT_TRUE(progress.AddChild(new QuietBehaviour));
+  progress.SetRangeValue(40.0f);
+  const CObjectId behaviour("quiet");
+  for (const char* answer : {"UPDATE_FINISHED", "UPDATE_FINISHED", "SELECTED"}) {
+    progress.PostAction(CObjectId(answer), Behaviour::NoValue(), behaviour);
+  }
+  progress.SetRangeValue(60.0f);
+  progress.RaiseNotification(CObjectId("UPDATE_FINISHED"));
+  EXPECT_EQ(events.fired, (std::vector<std::string>{"CHANGED:PRG_volume:40", "SELECTED:PRG_volume:40",
+                                                    "CHANGED:PRG_volume:60"}));
+  events.Leave();
+}
+
 TEST(CircularBar, MasksByShareOfTheRange) {
   const struct {
     float min, max, current, first, second;
