@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/UIProperty.h"
 
@@ -161,13 +162,19 @@ void List::SetItemsSource(const char* path) {
 
 void List::Fire(EventRegistry::EventNode* node, int item) {
   if (node == nullptr) return;
+  static const KIV::LogContext s_listLog("/UI/LIST");
+  s_listLog.Info("list \"%s\" %s %d", GetName(),
+                 node == m_pSelected  ? "ITEM_SELECTED"
+                 : node == m_pChanged ? "ITEM_CHANGED"
+                                      : "ITEM_CHANGED_START",
+                 item);
   ListEventParam param;
   param.m_szName = GetName();
   param.m_iItem = item;
   node->Fire(ListEventParam::GetMetadata(), &param);
 }
 
-bool List::FireFor(const CObjectId& notification) {
+void List::FireForNotification(const CObjectId& notification) {
   if (notification == SelectedId()) {
     Fire(m_pSelected, ComputedIndex(true));
   } else if (notification == UpdateStartedId()) {
@@ -175,25 +182,24 @@ bool List::FireFor(const CObjectId& notification) {
   } else if (notification == UpdateFinishedId()) {
     m_changedComputeItem = ComputedIndex(true);
     Fire(m_pChanged, m_changedComputeItem);
-  } else {
-    return false;
   }
-  return true;
-}
-
-void List::AfterDelivery(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) {
-  Widget::AfterDelivery(action, value, sender);
-  // What the list raised itself was fired when raised.
-  if (sender != GetElementId()) FireFor(action);
 }
 
 void List::RaiseNotification(const CObjectId& notification) {
-  FireFor(notification);
+  FireForNotification(notification);
   Widget::RaiseNotification(notification);
   if (notification == WidgetInitId()) {
     m_changedComputeItem = ComputedIndex(true);
     Fire(m_pChanged, m_changedComputeItem);
   }
+}
+
+void List::AfterDelivery(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) {
+  Widget::AfterDelivery(action, value, sender);
+  // The list's behaviours answer it through its queue (the updater's "UPDATE_FINISHED", a press's
+  // "SELECTED"): those answers fire the list events as the list's own notifications do, which were
+  // fired when raised.
+  if (sender != GetElementId()) FireForNotification(action);
 }
 
 void List::OnPlacedObjInit() {

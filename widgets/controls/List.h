@@ -75,20 +75,16 @@ class List : public Widget {
 
   void RaiseNotification(const CObjectId& notification) override;
   void OnPlacedObjInit() override;
+  DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
 
  protected:
-  // "SELECTED", "UPDATE_STARTED" and "UPDATE_FINISHED" posted to the list by its behaviours (the
-  // page's input, its focus behaviour) are received as the list's own notifications.
   void AfterDelivery(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) override;
-
- public:
-  DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
 
  private:
   void Raise(const char* name) { Notify(CObjectId(name), KIV::GVariant()); }
   void Fire(EventRegistry::EventNode* node, int item);
-  // The list events of a notification; false when it is none of the list's.
-  bool FireFor(const CObjectId& notification);
+  // "SELECTED", "UPDATE_STARTED" and "UPDATE_FINISHED" fire their list events; others nothing.
+  void FireForNotification(const CObjectId& notification);
   void UpdateComputePending();
 
   int m_maxItem = 99;

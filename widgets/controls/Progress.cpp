@@ -200,6 +200,18 @@ void Progress::Fire(EventRegistry::EventNode* node) {
 }
 
 void Progress::RaiseNotification(const CObjectId& notification) {
+  ReactToNotification(notification);
+  Widget::RaiseNotification(notification);
+}
+
+void Progress::AfterDelivery(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) {
+  Widget::AfterDelivery(action, value, sender);
+  // The bar's behaviours answer it through its queue: those answers act as the bar's own
+  // notifications do, which acted when raised.
+  if (sender != GetElementId()) ReactToNotification(action);
+}
+
+void Progress::ReactToNotification(const CObjectId& notification) {
   static const CObjectId s_updateFinished("UPDATE_FINISHED"), s_selected("SELECTED"), s_updateNeeded("UPDATE_NEEDED");
   if (notification == s_updateFinished) {
     if (m_value != m_lastFired) {
@@ -211,7 +223,6 @@ void Progress::RaiseNotification(const CObjectId& notification) {
   } else if (notification == s_updateNeeded) {
     Update();
   }
-  Widget::RaiseNotification(notification);
 }
 
 DataView::IModelBinder* Progress::CreateProperty(const CObjectId& id) {

@@ -61,9 +61,14 @@ class Progress : public Widget {
   void RaiseNotification(const CObjectId& notification) override;
   DataView::IModelBinder* CreateProperty(const CObjectId& id) override;
 
+ protected:
+  void AfterDelivery(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) override;
+
  private:
   void Raise(const char* name) { Notify(CObjectId(name), KIV::GVariant()); }
   void Fire(EventRegistry::EventNode* node);
+  // "UPDATE_FINISHED" and "SELECTED" fire the bar's events, "UPDATE_NEEDED" updates it.
+  void ReactToNotification(const CObjectId& notification);
   bool LocateChildren();
   bool UpdateBar();
 

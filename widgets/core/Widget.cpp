@@ -4,6 +4,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/core/ChildWidgets.h"
 #include "widgets/dataview/UIProperty.h"
 #include "widgets/dataview/decorators/CreateDecorator.h"
 #include "widgets/dataview/decorators/DataRequesterDecorator.h"
@@ -200,6 +201,8 @@ void RegisterWidgetProperties(CPropertiesRegister& r, const ClassID& c) {
 namespace {
 // Start-up objects: the identifiers exist before the program runs.
 [[maybe_unused]] const bool g_widgetIdsBuilt = (WidgetClassId(), true);
+// Wherever widgets exist, plug-ins reach their child widgets and resolve "#" names.
+[[maybe_unused]] const bool g_childWidgetAccessInstalled = (InstallChildWidgetAccess(), true);
 }  // namespace
 
 }  // namespace Widgets

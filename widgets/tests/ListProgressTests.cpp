@@ -7,6 +7,8 @@
 
 #include "genericlib/events/EventRegistry.h"
 #include "widgets/behaviours/NavFocusBehaviour.h"
+#include "widgets/behaviours/NavigationBehaviour.h"
+#include "widgets/behaviours/UpdaterBehaviour.h"
 #include "widgets/controls/List.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
@@ -133,6 +135,42 @@ TEST(ListEventsFired, NotificationsPostedByBehavioursFireOnce) {
   events.Leave();
 }
 
+// A window of three rows over six data, scrolled by its navigation and refilled by its updater: each
+// refill the player sees fires ITEM_CHANGED with the data index the window starts at, in order; past
+// the last datum the index stays.
+TEST(ListEventsFired, AScrolledWindowTellsEachNewIndexInOrder) {
+  ListEvents events;
+  events.Subscribe("UI/LIST");
+  List list("LIST_rows", nullptr);
+  list.SetItemsPrefix("ROW");
+  AddItems(list, "ROW", 3);
+  list.CollectItems();
+  list.SetDataNumber(6);
+  list.SetCircular(false);
+  list.SetCircularData(false);
+  ASSERT_TRUE(list.AddChild(new NavigationBehaviour("nav", nullptr)));
+  ASSERT_TRUE(list.AddChild(new UpdaterBehaviour("rows", nullptr)));
+  const CObjectId pad("Pad");
+  auto post = [&](const char* request) { list.PostAction(CObjectId(request), Behaviour::NoValue(), pad); };
+  // As the page's machine does: a move done asks the window to be refilled, and the refill shown
+  // lets the navigation go on.
+  auto move = [&](const char* request) {
+    post(request);
+    post("UPDATE_NEEDED");
+    post("StopWaitNavigation");
+  };
+  for (const char* request : {"NextDataNavigationRequest", "NextDataNavigationRequest", "PrevDataNavigationRequest"}) {
+    move(request);
+  }
+  for (int n = 0; n < 5; ++n) move("NextDataNavigationRequest");
+  EXPECT_EQ(events.fired, (std::vector<std::string>{"CHANGED:LIST_rows:1", "CHANGED:LIST_rows:2",
+                                                    "CHANGED:LIST_rows:1", "CHANGED:LIST_rows:2",
+                                                    "CHANGED:LIST_rows:3", "CHANGED:LIST_rows:4",
+                                                    "CHANGED:LIST_rows:5", "CHANGED:LIST_rows:5"}));
+  EXPECT_EQ(list.GetCurrentIndex(), 5);
+  events.Leave();
+}
+
 TEST(ProgressRange, MaxExcludeKeepsTheEndsApart) {
   Progress progress("PRG", nullptr);
   progress.SetRangeMax(100.0f);
@@ -164,6 +202,43 @@ TEST(ProgressRange, ValueAndCoefFollowEachOther) {
   progress.SetCanUpdateRangeValue(false);
   progress.SetCoef(0.75f);
   EXPECT_FLOAT_EQ(progress.GetRangeValue(), 25.0f);
+}
+
+// Every progress event fired, as "<path tail>:<bar>:<value>".
+class ProgressEvents : public EventRegistry::AbstractHandler {
+ public:
+  void OnEvent(EventRegistry::EventNode* node, const KIV::Metadata::Class*, void* params) override {
+    const auto* p = static_cast<const ProgressEventParam*>(params);
+    const char* tail = node->PathId == CObjectId("UI/PROGRESS/CHANGED") ? "CHANGED" : "SELECTED";
+    fired.push_back(std::string(tail) + ":" + p->m_szName + ":" + std::to_string(static_cast<int>(p->m_fValue)));
+  }
+  std::vector<std::string> fired;
+};
+
+// A behaviour that only listens, so that the bar's queue delivers.
+class QuietBehaviour : public TBehaviour<UIElementCommon> {
+ public:
+  QuietBehaviour() : TBehaviour("quiet", nullptr) {}
+  bool HandleAction(const CObjectId&, const KIV::GVariant&, const CObjectId&) override { return false; }
+};
+
+// The answers of the bar's behaviours ("UPDATE_FINISHED", "SELECTED") come through its queue and fire
+// the bar's events as its own notifications do: a changed value once, a selection every time.
+TEST(ProgressEventsFired, AnswersOfItsBehavioursFireTheBarsEvents) {
+  ProgressEvents events;
+  events.Subscribe("UI/PROGRESS");
+  Progress progress("PRG_volume", nullptr);
+  ASSERT_TRUE(progress.AddChild(new QuietBehaviour));
+  progress.SetRangeValue(40.0f);
+  const CObjectId behaviour("quiet");
+  for (const char* answer : {"UPDATE_FINISHED", "UPDATE_FINISHED", "SELECTED"}) {
+    progress.PostAction(CObjectId(answer), Behaviour::NoValue(), behaviour);
+  }
+  progress.SetRangeValue(60.0f);
+  progress.RaiseNotification(CObjectId("UPDATE_FINISHED"));
+  EXPECT_EQ(events.fired, (std::vector<std::string>{"CHANGED:PRG_volume:40", "SELECTED:PRG_volume:40",
+                                                    "CHANGED:PRG_volume:60"}));
+  events.Leave();
 }
 
 TEST(CircularBar, MasksByShareOfTheRange) {

@@ -326,6 +326,8 @@ class WidgetAccess : public Widgets::IChildWidgetAccess {
 };
 
 TEST(PluginTreeTest, ChildWidgetsAreShownOfferedPlacedObjectsAndFoundByExpressionThroughTheWidgetAccess) {
+  Widgets::IChildWidgetAccess* const installed = Widgets::GetChildWidgetAccess();
+  Widgets::SetChildWidgetAccess(nullptr);
   Plugin root("root", nullptr);
   EXPECT_FALSE(root.BindPlacedObj(nullptr)) << "no access installed: nothing binds";
   auto* widget = new TestWidget("btn");
@@ -350,7 +352,7 @@ TEST(PluginTreeTest, ChildWidgetsAreShownOfferedPlacedObjectsAndFoundByExpressio
   EXPECT_EQ(access.calls, (std::vector<std::string>{"deep offered", "btn offered"}));
   EXPECT_EQ(root.FindChild("#which#", false), widget);
   EXPECT_EQ(root.FindChild("#nothing#", false), nullptr);
-  Widgets::SetChildWidgetAccess(nullptr);
+  Widgets::SetChildWidgetAccess(installed);
 }
 
 }  // namespace
