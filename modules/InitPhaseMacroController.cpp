@@ -5,6 +5,8 @@
 #include "app/content/Reboot.h"
 #include "challenges/ReplaySettingsFile.h"
 #include "db/DataBaseMng.h"
+#include "flow/layers/LayerManager.h"
+#include "flow/states/StateServices.h"
 #include "gamedata/events/Opponents.h"
 #include "gamelibs/resources/GfxKivImport.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
@@ -146,13 +148,15 @@ const SaveBinderRow kMetadataBinderRows[CInitPhaseMacroController::kMetadataBind
 };
 }  // namespace
 
-CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context) : CMacroController(context) {
+CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context)
+    : CMacroController(context), m_ViewConfigurator(Layers::LayerManager::GetInstance()) {
   // The services of the start-up phase, in this order: the menu-resources preload, the
   // profile-change module, the game audio, 3D resources, query and event-converter modules
   // (members), the save system module; the save system module is added and the save binders of
   // every save package are registered with the save layer; the preload's five resource kinds are
-  // enabled and the modules are added, the Lua module and the menu music last (the invitation
-  // module and the view configurator join in their places as their subsystems are built).
+  // enabled and the modules are added, the Lua module, the view configurator (over the layer
+  // manager; the menu states' view-configurator behaviour reaches it) and the menu music last (the
+  // invitation module joins in its place as its subsystem is built).
   if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
     m_pSaveSystemModule = MemNew<SaveSystemModule>();
     if (m_pSaveSystemModule == nullptr) InitPhaseLog().Error("the save system module could not be created");
@@ -171,7 +175,9 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   AddModule(&m_Query);
   AddModule(&m_EventConverter);
   AddModule(&m_Lua);
+  AddModule(&m_ViewConfigurator);
   AddModule(&m_Music);
+  MenuStates::SetViewConfiguratorAccess(GetViewConfiguratorModuleAccess());
 
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
@@ -237,6 +243,10 @@ CInitPhaseMacroController::~CInitPhaseMacroController() {
   WaitForStartGameWork();
   UnregisterSaveBinders();
   RemoveModule(&m_Music);
+  if (MenuStates::GetViewConfiguratorAccess() == GetViewConfiguratorModuleAccess()) {
+    MenuStates::SetViewConfiguratorAccess(nullptr);
+  }
+  RemoveModule(&m_ViewConfigurator);
   RemoveModule(&m_EventConverter);
   RemoveModule(&m_Query);
   RemoveModule(&m_Resources3d);

@@ -21,6 +21,7 @@
 #include "modules/profile/ProfileChangeModule.h"
 #include "modules/services/LuaModule.h"
 #include "modules/services/MusicGame.h"
+#include "modules/services/ViewConfiguratorModule.h"
 #include "kiv/core/Types.h"
 
 class CInitPhaseMacroController;
@@ -117,6 +118,7 @@ class CInitPhaseMacroController : public CMacroController {
   Resources3dModule& GetResources3d() { return m_Resources3d; }
   LuaModule& GetLua() { return m_Lua; }
   MusicGame& GetMusic() { return m_Music; }
+  ViewConfiguratorModule& GetViewConfigurator() { return m_ViewConfigurator; }
 
   // The preload contexts AfterIntro loads.
   static constexpr const char* kCommonContext = "CONTEXT_COMMON";
@@ -148,6 +150,7 @@ class CInitPhaseMacroController : public CMacroController {
   QueryModule m_Query;
   EventConverterModule m_EventConverter;
   LuaModule m_Lua;
+  ViewConfiguratorModule m_ViewConfigurator;
   MusicGame m_Music;
   CGDController::CStartGame m_StartGame{this};
   StartUpTask m_StartUpTask{this};

@@ -1132,10 +1132,29 @@ class ITextNewsManagerModule : public IModule {
 
 // ---- view configuration, the Lua scripts and the downloaded-content list
 
+// Told when a configuration applied from the database has no entries (the screen then sets itself).
+class IViewConfigurationListener {
+ public:
+  virtual ~IViewConfigurationListener() = default;
+  virtual void OnViewConfigurationChanged(const CObjectId& configuration) = 0;
+};
+
+// View configurations: actions with named arguments sent to the views of the layers, written inline
+// ("view#action#type:value!type:value#layer group"), kept in the database under an identifier, or
+// applied when a mapped event arrives.
 class IViewConfiguratorModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IViewConfiguratorModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  virtual void ApplyInline(const char* text) = 0;
+  virtual void ApplyFromDB(const CObjectId& configuration) = 0;
+  // False when the path's identifier is mapped already.
+  virtual bool BindEventPath(const char* path, const CObjectId& configuration) = 0;
+  // False (nothing changed) when the event is mapped already.
+  virtual bool MapEvent(const CObjectId& event, const CObjectId& configuration) = 0;
+  virtual void UnmapEvents(const KIV::CGrowableArray<CObjectId>& events) = 0;
+  virtual void AddListener(IViewConfigurationListener* listener) = 0;
+  virtual void RemoveListener(IViewConfigurationListener* listener) = 0;
 };
 
 // The game's Lua state (main thread only). Chunks are loaded onto the state's stack and run from

@@ -267,6 +267,23 @@ TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
   EXPECT_EQ(run.errors.find("enter MainMenu"), menu) << run.errors;
 }
 
+// The main menu's root page applies its database view configuration on entry: the start-up
+// controller's view configurator sends the navigation bar its input switch.
+TEST_F(GameProgram, TheMainMenuRootConfiguresItsNavigationBarFromTheDatabase) {
+  const ProgramResult run = Run({"--frames", "1200", "--fixed-step"},
+                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/UI/Modules/ViewConfiguratorModule"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t menu = run.errors.find("enter MainMenu");
+  ASSERT_NE(menu, std::string::npos) << run.errors;
+  // "MAINMENU_ROOT_ENTER": "SetInputEnabledAction" to "MainMenuNavigationBar" (their ids' hashes).
+  const size_t applied = run.errors.find("configuration 0xa00e664437bb1e3d: 1 entry", menu);
+  ASSERT_NE(applied, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("action 0x8debe88d348e0428 sent to view 0x2209b2752879ed7e with 1 argument(s)", applied),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("answers the action"), std::string::npos) << run.errors;
+}
+
 TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/RACE/CONFIGS"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -528,7 +545,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       {"ZEPH_LOG",
        "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
        "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
-       "/LIBS/RENDERLIB,/UI/SCREENS"}};
+       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV"}};
   const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
@@ -624,6 +641,16 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     ASSERT_NE(bound, std::string::npos) << race << "\n" << run.errors.substr(from);
     EXPECT_LT(bound, run.errors.find("QuickRace: state QuickRaceLoad entered", controller)) << race;
     from = controller + 1;
+  }
+  // The first race's resources bring the riders' and helmets' graphic variants along with the tracks',
+  // read once for the whole weekend.
+  for (const char* list : {"rider graphics from Data\\Graphic\\GfxKivPilots.xml: 3 entries",
+                           "helmet graphics from Data\\Graphic\\GfxKivHelmets.xml: 2 entries"}) {
+    SCOPED_TRACE(list);
+    const size_t read = segment.find(list);
+    ASSERT_NE(read, std::string::npos) << segment;
+    EXPECT_LT(read, segment.find("the race resource set is loaded"));
+    EXPECT_EQ(segment.find(list, read + 1), std::string::npos);
   }
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;

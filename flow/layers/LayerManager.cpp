@@ -1,5 +1,6 @@
 #include "flow/layers/LayerManager.h"
 
+#include "flow/controllers/ViewController.h"
 #include "flow/layers/LayerGroup.h"
 #include "flow/layers/ViewLayer.h"
 #include "flow/menu/MenuFSM.h"
@@ -236,6 +237,24 @@ bool LayerManager::QueryView(const CObjectId& view, void* query, const CObjectId
     return true;
   }
   return false;
+}
+
+ActionRequest LayerManager::QueryView(const CObjectId& view, const CObjectId& action, const CObjectId& group) {
+  LayerGroup* target = FindGroup(group);
+  if (target == nullptr) return ActionRequest();
+  for (ViewLayer* layer : target->GetActiveTable().slots) {
+    Widgets::View* shown = layer != nullptr ? layer->GetView() : nullptr;
+    if (shown == nullptr || shown->GetViewId() != view) continue;
+    // The provider registered under the layer's page, known to the layer's own controller or to the
+    // group's main one (which registers every page's view).
+    for (ViewController* controller : {layer->GetController(), target->GetMainController()}) {
+      if (controller == nullptr) continue;
+      ActionRequest request = controller->QueryProvider(action, layer->GetPageId());
+      if (request.IsValid()) return request;
+    }
+    return ActionRequest();
+  }
+  return ActionRequest();
 }
 
 int LayerManager::DispatchActionToAll(const char* action) {

@@ -16,6 +16,7 @@
 #include "flow/menu/MenuServices.h"
 #include "genericlib/events/Subscriber.h"
 #include "kiv/core/MapArray.h"
+#include "widgets/ActionRequest.h"
 #include "widgets/descriptors/PageLayerAccess.h"
 
 class MenuFSM;
@@ -103,6 +104,10 @@ class LayerManager : public MenuFSMEventsObserver, public IMenuLayerAccess, publ
   // In the group, the query goes to the data provider of the first active layer (in slot order)
   // whose view has the identifier; false when there is none.
   bool QueryView(const CObjectId& view, void* query, const CObjectId& group);
+  // The request of the action on the data provider of that view, in the group as above: the
+  // provider its layer's controller (or the group's main controller) registered under the layer's
+  // page; invalid when there is none or it offers no such action.
+  ActionRequest QueryView(const CObjectId& view, const CObjectId& action, const CObjectId& group);
   // DispatchAction without target on every group: the total of layer controllers reached.
   int DispatchActionToAll(const char* action);
   void SuspendAllViews();

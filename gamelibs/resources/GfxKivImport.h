@@ -1,9 +1,9 @@
 #pragma once
 // The graphic XML lists' import, the constructor "ImportGfxKivXmlFiles" of the game's graphic
-// resource manager: a resource whose file "GfxKivTracksXml" names the track graphics list loads it
-// into the track graphics manager as the base content "DEFAULT_CONTENT", where the race
-// construction looks its track up. The rider, team, vehicle and helmet lists ("GfxKivPilotsXml",
-// "GfxKivTeamsXml", "GfxKivVehicleXml", "GfxKivHelmetXml") join with their list classes.
+// resource manager: the files "GfxKivPilotsXml" and "GfxKivHelmetXml" are loaded as the base files
+// of the rider and helmet graphic lists; the file "GfxKivTracksXml" goes into the track graphics
+// manager as the base content "DEFAULT_CONTENT", where the race construction looks its track up.
+// The team and vehicle lists ("GfxKivTeamsXml", "GfxKivVehicleXml") join with their list classes.
 namespace ResourceManagement {
 
 class GraphicResourceManagerBase;
