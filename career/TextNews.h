@@ -2,6 +2,7 @@
 // The career news as the text-news manager sees them: a news record with its sender, priority,
 // filters and filtered variants. The database's career news records implement these.
 #include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
 namespace TextNews {
@@ -38,6 +39,45 @@ class ITextNews {
   virtual const IFilter* GetFilter(int index) const = 0;
   virtual int GetVariantCount() const = 0;
   virtual int GetFilterCount() const = 0;
+};
+
+}  // namespace TextNews
+
+namespace TextNews {
+
+// Judges the filters that name it. Every test a class does not answer is false.
+class IFilterEvaluator {
+ public:
+  virtual ~IFilterEvaluator() = default;
+  virtual const CObjectId& GetId() const = 0;
+  virtual bool EvaluateInt(KIV::int32 /*value*/) { return false; }
+  virtual bool EvaluateBool(bool /*value*/) { return false; }
+  virtual bool EvaluateId(const CObjectId& /*value*/) { return false; }
+  virtual bool EvaluateText(const char* /*value*/) { return false; }
+};
+
+// Tells whether a news record is wanted for a target of a request.
+class ITargetMatcher {
+ public:
+  virtual ~ITargetMatcher() = default;
+  virtual bool Matches(const CObjectId& target, const ITextNews* news) const = 0;
+};
+
+// The news data as the text-news manager sees them.
+class IDataProxy {
+ public:
+  virtual ~IDataProxy() = default;
+  virtual const ITextNews* FindNews(const CObjectId& id) const = 0;
+  virtual const ITextNews* GetNewsAt(int index) const = 0;
+  virtual int GetNewsCount() const = 0;
+  virtual CObjectId FindContextOfNews(const ITextNews* news) const = 0;
+  virtual const char* GetVariantText(const CObjectId& variant) const = 0;
+  virtual void GetVariantParameters(const CObjectId& variant, KIV::CGrowableArray<CObjectId>& out) const = 0;
+  virtual void GetFilterEvaluatorIds(KIV::CGrowableArray<CObjectId>& out) const = 0;
+  virtual CObjectId GetFilterEvaluatorType(const CObjectId& evaluator) const = 0;
+  virtual void GetParameterIds(KIV::CGrowableArray<CObjectId>& out) const = 0;
+  virtual CObjectId GetParameterResolverType(const CObjectId& parameter) const = 0;
+  virtual const char* GetParameterValue(const CObjectId& parameter) const = 0;
 };
 
 }  // namespace TextNews

@@ -136,10 +136,17 @@ void DefaultMenuResourcesPreload::PreloadNow(const KIV::CGrowableArray<CObjectId
       std::lock_guard<std::recursive_mutex> guard(m_Lock);
       if (m_Preloaded.Find(context) >= 0) continue;  // a repeated id is loaded once
     }
+    bool loaded = true;
     if (preloader != nullptr) {
       for (PreloadKind kind : kPreloadOrder) {
-        if (m_bKinds[kind]) preloader->Preload(kind, context);
+        if (m_bKinds[kind] && !preloader->Preload(kind, context)) loaded = false;
       }
+    }
+    if (!loaded) {
+      // Let go undone (the player stopped): not counted, so that a later request loads it again.
+      PreloadLog().Warning("preload context %016llX was not loaded whole: it is not counted as preloaded",
+                           static_cast<unsigned long long>(context.ToUInt64()));
+      continue;
     }
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     m_Preloaded.PushBack(context);

@@ -19,7 +19,9 @@ enum PreloadKind : int {
 class IMoviePreloaderAccess {
  public:
   virtual ~IMoviePreloaderAccess() = default;
-  virtual void Preload(PreloadKind kind, const CObjectId& context) = 0;
+  // True when the kind's resources of the context were loaded; false when the request was let go
+  // undone (the player has stopped).
+  virtual bool Preload(PreloadKind kind, const CObjectId& context) = 0;
   virtual void Unload(PreloadKind kind, const CObjectId& context) = 0;
   // Carries out on the calling thread what waits for it (a thread that waits for the preload job
   // calls it, in case the job waits for that thread).

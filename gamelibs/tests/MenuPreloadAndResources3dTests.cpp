@@ -23,7 +23,11 @@ using MenuPreload::PreloadKind;
 
 class RecordingPreloader : public MenuPreload::IMoviePreloaderAccess {
  public:
-  void Preload(PreloadKind kind, const CObjectId& context) override { calls.emplace_back("load", kind, context); }
+  bool Preload(PreloadKind kind, const CObjectId& context) override {
+    calls.emplace_back("load", kind, context);
+    return kind != refused;
+  }
+  PreloadKind refused = MenuPreload::kPreloadKindCount;
   void Unload(PreloadKind kind, const CObjectId& context) override { calls.emplace_back("unload", kind, context); }
   struct Call {
     Call(std::string w, PreloadKind k, CObjectId c) : what(std::move(w)), kind(k), context(c) {}
@@ -117,6 +121,20 @@ TEST_F(MenuPreloadTest, AnAsynchronousPreloadRunsOnTheWorkerAndIsBusyUntilItsCom
   EXPECT_FALSE(preload.IsBusy());
   EXPECT_EQ(preload.GetPreloadedCount(), 2);
   EXPECT_EQ(preloader.calls.size(), 10u);
+}
+
+TEST_F(MenuPreloadTest, AContextWhoseLoadIsLetGoUndoneIsNotCountedAndIsLoadedAgainWhenAskedAgain) {
+  preloader.refused = MenuPreload::kPreloadTextures;  // the player stopped before the textures came
+  ASSERT_TRUE(preload.PreloadSet(menu, false));
+  EXPECT_FALSE(preload.IsPreloaded(menu));
+  EXPECT_EQ(preload.GetPreloadedCount(), 0);
+  preloader.calls.clear();
+  EXPECT_TRUE(preload.UnloadSets(menu));
+  EXPECT_TRUE(preloader.calls.empty()) << "nothing counted, nothing released";
+  preloader.refused = MenuPreload::kPreloadKindCount;
+  ASSERT_TRUE(preload.PreloadSet(menu, false));
+  EXPECT_TRUE(preload.IsPreloaded(menu));
+  EXPECT_EQ(preloader.Kinds("load").size(), 5u) << "asked again, the context is loaded whole";
 }
 
 TEST_F(MenuPreloadTest, WithNoPreloaderInstalledAContextStillCountsAsPreloaded) {

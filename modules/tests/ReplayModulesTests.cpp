@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "cameralib/tests/CameraTreeSupport.h"
@@ -16,6 +18,8 @@
 #include "modules/replay/ReplayModules.h"
 #include "gamelibs/input/InputItem.h"
 #include "modules/replay/ZazirSfxHelper.h"
+#include "sound/library/ZL_Sound.h"
+#include "sound/tests/SoundTestSupport.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -251,6 +255,65 @@ TEST_F(ShippedFilesTest, WhileRewindingTheRiderHasNoControl) {
     EXPECT_FALSE(race.IsRewinding());
     EXPECT_TRUE(rider->IsInputEnabled());
     EXPECT_FLOAT_EQ(rewind.GetCurrentSpeed(), 0.0f);
+  }
+  racetest::DeleteSettings(settings);
+}
+
+}  // namespace replay_modules_tests
+
+namespace replay_modules_tests {
+
+// The rewind with its sound effects: a sound library with the five effects and settings naming it.
+class RewindSoundTest : public soundtest::SoundLibTest {};
+
+TEST_F(RewindSoundTest, OnceTheStoppedRewindHasSlowedDownTheRaceIsPausedAndTheMoveSoundsStop) {
+  namespace fs = std::filesystem;
+  Pack("Sfx/Zazir", {"zazir_effect_loop", "zazir_effect_in", "zazir_effect_out", "zazir_effect_move_forward",
+                     "zazir_effect_move_backward"});
+  ASSERT_TRUE(MakeImage("Sfx/ZazirSfxSoundSettings.xml",
+                        "<ZazirSfxSoundSettings Enabled=\"true\" SfxSoundLib=\"Sfx\\Zazir.xml\" "
+                        "EngineChannelId=\"Engine\" ZazirSfxChannelId=\"SoundFX\"/>"));
+  fs::create_directories("data");
+  std::ifstream shipped(fs::path(ZEPH_SAMPLE_DATA) / "ReplaySettings.xml");
+  const std::string replaySettings((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(MakeImage("data/ReplaySettings.xml", replaySettings));
+  CAbsRaceSettings* settings = racetest::MakeSettings({{elementtest::kHuman, 0}, {elementtest::kAI, 1}});
+  {
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    race.Start("TRK_Test", true);
+    VCRStepController vcr(&race);
+    ASSERT_NE(vcr.GetRewindMode(), nullptr);
+    RewindModule rewind(&vcr);
+    ZazirSfxHelper* sfx = rewind.GetSfx();
+    ASSERT_NE(sfx, nullptr);
+    CZL_Sound* backward = sfx->GetSound(ZazirSfxHelper::kMoveBackward);
+    CZL_Sound* forward = sfx->GetSound(ZazirSfxHelper::kMoveForward);
+    ASSERT_NE(backward, nullptr);
+    ASSERT_NE(forward, nullptr);
+
+    rewind.SetRewindActive(true);
+    rewind.SetRewindSpeed(-1.0f, 0.5f);
+    for (int i = 0; i < 10; ++i) rewind.Update(0.0f, 1.0f / 60.0f);
+    EXPECT_TRUE(backward->IsPlaying()) << "running backward";
+    EXPECT_FALSE(forward->IsPlaying());
+    EXPECT_FALSE(race.IsPaused());
+    EXPECT_GT(vcr.GetTimeScale(), 0.5f);
+
+    rewind.StopRewind(0.5f);
+    int frames = 0;
+    while (!race.IsPaused() && frames < 100) {
+      rewind.Update(0.0f, 1.0f / 60.0f);
+      ++frames;
+    }
+    ASSERT_TRUE(race.IsPaused()) << "the speed reached its target of 0";
+    EXPECT_GT(frames, 3) << "the speed eases down first";
+    EXPECT_FLOAT_EQ(rewind.GetCurrentSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(vcr.GetTimeScale(), VCRStepController::kMinTimeScale);
+    EXPECT_FALSE(backward->IsPlaying());
+    EXPECT_FALSE(forward->IsPlaying());
+    EXPECT_TRUE(sfx->GetSound(ZazirSfxHelper::kLoop)->IsPlaying()) << "the loop runs for the whole rewind";
+    rewind.SetRewindActive(false);
   }
   racetest::DeleteSettings(settings);
 }

@@ -16,35 +16,36 @@ CZL_MenuPreloadQueue::CZL_MenuPreloadQueue() : m_owner(std::this_thread::get_id(
 
 CZL_MenuPreloadQueue::~CZL_MenuPreloadQueue() { Close(); }
 
-void CZL_MenuPreloadQueue::Preload(MenuPreload::PreloadKind kind, const CObjectId& context) {
-  Submit(kind, context, true);
+bool CZL_MenuPreloadQueue::Preload(MenuPreload::PreloadKind kind, const CObjectId& context) {
+  return Submit(kind, context, true);
 }
 
 void CZL_MenuPreloadQueue::Unload(MenuPreload::PreloadKind kind, const CObjectId& context) {
   Submit(kind, context, false);
 }
 
-void CZL_MenuPreloadQueue::Submit(MenuPreload::PreloadKind kind, const CObjectId& context, bool load) {
+bool CZL_MenuPreloadQueue::Submit(MenuPreload::PreloadKind kind, const CObjectId& context, bool load) {
   Request request{kind, context, load};
   if (std::this_thread::get_id() == m_owner) {
     {
       std::lock_guard<std::mutex> guard(m_lock);
-      if (m_bClosed) return;
+      if (m_bClosed) return false;
     }
     // Earlier requests of other threads keep their place before this one.
     ServePending();
     Carry(request);
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_iServed;
-    return;
+    return true;
   }
   std::unique_lock<std::mutex> guard(m_lock);
   if (m_bClosed) {
     QueueLog().Warning("preload request of kind %d refused: the movie player has stopped", static_cast<int>(kind));
-    return;
+    return false;
   }
   m_pending.push_back(&request);
   m_done.wait(guard, [&request] { return request.done; });
+  return request.carried;
 }
 
 void CZL_MenuPreloadQueue::ServePending() {
@@ -62,6 +63,7 @@ void CZL_MenuPreloadQueue::ServePending() {
     {
       std::lock_guard<std::mutex> guard(m_lock);
       ++m_iServed;
+      request->carried = true;
       request->done = true;
     }
     m_done.notify_all();

@@ -21,7 +21,7 @@ class CZL_MenuPreloadQueue : public MenuPreload::IMoviePreloaderAccess {
   CZL_MenuPreloadQueue(const CZL_MenuPreloadQueue&) = delete;
   CZL_MenuPreloadQueue& operator=(const CZL_MenuPreloadQueue&) = delete;
 
-  void Preload(MenuPreload::PreloadKind kind, const CObjectId& context) override;
+  bool Preload(MenuPreload::PreloadKind kind, const CObjectId& context) override;
   void Unload(MenuPreload::PreloadKind kind, const CObjectId& context) override;
   // Main thread: carries out the requests waiting, in their order (the player's update calls it).
   void ServePending() override;
@@ -38,8 +38,10 @@ class CZL_MenuPreloadQueue : public MenuPreload::IMoviePreloaderAccess {
     CObjectId context;
     bool load;
     bool done = false;
+    bool carried = false;
   };
-  void Submit(MenuPreload::PreloadKind kind, const CObjectId& context, bool load);
+  // True when the request was carried out.
+  bool Submit(MenuPreload::PreloadKind kind, const CObjectId& context, bool load);
   static void Carry(const Request& request);
 
   const std::thread::id m_owner;

@@ -463,6 +463,7 @@ TEST_F(SampleDataTest, AClosedMenuPreloadQueueLetsTheWaitingJobGoUndone) {
     EXPECT_EQ(queue.GetPendingCount(), 0);
     EXPECT_EQ(context->pages[0].loaded, 0);
     EXPECT_EQ(player.GetPreloadedCount(), 0);
+    EXPECT_FALSE(preload.IsPreloaded(CObjectId("MainMenu"))) << "a context let go undone is not counted as preloaded";
   }
   worker.Stop();
   MenuPreload::SetMoviePreloaderAccess(nullptr);
