@@ -14,6 +14,7 @@
 #include "app/director/GDController.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/layers/LayerManager.h"
+#include "flow/layers/ViewLayer.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/states/RaceStates.h"

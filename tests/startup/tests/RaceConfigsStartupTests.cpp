@@ -151,7 +151,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     // practice, qualifying and time attack. An online race waits for its peers.
     race->ResetStateMachine();
     const std::string name(phase);
-    const bool straight = name.find("Practice") != std::string::npos || name.find("Qualifying") != std::string::npos ||
+    const bool straight = name.find("Practice") != std::string::npos || name.find("Qualif") != std::string::npos ||
                           name == "TimeAttack";
     EXPECT_EQ(fsm.GetCurrentState(), fsm.GetState(online ? 0 : straight ? 2 : 1));
     race.reset();
