@@ -538,7 +538,8 @@ void OL_GameViewState::OnEnter() {
     if (m_pRace != nullptr) m_pRace->ResumeGameSound();
     RaiseLabel("FINISHED");
   }
-  if (m_pRace != nullptr && !m_bObserving) {
+  // A machine that took "FINISHED" at once has left the state already.
+  if (m_pRace != nullptr && !m_bObserving && IsActive()) {
     m_pRace->AddObserver(this);
     m_bObserving = true;
   }
@@ -570,7 +571,8 @@ void OL_LayeredGameViewState::OnEnter() {
     if (m_pRace != nullptr) m_pRace->ResumeGameSound();
     RaiseLabel("FINISHED");
   }
-  if (m_pRace != nullptr && !m_bObserving) {
+  // A machine that took "FINISHED" at once has left the state already.
+  if (m_pRace != nullptr && !m_bObserving && IsActive()) {
     m_pRace->AddObserver(this);
     m_bObserving = true;
   }
