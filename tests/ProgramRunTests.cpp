@@ -287,7 +287,7 @@ TEST_F(GameProgram, TheMainMenuRootConfiguresItsNavigationBarFromTheDatabase) {
 TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/RACE/CONFIGS"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_NE(run.errors.find("28 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
+  EXPECT_NE(run.errors.find("31 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
       << run.errors;
 }
 
@@ -545,7 +545,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       {"ZEPH_LOG",
        "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
        "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
-       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV"}};
+       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES"}};
   const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
@@ -622,7 +622,9 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race);
     size_t at = from;
-    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resource set is loaded",
+    // The load names the chosen track (its database name).
+    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "Loading Track: aldoria_hills",
+                             "the race resource set is loaded",
                              "race construction: the build group is done", "QuickRace: state QuickRaceRunning entered",
                              "QuickRace: state QuickRaceExit entered", "race construction: the tear-down group is done",
                              "QuickRace: state __Idle__ entered"}) {

@@ -96,6 +96,7 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateEngineSounds",
                                                           &VoiceOverConfigState::SetActivateEngineSounds, "");
   ClassRegistryAddState<PrepareRaceState>(factory);
+  ClassRegistryAddState<OL_PrepareRaceState>(factory);
   ClassRegistryAddState<SetupRaceState>(factory);
   ClassRegistryAddState<RaceInitPhase>(factory);
   ClassRegistryAddState<WaitBeforeRace>(factory);
@@ -104,6 +105,9 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<QuickRestartState>(factory);
   ClassRegistryAddState<RestartStageState>(factory);
   ClassRegistryAddState<RaceExitPhase>(factory);
+  ClassRegistryAddState<OL_GameViewState>(factory);
+  ClassRegistryAddState<OL_LayeredGameViewState>(factory);
+  ClassRegistryAddState<CheckChampMathematicallyWonState>(factory);
   ClassRegistryAddState<LeaveRaceState>(factory);
   ClassRegistryAddState<FillCustomRiderState>(factory);
   ClassRegistryAddState<CalculateXPState>(factory);

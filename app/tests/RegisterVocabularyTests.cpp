@@ -48,6 +48,12 @@ const std::vector<Row> kStateRows = {
       "DialogTransition", "DialogParam", "DialogTrigger", "UnfocusedLayers", "ExitLayersTransitions", "MainController",
       "ControllerBehaviour", "ModalTransition", "TransitionExitAnimation", "TransitionEnterAnimation",
       "EnableAutoExitAnimation", "EnableAutoEnterAnimation"}},
+    {"OL_GameViewState",
+     {"View", "Group", "ViewParam", "ControllerParam", "Controller", "AutoSkipTimeMillis", "Dialog", "Action"}},
+    {"OL_LayeredGameViewState",
+     {"View", "Group", "ViewParam", "ControllerParam", "UnfocusedLayers", "MainController", "ControllerBehaviour"}},
+    {"OL_PrepareRaceState", {}},
+    {"CheckChampMathematicallyWonState", {}},
     {"TaskPollingState", {"Task"}},
     {"TaskPollingViewState", {"Task"}},
     {"DialogState", {"Dialog", "ResponseBinding", "Controller", "Param", "Type"}},
@@ -97,7 +103,8 @@ TEST(RegisterVocabularyTest, TheStateAndAutomationClassesOfTheProgramTakeTheirNa
   EXPECT_LT(machine->Find(CObjectId("Transition")), 0) << "a machine is no state";
   // The classes the program builds today; later ones are checked as soon as they are registered.
   for (const char* built : {"RaceInitPhase", "VideoState", "VoiceOverConfigState", "GameState", "CalculateXPState",
-                            "SetupRaceState", "State", "ProceedState", "TaskPollingState", "DialogState",
+                            "SetupRaceState", "OL_PrepareRaceState", "OL_GameViewState", "OL_LayeredGameViewState",
+                            "CheckChampMathematicallyWonState", "State", "ProceedState", "TaskPollingState", "DialogState",
                             "SystemDialogState", "InternalVirtualKeyboardDialogState", "SaveSystemState"}) {
     EXPECT_NE(states.FindMap(CObjectId(built)), nullptr) << built << " is not registered";
   }

@@ -5,6 +5,8 @@
 #include "app/ZL_App.h"
 #include "flow/dialogs/DialogManager.h"
 #include "flow/macro/GameModeMacroController.h"
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamedata/common/GameDataQueries.h"
@@ -226,6 +228,15 @@ bool BaseRaceMacroController::LoadRaceResources(IResources3dCallback* callback) 
   resources->SetRaceSetup(GetRaceSettingsRecord(), RenderLib::WorldSelection());
   resources->LoadRaceAsync(callback);
   return true;
+}
+
+const char* BaseRaceMacroController::GetRaceTrackName() const {
+  auto* choices = FindModuleOf<IPlayerChoices>(const_cast<BaseRaceMacroController*>(this));
+  if (choices == nullptr) return nullptr;
+  const DB::Track* track = DB::FindTrack(choices->GetTrackId());
+  // The track's own name in the database (its online service name), never a translated text.
+  if (track == nullptr || track->m_OnlineServiceName.c_str()[0] == '\0') return nullptr;
+  return track->m_OnlineServiceName.c_str();
 }
 
 bool BaseRaceMacroController::BuildRace() {

@@ -101,8 +101,9 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   virtual bool HasPlayerValidTime() const { return true; }
   // The ambience off and "Race/GoToResults" fired.
   virtual void ResumeGameSound() {}
-  // The name of the race's track for the QA log; null when it is not known.
-  virtual const char* GetRaceTrackName() const { return nullptr; }
+  // The name of the track chosen in the player choices, for the loading log; null when no track is
+  // chosen or the database does not know it.
+  virtual const char* GetRaceTrackName() const;
 
   // ---- the race's phase steps
   // One row of the race's results as the race holds them: the participant, race time and best lap,

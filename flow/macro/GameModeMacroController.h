@@ -38,6 +38,9 @@ class GameModeMacroController : public CMacroController {
   virtual void OnReturnFromRace(const char* /*label*/) {}
   virtual void OnGameModeHook() {}
   virtual bool NeedsGameModeSave(const char* /*label*/) { return false; }
+  // The championship check after an event: 1 when this event won the championship, 2 when it was
+  // already won, anything else when it is not won. The modes without a championship never win one.
+  virtual int CheckChampionshipWon() { return 0; }
 
   const FSMParameterList& GetParameters() const { return m_Parameters; }
   const char* GetReturnLabel() const { return m_szReturnLabel.c_str(); }

@@ -7,7 +7,12 @@
 #include "flow/controllers/LoadingManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
+#include "flow/macro/GameModeMacroController.h"
+#include "genericlib/events/EventRegistry.h"
 #include "flow/states/FlowStateLog.h"
+#include "db/CrossLookups.h"
+#include "db/ProfileLookups.h"
+#include "gamelibs/loading/Resources3dModule.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "kiv/core/LogContext.h"
@@ -26,6 +31,10 @@ const ClassID GameState::s_ClassID("GameState", &DefaultState::s_ClassID);
 const ClassID QuickRestartState::s_ClassID("QuickRestartState", &DefaultState::s_ClassID);
 const ClassID RestartStageState::s_ClassID("RestartStageState", &DefaultState::s_ClassID);
 const ClassID RaceExitPhase::s_ClassID("RaceExitPhase", &TaskPollingState::s_ClassID);
+const ClassID OL_PrepareRaceState::s_ClassID("OL_PrepareRaceState", &PrepareRaceState::s_ClassID);
+const ClassID CheckChampMathematicallyWonState::s_ClassID("CheckChampMathematicallyWonState", &DefaultState::s_ClassID);
+const ClassID OL_GameViewState::s_ClassID("OL_GameViewState", &ViewState::s_ClassID);
+const ClassID OL_LayeredGameViewState::s_ClassID("OL_LayeredGameViewState", &LayeredViewState::s_ClassID);
 const ClassID LeaveRaceState::s_ClassID("LeaveRaceState", &ProceedState::s_ClassID);
 const ClassID FillCustomRiderState::s_ClassID("FillCustomRiderState", &ProceedState::s_ClassID);
 const ClassID CalculateXPState::s_ClassID("CalculateXPState", &ProceedState::s_ClassID);
@@ -83,11 +92,95 @@ void LoadingWaitFlags::OnNotify(IObject* source, int kind, int /*argument*/) {
 
 // ---- preparation and start -------------------------------------------------------------------------
 
-void PrepareRaceState::OnEnterHook() {
+void PrepareRaceState::PrepareRace() {
   if (BaseRaceMacroController* race = AsRaceMacroController(GetMacroController())) race->PrepareRace();
   // The race exit phase sets the phase back to 0.
   if (CGDController* director = Director()) director->SetRacePhase(CGDController::kRacePhaseRunning);
+}
+
+void PrepareRaceState::OnEnterHook() {
+  PrepareRace();
   RaiseLabel("PROCEED");
+}
+
+void OL_PrepareRaceState::OnEnterHook() {
+  PrepareRace();
+  if (BaseRaceMacroController* race = AsRaceMacroController(GetMacroController())) race->StartRace();
+  RaiseLabel("PROCEED");
+}
+
+// ---- the custom rider --------------------------------------------------------------------------------
+
+void FillCustomRiderState::OnEnterHook() {
+  CMacroController* controller = GetMacroController();
+  IResources3dModule* resources = FindResources(controller);
+  IModule* found = controller != nullptr ? controller->FindModule(IMyZEProfile::s_ClassID) : nullptr;
+  IMyZEProfile* profile = found != nullptr && found->GetClassID().IsA(IMyZEProfile::s_ClassID)
+                              ? static_cast<IMyZEProfile*>(found)
+                              : nullptr;
+  if (resources != nullptr && profile != nullptr) {
+    MenuSelectionData& riders = resources->GetMenuRiders();
+    if (riders.RiderData.IsEmpty()) riders.RiderData.PushBack(OfficialPilotMetadata());
+    if (!riders.RiderData.IsEmpty()) {
+      OfficialPilotMetadata& rider = riders.RiderData[0];
+      rider.IsCustom = true;
+      rider.RiderId = CObjectId("CUSTOM_PILOT");
+      rider.TeamId = DB::GetTeamGameEntity(profile->GetRiderTeam());
+      rider.BikeId = DB::GetVehicleGameEntity(profile->GetRiderVehicle());
+      KIV::uint8 colour[4] = {255, 255, 255, 255};
+      DB::GetColorBytes(colour, profile->GetRiderColor());
+      for (KIV::GColor* field : {&rider.NumberColor, &rider.PartsColor, &rider.RimsLineColor}) {
+        field->SetBytes(colour[0], colour[1], colour[2], colour[3]);
+      }
+      rider.Number = profile->GetRiderNumber();
+      // The name the race shows: the nickname, or the rider's name without one.
+      const char16_t* name = profile->GetRiderNickname();
+      if (name == nullptr || name[0] == u'\0') name = profile->GetRiderName();
+      rider.Nickname.Assign(name != nullptr ? name : u"");
+      rider.Font = profile->GetRiderFont();
+      rider.HelmetId = profile->GetRiderHelmet();
+    }
+  }
+  ProceedState::OnEnterHook();
+}
+
+// ---- the championship check ----------------------------------------------------------------------
+
+namespace {
+ICareerChampionAccess* g_pCareerChampionAccess = nullptr;
+}
+
+ICareerChampionAccess* GetCareerChampionAccess() { return g_pCareerChampionAccess; }
+
+ICareerChampionAccess* SetCareerChampionAccess(ICareerChampionAccess* access) {
+  ICareerChampionAccess* previous = g_pCareerChampionAccess;
+  g_pCareerChampionAccess = access;
+  return previous;
+}
+
+void CheckChampMathematicallyWonState::OnEnterHook() {
+  if (GetLabelHandler() == nullptr) return;
+  CMacroController* controller = GetMacroController();
+  int outcome = 0;
+  if (controller != nullptr && controller->GetClassID().IsA(GameModeMacroController::s_ClassID)) {
+    outcome = static_cast<GameModeMacroController*>(controller)->CheckChampionshipWon();
+  }
+  if (outcome == 1) {
+    RaiseLabel("CHAMP_WON");
+    ICareerChampionAccess* career = GetCareerChampionAccess();
+    if (career != nullptr && career->IsCustomRiderLeading(controller)) {
+      if (EventRegistry* registry = EventRegistry::GetInstance()) {
+        if (EventRegistry::EventNode* node = registry->AcquireNode(kChampWonEvent, 0, false)) {
+          node->Fire(nullptr, nullptr);
+          registry->ReleaseNode(node);
+        }
+      }
+    }
+  } else if (outcome == 2) {
+    RaiseLabel("CHAMP_ALREADY_WON");
+  } else {
+    RaiseLabel("CHAMP_NOT_WON");
+  }
 }
 
 void SetupRaceState::OnEnterHook() {
@@ -418,4 +511,81 @@ void RaceExitPhase::Update() {
     }
   }
   SavedState::Update();
+}
+
+// ---- the pages of an online race's end ----------------------------------------------------------------
+
+namespace {
+
+// Either of the current race's two end flags.
+bool RaceStatesRaceHasEnded() {
+  const CAbsRace* race = GetCurrentRace();
+  return race != nullptr && (race->EndRace || race->EndRaceInBox);
+}
+
+}  // namespace
+
+OL_GameViewState::OL_GameViewState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
+    : ViewState(labelHandler, name, controller), m_pRace(AsRaceMacroController(controller)) {}
+
+// The race controller may be gone first: IObject's destructor leaves the lists the state observes.
+OL_GameViewState::~OL_GameViewState() = default;
+
+void OL_GameViewState::OnEnter() {
+  ViewState::OnEnter();
+  m_pRace = AsRaceMacroController(GetMacroController());
+  if (RaceStatesRaceHasEnded()) {
+    if (m_pRace != nullptr) m_pRace->ResumeGameSound();
+    RaiseLabel("FINISHED");
+  }
+  // A machine that took "FINISHED" at once has left the state already.
+  if (m_pRace != nullptr && !m_bObserving && IsActive()) {
+    m_pRace->AddObserver(this);
+    m_bObserving = true;
+  }
+}
+
+void OL_GameViewState::OnExit() {
+  if (m_bObserving && m_pRace != nullptr) m_pRace->RemoveObserver(this);
+  m_bObserving = false;
+  ViewState::OnExit();
+}
+
+void OL_GameViewState::OnNotify(IObject* source, int kind, int /*argument*/) {
+  if (m_pRace == nullptr || source != static_cast<IObject*>(m_pRace) || kind != GameState::kEventEndSceneStart) return;
+  m_pRace->ResumeGameSound();
+  RaiseLabel("FINISHED");
+}
+
+OL_LayeredGameViewState::OL_LayeredGameViewState(IFSMTransitionHandler* labelHandler, const char* name,
+                                                 CMacroController* controller)
+    : LayeredViewState(labelHandler, name, controller), m_pRace(AsRaceMacroController(controller)) {}
+
+// The race controller may be gone first: IObject's destructor leaves the lists the state observes.
+OL_LayeredGameViewState::~OL_LayeredGameViewState() = default;
+
+void OL_LayeredGameViewState::OnEnter() {
+  LayeredViewState::OnEnter();
+  m_pRace = AsRaceMacroController(GetMacroController());
+  if (RaceStatesRaceHasEnded()) {
+    if (m_pRace != nullptr) m_pRace->ResumeGameSound();
+    RaiseLabel("FINISHED");
+  }
+  // A machine that took "FINISHED" at once has left the state already.
+  if (m_pRace != nullptr && !m_bObserving && IsActive()) {
+    m_pRace->AddObserver(this);
+    m_bObserving = true;
+  }
+}
+
+void OL_LayeredGameViewState::OnExit() {
+  if (m_bObserving && m_pRace != nullptr) m_pRace->RemoveObserver(this);
+  m_bObserving = false;
+  LayeredViewState::OnExit();
+}
+
+void OL_LayeredGameViewState::OnNotify(IObject* source, int kind, int /*argument*/) {
+  if (m_pRace == nullptr || source != static_cast<IObject*>(m_pRace) || kind != GameState::kEventEndSceneStart) return;
+  m_pRace->ResumeGameSound();
+  RaiseLabel("FINISHED");
 }

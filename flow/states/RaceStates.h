@@ -4,6 +4,7 @@
 // BaseRaceMacroController) afresh on every entry and leaves by a label:
 //
 //   PrepareRaceState   the race's preparation, the director's race phase, "PROCEED"
+//   OL_PrepareRaceState  as PrepareRaceState, then the race's start (online races start at once)
 //   SetupRaceState     "PROCEED" (the 2D anti-aliasing switch joins with the movie player)
 //   RaceInitPhase      the loading sequence from "StartPhase"; "INIT_PHASE_1" when done,
 //                      "LOAD_FAILED" (once) when the resources module reports a failed load
@@ -13,6 +14,11 @@
 //   QuickRestartState  the player's rider put back on entry, "PROCEED" at its update
 //   RestartStageState  the stage reset and race start, "PROCEED"
 //   RaceExitPhase      the unloading sequence; "PROCEED" when done
+//   OL_GameViewState, OL_LayeredGameViewState
+//                      an online race's page while it ends: "FINISHED" at the end scene
+//   CheckChampMathematicallyWonState
+//                      the game mode's championship check: "CHAMP_WON", "CHAMP_ALREADY_WON",
+//                      "CHAMP_NOT_WON"
 //   LeaveRaceState, FillCustomRiderState, CalculateXPState, VoiceOverConfigState: their modules'
 //                      work (once the modules exist), then "PROCEED"
 //
@@ -21,8 +27,10 @@
 #include <atomic>
 
 #include "flow/states/DefaultState.h"
+#include "flow/states/LayeredViewState.h"
 #include "flow/states/ProceedState.h"
 #include "flow/states/TaskPollingState.h"
+#include "flow/states/ViewState.h"
 #include "genericlib/IObject.h"
 #include "modules/ModuleInterfaces.h"
 
@@ -54,6 +62,41 @@ class LoadingWaitFlags : public IObject {
 class PrepareRaceState : public DefaultState {
  public:
   static const ClassID s_ClassID;  // "PrepareRaceState", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+ protected:
+  void OnEnterHook() override;
+  // The race's preparation and the director's race phase, without the label.
+  void PrepareRace();
+};
+
+class OL_PrepareRaceState : public PrepareRaceState {
+ public:
+  static const ClassID s_ClassID;  // "OL_PrepareRaceState", parent PrepareRaceState
+  using PrepareRaceState::PrepareRaceState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+ protected:
+  void OnEnterHook() override;
+};
+
+// The career's standings as the championship check reads them; the career installs its side once
+// its season and standings modules exist. With nothing installed the check raises no career event.
+class ICareerChampionAccess {
+ public:
+  virtual ~ICareerChampionAccess() = default;
+  // Whether the rider of the first standings entry of the career season is the player's custom rider.
+  virtual bool IsCustomRiderLeading(CMacroController* controller) = 0;
+};
+ICareerChampionAccess* GetCareerChampionAccess();
+// Returns the access it replaces.
+ICareerChampionAccess* SetCareerChampionAccess(ICareerChampionAccess* access);
+
+class CheckChampMathematicallyWonState : public DefaultState {
+ public:
+  static const ClassID s_ClassID;  // "CheckChampMathematicallyWonState", parent DefaultState
+  static constexpr const char* kChampWonEvent = "GameLogic/Career/ChampWon";
   using DefaultState::DefaultState;
   const ClassID& GetClassID() const override { return s_ClassID; }
 
@@ -230,6 +273,38 @@ class RaceExitPhase : public TaskPollingState, public IResources3dCallback {
   std::atomic<bool> m_bUnloaded{false};
 };
 
+// The pages of an online race's end: they leave with "FINISHED" when the race's end scene starts
+// (event 1 of the race controller), or at once when the race has already ended.
+class OL_GameViewState : public ViewState, public IObject {
+ public:
+  static const ClassID s_ClassID;  // "OL_GameViewState", parent ViewState
+  OL_GameViewState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller);
+  ~OL_GameViewState() override;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void OnEnter() override;
+  void OnExit() override;
+  void OnNotify(IObject* source, int kind, int argument) override;
+
+ private:
+  BaseRaceMacroController* m_pRace = nullptr;
+  bool m_bObserving = false;
+};
+
+class OL_LayeredGameViewState : public LayeredViewState, public IObject {
+ public:
+  static const ClassID s_ClassID;  // "OL_LayeredGameViewState", parent LayeredViewState
+  OL_LayeredGameViewState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller);
+  ~OL_LayeredGameViewState() override;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void OnEnter() override;
+  void OnExit() override;
+  void OnNotify(IObject* source, int kind, int argument) override;
+
+ private:
+  BaseRaceMacroController* m_pRace = nullptr;
+  bool m_bObserving = false;
+};
+
 class LeaveRaceState : public ProceedState {
  public:
   static const ClassID s_ClassID;  // "LeaveRaceState", parent ProceedState
@@ -237,11 +312,16 @@ class LeaveRaceState : public ProceedState {
   const ClassID& GetClassID() const override { return s_ClassID; }
 };
 
+// The player's custom rider into the first rider of the 3D resources' rider records (one is made
+// when there is none), from the profile, then it proceeds. Without either module it only proceeds.
 class FillCustomRiderState : public ProceedState {
  public:
   static const ClassID s_ClassID;  // "FillCustomRiderState", parent ProceedState
   using ProceedState::ProceedState;
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+ protected:
+  void OnEnterHook() override;
 };
 
 class CalculateXPState : public ProceedState {

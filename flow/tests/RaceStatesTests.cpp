@@ -8,12 +8,16 @@
 #include "flow/controllers/LoadingManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
+#include "flow/macro/GameModeMacroController.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "flow/states/LayeredViewState.h"
 #include "flow/states/RaceStates.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelibs/loading/Resources3dModule.h"
+#include "gamedata/profile/MyZEProfileData.h"
+#include "modules/profile/MyZEProfileModule.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "screens/common/CommonHelpers.h"
 
@@ -440,6 +444,213 @@ TEST_F(RaceStatesTest, WaitPendingWorksRunsTheRaceHookThenProceedsOncePerEntry) 
     for (int i = 0; i < 5 && wait.GetPhase() != State::kPhaseDone; ++i) wait.Tick();
     ASSERT_EQ(wait.GetPhase(), State::kPhaseDone);
   }
+}
+
+TEST_F(RaceStatesTest, FillCustomRiderCopiesTheProfilesRiderIntoTheFirstRiderRecord) {
+  GameData::MyZEProfileData data;
+  data.CustomPilot.SetRaceNumber(27);
+  data.CustomPilot.SetNickName(u"Ace");
+  data.CustomPilot.SetFont(CObjectId("FONT_B"));
+  data.CustomPilot.SetHelmetId(CObjectId("HELMET_3"));
+  MyZEProfileModule profile(&data);
+  ASSERT_TRUE(m_race.AddModule(&profile));
+  ASSERT_EQ(m_race.FindModule(IMyZEProfile::s_ClassID), &profile);
+  ASSERT_EQ(m_race.FindModule(IResources3dModule::s_ClassID), &m_resources);
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty);
+    m_machine.labels.clear();
+    MenuSelectionData& riders = m_resources.GetMenuRiders();
+    riders.RiderData.Clear();
+    if (!empty) {
+      OfficialPilotMetadata official;
+      official.RiderId = CObjectId("PIL_OFFICIAL");
+      riders.RiderData.PushBack(official);
+      riders.RiderData.PushBack(official);
+    }
+    FillCustomRiderState fill(&m_machine, "Fill", &m_race);
+    fill.Enter();
+    fill.Tick();
+    ASSERT_EQ(riders.RiderData.Count(), empty ? 1 : 2) << "a record is made only when there is none";
+    const OfficialPilotMetadata& rider = riders.RiderData[0];
+    EXPECT_TRUE(rider.IsCustom);
+    EXPECT_EQ(rider.RiderId, CObjectId("CUSTOM_PILOT"));
+    EXPECT_EQ(rider.Number, 27);
+    EXPECT_EQ(std::u16string(rider.Nickname.c_str()), u"Ace");
+    EXPECT_EQ(rider.Font, CObjectId("FONT_B"));
+    EXPECT_EQ(rider.HelmetId, CObjectId("HELMET_3"));
+    if (!empty) {
+      EXPECT_EQ(riders.RiderData[1].RiderId, CObjectId("PIL_OFFICIAL")) << "the other riders stay";
+    }
+    EXPECT_EQ(m_machine.labels, Log{"PROCEED"});
+  }
+  m_race.RemoveModule(&profile);
+
+  // Without the profile the records stay as they are, and the state still proceeds.
+  m_machine.labels.clear();
+  m_resources.GetMenuRiders().RiderData.Clear();
+  FillCustomRiderState alone(&m_machine, "Fill", &m_race);
+  alone.Enter();
+  alone.Tick();
+  EXPECT_TRUE(m_resources.GetMenuRiders().RiderData.IsEmpty());
+  EXPECT_EQ(m_machine.labels, Log{"PROCEED"});
+}
+
+// ---- the online race states and the championship check
+
+// The race controller's preparation and start, in order.
+class StartingRace : public StepRace {
+ public:
+  explicit StartingRace(Log* log) : StepRace(log), m_log(log) {}
+  void PrepareRace() override { m_log->push_back("prepare"); }
+  void StartRace() override { m_log->push_back("start"); }
+
+ private:
+  Log* m_log;
+};
+
+TEST(OnlinePrepareRace, PreparesThenStartsTheRaceBeforeProceeding) {
+  Log log;
+  LabelRecorder machine;
+  StartingRace race(&log);
+  OL_PrepareRaceState online(&machine, "Prepare", &race);
+  online.Enter();
+  EXPECT_EQ(log, (Log{"prepare", "start"}));
+  EXPECT_EQ(machine.labels, Log{"PROCEED"});
+  EXPECT_TRUE(online.GetClassID().IsA(PrepareRaceState::s_ClassID));
+
+  // The offline form never starts the race itself; without a race controller both only proceed.
+  log.clear();
+  machine.labels.clear();
+  PrepareRaceState offline(&machine, "Prepare", &race);
+  OL_PrepareRaceState bare(&machine, "Prepare", nullptr);
+  offline.Enter();
+  bare.Enter();
+  EXPECT_EQ(log, Log{"prepare"});
+  EXPECT_EQ(machine.labels, (Log{"PROCEED", "PROCEED"}));
+}
+
+class ChampionshipMode : public GameModeMacroController {
+ public:
+  ChampionshipMode() : GameModeMacroController(nullptr) {}
+  int CheckChampionshipWon() override { return outcome; }
+  int outcome = 0;
+};
+
+class CareerStandings : public ICareerChampionAccess {
+ public:
+  bool IsCustomRiderLeading(CMacroController*) override { return leading; }
+  bool leading = false;
+};
+
+class ChampWonListener {
+ public:
+  ChampWonListener() {
+    m_handler.Subscribe(CheckChampMathematicallyWonState::kChampWonEvent);
+    m_handler.Bind(this, &ChampWonListener::OnWon);
+  }
+  void OnWon() { ++fired; }
+  int fired = 0;
+
+ private:
+  RegistryMethodHandler<ChampWonListener, void> m_handler;
+};
+
+TEST(CheckChampMathematicallyWon, PostsTheGameModesVerdictAndTellsTheCareerOfACustomChampion) {
+  CareerStandings standings;
+  ICareerChampionAccess* previous = SetCareerChampionAccess(&standings);
+  const struct {
+    int outcome;
+    bool customLeads;
+    const char* label;
+    int events;
+  } cases[] = {
+      {1, true, "CHAMP_WON", 1},           {1, false, "CHAMP_WON", 0}, {2, true, "CHAMP_ALREADY_WON", 0},
+      {0, true, "CHAMP_NOT_WON", 0},       {7, true, "CHAMP_NOT_WON", 0}, {-1, false, "CHAMP_NOT_WON", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    ChampWonListener listener;
+    ChampionshipMode mode;
+    mode.outcome = c.outcome;
+    standings.leading = c.customLeads;
+    LabelRecorder machine;
+    CheckChampMathematicallyWonState state(&machine, "Check", &mode);
+    state.Enter();
+    state.Tick();
+    EXPECT_EQ(machine.labels, Log{c.label}) << "once, on entry";
+    EXPECT_EQ(listener.fired, c.events);
+  }
+  SetCareerChampionAccess(previous);
+}
+
+TEST(CheckChampMathematicallyWon, OutsideAGameModeOrWithoutCareerTheChampionshipIsNotWon) {
+  ChampWonListener listener;
+  Log log;
+  StepRace race(&log);
+  LabelRecorder machine;
+  CheckChampMathematicallyWonState inRace(&machine, "Check", &race);
+  CheckChampMathematicallyWonState bare(&machine, "Check", nullptr);
+  inRace.Enter();
+  bare.Enter();
+  EXPECT_EQ(machine.labels, (Log{"CHAMP_NOT_WON", "CHAMP_NOT_WON"}));
+
+  // Won, but no career standings to ask: the label without the career's event.
+  ASSERT_EQ(GetCareerChampionAccess(), nullptr);
+  machine.labels.clear();
+  ChampionshipMode mode;
+  mode.outcome = 1;
+  CheckChampMathematicallyWonState won(&machine, "Check", &mode);
+  won.Enter();
+  EXPECT_EQ(machine.labels, Log{"CHAMP_WON"});
+  EXPECT_EQ(listener.fired, 0);
+}
+
+// The two end pages of an online race, with or without their layers.
+template <class S>
+class OnlineGameViewTest : public RaceStatesTest {};
+using OnlineGameViews = ::testing::Types<OL_GameViewState, OL_LayeredGameViewState>;
+TYPED_TEST_SUITE(OnlineGameViewTest, OnlineGameViews);
+
+TYPED_TEST(OnlineGameViewTest, FinishesWhenTheEndSceneStartsAndOnlyWhileEntered) {
+  TypeParam state(&this->m_machine, "OnlineEnd", &this->m_race);
+  state.Enter();
+  state.Tick();
+  this->m_race.Fire(GameState::kEventFreeze);
+  this->m_race.Fire(215);
+  EXPECT_TRUE(this->m_machine.labels.empty()) << "only the end scene leaves the page";
+  this->m_race.Fire(GameState::kEventEndSceneStart);
+  EXPECT_EQ(this->m_machine.labels, Log{"FINISHED"});
+  EXPECT_EQ(this->m_log, Log{"sound"});
+  state.OnExit();
+  state.Leave();
+  this->m_machine.labels.clear();
+  this->m_race.Fire(GameState::kEventEndSceneStart);
+  EXPECT_TRUE(this->m_machine.labels.empty()) << "left, the page hears no more of the race";
+}
+
+TYPED_TEST(OnlineGameViewTest, ARaceThatHasAlreadyEndedFinishesOnEntry) {
+  for (const int flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    this->m_machine.labels.clear();
+    this->m_log.clear();
+    CRace race;
+    race.MakeCurrent();
+    (flag == 0 ? race.EndRace : race.EndRaceInBox) = true;
+    TypeParam state(&this->m_machine, "OnlineEnd", &this->m_race);
+    state.Enter();
+    EXPECT_EQ(this->m_machine.labels, Log{"FINISHED"});
+    EXPECT_EQ(this->m_log, Log{"sound"});
+    state.OnExit();
+    state.Leave();
+  }
+  ASSERT_EQ(GetCurrentRace(), nullptr);
+  TypeParam running(&this->m_machine, "OnlineEnd", nullptr);
+  this->m_machine.labels.clear();
+  running.Enter();
+  running.Tick();
+  EXPECT_TRUE(this->m_machine.labels.empty()) << "no race, no end";
+  running.OnExit();
+  running.Leave();
 }
 
 }  // namespace race_states_tests

@@ -206,9 +206,15 @@ Resources3dModule::Resources3dModule() : m_RaceSetApplied(this, &Resources3dModu
   m_EndRace.Subscribe("SetManager/EndRace");
   KIV::MetadataRegistry::AddEntry(kMenuRidersEntry, &m_MenuRiders, MenuSelectionData::GetMetadata());
   KIV::MetadataRegistry::AddEntry(kParcFermeEntry, &m_ParcFerme, ParcFermeData::GetMetadata());
+  ResourceManagement::SetManager::GetInstance()->GetGroups().AddGroupObserver(CObjectId(kMenuWorldGroup),
+                                                                              &m_MenuObserver);
 }
 
 Resources3dModule::~Resources3dModule() {
+  // The set manager outlives the module: its group must not call a module that is gone.
+  ResourceManagement::SetManager::GetInstance()->GetGroups().RemoveGroupObserver(CObjectId(kMenuWorldGroup),
+                                                                                 &m_MenuObserver);
+  SetMenuWorld(nullptr);
   KIV::MetadataRegistry::RemoveEntry(kParcFermeEntry);
   KIV::MetadataRegistry::RemoveEntry(kMenuRidersEntry);
   if (m_pRaceData != nullptr) {
@@ -220,6 +226,55 @@ Resources3dModule::~Resources3dModule() {
   }
   MemDelete(m_pSettings);
   MemDelete(m_pSelection);
+}
+
+namespace {
+Resources3d::IWorldRenderListAccess* g_pWorldRenderListAccess = nullptr;
+}
+
+Resources3d::IWorldRenderListAccess* Resources3d::GetWorldRenderListAccess() { return g_pWorldRenderListAccess; }
+
+Resources3d::IWorldRenderListAccess* Resources3d::SetWorldRenderListAccess(IWorldRenderListAccess* access) {
+  IWorldRenderListAccess* previous = g_pWorldRenderListAccess;
+  g_pWorldRenderListAccess = access;
+  return previous;
+}
+
+void Resources3dModule::SetMenuWorld(KIV::CWorld* world) {
+  if (world == m_pMenuWorld) return;
+  Resources3d::IWorldRenderListAccess* renderList = Resources3d::GetWorldRenderListAccess();
+  if (KIV::CWorld* held = m_pMenuWorld) {
+    m_pMenuWorld = nullptr;
+    if (renderList != nullptr) renderList->RemoveWorld(held);
+    if (auto* rendered = dynamic_cast<RenderLib::Base3dWorld*>(held)) rendered->SetGlobalTexture(nullptr);
+    held->Release();
+  }
+  if (world == nullptr) return;
+  world->AddRef();
+  m_pMenuWorld = world;
+  if (renderList != nullptr) renderList->AddWorld(world);
+  ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+  if (sets->FindSet(CObjectId(kAfterEffectsSet)) == nullptr) return;
+  if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
+    if (ResourceManagement::Resource* effects = resources->FindCreatedResource(CObjectId(kAfterEffectsSet))) {
+      effects->TransferToWorld(world, ResourceManagement::Resource::kTransferAll);
+    }
+  }
+}
+
+void Resources3dModule::MenuResourceObserver::OnItemAdded(const CObjectId& /*group*/, const CObjectId& item) {
+  ResourceManagement::Resource* resource = ResourceManagement::SetManager::GetInstance()->FindWorld(item);
+  if (resource == nullptr) {
+    ResourcesLog().Warning("the menu world resource %016llx is not a created world",
+                           static_cast<unsigned long long>(item.ToUInt64()));
+    return;
+  }
+  auto* world = static_cast<ResourceManagement::ResourceImpl<KIV::CWorld>*>(resource)->GetObject();
+  m_pModule->SetMenuWorld(world);
+}
+
+void Resources3dModule::MenuResourceObserver::OnItemRemoved(const CObjectId& /*group*/, const CObjectId& /*item*/) {
+  m_pModule->SetMenuWorld(nullptr);
 }
 
 void Resources3dModule::Init() {

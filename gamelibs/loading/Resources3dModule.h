@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gamelib/construction/RaceConstruction.h"
+#include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/RegistryMethodHandler.h"
@@ -23,6 +24,7 @@
 
 class CAbsRaceSettings;
 namespace KIV {
+class CWorld;
 class ITexture;
 namespace Metadata {
 class Class;
@@ -123,6 +125,19 @@ class Ze_CustomizationPostStep : public WorkSequence::SequenceStep {
 };
 
 namespace Resources3d {
+// The application's list of the worlds it renders, as the menu world joins and leaves it. The
+// application installs its side once it keeps such a list; with nothing installed the menu world is
+// only held.
+class IWorldRenderListAccess {
+ public:
+  virtual ~IWorldRenderListAccess() = default;
+  virtual void AddWorld(KIV::CWorld* world) = 0;
+  virtual void RemoveWorld(KIV::CWorld* world) = 0;
+};
+IWorldRenderListAccess* GetWorldRenderListAccess();
+// Returns the access it replaces.
+IWorldRenderListAccess* SetWorldRenderListAccess(IWorldRenderListAccess* access);
+
 // "%f,%f,%f,%f" into four floats; a missing value is 0.
 void ReadVectorAttribute(const char* text, float out[4]);
 // The font resource name of a number font (large or small table); empty for any other id.
@@ -141,6 +156,23 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   static constexpr KIV::uint32 kPhotoQuality = 90;
   static constexpr const char* kScriptLibrary = "Resource3dModule";
   static constexpr const char* kStartupScript = "data/graphic/scripts/startup.lua";
+
+  // The resource group whose world is the menus' world.
+  static constexpr const char* kMenuWorldGroup = "MenuWorld";
+  static constexpr const char* kAfterEffectsSet = "AfterEffects";
+
+  // Follows the "MenuWorld" group of the resource set manager: a world resource that arrives becomes
+  // the module's menu world, its removal lets the menu world go.
+  class MenuResourceObserver : public ResourceManagement::SetManager::Groups::GroupObserver {
+   public:
+    explicit MenuResourceObserver(Resources3dModule* module) : m_pModule(module) {}
+    void OnItemAdded(const CObjectId& group, const CObjectId& item) override;
+    void OnItemRemoved(const CObjectId& group, const CObjectId& item) override;
+    void OnItemFailed(const CObjectId&, const CObjectId&) override {}
+
+   private:
+    Resources3dModule* m_pModule;
+  };
 
   Resources3dModule();
   ~Resources3dModule() override;
@@ -186,6 +218,11 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   KIV::int32 GetPhotoSecond() const { return m_iPhotoSecond; }
 
   ZeRaceData* GetRaceData() const { return m_pRaceData; }
+  // The menus' world (a reference is held), null without one. A new world replaces the held one:
+  // the held world leaves the render list, its global texture is cleared and its reference goes;
+  // the new one joins the render list and takes the "AfterEffects" resource when that set exists.
+  KIV::CWorld* GetMenuWorld() const { return m_pMenuWorld; }
+  void SetMenuWorld(KIV::CWorld* world);
   MenuSelectionData& GetMenuRiders() override { return m_MenuRiders; }
   ParcFermeData& GetParcFerme() override { return m_ParcFerme; }
   RaceConstruction::RaceFactory& GetFactory() { return m_Factory; }
@@ -214,6 +251,8 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   RaceConstruction::DestroyStep m_DestroyStep;
 
   ZeRaceData* m_pRaceData = nullptr;
+  MenuResourceObserver m_MenuObserver{this};
+  KIV::CWorld* m_pMenuWorld = nullptr;
   CAbsRaceSettings* m_pSettings = nullptr;           // owned copy
   RenderLib::WorldSelection* m_pSelection = nullptr;  // owned copy
   bool m_bRaceResources = false;

@@ -26,6 +26,20 @@ class GroupOrganizer {
     return true;
   }
 
+  // False when the observer is not registered with that group. An observer that goes away before
+  // the organizer must leave its groups first.
+  bool RemoveGroupObserver(const GroupKey& key, GroupObserver* observer) {
+    Group* group = FindGroup(key);
+    if (group == nullptr) return false;
+    for (auto it = group->observers.begin(); it != group->observers.end(); ++it) {
+      if (*it == observer) {
+        group->observers.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
   bool AddGroupObserver(const GroupKey& key, GroupObserver* observer) {
     Group& group = GetOrAddGroup(key);
     if (std::find(group.observers.begin(), group.observers.end(), observer) != group.observers.end()) return false;

@@ -14,7 +14,11 @@
 #include "kiv/render/ImageSave.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/RenderTargets.h"
+#include "kiv/render/World.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
+#include "renderlib/world/Base3dWorld.h"
+#include "gamelibs/resources/SetManager.h"
 #include "os/PerformanceCounter.h"
 
 namespace {
@@ -192,6 +196,52 @@ TEST(Resources3dModuleTest, WithoutResourceSetsOrARaceSetUpTheRaceFlowPassesEver
   module.UnloadRaceAsync(&unload);
   EXPECT_EQ(unload.statuses, std::vector<int>{0});
   EXPECT_FALSE(module.HasRaceResources());
+}
+
+// The application's render list as the menu world joins and leaves it.
+class RenderListRecorder : public Resources3d::IWorldRenderListAccess {
+ public:
+  void AddWorld(KIV::CWorld* world) override { told.push_back({"add", world}); }
+  void RemoveWorld(KIV::CWorld* world) override { told.push_back({"remove", world}); }
+  std::vector<std::pair<std::string, KIV::CWorld*>> told;
+};
+
+TEST(Resources3dModuleTest, ANewMenuWorldReplacesTheHeldOneAfterItLeftTheRenderList) {
+  RenderListRecorder renderList;
+  Resources3d::IWorldRenderListAccess* previous = Resources3d::SetWorldRenderListAccess(&renderList);
+  auto* first = new RenderLib::Base3dWorld("MenuWorldA");
+  auto* second = new RenderLib::Base3dWorld("MenuWorldB");
+  KIV::ITexture* texture = KIV::CTextureManager::Create(KIV::kTextureType2d);
+  first->SetGlobalTexture(texture);
+  {
+    Resources3dModule module;
+    module.SetMenuWorld(first);
+    EXPECT_EQ(module.GetMenuWorld(), first);
+    EXPECT_EQ(first->GetRefCount(), 2) << "the module holds a reference";
+    module.SetMenuWorld(second);
+    EXPECT_EQ(module.GetMenuWorld(), second);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    EXPECT_EQ(first->GetGlobalTexture(), nullptr) << "the old world's global texture is cleared";
+    using Told = std::vector<std::pair<std::string, KIV::CWorld*>>;
+    EXPECT_EQ(renderList.told, (Told{{"add", first}, {"remove", first}, {"add", second}}));
+    // The group's removal of the menu world lets it go.
+    ResourceManagement::SetManager::GetInstance()->GetGroups().RemoveItem(CObjectId("MenuWorld"), CObjectId("Gone"));
+    EXPECT_EQ(module.GetMenuWorld(), second) << "no such item: nobody is told";
+    ResourceManagement::SetManager::GetInstance()->GetGroups().AddItem(CObjectId("MenuWorld"), CObjectId("W"), {});
+    EXPECT_EQ(module.GetMenuWorld(), second) << "an item that is no created world changes nothing";
+    ResourceManagement::SetManager::GetInstance()->GetGroups().RemoveItem(CObjectId("MenuWorld"), CObjectId("W"));
+    EXPECT_EQ(module.GetMenuWorld(), nullptr);
+    EXPECT_EQ(second->GetRefCount(), 1);
+    module.SetMenuWorld(second);
+  }
+  EXPECT_EQ(second->GetRefCount(), 1) << "the module lets its menu world go with it";
+  // A module that is gone is not told of the group any more.
+  ResourceManagement::SetManager::GetInstance()->GetGroups().AddItem(CObjectId("MenuWorld"), CObjectId("W"), {});
+  ResourceManagement::SetManager::GetInstance()->GetGroups().RemoveItem(CObjectId("MenuWorld"), CObjectId("W"));
+  first->Release();
+  second->Release();
+  texture->Release();
+  Resources3d::SetWorldRenderListAccess(previous);
 }
 
 TEST(Resources3dModuleTest, MenuResourcesFlagAndPhotoState) {

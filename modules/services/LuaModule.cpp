@@ -1,5 +1,7 @@
 #include "modules/services/LuaModule.h"
 
+#include "gamelibs/lua/LuaGame.h"
+
 #include <lua.hpp>
 
 #include <cstdio>
@@ -226,6 +228,8 @@ LuaModule::LuaModule() : m_Memory(kInitialPoolSize, KIV::Hash64("LuaAlloc")) {
   }
   OpenEnvironment();
   if (LoadFile(kBootstrapScript)) m_bBootstrapRan = RunLoaded();
+  // The game's own libraries, as globals (the graphic world library "Gworld" joins here once built).
+  RequireLibrary("Game", LuaForKiv::OpenGame, true);
   LuaForKiv::LuaLog().Info("the script state is created (\"%s\" %s)", kBootstrapScript,
                            m_bBootstrapRan ? "ran" : "did not run");
 }

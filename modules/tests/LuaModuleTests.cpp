@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/files/FileSystem.h"
 #include "kiv/tests/TempFolderTest.h"
 #include "modules/InitPhaseMacroController.h"
@@ -291,6 +292,16 @@ TEST_F(LuaModuleTest, HostLibrariesFunctionsAndRegistryValuesReachTheScripts) {
   EXPECT_FALSE(lua.GetFunction("notDefined")(failing));
   EXPECT_EQ(failing.text, "") << "results are read only on success";
   EXPECT_EQ(lua_gettop(lua.GetState()), 0) << "every call leaves the stack as it found it";
+}
+
+TEST_F(LuaModuleTest, TheGameLibraryGivesTheFrameOfTheEngineTheHostStored) {
+  LuaModule lua;
+  EXPECT_EQ(Run(lua, "value = tostring(require('Game') == Game) .. type(Game.getFrame) .. tostring((Game.getFrame()))"), "");
+  EXPECT_EQ(Global(lua, "value"), "truefunctionnil") << "no engine stored yet: no frame";
+  KIV::CEngine engine;
+  lua.SetRegistryValue("KIV::Engine", &engine);
+  EXPECT_EQ(Run(lua, "value = Game.getFrame()"), "");
+  EXPECT_EQ(Global(lua, "value"), "0") << "an engine that has run no frame";
 }
 
 TEST_F(LuaModuleTest, RunningOutOfScriptMemoryFailsTheScriptAndSetsTheFlag) {

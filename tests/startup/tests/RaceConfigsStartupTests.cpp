@@ -39,9 +39,13 @@ class RaceConfigsStartupTest : public startuptest::GameImagesTest {
 TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
   RaceConfigManager* manager = RaceConfigManager::GetInstance();
   ASSERT_TRUE(manager->Load(RaceConfigManager::kFileName));
-  // "Quickrace" is the mode the session set-up gives the race sessions of a quick race weekend.
+  // "Quickrace", "Qualification", "OnlineQuickrace" and "OnlineQualification" are the modes the
+  // session set-up gives the sessions of a weekend.
   const char* const phases[] = {"QuickRace",
                                 "Quickrace",
+                                "Qualification",
+                                "OnlineQuickrace",
+                                "OnlineQualification",
                                 "Championship",
                                 "FreePracticeSession",
                                 "QualifyingSession",
@@ -60,7 +64,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                                 "OnlineRaceCH",
                                 "OnlineRaceSS",
                                 "OnlineRaceTD"};
-  EXPECT_EQ(manager->GetSet()->Configs.Count(), 28);
+  EXPECT_EQ(manager->GetSet()->Configs.Count(), 31);
   for (const char* phase : phases) {
     SCOPED_TRACE(phase);
     RaceConfig* config = manager->FindRaceConfig(CObjectId(phase));
@@ -96,7 +100,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     EXPECT_NE(dynamic_cast<FinishedRaceState*>(fsm.GetState(3)), nullptr);
     // Races run laps ranked by time; practice, qualifying and time attack a clock ranked by best lap.
     const std::string kind(phase);
-    const bool weekend = kind.find("Practice") != std::string::npos || kind.find("Qualify") != std::string::npos;
+    const bool weekend = kind.find("Practice") != std::string::npos || kind.find("Qualif") != std::string::npos;
     const bool timed = weekend || kind == "TimeAttack";
     RaceElementManager& elements = fsm.GetElements();
     RaceElement* session = elements.FindElement(CObjectId("RaceSession"));
@@ -147,7 +151,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     // practice, qualifying and time attack. An online race waits for its peers.
     race->ResetStateMachine();
     const std::string name(phase);
-    const bool straight = name.find("Practice") != std::string::npos || name.find("Qualifying") != std::string::npos ||
+    const bool straight = name.find("Practice") != std::string::npos || name.find("Qualif") != std::string::npos ||
                           name == "TimeAttack";
     EXPECT_EQ(fsm.GetCurrentState(), fsm.GetState(online ? 0 : straight ? 2 : 1));
     race.reset();
