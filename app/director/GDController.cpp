@@ -357,6 +357,7 @@ void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*pack
 void QuitGameDialog::OnExit() {
   CGDController* director = dynamic_cast<CGDController*>(GetMachine());
   if (director != nullptr && director->IsQuitRequested()) {
+    director->GetStageLog().Enter("quit");
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(0);
   }
   g_bQuitDialogOpen = 0;
@@ -384,6 +385,7 @@ CGDController::CGDController() {
   m_pMenuWorld = nullptr;
   SetQuitAllowed(true);
   m_TempSubscription.Subscribe(&m_MenuStatePublisher);
+  m_StageSubscription.Subscribe(&m_MenuStatePublisher);
 }
 
 CGDController::~CGDController() {
@@ -392,6 +394,7 @@ CGDController::~CGDController() {
   if (AutomationManager::HasInstance()) AutomationManager::DestroyInstance();
   STEAM_AchievementWrapper::Destroy();
   m_TempSubscription.UnsubscribeAll();
+  m_StageSubscription.UnsubscribeAll();
   DestroyStates();
 }
 

@@ -1,0 +1,185 @@
+#include "RaceResultsTable.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "db/save/ObjectIdSerializer.h"
+#include "gamedata/options/GameModeConfigs.h"
+#include "gamedata/profile/MyZEProfileData.h"
+#include "gamedata/profile/PhantomDataSlots.h"
+#include "gamedata/results/ItemResults.h"
+#include "genericlib/MemoryHelpers.h"
+#include "savesystem/device/SaveDevice.h"
+#include "savesystem/stream/Serializable.h"
+#include "savesystem/stream/Serializer.h"
+#include "savesystem/targets/Targets.h"
+
+namespace raceresults {
+
+namespace {
+
+// The quick race's save package as the game's save configuration describes it: one container,
+// "QuickRace", holding its header and its body (the game mode's configuration).
+struct QuickRacePackage {
+  QuickRacePackage() {
+    package.m_PackageId = CObjectId("QuickRace");
+    std::snprintf(package.m_szName, sizeof(package.m_szName), "%s", "QuickRace");
+    for (const auto& [name, type] : {std::pair<const char*, KIV::uint32>{"Header", SaveSystem::SaveFileDescriptor::kTypeHeader},
+                                     {"Body", SaveSystem::SaveFileDescriptor::kTypeBody}}) {
+      auto* file = MemNew<SaveSystem::SaveFileDescriptor>();
+      file->m_Id = CObjectId(name);
+      std::snprintf(file->m_szFileName, sizeof(file->m_szFileName), "%s", name);
+      file->m_uiType = type;
+      file->m_iContains = SaveSystem::SaveFileDescriptor::kContainsSerializable;
+      package.m_SaveFiles.PushBack(file);
+    }
+    packages.Insert(package.m_PackageId, &package);
+  }
+  ~QuickRacePackage() {
+    for (int i = 0; i < package.m_SaveFiles.Count(); ++i) MemDelete(package.m_SaveFiles[i]);
+    package.m_SaveFiles.Clear();
+  }
+  SaveSystem::PackageDescriptor package;
+  SaveSystem::PackageMap packages;
+};
+
+const char* ResultText(SaveSystem::EResult result) {
+  switch (result) {
+    case SaveSystem::FILE_NOT_FOUND:
+      return "there is no saved quick race";
+    case SaveSystem::CORRUPTED:
+      return "the save is damaged (its sizes or its contents do not match the quick race's layout)";
+    default:
+      return "the save cannot be read";
+  }
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string FormatTime(float seconds) {
+  if (!(seconds >= 0.0f)) return "-";
+  const long long ms = static_cast<long long>(static_cast<double>(seconds) * 1000.0 + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", ms / 60000, (ms / 1000) % 60, ms % 1000);
+  return text;
+}
+
+bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tables, std::string& error) {
+  tables.clear();
+  if (!IsFolder(folder)) {
+    error = folder + ": no such save folder";
+    return false;
+  }
+  const std::string savePath = folder + "/Saves/QuickRace";
+  if (!IsFolder(folder + "/Saves")) {
+    error = folder + "/Saves: no saves in this folder";
+    return false;
+  }
+  // The serializers the game registers for its saves.
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::Serializable::RegisterSerializer(registry);
+  GameData::PhantomDataSlots::RegisterSerializer(registry);
+  GameData::XPEarned::RegisterSerializer(registry);
+
+  QuickRacePackage described;
+  SaveSystem::PC_SaveDevice device;
+  device.SetRoot(folder.c_str());
+  device.SetPackages(&described.packages);
+  auto config = std::make_unique<GameData::QuickRaceConfig>();
+  SaveSystem::DeviceOperation operation;
+  operation.m_pPackage = &described.package;
+  for (int i = 0; i < described.package.m_SaveFiles.Count(); ++i) {
+    SaveSystem::DeviceOperation::ElementSlot element;
+    element.m_pFile = described.package.m_SaveFiles[i];
+    if (element.m_pFile->m_Id == CObjectId("Body")) {
+      auto* target = MemNew<SaveSystem::MetadataElementTarget>(&registry);
+      target->SetObject(GameData::QuickRaceConfig::GetMetadata(), config.get());
+      target->Prepare();
+      element.m_pTarget = target;
+    }
+    operation.m_Elements.PushBack(element);
+  }
+  const SaveSystem::EResult loaded = device.Load(operation, SaveSystem::SaveFileDescriptor::kTypeBody);
+  if (loaded != SaveSystem::SUCCESS) {
+    error = savePath + ": " + ResultText(loaded);
+    return false;
+  }
+  GameData::EventContainer* weekend = config->m_pWeekendContainer;
+  if (weekend == nullptr) {
+    error = savePath + ": the save holds no weekend";
+    return false;
+  }
+  for (int row = 0; row < static_cast<int>(weekend->GetHistorySize()); ++row) {
+    const GameData::EventResult* result = weekend->GetRowResults(row);
+    if (result == nullptr || result->GetUsedCount() == 0) continue;
+    RaceTable table;
+    for (int i = 0; i < result->GetUsedCount(); ++i) {
+      const GameData::ItemResults* item = result->GetItem(i);
+      if (item == nullptr || !item->GetClassID().IsA(GameData::QuickRaceItemResults::s_ClassID)) continue;
+      const auto* race = static_cast<const GameData::QuickRaceItemResults*>(item);
+      ResultRow out;
+      out.position = race->Position >= 0 ? race->Position + 1 : static_cast<int>(table.rows.size()) + 1;
+      out.rider = item->GetParticipant().GetKey();
+      if (const GameData::Participant* who = config->ParticipantsList_.FindParticipant(item->GetParticipant())) {
+        if (const auto* vehicle = who->FindAddOn<GameData::VehicleInfoAddOn>()) out.bike = vehicle->GetRiderId().ToUInt64();
+      }
+      out.bestLap = race->BestLapTime;
+      out.totalTime = race->TotalTime;
+      out.laps = race->LapsDone;
+      out.retired = race->Retired || item->m_DidNotFinish;
+      out.validTime = race->IsTimeValid;
+      table.rows.push_back(out);
+    }
+    if (table.rows.empty()) continue;
+    table.session = "race " + std::to_string(tables.size() + 1);
+    tables.push_back(std::move(table));
+  }
+  if (tables.empty()) {
+    error = savePath + ": the saved weekend has no race results";
+    return false;
+  }
+  return true;
+}
+
+std::string FormatTable(const RaceTable& table) {
+  std::string text;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-4s %-16s %-16s %-10s %-11s %s\n", "pos", "rider", "bike", "best lap",
+                "time/gap", "status");
+  text += line;
+  const float leader = table.rows.empty() ? -1.0f : table.rows.front().totalTime;
+  for (const ResultRow& row : table.rows) {
+    std::string time;
+    if (row.retired || !row.validTime || row.totalTime < 0.0f) {
+      time = "-";
+    } else if (&row == &table.rows.front() || leader < 0.0f) {
+      time = FormatTime(row.totalTime);
+    } else {
+      char gap[32];
+      std::snprintf(gap, sizeof gap, "+%.3f", static_cast<double>(row.totalTime - leader));
+      time = gap;
+    }
+    char rider[24];
+    char bike[24];
+    std::snprintf(rider, sizeof rider, "%016llX", row.rider);
+    if (row.bike != 0) {
+      std::snprintf(bike, sizeof bike, "%016llX", row.bike);
+    } else {
+      std::snprintf(bike, sizeof bike, "-");
+    }
+    std::snprintf(line, sizeof line, "%-4d %-16s %-16s %-10s %-11s %s\n", row.position, rider, bike,
+                  FormatTime(row.bestLap).c_str(), time.c_str(), row.retired ? "retired" : "finished");
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace raceresults
