@@ -81,27 +81,44 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendQuitsAndShowsTheSavedClassification) {
   EXPECT_EQ(progress[0].rfind("30 s: leader rider ", 0), 0u) << progress[0];
   EXPECT_NE(progress[0].find(", lap 1"), std::string::npos) << progress[0];
 
-  // The tables: each race's rows are the race's final results, in their order, with their times.
+  // The tables: each race's rows are the race's final results, in their order, with their times (the
+  // winner's total, the others' gaps to him), each rider named from the game's database.
   const std::vector<std::string> finals = DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ");
-  std::vector<std::string> rows;
+  std::vector<std::vector<std::string>> rows;
   std::istringstream table(run.out);
   for (std::string line; std::getline(table, line);) {
-    if (!line.empty() && line[0] >= '1' && line[0] <= '9') rows.push_back(line);
+    if (line.empty() || line[0] < '1' || line[0] > '9') continue;
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    rows.push_back(row);
   }
   ASSERT_FALSE(finals.empty()) << run.errors;
   ASSERT_EQ(rows.size(), finals.size()) << run.out;
+  float winner = 0.0f;
   for (size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(rows[i]);
+    SCOPED_TRACE(i);
     unsigned long long rider = 0;
     int place = 0;
     int laps = 0;
     float time = 0.0f;
     ASSERT_EQ(std::sscanf(finals[i].c_str(), "%llX place %d laps %d time %f", &rider, &place, &laps, &time), 4);
-    int position = 0;
-    char riderText[32] = {};
-    ASSERT_EQ(std::sscanf(rows[i].c_str(), "%d %31s", &position, riderText), 2);
-    EXPECT_EQ(std::strtoull(riderText, nullptr, 16), rider);
-    EXPECT_EQ(position, place + 1);
+    ASSERT_GE(rows[i].size(), 6u);
+    EXPECT_EQ(std::atoi(rows[i][0].c_str()), place + 1);
+    EXPECT_EQ(rows[i].back(), "finished");
+    const std::string& shown = rows[i][rows[i].size() - 2];
+    if (place == 0) {
+      winner = time;
+      int minutes = 0;
+      float seconds = 0.0f;
+      ASSERT_EQ(std::sscanf(shown.c_str(), "%d:%f", &minutes, &seconds), 2) << shown;
+      EXPECT_NEAR(minutes * 60.0f + seconds, time, 0.0015f);
+    } else {
+      ASSERT_EQ(shown[0], '+') << shown;
+      EXPECT_NEAR(std::atof(shown.c_str() + 1), time - winner, 0.0025f);
+    }
+    // A name of the database, not an identifier.
+    EXPECT_NE(rows[i][1].size(), 16u) << rows[i][1];
   }
   EXPECT_EQ(run.out.find("retired"), std::string::npos) << run.out;
 

@@ -19,4 +19,4 @@ set -e
 if [ "$code" -ne 0 ]; then
   exit "$code"
 fi
-exec "$build/tools/raceresults/raceresults" "$save"
+exec "$build/tools/raceresults/raceresults" --game "$build/demo" "$save"

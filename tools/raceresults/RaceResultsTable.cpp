@@ -2,15 +2,29 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "db/DBLookups.h"
+#include "db/DataBaseMng.h"
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/RiderRecords.h"
 #include "db/save/ObjectIdSerializer.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/profile/MyZEProfileData.h"
 #include "gamedata/profile/PhantomDataSlots.h"
 #include "gamedata/results/ItemResults.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "genericlib/text/TextEntry.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "savesystem/device/SaveDevice.h"
 #include "savesystem/stream/Serializable.h"
 #include "savesystem/stream/Serializer.h"
@@ -61,7 +75,71 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The text as UTF-8; empty when the dictionaries have none.
+std::string ShownText(const TextLib::TextEntry& entry, CZL_ZTextDictionaryList& texts) {
+  const char16_t* text = entry.GetText(&texts);
+  std::string out;
+  if (text == nullptr || TextLib::IsUndefinedText(text)) return out;
+  for (; *text != 0; ++text) {
+    const char32_t c = *text;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::path previous = std::filesystem::current_path(ec);
+  if (!std::filesystem::exists(gameFolder + "/mixfiles.lst", ec)) {
+    error = gameFolder + ": no game folder (no \"mixfiles.lst\")";
+    return false;
+  }
+  std::filesystem::current_path(gameFolder, ec);
+  if (ec || CMixerFileSystem::Create() == nullptr || !MountGameArchives(nullptr)) {
+    error = gameFolder + ": the game's archives cannot be mounted";
+    std::filesystem::current_path(previous, ec);
+    return false;
+  }
+  bool named = false;
+  if (DB::CreateDataBase("Data\\DB\\") != nullptr) {
+    DB::LoadDataContents();
+    DB::Load();
+    CZL_ZTextDictionaryList texts;
+    texts.LoadDictionaryList("Data\\DictionariesList.xml");
+    for (RaceTable& table : tables) {
+      for (ResultRow& row : table.rows) {
+        const DB::IPilot* pilot = DB::FindPilot(CObjectId::FromUInt64(row.rider));
+        if (pilot == nullptr && row.bike != 0) pilot = DB::FindPilot(CObjectId::FromUInt64(row.bike));
+        if (pilot == nullptr) continue;
+        named = true;
+        row.riderName = ShownText(pilot->GetCompleteName(), texts);
+        if (const DB::Vehicle* vehicle = DB::FindVehicle(pilot->GetVehicleId())) {
+          row.bikeName = ShownText(vehicle->m_Name, texts);
+        }
+      }
+    }
+    texts.UnloadAll();
+    DB::DestroyDataBase();
+  }
+  CloseAllArchives();
+  std::filesystem::current_path(previous, ec);
+  if (!named) {
+    error = gameFolder + ": its database knows none of the saved riders";
+    return false;
+  }
+  return true;
+}
 
 std::string FormatTime(float seconds) {
   if (!(seconds >= 0.0f)) return "-";
@@ -152,7 +230,7 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
 std::string FormatTable(const RaceTable& table) {
   std::string text;
   char line[160];
-  std::snprintf(line, sizeof line, "%-4s %-16s %-16s %-10s %-11s %s\n", "pos", "rider", "bike", "best lap",
+  std::snprintf(line, sizeof line, "%-4s %-20s %-16s %-10s %-11s %s\n", "pos", "rider", "bike", "best lap",
                 "time/gap", "status");
   text += line;
   const float leader = table.rows.empty() ? -1.0f : table.rows.front().totalTime;
@@ -175,7 +253,8 @@ std::string FormatTable(const RaceTable& table) {
     } else {
       std::snprintf(bike, sizeof bike, "-");
     }
-    std::snprintf(line, sizeof line, "%-4d %-16s %-16s %-10s %-11s %s\n", row.position, rider, bike,
+    std::snprintf(line, sizeof line, "%-4d %-20s %-16s %-10s %-11s %s\n", row.position,
+                  row.riderName.empty() ? rider : row.riderName.c_str(), row.bikeName.empty() ? bike : row.bikeName.c_str(),
                   FormatTime(row.bestLap).c_str(), time.c_str(), row.retired ? "retired" : "finished");
     text += line;
   }

@@ -16,6 +16,8 @@ struct ResultRow {
   int laps = 0;
   bool retired = false;
   bool validTime = false;
+  std::string riderName;  // from the game's database and texts, empty when not known
+  std::string bikeName;
 };
 
 struct RaceTable {
@@ -26,6 +28,11 @@ struct RaceTable {
 // Reads the quick race save of "<folder>/Saves/". False, with a message naming the folder or file
 // and what is wrong with it, when the folder or the save is missing or cannot be read.
 bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tables, std::string& error);
+
+// Gives the rows the names of their riders and bikes from the game folder's own database and texts
+// (mounted as the game mounts its archives). False, with a message naming the folder, when the
+// folder holds no game data; a rider or bike the database does not know keeps its identifier.
+bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error);
 
 // The table as printed: one line of headings, then one line a row ("position, rider, bike, best
 // lap, total time or gap, status").

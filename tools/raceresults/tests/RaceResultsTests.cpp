@@ -200,6 +200,32 @@ TEST_F(RaceResultsTool, AMissingOrDamagedSaveIsNamedAndFails) {
   }
 }
 
+// The riders and bikes named from the game folder's own database and texts; a folder without a game
+// is refused by name.
+TEST_F(RaceResultsTool, NamesTheRidersAndBikesFromTheGameFolder) {
+  {
+    GameData::QuickRaceConfig config;
+    FillSession(config, 0, GameData::ContainerClass::Race1Container,
+                {{"PIL_02", 300.0f, 59.0f, 5}, {"PIL_01", 301.5f, 59.5f, 5}, {"NOBODY", 302.0f, 60.0f, 5}});
+    Save(config);
+  }
+  std::vector<RaceTable> tables;
+  std::string error;
+  ASSERT_TRUE(raceresults::ReadQuickRaceTables(m_root, tables, error)) << error;
+  ASSERT_TRUE(raceresults::NameRiders(ZEPH_GAME_DIR, tables, error)) << error;
+  ASSERT_EQ(tables.size(), 1u);
+  ASSERT_EQ(tables[0].rows.size(), 3u);
+  EXPECT_EQ(tables[0].rows[1].riderName, "Arno Vell");
+  EXPECT_EQ(tables[0].rows[1].bikeName, "Vorta 450");
+  EXPECT_FALSE(tables[0].rows[0].riderName.empty());
+  EXPECT_TRUE(tables[0].rows[2].riderName.empty()) << "a rider the database does not know keeps his identifier";
+  const std::string text = raceresults::FormatTable(tables[0]);
+  EXPECT_NE(text.find("Arno Vell"), std::string::npos) << text;
+
+  EXPECT_FALSE(raceresults::NameRiders(m_root, tables, error));
+  EXPECT_NE(error.find("no game folder"), std::string::npos) << error;
+}
+
 // The program: its help, and a missing save folder as a message and exit code 1.
 TEST_F(RaceResultsTool, TheProgramExplainsItselfAndFailsOnAMissingFolder) {
   auto run = [&](const std::string& args, std::string& out) {
@@ -211,10 +237,12 @@ TEST_F(RaceResultsTool, TheProgramExplainsItselfAndFailsOnAMissingFolder) {
   };
   std::string out;
   EXPECT_EQ(run("--help", out), 0);
-  EXPECT_NE(out.find("usage: raceresults SAVE_FOLDER"), std::string::npos) << out;
+  EXPECT_NE(out.find("usage: raceresults [--game GAME_FOLDER] SAVE_FOLDER"), std::string::npos) << out;
   EXPECT_EQ(run(m_root + "/nowhere", out), 1);
   EXPECT_NE(out.find("nowhere: no such save folder"), std::string::npos) << out;
   EXPECT_EQ(run("", out), 2);
+  EXPECT_EQ(run("--game " + m_root + " " + m_root, out), 1);
+  EXPECT_NE(out.find(": no saves in this folder"), std::string::npos) << out;
 }
 
 }  // namespace
