@@ -357,7 +357,6 @@ void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*pack
 void QuitGameDialog::OnExit() {
   CGDController* director = dynamic_cast<CGDController*>(GetMachine());
   if (director != nullptr && director->IsQuitRequested()) {
-    director->GetStageLog().Enter("quit");
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(0);
   }
   g_bQuitDialogOpen = 0;
