@@ -108,6 +108,9 @@ bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, s
   std::filesystem::current_path(gameFolder, ec);
   if (ec || CMixerFileSystem::Create() == nullptr || !MountGameArchives(nullptr)) {
     error = gameFolder + ": the game's archives cannot be mounted";
+    CloseAllArchives();
+    ClearValidLibs();
+    SetDefaultFileDevice(kFileDeviceFolders);
     std::filesystem::current_path(previous, ec);
     return false;
   }
@@ -132,7 +135,14 @@ bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, s
     texts.UnloadAll();
     DB::DestroyDataBase();
   }
+  // The file layer as it was before: no archive open or listed.
   CloseAllArchives();
+  ReleasePendingArchives();
+  ClearValidLibs();
+  SetDefaultFileDevice(kFileDeviceFolders);
+  SetThreadReadCallback(nullptr);
+  SetIOErrorCallback(nullptr);
+  SetArchiveVerifyFailedCallback(nullptr);
   std::filesystem::current_path(previous, ec);
   if (!named) {
     error = gameFolder + ": its database knows none of the saved riders";
