@@ -579,6 +579,8 @@ bool CZL_App::RequestExit(int code) {
   const int online = ZLAppOnlineState();
   if (!IsDirectorQuitting() && online != 0 && online != 17) return m_bExitRequested != 0;
   m_bExitRequested = 1;
+  // The player's quit (the director's quit dialog or the window's close) ends the play.
+  if (code == 0 && m_pDirector) m_pDirector->GetStageLog().Enter("quit");
   return true;
 }
 

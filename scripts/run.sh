@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game into build/ and runs it from its game folder
-# (build/game/) on the sample data. Until the menus can be driven the run is a fixed number of frames:
-# by default 900 (fifteen seconds at 60 frames a second: the start-up, its videos and the main menu),
-# then the game ends cleanly. Arguments replace
-# the default options of the engine stand-in, for example:
+# Installs what is missing, builds the game into build/ and plays its main job by itself.
+#
+# Without arguments: the quick race weekend of the sample field, headless, in fixed 1/60 s steps, from
+# the demo copy of the game folder (build/demo/: the shipped game folder build/game/ plus the QA patch
+# archive "PATCH/Data.mix" whose menu automation plays the menus). It prints one line per stage (start-up,
+# main menu, quick race, race loading, race, results, main menu, quit) and during each race a line
+# every 30 s of race time (the race time, the leader, his lap); at the end the classification of each
+# race as the game saved it, read back from the save folder (build/demo-save/, emptied before the run)
+# by build/tools/raceresults/raceresults. Ends with the program's exit code when it failed, else
+# with the table tool's.
+#
+# With arguments: runs build/game/zeph with them, as the shipped game, for example the plain menu:
+#   bash scripts/run.sh --frames 900
 #   bash scripts/run.sh --frames 300 --fixed-step
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-if [ "$#" -eq 0 ]; then
-  set -- --frames 900
+if [ "$#" -gt 0 ]; then
+  exec build/game/zeph "$@"
 fi
-exec build/game/zeph "$@"
+exec bash scripts/demo/play.sh build

@@ -384,6 +384,7 @@ CGDController::CGDController() {
   m_pMenuWorld = nullptr;
   SetQuitAllowed(true);
   m_TempSubscription.Subscribe(&m_MenuStatePublisher);
+  m_StageSubscription.Subscribe(&m_MenuStatePublisher);
 }
 
 CGDController::~CGDController() {
@@ -392,6 +393,7 @@ CGDController::~CGDController() {
   if (AutomationManager::HasInstance()) AutomationManager::DestroyInstance();
   STEAM_AchievementWrapper::Destroy();
   m_TempSubscription.UnsubscribeAll();
+  m_StageSubscription.UnsubscribeAll();
   DestroyStates();
 }
 

@@ -13,6 +13,7 @@
 #include "flow/menu/MenuTransitionBehaviour.h"
 #include "app/VEKSettings.h"
 #include "app/director/DirectorObservers.h"
+#include "app/director/GameStageLog.h"
 #include "genericlib/events/Publisher.h"
 #include "genericlib/events/Subscriber.h"
 
@@ -150,6 +151,8 @@ class CGDController : public CZL_GDController {
   int GetRacePhase() const { return m_iRacePhase; }
   void SetRacePhase(int phase) { m_iRacePhase = phase; }
   PublisherHelper<FSMMenuStateEventsObserver>& GetMenuStatePublisher() { return m_MenuStatePublisher; }
+  // The stages of play told under "/GAME/STAGE".
+  GameStageLog& GetStageLog() { return m_StageLog; }
   CVEK_GameModel& GetGameModel() { return m_GameModel; }
   const MusicObserver& GetMusicObserver() const { return m_MusicObserver; }
 
@@ -175,6 +178,8 @@ class CGDController : public CZL_GDController {
   PublisherHelper<FSMMenuStateEventsObserver> m_MenuStatePublisher{8};
   SubscriberHelper<FSMMenuStateEventsObserver> m_TempSubscription{&m_TempObserver};
   TempObserver m_TempObserver;
+  GameStageLog m_StageLog;
+  SubscriberHelper<FSMMenuStateEventsObserver> m_StageSubscription{&m_StageLog};
   MusicObserver m_MusicObserver;
   void* m_pMenuWorld = nullptr;
 

@@ -698,8 +698,30 @@ void CAbsRace::CheckTimeLimit() {
   TickExtraTime(GetLogicPeriod());
 }
 
+namespace {
+
+// Every 30 s of race time, under the stage context: the race time, the leader and the lap he rides
+// (laps done plus one, or the laps done once he has finished).
+void LogRaceStageProgress(const CAbsRace& race, float before) {
+  constexpr double kPeriod = 30.0;
+  const long long mark = static_cast<long long>(static_cast<double>(race.RaceTime) / kPeriod);
+  if (mark <= static_cast<long long>(static_cast<double>(before) / kPeriod) || mark <= 0) return;
+  static const KIV::LogContext log("/GAME/STAGE");
+  for (int i = 0; i < race.GetParticipantCount(); ++i) {
+    const CAbsVehicleData* data = race.VehicleData[i];
+    if (data == nullptr || data->Results == nullptr || data->Results->iPos != 0) continue;
+    const int lap = static_cast<int>(data->Results->iLap) + (data->Results->bFinish ? 0 : 1);
+    log.Info("race %lld s: leader rider %d (%016llX), lap %d", mark * static_cast<long long>(kPeriod), i,
+             static_cast<unsigned long long>(data->PilotHash.ToUInt64()), lap);
+    return;
+  }
+}
+
+}  // namespace
+
 void CAbsRace::TickRaceClock() {
   if (RaceStarted && !StandBy) {
+    const float before = RaceTime;
     if (m_iFrameSkipCountdown != 0) {
       --m_iFrameSkipCountdown;
     } else if (m_iFrameSkipPeriod != 0) {
@@ -714,6 +736,7 @@ void CAbsRace::TickRaceClock() {
       if (lapSync && !data->ValidLap) continue;
       AdvanceVehicleTime(data, step);
     }
+    LogRaceStageProgress(*this, before);
     m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceStep(); });
     if (EndRace && UpdateRaceResults) EndRaceNow(true);
   }

@@ -1,0 +1,58 @@
+// raceresults: prints the classification of the quick race weekend the game saved.
+//
+//   raceresults [--game GAME_FOLDER] SAVE_FOLDER
+//     SAVE_FOLDER: the player's application-data folder the game ran with ($ZEPH_APPDATA): one table
+//     per race of the saved weekend (position, rider, bike, best lap, total time of the winner or the
+//     gap to him, status); GAME_FOLDER: the game folder whose database and texts name the riders and
+//     bikes (without it they show as identifiers).
+// Exit code 0 when the tables were printed; 1, with a message naming the folder or file, when the
+// save folder or its quick race save is missing or damaged or the game folder holds no game; 2 for a
+// wrong command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "RaceResultsTable.h"
+
+namespace {
+
+int RaceResultsUsage(FILE* out, int code) {
+  std::fprintf(out,
+               "usage: raceresults [--game GAME_FOLDER] SAVE_FOLDER\n"
+               "Prints the classification of each race of the quick race weekend the game saved in\n"
+               "SAVE_FOLDER (the application-data folder the game ran with, $ZEPH_APPDATA): position,\n"
+               "rider, bike, best lap, total time (the winner) or gap, status (finished, retired).\n"
+               "With --game the riders and bikes are named from that game folder's database and texts.\n"
+               "Exit code 0 when printed, 1 when a folder or the save is missing or damaged.\n");
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    return RaceResultsUsage(stdout, 0);
+  }
+  std::string game;
+  int at = 1;
+  if (argc == 4 && std::strcmp(argv[1], "--game") == 0) {
+    game = argv[2];
+    at = 3;
+  } else if (argc != 2) {
+    return RaceResultsUsage(stderr, 2);
+  }
+  if (argv[at][0] == '-' || (at == 3 && game.empty())) return RaceResultsUsage(stderr, 2);
+  std::vector<raceresults::RaceTable> tables;
+  std::string error;
+  if (!raceresults::ReadQuickRaceTables(argv[at], tables, error) ||
+      (!game.empty() && !raceresults::NameRiders(game, tables, error))) {
+    std::fprintf(stderr, "raceresults: %s\n", error.c_str());
+    return 1;
+  }
+  for (const raceresults::RaceTable& table : tables) {
+    std::printf("%s: %zu rider(s)\n%s", table.session.c_str(), table.rows.size(),
+                raceresults::FormatTable(table).c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,274 @@
+#include "RaceResultsTable.h"
+
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "db/DBLookups.h"
+#include "db/DataBaseMng.h"
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/RiderRecords.h"
+#include "db/save/ObjectIdSerializer.h"
+#include "gamedata/options/GameModeConfigs.h"
+#include "gamedata/profile/MyZEProfileData.h"
+#include "gamedata/profile/PhantomDataSlots.h"
+#include "gamedata/results/ItemResults.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "genericlib/text/TextEntry.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/ZL_ZTextDictionaryList.h"
+#include "savesystem/device/SaveDevice.h"
+#include "savesystem/stream/Serializable.h"
+#include "savesystem/stream/Serializer.h"
+#include "savesystem/targets/Targets.h"
+
+namespace raceresults {
+
+namespace {
+
+// The quick race's save package as the game's save configuration describes it: one container,
+// "QuickRace", holding its header and its body (the game mode's configuration).
+struct QuickRacePackage {
+  QuickRacePackage() {
+    package.m_PackageId = CObjectId("QuickRace");
+    std::snprintf(package.m_szName, sizeof(package.m_szName), "%s", "QuickRace");
+    for (const auto& [name, type] : {std::pair<const char*, KIV::uint32>{"Header", SaveSystem::SaveFileDescriptor::kTypeHeader},
+                                     {"Body", SaveSystem::SaveFileDescriptor::kTypeBody}}) {
+      auto* file = MemNew<SaveSystem::SaveFileDescriptor>();
+      file->m_Id = CObjectId(name);
+      std::snprintf(file->m_szFileName, sizeof(file->m_szFileName), "%s", name);
+      file->m_uiType = type;
+      file->m_iContains = SaveSystem::SaveFileDescriptor::kContainsSerializable;
+      package.m_SaveFiles.PushBack(file);
+    }
+    packages.Insert(package.m_PackageId, &package);
+  }
+  ~QuickRacePackage() {
+    for (int i = 0; i < package.m_SaveFiles.Count(); ++i) MemDelete(package.m_SaveFiles[i]);
+    package.m_SaveFiles.Clear();
+  }
+  SaveSystem::PackageDescriptor package;
+  SaveSystem::PackageMap packages;
+};
+
+const char* ResultText(SaveSystem::EResult result) {
+  switch (result) {
+    case SaveSystem::FILE_NOT_FOUND:
+      return "there is no saved quick race";
+    case SaveSystem::CORRUPTED:
+      return "the save is damaged (its sizes or its contents do not match the quick race's layout)";
+    default:
+      return "the save cannot be read";
+  }
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The text as UTF-8; empty when the dictionaries have none.
+std::string ShownText(const TextLib::TextEntry& entry, CZL_ZTextDictionaryList& texts) {
+  const char16_t* text = entry.GetText(&texts);
+  std::string out;
+  if (text == nullptr || TextLib::IsUndefinedText(text)) return out;
+  for (; *text != 0; ++text) {
+    const char32_t c = *text;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::path previous = std::filesystem::current_path(ec);
+  if (!std::filesystem::exists(gameFolder + "/mixfiles.lst", ec)) {
+    error = gameFolder + ": no game folder (no \"mixfiles.lst\")";
+    return false;
+  }
+  std::filesystem::current_path(gameFolder, ec);
+  if (ec || CMixerFileSystem::Create() == nullptr || !MountGameArchives(nullptr)) {
+    error = gameFolder + ": the game's archives cannot be mounted";
+    CloseAllArchives();
+    ClearValidLibs();
+    SetDefaultFileDevice(kFileDeviceFolders);
+    std::filesystem::current_path(previous, ec);
+    return false;
+  }
+  bool named = false;
+  if (DB::CreateDataBase("Data\\DB\\") != nullptr) {
+    DB::LoadDataContents();
+    DB::Load();
+    CZL_ZTextDictionaryList texts;
+    texts.LoadDictionaryList("Data\\DictionariesList.xml");
+    for (RaceTable& table : tables) {
+      for (ResultRow& row : table.rows) {
+        const DB::IPilot* pilot = DB::FindPilot(CObjectId::FromUInt64(row.rider));
+        if (pilot == nullptr && row.bike != 0) pilot = DB::FindPilot(CObjectId::FromUInt64(row.bike));
+        if (pilot == nullptr) continue;
+        named = true;
+        row.riderName = ShownText(pilot->GetCompleteName(), texts);
+        if (const DB::Vehicle* vehicle = DB::FindVehicle(pilot->GetVehicleId())) {
+          row.bikeName = ShownText(vehicle->m_Name, texts);
+        }
+      }
+    }
+    texts.UnloadAll();
+    DB::DestroyDataBase();
+  }
+  // The file layer as it was before: no archive open or listed.
+  CloseAllArchives();
+  ReleasePendingArchives();
+  ClearValidLibs();
+  SetDefaultFileDevice(kFileDeviceFolders);
+  SetThreadReadCallback(nullptr);
+  SetIOErrorCallback(nullptr);
+  SetArchiveVerifyFailedCallback(nullptr);
+  std::filesystem::current_path(previous, ec);
+  if (!named) {
+    error = gameFolder + ": its database knows none of the saved riders";
+    return false;
+  }
+  return true;
+}
+
+std::string FormatTime(float seconds) {
+  if (!(seconds >= 0.0f)) return "-";
+  const long long ms = static_cast<long long>(static_cast<double>(seconds) * 1000.0 + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", ms / 60000, (ms / 1000) % 60, ms % 1000);
+  return text;
+}
+
+bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tables, std::string& error) {
+  tables.clear();
+  if (!IsFolder(folder)) {
+    error = folder + ": no such save folder";
+    return false;
+  }
+  const std::string savePath = folder + "/Saves/QuickRace";
+  if (!IsFolder(folder + "/Saves")) {
+    error = folder + "/Saves: no saves in this folder";
+    return false;
+  }
+  // The serializers the game registers for its saves.
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::Serializable::RegisterSerializer(registry);
+  GameData::PhantomDataSlots::RegisterSerializer(registry);
+  GameData::XPEarned::RegisterSerializer(registry);
+
+  QuickRacePackage described;
+  SaveSystem::PC_SaveDevice device;
+  device.SetRoot(folder.c_str());
+  device.SetPackages(&described.packages);
+  auto config = std::make_unique<GameData::QuickRaceConfig>();
+  SaveSystem::DeviceOperation operation;
+  operation.m_pPackage = &described.package;
+  for (int i = 0; i < described.package.m_SaveFiles.Count(); ++i) {
+    SaveSystem::DeviceOperation::ElementSlot element;
+    element.m_pFile = described.package.m_SaveFiles[i];
+    if (element.m_pFile->m_Id == CObjectId("Body")) {
+      auto* target = MemNew<SaveSystem::MetadataElementTarget>(&registry);
+      target->SetObject(GameData::QuickRaceConfig::GetMetadata(), config.get());
+      target->Prepare();
+      element.m_pTarget = target;
+    }
+    operation.m_Elements.PushBack(element);
+  }
+  const SaveSystem::EResult loaded = device.Load(operation, SaveSystem::SaveFileDescriptor::kTypeBody);
+  if (loaded != SaveSystem::SUCCESS) {
+    error = savePath + ": " + ResultText(loaded);
+    return false;
+  }
+  GameData::EventContainer* weekend = config->m_pWeekendContainer;
+  if (weekend == nullptr) {
+    error = savePath + ": the save holds no weekend";
+    return false;
+  }
+  for (int row = 0; row < static_cast<int>(weekend->GetHistorySize()); ++row) {
+    const GameData::EventResult* result = weekend->GetRowResults(row);
+    if (result == nullptr || result->GetUsedCount() == 0) continue;
+    RaceTable table;
+    for (int i = 0; i < result->GetUsedCount(); ++i) {
+      const GameData::ItemResults* item = result->GetItem(i);
+      if (item == nullptr || !item->GetClassID().IsA(GameData::QuickRaceItemResults::s_ClassID)) continue;
+      const auto* race = static_cast<const GameData::QuickRaceItemResults*>(item);
+      ResultRow out;
+      out.position = race->Position >= 0 ? race->Position + 1 : static_cast<int>(table.rows.size()) + 1;
+      out.rider = item->GetParticipant().GetKey();
+      if (const GameData::Participant* who = config->ParticipantsList_.FindParticipant(item->GetParticipant())) {
+        if (const auto* vehicle = who->FindAddOn<GameData::VehicleInfoAddOn>()) out.bike = vehicle->GetRiderId().ToUInt64();
+      }
+      out.bestLap = race->BestLapTime;
+      out.totalTime = race->TotalTime;
+      out.laps = race->LapsDone;
+      out.retired = race->Retired || item->m_DidNotFinish;
+      out.validTime = race->IsTimeValid;
+      table.rows.push_back(out);
+    }
+    if (table.rows.empty()) continue;
+    table.session = "race " + std::to_string(tables.size() + 1);
+    tables.push_back(std::move(table));
+  }
+  if (tables.empty()) {
+    error = savePath + ": the saved weekend has no race results";
+    return false;
+  }
+  return true;
+}
+
+std::string FormatTable(const RaceTable& table) {
+  std::string text;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-4s %-20s %-16s %-10s %-11s %s\n", "pos", "rider", "bike", "best lap",
+                "time/gap", "status");
+  text += line;
+  const float leader = table.rows.empty() ? -1.0f : table.rows.front().totalTime;
+  for (const ResultRow& row : table.rows) {
+    std::string time;
+    if (row.retired || !row.validTime || row.totalTime < 0.0f) {
+      time = "-";
+    } else if (&row == &table.rows.front() || leader < 0.0f) {
+      time = FormatTime(row.totalTime);
+    } else {
+      char gap[32];
+      std::snprintf(gap, sizeof gap, "+%.3f", static_cast<double>(row.totalTime - leader));
+      time = gap;
+    }
+    char rider[24];
+    char bike[24];
+    std::snprintf(rider, sizeof rider, "%016llX", row.rider);
+    if (row.bike != 0) {
+      std::snprintf(bike, sizeof bike, "%016llX", row.bike);
+    } else {
+      std::snprintf(bike, sizeof bike, "-");
+    }
+    std::snprintf(line, sizeof line, "%-4d %-20s %-16s %-10s %-11s %s\n", row.position,
+                  row.riderName.empty() ? rider : row.riderName.c_str(), row.bikeName.empty() ? bike : row.bikeName.c_str(),
+                  FormatTime(row.bestLap).c_str(), time.c_str(), row.retired ? "retired" : "finished");
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace raceresults

@@ -1,0 +1,44 @@
+#pragma once
+// The classification of the quick race weekend the game saved: its "QuickRace" save package read from
+// a save folder by the save device, its body read into the game mode's configuration by the save
+// stream, and each race session's results put in rows and printed as a table.
+#include <string>
+#include <vector>
+
+namespace raceresults {
+
+struct ResultRow {
+  int position = 0;                // 1 for the winner
+  unsigned long long rider = 0;    // the participant's key
+  unsigned long long bike = 0;     // the rider whose bike he rides (the vehicle information), 0 when none
+  float bestLap = -1.0f;           // below 0: none
+  float totalTime = -1.0f;         // below 0: none
+  int laps = 0;
+  bool retired = false;
+  bool validTime = false;
+  std::string riderName;  // from the game's database and texts, empty when not known
+  std::string bikeName;
+};
+
+struct RaceTable {
+  std::string session;  // "race 1", "race 2"
+  std::vector<ResultRow> rows;
+};
+
+// Reads the quick race save of "<folder>/Saves/". False, with a message naming the folder or file
+// and what is wrong with it, when the folder or the save is missing or cannot be read.
+bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tables, std::string& error);
+
+// Gives the rows the names of their riders and bikes from the game folder's own database and texts
+// (mounted as the game mounts its archives). False, with a message naming the folder, when the
+// folder holds no game data; a rider or bike the database does not know keeps its identifier.
+bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error);
+
+// The table as printed: one line of headings, then one line a row ("position, rider, bike, best
+// lap, total time or gap, status").
+std::string FormatTable(const RaceTable& table);
+
+// "m:ss.mmm"; "-" for a time below 0.
+std::string FormatTime(float seconds);
+
+}  // namespace raceresults
