@@ -176,7 +176,8 @@ void LoadingBaseView::Update(float dt) {
     m_bLoadingDone = false;
     CZL_LoadingManager* manager = CZL_LoadingManager::GetInstance();
     if (m_bAutoProceed) {
-      LoadingViewsLog().Info("\"%s\": the loading is complete, the page leaves", GetName());
+      LoadingViewsLog().Info("\"%s\": the loading is complete, the page leaves%s", GetName(),
+                             m_loadingMovie->GetPlacedObject() != nullptr ? " (its animation on the movie)" : "");
       if (manager != nullptr) manager->Finish();
     } else {
       LoadingViewsLog().Info("\"%s\": the loading is complete, the page waits for the player", GetName());

@@ -2,7 +2,10 @@
 // views' answers to the loading manager (leave at once, or wait for the player's confirmation).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,15 @@
 #include "gamedata/tests/SampleDbTest.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/options/DefaultOptionsModule.h"
+#include "movieplayer/tests/PlayTestSupport.h"
+#include "screens/frontend/FrontendPages.h"
 #include "screens/frontend/LoadingControllers.h"
 #include "screens/frontend/LoadingViews.h"
 #include "screens/tests/PageTestSupport.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/PageLayerAccess.h"
+#include "widgets/descriptors/WidgetClasses.h"
+#include "xmllib/ZL_XmlDoc.h"
 
 namespace {
 
@@ -381,3 +390,91 @@ TEST_F(LoadingViewsTest, TheGenericLegalsAndChallengeViewsShowTheirFixedTexts) {
 }
 
 }  // namespace
+
+// ---- the shipped loading page, made by the page factory on its own movie
+
+namespace loading_page_movie_tests {
+
+using Widgets::Descriptors::CPageFactory;
+
+std::string ReadShipped(const std::string& path) {
+  std::ifstream in(std::string(ZEPH_SAMPLE_DATA) + "/../" + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class LoadingPageDataViews : public Widgets::Descriptors::IPageLayerAccess {
+ public:
+  Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& id, const CObjectId&) override {
+    if (m_model == nullptr) m_model.reset(CPageFactory::GetInstance()->CreateDataViewById(id));
+    return m_model.get();
+  }
+
+ private:
+  std::unique_ptr<Widgets::DataView::IModel> m_model;
+};
+
+class LoadingPageMovieTest : public movietest::PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(MakeMovie("Menu/Loading.kzf", ReadShipped("Menu/Loading.kzf.txt")));
+    std::ofstream("LoadingPages.xml") << ReadShipped("Data/UI/LoadingPages.xml");
+    std::ofstream("list.xml") << "<List><Descriptor file=\"LoadingPages.xml\"/></List>";
+    Widgets::RegisterWidgetClasses();
+    m_factory = CPageFactory::GetInstance();
+    ASSERT_NE(m_factory, nullptr);
+    m_factory->BeginPropertyClasses();
+    RegisterFrontendViews(m_factory);
+    m_factory->EndPropertyClasses();
+    m_factory->SetPlayer(m_player);
+    m_previousLayers = Widgets::Descriptors::GetPageLayerAccess();
+    Widgets::Descriptors::SetPageLayerAccess(&m_layers);
+    ASSERT_TRUE(m_factory->LoadDescriptorList("list.xml"));
+  }
+  void TearDown() override {
+    if (m_view != nullptr && m_view->GetFlashFile() != nullptr) m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
+    for (int frame = 0; frame < 3; ++frame) m_player->Update(1.0f / 30.0f);
+    m_factory->SetPlayer(nullptr);
+    Widgets::Descriptors::SetPageLayerAccess(m_previousLayers);
+    PlayTest::TearDown();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) m_player->Update(1.0f / 30.0f);
+  }
+
+  CPageFactory* m_factory = nullptr;
+  LoadingPageDataViews m_layers;
+  Widgets::Descriptors::IPageLayerAccess* m_previousLayers = nullptr;
+  Widgets::View* m_view = nullptr;
+};
+
+TEST_F(LoadingPageMovieTest, TheRacesLoadingPageBindsEveryPartToTheMoviesClipsAndShowsATip) {
+  m_view = m_factory->CreateViewByName("TrackLoadingPage");
+  ASSERT_NE(m_view, nullptr);
+  auto* page = dynamic_cast<LoadingGenericTipsView*>(m_view);
+  ASSERT_NE(page, nullptr) << "the descriptor's view class";
+  Frames(2);
+  const std::pair<const char*, Widgets::FastWidget*> parts[] = {
+      {"IMG_sfondo", &page->GetBackgrounds().GetBackground()},
+      {"MOV_loading", &page->GetLoadingMovie()},
+      {"TXT_loading", &page->GetLoadingText()},
+      {"BTN_confirm", &page->GetConfirm()},
+      {"TXT_tips", &page->GetTipsBehaviour().GetTips()},
+      {"TXT_title_tips", &page->GetTipsBehaviour().GetTitle()},
+      {"MOV_table", &page->GetTipsBehaviour().GetTable()}};
+  for (const auto& [clip, part] : parts) {
+    ASSERT_NE(part->GetPlacedObject(), nullptr) << clip;
+    EXPECT_EQ(part->GetPlacedObject(), Find(m_view->GetFlashFile(), clip)) << clip;
+  }
+  bool isTip = false;
+  const CObjectId shown = page->GetTipsBehaviour().GetTips().GetText().GetKey();
+  for (int i = 0; i < 8; ++i) isTip = isTip || shown == CObjectId(LoadingTipsBehaviour::TipKey(i).c_str());
+  EXPECT_TRUE(isTip) << "the tip drawn when the page opened, not the movie's own text";
+  EXPECT_EQ(page->GetTipsBehaviour().GetTitle().GetText().GetKey(), CObjectId("TIP"));
+  EXPECT_FALSE(page->GetConfirm().IsVisible());
+}
+
+}  // namespace loading_page_movie_tests
