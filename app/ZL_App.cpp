@@ -5,6 +5,8 @@
 #include "flow/automation/AutomationManager.h"
 #include "flow/controllers/LoadingManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
+#include "gamelib/elements/states/GateSelectionRaceState.h"
+#include "screens/frontend/LoadingViews.h"
 #include "modules/DefaultInputChoice.h"
 #include "net/CRN_System.h"
 
@@ -515,6 +517,9 @@ void CZL_App::StartSaveSystem() {
     cameralib::CZL_BehavTargetNoise::SetSeedClock([]() -> long long { return FixedSaveClock(); });
     // The game modes' events draw their seeds (grids, opponents, weather) from it too.
     GameData::SetModeSeedClock([]() -> long long { return FixedSaveClock(); });
+    // The start gate's holes and the loading pages' tips too.
+    GateSelectionRaceState::SetClock([]() -> int64_t { return FixedSaveClock(); });
+    SetLoadingSeedClock([]() -> long long { return FixedSaveClock(); });
     // The dialogs' close times follow the same clock, so that they close on the same frame each run.
     Widgets::SetDialogClock([]() -> std::int64_t { return FixedSaveClock(); });
   }

@@ -1069,7 +1069,8 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     const std::string pad = m_scratch.Path() + "/retire-pad.txt";
     std::ofstream(pad) << "frame 1: connect pad0\n";
     const ProgramResult run = Run({"--frames", "5000", "--fixed-step", "--input-script", pad},
-                                  {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS"}},
+                                  {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS,"
+                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID"}},
                                   game.Path(), game.Path() + "/zeph");
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     log = run.errors;
@@ -1080,6 +1081,15 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   ASSERT_NE(at, std::string::npos) << first;
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race);
+    // The race loads behind its loading page, which shows the track and a tip and leaves by itself.
+    for (const char* text : {"QuickRace: state QuickRaceLoadingPage entered", "tip \"LOADING_TIP_",
+                             "track loading page: 2 row(s), the track's data", "grid slot 1: participant",
+                             "QuickRace: state QuickRaceLoadingEnd entered",
+                             "\"TrackLoadingPage\": the loading is complete, the page leaves"}) {
+      const size_t next = first.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << first.substr(at);
+      at = next;
+    }
     for (const char* text : {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRacePause entered",
                              "QuickRacePause: page \"RacePausePage\" shown",
                              "the race's results are final: 5 rider(s), the player classified",
@@ -1115,11 +1125,12 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     }
     return out;
   };
-  for (const char* what : {"state ", "frames, fixed-step clock"}) {
+  // The same grid: every rider on the same slot in both runs.
+  for (const char* what : {"state ", "frames, fixed-step clock", "grid slot ", "tip \"LOADING_TIP_"}) {
     EXPECT_EQ(lines(first, what), lines(second, what)) << what;
   }
-  // The same riders in the results. (Their places on the grid are not yet the same from run to run
-  // while the race's start in the program does not ride.)
+  EXPECT_EQ(lines(first, "grid slot ").size(), 10u) << "five riders on the grid of each race";
+  // The same riders in the results.
   auto riders = [&](const std::string& log) {
     std::vector<std::string> out;
     for (const std::string& line : lines(log, "final result: rider ")) {

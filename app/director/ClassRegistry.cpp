@@ -125,9 +125,9 @@ void CGDController::RegisterViewControllers() {
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {
     pages->BeginPropertyClasses();
     RegisterFrontendViews(pages);
-    // The game's other views ("LoadingBaseView" after the start page's, the loading, controller-options,
-    // respawn, friends-list and credits views), "TextureBrowser", the page controllers and the race
-    // overlay's behaviours join here with their classes.
+    // The game's other views (the controller-options, respawn, friends-list and credits views),
+    // "TextureBrowser", the page controllers and the race overlay's behaviours join here with their
+    // classes.
     pages->EndPropertyClasses();
     // The data views of the menu screens that no page descriptor describes.
     pages->RegisterDataViewCreator(&Widgets::DataView::TextsCheckDataView::Create,

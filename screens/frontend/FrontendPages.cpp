@@ -1,6 +1,8 @@
 #include "screens/frontend/FrontendPages.h"
 
 #include "screens/frontend/CategorySelectionControllers.h"
+#include "screens/frontend/LoadingControllers.h"
+#include "screens/frontend/LoadingViews.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/StartPageController.h"
 #include "screens/frontend/StartPageView.h"
@@ -12,6 +14,8 @@
 void RegisterFrontendPageControllers(CFSMFactory* factory) {
   if (factory == nullptr) return;
   Screens::RegisterPage<StartPageController>(factory);
+  Screens::RegisterPage<LoadingController>(factory);
+  Screens::RegisterPage<TrackLoadingController>(factory);
   Screens::RegisterPage<CategorySelectionMainController>(factory);
   Screens::RegisterPage<CategoryInfoController>(factory);
   Screens::RegisterPage<RiderModeSelectionController>(factory);
@@ -22,8 +26,23 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<TrackPreviewController>(factory);
 }
 
+namespace {
+template <class LoadingView>
+void RegisterLoadingView(Widgets::Descriptors::CPageFactory* pages) {
+  pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<LoadingView>, LoadingView::StaticClassId().GetId());
+  pages->AddPropertyClass(LoadingView::StaticClassId());
+}
+}  // namespace
+
 void RegisterFrontendViews(Widgets::Descriptors::CPageFactory* pages) {
   if (pages == nullptr) return;
   pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<StartPageView>, StartPageView::StaticClassId().GetId());
   pages->AddPropertyClass(StartPageView::StaticClassId());
+  // The loading views' base has no creator of its own.
+  pages->AddPropertyClass(LoadingBaseView::StaticClassId());
+  RegisterLoadingView<LoadingGenericView>(pages);
+  RegisterLoadingView<LoadingTipsView>(pages);
+  RegisterLoadingView<LoadingGenericTipsView>(pages);
+  RegisterLoadingView<LoadingChallenge>(pages);
+  RegisterLoadingView<LoadingLegalsView>(pages);
 }

@@ -117,10 +117,14 @@ void StartingGridRaceElement::PlaceVehiclesOnGrid() {
       }
       PlaceVehicle(*vehicle, sample->Point, direction);
       play->SetGridSlot(i + 1);
+      StartingGridLog().Info("grid slot %d: participant %016llx, running start", i + 1,
+                             static_cast<unsigned long long>(entry->Participant.ToUInt64()));
     } else {
       if (play != nullptr) play->SetGridSlot(i);
       const Marker& marker = grid->Point[i < grid->Point.Count() ? i : 0];
       PlaceVehicle(*vehicle, marker.Position, marker.Direction);
+      StartingGridLog().Info("grid slot %d: participant %016llx", i + 1,
+                             static_cast<unsigned long long>(entry->Participant.ToUInt64()));
     }
   }
 }
@@ -133,6 +137,7 @@ void StartingGridRaceElement::PlaceVehiclesInOrder() {
     CZL_BaseVehicle* vehicle = manager->GetItem(i);
     if (vehicle == nullptr) continue;
     PlaceVehicle(*vehicle, grid->Point[i].Position, grid->Point[i].Direction);
+    StartingGridLog().Info("grid slot %d: vehicle %d, in the vehicles' order", i + 1, i);
   }
 }
 
