@@ -528,7 +528,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       {"ZEPH_LOG",
        "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
        "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
-       "/LIBS/RENDERLIB,/UI/SCREENS"}};
+       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/FLOW/STATES,/FSM/Automation"}};
   const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
@@ -565,6 +565,13 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
       "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
+      // The race ends by itself: the end scene, "FINISHED", the results page, and the race's end
+      // handed on as the race is left.
+      "the race is over: its end scene starts",
+      "GameState QuickRaceRunning: the end scene is over, \"FINISHED\"",
+      "QuickRace: state QuickRaceResults entered",
+      "QuickRace: state QuickRaceExit entered",
+      "race end: the in-race results are committed to the game mode's event",
       "back from the race (FromRace): GoToNextSession",
       "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
       "QuickRaceGameModeConf: state NextSession entered",
@@ -577,6 +584,11 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
       "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
+      "the race is over: its end scene starts",
+      "GameState QuickRaceRunning: the end scene is over, \"FINISHED\"",
+      "QuickRace: state QuickRaceResults entered",
+      "QuickRace: state QuickRaceExit entered",
+      "race end: the in-race results are committed to the game mode's event",
       "back from the race (FromRace): GoToWeekendEnd",
       "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
       "QuickRaceGameModeConf: state WeekendEnd entered",
@@ -1027,7 +1039,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     std::ifstream in(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceRetire.xml.in");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"@RACE_SECONDS@", "10"}, {"@IDLE_PASSES@", "3"}}) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"@RACE_SECONDS@", "10"}}) {
       for (size_t at = text.find(key); at != std::string::npos; at = text.find(key)) text.replace(at, key.size(), value);
     }
     std::ofstream(automations + "/QuickRaceRetire.xml") << text;
@@ -1040,7 +1052,8 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     const std::string pad = m_scratch.Path() + "/retire-pad.txt";
     std::ofstream(pad) << "frame 1: connect pad0\n";
     const ProgramResult run = Run({"--frames", "5000", "--fixed-step", "--input-script", pad},
-                                  {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS"}},
+                                  {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS,"
+                                                "/FSM/Automation"}},
                                   game.Path(), game.Path() + "/zeph");
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     log = run.errors;
@@ -1057,7 +1070,12 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
                              "the player retires from the race",
                              "QuickRace: state QuickRaceResults entered", "race results: 5 row(s)",
                              "QuickRaceResults: page \"RaceResultsPage\" shown",
-                             "QuickRace: state QuickRaceExit entered", "back from the race (FromRace_RetiredFromEvent)",
+                             "QuickRace: state QuickRaceExit entered",
+                             "race end: the in-race results are committed to the game mode's event",
+                             "race end: the profile took the session's statistics and",
+                             "submitted to the track records",
+                             "race end: the statistics took the session's laps and the weekend's end",
+                             "back from the race (FromRace_RetiredFromEvent)",
                              "enter GameModeConf label \"FromRace_RetiredFromEvent\""}) {
       const size_t next = first.find(text, at);
       ASSERT_NE(next, std::string::npos) << text << "\n" << first.substr(at);
@@ -1073,7 +1091,20 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   at = first.find("QuickRaceGameModeConf: state WeekendEnd entered", at);
   ASSERT_NE(at, std::string::npos) << first;
   ASSERT_NE(first.find("MainMenu: state MainMenuRoot entered", at), std::string::npos) << first;
-  EXPECT_NE(first.find("quit dialog \"QuitDialog\" open", at), std::string::npos) << first;
+  const size_t asked = first.find("quit dialog \"QuitDialog\" open", at);
+  ASSERT_NE(asked, std::string::npos) << first;
+  // The tester's pad moves to "YES" and presses it: each action the automation plays is in the log,
+  // taken by the menu's map, and the game quits by the director's quit path before the frame limit.
+  for (const char* text : {"action \"ToYes\": input \"ZL_POV_LEFT\" on \"FLINX_MENU_SCRIPT\" of device 0\n",
+                           "action \"Yes\": input \"ZL_BUTTON_OK\" on \"FLINX_MENU_SCRIPT\" of device 0\n",
+                           "quit dialog \"QuitDialog\" answered YES"}) {
+    EXPECT_NE(first.find(text, asked), std::string::npos) << text << "\n" << first.substr(asked);
+  }
+  const RunSummary summary = ReadRunSummary(first);
+  ASSERT_TRUE(summary.found) << first;
+  EXPECT_EQ(summary.reason, "quit") << first;
+  EXPECT_EQ(summary.exitCode, 0);
+  EXPECT_LT(summary.frames, 5000u);
 
   // A second run: the same way, the same results, in the same frames.
   std::string second;

@@ -210,6 +210,38 @@ TEST_F(RaceEventTest, VehicleInformationFillsTheConfiguration) {
   EXPECT_EQ(custom.m_CustomRider.m_RaceNumber, 77);
 }
 
+// The race tells humans from computer riders by the configuration's flags alone: the list's player
+// bit makes the local player's rider human, the computer bit a computer rider; flags a configuration
+// already carries stay.
+TEST_F(RaceEventTest, ARacingVehicleCarriesTheHumanOrComputerFlagOfItsParticipant) {
+  struct Case {
+    const char* participant;
+    const char* rider;
+    KIV::uint8 listBits;
+    KIV::uint8 expected;
+  };
+  const Case cases[] = {
+      {"Player0", "PIL_01", 0x01, CVehicleCfg::kFlagHuman},
+      {"PIL_04", "PIL_04", 0x02, CVehicleCfg::kFlagAI},
+      {"PIL_05", "PIL_05", 0x00, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.participant);
+    const ParticipantId id = RiderParticipant(c.participant);
+    Participant* p = list.AddParticipant(id);
+    ASSERT_NE(p, nullptr);
+    p->FindAddOn<DefaultVehicleInfoAddOn>()->gameobj = CObjectId(c.rider);
+    p->AddFlagBits(c.listBits);
+    ASSERT_TRUE(raceEvent.AddRacingVehicle(id));
+    const CVehicleCfg* config = raceEvent.FindVehicleConfiguration(id);
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->Flags, c.expected);
+  }
+  EXPECT_TRUE(raceEvent.FindVehicleConfiguration(RiderParticipant("Player0"))->IsLocalHuman());
+  EXPECT_EQ(raceEvent.FindVehicleConfiguration(RiderParticipant("Player0"))->PlayerIndex, 0);
+  EXPECT_TRUE(raceEvent.FindVehicleConfiguration(RiderParticipant("PIL_04"))->IsAI());
+}
+
 TEST_F(RaceEventTest, RacingVehiclesAndSessionParticipants) {
   const ParticipantId a = AddRacer("Player0", "PIL_01", 0x01);
   const ParticipantId b = AddRacer("PIL_04", "PIL_04", 0x20);
