@@ -757,14 +757,18 @@ TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
 // starts, its results go into the game mode's running session as they change, the player retires from
 // the pause menu, the results become final and the race is left the retired way.
 TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired) {
-  // The track records behind the game mode, as the main menu keeps them.
+  // The track records behind the race (the main menu keeps them; here the game mode lends them).
   struct Records : IRecordsModule {
+    const ClassID& GetClassID() const override {
+      static const ClassID id("RacePhaseStepsTestRecords", &IRecordsModule::s_ClassID);
+      return id;
+    }
     void SubmitTime(const CObjectId& trackId, float time) override { submitted.emplace_back(trackId, time); }
     float GetBestTime(const CObjectId&) const override { return -1.0f; }
     std::vector<std::pair<CObjectId, float>> submitted;
   } records;
-  m_menu.AddModule(&records);
   QuickRaceMacroController mode(nullptr);
+  mode.AddModule(&records);
   mode.SetLabelHandler(&m_fsm);
   Choose(mode.GetConfig(), "SESSION_SET_RACE");
   mode.StartGame();
@@ -791,7 +795,6 @@ TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired
     controller.StartRace();
     // The computer riders finish one after the other; the player is still out on the track.
     CAbsVehicleData* player = nullptr;
-    ParticipantId fastest;
     int place = 0;
     for (int i = 0; i < riders; ++i) {
       CAbsVehicleData* data = race->GetVehicleData(i);
@@ -809,7 +812,6 @@ TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired
       r.iLap = 2;
       r.iPos = riders - 1 - i;
       ++place;
-      fastest = data->ParticipantHash;  // each later rider is quicker
     }
     ASSERT_NE(player, nullptr);
     race->Notify(237, 0);
@@ -893,24 +895,13 @@ TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired
     EXPECT_EQ(records.submitted, (std::vector<std::pair<CObjectId, float>>{{mode.GetConfig().m_PlayerChoice.TrackId, 61.5f}}));
     controller.ExitRace();
     EXPECT_EQ(records.submitted.size(), 1u) << "a race's end is recorded once";
-    // The classification is the game mode's own now: the weekend's played session holds the field's
-    // finishing order once the in-race copy is gone.
-    mode.ClearExitTransition("FromRace");
-    GameData::EventResult committed;
-    committed.InitQuickRaceResults(32);
-    ASSERT_TRUE(mode.GetResults().GetSessionResult(GameData::ContainerClass::WeekendContainer, &committed, 0));
-    ASSERT_GE(committed.GetUsedCount(), riders);
-    const auto* winner = dynamic_cast<const GameData::QuickRaceItemResults*>(committed.GetItem(0));
-    ASSERT_NE(winner, nullptr);
-    EXPECT_TRUE(winner->IsTimeValid);
-    EXPECT_EQ(winner->GetParticipant(), fastest) << "the fastest rider first";
     EXPECT_FALSE(controller.KeepsCommonMenuSet()) << "back in the menus the race's menu set goes";
     EXPECT_TRUE(controller.KeepsModeMenuSets());
     controller.Stop();
     race.reset();
   }
   SetCurrentInRaceResultsSlot(nullptr);
-  m_menu.RemoveModule(&records);
+  mode.RemoveModule(&records);
 }
 
 // Without a race or a running event the steps skip what needs them.

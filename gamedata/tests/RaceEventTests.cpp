@@ -210,10 +210,9 @@ TEST_F(RaceEventTest, VehicleInformationFillsTheConfiguration) {
   EXPECT_EQ(custom.m_CustomRider.m_RaceNumber, 77);
 }
 
-// The race tells humans from computer riders by the configuration's flags alone: the list's player
-// bit makes the local player's rider human, the computer bit a computer rider; flags a configuration
-// already carries stay.
-TEST_F(RaceEventTest, ARacingVehicleCarriesTheHumanOrComputerFlagOfItsParticipant) {
+// The race tells computer riders by the configuration's flags: the list's computer bit makes one
+// (his finish never ends the race); the player's rider keeps his player index and no flag.
+TEST_F(RaceEventTest, ARacingVehicleOfAComputerRiderCarriesTheComputerFlag) {
   struct Case {
     const char* participant;
     const char* rider;
@@ -221,7 +220,7 @@ TEST_F(RaceEventTest, ARacingVehicleCarriesTheHumanOrComputerFlagOfItsParticipan
     KIV::uint8 expected;
   };
   const Case cases[] = {
-      {"Player0", "PIL_01", 0x01, CVehicleCfg::kFlagHuman},
+      {"Player0", "PIL_01", 0x01, 0x00},
       {"PIL_04", "PIL_04", 0x02, CVehicleCfg::kFlagAI},
       {"PIL_05", "PIL_05", 0x00, 0x00},
   };
@@ -237,7 +236,6 @@ TEST_F(RaceEventTest, ARacingVehicleCarriesTheHumanOrComputerFlagOfItsParticipan
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->Flags, c.expected);
   }
-  EXPECT_TRUE(raceEvent.FindVehicleConfiguration(RiderParticipant("Player0"))->IsLocalHuman());
   EXPECT_EQ(raceEvent.FindVehicleConfiguration(RiderParticipant("Player0"))->PlayerIndex, 0);
   EXPECT_TRUE(raceEvent.FindVehicleConfiguration(RiderParticipant("PIL_04"))->IsAI());
 }
