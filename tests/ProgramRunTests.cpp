@@ -606,6 +606,34 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     }
   }
   EXPECT_EQ(seen, expected) << segment;
+  // Each race ends as a motocross race does: the leader takes the flag, the riders behind him finish
+  // on the line as they come round, the race is over with the player's finish and the whole field is
+  // classified on the full distance; the player's best lap goes to the track records.
+  size_t raceFrom = walk;
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race);
+    const size_t running = run.errors.find("QuickRace: state QuickRaceRunning entered", raceFrom);
+    ASSERT_NE(running, std::string::npos);
+    const size_t over = run.errors.find("the race is over at ", running);
+    ASSERT_NE(over, std::string::npos) << run.errors.substr(running);
+    int onTheLine = 0;
+    for (size_t at = run.errors.find("finishes: place", running); at != std::string::npos && at < over;
+         at = run.errors.find("finishes: place", at + 1)) {
+      ++onTheLine;
+    }
+    EXPECT_GE(onTheLine, 2) << run.errors.substr(running, over - running);
+    const std::string overLine = run.errors.substr(over, run.errors.find('\n', over) - over);
+    EXPECT_NE(overLine.find("5 of 5 rider(s) finished"), std::string::npos) << overLine;
+    for (int place = 1; place <= 5; ++place) {
+      const size_t at = run.errors.find("classification " + std::to_string(place) + ": rider ", over);
+      ASSERT_NE(at, std::string::npos) << place;
+      EXPECT_NE(run.errors.substr(at, run.errors.find('\n', at) - at).find(", 5 lap(s), "), std::string::npos) << place;
+    }
+    const size_t best = run.errors.find("race end: best lap ", over);
+    ASSERT_NE(best, std::string::npos);
+    EXPECT_NE(run.errors.compare(best, 22, "race end: best lap -1."), 0) << "the player rode a timed lap";
+    raceFrom = best;
+  }
   // The menu preload loaded both menu contexts after the intro, before the main menu.
   const size_t intro = run.errors.find("after the intro: the preload contexts \"CONTEXT_COMMON\" and \"CONTEXT_MENU\"");
   ASSERT_NE(intro, std::string::npos) << run.errors;
