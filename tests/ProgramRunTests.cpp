@@ -545,7 +545,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       {"ZEPH_LOG",
        "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
        "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
-       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES"}};
+       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES,/FSM/Automation"}};
   const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
@@ -582,6 +582,13 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
       "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
+      // The race ends by itself: the end scene, "FINISHED", the results page, and the race's end
+      // handed on as the race is left.
+      "the race is over: its end scene starts",
+      "GameState QuickRaceRunning: the end scene is over, \"FINISHED\"",
+      "QuickRace: state QuickRaceResults entered",
+      "QuickRace: state QuickRaceExit entered",
+      "race end: the in-race results are committed to the game mode's event",
       "back from the race (FromRace): GoToNextSession",
       "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
       "QuickRaceGameModeConf: state NextSession entered",
@@ -594,6 +601,11 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
       "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
+      "the race is over: its end scene starts",
+      "GameState QuickRaceRunning: the end scene is over, \"FINISHED\"",
+      "QuickRace: state QuickRaceResults entered",
+      "QuickRace: state QuickRaceExit entered",
+      "race end: the in-race results are committed to the game mode's event",
       "back from the race (FromRace): GoToWeekendEnd",
       "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
       "QuickRaceGameModeConf: state WeekendEnd entered",
@@ -611,6 +623,34 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     }
   }
   EXPECT_EQ(seen, expected) << segment;
+  // Each race ends as a motocross race does: the leader takes the flag, the riders behind him finish
+  // on the line as they come round, the race is over with the player's finish and the whole field is
+  // classified on the full distance; the player's best lap goes to the track records.
+  size_t raceFrom = walk;
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race);
+    const size_t running = run.errors.find("QuickRace: state QuickRaceRunning entered", raceFrom);
+    ASSERT_NE(running, std::string::npos);
+    const size_t over = run.errors.find("the race is over at ", running);
+    ASSERT_NE(over, std::string::npos) << run.errors.substr(running);
+    int onTheLine = 0;
+    for (size_t at = run.errors.find("finishes: place", running); at != std::string::npos && at < over;
+         at = run.errors.find("finishes: place", at + 1)) {
+      ++onTheLine;
+    }
+    EXPECT_GE(onTheLine, 2) << run.errors.substr(running, over - running);
+    const std::string overLine = run.errors.substr(over, run.errors.find('\n', over) - over);
+    EXPECT_NE(overLine.find("5 of 5 rider(s) finished"), std::string::npos) << overLine;
+    for (int place = 1; place <= 5; ++place) {
+      const size_t at = run.errors.find("classification " + std::to_string(place) + ": rider ", over);
+      ASSERT_NE(at, std::string::npos) << place;
+      EXPECT_NE(run.errors.substr(at, run.errors.find('\n', at) - at).find(", 5 lap(s), "), std::string::npos) << place;
+    }
+    const size_t best = run.errors.find("race end: best lap ", over);
+    ASSERT_NE(best, std::string::npos);
+    EXPECT_NE(run.errors.compare(best, 22, "race end: best lap -1."), 0) << "the player rode a timed lap";
+    raceFrom = best;
+  }
   // The menu preload loaded both menu contexts after the intro, before the main menu.
   const size_t intro = run.errors.find("after the intro: the preload contexts \"CONTEXT_COMMON\" and \"CONTEXT_MENU\"");
   ASSERT_NE(intro, std::string::npos) << run.errors;
@@ -1056,7 +1096,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     std::ifstream in(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceRetire.xml.in");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"@RACE_SECONDS@", "10"}, {"@IDLE_PASSES@", "3"}}) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"@RACE_SECONDS@", "10"}}) {
       for (size_t at = text.find(key); at != std::string::npos; at = text.find(key)) text.replace(at, key.size(), value);
     }
     std::ofstream(automations + "/QuickRaceRetire.xml") << text;
@@ -1070,7 +1110,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     std::ofstream(pad) << "frame 1: connect pad0\n";
     const ProgramResult run = Run({"--frames", "5000", "--fixed-step", "--input-script", pad},
                                   {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS,"
-                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID"}},
+                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation"}},
                                   game.Path(), game.Path() + "/zeph");
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     log = run.errors;
@@ -1096,7 +1136,12 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
                              "the player retires from the race",
                              "QuickRace: state QuickRaceResults entered", "race results: 5 row(s)",
                              "QuickRaceResults: page \"RaceResultsPage\" shown",
-                             "QuickRace: state QuickRaceExit entered", "back from the race (FromRace_RetiredFromEvent)",
+                             "QuickRace: state QuickRaceExit entered",
+                             "race end: the in-race results are committed to the game mode's event",
+                             "race end: the profile took the session's statistics and",
+                             "submitted to the track records",
+                             "race end: the statistics took the session's laps and the weekend's end",
+                             "back from the race (FromRace_RetiredFromEvent)",
                              "enter GameModeConf label \"FromRace_RetiredFromEvent\""}) {
       const size_t next = first.find(text, at);
       ASSERT_NE(next, std::string::npos) << text << "\n" << first.substr(at);
@@ -1112,7 +1157,20 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   at = first.find("QuickRaceGameModeConf: state WeekendEnd entered", at);
   ASSERT_NE(at, std::string::npos) << first;
   ASSERT_NE(first.find("MainMenu: state MainMenuRoot entered", at), std::string::npos) << first;
-  EXPECT_NE(first.find("quit dialog \"QuitDialog\" open", at), std::string::npos) << first;
+  const size_t asked = first.find("quit dialog \"QuitDialog\" open", at);
+  ASSERT_NE(asked, std::string::npos) << first;
+  // The tester's pad moves to "YES" and presses it: each action the automation plays is in the log,
+  // taken by the menu's map, and the game quits by the director's quit path before the frame limit.
+  for (const char* text : {"action \"ToYes\": input \"ZL_POV_LEFT\" on \"FLINX_MENU_SCRIPT\" of device 0\n",
+                           "action \"Yes\": input \"ZL_BUTTON_OK\" on \"FLINX_MENU_SCRIPT\" of device 0\n",
+                           "quit dialog \"QuitDialog\" answered YES"}) {
+    EXPECT_NE(first.find(text, asked), std::string::npos) << text << "\n" << first.substr(asked);
+  }
+  const RunSummary summary = ReadRunSummary(first);
+  ASSERT_TRUE(summary.found) << first;
+  EXPECT_EQ(summary.reason, "quit") << first;
+  EXPECT_EQ(summary.exitCode, 0);
+  EXPECT_LT(summary.frames, 5000u);
 
   // A second run: the same way, the same results, in the same frames.
   std::string second;

@@ -83,7 +83,12 @@ void AutomationStateEvent::OnMenuStateLeft(const FSMMenuStateEvent& event) {
 
 void AutomationTransitionAction::Execute() {
   AutomationAction::Execute();
-  CZL_ZFSMMenuTransitionBehaviour::GetShared().CanGoTo(m_szTransition.c_str());
+  m_iLastAnswer = CZL_ZFSMMenuTransitionBehaviour::GetShared().CanGoTo(m_szTransition.c_str());
+}
+
+void AutomationTransitionAction::LogExecution() const {
+  AutomationLog().Info("action \"%s\": transition \"%s\"%s", GetName(), m_szTransition.c_str(),
+                       m_iLastAnswer != 0 ? "" : " (not taken)");
 }
 
 // --- enabling

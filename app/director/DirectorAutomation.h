@@ -64,12 +64,15 @@ class AutomationTransitionAction : public AutomationAction {
   const ClassID& GetClassID() const override { return s_ClassID; }
   void Validate(IAutomationConsistency* /*checker*/) override {}
   void Execute() override;
+  void LogExecution() const override;
 
   void SetTransition(const KIV::TString<char>& text) { m_szTransition = text; }
   const char* GetTransition() const { return m_szTransition.c_str(); }
 
  private:
   KIV::TString<char> m_szTransition;
+  // What the menu machine answered the last execution (0: the label led nowhere).
+  int m_iLastAnswer = 0;
 };
 
 // Init step of the director: in official QA mode (already known, not looked for) with

@@ -1,8 +1,8 @@
 #pragma once
 // The older family of statistics records (GameStats), shaped for rally stages: per-category totals
 // over tracks, riders, vehicles and rallies, best times per track, a race record and achievement
-// counters. The profile creates, saves and loads them; their container is never registered with the
-// statistics registry, so the updates and recomputations that look it up there leave them alone.
+// counters. The profile creates, saves and loads them and registers the container and the tracks'
+// record lists with the statistics registry while it lives (the race's end finds them there).
 // HVRRallyStats and HVRChampStats are the profile's two small companions of the family.
 #include "db/statistics/StatisticsRegistry.h"
 #include "genericlib/CObjectId.h"
@@ -292,7 +292,7 @@ struct StatsContainer : dblib::Statistic {
 
 #undef GAMESTATS_STATISTIC
 
-// The family's container in the statistics registry, or null (it is never registered).
+// The family's container in the statistics registry, or null (no profile lives).
 StatsContainer* FindStatsContainer();
 
 }  // namespace GameStats

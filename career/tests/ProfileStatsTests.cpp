@@ -56,10 +56,13 @@ TEST_F(ProfileStatsTest, TheProfileRegistersItsContainerAndMakesItsObserverWhile
     ASSERT_NE(config.GetRaceStatsObserver(), nullptr);
     EXPECT_EQ(config.GetRaceStatsObserver()->GetContainer(), &config.GetZEPHStats());
     EXPECT_EQ(dblib::GetObserverRegistry().Count(), observers + 1);
-    EXPECT_EQ(GameStats::FindStatsContainer(), nullptr) << "the older family stays unregistered";
+    // The race record and the tracks' ten best are where the race's end looks for them.
+    EXPECT_EQ(GameStats::FindStatsContainer(), &config.GetGameStats());
+    EXPECT_EQ(dblib::GetStatisticsRegistry().Find(GameStats::kTracksRecordStatsId), &config.GetRecordsStats());
     EXPECT_EQ(config.GetGameStats().m_GameStats.CategoriesStats.Count(), 4);
   }
   EXPECT_EQ(ZEPHStats::FindStatsContainer(), nullptr);
+  EXPECT_EQ(GameStats::FindStatsContainer(), nullptr);
   EXPECT_EQ(KIV::MetadataRegistry::GetEntry("ZEPHStats::StatsContainer"), nullptr);
   EXPECT_EQ(dblib::GetObserverRegistry().Count(), observers);
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "flow/automation/AutomationManager.h"
 #include "genericlib/math/Ran0Random.h"
+#include "kiv/core/LogContext.h"
 #include "os/PerformanceCounter.h"
 
 const ClassID AutomationAction::s_ClassID("AutomationAction", nullptr);
@@ -137,9 +139,12 @@ void AutomationAction::Execute() {
   if (m_bRepeatDelayRandom) m_fRepeatDelay = AutomationText::DrawValue(m_szRepeatDelayText.c_str(), m_iRandomState);
 }
 
+void AutomationAction::LogExecution() const { AutomationLog().Info("action \"%s\": waited", GetName()); }
+
 void AutomationAction::ExecuteStep() {
   const KIV::uint32 run = m_uRun;
   Execute();
+  LogExecution();
   // The execution stopped or restarted this action from outside (a transition that left the menu
   // state reset its sequence): that run is over, nothing more is counted for it.
   if (m_uRun != run) return;

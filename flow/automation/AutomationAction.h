@@ -52,6 +52,9 @@ class AutomationAction {
   virtual void Validate(IAutomationConsistency* checker);
   // The execution's own effect; the plain action only draws a new random repeat delay.
   virtual void Execute();
+  // One log line per execution, in the automation's log context, so that a run shows what it
+  // played: the plain action says it waited.
+  virtual void LogExecution() const;
 
   // Property setters ("Delay", "RepeatDelay", "NumRepeats").
   void SetDelay(const KIV::TString<char>& text);

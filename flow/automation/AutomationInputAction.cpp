@@ -15,11 +15,31 @@ void AutomationInputAction::Execute() {
   AutomationAction::Execute();
   m_bHolding = true;
   m_fHoldingTime = 0.0f;
+  m_eLastOutcome = CheckTrigger();
   TriggerOnce();
   if (m_bActionRandom) PickAlternative();
   if (m_bActionPressTimeRandom) {
     m_fActionPressTime = AutomationText::DrawValue(m_szActionPressTimeText.c_str(), m_iRandomState);
   }
+}
+
+AutomationInputAction::TriggerOutcome AutomationInputAction::CheckTrigger() const {
+  const KIV::CInputManager* input = AutomationManager::GetInstance() != nullptr
+                                        ? AutomationManager::GetInstance()->GetInputManager()
+                                        : nullptr;
+  if (input == nullptr) return TriggerOutcome::kNoInputManager;
+  const int map = input->FindActionMap(m_szActionMap.c_str(), m_iDevice);
+  if (map < 0) return TriggerOutcome::kNoMap;
+  if (!input->ActionExist(map, m_oActionId.ToUInt64())) return TriggerOutcome::kNoAction;
+  if (!input->IsActionMapEnabled(map)) return TriggerOutcome::kMapDisabled;
+  return TriggerOutcome::kTaken;
+}
+
+void AutomationInputAction::LogExecution() const {
+  static const char* const kOutcomes[] = {"", " (no input manager)", " (no such map)", " (the map is off: not taken)",
+                                          " (the map has no such action)"};
+  AutomationLog().Info("action \"%s\": input \"%s\" on \"%s\" of device %d%s", GetName(), m_szAction.c_str(),
+                       m_szActionMap.c_str(), m_iDevice, kOutcomes[static_cast<int>(m_eLastOutcome)]);
 }
 
 void AutomationInputAction::Update(float dt) {

@@ -19,6 +19,11 @@ class AutomationInputAction : public AutomationAction {
   bool IsDone() const override;
   void Validate(IAutomationConsistency* checker) override;
   void Execute() override;
+  void LogExecution() const override;
+
+  // What the last execution's trigger met.
+  enum class TriggerOutcome { kTaken, kNoInputManager, kNoMap, kMapDisabled, kNoAction };
+  TriggerOutcome GetLastOutcome() const { return m_eLastOutcome; }
 
   // Property setters.
   void SetActionMap(const KIV::TString<char>& text) { m_szActionMap = text; }
@@ -43,6 +48,7 @@ class AutomationInputAction : public AutomationAction {
   virtual void TriggerAction(int mapIndex);
 
  private:
+  TriggerOutcome CheckTrigger() const;
   // Chooses among the alternatives of a random "Action".
   void PickAlternative();
 
@@ -59,6 +65,7 @@ class AutomationInputAction : public AutomationAction {
   bool m_bActionPressTimeRandom = false;
   bool m_bHolding = false;
   float m_fHoldingTime = 0.0f;
+  TriggerOutcome m_eLastOutcome = TriggerOutcome::kTaken;
 };
 
 // AutomationActionCreateMemoryContext: a plain action with a "ContextName" that nothing reads.

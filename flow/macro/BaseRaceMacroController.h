@@ -34,6 +34,10 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   // "BaseRaceMacroController", parent CMacroController.
   static const ClassID s_ClassID;
 
+  // The event this controller sends its observers when the race's end scene starts (the race
+  // page's GameState plays it, then posts "FINISHED").
+  static constexpr int kEventEndScene = 1;
+
   enum ExitReason : KIV::int32 {
     kExitNone = 0,
     kExitForced = 1,
@@ -177,7 +181,12 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   }
   // The current event (the race's first participant's session), set by the results update.
   const CObjectId& GetCurrentEventId() const { return m_CurrentEventId; }
-  // The race's notifications: 228 and 237 update the results, 200 makes them final.
+  // What the race's end hands on, run once per race by the race exit (not for an error or a forced
+  // leave): the in-race copy committed to the game mode's event, the profile's session statistics
+  // and experience, the player's best lap to the track records and the statistics hooks.
+  void RecordRaceEnd();
+  // The race's notifications: 228 and 237 update the results, 200 makes them final, 236 (the
+  // finished race waited its time) starts the race page's end scene (this controller's event 1).
   void OnNotify(IObject* source, int code, int argument) override;
 
   // The second pad went (the pad event's argument is the pad index).
@@ -232,6 +241,8 @@ class BaseRaceMacroController : public CMacroController, public IObject {
 
   KIV::int32 m_iExitReason = kExitNone;
   CAbsRace* m_pObservedRace = nullptr;
+  // The race's end was recorded (RecordRaceEnd runs once).
+  bool m_bRaceEndRecorded = false;
   ResultSnapshot m_Snapshot;
   CObjectId m_CurrentEventId;
   bool m_bKeepCommonSet = true;

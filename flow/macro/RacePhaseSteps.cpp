@@ -4,6 +4,7 @@
 
 #include "app/ZL_App.h"
 #include "app/director/GDController.h"
+#include "career/stats/GameStats.h"
 #include "career/PortalsManager.h"
 #include "db/conditions/Achievements.h"
 #include "flow/macro/BaseRaceMacroController.h"
@@ -21,6 +22,7 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/raceelements/RaceController.h"
@@ -29,6 +31,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
+#include "vehicle/VehicleCfg.h"
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
 
 namespace {
@@ -130,6 +133,11 @@ void BaseRaceMacroController::OnNotify(IObject* source, int code, int argument) 
     case 200:
       OnRaceResultsFinal();
       break;
+    case 236:
+      // The finished race has waited its time before the results: the race page's end scene.
+      RacePhaseLog().Info("the race is over: its end scene starts");
+      Notify(kEventEndScene, 0);
+      break;
     default:
       break;
   }
@@ -230,11 +238,24 @@ void BaseRaceMacroController::CollectResults(bool final) {
   SnapshotResults(race, m_Snapshot);
   GameData::RaceResult* results = RunningSessionResults();
   if (race == nullptr || results == nullptr) return;
-  for (const ResultRow& row : m_Snapshot) {
-    const CAbsVehicleData* data = race->GetVehicleData(row.m_iIndex);
-    if (data == nullptr || data->Results == nullptr) continue;
-    // The session's list is what the session set up; a participant it does not hold is not added.
-    results->SetParticipantResult(row.m_Participant, *data->Results, false);
+  GameData::InRaceResults* event = RunningEvent();
+  GameData::RaceEvent* session = event != nullptr ? event->GetCurrentRaceEvent() : nullptr;
+  if (final && session != nullptr) {
+    // The classification: each race entry into its item, the items first put back in race order
+    // (an earlier final update sorted them; the session's riders who did not race keep theirs).
+    for (int i = 0; i < race->GetParticipantCount() && i < results->GetUsedCount(); ++i) {
+      const CAbsVehicleData* data = race->GetVehicleData(i);
+      const int at = data != nullptr ? results->IndexOfParticipant(data->ParticipantHash) : -1;
+      if (at >= 0 && at != i) results->SwapItems(i, at);
+    }
+    session->FillResultsFromRace(nullptr);
+  } else {
+    for (const ResultRow& row : m_Snapshot) {
+      const CAbsVehicleData* data = race->GetVehicleData(row.m_iIndex);
+      if (data == nullptr || data->Results == nullptr) continue;
+      // The session's list is what the session set up; a participant it does not hold is not added.
+      results->SetParticipantResult(row.m_Participant, *data->Results, false);
+    }
   }
   const GameData::ItemResults* first = results->GetItem(0);
   if (final && first != nullptr && first->IsA(GameData::QuickRaceItemResults::s_ClassID)) {
@@ -362,6 +383,13 @@ void BaseRaceMacroController::RaceExitStep() {
 }
 
 int BaseRaceMacroController::ExitRace() {
+  // The race's end is handed on first, while the race and its portals are still followed (the
+  // statistics' session step starts the portals again; they stop just below). A race left by force
+  // is abandoned by the game mode and an error saves nothing: neither is recorded.
+  if (m_iExitReason != kExitError && m_iExitReason != kExitForced && m_iExitReason != kExitForcedToMain &&
+      OlderGameMode(this) != nullptr) {
+    RecordRaceEnd();
+  }
   PortalsManager::GetInstance().NotifyRace(false);
   if (IRacePhaseAccess* access = GetRacePhaseAccess()) access->DetachRaceBehaviour();
   if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Stop();
@@ -398,6 +426,59 @@ int BaseRaceMacroController::ExitRace() {
 void BaseRaceMacroController::RaceMacroLogExit(const char* how, GameModeMacroController* mode) {
   (void)how;
   RacePhaseLog().Info("race left: the game mode returns with \"%s\"", mode->GetReturnLabel());
+}
+
+// ---- the race's end -------------------------------------------------------------------------------
+
+void BaseRaceMacroController::RecordRaceEnd() {
+  if (m_bRaceEndRecorded) return;
+  m_bRaceEndRecorded = true;
+  CAbsRace* race = GetCurrentRace();
+  // The results stand in the in-race copy's session (the final update): into the game mode's event.
+  if (auto* inRace = FindModuleOf<IInRaceResults>(this)) {
+    const bool committed = inRace->Commit();
+    RacePhaseLog().Info("race end: the in-race results %s", committed ? "are committed to the game mode's event"
+                                                                      : "could not be committed");
+  }
+  // The profile reads the session's outcome through this controller's chain (the in-race copy and
+  // the game mode's participants), then awards the experience of the game mode's context.
+  CObjectId context;
+  auto* choices = FindModuleOf<IPlayerChoices>(this);
+  if (choices != nullptr) choices->GetGameModeId(context);
+  if (auto* profile = FindModuleOf<IMyZEProfile>(this)) {
+    profile->CollectSessionStats(context, this);
+    const KIV::int32 before = profile->GetExperiencePoints();
+    profile->AwardExperience(context);
+    RacePhaseLog().Info("race end: the profile took the session's statistics and %d experience point(s)",
+                        profile->GetExperiencePoints() - before);
+  }
+  // The player's best lap of the race.
+  const CAbsVehicleData* human = FirstLocalHuman(race, this);
+  const CAbsVehicleResults* mine = human != nullptr ? human->Results : nullptr;
+  const float bestLap = mine != nullptr && mine->fBestLap > 0.0f ? mine->fBestLap : -1.0f;
+  const CAbsRaceSettings* settings = race != nullptr ? race->GetSettings() : nullptr;
+  const CObjectId track = choices != nullptr ? choices->GetTrackId() : (settings != nullptr ? settings->Track : CObjectId());
+  if (auto* records = FindModuleOf<IRecordsModule>(this)) {
+    records->SubmitTime(track, bestLap);
+    RacePhaseLog().Info("race end: best lap %.3f s submitted to the track records (best %.3f s)",
+                        static_cast<double>(bestLap), static_cast<double>(records->GetBestTime(track)));
+  }
+  auto* stats = FindModuleOf<IGameStatsModule>(this);
+  if (stats == nullptr) return;
+  stats->ReportSessionLaps();
+  stats->OnWeekendEnd();
+  // The race's candidate for the track's ten best: the player's best lap on his bike.
+  if (GameStats::StatsContainer* container = GameStats::FindStatsContainer(); container != nullptr && bestLap > 0.0f) {
+    container->Race.Track = track.ToUInt64();
+    container->Race.TrackTime.RecordTime = bestLap;
+    container->Race.TrackTime.UsedCar = human->m_pConfig != nullptr ? human->m_pConfig->Vehicle.ToUInt64() : GameStats::kNullId;
+    int position = 0;
+    const bool enters = stats->GetTrackRecordPosition(position);
+    const char16_t* name = human->m_pConfig != nullptr ? human->m_pConfig->m_PlayerInfo.m_Name.c_str() : u"";
+    if (enters) stats->AddTrackRecord(name != nullptr && name[0] != u'\0' ? name : u"PLAYER");
+    RacePhaseLog().Info("race end: the track's records %s", enters ? "take the player's lap" : "keep their laps");
+  }
+  RacePhaseLog().Info("race end: the statistics took the session's laps and the weekend's end");
 }
 
 // ---- menu preloads ---------------------------------------------------------------------------------

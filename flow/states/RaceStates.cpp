@@ -393,6 +393,7 @@ void GameState::OnUpdateHook() {
   if (elapsed < m_iEndSceneLengthMicros) return;
   m_bEndSceneRunning = false;
   if (m_pRace != nullptr) m_pRace->ResumeGameSound();
+  FlowStateLog().Info("GameState %s: the end scene is over, \"FINISHED\"", GetName());
   RaiseLabel("FINISHED");
 }
 

@@ -757,7 +757,18 @@ TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
 // starts, its results go into the game mode's running session as they change, the player retires from
 // the pause menu, the results become final and the race is left the retired way.
 TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired) {
+  // The track records behind the race (the main menu keeps them; here the game mode lends them).
+  struct Records : IRecordsModule {
+    const ClassID& GetClassID() const override {
+      static const ClassID id("RacePhaseStepsTestRecords", &IRecordsModule::s_ClassID);
+      return id;
+    }
+    void SubmitTime(const CObjectId& trackId, float time) override { submitted.emplace_back(trackId, time); }
+    float GetBestTime(const CObjectId&) const override { return -1.0f; }
+    std::vector<std::pair<CObjectId, float>> submitted;
+  } records;
   QuickRaceMacroController mode(nullptr);
+  mode.AddModule(&records);
   mode.SetLabelHandler(&m_fsm);
   Choose(mode.GetConfig(), "SESSION_SET_RACE");
   mode.StartGame();
@@ -832,6 +843,19 @@ TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired
     race->Replay = false;
     race->GetVehicleData(1)->Results->fRaceTime = kept;
 
+    // The finished race's wait for its results (notification 236) starts the race page's end scene:
+    // the controller's event 1 to its observers, nothing on other notifications.
+    struct EndScene : IObject {
+      void OnNotify(IObject*, int kind, int) override { kinds.push_back(kind); }
+      std::vector<int> kinds;
+    } scene;
+    controller.AddObserver(&scene);
+    race->Notify(236, 0);
+    race->Notify(241, 0);
+    EXPECT_EQ(scene.kinds, (std::vector<int>{BaseRaceMacroController::kEventEndScene}));
+    EXPECT_EQ(BaseRaceMacroController::kEventEndScene, 1);
+    controller.RemoveObserver(&scene);
+
     // The player gives up on the pause menu.
     controller.SetPlayerRetired();
     EXPECT_EQ(controller.GetExitReason(), BaseRaceMacroController::kExitRetiredFromEvent);
@@ -862,16 +886,22 @@ TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired
     ASSERT_NE(fsm.list.Find("PlayerBlackFlag"), nullptr);
     EXPECT_FALSE(fsm.list.Find("PlayerBlackFlag")->Value);
 
+    player->Results->fBestLap = 61.5f;
     controller.RaceExitStep();
     EXPECT_TRUE(record->IsMarked());
     ASSERT_NE(fsm.list.Find("Save"), nullptr);
     EXPECT_TRUE(fsm.list.Find("Save")->Value);
+    // The race's end was handed on once: the player's best lap to the track records.
+    EXPECT_EQ(records.submitted, (std::vector<std::pair<CObjectId, float>>{{mode.GetConfig().m_PlayerChoice.TrackId, 61.5f}}));
+    controller.ExitRace();
+    EXPECT_EQ(records.submitted.size(), 1u) << "a race's end is recorded once";
     EXPECT_FALSE(controller.KeepsCommonMenuSet()) << "back in the menus the race's menu set goes";
     EXPECT_TRUE(controller.KeepsModeMenuSets());
     controller.Stop();
     race.reset();
   }
   SetCurrentInRaceResultsSlot(nullptr);
+  mode.RemoveModule(&records);
 }
 
 // Without a race or a running event the steps skip what needs them.

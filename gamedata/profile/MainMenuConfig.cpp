@@ -8,6 +8,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/MyRQDefaults.h"
 #include "db/records/OptionRecords.h"
+#include "db/records/RaceRecords.h"
 #include "gamedata/GameDataLog.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/common/SavedMembers.h"
@@ -52,6 +53,19 @@ MainMenuConfig::MainMenuConfig(CVEKSettings* settings) {
   KIV::MetadataRegistry::AddEntry(kOptionsEntry, &m_Options, Options::GetMetadata());
   dblib::GetStatisticsRegistry().Register(ZEPHStats::kStatsContainerName, &m_ZEPHStats,
                                           ZEPHStats::StatsContainer::GetMetadata());
+  // The race record and the tracks' ten best laps, where the race's end finds them: one list per
+  // track of the database (a loaded profile brings its own).
+  for (int i = 0; i < DB::GetTrackCount(); ++i) {
+    const DB::Track* track = DB::GetTrackAt(static_cast<KIV::uint32>(i));
+    if (track == nullptr) continue;
+    GameStats::SingleTrackRecordStats list;
+    list.Id = track->m_Key.ToUInt64();
+    m_RecordsStats.TrackRecords.PushBack(list);
+  }
+  dblib::GetStatisticsRegistry().Register("GameStats::StatsContainer", &m_GameStats,
+                                          GameStats::StatsContainer::GetMetadata());
+  dblib::GetStatisticsRegistry().Register("GameStats::TracksRecordStats", &m_RecordsStats,
+                                          GameStats::TracksRecordStats::GetMetadata());
   dblib::ObserverRegistry& observers = dblib::GetObserverRegistry();
   observers.Register(RaceStatsObserver::GetClassId(), &RaceStatsObserver::Create);
   m_pRaceStatsObserver = static_cast<RaceStatsObserver*>(observers.Create(RaceStatsObserver::GetClassId()));
@@ -64,6 +78,8 @@ MainMenuConfig::MainMenuConfig(CVEKSettings* settings) {
 
 MainMenuConfig::~MainMenuConfig() {
   dblib::GetStatisticsRegistry().Unregister(&m_ZEPHStats);
+  dblib::GetStatisticsRegistry().Unregister(&m_RecordsStats);
+  dblib::GetStatisticsRegistry().Unregister(&m_GameStats);
   if (m_pRaceStatsObserver != nullptr) dblib::GetObserverRegistry().Destroy(m_pRaceStatsObserver);
   m_pRaceStatsObserver = nullptr;
   if (m_bPilotsRegistered) UnregisterDynamicPilotArray(&m_MyZEProfileData.GetCustomPilotList());

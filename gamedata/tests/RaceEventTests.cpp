@@ -210,6 +210,36 @@ TEST_F(RaceEventTest, VehicleInformationFillsTheConfiguration) {
   EXPECT_EQ(custom.m_CustomRider.m_RaceNumber, 77);
 }
 
+// The race tells computer riders by the configuration's flags: the list's computer bit makes one
+// (his finish never ends the race); the player's rider keeps his player index and no flag.
+TEST_F(RaceEventTest, ARacingVehicleOfAComputerRiderCarriesTheComputerFlag) {
+  struct Case {
+    const char* participant;
+    const char* rider;
+    KIV::uint8 listBits;
+    KIV::uint8 expected;
+  };
+  const Case cases[] = {
+      {"Player0", "PIL_01", 0x01, 0x00},
+      {"PIL_04", "PIL_04", 0x02, CVehicleCfg::kFlagAI},
+      {"PIL_05", "PIL_05", 0x00, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.participant);
+    const ParticipantId id = RiderParticipant(c.participant);
+    Participant* p = list.AddParticipant(id);
+    ASSERT_NE(p, nullptr);
+    p->FindAddOn<DefaultVehicleInfoAddOn>()->gameobj = CObjectId(c.rider);
+    p->AddFlagBits(c.listBits);
+    ASSERT_TRUE(raceEvent.AddRacingVehicle(id));
+    const CVehicleCfg* config = raceEvent.FindVehicleConfiguration(id);
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->Flags, c.expected);
+  }
+  EXPECT_EQ(raceEvent.FindVehicleConfiguration(RiderParticipant("Player0"))->PlayerIndex, 0);
+  EXPECT_TRUE(raceEvent.FindVehicleConfiguration(RiderParticipant("PIL_04"))->IsAI());
+}
+
 TEST_F(RaceEventTest, RacingVehiclesAndSessionParticipants) {
   const ParticipantId a = AddRacer("Player0", "PIL_01", 0x01);
   const ParticipantId b = AddRacer("PIL_04", "PIL_04", 0x20);

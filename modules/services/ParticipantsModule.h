@@ -10,6 +10,13 @@ class ParticipantsModule : public IParticipantsModule {
   static constexpr KIV::uint8 kHumanFlag = 1;
   static constexpr KIV::uint8 kRemoteFlag = 8;
 
+  // The first module made answers the profile's and statistics' participant queries
+  // (IParticipantsQueryAccess) while modules live.
+  ParticipantsModule();
+  ~ParticipantsModule() override;
+  ParticipantsModule(const ParticipantsModule&) = delete;
+  ParticipantsModule& operator=(const ParticipantsModule&) = delete;
+
   const ClassID& GetClassID() const override { return s_ClassID; }
   void SetParticipantsList(GameData::ParticipantsList* list) override { m_pList = list; }
   GameData::ParticipantsList* GetParticipantsList() const { return m_pList; }

@@ -25,6 +25,8 @@
 #include "modules/results/OnlineInRaceResultsModule.h"
 #include "modules/results/ParticipantsQueryAccess.h"
 #include "modules/results/RecordsModule.h"
+#include "modules/services/ParticipantsModule.h"
+#include "gamedata/options/ParticipantsList.h"
 
 namespace records_modules_tests {
 
@@ -288,6 +290,38 @@ TEST_F(SessionStatsTest, WithoutTheSessionOrTheParticipantsThePlaceStaysUnknown)
   m_Profile.CollectSessionStats(CObjectId("QUICK_RACE"), &m_Mode);
   EXPECT_EQ(m_Profile.GetXPStats()->Position, 1);
   EXPECT_EQ(m_Profile.GetXPStats()->BeatenOpponents, 2);
+}
+
+// The participants module answers the profile's and statistics' questions about the race's riders
+// while it lives: through the asking handler's chain, else (the main menu's modules, older than the
+// game mode) the newest module's list.
+TEST(ParticipantsQueriesTest, TheParticipantsModuleAnswersTheQueriesWhileItLives) {
+  ASSERT_EQ(GetParticipantsQueryAccess(), nullptr);
+  GameData::ParticipantsList list(4);
+  GameData::Participant* player = list.AddParticipant(ParticipantId(CObjectId("Player0")));
+  GameData::Participant* rider = list.AddParticipant(ParticipantId(CObjectId("PIL_04")));
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(rider, nullptr);
+  player->AddFlagBits(ParticipantsModule::kHumanFlag);
+  rider->AddFlagBits(0x02);
+  CMacroController menu{nullptr};
+  {
+    CMacroController mode{nullptr};
+    ParticipantsModule participants;
+    participants.SetParticipantsList(&list);
+    mode.AddModule(&participants);
+    IParticipantsQueryAccess* access = GetParticipantsQueryAccess();
+    ASSERT_NE(access, nullptr);
+    for (IModuleHandler* handler : {static_cast<IModuleHandler*>(&mode), static_cast<IModuleHandler*>(&menu)}) {
+      EXPECT_TRUE(access->HasParticipants(handler));
+      EXPECT_TRUE(access->IsHuman(handler, ParticipantId(CObjectId("Player0"))));
+      EXPECT_TRUE(access->IsLocal(handler, ParticipantId(CObjectId("Player0"))));
+      EXPECT_FALSE(access->IsHuman(handler, ParticipantId(CObjectId("PIL_04"))));
+      EXPECT_FALSE(access->IsHuman(handler, ParticipantId(CObjectId("NOBODY"))));
+    }
+    mode.RemoveModule(&participants);
+  }
+  EXPECT_EQ(GetParticipantsQueryAccess(), nullptr) << "no answer outlives the modules";
 }
 
 // ---- an award across a level boundary

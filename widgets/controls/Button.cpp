@@ -39,8 +39,13 @@ CZL_ZNavigationObj* NavObjOf(CZL_ZPlacedObj* clip) { return clip != nullptr ? cl
 void SendButtonRelease(FastWidget* widget, const KIV::TString<char>& response, bool clipTransition) {
   View* view = widget->GetOwnerView();
   CZL_ZFlashFile* movie = view != nullptr ? view->GetFlashFile() : nullptr;
-  CZL_ZTransitionMng* transitions = movie != nullptr ? movie->GetTransitionManager() : nullptr;
   CZL_ZPlacedObj* clip = widget->GetPlacedObject();
+  // A button of a movie whose view is no widget view (a dialog's) reaches its movie through its clip:
+  // the release still names the button to the movie's view.
+  if (CZL_ZNavigationObj* nav = movie == nullptr && clip != nullptr ? clip->AsNavigationObj() : nullptr) {
+    movie = nav->GetFlashFile();
+  }
+  CZL_ZTransitionMng* transitions = movie != nullptr ? movie->GetTransitionManager() : nullptr;
   if (clipTransition && transitions != nullptr && clip != nullptr) {
     transitions->AddTransition(widget->GetName(), kButtonClipTransition, clip, CObjectId());
   }

@@ -9,6 +9,7 @@
 
 #include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/dialogs/DialogManager.h"
+#include "movieplayer/characters/ZL_ZButton.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZNavigationObj.h"
@@ -319,6 +320,26 @@ TEST_F(DialogMovieTest, ChoicesLayOutInTheMovieAndAPressedButtonAnswersAfterTheE
   EXPECT_EQ(m_player->GetOpenFileCount(), 0) << "the exit ends the movie";
   EXPECT_EQ(DialogViewBase::Find(handle), nullptr);
   EXPECT_EQ(response.GetResponseId(), CObjectId("OTHER"));
+}
+
+// A choice pressed on the pad: its button's clip releases it (the press the movie's buttons raise),
+// and the release reaches the dialog through the movie although the dialog's view is no widget
+// view. The quit dialog's "YES" is answered so.
+TEST_F(DialogMovieTest, AChoiceButtonReleasedInTheMovieAnswersTheDialog) {
+  AsyncMessageResponse response;
+  DialogTemplate request = Request({}, 3);
+  request.defaultButton = 1;
+  const DialogViewHandle handle = OpenDialogView(request, &response, TextLib::TextEntry(), nullptr, nullptr);
+  auto* view = dynamic_cast<DialogView*>(DialogViewBase::Find(handle));
+  ASSERT_NE(view, nullptr);
+  Frame();
+  Frame();  // "FRM_NAV_EN"
+  ASSERT_TRUE(view->IsNavigationEnabled());
+  view->GetButton(0).OnAction(CZL_ZButton::kReleasedAction);
+  EXPECT_EQ(view->GetAnswerIndex(), 0);
+  for (int i = 0; i < 10 && m_player->GetOpenFileCount() > 0; ++i) Frame();
+  EXPECT_EQ(m_player->GetOpenFileCount(), 0);
+  EXPECT_EQ(response.GetResponseId(), CObjectId("YES"));
 }
 
 TEST_F(DialogMovieTest, MoreThanSixteenChoicesShowTheFirstSixteen) {
