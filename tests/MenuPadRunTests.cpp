@@ -181,7 +181,7 @@ std::string PadIdAfter(const std::string& errors, const std::string& prefix, siz
   return id;
 }
 
-const char* const kChoiceLog = "/GAME/DIRECTOR,/FSM/Automation,/UI/SCREENS,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/SESSION";
+const char* const kChoiceLog = "/GAME/DIRECTOR,/FSM/Automation,/UI/SCREENS,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/SESSION,/UI/LIST";
 
 // Only the pad: down and OK on the categories choose the second category (MX2, not the first
 // category the quick race takes by default), down and OK on the official riders the second rider;
@@ -191,6 +191,16 @@ TEST_F(MenuPadRun, ThePadChoosesTheCategoryAndTheRiderOfTheQuickRace) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   // The title page's start button: the OK chose the pad.
   EXPECT_NE(run.errors.find("pad 0 chosen"), std::string::npos) << run.errors;
+  // The pages' lists follow the pad: a down moves each list's focus to its second row, an OK selects
+  // the focused row; the list events come in the order of the presses.
+  EXPECT_EQ(LinesWith(run.errors, {"[/UI/LIST] info: "}),
+            (std::vector<std::string>{"[/UI/LIST] info: list \"CategoryList\" ITEM_CHANGED 1",
+                                      "[/UI/LIST] info: list \"CategoryList\" ITEM_SELECTED 1",
+                                      "[/UI/LIST] info: list \"RiderModeList\" ITEM_SELECTED 0",
+                                      "[/UI/LIST] info: list \"RiderList\" ITEM_CHANGED 1",
+                                      "[/UI/LIST] info: list \"RiderList\" ITEM_SELECTED 1",
+                                      "[/UI/LIST] info: list \"TrackList\" ITEM_SELECTED 0"}))
+      << run.errors;
   const std::string mx2 = PadIdText("MX2", true);
   const size_t category = run.errors.find("category " + PadIdText("MX2", false) + " chosen");
   ASSERT_NE(category, std::string::npos) << run.errors;
