@@ -10,6 +10,7 @@
 // wrong command line.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,10 @@ int main(int argc, char** argv) {
   if (argv[at][0] == '-' || (at == 3 && game.empty())) return RaceResultsUsage(stderr, 2);
   std::vector<raceresults::RaceTable> tables;
   std::string error;
-  if (!raceresults::ReadQuickRaceTables(argv[at], tables, error) ||
-      (!game.empty() && !raceresults::NameRiders(game, tables, error))) {
+  // The saved weekend is read against the game's database when the game folder is given.
+  const std::string folder = std::filesystem::absolute(argv[at]).string();
+  const auto read = [&] { return raceresults::ReadQuickRaceTables(folder, tables, error); };
+  if (game.empty() ? !read() : !raceresults::NameRiders(game, tables, error, read)) {
     std::fprintf(stderr, "raceresults: %s\n", error.c_str());
     return 1;
   }

@@ -25,6 +25,7 @@
 #include "genericlib/text/TextEntry.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
+#include "launcher/LauncherDialog.h"
 #include "savesystem/device/SaveDevice.h"
 #include "savesystem/stream/Serializable.h"
 #include "savesystem/stream/Serializer.h"
@@ -98,7 +99,8 @@ std::string ShownText(const TextLib::TextEntry& entry, CZL_ZTextDictionaryList& 
 
 }  // namespace
 
-bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error) {
+bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error,
+                const std::function<bool()>& readWithGame) {
   std::error_code ec;
   const std::filesystem::path previous = std::filesystem::current_path(ec);
   if (!std::filesystem::exists(gameFolder + "/mixfiles.lst", ec)) {
@@ -118,6 +120,15 @@ bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, s
   if (DB::CreateDataBase("Data\\DB\\") != nullptr) {
     DB::LoadDataContents();
     DB::Load();
+    if (readWithGame && !readWithGame()) {
+      DB::DestroyDataBase();
+      CloseAllArchives();
+      ReleasePendingArchives();
+      ClearValidLibs();
+      SetDefaultFileDevice(kFileDeviceFolders);
+      std::filesystem::current_path(previous, ec);
+      return false;
+    }
     CZL_ZTextDictionaryList texts;
     texts.LoadDictionaryList("Data\\DictionariesList.xml");
     for (RaceTable& table : tables) {
@@ -165,8 +176,14 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
     error = folder + ": no such save folder";
     return false;
   }
-  const std::string savePath = folder + "/Saves/QuickRace";
-  if (!IsFolder(folder + "/Saves")) {
+  // The game keeps its saves in the launcher's settings folder under the application-data folder;
+  // a folder that holds "Saves" itself is taken as it is.
+  std::string root = folder;
+  if (!IsFolder(root + "/Saves") && IsFolder(folder + kLauncherSettingsSubfolder + "/Saves")) {
+    root = folder + kLauncherSettingsSubfolder;
+  }
+  const std::string savePath = root + "/Saves/QuickRace";
+  if (!IsFolder(root + "/Saves")) {
     error = folder + "/Saves: no saves in this folder";
     return false;
   }
@@ -179,7 +196,7 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
 
   QuickRacePackage described;
   SaveSystem::PC_SaveDevice device;
-  device.SetRoot(folder.c_str());
+  device.SetRoot(root.c_str());
   device.SetPackages(&described.packages);
   auto config = std::make_unique<GameData::QuickRaceConfig>();
   SaveSystem::DeviceOperation operation;
