@@ -10,7 +10,6 @@
 // wrong command line.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,10 +45,8 @@ int main(int argc, char** argv) {
   if (argv[at][0] == '-' || (at == 3 && game.empty())) return RaceResultsUsage(stderr, 2);
   std::vector<raceresults::RaceTable> tables;
   std::string error;
-  // The saved weekend is read against the game's database when the game folder is given.
-  const std::string folder = std::filesystem::absolute(argv[at]).string();
-  const auto read = [&] { return raceresults::ReadQuickRaceTables(folder, tables, error); };
-  if (game.empty() ? !read() : !raceresults::NameRiders(game, tables, error, read)) {
+  if (!raceresults::ReadQuickRaceTables(argv[at], tables, error) ||
+      (!game.empty() && !raceresults::NameRiders(game, tables, error))) {
     std::fprintf(stderr, "raceresults: %s\n", error.c_str());
     return 1;
   }

@@ -99,8 +99,7 @@ std::string ShownText(const TextLib::TextEntry& entry, CZL_ZTextDictionaryList& 
 
 }  // namespace
 
-bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error,
-                const std::function<bool()>& readWithGame) {
+bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error) {
   std::error_code ec;
   const std::filesystem::path previous = std::filesystem::current_path(ec);
   if (!std::filesystem::exists(gameFolder + "/mixfiles.lst", ec)) {
@@ -120,15 +119,6 @@ bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, s
   if (DB::CreateDataBase("Data\\DB\\") != nullptr) {
     DB::LoadDataContents();
     DB::Load();
-    if (readWithGame && !readWithGame()) {
-      DB::DestroyDataBase();
-      CloseAllArchives();
-      ReleasePendingArchives();
-      ClearValidLibs();
-      SetDefaultFileDevice(kFileDeviceFolders);
-      std::filesystem::current_path(previous, ec);
-      return false;
-    }
     CZL_ZTextDictionaryList texts;
     texts.LoadDictionaryList("Data\\DictionariesList.xml");
     for (RaceTable& table : tables) {

@@ -2,7 +2,6 @@
 // The classification of the quick race weekend the game saved: its "QuickRace" save package read from
 // a save folder by the save device, its body read into the game mode's configuration by the save
 // stream, and each race session's results put in rows and printed as a table.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,7 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
 // Gives the rows the names of their riders and bikes from the game folder's own database and texts
 // (mounted as the game mounts its archives). False, with a message naming the folder, when the
 // folder holds no game data; a rider or bike the database does not know keeps its identifier.
-// readWithGame, when given, runs once the game's database is loaded (the saved weekend's records
-// are read against it) and ends the naming when it fails.
-bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error,
-                const std::function<bool()>& readWithGame = {});
+bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error);
 
 // The table as printed: one line of headings, then one line a row ("position, rider, bike, best
 // lap, total time or gap, status").
