@@ -142,7 +142,14 @@ TEST_F(SaveLayerTest, SampleConfiguration) {
   SaveSystemLayer& layer = Layer();
   ASSERT_TRUE(layer.Load(SaveSystemLayer::kLayerFile));
   layer.PrepareState();
-  EXPECT_EQ(layer.GetPackageCount(), 3);
+  EXPECT_EQ(layer.GetPackageCount(), 4);
+  // The quick race's weekend: one container of its header and its body.
+  const PackageDescriptor* quick = layer.GetCore()->FindPackage(CObjectId("QuickRace"));
+  ASSERT_NE(quick, nullptr);
+  EXPECT_FALSE(quick->m_bIsMultiSlot || quick->m_bIsNecessary);
+  ASSERT_EQ(quick->m_SaveFiles.Count(), 2);
+  EXPECT_EQ(quick->m_SaveFiles[0]->m_Id, CObjectId("Header"));
+  EXPECT_EQ(quick->m_SaveFiles[1]->m_Id, CObjectId("Body"));
   const PackageDescriptor* profile = layer.GetCore()->FindPackage(CObjectId("Profile"));
   const PackageDescriptor* champ = layer.GetCore()->FindPackage(CObjectId("Championship"));
   const PackageDescriptor* photos = layer.GetCore()->FindPackage(CObjectId("Photos"));

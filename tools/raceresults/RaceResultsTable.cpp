@@ -25,6 +25,7 @@
 #include "genericlib/text/TextEntry.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
+#include "launcher/LauncherDialog.h"
 #include "savesystem/device/SaveDevice.h"
 #include "savesystem/stream/Serializable.h"
 #include "savesystem/stream/Serializer.h"
@@ -165,8 +166,14 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
     error = folder + ": no such save folder";
     return false;
   }
-  const std::string savePath = folder + "/Saves/QuickRace";
-  if (!IsFolder(folder + "/Saves")) {
+  // The game keeps its saves in the launcher's settings folder under the application-data folder;
+  // a folder that holds "Saves" itself is taken as it is.
+  std::string root = folder;
+  if (!IsFolder(root + "/Saves") && IsFolder(folder + kLauncherSettingsSubfolder + "/Saves")) {
+    root = folder + kLauncherSettingsSubfolder;
+  }
+  const std::string savePath = root + "/Saves/QuickRace";
+  if (!IsFolder(root + "/Saves")) {
     error = folder + "/Saves: no saves in this folder";
     return false;
   }
@@ -179,7 +186,7 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
 
   QuickRacePackage described;
   SaveSystem::PC_SaveDevice device;
-  device.SetRoot(folder.c_str());
+  device.SetRoot(root.c_str());
   device.SetPackages(&described.packages);
   auto config = std::make_unique<GameData::QuickRaceConfig>();
   SaveSystem::DeviceOperation operation;
