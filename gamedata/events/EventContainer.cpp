@@ -459,6 +459,12 @@ bool EventContainer::DeserializeSubEvent(const NET::BitStream& stream, EventCont
   }
   const CObjectId classKey = CObjectId::FromUInt64(stream.ReadUInt64());
   if (stream.HasFailed()) return false;
+  if (member != nullptr && member->GetClassKey() == classKey) {
+    // The same event read again (the race's results committed back into the game mode's weekend):
+    // read in place, so what refers into it (the running race's entries and their results) stays valid.
+    member->Deserialize(stream);
+    return !stream.HasFailed();
+  }
   ReleaseSubEvent(member);
   EventContainer* sub = AcquireSubEvent(ClassID::FromId(classKey, nullptr));
   if (sub == nullptr) {

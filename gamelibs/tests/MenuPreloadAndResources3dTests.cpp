@@ -209,8 +209,8 @@ class RenderListRecorder : public Resources3d::IWorldRenderListAccess {
 TEST(Resources3dModuleTest, ANewMenuWorldReplacesTheHeldOneAfterItLeftTheRenderList) {
   RenderListRecorder renderList;
   Resources3d::IWorldRenderListAccess* previous = Resources3d::SetWorldRenderListAccess(&renderList);
-  auto* first = new RenderLib::Base3dWorld("MenuWorldA");
-  auto* second = new RenderLib::Base3dWorld("MenuWorldB");
+  auto* first = KIV::NewObject<RenderLib::Base3dWorld>("MenuWorldA");
+  auto* second = KIV::NewObject<RenderLib::Base3dWorld>("MenuWorldB");
   KIV::ITexture* texture = KIV::CTextureManager::Create(KIV::kTextureType2d);
   first->SetGlobalTexture(texture);
   {
