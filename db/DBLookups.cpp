@@ -91,6 +91,12 @@ KIV::int32 GetRaceMaxMembersCount() {
   return database != nullptr && database->m_pGlobals != nullptr ? database->m_pGlobals->m_RaceMaxMembersCount : -1;
 }
 
+const LoadingTipsConfig* GetLoadingTipsConfig() {
+  DataBaseMng* database = GetDataBase();
+  if (database == nullptr || database->m_pGlobals == nullptr) return nullptr;
+  return database->m_pGlobals->m_LoadingTips.m_bRead ? &database->m_pGlobals->m_LoadingTips : nullptr;
+}
+
 KIV::int32 GetRaceMaxOpponentsCount() { return GetRaceMaxMembersCount() - 1; }
 
 }  // namespace DB

@@ -17,6 +17,7 @@ struct ButtonList;
 struct Category;
 struct Championship;
 struct DataContent;
+struct LoadingTipsConfig;
 struct GameEntity;
 struct GameEntityVehicle;
 class IIdealSettings;
@@ -68,6 +69,9 @@ CObjectId GetDisciplinaryFlagsIdAt(KIV::uint32 index);
 
 // "RaceMaxMembersCount" of the globals (-1 until read), and that value minus 1.
 KIV::int32 GetRaceMaxMembersCount();
+// The loading pages' tip settings of the globals; null without a database or when the globals have
+// no "LoadingTips" element.
+const LoadingTipsConfig* GetLoadingTipsConfig();
 KIV::int32 GetRaceMaxOpponentsCount();
 
 }  // namespace DB

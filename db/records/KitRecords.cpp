@@ -128,7 +128,21 @@ void ReadDataContent(DataContent& record, CZL_XmlElement* element) {
 }
 
 void Globals::Read(CZL_XmlElement* root) {
-  ForEachChild(root, [&](CZL_XmlElement* child) { ReadXmlIntIfNamed(m_RaceMaxMembersCount, child, u"RaceMaxMembersCount"); });
+  ForEachChild(root, [&](CZL_XmlElement* child) {
+    if (TagIs(child, u"LoadingTips")) {
+      m_LoadingTips.m_bRead = true;
+      ForEachChild(child, [&](CZL_XmlElement* value) {
+        (void)(ReadBoolElement(m_LoadingTips.m_Scrolling, value, u"Scrolling_Val") ||
+               ReadFloatElement(m_LoadingTips.m_ScrollSpeed, value, u"ScrollSpeed_Val") ||
+               ReadFloatElement(m_LoadingTips.m_ScrollParam1, value, u"ScrollParam1_Val") ||
+               ReadFloatElement(m_LoadingTips.m_ScrollParam2, value, u"ScrollParam2_Val") ||
+               ReadFloatElement(m_LoadingTips.m_ScrollPause, value, u"ScrollPause_Val") ||
+               ReadXmlIntIfNamed(m_LoadingTips.m_NumTips, value, u"NumTips_Val"));
+      });
+      return;
+    }
+    ReadXmlIntIfNamed(m_RaceMaxMembersCount, child, u"RaceMaxMembersCount");
+  });
 }
 
 }  // namespace DB

@@ -121,12 +121,28 @@ struct DataContent {
   KIV::int32 m_OrderIndex = -1;
 };
 
+// How the loading pages show their tips: whether the tip label scrolls, its speed (the sign gives the
+// direction), the label's two further scroll values, the pause before each run, and how many numbered
+// tip texts the dictionaries hold.
+struct LoadingTipsConfig {
+  bool m_bRead = false;  // a "LoadingTips" element was met
+  bool m_Scrolling = false;
+  float m_ScrollSpeed = 0.0f;
+  float m_ScrollParam1 = 0.0f;
+  float m_ScrollParam2 = 0.0f;
+  float m_ScrollPause = 0.0f;
+  KIV::int32 m_NumTips = -1;
+};
+
 // The global values of "DB_Globals.xml".
 struct Globals {
-  // Every "RaceMaxMembersCount" child of the root (tag ignoring case), the last one winning.
+  // Every "RaceMaxMembersCount" child of the root (tag ignoring case), the last one winning; the
+  // "LoadingTips" element's values ("Scrolling_Val", "ScrollSpeed_Val", "ScrollParam1_Val",
+  // "ScrollParam2_Val", "ScrollPause_Val", "NumTips_Val").
   void Read(CZL_XmlElement* root);
 
   KIV::int32 m_RaceMaxMembersCount = -1;
+  LoadingTipsConfig m_LoadingTips;
 };
 
 void ReadAudioKit(AudioKit& record, CZL_XmlElement* element);

@@ -249,6 +249,29 @@ TEST_F(CareerCrossTest, TeamRewardWalkEndsWithoutGlobalsAndWithAHugeCount) {
   EXPECT_EQ(DB::GetCareerTeamReward(Id("MX1"), Id("T_FAC"), true, INT_MIN), 1000) << "the nearest listed position";
 }
 
+// The loading pages' tip settings sit in the globals: read when their element is there, absent
+// otherwise; a value missing from the element keeps its default.
+TEST_F(CareerCrossTest, LoadingTipSettingsComeFromTheGlobalsElement) {
+  WriteTable("Data/DB/DB_Globals.xml", "<RaceMaxMembersCount>6</RaceMaxMembersCount>");
+  LoadDatabase();
+  EXPECT_EQ(DB::GetLoadingTipsConfig(), nullptr);
+
+  WriteTable("Data/DB/DB_Globals.xml",
+             "<LoadingTips><Scrolling_Val>true</Scrolling_Val><ScrollSpeed_Val>-35.5</ScrollSpeed_Val>"
+             "<ScrollParam2_Val>1</ScrollParam2_Val><ScrollPause_Val>2.5</ScrollPause_Val>"
+             "<NumTips_Val>12</NumTips_Val></LoadingTips><RaceMaxMembersCount>6</RaceMaxMembersCount>");
+  LoadDatabase();
+  const DB::LoadingTipsConfig* tips = DB::GetLoadingTipsConfig();
+  ASSERT_NE(tips, nullptr);
+  EXPECT_TRUE(tips->m_Scrolling);
+  EXPECT_FLOAT_EQ(tips->m_ScrollSpeed, -35.5f) << "the sign keeps the direction";
+  EXPECT_FLOAT_EQ(tips->m_ScrollParam1, 0.0f);
+  EXPECT_FLOAT_EQ(tips->m_ScrollParam2, 1.0f);
+  EXPECT_FLOAT_EQ(tips->m_ScrollPause, 2.5f);
+  EXPECT_EQ(tips->m_NumTips, 12);
+  EXPECT_EQ(DB::GetRaceMaxMembersCount(), 6) << "the other globals still read";
+}
+
 TEST_F(CareerCrossTest, SeasonEvents) {
   LoadDatabase();
   EXPECT_EQ(DB::GetCareerSeasonEventCount(Id("S1")), 2);

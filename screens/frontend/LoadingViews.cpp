@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "db/DBLookups.h"
+#include "db/records/KitRecords.h"
 #include "flow/controllers/LoadingManager.h"
 #include "genericlib/math/Ran0Random.h"
 #include "kiv/core/LogContext.h"
@@ -20,6 +22,7 @@ LoadingTipSettings& TipSettingsStore() {
   static LoadingTipSettings settings;
   return settings;
 }
+bool g_tipSettingsSet = false;
 
 // A part takes the clip when it has none yet and the clip is its own.
 bool OfferLoadingPart(Widgets::FastWidget& part, CZL_ZPlacedObj* object) {
@@ -41,8 +44,26 @@ KIV::int32 LoadingSeedFromClock() {
   return static_cast<KIV::int32>(static_cast<KIV::uint32>(static_cast<unsigned long long>(microseconds) & 0xFFFFFFFFull));
 }
 
-const LoadingTipSettings& GetLoadingTipSettings() { return TipSettingsStore(); }
-void SetLoadingTipSettings(const LoadingTipSettings& settings) { TipSettingsStore() = settings; }
+const LoadingTipSettings& GetLoadingTipSettings() {
+  LoadingTipSettings& settings = TipSettingsStore();
+  if (g_tipSettingsSet) return settings;
+  // The database's globals hold them; without their element the defaults stay.
+  settings = LoadingTipSettings{};
+  if (const DB::LoadingTipsConfig* config = DB::GetLoadingTipsConfig()) {
+    settings.scrolling = config->m_Scrolling;
+    settings.speed = config->m_ScrollSpeed;
+    settings.scrollParam1 = config->m_ScrollParam1;
+    settings.scrollParam2 = config->m_ScrollParam2;
+    settings.pause = config->m_ScrollPause;
+    if (config->m_NumTips >= 0) settings.tipCount = static_cast<KIV::uint32>(config->m_NumTips);
+  }
+  return settings;
+}
+void SetLoadingTipSettings(const LoadingTipSettings& settings) {
+  TipSettingsStore() = settings;
+  g_tipSettingsSet = true;
+}
+void ResetLoadingTipSettings() { g_tipSettingsSet = false; }
 
 // ---- LoadingTipsBehaviour
 

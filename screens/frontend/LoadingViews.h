@@ -29,8 +29,11 @@ struct LoadingTipSettings {
   float pause = 0.0f;
   KIV::uint32 tipCount = 8;  // the tip texts the game's dictionaries hold
 };
+// The settings set last, else those of the database's globals, else the defaults above.
 const LoadingTipSettings& GetLoadingTipSettings();
 void SetLoadingTipSettings(const LoadingTipSettings& settings);
+// Back to the database's settings.
+void ResetLoadingTipSettings();
 
 // The microseconds the loading pages seed their tip draws from: the high-resolution counter, or the
 // clock reproducible runs install (null: the counter again).

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "db/DBLookups.h"
+#include "db/records/KitRecords.h"
 #include "flow/controllers/LoadingManager.h"
 #include "flow/macro/MacroController.h"
 #include "gamedata/options/Options.h"
@@ -124,6 +126,22 @@ class LoadingPagesTest : public gdtest::SampleDbTest {
   pagetest::DataViews views;
   ViewParams params;
 };
+
+// The tips' label settings come from the database's globals unless a caller set its own.
+TEST_F(LoadingPagesTest, TheTipSettingsFollowTheDatabaseUntilSetAndAfterAReset) {
+  const DB::LoadingTipsConfig* config = DB::GetLoadingTipsConfig();
+  ASSERT_NE(config, nullptr) << "the sample globals hold the tips' settings";
+  ResetLoadingTipSettings();
+  EXPECT_EQ(GetLoadingTipSettings().tipCount, static_cast<KIV::uint32>(config->m_NumTips));
+  EXPECT_EQ(GetLoadingTipSettings().scrolling, config->m_Scrolling);
+  LoadingTipSettings own;
+  own.scrolling = true;
+  own.tipCount = 3;
+  SetLoadingTipSettings(own);
+  EXPECT_EQ(GetLoadingTipSettings().tipCount, 3u);
+  ResetLoadingTipSettings();
+  EXPECT_EQ(GetLoadingTipSettings().tipCount, static_cast<KIV::uint32>(config->m_NumTips));
+}
 
 TEST_F(LoadingPagesTest, TheTipsPageShowsDistinctEntriesOfItsContextUpToItsMaximum) {
   Widgets::DataView::IModel* view = views.Add("LoadingTipsDataView", kTipsView);
