@@ -9,9 +9,12 @@
 #include "challenges/TrickPlayElement.h"
 #include "challenges/TrickRaceElement.h"
 #include "challenges/TrickVehicleElement.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/play/MotoXPlayComponent.h"
+#include "gamelib/raceelements/RaceController.h"
 #include "gamelib/raceelements/VehicleAnimationAccess.h"
 #include "gamelib/tests/PlayElementTestSupport.h"
+#include "gamelib/tests/RaceTestSupport.h"
 #include "gamelibs/tests/InputTestSupport.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/input/BikeInputHandler.h"
@@ -223,6 +226,34 @@ TEST_F(TrickSetTest, ATrickPlaysForItsAnimationLengthThenRecognitionResumes) {
   container->EndSession(false);
   EXPECT_EQ(log.events.back(), "session 2");
   EXPECT_TRUE(container->GetCombo().IsEmpty());
+}
+
+// The race controller takes the set of the race's "Tricks" element at each change of the race's
+// state.
+TEST_F(TrickSetTest, TheRaceControllerTakesTheSetOfTheRacesTricksElement) {
+  MakeImage("RaceTricks.xml", Replace(Replace(kTricks, "%DURATION%", "1"), "%TRICKS%", TrickXml("Pair", "AB")));
+  TrickRaceElement::Config tricksConfig;
+  tricksConfig.Name = CObjectId("Tricks");
+  tricksConfig.ConfigFileName = "RaceTricks.xml";
+  RaceFsm::Config fsmConfig;
+  fsmConfig.Element.PushBack(&tricksConfig);
+  racetest::TestRace race;
+  {
+    RaceController controller;
+    race.Notify(228, ERaceState_RaceFinished);
+    EXPECT_EQ(controller.GetTricks(), nullptr) << "the race has no elements yet";
+    race.BareFsm().Init(&fsmConfig, &race);
+    auto* element = dynamic_cast<TrickRaceElement*>(race.GetRaceFsm()->GetElements().FindElement(CObjectId("Tricks")));
+    ASSERT_NE(element, nullptr);
+    TrickContainer* set = element->GetContainer();
+    ASSERT_NE(set, nullptr);
+    race.Notify(203, 0);
+    EXPECT_EQ(controller.GetTricks(), nullptr) << "only a change of state looks";
+    race.Notify(228, ERaceState_InBox);
+    EXPECT_EQ(controller.GetTricks(), set);
+    race.Notify(228, ERaceState_RaceFinished);
+    EXPECT_EQ(controller.GetTricks(), set) << "the finish looks too";
+  }
 }
 
 TEST_F(TrickSetTest, OutsideTheJumpWindowNothingIsRecognised) {

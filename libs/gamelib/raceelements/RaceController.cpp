@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "app/input/InputServices.h"
+#include "challenges/TrickRaceElement.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/RaceStepController.h"
@@ -123,8 +124,8 @@ void RaceController::OnRaceNotification(IObject* sender, int code, int argument)
   static const CObjectId kTricks("Tricks");
   RaceFsm* fsm = race->GetRaceFsm();
   RaceElement* tricks = fsm != nullptr ? fsm->GetElements().FindElement(kTricks) : nullptr;
-  if (tricks == nullptr || g_pAccess == nullptr) return;
-  if (TrickContainer* container = g_pAccess->GetTrickContainer(*tricks)) m_pTricks = container;
+  if (tricks == nullptr) return;
+  if (TrickContainer* container = FindTrickContainer(*tricks)) m_pTricks = container;
 }
 
 void RaceController::RequestPause(int player) {

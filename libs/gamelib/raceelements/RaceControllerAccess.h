@@ -1,23 +1,15 @@
 #pragma once
 // What the race controller reaches of subsystems not built yet: the debug cheats' per-frame update,
-// the replay, rewind and highlights modules of a recorded race, the trick container of the race's
-// "Tricks" element and the viewport's race camera manager. With nothing installed each step is
-// skipped: no cheats, no modules, the tricks pointer stays, no camera change.
+// the replay, rewind and highlights modules of a recorded race and the viewport's race camera
+// manager. With nothing installed each step is skipped: no cheats, no modules, no camera change.
 #include "genericlib/CObjectId.h"
 
 class CAbsRace;
-class RaceElement;
-class TrickContainer;
 
 class IRaceControllerAccess {
  public:
   virtual ~IRaceControllerAccess() = default;
   virtual void UpdateCheats(float frameTime) { (void)frameTime; }
-  // The trick container of the element named "Tricks", or null.
-  virtual TrickContainer* GetTrickContainer(RaceElement& tricks) {
-    (void)tricks;
-    return nullptr;
-  }
   // The viewport's camera manager, when it follows a vehicle, leaves the start camera and gives its
   // pending leaf camera: its name and the manager's in-pit state. False when any of it is missing.
   virtual bool SelectNextGameCamera(CAbsRace& race, int viewport, CObjectId& camera, bool& inPit) {

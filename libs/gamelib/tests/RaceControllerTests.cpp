@@ -1,5 +1,5 @@
 // The race controller: its life (instance, registry entry, observing the race, the step controller
-// chosen for the race), the race's notifications and the tricks pointer, the players' action
+// chosen for the race), the race's notifications, the players' action
 // bindings, the pause and camera actions, and the logic and presentation steps it runs.
 #include <gtest/gtest.h>
 
@@ -25,8 +25,6 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/terrain/Terrain.h"
 
-class TrickContainer {};
-
 namespace race_controller_tests {
 
 using elementtest::kAI;
@@ -38,7 +36,6 @@ class Neighbours : public IRaceControllerAccess {
   Neighbours() { SetRaceControllerAccess(this); }
   ~Neighbours() override { SetRaceControllerAccess(nullptr); }
   void UpdateCheats(float frameTime) override { calls.push_back("cheats " + std::to_string(frameTime)); }
-  TrickContainer* GetTrickContainer(RaceElement&) override { return tricks; }
   bool SelectNextGameCamera(CAbsRace&, int viewport, CObjectId& camera, bool& inPit) override {
     calls.push_back("camera " + std::to_string(viewport));
     if (!hasCamera) return false;
@@ -47,7 +44,6 @@ class Neighbours : public IRaceControllerAccess {
     return true;
   }
   std::vector<std::string> calls;
-  TrickContainer* tricks = nullptr;
   bool hasCamera = true;
 };
 
@@ -64,12 +60,6 @@ class Suspendable : public CollisionLib::Terrain {
   CollisionLib::TerrainFollower* CreateFollower() override { return nullptr; }
   CollisionLib::TerrainFollower* CreateFollowerAt(float, float) override { return nullptr; }
   bool Reload() override { return false; }
-};
-
-// A race whose state machine the test gives (released and let go of before the race goes).
-class FsmRace : public racetest::TestRace {
- public:
-  void SetFsm(RaceFsm* fsm) { m_pRaceFsm = fsm; }
 };
 
 class RaceControllerTest : public elementtest::ElementRaceTest {
@@ -143,38 +133,6 @@ TEST_F(RaceControllerTest, NotificationsOfOtherObjectsChangeNothingAndTheStartSt
     controller.OnRaceNotification(m_race.get(), c.code, c.argument);
     EXPECT_EQ(controller.IsRaceOver(), c.over);
   }
-}
-
-TEST(RaceControllerTricksTest, EveryStateChangeRefreshesTheTricksFromTheTricksElement) {
-  Neighbours neighbours;
-  TrickContainer first;
-  TrickContainer second;
-  FsmRace race;
-  RaceFsm fsm;
-  RaceFsm::Config fsmConfig;
-  ChallengeRaceElement::Config tricksConfig;  // any element class: the name is what counts
-  tricksConfig.Name = CObjectId("Tricks");
-  fsmConfig.Element.PushBack(&tricksConfig);
-  {
-    RaceController controller;
-    neighbours.tricks = &first;
-    race.Notify(228, ERaceState_RaceFinished);
-    EXPECT_EQ(controller.GetTricks(), nullptr);  // no such element yet
-    fsm.Init(&fsmConfig, &race);
-    race.SetFsm(&fsm);
-    race.Notify(200, 0);
-    race.Notify(228, ERaceState_RaceFinished);
-    EXPECT_TRUE(controller.IsRaceOver());
-    EXPECT_EQ(controller.GetTricks(), &first);
-    neighbours.tricks = &second;
-    race.Notify(228, ERaceState_InBox);
-    EXPECT_EQ(controller.GetTricks(), &second);
-    neighbours.tricks = nullptr;  // an element without a container keeps the pointer
-    race.Notify(228, ERaceState_RaceStarted);
-    EXPECT_EQ(controller.GetTricks(), &second);
-  }
-  fsm.Release(&race);
-  race.SetFsm(nullptr);
 }
 
 TEST(RaceControllerBindingTest, AMapWithoutAnActionGivesMinusOneInThatBindingOnly) {

@@ -1,9 +1,11 @@
 // The rally car's co-driver in a race on the sample track, on the real race objects: the components
 // configuration gives the buggy its co-driver, the track's files its pace notes, and the co-driver
-// voice of the car hears what it says on the way: the notes as the car reaches them and the split
-// time at the "TIME" note.
+// voice of the car hears what it says on the way: the notes as the car reaches them, the split
+// time at the "TIME" note and the reports of the car's damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageablePart.h"
 #include "vehicle/codriver/CodriverNotifications.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "vehicle/sound/CodriverVoiceInputProvider.h"
@@ -76,39 +80,61 @@ struct VoiceLog : CodriverListener {
   std::vector<Heard> heard;
 };
 
-class CodriverRallyTest : public ai_race::AIRaceFixture {};
+class CodriverRallyTest : public ai_race::AIRaceFixture {
+ protected:
+  void SetUp() override {
+    AIRaceFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::vector<racetest::Rider> riders(1, racetest::Rider{CVehicleCfg::kFlagAI});
+    m_settings = racetest::MakeSettings(riders);
+    m_settings->Partecipant[0]->Vehicle = CObjectId("Buggy");
+    m_settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("BUGGY");
+    m_settings->Track = CObjectId("SampleTrack");
+    m_settings->GameMode = CObjectId("QuickRace");
+    m_settings->UseLowFreqWorld = false;
+    racetest::AddLapSession(*m_settings, 1);
+    m_configs = std::make_unique<racetest::LoadedRaceConfigs>();
+  }
+  void TearDown() override {
+    if (m_settings != nullptr) racetest::DeleteSettings(m_settings);
+    m_configs.reset();
+    AIRaceFixture::TearDown();
+  }
 
-TEST_F(CodriverRallyTest, TheVoiceHearsThePaceNotesInOrderAndTheSplitTimeAtTheTimeNote) {
-  if (IsSkipped() || HasFatalFailure()) return;
-  std::vector<racetest::Rider> riders(1, racetest::Rider{CVehicleCfg::kFlagAI});
-  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
-  settings->Partecipant[0]->Vehicle = CObjectId("Buggy");
-  settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("BUGGY");
-  settings->Track = CObjectId("SampleTrack");
-  settings->GameMode = CObjectId("QuickRace");
-  settings->UseLowFreqWorld = false;
-  racetest::AddLapSession(*settings, 1);
-  racetest::LoadedRaceConfigs configs;
-  {
+  // The rally car on the sample track as the race's loading steps build it, its co-driver found.
+  void StartRally(CRace& race, ResourceManagement::SceneFileTable& files) {
     // The track's files as the race's loading step registers and reads them from the scene.
-    ResourceManagement::SceneFileTable files;
     Ze_LoadingStep::RegisterTrackLabels(files);
     ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
-    CRace race;
     race.MakeCurrent();
     race.SetTrackFiles(&files);
-    ASSERT_TRUE(race.Init(settings, nullptr));
+    ASSERT_TRUE(race.Init(m_settings, nullptr));
     CZL_BaseVehicle& vehicle = *race.GetVehicleManager()->GetItem(0);
-    CZL_PhysicsComponent& car = *vehicle.GetPhysicsComponent();
-    FitBuggySuspensions(car);
+    FitBuggySuspensions(*vehicle.GetPhysicsComponent());
     race.LoadExtraData(files.GetPath("ExtraData"));
     race.LoadCheckpoints(files.GetPath("Checkpoints"));
     vehicle.AttachComponents();
-    auto* codriver = dynamic_cast<CodriverComponent*>(vehicle.GetCodriverComponent());
-    ASSERT_NE(codriver, nullptr) << "the components configuration gives the buggy a co-driver";
+    m_codriver = dynamic_cast<CodriverComponent*>(vehicle.GetCodriverComponent());
+    ASSERT_NE(m_codriver, nullptr) << "the components configuration gives the buggy a co-driver";
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
+  }
+
+  CAbsRaceSettings* m_settings = nullptr;
+  CodriverComponent* m_codriver = nullptr;
+  std::unique_ptr<racetest::LoadedRaceConfigs> m_configs;
+};
+
+TEST_F(CodriverRallyTest, TheVoiceHearsThePaceNotesInOrderAndTheSplitTimeAtTheTimeNote) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  {
+    ResourceManagement::SceneFileTable files;
+    CRace race;
+    StartRally(race, files);
+    if (HasFatalFailure()) return;
+    CZL_BaseVehicle& vehicle = *race.GetVehicleManager()->GetItem(0);
+    CodriverComponent* codriver = m_codriver;
 
     // The car's co-driver voice, and a log on the same way in (the voice keeps only the latest).
     CodriverVoiceInputProvider voice(&vehicle);
@@ -206,7 +232,82 @@ TEST_F(CodriverRallyTest, TheVoiceHearsThePaceNotesInOrderAndTheSplitTimeAtTheTi
     for (const CObjectId& c : calls) known = known || splits[0]->message == c;
     EXPECT_TRUE(known) << "a message group of Data/SplitTimes.xml";
   }
-  racetest::DeleteSettings(settings);
+}
+
+// The car's damage as its co-driver reports it to the voice, during the race: the engine broken is
+// one severe engine report; the rest of the car broken then gives each damaged group's severe report
+// and the overall one, the overall heard first. (A crash in a race without vehicle graphics damages
+// no part: the damage zones are sized on the graphic model.)
+TEST_F(CodriverRallyTest, TheVoiceHearsTheDamageReportsAsTheCarBreaks) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  ResourceManagement::SceneFileTable files;
+  CRace race;
+  StartRally(race, files);
+  if (HasFatalFailure()) return;
+  CZL_BaseVehicle& vehicle = *race.GetVehicleManager()->GetItem(0);
+  auto* damage = dynamic_cast<DamageComponent*>(vehicle.GetDamageComponent());
+  ASSERT_NE(damage, nullptr) << "the components configuration gives the buggy its damage model";
+  CodriverVoiceInputProvider voice(&vehicle);
+  voice.Start();
+  const auto run = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+    }
+  };
+  run(5);
+  ASSERT_NE(m_codriver->m_pTrack, nullptr) << "the co-driver started with the car";
+  VoiceLog log(*m_codriver->m_pTrack);
+  SubscriberHelper<CodriverListener> logSubscription(&log);
+  ASSERT_NE(VehicleSoundServices::GetCodriverAccess(), nullptr);
+  ASSERT_TRUE(VehicleSoundServices::GetCodriverAccess()->SubscribeListener(vehicle, logSubscription));
+
+  // Every part of an area broken at once; the areas' report numbers follow the co-driver's groups.
+  const auto breakParts = [&](const char* area) {
+    KIV::CGrowableArray<DamageComponent::PartDamage> broken;
+    for (const KIV::CGrowableArray<DamageablePart*>* parts : {&damage->GetFrameParts(), &damage->GetCollisionParts()}) {
+      for (const DamageablePart* part : *parts) {
+        if (area == nullptr || part->Area == CObjectId(area)) broken.PushBack(DamageComponent::PartDamage{part->ID, 1.0f});
+      }
+    }
+    EXPECT_GT(broken.Count(), 0) << (area != nullptr ? area : "the car");
+    damage->SetPartsDamage(broken, false);
+  };
+  const auto damageCalls = [&] {
+    std::vector<std::pair<int, int>> calls;
+    for (const Heard& h : log.heard) {
+      if (h.kind == CodriverNotification::kDamage) calls.emplace_back(h.damageKind, h.level);
+    }
+    return calls;
+  };
+
+  breakParts("Engine");
+  run(2);
+  EXPECT_EQ(damageCalls(), (std::vector<std::pair<int, int>>{{1, 2}})) << "one severe engine report";
+  EXPECT_EQ(voice.GetDamageNote().GetDamageKind(), 1);
+  EXPECT_EQ(voice.GetDamageNote().GetLevel(), 2);
+
+  log.heard.clear();
+  breakParts(nullptr);
+  run(2);
+  // Gearbox 6, brakes 3, steering 4 and suspension 5 have parts on the car; no part cools it.
+  const std::vector<std::pair<int, int>> calls = damageCalls();
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[0], std::make_pair(7, 2)) << "the overall report, queued last, is heard first";
+  std::vector<int> groups;
+  for (size_t i = 1; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].second, 2);
+    groups.push_back(calls[i].first);
+  }
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_EQ(voice.GetDamageNote().GetDamageKind(), calls.back().first) << "the voice keeps the latest";
+
+  // Nothing new crossed: nothing more is said.
+  log.heard.clear();
+  breakParts(nullptr);
+  run(2);
+  EXPECT_TRUE(damageCalls().empty());
 }
 
 }  // namespace codriver_rally
