@@ -1141,9 +1141,12 @@ TEST_F(GameProgram, ACloseDuringTheStartUpWorkEndsCleanly) {
 // into the quick race, the weekend's selection accepted, the race's pause pressed on its action map,
 // the retirement confirmed on the pause menu, the final results taken, the results page, the race
 // left as retired, each session in turn, back on the main menu and its quit dialog. Two runs take
-// the same way in the same frames with the same results.
+// the same way in the same frames with the same results (each a player's first, with no saved
+// progression).
 TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMainMenu) {
   auto walk = [&](std::string& log) {
+    TempFolder appData;
+    ASSERT_FALSE(appData.Path().empty());
     TempFolder game;
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {"Data.mix"});
@@ -1175,10 +1178,11 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     }
     const std::string pad = m_scratch.Path() + "/retire-pad.txt";
     std::ofstream(pad) << "frame 1: connect pad0\n";
-    const ProgramResult run = Run({"--frames", "5000", "--fixed-step", "--input-script", pad},
+    const ProgramResult run = RunProgram(game.Path() + "/zeph", {"--frames", "5000", "--fixed-step", "--input-script", pad},
                                   {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS,"
-                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation"}},
-                                  game.Path(), game.Path() + "/zeph");
+                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation"},
+                                   {"ZEPH_APPDATA", appData.Path()}},
+                                  game.Path(), m_scratch.Path());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     log = run.errors;
   };
