@@ -200,6 +200,22 @@ void CMainMenuMacroController::UpdateChain(float elapsed) {
   Update(elapsed);
 }
 
+// What the player's saved game progression brought back (a first run has none): the profile's
+// experience and level and the laps kept in the tracks' records.
+void CMainMenuMacroController::LogLoadedProgression() const {
+  if (m_pConfig == nullptr) return;
+  GameData::MyZEProfileData& profile = m_pConfig->GetMyZEProfileData();
+  int records = 0;
+  for (const GameStats::SingleTrackRecordStats& track : m_pConfig->GetRecordsStats().TrackRecords) {
+    for (const GameStats::TrackRecord& record : track.Records) {
+      if (record.RecordTime > 0.0f) ++records;
+    }
+  }
+  MainMenuLog().Info("game progression read back: %d experience point(s), level %d, %d track record lap(s), first run %s",
+                     static_cast<int>(profile.ExperiencePoints), static_cast<int>(profile.Level), records,
+                     m_pConfig->IsFirstTimeDone() ? "done" : "not done");
+}
+
 bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
   CMacroController::HandleMenuLabel(label, out);
   const bool firstTimeDone = m_pConfig != nullptr && m_pConfig->IsFirstTimeDone();
@@ -236,6 +252,7 @@ bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out
     return true;
   }
   if (LabelIs(label, "APPLY_LOADED_OPTIONS")) {
+    LogLoadedProgression();
     // Gamma and the volumes of the options just loaded reach the screen and the mixer.
     if (IOptionsModule* options = FindModuleOf<IOptionsModule>(this)) options->ApplyAll();
     SendLabel("OPTIONS_APPLIED");

@@ -93,6 +93,7 @@ class CMainMenuMacroController : public CMacroController {
  private:
   // Sends the invite label when an invitation waits, else the pending-invite check.
   void ProcessInvite();
+  void LogLoadedProgression() const;
   // The binder of ("GameProgression", "Body") through the save system module, or null.
   SaveSystem::MetadataTargetBinder* GetProgressionBinder();
 

@@ -762,6 +762,73 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   EXPECT_EQ(LinesStartingWith(second.errors, session), LinesStartingWith(run.errors, session));
 }
 
+// The player's game progression outlives the game: a QA walk rides the quick race weekend, whose
+// races earn experience and a lap for the track's records, the weekend's end saves it, the player
+// quits; the next start reads the same profile back before the main menu.
+TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStart) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the weekend walk runs in the normal build only";
+#endif
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  const std::string logs = "/GAME/MODULES/MAIN_MENU,/GAME/MACRO_CONTROLLER/RACE,/FSM/Menu/States,/SaveSystem";
+  const std::string saved = m_appData.Path() + "/Corvane/Trelmo/Saves/GameProgression";
+
+  // The first start finds no progression; the weekend is ridden and the player quits at its end.
+  bool signalled = false;
+  const ProgramResult first = RunProgramSignalledAt(
+      game.Path() + "/zeph", {"--frames", "46000", "--fixed-step"},
+      {{"ZEPH_APPDATA", m_appData.Path()}, {"ZEPH_LOG", logs}}, game.Path(),
+      "QuickRaceGameModeConf: state WeekendEnd entered", SIGTERM, &signalled);
+  ASSERT_TRUE(signalled) << "the weekend never ended: " << first.errors;
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_NE(first.errors.find("game progression read back: 0 experience point(s), level 1, 0 track record lap(s), "
+                              "first run not done"),
+            std::string::npos)
+      << first.errors;
+  // Each race of the weekend earns the quick race's experience.
+  int earned = 0;
+  int races = 0;
+  const std::string award = "race end: the profile took the session's statistics and ";
+  for (size_t at = first.errors.find(award); at != std::string::npos; at = first.errors.find(award, at + 1)) {
+    int points = 0;
+    ASSERT_EQ(std::sscanf(first.errors.c_str() + at + award.size(), "%d experience point(s)", &points), 1);
+    EXPECT_GT(points, 0) << "race " << races;
+    earned += points;
+    ++races;
+  }
+  EXPECT_EQ(races, 2) << first.errors;
+  const size_t saving = first.errors.find("QuickRaceGameModeConf: state WeekendEndSave entered");
+  ASSERT_NE(saving, std::string::npos) << first.errors;
+  EXPECT_EQ(first.errors.find("error", saving), std::string::npos) << first.errors.substr(saving);
+  ASSERT_TRUE(fs::exists(saved)) << saved;
+  EXPECT_GT(fs::file_size(saved), 0u);
+
+  // The next start reads the weekend's progression back: the experience, the records' lap and the
+  // first run's set-up done, so the start goes straight to the main menu.
+  const ProgramResult second = Run({"--frames", "1500", "--fixed-step"}, {{"ZEPH_LOG", logs}}, game.Path(),
+                                   game.Path() + "/zeph");
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  const std::string expected = "game progression read back: " + std::to_string(earned) + " experience point(s), level 1, ";
+  const size_t read = second.errors.find(expected);
+  ASSERT_NE(read, std::string::npos) << expected << "\n" << second.errors;
+  const std::string line = second.errors.substr(read, second.errors.find('\n', read) - read);
+  int laps = 0;
+  ASSERT_EQ(std::sscanf(line.c_str() + expected.size(), "%d track record lap(s)", &laps), 1) << line;
+  EXPECT_GE(laps, 1) << line;
+  EXPECT_NE(line.find("first run done"), std::string::npos) << line;
+  EXPECT_EQ(second.errors.find("MainMenu: state FirstBootInit entered"), std::string::npos) << second.errors;
+  EXPECT_NE(second.errors.find("MainMenu: state MainMenuRoot entered", read), std::string::npos) << second.errors;
+}
+
 // A time attack from the main menu: its controller answers its menus, the session's race gets the
 // "TimeAttack" machine, and back from the track the results page leads to the main menu again.
 TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
@@ -1074,9 +1141,12 @@ TEST_F(GameProgram, ACloseDuringTheStartUpWorkEndsCleanly) {
 // into the quick race, the weekend's selection accepted, the race's pause pressed on its action map,
 // the retirement confirmed on the pause menu, the final results taken, the results page, the race
 // left as retired, each session in turn, back on the main menu and its quit dialog. Two runs take
-// the same way in the same frames with the same results.
+// the same way in the same frames with the same results (each a player's first, with no saved
+// progression).
 TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMainMenu) {
   auto walk = [&](std::string& log) {
+    TempFolder appData;
+    ASSERT_FALSE(appData.Path().empty());
     TempFolder game;
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {"Data.mix"});
@@ -1108,10 +1178,11 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     }
     const std::string pad = m_scratch.Path() + "/retire-pad.txt";
     std::ofstream(pad) << "frame 1: connect pad0\n";
-    const ProgramResult run = Run({"--frames", "5000", "--fixed-step", "--input-script", pad},
+    const ProgramResult run = RunProgram(game.Path() + "/zeph", {"--frames", "5000", "--fixed-step", "--input-script", pad},
                                   {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS,"
-                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation"}},
-                                  game.Path(), game.Path() + "/zeph");
+                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation"},
+                                   {"ZEPH_APPDATA", appData.Path()}},
+                                  game.Path(), m_scratch.Path());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     log = run.errors;
   };

@@ -7,6 +7,7 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "genericlib/MemoryHelpers.h"
+#include "savesystem/menu/SaveSystemState.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -27,6 +28,12 @@ class GameFolderFSMTest : public ::testing::Test {
     m_moved = true;
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     MenuFSM::RegisterStateProperties();
+    // The save state, which the director registers with the base's states: the main menu starts by
+    // reading the saved progression.
+    CFSMFactory* factory = CFSMFactory::GetInstance();
+    factory->BeginPropertyClasses();
+    SaveSystemState::RegisterClass(factory);
+    factory->EndPropertyClasses();
   }
   void TearDown() override {
     if (!m_moved) return;
@@ -52,7 +59,7 @@ TEST_F(GameFolderFSMTest, TheSampleMenuMachinesLoadFromTheArchives) {
   EXPECT_TRUE(factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
   CZL_XmlMng::GetInstance()->SetOptions(options);
   // The start-up flow is made of the game's own states, which the director registers: the program
-  // tests run it. The main menu starts on a state of the menu machine base.
+  // tests run it. The main menu starts on the save state registered above.
   EXPECT_TRUE(factory->HasFSM(CObjectId("InitFlow")));
   for (const char* name : {"MainMenu"}) {
     ASSERT_TRUE(factory->HasFSM(CObjectId(name))) << name;

@@ -95,6 +95,21 @@ KIV::int32 MyZEProfileData::SumXPEarned() const {
 void XPEarned::Serialize(SaveSystem::BufferStream& stream) {
   const bool reading = stream.GetStreamMode() == SaveSystem::Stream::kModeRead;
   KIV::int32 count = EarnedXP.Count();
+  if (stream.GetStreamMode() == SaveSystem::Stream::kModeVerify) {
+    // The stored entries are walked, however many the live profile holds.
+    if (!stream.VerifyStoredValue("Count", count) || count < 0 || count > kMaxSavedEntries) {
+      stream.SetError(SaveSystem::Stream::kErrorMismatch);
+      return;
+    }
+    for (KIV::int32 i = 0; i < count; ++i) {
+      CObjectId condition;
+      KIV::int32 points = 0;
+      SaveSystem::BufferStream::SerializeValue(stream, condition, "Key");
+      SaveSystem::BufferStream::SerializeValue(stream, points, "Value");
+    }
+    SaveSystem::BufferStream::SerializeValue(stream, PreviousXP, "PreviousXP");
+    return;
+  }
   SaveSystem::BufferStream::SerializeValue(stream, count, "Count");
   if (reading) {
     if (count < 0 || count > kMaxSavedEntries) {

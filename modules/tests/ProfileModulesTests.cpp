@@ -199,6 +199,13 @@ TEST(MyZEProfileModuleTest, AProfileWithEarnedExperienceIsReadBackWhole) {
   std::vector<KIV::uint8> bytes(static_cast<size_t>(context.CalculateSize(cls, &earned)));
   ASSERT_EQ(context.Serialize(cls, &earned, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
   GameData::XPEarned loaded;
+  // The save target checks the stored layout against the live profile first: a profile with more or
+  // fewer entries passes, and the check leaves it as it is.
+  loaded.EarnedXP.InsertOrAssign(CObjectId("XP_C"), 5);
+  EXPECT_TRUE(context.Verify(cls, &loaded, bytes.data(), static_cast<KIV::uint32>(bytes.size())));
+  EXPECT_EQ(loaded.EarnedXP.Count(), 1);
+  loaded.EarnedXP.Clear();
+  EXPECT_TRUE(context.Verify(cls, &loaded, bytes.data(), static_cast<KIV::uint32>(bytes.size())));
   ASSERT_EQ(context.Deserialize(cls, &loaded, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
   ASSERT_EQ(loaded.EarnedXP.Count(), 2);
   ASSERT_NE(loaded.EarnedXP.Find(CObjectId("XP_A")), nullptr);
@@ -213,6 +220,7 @@ TEST(MyZEProfileModuleTest, AProfileWithEarnedExperienceIsReadBackWhole) {
     broken[at + 2] = 0xFF;
     broken[at + 3] = 0x7F;
     GameData::XPEarned target;
+    context.Verify(cls, &target, broken.data(), static_cast<KIV::uint32>(broken.size()));
     context.Deserialize(cls, &target, broken.data(), static_cast<KIV::uint32>(broken.size()));
     EXPECT_LE(target.EarnedXP.Count(), GameData::XPEarned::kMaxSavedEntries) << at;
   }

@@ -9,8 +9,12 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "kiv/core/Hash.h"
+#include "app/ZL_App.h"
+#include "kiv/engine/Engine.h"
 #include "modules/OnlineSaveModules.h"
+#include "os/PerformanceCounter.h"
 #include "savesystem/SaveSystemIds.h"
+#include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/module/SaveSystemModule.h"
 
 const ClassID SaveSystemState::s_ClassID("SaveSystemState", &DefaultState::s_ClassID);
@@ -21,6 +25,10 @@ SaveSystemState::SaveSystemState(IFSMTransitionHandler* labelHandler, const char
     : DefaultState(labelHandler, name, controller), m_ResultFunctor(this, &SaveSystemState::OnSaveResult) {
   m_pModule = FindModule<ISaveSystemModule>();
   m_bEnabled = true;
+  if (CZL_App* app = CZL_App::GetApp()) {
+    KIV::CEngine* engine = app->GetEngine();
+    m_bWaitForOperations = engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep;
+  }
   if (IsOfficialQAMode()) QASettingsIni.GetBool("SAVEGAME", "ENABLED_SAVE_GAME", m_bEnabled);
 }
 
@@ -93,6 +101,7 @@ void SaveSystemState::OnUpdateHook() {
   }
   if (m_pModule != nullptr) {
     m_pModule->Update();
+    if (m_bWaitForOperations) SaveStateWaitForCore();
     return;
   }
   // No save system to ask: the flow goes on as after a disabled save.
@@ -101,6 +110,16 @@ void SaveSystemState::OnUpdateHook() {
   SaveSystem::SaveSystemLog().Error("the save state 0x%016llx finds no save-system module",
                                     static_cast<unsigned long long>(GetId().ToUInt64()));
   RaiseLabel("DISABLED_MC");
+}
+
+// A fixed-step run takes the same frames for a save every time: the operation the flow started on the
+// save worker ends within the frame (bounded, so a stuck device cannot hang the game).
+void SaveSystemState::SaveStateWaitForCore() {
+  if (!KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) return;
+  SaveSystem::SaveSystemCore* core = SaveSystem::SaveSystemLayer::GetInstance()->GetCore();
+  if (core == nullptr) return;
+  const KIV::uint64 start = os::MonotonicMilliseconds();
+  while (core->IsBusy() && os::MonotonicMilliseconds() - start < kFixedStepWaitLimitMs) os::SleepMilliseconds(1);
 }
 
 void SaveSystemState::OnExitHook() {

@@ -47,10 +47,14 @@ class SaveSystemState : public DefaultState {
  private:
   template <class M>
   M* FindModule() const;
+  void SaveStateWaitForCore();
+
+  static constexpr KIV::uint64 kFixedStepWaitLimitMs = 10000;
 
   KIV::GFunctor1C<SaveSystemState, CObjectId> m_ResultFunctor;
   ISaveSystemModule* m_pModule = nullptr;
   bool m_bEnabled = true;
   bool m_bMissingReported = false;
+  bool m_bWaitForOperations = false;  // fixed-step clock: each frame waits for the save worker
   KIV::CGrowableArray<SaveOperationEntry> m_Operations;
 };

@@ -330,6 +330,17 @@ bool BufferStream::SerializeBytes(const char* name, void* data, KIV::uint32 leng
   return false;
 }
 
+bool BufferStream::VerifyStoredValue(const char* name, KIV::int32& value) {
+  Sign(OrUnnamed(name), 4);
+  const KIV::uint8* bytes = Take(4);
+  if (bytes == nullptr) return false;
+  KIV::uint32 stored = 0;
+  std::memcpy(&stored, bytes, 4);
+  if (m_bByteSwap) SwapBytes32Array(&stored, 1);
+  value = static_cast<KIV::int32>(stored);
+  return true;
+}
+
 void BufferStream::SerializeValue(const char* name, KIV::int32& value) { SerializeValue(*this, value, name); }
 void BufferStream::SerializeValue(const char* name, KIV::uint32& value) { SerializeValue(*this, value, name); }
 void BufferStream::SerializeByteValue(const char* name, KIV::uint8& value) { SerializeByteValue(*this, value, name); }

@@ -93,6 +93,14 @@ class BufferStream : public Stream, public ISettingsStream {
   bool IsEqual() const { return m_bEqual; }
   KIV::int32 GetTotalBytes() const { return m_iTotalBytes; }
   const KIV::uint8* GetCursor() const { return m_pCursor; }
+  // Bytes of the buffer not taken yet.
+  KIV::uint32 GetRemainingBytes() const {
+    return m_pCursor != nullptr && m_pEnd > m_pCursor ? static_cast<KIV::uint32>(m_pEnd - m_pCursor) : 0;
+  }
+  // Verify mode: the 32-bit value stored where SerializeValue(stream, value, name) stands, signed and
+  // taken as that call does, into value (a walk of a member whose stored length may differ from the
+  // live object's needs it); nothing of the object moves. False when the buffer ends there.
+  bool VerifyStoredValue(const char* name, KIV::int32& value);
 
  protected:
   bool EnterPointer(const char* name, void* field, bool referenceOnly, const KIV::Metadata::Class* declared,

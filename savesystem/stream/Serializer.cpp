@@ -1,6 +1,8 @@
 #include "savesystem/stream/Serializer.h"
 
+#include "kiv/meta/Accessor.h"
 #include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
 #include "kiv/meta/Property.h"
 #include "savesystem/stream/BufferStream.h"
 
@@ -8,17 +10,88 @@ namespace SaveSystem {
 
 ISerializer::~ISerializer() = default;
 
+namespace {
+
+bool IsResizableProperty(const KIV::Metadata::Property& property) {
+  const KIV::Metadata::Accessor* accessor = property.GetAccessor();
+  return accessor != nullptr && accessor->IsResizable() && !accessor->IsReadOnly();
+}
+
+// A stored length the buffer can hold: every element takes at least one byte of what is left.
+bool IsPlausibleStoredCount(const BufferStream* buffer, KIV::int32 stored) {
+  return buffer != nullptr && stored >= 0 && static_cast<KIV::uint32>(stored) <= buffer->GetRemainingBytes();
+}
+
+// Verify of a resizable member whose stored length differs from the live one: the live elements
+// first, then as many default elements as the buffer holds beyond them (the walk of verify moves no
+// data, so a record read into this member later takes the stored length). False when the extra
+// elements cannot be made.
+bool VerifyLongerMember(Stream& stream, const KIV::Metadata::Property& property, void* object, KIV::int32 live,
+                        KIV::int32 stored) {
+  const KIV::int32 walked = live < stored ? live : stored;
+  for (KIV::int32 e = 0; e < walked; ++e) {
+    void* element = property.GetDataPtr(object, e);
+    if (element != nullptr) stream.SerializeProperty(property, element, 1);
+  }
+  const KIV::int32 extra = stored - walked;
+  if (extra <= 0) return true;
+  const KIV::Metadata::Class* elementClass = property.IsIndirect() ? nullptr : property.GetClass();
+  if (elementClass == nullptr) {
+    // Plain values and pointers: verify reads only their size, never the element itself.
+    alignas(16) unsigned char scratch[64] = {};
+    void* nullPointer = nullptr;
+    void* element = property.IsIndirect() ? static_cast<void*>(&nullPointer) : static_cast<void*>(scratch);
+    for (KIV::int32 e = 0; e < extra; ++e) stream.SerializeProperty(property, element, 1);
+    return true;
+  }
+  const KIV::Metadata::Instancer* instancer = elementClass->GetInstancer();
+  // All at once, so that no two of them share an address the stream already marked as walked.
+  void* first = instancer != nullptr ? instancer->CreateArray(extra) : nullptr;
+  if (first == nullptr) return false;
+  const KIV::uint32 size = elementClass->GetSize();
+  for (KIV::int32 e = 0; e < extra; ++e) {
+    stream.SerializeProperty(property, static_cast<char*>(first) + static_cast<size_t>(size) * static_cast<size_t>(e), 1);
+  }
+  instancer->DestroyArray(first);
+  return true;
+}
+
+}  // namespace
+
 void MetadataSerializer::Serialize(ObjectContext& context) {
   Stream* stream = context.stream;
   const KIV::Metadata::Class* objectClass = context.objectClass;
   if (stream == nullptr || objectClass == nullptr || context.object == nullptr) return;
+  auto* buffer = dynamic_cast<BufferStream*>(stream);
+  const KIV::int32 mode = stream->GetStreamMode();
   for (int i = 0; i < objectClass->GetPropertyCount(); ++i) {
     const KIV::Metadata::Property* property = objectClass->GetPropertyAt(i);
     if (property == nullptr || !property->HasFlag(KIV::Metadata::kPropertySaved)) continue;
-    const KIV::int32 count = property->GetCount(context.object);
+    KIV::int32 count = property->GetCount(context.object);
     KIV::int32 stored = count;
-    BufferStream::SerializeValue(*stream, stored, "Count");
-    if (stream->GetStreamMode() == Stream::kModeRead && stored != count) stream->SetError(Stream::kErrorMismatch);
+    if (mode == Stream::kModeVerify && buffer != nullptr) {
+      buffer->VerifyStoredValue("Count", stored);
+    } else {
+      BufferStream::SerializeValue(*stream, stored, "Count");
+    }
+    if (stored != count) {
+      // A growable member (a list of records, laps, entries) keeps the length it was saved with; a
+      // fixed one must match the class.
+      const bool resizable = IsResizableProperty(*property) && IsPlausibleStoredCount(buffer, stored);
+      if (mode == Stream::kModeRead) {
+        if (resizable && property->Resize(context.object, stored)) {
+          count = property->GetCount(context.object);
+          if (count != stored) stream->SetError(Stream::kErrorMismatch);
+        } else {
+          stream->SetError(Stream::kErrorMismatch);
+        }
+      } else if (mode == Stream::kModeVerify) {
+        if (!resizable || !VerifyLongerMember(*stream, *property, context.object, count, stored)) {
+          stream->SetError(Stream::kErrorMismatch);
+        }
+        continue;
+      }
+    }
     for (KIV::int32 e = 0; e < count; ++e) {
       void* element = property->GetDataPtr(context.object, e);
       if (element != nullptr) stream->SerializeProperty(*property, element, 1);
@@ -83,7 +156,7 @@ bool SerializerContext::Verify(const KIV::Metadata::Class* objectClass, void* ob
   // Verification moves no data: the buffer is only read.
   BufferStream stream(*this, Stream::kModeVerify, const_cast<void*>(buffer), size);
   stream.SerializeRoot(objectClass, object);
-  return stream.IsEqual() && !stream.HasOverflow();
+  return stream.IsEqual() && !stream.HasOverflow() && (stream.GetErrors() & Stream::kErrorMismatch) == 0;
 }
 
 KIV::int32 SerializerContext::Deserialize(const KIV::Metadata::Class* objectClass, void* object, const void* buffer,

@@ -168,10 +168,70 @@ TEST_F(BufferStreamTest, DerivedRecordWithBaseTextIdentifierAndArrayRoundTrips) 
   EXPECT_EQ(loaded.list[2], 7);
   EXPECT_EQ(loaded.notSaved, 9.0f);
 
-  // A live array of another length: "Count" mismatch.
+  // A live growable array of another length takes the stored one.
   DerivedRecord shorter;
   shorter.list.Resize(2);
-  EXPECT_EQ(Load(shorter, bytes) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+  EXPECT_TRUE(Verify(shorter, bytes));
+  EXPECT_EQ(Load(shorter, bytes), 0);
+  ASSERT_EQ(shorter.list.Count(), 3);
+  EXPECT_EQ(shorter.list[0], 5);
+  EXPECT_EQ(shorter.list[2], 7);
+}
+
+// A record whose lists grew or shrank since the save (a profile's laps, records, entries) is read
+// back with the saved lists; the live object is only checked, not changed, by the verify.
+TEST_F(BufferStreamTest, GrowableListsOfAnotherLengthVerifyAndReadBackTheSavedLength) {
+  savetest::LapList saved;
+  for (int t : {61, 59, 64}) {
+    savetest::Lap lap;
+    lap.time = t;
+    for (int s = 0; s < t % 4; ++s) lap.sectors.PushBack(t * 10 + s);
+    saved.laps.PushBack(lap);
+  }
+  saved.tail = 77;
+  const std::vector<KIV::uint8> bytes = Save(saved);
+
+  struct Case {
+    const char* name;
+    int liveLaps;
+    int liveSectors;
+  };
+  for (const Case& c : {Case{"empty", 0, 0}, Case{"shorter", 1, 5}, Case{"same", 3, 0}, Case{"longer", 6, 2}}) {
+    SCOPED_TRACE(c.name);
+    savetest::LapList live;
+    for (int i = 0; i < c.liveLaps; ++i) {
+      savetest::Lap lap;
+      lap.time = -i;
+      for (int s = 0; s < c.liveSectors; ++s) lap.sectors.PushBack(s);
+      live.laps.PushBack(lap);
+    }
+    EXPECT_TRUE(Verify(live, bytes));
+    EXPECT_EQ(live.laps.Count(), c.liveLaps) << "verify changes nothing";
+    ASSERT_EQ(Load(live, bytes), 0);
+    ASSERT_EQ(live.laps.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(live.laps[i].time, saved.laps[i].time) << i;
+      ASSERT_EQ(live.laps[i].sectors.Count(), saved.laps[i].sectors.Count()) << i;
+      for (int s = 0; s < saved.laps[i].sectors.Count(); ++s) EXPECT_EQ(live.laps[i].sectors[s], saved.laps[i].sectors[s]);
+    }
+    EXPECT_EQ(live.tail, 77);
+    EXPECT_EQ(Save(live), bytes) << "read back, the record writes the same bytes";
+  }
+}
+
+// A stored length the buffer cannot hold is damage: refused before anything is made of it.
+TEST_F(BufferStreamTest, AStoredListLengthPastTheBufferIsAMismatch) {
+  savetest::LapList saved;
+  saved.laps.Resize(2);
+  std::vector<KIV::uint8> bytes = Save(saved);
+
+  ASSERT_EQ(WordAt(bytes, 28), 2u);
+  const KIV::uint32 huge = 0x7FFFFFF0u;
+  std::memcpy(bytes.data() + 24, &huge, 4);
+  savetest::LapList live;
+  EXPECT_FALSE(Verify(live, bytes));
+  EXPECT_NE(Load(live, bytes) & Stream::kErrorMismatch, 0);
+  EXPECT_LE(live.laps.Count(), 2);
 }
 
 TEST_F(BufferStreamTest, BigEndianStreamSwapsValues) {

@@ -142,7 +142,13 @@ TEST_F(SaveLayerTest, SampleConfiguration) {
   SaveSystemLayer& layer = Layer();
   ASSERT_TRUE(layer.Load(SaveSystemLayer::kLayerFile));
   layer.PrepareState();
-  EXPECT_EQ(layer.GetPackageCount(), 4);
+  EXPECT_EQ(layer.GetPackageCount(), 5);
+  // The player's game progression: the main menu's configuration as one body.
+  const PackageDescriptor* progression = layer.GetCore()->FindPackage(CObjectId("GameProgression"));
+  ASSERT_NE(progression, nullptr);
+  EXPECT_TRUE(progression->m_bIsAutosave && !progression->m_bIsMultiSlot && !progression->m_bIsMultiInstance);
+  ASSERT_EQ(progression->m_SaveFiles.Count(), 1);
+  EXPECT_EQ(progression->m_SaveFiles[0]->m_Id, CObjectId("Body"));
   // The quick race's weekend: one container of its header and its body.
   const PackageDescriptor* quick = layer.GetCore()->FindPackage(CObjectId("QuickRace"));
   ASSERT_NE(quick, nullptr);

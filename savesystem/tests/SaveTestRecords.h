@@ -92,6 +92,44 @@ struct DerivedRecord : BaseRecord {
   }
 };
 
+// A growable list of small records, then a value after it.
+struct Lap {
+  KIV::int32 time = 0;
+  KIV::CGrowableArray<KIV::int32> sectors;
+  static KIV::Metadata::Class* GetMetadata() {
+    static KIV::Metadata::InstancerImpl<Lap> s_instancer;
+    static KIV::Metadata::Class s_class(sizeof(Lap), nullptr, 0, "savetest::Lap", nullptr, 0, nullptr, &s_instancer,
+                                        nullptr);
+    static KIV::Metadata::Property s_properties[2];
+    static bool s_filled = false;
+    if (!s_filled) {
+      s_filled = true;
+      Saved(MakeProperty<GInt>(s_properties[0], "Time", offsetof(Lap, time), sizeof(KIV::int32), false));
+      Saved(MakeArrayProperty<GInt>(s_properties[1], "Sectors", offsetof(Lap, sectors), 0, false));
+      s_class.SetProperties(s_properties, 2);
+    }
+    return &s_class;
+  }
+};
+
+struct LapList {
+  KIV::CGrowableArray<Lap> laps;
+  KIV::int32 tail = 0;
+  static KIV::Metadata::Class* GetMetadata() {
+    static KIV::Metadata::Class s_class(sizeof(LapList), nullptr, 0, "savetest::LapList", nullptr, 0, nullptr, nullptr,
+                                        nullptr);
+    static KIV::Metadata::Property s_properties[2];
+    static bool s_filled = false;
+    if (!s_filled) {
+      s_filled = true;
+      Saved(MakeArrayProperty<Lap>(s_properties[0], "Laps", offsetof(LapList, laps), 0, false));
+      Saved(MakeProperty<GInt>(s_properties[1], "Tail", offsetof(LapList, tail), sizeof(KIV::int32), false));
+      s_class.SetProperties(s_properties, 2);
+    }
+    return &s_class;
+  }
+};
+
 }  // namespace savetest
 
 #pragma GCC diagnostic pop

@@ -66,6 +66,25 @@ class RaceResultsModulesTest : public AIRaceFixture {
   }
 };
 
+// The first result with a timed entry of the participant anywhere in the weekend's tree: a
+// container's own results, its history rows, its sub-events in progress and ended.
+const GameData::QuickRaceItemResults* FindPlayersTime(const GameData::EventContainer* node, const ParticipantId& who,
+                                                      int depth = 0) {
+  if (node == nullptr || depth > 16) return nullptr;
+  const auto timed = [&who](const GameData::EventResult* result) -> const GameData::QuickRaceItemResults* {
+    if (result == nullptr) return nullptr;
+    const int at = result->IndexOfParticipant(who);
+    const GameData::QuickRaceItemResults* item = at >= 0 ? result->GetQuickRaceItemResults(at) : nullptr;
+    return item != nullptr && item->TotalTime > 0.0f ? item : nullptr;
+  };
+  if (const auto* found = timed(node->Results)) return found;
+  for (int row = 0; row < static_cast<int>(node->GetHistorySize()); ++row) {
+    if (const auto* found = timed(node->GetRowResults(row))) return found;
+  }
+  if (const auto* found = FindPlayersTime(node->EventInProgress, who, depth + 1)) return found;
+  return node->EventEnded != node->EventInProgress ? FindPlayersTime(node->EventEnded, who, depth + 1) : nullptr;
+}
+
 TEST_F(RaceResultsModulesTest, AFinishedRaceOfTheSampleFieldReachesTheWeekendAndTheSavedProfile) {
   if (IsSkipped() || HasFatalFailure()) return;
   SaveSystem::SerializerRegistry serializers;
@@ -208,18 +227,28 @@ TEST_F(RaceResultsModulesTest, AFinishedRaceOfTheSampleFieldReachesTheWeekendAnd
       ASSERT_NE(behind, nullptr);
       EXPECT_NE(ahead->GetParticipant().GetId(), behind->GetParticipant().GetId());
     }
+    const float raceTime = player->TotalTime;
     raceController.RaceExitStep();
     raceController.Stop();
     EXPECT_STRNE(mode.GetReturnLabel(), "");
+    // Once the race is left and the weekend moved past it, the raced session still shows the
+    // player's time: in the session's container or in the history rows of a container above it.
+    const GameData::QuickRaceItemResults* kept = FindPlayersTime(weekend, ParticipantId(CObjectId("Player0")));
+    ASSERT_NE(kept, nullptr) << "the weekend lost the raced session's results";
+    EXPECT_FLOAT_EQ(kept->TotalTime, raceTime);
+    EXPECT_GT(kept->BestLapTime, 0.0f);
 
     // The experience of the race and the best time change the main menu's records.
     ASSERT_GT(bestLap, 0.0f);
     records.SubmitTime(track, bestLap);
     EXPECT_FLOAT_EQ(records.GetBestTime(track), bestLap);
+    // The race's end gave the quick race's experience; the profile adds what the next context earns.
+    const KIV::int32 afterRace = profile.GetExperiencePoints();
+    EXPECT_GT(afterRace, 0) << "the quick race's experience context";
     profile.AwardExperience(CObjectId("CTX_RACE"));
     EXPECT_GT(profile.SumXPEarned(), 0);
     experience = profile.GetExperiencePoints();
-    EXPECT_EQ(experience, profile.SumXPEarned());
+    EXPECT_EQ(experience, afterRace + profile.SumXPEarned());
     profile.SetRiderNumber(42, false);
     saved = Save(context, config);
     ASSERT_FALSE(saved.empty());
