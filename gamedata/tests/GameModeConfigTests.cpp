@@ -339,7 +339,7 @@ TEST_F(GameModeTest, AStartedWeekendReadsBackIntoANewConfiguration) {
   EXPECT_TRUE(weekend->EventInProgress->IsA(ContainerClass::Race1Container));
   EXPECT_EQ(weekend->EventInProgress->ParentEvent, weekend);
   EXPECT_EQ(weekend->EventInProgress->Pool, &loaded.m_oEventPool);
-  EXPECT_EQ(weekend->EventInProgress->EventParticipants, weekend->SubEventParticipants);
+  EXPECT_EQ(weekend->EventInProgress->m_pEventParticipants, weekend->SubEventParticipants);
   EXPECT_EQ(weekend->SubEventParticipants, &weekend->m_SubEventParticipants);
   EXPECT_EQ(weekend->m_pPlayerChoice, &loaded.m_PlayerChoice);
   // The options record is the game's, not the configuration's: the new configuration keeps none.

@@ -315,10 +315,11 @@ TEST_F(BufferStreamTest, AStoredObjectTheRecordDoesNotHoldIsReadOverAndDropped) 
     SCOPED_TRACE(tracking);
     m_context.trackObjects = tracking;
     const std::vector<KIV::uint8> bytes = Save(root);
+    Node blank;
+    EXPECT_TRUE(Verify(blank, bytes));
     Node other;
     Node loaded;
     loaded.right = &other;
-    EXPECT_TRUE(Verify(loaded, bytes));
     EXPECT_EQ(Load(loaded, bytes), 0);
     EXPECT_EQ(loaded.value, 1);
     EXPECT_EQ(loaded.left, nullptr);

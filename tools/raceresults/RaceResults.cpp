@@ -50,8 +50,14 @@ int main(int argc, char** argv) {
   // becomes the working directory.
   std::error_code ec;
   const std::string folder = argv[at][0] == '/' ? std::string(argv[at]) : std::filesystem::absolute(argv[at], ec).string();
-  bool done = game.empty() || raceresults::OpenGame(game, error);
-  done = done && raceresults::ReadQuickRaceTables(folder.empty() ? std::string(argv[at]) : folder, tables, error);
+  std::string gameError;
+  const bool gameOpen = game.empty() || raceresults::OpenGame(game, gameError);
+  // What is wrong with the save is told first.
+  bool done = raceresults::ReadQuickRaceTables(folder.empty() ? std::string(argv[at]) : folder, tables, error);
+  if (done && !gameOpen) {
+    error = gameError;
+    done = false;
+  }
   if (done && !game.empty()) {
     done = raceresults::NameRidersOfOpenGame(tables, error);
     if (!done) error = game + ": its database knows none of the saved riders";
