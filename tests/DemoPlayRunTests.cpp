@@ -89,7 +89,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
 // The table the play ends with is read back from the game's save and equals the races' classification.
 TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
   // The quick race's menus write the weekend's save and the table tool reads it back, but the saved
-  // race rows hold no results yet (docs/OPEN-STEPS.md): the table has the riders without times.
+  // race rows hold no results yet (docs/OPEN-STEPS.md): the tool finds no race to show.
   GTEST_SKIP() << "waits for the races' results in the quick race weekend's save";
   const DemoRun run = RunDemoPlay(m_scratch);
   EXPECT_EQ(run.exitCode, 0) << run.errors << run.out;

@@ -257,11 +257,14 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
     const GameData::EventResult* result = weekend->GetRowResults(row);
     if (result == nullptr || result->GetUsedCount() == 0) continue;
     RaceTable table;
+    // A session not raced yet holds its riders without places.
+    bool placed = false;
     for (int i = 0; i < result->GetUsedCount(); ++i) {
       const GameData::ItemResults* item = result->GetItem(i);
       if (item == nullptr || !item->GetClassID().IsA(GameData::QuickRaceItemResults::s_ClassID)) continue;
       const auto* race = static_cast<const GameData::QuickRaceItemResults*>(item);
       ResultRow out;
+      placed = placed || race->Position >= 0;
       out.position = race->Position >= 0 ? race->Position + 1 : static_cast<int>(table.rows.size()) + 1;
       out.rider = item->GetParticipant().GetKey();
       if (const GameData::Participant* who = config->ParticipantsList_.FindParticipant(item->GetParticipant())) {
@@ -274,7 +277,7 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
       out.validTime = race->IsTimeValid;
       table.rows.push_back(out);
     }
-    if (table.rows.empty()) continue;
+    if (table.rows.empty() || !placed) continue;
     table.session = "race " + std::to_string(tables.size() + 1);
     tables.push_back(std::move(table));
   }
