@@ -69,6 +69,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "savesystem/content/ContentBrowser.h"
 #include "savesystem/dlc/ContentHelper.h"
+#include "savesystem/layer/SaveSystemCore.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "screens/common/CommonHelpers.h"
 #include "os/PerformanceCounter.h"
@@ -542,6 +543,10 @@ void CZL_App::StartSaveSystem() {
   }
   layer->SetSavePath(folder.c_str());
   layer->Init(0);
+  // A reproducible run saves on the main thread, so that a save takes the same frames each time.
+  if (layer->GetCore() != nullptr) {
+    layer->GetCore()->SetRunOnCallingThread(m_pEngine != nullptr && m_pEngine->GetClockMode() == KIV::EClockMode::FixedStep);
+  }
   if (!layer->Load(SaveSystem::SaveSystemLayer::kLayerFile)) ZLAppLog().Warning("the save system has no configuration");
   layer->PrepareState();
 }

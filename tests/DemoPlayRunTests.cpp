@@ -88,9 +88,9 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
 
 // The table the play ends with is read back from the game's save and equals the races' classification.
 TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
-  // The quick race's menus do not write the weekend's save yet (its frames are not fixed in fixed-step
-  // runs, and its body does not read back: docs/OPEN-STEPS.md), so there is no table to read.
-  GTEST_SKIP() << "waits for the quick race weekend's save";
+  // The quick race's menus write the weekend's save and the table tool reads it back, but the saved
+  // race rows hold no results yet (docs/OPEN-STEPS.md): the tool finds no race to show.
+  GTEST_SKIP() << "waits for the races' results in the quick race weekend's save";
   const DemoRun run = RunDemoPlay(m_scratch);
   EXPECT_EQ(run.exitCode, 0) << run.errors << run.out;
   EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;

@@ -141,10 +141,10 @@ void QuickRaceMacroController::BindSaves(bool bind) {
   SaveSystem::MetadataTargetBinder* header = FindQuickRaceBinder(this, "Header");
   if (header == nullptr) return;
   if (bind) {
-    header->SetObject(&m_SaveHeader, SaveGame::BaseSaveHeader::GetMetadata(), false);
+    header->SetObject(&m_SaveHeader, SaveGame::QuickRaceSaveHeader::GetMetadata(), false);
   } else {
     header->ReleaseObject();
-    header->SetObject(nullptr, SaveGame::BaseSaveHeader::GetMetadata(), false);
+    header->SetObject(nullptr, SaveGame::QuickRaceSaveHeader::GetMetadata(), false);
   }
 }
 

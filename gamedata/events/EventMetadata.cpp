@@ -40,16 +40,16 @@ KIV::Metadata::Class* EventContainer::GetMetadata() {
   return DescribeClass<T, 21, kNotCreatable>(
       {"GameData::EventContainer", nullptr, CObjectId::ValueOfName("EventContainer"), "ClassID"}, [](ClassProperties& p) {
         p.AddGetter<GUInt64, T>("ClassID", &T::GetClassKey);
-        p.Add<EventContainer*>("ParentEvent", offsetof(T, ParentEvent), sizeof(void*));
-        p.Add<EventContainer*>("EventInProgress", offsetof(T, EventInProgress), sizeof(void*));
-        p.Add<EventContainer*>("EventEnded", offsetof(T, EventEnded), sizeof(void*));
-        p.Add<EventResult*>("Results", offsetof(T, Results), sizeof(void*));
-        p.Add<EventPool*>("Pool", offsetof(T, Pool), sizeof(void*));
-        p.Add<PlayerChoice*>("PlayerChoice", offsetof(T, m_pPlayerChoice), sizeof(void*));
-        p.Add<WeatherConditions*>("WeatherConditions", offsetof(T, m_pWeatherConditions), sizeof(void*));
-        p.Add<EventConfig*>("EventConfig", offsetof(T, m_pEventConfig), sizeof(void*));
-        p.Add<EventParticipants*>("EventParticipants", offsetof(T, m_pEventParticipants), sizeof(void*));
-        p.Add<EventParticipants*>("SubEventParticipants", offsetof(T, SubEventParticipants), sizeof(void*));
+        p.Add<EventContainer*>("ParentEvent", offsetof(T, ParentEvent), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<EventContainer*>("EventInProgress", offsetof(T, EventInProgress), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<EventContainer*>("EventEnded", offsetof(T, EventEnded), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<EventResult*>("Results", offsetof(T, Results), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<EventPool*>("Pool", offsetof(T, Pool), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<PlayerChoice*>("PlayerChoice", offsetof(T, m_pPlayerChoice), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<WeatherConditions*>("WeatherConditions", offsetof(T, m_pWeatherConditions), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<EventConfig*>("EventConfig", offsetof(T, m_pEventConfig), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<EventParticipants*>("EventParticipants", offsetof(T, m_pEventParticipants), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<EventParticipants*>("SubEventParticipants", offsetof(T, SubEventParticipants), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
         p.Add<GInt>("RandomSeed", offsetof(T, RandomSeed), sizeof(GInt));
         p.Add<GBool>("IsEnded", offsetof(T, IsEnded), sizeof(GBool));
         p.Add<GInt>("CurrentEvent", offsetof(T, CurrentEvent), sizeof(GInt));
@@ -58,8 +58,8 @@ KIV::Metadata::Class* EventContainer::GetMetadata() {
         p.Add<EventFsmState>("CurrentState", offsetof(T, CurrentState), sizeof(EventFsmState));
         p.Add<EventFsmState>("NextState", offsetof(T, NextState), sizeof(EventFsmState));
         p.Add<EventHistory>("History", offsetof(T, History), sizeof(EventHistory));
-        p.Add<Options*>("Options", offsetof(T, m_pOptions), sizeof(void*));
-        p.Add<RaceOptions*>("RaceOptions", offsetof(T, m_pRaceOptions), sizeof(void*));
+        p.Add<Options*>("Options", offsetof(T, m_pOptions), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
+        p.Add<RaceOptions*>("RaceOptions", offsetof(T, m_pRaceOptions), sizeof(void*)).SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
       });
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/RaceLookups.h"
+#include "db/save/ObjectIdSerializer.h"
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/common/RaceLimits.h"
 #include "gamedata/events/ContainerClasses.h"
@@ -26,6 +27,7 @@
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "savesystem/stream/Serializer.h"
 
 namespace {
 
@@ -305,6 +307,47 @@ TEST_F(GameModeTest, NewQuickRaceRunsTheSimulatedSessionsAndStopsAtTheFirstPlaye
   EXPECT_TRUE(weekend->SubEventParticipants->Contains(ParticipantId::ParticipantIdFromId(GetPlayerId(0))));
   EXPECT_EQ(weekend->History.GetItem(1)->GetResults().GetUsedCount(), quick.ParticipantsList_.GetUsed())
       << "qualifying has every rider's time";
+}
+
+// A started weekend saved by the save stream reads back into a new configuration: the tree's shared
+// links (parent, results, participants, pool, options) are references to objects the configuration
+// holds, so they meet the new configuration's own objects.
+TEST_F(GameModeTest, AStartedWeekendReadsBackIntoANewConfiguration) {
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::SerializerContext context{&registry, true, 0};
+  Options options;
+  QuickRaceConfig quick;
+  quick.m_pOptions = &options;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  quick.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  quick.StartNew();
+  const KIV::int32 size = context.CalculateSize(QuickRaceConfig::GetMetadata(), &quick);
+  ASSERT_GT(size, 0);
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(context.Serialize(QuickRaceConfig::GetMetadata(), &quick, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+
+  QuickRaceConfig loaded;
+  ASSERT_TRUE(context.Verify(QuickRaceConfig::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size)));
+  ASSERT_EQ(context.Deserialize(QuickRaceConfig::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+  EXPECT_TRUE(loaded.IsStarted);
+  EXPECT_EQ(loaded.m_PlayerChoice.CurrentWeekendSessionId, CObjectId("Race1"));
+  auto* weekend = static_cast<WeekendContainer*>(loaded.m_pWeekendContainer);
+  EXPECT_EQ(weekend->CurrentEvent, 2);
+  ASSERT_NE(weekend->EventInProgress, nullptr);
+  EXPECT_TRUE(weekend->EventInProgress->IsA(ContainerClass::Race1Container));
+  EXPECT_EQ(weekend->EventInProgress->ParentEvent, weekend);
+  EXPECT_EQ(weekend->EventInProgress->Pool, &loaded.m_oEventPool);
+  EXPECT_EQ(weekend->EventInProgress->m_pEventParticipants, weekend->SubEventParticipants);
+  EXPECT_EQ(weekend->SubEventParticipants, &weekend->m_SubEventParticipants);
+  EXPECT_EQ(weekend->m_pPlayerChoice, &loaded.m_PlayerChoice);
+  // The options record is the game's, not the configuration's: the new configuration keeps none.
+  EXPECT_EQ(loaded.m_pOptions, nullptr);
+  ASSERT_NE(weekend->History.GetItem(1), nullptr);
+  EXPECT_EQ(weekend->History.GetItem(1)->GetResults().GetUsedCount(),
+            static_cast<QuickRaceConfig&>(quick).m_pWeekendContainer->History.GetItem(1)->GetResults().GetUsedCount());
+  EXPECT_GT(weekend->History.GetItem(1)->GetResults().GetUsedCount(), 0);
 }
 
 class ChampionshipProbe : public EventRegistry::AbstractHandler {

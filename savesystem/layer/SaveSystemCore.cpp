@@ -258,7 +258,7 @@ EResult SaveSystemCore::Start(OperationRequest* request, bool asynchronous) {
     m_bBusy.store(false);
     return FAILED;
   }
-  if (asynchronous) {
+  if (asynchronous && !m_bRunOnCaller) {
     // The previous worker has ended its operation; it may still be leaving.
     WaitForWorker();
     m_Worker.Close();

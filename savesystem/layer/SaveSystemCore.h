@@ -54,6 +54,10 @@ class SaveSystemCore {
   void PrepareRequest(OperationRequest* request, const CObjectId& packageId, const CObjectId& groupId, int kind,
                       OperationParams* params, int typeMask, const char* instanceName, int slot);
   void PrepareDeviceRequest(OperationRequest* request, int deviceKind);
+  // Every operation then runs on the caller's thread, asked asynchronously or not: a reproducible
+  // run saves and loads in the same frames each time.
+  void SetRunOnCallingThread(bool onCaller) { m_bRunOnCaller = onCaller; }
+  bool RunsOnCallingThread() const { return m_bRunOnCaller; }
   // STARTED when the worker thread took the request, else the operation's result. The core takes
   // what it needs of the request (and its targets) here; the request gets its results, status and
   // end callback when the operation is over, unless it was abandoned meanwhile.
@@ -89,6 +93,7 @@ class SaveSystemCore {
   TextLib::TextEntry m_TitleName;
   char m_szSaveRoot[kMaxPath + 1] = {};
   std::atomic<bool> m_bBusy{false};
+  bool m_bRunOnCaller = false;
   // The running request; held with the end of its operation under the lock.
   mutable std::mutex m_RunningLock;
   OperationRequest* m_pRunning = nullptr;

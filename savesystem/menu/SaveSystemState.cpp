@@ -140,5 +140,7 @@ void SaveSystemState::OnSaveResult(CObjectId outcome) {
   } else if (outcome == Ids::kOutcomeEmpty) {
     label = "EMPTY_MC";
   }
+  SaveSystem::SaveSystemLog().Info("the save state 0x%016llx ends: %s", static_cast<unsigned long long>(GetId().ToUInt64()),
+                                   label != nullptr ? label : "no label");
   if (label != nullptr) RaiseLabel(label);
 }

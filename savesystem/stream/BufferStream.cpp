@@ -5,6 +5,7 @@
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
 #include "kiv/meta/Property.h"
 #include "kiv/meta/TypeHandlers.h"
 #include "physics/common/ByteSwap.h"
@@ -78,7 +79,39 @@ BufferStream::BufferStream(const SerializerContext& context, KIV::int32 mode, vo
   m_signatures.PushBack(0u);
 }
 
-BufferStream::~BufferStream() = default;
+BufferStream::~BufferStream() {
+  for (const ReadTarget& scratch : m_scratch) {
+    const KIV::Metadata::Instancer* instancer = scratch.objectClass != nullptr ? scratch.objectClass->GetInstancer() : nullptr;
+    if (instancer != nullptr) instancer->Destroy(scratch.object);
+  }
+}
+
+bool BufferStream::IsScratch(const void* object) const {
+  for (const ReadTarget& scratch : m_scratch) {
+    if (scratch.object == object) return true;
+  }
+  return false;
+}
+
+bool BufferStream::EnterScratchObject(KIV::uint32 token, bool referenceOnly, const KIV::Metadata::Class* declared,
+                                      const KIV::Metadata::Class*& objectClass, void*& object) {
+  if (token == 0 || referenceOnly) return false;
+  const KIV::Metadata::Instancer* instancer = declared != nullptr ? declared->GetInstancer() : nullptr;
+  void* scratch = instancer != nullptr ? instancer->Create() : nullptr;
+  if (scratch == nullptr) {
+    Mismatch();
+    return false;
+  }
+  // The instancer makes an object of the declared class itself: it is destroyed as one.
+  if (!m_scratch.PushBack(ReadTarget{scratch, declared})) {
+    instancer->Destroy(scratch);
+    Mismatch();
+    return false;
+  }
+  objectClass = declared->ResolveType(scratch, nullptr);
+  object = scratch;
+  return objectClass != nullptr;
+}
 
 void BufferStream::SetError(KIV::int32 bits) { m_iErrors |= bits; }
 void BufferStream::SetSkip(bool skip) { m_bSkip = skip; }
@@ -180,8 +213,9 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
     }
     if (token > m_uiLastToken) m_uiLastToken = token;
     if (live == nullptr) {
-      Mismatch();
-      return false;
+      if (!EnterScratchObject(token, referenceOnly, declared, objectClass, object)) return false;
+      m_uiExpectedToken = token;
+      return true;
     }
     objectClass = declared->ResolveType(live, nullptr);
     object = live;
@@ -197,7 +231,11 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
       const ReadTarget* found = m_pFixupSource->m_readMap.Find(*token);
       // Only an object of the member's class (or a class derived from it) may be pointed at: a
       // stored token can name any object the read met, the root or a member of another kind.
-      if (found != nullptr && (declared == nullptr || (found->objectClass != nullptr && found->objectClass->IsA(declared)))) {
+      if (found != nullptr && m_pFixupSource->IsScratch(found->object)) {
+        // An object the live record did not hold: read over and dropped, the member stays null.
+        target = nullptr;
+      } else if (found != nullptr &&
+                 (declared == nullptr || (found->objectClass != nullptr && found->objectClass->IsA(declared)))) {
         target = found->object;
       } else {
         Mismatch();
@@ -224,6 +262,18 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
   }
   KIV::uint32 stored = token;
   if (m_bByteSwap) SwapBytes32Array(&stored, 1);
+  if (m_iMode == kModeVerify && live == nullptr) {
+    // The stored token tells whether the writer put an object here: one whose identity has not
+    // passed yet (any stored object without tracking).
+    KIV::uint32 saved = 0;
+    const KIV::uint8* at = m_pCursor;
+    SerializeBytes(name, &saved, 4);
+    if (at == nullptr || m_pCursor != at + 4) return false;
+    std::memcpy(&saved, at, 4);
+    if (m_bByteSwap) SwapBytes32Array(&saved, 1);
+    if (saved == 0 || (m_bTrackObjects && m_verifiedIdentities.Find(saved) != nullptr)) return false;
+    return EnterScratchObject(saved, referenceOnly, declared, objectClass, object);
+  }
   SerializeBytes(name, &stored, 4);
   if (live == nullptr || referenceOnly) return false;
   object = live;
@@ -274,7 +324,9 @@ bool BufferStream::BeginObject(ObjectContext& context) {
     } else {
       identity = NewToken();
     }
+    // Verification reads the stored identity over the live one.
     MoveWord(identity);
+    if (m_iMode == kModeVerify && identity != 0) m_verifiedIdentities.InsertOrAssign(identity, true);
   }
 
   if (!m_signatures.PushBack(NameHash(context.name))) {

@@ -13,7 +13,11 @@
 // token stored for each pointer member and maps each identity read to the live object that received
 // it; the fix-up pass (Deserialize's second stream) then writes each pointer member: the object that
 // received the stored token, null for a stored null, and null with a mismatch for a token that no
-// object received. A stored object where the live pointer is null is a mismatch.
+// object received. A stored object where the live pointer is null (the record does not hold that
+// object now: an options record it was given, say) is read into a scratch object of the member's
+// class, which the stream owns and destroys, so that what follows stays in step; the member stays
+// null, and so does every pointer to that object. Verification walks the same scratch object. A
+// member class that cannot be created makes it a mismatch.
 //
 // Stream layout of SerializeRoot: 'B', 'S', 0, the byte-order letter ('L' or 'B'), four reserved
 // 32-bit zeros, then the root object as a structure property named "Root". An object is its identity,
@@ -119,6 +123,12 @@ class BufferStream : public Stream, public ISettingsStream {
     bool visited = false;
   };
 
+  // Whether a stored object follows a pointer whose live value is null: verification and reading
+  // take the scratch object for it (object receives it), else a mismatch.
+  bool EnterScratchObject(KIV::uint32 token, bool referenceOnly, const KIV::Metadata::Class* declared,
+                          const KIV::Metadata::Class*& objectClass, void*& object);
+  bool IsScratch(const void* object) const;
+
   static VisitKey KeyOf(const void* object, const KIV::Metadata::Class* objectClass);
   static bool IsTracked(const KIV::Metadata::Class* objectClass);
   // The mark of an object, with a new token when the stream meets it for the first time.
@@ -154,6 +164,10 @@ class BufferStream : public Stream, public ISettingsStream {
   KIV::MapArray<VisitKey, Mark> m_marks;                // objects met: token, walked
   KIV::MapArray<std::uintptr_t, KIV::uint32> m_fieldTokens;  // pointer member -> token stored for it (read)
   const BufferStream* m_pFixupSource = nullptr;
+  // Objects made to read stored objects that the live record does not hold, with their classes.
+  KIV::CGrowableArray<ReadTarget> m_scratch;
+  // Verification: the identities of the stored objects passed so far.
+  KIV::MapArray<KIV::uint32, bool> m_verifiedIdentities;
   KIV::uint32 m_uiLastToken = 0;
   KIV::uint32 m_uiExpectedToken = 0;  // token of the pointed object the read is entering
 };

@@ -1,6 +1,7 @@
 // The buffer stream's byte layout, check values, identities and the four entry points.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -315,9 +316,102 @@ TEST_F(BufferStreamTest, CycleRoundTripsAndStoredObjectWithoutLiveOneIsAMismatch
   EXPECT_EQ(b2.right, &b2);
   EXPECT_EQ(spare.value, 0);
 
+  // A record that does not hold the stored object reads over it: what follows stays in step.
   Node lonely;
-  EXPECT_EQ(Load(lonely, bytes) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+  EXPECT_TRUE(Verify(lonely, bytes));
+  EXPECT_EQ(Load(lonely, bytes), 0);
+  EXPECT_EQ(lonely.value, 10);
   EXPECT_EQ(lonely.left, nullptr);
+}
+
+// A stored object the live record does not hold is read into a scratch object the stream drops:
+// the member and every pointer to that object stay null, the values after it are read, and a class
+// that cannot be created is a mismatch.
+struct PlainLeaf {
+  KIV::int32 value = 0;
+  static KIV::Metadata::Class* GetMetadata() {
+    static KIV::Metadata::Class s_class(sizeof(PlainLeaf), nullptr, 0, "savetest::PlainLeaf", nullptr, 0, nullptr,
+                                        nullptr, nullptr);
+    static KIV::Metadata::Property s_properties[1];
+    static bool s_filled = false;
+    if (!s_filled) {
+      s_filled = true;
+      savetest::Saved(MakeProperty<GInt>(s_properties[0], "Value", offsetof(PlainLeaf, value), sizeof(KIV::int32), false));
+      s_class.SetProperties(s_properties, 1);
+    }
+    return &s_class;
+  }
+};
+
+struct LeafHolder {
+  PlainLeaf* leaf = nullptr;
+  KIV::int32 after = 0;
+  static KIV::Metadata::Class* GetMetadata() {
+    static KIV::Metadata::Class s_class(sizeof(LeafHolder), nullptr, 0, "savetest::LeafHolder", nullptr, 0, nullptr,
+                                        nullptr, nullptr);
+    static KIV::Metadata::Property s_properties[2];
+    static bool s_filled = false;
+    if (!s_filled) {
+      s_filled = true;
+      savetest::Saved(MakeProperty<PlainLeaf*>(s_properties[0], "Leaf", offsetof(LeafHolder, leaf), sizeof(void*), false));
+      savetest::Saved(MakeProperty<GInt>(s_properties[1], "After", offsetof(LeafHolder, after), sizeof(KIV::int32), false));
+      s_class.SetProperties(s_properties, 2);
+    }
+    return &s_class;
+  }
+};
+
+TEST_F(BufferStreamTest, AStoredObjectTheRecordDoesNotHoldIsReadOverAndDropped) {
+  Node child;
+  child.value = 42;
+  Node grandchild;
+  grandchild.value = 7;
+  child.left = &grandchild;
+  Node root;
+  root.value = 1;
+  root.left = &child;
+  root.right = &child;
+  for (const bool tracking : {true, false}) {
+    SCOPED_TRACE(tracking);
+    m_context.trackObjects = tracking;
+    const std::vector<KIV::uint8> bytes = Save(root);
+    Node blank;
+    EXPECT_TRUE(Verify(blank, bytes));
+    Node other;
+    Node loaded;
+    loaded.right = &other;
+    EXPECT_EQ(Load(loaded, bytes), 0);
+    EXPECT_EQ(loaded.value, 1);
+    EXPECT_EQ(loaded.left, nullptr);
+    if (tracking) {
+      // The second pointer names the dropped object: it is null too, and the live one untouched.
+      EXPECT_EQ(loaded.right, nullptr);
+      EXPECT_EQ(other.value, 0);
+    } else {
+      // Without tracking the child is written again at the second pointer, into the live one.
+      EXPECT_EQ(loaded.right, &other);
+      EXPECT_EQ(other.value, 42);
+    }
+  }
+  m_context.trackObjects = true;
+
+  PlainLeaf leaf;
+  leaf.value = 5;
+  LeafHolder holder;
+  holder.leaf = &leaf;
+  holder.after = 99;
+  const std::vector<KIV::uint8> bytes = Save(holder);
+  LeafHolder fresh;
+  EXPECT_FALSE(Verify(fresh, bytes));
+  EXPECT_EQ(Load(fresh, bytes) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+  EXPECT_EQ(fresh.leaf, nullptr);
+  PlainLeaf live;
+  LeafHolder held;
+  held.leaf = &live;
+  EXPECT_TRUE(Verify(held, bytes));
+  EXPECT_EQ(Load(held, bytes), 0);
+  EXPECT_EQ(live.value, 5);
+  EXPECT_EQ(held.after, 99);
 }
 
 TEST_F(BufferStreamTest, UnknownTokenGivesNull) {

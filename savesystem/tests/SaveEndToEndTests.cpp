@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "db/save/ObjectIdSerializer.h"
 #include "genericlib/MemoryHelpers.h"
@@ -70,6 +72,18 @@ class SaveEndToEndTest : public xmltest::XmlFolderTest {
     }
     return requester.m_eFlowResult;
   }
+  // The flow on a core that runs its operations on the caller's thread: its result and the frames it
+  // took; the core is never left busy between frames (no worker runs).
+  static std::pair<EResult, int> RunCounted(SaveSystemLayer& layer, const char* flow, bool& busySeen) {
+    Requester requester;
+    layer.RunPackageFlow(&requester, kSampleProfile, CObjectId(flow), nullptr);
+    int frames = 0;
+    for (; frames < 2000 && requester.m_eFlowResult == NOT_STARTED; ++frames) {
+      layer.Update();
+      busySeen = busySeen || layer.GetCore()->IsBusy();
+    }
+    return {requester.m_eFlowResult, frames};
+  }
 
   std::string m_appData;
   std::string m_oldAppData;
@@ -105,6 +119,43 @@ TEST_F(SaveEndToEndTest, TheProfileSavedByOneLayerLoadsIntoTheNext) {
   // Deleted, the profile loads as skipped (the profile flows go on without one).
   ASSERT_EQ(Run(*layer, "DeleteProfile"), SUCCESS);
   EXPECT_EQ(Run(*layer, "LoadProfile"), SKIPPED);
+}
+
+// A reproducible run: the save and the load run on the main thread and take the same frames each
+// time, and what was saved loads back.
+TEST_F(SaveEndToEndTest, OnTheCallingThreadSavesAndLoadsTakeTheSameFramesEachTime) {
+  std::vector<int> saveFrames;
+  std::vector<int> loadFrames;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    std::filesystem::remove_all(m_appData + "/Saves");
+    savetest::OneInt header;
+    header.a = 12 + run;
+    savetest::DerivedRecord body;
+    body.baseValue = 5;
+    {
+      auto layer = Start(header, body);
+      layer->GetCore()->SetRunOnCallingThread(true);
+      bool busy = false;
+      const auto saved = RunCounted(*layer, "SaveProfile", busy);
+      ASSERT_EQ(saved.first, SUCCESS);
+      EXPECT_FALSE(busy);
+      saveFrames.push_back(saved.second);
+    }
+    savetest::OneInt header2;
+    savetest::DerivedRecord body2;
+    auto layer = Start(header2, body2);
+    layer->GetCore()->SetRunOnCallingThread(true);
+    bool busy = false;
+    const auto loaded = RunCounted(*layer, "LoadProfile", busy);
+    ASSERT_EQ(loaded.first, SUCCESS);
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(header2.a, 12 + run);
+    EXPECT_EQ(body2.baseValue, 5);
+    loadFrames.push_back(loaded.second);
+  }
+  EXPECT_EQ(saveFrames[0], saveFrames[1]);
+  EXPECT_EQ(loadFrames[0], loadFrames[1]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // wrong command line.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,24 @@ int main(int argc, char** argv) {
   if (argv[at][0] == '-' || (at == 3 && game.empty())) return RaceResultsUsage(stderr, 2);
   std::vector<raceresults::RaceTable> tables;
   std::string error;
-  if (!raceresults::ReadQuickRaceTables(argv[at], tables, error) ||
-      (!game.empty() && !raceresults::NameRiders(game, tables, error))) {
+  // The game's data is in place while the save is read: the folder is taken before the game folder
+  // becomes the working directory.
+  std::error_code ec;
+  const std::string folder = argv[at][0] == '/' ? std::string(argv[at]) : std::filesystem::absolute(argv[at], ec).string();
+  std::string gameError;
+  const bool gameOpen = game.empty() || raceresults::OpenGame(game, gameError);
+  // What is wrong with the save is told first.
+  bool done = raceresults::ReadQuickRaceTables(folder.empty() ? std::string(argv[at]) : folder, tables, error);
+  if (done && !gameOpen) {
+    error = gameError;
+    done = false;
+  }
+  if (done && !game.empty()) {
+    done = raceresults::NameRidersOfOpenGame(tables, error);
+    if (!done) error = game + ": its database knows none of the saved riders";
+  }
+  raceresults::CloseGame();
+  if (!done) {
     std::fprintf(stderr, "raceresults: %s\n", error.c_str());
     return 1;
   }

@@ -99,57 +99,98 @@ std::string ShownText(const TextLib::TextEntry& entry, CZL_ZTextDictionaryList& 
 
 }  // namespace
 
-bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error) {
+namespace {
+
+// The game folder's archives, database and texts while a read or the naming needs them.
+struct OpenGameFolder {
+  std::filesystem::path previous;
+  bool mounted = false;
+  bool database = false;
+  CZL_ZTextDictionaryList texts;
+};
+OpenGameFolder* g_pOpenGame = nullptr;
+
+}  // namespace
+
+bool OpenGame(const std::string& gameFolder, std::string& error) {
+  CloseGame();
   std::error_code ec;
-  const std::filesystem::path previous = std::filesystem::current_path(ec);
   if (!std::filesystem::exists(gameFolder + "/mixfiles.lst", ec)) {
     error = gameFolder + ": no game folder (no \"mixfiles.lst\")";
     return false;
   }
+  auto* open = new OpenGameFolder;
+  open->previous = std::filesystem::current_path(ec);
+  g_pOpenGame = open;
   std::filesystem::current_path(gameFolder, ec);
+  open->mounted = true;
   if (ec || CMixerFileSystem::Create() == nullptr || !MountGameArchives(nullptr)) {
     error = gameFolder + ": the game's archives cannot be mounted";
-    CloseAllArchives();
-    ClearValidLibs();
-    SetDefaultFileDevice(kFileDeviceFolders);
-    std::filesystem::current_path(previous, ec);
+    CloseGame();
     return false;
   }
-  bool named = false;
   if (DB::CreateDataBase("Data\\DB\\") != nullptr) {
+    open->database = true;
     DB::LoadDataContents();
     DB::Load();
-    CZL_ZTextDictionaryList texts;
-    texts.LoadDictionaryList("Data\\DictionariesList.xml");
+    open->texts.LoadDictionaryList("Data\\DictionariesList.xml");
+  }
+  return true;
+}
+
+void CloseGame() {
+  OpenGameFolder* open = g_pOpenGame;
+  if (open == nullptr) return;
+  g_pOpenGame = nullptr;
+  if (open->database) {
+    open->texts.UnloadAll();
+    DB::DestroyDataBase();
+  }
+  if (open->mounted) {
+    // The file layer as it was before: no archive open or listed.
+    CloseAllArchives();
+    ReleasePendingArchives();
+    ClearValidLibs();
+    SetDefaultFileDevice(kFileDeviceFolders);
+    SetThreadReadCallback(nullptr);
+    SetIOErrorCallback(nullptr);
+    SetArchiveVerifyFailedCallback(nullptr);
+  }
+  std::error_code ec;
+  std::filesystem::current_path(open->previous, ec);
+  delete open;
+}
+
+bool NameRidersOfOpenGame(std::vector<RaceTable>& tables, std::string& error) {
+  bool named = false;
+  if (g_pOpenGame != nullptr && g_pOpenGame->database) {
     for (RaceTable& table : tables) {
       for (ResultRow& row : table.rows) {
         const DB::IPilot* pilot = DB::FindPilot(CObjectId::FromUInt64(row.rider));
         if (pilot == nullptr && row.bike != 0) pilot = DB::FindPilot(CObjectId::FromUInt64(row.bike));
         if (pilot == nullptr) continue;
         named = true;
-        row.riderName = ShownText(pilot->GetCompleteName(), texts);
+        row.riderName = ShownText(pilot->GetCompleteName(), g_pOpenGame->texts);
         if (const DB::Vehicle* vehicle = DB::FindVehicle(pilot->GetVehicleId())) {
-          row.bikeName = ShownText(vehicle->m_Name, texts);
+          row.bikeName = ShownText(vehicle->m_Name, g_pOpenGame->texts);
         }
       }
     }
-    texts.UnloadAll();
-    DB::DestroyDataBase();
   }
-  // The file layer as it was before: no archive open or listed.
-  CloseAllArchives();
-  ReleasePendingArchives();
-  ClearValidLibs();
-  SetDefaultFileDevice(kFileDeviceFolders);
-  SetThreadReadCallback(nullptr);
-  SetIOErrorCallback(nullptr);
-  SetArchiveVerifyFailedCallback(nullptr);
-  std::filesystem::current_path(previous, ec);
   if (!named) {
-    error = gameFolder + ": its database knows none of the saved riders";
+    error = (g_pOpenGame != nullptr ? std::filesystem::current_path().string() : std::string("the game folder")) +
+            ": its database knows none of the saved riders";
     return false;
   }
   return true;
+}
+
+bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error) {
+  if (!OpenGame(gameFolder, error)) return false;
+  const bool named = NameRidersOfOpenGame(tables, error);
+  if (!named) error = gameFolder + ": its database knows none of the saved riders";
+  CloseGame();
+  return named;
 }
 
 std::string FormatTime(float seconds) {
@@ -216,11 +257,14 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
     const GameData::EventResult* result = weekend->GetRowResults(row);
     if (result == nullptr || result->GetUsedCount() == 0) continue;
     RaceTable table;
+    // A session not raced yet holds its riders without places.
+    bool placed = false;
     for (int i = 0; i < result->GetUsedCount(); ++i) {
       const GameData::ItemResults* item = result->GetItem(i);
       if (item == nullptr || !item->GetClassID().IsA(GameData::QuickRaceItemResults::s_ClassID)) continue;
       const auto* race = static_cast<const GameData::QuickRaceItemResults*>(item);
       ResultRow out;
+      placed = placed || race->Position >= 0;
       out.position = race->Position >= 0 ? race->Position + 1 : static_cast<int>(table.rows.size()) + 1;
       out.rider = item->GetParticipant().GetKey();
       if (const GameData::Participant* who = config->ParticipantsList_.FindParticipant(item->GetParticipant())) {
@@ -233,7 +277,7 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
       out.validTime = race->IsTimeValid;
       table.rows.push_back(out);
     }
-    if (table.rows.empty()) continue;
+    if (table.rows.empty() || !placed) continue;
     table.session = "race " + std::to_string(tables.size() + 1);
     tables.push_back(std::move(table));
   }

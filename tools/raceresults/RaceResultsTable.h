@@ -29,6 +29,14 @@ struct RaceTable {
 // and what is wrong with it, when the folder or the save is missing or cannot be read.
 bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tables, std::string& error);
 
+// The game folder's archives, database and texts, mounted as the game mounts them, until CloseGame:
+// the save is read with the game's data in place (the shape of what it holds follows the database),
+// and the rows are named from it. False, with a message naming the folder, when it holds no game.
+// The working directory is the game folder meanwhile.
+bool OpenGame(const std::string& gameFolder, std::string& error);
+void CloseGame();
+bool NameRidersOfOpenGame(std::vector<RaceTable>& tables, std::string& error);
+
 // Gives the rows the names of their riders and bikes from the game folder's own database and texts
 // (mounted as the game mounts its archives). False, with a message naming the folder, when the
 // folder holds no game data; a rider or bike the database does not know keeps its identifier.

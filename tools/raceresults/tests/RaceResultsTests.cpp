@@ -202,6 +202,23 @@ TEST_F(RaceResultsTool, AMissingOrDamagedSaveIsNamedAndFails) {
 
 // The riders and bikes named from the game folder's own database and texts; a folder without a game
 // is refused by name.
+// A weekend saved before its races were run (its rows hold the riders, no places) has no table to show.
+TEST_F(RaceResultsTool, ASavedWeekendWithoutRaceResultsFails) {
+  {
+    GameData::QuickRaceConfig config;
+    GameData::EventHistoryItem* item =
+        config.m_pWeekendContainer->History.SetRow(0, GameData::ContainerClass::Race1Container.GetId());
+    ASSERT_NE(item, nullptr);
+    for (const char* rider : {"RIDER_A", "RIDER_B"}) ASSERT_TRUE(item->GetResults().AddParticipant(ParticipantId(CObjectId(rider))));
+    Save(config);
+  }
+  std::vector<RaceTable> tables;
+  std::string error;
+  EXPECT_FALSE(raceresults::ReadQuickRaceTables(m_root, tables, error));
+  EXPECT_TRUE(tables.empty());
+  EXPECT_NE(error.find("/Saves/QuickRace: the saved weekend has no race results"), std::string::npos) << error;
+}
+
 TEST_F(RaceResultsTool, NamesTheRidersAndBikesFromTheGameFolder) {
   {
     GameData::QuickRaceConfig config;
