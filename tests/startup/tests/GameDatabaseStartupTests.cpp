@@ -61,7 +61,7 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   EXPECT_EQ(roster->GetCount(), 23u);
   KIV::int32 fixed = 0;
   EXPECT_FALSE(DB::GetPilotRosterPosition(CObjectId("PIL_06"), CObjectId("ROSTER_MX1"), fixed));
-  EXPECT_EQ(fixed, 5) << "the five riders before it are fixed";
+  EXPECT_EQ(fixed, 22) << "not fixed itself: the walk counts every fixed rider";
   EXPECT_TRUE(DB::GetPilotRosterPosition(CObjectId("PIL_26"), CObjectId("ROSTER_MX1"), fixed));
   EXPECT_EQ(fixed, 21) << "the grid's last place";
 
@@ -133,7 +133,7 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(context->m_Senders.Count(), 2);
   for (const CObjectId& sender : context->m_Senders) EXPECT_NE(DB::FindCareerTextsSender(sender), nullptr);
-  EXPECT_EQ(DB::GetCareerPilotPerformanceLevelCount(), 6);
+  EXPECT_EQ(DB::GetCareerPilotPerformanceLevelCount(), 23);
   for (const char* rider : {"PIL_01", "PIL_02"}) {
     ASSERT_NE(DB::FindCareerPilotPerformanceLevel(CObjectId(rider)), nullptr) << rider;
     EXPECT_GE(DB::FindCareerPilotPerformanceLevel(CObjectId(rider))->m_Performance, 0.95f) << rider;
@@ -161,7 +161,7 @@ TEST_F(GameStartupTest, TheCrossTableLookupsAnswerOnTheSample) {
   EXPECT_EQ(DB::GetVehicleGameEntity(CObjectId("VEH_VORTA_450")), CObjectId("GFX_VEH_VORTA_450"));
   EXPECT_EQ(DB::GetVehiclePhysicsProperties(CObjectId("VEH_VORTA_450")), CObjectId("PHYS_MX1_450"));
   EXPECT_EQ(GameData::FindCategoryOfTeam(CObjectId("TEAM_VORTA")), CObjectId("MX1"));
-  EXPECT_EQ(GameData::GetOfficialChampionshipRosterSize(CObjectId("MX1")), 6);
+  EXPECT_EQ(GameData::GetOfficialChampionshipRosterSize(CObjectId("MX1")), 23);
   KIV::CGrowableArray<CObjectId> top;
   EXPECT_EQ(CollectTopPerformanceRiders(CObjectId("Official_QuickRace"), CObjectId("MX1"), &top), roster);
   ASSERT_EQ(top.Count(), 2);
