@@ -168,7 +168,7 @@ bool BitStream::SetPosition(uint32 bitPosition) const {
 
 // ---- core bit access ------------------------------------------------------------------------------
 
-bool BitStream::BeginWrite(uint64 bits) {
+inline bool BitStream::BeginWrite(uint64 bits) {
   if (m_failed || m_writeBuffer == nullptr || m_position + bits > uint64(m_capacity) * 8) {
     m_failed = true;
     return false;
@@ -178,11 +178,11 @@ bool BitStream::BeginWrite(uint64 bits) {
   return true;
 }
 
-void BitStream::EndWrite() {
+inline void BitStream::EndWrite() {
   if (m_position > m_length) m_length = m_position;
 }
 
-bool BitStream::BeginRead(uint64 bits) const {
+inline bool BitStream::BeginRead(uint64 bits) const {
   if (m_failed || m_readBuffer == nullptr || m_position + bits > m_length) {
     m_failed = true;
     return false;
@@ -200,7 +200,7 @@ void BitStream::ClearBits(uint32 from, uint32 to) {
   }
 }
 
-void BitStream::PutBits(uint8 value, uint32 bits) {
+inline void BitStream::PutBits(uint8 value, uint32 bits) {
   const uint32 p = m_position;
   const uint32 i = p >> 3;
   const uint32 s = p & 7;
@@ -220,7 +220,7 @@ void BitStream::PutBits(uint8 value, uint32 bits) {
   m_position = p + bits;
 }
 
-uint8 BitStream::GetBits(uint32 bits) const {
+inline uint8 BitStream::GetBits(uint32 bits) const {
   const uint32 p = m_position;
   const uint32 i = p >> 3;
   const uint32 s = p & 7;
@@ -248,14 +248,21 @@ void BitStream::GetBytes(uint8* dest, uint32 count) const {
   for (uint32 k = 0; k < count; ++k) dest[k] = GetBits(8);
 }
 
-void BitStream::PutLowBits(uint64 value, uint32 bitCount) {
+inline void BitStream::PutLowBits(uint64 value, uint32 bitCount) {
   const uint32 whole = bitCount / 8;
   const uint32 rest = bitCount % 8;
-  for (uint32 k = 0; k < whole; ++k) PutBits(static_cast<uint8>(value >> (8 * k)), 8);
+  if ((m_position & 7) == 0) {
+    // On a byte boundary every whole byte replaces its byte of the buffer.
+    uint8* at = m_writeBuffer + (m_position >> 3);
+    for (uint32 k = 0; k < whole; ++k) at[k] = static_cast<uint8>(value >> (8 * k));
+    m_position += whole * 8;
+  } else {
+    for (uint32 k = 0; k < whole; ++k) PutBits(static_cast<uint8>(value >> (8 * k)), 8);
+  }
   if (rest != 0) PutBits(static_cast<uint8>((value >> (8 * whole)) << (8 - rest)), rest);
 }
 
-uint64 BitStream::GetLowBits(uint32 bitCount) const {
+inline uint64 BitStream::GetLowBits(uint32 bitCount) const {
   const uint32 whole = bitCount / 8;
   const uint32 rest = bitCount % 8;
   uint64 value = 0;

@@ -82,8 +82,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   EXPECT_EQ(progress[0].rfind("30 s: leader rider ", 0), 0u) << progress[0];
   EXPECT_NE(progress[0].find(", lap 1"), std::string::npos) << progress[0];
 
-  // Each race's classification stands in the game's log: both races, the whole field.
-  EXPECT_EQ(DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ").size(), 10u) << run.errors;
+  // Each race's classification stands in the game's log: both races, the whole field of 22.
+  EXPECT_EQ(DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ").size(), 44u) << run.errors;
 }
 
 // The table the play ends with is read back from the game's save and equals the races' classification.

@@ -556,9 +556,9 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   ASSERT_NE(walk, std::string::npos) << run.errors;
   const size_t back = run.errors.find("enter MainMenu", walk);
   ASSERT_NE(back, std::string::npos) << "the weekend ends on the main menu: " << run.errors;
-  // Each race is built from its session: the sample track TRK_ALDORIA_HILLS (its id's hash), the player and four
-  // riders of the roster.
-  const char* const kRaceSettings = "the race's settings: track 65DFDBBEB4F749B4, 5 rider(s), 1 player(s) on screen";
+  // Each race is built from its session: the sample track TRK_ALDORIA_HILLS (its id's hash), the player and the
+  // 21 other racing riders of the roster: the grid's 22 places.
+  const char* const kRaceSettings = "the race's settings: track 65DFDBBEB4F749B4, 22 rider(s), 1 player(s) on screen";
   // One weekend, line by line: every transition of the walk once, in this order.
   const std::vector<std::string> expected = {
       "game-mode controller: QuickRaceMacroController",
@@ -569,7 +569,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "2 categories listed",
       "QuickRaceGameModeConf: state RiderModeSelection entered",
       "QuickRaceGameModeConf: state OfficialRiderSelection entered",
-      "6 riders of category 1e302419b53a3b63 listed",
+      "23 riders of category 1e302419b53a3b63 listed",
       "QuickRaceGameModeConf: state TrackSelection entered",
       "2 weekends listed",
       "QuickRaceGameModeConf: state WeekendStart entered",
@@ -640,8 +640,8 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     }
     EXPECT_GE(onTheLine, 2) << run.errors.substr(running, over - running);
     const std::string overLine = run.errors.substr(over, run.errors.find('\n', over) - over);
-    EXPECT_NE(overLine.find("5 of 5 rider(s) finished"), std::string::npos) << overLine;
-    for (int place = 1; place <= 5; ++place) {
+    EXPECT_NE(overLine.find("22 of 22 rider(s) finished"), std::string::npos) << overLine;
+    for (int place = 1; place <= 22; ++place) {
       const size_t at = run.errors.find("classification " + std::to_string(place) + ": rider ", over);
       ASSERT_NE(at, std::string::npos) << place;
       EXPECT_NE(run.errors.substr(at, run.errors.find('\n', at) - at).find(", 5 lap(s), "), std::string::npos) << place;
@@ -720,7 +720,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     const size_t left = run.errors.find("QuickRace: state QuickRaceExit entered", running);
     ASSERT_NE(left, std::string::npos);
     const std::string racing = run.errors.substr(running, left - running);
-    for (int rider = 0; rider < 5; ++rider) {
+    for (int rider = 0; rider < 22; ++rider) {
       SCOPED_TRACE(rider);
       for (int lap = 1; lap <= 4; ++lap) {
         EXPECT_NE(racing.find(session + "rider " + std::to_string(rider) + ": lap " + std::to_string(lap) + " in "),
@@ -732,13 +732,13 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     }
     const size_t over = racing.find(session + "the race is over at ");
     ASSERT_NE(over, std::string::npos) << racing;
-    EXPECT_NE(racing.find(": 5 of 5 rider(s) finished", over), std::string::npos) << racing;
+    EXPECT_NE(racing.find(": 22 of 22 rider(s) finished", over), std::string::npos) << racing;
     // The winner finishes first, after his fifth lap; then the classification, one line a place.
     const size_t winner = racing.find(" finishes: place 1, 5 lap(s)");
     ASSERT_NE(winner, std::string::npos) << racing;
     EXPECT_LT(winner, over);
     size_t place = over;
-    for (int p = 1; p <= 5; ++p) {
+    for (int p = 1; p <= 22; ++p) {
       place = racing.find(session + "classification " + std::to_string(p) + ": rider ", place);
       ASSERT_NE(place, std::string::npos) << p << "\n" << racing;
     }
@@ -1203,9 +1203,9 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     }
     for (const char* text : {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRacePause entered",
                              "QuickRacePause: page \"RacePausePage\" shown",
-                             "the race's results are final: 5 rider(s), the player classified",
+                             "the race's results are final: 22 rider(s), the player classified",
                              "the player retires from the race",
-                             "QuickRace: state QuickRaceResults entered", "race results: 5 row(s)",
+                             "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
                              "QuickRaceResults: page \"RaceResultsPage\" shown",
                              "QuickRace: state QuickRaceExit entered",
                              "race end: the in-race results are committed to the game mode's event",
@@ -1224,7 +1224,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   for (size_t from = first.find("final result: rider"); from != std::string::npos; from = first.find("final result: rider", from + 1)) {
     ++results;
   }
-  EXPECT_EQ(results, 10u) << first;
+  EXPECT_EQ(results, 44u) << first;
   at = first.find("QuickRaceGameModeConf: state WeekendEnd entered", at);
   ASSERT_NE(at, std::string::npos) << first;
   ASSERT_NE(first.find("MainMenu: state MainMenuRoot entered", at), std::string::npos) << first;
@@ -1258,7 +1258,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   for (const char* what : {"state ", "frames, fixed-step clock", "grid slot ", "tip \"LOADING_TIP_"}) {
     EXPECT_EQ(lines(first, what), lines(second, what)) << what;
   }
-  EXPECT_EQ(lines(first, "grid slot ").size(), 10u) << "five riders on the grid of each race";
+  EXPECT_EQ(lines(first, "grid slot ").size(), 44u) << "22 riders on the grid of each race";
   // The same riders in the results.
   auto riders = [&](const std::string& log) {
     std::vector<std::string> out;

@@ -622,8 +622,8 @@ TEST_F(GameModeFlowTest, TheInstantActionRaceIsDrawnFromTheCategory) {
   EXPECT_EQ(choice.CategoryId, CObjectId("MX1"));
   EXPECT_EQ(choice.NumPlayers, 1);
   EXPECT_EQ(choice.RosterId, CObjectId("ROSTER_MX1"));
-  // 38 mod 6 starts the walk at the third rider: the last one walked is the second.
-  EXPECT_EQ(choice.GetPilotId(0), CObjectId("PIL_02"));
+  // 38 mod 23 starts the walk at the sixteenth rider (PIL_16): the last one walked is the fifteenth.
+  EXPECT_EQ(choice.GetPilotId(0), CObjectId("PIL_15"));
   // 7719 mod 2: the championship's second track.
   EXPECT_EQ(choice.TrackId, CObjectId("TRK_BRENNLAND_QUARRY"));
   EXPECT_EQ(mode.GetConfig().m_oRaceOptions.GetLapsCount(), 5);
@@ -636,18 +636,18 @@ TEST_F(GameModeFlowTest, TheInstantActionRaceIsDrawnFromTheCategory) {
   QuickRaceMacroController normal(nullptr);
   EXPECT_FALSE(normal.IsQuickMode());
 
-  // With the profile, a rider it keeps locked is never drawn: the same walk ends on the first rider.
+  // With the profile, a rider it keeps locked is never drawn: the same walk ends on the rider before it.
   GameData::MyZEProfileData data;
   GameData::UnlockableItem& locked = data.Unlockables[data.Unlockables.Count() - 1];
   ASSERT_TRUE(locked.Id.IsEmpty()) << "a free slot of the sample's unlockables";
-  locked.Id = CObjectId("PIL_02");
+  locked.Id = CObjectId("PIL_15");
   locked.IsUnlocked = false;
   MyZEProfileModule profile(&data);
   m_menu.AddModule(&profile);
   QuickRaceMacroController::SeedRandom(0);
   {
     QuickRaceMacroController withProfile(&package);
-    EXPECT_EQ(withProfile.GetConfig().m_PlayerChoice.GetPilotId(0), CObjectId("PIL_01"));
+    EXPECT_EQ(withProfile.GetConfig().m_PlayerChoice.GetPilotId(0), CObjectId("PIL_14"));
   }
   m_menu.RemoveModule(&profile);
 }

@@ -14,6 +14,10 @@ namespace {
 
 using KindCounts = KIV::MapArray<ClassID, int, EventPool::ClassIDLess>;
 
+// The copy's wire form starts in a buffer this large and may grow to the largest.
+constexpr KIV::uint32 kFirstInRaceCopyBytes = 16 * 1024;
+constexpr KIV::uint32 kLargestInRaceCopyBytes = 4 * 1024 * 1024;
+
 // Every container below the node (in progress and ended, all the way down), counted by kind.
 void CountSubEvents(const EventContainer& node, KindCounts& counts) {
   for (const EventContainer* sub : {node.EventInProgress, node.EventEnded}) {
@@ -74,12 +78,22 @@ bool InRaceResults::BuildCopy(EventContainer* emptyCopy) {
     event.Results->CopyTo(m_Results);
     copy->SetResults(&m_Results);
   }
-  // The tree's state through its wire form: the same sessions, history and counters.
-  NET::BitStream stream;
-  event.Serialize(stream);
-  const NET::BitStream in = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
-  copy->Deserialize(in);
-  if (in.HasFailed()) {
+  // The tree's state through its wire form: the same sessions, history and counters. A whole field's
+  // weekend outgrows a small buffer: the form goes to a larger one until it fits.
+  bool copied = false;
+  for (KIV::uint32 capacity = kFirstInRaceCopyBytes;; capacity *= 2) {
+    NET::BitStream stream = NET::BitStream::BitStreamSized(capacity);
+    event.Serialize(stream);
+    if (stream.HasFailed()) {
+      if (capacity < kLargestInRaceCopyBytes) continue;
+      break;
+    }
+    const NET::BitStream in = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
+    copy->Deserialize(in);
+    copied = !in.HasFailed();
+    break;
+  }
+  if (!copied) {
     copy->ReleaseSubEvents();
     MemDelete(copy);
     return false;

@@ -121,9 +121,9 @@ TEST_F(GameModeTest, ParticipantsComeFromTheChosenRoster) {
   const Case cases[] = {
       {"no roster", "", {"PIL_01"}, 0, 0},
       {"unknown roster", "NO_SUCH_ROSTER", {"PIL_01"}, 0, 0},
-      {"one player", "ROSTER_MX1", {"PIL_02"}, 1, 5},
-      {"rider outside the roster", "ROSTER_MX1", {"PIL_19"}, 0, 6},
-      {"custom rider", "ROSTER_MX1", {"CUSTOM_PILOT"}, 1, 6},
+      {"one player", "ROSTER_MX1", {"PIL_02"}, 1, 22},
+      {"rider outside the roster", "ROSTER_MX1", {"PIL_21"}, 0, 23},
+      {"custom rider", "ROSTER_MX1", {"CUSTOM_PILOT"}, 1, 23},
       {"two players, big roster", "ROSTER_BIG", {"PIL_01", "PIL_07"}, 2, 4},
   };
   for (const Case& c : cases) {
@@ -371,7 +371,7 @@ TEST_F(GameModeTest, SimulatedOfficialChampionshipRunsToItsEnd) {
   EXPECT_EQ(champ.GetWeekendCount(), 2u) << "the empty entry is left out";
   EXPECT_EQ(champ.m_pChampionshipContainer->CurrentState, FSM_END);
   EXPECT_EQ(probe.count, 1);
-  ASSERT_EQ(champ.m_oChampResult.GetUsedCount(), 6);
+  ASSERT_EQ(champ.m_oChampResult.GetUsedCount(), 23);
   EXPECT_GT(champ.m_oChampResult.GetChampItem(0)->ChampPoints, 0u);
   EXPECT_NE(champ.m_oChampResult.FindParticipant(ParticipantId::ParticipantIdFromId(GetPlayerId(0))), nullptr)
       << "the player's rider stands in the table as the player";
@@ -392,7 +392,7 @@ TEST_F(GameModeTest, TimeAttackRacesThePlayerAlone) {
   };
   for (const Case& c : {Case{"chosen roster", "ROSTER_MX1", "PIL_02", true},
                         Case{"the mode's roster of the category", "", "PIL_03", true},
-                        Case{"rider outside the roster", "ROSTER_MX1", "PIL_19", false}}) {
+                        Case{"rider outside the roster", "ROSTER_MX1", "PIL_21", false}}) {
     SCOPED_TRACE(c.name);
     TimeAttackConfig attack;
     Choose(attack.m_PlayerChoice, c.roster, {c.rider});

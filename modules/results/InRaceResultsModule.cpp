@@ -34,16 +34,31 @@ void InRaceResultsModule::DropWorkingCopy() {
   m_pTarget = nullptr;
 }
 
+namespace {
+constexpr KIV::uint32 kFirstCommitBytes = 16 * 1024;
+constexpr KIV::uint32 kLargestCommitBytes = 4 * 1024 * 1024;
+}  // namespace
+
 bool InRaceResultsModule::Commit() {
   if (m_pCopy == nullptr || m_pTarget == nullptr) return false;
-  NET::BitStream stream;
-  m_pCopy->Serialize(stream);
-  const NET::BitStream in = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
-  m_pTarget->Deserialize(in);
-  if (in.HasFailed()) {
-    static const KIV::LogContext log("/GAME/MODULES/RESULTS");
-    log.Error("the race's results could not be committed: the game mode's event was reset");
-    return false;
+  static const KIV::LogContext log("/GAME/MODULES/RESULTS");
+  // A whole field's results outgrow a small buffer: the wire form goes to a larger one until it fits,
+  // and a form that fits nowhere leaves the game mode's event as it was.
+  for (KIV::uint32 capacity = kFirstCommitBytes;; capacity *= 2) {
+    NET::BitStream stream = NET::BitStream::BitStreamSized(capacity);
+    m_pCopy->Serialize(stream);
+    if (stream.HasFailed()) {
+      if (capacity < kLargestCommitBytes) continue;
+      log.Error("the race's results could not be committed: their wire form is larger than %u bytes", capacity);
+      return false;
+    }
+    const NET::BitStream in = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
+    m_pTarget->Deserialize(in);
+    if (in.HasFailed()) {
+      log.Error("the race's results could not be committed: the game mode's event was reset");
+      return false;
+    }
+    break;
   }
   // The wire form carries what the network needs of a result (no best laps, retirements or flags):
   // the results themselves are copied whole along the two trees, which now have the same shape.

@@ -124,8 +124,8 @@ TEST_F(SelectionPagesTest, TheCategoryPageListsTheModesCategoriesAndRestoresTheR
   EXPECT_EQ(ValueAt<TextLib::TextEntry>(list, "CategoriesButtons/1/Name").GetKey(), CObjectId("CATEGORY_MX2_NAME"));
   EXPECT_FALSE(ValueAt<bool>(list, "CategoriesButtons/1/IsLocked"));
   EXPECT_EQ(ValueAt<KIV::TString<char>>(content, "CategoriesContents/1/Image"), KIV::TString<char>("Categories/MX2.dds"));
-  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/0/RidersCount"), 6u);
-  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/0/TeamsCount"), 2u);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/0/RidersCount"), 23u);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/0/TeamsCount"), 4u);
   EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/1/RidersCount"), 3u);
   EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/1/TeamsCount"), 2u);
   // The remembered category is current.
@@ -278,7 +278,7 @@ TEST_F(SelectionPagesTest, BackFromTheShowroomTheShownRiderIsCurrentOnceThenTheR
     EXPECT_EQ(static_cast<OfficialRiderSelectionController&>(*page).GetCurrentIndex(), 1) << "the remembered rider";
     // The preview records: one per rider, the current one followed.
     const MenuSelectionData& preview = resources.GetMenuRiders();
-    ASSERT_EQ(preview.RiderData.Count(), 6);
+    ASSERT_EQ(preview.RiderData.Count(), 23);
     EXPECT_EQ(preview.RiderData[3].CategoryId, CObjectId("MX1"));
     EXPECT_EQ(preview.SelectionIndex, 1);
     pagetest::Change("RiderList", 4);
@@ -299,7 +299,7 @@ TEST_F(SelectionPagesTest, BackFromTheShowroomTheShownRiderIsCurrentOnceThenTheR
     SetInt(list, "FocusIndex", 3);
     pagetest::PagePtr page = Enter("OfficialRiderSelectionController");
     EXPECT_EQ(static_cast<OfficialRiderSelectionController&>(*page).GetCurrentIndex(), 1);
-    EXPECT_EQ(ValueAt<int>(list, "StartingIndex"), 4) << "1 - 3 wrapped into 6 riders";
+    EXPECT_EQ(ValueAt<int>(list, "StartingIndex"), 21) << "1 - 3 wrapped into 23 riders";
   }
   macro.RemoveModule(&resources);
 }
@@ -332,7 +332,7 @@ TEST_F(SelectionPagesTest, TheTeamPageRestoresTheShownTeamAndStoresTheConfirmedO
   profile.fresh.insert(CObjectId("TEAM_KESTREL").ToUInt64());
   pagetest::PagePtr page = Enter("TeamSelectionController");
   auto& teams = static_cast<TeamSelectionController&>(*page);
-  ASSERT_EQ(pagetest::RowsOf(list, "Teams"), 2u);
+  ASSERT_EQ(pagetest::RowsOf(list, "Teams"), 4u);
   EXPECT_EQ(ValueAt<TextLib::TextEntry>(list, "Teams/0/Name").GetKey(), CObjectId("TEAM_VORTA_SHORT"));
   EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Teams/0/Name").GetKey(), CObjectId("TEAM_VORTA_NAME"));
   EXPECT_EQ(ValueAt<TextLib::TextEntry>(list, "Teams/1/BikeName").GetKey(), CObjectId("VEH_KESTREL_450_NAME"));
@@ -387,8 +387,8 @@ TEST_F(SelectionPagesTest, WithoutARememberedTeamTheLastUnlockedOneIsCurrent) {
     const char* name;
     std::vector<const char*> locked;
     int expected;
-  } cases[] = {{"all unlocked", {}, 1}, {"the last locked", {"TEAM_KESTREL"}, 0}, {"the first locked", {"TEAM_VORTA"}, 1},
-               {"all locked", {"TEAM_VORTA", "TEAM_KESTREL"}, 0}};
+  } cases[] = {{"all unlocked", {}, 3}, {"the last locked", {"TEAM_PELLA"}, 2}, {"the first locked", {"TEAM_VORTA"}, 3},
+               {"all locked", {"TEAM_VORTA", "TEAM_KESTREL", "TEAM_ORSK", "TEAM_PELLA"}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     profile.locked.clear();

@@ -18,6 +18,7 @@
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/qa/OfficialQAMode.h"
+#include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/pilot/CollisionInfo.h"
@@ -28,6 +29,9 @@
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
+// One line per rider put back on the track: how often the computer riders leave it.
+const KIV::LogContext g_respawnLog("/GAME/RACE/RESPAWN");
+
 // The races here keep no out-of-bounds allowance: any track margin below 0 is out of bounds.
 constexpr float kOutOfBoundsDistance = 0.0f;
 constexpr float kUpsideDownDegrees = 85.0f;
@@ -381,6 +385,7 @@ void Respawn::OnBorderCollision(const Physics::Wheel&) {
 }
 
 void Respawn::OnRespawn() {
+  g_respawnLog.Info("%s rider put back on the track", IsHumanDriven() ? "the player's" : "a computer");
   m_bRespawnCollision = false;
   // Judged on the ride before the move, a rider put back at a standstill was found blocked again
   // within one window and put back again, over and over.

@@ -49,8 +49,8 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   ASSERT_NE(database, nullptr);
 
   EXPECT_EQ(DB::GetDataContentCount(), 1);
-  // Six riders of MX1 and three of MX2.
-  EXPECT_EQ(DB::GetPilotCount(), 9);
+  // 23 riders of MX1 (22 of them racing, PIL_06 to be unlocked) and three of MX2.
+  EXPECT_EQ(DB::GetPilotCount(), 26);
   EXPECT_EQ(DB::GetPilotIndex(CObjectId("PIL_04")), 3);
   const DB::IPilot* rider = DB::FindPilot(CObjectId("PIL_04"));
   ASSERT_NE(rider, nullptr);
@@ -58,10 +58,12 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
 
   const DB::IRoster* roster = DB::FindRoster(CObjectId("ROSTER_MX1"));
   ASSERT_NE(roster, nullptr);
-  EXPECT_EQ(roster->GetCount(), 6u);
+  EXPECT_EQ(roster->GetCount(), 23u);
   KIV::int32 fixed = 0;
   EXPECT_FALSE(DB::GetPilotRosterPosition(CObjectId("PIL_06"), CObjectId("ROSTER_MX1"), fixed));
-  EXPECT_EQ(fixed, 5) << "five riders are fixed";
+  EXPECT_EQ(fixed, 22) << "not fixed itself: the walk counts every fixed rider";
+  EXPECT_TRUE(DB::GetPilotRosterPosition(CObjectId("PIL_26"), CObjectId("ROSTER_MX1"), fixed));
+  EXPECT_EQ(fixed, 21) << "the grid's last place";
 
   EXPECT_EQ(DB::CountRecords(*database->m_pIdealSettingsList), 2);
   KIV::int32 front = -1, rear = -1;
@@ -79,15 +81,16 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   EXPECT_EQ(DB::FindCategory(CObjectId("MX2"))->m_Championship, CObjectId("CHAMP_MX2"));
   EXPECT_EQ(DB::FindCategory(CObjectId("MX1"))->m_Championship, CObjectId("CHAMP_MX1"));
   EXPECT_EQ(DB::GetAiDifficultyCount(), 3);
-  EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityPilotList), 6);
+  EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityPilotList), 23);
+  EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityTeamList), 4);
   EXPECT_EQ(DB::FindGameEntityVehicle(CObjectId("VEH_KESTREL_450"))->m_AudioKit, CObjectId("KIT_KESTREL_450"));
   const DB::ContentListBase* pairs[] = {database->m_pAudioKitList,       database->m_pAutoBrakesPresetList,
-                                        database->m_pBikeDamagePresetList, database->m_pGameEntityTeamList,
+                                        database->m_pBikeDamagePresetList,
                                         database->m_pGameEntityTrackList,  database->m_pGameEntityVehicleList};
   for (const DB::ContentListBase* table : pairs) EXPECT_EQ(DB::CountRecords(*table), 2);
   EXPECT_EQ(DB::GetDisciplinaryFlagsIdCount(), 2);
-  EXPECT_EQ(DB::GetRaceMaxMembersCount(), 12);
-  EXPECT_EQ(DB::GetRaceMaxOpponentsCount(), 11);
+  EXPECT_EQ(DB::GetRaceMaxMembersCount(), 22);
+  EXPECT_EQ(DB::GetRaceMaxOpponentsCount(), 21);
 
   // The platform's pause menu stands in for the common one, at its place.
   const DB::ButtonListGroup& lists = *database->m_pButtonListGroup;
@@ -130,7 +133,7 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(context->m_Senders.Count(), 2);
   for (const CObjectId& sender : context->m_Senders) EXPECT_NE(DB::FindCareerTextsSender(sender), nullptr);
-  EXPECT_EQ(DB::GetCareerPilotPerformanceLevelCount(), 6);
+  EXPECT_EQ(DB::GetCareerPilotPerformanceLevelCount(), 23);
   for (const char* rider : {"PIL_01", "PIL_02"}) {
     ASSERT_NE(DB::FindCareerPilotPerformanceLevel(CObjectId(rider)), nullptr) << rider;
     EXPECT_GE(DB::FindCareerPilotPerformanceLevel(CObjectId(rider))->m_Performance, 0.95f) << rider;
@@ -158,7 +161,7 @@ TEST_F(GameStartupTest, TheCrossTableLookupsAnswerOnTheSample) {
   EXPECT_EQ(DB::GetVehicleGameEntity(CObjectId("VEH_VORTA_450")), CObjectId("GFX_VEH_VORTA_450"));
   EXPECT_EQ(DB::GetVehiclePhysicsProperties(CObjectId("VEH_VORTA_450")), CObjectId("PHYS_MX1_450"));
   EXPECT_EQ(GameData::FindCategoryOfTeam(CObjectId("TEAM_VORTA")), CObjectId("MX1"));
-  EXPECT_EQ(GameData::GetOfficialChampionshipRosterSize(CObjectId("MX1")), 6);
+  EXPECT_EQ(GameData::GetOfficialChampionshipRosterSize(CObjectId("MX1")), 23);
   KIV::CGrowableArray<CObjectId> top;
   EXPECT_EQ(CollectTopPerformanceRiders(CObjectId("Official_QuickRace"), CObjectId("MX1"), &top), roster);
   ASSERT_EQ(top.Count(), 2);

@@ -99,7 +99,7 @@ TEST_F(GameModeStartupTest, QuickRaceConfigurationOnTheSampleDatabase) {
   quick.SelectWeekendOfTrack(CObjectId("TRK_BRENNLAND_QUARRY"));
   quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
   quick.StartNew();
-  EXPECT_EQ(quick.ParticipantsList_.GetUsed(), 6);
+  EXPECT_EQ(quick.ParticipantsList_.GetUsed(), 23);
   EXPECT_EQ(ChampionMarkOf(quick.ParticipantsList_, "PIL_01"), 0);
   EXPECT_EQ(ChampionMarkOf(quick.ParticipantsList_, "PIL_04"), 1);
   int champions = 0;
