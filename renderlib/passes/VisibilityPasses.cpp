@@ -258,6 +258,7 @@ int PVSRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, i
     m_combined[static_cast<size_t>(i)] = on ? 1 : 0;
     drawable += on ? 1 : 0;
   }
+  RenderLibLog().Debug("culled pass %s: viewport %d, %d of %d objects drawn", GetName().c_str(), viewport, drawable, count);
   if (drawable == 0) return 1;
   PlugInFilter filter;
   filter.count = count;
