@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/math/CameraMath.h"
+#include "genericlib/math/GMatrix.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Camera.h"
@@ -256,6 +258,7 @@ int PVSRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, i
     m_combined[static_cast<size_t>(i)] = on ? 1 : 0;
     drawable += on ? 1 : 0;
   }
+  RenderLibLog().Debug("culled pass %s: viewport %d, %d of %d objects drawn", GetName().c_str(), viewport, drawable, count);
   if (drawable == 0) return 1;
   PlugInFilter filter;
   filter.count = count;
@@ -532,6 +535,68 @@ void ShadowRenderSection::Refresh() {
   if ((GetActiveMask() & 2u) == 0 && noShadow != nullptr && m_pDevice != nullptr) m_pDevice->SetShadowmap(noShadow);
 }
 
+void ShadowRenderSection::SetReceiversBody(int viewport, const KIV::SimpleConvexBody& body) {
+  SShadowData* entry = GetWriteData(viewport);
+  if (entry == nullptr) return;
+  entry->m_receiversBody = body;
+  entry->m_bReceiversConvexBodyValid = body.IsValid();
+}
+
+void ShadowRenderSection::ComputeInterestBody(const SShadowData& entry, KIV::CCamera* camera,
+                                              const KIV::CAABoundingBox& objectsBounds, KIV::SimpleConvexBody& out) {
+  const SceneEnvSettings::SShadowParams defaults;
+  const SceneEnvSettings::SShadowParams& params = entry.m_bUseShadowParams ? entry.m_oShadowParams : defaults;
+  const ShadowPlane& plane = entry.m_oShadowPlane;
+  const float* n = plane.m_vNormal;
+  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (entry.m_bUseShadowParams && plane.m_bValid && length > 0.0f && std::isfinite(length)) {
+    KIV::GVector3 normal, centre, target, reference;
+    normal.SetComponents(n[0] / length, n[1] / length, n[2] / length);
+    const float middle = (params.m_fOOBBTop + params.m_fOOBBBottom) * 0.5f;
+    centre.SetComponents(plane.m_vPoint[0] + normal.x * middle, plane.m_vPoint[1] + normal.y * middle,
+                         plane.m_vPoint[2] + normal.z * middle);
+    target.SetComponents(centre.x + normal.x, centre.y + normal.y, centre.z + normal.z);
+    // The camera's view axis is the reference; one along the normal cannot orient the box, and the
+    // world's x axis (or z, for a normal along x) takes its place.
+    const float* view = camera != nullptr ? camera->GetWorldMatrix() : nullptr;
+    reference.SetComponents(view != nullptr ? view[8] : 0.0f, view != nullptr ? view[9] : 0.0f, view != nullptr ? view[10] : 1.0f);
+    KIV::GVector3 across;
+    reference.Cross(across, normal);
+    if (across.LengthSquared() < 1.0e-8f) {
+      reference.SetComponents(std::fabs(normal.x) < 0.9f ? 1.0f : 0.0f, 0.0f, std::fabs(normal.x) < 0.9f ? 0.0f : 1.0f);
+    }
+    KIV::GMatrix frame;
+    LookAtFrame::Set(frame, centre, target, reference);
+    KIV::GVector3 axes[3];
+    for (int a = 0; a < 3; ++a) axes[a].SetComponents(frame.m[a][0], frame.m[a][1], frame.m[a][2]);
+    // The sizes are whole sides: the box stands from "m_fOOBBBottom" to "m_fOOBBTop" over the point.
+    const KIV::COOBoundingBox box(centre, axes[0], axes[1], axes[2], params.m_fOOBBSide * 0.5f,
+                                  params.m_fOOBBSide * 0.5f, (params.m_fOOBBTop - params.m_fOOBBBottom) * 0.5f);
+    out.Set(box);
+    return;
+  }
+  if (!objectsBounds.IsEmpty() && !(objectsBounds.GetMax()[0] < objectsBounds.GetMin()[0])) {
+    out.Set(objectsBounds.GetMin(), objectsBounds.GetMax());
+    return;
+  }
+  const float* world = camera != nullptr ? camera->GetWorldMatrix() : nullptr;
+  const float at[3] = {world != nullptr ? world[12] : 0.0f, world != nullptr ? world[13] : 0.0f,
+                       world != nullptr ? world[14] : 0.0f};
+  const float minimum[3] = {at[0] - params.m_fOOBBSide, at[1] + params.m_fOOBBBottom, at[2] - params.m_fOOBBSide};
+  const float maximum[3] = {at[0] + params.m_fOOBBSide, at[1] + params.m_fOOBBTop, at[2] + params.m_fOOBBSide};
+  out.Set(minimum, maximum);
+}
+
+int ShadowRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) {
+  if ((GetActiveMask() & 1u) != 0) {
+    for (size_t v = 0; v < cameras.size(); ++v) {
+      SShadowData* entry = GetWriteData(static_cast<int>(v));
+      if (entry != nullptr) ComputeInterestBody(*entry, cameras[v], m_objectsBounds, entry->m_interestBody);
+    }
+  }
+  return PVSRenderSection::UpdateVisibility(cameras, time, frameTime);
+}
+
 void ShadowRenderSection::ApplyShadowParams(KIV::CCamera* camera, const SShadowData& entry) {
   const SceneEnvSettings::SShadowParams defaults;
   const SceneEnvSettings::SShadowParams& params = entry.m_bUseShadowParams ? entry.m_oShadowParams : defaults;
@@ -589,10 +654,13 @@ void ShadowRenderSection::ApplyFovLimiter(const CascadeOptions& options) {
 
 int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
                                 const KIV::uint8* visibility, int reserved, float time, float frameTime) {
-  const SShadowData* entry = GetReadData(viewport);
+  SShadowData* entry = Entry(viewport, m_readIndex);
   const SShadowData fallback;
   const SShadowData& data = entry != nullptr ? *entry : fallback;
-  if (m_bBoundsDirty) ComputeObjectsBounds();
+  if (m_bBoundsDirty) {
+    ComputeObjectsBounds();
+    if (entry != nullptr) ComputeInterestBody(*entry, camera, m_objectsBounds, entry->m_interestBody);
+  }
   if (GetLowQualityModels() && camera != nullptr) ApplyLowQualityLODs(camera);
   ApplyShadowParams(camera, data);
   m_manager.SetRenderFlags(kRenderFlags);
@@ -610,7 +678,14 @@ int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera
   }
   const int viewports = GetScene() != nullptr ? GetScene()->GetViewportCount() : GetViewportCount();
   m_manager.SetViewport(viewport, viewports);
-  const int cascades = m_manager.Generate();
+  // An entry whose body was never computed (no update ran for it) takes it from this camera.
+  KIV::SimpleConvexBody interest = data.m_interestBody;
+  if (!interest.IsValid()) ComputeInterestBody(data, camera, m_objectsBounds, interest);
+  const ShadowPlane& plane = data.m_oShadowPlane;
+  float clip[4] = {plane.m_vNormal[0], plane.m_vNormal[1], plane.m_vNormal[2], 0.0f};
+  clip[3] = -(clip[0] * plane.m_vPoint[0] + clip[1] * plane.m_vPoint[1] + clip[2] * plane.m_vPoint[2]);
+  const int cascades = m_manager.Generate(interest, data.m_bReceiversConvexBodyValid ? data.m_receiversBody : interest,
+                                          plane.m_bValid ? clip : nullptr);
   int result = 1;
   for (int i = 0; i < cascades; ++i) {
     const KIV::CShadowmapManager::Cascade* cascade = m_manager.GetCascade(i);

@@ -170,6 +170,10 @@ class ShadowRenderSection : public PVSRenderSection {
     float m_fViewportScale = 1.0f;     // scales the height of the normalised viewport
     float m_fZRangeMultiplier = 1.0f;  // scales every cascade's distances
     CascadeOptions m_CascadeOptions;
+    // Not reflected: the body the section computes for the entry and the receivers body its owner
+    // supplies (used while m_bReceiversConvexBodyValid).
+    KIV::SimpleConvexBody m_interestBody;
+    KIV::SimpleConvexBody m_receiversBody;
   };
 
   // The render-target group and targets (shadow map, depth surface, blur work buffer) of the kind.
@@ -200,6 +204,16 @@ class ShadowRenderSection : public PVSRenderSection {
   const SShadowData* GetReadData(int viewport) const {
     return const_cast<ShadowRenderSection*>(this)->Entry(viewport, m_readIndex);
   }
+  // The write entry of the viewport shades only what the body holds (nothing for an unknown viewport).
+  void SetReceiversBody(int viewport, const KIV::SimpleConvexBody& body);
+  // The box the shadow camera is fitted around: with the entry in use and its plane valid, the box of
+  // "m_fOOBBSide" across standing from "m_fOOBBBottom" to "m_fOOBBTop" along the plane's normal over
+  // its point; otherwise the casters' bounds, or without any the camera-centred box of those sizes.
+  static void ComputeInterestBody(const SShadowData& entry, KIV::CCamera* camera,
+                                  const KIV::CAABoundingBox& objectsBounds, KIV::SimpleConvexBody& out);
+  // While the pass updates (bit 0 of its mask): each viewport's write entry takes its interest body
+  // from the viewport's camera, then the base computes the visibility.
+  int UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) override;
   // The viewports the entries are kept for.
   int GetShadowViewportCount() const { return static_cast<int>(m_shadowData.size() / 2); }
   // World shadows on: swaps the entries (each new write entry starts unused, with no plane and no

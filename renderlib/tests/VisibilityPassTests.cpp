@@ -1,6 +1,8 @@
 // The culled geometry passes: their kinds in the registry and the per-viewport visibility they keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -444,6 +446,98 @@ TEST(ShadowPassTest, TheFirstCascadeIsCentredOnTheInterestPoint) {
     EXPECT_FLOAT_EQ(manager.GetCascade(1)->nearDistance, c.secondNear) << c.what;
     EXPECT_FLOAT_EQ(manager.GetCascade(1)->farDistance, 45.0f) << c.what;
   }
+  camera->Release();
+}
+
+// The corners' lowest and highest value along an axis.
+std::pair<float, float> BodySpan(const KIV::SimpleConvexBody& body, int axis) {
+  float low = body.GetPoint(0)[axis], high = low;
+  for (int i = 1; i < KIV::SimpleConvexBody::kCorners; ++i) {
+    low = std::min(low, body.GetPoint(i)[axis]);
+    high = std::max(high, body.GetPoint(i)[axis]);
+  }
+  return {low, high};
+}
+
+// The shadow camera is fitted around a box standing on the plane's point from "m_fOOBBBottom" to
+// "m_fOOBBTop" along its normal; without a plane around the casters, or the camera without casters.
+TEST(ShadowPassTest, TheInterestBodyStandsOnThePlaneOrHoldsTheCastersOrTheCamera) {
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 1, 20, 1};
+  camera->SetLocalMatrix(at);
+  KIV::CAABoundingBox none;
+  none.Reset();
+  const float low[3] = {-3, 0, -4}, high[3] = {6, 2, 8};
+  const KIV::CAABoundingBox casters(low, high);
+
+  ShadowRenderSection::SShadowData entry;
+  entry.m_bUseShadowParams = true;
+  entry.m_oShadowParams.m_fOOBBSide = 40.0f;
+  entry.m_oShadowPlane.m_bValid = true;
+  entry.m_oShadowPlane.m_vPoint[1] = 2.0f;
+  entry.m_oShadowPlane.m_vNormal[1] = 3.0f;  // not of unit length: normalised
+  KIV::SimpleConvexBody body;
+  ShadowRenderSection::ComputeInterestBody(entry, camera, casters, body);
+  ASSERT_TRUE(body.IsValid());
+  EXPECT_NEAR(BodySpan(body, 1).first, 2.0f - 5.0f, 1e-4f);
+  EXPECT_NEAR(BodySpan(body, 1).second, 2.0f + 30.0f, 1e-4f);
+  EXPECT_NEAR(BodySpan(body, 0).second - BodySpan(body, 0).first, 40.0f, 1e-3f);
+  EXPECT_NEAR(BodySpan(body, 2).first, -20.0f, 1e-3f);
+  // A tilted normal tilts the box: its corners no longer share the plane point's height.
+  entry.m_oShadowPlane.m_vNormal[0] = 3.0f;
+  ShadowRenderSection::ComputeInterestBody(entry, camera, casters, body);
+  EXPECT_GT(BodySpan(body, 1).second - BodySpan(body, 1).first, 35.0f + 1.0f);
+  // A normal along the camera's view still orients the box.
+  entry.m_oShadowPlane.m_vNormal[0] = 0.0f;
+  entry.m_oShadowPlane.m_vNormal[1] = 0.0f;
+  entry.m_oShadowPlane.m_vNormal[2] = 1.0f;
+  ShadowRenderSection::ComputeInterestBody(entry, camera, casters, body);
+  EXPECT_NEAR(BodySpan(body, 2).first, -5.0f, 1e-4f);
+  for (int i = 0; i < KIV::SimpleConvexBody::kCorners; ++i) EXPECT_TRUE(std::isfinite(body.GetPoint(i)[0]));
+
+  // Not in use (or no valid plane): the casters' bounds, then the camera's box of the defaults.
+  entry.m_bUseShadowParams = false;
+  ShadowRenderSection::ComputeInterestBody(entry, camera, casters, body);
+  EXPECT_EQ(BodySpan(body, 0), std::make_pair(-3.0f, 6.0f));
+  EXPECT_EQ(BodySpan(body, 2), std::make_pair(-4.0f, 8.0f));
+  ShadowRenderSection::ComputeInterestBody(entry, camera, none, body);
+  EXPECT_EQ(BodySpan(body, 0), std::make_pair(10.0f - 5000.0f, 10.0f + 5000.0f));
+  EXPECT_EQ(BodySpan(body, 1), std::make_pair(1.0f - 5.0f, 1.0f + 30.0f));
+  camera->Release();
+}
+
+// Each update computes the write entry's body from its viewport's camera; the render hands the
+// manager that body, the receivers body when the owner supplied one, and the plane as clip plane.
+TEST(ShadowPassTest, TheRenderGeneratesAroundTheInterestBodyForTheSuppliedReceivers) {
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1};
+  camera->SetLocalMatrix(at);
+  ShadowRenderSection pass;
+  pass.SetViewportCount(1, nullptr);
+  pass.SetMask(3);
+  KIV::SimpleConvexBody receivers;
+  const float low[3] = {0, 0, 0}, high[3] = {1, 1, 1};
+  receivers.Set(low, high);
+  pass.SetReceiversBody(0, receivers);
+  pass.GetWriteData(0)->m_oShadowPlane.m_bValid = true;
+  pass.GetWriteData(0)->m_oShadowPlane.m_vPoint[1] = 2.0f;
+  pass.UpdateVisibility({camera}, 0.0f, 0.0f);
+  ASSERT_TRUE(pass.GetWriteData(0)->m_interestBody.IsValid());
+  EXPECT_EQ(BodySpan(pass.GetWriteData(0)->m_interestBody, 0).first, 100.0f - 5000.0f) << "around the camera";
+  pass.Refresh();
+  KIV::CRenderDevice device;
+  pass.Render(&device, camera, 0, nullptr, 0, 0.0f, 0.0f);
+  const KIV::CShadowmapManager& manager = pass.GetManager();
+  EXPECT_EQ(BodySpan(manager.GetInterestBody(), 0).first, 100.0f - 5000.0f);
+  EXPECT_EQ(BodySpan(manager.GetReceiversBody(), 0), std::make_pair(0.0f, 1.0f));
+  ASSERT_NE(manager.GetClipPlane(), nullptr);
+  EXPECT_FLOAT_EQ(manager.GetClipPlane()[1], 1.0f);
+  EXPECT_FLOAT_EQ(manager.GetClipPlane()[3], -2.0f);
+  // The next frame's entry starts without receivers or plane: the interest body serves for both.
+  pass.Refresh();
+  pass.Render(&device, camera, 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(BodySpan(manager.GetReceiversBody(), 0).first, 100.0f - 5000.0f);
+  EXPECT_EQ(manager.GetClipPlane(), nullptr);
   camera->Release();
 }
 

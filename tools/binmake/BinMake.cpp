@@ -6,12 +6,17 @@
 // Archive source, one record per line ('#' starts a comment):
 //   texture NAME WIDTH HEIGHT LEVELS FORMAT            FORMAT: DXT1, DXT3, DXT5 or RGBA
 //   material NAME [texture=PARAM:TEXTURE]... [param=PARAM:A,B,C,D]... [effectparam=NAME|NUMBER]...
+//            [effect=FILE] [technique=NAME]              FILE: an effect the material draws with
 //   mesh NAME VERTICES [material=MATERIAL]... [box=X,Y,Z,X,Y,Z]
 //   instances MESH FLAGS                               the mesh draws instances (FLAGS: their parts)
 //   instance MESH [t=X,Y,Z] [r=X,Y,Z,W] [s=X,Y,Z] [ts=X,Y,Z,S] [m=12 reals] [uv=U,V] [buv=U,V] [id=N]
 //                 [morph=8 reals]                      one more instance of the mesh
-//   object NAME [class=N] [manager=0|1] [parent=OBJECT] [pos=X,Y,Z] [mesh=MESH] [prop:KEY=VALUE]...
+//   object NAME [class=N|ParticleSystem] [manager=0|1] [parent=OBJECT] [pos=X,Y,Z] [mesh=MESH] [prop:KEY=VALUE]...
 //               [typed:KEY=TYPE:VALUE]... [level=DISTANCE:MESH[+MESH]...]... [hidden]
+//               [tessellated=X0,Z0,X1,Z1]              a model drawn as a tessellated height-map tile over
+//                                                      that rectangle (its levels: the patch pyramid)
+//               [particles=MAX,RATE,LIFE]              a particle system (class=ParticleSystem): its
+//                                                      budget, particles a second and their life
 //               [bones=X,Y,Z[;X,Y,Z]...]               a skinned object: its skeleton's bones
 //                                                      (prop:SkinPalette=World: the world compiles its
 //                                                      palette; =Software: skinned on the processor)
@@ -240,6 +245,11 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
           m.effectParams.push_back(value);
           continue;
         }
+        if (key == "effect" || key == "technique") {
+          if (value.empty()) return Fail(where, key + "=NAME expected");
+          (key == "effect" ? m.effect : m.technique) = value;
+          continue;
+        }
         const size_t colon = value.find(':');
         if (colon == std::string::npos) return Fail(where, "PARAM:VALUE expected in " + w[i]);
         const KIV::uint32 parameter = ParameterId(value.substr(0, colon));
@@ -327,7 +337,11 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
         if (!SplitOption(w[i], key, value)) return Fail(where, "bad option " + w[i]);
         KIV::uint32 number32 = 0;
         if (key == "class" && kind == "object") {
-          if (!ParseUInt(value, o.classId) || KIV::IsLightClass(o.classId)) return Fail(where, "bad class");
+          if (value == "ParticleSystem") {
+            o.classId = KIV::kClassParticleSystem;
+          } else if (!ParseUInt(value, o.classId) || KIV::IsLightClass(o.classId)) {
+            return Fail(where, "bad class");
+          }
         } else if (key == "flags" && kind == "object") {
           // Cast flags (0x20 shadows, 0x100000 environment map, ...); "hidden" keeps bit 0.
           if (!ParseUInt(value, number32)) return Fail(where, "bad flags");
@@ -343,6 +357,19 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
           if (!ParseFloats(value, &o.matrix[12], 3)) return Fail(where, "pos=X,Y,Z");
         } else if (key == "mesh" && kind == "object") {
           o.mesh = value;
+        } else if (key == "tessellated" && kind == "object") {
+          if (!ParseFloats(value, o.tessellatedRect.data(), 4) || !(o.tessellatedRect[0] < o.tessellatedRect[2]) ||
+              !(o.tessellatedRect[1] < o.tessellatedRect[3]))
+            return Fail(where, "tessellated=X0,Z0,X1,Z1 with X0 < X1 and Z0 < Z1");
+          o.tessellated = true;
+        } else if (key == "particles" && kind == "object") {
+          float p[3];
+          if (!ParseFloats(value, p, 3) || !(p[0] >= 1.0f && p[0] <= 100000.0f) || !(p[1] >= 0.0f && p[1] <= 1.0e6f) ||
+              !(p[2] > 0.0f && p[2] <= 1.0e4f))
+            return Fail(where, "particles=MAX,RATE,LIFE (MAX 1 to 100000, RATE 0 or more, LIFE above 0)");
+          o.particleBudget = static_cast<KIV::uint32>(p[0]);
+          o.particleRate = p[1];
+          o.particleLife = p[2];
         } else if (key == "bones" && kind == "object") {
           std::stringstream bones(value);
           for (std::string bone; std::getline(bones, bone, ';');) {
@@ -367,6 +394,8 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
           return Fail(where, "unknown option " + key);
         }
       }
+      if ((o.particleBudget != 0) != (o.classId == KIV::kClassParticleSystem))
+        return Fail(where, "a particle system (class=ParticleSystem) takes particles=MAX,RATE,LIFE, and only it");
       objectIndex[o.name] = static_cast<int>(content.objects.size());
       content.objects.push_back(o);
     } else if (kind == "animation") {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "kiv/core/Hash.h"
@@ -13,6 +14,8 @@
 #include "kiv/render/Controller.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
+#include "kiv/render/Particle.h"
+#include "kiv/render/TessellatedHMesh.h"
 #include "kiv/render/TypeRegistry.h"
 #include "kiv/render/World.h"
 
@@ -87,7 +90,47 @@ CObject3d* CreateObject(const ArchiveObjectRecord& o) {
       o.classId == CInstancingLODModel3d::kClassId) {
     return CObjects3dManager::Create(o.classId, o.name.c_str());
   }
+  if (o.classId == kClassParticleSystem && o.particleBudget != 0) {
+    Particle::SystemDescriptor descriptor;
+    descriptor.name = o.name;
+    descriptor.maxParticles = o.particleBudget;
+    descriptor.emitRate = o.particleRate;
+    descriptor.life = o.particleLife;
+    return NewObject<Particle::CParticleSystem>(descriptor, o.particleBudget);
+  }
   return NewObject<CObject3d>(o.name.c_str(), o.classId);
+}
+
+// A particle system draws with the particle material named after its mesh's first material, its
+// mesh the material's model; systems of one material share it.
+void BindParticleMaterial(Particle::CParticleSystem* system, CMesh* mesh,
+                          std::vector<Particle::IParticleMaterial*>& made) {
+  if (mesh == nullptr || mesh->GetMaterialCount() == 0 || mesh->GetMaterialAt(0) == nullptr) return;
+  const char* name = mesh->GetMaterialAt(0)->GetName();
+  Particle::IParticleMaterial* material = nullptr;
+  for (Particle::IParticleMaterial* m : made) {
+    if (std::strcmp(m->GetName(), name) == 0) material = m;
+  }
+  if (material == nullptr) {
+    material = NewObject<Particle::IParticleMaterial>(name);
+    if (material == nullptr) return;
+    made.push_back(material);
+  }
+  bool held = false;
+  for (int i = 0; i < material->GetMeshCount(); ++i) held |= material->GetMeshAt(i) == mesh;
+  if (!held) material->AddMesh(mesh);
+  system->SetParticleMaterial(material);
+}
+
+// A tessellated tile: the height-mesh controller over its rectangle, one pyramid depth per level.
+void MakeTessellated(CLODModel3d* model, const ArchiveObjectRecord& o) {
+  auto* controller = NewObject<TessellatedHMeshController>();
+  if (controller == nullptr) return;
+  controller->SetRect(o.tessellatedRect[0], o.tessellatedRect[1], o.tessellatedRect[2], o.tessellatedRect[3]);
+  controller->SetLODCount(o.levels.empty() ? 1 : static_cast<int>(o.levels.size()));
+  model->SetController(controller);
+  controller->Release();
+  TessellatedHMeshController::SortModelMeshes(model);
 }
 }  // namespace
 
@@ -142,6 +185,14 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     for (const auto& t : m.textures) material->SetTexture(t.first, pack->GetTextures().Find(Hash64(t.second.c_str())));
     for (const auto& p : m.parameters) material->SetParameter(p.first, p.second.data());
     BindEffectParams(material, m.effectParams);
+    if (!m.effect.empty()) {
+      // An effect that cannot be read leaves the material as it is: it draws without one.
+      if (EffectWrapper* effect = EffectWrapper::Load(m.effect.c_str())) {
+        material->BindEffect(effect, 0);
+        effect->Release();
+      }
+    }
+    if (!m.technique.empty()) material->SetTechniqueByName(m.technique.c_str());
     pack->GetMaterials().Add(material);
     material->Release();
   }
@@ -164,6 +215,7 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     mesh->Release();
   }
   std::vector<CObject3d*> objects;
+  std::vector<Particle::IParticleMaterial*> particleMaterials;
   for (const auto& o : content.objects) {
     CObject3d* object = CreateObject(o);
     objects.push_back(object);
@@ -191,6 +243,10 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
         const int index = model->AddLevel(level.distance, nullptr);
         for (const auto& name : level.meshes) model->AddLevelMesh(index, pack->GetMeshes().Find(Hash64(name.c_str())));
       }
+      if (o.tessellated) MakeTessellated(model, o);
+    }
+    if (auto* system = dynamic_cast<Particle::CParticleSystem*>(object)) {
+      BindParticleMaterial(system, object->GetMesh(), particleMaterials);
     }
     if (o.parent >= 0 && objects[static_cast<size_t>(o.parent)] != nullptr) {
       objects[static_cast<size_t>(o.parent)]->AddChild(object);
@@ -198,6 +254,7 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     pack->GetObjects(o.manager).Add(object);
     object->Release();
   }
+  for (Particle::IParticleMaterial* material : particleMaterials) material->Release();
   for (const auto& a : content.animations) {
     CAnimation* animation = NewObject<CAnimation>(a.name.c_str(), a.duration, a.keys);
     if (animation == nullptr) continue;

@@ -1,5 +1,6 @@
 #include "kiv/render/ArchiveFormat.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -181,7 +182,25 @@ bool ReadObjectTail(Reader& p, const std::set<std::string>& meshes, ArchiveObjec
   if (p.Left() == 0) return true;
   if (!p.U16(n) || static_cast<size_t>(n) * 12 > p.Left()) return false;
   o.skinBones.resize(static_cast<size_t>(n) * 3);
-  return ReadFloats(p, o.skinBones.data(), static_cast<int>(o.skinBones.size()));
+  if (!ReadFloats(p, o.skinBones.data(), static_cast<int>(o.skinBones.size()))) return false;
+  if (p.Left() == 0) return true;
+  uint8 tessellated;
+  if (!p.U8(tessellated) || tessellated > 1) return false;
+  o.tessellated = tessellated != 0;
+  if (o.tessellated) {
+    if (!ReadFloats(p, o.tessellatedRect.data(), 4)) return false;
+    const auto& r = o.tessellatedRect;
+    if (!(r[0] < r[2]) || !(r[1] < r[3]) || !std::isfinite(r[0]) || !std::isfinite(r[2]) || !std::isfinite(r[1]) ||
+        !std::isfinite(r[3]))
+      return false;
+  }
+  if (!p.U32(o.particleBudget) || !p.F32(o.particleRate) || !p.F32(o.particleLife)) return false;
+  // The same limits as a particle file's: a budget of 1 to 100000, a finite rate of 0 or more, a life above 0.
+  if (o.particleBudget > 100000u) return false;
+  if (o.particleBudget != 0 && (!(o.particleRate >= 0.0f && o.particleRate <= 1.0e6f) ||
+                                !(o.particleLife > 0.0f && o.particleLife <= 1.0e4f)))
+    return false;
+  return true;
 }
 
 int LightKind(uint32 classId) {
@@ -243,6 +262,7 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
       r = m.effectParams.size() <= 0xFFFF && r;
       w.U16(static_cast<uint16>(m.effectParams.size()));
       for (const auto& name : m.effectParams) r = w.Text(name) && r;
+      if (!m.effect.empty() || !m.technique.empty()) r = w.Text(m.effect) && w.Text(m.technique) && r;
       materials.insert(m.name);
       return r;
     });
@@ -308,11 +328,20 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
           for (const auto& name : level.meshes) r = w.Text(name) && meshes.count(name) != 0 && r;
         }
         w.U32(o.flags);
-        // Written only for skinned objects: other records end as older readers expect.
-        if (!o.skinBones.empty()) {
+        // Written only for skinned, tessellated and particle objects: other records end as older
+        // readers expect.
+        const bool later = o.tessellated || o.particleBudget != 0;
+        if (!o.skinBones.empty() || later) {
           r = o.skinBones.size() % 3 == 0 && o.skinBones.size() / 3 <= 0xFFFF && r;
           w.U16(static_cast<uint16>(o.skinBones.size() / 3));
           for (float f : o.skinBones) w.F32(f);
+        }
+        if (later) {
+          w.U8(o.tessellated ? 1 : 0);
+          if (o.tessellated) for (float f : o.tessellatedRect) w.F32(f);
+          w.U32(o.particleBudget);
+          w.F32(o.particleRate);
+          w.F32(o.particleLife);
         }
       }
       ++objectCount;
@@ -406,6 +435,7 @@ eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out)
             if (!p.Text(name)) return kArchiveBadFormat;
             m.effectParams.push_back(std::move(name));
           }
+          if (p.Left() > 0 && (!p.Text(m.effect) || !p.Text(m.technique))) return kArchiveBadFormat;
         }
         materials.insert(m.name);
         out.materials.push_back(std::move(m));
@@ -512,6 +542,8 @@ std::string DumpArchive(const ArchiveContent& content) {
       text += line;
     }
     for (const auto& name : m.effectParams) text += " effectparam=" + name;
+    if (!m.effect.empty()) text += " effect=" + m.effect;
+    if (!m.technique.empty()) text += " technique=" + m.technique;
     text += "\n";
   }
   for (const auto& m : content.meshes) {
@@ -545,6 +577,15 @@ std::string DumpArchive(const ArchiveContent& content) {
     }
     if (o.flags != 0) text += " flags=" + std::to_string(o.flags);
     if (!o.skinBones.empty()) text += " bones=" + std::to_string(o.skinBones.size() / 3);
+    if (o.tessellated) {
+      std::snprintf(line, sizeof(line), " tessellated=%g,%g,%g,%g", o.tessellatedRect[0], o.tessellatedRect[1],
+                    o.tessellatedRect[2], o.tessellatedRect[3]);
+      text += line;
+    }
+    if (o.particleBudget != 0) {
+      std::snprintf(line, sizeof(line), " particles=%u,%g,%g", o.particleBudget, o.particleRate, o.particleLife);
+      text += line;
+    }
     text += "\n";
   }
   for (const auto& a : content.animations) {

@@ -19,7 +19,8 @@
 //   9 root       engine class of the pack itself (u32): a track scene is a visibility world
 //                (KIV::CPVSWorld); absent, the pack is a plain resource pack
 // Later fields, at the end of a record (absent in older archives, which read as empty):
-//   material     u16 count of effect parameter names (the material draws with an effect that has them)
+//   material     u16 count of effect parameter names (the material draws with an effect that has them);
+//                then effect file (text) and technique name (text), written when either is set
 //   mesh         box (u8 0 or 1, then 6 x f32 min and max); instances: flags (u32), count (u32), per
 //                instance the parts the flags name (0x1 3 x f32 translation, 0x2 4 x f32 rotation,
 //                0x4 3 x f32 scale, 0x40 12 x f32 matrix columns, 0x800 4 x f32 translation and
@@ -27,7 +28,9 @@
 //                then a flag byte (u8) and, when its bit 7 is set, 8 x f32 morph vectors
 //   object       u16 count of typed properties {name, type (u8, a GVariant type), value text}; u16
 //                count of levels {distance f32, u16 count of mesh names}; flags (u32, bit 0 hidden);
-//                u16 count of skin bones {3 x f32 rest translation} (a skinned object's skeleton 0)
+//                u16 count of skin bones {3 x f32 rest translation} (a skinned object's skeleton 0);
+//                tessellated (u8 0 or 1, then 4 x f32 rectangle x0, z0, x1, z1 in the object's frame);
+//                particle budget (u32, 0: not a particle system), emission rate and life (2 x f32)
 // Names a record refers to must come from earlier records. Records of an unknown type are skipped;
 // a record's payload may be longer than what this version reads.
 #include <array>
@@ -63,6 +66,8 @@ struct ArchiveMaterialRecord {
   std::vector<std::pair<uint32, std::string>> textures;
   std::vector<std::pair<uint32, std::array<float, 4>>> parameters;
   std::vector<std::string> effectParams{};
+  std::string effect{};     // an effect file the material draws with (empty: none)
+  std::string technique{};  // the technique it starts on (empty: the effect's first)
 };
 struct ArchiveMeshRecord {
   std::string name;
@@ -94,6 +99,11 @@ struct ArchiveObjectRecord {
   std::vector<ArchiveLevel> levels{};
   uint32 flags = 0;
   std::vector<float> skinBones{};  // x, y, z per bone; empty: not skinned
+  bool tessellated = false;        // drawn as a tessellated height-map tile over the rectangle
+  std::array<float, 4> tessellatedRect{};
+  uint32 particleBudget = 0;       // a particle system's budget (0: none)
+  float particleRate = 0.0f;
+  float particleLife = 0.0f;
 };
 struct ArchiveAnimationRecord {
   std::string name;

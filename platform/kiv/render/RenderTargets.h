@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/ConvexBody.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 
@@ -213,6 +214,19 @@ class KIV_API CShadowmapManager {
     for (int i = 0; i < kMaxCascades; ++i) m_shading.splits[i] = i < m_cascadeCount ? m_cascades[i].farDistance : 0.0f;
     return m_cascadeCount;
   }
+  // A generation fitted around the interest body, keeping the casters that can shade the receivers
+  // body, with an optional clip plane (a, b, c, d); the bodies and the plane are kept as given.
+  int Generate(const SimpleConvexBody& interest, const SimpleConvexBody& receivers, const float* clipPlane) {
+    m_interest = interest;
+    m_receivers = receivers;
+    m_hasClipPlane = clipPlane != nullptr;
+    for (int i = 0; i < 4; ++i) m_clipPlane[i] = clipPlane != nullptr ? clipPlane[i] : 0.0f;
+    return Generate();
+  }
+  const SimpleConvexBody& GetInterestBody() const { return m_interest; }
+  const SimpleConvexBody& GetReceiversBody() const { return m_receivers; }
+  // Null when the last generation had no clip plane.
+  const float* GetClipPlane() const { return m_hasClipPlane ? m_clipPlane : nullptr; }
   int GetGenerationCount() const { return m_generations; }
 
   // A shadow map of width x height: with colour an A8R8G8B8 texture "ShadowMap" (else R32F
@@ -222,6 +236,10 @@ class KIV_API CShadowmapManager {
                                ITexture*& texture, ITexture*& depthStencil);
 
  private:
+  SimpleConvexBody m_interest;
+  SimpleConvexBody m_receivers;
+  float m_clipPlane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  bool m_hasClipPlane = false;
   float m_near = 0.0f;
   float m_far = 0.0f;
   float m_depthBias = 0.0f;

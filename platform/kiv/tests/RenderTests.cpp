@@ -2,11 +2,15 @@
 // when damaged), ".dds" headers, particle files, world transfers and hierarchy clones.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kiv/core/Hash.h"
+#include "kiv/files/FileSystem.h"
+#include "kiv/files/PCFileSystem.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Archive.h"
 #include "kiv/render/ArchiveFormat.h"
@@ -17,7 +21,9 @@
 #include "kiv/render/Particle.h"
 #include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/TessellatedHMesh.h"
 #include "kiv/render/World.h"
+#include "TempFolderTest.h"
 
 namespace {
 
@@ -339,6 +345,152 @@ TEST(Archive, BuildsModelsWithLevelsInstancesPropertiesAndTypedObjects) {
   EXPECT_EQ(pack->GetTypedObjectCount(), 0);
   pack->Release();
   archive.EndLoad();
+}
+
+// A grass material on its effect, two dust systems sharing a particle material and a tessellated tile.
+ArchiveContent SceneContent() {
+  ArchiveContent c;
+  ArchiveMaterialRecord grass;
+  grass.name = "GrassMat";
+  grass.effect = "Fx/Grass.fx";
+  grass.technique = "Grass";
+  c.materials.push_back(grass);
+  ArchiveMaterialRecord dust;
+  dust.name = "DustMat";
+  c.materials.push_back(dust);
+  c.meshes.push_back({"GrassMesh", 16, {"GrassMat"}});
+  c.meshes.push_back({"DustQuad", 4, {"DustMat"}});
+  ArchiveMeshRecord patch{"Patch", 9, {"GrassMat"}};
+  patch.hasBox = true;
+  patch.box = {-20, 0, -20, 20, 1, 20};
+  c.meshes.push_back(patch);
+  for (const char* name : {"DustA", "DustB"}) {
+    ArchiveObjectRecord o;
+    o.name = name;
+    o.classId = kClassParticleSystem;
+    o.mesh = "DustQuad";
+    o.particleBudget = 200;
+    o.particleRate = 40.0f;
+    o.particleLife = 1.5f;
+    o.properties.push_back({"GameTags", "IsDust"});
+    c.objects.push_back(o);
+  }
+  ArchiveObjectRecord tile;
+  tile.name = "Tile";
+  tile.classId = CLODModel3d::kRuntimeClassId;
+  tile.levels.push_back({0.0f, {"Patch"}});
+  tile.levels.push_back({100.0f, {"Patch"}});
+  tile.tessellated = true;
+  tile.tessellatedRect = {-20, -20, 20, 20};
+  c.objects.push_back(tile);
+  ArchiveObjectRecord grassPatch;
+  grassPatch.name = "Grass";
+  grassPatch.classId = kClassObject3d;
+  grassPatch.mesh = "GrassMesh";
+  c.objects.push_back(grassPatch);
+  return c;
+}
+
+TEST(ArchiveFormat, EffectsParticleSystemsAndTessellatedTilesSurviveAWriteAndARead) {
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(SceneContent(), bytes));
+  ArchiveContent back;
+  ASSERT_EQ(ParseArchive(bytes.data(), bytes.size(), back), kArchiveOk);
+  EXPECT_EQ(DumpArchive(back), DumpArchive(SceneContent()));
+  EXPECT_EQ(back.materials[0].technique, "Grass");
+  EXPECT_EQ(back.objects[1].particleBudget, 200u);
+  EXPECT_TRUE(back.objects[2].tessellated);
+  EXPECT_EQ(back.objects[2].tessellatedRect[2], 20.0f);
+  EXPECT_FALSE(back.objects[3].tessellated);
+  for (size_t n = 0; n + 1 < bytes.size(); n += 5) {
+    EXPECT_NE(ParseArchive(bytes.data(), n, back), kArchiveOk) << "cut at " << n;
+  }
+  // Tails a reader must refuse: an empty rectangle, a budget above a particle file's, a life of 0.
+  struct Case {
+    const char* what;
+    void (*spoil)(ArchiveContent&);
+  };
+  const Case cases[] = {
+      {"empty rectangle", [](ArchiveContent& c) { c.objects[2].tessellatedRect = {5, -20, 5, 20}; }},
+      {"rectangle of NaN", [](ArchiveContent& c) { c.objects[2].tessellatedRect[3] = std::nanf(""); }},
+      {"budget", [](ArchiveContent& c) { c.objects[0].particleBudget = 100001; }},
+      {"life", [](ArchiveContent& c) { c.objects[0].particleLife = 0.0f; }},
+      {"rate", [](ArchiveContent& c) { c.objects[0].particleRate = -1.0f; }},
+  };
+  for (const Case& k : cases) {
+    ArchiveContent bad = SceneContent();
+    k.spoil(bad);
+    ASSERT_TRUE(WriteArchive(bad, bytes)) << k.what;
+    EXPECT_EQ(ParseArchive(bytes.data(), bytes.size(), back), kArchiveBadFormat) << k.what;
+  }
+}
+
+class SceneArchive : public kivtest::TempFolderTest {
+ protected:
+  void SetUp() override {
+    EnterTempFolder("/tmp/kiv-scene-XXXXXX");
+    m_previous = IFileSystem::GetCurrent();
+    IFileSystem::SetCurrent(&m_fs);
+  }
+  void TearDown() override {
+    IFileSystem::SetCurrent(m_previous);
+    LeaveTempFolder();
+  }
+  CPCFileSystem m_fs;
+  IFileSystem* m_previous = nullptr;
+};
+
+TEST_F(SceneArchive, BuildsParticleSystemsTessellatedTilesAndMaterialsOnTheirEffects) {
+  Write("Fx/Grass.fx", "technique Grass 1\ntechnique Grass_NoShadows 1\nparam g_mWorld\n");
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(SceneContent(), bytes));
+  Archive archive;
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  auto* pack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  ASSERT_NE(pack, nullptr);
+  archive.EndLoad();
+
+  Material* grass = pack->GetMaterials().Find(Hash64("GrassMat"));
+  ASSERT_NE(grass, nullptr);
+  ASSERT_NE(grass->GetEffect(), nullptr);
+  EXPECT_TRUE(grass->GetEffect()->HasTechnique("Grass_NoShadows"));
+  EXPECT_EQ(grass->GetTechniqueName(), "Grass");
+
+  auto* a = dynamic_cast<Particle::CParticleSystem*>(pack->GetObjects().Find(Hash64("DustA")));
+  auto* b = dynamic_cast<Particle::CParticleSystem*>(pack->GetObjects().Find(Hash64("DustB")));
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  EXPECT_EQ(a->GetClassID(), kClassParticleSystem);
+  EXPECT_EQ(a->GetBudget(), 200u);
+  EXPECT_FLOAT_EQ(a->GetDescriptor().emitRate, 40.0f);
+  EXPECT_FLOAT_EQ(a->GetDescriptor().life, 1.5f);
+  // One particle material for both, named after the mesh's material, drawing the mesh once.
+  ASSERT_NE(a->GetParticleMaterial(), nullptr);
+  EXPECT_EQ(a->GetParticleMaterial(), b->GetParticleMaterial());
+  EXPECT_STREQ(a->GetParticleMaterial()->GetName(), "DustMat");
+  ASSERT_EQ(a->GetParticleMaterial()->GetMeshCount(), 1);
+  EXPECT_EQ(a->GetParticleMaterial()->GetMeshAt(0), a->GetMesh());
+  EXPECT_STREQ(a->GetProperty("GameTags"), "IsDust");
+
+  auto* tile = dynamic_cast<CLODModel3d*>(pack->GetObjects().Find(Hash64("Tile")));
+  ASSERT_NE(tile, nullptr);
+  auto* controller = dynamic_cast<TessellatedHMeshController*>(tile->GetControllerById(TessellatedHMeshController::kClassId));
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(controller->GetLODCount(), 2);
+  EXPECT_EQ(controller->GetRect()[0], -20.0f);
+  EXPECT_EQ(controller->GetRect()[3], 20.0f);
+  pack->Release();
+
+  // Without its effect file the material loads plain: no effect, no technique.
+  std::filesystem::remove("Fx/Grass.fx");
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  pack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  ASSERT_NE(pack, nullptr);
+  archive.EndLoad();
+  grass = pack->GetMaterials().Find(Hash64("GrassMat"));
+  ASSERT_NE(grass, nullptr);
+  EXPECT_EQ(grass->GetEffect(), nullptr);
+  EXPECT_TRUE(grass->GetTechniqueName().empty());
+  pack->Release();
 }
 
 TEST(Dds, HeadersAreReadAndDamagedOnesRefused) {

@@ -1,0 +1,144 @@
+// The culled, shadow, particle, height-map and terrain passes of the sample track in a race built by
+// the race construction over the track's scene: one frame's render log shows the track and the grass
+// drawn per viewport after culling, the shadow map's three cascades, the start's dust drawn back to
+// front, the height map made around the camera and the tessellated ground's rings; two races give the
+// same frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/ZL_App.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelibs/objects/LightProbeSet.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
+#include "renderlib/targets/RenderTargetManager.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "tests/startup/tests/EngineFrames.h"
+#include "tests/startup/tests/SampleTrackTest.h"
+#include "tests/startup/tests/SceneRaceConstruction.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+
+namespace race_passes_startup {
+
+constexpr float kPassStep = 1.0f / 60.0f;
+
+class RacePassesStartupTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    ASSERT_TRUE(LightProbeSet::RegisterType());
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CZL_App app;
+    app.InitPhysics();
+  }
+  void TearDown() override {
+    ::unsetenv("ZEPH_LOG");
+    KIV::LogContext::ReloadFilter();
+    CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
+    startuptest::UndoPhysicsStartUp();
+    ResetUpdateScheduler();
+    GameImagesTest::TearDown();
+  }
+
+  // A quick race of four riders on the sample track: a second of racing, then the render log of
+  // the next frame.
+  std::string RaceFrameLog() {
+    CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+    CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(4);
+    racetest::LoadedRaceConfigs configs;
+    EXPECT_TRUE(configs.IsLoaded());
+    std::string frame;
+    {
+      KIV::CEngine engine;
+      // The shared targets as the program's start makes them.
+      RenderLib::RenderTargetParams params;
+      params.width = 1280;
+      params.height = 720;
+      params.force16x9 = true;
+      params.configPath = "Data\\RenderTargetConfiguration.xml";
+      RenderLib::RenderTargetManager::GetInstance()->Configure(params);
+      EXPECT_TRUE(RenderLib::RenderTargetManager::GetInstance()->CreateTargets(&engine));
+      startuptest::SceneRaceConstruction construction(engine);
+      EXPECT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+      RaceConstruction::RaceData* data = construction.Build(*settings);
+      EXPECT_TRUE(startuptest::FramesUntil(engine, kPassStep, [&] { return data->m_bIsFinalized; }));
+      auto* race = dynamic_cast<CRace*>(data->m_pRace);
+      if (race != nullptr) {
+        race->OnWorldLoaded();
+        race->StartRace();
+        auto step = [&] {
+          race->Update(kPassStep, kPassStep, 0.0f);
+          race->RunScheduledFrame();
+          startuptest::EngineFrame(engine, kPassStep);
+        };
+        for (int i = 0; i < 60; ++i) step();
+        ::setenv("ZEPH_LOG", "/LIBS/RENDERLIB", 1);
+        KIV::LogContext::ReloadFilter();
+        testing::internal::CaptureStderr();
+        step();
+        frame = testing::internal::GetCapturedStderr();
+        ::unsetenv("ZEPH_LOG");
+        KIV::LogContext::ReloadFilter();
+      }
+      construction.factory.Destroy(data);
+      EXPECT_TRUE(startuptest::FramesUntil(engine, kPassStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+      startuptest::EngineFrame(engine, kPassStep);
+      engine.GetThreadManager()->RunSyncPoint();
+      RenderLib::PrivateRenderTargetManager::GetShared()->ReleaseAll();
+    }
+    racetest::DeleteSettings(settings);
+    CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
+    return frame;
+  }
+};
+
+// The race camera stands at the start looking down the straight (+z): the start gate and the flag
+// pole 20 m ahead are drawn, the generator behind it is culled; the grass patches beside the gate
+// are drawn, the start's dust too, sorted back to front.
+TEST_F(RacePassesStartupTest, AFrameCullsTheTrackShadowsInThreeCascadesAndDrawsDustHeightsAndTerrain) {
+  const std::string log = RaceFrameLog();
+  ASSERT_FALSE(log.empty());
+  SCOPED_TRACE(log);
+  auto has = [&log](const std::string& text) { return log.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("culled pass OpaqueSection: viewport 0, 2 of 3 objects drawn"));
+  EXPECT_TRUE(has("culled pass GrassSection: viewport 0, 2 of 2 objects drawn"));
+  // The shadow map's three cascades, the casters drawn into each.
+  for (int cascade = 0; cascade < 3; ++cascade) {
+    EXPECT_TRUE(has("shadow pass ShadowSection: viewport 0 cascade " + std::to_string(cascade) + ","));
+  }
+  EXPECT_FALSE(has("shadow pass ShadowSection: viewport 0 cascade 3,"));
+  EXPECT_TRUE(has("culled pass ShadowSection: viewport 0, 2 of 3 objects drawn"));
+  const size_t dust = log.find("particle pass ParticleSection: viewport 0, 1 groups, ");
+  ASSERT_NE(dust, std::string::npos);
+  int particles = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + dust, "particle pass ParticleSection: viewport 0, 1 groups, %d particles", &particles), 1);
+  EXPECT_GT(particles, 0);
+  EXPECT_NE(log.find("drawn back to front", dust), std::string::npos);
+  EXPECT_TRUE(has("height map HeightmapSection generated: 3 objects"));
+  // The tessellated ground under the camera: its rings over the height map's cells, its patch.
+  const size_t rings = log.find("terrain pass TerrainSection: viewport 0 rings ");
+  ASSERT_NE(rings, std::string::npos);
+  int inner = 0, middle = 0, outer = 0, patches = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + rings, "terrain pass TerrainSection: viewport 0 rings %d/%d/%d cells, %d patches",
+                        &inner, &middle, &outer, &patches),
+            4);
+  EXPECT_GT(inner + middle + outer, 0);
+  EXPECT_GT(patches, 0);
+  // The same race gives the same frame.
+  EXPECT_EQ(RaceFrameLog(), log);
+}
+
+}  // namespace race_passes_startup
