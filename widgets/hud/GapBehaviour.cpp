@@ -121,13 +121,13 @@ void GapBehaviour::Split(int vehicleIndex, float time, int split) {
     }
     return;
   }
-  if (m_awaitingNext && results->iPos == m_position && split == m_split) {
-    m_awaitingNext = false;
-    if (FillNeighbour(vehicleIndex, m_positionClass == 0 ? 1 : 2)) {
-      m_nextAction = CObjectId(m_positionClass == 0 ? "FillDataNextVehiclePoleFinished" : "FillDataNextVehicleMiddleFinished");
-      m_hasNext = true;
-    }
+  if (!m_awaitingNext || results->iPos != m_position || split != m_split) return;
+  m_awaitingNext = false;
+  if (FillNeighbour(vehicleIndex, m_positionClass == 0 ? 1 : 2)) {
+    m_nextAction = CObjectId(m_positionClass == 0 ? "FillDataNextVehiclePoleFinished" : "FillDataNextVehicleMiddleFinished");
+    m_hasNext = true;
   }
+  // Shown already: the movie adds the row now. Before the show the row is simply part of the box.
   if (m_nextPending) {
     if (m_hasNext) SendEvent(m_nextAction, NoValue());
     m_hasNext = false;

@@ -30,7 +30,9 @@ void PostEnd(HudBox& box) { box.box.PostAction(CObjectId("END"), Behaviour::NoVa
 
 template <class B>
 B* Attach(HudBox& box) {
-  B* behaviour = new B("hud", nullptr);
+  static int s_made = 0;
+  const std::string name = "hud" + std::to_string(++s_made);
+  B* behaviour = new B(name.c_str(), nullptr);
   EXPECT_TRUE(box.box.AddChild(behaviour));
   return behaviour;
 }

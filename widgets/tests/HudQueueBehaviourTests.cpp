@@ -189,8 +189,12 @@ TEST(HudQueue, KindFilters) {
   Raise("Race/Test/QSplit", CAbsRace::CheckpointEventParams(0));
   Raise("Race/Test/QCrash", Rider(0));
   Raise("Race/Test/QCrash", Rider(4));
-  Raise("Race/Test/QRival", CAbsRace::EndLapEventParams(4));
-  Raise("Race/Test/QRival", CAbsRace::EndLapEventParams(3));
+  CAbsRace::EndLapEventParams other(4);
+  other.m_ParticipantId = CObjectId("RIDER_4");
+  CAbsRace::EndLapEventParams rival(3);
+  rival.m_ParticipantId = CObjectId("RIDER_3");
+  Raise("Race/Test/QRival", other);
+  Raise("Race/Test/QRival", rival);
   q.Drain();
   EXPECT_EQ(q.log.shown, (Strings{"Race/Test/QOvertake:9", "Race/Test/QOvertake:3", "Race/Test/QSplit:-",
                                   "Race/Test/QCrash:4", "Race/Test/QRival:3"}));

@@ -125,7 +125,7 @@ TEST(HudSplitBox, FinishLineOnlyForAValidTimedLap) {
   Raise("Race/Session/Vehicle/EndLap", CAbsRace::VehicleEventParams(1, CObjectId("RIDER_1")));
   EXPECT_EQ(s.box.actions, (Strings{"Default", "Default", "2Rising", "FillDataFinishedFL"}));
   auto* gap = static_cast<Widget*>(s.box.box.FindChildOfClass("Gap", WidgetClassId(), false));
-  EXPECT_TRUE(gap->IsEnabled());
+  EXPECT_TRUE(gap->IsElementEnabled());
   auto* gapText = static_cast<Label*>(s.box.box.FindChildOfClass("GapText", LabelClassId(), false));
   EXPECT_EQ(gapText->GetText().GetKey(), CObjectId("TIME_GAP_FORMAT_2"));
 }

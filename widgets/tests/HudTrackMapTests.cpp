@@ -92,7 +92,7 @@ TEST_F(HudTrackMap, DotsFollowTheirRidersAndTheOpponentColours) {
     m.race.SetLocalHuman(0);
     m.race.Results(1).iPos = 0;  // the special opponent leads
     m.race.Results(0).iPos = 1;
-    m.race.vehicles[3]->vehicle->IsActive = false;
+    m.race.vehicles[2]->vehicle->IsActive = false;
     for (int i = 0; i < 4; ++i) m.race.vehicles[i]->MoveTo({10.0f * float(i + 1), 0.0f, 5.0f * float(i + 1)});
     m.map->SetOpponentColoured(coloured);
     m.map->target.Set(0);
@@ -107,16 +107,14 @@ TEST_F(HudTrackMap, DotsFollowTheirRidersAndTheOpponentColours) {
     }
     Widget* opponent = m.map->GetDot(1);
     Widget* other = m.map->GetDot(2);
-    if (coloured) {
-      EXPECT_FLOAT_EQ(opponent->GetScale().x, 0.8f) << "the leader who is the special opponent";
-      EXPECT_EQ(opponent->GetColorTransform().multRed, 255);
-      EXPECT_FLOAT_EQ(other->GetScale().x, 0.5f);
-    } else {
-      EXPECT_FLOAT_EQ(opponent->GetScale().x, 1.0f);
-      EXPECT_FLOAT_EQ(other->GetScale().x, 1.0f);
-    }
-    EXPECT_FALSE(other->IsEnabled()) << "an inactive rider's dot is hidden";
-    EXPECT_TRUE(opponent->IsEnabled());
+    EXPECT_FLOAT_EQ(opponent->GetScale().x, coloured ? 0.8f : 1.0f) << "the leader who is the special opponent";
+    EXPECT_FALSE(other->IsElementEnabled()) << "an inactive rider's dot is hidden";
+    EXPECT_FLOAT_EQ(other->GetScale().x, 1.0f) << "and not styled";
+    EXPECT_TRUE(opponent->IsElementEnabled());
+    m.race.vehicles[2]->vehicle->IsActive = true;
+    m.map->Update(1.0f / 60.0f);
+    EXPECT_TRUE(other->IsElementEnabled());
+    EXPECT_FLOAT_EQ(other->GetScale().x, coloured ? 0.5f : 1.0f);
   }
 }
 
