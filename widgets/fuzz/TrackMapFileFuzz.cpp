@@ -2,7 +2,7 @@
 // map file a track map reads (first byte: 0 writes it raw, else after a "[TrackMap]" header), then
 // the map is set up and placed for a few frames over a race of three riders at fixed points. Nothing
 // may crash or hang, and no dot may be placed at a position that is no number.
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstddef>
@@ -18,13 +18,16 @@
 
 namespace {
 bool g_ready = false;
-}
+// The map file, in a folder of its own (the working folder stays where the fuzzer keeps its corpus).
+std::string g_mapFile;
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   char folder[] = "/tmp/zeph_trackmap_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  if (::mkdtemp(folder) == nullptr) std::abort();
+  g_mapFile = std::string(folder) + "/Map.ini";
   g_ready = true;
   return 0;
 }
@@ -33,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!g_ready) LLVMFuzzerInitialize(nullptr, nullptr);
   if (size == 0) return 0;
   {
-    std::ofstream out("Map.ini", std::ios::binary | std::ios::trunc);
+    std::ofstream out(g_mapFile, std::ios::binary | std::ios::trunc);
     if (data[0] != 0) out << "[TrackMap]\n";
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   map->SetOpponentColoured((data[0] & 1) != 0);
-  map->mapFile.Set("Map.ini");
+  map->mapFile.Set(g_mapFile.c_str());
   for (int frame = 0; frame < 4; ++frame) map->Update(1.0f / 60.0f);
   for (int i = 0; i < map->GetDotCount(); ++i) {
     const KIV::GVector2 p = map->GetDot(i)->GetPosition();
