@@ -28,10 +28,15 @@ const Strings kBoxActions = {"FillDataFinished", "StartCommonTimer", "PauseCommo
 
 void PostEnd(HudBox& box) { box.box.PostAction(CObjectId("END"), Behaviour::NoValue(), CObjectId()); }
 
+// Each behaviour under its own name: a box keeps one child per name.
+std::string NextHudName() {
+  static int s_made = 0;
+  return "hud" + std::to_string(++s_made);
+}
+
 template <class B>
 B* Attach(HudBox& box) {
-  static int s_made = 0;
-  const std::string name = "hud" + std::to_string(++s_made);
+  const std::string name = NextHudName();
   B* behaviour = new B(name.c_str(), nullptr);
   EXPECT_TRUE(box.box.AddChild(behaviour));
   return behaviour;
