@@ -16,6 +16,7 @@
 #include "widgets/controls/OldButton.h"
 #include "widgets/controls/Time.h"
 #include "widgets/controls/VideoPlayer.h"
+#include "widgets/racing/Item.h"
 
 namespace Widgets {
 
@@ -74,6 +75,7 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   Enter<OldButton, KIV::GVector2>(r, ob, "TextScaleIfTooBig", &OldButton::SetTextScaleIfTooBig);
   Enter<OldButton, bool>(r, ob, "AutomaticScaleIfTooBig", &OldButton::SetAutomaticScaleIfTooBig);
   Enter<OldButton, bool>(r, ob, "CanHaveFocus", &OldButton::SetCanHaveFocus);
+  Enter<Racing::Item, const char*>(r, Racing::ItemClassId(), "ItemImage", &Racing::Item::SetItemImage);
   Enter<Progress, DataView::StringArray<256>>(r, ProgressClassId(), "ObjectName", &Progress::SetObjectName);
   const ClassID& fb = FillBarClassId();
   Enter<FillBar, float>(r, fb, "Percentage", &FillBar::SetPercentage);

@@ -395,7 +395,14 @@ void CPageFactory::ApplyProperty(UIElement* element, const PropertyData* propert
   if (target == nullptr) return;
   if (m_PropertiesRegister.SetProperty(element->GetClassID().GetId(), target, propertyId, value)) return;
   DataView::IModelBinder* bound = widget != nullptr ? widget->GetProperty(propertyId) : element->FindChildElement(propertyId);
-  if (auto* reflected = dynamic_cast<DataView::UIGenericInterfaceProperty*>(bound)) reflected->SetFromString(value);
+  if (auto* reflected = dynamic_cast<DataView::UIGenericInterfaceProperty*>(bound)) {
+    reflected->SetFromString(value);
+  } else if (bound == nullptr && std::strcmp(value, CPropertiesRegister::kNullValue) != 0 &&
+             std::strcmp(value, CPropertiesRegister::kUseDefault) != 0) {
+    // Neither the class nor the element knows the name: a page author's slip the log should show.
+    PageFactoryLog().Warning("\"%s\": unknown property %016llx", element->GetName() != nullptr ? element->GetName() : "",
+                             static_cast<unsigned long long>(propertyId.ToUInt64()));
+  }
 }
 
 // ---- data views ------------------------------------------------------------------------------------

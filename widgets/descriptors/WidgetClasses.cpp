@@ -51,6 +51,14 @@
 #include "widgets/dialogs/DynamicWrapper.h"
 #include "widgets/fsm/FSMBehaviour.h"
 #include "widgets/plugins/Plugin.h"
+#include "widgets/racing/Autodrive.h"
+#include "widgets/racing/CompositeSpeed.h"
+#include "widgets/racing/GenericEvent.h"
+#include "widgets/racing/Item.h"
+#include "widgets/racing/LastLap.h"
+#include "widgets/racing/Position.h"
+#include "widgets/racing/RealTimeGap.h"
+#include "widgets/racing/WrongWay.h"
 #include "widgets/views/View.h"
 
 namespace Widgets {
@@ -147,17 +155,17 @@ const WidgetCreatorRow kWidgets[] = {
     {"List", &ListClassId, &CreateWidgetOf<List>},
     {"Progress", &ProgressClassId, &CreateWidgetOf<Progress>},
     {"CircularProgressBar", &CircularProgressBarClassId, &CreateWidgetOf<CircularProgressBar>},
-    {"CompositeSpeed", nullptr, nullptr},
-    {"WrongWay", nullptr, nullptr},
-    {"Position", nullptr, nullptr},
-    {"LastLap", nullptr, nullptr},
-    {"RealTimeGap", nullptr, nullptr},
-    {"GenericEvent", nullptr, nullptr},
-    {"QueuedGenericEvent", nullptr, nullptr},
-    {"GenericNotification", nullptr, nullptr},
-    {"QueuedGenericNotification", nullptr, nullptr},
-    {"Item", nullptr, nullptr},
-    {"Autodrive", nullptr, nullptr},
+    {"CompositeSpeed", &Racing::CompositeSpeedClassId, &CreateWidgetOf<Racing::CompositeSpeed>},
+    {"WrongWay", &Racing::WrongWayClassId, &CreateWidgetOf<Racing::WrongWay>},
+    {"Position", &Racing::PositionClassId, &CreateWidgetOf<Racing::Position>},
+    {"LastLap", &Racing::LastLapClassId, &CreateWidgetOf<Racing::LastLap>},
+    {"RealTimeGap", &Racing::RealTimeGapClassId, &CreateWidgetOf<Racing::RealTimeGap>},
+    {"GenericEvent", &Racing::GenericEventClassId, &CreateWidgetOf<Racing::GenericEvent>},
+    {"QueuedGenericEvent", &Racing::QueuedGenericEventClassId, &CreateWidgetOf<Racing::QueuedGenericEvent>},
+    {"GenericNotification", &Racing::GenericNotificationClassId, &CreateWidgetOf<Racing::GenericNotification>},
+    {"QueuedGenericNotification", &Racing::QueuedGenericNotificationClassId, &CreateWidgetOf<Racing::QueuedGenericNotification>},
+    {"Item", &Racing::ItemClassId, &CreateWidgetOf<Racing::Item>},
+    {"Autodrive", &Racing::AutodriveClassId, &CreateWidgetOf<Racing::Autodrive>},
 };
 
 const DataViewCreatorRow kDataViews[] = {

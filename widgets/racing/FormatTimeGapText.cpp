@@ -1,9 +1,13 @@
 #include "widgets/racing/FormatTimeGapText.h"
 
+#include <cmath>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/text/TextEntry.h"
 
 void FormatTimeGapText(TextLib::TextEntry& entry, float seconds, KIV::uint32 decimals, bool alwaysShowMinutes) {
+  // A gap that is not a number shows as the longest gap there is, not as a zero that looks exact.
+  if (std::isnan(seconds)) seconds = 6000.0f;
   KIV::uint32 minutes = 0;
   KIV::uint32 wholeSeconds = 0;
   KIV::uint32 thousandths = 0;

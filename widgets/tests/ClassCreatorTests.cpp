@@ -24,6 +24,8 @@
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/plugins/Plugin.h"
+#include "widgets/racing/GenericEvent.h"
+#include "widgets/racing/Item.h"
 #include "widgets/views/View.h"
 
 namespace class_creator_tests {
@@ -178,6 +180,32 @@ TEST_F(ClassCreatorTest, TheControlsTakeTheWidgetKeysThroughTheirClasses) {
   EXPECT_TRUE(Set(Widgets::PluginClassId(), &plugin, "SaveData", "LastFocusedObj"));
   EXPECT_TRUE(plugin.HasSaveDataName("LastFocusedObj"));
   EXPECT_FALSE(Set(Widgets::PluginClassId(), &plugin, "Enabled", "true")) << "a plug-in is no behaviour";
+}
+
+// The race widgets take the keys of their ancestors: a queued event those of every widget through
+// its plain twin, the item its own icon key and the button's keys.
+TEST_F(ClassCreatorTest, TheRaceWidgetsTakeTheirAncestorsKeys) {
+  for (const char* name : {"CompositeSpeed", "WrongWay", "Position", "LastLap", "RealTimeGap", "GenericEvent",
+                           "QueuedGenericEvent", "GenericNotification", "QueuedGenericNotification", "Autodrive"}) {
+    SCOPED_TRACE(name);
+    FastWidget* widget = m_factory->CreateWidgetById(CObjectId(name));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(Set(widget->GetClassID(), widget, "Visible", "false"));
+    EXPECT_FALSE(widget->IsVisible());
+    EXPECT_FALSE(Set(widget->GetClassID(), widget, "ItemImage", "ICON")) << "only the item has an icon";
+    delete widget;
+  }
+  EXPECT_TRUE(Widgets::Racing::QueuedGenericEventClassId().IsA(Widgets::Racing::GenericEventClassId()));
+  FastWidget* item = m_factory->CreateWidgetById(CObjectId("Item"));
+  ASSERT_NE(item, nullptr);
+  auto* racingItem = static_cast<Widgets::Racing::Item*>(item);
+  EXPECT_FALSE(racingItem->GetItemBitmap().IsVisible());
+  EXPECT_TRUE(Set(item->GetClassID(), item, "ItemImage", "ICON_boost"));
+  EXPECT_TRUE(racingItem->GetItemBitmap().IsVisible());
+  EXPECT_EQ(racingItem->GetItemBitmap().GetTextureId(), CObjectId("ICON_boost"));
+  EXPECT_TRUE(Set(item->GetClassID(), item, "Response", "USE_ITEM"));
+  EXPECT_STREQ(racingItem->GetResponse(), "USE_ITEM");
+  delete item;
 }
 
 // One key of each control the framework's keys reach, made by its creator and set through its class.

@@ -1,6 +1,7 @@
 // The shown form of time gaps: key, sign, minutes, seconds and the cut fraction.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "genericlib/text/TextEntry.h"
@@ -39,6 +40,9 @@ TEST(FormatTimeGapTextTest, KeyAndParametersOfEachGap) {
       {1.237f, 0, false, "TIME_GAP_FORMAT_2", "0", "1", "", "+"},
       {7000.0f, 2, false, "TIME_GAP_FORMAT_1", "99", "59", "99", "+"},
       {1.237f, 5, false, "TIME_GAP_FORMAT_2", "0", "1", "  237", "+"},
+      // Gaps that are not finite show the clamped maximum, never a zero or a formatted NaN.
+      {std::numeric_limits<float>::quiet_NaN(), 3, false, "TIME_GAP_FORMAT_1", "99", "59", "999", "+"},
+      {-std::numeric_limits<float>::infinity(), 3, false, "TIME_GAP_FORMAT_1", "99", "59", "999", "-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.seconds << " with " << c.decimals);

@@ -1,5 +1,7 @@
 #include "kiv/input/InputManager.h"
 
+#include "kiv/input/Keyboard.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -58,9 +60,13 @@ CInputManager::CInputManager() {
   m_devices[kInputKeyboardDevice].m_bConnected = true;
   m_devices[kInputKeyboardDevice].m_iType = kInputDeviceTypeKeyboard;
   m_devices[kInputKeyboardDevice].m_name = u"Keyboard";
+  // The text entry's keyboard reads the keys the first manager holds (those the input script presses).
+  if (CKeyboard::Get().GetFollowedInputManager() == nullptr) CKeyboard::Get().FollowInputManager(this);
 }
 
-CInputManager::~CInputManager() = default;
+CInputManager::~CInputManager() {
+  if (CKeyboard::Get().GetFollowedInputManager() == this) CKeyboard::Get().FollowInputManager(nullptr);
+}
 
 // ---- device kinds -------------------------------------------------------------------------------
 

@@ -1,0 +1,188 @@
+// The race HUD page of the sample data, built by the page factory after the game's start-up: every
+// page of the shipped descriptor list builds with all its widgets, and on the HUD page the queued
+// hole-shot event, the laps-left notice and the gap to the rider ahead reach the movie's clips.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "movieplayer/characters/ZL_ZSprite.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "movieplayer/texts/ZL_ZEditText.h"
+#include "sound/library/ZL_AudioManager.h"
+#include "widgets/descriptors/PageDescriptors.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/racing/FormatTimeGapText.h"
+#include "widgets/racing/GenericEvent.h"
+#include "widgets/racing/RealTimeGap.h"
+#include "widgets/racing/TimedPriorityQueue.h"
+#include "widgets/views/View.h"
+
+#ifdef ZEPH_GAME_DIR
+
+namespace race_hud_page_tests {
+
+namespace fs = std::filesystem;
+using apptest::ScriptedGame;
+using Widgets::View;
+using Widgets::Descriptors::CPageFactory;
+
+class RaceHudPage : public apptest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    m_previous = fs::current_path();
+    fs::current_path(ZEPH_GAME_DIR);
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    ASSERT_TRUE(MountGameArchives(nullptr));
+  }
+  void TearDown() override {
+    CloseAllArchives();
+    ReleasePendingArchives();
+    ClearValidLibs();
+    SetThreadReadCallback(nullptr);
+    SetIOErrorCallback(nullptr);
+    SetArchiveVerifyFailedCallback(nullptr);
+    SetDefaultFileDevice(kFileDeviceFolders);
+    if (CZL_AudioManager::GetInstance() != nullptr) CZL_AudioManager::DestroyInstance();
+    fs::current_path(m_previous);
+    ShellTest::TearDown();
+  }
+  fs::path m_previous;
+};
+
+std::string Narrow(const char16_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+// What the clip's text field shows: the entry the label gave it, through the movie's dictionaries.
+std::string ClipText(Widgets::Label& label) {
+  CZL_ZPlacedObj* object = label.GetPlacedObject();
+  if (object == nullptr) return "(no clip)";
+  CZL_ZEditText* edit = label.GetEditText();
+  if (edit == nullptr) return "(no text field)";
+  return Narrow(edit->ResolveText(object));
+}
+
+TEST_F(RaceHudPage, EveryShippedPageBuildsWithAllItsWidgets) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.IsReady());
+  game.Frames(4);
+  CPageFactory* factory = CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer();
+  ASSERT_NE(player, nullptr);
+  const DescriptorSet& set = factory->GetDescriptorSet();
+  int pages = 0;
+  bool hud = false;
+  for (int i = 0; i < set.GetCount(); ++i) {
+    const CObjectId& key = set.GetEntry(i).key;
+    const Descriptor* descriptor = factory->FindViewDescriptor(key);
+    if (descriptor == nullptr) continue;
+    SCOPED_TRACE(descriptor->GetName().c_str());
+    View* view = factory->CreateViewById(key);
+    ASSERT_NE(view, nullptr);
+    ++pages;
+    for (int c = 0; c < descriptor->GetChildCount(); ++c) {
+      const Descriptor* child = descriptor->GetChild(c);
+      if (child->GetFactoryId() != Widgets::Descriptors::WidgetKindId()) continue;
+      EXPECT_NE(view->FindChild(child->GetName().c_str(), false), nullptr) << child->GetName().c_str();
+    }
+    hud = hud || std::strcmp(descriptor->GetName().c_str(), "RaceHudPage") == 0;
+    if (view->GetFlashFile() != nullptr) player->CloseFlashFile(view->GetFlashFile()->GetFileNumber());
+    game.Frames(1);
+  }
+  EXPECT_GE(pages, 20);
+  EXPECT_TRUE(hud) << "the race HUD page is in the shipped list";
+}
+
+TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.IsReady());
+  game.Frames(4);
+  CPageFactory* factory = CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  View* page = factory->CreateViewById(CObjectId("RaceHudPage"));
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->GetFlashFile(), nullptr);
+  EXPECT_STREQ(page->GetFlashFile()->GetName(), "Menu\\RaceHud.kzf");
+  auto* holeshot = dynamic_cast<Widgets::Racing::QueuedGenericEvent*>(page->FindChild("HUD_holeshot", false));
+  auto* laps = dynamic_cast<Widgets::Racing::QueuedGenericNotification*>(page->FindChild("HUD_laps", false));
+  auto* gap = dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false));
+  ASSERT_NE(holeshot, nullptr);
+  ASSERT_NE(laps, nullptr);
+  ASSERT_NE(gap, nullptr);
+  for (int frame = 0; frame < 30 && (holeshot->GetPlacedObject() == nullptr || laps->GetPlacedObject() == nullptr); ++frame) {
+    game.Frame();
+  }
+  game.Frames(3);
+  ASSERT_NE(holeshot->GetNameLabel().GetPlacedObject(), nullptr);
+  ASSERT_NE(laps->GetTextLabel().GetPlacedObject(), nullptr);
+  ASSERT_NE(gap->GetLabel(0)->GetPlacedObject(), nullptr);
+  EXPECT_EQ(ClipText(laps->GetTextLabel()), "Laps left") << "the notice's own text before any message";
+
+  // The race's side, which links its HUD messages to one queue: a pool of two messages each, the
+  // event first.
+  Widgets::TimedPriorityQueue queue;
+  holeshot->SetQueue(&queue);
+  holeshot->SetPriority(10);
+  holeshot->SetDuration(0.1f);
+  holeshot->Init(2);
+  laps->SetQueue(&queue);
+  laps->SetPriority(1);
+  laps->SetDuration(0.1f);
+  laps->Init(2);
+
+  Widgets::Racing::GenericNotification::GenericNotificationInfo lapsLeft;
+  lapsLeft.text.SetLiteral(u"2 laps left");
+  laps->ShowInfo(&lapsLeft);
+  Widgets::Racing::GenericEvent::GenericEventInfo event;
+  event.title.SetKeyName("HUD_HOLESHOT", 0);
+  event.name.SetLiteral(u"R. VANCE");
+  holeshot->ShowInfo(&event);
+  EXPECT_EQ(queue.GetWaitingCount(), 2);
+  EXPECT_NE(ClipText(holeshot->GetNameLabel()), "R. VANCE") << "queued, not shown yet";
+
+  std::vector<std::string> order;
+  for (int frame = 0; frame < 40 && order.size() < 2; ++frame) {
+    queue.Update(1.0f / 60.0f);
+    if (queue.GetShown() != nullptr) {
+      const std::string shown = queue.GetShown() == holeshot->GetElement(0) ? "holeshot" : "laps";
+      if (order.empty() || order.back() != shown) order.push_back(shown);
+      if (shown == "holeshot") {
+        EXPECT_EQ(ClipText(holeshot->GetTitleLabel()), "Holeshot");
+        EXPECT_EQ(ClipText(holeshot->GetNameLabel()), "R. VANCE");
+      } else {
+        EXPECT_EQ(ClipText(laps->GetTextLabel()), "2 laps left");
+      }
+    }
+    game.Frame();
+    if (!order.empty() && order.back() == "holeshot" && frame < 3) {
+      EXPECT_EQ(holeshot->GetClip()->stopped, 0) << "the event's clip plays its message";
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"holeshot", "laps"}));
+
+  // The gap to the rider ahead: through the game's gap text.
+  FormatTimeGapText(gap->GetLabel(0)->GetText(), -1.237f, 3, false);
+  gap->GetLabel(0)->Refresh();
+  game.Frame();
+  EXPECT_EQ(ClipText(*gap->GetLabel(0)), "-1.237");
+
+  if (CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer()) player->CloseFlashFile(page->GetFlashFile()->GetFileNumber());
+  game.Frames(2);
+}
+
+}  // namespace race_hud_page_tests
+
+#endif
