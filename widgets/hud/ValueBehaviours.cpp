@@ -70,6 +70,7 @@ void CheckLapBehaviour::SetCurrentLap(int lap) {
   Label* label = GetTarget(0);
   if (label == nullptr) return;
   label->GetText().SetInt(lap < m_maxNumLap ? lap : m_maxNumLap, 0);
+  label->Refresh();
 }
 
 void CheckLapBehaviour::RegisterProperties(CPropertiesRegister& r) {
@@ -170,6 +171,7 @@ void SpeedBehaviour::SetValue(float metresPerSecond) {
   Label* label = GetTarget(0);
   if (label == nullptr) return;
   label->GetText().SetInt(TruncatedReadout(metresPerSecond * (m_isKmh ? kMsToKmh : kMsToMph)), 0);
+  label->Refresh();
 }
 
 // ---- start lights
