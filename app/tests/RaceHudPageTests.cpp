@@ -1,6 +1,6 @@
 // The race HUD page of the sample data, built by the page factory after the game's start-up: every
 // page of the shipped descriptor list builds with all its widgets, and on the HUD page the queued
-// hole-shot event, the laps-left notice, the lap counter and the gap to the rider ahead reach the
+// hole-shot event, the laps-left notice, the lap counter, the start lights and the gap to the rider ahead reach the
 // movie's clips.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,10 @@
 #include "sound/library/ZL_AudioManager.h"
 #include "widgets/descriptors/PageDescriptors.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/core/FastWidget.h"
 #include "widgets/hud/ValueBehaviours.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
+#include "genericlib/events/EventRegistry.h"
 #include "widgets/racing/FormatTimeGapText.h"
 #include "widgets/racing/GenericEvent.h"
 #include "widgets/racing/RealTimeGap.h"
@@ -189,6 +192,20 @@ TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
     lapCount->SetCurrentLap(lap);
     game.Frame();
     EXPECT_EQ(ClipText(*lapLabel), shown) << "lap " << lap;
+  }
+
+  // The start lights follow the semaphore's phases: one red light, two, then none at the go.
+  auto* lights = dynamic_cast<Widgets::FastWidget*>(page->FindChild("HUD_lights", false));
+  ASSERT_NE(lights, nullptr);
+  ASSERT_NE(lights->GetPlacedObject(), nullptr);
+  EXPECT_EQ(lights->GetPlacedObject()->CountChildren(), 0) << "no light before the first phase";
+  for (const auto& [phase, lit] : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 0}}) {
+    SemaphoreRaceState::SemaphoreEventParams params;
+    params.m_iSemaphorePhase = phase;
+    EventRegistry::GetInstance()->RaiseEvent("Race/Semaphore/Phases", SemaphoreRaceState::SemaphoreEventParams::GetMetadata(),
+                                             &params);
+    game.Frames(2);
+    EXPECT_EQ(lights->GetPlacedObject()->CountChildren(), lit) << "phase " << phase;
   }
 
   // The gap to the rider ahead: through the game's gap text.
