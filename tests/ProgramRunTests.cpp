@@ -316,7 +316,7 @@ TEST_F(GameProgram, TheMoviePlayerRunsBothPassesEveryFrame) {
   // The first frames of the run start the program; every later frame presents.
   EXPECT_GT(updates, 290u);
   EXPECT_EQ(updates, draws);
-  EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 10 colours"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 14 colours"), std::string::npos) << run.errors;
   // The start reads the base game's texture library sets.
   EXPECT_NE(run.errors.find("Data\\UI\\TextureLibrarySets.xml: 2 texture library sets"), std::string::npos) << run.errors;
 }

@@ -19,6 +19,7 @@
 #include "screens/frontend/FrontendPages.h"
 #include "widgets/controls/TextsCheckDataView.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/hud/HudBehaviourClasses.h"
 
 // The creators of the game's own classes are handed to the factories here. The menu machine base
 // registers its classes itself (MenuFSM::RegisterStateProperties). These lists hold the classes that
@@ -125,6 +126,7 @@ void CGDController::RegisterViewControllers() {
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {
     pages->BeginPropertyClasses();
     RegisterFrontendViews(pages);
+    Widgets::Hud::RegisterHudBehaviours(pages);
     // The game's other views (the controller-options, respawn, friends-list and credits views),
     // "TextureBrowser", the page controllers and the race overlay's behaviours join here with their
     // classes.

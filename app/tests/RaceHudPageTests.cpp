@@ -1,6 +1,7 @@
 // The race HUD page of the sample data, built by the page factory after the game's start-up: every
 // page of the shipped descriptor list builds with all its widgets, and on the HUD page the queued
-// hole-shot event, the laps-left notice and the gap to the rider ahead reach the movie's clips.
+// hole-shot event, the laps-left notice, the lap counter, the start lights and the gap to the rider ahead reach the
+// movie's clips.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +21,10 @@
 #include "sound/library/ZL_AudioManager.h"
 #include "widgets/descriptors/PageDescriptors.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/core/FastWidget.h"
+#include "widgets/hud/ValueBehaviours.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
+#include "genericlib/events/EventRegistry.h"
 #include "widgets/racing/FormatTimeGapText.h"
 #include "widgets/racing/GenericEvent.h"
 #include "widgets/racing/RealTimeGap.h"
@@ -172,6 +177,36 @@ TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
     }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"holeshot", "laps"}));
+
+  // The lap counter the page gives its lap label: the rider's lap, never past the race's three.
+  auto* lapLabel = dynamic_cast<Widgets::Label*>(page->FindChild("HUD_lap", false));
+  ASSERT_NE(lapLabel, nullptr);
+  ASSERT_NE(lapLabel->GetEditText(), nullptr) << "the lap label sits on the movie's lap field";
+  Widgets::CheckLapBehaviour* lapCount = nullptr;
+  for (int i = 0; i < lapLabel->GetBehaviourCount() && lapCount == nullptr; ++i) {
+    lapCount = dynamic_cast<Widgets::CheckLapBehaviour*>(lapLabel->GetBehaviourEntry(i).behaviour);
+  }
+  ASSERT_NE(lapCount, nullptr) << "the page's lap counter targets its lap label";
+  EXPECT_EQ(lapCount->GetMaxNumLap(), 3);
+  for (const auto& [lap, shown] : std::vector<std::pair<int, std::string>>{{1, "1"}, {3, "3"}, {4, "3"}}) {
+    lapCount->SetCurrentLap(lap);
+    game.Frame();
+    EXPECT_EQ(ClipText(*lapLabel), shown) << "lap " << lap;
+  }
+
+  // The start lights follow the semaphore's phases: one red light, two, then none at the go.
+  auto* lights = dynamic_cast<Widgets::FastWidget*>(page->FindChild("HUD_lights", false));
+  ASSERT_NE(lights, nullptr);
+  ASSERT_NE(lights->GetPlacedObject(), nullptr);
+  EXPECT_EQ(lights->GetPlacedObject()->CountChildren(), 0) << "no light before the first phase";
+  for (const auto& [phase, lit] : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 0}}) {
+    SemaphoreRaceState::SemaphoreEventParams params;
+    params.m_iSemaphorePhase = phase;
+    EventRegistry::GetInstance()->RaiseEvent("Race/Semaphore/Phases", SemaphoreRaceState::SemaphoreEventParams::GetMetadata(),
+                                             &params);
+    game.Frames(2);
+    EXPECT_EQ(lights->GetPlacedObject()->CountChildren(), lit) << "phase " << phase;
+  }
 
   // The gap to the rider ahead: through the game's gap text.
   FormatTimeGapText(gap->GetLabel(0)->GetText(), -1.237f, 3, false);

@@ -1,0 +1,224 @@
+#include "widgets/hud/GapBehaviour.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "flow/properties/SetPropertyFunctor.h"
+#include "gamelib/race/VehicleResults.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "widgets/behaviours/BoundPropertyKey.h"
+#include "widgets/controls/Label.h"
+#include "widgets/core/Widget.h"
+#include "widgets/hud/HudRaceReading.h"
+#include "widgets/racing/FormatTimeGapText.h"
+#include "widgets/views/View.h"
+
+namespace Widgets {
+
+namespace {
+[[maybe_unused]] const bool g_gapIdsBuilt = (GapBehaviourClassId(), true);
+
+float SplitRaceTime(const CAbsVehicleResults& results, int split) {
+  return split == 2 ? results.fPrevRaceTime : results.fPartialRaceTime[split];
+}
+}  // namespace
+
+const ClassID& GapBehaviourClassId() {
+  static const ClassID s_id("GapBehaviour", &BehaviourClassId());
+  return s_id;
+}
+
+GapBehaviour::GapBehaviour(const char* name, View* ownerView) : TBehaviour(name, ownerView) {
+  RegisterElement(&targetIndex);
+  m_checkpointHandler.Bind(this, &GapBehaviour::OnCheckpoint);
+  m_checkpointHandler.Subscribe("Race/Vehicle/PassedCheckpoint", CAbsRace::CheckpointEventParams::GetMetadata());
+  m_endLapHandler.Bind(this, &GapBehaviour::OnPostEndLap);
+  m_endLapHandler.Subscribe("Race/Vehicle/PostEndLap", CAbsRace::VehicleEventParams::GetMetadata());
+  m_showHandler.Bind(this, &GapBehaviour::OnShow);
+  if (ownerView != nullptr) ownerView->AddBehaviour(this);
+}
+
+GapBehaviour::~GapBehaviour() {
+  if (View* view = GetOwnerView()) view->RemoveBehaviour(this);
+  m_checkpointHandler.Leave();
+  m_endLapHandler.Leave();
+  m_showHandler.Leave();
+  ClearElements();
+}
+
+void GapBehaviour::SetTarget(const Text& scope) {
+  char path[192];
+  const int n = std::snprintf(path, sizeof(path), "UI/%s/Race/Vehicle/PassedCheckpoint", scope.c_str());
+  if (n < 0 || n >= static_cast<int>(sizeof(path))) {
+    m_showHandler.Leave();
+    return;
+  }
+  m_showHandler.Subscribe(path);
+}
+
+bool GapBehaviour::HandleAction(const CObjectId& action, const KIV::GVariant&, const CObjectId&) {
+  if (action == Hud::HudEndActionId()) Reset();
+  return false;
+}
+
+void GapBehaviour::Reset() {
+  m_timer.Stop();
+  m_awaitingNext = false;
+  m_nextPending = false;
+  m_lastTime = 0.0f;
+  m_positionClass = 3;
+  m_position = -1;
+  m_split = 99;
+  m_hasShow = false;
+  m_hasNext = false;
+}
+
+void GapBehaviour::SetTitle(const char* key) {
+  FastWidget* widget = GetTarget(0);
+  if (widget == nullptr || m_titleField.IsEmpty()) return;
+  if (UIElement* title = widget->FindChildOfClass(m_titleField.c_str(), LabelClassId(), false)) {
+    static_cast<Label*>(title)->SetTextKey(key, 0);
+  }
+}
+
+void GapBehaviour::OnCheckpoint(CAbsRace::CheckpointEventParams& params) {
+  if (params.checkpoint > 1 || params.checkpoint < 0) return;
+  SetTitle("BOX_TITLE_SPLIT_TIME");
+  Split(params.m_iVehicleIndex, params.checkpointLapTime, params.checkpoint);
+}
+
+void GapBehaviour::OnPostEndLap(CAbsRace::VehicleEventParams& params) {
+  CAbsVehicleResults* results = nullptr;
+  if (!Hud::FindVehicleResults(Hud::CurrentVehicleManager(), params.m_iVehicleIndex, nullptr, &results)) return;
+  if (results->bFinish) return;
+  SetTitle("BOX_TITLE_LAP_TIME");
+  Split(params.m_iVehicleIndex, results->fPrevLapTime, 2);
+}
+
+void GapBehaviour::Split(int vehicleIndex, float time, int split) {
+  CZL_BaseVehicleManager* manager = Hud::CurrentVehicleManager();
+  CAbsVehicleResults* results = nullptr;
+  if (!Hud::FindVehicleResults(manager, vehicleIndex, nullptr, &results)) return;
+  const int player = targetIndex.GetStored();
+  if (vehicleIndex == player && !m_timer.IsRunning()) {
+    Reset();
+    m_lastTime = time;
+    m_position = results->iPos + 1;
+    m_split = split;
+    m_positionClass = m_position == 1 ? 0 : m_position == manager->GetVehicleCount() ? 1 : 2;
+    if (m_positionClass == 0) {
+      m_awaitingNext = true;
+      FillPlayerRow(0);
+      m_showAction = CObjectId("FillDataPoleFinished");
+      m_hasShow = true;
+    } else if (FillNeighbour(manager->GetVehicleAhead(player, false, false), 0)) {
+      FillPlayerRow(1);
+      m_awaitingNext = m_positionClass == 2;
+      m_showAction = CObjectId(m_positionClass == 1 ? "FillDataLastPositionFinished" : "FillDataMiddleFinished");
+      m_hasShow = true;
+    }
+    return;
+  }
+  if (!m_awaitingNext || results->iPos != m_position || split != m_split) return;
+  m_awaitingNext = false;
+  if (FillNeighbour(vehicleIndex, m_positionClass == 0 ? 1 : 2)) {
+    m_nextAction = CObjectId(m_positionClass == 0 ? "FillDataNextVehiclePoleFinished" : "FillDataNextVehicleMiddleFinished");
+    m_hasNext = true;
+  }
+  // Shown already: the movie adds the row now. Before the show the row is simply part of the box.
+  if (m_nextPending) {
+    if (m_hasNext) SendEvent(m_nextAction, NoValue());
+    m_hasNext = false;
+    m_nextPending = false;
+  }
+}
+
+void GapBehaviour::FillPlayerRow(int row) {
+  FastWidget* widget = GetTarget(0);
+  if (widget == nullptr) return;
+  Hud::RowFill fill;
+  fill.prefix = m_prefix.c_str();
+  fill.nameField = m_nameField.c_str();
+  fill.positionField = m_positionField.c_str();
+  fill.timeField = m_timeField.c_str();
+  fill.lapTime = m_lastTime;
+  fill.targetIndex = targetIndex.GetStored();
+  Hud::FillHudRow(widget, Hud::CurrentVehicleManager(), row, targetIndex.GetStored(), fill);
+}
+
+bool GapBehaviour::FillNeighbour(int neighbourIndex, int row) {
+  CZL_BaseVehicleManager* manager = Hud::CurrentVehicleManager();
+  CAbsVehicleResults* other = nullptr;
+  CAbsVehicleResults* player = nullptr;
+  // Nobody ahead of the leader (nor behind the last): no gap, no show action.
+  if (!Hud::FindVehicleResults(manager, neighbourIndex, nullptr, &other)) return false;
+  if (!Hud::FindVehicleResults(manager, targetIndex.GetStored(), nullptr, &player)) return false;
+  if (m_split < 0 || m_split > 2) return false;
+  int laps = 0;
+  float gap = 0.0f;
+  if (other->iLap != player->iLap) {
+    laps = player->iLap - other->iLap;
+  } else if (!RoundPositiveDifferenceToDecimals(SplitRaceTime(*other, m_split), SplitRaceTime(*player, m_split), &gap, 3)) {
+    return false;
+  }
+  FastWidget* widget = GetTarget(0);
+  if (widget == nullptr) return true;
+  Hud::RowFill fill;
+  fill.prefix = m_prefix.c_str();
+  fill.nameField = m_nameField.c_str();
+  fill.positionField = m_positionField.c_str();
+  fill.targetIndex = targetIndex.GetStored();
+  Hud::FillHudRow(widget, manager, row, neighbourIndex, fill);
+
+  char rowName[160] = "";
+  if (!m_prefix.IsEmpty()) Hud::FormatRowName(rowName, sizeof(rowName), m_prefix.c_str(), row);
+  const char* state = "";
+  if (!m_prefix.IsEmpty()) {
+    if (Widget* rowWidget = Hud::FindRowWidget(widget, rowName)) state = rowWidget->GetState();
+  }
+  if (Label* label = Hud::FindRowLabel(widget, rowName, state, m_timeField.c_str())) {
+    TextLib::TextEntry& text = label->GetText();
+    if (laps != 0) {
+      const int count = std::abs(laps);
+      text.SetKeyName(count >= 2 ? "FORMAT_SIGN_LAPS_GAP" : "FORMAT_SIGN_LAP_GAP", 0);
+      text.SetParamText(TextLib::TextEntry::ParamName(u"sign"), TextLib::TextEntry::ParamText(laps > 0 ? u"+" : u"-"));
+      text.SetParamInt(TextLib::TextEntry::ParamName(u"laps"), count);
+    } else {
+      FormatTimeGapText(text, gap, 3, false);
+    }
+  }
+  return true;
+}
+
+void GapBehaviour::OnShow() {
+  if (!m_hasShow) {
+    SendEvent(CObjectId("UndoGapAnimation"), NoValue());
+  } else {
+    SendEvent(m_showAction, NoValue());
+    m_hasShow = false;
+  }
+  m_nextPending = m_awaitingNext;
+  m_timer.Start();
+}
+
+void GapBehaviour::Update(float frameTime) {
+  TBehaviour::Update(frameTime);
+  if (GetTarget(0) == nullptr) return;
+  m_timer.Update(*this, frameTime, m_timeout);
+}
+
+void GapBehaviour::RegisterProperties(CPropertiesRegister& r) {
+  using Self = GapBehaviour;
+  r.RegisterProperty<Self, Text>("NamePilotField", &Self::SetNamePilotField, "");
+  r.RegisterProperty<Self, Text>("TimeField", &Self::SetTimeField, "");
+  r.RegisterProperty<Self, Text>("TitleField", &Self::SetTitleField, "");
+  r.RegisterProperty<Self, Text>("PositionField", &Self::SetPositionField, "");
+  r.RegisterProperty<Self, Text>("Prefix", &Self::SetPrefix, "");
+  RegisterBoundPropertyKeys(r, GapBehaviourClassId(), {{"TargetIndex", "-1"}});
+  r.RegisterProperty<Self, float>("Timeout", &Self::SetTimeout, "-1");
+  r.RegisterProperty<Self, Text>("Target", &Self::SetTarget, "");
+}
+
+}  // namespace Widgets
