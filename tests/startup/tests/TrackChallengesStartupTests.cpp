@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ai/AIComponent.h"
@@ -14,6 +15,7 @@
 #include "challenges/ChallengePlayElement.h"
 #include "challenges/DriftMechanic.h"
 #include "challenges/GateMechanic.h"
+#include "challenges/DriftManouver.h"
 #include "challenges/JumpManouver.h"
 #include "challenges/JumpMechanic.h"
 #include "genericlib/events/MethodEventHandler.h"
@@ -325,6 +327,71 @@ TEST_F(TrackChallengesStartupTest, TheDriftChallengeRaisesTheMultiplierPastTheBa
     EXPECT_GT(highest, 1.0f) << "above the minimum past the barrels";
     EXPECT_FLOAT_EQ(lowest, 1.0f) << "the minimum out of reach";
     EXPECT_TRUE(race.EndRace);
+  });
+}
+
+// A power slide round the sand bend on the centre line, past both barrel sets: the bike moves along
+// the line at the speed while facing the angle (degrees, about the vertical) away from it, as a rider
+// holding the bike sideways does; then it rides on straight until the drift ends and is banked.
+TEST_F(TrackChallengesStartupTest, TheDriftChallengeScoresASlidePastTheBarrelsAtTheRaisedMultiplier) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("DriftChallenge", "Data\\Race\\Challenges\\DriftChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, CZL_BaseVehicle& human) {
+    DriftMechanic* barrels = MechanicOf<DriftMechanic>(human, "DriftChallenge");
+    ASSERT_NE(barrels, nullptr);
+    ASSERT_EQ(barrels->GetSets().Count(), 2);
+    auto* drift = dynamic_cast<DriftManouver*>(barrels->GetManouver());
+    ASSERT_NE(drift, nullptr);
+    const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+    const CZL_SampledSpline* line = play != nullptr ? play->GetSpline(0) : nullptr;
+    ASSERT_NE(line, nullptr);
+    for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) RaceFrames(race, engine, 1);
+    ASSERT_TRUE(race.RaceStarted);
+    // From 30 m before the first set's barrel to 20 m past the second set's last one.
+    const int count = line->SampleCount;
+    const KIV::GVector3 first = barrels->GetSets()[0].Barrels[0].Position();
+    const KIV::GVector3 last = barrels->GetSets()[1].Barrels[barrels->GetSets()[1].Barrels.Count() - 1].Position();
+    const int start = (line->IndexOf(line->FindNearestSample(first)) - 15 + count) % count;
+    const int end = (line->IndexOf(line->FindNearestSample(last)) + 10) % count;
+    const CZL_SplineInfo* s0 = line->GetSample(start);
+    Roll(race, engine, bike, {s0->Point.x, s0->Point.y + 0.5f, s0->Point.z}, s0->Tangent, 12.0f, 2);
+    constexpr float kSpeed = 12.0f;
+    constexpr float kSlip = 1.2f;  // about 69 degrees of heading: some 40 degrees of slip after the step
+    float highestWhileDrifting = 0.0f;
+    const ActionCounter& counter = drift->GetCounter();
+    const float bankedBefore = counter.GetScore();
+    KIV::GVector3 along = s0->Point;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+      const CZL_SplineInfo* sample = line->FindNearestSample(along);
+      ASSERT_NE(sample, nullptr);
+      if (line->IndexOf(sample) == end) break;
+      const KIV::GVector3 t = sample->Tangent;
+      // Facing into the bend's inside: the side the barrels stand on.
+      const KIV::GVector3 toInside{first.x - sample->Point.x, 0.0f, first.z - sample->Point.z};
+      const float side = (t.z * toInside.x - t.x * toInside.z) > 0.0f ? 1.0f : -1.0f;
+      const float c = std::cos(kSlip), sn = std::sin(kSlip) * side;
+      const KIV::GVector3 facing{t.x * c + t.z * sn, 0.0f, -t.x * sn + t.z * c};
+      const float hop = kSpeed / 60.0f;
+      along = {along.x + t.x * hop, sample->Point.y, along.z + t.z * hop};
+      bike.PlaceOnGround({along.x, along.y + 0.5f, along.z}, facing);
+      bike.SetInitialSpeed(kSpeed);
+      bike.m_reference.m_linearVelocity = {t.x * kSpeed, t.y * kSpeed, t.z * kSpeed};
+      RaceFrames(race, engine, 1);
+      if (counter.GetLastIncrement() > 0.0f) highestWhileDrifting = std::max(highestWhileDrifting, barrels->GetModulation());
+    }
+    EXPECT_GT(highestWhileDrifting, 2.0f) << "the slide scored with the barrels close, up to 4 beside one";
+    // Straightened up, the drift ends and its points are banked.
+    KIV::GVector3 at;
+    KIV::GQuaternion q;
+    bike.GetPhysicsObject()->GetTransform(at, q);
+    const CZL_SplineInfo* here = line->FindNearestSample(at);
+    ASSERT_NE(here, nullptr);
+    bike.PlaceOnGround({here->Point.x, here->Point.y + 0.5f, here->Point.z}, here->Tangent);
+    RaceFrames(race, engine, 30);
+    EXPECT_GT(counter.GetScore(), bankedBefore) << "the drift past the barrels scored";
+    for (const auto& set : barrels->GetSets()) {
+      for (const auto& barrel : set.Barrels) EXPECT_FALSE(barrel.KnockedOver) << "the slide passed the barrels";
+    }
   });
 }
 
