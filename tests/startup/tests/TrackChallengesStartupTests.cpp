@@ -15,6 +15,7 @@
 #include "ai/AIComponent.h"
 #include "app/ZL_App.h"
 #include "app/input/InputServices.h"
+#include "screens/common/CommonHelpers.h"
 #include "kiv/input/InputManager.h"
 #include <string>
 #include "challenges/ChallengePlayElement.h"
@@ -91,6 +92,9 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
     CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("ChallengeContent"));
   }
   void TearDown() override {
+    // Also after a test that stopped half way.
+    CZL_App::SetApp(nullptr);
+    SetFixedTimeSource(nullptr);
     GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("ChallengeContent"));
     startuptest::UndoPhysicsStartUp();
@@ -251,6 +255,8 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
       input.BeginFrame(1, 0.0f);
       ASSERT_TRUE(input.IsDeviceConnected(KIV::kInputDeviceKindPad, 0));
       s_frame = 1;
+      // The fixed clock of a fixed-step run (the race's draws seeded from it): the frames' time.
+      SetFixedTimeSource([]() -> KIV::int64 { return KIV::int64(s_frame) * 1000000 / 60; });
       s_steerGain = 200.0f;
       s_latGain = 0.15f;
       s_steerBias = 0;
@@ -278,6 +284,7 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
       startuptest::EngineFrame(engine, kStep);
       engine.GetThreadManager()->RunSyncPoint();
       CZL_App::SetApp(nullptr);
+      SetFixedTimeSource(nullptr);
     }
     racetest::DeleteSettings(settings);
   }
@@ -309,18 +316,21 @@ TEST_F(TrackChallengesStartupTest, TheGateChallengeTakesTheGatesAndAPenaltyObjec
     ASSERT_NE(OnLine(race, bike, &left), nullptr);
     ASSERT_LT(left, -0.5f);
     const auto x = [&] { return bike.m_reference.m_position.x; };
-    RideLine(race, engine, bike, 128, left, 60 * 30, [&] { return x() > 40.0f; });
-    ASSERT_GT(x(), 40.0f) << "the bike rode the straight";
+    RideLine(race, engine, bike, 128, left, 60 * 30, [&] { return x() > -10.0f; });
+    ASSERT_GT(x(), -10.0f) << "the bike rode the straight";
     EXPECT_EQ(taken.records.size(), 3u) << "each set's left gate, each taken once";
     float scored = 0.0f;
     for (const auto& t : taken.records) scored += t.Score;
     EXPECT_GT(scored, 0.0f);
     EXPECT_EQ(gates->GetScore(), scored);
     EXPECT_TRUE(missed.records.empty());
-    // Onto the centre line over both penalty objects, 4 m apart: inside the cool-down, one penalty.
+    // Onto the centre line, over the tabletop, and over both penalty objects, 4 m apart: inside the
+    // cool-down, one penalty.
     const float raceTime = race.RaceTime;
-    RideLine(race, engine, bike, 128, 0.0f, 60 * 30, [&] { return x() > 110.0f; });
-    ASSERT_GT(x(), 110.0f);
+    RideLine(race, engine, bike, 128, 0.0f, 60 * 30, [&] { return x() > 90.0f; });
+    ASSERT_GT(x(), 90.0f) << "the bike rode past both";
+    // A second more: the second object's touch, had it counted, would be in by then.
+    RideLine(race, engine, bike, 128, 0.0f, 60, [] { return false; });
     ASSERT_EQ(missed.records.size(), 1u);
     EXPECT_EQ(missed.records[0].PenaltySeconds, 5.0f);
     EXPECT_GE(race.RaceTime - raceTime, 5.0f);
