@@ -1,19 +1,27 @@
 // The track-object challenges end to end on the sample track: each race configuration built by the
 // race construction with its rider's settings, on the physics, with the track's gates, penalty
 // objects, targets, barrels and landing target as collidable objects that get their bodies near the
-// bike. The test rides the bike through the gates and targets (gates taken and one penalty added to
-// the race time, a target set completed); the computer rides the jump and drift laps (a landing
-// accepted on the landing target, the drift's multiplier raised past the barrels).
+// bike. The player's pad rides the bike: its presses go through the input script, the race's action
+// map and the bike's input peripheral, and the physics moves the bike. Once the lights are out the
+// bike is stood still at the start of the stretch each test rides (gates taken and one penalty added
+// to the race time, a target set completed, a landing accepted on the landing target, a slide past
+// the barrels scored at the raised multiplier); the computer rides a whole lap of the drift race.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ai/AIComponent.h"
 #include "app/ZL_App.h"
+#include "app/input/InputServices.h"
+#include "screens/common/CommonHelpers.h"
+#include "kiv/input/InputManager.h"
+#include <string>
 #include "challenges/ChallengePlayElement.h"
 #include "challenges/DriftMechanic.h"
 #include "challenges/GateMechanic.h"
+#include "challenges/DriftManouver.h"
 #include "challenges/JumpManouver.h"
 #include "challenges/JumpMechanic.h"
 #include "genericlib/events/MethodEventHandler.h"
@@ -84,6 +92,9 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
     CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("ChallengeContent"));
   }
   void TearDown() override {
+    // Also after a test that stopped half way.
+    CZL_App::SetApp(nullptr);
+    SetFixedTimeSource(nullptr);
     GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("ChallengeContent"));
     startuptest::UndoPhysicsStartUp();
@@ -103,6 +114,8 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
   }
   static void RaceFrames(CRace& race, KIV::CEngine& engine, int frames) {
     for (int i = 0; i < frames; ++i) {
+      engine.GetInputManager()->BeginFrame(++s_frame, kStep);
+      race.UpdateInputs();
       race.Update(kStep, kStep, 0.0f);
       race.RunScheduledFrame();
       startuptest::EngineFrame(engine, kStep);
@@ -137,6 +150,79 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
       RaceFrames(race, engine, 1);
     }
   }
+  // One frame of the player's pad: the right trigger pressed by throttle (0 lets go, up to 128),
+  // the left stick pushed right by steer (negative: left, -128 to 128), given to the input script
+  // for the coming frame, then the race's frame.
+  static void PadFrame(CRace& race, KIV::CEngine& engine, int throttle, int steer) {
+    const KIV::uint32 next = s_frame + 1;
+    std::string script;
+    const auto line = [&](bool press, const char* name, int value) {
+      script += "frame " + std::to_string(next) + (press ? ": press pad0 " : ": release pad0 ") + name;
+      if (press) script += " " + std::to_string(value);
+      script += "\n";
+    };
+    throttle = std::clamp(throttle, 0, 128);
+    steer = std::clamp(steer, -128, 128);
+    line(throttle > 0, "PAD_RIGHT_TRIGGER", throttle);
+    line(steer > 0, "PAD_LEFT_STICK_RIGHT", steer);
+    line(steer < 0, "PAD_LEFT_STICK_LEFT", -steer);
+    std::string error;
+    KIV::CInputManager& input = *engine.GetInputManager();
+    EXPECT_TRUE(input.GetScriptedSource().LoadText(script, "pad", &error)) << error;
+    RaceFrames(race, engine, 1);
+  }
+  // Where the bike is against the lap's centre line: the nearest sample and the signed distance to
+  // its right (the line's tangent turned a quarter clockwise seen from above).
+  static const CZL_SplineInfo* OnLine(CRace& race, CZL_PhysicsComponent& bike, float* right) {
+    const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+    const CZL_SampledSpline* line = play != nullptr ? play->GetSpline(0) : nullptr;
+    if (line == nullptr) return nullptr;
+    KIV::GVector3 at;
+    KIV::GQuaternion q;
+    bike.GetPhysicsObject()->GetTransform(at, q);
+    const CZL_SplineInfo* sample = line->FindNearestSample(at);
+    if (sample != nullptr && right != nullptr) {
+      const KIV::GVector3& t = sample->Tangent;
+      *right = (at.x - sample->Point.x) * -t.z + (at.z - sample->Point.z) * t.x;
+    }
+    return sample;
+  }
+  // A rider on the pad: the throttle held at the value and the stick steering the bike towards the
+  // offset to the right of the centre line (negative: left) while `keepOn` holds, at most frames.
+  template <class Until>
+  static int RideLine(CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, int throttle, float offset,
+                      int frames, Until until) {
+    int i = 0;
+    for (; i < frames && !until(); ++i) {
+      float right = 0.0f;
+      const CZL_SplineInfo* sample = OnLine(race, bike, &right);
+      int steer = 0;
+      if (sample != nullptr) {
+        const KIV::GVector3 f = bike.m_reference.GetAxis(2);
+        const KIV::GVector3& t = sample->Tangent;
+        // The heading against the line's: positive when the bike points to the line's right.
+        const float heading = std::atan2(f.x * -t.z + f.z * t.x, f.x * t.x + f.z * t.z);
+        const float wanted = std::clamp((offset - right) * s_latGain, -0.5f, 0.5f);
+        steer = int(std::lround((wanted - heading) * s_steerGain)) + s_steerBias;
+      }
+      PadFrame(race, engine, throttle, steer);
+    }
+    return i;
+  }
+  static inline KIV::uint32 s_frame = 1;
+  static inline float s_steerGain = 200.0f;
+  static inline float s_latGain = 0.15f;
+  static inline int s_steerBias = 0;
+
+  // Waits for the lights, then stands the bike still at the point facing the direction (as the game
+  // sets a rider back on the track); the pad rides it from there.
+  static void StartFrom(CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, const KIV::GVector3& at,
+                        const KIV::GVector3& facing) {
+    for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) PadFrame(race, engine, 0, 0);
+    ASSERT_TRUE(race.RaceStarted);
+    Roll(race, engine, bike, at, facing, 0.0f, 0);
+  }
+
   template <class M>
   static M* MechanicOf(CZL_BaseVehicle& vehicle, const char* element) {
     CZL_PlayComponent* play = CZL_PlayComponent::Of(vehicle);
@@ -155,6 +241,25 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
     ASSERT_TRUE(configs.IsLoaded());
     {
       KIV::CEngine engine;
+      // The player's pad, as the program has it: the engine's devices reached through the
+      // application, the pad's race controls bound to the game action map, the pad plugged in.
+      ASSERT_TRUE(engine.RegisterInputDevice(KIV::kInputDeviceKindKeyboard));
+      ASSERT_TRUE(engine.RegisterInputDevice(KIV::kInputDeviceKindPad));
+      CZL_App padApp;
+      padApp.SetEngine(&engine);
+      CZL_App::SetApp(&padApp);
+      KIV::CInputManager& input = *engine.GetInputManager();
+      ASSERT_NE(input.LoadActionMap(kGameActionMapName, "Data\\Input\\PadScript.qdl"), 0);
+      std::string error;
+      ASSERT_TRUE(input.GetScriptedSource().LoadText("frame 1: connect pad0\n", "pad", &error)) << error;
+      input.BeginFrame(1, 0.0f);
+      ASSERT_TRUE(input.IsDeviceConnected(KIV::kInputDeviceKindPad, 0));
+      s_frame = 1;
+      // The fixed clock of a fixed-step run (the race's draws seeded from it): the frames' time.
+      SetFixedTimeSource([]() -> KIV::int64 { return KIV::int64(s_frame) * 1000000 / 60; });
+      s_steerGain = 200.0f;
+      s_latGain = 0.15f;
+      s_steerBias = 0;
       Construction construction(engine);
       ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
       RaceConstruction::RaceData* data = construction.Build(*settings);
@@ -178,6 +283,8 @@ class TrackChallengesStartupTest : public startuptest::GameImagesTest {
       ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
       startuptest::EngineFrame(engine, kStep);
       engine.GetThreadManager()->RunSyncPoint();
+      CZL_App::SetApp(nullptr);
+      SetFixedTimeSource(nullptr);
     }
     racetest::DeleteSettings(settings);
   }
@@ -203,19 +310,31 @@ TEST_F(TrackChallengesStartupTest, TheGateChallengeTakesTheGatesAndAPenaltyObjec
     }
     Recorder<GateMechanic::GateTakenParams> taken(GateMechanic::kGateTakenPath);
     Recorder<GateMechanic::GateMissedParams> missed(GateMechanic::kGateMissedPath);
-    // Along the start straight through the first two sets, on the left half of the track.
-    Roll(race, engine, bike, {-130.0f, 1.0f, -66.5f}, {1.0f, 0.0f, 0.0f}, 16.0f, 240);
-    EXPECT_EQ(taken.records.size(), 2u) << "the first two sets' left gates, each taken once";
+    StartFrom(race, engine, bike, {-145.0f, 1.0f, -66.5f}, {1.0f, 0.0f, 0.0f});
+    // Full throttle down the start straight, held on the left half, through the three sets.
+    float left = 0.0f;
+    ASSERT_NE(OnLine(race, bike, &left), nullptr);
+    ASSERT_LT(left, -0.5f);
+    const auto x = [&] { return bike.m_reference.m_position.x; };
+    RideLine(race, engine, bike, 128, left, 60 * 30, [&] { return x() > -10.0f; });
+    ASSERT_GT(x(), -10.0f) << "the bike rode the straight";
+    EXPECT_EQ(taken.records.size(), 3u) << "each set's left gate, each taken once";
     float scored = 0.0f;
     for (const auto& t : taken.records) scored += t.Score;
+    EXPECT_GT(scored, 0.0f);
     EXPECT_EQ(gates->GetScore(), scored);
     EXPECT_TRUE(missed.records.empty());
-    // Through both penalty objects, 4 m apart: inside the cool-down, one penalty.
+    // Onto the centre line, over the tabletop, and over both penalty objects, 4 m apart: inside the
+    // cool-down, one penalty.
     const float raceTime = race.RaceTime;
-    Roll(race, engine, bike, {80.0f, 2.0f, -65.0f}, {1.0f, 0.0f, 0.0f}, 14.0f, 90);
+    RideLine(race, engine, bike, 128, 0.0f, 60 * 30, [&] { return x() > 90.0f; });
+    ASSERT_GT(x(), 90.0f) << "the bike rode past both";
+    // A second more: the second object's touch, had it counted, would be in by then.
+    RideLine(race, engine, bike, 128, 0.0f, 60, [] { return false; });
     ASSERT_EQ(missed.records.size(), 1u);
     EXPECT_EQ(missed.records[0].PenaltySeconds, 5.0f);
     EXPECT_GE(race.RaceTime - raceTime, 5.0f);
+    EXPECT_EQ(taken.records.size(), 3u);
   });
 }
 
@@ -227,8 +346,12 @@ TEST_F(TrackChallengesStartupTest, TheTargetChallengeCompletesASetStruckInARow) 
     ASSERT_NE(targets, nullptr);
     Recorder<TargetMechanic::TargetTakenParams> points(TargetMechanic::kPointsGivenPath);
     Recorder<TargetMechanic::BonusTakenParams> bonus(TargetMechanic::kBonusGivenPath);
-    // Down the back straight (the lap runs towards -x there) through the set of three.
-    Roll(race, engine, bike, {90.0f, 1.0f, 65.0f}, {-1.0f, 0.0f, 0.0f}, 14.0f, 120);
+    // Full throttle down the back straight (the lap runs towards -x there), on the centre line,
+    // through the set of three.
+    StartFrom(race, engine, bike, {120.0f, 1.0f, 65.0f}, {-1.0f, 0.0f, 0.0f});
+    const auto x = [&] { return bike.m_reference.m_position.x; };
+    RideLine(race, engine, bike, 128, 0.0f, 60 * 30, [&] { return x() < 50.0f; });
+    ASSERT_LT(x(), 50.0f) << "the bike rode the straight";
     EXPECT_GE(targets->GetLiveTargets().Count(), 3) << "the processors reported the targets near the bike";
     ASSERT_EQ(points.records.size(), 3u) << "each target struck once";
     for (const auto& p : points.records) EXPECT_EQ(p.GivenScore, 100.0f);
@@ -271,18 +394,13 @@ TEST_F(TrackChallengesStartupTest, TheJumpChallengeAcceptsALandingOnTheLandingTa
     ASSERT_NE(mechanic, nullptr);
     auto* jump = dynamic_cast<JumpManouver*>(mechanic->GetManouver());
     ASSERT_NE(jump, nullptr);
-    for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) RaceFrames(race, engine, 1);
-    ASSERT_TRUE(race.RaceStarted);
+    // From the start of the start straight over its tabletop at three quarters throttle, on the
+    // centre line: the bike comes down on the landing target beyond it.
+    StartFrom(race, engine, bike, {-145.0f, 1.0f, -65.0f}, {1.0f, 0.0f, 0.0f});
     Landings landings(*jump, *mechanic, bike);
-    // The computer rides the human's bike round the lap, over both tabletops.
-    auto* rider = dynamic_cast<CZL_AIComponent*>(human.GetAIComponent());
-    ASSERT_NE(rider, nullptr);
-    rider->TakeOverByAI();
-    rider->ResumeDriving();
-    for (int i = 0; i < 60 * 120 && !race.EndRace; ++i) {
-      RaceFrames(race, engine, 1);
-      if (mechanic->GetScore() > 0.0f) break;
-    }
+    const auto x = [&] { return bike.m_reference.m_position.x; };
+    RideLine(race, engine, bike, 96, 0.0f, 60 * 40, [&] { return x() > 100.0f; });
+    ASSERT_GT(x(), 100.0f) << "the bike rode the straight";
     EXPECT_GE(mechanic->GetTargets().Count(), 1) << "the landing target reported";
     for (size_t i = 0; i < landings.where.size(); ++i) {
       std::printf("landing %zu at %.1f %.1f %.1f: %u wheels on the target, score %.0f\n", i, landings.where[i].x,
@@ -325,6 +443,45 @@ TEST_F(TrackChallengesStartupTest, TheDriftChallengeRaisesTheMultiplierPastTheBa
     EXPECT_GT(highest, 1.0f) << "above the minimum past the barrels";
     EXPECT_FLOAT_EQ(lowest, 1.0f) << "the minimum out of reach";
     EXPECT_TRUE(race.EndRace);
+  });
+}
+
+// A power slide round the sand bend, past both barrel sets, ridden on the pad: three quarters
+// throttle, and in the bend the stick held hard over into it, so that the rear steps out.
+TEST_F(TrackChallengesStartupTest, TheDriftChallengeScoresASlidePastTheBarrelsAtTheRaisedMultiplier) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("DriftChallenge", "Data\\Race\\Challenges\\DriftChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent& bike, CZL_BaseVehicle& human) {
+    DriftMechanic* barrels = MechanicOf<DriftMechanic>(human, "DriftChallenge");
+    ASSERT_NE(barrels, nullptr);
+    ASSERT_EQ(barrels->GetSets().Count(), 2);
+    auto* drift = dynamic_cast<DriftManouver*>(barrels->GetManouver());
+    ASSERT_NE(drift, nullptr);
+    const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+    const CZL_SampledSpline* line = play != nullptr ? play->GetSpline(0) : nullptr;
+    ASSERT_NE(line, nullptr);
+    // From the centre line some 30 m before the first set's barrel.
+    const int count = line->SampleCount;
+    const KIV::GVector3 first = barrels->GetSets()[0].Barrels[0].Position();
+    const CZL_SplineInfo* s0 = line->GetSample((line->IndexOf(line->FindNearestSample(first)) - 15 + count) % count);
+    StartFrom(race, engine, bike, {s0->Point.x, s0->Point.y + 0.5f, s0->Point.z}, s0->Tangent);
+    const ActionCounter& counter = drift->GetCounter();
+    const float bankedBefore = counter.GetScore();
+    float highestWhileDrifting = 0.0f;
+    s_latGain = 0.0f;  // the heading kept along the line, wherever the slide carries the bike
+    for (int frame = 0; frame < 60 * 25; ++frame) {
+      // Within 30 m of the bend's middle, between the two sets.
+      const KIV::GVector3& at = bike.m_reference.m_position;
+      const float dx = at.x - 182.0f, dz = at.z - 48.0f;
+      s_steerBias = dx * dx + dz * dz < 30.0f * 30.0f ? 128 : 0;
+      RideLine(race, engine, bike, 100, 0.0f, 1, [] { return false; });
+      if (counter.GetLastIncrement() > 0.0f) highestWhileDrifting = std::max(highestWhileDrifting, barrels->GetModulation());
+    }
+    EXPECT_GT(highestWhileDrifting, 2.0f) << "the slide scored with the barrels close, up to 4 beside one";
+    EXPECT_GT(counter.GetScore(), bankedBefore) << "the drift past the barrels scored and was banked";
+    for (const auto& set : barrels->GetSets()) {
+      for (const auto& barrel : set.Barrels) EXPECT_FALSE(barrel.KnockedOver) << "the slide passed the barrels";
+    }
   });
 }
 
