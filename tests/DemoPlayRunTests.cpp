@@ -88,9 +88,10 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
 
 // The table the play ends with is read back from the game's save and equals the races' classification.
 TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
-  // The quick race's menus write the weekend's save and the table tool reads it back, but the saved
-  // race rows hold no results yet (docs/OPEN-STEPS.md): the tool finds no race to show.
-  GTEST_SKIP() << "waits for the races' results in the quick race weekend's save";
+  // The saved races now hold their places and times and the play ends with the table, but the table
+  // lists each session's whole field (a rider who did not start stands last, untimed) while the log's
+  // final results list the starters only, and their order is not yet matched to the table's.
+  GTEST_SKIP() << "the table's rows are not yet matched to the log's final results";
   const DemoRun run = RunDemoPlay(m_scratch);
   EXPECT_EQ(run.exitCode, 0) << run.errors << run.out;
   EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;

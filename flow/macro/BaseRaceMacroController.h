@@ -20,6 +20,7 @@
 
 namespace GameData {
 class InRaceResults;
+class RaceResult;
 }
 class DefaultVehicleBoxSettingsModule;
 class IOptionsListener;
@@ -143,6 +144,8 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   // participant, the race's results into the game mode's running event, then "Race/UpdateResults".
   void UpdateResults(bool final);
   void CollectResults(bool final);
+  // The final classification of the game mode's session into the in-race copy's same session.
+  static void CarryClassificationIntoCopy(GameData::InRaceResults& event, const GameData::RaceResult& results);
   // Every participant of the race, in race order (empty without a race).
   static void SnapshotResults(const CAbsRace* race, ResultSnapshot& out);
   // The last snapshot the results update took.

@@ -262,6 +262,23 @@ void BaseRaceMacroController::CollectResults(bool final) {
     // The final results stand in classification order.
     GameData::QuickRaceStandings(nullptr, 0, results);
   }
+  if (final && event != nullptr) CarryClassificationIntoCopy(*event, *results);
+}
+
+void BaseRaceMacroController::CarryClassificationIntoCopy(GameData::InRaceResults& event, const GameData::RaceResult& results) {
+  // The race's session is the game mode's own, but the race's end commits the in-race copy into the
+  // game mode's event (its rows are read over): the copy's session takes the classification too, else
+  // the commit would leave the weekend with the session's riders and no places or times.
+  GameData::EventContainer* live = event.GetEvent();
+  GameData::EventContainer* copy = event.GetResultsContainer();
+  for (int depth = 0; live != nullptr && copy != nullptr && depth < 64; ++depth) {
+    if (live->GetClassKey() != copy->GetClassKey()) return;
+    if (live->EventInProgress == nullptr || copy->EventInProgress == nullptr) break;
+    live = live->EventInProgress;
+    copy = copy->EventInProgress;
+  }
+  if (live == nullptr || copy == nullptr || live->Results != &results) return;
+  if (copy->Results != nullptr && copy->Results != &results) results.CopyTo(*copy->Results);
 }
 
 int BaseRaceMacroController::FindPlayerEventIndex() const {

@@ -350,6 +350,51 @@ TEST_F(GameModeTest, AStartedWeekendReadsBackIntoANewConfiguration) {
   EXPECT_GT(weekend->History.GetItem(1)->GetResults().GetUsedCount(), 0);
 }
 
+// A raced session's places and times are in the save: the table read back from it is the one the
+// race ended with.
+TEST_F(GameModeTest, ARacedSessionsPlacesAndTimesReadBack) {
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::SerializerContext context{&registry, true, 0};
+  QuickRaceConfig quick;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  quick.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  quick.StartNew();
+  EventResult* raced = quick.m_pWeekendContainer->GetRowResults(2);
+  ASSERT_NE(raced, nullptr);
+  ASSERT_GT(raced->GetUsedCount(), 1);
+  for (int i = 0; i < raced->GetUsedCount(); ++i) {
+    auto* item = static_cast<QuickRaceItemResults*>(raced->GetItem(i));
+    ASSERT_TRUE(item->GetClassID().IsA(QuickRaceItemResults::s_ClassID));
+    item->Position = raced->GetUsedCount() - 1 - i;
+    item->TotalTime = 300.0f + static_cast<float>(item->Position);
+    item->BestLapTime = 60.5f;
+    item->LapsDone = 5;
+    item->IsTimeValid = true;
+  }
+  const KIV::int32 size = context.CalculateSize(QuickRaceConfig::GetMetadata(), &quick);
+  ASSERT_GT(size, 0);
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(context.Serialize(QuickRaceConfig::GetMetadata(), &quick, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+  QuickRaceConfig loaded;
+  ASSERT_EQ(context.Deserialize(QuickRaceConfig::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+  ASSERT_NE(loaded.m_pWeekendContainer, nullptr);
+  const EventResult* back = loaded.m_pWeekendContainer->GetRowResults(2);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetUsedCount(), raced->GetUsedCount());
+  for (int i = 0; i < back->GetUsedCount(); ++i) {
+    const auto* item = static_cast<const QuickRaceItemResults*>(back->GetItem(i));
+    ASSERT_TRUE(item->GetClassID().IsA(QuickRaceItemResults::s_ClassID)) << i;
+    EXPECT_EQ(item->GetParticipant(), raced->GetItem(i)->GetParticipant()) << i;
+    EXPECT_EQ(item->Position, back->GetUsedCount() - 1 - i) << i;
+    EXPECT_FLOAT_EQ(item->TotalTime, 300.0f + static_cast<float>(item->Position)) << i;
+    EXPECT_FLOAT_EQ(item->BestLapTime, 60.5f) << i;
+    EXPECT_EQ(item->LapsDone, 5) << i;
+    EXPECT_TRUE(item->IsTimeValid) << i;
+  }
+}
+
 class ChampionshipProbe : public EventRegistry::AbstractHandler {
  public:
   ChampionshipProbe() { Subscribe(kOfficialChampionshipEvent); }
