@@ -263,6 +263,8 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
       const GameData::ItemResults* item = result->GetItem(i);
       if (item == nullptr || !item->GetClassID().IsA(GameData::QuickRaceItemResults::s_ClassID)) continue;
       const auto* race = static_cast<const GameData::QuickRaceItemResults*>(item);
+      // A rider of the weekend who did not start (no place, no lap, not retired) is not classified.
+      if (race->Position < 0 && race->LapsDone <= 0 && !race->Retired && !item->m_DidNotFinish) continue;
       ResultRow out;
       placed = placed || race->Position >= 0;
       out.position = race->Position >= 0 ? race->Position + 1 : static_cast<int>(table.rows.size()) + 1;

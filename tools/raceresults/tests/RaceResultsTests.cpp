@@ -58,6 +58,7 @@ class RaceResultsTool : public kivtest::TempFolderTest {
     for (size_t place = 0; place < riders.size(); ++place) {
       const ParticipantId who(CObjectId(riders[place].rider));
       ASSERT_TRUE(results.AddParticipant(who));
+      if (riders[place].laps < 0) continue;  // in the weekend, never started
       CAbsVehicleResults vehicle;
       vehicle.m_bFinishedOnTrack = riders[place].total >= 0.0f;
       vehicle.bFinish = riders[place].total >= 0.0f;
@@ -124,7 +125,8 @@ TEST_F(RaceResultsTool, ReadsBackEachRaceOfTheSavedWeekendInItsOrder) {
   {
     GameData::QuickRaceConfig config;
     FillSession(config, 0, GameData::ContainerClass::Race1Container,
-                {{"RIDER_A", 306.953f, 59.5f, 5}, {"RIDER_B", 310.28f, 60.25f, 5}, {"RIDER_C", -1.0f, 0.0f, 2}});
+                {{"RIDER_A", 306.953f, 59.5f, 5}, {"RIDER_B", 310.28f, 60.25f, 5}, {"RIDER_C", -1.0f, 0.0f, 2},
+                 {"RIDER_D", -1.0f, 0.0f, -1}});
     FillSession(config, 1, GameData::ContainerClass::Race2Container,
                 {{"RIDER_C", 308.5f, 58.0f, 5}, {"RIDER_A", 311.0f, 59.0f, 5}, {"RIDER_B", 322.0f, 61.0f, 5}});
     Save(config);
@@ -135,6 +137,7 @@ TEST_F(RaceResultsTool, ReadsBackEachRaceOfTheSavedWeekendInItsOrder) {
   ASSERT_EQ(tables.size(), 2u);
   EXPECT_EQ(tables[0].session, "race 1");
   EXPECT_EQ(tables[1].session, "race 2");
+  // A rider of the weekend who did not start the race is not in its classification.
   const std::vector<std::vector<const char*>> order = {{"RIDER_A", "RIDER_B", "RIDER_C"}, {"RIDER_C", "RIDER_A", "RIDER_B"}};
   for (size_t t = 0; t < 2; ++t) {
     ASSERT_EQ(tables[t].rows.size(), 3u);
