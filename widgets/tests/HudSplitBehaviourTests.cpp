@@ -153,7 +153,6 @@ struct GapBox {
   explicit GapBox(int player, int riders = 4) : race(riders) {
     gap = new GapBehaviour("gap", nullptr);
     EXPECT_TRUE(box.box.AddChild(gap));
-    box.box.AddChild(new Label("Title", nullptr));
     gap->SetPrefix("Row");
     gap->SetPositionField("Pos");
     gap->SetTimeField("Time");
