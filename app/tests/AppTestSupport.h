@@ -4,15 +4,20 @@
 // a clean slate of the shell's process-wide state around every test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "app/AppBehaviour.h"
 #include "app/Launcher.h"
 #include "app/WindowAppBridge.h"
 #include "app/ZL_App.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/VirtualWindow.h"
 #include "kiv/threads/ThreadManager.h"
+#include "sound/library/ZL_AudioManager.h"
 
 namespace apptest {
 
@@ -87,6 +92,33 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetShellState(); }
   void TearDown() override { ResetShellState(); }
+};
+
+// A shell test inside the shipped game folder with its archives mounted, as the program runs.
+class GameFolderTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(ZEPH_GAME_DIR);
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    ASSERT_TRUE(MountGameArchives(nullptr));
+  }
+  // The next tests read and write plain files: the archives go and the folders are the device again;
+  // the application's sound library, which outlives its run, goes too.
+  void TearDown() override {
+    CloseAllArchives();
+    ReleasePendingArchives();
+    ClearValidLibs();
+    SetThreadReadCallback(nullptr);
+    SetIOErrorCallback(nullptr);
+    SetArchiveVerifyFailedCallback(nullptr);
+    SetDefaultFileDevice(kFileDeviceFolders);
+    if (CZL_AudioManager::GetInstance() != nullptr) CZL_AudioManager::DestroyInstance();
+    std::filesystem::current_path(m_previous);
+    ShellTest::TearDown();
+  }
+  std::filesystem::path m_previous;
 };
 
 }  // namespace apptest

@@ -29,31 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::ScriptedGame;
 
-class MoviePlayerApp : public apptest::ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    m_previous = fs::current_path();
-    fs::current_path(ZEPH_GAME_DIR);
-    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
-    ASSERT_TRUE(MountGameArchives(nullptr));
-  }
-  void TearDown() override {
-    // The next tests read and write plain files: the archives go and the folders are the device again.
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
-    // The application's sound library outlives its run; the sound tests after this one make their own.
-    if (CZL_AudioManager::GetInstance() != nullptr) CZL_AudioManager::DestroyInstance();
-    fs::current_path(m_previous);
-    ShellTest::TearDown();
-  }
-  fs::path m_previous;
-};
+class MoviePlayerApp : public apptest::GameFolderTest {};
 
 // Draw calls of the last rendered frame that use the main menu's texture.
 int MenuTextureDraws(KIV::CRenderDevice* device) {

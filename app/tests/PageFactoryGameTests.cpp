@@ -35,29 +35,7 @@ using Widgets::FastWidget;
 using Widgets::View;
 using Widgets::Descriptors::CPageFactory;
 
-class PageFactoryGame : public apptest::ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    m_previous = fs::current_path();
-    fs::current_path(ZEPH_GAME_DIR);
-    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
-    ASSERT_TRUE(MountGameArchives(nullptr));
-  }
-  void TearDown() override {
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
-    if (CZL_AudioManager::GetInstance() != nullptr) CZL_AudioManager::DestroyInstance();
-    fs::current_path(m_previous);
-    ShellTest::TearDown();
-  }
-  fs::path m_previous;
-};
+class PageFactoryGame : public apptest::GameFolderTest {};
 
 // Where the movie put the widget's clip.
 std::string PlaceOf(const Widgets::UIElement* element) {

@@ -40,29 +40,7 @@ using apptest::ScriptedGame;
 using Widgets::View;
 using Widgets::Descriptors::CPageFactory;
 
-class RaceHudPage : public apptest::ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    m_previous = fs::current_path();
-    fs::current_path(ZEPH_GAME_DIR);
-    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
-    ASSERT_TRUE(MountGameArchives(nullptr));
-  }
-  void TearDown() override {
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
-    if (CZL_AudioManager::GetInstance() != nullptr) CZL_AudioManager::DestroyInstance();
-    fs::current_path(m_previous);
-    ShellTest::TearDown();
-  }
-  fs::path m_previous;
-};
+class RaceHudPage : public apptest::GameFolderTest {};
 
 std::string Narrow(const char16_t* text) {
   std::string out;
