@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cameralib/Camera.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/EasingCurves.h"
 #include "cameralib/TargetProvider.h"
@@ -9,6 +10,11 @@
 #include "genericlib/math/MatrixInverse.h"
 
 namespace cameralib {
+
+SmoothTransitionKey::SmoothTransitionKey(const CZL_Camera* next, const CZL_Camera* previous, const CZL_Camera* third)
+    : m_pCameras{next, previous, third} {
+  for (int i = 0; i < 3; ++i) m_Names[i] = m_pCameras[i] != nullptr ? m_pCameras[i]->GetNameId() : CObjectId("");
+}
 
 namespace smooth_transition_detail {
 

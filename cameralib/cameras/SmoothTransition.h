@@ -4,6 +4,7 @@
 // after the new camera has run the view is blended from it to the new one by an easing curve, in real
 // time, until the duration is over or the view jumps.
 #include "cameralib/BehaviourEnums.h"
+#include "genericlib/CObjectId.h"
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "renderlib/afx/ZL_AfterEffectsConfig.h"
@@ -11,6 +12,15 @@
 namespace cameralib {
 
 struct SZL_CameraData;
+class CZL_Camera;
+
+// What the camera manager looks a transition rule up by: the camera switched to, the one left and a
+// third, each with the name of its record (the empty name for a missing camera or record).
+struct SmoothTransitionKey {
+  SmoothTransitionKey(const CZL_Camera* next, const CZL_Camera* previous, const CZL_Camera* third);
+  const CZL_Camera* m_pCameras[3];
+  CObjectId m_Names[3];
+};
 
 struct SZL_SmoothTransitionState {
   KIV::GVector3 m_vLocalEye;  // the old view in the frame of the target at the start
