@@ -214,20 +214,6 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       }
       EXPECT_EQ(engine.GetWorldFramesRendered(), rendered + 600);
       EXPECT_GT(race->ActualFrameCount, 0);
-      // The loading gave the race its 3D overprint pages and the race's frames run them: the rev
-      // gauge stands over the first rider's bike.
-      GuiLayerSet* layers = race->GetGuiLayers();
-      ASSERT_NE(layers, nullptr);
-      EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
-      EXPECT_EQ(layers->GetLoadedPages().size(), 5u);
-      if (const UI::Page* gauge = layers->FindGuiElementById(CObjectId("RevGauge3D"))) {
-        const KIV::GVector3 bike = race->VehicleData[0]->Vehicle->GetPhysicsComponent()->m_reference.m_position;
-        EXPECT_NEAR(gauge->m_Transform.m[3][0], bike.x, 1e-3f);
-        EXPECT_NEAR(gauge->m_Transform.m[3][1], bike.y + 1.2f, 1e-3f);
-        EXPECT_NEAR(gauge->m_Transform.m[3][2], bike.z, 1e-3f);
-      } else {
-        ADD_FAILURE() << "no rev gauge page";
-      }
       const std::vector<std::string> log = device->GetCallLog();
       // Every frame walks the race scene: its begin, a pass record per pass the world makes, in the
       // order of the scene's record, and its end.
@@ -258,6 +244,22 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
         return line.rfind("Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0 out 2/0 in 1/0/0 resolve 31", 0) == 0;
       });
       EXPECT_NE(copy, log.end()) << "the final copy reads the scene target and resolves as the last pass";
+      // The loading gave the race its 3D overprint pages and the race's frames run them: presented
+      // after the last step, as the game presents its frames, the rev gauge stands over the first
+      // rider's bike.
+      race->Update(kConstructionStep, kConstructionStep, 0.0f);
+      GuiLayerSet* layers = race->GetGuiLayers();
+      ASSERT_NE(layers, nullptr);
+      EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
+      EXPECT_EQ(layers->GetLoadedPages().size(), 5u);
+      if (const UI::Page* gauge = layers->FindGuiElementById(CObjectId("RevGauge3D"))) {
+        const KIV::GVector3 bike = race->VehicleData[0]->Vehicle->GetPhysicsComponent()->m_reference.m_position;
+        EXPECT_NEAR(gauge->m_Transform.m[3][0], bike.x, 1e-3f);
+        EXPECT_NEAR(gauge->m_Transform.m[3][1], bike.y + 1.2f, 1e-3f);
+        EXPECT_NEAR(gauge->m_Transform.m[3][2], bike.z, 1e-3f);
+      } else {
+        ADD_FAILURE() << "no rev gauge page";
+      }
       device->ClearCallLog();
 
       factory.Destroy(data);
