@@ -35,6 +35,7 @@
 #include "modules/audio/RaceSoundListenerProvider.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/world/World.h"
+#include "screens/overprint3d/GuiLayerSet.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
@@ -63,6 +64,9 @@ CRace::CRace() {
 }
 
 CRace::~CRace() {
+  // The pages' behaviours hold the race's vehicles: they go before the vehicles do.
+  MemDelete(m_pGuiLayers);
+  m_pGuiLayers = nullptr;
   KIV::MetadataRegistry::RemoveEntry(kMarkersRegistryName);
   KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
   KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
@@ -76,6 +80,16 @@ CRace::~CRace() {
 }
 
 // ---- restarts and states ----------------------------------------------------------------------
+
+GuiLayerSet* CRace::MakeGuiLayers() {
+  if (m_pGuiLayers == nullptr) m_pGuiLayers = MemNew<GuiLayerSet>();
+  return m_pGuiLayers;
+}
+
+void CRace::Update(float frameTime, float timeStep, float interpolation) {
+  CAbsRace::Update(frameTime, timeStep, interpolation);
+  if (m_pGuiLayers != nullptr) m_pGuiLayers->Update(frameTime);
+}
 
 void CRace::RequestRestart() {
   m_bRestartRequested = true;

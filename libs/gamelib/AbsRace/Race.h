@@ -12,6 +12,7 @@
 
 class ChallengePhantomPlayer;
 class ChallengePhantomRecorder;
+class GuiLayerSet;
 class Markers;
 class MarkerSection;
 namespace ResourceManagement {
@@ -66,6 +67,8 @@ class CRace : public CAbsRace {
   void OnPause() override;
   void OnResume() override;
   void OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument) override;
+  // The race's frame, then one frame of its 3D overprint pages.
+  void Update(float frameTime, float timeStep, float interpolation) override;
 
   // ---- CRace ----
   virtual void CreateChallengeGhost();
@@ -109,6 +112,10 @@ class CRace : public CAbsRace {
   SplitTimeTable& GetSplitTimes() { return m_SplitTimes; }
   ChallengePhantomRecorder* GetGhostRecorder() const { return m_pGhostRecorder; }
   ChallengePhantomPlayer* GetGhostPlayer() const { return m_pGhostPlayer; }
+  // The GUI layers of the race's 3D overprint pages: null until the race's loading makes them
+  // (MakeGuiLayers, null only when they cannot be allocated).
+  GuiLayerSet* GetGuiLayers() const { return m_pGuiLayers; }
+  GuiLayerSet* MakeGuiLayers();
 
  protected:
   // The online race raises its remote end-of-lap and checkpoint events here.
@@ -127,4 +134,5 @@ class CRace : public CAbsRace {
   SplitTimeTable m_SplitTimes;
   EventRegistry::EventNode* m_pLoadStartingGridNode = nullptr;
   const ResourceManagement::SceneFileTable* m_pTrackFiles = nullptr;
+  GuiLayerSet* m_pGuiLayers = nullptr;  // owned
 };

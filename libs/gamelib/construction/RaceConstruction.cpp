@@ -25,6 +25,7 @@
 #include "physics/terrain/HeightMapTerrain.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
+#include "screens/overprint3d/GuiLayerSet.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "gclib/track/TrackGfxKivMng.h"
@@ -431,6 +432,7 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
 
   // 8-11. The game hooks around the extra data and the checkpoints.
   FirstGameHook(data);
+  LoadOverprints(data);
   if (race != nullptr) {
     race->LoadExtraData(files.GetPath("ExtraData"));
     race->LoadCheckpoints(files.GetPath("Checkpoints"));
@@ -466,6 +468,28 @@ void Ze_LoadingStep::FirstGameHook(RaceConstruction::RaceData* data) {
   if (scene[0] == '\0') return;
   data->m_pTrackWorld = data->m_pResourceManager->AcquireTrackWorld(scene);
   if (data->m_pTrackWorld == nullptr) ZeStepsLog().Warning("the track scene %s gives no visibility world", scene);
+}
+
+void Ze_LoadingStep::LoadOverprints(RaceConstruction::RaceData* data) {
+  CRace* race = data != nullptr ? dynamic_cast<CRace*>(data->m_pRace) : nullptr;
+  if (race == nullptr) return;
+  GuiLayerSet* layers = race->MakeGuiLayers();
+  if (layers == nullptr) {
+    ZeStepsLog().Error("the race's 3D overprint layers cannot be made");
+    return;
+  }
+  KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
+  if (!layers->SetUp(engine)) {
+    ZeStepsLog().Warning("the race's 3D overprint layers cannot be set up: the race shows no 3D overprint");
+    return;
+  }
+  const int pages = layers->Load(GuiLayerSet::kOverprintsFile);
+  if (pages < 0) {
+    ZeStepsLog().Warning("\"%s\" gives the race no 3D overprint pages", GuiLayerSet::kOverprintsFile);
+  } else {
+    ZeStepsLog().Info("%d 3D overprint pages on %d layers", pages, layers->GetLayerCount());
+  }
+  GuiLayerSet::SetRaceLayers(layers);
 }
 
 namespace {

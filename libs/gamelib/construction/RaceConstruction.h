@@ -140,6 +140,9 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
   KIV::int32 Execute(WorkSequence::SequenceData* data) override;
   // The track's scene: its visibility world into the record's track-world slot.
   void FirstGameHook(RaceConstruction::RaceData* data) override;
+  // The race's 3D overprint pages: its GUI layers set up on the engine's device and loaded from
+  // "Data/Overprint3d/Overprints.xml"; they become the running race's layers.
+  static void LoadOverprints(RaceConstruction::RaceData* data);
   // The track file labels with their default extensions, in registration order.
   static void RegisterTrackLabels(ResourceManagement::SceneFileTable& files);
   // base path + the weather's scene file into out; false (out empty) when it does not fit.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/states/GateSelectionRaceState.h"
 #include "gamelib/race/RaceSettings.h"
@@ -66,6 +67,7 @@ struct GateRun {
   std::vector<std::vector<KIV::GVector3>> riders;  // every rider's place per frame
   bool allActive = false;
   int gaugeQuads = 0;  // draw commands of the last frame placed at the rev gauge
+  bool layersAfterRace = false;  // no race layers are left once the race is gone
 };
 
 std::string GateText(const GateSelectionRaceState& state, const CRace& race) {
@@ -147,13 +149,20 @@ class GateStartTest : public startuptest::GameImagesTest {
     racetest::LoadedRaceConfigs configs;
     EXPECT_TRUE(configs.IsLoaded());
     startuptest::KinematicPhysics physics;
-    GuiLayerSet layers;
-    EXPECT_TRUE(layers.SetUp(&engine));
-    EXPECT_EQ(layers.Load(GuiLayerSet::kOverprintsFile), 5);
     {
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
+      // The race's loading gives it its 3D overprint pages; they are the running race's layers.
+      RaceConstruction::RaceData data;
+      data.m_pRace = &race;
+      Ze_LoadingStep::LoadOverprints(&data);
+      data.m_pRace = nullptr;
+      GuiLayerSet* layers = race.GetGuiLayers();
+      EXPECT_NE(layers, nullptr);
+      if (layers == nullptr) return run;
+      EXPECT_EQ(layers->GetLoadedPages().size(), 5u);
+      EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
       for (CZL_BaseVehicle* vehicle : race.GetVehicleManager()->GetVehicles()) vehicle->AttachComponents();
       ResourceManagement::SceneFileTable files;
       EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
@@ -162,7 +171,6 @@ class GateStartTest : public startuptest::GameImagesTest {
       if (const MarkerSection* markers = race.FindMarkerSection("StartingGrid")) {
         for (const Marker& m : markers->Point) run.markers.push_back(m.Position);
       }
-      GuiLayerSet::SetRaceLayers(&layers);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
 
@@ -190,7 +198,7 @@ class GateStartTest : public startuptest::GameImagesTest {
       std::vector<startuptest::LineRider> bikes(kRiders);
       for (int i = 0; i < kRiders; ++i) bikes[i].speed = 18.0f + 0.5f * static_cast<float>(i);
       const float step = 1.0f / 60.0f;
-      UI::Page* gauge = layers.FindGuiElementById(CObjectId("RevGauge3D"));
+      UI::Page* gauge = layers->FindGuiElementById(CObjectId("RevGauge3D"));
       EXPECT_NE(gauge, nullptr);
       for (int frame = 0; frame < kFrames && gauge != nullptr; ++frame) {
         if (race.RaceStarted) {
@@ -198,7 +206,6 @@ class GateStartTest : public startuptest::GameImagesTest {
         }
         race.Update(step, step, 0.0f);
         race.RunScheduledFrame();
-        layers.Update(step);
         run.gauge.push_back({gauge->m_Transform.m[3][0], gauge->m_Transform.m[3][1], gauge->m_Transform.m[3][2]});
         run.bike.push_back(PositionOf(*race.VehicleData[0]->Vehicle));
         std::vector<KIV::GVector3> places;
@@ -214,8 +221,8 @@ class GateStartTest : public startuptest::GameImagesTest {
         run.tags.push_back(tags);
       }
       // Headless, the page's quads are recorded with its anchor matrix.
-      for (int i = 0; gauge != nullptr && i < layers.GetLayerCount(); ++i) {
-        UI::PageManger* layer = layers.GetLayer(i);
+      for (int i = 0; gauge != nullptr && i < layers->GetLayerCount(); ++i) {
+        UI::PageManger* layer = layers->GetLayer(i);
         if (layer->FindPage(gauge->ID) == nullptr) continue;
         const UI::Renderer& list = *layer->GetRenderer()->GetWriteRenderer();
         for (int c = 0; c < list.GetCommandCount(); ++c) {
@@ -223,9 +230,9 @@ class GateStartTest : public startuptest::GameImagesTest {
           run.gaugeQuads += list.GetCommand(c).vertexCount > 0 && Near({m.m[3][0], m.m[3][1], m.m[3][2]}, run.gauge.back()) ? 1 : 0;
         }
       }
-      GuiLayerSet::SetRaceLayers(nullptr);
     }
-    layers.Release();
+    // The race's pages went with it.
+    run.layersAfterRace = GuiLayerSet::GetRaceLayers() == nullptr;
     racetest::DeleteSettings(settings);
     return run;
   }
@@ -287,6 +294,7 @@ TEST_F(GateStartTest, RidersTakeTheirGatesThePlayerChoosesAndTheOverprintFollows
   }
   EXPECT_FALSE(Near(run.bike.front(), run.bike.back())) << "the player rode off";
   EXPECT_GT(run.gaugeQuads, 0) << "the gauge's quads are drawn where the page stands";
+  EXPECT_TRUE(run.layersAfterRace);
   // Three name tags each frame, each at one of the other riders.
   for (int f = 0; f < kFrames; ++f) {
     ASSERT_EQ(run.tags[f].size(), 3u) << f;

@@ -33,13 +33,17 @@
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/AdjMap.h"
 #include "renderlib/Base3dWorld.h"
+#include "screens/overprint3d/GuiLayerSet.h"
 #include "tests/startup/tests/EngineFrames.h"
 #include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "ui/pages/Page.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "gamelib/race/VehicleData.h"
 
 namespace race_construction_end_to_end {
 
@@ -240,6 +244,22 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
         return line.rfind("Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0 out 2/0 in 1/0/0 resolve 31", 0) == 0;
       });
       EXPECT_NE(copy, log.end()) << "the final copy reads the scene target and resolves as the last pass";
+      // The loading gave the race its 3D overprint pages and the race's frames run them: presented
+      // after the last step, as the game presents its frames, the rev gauge stands over the first
+      // rider's bike.
+      race->Update(kConstructionStep, kConstructionStep, 0.0f);
+      GuiLayerSet* layers = race->GetGuiLayers();
+      ASSERT_NE(layers, nullptr);
+      EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
+      EXPECT_EQ(layers->GetLoadedPages().size(), 5u);
+      if (const UI::Page* gauge = layers->FindGuiElementById(CObjectId("RevGauge3D"))) {
+        const KIV::GVector3 bike = race->VehicleData[0]->Vehicle->GetPhysicsComponent()->m_reference.m_position;
+        EXPECT_NEAR(gauge->m_Transform.m[3][0], bike.x, 1e-3f);
+        EXPECT_NEAR(gauge->m_Transform.m[3][1], bike.y + 1.2f, 1e-3f);
+        EXPECT_NEAR(gauge->m_Transform.m[3][2], bike.z, 1e-3f);
+      } else {
+        ADD_FAILURE() << "no rev gauge page";
+      }
       device->ClearCallLog();
 
       factory.Destroy(data);
@@ -247,6 +267,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       startuptest::EngineFrame(engine, kConstructionStep);
       EXPECT_EQ(engine.GetWorldCount(), 0);
       EXPECT_EQ(GetCurrentRace(), nullptr);
+      EXPECT_EQ(GuiLayerSet::GetRaceLayers(), nullptr) << "the race's pages went with it";
       EXPECT_TRUE(resources.released.empty());
       EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.CameraData"), nullptr)
           << "the race's cameras went with it";
