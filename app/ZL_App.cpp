@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/AppBehaviour.h"
+#include "app/AppWorldRenderList.h"
 #include "app/WindowAppBridge.h"
 #include "app/content/DownloadableContentLoader.h"
 #include "app/director/GDController.h"
@@ -558,6 +559,11 @@ void CZL_App::StartGraphicSynchronisation() {
   GraphicModule::StartingRaceEventModule::Register();
   // The animation kit's frame step, which "Data/GraphicManager.xml" lists by its class identifier.
   GraphicModule::AnimKitModule::Register();
+  // The menu world joins the engine's worlds when the 3D resources module takes it.
+  if (!m_pWorldRenderList) {
+    m_pWorldRenderList = std::make_unique<CZL_AppWorldRenderList>(m_pEngine);
+    m_pWorldRenderList->Install();
+  }
   KIV::CThreadManager* threads = m_pEngine != nullptr ? m_pEngine->GetThreadManager() : nullptr;
   if (threads == nullptr) {
     ZLAppLog().Warning("the engine has no thread manager: graphic changes are not synchronised");

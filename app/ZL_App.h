@@ -21,6 +21,7 @@ class GraphicResourceManagerBase;
 }
 class CGDController;
 class CZL_ZPlayer;
+class CZL_AppWorldRenderList;
 class RaceConfSet;
 class CZL_ZFSMTransitionBehaviour;
 class DefaultTextsManager;
@@ -190,6 +191,8 @@ class CZL_App : public IObject {
   KIV::uint8 m_bExitRequested = 0;
   KIV::int32 m_iExitCode = 0;
   KIV::uint8 m_bSkipTimeOnce = 0;
+  // The engine's worlds as the menu world joins them; it outlives the director's modules.
+  std::unique_ptr<CZL_AppWorldRenderList> m_pWorldRenderList;
   // Owned here so that it is destroyed with the application, after the last frame step used it.
   std::unique_ptr<CGDController> m_pDirector;
   KIV::int32 m_iLoadingOpen = 0;

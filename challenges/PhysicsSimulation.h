@@ -112,6 +112,10 @@ class PhysicsSimulation {
   float GetTimeScale() const { return m_timeScale; }
   void SetTimeScale(float scale) { m_timeScale = scale; }
 
+  // Set while a rewind runs, cleared once it has ended.
+  void SetStabilityFlag(bool on) { m_stabilityFlag = on; }
+  bool GetStabilityFlag() const { return m_stabilityFlag; }
+
   Physics::World* GetWorld() const { return m_world; }
   Physics::World* GetSecondWorld() const { return m_secondWorld; }
   int GetVehicleCount() const { return m_vehicles.Count(); }
@@ -135,6 +139,7 @@ class PhysicsSimulation {
   KIV::CGrowableArray<CZL_PhysicsComponent*> m_components;    // the same vehicles as race vehicles, or null
   bool m_collidablesEnabled = true;
   bool m_collidablesActive = true;
+  bool m_stabilityFlag = false;
   CollisionLib::Terrain* m_trackTerrain = nullptr;  // the race's
   Physics::Vehicle* m_listener = nullptr;
   float m_timeScale = 1.0f;

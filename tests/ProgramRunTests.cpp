@@ -684,9 +684,11 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     EXPECT_LT(bound, run.errors.find("QuickRace: state QuickRaceLoad entered", controller)) << race;
     from = controller + 1;
   }
-  // The first race's resources bring the riders' and helmets' graphic variants along with the tracks',
-  // read once for the whole weekend.
+  // The first race's resources bring the riders', teams', bikes' and helmets' graphic variants along with
+  // the tracks', read once for the whole weekend.
   for (const char* list : {"rider graphics from Data\\Graphic\\GfxKivPilots.xml: 3 entries",
+                           "team graphics from Data\\Graphic\\GfxKivTeams.xml: 4 entries",
+                           "bike graphics from Data\\Graphic\\GfxKivVehicles.xml: 2 entries",
                            "helmet graphics from Data\\Graphic\\GfxKivHelmets.xml: 2 entries"}) {
     SCOPED_TRACE(list);
     const size_t read = segment.find(list);

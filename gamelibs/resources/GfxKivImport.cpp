@@ -31,6 +31,8 @@ void ImportGfxKivList(GfxKivXml* list, const ResourceFiles& files, const char* l
 bool ImportGfxKivXmlFiles(GraphicResourceManagerBase* /*manager*/, Resource* /*resource*/, const ResourceFiles& files,
                           const ResourceParam& /*param*/) {
   ImportGfxKivList(ZE_GfxKivPilotXml::GetInstance(), files, "GfxKivPilotsXml", "rider");
+  ImportGfxKivList(ZE_GfxKivTeamXml::GetInstance(), files, "GfxKivTeamsXml", "team");
+  ImportGfxKivList(ZE_GfxKivVehicleXml::GetInstance(), files, "GfxKivVehicleXml", "bike");
   ImportGfxKivList(ZE_GfxKivHelmetXml::GetInstance(), files, "GfxKivHelmetXml", "helmet");
   const char* tracks = files.GetPath("GfxKivTracksXml");
   if (tracks[0] == '\0') return true;

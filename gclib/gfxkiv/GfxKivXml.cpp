@@ -336,12 +336,14 @@ bool GenericGfxKiv::RegisterEntityFactory(const CObjectId& type, EntityFactory f
   return fresh;
 }
 
-// ---- the riders' and helmets' lists -----------------------------------------------------------------
+// ---- the riders', helmets', teams' and bikes' lists -----------------------------------------------------------------
 
 namespace {
 
 GfxKivXml::EntityNode* GfxKivMakePilot() { return new ZE_GfxKivPilotXml::PilotEntity(); }
 GfxKivXml::EntityNode* GfxKivMakeHelmet() { return new ZE_GfxKivHelmetXml::HelmetEntity(); }
+GfxKivXml::EntityNode* GfxKivMakeTeam() { return new ZE_GfxKivTeamXml::TeamEntity(); }
+GfxKivXml::EntityNode* GfxKivMakeVehicle() { return new ZE_GfxKivVehicleXml::VehicleEntity(); }
 
 }  // namespace
 
@@ -364,5 +366,19 @@ ZE_GfxKivHelmetXml::ZE_GfxKivHelmetXml() { RegisterEntityFactory(CObjectId("Helm
 
 ZE_GfxKivHelmetXml* ZE_GfxKivHelmetXml::GetInstance() {
   static ZE_GfxKivHelmetXml instance;
+  return &instance;
+}
+
+ZE_GfxKivTeamXml::ZE_GfxKivTeamXml() { RegisterEntityFactory(CObjectId("Team"), &GfxKivMakeTeam); }
+
+ZE_GfxKivTeamXml* ZE_GfxKivTeamXml::GetInstance() {
+  static ZE_GfxKivTeamXml instance;
+  return &instance;
+}
+
+ZE_GfxKivVehicleXml::ZE_GfxKivVehicleXml() { RegisterEntityFactory(CObjectId("Vehicle"), &GfxKivMakeVehicle); }
+
+ZE_GfxKivVehicleXml* ZE_GfxKivVehicleXml::GetInstance() {
+  static ZE_GfxKivVehicleXml instance;
   return &instance;
 }

@@ -169,3 +169,27 @@ class ZE_GfxKivHelmetXml : public GenericGfxKiv {
   ZE_GfxKivHelmetXml();
   static ZE_GfxKivHelmetXml* GetInstance();
 };
+
+// The teams' graphic variants ("Team" entities).
+class ZE_GfxKivTeamXml : public GenericGfxKiv {
+ public:
+  class TeamEntity : public GenericEntity {
+   public:
+    CObjectId GetTypeId() const override { return CObjectId("Team"); }
+  };
+
+  ZE_GfxKivTeamXml();
+  static ZE_GfxKivTeamXml* GetInstance();
+};
+
+// The bikes' graphic variants ("Vehicle" entities).
+class ZE_GfxKivVehicleXml : public GenericGfxKiv {
+ public:
+  class VehicleEntity : public GenericEntity {
+   public:
+    CObjectId GetTypeId() const override { return CObjectId("Vehicle"); }
+  };
+
+  ZE_GfxKivVehicleXml();
+  static ZE_GfxKivVehicleXml* GetInstance();
+};

@@ -1,4 +1,4 @@
-// The rider and helmet graphic lists: entities and their property trees, read from the XML text and
+// The rider, helmet, team and bike graphic lists: entities and their property trees, read from the XML text and
 // from its binary image alike; content layers of packages over the base file; the riders'
 // categories; the typed readers of a node.
 #include <gtest/gtest.h>
@@ -135,6 +135,31 @@ TEST_P(GfxKivXmlTest, RiderCategoriesAreCollectedAndKept) {
   EXPECT_EQ(categories.at(Id("MX2")), "MX2");
   EXPECT_EQ(categories.count(CObjectId()), 1u);
   EXPECT_EQ(categories.count(Id("MX3")), 0u);
+}
+
+TEST_P(GfxKivXmlTest, TheTeamAndBikeListsTakeOnlyTheirOwnEntities) {
+  Put("Mixed.xml", R"(<R><Entities>
+      <Team key="T1" id="Vorta"><Color>1,0,0,1</Color></Team>
+      <Vehicle key="V1" id="Bike"><Model>MX250</Model></Vehicle>
+      <Pilot key="P1"/>
+      <Team key="T2"/>
+    </Entities></R>)");
+  ZE_GfxKivTeamXml teams;
+  ZE_GfxKivVehicleXml bikes;
+  ASSERT_TRUE(teams.Load("Mixed.xml"));
+  ASSERT_TRUE(bikes.Load("Mixed.xml"));
+  ASSERT_EQ(teams.GetAllEntries().size(), 2u);
+  ASSERT_EQ(bikes.GetAllEntries().size(), 1u);
+  const GenericGfxKiv::GenericEntity* team = Entity(teams, "T1");
+  ASSERT_NE(team, nullptr);
+  EXPECT_EQ(team->GetTypeId(), Id("Team"));
+  EXPECT_EQ(team->GetString(Id("Color")), "1,0,0,1");
+  EXPECT_EQ(Entity(teams, "V1"), nullptr);
+  const GenericGfxKiv::GenericEntity* bike = Entity(bikes, "V1");
+  ASSERT_NE(bike, nullptr);
+  EXPECT_EQ(bike->GetTypeId(), Id("Vehicle"));
+  EXPECT_EQ(bike->GetString(Id("Model")), "MX250");
+  EXPECT_EQ(Entity(bikes, "T1"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextAndImage, GfxKivXmlTest, ::testing::Values(false, true));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cameralib/CameraMng.h"
+#include "challenges/PhysicsSimulation.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
@@ -301,12 +302,19 @@ RewindModule::~RewindModule() {
 
 CAbsRace* RewindModule::Race() const { return m_pController != nullptr ? m_pController->GetRace() : nullptr; }
 
+PhysicsSimulation* RewindModule::RacePhysics() const {
+  CAbsRace* race = Race();
+  CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
+  return vehicles != nullptr ? vehicles->GetPhysicsSimulation() : nullptr;
+}
+
 void RewindModule::SetRewindActive(bool on) {
   CAbsRace* race = Race();
   if (m_pLogic == nullptr || race == nullptr) return;
   if (on) {
     m_bRewindNotEnded = true;
     m_pLogic->RequestRewind();
+    if (PhysicsSimulation* physics = RacePhysics()) physics->SetStabilityFlag(true);
     if (m_pSfx != nullptr) m_pSfx->Subscribe();
   } else {
     m_pLogic->RequestResume();
@@ -385,8 +393,8 @@ void RewindModule::Update(float /*time*/, float frameTime) {
     m_pController->SetTimeScale(ReplayPlayback::SpeedOfSetting(std::fabs(m_fCurrentSpeed)));
   }
   if (!m_bActive && !IsSpeedChanging() && m_bRewindNotEnded) {
-    // The rewind is over: the physics world's stability flag would be cleared here once the
-    // physics holder carries it.
+    // The rewind is over (once it has slowed down to its target).
+    if (PhysicsSimulation* physics = RacePhysics()) physics->SetStabilityFlag(false);
     m_bRewindNotEnded = false;
   }
 }

@@ -8,6 +8,7 @@
 
 class CAbsRace;
 class HighlightsManager;
+class PhysicsSimulation;
 class RewindModeLogic;
 class VCRStepController;
 class ZazirSfxHelper;
@@ -142,6 +143,8 @@ class RewindModule : public IRewindModule {
 
  private:
   CAbsRace* Race() const;
+  // The race's physics, whose stability flag is up while a rewind runs.
+  PhysicsSimulation* RacePhysics() const;
 
   Input::InputItemContainer* m_pActions = nullptr;  // owned
   VCRStepController* m_pController;

@@ -1,6 +1,7 @@
 #include "modules/services/LuaModule.h"
 
 #include "gamelibs/lua/LuaGame.h"
+#include "gamelibs/lua/LuaGworld.h"
 
 #include <lua.hpp>
 
@@ -228,8 +229,9 @@ LuaModule::LuaModule() : m_Memory(kInitialPoolSize, KIV::Hash64("LuaAlloc")) {
   }
   OpenEnvironment();
   if (LoadFile(kBootstrapScript)) m_bBootstrapRan = RunLoaded();
-  // The game's own libraries, as globals (the graphic world library "Gworld" joins here once built).
+  // The game's own libraries, as globals.
   RequireLibrary("Game", LuaForKiv::OpenGame, true);
+  RequireLibrary("Gworld", LuaForKiv::OpenGworld, true);
   LuaForKiv::LuaLog().Info("the script state is created (\"%s\" %s)", kBootstrapScript,
                            m_bBootstrapRan ? "ran" : "did not run");
 }

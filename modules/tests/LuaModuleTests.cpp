@@ -7,6 +7,7 @@
 
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/render/World.h"
 #include "kiv/files/FileSystem.h"
 #include "kiv/tests/TempFolderTest.h"
 #include "modules/InitPhaseMacroController.h"
@@ -302,6 +303,14 @@ TEST_F(LuaModuleTest, TheGameLibraryGivesTheFrameOfTheEngineTheHostStored) {
   lua.SetRegistryValue("KIV::Engine", &engine);
   EXPECT_EQ(Run(lua, "value = Game.getFrame()"), "");
   EXPECT_EQ(Global(lua, "value"), "0") << "an engine that has run no frame";
+  // The world library reaches the same engine's worlds.
+  KIV::CWorld* world = KIV::NewObject<KIV::CWorld>("Scene");
+  ASSERT_TRUE(engine.AddWorld(world));
+  EXPECT_EQ(Run(lua, "value = tostring(require('Gworld') == Gworld) .. Gworld.getObjectCount('Scene')"), "");
+  EXPECT_EQ(Global(lua, "value"), "true0");
+  EXPECT_NE(Run(lua, "Gworld.getObjectCount('Elsewhere')").find("World not found"), std::string::npos);
+  engine.RemoveWorld(world);
+  world->Release();
 }
 
 TEST_F(LuaModuleTest, RunningOutOfScriptMemoryFailsTheScriptAndSetsTheFlag) {

@@ -12,6 +12,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceStepController.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "challenges/PhysicsSimulation.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "gamelib/play/HighlightsManager.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
@@ -251,10 +252,21 @@ TEST_F(ShippedFilesTest, WhileRewindingTheRiderHasNoControl) {
     EXPECT_TRUE(race.IsRewinding());
     EXPECT_FALSE(rider->IsInputEnabled());
     EXPECT_TRUE(race.GetVehicleManager()->GetItem(1)->IsInputEnabled()) << "only the local rider";
+    PhysicsSimulation* physics = race.GetVehicleManager()->GetPhysicsSimulation();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_TRUE(physics->GetStabilityFlag()) << "up while the rewind runs";
     rewind.SetRewindActive(false);
     EXPECT_FALSE(race.IsRewinding());
     EXPECT_TRUE(rider->IsInputEnabled());
     EXPECT_FLOAT_EQ(rewind.GetCurrentSpeed(), 0.0f);
+    // The race speeds up again toward normal play; the rewind has ended only once it is there.
+    ASSERT_TRUE(rewind.IsSpeedChanging());
+    rewind.Update(0.0f, 1.0f / 60.0f);
+    EXPECT_TRUE(physics->GetStabilityFlag());
+    for (int i = 0; i < 60 && rewind.IsSpeedChanging(); ++i) rewind.Update(0.0f, 1.0f / 60.0f);
+    ASSERT_FALSE(rewind.IsSpeedChanging());
+    rewind.Update(0.0f, 1.0f / 60.0f);
+    EXPECT_FALSE(physics->GetStabilityFlag());
   }
   racetest::DeleteSettings(settings);
 }

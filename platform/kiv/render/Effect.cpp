@@ -1,5 +1,6 @@
 #include "kiv/render/Effect.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "kiv/render/ArchiveFormat.h"
@@ -51,6 +52,22 @@ bool EffectWrapper::Parse(const std::string& text) {
   m_floats = std::move(params);
   m_handleNames = std::move(handles);
   return true;
+}
+
+const char* EffectWrapper::GetTechniqueNameAt(int index) const {
+  if (index < 0) return nullptr;
+  // Technique and parameter handles share one list in text order.
+  for (size_t i = 0; i < m_handleNames.size(); ++i) {
+    const std::string& name = m_handleNames[i];
+    if (m_techniques.count(name) == 0) continue;
+    // A parameter of the same name has a handle too: the name counts once.
+    if (std::find(m_handleNames.begin(), m_handleNames.begin() + static_cast<std::ptrdiff_t>(i), name) !=
+        m_handleNames.begin() + static_cast<std::ptrdiff_t>(i)) {
+      continue;
+    }
+    if (index-- == 0) return name.c_str();
+  }
+  return nullptr;
 }
 
 bool EffectWrapper::HasTechnique(const char* name) const { return name != nullptr && m_techniques.count(name) != 0; }

@@ -36,6 +36,9 @@ class KIV_API EffectWrapper : public Object {
   bool HasTechnique(const char* name) const;
   bool HasParam(const char* name) const;
   int GetPassCount(const char* name) const;
+  // The techniques in the order the text names them; null for an index outside them.
+  int GetTechniqueCount() const { return static_cast<int>(m_techniques.size()); }
+  const char* GetTechniqueNameAt(int index) const;
 
   // The pass count of the technique, 0 when the effect has none of that name.
   int BeginTechnique(CRenderDevice* device, const char* name);
