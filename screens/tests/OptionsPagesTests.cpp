@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/VEKSettings.h"
 #include "db/RaceLookups.h"
 #include "flow/macro/MacroController.h"
 #include "gamedata/options/Options.h"
@@ -500,6 +501,60 @@ TEST_F(OptionsPagesTest, TheSevenVolumesApplyAtOnceAndAreStoredOnlyWhenChanged) 
   pagetest::Act(*page, "BACK_CONFIRM");
   EXPECT_EQ(LastLabel(), "BACK");
   EXPECT_EQ(options.GetVolumeCopy(0), 49) << "the stored mix is heard again";
+}
+
+// ---- three pages end to end
+
+TEST_F(OptionsPagesTest, ValuesSavedOnThreePagesComeBackWithANewOptionsModuleAndReachTheSoundAndTheNextRace) {
+  CVEKSettings sound;
+  record.SetControllerConfig(&sound);
+  Widgets::DataView::IModel* audio = views.Add("AudioOptionsDV", "Options:[OptionId:string,OptionValue:int]");
+  FillRows<KIV::TString<char>>(audio, "Options", "OptionId", {KIV::TString<char>("MENU_MUSIC_VOLUME")});
+  Widgets::DataView::IModel* race = views.Add("RaceOptionsListDataView", kRaceView);
+  FillRows<float>(race, "RaceLengthValues", "PercentageValue", {0.5f, 1.0f});
+  FillRows<bool>(race, "RaceLengthValues", "ForceIntLaps", {false, false});
+  FillRows<int>(race, "RaceLengthValues", "LapsCountValue", {0, 0});
+  FillRows<int>(race, "AiDifficultyValues", "IntValue", {1, 2});
+  views.Add("GammaOptionsDataView", "Options:[GammaValue:float]");
+  raceOptions.SetRaceLengthPercentage(1.0f);
+  raceOptions.SetAiDifficulty(1);
+  choices.SetCategoryId(CObjectId("MX1"));
+  choices.SetWeekendId(CObjectId("WE_BRENNLAND"));
+
+  {
+    pagetest::PagePtr page = Enter("AudioOptionsController");
+    ProgressEvent("MENU_MUSIC_VOLUME", 20.0f);
+    pagetest::Act(*page, "OK_PRESSED");
+  }
+  {
+    pagetest::PagePtr page = Enter("RaceOptionsController");
+    pagetest::Change("RaceLenghtValueChanged", 0);
+    pagetest::Change("AiDifficultyValueChanged", 1);
+    pagetest::Act(*page, "OK_PRESSED");
+  }
+  {
+    pagetest::PagePtr page = Enter("GammaOptionsController");
+    ProgressEvent("GammaChanged", 80.0f);
+    pagetest::Act(*page, "OK_PRESSED");
+  }
+  EXPECT_EQ(sink.labels, (Labels{"SAVE_OPTIONS", "SAVE_OPTIONS", "SAVE_OPTIONS"}));
+
+  // The options module starts again over the kept records, as after a restart, and applies them.
+  macro.RemoveModule(&options);
+  macro.RemoveModule(&raceOptions);
+  sound.EditVolumes()[kVolumeMenuMusic] = 0;
+  DefaultOptionsModule restarted(&record);
+  DefaultRaceOptionsModule restartedRace(&raceRecord);
+  restarted.ApplyAll();
+  EXPECT_EQ(restarted.GetMusicMenuVolume(), 20);
+  EXPECT_EQ(sound.GetVolumes()[kVolumeMenuMusic], 2) << "the mixer hears the stored menu music, in tenths";
+  EXPECT_FLOAT_EQ(restarted.GetGammaCorrection(), 80.0f);
+  EXPECT_FLOAT_EQ(restartedRace.GetRaceLengthPercentage(), 0.5f);
+  EXPECT_EQ(restartedRace.GetAiDifficulty(), 2);
+  EXPECT_EQ(restartedRace.GetLapsCount(CObjectId("MX1"), CObjectId("WE_BRENNLAND")), 3) << "the next quick race's laps";
+  macro.AddModule(&options);
+  macro.AddModule(&raceOptions);
+  record.SetControllerConfig(nullptr);
 }
 
 // ---- control schemes and motion
