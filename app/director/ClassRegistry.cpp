@@ -17,6 +17,7 @@
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
 #include "screens/frontend/FrontendPages.h"
+#include "screens/options/OptionsPages.h"
 #include "widgets/controls/TextsCheckDataView.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/hud/HudBehaviourClasses.h"
@@ -121,6 +122,7 @@ void CGDController::RegisterViewControllers() {
   RegisterFrontendPageControllers(CFSMFactory::GetInstance());
   RegisterRaceScreenControllers(CFSMFactory::GetInstance());
   RegisterResultScreenControllers(CFSMFactory::GetInstance());
+  RegisterOptionsPageControllers(CFSMFactory::GetInstance());
   // The game's own page classes, in one inheritance cycle after the framework's: each takes the
   // keys of its framework base (View, Plugin, Behaviour), filled by the framework's cycle.
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {

@@ -65,7 +65,11 @@ inline Widgets::DataView::IModel* MakeRecord(const std::string& fields) {
 
 inline Widgets::DataView::IModel* MakeModel(const std::string& type) {
   using namespace Widgets::DataView;
-  if (!type.empty() && type.front() == '[') return new GenericDataViewArray(MakeRecord(type.substr(1, type.size() - 2)));
+  if (!type.empty() && type.front() == '[') {
+    // "[t]" without field names: an array of plain values of that type.
+    const std::string inner = type.substr(1, type.size() - 2);
+    return new GenericDataViewArray(inner.find(':') == std::string::npos ? MakeModel(inner) : MakeRecord(inner));
+  }
   if (!type.empty() && type.front() == '{') return MakeRecord(type.substr(1, type.size() - 2));
   if (type == "int") return new WrappedProperty<int>();
   if (type == "uint") return new WrappedProperty<unsigned int>();

@@ -8,6 +8,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/core/Utf8Check.h"
 #include "kiv/files/FileSystem.h"
+#include "kiv/core/Hash.h"
 #include "kiv/input/InputManager.h"
 
 namespace KIV {
@@ -145,6 +146,23 @@ int CInputManager::LoadDeviceScript(const char* name, const char* path, int devi
   }
   std::string text;
   if (!ReadActionMapFile(name, file, text)) return -1;
+  return ApplyDeviceScript(name, text, file, device, existing);
+}
+
+int CInputManager::ReloadActionMapText(const char* name, const char* text, size_t length, int device,
+                                       const char* sourceName) {
+  const char* source = sourceName != nullptr ? sourceName : "";
+  if (name == nullptr || KindOfDevice(device) < 0 || (text == nullptr && length != 0)) return -1;
+  if (length > kInputMaxActionMapFileSize) {
+    g_actionMapFileLog.Error("action map file \"%s\" is larger than %u bytes", source, kInputMaxActionMapFileSize);
+    return -1;
+  }
+  const std::string all = text != nullptr ? std::string(text, length) : std::string();
+  return ApplyDeviceScript(name, all, source, device, FindActionMap(name, device));
+}
+
+int CInputManager::ApplyDeviceScript(const char* name, const std::string& text, const char* file, int device,
+                                     int existing) {
   int fileDevice = kInputKeyboardDevice;
   std::vector<SFileAction> actions;
   if (!ParseActionMapText(text, file, fileDevice, actions)) return -1;

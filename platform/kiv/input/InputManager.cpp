@@ -310,6 +310,31 @@ bool CInputManager::AddAction(int map, const char* name, std::initializer_list<c
   return AddBoundAction(map, name, inputs.begin(), inputs.size());
 }
 
+bool CInputManager::ChangeInputAction(const char* mapName, uint64 actionId, int device, const SInputData* const* inputs,
+                                      int count) {
+  const SActionMap* found = FindMap(mapName, device);
+  if (found == nullptr || count < 0 || count > kInputMaxBindings || (count > 0 && inputs == nullptr)) return false;
+  SActionMap* target = const_cast<SActionMap*>(found);
+  SInputAction* action = nullptr;
+  for (auto& held : target->m_content.m_actions) {
+    if (held->m_uId == actionId) action = held.get();
+  }
+  if (action == nullptr) return false;
+  const int type = InputTypeOf(target->m_content);
+  for (int i = 0; i < count; ++i) {
+    if (inputs[i] == nullptr || FindInputData(inputs[i]->m_iCode, type) != inputs[i]) {
+      g_inputManagerLog.Error("ChangeInputAction: \"%s\" of \"%s\": an input of another device", action->m_name.c_str(),
+                              target->m_name.c_str());
+      return false;
+    }
+  }
+  const uint32 size = PrivateDataSizeOf(target->m_content) - 2u * static_cast<uint32>(action->m_bindings.size()) +
+                      2u * static_cast<uint32>(count);
+  if (size > kInputPrivateDataCapacity) return false;
+  action->m_bindings.assign(inputs, inputs + count);
+  return true;
+}
+
 bool CInputManager::AddBoundAction(int map, const char* name, const char* const* inputs, size_t count) {
   SActionMap* target = MapOfHandle(map);
   if (target == nullptr || name == nullptr || name[0] == '\0') return false;

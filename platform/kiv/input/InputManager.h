@@ -183,6 +183,9 @@ class KIV_API CInputManager {
   // missing map is made. The handle, or -1.
   int LoadActionMap(const char* name, const char* path, int device, const char* alternative);
   int ReloadActionMap(const char* name, const char* path, int device, const char* alternative);
+  // The same reload from a script's text in memory (no wheel alternative); sourceName names it in
+  // errors. A text larger than kInputMaxActionMapFileSize is refused.
+  int ReloadActionMapText(const char* name, const char* text, size_t length, int device, const char* sourceName);
   // Makes a map from an XML action-map file (layout above), read through the current file system;
   // the file names the map. Its handle, or -1 when the file is missing or refused.
   int LoadActionMapXml(const char* path);
@@ -195,6 +198,11 @@ class KIV_API CInputManager {
   bool EnableActionMap(int map, bool on);
   // Whether the map is on; false for a bad map.
   bool IsActionMapEnabled(int map) const;
+  // Gives the action of that identifier, in the map of that name and device slot, exactly these
+  // inputs in this order (the controller page's remapping). False, with nothing changed, for an
+  // unknown map or action, more than kInputMaxBindings inputs, a null input, an input of another
+  // device type than the map's, or when the map's private data would no longer fit.
+  bool ChangeInputAction(const char* mapName, uint64 actionId, int device, const SInputData* const* inputs, int count);
   // Exchanges what the slots deviceA and deviceB of the map hold. True when the map has both slots
   // (the same slot twice changes nothing); false, with nothing changed, otherwise.
   bool SwapDevice(const char* mapName, int deviceA, int deviceB);
@@ -318,6 +326,9 @@ class KIV_API CInputManager {
   static bool ParseActionMapText(const std::string& all, const char* source, int& device,
                                  std::vector<SFileAction>& actions);
   int LoadDeviceScript(const char* name, const char* path, int device, const char* alternative, bool reload);
+  // Binds a script's text to the map of that name and slot: made when `existing` is negative,
+  // reloaded otherwise.
+  int ApplyDeviceScript(const char* name, const std::string& text, const char* file, int device, int existing);
   static int KindOfDevice(int device);
   bool AddBoundAction(int map, const char* name, const char* const* inputs, size_t count);
   bool IsDeviceLive(int device) const;

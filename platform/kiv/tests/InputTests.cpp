@@ -458,6 +458,51 @@ TEST_F(InputTest, SwappingExchangesWhatTwoSlotsOfAMapHold) {
   EXPECT_FALSE(m_input.IsPadWheel("NoSuchMap", 1));
 }
 
+TEST_F(InputTest, ChangingAnActionGivesItExactlyTheNewInputsOfItsDevice) {
+  MakeGameMaps();
+  const KIV::SInputData* keyA = KIV::FindInputDataByName("KEY_A", KIV::kInputDeviceTypeKeyboard);
+  const KIV::SInputData* keyB = KIV::FindInputDataByName("KEY_B", KIV::kInputDeviceTypeKeyboard);
+  const KIV::SInputData* padX = KIV::FindInputDataByName("PAD_X", KIV::kInputDeviceTypePad);
+  const KIV::SInputAction* accelerate = Action("GameActionMap", "ACCELERATE", 4);
+  const KIV::SInputData* both[] = {keyA, keyB};
+  ASSERT_TRUE(m_input.ChangeInputAction("GameActionMap", KIV::Hash64("ACCELERATE"), 4, both, 2));
+  EXPECT_EQ(Action("GameActionMap", "ACCELERATE", 4), accelerate) << "the action keeps its place";
+  ASSERT_EQ(accelerate->GetBindingCount(), 2);
+  EXPECT_STREQ(FirstBinding("GameActionMap", "ACCELERATE", 4), "KEY_A");
+  ASSERT_TRUE(m_input.SetInputState(4, keyB->m_iCode, 128));
+  m_input.Update(0.0f);
+  EXPECT_EQ(accelerate->m_iValue, 128);
+
+  // Refused whole: a pad input on the keyboard, an unknown action or map, too many inputs.
+  const KIV::SInputData* foreign[] = {keyA, padX};
+  EXPECT_FALSE(m_input.ChangeInputAction("GameActionMap", KIV::Hash64("ACCELERATE"), 4, foreign, 2));
+  EXPECT_FALSE(m_input.ChangeInputAction("GameActionMap", KIV::Hash64("NO_SUCH_ACTION"), 4, both, 2));
+  EXPECT_FALSE(m_input.ChangeInputAction("NoSuchMap", KIV::Hash64("ACCELERATE"), 4, both, 2));
+  const KIV::SInputData* many[KIV::kInputMaxBindings + 1] = {};
+  for (const KIV::SInputData*& input : many) input = keyA;
+  EXPECT_FALSE(m_input.ChangeInputAction("GameActionMap", KIV::Hash64("ACCELERATE"), 4, many, KIV::kInputMaxBindings + 1));
+  EXPECT_EQ(accelerate->GetBindingCount(), 2);
+  // No input at all unbinds the action.
+  ASSERT_TRUE(m_input.ChangeInputAction("GameActionMap", KIV::Hash64("ACCELERATE"), 4, nullptr, 0));
+  EXPECT_EQ(accelerate->GetBindingCount(), 0);
+}
+
+TEST_F(InputTest, AScriptTextReloadsAMapInPlaceAndATooLongOneIsRefused) {
+  MakeGameMaps();
+  const KIV::SInputAction* accelerate = Action("GameActionMap", "ACCELERATE", 4);
+  const std::string script = "action ACCELERATE KEY_W PAD_Y\naction BRAKE KEY_S\n";
+  EXPECT_EQ(m_input.ReloadActionMapText("GameActionMap", script.data(), script.size(), 4, "scheme.qdl"),
+            m_input.FindActionMap("GameActionMap", 4));
+  EXPECT_EQ(Action("GameActionMap", "ACCELERATE", 4), accelerate);
+  EXPECT_STREQ(FirstBinding("GameActionMap", "ACCELERATE", 4), "KEY_W") << "the pad input is skipped";
+  EXPECT_STREQ(FirstBinding("GameActionMap", "BRAKE", 4), "KEY_S");
+  EXPECT_STREQ(FirstBinding("GameActionMap", "PAUSE", 4), "") << "not named by the script";
+  const std::string huge(KIV::kInputMaxActionMapFileSize + 1, '#');
+  EXPECT_EQ(m_input.ReloadActionMapText("GameActionMap", huge.data(), huge.size(), 4, "huge.qdl"), -1);
+  EXPECT_EQ(m_input.ReloadActionMapText("GameActionMap", "action X KEY_NOPE\n", 18, 4, "bad.qdl"), -1);
+  EXPECT_STREQ(FirstBinding("GameActionMap", "ACCELERATE", 4), "KEY_W");
+}
+
 // ---- private data -------------------------------------------------------------------------------
 
 class InputPrivateDataTest : public InputTest {
