@@ -3,11 +3,13 @@
 #include "screens/frontend/CategorySelectionControllers.h"
 #include "screens/frontend/LoadingControllers.h"
 #include "screens/frontend/LoadingViews.h"
+#include "screens/frontend/MenuPageControllers.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/StartPageController.h"
 #include "screens/frontend/StartPageView.h"
 #include "screens/frontend/TeamSelectionController.h"
 #include "screens/frontend/TrackSelectionControllers.h"
+#include "screens/frontend/VideoOptionsController.h"
 #include "widgets/descriptors/ClassCreators.h"
 #include "widgets/descriptors/PageFactory.h"
 
@@ -24,6 +26,8 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<TeamSelectionController>(factory);
   Screens::RegisterPage<TrackSelectionController>(factory);
   Screens::RegisterPage<TrackPreviewController>(factory);
+  Screens::RegisterPage<VideoOptionsController>(factory);
+  RegisterMenuPageControllers(factory);
 }
 
 namespace {
