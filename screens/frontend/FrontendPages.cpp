@@ -1,6 +1,7 @@
 #include "screens/frontend/FrontendPages.h"
 
 #include "screens/frontend/CategorySelectionControllers.h"
+#include "screens/frontend/CreditsView.h"
 #include "screens/frontend/LoadingControllers.h"
 #include "screens/frontend/LoadingViews.h"
 #include "screens/frontend/MenuPageControllers.h"
@@ -42,6 +43,8 @@ void RegisterFrontendViews(Widgets::Descriptors::CPageFactory* pages) {
   if (pages == nullptr) return;
   pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<StartPageView>, StartPageView::StaticClassId().GetId());
   pages->AddPropertyClass(StartPageView::StaticClassId());
+  pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<CreditsView>, CreditsView::StaticClassId().GetId());
+  pages->AddPropertyClass(CreditsView::StaticClassId());
   // The loading views' base has no creator of its own.
   pages->AddPropertyClass(LoadingBaseView::StaticClassId());
   RegisterLoadingView<LoadingGenericView>(pages);

@@ -6,6 +6,7 @@
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"
 #include "modules/ModuleInterfaces.h"
+#include "screens/frontend/CreditsView.h"
 #include "screens/frontend/MenuPageControllers.h"
 #include "screens/tests/PageTestSupport.h"
 
@@ -160,6 +161,37 @@ TEST(ControllerOptions, DevicesCountTheKeyboardAndThePadsBelowTheCount) {
   EXPECT_FALSE(data.ApplyTo(&input, 0));
   EXPECT_TRUE(IsTrimmedBlank(u'\t'));
   EXPECT_FALSE(IsTrimmedBlank(u'\r'));
+}
+
+// Keeps the actions a view hands its controller.
+class ActionRecorder : public IActionController {
+ public:
+  bool OnAction(const ActionName& action, const KIV::GVariant& argument, const CObjectId& source) override {
+    seen.emplace_back(action.c_str(), source == CObjectId("") ? argument.GetInt() : -1);
+    return true;
+  }
+  void OnBehaviourAction(const ActionName&, const KIV::GVariant&, const CObjectId&) override {}
+  std::vector<std::pair<std::string, int>> seen;
+};
+
+TEST(CreditsPage, LettingThePadInTellsTheControllerItsRows) {
+  CreditsView view(nullptr, "CreditsPage", nullptr);
+  // The movie's label, as the player hands it to the view's movie side.
+  Widgets::ViewMovieSide& movie = view;
+  ActionRecorder controller;
+  movie.OnFrameLabel("FRM_NAV_EN");  // no controller yet: nothing to tell
+  view.SetController(&controller);
+  movie.OnFrameLabel("FRM_Other");
+  EXPECT_TRUE(controller.seen.empty());
+  movie.OnFrameLabel("FRM_NAV_EN");
+  // Both before the view's own handling of the label, with the empty source.
+  ASSERT_GE(controller.seen.size(), 2u);
+  controller.seen.resize(2);
+  EXPECT_EQ(controller.seen, (std::vector<std::pair<std::string, int>>{{"INIT_ROWS_COUNT", 25}, {"INIT_INITIAL_FIRST", 6}}));
+  EXPECT_EQ(view.GetTransform().m[0][0], 1.0f);
+  view.AttachTransform(nullptr);
+  view.PlayClipLabel(nullptr, "FRM_Photo_Start");
+  view.SetController(nullptr);
 }
 
 }  // namespace
