@@ -31,6 +31,7 @@
 #include "gamelib/race/RaceMetadata.h"
 #include "gamelibs/loading/MoviePreloaderAccess.h"
 #include "gamelibs/input/CheatInputList.h"
+#include "flow/worlds/OnScreenInfoView.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/MaterialSynchronizer.h"
@@ -195,6 +196,8 @@ CZL_App::CZL_App() {
 
 CZL_App::~CZL_App() {
   LoadingHooks::Uninstall();
+  if (GetOnScreenInfoView() == m_pScreenInfo.get()) SetOnScreenInfoView(nullptr);
+  m_pScreenInfo.reset();
   m_pPadSlotReset.reset();
   // The engine releases the application before it destroys its input manager; the observer that the
   // start attached to it goes with the application (its destructor lets go of the manager).
@@ -348,6 +351,8 @@ void CZL_App::Start() {
   }
   StartInputConfiguration();
   if (newDirector) m_pDirector->Init();
+  // Its page comes from the page descriptors the director has read.
+  StartScreenInfo();
 
   m_bSkipTimeOnce = 1;
   StartGraphicSynchronisation();
@@ -627,6 +632,19 @@ void CZL_App::OnQuitBlocker(bool opening) {
     ++g_iQuitBlockers;
   else
     --g_iQuitBlockers;
+}
+
+void CZL_App::StartScreenInfo() {
+  if (!IsOfficialQAMode() || m_pScreenInfo) return;
+  SetDefaultFileDevice(kFileDeviceFolders);
+  CZL_IniFile info;
+  const bool found = info.Load(OnScreenInfoView::kMarkerFile);
+  SetDefaultFileDevice(kFileDeviceArchives);
+  if (!found) return;
+  m_pScreenInfo = std::make_unique<OnScreenInfoView>();
+  SetOnScreenInfoView(m_pScreenInfo.get());
+  ZLAppLog().Info("on-screen information: %u lines, %u code boxes", m_pScreenInfo->Count(IScreenInfo::kInfoLine),
+                  m_pScreenInfo->Count(IScreenInfo::kCodeBox));
 }
 
 void CZL_App::LoadDebugIni() {

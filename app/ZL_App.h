@@ -25,6 +25,7 @@ class CZL_AppWorldRenderList;
 class RaceConfSet;
 class CZL_ZFSMTransitionBehaviour;
 class DefaultTextsManager;
+class OnScreenInfoView;
 namespace CollisionLib {
 class MaterialsCatalog;
 }
@@ -170,6 +171,10 @@ class CZL_App : public IObject {
   std::unique_ptr<CZL_ZPlayer> m_pPlayer;
   // The texts manager over the player's text dictionaries (goes before the player).
   std::unique_ptr<DefaultTextsManager> m_pTexts;
+  // The testers' on-screen information (official QA mode with "data/ScreenInfo.qaf"); its page goes
+  // before the player.
+  std::unique_ptr<OnScreenInfoView> m_pScreenInfo;
+  void StartScreenInfo();
   bool m_bQAPlaceholder = false;
   // The race configurations the start read; they go with the application, whose races are over by then.
   RaceConfSet* m_pRaceConfigs = nullptr;

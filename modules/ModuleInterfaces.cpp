@@ -48,6 +48,7 @@ const ClassID IDLCInfoModule::s_ClassID("IDLCInfoModule", &IModule::s_ClassID);
 const ClassID IOnlineModule::s_ClassID("IOnlineModule", &IModule::s_ClassID);
 const ClassID ILoginModule::s_ClassID("ILoginModule", &IModule::s_ClassID);
 const ClassID IParticipantsModule::s_ClassID("IParticipantsModule", &IModule::s_ClassID);
+const ClassID IFreeCameraModule::s_ClassID("IFreeCameraModule", &IModule::s_ClassID);
 
 void IVehicleBoxSettingsModule::ApplySetUp(const DB::IIdealSettings* setUp, int playerIndex) {
   if (setUp == nullptr) return;

@@ -341,6 +341,18 @@ class IDynamicPhotoAfxPresetModule : public IModule {
   virtual const DB::IPhotoAfxPreset* GetPhotoPreset(int index) = 0;
 };
 
+// The photo mode's free camera. Only the mode is asked of it so far; its camera operations join
+// with the module.
+class IFreeCameraModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "IFreeCameraModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // 0 switches the free camera off, any other mode on; 2 also takes the camera's control away,
+  // which the other modes give back.
+  virtual void SetMode(KIV::int32 mode) = 0;
+};
+
 // ---- the player's choices and selections
 
 class IPlayerChoices : public IModule {

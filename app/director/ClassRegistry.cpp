@@ -3,6 +3,8 @@
 #include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
 #include "flow/automation/AutomationFactory.h"
+#include "flow/browsing/TextureBrowser.h"
+#include "widgets/descriptors/ClassCreators.h"
 #include "flow/controllers/LoadingControllers.h"
 #include "screens/race/PauseDialogController.h"
 #include "screens/results/ResultControllers.h"
@@ -129,9 +131,11 @@ void CGDController::RegisterViewControllers() {
     pages->BeginPropertyClasses();
     RegisterFrontendViews(pages);
     Widgets::Hud::RegisterHudBehaviours(pages);
-    // The game's other views (the controller-options, respawn, friends-list and credits views),
-    // "TextureBrowser", the page controllers and the race overlay's behaviours join here with their
-    // classes.
+    pages->RegisterPluginCreator(&Widgets::Descriptors::CreatePluginOf<Widgets::TextureBrowser>,
+                                 Widgets::TextureBrowser::StaticClassId().GetId());
+    pages->AddPropertyClass(Widgets::TextureBrowser::StaticClassId());
+    // The game's other views (the controller-options, respawn and friends-list views) and the race
+    // overlay's behaviours join here with their classes.
     pages->EndPropertyClasses();
     // The data views of the menu screens that no page descriptor describes.
     pages->RegisterDataViewCreator(&Widgets::DataView::TextsCheckDataView::Create,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "flow/fsm/DynamicMetadataClass.h"
 #include "app/ZL_App.h"
 #include "flow/dialogs/DialogManager.h"
 #include "flow/macro/GameModeMacroController.h"

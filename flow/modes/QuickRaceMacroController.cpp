@@ -37,7 +37,7 @@ KIV::uint32 g_uRandomState = 0;
 bool g_bRandomSeeded = false;
 
 // Answered: neither waiting nor closing (nor never touched).
-bool IsAnswered(const AsyncMessageResponse& response) {
+bool QuickRaceIsAnswered(const AsyncMessageResponse& response) {
   const CObjectId id = response.GetResponseId();
   return id != CObjectId("WAITING_RESPONSE") && id != CObjectId("CLOSING_RESPONSE") &&
          id != CObjectId("__NO__RESPONSE__") && !id.IsEmpty();
@@ -361,7 +361,7 @@ void QuickRaceMacroController::OnReturnFromRace(const char* label) {
 
 void QuickRaceMacroController::Update(float elapsed) {
   GameModeMacroController::Update(elapsed);
-  if (!IsPadDialogOpen() || !IsAnswered(m_DialogResponse)) return;
+  if (!IsPadDialogOpen() || !QuickRaceIsAnswered(m_DialogResponse)) return;
   const CObjectId answer = m_DialogResponse.GetResponseId();
   m_DialogId = DialogRequestId::None();
   if (answer == CObjectId("GO_BACK")) {

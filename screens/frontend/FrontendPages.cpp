@@ -1,13 +1,16 @@
 #include "screens/frontend/FrontendPages.h"
 
 #include "screens/frontend/CategorySelectionControllers.h"
+#include "screens/frontend/CreditsView.h"
 #include "screens/frontend/LoadingControllers.h"
 #include "screens/frontend/LoadingViews.h"
+#include "screens/frontend/MenuPageControllers.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/StartPageController.h"
 #include "screens/frontend/StartPageView.h"
 #include "screens/frontend/TeamSelectionController.h"
 #include "screens/frontend/TrackSelectionControllers.h"
+#include "screens/frontend/VideoOptionsController.h"
 #include "widgets/descriptors/ClassCreators.h"
 #include "widgets/descriptors/PageFactory.h"
 
@@ -24,6 +27,8 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<TeamSelectionController>(factory);
   Screens::RegisterPage<TrackSelectionController>(factory);
   Screens::RegisterPage<TrackPreviewController>(factory);
+  Screens::RegisterPage<VideoOptionsController>(factory);
+  RegisterMenuPageControllers(factory);
 }
 
 namespace {
@@ -38,6 +43,8 @@ void RegisterFrontendViews(Widgets::Descriptors::CPageFactory* pages) {
   if (pages == nullptr) return;
   pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<StartPageView>, StartPageView::StaticClassId().GetId());
   pages->AddPropertyClass(StartPageView::StaticClassId());
+  pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<CreditsView>, CreditsView::StaticClassId().GetId());
+  pages->AddPropertyClass(CreditsView::StaticClassId());
   // The loading views' base has no creator of its own.
   pages->AddPropertyClass(LoadingBaseView::StaticClassId());
   RegisterLoadingView<LoadingGenericView>(pages);

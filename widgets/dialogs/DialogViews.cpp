@@ -11,6 +11,7 @@
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/texts/ZL_ZTextLayout.h"
 #include "ui/fonts/FontManager.h"
+#include "flow/dialogs/InputDialogs.h"
 #include "widgets/dialogs/AutoSizeDialogView.h"
 #include "widgets/dialogs/DialogView.h"
 
@@ -157,9 +158,12 @@ CZL_ZView* CreateDialogView(CZL_ZFlashFile* file, const char* name) {
       case kAutoSize: return new AutoSizeDialogView(file);
       case kDialog: return new DialogView(file);
       case kBase: return new DialogViewBase(file);
-      // The disconnection and keyboard dialogs come with the online menus and the text entry.
-      case kDisconnection:
-      case kKeyboard: return nullptr;
+      case kKeyboard: {
+        CZL_ZPlayer* player = GetDialogPlayer();
+        return new InputDialogKeyboard(file, player != nullptr ? player->GetEngine() : nullptr);
+      }
+      // The disconnection dialog comes with the online menus.
+      case kDisconnection: return nullptr;
     }
   }
   return nullptr;

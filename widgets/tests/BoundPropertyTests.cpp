@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kiv/core/Hash.h"
 #include "kiv/meta/Property.h"
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/GenericDataView.h"
@@ -410,6 +411,64 @@ TEST(BoundPropertyStringList, TextFillsTheListAndTheOwnerSeesIt) {
   paths.SetFromString("");
   WrappedProperty<int> other(1);
   EXPECT_TRUE(paths.OnModelChanged(&other));  // not a list: nothing applied
+}
+
+}  // namespace
+
+namespace {
+
+// The model-pointer and unsigned instances the texture browser and the lists bind.
+struct PointerOwner {
+  void SetNode(IModel* m) { nodes.push_back(m); }
+  void SetIndex(unsigned int v) { indexes.push_back(v); }
+  std::vector<IModel*> nodes;
+  std::vector<unsigned int> indexes;
+};
+
+struct CountedDecorator : DataRequesterDecorator {
+  explicit CountedDecorator(int* destroyed) : m_destroyed(destroyed) {}
+  ~CountedDecorator() override { ++*m_destroyed; }
+  bool OnModelChanged(IModel* m) override { return Forward(m); }
+  int* m_destroyed;
+};
+
+TEST_F(BoundProperty, ModelPointerAndUnsignedInstances) {
+  PointerOwner owner;
+  UIInterfaceProperty<IModel*> source("ImagesSource");
+  source.BindSetter(&owner, &PointerOwner::SetNode);
+  // A node cannot be written as text: the owner is handed none.
+  source.SetFromString("0x1234");
+  ASSERT_EQ(owner.nodes.size(), 1u);
+  EXPECT_EQ(owner.nodes[0], nullptr);
+  EXPECT_EQ(source.Get(), nullptr);  // no getter: the global null value
+  EXPECT_EQ(source.GetId(), KIV::Hash64("ImagesSource"));
+
+  // The unsigned form: from text, from a wrapped node, and its stored value told to its owner.
+  UIInterfaceProperty<unsigned int> index("CurrentIndex");
+  index.BindSetter(&owner, &PointerOwner::SetIndex);
+  index.SetFromString("7");
+  WrappedProperty<unsigned int> bound(4u);
+  index.BindModel(&bound);
+  EXPECT_EQ(owner.indexes, (std::vector<unsigned int>{7u, 4u}));
+  // Binding the same node again only announces it again.
+  index.BindModel(&bound);
+  EXPECT_EQ(owner.indexes, (std::vector<unsigned int>{7u, 4u, 4u}));
+  index.Set(9u);
+  EXPECT_EQ(bound.value, 9u) << "a value set from code goes back into the node";
+  UIProperty<unsigned int> stored("WindowSize");
+  EXPECT_EQ(stored.Get(), 0u);
+  WrappedProperty<const char*> text("P0.dds");
+  EXPECT_STREQ(text.value, "P0.dds");
+
+  // A decorator belongs to its property: a second one destroys the first, the property the last.
+  int destroyed = 0;
+  {
+    UIInterfaceProperty<unsigned int> decorated("StepSize");
+    decorated.SetDecorator(new CountedDecorator(&destroyed));
+    decorated.SetDecorator(new CountedDecorator(&destroyed));
+    EXPECT_EQ(destroyed, 1);
+  }
+  EXPECT_EQ(destroyed, 2);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST(DialogViewCreator, MovieNamesPickTheirViewClass) {
   } cases[] = {
       {"Menu\\dialogdynamic.kzf", "auto"},   {"MENU\\DIALOGSAVE.kzf", "dialog"}, {"Menu\\dialogload.kzf", "dialog"},
       {"Menu\\dialogloadgame.kzf", "dialog"}, {"Menu\\dialogsaveX.kzf", ""},     {"Menu\\bkg_dark.kzf", "base"},
-      {"Menu\\MainMenu.kzf", ""},            {"", ""},
+      {"Menu\\MainMenu.kzf", ""},            {"menu\\VirtualKeyboard.KZF", "keyboard"}, {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,6 +179,7 @@ TEST(DialogViewCreator, MovieNamesPickTheirViewClass) {
     const std::string kind = dialog == nullptr                             ? ""
                              : id == CObjectId("AutoSizeDialogView")         ? "auto"
                              : id == CObjectId("DialogView")                 ? "dialog"
+                             : id == CObjectId("InputDialogKeyboard")        ? "keyboard"
                              : id == DialogViewBase::StaticClassId().GetId() ? "base"
                                                                              : "?";
     EXPECT_EQ(kind, c.kind);
@@ -434,6 +435,129 @@ TEST_F(DialogMovieTest, TheDialogManagerOpensAnswersAndWithdrawsThroughTheViews)
   EXPECT_EQ(withdrawnAnswer.GetResponseId(), DialogResponses::kWaiting);  // detached by the withdrawal
   manager->SetUIPlayer(nullptr);
   SetDialogViewAccess(nullptr);
+}
+
+}  // namespace dialog_view_tests
+
+// ---- the on-screen keyboard, over the shipped keyboard movie
+#include "flow/dialogs/InputDialogs.h"
+#include "widgets/input/TextEdit.h"
+
+namespace dialog_view_tests {
+
+class KeyboardDialogTest : public DialogMovieTest {
+ protected:
+  void SetUp() override {
+    DialogMovieTest::SetUp();
+    ASSERT_TRUE(MakeMovie("Menu/virtualkeyboard.kzf", ReadSampleMovie("virtualkeyboard.kzf.txt")));
+    std::ofstream options("Options.xml");
+    options << "<FlinxConfig><Dialog><Family Name=\"keyboard\"><Model Name=\"Menu\\virtualkeyboard.kzf\"/>"
+               "</Family></Dialog></FlinxConfig>";
+    options.close();
+    CZL_ZPlayerCfg::Reset();
+    CZL_ZPlayerCfg::LoadOptions("Options.xml");
+  }
+  // Opens "VIRTUAL_KEYBOARD" with the parameters; the first frame places the clips.
+  InputDialogKeyboard* Open(const TextLib::TextEntry& params, AsyncMessageResponse* response = nullptr) {
+    DialogTemplate request;
+    request.family.Assign("keyboard");
+    m_handle = OpenDialogView(request, response != nullptr ? response : &m_response, params, nullptr, nullptr);
+    auto* view = dynamic_cast<InputDialogKeyboard*>(DialogViewBase::Find(m_handle));
+    if (view != nullptr) Frame();
+    return view;
+  }
+  void CloseAll() {
+    for (int i = 0; i < 20 && m_player->GetOpenFileCount() > 0; ++i) Frame();
+  }
+  static std::u16string Repeat(char16_t c, int n) { return std::u16string(static_cast<std::size_t>(n), c); }
+  AsyncMessageResponse m_response;
+  DialogViewHandle m_handle = 0;
+};
+
+TEST_F(KeyboardDialogTest, TheKeyboardMovieGetsItsViewWithItsPartsBound) {
+  InputDialogKeyboard* view = Open(Params({{u"Title", u"Rider name"}, {u"InputText", u"Kade"}}));
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(view->GetTextEdit().GetPlacedObject(), nullptr);
+  EXPECT_NE(view->GetTextEdit().GetLabel().GetPlacedObject(), nullptr);
+  EXPECT_NE(view->GetBack().GetPlacedObject(), nullptr);
+  EXPECT_NE(view->GetConfirm().GetPlacedObject(), nullptr);
+  EXPECT_TRUE(view->GetTitle().IsVisible());
+  EXPECT_EQ(std::u16string(view->GetText()), u"Kade");
+  // Capitals, small letters, digits and the symbols: the keys the player points at.
+  const std::vector<char16_t>& keys = view->GetTextEdit().GetAcceptedCharacters();
+  ASSERT_GE(keys.size(), 26u + 26u + 10u);
+  EXPECT_EQ(keys[0], u'A');
+  EXPECT_EQ(keys[26], u'a');
+  EXPECT_EQ(keys[52], u'0');
+  EXPECT_FALSE(view->GetConfirm().IsDeactivated()) << "a valid text switches confirm on";
+  CloseAll();
+}
+
+TEST_F(KeyboardDialogTest, LengthLimitsFromTheRequest) {
+  struct Case {
+    const char16_t* maxLength;
+    const char16_t* minLength;
+    KIV::uint8 storedMax, storedMin;
+  } cases[] = {{u"0", u"0", 0, 0}, {u"100", u"2", 63, 2}, {u"7", u"abc", 7, 0}, {u"x9", u"3", 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.maxLength, c.maxLength + std::char_traits<char16_t>::length(c.maxLength)));
+    AsyncMessageResponse response;
+    InputDialogKeyboard* view = Open(Params({{u"MaxLength", c.maxLength}, {u"MinLength", c.minLength}}), &response);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetMaxLength(), c.storedMax);
+    EXPECT_EQ(view->GetMinLength(), c.storedMin);
+    // The buffer holds 63 characters whatever the limit.
+    const std::u16string longText = Repeat(u'Q', 80);
+    view->SetText(longText.c_str());
+    EXPECT_EQ(std::u16string(view->GetText()), Repeat(u'Q', 63));
+    EXPECT_EQ(view->IsValid(), c.storedMax == 0 || c.storedMax >= 63);
+    view->OnNamedMovieEvent("PCBTN_BACK");
+    CloseAll();
+  }
+}
+
+TEST_F(KeyboardDialogTest, ConfirmFollowsTheMinimumLengthFrameByFrame) {
+  InputDialogKeyboard* view = Open(Params({{u"MinLength", u"3"}}));
+  ASSERT_NE(view, nullptr);
+  view->SetText(u"ab");
+  Frame();
+  EXPECT_TRUE(view->GetConfirm().IsDeactivated());
+  view->SetText(u"abc");
+  EXPECT_TRUE(view->GetConfirm().IsDeactivated()) << "the button follows at the next frame";
+  Frame();
+  EXPECT_FALSE(view->GetConfirm().IsDeactivated());
+  // The extra button empties the text; confirm goes off again at the next frame.
+  EXPECT_EQ(view->OnNamedMovieEvent("pcbtn_extra1"), -1);
+  EXPECT_EQ(std::u16string(view->GetText()), u"");
+  Frame();
+  EXPECT_TRUE(view->GetConfirm().IsDeactivated());
+  EXPECT_FALSE(view->IsAnswered());
+  view->OnNamedMovieEvent("PCBTN_BACK");
+  CloseAll();
+}
+
+TEST_F(KeyboardDialogTest, ConfirmSendsTheTextAndBackAborts) {
+  InputDialogKeyboard* view = Open(Params({{u"InputText", u"Rook"}, {u"IsTextMasked", u""}}));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->IsMasked());
+  Frame();  // "FRM_NAV_EN"
+  EXPECT_EQ(view->OnNamedMovieEvent("PCBTN_CONFIRM"), 0);
+  EXPECT_EQ(view->OnNamedMovieEvent("PCBTN_BACK"), 0);  // the first answer holds
+  CloseAll();
+  EXPECT_EQ(m_response.GetResponseId(), InputDialogBase::TextEnteredId());
+  EXPECT_TRUE(m_response.GetValue().GetWString().Equals(u"Rook"));
+
+  AsyncMessageResponse second;
+  DialogTemplate request;
+  request.family.Assign("keyboard");
+  const DialogViewHandle handle = OpenDialogView(request, &second, TextLib::TextEntry(), nullptr, nullptr);
+  auto* again = dynamic_cast<InputDialogKeyboard*>(DialogViewBase::Find(handle));
+  ASSERT_NE(again, nullptr);
+  Frame();
+  again->SetText(u"Ignored");
+  EXPECT_EQ(again->OnNamedMovieEvent("PCBTN_BACK"), 0);
+  CloseAll();
+  EXPECT_EQ(second.GetResponseId(), InputDialogBase::AbortId());
 }
 
 }  // namespace dialog_view_tests

@@ -812,4 +812,9 @@ bool View::InvokeAction(const char* name, const Parameters& parameters) {
   return true;
 }
 
+void View::PlayClipLabel(FastWidget* clip, const char* label) {
+  if (clip == nullptr || label == nullptr) return;
+  clip->QueueGoToLabel(label, nullptr, GetFlashFile(), 0);
+}
+
 }  // namespace Widgets

@@ -239,6 +239,8 @@ class View : public ViewMovieSide,
   // ---- controller, parameters, behaviours
   void SetController(IActionController* controller);
   IActionController* GetController() const { return m_pController; }
+  // Queues a go-to of the clip widget to the frame label, run in this view's own movie; no answer.
+  void PlayClipLabel(FastWidget* clip, const char* label);
   void SetParameters(const void* parameters);
   const void* GetParameters() const { return m_pParameters; }
   void SetControllerUpdate(bool on) { m_updateController = on; }

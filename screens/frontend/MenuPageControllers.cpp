@@ -1,0 +1,160 @@
+#include "screens/frontend/MenuPageControllers.h"
+
+#include "db/RaceLookups.h"
+#include "gamedata/profile/DynamicPreset.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/input/InputTypes.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "modules/ModuleInterfaces.h"
+
+// ---- class identifiers
+
+#define MENU_PAGE_CLASS(Class, Name)                  \
+  const ClassID& Class::StaticClassId() {            \
+    static const Screens::PageClassId id(Name);      \
+    return id;                                       \
+  }
+MENU_PAGE_CLASS(BkgController, "BkgController")
+MENU_PAGE_CLASS(BikeSettingsController, "BikeSettingsController")
+MENU_PAGE_CLASS(BikeSettingsLoadSaveController, "BikeSettingsLoadSaveController")
+MENU_PAGE_CLASS(CustomRiderItemGridController, "CustomRiderItemGridController")
+MENU_PAGE_CLASS(CustomRiderPersonalDataController, "CustomRiderPersonalDataController")
+MENU_PAGE_CLASS(DynamicNavBarController, "DynamicNavBarController")
+MENU_PAGE_CLASS(GrandPrixResultController, "GrandPrixResultController")
+MENU_PAGE_CLASS(MyZEMainMenuController, "MyZEMainMenuController")
+MENU_PAGE_CLASS(MyZEPicturesController, "MyZEPicturesController")
+MENU_PAGE_CLASS(PhotoModeSaveController, "PhotoModeSaveController")
+MENU_PAGE_CLASS(ControllerOptionsController, "ControllerOptionsController")
+#undef MENU_PAGE_CLASS
+
+const ClassID& MenuVideoBkgController::StaticClassId() {
+  static const Screens::PageClassId id("MenuVideoBkgController", BkgController::StaticClassId());
+  return id;
+}
+const ClassID& MyZEMultimediaController::StaticClassId() {
+  static const Screens::PageClassId id("MyZEMultimediaController", MyZEMainMenuController::StaticClassId());
+  return id;
+}
+const ClassID& MyZEVideosController::StaticClassId() {
+  static const Screens::PageClassId id("MyZEVideosController", MyZEMainMenuController::StaticClassId());
+  return id;
+}
+const ClassID& ShowPictureVideoController::StaticClassId() {
+  static const Screens::PageClassId id("ShowPictureVideoController", MyZEMainMenuController::StaticClassId());
+  return id;
+}
+
+// ---- the saved set-ups page
+
+bool BikeSettingsLoadSaveController::IsListed(const GameData::DynamicPreset* setup, const CObjectId& linkedCondition) {
+  if (setup == nullptr || setup->IsEmpty()) return false;
+  const DB::IIdealSettingPair* front = setup->Find(CObjectId("FrontTyres"));
+  const DB::IIdealSettingPair* rear = setup->Find(CObjectId("RearTyres"));
+  if (front == nullptr || rear == nullptr) return false;
+  constexpr KIV::int32 kWetTyre = 2;
+  const bool frontWet = front->GetValue() == kWetTyre;
+  const bool rearWet = rear->GetValue() == kWetTyre;
+  if (linkedCondition == CObjectId("Wet")) return frontWet && rearWet;
+  return !frontWet && !rearWet;
+}
+
+bool BikeSettingsLoadSaveController::IsListed(const GameData::DynamicPreset* setup) const {
+  return IsListed(setup, DB::GetWeatherConditionLinkedId(m_conditionKey));
+}
+
+void BikeSettingsLoadSaveController::SetTextParameter(TextLib::TextEntry& entry, const char16_t* name,
+                                                      const char16_t* format, int value) {
+  KIV::TString<char16_t, KIV::FixedArray<char16_t, 64>> text;
+  text.Format(format != nullptr ? format : u"", value);
+  entry.SetParamText(TextLib::TextEntry::ParamName(name != nullptr ? name : u""),
+                     TextLib::TextEntry::ParamText(text.c_str()));
+}
+
+// ---- parameters and actions
+
+void CustomRiderItemGridController::OnEnter() {
+  KIV::GVariant value;
+  if (GetParam("ItemType", value) && value.GetType() == KIV::kVariantObjectId) m_itemType = value.GetId();
+}
+
+void GrandPrixResultController::OnEnter() {
+  KIV::GVariant value;
+  if (GetParam("IsInChamp", value) && value.GetType() == KIV::kVariantBool) m_inChampionship = value.GetBool();
+}
+
+void CustomRiderPersonalDataController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
+  (void)argument;
+  if (!name.Equals("BACK_REQUEST") || !m_backAllowed) return;
+  SendAction("BACK");
+  m_backRequested = true;
+}
+
+void CustomRiderPersonalDataController::OnItemChanged(const CObjectId& item) {
+  for (const char* kept : {"AGE", "HEIGHT", "FONT", "NUMBER"}) {
+    if (item == CObjectId(kept)) return;
+  }
+  ++m_refreshes;
+}
+
+DynamicNavBarController::~DynamicNavBarController() {
+  if (m_pRegistryContext != nullptr) m_pRegistryContext->RemoveEntry("Controller");
+}
+
+// ---- the photo page
+
+void PhotoModeSaveController::OnEnter() {
+  m_pFreeCamera = Screens::FindPageModule<IFreeCameraModule>(m_pMacroController);
+  if (m_pFreeCamera != nullptr) m_pFreeCamera->SetMode(2);
+}
+
+PhotoModeSaveController::~PhotoModeSaveController() {
+  if (m_pFreeCamera != nullptr) m_pFreeCamera->SetMode(1);
+}
+
+// ---- the controller options
+
+int ControllerOptionsController::CountConnectedDevices(const KIV::CInputManager* input, int padCount) {
+  if (input == nullptr) return 0;
+  int count = input->IsDeviceConnected(KIV::kInputDeviceKindKeyboard, 0) ? 1 : 0;
+  for (int i = 0; i < padCount; ++i) {
+    if (input->IsDeviceConnected(KIV::kInputDeviceKindPad, i)) ++count;
+  }
+  return count;
+}
+
+bool ActionMapData::ApplyTo(KIV::CInputManager* input, int device) const {
+  if (input == nullptr || block.IsEmpty()) return false;
+  const int map = input->FindActionMap("GameActionMap", device);
+  if (map < 0) return false;
+  return input->SetPrivateData(map, block.Data(), static_cast<KIV::uint32>(block.Count()));
+}
+
+bool IsTrimmedBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+
+void SetTextEntryKey(TextLib::TextEntry& entry, const char* keyName) { entry.SetKeyName(keyName, 0); }
+
+// ---- registration
+
+void RegisterMenuPageControllers(CFSMFactory* factory) {
+  if (factory == nullptr) return;
+  Screens::RegisterPage<BikeSettingsController>(factory);
+  Screens::RegisterPage<BikeSettingsLoadSaveController>(factory);
+  Screens::RegisterPage<BkgController>(factory);
+  Screens::RegisterPage<CfgControllerOptionsController>(factory);
+  Screens::RegisterPage<ControllerOptionsController>(factory);
+  Screens::RegisterPage<ControllerOptionsExtraController>(factory);
+  Screens::RegisterPage<CustomRiderItemGridController>(factory);
+  Screens::RegisterPage<CustomRiderPersonalDataController>(factory);
+  Screens::RegisterPage<DLCResultController>(factory);
+  Screens::RegisterPage<DynamicNavBarController>(factory);
+  Screens::RegisterPage<GrandPrixResultController>(factory);
+  Screens::RegisterPage<HighlightsController>(factory);
+  Screens::RegisterPage<MenuVideoBkgController>(factory);
+  Screens::RegisterPage<MotorhomeIntroController>(factory);
+  Screens::RegisterPage<MyZEMainMenuController>(factory);
+  Screens::RegisterPage<MyZEMultimediaController>(factory);
+  Screens::RegisterPage<MyZEPicturesController>(factory);
+  Screens::RegisterPage<MyZEVideosController>(factory);
+  Screens::RegisterPage<PhotoModeSaveController>(factory);
+  Screens::RegisterPage<ShowPictureVideoController>(factory);
+}

@@ -1,0 +1,237 @@
+#pragma once
+// The front end's smaller page controllers and views: what each fixes of its page (the parameters it
+// reads, the actions it turns into results, what it releases); the pages' lists and data are the
+// screens'.
+#include "db/records/RiderRecords.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "genericlib/text/TextEntry.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
+#include "screens/common/PageContract.h"
+
+class IFreeCameraModule;
+namespace GameData {
+class DynamicPreset;
+}
+namespace KIV {
+class CInputManager;
+}
+
+// A page controller with nothing of its own beyond its class identifier.
+template <const char* Name>
+class PlainPageController : public ViewController {
+ public:
+  static const ClassID& StaticClassId() {
+    static const Screens::PageClassId id(Name);
+    return id;
+  }
+  explicit PlainPageController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+};
+
+namespace menu_page_names {
+inline constexpr char kCfgControllerOptions[] = "CfgControllerOptionsController";
+inline constexpr char kControllerOptionsExtra[] = "ControllerOptionsExtraController";
+inline constexpr char kDLCResult[] = "DLCResultController";
+inline constexpr char kHighlights[] = "HighlightsController";
+inline constexpr char kMotorhomeIntro[] = "MotorhomeIntroController";
+}  // namespace menu_page_names
+
+using CfgControllerOptionsController = PlainPageController<menu_page_names::kCfgControllerOptions>;
+using ControllerOptionsExtraController = PlainPageController<menu_page_names::kControllerOptionsExtra>;
+using DLCResultController = PlainPageController<menu_page_names::kDLCResult>;
+using HighlightsController = PlainPageController<menu_page_names::kHighlights>;
+using MotorhomeIntroController = PlainPageController<menu_page_names::kMotorhomeIntro>;
+
+// Background pages: a text of their own.
+class BkgController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "BkgController"
+  explicit BkgController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
+ protected:
+  KIV::TString<char> m_text;
+};
+class MenuVideoBkgController : public BkgController {
+ public:
+  static const ClassID& StaticClassId();  // "MenuVideoBkgController"
+  explicit MenuVideoBkgController(const ViewControllerCreationArgs& args) : BkgController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+};
+
+// The bike set-up page: its handler leaves the registry with it.
+class BikeSettingsController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "BikeSettingsController"
+  explicit BikeSettingsController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  ~BikeSettingsController() override { m_handler.Leave(); }
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
+ private:
+  RegistryMethodHandler<BikeSettingsController, void> m_handler;
+};
+
+// The saved bike set-ups page: lists only the set-ups that fit the weather of the coming race.
+class BikeSettingsLoadSaveController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "BikeSettingsLoadSaveController"
+  explicit BikeSettingsLoadSaveController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
+  // The weather condition of the coming race (its database key).
+  void SetConditionKey(const CObjectId& key) { m_conditionKey = key; }
+  // A set-up is listed when it is there, not an empty slot, has both tyre entries, and on a wet
+  // track (linked condition "Wet") both tyres are wet ones (type 2), else neither is.
+  static bool IsListed(const GameData::DynamicPreset* setup, const CObjectId& linkedCondition);
+  bool IsListed(const GameData::DynamicPreset* setup) const;
+  // The value formatted with the wide format (at most 64 characters) as the entry's named parameter.
+  static void SetTextParameter(TextLib::TextEntry& entry, const char16_t* name, const char16_t* format, int value);
+
+ private:
+  CObjectId m_conditionKey;
+};
+
+// The custom rider's item grids.
+class CustomRiderItemGridController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "CustomRiderItemGridController"
+  explicit CustomRiderItemGridController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  // "ItemType", when it is an identifier.
+  void OnEnter() override;
+  const CObjectId& GetItemType() const { return m_itemType; }
+
+ private:
+  CObjectId m_itemType;
+};
+
+// The custom rider's personal data: "BACK_REQUEST" goes back only while back is allowed.
+class CustomRiderPersonalDataController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "CustomRiderPersonalDataController"
+  explicit CustomRiderPersonalDataController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
+  // A personal-data item changed: the page refreshes unless it is "AGE", "HEIGHT", "FONT" or "NUMBER".
+  void OnItemChanged(const CObjectId& item);
+
+  void SetBackAllowed(bool allowed) { m_backAllowed = allowed; }
+  bool IsBackAllowed() const { return m_backAllowed; }
+  bool IsBackRequested() const { return m_backRequested; }
+  int GetRefreshCount() const { return m_refreshes; }
+
+ private:
+  bool m_backAllowed = true;
+  bool m_backRequested = false;
+  int m_refreshes = 0;
+};
+
+// The dynamic navigation bar's controller: its registry entry "Controller" goes with it.
+class DynamicNavBarController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "DynamicNavBarController"
+  explicit DynamicNavBarController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  ~DynamicNavBarController() override;
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+};
+
+// The grand prix results: "IsInChamp", when it is a flag.
+class GrandPrixResultController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "GrandPrixResultController"
+  explicit GrandPrixResultController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  void OnEnter() override;
+  bool IsInChampionship() const { return m_inChampionship; }
+
+ private:
+  bool m_inChampionship = false;
+};
+
+// The multimedia pages: entering and coming back refresh the page.
+class MyZEMainMenuController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "MyZEMainMenuController"
+  explicit MyZEMainMenuController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  void OnEnter() override { Refresh(); }
+  void OnReenter() override { Refresh(); }
+  virtual void Refresh() { ++m_refreshes; }
+  int GetRefreshCount() const { return m_refreshes; }
+
+ private:
+  int m_refreshes = 0;
+};
+class MyZEMultimediaController : public MyZEMainMenuController {
+ public:
+  static const ClassID& StaticClassId();  // "MyZEMultimediaController"
+  using MyZEMainMenuController::MyZEMainMenuController;
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+};
+class MyZEVideosController : public MyZEMainMenuController {
+ public:
+  static const ClassID& StaticClassId();  // "MyZEVideosController"
+  using MyZEMainMenuController::MyZEMainMenuController;
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+};
+class ShowPictureVideoController : public MyZEMainMenuController {
+ public:
+  static const ClassID& StaticClassId();  // "ShowPictureVideoController"
+  using MyZEMainMenuController::MyZEMainMenuController;
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+};
+
+// The pictures page: both handlers leave the registry with it.
+class MyZEPicturesController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "MyZEPicturesController"
+  explicit MyZEPicturesController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  ~MyZEPicturesController() override {
+    m_first.Leave();
+    m_second.Leave();
+  }
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
+ private:
+  RegistryMethodHandler<MyZEPicturesController, void> m_first;
+  RegistryMethodHandler<MyZEPicturesController, void> m_second;
+};
+
+// The photo page's save step: the free camera loses its control while the page is up (mode 2) and
+// is left on, with control, when the page goes (mode 1).
+class PhotoModeSaveController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "PhotoModeSaveController"
+  explicit PhotoModeSaveController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  ~PhotoModeSaveController() override;
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  void OnEnter() override;
+
+ private:
+  IFreeCameraModule* m_pFreeCamera = nullptr;
+};
+
+// The controller options page's device count.
+class ControllerOptionsController : public ViewController {
+ public:
+  static const ClassID& StaticClassId();  // "ControllerOptionsController"
+  explicit ControllerOptionsController(const ViewControllerCreationArgs& args) : ViewController(args) {}
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  // The keyboard (kind 1, index 0) when connected, plus each connected pad (kind 4) below padCount.
+  static int CountConnectedDevices(const KIV::CInputManager* input, int padCount);
+};
+
+// A device's saved key bindings, handed back to its "GameActionMap".
+struct ActionMapData {
+  KIV::CGrowableArray<KIV::uint8> block;
+  // False without a block or a map of that device.
+  bool ApplyTo(KIV::CInputManager* input, int device) const;
+};
+
+// The names the pages trim: space, tab and line feed are blanks.
+bool IsTrimmedBlank(char16_t c);
+// Sets the entry's key by name (the credits page's rows).
+void SetTextEntryKey(TextLib::TextEntry& entry, const char* keyName);
+
+void RegisterMenuPageControllers(CFSMFactory* factory);
