@@ -64,6 +64,7 @@
 #include "widgets/tables/DynamicMetadataModel.h"
 #include "widgets/views/DynamicModelView.h"
 #include "widgets/views/DynamicTableView.h"
+#include "widgets/views/NavBarView.h"
 #include "widgets/views/StaticMenuBarView.h"
 #include "widgets/views/View.h"
 
@@ -78,7 +79,7 @@ namespace {
 const ViewCreatorRow kViews[] = {
     {"View", &ViewClassId, &CreateViewOf<View>},
     {"DynamicModelView", &DynamicModelViewClassId, &CreateViewOf<DynamicModelView>},
-    {"NavBarView", nullptr, nullptr},
+    {"NavBarView", &NavBarViewClassId, &CreateViewOf<NavBarView>},
     {"DynamicNavBarView", nullptr, nullptr},
     {"StaticMenuBarView", &StaticMenuBarViewClassId, &CreateViewOf<StaticMenuBarView>},
     {"DynamicMenuBarView", nullptr, nullptr},

@@ -370,3 +370,4 @@ TEST_F(ScrolledTableTest, ConfirmRaisesThePressOnceUnlessThePageChangedOrAMovieT
 }
 
 }  // namespace bar_view_tests
+
