@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,10 +29,10 @@ std::string DemoReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The play with its save in a new folder; the race's results lines join the log.
+// The play with its save in a new folder; the race's results lines and its re-placements join the log.
 DemoRun RunDemoPlay(const std::string& scratch) {
   DemoRun run;
-  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
+  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
                               ZEPH_BUILD_DIR + "' '" + scratch + "/save' >'" + scratch + "/out.txt' 2>'" + scratch +
                               "/err.txt'";
   const int status = std::system(command.c_str());
@@ -85,6 +86,54 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
 
   // Each race's classification stands in the game's log: both races, the whole field of 22.
   EXPECT_EQ(DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ").size(), 44u) << run.errors;
+}
+
+// What a spectator of the weekend sees: the riders get round on their own. Putting a rider back on
+// the track is a rare rescue, not the way the field gets round a bend: few in the weekend, and no
+// stretch of the track where the field is put back lap after lap. The winners ride plausible laps.
+TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const DemoRun run = RunDemoPlay(m_scratch);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<std::string> moves = DemoLines(run.errors, "[/GAME/RACE/RESPAWN] info: ");
+  // Each line: "... rider put back on the track (vehicle V, CAUSE) at race time T s, D m from the line, ..."
+  std::map<int, int> stretches;  // 25 m stretches of the lap (metres still to ride to the line): count
+  std::map<std::string, int> causes;
+  for (const std::string& line : moves) {
+    const size_t open = line.find("(vehicle ");
+    const size_t comma = line.find(", ", open);
+    const size_t close = line.find(") at race time ", comma);
+    const size_t metres = line.find(" s, ", close);
+    ASSERT_TRUE(open != std::string::npos && comma != std::string::npos && close != std::string::npos &&
+                metres != std::string::npos)
+        << line;
+    ++causes[line.substr(comma + 2, close - comma - 2)];
+    ++stretches[int(std::atof(line.c_str() + metres + 4) / 25.0f)];
+  }
+  std::string summary;
+  for (const auto& [cause, n] : causes) summary += "  " + cause + ": " + std::to_string(n) + "\n";
+  // Two five-lap races of 22 riders: 220 rider-laps.
+  EXPECT_LT(moves.size(), 60u) << "riders put back on the track:\n" << summary;
+  for (const auto& [stretch, n] : stretches) {
+    EXPECT_LE(n, 25) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
+                     << " m before the line:\n" << summary;
+  }
+  // The winners' race times: five laps of the sample track at 50 to 75 s a lap.
+  int winners = 0;
+  for (const std::string& line : DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ")) {
+    unsigned long long rider = 0;
+    int place = -1, laps = 0;
+    float time = 0.0f;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%llX place %d laps %d time %f", &rider, &place, &laps, &time), 4) << line;
+    if (place != 0) continue;
+    ++winners;
+    EXPECT_EQ(laps, 5) << line;
+    EXPECT_GE(time, 5 * 50.0f) << line;
+    EXPECT_LE(time, 5 * 75.0f) << line;
+  }
+  EXPECT_EQ(winners, 2);
 }
 
 // The table the play ends with is read back from the game's save and equals the races' classification.

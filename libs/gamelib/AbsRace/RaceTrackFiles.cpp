@@ -45,8 +45,18 @@ void CRace::LoadExtraData(const char* path) {
     RaceFilesLog().Error("the extra data path %s is too long: the file is skipped", path);
     return;
   }
+  // The document first: the track's AI layer lies in the folder of the file that opens. Track file
+  // tables name their files from the game folder ("Data\\Tracks\\..."), and the folder of
+  // "Data\\" + such a path is no folder at all: the track's AI tuning went unread.
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  CZL_XmlDoc* document = xml != nullptr ? RaceFilesOpen(xml, fileName) : nullptr;
+  const char* source = fileName;
+  if (xml != nullptr && document == nullptr) {
+    document = RaceFilesOpen(xml, path);
+    if (document != nullptr) source = path;
+  }
   char folder[kRaceFilePathSize];
-  std::memcpy(folder, fileName, static_cast<size_t>(written) + 1);
+  std::snprintf(folder, sizeof folder, "%s", source);
   char* last = nullptr;
   for (char* c = folder; *c != '\0'; ++c) {
     if (*c == '\\' || *c == '/') last = c;
@@ -64,12 +74,8 @@ void CRace::LoadExtraData(const char* path) {
     }
   }
 
-  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
-  if (xml == nullptr) return;
-  CZL_XmlDoc* document = RaceFilesOpen(xml, fileName);
-  if (document == nullptr) document = RaceFilesOpen(xml, path);
   if (document == nullptr) {
-    RaceFilesLog().Warning("the extra data %s cannot be read", path);
+    if (xml != nullptr) RaceFilesLog().Warning("the extra data %s cannot be read", path);
     return;
   }
   if (CZL_XmlElement* root = document->GetRoot()) {

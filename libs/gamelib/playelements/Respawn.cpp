@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
@@ -21,6 +22,7 @@
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 #include "physics/data/CollisionCategoryTable.h"
+#include "physics/pilot/Rider.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/world/Object.h"
@@ -185,6 +187,7 @@ void Respawn::Reset() {
   m_fTimeInForbiddenZone = 0.0f;
   m_bAfterRespawnCheck = false;
   m_iAfterRespawnCheckSteps = 0;
+  m_pPendingCause = nullptr;
   if (g_fastForwardSwitch < 0) g_fastForwardSwitch = QASwitch("ENABLE_FAST_FORWARD", false, true) ? 1 : 0;
   FastForward = g_fastForwardSwitch == 1;
   if (m_pVehicle != nullptr) m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());
@@ -213,6 +216,7 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
     const CZL_BaseVehicle* owner = m_pPlayComponent->GetVehicle();
     m_pVehicle->ArmRespawnPush(owner != nullptr ? owner->GetDamageComponent() : nullptr,
                                config.RespawnDamageMultiplier);
+    MarkCause("respawn trigger");
     RespawnByRider();
     m_bRespawnCollision = false;
   }
@@ -222,6 +226,10 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
   if (config.EnableUpsideDownRespawn) UpdateUpsideDown();
   if (config.EnableAfterRespawnCheck) UpdateAfterRespawnCheck(vehicles, count);
   if (config.EnableRespawnBorders) UpdateRespawnBorders();
+  m_vLastPosition = m_pVehicle->m_reference.m_position;
+  m_fLastSpeed = m_pVehicle->m_fSpeed;
+  m_fLastFromFinish = m_pPlayComponent->DistanceFromFinishLine;
+  m_fLastRaceTime = m_pPlayComponent->RaceTime;
 }
 
 void Respawn::UpdateManual() {
@@ -257,6 +265,7 @@ void Respawn::UpdateManual() {
     RespawnPressedTime = -1.0f;
     m_fSlowSinceTime = -1.0f;
     if (!remote) Notify(kNotifyManualRespawn);
+    MarkCause("respawn button");
     RequestRespawn(config.RespawnDisplacement);
     return;
   }
@@ -280,6 +289,7 @@ void Respawn::UpdateManual() {
 void Respawn::UpdateAutomatic(float dt) {
   const Params& config = Config();
   if (m_pPlayComponent->IsOutsideTrackEdges(-kOutOfBoundsDistance)) {
+    MarkCause("off the track");
     RespawnByRider();
     return;
   }
@@ -299,6 +309,7 @@ void Respawn::UpdateAutomatic(float dt) {
   }
   m_fTimeInForbiddenZone += dt;
   if (QASwitch("ENABLE_RESPAWN_FORBIDDEN_ZONE", true, true) && m_fTimeInForbiddenZone >= config.MinTimeInForbiddenZone) {
+    MarkCause("behind the start");
     RequestRespawn(kForbiddenZoneDisplacement);
   }
 }
@@ -312,7 +323,13 @@ void Respawn::UpdateFall() {
   const CVehicleCfg* cfg = m_pVehicle->GetConfig();
   const bool computer = cfg != nullptr && cfg->IsAI();
   const float limit = computer ? config.RespawnWaitTimeAI : config.RespawnWaitTime;
-  if (float(m_iAfterFallStepCounter) > limit / step) RequestRespawn(config.RespawnDisplacement);
+  if (float(m_iAfterFallStepCounter) > limit / step) {
+    static const char* const kFallCauses[] = {"fallen", "fallen (high side)", "fallen (collision)",
+                                              "fallen (low side)", "fallen (wheelie)", "fallen (stoppie)"};
+    const KIV::uint32 kind = m_pVehicle->Rider->m_fallKind;
+    MarkCause(kind < std::size(kFallCauses) ? kFallCauses[kind] : "fallen");
+    RequestRespawn(config.RespawnDisplacement);
+  }
 }
 
 void Respawn::UpdateUpsideDown() {
@@ -324,7 +341,10 @@ void Respawn::UpdateUpsideDown() {
   const float tilt = std::acos(cosine) * kDegreesPerRadian;
   KIV::uint32 airborne = 0;
   for (KIV::uint32 i = 0; i < m_pVehicle->GetNumWheels(); ++i) airborne += m_pVehicle->GetWheel(i)->m_bOnGround ? 0 : 1;
-  if (std::fabs(tilt) > kUpsideDownDegrees && blocked && airborne >= 2) RequestRespawn(Config().RespawnDisplacement);
+  if (std::fabs(tilt) > kUpsideDownDegrees && blocked && airborne >= 2) {
+    MarkCause("upside down");
+    RequestRespawn(Config().RespawnDisplacement);
+  }
 }
 
 // Every vehicle of the race is looked at, not only the neighbours in the standings: a lapped rider
@@ -370,7 +390,10 @@ void Respawn::UpdateRespawnBorders() {
   float left = 0.0f;
   if (!m_pPlayComponent->ComputeMargins(m_pVehicle->m_reference.m_position, true, right, left)) return;
   const float delta = Config().RespawnBordersDelta;
-  if (left < delta || right < delta) RespawnByRider();
+  if (left < delta || right < delta) {
+    MarkCause("past a respawn border");
+    RespawnByRider();
+  }
 }
 
 void Respawn::OnCollision(const Physics::CollisionInfo& collision) {
@@ -381,11 +404,20 @@ void Respawn::OnCollision(const Physics::CollisionInfo& collision) {
 }
 
 void Respawn::OnBorderCollision(const Physics::Wheel&) {
-  if (Config().EnableRespawnOnBorderCollision) RequestRespawn(Config().RespawnDisplacement);
+  if (Config().EnableRespawnOnBorderCollision) {
+    MarkCause("border collision");
+    RequestRespawn(Config().RespawnDisplacement);
+  }
 }
 
 void Respawn::OnRespawn() {
-  g_respawnLog.Info("%s rider put back on the track", IsHumanDriven() ? "the player's" : "a computer");
+  const int index = VehicleIndex();
+  g_respawnLog.Info("%s rider put back on the track (vehicle %d, %s) at race time %.2f s, %.1f m from the line, "
+                    "at (%.1f, %.1f, %.1f), %.1f m/s",
+                    IsHumanDriven() ? "the player's" : "a computer", index,
+                    m_pPendingCause != nullptr ? m_pPendingCause : "by his own AI: stuck or wrong way", m_fLastRaceTime,
+                    m_fLastFromFinish, m_vLastPosition.x, m_vLastPosition.y, m_vLastPosition.z, m_fLastSpeed);
+  m_pPendingCause = nullptr;
   m_bRespawnCollision = false;
   // Judged on the ride before the move, a rider put back at a standstill was found blocked again
   // within one window and put back again, over and over.

@@ -111,6 +111,16 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
   bool m_bAfterRespawnCheck = false;
   bool m_bSeveralFinishLines = false;
   const CAbsRaceSettings* m_pRaceSettings = nullptr;
+  // For the log line of a re-placement: the rule that asked for it (null: the rider's own AI) and
+  // where the rider was, how fast, at his last update before the move. Not part of the state.
+  const char* m_pPendingCause = nullptr;
+  KIV::GVector3 m_vLastPosition;
+  float m_fLastSpeed = 0.0f;
+  float m_fLastFromFinish = 0.0f;
+  float m_fLastRaceTime = 0.0f;
+  void MarkCause(const char* cause) {
+    if (m_pPendingCause == nullptr) m_pPendingCause = cause;
+  }
   SubscriberHelper<Physics::VehicleCollisionsObserver> m_CollisionSubscription;
   SubscriberHelper<Physics::VehicleRespawnObserver> m_RespawnSubscription;
 };

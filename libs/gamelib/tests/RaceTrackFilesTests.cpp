@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ai/AIConfig.h"
+#include "ai/AIParameters.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/track/Checkpoints.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -48,6 +50,32 @@ TEST_F(RaceTrackFilesTest, ExtraDataIsReadUnderDataFirstThenAsGiven) {
     race.LoadExtraData("Tracks\\T1\\Extra.xml");
     EXPECT_EQ(race.GetTrackInfoRecord().StartClockHour, c.expectedHour);
   }
+}
+
+// The track's AI layer lies beside the extra data file that was read: a path given from the game
+// folder ("Data\\Tracks\\...", as the track file tables name them) reads the track's own tuning too.
+TEST_F(RaceTrackFilesTest, TheTracksAITuningIsReadFromTheFolderOfTheExtraData) {
+  struct Case {
+    const char* path;
+    float normalLimit;
+  };
+  const Case cases[] = {
+      {"Tracks\\T1\\Extra.xml", 0.97f},       // under "Data\\"
+      {"Data\\Tracks\\T1\\Extra.xml", 0.97f},  // from the game folder
+      {"Tracks\\T2\\Extra.xml", 0.0f},        // no such track: no layer
+  };
+  Write("Data/Tracks/T1/Extra.xml", "<ExtraData>" + Game(7, 3.0f) + "</ExtraData>");
+  Write("Data/Tracks/T1/AIParams.xml", "<AIParams><NormalLimit>0.97</NormalLimit></AIParams>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CRace race;
+    race.LoadExtraData(c.path);
+    ASSERT_NE(AIConfig::Instance()->GetParams(), nullptr);
+    EXPECT_FLOAT_EQ(AIConfig::Instance()->GetParams()->NormalLimit, c.normalLimit);
+  }
+  KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
+  KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
+  AIConfig::DestroyInstance();
 }
 
 TEST_F(RaceTrackFilesTest, EveryGameElementIsReadInAnyCaseAndMissingBlocksKeepTheirValues) {

@@ -256,10 +256,10 @@ TEST_F(GameStartupTest, TheAIFilesLoadAtStartupAndARaceLoadLayersTheSampleTrack)
 
   struct Case {
     const char* raceClass;
-    float steerBorderLimit;         // the track's MX2 file sets it
+    float steerBorderLimit;         // the track's class files set it
     float maxOvertakeDistance;      // the DATA MX2 file sets it
   };
-  const Case cases[] = {{"MX2", 0.6f, 3.5f}, {"MX1", 0.8f, 3.0f}};
+  const Case cases[] = {{"MX2", 0.6f, 3.5f}, {"MX1", 0.6f, 3.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raceClass);
     config->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId(c.raceClass));
