@@ -188,7 +188,9 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
       // No logged lap beats it; with every lap logged it is the fastest of them.
       const float best = minutes * 60.0f + seconds;
       EXPECT_LE(best, fastest + 0.0015f) << rows[i][1];
-      if (race[i].lapTimes.size() == static_cast<size_t>(race[i].laps)) EXPECT_NEAR(best, fastest, 0.0015f) << rows[i][1];
+      if (race[i].lapTimes.size() == static_cast<size_t>(race[i].laps)) {
+        EXPECT_NEAR(best, fastest, 0.0015f) << rows[i][1];
+      }
     }
   }
   std::sort(names.begin(), names.end());
