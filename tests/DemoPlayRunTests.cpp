@@ -29,10 +29,11 @@ std::string DemoReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The play with its save in a new folder; the race's results lines and its re-placements join the log.
+// The play with its save in a new folder; the race's results lines, its sessions' lap lines and its re-placements
+// join the log.
 DemoRun RunDemoPlay(const std::string& scratch) {
   DemoRun run;
-  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
+  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
                               ZEPH_BUILD_DIR + "' '" + scratch + "/save' >'" + scratch + "/out.txt' 2>'" + scratch +
                               "/err.txt'";
   const int status = std::system(command.c_str());
@@ -163,17 +164,42 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
     int place = 0;
     int laps = 0;
     float time = 0.0f;
+    std::vector<float> lapTimes;  // as the race logged them, in order
   };
+  // Each race's logged laps, by the rider's index in the race (the order of its final results).
+  std::vector<std::vector<std::vector<float>>> laps;
+  {
+    std::istringstream log(run.errors);
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("info: stage: race loading") != std::string::npos) laps.emplace_back();
+      const size_t at = line.find("[/GAME/RACE/SESSION] info: rider ");
+      int index = -1;
+      int lap = 0;
+      float time = 0.0f;
+      if (at == std::string::npos || laps.empty() ||
+          std::sscanf(line.c_str() + at, "[/GAME/RACE/SESSION] info: rider %d: lap %d in %f s", &index, &lap, &time) != 3 ||
+          index < 0 || index > 64) {
+        continue;
+      }
+      if (laps.back().size() <= static_cast<size_t>(index)) laps.back().resize(static_cast<size_t>(index) + 1);
+      laps.back()[static_cast<size_t>(index)].push_back(time);
+    }
+  }
+  ASSERT_EQ(laps.size(), 2u) << "the laps of both races are logged";
   ASSERT_FALSE(finals.empty()) << run.errors;
   ASSERT_EQ(tables.size(), 2u) << run.out;
   size_t next = 0;
-  for (const auto& rows : tables) {
+  std::vector<std::string> names;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const auto& rows = tables[t];
+    SCOPED_TRACE(t == 0 ? "race 1" : "race 2");
     ASSERT_EQ(rows.size(), 22u) << run.out;
     ASSERT_LE(next + rows.size(), finals.size()) << run.errors;
     std::vector<Final> race(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       Final& f = race[i];
       ASSERT_EQ(std::sscanf(finals[next + i].c_str(), "%llX place %d laps %d time %f", &f.rider, &f.place, &f.laps, &f.time), 4);
+      if (i < laps[t].size()) f.lapTimes = laps[t][i];
     }
     next += rows.size();
     std::sort(race.begin(), race.end(), [](const Final& a, const Final& b) { return a.place < b.place; });
@@ -193,14 +219,32 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
         ASSERT_EQ(shown[0], '+') << shown;
         EXPECT_NEAR(std::atof(shown.c_str() + 1), race[i].time - winner, 0.0025f);
       }
-      // A computer rider's name comes from the database, not his identifier; the player's own row
-      // shows his participant's key until the table reads the profile's rider.
+      // Every rider is named from the database, the player ("Player0") by the rider he chose: no row
+      // shows an identifier.
       char key[24];
       std::snprintf(key, sizeof key, "%016llX", race[i].rider);
-      if (rows[i][1] != key) continue;
-      EXPECT_EQ(race[i].rider, 0x0F8509B39BD93EB0ull) << rows[i][1] << " is not the player's row (\"Player0\")";
+      EXPECT_NE(rows[i][1], key) << "a rider shown by his identifier";
+      EXPECT_EQ(rows[i][1].size() == 16 && rows[i][1].find_first_not_of("0123456789ABCDEF") == std::string::npos, false)
+          << rows[i][1];
+      if (t == 0) names.push_back(rows[i][1] + " " + rows[i][2]);
+      // The best lap, against the laps the race logged (a lap ended off the line, after a re-placement
+      // on the track, is timed but not logged).
+      ASSERT_FALSE(race[i].lapTimes.empty()) << rows[i][1];
+      ASSERT_LE(race[i].lapTimes.size(), static_cast<size_t>(race[i].laps)) << rows[i][1];
+      const float fastest = *std::min_element(race[i].lapTimes.begin(), race[i].lapTimes.end());
+      int minutes = 0;
+      float seconds = 0.0f;
+      ASSERT_EQ(std::sscanf(rows[i][rows[i].size() - 3].c_str(), "%d:%f", &minutes, &seconds), 2) << rows[i][rows[i].size() - 3];
+      // No logged lap beats it; with every lap logged it is the fastest of them.
+      const float best = minutes * 60.0f + seconds;
+      EXPECT_LE(best, fastest + 0.0015f) << rows[i][1];
+      if (race[i].lapTimes.size() == static_cast<size_t>(race[i].laps)) {
+        EXPECT_NEAR(best, fastest, 0.0015f) << rows[i][1];
+      }
     }
   }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "22 riders, each named once";
   EXPECT_EQ(next, finals.size()) << "one table row per final result";
   EXPECT_EQ(run.out.find("retired"), std::string::npos) << run.out;
 

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <regex>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,7 +84,9 @@ class MenuPadRun : public ::testing::Test {
 
   // A QA game folder (links to the built game, the QA marker in a patch archive) that plays the
   // automation file `automation` of the tests' data; answers the program's standard error.
-  PadRun PlayAutomation(const std::string& automation, int frames, const std::string& log) {
+  // appdata: the player's application-data folder (saves); empty: a new one for the run.
+  PadRun PlayAutomation(const std::string& automation, int frames, const std::string& log,
+                        const std::string& appdata = "") {
     const std::string run = automation + "-" + std::to_string(++m_runs);
     const std::string game = m_root + "/game-" + run;
     const std::string scratch = m_root + "/scratch-" + run;
@@ -108,9 +112,10 @@ class MenuPadRun : public ::testing::Test {
       EXPECT_EQ(step.exitCode, 0) << step.errors;
     }
     std::ofstream(scratch + "/pad.txt") << "frame 1: connect pad0\n";
-    fs::create_directories(scratch + "/appdata");
+    const std::string saves = appdata.empty() ? scratch + "/appdata" : appdata;
+    fs::create_directories(saves);
     return PadRunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", scratch + "/pad.txt"},
-                         {{"ZEPH_APPDATA", scratch + "/appdata"}, {"ZEPH_LOG", log}}, game, scratch + "/stderr.txt");
+                         {{"ZEPH_APPDATA", saves}, {"ZEPH_LOG", log}}, game, scratch + "/stderr.txt");
   }
 
   std::string m_root;
@@ -240,6 +245,57 @@ TEST_F(MenuPadRun, ThePadChoosesThePlayersOwnRiderOnTheRiderModePage) {
   EXPECT_EQ(PadIdAfter(run.errors, "its first rider ", team), PadIdText("CUSTOM_PILOT", true));
   EXPECT_NE(run.errors.find(": lap 1 in ", settings), std::string::npos) << run.errors.substr(settings);
 }
+
+#if defined(ZEPH_BUILD_DIR)
+// The riders of a race's "final result" lines, in the order of their places.
+std::vector<std::string> PadFinalOrder(const std::string& errors) {
+  std::vector<std::pair<int, std::string>> placed;
+  std::istringstream lines(errors);
+  const std::string prefix = "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    char rider[32] = {};
+    int place = -1;
+    if (std::sscanf(line.c_str() + prefix.size(), "%16s place %d", rider, &place) == 2) placed.emplace_back(place, rider);
+  }
+  std::sort(placed.begin(), placed.end());
+  std::vector<std::string> order;
+  for (const auto& [place, rider] : placed) order.push_back(rider);
+  return order;
+}
+
+// A weekend left after its first race is offered by the next run of the game, which loads it and
+// goes on to its second race.
+TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "whole races run in the normal build only";
+#endif
+  const std::string appdata = m_root + "/player";
+  const std::string log = "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MACRO_CONTROLLER/RACE,/SaveSystem";
+  const PadRun first = PlayAutomation("QuickRaceSavedWeekend", 60000, log, appdata);
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_NE(first.errors.find("ended by quit"), std::string::npos) << first.errors;
+  // No saved weekend yet: the selection pages, one race of the field, then the weekend is left.
+  EXPECT_EQ(first.errors.find("state NewOrLoadWeekend entered"), std::string::npos) << first.errors;
+  const size_t next = first.errors.find("state NextSession entered");
+  ASSERT_NE(next, std::string::npos) << first.errors;
+  EXPECT_EQ(PadFinalOrder(first.errors).size(), 22u) << first.errors;
+
+  const PadRun second = PlayAutomation("QuickRaceSavedWeekend", 60000, log, appdata);
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  EXPECT_NE(second.errors.find("ended by quit"), std::string::npos) << second.errors;
+  // The weekend is offered and loaded: no new one is chosen.
+  const size_t offered = second.errors.find("state NewOrLoadWeekend entered");
+  ASSERT_NE(offered, std::string::npos) << second.errors;
+  EXPECT_NE(second.errors.find("state LoadSavedWeekend entered", offered), std::string::npos) << second.errors;
+  EXPECT_EQ(second.errors.find("state QuickRaceSelection entered"), std::string::npos) << second.errors;
+  // The weekend read back goes on to its next session: the second race is loaded.
+  const size_t loaded = second.errors.find("the save state", second.errors.find("state LoadSavedWeekend entered", offered));
+  ASSERT_NE(loaded, std::string::npos) << second.errors;
+  EXPECT_EQ(second.errors.compare(second.errors.find("ends: ", loaded), 16, "ends: PROCEED_MC"), 0) << second.errors.substr(loaded);
+  EXPECT_NE(second.errors.find("enter Race label \"RACE_SESSION\"", loaded), std::string::npos) << second.errors.substr(loaded);
+}
+#endif
 
 }  // namespace menu_pad_run_tests
 

@@ -213,7 +213,13 @@ bool ViewLayer::Reenter(const LayerStateData& data, const LayerRecord& record) {
 }
 
 bool ViewLayer::StartExit() {
-  if (m_iState == kClosing || m_iState == kClosed) return true;
+  if (m_iState == kClosing) return true;
+  if (m_iState == kClosed) {
+    // Its views ended before its group let it go (the screen was left meanwhile, a save between two
+    // pages): the group waiting for it now hears at once that it is closed.
+    if (g_pLayerManager != nullptr) g_pLayerManager->QueueClosedLayer(this);
+    return true;
+  }
   if (m_iState == kUnopened || m_pView == nullptr) {
     // Nothing on screen: closed at once.
     m_iState = kClosed;

@@ -209,6 +209,7 @@ void QuickRaceMacroController::ChooseNewOrLoad() {
   // Without a save the header is the mode's fresh one: no weekend was started.
   const bool started = m_SaveHeader.IsStarted;
   const bool valid = started && m_SaveHeader.IsValid();
+  QuickRaceLog().Info("the saved weekend: %s", !started ? "none in progress" : valid ? "in progress" : "in progress, its content missing");
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetLoadable(started);
   if (started && !valid) {
     SendLabel("GoToMissingSavedDLC");

@@ -98,9 +98,30 @@ bool InRaceResults::BuildCopy(EventContainer* emptyCopy) {
     MemDelete(copy);
     return false;
   }
+  // The race then runs on the copy and is committed from it: the earlier sessions' results are kept
+  // whole, best laps and retirements included.
+  CopyEventResultsAlong(&event, copy);
   copy->IsEnded = event.IsEnded;
   m_pCopy = copy;
   return true;
+}
+
+void CopyEventResultsAlong(const EventContainer* from, EventContainer* to) {
+  for (int depth = 0; from != nullptr && to != nullptr && depth < 64; ++depth) {
+    if (from->GetClassKey() != to->GetClassKey()) return;
+    if (from->Results != nullptr && to->Results != nullptr && from->Results != to->Results) from->Results->CopyTo(*to->Results);
+    const int rows = static_cast<int>(from->GetHistorySize() < to->GetHistorySize() ? from->GetHistorySize() : to->GetHistorySize());
+    for (int row = 0; row < rows; ++row) {
+      const EventResult* source = from->GetRowResults(row);
+      EventResult* target = to->GetRowResults(row);
+      if (source != nullptr && target != nullptr && source != target) source->CopyTo(*target);
+    }
+    if (from->EventEnded != nullptr && to->EventEnded != nullptr && from->EventEnded != from->EventInProgress) {
+      CopyEventResultsAlong(from->EventEnded, to->EventEnded);
+    }
+    from = from->EventInProgress;
+    to = to->EventInProgress;
+  }
 }
 
 RaceEvent* InRaceResults::GetCurrentRaceEvent() const {

@@ -16,6 +16,12 @@ namespace GameData {
 class EventContainer;
 class RaceEvent;
 
+// The results of one event tree copied whole into another of the same shape, container by container
+// down the sessions in progress (and the ended ones): the container's own results and those of its
+// history rows. The wire form of a tree carries only what the network needs of a result (no best
+// laps or retirements), so a tree copied through it takes its results this way.
+void CopyEventResultsAlong(const EventContainer* from, EventContainer* to);
+
 class InRaceResults {
  public:
   // event: the game mode's own container, borrowed. emptyCopy: a fresh container of the event's

@@ -104,6 +104,22 @@ void MarkModeChampion(ParticipantsList& list, const CObjectId& categoryId, const
   }
 }
 
+// The rider each participant rides, after a load: the saved add-ons keep no rider (their metadata
+// holds none, and a list read over an earlier one may have moved its participants), so a local
+// player's comes from his choice and a computer rider's is his own id.
+void RestoreModeRiders(ParticipantsList& list, const PlayerChoice& choice) {
+  for (int i = 0; i < list.GetUsed(); ++i) {
+    Participant* participant = list.GetParticipant(i);
+    auto* info = participant != nullptr ? participant->FindAddOn<VehicleInfoAddOn>() : nullptr;
+    if (info == nullptr) continue;
+    CObjectId rider = participant->GetId().GetId();
+    for (int player = 0; player < PlayerChoice::kLocalPlayers; ++player) {
+      if (participant->GetId().GetId() == GetPlayerId(player)) rider = choice.GetPilotId(player);
+    }
+    info->gameobj = rider;
+  }
+}
+
 void SeedModeContainer(EventContainer& container) {
   container.SetRandomSeed(MicrosecondSeed());
   container.OnRandomSeedChanged(container.RandomSeed);
@@ -300,6 +316,7 @@ bool QuickRaceConfig::OnPreSave() {
 }
 
 void QuickRaceConfig::OnPostLoad() {
+  RestoreModeRiders(ParticipantsList_, m_PlayerChoice);
   HandOptionsToContainers();
   m_PlayerChoice.SetStartingGrid(StartingGridPos);
 }

@@ -393,6 +393,53 @@ TEST_F(GameModeTest, ARacedSessionsPlacesAndTimesReadBack) {
     EXPECT_EQ(item->LapsDone, 5) << i;
     EXPECT_TRUE(item->IsTimeValid) << i;
   }
+  // The saved participants keep no rider of their own: after the load's action each rides his again,
+  // the player the rider he chose, as before the save.
+  ASSERT_TRUE(QuickRaceConfig::GetMetadata()->GetAction("OnPostLoad")->Invoke(&loaded));
+  EXPECT_EQ(Entries(loaded.ParticipantsList_).size(), Entries(quick.ParticipantsList_).size());
+  for (const Entry& entry : Entries(loaded.ParticipantsList_)) {
+    if (entry.player) {
+      EXPECT_EQ(entry.rider, R("PIL_01"));
+    }
+  }
+  const std::vector<Entry> before = Entries(quick.ParticipantsList_);
+  const std::vector<Entry> after = Entries(loaded.ParticipantsList_);
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) EXPECT_EQ(after[i].rider, before[i].rider) << i;
+}
+
+// The race runs on a copy of the weekend that is committed back at its end: the sessions raced
+// before keep their best laps and retirements in it.
+TEST_F(GameModeTest, TheInRaceCopyKeepsTheEarlierSessionsWhole) {
+  QuickRaceConfig quick;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  quick.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  quick.StartNew();
+  EventResult* raced = quick.m_pWeekendContainer->GetRowResults(2);
+  ASSERT_NE(raced, nullptr);
+  ASSERT_GT(raced->GetUsedCount(), 1);
+  for (int i = 0; i < raced->GetUsedCount(); ++i) {
+    auto* item = static_cast<QuickRaceItemResults*>(raced->GetItem(i));
+    item->Position = i;
+    item->TotalTime = 300.0f + static_cast<float>(i);
+    item->BestLapTime = 59.0f + static_cast<float>(i);
+    item->LapsDone = 5;
+    item->IsTimeValid = true;
+    item->Retired = i == 1;
+  }
+  InRaceResults* record = quick.CreateInRaceResults();
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->GetResultsContainer(), nullptr);
+  const EventResult* copied = record->GetResultsContainer()->GetRowResults(2);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_EQ(copied->GetUsedCount(), raced->GetUsedCount());
+  for (int i = 0; i < copied->GetUsedCount(); ++i) {
+    const auto* item = static_cast<const QuickRaceItemResults*>(copied->GetItem(i));
+    EXPECT_EQ(item->GetParticipant(), raced->GetItem(i)->GetParticipant()) << i;
+    EXPECT_FLOAT_EQ(item->BestLapTime, 59.0f + static_cast<float>(i)) << i;
+    EXPECT_EQ(item->Retired, i == 1) << i;
+  }
+  quick.DestroyInRaceResults();
 }
 
 class ChampionshipProbe : public EventRegistry::AbstractHandler {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gamedata/events/EventContainer.h"
+#include "gamedata/events/InRaceResults.h"
 #include "gamedata/results/EventResult.h"
 #include "kiv/core/LogContext.h"
 #include "modules/results/ResultsModule.h"
@@ -67,21 +68,7 @@ bool InRaceResultsModule::Commit() {
 }
 
 void InRaceResultsModule::CopyResultsAlong(const GameData::EventContainer* from, GameData::EventContainer* to) {
-  for (int depth = 0; from != nullptr && to != nullptr && depth < 64; ++depth) {
-    if (from->GetClassKey() != to->GetClassKey()) return;
-    if (from->Results != nullptr && to->Results != nullptr) from->Results->CopyTo(*to->Results);
-    const int rows = static_cast<int>(from->GetHistorySize() < to->GetHistorySize() ? from->GetHistorySize() : to->GetHistorySize());
-    for (int row = 0; row < rows; ++row) {
-      const GameData::EventResult* source = from->GetRowResults(row);
-      GameData::EventResult* target = to->GetRowResults(row);
-      if (source != nullptr && target != nullptr) source->CopyTo(*target);
-    }
-    if (from->EventEnded != nullptr && to->EventEnded != nullptr && from->EventEnded != from->EventInProgress) {
-      CopyResultsAlong(from->EventEnded, to->EventEnded);
-    }
-    from = from->EventInProgress;
-    to = to->EventInProgress;
-  }
+  GameData::CopyEventResultsAlong(from, to);
 }
 
 GameData::EventContainer* InRaceResultsModule::Find(const ClassID& eventId) const {

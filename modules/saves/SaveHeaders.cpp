@@ -7,6 +7,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/RiderRecords.h"
 #include "gamedata/common/PilotLookups.h"
+#include "gamedata/common/SavedMembers.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -132,6 +133,8 @@ KIV::Metadata::Class* QuickRaceSaveHeader::GetMetadata() {
     MakeProperty<CObjectId>(*p++, "SessionId", offsetof(H, SessionId), sizeof(CObjectId), false);
     MakeProperty<CObjectId>(*p++, "WeekendSetId", offsetof(H, WeekendSetId), sizeof(CObjectId), false);
     s_class.SetProperties(s_properties, static_cast<int>(p - s_properties));
+    // Its members, and those of the headers it derives from, are what the save holds.
+    GameData::FlagSavedMembers(&s_class);
   }
   return &s_class;
 }
@@ -159,6 +162,8 @@ KIV::Metadata::Class* ChampSaveHeader::GetMetadata() {
     MakeProperty<GInt>(*p++, "NumWeekends", offsetof(H, NumWeekends), sizeof(GInt), false);
     MakeProperty<GBool>(*p++, "IsStarted", offsetof(H, IsStarted), sizeof(GBool), false);
     s_class.SetProperties(s_properties, static_cast<int>(p - s_properties));
+    // Its members, and those of the headers it derives from, are what the save holds.
+    GameData::FlagSavedMembers(&s_class);
   }
   return &s_class;
 }

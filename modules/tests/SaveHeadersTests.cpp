@@ -3,12 +3,16 @@
 // the module that holds the current header.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "db/save/ObjectIdSerializer.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 #include "modules/saves/SaveHeaderModule.h"
 #include "modules/saves/SaveHeaders.h"
+#include "savesystem/stream/Serializer.h"
 
 namespace save_headers_tests {
 
@@ -111,6 +115,43 @@ TEST(SaveHeaderMetadataTest, TheStoredPropertiesKeepTheirNamesAndOrder) {
   EXPECT_EQ(&champ.GetClassID(), &SaveGame::DLCDependentSaveHeader::s_ClassID);
   EXPECT_EQ(champ.GetHeaderClassID(), CObjectId("ChampSaveHeader"));
   EXPECT_EQ(champ.DependencyNum, 0);
+}
+
+// What a header holds is in the save: written by the save stream and read back into a new header, a
+// started weekend's header still tells the weekend (else the next run would never offer it).
+TEST(SaveHeaderMetadataTest, AHeaderReadsBackFromItsSaveAsItWasWritten) {
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::SerializerContext context{&registry, true, 0};
+  SaveGame::QuickRaceSaveHeader quick;
+  quick.IsStarted = true;
+  quick.PilotHash = CObjectId("PIL_01");
+  quick.TeamId = CObjectId("TEAM_VORTA");
+  quick.SessionId = CObjectId("Race2");
+  SaveGame::ChampSaveHeader champ;
+  champ.IsStarted = true;
+  champ.PilotHash = CObjectId("PIL_02");
+  champ.NumWeekends = 4;
+  champ.CurrentWeekendIndex = 2;
+  auto roundTrip = [&context](const KIV::Metadata::Class* type, void* written, void* read) {
+    const KIV::int32 size = context.CalculateSize(type, written);
+    ASSERT_GT(size, 0);
+    std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
+    ASSERT_EQ(context.Serialize(type, written, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+    ASSERT_EQ(context.Deserialize(type, read, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+  };
+  SaveGame::QuickRaceSaveHeader quickBack;
+  roundTrip(SaveGame::QuickRaceSaveHeader::GetMetadata(), &quick, &quickBack);
+  EXPECT_TRUE(quickBack.IsStarted);
+  EXPECT_EQ(quickBack.PilotHash, CObjectId("PIL_01"));
+  EXPECT_EQ(quickBack.TeamId, CObjectId("TEAM_VORTA"));
+  EXPECT_EQ(quickBack.SessionId, CObjectId("Race2"));
+  SaveGame::ChampSaveHeader champBack;
+  roundTrip(SaveGame::ChampSaveHeader::GetMetadata(), &champ, &champBack);
+  EXPECT_TRUE(champBack.IsStarted);
+  EXPECT_EQ(champBack.PilotHash, CObjectId("PIL_02"));
+  EXPECT_EQ(champBack.NumWeekends, 4);
+  EXPECT_EQ(champBack.CurrentWeekendIndex, 2);
 }
 
 TEST(SaveHeaderModuleTest, ANewHeaderIsNotLoadableUntilSaid) {

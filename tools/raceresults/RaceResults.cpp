@@ -3,8 +3,8 @@
 //   raceresults [--game GAME_FOLDER] SAVE_FOLDER
 //     SAVE_FOLDER: the player's application-data folder the game ran with ($ZEPH_APPDATA): one table
 //     per race of the saved weekend (position, rider, bike, best lap, total time of the winner or the
-//     gap to him, status); GAME_FOLDER: the game folder whose database and texts name the riders and
-//     bikes (without it they show as identifiers).
+//     gap to him, status); GAME_FOLDER: the game folder whose save configuration describes the save and
+//     whose database and texts name the riders and bikes (without it they show as identifiers).
 // Exit code 0 when the tables were printed; 1, with a message naming the folder or file, when the
 // save folder or its quick race save is missing or damaged or the game folder holds no game; 2 for a
 // wrong command line.
@@ -24,7 +24,8 @@ int RaceResultsUsage(FILE* out, int code) {
                "Prints the classification of each race of the quick race weekend the game saved in\n"
                "SAVE_FOLDER (the application-data folder the game ran with, $ZEPH_APPDATA): position,\n"
                "rider, bike, best lap, total time (the winner) or gap, status (finished, retired).\n"
-               "With --game the riders and bikes are named from that game folder's database and texts.\n"
+               "With --game the save is read as that game folder's save configuration describes it, and\n"
+               "the riders and bikes are named from its database and texts.\n"
                "Exit code 0 when printed, 1 when a folder or the save is missing or damaged.\n");
   return code;
 }

@@ -26,7 +26,12 @@
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "launcher/LauncherDialog.h"
+#include "db/XmlColumns.h"
+#include "genericlib/TextHelpers.h"
 #include "savesystem/device/SaveDevice.h"
+#include "savesystem/layer/ConfigReaders.h"
+#include "savesystem/layer/SaveSystemCore.h"
+#include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/stream/Serializable.h"
 #include "savesystem/stream/Serializer.h"
 #include "savesystem/targets/Targets.h"
@@ -59,6 +64,36 @@ struct QuickRacePackage {
   SaveSystem::PackageDescriptor package;
   SaveSystem::PackageMap packages;
 };
+
+// The packages of the game's save configuration: the core file its layer file names, read as the
+// game reads it. False, with a message naming the file, when it cannot be read or has no "QuickRace".
+bool ReadGamePackages(SaveSystem::SaveSystemCore& core, std::string& error) {
+  const char* layer = SaveSystem::SaveSystemLayer::kLayerFile;
+  std::string coreFile;
+  const bool opened = SaveSystem::ReadConfigFile(layer, [&coreFile](CZL_XmlElement* root) {
+    for (CZL_XmlElement* child = DB::FirstChildElement(root); child != nullptr; child = DB::NextChildElement(child)) {
+      if (!DB::TagIsNoCase(child, u"CoreFile")) continue;
+      char file[SaveSystem::SaveSystemCore::kMaxPath + 1] = {};
+      if (const char16_t* text = SaveSystem::ElementText(child)) WStrToMultiByte(text, file, sizeof(file));
+      coreFile = file;
+    }
+  });
+  if (!opened) {
+    error = std::string(layer) + ": the game's save configuration cannot be read";
+    return false;
+  }
+  if (coreFile.empty() ||
+      !SaveSystem::ReadConfigFile(coreFile.c_str(), [&core](CZL_XmlElement* root) { SaveSystem::ReadCoreFile(core, root); })) {
+    error = std::string(layer) + ": its core file \"" + coreFile + "\" cannot be read";
+    return false;
+  }
+  const SaveSystem::PackageDescriptor* package = core.FindPackage(CObjectId("QuickRace"));
+  if (package == nullptr || package->FindSaveFile(CObjectId("Body")) == nullptr) {
+    error = coreFile + ": no \"QuickRace\" package with a \"Body\" file";
+    return false;
+  }
+  return true;
+}
 
 const char* ResultText(SaveSystem::EResult result) {
   switch (result) {
@@ -225,16 +260,26 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
   GameData::PhantomDataSlots::RegisterSerializer(registry);
   GameData::XPEarned::RegisterSerializer(registry);
 
+  // The package as the game's save configuration describes it; without a game folder, as the game
+  // ships it.
+  SaveSystem::SaveSystemCore configured;
   QuickRacePackage described;
+  const SaveSystem::PackageMap* packages = &described.packages;
+  SaveSystem::PackageDescriptor* package = &described.package;
+  if (g_pOpenGame != nullptr) {
+    if (!ReadGamePackages(configured, error)) return false;
+    packages = &configured.GetPackages();
+    package = configured.FindPackage(CObjectId("QuickRace"));
+  }
   SaveSystem::PC_SaveDevice device;
   device.SetRoot(root.c_str());
-  device.SetPackages(&described.packages);
+  device.SetPackages(packages);
   auto config = std::make_unique<GameData::QuickRaceConfig>();
   SaveSystem::DeviceOperation operation;
-  operation.m_pPackage = &described.package;
-  for (int i = 0; i < described.package.m_SaveFiles.Count(); ++i) {
+  operation.m_pPackage = package;
+  for (int i = 0; i < package->m_SaveFiles.Count(); ++i) {
     SaveSystem::DeviceOperation::ElementSlot element;
-    element.m_pFile = described.package.m_SaveFiles[i];
+    element.m_pFile = package->m_SaveFiles[i];
     if (element.m_pFile->m_Id == CObjectId("Body")) {
       auto* target = MemNew<SaveSystem::MetadataElementTarget>(&registry);
       target->SetObject(GameData::QuickRaceConfig::GetMetadata(), config.get());

@@ -246,6 +246,31 @@ TEST_F(RaceResultsTool, NamesTheRidersAndBikesFromTheGameFolder) {
   EXPECT_NE(error.find("no game folder"), std::string::npos) << error;
 }
 
+// With the game folder open the save is read as the game's save configuration describes the quick
+// race package; a game folder without that configuration is named, not guessed at.
+TEST_F(RaceResultsTool, TakesTheQuickRacePackageFromTheGamesSaveConfiguration) {
+  {
+    GameData::QuickRaceConfig config;
+    FillSession(config, 0, GameData::ContainerClass::Race1Container, {{"PIL_02", 300.0f, 59.0f, 5}, {"PIL_01", 301.5f, 59.5f, 5}});
+    Save(config);
+  }
+  std::vector<RaceTable> tables;
+  std::string error;
+  ASSERT_TRUE(raceresults::OpenGame(ZEPH_GAME_DIR, error)) << error;
+  EXPECT_TRUE(raceresults::ReadQuickRaceTables(m_root, tables, error)) << error;
+  raceresults::CloseGame();
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].rows.size(), 2u);
+
+  const std::string game = m_root + "/othergame";
+  fs::create_directories(game + "/Data/Saves");
+  std::ofstream(game + "/mixfiles.lst") << "";
+  ASSERT_TRUE(raceresults::OpenGame(game, error)) << error;
+  EXPECT_FALSE(raceresults::ReadQuickRaceTables(m_root, tables, error));
+  raceresults::CloseGame();
+  EXPECT_NE(error.find("SaveSystemLayer.xml: the game's save configuration cannot be read"), std::string::npos) << error;
+}
+
 // The program: its help, and a missing save folder as a message and exit code 1.
 TEST_F(RaceResultsTool, TheProgramExplainsItselfAndFailsOnAMissingFolder) {
   auto run = [&](const std::string& args, std::string& out) {
