@@ -19,6 +19,35 @@ namespace {
 // The top `bits` (1..8) of a byte.
 inline uint32 BitStreamTopMask(uint32 bits) { return (0xFFu << (8 - bits)) & 0xFFu; }
 
+// Stores the low `n` (1..64) bits of `ordered`, most significant first, at bit `p` of `buffer`. The
+// bits of byte p / 8 before p are kept; the bits after the field in its last byte are kept when
+// `keepTail` (data follows), else cleared; nothing beyond that byte is touched.
+inline void BitStreamPutOrdered(uint8* buffer, uint32 p, uint64 ordered, uint32 n, bool keepTail) {
+  const uint32 s = p & 7;
+  if (s + n > 64) {
+    BitStreamPutOrdered(buffer, p, ordered >> 32, n - 32, true);
+    BitStreamPutOrdered(buffer, p + n - 32, ordered & 0xFFFFFFFFull, 32, keepTail);
+    return;
+  }
+  uint8* at = buffer + (p >> 3);
+  const uint32 bytes = (s + n + 7) >> 3;
+  uint64 word = ordered << (64 - s - n);
+  if (s != 0) word |= uint64(at[0] & BitStreamTopMask(s)) << 56;
+  const uint32 tail = bytes * 8 - s - n;
+  if (keepTail && tail != 0) word |= uint64(at[bytes - 1] & ((1u << tail) - 1)) << (64 - 8 * bytes);
+  for (uint32 k = 0; k < bytes; ++k) at[k] = static_cast<uint8>(word >> (56 - 8 * k));
+}
+
+// The low `bits` (1..64) of a value in the stream's order: its whole bytes lowest first, each from its
+// top bit down, then its remaining bits from the highest down.
+inline uint64 BitStreamOrderedBits(uint64 value, uint32 bits) {
+  const uint32 whole = bits >> 3;
+  const uint32 rest = bits & 7;
+  uint64 ordered = whole == 0 ? 0 : __builtin_bswap64(value) >> (64 - 8 * whole);
+  if (rest != 0) ordered = (ordered << rest) | ((value >> (8 * whole)) & ((uint64(1) << rest) - 1));
+  return ordered;
+}
+
 // The width of a field of a value `fullWidth` bits wide: 0, or a count from the full width up, means
 // the full width.
 inline uint32 BitStreamFieldBits(uint32 bitCount, uint32 fullWidth) {
@@ -248,20 +277,6 @@ void BitStream::GetBytes(uint8* dest, uint32 count) const {
   for (uint32 k = 0; k < count; ++k) dest[k] = GetBits(8);
 }
 
-inline void BitStream::PutLowBits(uint64 value, uint32 bitCount) {
-  const uint32 whole = bitCount / 8;
-  const uint32 rest = bitCount % 8;
-  if ((m_position & 7) == 0) {
-    // On a byte boundary every whole byte replaces its byte of the buffer.
-    uint8* at = m_writeBuffer + (m_position >> 3);
-    for (uint32 k = 0; k < whole; ++k) at[k] = static_cast<uint8>(value >> (8 * k));
-    m_position += whole * 8;
-  } else {
-    for (uint32 k = 0; k < whole; ++k) PutBits(static_cast<uint8>(value >> (8 * k)), 8);
-  }
-  if (rest != 0) PutBits(static_cast<uint8>((value >> (8 * whole)) << (8 - rest)), rest);
-}
-
 inline uint64 BitStream::GetLowBits(uint32 bitCount) const {
   const uint32 whole = bitCount / 8;
   const uint32 rest = bitCount % 8;
@@ -338,7 +353,10 @@ bool BitStream::WriteInt8Bits(int8 value, uint32 bitCount) {
 bool BitStream::WriteUInt64Bits(uint64 value, uint32 bitCount) {
   const uint32 bits = BitStreamFieldBits(bitCount, 64);
   if (!BeginWrite(bits)) return false;
-  PutLowBits(value, bits);
+  // The field's bits in the stream's order go in one store of their bytes.
+  BitStreamPutOrdered(m_writeBuffer, m_position, BitStreamOrderedBits(value, bits), bits,
+                      m_position + bits < m_length);
+  m_position += bits;
   EndWrite();
   return true;
 }

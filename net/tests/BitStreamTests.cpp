@@ -162,6 +162,41 @@ TEST(BitStreamLayout, UIntBitsAtEveryOffsetMatchTheModel) {
   }
 }
 
+// Wide fields (33 to 64 bits) at every offset, appended over a buffer full of stale ones: the model's
+// bits, the rest of the last byte cleared, the byte beyond untouched; then one written again in the
+// middle of the data keeps what follows it.
+TEST(BitStreamLayout, WideFieldsAtEveryOffsetOverStaleBytes) {
+  const KIV::uint64 value = 0xF00DC3A5E1B2D487ull;
+  for (unsigned offset = 0; offset < 8; ++offset) {
+    for (unsigned n = 33; n <= 64; ++n) {
+      KIV::uint8 external[16];
+      std::memset(external, 0xFF, sizeof(external));
+      BitStream s;
+      s.SetBuffer(external, sizeof(external));
+      s.Reset();
+      BitModel m;
+      if (offset != 0) {
+        s.WriteUIntBits(0x2Au & ((1u << offset) - 1), offset);
+        m.Low(0x2Au & ((1u << offset) - 1), offset);
+      }
+      s.WriteUInt64Bits(value, n);
+      m.Low(value, n);
+      const Bytes expected = m.ToBytes();
+      ASSERT_EQ(s.GetLength(), m.bits.size());
+      ASSERT_EQ(Bytes(external, external + expected.size()), expected) << "offset " << offset << " n " << n;
+      EXPECT_EQ(external[expected.size()], 0xFF) << "offset " << offset << " n " << n;
+
+      s.WriteBit(true);
+      s.SetPosition(offset);
+      s.WriteUInt64Bits(~value, n);
+      s.SetPosition(offset);
+      const KIV::uint64 mask = n == 64 ? ~0ull : ((1ull << n) - 1);
+      EXPECT_EQ(s.ReadUInt64Bits(n), ~value & mask) << "offset " << offset << " n " << n;
+      EXPECT_TRUE(s.ReadBit()) << "offset " << offset << " n " << n;
+    }
+  }
+}
+
 TEST(BitStreamLayout, SignedFieldsSignExtend) {
   // 11111 read as 5 bits: -1 signed, 31 unsigned.
   BitStream s;
