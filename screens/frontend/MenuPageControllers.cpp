@@ -24,7 +24,6 @@ MENU_PAGE_CLASS(GrandPrixResultController, "GrandPrixResultController")
 MENU_PAGE_CLASS(MyZEMainMenuController, "MyZEMainMenuController")
 MENU_PAGE_CLASS(MyZEPicturesController, "MyZEPicturesController")
 MENU_PAGE_CLASS(PhotoModeSaveController, "PhotoModeSaveController")
-MENU_PAGE_CLASS(ControllerOptionsController, "ControllerOptionsController")
 #undef MENU_PAGE_CLASS
 
 const ClassID& MenuVideoBkgController::StaticClassId() {
@@ -113,15 +112,6 @@ PhotoModeSaveController::~PhotoModeSaveController() {
 
 // ---- the controller options
 
-int ControllerOptionsController::CountConnectedDevices(const KIV::CInputManager* input, int padCount) {
-  if (input == nullptr) return 0;
-  int count = input->IsDeviceConnected(KIV::kInputDeviceKindKeyboard, 0) ? 1 : 0;
-  for (int i = 0; i < padCount; ++i) {
-    if (input->IsDeviceConnected(KIV::kInputDeviceKindPad, i)) ++count;
-  }
-  return count;
-}
-
 bool ActionMapData::ApplyTo(KIV::CInputManager* input, int device) const {
   if (input == nullptr || block.IsEmpty()) return false;
   const int map = input->FindActionMap("GameActionMap", device);
@@ -140,9 +130,6 @@ void RegisterMenuPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<BikeSettingsController>(factory);
   Screens::RegisterPage<BikeSettingsLoadSaveController>(factory);
   Screens::RegisterPage<BkgController>(factory);
-  Screens::RegisterPage<CfgControllerOptionsController>(factory);
-  Screens::RegisterPage<ControllerOptionsController>(factory);
-  Screens::RegisterPage<ControllerOptionsExtraController>(factory);
   Screens::RegisterPage<CustomRiderItemGridController>(factory);
   Screens::RegisterPage<CustomRiderPersonalDataController>(factory);
   Screens::RegisterPage<DLCResultController>(factory);

@@ -30,15 +30,11 @@ class PlainPageController : public ViewController {
 };
 
 namespace menu_page_names {
-inline constexpr char kCfgControllerOptions[] = "CfgControllerOptionsController";
-inline constexpr char kControllerOptionsExtra[] = "ControllerOptionsExtraController";
 inline constexpr char kDLCResult[] = "DLCResultController";
 inline constexpr char kHighlights[] = "HighlightsController";
 inline constexpr char kMotorhomeIntro[] = "MotorhomeIntroController";
 }  // namespace menu_page_names
 
-using CfgControllerOptionsController = PlainPageController<menu_page_names::kCfgControllerOptions>;
-using ControllerOptionsExtraController = PlainPageController<menu_page_names::kControllerOptionsExtra>;
 using DLCResultController = PlainPageController<menu_page_names::kDLCResult>;
 using HighlightsController = PlainPageController<menu_page_names::kHighlights>;
 using MotorhomeIntroController = PlainPageController<menu_page_names::kMotorhomeIntro>;
@@ -210,16 +206,6 @@ class PhotoModeSaveController : public ViewController {
 
  private:
   IFreeCameraModule* m_pFreeCamera = nullptr;
-};
-
-// The controller options page's device count.
-class ControllerOptionsController : public ViewController {
- public:
-  static const ClassID& StaticClassId();  // "ControllerOptionsController"
-  explicit ControllerOptionsController(const ViewControllerCreationArgs& args) : ViewController(args) {}
-  const ClassID& GetClassID() const override { return StaticClassId(); }
-  // The keyboard (kind 1, index 0) when connected, plus each connected pad (kind 4) below padCount.
-  static int CountConnectedDevices(const KIV::CInputManager* input, int padCount);
 };
 
 // A device's saved key bindings, handed back to its "GameActionMap".

@@ -443,3 +443,12 @@ void ControllerOptionsController::OnDeviceDisconnected(const InputDeviceEntry& e
   RefreshDevice();
   ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
 }
+
+int ControllerOptionsController::CountConnectedDevices(const KIV::CInputManager* input, int padCount) {
+  if (input == nullptr) return 0;
+  int count = input->IsDeviceConnected(KIV::kInputDeviceKindKeyboard, 0) ? 1 : 0;
+  for (int i = 0; i < padCount; ++i) {
+    if (input->IsDeviceConnected(KIV::kInputDeviceKindPad, i)) ++count;
+  }
+  return count;
+}

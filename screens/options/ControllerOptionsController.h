@@ -69,6 +69,8 @@ struct ControllerOptionsInputInfo {
 class ControllerOptionsController : public ViewController, public InputDeviceObserver::IInputDeviceEvent {
  public:
   static const ClassID& StaticClassId();  // "ControllerOptionsController"
+  // The keyboard (kind 1, index 0) when connected, plus each connected pad (kind 4) below padCount.
+  static int CountConnectedDevices(const KIV::CInputManager* input, int padCount);
   static constexpr KIV::int32 kPressThreshold = 20;
   static constexpr int kDeviceSlots = 5;
 

@@ -8,6 +8,7 @@
 #include "modules/ModuleInterfaces.h"
 #include "screens/frontend/CreditsView.h"
 #include "screens/frontend/MenuPageControllers.h"
+#include "screens/options/ControllerOptionsController.h"
 #include "screens/tests/PageTestSupport.h"
 
 namespace {

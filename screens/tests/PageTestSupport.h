@@ -19,6 +19,7 @@
 #include "kiv/meta/BasicTypes.h"
 #include "screens/common/PageContract.h"
 #include "screens/frontend/FrontendPages.h"
+#include "screens/options/OptionsPages.h"
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/GenericDataView.h"
 #include "widgets/dataview/GenericDataViewArray.h"
@@ -136,6 +137,7 @@ inline PagePtr MakePage(const char* className, CMacroController* macro, IFSMTran
                         KIV::MetadataRegistryContext* context = nullptr, IDataRequester* view = nullptr) {
   CFSMFactory* factory = CFSMFactory::GetInstance();
   RegisterFrontendPageControllers(factory);
+  RegisterOptionsPageControllers(factory);
   ViewControllerCreationArgs args;
   args.pageRequester = view;
   args.registryContext = context;
