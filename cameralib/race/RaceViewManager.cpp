@@ -6,6 +6,7 @@
 #include "cameralib/CameraActionMaps.h"
 #include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraPieceRecords.h"
+#include "gamelib/AbsRace/Race.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
@@ -15,6 +16,7 @@
 void CZL_RaceViewManger::LoadRaceCameras(CRace* race, int viewportCount, KIV::CWorld* world) {
   ReleaseRaceCameras();
   m_pRace = race;
+  m_Targets.SetRace(race);
   m_pWorld = world;
   m_bRewind = false;
   const KIV::Metadata::Class* mainClass = cameralib::CZL_CameraMng::SZL_Params::GetMetadata();
@@ -41,7 +43,7 @@ void CZL_RaceViewManger::LoadRaceCameras(CRace* race, int viewportCount, KIV::CW
     } else {
       std::snprintf(name, sizeof(name), "RaceCameras%d", i);
     }
-    auto* manager = MemNew<cameralib::CZL_CameraMng>(name, i, nullptr);
+    auto* manager = MemNew<cameralib::CZL_CameraMng>(name, i, &m_Targets);
     if (manager == nullptr) break;
     if (!m_Managers.PushBack(manager)) {
       MemDelete(manager);
@@ -91,6 +93,7 @@ void CZL_RaceViewManger::ReleaseRaceCameras() {
   }
   m_Rules.m_oRules.Clear();
   m_pRace = nullptr;
+  m_Targets.SetRace(nullptr);
   m_pWorld = nullptr;
   m_fLastClock = -1.0f;
 }

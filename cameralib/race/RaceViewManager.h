@@ -4,6 +4,7 @@
 // frame on the race world's views, and releases them with the race.
 #include "cameralib/AfxCategories.h"
 #include "cameralib/CameraMng.h"
+#include "cameralib/targets/HvrTargetList.h"
 #include "kiv/core/GrowableArray.h"
 
 class CRace;
@@ -43,6 +44,8 @@ class CZL_RaceViewManger {
   cameralib::CZL_CameraMng::SZL_Params* GetMainRecord() const { return m_pMainRecord; }
   cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet& GetSmoothingRules() { return m_Rules; }
   cameralib::CZL_AfxCategoryMng& GetAfxCategories() { return m_AfxCategories; }
+  // The riders' targets the managers walk (given the race by the load).
+  CZL_HvrTargetList& GetTargetList() { return m_Targets; }
   bool IsRewinding() const { return m_bRewind; }
   void SetRewinding(bool rewind) { m_bRewind = rewind; }
 
@@ -55,5 +58,6 @@ class CZL_RaceViewManger {
   cameralib::CZL_CameraMng::SZL_Params* m_pMainRecord = nullptr;
   float m_fLastClock = -1.0f;
   cameralib::CZL_AfxCategoryMng m_AfxCategories;
+  CZL_HvrTargetList m_Targets;
   cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet m_Rules;
 };

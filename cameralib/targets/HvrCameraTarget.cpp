@@ -1,10 +1,20 @@
 #include "cameralib/targets/HvrCameraTarget.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "cameralib/CameraData.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayComponent.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/EventParams.h"
+#include "kiv/meta/MetadataQuery.h"
+#include "kiv/meta/MetadataQueryResult.h"
+#include "physics/pilot/CollisionInfo.h"
 #include "physics/pilot/Rider.h"
+#include "physics/splines/CurveFollower.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/world/Object.h"
 #include "physics/wheels/Wheel.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -64,16 +74,59 @@ class CZL_HvrCameraTarget::MemberStateVar : public BaseStateVar {
   Reader m_reader;
 };
 
+CZL_HvrCameraTarget::CameraTuningPageListener::CameraTuningPageListener()
+    : m_enter(*this, true), m_exit(*this, false), m_destroy(*this, false) {}
+
+CZL_HvrCameraTarget::CameraTuningPageListener& CZL_HvrCameraTarget::CameraTuningPageListener::Get() {
+  // Kept for the whole process (never destroyed at exit, after the event registry's last use).
+  static CameraTuningPageListener* const listener = new CameraTuningPageListener();
+  return *listener;
+}
+
+void CZL_HvrCameraTarget::CameraTuningPageListener::Listen() {
+  m_enter.Subscribe("3thPersonTuning/Enter");
+  m_exit.Subscribe("3thPersonTuning/Exit");
+  m_destroy.Subscribe("Race/LifeTime/Destroy");
+}
+
 CZL_HvrCameraTarget::CZL_HvrCameraTarget(CZL_BaseVehicle* vehicle)
     : m_pVehicle(vehicle),
       m_part0(GMatrix::IDENTITY),
+      m_collisionListener(*this),
       m_respawnSubscription(this) {
   for (GMatrix& part : m_parts) part = GMatrix::IDENTITY;
-  if (CZL_PhysicsComponent* physics = GetPhysics()) physics->SubscribeRespawnObserver(m_respawnSubscription);
+  m_collisionDamper.m_fRisingHalvingTime = 1.0f;
+  m_collisionDamper.m_fFallingHalvingTime = 1.0f;
+  m_groundValue.SetHalvingTimes(0.1f, 1.0f / 60.0f, 2.0f);
+  if (CZL_PhysicsComponent* physics = GetPhysics()) {
+    physics->SubscribeRespawnObserver(m_respawnSubscription);
+    physics->SubscribeCollisionsObserver(m_collisionListener.GetSubscription());
+  }
+  EventRegistry* events = EventRegistry::GetInstance();
+  events->AssignNode(m_pObstacleEvent, kObstacleEvent);
+  events->AssignNode(m_pVehicleEvent, kVehicleEvent);
+  if (m_pObstacleEvent != nullptr) m_pObstacleEvent->SetParams(VectorEventParams::GetMetadata());
+  if (m_pVehicleEvent != nullptr) m_pVehicleEvent->SetParams(VectorEventParams::GetMetadata());
+  CameraTuningPageListener::Get().Listen();
+  using T = CZL_HvrCameraTarget;
   const struct {
     const char* name;
     MemberStateVar::Reader reader;
-  } vars[] = {{"Velocity", &CZL_HvrCameraTarget::GetVelocityKmh}, {"Fall", &CZL_HvrCameraTarget::GetFall}};
+  } vars[] = {{"Velocity", &T::GetVelocityKmh},
+              {"Acceleration", &T::GetAcceleration},
+              {"AccelerationY", &T::GetAccelerationY},
+              {"Deceleration", &T::GetDeceleration},
+              {"RpmFactor", &T::GetZero},
+              {"TorqueFactor", &T::GetZero},
+              {"CollisionIntestity", &T::GetCollisionIntensity},
+              {"Fall", &T::GetFall},
+              {"FallTimeRatio", &T::GetMinusOne},
+              {"Dazement", &T::GetZero},
+              {"RacePause", &T::GetRacePause},
+              {"TuckedIn", &T::GetTuckedIn},
+              {"RiderMovement", &T::GetRiderMovement},
+              {"RiderWeight", &T::GetRiderWeight},
+              {"Scrub", &T::GetZero}};
   for (const auto& v : vars) AddOwnedStateVar(MemNew<MemberStateVar>(v.name, *this, v.reader));
 }
 
@@ -88,6 +141,10 @@ bool CZL_HvrCameraTarget::AddOwnedStateVar(BaseStateVar* variable) {
 
 CZL_HvrCameraTarget::~CZL_HvrCameraTarget() {
   m_respawnSubscription.UnsubscribeAll();
+  m_collisionListener.GetSubscription().UnsubscribeAll();
+  EventRegistry* events = EventRegistry::GetInstance();
+  events->AssignNode(m_pObstacleEvent, nullptr);
+  events->AssignNode(m_pVehicleEvent, nullptr);
   for (int i = 0; i < m_ownedVars.Count(); ++i) MemDelete(m_ownedVars[i]);
   m_ownedVars.Free();
 }
@@ -131,6 +188,131 @@ float CZL_HvrCameraTarget::GetVelocityKmh() const { return GetSpeed() * 3.6f; }
 float CZL_HvrCameraTarget::GetFall() const {
   const CZL_PhysicsComponent* physics = GetPhysics();
   return physics != nullptr && physics->Rider != nullptr && physics->Rider->IsFallen() ? 1.0f : 0.0f;
+}
+
+float CZL_HvrCameraTarget::GetAcceleration() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics == nullptr) return 0.0f;
+  return Row(physics->m_reference.m_pose, 2).Dot(physics->m_reference.m_linearAcceleration);
+}
+
+float CZL_HvrCameraTarget::GetAccelerationY() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr ? std::fabs(physics->m_reference.m_linearAcceleration.y) : 0.0f;
+}
+
+float CZL_HvrCameraTarget::GetRacePause() const {
+  const CAbsRace* race = GetCurrentRace();
+  if (race == nullptr || !race->IsPaused()) return 0.0f;
+  return CameraTuningPageListener::Get().IsPageOpen() ? 0.0f : 1.0f;
+}
+
+float CZL_HvrCameraTarget::GetTuckedIn() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr && physics->Rider != nullptr ? physics->Rider->m_tuckedIn : 0.0f;
+}
+
+float CZL_HvrCameraTarget::GetRiderMovement() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr && physics->Rider != nullptr ? physics->Rider->m_riderPosition : 0.0f;
+}
+
+float CZL_HvrCameraTarget::GetRiderWeight() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr && physics->Rider != nullptr ? physics->Rider->m_riderWeight : 0.0f;
+}
+
+void CZL_HvrCameraTarget::Bind(SZL_CameraData& context) {
+  m_collisionDamper.m_fRisingHalvingTime = 0.0f;
+  m_collisionDamper.m_fFallingHalvingTime = 0.1f;
+  m_collisionDamper.SetTimeStep(context.m_fTimeStep);
+  float ground = 0.0f;
+  if (const CZL_PhysicsComponent* physics = GetPhysics()) {
+    const KIV::uint32 wheels = physics->GetNumWheels();
+    for (KIV::uint32 i = 0; i < wheels; ++i) ground += physics->GetWheel(i)->GetGroundDeformation();
+    if (wheels > 0) ground /= static_cast<float>(wheels);
+  }
+  m_groundValue.SetHalvingTimes(0.2f, 1.0f / 60.0f, m_groundValue.m_fMaxStep);
+  m_groundValue.Reset(0.2f, ground);
+  m_bResetIntensity = true;
+}
+
+bool CZL_HvrCameraTarget::GetBoundsCentre(GVector3& point) const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics == nullptr || physics->GetPhysicsObject() == nullptr) return false;
+  const CIReference& body = physics->m_reference;
+  GVector3 low, high;
+  physics->GetPhysicsObject()->GetLocalBounds(low, high);
+  const GVector3 c{(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+  point = {body.m_position.x + c.x * body.m_pose.m[0][0] + c.y * body.m_pose.m[1][0] + c.z * body.m_pose.m[2][0],
+           body.m_position.y + c.x * body.m_pose.m[0][1] + c.y * body.m_pose.m[1][1] + c.z * body.m_pose.m[2][1],
+           body.m_position.z + c.x * body.m_pose.m[0][2] + c.y * body.m_pose.m[1][2] + c.z * body.m_pose.m[2][2]};
+  return true;
+}
+
+const CZL_CurveFollower* CZL_HvrCameraTarget::GetTrackFollower() const {
+  const auto* play = m_pVehicle != nullptr ? dynamic_cast<const CZL_PlayComponent*>(m_pVehicle->GetPlayComponent()) : nullptr;
+  if (play == nullptr || play->GetFollower().GetCurrentSample() == nullptr) return nullptr;
+  return &play->GetFollower();
+}
+
+GVector3 CZL_HvrCameraTarget::GetTrackCentre() const {
+  const CZL_CurveFollower* follower = GetTrackFollower();
+  if (follower == nullptr || follower->GetSpline() == nullptr) return CZL_BaseTarget::GetTrackCentre();
+  const CZL_SplineInfo& sample = *follower->GetCurrentSample();
+  const GVector3 left = sample.GetLeftPoint(*follower->GetSpline());
+  const GVector3 right = sample.GetRightPoint(*follower->GetSpline());
+  return {(left.x + right.x) * 0.5f, (left.y + right.y) * 0.5f, (left.z + right.z) * 0.5f};
+}
+
+GVector3 CZL_HvrCameraTarget::GetTrackDirection() const {
+  const CZL_CurveFollower* follower = GetTrackFollower();
+  return follower != nullptr ? follower->GetCurrentSample()->Tangent : CZL_BaseTarget::GetTrackDirection();
+}
+
+GVector3 CZL_HvrCameraTarget::GetTrackSide() const {
+  const CZL_CurveFollower* follower = GetTrackFollower();
+  return follower != nullptr ? follower->GetCurrentSample()->Side : CZL_BaseTarget::GetTrackSide();
+}
+
+bool CZL_HvrCameraTarget::FollowsGuidanceSpline() const {
+  const CZL_CurveFollower* follower = GetTrackFollower();
+  return follower != nullptr && follower->GetSpline() != nullptr &&
+         std::strcmp(follower->GetSpline()->Name, "AIGuidanceSpline") == 0;
+}
+
+bool CZL_HvrCameraTarget::GetTrackFrame(GMatrix& out) const {
+  const CZL_CurveFollower* follower = GetTrackFollower();
+  if (follower == nullptr) return false;
+  const GVector3 forward = Normalised(follower->GetDirection(), {0.0f, 0.0f, 1.0f});
+  out = LookAt(forward, {0.0f, 1.0f, 0.0f}, follower->GetPosition());
+  return true;
+}
+
+void CZL_HvrCameraTarget::OnCollision(const Physics::CollisionInfo& collision) {
+  if (m_fRespawnCountdown > 0.0f) return;
+  if (m_bResetIntensity) {
+    m_bResetIntensity = false;
+    m_fCollisionIntensity = collision.impulse;
+  } else {
+    m_fCollisionIntensity = m_collisionDamper.Approach(m_fCollisionIntensity, collision.impulse);
+  }
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const float mass = physics != nullptr ? physics->m_reference.m_mass : 0.0f;
+  // A body without mass carries no payload (no division by zero).
+  const float scale = mass > 0.0f ? collision.impulse / mass : 0.0f;
+  VectorEventParams params;
+  params.Value = {collision.contactVelocity.x * scale, collision.contactVelocity.y * scale,
+                  collision.contactVelocity.z * scale};
+  EventRegistry::EventNode* node = nullptr;
+  if (collision.collisionFlags == 1) {
+    node = m_pVehicleEvent;
+  } else if (collision.collisionFlags == 0 || collision.collisionFlags == 2) {
+    node = m_pObstacleEvent;
+  }
+  if (node == nullptr) return;
+  m_lastPayload = params.Value;
+  node->Fire(VectorEventParams::GetMetadata(), &params);
 }
 
 void CZL_HvrCameraTarget::UpdateParts(SZL_CameraData& context) {
@@ -206,7 +388,28 @@ void CZL_HvrCameraTarget::UpdateParts(SZL_CameraData& context) {
   m_parts[5] = part1;
   SetRow(m_parts[5], 3, position);
   m_parts[6] = LookAt(bodyForward, bodyUp, position);
-  // Part 8 stays the identity until the rider animation publishes its joint matrices.
+
+  // Part 8: the rider animation's joint matrix of this vehicle, copied now (the record it publishes
+  // may go with the animation); the identity until one was ever found.
+  const int slot = m_pVehicle != nullptr ? m_pVehicle->GetIndex() : -1;
+  // The query texts are compiled once; the registry is asked on every update.
+  static const KIV::MetadataQuery s_jointQuery("GraphicsManager.Modules.AnimKit/JointWorldMatrix", nullptr);
+  static const KIV::MetadataQuery s_secondJointQuery("GraphicsManager.Modules.AnimKit/SecondJointWorldMatrix", nullptr);
+  const struct {
+    const KIV::MetadataQuery& query;
+    GMatrix* copy;
+    bool* found;
+  } joints[] = {{s_jointQuery, &m_jointMatrix, &m_bHasJoint}, {s_secondJointQuery, &m_secondJointMatrix, &m_bHasSecondJoint}};
+  for (const auto& joint : joints) {
+    KIV::MetadataQueryResult result;
+    if (slot >= 0 && joint.query.Execute(result) && slot < result.GetNumOfResults()) {
+      if (const auto* m = static_cast<const GMatrix*>(result.GetResult(slot))) {
+        *joint.copy = *m;
+        *joint.found = true;
+      }
+    }
+  }
+  m_parts[7] = m_bHasJoint ? m_jointMatrix : GMatrix::IDENTITY;
 }
 
 }  // namespace cameralib

@@ -19,6 +19,26 @@ namespace sampletrack_spline_tests {
 
 class SampleTrackSplines : public physicstest::GameFolderTest {};
 
+// The track description's TV stretches reach the main line's samples: camera index plus 1, 0 where
+// no TV camera films.
+TEST_F(SampleTrackSplines, MainLineSamplesNameTheirTvCamera) {
+  CZL_SampledSpline splines[32];
+  CZL_SampledSpline* slots[32];
+  for (int i = 0; i < 32; ++i) slots[i] = &splines[i];
+  CZL_SplineLinkTable links;
+  ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", slots, 32, &links), 12);
+  const CZL_SampledSpline& main = splines[0];
+  const struct {
+    float at;
+    int flagsB;
+  } cases[] = {{1.0f, 1}, {59.0f, 1}, {61.0f, 2}, {139.0f, 2}, {150.0f, 3}, {300.0f, 4}, {330.0f, 0}, {900.0f, 0}};
+  for (const auto& c : cases) {
+    const int index = main.GetSampleIndexAtDistance(main.Length - c.at);
+    ASSERT_GE(index, 0) << c.at;
+    EXPECT_EQ(main.Sample[index].SampleFlagsB, c.flagsB) << c.at << " m";
+  }
+}
+
 TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
   CZL_SampledSpline splines[32];
   CZL_SampledSpline* slots[32];

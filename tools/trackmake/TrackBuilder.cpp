@@ -65,6 +65,13 @@ bool ParseTrack(const std::string& text, TrackDescription& out, std::string& err
       if (!(words >> s.from >> s.material) || s.from < 0.0f) return fail("stretch needs a distance and a material");
       if (!out.stretches.empty() && s.from <= out.stretches.back().from) return fail("stretches go in driving order");
       out.stretches.push_back(s);
+    } else if (keyword == "tv") {
+      TrackTvStretch t;
+      if (!(words >> t.from >> t.camera) || !(t.from >= 0.0f) || t.camera < -1 || t.camera > 253) {
+        return fail("tv needs a distance and a camera index from -1 to 253");
+      }
+      if (!out.tvStretches.empty() && t.from <= out.tvStretches.back().from) return fail("tv stretches go in driving order");
+      out.tvStretches.push_back(t);
     } else if (keyword == "height") {
       float at, y;
       if (!(words >> at >> y) || at < 0.0f || !std::isfinite(y)) return fail("height needs a distance and a height");

@@ -24,6 +24,12 @@ struct TrackStretch {
   std::string material;
 };
 
+// From `from` metres on, the spline samples name TV camera `camera` (-1: none).
+struct TrackTvStretch {
+  float from = 0.0f;
+  int camera = -1;
+};
+
 struct TrackJump {
   float at = 0.0f, ramp = 0.0f, top = 0.0f, height = 0.0f;
 };
@@ -36,6 +42,7 @@ struct TrackDescription {
   std::vector<TrackStretch> stretches;
   std::vector<std::pair<float, float>> heights;  // (at, y)
   std::vector<TrackJump> jumps;
+  std::vector<TrackTvStretch> tvStretches;
   float apronWidth = 0.0f;
   std::string apronMaterial = "GRASS";
   std::string borderMaterial = "GRASS";

@@ -152,6 +152,15 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
   centre.resize(centre.size() - 3);  // the loop's end is its start
   SplineOut main = SampleAlong("AIGuidanceSpline", centre, true, half, respawn);
   SetCurvature(main);
+  // Each sample carries its TV camera as the index plus 1 (0: none), by the stretch it lies in.
+  for (SplineSampleOut& s : main.samples) {
+    const float at = main.length - s.endDistance;
+    int camera = -1;
+    for (const TrackTvStretch& t : track.tvStretches) {
+      if (t.from <= at + 1e-3f) camera = t.camera;
+    }
+    s.flagsB = uint8_t(camera + 1);
+  }
   out.splines.push_back(main);
 
   // The grid's rows stand either side of the main line: the starting line runs down its middle.

@@ -5,7 +5,13 @@
 
 #include "PlayElementTestSupport.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/race/RaceViewManager.h"
 #include "cameralib/targets/HvrCameraTarget.h"
+#include "cameralib/targets/HvrTargetList.h"
+#include "gamelib/race/VehicleData.h"
+#include "genericlib/events/EventParams.h"
+#include "genericlib/events/EventRegistry.h"
+#include "physics/pilot/CollisionInfo.h"
 
 namespace {
 
@@ -87,6 +93,204 @@ TEST(HvrCameraTarget, ARespawnOpensTheGraceWindowAndWithoutWheelsPartOneIsTheBod
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(1), 2).z, 1.0f);
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(1), 3).z, 50.0f);
   EXPECT_FALSE(std::isnan(Row(target.GetMatrix(1), 0).x));
+}
+
+// Counts the events of one path and keeps the last payload.
+struct CollisionEvents : EventRegistry::AbstractHandler {
+  explicit CollisionEvents(const char* path) { Subscribe(path); }
+  void OnEvent(EventRegistry::EventNode*, const KIV::Metadata::Class*, void* params) override {
+    ++count;
+    if (params != nullptr) last = static_cast<VectorEventParams*>(params)->Value;
+  }
+  int count = 0;
+  GVector3 last;
+};
+
+Physics::CollisionInfo Hit(float impulse, KIV::uint32 kind, const GVector3& velocity = {0.0f, 0.0f, 2.0f}) {
+  Physics::CollisionInfo info;
+  info.impulse = impulse;
+  info.collisionFlags = kind;
+  info.contactVelocity = velocity;
+  return info;
+}
+
+void Collide(elementtest::ElementRider<>& rider, const Physics::CollisionInfo& info) {
+  rider.bike.physics->GetCollisionAccumulator().GetPublisher().Notify(
+      [&](Physics::VehicleCollisionsObserver& o) { o.OnCollision(info); });
+}
+
+// The collisions reach the target through the vehicle's collision publisher: ignored just after a
+// respawn, the first after Bind taken raw, then rises at once and falls halving every 0.1 s.
+TEST(HvrCameraTarget, CollisionIntensityFollowsTheHitsAfterBind) {
+  elementtest::ElementRider<> rider;
+  rider.bike.physics->m_reference.m_mass = 100.0f;
+  CZL_HvrCameraTarget target(rider.bike.vehicle.get());
+  CollisionEvents obstacle(CZL_HvrCameraTarget::kObstacleEvent);
+  cameralib::SZL_CameraData context;
+  context.m_fTimeStep = 0.1f;
+
+  rider.bike.physics->GetRespawnPublisher().Notify([](Physics::VehicleRespawnObserver& o) { o.OnRespawn(); });
+  Collide(rider, Hit(50.0f, 0));
+  EXPECT_EQ(obstacle.count, 0) << "inside the respawn window";
+  EXPECT_FLOAT_EQ(target.GetCollisionIntensity(), 0.0f);
+  context.m_fTimeStep = 0.6f;
+  target.UpdateParts(context);  // the window closes
+
+  context.m_fTimeStep = 0.1f;
+  target.Bind(context);
+  Collide(rider, Hit(40.0f, 0));
+  EXPECT_FLOAT_EQ(target.GetCollisionIntensity(), 40.0f);
+  const cameralib::BaseStateVar* intensity = target.FindStateVar(CObjectId("CollisionIntestity"));
+  ASSERT_NE(intensity, nullptr);
+  EXPECT_FLOAT_EQ(intensity->GetValue(target), 40.0f);
+  Collide(rider, Hit(10.0f, 0));
+  EXPECT_FLOAT_EQ(target.GetCollisionIntensity(), 25.0f) << "one halving of the fall";
+  Collide(rider, Hit(80.0f, 2));
+  EXPECT_FLOAT_EQ(target.GetCollisionIntensity(), 80.0f) << "rises at once";
+  EXPECT_EQ(obstacle.count, 3);
+  // The payload: the velocity times impulse / mass.
+  EXPECT_FLOAT_EQ(obstacle.last.z, 2.0f * 80.0f / 100.0f);
+}
+
+TEST(HvrCameraTarget, CollisionKindsRaiseTheirEventsAndAMasslessBodyCarriesNoPayload) {
+  elementtest::ElementRider<> rider;
+  rider.bike.physics->m_reference.m_mass = 0.0f;
+  CZL_HvrCameraTarget target(rider.bike.vehicle.get());
+  CollisionEvents obstacle(CZL_HvrCameraTarget::kObstacleEvent);
+  CollisionEvents vehicle(CZL_HvrCameraTarget::kVehicleEvent);
+  const struct {
+    KIV::uint32 kind;
+    int obstacles, vehicles;
+  } cases[] = {{0, 1, 0}, {1, 1, 1}, {2, 2, 1}, {3, 2, 1}, {7, 2, 1}};
+  for (const auto& c : cases) {
+    Collide(rider, Hit(30.0f, c.kind, {1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(obstacle.count, c.obstacles) << "kind " << c.kind;
+    EXPECT_EQ(vehicle.count, c.vehicles) << "kind " << c.kind;
+  }
+  EXPECT_FLOAT_EQ(vehicle.last.x, 0.0f);
+  EXPECT_FLOAT_EQ(vehicle.last.z, 0.0f);
+  EXPECT_FALSE(std::isnan(obstacle.last.y));
+}
+
+TEST(HvrCameraTarget, PublishesItsStateVariables) {
+  TargetBike b;
+  CZL_HvrCameraTarget target(b.rider.bike.vehicle.get());
+  b.rider.bike.physics->m_reference.m_linearAcceleration = {0.0f, -3.0f, 4.0f};  // facing +z
+  const struct {
+    const char* name;
+    float value;
+  } cases[] = {{"Acceleration", 4.0f}, {"AccelerationY", 3.0f}, {"Deceleration", -4.0f}, {"RpmFactor", 0.0f},
+               {"TorqueFactor", 0.0f}, {"FallTimeRatio", -1.0f},  {"Fall", 0.0f},          {"Dazement", 0.0f},
+               {"RacePause", 0.0f},    {"TuckedIn", 0.0f},        {"RiderMovement", 0.0f}, {"RiderWeight", 0.0f},
+               {"Scrub", 0.0f},        {"CollisionIntestity", 0.0f}};
+  for (const auto& c : cases) {
+    const cameralib::BaseStateVar* var = target.FindStateVar(CObjectId(c.name));
+    ASSERT_NE(var, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(var->GetValue(target), c.value) << c.name;
+  }
+}
+
+TEST(HvrCameraTarget, RacePauseIsHiddenWhileTheTuningPageIsOpen) {
+  racetest::TestRace race;
+  elementtest::ElementRider<> rider;
+  CZL_HvrCameraTarget target(rider.bike.vehicle.get());
+  const cameralib::BaseStateVar* pause = target.FindStateVar(CObjectId("RacePause"));
+  ASSERT_NE(pause, nullptr);
+  race.Pause = true;
+  EXPECT_FLOAT_EQ(pause->GetValue(target), 1.0f);
+  EventRegistry* events = EventRegistry::GetInstance();
+  events->RaiseEvent("3thPersonTuning/Enter", nullptr, nullptr);
+  EXPECT_FLOAT_EQ(pause->GetValue(target), 0.0f);
+  events->RaiseEvent("3thPersonTuning/Exit", nullptr, nullptr);
+  EXPECT_FLOAT_EQ(pause->GetValue(target), 1.0f);
+  events->RaiseEvent("3thPersonTuning/Enter", nullptr, nullptr);
+  events->RaiseEvent("Race/LifeTime/Destroy", nullptr, nullptr);
+  EXPECT_FLOAT_EQ(pause->GetValue(target), 1.0f) << "the race's end closes the page";
+  race.Pause = false;
+  EXPECT_FLOAT_EQ(pause->GetValue(target), 0.0f);
+}
+
+// The rider's play component follows the straight guidance spline along +z.
+TEST(HvrCameraTarget, TrackQueriesFollowThePlayComponentsFollower) {
+  TargetBike b;
+  b.rider.MoveTo({0.3f, 0.0f, 30.0f});
+  CZL_HvrCameraTarget target(b.rider.bike.vehicle.get());
+  ASSERT_NE(target.GetTrackFollower(), nullptr);
+  EXPECT_TRUE(target.FollowsGuidanceSpline());
+  EXPECT_NEAR(target.GetTrackDirection().z, 1.0f, 1e-5f);
+  EXPECT_NEAR(target.GetTrackCentre().z, 30.0f, 1.0f);
+  KIV::GMatrix frame;
+  ASSERT_TRUE(target.GetTrackFrame(frame));
+  EXPECT_NEAR(Row(frame, 2).z, 1.0f, 1e-5f);
+  EXPECT_NEAR(Row(frame, 1).y, 1.0f, 1e-5f);
+
+  elementtest::ElementRider<> off;
+  off.bike.play->GetFollower().Attach(nullptr, nullptr, {0.0f, 0.0f, 0.0f});
+  CZL_HvrCameraTarget lost(off.bike.vehicle.get());
+  EXPECT_EQ(lost.GetTrackFollower(), nullptr);
+  EXPECT_FALSE(lost.GetTrackFrame(frame));
+  EXPECT_FLOAT_EQ(lost.GetTrackSide().x, 1.0f);
+  EXPECT_FLOAT_EQ(lost.GetTrackDirection().z, 1.0f);
+}
+
+// Three riders of a race, each with its target; rider 1 is the first human.
+struct TargetRace {
+  TargetRace() {
+    for (int i = 0; i < 3; ++i) {
+      riders.push_back(std::make_unique<elementtest::ElementRider<>>(i));
+      riders[i]->bike.vehicle->SetCameraTarget(MemNew<CZL_HvrCameraTarget>(riders[i]->bike.vehicle.get()));
+      data[i].Vehicle = riders[i]->bike.vehicle.get();
+      data[i].Index = i;
+      race.VehicleData[i] = &data[i];
+    }
+    race.SetParticipants(3, &data[1]);
+    list.SetRace(&race);
+  }
+  ~TargetRace() {
+    for (CAbsVehicleData*& d : race.VehicleData) d = nullptr;  // the fixture's own, not the race's
+  }
+  cameralib::CZL_BaseTarget* Target(int i) const { return riders[i]->bike.vehicle->GetCameraTarget(); }
+  void Hide(int i) { riders[i]->bike.vehicle->IsVisible = false; }
+
+  struct Race : racetest::TestRace {
+    void SetParticipants(int count, CAbsVehicleData* human) {
+      m_iParticipantCount = count;
+      m_HumanParticipants.PushBack(human);
+    }
+  } race;
+  CAbsVehicleData data[3];
+  std::vector<std::unique_ptr<elementtest::ElementRider<>>> riders;
+  CZL_HvrTargetList list;
+};
+
+TEST(HvrTargetList, WalksTheVisibleRidersByIndexBeforeTheStart) {
+  TargetRace r;
+  EXPECT_EQ(r.list.GetCount(), 3);
+  EXPECT_EQ(r.list.GetTarget(0), r.Target(0));
+  EXPECT_EQ(r.list.GetTarget(3), nullptr);
+  EXPECT_EQ(r.list.GetDefaultTarget(), r.Target(1));
+  EXPECT_EQ(r.list.GetPreviousTarget(r.Target(0)), r.Target(2)) << "wraps to the last";
+  EXPECT_EQ(r.list.GetNextTarget(r.Target(2)), r.Target(0));
+  r.Hide(1);
+  EXPECT_EQ(r.list.GetTarget(1), nullptr);
+  EXPECT_EQ(r.list.GetNextTarget(r.Target(0)), r.Target(2)) << "the hidden rider is passed over";
+  r.Hide(0);
+  r.Hide(2);
+  EXPECT_EQ(r.list.GetNextTarget(r.Target(0)), r.Target(1)) << "none visible: the first human's";
+}
+
+TEST(HvrTargetList, RewindFollowsTheRaceCameraHolder) {
+  TargetRace r;
+  const cameralib::BaseStateVar* rewind = r.list.FindStateVar(CObjectId("Rewind"));
+  ASSERT_NE(rewind, nullptr);
+  EXPECT_FLOAT_EQ(rewind->GetValue(r.list), 0.0f);
+  auto* views = MemNew<CZL_RaceViewManger>();
+  r.race.SetRaceViews(views);
+  views->SetRewinding(true);
+  EXPECT_FLOAT_EQ(rewind->GetValue(r.list), 1.0f);
+  CZL_HvrTargetList alone;
+  EXPECT_FLOAT_EQ(alone.FindStateVar(CObjectId("Rewind"))->GetValue(alone), 0.0f);
+  EXPECT_EQ(alone.GetNextTarget(r.Target(0)), nullptr);
 }
 
 }  // namespace
