@@ -297,6 +297,33 @@ TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
 }
 #endif
 
+// The main menu's "Options": the hub opens over the menu's background, OK opens the race page, a
+// right press moves the race length one row and BACK leaves: the change is saved (the save's
+// dialog shows) before the hub shows again.
+TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
+  const PadRun run = PlayAutomation("OptionsByPad", 1300, kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t root = run.errors.find("state MainMenuRoot entered");
+  ASSERT_NE(root, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(root), {"state ", "ITEM_CHANGED", "to the controller", "dialogsave"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+    if (walk.size() == 10) break;
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuRoot entered", "OPTIONS to the controller",
+                                            "MainMenu: state MainMenuOptions entered", "RACE_OPTIONS to the controller",
+                                            "MainMenu: state MainMenuRaceOptions entered",
+                                            "list \"RaceLenghtValueChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
+                                            "MainMenu: state MainMenuOptionsSave entered",
+                                            "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
+                                            "Menu\\dialogsave.kzf closes without a choice"}))
+      << run.errors.substr(root);
+  const size_t saved = run.errors.find("state MainMenuOptionsSave entered", root);
+  EXPECT_NE(run.errors.find("state MainMenuOptions entered", saved), std::string::npos) << "the hub shows again";
+  EXPECT_EQ(run.errors.find("EXIT_TO_QUICKRACE to the controller", root), std::string::npos);
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif

@@ -512,6 +512,30 @@ void CPageFactory::AddDataViewArray(DataView::IModel* dataView, const PropertyDa
     auto* items = new (std::nothrow) DataView::GenericDataViewArray(CreateDataView(descriptor));
     if (items == nullptr) return;
     if (count > 0) items->Resize(static_cast<unsigned>(count));
+    // The texts after the type give the rows' own values, one text a row: "Name=value;Name=value".
+    const int given = texts.Count() - 1;
+    for (int i = 0; i < count && i < given; ++i) {
+      std::string text = texts[i + 1].c_str();
+      if (i == 0) text = WithoutChar(text, '[');
+      if (i == count - 1 || i == given - 1) text = WithoutChar(text, ']');
+      DataView::IModel* item = items->GetItem(static_cast<unsigned>(i));
+      size_t start = 0;
+      while (item != nullptr && start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos || equals == 0) continue;
+        DataView::IModel* field = item->FindByPath(pair.substr(0, equals).c_str());
+        if (field == nullptr) {
+          PageFactoryLog().Error("data-view array \"%s\": row %d has no value \"%s\"", typeName, i,
+                                 pair.substr(0, equals).c_str());
+          continue;
+        }
+        field->SetFromString(pair.substr(equals + 1).c_str());
+      }
+    }
     array = items;
   }
   if (array == nullptr) return;

@@ -590,7 +590,11 @@ TEST_F(PageFactoryTest, DataViewsTakeTypedPropertiesAndArrays) {
   }
   ASSERT_TRUE(LoadPage(R"(
     <DataView Type="GenericDataView" Name="Row"><Property Name="Score" Value="_int,7"/></DataView>
+    <DataView Type="GenericDataView" Name="Pair">
+      <Property Name="Score" Value="_int,7"/><Property Name="Rank" Value="_int,1"/>
+    </DataView>
     <DataView Type="GenericDataView" Name="Page">
+      <Property Name="Pairs" Value="_Pair[3],[Score=4;Rank=2,Nothing=5;Rank=3]"/>
       <Property Name="Count" Value="_int,5"/>
       <Property Name="Fill" Value="_int[3],[7...]"/>
       <Property Name="Lead" Value="_int[3],[0,7...]"/>
@@ -629,6 +633,15 @@ TEST_F(PageFactoryTest, DataViewsTakeTypedPropertiesAndArrays) {
   auto* rows = dynamic_cast<Widgets::DataView::IArrayModel*>(page->FindByPath("Rows"));
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->GetCount(), 4u);
+  // Rows of a row type take their own values; an unknown name is skipped, rows without a text keep
+  // the type's values.
+  const struct {
+    const char* path;
+    const char* value;
+  } pairs[] = {{"Pairs/0/Score", "4"}, {"Pairs/0/Rank", "2"}, {"Pairs/1/Score", "7"},
+               {"Pairs/1/Rank", "3"}, {"Pairs/2/Score", "7"}, {"Pairs/2/Rank", "1"}};
+  for (const auto& p : pairs) EXPECT_EQ(intAt(p.path), p.value) << p.path;
+  EXPECT_EQ(page->FindByPath("Pairs/1/Nothing"), nullptr);
   EXPECT_EQ(page->FindByPath("Unknown"), nullptr);
   EXPECT_EQ(page->FindByPath("NotTyped"), nullptr);
   EXPECT_EQ(m_factory->CreateDataViewById(CObjectId("Nothing")), nullptr);
