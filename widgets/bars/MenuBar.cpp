@@ -134,8 +134,7 @@ void MenuBar::SaveState(ViewStateStore* store) {
 void MenuBar::RestoreState(ViewStateStore* store) {
   KIV::uint32 stored = 0;
   if (store != nullptr && HasSaveDataName(kLastFocusedName) && store->ReadUInt(kLastFocusedKey, &stored) &&
-      stored < kNoStoredIndex && stored < GetFocusableCount()) {
-    // An index past the buttons would focus a button that is not there: the focus stays.
+      stored < kNoStoredIndex) {
     m_focusedIndex = stored;
   }
   Plugin::RestoreState(store);

@@ -2,8 +2,6 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
-#include "widgets/bars/NavBar.h"
-#include "widgets/bars/PanBar.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/ActivationOnFocusBehaviour.h"
@@ -61,11 +59,6 @@
 #include "widgets/racing/Position.h"
 #include "widgets/racing/RealTimeGap.h"
 #include "widgets/racing/WrongWay.h"
-#include "widgets/tables/DynamicMetadataModel.h"
-#include "widgets/views/DynamicModelView.h"
-#include "widgets/views/DynamicTableView.h"
-#include "widgets/views/NavBarView.h"
-#include "widgets/views/StaticMenuBarView.h"
 #include "widgets/views/View.h"
 
 namespace Widgets {
@@ -78,12 +71,12 @@ namespace {
 // fills its row where it lands.
 const ViewCreatorRow kViews[] = {
     {"View", &ViewClassId, &CreateViewOf<View>},
-    {"DynamicModelView", &DynamicModelViewClassId, &CreateViewOf<DynamicModelView>},
-    {"NavBarView", &NavBarViewClassId, &CreateViewOf<NavBarView>},
+    {"DynamicModelView", nullptr, nullptr},
+    {"NavBarView", nullptr, nullptr},
     {"DynamicNavBarView", nullptr, nullptr},
-    {"StaticMenuBarView", &StaticMenuBarViewClassId, &CreateViewOf<StaticMenuBarView>},
+    {"StaticMenuBarView", nullptr, nullptr},
     {"DynamicMenuBarView", nullptr, nullptr},
-    {"DynamicTableView", &DynamicTableViewClassId, &CreateViewOf<DynamicTableView>},
+    {"DynamicTableView", nullptr, nullptr},
 };
 
 const PluginCreatorRow kPlugins[] = {
@@ -91,9 +84,9 @@ const PluginCreatorRow kPlugins[] = {
     {"MenuBar", &MenuBarClassId, nullptr},  // abstract: its bars inherit its keys
     {"DynamicMenuBar", nullptr, nullptr},
     {"StaticMenuBar", &StaticMenuBarClassId, &CreatePluginOf<StaticMenuBar>},
-    {"NavBar", &NavBarClassId, &CreatePluginOf<NavBar>},
+    {"NavBar", nullptr, nullptr},
     {"DynamicNavBar", nullptr, nullptr},
-    {"PanBar", &PanBarClassId, &CreatePluginOf<PanBar>},
+    {"PanBar", nullptr, nullptr},
     {"Switch", nullptr, nullptr},
     {"LabelSwitch", nullptr, nullptr},
     {"LabelImageSwitch", nullptr, nullptr},
@@ -208,9 +201,6 @@ void EnterRows(CPageFactory& factory, const Row (&rows)[N], Register enter) {
 // Each class enters the keys it declares itself; the cycle gives it its ancestors'.
 void RegisterKeys(CPropertiesRegister& r) {
   View::RegisterProperties(r);
-  DynamicModelView::RegisterProperties(r);
-  DynamicTableView::RegisterProperties(r);
-  StaticMenuBarView::RegisterProperties(r);
   Plugin::RegisterProperties(r);
   Behaviour::RegisterProperties(r);
   RangeValueBehaviour::RegisterProperties(r);
@@ -275,7 +265,6 @@ void RegisterWidgetClasses() {
     }
   }
   RegisterTestFiller();
-  ModelQueryFunctions::RegisterBuiltIns();
 }
 
 }  // namespace Widgets
