@@ -238,12 +238,7 @@ TEST_F(SigningKeyTest, ShippedSetting) {
   char key[CZL_App::kRequestSigningKeyLength + 1];
   EXPECT_TRUE(CZL_App::LoadRequestSigningKey(key, sizeof key));
   EXPECT_STREQ(key, "D0C62A1F74B3E8A0");
-  CloseAllArchives();
-  ReleasePendingArchives();
-  ClearValidLibs();
-  SetThreadReadCallback(nullptr);
-  SetIOErrorCallback(nullptr);
-  SetArchiveVerifyFailedCallback(nullptr);
+  UnmountGameArchives();
 }
 #endif
 

@@ -107,13 +107,7 @@ class GameFolderTest : public ShellTest {
   // The next tests read and write plain files: the archives go and the folders are the device again;
   // the application's sound library, which outlives its run, goes too.
   void TearDown() override {
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
+    UnmountGameArchives();
     if (CZL_AudioManager::GetInstance() != nullptr) CZL_AudioManager::DestroyInstance();
     std::filesystem::current_path(m_previous);
     ShellTest::TearDown();

@@ -53,10 +53,7 @@ class DownloadableContentStartTest : public ::testing::Test {
     TextLib::SetTextsManager(nullptr);
     DB::DestroyDataBase();
     CZL_XmlMng::GetInstance()->SetOptions(m_options);
-    SetDefaultFileDevice(kFileDeviceFolders);
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
+    UnmountGameArchives();
     fs::current_path(m_previous);
     std::error_code ec;
     fs::remove_all(m_root, ec);

@@ -296,13 +296,7 @@ TEST(InputSampleConfiguration, EveryDeviceHasItsConfigurations) {
     manager.ListWheelConfigurations(wheels, 0);
     EXPECT_EQ(wheels.Count(), 4);  // three configurations, the wheel twice
   }
-  CloseAllArchives();
-  ReleasePendingArchives();
-  ClearValidLibs();
-  SetThreadReadCallback(nullptr);
-  SetIOErrorCallback(nullptr);
-  SetArchiveVerifyFailedCallback(nullptr);
-  SetDefaultFileDevice(kFileDeviceFolders);
+  UnmountGameArchives();
   fs::current_path(previous);
 }
 #endif

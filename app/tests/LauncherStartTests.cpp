@@ -289,10 +289,7 @@ TEST_F(LauncherStart, SetupBringsTheEngineUpWithTheGame) {
     EXPECT_EQ(launcher.Terminate(), 1);
     EXPECT_FALSE(engine.IsInitialized());
   }
-  CloseAllArchives();
-  ReleasePendingArchives();
-  ClearValidLibs();
-  SetDefaultFileDevice(kFileDeviceFolders);
+  UnmountGameArchives();
   fs::current_path(previous);
 }
 #endif

@@ -118,13 +118,7 @@ class MenuButtonsRun : public apptest::ShellTest {
     ASSERT_TRUE(MountGameArchives(nullptr));
   }
   void TearDown() override {
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
+    UnmountGameArchives();
     if (CZL_AudioManager::GetInstance() != nullptr) CZL_AudioManager::DestroyInstance();
     ResetOfficialQAModeForTests();
     fs::current_path(m_previous);

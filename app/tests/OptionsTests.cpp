@@ -283,13 +283,7 @@ TEST_F(OptionsTest, SampleLanguageTable) {
       EXPECT_EQ(Folder(), expected[language]);
     }
   }
-  CloseAllArchives();
-  ReleasePendingArchives();
-  ClearValidLibs();
-  SetThreadReadCallback(nullptr);
-  SetIOErrorCallback(nullptr);
-  SetArchiveVerifyFailedCallback(nullptr);
-  SetDefaultFileDevice(kFileDeviceFolders);
+  UnmountGameArchives();
 }
 #endif
 

@@ -69,8 +69,7 @@ TEST(ResourceSampleData, TheDescriptorsBuildTheMenuTheTrackAndTheDefaultTexture)
     }
     EXPECT_EQ(manager->GetCreatedCount(), 0);
   }
-  CloseAllArchives();
-  ReleasePendingArchives();
+  UnmountGameArchives();
   fs::current_path(previous);
 }
 #endif

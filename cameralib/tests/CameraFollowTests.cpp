@@ -72,10 +72,7 @@ bool LoadMainLine(MainLine& line) {
       }
       loaded = line.points.size() > 2;
     }
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetDefaultFileDevice(kFileDeviceFolders);
+    UnmountGameArchives();
   }
   std::filesystem::current_path(previous);
   return loaded;

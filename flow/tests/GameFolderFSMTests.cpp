@@ -38,13 +38,7 @@ class GameFolderFSMTest : public ::testing::Test {
   void TearDown() override {
     if (!m_moved) return;
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetDefaultFileDevice(kFileDeviceFolders);
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
+    UnmountGameArchives();
     std::filesystem::current_path(m_previous);
   }
   std::filesystem::path m_previous;

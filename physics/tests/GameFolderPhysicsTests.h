@@ -26,13 +26,7 @@ class GameFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!m_mounted) return;
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetDefaultFileDevice(kFileDeviceFolders);
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
+    UnmountGameArchives();
     std::filesystem::current_path(m_previous);
   }
   std::filesystem::path m_previous;

@@ -183,13 +183,7 @@ void CloseGame() {
   }
   if (open->mounted) {
     // The file layer as it was before: no archive open or listed.
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetDefaultFileDevice(kFileDeviceFolders);
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
+    UnmountGameArchives();
   }
   std::error_code ec;
   std::filesystem::current_path(open->previous, ec);

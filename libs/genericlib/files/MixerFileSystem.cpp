@@ -332,3 +332,16 @@ bool MountGameArchives(KIV::CEngine* engine) {
   RegisterArchiveDigest(MainArchiveName.c_str(), g_pMainArchiveDigest != nullptr ? g_pMainArchiveDigest : "");
   return true;
 }
+
+void UnmountGameArchives() {
+  CloseAllArchives();
+  ReleasePendingArchives();
+  ClearValidLibs();
+  SetPatchRoot("");
+  KIV::CPCFileSystem* pc = KIV::g_pPCFileSystem;
+  if (pc != nullptr && pc->IsDriveMapped("PATCH:")) pc->UnmapDrive("PATCH:");
+  SetDefaultFileDevice(kFileDeviceFolders);
+  SetThreadReadCallback(nullptr);
+  SetIOErrorCallback(nullptr);
+  SetArchiveVerifyFailedCallback(nullptr);
+}

@@ -84,6 +84,9 @@ const char* ModeStringOfKind(int kind);
 // The start-up of the file layer: the game's file system, "mixfiles.lst" (and the patch folder's),
 // the devices, the reporters and the main archive's digest. False when a list cannot be read.
 bool MountGameArchives(KIV::CEngine* engine);
+// The file layer as it was before MountGameArchives: no archive open or listed, no patch root, the
+// folders the default device and no reporters. The file system object itself stays.
+void UnmountGameArchives();
 // "data.mix", and the digest text MountGameArchives expects of it (empty: the trailing digest is
 // checked). The data build hands the game program the digest of the archive it packed.
 extern const KIV::TString<char> MainArchiveName;

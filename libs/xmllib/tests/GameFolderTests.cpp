@@ -20,13 +20,7 @@ class GameFolderTest : public ::testing::Test {
     std::filesystem::current_path(ZEPH_GAME_DIR);
   }
   void TearDown() override {
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetDefaultFileDevice(kFileDeviceFolders);
-    SetThreadReadCallback(nullptr);
-    SetIOErrorCallback(nullptr);
-    SetArchiveVerifyFailedCallback(nullptr);
+    UnmountGameArchives();
     std::filesystem::current_path(m_previous);
   }
   std::filesystem::path m_previous;
