@@ -686,10 +686,10 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   }
   // The first race's resources bring the riders', teams', bikes' and helmets' graphic variants along with
   // the tracks', read once for the whole weekend.
-  for (const char* list : {"rider graphics from Data\\Graphic\\GfxKivPilots.xml: 3 entries",
-                           "team graphics from Data\\Graphic\\GfxKivTeams.xml: 4 entries",
-                           "bike graphics from Data\\Graphic\\GfxKivVehicles.xml: 2 entries",
-                           "helmet graphics from Data\\Graphic\\GfxKivHelmets.xml: 2 entries"}) {
+  for (const char* list : {"rider graphics from Data\\Graphic\\GfxKiv\\Pilots.xml: 23 entries",
+                           "team graphics from Data\\Graphic\\GfxKiv\\Teams.xml: 4 entries",
+                           "bike graphics from Data\\Graphic\\GfxKiv\\Vehicles.xml: 2 entries",
+                           "helmet graphics from Data\\Graphic\\GfxKiv\\Helmets.xml: 2 entries"}) {
     SCOPED_TRACE(list);
     const size_t read = segment.find(list);
     ASSERT_NE(read, std::string::npos) << segment;
