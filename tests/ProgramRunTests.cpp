@@ -686,15 +686,23 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   }
   // The first race's resources bring the riders', teams', bikes' and helmets' graphic variants along with
   // the tracks', read once for the whole weekend.
-  for (const char* list : {"rider graphics from Data\\Graphic\\GfxKivPilots.xml: 3 entries",
-                           "team graphics from Data\\Graphic\\GfxKivTeams.xml: 4 entries",
-                           "bike graphics from Data\\Graphic\\GfxKivVehicles.xml: 2 entries",
-                           "helmet graphics from Data\\Graphic\\GfxKivHelmets.xml: 2 entries"}) {
+  for (const char* list : {"rider graphics from Data\\Graphic\\GfxKiv\\Pilots.xml: 23 entries",
+                           "team graphics from Data\\Graphic\\GfxKiv\\Teams.xml: 4 entries",
+                           "bike graphics from Data\\Graphic\\GfxKiv\\Vehicles.xml: 2 entries",
+                           "helmet graphics from Data\\Graphic\\GfxKiv\\Helmets.xml: 2 entries"}) {
     SCOPED_TRACE(list);
     const size_t read = segment.find(list);
     ASSERT_NE(read, std::string::npos) << segment;
     EXPECT_LT(read, segment.find("the race resource set is loaded"));
     EXPECT_EQ(segment.find(list, read + 1), std::string::npos);
+  }
+  // Each race's loading reads the track's particle list and builds the bikes' effects from their file.
+  size_t particles = segment.find("SampleTrack_Particles.pex names 1 particle file(s)");
+  ASSERT_NE(particles, std::string::npos) << segment;
+  for (int race = 0; race < 2; ++race) {
+    particles = segment.find("the race's particle resource \"MX250_FX\" is loaded", particles);
+    ASSERT_NE(particles, std::string::npos) << race << "\n" << segment;
+    ++particles;
   }
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;

@@ -1,5 +1,7 @@
 #include "gamelibs/loading/Resources3dModule.h"
 
+#include "kiv/render/Particle.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -328,6 +330,34 @@ void Resources3dModule::ReleaseResource(const CObjectId& id) {
   if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
     resources->ReleaseResource(id);
   }
+}
+
+bool Resources3dModule::ParseParticleList(const char* path, std::vector<std::string>& names) {
+  if (!KIV::Particle::Factory::ParseXmlList(path, names)) {
+    ResourcesLog().Warning("the particle list %s cannot be read", path != nullptr ? path : "");
+    return false;
+  }
+  ResourcesLog().Info("the particle list %s names %d particle file(s)", path, static_cast<int>(names.size()));
+  return true;
+}
+
+bool Resources3dModule::AcquireParticleResource(const char* name, CGameWorld* world, CObjectId& id) {
+  ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager();
+  if (resources == nullptr || name == nullptr) return false;
+  ResourceManagement::ResourceParam param;
+  param.SetAttribute(CObjectId("ParticleFileName"), name);
+  const CObjectId type("ParticleResource");
+  const CObjectId resourceId = resources->MakeResourceId(type, &param, 0);
+  ResourceManagement::Resource* resource = resources->CreateResourceOfType(resourceId, type, param);
+  if (resource == nullptr) {
+    ResourcesLog().Warning("the particle resource \"%s\" cannot be made", name);
+    return false;
+  }
+  id = resourceId;
+  if (world != nullptr) resource->TransferToWorld(world, ResourceManagement::Resource::kTransferAll);
+  resource->Release();
+  ResourcesLog().Info("the race's particle resource \"%s\" is loaded", name);
+  return true;
 }
 
 void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {

@@ -236,6 +236,8 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   // IRaceResourceManager: the race construction's reach into the game's resources.
   KIV::CEngine* GetEngine() override;
   void ReleaseResource(const CObjectId& id) override;
+  bool ParseParticleList(const char* path, std::vector<std::string>& names) override;
+  bool AcquireParticleResource(const char* name, CGameWorld* world, CObjectId& id) override;
 
   void OnRaceSetApplied(unsigned int ticket, WorkingThread::eWorkResult result, const unsigned int* value);
   void OnTakePicture();

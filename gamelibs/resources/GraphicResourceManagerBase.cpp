@@ -127,6 +127,26 @@ GraphicResourceManagerBase::~GraphicResourceManagerBase() {
     resource->Release();
   }
   FreeDescriptions(m_descriptions);
+  FreeDescriptions(m_builtInTypes);
+}
+
+bool GraphicResourceManagerBase::AddResourceType(const ResourceDescription& description) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  for (const ResourceDescription* known : m_builtInTypes) {
+    if (known->id == description.id) return false;
+  }
+  auto* copy = MemNew<ResourceDescription>(description);
+  if (copy == nullptr) return false;
+  ResourceFiles files;
+  for (const FileDescriptor& file : description.files) {
+    FileDescriptor standard = file;
+    standard.path = StandardPath(file.path.c_str());
+    files.Add(standard);
+  }
+  copy->files = files;
+  if (m_builtInTypes.PushBack(copy)) return true;
+  MemDelete(copy);
+  return false;
 }
 
 void GraphicResourceManagerBase::FreeDescriptions(KIV::CGrowableArray<ResourceDescription*>& descriptions) {
@@ -252,7 +272,11 @@ const ResourceDescription* GraphicResourceManagerBase::FindDescription(const COb
                                                                        const ResourceParam* param) const {
   const ResourceDescription* best = nullptr;
   int bestCount = -1;
-  for (const ResourceDescription* description : m_descriptions) {
+  for (int i = 0; i < m_descriptions.Count() + m_builtInTypes.Count(); ++i) {
+    const ResourceDescription* description =
+        i < m_descriptions.Count() ? m_descriptions[i] : m_builtInTypes[i - m_descriptions.Count()];
+    // A type of the list overrides the built-in one of the same name.
+    if (i >= m_descriptions.Count() && best != nullptr) break;
     if (description->id != typeId) continue;
     if (param == nullptr) {
       if (description->requiredParams.empty()) return description;

@@ -58,6 +58,9 @@ class GraphicResourceManagerBase {
                            bool (*function)(GraphicResourceManagerBase*, R*, const ResourceFiles&, const ResourceParam&),
                            void (*destructor)(GraphicResourceManagerBase*, R*) = nullptr);
   const ConstructorEntry* FindConstructorEntry(const CObjectId& commandId) const;
+  // A resource type that the code declares instead of the resource list (kept across Init); looked up
+  // after the list's descriptions. False when a built-in type of that name exists already.
+  bool AddResourceType(const ResourceDescription& description);
 
   // The description of the type that the parameter satisfies best (null param: the first one that
   // needs no parameter); null when none qualifies.
@@ -115,6 +118,7 @@ class GraphicResourceManagerBase {
   static void FreeDescriptions(KIV::CGrowableArray<ResourceDescription*>& descriptions);
 
   KIV::CGrowableArray<ResourceDescription*> m_descriptions;  // owned
+  KIV::CGrowableArray<ResourceDescription*> m_builtInTypes;  // owned
   mutable std::recursive_mutex m_lock;
   KIV::CGrowableArray<ConstructorEntry> m_constructors;  // sorted by command id
   detail::ResourceCostructor<Resource> m_defaultConstructor;

@@ -1,5 +1,5 @@
-// Fuzz target of the rider and helmet graphic lists: any bytes as one list file (bit 0 of the first
-// byte picks the rider or the helmet list, bit 3 text or binary image, as FuzzSupport serves it),
+// Fuzz target of the graphic definition lists: any bytes as one list file (bits 0-1 of the first byte
+// pick the rider, helmet, team or bike list, bit 3 text or binary image, as FuzzSupport serves it),
 // loaded as the base file and again as a package layer over it; what was read is looked up and
 // walked as the game does, then both lists are emptied for the next input.
 #include <cstdint>
@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::ResetFileLayer();
     return 0;
   }
-  GenericGfxKiv* list = (data[0] & 1) != 0 ? static_cast<GenericGfxKiv*>(ZE_GfxKivHelmetXml::GetInstance())
-                                           : static_cast<GenericGfxKiv*>(ZE_GfxKivPilotXml::GetInstance());
+  GenericGfxKiv* const lists[] = {ZE_GfxKivPilotXml::GetInstance(), ZE_GfxKivHelmetXml::GetInstance(),
+                                  ZE_GfxKivTeamXml::GetInstance(), ZE_GfxKivVehicleXml::GetInstance()};
+  GenericGfxKiv* list = lists[data[0] & 3];
   list->Load("Fuzz.xml");
   list->LoadContent("Fuzz.xml", CObjectId("FuzzPackage"));
   for (GfxKivXml::EntityNode* entry : list->GetAllEntries()) {

@@ -69,7 +69,7 @@ MCore::Matrix WorldOf(const KIV::CObject3d* object) {
   return ToKit(world);
 }
 
-MCore::Matrix RigidInverse(const MCore::Matrix& m) {
+MCore::Matrix AnimBehaviourRigidInverse(const MCore::Matrix& m) {
   MCore::Matrix r;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) r.m[i][j] = m.m[j][i];
@@ -445,7 +445,7 @@ float RiderAnimationsBehaviour::LeanAverage(float* window, int& next, int size, 
 }
 
 void RiderAnimationsBehaviour::ComputeIK() {
-  const MCore::Matrix reference = RigidInverse(m_RiderFrame);
+  const MCore::Matrix reference = AnimBehaviourRigidInverse(m_RiderFrame);
   const MCore::Matrix handle = WorldOf(m_pHandleBone);
   auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
     if (object == nullptr) return;

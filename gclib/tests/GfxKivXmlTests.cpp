@@ -213,3 +213,30 @@ TEST_F(GfxKivNodeTest, TypedReadersMatchTheTagAndReplaceTheName) {
 }
 
 }  // namespace gfxkivxml_tests
+
+#include "gclib/gfxkiv/AnimationsInfoList.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
+
+namespace gfxkivxml_tests {
+
+TEST_F(GfxKivNodeTest, AnimationListsReadTheirEntriesInOrder) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  Write("Anims.xml", R"(<AnimationsInfoList>
+      <m_oAnimationInfoList m_szName="Idle" m_szAnimationTag="Rider" m_bDeltaAnimation="false"/>
+      <m_oAnimationInfoList m_szName="Lean" m_szAnimationTag="Rider" m_bDeltaAnimation="true"/>
+    </AnimationsInfoList>)");
+  const KIV::Metadata::Class* cls = AnimationsInfoList::EntryList::GetMetadata();
+  XmlMetadataReader reader;
+  auto* list = static_cast<AnimationsInfoList::EntryList*>(reader.ReadFile("Anims.xml", nullptr, cls));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->m_oAnimationInfoList.Count(), 2);
+  EXPECT_STREQ(list->m_oAnimationInfoList[0].m_szName.c_str(), "Idle");
+  EXPECT_FALSE(list->m_oAnimationInfoList[0].m_bDeltaAnimation);
+  EXPECT_STREQ(list->m_oAnimationInfoList[1].m_szAnimationTag.c_str(), "Rider");
+  EXPECT_TRUE(list->m_oAnimationInfoList[1].m_bDeltaAnimation);
+  cls->GetInstancer()->Destroy(list);
+}
+
+}  // namespace gfxkivxml_tests

@@ -2,6 +2,7 @@
 // by condition, the packages' order and removal.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "gclib/track/TrackGfxKivMng.h"
@@ -77,6 +78,49 @@ TEST_F(TrackGfxTest, PackagesKeepTheirTracksAndShareTheFirstCommonDefinition) {
   EXPECT_EQ(manager.CountObjects(), 1);
   EXPECT_EQ(manager.FindTrack(CObjectId("A1")), nullptr);
   EXPECT_NE(manager.FindTrack(CObjectId("B1")), nullptr);
+}
+
+// The limit is kept in bytes in a signed 32-bit field: what would wrap is refused and no limit kept.
+TEST_F(TrackGfxTest, StreamingMemoryIsKeptInBytesOnlyWhenItFits) {
+  struct Case {
+    const char* text;
+    KIV::int32 bytes;
+  };
+  const Case cases[] = {{"256", 268435456}, {"0", 0}, {"2047", 2047 << 20}, {"2048", -1}, {"4096", -1}, {"-3", -1}};
+  std::string file = "<L>";
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    file += "<Track key=\"K" + std::to_string(i) + "\"><MaxStreamingMemory>" + cases[i].text +
+            "</MaxStreamingMemory></Track>";
+  }
+  Write("Memory.xml", file + "</L>");
+  CTrackGfxKivMng manager;
+  manager.LoadContent("Memory.xml", CObjectId("Base"));
+  ASSERT_EQ(manager.CountObjects(), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const CTrackGfxKiv* track = manager.FindTrack(CObjectId(("K" + std::to_string(i)).c_str()));
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->m_iMaxStreamingMemory, cases[i].bytes) << cases[i].text;
+  }
+}
+
+TEST_F(TrackGfxTest, TheTrackNameCompletesTextsAndCommonDefinitionsFollowTheirGrowth) {
+  Write("A.xml", R"(<L><CommonDefinitions key="C1"/><Track key="A1" id="Alpha"><DirtSet>[id]/[id]</DirtSet></Track></L>)");
+  Write("B.xml", R"(<L><CommonDefinitions key="C2"/><CommonDefinitions key="C3"/><Track key="B1"/></L>)");
+  CTrackGfxKivMng manager;
+  manager.LoadContent("A.xml", CObjectId("PackA"));
+  const CTrackGfxKiv* alpha = manager.FindTrack(CObjectId("A1"));
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_STREQ(alpha->m_DirtSet.c_str(), "Alpha/Alpha");
+  EXPECT_STREQ(alpha->ReplaceIdTag("Particles\\[id]\\[id].pex").c_str(), "Particles\\Alpha\\Alpha.pex");
+  EXPECT_STREQ(alpha->ReplaceIdTag("plain").c_str(), "plain");
+  // The second file grows the common definitions (they move): every track points at the new first.
+  manager.LoadContent("B.xml", CObjectId("PackB"));
+  ASSERT_EQ(manager.GetCommonCount(), 3);
+  EXPECT_EQ(manager.GetCommonAt(0)->m_Key, CObjectId("C1"));
+  EXPECT_EQ(manager.GetCommonAt(2)->m_Key, CObjectId("C3"));
+  for (int i = 0; i < manager.CountObjects(); ++i) {
+    EXPECT_EQ(manager.GetByIndex(i)->GetCommonDefinitions(), manager.GetCommonAt(0));
+  }
 }
 
 }  // namespace trackgfx_tests

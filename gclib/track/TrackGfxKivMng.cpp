@@ -108,16 +108,21 @@ bool CTrackGfxKiv::ReadChild(CZL_XmlElement* element) {
   };
   for (const TextTag& t : kTexts) {
     if (TrackGfxTagIs(element, t.tag)) {
-      const std::string text = TrackGfxReplaceId(TrackGfxText(element), m_Name.c_str());
-      this->*(t.text) = text.c_str();
+      const KIV::TString<char> text = ReplaceIdTag(TrackGfxText(element).c_str());
+      this->*(t.text) = text;
       if (t.text == &CTrackGfxKiv::m_TerrainType) m_TerrainTypeId = CObjectId(text.c_str());
       return true;
     }
   }
   if (TrackGfxTagIs(element, u"MaxStreamingMemory")) {
     const long long mib = std::strtoll(TrackGfxText(element).c_str(), nullptr, 10);
-    // Kept in a 32-bit field as the shift of a 32-bit integer leaves it.
-    m_iMaxStreamingMemory = static_cast<KIV::int32>(static_cast<KIV::uint32>(mib) << 20);
+    // The byte count is a signed 32-bit value: 2048 MiB and more would wrap into a negative limit.
+    if (mib < 0 || mib >= 2048) {
+      TrackGfxLog().Warning("the track %s: \"MaxStreamingMemory\" %lld MiB is out of range (0 to 2047), no limit kept",
+                            m_Name.c_str(), mib);
+      return true;
+    }
+    m_iMaxStreamingMemory = static_cast<KIV::int32>(mib << 20);
     return true;
   }
   if (TrackGfxTagIs(element, u"SceneFile")) {
@@ -128,6 +133,10 @@ bool CTrackGfxKiv::ReadChild(CZL_XmlElement* element) {
     return true;
   }
   return false;
+}
+
+KIV::TString<char> CTrackGfxKiv::ReplaceIdTag(const char* text) const {
+  return KIV::TString<char>(TrackGfxReplaceId(text != nullptr ? text : "", m_Name.c_str()).c_str());
 }
 
 const char* CTrackGfxKiv::FindTextById(const CObjectId& condition) const {
@@ -194,7 +203,7 @@ void CTrackGfxKivMng::LoadContent(const char* path, const CObjectId& package) {
 void CTrackGfxKivMng::RelinkCommon() {
   if (m_Common.Count() == 0) return;
   for (auto& [package, tracks] : m_Tracks) {
-    for (CTrackGfxKiv* track : tracks) track->m_pCommon = &m_Common[0];
+    for (CTrackGfxKiv* track : tracks) track->SetCommonDefinitions(&m_Common[0]);
   }
 }
 

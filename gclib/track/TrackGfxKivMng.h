@@ -49,6 +49,10 @@ class CTrackGfxKiv : public CBasicGfxKivObj {
   bool ReadChild(CZL_XmlElement* element) override;
   // The scene file of the first entry of that condition, else the first entry's; empty without any.
   const char* FindTextById(const CObjectId& condition) const;
+  // Every "[id]" of the text replaced by the track's name.
+  KIV::TString<char> ReplaceIdTag(const char* text) const;
+  void SetCommonDefinitions(const CCommonTrackGfxKiv* common) { m_pCommon = common; }
+  const CCommonTrackGfxKiv* GetCommonDefinitions() const { return m_pCommon; }
 
   KIV::TString<char> m_TerrainType;
   KIV::TString<char> m_BasePath;
@@ -61,7 +65,7 @@ class CTrackGfxKiv : public CBasicGfxKivObj {
   bool m_bRainy = false;
   bool m_bNight = false;
   bool m_bPreCacheTrackPreviewStreaming = true;
-  KIV::int32 m_iMaxStreamingMemory = -1;  // bytes
+  KIV::int32 m_iMaxStreamingMemory = -1;  // bytes; -1: no limit given
   CObjectId m_TerrainTypeId;
   const CCommonTrackGfxKiv* m_pCommon = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelib/world/GameWorld.h"
+#include "gclib/terrain/MultiHeightMapTerrainAdapter.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/SharedBufferMemoryAllocator.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -202,6 +203,14 @@ KIV::int32 DestroyStep::Execute(WorkSequence::SequenceData* sequenceData) {
     world->DropThreadWorldData();
     KIV::CThreadWorldHelper<KIV::SWorldHelper>::Post(world, engine, 0);
     world->Terminate();
+    // The engine may hold the world a little longer than the terrain lives: no adapter over it stays.
+    if (auto* adapter = dynamic_cast<GameLib::MultiHeightMapTerrainAdapter*>(world->GetHeightMap())) {
+      if (adapter->GetTerrain() == data->m_pTerrain) {
+        auto* flat = KIV::NewObject<RenderLib::NullHeightMap>();
+        world->SetHeightMap(flat);
+        KIV::SafeRelease(flat);
+      }
+    }
     data->m_pWorld = nullptr;
     world->Release();  // the loading step's reference; the engine keeps its own until it removed the world
   }
@@ -290,8 +299,12 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
       MemDelete(terrain);
       terrain = nullptr;
     }
-    // The world's height-map adapter comes with the world's height-map users.
-    (void)world;
+    // The world's height-map passes sample the ground the bikes ride on.
+    if (terrain != nullptr && world != nullptr) {
+      auto* adapter = KIV::NewObject<GameLib::MultiHeightMapTerrainAdapter>(terrain);
+      world->SetHeightMap(adapter);
+      KIV::SafeRelease(adapter);
+    }
     return terrain;
   }
   return nullptr;

@@ -137,6 +137,7 @@ bool ReadReal(const TiXmlElement* element, const char* name, float& out) {
 
 bool Factory::ParseXmlText(const char* text, size_t length, XMLDescriptor& descriptor) {
   descriptor.systems.clear();
+  descriptor.emitters.clear();
   if (text == nullptr || !KIV::IsWellFormedUtf8(text, length)) return false;
   std::string source(text, length);  // TinyXML reads up to a terminating zero
   TiXmlDocument document;
@@ -168,11 +169,29 @@ bool Factory::ParseXmlText(const char* text, size_t length, XMLDescriptor& descr
     if (const char* texture = e->Attribute("Texture")) system.texture = texture;
     descriptor.systems.push_back(std::move(system));
   }
+  for (const TiXmlElement* e = root->FirstChildElement("Emitter"); e != nullptr; e = e->NextSiblingElement("Emitter")) {
+    EmitterDescriptor emitter;
+    const char* name = e->Attribute("Name");
+    const char* system = e->Attribute("System");
+    bool known = false;
+    for (const SystemDescriptor& s : descriptor.systems) known = known || (system != nullptr && s.name == system);
+    if (name == nullptr || name[0] == '\0' || std::strlen(name) > static_cast<size_t>(kMaxArchiveText) || !known ||
+        !ReadReal(e, "EmitRate", emitter.emitRate)) {
+      descriptor.systems.clear();
+      descriptor.emitters.clear();
+      return false;
+    }
+    emitter.name = name;
+    emitter.system = system;
+    if (const char* tags = e->Attribute("GameTags")) emitter.gameTags = tags;
+    descriptor.emitters.push_back(std::move(emitter));
+  }
   return true;
 }
 
 bool Factory::ParseXml(const char* path, XMLDescriptor& descriptor) {
   descriptor.systems.clear();
+  descriptor.emitters.clear();
   std::vector<uint8> data;
   if (!ReadWholeFile(path, data, 16u << 20)) return false;
   return ParseXmlText(reinterpret_cast<const char*>(data.data()), data.size(), descriptor);
@@ -189,7 +208,43 @@ bool Factory::ImportFromDescriptor(const XMLDescriptor& descriptor, CWorld* worl
     world->GetObjects().Add(built);
     built->Release();
   }
+  for (const EmitterDescriptor& emitter : descriptor.emitters) {
+    Emitter* built = NewObject<Emitter>(emitter.name.c_str());
+    if (built == nullptr) return false;
+    built->SetEmissionRate(emitter.emitRate);
+    built->SetProperty("ParticleSystem", emitter.system.c_str());
+    if (!emitter.gameTags.empty()) built->SetProperty("GameTags", emitter.gameTags.c_str());
+    world->GetObjects().Add(built);
+    built->Release();
+  }
   return true;
+}
+
+bool Factory::ParseXmlListText(const char* text, size_t length, std::vector<std::string>& names) {
+  names.clear();
+  if (text == nullptr || !KIV::IsWellFormedUtf8(text, length)) return false;
+  std::string source(text, length);
+  TiXmlDocument document;
+  document.Parse(source.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  if (document.Error()) return false;
+  const TiXmlElement* root = document.RootElement();
+  if (root == nullptr || std::strcmp(root->Value(), "ParticleList") != 0) return false;
+  for (const TiXmlElement* e = root->FirstChildElement("Particle"); e != nullptr; e = e->NextSiblingElement("Particle")) {
+    const char* name = e->Attribute("Name");
+    if (name == nullptr || name[0] == '\0' || std::strlen(name) > static_cast<size_t>(kMaxArchiveText)) {
+      names.clear();
+      return false;
+    }
+    names.emplace_back(name);
+  }
+  return true;
+}
+
+bool Factory::ParseXmlList(const char* path, std::vector<std::string>& names) {
+  names.clear();
+  std::vector<uint8> data;
+  if (!ReadWholeFile(path, data, 1u << 20)) return false;
+  return ParseXmlListText(reinterpret_cast<const char*>(data.data()), data.size(), names);
 }
 
 bool Factory::CreateFromXml(const char* path, CWorld* world, const CreationParam& param) {

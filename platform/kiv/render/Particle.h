@@ -3,10 +3,13 @@
 //
 //   <ParticleFile>
 //     <System Name="Dust" MaxParticles="200" EmitRate="40" Life="1.5" Texture="Default"/>
+//     <Emitter Name="RearWheelDust" System="Dust" EmitRate="25" GameTags="RearWheel"/>
 //   </ParticleFile>
 //
 // Every system needs a name; MaxParticles is 1 to 100000 (default 100); EmitRate and Life are
-// non-negative reals (defaults 10 and 1). A file that breaks these rules is refused as a whole.
+// non-negative reals (defaults 10 and 1). Every emitter needs a name and the name of a system of the
+// file; its "GameTags" become the emitter object's property of that name. A file that breaks these
+// rules is refused as a whole.
 #include <string>
 #include <vector>
 
@@ -27,8 +30,16 @@ struct SystemDescriptor {
   std::string texture;
 };
 
+struct EmitterDescriptor {
+  std::string name;
+  std::string system;
+  float emitRate = 10.0f;
+  std::string gameTags;
+};
+
 struct XMLDescriptor {
   std::vector<SystemDescriptor> systems;
+  std::vector<EmitterDescriptor> emitters;
 };
 
 struct CreationParam {
@@ -160,9 +171,14 @@ class KIV_API Factory {
   // Reads the file through the engine's file system into the descriptor (emptied first).
   static bool ParseXml(const char* path, XMLDescriptor& descriptor);
   static bool ParseXmlText(const char* text, size_t length, XMLDescriptor& descriptor);
-  // Builds one system per description into the world's first object manager.
+  // Builds one system per description, then one emitter per emitter description, into the world's
+  // first object manager.
   static bool ImportFromDescriptor(const XMLDescriptor& descriptor, CWorld* world, const CreationParam& param);
   static bool CreateFromXml(const char* path, CWorld* world, const CreationParam& param);
+  // A particle list: the names of its <Particle Name="..."/> children of the root "ParticleList", in
+  // order (names empty or longer than an archive text are refused, and the whole list with them).
+  static bool ParseXmlList(const char* path, std::vector<std::string>& names);
+  static bool ParseXmlListText(const char* text, size_t length, std::vector<std::string>& names);
 };
 
 }  // namespace Particle
