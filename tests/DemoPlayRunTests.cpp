@@ -115,10 +115,11 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   }
   std::string summary;
   for (const auto& [cause, n] : causes) summary += "  " + cause + ": " + std::to_string(n) + "\n";
-  // Two five-lap races of 22 riders: 220 rider-laps.
-  EXPECT_LT(moves.size(), 60u) << "riders put back on the track:\n" << summary;
+  // Two five-lap races of 22 riders: 220 rider-laps (18 re-placements when this was written, at most
+  // 4 in one stretch).
+  EXPECT_LT(moves.size(), 35u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
-    EXPECT_LE(n, 25) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
+    EXPECT_LE(n, 10) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
                      << " m before the line:\n" << summary;
   }
   // The winners' race times: five laps of the sample track at 50 to 75 s a lap.

@@ -271,7 +271,7 @@ TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
   GTEST_SKIP() << "whole races run in the normal build only";
 #endif
   const std::string appdata = m_root + "/player";
-  const std::string log = "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MACRO_CONTROLLER/RACE,/SaveSystem";
+  const std::string log = "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/SESSION,/SaveSystem";
   const PadRun first = PlayAutomation("QuickRaceSavedWeekend", 60000, log, appdata);
   EXPECT_EQ(first.exitCode, 0) << first.errors;
   EXPECT_NE(first.errors.find("ended by quit"), std::string::npos) << first.errors;
@@ -294,6 +294,14 @@ TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
   ASSERT_NE(loaded, std::string::npos) << second.errors;
   EXPECT_EQ(second.errors.compare(second.errors.find("ends: ", loaded), 16, "ends: PROCEED_MC"), 0) << second.errors.substr(loaded);
   EXPECT_NE(second.errors.find("enter Race label \"RACE_SESSION\"", loaded), std::string::npos) << second.errors.substr(loaded);
+  // ... with the whole field on the line: every rider rides his laps to the flag.
+  const size_t settings = second.errors.find("the race's settings: ", loaded);
+  ASSERT_NE(settings, std::string::npos) << second.errors.substr(loaded);
+  EXPECT_EQ(second.errors.compare(second.errors.find(", ", settings), 15, ", 22 rider(s), "), 0)
+      << second.errors.substr(settings, 200);
+  EXPECT_NE(second.errors.find(": lap 1 in ", settings), std::string::npos) << second.errors.substr(settings);
+  EXPECT_NE(second.errors.find("22 of 22 rider(s) finished", settings), std::string::npos) << second.errors.substr(settings);
+  EXPECT_EQ(PadFinalOrder(second.errors).size(), 22u) << second.errors.substr(settings);
 }
 #endif
 

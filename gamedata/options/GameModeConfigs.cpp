@@ -120,6 +120,15 @@ void RestoreModeRiders(ParticipantsList& list, const PlayerChoice& choice) {
   }
 }
 
+// After a load: the saved tree keeps no link to the configuration's participants (the list is a
+// member of the configuration, not of the tree), so every container of the session chain gets it
+// back; a session started later takes it from its parent.
+void RelinkModeParticipants(EventContainer* root, ParticipantsList& list) {
+  for (int depth = 0; root != nullptr && depth < 64; ++depth, root = root->EventInProgress) {
+    root->SetAllParticipantsList(&list);
+  }
+}
+
 void SeedModeContainer(EventContainer& container) {
   container.SetRandomSeed(MicrosecondSeed());
   container.OnRandomSeedChanged(container.RandomSeed);
@@ -307,7 +316,9 @@ void QuickRaceConfig::DestroyInRaceResults() {
 }
 
 void QuickRaceConfig::HandOptionsToContainers() {
-  if (m_pWeekendContainer != nullptr) m_pWeekendContainer->ApplyOptions(&m_oRaceOptions, m_pOptions);
+  if (m_pWeekendContainer == nullptr) return;
+  RelinkModeParticipants(m_pWeekendContainer, ParticipantsList_);
+  m_pWeekendContainer->ApplyOptions(&m_oRaceOptions, m_pOptions);
 }
 
 bool QuickRaceConfig::OnPreSave() {
@@ -480,6 +491,7 @@ void ChampionshipConfig::OnPostLoad() {
   m_PlayerChoice.SetStartingGrid(grid);
   grid.Free();
   if (m_pChampionshipContainer == nullptr) return;
+  RelinkModeParticipants(m_pChampionshipContainer, ParticipantsList_);
   m_pChampionshipContainer->ApplyOptions(&m_oRaceOptions, m_pOptions);
   m_pChampionshipContainer->SetChampionshipConfig(&m_oChampionshipContainerConfig);
 }

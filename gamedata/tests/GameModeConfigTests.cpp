@@ -3,6 +3,7 @@
 // the starts that run the simulated sessions on by themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -348,6 +349,54 @@ TEST_F(GameModeTest, AStartedWeekendReadsBackIntoANewConfiguration) {
   EXPECT_EQ(weekend->History.GetItem(1)->GetResults().GetUsedCount(),
             static_cast<QuickRaceConfig&>(quick).m_pWeekendContainer->History.GetItem(1)->GetResults().GetUsedCount());
   EXPECT_GT(weekend->History.GetItem(1)->GetResults().GetUsedCount(), 0);
+}
+
+// A weekend read back from its save goes on to its next race with the whole field: the loaded tree
+// is linked again to the configuration's participants, as the weekend that was never saved.
+TEST_F(GameModeTest, ALoadedWeekendsNextRaceHasTheWholeField) {
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::SerializerContext context{&registry, true, 0};
+  Options options;
+  QuickRaceConfig quick;
+  quick.m_pOptions = &options;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  quick.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  quick.StartNew();
+  // The first race is over: the weekend is saved as the player leaves it.
+  quick.Update();
+  const KIV::int32 size = context.CalculateSize(QuickRaceConfig::GetMetadata(), &quick);
+  ASSERT_GT(size, 0);
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(context.Serialize(QuickRaceConfig::GetMetadata(), &quick, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+
+  QuickRaceConfig loaded;
+  ASSERT_EQ(context.Deserialize(QuickRaceConfig::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+  loaded.m_pOptions = &options;
+  ASSERT_TRUE(QuickRaceConfig::GetMetadata()->GetAction("OnPostLoad")->Invoke(&loaded));
+  ASSERT_NE(loaded.m_pWeekendContainer, nullptr);
+  EXPECT_EQ(loaded.m_pWeekendContainer->AllParticipantsList, &loaded.ParticipantsList_);
+
+  // Both weekends move on to the second race; each race is set up from its own configuration.
+  const int field = std::min(quick.ParticipantsList_.GetUsed(), static_cast<int>(DB::GetRaceMaxMembersCount()));
+  ASSERT_GT(field, 1);
+  for (QuickRaceConfig* config : {&quick, &loaded}) {
+    SCOPED_TRACE(config == &quick ? "never saved" : "loaded");
+    ASSERT_EQ(config->AdvanceEvent(), kAdvanceReady);
+    EXPECT_EQ(config->m_PlayerChoice.CurrentWeekendSessionId, CObjectId("Race2"));
+    InRaceResults* record = config->CreateInRaceResults();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->PrepareResultEntries());
+    CAbsRaceSettings settings;
+    ASSERT_TRUE(record->FillRaceSettings(settings));
+    EXPECT_EQ(settings.Partecipant.Count(), field) << "every rider on the line";
+    ASSERT_GT(settings.Partecipant.Count(), 0);
+    int chosen = 0;
+    for (const CVehicleCfg* entry : settings.Partecipant) chosen += entry->GetDriverId() == CObjectId("PIL_01") ? 1 : 0;
+    EXPECT_EQ(chosen, 1) << "the player's rider rides once";
+    config->DestroyInRaceResults();
+  }
 }
 
 // A raced session's places and times are in the save: the table read back from it is the one the

@@ -53,6 +53,17 @@ TEST_F(SamplePhysicsDataTest, StartUpReadsTheBehaviourTypesAndTheVehicleCatalog)
   EXPECT_NE(dynamic_cast<Physics::BoxCollisionShapeProperties*>(plate.physics.collisionShapeProperties), nullptr);
   EXPECT_NE(dynamic_cast<Physics::HingeConstraintProperties*>(plate.constraint), nullptr);
   EXPECT_GT(plate.dragProperties.dragCoefficient, 0.0f);
+  // The MX1 field's bike has an entry of its own (an unknown id would take the first, the MX250), on
+  // the sample bike's tuning.
+  const Physics::VehicleProperties* mx1 = catalog.Find(CObjectId("PHYS_MX1_450"));
+  ASSERT_NE(mx1, nullptr);
+  EXPECT_EQ(mx1->physics.id, CObjectId("PHYS_MX1_450"));
+  EXPECT_EQ(mx1->numWheels, 2);
+  EXPECT_STREQ(mx1->defaultVehicleTuningFile.c_str(), "MX250");
+  EXPECT_STREQ(mx1->overridingVehicleTuningFile.c_str(), "");
+  ASSERT_EQ(mx1->detachablePart.Count(), 1) << "its number plate, as the damage settings name it";
+  EXPECT_EQ(mx1->detachablePart[0].physics.id, CObjectId("MX250_NumberPlate"));
+  EXPECT_EQ(mx1->physics.collisionBehaviourType, Physics::g_collisionCategoryNoTerrainCollision.mask);
   catalog.Clear();
   KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
 }
