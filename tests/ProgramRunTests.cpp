@@ -572,6 +572,8 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "23 riders of category 1e302419b53a3b63 listed",
       "QuickRaceGameModeConf: state TrackSelection entered",
       "2 weekends listed",
+      // The summary of the chosen race before the weekend starts.
+      "QuickRaceGameModeConf: state PreRaceOptions entered",
       "QuickRaceGameModeConf: state WeekendStart entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",
@@ -623,6 +625,13 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     }
   }
   EXPECT_EQ(seen, expected) << segment;
+  // The summary shows the race that then loads: its track and its five laps.
+  const size_t summary = segment.find("pre-race summary: track 65DFDBBEB4F749B4, ");
+  ASSERT_NE(summary, std::string::npos) << segment;
+  EXPECT_LT(segment.find("QuickRaceGameModeConf: state PreRaceOptions entered"), summary);
+  EXPECT_LT(summary, segment.find("QuickRaceGameModeConf: state WeekendStart entered"));
+  EXPECT_NE(segment.substr(summary, segment.find('\n', summary) - summary).find(", 5 lap(s), "), std::string::npos)
+      << segment.substr(summary, 200);
   // Each race ends as a motocross race does: the leader takes the flag, the riders behind him finish
   // on the line as they come round, the race is over with the player's finish and the whole field is
   // classified on the full distance; the player's best lap goes to the track records.
