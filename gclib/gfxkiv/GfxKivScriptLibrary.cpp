@@ -64,7 +64,7 @@ int GfxKivEntityQuery(lua_State* L) {
 // table[key]: the key is the entity's identifier as a decimal number; no result when the text is
 // not one or the list has no such entity.
 int GfxKivTableIndex(lua_State* L) {
-  GfxKivXml* table = GetGfxKivTableArgument(L, 1);
+  GfxKivXml* table = GfxKivListArgument(L, 1);
   KIV::uint64 key = 0;
   if (lua_type(L, 2) == LUA_TNUMBER || lua_type(L, 2) == LUA_TSTRING) {
     const char* text = lua_tostring(L, 2);
@@ -92,7 +92,7 @@ int GfxKivIterationStep(lua_State* L) {
 }
 
 int GfxKivTableIterator(lua_State* L) {
-  GfxKivXml* table = GetGfxKivTableArgument(L, 1);
+  GfxKivXml* table = GfxKivListArgument(L, 1);
   void* block = lua_newuserdata(L, sizeof(GfxKivIteration));
   auto* iteration = new (block) GfxKivIteration();
   luaL_setmetatable(L, kGfxKivIterationType);
@@ -105,23 +105,23 @@ int GfxKivGetTable(lua_State* L) {
   const char* name = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
   GfxKivXml* table = FindGfxKivTable(name);
   if (table == nullptr) return 0;
-  PushGfxKivTable(L, table);
+  PushGfxKivList(L, table);
   return 1;
 }
 
-void RegisterGfxKivTypes(lua_State* L) {
-  if (luaL_newmetatable(L, kGenericEntityType) != 0) {
-    static const luaL_Reg methods[] = {
-        {"getId", &GfxKivEntityGetName}, {"getKey", &GfxKivEntityGetKey}, {"query", &GfxKivEntityQuery}, {nullptr, nullptr}};
-    lua_newtable(L);
-    luaL_setfuncs(L, methods, 0);
-    lua_setfield(L, -2, "__index");
-  }
+// Both types get their functions even when another set-up made the metatable first (without them a
+// script could neither index a list nor query an entity); refilling is harmless.
+void RegisterGfxKivScriptTypes(lua_State* L) {
+  static const luaL_Reg methods[] = {
+      {"getId", &GfxKivEntityGetName}, {"getKey", &GfxKivEntityGetKey}, {"query", &GfxKivEntityQuery}, {nullptr, nullptr}};
+  luaL_newmetatable(L, kGenericEntityType);
+  lua_newtable(L);
+  luaL_setfuncs(L, methods, 0);
+  lua_setfield(L, -2, "__index");
   lua_pop(L, 1);
-  if (luaL_newmetatable(L, kGfxKivTableType) != 0) {
-    static const luaL_Reg functions[] = {{"__index", &GfxKivTableIndex}, {"iterator", &GfxKivTableIterator}, {nullptr, nullptr}};
-    luaL_setfuncs(L, functions, 0);
-  }
+  static const luaL_Reg functions[] = {{"__index", &GfxKivTableIndex}, {"iterator", &GfxKivTableIterator}, {nullptr, nullptr}};
+  luaL_newmetatable(L, kGfxKivTableType);
+  luaL_setfuncs(L, functions, 0);
   lua_pop(L, 1);
   if (luaL_newmetatable(L, kGfxKivIterationType) != 0) {
     lua_pushcfunction(L, &GfxKivIterationCollect);
@@ -141,18 +141,18 @@ GfxKivXml* FindGfxKivTable(const char* name) {
   return nullptr;
 }
 
-void PushGfxKivTable(lua_State* L, GfxKivXml* table) {
+void PushGfxKivList(lua_State* L, GfxKivXml* table) {
   auto** block = static_cast<GfxKivXml**>(lua_newuserdata(L, sizeof(GfxKivXml*)));
   *block = table;
   luaL_setmetatable(L, kGfxKivTableType);
 }
 
-GfxKivXml* GetGfxKivTableArgument(lua_State* L, int index) {
+GfxKivXml* GfxKivListArgument(lua_State* L, int index) {
   return *static_cast<GfxKivXml**>(luaL_checkudata(L, index, kGfxKivTableType));
 }
 
 int OpenGfxKivLibrary(lua_State* L) {
-  RegisterGfxKivTypes(L);
+  RegisterGfxKivScriptTypes(L);
   static const luaL_Reg library[] = {{"getTable", &GfxKivGetTable}, {"getIteratorFor", &GfxKivTableIterator}, {nullptr, nullptr}};
   luaL_newlib(L, library);
   return 1;

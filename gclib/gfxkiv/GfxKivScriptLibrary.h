@@ -15,14 +15,14 @@ namespace LuaForKiv {
 inline constexpr const char* kGfxKivTableType = "KIV.GfxKivTable";
 inline constexpr const char* kGenericEntityType = "KIV.GenericEntity";
 
-// Opens the library: registers both object types (each only once) and leaves the library's table
-// on the stack, as a library opener does.
+// Opens the library: gives both object types their functions and leaves the library's table on the
+// stack, as a library opener does.
 int OpenGfxKivLibrary(lua_State* L);
 
 // A new "KIV.GfxKivTable" object over the list (not owned; the lists live for the program).
-void PushGfxKivTable(lua_State* L, GfxKivXml* table);
+void PushGfxKivList(lua_State* L, GfxKivXml* table);
 // The list of the argument; raises Lua's argument error for anything else.
-GfxKivXml* GetGfxKivTableArgument(lua_State* L, int index);
+GfxKivXml* GfxKivListArgument(lua_State* L, int index);
 
 // The graphic list of that kind, or null for any other name.
 GfxKivXml* FindGfxKivTable(const char* name);

@@ -32,7 +32,7 @@ class GfxKivScriptTest : public xmltest::XmlFolderTest {
     L = luaL_newstate();
     luaL_openlibs(L);
     LuaForKiv::OpenLibrary(L, "GfxKiv", LuaForKiv::OpenGfxKivLibrary);
-    LuaForKiv::PushGfxKivTable(L, &teams);
+    LuaForKiv::PushGfxKivList(L, &teams);
     lua_setglobal(L, "teams");
   }
   void TearDown() override {
@@ -103,9 +103,23 @@ TEST_F(GfxKivScriptTest, ListsAreFoundByTheirKindOnly) {
   EXPECT_EQ(Run("return GfxKiv.getIteratorFor({})").rfind("error: ", 0), 0u);
 }
 
-TEST_F(GfxKivScriptTest, OpeningTheLibraryAgainKeepsTheObjectTypes) {
+TEST_F(GfxKivScriptTest, OpeningTheLibraryAgainOrOverBareTypesKeepsEveryMethod) {
   LuaForKiv::OpenLibrary(L, "GfxKiv", LuaForKiv::OpenGfxKivLibrary);
   EXPECT_EQ(Run("return teams['" + Decimal("GFX_TEAM_B") + "']:getId()"), "Beta");
+  // Types made elsewhere first, without the methods: opening the library gives them theirs.
+  lua_State* other = luaL_newstate();
+  luaL_openlibs(other);
+  luaL_newmetatable(other, LuaForKiv::kGenericEntityType);
+  lua_pop(other, 1);
+  luaL_newmetatable(other, LuaForKiv::kGfxKivTableType);
+  lua_pop(other, 1);
+  LuaForKiv::OpenLibrary(other, "GfxKiv", LuaForKiv::OpenGfxKivLibrary);
+  LuaForKiv::PushGfxKivList(other, &teams);
+  lua_setglobal(other, "teams");
+  const std::string script = "return teams['" + Decimal("GFX_TEAM_A") + "']:query('Category')";
+  ASSERT_EQ(luaL_dostring(other, script.c_str()), LUA_OK) << lua_tostring(other, -1);
+  EXPECT_STREQ(lua_tostring(other, -1), "MX1");
+  lua_close(other);
 }
 
 TEST(GraphicBehaviourRegistry, ABehaviourIsMadeByItsClassIdentifierAndAnUnknownOneGivesNone) {
