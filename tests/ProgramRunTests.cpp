@@ -291,6 +291,15 @@ TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
       << run.errors;
 }
 
+// The graphic start-up script reads the team and bike graphic lists through the "GfxKiv" library; at
+// the start, before any race set is loaded, they are still empty.
+TEST_F(GameProgram, TheGraphicStartUpScriptReadsTheGraphicListsFromLua) {
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/Lua"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("[/Lua] info: graphic lists: 0 team(s), 0 bike(s)\n"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("[/Lua] warning"), std::string::npos) << run.errors;
+}
+
 // The movie player made at the start brings its 2D manager into the engine's worlds, which renders
 // it from then on, and the colour table its texts and skins read.
 TEST_F(GameProgram, TheMoviePlayersWorldJoinsTheEngineAndIsRendered) {
@@ -573,6 +582,8 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "QuickRaceGameModeConf: state TrackSelection entered",
       "2 weekends listed",
       "QuickRaceGameModeConf: state WeekendStart entered",
+      // The summary of the started weekend's race before it loads.
+      "QuickRaceGameModeConf: state PreRaceOptions entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",
       kRaceSettings,
@@ -623,6 +634,13 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     }
   }
   EXPECT_EQ(seen, expected) << segment;
+  // The summary shows the race that then loads: its track and its five laps.
+  const size_t summary = segment.find("pre-race summary: track 65DFDBBEB4F749B4, ");
+  ASSERT_NE(summary, std::string::npos) << segment;
+  EXPECT_LT(segment.find("QuickRaceGameModeConf: state PreRaceOptions entered"), summary);
+  EXPECT_LT(summary, segment.find("to the race: EXIT_TO_RACE_SESSION"));
+  EXPECT_NE(segment.substr(summary, segment.find('\n', summary) - summary).find(", 5 lap(s), "), std::string::npos)
+      << segment.substr(summary, 200);
   // Each race ends as a motocross race does: the leader takes the flag, the riders behind him finish
   // on the line as they come round, the race is over with the player's finish and the whole field is
   // classified on the full distance; the player's best lap goes to the track records.

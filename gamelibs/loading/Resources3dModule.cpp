@@ -8,6 +8,7 @@
 
 #include "app/ZL_App.h"
 #include "gamelibs/loading/Resource3dModuleScripts.h"
+#include "gclib/gfxkiv/GfxKivScriptLibrary.h"
 #include "gamelibs/lua/LuaEvent.h"
 #include "gamelibs/lua/LuaGmath.h"
 #include "gamelibs/lua/LuaMetadata.h"
@@ -297,6 +298,7 @@ bool Resources3dModule::OpenScripts(ILuaModule& lua) {
   lua.RequireLibrary("Gmath", LuaForKiv::OpenGmath, true);
   lua.RequireLibrary("Metadata", LuaForKiv::OpenMetadata, true);
   lua.RequireLibrary("Event", LuaForKiv::OpenEvent, true);
+  lua.RequireLibrary("GfxKiv", LuaForKiv::OpenGfxKivLibrary, true);
   lua.RequireLibrary("ResourceManager", LuaForKiv::OpenResourceManager, true);
   lua.RegisterLibrary(kScriptLibrary, Resources3d::GetScriptFunctions());
   // A start-up script that does not load is not run; the module works without it.

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
 #include "flow/layers/LayerManager.h"
+#include "genericlib/text/TextEntry.h"
+#include "modules/ModuleInterfaces.h"
 #include "kiv/meta/MetadataRegistry.h"
 
 namespace Screens {
@@ -47,6 +51,21 @@ PublishedController::PublishedController(KIV::MetadataRegistryContext* context, 
 
 PublishedController::~PublishedController() {
   if (m_pContext != nullptr) m_pContext->RemoveEntry(kEntryName);
+}
+
+}  // namespace Screens
+
+namespace Screens {
+
+void FillRidingHelpsData(Widgets::DataView::IModel* view, IOptionsModule* options) {
+  if (view == nullptr || options == nullptr) return;
+  if (const DB::SimulationLevel* level = DB::FindSimulationLevel(options->GetSimulationLevelId())) {
+    SetValue(view, "SimulationLevel", level->m_Text);
+  }
+  SetValue(view, "AutoBrake", static_cast<int>(options->GetAutoBrake(true)));
+  SetValue(view, "JointsBrake", options->GetJointBrakes(true));
+  SetValue(view, "AutoRiderWeight", options->GetAutoRiderWeight(true));
+  SetValue(view, "AutoTrasmission", options->GetAutoTransmission(true));
 }
 
 }  // namespace Screens

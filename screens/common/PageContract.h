@@ -27,6 +27,8 @@
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/WrappedProperty.h"
 
+class IOptionsModule;
+
 namespace KIV {
 class MetadataRegistryContext;
 namespace Metadata {
@@ -132,6 +134,11 @@ void SetValue(Widgets::DataView::IModel* model, const char* path, const T& value
 // "StartingIndex" of a list: the current index less the list's "FocusIndex", wrapped into the rows
 // by adding the row count while negative; 0 when the list view has no int "FocusIndex" (or no rows).
 int ComputeStartingIndex(Widgets::DataView::IModel* listView, int current, int rows);
+
+// The player's riding helps as the options module applies them: "SimulationLevel" (the level's
+// name), "AutoBrake", "JointsBrake", "AutoRiderWeight" and "AutoTrasmission" below the view; a level
+// the database does not know leaves its name as it was. Nothing without either.
+void FillRidingHelpsData(Widgets::DataView::IModel* view, IOptionsModule* options);
 
 // A reflected page's entry "Controller" in its registry context: added on construction, removed on
 // destruction. Without a context or a class nothing is published.

@@ -6,6 +6,7 @@
 #include "screens/frontend/LoadingViews.h"
 #include "screens/frontend/MenuPageControllers.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
+#include "screens/frontend/PreRaceControllers.h"
 #include "screens/frontend/StartPageController.h"
 #include "screens/frontend/StartPageView.h"
 #include "screens/frontend/TeamSelectionController.h"
@@ -28,6 +29,8 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<TrackSelectionController>(factory);
   Screens::RegisterPage<TrackPreviewController>(factory);
   Screens::RegisterPage<VideoOptionsController>(factory);
+  Screens::RegisterPage<PreRaceOptionsController>(factory);
+  Screens::RegisterPage<PreRaceOverprintController>(factory);
   RegisterMenuPageControllers(factory);
 }
 

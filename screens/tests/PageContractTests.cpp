@@ -40,7 +40,9 @@ const PageClass kPages[] = {{"StartPageController", "ViewController"},
                             {"OfficialRiderSelectionController", "ViewController"},
                             {"TeamSelectionController", "ViewController"},
                             {"TrackSelectionController", "ViewController"},
-                            {"TrackPreviewController", "ViewController"}};
+                            {"TrackPreviewController", "ViewController"},
+                            {"PreRaceOptionsController", "ViewController"},
+                            {"PreRaceOverprintController", "ViewController"}};
 
 class PageContractTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -319,6 +320,10 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
       table.rows.push_back(out);
     }
     if (table.rows.empty() || !placed) continue;
+    // The saved items need not be in the order of their places (two riders close on the line can be
+    // stored the other way round): the table is read by place.
+    std::stable_sort(table.rows.begin(), table.rows.end(),
+                     [](const ResultRow& a, const ResultRow& b) { return a.position < b.position; });
     table.session = "race " + std::to_string(tables.size() + 1);
     tables.push_back(std::move(table));
   }

@@ -1,4 +1,5 @@
 #include "genericlib/math/GMatrix.h"
+#include "genericlib/math/GMatrixRigid.h"
 
 #include <cmath>
 
@@ -98,6 +99,23 @@ GMatrix& GMatrix::OrthonormalizeKeepingRow(int k) {
     m[i][2] = rows[i]->z;
   }
   return *this;
+}
+
+GMatrix& InvertRigid(GMatrix& matrix) {
+  auto& m = matrix.m;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = r + 1; c < 3; ++c) {
+      const float t = m[r][c];
+      m[r][c] = m[c][r];
+      m[c][r] = t;
+    }
+  }
+  const float tx = m[3][0];
+  const float ty = m[3][1];
+  const float tz = m[3][2];
+  // The translation times the transposed rotation, whose rows are now the rows of this matrix.
+  for (int c = 0; c < 3; ++c) m[3][c] = -(tx * m[0][c] + ty * m[1][c] + tz * m[2][c]);
+  return matrix;
 }
 
 GQuaternion GMatrix::ToQuaternion() const {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "genericlib/math/GMatrix.h"
+#include "genericlib/math/GMatrixRigid.h"
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/math/GVector.h"
 #include "genericlib/math/FastTrig.h"
@@ -597,4 +598,67 @@ TEST(FastTrig, SineCosineAndArcSineFollowTheirPolynomials) {
   EXPECT_EQ(FastASin(0.0f), 0.0f);
   EXPECT_FLOAT_EQ(FastASin(0.5f), 0.5f + 0.125f / 6.0f + 0.075f * 0.03125f);
   EXPECT_EQ(FastASin(-0.5f), -FastASin(0.5f));
+}
+
+TEST(GMatrix, ARigidTransformTimesItsInverseIsTheIdentity) {
+  const struct {
+    GVector3 axis;
+    float angle;
+    GVector3 translation;
+  } cases[] = {
+      {{0, 1, 0}, 0.0f, {0, 0, 0}},
+      {{0, 0, 1}, kHalfPi, {3, -2, 7}},
+      {{1, 2, 3}, 2.4f, {-150.5f, 42.25f, 0.125f}},
+      {{-0.3f, 0.9f, 0.1f}, -kPi * 0.75f, {1000, -1000, 500}},
+  };
+  for (const auto& c : cases) {
+    GMatrix transform;
+    GMatrix::FromAxisAngle(transform, c.axis, c.angle);
+    transform.m[3][0] = c.translation.x;
+    transform.m[3][1] = c.translation.y;
+    transform.m[3][2] = c.translation.z;
+    GMatrix inverse = transform;
+    KIV::InvertRigid(inverse);
+    GMatrix product;
+    transform.Multiply(product, inverse);
+    ExpectMatrixNear(product, GMatrix::IDENTITY, 2e-4f);
+    inverse.Multiply(product, transform);
+    ExpectMatrixNear(product, GMatrix::IDENTITY, 2e-4f);
+    // Twice is the transform again (a translation of a kilometre keeps about seven digits).
+    KIV::InvertRigid(inverse);
+    ExpectMatrixNear(inverse, transform, 1e-3f);
+  }
+}
+
+TEST(GMatrix, OrthonormalizingASkewedFrameKeepsItsForwardDirectionAndTranslation) {
+  GMatrix frame = GMatrix::IDENTITY;
+  const float rows[3][3] = {{1.2f, 0.3f, 0.1f}, {0.2f, 0.8f, -0.4f}, {0.1f, 0.25f, 2.0f}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) frame.m[r][c] = rows[r][c];
+  frame.m[3][0] = 5.0f;
+  frame.m[3][1] = -6.0f;
+  frame.m[3][2] = 7.0f;
+  frame.Orthonormalize();
+  GVector3 axes[3];
+  for (int r = 0; r < 3; ++r) axes[r] = GVector3{frame.m[r][0], frame.m[r][1], frame.m[r][2]};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_NEAR(axes[r].Dot(axes[r]), 1.0f, 1e-5f) << r;
+    for (int o = r + 1; o < 3; ++o) EXPECT_NEAR(axes[r].Dot(axes[o]), 0.0f, 1e-5f) << r << "," << o;
+  }
+  // Forward points where the skewed forward did; the frame stays right-handed; the translation stays.
+  GVector3 forward{rows[2][0], rows[2][1], rows[2][2]};
+  forward.Normalize();
+  EXPECT_NEAR(axes[2].Dot(forward), 1.0f, 1e-6f);
+  GVector3 cross;
+  axes[0].Cross(cross, axes[1]);
+  EXPECT_NEAR(cross.Dot(axes[2]), 1.0f, 1e-5f);
+  EXPECT_EQ(frame.m[3][0], 5.0f);
+  EXPECT_EQ(frame.m[3][1], -6.0f);
+  EXPECT_EQ(frame.m[3][2], 7.0f);
+  // The orthonormal frame is a rigid transform: its inverse undoes it.
+  GMatrix inverse = frame;
+  KIV::InvertRigid(inverse);
+  GMatrix product;
+  frame.Multiply(product, inverse);
+  ExpectMatrixNear(product, GMatrix::IDENTITY, 1e-5f);
 }
