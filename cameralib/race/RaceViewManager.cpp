@@ -94,7 +94,7 @@ bool CZL_RaceViewManger::AddExtraCameraEntry(const char* fileName, const char* s
   return m_ExtraEntries.PushBack(entry);
 }
 
-void CZL_RaceViewManger::LoadRaceCameras(CRace* race, int viewportCount, const CZL_SampledSpline* trackSpline,
+void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, const CZL_SampledSpline* trackSpline,
                                          KIV::CWorld* world, const ResourceManagement::SceneFileTable* files,
                                          const char* defaultFile) {
   KIV::CGrowableArray<ExtraCameraEntry> entries;

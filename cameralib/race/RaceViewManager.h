@@ -9,6 +9,7 @@
 #include "kiv/core/GrowableArray.h"
 
 class CRace;
+class CAbsRace;
 class CZL_BaseVehicle;
 class CZL_SampledSpline;
 namespace ResourceManagement {
@@ -45,13 +46,13 @@ class CZL_RaceViewManger {
   // The main record (a default one when the file cannot be read, its camera name emptied), the rules,
   // then one manager per viewport ("RaceCameras", "RaceCameras1" ...) built from the main record.
   // The world is the race's (its views give the managers their engine cameras).
-  void LoadRaceCameras(CRace* race, int viewportCount, KIV::CWorld* world) {
+  void LoadRaceCameras(CAbsRace* race, int viewportCount, KIV::CWorld* world) {
     LoadRaceCameras(race, viewportCount, nullptr, world, nullptr, nullptr);
   }
   // The whole load: the game camera set of the viewport count (or defaultFile), the extra
   // behaviours, the track's TV set ("CamFile" of the resource files) with its near-plane adjuster and
   // extra behaviours, the extra cameras, then one RaceCameraManager per viewport, set up on the race.
-  void LoadRaceCameras(CRace* race, int viewportCount, const CZL_SampledSpline* trackSpline, KIV::CWorld* world,
+  void LoadRaceCameras(CAbsRace* race, int viewportCount, const CZL_SampledSpline* trackSpline, KIV::CWorld* world,
                        const ResourceManagement::SceneFileTable* files, const char* defaultFile);
   bool AddExtraCameraEntry(const char* fileName, const char* sceneFileKey, const CObjectId& context);
   cameralib::CZL_CameraSet::SZL_Params* GetTvRecord() const { return m_pTvRecord; }
@@ -87,7 +88,7 @@ class CZL_RaceViewManger {
   void SetRewinding(bool rewind) { m_bRewind = rewind; }
 
  private:
-  CRace* m_pRace = nullptr;
+  CAbsRace* m_pRace = nullptr;
   KIV::CWorld* m_pWorld = nullptr;
   KIV::CInputManager* m_pInput = nullptr;
   KIV::CGrowableArray<cameralib::CZL_CameraMng*> m_Managers;
