@@ -69,6 +69,19 @@ struct SZL_TargetFrame {
   }
 };
 
+// The second target frame: the followed rider's head and what the on-bike cameras read of the
+// rider and the bike (written by the race's camera manager with the followed vehicle).
+struct SZL_HeadFrame {
+  KIV::GMatrix m_Matrix = KIV::GMatrix::IDENTITY;
+  KIV::GMatrix m_PreviousMatrix = KIV::GMatrix::IDENTITY;
+  bool m_bValid = false;
+  float m_fDazement = 0.0f;
+  float m_fTuck = 0.0f;  // the rider's posture: the negated tuck
+  // The cockpit physics' motion and the damage amount (identity and 0 until their writer exists).
+  KIV::GMatrix m_CockpitPhysics = KIV::GMatrix::IDENTITY;
+  float m_fDamage = 0.0f;
+};
+
 struct SZL_CameraData {
   SZL_CameraData();
 
@@ -134,6 +147,7 @@ struct SZL_CameraData {
   int m_iCurrentCameraMode = 0;
 
   SZL_TargetFrame m_TargetFrame;
+  SZL_HeadFrame m_HeadFrame;
   bool m_bLookBack = false;  // a change from one frame to the next is a cut
   float m_fTotalTime = 0.0f;  // real time the manager has run
   // The after-effect settings of the view, handed to the render world, and the extra blocks of the

@@ -31,6 +31,7 @@ namespace cameralib {
   X(PanCamera, "PanCamera") \
   X(PlaylistCamera, "PlaylistCamera") \
   X(PhysicCockpitCamera, "PhysicCockpitCamera") \
+  X(InternalCamera, "InternalCamera") \
   X(VcrPlayerCamera, "VcrPlayerCamera") \
   X(SplineAttachedCamera, "SplineAttachedCamera") \
   X(CelebrationCamera, "CelebrationCamera") \

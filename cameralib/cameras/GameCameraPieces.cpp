@@ -5,6 +5,13 @@
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraTypeIds.h"
+#include "cameralib/RecordInstancers.h"
+#include "cameralib/cameras/Factories.h"
+#include "genericlib/math/CameraMath.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/meta/MetadataQuery.h"
+#include "kiv/meta/MetadataQueryResult.h"
+#include "kiv/meta/Property.h"
 #include "genericlib/math/Ran0Random.h"
 #include "physics/splines/SampledSpline.h"
 
@@ -22,12 +29,64 @@ float ClampUnit(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
 
+CZL_Plx2001Camera::SZL_Params::SZL_Params() {
+  m_PositionNear.m_fVerticalAngleDeg = 8.0f;
+  m_PositionNear.m_vLocalPos = {0.0f, 0.45f, -2.8f};
+  m_PositionFar.m_fVerticalAngleDeg = 8.0f;
+}
+
 const CObjectId& CZL_Plx2001Camera::SZL_Params::GetClassID() const { return GetCameraTypeId(ECameraType::Plx2001Camera); }
 
-void CZL_Plx2001Camera::ComputeAngles(const SZL_CameraData& context) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* CZL_Plx2001Camera::SZL_Params::GetMetadata() {
+  using P = CZL_Plx2001Camera::SZL_Params;
+  static const RecordInstancer<P> s_instancer;
+  ClassInfo info{"cameralib::CZL_Plx2001CameraSZL_Params", CZL_GameCamera::SZL_Params::GetMetadata(),
+                 GetCameraTypeId(ECameraType::Plx2001Camera).ToUInt64(), nullptr, &s_instancer};
+  return DescribeClass<P, 24>(info, [](ClassProperties& p) {
+    p.Add<GVector3>("m_vSpeedLocalPosOffset", offsetof(P, m_vSpeedLocalPosOffset), sizeof(GVector3));
+    p.Add<GVector3>("m_vLocalPosBack", offsetof(P, m_vLocalPosBack), sizeof(GVector3));
+    p.Add<GString>("m_InterpolationFactorQuery", offsetof(P, m_InterpolationFactorQuery), sizeof(GString));
+    p.Add<GReal>("m_fCustomCameraTest", offsetof(P, m_fCustomCameraTest), sizeof(GReal));
+    p.Add<Plx2001CameraPositionData>("m_PositionNear", offsetof(P, m_PositionNear), sizeof(P::m_PositionNear));
+    p.Add<Plx2001CameraPositionData>("m_PositionFar", offsetof(P, m_PositionFar), sizeof(P::m_PositionFar));
+    p.Add<GReal>("m_fPositionInterpolationLinearity", offsetof(P, m_fPositionInterpolationLinearity), sizeof(GReal));
+    p.Add<GReal>("m_fInterestInterpolationLinearity", offsetof(P, m_fInterestInterpolationLinearity), sizeof(GReal));
+    p.AddUnit<GReal>("m_fStillRadFocal", offsetof(P, m_fStillRadFocal), sizeof(GReal), KIV::Metadata::kXmlAngle);
+    p.AddUnit<GReal>("m_fMaxRadFocal", offsetof(P, m_fMaxRadFocal), sizeof(GReal), KIV::Metadata::kXmlAngle);
+    p.Add<GReal>("m_fMaxFocalMsSpeed", offsetof(P, m_fMaxFocalMsSpeed), sizeof(GReal));
+    p.Add<GReal>("m_fDirOnlySpeedThreshold", offsetof(P, m_fDirOnlySpeedThreshold), sizeof(GReal));
+    p.Add<GReal>("m_fSpeedOnlyThreshold", offsetof(P, m_fSpeedOnlyThreshold), sizeof(GReal));
+    p.Add<GReal>("m_fAngleXFactor", offsetof(P, m_fAngleXFactor), sizeof(GReal));
+    p.Add<GReal>("m_fAngleAccuracy", offsetof(P, m_fAngleAccuracy), sizeof(GReal));
+    p.Add<GReal>("m_fAngleXAccuracy", offsetof(P, m_fAngleXAccuracy), sizeof(GReal));
+    p.Add<GReal>("m_fLookAheadForXAngle", offsetof(P, m_fLookAheadForXAngle), sizeof(GReal));
+    p.Add<GReal>("m_fValidSpeedLimit", offsetof(P, m_fValidSpeedLimit), sizeof(GReal));
+    p.Add<GReal>("m_fReverseValidSpeedLimit", offsetof(P, m_fReverseValidSpeedLimit), sizeof(GReal));
+    p.Add<GBool>("m_bUseTerrainHeight", offsetof(P, m_bUseTerrainHeight), sizeof(GBool));
+    p.Add<GBool>("m_bDisableLoockingBack", offsetof(P, m_bDisableLoockingBack), sizeof(GBool));
+    // The near placement's fields under their own names, as older files write them.
+    p.Add<GVector3>("m_vLocalPos", offsetof(P, m_PositionNear) + offsetof(PositionData, m_vLocalPos), sizeof(GVector3))
+        .SetFlag(8, true);
+    p.Add<GVector3>("m_vTargetLocalOffset", offsetof(P, m_PositionNear) + offsetof(PositionData, m_vTargetLocalOffset),
+                    sizeof(GVector3))
+        .SetFlag(8, true);
+    p.Add<GReal>("m_fWorldHeightOffset", offsetof(P, m_PositionNear) + offsetof(PositionData, m_fWorldHeightOffset),
+                 sizeof(GReal))
+        .SetFlag(8, true);
+  });
+}
+#pragma GCC diagnostic pop
+
+const CZL_Plx2001Camera::SZL_Params& CZL_Plx2001Camera::ModelRecord(const SZL_CameraData& context) const {
   static const SZL_Params s_defaults;
   const auto* model = dynamic_cast<const SZL_Params*>(FindModelParams(context.m_TargetFrame.m_ModelHash));
-  const SZL_Params& p = model != nullptr ? *model : s_defaults;
+  return model != nullptr ? *model : s_defaults;
+}
+
+void CZL_Plx2001Camera::ResetAngles(const SZL_CameraData& context) {
+  const SZL_Params& p = ModelRecord(context);
   KIV::GMatrix m = KIV::GMatrix::IDENTITY;
   if (context.m_pTarget != nullptr) {
     m = context.m_pTarget->GetMatrix(p.m_iTargetPartIndex);
@@ -43,6 +102,119 @@ void CZL_Plx2001Camera::ComputeAngles(const SZL_CameraData& context) {
   }
   m_fPitch = -std::asin(ClampUnit(m.m[2][1])) * p.m_fAngleXFactor;
   if (m_bLookingBack) m_fPitch = -m_fPitch;
+  if (!std::isfinite(m_fYaw)) m_fYaw = 0.0f;
+  if (!std::isfinite(m_fPitch)) m_fPitch = 0.0f;
+}
+
+void CZL_Plx2001Camera::Activate(SZL_CameraData& context) {
+  CZL_GameCamera::Activate(context);
+  ResetAngles(context);
+  const SZL_Params& p = ModelRecord(context);
+  if (!m_bSourceBound) {
+    // Bound once: a camera first shown with one model keeps that model's source.
+    m_bSourceBound = true;
+    m_pFactorSource = &p.m_fCustomCameraTest;
+    if (p.m_InterpolationFactorQuery.Length() > 0) {
+      KIV::MetadataQuery query(p.m_InterpolationFactorQuery.c_str(), nullptr);
+      KIV::MetadataQueryResult result;
+      if (query.IsValid() && query.Execute(result) && result.GetProperty() != nullptr &&
+          result.GetProperty()->GetXmlType() == KIV::Metadata::kXmlReal && result.GetResult(0) != nullptr) {
+        m_pFactorSource = static_cast<const float*>(result.GetResult(0));
+      }
+    }
+  }
+  m_fLastFactor = -1.0f;
+  m_FactorFilter.SetHalvingTimes(0.2f, 1.0f / 60.0f, m_FactorFilter.m_fMaxStep);
+  m_FactorFilter.Reset(0.2f, m_pFactorSource != nullptr ? *m_pFactorSource : 0.0f);
+}
+
+void CZL_Plx2001Camera::Update(SZL_CameraData& context) {
+  if (UpdateGameCamera(context)) return;
+  const SZL_Params& p = ModelRecord(context);
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  if (context.m_pTargetProvider != nullptr) {
+    GetCameraTargetMatrix(context, m);
+  } else if (context.m_pTarget != nullptr) {
+    m = context.m_pTarget->GetMatrix(p.m_iTargetPartIndex);
+  }
+  KIV::GVector3 d{m.m[2][0], m.m[2][1], m.m[2][2]};
+  const bool lookBack = p.m_bDisableLoockingBack ? false : context.m_bLookBack;
+  if (lookBack != m_bLookingBack) ResetAngles(context);
+  const bool cut = context.m_bReset;
+  const float dt = context.m_fTimeStep;
+  const float speed = context.m_TargetFrame.m_fSpeed;
+
+  // The distance factor, smoothed.
+  float x = m_pFactorSource != nullptr ? *m_pFactorSource : 0.0f;
+  if (!std::isfinite(x)) x = 0.0f;
+  m_fLastFactor = x;
+  m_FactorFilter.Update(context.m_fRealTimeStep, x);
+  const float t = m_FactorFilter.GetValue();
+
+  KIV::GVector3 local;
+  if (m_bLookingBack) {
+    local = p.m_vLocalPosBack;
+  } else {
+    LerpWithPoweredY(local, p.m_PositionNear.m_vLocalPos, p.m_PositionFar.m_vLocalPos, p.m_fPositionInterpolationLinearity, t);
+  }
+  float pitchTarget = -std::asin(ClampUnit(d.y)) * p.m_fAngleXFactor;
+  if (m_bLookingBack) pitchTarget = -pitchTarget;
+  if (cut) m_fPitch = pitchTarget;
+  m_fPitch = ApproachAngle(m_fPitch, pitchTarget, p.m_fAngleXAccuracy * dt);
+  local.x += p.m_vSpeedLocalPosOffset.x * speed;
+  local.y += p.m_vSpeedLocalPosOffset.y * speed;
+  local.z += (m_bLookingBack ? -p.m_vSpeedLocalPosOffset.z : p.m_vSpeedLocalPosOffset.z) * speed;
+
+  KIV::GVector3 v = context.m_TargetFrame.m_vVelocity;
+  const float limit = p.m_fReverseValidSpeedLimit;
+  if (v.x * v.x + v.y * v.y + v.z * v.z < limit * limit) {
+    v.x = m.m[2][0];
+    v.z = m.m[2][2];
+  }
+  const float hf = std::atan2(m.m[2][0], m.m[2][2]);
+  const float hv = std::atan2(v.x, v.z);
+  float w = 0.0f;
+  if (speed > p.m_fSpeedOnlyThreshold) {
+    w = 1.0f;
+  } else if (speed > p.m_fDirOnlySpeedThreshold) {
+    w = (speed - p.m_fDirOnlySpeedThreshold) / (p.m_fSpeedOnlyThreshold - p.m_fDirOnlySpeedThreshold);
+  }
+  const float headingTarget = hf + w * WrapAngleDifference(hv, hf);
+  if (cut) m_fYaw = headingTarget;
+  m_fYaw = ApproachAngle(m_fYaw, headingTarget, p.m_fAngleAccuracy * dt);
+  if (!std::isfinite(m_fYaw)) m_fYaw = headingTarget;
+  if (!std::isfinite(m_fPitch)) m_fPitch = pitchTarget;
+
+  float a = (p.m_PositionNear.m_fVerticalAngleDeg +
+             (p.m_PositionFar.m_fVerticalAngleDeg - p.m_PositionNear.m_fVerticalAngleDeg) * t) *
+                0.01745329238474369f +
+            m_fPitch;
+  if (m_bLookingBack) a = -a;
+  const float ca = std::cos(a), sa = std::sin(a);
+  const KIV::GVector3 aboutX{local.x, local.y * ca - local.z * sa, local.z * ca + local.y * sa};
+  const float ch = std::cos(m_fYaw), sh = std::sin(m_fYaw);
+  const KIV::GVector3 turned{aboutX.x * ch + aboutX.z * sh, aboutX.y, aboutX.z * ch - aboutX.x * sh};
+  context.m_vPosition = {turned.x + m.m[3][0], turned.y + m.m[3][1], turned.z + m.m[3][2]};
+
+  KIV::GVector3 offset;
+  LerpWithPoweredY(offset, p.m_PositionNear.m_vTargetLocalOffset, p.m_PositionFar.m_vTargetLocalOffset,
+                   p.m_fInterestInterpolationLinearity, t);
+  KIV::GVector3 interest{
+      offset.x * m.m[0][0] + offset.y * m.m[1][0] + offset.z * m.m[2][0] + m.m[3][0],
+      offset.x * m.m[0][1] + offset.y * m.m[1][1] + offset.z * m.m[2][1] + m.m[3][1],
+      offset.x * m.m[0][2] + offset.y * m.m[1][2] + offset.z * m.m[2][2] + m.m[3][2]};
+  const float hw = offset.x * m.m[0][3] + offset.y * m.m[1][3] + offset.z * m.m[2][3] + m.m[3][3];
+  if (hw != 0.0f && hw != 1.0f) interest *= 1.0f / hw;
+  interest.y += p.m_PositionNear.m_fWorldHeightOffset +
+                (p.m_PositionFar.m_fWorldHeightOffset - p.m_PositionNear.m_fWorldHeightOffset) * t;
+  context.m_vInterest = interest;
+  context.m_vUp = {0.0f, 1.0f, 0.0f};
+
+  float focal = p.m_fMaxRadFocal;
+  if (speed < p.m_fMaxFocalMsSpeed) {
+    focal = p.m_fStillRadFocal + (speed / p.m_fMaxFocalMsSpeed) * (p.m_fMaxRadFocal - p.m_fStillRadFocal);
+  }
+  if (focal > 0.0f && std::isfinite(focal)) context.m_fFov = focal;
 }
 
 const CObjectId& CZL_SplineTVCamera::SZL_Params::GetClassID() const {
@@ -74,3 +246,11 @@ bool CZL_SplineTVCamera::Place(const SZL_CameraData& context, float position, co
 }
 
 }  // namespace cameralib
+
+KIV::Metadata::Class* g_pPlx2001CameraRecordMetadata = cameralib::CZL_Plx2001Camera::SZL_Params::GetMetadata();
+const bool g_bPlx2001CameraRegistered = [] {
+  using namespace cameralib;
+  CZL_CameraFactory::RegisterLibraryType(GetCameraTypeId(ECameraType::Plx2001Camera),
+                                         &CreateWithAllocator<CZL_Camera, CZL_Plx2001Camera>);
+  return true;
+}();

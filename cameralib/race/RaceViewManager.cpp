@@ -1,11 +1,22 @@
 #include "cameralib/race/RaceViewManager.h"
 
+#include <strings.h>
+
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "cameralib/CameraActionMaps.h"
 #include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraPieceRecords.h"
+#include "cameralib/CameraTypeIds.h"
+#include "cameralib/FramingBehaviours.h"
+#include "cameralib/SharedHelpers.h"
+#include "cameralib/cameras/CameraSetVariants.h"
+#include "cameralib/tv/OldTvCameras.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "gamelib/AbsRace/Race.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -13,13 +24,92 @@
 #include "kiv/meta/Instancer.h"
 #include "kiv/render/World.h"
 
-void CZL_RaceViewManger::LoadRaceCameras(CRace* race, int viewportCount, KIV::CWorld* world) {
+namespace {
+
+// A record the reader made goes back through its virtual destructor.
+template <class Record>
+void DropRaceRecord(Record*& record) {
+  if (record == nullptr) return;
+  DeleteWithAllocator(record, nullptr, "", 0, "");
+  record = nullptr;
+}
+
+bool EndsWithXml(const char* path) {
+  const size_t n = path != nullptr ? std::strlen(path) : 0;
+  return n >= 4 && path[n - 4] == '.' && std::tolower(static_cast<unsigned char>(path[n - 3])) == 'x' &&
+         std::tolower(static_cast<unsigned char>(path[n - 2])) == 'm' &&
+         std::tolower(static_cast<unsigned char>(path[n - 1])) == 'l';
+}
+
+// The behaviour records of a file move, in order, to the end of the target record's behaviours.
+// The file's array is emptied before its record goes, so nothing is freed twice.
+void MoveRaceBehaviours(const char* file, cameralib::CZL_Camera::SZL_Params& into) {
+  XmlMetadataReader reader;
+  auto* extra = static_cast<cameralib::CZL_Camera::SZL_Params*>(
+      reader.ReadFile(file, nullptr, cameralib::CZL_Camera::SZL_Params::GetMetadata()));
+  if (extra == nullptr) return;
+  int moved = 0;
+  for (int i = 0; i < extra->m_oBehaviours.Count(); ++i) {
+    cameralib::CZL_Behaviour::SZL_Params* record = extra->m_oBehaviours[i];
+    if (record == nullptr) continue;
+    if (into.m_oBehaviours.PushBack(record)) {
+      extra->m_oBehaviours[i] = nullptr;
+      ++moved;
+    }
+  }
+  extra->m_oBehaviours.Clear();
+  DropRaceRecord(extra);
+  CameraLibLog().Info("race cameras: %d behaviour(s) from %s", moved, file);
+}
+
+// When two cameras share a name the earlier goes; repeated until no two do.
+int RemoveDuplicateRaceCameras(cameralib::CZL_CameraSet::SZL_Params& set) {
+  int removed = 0;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (int i = 0; i < set.m_psCameras.Count() && !changed; ++i) {
+      for (int j = i + 1; j < set.m_psCameras.Count(); ++j) {
+        cameralib::CZL_Camera::SZL_Params* earlier = set.m_psCameras[i];
+        const cameralib::CZL_Camera::SZL_Params* later = set.m_psCameras[j];
+        if (earlier == nullptr || later == nullptr || earlier->m_szCameraName != later->m_szCameraName) continue;
+        set.m_psCameras.EraseAt(i);
+        DropRaceRecord(earlier);
+        ++removed;
+        changed = true;
+        break;
+      }
+    }
+  }
+  return removed;
+}
+
+}  // namespace
+
+bool CZL_RaceViewManger::AddExtraCameraEntry(const char* fileName, const char* sceneFileKey, const CObjectId& context) {
+  ExtraCameraEntry entry;
+  entry.FileName = fileName != nullptr ? fileName : "";
+  entry.SceneFileKey = sceneFileKey != nullptr ? sceneFileKey : "";
+  entry.Context = context;
+  return m_ExtraEntries.PushBack(entry);
+}
+
+void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, const CZL_SampledSpline* trackSpline,
+                                         KIV::CWorld* world, const ResourceManagement::SceneFileTable* files,
+                                         const char* defaultFile) {
+  KIV::CGrowableArray<ExtraCameraEntry> entries;
+  for (const ExtraCameraEntry& entry : m_ExtraEntries) entries.PushBack(entry);
   ReleaseRaceCameras();
   m_pRace = race;
   m_Targets.SetRace(race);
   m_pWorld = world;
   m_bRewind = false;
+  const char* gameFile = viewportCount == 1   ? kGameCamerasFile
+                         : viewportCount == 2 ? kSplitGameCamerasFile
+                                              : (defaultFile != nullptr ? defaultFile : kGameCamerasFile);
   const KIV::Metadata::Class* mainClass = cameralib::CZL_CameraMng::SZL_Params::GetMetadata();
+  const KIV::Metadata::Class* setClass = cameralib::CZL_CameraSet::SZL_Params::GetMetadata();
+  const KIV::Metadata::Class* cameraClass = cameralib::CZL_Camera::SZL_Params::GetMetadata();
   XmlMetadataReader mainReader;
   m_pMainRecord = static_cast<cameralib::CZL_CameraMng::SZL_Params*>(mainReader.ReadFile(kMainRecordFile, nullptr, mainClass));
   if (m_pMainRecord == nullptr) {
@@ -28,14 +118,113 @@ void CZL_RaceViewManger::LoadRaceCameras(CRace* race, int viewportCount, KIV::CW
     if (m_pMainRecord == nullptr) return;
   }
   m_pMainRecord->SetNameId("");
-  // Cameras named alike in the file could not be told apart by path.
-  const int renamed = cameralib::MakeCameraNamesUnique(m_pMainRecord->m_psCameras);
-  if (renamed > 0) CameraLibLog().Warning("%s: %d camera(s) renamed, their names were taken", kMainRecordFile, renamed);
+  XmlMetadataReader gameReader;
+  auto* gameSet = static_cast<cameralib::CZL_CameraSet::SZL_Params*>(gameReader.ReadFile(gameFile, nullptr, setClass));
+  if (gameSet == nullptr) CameraLibLog().Warning("%s cannot be read: the race has no game cameras", gameFile);
+  MoveRaceBehaviours(kExtraBehavioursFile, *m_pMainRecord);
+
+  // The track's TV cameras.
+  const char* tvFile = files != nullptr ? files->GetPath("CamFile") : nullptr;
+  if (tvFile != nullptr && tvFile[0] != '\0') {
+    if (EndsWithXml(tvFile)) {
+      XmlMetadataReader tvReader;
+      m_pTvRecord = static_cast<cameralib::CZL_CameraSet::SZL_Params*>(tvReader.ReadFile(tvFile, nullptr, setClass));
+      // A document of the older format reads as a set without cameras.
+      if (m_pTvRecord != nullptr && m_pTvRecord->m_psCameras.Count() == 0) DropRaceRecord(m_pTvRecord);
+    }
+    if (m_pTvRecord == nullptr) {
+      // The older TV camera files are documents of their own: their cameras make an old-TV set.
+      auto* oldTv = MemNew<cameralib::CZL_OldTvCameraSet::SZL_Params>();
+      if (oldTv != nullptr && oldTv->LoadFromXml(tvFile, CObjectId("Tv Cameras")) && oldTv->m_psCameras.Count() > 0) {
+        m_pTvRecord = oldTv;
+      } else {
+        DropRaceRecord(oldTv);
+      }
+    }
+    if (m_pTvRecord == nullptr) {
+      CameraLibLog().Warning("%s cannot be read: the track has default TV cameras", tvFile);
+      m_pTvRecord = MemNew<cameralib::CZL_SplineCameraSet::SZL_Params>();
+      if (m_pTvRecord != nullptr) m_pTvRecord->SetNameId("Tv Cameras");
+    }
+    if (m_pTvRecord != nullptr) {
+      std::snprintf(m_pTvRecord->m_szAfxVirtualCameraName, sizeof(m_pTvRecord->m_szAfxVirtualCameraName), "TvCameras");
+      const int removed = RemoveDuplicateRaceCameras(*m_pTvRecord);
+      if (removed > 0) CameraLibLog().Warning("%s: %d TV camera(s) named like a later one removed", tvFile, removed);
+    }
+  }
+  if (m_pTvRecord != nullptr) {
+    XmlMetadataReader adjusterReader;
+    auto* adjuster = static_cast<cameralib::CZL_Behaviour::SZL_Params*>(
+        adjusterReader.ReadFile(kTvNearPlaneFile, nullptr, cameralib::CZL_NearplaneAdjuster::SZL_Params::GetMetadata()));
+    if (adjuster != nullptr) {
+      // The replaced adjusters go with their records.
+      const CObjectId& type = cameralib::GetCameraTypeId(cameralib::ECameraType::NearplaneAdjuster);
+      for (int i = m_pTvRecord->m_oBehaviours.Count() - 1; i >= 0; --i) {
+        cameralib::CZL_Behaviour::SZL_Params* record = m_pTvRecord->m_oBehaviours[i];
+        if (record != nullptr && record->GetClassID() == type) {
+          m_pTvRecord->m_oBehaviours.EraseAt(i);
+          DropRaceRecord(record);
+        }
+      }
+      if (!m_pTvRecord->m_oBehaviours.PushBack(adjuster)) DropRaceRecord(adjuster);
+    }
+    MoveRaceBehaviours(kTvExtraBehavioursFile, *m_pTvRecord);
+    const CObjectId tv("CAMERA_TV");
+    m_pTvRecord->m_szDescription = tv;
+    for (cameralib::CZL_Camera::SZL_Params* camera : m_pTvRecord->m_psCameras) {
+      if (camera != nullptr) camera->m_szDescription = tv;
+    }
+  }
   XmlMetadataReader rulesReader;
   if (rulesReader.ReadFile(kSmoothingRulesFile, &m_Rules, cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet::GetMetadata()) ==
       nullptr) {
     CameraLibLog().Warning("%s cannot be read: the race cameras switch without smoothing rules", kSmoothingRulesFile);
   }
+  if (m_pTvRecord != nullptr && !m_pMainRecord->AddCamera(m_pTvRecord)) DropRaceRecord(m_pTvRecord);
+  if (gameSet != nullptr && !m_pMainRecord->AddCamera(gameSet)) DropRaceRecord(gameSet);
+
+  // The extra cameras, then those race code registered.
+  XmlMetadataReader listReader;
+  auto* list = static_cast<cameralib::CZL_CameraSet::FileList*>(
+      listReader.ReadFile(kExtraCamerasFile, nullptr, cameralib::CZL_CameraSet::FileList::GetMetadata()));
+  const char* celebration = files != nullptr ? files->GetPath("CelebrationCamera") : nullptr;
+  const char* replaySpecial = files != nullptr ? files->GetPath("ReplaySpecialCamera") : nullptr;
+  auto appendCamera = [&](const char* file, const CObjectId* context) {
+    if (file == nullptr || file[0] == '\0') return;
+    XmlMetadataReader reader;
+    auto* record = static_cast<cameralib::CZL_Camera::SZL_Params*>(reader.ReadFile(file, nullptr, cameraClass));
+    if (record == nullptr) return;
+    (void)context;
+    if (!m_pMainRecord->AddCamera(record)) DropRaceRecord(record);
+  };
+  if (list != nullptr) {
+    for (const cameralib::CZL_CameraSet::FileCamera& entry : list->Files) {
+      const char* name = entry.FileName.c_str();
+      if (celebration != nullptr && celebration[0] != '\0' && strcasecmp(name, "Data\\Cameras\\CelebrationCamera.xml") == 0) continue;
+      if (replaySpecial != nullptr && replaySpecial[0] != '\0' && strcasecmp(name, "Data\\Cameras\\ReplaySpecialCamera.xml") == 0) {
+        continue;
+      }
+      const char* keyed = files != nullptr && entry.SceneFileKey.Length() > 0 ? files->GetPath(entry.SceneFileKey.c_str()) : nullptr;
+      appendCamera(keyed != nullptr && keyed[0] != '\0' ? keyed : name, nullptr);
+    }
+    const KIV::Metadata::Instancer* instancer = cameralib::CZL_CameraSet::FileList::GetMetadata()->GetInstancer();
+    if (instancer != nullptr) instancer->Destroy(list);
+  }
+  for (const ExtraCameraEntry& entry : entries) {
+    const char* keyed = files != nullptr && entry.SceneFileKey.Length() > 0 ? files->GetPath(entry.SceneFileKey.c_str()) : nullptr;
+    appendCamera(keyed != nullptr && keyed[0] != '\0' ? keyed : entry.FileName.c_str(), &entry.Context);
+  }
+  if (celebration != nullptr && celebration[0] != '\0') {
+    XmlMetadataReader reader;
+    if (auto* record = static_cast<cameralib::CZL_Camera::SZL_Params*>(reader.ReadFile(celebration, nullptr, cameraClass))) {
+      record->SetNameId("CelebrationCamera");
+      if (!m_pMainRecord->AddCamera(record)) DropRaceRecord(record);
+    }
+  }
+  // Cameras named alike in the files could not be told apart by path.
+  const int renamed = cameralib::MakeCameraNamesUnique(m_pMainRecord->m_psCameras);
+  if (renamed > 0) CameraLibLog().Warning("race cameras: %d camera(s) renamed, their names were taken", renamed);
+
   for (int i = 0; i < viewportCount; ++i) {
     char name[32];
     if (i == 0) {
@@ -43,7 +232,7 @@ void CZL_RaceViewManger::LoadRaceCameras(CRace* race, int viewportCount, KIV::CW
     } else {
       std::snprintf(name, sizeof(name), "RaceCameras%d", i);
     }
-    auto* manager = MemNew<cameralib::CZL_CameraMng>(name, i, &m_Targets);
+    auto* manager = MemNew<RaceCameraManager>(name, i, &m_Targets);
     if (manager == nullptr) break;
     if (!m_Managers.PushBack(manager)) {
       MemDelete(manager);
@@ -52,11 +241,14 @@ void CZL_RaceViewManger::LoadRaceCameras(CRace* race, int viewportCount, KIV::CW
     manager->SetSmoothTransitionRules(&m_Rules);
     manager->SetParams(m_pMainRecord);
     manager->ReloadBehaviours();
-    manager->AttachBehaviours(manager);
+    manager->Setup(race, trackSpline);
   }
   for (cameralib::CZL_CameraMng* manager : m_Managers) manager->BindAfxCategory(m_AfxCategories);
-  CameraLibLog().Info("race cameras: %d manager(s), %d smoothing rule(s), %d custom target(s) from the scene",
-                      m_Managers.Count(), m_Rules.m_oRules.Count(), m_pMainRecord->CustomTargetsFromScene.Count());
+  const RaceCameraManager* first = GetRaceManager(0);
+  CameraLibLog().Info("race cameras: %d manager(s), %d game camera(s), %d TV camera(s), %d smoothing rule(s), %d custom target(s) from the scene",
+                      m_Managers.Count(), first != nullptr && first->GetGameSet() != nullptr ? first->GetGameSet()->GetChildCount() : 0,
+                      m_pTvRecord != nullptr ? m_pTvRecord->m_psCameras.Count() : 0, m_Rules.m_oRules.Count(),
+                      m_pMainRecord->CustomTargetsFromScene.Count());
 }
 
 void CZL_RaceViewManger::Update(float clock) {
@@ -64,12 +256,33 @@ void CZL_RaceViewManger::Update(float clock) {
   m_fLastClock = clock;
   if (!std::isfinite(step)) step = 0.0f;
   if (std::fabs(step) > 0.2f) step = 0.033333335f;
-  for (cameralib::CZL_CameraMng* manager : m_Managers) {
-    cameralib::SZL_CameraFrame frame(m_pWorld, manager->GetViewportIndex(), std::fabs(step), std::fabs(step),
-                                     step < 0.0f);
-    if (frame.m_pInputManager == nullptr) frame.m_pInputManager = m_pInput;
-    manager->ApplyPendingTarget();
-    manager->Update(frame);
+  for (int i = 0; i < m_Managers.Count(); ++i) {
+    RaceCameraManager* manager = GetRaceManager(i);
+    manager->FrameUpdate(clock, step, m_pWorld, m_pInput);
+  }
+  // The world is drawn with the main view's camera.
+  if (auto* base = dynamic_cast<RenderLib::Base3dWorld*>(m_pWorld)) {
+    KIV::CCamera* main = base->GetCurrentCamera(0);
+    if (main != nullptr && base->KIV::CWorld::GetCurrentCamera() != main) base->KIV::CWorld::SetCurrentCamera(main);
+  }
+}
+
+void CZL_RaceViewManger::RunLateCameras() {
+  auto* base = dynamic_cast<RenderLib::Base3dWorld*>(m_pWorld);
+  for (int i = 0; i < m_Managers.Count(); ++i) {
+    KIV::CCamera* camera = base != nullptr ? base->GetCurrentCamera(i) : nullptr;
+    if (camera != nullptr) m_Managers[i]->RunLateCameras(camera);
+  }
+}
+
+void CZL_RaceViewManger::CutAll() {
+  for (cameralib::CZL_CameraMng* manager : m_Managers) manager->Cut();
+}
+
+void CZL_RaceViewManger::CutFollowing(const CZL_BaseVehicle* vehicle) {
+  for (int i = 0; i < m_Managers.Count(); ++i) {
+    RaceCameraManager* manager = GetRaceManager(i);
+    if (vehicle != nullptr && manager->GetFollowedVehicle() == vehicle) manager->Cut();
   }
 }
 
@@ -91,6 +304,8 @@ void CZL_RaceViewManger::ReleaseRaceCameras() {
     cls->GetInstancer()->Destroy(m_pMainRecord);
     m_pMainRecord = nullptr;
   }
+  m_pTvRecord = nullptr;
+  m_ExtraEntries.Clear();
   m_Rules.m_oRules.Clear();
   m_pRace = nullptr;
   m_Targets.SetRace(nullptr);

@@ -4,10 +4,17 @@
 // frame on the race world's views, and releases them with the race.
 #include "cameralib/AfxCategories.h"
 #include "cameralib/CameraMng.h"
+#include "cameralib/race/RaceCameraManager.h"
 #include "cameralib/targets/HvrTargetList.h"
 #include "kiv/core/GrowableArray.h"
 
 class CRace;
+class CAbsRace;
+class CZL_BaseVehicle;
+class CZL_SampledSpline;
+namespace ResourceManagement {
+class SceneFileTable;
+}
 namespace KIV {
 class CInputManager;
 class CWorld;
@@ -17,6 +24,19 @@ class CZL_RaceViewManger {
  public:
   static constexpr const char* kMainRecordFile = "Data\\Cameras\\RaceCameraManager.xml";
   static constexpr const char* kSmoothingRulesFile = "Data\\Cameras\\RaceSmoothingRules.xml";
+  static constexpr const char* kGameCamerasFile = "Data\\Cameras\\Cameras.xml";
+  static constexpr const char* kSplitGameCamerasFile = "Data\\Cameras\\CamerasSplit.xml";
+  static constexpr const char* kExtraBehavioursFile = "Data\\Cameras\\ExtraBehaviours.xml";
+  static constexpr const char* kTvNearPlaneFile = "Data\\Cameras\\TvNearPlaneAdjuster.xml";
+  static constexpr const char* kTvExtraBehavioursFile = "Data\\Cameras\\TvExtraBehaviours.xml";
+  static constexpr const char* kExtraCamerasFile = "Data\\Cameras\\ExtraCameras.xml";
+
+  // A camera file race code registers before the load.
+  struct ExtraCameraEntry {
+    KIV::GString FileName;
+    KIV::GString SceneFileKey;
+    CObjectId Context;
+  };
 
   CZL_RaceViewManger() = default;
   CZL_RaceViewManger(const CZL_RaceViewManger&) = delete;
@@ -26,7 +46,25 @@ class CZL_RaceViewManger {
   // The main record (a default one when the file cannot be read, its camera name emptied), the rules,
   // then one manager per viewport ("RaceCameras", "RaceCameras1" ...) built from the main record.
   // The world is the race's (its views give the managers their engine cameras).
-  void LoadRaceCameras(CRace* race, int viewportCount, KIV::CWorld* world);
+  void LoadRaceCameras(CAbsRace* race, int viewportCount, KIV::CWorld* world) {
+    LoadRaceCameras(race, viewportCount, nullptr, world, nullptr, nullptr);
+  }
+  // The whole load: the game camera set of the viewport count (or defaultFile), the extra
+  // behaviours, the track's TV set ("CamFile" of the resource files) with its near-plane adjuster and
+  // extra behaviours, the extra cameras, then one RaceCameraManager per viewport, set up on the race.
+  void LoadRaceCameras(CAbsRace* race, int viewportCount, const CZL_SampledSpline* trackSpline, KIV::CWorld* world,
+                       const ResourceManagement::SceneFileTable* files, const char* defaultFile);
+  bool AddExtraCameraEntry(const char* fileName, const char* sceneFileKey, const CObjectId& context);
+  cameralib::CZL_CameraSet::SZL_Params* GetTvRecord() const { return m_pTvRecord; }
+  RaceCameraManager* GetRaceManager(int viewport) const {
+    return static_cast<RaceCameraManager*>(GetManager(viewport));
+  }
+  // The late cameras of every manager, after the riders' animation.
+  void RunLateCameras();
+  // A restart: every manager cuts.
+  void CutAll();
+  // The managers that follow the vehicle cut.
+  void CutFollowing(const CZL_BaseVehicle* vehicle);
   // One frame: the step is the race clock's advance (a jump beyond 0.2 s counts as 1/30 s); each
   // manager whose view has an engine camera updates on it.
   void Update(float clock);
@@ -50,12 +88,14 @@ class CZL_RaceViewManger {
   void SetRewinding(bool rewind) { m_bRewind = rewind; }
 
  private:
-  CRace* m_pRace = nullptr;
+  CAbsRace* m_pRace = nullptr;
   KIV::CWorld* m_pWorld = nullptr;
   KIV::CInputManager* m_pInput = nullptr;
   KIV::CGrowableArray<cameralib::CZL_CameraMng*> m_Managers;
   bool m_bRewind = false;
   cameralib::CZL_CameraMng::SZL_Params* m_pMainRecord = nullptr;
+  cameralib::CZL_CameraSet::SZL_Params* m_pTvRecord = nullptr;  // a child of the main record
+  KIV::CGrowableArray<ExtraCameraEntry> m_ExtraEntries;
   float m_fLastClock = -1.0f;
   cameralib::CZL_AfxCategoryMng m_AfxCategories;
   CZL_HvrTargetList m_Targets;

@@ -70,14 +70,14 @@ TEST(ChaseCameraAngles, HeadingFromTheCourseOrTheBikePitchFromItsNoseAndLookingB
   context.m_pTarget = &target;
   context.m_TargetFrame.m_fSpeed = 3.0f;
   context.m_TargetFrame.m_vVelocity = {0.0f, 0.0f, -3.0f};
-  camera.ComputeAngles(context);
+  camera.ResetAngles(context);
   EXPECT_NEAR(camera.GetYaw(), 1.5707964f, 1e-5f) << "slow: the nose's heading";
   EXPECT_NEAR(camera.GetPitch(), down, 1e-5f);
   EXPECT_FALSE(camera.IsLookingBack());
 
   context.m_TargetFrame.m_fSpeed = 12.0f;
   context.m_bLookBack = true;
-  camera.ComputeAngles(context);
+  camera.ResetAngles(context);
   EXPECT_NEAR(camera.GetYaw(), 3.1415927f, 1e-5f) << "fast: the course's heading";
   EXPECT_NEAR(camera.GetPitch(), -down, 1e-5f) << "looking back turns the pitch over";
   EXPECT_TRUE(camera.IsLookingBack());
@@ -86,7 +86,7 @@ TEST(ChaseCameraAngles, HeadingFromTheCourseOrTheBikePitchFromItsNoseAndLookingB
   context.m_TargetFrame.m_ModelHash = CObjectId("QUAD");
   target.m_Air.m[2][1] = -0.5f;
   target.m_Air.m[2][2] = std::sqrt(0.75f);
-  camera.ComputeAngles(context);
+  camera.ResetAngles(context);
   EXPECT_FALSE(camera.IsLookingBack());
   EXPECT_NEAR(camera.GetPitch(), 0.5235988f * 0.5f, 1e-5f);
   MemDelete(own);

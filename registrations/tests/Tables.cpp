@@ -18,6 +18,8 @@
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/tracks/TimedCameras.h"
+#include "cameralib/cameras/OnBikeCameras.h"
+#include "cameralib/cameras/GameCameraPieces.h"
 #include "cameralib/afx/AfxBehaviours.h"
 #include "cameralib/tv/OldTvCameras.h"
 #include "cameralib/FramingBehaviours.h"
@@ -200,6 +202,12 @@ extern KIV::Metadata::Class* g_pCameraDataMetadata;
 extern KIV::Metadata::Class* g_pBehavWaveEffectWaveMetadata;
 extern KIV::Metadata::Class* g_pInternalCameraVibrationMetadata;
 extern KIV::Metadata::Class* g_pPlx2001PositionDataMetadata;
+extern KIV::Metadata::Class* g_pGameCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pGameCameraModelParamsMetadata;
+extern KIV::Metadata::Class* g_pPlx2001CameraRecordMetadata;
+extern KIV::Metadata::Class* g_pInternalCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pPhysicCockpitCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pRearCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pFunctionalDependencyParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraInputParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraExtendedInputParamsMetadata;
@@ -745,6 +753,20 @@ const Table& CamerasTable() {
                          &cameralib::InternalCameraVibration::GetMetadata, nullptr, "Vibration"),
           ForcedMetadata("cameralib::CZL_Plx2001Camera::PositionData", &g_pPlx2001PositionDataMetadata,
                          &cameralib::Plx2001CameraPositionData::GetMetadata, nullptr, "CZL_Plx2001CameraPositionData"),
+          ForcedMetadata("cameralib::CZL_GameCamera::SZL_Params", &g_pGameCameraRecordMetadata,
+                         &cameralib::CZL_GameCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_GameCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_GameCamera::SZL_ModelParams", &g_pGameCameraModelParamsMetadata,
+                         &cameralib::CZL_GameCamera::SZL_ModelParams::GetMetadata, nullptr,
+                         "cameralib::CZL_GameCamera::SZL_ModelParams"),
+          ForcedMetadata("cameralib::CZL_Plx2001Camera::SZL_Params", &g_pPlx2001CameraRecordMetadata,
+                         &cameralib::CZL_Plx2001Camera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_Plx2001CameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_InternalCamera::SZL_Params", &g_pInternalCameraRecordMetadata,
+                         &cameralib::CZL_InternalCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_InternalCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_PhysicCockpitCamera::SZL_Params", &g_pPhysicCockpitCameraRecordMetadata,
+                         &cameralib::CZL_PhysicCockpitCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_PhysicCockpitCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_RearCamera::SZL_Params", &g_pRearCameraRecordMetadata,
+                         &cameralib::CZL_RearCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_RearCameraSZL_Params"),
           ForcedMetadata("cameralib::CZL_FunctionalDependency::SZL_Params", &g_pFunctionalDependencyParamsMetadata,
                          &cameralib::CZL_FunctionalDependency::SZL_Params::GetMetadata, nullptr, "CZL_FunctionalDependency::SZL_Params"),
           ForcedMetadata("cameralib::CZL_Input::SZL_Params", &g_pCameraInputParamsMetadata,

@@ -482,6 +482,8 @@ void CAbsRace::Reset() {
   if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
     presentation->ResetCameras(*this);
   }
+  // A restarted race starts its views afresh.
+  if (m_pRaceViews != nullptr) m_pRaceViews->CutAll();
   FrameCount = 0;
   ActualFrameCount = 0;
   FrameStartTime = 0;
@@ -884,6 +886,8 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
   if (m_pRaceViews != nullptr) {
     m_fCameraClock += frameTime;
     m_pRaceViews->Update(m_fCameraClock);
+    // The cameras that follow the riders' animated parts, now that the vehicles' graphics moved.
+    m_pRaceViews->RunLateCameras();
   }
   // The vehicles' sound inputs follow every presented frame.
   for (int i = 0; i < m_iParticipantCount; ++i) {

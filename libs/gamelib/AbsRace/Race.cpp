@@ -207,7 +207,9 @@ void CRace::SetupRaceCameras(void* configuration) {
   // one manager for the race's view.
   auto* views = MemNew<CZL_RaceViewManger>();
   if (views == nullptr) return;
-  views->LoadRaceCameras(this, 1, GetWorld());
+  const CZL_PlayManager* play = CZL_PlayManager::OfRace(*this);
+  views->LoadRaceCameras(this, 1, play != nullptr ? play->GetSpline(0) : nullptr, GetWorld(),
+                         static_cast<const ResourceManagement::SceneFileTable*>(configuration), "Data/Cameras/Cameras.xml");
   views->SetInputManager(GetAppInputManager());
   SetRaceViews(views);
 }
@@ -372,6 +374,8 @@ void CRace::OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument
       if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) {
         if (data->Vehicle != nullptr) track->ResetCamerasOf(*this, *data->Vehicle);
       }
+      // The views that follow a vehicle put back on the track jump with it.
+      if (GetRaceViews() != nullptr && data->Vehicle != nullptr) GetRaceViews()->CutFollowing(data->Vehicle);
       break;
     case 109:
       Notify(223, static_cast<int>((static_cast<KIV::uint32>(data->Index) << 16) | (static_cast<KIV::uint32>(value) & 0xFFFFu)));

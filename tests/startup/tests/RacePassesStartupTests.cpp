@@ -79,6 +79,9 @@ class RacePassesStartupTest : public startuptest::GameImagesTest {
       if (race != nullptr) {
         race->OnWorldLoaded();
         race->StartRace();
+        // The passes are checked from the world's own view camera at the start, looking down the
+        // straight: the race's cameras (which would stand behind a rider on the grid) are taken away.
+        race->SetRaceViews(nullptr);
         auto step = [&] {
           race->Update(kPassStep, kPassStep, 0.0f);
           race->RunScheduledFrame();

@@ -1,0 +1,100 @@
+#pragma once
+// RaceCameraManager: the camera manager of one viewport of a race. Its tree is the race's main camera
+// record (the sets "Cameras" with "Game Cameras", "Highlights", "Warmup" and "Replay"); it follows a
+// race vehicle through that vehicle's camera target, writes the followed bike into the cameras'
+// target frames every frame, and hands the render world what it needs of the view.
+#include "cameralib/CameraMng.h"
+#include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
+
+class CAbsRace;
+class CZL_BaseVehicle;
+class CZL_HvrTargetList;
+class CZL_SampledSpline;
+namespace KIV {
+class CInputManager;
+class CWorld;
+}  // namespace KIV
+
+class RaceCameraManager : public cameralib::CZL_CameraMng {
+ public:
+  // Reflected as "RaceCameraManager::StreamingPreloadingKind".
+  enum StreamingPreloadingKind : int { None = 0, CameraBased = 1, HumanStartPosition = 2 };
+
+  RaceCameraManager(const char* name, int viewport, CZL_HvrTargetList* targets);
+  ~RaceCameraManager() override;
+
+  // Binds the manager to the race: the tree attached, the race sets found, the initial game camera
+  // from this viewport's camera settings, the game cameras in use following the first human's bike.
+  void Setup(CAbsRace* race, const CZL_SampledSpline* trackSpline);
+  // One frame on the world's view: the followed bike into the target frames, the cameras, the
+  // followed bike's visibility, the viewport's ground and camera-kind record in the render world.
+  void FrameUpdate(float time, float step, KIV::CWorld* world, KIV::CInputManager* input);
+  void FillTargetFrame();
+  void FillHeadFrame();
+
+  // 0 previous in race order, 1 next, 2 the first human participant, 3 random; a vehicle that is not
+  // visible is passed over (as many tries as participants). Null without participants.
+  CZL_BaseVehicle* ChooseVehicle(CZL_BaseVehicle* start, int selection);
+
+  void UseGameCameras();
+  void UseHighlightsCameras();
+  void UseWarmupCameras();
+  void UseReplayCameras();
+  void ClearSpecialCameraMode() { m_SpecialCameraMode = CObjectId(); }
+  const CObjectId& GetSpecialCameraMode() const { return m_SpecialCameraMode; }
+  // The player's camera change: the next game camera (nothing while the pit forces the helmet view;
+  // from the start camera "SemaphoreCamera" to the second game camera).
+  void CycleGameCamera();
+  void NextReplayCamera();
+  int GetGameCameraIndex() const;
+  void SetGameCameraIndex(int index);
+  bool IsInternalCameraCurrent() const;
+  bool IsPendingLeafOffSpline();
+
+  // The vehicle's camera target becomes the pending target (with reset a change is a cut).
+  void FollowVehicle(CZL_BaseVehicle* vehicle, bool reset);
+  CZL_BaseVehicle* GetFollowedVehicle() const;
+  bool IsInPit() const { return m_bInPit; }
+  void SetStreamingPreloading(StreamingPreloadingKind kind) { m_eStreamingPreloading = kind; }
+  StreamingPreloadingKind GetStreamingPreloading() const { return m_eStreamingPreloading; }
+
+  cameralib::CZL_CameraSet* GetMainSet() const { return m_pMainSet; }
+  cameralib::CZL_CameraSet* GetGameSet() const { return m_pGameSet; }
+  cameralib::CZL_CameraSet* GetReplaySet() const { return m_pReplaySet; }
+  cameralib::CZL_CameraSet* GetHighlightsSet() const { return m_pHighlightsSet; }
+  cameralib::CZL_CameraSet* GetWarmupSet() const { return m_pWarmupSet; }
+  CAbsRace* GetRace() const { return m_pRace; }
+
+  // ---- the camera manager's questions ----
+  cameralib::CZL_BaseTarget* GetFollowedTarget() override;
+  cameralib::CZL_BaseTarget* GetTargetByIndex(int index) override;
+  bool FollowTarget(cameralib::CZL_BaseTarget* target) override;
+  bool GetSmoothTransition(cameralib::CZL_Camera* from, cameralib::CZL_Camera* to,
+                           SZL_SmoothTransition& transition) override;
+
+  // The name the highlighted vehicle is published under for a viewport ("Physics.Vehicles.Highlighed",
+  // then "...Highlighed2" for viewport 1).
+  static KIV::GString HighlightedEntryName(int viewport);
+
+ private:
+  void UseSpecialSet(const char* mode, cameralib::CZL_CameraSet* set);
+  void PublishHighlighted(CZL_BaseVehicle* vehicle);
+  void WriteViewportRecord(KIV::CWorld* world);
+
+  CAbsRace* m_pRace = nullptr;
+  CZL_BaseVehicle* m_pHighlighted = nullptr;
+  bool m_bInPit = false;
+  bool m_bPublished = false;
+  cameralib::CZL_CameraSet* m_pMainSet = nullptr;
+  cameralib::CZL_CameraSet* m_pGameSet = nullptr;
+  cameralib::CZL_CameraSet* m_pReplaySet = nullptr;
+  cameralib::CZL_CameraSet* m_pHighlightsSet = nullptr;
+  cameralib::CZL_CameraSet* m_pWarmupSet = nullptr;
+  CObjectId m_SpecialCameraMode;
+  CObjectId m_ModelHash;
+  const CZL_SampledSpline* m_pTrackSpline = nullptr;
+  StreamingPreloadingKind m_eStreamingPreloading = None;
+  unsigned m_uRandom = 1;
+  unsigned m_uFrames = 0;
+};

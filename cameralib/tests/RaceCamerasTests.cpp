@@ -1,0 +1,365 @@
+// The race's cameras: the game camera's looking back, the chase camera's placement between its near
+// and far ends, the on-bike cameras' views and focal rules, and the race camera holder loading the
+// sample camera files into one manager per view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cameralib/BaseTarget.h"
+#include "cameralib/CameraData.h"
+#include "cameralib/CameraSet.h"
+#include "cameralib/cameras/GameCameraPieces.h"
+#include "cameralib/cameras/OnBikeCameras.h"
+#include "cameralib/race/RaceViewManager.h"
+#include "genericlib/MemoryHelpers.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace racecameras_tests {
+
+using namespace cameralib;
+
+// A bike standing at a place, facing along a heading (radians about Y), optionally rolled over.
+class StandingBike : public CZL_BaseTarget {
+ public:
+  explicit StandingBike(float heading = 0.0f, KIV::GVector3 position = {10.0f, 1.0f, 20.0f}) {
+    Place(heading, position);
+  }
+  void Place(float heading, KIV::GVector3 position) {
+    m_Matrix = KIV::GMatrix::IDENTITY;
+    const float c = std::cos(heading), s = std::sin(heading);
+    m_Matrix.m[0][0] = c;
+    m_Matrix.m[0][2] = -s;
+    m_Matrix.m[2][0] = s;
+    m_Matrix.m[2][2] = c;
+    m_Matrix.m[3][0] = position.x;
+    m_Matrix.m[3][1] = position.y;
+    m_Matrix.m[3][2] = position.z;
+  }
+  void TurnOver() {
+    m_Matrix.m[1][1] = -1.0f;
+    m_Matrix.m[0][0] = -m_Matrix.m[0][0];
+  }
+  const KIV::GMatrix& GetMatrix(int) const override { return m_Matrix; }
+  KIV::GMatrix m_Matrix;
+};
+
+// A context on a bike, with a running clock.
+struct BikeContext {
+  explicit BikeContext(StandingBike& bike, float speed = 0.0f) {
+    data.m_pTarget = &bike;
+    data.m_TargetFrame.m_Matrix = bike.m_Matrix;
+    data.m_TargetFrame.m_fSpeed = speed;
+    data.m_TargetFrame.m_vVelocity = {bike.m_Matrix.m[2][0] * speed, 0.0f, bike.m_Matrix.m[2][2] * speed};
+    data.m_fTimeStep = 1.0f / 60.0f;
+    data.m_fRealTimeStep = 1.0f / 60.0f;
+  }
+  SZL_CameraData data;
+};
+
+template <class Camera>
+struct OneCamera {
+  OneCamera() {
+    record = MemNew<typename Camera::SZL_Params>();
+    camera.SetParams(record);
+  }
+  ~OneCamera() { MemDelete(record); }
+  typename Camera::SZL_Params* record;
+  Camera camera;
+};
+
+// ---- the chase camera ---------------------------------------------------------------------------
+
+struct ChaseCase {
+  const char* name;
+  float factor;
+  float linearity;
+  float expectedEyeY;  // relative to the bike, before turning (pitch 0, vertical angle 0)
+};
+
+class ChaseFactor : public ::testing::TestWithParam<ChaseCase> {};
+
+TEST_P(ChaseFactor, TheEyeLiesBetweenTheNearAndTheFarPlacement) {
+  const ChaseCase& c = GetParam();
+  OneCamera<CZL_Plx2001Camera> chase;
+  auto& p = *chase.record;
+  p.m_fCustomCameraTest = c.factor;
+  p.m_fPositionInterpolationLinearity = c.linearity;
+  p.m_PositionNear = {};
+  p.m_PositionFar = {};
+  p.m_PositionNear.m_vLocalPos = {0.0f, 1.0f, -3.0f};
+  p.m_PositionFar.m_vLocalPos = {0.0f, 5.0f, -7.0f};
+  p.m_vSpeedLocalPosOffset = {};
+  StandingBike bike(0.0f, {0.0f, 0.0f, 0.0f});
+  BikeContext context(bike);
+  chase.camera.Activate(context.data);
+  chase.camera.Update(context.data);
+  EXPECT_NEAR(context.data.m_vPosition.y, c.expectedEyeY, 1e-4f) << c.name;
+  EXPECT_NEAR(context.data.m_vPosition.z, -3.0f - 4.0f * c.factor, 1e-4f) << c.name << ": z is linear in the factor";
+  EXPECT_FLOAT_EQ(context.data.m_fFov, p.m_fStillRadFocal) << "at rest the focal angle is the still one";
+}
+
+INSTANTIATE_TEST_SUITE_P(RaceCameras, ChaseFactor,
+                         ::testing::Values(ChaseCase{"near", 0.0f, 1.0f, 1.0f}, ChaseCase{"far", 1.0f, 1.0f, 5.0f},
+                                           ChaseCase{"quarter of the way up", 0.5f, 2.0f, 2.0f}));
+
+TEST(RaceCameras, TheChaseCameraStaysBehindTheBikeAndItsHeadingLandsOnTheCourse) {
+  OneCamera<CZL_Plx2001Camera> chase;
+  chase.record->m_fCustomCameraTest = 0.0f;
+  chase.record->m_fAngleAccuracy = 1.0f;
+  StandingBike bike(0.0f);
+  BikeContext context(bike, 20.0f);
+  chase.camera.Activate(context.data);
+  chase.camera.Update(context.data);
+  const KIV::GVector3 eye = context.data.m_vPosition;
+  EXPECT_LT(eye.z, bike.m_Matrix.m[3][2] - 2.0f) << "behind a bike facing +z";
+  EXPECT_GT(eye.y, bike.m_Matrix.m[3][1]) << "above it";
+  // The bike turns by 0.5 rad: sqrt(0.5) = 0.707 shrinks by 1/60 per frame, so the heading creeps
+  // towards the course and lands on it exactly once the rest fits in one step.
+  bike.Place(0.5f, {10.0f, 1.0f, 20.0f});
+  context.data.m_TargetFrame.m_vVelocity = {std::sin(0.5f) * 20.0f, 0.0f, std::cos(0.5f) * 20.0f};
+  float previous = chase.camera.GetYaw();
+  bool landed = false;
+  for (int frame = 0; frame < 120 && !landed; ++frame) {
+    chase.camera.Update(context.data);
+    ASSERT_GE(chase.camera.GetYaw(), previous) << "frame " << frame;
+    previous = chase.camera.GetYaw();
+    landed = chase.camera.GetYaw() == 0.5f;
+  }
+  EXPECT_TRUE(landed) << "the heading ends exactly on the course, not near it";
+  EXPECT_NEAR(context.data.m_fFov, 1.0471976f + (20.0f / 41.666668f) * (1.3962634f - 1.0471976f), 1e-5f);
+}
+
+// ---- the game camera's looking back ------------------------------------------------------------
+
+TEST(RaceCameras, ForcedLookBackShowsTheNamedCameraButNotWhilePaused) {
+  auto* root = MemNew<CZL_CameraSet>();
+  auto* rearRecord = MemNew<CZL_RearCamera::SZL_Params>();
+  rearRecord->SetNameId("Front");
+  rearRecord->m_bForceLookBack = true;
+  rearRecord->m_LookBackCamera = "Back";
+  auto* backRecord = MemNew<CZL_RearCamera::SZL_Params>();
+  backRecord->SetNameId("Back");
+  backRecord->m_vLocalPos = {0.0f, 1.0f, 5.0f};
+  backRecord->m_vLocalInterest = {0.0f, 1.0f, -5.0f};
+  auto* front = MemNew<CZL_RearCamera>();
+  front->SetParams(rearRecord);
+  auto* back = MemNew<CZL_RearCamera>();
+  back->SetParams(backRecord);
+  ASSERT_TRUE(root->AddChild(front));
+  ASSERT_TRUE(root->AddChild(back));
+  front->AttachBehaviours(root);
+  ASSERT_EQ(front->GetLookBackCamera(), back);
+
+  StandingBike bike(0.0f, {0.0f, 0.0f, 0.0f});
+  BikeContext context(bike);
+  front->Activate(context.data);
+  context.data.m_fTimeStep = 0.0f;
+  front->Update(context.data);
+  EXPECT_FALSE(front->IsLookBackCameraShown()) << "a paused game does not start looking back";
+  EXPECT_LT(context.data.m_vPosition.z, 0.0f) << "the front camera's own view";
+
+  context.data.m_fTimeStep = 1.0f / 60.0f;
+  context.data.m_bLookBack = false;
+  front->Update(context.data);
+  EXPECT_TRUE(front->IsLookBackCameraShown());
+  EXPECT_TRUE(context.data.m_bLookBack);
+  EXPECT_FLOAT_EQ(context.data.m_vPosition.z, 5.0f) << "the look-back camera's view, in front of the bike";
+  root->DestroyChildren();
+  MemDelete(root);
+  MemDelete(rearRecord);
+  MemDelete(backRecord);
+}
+
+TEST(RaceCameras, AModelEntryPlacesTheCameraForThatBikeOnly) {
+  OneCamera<CZL_RearCamera> rear;
+  auto* quad = MemNew<CZL_RearCamera::SZL_Params>();
+  quad->m_vLocalPos = {0.0f, 9.0f, -9.0f};
+  CZL_GameCamera::SZL_ModelParams entry;
+  entry.m_piModelNameHash = CObjectId("QUAD");
+  entry.m_psParams = quad;
+  ASSERT_TRUE(rear.record->m_psModelParams.PushBack(entry));
+  StandingBike bike(0.0f, {0.0f, 0.0f, 0.0f});
+  BikeContext context(bike);
+  rear.camera.Activate(context.data);
+  rear.camera.Update(context.data);
+  EXPECT_FLOAT_EQ(context.data.m_vPosition.y, 2.2f) << "no entry for this bike: the camera's own record";
+  context.data.m_TargetFrame.m_ModelHash = CObjectId("QUAD");
+  rear.camera.Update(context.data);
+  EXPECT_FLOAT_EQ(context.data.m_vPosition.y, 9.0f);
+}
+
+// ---- the on-bike cameras -----------------------------------------------------------------------
+
+struct FocalCase {
+  const char* name;
+  float speed, minSpeed, maxSpeed;
+  float expected;  // share of the way from the still to the widest angle
+};
+
+class OnBikeFocalRule : public ::testing::TestWithParam<FocalCase> {};
+
+TEST_P(OnBikeFocalRule, TheFocalAngleWidensWithSpeed) {
+  const FocalCase& c = GetParam();
+  const float focal = OnBikeFocal(c.speed, 1.0f, 2.0f, c.minSpeed, c.maxSpeed);
+  EXPECT_TRUE(std::isfinite(focal)) << c.name;
+  EXPECT_NEAR(focal, 1.0f + c.expected, 1e-5f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RaceCameras, OnBikeFocalRule,
+    ::testing::Values(FocalCase{"at rest", 0.0f, 2.7777779f, 41.666668f, 0.0f},
+                      FocalCase{"the speed is not reduced by the minimum", 19.444445f, 2.7777779f, 41.666668f, 0.5f},
+                      FocalCase{"widest before the maximum speed", 39.0f, 2.7777779f, 41.666668f, 1.0f},
+                      FocalCase{"no speed range, moving", 5.0f, 10.0f, 10.0f, 1.0f},
+                      FocalCase{"no speed range, at rest", 0.0f, 10.0f, 10.0f, 0.0f},
+                      FocalCase{"a maximum of 0", 5.0f, 0.0f, 0.0f, 1.0f}));
+
+TEST(RaceCameras, TheInternalCameraAtRestLooksAlongTheBikeAndUprightHasNoSidewaysOffset) {
+  OneCamera<CZL_InternalCamera> inside;
+  inside.record->m_bPLX2001 = true;
+  inside.record->m_vRiderFrontOffset = {0.7f, 0.0f, 0.0f};
+  StandingBike bike(0.3f, {0.0f, 0.0f, 0.0f});
+  BikeContext context(bike);
+  inside.camera.Activate(context.data);
+  inside.camera.Update(context.data);
+  const KIV::GVector3 view{context.data.m_vInterest.x - context.data.m_vPosition.x, 0.0f,
+                           context.data.m_vInterest.z - context.data.m_vPosition.z};
+  EXPECT_NEAR(std::atan2(view.x, view.z), 0.3f, 1e-4f) << "at rest the heading is the bike's";
+  EXPECT_FLOAT_EQ(context.data.m_fFov, inside.record->m_fStillRadFocal);
+  // Upright (no lean): the sign of the lean is 0, so the eye stays on the bike's centre line.
+  const float side = context.data.m_vPosition.x * std::cos(0.3f) - context.data.m_vPosition.z * std::sin(0.3f);
+  EXPECT_NEAR(side, 0.0f, 1e-5f);
+  EXPECT_TRUE(context.data.m_TargetFrame.m_bShowCockpit);
+  EXPECT_TRUE(context.data.m_TargetFrame.m_bShowHelmet);
+  EXPECT_FALSE(context.data.m_TargetFrame.m_bShowTarget);
+}
+
+TEST(RaceCameras, ThePhysicsCockpitFollowsTheCockpitMotionByItsShare) {
+  for (float share : {0.0f, 1.0f}) {
+    OneCamera<CZL_PhysicCockpitCamera> cockpit;
+    cockpit.record->m_fMovementPercentage = share;
+    cockpit.record->m_bLookToApex = false;
+    StandingBike bike(0.0f, {0.0f, 0.0f, 0.0f});
+    BikeContext context(bike);
+    context.data.m_HeadFrame.m_CockpitPhysics.m[3][1] = 0.25f;  // the cockpit shaken up by 25 cm
+    cockpit.camera.Activate(context.data);
+    cockpit.camera.Update(context.data);
+    EXPECT_NEAR(context.data.m_vPosition.y, 0.6f + 0.25f * share, 1e-5f) << "share " << share;
+    EXPECT_NEAR(context.data.m_vPosition.z, -0.3f, 1e-5f);
+  }
+}
+
+TEST(RaceCameras, ThePhysicsCockpitTurnedOverReachesItsUpsideDownNearPlane) {
+  OneCamera<CZL_PhysicCockpitCamera> cockpit;
+  cockpit.record->m_fUpDownNearPlane = 0.7f;
+  cockpit.record->m_fUpDownIncrementalHeight = 1.5f;
+  StandingBike bike(0.0f, {0.0f, 5.0f, 0.0f});
+  bike.TurnOver();
+  BikeContext context(bike);
+  context.data.m_fNear = 0.1f;
+  cockpit.camera.Activate(context.data);
+  cockpit.camera.Update(context.data);
+  EXPECT_FLOAT_EQ(context.data.m_fNear, 0.7f);
+  EXPECT_FALSE(context.data.m_TargetFrame.m_bShowTarget);
+  EXPECT_NEAR(context.data.m_vPosition.y, 5.0f - 0.6f + 1.5f, 1e-5f) << "the pivot below the bike, raised";
+}
+
+TEST(RaceCameras, TheRearCameraIsWidestAtItsTopSpeed) {
+  OneCamera<CZL_RearCamera> rear;
+  rear.record->m_fMaxRadFocal = 1.4f;
+  rear.record->m_fFocalDamperHalvingTime = 0.0f;  // no damping: the target focal shows at once
+  StandingBike bike(0.0f, {0.0f, 0.0f, 0.0f});
+  BikeContext context(bike, rear.record->m_fMaxFocalMsSpeed);
+  rear.camera.Activate(context.data);
+  for (int frame = 0; frame < 3; ++frame) rear.camera.Update(context.data);
+  EXPECT_FLOAT_EQ(context.data.m_fFov, 1.4f) << "the filter passes its input within a step";
+  EXPECT_FLOAT_EQ(context.data.m_vPosition.y, 2.2f);
+  EXPECT_FLOAT_EQ(context.data.m_vPosition.z, -3.0f);
+}
+
+// ---- the race camera holder ----------------------------------------------------------------------
+
+std::string RaceSampleText(const char* name) {
+  std::ifstream in(std::string(CAMERALIB_SAMPLE_DATA) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class RaceCameraFiles : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    XmlFolderTest::SetUp();
+    for (const char* name : {"RaceCameraManager.xml", "RaceSmoothingRules.xml", "Cameras.xml", "CamerasSplit.xml",
+                             "ExtraBehaviours.xml", "TvNearPlaneAdjuster.xml", "TvExtraBehaviours.xml"}) {
+      ASSERT_TRUE(MakeImage((std::string("Data/Cameras/") + name).c_str(), RaceSampleText(name))) << name;
+    }
+  }
+};
+
+TEST_F(RaceCameraFiles, SplitScreenGivesTwoManagersOverOneRecordWithTheSampleGameCameras) {
+  CZL_RaceViewManger views;
+  views.LoadRaceCameras(nullptr, 2, nullptr);
+  ASSERT_EQ(views.GetManagerCount(), 2);
+  EXPECT_STREQ(views.GetManager(0)->GetName(), "RaceCameras");
+  EXPECT_STREQ(views.GetManager(1)->GetName(), "RaceCameras1");
+  EXPECT_EQ(views.GetManager(0)->GetParams(), views.GetManager(1)->GetParams()) << "one shared main record";
+  EXPECT_EQ(RaceCameraManager::HighlightedEntryName(1), KIV::GString("Physics.Vehicles.Highlighed2"));
+  for (int v = 0; v < 2; ++v) {
+    RaceCameraManager* manager = views.GetRaceManager(v);
+    ASSERT_NE(manager->GetGameSet(), nullptr) << "viewport " << v;
+    EXPECT_EQ(manager->GetGameSet()->GetChildCount(), 5);
+    EXPECT_NE(manager->GetHighlightsSet(), nullptr);
+    EXPECT_NE(manager->GetWarmupSet(), nullptr);
+    EXPECT_NE(manager->GetReplaySet(), nullptr);
+  }
+  // The extra behaviours moved into the main record (and are freed once, with it).
+  const CZL_Camera::SZL_Params* main = views.GetMainRecord();
+  ASSERT_NE(main, nullptr);
+  EXPECT_NE(main->FindBehaviourRecord(GetCameraTypeId(ECameraType::NearplaneAdjuster)), nullptr);
+  views.ReleaseRaceCameras();
+  EXPECT_EQ(views.GetManagerCount(), 0);
+}
+
+TEST_F(RaceCameraFiles, TheGameCamerasCycleAndThePitForcesTheHelmetView) {
+  CZL_RaceViewManger views;
+  views.LoadRaceCameras(nullptr, 1, nullptr);
+  RaceCameraManager* manager = views.GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  CZL_CameraSet* game = manager->GetGameSet();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(manager->GetChild(manager->GetPendingIndex()), manager->GetMainSet()) << "the game cameras are in use";
+  manager->SetGameCameraIndex(1);
+  EXPECT_EQ(game->GetPendingIndex(), 1u);
+  manager->SetGameCameraIndex(7);
+  EXPECT_EQ(game->GetPendingIndex(), 1u) << "an index beyond the cameras changes nothing";
+  manager->UseReplayCameras();
+  EXPECT_EQ(manager->GetSpecialCameraMode(), CObjectId("Replay"));
+  EXPECT_EQ(manager->GetMainSet()->GetChild(manager->GetMainSet()->GetPendingIndex()), manager->GetReplaySet());
+  manager->ClearSpecialCameraMode();
+  EXPECT_EQ(manager->GetSpecialCameraMode(), CObjectId());
+  EXPECT_EQ(manager->ChooseVehicle(nullptr, 2), nullptr) << "no participants: no vehicle";
+}
+
+TEST_F(RaceCameraFiles, ACrashCameraTransitionIsCustomForHalfASecond) {
+  CZL_RaceViewManger views;
+  views.LoadRaceCameras(nullptr, 1, nullptr);
+  RaceCameraManager* manager = views.GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  auto* record = MemNew<CZL_RearCamera::SZL_Params>();
+  record->SetNameId("CrashCamera");
+  CZL_RearCamera crash;
+  crash.SetParams(record);
+  CZL_CameraMng::SZL_SmoothTransition transition;
+  manager->GetSmoothTransition(manager->GetGameSet()->GetChild(0), &crash, transition);
+  EXPECT_TRUE(transition.m_bCustomSmooth);
+  EXPECT_FLOAT_EQ(transition.m_fDuration, 0.5f);
+  EXPECT_EQ(static_cast<int>(transition.m_eInterpolationType), 2);
+  EXPECT_EQ(static_cast<int>(transition.m_eInterpolationFunction), 4);
+  MemDelete(record);
+}
+
+}  // namespace racecameras_tests
