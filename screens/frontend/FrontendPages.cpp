@@ -1,11 +1,13 @@
 #include "screens/frontend/FrontendPages.h"
 
 #include "screens/frontend/CategorySelectionControllers.h"
+#include "screens/frontend/CreditsController.h"
 #include "screens/frontend/CreditsView.h"
 #include "screens/frontend/LoadingControllers.h"
 #include "screens/frontend/LoadingViews.h"
 #include "screens/frontend/MenuPageControllers.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
+#include "screens/frontend/SaveHeaderController.h"
 #include "screens/frontend/StartPageController.h"
 #include "screens/frontend/StartPageView.h"
 #include "screens/frontend/TeamSelectionController.h"
@@ -28,6 +30,8 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<TrackSelectionController>(factory);
   Screens::RegisterPage<TrackPreviewController>(factory);
   Screens::RegisterPage<VideoOptionsController>(factory);
+  Screens::RegisterPage<SaveHeaderController>(factory);
+  Screens::RegisterPage<CreditsController>(factory);
   RegisterMenuPageControllers(factory);
 }
 
