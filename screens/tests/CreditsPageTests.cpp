@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,6 +230,29 @@ TEST_F(CreditsPageTest, EachSlotShowsItsRowInTheTitleOrTheNameLabel) {
   EXPECT_TRUE(names[2]->IsVisible());
   EXPECT_FALSE(titles[2]->IsVisible());
   EXPECT_EQ(std::u16string(names[2]->GetText().GetOwnText()->c_str()), u"Ada");
+}
+
+// The credits the game ships: headings, teams and names, a photo shown and taken out again.
+TEST_F(CreditsPageTest, TheShippedCreditsAreRead) {
+  const char* data = std::getenv("ZEPH_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  // The tests' data folder need not exist: the path is resolved as text.
+  std::ifstream in((std::filesystem::path(data) / ".." / ".." / ".." / "data" / "Data" / "credits.xml").lexically_normal());
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  Write("Data/credits.xml", text.str());
+  pagetest::PagePtr page = Page(nullptr);
+  CreditsController& credits = Credits(page);
+  ASSERT_GE(credits.GetRowCount(), 5);
+  EXPECT_GT(credits.GetRowScrollingTime(), 0.0f);
+  int starts = 0, stops = 0, names = 0;
+  for (int i = 0; i < credits.GetRowCount(); ++i) {
+    names += credits.GetRow(i)->Hierarchy == 1 ? 1 : 0;
+    for (const CreditsPhotoCommand& command : credits.GetRow(i)->m_PhotoCommands) (command.start ? starts : stops)++;
+  }
+  EXPECT_GT(names, 0);
+  EXPECT_EQ(starts, stops) << "every photo shown is taken out again";
 }
 
 // Counts the windows the view asks for.
