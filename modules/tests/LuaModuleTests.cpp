@@ -263,7 +263,10 @@ TEST_F(LuaModuleTest, DumpWritesEachKindOfValueAndNestedTablesIndented) {
 TEST_F(LuaModuleTest, DumpOfATableThatHoldsItselfEnds) {
   LuaModule lua;
   // Two references to itself: without the guard every level would double the text.
-  EXPECT_EQ(DumpOfGlobal(lua, "v = {}; v.a = v; v.b = v"), "{\n   ['a'] : {...}\n   ['b'] : {...}\n}");
+  // (Entries come in the table's own order.)
+  const std::string twice = DumpOfGlobal(lua, "v = {}; v.a = v; v.b = v");
+  EXPECT_TRUE(twice == "{\n   ['a'] : {...}\n   ['b'] : {...}\n}" || twice == "{\n   ['b'] : {...}\n   ['a'] : {...}\n}")
+      << twice;
   EXPECT_EQ(DumpOfGlobal(lua, "v = {}; v[v] = 1"), "{\n   [{...}] : 1.000000\n}");
   // A cycle through another table is found too; a table met twice side by side is written twice.
   EXPECT_EQ(DumpOfGlobal(lua, "v = {w = {}}; v.w.back = v"), "{\n   ['w'] : {\n      ['back'] : {...}\n}\n}");
