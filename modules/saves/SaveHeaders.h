@@ -65,6 +65,9 @@ class QuickRaceSaveHeader : public DLCDependentSaveHeader {
 class ChampSaveHeader : public DLCDependentSaveHeader {
  public:
   const CObjectId& GetHeaderClassID() const override;
+  // A championship's header unless the mode that keeps it says Grand Prix.
+  KIV::uint64 GetHeaderType() const override { return m_uHeaderType; }
+  void SetHeaderType(KIV::uint64 type) { m_uHeaderType = type; }
   const KIV::Metadata::Class* GetMetadataHolder() const override { return GetMetadata(); }
   bool IsValid() const override;
   // As the quick race's, with the championship's weekend count and current weekend.
@@ -87,6 +90,7 @@ class ChampSaveHeader : public DLCDependentSaveHeader {
 
  private:
   GameData::ChampionshipConfig* m_pConfig = nullptr;
+  KIV::uint64 m_uHeaderType = kTypeChampionship;
 };
 
 // The checks both headers share: the rider (custom riders first), the team, the team's category in

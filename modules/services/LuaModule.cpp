@@ -5,7 +5,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <vector>
 
 #include "gamelibs/lua/LuaLog.h"
 #include "kiv/core/Hash.h"
@@ -83,61 +87,69 @@ int DoFile(lua_State* L) {
   return luaL_error(L, "Unable to open file %s", path);
 }
 
-void DumpValue(lua_State* L, std::string& out, int index, int depth);
+// The tables being written, outermost first: a table met again while it is being written holds
+// itself and is not entered a second time.
+using DumpPath = std::vector<const void*>;
 
-void DumpTable(lua_State* L, std::string& out, int index, int depth) {
-  // The key pushed for the walk moves a negative index by one.
-  if (index < 0 && index > LUA_REGISTRYINDEX) --index;
+void DumpValueOn(lua_State* L, std::ostream& out, int index, int depth, DumpPath& path);
+
+void DumpTableOn(lua_State* L, std::ostream& out, int index, int depth, DumpPath& path) {
+  index = lua_absindex(L, index);
   if (!lua_checkstack(L, 3)) return;
+  path.push_back(lua_topointer(L, index));
   lua_pushnil(L);
   while (lua_next(L, index) != 0) {
-    for (int i = 0; i < depth; ++i) out += "   ";
-    out += '[';
-    DumpValue(L, out, -2, depth);
-    out += "] : ";
-    DumpValue(L, out, -1, depth);
-    out += '\n';
+    for (int i = 0; i < depth; ++i) out << "   ";
+    out << '[';
+    DumpValueOn(L, out, -2, depth, path);
+    out << "] : ";
+    DumpValueOn(L, out, -1, depth, path);
+    out << '\n';
     lua_pop(L, 1);
   }
+  path.pop_back();
 }
 
-void DumpValue(lua_State* L, std::string& out, int index, int depth) {
+void DumpValueOn(lua_State* L, std::ostream& out, int index, int depth, DumpPath& path) {
   char number[64];
   switch (lua_type(L, index)) {
     case LUA_TBOOLEAN:
-      out += lua_toboolean(L, index) != 0 ? '1' : '0';
+      out << (lua_toboolean(L, index) != 0 ? '1' : '0');
       break;
     case LUA_TNUMBER:
       std::snprintf(number, sizeof(number), "%f", static_cast<double>(static_cast<float>(lua_tonumber(L, index))));
-      out += number;
+      out << number;
       break;
     case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(L, index, &length);
-      out += '\'';
-      out.append(text, length);
-      out += '\'';
+      out << '\'';
+      out.write(text, static_cast<std::streamsize>(length));
+      out << '\'';
       break;
     }
-    case LUA_TTABLE:
-      // A table that holds itself would never end: the nesting stops at a depth no data has.
-      out += "{\n";
-      if (depth < 32) DumpTable(L, out, index, depth + 1);
-      out += '}';
+    case LUA_TTABLE: {
+      const void* table = lua_topointer(L, index);
+      if (depth >= LuaModule::kMaxDumpDepth || std::find(path.begin(), path.end(), table) != path.end()) {
+        out << "{...}";
+        break;
+      }
+      out << "{\n";
+      DumpTableOn(L, out, index, depth + 1, path);
+      out << '}';
       break;
+    }
     default:
-      out += luaL_typename(L, index);
+      out << luaL_typename(L, index);
       break;
   }
 }
 
 int StackDump(lua_State* L) {
-  std::string out;
+  std::ostringstream stream;
   const int top = lua_gettop(L);
-  for (int i = 1; i <= top; ++i) {
-    DumpValue(L, out, i, 0);
-    out += '\n';
-  }
+  for (int i = 1; i <= top; ++i) LuaModule::DumpValue(L, stream, i, 0) << '\n';
+  const std::string out = stream.str();
   if (!out.empty()) LuaForKiv::LuaLog().Info("%.*s", static_cast<int>(out.size() - 1), out.c_str());
   return 0;
 }
@@ -282,6 +294,18 @@ void LuaModule::OpenEnvironment() {
   lua_setglobal(L, "package");
   lua_pushcclosure(L, Require, 1);
   lua_setglobal(L, "require");
+}
+
+std::ostream& LuaModule::DumpValue(lua_State* state, std::ostream& out, int index, int depth) {
+  DumpPath path;
+  DumpValueOn(state, out, index, depth, path);
+  return out;
+}
+
+void LuaModule::DumpTable(lua_State* state, std::ostream& out, int index, int depth) {
+  if (lua_type(state, index) != LUA_TTABLE) return;
+  DumpPath path;
+  DumpTableOn(state, out, index, depth, path);
 }
 
 LuaModule::FileLoad LuaModule::LoadGameFile(lua_State* state, const char* path) {

@@ -7,6 +7,7 @@
 //
 // The state allocates from its own pool so that script garbage does not fragment the engine heap.
 // It is used from the main thread only.
+#include <iosfwd>
 #include <string>
 
 #include "kiv/core/TlsfAllocatorPolicy.h"
@@ -50,6 +51,16 @@ class LuaModule : public ILuaModule {
   // Loads the file of the game file system as a chunk named "@path". Loaded: the chunk is on top of
   // the stack; LoadError: the message is; NotOpened: nothing is pushed.
   static FileLoad LoadGameFile(lua_State* state, const char* path);
+
+  // Writes the value at the stack index as text: a boolean as 1 or 0, a number as a float, a string
+  // between quotes, a table as "{", its entries and "}", anything else as its type name. A table
+  // that is already being written (one that holds itself) or one nested deeper than kMaxDumpDepth
+  // is written as "{...}".
+  static std::ostream& DumpValue(lua_State* state, std::ostream& out, int index, int depth);
+  // Writes each entry of the table at the index on its own line, indented by "   " per depth level:
+  // "[", the key, "] : ", the value.
+  static void DumpTable(lua_State* state, std::ostream& out, int index, int depth);
+  static constexpr int kMaxDumpDepth = 32;
 
  private:
   static void* Allocate(void* user, void* block, size_t oldSize, size_t newSize);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "kiv/core/LogContext.h"
@@ -222,6 +223,63 @@ TEST_F(LuaModuleTest, PrintAndStackDumpWriteToTheScriptLog) {
   EXPECT_NE(dumped.find("'abc'\n1\nnil\n1.500000\n{\n   [1.000000] : 7.000000\n}"), std::string::npos) << dumped;
   EXPECT_NE(Run(lua, "tostring = function() return {} end; print(1)").find("'tostring' must return a string to 'print'"),
             std::string::npos);
+}
+
+// The dump of the value a chunk leaves in the global "v".
+std::string DumpOfGlobal(LuaModule& lua, const char* chunk) {
+  lua_State* L = lua.GetState();
+  if (!lua.LoadString(chunk) || !lua.RunLoaded()) return "error: " + lua.GetLastError();
+  lua_getglobal(L, "v");
+  const int top = lua_gettop(L);
+  std::ostringstream out;
+  std::ostream& written = LuaModule::DumpValue(L, out, -1, 0);
+  EXPECT_EQ(&written, &out) << "the same stream comes back";
+  EXPECT_EQ(lua_gettop(L), top) << chunk << ": the dump leaves the stack as it was";
+  lua_pop(L, 1);
+  return out.str();
+}
+
+TEST_F(LuaModuleTest, DumpWritesEachKindOfValueAndNestedTablesIndented) {
+  LuaModule lua;
+  const struct {
+    const char* chunk;
+    const char* text;
+  } cases[] = {
+      {"v = 'abc'", "'abc'"},
+      {"v = true", "1"},
+      {"v = false", "0"},
+      {"v = nil", "nil"},
+      {"v = 0.1", "0.100000"},
+      {"v = print", "function"},
+      {"v = {}", "{\n}"},
+      {"v = {x = {y = 'deep'}}", "{\n   ['x'] : {\n      ['y'] : 'deep'\n}\n}"},
+      // A table key is dumped like a value, at the entry's own depth.
+      {"v = {[{1}] = 2}", "{\n   [{\n      [1.000000] : 1.000000\n}] : 2.000000\n}"},
+  };
+  // The closing brace is not indented: only the entries are.
+  for (const auto& c : cases) EXPECT_EQ(DumpOfGlobal(lua, c.chunk), c.text) << c.chunk;
+}
+
+TEST_F(LuaModuleTest, DumpOfATableThatHoldsItselfEnds) {
+  LuaModule lua;
+  // Two references to itself: without the guard every level would double the text.
+  // (Entries come in the table's own order.)
+  const std::string twice = DumpOfGlobal(lua, "v = {}; v.a = v; v.b = v");
+  EXPECT_TRUE(twice == "{\n   ['a'] : {...}\n   ['b'] : {...}\n}" || twice == "{\n   ['b'] : {...}\n   ['a'] : {...}\n}")
+      << twice;
+  EXPECT_EQ(DumpOfGlobal(lua, "v = {}; v[v] = 1"), "{\n   [{...}] : 1.000000\n}");
+  // A cycle through another table is found too; a table met twice side by side is written twice.
+  EXPECT_EQ(DumpOfGlobal(lua, "v = {w = {}}; v.w.back = v"), "{\n   ['w'] : {\n      ['back'] : {...}\n}\n}");
+  EXPECT_EQ(DumpOfGlobal(lua, "local s = {1}; v = {s, s}"),
+            "{\n   [1.000000] : {\n      [1.000000] : 1.000000\n}\n"
+            "   [2.000000] : {\n      [1.000000] : 1.000000\n}\n}");
+  // A chain deeper than the limit stops with the marker.
+  const std::string deep = DumpOfGlobal(lua, "v = {}; local t = v; for i = 1, 100 do t.n = {}; t = t.n end");
+  EXPECT_NE(deep.find("{...}"), std::string::npos);
+  EXPECT_EQ(deep.find(std::string(3 * (LuaModule::kMaxDumpDepth + 1), ' ') + "["), std::string::npos);
+  // Through the script function, the same.
+  const std::string dumped = LuaLogOf([&] { EXPECT_EQ(Run(lua, "local t = {}; t.t = t; stackDump(t)"), ""); });
+  EXPECT_NE(dumped.find("{\n   ['t'] : {...}\n}"), std::string::npos) << dumped;
 }
 
 int HostAdd(lua_State* L) {

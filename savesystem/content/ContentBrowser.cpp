@@ -127,9 +127,7 @@ ContentSource* ContentBrowser::GetSource(const CObjectId& sourceClassId) const {
   return source != nullptr ? *source : nullptr;
 }
 
-bool ContentBrowser::LoadSources(KIV::CEngine* engine, const char* path) {
-  m_pEngine = engine;
-  RegisterItemCreator(PictureContent::s_ClassID.GetId(), &ContentBrowserMakePicture);
+void ContentBrowser::CreateSources() {
   RegisterSourceCreator(DiscContentSource::s_ClassID.GetId(), &DiscContentSource::Create);
   RegisterSourceCreator(SaveContentSource::s_ClassID.GetId(), &SaveContentSource::CreateSource);
   for (auto& creator : m_SourceCreators) {
@@ -145,6 +143,12 @@ bool ContentBrowser::LoadSources(KIV::CEngine* engine, const char* path) {
       MemDelete(source);
     }
   }
+}
+
+bool ContentBrowser::LoadSources(KIV::CEngine* engine, const char* path) {
+  m_pEngine = engine;
+  RegisterItemCreator(PictureContent::s_ClassID.GetId(), &ContentBrowserMakePicture);
+  CreateSources();
 
   CZL_XmlElement* root = nullptr;
   CZL_XmlDoc* document = path != nullptr ? DB::OpenXmlDocument(path, &root) : nullptr;

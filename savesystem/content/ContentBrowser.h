@@ -80,6 +80,9 @@ class ContentBrowser : public KIV::TSingleton<ContentBrowser>, public IContentCr
   // configure the sources it names. False when the file cannot be read (the sources stay without
   // categories).
   bool LoadSources(KIV::CEngine* engine, const char* path);
+  // Registers the disc and save source creators, then makes one source per source creator, in
+  // identifier order, replacing a source made earlier under the same identifier.
+  void CreateSources();
   // The clients, the sources, then the clients being released (each destroyed on the second frame
   // in which its source is idle).
   void Update(float frameTime);

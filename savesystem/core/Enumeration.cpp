@@ -74,7 +74,7 @@ KIV::uint64 EnumeratedInstance::GetElementSize(const CObjectId& elementId) const
 
 void EnumerationList::DeleteAll() {
   for (int i = Count() - 1; i >= 0; --i) {
-    SaveListEntry* entry = RemoveAt(static_cast<unsigned>(i));
+    SaveListEntry* entry = TakeAt(static_cast<unsigned>(i));
     MemDelete(entry);
   }
 }

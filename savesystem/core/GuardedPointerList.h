@@ -72,7 +72,7 @@ class GuardedPointerList {
     return index < static_cast<unsigned>(m_List.Count()) ? m_List[static_cast<int>(index)] : nullptr;
   }
   // Takes the entry at the index out of the list (later entries move down); null past the count.
-  T* RemoveAt(unsigned index) {
+  T* TakeAt(unsigned index) {
     std::lock_guard<std::recursive_mutex> list(m_ListLock);
     if (index >= static_cast<unsigned>(m_List.Count())) return nullptr;
     T* entry = m_List[static_cast<int>(index)];

@@ -24,6 +24,11 @@ class BaseSaveHeader {
   virtual ~BaseSaveHeader() = default;
   // The identifier of the concrete header kind.
   virtual const CObjectId& GetHeaderClassID() const = 0;
+  // The game mode that wrote the header, as the menus tell headers apart (not stored: the kind
+  // implies it). 0 for headers the menus show no panel for.
+  static constexpr KIV::uint64 kTypeChampionship = 1;
+  static constexpr KIV::uint64 kTypeGrandPrix = 4;
+  virtual KIV::uint64 GetHeaderType() const { return 0; }
 
   // The local wall clock's date and time, to the second.
   void SetToNow();

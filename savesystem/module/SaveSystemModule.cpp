@@ -120,7 +120,7 @@ void SaveSystemModule::OnOperationEnd() {
         m_iActiveAdapter = -1;
       }
       m_eLastResult = result;
-      if (operation != nullptr) NotifyListeners(operation->m_PackageId, operation->m_FileId, result);
+      if (operation != nullptr) NotifyResultListeners(operation->m_PackageId, operation->m_FileId, result);
       // A listener may have changed the last result.
       if (m_eLastResult == SaveSystem::SUCCESS || m_eLastResult == SaveSystem::SKIPPED) {
         m_bAdvance = true;
@@ -246,7 +246,7 @@ void SaveSystemModule::NotifyList(const CObjectId& packageId, const CObjectId& g
   for (ISaveOperationListener* listener : listeners) listener->OnOperationEnd();
 }
 
-void SaveSystemModule::NotifyListeners(const CObjectId& packageId, const CObjectId& groupId, KIV::int32 result) {
+void SaveSystemModule::NotifyResultListeners(const CObjectId& packageId, const CObjectId& groupId, KIV::int32 result) {
   const CObjectId any;
   const auto notify = [&](const CObjectId& package) {
     NotifyList(package, groupId, result);

@@ -128,7 +128,7 @@ class SaveSystemModule : public ISaveSystemModule, public SaveSystem::CoreOperat
 
   ListenerList* FindList(const CObjectId& packageId, const CObjectId& groupId, KIV::int32 result);
   void NotifyList(const CObjectId& packageId, const CObjectId& groupId, KIV::int32 result);
-  void NotifyListeners(const CObjectId& packageId, const CObjectId& groupId, KIV::int32 result);
+  void NotifyResultListeners(const CObjectId& packageId, const CObjectId& groupId, KIV::int32 result);
   // Tried each frame until no other flow runs on the layer.
   bool StartCurrentOperation();
   void ReportOutcome();

@@ -186,6 +186,28 @@ TEST_F(ContentBrowserTest, ConfigurationReachesTheSourceOfItsKeyOnly) {
   EXPECT_EQ(category->m_DeleteFlow, CObjectId("Delete"));
 }
 
+ContentSource* MakeNoSource(IContentCreator*, KIV::CEngine*) { return nullptr; }
+
+TEST_F(ContentBrowserTest, CreateSourcesMakesOneSourcePerCreatorAndReplacesEarlierOnes) {
+  ContentBrowser browser;
+  // A creator that finds no memory leaves nothing under its identifier.
+  ASSERT_TRUE(browser.RegisterSourceCreator(CObjectId("NoMemorySource"), &MakeNoSource));
+  browser.CreateSources();
+  EXPECT_EQ(browser.GetSourceCount(), 2);
+  EXPECT_EQ(browser.GetSource(CObjectId("NoMemorySource")), nullptr);
+  ContentSource* disc = browser.GetSource(DiscContentSource::s_ClassID.GetId());
+  ContentSource* save = browser.GetSource(SaveContentSource::s_ClassID.GetId());
+  ASSERT_NE(disc, nullptr);
+  ASSERT_NE(save, nullptr);
+  EXPECT_NE(dynamic_cast<SaveContentSource*>(save), nullptr);
+  EXPECT_EQ(dynamic_cast<SaveContentSource*>(disc), nullptr);
+  // Made again: still one source per identifier (the earlier ones destroyed, which the sanitizer
+  // build checks).
+  browser.CreateSources();
+  EXPECT_EQ(browser.GetSourceCount(), 2);
+  EXPECT_NE(browser.GetSource(SaveContentSource::s_ClassID.GetId()), nullptr);
+}
+
 TEST_F(ContentBrowserTest, UnreadableConfigurationLeavesTheSourcesEmpty) {
   ContentBrowser* browser = ContentBrowser::GetInstance();
   EXPECT_FALSE(browser->LoadSources(nullptr, "Data/Missing.xml"));

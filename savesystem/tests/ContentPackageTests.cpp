@@ -1,8 +1,11 @@
 // The records of a downloadable-content package: its identity file and its resource list.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "kiv/files/FileSystem.h"
 #include "savesystem/dlc/ContentHelper.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -167,6 +170,41 @@ TEST_F(ContentPackageTest, ResourceNamesAreNeverCutAndStayInsideThePackage) {
     Package package;
     EXPECT_FALSE(ReadResources(package, body)) << body;
   }
+}
+
+// The sample package of the tests' data, copied into the test's folder as "DLC/SamplePack" and read
+// the way the content helper reads a package: its identity through the folder, its files checked and
+// its resource list read through the package's alias.
+TEST_F(ContentPackageTest, TheSamplePackageIsIdentifiedCheckedAndListsItsTable) {
+  const char* data = std::getenv("ZEPH_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  std::filesystem::create_directories("DLC");
+  std::filesystem::copy(std::filesystem::path(data) / "DLC" / "SamplePack", "DLC/SamplePack",
+                        std::filesystem::copy_options::recursive);
+  Package package;
+  ASSERT_TRUE(package.ReadIdFile("DLC/SamplePack/DLC_ID.QDL"));
+  EXPECT_STREQ(package.GetKey().c_str(), "SAMPLEPACK");
+  EXPECT_STREQ(package.GetName().c_str(), "SamplePack");
+  ASSERT_EQ(package.GetFiles().Count(), 2);
+  for (const ContentHelper::PackageFile& file : package.GetFiles()) EXPECT_EQ(file.sizeGiven, 1) << file.name.c_str();
+
+  KIV::IFileSystem* files = KIV::IFileSystem::GetCurrent();
+  ASSERT_NE(files, nullptr);
+  ASSERT_TRUE(files->MapDrive(ContentHelper::AliasOf(package).c_str(), "DLC/SamplePack"));
+  PCContentHelper helper;
+  ContentHelper::MountResult result;
+  // The sizes promised are those of the files shipped beside it.
+  EXPECT_TRUE(helper.VerifyPackageFiles(package, result));
+  EXPECT_EQ(result.m_uFlags, 0u);
+  EXPECT_TRUE(package.ReadResources(ContentHelper::PathInPackage(package, "Content/DLC_CONFIG.XML").c_str()));
+  files->UnmapDrive(ContentHelper::AliasOf(package).c_str());
+
+  ASSERT_EQ(package.GetResources().Count(), 1);
+  EXPECT_STREQ(package.GetResources()[0].type.c_str(), "GenericContentFile");
+  EXPECT_STREQ(package.GetResources()[0].file.c_str(), "Content/Data/DB/DB_Nations.xml");
+  // The file replaces a table the game's database reads.
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(data) / ".." / ".." / ".." / "data" / "Data" / "DB" /
+                                      "DB_Nations.xml"));
 }
 
 }  // namespace

@@ -84,9 +84,9 @@ TEST(GuardedPointerListTest, HeldEntriesFollowTheEarlierOnesAfterTheFlush) {
   for (unsigned i = 0; i < 5; ++i) EXPECT_EQ(list.GetAt(i), &values[i]);
   EXPECT_EQ(list.GetAt(5), nullptr);
   EXPECT_EQ(list.GetAt(~0u), nullptr);
-  EXPECT_EQ(list.RemoveAt(1), &values[1]);
+  EXPECT_EQ(list.TakeAt(1), &values[1]);
   EXPECT_EQ(list.GetAt(1), &values[2]);
-  EXPECT_EQ(list.RemoveAt(4), nullptr);
+  EXPECT_EQ(list.TakeAt(4), nullptr);
 }
 
 TEST(GuardedPointerListTest, PushesFromASecondThreadDuringReadsKeepTheirOrder) {
@@ -113,6 +113,39 @@ TEST(GuardedPointerListTest, PushesFromASecondThreadDuringReadsKeepTheirOrder) {
   producer.join();
   list.EndHold();
   EXPECT_EQ(list.Count(), kCount);
+}
+
+// The reader holds, flushes and ends holds over and over while the producer adds: every entry
+// reaches the list once, in the order added, and neither thread waits for the other forever (both
+// locks are always taken list first, input second).
+TEST(GuardedPointerListTest, HoldsAndFlushesOnOneThreadWhileAnotherAddsLoseNothing) {
+  constexpr int kCount = 20000;
+  std::vector<int> values(kCount);
+  for (int i = 0; i < kCount; ++i) values[static_cast<size_t>(i)] = i;
+  GuardedPointerList<int> list;
+  std::atomic<bool> done{false};
+  std::thread producer([&] {
+    for (int i = 0; i < kCount; ++i) ASSERT_TRUE(list.Add(&values[static_cast<size_t>(i)]));
+    done = true;
+  });
+  int seen = 0;
+  for (int round = 0; !done.load(); ++round) {
+    list.BeginHold(round % 7);
+    const int before = list.Count();
+    // While holding, readers see no new entry until a flush, not even one whose Add had found the
+    // hold off just before it began.
+    std::this_thread::yield();
+    ASSERT_EQ(list.Count(), before);
+    if (round % 3 == 0) list.FlushPending();
+    list.EndHold();
+    const int count = list.Count();
+    for (; seen < count; ++seen) ASSERT_EQ(*list.GetAt(static_cast<unsigned>(seen)), seen);
+  }
+  producer.join();
+  list.EndHold();
+  ASSERT_EQ(list.Count(), kCount);
+  for (; seen < kCount; ++seen) ASSERT_EQ(*list.GetAt(static_cast<unsigned>(seen)), seen);
+  EXPECT_FALSE(list.IsHolding());
 }
 
 TEST(SaveBehaviourClasses, EveryBehaviourOfTheFlowsHasItsCreator) {

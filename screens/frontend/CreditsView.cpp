@@ -1,8 +1,13 @@
 #include "screens/frontend/CreditsView.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "genericlib/queries/QueryResultHolder.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "screens/frontend/CreditsController.h"
+#include "widgets/controls/Label.h"
 #include "widgets/core/FastWidget.h"
 
 const ClassID& CreditsView::StaticClassId() {
@@ -26,4 +31,87 @@ void CreditsView::OnMovieFrameLabel(const char* label) {
     }
   }
   View::OnMovieFrameLabel(label);
+}
+
+namespace {
+
+// The label of a pair in the view: "TXT_TitleRow%02d" or "TXT_Row%02d".
+Widgets::Label* CreditsLabel(CreditsView& view, const char* format, int index) {
+  char name[32];
+  std::snprintf(name, sizeof(name), format, index);
+  return static_cast<Widgets::Label*>(view.FindChildOfClass(name, Widgets::Label::StaticClassId(), true));
+}
+
+}  // namespace
+
+void CreditsView::Update(float dt) {
+  View::Update(dt);
+  m_fOffset += dt * kRowHeight / m_fRowScrollingTime;
+  IActionController* controller = GetController();
+  KIV::GVariant forward;
+  // Each whole row passed moves the window by one; a long frame may pass several.
+  while (m_fOffset > kRowHeight) {
+    m_fOffset -= kRowHeight;
+    forward.SetBool(true);
+    if (controller != nullptr) controller->OnAction(IActionController::ActionName("FILL_NEW_ROWS"), forward, CObjectId(""));
+  }
+  while (m_fOffset < 0.0f) {
+    m_fOffset += kRowHeight;
+    forward.SetBool(false);
+    if (controller != nullptr) controller->OnAction(IActionController::ActionName("FILL_NEW_ROWS"), forward, CObjectId(""));
+  }
+  m_transform.m[3][0] = 0.0f;
+  m_transform.m[3][1] = -m_fOffset;
+}
+
+void CreditsView::RequestData(void* provider) {
+  FillRows(provider);
+  View::RequestData(provider);
+}
+
+const CreditsPublishedRows* CreditsView::FindPublishedRows(KIV::MetadataRegistryContext* context) {
+  if (context == nullptr) return nullptr;
+  // The query of the entry gives the controller's record itself; the window is read from it whole,
+  // as a query of the list would leave out its empty slots.
+  const MetadataRegistryHandle handle{context};
+  QueryResultHolder holder;
+  if (!ExecuteMetadataQuery(&handle, "Controller", holder)) return nullptr;
+  if (holder.GetResult().GetClass() != CreditsPublishedRows::GetMetadata()) return nullptr;
+  return static_cast<const CreditsPublishedRows*>(holder.GetResult().GetVoidPtr(0));
+}
+
+void CreditsView::FillRows(void* provider) {
+  const CreditsPublishedRows* published = FindPublishedRows(static_cast<KIV::MetadataRegistryContext*>(provider));
+  if (published == nullptr) return;
+  if (published->RowScrollingTime > 0.0f) m_fRowScrollingTime = published->RowScrollingTime;
+  const KIV::CGrowableArray<CreditsRow*>& rows = published->RowsToDisplay;
+  const int count = rows.Count() < kRowsCount ? rows.Count() : kRowsCount;
+  for (int i = 0; i < count; ++i) {
+    Widgets::Label* title = CreditsLabel(*this, "TXT_TitleRow%02d", i);
+    Widgets::Label* plain = CreditsLabel(*this, "TXT_Row%02d", i);
+    if (title == nullptr || plain == nullptr) continue;
+    const CreditsRow* row = rows[i];
+    if (row == nullptr) {
+      title->SetVisible(false);
+      plain->SetVisible(false);
+      continue;
+    }
+    const bool heading = row->Hierarchy <= 1;
+    Widgets::Label* shown = heading ? title : plain;
+    (heading ? plain : title)->SetVisible(false);
+    shown->SetVisible(true);
+    shown->SetTextEntry(row->Text);
+  }
+}
+
+void CreditsView::Refresh() {
+  View::Refresh();
+  for (int i = 0; i < kRowsCount; ++i) {
+    for (const char* format : {"TXT_TitleRow%02d", "TXT_Row%02d"}) {
+      if (Widgets::Label* label = CreditsLabel(*this, format, i)) {
+        label->SetVisible(false);
+        AttachTransform(label);
+      }
+    }
+  }
 }

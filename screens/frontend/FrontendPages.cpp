@@ -1,12 +1,14 @@
 #include "screens/frontend/FrontendPages.h"
 
 #include "screens/frontend/CategorySelectionControllers.h"
+#include "screens/frontend/CreditsController.h"
 #include "screens/frontend/CreditsView.h"
 #include "screens/frontend/LoadingControllers.h"
 #include "screens/frontend/LoadingViews.h"
 #include "screens/frontend/MenuPageControllers.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/PreRaceControllers.h"
+#include "screens/frontend/SaveHeaderController.h"
 #include "screens/frontend/StartPageController.h"
 #include "screens/frontend/StartPageView.h"
 #include "screens/frontend/TeamSelectionController.h"
@@ -31,6 +33,8 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<VideoOptionsController>(factory);
   Screens::RegisterPage<PreRaceOptionsController>(factory);
   Screens::RegisterPage<PreRaceOverprintController>(factory);
+  Screens::RegisterPage<SaveHeaderController>(factory);
+  Screens::RegisterPage<CreditsController>(factory);
   RegisterMenuPageControllers(factory);
 }
 

@@ -1,0 +1,57 @@
+#include "screens/frontend/SaveHeaderController.h"
+
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/RiderRecords.h"
+#include "gamedata/common/PilotLookups.h"
+#include "genericlib/text/TextEntry.h"
+#include "modules/ModuleInterfaces.h"
+#include "modules/saves/SaveHeaders.h"
+
+const ClassID& SaveHeaderController::StaticClassId() {
+  static const Screens::PageClassId id("SaveHeaderController");
+  return id;
+}
+
+void SaveHeaderController::OnEnter() {
+  ISaveHeaderModule* module = Screens::FindPageModule<ISaveHeaderModule>(m_pMacroController);
+  SaveGame::BaseSaveHeader* header = module != nullptr ? module->GetHeader() : nullptr;
+  if (header == nullptr) return;
+  switch (header->GetHeaderType()) {
+    case SaveGame::BaseSaveHeader::kTypeChampionship:
+      Fill(*header, "CHAMPIONSHIP_MODE");
+      break;
+    case SaveGame::BaseSaveHeader::kTypeGrandPrix:
+      Fill(*header, "GRAND_PRIX_MODE");
+      break;
+    default:
+      break;
+  }
+}
+
+bool SaveHeaderController::Fill(const SaveGame::BaseSaveHeader& header, const char* titleKey) {
+  Widgets::DataView::IModel* view = Screens::FindDataView(kDataView);
+  if (view == nullptr) return false;
+  Widgets::DataView::ModelCommitGuard commit(view);
+  using Param = TextLib::TextEntry::ParamName;
+  TextLib::TextEntry date = TextLib::TextEntry::FromKey("DATE_TIME_FORMAT", 0);
+  // The stored bytes are signed: an unset field shows as -1, never as 255.
+  date.SetParamInt(Param(u"yyyy"), header.Year);
+  date.SetParamInt(Param(u"mm"), header.Month);
+  date.SetParamInt(Param(u"dd"), header.Day);
+  date.SetParamInt(Param(u"hh"), header.Hour);
+  date.SetParamInt(Param(u"min"), header.Minute);
+  date.SetParamInt(Param(u"ss"), header.Second);
+  Screens::SetValue(view, "Date", date);
+  Screens::SetValue(view, "Title", TextLib::TextEntry::FromKey(titleKey, 0));
+
+  const auto* weekend = dynamic_cast<const SaveGame::ChampSaveHeader*>(&header);
+  if (weekend == nullptr) return true;
+  if (const DB::IPilot* rider = GameData::FindPilot(weekend->PilotHash)) {
+    Screens::SetValue(view, "Rider", rider->GetCompleteName());
+  }
+  if (const DB::Team* team = DB::FindTeam(weekend->TeamId)) Screens::SetValue(view, "Team", team->m_Name);
+  if (const DB::Track* track = DB::FindTrack(weekend->TrackId)) Screens::SetValue(view, "Track", track->m_Name);
+  Screens::SetValue(view, "Session", DB::GetWeekendSessionName(weekend->SessionId, weekend->WeekendSetId));
+  return true;
+}
