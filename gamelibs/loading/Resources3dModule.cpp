@@ -8,7 +8,7 @@
 
 #include "app/ZL_App.h"
 #include "gamelibs/loading/Resource3dModuleScripts.h"
-#include "gclib/gfxkiv/GfxKivScriptLibrary.h"
+#include "gamelibs/lua/LuaGfxKiv.h"
 #include "gamelibs/lua/LuaEvent.h"
 #include "gamelibs/lua/LuaGmath.h"
 #include "gamelibs/lua/LuaMetadata.h"

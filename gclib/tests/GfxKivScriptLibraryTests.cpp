@@ -11,7 +11,7 @@
 
 #include "gamelibs/lua/LuaGmath.h"
 #include "gclib/behaviours/SimpleBehaviours.h"
-#include "gclib/gfxkiv/GfxKivScriptLibrary.h"
+#include "gamelibs/lua/LuaGfxKiv.h"
 #include "gclib/gfxkiv/GfxKivXml.h"
 #include "gclib/modules/CameraObserverFunctions.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -32,7 +32,7 @@ class GfxKivScriptTest : public xmltest::XmlFolderTest {
     L = luaL_newstate();
     luaL_openlibs(L);
     LuaForKiv::OpenLibrary(L, "GfxKiv", LuaForKiv::OpenGfxKivLibrary);
-    LuaForKiv::PushGfxKivList(L, &teams);
+    LuaForKiv::PushGfxKivTable(L, &teams);
     lua_setglobal(L, "teams");
   }
   void TearDown() override {
@@ -109,12 +109,12 @@ TEST_F(GfxKivScriptTest, OpeningTheLibraryAgainOrOverBareTypesKeepsEveryMethod) 
   // Types made elsewhere first, without the methods: opening the library gives them theirs.
   lua_State* other = luaL_newstate();
   luaL_openlibs(other);
-  luaL_newmetatable(other, LuaForKiv::kGenericEntityType);
+  luaL_newmetatable(other, LuaForKiv::kGenericEntityMeta);
   lua_pop(other, 1);
-  luaL_newmetatable(other, LuaForKiv::kGfxKivTableType);
+  luaL_newmetatable(other, LuaForKiv::kGfxKivTableMeta);
   lua_pop(other, 1);
   LuaForKiv::OpenLibrary(other, "GfxKiv", LuaForKiv::OpenGfxKivLibrary);
-  LuaForKiv::PushGfxKivList(other, &teams);
+  LuaForKiv::PushGfxKivTable(other, &teams);
   lua_setglobal(other, "teams");
   const std::string script = "return teams['" + Decimal("GFX_TEAM_A") + "']:query('Category')";
   ASSERT_EQ(luaL_dostring(other, script.c_str()), LUA_OK) << lua_tostring(other, -1);
