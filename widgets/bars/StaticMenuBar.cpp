@@ -98,6 +98,12 @@ void StaticMenuBar::Refresh() {
     } kinds[] = {{name, &m_enabled}, {twin, &m_disabled}};
     for (const auto& kind : kinds) {
       UIElement* found = FindChildOfClass(kind.name, OldButtonClassId(), true);
+      if (found == nullptr && kind.list == &m_enabled) {
+        // A locked button keeps its place in the row under its "_lock" name.
+        char locked[40];
+        std::snprintf(locked, sizeof(locked), "%s_lock", name);
+        found = FindChildOfClass(locked, OldButtonClassId(), true);
+      }
       if (found == nullptr) continue;
       auto* button = static_cast<OldButton*>(found);
       button->AddEventListener("EVENT_HIDDEN", GetVisibilityBehaviour());
