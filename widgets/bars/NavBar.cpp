@@ -28,7 +28,9 @@ NavBar::NavBar(const char* name, View* ownerView) : Plugin(name, ownerView) {
   for (KIV::GMatrix& offset : m_offsets) offset = KIV::GMatrix::IDENTITY;
 }
 
-NavBar::~NavBar() { Unwatch(); }
+// The buttons are not touched here: the view deletes them before the bar (descendants first); the
+// ones still here go with the bar and raise nothing as they go.
+NavBar::~NavBar() = default;
 
 void NavBar::Unwatch() {
   for (OldButton* button : m_buttons) {

@@ -41,14 +41,9 @@ StaticMenuBar::StaticMenuBar(const char* name, View* ownerView) : MenuBar(name, 
   m_disabled.Reserve(kMaxButtons);
 }
 
+// The buttons are not touched here: the view deletes an element's descendants before the element,
+// so they may be gone already; when they are not, they go with the bar and raise nothing as they go.
 StaticMenuBar::~StaticMenuBar() {
-  // The buttons are below the bar and still here: they stop telling it of their visibility.
-  for (const KIV::CGrowableArray<OldButton*>* list : {&m_enabled, &m_disabled}) {
-    for (OldButton* button : *list) {
-      button->AddEventListener("EVENT_HIDDEN", nullptr);
-      button->AddEventListener("EVENT_SHOWN", nullptr);
-    }
-  }
   m_enabled.Free();
   m_disabled.Free();
 }

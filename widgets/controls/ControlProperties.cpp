@@ -1,6 +1,7 @@
 #include "widgets/controls/ControlProperties.h"
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "widgets/bars/DynamicNavBar.h"
 #include "widgets/bars/NavBar.h"
 #include "widgets/bars/PanBar.h"
 #include "widgets/bars/StaticMenuBar.h"
@@ -140,6 +141,7 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   MenuBar::RegisterProperties(r);
   StaticMenuBar::RegisterProperties(r);
   NavBar::RegisterProperties(r);
+  DynamicNavBar::RegisterProperties(r);
   PanBar::RegisterProperties(r);
 }
 

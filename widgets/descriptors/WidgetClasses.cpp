@@ -2,6 +2,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
+#include "widgets/bars/DynamicNavBar.h"
 #include "widgets/bars/NavBar.h"
 #include "widgets/bars/PanBar.h"
 #include "widgets/bars/StaticMenuBar.h"
@@ -64,6 +65,7 @@
 #include "widgets/tables/DynamicMetadataModel.h"
 #include "widgets/views/DynamicModelView.h"
 #include "widgets/views/DynamicTableView.h"
+#include "widgets/views/DynamicNavBarView.h"
 #include "widgets/views/NavBarView.h"
 #include "widgets/views/StaticMenuBarView.h"
 #include "widgets/views/View.h"
@@ -80,7 +82,7 @@ const ViewCreatorRow kViews[] = {
     {"View", &ViewClassId, &CreateViewOf<View>},
     {"DynamicModelView", &DynamicModelViewClassId, &CreateViewOf<DynamicModelView>},
     {"NavBarView", &NavBarViewClassId, &CreateViewOf<NavBarView>},
-    {"DynamicNavBarView", nullptr, nullptr},
+    {"DynamicNavBarView", &DynamicNavBarViewClassId, &CreateViewOf<DynamicNavBarView>},
     {"StaticMenuBarView", &StaticMenuBarViewClassId, &CreateViewOf<StaticMenuBarView>},
     {"DynamicMenuBarView", nullptr, nullptr},
     {"DynamicTableView", &DynamicTableViewClassId, &CreateViewOf<DynamicTableView>},
@@ -92,7 +94,7 @@ const PluginCreatorRow kPlugins[] = {
     {"DynamicMenuBar", nullptr, nullptr},
     {"StaticMenuBar", &StaticMenuBarClassId, &CreatePluginOf<StaticMenuBar>},
     {"NavBar", &NavBarClassId, &CreatePluginOf<NavBar>},
-    {"DynamicNavBar", nullptr, nullptr},
+    {"DynamicNavBar", &DynamicNavBarClassId, &CreatePluginOf<DynamicNavBar>},
     {"PanBar", &PanBarClassId, &CreatePluginOf<PanBar>},
     {"Switch", nullptr, nullptr},
     {"LabelSwitch", nullptr, nullptr},
@@ -211,6 +213,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   DynamicModelView::RegisterProperties(r);
   DynamicTableView::RegisterProperties(r);
   StaticMenuBarView::RegisterProperties(r);
+  DynamicNavBarView::RegisterProperties(r);
   Plugin::RegisterProperties(r);
   Behaviour::RegisterProperties(r);
   RangeValueBehaviour::RegisterProperties(r);

@@ -1,7 +1,8 @@
 #pragma once
 // ZTK_ListModel: the list a table of movie rows shows. Per item it gives the row's state and, per
 // column, whether the column's widget is shown, its text, its image and a nested list for nested
-// rows. Observers hear kChanged when the list changed; a table refreshes on it.
+// rows. Observers hear kChanged when the list changed (a table refreshes on it) and kGone when the
+// list is being destroyed (a table forgets it: it may go before or after its tables).
 #include "genericlib/CObjectId.h"
 #include "genericlib/IObject.h"
 #include "genericlib/text/TextEntry.h"
@@ -28,6 +29,10 @@ class ZTK_ListModel : public IObject, public ListIterationInterface, public Text
  public:
   // The notification code of a changed list.
   static constexpr int kChanged = 0xABCABC;
+  // The notification of a list being destroyed; observers must not call it any more.
+  static constexpr int kGone = 0xABCABD;
+
+  ~ZTK_ListModel() override { Notify(kGone, 0); }
 
   virtual int GetItemState(int item) = 0;
   bool IsValidItem(int item) const { return item >= GetFirstIndex() && item <= GetLastIndex(); }

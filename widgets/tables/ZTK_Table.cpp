@@ -160,7 +160,9 @@ ZTK_TableObjectSet* ZTK_TableRow::GetVisibleSet() const {
 
 ZTK_Table::ZTK_Table(Widgets::View* ownerView) : m_pOwnerView(ownerView) {}
 
-ZTK_Table::~ZTK_Table() { ForgetModel(); }
+// The model is not called here: it may already be gone, and the table leaves its observers as an
+// IObject on its own.
+ZTK_Table::~ZTK_Table() = default;
 
 void ZTK_Table::ForgetModel() {
   if (m_pModel != nullptr) m_pModel->RemoveObserver(this);
@@ -375,6 +377,13 @@ bool ZTK_Table::BindPlacedObj(CZL_ZPlacedObj* object) {
 }
 
 void ZTK_Table::OnNotify(IObject* source, int a, int b) {
-  if (source == m_pModel && a == ZTK_ListModel::kChanged) Refresh();
+  if (m_pModel != nullptr && source == static_cast<IObject*>(m_pModel)) {
+    if (a == ZTK_ListModel::kGone) {
+      // Its rows keep what they show; a later refresh shows no items.
+      m_pModel = nullptr;
+    } else if (a == ZTK_ListModel::kChanged) {
+      Refresh();
+    }
+  }
   IObject::OnNotify(source, a, b);
 }

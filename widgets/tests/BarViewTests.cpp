@@ -1,6 +1,7 @@
 // The pan and navigation bars, the static menu-bar view's controller actions and the scrolled table.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -272,6 +273,13 @@ std::string Shown(Label& label) {
 
 class ScrolledTableTest : public movietest::PlayTest {
  protected:
+  // The page and its widgets go before their movie, as a page closes before its movie is freed.
+  void TearDown() override {
+    m_scroll.reset();
+    m_page.reset();
+    m_tableHolder.reset();
+    PlayTest::TearDown();
+  }
   void Build() {
     m_withView = false;
     m_file = Open(kButtonMovie, "Menu/Scroll.kzf");
@@ -298,8 +306,9 @@ class ScrolledTableTest : public movietest::PlayTest {
   CZL_ZFlashFile* m_file = nullptr;
   std::unique_ptr<View> m_page;
   std::unique_ptr<ScrolledTable> m_scroll;
-  ZTK_Table m_table;
   CountedItems m_items;
+  std::unique_ptr<ZTK_Table> m_tableHolder = std::make_unique<ZTK_Table>();
+  ZTK_Table& m_table = *m_tableHolder;
 };
 
 TEST_F(ScrolledTableTest, PagesOneItemAtATimeWithButtonsAndCounter) {

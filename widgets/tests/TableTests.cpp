@@ -1,6 +1,7 @@
 // Tables of movie rows over list models, the dynamic metadata model and its query set.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,29 @@ TEST(ZtkTable, RowsBeyondTheItemsAreEmptyAndCircularRowsWrap) {
   three.items[0].texts[0] = "A";
   three.NotifyChanged();
   EXPECT_EQ(LabelText(table.GetRow(2)->GetVisibleSet()->GetLabel(0)), "A");
+}
+
+// Pages free their lists and tables in either order: neither may call the other once it is gone.
+TEST(ZtkTable, ListAndTableMayGoInEitherOrder) {
+  for (bool listFirst : {true, false}) {
+    SCOPED_TRACE(listFirst ? "list first" : "table first");
+    auto table = std::make_unique<ZTK_Table>();
+    table->Setup(2, "MOV_table", true);
+    ASSERT_TRUE(table->Create("BTN_row", 0, 1, 0, 0, 0, ""));
+    auto list = std::make_unique<ListOfItems>(Items({"kept"}));
+    table->SetModel(list.get());
+    if (listFirst) {
+      list.reset();
+      EXPECT_EQ(table->GetModel(), nullptr);
+      table->Refresh();  // no list: no item asked for
+      EXPECT_EQ(table->GetRow(0)->GetState(), 6);
+      table.reset();
+    } else {
+      table.reset();
+      EXPECT_EQ(list->GetObserverCount(), 0);
+      list->NotifyChanged();
+    }
+  }
 }
 
 TEST(ZtkTable, VariantFlagsNameTheRowClipsAndStatesShowOneSet) {

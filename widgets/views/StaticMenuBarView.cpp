@@ -49,9 +49,8 @@ bool MenuButtonSelectable(const OldButton* button) {
 
 StaticMenuBarView::StaticMenuBarView(CZL_ZFlashFile* file, const char* name, View* parent) : View(file, name, parent) {}
 
-StaticMenuBarView::~StaticMenuBarView() {
-  if (m_pMenuBar != nullptr) m_pMenuBar->RemoveObserver(this);
-}
+// The bar is not called here: whichever of the two goes first leaves the other's observer lists.
+StaticMenuBarView::~StaticMenuBarView() = default;
 
 void StaticMenuBarView::Refresh() {
   UIElement* found = FindChildOfClass(m_menuBarName.c_str(), StaticMenuBarClassId(), true);
