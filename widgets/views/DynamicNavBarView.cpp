@@ -8,6 +8,7 @@
 #include "widgets/dataview/UIProperty.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/views/DynamicNavBarActionAccess.h"
+#include "widgets/views/NavBarView.h"
 
 namespace Widgets {
 
@@ -121,6 +122,11 @@ bool DynamicNavBarView::OnButtonsChanged(DataView::IModel* list) {
     processed->SetChanged(true);
   }
   return true;
+}
+
+void DynamicNavBarView::RequestData(void* provider) {
+  View::RequestData(provider);
+  ApplyNavigationBarControllerData(this, provider);
 }
 
 const KIV::GVariant& DynamicNavBarView::OnMovieAction(const CObjectId& action, const KIV::GVariant& value) {

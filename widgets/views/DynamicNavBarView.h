@@ -20,6 +20,8 @@ class DynamicNavBarView : public View {
 
   const KIV::GVariant& OnMovieAction(const CObjectId& action, const KIV::GVariant& value) override;
   bool OnModelChanged(DataView::IModel* model) override;
+  // The view's data request, then "Controller/Visible" and "Controller/Enabled" when present.
+  void RequestData(void* provider) override;
 
   // Lays the bar out from the list (a button list, or a model holding one under
   // "DynamicButtonList"); false without the plug-in, with no records or no layout for them.

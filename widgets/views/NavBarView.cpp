@@ -1,5 +1,11 @@
 #include "widgets/views/NavBarView.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "genericlib/queries/QueryResultHolder.h"
+#include "kiv/meta/Property.h"
+
 #include "widgets/bars/NavBar.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/OldButton.h"
@@ -107,6 +113,38 @@ void NavBarView::Refresh() {
   NavBar* bar = FindNavBar();
   UIElement* label = bar != nullptr ? bar->FindChildOfClass("TXT_scrolling", LabelClassId(), true) : nullptr;
   if (label != nullptr) static_cast<Label*>(label)->SetTextKey("EMPTY_STRING", 0);
+}
+
+namespace {
+
+// The flag the source's "Controller" entry holds under property; false when it has none.
+bool NavBarControllerFlag(void* provider, const char* property, bool* out) {
+  const auto* handle = static_cast<const MetadataRegistryHandle*>(provider);
+  if (!MetadataRegistryHasProperty(handle, "Controller", property)) return false;
+  char path[64];
+  std::snprintf(path, sizeof(path), "Controller/%s", property);
+  QueryResultHolder holder;
+  if (!ExecuteMetadataQuery(handle, path, holder)) return false;
+  const KIV::Metadata::Property* found = holder.GetResult().GetProperty();
+  const void* value = holder.GetResult().GetResult(0);
+  char text[32];
+  if (found == nullptr || value == nullptr || !found->PrintValue(value, text, static_cast<int>(sizeof(text)))) return false;
+  *out = std::strcmp(text, "true") == 0 || std::strcmp(text, "True") == 0 || std::strcmp(text, "1") == 0;
+  return true;
+}
+
+}  // namespace
+
+void ApplyNavigationBarControllerData(View* view, void* provider) {
+  if (view == nullptr || provider == nullptr) return;
+  bool on = false;
+  if (NavBarControllerFlag(provider, "Visible", &on)) view->SetVisibleFlag(on);
+  if (NavBarControllerFlag(provider, "Enabled", &on)) view->SetNavigationEnabled(on);
+}
+
+void NavBarView::RequestData(void* provider) {
+  View::RequestData(provider);
+  ApplyNavigationBarControllerData(this, provider);
 }
 
 int NavBarView::OnMovieEvent(const KIV::CObjectId& event) {

@@ -20,6 +20,7 @@ class NavBarView : public View {
   void Refresh() override;
   int OnMovieEvent(const KIV::CObjectId& event) override;
   bool OnModelChanged(DataView::IModel* model) override;
+  void RequestData(void* provider) override;
 
   // The records of the model's "Buttons" (the list or its "Buttons" array); true in every case.
   bool OnButtonsChanged(DataView::IModel* buttons);
@@ -36,5 +37,9 @@ class NavBarView : public View {
 };
 
 const ClassID& NavBarViewClassId();
+
+// A navigation-bar view's controller settings from the page's data source, each only when the source
+// has it: "Controller/Visible" shows or hides the view, "Controller/Enabled" switches its navigation.
+void ApplyNavigationBarControllerData(View* view, void* provider);
 
 }  // namespace Widgets
