@@ -134,7 +134,8 @@ void MenuBar::SaveState(ViewStateStore* store) {
 void MenuBar::RestoreState(ViewStateStore* store) {
   KIV::uint32 stored = 0;
   if (store != nullptr && HasSaveDataName(kLastFocusedName) && store->ReadUInt(kLastFocusedKey, &stored) &&
-      stored < kNoStoredIndex) {
+      stored < kNoStoredIndex && stored < GetFocusableCount()) {
+    // An index past the buttons would focus a button that is not there: the focus stays.
     m_focusedIndex = stored;
   }
   Plugin::RestoreState(store);

@@ -33,6 +33,8 @@ class MenuBar : public Plugin {
   virtual void SetCircularNavigation(bool on) = 0;
   // The derived bar fills the row: each visible button's widget and the clip its width is read from.
   virtual void CollectVisibleButtons() {}
+  // The number of buttons a focused index may address; a restored index must lie below it.
+  virtual KIV::uint32 GetFocusableCount() const { return m_buttonCount; }
 
   void Refresh() override;
   void DeclareSavedState(ViewStateStore* store) override;

@@ -41,14 +41,9 @@ StaticMenuBar::StaticMenuBar(const char* name, View* ownerView) : MenuBar(name, 
   m_disabled.Reserve(kMaxButtons);
 }
 
+// The buttons are not touched here: the view deletes an element's descendants before the element,
+// so they may be gone already; when they are not, they go with the bar and raise nothing as they go.
 StaticMenuBar::~StaticMenuBar() {
-  // The buttons are below the bar and still here: they stop telling it of their visibility.
-  for (const KIV::CGrowableArray<OldButton*>* list : {&m_enabled, &m_disabled}) {
-    for (OldButton* button : *list) {
-      button->AddEventListener("EVENT_HIDDEN", nullptr);
-      button->AddEventListener("EVENT_SHOWN", nullptr);
-    }
-  }
   m_enabled.Free();
   m_disabled.Free();
 }
@@ -98,6 +93,12 @@ void StaticMenuBar::Refresh() {
     } kinds[] = {{name, &m_enabled}, {twin, &m_disabled}};
     for (const auto& kind : kinds) {
       UIElement* found = FindChildOfClass(kind.name, OldButtonClassId(), true);
+      if (found == nullptr && kind.list == &m_enabled) {
+        // A locked button keeps its place in the row under its "_lock" name.
+        char locked[40];
+        std::snprintf(locked, sizeof(locked), "%s_lock", name);
+        found = FindChildOfClass(locked, OldButtonClassId(), true);
+      }
       if (found == nullptr) continue;
       auto* button = static_cast<OldButton*>(found);
       button->AddEventListener("EVENT_HIDDEN", GetVisibilityBehaviour());

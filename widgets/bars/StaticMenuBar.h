@@ -29,6 +29,7 @@ class StaticMenuBar : public MenuBar, public IObject {
   // The enabled button of the index when visible, else its visible disabled twin, else null.
   OldButton* GetVisibleButton(KIV::uint32 index) const;
   KIV::uint32 GetButtonCount() const { return static_cast<KIV::uint32>(m_enabled.Count()); }
+  KIV::uint32 GetFocusableCount() const override { return GetButtonCount(); }
   OldButton* GetEnabledButton(int index) const { return index >= 0 && index < m_enabled.Count() ? m_enabled[index] : nullptr; }
   OldButton* GetDisabledButton(int index) const {
     return index >= 0 && index < m_disabled.Count() ? m_disabled[index] : nullptr;

@@ -1,6 +1,9 @@
 #include "widgets/controls/ControlProperties.h"
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "widgets/bars/DynamicNavBar.h"
+#include "widgets/bars/NavBar.h"
+#include "widgets/bars/PanBar.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/dialogs/DynamicWrapper.h"
 #include "widgets/behaviours/Interpolation.h"
@@ -137,6 +140,9 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   Enter<Interpolation, DataView::StringArray<64>>(r, InterpolationClassId(), "Step", &Interpolation::AddStep);
   MenuBar::RegisterProperties(r);
   StaticMenuBar::RegisterProperties(r);
+  NavBar::RegisterProperties(r);
+  DynamicNavBar::RegisterProperties(r);
+  PanBar::RegisterProperties(r);
 }
 
 }  // namespace Widgets

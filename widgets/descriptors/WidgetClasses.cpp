@@ -2,6 +2,9 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "widgets/DataFiller.h"
+#include "widgets/bars/DynamicNavBar.h"
+#include "widgets/bars/NavBar.h"
+#include "widgets/bars/PanBar.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/ActivationOnFocusBehaviour.h"
@@ -59,6 +62,12 @@
 #include "widgets/racing/Position.h"
 #include "widgets/racing/RealTimeGap.h"
 #include "widgets/racing/WrongWay.h"
+#include "widgets/tables/DynamicMetadataModel.h"
+#include "widgets/views/DynamicModelView.h"
+#include "widgets/views/DynamicTableView.h"
+#include "widgets/views/DynamicNavBarView.h"
+#include "widgets/views/NavBarView.h"
+#include "widgets/views/StaticMenuBarView.h"
 #include "widgets/views/View.h"
 
 namespace Widgets {
@@ -71,12 +80,12 @@ namespace {
 // fills its row where it lands.
 const ViewCreatorRow kViews[] = {
     {"View", &ViewClassId, &CreateViewOf<View>},
-    {"DynamicModelView", nullptr, nullptr},
-    {"NavBarView", nullptr, nullptr},
-    {"DynamicNavBarView", nullptr, nullptr},
-    {"StaticMenuBarView", nullptr, nullptr},
+    {"DynamicModelView", &DynamicModelViewClassId, &CreateViewOf<DynamicModelView>},
+    {"NavBarView", &NavBarViewClassId, &CreateViewOf<NavBarView>},
+    {"DynamicNavBarView", &DynamicNavBarViewClassId, &CreateViewOf<DynamicNavBarView>},
+    {"StaticMenuBarView", &StaticMenuBarViewClassId, &CreateViewOf<StaticMenuBarView>},
     {"DynamicMenuBarView", nullptr, nullptr},
-    {"DynamicTableView", nullptr, nullptr},
+    {"DynamicTableView", &DynamicTableViewClassId, &CreateViewOf<DynamicTableView>},
 };
 
 const PluginCreatorRow kPlugins[] = {
@@ -84,9 +93,9 @@ const PluginCreatorRow kPlugins[] = {
     {"MenuBar", &MenuBarClassId, nullptr},  // abstract: its bars inherit its keys
     {"DynamicMenuBar", nullptr, nullptr},
     {"StaticMenuBar", &StaticMenuBarClassId, &CreatePluginOf<StaticMenuBar>},
-    {"NavBar", nullptr, nullptr},
-    {"DynamicNavBar", nullptr, nullptr},
-    {"PanBar", nullptr, nullptr},
+    {"NavBar", &NavBarClassId, &CreatePluginOf<NavBar>},
+    {"DynamicNavBar", &DynamicNavBarClassId, &CreatePluginOf<DynamicNavBar>},
+    {"PanBar", &PanBarClassId, &CreatePluginOf<PanBar>},
     {"Switch", nullptr, nullptr},
     {"LabelSwitch", nullptr, nullptr},
     {"LabelImageSwitch", nullptr, nullptr},
@@ -201,6 +210,10 @@ void EnterRows(CPageFactory& factory, const Row (&rows)[N], Register enter) {
 // Each class enters the keys it declares itself; the cycle gives it its ancestors'.
 void RegisterKeys(CPropertiesRegister& r) {
   View::RegisterProperties(r);
+  DynamicModelView::RegisterProperties(r);
+  DynamicTableView::RegisterProperties(r);
+  StaticMenuBarView::RegisterProperties(r);
+  DynamicNavBarView::RegisterProperties(r);
   Plugin::RegisterProperties(r);
   Behaviour::RegisterProperties(r);
   RangeValueBehaviour::RegisterProperties(r);
@@ -265,6 +278,7 @@ void RegisterWidgetClasses() {
     }
   }
   RegisterTestFiller();
+  ModelQueryFunctions::RegisterBuiltIns();
 }
 
 }  // namespace Widgets

@@ -240,7 +240,7 @@ TEST_F(StaticMenuBarPage, TheFocusedIndexIsSavedRestoredAndTakenFromTheDataConte
   const struct {
     KIV::uint32 stored;
     KIV::uint32 focused;
-  } cases[] = {{999, 1}, {0, 0}, {5, 5}};
+  } cases[] = {{999, 1}, {0, 0}, {5, 0}, {2, 0}, {1, 1}};  // two buttons: 5 and 2 keep the index
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     ASSERT_TRUE(store.WriteUInt("MenuBar_LastFocusedObj", c.stored));

@@ -182,7 +182,7 @@ class View : public ViewMovieSide,
   bool OnInputPressed(KIV::int32 input) override;
   bool OnInputReleased(KIV::int32 input) override;
   // The button-released action of the player sends its text to the controller.
-  const KIV::GVariant& OnMovieAction(const CObjectId& action, const KIV::GVariant& value);
+  virtual const KIV::GVariant& OnMovieAction(const CObjectId& action, const KIV::GVariant& value);
   // "BTN_" events whose button has a response are consumed (0); then the child views expecting the
   // event, then the movie view's plug-ins; -1 when none handled it.
   int OnNamedMovieEvent(const char* name) override;
@@ -205,7 +205,7 @@ class View : public ViewMovieSide,
   virtual bool ProvidesData() const { return false; }
 
   // ---- data requests
-  void RefreshData(void* provider);
+  virtual void RefreshData(void* provider);
   void RequestChildViewData(void* provider) override { RefreshData(provider); }
   void RequestData(void* provider) override;
 
