@@ -80,8 +80,6 @@ class TarvexAIComponent : public CZL_BikeAIComponent {
   bool m_DebugBlueFlagOn = false;
   float m_fStartAvoidanceTimeAfterStart = 0.0f;
   bool m_bDummy = false;
-  // While set, the race HUD shows no autodrive for this rider (the component's own business).
-  bool m_bHideHudAutoDrive = false;
 
  private:
   void StartWarmUp();

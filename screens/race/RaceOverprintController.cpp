@@ -188,7 +188,9 @@ void RaceOverprintController::Update(float frameTime) {
   (void)frameTime;
   bool autoDrive = false;
   const bool raceStops = m_pRace != nullptr && (m_pRace->Replay || m_pRace->EndRace || m_pRace->EndRaceInBox);
-  const bool hidden = m_pTarvexAI != nullptr && m_pTarvexAI->m_bHideHudAutoDrive;
+  // The road-racing AI component's own flag that hides the autodrive is not kept yet: a rider it
+  // drives shows the autodrive like any other.
+  const bool hidden = false;
   if (!raceStops && !hidden) autoDrive = (RaceHudVehicleFlags(m_pPlayerVehicle) & kRaceHudAutoDriveBit) != 0;
   if (autoDrive != m_bAutoDrive) {
     m_bAutoDrive = autoDrive;

@@ -132,11 +132,6 @@ void RaceController::RequestPause(int player) {
   if (!m_bEnded) Notify(kNotifyPauseRequest, player);
 }
 
-bool RaceController::IsPauseBlocked() {
-  const RaceController* controller = GetInstance();
-  return controller != nullptr && controller->m_bPauseBlocked;
-}
-
 bool RaceController::AllowsPause() const {
   const CAbsRace* race = GetCurrentRace();
   return race != nullptr && race->IsRunning() && !race->IsPaused();

@@ -120,9 +120,6 @@ class RaceController : public IObject {
   const PlayerInput& GetPlayerInput(int player) const { return m_PlayerInput[player < 0 ? 0 : player % kMaxPlayers]; }
   int GetPlayerCount() const { return m_iPlayerCount; }
   void SetBindingsDisabled(bool disabled) { m_bBindingsDisabled = disabled; }
-  // While set, the race pages refuse pause requests; false without a race controller.
-  static bool IsPauseBlocked();
-  void SetPauseBlocked(bool blocked) { m_bPauseBlocked = blocked; }
 
   // "AreOverprintVisible": one flag for the whole program.
   static bool AreOverprintVisible();
@@ -147,7 +144,6 @@ class RaceController : public IObject {
   RewindModule* m_pRewindModule = nullptr;
   HighlightsModule* m_pHighlightsModule = nullptr;
   bool m_bBindingsDisabled = false;
-  bool m_bPauseBlocked = false;
   int m_iPlayerCount = 1;
   PlayerInput m_PlayerInput[kMaxPlayers];
   TrickContainer* m_pTricks = nullptr;
