@@ -321,7 +321,8 @@ void SwapInputControllerBehaviour::Update(float frameTime) {
   if (m_iRequests == 1 && m_iDevice >= 0) {
     CZL_App* app = CZL_App::GetApp();
     KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
-    KIV::CInputManager* input = engine != nullptr ? engine->GetInputManager() : nullptr;
+    KIV::CInputManager* input = m_pInput;
+    if (input == nullptr && engine != nullptr) input = engine->GetInputManager();
     bool swapped = false;
     if (input != nullptr) {
       for (const char* map : {"FLINX_MENU_SCRIPT", "GameActionMap", "OrbitScript"}) {

@@ -15,6 +15,9 @@
 #include "kiv/core/TString.h"
 
 class IVoiceOver;
+namespace KIV {
+class CInputManager;
+}
 class IMusicGame;
 
 const ClassID& KeepFocusBehaviourClassId();
@@ -117,8 +120,11 @@ class SwapInputControllerBehaviour : public PageBehaviourBase {
   void Update(float frameTime) override;
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
   using ViewController::OnAction;
+  // The engine's input manager unless one is given.
+  void SetInputManager(KIV::CInputManager* input) { m_pInput = input; }
 
  private:
+  KIV::CInputManager* m_pInput = nullptr;
   int m_iSlot = 0;
   std::string m_Expected;
   int m_Skip[kSkipRoom] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

@@ -28,6 +28,7 @@
 #include "screens/race/RaceMainControllers.h"
 #include "screens/race/RaceOverprintController.h"
 #include "screens/race/ReplayBehaviours.h"
+#include "kiv/input/InputManager.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -435,6 +436,151 @@ TEST(PageBehaviourTest, JukeBoxUsagesOutsideTheTableGiveNoMusic) {
   EXPECT_EQ(SoundBehaviour::JukeBoxUsage(CObjectId("Menu")), 0);
   EXPECT_EQ(SoundBehaviour::JukeBoxUsage(CObjectId("Loading")), 12);
   EXPECT_EQ(SoundBehaviour::JukeBoxUsage(CObjectId("Elevator")), -1);
+}
+
+class Music : public IMusicGame {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestMusic", &IMusicGame::s_ClassID);
+    return id;
+  }
+  void Play(int track) override { calls.push_back("play " + std::to_string(track)); }
+  void Stop() override { calls.push_back("stop"); }
+  void Resume() override { calls.push_back("resume"); }
+  Labels calls;
+};
+
+TEST_F(RaceHudTest, StoppingAndStartingOnEntryRestartsTheMusicAndAnUnknownUsageStartsNone) {
+  Music music;
+  m_macro.AddModule(&music);
+  ViewParams params;
+  SetViewParam(params, "StopMusicOnEnter", Bool(true));
+  SetViewParam(params, "StartMusicOnEnter", Bool(true));
+  KIV::GVariant usage;
+  usage.SetId(CObjectId("Podium"));
+  SetViewParam(params, "JukeBoxUsageOnEnter", usage);
+  SetViewParam(params, "StartMusicOnExit", Bool(true));
+  KIV::GVariant unknown;
+  unknown.SetId(CObjectId("Elevator"));
+  SetViewParam(params, "JukeBoxUsageOnExit", unknown);
+  auto& sound = Make<SoundBehaviour>(&params);
+  sound.EnterSubControllers();
+  EXPECT_EQ(music.calls, (Labels{"stop", "play 8"}));
+  sound.ExitSubControllers();
+  EXPECT_EQ(music.calls, (Labels{"stop", "play 8"})) << "\"Elevator\" is no jukebox usage";
+  m_macro.RemoveModule(&music);
+}
+
+// The device swap over the three maps of two pad slots.
+class SwapTest : public RaceHudTest {
+ protected:
+  void SetUp() override {
+    RaceHudTest::SetUp();
+    for (const char* map : {"FLINX_MENU_SCRIPT", "GameActionMap", "OrbitScript"}) {
+      for (int slot : {0, 1}) m_input.CreateActionMap(map, slot);
+    }
+  }
+  SwapInputControllerBehaviour& Open() {
+    ViewParams& params = m_params;
+    KIV::GVariant slot;
+    slot.SetInt(0);
+    SetViewParam(params, "PlayerToBeConfigured", slot);
+    KIV::GVariant expected;
+    expected.SetString("CHOOSE_DEVICE");
+    SetViewParam(params, "ExpectedTransition", expected);
+    auto& swap = Make<SwapInputControllerBehaviour>(&params);
+    swap.SetInputManager(&m_input);
+    swap.OnEnter();
+    return swap;
+  }
+  void Ask(SwapInputControllerBehaviour& swap, int device) {
+    KIV::GVariant value;
+    value.SetInt(device);
+    swap.OnAction(ViewController::ActionName("CHOOSE_DEVICE"), value);
+  }
+  int DeviceOfSlot0(const char* map) { return m_input.GetMainPhysicalDevice(m_input.FindActionMap(map, 0)); }
+
+  KIV::CInputManager m_input;
+  ViewParams m_params;
+};
+
+TEST_F(SwapTest, OneRequestSwapsEveryMapAndTwoInOneFrameSwapNothing) {
+  auto& swap = Open();
+  const int before = DeviceOfSlot0("GameActionMap");
+  Ask(swap, 1);
+  Ask(swap, 1);
+  swap.Update(0.016f);
+  EXPECT_EQ(DeviceOfSlot0("GameActionMap"), before) << "two requests in one frame";
+  EXPECT_TRUE(m_sink.labels.empty());
+
+  Ask(swap, 3);  // no map has slot 3
+  swap.Update(0.016f);
+  EXPECT_TRUE(m_sink.labels.empty()) << "an absent device takes nothing";
+
+  Ask(swap, 1);
+  swap.Update(0.016f);
+  EXPECT_EQ(m_sink.labels, Labels{"SWAP_DONE"});
+  for (const char* map : {"FLINX_MENU_SCRIPT", "GameActionMap", "OrbitScript"}) {
+    EXPECT_NE(DeviceOfSlot0(map), before) << map;
+  }
+}
+
+class VoiceLines : public IVoiceOver {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestVoiceOver", &IVoiceOver::s_ClassID);
+    return id;
+  }
+  void EnqueueVoiceOvers(const KIV::CGrowableArray<CObjectId>&, bool) override {}
+  void EnqueueVoiceOversByTag(const KIV::CGrowableArray<CObjectId>&, bool) override {}
+  Entry GetCurrentEntry() const override { return Entry{}; }
+  bool IsCurrentSkippable() const override { return true; }
+  bool HasReachedCount(const CObjectId&) const override { return false; }
+  void Advance() override { --lines; }
+  bool HasPlayable() const override { return lines > 0; }
+  void ResetCounters() override {}
+  bool PlayCurrent() override {
+    calls.push_back("play");
+    return true;
+  }
+  void StopVoiceOver() override { calls.push_back("stop"); }
+  void EnableHistory() override {}
+  void ClearHistory() override {}
+  void SetReferenceId(const CObjectId&) override {}
+  void AddPlugin(IVoiceOverPlugin*) override {}
+  void RemovePlugin(IVoiceOverPlugin*) override {}
+  void FillPlugins() override {}
+  int lines = 0;
+  Labels calls;
+};
+
+TEST_F(RaceHudTest, VoiceOverLinesMoveThePageOn) {
+  VoiceLines voice;
+  m_macro.AddModule(&voice);
+  ViewParams params;
+  SetViewParam(params, "VoiceOverProceedAtEnd", Bool(true));
+  {
+    auto& nothing = Make<VoiceOverBehaviourController>(&params);
+    nothing.OnEnter();
+    EXPECT_EQ(m_sink.labels, Labels{"PROCEED"}) << "nothing to play";
+    nothing.OnExit();
+  }
+  m_sink.labels.clear();
+  SetViewParam(params, "VoiceOverProceedAtValidEnd", Bool(true));
+  voice.lines = 1;
+  auto& line = Make<VoiceOverBehaviourController>(&params);
+  line.OnEnter();
+  EXPECT_EQ(voice.calls, Labels{"play"});
+  // Skipped, and the voice never reports its end: the line ends 2 s after the skip.
+  Act(line, "VOICE_OVER_SKIP");
+  EXPECT_EQ(voice.calls, (Labels{"play", "stop"}));
+  for (int frame = 0; frame < 110; ++frame) line.Update(1.0f / 60.0f);
+  EXPECT_TRUE(m_sink.labels.empty()) << "not yet 2 s";
+  for (int frame = 0; frame < 20; ++frame) line.Update(1.0f / 60.0f);
+  EXPECT_TRUE(line.HaveLinesEnded());
+  EXPECT_EQ(m_sink.labels, (Labels{"PROCEED", "PROCEED"})) << "both proceed flags";
+  line.OnExit();
+  m_macro.RemoveModule(&voice);
 }
 
 }  // namespace race_hud_controllers_tests
