@@ -126,6 +126,26 @@ void RaceOverprintController::OnEnter() {
   }
 }
 
+Widgets::DataView::IModel* RaceOverprintController::CurrentView() {
+  // The layer that shares the view may close before this controller goes: never keep its address.
+  m_pDataView = FindDataView();
+  return m_pDataView;
+}
+
+void RaceOverprintController::CheckRace() {
+  // A race unloaded under the HUD takes its vehicles and services with it.
+  if (m_pRace == nullptr || GetCurrentRace() == m_pRace) return;
+  m_pRace = nullptr;
+  m_pVehicleManager = nullptr;
+  m_pPlayerVehicle = nullptr;
+  m_pTarvexAI = nullptr;
+  m_pRewind = nullptr;
+  m_pOptions = nullptr;
+  if (m_bListening && m_pViewConfigurator != nullptr) m_pViewConfigurator->RemoveListener(this);
+  m_bListening = false;
+  m_pViewConfigurator = nullptr;
+}
+
 Widgets::DataView::IModel* RaceOverprintController::FindDataView() const {
   Layers::LayerManager* layers = Layers::LayerManager::GetInstance();
   return layers != nullptr ? layers->FindSharedDataView(CObjectId("RaceOverprintDataView"), m_oPlayerId) : nullptr;
@@ -133,7 +153,7 @@ Widgets::DataView::IModel* RaceOverprintController::FindDataView() const {
 
 void RaceOverprintController::ApplyOptions() {
   if (GetMacroController() == nullptr || m_pOptions == nullptr) return;
-  if (m_pDataView != nullptr) {
+  if (CurrentView() != nullptr) {
     const int p = GameData::GetPlayerIndex(m_oPlayerId);
     IOptionsModule& o = *m_pOptions;
     Widgets::DataView::IModel* view = m_pDataView;
@@ -157,7 +177,7 @@ void RaceOverprintController::ApplyOptions() {
 }
 
 void RaceOverprintController::UpdateGaugeFlags() {
-  if (GetMacroController() == nullptr || m_pDataView == nullptr || m_pOptions == nullptr) return;
+  if (GetMacroController() == nullptr || CurrentView() == nullptr || m_pOptions == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(m_pDataView);
   const bool gauge = m_pOptions->GetGauge(true, GameData::GetPlayerIndex(m_oPlayerId));
   OverprintSet(m_pDataView, "GaugeEnabled", gauge && !m_bGauge3D);
@@ -186,6 +206,7 @@ void RaceOverprintController::OnGauge3DUpdate(Gauge3DUpdateParams& params) {
 
 void RaceOverprintController::Update(float frameTime) {
   (void)frameTime;
+  CheckRace();
   bool autoDrive = false;
   const bool raceStops = m_pRace != nullptr && (m_pRace->Replay || m_pRace->EndRace || m_pRace->EndRaceInBox);
   // The road-racing AI component's own flag that hides the autodrive is not kept yet: a rider it
@@ -194,7 +215,7 @@ void RaceOverprintController::Update(float frameTime) {
   if (!raceStops && !hidden) autoDrive = (RaceHudVehicleFlags(m_pPlayerVehicle) & kRaceHudAutoDriveBit) != 0;
   if (autoDrive != m_bAutoDrive) {
     m_bAutoDrive = autoDrive;
-    if (m_pDataView != nullptr) {
+    if (CurrentView() != nullptr) {
       Widgets::DataView::ModelCommitGuard commit(m_pDataView);
       OverprintSet(m_pDataView, "IsInAutodrive", m_bAutoDrive);
     }
@@ -213,13 +234,14 @@ bool RaceOverprintController::IsRewindAvailable() const {
 }
 
 void RaceOverprintController::UpdateRewindAlpha() {
-  if (m_pDataView == nullptr) return;
+  if (CurrentView() == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(m_pDataView);
   OverprintSet(m_pDataView, "RewindAlpha", OverprintWhite(m_bRewindAvailable ? 255.0f : 100.0f));
 }
 
 void RaceOverprintController::SetWrongWay(bool shown) {
-  Widgets::DataView::IModel* child = m_pDataView != nullptr ? m_pDataView->FindByPath("ShowWrongWay") : nullptr;
+  Widgets::DataView::IModel* view = CurrentView();
+  Widgets::DataView::IModel* child = view != nullptr ? view->FindByPath("ShowWrongWay") : nullptr;
   if (child == nullptr) return;
   bool value = shown;
   Widgets::DataView::WrappedProperty<bool*> carrier(&value);
@@ -232,7 +254,7 @@ void RaceOverprintController::OnWrongWayRaised() { SetWrongWay(true); }
 void RaceOverprintController::OnWrongWayLowered() { SetWrongWay(false); }
 
 void RaceOverprintController::SetAutoDriveText(const char* key) {
-  if (m_pDataView == nullptr) return;
+  if (CurrentView() == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(m_pDataView);
   OverprintSet(m_pDataView, "AutoDriveText", TextLib::TextEntry::FromKey(key, 0));
 }
@@ -241,6 +263,7 @@ void RaceOverprintController::OnEngineFailure() { SetAutoDriveText("TECHNICAL_PR
 void RaceOverprintController::OnTechnicalProblemEnd() { SetAutoDriveText("AUTODRIVE"); }
 
 void RaceOverprintController::OnTCSChanged(CAbsRace::VehicleEventParams& params) {
+  CheckRace();
   if (m_bInOnline) {
     CZL_BaseVehicle* vehicle = m_pVehicleManager != nullptr ? m_pVehicleManager->GetItem(params.m_iVehicleIndex) : nullptr;
     if (vehicle == nullptr || !vehicle->IsLocalHuman()) return;
@@ -253,7 +276,7 @@ void RaceOverprintController::OnTCSChanged(CAbsRace::VehicleEventParams& params)
 void RaceOverprintController::ShowTCSLevel() {
   CMacroController* macro = GetMacroController();
   IPlayerChoices* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
-  if (choices == nullptr || m_pDataView == nullptr || m_pRace == nullptr || m_pRace->Replay) return;
+  if (choices == nullptr || CurrentView() == nullptr || m_pRace == nullptr || m_pRace->Replay) return;
   IVehicleBoxSettingsModule* box = FindModuleOf<IVehicleBoxSettingsModule>(macro);
   if (box == nullptr) return;
   const int p = GameData::GetPlayerIndex(m_oPlayerId);

@@ -66,12 +66,14 @@ class RaceOverprintController : public ViewController, public IViewConfiguration
 
   const CObjectId& GetPlayerId() const { return m_oPlayerId; }
   const char* GetConfigurationName() const { return m_szConfigurationName.c_str(); }
-  Widgets::DataView::IModel* GetDataView() const { return m_pDataView; }
+  Widgets::DataView::IModel* GetDataView() const { return FindDataView(); }
   bool IsGauge3D() const { return m_bGauge3D; }
   bool IsAutoDrive() const { return m_bAutoDrive; }
   bool IsRewindShown() const { return m_bRewindAvailable; }
 
  private:
+  Widgets::DataView::IModel* CurrentView();
+  void CheckRace();
   void SetWrongWay(bool shown);
   void SetAutoDriveText(const char* key);
 

@@ -22,6 +22,7 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/options/DefaultOptionsModule.h"
 #include "screens/common/PageBehaviours.h"
 #include "screens/race/RaceHudCameraAccess.h"
@@ -366,43 +367,46 @@ TEST_F(RaceHudTest, EventEntriesWithoutAColonAreIgnoredAndOnePathKeepsOneSubscri
 
 // ---- the page behaviours
 
-TEST_F(RaceHudTest, TheRandomViewIsKeptForTheNextPage) {
-  class Selections : public IUIPlayerSelectionsModule {
-   public:
-    const ClassID& GetClassID() const override {
-      static const ClassID id("RaceHudTestSelections", &IUIPlayerSelectionsModule::s_ClassID);
-      return id;
-    }
-    const CObjectId& SetCurrentContext(const CObjectId& id) override { return id; }
-    void SetCategory(const CObjectId&) override {}
-    const CObjectId& GetCategory() override { return m_id; }
-    void SetPilot(const CObjectId&, const CObjectId&) override {}
-    const CObjectId& GetPilot(const CObjectId&) override { return m_id; }
-    void SetTeam(const CObjectId&, const CObjectId&) override {}
-    const CObjectId& GetTeam(const CObjectId&) override { return m_id; }
-    void SetParticipant(const ParticipantId&) override {}
-    const ParticipantId& GetParticipant() override { return *m_participant; }
-    void SetTrack(const CObjectId&) override {}
-    const CObjectId& GetTrack() override { return m_id; }
-    int SetChampTracks(const KIV::CGrowableArray<CObjectId>&) override { return 0; }
-    void GetChampTracks(KIV::CGrowableArray<CObjectId>&) override {}
-    void SetOLGameModeId(const CObjectId&) override {}
-    const CObjectId& GetOLGameModeId() override { return m_id; }
-    void SetValue(const CObjectId& id, const KIV::GVariant& value) override { m_values[id.ToUInt64()] = value; }
-    int RemoveValue(const CObjectId&) override { return 0; }
-    bool GetValue(const CObjectId& id, KIV::GVariant& out) override {
-      auto found = m_values.find(id.ToUInt64());
-      if (found == m_values.end()) return false;
-      out = found->second;
-      return true;
-    }
-    void ClearValues() override { m_values.clear(); }
+class Selections : public IUIPlayerSelectionsModule {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestSelections", &IUIPlayerSelectionsModule::s_ClassID);
+    return id;
+  }
+  const CObjectId& SetCurrentContext(const CObjectId& id) override { return id; }
+  void SetCategory(const CObjectId&) override {}
+  const CObjectId& GetCategory() override { return m_id; }
+  void SetPilot(const CObjectId&, const CObjectId&) override {}
+  const CObjectId& GetPilot(const CObjectId&) override { return m_id; }
+  void SetTeam(const CObjectId&, const CObjectId&) override {}
+  const CObjectId& GetTeam(const CObjectId&) override { return m_id; }
+  void SetParticipant(const ParticipantId&) override {}
+  const ParticipantId& GetParticipant() override { return *m_participant; }
+  void SetTrack(const CObjectId&) override {}
+  const CObjectId& GetTrack() override { return m_id; }
+  int SetChampTracks(const KIV::CGrowableArray<CObjectId>&) override { return 0; }
+  void GetChampTracks(KIV::CGrowableArray<CObjectId>&) override {}
+  void SetOLGameModeId(const CObjectId&) override {}
+  const CObjectId& GetOLGameModeId() override { return m_id; }
+  void SetValue(const CObjectId& id, const KIV::GVariant& value) override { m_values[id.ToUInt64()] = value; }
+  int RemoveValue(const CObjectId&) override { return 0; }
+  bool GetValue(const CObjectId& id, KIV::GVariant& out) override {
+    auto found = m_values.find(id.ToUInt64());
+    if (found == m_values.end()) return false;
+    out = found->second;
+    return true;
+  }
+  void ClearValues() override { m_values.clear(); }
 
-   private:
-    CObjectId m_id;
-    const ParticipantId* m_participant = nullptr;
-    std::map<KIV::uint64, KIV::GVariant> m_values;
-  } selections;
+ private:
+  CObjectId m_id;
+  const ParticipantId* m_participant = nullptr;
+  std::map<KIV::uint64, KIV::GVariant> m_values;
+};
+
+
+TEST_F(RaceHudTest, TheRandomViewIsKeptForTheNextPage) {
+  Selections selections;
   m_macro.AddModule(&selections);
   ASSERT_EQ(FindModuleOf<IUIPlayerSelectionsModule>(&m_macro), &selections);
   ViewParams params;
@@ -429,6 +433,40 @@ TEST_F(RaceHudTest, TheRandomViewIsKeptForTheNextPage) {
     if (first.empty()) first = shown;
     EXPECT_EQ(shown, first) << "the next page shows the same background";
   }
+  m_macro.RemoveModule(&selections);
+}
+
+TEST_F(RaceHudTest, TheFocusIsKeptOnlyFromAnIntegerProperty) {
+  Selections selections;
+  m_macro.AddModule(&selections);
+  pagetest::DataViews views;
+  Widgets::DataView::IModel* list = views.Add("FocusListView", "Focus:uint,Name:string");
+  ViewParams params;
+  KIV::GVariant key;
+  key.SetId(CObjectId("MENU_FOCUS"));
+  SetViewParam(params, "FocusId", key);
+  KIV::GVariant path;
+  path.SetString("FocusListView/Focus");
+  SetViewParam(params, "DataViewId", path);
+  auto& keep = Make<KeepFocusBehaviour>(&params);
+  keep.OnEnter();
+  const unsigned int three = 3;
+  list->SetValueAt<unsigned int>("Focus", &three);
+  const char* transition = "NEXT_PAGE";
+  EventRegistry::GetInstance()->RaiseEvent("MenuFSMTransitionRequest", nullptr, &transition);
+  KIV::GVariant stored;
+  ASSERT_TRUE(selections.GetValue(CObjectId("MENU_FOCUS"), stored));
+  EXPECT_EQ(stored.GetUInt(), 3u);
+
+  // The same behaviour over a text property stores nothing.
+  selections.ClearValues();
+  path.SetString("FocusListView/Name");
+  SetViewParam(params, "DataViewId", path);
+  keep.SetParams(&params);
+  keep.OnEnter();
+  EventRegistry::GetInstance()->RaiseEvent("MenuFSMTransitionRequest", nullptr, &transition);
+  EXPECT_FALSE(selections.GetValue(CObjectId("MENU_FOCUS"), stored)) << "a text is no focus";
+  m_pages.clear();
   m_macro.RemoveModule(&selections);
 }
 
@@ -581,6 +619,58 @@ TEST_F(RaceHudTest, VoiceOverLinesMoveThePageOn) {
   EXPECT_EQ(m_sink.labels, (Labels{"PROCEED", "PROCEED"})) << "both proceed flags";
   line.OnExit();
   m_macro.RemoveModule(&voice);
+}
+
+class BoxSettingsStub : public IVehicleBoxSettingsModule {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestBox", &IVehicleBoxSettingsModule::s_ClassID);
+    return id;
+  }
+  void AttachVehicle(CVehicleCfg*, int) override {}
+  void ApplySettings(const BoxSettingList*, int) override {}
+  BoxSettings::Setting* GetSetting(const CObjectId&, int) override { return &tcs; }
+  BoxSettings::Setting* CopySettingToPreset(const CObjectId& id, IPlayerChoices*, int) override {
+    return id == CObjectId("TCS") ? &tcs : nullptr;
+  }
+  BoxSettings::Setting tcs;
+};
+
+TEST_F(RaceHudTest, TheTcsLevelShowsItsTextOnlyForThisPlayerAndOnlyInsideTheTable) {
+  Widgets::DataView::IModel* view = m_views.Add("Player0");
+  DefaultPlayerChoicesModule choices(nullptr, false);
+  BoxSettingsStub box;
+  m_macro.AddModule(&choices);
+  m_macro.AddModule(&box);
+  auto& hud = Make<RaceOverprintController>();
+  hud.OnEnter();
+  auto raise = [](const char* participant) {
+    CAbsRace::VehicleEventParams params(0, CObjectId(participant));
+    EventRegistry::GetInstance()->RaiseEvent("Race/TCSChanged", CAbsRace::VehicleEventParams::GetMetadata(), &params);
+  };
+  struct Case {
+    KIV::int32 level;
+    const char* participant;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {2, "Player0", "TCS_LEVEL_MEDIUM"}, {4, "Player0", "TCS_LEVEL_FULL"},
+      {5, "Player0", "TCS_LEVEL_FULL"},  // past the table: unchanged
+      {-1, "Player0", "TCS_LEVEL_FULL"}, {0, "Player1", "TCS_LEVEL_FULL"},  // another participant
+      {0, "Player0", "TCS_LEVEL_OFF"},
+  };
+  for (const Case& c : cases) {
+    box.tcs.m_currentValue = c.level;
+    raise(c.participant);
+    EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId(c.shown)) << c.level << " " << c.participant;
+  }
+  m_race->Replay = true;
+  box.tcs.m_currentValue = 3;
+  raise("Player0");
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId("TCS_LEVEL_OFF")) << "not in a replay";
+  m_pages.clear();
+  m_macro.RemoveModule(&box);
+  m_macro.RemoveModule(&choices);
 }
 
 }  // namespace race_hud_controllers_tests
