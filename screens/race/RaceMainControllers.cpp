@@ -468,6 +468,7 @@ RaceOverprintMainController::RaceOverprintMainController(const ViewControllerCre
       m_pGaugeNode->SetParams(Gauge3DUpdateParams::GetMetadata());
     }
   }
+  RacePageEntered("RaceOverprintMainController");
   const CAbsRace* race = GetCurrentRace();
   RaceHud::IRaceHudCameraAccess* cameras = RaceHud::GetRaceHudCameraAccess();
   if (race == nullptr || cameras == nullptr) return;

@@ -1,4 +1,5 @@
 #include "screens/race/RaceOverprintController.h"
+#include "screens/race/RaceMainControllers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "genericlib/math/GVector.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/text/TextEntry.h"
+#include "kiv/core/LogContext.h"
 #include "modules/replay/ReplayModules.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -38,6 +40,11 @@ KIV::GVector4 OverprintWhite(float alpha) {
 template <class T>
 void OverprintSet(Widgets::DataView::IModel* view, const char* path, const T& value) {
   if (view != nullptr) view->SetValueAt<T>(path, &value);
+}
+
+const KIV::LogContext& OverprintLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
 }
 
 }  // namespace
@@ -84,6 +91,7 @@ RaceOverprintController::~RaceOverprintController() {
 }
 
 void RaceOverprintController::OnEnter() {
+  RacePagesLog().Info("RaceOverprintController entered");
   m_GaugeHandler.Subscribe("UI/Overprint/3D/UpdateGauge3D", Gauge3DUpdateParams::GetMetadata());
   m_WrongWayRaisedHandler.Subscribe("Race/Vehicle/Flags/WrongWayFlagRaised");
   m_WrongWayLoweredHandler.Subscribe("Race/Vehicle/Flags/WrongWayFlagLowered");
@@ -172,6 +180,8 @@ void RaceOverprintController::ApplyOptions() {
     OverprintSet(view, "RewindHudEnabled", o.GetRewindHudEnabled(true, p));
     const unsigned int rewinds = static_cast<unsigned int>(o.GetRewindsCount(true));
     OverprintSet(view, "NumRewind", rewinds);
+    OverprintLog().Info("%s: options applied (alpha %d, gauge %d, rewinds %u)", m_oPlayerId == GameData::GetPlayerId(0) ? "Player0" : "player",
+                        o.GetHudAlpha(true, p), o.GetGauge(true, p) ? 1 : 0, rewinds);
   }
   UpdateGaugeFlags();
 }
@@ -218,6 +228,7 @@ void RaceOverprintController::Update(float frameTime) {
     if (CurrentView() != nullptr) {
       Widgets::DataView::ModelCommitGuard commit(m_pDataView);
       OverprintSet(m_pDataView, "IsInAutodrive", m_bAutoDrive);
+      OverprintLog().Info("IsInAutodrive %d", m_bAutoDrive ? 1 : 0);
     }
   }
   const bool rewind = IsRewindAvailable();
@@ -237,6 +248,7 @@ void RaceOverprintController::UpdateRewindAlpha() {
   if (CurrentView() == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(m_pDataView);
   OverprintSet(m_pDataView, "RewindAlpha", OverprintWhite(m_bRewindAvailable ? 255.0f : 100.0f));
+  OverprintLog().Info("RewindAlpha %d", m_bRewindAvailable ? 255 : 100);
 }
 
 void RaceOverprintController::SetWrongWay(bool shown) {
@@ -248,6 +260,7 @@ void RaceOverprintController::SetWrongWay(bool shown) {
   carrier.SetChanged(true);
   child->Assign(&carrier);
   m_pDataView->Commit();
+  OverprintLog().Info("ShowWrongWay %d", shown ? 1 : 0);
 }
 
 void RaceOverprintController::OnWrongWayRaised() { SetWrongWay(true); }
@@ -257,6 +270,7 @@ void RaceOverprintController::SetAutoDriveText(const char* key) {
   if (CurrentView() == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(m_pDataView);
   OverprintSet(m_pDataView, "AutoDriveText", TextLib::TextEntry::FromKey(key, 0));
+  OverprintLog().Info("AutoDriveText %s", key);
 }
 
 void RaceOverprintController::OnEngineFailure() { SetAutoDriveText("TECHNICAL_PROBLEMS"); }
@@ -292,6 +306,7 @@ void RaceOverprintController::ShowTCSLevel() {
   if (level >= static_cast<KIV::uint32>(kTcsLevels)) return;
   Widgets::DataView::ModelCommitGuard commit(m_pDataView);
   OverprintSet(m_pDataView, "TCSValue", TextLib::TextEntry::FromKey(kOverprintTcsTexts[level], 0));
+  OverprintLog().Info("TCSValue %s", kOverprintTcsTexts[level]);
 }
 
 void RaceOverprintController::OnViewConfigurationChanged(const CObjectId& configuration) {
