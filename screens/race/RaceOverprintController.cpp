@@ -180,8 +180,8 @@ void RaceOverprintController::ApplyOptions() {
     OverprintSet(view, "RewindHudEnabled", o.GetRewindHudEnabled(true, p));
     const unsigned int rewinds = static_cast<unsigned int>(o.GetRewindsCount(true));
     OverprintSet(view, "NumRewind", rewinds);
-    OverprintLog().Info("%s: options applied (alpha %d, gauge %d, rewinds %u)", m_oPlayerId == GameData::GetPlayerId(0) ? "Player0" : "player",
-                        o.GetHudAlpha(true, p), o.GetGauge(true, p) ? 1 : 0, rewinds);
+    OverprintLog().Info("player %d: options applied (alpha %d, gauge %d, rewinds %u)", p, o.GetHudAlpha(true, p),
+                        o.GetGauge(true, p) ? 1 : 0, rewinds);
   }
   UpdateGaugeFlags();
 }

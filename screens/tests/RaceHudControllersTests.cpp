@@ -470,6 +470,24 @@ TEST_F(RaceHudTest, TheFocusIsKeptOnlyFromAnIntegerProperty) {
   m_macro.RemoveModule(&selections);
 }
 
+// Every race page controller and page behaviour is made by the controller factory from its class name.
+TEST_F(RaceHudTest, TheFactoryMakesEachControllerByItsClassName) {
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  RegisterRacePageControllers(factory);
+  RegisterPageBehaviours(factory);
+  for (const char* name :
+       {"RaceOverprintController", "GameMainController", "StartRaceMainController", "SemaphoreMainController",
+        "BoxMainController", "BoxToGameMainController", "GoToBikeMainController", "RestartMainController",
+        "SkipTimeMainController", "WreckMainController", "RealEventsMainController", "MainMenuMainController",
+        "RaceOverprintMainController", "HighlightsBehaviour", "ReplayBehaviour", "RewindBehaviour",
+        "KeepFocusBehaviour", "RandomViewBehaviour", "SoundBehaviour", "RaiseTransitionBehaviour",
+        "SwapInputControllerBehaviour", "VoiceOverBehaviourController"}) {
+    pagetest::PagePtr page = pagetest::MakePage(name, &m_macro, &m_sink);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_EQ(page->GetClassID().GetId(), CObjectId(name)) << name;
+  }
+}
+
 TEST(PageBehaviourTest, JukeBoxUsagesOutsideTheTableGiveNoMusic) {
   EXPECT_EQ(SoundBehaviour::JukeBoxUsage(CObjectId("Menu")), 0);
   EXPECT_EQ(SoundBehaviour::JukeBoxUsage(CObjectId("Loading")), 12);
