@@ -33,7 +33,7 @@ std::string DemoReadFile(const std::string& path) {
 // join the log.
 DemoRun RunDemoPlay(const std::string& scratch) {
   DemoRun run;
-  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
+  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,/UI/RACE bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
                               ZEPH_BUILD_DIR + "' '" + scratch + "/save' >'" + scratch + "/out.txt' 2>'" + scratch +
                               "/err.txt'";
   const int status = std::system(command.c_str());
@@ -87,6 +87,21 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
 
   // Each race's classification stands in the game's log: both races, the whole field of 22.
   EXPECT_EQ(DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ").size(), 44u) << run.errors;
+
+  // Each race comes up under its HUD: the page's controllers are made, the player's HUD takes his
+  // options, and its autodrive notice goes once the player has the bike at the start.
+  std::vector<std::string> hud;
+  for (const std::string& line : DemoLines(run.errors, "[/UI/RACE/")) {
+    const bool page = line.rfind("PAGES]", 0) == 0 || line.rfind("HUD]", 0) == 0;
+    if (page && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
+  }
+  const std::vector<std::string> race = {"PAGES] info: RaceOverprintMainController entered",
+                                         "PAGES] info: RaceOverprintController entered",
+                                         "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+                                         "HUD] info: IsInAutodrive 1", "HUD] info: IsInAutodrive 0"};
+  std::vector<std::string> twice = race;
+  twice.insert(twice.end(), race.begin(), race.end());
+  EXPECT_EQ(hud, twice) << run.errors;
 }
 
 // What a spectator of the weekend sees: the riders get round on their own. Putting a rider back on

@@ -7,6 +7,8 @@
 #include "widgets/descriptors/ClassCreators.h"
 #include "flow/controllers/LoadingControllers.h"
 #include "screens/race/PauseDialogController.h"
+#include "screens/race/RaceMainControllers.h"
+#include "screens/common/PageBehaviours.h"
 #include "screens/results/ResultControllers.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
@@ -123,6 +125,8 @@ void CGDController::RegisterViewControllers() {
   RegisterMenuViewControllers(CFSMFactory::GetInstance());
   RegisterFrontendPageControllers(CFSMFactory::GetInstance());
   RegisterRaceScreenControllers(CFSMFactory::GetInstance());
+  RegisterRacePageControllers(CFSMFactory::GetInstance());
+  RegisterPageBehaviours(CFSMFactory::GetInstance());
   RegisterResultScreenControllers(CFSMFactory::GetInstance());
   RegisterOptionsPageControllers(CFSMFactory::GetInstance());
   // The game's own page classes, in one inheritance cycle after the framework's: each takes the

@@ -1,0 +1,694 @@
+// The race HUD's controllers over a small race and its race macro controller: the overprint
+// controller's data view (options, gauge switch, autodrive, rewind alpha, split-screen binding), the
+// race pages' actions (pause requests, the finish, the box, the time skip, the wreck page), the
+// internal-camera switch announced one player per frame, the replay behaviours' event map and the
+// page behaviours (the kept random view, the device swap, the music, the voice-over lines).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PageTestSupport.h"
+#include "app/VEKSettings.h"
+#include "flow/layers/LayerManager.h"
+#include "flow/layers/LayerRecord.h"
+#include "flow/layers/ViewLayer.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "gamedata/options/Options.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/ModuleInterfaces.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/options/DefaultOptionsModule.h"
+#include "screens/common/PageBehaviours.h"
+#include "screens/race/RaceHudCameraAccess.h"
+#include "screens/race/RaceMainControllers.h"
+#include "screens/race/RaceOverprintController.h"
+#include "screens/race/ReplayBehaviours.h"
+#include "kiv/input/InputManager.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "widgets/dataview/IModel.h"
+
+namespace race_hud_controllers_tests {
+
+using pagetest::LabelSink;
+using pagetest::Labels;
+using pagetest::ValueAt;
+
+constexpr const char* kHudFields =
+    "IsInOnline:bool,HudHalpha:color,IsKmh:bool,MapEnabled:bool,PositionEnabled:bool,NotInOnlineSession:bool,"
+    "TimingEnabled:bool,GaugeEnabled:bool,GaugeCockpitEnabled:bool,LapEnabled:bool,RiderNameEnabled:bool,"
+    "InfoBoxEnabled:bool,RewindHudEnabled:bool,NumRewind:uint,IsInAutodrive:bool,RewindAlpha:color,"
+    "AutoDriveText:text,ShowWrongWay:bool,TCSValue:text";
+
+// The HUD's data view of a player, as the HUD page's view would register it.
+class HudViews : public Layers::IDataViewSource {
+ public:
+  HudViews() {
+    Widgets::DataView::RegisterDataViewConverters();
+    Layers::LayerManager::GetInstance()->SetDataViewSource(this);
+  }
+  ~HudViews() override {
+    for (const CObjectId& key : m_keys) {
+      Layers::LayerManager::GetInstance()->ReleaseSharedDataView(CObjectId("RaceOverprintDataView"), key);
+    }
+    Layers::LayerManager::GetInstance()->SetDataViewSource(nullptr);
+  }
+  Widgets::DataView::IModel* CreateDataView(const CObjectId&) override { return pagetest::MakeRecord(kHudFields); }
+  Widgets::DataView::IModel* Add(const char* player) {
+    m_keys.push_back(CObjectId(player));
+    return Layers::LayerManager::GetInstance()->AcquireSharedDataView(CObjectId("RaceOverprintDataView"),
+                                                                       CObjectId(player));
+  }
+
+ private:
+  std::vector<CObjectId> m_keys;
+};
+
+class Cameras : public RaceHud::IRaceHudCameraAccess {
+ public:
+  Cameras() { RaceHud::SetRaceHudCameraAccess(this); }
+  ~Cameras() override { RaceHud::SetRaceHudCameraAccess(nullptr); }
+  int GetLocalCameraSetCount(const CAbsRace&) override { return sets; }
+  bool HasCameraSet(const CAbsRace&, int player) override { return player < sets; }
+  bool IsPendingLeafCamera(const CAbsRace&, int player, const CObjectId& camera) override {
+    return pending[player] == camera;
+  }
+  void SetPendingCamera(const CAbsRace&, int player, const char* path) override { pending[player] = CObjectId(path); }
+  void UseHighlightsCameras() override { calls.push_back("highlights"); }
+  void UseReplayCameras() override { calls.push_back("replay"); }
+  void ClearSpecialCameraMode() override { calls.push_back("clear"); }
+  void SetCameraManagerEnabled(bool enabled) override { calls.push_back(enabled ? "enable" : "disable"); }
+  int sets = 0;
+  CObjectId pending[2] = {CObjectId("ChaseCamera"), CObjectId("ChaseCamera")};
+  Labels calls;
+};
+
+// Who heard "UI/Overprint/3D/UpdateGauge3D", with the record.
+class GaugeEvents {
+ public:
+  GaugeEvents() {
+    m_handler.Bind(this, &GaugeEvents::On);
+    m_handler.Subscribe("UI/Overprint/3D/UpdateGauge3D", Gauge3DUpdateParams::GetMetadata());
+  }
+  ~GaugeEvents() { m_handler.Leave(); }
+  void On(Gauge3DUpdateParams& params) {
+    heard.push_back(std::to_string(GameData::GetPlayerIndex(params.m_oPlayerId)) +
+                    (params.m_bEnableGauge3D ? " on" : " off"));
+  }
+  Labels heard;
+
+ private:
+  RegistryMethodHandler<GaugeEvents, Gauge3DUpdateParams> m_handler;
+};
+
+class RaceHudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI, -1}});
+    m_race = std::make_unique<racetest::TestRace>();
+    m_race->Init(m_settings, nullptr);
+    m_race->Start("TRK_Test", true);
+    m_gameOptions.SetControllerConfig(&m_vek);
+    m_options = std::make_unique<DefaultOptionsModule>(&m_gameOptions);
+    m_macro.AddModule(m_options.get());
+  }
+  void TearDown() override {
+    m_pages.clear();
+    m_macro.RemoveModule(m_options.get());
+    m_race.reset();
+    racetest::DeleteSettings(m_settings);
+  }
+  template <class T>
+  T& Make(const ViewParams* params = nullptr) {
+    ViewControllerCreationArgs args;
+    args.actionSink = &m_sink;
+    args.macroController = &m_macro;
+    T* page = MemNew<T>(args);
+    page->SetParams(params);
+    m_pages.emplace_back(page);
+    return *page;
+  }
+  void Act(ViewController& page, const char* name) {
+    page.ProcessAction(ViewController::ActionName(name), KIV::GVariant(), CObjectId());
+  }
+  static void Converted(const char* name) {
+    const char* text = name;
+    EventRegistry::GetInstance()->RaiseEvent("UI/EventConverted", nullptr, &text);
+  }
+  static KIV::GVariant Bool(bool value) {
+    KIV::GVariant out;
+    out.SetBool(value);
+    return out;
+  }
+  CZL_PhysicsComponent* PlayerPhysics() {
+    CAbsVehicleData* data = m_race->GetVehicleData(0);
+    return data != nullptr && data->Vehicle != nullptr ? data->Vehicle->GetPhysicsComponent() : nullptr;
+  }
+
+  CAbsRaceSettings* m_settings = nullptr;
+  std::unique_ptr<racetest::TestRace> m_race;
+  CVEKSettings m_vek;
+  GameData::Options m_gameOptions;
+  std::unique_ptr<DefaultOptionsModule> m_options;
+  OfflineRaceMacroController m_macro{nullptr};
+  LabelSink m_sink;
+  HudViews m_views;
+  Cameras m_cameras;
+  std::vector<pagetest::PagePtr> m_pages;
+};
+
+// ---- the overprint controller
+
+TEST_F(RaceHudTest, AHudWithoutItsPlayersDataViewWritesNothing) {
+  Widgets::DataView::IModel* other = m_views.Add("Player1");
+  auto& hud = Make<RaceOverprintController>();
+  hud.OnEnter();
+  hud.Update(1.0f / 60.0f);
+  EXPECT_EQ(hud.GetDataView(), nullptr);
+  EXPECT_FALSE(ValueAt<bool>(other, "NotInOnlineSession")) << "another player's view is left alone";
+}
+
+TEST_F(RaceHudTest, TheHudAlphaOptionBecomesTheColoursAlpha) {
+  Widgets::DataView::IModel* view = m_views.Add("Player0");
+  for (int percent : {100, 0}) {
+    m_options->SetHudAlpha(percent);
+    auto& hud = Make<RaceOverprintController>();
+    hud.OnEnter();
+    const KIV::GVector4 colour = ValueAt<KIV::GVector4>(view, "HudHalpha");
+    EXPECT_FLOAT_EQ(colour.x, 255.0f);
+    EXPECT_FLOAT_EQ(colour.w, percent * 2.55f) << percent;
+    EXPECT_TRUE(ValueAt<bool>(view, "NotInOnlineSession"));
+  }
+}
+
+TEST_F(RaceHudTest, TheGaugeOptionShowsOneGaugeAndOnlyThisPlayersEventSwitchesIt) {
+  Widgets::DataView::IModel* view = m_views.Add("Player0");
+  auto& hud = Make<RaceOverprintController>();
+  m_options->SetGauge(false);
+  hud.OnEnter();
+  EXPECT_FALSE(ValueAt<bool>(view, "GaugeEnabled"));
+  EXPECT_FALSE(ValueAt<bool>(view, "GaugeCockpitEnabled"));
+
+  m_options->SetGauge(true);
+  hud.ApplyOptions();
+  EXPECT_TRUE(ValueAt<bool>(view, "GaugeEnabled"));
+  EXPECT_FALSE(ValueAt<bool>(view, "GaugeCockpitEnabled"));
+
+  Gauge3DUpdateParams other{GameData::GetPlayerId(1), true, CObjectId()};
+  EventRegistry::GetInstance()->RaiseEvent("UI/Overprint/3D/UpdateGauge3D", Gauge3DUpdateParams::GetMetadata(), &other);
+  EXPECT_FALSE(hud.IsGauge3D()) << "another player's camera switch";
+  EXPECT_TRUE(ValueAt<bool>(view, "GaugeEnabled"));
+
+  Gauge3DUpdateParams mine{GameData::GetPlayerId(0), true, CObjectId()};
+  EventRegistry::GetInstance()->RaiseEvent("UI/Overprint/3D/UpdateGauge3D", Gauge3DUpdateParams::GetMetadata(), &mine);
+  EXPECT_FALSE(ValueAt<bool>(view, "GaugeEnabled"));
+  EXPECT_TRUE(ValueAt<bool>(view, "GaugeCockpitEnabled"));
+
+  m_options->SetGauge(false);
+  hud.UpdateGaugeFlags();
+  EXPECT_FALSE(ValueAt<bool>(view, "GaugeEnabled"));
+  EXPECT_FALSE(ValueAt<bool>(view, "GaugeCockpitEnabled")) << "the option off hides both";
+}
+
+TEST_F(RaceHudTest, AReplayTurnsTheAutodriveOffAndTheWrongWayFollowsAnyVehicle) {
+  Widgets::DataView::IModel* view = m_views.Add("Player0");
+  CZL_PhysicsComponent* physics = PlayerPhysics();
+  ASSERT_NE(physics, nullptr);
+  auto& hud = Make<RaceOverprintController>();
+  hud.OnEnter();
+  physics->m_uiFlags |= kRaceHudAutoDriveBit;
+  hud.Update(0.016f);
+  EXPECT_TRUE(ValueAt<bool>(view, "IsInAutodrive"));
+  m_race->Replay = true;
+  hud.Update(0.016f);
+  EXPECT_FALSE(ValueAt<bool>(view, "IsInAutodrive"));
+
+  EventRegistry::GetInstance()->RaiseEvent("Race/Vehicle/Flags/WrongWayFlagRaised", nullptr, nullptr);
+  EXPECT_TRUE(ValueAt<bool>(view, "ShowWrongWay"));
+  EventRegistry::GetInstance()->RaiseEvent("Race/Vehicle/Flags/WrongWayFlagLowered", nullptr, nullptr);
+  EXPECT_FALSE(ValueAt<bool>(view, "ShowWrongWay"));
+}
+
+TEST_F(RaceHudTest, TheRewindAlphaIsWrittenAtStartAsUnavailable) {
+  Widgets::DataView::IModel* view = m_views.Add("Player0");
+  auto& hud = Make<RaceOverprintController>();
+  hud.OnEnter();
+  EXPECT_FLOAT_EQ(ValueAt<KIV::GVector4>(view, "RewindAlpha").w, 100.0f);
+  EXPECT_FALSE(hud.IsRewindAvailable()) << "no rewind service outside a race controller";
+}
+
+TEST_F(RaceHudTest, TheSplitScreenActionBindsAPlayerAndItsConfiguration) {
+  auto& hud = Make<RaceOverprintController>();
+  EXPECT_STREQ(hud.GetConfigurationName(), "EnableRaceOverprint");
+  struct Case {
+    const char* action;
+    const char* player;
+    const char* configuration;
+  };
+  const Case cases[] = {
+      {"CFG_SPLITSCREEN", "Player0", "EnableRaceOverprint"},  // no second piece
+      {"SOMETHING:Player1", "Player0", "EnableRaceOverprint"},  // not the split-screen action
+      {"CFG_SPLITSCREEN:Player1", "Player1", "EnableRaceOverprintSplitScreenPlayer1"},
+      {"CFG_SPLITSCREEN:Player0:extra", "Player0", "EnableRaceOverprintSplitScreenPlayer0"},
+  };
+  for (const Case& c : cases) {
+    hud.OnAction(ViewController::ActionName(c.action), KIV::GVariant());
+    EXPECT_EQ(hud.GetPlayerId(), CObjectId(c.player)) << c.action;
+    EXPECT_STREQ(hud.GetConfigurationName(), c.configuration) << c.action;
+  }
+}
+
+// ---- the race pages
+
+TEST_F(RaceHudTest, APauseRequestIsRefusedAfterTheRaceEndsAndForAFinishedRider) {
+  auto& game = Make<GameMainController>();
+  game.EnterSubControllers();
+  CZL_PhysicsComponent* physics = PlayerPhysics();
+  ASSERT_NE(physics, nullptr);
+
+  physics->m_uiFlags |= kRaceHudFinishedBit;
+  Converted("RACE_REQUEST_PAUSE_0");
+  EXPECT_TRUE(m_sink.labels.empty()) << "the rider has finished";
+  physics->m_uiFlags &= ~kRaceHudFinishedBit;
+
+  m_race->EndRace = true;
+  Converted("RACE_REQUEST_PAUSE_0");
+  EXPECT_TRUE(m_sink.labels.empty()) << "the race is over";
+  m_race->EndRace = false;
+
+  Converted("RACE_REQUEST_PAUSE_5");
+  Converted("RACE_REQUEST_PAUSE_1");
+  EXPECT_EQ(m_sink.labels, Labels{"GOTO_PAUSE"}) << "player 1 has a participant (the computer rider) here";
+  EXPECT_TRUE(m_race->IsPaused());
+}
+
+TEST_F(RaceHudTest, TheFinishOfAnOfflineRaceSendsFinished) {
+  auto& game = Make<GameMainController>();
+  game.EnterSubControllers();
+  m_macro.SetExitReason(BaseRaceMacroController::kExitError);
+  Converted("RACE_FINISHED");
+  Converted("RACE_END_SEQUENCE");
+  EXPECT_EQ(m_sink.labels, (Labels{"FINISHED", "FREEZE"}));
+  EXPECT_EQ(m_cameras.pending[0], CObjectId("TrackPreview"));
+}
+
+TEST_F(RaceHudTest, TheWreckPageWithoutItsParameterSendsNothingAndLeavingItEndsTheProblem) {
+  Widgets::DataView::IModel* view = m_views.Add("Player0");
+  auto& hud = Make<RaceOverprintController>();
+  hud.OnEnter();
+  auto& silent = Make<WreckMainController>();
+  silent.EnterSubControllers();
+  EXPECT_TRUE(m_sink.labels.empty());
+  EXPECT_FALSE(m_race->IsPaused());
+
+  ViewParams params;
+  SetViewParam(params, "IsTechnicalProblem", Bool(false));
+  auto& damage = Make<WreckMainController>(&params);
+  damage.EnterSubControllers();
+  EXPECT_EQ(m_sink.labels, Labels{"DAMAGE_PROBLEM_NO_REWIND"});
+  EXPECT_TRUE(m_race->IsPaused());
+  damage.OnExit();
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "AutoDriveText").GetKey(), CObjectId("AUTODRIVE"));
+}
+
+TEST_F(RaceHudTest, ASkipTimeDisabledByThePageDoesNothing) {
+  ViewParams params;
+  SetViewParam(params, "EnableSkipTime", Bool(false));
+  auto& skip = Make<SkipTimeMainController>(&params);
+  skip.OnEnter();
+  EXPECT_FALSE(skip.IsSkipEnabled());
+  Act(skip, "SKIP_TIME");
+  EXPECT_TRUE(m_sink.labels.empty());
+}
+
+TEST_F(RaceHudTest, TwoPlayersSwitchingToTheInternalCameraAreAnnouncedOnePerFrame) {
+  m_cameras.sets = 2;
+  GaugeEvents events;
+  auto& main = Make<RaceOverprintMainController>();
+  EXPECT_EQ(events.heard, (Labels{"0 off", "1 off"})) << "each player is announced once at the start";
+  events.heard.clear();
+  m_cameras.pending[0] = CObjectId("InternalCamera");
+  m_cameras.pending[1] = CObjectId("InternalCamera");
+  main.Update(0.016f);
+  EXPECT_EQ(events.heard, Labels{"0 on"});
+  main.Update(0.016f);
+  EXPECT_EQ(events.heard, (Labels{"0 on", "1 on"}));
+  main.Update(0.016f);
+  EXPECT_EQ(events.heard.size(), 2u);
+  EXPECT_TRUE(main.GetRecord().m_oTargetViewId.IsEmpty()) << "no page names the players' views";
+}
+
+// ---- the replay behaviours
+
+TEST_F(RaceHudTest, EventEntriesWithoutAColonAreIgnoredAndOnePathKeepsOneSubscription) {
+  Layers::ControllerParams params;
+  KIV::CGrowableArray<KIV::GVariant> entries;
+  for (const char* text : {"Play", "Race/Vehicle/Crash:Play", "Race/Vehicle/Crash:Pause"}) {
+    KIV::GVariant value;
+    value.SetString(text);
+    entries.PushBack(value);
+  }
+  params.Insert(CObjectId("ActionFromEvent"), entries);
+  auto& highlights = Make<HighlightsBehaviour>();
+  highlights.SetControllerParams(&params);
+  highlights.OnEnter();
+  EXPECT_EQ(highlights.GetSubscriptionCount(), 1);
+  EXPECT_EQ(highlights.GetMappedAction(CObjectId("Race/Vehicle/Crash")), CObjectId("Pause"));
+  highlights.EnterSubControllers();
+  EXPECT_FLOAT_EQ(highlights.GetSpeedMultiplier(), 1.0f) << "no \"SpeedMultiplier\": speed 1";
+}
+
+// ---- the page behaviours
+
+class Selections : public IUIPlayerSelectionsModule {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestSelections", &IUIPlayerSelectionsModule::s_ClassID);
+    return id;
+  }
+  const CObjectId& SetCurrentContext(const CObjectId& id) override { return id; }
+  void SetCategory(const CObjectId&) override {}
+  const CObjectId& GetCategory() override { return m_id; }
+  void SetPilot(const CObjectId&, const CObjectId&) override {}
+  const CObjectId& GetPilot(const CObjectId&) override { return m_id; }
+  void SetTeam(const CObjectId&, const CObjectId&) override {}
+  const CObjectId& GetTeam(const CObjectId&) override { return m_id; }
+  void SetParticipant(const ParticipantId&) override {}
+  const ParticipantId& GetParticipant() override { return *m_participant; }
+  void SetTrack(const CObjectId&) override {}
+  const CObjectId& GetTrack() override { return m_id; }
+  int SetChampTracks(const KIV::CGrowableArray<CObjectId>&) override { return 0; }
+  void GetChampTracks(KIV::CGrowableArray<CObjectId>&) override {}
+  void SetOLGameModeId(const CObjectId&) override {}
+  const CObjectId& GetOLGameModeId() override { return m_id; }
+  void SetValue(const CObjectId& id, const KIV::GVariant& value) override { m_values[id.ToUInt64()] = value; }
+  int RemoveValue(const CObjectId&) override { return 0; }
+  bool GetValue(const CObjectId& id, KIV::GVariant& out) override {
+    auto found = m_values.find(id.ToUInt64());
+    if (found == m_values.end()) return false;
+    out = found->second;
+    return true;
+  }
+  void ClearValues() override { m_values.clear(); }
+
+ private:
+  CObjectId m_id;
+  const ParticipantId* m_participant = nullptr;
+  std::map<KIV::uint64, KIV::GVariant> m_values;
+};
+
+
+TEST_F(RaceHudTest, TheRandomViewIsKeptForTheNextPage) {
+  Selections selections;
+  m_macro.AddModule(&selections);
+  ASSERT_EQ(FindModuleOf<IUIPlayerSelectionsModule>(&m_macro), &selections);
+  ViewParams params;
+  KIV::GVariant layer;
+  layer.SetUInt(2);
+  SetViewParam(params, "LayerNumber", layer);
+  KIV::GVariant list;
+  list.SetString("BackA-BackB-BackC");
+  SetViewParam(params, "ViewList", list);
+
+  std::string first;
+  for (KIV::uint32 seed : {7u, 99991u}) {
+    std::vector<std::unique_ptr<Layers::ViewLayer>> layers;
+    Layers::LayerTable table;
+    for (int i = 0; i < 20; ++i) {
+      layers.push_back(std::make_unique<Layers::ViewLayer>(Layers::LayerRecord(), CObjectId("RaceHudTest")));
+      table.Set(i, layers.back().get());
+    }
+    auto& random = Make<RandomViewBehaviour>(&params);
+    random.SetSeed(seed);
+    random.OnLayersPrepared(table);
+    const std::string shown = layers[2]->GetRecord().pageName.c_str();
+    EXPECT_TRUE(shown == "BackA" || shown == "BackB" || shown == "BackC") << "[" << shown << "] " << random.GetChosenView() << " " << random.GetChosenLayer();
+    if (first.empty()) first = shown;
+    EXPECT_EQ(shown, first) << "the next page shows the same background";
+  }
+  m_macro.RemoveModule(&selections);
+}
+
+TEST_F(RaceHudTest, TheFocusIsKeptOnlyFromAnIntegerProperty) {
+  Selections selections;
+  m_macro.AddModule(&selections);
+  pagetest::DataViews views;
+  Widgets::DataView::IModel* list = views.Add("FocusListView", "Focus:uint,Name:string");
+  ViewParams params;
+  KIV::GVariant key;
+  key.SetId(CObjectId("MENU_FOCUS"));
+  SetViewParam(params, "FocusId", key);
+  KIV::GVariant path;
+  path.SetString("FocusListView/Focus");
+  SetViewParam(params, "DataViewId", path);
+  auto& keep = Make<KeepFocusBehaviour>(&params);
+  keep.OnEnter();
+  const unsigned int three = 3;
+  list->SetValueAt<unsigned int>("Focus", &three);
+  const char* transition = "NEXT_PAGE";
+  EventRegistry::GetInstance()->RaiseEvent("MenuFSMTransitionRequest", nullptr, &transition);
+  KIV::GVariant stored;
+  ASSERT_TRUE(selections.GetValue(CObjectId("MENU_FOCUS"), stored));
+  EXPECT_EQ(stored.GetUInt(), 3u);
+
+  // The same behaviour over a text property stores nothing.
+  selections.ClearValues();
+  path.SetString("FocusListView/Name");
+  SetViewParam(params, "DataViewId", path);
+  keep.SetParams(&params);
+  keep.OnEnter();
+  EventRegistry::GetInstance()->RaiseEvent("MenuFSMTransitionRequest", nullptr, &transition);
+  EXPECT_FALSE(selections.GetValue(CObjectId("MENU_FOCUS"), stored)) << "a text is no focus";
+  m_pages.clear();
+  m_macro.RemoveModule(&selections);
+}
+
+// Every race page controller and page behaviour is made by the controller factory from its class name.
+TEST_F(RaceHudTest, TheFactoryMakesEachControllerByItsClassName) {
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  RegisterRacePageControllers(factory);
+  RegisterPageBehaviours(factory);
+  for (const char* name :
+       {"RaceOverprintController", "GameMainController", "StartRaceMainController", "SemaphoreMainController",
+        "BoxMainController", "BoxToGameMainController", "GoToBikeMainController", "RestartMainController",
+        "SkipTimeMainController", "WreckMainController", "RealEventsMainController", "MainMenuMainController",
+        "RaceOverprintMainController", "HighlightsBehaviour", "ReplayBehaviour", "RewindBehaviour",
+        "KeepFocusBehaviour", "RandomViewBehaviour", "SoundBehaviour", "RaiseTransitionBehaviour",
+        "SwapInputControllerBehaviour", "VoiceOverBehaviourController"}) {
+    pagetest::PagePtr page = pagetest::MakePage(name, &m_macro, &m_sink);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_EQ(page->GetClassID().GetId(), CObjectId(name)) << name;
+  }
+}
+
+TEST(PageBehaviourTest, JukeBoxUsagesOutsideTheTableGiveNoMusic) {
+  EXPECT_EQ(SoundBehaviour::JukeBoxUsage(CObjectId("Menu")), 0);
+  EXPECT_EQ(SoundBehaviour::JukeBoxUsage(CObjectId("Loading")), 12);
+  EXPECT_EQ(SoundBehaviour::JukeBoxUsage(CObjectId("Elevator")), -1);
+}
+
+class Music : public IMusicGame {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestMusic", &IMusicGame::s_ClassID);
+    return id;
+  }
+  void Play(int track) override { calls.push_back("play " + std::to_string(track)); }
+  void Stop() override { calls.push_back("stop"); }
+  void Resume() override { calls.push_back("resume"); }
+  Labels calls;
+};
+
+TEST_F(RaceHudTest, StoppingAndStartingOnEntryRestartsTheMusicAndAnUnknownUsageStartsNone) {
+  Music music;
+  m_macro.AddModule(&music);
+  ViewParams params;
+  SetViewParam(params, "StopMusicOnEnter", Bool(true));
+  SetViewParam(params, "StartMusicOnEnter", Bool(true));
+  KIV::GVariant usage;
+  usage.SetId(CObjectId("Podium"));
+  SetViewParam(params, "JukeBoxUsageOnEnter", usage);
+  SetViewParam(params, "StartMusicOnExit", Bool(true));
+  KIV::GVariant unknown;
+  unknown.SetId(CObjectId("Elevator"));
+  SetViewParam(params, "JukeBoxUsageOnExit", unknown);
+  auto& sound = Make<SoundBehaviour>(&params);
+  sound.EnterSubControllers();
+  EXPECT_EQ(music.calls, (Labels{"stop", "play 8"}));
+  sound.ExitSubControllers();
+  EXPECT_EQ(music.calls, (Labels{"stop", "play 8"})) << "\"Elevator\" is no jukebox usage";
+  m_macro.RemoveModule(&music);
+}
+
+// The device swap over the three maps of two pad slots.
+class SwapTest : public RaceHudTest {
+ protected:
+  void SetUp() override {
+    RaceHudTest::SetUp();
+    for (const char* map : {"FLINX_MENU_SCRIPT", "GameActionMap", "OrbitScript"}) {
+      for (int slot : {0, 1}) m_input.CreateActionMap(map, slot);
+    }
+  }
+  SwapInputControllerBehaviour& Open() {
+    ViewParams& params = m_params;
+    KIV::GVariant slot;
+    slot.SetInt(0);
+    SetViewParam(params, "PlayerToBeConfigured", slot);
+    KIV::GVariant expected;
+    expected.SetString("CHOOSE_DEVICE");
+    SetViewParam(params, "ExpectedTransition", expected);
+    auto& swap = Make<SwapInputControllerBehaviour>(&params);
+    swap.SetInputManager(&m_input);
+    swap.OnEnter();
+    return swap;
+  }
+  void Ask(SwapInputControllerBehaviour& swap, int device) {
+    KIV::GVariant value;
+    value.SetInt(device);
+    swap.OnAction(ViewController::ActionName("CHOOSE_DEVICE"), value);
+  }
+  int DeviceOfSlot0(const char* map) { return m_input.GetMainPhysicalDevice(m_input.FindActionMap(map, 0)); }
+
+  KIV::CInputManager m_input;
+  ViewParams m_params;
+};
+
+TEST_F(SwapTest, OneRequestSwapsEveryMapAndTwoInOneFrameSwapNothing) {
+  auto& swap = Open();
+  const int before = DeviceOfSlot0("GameActionMap");
+  Ask(swap, 1);
+  Ask(swap, 1);
+  swap.Update(0.016f);
+  EXPECT_EQ(DeviceOfSlot0("GameActionMap"), before) << "two requests in one frame";
+  EXPECT_TRUE(m_sink.labels.empty());
+
+  Ask(swap, 3);  // no map has slot 3
+  swap.Update(0.016f);
+  EXPECT_TRUE(m_sink.labels.empty()) << "an absent device takes nothing";
+
+  Ask(swap, 1);
+  swap.Update(0.016f);
+  EXPECT_EQ(m_sink.labels, Labels{"SWAP_DONE"});
+  for (const char* map : {"FLINX_MENU_SCRIPT", "GameActionMap", "OrbitScript"}) {
+    EXPECT_NE(DeviceOfSlot0(map), before) << map;
+  }
+}
+
+class VoiceLines : public IVoiceOver {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestVoiceOver", &IVoiceOver::s_ClassID);
+    return id;
+  }
+  void EnqueueVoiceOvers(const KIV::CGrowableArray<CObjectId>&, bool) override {}
+  void EnqueueVoiceOversByTag(const KIV::CGrowableArray<CObjectId>&, bool) override {}
+  Entry GetCurrentEntry() const override { return Entry{}; }
+  bool IsCurrentSkippable() const override { return true; }
+  bool HasReachedCount(const CObjectId&) const override { return false; }
+  void Advance() override { --lines; }
+  bool HasPlayable() const override { return lines > 0; }
+  void ResetCounters() override {}
+  bool PlayCurrent() override {
+    calls.push_back("play");
+    return true;
+  }
+  void StopVoiceOver() override { calls.push_back("stop"); }
+  void EnableHistory() override {}
+  void ClearHistory() override {}
+  void SetReferenceId(const CObjectId&) override {}
+  void AddPlugin(IVoiceOverPlugin*) override {}
+  void RemovePlugin(IVoiceOverPlugin*) override {}
+  void FillPlugins() override {}
+  int lines = 0;
+  Labels calls;
+};
+
+TEST_F(RaceHudTest, VoiceOverLinesMoveThePageOn) {
+  VoiceLines voice;
+  m_macro.AddModule(&voice);
+  ViewParams params;
+  SetViewParam(params, "VoiceOverProceedAtEnd", Bool(true));
+  {
+    auto& nothing = Make<VoiceOverBehaviourController>(&params);
+    nothing.OnEnter();
+    EXPECT_EQ(m_sink.labels, Labels{"PROCEED"}) << "nothing to play";
+    nothing.OnExit();
+  }
+  m_sink.labels.clear();
+  SetViewParam(params, "VoiceOverProceedAtValidEnd", Bool(true));
+  voice.lines = 1;
+  auto& line = Make<VoiceOverBehaviourController>(&params);
+  line.OnEnter();
+  EXPECT_EQ(voice.calls, Labels{"play"});
+  // Skipped, and the voice never reports its end: the line ends 2 s after the skip.
+  Act(line, "VOICE_OVER_SKIP");
+  EXPECT_EQ(voice.calls, (Labels{"play", "stop"}));
+  for (int frame = 0; frame < 110; ++frame) line.Update(1.0f / 60.0f);
+  EXPECT_TRUE(m_sink.labels.empty()) << "not yet 2 s";
+  for (int frame = 0; frame < 20; ++frame) line.Update(1.0f / 60.0f);
+  EXPECT_TRUE(line.HaveLinesEnded());
+  EXPECT_EQ(m_sink.labels, (Labels{"PROCEED", "PROCEED"})) << "both proceed flags";
+  line.OnExit();
+  m_macro.RemoveModule(&voice);
+}
+
+class BoxSettingsStub : public IVehicleBoxSettingsModule {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestBox", &IVehicleBoxSettingsModule::s_ClassID);
+    return id;
+  }
+  void AttachVehicle(CVehicleCfg*, int) override {}
+  void ApplySettings(const BoxSettingList*, int) override {}
+  BoxSettings::Setting* GetSetting(const CObjectId&, int) override { return &tcs; }
+  BoxSettings::Setting* CopySettingToPreset(const CObjectId& id, IPlayerChoices*, int) override {
+    return id == CObjectId("TCS") ? &tcs : nullptr;
+  }
+  BoxSettings::Setting tcs;
+};
+
+TEST_F(RaceHudTest, TheTcsLevelShowsItsTextOnlyForThisPlayerAndOnlyInsideTheTable) {
+  Widgets::DataView::IModel* view = m_views.Add("Player0");
+  DefaultPlayerChoicesModule choices(nullptr, false);
+  BoxSettingsStub box;
+  m_macro.AddModule(&choices);
+  m_macro.AddModule(&box);
+  auto& hud = Make<RaceOverprintController>();
+  hud.OnEnter();
+  auto raise = [](const char* participant) {
+    CAbsRace::VehicleEventParams params(0, CObjectId(participant));
+    EventRegistry::GetInstance()->RaiseEvent("Race/TCSChanged", CAbsRace::VehicleEventParams::GetMetadata(), &params);
+  };
+  struct Case {
+    KIV::int32 level;
+    const char* participant;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {2, "Player0", "TCS_LEVEL_MEDIUM"}, {4, "Player0", "TCS_LEVEL_FULL"},
+      {5, "Player0", "TCS_LEVEL_FULL"},  // past the table: unchanged
+      {-1, "Player0", "TCS_LEVEL_FULL"}, {0, "Player1", "TCS_LEVEL_FULL"},  // another participant
+      {0, "Player0", "TCS_LEVEL_OFF"},
+  };
+  for (const Case& c : cases) {
+    box.tcs.m_currentValue = c.level;
+    raise(c.participant);
+    EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId(c.shown)) << c.level << " " << c.participant;
+  }
+  m_race->Replay = true;
+  box.tcs.m_currentValue = 3;
+  raise("Player0");
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId("TCS_LEVEL_OFF")) << "not in a replay";
+  m_pages.clear();
+  m_macro.RemoveModule(&box);
+  m_macro.RemoveModule(&choices);
+}
+
+}  // namespace race_hud_controllers_tests
