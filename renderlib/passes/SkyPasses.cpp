@@ -143,7 +143,8 @@ int SkyboxRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera
     }
     const float o = m * (sky.LuminanceInterpolation && world != nullptr ? world->GetViewportLightFactor(viewport) : 1.0f);
     const float noLight[3] = {sky.RedMultNoLight, sky.GreenMultNoLight, sky.BlueMultNoLight};
-    for (int c = 0; c < 3; ++c) colour[c] = colour[c] * o + noLight[c] * (1.0f - o);
+    // A negative no-light multiplier stands for the lit one.
+    for (int c = 0; c < 3; ++c) colour[c] = colour[c] * o + (noLight[c] < 0.0f ? colour[c] : noLight[c]) * (1.0f - o);
   }
   if (m_bScaleByEnvMultiplier && !GetHDREncoding()) {
     for (float& c : colour) c *= sky.EnvMappingDiffuseMultiplier;
@@ -177,6 +178,9 @@ int SkyboxRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera
   }
   // 5. The draw.
   const int result = DrawPrimitiveList(list, device, false);
+  RenderLibLog().Debug("sky box pass %s: viewport %d, %d objects around (%.1f, %.1f), far %.1f, colour %.2f %.2f %.2f",
+                       GetName().c_str(), viewport, list->count, cameraPos[0], cameraPos[2], pushed[5], colour[0],
+                       colour[1], colour[2]);
   restore();
   return result;
 }
@@ -390,6 +394,8 @@ int SkyGradientRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* c
   }
   m_pEffect->EndTechnique();
   device->SetTransform(1, savedView);
+  RenderLibLog().Debug("sky dome pass %s: viewport %d, %u vertices in %d passes of %s%s", GetName().c_str(), viewport,
+                       GetDomeVertexCount(), passes, technique, GetReflectionMode() != 0 ? ", reflected" : "");
   return 1;
 }
 
@@ -881,6 +887,9 @@ int CloudRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera,
   camera->SetViewport(saved[0], saved[1], saved[2], saved[3], 0.99999303f, 0.99999601f);
   draw("AlphaOnly");
   camera->SetViewport(saved[0], saved[1], saved[2], saved[3], savedMin, savedMax);
+  RenderLibLog().Debug("cloud pass %s: viewport %d, %d of %d clouds shown, %u vertices, %u triangles", GetName().c_str(),
+                       viewport, static_cast<int>(m_active.size()), m_runtime.List.Count(), m_vertexTotal,
+                       m_triangleTotal);
   return 1;
 }
 

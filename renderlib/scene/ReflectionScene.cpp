@@ -265,6 +265,7 @@ int CReflectionScene::Render(KIV::CRenderDevice* device, float time, float frame
     context.SetRenderTargets(both, linearDepth != nullptr ? 2 : 1, depthStencil, 0);
     // 6. The passes for viewport 0.
     const CWorldRenderSection* last = nullptr;
+    int passes = 0;
     for (SceneSectionEntry& entry : Entries()) {
       CWorldRenderSection* section = entry.section;
       if ((section->MatchesFlags(entry) & 2u) == 0) continue;
@@ -279,13 +280,17 @@ int CReflectionScene::Render(KIV::CRenderDevice* device, float time, float frame
       if (entry.pre != nullptr) entry.pre->Execute(device);
       LogEntryPass(device, entry, 0);
       if (section->Render(device, camera, 0, EntryVisibility(entry, 0), 0, time, frameTime) != 1) result = 0;
+      ++passes;
       if (entry.post != nullptr) entry.post->Execute(device);
       device->ResetGlobalTextureLODBiasToDefault();
     }
     // 7. The clouds' shadows in the alpha, with a single camera only.
     device->SetLightsNum(0);
+    const int shadowsBefore = m_shadowDraws;
     if (world != nullptr && world->GetNumberOfCameras() == 1) DrawCloudShadows(device);
     context.Close();
+    RenderLibLog().Debug("reflection %s: %d passes into %s, cloud shadows %s", GetName().c_str(), passes,
+                         colour != nullptr ? colour->GetName() : "-", m_shadowDraws > shadowsBefore ? "drawn" : "none");
   }
   // 8. End: the new reflection for the scenes that follow.
   device->ResetDynamicReflectionFadingParams();
