@@ -650,7 +650,9 @@ void CloudRenderSection::UpdateMotion(float dt) {
   for (int index : m_active) {
     CloudRuntime& cloud = m_runtime.List[index];
     const float relative = cloud.Speed - m_fWindSpeed;
-    const float d = relative - dt * relative * m_runtime.Damping;
+    // The damping step never overshoots: a negative or huge damping would make the speed diverge.
+    const float damping = std::clamp(dt * m_runtime.Damping, 0.0f, 1.0f);
+    const float d = relative - relative * damping;
     float speed = cloud.Speed;
     if (std::fabs(speed) > m_runtime.MaxSpeed) speed = std::copysign(m_runtime.MaxSpeed, speed);
     cloud.Direction += speed / cloud.Mass * dt;

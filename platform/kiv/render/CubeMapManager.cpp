@@ -59,6 +59,9 @@ int CCubeMapManager::Render(CRenderDevice* device, const std::vector<CObject3d*>
   m_camera->SetViewport(0, 0, size, size, 0.0f, 1.0f);
   m_camera->SetProjPerspectiveDeg(90.0f, 1.0f, 0.05f, m_config.farValue);
   const GVector3& centre = box.GetCenter();
+  // The faces are drawn into the cube; the caller's targets come back afterwards.
+  device->PushRenderTargets();
+  ITexture* savedDepth = device->GetDepthStencil();
   for (int face = 0; face < 6; ++face) {
     if (!m_config.faceSwitches[face][0] || !m_config.faceSwitches[face][1]) continue;
     float right[3], up[3], forward[3];
@@ -76,6 +79,8 @@ int CCubeMapManager::Render(CRenderDevice* device, const std::vector<CObject3d*>
     ++m_faceRenders[face];
     ++m_lastFaces;
   }
+  device->PopRenderTargets();
+  device->SetDepthStencil(savedDepth);
   return m_lastFaces;
 }
 
