@@ -126,6 +126,11 @@ void CReflectionScene::DrawCloudShadows(KIV::CRenderDevice* device) {
   if (world == nullptr) return;
   auto* clouds = dynamic_cast<CloudRenderSection*>(world->FindRenderSection(KIV::Hash64("CloudSection")));
   if (clouds == nullptr) return;
+  // The race's reflection bounds are the box the shadows are mapped over, unless one was given.
+  if (m_sceneBox.IsEmpty() && HasBounds()) {
+    m_sceneBox.Set(GetBoundsMin(), GetBoundsMax());
+    m_bRecomputeUV = true;
+  }
   const float width = m_sceneBox.GetMax()[0] - m_sceneBox.GetMin()[0];
   const float depth = m_sceneBox.GetMax()[2] - m_sceneBox.GetMin()[2];
   const bool boxUsable = !m_sceneBox.IsEmpty() && width > 0.0f && depth > 0.0f;
