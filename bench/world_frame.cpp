@@ -7,9 +7,11 @@
 // of 2,000 objects into the sample world (reaching its passes at the next synchronisation). Last,
 // the frame of one viewport with the after-effect chain switched on by its configuration (rain,
 // motion blur, bloom with colour table, depth of field, flares, vignetting) against the same frame
-// with the chain off.
+// with the chain off. And the sky's own work per frame: sixteen clouds of four shapes drifting,
+// regulated and built into the frame's buffers, as a share of the 16.7 ms frame.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +34,7 @@
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/afx/ZL_AfterEffectsConfig.h"
+#include "renderlib/passes/SkyPasses.h"
 #include "renderlib/scene/WorldScene.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 
@@ -320,8 +323,54 @@ void BM_TransferObjects(benchmark::State& state) {
   world->Release();
 }
 
+// Sixteen clouds over four card shapes, eight shown, seen from a camera turning slowly.
+void BM_CloudsFrame(benchmark::State& state) {
+  KIV::CEngine engine;
+  RenderLib::CloudRenderSection clouds;
+  clouds.Initialize(engine.GetRenderDevice(), nullptr);  // the buffers; the effect is not needed here
+  RenderLib::CloudRenderSection::Configuration config;
+  for (int k = 0; k < 4; ++k) {
+    RenderLib::CloudRenderSection::ImpostorsEntry card;
+    for (const KIV::GVector3& p : {KIV::GVector3{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}) {
+      RenderLib::CloudRenderSection::MetaCloudVertex vertex;
+      vertex.pos = p;
+      card.Vertex.PushBack(vertex);
+    }
+    for (int t = 0; t < 2; ++t) {
+      RenderLib::CloudRenderSection::MetaCloudTriangle triangle;
+      for (int i : {0, 1 + t, 2 + t}) triangle.idx.PushBack(i);
+      card.Triangle.PushBack(triangle);
+    }
+    config.Impostor.PushBack(card);
+  }
+  RenderLib::CloudRenderSection::Clouds runtime;
+  runtime.CloudLevel = 0.5f;
+  for (int i = 0; i < 16; ++i) {
+    RenderLib::CloudRenderSection::CloudRuntime cloud;
+    cloud.Direction = 0.1f * static_cast<float>(i % 8);
+    cloud.Elevation = 0.2f;
+    cloud.Mass = 1.0f;
+    cloud.Distance = 800.0f;
+    cloud.Size = {300.0f, 100.0f};
+    runtime.List.PushBack(cloud);
+  }
+  clouds.SetClouds(config, runtime, nullptr);
+  clouds.SetWindSpeed(0.01f);
+  float yaw = 0.0f;
+  for (auto _ : state) {
+    yaw += 0.001f;
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    const float camera[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 2, 0, 1};
+    clouds.UpdateMotion(1.0f / 60.0f);
+    clouds.BuildGeometry(camera, nullptr);
+    clouds.Refresh();
+    benchmark::DoNotOptimize(clouds.GetVertexTotal());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_CloudsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroupCulling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PerPassCulling)->Unit(benchmark::kMicrosecond);
@@ -339,6 +388,8 @@ int main(int argc, char** argv) {
     const double frame = reporter.Time(run);
     if (frame >= 0.0) std::printf("%s: %.2f us, %.3f%% of the 16.7 ms frame\n", run, frame, 100.0 * frame / 16667.0);
   }
+  const double sky = reporter.Time("BM_CloudsFrame");
+  if (sky >= 0.0) std::printf("BM_CloudsFrame: %.2f us, %.3f%% of the 16.7 ms frame\n", sky, 100.0 * sky / 16667.0);
   std::printf("Culling three passes over 2,000 objects: object groups / one test per object and pass:\n");
   reporter.PrintRatio("one test per object", "BM_GroupCulling", "BM_PerPassCulling");
   std::printf("Skin palettes of 22 skeletons of 40 joints, scheduler task / inline:\n");

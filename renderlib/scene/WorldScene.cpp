@@ -17,6 +17,8 @@
 #include "renderlib/afx/ZL_Bloom.h"
 #include "renderlib/afx/ZL_Flare.h"
 #include "renderlib/RenderFunction.h"
+#include "renderlib/scene/EnvMapScene.h"
+#include "renderlib/scene/ReflectionScene.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 
@@ -93,6 +95,11 @@ void Queue(ThreadCommandManager* queue, CThreadCommand* command) {
 
 CWorldScene* CreateDefaultScene() { return KIV::NewObject<CDefaultWorldScene>(); }
 
+template <class T>
+CWorldScene* CreateSceneKind() {
+  return KIV::NewObject<T>();
+}
+
 // The after-effect slots by section class (the two water-drop slots share one class).
 constexpr KIV::uint32 kAfterEffectClasses[CWorldScene::kAfterEffectSlotCount] = {
     SectionClass::kMotionBlur, SectionClass::kRain,     SectionClass::kFog,        SectionClass::kBloom,
@@ -118,11 +125,19 @@ CWorldScene::Registry* CWorldScene::GetRegistry() { return &Registry::Instance()
 void RegisterSceneKinds() {
   CWorldScene::Registry* registry = CWorldScene::GetRegistry();
   if (!registry->Contains(CDefaultWorldScene::kClassId)) registry->Register(CDefaultWorldScene::kClassId, &CreateDefaultScene);
+  if (!registry->Contains(CEnvMapScene::kClassId)) registry->Register(CEnvMapScene::kClassId, &CreateSceneKind<CEnvMapScene>);
+  if (!registry->Contains(CReflectionScene::kClassId)) {
+    registry->Register(CReflectionScene::kClassId, &CreateSceneKind<CReflectionScene>);
+  }
 }
 
 CDefaultWorldScene::CDefaultWorldScene() { m_classId = kClassId; }
 
 CWorldScene::CWorldScene() : m_nameId(KIV::Hash64("")) {}
+
+const KIV::uint8* CWorldScene::EntryVisibility(const SceneSectionEntry& entry, int viewport) {
+  return VisibilityOf(entry, viewport);
+}
 
 CWorldScene::~CWorldScene() {
   KIV::SafeRelease(m_pPre);

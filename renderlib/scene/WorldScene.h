@@ -247,6 +247,26 @@ class CWorldScene : public KIV::Object {
 
  protected:
   KIV::uint32 m_classId = 0;
+  // What the kinds built on the scene walk with.
+  PrivateRenderTargetManager* GetTargets() const { return m_pTargets; }
+  IRenderFunction* GetPreFunction() const { return m_pPre; }
+  IRenderFunction* GetPostFunction() const { return m_pPost; }
+  KIV::CCamera* GetRenderCamera(int viewport) const {
+    const Viewport* v = GetViewport(viewport);
+    return v != nullptr ? v->render : nullptr;
+  }
+  // The viewport's camera cut, before the next UpdateSections hands it to the passes.
+  bool HasCameraCut(int viewport) const {
+    const Viewport* v = GetViewport(viewport);
+    return v != nullptr && v->cameraCut;
+  }
+  // The entries in walk order, for the kinds that walk them themselves.
+  std::vector<SceneSectionEntry>& Entries() { return m_entries; }
+  void LogEntryPass(KIV::CRenderDevice* device, const SceneSectionEntry& entry, int viewport) const {
+    LogPass(device, entry, viewport);
+  }
+  // The visibility bytes of an entry for a viewport (null when the entry skips visibility).
+  static const KIV::uint8* EntryVisibility(const SceneSectionEntry& entry, int viewport);
 
  private:
   void SaveCameraStates();

@@ -31,11 +31,13 @@
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/scene/WorldScene.h"
+#include "renderlib/scene/EnvMapScene.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/scene/Lighting.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/AfterEffectPasses.h"
 #include "renderlib/passes/HeightmapPasses.h"
+#include "renderlib/passes/SkyPasses.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/passes/VisibilityPasses.h"
 #include "renderlib/world/HeightMap.h"
@@ -374,6 +376,7 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   RegisterAfterEffectPasses();
   RegisterVisibilityPasses();
   RegisterHeightmapPasses();
+  RegisterSkyPasses();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
 }
@@ -1979,6 +1982,12 @@ void Base3dWorld::ApplyEnvironment() {
   }
   // 3. The environment-map scenes' face period.
   m_envMapFacePeriod = EnvMapFacePeriod(env.PerformanceData.EnvironmentPerformanceData.FacesPerFrame);
+  for (CWorldScene* scene : m_scenes) {
+    if (auto* envMap = dynamic_cast<CEnvMapScene*>(scene)) {
+      envMap->SetFacePeriod(m_envMapFacePeriod);
+      envMap->SetFarDistance(env.PerformanceData.EnvironmentPerformanceData.FarPlaneDistance);
+    }
+  }
   // 4. The main light's direction reaches every scene's flare handles.
   if (KIV::CDirectionalLight* sun = GetMainLight()) {
     const float* f = sun->GetForward();
@@ -2029,12 +2038,22 @@ void Base3dWorld::ApplyEnvironment() {
       }
     }
   }
-  // The grass drops its shadows from the performance radius on, when the optimisation is on.
+  // The grass drops its shadows from the performance radius on, when the optimisation is on; the
+  // sky dome and the clouds take the dynamic sky (the clouds also the sun's direction).
   {
     const GrassPerformanceSettings& grass = m_pEnvironment->PerformanceData.GrassPerformaceSettings;
+    float sunDirection[3] = {0.0f, 0.0f, 1.0f};
+    if (KIV::CDirectionalLight* sun = GetMainLight()) {
+      const float* f = sun->GetForward();
+      for (int a = 0; a < 3; ++a) sunDirection[a] = f[a];
+    }
     for (CWorldRenderSection* section : m_sections) {
       if (auto* pass = dynamic_cast<GrassPVSRenderSection*>(section)) {
         pass->SetDistanceMode(grass.bEnableOptimization, grass.fShadowRadius);
+      } else if (auto* sky = dynamic_cast<SkyGradientRenderSection*>(section)) {
+        sky->ApplySky(env);
+      } else if (auto* clouds = dynamic_cast<CloudRenderSection*>(section)) {
+        clouds->ApplySky(env, sunDirection);
       }
     }
   }
@@ -2170,6 +2189,11 @@ bool Base3dWorld::AddSceneToWorld(CWorldScene* scene, const sWorldSceneXML& reco
     const sRenderSectionNameXML& name = record.RenderSectionName[i];
     CWorldRenderSection* section = FindRenderSection(KIV::Hash64(name.Name != nullptr ? name.Name : ""));
     if (section == nullptr) continue;
+    // A sky box scales by the environment-map multiplier in the environment map, else blends by light.
+    if (auto* skybox = dynamic_cast<SkyboxRenderSection*>(section)) {
+      const bool envMap = scene->GetClassId() == KIV::Hash32("EnvMap");
+      skybox->SetBlendMode(!envMap, envMap);
+    }
     SceneSectionEntry entry;
     entry.section = section;
     entry.visibilityCheck = name.VisibilityCheckType;

@@ -21,6 +21,7 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
 #include "physics/splines/SampledSpline.h"
+#include "renderlib/passes/SkyPasses.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -135,8 +136,14 @@ void WeatherRaceElement::SelectCategory(const CObjectId& weather, const CObjectI
 void WeatherRaceElement::Setup(CAbsRace* race) {
   RaceElement::Setup(race);
   m_Clouds.Clear();
+  m_CloudSections.clear();
   RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess();
   if (presentation != nullptr && m_pRace != nullptr) presentation->CollectCloudSections(*m_pRace, m_Clouds);
+  if (CGameWorld* world = m_pRace != nullptr ? m_pRace->GetWorld() : nullptr) {
+    for (int i = 0; i < world->GetSectionCount(); ++i) {
+      if (auto* clouds = dynamic_cast<RenderLib::CloudRenderSection*>(world->GetSectionAt(i))) m_CloudSections.push_back(clouds);
+    }
+  }
   if (Status != nullptr) *Status = Initial();
   ApplyClouds();
 }
@@ -152,8 +159,10 @@ void WeatherRaceElement::OnRestart() {
 }
 
 void WeatherRaceElement::ApplyClouds() {
+  if (Status == nullptr) return;
+  for (RenderLib::CloudRenderSection* clouds : m_CloudSections) clouds->SetWeather(Status->Cloudiness, Status->Wind);
   RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess();
-  if (presentation == nullptr || Status == nullptr) return;
+  if (presentation == nullptr) return;
   for (void* cloud : m_Clouds) presentation->ScaleCloudSection(cloud, Status->Cloudiness, Status->Wind);
 }
 

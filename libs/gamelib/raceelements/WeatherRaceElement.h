@@ -18,6 +18,12 @@
 #include "kiv/meta/BasicTypes.h"
 #include "kiv/meta/Enum.h"
 
+#include <vector>
+
+namespace RenderLib {
+class CloudRenderSection;
+}
+
 class CZL_BaseVehicle;
 
 class WeatherRaceElement : public RaceElement {
@@ -101,6 +107,8 @@ class WeatherRaceElement : public RaceElement {
   void ApplySurfaceLevels();
 
   KIV::CGrowableArray<void*> m_Clouds;
+  // The cloud passes of the race's world, which take the cloudiness and the wind directly.
+  std::vector<RenderLib::CloudRenderSection*> m_CloudSections;
   RegistryMethodHandler<WeatherRaceElement, void> m_RestartHandler;
   EvolvingVariable m_RainCurve;
   RegistryMethodHandler<WeatherRaceElement, StringEventParams> m_WeatherChangedHandler;

@@ -13,6 +13,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
+#include "renderlib/scene/EnvMapScene.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
@@ -461,6 +462,9 @@ int CGameWorld::Update(float& time, float& frameTime) {
     float frame[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(frame + 12, view.capturePoint, sizeof view.capturePoint);
     m_pEnvMapScene->SetCaptureFrame(frame);
+    if (auto* envMap = dynamic_cast<RenderLib::CEnvMapScene*>(m_pEnvMapScene)) {
+      envMap->SetEnvMapPosition(KIV::GVector3{view.capturePoint[0], view.capturePoint[1], view.capturePoint[2]});
+    }
   }
   // 5. The world clock follows the race clock; a jump above 2 s (restart, rewind) moves it without
   // a time-scale spike.

@@ -116,6 +116,21 @@ class KIV_API CRenderDevice {
   bool IsShadowmapEnabled() const { return m_shadowmapEnabled; }
   void SetDynamicReflectionMap(ITexture* texture) { m_dynamicReflection = texture; }
   ITexture* GetDynamicReflectionMap() const { return m_dynamicReflection; }
+  // The dynamic reflection fades out between the two distances; the reset returns to no fading (0, 0).
+  void SetDynamicReflectionFadingParams(float start, float end) {
+    m_reflectionFading[0] = start;
+    m_reflectionFading[1] = end;
+  }
+  void ResetDynamicReflectionFadingParams() { m_reflectionFading[0] = m_reflectionFading[1] = 0.0f; }
+  const float* GetDynamicReflectionFadingParams() const { return m_reflectionFading; }
+  // The point the environment map was rendered around (the reflections' parallax centre).
+  void SetEnvReflCenterWorld(float x, float y, float z, float w) {
+    m_envReflCentre[0] = x;
+    m_envReflCentre[1] = y;
+    m_envReflCentre[2] = z;
+    m_envReflCentre[3] = w;
+  }
+  const float* GetEnvReflCenterWorld() const { return m_envReflCentre; }
   void SetShadowmap(ITexture* texture) { m_shadowmap = texture; }
   // The terrain height map the shaders sample, its world rectangle (x0, z0, width, depth) and its
   // height start and range; null clears the map (the rectangle and range stay).
@@ -392,6 +407,8 @@ class KIV_API CRenderDevice {
   float m_shadowFading[2] = {0.0f, 0.0f};
   bool m_shadowmapEnabled = true;
   ITexture* m_dynamicReflection = nullptr;  // not counted
+  float m_reflectionFading[2] = {0.0f, 0.0f};
+  float m_envReflCentre[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   ITexture* m_shadowmap = nullptr;          // not counted
 };
 

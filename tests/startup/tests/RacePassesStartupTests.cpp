@@ -144,4 +144,33 @@ TEST_F(RacePassesStartupTest, AFrameCullsTheTrackShadowsInThreeCascadesAndDrawsD
   EXPECT_EQ(RaceFrameLog(), log);
 }
 
+// Behind the riders: the sky box around the camera, the gradient dome (in the race view and mirrored
+// in the reflection), the clouds of the track's cloud file, the environment map's faces of this
+// frame and the dynamic reflection.
+TEST_F(RacePassesStartupTest, AFrameDrawsTheSkyTheCloudsTheEnvironmentMapAndTheReflection) {
+  const std::string log = RaceFrameLog();
+  ASSERT_FALSE(log.empty());
+  const auto has = [&log](const std::string& text) { return log.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("sky box pass SkyboxSection: viewport 0, 1 objects")) << log;
+  EXPECT_TRUE(has("sky dome pass SkySection: viewport 0, 466 vertices in 1 passes of SkyGradient\n"));
+  EXPECT_TRUE(has("sky dome pass ReflectionSkySection: viewport 0, 466 vertices in 1 passes of SkyGradient, reflected"));
+  const size_t clouds = log.find("cloud pass CloudSection: viewport 0, ");
+  ASSERT_NE(clouds, std::string::npos);
+  int shown = 0, total = 0;
+  unsigned vertices = 0, triangles = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + clouds, "cloud pass CloudSection: viewport 0, %d of %d clouds shown, %u vertices, %u triangles",
+                        &shown, &total, &vertices, &triangles), 4);
+  EXPECT_EQ(total, 16);
+  EXPECT_GT(shown, 0);
+  EXPECT_GT(vertices, 0u);
+  EXPECT_GT(triangles, 0u);
+  const size_t envMap = log.find("environment map RaceEnvMap: ");
+  ASSERT_NE(envMap, std::string::npos);
+  int faces = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + envMap, "environment map RaceEnvMap: %d faces", &faces), 1);
+  EXPECT_GE(faces, 1);
+  EXPECT_LE(faces, 6);
+  EXPECT_TRUE(has("reflection RaceReflection: ")) << log;
+}
+
 }  // namespace race_passes_startup
