@@ -3,11 +3,13 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <memory>
 
 #include "gamelibs/loading/MenuWorldAccess.h"
 #include "gamelibs/lua/LuaLog.h"
 #include "gamelibs/lua/LuaResourceManager.h"
 #include "gamelibs/resources/Resource.h"
+#include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/script/LuaObject3d.h"
@@ -81,10 +83,49 @@ int SetParentToCamera(lua_State* L) {
   return 0;
 }
 
+// The view-0 values a script may set on the input before the update; other keys are ignored.
+void ReadUpdateInputTable(lua_State* L, int index, GCLib::BehaviourInput& input) {
+  if (lua_type(L, index) != LUA_TTABLE) return;
+  lua_getfield(L, index, "LodLevel");
+  if (lua_isnumber(L, -1) != 0) input.m_iRequestedLod[0] = KIV::int32(lua_tointeger(L, -1));
+  lua_pop(L, 1);
+  lua_getfield(L, index, "IsHidden");
+  if (!lua_isnil(L, -1)) input.m_bHide[0] = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  lua_getfield(L, index, "IsInsideFov");
+  if (!lua_isnil(L, -1)) input.m_bInView[0] = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+}
+
+// A graphic component updated once from a script: a behaviour input of the component's own input
+// class, filled from the table, drives its behaviours, then goes.
+int UpdateGraphicComponent(lua_State* L) {
+  using GraphicComponentResource = ResourceManagement::ResourceImpl<GCLib::GraphicComponentInterface>;
+  auto* resource = ResourceManagement::ResourceCast<GraphicComponentResource>(LuaForKiv::TestResource(L, 1));
+  GCLib::GraphicComponentInterface* component = resource != nullptr ? resource->GetObject() : nullptr;
+  if (component == nullptr) return luaL_error(L, "Error: the resource passed as parameter is not a graphicComponent");
+  const KIV::uint64 inputClass = component->GetInputClassId();
+  if (inputClass == 0) {
+    return luaL_error(L, "Warning: graphicComponent has no InputClassId. Unable to create behaviour input, update skipped.");
+  }
+  std::unique_ptr<GCLib::BehaviourInput> input(GCLib::CreateBehaviourInput(inputClass, 1));
+  if (input == nullptr) {
+    // The script library's formatter knows no 64-bit integers.
+    char text[96];
+    std::snprintf(text, sizeof(text), "Error: Create BehaviourInput with inputClassId %llu", static_cast<unsigned long long>(inputClass));
+    return luaL_error(L, "%s", text);
+  }
+  ReadUpdateInputTable(L, 2, *input);
+  if (!component->AreBehavioursAttached()) component->AttachBehaviours();
+  component->Update(input.get());
+  return 0;
+}
+
 const ILuaModule::Function kFunctions[] = {
     {"enableMenuWorld", EnableMenuWorld},       {"selectCamera", SelectCamera},
     {"setupTargets", SetupTargets},             {"setBehaviourGroup", SetBehaviourGroup},
-    {"setParentToCamera", SetParentToCamera},   {nullptr, nullptr},
+    {"setParentToCamera", SetParentToCamera},   {"updateGraphicComponent", UpdateGraphicComponent},
+    {nullptr, nullptr},
 };
 
 std::string Format(const char* format, const char* name) {

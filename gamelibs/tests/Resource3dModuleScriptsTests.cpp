@@ -15,10 +15,12 @@
 #include "gamelibs/lua/LuaResourceManager.h"
 #include "gamelibs/resources/Resource.h"
 #include "gamelibs/tests/LuaTestSupport.h"
+#include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
 #include "genericlib/MemoryHelpers.h"
 #include "gclib/script/LuaObject3d.h"
+#include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
 #include "modules/Module.h"
@@ -153,6 +155,79 @@ TEST_F(MenuScriptTest, TheSimpleAnimatedCameraFollowsTheObjectOrNothing) {
   CloseState();
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   rider->Release();
+}
+
+// Keeps what the last input it was updated with showed for view 0.
+class InputRecordingBehaviour : public GCLib::GraphicBehaviourInterface {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x7E5700A1u;
+  InputRecordingBehaviour() { m_uiExecutionFlags = 0; }
+  KIV::uint32 GetClassId() const override { return kClassId; }
+  void Update(GCLib::BehaviourInput* input) override {
+    ++updates;
+    if (input == nullptr) return;
+    inputClass = input->GetClassId();
+    lod = input->m_iRequestedLod[0];
+    hidden = input->m_bHide[0];
+    inView = input->m_bInView[0];
+  }
+  int updates = 0;
+  KIV::uint64 inputClass = 0;
+  int lod = 0;
+  bool hidden = false, inView = false;
+};
+
+TEST_F(MenuScriptTest, AScriptUpdatesAComponentOnceWithAnInputOfItsOwnClass) {
+  using ComponentResource = ResourceManagement::ResourceImpl<GCLib::GraphicComponentInterface>;
+  GCLib::GraphicBehaviourRegistry::Instance().Register(InputRecordingBehaviour::kClassId,
+                                                       []() -> GCLib::GraphicBehaviourInterface* { return new InputRecordingBehaviour(); });
+  struct Made {
+    GCLib::GraphicComponentInterface* component;
+    ComponentResource* resource;
+  };
+  auto make = [&](const char* name, KIV::uint64 inputClass) {
+    GCLib::GraphicComponentInterface* component = GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, inputClass);
+    auto* resource = MemNew<ComponentResource>(CObjectId(name), nullptr, nullptr);
+    resource->SetObject(component);
+    LuaForKiv::PushResource(L, resource);
+    lua_setglobal(L, name);
+    return Made{component, resource};
+  };
+  Made bike = make("bike", GCLib::BehaviourInput::kClassId);
+  auto* recorder = static_cast<InputRecordingBehaviour*>(
+      static_cast<GCLib::GraphicComponent*>(bike.component)->AddBehaviour(InputRecordingBehaviour::kClassId, "Recorder", nullptr, nullptr, 0));
+  ASSERT_NE(recorder, nullptr);
+  bike.component->AddGroup("Showroom");
+  static_cast<GCLib::GraphicComponent*>(bike.component)->AddBehaviourToGroup(recorder->GetId(), KIV::Hash64("Showroom"), 1);
+  bike.component->SetAllGroupsActive(0);
+  ASSERT_FALSE(bike.component->AreBehavioursAttached());
+
+  ASSERT_EQ(Exec("Resource3dModule.updateGraphicComponent(bike, {LodLevel = 2, IsHidden = true, IsInsideFov = false, Other = 5})"), "");
+  EXPECT_TRUE(bike.component->AreBehavioursAttached()) << "attached on its first update";
+  EXPECT_EQ(recorder->updates, 1);
+  EXPECT_EQ(recorder->inputClass, GCLib::BehaviourInput::kClassId);
+  EXPECT_EQ(recorder->lod, 2);
+  EXPECT_TRUE(recorder->hidden);
+  EXPECT_FALSE(recorder->inView);
+  ASSERT_EQ(Exec("Resource3dModule.updateGraphicComponent(bike, {})"), "");
+  EXPECT_EQ(recorder->updates, 2);
+  EXPECT_EQ(recorder->lod, -1) << "a fresh input each time";
+
+  Made bare = make("bare", 0);
+  Made odd = make("odd", 0x7E5700A2ull);
+  const struct {
+    const char* chunk;
+    const char* error;
+  } failures[] = {
+      {"Resource3dModule.updateGraphicComponent(12, {})", "Error: the resource passed as parameter is not a graphicComponent"},
+      {"Resource3dModule.updateGraphicComponent(bare, {})",
+       "Warning: graphicComponent has no InputClassId. Unable to create behaviour input, update skipped."},
+      {"Resource3dModule.updateGraphicComponent(odd, {})", "Error: Create BehaviourInput with inputClassId 2119631010"},
+  };
+  for (const auto& f : failures) EXPECT_NE(Exec(f.chunk).find(f.error), std::string::npos) << f.chunk;
+  EXPECT_EQ(recorder->updates, 2);
+  CloseState();
+  for (const Made& m : {bike, bare, odd}) m.resource->Release();
 }
 
 TEST_F(MenuScriptTest, ABehaviourGroupIsActivatedAloneByItsNameOrTheEmptyIdentifier) {

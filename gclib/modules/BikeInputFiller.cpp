@@ -161,7 +161,15 @@ void BikeInputFiller::Fill(Entry& entry) const {
     const Physics::Wheel* wheel = physics->GetWheel(KIV::uint32(j));
     if (record == nullptr || record->item == nullptr || wheel == nullptr) continue;
     GCLib::VehicleWheelInput fresh;
-    Copy3(fresh.m_Position, wheel->m_vPos);
+    // A car's wheel is drawn half a tyre width out along its side axis (left pair in, right pair
+    // out); a bike's tyre sits on its plane.
+    const float lateral = two ? 0.0f : (j < 2 ? -0.5f : 0.5f) * wheel->m_width;
+    const KIV::GVector3& side = wheel->m_vSide;
+    Copy3(fresh.m_Position, KIV::GVector3{wheel->m_vPos.x + side.x * lateral, wheel->m_vPos.y + side.y * lateral,
+                                          wheel->m_vPos.z + side.z * lateral});
+    Copy3(fresh.m_ContactPosition, wheel->m_sContact.m_positionNoBump);
+    Copy3(fresh.m_ContactNormal, wheel->m_sContact.m_normal);
+    fresh.m_fWetness = wheel->m_sContact.m_wetPercentage;
     Copy3(fresh.m_Direction, wheel->m_vDir);
     Copy3(fresh.m_Up, wheel->m_vUp);
     if (const Physics::Suspension* suspension = physics->GetSuspension(KIV::uint32(j))) {
@@ -189,6 +197,7 @@ void BikeInputFiller::Fill(Entry& entry) const {
     fresh.m_fRotationAngle = wheel->m_sData.fAngle;
     fresh.m_fRotationSpeed = paused ? 0.0f : wheel->m_sData.fRotSpeed;
     fresh.m_fRadius = wheel->m_fWheelRadius;
+    fresh.m_fBrakeGlow = wheel->m_brake.GetDiscHeat();
     fresh.m_fGraphicWheelValue = record->radius;
     fresh.m_fSlipRatio = wheel->m_fSlipRatio;
     fresh.m_bOnGround = wheel->m_bOnGround;

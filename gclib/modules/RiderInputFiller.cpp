@@ -13,6 +13,8 @@
 #include "physics/input/InputHandler.h"
 #include "physics/pilot/Rider.h"
 #include "physics/pilot/ZERider.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/Terrain.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -161,7 +163,12 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) {
       input.m_iWobbleType = 0;
     }
     input.m_bNearGround = !rider->IsOnGround() ? rider->m_transformation.m[3][1] < rider->GetGroundHeight() + 0.1f : true;
-    input.m_iOnTrack = 1;
+    // On the track: no "TrackTerrains" group to tell, no ground under the rider, or ground of one of
+    // the group's materials.
+    const CollisionLib::MaterialGroup* track = CollisionLib::MaterialsCatalog::GetInstance()->FindGroup(CObjectId("TrackTerrains"));
+    const CollisionLib::TerrainFollower* ground = rider->GetTerrainFollower();
+    const CollisionLib::Material* material = ground != nullptr ? ground->GetMaterial() : nullptr;
+    input.m_iOnTrack = track == nullptr || ground == nullptr || (material != nullptr && (material->bit & track->members) != 0) ? 1 : 0;
   } else {
     input.m_bFallen = false;
     input.m_iOnTrack = 0;

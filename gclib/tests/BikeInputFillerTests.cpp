@@ -3,6 +3,7 @@
 // vehicle (visibility per view, the body matrix, the wheel records).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -12,10 +13,13 @@
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/component/GraphicItem.h"
 #include "gclib/modules/BikeInputFiller.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Camera.h"
+#include "libs/gamelib/tests/RaceTestSupport.h"
+#include "physics/wheels/Suspension.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -68,6 +72,53 @@ class BikeInputFillerTest : public xmltest::XmlFolderTest {
     vehicles.push_back(v);
     return v;
   }
+  // A vehicle of n wheels (2: fork and swing arm, else car struts), each with a graphic wheel item;
+  // wheel 0 steers. Wheel j sits at (j, 0, 0), its side axis is +z and its tyre 0.2 wide; every hub
+  // is at (0, 1, 0), a quarter above the handle.
+  CZL_BaseVehicle* WheeledVehicle(int n) {
+    auto composite = std::make_unique<GCLib::GraphicComponentComposite>();
+    auto* sub = static_cast<GCLib::GraphicComponentVehicle*>(
+        GCLib::CreateGraphicComponent(GCLib::GraphicComponentVehicle::kClassId, BehaviourInputVehicle::kClassId));
+    for (int j = 0; j < n; ++j) {
+      items.push_back(std::make_unique<GCLib::GraphicItem>());
+      items.back()->SetId(KIV::uint64(100 + j));
+      sub->AddWheelRecord({j, items.back().get(), 0.3f});
+    }
+    composite->AddChild(sub, KIV::Hash64("Vehicle"));
+    CZL_BaseVehicle* v = MemNew<CZL_BaseVehicle>();
+    v->InitComponentSlots();
+    auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+    physics->m_wheels = Physics::Wheel::ConstructArray(n);
+    physics->m_numWheels = KIV::uint32(n);
+    for (int j = 0; j < n; ++j) {
+      Physics::Suspension* suspension = nullptr;
+      if (n != 2) {
+        suspension = MemNew<Physics::CarVerticalSuspension>();
+      } else if (j == 0) {
+        suspension = MemNew<Physics::BikeFork>();
+      } else {
+        suspension = MemNew<Physics::BikeSwingArm>();
+      }
+      suspension->m_hubPosition = {0.0f, 1.0f, 0.0f};
+      suspension->m_spokeToHandleOffset = {0.0f, 0.25f, 0.0f};
+      physics->m_suspensions.PushBack(suspension);
+      Physics::Wheel& wheel = *physics->GetWheel(KIV::uint32(j));
+      wheel.m_vPos = {float(j), 0.0f, 0.0f};
+      wheel.m_vSide = {0.0f, 0.0f, 1.0f};
+      wheel.m_width = 0.2f;
+      wheel.m_fWheelRadius = 0.35f;
+      wheel.m_brake.Bind(&wheel, &brakeProperties, 0.35f);
+    }
+    physics->m_steeringWheels[0] = physics->GetWheel(0);
+    physics->m_numSteeringWheels = 1;
+    physics->m_poProperties = &properties;
+    physics->m_vCM = {0.0f, 0.5f, 0.3f};
+    v->SetPhysicsComponent(physics);
+    v->SetGraphicComponent(composite.get());
+    composites.push_back(std::move(composite));
+    vehicles.push_back(v);
+    return v;
+  }
   BehaviourInputVehicle* InputOf(CZL_BaseVehicle* v) {
     CZL_GraphicsManager::ComponentEntry* entry = manager->FindEntry(v->GetComponentSlot0()->FindChildByRole(KIV::Hash64("Vehicle")));
     return entry != nullptr ? static_cast<BehaviourInputVehicle*>(entry->input) : nullptr;
@@ -78,6 +129,9 @@ class BikeInputFillerTest : public xmltest::XmlFolderTest {
   CGameWorld* world = nullptr;
   std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> composites;
   std::vector<CZL_BaseVehicle*> vehicles;
+  std::vector<std::unique_ptr<GCLib::GraphicItem>> items;
+  Physics::Vehicle::Properties properties;
+  Physics::Brake::Properties brakeProperties;
 };
 
 TEST_F(BikeInputFillerTest, OnlyVehiclesWithAVehicleInputGetAnEntryUntilTheyAreRemoved) {
@@ -137,6 +191,88 @@ TEST_F(BikeInputFillerTest, TheInputGetsTheBodyMatrixLessTheRotatedCentreOfMassA
   EXPECT_TRUE(input->m_bHide[0]);
   EXPECT_FLOAT_EQ(input->m_PhysicsMatrix.m[3][1], 42.0f);
   bike->SetConfig(nullptr);
+}
+
+TEST_F(BikeInputFillerTest, EachWheelRecordIsPlacedByTheVehicleKind) {
+  manager->SetWorld(world);
+  struct Case {
+    int wheels;
+    float lateral[4];  // the drawn position's shift along the side axis
+    float hub[3];
+  };
+  // A bike's hub hangs from its handle; a car's is measured from the body's origin.
+  const Case cases[] = {
+      {2, {0.0f, 0.0f}, {0.0f, 0.75f, 0.0f}},
+      {4, {-0.1f, -0.1f, 0.1f, 0.1f}, {0.0f, 1.5f, 0.3f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wheels);
+    CZL_BaseVehicle* v = WheeledVehicle(c.wheels);
+    manager->AddVehicle(v);
+    Physics::Wheel& front = *v->GetPhysicsComponent()->GetWheel(0);
+    front.m_sContact.m_positionNoBump = {0.0f, -0.35f, 0.0f};
+    front.m_sContact.m_normal = {0.0f, 0.8f, 0.6f};
+    front.m_sContact.m_wetPercentage = 0.25f;
+    front.m_brake.m_sData.temperature = 555.0f;  // half-way from the optimal to the largest heat
+    manager->Update();
+    BehaviourInputVehicle* input = InputOf(v);
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->m_Wheels.Count(), c.wheels);
+    for (int j = 0; j < c.wheels; ++j) {
+      const GCLib::VehicleWheelInput& w = input->m_Wheels[j];
+      EXPECT_FLOAT_EQ(w.m_Position[0], float(j)) << j;
+      EXPECT_FLOAT_EQ(w.m_Position[2], c.lateral[j]) << j;
+      for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(w.m_Hub[k], c.hub[k]) << j << "," << k;
+      EXPECT_EQ(w.m_uiGraphicItemId, KIV::uint64(100 + j));
+      EXPECT_FLOAT_EQ(w.m_fRadius, 0.35f);
+    }
+    const GCLib::VehicleWheelInput& w = input->m_Wheels[0];
+    EXPECT_FLOAT_EQ(w.m_ContactPosition[1], -0.35f);
+    EXPECT_FLOAT_EQ(w.m_ContactNormal[2], 0.6f);
+    EXPECT_FLOAT_EQ(w.m_fWetness, 0.25f);
+    EXPECT_FLOAT_EQ(w.m_fBrakeGlow, 0.5f);
+    EXPECT_FLOAT_EQ(input->m_Wheels[1].m_fBrakeGlow, 0.0f) << "a cold disc does not glow";
+  }
+}
+
+TEST_F(BikeInputFillerTest, APausedRaceStopsTheWheelsSpinWhileTheirAngleFollows) {
+  racetest::TestRace race;
+  manager->SetRace(&race);
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = WheeledVehicle(2);
+  manager->AddVehicle(bike);
+  Physics::Wheel& rear = *bike->GetPhysicsComponent()->GetWheel(1);
+  rear.m_sData.fRotSpeed = 7.0f;
+  rear.m_sData.fAngle = 1.2f;
+  manager->Update();
+  EXPECT_FLOAT_EQ(InputOf(bike)->m_Wheels[1].m_fRotationSpeed, 7.0f);
+  race.SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  ASSERT_TRUE(race.IsPaused());
+  rear.m_sData.fAngle = 1.4f;
+  manager->Update();
+  EXPECT_FLOAT_EQ(InputOf(bike)->m_Wheels[1].m_fRotationSpeed, 0.0f);
+  EXPECT_FLOAT_EQ(InputOf(bike)->m_Wheels[1].m_fRotationAngle, 1.4f);
+  manager->SetRace(nullptr);
+}
+
+TEST_F(BikeInputFillerTest, TheSteeringWheelAngleIsScaledToTheLargestWheelAngle) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = WheeledVehicle(2);
+  manager->AddVehicle(bike);
+  CZL_PhysicsComponent& physics = *bike->GetPhysicsComponent();
+  physics.m_fMaxSteer = 0.5f;
+  struct Case {
+    float largest, steer, expected;
+  };
+  // A largest angle of exactly 1 takes the raw angle, clamped; any other scales steer / m_fMaxSteer.
+  const Case cases[] = {{1.0f, 1.7f, 1.0f}, {1.0f, -0.3f, -0.3f}, {2.0f, 1.0f, 2.0f}, {2.0f, 0.25f, 1.0f}, {2.0f, -3.0f, -2.0f}};
+  for (const Case& c : cases) {
+    properties.maxSteeringWheelAngle = c.largest;
+    physics.GetWheel(0)->m_sData.fSteer = c.steer;
+    manager->Update();
+    EXPECT_FLOAT_EQ(InputOf(bike)->m_fSteeringWheelAngle, c.expected) << c.largest << " " << c.steer;
+    EXPECT_FLOAT_EQ(InputOf(bike)->m_fMaxSteeringWheelAngle, c.largest);
+  }
 }
 
 }  // namespace

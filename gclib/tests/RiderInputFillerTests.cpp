@@ -21,6 +21,10 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/tests/XmlTestSupport.h"
+#include "kiv/core/Singleton.h"
+#include "physics/pilot/Rider.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/Terrain.h"
 
 namespace {
 
@@ -179,6 +183,54 @@ TEST_F(RiderInputFillerTest, TheFirstThreeFinishersKnowTheirPlaceAndTheOthersNon
   EXPECT_EQ(InputOf(bike)->m_iFinishPlace, 0) << "not finished on the track";
   play.Results = nullptr;
   bike->m_poPlayComponent = nullptr;
+}
+
+// A ground record that stands on one material.
+class OneMaterialGround : public CollisionLib::TerrainFollower {
+ public:
+  explicit OneMaterialGround(const CollisionLib::Material* material) { m_pMaterial = material; }
+  bool MoveTo(const KIV::GVector3&) override { return false; }
+  bool Locate(const KIV::GVector3&) override { return false; }
+  void WriteState(NET::BitStream&) const override {}
+  void ReadState(const NET::BitStream&) override {}
+  void WriteCompressed(NET::BitStream&) const override {}
+  void ReadCompressed(const NET::BitStream&) override {}
+  CollisionLib::TerrainFollowerState& SaveState(CollisionLib::TerrainFollowerState& state) const override { return state; }
+  void LoadState(const CollisionLib::TerrainFollowerState&) override {}
+  void CopyFrom(const CollisionLib::TerrainFollower&) override {}
+  bool IsOnTerrain() const override { return true; }
+  void Reset() override {}
+  void Initalize(const KIV::GVector3&, int) override {}
+  int GetTriangleIndex() const override { return 0; }
+  void MoveTowardsTriangleCentre() override {}
+};
+
+TEST_F(RiderInputFillerTest, ARiderIsOnTheTrackUnlessItsGroundIsOutsideTheTrackTerrains) {
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+  CollisionLib::MaterialsCatalog& catalog = *CollisionLib::MaterialsCatalog::GetInstance();
+  const CollisionLib::Material* dirt = catalog.AddMaterial(CObjectId("DIRT"));
+  const CollisionLib::Material* grass = catalog.AddMaterial(CObjectId("GRASS"));
+  CZL_BaseVehicle* bike = Vehicle(true);
+  manager->AddVehicle(bike);
+  Physics::Rider rider;
+  bike->GetPhysicsComponent()->Rider = &rider;
+  struct Case {
+    bool group;
+    const CollisionLib::Material* ground;  // null: no ground record
+    int onTrack;
+  };
+  const Case cases[] = {{false, grass, 1}, {true, nullptr, 1}, {true, dirt, 1}, {true, grass, 0}};
+  for (const Case& c : cases) {
+    if (c.group && catalog.FindGroup(CObjectId("TrackTerrains")) == nullptr) {
+      catalog.AddGroup(CObjectId("TrackTerrains"))->members = dirt->bit;
+    }
+    delete rider.m_terrainFollower;
+    rider.m_terrainFollower = c.ground != nullptr ? new OneMaterialGround(c.ground) : nullptr;
+    manager->Update();
+    EXPECT_EQ(InputOf(bike)->m_iOnTrack, c.onTrack) << c.group << " " << (c.ground != nullptr ? c.ground->index : -1);
+  }
+  bike->GetPhysicsComponent()->Rider = nullptr;
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
 }
 
 }  // namespace

@@ -21,12 +21,14 @@
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/config/GraphicConfig.h"
 #include "gclib/modules/BikeInputFiller.h"
+#include "gclib/modules/RiderInputFiller.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Archive.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "physics/pilot/Rider.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
 #include "tests/startup/tests/AIRaceFixture.h"
@@ -321,6 +323,94 @@ TEST_F(VehicleGraphicsTest, EveryBikeIsDrawnWhereItsBodyIsHiddenWhenHiddenAndPau
   EXPECT_GT(steeredSeen, 0) << "the handlebars turned";
   EXPECT_GT(sizedZones, 0) << "the bikes' damage zones";
   EXPECT_GT(movedBikes, kRiders / 2) << "the field rode away from the grid, and the chassis with it";
+}
+
+// What a rider's animation reads of its bike, as the frame's presentation saw it.
+struct RiderSeen {
+  float speed = 0.0f, frontBrake = 0.0f, rearBrake = 0.0f;
+  int gear = 0;
+  bool fallen = false;
+  KIV::GVector3 position;
+};
+
+RiderSeen ReadRider(const CZL_PhysicsComponent& bike) {
+  RiderSeen seen;
+  seen.speed = bike.m_fSpeed;
+  seen.frontBrake = bike.m_fFrontBrake;
+  seen.rearBrake = bike.m_fRearBrake;
+  seen.gear = bike.GetEngine().m_sData.iGear;
+  if (bike.Rider != nullptr) {
+    seen.fallen = bike.Rider->IsFallen();
+    const KIV::GMatrix& m = bike.Rider->m_transformation;
+    seen.position = {m.m[3][0], m.m[3][1], m.m[3][2]};
+  }
+  return seen;
+}
+
+// Every rider's "Driver" input follows its own bike through the race: its speed, brakes and gear,
+// and its matrix is the physics rider's while the rider is on the bike.
+TEST_F(VehicleGraphicsTest, EveryRiderInputFollowsItsOwnBikeThroughTheRace) {
+  if (IsSkipped()) return;
+  constexpr int kRiderFrames = kFrames;
+  std::vector<RiderSeen> seen(kRiders);
+  int checked = 0, fastRiders = 0, movedRiders = 0;
+  std::vector<KIV::GVector3> start(kRiders);
+  const auto frame = [&](int f, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    threads.RunSyncPoint();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    CZL_GraphicsManager& graphics = *vehicles.GetGraphicsManager();
+    if (f == 0) {
+      auto* filler = static_cast<GraphicModule::RiderInputFiller*>(graphics.FindByClassId(GraphicModule::ClassIds::kRiderInputFiller));
+      EXPECT_NE(filler, nullptr) << "Data/GraphicManager.xml names the rider input filler";
+      if (filler != nullptr) {
+        EXPECT_EQ(filler->GetEntryCount(), kRiders);
+      }
+    }
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
+      GCLib::GraphicComponentInterface* slot0 = vehicle.GetComponentSlot0();
+      GCLib::GraphicComponentInterface* driver = slot0 != nullptr ? slot0->FindChildByRole(KIV::Hash64("Driver")) : nullptr;
+      CZL_GraphicsManager::ComponentEntry* entry = driver != nullptr ? graphics.FindEntry(driver) : nullptr;
+      if (entry == nullptr || entry->input == nullptr || entry->input->GetClassId() != GCLib::RiderBehaviourInput::kClassId) {
+        ADD_FAILURE() << "rider " << i << " has no rider input";
+        return false;
+      }
+      const auto& input = *static_cast<const GCLib::RiderBehaviourInput*>(entry->input);
+      const RiderSeen& was = seen[size_t(i)];
+      if (f > 0) {
+        EXPECT_TRUE(input.m_bSet) << i;
+        if (input.m_fBikeSpeed != was.speed || input.m_fFrontBrake != was.frontBrake ||
+            input.m_fRearBrake != was.rearBrake || input.m_iGear != was.gear || input.m_bFallen != was.fallen) {
+          ADD_FAILURE() << "frame " << f << " rider " << i << ": speed " << input.m_fBikeSpeed << " vs " << was.speed
+                        << ", gear " << input.m_iGear << " vs " << was.gear;
+          return false;
+        }
+        if (!was.fallen) {
+          const KIV::GMatrix& m = input.m_PhysicsMatrix;
+          if (std::fabs(m.m[3][0] - was.position.x) > 1e-5f || std::fabs(m.m[3][2] - was.position.z) > 1e-5f) {
+            ADD_FAILURE() << "frame " << f << " rider " << i << " drawn at " << m.m[3][0] << "," << m.m[3][2]
+                          << ", the physics rider at " << was.position.x << "," << was.position.z;
+            return false;
+          }
+        }
+        ++checked;
+      }
+      if (f == 1) start[size_t(i)] = {input.m_PhysicsMatrix.m[3][0], 0.0f, input.m_PhysicsMatrix.m[3][2]};
+      if (f == kRiderFrames - 1) {
+        if (input.m_fBikeSpeed > 5.0f) ++fastRiders;
+        const float dx = input.m_PhysicsMatrix.m[3][0] - start[size_t(i)].x, dz = input.m_PhysicsMatrix.m[3][2] - start[size_t(i)].z;
+        if (dx * dx + dz * dz > 4.0f) ++movedRiders;
+      }
+      seen[size_t(i)] = ReadRider(*vehicle.GetPhysicsComponent());
+    }
+    return true;
+  };
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  Ride(riders, 1, kRiderFrames, frame, true, [this](CRace& race, CZL_BaseVehicleManager& vehicles) { SetUpGraphics(race, vehicles); });
+  EXPECT_GT(checked, kRiders * (kRiderFrames - 2));
+  EXPECT_GT(fastRiders, kRiders / 2) << "the field rode away, and the riders' inputs with it";
+  EXPECT_GT(movedRiders, kRiders / 2) << "the riders are drawn where the physics riders ride";
 }
 
 }  // namespace vehicle_graphics
