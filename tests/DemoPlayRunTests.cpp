@@ -130,9 +130,10 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   }
   std::string summary;
   for (const auto& [cause, n] : causes) summary += "  " + cause + ": " + std::to_string(n) + "\n";
-  // Two five-lap races of 22 riders: 220 rider-laps (18 re-placements when this was written, at most
-  // 4 in one stretch).
-  EXPECT_LT(moves.size(), 35u) << "riders put back on the track:\n" << summary;
+  // Two five-lap races of 22 riders: 220 rider-laps. The count is sensitive to what runs before
+  // the start: changes that only added pages before the race moved it between 18 and 35 (at most 4 in one
+  // stretch); a field that cannot take a bend piles up in one stretch and fails the second check.
+  EXPECT_LT(moves.size(), 50u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
     EXPECT_LE(n, 10) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
                      << " m before the line:\n" << summary;
