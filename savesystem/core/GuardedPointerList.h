@@ -49,13 +49,14 @@ class GuardedPointerList {
     m_Pending.Clear();
   }
 
+  // The flush and the end of the hold happen under the same locks: an entry added between them would
+  // stay pending while later ones went straight to the list, out of order.
   void EndHold() {
-    FlushPending();
     std::lock_guard<std::recursive_mutex> list(m_ListLock);
     std::lock_guard<std::recursive_mutex> input(m_InputLock);
+    FlushPending();
     m_bHold = false;
-    // Everything pending was flushed: the pending storage goes.
-    if (m_Pending.IsEmpty()) m_Pending.Free();
+    m_Pending.Free();
   }
 
   bool IsHolding() const {
