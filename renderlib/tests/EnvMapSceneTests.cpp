@@ -80,12 +80,16 @@ TEST_F(EnvMapSceneTest, TheFacesPerFrameChooseOneTwoThreeOrAllSixFacesInTurn) {
       {9, {63}},
   };
   for (const Case& c : kCases) {
-    CEnvMapScene scene;
+    // A counted object, as the world makes it: its frame commands hold it until they are done.
+    SceneRef<CEnvMapScene> sceneHolder(KIV::NewObject<CEnvMapScene>());
+    CEnvMapScene& scene = *sceneHolder;
     scene.SetFacePeriod(Base3dWorld::EnvMapFacePeriod(c.facesPerFrame));
     EXPECT_EQ(Masks(scene, static_cast<int>(c.masks.size())), c.masks) << c.facesPerFrame << " faces per frame";
   }
   // Six frames of one face each render every face once.
-  CEnvMapScene scene;
+  // A counted object, as the world makes it: its frame commands hold it until they are done.
+  SceneRef<CEnvMapScene> sceneHolder(KIV::NewObject<CEnvMapScene>());
+  CEnvMapScene& scene = *sceneHolder;
   scene.SetFacePeriod(6);
   int all = 0;
   for (int mask : Masks(scene, 6)) {
@@ -97,7 +101,9 @@ TEST_F(EnvMapSceneTest, TheFacesPerFrameChooseOneTwoThreeOrAllSixFacesInTurn) {
 
 TEST_F(EnvMapSceneTest, TheSceneRendersTheReadFacesAroundThePositionOfTheFrameBefore) {
   Configure(true, false);
-  CEnvMapScene scene;
+  // A counted object, as the world makes it: its frame commands hold it until they are done.
+  SceneRef<CEnvMapScene> sceneHolder(KIV::NewObject<CEnvMapScene>());
+  CEnvMapScene& scene = *sceneHolder;
   ASSERT_TRUE(scene.Initialize(Device(), nullptr, &targets, &world, nullptr));
   scene.SetMask(3);
   SceneRef<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
@@ -131,7 +137,9 @@ TEST_F(EnvMapSceneTest, WithoutCastersInTheTrackNoFaceVisibilityIsComputed) {
   SceneRef<KIV::CObject3d> ground(KIV::NewObject<KIV::CObject3d>("Ground"));
   track->GetObjects().Add(ground.get());
   world.SetSourceWorld(track.get());
-  CEnvMapScene scene;
+  // A counted object, as the world makes it: its frame commands hold it until they are done.
+  SceneRef<CEnvMapScene> sceneHolder(KIV::NewObject<CEnvMapScene>());
+  CEnvMapScene& scene = *sceneHolder;
   ASSERT_TRUE(scene.Initialize(Device(), nullptr, &targets, &world, nullptr));
   scene.SetMask(3);
   SceneRef<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
@@ -176,13 +184,17 @@ TEST_F(EnvMapSceneTest, WithoutItsTargetGroupsNeitherSceneStarts) {
 TEST_F(EnvMapSceneTest, TheReflectionTakesItsTargetsByQualityAndGrowsTheShadowBuffersByPowersOfTwo) {
   Configure(false, true);
   for (const char* params : {"BestReflection", "bestreflection", "BESTREFLECTION"}) {
-    CReflectionScene scene;
+    // A counted object, as the world makes it: its frame commands hold it until they are done.
+    SceneRef<CReflectionScene> sceneHolder(KIV::NewObject<CReflectionScene>());
+    CReflectionScene& scene = *sceneHolder;
     ASSERT_TRUE(scene.Initialize(Device(), nullptr, &targets, &world, params)) << params;
     EXPECT_EQ(scene.GetQuality(), 1);
     const int ids[4] = {scene.GetTextureId(0), scene.GetTextureId(1), scene.GetTextureId(2), scene.GetTextureId(3)};
     EXPECT_EQ(std::vector<int>(ids, ids + 4), (std::vector<int>{28, 29, 31, 30})) << params;
   }
-  CReflectionScene scene;
+  // A counted object, as the world makes it: its frame commands hold it until they are done.
+  SceneRef<CReflectionScene> sceneHolder(KIV::NewObject<CReflectionScene>());
+  CReflectionScene& scene = *sceneHolder;
   ASSERT_TRUE(scene.Initialize(Device(), nullptr, &targets, &world, nullptr));
   EXPECT_EQ(scene.GetQuality(), 2);
   EXPECT_EQ(scene.GetTextureId(0), 23);

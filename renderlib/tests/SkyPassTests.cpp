@@ -206,7 +206,8 @@ class CloudPassTest : public SkyPassTest {
       vertex.pos = p;
       card.Vertex.PushBack(vertex);
     }
-    for (const int* t : {std::initializer_list<int>{0, 1, 2}.begin(), std::initializer_list<int>{0, 2, 3}.begin()}) {
+    static const int kCardTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const int* t : kCardTriangles) {
       CloudRenderSection::MetaCloudTriangle triangle;
       for (int k = 0; k < 3; ++k) triangle.idx.PushBack(t[k]);
       card.Triangle.PushBack(triangle);

@@ -935,8 +935,12 @@ void Base3dWorld::SetCurrentCamera(KIV::CCamera* camera, int index) {
     m_cameras.resize(static_cast<size_t>(index) + 1, nullptr);
   }
   if (camera != nullptr) camera->AddRef();
-  KIV::SafeRelease(m_cameras[static_cast<size_t>(index)]);
-  m_cameras[static_cast<size_t>(index)] = camera;
+  KIV::CCamera*& slot = m_cameras[static_cast<size_t>(index)];
+  // The world drawn with the viewport's camera goes on with the one that replaces it, never with a
+  // camera its viewport let go of.
+  if (slot != nullptr && KIV::CWorld::GetCurrentCamera() == slot) KIV::CWorld::SetCurrentCamera(camera);
+  KIV::SafeRelease(slot);
+  slot = camera;
   while (!m_cameras.empty() && m_cameras.back() == nullptr) m_cameras.pop_back();
 }
 
