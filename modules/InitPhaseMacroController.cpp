@@ -1,6 +1,7 @@
 #include "modules/InitPhaseMacroController.h"
 
 #include "ai/AIConfig.h"
+#include "cameralib/race/RaceCameraAccess.h"
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "challenges/ReplaySettingsFile.h"
@@ -354,6 +355,8 @@ bool CInitPhaseMacroController::StartGameWork() {
     static const ZeCameraTargetBuilder s_cameraTargetBuilder;
     cameralib::CZL_CameraTargetBuilder::Install(&s_cameraTargetBuilder);
     InitPhaseLog().Info("start-up step \"camera target builder\" done");
+    // The race states and elements switch the race's cameras through its camera holder.
+    RaceCameraAccess::Install();
   } else {
     m_bGameDataLoadFailed.store(true);
   }

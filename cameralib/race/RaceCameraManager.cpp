@@ -14,6 +14,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/World.h"
+#include "physics/splines/SampledSpline.h"
 #include "physics/wheels/Wheel.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -269,6 +270,37 @@ void RaceCameraManager::FillTargetFrame() {
   }
   if (!std::isfinite(frame.m_fSpeed)) frame.m_fSpeed = 0.0f;
   if (!RaceVectorFinite(frame.m_vVelocity)) frame.m_vVelocity = {};
+  FillTrackPosition(*vehicle, *target);
+}
+
+void RaceCameraManager::FillTrackPosition(CZL_BaseVehicle& vehicle, const cameralib::CZL_HvrCameraTarget& target) {
+  cameralib::SZL_TargetFrame& frame = GetCameraData().m_TargetFrame;
+  const CZL_CurveFollower* own = target.GetTrackFollower();
+  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  if (own == nullptr || own->GetSpline() == nullptr || physics == nullptr) {
+    frame.m_bHasTrackPosition = false;
+    frame.m_fTrackDistance = 0.0f;
+    frame.m_fTrackLength = 0.0f;
+    frame.m_iTvCameraIndex = -1;
+    return;
+  }
+  // A copy: the vehicle's own follower stays where its play component left it.
+  m_TrackFollower = *own;
+  const KIV::GVector3& body = physics->m_reference.m_position;
+  if (RaceVectorFinite(body)) m_TrackFollower.Update(body);
+  const CZL_SplineInfo* sample = m_TrackFollower.GetCurrentSample();
+  const float distance = m_TrackFollower.GetDistance();
+  const float length = m_TrackFollower.GetSpline()->Length;
+  frame.m_bHasTrackPosition = sample != nullptr && std::isfinite(distance);
+  frame.m_fTrackDistance = frame.m_bHasTrackPosition ? distance : 0.0f;
+  frame.m_fTrackLength = std::isfinite(length) && length > 0.0f ? length : 0.0f;
+  // The track description's TV stretches mark their samples with the camera index + 1 (0: none).
+  frame.m_iTvCameraIndex = sample != nullptr ? static_cast<int>(sample->SampleFlagsB) - 1 : -1;
+  if (frame.m_iTvCameraIndex != m_iLoggedTvIndex) {
+    CameraLibLog().Info("%s: participant %d enters the stretch of TV camera %d at %.1f m of %.1f m", GetName(),
+                        vehicle.GetIndex(), frame.m_iTvCameraIndex, frame.m_fTrackDistance, frame.m_fTrackLength);
+    m_iLoggedTvIndex = frame.m_iTvCameraIndex;
+  }
 }
 
 void RaceCameraManager::FillHeadFrame() {

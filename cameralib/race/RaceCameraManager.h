@@ -6,10 +6,14 @@
 #include "cameralib/CameraMng.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
+#include "physics/splines/CurveFollower.h"
 
 class CAbsRace;
 class CZL_BaseVehicle;
 class CZL_HvrTargetList;
+namespace cameralib {
+class CZL_HvrCameraTarget;
+}
 class CZL_SampledSpline;
 namespace KIV {
 class CInputManager;
@@ -30,6 +34,8 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   // One frame on the world's view: the followed bike into the target frames, the cameras, the
   // followed bike's visibility, the viewport's ground and camera-kind record in the render world.
   void FrameUpdate(float time, float step, KIV::CWorld* world, KIV::CInputManager* input);
+  // The followed bike's body frame, model, pit state, speed and velocity, and where it is along the
+  // track: distance, the spline's length and the TV camera index of its sample (-1: none).
   void FillTargetFrame();
   void FillHeadFrame();
 
@@ -80,6 +86,7 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
  private:
   void UseSpecialSet(const char* mode, cameralib::CZL_CameraSet* set);
   void PublishHighlighted(CZL_BaseVehicle* vehicle);
+  void FillTrackPosition(CZL_BaseVehicle& vehicle, const cameralib::CZL_HvrCameraTarget& target);
   void WriteViewportRecord(KIV::CWorld* world);
 
   CAbsRace* m_pRace = nullptr;
@@ -94,6 +101,9 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   CObjectId m_SpecialCameraMode;
   CObjectId m_ModelHash;
   const CZL_SampledSpline* m_pTrackSpline = nullptr;
+  // A copy of the followed vehicle's track follower, moved to the body each frame.
+  CZL_CurveFollower m_TrackFollower;
+  int m_iLoggedTvIndex = -1;
   StreamingPreloadingKind m_eStreamingPreloading = None;
   unsigned m_uRandom = 1;
   unsigned m_uFrames = 0;

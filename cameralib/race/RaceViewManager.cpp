@@ -12,7 +12,10 @@
 #include "cameralib/CameraPieceRecords.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/FramingBehaviours.h"
+#include "cameralib/GlobalBrightnessOffset.h"
+#include "cameralib/afx/AfxBehaviours.h"
 #include "cameralib/SharedHelpers.h"
+#include "cameralib/SplineParameterSpecializer.h"
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/tv/OldTvCameras.h"
 #include "gamelibs/resources/SceneFileTable.h"
@@ -84,7 +87,24 @@ int RemoveDuplicateRaceCameras(cameralib::CZL_CameraSet::SZL_Params& set) {
   return removed;
 }
 
+// The brightness the options set (-1 to 1).
+float RaceBrightnessValue() { return GlobalBrightnessOffset; }
+
 }  // namespace
+
+bool CZL_RaceViewManger::AppendRaceCorrection(const char* file, cameralib::CZL_Camera::SZL_Params& into, bool brightness) {
+  XmlMetadataReader reader;
+  auto* record = static_cast<cameralib::CZL_AfxCorrectionBehaviour::SZL_Params*>(
+      reader.ReadFile(file, nullptr, cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::GetMetadata()));
+  if (record == nullptr) return false;
+  if (brightness) record->m_pValueSource = &RaceBrightnessValue;
+  if (!into.m_oBehaviours.PushBack(record)) {
+    DropRaceRecord(record);
+    return false;
+  }
+  ++m_iCorrections;
+  return true;
+}
 
 bool CZL_RaceViewManger::AddExtraCameraEntry(const char* fileName, const char* sceneFileKey, const CObjectId& context) {
   ExtraCameraEntry entry;
@@ -175,6 +195,9 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
       if (camera != nullptr) camera->m_szDescription = tv;
     }
   }
+  // The brightness correction of every race camera, and the platform's own when it ships one.
+  AppendRaceCorrection(kGammaCorrectionFile, *m_pMainRecord, true);
+  AppendRaceCorrection(kPlatformCorrectionFile, *m_pMainRecord, false);
   XmlMetadataReader rulesReader;
   if (rulesReader.ReadFile(kSmoothingRulesFile, &m_Rules, cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet::GetMetadata()) ==
       nullptr) {
@@ -243,12 +266,45 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
     manager->ReloadBehaviours();
     manager->Setup(race, trackSpline);
   }
+  // The track's collision ranges along its spline (the default range alone without the file).
+  m_pSpecializer = MemNew<cameralib::SplineParameterSpecializer>();
+  if (m_pSpecializer != nullptr) {
+    const char* rangesFile = files != nullptr ? files->GetPath("CamSplineSpecializer") : nullptr;
+    if (rangesFile != nullptr && rangesFile[0] != '\0') {
+      XmlMetadataReader specializerReader;
+      if (specializerReader.ReadFile(rangesFile, m_pSpecializer, cameralib::SplineParameterSpecializer::GetMetadata()) == nullptr) {
+        CameraLibLog().Warning("%s (CamSplineSpecializer) cannot be read: the race cameras use the default collision range", rangesFile);
+        MemDelete(m_pSpecializer);
+        m_pSpecializer = MemNew<cameralib::SplineParameterSpecializer>();
+      }
+    }
+  }
+  if (m_pSpecializer != nullptr) {
+    if (trackSpline != nullptr) m_pSpecializer->SetSpline(trackSpline);
+    for (cameralib::CZL_CameraMng* manager : m_Managers) manager->SetSplineParameterSpecializer(m_pSpecializer);
+  }
+
+  // The after-effect categories of the race's flow file, their parameter files beside it.
+  const char* flowFile = files != nullptr ? files->GetPath("AfxFlowFile") : nullptr;
+  if (flowFile != nullptr && flowFile[0] != '\0') {
+    const char* slash = std::strrchr(flowFile, '\\');
+    const char* forward = std::strrchr(flowFile, '/');
+    if (forward != nullptr && (slash == nullptr || forward > slash)) slash = forward;
+    const KIV::GString folder = slash != nullptr ? KIV::GString(flowFile, static_cast<int>(slash - flowFile)) : KIV::GString("");
+    m_AfxCategories.SetDataPath(folder.c_str());
+    if (!m_AfxCategories.LoadFile(flowFile)) {
+      CameraLibLog().Warning("%s (AfxFlowFile) cannot be read: the race cameras have no after-effect categories", flowFile);
+    }
+    m_AfxCategories.ResolveAll();
+  }
   for (cameralib::CZL_CameraMng* manager : m_Managers) manager->BindAfxCategory(m_AfxCategories);
+  if (m_AfxCategories.GetCategoryCount() > 0) m_AfxCategories.Update();
   const RaceCameraManager* first = GetRaceManager(0);
-  CameraLibLog().Info("race cameras: %d manager(s), %d game camera(s), %d TV camera(s), %d smoothing rule(s), %d custom target(s) from the scene",
+  CameraLibLog().Info("race cameras: %d manager(s), %d game camera(s), %d TV camera(s), %d smoothing rule(s), %d custom target(s) from the scene, "
+                      "%d after-effect categor(ies), %d correction(s)",
                       m_Managers.Count(), first != nullptr && first->GetGameSet() != nullptr ? first->GetGameSet()->GetChildCount() : 0,
                       m_pTvRecord != nullptr ? m_pTvRecord->m_psCameras.Count() : 0, m_Rules.m_oRules.Count(),
-                      m_pMainRecord->CustomTargetsFromScene.Count());
+                      m_pMainRecord->CustomTargetsFromScene.Count(), m_AfxCategories.GetCategoryCount(), m_iCorrections);
 }
 
 void CZL_RaceViewManger::Update(float clock) {
@@ -296,15 +352,21 @@ void CZL_RaceViewManger::SetInputManager(KIV::CInputManager* input) {
 void CZL_RaceViewManger::ReleaseRaceCameras() {
   for (cameralib::CZL_CameraMng* manager : m_Managers) {
     manager->SetSmoothTransitionRules(nullptr);
+    manager->SetSplineParameterSpecializer(nullptr);
     MemDelete(manager);
   }
   m_Managers.Clear();
+  if (m_pSpecializer != nullptr) {
+    MemDelete(m_pSpecializer);
+    m_pSpecializer = nullptr;
+  }
   if (m_pMainRecord != nullptr) {
     const KIV::Metadata::Class* cls = cameralib::CZL_CameraMng::SZL_Params::GetMetadata();
     cls->GetInstancer()->Destroy(m_pMainRecord);
     m_pMainRecord = nullptr;
   }
   m_pTvRecord = nullptr;
+  m_iCorrections = 0;
   m_ExtraEntries.Clear();
   m_Rules.m_oRules.Clear();
   m_pRace = nullptr;

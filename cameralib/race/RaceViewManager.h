@@ -12,6 +12,9 @@ class CRace;
 class CAbsRace;
 class CZL_BaseVehicle;
 class CZL_SampledSpline;
+namespace cameralib {
+class SplineParameterSpecializer;
+}
 namespace ResourceManagement {
 class SceneFileTable;
 }
@@ -30,6 +33,8 @@ class CZL_RaceViewManger {
   static constexpr const char* kTvNearPlaneFile = "Data\\Cameras\\TvNearPlaneAdjuster.xml";
   static constexpr const char* kTvExtraBehavioursFile = "Data\\Cameras\\TvExtraBehaviours.xml";
   static constexpr const char* kExtraCamerasFile = "Data\\Cameras\\ExtraCameras.xml";
+  static constexpr const char* kGammaCorrectionFile = "Data\\Cameras\\GammaCorrectionParams.xml";
+  static constexpr const char* kPlatformCorrectionFile = "Data\\Cameras\\PlatformAfxCorrectionParams.xml";
 
   // A camera file race code registers before the load.
   struct ExtraCameraEntry {
@@ -82,12 +87,19 @@ class CZL_RaceViewManger {
   cameralib::CZL_CameraMng::SZL_Params* GetMainRecord() const { return m_pMainRecord; }
   cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet& GetSmoothingRules() { return m_Rules; }
   cameralib::CZL_AfxCategoryMng& GetAfxCategories() { return m_AfxCategories; }
+  // The after-effect corrections the load appended to the main record's behaviours.
+  int GetCorrectionCount() const { return m_iCorrections; }
+  // The track's camera collision ranges, shared by every manager (owned).
+  cameralib::SplineParameterSpecializer* GetSplineParameterSpecializer() const { return m_pSpecializer; }
   // The riders' targets the managers walk (given the race by the load).
   CZL_HvrTargetList& GetTargetList() { return m_Targets; }
   bool IsRewinding() const { return m_bRewind; }
   void SetRewinding(bool rewind) { m_bRewind = rewind; }
 
  private:
+  // A correction file's record joins the behaviours (with brightness: driven by the options' value).
+  bool AppendRaceCorrection(const char* file, cameralib::CZL_Camera::SZL_Params& into, bool brightness);
+
   CAbsRace* m_pRace = nullptr;
   KIV::CWorld* m_pWorld = nullptr;
   KIV::CInputManager* m_pInput = nullptr;
@@ -97,6 +109,8 @@ class CZL_RaceViewManger {
   cameralib::CZL_CameraSet::SZL_Params* m_pTvRecord = nullptr;  // a child of the main record
   KIV::CGrowableArray<ExtraCameraEntry> m_ExtraEntries;
   float m_fLastClock = -1.0f;
+  int m_iCorrections = 0;
+  cameralib::SplineParameterSpecializer* m_pSpecializer = nullptr;
   cameralib::CZL_AfxCategoryMng m_AfxCategories;
   CZL_HvrTargetList m_Targets;
   cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet m_Rules;

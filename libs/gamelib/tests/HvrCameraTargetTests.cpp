@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "PlayElementTestSupport.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "cameralib/targets/HvrCameraTarget.h"
 #include "cameralib/targets/HvrTargetList.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "gamelib/race/VehicleData.h"
 #include "genericlib/events/EventParams.h"
 #include "genericlib/events/EventRegistry.h"
@@ -93,6 +96,44 @@ TEST(HvrCameraTarget, ARespawnOpensTheGraceWindowAndWithoutWheelsPartOneIsTheBod
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(1), 2).z, 1.0f);
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(1), 3).z, 50.0f);
   EXPECT_FALSE(std::isnan(Row(target.GetMatrix(1), 0).x));
+}
+
+// Part 8 is the rider animation's joint matrix of the vehicle's slot: a copy taken at each update,
+// so neither a later change of the published record nor its end reaches the camera in between, and
+// without a record the last copy stays.
+TEST(HvrCameraTarget, PartEightCopiesTheRidersJointMatrixAndKeepsItWhenTheAnimationGoes) {
+  TargetBike b;
+  CZL_HvrCameraTarget target(b.rider.bike.vehicle.get());
+  cameralib::SZL_CameraData context;
+  context.m_fTimeStep = 1.0f / 60.0f;
+  target.UpdateParts(context);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 0.0f) << "the identity before any animation";
+
+  const int slot = b.rider.bike.vehicle->GetIndex();
+  ASSERT_GE(slot, 0);
+  ASSERT_LT(slot, GraphicModule::AnimKitModule::kVehicleSlots);
+  auto animation = std::make_unique<GraphicModule::AnimKitModule>();
+  KIV::GMatrix joint = KIV::GMatrix::IDENTITY;
+  joint.m[3][0] = 4.0f;
+  joint.m[3][1] = 1.5f;
+  joint.m[3][2] = 51.0f;
+  auto publish = [&](const KIV::GMatrix& m) { std::memcpy(static_cast<void*>(&animation->JointWorldMatrix[slot]), &m, sizeof(m)); };
+  publish(joint);
+  target.UpdateParts(context);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 4.0f);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).z, 51.0f);
+
+  KIV::GMatrix moved = joint;
+  moved.m[3][0] = -7.0f;
+  publish(moved);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 4.0f) << "a copy, not the record's matrix";
+  target.UpdateParts(context);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, -7.0f);
+
+  animation.reset();
+  target.UpdateParts(context);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, -7.0f) << "the last copy outlives the record";
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).y, 1.5f);
 }
 
 // Counts the events of one path and keeps the last payload.

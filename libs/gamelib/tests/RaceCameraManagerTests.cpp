@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "PlayElementTestSupport.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/race/RaceCameraAccess.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "cameralib/targets/HvrCameraTarget.h"
 #include "gamelib/race/VehicleData.h"
@@ -83,7 +85,8 @@ class RaceCameraManagerRace : public xmltest::XmlFolderTest {
 
   // 240 frames at 60 Hz, the riders moving 0.25 m a frame; from frame 120 the view follows rider 2
   // (reset); at frames 180 and 200 the player changes camera. What the engine camera showed.
-  std::vector<Seen> Ride(StraightRace& r, std::vector<int>* gameCameras = nullptr) {
+  std::vector<Seen> Ride(StraightRace& r, std::vector<int>* gameCameras = nullptr,
+                         const std::function<void(int, RaceCameraManager&)>& eachFrame = {}) {
     RenderLib::Base3dWorld world("RaceCameraWorld");
     world.Initialize(1);
     KIV::CCamera camera(0);
@@ -108,6 +111,7 @@ class RaceCameraManagerRace : public xmltest::XmlFolderTest {
       const float* w = camera.GetWorldMatrix();
       seen.push_back({{w[12], w[13], w[14]}, std::vector<float>(w, w + 16)});
       if (gameCameras != nullptr) gameCameras->push_back(manager->GetGameCameraIndex());
+      if (eachFrame) eachFrame(frame, *manager);
     }
     EXPECT_EQ(world.KIV::CWorld::GetCurrentCamera(), &camera) << "the world is drawn with the race view's camera";
     MemDelete(views);
@@ -142,6 +146,107 @@ TEST_F(RaceCameraManagerRace, TheChaseCameraFollowsTheRiderItIsToldToFollow) {
   const std::vector<Seen> second = Ride(again);
   ASSERT_EQ(second.size(), seen.size());
   for (size_t f = 0; f < seen.size(); ++f) ASSERT_EQ(second[f].matrix, seen[f].matrix) << "frame " << f;
+}
+
+// The followed rider's line carries the track description's TV stretches (sample flag = camera + 1):
+// the target frame says where along the line the bike is and whose TV stretch it rides.
+TEST_F(RaceCameraManagerRace, TheTargetFrameCarriesTheTrackPositionAndTheTvStretchOfTheFollowedBike) {
+  StraightRace r;
+  CZL_SampledSpline& line = r.riders[1]->spline;
+  for (int i = 0; i < line.SampleCount; ++i) line.Sample[i].SampleFlagsB = i >= 55 && i < 65 ? 1 : i >= 65 && i < 75 ? 4 : 0;
+  struct Frame {
+    float bikeZ;
+    bool hasPosition;
+    float distance;
+    float length;
+    int tv;
+  };
+  std::vector<Frame> frames;
+  Ride(r, nullptr, [&](int frame, RaceCameraManager& manager) {
+    const cameralib::SZL_TargetFrame& t = manager.GetCameraData().m_TargetFrame;
+    const float z = frame < 120 ? r.BikeAt(1).z : r.BikeAt(2).z;
+    frames.push_back({z, t.m_bHasTrackPosition, t.m_fTrackDistance, t.m_fTrackLength, t.m_iTvCameraIndex});
+  });
+  ASSERT_EQ(frames.size(), 240u);
+  int seen[5] = {};
+  for (int f = 1; f < 120; ++f) {
+    const Frame& at = frames[static_cast<size_t>(f)];
+    ASSERT_TRUE(at.hasPosition) << f;
+    EXPECT_NEAR(at.distance, at.bikeZ, 1.01f) << "frame " << f;
+    EXPECT_FLOAT_EQ(at.length, line.Length);
+    // Clear of the stretch ends by more than a sample.
+    const float z = at.bikeZ;
+    if (std::fabs(z - 55.0f) < 1.5f || std::fabs(z - 65.0f) < 1.5f || std::fabs(z - 75.0f) < 1.5f) continue;
+    const int expected = z > 55.0f && z < 65.0f ? 0 : z > 65.0f && z < 75.0f ? 3 : -1;
+    EXPECT_EQ(at.tv, expected) << "frame " << f << " at z " << z;
+    ++seen[expected + 1];
+  }
+  EXPECT_GT(seen[0], 10) << "before the first stretch and after the last";
+  EXPECT_GT(seen[1], 10) << "TV camera 0's stretch";
+  EXPECT_GT(seen[4], 10) << "TV camera 3's stretch";
+  // From frame 120 the view follows rider 2, whose line has no TV stretches.
+  for (size_t f = 125; f < 240; f += 10) {
+    EXPECT_EQ(frames[f].tv, -1) << f;
+    EXPECT_NEAR(frames[f].distance, frames[f].bikeZ, 1.01f) << f;
+  }
+}
+
+// The race's camera operations reach its own camera holder: follow a rider, find and push cameras,
+// switch to the warm-up set and back; a race without cameras answers nothing.
+TEST_F(RaceCameraManagerRace, TheRacesCameraAccessWorksOnItsCameraHolder) {
+  StraightRace r;
+  RenderLib::Base3dWorld world("RaceAccessWorld");
+  world.Initialize(1);
+  KIV::CCamera camera(0);
+  camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+  world.SetCurrentCamera(&camera, 0);
+  RaceCameraAccess access;
+  KIV::GVector3 eye;
+  EXPECT_EQ(access.GetViewportCount(r.race), 0);
+  EXPECT_EQ(access.FindCamera(r.race, 0, "Cameras"), nullptr);
+  EXPECT_FALSE(access.GetCurrentCameraPosition(r.race, eye));
+  access.UseWarmupCameras(r.race);  // nothing to switch
+
+  auto* views = MemNew<CZL_RaceViewManger>();
+  views->LoadRaceCameras(&r.race, 1, nullptr, &world, nullptr, nullptr);
+  r.race.SetRaceViews(views);
+  RaceCameraManager* manager = views->GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(access.GetViewportCount(r.race), 1);
+  views->Update(0.0f);
+  EXPECT_EQ(access.GetFollowedObject(r.race, 0), r.Vehicle(1)) << "the human first";
+  access.FollowObject(r.race, 0, r.Vehicle(2), true);
+  views->Update(1.0f / 60.0f);
+  EXPECT_EQ(access.GetFollowedObject(r.race, 0), r.Vehicle(2));
+  ASSERT_TRUE(access.GetCurrentCameraPosition(r.race, eye));
+  EXPECT_LT(eye.z, r.BikeAt(2).z) << "behind the rider followed now";
+  EXPECT_EQ(access.GetFollowedObject(r.race, 1), nullptr) << "no second view";
+
+  void* game = access.FindCamera(r.race, 0, "Cameras\\Game Cameras");
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game, manager->GetGameSet());
+  EXPECT_EQ(access.FindCamera(r.race, 0, "Cameras\\None"), nullptr);
+  EXPECT_FALSE(access.SetNextCameraUpParents(r.race, "Cameras\\None"));
+  EXPECT_FALSE(access.HasOverrideCamera(r.race, 0));
+  manager->UseReplayCameras();
+  EXPECT_TRUE(access.HasOverrideCamera(r.race, 0)) << "the replay is the special camera mode";
+  access.ClearSpecialCameraMode(r.race);
+  EXPECT_FALSE(access.HasOverrideCamera(r.race, 0));
+
+  access.UseWarmupCameras(r.race);
+  views->Update(2.0f / 60.0f);
+  EXPECT_EQ(manager->GetCurrentChild(), manager->GetMainSet());
+  EXPECT_EQ(manager->GetMainSet()->GetCurrentChild(), manager->GetWarmupSet()) << "the warm-up set shows";
+  EXPECT_FALSE(access.HasOverrideCamera(r.race, 0));
+  access.UseGameCameras(r.race, 0);
+  views->Update(3.0f / 60.0f);
+  EXPECT_EQ(manager->GetMainSet()->GetCurrentChild(), manager->GetGameSet());
+  EXPECT_TRUE(access.SetNextCameraUpParents(r.race, "Cameras\\Game Cameras"));
+  EXPECT_EQ(access.FindTvCameraSet(r.race), nullptr) << "no TV file in this race";
+  EXPECT_EQ(access.FindTvCameraAt(r.race, nullptr, 0), -1);
+
+  r.race.SetRaceViews(nullptr);
+  world.SetCurrentCamera(nullptr, 0);
 }
 
 }  // namespace racecameramanager_tests

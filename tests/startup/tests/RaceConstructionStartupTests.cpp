@@ -14,6 +14,9 @@
 #include "gamelib/AbsRace/Race.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "cameralib/race/RaceViewManager.h"
+#include "cameralib/GlobalBrightnessOffset.h"
+#include "cameralib/SplineParameterSpecializer.h"
+#include "cameralib/afx/AfxBehaviours.h"
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/play/PlayManager.h"
@@ -155,6 +158,30 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(race->GetRaceViews()->GetSmoothingRules().m_oRules.Count(), 4);
       EXPECT_EQ(cameras->GetSmoothTransitionRules(), &race->GetRaceViews()->GetSmoothingRules());
       EXPECT_NE(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.CameraData"), nullptr);
+      // The track's camera files: its old-TV set, its collision ranges along the main line, its
+      // after-effect flow, and the brightness correction over every camera.
+      CZL_RaceViewManger* views = race->GetRaceViews();
+      ASSERT_NE(views->GetTvRecord(), nullptr);
+      EXPECT_EQ(views->GetTvRecord()->m_psCameras.Count(), 4);
+      ASSERT_NE(views->GetSplineParameterSpecializer(), nullptr);
+      EXPECT_EQ(views->GetSplineParameterSpecializer()->m_oRanges.Count(), 2);
+      EXPECT_EQ(cameras->GetSplineParameterSpecializer(), views->GetSplineParameterSpecializer());
+      EXPECT_EQ(views->GetAfxCategories().GetCategoryCount(), 7);
+      RenderLib::CZL_AfterEffectsConfig tvLook;
+      EXPECT_TRUE(views->GetAfxCategories().CopyCategoryParams("TvCameras", tvLook));
+      EXPECT_EQ(views->GetCorrectionCount(), 1);
+      int corrections = 0;
+      for (const cameralib::CZL_Behaviour::SZL_Params* behaviour : views->GetMainRecord()->m_oBehaviours) {
+        const auto* correction = dynamic_cast<const cameralib::CZL_AfxCorrectionBehaviour::SZL_Params*>(behaviour);
+        if (correction == nullptr) continue;
+        ++corrections;
+        ASSERT_NE(correction->m_pValueSource, nullptr);
+        const float brightness = GlobalBrightnessOffset;
+        GlobalBrightnessOffset = 0.4f;
+        EXPECT_FLOAT_EQ(correction->m_pValueSource(), 0.4f) << "the options' brightness drives it";
+        GlobalBrightnessOffset = brightness;
+      }
+      EXPECT_EQ(corrections, 1);
 
       int heard = 0;
       struct Listener {
