@@ -65,6 +65,7 @@ KIV::GString RaceCameraManager::HighlightedEntryName(int viewport) {
 void RaceCameraManager::Setup(CAbsRace* race, const CZL_SampledSpline* trackSpline) {
   m_pRace = race;
   m_pTrackSpline = trackSpline;
+  m_TrackSplineCurve.Spline = trackSpline;
   AttachBehaviours(this);
   m_pMainSet = RaceSetAt(this, "Cameras");
   m_pGameSet = RaceSetAt(m_pMainSet, "Game Cameras");

@@ -7,6 +7,7 @@
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
 #include "physics/splines/CurveFollower.h"
+#include "physics/splines/SplineRangeMapper.h"
 
 class CAbsRace;
 class CZL_BaseVehicle;
@@ -78,6 +79,10 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   bool FollowTarget(cameralib::CZL_BaseTarget* target) override;
   bool GetSmoothTransition(cameralib::CZL_Camera* from, cameralib::CZL_Camera* to,
                            SZL_SmoothTransition& transition) override;
+  // The race's track spline the spline cameras run along; null without one.
+  const curvelib::AbstractParametricCurve<KIV::GVector3>* GetTrackSpline() const override {
+    return m_TrackSplineCurve.Spline != nullptr ? &m_TrackSplineCurve : nullptr;
+  }
 
   // The name the highlighted vehicle is published under for a viewport ("Physics.Vehicles.Highlighed",
   // then "...Highlighed2" for viewport 1).
@@ -101,6 +106,7 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   CObjectId m_SpecialCameraMode;
   CObjectId m_ModelHash;
   const CZL_SampledSpline* m_pTrackSpline = nullptr;
+  curvelib::SampledSplineWrapper m_TrackSplineCurve;
   // A copy of the followed vehicle's track follower, moved to the body each frame.
   CZL_CurveFollower m_TrackFollower;
   int m_iLoggedTvIndex = -1;

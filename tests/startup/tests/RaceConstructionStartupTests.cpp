@@ -166,6 +166,10 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       ASSERT_NE(views->GetSplineParameterSpecializer(), nullptr);
       EXPECT_EQ(views->GetSplineParameterSpecializer()->m_oRanges.Count(), 2);
       EXPECT_EQ(cameras->GetSplineParameterSpecializer(), views->GetSplineParameterSpecializer());
+      const CZL_PlayManager* mainLine = CZL_PlayManager::OfRace(*race);
+      ASSERT_NE(mainLine, nullptr);
+      ASSERT_NE(cameras->GetTrackSpline(), nullptr) << "the spline cameras run along the main line";
+      EXPECT_FLOAT_EQ(cameras->GetTrackSpline()->GetLength(), mainLine->GetSpline(0)->Length);
       EXPECT_EQ(views->GetAfxCategories().GetCategoryCount(), 7);
       RenderLib::CZL_AfterEffectsConfig tvLook;
       EXPECT_TRUE(views->GetAfxCategories().CopyCategoryParams("TvCameras", tvLook));
