@@ -98,9 +98,9 @@ TEST(HvrCameraTarget, ARespawnOpensTheGraceWindowAndWithoutWheelsPartOneIsTheBod
   EXPECT_FALSE(std::isnan(Row(target.GetMatrix(1), 0).x));
 }
 
-// Part 8 is the rider animation's joint matrix of the vehicle's slot: a copy taken at each update,
-// so neither a later change of the published record nor its end reaches the camera in between, and
-// without a record the last copy stays.
+// The target's eighth part matrix is the rider animation's joint matrix of the vehicle's slot: a
+// copy taken at each update, so neither a later change of the published record nor its end reaches
+// the camera in between, and without a record the last copy stays.
 TEST(HvrCameraTarget, PartEightCopiesTheRidersJointMatrixAndKeepsItWhenTheAnimationGoes) {
   TargetBike b;
   CZL_HvrCameraTarget target(b.rider.bike.vehicle.get());
