@@ -48,6 +48,15 @@ inline uint64 BitStreamOrderedBits(uint64 value, uint32 bits) {
   return ordered;
 }
 
+// Stores the low `bits` (1..64) of `value` at `position` of a stream whose room was checked, moves
+// the position past it and raises the length to it. Inlined into each fixed-width writer, where the
+// width is a constant and the ordering and store fold to a few instructions.
+inline void BitStreamStoreField(uint8* buffer, uint32& position, uint32& length, uint64 value, uint32 bits) {
+  BitStreamPutOrdered(buffer, position, BitStreamOrderedBits(value, bits), bits, position + bits < length);
+  position += bits;
+  if (position > length) length = position;
+}
+
 // The width of a field of a value `fullWidth` bits wide: 0, or a count from the full width up, means
 // the full width.
 inline uint32 BitStreamFieldBits(uint32 bitCount, uint32 fullWidth) {
@@ -289,11 +298,37 @@ inline uint64 BitStream::GetLowBits(uint32 bitCount) const {
 // ---- writers ----------------------------------------------------------------------------------------
 
 // Every fixed-width value is written as its low bits, least significant byte first.
-bool BitStream::WriteBit(bool value) { return WriteUInt64Bits(value ? 1 : 0, 1); }
-bool BitStream::WriteUInt8(uint8 value) { return WriteUInt64Bits(value, 8); }
-bool BitStream::WriteUInt16(uint16 value) { return WriteUInt64Bits(value, 16); }
-bool BitStream::WriteUInt32(uint32 value) { return WriteUInt64Bits(value, 32); }
-bool BitStream::WriteUInt64(uint64 value) { return WriteUInt64Bits(value, 64); }
+// The writers of the state records call these per field: each stores its field itself rather than
+// through a call of WriteUInt64Bits with a width known only at run time.
+bool BitStream::WriteBit(bool value) {
+  if (!BeginWrite(1)) return false;
+  BitStreamStoreField(m_writeBuffer, m_position, m_length, value ? 1 : 0, 1);
+  return true;
+}
+
+bool BitStream::WriteUInt8(uint8 value) {
+  if (!BeginWrite(8)) return false;
+  BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 8);
+  return true;
+}
+
+bool BitStream::WriteUInt16(uint16 value) {
+  if (!BeginWrite(16)) return false;
+  BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 16);
+  return true;
+}
+
+bool BitStream::WriteUInt32(uint32 value) {
+  if (!BeginWrite(32)) return false;
+  BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 32);
+  return true;
+}
+
+bool BitStream::WriteUInt64(uint64 value) {
+  if (!BeginWrite(64)) return false;
+  BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 64);
+  return true;
+}
 
 bool BitStream::WriteBytes(const void* bytes, uint32 count) {
   if (count != 0 && bytes == nullptr) {
@@ -354,10 +389,7 @@ bool BitStream::WriteUInt64Bits(uint64 value, uint32 bitCount) {
   const uint32 bits = BitStreamFieldBits(bitCount, 64);
   if (!BeginWrite(bits)) return false;
   // The field's bits in the stream's order go in one store of their bytes.
-  BitStreamPutOrdered(m_writeBuffer, m_position, BitStreamOrderedBits(value, bits), bits,
-                      m_position + bits < m_length);
-  m_position += bits;
-  EndWrite();
+  BitStreamStoreField(m_writeBuffer, m_position, m_length, value, bits);
   return true;
 }
 
