@@ -15,8 +15,6 @@
     return id;                                       \
   }
 MENU_PAGE_CLASS(BkgController, "BkgController")
-MENU_PAGE_CLASS(BikeSettingsController, "BikeSettingsController")
-MENU_PAGE_CLASS(BikeSettingsLoadSaveController, "BikeSettingsLoadSaveController")
 MENU_PAGE_CLASS(CustomRiderItemGridController, "CustomRiderItemGridController")
 MENU_PAGE_CLASS(CustomRiderPersonalDataController, "CustomRiderPersonalDataController")
 MENU_PAGE_CLASS(DynamicNavBarController, "DynamicNavBarController")
@@ -41,32 +39,6 @@ const ClassID& MyZEVideosController::StaticClassId() {
 const ClassID& ShowPictureVideoController::StaticClassId() {
   static const Screens::PageClassId id("ShowPictureVideoController", MyZEMainMenuController::StaticClassId());
   return id;
-}
-
-// ---- the saved set-ups page
-
-bool BikeSettingsLoadSaveController::IsListed(const GameData::DynamicPreset* setup, const CObjectId& linkedCondition) {
-  if (setup == nullptr || setup->IsEmpty()) return false;
-  const DB::IIdealSettingPair* front = setup->Find(CObjectId("FrontTyres"));
-  const DB::IIdealSettingPair* rear = setup->Find(CObjectId("RearTyres"));
-  if (front == nullptr || rear == nullptr) return false;
-  constexpr KIV::int32 kWetTyre = 2;
-  const bool frontWet = front->GetValue() == kWetTyre;
-  const bool rearWet = rear->GetValue() == kWetTyre;
-  if (linkedCondition == CObjectId("Wet")) return frontWet && rearWet;
-  return !frontWet && !rearWet;
-}
-
-bool BikeSettingsLoadSaveController::IsListed(const GameData::DynamicPreset* setup) const {
-  return IsListed(setup, DB::GetWeatherConditionLinkedId(m_conditionKey));
-}
-
-void BikeSettingsLoadSaveController::SetTextParameter(TextLib::TextEntry& entry, const char16_t* name,
-                                                      const char16_t* format, int value) {
-  KIV::TString<char16_t, KIV::FixedArray<char16_t, 64>> text;
-  text.Format(format != nullptr ? format : u"", value);
-  entry.SetParamText(TextLib::TextEntry::ParamName(name != nullptr ? name : u""),
-                     TextLib::TextEntry::ParamText(text.c_str()));
 }
 
 // ---- parameters and actions
@@ -127,6 +99,8 @@ void SetTextEntryKey(TextLib::TextEntry& entry, const char* keyName) { entry.Set
 
 void RegisterMenuPageControllers(CFSMFactory* factory) {
   if (factory == nullptr) return;
+  Screens::RegisterPage<BikeComponentSettingsController>(factory);
+  Screens::RegisterPage<BikeRepairController>(factory);
   Screens::RegisterPage<BikeSettingsController>(factory);
   Screens::RegisterPage<BikeSettingsLoadSaveController>(factory);
   Screens::RegisterPage<BkgController>(factory);

@@ -8,6 +8,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "screens/common/PageContract.h"
+#include "screens/frontend/BikeSettingsControllers.h"
 
 class IFreeCameraModule;
 namespace GameData {
@@ -54,38 +55,6 @@ class MenuVideoBkgController : public BkgController {
   static const ClassID& StaticClassId();  // "MenuVideoBkgController"
   explicit MenuVideoBkgController(const ViewControllerCreationArgs& args) : BkgController(args) {}
   const ClassID& GetClassID() const override { return StaticClassId(); }
-};
-
-// The bike set-up page: its handler leaves the registry with it.
-class BikeSettingsController : public ViewController {
- public:
-  static const ClassID& StaticClassId();  // "BikeSettingsController"
-  explicit BikeSettingsController(const ViewControllerCreationArgs& args) : ViewController(args) {}
-  ~BikeSettingsController() override { m_handler.Leave(); }
-  const ClassID& GetClassID() const override { return StaticClassId(); }
-
- private:
-  RegistryMethodHandler<BikeSettingsController, void> m_handler;
-};
-
-// The saved bike set-ups page: lists only the set-ups that fit the weather of the coming race.
-class BikeSettingsLoadSaveController : public ViewController {
- public:
-  static const ClassID& StaticClassId();  // "BikeSettingsLoadSaveController"
-  explicit BikeSettingsLoadSaveController(const ViewControllerCreationArgs& args) : ViewController(args) {}
-  const ClassID& GetClassID() const override { return StaticClassId(); }
-
-  // The weather condition of the coming race (its database key).
-  void SetConditionKey(const CObjectId& key) { m_conditionKey = key; }
-  // A set-up is listed when it is there, not an empty slot, has both tyre entries, and on a wet
-  // track (linked condition "Wet") both tyres are wet ones (type 2), else neither is.
-  static bool IsListed(const GameData::DynamicPreset* setup, const CObjectId& linkedCondition);
-  bool IsListed(const GameData::DynamicPreset* setup) const;
-  // The value formatted with the wide format (at most 64 characters) as the entry's named parameter.
-  static void SetTextParameter(TextLib::TextEntry& entry, const char16_t* name, const char16_t* format, int value);
-
- private:
-  CObjectId m_conditionKey;
 };
 
 // The custom rider's item grids.

@@ -64,7 +64,8 @@ class MenuPagesTest : public ::testing::Test {
 
 TEST_F(MenuPagesTest, EveryPageIsMadeByItsClassNameAndAnswersIt) {
   for (const char* name :
-       {"BikeSettingsController", "BikeSettingsLoadSaveController", "BkgController", "CfgControllerOptionsController",
+       {"BikeComponentSettingsController", "BikeRepairController", "BikeSettingsController",
+        "BikeSettingsLoadSaveController", "BkgController", "CfgControllerOptionsController",
         "ControllerOptionsController", "ControllerOptionsExtraController", "CustomRiderItemGridController",
         "CustomRiderPersonalDataController", "DLCResultController", "DynamicNavBarController",
         "GrandPrixResultController", "HighlightsController", "MenuVideoBkgController", "MotorhomeIntroController",
