@@ -94,6 +94,7 @@ void BikeSettingsController::OnEnter() {
         focus.GetType() == KIV::kVariantInt && focus.GetInt() >= 0) {
       Screens::SetValue(view, "CurrentFocus", static_cast<unsigned int>(focus.GetInt()));
       m_pSelections->RemoveValue(CObjectId(kFocusKey));
+      BikeSetupLog().Info("the hub shows category %d again", static_cast<int>(focus.GetInt()));
     }
   }
   FillBike();
@@ -132,6 +133,7 @@ void BikeSettingsController::OnAction(const ActionName& name, const KIV::GVarian
   }
   for (int i = 0; i < kCategoryCount; ++i) {
     if (!BikeActionIs(name, kCategories[i])) continue;
+    BikeSetupLog().Info("category \"%s\" chosen", kCategories[i]);
     if (m_pSelections != nullptr) {
       KIV::GVariant index;
       index.SetInt(i);
@@ -230,6 +232,7 @@ bool BikeComponentSettingsController::ChangeValue(const char* control, KIV::int3
     }
   }
   GameData::SetPresetSettingValue(*m_pSetup, id, value, -1);
+  BikeSetupLog().Info("\"%s\" set to %d", control != nullptr ? control : "", static_cast<int>(value));
   return true;
 }
 
@@ -265,6 +268,7 @@ bool BikeComponentSettingsController::Apply() {
   // In the menus there is no bike yet: the race starts with the current set-up.
   if (auto* box = Screens::FindPageModule<IVehicleBoxSettingsModule>(m_pMacroController)) box->ApplySetUp(m_pSetup, 0);
   m_modified = false;
+  BikeSetupLog().Info("the set-up of %u setting(s) applied", static_cast<unsigned>(m_pSetup->GetCount()));
   SendAction("BACK");
   return true;
 }
