@@ -2,6 +2,8 @@
 
 #include "db/RaceLookups.h"
 #include "gamedata/profile/DynamicPreset.h"
+#include "genericlib/math/Ran0Random.h"
+#include "os/PerformanceCounter.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -39,6 +41,35 @@ const ClassID& MyZEVideosController::StaticClassId() {
 const ClassID& ShowPictureVideoController::StaticClassId() {
   static const Screens::PageClassId id("ShowPictureVideoController", MyZEMainMenuController::StaticClassId());
   return id;
+}
+
+// ---- the backgrounds
+
+bool BkgController::ChooseBackground(const char* list, const char* target) {
+  Widgets::DataView::IModel* view = Screens::FindDataView("MainBkgDV");
+  Widgets::DataView::IArrayModel* items = Screens::FindArrayChild(view, list);
+  if (items == nullptr) return false;
+  KIV::int32 state = m_seeded ? m_seed : static_cast<KIV::int32>(os::GetPerformanceTimeMicroseconds());
+  const int index = RandomIndex(state, static_cast<int>(items->GetCount()));
+  Widgets::DataView::IModel* item = index >= 0 && static_cast<unsigned>(index) < items->GetCount()
+                                        ? items->GetItem(static_cast<unsigned>(index))
+                                        : nullptr;
+  if (item == nullptr || item->GetValueTypeId() != Widgets::DataView::ValueTraits<KIV::TString<char>>::TypeId()) {
+    return false;
+  }
+  const KIV::TString<char> chosen = static_cast<Widgets::DataView::WrappedProperty<KIV::TString<char>>*>(item)->GetValue();
+  Widgets::DataView::ModelCommitGuard commit(view);
+  Screens::SetValue(view, target, chosen);
+  return true;
+}
+
+void BkgController::OnReenter() {
+  Widgets::DataView::IModel* view = Screens::FindDataView("MainBkgDV");
+  if (view == nullptr) return;
+  KIV::GVariant value;
+  const bool own = GetParam("IsMyZE", value) && value.GetType() == KIV::kVariantBool && value.GetBool();
+  Widgets::DataView::ModelCommitGuard commit(view);
+  Screens::SetValue(view, "IsMyZE", own);
 }
 
 // ---- parameters and actions

@@ -40,21 +40,39 @@ using DLCResultController = PlainPageController<menu_page_names::kDLCResult>;
 using HighlightsController = PlainPageController<menu_page_names::kHighlights>;
 using MotorhomeIntroController = PlainPageController<menu_page_names::kMotorhomeIntro>;
 
-// Background pages: a text of their own.
+// The persistent backgrounds behind the menus: "MainBkgDV" shows one of its "Textures" (as "Image")
+// or, for the video background, one of its "Videos" (as "Video"), drawn at random on entry. Shown
+// again for the player's own area ("IsMyZE" view parameter), the picture page takes that look.
 class BkgController : public ViewController {
  public:
   static const ClassID& StaticClassId();  // "BkgController"
   explicit BkgController(const ViewControllerCreationArgs& args) : ViewController(args) {}
   const ClassID& GetClassID() const override { return StaticClassId(); }
+  void OnEnter() override { ChooseBackground("Textures", "Image"); }
+  void OnReenter() override;
+
+  // The item drawn from the list child of "MainBkgDV" written to the target; false when the list or
+  // the item is missing. The seed is the clock's microseconds unless one is given.
+  bool ChooseBackground(const char* list, const char* target);
+  void SetSeed(KIV::int32 seed) {
+    m_seed = seed;
+    m_seeded = true;
+  }
 
  protected:
   KIV::TString<char> m_text;
+
+ private:
+  KIV::int32 m_seed = 0;
+  bool m_seeded = false;
 };
 class MenuVideoBkgController : public BkgController {
  public:
   static const ClassID& StaticClassId();  // "MenuVideoBkgController"
   explicit MenuVideoBkgController(const ViewControllerCreationArgs& args) : BkgController(args) {}
   const ClassID& GetClassID() const override { return StaticClassId(); }
+  void OnEnter() override { ChooseBackground("Videos", "Video"); }
+  void OnReenter() override {}
 };
 
 // The custom rider's item grids.

@@ -527,3 +527,81 @@ TEST_F(BikeRepairPageTest, AnUndamagedBikeGoesOnAndAnOnlineSessionRepairsWithout
 }
 
 }  // namespace
+
+namespace {
+
+// ---- from the menus to the pit box
+
+// The player edits the sample bike's set-up in the menus, saves it, rides on the track's default
+// for a while, loads the saved one again, takes it into the pit box of the quick race and, after a
+// session that damaged the bike, has it repaired against the session's time.
+TEST_F(BikeRepairPageTest, ASetUpEditedAndSavedIsLoadedIntoThePitBoxAndTheBikeRepairedAfterTheSession) {
+  Widgets::DataView::IModel* values = views.Add("VehicleSettingsDataView", kCategoryView);
+  Widgets::DataView::IModel* slotsView = views.Add("BikeSettingsSaveLoadListDataView", kSlotsView);
+  Screens::FindArrayChild(slotsView, "SaveItems")->Resize(4);
+  macro.RemoveModule(&box);  // the menus have no bike yet
+
+  // Edited in the menus: the front suspension two steps softer.
+  pagetest::PagePtr page = Enter("BikeComponentSettingsController");
+  const int front = CurrentValue("FrontSuspension");
+  pagetest::Change("FrontSuspension", front - 2);
+  pagetest::Act(*page, "APPLY_SETTINGS");
+  EXPECT_EQ(sink.labels, (Labels{"BACK", "GO_BACK"})) << "applied without a bike: the race starts with it";
+  page.reset();
+
+  // Saved as "Sand" in the first slot.
+  ViewParams saveMode;
+  KIV::GVariant no;
+  no.SetBool(false);
+  SetViewParam(saveMode, "IsLoadMode", no);
+  page = Enter("BikeSettingsLoadSaveController", &saveMode);
+  pagetest::Select("BikeSettingsSaveList", 0);
+  KIV::GVariant name;
+  name.SetWString(u"Sand");
+  static_cast<BikeSettingsLoadSaveController&>(*page).GetNameResponse().SetResponse(DialogResponses::kTextEntered, name);
+  page->Update(0.016f);
+  page.reset();
+  ASSERT_TRUE(Wide(slots->GetPreset(0)->Data.Name) == u"Sand");
+
+  // The track's default set-up in between.
+  page = Enter("BikeSettingsController");
+  pagetest::Act(*page, "DEFAULT_SETTINGS_YES");
+  EXPECT_EQ(CurrentValue("FrontSuspension"), front);
+  page.reset();
+
+  // Loaded again (dry weather: the saved slicks are enabled).
+  ViewParams loadMode;
+  KIV::GVariant yes;
+  yes.SetBool(true);
+  SetViewParam(loadMode, "IsLoadMode", yes);
+  page = Enter("BikeSettingsLoadSaveController", &loadMode);
+  EXPECT_TRUE(ValueAt<bool>(slotsView, "SaveItems/0/Enabled"));
+  pagetest::Select("BikeSettingsLoadList", 0);
+  page.reset();
+  EXPECT_EQ(CurrentValue("FrontSuspension"), front - 2);
+
+  // In the quick race's pit box the category page puts it on the bike.
+  macro.AddModule(&box);
+  sink.labels.clear();
+  page = Enter("BikeComponentSettingsController");
+  EXPECT_EQ(ValueAt<int>(values, "FrontSuspension"), front - 2);
+  pagetest::Act(*page, "APPLY_SETTINGS");
+  page.reset();
+  ASSERT_EQ(box.applied.size(), 1u);
+  EXPECT_EQ(box.Last("FrontSuspension"), front - 2);
+  EXPECT_EQ(box.Last("FrontTyres"), 0) << "the dry set-up's soft slick";
+
+  // After the session: a quarter damaged, 20 minutes left; a 150 s repair is offered and taken.
+  race.damage = 0.25f;
+  race.remaining = 1200.0f;
+  sink.labels.clear();
+  page = EnterRepair();
+  EXPECT_EQ(Question(), CObjectId("BIKE_REPAIR_4"));
+  pagetest::Act(*page, "REPAIR_ALL");
+  EXPECT_EQ(race.repairs, 1);
+  EXPECT_FLOAT_EQ(race.remaining, 1050.0f);
+  pagetest::Act(*page, "PROCEED");
+  EXPECT_EQ(sink.labels, Labels{"PROCEED"});
+}
+
+}  // namespace
