@@ -332,6 +332,52 @@ TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
   EXPECT_EQ(run.errors.find("EXIT_TO_QUICKRACE to the controller", root), std::string::npos);
 }
 
+// The options' "Bike set-up": the hub shows beside the rider's bike, three presses down and OK open
+// the gears, a right press moves the front suspension one step and OK applies the set-up: the
+// hub shows again and puts the focus back on the gears.
+TEST_F(MenuPadRun, ThePadChangesTheBikeSetUpFromTheOptions) {
+  const PadRun run = PlayAutomation("BikeSettingsByPad", 1500,
+                                    kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/UI/SCREENS/BIKE_SETTINGS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuBikeSettings entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(hub), {"state ", "ITEM_SELECTED", "\"FrontSuspension\" ITEM_CHANGED", "/UI/SCREENS/BIKE_SETTINGS]"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+    if (walk.size() == 9) break;
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuBikeSettings entered",
+                                            "list \"BikeSettingsButtons\" ITEM_SELECTED 3",
+                                            "category \"Gears\" chosen",
+                                            "MainMenu: state MainMenuBikeComponents entered",
+                                            "list \"FrontSuspension\" ITEM_CHANGED 6",
+                                            "\"FrontSuspension\" set to 6",
+                                            "the set-up of 4 setting(s) applied",
+                                            "MainMenu: state MainMenuBikeSettings entered",
+                                            "the hub shows category 3 again"}))
+      << run.errors.substr(hub);
+}
+
+// The options' "Credits": the rows read from the shipped file scroll by, a row at a time, until
+// BACK brings the options back.
+TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
+  const PadRun run = PlayAutomation("CreditsByPad", 1300, kPadLog + std::string(",/FSM/Menu/States,/GAME/SCREENS/CREDITS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t credits = run.errors.find("state MainMenuCredits entered");
+  ASSERT_NE(credits, std::string::npos) << run.errors;
+  const size_t read = run.errors.find("credit row(s) read", credits);
+  ASSERT_NE(read, std::string::npos) << run.errors.substr(credits);
+  EXPECT_EQ(run.errors.find("0 credit row(s) read", credits), std::string::npos) << "the shipped rows";
+  // At 0.8 s a row the window moves on several times before BACK, one row each time.
+  const std::vector<std::string> moves = LinesWith(run.errors.substr(read), {"the window shows 25 row(s) from row"});
+  ASSERT_GE(moves.size(), 3u) << run.errors.substr(credits);
+  EXPECT_NE(moves[0].find("from row -18"), std::string::npos) << moves[0];
+  EXPECT_NE(moves[1].find("from row -17"), std::string::npos) << moves[1];
+  const size_t back = run.errors.find("state MainMenuOptions entered", read);
+  EXPECT_NE(back, std::string::npos) << "BACK shows the options again";
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif

@@ -186,6 +186,7 @@ void CreditsController::OnAction(const ActionName& name, const KIV::GVariant& ar
   } else if (name.Equals("FILL_NEW_ROWS")) {
     m_iFirstRow += argument.GetBool() ? 1 : -1;
     BuildWindow();
+    CreditsLog().Info("the window shows %d row(s) from row %d", m_iRowsToDisplay, m_iFirstRow);
     if (m_pPageRequester != nullptr) m_pPageRequester->RequestData(m_pQueryContext);
   }
 }

@@ -2,6 +2,8 @@
 
 #include "db/RaceLookups.h"
 #include "gamedata/profile/DynamicPreset.h"
+#include "genericlib/math/Ran0Random.h"
+#include "os/PerformanceCounter.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -15,8 +17,6 @@
     return id;                                       \
   }
 MENU_PAGE_CLASS(BkgController, "BkgController")
-MENU_PAGE_CLASS(BikeSettingsController, "BikeSettingsController")
-MENU_PAGE_CLASS(BikeSettingsLoadSaveController, "BikeSettingsLoadSaveController")
 MENU_PAGE_CLASS(CustomRiderItemGridController, "CustomRiderItemGridController")
 MENU_PAGE_CLASS(CustomRiderPersonalDataController, "CustomRiderPersonalDataController")
 MENU_PAGE_CLASS(DynamicNavBarController, "DynamicNavBarController")
@@ -43,30 +43,33 @@ const ClassID& ShowPictureVideoController::StaticClassId() {
   return id;
 }
 
-// ---- the saved set-ups page
+// ---- the backgrounds
 
-bool BikeSettingsLoadSaveController::IsListed(const GameData::DynamicPreset* setup, const CObjectId& linkedCondition) {
-  if (setup == nullptr || setup->IsEmpty()) return false;
-  const DB::IIdealSettingPair* front = setup->Find(CObjectId("FrontTyres"));
-  const DB::IIdealSettingPair* rear = setup->Find(CObjectId("RearTyres"));
-  if (front == nullptr || rear == nullptr) return false;
-  constexpr KIV::int32 kWetTyre = 2;
-  const bool frontWet = front->GetValue() == kWetTyre;
-  const bool rearWet = rear->GetValue() == kWetTyre;
-  if (linkedCondition == CObjectId("Wet")) return frontWet && rearWet;
-  return !frontWet && !rearWet;
+bool BkgController::ChooseBackground(const char* list, const char* target) {
+  Widgets::DataView::IModel* view = Screens::FindDataView("MainBkgDV");
+  Widgets::DataView::IArrayModel* items = Screens::FindArrayChild(view, list);
+  if (items == nullptr) return false;
+  KIV::int32 state = m_seeded ? m_seed : static_cast<KIV::int32>(os::GetPerformanceTimeMicroseconds());
+  const int index = RandomIndex(state, static_cast<int>(items->GetCount()));
+  Widgets::DataView::IModel* item = index >= 0 && static_cast<unsigned>(index) < items->GetCount()
+                                        ? items->GetItem(static_cast<unsigned>(index))
+                                        : nullptr;
+  if (item == nullptr || item->GetValueTypeId() != Widgets::DataView::ValueTraits<KIV::TString<char>>::TypeId()) {
+    return false;
+  }
+  const KIV::TString<char> chosen = static_cast<Widgets::DataView::WrappedProperty<KIV::TString<char>>*>(item)->GetValue();
+  Widgets::DataView::ModelCommitGuard commit(view);
+  Screens::SetValue(view, target, chosen);
+  return true;
 }
 
-bool BikeSettingsLoadSaveController::IsListed(const GameData::DynamicPreset* setup) const {
-  return IsListed(setup, DB::GetWeatherConditionLinkedId(m_conditionKey));
-}
-
-void BikeSettingsLoadSaveController::SetTextParameter(TextLib::TextEntry& entry, const char16_t* name,
-                                                      const char16_t* format, int value) {
-  KIV::TString<char16_t, KIV::FixedArray<char16_t, 64>> text;
-  text.Format(format != nullptr ? format : u"", value);
-  entry.SetParamText(TextLib::TextEntry::ParamName(name != nullptr ? name : u""),
-                     TextLib::TextEntry::ParamText(text.c_str()));
+void BkgController::OnReenter() {
+  Widgets::DataView::IModel* view = Screens::FindDataView("MainBkgDV");
+  if (view == nullptr) return;
+  KIV::GVariant value;
+  const bool own = GetParam("IsMyZE", value) && value.GetType() == KIV::kVariantBool && value.GetBool();
+  Widgets::DataView::ModelCommitGuard commit(view);
+  Screens::SetValue(view, "IsMyZE", own);
 }
 
 // ---- parameters and actions
@@ -127,6 +130,8 @@ void SetTextEntryKey(TextLib::TextEntry& entry, const char* keyName) { entry.Set
 
 void RegisterMenuPageControllers(CFSMFactory* factory) {
   if (factory == nullptr) return;
+  Screens::RegisterPage<BikeComponentSettingsController>(factory);
+  Screens::RegisterPage<BikeRepairController>(factory);
   Screens::RegisterPage<BikeSettingsController>(factory);
   Screens::RegisterPage<BikeSettingsLoadSaveController>(factory);
   Screens::RegisterPage<BkgController>(factory);

@@ -8,6 +8,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "screens/common/PageContract.h"
+#include "screens/frontend/BikeSettingsControllers.h"
 
 class IFreeCameraModule;
 namespace GameData {
@@ -39,53 +40,39 @@ using DLCResultController = PlainPageController<menu_page_names::kDLCResult>;
 using HighlightsController = PlainPageController<menu_page_names::kHighlights>;
 using MotorhomeIntroController = PlainPageController<menu_page_names::kMotorhomeIntro>;
 
-// Background pages: a text of their own.
+// The persistent backgrounds behind the menus: "MainBkgDV" shows one of its "Textures" (as "Image")
+// or, for the video background, one of its "Videos" (as "Video"), drawn at random on entry. Shown
+// again for the player's own area ("IsMyZE" view parameter), the picture page takes that look.
 class BkgController : public ViewController {
  public:
   static const ClassID& StaticClassId();  // "BkgController"
   explicit BkgController(const ViewControllerCreationArgs& args) : ViewController(args) {}
   const ClassID& GetClassID() const override { return StaticClassId(); }
+  void OnEnter() override { ChooseBackground("Textures", "Image"); }
+  void OnReenter() override;
+
+  // The item drawn from the list child of "MainBkgDV" written to the target; false when the list or
+  // the item is missing. The seed is the clock's microseconds unless one is given.
+  bool ChooseBackground(const char* list, const char* target);
+  void SetSeed(KIV::int32 seed) {
+    m_seed = seed;
+    m_seeded = true;
+  }
 
  protected:
   KIV::TString<char> m_text;
+
+ private:
+  KIV::int32 m_seed = 0;
+  bool m_seeded = false;
 };
 class MenuVideoBkgController : public BkgController {
  public:
   static const ClassID& StaticClassId();  // "MenuVideoBkgController"
   explicit MenuVideoBkgController(const ViewControllerCreationArgs& args) : BkgController(args) {}
   const ClassID& GetClassID() const override { return StaticClassId(); }
-};
-
-// The bike set-up page: its handler leaves the registry with it.
-class BikeSettingsController : public ViewController {
- public:
-  static const ClassID& StaticClassId();  // "BikeSettingsController"
-  explicit BikeSettingsController(const ViewControllerCreationArgs& args) : ViewController(args) {}
-  ~BikeSettingsController() override { m_handler.Leave(); }
-  const ClassID& GetClassID() const override { return StaticClassId(); }
-
- private:
-  RegistryMethodHandler<BikeSettingsController, void> m_handler;
-};
-
-// The saved bike set-ups page: lists only the set-ups that fit the weather of the coming race.
-class BikeSettingsLoadSaveController : public ViewController {
- public:
-  static const ClassID& StaticClassId();  // "BikeSettingsLoadSaveController"
-  explicit BikeSettingsLoadSaveController(const ViewControllerCreationArgs& args) : ViewController(args) {}
-  const ClassID& GetClassID() const override { return StaticClassId(); }
-
-  // The weather condition of the coming race (its database key).
-  void SetConditionKey(const CObjectId& key) { m_conditionKey = key; }
-  // A set-up is listed when it is there, not an empty slot, has both tyre entries, and on a wet
-  // track (linked condition "Wet") both tyres are wet ones (type 2), else neither is.
-  static bool IsListed(const GameData::DynamicPreset* setup, const CObjectId& linkedCondition);
-  bool IsListed(const GameData::DynamicPreset* setup) const;
-  // The value formatted with the wide format (at most 64 characters) as the entry's named parameter.
-  static void SetTextParameter(TextLib::TextEntry& entry, const char16_t* name, const char16_t* format, int value);
-
- private:
-  CObjectId m_conditionKey;
+  void OnEnter() override { ChooseBackground("Videos", "Video"); }
+  void OnReenter() override {}
 };
 
 // The custom rider's item grids.

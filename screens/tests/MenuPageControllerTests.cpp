@@ -3,6 +3,7 @@
 
 #include "flow/macro/MacroController.h"
 #include "gamedata/profile/DynamicPreset.h"
+#include "genericlib/math/Ran0Random.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"
 #include "modules/ModuleInterfaces.h"
@@ -64,7 +65,8 @@ class MenuPagesTest : public ::testing::Test {
 
 TEST_F(MenuPagesTest, EveryPageIsMadeByItsClassNameAndAnswersIt) {
   for (const char* name :
-       {"BikeSettingsController", "BikeSettingsLoadSaveController", "BkgController", "CfgControllerOptionsController",
+       {"BikeComponentSettingsController", "BikeRepairController", "BikeSettingsController",
+        "BikeSettingsLoadSaveController", "BkgController", "CfgControllerOptionsController",
         "ControllerOptionsController", "ControllerOptionsExtraController", "CustomRiderItemGridController",
         "CustomRiderPersonalDataController", "DLCResultController", "DynamicNavBarController",
         "GrandPrixResultController", "HighlightsController", "MenuVideoBkgController", "MotorhomeIntroController",
@@ -141,6 +143,50 @@ TEST_F(MenuPagesTest, ParametersOfTheirTypeAreKept) {
   other->SetParams(&text);
   other->OnEnter();
   EXPECT_FALSE(static_cast<GrandPrixResultController&>(*other).IsInChampionship());
+}
+
+// The menu backgrounds: one of the listed pictures or videos, drawn with the generator from the
+// seed; the player's own area takes its own look when the page is shown again.
+TEST_F(MenuPagesTest, TheBackgroundsShowOneListedItemAndThePlayersAreaItsOwnLook) {
+  pagetest::DataViews views;
+  Widgets::DataView::IModel* view =
+      views.Add("MainBkgDV", "Textures:[string],Videos:[string],Image:string,Video:string,IsMyZE:bool");
+  Widgets::DataView::IArrayModel* textures = Screens::FindArrayChild(view, "Textures");
+  Widgets::DataView::IArrayModel* videos = Screens::FindArrayChild(view, "Videos");
+  const char* const names[] = {"Bkg/A.dds", "Bkg/B.dds", "Bkg/C.dds"};
+  textures->Resize(3);
+  for (unsigned i = 0; i < 3; ++i) {
+    const KIV::TString<char> name(names[i]);
+    static_cast<Widgets::DataView::WrappedProperty<KIV::TString<char>>*>(textures->GetItem(i))->SetValue(name);
+  }
+  for (KIV::int32 seed : {0, 1, 77, 123456}) {
+    pagetest::PagePtr page = Make("BkgController");
+    auto& background = static_cast<BkgController&>(*page);
+    background.SetSeed(seed);
+    page->OnEnter();
+    KIV::int32 state = seed;
+    EXPECT_EQ(pagetest::ValueAt<KIV::TString<char>>(view, "Image"), KIV::TString<char>(names[RandomIndex(state, 3)])) << seed;
+  }
+  // An empty list writes nothing; a list of one always shows its item.
+  pagetest::PagePtr video = Make("MenuVideoBkgController");
+  EXPECT_FALSE(static_cast<BkgController&>(*video).ChooseBackground("Videos", "Video"));
+  videos->Resize(1);
+  static_cast<Widgets::DataView::WrappedProperty<KIV::TString<char>>*>(videos->GetItem(0))->SetValue(KIV::TString<char>("Intro.bik"));
+  video->OnEnter();
+  EXPECT_EQ(pagetest::ValueAt<KIV::TString<char>>(view, "Video"), KIV::TString<char>("Intro.bik"));
+
+  pagetest::PagePtr page = Make("BkgController");
+  ViewParams params;
+  KIV::GVariant own;
+  own.SetBool(true);
+  SetViewParam(params, "IsMyZE", own);
+  page->SetParams(&params);
+  page->OnReenter();
+  EXPECT_TRUE(pagetest::ValueAt<bool>(view, "IsMyZE"));
+  ViewParams none;
+  page->SetParams(&none);
+  page->OnReenter();
+  EXPECT_FALSE(pagetest::ValueAt<bool>(view, "IsMyZE"));
 }
 
 TEST(ControllerOptions, DevicesCountTheKeyboardAndThePadsBelowTheCount) {

@@ -68,8 +68,8 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   EXPECT_EQ(DB::CountRecords(*database->m_pIdealSettingsList), 2);
   KIV::int32 front = -1, rear = -1;
   ReadFrontAndRearTyres(DB::FindIdealSettings(CObjectId("SETUP_MX1_WET")), front, rear);
-  EXPECT_EQ(front, 4);
-  EXPECT_EQ(rear, 5);
+  EXPECT_EQ(front, 2) << "wet tyres";
+  EXPECT_EQ(rear, 2);
 
   const DB::Championship* championship = DB::FindChampionship(CObjectId("CHAMP_MX1"));
   ASSERT_NE(championship, nullptr);
