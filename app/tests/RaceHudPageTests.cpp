@@ -26,7 +26,11 @@
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "genericlib/events/EventRegistry.h"
 #include "widgets/racing/FormatTimeGapText.h"
+#include "widgets/racing/CompositeSpeed.h"
 #include "widgets/racing/GenericEvent.h"
+#include "widgets/racing/Position.h"
+#include "widgets/dataview/IModel.h"
+#include "widgets/dataview/WrappedProperty.h"
 #include "widgets/racing/RealTimeGap.h"
 #include "widgets/racing/TimedPriorityQueue.h"
 #include "widgets/views/View.h"
@@ -191,6 +195,70 @@ TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
   gap->GetLabel(0)->Refresh();
   game.Frame();
   EXPECT_EQ(ClipText(*gap->GetLabel(0)), "-1.237");
+
+  if (CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer()) player->CloseFlashFile(page->GetFlashFile()->GetFileNumber());
+  game.Frames(2);
+}
+
+// The page's read-outs follow the player's HUD data view: the place and the field, the lap never
+// past the race's laps, the gaps, the speed; the position block goes with its option.
+TEST_F(RaceHudPage, TheReadOutsShowThePlayersHudDataView) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.IsReady());
+  game.Frames(4);
+  CPageFactory* factory = CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  View* page = factory->CreateViewById(CObjectId("RaceHudPage"));
+  ASSERT_NE(page, nullptr);
+  auto* position = dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false));
+  auto* gap = dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false));
+  auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false));
+  auto* lap = dynamic_cast<Widgets::Label*>(page->FindChild("HUD_lap", false));
+  ASSERT_TRUE(position != nullptr && gap != nullptr && speed != nullptr && lap != nullptr);
+  for (int frame = 0; frame < 30 && position->GetYourPosition().GetPlacedObject() == nullptr; ++frame) game.Frame();
+  game.Frames(2);
+  Widgets::DataView::IModel* view = page->GetModel();
+  ASSERT_NE(view, nullptr) << "the page carries the player's HUD data view";
+
+  struct Case {
+    int place, riders, lap, laps, kmh;
+    float ahead;
+    const char* place_shown;
+    const char* lap_shown;
+  };
+  const Case cases[] = {{3, 22, 1, 5, 48, 1.25f, "3", "1"}, {1, 22, 5, 5, 61, 0.0f, "1", "5"}, {12, 22, 6, 5, 0, 2.5f, "12", "5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    {
+      Widgets::DataView::ModelCommitGuard laps(view);
+      view->SetValueAt<int>("NumLaps", &c.laps);
+    }
+    {
+      Widgets::DataView::ModelCommitGuard commit(view);
+      view->SetValueAt<int>("Position", &c.place);
+      view->SetValueAt<int>("NumRiders", &c.riders);
+      view->SetValueAt<int>("CurrentLap", &c.lap);
+      view->SetValueAt<int>("Speed", &c.kmh);
+      TextLib::TextEntry ahead;
+      FormatTimeGapText(ahead, c.ahead, 3, false);
+      view->SetValueAt<TextLib::TextEntry>("GapAhead", &ahead);
+    }
+    game.Frames(2);
+    EXPECT_EQ(ClipText(position->GetYourPosition()), c.place_shown);
+    EXPECT_EQ(ClipText(position->GetPositionOf()), "22");
+    EXPECT_EQ(ClipText(*lap), c.lap_shown);
+    EXPECT_EQ(ClipText(speed->GetSpeed()), std::to_string(c.kmh));
+    TextLib::TextEntry expected;
+    FormatTimeGapText(expected, c.ahead, 3, false);
+    EXPECT_EQ(ClipText(gap->GetBefore()), Narrow(expected.GetText(nullptr)));
+  }
+  const bool off = false;
+  {
+    Widgets::DataView::ModelCommitGuard commit(view);
+    view->SetValueAt<bool>("PositionEnabled", &off);
+  }
+  game.Frames(1);
+  EXPECT_FALSE(position->IsVisible()) << "the position option off hides the block";
 
   if (CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer()) player->CloseFlashFile(page->GetFlashFile()->GetFileNumber());
   game.Frames(2);
