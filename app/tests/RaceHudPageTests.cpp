@@ -34,6 +34,8 @@
 #include "widgets/racing/RealTimeGap.h"
 #include "widgets/racing/TimedPriorityQueue.h"
 #include "widgets/views/View.h"
+#include "widgets/tests/HudTestSupport.h"
+#include "screens/race/RaceHudFeed.h"
 
 #ifdef ZEPH_GAME_DIR
 
@@ -169,6 +171,14 @@ TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
     lapCount = dynamic_cast<Widgets::CheckLapBehaviour*>(lapLabel->GetBehaviourEntry(i).behaviour);
   }
   ASSERT_NE(lapCount, nullptr) << "the page's lap counter targets its lap label";
+  {
+    // The race's laps reach the counter through the player's HUD data view.
+    Widgets::DataView::IModel* model = page->GetModel();
+    ASSERT_NE(model, nullptr);
+    const int laps = 3;
+    Widgets::DataView::ModelCommitGuard commit(model);
+    model->SetValueAt<int>("NumLaps", &laps);
+  }
   EXPECT_EQ(lapCount->GetMaxNumLap(), 3);
   for (const auto& [lap, shown] : std::vector<std::pair<int, std::string>>{{1, "1"}, {3, "3"}, {4, "3"}}) {
     lapCount->SetCurrentLap(lap);
@@ -200,9 +210,10 @@ TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
   game.Frames(2);
 }
 
-// The page's read-outs follow the player's HUD data view: the place and the field, the lap never
-// past the race's laps, the gaps, the speed; the position block goes with its option.
-TEST_F(RaceHudPage, TheReadOutsShowThePlayersHudDataView) {
+// The page's read-outs as the race's HUD feed sets them over a small race: the place and the field,
+// the lap (through the page's data view, never past the race's laps), the gap to the rider ahead
+// at the last line, the speed; the position block goes with its option.
+TEST_F(RaceHudPage, TheReadOutsShowWhatTheHudFeedReadsOfTheRace) {
   ScriptedGame game;
   ASSERT_TRUE(game.IsReady());
   game.Frames(4);
@@ -220,38 +231,40 @@ TEST_F(RaceHudPage, TheReadOutsShowThePlayersHudDataView) {
   Widgets::DataView::IModel* view = page->GetModel();
   ASSERT_NE(view, nullptr) << "the page carries the player's HUD data view";
 
-  struct Case {
-    int place, riders, lap, laps, kmh;
-    float ahead;
-    const char* place_shown;
-    const char* lap_shown;
-  };
-  const Case cases[] = {{3, 22, 1, 5, 48, 1.25f, "3", "1"}, {1, 22, 5, 5, 61, 0.0f, "1", "5"}, {12, 22, 6, 5, 0, 2.5f, "12", "5"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.place);
-    {
-      Widgets::DataView::ModelCommitGuard laps(view);
-      view->SetValueAt<int>("NumLaps", &c.laps);
-    }
-    {
-      Widgets::DataView::ModelCommitGuard commit(view);
-      view->SetValueAt<int>("Position", &c.place);
-      view->SetValueAt<int>("NumRiders", &c.riders);
-      view->SetValueAt<int>("CurrentLap", &c.lap);
-      view->SetValueAt<int>("Speed", &c.kmh);
-      TextLib::TextEntry ahead;
-      FormatTimeGapText(ahead, c.ahead, 3, false);
-      view->SetValueAt<TextLib::TextEntry>("GapAhead", &ahead);
-    }
+  hudtest::HudRace race(4);  // places follow the vehicle order; the player rides third
+  race.CurrentFinishLap = 2;
+  CZL_BaseVehicle* player = race.vehicles[2]->vehicle.get();
+  RaceHudFeed feed("RaceHudPage");
+  auto frame = [&] {
+    feed.Update(0.5f, &race, player, view, page);
     game.Frames(2);
-    EXPECT_EQ(ClipText(position->GetYourPosition()), c.place_shown);
-    EXPECT_EQ(ClipText(position->GetPositionOf()), "22");
-    EXPECT_EQ(ClipText(*lap), c.lap_shown);
-    EXPECT_EQ(ClipText(speed->GetSpeed()), std::to_string(c.kmh));
-    TextLib::TextEntry expected;
-    FormatTimeGapText(expected, c.ahead, 3, false);
-    EXPECT_EQ(ClipText(gap->GetBefore()), Narrow(expected.GetText(nullptr)));
+  };
+  race.Results(2).fDistanceRun = 10.0f;
+  frame();
+  EXPECT_EQ(ClipText(position->GetYourPosition()), "3");
+  EXPECT_EQ(ClipText(position->GetPositionOf()), "4");
+  EXPECT_EQ(ClipText(*lap), "1");
+
+  // The player closes his first lap 1.25 s after the rider ahead, 5 m further on in the frame.
+  for (int i : {1, 2}) {
+    race.Results(i).fRaceTime = i == 1 ? 61.25f : 62.5f;
+    race.Results(i).EndLap(true, true);
   }
+  race.Results(2).fDistanceRun = 15.0f;
+  frame();
+  EXPECT_EQ(ClipText(*lap), "2");
+  EXPECT_EQ(ClipText(gap->GetBefore()), "+1.250");
+  EXPECT_EQ(ClipText(speed->GetSpeed()), "36");
+
+  // He passes the rider ahead and finishes: second, the lap stays the race's last.
+  race.Results(2).iPos = 1;
+  race.Results(1).iPos = 2;
+  race.Results(2).fRaceTime = 120.0f;
+  race.Results(2).EndLap(true, true);
+  frame();
+  EXPECT_EQ(ClipText(position->GetYourPosition()), "2");
+  EXPECT_EQ(ClipText(*lap), "2");
+
   const bool off = false;
   {
     Widgets::DataView::ModelCommitGuard commit(view);
@@ -260,6 +273,7 @@ TEST_F(RaceHudPage, TheReadOutsShowThePlayersHudDataView) {
   game.Frames(1);
   EXPECT_FALSE(position->IsVisible()) << "the position option off hides the block";
 
+  feed.Unlink(page);
   if (CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer()) player->CloseFlashFile(page->GetFlashFile()->GetFileNumber());
   game.Frames(2);
 }

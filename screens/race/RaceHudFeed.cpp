@@ -16,7 +16,10 @@
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/racing/FormatTimeGapText.h"
+#include "widgets/racing/CompositeSpeed.h"
 #include "widgets/racing/GenericEvent.h"
+#include "widgets/racing/Position.h"
+#include "widgets/racing/RealTimeGap.h"
 #include "widgets/views/View.h"
 
 namespace {
@@ -36,6 +39,12 @@ float HudFeedLapEnd(const CAbsVehicleResults* results, int k) {
   if (results == nullptr || k < 0 || k >= 16) return 0.0f;
   const float t = results->m_LapEndRaceTime[k];
   return std::isfinite(t) && t > 0.0f ? t : 0.0f;
+}
+
+TextLib::TextEntry HudFeedNumber(int value) {
+  TextLib::TextEntry entry;
+  entry.SetInt(value, 0);
+  return entry;
 }
 
 // The gap as the HUD writes it: "+1.234" behind the rider ahead, "-0.500" ahead of the one behind.
@@ -255,10 +264,10 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
     HudFeedSet(view, "NumLaps", r.laps);
   }
   Widgets::DataView::ModelCommitGuard commit(view);
-  HudFeedSet(view, "Position", r.position);
-  HudFeedSet(view, "NumRiders", r.riders);
+  HudFeedSet(view, "Position", HudFeedNumber(r.position));
+  HudFeedSet(view, "NumRiders", HudFeedNumber(r.riders));
   HudFeedSet(view, "CurrentLap", r.lap);
-  HudFeedSet(view, "Speed", r.speedKmh);
+  HudFeedSet(view, "Speed", HudFeedNumber(r.speedKmh));
   if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
     HudFeedSet(view, "GapAhead", HudFeedGapText(r.hasAhead, r.gapAhead));
   }
@@ -272,6 +281,33 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   }
   m_Written = r;
   m_bWritten = true;
+}
+
+void RaceHudFeed::WritePage(Widgets::View* page) {
+  if (page == nullptr) {
+    m_pShownPage = nullptr;
+    return;
+  }
+  const Readout& r = m_Readout;
+  const Readout& w = m_Shown;
+  const bool all = page != m_pShownPage;
+  m_pShownPage = page;
+  if (auto* position = dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false))) {
+    if (all || r.position != w.position) position->GetYourPosition().SetTextEntry(HudFeedNumber(r.position));
+    if (all || r.riders != w.riders) position->GetPositionOf().SetTextEntry(HudFeedNumber(r.riders));
+  }
+  if (auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false))) {
+    if (all || r.speedKmh != w.speedKmh) speed->GetSpeed().SetTextEntry(HudFeedNumber(r.speedKmh));
+  }
+  if (auto* gap = dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false))) {
+    if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
+      gap->GetBefore().SetTextEntry(HudFeedGapText(r.hasAhead, r.gapAhead));
+    }
+    if (all || r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind) {
+      gap->GetAfter().SetTextEntry(HudFeedGapText(r.hasBehind, -r.gapBehind));
+    }
+  }
+  m_Shown = r;
 }
 
 void RaceHudFeed::CountShown() {
@@ -289,7 +325,11 @@ void RaceHudFeed::Update(float frameTime, CAbsRace* race, CZL_BaseVehicle* playe
                          Widgets::View* page) {
   Link(page);
   ReadRace(frameTime, race, player);
-  Write(view);
+  // Without a race and its player the read-outs keep what they last showed.
+  if (m_Readout.riders > 0) {
+    Write(view);
+    WritePage(page);
+  }
   // Messages run down only while the race runs.
   if (race != nullptr && race->Pause) return;
   if (race != nullptr && race->Replay) {

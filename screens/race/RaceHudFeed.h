@@ -2,7 +2,8 @@
 // RaceHudFeed: what the race HUD page shows of the running race for one player. Every frame it
 // reads the player's results and writes the read-outs of the player's HUD data view (position and
 // field size, lap and race laps, the gaps to the riders ahead and behind at the last line crossing,
-// the speed), which the page's widgets show through their bindings. It also links the page's
+// the speed), which the page's widgets show through their bindings; the place, gap and speed
+// widgets keep their texts in member labels that no binding reaches, so it sets those itself. It also links the page's
 // queued messages (the hole-shot event, the last-lap and finish notices) to one message queue,
 // shows them one at a time and keeps the queue still while the race is paused.
 //
@@ -84,6 +85,7 @@ class RaceHudFeed {
   void Link(Widgets::View* page);
   void ReadRace(float frameTime, CAbsRace* race, CZL_BaseVehicle* player);
   void Write(Widgets::DataView::IModel* view);
+  void WritePage(Widgets::View* page);
   void QueueNotice(const char* key);
   void QueueEvent(const char* titleKey, const CZL_BaseVehicle* rider);
   void CountShown();
@@ -101,6 +103,9 @@ class RaceHudFeed {
   Readout m_Readout;
   Readout m_Written;
   bool m_bWritten = false;
+  // What the page's read-out widgets last got, and from which page (compared only).
+  Readout m_Shown;
+  Widgets::View* m_pShownPage = nullptr;
   bool m_bLastLapShown = false;
   float m_fLastDistance = -1.0f;
 };

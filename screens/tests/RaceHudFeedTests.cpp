@@ -27,14 +27,19 @@ namespace race_hud_feed_tests {
 using pagetest::ValueAt;
 
 constexpr const char* kFeedFields =
-    "Position:int,NumRiders:int,CurrentLap:int,NumLaps:int,GapAhead:text,GapBehind:text,Speed:int";
+    "Position:text,NumRiders:text,CurrentLap:int,NumLaps:int,GapAhead:text,GapBehind:text,Speed:text";
 
-std::string GapText(float seconds) {
+// The gap entry the HUD writes: the game's gap text of those seconds, or an empty text.
+TextLib::TextEntry GapEntry(float seconds) {
   TextLib::TextEntry entry;
   FormatTimeGapText(entry, seconds, 3, false);
-  std::string out;
-  for (const char16_t* c = entry.GetText(nullptr); c != nullptr && *c != 0; ++c) out += static_cast<char>(*c);
-  return out;
+  return entry;
+}
+
+TextLib::TextEntry NoGap() {
+  TextLib::TextEntry entry;
+  entry.SetLiteral(u"");
+  return entry;
 }
 
 std::string TextOf(Widgets::DataView::IModel* view, const char* path) {
@@ -75,8 +80,8 @@ class RaceHudFeedTest : public ::testing::Test {
 TEST_F(RaceHudFeedTest, ThePlayersPlaceFieldAndLapFollowTheRaceAndTheLapStopsAtTheLast) {
   RaceHudFeed feed("RaceHudPage");
   Frame(feed);
-  EXPECT_EQ(ValueAt<int>(m_view.get(), "Position"), 3);
-  EXPECT_EQ(ValueAt<int>(m_view.get(), "NumRiders"), 4);
+  EXPECT_EQ(TextOf(m_view.get(), "Position"), "3");
+  EXPECT_EQ(TextOf(m_view.get(), "NumRiders"), "4");
   EXPECT_EQ(ValueAt<int>(m_view.get(), "NumLaps"), 3);
   EXPECT_EQ(ValueAt<int>(m_view.get(), "CurrentLap"), 1) << "on the first lap before any line";
 
@@ -94,7 +99,7 @@ TEST_F(RaceHudFeedTest, ThePlayersPlaceFieldAndLapFollowTheRaceAndTheLapStopsAtT
     Results(2).iPos = s.place;
     Frame(feed);
     EXPECT_EQ(ValueAt<int>(m_view.get(), "CurrentLap"), s.shownLap);
-    EXPECT_EQ(ValueAt<int>(m_view.get(), "Position"), s.place + 1);
+    EXPECT_EQ(TextOf(m_view.get(), "Position"), std::to_string(s.place + 1));
   }
 }
 
@@ -105,15 +110,16 @@ TEST_F(RaceHudFeedTest, TheGapsAreTheRaceTimesAtThePlayersLastLineToTheRidersAhe
   Frame(feed);
   EXPECT_TRUE(feed.GetReadout().hasAhead);
   EXPECT_NEAR(feed.GetReadout().gapAhead, 1.25f, 1e-4f);
-  EXPECT_EQ(TextOf(m_view.get(), "GapAhead"), GapText(1.25f));
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapAhead") == GapEntry(1.25f));
+  EXPECT_FALSE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapAhead") == GapEntry(-1.25f)) << "behind the rider ahead: plus";
   EXPECT_FALSE(feed.GetReadout().hasBehind) << "the rider behind has not reached the line yet";
-  EXPECT_EQ(TextOf(m_view.get(), "GapBehind"), "");
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapBehind") == NoGap());
 
   CloseLap(3, 63.0f);
   Frame(feed);
   EXPECT_TRUE(feed.GetReadout().hasBehind);
   EXPECT_NEAR(feed.GetReadout().gapBehind, 0.5f, 1e-4f);
-  EXPECT_EQ(TextOf(m_view.get(), "GapBehind"), GapText(-0.5f));
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapBehind") == GapEntry(-0.5f));
 
   // The leader has nobody ahead; a neighbour past the field is never read.
   Results(2).iPos = 0;
@@ -131,15 +137,15 @@ TEST_F(RaceHudFeedTest, TheSpeedIsTheDistanceRunOverTheFrameAndHoldsWhilePaused)
   Frame(feed);
   Results(2).fDistanceRun = 105.0f;  // 5 m in half a second: 36 km/h
   Frame(feed);
-  EXPECT_EQ(ValueAt<int>(m_view.get(), "Speed"), 36);
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "36");
   m_race->Pause = true;
   Results(2).fDistanceRun = 200.0f;
   Frame(feed);
-  EXPECT_EQ(ValueAt<int>(m_view.get(), "Speed"), 36);
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "36");
   m_race->Pause = false;
   Results(2).fDistanceRun = std::numeric_limits<float>::quiet_NaN();
   Frame(feed);
-  EXPECT_EQ(ValueAt<int>(m_view.get(), "Speed"), 36) << "a broken distance leaves the read-out";
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "36") << "a broken distance leaves the read-out";
 }
 
 // A page of the two queued message widgets, without a movie: nothing is ever ready to show.
@@ -183,7 +189,7 @@ TEST_F(RaceHudFeedTest, TheHoleShotTheLastLapAndTheFinishAreQueuedOnceEach) {
   Frame(feed, page.page);
   Frame(feed, page.page);
   EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 3) << "the finish, once";
-  EXPECT_EQ(ValueAt<int>(m_view.get(), "Speed"), 0);
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "0");
 
   // A replay queues nothing and empties the queue; the slots come free again.
   m_race->Replay = true;
