@@ -192,6 +192,9 @@ void RaceHudFeed::ReadRace(float frameTime, CAbsRace* race, CZL_BaseVehicle* pla
   }
   CAbsVehicleResults* own = player != nullptr ? player->GetPlayResults() : nullptr;
   if (own == nullptr) return;
+  // Once the player is over the line his HUD keeps his finish: the race may reset its records
+  // before it goes.
+  if (m_Readout.finished) return;
 
   Readout r;
   r.riders = manager->GetVehicleCount();

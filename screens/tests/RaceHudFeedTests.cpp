@@ -190,6 +190,13 @@ TEST_F(RaceHudFeedTest, TheHoleShotTheLastLapAndTheFinishAreQueuedOnceEach) {
   Frame(feed, page.page);
   EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 3) << "the finish, once";
   EXPECT_EQ(TextOf(m_view.get(), "Speed"), "0");
+  // The race resets its records before it goes: the HUD keeps the finish.
+  Results(2).iLap = 0;
+  Results(2).iPos = 0;
+  Results(2).bFinish = false;
+  Frame(feed, page.page);
+  EXPECT_EQ(TextOf(m_view.get(), "Position"), "3");
+  EXPECT_EQ(ValueAt<int>(m_view.get(), "CurrentLap"), 3);
 
   // A replay queues nothing and empties the queue; the slots come free again.
   m_race->Replay = true;
