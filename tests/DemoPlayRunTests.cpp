@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,7 +94,10 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   std::vector<std::string> hud;
   for (const std::string& line : DemoLines(run.errors, "[/UI/RACE/")) {
     const bool page = line.rfind("PAGES]", 0) == 0 || line.rfind("HUD]", 0) == 0;
-    if (page && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
+    // The race's read-outs and messages are checked below.
+    const bool readout = line.find("HUD] info: position ") == 0 || line.find("HUD] info: message") == 0 ||
+                         line.find("HUD] info: messages linked") == 0 || line.find("HUD] info: player (vehicle") == 0;
+    if (page && !readout && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
   }
   const std::vector<std::string> race = {"PAGES] info: RaceOverprintMainController entered",
                                          "PAGES] info: RaceOverprintController entered",
@@ -102,6 +106,72 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   std::vector<std::string> twice = race;
   twice.insert(twice.end(), race.begin(), race.end());
   EXPECT_EQ(hud, twice) << run.errors;
+
+  // What the player reads on the HUD, race by race: his place out of the field of 22 and his lap
+  // out of 5, the lap counting up from 1 to 5; the place at his finish is the one the race
+  // classifies him in. The hole shot, the last lap and the finish are queued once each, and the
+  // queue shows them one at a time.
+  struct HudRace {
+    std::vector<std::pair<int, int>> readouts;  // place, lap
+    std::vector<std::string> queued;
+    int linked = 0, shownEvents = 0, shownNotices = 0;
+    int finishVehicle = -1, finishPlace = 0, finishLap = 0;
+  };
+  std::vector<HudRace> races;
+  {
+    std::istringstream log(run.errors);
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("info: stage: race loading") != std::string::npos) races.emplace_back();
+      if (races.empty() || line.rfind("[/UI/RACE/HUD] info: ", 0) != 0) continue;
+      const std::string text = line.substr(std::strlen("[/UI/RACE/HUD] info: "));
+      HudRace& r = races.back();
+      int place = 0, riders = 0, lap = 0, laps = 0;
+      if (std::sscanf(text.c_str(), "position %d/%d lap %d/%d", &place, &riders, &lap, &laps) == 4) {
+        EXPECT_EQ(riders, 22) << text;
+        EXPECT_EQ(laps, 5) << text;
+        r.readouts.emplace_back(place, lap);
+      } else if (text.rfind("message queued: ", 0) == 0) {
+        r.queued.push_back(text.substr(16, text.find(' ', 16) == std::string::npos ? std::string::npos : text.find(' ', 16) - 16));
+      } else if (text == "message shown: event") {
+        ++r.shownEvents;
+      } else if (text == "message shown: notice") {
+        ++r.shownNotices;
+      } else if (text == "messages linked (event 1, notice 1)") {
+        ++r.linked;
+      } else {
+        std::sscanf(text.c_str(), "player (vehicle %d) finished: position %d/%d, lap %d/%d", &r.finishVehicle,
+                    &r.finishPlace, &riders, &r.finishLap, &laps);
+      }
+    }
+  }
+  ASSERT_EQ(races.size(), 2u) << run.errors;
+  const std::vector<std::string> finals = DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ");
+  ASSERT_EQ(finals.size(), 44u);
+  for (size_t t = 0; t < races.size(); ++t) {
+    SCOPED_TRACE(t == 0 ? "race 1" : "race 2");
+    const HudRace& r = races[t];
+    EXPECT_EQ(r.linked, 1);
+    ASSERT_FALSE(r.readouts.empty());
+    EXPECT_EQ(r.readouts.front().second, 1) << "the first lap first";
+    for (size_t i = 1; i < r.readouts.size(); ++i) {
+      EXPECT_GE(r.readouts[i].second, r.readouts[i - 1].second) << "the lap never counts back";
+      EXPECT_TRUE(r.readouts[i].first >= 1 && r.readouts[i].first <= 22) << r.readouts[i].first;
+    }
+    EXPECT_EQ(r.readouts.back().second, 5) << "the last lap shown is the race's fifth";
+    EXPECT_EQ(r.queued, (std::vector<std::string>{"HUD_HOLESHOT", "HUD_LAST_LAP", "HUD_FINISHED"}));
+    EXPECT_EQ(r.shownEvents, 2) << "the hole shot and the finish, each once";
+    EXPECT_EQ(r.shownNotices, 1) << "the last lap";
+    ASSERT_TRUE(r.finishVehicle >= 0 && r.finishVehicle < 22) << run.errors;
+    EXPECT_EQ(r.finishLap, 5);
+    unsigned long long rider = 0;
+    int place = -1, laps = 0;
+    float time = 0.0f;
+    ASSERT_EQ(std::sscanf(finals[t * 22 + static_cast<size_t>(r.finishVehicle)].c_str(), "%llX place %d laps %d time %f",
+                          &rider, &place, &laps, &time),
+              4);
+    EXPECT_EQ(r.finishPlace, place + 1) << "the HUD's place at the finish is the classification's";
+    EXPECT_EQ(r.readouts.back().first, place + 1);
+  }
 }
 
 // What a spectator of the weekend sees: the riders get round on their own. Putting a rider back on

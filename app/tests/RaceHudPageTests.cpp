@@ -26,10 +26,16 @@
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "genericlib/events/EventRegistry.h"
 #include "widgets/racing/FormatTimeGapText.h"
+#include "widgets/racing/CompositeSpeed.h"
 #include "widgets/racing/GenericEvent.h"
+#include "widgets/racing/Position.h"
+#include "widgets/dataview/IModel.h"
+#include "widgets/dataview/WrappedProperty.h"
 #include "widgets/racing/RealTimeGap.h"
 #include "widgets/racing/TimedPriorityQueue.h"
 #include "widgets/views/View.h"
+#include "widgets/tests/HudTestSupport.h"
+#include "screens/race/RaceHudFeed.h"
 
 #ifdef ZEPH_GAME_DIR
 
@@ -165,6 +171,14 @@ TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
     lapCount = dynamic_cast<Widgets::CheckLapBehaviour*>(lapLabel->GetBehaviourEntry(i).behaviour);
   }
   ASSERT_NE(lapCount, nullptr) << "the page's lap counter targets its lap label";
+  {
+    // The race's laps reach the counter through the player's HUD data view.
+    Widgets::DataView::IModel* model = page->GetModel();
+    ASSERT_NE(model, nullptr);
+    const int laps = 3;
+    Widgets::DataView::ModelCommitGuard commit(model);
+    model->SetValueAt<int>("NumLaps", &laps);
+  }
   EXPECT_EQ(lapCount->GetMaxNumLap(), 3);
   for (const auto& [lap, shown] : std::vector<std::pair<int, std::string>>{{1, "1"}, {3, "3"}, {4, "3"}}) {
     lapCount->SetCurrentLap(lap);
@@ -192,6 +206,74 @@ TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
   game.Frame();
   EXPECT_EQ(ClipText(*gap->GetLabel(0)), "-1.237");
 
+  if (CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer()) player->CloseFlashFile(page->GetFlashFile()->GetFileNumber());
+  game.Frames(2);
+}
+
+// The page's read-outs as the race's HUD feed sets them over a small race: the place and the field,
+// the lap (through the page's data view, never past the race's laps), the gap to the rider ahead
+// at the last line, the speed; the position block goes with its option.
+TEST_F(RaceHudPage, TheReadOutsShowWhatTheHudFeedReadsOfTheRace) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.IsReady());
+  game.Frames(4);
+  CPageFactory* factory = CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  View* page = factory->CreateViewById(CObjectId("RaceHudPage"));
+  ASSERT_NE(page, nullptr);
+  auto* position = dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false));
+  auto* gap = dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false));
+  auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false));
+  auto* lap = dynamic_cast<Widgets::Label*>(page->FindChild("HUD_lap", false));
+  ASSERT_TRUE(position != nullptr && gap != nullptr && speed != nullptr && lap != nullptr);
+  for (int frame = 0; frame < 30 && position->GetYourPosition().GetPlacedObject() == nullptr; ++frame) game.Frame();
+  game.Frames(2);
+  Widgets::DataView::IModel* view = page->GetModel();
+  ASSERT_NE(view, nullptr) << "the page carries the player's HUD data view";
+
+  hudtest::HudRace race(4);  // places follow the vehicle order; the player rides third
+  race.CurrentFinishLap = 2;
+  CZL_BaseVehicle* player = race.vehicles[2]->vehicle.get();
+  RaceHudFeed feed("RaceHudPage");
+  auto frame = [&] {
+    feed.Update(0.5f, &race, player, view, page);
+    game.Frames(2);
+  };
+  race.Results(2).fDistanceRun = 10.0f;
+  frame();
+  EXPECT_EQ(ClipText(position->GetYourPosition()), "3");
+  EXPECT_EQ(ClipText(position->GetPositionOf()), "4");
+  EXPECT_EQ(ClipText(*lap), "1");
+
+  // The player closes his first lap 1.25 s after the rider ahead, 5 m further on in the frame.
+  for (int i : {1, 2}) {
+    race.Results(i).fRaceTime = i == 1 ? 61.25f : 62.5f;
+    race.Results(i).EndLap(true, true);
+  }
+  race.Results(2).fDistanceRun = 15.0f;
+  frame();
+  EXPECT_EQ(ClipText(*lap), "2");
+  EXPECT_EQ(ClipText(gap->GetBefore()), "+1.250");
+  EXPECT_EQ(ClipText(speed->GetSpeed()), "36");
+
+  // He passes the rider ahead and finishes: second, the lap stays the race's last.
+  race.Results(2).iPos = 1;
+  race.Results(1).iPos = 2;
+  race.Results(2).fRaceTime = 120.0f;
+  race.Results(2).EndLap(true, true);
+  frame();
+  EXPECT_EQ(ClipText(position->GetYourPosition()), "2");
+  EXPECT_EQ(ClipText(*lap), "2");
+
+  const bool off = false;
+  {
+    Widgets::DataView::ModelCommitGuard commit(view);
+    view->SetValueAt<bool>("PositionEnabled", &off);
+  }
+  game.Frames(1);
+  EXPECT_FALSE(position->IsVisible()) << "the position option off hides the block";
+
+  feed.Unlink(page);
   if (CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer()) player->CloseFlashFile(page->GetFlashFile()->GetFileNumber());
   game.Frames(2);
 }

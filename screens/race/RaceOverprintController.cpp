@@ -80,6 +80,8 @@ RaceOverprintController::RaceOverprintController(const ViewControllerCreationArg
 }
 
 RaceOverprintController::~RaceOverprintController() {
+  if (m_bQueriesInstalled && Widgets::Hud::GetHudQueryAccess() == &m_Queries) Widgets::Hud::SetHudQueryAccess(nullptr);
+  m_Feed.Unlink(dynamic_cast<Widgets::View*>(FindViewProvider(CObjectId(kHudPageName))));
   if (m_bListening && m_pViewConfigurator != nullptr) m_pViewConfigurator->RemoveListener(this);
   if (EventRegistry* events = EventRegistry::GetInstance()) events->AssignNode(m_pTcsNode, nullptr);
   m_TechnicalEndHandler.Leave();
@@ -101,6 +103,10 @@ void RaceOverprintController::OnEnter() {
 
   CMacroController* macro = GetMacroController();
   m_pOptions = macro != nullptr ? FindModuleOf<IOptionsModule>(macro) : nullptr;
+  // The HUD's boxes and map ask the game for names and the track's rotation through this page.
+  m_Queries.SetParticipants(macro != nullptr ? FindModuleOf<IParticipantsModule>(macro) : nullptr);
+  Widgets::Hud::SetHudQueryAccess(&m_Queries);
+  m_bQueriesInstalled = true;
   KIV::GVariant online;
   if (GetParam("IsInOnline", online) && online.GetType() == KIV::kVariantBool) m_bInOnline = online.GetBool();
   if (RaceController* controller = RaceController::GetInstance()) m_pRewind = controller->GetRewindModule();
@@ -149,6 +155,7 @@ void RaceOverprintController::CheckRace() {
   m_pTarvexAI = nullptr;
   m_pRewind = nullptr;
   m_pOptions = nullptr;
+  m_Queries.SetParticipants(nullptr);
   if (m_bListening && m_pViewConfigurator != nullptr) m_pViewConfigurator->RemoveListener(this);
   m_bListening = false;
   m_pViewConfigurator = nullptr;
@@ -215,7 +222,6 @@ void RaceOverprintController::OnGauge3DUpdate(Gauge3DUpdateParams& params) {
 }
 
 void RaceOverprintController::Update(float frameTime) {
-  (void)frameTime;
   CheckRace();
   bool autoDrive = false;
   const bool raceStops = m_pRace != nullptr && (m_pRace->Replay || m_pRace->EndRace || m_pRace->EndRaceInBox);
@@ -236,6 +242,8 @@ void RaceOverprintController::Update(float frameTime) {
     m_bRewindAvailable = rewind;
     UpdateRewindAlpha();
   }
+  auto* page = dynamic_cast<Widgets::View*>(FindViewProvider(CObjectId(kHudPageName)));
+  m_Feed.Update(frameTime, m_pRace, m_pPlayerVehicle, CurrentView(), page);
 }
 
 bool RaceOverprintController::IsRewindAvailable() const {

@@ -13,6 +13,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "kiv/core/TString.h"
 #include "modules/ModuleInterfaces.h"
+#include "screens/race/RaceHudFeed.h"
 
 class CAbsRace;
 class CZL_BaseVehicle;
@@ -70,6 +71,10 @@ class RaceOverprintController : public ViewController, public IViewConfiguration
   bool IsGauge3D() const { return m_bGauge3D; }
   bool IsAutoDrive() const { return m_bAutoDrive; }
   bool IsRewindShown() const { return m_bRewindAvailable; }
+  // The race read-outs and messages of the HUD page this controller serves.
+  const RaceHudFeed& GetFeed() const { return m_Feed; }
+  // The page whose widgets show the race (the shipped HUD page unless a test names another).
+  static constexpr const char* kHudPageName = "RaceHudPage";
 
  private:
   Widgets::DataView::IModel* CurrentView();
@@ -100,6 +105,9 @@ class RaceOverprintController : public ViewController, public IViewConfiguration
   TarvexAIComponent* m_pTarvexAI = nullptr;
   IRewindModule* m_pRewind = nullptr;
   int m_iRewindBase = 0;
+  RaceHudQueries m_Queries;
+  bool m_bQueriesInstalled = false;
+  RaceHudFeed m_Feed{kHudPageName};
 };
 
 // The physics flags of a race vehicle (0 without a physics component).

@@ -50,4 +50,9 @@ void TimedPriorityQueue::Clear() {
   }
 }
 
+void TimedPriorityQueue::Forget() {
+  m_waiting.clear();
+  m_shown = nullptr;
+}
+
 }  // namespace Widgets

@@ -40,6 +40,8 @@ class TimedPriorityQueue : public ITimedPriorityQueue {
   void Update(float dt);
   // Everything waiting is dropped and the shown element released.
   void Clear();
+  // Everything waiting and shown is let go without calling it: its widgets are gone.
+  void Forget();
 
   TimedPriorityQueueElement* GetShown() const { return m_shown; }
   int GetWaitingCount() const { return static_cast<int>(m_waiting.size()); }

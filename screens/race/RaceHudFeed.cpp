@@ -1,0 +1,344 @@
+#include "screens/race/RaceHudFeed.h"
+
+#include <cmath>
+
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/RiderRecords.h"
+#include "gamedata/common/PilotLookups.h"
+#include "gamelib/race/ParticipantId.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleResults.h"
+#include "kiv/core/LogContext.h"
+#include "modules/ModuleInterfaces.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "widgets/dataview/IModel.h"
+#include "widgets/dataview/WrappedProperty.h"
+#include "widgets/racing/FormatTimeGapText.h"
+#include "widgets/racing/CompositeSpeed.h"
+#include "widgets/racing/GenericEvent.h"
+#include "widgets/racing/Position.h"
+#include "widgets/racing/RealTimeGap.h"
+#include "widgets/views/View.h"
+
+namespace {
+
+const KIV::LogContext& HudFeedLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
+}
+
+template <class T>
+void HudFeedSet(Widgets::DataView::IModel* view, const char* path, const T& value) {
+  view->SetValueAt<T>(path, &value);
+}
+
+// The race time at which that rider closed lap entry k; 0 when not closed (or out of the table).
+float HudFeedLapEnd(const CAbsVehicleResults* results, int k) {
+  if (results == nullptr || k < 0 || k >= 16) return 0.0f;
+  const float t = results->m_LapEndRaceTime[k];
+  return std::isfinite(t) && t > 0.0f ? t : 0.0f;
+}
+
+TextLib::TextEntry HudFeedNumber(int value) {
+  TextLib::TextEntry entry;
+  entry.SetInt(value, 0);
+  return entry;
+}
+
+// The gap as the HUD writes it: "+1.234" behind the rider ahead, "-0.500" ahead of the one behind.
+TextLib::TextEntry HudFeedGapText(bool known, float seconds) {
+  TextLib::TextEntry entry;
+  if (known) {
+    FormatTimeGapText(entry, seconds, 3, false);
+  } else {
+    entry.SetLiteral(u"");
+  }
+  return entry;
+}
+
+}  // namespace
+
+// ---- queries
+
+bool RaceHudQueries::IsSpecialOpponent(const CObjectId& participant) {
+  (void)participant;
+  return false;
+}
+
+bool RaceHudQueries::GetParticipantName(const CObjectId& participant, TextLib::TextEntry* out) {
+  if (m_pParticipants == nullptr || out == nullptr) return false;
+  const CObjectId rider = m_pParticipants->GetRiderId(ParticipantId(participant));
+  DB::IPilot* pilot = GameData::FindPilot(rider);
+  if (pilot == nullptr) return false;
+  *out = pilot->GetCompleteName();
+  return true;
+}
+
+bool RaceHudQueries::GetTrackMapRotation(float* degrees) {
+  CAbsRace* race = GetCurrentRace();
+  const CAbsRaceSettings* settings = race != nullptr ? race->GetSettings() : nullptr;
+  const DB::Track* track = settings != nullptr ? DB::FindTrack(settings->Track) : nullptr;
+  if (track == nullptr || degrees == nullptr || !std::isfinite(track->m_Rotation)) return false;
+  *degrees = track->m_Rotation;
+  return true;
+}
+
+// ---- feed
+
+RaceHudFeed::RaceHudFeed(const char* pageName) : m_oPageId(pageName != nullptr ? pageName : "") {
+  m_HoleShotHandler.Bind(this, &RaceHudFeed::OnHoleShot);
+  m_HoleShotHandler.Subscribe("Race/HoleShot", CAbsRace::VehicleEventParams::GetMetadata());
+}
+
+RaceHudFeed::~RaceHudFeed() {
+  m_HoleShotHandler.Leave();
+  // Without a last word from the owner the page may be gone: its widgets are not touched.
+  Unlink(nullptr);
+}
+
+void RaceHudFeed::Unlink(Widgets::View* page) {
+  if (page != nullptr && page == m_pLinkedPage) {
+    // The page stays: its messages end and its slots are free again.
+    m_Queue.Clear();
+    if (m_pEvent != nullptr) m_pEvent->SetQueue(nullptr);
+    if (m_pNotice != nullptr) m_pNotice->SetQueue(nullptr);
+  }
+  // The elements belong to the widgets: what is left is forgotten without calling it.
+  m_Queue.Forget();
+  m_pEvent = nullptr;
+  m_pNotice = nullptr;
+  m_pLinkedPage = nullptr;
+  m_pLastShown = nullptr;
+}
+
+void RaceHudFeed::Link(Widgets::View* page) {
+  // The widgets are looked up afresh: a page made again may sit where the old one was, but its
+  // widgets are not linked to this queue yet.
+  auto* event = page != nullptr ? dynamic_cast<Widgets::Racing::QueuedGenericEvent*>(page->FindChild("HUD_holeshot", false))
+                                : nullptr;
+  auto* notice = page != nullptr
+                     ? dynamic_cast<Widgets::Racing::QueuedGenericNotification*>(page->FindChild("HUD_laps", false))
+                     : nullptr;
+  if (page == m_pLinkedPage && event == m_pEvent && notice == m_pNotice &&
+      (event == nullptr || event->GetQueue() == &m_Queue) && (notice == nullptr || notice->GetQueue() == &m_Queue)) {
+    return;
+  }
+  // The old page went (its widgets with it) or another took its place: its elements are gone.
+  m_Queue.Forget();
+  m_pLastShown = nullptr;
+  m_pLinkedPage = page;
+  m_pEvent = event;
+  m_pNotice = notice;
+  if (page == nullptr) return;
+  // The event comes before a notice waiting with it; each stays up for its clip's message.
+  if (m_pEvent != nullptr) {
+    m_pEvent->SetQueue(&m_Queue);
+    m_pEvent->SetPriority(10);
+    m_pEvent->SetDuration(kMessageSeconds);
+    if (m_pEvent->GetCount() <= 0) m_pEvent->Init(kMessageSlots);
+  }
+  if (m_pNotice != nullptr) {
+    m_pNotice->SetQueue(&m_Queue);
+    m_pNotice->SetPriority(1);
+    m_pNotice->SetDuration(kMessageSeconds);
+    if (m_pNotice->GetCount() <= 0) m_pNotice->Init(kMessageSlots);
+  }
+  HudFeedLog().Info("messages linked (event %d, notice %d)", m_pEvent != nullptr ? 1 : 0, m_pNotice != nullptr ? 1 : 0);
+}
+
+void RaceHudFeed::OnHoleShot(CAbsRace::VehicleEventParams& params) { m_iHoleShotVehicle = params.m_iVehicleIndex; }
+
+void RaceHudFeed::QueueNotice(const char* key) {
+  if (m_pNotice == nullptr) return;
+  Widgets::Racing::GenericNotification::GenericNotificationInfo info;
+  info.text.SetKeyName(key, 0);
+  m_pNotice->ShowInfo(&info);
+  HudFeedLog().Info("message queued: %s", key);
+}
+
+void RaceHudFeed::QueueEvent(const char* titleKey, const CZL_BaseVehicle* rider) {
+  if (m_pEvent == nullptr || rider == nullptr) return;
+  Widgets::Racing::GenericEvent::GenericEventInfo info;
+  info.title.SetKeyName(titleKey, 0);
+  TextLib::TextEntry name;
+  if (Widgets::Hud::IHudQueryAccess* access = Widgets::Hud::GetHudQueryAccess()) {
+    if (!access->GetParticipantName(rider->GetParticipantObjId(), &name)) Widgets::Hud::GetPilotName(*rider, &name);
+  } else {
+    Widgets::Hud::GetPilotName(*rider, &name);
+  }
+  info.name.Assign(name);
+  m_pEvent->ShowInfo(&info);
+  HudFeedLog().Info("message queued: %s (vehicle %d)", titleKey, rider->GetIndex());
+}
+
+void RaceHudFeed::ReadRace(float frameTime, CAbsRace* race, CZL_BaseVehicle* player) {
+  if (race != m_pRace) {
+    // Another race: its own start, its own messages.
+    m_pRace = race;
+    m_Readout = Readout{};
+    m_bLastLapShown = false;
+    m_fLastDistance = -1.0f;
+  }
+  CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
+  if (manager == nullptr) {
+    m_iHoleShotVehicle = -1;
+    return;
+  }
+  if (m_iHoleShotVehicle >= 0) {
+    if (!race->Replay) QueueEvent("HUD_HOLESHOT", manager->GetItem(m_iHoleShotVehicle));
+    m_iHoleShotVehicle = -1;
+  }
+  CAbsVehicleResults* own = player != nullptr ? player->GetPlayResults() : nullptr;
+  if (own == nullptr) return;
+  // Once the player is over the line his HUD keeps his finish: the race may reset its records
+  // before it goes.
+  if (m_Readout.finished) return;
+
+  Readout r;
+  r.riders = manager->GetVehicleCount();
+  r.position = own->iPos >= 0 ? own->iPos + 1 : 0;
+  r.laps = race->CurrentFinishLap > 0 ? race->CurrentFinishLap : 0;
+  r.lap = own->iLap + 1;
+  if (r.laps > 0 && r.lap > r.laps) r.lap = r.laps;
+  r.finished = own->bFinish || own->m_bFinishedOnTrack;
+
+  // The gaps at the last line the player crossed: the race times there of the riders one place
+  // ahead and one behind (a rider behind who has not reached that line yet shows nothing).
+  const int k = own->iLap - 1;
+  const float mine = HudFeedLapEnd(own, k);
+  if (mine > 0.0f) {
+    const int place = own->iPos;
+    CZL_BaseVehicle* ahead = place > 0 ? manager->GetItem(manager->GetVehicleAtPlace(place - 1)) : nullptr;
+    CZL_BaseVehicle* behind = place + 1 < r.riders ? manager->GetItem(manager->GetVehicleAtPlace(place + 1)) : nullptr;
+    const float aheadTime = HudFeedLapEnd(ahead != nullptr ? ahead->GetPlayResults() : nullptr, k);
+    const float behindTime = HudFeedLapEnd(behind != nullptr ? behind->GetPlayResults() : nullptr, k);
+    if (aheadTime > 0.0f && aheadTime <= mine) {
+      r.hasAhead = true;
+      r.gapAhead = mine - aheadTime;
+    }
+    if (behindTime > 0.0f && behindTime >= mine) {
+      r.hasBehind = true;
+      r.gapBehind = behindTime - mine;
+    }
+  }
+
+  // The speed along the track, from the distance run over the frame; kept through a still frame.
+  const float distance = own->fDistanceRun;
+  r.speedKmh = m_Readout.speedKmh;
+  if (std::isfinite(distance) && frameTime > 0.0f && !race->Pause) {
+    if (m_fLastDistance >= 0.0f) {
+      const float kmh = (distance - m_fLastDistance) / frameTime * 3.6f;
+      r.speedKmh = std::isfinite(kmh) && kmh > 0.0f ? static_cast<int>(kmh + 0.5f) : 0;
+    }
+    m_fLastDistance = distance;
+  }
+  if (r.finished) r.speedKmh = 0;
+
+  // The notices: the last lap as the player starts it, the finish once.
+  if (!race->Replay) {
+    if (!m_bLastLapShown && r.laps > 1 && own->iLap + 1 == r.laps && !r.finished) {
+      m_bLastLapShown = true;
+      QueueNotice("HUD_LAST_LAP");
+    }
+    if (r.finished && !m_Readout.finished && m_Readout.riders > 0) {
+      HudFeedLog().Info("player (vehicle %d) finished: position %d/%d, lap %d/%d", player->GetIndex(), r.position,
+                        r.riders, r.lap, r.laps);
+      QueueEvent("HUD_FINISHED", player);
+    }
+  }
+  m_Readout = r;
+}
+
+void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
+  if (view == nullptr) return;
+  const Readout& r = m_Readout;
+  const Readout& w = m_Written;
+  const bool all = !m_bWritten;
+  if (!all && r.position == w.position && r.riders == w.riders && r.lap == w.lap && r.laps == w.laps &&
+      r.hasAhead == w.hasAhead && r.hasBehind == w.hasBehind && r.gapAhead == w.gapAhead && r.gapBehind == w.gapBehind &&
+      r.speedKmh == w.speedKmh) {
+    return;
+  }
+  if (all || r.laps != w.laps) {
+    // The lap counter clamps its lap to the race's laps: those arrive first.
+    Widgets::DataView::ModelCommitGuard laps(view);
+    HudFeedSet(view, "NumLaps", r.laps);
+  }
+  Widgets::DataView::ModelCommitGuard commit(view);
+  HudFeedSet(view, "Position", HudFeedNumber(r.position));
+  HudFeedSet(view, "NumRiders", HudFeedNumber(r.riders));
+  HudFeedSet(view, "CurrentLap", r.lap);
+  HudFeedSet(view, "Speed", HudFeedNumber(r.speedKmh));
+  if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
+    HudFeedSet(view, "GapAhead", HudFeedGapText(r.hasAhead, r.gapAhead));
+  }
+  if (all || r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind) {
+    HudFeedSet(view, "GapBehind", HudFeedGapText(r.hasBehind, -r.gapBehind));
+  }
+  if (all || r.position != w.position || r.lap != w.lap || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
+    HudFeedLog().Info("position %d/%d lap %d/%d gap ahead %s%.3f behind %s%.3f", r.position, r.riders, r.lap, r.laps,
+                      r.hasAhead ? "+" : "none ", r.hasAhead ? r.gapAhead : 0.0f, r.hasBehind ? "-" : "none ",
+                      r.hasBehind ? r.gapBehind : 0.0f);
+  }
+  m_Written = r;
+  m_bWritten = true;
+}
+
+void RaceHudFeed::WritePage(Widgets::View* page) {
+  if (page == nullptr) {
+    m_pShownPage = nullptr;
+    return;
+  }
+  const Readout& r = m_Readout;
+  const Readout& w = m_Shown;
+  const bool all = page != m_pShownPage;
+  m_pShownPage = page;
+  if (auto* position = dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false))) {
+    if (all || r.position != w.position) position->GetYourPosition().SetTextEntry(HudFeedNumber(r.position));
+    if (all || r.riders != w.riders) position->GetPositionOf().SetTextEntry(HudFeedNumber(r.riders));
+  }
+  if (auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false))) {
+    if (all || r.speedKmh != w.speedKmh) speed->GetSpeed().SetTextEntry(HudFeedNumber(r.speedKmh));
+  }
+  if (auto* gap = dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false))) {
+    if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
+      gap->GetBefore().SetTextEntry(HudFeedGapText(r.hasAhead, r.gapAhead));
+    }
+    if (all || r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind) {
+      gap->GetAfter().SetTextEntry(HudFeedGapText(r.hasBehind, -r.gapBehind));
+    }
+  }
+  m_Shown = r;
+}
+
+void RaceHudFeed::CountShown() {
+  const Widgets::TimedPriorityQueueElement* shown = m_Queue.GetShown();
+  if (shown != nullptr && shown != m_pLastShown) {
+    ++m_iShown;
+    bool event = false;
+    for (int i = 0; m_pEvent != nullptr && i < m_pEvent->GetCount(); ++i) event = event || m_pEvent->GetElement(i) == shown;
+    HudFeedLog().Info("message shown: %s", event ? "event" : "notice");
+  }
+  m_pLastShown = shown;
+}
+
+void RaceHudFeed::Update(float frameTime, CAbsRace* race, CZL_BaseVehicle* player, Widgets::DataView::IModel* view,
+                         Widgets::View* page) {
+  Link(page);
+  ReadRace(frameTime, race, player);
+  // Without a race and its player the read-outs keep what they last showed.
+  if (m_Readout.riders > 0) {
+    Write(view);
+    WritePage(page);
+  }
+  // Messages run down only while the race runs.
+  if (race != nullptr && race->Pause) return;
+  if (race != nullptr && race->Replay) {
+    if (m_Queue.GetShown() != nullptr || m_Queue.GetWaitingCount() > 0) m_Queue.Clear();
+    return;
+  }
+  m_Queue.Update(frameTime);
+  CountShown();
+}

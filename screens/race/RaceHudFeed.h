@@ -1,0 +1,111 @@
+#pragma once
+// RaceHudFeed: what the race HUD page shows of the running race for one player. Every frame it
+// reads the player's results and writes the read-outs of the player's HUD data view (position and
+// field size, lap and race laps, the gaps to the riders ahead and behind at the last line crossing,
+// the speed), which the page's widgets show through their bindings; the place, gap and speed
+// widgets keep their texts in member labels that no binding reaches, so it sets those itself. It also links the page's
+// queued messages (the hole-shot event, the last-lap and finish notices) to one message queue,
+// shows them one at a time and keeps the queue still while the race is paused.
+//
+// It keeps no address of the page or its data view across frames: the layer may release either.
+#include "genericlib/CObjectId.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "widgets/hud/HudRaceReading.h"
+#include "widgets/racing/TimedPriorityQueue.h"
+
+class CZL_BaseVehicle;
+class IParticipantsModule;
+
+namespace Widgets {
+class View;
+namespace DataView {
+class IModel;
+}
+namespace Racing {
+class QueuedGenericEvent;
+class QueuedGenericNotification;
+}  // namespace Racing
+}  // namespace Widgets
+
+// The answers the HUD's boxes and map ask of the game: participant names through the participants
+// module and the rider database, the map rotation of the race's track. The career's special
+// opponent is not kept by any module yet: no rider is one.
+class RaceHudQueries : public Widgets::Hud::IHudQueryAccess {
+ public:
+  void SetParticipants(IParticipantsModule* participants) { m_pParticipants = participants; }
+  bool IsSpecialOpponent(const CObjectId& participant) override;
+  bool GetParticipantName(const CObjectId& participant, TextLib::TextEntry* out) override;
+  bool GetTrackMapRotation(float* degrees) override;
+
+ private:
+  IParticipantsModule* m_pParticipants = nullptr;
+};
+
+class RaceHudFeed {
+ public:
+  // Messages waiting at most; the queue's own bound is the widgets' pools.
+  static constexpr int kMessageSlots = 4;
+  static constexpr float kMessageSeconds = 2.0f;
+
+  // What the player sees, as last written.
+  struct Readout {
+    int position = 0;  // 1-based, 0 before the race has a player
+    int riders = 0;
+    int lap = 0;
+    int laps = 0;      // the race's laps, 0 for a race without a lap count
+    float gapAhead = 0.0f;   // seconds behind the rider ahead at the last line, 0 when none
+    float gapBehind = 0.0f;  // seconds ahead of the rider behind, 0 when none
+    bool hasAhead = false;
+    bool hasBehind = false;
+    int speedKmh = 0;
+    bool finished = false;
+  };
+
+  explicit RaceHudFeed(const char* pageName);
+  ~RaceHudFeed();
+  RaceHudFeed(const RaceHudFeed&) = delete;
+  RaceHudFeed& operator=(const RaceHudFeed&) = delete;
+
+  // One frame of the race (any of the pointers may be null: what it needs is skipped).
+  void Update(float frameTime, CAbsRace* race, CZL_BaseVehicle* player, Widgets::DataView::IModel* view,
+              Widgets::View* page);
+  // The page's widgets let go of the queue when page is the linked page still on screen; otherwise
+  // the queue forgets them without reaching them.
+  void Unlink(Widgets::View* page);
+
+  const Readout& GetReadout() const { return m_Readout; }
+  const Widgets::TimedPriorityQueue& GetQueue() const { return m_Queue; }
+  int GetShownCount() const { return m_iShown; }
+  const CObjectId& GetPageId() const { return m_oPageId; }
+
+  void OnHoleShot(CAbsRace::VehicleEventParams& params);
+
+ private:
+  void Link(Widgets::View* page);
+  void ReadRace(float frameTime, CAbsRace* race, CZL_BaseVehicle* player);
+  void Write(Widgets::DataView::IModel* view);
+  void WritePage(Widgets::View* page);
+  void QueueNotice(const char* key);
+  void QueueEvent(const char* titleKey, const CZL_BaseVehicle* rider);
+  void CountShown();
+
+  CObjectId m_oPageId;
+  Widgets::View* m_pLinkedPage = nullptr;  // compared only, never reached once gone
+  Widgets::Racing::QueuedGenericEvent* m_pEvent = nullptr;
+  Widgets::Racing::QueuedGenericNotification* m_pNotice = nullptr;
+  Widgets::TimedPriorityQueue m_Queue;
+  const Widgets::TimedPriorityQueueElement* m_pLastShown = nullptr;
+  int m_iShown = 0;
+  RegistryMethodHandler<RaceHudFeed, CAbsRace::VehicleEventParams> m_HoleShotHandler;
+  CAbsRace* m_pRace = nullptr;
+  int m_iHoleShotVehicle = -1;
+  Readout m_Readout;
+  Readout m_Written;
+  bool m_bWritten = false;
+  // What the page's read-out widgets last got, and from which page (compared only).
+  Readout m_Shown;
+  Widgets::View* m_pShownPage = nullptr;
+  bool m_bLastLapShown = false;
+  float m_fLastDistance = -1.0f;
+};

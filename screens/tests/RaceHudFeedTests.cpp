@@ -1,0 +1,243 @@
+// What the race HUD shows of a small race: the player's place and field, the lap never past the
+// race's laps, the gaps at the last line to the riders one place ahead and behind, the speed, and
+// the messages (hole shot, last lap, finish) handed to the page's queue, which stands still while
+// the race is paused and is dropped with the page.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "PageTestSupport.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "widgets/tests/HudTestSupport.h"
+#include "screens/race/RaceHudFeed.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "widgets/dataview/IModel.h"
+#include "widgets/racing/FormatTimeGapText.h"
+#include "widgets/racing/GenericEvent.h"
+#include "widgets/views/View.h"
+
+namespace race_hud_feed_tests {
+
+using pagetest::ValueAt;
+
+constexpr const char* kFeedFields =
+    "Position:text,NumRiders:text,CurrentLap:int,NumLaps:int,GapAhead:text,GapBehind:text,Speed:text";
+
+// The gap entry the HUD writes: the game's gap text of those seconds, or an empty text.
+TextLib::TextEntry GapEntry(float seconds) {
+  TextLib::TextEntry entry;
+  FormatTimeGapText(entry, seconds, 3, false);
+  return entry;
+}
+
+TextLib::TextEntry NoGap() {
+  TextLib::TextEntry entry;
+  entry.SetLiteral(u"");
+  return entry;
+}
+
+std::string TextOf(Widgets::DataView::IModel* view, const char* path) {
+  TextLib::TextEntry entry = ValueAt<TextLib::TextEntry>(view, path);
+  std::string out;
+  for (const char16_t* c = entry.GetText(nullptr); c != nullptr && *c != 0; ++c) out += static_cast<char>(*c);
+  return out;
+}
+
+class RaceHudFeedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Widgets::DataView::RegisterDataViewConverters();
+    m_race = std::make_unique<hudtest::HudRace>(4);  // places follow the vehicle order
+    m_race->CurrentFinishLap = 3;
+    m_view.reset(pagetest::MakeRecord(kFeedFields));
+  }
+  void TearDown() override {
+    m_view.reset();
+    m_race.reset();
+  }
+  CZL_BaseVehicle* Vehicle(int i) { return m_race->vehicles[static_cast<size_t>(i)]->vehicle.get(); }
+  CAbsVehicleResults& Results(int i) { return m_race->Results(i); }
+  // The rider closes a lap at that race time.
+  void CloseLap(int i, float raceTime) {
+    CAbsVehicleResults& r = Results(i);
+    r.fRaceTime = raceTime;
+    r.EndLap(true, true);
+  }
+  void Frame(RaceHudFeed& feed, Widgets::View* page = nullptr, float dt = 0.5f) {
+    feed.Update(dt, m_race.get(), Vehicle(2), m_view.get(), page);
+  }
+
+  std::unique_ptr<hudtest::HudRace> m_race;
+  std::unique_ptr<Widgets::DataView::IModel> m_view;
+};
+
+TEST_F(RaceHudFeedTest, ThePlayersPlaceFieldAndLapFollowTheRaceAndTheLapStopsAtTheLast) {
+  RaceHudFeed feed("RaceHudPage");
+  Frame(feed);
+  EXPECT_EQ(TextOf(m_view.get(), "Position"), "3");
+  EXPECT_EQ(TextOf(m_view.get(), "NumRiders"), "4");
+  EXPECT_EQ(ValueAt<int>(m_view.get(), "NumLaps"), 3);
+  EXPECT_EQ(ValueAt<int>(m_view.get(), "CurrentLap"), 1) << "on the first lap before any line";
+
+  struct Step {
+    int lapsClosed;
+    int place;
+    int shownLap;
+  };
+  const Step steps[] = {{1, 2, 2}, {2, 1, 3}, {3, 0, 3}};
+  float t = 0.0f;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.lapsClosed);
+    t += 60.0f;
+    CloseLap(2, t);
+    Results(2).iPos = s.place;
+    Frame(feed);
+    EXPECT_EQ(ValueAt<int>(m_view.get(), "CurrentLap"), s.shownLap);
+    EXPECT_EQ(TextOf(m_view.get(), "Position"), std::to_string(s.place + 1));
+  }
+}
+
+TEST_F(RaceHudFeedTest, TheGapsAreTheRaceTimesAtThePlayersLastLineToTheRidersAheadAndBehind) {
+  RaceHudFeed feed("RaceHudPage");
+  CloseLap(1, 61.25f);  // one place ahead
+  CloseLap(2, 62.5f);   // the player
+  Frame(feed);
+  EXPECT_TRUE(feed.GetReadout().hasAhead);
+  EXPECT_NEAR(feed.GetReadout().gapAhead, 1.25f, 1e-4f);
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapAhead") == GapEntry(1.25f));
+  EXPECT_FALSE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapAhead") == GapEntry(-1.25f)) << "behind the rider ahead: plus";
+  EXPECT_FALSE(feed.GetReadout().hasBehind) << "the rider behind has not reached the line yet";
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapBehind") == NoGap());
+
+  CloseLap(3, 63.0f);
+  Frame(feed);
+  EXPECT_TRUE(feed.GetReadout().hasBehind);
+  EXPECT_NEAR(feed.GetReadout().gapBehind, 0.5f, 1e-4f);
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapBehind") == GapEntry(-0.5f));
+
+  // The leader has nobody ahead; a neighbour past the field is never read.
+  Results(2).iPos = 0;
+  Results(1).iPos = 1;
+  Frame(feed);
+  EXPECT_FALSE(feed.GetReadout().hasAhead);
+  Results(2).iPos = 3;
+  Frame(feed);
+  EXPECT_FALSE(feed.GetReadout().hasBehind);
+}
+
+TEST_F(RaceHudFeedTest, TheSpeedIsTheDistanceRunOverTheFrameAndHoldsWhilePaused) {
+  RaceHudFeed feed("RaceHudPage");
+  Results(2).fDistanceRun = 100.0f;
+  Frame(feed);
+  Results(2).fDistanceRun = 105.0f;  // 5 m in half a second: 36 km/h
+  Frame(feed);
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "36");
+  m_race->Pause = true;
+  Results(2).fDistanceRun = 200.0f;
+  Frame(feed);
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "36");
+  m_race->Pause = false;
+  Results(2).fDistanceRun = std::numeric_limits<float>::quiet_NaN();
+  Frame(feed);
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "36") << "a broken distance leaves the read-out";
+}
+
+// A page of the two queued message widgets, without a movie: nothing is ever ready to show.
+struct MessagePage {
+  MessagePage() {
+    page = new Widgets::View(nullptr, "RaceHudPage", nullptr);
+    event = new Widgets::Racing::QueuedGenericEvent("HUD_holeshot", page);
+    notice = new Widgets::Racing::QueuedGenericNotification("HUD_laps", page);
+    page->AddChild(event);
+    page->AddChild(notice);
+  }
+  ~MessagePage() { delete page; }
+  Widgets::View* page;
+  Widgets::Racing::QueuedGenericEvent* event;
+  Widgets::Racing::QueuedGenericNotification* notice;
+};
+
+TEST_F(RaceHudFeedTest, TheHoleShotTheLastLapAndTheFinishAreQueuedOnceEach) {
+  MessagePage page;
+  RaceHudFeed feed("RaceHudPage");
+  Frame(feed, page.page);
+  EXPECT_EQ(page.event->GetQueue(), &feed.GetQueue());
+  EXPECT_EQ(page.event->GetCount(), RaceHudFeed::kMessageSlots);
+  EXPECT_EQ(page.notice->GetPriority(), 1);
+
+  CAbsRace::VehicleEventParams holeShot(1);
+  EventRegistry::GetInstance()->RaiseEvent("Race/HoleShot", CAbsRace::VehicleEventParams::GetMetadata(), &holeShot);
+  Frame(feed, page.page);
+  EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 1);
+
+  CloseLap(2, 60.0f);
+  Frame(feed, page.page);
+  EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 1) << "two laps to go: no notice yet";
+  CloseLap(2, 120.0f);
+  Frame(feed, page.page);
+  Frame(feed, page.page);
+  EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 2) << "the last lap, once";
+
+  CloseLap(2, 180.0f);
+  Results(2).bFinish = true;
+  Frame(feed, page.page);
+  Frame(feed, page.page);
+  EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 3) << "the finish, once";
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "0");
+  // The race resets its records before it goes: the HUD keeps the finish.
+  Results(2).iLap = 0;
+  Results(2).iPos = 0;
+  Results(2).bFinish = false;
+  Frame(feed, page.page);
+  EXPECT_EQ(TextOf(m_view.get(), "Position"), "3");
+  EXPECT_EQ(ValueAt<int>(m_view.get(), "CurrentLap"), 3);
+
+  // A replay queues nothing and empties the queue; the slots come free again.
+  m_race->Replay = true;
+  EventRegistry::GetInstance()->RaiseEvent("Race/HoleShot", CAbsRace::VehicleEventParams::GetMetadata(), &holeShot);
+  Frame(feed, page.page);
+  EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 0);
+  EXPECT_EQ(page.event->FindFreeSlot(), 0);
+}
+
+TEST_F(RaceHudFeedTest, APageThatGoesFirstIsForgottenAndAFeedThatGoesFirstUnlinksThePage) {
+  RaceHudFeed feed("RaceHudPage");
+  {
+    MessagePage first;
+    Frame(feed, first.page);
+    CAbsRace::VehicleEventParams holeShot(0);
+    EventRegistry::GetInstance()->RaiseEvent("Race/HoleShot", CAbsRace::VehicleEventParams::GetMetadata(), &holeShot);
+    Frame(feed, first.page);
+    ASSERT_EQ(feed.GetQueue().GetWaitingCount(), 1);
+  }
+  Frame(feed, nullptr);  // the layer let the page go
+  EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 0);
+
+  MessagePage second;
+  {
+    RaceHudFeed other("RaceHudPage");
+    Frame(other, second.page);
+    EXPECT_EQ(second.notice->GetQueue(), &other.GetQueue());
+    other.Unlink(second.page);
+  }
+  EXPECT_EQ(second.notice->GetQueue(), nullptr);
+  EXPECT_EQ(second.event->GetQueue(), nullptr);
+}
+
+TEST_F(RaceHudFeedTest, TheQueriesNameARiderThroughTheParticipantsAndNoRiderIsTheSpecialOpponent) {
+  RaceHudQueries queries;
+  TextLib::TextEntry name;
+  EXPECT_FALSE(queries.GetParticipantName(CObjectId("PIL_0"), &name)) << "no participants module";
+  EXPECT_FALSE(queries.IsSpecialOpponent(CObjectId("PIL_0")));
+  float degrees = 7.0f;
+  EXPECT_FALSE(queries.GetTrackMapRotation(&degrees)) << "the test track is not in the database";
+  EXPECT_FLOAT_EQ(degrees, 7.0f);
+}
+
+}  // namespace race_hud_feed_tests
