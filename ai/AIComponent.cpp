@@ -10,6 +10,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/CachedCast.h"
+#include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
@@ -43,6 +44,8 @@ class ActionContainer<CZL_AIComponent> : public ActionContainerBase {
 }  // namespace KIV
 
 namespace {
+
+const KIV::LogContext g_aiComponentLog("/GAME/AI/COMPONENT");
 
 const char* const kEnterPitLanePath = "Race/Vehicle/EnterPitLane";
 const char* const kExitPitLanePath = "Race/Vehicle/ExitPitLane";
@@ -248,8 +251,9 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
   const AI_Parameters* params = GetParams();
   if (params != nullptr) m_fOutOfTrackSelf = params->OutOfTrack_Self;
   if (const CZL_PhysicsComponent* physics = GetPhysics()) {
-    // The braking the vehicle can do on level ground: its gravity, at least a little.
-    m_fDecelerationCapacity = std::max(physics->GetGravity(), 0.1f);
+    // The hardest braking the vehicle can do on level ground, from its brakes, weight and tyres.
+    m_fDecelerationCapacity = physics->GetDecelerationCapacity();
+    g_aiComponentLog.Info("vehicle %d brakes at up to %.2f m/s2", physics->Index, m_fDecelerationCapacity);
     // The vehicle's extent: the model keeps no bounding box yet, so a bike's.
     m_vBoxSize = GVector3{0.8f, 1.2f, 2.1f};
   }

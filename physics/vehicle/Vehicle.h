@@ -315,6 +315,12 @@ class Vehicle : public IObject {
   const KIV::CGrowableArray<VehicleElement*>& GetElements() const { return m_elements; }
   const Properties* GetProperties() const { return m_poProperties; }
   float GetGravity() const;
+  // The steady deceleration (m/s2) the vehicle brakes at on level ground under these demands of its
+  // main and secondary brakes (each 0..1, with the brakes' efficiencies): each axle's brake force,
+  // held to what its tyres grip (grip: force per unit of load lengthwise) under the load the braking
+  // moves forward (m a h / wheelbase, the body and its riders' masses and heights), and no more than
+  // lifts the rear axle. 0 without wheels, brakes, mass or grip.
+  float GetMaxBrakingDeceleration(float grip, float mainDemand = 1.0f, float secondaryDemand = 1.0f) const;
   // The world's fixed time step; kDefaultStepTime outside a world.
   float GetStepTime() const;
   const CObjectId& GetCatalogId() const { return m_catalogId; }

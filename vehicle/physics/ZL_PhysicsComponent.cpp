@@ -833,6 +833,14 @@ void CZL_PhysicsComponent::GetTyreGripOnTerrain(float (&grip)[4], const CObjectI
   grip[2] = grip[3] = GetGravity() * terrain->m_grip.longitudinalGrip.peakValue;
 }
 
+float CZL_PhysicsComponent::GetDecelerationCapacity() const {
+  float grip[4];
+  GetTyreGripOnTerrain(grip, CObjectId());
+  const float g = GetGravity();
+  const float capacity = g > 0.0f ? GetMaxBrakingDeceleration(grip[2] / g) : 0.0f;
+  return capacity > 0.1f ? capacity : std::max(g, 0.1f);
+}
+
 float CZL_PhysicsComponent::GetSteeringWheelAngle() const {
   float s = float(m_sInput.cSteer) / 127.0f;
   if (GetNumSteeringWheels() > 0) s = GetSteeringWheel(0)->m_sData.fSteer;

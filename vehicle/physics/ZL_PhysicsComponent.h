@@ -128,6 +128,10 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   // ---- queries ----
   // Side grip peak twice, then gravity x the longitudinal grip peak twice, of the AI tyre type.
   void GetTyreGripOnTerrain(float (&grip)[4], const CObjectId& terrainId) const;
+  // The vehicle's maximum braking deceleration (m/s2) as its tuning stands: every brake at full
+  // demand on the dry ground its tyre type grips by default; gravity when the tuning gives none (no
+  // brakes, no tyres).
+  float GetDecelerationCapacity() const;
   float GetSteeringWheelAngle() const;
   bool IsOffTrack() const { return m_offTrack; }
   const CZL_SplineInfo* GetOffTrackSample() const { return m_offTrackSample; }
