@@ -494,20 +494,24 @@ void ParticleModule::RemoveVehicle(const CZL_BaseVehicle* vehicle) {
 }
 
 void ParticleModule::Update(float, float) {
-  for (VechicleContainer* row : m_Rows) UpdateRow(*row);
+  for (int i = 0; i < m_Rows.Count(); ++i) UpdateRow(*m_Rows[i], i);
   // The particle world steps with the race's frames.
   if (m_pWorld == nullptr || m_Rows.IsEmpty()) return;
   const float step = m_Rows[0]->input->m_fTimeStep;
   auto& objects = m_pWorld->GetObjects();
+  KIV::uint32 live = 0;
   for (int i = 0; i < objects.GetSize(); ++i) {
     KIV::CObject3d* object = objects.GetAt(i);
     if (object != nullptr && object->GetClassID() == KIV::Particle::CParticleSystem::kClassId) {
-      static_cast<KIV::Particle::CParticleSystem*>(object)->Step(nullptr, 0.0f, step, 1.0f);
+      auto* system = static_cast<KIV::Particle::CParticleSystem*>(object);
+      system->Step(nullptr, 0.0f, step, 1.0f);
+      live += system->GetParticleCount();
     }
   }
+  if (++m_iFrames % 600 == 0) ParticleModuleLog().Info("%u particles live over %d bikes", live, m_Rows.Count());
 }
 
-void ParticleModule::UpdateRow(VechicleContainer& row) {
+void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
   GCLib::BehaviourInputVehicle& input = *row.input;
   const bool culled = input.IsHiddenInAllViews();
   const float lod = RatioOfLevel(input.GetFinestLod());
@@ -516,6 +520,11 @@ void ParticleModule::UpdateRow(VechicleContainer& row) {
   float factor = row.exhaustTimer - row.exhaustPeriod >= 0.0f ? row.exhaustIntensity : 1.0f;
   if (culled) factor = 0.0f;
   row.exhaust.SetBase(factor);
+  if (factor > 0.0f && !row.toldExhaust && row.exhaust.Count() > 0) {
+    row.toldExhaust = true;
+    ParticleModuleLog().Info("bike %d: exhaust burst at %g particles/s", index,
+                             static_cast<double>(row.exhaust.emitters[0]->GetEmissionRate()));
+  }
   if (row.exhaustTimer * factor >= kSmallestNormal) {
     row.exhaustTimer -= input.m_fTimeStep;
   } else {
@@ -568,6 +577,11 @@ void ParticleModule::UpdateRow(VechicleContainer& row) {
       const float g = (emit ? 1.0f : 0.0f) * lod;
       // A ground that reports no hardness counts as hard.
       group.SetEmission(g * speed, g * skidAmount, 1.0f, wheel.m_fSurfaceValue > 0.0f ? wheel.m_fSurfaceValue : 1.0f);
+      if (!row.toldDirt && group.Count() > 0 && group.emitters[0]->GetEmissionRate() > 0.0f) {
+        row.toldDirt = true;
+        ParticleModuleLog().Info("bike %d: wheel %d throws \"%s\" at %g particles/s", index, w,
+                                 group.emitters[0]->GetName(), static_cast<double>(group.emitters[0]->GetEmissionRate()));
+      }
     }
   }
 }

@@ -122,6 +122,9 @@ class ParticleModule : public IGraphicModule {
     float exhaustPeriod = 0.3f;
     float exhaustTimer = 0.3f;
     float exhaustIntensity = 0.0f;
+    // What the log has told of this bike (first exhaust burst, first dirt).
+    bool toldExhaust = false;
+    bool toldDirt = false;
   };
 
   ParticleModule();
@@ -163,7 +166,7 @@ class ParticleModule : public IGraphicModule {
  private:
   int CollectByTag(EmitterGroup& group, const CObjectId& tag);
   void CollectWheelEmitters(const CObjectId& wheelId);
-  void UpdateRow(VechicleContainer& row);
+  void UpdateRow(VechicleContainer& row, int index);
   void ReleaseRow(VechicleContainer& row);
 
   std::string m_ResourceFilter;
@@ -174,6 +177,7 @@ class ParticleModule : public IGraphicModule {
   EmitterGroup m_Exhaust, m_EngineSmoke, m_Visibility;
   WheelEmitterSet m_Wheels[kWheelSets];
   KIV::CGrowableArray<VechicleContainer*> m_Rows;
+  int m_iFrames = 0;
 };
 
 // Registers the module with the module registry (done at start-up; safe to call again).
