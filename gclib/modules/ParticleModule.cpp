@@ -279,11 +279,19 @@ void ParticleModule::OnNotify(const HandleParams& params) {
       if (vehicle == nullptr || params.m_pSender == nullptr) return;
       GCLib::GraphicComponentInterface* composite = vehicle->GetComponentSlot0();
       GCLib::GraphicComponentInterface* sub = composite != nullptr ? composite->FindChildByRole(kVehicleRoleId) : nullptr;
-      if (sub == nullptr) return;
+      if (sub == nullptr) {
+        ParticleModuleLog().Info("a vehicle without a \"Vehicle\" graphic component gets no particles");
+        return;
+      }
       auto* modules = static_cast<CZL_GraphicsManager*>(const_cast<void*>(params.m_pSender));
       CZL_GraphicsManager::ComponentEntry* entry = modules->FindEntry(sub);
-      if (entry == nullptr || entry->input == nullptr || entry->input->GetClassId() != GCLib::BehaviourInputVehicle::kClassId) return;
-      AddVehicle(vehicle, static_cast<GCLib::BehaviourInputVehicle*>(entry->input));
+      if (entry == nullptr || entry->input == nullptr || entry->input->GetClassId() != GCLib::BehaviourInputVehicle::kClassId) {
+        ParticleModuleLog().Info("a vehicle whose \"Vehicle\" component has no vehicle input gets no particles");
+        return;
+      }
+      if (!AddVehicle(vehicle, static_cast<GCLib::BehaviourInputVehicle*>(entry->input))) {
+        ParticleModuleLog().Info("a vehicle without physics gets no particles");
+      }
       break;
     }
     case kVehicleRemoved:
