@@ -5,7 +5,9 @@
 // that hands the buffered matrices and flags to the objects, over 10,000 frames. Prints the mean and
 // 99th-percentile frame time, their ratios to the 16.7 ms budget, and the ratio of the mean to the
 // race-presentation baseline: the same manager frame over composites of bare components (what
-// bench/race_presentation_frame measures the manager with).
+// bench/race_presentation_frame measures the manager with). The shipped modules include the particle
+// module: each bike's clones of the shipped effect's exhaust and wheel emitters, and the particle
+// step of its world, every frame.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gamelib/graphics/GraphicsManager.h"
@@ -23,6 +26,8 @@
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/modules/ParticleModule.h"
+#include "kiv/render/Particle.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "kiv/core/Hash.h"
@@ -42,6 +47,15 @@ constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 using gclibtest::BuildPart;
 
+// The shipped effect file built into the particle module's world, as the race's resource does.
+class ShippedEffects : public GraphicModule::ParticleResourceAccess {
+ public:
+  bool AddParticleObjects(const char* name, KIV::CWorld* world) override {
+    const std::string path = std::string("Data/Graphic/Particles/") + name + ".pex";
+    return KIV::Particle::Factory::CreateFromXml(path.c_str(), world, KIV::Particle::CreationParam{});
+  }
+};
+
 struct Stats {
   double mean = 0.0;
   double p99 = 0.0;
@@ -60,6 +74,9 @@ Stats Run(bool shipped) {
   {
     racetest::TestRace race;
     race.RaceStarted = true;
+    ShippedEffects effects;
+    GraphicModule::ParticleResourceAccess* before = GraphicModule::ParticleResourceAccess::Get();
+    GraphicModule::ParticleResourceAccess::Install(&effects);
     CZL_GraphicsManager manager(1);
     manager.SetRace(&race);
     manager.SetWorld(world);
@@ -118,7 +135,11 @@ Stats Run(bool shipped) {
       frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     if (shipped) std::printf("registered graphic components: %d, wheel records: %d\n", manager.GetRegisteredCount(), wheelRecords);
+    if (auto* particles = static_cast<GraphicModule::ParticleModule*>(manager.FindByClassId(GraphicModule::ClassIds::kParticleModule))) {
+      if (shipped) std::printf("particle module rows: %d\n", particles->GetVehicleCount());
+    }
     manager.DetachAll();
+    GraphicModule::ParticleResourceAccess::Install(before);
   }
   composites.clear();
   for (CZL_BaseVehicle* vehicle : vehicles) MemDelete(vehicle);

@@ -307,9 +307,10 @@ TEST_F(GameGraphicTest, TheSampleParticleEffectIsBuiltOnTheWorker) {
     if (dynamic_cast<KIV::Particle::CParticleSystem*>(object) != nullptr) ++systems;
     if (const char* t = object->GetProperty("GameTags")) tags += std::string(t) + " ";
   }
-  EXPECT_EQ(systems, 3);
-  EXPECT_NE(tags.find("Exhaust"), std::string::npos) << tags;
-  EXPECT_NE(tags.find("RearWheel;Dust"), std::string::npos) << tags;
+  EXPECT_EQ(systems, 5);
+  EXPECT_NE(tags.find("EXHAUST"), std::string::npos) << tags;
+  EXPECT_NE(tags.find("RearWheel,SOFT_GROUND,OnContact"), std::string::npos) << tags;
+  EXPECT_NE(tags.find("RearWheel,Water,DriveByWetAmount"), std::string::npos) << tags;
   EXPECT_NE(tags.find("FrontWheel"), std::string::npos) << tags;
 }
 

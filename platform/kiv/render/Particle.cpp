@@ -9,6 +9,7 @@
 
 #include "kiv/core/Utf8Check.h"
 #include "kiv/render/ArchiveFormat.h"
+#include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/World.h"
 
 namespace KIV {
@@ -17,7 +18,155 @@ namespace Particle {
 CParticleSystem::CParticleSystem(const SystemDescriptor& descriptor, uint32 budget)
     : CObject3d(descriptor.name.c_str(), kClassParticleSystem), m_descriptor(descriptor), m_budget(budget) {}
 
-CParticleSystem::~CParticleSystem() { SafeRelease(m_material); }
+CParticleSystem::~CParticleSystem() {
+  SafeRelease(m_material);
+  for (Emitter* emitter : m_emitters) emitter->Release();
+  for (IBehaviour* behaviour : m_behaviours) behaviour->Release();
+}
+
+bool CParticleSystem::AddEmitter(Emitter* emitter) {
+  if (emitter == nullptr || HasEmitter(emitter)) return false;
+  emitter->AddRef();
+  m_emitters.push_back(emitter);
+  return true;
+}
+
+bool CParticleSystem::RemoveEmitter(Emitter* emitter) {
+  const auto found = std::find(m_emitters.begin(), m_emitters.end(), emitter);
+  if (found == m_emitters.end()) return false;
+  m_emitters.erase(found);
+  emitter->Release();
+  return true;
+}
+
+Emitter* CParticleSystem::GetEmitter(int index) const {
+  return index >= 0 && index < GetNumEmitters() ? m_emitters[static_cast<size_t>(index)] : nullptr;
+}
+
+bool CParticleSystem::HasEmitter(const Emitter* emitter) const {
+  return emitter != nullptr && std::find(m_emitters.begin(), m_emitters.end(), emitter) != m_emitters.end();
+}
+
+bool CParticleSystem::AddBehaviour(IBehaviour* behaviour) {
+  if (behaviour == nullptr || std::find(m_behaviours.begin(), m_behaviours.end(), behaviour) != m_behaviours.end()) return false;
+  behaviour->AddRef();
+  m_behaviours.push_back(behaviour);
+  return true;
+}
+
+IBehaviour* CParticleSystem::GetBehaviourAt(int index) const {
+  return index >= 0 && index < GetNumBehaviours() ? m_behaviours[static_cast<size_t>(index)] : nullptr;
+}
+
+IBehaviour* CParticleSystem::GetBehaviour(uint32 classId) const {
+  for (IBehaviour* behaviour : m_behaviours) {
+    if (behaviour->GetClassID() == classId) return behaviour;
+  }
+  return nullptr;
+}
+
+void CParticleSystem::StepEmitters(float timeStep) {
+  const float life = m_descriptor.life;
+  uint32 alive = 0;
+  for (Emitter* e : m_emitters) {
+    // Age, move and retire.
+    size_t kept = 0;
+    const size_t count = e->m_lifetimes.size();
+    for (size_t i = 0; i < count; ++i) {
+      float* p = &e->m_positions[4 * i];
+      const float* v = &e->m_velocities[3 * i];
+      const float age = p[3] + timeStep;
+      if (age > e->m_lifetimes[i]) continue;
+      for (int a = 0; a < 3; ++a) e->m_positions[4 * kept + static_cast<size_t>(a)] = p[a] + v[a] * timeStep;
+      e->m_positions[4 * kept + 3] = age;
+      for (int a = 0; a < 3; ++a) e->m_velocities[3 * kept + static_cast<size_t>(a)] = v[a];
+      e->m_sizes[2 * kept] = e->m_sizes[2 * i];
+      e->m_sizes[2 * kept + 1] = e->m_sizes[2 * i + 1];
+      e->m_lifetimes[kept] = e->m_lifetimes[i];
+      ++kept;
+    }
+    e->m_positions.resize(4 * kept);
+    e->m_velocities.resize(3 * kept);
+    e->m_sizes.resize(2 * kept);
+    e->m_lifetimes.resize(kept);
+    alive += static_cast<uint32>(kept);
+  }
+  for (Emitter* e : m_emitters) {
+    // Emit: rate x step, the fraction carried.
+    const float rate = std::isfinite(e->m_rate) && e->m_rate > 0.0f ? e->m_rate : 0.0f;
+    e->m_carry += rate * timeStep;
+    if (!(e->m_carry < 1.0e7f)) e->m_carry = 0.0f;
+    float world[16];
+    e->ComputeWorldMatrix(world);
+    while (e->m_carry >= 1.0f) {
+      e->m_carry -= 1.0f;
+      if (alive >= m_budget) continue;
+      ++alive;
+      ++e->m_emittedTotal;
+      e->m_positions.insert(e->m_positions.end(), {world[12], world[13], world[14], 0.0f});
+      for (int a = 0; a < 3; ++a) {
+        const float* v = e->m_velocity;
+        e->m_velocities.push_back(v[0] * world[a] + v[1] * world[4 + a] + v[2] * world[8 + a]);
+      }
+      e->m_sizes.insert(e->m_sizes.end(), {e->m_size[0], e->m_size[1]});
+      e->m_lifetimes.push_back(life > 0.0f ? life : 1.0f);
+    }
+    if (e->m_lifetimes.empty()) continue;
+    ParticleBatch batch;
+    batch.positions = e->m_positions.data();
+    batch.sizes = e->m_sizes.data();
+    batch.velocities = e->m_velocities.data();
+    batch.lifetimes = e->m_lifetimes.data();
+    batch.count = static_cast<uint32>(e->m_lifetimes.size());
+    for (IBehaviour* behaviour : m_behaviours) behaviour->Step(batch);
+  }
+  // What the system shows: every emitter's particles.
+  m_positions.clear();
+  m_ages.clear();
+  for (const Emitter* e : m_emitters) {
+    for (size_t i = 0; i < e->m_lifetimes.size(); ++i) {
+      m_positions.insert(m_positions.end(), e->m_positions.begin() + static_cast<long>(4 * i), e->m_positions.begin() + static_cast<long>(4 * i + 3));
+      m_ages.push_back(e->m_positions[4 * i + 3]);
+    }
+  }
+}
+
+bool Emitter::Init(const Emitter& from) {
+  if (&from == this) return false;
+  m_rate = from.m_rate;
+  m_spread = from.m_spread;
+  m_param = from.m_param;
+  m_hasRatio = from.m_hasRatio;
+  m_hasSpeed = from.m_hasSpeed;
+  m_values[0] = from.m_values[0];
+  m_values[1] = from.m_values[1];
+  SetParticleVelocity(from.m_velocity);
+  SetParticleSize(from.m_size);
+  SetLocalMatrix(from.GetLocalMatrix());
+  for (int i = 0; i < from.GetPropertyCount(); ++i) SetProperty(from.GetPropertyAt(i).first.c_str(), from.GetPropertyAt(i).second.c_str());
+  return true;
+}
+
+bool Emitter::SetValue(uint16 handle, float value) {
+  if (!std::isfinite(value)) return false;
+  if ((handle == kRatioHandle && m_hasRatio) || (handle == kSpeedHandle && m_hasSpeed)) {
+    m_values[handle] = value;
+    return true;
+  }
+  return false;
+}
+
+float Emitter::GetValue(uint16 handle) const {
+  return (handle == kRatioHandle && m_hasRatio) || (handle == kSpeedHandle && m_hasSpeed) ? m_values[handle] : 0.0f;
+}
+
+void Emitter::ClearParticles() {
+  m_positions.clear();
+  m_sizes.clear();
+  m_velocities.clear();
+  m_lifetimes.clear();
+  m_carry = 0.0f;
+}
 
 void CParticleSystem::SetParticleMaterial(IParticleMaterial* material) {
   if (material != nullptr) material->AddRef();
@@ -26,7 +175,11 @@ void CParticleSystem::SetParticleMaterial(IParticleMaterial* material) {
 }
 
 void CParticleSystem::Step(const float*, float, float timeStep, float) {
-  if (!(timeStep > 0.0f)) return;
+  if (!(timeStep > 0.0f) || !std::isfinite(timeStep)) return;
+  if (!m_emitters.empty()) {
+    StepEmitters(timeStep);
+    return;
+  }
   for (size_t i = 0; i < m_ages.size();) {
     m_ages[i] += timeStep;
     if (m_ages[i] > m_descriptor.life) {
@@ -124,6 +277,57 @@ void RenderData::KillExceedingParticles() {
 }
 
 namespace {
+// "a,b[,c]": count finite reals (limit +-1e6), nothing else.
+bool ReadParticleReals(const TiXmlElement* element, const char* name, float* out, int count, bool nonNegative) {
+  const char* text = element->Attribute(name);
+  if (text == nullptr) return true;
+  const char* at = text;
+  for (int i = 0; i < count; ++i) {
+    char* end = nullptr;
+    const double value = std::strtod(at, &end);
+    if (end == at || !std::isfinite(value) || value < (nonNegative ? 0.0 : -1.0e6) || value > 1.0e6) return false;
+    out[i] = static_cast<float>(value);
+    at = end;
+    if (i + 1 < count) {
+      if (*at != ',') return false;
+      ++at;
+    }
+  }
+  return *at == '\0';
+}
+
+bool ReadParticleFlag(const TiXmlElement* element, const char* name, bool& out) {
+  const char* text = element->Attribute(name);
+  if (text == nullptr) return true;
+  if (std::strcmp(text, "1") == 0 || std::strcmp(text, "true") == 0) {
+    out = true;
+    return true;
+  }
+  if (std::strcmp(text, "0") == 0 || std::strcmp(text, "false") == 0) {
+    out = false;
+    return true;
+  }
+  return false;
+}
+
+// A system's <Behaviour Class="..."> children and their <Param Key Value>; false for a class that is
+// missing or not registered, or a parameter without a key.
+bool ReadParticleBehaviours(const TiXmlElement* system, SystemDescriptor& out) {
+  for (const TiXmlElement* b = system->FirstChildElement("Behaviour"); b != nullptr; b = b->NextSiblingElement("Behaviour")) {
+    BehaviourDescriptor behaviour;
+    behaviour.classId = BehaviourFactory::ClassIdOfName(b->Attribute("Class"));
+    if (behaviour.classId == 0 || out.behaviours.size() >= 16) return false;
+    for (const TiXmlElement* p = b->FirstChildElement("Param"); p != nullptr; p = p->NextSiblingElement("Param")) {
+      const char* key = p->Attribute("Key");
+      const char* value = p->Attribute("Value");
+      if (key == nullptr || key[0] == '\0' || behaviour.params.size() >= 64) return false;
+      behaviour.params.emplace_back(key, value != nullptr ? value : "");
+    }
+    out.behaviours.push_back(std::move(behaviour));
+  }
+  return true;
+}
+
 bool ReadReal(const TiXmlElement* element, const char* name, float& out) {
   const char* text = element->Attribute(name);
   if (text == nullptr) return true;
@@ -167,6 +371,10 @@ bool Factory::ParseXmlText(const char* text, size_t length, XMLDescriptor& descr
       return false;
     }
     if (const char* texture = e->Attribute("Texture")) system.texture = texture;
+    if (!ReadParticleBehaviours(e, system)) {
+      descriptor.systems.clear();
+      return false;
+    }
     descriptor.systems.push_back(std::move(system));
   }
   for (const TiXmlElement* e = root->FirstChildElement("Emitter"); e != nullptr; e = e->NextSiblingElement("Emitter")) {
@@ -176,7 +384,9 @@ bool Factory::ParseXmlText(const char* text, size_t length, XMLDescriptor& descr
     bool known = false;
     for (const SystemDescriptor& s : descriptor.systems) known = known || (system != nullptr && s.name == system);
     if (name == nullptr || name[0] == '\0' || std::strlen(name) > static_cast<size_t>(kMaxArchiveText) || !known ||
-        !ReadReal(e, "EmitRate", emitter.emitRate)) {
+        !ReadReal(e, "EmitRate", emitter.emitRate) || !ReadReal(e, "Spread", emitter.spread) ||
+        !ReadParticleReals(e, "Velocity", emitter.velocity, 3, false) || !ReadParticleReals(e, "Size", emitter.size, 2, true) ||
+        !ReadParticleFlag(e, "RatioProperty", emitter.ratioProperty) || !ReadParticleFlag(e, "SpeedProperty", emitter.speedProperty)) {
       descriptor.systems.clear();
       descriptor.emitters.clear();
       return false;
@@ -200,20 +410,40 @@ bool Factory::ParseXml(const char* path, XMLDescriptor& descriptor) {
 bool Factory::ImportFromDescriptor(const XMLDescriptor& descriptor, CWorld* world, const CreationParam& param) {
   if (world == nullptr) return false;
   const float scale = std::isfinite(param.scale) && param.scale > 0.0f ? param.scale : 1.0f;
+  std::vector<CParticleSystem*> systems;
   for (const SystemDescriptor& system : descriptor.systems) {
     double budget = std::ceil(static_cast<double>(system.maxParticles) * scale);
     if (budget > kMaxParticles) budget = kMaxParticles;
     CParticleSystem* built = NewObject<CParticleSystem>(system, static_cast<uint32>(budget));
     if (built == nullptr) return false;
+    for (const BehaviourDescriptor& b : system.behaviours) {
+      // A class the file names but this program does not hold is left out.
+      IBehaviour* behaviour = BehaviourFactory::Create(b.classId);
+      if (behaviour == nullptr) continue;
+      behaviour->ReadParams(b.params);
+      built->AddBehaviour(behaviour);
+      behaviour->Release();
+    }
     world->GetObjects().Add(built);
+    systems.push_back(built);
     built->Release();
   }
   for (const EmitterDescriptor& emitter : descriptor.emitters) {
     Emitter* built = NewObject<Emitter>(emitter.name.c_str());
     if (built == nullptr) return false;
-    built->SetEmissionRate(emitter.emitRate);
+    built->SetEmissionRate(emitter.emitRate, emitter.spread);
+    built->SetParameter(EmitterParam{emitter.emitRate, emitter.spread});
+    built->SetHandles(emitter.ratioProperty, emitter.speedProperty);
+    built->SetParticleVelocity(emitter.velocity);
+    built->SetParticleSize(emitter.size);
     built->SetProperty("ParticleSystem", emitter.system.c_str());
     if (!emitter.gameTags.empty()) built->SetProperty("GameTags", emitter.gameTags.c_str());
+    for (CParticleSystem* system : systems) {
+      if (system->GetDescriptor().name == emitter.system) {
+        system->AddEmitter(built);
+        break;
+      }
+    }
     world->GetObjects().Add(built);
     built->Release();
   }

@@ -2,14 +2,20 @@
 // KIV::Particle: particle systems described in XML and built into a world.
 //
 //   <ParticleFile>
-//     <System Name="Dust" MaxParticles="200" EmitRate="40" Life="1.5" Texture="Default"/>
-//     <Emitter Name="RearWheelDust" System="Dust" EmitRate="25" GameTags="RearWheel"/>
+//     <System Name="Dust" MaxParticles="200" EmitRate="40" Life="1.5" Texture="Default">
+//       <Behaviour Class="LocalParticlesBehaviour"><Param Key="szParentName" Value="RearWheel"/></Behaviour>
+//     </System>
+//     <Emitter Name="RearWheelDust" System="Dust" EmitRate="25" Spread="5" GameTags="RearWheel"
+//              Velocity="0,1,0" Size="0.2,0.2" RatioProperty="1" SpeedProperty="1"/>
 //   </ParticleFile>
 //
 // Every system needs a name; MaxParticles is 1 to 100000 (default 100); EmitRate and Life are
-// non-negative reals (defaults 10 and 1). Every emitter needs a name and the name of a system of the
-// file; its "GameTags" become the emitter object's property of that name. A file that breaks these
-// rules is refused as a whole.
+// non-negative reals (defaults 10 and 1). A system's behaviours name their class by its registered
+// name or a hex class identifier ("0x1C335CE0") and carry (key, value) parameters. Every emitter needs
+// a name and the name of a system of the file; its "GameTags" become the emitter object's property of
+// that name; "Spread" (default 0) is a non-negative real, "Velocity" three reals and "Size" two
+// non-negative reals; "RatioProperty" and "SpeedProperty" ("1") give it the two driven properties. A
+// file that breaks these rules is refused as a whole.
 #include <string>
 #include <vector>
 
@@ -22,8 +28,17 @@ class CWorld;
 
 namespace Particle {
 
+// (key, value) texts: what a behaviour reads its parameters from and writes them to.
+using ParamList = std::vector<std::pair<std::string, std::string>>;
+
+struct BehaviourDescriptor {
+  uint32 classId = 0;
+  ParamList params;
+};
+
 struct SystemDescriptor {
   std::string name;
+  std::vector<BehaviourDescriptor> behaviours;
   uint32 maxParticles = 100;
   float emitRate = 10.0f;
   float life = 1.0f;
@@ -34,6 +49,11 @@ struct EmitterDescriptor {
   std::string name;
   std::string system;
   float emitRate = 10.0f;
+  float spread = 0.0f;
+  float velocity[3] = {0.0f, 0.0f, 0.0f};
+  float size[2] = {0.1f, 0.1f};
+  bool ratioProperty = false;
+  bool speedProperty = false;
   std::string gameTags;
 };
 
@@ -94,11 +114,29 @@ class KIV_API IParticleMaterial : public NamedObject {
   std::vector<CMesh*> m_meshes;
 };
 
-// A built particle system: a 3D object of the particle-system class. Step emits at the descriptor's
-// rate from the system's position (spread along x and z in a fixed pattern) and retires particles
-// older than the descriptor's life, never holding more than the budget.
+class Emitter;
+class IBehaviour;
+
+// The particles of one emitter as a behaviour's step sees them: positions with ages (x, y, z, age),
+// sizes (width, height), velocities (x, y, z) and lifetimes, count entries each. Particles emitted in
+// this step have age 0 and stand at the end.
+struct ParticleBatch {
+  float* positions = nullptr;
+  float* sizes = nullptr;
+  float* velocities = nullptr;
+  float* lifetimes = nullptr;
+  uint32 count = 0;
+};
+
+// A built particle system: a 3D object of the particle-system class. A system with emitters steps
+// them: each emits its rate x step (the fraction carried to the next step) at its world position,
+// particles age, move by their velocity and go when older than the system's life, and every
+// behaviour of the system steps each emitter's batch. A system without emitters emits at the
+// descriptor's rate from its own position (spread along x and z in a fixed pattern). Neither ever
+// holds more than the budget.
 class KIV_API CParticleSystem : public CObject3d {
  public:
+  static constexpr uint32 kClassId = kClassParticleSystem;
   CParticleSystem(const SystemDescriptor& descriptor, uint32 budget);
   ~CParticleSystem() override;
   const SystemDescriptor& GetDescriptor() const { return m_descriptor; }
@@ -117,7 +155,20 @@ class KIV_API CParticleSystem : public CObject3d {
   // (centre, radius) of the positions.
   static void ComputeCloudParams(const float* positions, uint32 count, float out[4]);
 
+  // Emitters (a reference held on each; false for null or one already held).
+  bool AddEmitter(Emitter* emitter);
+  bool RemoveEmitter(Emitter* emitter);
+  int GetNumEmitters() const { return static_cast<int>(m_emitters.size()); }
+  Emitter* GetEmitter(int index) const;
+  bool HasEmitter(const Emitter* emitter) const;
+  // Behaviours (a reference held on each); the first of the class, or null.
+  bool AddBehaviour(IBehaviour* behaviour);
+  int GetNumBehaviours() const { return static_cast<int>(m_behaviours.size()); }
+  IBehaviour* GetBehaviourAt(int index) const;
+  IBehaviour* GetBehaviour(uint32 classId) const;
+
  private:
+  void StepEmitters(float timeStep);
   SystemDescriptor m_descriptor;
   uint32 m_budget;
   IParticleMaterial* m_material = nullptr;
@@ -126,6 +177,8 @@ class KIV_API CParticleSystem : public CObject3d {
   float m_emitDebt = 0.0f;
   uint32 m_emitted = 0;
   int m_synchronized = 0;
+  std::vector<Emitter*> m_emitters;
+  std::vector<IBehaviour*> m_behaviours;
 };
 
 // The particles of a group of systems, as one draw hands them to the material.
@@ -148,20 +201,75 @@ class KIV_API RenderData {
   std::vector<float> m_positions;
 };
 
-// A particle emitter placed in a model: a 3D object of the emitter class whose emission rate the
-// graphics drive (particles per second; nothing is simulated here).
+// An emitter's own emission parameters.
+struct EmitterParam {
+  float rate = 0.0f;
+  float spread = 0.0f;
+};
+
+// A particle emitter: a 3D object of the emitter class whose emission rate the graphics drive
+// (particles per second) and whose particles its particle system steps. It may have two driven
+// properties, the ratio and the speed, addressed by handles (kNoHandle: the emitter has none).
 class KIV_API Emitter : public CObject3d {
  public:
   static constexpr uint32 kClassId = 0xA3BB9B10u;
+  static constexpr uint16 kNoHandle = 0xFFFF;
+  static constexpr uint16 kRatioHandle = 0;
+  static constexpr uint16 kSpeedHandle = 1;
   explicit Emitter(const char* name = "") : CObject3d(name, kClassId) {}
+  // Takes another emitter's parameters, tags, matrix and handles (not its particles or parent).
+  bool Init(const Emitter& from);
   void SetEmissionRate(float rate) { m_rate = rate; }
+  void SetEmissionRate(float rate, float spread) {
+    m_rate = rate;
+    m_spread = spread;
+  }
   float GetEmissionRate() const { return m_rate; }
   void SetEmissionRateSpread(float spread) { m_spread = spread; }
   float GetEmissionRateSpread() const { return m_spread; }
+  // The parameters it was built with.
+  void SetParameter(const EmitterParam& param) { m_param = param; }
+  void GetParameter(EmitterParam& out) const { out = m_param; }
+  const EmitterParam& GetParameter() const { return m_param; }
+  void SetHandles(bool ratio, bool speed) {
+    m_hasRatio = ratio;
+    m_hasSpeed = speed;
+  }
+  uint16 GetRatioHandle() const { return m_hasRatio ? kRatioHandle : kNoHandle; }
+  uint16 GetSpeedHandle() const { return m_hasSpeed ? kSpeedHandle : kNoHandle; }
+  // False for a handle the emitter does not have (or a value that is not finite).
+  bool SetValue(uint16 handle, float value);
+  float GetValue(uint16 handle) const;
+  void SetParticleVelocity(const float velocity[3]) {
+    for (int i = 0; i < 3; ++i) m_velocity[i] = velocity[i];
+  }
+  void SetParticleSize(const float size[2]) {
+    m_size[0] = size[0];
+    m_size[1] = size[1];
+  }
+  // The particles (see ParticleBatch); the count of those alive.
+  uint32 GetParticleCount() const { return static_cast<uint32>(m_lifetimes.size()); }
+  const std::vector<float>& GetParticlePositions() const { return m_positions; }
+  // Particles emitted since creation (the total, not those alive).
+  uint32 GetEmittedCount() const { return m_emittedTotal; }
+  void ClearParticles();
 
  private:
+  friend class CParticleSystem;
   float m_rate = 0.0f;
   float m_spread = 0.0f;
+  EmitterParam m_param;
+  bool m_hasRatio = false;
+  bool m_hasSpeed = false;
+  float m_values[2] = {0.0f, 0.0f};
+  float m_velocity[3] = {0.0f, 0.0f, 0.0f};
+  float m_size[2] = {0.1f, 0.1f};
+  float m_carry = 0.0f;
+  uint32 m_emittedTotal = 0;
+  std::vector<float> m_positions;   // x, y, z, age
+  std::vector<float> m_sizes;       // w, h
+  std::vector<float> m_velocities;  // x, y, z
+  std::vector<float> m_lifetimes;
 };
 
 class KIV_API Factory {

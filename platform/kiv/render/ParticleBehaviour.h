@@ -8,6 +8,7 @@
 #include "kiv/core/Registry.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/Object.h"
+#include "kiv/render/Particle.h"
 
 namespace KIV {
 namespace Particle {
@@ -18,6 +19,23 @@ class KIV_API IBehaviour : public Object, public ISerializable {
   // The class identifier the behaviour is registered under.
   virtual uint32 GetClassID() const = 0;
   virtual const char* GetName() const = 0;
+  // Copies the behaviour's values into another behaviour of the same class (false otherwise).
+  virtual bool Copy(IBehaviour* other) const {
+    (void)other;
+    return false;
+  }
+  // The same for an instance of the system (the engine's copy of each built system).
+  virtual bool Instance(IBehaviour* other) const { return Copy(other); }
+  // Works on the particles of one emitter of the system, once per step.
+  virtual void Step(ParticleBatch& batch) { (void)batch; }
+  virtual bool ReadParams(const ParamList& list) {
+    (void)list;
+    return true;
+  }
+  virtual bool WriteParams(ParamList& list) const {
+    (void)list;
+    return true;
+  }
 };
 
 using BehaviourRegistry = TRegistry<IBehaviour, unsigned int>;
@@ -26,6 +44,10 @@ class KIV_API BehaviourFactory {
  public:
   // A new behaviour of the class with one reference, or null for an unregistered class.
   static IBehaviour* Create(uint32 classId);
+  // The class identifier of a behaviour name or of a hex literal ("0x1C335CE0"); 0 when unknown.
+  static uint32 ClassIdOfName(const char* name);
+  // Names the class for the file reader (done by each behaviour's unit at start-up).
+  static void RegisterName(const char* name, uint32 classId);
 };
 
 }  // namespace Particle

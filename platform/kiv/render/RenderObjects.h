@@ -25,7 +25,7 @@ class EffectWrapper;
 
 // Engine classes of the 3D objects.
 inline constexpr uint32 kClassObject3d = 0x6C3A61D2u;
-inline constexpr uint32 kClassParticleSystem = 0x1D84C0A7u;
+inline constexpr uint32 kClassParticleSystem = 0xD49FD7C1u;
 // The four light classes (omni, spot, directional, ambient).
 inline constexpr uint32 kLightClasses[4] = {0x401F7116u, 0x49096B62u, 0x52071167u, 0xD15EC710u};
 KIV_API bool IsLightClass(uint32 classId);

@@ -1,0 +1,316 @@
+#include "gclib/behaviours/ParticleSystemBehaviours.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "genericlib/math/MatrixInverse.h"
+#include "kiv/core/Object.h"
+#include "kiv/render/RenderObjects.h"
+#include "physics/terrain/HeightMapTerrain.h"
+#include "physics/terrain/Terrain.h"
+
+namespace GameLib {
+
+namespace {
+
+ParticleRaceAccess* g_particleRaceAccess = nullptr;
+
+const std::string* FindParticleParam(const KIV::Particle::ParamList& list, const char* key) {
+  for (const auto& entry : list) {
+    if (entry.first == key) return &entry.second;
+  }
+  return nullptr;
+}
+
+std::string FormatParticlePair(const float v[2]) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%g,%g", static_cast<double>(v[0]), static_cast<double>(v[1]));
+  return text;
+}
+
+// "%g,%g": two finite reals.
+bool ReadParticlePair(const std::string* text, float out[2]) {
+  if (text == nullptr) return false;
+  float a = 0.0f;
+  float b = 0.0f;
+  if (std::sscanf(text->c_str(), "%g,%g", &a, &b) != 2 || !std::isfinite(a) || !std::isfinite(b)) return false;
+  out[0] = a;
+  out[1] = b;
+  return true;
+}
+
+void ParticleTransformPoint(const KIV::GMatrix& m, const float in[3], float out[3]) {
+  for (int c = 0; c < 3; ++c) out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + m.m[3][c];
+}
+
+KIV::GMatrix ParticleMatrixOf(const float* values) {
+  KIV::GMatrix m;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) m.m[r][c] = values[4 * r + c];
+  }
+  return m;
+}
+
+template <class T>
+KIV::Particle::IBehaviour* NewParticleBehaviour() {
+  return KIV::NewObject<T>();
+}
+
+}  // namespace
+
+ParticleRaceAccess* ParticleRaceAccess::Get() { return g_particleRaceAccess; }
+void ParticleRaceAccess::Install(ParticleRaceAccess* access) { g_particleRaceAccess = access; }
+
+// ---------------------------------------------------------------------------------------------------
+
+TerrainParticlesBehaviour::TerrainParticlesBehaviour() = default;
+
+TerrainParticlesBehaviour::~TerrainParticlesBehaviour() { delete m_pFollower; }
+
+bool TerrainParticlesBehaviour::Copy(IBehaviour* other) const {
+  auto* target = other != nullptr && other->GetClassID() == kClassId ? static_cast<TerrainParticlesBehaviour*>(other) : nullptr;
+  if (target == nullptr) return false;
+  target->m_Params = m_Params;
+  return true;
+}
+
+bool TerrainParticlesBehaviour::ReadParams(const KIV::Particle::ParamList& list) {
+  const std::string* text = FindParticleParam(list, "m_Value");
+  float value = 0.0f;
+  if (text == nullptr || std::sscanf(text->c_str(), "%g", &value) != 1 || !std::isfinite(value)) return false;
+  m_Params.m_Value = value;
+  return true;
+}
+
+bool TerrainParticlesBehaviour::WriteParams(KIV::Particle::ParamList& list) const {
+  list.clear();
+  char text[32];
+  std::snprintf(text, sizeof(text), "%g", static_cast<double>(m_Params.m_Value));
+  list.emplace_back("m_Value", text);
+  return true;
+}
+
+void TerrainParticlesBehaviour::SetTerrain(CollisionLib::Terrain* terrain) {
+  if (terrain != m_pTerrain) {
+    delete m_pFollower;
+    m_pFollower = nullptr;
+    m_bFollowerValid = false;
+  }
+  m_pTerrain = terrain;
+  m_pHeightMap = terrain != nullptr && terrain->GetKind() == CollisionLib::kMultiHeightmapTerrainKind
+                     ? static_cast<CollisionLib::MultiHeighMapTerrain*>(terrain)
+                     : nullptr;
+}
+
+void TerrainParticlesBehaviour::Reposition(const KIV::GVector3& position, bool race) {
+  ++m_iRepositions;
+  if (m_pFollower == nullptr) m_pFollower = m_pTerrain->CreateFollowerAt(position.x, position.z);
+  m_bFollowerValid = false;
+  if (m_pFollower == nullptr) return;
+  if (race) {
+    const int triangle = ParticleRaceAccess::Get()->FindNearestTrackTriangle(position);
+    if (triangle >= 0) {
+      m_pFollower->Initalize(position, triangle);
+      m_bFollowerValid = m_pFollower->MoveTo(position);
+    }
+  } else {
+    m_bFollowerValid = m_pFollower->Locate(position);
+  }
+}
+
+void TerrainParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
+  if (batch.count == 0 || m_pTerrain == nullptr) return;
+  float* p = batch.positions;
+  if (m_pHeightMap == nullptr || m_pHeightMap->IsSuspended()) {
+    KIV::GVector3 camera{0.0f, 0.0f, 0.0f};
+    const ParticleRaceAccess* access = ParticleRaceAccess::Get();
+    const bool race = access != nullptr && access->GetCameraPosition(camera);
+    if (race) {
+      const float dx = camera.x - m_LastReference[0];
+      const float dz = camera.z - m_LastReference[2];
+      if (dx * dx + dz * dz > 9.0f || m_pFollower == nullptr) Reposition(camera, true);
+      m_LastReference[0] = camera.x;
+      m_LastReference[1] = camera.y;
+      m_LastReference[2] = camera.z;
+    } else if (m_pFollower == nullptr) {
+      // Without a race: the follower is seated on the first new particle.
+      const float* last = &p[4 * (batch.count - 1)];
+      Reposition(KIV::GVector3{last[0], last[1], last[2]}, false);
+    }
+    for (KIV::uint32 i = batch.count; i-- > 0 && p[4 * i + 3] == 0.0f;) {
+      float* q = &p[4 * i];
+      if (m_bFollowerValid && m_pFollower->MoveTo(KIV::GVector3{q[0], q[1], q[2]})) {
+        q[1] = m_pFollower->GetPosition().y + m_Params.m_Value;
+      } else {
+        q[1] = kBelowTrack;
+      }
+    }
+    return;
+  }
+  for (KIV::uint32 i = batch.count; i-- > 0 && p[4 * i + 3] == 0.0f;) {
+    float* q = &p[4 * i];
+    CollisionLib::HeightSample sample;
+    q[1] = m_pHeightMap->SampleSurfaceDetailed(q[0], q[2], sample) ? sample.height + m_Params.m_Value : kBelowTrack;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+bool LocalParticlesBehaviour::Copy(IBehaviour* other) const {
+  auto* target = other != nullptr && other->GetClassID() == kClassId ? static_cast<LocalParticlesBehaviour*>(other) : nullptr;
+  if (target == nullptr) return false;
+  target->m_pParent = m_pParent;
+  target->m_Previous = m_Previous;
+  target->m_Params = m_Params;
+  return true;
+}
+
+bool LocalParticlesBehaviour::ReadParams(const KIV::Particle::ParamList& list) {
+  const std::string* text = FindParticleParam(list, "szParentName");
+  if (text == nullptr) return false;
+  // The first whitespace-free word, at most 255 characters.
+  size_t begin = 0;
+  while (begin < text->size() && std::isspace(static_cast<unsigned char>((*text)[begin]))) ++begin;
+  size_t end = begin;
+  while (end < text->size() && !std::isspace(static_cast<unsigned char>((*text)[end])) && end - begin < kNameLength - 1) ++end;
+  std::memset(m_Params.szParentName, 0, sizeof(m_Params.szParentName));
+  std::memcpy(m_Params.szParentName, text->data() + begin, end - begin);
+  return true;
+}
+
+bool LocalParticlesBehaviour::WriteParams(KIV::Particle::ParamList& list) const {
+  list.emplace_back("szParentName", m_Params.szParentName);
+  return true;
+}
+
+void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
+  if (m_pParent == nullptr) return;
+  float world[16];
+  m_pParent->ComputeWorldMatrix(world);
+  const KIV::GMatrix m = ParticleMatrixOf(world);
+  const float d[3] = {m.m[3][0] - m_Previous.m[3][0], m.m[3][1] - m_Previous.m[3][1], m.m[3][2] - m_Previous.m[3][2]};
+  for (KIV::uint32 i = 0; i < batch.count; ++i) {
+    float* p = &batch.positions[4 * i];
+    const float h = p[3] >= 1.1754943508222875e-38f ? 1.0f : 0.0f;
+    for (int a = 0; a < 3; ++a) p[a] += h * d[a] + (1.0f - h) * m.m[3][a];
+    float* v = &batch.velocities[3 * i];
+    const float in[3] = {v[0], v[1], v[2]};
+    for (int c = 0; c < 3; ++c) {
+      float sum = 0.0f;
+      for (int r = 0; r < 3; ++r) sum += in[r] * (h * (r == c ? 1.0f : 0.0f) + (1.0f - h) * m.m[r][c]);
+      v[c] = sum;
+    }
+  }
+  m_Previous = m;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+bool ConstSizeParticlesBehaviour::Copy(IBehaviour* other) const {
+  auto* target = other != nullptr && other->GetClassID() == kClassId ? static_cast<ConstSizeParticlesBehaviour*>(other) : nullptr;
+  if (target == nullptr) return false;
+  target->m_Params = m_Params;
+  target->m_pReference = m_pReference;
+  return true;
+}
+
+bool ConstSizeParticlesBehaviour::ReadParams(const KIV::Particle::ParamList& list) {
+  if (!ReadParticlePair(FindParticleParam(list, "StartSize"), m_Params.m_StartSize)) return false;
+  return ReadParticlePair(FindParticleParam(list, "EndSize"), m_Params.m_EndSize);
+}
+
+bool ConstSizeParticlesBehaviour::WriteParams(KIV::Particle::ParamList& list) const {
+  list.clear();
+  list.emplace_back("StartSize", FormatParticlePair(m_Params.m_StartSize));
+  list.emplace_back("EndSize", FormatParticlePair(m_Params.m_EndSize));
+  return true;
+}
+
+void ConstSizeParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
+  float reference[3] = {0.0f, 0.0f, 0.0f};
+  if (m_pReference != nullptr) {
+    float world[16];
+    m_pReference->ComputeWorldMatrix(world);
+    for (int a = 0; a < 3; ++a) reference[a] = world[12 + a];
+  }
+  for (KIV::uint32 i = 0; i < batch.count; ++i) {
+    const float* p = &batch.positions[4 * i];
+    const float life = batch.lifetimes[i];
+    // A particle without a life (or a broken one) stands at its start.
+    const float t = life > 0.0f && std::isfinite(life) ? p[3] / life : 0.0f;
+    float f = 1.0f;
+    if (m_pReference != nullptr) {
+      const float dx = p[0] - reference[0], dy = p[1] - reference[1], dz = p[2] - reference[2];
+      const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (distance < 1.0f) f = distance;
+    }
+    for (int a = 0; a < 2; ++a) batch.sizes[2 * i + a] = (m_Params.m_StartSize[a] + (m_Params.m_EndSize[a] - m_Params.m_StartSize[a]) * t) * f;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+bool PositionParticlesBehaviour::Copy(IBehaviour* other) const {
+  auto* target = other != nullptr && other->GetClassID() == kClassId ? static_cast<PositionParticlesBehaviour*>(other) : nullptr;
+  if (target == nullptr) return false;
+  target->m_Positions = m_Positions;
+  return true;
+}
+
+void PositionParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
+  if (m_Positions.empty()) return;
+  KIV::GMatrix follow;
+  m_Emitter.Multiply(follow, m_PreviousInverse);
+  const KIV::uint32 count = static_cast<KIV::uint32>(m_Positions.size());
+  for (KIV::uint32 i = 0; i < batch.count; ++i) {
+    m_uiNext %= count;
+    const KIV::GVector3& s = m_Positions[m_uiNext++];
+    float* p = &batch.positions[4 * i];
+    float out[3];
+    if (p[3] > 0.001f) {
+      ParticleTransformPoint(follow, p, out);
+    } else {
+      const float in[3] = {s.x, s.y, s.z};
+      ParticleTransformPoint(m_Emitter, in, out);
+      out[0] += 0.5f * batch.sizes[2 * i];
+      out[1] += 0.5f * batch.sizes[2 * i + 1];
+    }
+    for (int a = 0; a < 3; ++a) p[a] = out[a];
+  }
+  m_uiNext %= count;
+  // A singular emitter matrix has no inverse: live particles then stay where they are.
+  KIV::GMatrix inverse;
+  KIV::GVector4 determinant;
+  MatrixInverse(inverse, determinant, m_Emitter);
+  bool finite = determinant.x != 0.0f && std::isfinite(determinant.x);
+  for (int r = 0; r < 4 && finite; ++r) {
+    for (int c = 0; c < 4; ++c) finite = finite && std::isfinite(inverse.m[r][c]);
+  }
+  m_PreviousInverse = finite ? inverse : KIV::GMatrix::IDENTITY;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+const bool g_particleSystemBehavioursRegistered = [] {
+  RegisterParticleSystemBehaviours();
+  return true;
+}();
+}  // namespace
+
+void RegisterParticleSystemBehaviours() {
+  (void)g_particleSystemBehavioursRegistered;
+  using KIV::Particle::BehaviourFactory;
+  using KIV::Particle::BehaviourRegistry;
+  BehaviourRegistry::Instance().Register(TerrainParticlesBehaviour::kClassId, &NewParticleBehaviour<TerrainParticlesBehaviour>);
+  BehaviourRegistry::Instance().Register(LocalParticlesBehaviour::kClassId, &NewParticleBehaviour<LocalParticlesBehaviour>);
+  BehaviourRegistry::Instance().Register(ConstSizeParticlesBehaviour::kClassId, &NewParticleBehaviour<ConstSizeParticlesBehaviour>);
+  BehaviourRegistry::Instance().Register(PositionParticlesBehaviour::kClassId, &NewParticleBehaviour<PositionParticlesBehaviour>);
+  BehaviourFactory::RegisterName("TerrainParticlesBehaviour", TerrainParticlesBehaviour::kClassId);
+  BehaviourFactory::RegisterName("LocalParticlesBehaviour", LocalParticlesBehaviour::kClassId);
+  BehaviourFactory::RegisterName("ConstSizeParticlesBehaviour", ConstSizeParticlesBehaviour::kClassId);
+  BehaviourFactory::RegisterName("PositionParticlesBehaviour", PositionParticlesBehaviour::kClassId);
+}
+
+}  // namespace GameLib

@@ -1,0 +1,149 @@
+#pragma once
+// The game's own particle-system behaviours, created by class identifier by the engine's particle
+// factory when it builds a system from its description:
+// - GameLib::TerrainParticlesBehaviour puts new particles on the ground (plus an offset);
+// - GameLib::LocalParticlesBehaviour carries particles from a moving parent node into the world;
+// - GameLib::ConstSizeParticlesBehaviour sizes particles over their life and shrinks those near a
+//   reference object;
+// - GameLib::PositionParticlesBehaviour spawns particles at stored positions and carries live ones
+//   along when the emitter moves.
+// Their parameters are (key, value) texts: "m_Value"; "szParentName"; "StartSize" and "EndSize".
+#include <vector>
+
+#include "genericlib/math/GMatrix.h"
+#include "genericlib/math/GVector.h"
+#include "kiv/render/ParticleBehaviour.h"
+
+namespace KIV {
+class CObject3d;
+}
+namespace CollisionLib {
+class Terrain;
+class TerrainFollower;
+class MultiHeighMapTerrain;
+}  // namespace CollisionLib
+
+namespace GameLib {
+
+// What the terrain behaviour asks of the race (installed by the race's side; none: the behaviour
+// works as without a race).
+class ParticleRaceAccess {
+ public:
+  virtual ~ParticleRaceAccess() = default;
+  // The position of the race's current camera; false when there is no race.
+  virtual bool GetCameraPosition(KIV::GVector3& out) const = 0;
+  // The triangle of the terrain under the track spline's sample nearest to the point, or -1.
+  virtual int FindNearestTrackTriangle(const KIV::GVector3& point) const = 0;
+  static ParticleRaceAccess* Get();
+  static void Install(ParticleRaceAccess* access);
+};
+
+class TerrainParticlesBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  static constexpr KIV::uint32 kClassId = 0xB8B10A5Du;
+  static constexpr float kBelowTrack = -1000000.0f;
+  struct YOffset {
+    float m_Value = 0.0f;
+  };
+  TerrainParticlesBehaviour();
+  ~TerrainParticlesBehaviour() override;
+  KIV::uint32 GetClassID() const override { return kClassId; }
+  const char* GetName() const override { return "TerrainParticlesBehaviour"; }
+  bool Copy(IBehaviour* other) const override;
+  void Step(KIV::Particle::ParticleBatch& batch) override;
+  bool ReadParams(const KIV::Particle::ParamList& list) override;
+  bool WriteParams(KIV::Particle::ParamList& list) const override;
+  YOffset* GetParams() { return &m_Params; }
+
+  // A new terrain drops the follower; a multi-height-map terrain is also kept as the height map.
+  void SetTerrain(CollisionLib::Terrain* terrain);
+  CollisionLib::Terrain* GetTerrain() const { return m_pTerrain; }
+  bool HasFollower() const { return m_pFollower != nullptr; }
+  bool IsFollowerValid() const { return m_bFollowerValid; }
+  // How many times the follower was re-seated (each reposition).
+  int GetRepositionCount() const { return m_iRepositions; }
+
+ private:
+  void Reposition(const KIV::GVector3& position, bool race);
+  YOffset m_Params;
+  CollisionLib::Terrain* m_pTerrain = nullptr;
+  CollisionLib::MultiHeighMapTerrain* m_pHeightMap = nullptr;
+  CollisionLib::TerrainFollower* m_pFollower = nullptr;
+  bool m_bFollowerValid = false;
+  float m_LastReference[3] = {1000000.0f, 1000000.0f, 1000000.0f};
+  int m_iRepositions = 0;
+};
+
+class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x1C335CE0u;
+  static constexpr int kNameLength = 256;
+  struct ParentName {
+    char szParentName[kNameLength] = {};
+  };
+  KIV::uint32 GetClassID() const override { return kClassId; }
+  const char* GetName() const override { return "LocalParticlesBehaviour"; }
+  bool Copy(IBehaviour* other) const override;
+  void Step(KIV::Particle::ParticleBatch& batch) override;
+  bool ReadParams(const KIV::Particle::ParamList& list) override;
+  bool WriteParams(KIV::Particle::ParamList& list) const override;
+  ParentName* GetParams() { return &m_Params; }
+  const char* GetParentName() const { return m_Params.szParentName; }
+  // The node the particles follow (not counted; null clears it).
+  void SetParent(KIV::CObject3d* parent) { m_pParent = parent; }
+  KIV::CObject3d* GetParent() const { return m_pParent; }
+
+ private:
+  ParentName m_Params;
+  KIV::CObject3d* m_pParent = nullptr;
+  KIV::GMatrix m_Previous = KIV::GMatrix::IDENTITY;
+};
+
+class ConstSizeParticlesBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x9F71A81Au;
+  struct Size {
+    float m_StartSize[2] = {1.0f, 1.0f};
+    float m_EndSize[2] = {1.0f, 1.0f};
+  };
+  KIV::uint32 GetClassID() const override { return kClassId; }
+  const char* GetName() const override { return "ConstSizeParticlesBehaviour"; }
+  bool Copy(IBehaviour* other) const override;
+  void Step(KIV::Particle::ParticleBatch& batch) override;
+  bool ReadParams(const KIV::Particle::ParamList& list) override;
+  bool WriteParams(KIV::Particle::ParamList& list) const override;
+  Size* GetParams() { return &m_Params; }
+  // The object near which particles shrink (not counted; the camera in a race).
+  void SetReference(KIV::CObject3d* reference) { m_pReference = reference; }
+  KIV::CObject3d* GetReference() const { return m_pReference; }
+
+ private:
+  Size m_Params;
+  KIV::CObject3d* m_pReference = nullptr;
+};
+
+class PositionParticlesBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x8E842F38u;
+  KIV::uint32 GetClassID() const override { return kClassId; }
+  const char* GetName() const override { return "PositionParticlesBehaviour"; }
+  // Copy and Instance both hand over the spawn positions.
+  bool Copy(IBehaviour* other) const override;
+  void Step(KIV::Particle::ParticleBatch& batch) override;
+  void AddPosition(float x, float y, float z) { m_Positions.push_back(KIV::GVector3{x, y, z}); }
+  int GetPositionCount() const { return static_cast<int>(m_Positions.size()); }
+  KIV::uint32 GetNextSpawnIndex() const { return m_uiNext; }
+  void SetEmitterMatrix(const KIV::GMatrix& matrix) { m_Emitter = matrix; }
+
+ private:
+  std::vector<KIV::GVector3> m_Positions;
+  KIV::uint32 m_uiNext = 0;
+  KIV::GMatrix m_Emitter = KIV::GMatrix::IDENTITY;
+  KIV::GMatrix m_PreviousInverse = KIV::GMatrix::IDENTITY;
+};
+
+// Registers the four behaviours with the engine's behaviour registry and their names with the file
+// reader (done at start-up; safe to call again).
+void RegisterParticleSystemBehaviours();
+
+}  // namespace GameLib

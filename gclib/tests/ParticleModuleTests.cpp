@@ -1,0 +1,350 @@
+// The particle module: templates found by their tags, clones per vehicle, and each frame's emission
+// from exhaust events, visibility, level of detail and the wheels' contact, material and wetness.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/world/GameWorld.h"
+#include "gclib/behaviours/ParticleSystemBehaviours.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/modules/ParticleModule.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/Singleton.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/Particle.h"
+#include "kiv/render/World.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/wheels/Wheel.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace {
+
+using GCLib::BehaviourInputVehicle;
+using GraphicModule::ParticleModule;
+
+const char* const kEffects =
+    "<ParticleFile>"
+    "<System Name=\"Smoke\" Life=\"0.5\"/><System Name=\"Dirt\" Life=\"0.5\"/>"
+    "<Emitter Name=\"Exhaust\" System=\"Smoke\" EmitRate=\"20\" Spread=\"2\" GameTags=\"EXHAUST\"/>"
+    "<Emitter Name=\"Lights\" System=\"Smoke\" EmitRate=\"5\" GameTags=\"FollowInputVisibility\"/>"
+    "<Emitter Name=\"FrontDirt\" System=\"Dirt\" EmitRate=\"40\" GameTags=\"FrontWheel,SOFT_GROUND,OnContact\"/>"
+    "<Emitter Name=\"RearDirt\" System=\"Dirt\" EmitRate=\"60\" GameTags=\"RearWheel,SOFT_GROUND,OnContact,TerrainHardness\"/>"
+    "<Emitter Name=\"RearSpray\" System=\"Dirt\" EmitRate=\"30\" GameTags=\"RearWheel,Water,DriveByWetAmount\"/>"
+    "</ParticleFile>";
+
+// Builds the named effects into the module's world, as the game's particle resources do.
+class TextEffects : public GraphicModule::ParticleResourceAccess {
+ public:
+  bool AddParticleObjects(const char* name, KIV::CWorld* world) override {
+    asked = name;
+    KIV::Particle::XMLDescriptor descriptor;
+    return KIV::Particle::Factory::ParseXmlText(kEffects, std::strlen(kEffects), descriptor) &&
+           KIV::Particle::Factory::ImportFromDescriptor(descriptor, world, KIV::Particle::CreationParam{});
+  }
+  std::string asked;
+};
+
+class ParticleModuleTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CollisionLib::MaterialsCatalog& catalog = *CollisionLib::MaterialsCatalog::GetInstance();
+    dirt = catalog.AddMaterial(CObjectId("DIRT"));
+    dirt->bit = 1;
+    tarmac = catalog.AddMaterial(CObjectId("TARMAC"));
+    tarmac->bit = 2;
+    catalog.AddGroup(CObjectId("SOFT_GROUND"))->members = 1;
+    GraphicModule::ParticleResourceAccess::Install(&effects);
+    Write("Data/GraphicManager.xml",
+          "<GraphicManager><Module ClassId=\"0x6F4DF3757846CD48\" Name=\"Particles\">"
+          "<ResourceFilter>MX250_FX</ResourceFilter>"
+          "<EmitterRatio><lod0>1</lod0><lod2>0.5</lod2><lod-1>7</lod-1><lod10>7</lod10><lod9>0.25</lod9></EmitterRatio>"
+          "</Module></GraphicManager>");
+    manager = std::make_unique<CZL_GraphicsManager>(1);
+    module = static_cast<ParticleModule*>(manager->FindByClassId(GraphicModule::ClassIds::kParticleModule));
+    world = static_cast<CGameWorld*>(CGameWorld::Create());
+    KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
+    world->AddCamera(camera);
+    camera->Release();
+  }
+  void TearDown() override {
+    manager->DetachAll();
+    manager->SetWorld(nullptr);
+    manager.reset();
+    composites.clear();
+    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
+    world->Release();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GraphicModule::ParticleResourceAccess::Install(nullptr);
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    xmltest::XmlFolderTest::TearDown();
+  }
+  // A bike whose wheels 0 and 1 are the items "FrontWheel" and "RearWheel".
+  CZL_BaseVehicle* Bike() {
+    auto composite = std::make_unique<GCLib::GraphicComponentComposite>();
+    auto* sub = static_cast<GCLib::GraphicComponentVehicle*>(
+        GCLib::CreateGraphicComponent(GCLib::GraphicComponentVehicle::kClassId, BehaviourInputVehicle::kClassId));
+    composite->AddChild(sub, KIV::Hash64("Vehicle"));
+    CZL_BaseVehicle* v = MemNew<CZL_BaseVehicle>();
+    v->InitComponentSlots();
+    auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+    physics->m_wheels = Physics::Wheel::ConstructArray(2);
+    physics->m_numWheels = 2;
+    v->SetPhysicsComponent(physics);
+    v->SetGraphicComponent(composite.get());
+    composites.push_back(std::move(composite));
+    vehicles.push_back(v);
+    return v;
+  }
+  BehaviourInputVehicle* InputOf(CZL_BaseVehicle* v) {
+    CZL_GraphicsManager::ComponentEntry* entry = manager->FindEntry(v->GetComponentSlot0()->FindChildByRole(KIV::Hash64("Vehicle")));
+    return entry != nullptr ? static_cast<BehaviourInputVehicle*>(entry->input) : nullptr;
+  }
+  // The input's wheels: both rolling at `speed` (m/s) on the material, in contact.
+  void Roll(CZL_BaseVehicle* v, float speed, const CollisionLib::Material* ground) {
+    BehaviourInputVehicle* input = InputOf(v);
+    input->m_Wheels.Resize(2);
+    const char* names[] = {"FrontWheel", "RearWheel"};
+    for (int j = 0; j < 2; ++j) {
+      GCLib::VehicleWheelInput& w = input->m_Wheels[j];
+      w.m_uiGraphicItemId = CObjectId(names[j]).ToUInt64();
+      w.m_fRadius = 0.5f;
+      w.m_fRotationSpeed = speed / 0.5f;
+      w.m_ContactPosition[0] = static_cast<float>(j);
+      Physics::Wheel& wheel = *v->GetPhysicsComponent()->GetWheel(static_cast<KIV::uint32>(j));
+      wheel.m_bOnGround = true;
+      grounds.push_back(std::make_unique<OneMaterial>(ground));
+      wheel.m_terrainFollower = nullptr;
+      // The follower only answers the material here.
+      followerOf[j] = grounds.back().get();
+    }
+    input->m_fTimeStep = 0.1f;
+  }
+  // A ground record that stands on one material.
+  class OneMaterial : public CollisionLib::TerrainFollower {
+   public:
+    explicit OneMaterial(const CollisionLib::Material* material) { m_pMaterial = material; }
+    bool MoveTo(const KIV::GVector3&) override { return false; }
+    bool Locate(const KIV::GVector3&) override { return false; }
+    void WriteState(NET::BitStream&) const override {}
+    void ReadState(const NET::BitStream&) override {}
+    void WriteCompressed(NET::BitStream&) const override {}
+    void ReadCompressed(const NET::BitStream&) override {}
+    CollisionLib::TerrainFollowerState& SaveState(CollisionLib::TerrainFollowerState& state) const override { return state; }
+    void LoadState(const CollisionLib::TerrainFollowerState&) override {}
+    void CopyFrom(const CollisionLib::TerrainFollower&) override {}
+    bool IsOnTerrain() const override { return true; }
+    void Reset() override {}
+    void Initalize(const KIV::GVector3&, int) override {}
+    int GetTriangleIndex() const override { return 0; }
+    void MoveTowardsTriangleCentre() override {}
+  };
+  void Bind(CZL_BaseVehicle* v) {
+    for (int j = 0; j < 2; ++j) v->GetPhysicsComponent()->GetWheel(static_cast<KIV::uint32>(j))->m_terrainFollower = followerOf[j];
+  }
+  void Unbind(CZL_BaseVehicle* v) {
+    for (int j = 0; j < 2; ++j) v->GetPhysicsComponent()->GetWheel(static_cast<KIV::uint32>(j))->m_terrainFollower = nullptr;
+  }
+  const ParticleModule::EmitterGroup& WheelGroup(int row, const char* wheel, const char* material) {
+    const ParticleModule::WheelEmitterSet* found = nullptr;
+    for (int s = 0; s < ParticleModule::kWheelSets; ++s) {
+      if (module->GetVehicle(row).wheels[s].wheelId == CObjectId(wheel)) found = &module->GetVehicle(row).wheels[s];
+    }
+    EXPECT_NE(found, nullptr) << wheel;
+    for (int i = 0; i < found->materialIds.Count(); ++i) {
+      if (found->materialIds[i] == CObjectId(material)) return found->groups[i];
+    }
+    ADD_FAILURE() << material;
+    return found->groups[0];
+  }
+
+  TextEffects effects;
+  CollisionLib::Material* dirt = nullptr;
+  CollisionLib::Material* tarmac = nullptr;
+  std::unique_ptr<CZL_GraphicsManager> manager;
+  ParticleModule* module = nullptr;
+  CGameWorld* world = nullptr;
+  std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> composites;
+  std::vector<CZL_BaseVehicle*> vehicles;
+  std::vector<std::unique_ptr<OneMaterial>> grounds;
+  CollisionLib::TerrainFollower* followerOf[2] = {nullptr, nullptr};
+};
+
+TEST_F(ParticleModuleTest, TheElementGivesTheFilterAndTheRatiosOfLevelsZeroToNineOnly) {
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->GetResourceFilter(), "MX250_FX");
+  EXPECT_FLOAT_EQ(module->GetLodRatio(0), 1.0f);
+  EXPECT_FLOAT_EQ(module->GetLodRatio(1), 0.9f) << "a level not named keeps its default";
+  EXPECT_FLOAT_EQ(module->GetLodRatio(2), 0.5f);
+  EXPECT_FLOAT_EQ(module->GetLodRatio(9), 0.25f);
+  // No view reporting a level (-1 read as the largest) and levels past the table take the last.
+  const struct {
+    KIV::int32 level;
+    float ratio;
+  } levels[] = {{0, 1.0f}, {2, 0.5f}, {9, 0.25f}, {10, 0.25f}, {-1, 0.25f}, {1000, 0.25f}};
+  for (const auto& l : levels) EXPECT_FLOAT_EQ(module->RatioOfLevel(l.level), l.ratio) << l.level;
+  EXPECT_FALSE(module->IsActive());
+}
+
+TEST_F(ParticleModuleTest, TheScanSortsTheTemplatesByTagAndSilencesThem) {
+  manager->SetWorld(world);
+  EXPECT_EQ(effects.asked, "MX250_FX");
+  ASSERT_TRUE(module->IsActive());
+  ASSERT_EQ(module->GetExhaustTemplates().Count(), 1);
+  EXPECT_STREQ(module->GetExhaustTemplates().emitters[0]->GetName(), "Exhaust");
+  EXPECT_FLOAT_EQ(module->GetExhaustTemplates().baseRates[0], 20.0f);
+  EXPECT_FLOAT_EQ(module->GetExhaustTemplates().emitters[0]->GetEmissionRate(), 0.0f);
+  EXPECT_EQ(module->GetVisibilityTemplates().Count(), 1);
+  EXPECT_EQ(module->GetEngineSmokeTemplates().Count(), 0);
+
+  // "FrontWheel", a material group and "OnContact": the front set, that group's entry, flagged, silent.
+  const ParticleModule::WheelEmitterSet& front = module->GetWheelSet(0);
+  EXPECT_EQ(front.wheelId, CObjectId("FrontWheel"));
+  ASSERT_EQ(front.groups.Count(), 1);
+  EXPECT_EQ(front.materialIds[0], CObjectId("SOFT_GROUND"));
+  EXPECT_NE(front.materialGroups[0], nullptr);
+  EXPECT_EQ(front.groups[0].onContact[0], 1);
+  EXPECT_FLOAT_EQ(front.groups[0].hardness[0], 0.0f);
+  EXPECT_FLOAT_EQ(front.groups[0].emitters[0]->GetEmissionRate(), 0.0f);
+  const ParticleModule::WheelEmitterSet& rear = module->GetWheelSet(1);
+  EXPECT_EQ(rear.wheelId, CObjectId("RearWheel"));
+  ASSERT_EQ(rear.groups.Count(), 2);
+  EXPECT_EQ(rear.materialGroups[1], nullptr) << "the water entry has no group";
+  EXPECT_EQ(rear.groups[1].wetDriven[0], 1);
+  EXPECT_FLOAT_EQ(rear.groups[0].hardness[0], 1.0f);
+
+  // Two more wheel names fit; a fifth is refused.
+  EXPECT_EQ(module->FindWheelSet(CObjectId("FrontLeftWheel")), 2);
+  EXPECT_EQ(module->FindWheelSet(CObjectId("FrontRightWheel")), 3);
+  EXPECT_EQ(module->FindWheelSet(CObjectId("RearLeftWheel")), -1);
+  EXPECT_EQ(module->FindWheelSet(CObjectId("FrontWheel")), 0);
+
+  // The world taken away gives the templates their rates back.
+  manager->SetWorld(nullptr);
+  EXPECT_FLOAT_EQ(module->GetExhaustTemplates().emitters[0]->GetEmissionRate(), 20.0f);
+}
+
+TEST_F(ParticleModuleTest, AnExhaustEventMakesFourFramesOfFullExhaust) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = Bike();
+  manager->AddVehicle(bike);
+  ASSERT_EQ(module->GetVehicleCount(), 1);
+  const ParticleModule::VechicleContainer& row = module->GetVehicle(0);
+  ASSERT_EQ(row.exhaust.Count(), 1);
+  KIV::Particle::Emitter* clone = row.exhaust.emitters[0];
+  EXPECT_NE(clone, module->GetExhaustTemplates().emitters[0]);
+  InputOf(bike)->m_fTimeStep = 0.1f;
+  module->Update(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(clone->GetEmissionRate(), 0.0f) << "no event yet";
+  EXPECT_FLOAT_EQ(row.visibility.emitters[0]->GetEmissionRate(), 5.0f);
+
+  bike->GetPhysicsComponent()->RollBackfire(2.0f, 2.0f);  // every roll falls below: backfire and effect
+  std::vector<float> rates;
+  for (int frame = 0; frame < 7; ++frame) {
+    module->Update(0.0f, 0.1f);
+    rates.push_back(clone->GetEmissionRate());
+  }
+  // The timer counts 0.3 down by 0.1 in floats: it is still a hair above zero after three frames, so
+  // the burst lasts four frames plus the one that finds it below.
+  EXPECT_EQ(rates, (std::vector<float>{20, 20, 20, 20, 20, 0, 0}));
+  EXPECT_FLOAT_EQ(clone->GetEmissionRateSpread(), 0.0f);
+
+  // Hidden in every view: nothing.
+  InputOf(bike)->m_bHide[0] = true;
+  bike->GetPhysicsComponent()->RollBackfire(2.0f, 2.0f);
+  module->Update(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(clone->GetEmissionRate(), 0.0f);
+  EXPECT_FLOAT_EQ(row.visibility.emitters[0]->GetEmissionRate(), 0.0f);
+}
+
+TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWheelDrivesTheSpray) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = Bike();
+  manager->AddVehicle(bike);
+  Roll(bike, 10.0f, dirt);
+  Bind(bike);
+  InputOf(bike)->m_Wheels[1].m_fSurfaceValue = 1.0f;  // hard enough for the hardness-weighted dirt
+  InputOf(bike)->m_iRequestedLod[0] = 0;
+  module->Update(0.0f, 0.1f);
+  const ParticleModule::EmitterGroup& frontDirt = WheelGroup(0, "FrontWheel", "SOFT_GROUND");
+  const ParticleModule::EmitterGroup& rearDirt = WheelGroup(0, "RearWheel", "SOFT_GROUND");
+  const ParticleModule::EmitterGroup& spray = WheelGroup(0, "RearWheel", "Water");
+  EXPECT_FLOAT_EQ(frontDirt.emitters[0]->GetEmissionRate(), 40.0f) << "10 m/s is the top of the ramp";
+  EXPECT_FLOAT_EQ(rearDirt.emitters[0]->GetEmissionRate(), 60.0f);
+  EXPECT_FLOAT_EQ(spray.emitters[0]->GetEmissionRate(), 0.0f);
+  EXPECT_FLOAT_EQ(rearDirt.emitters[0]->GetLocalMatrix()[12], 1.0f) << "placed at the rear contact";
+
+  struct Case {
+    const char* what;
+    float speed;
+    bool contact;
+    const CollisionLib::Material* ground;
+    float wet;
+    KIV::int32 lod;
+    float rear, spray;
+  } cases[] = {
+      {"half way up the ramp", 5.5f, true, dirt, 0.0f, 0, 30.0f, 0.0f},
+      {"in the air", 10.0f, false, dirt, 0.0f, 0, 0.0f, 0.0f},
+      {"another material", 10.0f, true, tarmac, 0.0f, 0, 0.0f, 0.0f},
+      {"wet dirt: the spray instead", 10.0f, true, dirt, 0.5f, 0, 0.0f, 30.0f},
+      {"level 2: half the speed on the ramp", 10.0f, true, dirt, 0.0f, 2, 60.0f * 4.0f / 9.0f, 0.0f},
+      {"no level reported: the last ratio", 10.0f, true, dirt, 0.0f, -1, 60.0f * 1.5f / 9.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unbind(bike);
+    Roll(bike, c.speed, c.ground);
+    Bind(bike);
+    InputOf(bike)->m_Wheels[1].m_fSurfaceValue = 1.0f;
+    InputOf(bike)->m_iRequestedLod[0] = c.lod;
+    bike->GetPhysicsComponent()->GetWheel(1)->m_bOnGround = c.contact;
+    bike->GetPhysicsComponent()->GetWheel(1)->m_sContact.m_wetPercentage = c.wet;
+    module->Update(0.0f, 0.1f);
+    EXPECT_NEAR(rearDirt.emitters[0]->GetEmissionRate(), c.rear, 1e-4f);
+    EXPECT_NEAR(spray.emitters[0]->GetEmissionRate(), c.spray, 1e-4f);
+  }
+
+  // The clones' particles are stepped with the frames and stand at the wheel.
+  Unbind(bike);
+  Roll(bike, 10.0f, dirt);
+  Bind(bike);
+  InputOf(bike)->m_Wheels[1].m_fSurfaceValue = 1.0f;
+  InputOf(bike)->m_iRequestedLod[0] = 0;
+  for (int i = 0; i < 3; ++i) module->Update(0.0f, 0.1f);
+  EXPECT_GT(rearDirt.emitters[0]->GetParticleCount(), 10u);
+  EXPECT_FLOAT_EQ(rearDirt.emitters[0]->GetParticlePositions()[0], 1.0f);
+  Unbind(bike);
+}
+
+TEST_F(ParticleModuleTest, RemovingTheMiddleBikeKeepsTheOthersAndTakesItsClonesOutOfTheSystems) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bikes[] = {Bike(), Bike(), Bike()};
+  for (CZL_BaseVehicle* b : bikes) manager->AddVehicle(b);
+  ASSERT_EQ(module->GetVehicleCount(), 3);
+  auto* smoke = static_cast<KIV::Particle::CParticleSystem*>(module->GetParticleWorld()->GetObjects().GetAt(0));
+  EXPECT_EQ(smoke->GetNumEmitters(), 2 + 3 * 2);
+  manager->RemoveVehicle(bikes[1]);
+  ASSERT_EQ(module->GetVehicleCount(), 2);
+  EXPECT_EQ(module->GetVehicle(0).vehicle, bikes[0]);
+  EXPECT_EQ(module->GetVehicle(1).vehicle, bikes[2]);
+  EXPECT_EQ(smoke->GetNumEmitters(), 2 + 2 * 2);
+  manager->RemoveVehicle(bikes[1]);  // no row: nothing
+  EXPECT_EQ(module->GetVehicleCount(), 2);
+}
+
+}  // namespace

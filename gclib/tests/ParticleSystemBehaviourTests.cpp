@@ -1,0 +1,323 @@
+// The game's particle-system behaviours on the engine's particle systems: terrain, local parent,
+// constant size and stored positions, and the stand-in's deterministic step that runs them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "gclib/behaviours/ParticleSystemBehaviours.h"
+#include "kiv/core/Object.h"
+#include "kiv/render/Particle.h"
+#include "kiv/render/ParticleBehaviour.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "physics/terrain/Terrain.h"
+
+namespace {
+
+using KIV::Particle::ParamList;
+using KIV::Particle::ParticleBatch;
+
+// A flat ground at height 2 inside |x| < 100, counting the followers it makes.
+class FlatGroundFollower : public CollisionLib::TerrainFollower {
+ public:
+  bool MoveTo(const KIV::GVector3& p) override {
+    if (std::fabs(p.x) >= 100.0f) return false;
+    m_position = KIV::GVector3{p.x, 2.0f, p.z};
+    return true;
+  }
+  bool Locate(const KIV::GVector3& p) override { return MoveTo(p); }
+  void WriteState(NET::BitStream&) const override {}
+  void ReadState(const NET::BitStream&) override {}
+  void WriteCompressed(NET::BitStream&) const override {}
+  void ReadCompressed(const NET::BitStream&) override {}
+  CollisionLib::TerrainFollowerState& SaveState(CollisionLib::TerrainFollowerState& state) const override { return state; }
+  void LoadState(const CollisionLib::TerrainFollowerState&) override {}
+  void CopyFrom(const CollisionLib::TerrainFollower&) override {}
+  bool IsOnTerrain() const override { return true; }
+  void Reset() override {}
+  void Initalize(const KIV::GVector3& p, int) override { m_position = p; }
+  int GetTriangleIndex() const override { return 0; }
+  void MoveTowardsTriangleCentre() override {}
+};
+
+class FlatGround : public CollisionLib::Terrain {
+ public:
+  FlatGround() : Terrain(CollisionLib::kAdjTerrainKind) {}
+  CollisionLib::TerrainFollower* CreateFollower() override { return CreateFollowerAt(0.0f, 0.0f); }
+  CollisionLib::TerrainFollower* CreateFollowerAt(float, float) override {
+    ++made;
+    return new FlatGroundFollower();
+  }
+  bool Reload() override { return true; }
+  int made = 0;
+};
+
+class CameraOnTrack : public GameLib::ParticleRaceAccess {
+ public:
+  bool GetCameraPosition(KIV::GVector3& out) const override {
+    out = camera;
+    return true;
+  }
+  int FindNearestTrackTriangle(const KIV::GVector3&) const override { return 0; }
+  KIV::GVector3 camera{0.0f, 0.0f, 0.0f};
+};
+
+// A batch over plain arrays: n particles, the given ages.
+struct TestBatch {
+  explicit TestBatch(std::initializer_list<float> ages) {
+    for (float age : ages) {
+      positions.insert(positions.end(), {0.0f, 0.0f, 0.0f, age});
+      sizes.insert(sizes.end(), {1.0f, 1.0f});
+      velocities.insert(velocities.end(), {0.0f, 0.0f, 0.0f});
+      lifetimes.push_back(1.0f);
+    }
+  }
+  ParticleBatch Get() {
+    ParticleBatch b;
+    b.positions = positions.data();
+    b.sizes = sizes.data();
+    b.velocities = velocities.data();
+    b.lifetimes = lifetimes.data();
+    b.count = static_cast<KIV::uint32>(lifetimes.size());
+    return b;
+  }
+  float* At(int i) { return &positions[4 * static_cast<size_t>(i)]; }
+  std::vector<float> positions, sizes, velocities, lifetimes;
+};
+
+TEST(TerrainParticles, NewParticlesLandOnTheGroundAndTheFollowerMovesOnlyWithTheCameraFarAcross) {
+  FlatGround ground;
+  CameraOnTrack race;
+  GameLib::ParticleRaceAccess::Install(&race);
+  auto* behaviour = KIV::NewObject<GameLib::TerrainParticlesBehaviour>();
+  ASSERT_TRUE(behaviour->ReadParams(ParamList{{"m_Value", "0.25"}}));
+  behaviour->SetTerrain(&ground);
+
+  TestBatch batch({0.5f, 0.0f, 0.0f});
+  batch.At(0)[1] = 7.0f;
+  batch.At(2)[0] = 150.0f;  // off the ground
+  ParticleBatch b = batch.Get();
+  behaviour->Step(b);
+  EXPECT_EQ(behaviour->GetRepositionCount(), 1);
+  EXPECT_FLOAT_EQ(batch.At(0)[1], 7.0f) << "an older particle is never moved";
+  EXPECT_FLOAT_EQ(batch.At(1)[1], 2.25f);
+  EXPECT_FLOAT_EQ(batch.At(2)[1], GameLib::TerrainParticlesBehaviour::kBelowTrack);
+  EXPECT_FLOAT_EQ(batch.At(2)[0], 150.0f) << "x and z stay";
+
+  struct Move {
+    KIV::GVector3 camera;
+    int repositions;
+  } moves[] = {{{2.9f, 0.0f, 0.0f}, 1}, {{6.0f, 0.0f, 0.0f}, 2}, {{6.0f, 50.0f, 0.0f}, 2}, {{6.0f, 50.0f, 3.1f}, 3}};
+  for (const Move& move : moves) {
+    race.camera = move.camera;
+    ParticleBatch again = batch.Get();
+    behaviour->Step(again);
+    EXPECT_EQ(behaviour->GetRepositionCount(), move.repositions) << move.camera.x << "," << move.camera.y << "," << move.camera.z;
+  }
+  EXPECT_EQ(ground.made, 1) << "one follower, re-seated";
+
+  // A batch ending in an older particle is untouched.
+  TestBatch old({0.0f, 0.3f});
+  old.At(0)[1] = 9.0f;
+  ParticleBatch o = old.Get();
+  behaviour->Step(o);
+  EXPECT_FLOAT_EQ(old.At(0)[1], 9.0f);
+
+  // A new terrain drops the follower; none leaves particles where they were.
+  FlatGround other;
+  behaviour->SetTerrain(&other);
+  EXPECT_FALSE(behaviour->HasFollower());
+  behaviour->SetTerrain(nullptr);
+  TestBatch none({0.0f});
+  none.At(0)[1] = 4.0f;
+  ParticleBatch n = none.Get();
+  behaviour->Step(n);
+  EXPECT_FLOAT_EQ(none.At(0)[1], 4.0f);
+  behaviour->Release();
+  GameLib::ParticleRaceAccess::Install(nullptr);
+}
+
+TEST(LocalParticles, OldParticlesMoveWithTheParentNewOnesLeaveItsLocalSpace) {
+  auto* parent = KIV::NewObject<KIV::CObject3d>("RearWheel");
+  auto* behaviour = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
+  behaviour->SetParent(parent);
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+  parent->SetLocalMatrix(m);
+  TestBatch first({0.0f});
+  ParticleBatch f = first.Get();
+  behaviour->Step(f);  // previous matrix now at x = 5
+
+  m[12] = 6.0f;  // the parent moves by (1, 0, 0)
+  // And turns a quarter about y: new particles' velocities follow the parent's axes.
+  const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 6, 0, 0, 1};
+  parent->SetLocalMatrix(turned);
+  TestBatch batch({0.4f, 0.0f});
+  batch.At(0)[0] = 10.0f;
+  batch.At(1)[0] = 0.5f;
+  batch.At(1)[1] = 1.0f;
+  batch.velocities = {1, 0, 0, 1, 0, 0};
+  ParticleBatch b = batch.Get();
+  behaviour->Step(b);
+  EXPECT_FLOAT_EQ(batch.At(0)[0], 11.0f);
+  EXPECT_FLOAT_EQ(batch.velocities[0], 1.0f) << "an old particle keeps its velocity";
+  EXPECT_FLOAT_EQ(batch.At(1)[0], 6.5f);
+  EXPECT_FLOAT_EQ(batch.At(1)[1], 1.0f);
+  EXPECT_FLOAT_EQ(batch.velocities[5], -1.0f) << "a new one's velocity turns with the parent";
+
+  ParamList list;
+  EXPECT_FALSE(behaviour->ReadParams(list));
+  EXPECT_TRUE(behaviour->ReadParams(ParamList{{"szParentName", "  RearWheel extra"}}));
+  EXPECT_STREQ(behaviour->GetParentName(), "RearWheel");
+  EXPECT_TRUE(behaviour->ReadParams(ParamList{{"szParentName", std::string(400, 'n')}}));
+  EXPECT_EQ(std::strlen(behaviour->GetParentName()), 255u);
+  behaviour->WriteParams(list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].first, "szParentName");
+  behaviour->Release();
+  parent->Release();
+}
+
+TEST(ConstSizeParticles, SizeFollowsLifeAndShrinksNearTheReference) {
+  auto* reference = KIV::NewObject<KIV::CObject3d>("Camera");
+  auto* behaviour = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
+  ASSERT_TRUE(behaviour->ReadParams(ParamList{{"StartSize", "1,2"}, {"EndSize", "3,6"}}));
+  behaviour->SetReference(reference);
+  TestBatch batch({0.5f, 0.5f});
+  batch.At(0)[0] = 0.5f;  // half a unit from the reference
+  batch.At(1)[0] = 2.0f;
+  ParticleBatch b = batch.Get();
+  behaviour->Step(b);
+  EXPECT_FLOAT_EQ(batch.sizes[0], 1.0f);
+  EXPECT_FLOAT_EQ(batch.sizes[1], 2.0f);
+  EXPECT_FLOAT_EQ(batch.sizes[2], 2.0f);
+  EXPECT_FLOAT_EQ(batch.sizes[3], 4.0f);
+
+  ParamList written;
+  auto* sized = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
+  ASSERT_TRUE(sized->ReadParams(ParamList{{"StartSize", "1,2.5"}, {"EndSize", "0,0"}}));
+  sized->WriteParams(written);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], (std::pair<std::string, std::string>{"StartSize", "1,2.5"}));
+  // "StartSize" without "EndSize": false, the start kept, the end unchanged.
+  EXPECT_FALSE(sized->ReadParams(ParamList{{"StartSize", "4,5"}}));
+  EXPECT_FLOAT_EQ(sized->GetParams()->m_StartSize[0], 4.0f);
+  EXPECT_FLOAT_EQ(sized->GetParams()->m_EndSize[0], 0.0f);
+  for (const char* bad : {"4", "a,b", "nan,1", ""}) EXPECT_FALSE(sized->ReadParams(ParamList{{"StartSize", bad}, {"EndSize", "1,1"}})) << bad;
+  EXPECT_TRUE(sized->Copy(behaviour));
+  EXPECT_FLOAT_EQ(behaviour->GetParams()->m_StartSize[0], 4.0f);
+  auto* terrain = KIV::NewObject<GameLib::TerrainParticlesBehaviour>();
+  EXPECT_FALSE(sized->Copy(terrain)) << "another class";
+  EXPECT_FALSE(terrain->ReadParams(ParamList{{"m_Value", "x"}}));
+  terrain->Release();
+  sized->Release();
+  behaviour->Release();
+  reference->Release();
+}
+
+TEST(PositionParticles, NewParticlesTakeTheStoredPositionsInTurnAndLiveOnesFollowTheEmitter) {
+  auto* behaviour = KIV::NewObject<GameLib::PositionParticlesBehaviour>();
+  for (int i = 0; i < 3; ++i) behaviour->AddPosition(static_cast<float>(i), 0.0f, 0.0f);
+  TestBatch batch({0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+  batch.sizes.assign(10, 0.0f);
+  ParticleBatch b = batch.Get();
+  behaviour->Step(b);
+  const float expected[] = {0, 1, 2, 0, 1};
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(batch.At(i)[0], expected[i]) << i;
+  EXPECT_EQ(behaviour->GetNextSpawnIndex(), 2u);
+
+  // The emitter moves by (0, 0, 4): a live particle goes with it, a new one starts from position 2.
+  KIV::GMatrix moved = KIV::GMatrix::IDENTITY;
+  moved.m[3][2] = 4.0f;
+  behaviour->SetEmitterMatrix(moved);
+  TestBatch next({0.5f, 0.0f});
+  next.sizes = {0, 0, 2, 2};
+  ParticleBatch n = next.Get();
+  behaviour->Step(n);
+  EXPECT_FLOAT_EQ(next.At(0)[2], 4.0f);
+  EXPECT_FLOAT_EQ(next.At(1)[0], 0.0f + 1.0f) << "position 0 (the index wrapped) plus half the width";
+  EXPECT_FLOAT_EQ(next.At(1)[1], 1.0f);
+  EXPECT_FLOAT_EQ(next.At(1)[2], 4.0f);
+
+  auto* copy = KIV::NewObject<GameLib::PositionParticlesBehaviour>();
+  EXPECT_TRUE(behaviour->Instance(copy));
+  EXPECT_EQ(copy->GetPositionCount(), 3);
+  // A singular emitter matrix: nothing becomes NaN.
+  KIV::GMatrix flat = KIV::GMatrix::IDENTITY;
+  flat.m[1][1] = 0.0f;
+  copy->SetEmitterMatrix(flat);
+  TestBatch twice({0.0f});
+  ParticleBatch t1 = twice.Get();
+  copy->Step(t1);
+  twice.At(0)[3] = 0.5f;
+  ParticleBatch t2 = twice.Get();
+  copy->Step(t2);
+  for (int a = 0; a < 3; ++a) EXPECT_TRUE(std::isfinite(twice.At(0)[a]));
+  copy->Release();
+  behaviour->Release();
+}
+
+// The stand-in's step: emitters emit rate x step (fraction carried), particles age, move and go, and
+// the system's behaviours see each emitter's batch with new particles last at age 0.
+TEST(ParticleStep, EmittersEmitTheirRateCarryTheFractionAndRunTheSystemsBehaviours) {
+  const std::string text =
+      "<ParticleFile><System Name=\"Dust\" MaxParticles=\"50\" Life=\"0.45\">"
+      "<Behaviour Class=\"TerrainParticlesBehaviour\"><Param Key=\"m_Value\" Value=\"0.5\"/></Behaviour>"
+      "<Behaviour Class=\"0x9F71A81A\"><Param Key=\"StartSize\" Value=\"1,1\"/><Param Key=\"EndSize\" Value=\"3,3\"/></Behaviour>"
+      "</System>"
+      "<Emitter Name=\"RearDust\" System=\"Dust\" EmitRate=\"45\" Spread=\"3\" Velocity=\"0,0,2\" RatioProperty=\"1\"/>"
+      "<Emitter Name=\"Idle\" System=\"Dust\" EmitRate=\"0\"/></ParticleFile>";
+  KIV::Particle::XMLDescriptor descriptor;
+  ASSERT_TRUE(KIV::Particle::Factory::ParseXmlText(text.data(), text.size(), descriptor));
+  KIV::CWorld* world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
+  ASSERT_TRUE(KIV::Particle::Factory::ImportFromDescriptor(descriptor, world, KIV::Particle::CreationParam{}));
+  auto* system = dynamic_cast<KIV::Particle::CParticleSystem*>(world->GetObjects().GetAt(0));
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->GetClassID(), 0xD49FD7C1u);
+  ASSERT_EQ(system->GetNumEmitters(), 2);
+  ASSERT_EQ(system->GetNumBehaviours(), 2);
+  auto* terrain = static_cast<GameLib::TerrainParticlesBehaviour*>(system->GetBehaviour(GameLib::TerrainParticlesBehaviour::kClassId));
+  ASSERT_NE(terrain, nullptr);
+  EXPECT_FLOAT_EQ(terrain->GetParams()->m_Value, 0.5f);
+  FlatGround ground;
+  terrain->SetTerrain(&ground);
+
+  KIV::Particle::Emitter* dust = system->GetEmitter(0);
+  EXPECT_EQ(dust->GetRatioHandle(), KIV::Particle::Emitter::kRatioHandle);
+  EXPECT_EQ(dust->GetSpeedHandle(), KIV::Particle::Emitter::kNoHandle);
+  EXPECT_FALSE(dust->SetValue(dust->GetSpeedHandle(), 1.0f));
+  EXPECT_FLOAT_EQ(dust->GetParameter().spread, 3.0f);
+  float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 9, 0, 1};
+  dust->SetLocalMatrix(at);
+  const float step = 0.1f;
+  system->Step(nullptr, 0.0f, step, 1.0f);  // 4.5 particles: 4, half carried
+  EXPECT_EQ(dust->GetParticleCount(), 4u);
+  system->Step(nullptr, 0.1f, step, 1.0f);  // 4.5 + 0.5: 5 more
+  EXPECT_EQ(dust->GetParticleCount(), 9u);
+  const std::vector<float>& p = dust->GetParticlePositions();
+  EXPECT_FLOAT_EQ(p[0], 3.0f);
+  EXPECT_FLOAT_EQ(p[1], 2.5f) << "on the ground plus the offset";
+  EXPECT_NEAR(p[2], 0.2f, 1e-5f) << "moved by its velocity";
+  EXPECT_NEAR(p[3], 0.1f, 1e-6f);
+  EXPECT_FLOAT_EQ(p.back(), 0.0f) << "the newest last, age 0";
+  for (int i = 0; i < 5; ++i) system->Step(nullptr, 0.0f, step, 1.0f);
+  EXPECT_EQ(dust->GetParticleCount(), 22u) << "life 0.45: the two oldest steps went";
+  EXPECT_EQ(system->GetEmitter(1)->GetParticleCount(), 0u);
+  EXPECT_EQ(system->GetParticleCount(), 22u);
+  dust->SetEmissionRate(0.0f, 0.0f);
+  for (int i = 0; i < 6; ++i) system->Step(nullptr, 0.0f, step, 1.0f);
+  EXPECT_EQ(system->GetParticleCount(), 0u);
+  terrain->SetTerrain(nullptr);
+  world->Release();
+
+  // A behaviour class nobody registered refuses the file.
+  const std::string unknown = "<ParticleFile><System Name=\"A\"><Behaviour Class=\"NoSuchBehaviour\"/></System></ParticleFile>";
+  EXPECT_FALSE(KIV::Particle::Factory::ParseXmlText(unknown.data(), unknown.size(), descriptor));
+  for (const char* bad : {"Velocity=\"1,2\"", "Size=\"-1,1\"", "Spread=\"x\"", "RatioProperty=\"yes\""}) {
+    const std::string e = std::string("<ParticleFile><System Name=\"A\"/><Emitter Name=\"E\" System=\"A\" ") + bad + "/></ParticleFile>";
+    EXPECT_FALSE(KIV::Particle::Factory::ParseXmlText(e.data(), e.size(), descriptor)) << bad;
+  }
+}
+
+}  // namespace
