@@ -17,6 +17,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/construction/RaceConstruction.h"
+#include "gclib/gfxkiv/GfxKivXml.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/SetManager.h"
 #include "genericlib/MemoryHelpers.h"
@@ -369,7 +370,17 @@ namespace {
 // here on the main thread before the set is applied: the loading on the worker never needs scripts.
 ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings& settings) {
   Ze_LoadingStep::RaceRequests requests;
-  if (const ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager()) {
+  if (ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager()) {
+    // The participants' looks come from the graphic lists, which the race set imports only as it is
+    // applied: the first race reads them here.
+    if (ZE_GfxKivPilotXml::GetInstance()->GetAllEntries().empty()) {
+      const CObjectId listsType("GfxKivXmlFiles");
+      const CObjectId listsId = manager->MakeResourceId(listsType, nullptr, 0);
+      if (ResourceManagement::Resource* lists = manager->CreateResourceOfType(listsId, listsType, ResourceManagement::ResourceParam())) {
+        lists->Release();
+        manager->ReleaseResource(listsId);
+      }
+    }
     // A challenge's races hear the challenge's event sounds.
     const int eventType = settings.ChallengeSettings != nullptr ? 4 : 0;
     Ze_LoadingStep::BuildRaceRequests(settings, eventType, *manager, requests);
