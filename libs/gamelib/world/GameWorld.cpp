@@ -294,6 +294,7 @@ void CGameWorld::OnWorldLoaded() {
     }
   }
   m_pPhotoModeScene = FindScene("PhotoMode");
+  if (m_bReflectionBoundsPending) SetRaceReflectionBounds(m_afReflectionBounds, m_afReflectionBounds + 3);
   m_bLoaded = true;
   m_iCameraCountSeen = 0;
   m_iSceneCountSeen = 0;
@@ -318,7 +319,14 @@ void CGameWorld::ResetLoadedState() {
 }
 
 void CGameWorld::SetRaceReflectionBounds(const float minimum[3], const float maximum[3]) {
-  if (RenderLib::CWorldScene* scene = FindScene("RaceReflection")) scene->SetBounds(minimum, maximum);
+  if (RenderLib::CWorldScene* scene = FindScene("RaceReflection")) {
+    scene->SetBounds(minimum, maximum);
+    m_bReflectionBoundsPending = false;
+    return;
+  }
+  std::memcpy(m_afReflectionBounds, minimum, 3 * sizeof(float));
+  std::memcpy(m_afReflectionBounds + 3, maximum, 3 * sizeof(float));
+  m_bReflectionBoundsPending = true;
 }
 
 void CGameWorld::SetCapsuleOccluder(const float transform[16], const float* boxMin, const float* boxMax,
