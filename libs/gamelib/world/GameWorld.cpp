@@ -13,6 +13,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
+#include "renderlib/passes/PlanarShadowPass.h"
 #include "renderlib/scene/EnvMapScene.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
@@ -420,11 +421,12 @@ void CGameWorld::ApplyGfxSwitches() {
   }
   if (!m_abGfxSwitch[kClouds]) SetRenderSectionMask(SC::kCloud, 0);
   if (!m_abGfxSwitch[kSkyGradient]) SetRenderSectionMask(SC::kSkyGradient, 0);
-  if (!m_abGfxSwitch[kPlanarShadows]) {
-    SetRenderSectionMask(SC::kPlanarShadow, 0);
-  } else {
-    SetRenderSectionMask(SC::kPlanarShadow, 3);
-    SetPlanarShadow(true);
+  // The lamps' pass draws only when switched on: its mask and its own switch.
+  const bool planar = m_abGfxSwitch[kPlanarShadows];
+  SetRenderSectionMask(SC::kPlanarShadow, planar ? 3 : 0);
+  if (planar) SetPlanarShadow(true);
+  for (int i = 0; i < GetSectionCount(); ++i) {
+    if (auto* pass = dynamic_cast<RenderLib::PlanarShadowRenderSection*>(GetSectionAt(i))) pass->GetLightingConfig().Enabled = planar;
   }
   if (!m_abGfxSwitch[kDynamicReflection]) {
     limitToBitZero(FindRenderSection("ReflectionOpaqueDynamicSection"));
