@@ -43,10 +43,10 @@ PlanarShadowRenderSection::~PlanarShadowRenderSection() {
     material->Release();
   }
   m_patched.clear();
+  // The device given to Initialize may be gone by now; the hardware device lives as long as the process.
   if (KIV::CRenderDevice* device = KIV::CRenderDevice::GetDefault()) {
     if (device->GetLightingMap() == m_cubeMap.GetCubeMap()) device->SetLightingMap(nullptr);
   }
-  if (m_pDevice != nullptr && m_pDevice->GetLightingMap() == m_cubeMap.GetCubeMap()) m_pDevice->SetLightingMap(nullptr);
   ReleaseObjects();
 }
 

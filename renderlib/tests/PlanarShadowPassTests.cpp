@@ -40,6 +40,8 @@ class PlanarShadowPassTest : public ::testing::Test {
     gate->SetMesh(mesh.get());
     world.GetObjects(0).Add(gate.get());
   }
+  // The hardware device outlives the test: its capability word is put back.
+  void TearDown() override { Device()->SetCapabilityWord(0x40000000u); }
   KIV::CRenderDevice* Device() { return engine.GetRenderDevice(); }
   // A lamp at (x, 3, z) shining along its z axis.
   void AddLamp(const char* name, float x, float z) {
