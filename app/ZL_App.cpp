@@ -194,7 +194,17 @@ CZL_App::CZL_App() {
   LoadingHooks::Install(hooks);
 }
 
+namespace {
+KIV::CEngine* g_pSaveClockEngine = nullptr;
+
+KIV::int64 FixedSaveClock() {
+  return g_pSaveClockEngine != nullptr ? static_cast<KIV::int64>(g_pSaveClockEngine->GetFrameTime() * 1000000.0) : 0;
+}
+}  // namespace
+
 CZL_App::~CZL_App() {
+  // The fixed clock of the saves and seeds reads this application's engine: it goes with it.
+  if (g_pSaveClockEngine == m_pEngine) g_pSaveClockEngine = nullptr;
   LoadingHooks::Uninstall();
   if (GetOnScreenInfoView() == m_pScreenInfo.get()) SetOnScreenInfoView(nullptr);
   m_pScreenInfo.reset();
@@ -502,14 +512,6 @@ void CZL_App::StartDialogs() {
     if (!dialogs->LoadDialogList(list)) ZLAppLog().Warning("the dialog list %s is missing", list);
   }
 }
-
-namespace {
-KIV::CEngine* g_pSaveClockEngine = nullptr;
-
-KIV::int64 FixedSaveClock() {
-  return g_pSaveClockEngine != nullptr ? static_cast<KIV::int64>(g_pSaveClockEngine->GetFrameTime() * 1000000.0) : 0;
-}
-}  // namespace
 
 // The save system layer: the dialog manager, the save folder under the launcher's application-data
 // folder, the configuration files, then the state of every configured package.
