@@ -44,6 +44,30 @@ DemoRun RunDemoPlay(const std::string& scratch) {
   return run;
 }
 
+// Every file the play left in its save folder, by its path inside it, with its bytes.
+std::map<std::string, std::string> DemoSavedFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[std::filesystem::relative(entry.path(), folder).string()] =
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+// The first byte where two files differ, as a hexadecimal offset ("size" when one is a prefix).
+std::string DemoFirstDifference(const std::string& a, const std::string& b) {
+  const auto at = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin());
+  if (at.first == a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size()))) {
+    return "size " + std::to_string(a.size()) + " against " + std::to_string(b.size());
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%zX", static_cast<size_t>(at.first - a.begin()));
+  return text;
+}
+
 std::vector<std::string> DemoLines(const std::string& text, const std::string& prefix) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -337,12 +361,26 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
   EXPECT_EQ(next, finals.size()) << "one table row per final result";
   EXPECT_EQ(run.out.find("retired"), std::string::npos) << run.out;
 
-  // A second play prints the same table.
+  // A second play prints the same table and leaves the same files, byte for byte: the saved weekend
+  // (its weather too), the progression, the settings and the replay.
+  const std::map<std::string, std::string> saved = DemoSavedFiles(m_scratch + "/save");
+  EXPECT_EQ(saved.count("Corvane/Trelmo/Saves/QuickRace"), 1u);
+  EXPECT_EQ(saved.count("replay.bin"), 1u);
   TearDown();
   SetUp();
   const DemoRun second = RunDemoPlay(m_scratch);
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   EXPECT_EQ(second.out, run.out);
+  const std::map<std::string, std::string> again = DemoSavedFiles(m_scratch + "/save");
+  for (const auto& [path, bytes] : saved) {
+    const auto found = again.find(path);
+    if (found == again.end()) {
+      ADD_FAILURE() << path << " is missing after the second play";
+    } else {
+      EXPECT_TRUE(found->second == bytes) << path << " differs at " << DemoFirstDifference(bytes, found->second);
+    }
+  }
+  for (const auto& [path, bytes] : again) EXPECT_EQ(saved.count(path), 1u) << path << " only after the second play";
 }
 
 TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {

@@ -37,16 +37,6 @@ KIV::uint32 GetGridWord(const KIV::uint8* at) {
 
 ModeSeedClock g_modeSeedClock = nullptr;
 
-// The performance counter in microseconds, kept as 32 bits (the installed clock when there is one).
-KIV::uint32 MicrosecondSeed() {
-  if (g_modeSeedClock != nullptr) return static_cast<KIV::uint32>(static_cast<KIV::uint64>(g_modeSeedClock()));
-  const int64_t frequency = os::QueryPerformanceFrequency();
-  const int64_t counter = os::QueryPerformanceCounter();
-  if (frequency <= 0) return static_cast<KIV::uint32>(counter);
-  const double seconds = static_cast<double>(counter) / static_cast<double>(frequency);
-  return static_cast<KIV::uint32>(static_cast<KIV::uint64>(static_cast<KIV::int64>(seconds * 1000000.0)));
-}
-
 bool ModeChoseRider(const PlayerChoice& choice, const CObjectId& riderId) {
   for (int i = 0; i < choice.NumPlayers && i < PlayerChoice::kLocalPlayers; ++i) {
     if (choice.GetPilotId(i) == riderId) return true;
@@ -130,7 +120,7 @@ void RelinkModeParticipants(EventContainer* root, ParticipantsList& list) {
 }
 
 void SeedModeContainer(EventContainer& container) {
-  container.SetRandomSeed(MicrosecondSeed());
+  container.SetRandomSeed(ModeSeedMicroseconds());
   container.OnRandomSeedChanged(container.RandomSeed);
 }
 
@@ -548,7 +538,7 @@ int TimeAttackConfig::StartTimeAttack() {
   m_Container.SetOptions(m_pOptions);
   m_Container.SetRaceOptions(&m_oRaceOptions);
   m_Container.SetAllParticipantsList(&ParticipantsList_);
-  m_Container.SetRandomSeed(MicrosecondSeed());
+  m_Container.SetRandomSeed(ModeSeedMicroseconds());
   m_Container.SetResults(&m_Results);
   MarkChampion();
   RaceEvent* raceEvent = nullptr;
@@ -556,5 +546,15 @@ int TimeAttackConfig::StartTimeAttack() {
 }
 
 void SetModeSeedClock(ModeSeedClock clock) { g_modeSeedClock = clock; }
+
+// The performance counter in microseconds, kept as 32 bits (the installed clock when there is one).
+KIV::uint32 ModeSeedMicroseconds() {
+  if (g_modeSeedClock != nullptr) return static_cast<KIV::uint32>(static_cast<KIV::uint64>(g_modeSeedClock()));
+  const int64_t frequency = os::QueryPerformanceFrequency();
+  const int64_t counter = os::QueryPerformanceCounter();
+  if (frequency <= 0) return static_cast<KIV::uint32>(counter);
+  const double seconds = static_cast<double>(counter) / static_cast<double>(frequency);
+  return static_cast<KIV::uint32>(static_cast<KIV::uint64>(static_cast<KIV::int64>(seconds * 1000000.0)));
+}
 
 }  // namespace GameData

@@ -21,6 +21,8 @@ namespace GameData {
 // takes the performance counter. Reproducible runs install the engine's fixed clock.
 using ModeSeedClock = long long (*)();
 void SetModeSeedClock(ModeSeedClock clock);
+// That clock now, kept as 32 bits: the seed of a new event container or weather record.
+KIV::uint32 ModeSeedMicroseconds();
 
 class InRaceResults;
 class Options;

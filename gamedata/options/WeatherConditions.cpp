@@ -6,11 +6,11 @@
 #include "db/records/OptionRecords.h"
 #include "db/records/WeekendRecords.h"
 #include "gamedata/GameDataIds.h"
+#include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
 #include "gamedata/options/WeekendSessionSets.h"
 #include "genericlib/math/Ran0Random.h"
-#include "os/PerformanceCounter.h"
 
 namespace GameData {
 
@@ -33,7 +33,7 @@ KIV::int32 VaryWeatherValue(float r, KIV::uint32 spread, KIV::int32 base) {
 }  // namespace
 
 WeatherConditions::WeatherConditions()
-    : RandomSeed(static_cast<KIV::int32>(static_cast<KIV::uint32>(os::GetPerformanceTimeMicroseconds()))) {
+    : RandomSeed(static_cast<KIV::int32>(ModeSeedMicroseconds())) {
   WeatherMap.Resize(kMapEntries);
 }
 

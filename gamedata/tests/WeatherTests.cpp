@@ -11,6 +11,7 @@
 #include "db/tests/DbTestSupport.h"
 #include "gamedata/tests/IdLists.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
 #include "gamedata/options/WeatherConditions.h"
@@ -158,6 +159,21 @@ TEST_F(WeatherDatabaseTest, WeatherFromAFixedSeed) {
   choice.WeekendId = Id("W2");
   weather.GenerateWeather(&choice, nullptr);
   EXPECT_EQ(weather.WeatherMap[1].Weather.WeatherId, Id("CLOUDY"));
+}
+
+// A new record takes its seed from the game modes' clock: a reproducible run, which installs the
+// engine's fixed clock, draws the same weather each time; without a clock the seed is the counter's.
+TEST_F(WeatherDatabaseTest, ANewRecordIsSeededFromTheModesClock) {
+  SetModeSeedClock([]() -> long long { return 0x100000007LL; });
+  WeatherConditions first;
+  WeatherConditions second;
+  SetModeSeedClock(nullptr);
+  EXPECT_EQ(first.RandomSeed, 7) << "the clock's low 32 bits";
+  first.GenerateWeather(&choice, nullptr);
+  second.GenerateWeather(&choice, nullptr);
+  EXPECT_EQ(second.WeatherMap[0].Weather.AirTemperature, first.WeatherMap[0].Weather.AirTemperature);
+  EXPECT_EQ(second.WeatherMap[0].Weather.WindDirection, first.WeatherMap[0].Weather.WindDirection);
+  EXPECT_EQ(second.RandomSeed, first.RandomSeed);
 }
 
 TEST_F(WeatherDatabaseTest, FixedWeatherAndMissingTables) {
