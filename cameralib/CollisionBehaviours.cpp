@@ -4,6 +4,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/SharedHelpers.h"
@@ -176,8 +177,12 @@ bool CZL_BehavCollision::TestNearRect(SZL_CameraData& context, float inflation, 
   return collided;
 }
 
-void CZL_BehavCollision::FireCollision() {
+void CZL_BehavCollision::FireCollision(const SZL_CameraData& context) {
   if (m_pCollisionEvent != nullptr) m_pCollisionEvent->Fire(nullptr, nullptr);
+  if ((m_uCollisions++ % 200u) == 0u) {
+    CameraLibLog().Info("Camera/Collision: the eye is kept clear at (%.2f, %.2f, %.2f), %u collision(s) so far",
+                        context.m_vPosition.x, context.m_vPosition.y, context.m_vPosition.z, m_uCollisions);
+  }
 }
 
 void CZL_BehavCollision::Update(SZL_CameraData& context) {
@@ -237,7 +242,7 @@ void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
       ProbeTerrain(*copy, context.m_vPosition);
     }
     if (detectFirst) context.m_fNear = p.m_fCollisionNearPlane;
-    FireCollision();
+    FireCollision(context);
   }
 
   // The near-plane rectangle, or the eye's own height.
@@ -247,12 +252,12 @@ void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
         context.m_fNear = p.m_fCollisionNearPlane;
         TestNearRect(context, margin, true, nullptr);
       }
-      FireCollision();
+      FireCollision(context);
     }
   } else if (LiftAboveTerrain(context, *copy, !detectFirst) && detectFirst) {
     context.m_fNear = p.m_fCollisionNearPlane;
     LiftAboveTerrain(context, *copy, true);
-    FireCollision();
+    FireCollision(context);
   }
   if (p.m_bOnlyTerrain) return;
 
@@ -297,7 +302,7 @@ void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
     context.m_vInterest = CAdd(context.m_vInterest, d);
   }
   if (detectFirst) context.m_fNear = p.m_fCollisionNearPlane;
-  FireCollision();
+  FireCollision(context);
 }
 
 // ---- CZL_BehavNearRectCollision -----------------------------------------------------------------------

@@ -106,7 +106,8 @@ class CZL_BehavCollision : public CZL_Behaviour {
   CollisionLib::TerrainFollower* m_pTargetFollower = nullptr;
   CollisionLib::TerrainFollower* m_pCornerFollower = nullptr;
   EventRegistry::EventNode* m_pCollisionEvent = nullptr;
-  void FireCollision();
+  void FireCollision(const SZL_CameraData& context);
+  unsigned m_uCollisions = 0;
   float m_fLastDistance = -1.0f;
   float m_fLastHeight = -1.0f;
   float m_fAppliedPersistent = -1.0f;

@@ -7,6 +7,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "genericlib/math/CameraMath.h"
 #include "physics/input/HandlebarBikeInputHandler.h"
 
@@ -137,7 +138,13 @@ void CZL_BehavSmorzer::Update(SZL_CameraData& context) {
 
   // 5. Position, with the lag limited in the target's frame.
   if (params->m_bApplyOnPosition) {
+    const GVector3 computed = context.m_vPosition;
     GVector3 p = FilterPoint(m_Filters[0], dt, context.m_vPosition, u);
+    if ((m_uUpdates++ % 300u) == 0u && FiniteVector(p)) {
+      const GVector3 lag = Minus(p, computed);
+      CameraLibLog().Info("smorzer: the damped eye lags the camera's by %.2f m (natural frequency %.2f Hz, dependency %.2f)",
+                          std::sqrt(lag.Dot(lag)), m_Filters[0].m_fOmega / 3.1415927f, m_fLastDependency);
+    }
     if (params->m_bClampLocalPosition) {
       const KIV::GMatrix& m = context.m_TargetFrame.m_Matrix;
       const GVector3 d = Minus(p, context.m_vPosition);

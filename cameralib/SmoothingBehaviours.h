@@ -90,6 +90,7 @@ class CZL_BehavSmorzer : public CZL_Behaviour {
   DiscontinuityChecker m_Checker{*this};
   SubscriberHelper<CZL_CameraMng::Listener> m_CheckerSubscription{&m_Checker};
   bool m_bCut = false;
+  unsigned m_uUpdates = 0;
 };
 
 class CZL_BehavScreenSpaceSmorzer : public CZL_Behaviour {
