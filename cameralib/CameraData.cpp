@@ -82,6 +82,8 @@ void SZL_CameraData::BeginFrame() {
   EndQuickWatchFrame();
   m_vPreviousFrameDisplacement = m_vFrameDisplacement;
   m_vFrameDisplacement.SetZero();
+  m_vTargetShakeOffset.SetZero();
+  m_vCameraShakeOffset.SetZero();
   m_pTargetProvider = nullptr;
   m_uCutCounter = 0;
   m_fZoomFactor = 1.0f;

@@ -4,6 +4,8 @@
 // the frame record, lets the current camera chain change it and writes it to the engine camera.
 //
 // Reflected as "CameraData" ("Transformation", "HelmetMatrix", "CurrentCameraMode").
+#include <vector>
+
 #include "cameralib/VcrTrack.h"
 #include "cameralib/cameras/SmoothTransition.h"
 #include "genericlib/CObjectId.h"
@@ -82,6 +84,13 @@ struct SZL_HeadFrame {
   float m_fDamage = 0.0f;
 };
 
+// One race participant as the cameras see it: its body frame (rows right, up, forward, position)
+// and whether it takes part this frame.
+struct SZL_ParticipantRecord {
+  KIV::GMatrix m_Matrix = KIV::GMatrix::IDENTITY;
+  bool m_bValid = false;
+};
+
 struct SZL_CameraData {
   SZL_CameraData();
 
@@ -102,6 +111,7 @@ struct SZL_CameraData {
   float m_fZoomFactor = 1.0f;
   float m_fTimeStep = 0.0f;      // game time, 0 while frozen
   float m_fRealTimeStep = 0.0f;  // unscaled time, 0 while frozen
+  bool m_bClockBackwards = false;  // the race clock runs backwards (a rewinding replay)
   unsigned char m_uCutCounter = 0;
   bool m_bReset = false;  // a cut: behaviours restart their smoothing
   float m_fNear = 1.0f;
@@ -125,6 +135,8 @@ struct SZL_CameraData {
   float m_fIdleTime = 0.0f;
   void* m_pCollisionWorld = nullptr;
   bool m_bCollisionOff = false;
+  // The race's participants (filled by the race camera manager every frame).
+  std::vector<SZL_ParticipantRecord> m_Participants;
   float m_fHeightAboveTerrain = 0.0f;
   // Quick-watch arbitration: this frame's candidate and its value, last frame's winner.
   const CZL_Behaviour* m_pQuickWatchCandidate = nullptr;
@@ -149,6 +161,9 @@ struct SZL_CameraData {
   SZL_TargetFrame m_TargetFrame;
   SZL_HeadFrame m_HeadFrame;
   bool m_bLookBack = false;  // a change from one frame to the next is a cut
+  // What the shakes add this frame (zero at the start of every frame; nothing applies them).
+  KIV::GVector3 m_vTargetShakeOffset;
+  KIV::GVector3 m_vCameraShakeOffset;
   float m_fTotalTime = 0.0f;  // real time the manager has run
   // The after-effect settings of the view, handed to the render world, and the extra blocks of the
   // camera that ran last (null when it has none).

@@ -4,6 +4,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/SharedHelpers.h"
@@ -176,6 +177,134 @@ bool CZL_BehavCollision::TestNearRect(SZL_CameraData& context, float inflation, 
   return collided;
 }
 
+void CZL_BehavCollision::FireCollision(const SZL_CameraData& context) {
+  if (m_pCollisionEvent != nullptr) m_pCollisionEvent->Fire(nullptr, nullptr);
+  if ((m_uCollisions++ % 200u) == 0u) {
+    CameraLibLog().Info("Camera/Collision: the eye is kept clear at (%.2f, %.2f, %.2f), %u collision(s) so far",
+                        context.m_vPosition.x, context.m_vPosition.y, context.m_vPosition.z, m_uCollisions);
+  }
+}
+
+void CZL_BehavCollision::Update(SZL_CameraData& context) {
+  if (m_pParams == nullptr || context.m_bCollisionOff) return;
+  const SZL_Params& p = Params();
+  const KIV::GVector3 start = context.m_vPosition;
+  if (!CFinite(start) || !CFinite(context.m_vInterest)) return;
+  if (p.m_fPersistentResolutionHalvingTime != m_fAppliedPersistent ||
+      p.m_fStartResolutionHalvingTime != m_fAppliedStart) {
+    m_fAppliedPersistent = p.m_fPersistentResolutionHalvingTime;
+    m_fAppliedStart = p.m_fStartResolutionHalvingTime;
+    m_Damper.m_fFallingHalvingTime = m_fAppliedPersistent < 0.0f ? 0.0f : m_fAppliedPersistent;
+    m_Damper.m_fRisingHalvingTime = m_fAppliedStart < 0.0f ? 0.0f : m_fAppliedStart;
+    m_Damper.SetTimeStep(context.m_fTimeStep);
+  }
+  Resolve(context);
+  if (!CFinite(context.m_vPosition) || !CFinite(context.m_vInterest)) {
+    // A probe that gave no usable point leaves the view as the camera made it.
+    context.m_vPosition = start;
+    return;
+  }
+  if (p.m_fPersistentResolutionHalvingTime >= 0.0f) {
+    const KIV::GVector3 d = CSub(context.m_vPosition, start);
+    if (context.m_fTimeStep != m_Damper.m_fTimeStep) m_Damper.SetTimeStep(context.m_fTimeStep);
+    m_vDamped = {m_Damper.Approach(m_vDamped.x, d.x), m_Damper.Approach(m_vDamped.y, d.y),
+                 m_Damper.Approach(m_vDamped.z, d.z)};
+    if (!CFinite(m_vDamped)) m_vDamped.SetZero();
+    context.m_vPosition = CAdd(start, m_vDamped);
+  }
+}
+
+void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
+  const SZL_Params& p = Params();
+  const float margin = GetNearPlaneMargin(context);
+  CollisionLib::Terrain* world = GetCollisionWorld(context);
+  if (world == nullptr) return;
+  const KIV::GMatrix& frame = context.m_TargetFrame.m_Matrix;
+  const KIV::GVector3 target{frame.m[3][0], frame.m[3][1], frame.m[3][2]};
+  if (!CFinite(target)) return;
+  CollisionLib::TerrainFollower* copy = EnsureFollower(m_pTargetFollower, world, target);
+  if (copy == nullptr) return;
+  // A target the follower cannot reach (it stopped at a border) gives no reference for the tests.
+  if (copy->MoveTo(target)) return;
+  if (auto* adjacency = dynamic_cast<CZL_AdjMapFollower*>(copy)) {
+    const KIV::GVector3& at = adjacency->GetPosition();
+    adjacency->Initalize({at.x, context.m_vPosition.y, at.z}, adjacency->GetTriangleIndex());
+  }
+  CollisionLib::TerrainFollowerState saved;
+  copy->SaveState(saved);
+  const bool detectFirst = p.m_fCollisionNearPlane > 0.0f;
+
+  // The eye against the terrain's surface and borders.
+  if (ProbeTerrain(*copy, context.m_vPosition)) {
+    if (!p.m_bUnleashFromVehicle) {
+      ClampToMinElevation(context, copy->GetPosition());
+      copy->LoadState(saved);
+      ProbeTerrain(*copy, context.m_vPosition);
+    }
+    if (detectFirst) context.m_fNear = p.m_fCollisionNearPlane;
+    FireCollision(context);
+  }
+
+  // The near-plane rectangle, or the eye's own height.
+  if (margin > 0.0f) {
+    if (TestNearRect(context, margin, !detectFirst, nullptr)) {
+      if (detectFirst) {
+        context.m_fNear = p.m_fCollisionNearPlane;
+        TestNearRect(context, margin, true, nullptr);
+      }
+      FireCollision(context);
+    }
+  } else if (LiftAboveTerrain(context, *copy, !detectFirst) && detectFirst) {
+    context.m_fNear = p.m_fCollisionNearPlane;
+    LiftAboveTerrain(context, *copy, true);
+    FireCollision(context);
+  }
+  if (p.m_bOnlyTerrain) return;
+
+  // The track's solid objects between a point just above and ahead of the target and the eye.
+  const KIV::GVector3 from = CAdd(CAdd(target, {frame.m[1][0], frame.m[1][1], frame.m[1][2]}),
+                                  {frame.m[2][0], frame.m[2][1], frame.m[2][2]});
+  if (p.m_bOneRayTest) {
+    KIV::GVector3 hit, normal;
+    if (context.m_pManager == nullptr || !context.m_pManager->CastRay(from, context.m_vPosition, hit, normal)) return;
+    if (!CFinite(hit)) return;
+    ClampToMinElevation(context, hit);
+    if (detectFirst) context.m_fNear = p.m_fCollisionNearPlane;
+    return;
+  }
+  KIV::GVector3 view;
+  if (!CUnitDirection(context.m_vPosition, context.m_vInterest, view)) return;
+  const KIV::GVector3 nearCentre = CAdd(context.m_vPosition, CMul(view, context.m_fNear));
+  bool hitAcross = false, hitUp = false;
+  KIV::GVector3 q = SweepToTarget(context, from, {nearCentre.x, from.y, nearCentre.z}, hitAcross);
+  if (hitAcross) {
+    const KIV::GVector3 along = CSub(q, from);
+    const float l = std::sqrt(CLen2(along));
+    // A hit at the sweep's start has no direction to be nudged along.
+    if (l > 1e-6f) {
+      q.x += 0.01f * along.x / l;
+      q.z += 0.01f * along.z / l;
+    }
+  }
+  KIV::GVector3 r = SweepToTarget(context, q, {q.x, nearCentre.y, q.z}, hitUp);
+  if (!hitAcross && !hitUp) return;
+  const float goal = target.y + p.m_fMinElevationFromTarget;
+  if (hitAcross && goal > nearCentre.y) {
+    const float dx = r.x - nearCentre.x, dz = r.z - nearCentre.z;
+    const float length = p.m_fCompenetrationLengthForMaxElevation;
+    float a = length > 0.0f ? std::sqrt(dx * dx + dz * dz) / length : 1.0f;
+    a = !std::isfinite(a) || a > 1.0f ? 1.0f : (a < 0.0f ? 0.0f : a);
+    r.y = nearCentre.y + (goal - nearCentre.y) * a;
+  }
+  const KIV::GVector3 d = CSub(r, nearCentre);
+  if (p.m_bResolveCollisions && CFinite(d)) {
+    context.m_vPosition = CAdd(context.m_vPosition, d);
+    context.m_vInterest = CAdd(context.m_vInterest, d);
+  }
+  if (detectFirst) context.m_fNear = p.m_fCollisionNearPlane;
+  FireCollision(context);
+}
+
 // ---- CZL_BehavNearRectCollision -----------------------------------------------------------------------
 
 void CZL_BehavNearRectCollision::Activate(SZL_CameraData& context) {
@@ -191,6 +320,54 @@ void CZL_BehavNearRectCollision::Activate(SZL_CameraData& context) {
 void CZL_BellEdgeEllipseCollision::Activate(SZL_CameraData& context) {
   (void)context;
   m_vAccumulated.SetZero();
+}
+
+float CZL_BellEdgeEllipseCollision::ObstacleHeight(const SZL_CameraData& context, const KIV::GVector3& point) const {
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  float highest = -10000000.0f;
+  if (p == nullptr) return highest;
+  const KIV::GVector3& radii = p->m_vObstacleRadii;
+  const float margin = p->m_fMarginLength;
+  if (!(radii.x > 0.0f) || !(radii.z > 0.0f) || !(margin > 0.0f)) return highest;
+  const KIV::GVector3& o = p->m_vObstacleLocalOffset;
+  for (const SZL_ParticipantRecord& record : context.m_Participants) {
+    if (!record.m_bValid) continue;
+    const KIV::GMatrix& m = record.m_Matrix;
+    KIV::GVector3 centre{o.x * m.m[0][0] + o.y * m.m[1][0] + o.z * m.m[2][0] + m.m[3][0],
+                         o.x * m.m[0][1] + o.y * m.m[1][1] + o.z * m.m[2][1] + m.m[3][1],
+                         o.x * m.m[0][2] + o.y * m.m[1][2] + o.z * m.m[2][2] + m.m[3][2]};
+    const float w = o.x * m.m[0][3] + o.y * m.m[1][3] + o.z * m.m[2][3] + m.m[3][3];
+    if (w != 0.0f && w != 1.0f) centre = CMul(centre, 1.0f / w);
+    const KIV::GVector3 v = CSub(point, centre);
+    const float u = CDot({m.m[0][0], m.m[0][1], m.m[0][2]}, v) / radii.x;
+    const float t = CDot({m.m[2][0], m.m[2][1], m.m[2][2]}, v) / radii.z;
+    const float r = std::sqrt(u * u + t * t);
+    const float edge = (r - 1.0f) / margin;
+    const float height = r <= 1.0f ? centre.y + radii.y : centre.y + radii.y - edge * edge;
+    if (std::isfinite(height) && height > highest) highest = height;
+  }
+  return highest;
+}
+
+void CZL_BellEdgeEllipseCollision::Update(SZL_CameraData& context) {
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr || context.m_bCollisionOff) return;
+  if (!p->m_bCumulative) {
+    context.m_vPosition = CSub(context.m_vPosition, m_vAccumulated);
+    if (p->m_bMoveInterest) context.m_vInterest = CSub(context.m_vInterest, m_vAccumulated);
+  }
+  m_vAccumulated.SetZero();
+  KIV::GVector3 corners[4];
+  if (!GetNearPlaneCorners(context, context.m_fNear, 1.0f, 1.0f, corners)) return;
+  for (int i = 0; i < 4; ++i) {
+    const float h = ObstacleHeight(context, corners[i]);
+    if (!(h > corners[i].y)) continue;
+    const float s = h - corners[i].y;
+    context.m_vPosition.y += s;
+    if (p->m_bMoveInterest) context.m_vInterest.y += s;
+    m_vAccumulated.y += s;
+    if (!GetNearPlaneCorners(context, context.m_fNear, 1.0f, 1.0f, corners)) return;
+  }
 }
 
 // ---- CZL_BehavPhotoModeCollision ----------------------------------------------------------------------

@@ -63,8 +63,12 @@ class CZL_BehavCollision : public CZL_Behaviour {
   // Lets go of the event and destroys the followers.
   ~CZL_BehavCollision() override;
 
-  // The per-frame resolution is the race cameras'; they call the probes below.
-  void Update(SZL_CameraData& context) override { (void)context; }
+  // Keeps the eye out of the ground and the track's solid objects (see Resolve), then smooths the
+  // push with the record's halving times. Nothing while the context's collisions are off.
+  void Update(SZL_CameraData& context) override;
+  // One frame's tests: the eye against the terrain and its borders, the near-plane rectangle or the
+  // eye's height, then the ray (or the two sweeps) from just above and ahead of the target.
+  void Resolve(SZL_CameraData& context);
 
   // The near-plane rectangle's margin: m_fNearPlaneMargin, or the margin of the collision range
   // the manager's spline specializer finds for the context's target when that is at least 0.
@@ -102,9 +106,13 @@ class CZL_BehavCollision : public CZL_Behaviour {
   CollisionLib::TerrainFollower* m_pTargetFollower = nullptr;
   CollisionLib::TerrainFollower* m_pCornerFollower = nullptr;
   EventRegistry::EventNode* m_pCollisionEvent = nullptr;
+  void FireCollision(const SZL_CameraData& context);
+  unsigned m_uCollisions = 0;
   float m_fLastDistance = -1.0f;
   float m_fLastHeight = -1.0f;
-  KIV::GVector3 m_vDamped;
+  float m_fAppliedPersistent = -1.0f;
+  float m_fAppliedStart = -1.0f;
+  KIV::GVector3 m_vDamped;  // the smoothed push
   HalvingTimeDamper m_Damper;
   bool m_bColliding = false;
 };
@@ -217,8 +225,9 @@ class CZL_BellEdgeEllipseCollision : public CZL_Behaviour {
     bool m_bCumulative = true;
   };
 
-  // The ellipse push is the cameras' (they set the obstacle point and factor as a pair).
-  void Update(SZL_CameraData& context) override { (void)context; }
+  // Lifts the eye (and with the record's flag the interest) until no corner of the near-plane
+  // rectangle lies inside a participant's mound.
+  void Update(SZL_CameraData& context) override;
   // Clears the accumulated push.
   void Activate(SZL_CameraData& context) override;
 
@@ -229,6 +238,9 @@ class CZL_BellEdgeEllipseCollision : public CZL_Behaviour {
   const KIV::GVector3& GetObstaclePoint() const { return m_vObstaclePoint; }
   float GetObstacleFactor() const { return m_fObstacleFactor; }
   const KIV::GVector3& GetAccumulated() const { return m_vAccumulated; }
+  // The highest mound of the context's valid participants under the point's x and z; -10000000
+  // without any. A mound with a radius or margin of 0 or less counts as absent.
+  float ObstacleHeight(const SZL_CameraData& context, const KIV::GVector3& point) const;
   KIV::GVector3& Accumulated() { return m_vAccumulated; }
 
  private:

@@ -194,3 +194,33 @@ KIV::Metadata::Class* CompoundDependencyParams::GetMetadata() {
 // The dependency records' classes exist before the first camera file is read.
 KIV::Metadata::Class* g_pFunctionalDependencyParamsMetadata = cameralib::CZL_FunctionalDependency::SZL_Params::GetMetadata();
 KIV::Metadata::Class* g_pCompoundDependencyParamsMetadata = cameralib::CompoundDependencyParams::GetMetadata();
+
+namespace cameralib {
+
+// ---- compound dependency
+
+void CZL_CompoundDependency::SetParams(SZL_CameraData& context,
+                                       const KIV::CGrowableArray<CompoundDependencyParams>* entries) {
+  m_pEntries = entries;
+  const int count = entries != nullptr ? entries->Count() : 0;
+  m_Dependencies.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto& dependency = m_Dependencies[static_cast<size_t>(i)];
+    if (!dependency) dependency = std::make_unique<CZL_FunctionalDependency>();
+    dependency->SetParams(context, &(*entries)[i]);
+  }
+}
+
+float CZL_CompoundDependency::Evaluate(SZL_CameraData& context) {
+  float value = 0.0f;
+  if (m_pEntries == nullptr) return value;
+  const int count = std::min(m_pEntries->Count(), Count());
+  for (int i = 0; i < count; ++i) {
+    float f = m_Dependencies[static_cast<size_t>(i)]->Evaluate(context);
+    if (!std::isfinite(f)) f = 0.0f;
+    value = (*m_pEntries)[i].m_MixMode == CompoundDependencyParams::eAnd ? value * f : value + f - value * f;
+  }
+  return value;
+}
+
+}  // namespace cameralib

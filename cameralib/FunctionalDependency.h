@@ -7,6 +7,9 @@
 // A dependency rebinds when the camera manager reports a target change and whenever the context's
 // target differs from the one it was bound for. A variable that neither the target nor the list has
 // reads 0 (the damped value then decays towards 0).
+#include <memory>
+#include <vector>
+
 #include "cameralib/CameraMng.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/RegistryMethodHandler.h"
@@ -120,6 +123,20 @@ struct CompoundDependencyParams : CZL_FunctionalDependency::SZL_Params {
   const CObjectId& GetClassID() const override;
   static KIV::Metadata::Class* GetMetadata();
   MixMode m_MixMode = eOr;
+};
+
+// A list of dependencies mixed entry by entry: the value starts at 0 and becomes value x f ("eAnd")
+// or value + f - value x f ("eOr"), f being the entry's value; an empty list gives 0.
+class CZL_CompoundDependency {
+ public:
+  // One dependency per entry, each given its entry (the list is kept, not owned).
+  void SetParams(SZL_CameraData& context, const KIV::CGrowableArray<CompoundDependencyParams>* entries);
+  float Evaluate(SZL_CameraData& context);
+  int Count() const { return static_cast<int>(m_Dependencies.size()); }
+
+ private:
+  const KIV::CGrowableArray<CompoundDependencyParams>* m_pEntries = nullptr;
+  std::vector<std::unique_ptr<CZL_FunctionalDependency>> m_Dependencies;
 };
 
 const KIV::Metadata::Enum* GetEnumMetadata(CZL_FunctionalDependency::InputType);

@@ -41,6 +41,13 @@ class CZL_BehavExtraFocal : public CZL_Behaviour {
     float m_fExtraDegFocal = -1.0f;
     CZL_FunctionalDependency::SZL_Params m_sDependency;
   };
+
+  void Activate(SZL_CameraData& context) override;
+  // The render world's field of view: the record's degrees, else the dependency's value.
+  void Update(SZL_CameraData& context) override;
+
+ private:
+  CZL_FunctionalDependency m_Dependency;
 };
 
 class CZL_BehavZoom : public CZL_Behaviour {
@@ -56,6 +63,14 @@ class CZL_BehavZoom : public CZL_Behaviour {
     float m_fZoomedDofIntensity = 4.0f;
     float m_fZoomedDofRange = 6.0f;
   };
+
+  // The zoom control bound, from the current field of view with PreserveInitialValue.
+  void Activate(SZL_CameraData& context) override;
+  // A control above 0 degrees sets the field of view; the world's focal follows in proportion.
+  void Update(SZL_CameraData& context) override;
+
+ private:
+  CZL_ExtendedInput m_Zoom;
 };
 
 class CZL_BehavReplayZoom : public CZL_Behaviour {
@@ -74,6 +89,14 @@ class CZL_BehavReplayZoom : public CZL_Behaviour {
     float m_fZoomedDofIntensity = 4.0f;
     float m_fZoomedDofRange = 6.0f;
   };
+
+  void Activate(SZL_CameraData& context) override;
+  // The control (0 to 1) blends the field of view towards the one that frames the target's half
+  // size, with a near plane that grows as the focal narrows.
+  void Update(SZL_CameraData& context) override;
+
+ private:
+  CZL_ExtendedInput m_Zoom;
 };
 
 class CZL_BehavRotation : public CZL_Behaviour {
@@ -145,6 +168,23 @@ class CZL_BehavRoll : public CZL_Behaviour {
     bool m_bLocalToTarget = false;
     bool m_bForceUp = false;
   };
+
+  // The controls bound from their neutral states (nothing while a camera switch takes the camera
+  // down and up); no quarter turn.
+  void Activate(SZL_CameraData& context) override;
+  // Turns the view about the eye (or the target's axes) by the controls, keeps the elevation within
+  // the record's limits and rolls the up vector.
+  void Update(SZL_CameraData& context) override;
+  bool IsQuarterTurned() const { return m_bQuarterTurn; }
+
+ private:
+  CZL_ExtendedInput m_Horizontal;
+  CZL_ExtendedInput m_Vertical;
+  CZL_ExtendedInput m_Roll;
+  CZL_ToogleInput m_NinetyDegrees;
+  bool m_bQuarterTurn = false;
+  float m_fSinMax = 0.0f;
+  float m_fSinMin = 0.0f;
 };
 
 class CZL_BehavMover : public CZL_Behaviour {
@@ -179,6 +219,15 @@ class CZL_BehavCameraModifier : public CZL_Behaviour {
     KIV::GVector3 m_vAtDelta{0.0f, 0.0f, 0.0f};
     float m_fFocalDelta = 0.0f;
   };
+
+  void Activate(SZL_CameraData& context) override;
+  // Eye, interest and focal moved by the record's deltas (in the target's frame) times the
+  // dependencies' factor.
+  void Update(SZL_CameraData& context) override;
+
+ private:
+  CZL_FunctionalDependency m_Dependency;
+  CZL_FunctionalDependency m_ExtraDependency;
 };
 
 // The animation records own the key-framed functions the camera files give them.

@@ -97,6 +97,9 @@ void CZL_BehavRotation::Update(SZL_CameraData& context) {
     if (d < m && d > 1e-12f) {
       context.m_vPosition.x += (d - m) / d * dx;
       context.m_vPosition.z += (d - m) / d * dz;
+    } else if (d <= 1e-12f && m > 0.0f) {
+      // Straight above the point there is no way to step back along: the eye steps along world x.
+      context.m_vPosition.x += m;
     }
     context.m_vInterest = point;
     yaw = 0.0f;
@@ -150,13 +153,13 @@ void CZL_BehavRotation::Update(SZL_CameraData& context) {
     if (length > 1e-12f) {
       const float e = v.y / length;
       const float horizontal = std::sqrt(v.x * v.x + v.z * v.z);
+      // A vertical direction has no horizontal part to lengthen: it stays as it is.
       auto limit = [&](float s, float c) {
+        if (!(horizontal > 1e-12f)) return;
         v.y = s * length;
-        if (horizontal > 1e-12f) {
-          const float k = c * length / horizontal;
-          v.x *= k;
-          v.z *= k;
-        }
+        const float k = c * length / horizontal;
+        v.x *= k;
+        v.z *= k;
       };
       if (e > m_fSinMax) {
         limit(m_fSinMax, m_fCosMax);
@@ -191,12 +194,70 @@ void CZL_BehavRotation::Update(SZL_CameraData& context) {
   m_OrbitBlend.Update(context);
 }
 
+void CZL_BehavRoll::Activate(SZL_CameraData& context) {
+  using namespace rotation_detail;
+  if (context.m_bTargetSwitch) return;
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  if (params == nullptr) return;
+  m_Horizontal.SetParams(context, &params->m_sHorizontalConfig);
+  m_Vertical.SetParams(context, &params->m_sVerticalConfig);
+  m_Roll.SetParams(context, &params->m_sRollControl);
+  m_NinetyDegrees.SetParams(context, params->m_s90DegreeSwitch);
+  m_bQuarterTurn = false;
+  m_fSinMax = std::sin(params->m_fMaxDegAngleWithHorizon * kDegToRad);
+  m_fSinMin = std::sin(params->m_fMinDegAngleWithHorizon * kDegToRad);
+}
+
+void CZL_BehavRoll::Update(SZL_CameraData& context) {
+  using namespace rotation_detail;
+  const auto* params = static_cast<const SZL_Params*>(GetParams());
+  if (params == nullptr) return;
+  const float yaw = m_Horizontal.GetValue(context) * kDegToRad;
+  const float pitch = m_Vertical.GetValue(context) * kDegToRad;
+  if (m_Roll.GetInput().IsBound()) context.m_uInputUsage |= 8u;
+  if (m_Horizontal.GetInput().IsBound() || m_Vertical.GetInput().IsBound()) context.m_uInputUsage |= 2u;
+
+  V3 v = Sub(context.m_vInterest, context.m_vPosition);
+  V3 side, uPrime;
+  if (params->m_bLocalToTarget) {
+    const KIV::GMatrix& m = context.m_TargetFrame.m_Matrix;
+    side = Unit({m.m[0][0], m.m[0][1], m.m[0][2]});
+    uPrime = Unit({m.m[1][0], m.m[1][1], m.m[1][2]});
+  } else {
+    uPrime = Orthogonal(Unit(context.m_vUp), v);
+    side = Cross(uPrime, v);
+    uPrime = Scale(uPrime, Length(v));
+  }
+  if (yaw != 0.0f) v = Add(Scale(v, std::cos(yaw)), Scale(side, std::sin(yaw)));
+  if (pitch != 0.0f) v = Add(Scale(v, std::cos(pitch)), Scale(uPrime, std::sin(pitch)));
+  const float length = Length(v);
+  if (length > 1e-12f) {
+    const float e = v.y / length;
+    if (e > m_fSinMax) {
+      v.y = m_fSinMax * length;
+    } else if (e < m_fSinMin) {
+      v.y = m_fSinMin * length;
+    }
+  }
+  if (params->m_fForceInterestDist > 0.0f && Length(v) > 1e-10f) v = Scale(v, params->m_fForceInterestDist / Length(v));
+  const V3 interest = Add(context.m_vPosition, v);
+  if (std::isfinite(interest.x) && std::isfinite(interest.y) && std::isfinite(interest.z)) context.m_vInterest = interest;
+
+  if (m_NinetyDegrees.WasTriggered(context)) m_bQuarterTurn = !m_bQuarterTurn;
+  float roll = m_Roll.GetValue(context);
+  if (m_bQuarterTurn) roll += 90.0f;
+  const V3 axis = params->m_bForceUp ? V3{0.0f, 1.0f, 0.0f} : Unit(uPrime);
+  if (std::isfinite(roll) && Length(axis) > 0.5f) context.SetUpFromAxisRoll(axis, roll * kDegToRad);
+}
+
 }  // namespace cameralib
 
-// The library's behaviour factory makes the rotation behaviour from its record.
+// The library's behaviour factory makes the rotation and roll behaviours from their records.
 const bool g_bRotationBehaviourRegistered = [] {
   using namespace cameralib;
   CZL_BehaviourFactory::RegisterLibraryType(GetCameraTypeId(ECameraType::BehavRotation),
                                             &CreateWithAllocator<CZL_Behaviour, CZL_BehavRotation>);
+  CZL_BehaviourFactory::RegisterLibraryType(GetCameraTypeId(ECameraType::BehavRoll),
+                                            &CreateWithAllocator<CZL_Behaviour, CZL_BehavRoll>);
   return true;
 }();

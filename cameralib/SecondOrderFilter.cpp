@@ -100,6 +100,12 @@ V TSecondOrderFilter<V>::Update(float dt, const V& target, const V& targetVeloci
   return m_Position;
 }
 
+template <class V>
+V TSecondOrderFilter<V>::Track(float dt, const V& target) {
+  if (std::fabs(dt) < 1e-7f) return m_Position;
+  return Update(dt, target, Times(Minus(target, m_Target), 1.0f / dt));
+}
+
 template class TSecondOrderFilter<float>;
 template class TSecondOrderFilter<KIV::GVector2>;
 template class TSecondOrderFilter<KIV::GVector3>;

@@ -29,6 +29,9 @@ class TSecondOrderFilter {
   // Advances by dt (negative: backwards); returns the position. |dt| below 1e-10 changes nothing but
   // the direction.
   V Update(float dt, const V& target, const V& targetVelocity);
+  // Update with the target's velocity taken from its change since the last call over dt; below
+  // 1e-7 s the position stays.
+  V Track(float dt, const V& target);
 
   V m_Position{};
   V m_Velocity{};

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cameralib/CameraData.h"
+#include "gamelibs/filters/SecondOrderFilterConfig.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/cameras/Factories.h"
 #include "genericlib/math/Ran0Random.h"
@@ -87,6 +88,139 @@ float CZL_NoiseFunction::EvaluateShaped(const SZL_CameraData& context, float fre
   const float shaped = std::pow(std::fabs(v), linearity);
   if (!std::isfinite(shaped)) return 0.0f;
   return amplitude * (v < 0.0f ? -shaped : shaped);
+}
+
+// ---- the noise shake -------------------------------------------------------------------------------
+
+namespace shake_detail {
+inline bool ShakeFinite(const KIV::GVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline KIV::GVector3 ShakeAdd(const KIV::GVector3& a, const KIV::GVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+}  // namespace shake_detail
+
+void CZL_BehavShake::ConfigureNoiseFilter() {
+  const auto& p = *static_cast<const SZL_Params*>(m_pParams);
+  filters::SecondOrderFilterConfig config;
+  config.m_fNaturalFrequency = p.m_fFilterNaturalFrequency;
+  config.m_fCorrectionFactor = p.m_fFilterCorrectionFactor;
+  config.m_fViscousFrictionFactor = p.m_fFilterViscousFrictionFactor;
+  m_NoiseFilter.SetParams(config);
+}
+
+void CZL_BehavShake::Activate(SZL_CameraData& context) {
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  m_AmplitudeDependency.SetParams(context, &p->m_sAmplitudeDependency);
+  m_FrequencyDependency.SetParams(context, &p->m_sFrequencyDependency);
+  for (CZL_NoiseFunction& noise : m_Noise) noise = CZL_NoiseFunction(p->m_sNoiseConfig);
+  if (p->m_bFilterNoise) {
+    ConfigureNoiseFilter();
+    m_NoiseFilter.Reset(KIV::GVector3{}, KIV::GVector3{});
+  }
+}
+
+void CZL_BehavShake::Update(SZL_CameraData& context) {
+  using namespace shake_detail;
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  if (p->m_bDisableOnLookBack && context.m_bLookBack) return;
+  float fq = 1.0f, am = 1.0f;
+  if (!p->m_bForceMaxVivration) {
+    fq = m_FrequencyDependency.GetParams() != nullptr ? m_FrequencyDependency.Evaluate(context) : 0.0f;
+    am = m_AmplitudeDependency.GetParams() != nullptr ? m_AmplitudeDependency.Evaluate(context) : 0.0f;
+  }
+  const float f = p->m_fMaxFrequency * fq;
+  const KIV::GVector3 a{p->m_vMaxShift.x * am, p->m_vMaxShift.y * am, p->m_vMaxShift.z * am};
+  const float shape = p->m_fNoiseLinearity;
+  auto sample = [&](CZL_NoiseFunction& noise, float frequency, float amplitude) {
+    return shape != 1.0f ? noise.EvaluateShaped(context, frequency, amplitude, shape)
+                         : noise.EvaluateScaled(context, frequency, amplitude);
+  };
+  KIV::GVector3 local{sample(m_Noise[0], f * 1.1f, a.x), sample(m_Noise[1], f, a.y), sample(m_Noise[2], f * 0.9f, a.z)};
+  if (p->m_bFilterNoise) {
+    ConfigureNoiseFilter();
+    local = m_NoiseFilter.Update(context.m_fTimeStep, local, KIV::GVector3{});
+  }
+  if (!ShakeFinite(local)) {
+    // A record whose values give no finite shake moves nothing; the filter starts again.
+    m_NoiseFilter.Reset(KIV::GVector3{}, KIV::GVector3{});
+    return;
+  }
+  const KIV::GMatrix& m = context.m_TargetFrame.m_Matrix;
+  const KIV::GVector3 s{local.x * m.m[0][0] + local.y * m.m[1][0] + local.z * m.m[2][0],
+                        local.x * m.m[0][1] + local.y * m.m[1][1] + local.z * m.m[2][1],
+                        local.x * m.m[0][2] + local.y * m.m[1][2] + local.z * m.m[2][2]};
+  if (!ShakeFinite(s)) return;
+  switch (p->m_eCombineOperation) {
+    case eMultiplicative:
+      if (p->m_bTargetVibration) {
+        KIV::GVector3& o = context.m_vTargetShakeOffset;
+        o = {o.x * s.x, o.y * s.y, o.z * s.z};
+      }
+      if (p->m_bCameraVibration) {
+        KIV::GVector3& o = context.m_vCameraShakeOffset;
+        o = {o.x * s.x, o.y * s.y, o.z * s.z};
+      }
+      break;
+    case eAdditive:
+      if (p->m_bTargetVibration) context.m_vTargetShakeOffset = ShakeAdd(context.m_vTargetShakeOffset, s);
+      if (p->m_bCameraVibration) context.m_vCameraShakeOffset = ShakeAdd(context.m_vCameraShakeOffset, s);
+      break;
+    default:
+      if (p->m_bTargetVibration) context.m_vInterest = ShakeAdd(context.m_vInterest, s);
+      if (p->m_bCameraVibration) context.m_vPosition = ShakeAdd(context.m_vPosition, s);
+      break;
+  }
+  if (p->m_bUpVibration) context.m_vUp = ShakeAdd(context.m_vUp, s);
+}
+
+// ---- the wave effect --------------------------------------------------------------------------------
+
+void CZL_BehavWaveEffect::Activate(SZL_CameraData& context) {
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  m_AmplitudeDependency.SetParams(context, &p->m_sAmplitudeDependency);
+  m_FrequencyDependency.SetParams(context, &p->m_sFrequencyDependency);
+  m_fClock = 0.0f;
+  m_fFade = 1.0f;
+}
+
+void CZL_BehavWaveEffect::Update(SZL_CameraData& context) {
+  using namespace shake_detail;
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  const float step = p->m_bUseGameTime ? context.m_fTimeStep : context.m_fRealTimeStep;
+  if (std::isfinite(step)) m_fClock += step;
+  float fq = 1.0f, am = 1.0f;
+  if (!p->m_bForceMaxVivration) {
+    fq = m_FrequencyDependency.Evaluate(context);
+    am = m_AmplitudeDependency.Evaluate(context);
+  }
+  const float g = p->m_fFrequencyMultiplier * fq * m_fClock * 6.2831855f;
+  KIV::GVector3 sum;
+  for (const Wave& wave : p->m_Waves) {
+    float h = std::sin(g * wave.m_fFrequency - wave.m_fPhase);
+    if (wave.m_fLinearity != 1.0f) h = (h < 0.0f ? -1.0f : 1.0f) * std::pow(std::fabs(h), wave.m_fLinearity);
+    sum = {sum.x + wave.m_vAmplitude.x * h, sum.y + wave.m_vAmplitude.y * h, sum.z + wave.m_vAmplitude.z * h};
+  }
+  const float k = m_fFade * am;
+  const KIV::GVector3& mult = p->m_vAmplitudeMultiplier;
+  const KIV::GVector3 offset{mult.x * k * sum.x, mult.y * k * sum.y, mult.z * k * sum.z};
+  if (!ShakeFinite(offset) || (offset.x == 0.0f && offset.y == 0.0f && offset.z == 0.0f)) return;
+  const KIV::GVector3 d{context.m_vInterest.x - context.m_vPosition.x, context.m_vInterest.y - context.m_vPosition.y,
+                        context.m_vInterest.z - context.m_vPosition.z};
+  const float dl = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  const KIV::GVector3& u = context.m_vUp;
+  const KIV::GVector3 c{d.y * u.z - d.z * u.y, d.z * u.x - d.x * u.z, d.x * u.y - d.y * u.x};
+  const float cl = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+  // A view with no direction, or one along up, has no frame for the waves.
+  if (!(dl > 1e-6f) || !(cl > 1e-6f)) return;
+  const KIV::GVector3 o{offset.x * c.x / cl + offset.y * u.x + offset.z * d.x / dl,
+                        offset.x * c.y / cl + offset.y * u.y + offset.z * d.y / dl,
+                        offset.x * c.z / cl + offset.y * u.z + offset.z * d.z / dl};
+  if (!ShakeFinite(o)) return;
+  if (p->m_bCameraVibration) context.m_vPosition = ShakeAdd(context.m_vPosition, o);
+  if (p->m_bTargetVibration) context.m_vInterest = ShakeAdd(context.m_vInterest, o);
+  if (p->m_bUpVibration) context.m_vUp = ShakeAdd(context.m_vUp, o);
 }
 
 // ---- the proximity shaker ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "cameralib/Behaviour.h"
 #include "cameralib/BehaviourEnums.h"
 #include "cameralib/FunctionalDependency.h"
+#include "cameralib/SecondOrderFilter.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
@@ -172,8 +173,19 @@ class CZL_BehavShake : public CZL_Behaviour {
     EZL_ComibineOperation m_eCombineOperation = eAdditive;
   };
 
-  // The noise shake itself is the race cameras'.
-  void Update(SZL_CameraData& context) override { (void)context; }
+  // Noise per axis of the target's frame, scaled by the dependencies, added to the shake offsets
+  // or (eDirectEffect) to the view.
+  void Update(SZL_CameraData& context) override;
+  // Dependencies, noise functions and the noise filter from the record.
+  void Activate(SZL_CameraData& context) override;
+
+ private:
+  void ConfigureNoiseFilter();
+
+  CZL_FunctionalDependency m_AmplitudeDependency;
+  CZL_FunctionalDependency m_FrequencyDependency;
+  CZL_NoiseFunction m_Noise[3];
+  SecondOrderVectorFilter m_NoiseFilter;
 };
 
 class CZL_BehavVibration : public CZL_Behaviour {
@@ -274,8 +286,17 @@ class CZL_BehavWaveEffect : public CZL_Behaviour {
     bool m_bUpVibration = false;
   };
 
-  // The waves themselves are the race cameras'.
-  void Update(SZL_CameraData& context) override { (void)context; }
+  // The waves' sum in the view's frame (side, up, forward) moves the eye, interest and up.
+  void Update(SZL_CameraData& context) override;
+  // The dependencies from their entries; the wave clock starts at 0.
+  void Activate(SZL_CameraData& context) override;
+  float GetClock() const { return m_fClock; }
+
+ private:
+  float m_fClock = 0.0f;
+  float m_fFade = 1.0f;  // the fade the waves are scaled by (nothing changes it)
+  CZL_CompoundDependency m_AmplitudeDependency;
+  CZL_CompoundDependency m_FrequencyDependency;
 };
 
 }  // namespace cameralib

@@ -8,6 +8,7 @@
 // Each record lists its own members after the base record's; the XML names are the member names
 // (the angular record also publishes its filter's members flat).
 #include "cameralib/Behaviour.h"
+#include "cameralib/CameraMng.h"
 #include "cameralib/FunctionalDependency.h"
 #include "cameralib/SecondOrderFilter.h"
 #include "gamelibs/filters/SecondOrderFilterConfig.h"
@@ -50,14 +51,46 @@ class CZL_BehavSmorzer : public CZL_Behaviour {
     CZL_FunctionalDependency::SZL_Params m_sDependency;
   };
 
-  void Update(SZL_CameraData& context) override { (void)context; }
+  CZL_BehavSmorzer();
+  // Leaves the manager's listeners.
+  ~CZL_BehavSmorzer() override;
+
+  // Damps position, interest and up (see the record's flags); a cut restarts the filters on the
+  // view. Nothing that is not finite reaches the view: such a result keeps the undamped value.
+  void Update(SZL_CameraData& context) override;
+  // The filters start on the current view; the cut listener joins the manager's listeners and the
+  // dependency is bound.
+  void Activate(SZL_CameraData& context) override;
+  void Deactivate(SZL_CameraData& context) override;
   // The three filters from the record's natural frequency, correction and viscous friction.
   void ResetFilters();
 
   const SecondOrderVectorFilter& GetFilter(int index) const { return m_Filters[index]; }
+  bool IsCutPending() const { return m_bCut; }
 
  protected:
-  SecondOrderVectorFilter m_Filters[3];
+  // The manager's cuts reach the smorzer through this listener.
+  class DiscontinuityChecker : public CZL_CameraMng::Listener {
+   public:
+    explicit DiscontinuityChecker(CZL_BehavSmorzer& owner) : m_owner(owner) {}
+    void OnCut() override { m_owner.m_bCut = true; }
+
+   private:
+    CZL_BehavSmorzer& m_owner;
+  };
+
+  void ConfigureFilters(float f, float c, float v);
+  // Position and interest: the filter's value with the masked axes taken from the input.
+  KIV::GVector3 FilterPoint(SecondOrderVectorFilter& filter, float dt, const KIV::GVector3& input,
+                            const KIV::GVector3& velocity) const;
+
+  SecondOrderVectorFilter m_Filters[3];  // position, interest, up
+  CZL_FunctionalDependency m_Dependency;
+  float m_fLastDependency = 0.0f;
+  DiscontinuityChecker m_Checker{*this};
+  SubscriberHelper<CZL_CameraMng::Listener> m_CheckerSubscription{&m_Checker};
+  bool m_bCut = false;
+  unsigned m_uUpdates = 0;
 };
 
 class CZL_BehavScreenSpaceSmorzer : public CZL_Behaviour {
@@ -83,8 +116,9 @@ class CZL_BehavScreenSpaceSmorzer : public CZL_Behaviour {
   };
 
   CZL_BehavScreenSpaceSmorzer();
-  // The per-frame filtering is the race cameras'.
-  void Update(SZL_CameraData& context) override { (void)context; }
+  // Damps where the followed target lies on screen (moves the interest), the camera's distance
+  // from it (moves the position) and the view's roll (moves up).
+  void Update(SZL_CameraData& context) override;
   // The three filters from their records; the next update starts them from its input.
   void Activate(SZL_CameraData& context) override;
 

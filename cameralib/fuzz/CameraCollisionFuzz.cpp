@@ -1,4 +1,4 @@
-// Fuzz target of the collision, framing and motion records: any bytes are a document (binary image,
+// Fuzz target of the collision, framing, motion, smorzer and shake records: any bytes are a document (binary image,
 // or XML text with bit 3 of the first byte set) whose root's elements are read as the record their
 // "Record" attribute names. Records of behaviours the library makes then drive their behaviour for
 // a few frames over a small flat track with a wall and a bordered line, the camera dragged about,
@@ -16,6 +16,8 @@
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
+#include "cameralib/ShakeBehaviours.h"
+#include "cameralib/SmoothingBehaviours.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -50,6 +52,11 @@ const Kind kKinds[] = {
     {"cameralib::CZL_BehavPhotoModeCollisionSZL_Params", &ClassOf<CZL_BehavPhotoModeCollision::SZL_Params>,
      &Make<CZL_BehavPhotoModeCollision>},
     {"cameralib::CZL_BehavCollisionSZL_Params", &ClassOf<CZL_BehavCollision::SZL_Params>, &Make<CZL_BehavCollision>},
+    {"cameralib::CZL_BehavSmorzerSZL_Params", &ClassOf<CZL_BehavSmorzer::SZL_Params>, &Make<CZL_BehavSmorzer>},
+    {"cameralib::CZL_BehavScreenSpaceSmorzerSZL_Params", &ClassOf<CZL_BehavScreenSpaceSmorzer::SZL_Params>,
+     &Make<CZL_BehavScreenSpaceSmorzer>},
+    {"cameralib::CZL_BehavShakeSZL_Params", &ClassOf<CZL_BehavShake::SZL_Params>, &Make<CZL_BehavShake>},
+    {"cameralib::CZL_BehavWaveEffectSZL_Params", &ClassOf<CZL_BehavWaveEffect::SZL_Params>, &Make<CZL_BehavWaveEffect>},
     {"cameralib::CZL_BehavNearRectCollisionSZL_Params", &ClassOf<CZL_BehavNearRectCollision::SZL_Params>,
      &Make<CZL_BehavNearRectCollision>},
     {"cameralib::CZL_BellEdgeEllipseCollisionSZL_Params", &ClassOf<CZL_BellEdgeEllipseCollision::SZL_Params>,
@@ -188,6 +195,12 @@ void Drive(CZL_Behaviour* behaviour, bool checkFinite) {
   context.m_pTarget = &target;
   context.m_pCollisionWorld = &track.map;
   context.m_vTargetPosition = {12.0f, 1.0f, 10.0f};
+  context.m_TargetFrame.m_Matrix = target.m_Matrix;
+  // A rider beside the line for the mounds.
+  SZL_ParticipantRecord rider;
+  rider.m_bValid = true;
+  rider.m_Matrix = target.m_Matrix;
+  context.m_Participants.push_back(rider);
   const V3 direction{1.0f, 0.0f, 0.2f};
   if (auto* align = dynamic_cast<CZL_DirAlignCamBehav*>(behaviour)) align->SetDirectionSource(&direction);
   context.m_vPosition = {12.0f, 1.5f, 4.0f};
@@ -205,6 +218,8 @@ void Drive(CZL_Behaviour* behaviour, bool checkFinite) {
     context.m_fTimeStep = frame == 6 ? 0.0f : (frame == 10 ? -1.0f / 60.0f : 1.0f / 60.0f);
     context.m_fRealTimeStep = 1.0f / 60.0f;
     context.m_bCollisionOff = frame == 12;
+    context.m_bClockBackwards = frame == 11;
+    context.m_bReset = frame == 13;
     if (auto* collision = dynamic_cast<CZL_BehavCollision*>(behaviour)) {
       bool hit = false;
       collision->SweepToTarget(context, context.m_vPosition, context.m_vInterest, hit);

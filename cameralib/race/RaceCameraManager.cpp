@@ -382,6 +382,20 @@ void RaceCameraManager::WriteViewportRecord(KIV::CWorld* world) {
   }
 }
 
+void RaceCameraManager::FillParticipants() {
+  std::vector<cameralib::SZL_ParticipantRecord>& list = GetCameraData().m_Participants;
+  const int count = m_pRace != nullptr ? m_pRace->GetParticipantCount() : 0;
+  list.resize(count > 0 ? static_cast<size_t>(count) : 0u);
+  for (int i = 0; i < count; ++i) {
+    const CAbsVehicleData* data = m_pRace->GetVehicleData(i);
+    CZL_BaseVehicle* vehicle = data != nullptr ? data->Vehicle : nullptr;
+    cameralib::CZL_HvrCameraTarget* target = vehicle != nullptr ? vehicle->GetCameraTarget() : nullptr;
+    cameralib::SZL_ParticipantRecord& record = list[static_cast<size_t>(i)];
+    record.m_bValid = target != nullptr && vehicle->IsVisible;
+    if (record.m_bValid) record.m_Matrix = target->GetMatrix(0);
+  }
+}
+
 void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, KIV::CInputManager* input) {
   // The bikes' camera targets are made after the cameras load: until one is followed, the view
   // goes to the first human's bike as soon as it has one.
@@ -392,6 +406,10 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
   GetCameraData().m_fCameraTime = time;
   FillTargetFrame();
   FillHeadFrame();
+  FillParticipants();
+  // The race's ground keeps the cameras out of it; a negative step is a rewinding replay.
+  GetCameraData().m_pCollisionWorld = m_pRace != nullptr ? m_pRace->GetTerrain() : nullptr;
+  GetCameraData().m_bClockBackwards = step < 0.0f;
   cameralib::SZL_CameraFrame frame(world, GetViewportIndex(), std::fabs(step), std::fabs(step), step < 0.0f);
   if (frame.m_pInputManager == nullptr) frame.m_pInputManager = input;
   // The render world keeps its viewports' cameras itself.

@@ -39,6 +39,8 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   // track: distance, the spline's length and the TV camera index of its sample (-1: none).
   void FillTargetFrame();
   void FillHeadFrame();
+  // Every participant's body frame, valid while its bike has a camera target and is shown.
+  void FillParticipants();
 
   // 0 previous in race order, 1 next, 2 the first human participant, 3 random; a vehicle that is not
   // visible is passed over (as many tries as participants). Null without participants.

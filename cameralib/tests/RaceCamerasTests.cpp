@@ -2,6 +2,11 @@
 // and far ends, the on-bike cameras' views and focal rules, and the race camera holder loading the
 // sample camera files into one manager per view.
 #include <gtest/gtest.h>
+#include "cameralib/TrackBehaviours.h"
+#include "cameralib/MotionRecords.h"
+#include "cameralib/ShakeBehaviours.h"
+#include "cameralib/CollisionBehaviours.h"
+#include "cameralib/SmoothingBehaviours.h"
 
 #include <cmath>
 #include <fstream>
@@ -322,6 +327,39 @@ TEST_F(RaceCameraFiles, SplitScreenGivesTwoManagersOverOneRecordWithTheSampleGam
   EXPECT_NE(main->FindBehaviourRecord(GetCameraTypeId(ECameraType::NearplaneAdjuster)), nullptr);
   views.ReleaseRaceCameras();
   EXPECT_EQ(views.GetManagerCount(), 0);
+}
+
+TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
+  CZL_RaceViewManger views;
+  views.LoadRaceCameras(nullptr, 1, nullptr);
+  RaceCameraManager* manager = views.GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  CZL_Camera* chase = manager->GetGameSet()->GetChild(0);
+  ASSERT_NE(chase, nullptr);
+  ASSERT_EQ(chase->GetBehaviourCount(), 3);
+  EXPECT_NE(dynamic_cast<CZL_BehavSmorzer*>(chase->GetBehaviour(0)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavCollision*>(chase->GetBehaviour(1)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavShake*>(chase->GetBehaviour(2)), nullptr);
+  const auto* smorzer = static_cast<const CZL_BehavSmorzer::SZL_Params*>(chase->GetBehaviour(0)->GetParams());
+  EXPECT_EQ(smorzer->m_sDependency.m_sInputName, KIV::GString("Velocity"));
+  EXPECT_FLOAT_EQ(smorzer->m_fExtraNaturalFrequency, 2.4f);
+  const auto* shake = static_cast<const CZL_BehavShake::SZL_Params*>(chase->GetBehaviour(2)->GetParams());
+  EXPECT_EQ(shake->m_sFrequencyDependency.m_sInputName, KIV::GString("AccelerationY"));
+
+  // The replay's flying camera: switch, turn, roll, zoom, replay zoom, world focal, modifier, sway.
+  CZL_Camera* flyby = manager->GetReplaySet()->GetChild(1);
+  ASSERT_NE(flyby, nullptr);
+  ASSERT_EQ(flyby->GetBehaviourCount(), 8);
+  EXPECT_NE(dynamic_cast<CZL_BehavCameraSwitch*>(flyby->GetBehaviour(0)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavRotation*>(flyby->GetBehaviour(1)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavRoll*>(flyby->GetBehaviour(2)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavZoom*>(flyby->GetBehaviour(3)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavReplayZoom*>(flyby->GetBehaviour(4)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavExtraFocal*>(flyby->GetBehaviour(5)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavCameraModifier*>(flyby->GetBehaviour(6)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavWaveEffect*>(flyby->GetBehaviour(7)), nullptr);
+  const auto* sway = static_cast<const CZL_BehavWaveEffect::SZL_Params*>(flyby->GetBehaviour(7)->GetParams());
+  EXPECT_EQ(sway->m_Waves.Count(), 2);
 }
 
 TEST_F(RaceCameraFiles, TheGameCamerasCycleAndThePitForcesTheHelmetView) {
