@@ -9,6 +9,7 @@
 #include "kiv/core/TString.h"
 #include "screens/common/PageContract.h"
 #include "screens/frontend/BikeSettingsControllers.h"
+#include "screens/results/ContentReportController.h"
 
 class IFreeCameraModule;
 namespace GameData {
@@ -31,12 +32,10 @@ class PlainPageController : public ViewController {
 };
 
 namespace menu_page_names {
-inline constexpr char kDLCResult[] = "DLCResultController";
 inline constexpr char kHighlights[] = "HighlightsController";
 inline constexpr char kMotorhomeIntro[] = "MotorhomeIntroController";
 }  // namespace menu_page_names
 
-using DLCResultController = PlainPageController<menu_page_names::kDLCResult>;
 using HighlightsController = PlainPageController<menu_page_names::kHighlights>;
 using MotorhomeIntroController = PlainPageController<menu_page_names::kMotorhomeIntro>;
 
