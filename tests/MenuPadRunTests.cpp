@@ -378,6 +378,45 @@ TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
   EXPECT_NE(back, std::string::npos) << "BACK shows the options again";
 }
 
+// The player's pages by the pad: Y on the main menu opens the statistics table and BACK closes it;
+// on the bike set-up hub X opens the saved set-ups to save into, Y those to load (both over the
+// profile's empty slots) and START the repair, which finds no damage in the menus and goes straight
+// back; each page leaves for the hub again.
+TEST_F(MenuPadRun, ThePadOpensTheStatisticsTheSavedSetUpsAndTheRepairAndComesBack) {
+  const PadRun run = PlayAutomation("PlayerPagesByPad", 4000,
+                                    kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BIKE_SETTINGS,/UI/SCREENS/MY_STATS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t root = run.errors.find("state MainMenuRoot entered");
+  ASSERT_NE(root, std::string::npos) << run.errors;
+  root = run.errors.rfind('\n', root) + 1;
+  std::vector<std::string> walk;
+  for (const std::string& line :
+       LinesWith(run.errors.substr(root), {"state ", "/UI/SCREENS/MY_STATS]", "/UI/SCREENS/BIKE_SETTINGS]"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  // A new profile keeps a row per sample track in each of its seven track sections.
+  const std::vector<std::string> expected{"MainMenu: state MainMenuRoot entered",
+                                          "MainMenu: state MainMenuStats entered",
+                                          "67 statistics row(s) built",
+                                          "MainMenu: state MainMenuRoot entered",
+                                          "MainMenu: state MainMenuOptions entered",
+                                          "MainMenu: state MainMenuBikeSettings entered",
+                                          "MainMenu: state MainMenuBikeSaveSlots entered",
+                                          "the saved set-ups open to save: 0 of 10 slot(s) used",
+                                          "MainMenu: state MainMenuBikeSettings entered",
+                                          "MainMenu: state MainMenuBikeLoadSlots entered",
+                                          "the saved set-ups open to load: 0 of 10 slot(s) used",
+                                          "MainMenu: state MainMenuBikeSettings entered",
+                                          "MainMenu: state MainMenuBikeRepair entered",
+                                          "the bike has no damage to repair",
+                                          "MainMenu: state MainMenuBikeSettings entered",
+                                          "MainMenu: state MainMenuOptions entered"};
+  ASSERT_GE(walk.size(), expected.size()) << run.errors.substr(root);
+  walk.resize(expected.size());
+  EXPECT_EQ(walk, expected) << run.errors.substr(root);
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif

@@ -338,6 +338,8 @@ void BikeSettingsLoadSaveController::OnEnter() {
   KIV::GVariant mode;
   m_loadMode = GetParam("IsLoadMode", mode) && mode.GetType() == KIV::kVariantBool && mode.GetBool();
   Fill();
+  BikeSetupLog().Info("the saved set-ups open to %s: %d of %d slot(s) used", m_loadMode ? "load" : "save", m_usedCount,
+                      m_slotCount);
 }
 
 GameData::DynamicPreset* BikeSettingsLoadSaveController::SelectedSlot() const {
@@ -605,6 +607,7 @@ void BikeRepairController::OnEnter() {
   KIV::GVariant online;
   m_online = GetParam("IsOnline", online) && online.GetType() == KIV::kVariantBool && online.GetBool();
   if (!race.HasDamageModel() || !race.IsDamaged()) {
+    BikeSetupLog().Info("the bike has no damage to repair");
     SendAction("PROCEED");
     return;
   }

@@ -1,5 +1,8 @@
 #include "screens/frontend/MenuPageControllers.h"
 
+#include "screens/frontend/MyZEStatsController.h"
+#include "screens/frontend/TextsCheckController.h"
+
 #include "db/RaceLookups.h"
 #include "gamedata/profile/DynamicPreset.h"
 #include "genericlib/math/Ran0Random.h"
@@ -146,7 +149,9 @@ void RegisterMenuPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<MyZEMainMenuController>(factory);
   Screens::RegisterPage<MyZEMultimediaController>(factory);
   Screens::RegisterPage<MyZEPicturesController>(factory);
+  Screens::RegisterPage<MyZEStatsController>(factory);
   Screens::RegisterPage<MyZEVideosController>(factory);
   Screens::RegisterPage<PhotoModeSaveController>(factory);
   Screens::RegisterPage<ShowPictureVideoController>(factory);
+  Screens::RegisterPage<TextsCheckController>(factory);
 }

@@ -9,6 +9,9 @@
 #include "kiv/core/TString.h"
 #include "screens/common/PageContract.h"
 #include "screens/frontend/BikeSettingsControllers.h"
+#include "screens/frontend/MotorhomeIntroController.h"
+#include "screens/results/ContentReportController.h"
+#include "screens/results/HighlightsController.h"
 
 class IFreeCameraModule;
 namespace GameData {
@@ -18,27 +21,6 @@ namespace KIV {
 class CInputManager;
 }
 
-// A page controller with nothing of its own beyond its class identifier.
-template <const char* Name>
-class PlainPageController : public ViewController {
- public:
-  static const ClassID& StaticClassId() {
-    static const Screens::PageClassId id(Name);
-    return id;
-  }
-  explicit PlainPageController(const ViewControllerCreationArgs& args) : ViewController(args) {}
-  const ClassID& GetClassID() const override { return StaticClassId(); }
-};
-
-namespace menu_page_names {
-inline constexpr char kDLCResult[] = "DLCResultController";
-inline constexpr char kHighlights[] = "HighlightsController";
-inline constexpr char kMotorhomeIntro[] = "MotorhomeIntroController";
-}  // namespace menu_page_names
-
-using DLCResultController = PlainPageController<menu_page_names::kDLCResult>;
-using HighlightsController = PlainPageController<menu_page_names::kHighlights>;
-using MotorhomeIntroController = PlainPageController<menu_page_names::kMotorhomeIntro>;
 
 // The persistent backgrounds behind the menus: "MainBkgDV" shows one of its "Textures" (as "Image")
 // or, for the video background, one of its "Videos" (as "Video"), drawn at random on entry. Shown

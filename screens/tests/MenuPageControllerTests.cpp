@@ -70,8 +70,9 @@ TEST_F(MenuPagesTest, EveryPageIsMadeByItsClassNameAndAnswersIt) {
         "ControllerOptionsController", "ControllerOptionsExtraController", "CustomRiderItemGridController",
         "CustomRiderPersonalDataController", "DLCResultController", "DynamicNavBarController",
         "GrandPrixResultController", "HighlightsController", "MenuVideoBkgController", "MotorhomeIntroController",
-        "MyZEMainMenuController", "MyZEMultimediaController", "MyZEPicturesController", "MyZEVideosController",
-        "PhotoModeSaveController", "ShowPictureVideoController", "VideoOptionsController"}) {
+        "MyZEMainMenuController", "MyZEMultimediaController", "MyZEPicturesController", "MyZEStatsController",
+        "MyZEVideosController",
+        "PhotoModeSaveController", "ShowPictureVideoController", "TextsCheckController", "VideoOptionsController"}) {
     SCOPED_TRACE(name);
     pagetest::PagePtr page = Make(name);
     ASSERT_NE(page, nullptr);
