@@ -117,7 +117,7 @@ bool RacePauseRequests::Handle(ViewController& page, BaseRaceMacroController* ra
       if (data == nullptr) return true;
       if ((RaceHudVehicleFlags(data->Vehicle) & kRaceHudFinishedBit) != 0 || RacePageRaceOver(current)) return true;
     }
-    if (race == nullptr) return true;
+    if (race == nullptr || RaceController::IsPauseBlockedNow()) return true;
     if (!PauseGame(1)) return true;
     if (auto* profiles = RacePageModule<IPlayerProfileModule>(page)) profiles->ResetPads(i);
     RacePagesLog().Info("player %d pauses the race, \"GOTO_PAUSE\"", i);
