@@ -92,8 +92,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   // Each race comes up under its HUD and runs on its pages: the start page starts it, the HUD's
   // controllers come up on the start lights' page and again on the race page, the player's HUD takes
   // his options each time, its autodrive notice goes once the player has the bike, and the race page
-  // takes the race to its results. In the first race the player pauses on his pad and goes back
-  // from the pause menu: the race page and its HUD controllers come up again.
+  // takes the race to its results. (The pause and the way back from it are the QA retire run's.)
   std::vector<std::string> hud;
   for (const std::string& line : DemoLines(run.errors, "[/UI/RACE/")) {
     const bool page = line.rfind("PAGES]", 0) == 0 || line.rfind("HUD]", 0) == 0;
@@ -119,14 +118,9 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   for (int race = 0; race < 2; ++race) {
     expectedPages.insert(expectedPages.end(), start.begin(), start.end());
     expectedPages.insert(expectedPages.end(), racePage.begin(), racePage.end());
-    if (race == 0) {
-      expectedPages.push_back("PAGES] info: player 0 pauses the race, \"GOTO_PAUSE\"");
-      expectedPages.insert(expectedPages.end(), racePage.begin(), racePage.end());
-    }
     expectedPages.insert(expectedPages.end(), finish.begin(), finish.end());
   }
   EXPECT_EQ(hud, expectedPages) << run.errors;
-  EXPECT_EQ(DemoLines(run.errors, "[/UI/RACE/PAUSE] info: pause menu: BACK").size(), 1u) << "one way back from the pause menu";
 
   // What the player reads on the HUD, race by race: his place out of the field of 22 and his lap
   // out of 5, the lap counting up from 1 to 5; the place at his finish is the one the race
@@ -171,7 +165,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   for (size_t t = 0; t < races.size(); ++t) {
     SCOPED_TRACE(t == 0 ? "race 1" : "race 2");
     const HudRace& r = races[t];
-    EXPECT_EQ(r.linked, t == 0 ? 3 : 2) << "the HUD's messages are linked by each of its controllers in turn";
+    EXPECT_EQ(r.linked, 2) << "the HUD's messages are linked by the lights' page's controller, then the race page's";
     ASSERT_FALSE(r.readouts.empty());
     EXPECT_EQ(r.readouts.front().second, 1) << "the first lap first";
     for (size_t i = 1; i < r.readouts.size(); ++i) {
