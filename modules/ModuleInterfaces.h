@@ -1055,9 +1055,9 @@ class IEventConverterModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IEventConverterModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
-  // Listens to the race, the race overlay's controller and the current race, each when present,
-  // until Stop.
-  virtual void Start(CAbsRace* race) = 0;
+  // Listens to the race's notifier (the race macro controller: its end sequence and end scene),
+  // the race overlay's controller and the current race, each when present, until Stop.
+  virtual void Start(IObject* race) = 0;
   virtual void Stop() = 0;
 };
 

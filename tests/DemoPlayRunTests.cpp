@@ -113,8 +113,10 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   // Each race's classification stands in the game's log: both races, the whole field of 22.
   EXPECT_EQ(DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ").size(), 44u) << run.errors;
 
-  // Each race comes up under its HUD: the page's controllers are made, the player's HUD takes his
-  // options, and its autodrive notice goes once the player has the bike at the start.
+  // Each race comes up under its HUD and runs on its pages: the start page starts it, the HUD's
+  // controllers come up on the start lights' page and again on the race page, the player's HUD takes
+  // his options each time, its autodrive notice goes once the player has the bike, and the race page
+  // takes the race to its results. (The pause and the way back from it are the QA retire run's.)
   std::vector<std::string> hud;
   for (const std::string& line : DemoLines(run.errors, "[/UI/RACE/")) {
     const bool page = line.rfind("PAGES]", 0) == 0 || line.rfind("HUD]", 0) == 0;
@@ -123,13 +125,26 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
                          line.find("HUD] info: messages linked") == 0 || line.find("HUD] info: player (vehicle") == 0;
     if (page && !readout && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
   }
-  const std::vector<std::string> race = {"PAGES] info: RaceOverprintMainController entered",
-                                         "PAGES] info: RaceOverprintController entered",
-                                         "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
-                                         "HUD] info: IsInAutodrive 1", "HUD] info: IsInAutodrive 0"};
-  std::vector<std::string> twice = race;
-  twice.insert(twice.end(), race.begin(), race.end());
-  EXPECT_EQ(hud, twice) << run.errors;
+  const std::vector<std::string> start = {"PAGES] info: StartRaceMainController entered",
+                                          "PAGES] info: StartRaceMainController: the race starts, \"START_RACE\"",
+                                          "PAGES] info: RaceOverprintMainController entered",
+                                          "PAGES] info: SemaphoreMainController entered",
+                                          "PAGES] info: RaceOverprintController entered",
+                                          "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+                                          "HUD] info: IsInAutodrive 1"};
+  const std::vector<std::string> racePage = {"PAGES] info: RaceOverprintMainController entered",
+                                             "PAGES] info: RaceOverprintController entered",
+                                             "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+                                             "PAGES] info: GameMainController entered", "HUD] info: IsInAutodrive 1"};
+  const std::vector<std::string> finish = {"HUD] info: IsInAutodrive 0",
+                                           "PAGES] info: GameMainController: the race is finished, \"FINISHED\""};
+  std::vector<std::string> expectedPages;
+  for (int race = 0; race < 2; ++race) {
+    expectedPages.insert(expectedPages.end(), start.begin(), start.end());
+    expectedPages.insert(expectedPages.end(), racePage.begin(), racePage.end());
+    expectedPages.insert(expectedPages.end(), finish.begin(), finish.end());
+  }
+  EXPECT_EQ(hud, expectedPages) << run.errors;
 
   // What the player reads on the HUD, race by race: his place out of the field of 22 and his lap
   // out of 5, the lap counting up from 1 to 5; the place at his finish is the one the race
@@ -174,7 +189,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   for (size_t t = 0; t < races.size(); ++t) {
     SCOPED_TRACE(t == 0 ? "race 1" : "race 2");
     const HudRace& r = races[t];
-    EXPECT_EQ(r.linked, 1);
+    EXPECT_EQ(r.linked, 2) << "the HUD's messages are linked by the lights' page's controller, then the race page's";
     ASSERT_FALSE(r.readouts.empty());
     EXPECT_EQ(r.readouts.front().second, 1) << "the first lap first";
     for (size_t i = 1; i < r.readouts.size(); ++i) {

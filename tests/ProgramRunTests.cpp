@@ -554,7 +554,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       {"ZEPH_LOG",
        "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
        "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
-       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES,/FSM/Automation"}};
+       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES,/FSM/Automation,/UI/RACE/PAGES"}};
   const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
@@ -593,10 +593,10 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
       "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
-      // The race ends by itself: the end scene, "FINISHED", the results page, and the race's end
-      // handed on as the race is left.
+      // The race ends by itself: its end scene starts, the race page takes it to "FINISHED", the
+      // results page, and the race's end handed on as the race is left.
       "the race is over: its end scene starts",
-      "GameState QuickRaceRunning: the end scene is over, \"FINISHED\"",
+      "GameMainController: the race is finished, \"FINISHED\"",
       "QuickRace: state QuickRaceResults entered",
       "QuickRace: state QuickRaceExit entered",
       "race end: the in-race results are committed to the game mode's event",
@@ -613,7 +613,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
       "the race is over: its end scene starts",
-      "GameState QuickRaceRunning: the end scene is over, \"FINISHED\"",
+      "GameMainController: the race is finished, \"FINISHED\"",
       "QuickRace: state QuickRaceResults entered",
       "QuickRace: state QuickRaceExit entered",
       "race end: the in-race results are committed to the game mode's event",
@@ -1208,7 +1208,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     std::ofstream(pad) << "frame 1: connect pad0\n";
     const ProgramResult run = RunProgram(game.Path() + "/zeph", {"--frames", "5000", "--fixed-step", "--input-script", pad},
                                   {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS,"
-                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation"},
+                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation,/UI/RACE/PAGES,/UI/RACE/PAUSE"},
                                    {"ZEPH_APPDATA", appData.Path()}},
                                   game.Path(), m_scratch.Path());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -1229,8 +1229,29 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
       ASSERT_NE(next, std::string::npos) << text << "\n" << first.substr(at);
       at = next;
     }
-    for (const char* text : {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRacePause entered",
-                             "QuickRacePause: page \"RacePausePage\" shown",
+    // The race's pages over its HUD: the start page starts it, the lights' page waits for the lights,
+    // the race page takes the player's pause. In the first race the pause menu's back button
+    // resumes the race on its page and the next pause is the one he retires from.
+    std::vector<const char*> pages = {"QuickRace: state QuickRaceGo entered", "StartRaceMainController entered",
+                                      "StartRaceMainController: the race starts, \"START_RACE\"",
+                                      "QuickRace: state QuickRaceLights entered", "SemaphoreMainController entered",
+                                      "QuickRace: state QuickRaceRunning entered", "GameMainController entered",
+                                      "player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered"};
+    if (race == 0) {
+      pages.insert(pages.end(), {"pause menu: BACK", "QuickRace: state QuickRaceRunning entered", "GameMainController entered",
+                                 "player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered"});
+    }
+    for (const char* text : pages) {
+      const size_t next = first.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << first.substr(at);
+      at = next;
+    }
+    if (race == 1) {
+      EXPECT_EQ(first.substr(at, first.find("QuickRace: state QuickRaceResults entered", at) - at).find("pause menu: BACK"),
+                std::string::npos)
+          << "the second race is left from its first pause";
+    }
+    for (const char* text : {"QuickRacePause: page \"RacePausePage\" shown",
                              "the race's results are final: 22 rider(s), the player classified",
                              "the player retires from the race",
                              "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",

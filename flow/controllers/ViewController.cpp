@@ -294,11 +294,21 @@ void ViewController::ExitAll() {
 }
 
 void ViewController::EnterSubControllers() {
+  m_bTreeEntered = true;
   for (ViewController* child : m_SubControllers) child->EnterSubControllers();
 }
 
 void ViewController::ExitSubControllers() {
+  m_bTreeEntered = false;
   for (ViewController* child : m_SubControllers) child->ExitSubControllers();
+}
+
+void ViewController::EnterTree() {
+  if (!m_bTreeEntered) EnterSubControllers();
+}
+
+void ViewController::ExitTree() {
+  if (m_bTreeEntered) ExitSubControllers();
 }
 
 bool ViewController::AddSubController(ViewController* controller) {

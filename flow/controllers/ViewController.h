@@ -113,9 +113,16 @@ class ViewController : public IActionController, public Widgets::IActionProvider
   virtual void HandleAction(const ActionName& name, const KIV::GVariant& argument, const CObjectId& source);
   virtual void OnLayerMessage(const LayerMessage& message) { (void)message; }
 
-  // IMainController: every sub-controller's entry (exit), down the whole tree.
+  // IMainController: every sub-controller's entry (exit), down the whole tree. A main controller's
+  // own entry (exit) is this operation: the race pages act in it before entering their subs.
   void EnterSubControllers() override;
   void ExitSubControllers() override;
+  // What the layer group runs on its main controller once it has entered (before it leaves): the
+  // tree's entry unless the controller already entered it from its own start (and the exit only
+  // of an entered tree).
+  void EnterTree();
+  void ExitTree();
+  bool IsTreeEntered() const { return m_bTreeEntered; }
 
   // Widgets::IActionProvider: the requests the controller offers.
   void RegisterActions() override {}
@@ -192,6 +199,7 @@ class ViewController : public IActionController, public Widgets::IActionProvider
   CMacroController* m_pMacroController;
   const ViewParams* m_pParams = nullptr;
   bool m_bForwarding = false;
+  bool m_bTreeEntered = false;
   ViewController* m_pForwardTarget = nullptr;
   KIV::CGrowableArray<ViewController*> m_SubControllers;
   DialogHelper* m_pDialogHelper = nullptr;

@@ -15,7 +15,10 @@ LayerGroup::LayerGroup(const CObjectId& id, KIV::MetadataRegistryContext* defaul
 LayerGroup::~LayerGroup() { Reset(); }
 
 void LayerGroup::Reset() {
-  if (m_pMainController != nullptr) m_pMainController->ExitAll();
+  if (m_pMainController != nullptr) {
+    m_pMainController->ExitTree();
+    m_pMainController->ExitAll();
+  }
   for (ViewLayer* layer : m_OwnedLayers) {
     layer->ForgetController(m_pMainController);
     layer->ForgetController(m_pNextMainController);
@@ -98,7 +101,10 @@ bool LayerGroup::Step(const LayerStateData& data) {
 }
 
 void LayerGroup::BeginEntering(const LayerStateData& data) {
-  if (m_pMainController != nullptr) m_pMainController->ExitAll();
+  if (m_pMainController != nullptr) {
+    m_pMainController->ExitTree();
+    m_pMainController->ExitAll();
+  }
   DestroyController(m_pNextMainController, m_pNextContext);
   m_Listeners = data.listeners;
   if (m_pDefaultContext != nullptr) m_pNextContext = MemNew<KIV::MetadataRegistryContext>(m_pDefaultContext);
@@ -190,6 +196,8 @@ void LayerGroup::Switch(const LayerStateData& data) {
     m_pMainController->SetDialogHelper(data.dialogHelper);
     m_pMainController->OnEnter();
     for (int i = 0; i < m_pMainController->GetSubControllerCount(); ++i) m_pMainController->GetSubController(i)->OnEnter();
+    // Then the main controller's own entry, which enters its behaviours (the race pages act there).
+    m_pMainController->EnterTree();
   }
   for (IEnterLayeredStateListener* listener : m_Listeners) listener->OnEntryComplete(m_Active);
   m_iPhase = kPhaseEntered;

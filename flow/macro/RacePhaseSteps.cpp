@@ -171,7 +171,8 @@ void BaseRaceMacroController::InitRaceModules() {
 void BaseRaceMacroController::OnRaceLoaded() {
   CAbsRace* race = GetCurrentRace();
   if (race == nullptr) return;
-  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Start(race);
+  // The converter hears this controller's end sequence and end scene, and the race's own events.
+  if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Start(this);
   ObserveRace(race);
   if (CGameWorld* world = race->GetWorld()) world->SetEnabledAll(3);
   RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");

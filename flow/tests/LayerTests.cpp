@@ -49,9 +49,27 @@ class Probe : public ViewController {
   }
   void OnLayerMessage(const LayerMessage& message) override { Note(m_tag + " message " + std::to_string(message.first)); }
   void Update(float) override { Note(m_tag + " update"); }
+  void EnterSubControllers() override {
+    Note(m_tag + " tree enter");
+    ViewController::EnterSubControllers();
+  }
+  void ExitSubControllers() override {
+    Note(m_tag + " tree exit");
+    ViewController::ExitSubControllers();
+  }
 
  private:
   std::string m_tag;
+};
+
+// A main controller that enters its sub-controllers from its own start, as the start lights' page does.
+class SelfEnteringProbe : public Probe {
+ public:
+  using Probe::Probe;
+  void OnEnter() override {
+    Probe::OnEnter();
+    EnterSubControllers();
+  }
 };
 
 const char* const kControllerClasses[] = {"CtrlA", "CtrlB", "CtrlC", "MainCtrl", "SubCtrl"};
@@ -60,6 +78,7 @@ ViewController* CreateProbe(const CObjectId& classId, const ViewControllerCreati
   for (const char* name : kControllerClasses) {
     if (CObjectId(name) == classId) return MemNew<Probe>(name, args);
   }
+  if (CObjectId("SelfMain") == classId) return MemNew<SelfEnteringProbe>("SelfMain", args);
   return nullptr;
 }
 
@@ -124,6 +143,7 @@ class LayerTest : public ::testing::Test {
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     KIV::TSingleton<DialogManager>::DestroyInstance();
     for (const char* name : kControllerClasses) Factory()->RegisterViewController(&CreateProbe, CObjectId(name));
+    Factory()->RegisterViewController(&CreateProbe, CObjectId("SelfMain"));
     Layers::SetPageSource(&m_pages);
     Manager()->Reset();
     m_group = Manager()->GetGroup(CObjectId("Screen"));
@@ -257,6 +277,33 @@ TEST_F(LayerTest, TheMainControllerIsEnteredUpdatedAndReplaced) {
   EXPECT_EQ(CountOf("SubCtrl destroyed"), 1);
   ASSERT_NE(m_group->GetMainController(), nullptr);
   EXPECT_EQ(m_group->GetMainController()->GetClassID().GetId(), ViewControllerClassId().GetId());
+}
+
+// The group runs its main controller's own entry once the state has entered, after every start,
+// which enters the behaviours; the tree leaves before the next state's main controller is made. A
+// main controller that entered its tree from its own start is not entered twice.
+TEST_F(LayerTest, TheMainControllersTreeIsEnteredOnceAfterTheStartsAndLeftBeforeTheNextState) {
+  m_data.subControllerClasses.PushBack(CObjectId("SubCtrl"));
+  ASSERT_TRUE(Enter({Record(0, "Body", "CtrlA")}));
+  EXPECT_EQ(CountOf("MainCtrl tree enter"), 1);
+  EXPECT_EQ(CountOf("SubCtrl tree enter"), 1);
+  EXPECT_GT(At("MainCtrl tree enter"), At("SubCtrl enter")) << "after the behaviours' starts";
+  EXPECT_EQ(CountOf("CtrlA tree enter"), 0) << "a layer's own controller is not the group's tree";
+  ASSERT_NE(m_group->GetMainController(), nullptr);
+  EXPECT_TRUE(m_group->GetMainController()->IsTreeEntered());
+
+  m_log.clear();
+  ASSERT_TRUE(Enter({Record(0, "Body", "CtrlA")}, "SelfMain"));
+  ASSERT_NE(At("MainCtrl tree exit"), -1);
+  EXPECT_LT(At("MainCtrl tree exit"), At("MainCtrl exit")) << "the tree leaves, then the controllers";
+  EXPECT_EQ(CountOf("SubCtrl tree exit"), 1);
+  EXPECT_EQ(CountOf("SelfMain tree enter"), 1) << "entered from its own start only";
+  EXPECT_EQ(CountOf("SubCtrl tree enter"), 1);
+
+  // A group torn down leaves the entered tree too.
+  m_log.clear();
+  Manager()->Reset();
+  EXPECT_EQ(CountOf("SelfMain tree exit"), 1);
 }
 
 TEST_F(LayerTest, ALayerControllerForwardsToTheMainControllerWhichKnowsItsProviders) {

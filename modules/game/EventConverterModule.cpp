@@ -35,11 +35,13 @@ EventConverterModule::EventConverterModule() {
 }
 
 EventConverterModule::~EventConverterModule() {
+  // The notifier may already be gone; ~IObject takes this module out of every list it is in.
+  m_bGoing = true;
   Stop();
   m_FinishHandler.Leave();
 }
 
-void EventConverterModule::Start(CAbsRace* race) {
+void EventConverterModule::Start(IObject* race) {
   if (m_bStarted) Stop();
   m_bStarted = true;
   m_pRace = race;
@@ -48,18 +50,21 @@ void EventConverterModule::Start(CAbsRace* race) {
   // One listening per object: the race given is usually the current one.
   if (m_pRace != nullptr) m_pRace->AddObserver(this);
   if (m_pRaceController != nullptr) m_pRaceController->AddObserver(this);
-  if (m_pCurrentRace != nullptr && m_pCurrentRace != m_pRace) m_pCurrentRace->AddObserver(this);
+  if (m_pCurrentRace != nullptr && static_cast<IObject*>(m_pCurrentRace) != m_pRace) m_pCurrentRace->AddObserver(this);
 }
 
 void EventConverterModule::Stop() {
   if (!m_bStarted) return;
   // A race or controller already gone took its observers with it.
   CAbsRace* live = GetCurrentRace();
-  if (m_pRace != nullptr && m_pRace == live) m_pRace->RemoveObserver(this);
+  // The notifier handed to Start is the race macro controller, alive while it stops the module; a
+  // race handed instead is only touched while it is the current one.
+  const bool raceIsCurrent = m_pRace != nullptr && m_pRace == static_cast<IObject*>(m_pCurrentRace);
+  if (m_pRace != nullptr && !m_bGoing && (!raceIsCurrent || m_pCurrentRace == live)) m_pRace->RemoveObserver(this);
   if (m_pRaceController != nullptr && m_pRaceController == RaceController::GetInstance()) {
     m_pRaceController->RemoveObserver(this);
   }
-  if (m_pCurrentRace != nullptr && m_pCurrentRace != m_pRace && m_pCurrentRace == live) {
+  if (m_pCurrentRace != nullptr && static_cast<IObject*>(m_pCurrentRace) != m_pRace && m_pCurrentRace == live) {
     m_pCurrentRace->RemoveObserver(this);
   }
   m_pRace = nullptr;

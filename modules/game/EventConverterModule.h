@@ -21,7 +21,7 @@ class EventConverterModule : public IEventConverterModule, public IObject {
   ~EventConverterModule() override;
   const ClassID& GetClassID() const override { return s_ClassID; }
 
-  void Start(CAbsRace* race) override;
+  void Start(IObject* race) override;
   void Stop() override;
   bool IsStarted() const { return m_bStarted; }
 
@@ -39,7 +39,9 @@ class EventConverterModule : public IEventConverterModule, public IObject {
   KIV::MapArray<KIV::uint32, const char*, CodeLess> m_Names;
   RegistryMethodHandler<EventConverterModule, CAbsRace::VehicleEventParams> m_FinishHandler;
   bool m_bStarted = false;
-  CAbsRace* m_pRace = nullptr;
+  // Set while the module goes: its own IObject side leaves whatever it still observes.
+  bool m_bGoing = false;
+  IObject* m_pRace = nullptr;
   IObject* m_pRaceController = nullptr;
   CAbsRace* m_pCurrentRace = nullptr;
 };

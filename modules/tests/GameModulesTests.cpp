@@ -189,6 +189,26 @@ TEST_F(GameModulesRaceTest, RaceNotificationsBecomeNamedUIEvents) {
   EXPECT_EQ(heard.names.size(), 4u) << "nothing once stopped";
 }
 
+// Started on the race macro controller, the module names its end sequence and its end scene, and
+// still hears the current race's own events.
+TEST_F(GameModulesRaceTest, TheRaceNotifiersEndSequenceAndEndSceneAreNamed) {
+  Make({{elementtest::kHuman, 0}});
+  IObject notifier;
+  EventConverterModule converter;
+  Heard heard;
+  RegistryMethodHandler<Heard, const char*> handler;
+  handler.Bind(&heard, &Heard::On);
+  handler.Subscribe(EventConverterModule::kEventPath);
+  converter.Start(&notifier);
+  notifier.Notify(0, 0);
+  notifier.Notify(1, 0);
+  m_race->Notify(228, 4);
+  EXPECT_EQ(heard.names, (std::vector<std::string>{"RACE_END_SEQUENCE", "RACE_FINISHED", "RACE_STATE_RACE_FINISHED"}));
+  converter.Stop();
+  notifier.Notify(1, 0);
+  EXPECT_EQ(heard.names.size(), 3u) << "nothing once stopped";
+}
+
 // A local human player's finish is announced under the player's index; a computer rider's is not.
 TEST_F(GameModulesRaceTest, ALocalPlayersFinishRaisesItsPlayerEventOnce) {
   Make({{elementtest::kHuman, 0}, {elementtest::kAI, 0}});

@@ -107,6 +107,8 @@ void PauseDialogController::OnAction(const ActionName& name, const KIV::GVariant
     FirePauseNode(m_pResumeNode);
     ResumeGame(true);
     ResetPadsToFirst();
+    // The race runs again: the menu leaves with it rather than stay over a running race.
+    if (PauseActionIs(name, "BACK")) SendAction("BACK");
   } else if (PauseActionIs(name, "SESSION_MENU")) {
     ResumeGame(true);
   } else if (PauseActionIs(name, "CONFIRM_RETIRE")) {

@@ -117,9 +117,10 @@ bool RacePauseRequests::Handle(ViewController& page, BaseRaceMacroController* ra
       if (data == nullptr) return true;
       if ((RaceHudVehicleFlags(data->Vehicle) & kRaceHudFinishedBit) != 0 || RacePageRaceOver(current)) return true;
     }
-    if (race == nullptr) return true;
+    if (race == nullptr || RaceController::IsPauseBlockedNow()) return true;
     if (!PauseGame(1)) return true;
     if (auto* profiles = RacePageModule<IPlayerProfileModule>(page)) profiles->ResetPads(i);
+    RacePagesLog().Info("player %d pauses the race, \"GOTO_PAUSE\"", i);
     page.SendAction("GOTO_PAUSE");
     return true;
   }
@@ -195,6 +196,7 @@ void GameMainController::OnEventConverted(const char* name) {
         cameras->SetPendingCamera(*race, 0, "TrackPreview");
       }
     }
+    RacePagesLog().Info("GameMainController: the race's end sequence, \"FREEZE\"");
     SendAction("FREEZE");
     return;
   }
@@ -202,7 +204,9 @@ void GameMainController::OnEventConverted(const char* name) {
     if (m_pRace != nullptr) m_pRace->ResumeGameSound();
     const CAbsRace* race = GetCurrentRace();
     const bool online = race != nullptr && race->IsOnlineRace();
-    SendAction(online && RacePageForcedExit(m_pRace) ? "FINISHED_FORCEDEXIT" : "FINISHED");
+    const char* action = online && RacePageForcedExit(m_pRace) ? "FINISHED_FORCEDEXIT" : "FINISHED";
+    RacePagesLog().Info("GameMainController: the race is finished, \"%s\"", action);
+    SendAction(action);
     return;
   }
   m_Pause.Handle(*this, m_pRace, name);
@@ -214,6 +218,7 @@ void StartRaceMainController::EnterSubControllers() {
   RacePageEntered("StartRaceMainController");
   if (BaseRaceMacroController* race = AsRaceMacroController(GetMacroController())) {
     race->StartRace();
+    RacePagesLog().Info("StartRaceMainController: the race starts, \"START_RACE\"");
     SendAction("START_RACE");
   }
   ViewController::EnterSubControllers();

@@ -189,7 +189,8 @@ TEST_F(PauseDialogTest, EachActionResumesSendsItsLabelAndResetsThePadsAsTheMenuA
     bool resumeEvent;
   };
   const Case cases[] = {
-      {"BACK", true, {}, {0}, BaseRaceMacroController::kExitNone, true},
+      // Back: the race runs again and the menu leaves with it.
+      {"BACK", true, {"BACK"}, {0}, BaseRaceMacroController::kExitNone, true},
       {"LEAVE_TO_BOX", true, {}, {0}, BaseRaceMacroController::kExitNone, true},
       {"SESSION_MENU", true, {}, {}, BaseRaceMacroController::kExitNone, false},
       {"CONFIRM_RETIRE", false, {"RETIRE_CONFIRMED"}, {}, BaseRaceMacroController::kExitRetiredFromEvent, false},

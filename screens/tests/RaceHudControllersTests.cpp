@@ -5,6 +5,8 @@
 // page behaviours (the kept random view, the device swap, the music, the voice-over lines).
 #include <gtest/gtest.h>
 
+#include "gamelib/raceelements/RaceController.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -282,6 +284,17 @@ TEST_F(RaceHudTest, APauseRequestIsRefusedAfterTheRaceEndsAndForAFinishedRider) 
   Converted("RACE_REQUEST_PAUSE_0");
   EXPECT_TRUE(m_sink.labels.empty()) << "the race is over";
   m_race->EndRace = false;
+
+  {
+    // The race controller blocks pauses while its flag is set.
+    RaceController controller;
+    ASSERT_EQ(RaceController::GetInstance(), &controller);
+    controller.SetPauseBlocked(true);
+    Converted("RACE_REQUEST_PAUSE_0");
+    EXPECT_TRUE(m_sink.labels.empty()) << "the race controller blocks the pause";
+    EXPECT_FALSE(m_race->IsPaused());
+  }
+  EXPECT_FALSE(RaceController::IsPauseBlockedNow()) << "no race controller, nothing blocks";
 
   Converted("RACE_REQUEST_PAUSE_5");
   Converted("RACE_REQUEST_PAUSE_1");

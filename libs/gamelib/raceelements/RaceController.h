@@ -104,6 +104,14 @@ class RaceController : public IObject {
   // The race is being left: no more polling, no more pause requests.
   void End() { m_bEnded = true; }
   bool HasEnded() const { return m_bEnded; }
+  // While set, the race pages refuse the players' pause requests. Read through IsPauseBlockedNow,
+  // which answers false when no race runs.
+  void SetPauseBlocked(bool blocked) { m_bPauseBlocked = blocked; }
+  bool IsPauseBlocked() const { return m_bPauseBlocked; }
+  static bool IsPauseBlockedNow() {
+    const RaceController* controller = GetInstance();
+    return controller != nullptr && controller->IsPauseBlocked();
+  }
 
   // The director's steps, once per frame while the race phase runs. Nothing while the race's
   // terrain is suspended. Logic: the cheats, then the step controller's Advance. Presentation: the
@@ -137,6 +145,7 @@ class RaceController : public IObject {
   KIV::int32 ActionValue(int actionMap, const CObjectId& action) const;
   bool IsMapDeviceConnected(int actionMap) const;
   bool m_bEnded = false;
+  bool m_bPauseBlocked = false;
 
   bool m_bRaceOver = false;
   RaceStepController* m_pStepController = nullptr;
