@@ -16,6 +16,8 @@
 #include "modules/Module.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gclib/gfxkiv/GfxKivXml.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/SetManager.h"
 #include "genericlib/MemoryHelpers.h"
@@ -362,6 +364,34 @@ bool Resources3dModule::AcquireParticleResource(const char* name, CGameWorld* wo
   return true;
 }
 
+namespace {
+
+// The race's requests (track, event sounds, each participant's bike, rider and rider textures), made
+// here on the main thread before the set is applied: the loading on the worker never needs scripts.
+ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings& settings) {
+  Ze_LoadingStep::RaceRequests requests;
+  if (ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager()) {
+    // The participants' looks come from the graphic lists, which the race set imports only as it is
+    // applied: the first race reads them here.
+    if (ZE_GfxKivPilotXml::GetInstance()->GetAllEntries().empty()) {
+      const CObjectId listsType("GfxKivXmlFiles");
+      const CObjectId listsId = manager->MakeResourceId(listsType, nullptr, 0);
+      if (ResourceManagement::Resource* lists = manager->CreateResourceOfType(listsId, listsType, ResourceManagement::ResourceParam())) {
+        lists->Release();
+        manager->ReleaseResource(listsId);
+      }
+    }
+    // A challenge's races hear the challenge's event sounds.
+    const int eventType = settings.ChallengeSettings != nullptr ? 4 : 0;
+    Ze_LoadingStep::BuildRaceRequests(settings, eventType, *manager, requests);
+  }
+  ResourcesLog().Info("the race asks for %d resources for %d participant(s)", static_cast<int>(requests.requests.size()),
+                      static_cast<int>(requests.participants.size()));
+  return requests.requests;
+}
+
+}  // namespace
+
 void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
   m_pLoadCallback = callback;
   ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
@@ -371,7 +401,7 @@ void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
     // A fixed-step run loads on the calling thread, so that the same run always takes the same frames.
     KIV::CEngine* engine = GetEngine();
     if (engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep) {
-      sets->ApplySetData(kRaceSetId, ResourceManagement::ResourceRequestList(), true, nullptr);
+      sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings), true, nullptr);
       ResourcesLog().Info("the race resource set is loaded");
       m_bRaceResources = true;
       m_pLoadCallback = nullptr;
@@ -379,7 +409,7 @@ void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
       return;
     }
     m_bRaceSetPending = true;
-    if (sets->ApplySetData(kRaceSetId, ResourceManagement::ResourceRequestList(), false, &m_RaceSetApplied)) {
+    if (sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings), false, &m_RaceSetApplied)) {
       ResourcesLog().Info("the race resource set is loading");
       return;
     }
