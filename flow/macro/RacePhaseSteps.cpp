@@ -173,6 +173,8 @@ void BaseRaceMacroController::OnRaceLoaded() {
   if (race == nullptr) return;
   if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Start(race);
   ObserveRace(race);
+  // The race starts running its world: until then the world's frame neither updates nor draws.
+  race->OnWorldLoaded();
   if (CGameWorld* world = race->GetWorld()) world->SetEnabledAll(3);
   RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
   RacePhaseAudio(this, "ENABLE_ENGINE_SOUNDS");

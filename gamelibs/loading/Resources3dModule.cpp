@@ -19,6 +19,7 @@
 #include "gamelib/construction/RaceConstruction.h"
 #include "gclib/gfxkiv/GfxKivXml.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/ResourcesManager.h"
 #include "gamelibs/resources/SetManager.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -29,6 +30,7 @@
 #include "kiv/render/Object.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
 #include "renderlib/Base3dWorld.h"
 #include "gamelib/world/GameWorld.h"
 #include "renderlib/targets/RenderTargetManager.h"
@@ -229,6 +231,7 @@ Resources3dModule::~Resources3dModule() {
     if (!m_Factory.IsBuildRunning() && !m_Factory.IsDestroyRunning()) MemDelete(m_pRaceData);
     m_pRaceData = nullptr;
   }
+  ReleaseTrackScene();
   MemDelete(m_pSettings);
   MemDelete(m_pSelection);
 }
@@ -392,6 +395,40 @@ ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings&
 
 }  // namespace
 
+KIV::CPVSWorld* Resources3dModule::AcquireTrackWorld(const char* sceneFile) {
+  ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager();
+  if (resources == nullptr || sceneFile == nullptr || sceneFile[0] == '\0') return nullptr;
+  ResourceManagement::ResourcesManager& pool = resources->GetPool();
+  const KIV::uint64 handle = pool.GetOrLoadPack(sceneFile, true, false);
+  if (handle == ResourceManagement::ResourcesManager::kInvalidHandle) {
+    ResourcesLog().Warning("the track scene %s does not load", sceneFile);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_TrackSceneLock);
+    m_TrackSceneHandle = handle;
+  }
+  KIV::CResourcePack* pack = pool.AcquireResource(handle);
+  auto* world = dynamic_cast<KIV::CPVSWorld*>(pack);
+  if (world == nullptr) {
+    KIV::SafeRelease(pack);
+    ResourcesLog().Warning("the track scene %s is no visibility world", sceneFile);
+    return nullptr;
+  }
+  ResourcesLog().Info("the track scene %s is loaded", sceneFile);
+  return world;
+}
+
+void Resources3dModule::ReleaseTrackScene() {
+  ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager();
+  std::lock_guard<std::mutex> hold(m_TrackSceneLock);
+  if (resources == nullptr || m_TrackSceneHandle == ResourceManagement::ResourcesManager::kInvalidHandle) return;
+  ResourceManagement::ResourcesManager& pool = resources->GetPool();
+  pool.ReleaseResource(m_TrackSceneHandle);
+  // A pack still held elsewhere keeps its slot: it is let go at the next tear-down.
+  if (!pool.IsValid(m_TrackSceneHandle)) m_TrackSceneHandle = ResourceManagement::ResourcesManager::kInvalidHandle;
+}
+
 void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
   m_pLoadCallback = callback;
   ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
@@ -506,6 +543,7 @@ void Resources3dModule::CheckUnloaded() {
   IResources3dCallback* callback = m_pUnloadCallback;
   m_pUnloadCallback = nullptr;
   ResourcesLog().Info("race construction: the tear-down group is done");
+  ReleaseTrackScene();
   callback->OnResourcesDone(0);
 }
 
