@@ -231,6 +231,13 @@ Resources3dModule::~Resources3dModule() {
     if (!m_Factory.IsBuildRunning() && !m_Factory.IsDestroyRunning()) MemDelete(m_pRaceData);
     m_pRaceData = nullptr;
   }
+  // The race's resources (riders, bikes and their pairs, the track) go with the module that loaded
+  // them when the program ends before the race was torn down.
+  if (m_bRaceResources) {
+    ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+    const int released = sets->IsInitialised() ? sets->ReleaseSetResources(kRaceSetId) : 0;
+    if (released > 0) ResourcesLog().Info("%d race resource(s) released at the end", released);
+  }
   ReleaseTrackScene();
   MemDelete(m_pSettings);
   MemDelete(m_pSelection);
