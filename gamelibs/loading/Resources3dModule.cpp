@@ -232,8 +232,8 @@ Resources3dModule::~Resources3dModule() {
     m_pRaceData = nullptr;
   }
   // The race's resources (riders, bikes and their pairs, the track) go with the module that loaded
-  // them when the program ends before the race was torn down.
-  if (m_bRaceResources) {
+  // them: a race torn down keeps them cached for the next race, and the program may end in the race.
+  {
     ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
     const int released = sets->IsInitialised() ? sets->ReleaseSetResources(kRaceSetId) : 0;
     if (released > 0) ResourcesLog().Info("%d race resource(s) released at the end", released);
