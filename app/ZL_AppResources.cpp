@@ -4,12 +4,11 @@
 #include <mutex>
 
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
-#include "gclib/resources/GameGraphicResourceManager.h"
+#include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "genericlib/MemoryHelpers.h"
 
 ResourceManagement::GraphicResourceManagerBase* CZL_App::GetGraphicResourceManager() {
-  // Made once and never destroyed: resources and work items may refer to it until the process ends.
-  // The game layer's manager: the particle-system type and the graphic commands come with it.
-  static ResourceManagement::GraphicResourceManagerBase* manager = MemNew<ResourceManagement::IGameGraphicResourceManager>();
-  return manager;
+  // The game's own manager (made once, never destroyed): the game layer's graphic commands and the
+  // tracks', riders', bikes' and textures' constructors come with it.
+  return ResourceManagement::ZE_GraphicResourceManager::GetInstance();
 }

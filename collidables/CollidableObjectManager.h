@@ -61,6 +61,14 @@ class CollidableObjectManager : public CDeformableCollidableObj3dManager, public
  public:
   // The class-wide object table.
   struct CollidableObjectProperties {
+    // The entries' collision shapes are the table's: a table that goes frees those still held (the
+    // program ending with a race still built goes before its managers).
+    CollidableObjectProperties() = default;
+    CollidableObjectProperties(const CollidableObjectProperties&) = delete;
+    CollidableObjectProperties& operator=(const CollidableObjectProperties&) = delete;
+    ~CollidableObjectProperties();
+    // Deletes every entry's shape (the entries stay, without one).
+    void FreeShapes();
     CollidableObjectTable PropertyMap;
     static KIV::Metadata::Class* GetMetadata();
   };

@@ -62,6 +62,15 @@ void CollidablesResolveMaterial(Physics::ObjectProperties& properties, const Phy
   ResolveMaterial(properties, world);
 }
 
+CollidableObjectManager::CollidableObjectProperties::~CollidableObjectProperties() { FreeShapes(); }
+
+void CollidableObjectManager::CollidableObjectProperties::FreeShapes() {
+  for (auto& e : PropertyMap) {
+    if (e.value.shape != nullptr) MemDelete(e.value.shape);
+    e.value.shape = nullptr;
+  }
+}
+
 CollidableObjectManager::CollidableObjectProperties& CollidableObjectManager::GetObjectTable() {
   static CollidableObjectProperties s_table;
   return s_table;
@@ -87,12 +96,8 @@ CollidableObjectManager::~CollidableObjectManager() {
   m_processors.Free();
   m_collisionListeners.Free();
   if (--g_tableUsers == 0) {
-    CollidableObjectTable& table = GetObjectTable().PropertyMap;
-    for (auto& e : table) {
-      if (e.value.shape != nullptr) MemDelete(e.value.shape);
-      e.value.shape = nullptr;
-    }
-    table.Clear();
+    GetObjectTable().FreeShapes();
+    GetObjectTable().PropertyMap.Clear();
   }
   MemDelete(m_deformableManager);
   m_deformableManager = nullptr;

@@ -9,7 +9,7 @@
 #include "flow/layers/LayerManager.h"
 #include "flow/states/StateServices.h"
 #include "gamedata/events/Opponents.h"
-#include "gamelibs/resources/GfxKivImport.h"
+#include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gclib/ZL_GameFileMng.h"
 #include "gamelibs/resources/SetManager.h"
@@ -401,11 +401,9 @@ bool CGDController::CStartGame::OnEnter() {
   // read leaves the manager without descriptions, as logged), then the resource sets over them,
   // which start the resource worker.
   if (CZL_App* app = CZL_App::GetApp()) {
-    if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
+    if (ResourceManagement::ZE_GraphicResourceManager* resources = ResourceManagement::ZE_GraphicResourceManager::GetInstance()) {
       // The game's own constructors join the general ones before any resource is built.
-      GCLib::RegisterAnimKitResources(resources);
-      ResourceManagement::RegisterGfxKivImport(resources);
-      resources->Init("Data\\ResourceDescriptors.xml", app->GetEngine());
+      resources->Initialise("Data\\ResourceDescriptors.xml", app->GetEngine());
       ResourceManagement::SetManager::GetInstance()->Init("Data/ResourceSetZe.xml", resources);
     }
   }

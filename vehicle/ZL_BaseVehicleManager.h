@@ -33,7 +33,13 @@ class PhysicsSimulation;
 class DirtPropertiesStore;
 namespace Physics {
 class ResourceManager;
+class Suspension;
+struct SuspensionGeometry;
+}  // namespace Physics
+namespace GCLib {
+class GraphicItem;
 }
+struct WheelItemLink;
 
 class CZL_GenericManager {
  public:
@@ -172,6 +178,15 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   bool ReadManagersState(NET::BitStream& stream);
 
   static KIV::Metadata::Class* GetMetadata();
+
+  // A wheel's size and mounts measured from the named objects of its graphic item: a car wheel
+  // around its brake, a bike wheel on its fork or swing arm (the suspension's class chooses). Only
+  // the fields measured are written; the link gets the wheel's radius. A required object that the
+  // item lacks leaves the fields it feeds as they were (logged); the wheel is still linked.
+  static void FillCarWheelGeometry(const GCLib::GraphicItem* item, Physics::SuspensionGeometry& geometry,
+                                   const Physics::Suspension* suspension, WheelItemLink& link);
+  static void FillBikeWheelGeometry(const GCLib::GraphicItem* item, Physics::SuspensionGeometry& geometry,
+                                    const Physics::Suspension* suspension, WheelItemLink& link);
 
  private:
   int PlaceOf(int index) const;

@@ -6,7 +6,10 @@
 #include <filesystem>
 
 #include "app/ZL_App.h"
+#include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gclib/component/GraphicComponent.h"
+#include "kiv/core/Hash.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -29,7 +32,7 @@ TEST(ResourceSampleData, TheDescriptorsBuildTheMenuTheTrackAndTheDefaultTexture)
     ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager, CZL_App::GetGraphicResourceManager()) << "one manager";
-    ASSERT_TRUE(manager->Init("Data\\ResourceDescriptors.xml", engine));
+    ASSERT_TRUE(ResourceManagement::ZE_GraphicResourceManager::GetInstance()->Initialise("Data\\ResourceDescriptors.xml", engine));
     EXPECT_EQ(manager->GetPool().GetCapacity(), 400);
 
     ResourceParam texture;
@@ -49,12 +52,47 @@ TEST(ResourceSampleData, TheDescriptorsBuildTheMenuTheTrackAndTheDefaultTexture)
 
     ResourceParam track;
     track.SetAttribute(CObjectId("TrackName"), "SampleTrack");
-    track.SetAttribute(CObjectId("TrackBasePath"), "Data\\Tracks\\SampleTrack");
+    track.SetAttribute(CObjectId("TrackBasePath"), "Data\\Tracks\\SampleTrack\\");
+    track.SetAttribute(CObjectId("SceneFile"), "SampleTrack.scn");
     const CObjectId trackId = manager->MakeResourceId(CObjectId("Track"), &track, 0);
     Resource* sampleTrack = manager->CreateResourceOfType(trackId, CObjectId("Track"), track);
     ASSERT_NE(sampleTrack, nullptr);
     ASSERT_EQ(sampleTrack->GetDependencyCount(), 1);
     EXPECT_EQ(sampleTrack->GetDependencyAt(0)->GetDescription()->id, CObjectId("EventSounds"));
+    // The scene descriptor's scene pack is the track's visibility world, with its environment map.
+    auto* trackWorld = ResourceManagement::ResourceCast<ResourceManagement::TrackResource>(sampleTrack);
+    ASSERT_NE(trackWorld, nullptr);
+    ASSERT_NE(trackWorld->GetObject(), nullptr);
+    EXPECT_EQ(sampleTrack->FindPackByLabel(CObjectId("TrackBin")), trackWorld->GetObject());
+    EXPECT_GT(trackWorld->GetObject()->GetObjects().GetCount(), 0);
+    EXPECT_NE(sampleTrack->FindPackByLabel(CObjectId("EnvMapTexture")), nullptr);
+
+    // A participant's bike and rider, linked as one component.
+    ResourceParam bike;
+    bike.SetAttribute(CObjectId("BikeModel"), "MX250");
+    bike.SetAttribute(CObjectId("ParticipantId"), "A1");
+    bike.SetAttribute(CObjectId("TeamId"), "Plate");
+    ResourceParam rider;
+    rider.SetAttribute(CObjectId("ParticipantId"), "A1");
+    ResourceParam pair;
+    pair.SetAttribute(CObjectId("ParticipantId"), "A1");
+    pair.AddComponent(CObjectId("Bike"), bike, CObjectId());
+    pair.AddComponent(CObjectId("Rider"), rider, CObjectId());
+    const CObjectId pairId = manager->MakeResourceId(CObjectId("BikeAndRider"), &pair, 0);
+    Resource* bikeAndRider = manager->CreateResourceOfType(pairId, CObjectId("BikeAndRider"), pair);
+    ASSERT_NE(bikeAndRider, nullptr);
+    auto* linked = ResourceManagement::ResourceCast<ResourceManagement::GraphicComponentResource>(bikeAndRider);
+    ASSERT_NE(linked, nullptr);
+    GCLib::GraphicComponentInterface* composite = linked->GetObject();
+    ASSERT_NE(composite, nullptr);
+    GCLib::GraphicComponentInterface* bikeComponent = composite->FindChildByRole(KIV::Hash64("Vehicle"));
+    GCLib::GraphicComponentInterface* riderComponent = composite->FindChildByRole(KIV::Hash64("Driver"));
+    ASSERT_NE(bikeComponent, nullptr);
+    ASSERT_NE(riderComponent, nullptr);
+    EXPECT_NE(bikeComponent, riderComponent);
+    EXPECT_NE(riderComponent->GetModelWorld(), nullptr) << "the rider works on its own copy";
+    EXPECT_STREQ(riderComponent->GetModelWorld()->GetName(), "ClonedRider_A1");
+    EXPECT_GT(bikeComponent->CountWheelItems(), 0) << "the bike's wheels are there to be measured";
 
     ResourceManagement::SceneFileTable table;
     table.AddLabel("ScnFile0", "bin");
@@ -62,7 +100,7 @@ TEST(ResourceSampleData, TheDescriptorsBuildTheMenuTheTrackAndTheDefaultTexture)
     ASSERT_TRUE(table.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
     EXPECT_STREQ(table.GetPath("ScnFile0"), "Data\\Tracks\\SampleTrack\\SampleTrack.bin");
 
-    for (Resource* resource : {defaultTexture, menu, sampleTrack}) {
+    for (Resource* resource : {defaultTexture, menu, sampleTrack, bikeAndRider}) {
       const CObjectId id = resource->GetId();
       resource->Release();
       EXPECT_TRUE(manager->ReleaseResource(id));

@@ -174,6 +174,8 @@ void BaseRaceMacroController::OnRaceLoaded() {
   // The converter hears this controller's end sequence and end scene, and the race's own events.
   if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Start(this);
   ObserveRace(race);
+  // The race starts running its world: until then the world's frame neither updates nor draws.
+  race->OnWorldLoaded();
   if (CGameWorld* world = race->GetWorld()) world->SetEnabledAll(3);
   RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
   RacePhaseAudio(this, "ENABLE_ENGINE_SOUNDS");

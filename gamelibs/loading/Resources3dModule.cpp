@@ -16,7 +16,10 @@
 #include "modules/Module.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gclib/gfxkiv/GfxKivXml.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/ResourcesManager.h"
 #include "gamelibs/resources/SetManager.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -27,6 +30,7 @@
 #include "kiv/render/Object.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
 #include "renderlib/Base3dWorld.h"
 #include "gamelib/world/GameWorld.h"
 #include "renderlib/targets/RenderTargetManager.h"
@@ -227,6 +231,14 @@ Resources3dModule::~Resources3dModule() {
     if (!m_Factory.IsBuildRunning() && !m_Factory.IsDestroyRunning()) MemDelete(m_pRaceData);
     m_pRaceData = nullptr;
   }
+  // The race's resources (riders, bikes and their pairs, the track) go with the module that loaded
+  // them: a race torn down keeps them cached for the next race, and the program may end in the race.
+  {
+    ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+    const int released = sets->IsInitialised() ? sets->ReleaseSetResources(kRaceSetId) : 0;
+    if (released > 0) ResourcesLog().Info("%d race resource(s) released at the end", released);
+  }
+  ReleaseTrackScene();
   MemDelete(m_pSettings);
   MemDelete(m_pSelection);
 }
@@ -362,6 +374,68 @@ bool Resources3dModule::AcquireParticleResource(const char* name, CGameWorld* wo
   return true;
 }
 
+namespace {
+
+// The race's requests (track, event sounds, each participant's bike, rider and rider textures), made
+// here on the main thread before the set is applied: the loading on the worker never needs scripts.
+ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings& settings) {
+  Ze_LoadingStep::RaceRequests requests;
+  if (ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager()) {
+    // The participants' looks come from the graphic lists, which the race set imports only as it is
+    // applied: the first race reads them here.
+    if (ZE_GfxKivPilotXml::GetInstance()->GetAllEntries().empty()) {
+      const CObjectId listsType("GfxKivXmlFiles");
+      const CObjectId listsId = manager->MakeResourceId(listsType, nullptr, 0);
+      if (ResourceManagement::Resource* lists = manager->CreateResourceOfType(listsId, listsType, ResourceManagement::ResourceParam())) {
+        lists->Release();
+        manager->ReleaseResource(listsId);
+      }
+    }
+    // A challenge's races hear the challenge's event sounds.
+    const int eventType = settings.ChallengeSettings != nullptr ? 4 : 0;
+    Ze_LoadingStep::BuildRaceRequests(settings, eventType, *manager, requests);
+  }
+  ResourcesLog().Info("the race asks for %d resources for %d participant(s)", static_cast<int>(requests.requests.size()),
+                      static_cast<int>(requests.participants.size()));
+  return requests.requests;
+}
+
+}  // namespace
+
+KIV::CPVSWorld* Resources3dModule::AcquireTrackWorld(const char* sceneFile) {
+  ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager();
+  if (resources == nullptr || sceneFile == nullptr || sceneFile[0] == '\0') return nullptr;
+  ResourceManagement::ResourcesManager& pool = resources->GetPool();
+  const KIV::uint64 handle = pool.GetOrLoadPack(sceneFile, true, false);
+  if (handle == ResourceManagement::ResourcesManager::kInvalidHandle) {
+    ResourcesLog().Warning("the track scene %s does not load", sceneFile);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_TrackSceneLock);
+    m_TrackSceneHandle = handle;
+  }
+  KIV::CResourcePack* pack = pool.AcquireResource(handle);
+  auto* world = dynamic_cast<KIV::CPVSWorld*>(pack);
+  if (world == nullptr) {
+    KIV::SafeRelease(pack);
+    ResourcesLog().Warning("the track scene %s is no visibility world", sceneFile);
+    return nullptr;
+  }
+  ResourcesLog().Info("the track scene %s is loaded", sceneFile);
+  return world;
+}
+
+void Resources3dModule::ReleaseTrackScene() {
+  ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager();
+  std::lock_guard<std::mutex> hold(m_TrackSceneLock);
+  if (resources == nullptr || m_TrackSceneHandle == ResourceManagement::ResourcesManager::kInvalidHandle) return;
+  ResourceManagement::ResourcesManager& pool = resources->GetPool();
+  pool.ReleaseResource(m_TrackSceneHandle);
+  // A pack still held elsewhere keeps its slot: it is let go at the next tear-down.
+  if (!pool.IsValid(m_TrackSceneHandle)) m_TrackSceneHandle = ResourceManagement::ResourcesManager::kInvalidHandle;
+}
+
 void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
   m_pLoadCallback = callback;
   ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
@@ -371,7 +445,7 @@ void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
     // A fixed-step run loads on the calling thread, so that the same run always takes the same frames.
     KIV::CEngine* engine = GetEngine();
     if (engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep) {
-      sets->ApplySetData(kRaceSetId, ResourceManagement::ResourceRequestList(), true, nullptr);
+      sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings), true, nullptr);
       ResourcesLog().Info("the race resource set is loaded");
       m_bRaceResources = true;
       m_pLoadCallback = nullptr;
@@ -379,7 +453,7 @@ void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
       return;
     }
     m_bRaceSetPending = true;
-    if (sets->ApplySetData(kRaceSetId, ResourceManagement::ResourceRequestList(), false, &m_RaceSetApplied)) {
+    if (sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings), false, &m_RaceSetApplied)) {
       ResourcesLog().Info("the race resource set is loading");
       return;
     }
@@ -476,6 +550,7 @@ void Resources3dModule::CheckUnloaded() {
   IResources3dCallback* callback = m_pUnloadCallback;
   m_pUnloadCallback = nullptr;
   ResourcesLog().Info("race construction: the tear-down group is done");
+  ReleaseTrackScene();
   callback->OnResourcesDone(0);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 // Resources3dModule: loads and unloads the 3D world, riders and bikes of the menus and of the race.
 //
 // It owns the race construction (the race factory and its five steps: the build group loads, hands
@@ -238,6 +239,10 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   void ReleaseResource(const CObjectId& id) override;
   bool ParseParticleList(const char* path, std::vector<std::string>& names) override;
   bool AcquireParticleResource(const char* name, CGameWorld* world, CObjectId& id) override;
+  // The track's scene pack from the graphic resource pool; the pool's slot is kept until the race is
+  // torn down (ReleaseTrackScene), so the next race of the same track finds it loaded if it is held.
+  KIV::CPVSWorld* AcquireTrackWorld(const char* sceneFile) override;
+  void ReleaseTrackScene();
 
   void OnRaceSetApplied(unsigned int ticket, WorkingThread::eWorkResult result, const unsigned int* value);
   void OnTakePicture();
@@ -264,6 +269,9 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   IResources3dCallback* m_pUnloadCallback = nullptr;
   WorkingThread::ResultFunctorC<Resources3dModule> m_RaceSetApplied;
   KIV::CEngine* m_pEngine = nullptr;
+  // The pool slot of the track's scene pack (loaded on the resource worker, released on the main thread).
+  std::mutex m_TrackSceneLock;
+  KIV::uint64 m_TrackSceneHandle = ~static_cast<KIV::uint64>(0);
 
   MenuSelectionData m_MenuRiders;
   ParcFermeData m_ParcFerme;

@@ -296,6 +296,23 @@ bool SetManager::RemoveResource(const CObjectId& typeId, const CObjectId& resour
   return m_resourceManager != nullptr && m_resourceManager->ReleaseResource(resourceId);
 }
 
+int SetManager::ReleaseSetResources(const CObjectId& setId) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const ResourceSet* set = FindSet(setId);
+  if (set == nullptr) return 0;
+  int released = 0;
+  for (const SetEntry& entry : set->entries) {
+    std::vector<CObjectId> ids;
+    GetResourcesOfType(entry.typeId, ids);
+    for (const GroupItem& item : m_pending) {
+      if (item.typeId == entry.typeId) ids.push_back(item.resourceId);
+    }
+    // A resource that others still hold as a dependency goes with the last of them.
+    for (const CObjectId& id : ids) released += RemoveResource(entry.typeId, id, true) ? 1 : 0;
+  }
+  return released;
+}
+
 bool SetManager::RemoveOldestOfType(const CObjectId& typeId) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   std::vector<GroupItem> items;

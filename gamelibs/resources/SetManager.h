@@ -74,6 +74,9 @@ class SetManager {
   unsigned CountOfType(const CObjectId& typeId) const;
   bool RequestResource(const GroupItem& item, bool synchronous);
   bool RemoveResource(const CObjectId& typeId, const CObjectId& resourceId, bool force);
+  // Every tracked or pending resource of the set's types goes (minimum counts ignored); the number
+  // released. A set that holds resources of another one as dependencies is released first.
+  int ReleaseSetResources(const CObjectId& setId);
   // Whether it removed the oldest tracked item of the type (false when none or the minimum kept it).
   bool RemoveOldestOfType(const CObjectId& typeId);
   void OnWorkResult(unsigned int ticket, WorkingThread::eWorkResult outcome, const unsigned int* result);

@@ -312,6 +312,22 @@ TEST_F(SetManagerTest, RemovalKeepsTheMinimumUnlessForced) {
   EXPECT_FALSE(m_sets->RemoveResource(CObjectId("Crowd"), first, true)) << "already gone";
 }
 
+// What the resources module does when the program ends with a race loaded: everything the set
+// holds goes, minimums too, and a sub-resource with the resource that holds it.
+TEST_F(SetManagerTest, ReleasingASetsResourcesFreesThemAndTheirSubResources) {
+  EXPECT_EQ(m_sets->ReleaseSetResources(CObjectId("NoSuchSet")), 0);
+  ASSERT_TRUE(Apply("Menu", {Request("Rider", "RiderId", "7")}));
+  Settle();
+  ASSERT_EQ(Ids("Crowd").size(), 2u);
+  ASSERT_NE(m_resources.FindCreatedResource(CObjectId("Helmet_7")), nullptr);
+  EXPECT_EQ(m_sets->ReleaseSetResources(CObjectId("Menu")), 4);
+  EXPECT_TRUE(Ids("Crowd").empty()) << "the minimum does not keep them";
+  EXPECT_TRUE(Ids("Rider").empty());
+  EXPECT_TRUE(Ids("Helmet").empty());
+  EXPECT_EQ(m_resources.FindCreatedResource(CObjectId("Rider_7")), nullptr);
+  EXPECT_EQ(m_resources.FindCreatedResource(CObjectId("Helmet_7")), nullptr);
+}
+
 TEST_F(SetManagerTest, ObserversHearOfAddedRemovedAndFailedItems) {
   RecordingObserver observer;
   m_sets->GetGroups().AddGroupObserver(CObjectId("Broken"), &observer);

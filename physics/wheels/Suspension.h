@@ -31,6 +31,10 @@ struct SuspensionGeometry {
   static KIV::Metadata::Class* GetMetadata();
 };
 
+// The record a race set-up measures from a vehicle's model for one wheel (radius -1 and width 0.1
+// until measured).
+using WheelGeometry = SuspensionGeometry;
+
 class Suspension {
  public:
   // The suspension tuning inside a wheel's tuning ("suspension"). Owns its damper record.

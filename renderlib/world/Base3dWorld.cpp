@@ -37,6 +37,7 @@
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/AfterEffectPasses.h"
 #include "renderlib/passes/HeightmapPasses.h"
+#include "renderlib/passes/PlanarShadowPass.h"
 #include "renderlib/passes/SkyPasses.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/passes/VisibilityPasses.h"
@@ -377,6 +378,7 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   RegisterVisibilityPasses();
   RegisterHeightmapPasses();
   RegisterSkyPasses();
+  RegisterPlanarShadowPass();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
 }
@@ -2058,6 +2060,10 @@ void Base3dWorld::ApplyEnvironment() {
         sky->ApplySky(env);
       } else if (auto* clouds = dynamic_cast<CloudRenderSection*>(section)) {
         clouds->ApplySky(env, sunDirection);
+      } else if (auto* planar = dynamic_cast<PlanarShadowRenderSection*>(section)) {
+        // 7. The lamps' pass takes the scene's lighting from texture.
+        planar->SetSourceLighting(env.Lighting.LightingFromTexture);
+        if (planar->GetCubeMapManager().IsInitialized()) planar->ApplySourceLighting();
       }
     }
   }
@@ -2432,6 +2438,14 @@ int Base3dWorld::Update(float&, float& frameTime) {
           options.m_maxShadowHorizHalfFOVTangent = tangent;
         }
       }
+    }
+  }
+  // The lamps light the surroundings of each viewport's focus point.
+  for (CWorldRenderSection* section : m_sections) {
+    if (section->GetClassId() != PlanarShadowRenderSection::kClassId) continue;
+    auto* planar = static_cast<PlanarShadowRenderSection*>(section);
+    for (int v = 0; v < 2 && static_cast<size_t>(v) < m_viewports.size() && v < m_viewportCount; ++v) {
+      planar->SetInterestPoint(v, m_viewports[static_cast<size_t>(v)].focusPoint);
     }
   }
   FeedDebugCamera(frameTime);

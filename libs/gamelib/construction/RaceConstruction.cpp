@@ -1,5 +1,6 @@
 #include "gamelib/construction/RaceConstruction.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/meta/GVariant.h"
 #include "kiv/render/Manager.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/ThreadWorldHelper.h"
@@ -47,6 +49,45 @@ const KIV::LogContext& ConstructionLog() {
 CZL_GraphicsManager* GraphicsOf(CAbsRace* race) {
   CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
   return vehicles != nullptr ? vehicles->GetGraphicsManager() : nullptr;
+}
+
+// The track scene's extent: the mesh boxes of its objects placed by their world matrices. The sky's
+// dome and box follow the camera and stand for no place on the track: they are left out. False when
+// no object has a box.
+bool ComputeTrackSceneBounds(KIV::CPVSWorld* track, float minimum[3], float maximum[3]) {
+  KIV::CManagerBase* objects = track != nullptr ? track->GetManager(KIV::kPackObjects) : nullptr;
+  if (objects == nullptr) return false;
+  static const KIV::uint64 kCategory = KIV::Hash64("KIV_Category");
+  KIV::CAABoundingBox box;
+  for (int i = 0; i < objects->GetCount(); ++i) {
+    auto* object = dynamic_cast<KIV::CObject3d*>(objects->GetObjectAt(i));
+    if (object == nullptr) continue;
+    if (const KIV::GVariant* category = object->FindUserProperty(kCategory)) {
+      if (category->GetType() == KIV::kVariantString) {
+        const std::string name = category->GetString().c_str();
+        if (name == "SkyDome" || name == "SkyBox") continue;
+      }
+    }
+    float world[16];
+    object->ComputeWorldMatrix(world);
+    for (int m = 0; m < object->GetMeshCount(); ++m) {
+      const KIV::CMesh* mesh = object->GetMeshAt(m);
+      if (mesh == nullptr || mesh->GetBoundingBox().IsEmpty()) continue;
+      const float* lo = mesh->GetBoundingBox().GetMin();
+      const float* hi = mesh->GetBoundingBox().GetMax();
+      for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {(corner & 1) != 0 ? hi[0] : lo[0], (corner & 2) != 0 ? hi[1] : lo[1],
+                            (corner & 4) != 0 ? hi[2] : lo[2]};
+        float q[3];
+        for (int c = 0; c < 3; ++c) q[c] = p[0] * world[c] + p[1] * world[4 + c] + p[2] * world[8 + c] + world[12 + c];
+        if (std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2])) box.AddPoint(q);
+      }
+    }
+  }
+  if (box.IsEmpty()) return false;
+  std::memcpy(minimum, box.GetMin(), 3 * sizeof(float));
+  std::memcpy(maximum, box.GetMax(), 3 * sizeof(float));
+  return true;
 }
 
 }  // namespace
@@ -179,6 +220,13 @@ KIV::int32 TransferStep::Execute(WorkSequence::SequenceData* sequenceData) {
   if (auto* offline = dynamic_cast<CRace*>(race)) offline->MakeCurrent();
   if (world != nullptr) {
     world->SetupRaceScenes();
+    // The reflection maps the clouds' shadows over the track's extent.
+    float low[3], high[3];
+    if (ComputeTrackSceneBounds(data->m_pTrackWorld, low, high)) {
+      world->SetRaceReflectionBounds(low, high);
+      ConstructionLog().Info("the track scene spans (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)", low[0], low[1], low[2],
+                             high[0], high[1], high[2]);
+    }
     KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
     KIV::CThreadWorldHelper<KIV::SWorldHelper>::Post(world, engine, 1);
   }

@@ -10,6 +10,9 @@
 #include "gamelib/construction/WorkSequence.h"
 #include "gamelib/construction/RaceConstructionServices.h"
 #include "gamelibs/resources/SceneFileTable.h"
+#include "gamelibs/resources/SetManager.h"
+
+#include <map>
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Functor.h"
 #include "kiv/core/GrowableArray.h"
@@ -134,6 +137,12 @@ void ResetSharedBufferFillMark();
 
 }  // namespace RaceConstruction
 
+class CTrackGfxKiv;
+class CVehicleCfg;
+namespace ResourceManagement {
+class GraphicResourceManagerBase;
+}
+
 class Ze_LoadingStep : public RaceConstruction::LoadingStep {
  public:
   static constexpr int kPathSize = 260;
@@ -147,6 +156,23 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
   static void RegisterTrackLabels(ResourceManagement::SceneFileTable& files);
   // base path + the weather's scene file into out; false (out empty) when it does not fit.
   static bool BuildScenePath(char* out, int size, const char* basePath, const char* sceneFile);
+
+  // The race's resource requests, in order: the track, its event sounds, then per participant a
+  // bike-and-rider pair and a rider with its textures. Each participant's pair identifier goes into
+  // the map (the first one stays for a participant listed twice); the track's identifier is kept.
+  // The event type 4 is a challenge's.
+  struct RaceRequests {
+    ResourceManagement::ResourceRequestList requests;
+    std::map<KIV::uint64, CObjectId> participants;
+    CObjectId trackResourceId;
+  };
+  static void BuildRaceRequests(const CAbsRaceSettings& settings, int eventType,
+                                const ResourceManagement::GraphicResourceManagerBase& manager, RaceRequests& out);
+  static void BuildTrackParam(const CTrackGfxKiv* track, ResourceManagement::ResourceParam& out);
+  static void BuildBikeParam(const CVehicleCfg& participant, const CTrackGfxKiv* track, const CObjectId& weather,
+                             ResourceManagement::ResourceParam& out);
+  static void BuildRiderParam(const CVehicleCfg& participant, ResourceManagement::ResourceParam& out);
+  static void BuildRiderTexturesParam(const CVehicleCfg& participant, ResourceManagement::ResourceParam& out);
 };
 
 class Ze_SetupStep : public RaceConstruction::SetupStep {

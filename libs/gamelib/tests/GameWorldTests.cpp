@@ -170,6 +170,28 @@ TEST_F(GameWorldTest, RaceScenesFollowTheCameraCountAndTheReflectionSwitch) {
   }
 }
 
+// The race construction gives the track's extent right after making the scenes, before they joined
+// the world: the reflection gets it once the world is loaded; later bounds replace it at once.
+TEST_F(GameWorldTest, ReflectionBoundsGivenBeforeTheSceneJoinedReachItWhenTheWorldIsLoaded) {
+  AddCameras(1);
+  ASSERT_TRUE(world->SetupRaceScenes());
+  const float lo[3] = {-200.0f, -60.0f, -250.0f}, hi[3] = {200.0f, 6.0f, 80.0f};
+  world->SetRaceReflectionBounds(lo, hi);
+  world->SyncRenderState();  // the scenes join the world here
+  RenderLib::CWorldScene* reflection = world->FindScene("RaceReflection");
+  ASSERT_NE(reflection, nullptr);
+  EXPECT_FALSE(reflection->HasBounds());
+  world->OnWorldLoaded();
+  ASSERT_TRUE(reflection->HasBounds());
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(reflection->GetBoundsMin()[a], lo[a]);
+    EXPECT_EQ(reflection->GetBoundsMax()[a], hi[a]);
+  }
+  const float lo2[3] = {-1.0f, -1.0f, -1.0f}, hi2[3] = {1.0f, 1.0f, 1.0f};
+  world->SetRaceReflectionBounds(lo2, hi2);
+  EXPECT_EQ(reflection->GetBoundsMax()[2], 1.0f);
+}
+
 TEST_F(GameWorldTest, UpdateAndRenderDoNothingUntilTheWorldIsLoaded) {
   AddCameras(1);
   const int engineSyncs = engine.GetThreadManager()->GetSyncCount();

@@ -13,6 +13,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
+#include "renderlib/passes/PlanarShadowPass.h"
 #include "renderlib/scene/EnvMapScene.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
@@ -294,6 +295,7 @@ void CGameWorld::OnWorldLoaded() {
     }
   }
   m_pPhotoModeScene = FindScene("PhotoMode");
+  if (m_bReflectionBoundsPending) SetRaceReflectionBounds(m_afReflectionBounds, m_afReflectionBounds + 3);
   m_bLoaded = true;
   m_iCameraCountSeen = 0;
   m_iSceneCountSeen = 0;
@@ -318,7 +320,14 @@ void CGameWorld::ResetLoadedState() {
 }
 
 void CGameWorld::SetRaceReflectionBounds(const float minimum[3], const float maximum[3]) {
-  if (RenderLib::CWorldScene* scene = FindScene("RaceReflection")) scene->SetBounds(minimum, maximum);
+  if (RenderLib::CWorldScene* scene = FindScene("RaceReflection")) {
+    scene->SetBounds(minimum, maximum);
+    m_bReflectionBoundsPending = false;
+    return;
+  }
+  std::memcpy(m_afReflectionBounds, minimum, 3 * sizeof(float));
+  std::memcpy(m_afReflectionBounds + 3, maximum, 3 * sizeof(float));
+  m_bReflectionBoundsPending = true;
 }
 
 void CGameWorld::SetCapsuleOccluder(const float transform[16], const float* boxMin, const float* boxMax,
@@ -412,11 +421,12 @@ void CGameWorld::ApplyGfxSwitches() {
   }
   if (!m_abGfxSwitch[kClouds]) SetRenderSectionMask(SC::kCloud, 0);
   if (!m_abGfxSwitch[kSkyGradient]) SetRenderSectionMask(SC::kSkyGradient, 0);
-  if (!m_abGfxSwitch[kPlanarShadows]) {
-    SetRenderSectionMask(SC::kPlanarShadow, 0);
-  } else {
-    SetRenderSectionMask(SC::kPlanarShadow, 3);
-    SetPlanarShadow(true);
+  // The lamps' pass draws only when switched on: its mask and its own switch.
+  const bool planar = m_abGfxSwitch[kPlanarShadows];
+  SetRenderSectionMask(SC::kPlanarShadow, planar ? 3 : 0);
+  if (planar) SetPlanarShadow(true);
+  for (int i = 0; i < GetSectionCount(); ++i) {
+    if (auto* pass = dynamic_cast<RenderLib::PlanarShadowRenderSection*>(GetSectionAt(i))) pass->GetLightingConfig().Enabled = planar;
   }
   if (!m_abGfxSwitch[kDynamicReflection]) {
     limitToBitZero(FindRenderSection("ReflectionOpaqueDynamicSection"));

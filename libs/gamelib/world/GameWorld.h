@@ -94,6 +94,8 @@ class CGameWorld : public RenderLib::Base3dWorld {
   virtual bool SetupRaceScenes();
   void OnWorldLoaded();
 
+  // The scenes made by SetupRaceScenes join the world at a synchronisation point: bounds given before
+  // "RaceReflection" is there are kept and handed to it when the world is loaded.
   void SetRaceReflectionBounds(const float minimum[3], const float maximum[3]);
   // transform: the object's 4x4 matrix (row 3 the position); the box is the object's local box
   // (owned by the caller).
@@ -195,6 +197,8 @@ class CGameWorld : public RenderLib::Base3dWorld {
   bool m_bClearTargetsTaken = false;
   RenderLib::CWorldScene* m_pEnvMapScene = nullptr;
   RenderLib::CWorldScene* m_pPhotoModeScene = nullptr;
+  bool m_bReflectionBoundsPending = false;
+  float m_afReflectionBounds[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
   KIV::CRenderDevice* m_pRenderDevice = nullptr;
   float m_afEvolving[3] = {0.0f, 0.0f, 1.0f};
   float m_afEvolvingRender[3] = {0.0f, 0.0f, 1.0f};

@@ -116,6 +116,16 @@ class KIV_API CRenderDevice {
   bool IsShadowmapEnabled() const { return m_shadowmapEnabled; }
   void SetDynamicReflectionMap(ITexture* texture) { m_dynamicReflection = texture; }
   ITexture* GetDynamicReflectionMap() const { return m_dynamicReflection; }
+  // The diffuse lighting cube map that lamp-lit materials sample, and the world matrix of its box.
+  void SetLightingMap(ITexture* texture) { m_lightingMap = texture; }
+  ITexture* GetLightingMap() const { return m_lightingMap; }
+  void SetLightingMapWorld(const float matrix[16]) {
+    for (int i = 0; i < 16; ++i) m_lightingMapWorld[i] = matrix[i];
+  }
+  const float* GetLightingMapWorld() const { return m_lightingMapWorld; }
+  // The capability word; bit 0x40000000: float textures are filtered (set by default).
+  uint32 GetCapabilityWord() const { return m_capabilityWord; }
+  void SetCapabilityWord(uint32 word) { m_capabilityWord = word; }
   // The dynamic reflection fades out between the two distances; the reset returns to no fading (0, 0).
   void SetDynamicReflectionFadingParams(float start, float end) {
     m_reflectionFading[0] = start;
@@ -407,6 +417,9 @@ class KIV_API CRenderDevice {
   float m_shadowFading[2] = {0.0f, 0.0f};
   bool m_shadowmapEnabled = true;
   ITexture* m_dynamicReflection = nullptr;  // not counted
+  ITexture* m_lightingMap = nullptr;        // not counted
+  float m_lightingMapWorld[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  uint32 m_capabilityWord = 0x40000000u;
   float m_reflectionFading[2] = {0.0f, 0.0f};
   float m_envReflCentre[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   ITexture* m_shadowmap = nullptr;          // not counted

@@ -170,7 +170,7 @@ TEST_F(RacePassesStartupTest, AFrameDrawsTheSkyTheCloudsTheEnvironmentMapAndTheR
   ASSERT_EQ(std::sscanf(log.c_str() + envMap, "environment map RaceEnvMap: %d faces", &faces), 1);
   EXPECT_GE(faces, 1);
   EXPECT_LE(faces, 6);
-  EXPECT_TRUE(has("reflection RaceReflection: ")) << log;
+  EXPECT_TRUE(has("reflection RaceReflection: 3 passes into DynamicReflection, cloud shadows drawn")) << log;
 }
 
 }  // namespace race_passes_startup

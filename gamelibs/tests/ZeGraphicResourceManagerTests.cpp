@@ -1,0 +1,168 @@
+// The game's graphic resource manager: its constructors registered once, the pit box and its
+// mechanic name textures, the rider's model dependency, the rider colour's tint and the
+// customisation textures' sizes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamelibs/loading/ZE_GraphicResourceManager.h"
+#include "gamelibs/tests/PoolTestSupport.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace {
+
+using ResourceManagement::BoxResource;
+using ResourceManagement::Resource;
+using ResourceManagement::ResourceCast;
+using ResourceManagement::ResourceParam;
+using ResourceManagement::TextureResource;
+using ResourceManagement::ZE_GraphicResourceManager;
+
+const char* const kList = R"(<Resources MaxFilesNumber="32">
+  <Resource Type="Box" CommandId="CreateBox">
+    <File Path="Data/Box.bin" Label="BoxWorld"/>
+    <File Path="Data/Mech0.dds" Label="mechText000"/>
+    <File Path="Data/Mech1.dds" Label="mechText001"/>
+  </Resource>
+  <Resource Type="PlainBox" CommandId="CreateBox"><File Path="Data/Box.bin" Label="BoxWorld"/></Resource>
+  <Resource Type="NoBox" CommandId="CreateBox"><File Path="Data/Missing.bin" Label="BoxWorld"/></Resource>
+  <Resource Type="LoneRider" CommandId="CreateRider"><File Path="" Label="Cloned"/></Resource>
+  <Resource Type="UncompressedTexture" Params="Width,Height" CommandId="CreateUncompressedTexture"/>
+  <Resource Type="CompressedSuitTexture" CommandId="CreateCompressedTexture"/>
+  <Resource Type="CompressedOnlineSuitTexture" CommandId="CreateOnlineCompressedTexture"/>
+</Resources>)";
+
+class ZeManagerTest : public pooltest::PoolFolderTest {
+ public:
+  void SetUp() override {
+    PoolFolderTest::SetUp();
+    ASSERT_TRUE(MakeImage("Data/List.xml", kList));
+    WriteArchive("Data/Box.bin", {"BoxTex"});
+    ASSERT_TRUE(m_manager.Initialise("Data/List.xml", &m_engine));
+  }
+  Resource* Create(const char* type, const ResourceParam& param = ResourceParam()) {
+    const CObjectId id = m_manager.MakeResourceId(CObjectId(type), &param, 0);
+    return m_manager.CreateResourceOfType(id, CObjectId(type), param);
+  }
+  void Drop(Resource* resource) {
+    const CObjectId id = resource->GetId();
+    resource->Release();
+    m_manager.ReleaseResource(id);
+  }
+
+  KIV::CEngine m_engine;
+  ZE_GraphicResourceManager m_manager;
+};
+
+TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
+  const char* const names[] = {"CreateBox", "CreateTrack", "LinkBikeAndRider", "AnimKitInit", "CreateRider",
+                               "CreateRiderGeometries", "CreateRaceRider", "CreateCustomRider", "CreateBike",
+                               "CreateCustomBike", "CreateEventSounds", "CreateUncompressedTexture",
+                               "CreateCompressedTexture", "ImportGfxKivXmlFiles", "CreateOnlineCompressedTexture",
+                               "CopyCompressedToSuitTexture"};
+  for (const char* name : names) EXPECT_NE(m_manager.FindConstructorEntry(CObjectId(name)), nullptr) << name;
+  EXPECT_EQ(m_manager.GetRegisteredCount(), static_cast<int>(sizeof(names) / sizeof(names[0])));
+  EXPECT_NE(m_manager.FindConstructorEntry(CObjectId("CreateParticleGraphicComponent")), nullptr)
+      << "the game layer's commands stay";
+  ASSERT_NE(m_manager.GetComposedTextureRender(), nullptr);
+
+  CComposedTextureRender* renderer = m_manager.GetComposedTextureRender();
+  EXPECT_TRUE(m_manager.Initialise("Data/Other.xml", &m_engine));
+  EXPECT_EQ(m_manager.GetRegisteredCount(), static_cast<int>(sizeof(names) / sizeof(names[0])));
+  EXPECT_EQ(m_manager.GetComposedTextureRender(), renderer) << "nothing is made again";
+  EXPECT_EQ(m_manager.FindDescription(CObjectId("Box"), nullptr) != nullptr, true) << "the first list stays";
+}
+
+TEST_F(ZeManagerTest, APitBoxLoadsItsMechanicTextsUpToTheFirstMissingOne) {
+  WriteTexture("Data/Mech0.dds");  // mechText001's file is missing
+  Resource* box = Create("Box");
+  ASSERT_NE(box, nullptr);
+  BoxResource* held = ResourceCast<BoxResource>(box);
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held->GetObject(), nullptr);
+  EXPECT_EQ(held->GetObject()->GetPack(), box->FindPackByLabel(CObjectId("BoxWorld")));
+  EXPECT_NE(box->FindPackByLabel(CObjectId("mechText000")), nullptr);
+  EXPECT_EQ(box->FindPackByLabel(CObjectId("mechText001")), nullptr);
+  Drop(box);
+
+  Resource* plain = Create("PlainBox");
+  ASSERT_NE(plain, nullptr) << "a box without a first mechanic text still loads";
+  EXPECT_EQ(plain->GetEntryCount(), 1);
+  Drop(plain);
+
+  EXPECT_EQ(Create("NoBox"), nullptr) << "a box world that does not load fails";
+}
+
+TEST_F(ZeManagerTest, ARiderWithoutItsModelIsNotBuilt) {
+  EXPECT_EQ(Create("LoneRider"), nullptr);
+  EXPECT_EQ(m_manager.GetCreatedCount(), 0);
+}
+
+TEST(ZeRiderTint, TheColourIsSixHexDigitsAndAnythingElseTintsWhite) {
+  const struct {
+    const char* text;
+    float r, g, b;
+  } cases[] = {{"FF8000", 1.0f, 0.50196f, 0.0f}, {"00ff10", 0.0f, 1.0f, 0.062745f}, {"GG0000", 1.0f, 1.0f, 1.0f},
+               {"FF80", 1.0f, 1.0f, 1.0f},       {"12345", 1.0f, 1.0f, 1.0f},     {"FF80ZZ", 1.0f, 1.0f, 1.0f}};
+  for (const auto& c : cases) {
+    float tint[4] = {};
+    ASSERT_TRUE(ZE_GraphicResourceManager::ParseTint(c.text, tint)) << c.text;
+    EXPECT_NEAR(tint[0], c.r, 1e-4f) << c.text;
+    EXPECT_NEAR(tint[1], c.g, 1e-4f) << c.text;
+    EXPECT_NEAR(tint[2], c.b, 1e-4f) << c.text;
+    EXPECT_EQ(tint[3], 1.0f) << c.text;
+  }
+  float untouched[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  EXPECT_FALSE(ZE_GraphicResourceManager::ParseTint("", untouched)) << "an empty colour leaves the rider untinted";
+  EXPECT_EQ(untouched[0], 0.5f);
+}
+
+TEST_F(ZeManagerTest, TheWorkingTextureTakesItsSizeFromTheRequestWithinLimits) {
+  const struct {
+    const char* width;
+    const char* height;
+    bool made;
+  } cases[] = {{"1024", "1024", true}, {"512", "256", true},  {"4096", "1", true},  {"0", "512", false},
+               {"4097", "512", false}, {"512", "-4", false}, {"abc", "512", false}, {"512", "", false},
+               {"99999999999", "512", false}, {"512x", "512", false}};
+  for (const auto& c : cases) {
+    ResourceParam param;
+    param.SetAttribute(CObjectId("Width"), c.width);
+    param.SetAttribute(CObjectId("Height"), c.height);
+    Resource* resource = Create("UncompressedTexture", param);
+    EXPECT_EQ(resource != nullptr, c.made) << c.width << " x " << c.height;
+    if (resource == nullptr) continue;
+    KIV::ITexture* texture = ResourceCast<TextureResource>(resource)->GetObject();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetWidth(), static_cast<KIV::uint32>(std::stoul(c.width)));
+    EXPECT_EQ(texture->GetHeight(), static_cast<KIV::uint32>(std::stoul(c.height)));
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    EXPECT_EQ(texture->GetFormat(), 2u);
+    Drop(resource);
+  }
+}
+
+TEST_F(ZeManagerTest, SuitTexturesAreFullChainsOfTheirSide) {
+  const struct {
+    const char* type;
+    KIV::uint32 side;
+    KIV::uint32 levels;
+    const char* name;
+  } cases[] = {{"CompressedSuitTexture", 1024, 11, "CustomSuitTexture"},
+               {"CompressedOnlineSuitTexture", 512, 10, "CustomSuitTextureOnline"}};
+  for (const auto& c : cases) {
+    Resource* resource = Create(c.type);
+    ASSERT_NE(resource, nullptr) << c.type;
+    KIV::ITexture* texture = ResourceCast<TextureResource>(resource)->GetObject();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetWidth(), c.side);
+    EXPECT_EQ(texture->GetHeight(), c.side);
+    EXPECT_EQ(texture->GetLevelCount(), c.levels);
+    EXPECT_EQ(texture->GetFormat(), 52u);
+    EXPECT_STREQ(texture->GetName(), c.name);
+    Drop(resource);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The race as the player sees it on the screen: the demo game folder takes the quick race through the
+// menus, and once the race is up every frame draws the track, the sky, the clouds, the environment
+// map and the reflection. Read from the program's render log.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace raceframe {
+
+struct FrameRun {
+  int exitCode = -1;
+  std::vector<std::string> raceLines;  // render lines from the race stage on
+};
+
+// A quick race from the demo folder, 2400 frames (the race starts within the first thousand), with
+// the stage and render lines; its lines from the race stage on.
+FrameRun RunRaceFrames() {
+  FrameRun run;
+  char pattern[] = "/tmp/zeph_raceframe_XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (made == nullptr) return run;
+  const std::string scratch = made;
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  std::ifstream in(scratch + "/err.txt");
+  bool race = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "[/GAME/STAGE] info: stage: race") race = true;
+    const std::string prefix = "[/LIBS/RENDERLIB] debug: ";
+    if (race && line.rfind(prefix, 0) == 0) run.raceLines.push_back(line.substr(prefix.size()));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return run;
+}
+
+const FrameRun& RaceRun() {
+  static const FrameRun run = RunRaceFrames();
+  return run;
+}
+
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+std::string FirstLines(const std::vector<std::string>& lines, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < lines.size() && i < count; ++i) text += lines[i] + "\n";
+  return text;
+}
+
+// Every race frame runs each of the race's scenes once: the race view with its sky dome and clouds,
+// the mirrored sky of the reflection, the environment map and the reflection itself; the sky box
+// stands in the race view and in each environment-map face drawn.
+TEST(RaceFrame, EveryRaceFrameDrawsTheSkyTheCloudsTheEnvironmentMapAndTheReflection) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  const std::vector<std::string>& lines = run.raceLines;
+  const size_t frames = LinesStartingWith(lines, "sky dome pass SkySection: viewport 0, ").size();
+  // Well over a thousand race frames: the race is shown from its first frames on.
+  ASSERT_GT(frames, 1000u) << FirstLines(lines, 60);
+  for (const char* perFrame : {"sky dome pass ReflectionSkySection: viewport 0, 466 vertices in 1 passes of SkyGradient, reflected",
+                               "cloud pass CloudSection: viewport 0, ", "environment map RaceEnvMap: 2 faces",
+                               "reflection RaceReflection: 3 passes into DynamicReflection",
+                               "culled pass OpaqueSection: viewport 0, ", "terrain pass TerrainSection: viewport 0 rings ",
+                               "height map HeightmapSection generated: "}) {
+    EXPECT_EQ(LinesStartingWith(lines, perFrame).size(), frames) << perFrame << "\n" << FirstLines(lines, 60);
+  }
+  // The race view's sky box, and one in each of the two faces of the environment map.
+  EXPECT_EQ(LinesStartingWith(lines, "sky box pass SkyboxSection: viewport 0, 1 objects").size(), 3 * frames);
+}
+
+// What the frames show: the track's objects along the lap, clouds of the track's sixteen in the sky
+// in nearly every frame, and the clouds' shadows laid into the reflection over the track's extent.
+TEST(RaceFrame, TheTrackAndTheCloudsAreInThePicture) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  int framesWithTrack = 0, framesWithClouds = 0, framesWithShadows = 0;
+  const std::vector<std::string> opaque = LinesStartingWith(run.raceLines, "culled pass OpaqueSection: viewport 0, ");
+  for (const std::string& line : opaque) {
+    int drawn = 0, objects = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "culled pass OpaqueSection: viewport 0, %d of %d objects drawn", &drawn, &objects), 2) << line;
+    if (drawn > 0) ++framesWithTrack;
+  }
+  for (const std::string& line : LinesStartingWith(run.raceLines, "cloud pass CloudSection: viewport 0, ")) {
+    int shown = 0, total = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "cloud pass CloudSection: viewport 0, %d of %d clouds shown", &shown, &total), 2) << line;
+    EXPECT_EQ(total, 16) << line;
+    if (shown > 0) ++framesWithClouds;
+  }
+  for (const std::string& line : LinesStartingWith(run.raceLines, "reflection RaceReflection: ")) {
+    if (line.find("cloud shadows drawn") != std::string::npos) ++framesWithShadows;
+  }
+  ASSERT_FALSE(opaque.empty());
+  const int frames = static_cast<int>(opaque.size());
+  // The camera follows a rider round the track: the start gate, the flag pole and the generator come
+  // into the picture along the lap.
+  EXPECT_GT(framesWithTrack, 0);
+  EXPECT_GT(framesWithClouds, frames * 9 / 10);
+  EXPECT_GT(framesWithShadows, frames * 9 / 10);
+}
+
+// The same play draws the same frames.
+TEST(RaceFrame, TwoRunsDrawTheSameFrames) {
+  const FrameRun& first = RaceRun();
+  const FrameRun second = RunRaceFrames();
+  ASSERT_EQ(second.exitCode, 0);
+  ASSERT_EQ(first.raceLines.size(), second.raceLines.size());
+  for (size_t i = 0; i < first.raceLines.size(); ++i) ASSERT_EQ(first.raceLines[i], second.raceLines[i]) << "line " << i;
+}
+
+}  // namespace raceframe
+
+#endif
