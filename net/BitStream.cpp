@@ -300,31 +300,31 @@ inline uint64 BitStream::GetLowBits(uint32 bitCount) const {
 // Every fixed-width value is written as its low bits, least significant byte first.
 // The writers of the state records call these per field: each stores its field itself rather than
 // through a call of WriteUInt64Bits with a width known only at run time.
-bool BitStream::WriteBit(bool value) {
+bool BitStream::WriteBitChecked(bool value) {
   if (!BeginWrite(1)) return false;
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value ? 1 : 0, 1);
   return true;
 }
 
-bool BitStream::WriteUInt8(uint8 value) {
+bool BitStream::WriteUInt8Checked(uint8 value) {
   if (!BeginWrite(8)) return false;
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 8);
   return true;
 }
 
-bool BitStream::WriteUInt16(uint16 value) {
+bool BitStream::WriteUInt16Checked(uint16 value) {
   if (!BeginWrite(16)) return false;
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 16);
   return true;
 }
 
-bool BitStream::WriteUInt32(uint32 value) {
+bool BitStream::WriteUInt32Checked(uint32 value) {
   if (!BeginWrite(32)) return false;
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 32);
   return true;
 }
 
-bool BitStream::WriteUInt64(uint64 value) {
+bool BitStream::WriteUInt64Checked(uint64 value) {
   if (!BeginWrite(64)) return false;
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 64);
   return true;
@@ -363,10 +363,6 @@ bool BitStream::WriteStreamBits(const BitStream& other) {
   // The source bytes would change under the write: append from a copy.
   std::vector<uint8> copy(m_readBuffer, m_readBuffer + GetByteLength());
   return WriteBits(copy.data(), bits);
-}
-
-bool BitStream::WriteUIntBits(uint32 value, uint32 bitCount) {
-  return WriteUInt64Bits(value, BitStreamFieldBits(bitCount, 32));
 }
 
 bool BitStream::WriteInt32Bits(int32 value, uint32 bitCount) {

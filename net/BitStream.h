@@ -21,6 +21,8 @@
 //
 // Writes replace exactly the bits they cover; a write that ends at or beyond the length clears the
 // rest of its last byte, so the bytes of a stream never carry stale bits beyond its data.
+#include <cstring>
+
 #include "kiv/core/Types.h"
 
 namespace NET {
@@ -78,11 +80,28 @@ class BitStream {
 
   // Writers. Each returns false (and changes nothing) when the stream is failed or the value does not
   // fit.
-  bool WriteBit(bool value);
-  bool WriteUInt8(KIV::uint8 value);
-  bool WriteUInt16(KIV::uint16 value);
-  bool WriteUInt32(KIV::uint32 value);
-  bool WriteUInt64(KIV::uint64 value);  // low 32-bit half, then high half
+  // The fixed-width writers are the per-field calls of every state record: the common case (a sound
+  // stream written at or before its end, with room) is stored here in a few instructions; the rest
+  // goes through the checked writers.
+  bool WriteBit(bool value) { return TryPutOrdered(value ? 1u : 0u, 1) || WriteBitChecked(value); }
+  bool WriteUInt8(KIV::uint8 value) { return TryPutOrdered(value, 8) || WriteUInt8Checked(value); }
+  bool WriteUInt16(KIV::uint16 value) {
+    return TryPutOrdered(__builtin_bswap16(value), 16) || WriteUInt16Checked(value);
+  }
+  bool WriteUInt32(KIV::uint32 value) {
+    return TryPutOrdered(__builtin_bswap32(value), 32) || WriteUInt32Checked(value);
+  }
+  bool WriteUInt64(KIV::uint64 value) {  // low 32-bit half, then high half
+    // As two 32-bit fields when both have their room: the second one's store decides the tail.
+    if (!m_failed && m_writeBuffer != nullptr && m_position <= m_length &&
+        KIV::uint64(m_position >> 3) + 12 <= m_capacity) {
+      const KIV::uint64 ordered = __builtin_bswap64(value);
+      TryPutOrdered(ordered >> 32, 32);
+      TryPutOrdered(ordered & 0xFFFFFFFFull, 32);
+      return true;
+    }
+    return WriteUInt64Checked(value);
+  }
   bool WriteBytes(const void* bytes, KIV::uint32 count);
   // The first n bits of the buffer: n / 8 whole bytes, then the n mod 8 most significant bits of the
   // next byte.
@@ -92,7 +111,14 @@ class BitStream {
   bool WriteStreamBits(const BitStream& other);
   // The low n bits of the value: n / 8 whole bytes lowest first, then the remaining n mod 8 bits as
   // the top bits of one byte. n = 0 or n >= the value's width writes the whole value.
-  bool WriteUIntBits(KIV::uint32 value, KIV::uint32 bitCount);
+  bool WriteUIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
+    if (bitCount == 0 || bitCount >= 32) return WriteUInt32(value);
+    const KIV::uint32 whole = bitCount >> 3;
+    const KIV::uint32 rest = bitCount & 7;
+    KIV::uint64 ordered = whole == 0 ? 0 : __builtin_bswap32(value) >> (32 - 8 * whole);
+    if (rest != 0) ordered = (ordered << rest) | ((value >> (8 * whole)) & ((1u << rest) - 1));
+    return TryPutOrdered(ordered, bitCount) || WriteUInt64Bits(value, bitCount);
+  }
   bool WriteInt32Bits(KIV::int32 value, KIV::uint32 bitCount);
   bool WriteUInt16Bits(KIV::uint16 value, KIV::uint32 bitCount);
   bool WriteUInt8Bits(KIV::uint8 value, KIV::uint32 bitCount);
@@ -143,6 +169,35 @@ class BitStream {
   // Checks room for a write of `bits`, marking the stream failed when there is none; clears any gap
   // between the length and the position.
   bool BeginWrite(KIV::uint64 bits);
+  // Stores `n` (1..32) bits, given in the stream's order in the low bits of `ordered`, at the
+  // position when the stream is sound, the position is not past the length and eight bytes from the
+  // position's byte are in the buffer; false (nothing changed) otherwise. The bits before the field in
+  // its first byte are kept, those after it in its last byte kept when data follows, else cleared; the
+  // bytes beyond are stored back unchanged.
+  bool TryPutOrdered(KIV::uint64 ordered, KIV::uint32 n) {
+    const KIV::uint32 p = m_position;
+    const KIV::uint32 byte = p >> 3;
+    if (m_failed || m_writeBuffer == nullptr || p > m_length || KIV::uint64(byte) + 8 > m_capacity) return false;
+    const KIV::uint32 end = (p & 7) + n;
+    const KIV::uint64 all = ~KIV::uint64(0);
+    KIV::uint64 region = (all >> (p & 7)) & ~(all >> end);
+    if (p + n >= m_length) region |= (all >> end) & ~(all >> ((end + 7) & ~7u));
+    KIV::uint8* at = m_writeBuffer + byte;
+    KIV::uint64 word;
+    std::memcpy(&word, at, 8);
+    word = __builtin_bswap64(word);
+    word = (word & ~region) | (ordered << (64 - end));
+    word = __builtin_bswap64(word);
+    std::memcpy(at, &word, 8);
+    m_position = p + n;
+    if (m_position > m_length) m_length = m_position;
+    return true;
+  }
+  bool WriteBitChecked(bool value);
+  bool WriteUInt8Checked(KIV::uint8 value);
+  bool WriteUInt16Checked(KIV::uint16 value);
+  bool WriteUInt32Checked(KIV::uint32 value);
+  bool WriteUInt64Checked(KIV::uint64 value);
   void EndWrite();
   bool BeginRead(KIV::uint64 bits) const;
   // Stores the top `bits` (1..8) of `value` at the position and advances it; room was checked.

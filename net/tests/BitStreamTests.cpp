@@ -197,6 +197,59 @@ TEST(BitStreamLayout, WideFieldsAtEveryOffsetOverStaleBytes) {
   }
 }
 
+// The fixed-width writers at every offset over stale bytes, in a roomy buffer and in one that ends
+// right after the field (the two take different store paths): the same bits, the rest of the last
+// byte cleared when appending and kept when data follows, the bytes beyond the field never changed.
+TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
+  struct Writer {
+    const char* what;
+    unsigned bits;
+    KIV::uint64 value;
+    bool (*write)(BitStream&, KIV::uint64);
+  };
+  const Writer writers[] = {
+      {"Bit", 1, 1, [](BitStream& s, KIV::uint64 v) { return s.WriteBit(v != 0); }},
+      {"UInt8", 8, 0xA5, [](BitStream& s, KIV::uint64 v) { return s.WriteUInt8(KIV::uint8(v)); }},
+      {"UInt16", 16, 0xC3A5, [](BitStream& s, KIV::uint64 v) { return s.WriteUInt16(KIV::uint16(v)); }},
+      {"UInt32", 32, 0xF00DC3A5, [](BitStream& s, KIV::uint64 v) { return s.WriteUInt32(KIV::uint32(v)); }},
+      {"UInt64", 64, 0xF00DC3A5E1B2D487ull, [](BitStream& s, KIV::uint64 v) { return s.WriteUInt64(v); }},
+      {"UIntBits 13", 13, 0x1B2D, [](BitStream& s, KIV::uint64 v) { return s.WriteUIntBits(KIV::uint32(v), 13); }},
+      {"UIntBits 29", 29, 0x1DC3A5E1, [](BitStream& s, KIV::uint64 v) { return s.WriteUIntBits(KIV::uint32(v), 29); }},
+  };
+  for (const Writer& w : writers) {
+    for (unsigned offset = 0; offset < 8; ++offset) {
+      BitModel m;
+      m.Low(0x55u & ((1u << offset) - 1), offset);
+      m.Low(w.value, w.bits);
+      const Bytes expected = m.ToBytes();
+      for (const size_t room : {expected.size(), expected.size() + 12}) {
+        KIV::uint8 external[24];
+        std::memset(external, 0xFF, sizeof(external));
+        BitStream s;
+        s.SetBuffer(external, static_cast<KIV::uint32>(room));
+        s.Reset();
+        if (offset != 0) s.WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+        ASSERT_TRUE(w.write(s, w.value)) << w.what << " offset " << offset << " room " << room;
+        EXPECT_EQ(s.GetLength(), offset + w.bits) << w.what;
+        EXPECT_EQ(Bytes(external, external + expected.size()), expected) << w.what << " offset " << offset << " room " << room;
+        for (size_t k = expected.size(); k < sizeof(external); ++k) {
+          ASSERT_EQ(external[k], 0xFF) << w.what << " byte " << k << " offset " << offset << " room " << room;
+        }
+        // Written again in the middle of the data (a bit of 1 after it), the field changes alone.
+        if (expected.size() + 1 > room) continue;
+        s.WriteBit(true);
+        const KIV::uint32 length = s.GetLength();
+        s.SetPosition(offset);
+        ASSERT_TRUE(w.write(s, 0)) << w.what;
+        EXPECT_EQ(s.GetLength(), length) << w.what;
+        s.SetPosition(offset);
+        EXPECT_EQ(s.ReadUInt64Bits(w.bits), 0u) << w.what << " offset " << offset;
+        EXPECT_TRUE(s.ReadBit()) << w.what << " offset " << offset;
+      }
+    }
+  }
+}
+
 TEST(BitStreamLayout, SignedFieldsSignExtend) {
   // 11111 read as 5 bits: -1 signed, 31 unsigned.
   BitStream s;
