@@ -55,13 +55,16 @@ KIV::TString<char> Anim3DAttribute(CZL_XmlElement* element, const char16_t* name
   return out;
 }
 
+// Numbers of a file are kept within this, so that no interpolation between two of them overflows.
+constexpr float kAnim3DLargest = 1.0e7f;
+
 // A decimal number; 0 for a missing, malformed or non-finite one.
 float Anim3DNumber(const KIV::TString<char>& text) {
   if (text.IsEmpty()) return 0.0f;
   char* end = nullptr;
   const float value = std::strtof(text.c_str(), &end);
   if (end == text.c_str() || !std::isfinite(value)) return 0.0f;
-  return value;
+  return std::max(-kAnim3DLargest, std::min(kAnim3DLargest, value));
 }
 
 bool Anim3DFlag(CZL_XmlElement* element, const char16_t* name) {
@@ -171,6 +174,12 @@ const Animation3DBehaviour::AnimDefinition* Animation3DBehaviour::FindDefinition
 Animation3DBehaviour::TargetedAnim* Animation3DBehaviour::FindTargetedAnim(const CObjectId& trigger) const {
   auto it = m_targeted.find(trigger);
   return it != m_targeted.end() ? it->second.get() : nullptr;
+}
+
+std::vector<CObjectId> Animation3DBehaviour::GetTriggers() const {
+  std::vector<CObjectId> triggers;
+  for (const auto& entry : m_targeted) triggers.push_back(entry.first);
+  return triggers;
 }
 
 bool Animation3DBehaviour::IsRunning(const TargetedAnim* anim) const {

@@ -99,6 +99,8 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
   int GetRunningCount() const { return static_cast<int>(m_running.size()); }
   bool IsRunning(const TargetedAnim* anim) const;
   const Text& GetXmlFile() const { return m_xmlFile; }
+  // The triggers of the targeted animations, in key order.
+  std::vector<CObjectId> GetTriggers() const;
 
  private:
   Widget* ResolveTarget(TargetedAnim& anim);
