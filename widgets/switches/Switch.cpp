@@ -3,6 +3,7 @@
 #include "flow/properties/SetPropertyFunctor.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/navigation/IZL_ZNavigable.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
@@ -45,6 +46,17 @@ void SwitchArrowState(OldButton* arrow, KIV::uint8 state) {
   if (CZL_ZNavigationObj* navigation = clip->AsNavigationObj()) navigation->ChangeState(state);
 }
 
+// Named clips below the root's clip that no interface took yet (a button's record holds the arrows
+// and the value field a level below the button) are offered to the root's widgets.
+void SwitchOfferBelow(OldButton* root, CZL_ZPlacedObj* clip, int depth) {
+  if (clip == nullptr || depth > 8) return;
+  for (CZL_ZPlacedObj* child = clip->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+    if (child->GetName() != nullptr && child->GetName()[0] != '\0' && child->GetRegisterInterface() == nullptr)
+      root->OfferChild(child);
+    SwitchOfferBelow(root, child, depth + 1);
+  }
+}
+
 }  // namespace
 
 Switch::Switch(const char* name, View* ownerView) : Plugin(name, ownerView) {}
@@ -73,6 +85,9 @@ void Switch::Refresh() {
     UIElement* next = m_pRoot->FindChildOfClass("BTN_next", OldButtonClassId(), true);
     m_pPrevious = previous != nullptr ? static_cast<OldButton*>(previous) : nullptr;
     m_pNext = next != nullptr ? static_cast<OldButton*>(next) : nullptr;
+    // The arrows show the steps; the pad focus stays on the root.
+    if (m_pPrevious != nullptr) m_pPrevious->SetCanHaveFocus(false);
+    if (m_pNext != nullptr) m_pNext->SetCanHaveFocus(false);
     if (m_pDisplay != nullptr && m_pDisplayParent != m_pRoot) {
       // The display's elements take the children of the root button's clip.
       for (int i = 0; i < m_pDisplay->GetLabelCount(); ++i) m_pRoot->AddSubInterface(m_pDisplay->GetLabel(i));
@@ -80,6 +95,9 @@ void Switch::Refresh() {
       m_pDisplayParent = m_pRoot;
     }
   }
+  if (m_pRoot != nullptr) SwitchOfferBelow(m_pRoot, m_pRoot->GetPlacedObject(), 0);
+  if (m_pPrevious != nullptr) m_pPrevious->SetCanHaveFocus(false);
+  if (m_pNext != nullptr) m_pNext->SetCanHaveFocus(false);
   if (!m_modelType.IsEmpty()) {
     ZTK_ListModel* model = ZTK_ListModelRegistry::Create(m_modelType.c_str());
     if (model != nullptr) {
@@ -183,7 +201,11 @@ void Switch::SetReadOnly(bool on) {
 bool Switch::RootHasFocus() const {
   CZL_ZPlacedObj* clip = m_pRoot->GetPlacedObject();
   CZL_ZNavigationObj* navigation = clip != nullptr ? clip->AsNavigationObj() : nullptr;
-  return navigation != nullptr && navigation->GetState() == IZL_ZNavigable::kOver;
+  if (navigation == nullptr) return false;
+  // Focused: the movie's focus is on the root's clip (its state may show it pressed meanwhile).
+  CZL_ZNavigationMng* manager = navigation->GetNavigationManager();
+  if (manager != nullptr) return manager->GetFocus() == static_cast<IZL_ZNavigable*>(navigation);
+  return navigation->GetState() == IZL_ZNavigable::kOver;
 }
 
 bool Switch::PressArrow(OldButton* arrow, bool forward) {
@@ -199,8 +221,20 @@ bool Switch::PressArrow(OldButton* arrow, bool forward) {
   return true;
 }
 
+void Switch::BindArrowsBelowRoot() {
+  if (m_pRoot == nullptr || m_pRoot->GetPlacedObject() == nullptr) return;
+  const bool unbound = (m_pPrevious != nullptr && m_pPrevious->GetPlacedObject() == nullptr) ||
+                       (m_pNext != nullptr && m_pNext->GetPlacedObject() == nullptr);
+  if (!unbound) return;
+  SwitchOfferBelow(m_pRoot, m_pRoot->GetPlacedObject(), 0);
+  if (m_pPrevious != nullptr) m_pPrevious->SetCanHaveFocus(false);
+  if (m_pNext != nullptr) m_pNext->SetCanHaveFocus(false);
+  UpdateButtons();
+}
+
 bool Switch::OnInputPressed(const InputRecord& input) {
   if (m_pRoot == nullptr || m_pRoot->GetPlacedObject() == nullptr) return Plugin::OnInputPressed(input);
+  BindArrowsBelowRoot();
   if (!m_activeWithoutFocus && !RootHasFocus()) return Plugin::OnInputPressed(input);
   if (SwitchIsLeft(input.code)) return !PressArrow(m_pPrevious, false);
   if (SwitchIsRight(input.code)) return !PressArrow(m_pNext, true);
@@ -233,6 +267,7 @@ bool Switch::BindPlacedObj(CZL_ZPlacedObj* object) {
 
 void Switch::Update(float frameTime) {
   Plugin::Update(frameTime);
+  BindArrowsBelowRoot();
   m_timeSincePress += frameTime;
 }
 

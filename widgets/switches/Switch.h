@@ -83,6 +83,8 @@ class Switch : public Plugin, public IObject {
   // The arrow's clip shows its pressed state and the step runs; false when it cannot be pressed.
   bool PressArrow(OldButton* arrow, bool forward);
   bool RootHasFocus() const;
+  // Arrows whose clips lie deeper below the root's clip than its children take them once it has one.
+  void BindArrowsBelowRoot();
   bool OnValueData(DataView::IModel* model);
 
   bool m_activeWithoutFocus = false;

@@ -283,11 +283,11 @@ TEST_F(Anim3DTest, SampleFileAnimatesTheTrophyOnItsFrameLabelAndReloads) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }());
   anim->SetXmlData(path.c_str());
-  ASSERT_NE(anim->FindTargetedAnim(CObjectId("FRM_Podium")), nullptr);
+  ASSERT_NE(anim->FindTargetedAnim(CObjectId("VIEW_DISPLAYED")), nullptr);
   EXPECT_FLOAT_EQ(anim->FindDefinition(CObjectId("TrophyShow"))->duration, 1.0f);
-  EXPECT_FALSE(anim->OnFrameLabel("FRM_Podium"));
+  EXPECT_FALSE(anim->HandleAction(CObjectId("VIEW_DISPLAYED"), KIV::GVariant(), CObjectId("")));
   Frames(1, 0.25f);
-  EXPECT_NEAR(Position(trophy).y, -20.0f, 1e-4f);
+  EXPECT_NEAR(Position(&podium).y, -20.0f, 1e-4f);
   EXPECT_EQ(Heard("TROPHY_RISING"), 1);
 
   // The file changes on disk; a reload naming it reads it again and stops what ran.
@@ -302,9 +302,9 @@ TEST_F(Anim3DTest, SampleFileAnimatesTheTrophyOnItsFrameLabelAndReloads) {
   const char* name = "anim3d_podium";
   EventRegistry::GetInstance()->RaiseEvent("UIXmlReload", nullptr, &name);
   EXPECT_EQ(anim->GetRunningCount(), 0);
-  anim->OnFrameLabel("FRM_Podium");
+  anim->OnFrameLabel("VIEW_DISPLAYED");
   Frames(1, 0.0f);
-  EXPECT_NEAR(Position(trophy).y, -80.0f, 1e-4f);
+  EXPECT_NEAR(Position(&podium).y, -80.0f, 1e-4f);
   std::remove(path.c_str());
 }
 
