@@ -8,6 +8,7 @@
 #include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/skins/ISkinManager.h"
@@ -142,6 +143,14 @@ void FastWidget::ApplyToPlacedObj() {
   }
   if (m_iLayer != 0 && m_pPlacedObj->GetLayer() != m_iLayer) m_pPlacedObj->SetLayer(m_iLayer);
   if ((m_uWidgetFlags & kApplyFrameStateOnBind) != 0 && !m_frameState.IsEmpty()) ApplyFrameState(KIV::TString<char>());
+  if (m_navFlagSet) SetNavFlag(m_uNavFlag);
+}
+
+void FastWidget::SetNavFlag(KIV::uint8 flag) {
+  m_uNavFlag = flag;
+  m_navFlagSet = true;
+  if (m_pPlacedObj == nullptr) return;
+  if (CZL_ZNavigationObj* navigation = m_pPlacedObj->AsNavigationObj()) navigation->SetNavFlag(flag);
 }
 
 bool FastWidget::TakeChild(CZL_ZPlacedObj* object) {

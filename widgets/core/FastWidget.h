@@ -131,6 +131,10 @@ class FastWidget : public UIElementCommon, public CZL_ZMovieInterface {
   void Rename(const char* name);
   void GetBounds(ZRect* out);
   KIV::uint8 GetWidgetFlags() const { return m_uWidgetFlags; }
+  // The navigation flag of the widget, copied into its clip's navigation object (0 keeps the clip out
+  // of pad navigation); a clip bound later receives it.
+  void SetNavFlag(KIV::uint8 flag);
+  KIV::uint8 GetNavFlag() const { return m_uNavFlag; }
 
   // ---- named states
   // With animation; raises "STATE_CHANGED" when the state changed.
@@ -189,6 +193,8 @@ class FastWidget : public UIElementCommon, public CZL_ZMovieInterface {
   ColorTransform m_color;
   KIV::GMatrix m_extraMatrix = KIV::GMatrix::IDENTITY;
   KIV::uint8 m_uWidgetFlags = kApplyFrameStateOnBind;
+  KIV::uint8 m_uNavFlag = 1;
+  bool m_navFlagSet = false;
   StatesController m_states;
   struct EventListener {
     KIV::TString<char> name;

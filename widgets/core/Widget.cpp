@@ -148,6 +148,15 @@ void Widget::SetSkinFourColorList(const StringArray<32>& colors) {
 
 void Widget::SetIs3D(bool on) { Set3DFlags(on, (GetFlags() & kUse3DMatrix) != 0); }
 
+void Widget::Set3DRow(int row, const KIV::GVector3& v) {
+  KIV::GMatrix& matrix = Get3DMatrix();
+  matrix.m[row][0] = v.x;
+  matrix.m[row][1] = v.y;
+  matrix.m[row][2] = v.z;
+  // The clip reads the matrix by pointer; flags set again mark its placement for recomputation.
+  Set3DFlags(true, true);
+}
+
 void Widget::SetRecursiveIs3D(bool on) {
   SetIs3D(on);
   for (const auto& entry : GetChildWidgets()) {

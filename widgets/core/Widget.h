@@ -29,6 +29,13 @@ class Widget : public FastWidget {
   void SetSkinFourColorList(const DataView::StringArray<32>& colors);
   void SetRecursiveIs3D(bool on);
   void SetIs3D(bool on);
+  // The widget's 3D placement: its position and its three axes (rows of its 3D matrix); setting one
+  // places the widget in 3D by that matrix.
+  void Set3DPosition(const KIV::GVector3& position) { Set3DRow(3, position); }
+  void Set3DXAxis(const KIV::GVector3& axis) { Set3DRow(0, axis); }
+  void Set3DYAxis(const KIV::GVector3& axis) { Set3DRow(1, axis); }
+  void Set3DZAxis(const KIV::GVector3& axis) { Set3DRow(2, axis); }
+  const KIV::GMatrix& GetCurrent3DMatrix() { return Get3DMatrix(); }
   void SetDataContextText(const char* path) { SetDataContextByPath(path); }
 
   // The adapters the bound properties call.
@@ -56,6 +63,9 @@ class Widget : public FastWidget {
   void PropSkinManager(ISkinManager* skin) { SetSkinManagerPointer(skin); }
   void PropTint(const char* text) { SetTint(text); }
   void PropSkinFourColor(const DataView::StringArray<32>& colors) { SetSkinFourColorList(colors); }
+
+ private:
+  void Set3DRow(int row, const KIV::GVector3& v);
 };
 
 // The descriptor properties every widget class takes, entered in the register for the class.

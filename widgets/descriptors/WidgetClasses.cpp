@@ -7,6 +7,7 @@
 #include "widgets/bars/PanBar.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
+#include "widgets/behaviours/Animation3DBehaviour.h"
 #include "widgets/behaviours/ActivationOnFocusBehaviour.h"
 #include "widgets/behaviours/AnimationBehaviour.h"
 #include "widgets/behaviours/Behaviour.h"
@@ -54,6 +55,7 @@
 #include "widgets/dialogs/DynamicWrapper.h"
 #include "widgets/fsm/FSMBehaviour.h"
 #include "widgets/plugins/Plugin.h"
+#include "widgets/switches/Switch.h"
 #include "widgets/racing/Autodrive.h"
 #include "widgets/racing/CompositeSpeed.h"
 #include "widgets/racing/GenericEvent.h"
@@ -96,10 +98,10 @@ const PluginCreatorRow kPlugins[] = {
     {"NavBar", &NavBarClassId, &CreatePluginOf<NavBar>},
     {"DynamicNavBar", &DynamicNavBarClassId, &CreatePluginOf<DynamicNavBar>},
     {"PanBar", &PanBarClassId, &CreatePluginOf<PanBar>},
-    {"Switch", nullptr, nullptr},
-    {"LabelSwitch", nullptr, nullptr},
-    {"LabelImageSwitch", nullptr, nullptr},
-    {"Slider", nullptr, nullptr},
+    {"Switch", &SwitchClassId, &CreatePluginOf<Switch>},
+    {"LabelSwitch", &LabelSwitchClassId, &CreatePluginOf<LabelSwitch>},
+    {"LabelImageSwitch", &LabelImageSwitchClassId, &CreatePluginOf<LabelImageSwitch>},
+    {"Slider", &SliderClassId, &CreatePluginOf<Slider>},
     {"DynamicModelContainer", nullptr, nullptr},
     {"TextureLoader", &TextureLoaderClassId, &CreatePluginOf<TextureLoader>},
     {"Interpolation", &InterpolationClassId, &CreatePluginOf<Interpolation>},
@@ -134,7 +136,7 @@ const PluginCreatorRow kPlugins[] = {
     {"TickBehaviour", &TickBehaviourClassId, &CreatePluginOf<TickBehaviour>},
     {"ControllerActionBehaviour", &ControllerActionBehaviourClassId,
      &CreatePluginOf<ControllerActionBehaviour>},
-    {"Animation3DBehaviour", nullptr, nullptr},
+    {"Animation3DBehaviour", &Animation3DBehaviourClassId, &CreatePluginOf<Animation3DBehaviour>},
     {"LinkTo3dObjectBehaviour", &LinkTo3dObjectBehaviourClassId, &CreatePluginOf<LinkTo3dObjectBehaviour>},
     {"SetPropertyBehaviour", &SetPropertyBehaviourClassId, &CreatePluginOf<SetPropertyBehaviour>},
     {"FSMBehaviour", &FSMBehaviourClassId, &CreatePluginOf<FSMBehaviour>},
@@ -227,6 +229,10 @@ void RegisterKeys(CPropertiesRegister& r) {
   ComputeScrollCoefBehaviour::RegisterProperties(r);
   FSMBehaviour::RegisterProperties(r);
   LogLabelBehaviour::RegisterProperties(r);
+  Animation3DBehaviour::RegisterProperties(r);
+  Switch::RegisterProperties(r);
+  LabelSwitch::RegisterProperties(r);
+  Slider::RegisterProperties(r);
   InputBehaviour::RegisterProperties(r);
   ControllerActionBehaviour::RegisterProperties(r);
   ButtonPressBehaviour::RegisterProperties(r);

@@ -63,7 +63,7 @@ class DynamicMetadataModel : public ZTK_ListModel {
   // Enters model mode; true when the model has elements.
   bool SetSourceModel(Widgets::DataView::IArrayModel* model);
   bool IsModelMode() const { return m_modelMode; }
-  void SetCircular(bool on) { m_circular = on; }
+  void SetCircular(bool on) override { m_circular = on; }
 
   int GetCount() const;
   int GetFirstIndex() const override { return 0; }

@@ -45,6 +45,9 @@ class ZTK_ListModel : public IObject, public ListIterationInterface, public Text
     return nullptr;
   }
   void NotifyChanged() { Notify(kChanged, 0); }
+  // Whether the next index after the last is the first (and the reverse); lists that cannot wrap
+  // ignore it.
+  virtual void SetCircular(bool on) { (void)on; }
 };
 
 // The list models known by a type name (a switch's "ModelType" makes its model by name).
