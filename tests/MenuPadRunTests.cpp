@@ -378,6 +378,77 @@ TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
   EXPECT_NE(back, std::string::npos) << "BACK shows the options again";
 }
 
+// The lines of the options pages ("/UI/OPTIONS") after `from`, without their log prefix.
+std::vector<std::string> PadOptionLines(const std::string& errors, size_t from) {
+  std::vector<std::string> out;
+  for (const std::string& line : LinesWith(errors.substr(from), {"[/UI/OPTIONS] info: ", "state MainMenu"})) {
+    const size_t info = line.find("info: ");
+    out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  return out;
+}
+
+// The saved "options read back" line of a run (what the start found in the game progression).
+std::string PadOptionsReadBack(const std::string& errors) {
+  const size_t at = errors.find("options read back: ");
+  if (at == std::string::npos) return "";
+  return errors.substr(at, errors.find('\n', at) - at);
+}
+
+// Options changed by the pad on three pages (audio, brightness, camera), each kept with OK, then the
+// hub's BACK; the next start of the game reads them back from the saved progression, and the pages
+// open on them.
+TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) {
+  const std::string appdata = m_root + "/player";
+  const std::string log = kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/GAME/MODULES/MAIN_MENU");
+  const PadRun first = PlayAutomation("OptionsThreePages", 2400, log, appdata);
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_EQ(PadOptionsReadBack(first.errors),
+            "options read back: race length 0.15, AI difficulty 0, rewinds 6, tyre wear off, disciplinary flags off, "
+            "volumes 80 80 80 70 60 70 90, brightness 1.0, camera distance 0.50")
+      << first.errors;
+  const size_t root = first.errors.find("state MainMenuRoot entered");
+  ASSERT_NE(root, std::string::npos) << first.errors;
+  EXPECT_EQ(PadOptionLines(first.errors, root),
+            (std::vector<std::string>{"state MainMenuRoot entered", "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuAudioOptions entered",
+                                      "the audio page opens on the volumes 80 80 80 70 60 70 90",
+                                      "volume ENGINE_VOLUME set to 90", "volume ENGINE_VOLUME set to 100",
+                                      "volume MENU_MUSIC_VOLUME set to 60", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuGammaOptions entered",
+                                      "the brightness page opens at 1.0", "brightness set to 6.0", "brightness set to 11.0",
+                                      "brightness set to 16.0", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuCameraOptions entered",
+                                      "the camera page opens at 0.50", "camera distance set to 0.40",
+                                      "camera distance set to 0.30", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuRoot entered"}))
+      << first.errors.substr(root);
+  // The saves went to the player's folder.
+  bool saved = false;
+  for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
+    saved = saved || (entry.is_regular_file() && entry.path().filename() == "GameProgression" && entry.file_size() > 0);
+  }
+  ASSERT_TRUE(saved) << "no game progression saved in " << appdata;
+
+  // The next start: the saved options come back before the menu, and the pages open on them.
+  const PadRun second = PlayAutomation("OptionsReadBack", 1800, log, appdata);
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  EXPECT_EQ(PadOptionsReadBack(second.errors),
+            "options read back: race length 0.15, AI difficulty 0, rewinds 6, tyre wear off, disciplinary flags off, "
+            "volumes 100 80 80 60 60 70 90, brightness 16.0, camera distance 0.30")
+      << second.errors;
+  const size_t again = second.errors.find("state MainMenuRoot entered");
+  ASSERT_NE(again, std::string::npos) << second.errors;
+  EXPECT_EQ(PadOptionLines(second.errors, again),
+            (std::vector<std::string>{"state MainMenuRoot entered", "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuAudioOptions entered",
+                                      "the audio page opens on the volumes 100 80 80 60 60 70 90",
+                                      "volume ENGINE_VOLUME set to 90", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuCameraOptions entered",
+                                      "the camera page opens at 0.30", "MainMenu: state MainMenuOptions entered"}))
+      << second.errors.substr(again);
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif
