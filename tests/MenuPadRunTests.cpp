@@ -449,6 +449,33 @@ TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) 
       << second.errors.substr(again);
 }
 
+// The hub's realism and riding helps entries: each opens its page; the realism page left untouched
+// goes straight back, the riding helps page keeps a moved help with OK (the save's dialog shows).
+TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
+  const PadRun run = PlayAutomation("OptionsRealismRidingHelps", 1500,
+                                    kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line :
+       LinesWith(run.errors.substr(hub), {"state ", "ITEM_CHANGED", "to the controller", "dialogsave.kzf open"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuOptions entered", "REALISM_OPTIONS to the controller",
+                                            "MainMenu: state MainMenuRealismOptions entered", "BACK_PRESSED to the controller",
+                                            "MainMenu: state MainMenuOptions entered", "RIDING_HELPS_OPTIONS to the controller",
+                                            "MainMenu: state MainMenuRidingHelpsOptions entered",
+                                            "list \"RidingHelpsOptFocusChanged\" ITEM_CHANGED 1",
+                                            "list \"RidingHelpsOptFocusChanged\" ITEM_CHANGED 2",
+                                            "list \"BrakesHelp\" ITEM_CHANGED 1", "OK_PRESSED to the controller",
+                                            "MainMenu: state MainMenuOptionsSave entered",
+                                            "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
+                                            "MainMenu: state MainMenuOptions entered"}))
+      << run.errors.substr(hub);
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif
