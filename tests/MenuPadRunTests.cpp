@@ -306,8 +306,8 @@ TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
 #endif
 
 // The main menu's "Options": the hub opens over the menu's background, OK opens the race page, a
-// right press moves the race length one row and BACK leaves: the change is saved (the save's
-// dialog shows) before the hub shows again.
+// right press moves the race length one row, two downs and right the riders' difficulty, and BACK
+// leaves: the change is saved (the save's dialog shows) before the hub shows again.
 TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
   const PadRun run = PlayAutomation("OptionsByPad", 1300, kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -317,12 +317,13 @@ TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
   for (const std::string& line : LinesWith(run.errors.substr(root), {"state ", "ITEM_CHANGED", "to the controller", "dialogsave"})) {
     const size_t info = line.find("info: ");
     walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
-    if (walk.size() == 10) break;
+    if (walk.size() == 11) break;
   }
   EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuRoot entered", "OPTIONS to the controller",
                                             "MainMenu: state MainMenuOptions entered", "RACE_OPTIONS to the controller",
                                             "MainMenu: state MainMenuRaceOptions entered",
-                                            "list \"RaceLenghtValueChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
+                                            "list \"RaceLenghtValueChanged\" ITEM_CHANGED 1",
+                                            "list \"AiDifficultyValueChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
                                             "MainMenu: state MainMenuOptionsSave entered",
                                             "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
                                             "Menu\\dialogsave.kzf closes without a choice"}))
