@@ -24,7 +24,8 @@ DataView::IModelBinder* Bound(Owner* owner, const char* name, void (Owner::*sett
 
 // A bound property that also answers its current value (the owner's getter).
 template <class Owner>
-DataView::IModelBinder* BoundReadable(Owner* owner, const char* name, void (Owner::*setter)(float), float (Owner::*getter)()) {
+DataView::IModelBinder* BoundReadable(Owner* owner, const char* name, void (Owner::*setter)(float),
+                                      float (Owner::*getter)()) {
   auto* property = new DataView::UIInterfaceProperty<float, float>(name);
   property->BindSetter(owner, setter);
   property->BindGetter(owner, getter);
