@@ -214,6 +214,18 @@ void CMainMenuMacroController::LogLoadedProgression() const {
   MainMenuLog().Info("game progression read back: %d experience point(s), level %d, %d track record lap(s), first run %s",
                      static_cast<int>(profile.ExperiencePoints), static_cast<int>(profile.Level), records,
                      m_pConfig->IsFirstTimeDone() ? "done" : "not done");
+  const GameData::RaceOptions& race = m_pConfig->GetRaceOptions();
+  GameData::Options& options = m_pConfig->GetOptions();
+  const GameData::Options::SoundOptions& sound = options.m_SoundOptions;
+  MainMenuLog().Info("options read back: race length %.2f, AI difficulty %d, rewinds %d, tyre wear %s, disciplinary flags %s, "
+                     "volumes %d %d %d %d %d %d %d, brightness %.1f, camera distance %.2f",
+                     static_cast<double>(race.RaceLengthPercentage), static_cast<int>(race.AiDifficulty),
+                     static_cast<int>(race.RewindsCount), race.TyreWear ? "on" : "off", race.DisciplinaryFlags ? "on" : "off",
+                     static_cast<int>(sound.EngineVolume), static_cast<int>(sound.RaceEffectsVolume),
+                     static_cast<int>(sound.SpecialEffectsVolume), static_cast<int>(sound.MusicMenuVolume),
+                     static_cast<int>(sound.MusicRaceVolume), static_cast<int>(sound.MenuEffectsVolume),
+                     static_cast<int>(sound.SpeechVolume), static_cast<double>(options.GetGammaCorrection(0)),
+                     static_cast<double>(options.GetCustomCameraDist(0)));
 }
 
 bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out) {

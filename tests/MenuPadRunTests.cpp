@@ -306,8 +306,8 @@ TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
 #endif
 
 // The main menu's "Options": the hub opens over the menu's background, OK opens the race page, a
-// right press moves the race length one row and BACK leaves: the change is saved (the save's
-// dialog shows) before the hub shows again.
+// right press moves the race length one row, two downs and right the riders' difficulty, and BACK
+// leaves: the change is saved (the save's dialog shows) before the hub shows again.
 TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
   const PadRun run = PlayAutomation("OptionsByPad", 1300, kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -317,12 +317,13 @@ TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
   for (const std::string& line : LinesWith(run.errors.substr(root), {"state ", "ITEM_CHANGED", "to the controller", "dialogsave"})) {
     const size_t info = line.find("info: ");
     walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
-    if (walk.size() == 10) break;
+    if (walk.size() == 11) break;
   }
   EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuRoot entered", "OPTIONS to the controller",
                                             "MainMenu: state MainMenuOptions entered", "RACE_OPTIONS to the controller",
                                             "MainMenu: state MainMenuRaceOptions entered",
-                                            "list \"RaceLenghtValueChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
+                                            "list \"RaceLenghtValueChanged\" ITEM_CHANGED 1",
+                                            "list \"AiDifficultyValueChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
                                             "MainMenu: state MainMenuOptionsSave entered",
                                             "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
                                             "Menu\\dialogsave.kzf closes without a choice"}))
@@ -415,6 +416,104 @@ TEST_F(MenuPadRun, ThePadOpensTheStatisticsTheSavedSetUpsAndTheRepairAndComesBac
   ASSERT_GE(walk.size(), expected.size()) << run.errors.substr(root);
   walk.resize(expected.size());
   EXPECT_EQ(walk, expected) << run.errors.substr(root);
+}
+
+// The lines of the options pages ("/UI/OPTIONS") after `from`, without their log prefix.
+std::vector<std::string> PadOptionLines(const std::string& errors, size_t from) {
+  std::vector<std::string> out;
+  for (const std::string& line : LinesWith(errors.substr(from), {"[/UI/OPTIONS] info: ", "state MainMenu"})) {
+    const size_t info = line.find("info: ");
+    out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  return out;
+}
+
+// The saved "options read back" line of a run (what the start found in the game progression).
+std::string PadOptionsReadBack(const std::string& errors) {
+  const size_t at = errors.find("options read back: ");
+  if (at == std::string::npos) return "";
+  return errors.substr(at, errors.find('\n', at) - at);
+}
+
+// Options changed by the pad on three pages (audio, brightness, camera), each kept with OK, then the
+// hub's BACK; the next start of the game reads them back from the saved progression, and the pages
+// open on them.
+TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) {
+  const std::string appdata = m_root + "/player";
+  const std::string log = kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/GAME/MODULES/MAIN_MENU");
+  const PadRun first = PlayAutomation("OptionsThreePages", 2400, log, appdata);
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_EQ(PadOptionsReadBack(first.errors),
+            "options read back: race length 0.15, AI difficulty 0, rewinds 6, tyre wear off, disciplinary flags off, "
+            "volumes 80 80 80 70 60 70 90, brightness 1.0, camera distance 0.50")
+      << first.errors;
+  const size_t root = first.errors.find("state MainMenuRoot entered");
+  ASSERT_NE(root, std::string::npos) << first.errors;
+  EXPECT_EQ(PadOptionLines(first.errors, root),
+            (std::vector<std::string>{"state MainMenuRoot entered", "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuAudioOptions entered",
+                                      "the audio page opens on the volumes 80 80 80 70 60 70 90",
+                                      "volume ENGINE_VOLUME set to 90", "volume ENGINE_VOLUME set to 100",
+                                      "volume MENU_MUSIC_VOLUME set to 60", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuGammaOptions entered",
+                                      "the brightness page opens at 1.0", "brightness set to 6.0", "brightness set to 11.0",
+                                      "brightness set to 16.0", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuCameraOptions entered",
+                                      "the camera page opens at 0.50", "camera distance set to 0.40",
+                                      "camera distance set to 0.30", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuRoot entered"}))
+      << first.errors.substr(root);
+  // The saves went to the player's folder.
+  bool saved = false;
+  for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
+    saved = saved || (entry.is_regular_file() && entry.path().filename() == "GameProgression" && entry.file_size() > 0);
+  }
+  ASSERT_TRUE(saved) << "no game progression saved in " << appdata;
+
+  // The next start: the saved options come back before the menu, and the pages open on them.
+  const PadRun second = PlayAutomation("OptionsReadBack", 1800, log, appdata);
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  EXPECT_EQ(PadOptionsReadBack(second.errors),
+            "options read back: race length 0.15, AI difficulty 0, rewinds 6, tyre wear off, disciplinary flags off, "
+            "volumes 100 80 80 60 60 70 90, brightness 16.0, camera distance 0.30")
+      << second.errors;
+  const size_t again = second.errors.find("state MainMenuRoot entered");
+  ASSERT_NE(again, std::string::npos) << second.errors;
+  EXPECT_EQ(PadOptionLines(second.errors, again),
+            (std::vector<std::string>{"state MainMenuRoot entered", "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuAudioOptions entered",
+                                      "the audio page opens on the volumes 100 80 80 60 60 70 90",
+                                      "volume ENGINE_VOLUME set to 90", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuCameraOptions entered",
+                                      "the camera page opens at 0.30", "MainMenu: state MainMenuOptions entered"}))
+      << second.errors.substr(again);
+}
+
+// The hub's realism and riding helps entries: each opens its page; the realism page left untouched
+// goes straight back, the riding helps page keeps a moved help with OK (the save's dialog shows).
+TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
+  const PadRun run = PlayAutomation("OptionsRealismRidingHelps", 1500,
+                                    kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line :
+       LinesWith(run.errors.substr(hub), {"state ", "ITEM_CHANGED", "to the controller", "dialogsave.kzf open"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuOptions entered", "REALISM_OPTIONS to the controller",
+                                            "MainMenu: state MainMenuRealismOptions entered", "BACK_PRESSED to the controller",
+                                            "MainMenu: state MainMenuOptions entered", "RIDING_HELPS_OPTIONS to the controller",
+                                            "MainMenu: state MainMenuRidingHelpsOptions entered",
+                                            "list \"RidingHelpsOptFocusChanged\" ITEM_CHANGED 1",
+                                            "list \"RidingHelpsOptFocusChanged\" ITEM_CHANGED 2",
+                                            "list \"BrakesHelp\" ITEM_CHANGED 1", "OK_PRESSED to the controller",
+                                            "MainMenu: state MainMenuOptionsSave entered",
+                                            "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
+                                            "MainMenu: state MainMenuOptions entered"}))
+      << run.errors.substr(hub);
 }
 
 }  // namespace menu_pad_run_tests

@@ -82,6 +82,11 @@ void AudioOptionsController::OnEnter() {
     const int volume = Screens::OptionEntry(m_Current, CObjectId(option.c_str()));
     Screens::SetRowValue(rows, i, "OptionValue", volume);
   }
+  Screens::OptionsPageLog().Info("the audio page opens on the volumes %d %d %d %d %d %d %d",
+                                 Screens::OptionEntry(m_Current, m_Ids[0]), Screens::OptionEntry(m_Current, m_Ids[1]),
+                                 Screens::OptionEntry(m_Current, m_Ids[2]), Screens::OptionEntry(m_Current, m_Ids[3]),
+                                 Screens::OptionEntry(m_Current, m_Ids[4]), Screens::OptionEntry(m_Current, m_Ids[5]),
+                                 Screens::OptionEntry(m_Current, m_Ids[6]));
 }
 
 void AudioOptionsController::OnProgressChanged(Widgets::ProgressEventParam& param) {
@@ -93,6 +98,7 @@ void AudioOptionsController::OnProgressChanged(Widgets::ProgressEventParam& para
   const KIV::int32 volume = TruncatedVolume(param.m_fValue);
   Screens::OptionEntry(m_Current, id) = volume;
   WriteAudioVolume(*options, index, volume);
+  Screens::OptionsPageLog().Info("volume %s set to %d", kAudioOptionNames[index], static_cast<int>(volume));
 }
 
 bool AudioOptionsController::HasChanges() {

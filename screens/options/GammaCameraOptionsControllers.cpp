@@ -36,6 +36,7 @@ void GammaOptionsController::OnEnter() {
   Screens::OptionEntry(m_Current, m_Gamma) = gamma;
   Screens::OptionEntry(m_Initial, m_Gamma) = gamma;
   Screens::SetRowValue(Screens::FindArrayChild(view, "Options"), 0, "GammaValue", gamma);
+  Screens::OptionsPageLog().Info("the brightness page opens at %.1f", static_cast<double>(gamma));
 }
 
 void GammaOptionsController::OnProgressChanged(Widgets::ProgressEventParam& param) {
@@ -45,6 +46,7 @@ void GammaOptionsController::OnProgressChanged(Widgets::ProgressEventParam& para
     options->SetGammaCorrection(param.m_fValue);
     options->ApplyGamma();
   }
+  Screens::OptionsPageLog().Info("brightness set to %.1f", static_cast<double>(param.m_fValue));
 }
 
 bool GammaOptionsController::HasChanges() { return Screens::OptionMapsDiffer(m_Current, m_Initial); }
@@ -101,6 +103,7 @@ void CameraOptionsController::OnEnter() {
   m_fCurrent = m_fOpening;
   m_bFilled = true;
   Screens::SetValue(view, "CameraDist", m_fOpening);
+  Screens::OptionsPageLog().Info("the camera page opens at %.2f", static_cast<double>(m_fOpening));
 }
 
 void CameraOptionsController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
@@ -126,4 +129,5 @@ void CameraOptionsController::OnProgressChanged(Widgets::ProgressEventParam& par
   if (options == nullptr) return;
   options->SetCustomCameraDist(param.m_fValue);
   m_fCurrent = param.m_fValue;
+  Screens::OptionsPageLog().Info("camera distance set to %.2f", static_cast<double>(param.m_fValue));
 }

@@ -8,6 +8,7 @@
 // them: with changes the page writes the values and leaves with "SAVE_OPTIONS", otherwise "BACK".
 #include <cstring>
 
+#include "kiv/core/LogContext.h"
 #include "kiv/core/MapArray.h"
 #include "screens/common/PageContract.h"
 
@@ -66,6 +67,12 @@ T OptionValueAt(Widgets::DataView::IArrayModel* list, KIV::uint32 index, const c
 }
 
 inline bool OptionActionIs(const char* name, const char* expected) { return std::strcmp(name, expected) == 0; }
+
+// What the options pages show and apply ("/UI/OPTIONS").
+inline const KIV::LogContext& OptionsPageLog() {
+  static const KIV::LogContext log("/UI/OPTIONS");
+  return log;
+}
 
 }  // namespace Screens
 

@@ -22,6 +22,16 @@ DataView::IModelBinder* Bound(Owner* owner, const char* name, void (Owner::*sett
   return property;
 }
 
+// A bound property that also answers its current value (the owner's getter).
+template <class Owner>
+DataView::IModelBinder* BoundReadable(Owner* owner, const char* name, void (Owner::*setter)(float),
+                                      float (Owner::*getter)()) {
+  auto* property = new DataView::UIInterfaceProperty<float, float>(name);
+  property->BindSetter(owner, setter);
+  property->BindGetter(owner, getter);
+  return property;
+}
+
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // v + delta, or the next representable value in that direction when delta is lost in v's precision,
@@ -227,9 +237,9 @@ void Progress::ReactToNotification(const CObjectId& notification) {
 
 DataView::IModelBinder* Progress::CreateProperty(const CObjectId& id) {
   using P = Progress;
-  if (id == CObjectId("RangeMin")) return Bound<P, float, float>(this, "RangeMin", &P::SetRangeMin);
-  if (id == CObjectId("RangeMax")) return Bound<P, float, float>(this, "RangeMax", &P::SetRangeMax);
-  if (id == CObjectId("RangeValue")) return Bound<P, float, float>(this, "RangeValue", &P::SetRangeValue);
+  if (id == CObjectId("RangeMin")) return BoundReadable<P>(this, "RangeMin", &P::SetRangeMin, &P::ReadRangeMin);
+  if (id == CObjectId("RangeMax")) return BoundReadable<P>(this, "RangeMax", &P::SetRangeMax, &P::ReadRangeMax);
+  if (id == CObjectId("RangeValue")) return BoundReadable<P>(this, "RangeValue", &P::SetRangeValue, &P::ReadRangeValue);
   if (id == CObjectId("Coef")) return Bound<P, float, float>(this, "Coef", &P::SetCoef);
   if (id == CObjectId("MinCoef")) return Bound<P, float, float>(this, "MinCoef", &P::SetMinCoef);
   if (id == CObjectId("MaxCoef")) return Bound<P, float, float>(this, "MaxCoef", &P::SetMaxCoef);

@@ -34,6 +34,11 @@ class Progress : public Widget {
   float GetRangeMax() const { return m_max; }
   void SetRangeValue(float value);
   float GetRangeValue() const { return m_value; }
+  // The readers of the bound "RangeMin", "RangeMax" and "RangeValue": the range behaviours that
+  // step a bar read its value and its bounds through them.
+  float ReadRangeMin() { return m_min; }
+  float ReadRangeMax() { return m_max; }
+  float ReadRangeValue() { return m_value; }
   float GetShownValue() const { return m_shown; }
   void SetCoef(float coef);
   float GetCoef() const { return m_coef; }

@@ -10,6 +10,7 @@
 #include "widgets/behaviours/NavigationBehaviour.h"
 #include "widgets/behaviours/UpdaterBehaviour.h"
 #include "widgets/controls/List.h"
+#include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/controls/Progress.h"
 #include "widgets/controls/ProgressBar.h"
 #include "widgets/dataview/WrappedProperty.h"
@@ -238,6 +239,36 @@ TEST(ProgressEventsFired, AnswersOfItsBehavioursFireTheBarsEvents) {
   progress.RaiseNotification(CObjectId("UPDATE_FINISHED"));
   EXPECT_EQ(events.fired, (std::vector<std::string>{"CHANGED:PRG_volume:40", "SELECTED:PRG_volume:40",
                                                     "CHANGED:PRG_volume:60"}));
+  events.Leave();
+}
+
+// A slider is a bar stepped by a range behaviour: the behaviour reads the bar's value and bounds
+// through its bound properties, so the pad's steps move it and stop at the maximum.
+TEST(ProgressEventsFired, ARangeBehaviourStepsTheBarWithinItsBounds) {
+  ProgressEvents events;
+  events.Subscribe("UI/PROGRESS");
+  Progress progress("PRG_volume", nullptr);
+  progress.SetIsMaxExclude(false);
+  progress.SetRangeMin(0.0f);
+  progress.SetRangeMax(100.0f);
+  progress.SetRangeValue(80.0f);
+  auto* steps = new Widgets::RangeRealValueBehaviour("steps", nullptr);
+  steps->SetStepSize(10.0f);
+  ASSERT_TRUE(progress.AddChild(steps));
+  float read = 0.0f;
+  ASSERT_TRUE(Widgets::GetPropertyValue<float>(&progress, "RangeMax", &read));
+  EXPECT_FLOAT_EQ(read, 100.0f);
+  const struct {
+    const char* step;
+    float value;
+  } moves[] = {{"RangeInc", 90.0f}, {"RangeInc", 100.0f}, {"RangeInc", 100.0f}, {"RangeDec", 90.0f}};
+  for (const auto& move : moves) {
+    progress.PostAction(CObjectId(move.step), Behaviour::NoValue(), CObjectId());
+    EXPECT_FLOAT_EQ(progress.GetRangeValue(), move.value) << move.step;
+  }
+  // The bar tells its value when told the update is over.
+  progress.RaiseNotification(CObjectId("UPDATE_FINISHED"));
+  EXPECT_EQ(events.fired, (std::vector<std::string>{"CHANGED:PRG_volume:90"}));
   events.Leave();
 }
 
