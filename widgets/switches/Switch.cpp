@@ -311,7 +311,11 @@ LabelSwitch::LabelSwitch(const char* name, View* ownerView)
   SetDisplay(m_display.get());
 }
 
-LabelSwitch::~LabelSwitch() { SetDisplay(nullptr); }
+LabelSwitch::~LabelSwitch() {
+  SetDisplay(nullptr);
+  // The display leaves the widgets' group while its label is still there to unlink from.
+  m_display.reset();
+}
 
 void LabelSwitch::SetAutomaticScaleIfTooBig(bool on) { m_label->SetAutomaticScaleIfTooBig(on); }
 
@@ -330,7 +334,11 @@ LabelImageSwitch::LabelImageSwitch(const char* name, View* ownerView)
   SetDisplay(m_display.get());
 }
 
-LabelImageSwitch::~LabelImageSwitch() { SetDisplay(nullptr); }
+LabelImageSwitch::~LabelImageSwitch() {
+  SetDisplay(nullptr);
+  // The display leaves the widgets' group while its label and picture are still there to unlink from.
+  m_display.reset();
+}
 
 Slider::Slider(const char* name, View* ownerView) : LabelSwitch(name, ownerView) {}
 Slider::~Slider() = default;
