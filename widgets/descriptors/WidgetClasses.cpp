@@ -5,6 +5,7 @@
 #include "widgets/bars/DynamicNavBar.h"
 #include "widgets/bars/NavBar.h"
 #include "widgets/bars/PanBar.h"
+#include "widgets/bars/DynamicMenuBar.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/Animation3DBehaviour.h"
@@ -93,7 +94,7 @@ const ViewCreatorRow kViews[] = {
 const PluginCreatorRow kPlugins[] = {
     {"Plugin", &PluginClassId, &CreatePluginOf<Plugin>},
     {"MenuBar", &MenuBarClassId, nullptr},  // abstract: its bars inherit its keys
-    {"DynamicMenuBar", nullptr, nullptr},
+    {"DynamicMenuBar", &DynamicMenuBarClassId, &CreatePluginOf<DynamicMenuBar>},
     {"StaticMenuBar", &StaticMenuBarClassId, &CreatePluginOf<StaticMenuBar>},
     {"NavBar", &NavBarClassId, &CreatePluginOf<NavBar>},
     {"DynamicNavBar", &DynamicNavBarClassId, &CreatePluginOf<DynamicNavBar>},
@@ -102,7 +103,7 @@ const PluginCreatorRow kPlugins[] = {
     {"LabelSwitch", &LabelSwitchClassId, &CreatePluginOf<LabelSwitch>},
     {"LabelImageSwitch", &LabelImageSwitchClassId, &CreatePluginOf<LabelImageSwitch>},
     {"Slider", &SliderClassId, &CreatePluginOf<Slider>},
-    {"DynamicModelContainer", nullptr, nullptr},
+    {"DynamicModelContainer", &DynamicModelContainerClassId, &CreatePluginOf<DynamicModelContainer>},
     {"TextureLoader", &TextureLoaderClassId, &CreatePluginOf<TextureLoader>},
     {"Interpolation", &InterpolationClassId, &CreatePluginOf<Interpolation>},
     {"AnimationBehaviour", &AnimationBehaviourClassId, &CreatePluginOf<AnimationBehaviour>},
