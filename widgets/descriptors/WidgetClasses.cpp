@@ -70,6 +70,7 @@
 #include "widgets/views/DynamicTableView.h"
 #include "widgets/views/DynamicNavBarView.h"
 #include "widgets/views/NavBarView.h"
+#include "widgets/views/DynamicMenuBarView.h"
 #include "widgets/views/StaticMenuBarView.h"
 #include "widgets/views/View.h"
 
@@ -87,7 +88,7 @@ const ViewCreatorRow kViews[] = {
     {"NavBarView", &NavBarViewClassId, &CreateViewOf<NavBarView>},
     {"DynamicNavBarView", &DynamicNavBarViewClassId, &CreateViewOf<DynamicNavBarView>},
     {"StaticMenuBarView", &StaticMenuBarViewClassId, &CreateViewOf<StaticMenuBarView>},
-    {"DynamicMenuBarView", nullptr, nullptr},
+    {"DynamicMenuBarView", &DynamicMenuBarViewClassId, &CreateViewOf<DynamicMenuBarView>},
     {"DynamicTableView", &DynamicTableViewClassId, &CreateViewOf<DynamicTableView>},
 };
 
@@ -216,6 +217,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   DynamicModelView::RegisterProperties(r);
   DynamicTableView::RegisterProperties(r);
   StaticMenuBarView::RegisterProperties(r);
+  DynamicMenuBarView::RegisterProperties(r);
   DynamicNavBarView::RegisterProperties(r);
   Plugin::RegisterProperties(r);
   Behaviour::RegisterProperties(r);

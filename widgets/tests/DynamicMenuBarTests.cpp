@@ -17,6 +17,7 @@
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/tables/ZTK_ListModel.h"
+#include "widgets/views/DynamicMenuBarView.h"
 #include "widgets/views/View.h"
 
 namespace dynamic_menu_bar_tests {
@@ -381,6 +382,65 @@ TEST_F(DynamicMenuBarTest, AModelContainerFillsTheBar) {
   m_bar.reset();  // the container outlives the bar: its listener calls no one
   rows.Add(&values[0]);
   EXPECT_TRUE(container->TakeRows(rows));
+}
+
+class MenuBarViewController : public IActionController {
+ public:
+  bool OnAction(const ActionName& action, const KIV::GVariant& argument, const CObjectId&) override {
+    names.push_back(action.c_str());
+    values.push_back(argument);
+    return true;
+  }
+  void OnBehaviourAction(const ActionName&, const KIV::GVariant&, const CObjectId&) override {}
+  std::vector<std::string> names;
+  std::vector<KIV::GVariant> values;
+};
+
+// The view gives the bar its rows, reports each focus change with the focused index and a press with
+// the selected row; a second fill with other rows rebuilds the bar, and with "ResetOnDataSizeChange"
+// puts the focus back on the first row.
+TEST(DynamicMenuBarViewTest, FillsTheBarAndReportsFocusAndPresses) {
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  view.AddFocusChangedAction("UPDATE_SELECTED_BUTTON");
+  view.AddFocusChangedAction("PLAY_FOCUS_SOUND");
+  view.SetResetOnDataSizeChange(true);
+  view.AddTextQuery("Name, 0");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(7);
+  view.Refresh();
+  ASSERT_EQ(view.GetMenuBar(), bar);
+  MenuBarViewController controller;
+  view.SetController(&controller);
+
+  int values[4] = {1, 2, 3, 4};
+  KIV::MetadataQueryResult rows;
+  for (int& v : values) rows.Add(&v);
+  EXPECT_TRUE(view.Fill(rows));
+  EXPECT_EQ(bar->GetData(), &view.GetRows());
+  EXPECT_EQ(view.GetRows().GetTextQueryCount(), 1) << "the view's row queries";
+  for (int row = 0; row < 7; ++row) EXPECT_EQ(bar->GetTable().GetRow(row)->GetState(), row < 4 ? 0 : 6) << row;
+
+  InputRecord right;
+  right.code = ZL_POV_RIGHT;
+  bar->OnInputPressed(right);
+  bar->OnInputPressed(right);
+  ASSERT_EQ(controller.names.size(), 4u);
+  EXPECT_EQ(controller.names[0], "UPDATE_SELECTED_BUTTON");
+  EXPECT_EQ(controller.names[1], "PLAY_FOCUS_SOUND");
+  EXPECT_EQ(controller.values[2].GetUInt(), 2u);
+  controller.names.clear();
+  controller.values.clear();
+  EXPECT_EQ(view.OnMovieEvent(CObjectId("TRANS_BUTTON_PRESSED")), 0);
+  ASSERT_EQ(controller.names, std::vector<std::string>{"MenuBarItemSelected"});
+  EXPECT_EQ(controller.values[0].GetUInt(), 2u);
+
+  EXPECT_FALSE(view.Fill(rows)) << "the same rows";
+  rows.Add(&values[0]);
+  EXPECT_TRUE(view.Fill(rows));
+  EXPECT_EQ(bar->GetFocusedIndex(), 0u) << "reset on a new size";
+  EXPECT_EQ(bar->GetTable().GetRow(4)->GetState(), 0) << "the fifth row shows";
 }
 
 }  // namespace dynamic_menu_bar_tests
