@@ -205,20 +205,25 @@ void DynamicMenuBar::CollectVisibleButtons() {
   }
 }
 
+// The rows are made once, at the first refresh or the first clip the movie offers, whichever comes
+// first: the keys are all set by then.
+void DynamicMenuBar::EnsureTable() {
+  if (m_table.IsCreated()) return;
+  m_table.Setup(GetNumOfButtons(), m_tableName.c_str(), m_rowsAreButtons);
+  if (!m_table.Create(m_rowPrefix.c_str(), static_cast<int>(m_numWidgets), static_cast<int>(m_numTexts),
+                      static_cast<int>(m_numImages), static_cast<int>(m_numSubRenderers), kRowVariants,
+                      ZTK_Table::kUnusedName)) {
+    DynamicBarLog().Error("Bar \"%s\": no rows could be made over \"%s\"", GetName(), m_tableName.c_str());
+    return;
+  }
+  for (const Column& c : m_images) m_table.SetImageName(static_cast<int>(c.first), c.second.c_str());
+  for (const Column& c : m_texts) m_table.SetLabelName(static_cast<int>(c.first), c.second.c_str());
+  for (const Column& c : m_widgets) m_table.SetWidgetName(static_cast<int>(c.first), c.second.c_str());
+}
+
 void DynamicMenuBar::Refresh() {
   // 1. The rows, made once over the table clip.
-  if (!m_table.IsCreated()) {
-    m_table.Setup(GetNumOfButtons(), m_tableName.c_str(), m_rowsAreButtons);
-    if (m_table.Create(m_rowPrefix.c_str(), static_cast<int>(m_numWidgets), static_cast<int>(m_numTexts),
-                       static_cast<int>(m_numImages), static_cast<int>(m_numSubRenderers), kRowVariants,
-                       ZTK_Table::kUnusedName)) {
-      for (const Column& c : m_images) m_table.SetImageName(static_cast<int>(c.first), c.second.c_str());
-      for (const Column& c : m_texts) m_table.SetLabelName(static_cast<int>(c.first), c.second.c_str());
-      for (const Column& c : m_widgets) m_table.SetWidgetName(static_cast<int>(c.first), c.second.c_str());
-    } else {
-      DynamicBarLog().Error("Bar \"%s\": no rows could be made over \"%s\"", GetName(), m_tableName.c_str());
-    }
-  }
+  EnsureTable();
   // 2. The focus engine of the mode.
   const KIV::uint32 rows = GetNumOfButtons();
   if (m_scrolling) {
@@ -381,6 +386,7 @@ bool DynamicMenuBar::OnFrameLabel(const char* label) {
 
 bool DynamicMenuBar::BindPlacedObj(CZL_ZPlacedObj* object) {
   if (object == nullptr) return false;
+  EnsureTable();
   const bool bound = m_scrolling ? m_scrolledTable.BindPlacedObj(object) : m_table.BindPlacedObj(object);
   return bound || MenuBar::BindPlacedObj(object);
 }

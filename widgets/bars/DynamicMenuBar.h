@@ -128,6 +128,7 @@ class DynamicMenuBar : public MenuBar, public IObject {
  private:
   static void AddColumn(Columns& columns, const List<32>& entry, const char* key);
   CZL_ZFlashFile* Movie() const;
+  void EnsureTable();
   bool NavigationBusy() const;
   DynamicModelContainer* FindContainer() const;
   // Row j's button: the clip set its state shows, else its normal set.
