@@ -53,6 +53,8 @@ sprite 5
   movie += R"(show
 endsprite
 place 1 5 name "MOV_table" at 40 300
+place 2 4 name "BTN_prev" at 40 200
+place 3 4 name "BTN_next" at 900 200
 show
 do stop
 show
@@ -107,7 +109,9 @@ class DynamicMenuBarTest : public movietest::PlayTest {
   template <class Setup>
   void Build(KIV::uint32 rows, Setup setup) {
     m_withView = false;
-    m_file = Open(TableMovie(), "Menu/DynamicBar.kzf");
+    // Each bar of a test gets a movie of its own.
+    const std::string path = "Menu/DynamicBar" + std::to_string(m_builds++) + ".kzf";
+    m_file = Open(TableMovie(), path.c_str());
     ASSERT_NE(m_file, nullptr);
     m_page = std::make_unique<View>(m_file, "Page", nullptr);
     m_bar = std::make_unique<DynamicMenuBar>("Bar", m_page.get());
@@ -139,6 +143,7 @@ class DynamicMenuBarTest : public movietest::PlayTest {
   }
   int PressesSent() { return m_file->GetTransitionManager()->GetPendingCount(); }
 
+  int m_builds = 0;
   CZL_ZFlashFile* m_file = nullptr;
   std::unique_ptr<View> m_page;
   std::unique_ptr<DynamicMenuBar> m_bar;
@@ -168,7 +173,7 @@ TEST_F(DynamicMenuBarTest, LeftAtTheFirstRowWrapsOnlyWhenCircular) {
     bool circular;
     KIV::uint32 after;
     size_t notes;
-  } cases[] = {{false, 0u, 0u}, {true, 4u, 3u}};
+  } cases[] = {{false, 0u, 1u}, {true, 4u, 3u}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.circular ? "circular" : "not circular");
     m_ears.heard.clear();
@@ -177,6 +182,7 @@ TEST_F(DynamicMenuBarTest, LeftAtTheFirstRowWrapsOnlyWhenCircular) {
     EXPECT_EQ(m_bar->GetFocusedIndex(), c.after);
     EXPECT_FALSE(Release(ZL_POV_LEFT));
     ASSERT_EQ(m_ears.heard.size(), c.notes);
+    EXPECT_EQ(m_ears.heard.back(), std::make_pair(2, static_cast<int>(ZL_POV_LEFT))) << "the release, once";
     if (c.circular) {
       EXPECT_EQ(m_ears.heard[0], std::make_pair(0, 0));
       EXPECT_EQ(m_ears.heard[1], std::make_pair(1, -1));
@@ -400,6 +406,7 @@ class MenuBarViewController : public IActionController {
 // the selected row; a second fill with other rows rebuilds the bar, and with "ResetOnDataSizeChange"
 // puts the focus back on the first row.
 TEST(DynamicMenuBarViewTest, FillsTheBarAndReportsFocusAndPresses) {
+  MenuBarViewController controller;
   DynamicMenuBarView view(nullptr, "MenuView", nullptr);
   view.SetMenuBarName("Menu");
   view.AddFocusChangedAction("UPDATE_SELECTED_BUTTON");
@@ -411,7 +418,6 @@ TEST(DynamicMenuBarViewTest, FillsTheBarAndReportsFocusAndPresses) {
   bar->SetNumOfButtons(7);
   view.Refresh();
   ASSERT_EQ(view.GetMenuBar(), bar);
-  MenuBarViewController controller;
   view.SetController(&controller);
 
   int values[4] = {1, 2, 3, 4};
