@@ -4,6 +4,7 @@
 #include "widgets/bars/DynamicNavBar.h"
 #include "widgets/bars/NavBar.h"
 #include "widgets/bars/PanBar.h"
+#include "widgets/bars/DynamicMenuBar.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/dialogs/DynamicWrapper.h"
 #include "widgets/behaviours/Interpolation.h"
@@ -140,6 +141,8 @@ void RegisterControlProperties(CPropertiesRegister& r) {
   Enter<Interpolation, DataView::StringArray<64>>(r, InterpolationClassId(), "Step", &Interpolation::AddStep);
   MenuBar::RegisterProperties(r);
   StaticMenuBar::RegisterProperties(r);
+  DynamicMenuBar::RegisterProperties(r);
+  DynamicModelContainer::RegisterProperties(r);
   NavBar::RegisterProperties(r);
   DynamicNavBar::RegisterProperties(r);
   PanBar::RegisterProperties(r);

@@ -5,6 +5,7 @@
 #include "widgets/bars/DynamicNavBar.h"
 #include "widgets/bars/NavBar.h"
 #include "widgets/bars/PanBar.h"
+#include "widgets/bars/DynamicMenuBar.h"
 #include "widgets/bars/StaticMenuBar.h"
 #include "widgets/behaviours/ActionsTransformationBehaviour.h"
 #include "widgets/behaviours/Animation3DBehaviour.h"
@@ -69,6 +70,7 @@
 #include "widgets/views/DynamicTableView.h"
 #include "widgets/views/DynamicNavBarView.h"
 #include "widgets/views/NavBarView.h"
+#include "widgets/views/DynamicMenuBarView.h"
 #include "widgets/views/StaticMenuBarView.h"
 #include "widgets/views/View.h"
 
@@ -86,14 +88,14 @@ const ViewCreatorRow kViews[] = {
     {"NavBarView", &NavBarViewClassId, &CreateViewOf<NavBarView>},
     {"DynamicNavBarView", &DynamicNavBarViewClassId, &CreateViewOf<DynamicNavBarView>},
     {"StaticMenuBarView", &StaticMenuBarViewClassId, &CreateViewOf<StaticMenuBarView>},
-    {"DynamicMenuBarView", nullptr, nullptr},
+    {"DynamicMenuBarView", &DynamicMenuBarViewClassId, &CreateViewOf<DynamicMenuBarView>},
     {"DynamicTableView", &DynamicTableViewClassId, &CreateViewOf<DynamicTableView>},
 };
 
 const PluginCreatorRow kPlugins[] = {
     {"Plugin", &PluginClassId, &CreatePluginOf<Plugin>},
     {"MenuBar", &MenuBarClassId, nullptr},  // abstract: its bars inherit its keys
-    {"DynamicMenuBar", nullptr, nullptr},
+    {"DynamicMenuBar", &DynamicMenuBarClassId, &CreatePluginOf<DynamicMenuBar>},
     {"StaticMenuBar", &StaticMenuBarClassId, &CreatePluginOf<StaticMenuBar>},
     {"NavBar", &NavBarClassId, &CreatePluginOf<NavBar>},
     {"DynamicNavBar", &DynamicNavBarClassId, &CreatePluginOf<DynamicNavBar>},
@@ -102,7 +104,7 @@ const PluginCreatorRow kPlugins[] = {
     {"LabelSwitch", &LabelSwitchClassId, &CreatePluginOf<LabelSwitch>},
     {"LabelImageSwitch", &LabelImageSwitchClassId, &CreatePluginOf<LabelImageSwitch>},
     {"Slider", &SliderClassId, &CreatePluginOf<Slider>},
-    {"DynamicModelContainer", nullptr, nullptr},
+    {"DynamicModelContainer", &DynamicModelContainerClassId, &CreatePluginOf<DynamicModelContainer>},
     {"TextureLoader", &TextureLoaderClassId, &CreatePluginOf<TextureLoader>},
     {"Interpolation", &InterpolationClassId, &CreatePluginOf<Interpolation>},
     {"AnimationBehaviour", &AnimationBehaviourClassId, &CreatePluginOf<AnimationBehaviour>},
@@ -215,6 +217,7 @@ void RegisterKeys(CPropertiesRegister& r) {
   DynamicModelView::RegisterProperties(r);
   DynamicTableView::RegisterProperties(r);
   StaticMenuBarView::RegisterProperties(r);
+  DynamicMenuBarView::RegisterProperties(r);
   DynamicNavBarView::RegisterProperties(r);
   Plugin::RegisterProperties(r);
   Behaviour::RegisterProperties(r);

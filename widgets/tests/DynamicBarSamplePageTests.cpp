@@ -1,0 +1,170 @@
+// The dynamic bar sample page built by the page factory over its movie in the real movie player: the
+// bar's seven row buttons show the five rows it is given, the pad moves its focus along them and
+// wraps at the ends. Two runs alike.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "movieplayer/input/ZL_ZInputCodes.h"
+#include "movieplayer/navigation/IZL_ZNavigationInput.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/tests/PlayTestSupport.h"
+#include "widgets/bars/DynamicMenuBar.h"
+#include "widgets/controls/Label.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/WidgetClasses.h"
+#include "widgets/tables/ZTK_ListModel.h"
+#include "widgets/views/DynamicMenuBarView.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace dynamic_bar_sample_page_tests {
+
+using Widgets::Descriptors::CPageFactory;
+
+std::string ReadDynamicBarSample(const char* name) {
+  std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class DynamicBarSamplePad : public IZL_ZNavigationInput {
+ public:
+  void LockMessages() override {}
+  void UnlockMessages() override {}
+  int GetMessageCount() override { return static_cast<int>(messages.size()); }
+  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
+  bool IsDefaultPad(int slot) override { return slot == 0; }
+  void RefreshPad(int) override {}
+  std::vector<SInputMessage> messages;
+};
+
+// The five tracks the page's controller would give the bar.
+class SampleTracks : public ZTK_ListModel {
+ public:
+  int GetFirstIndex() const override { return 0; }
+  int GetLastIndex() const override { return 4; }
+  int GetNextIndex(int i) const override { return i + 1; }
+  int GetPrevIndex(int i) const override { return i - 1; }
+  int GetItemState(int) override { return 0; }
+  bool GetWidgetColumn(int, int) override { return false; }
+  bool GetImageColumn(int, int, CObjectId*) override { return false; }
+  bool GetText(int item, int column, TextLib::TextEntry* out) override {
+    static const char16_t* const kNames[] = {u"Dunes", u"Quarry", u"Forest", u"Harbour", u"Canyon"};
+    if (column != 0 || item < 0 || item > 4) return false;
+    out->SetLiteral(kNames[item]);
+    return true;
+  }
+};
+
+struct DynamicBarSampleRun {
+  std::vector<KIV::uint32> focus;
+  std::vector<std::string> rowTexts;
+  std::vector<int> rowStates;
+};
+
+class DynamicBarSamplePageTest : public movietest::PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(MakeMovie("Menu/DynamicBarSample.kzf", ReadDynamicBarSample("DynamicBarSample.kzf.txt")));
+    std::ofstream("DynamicBarSample.xml") << ReadDynamicBarSample("DynamicBarSample.xml");
+    std::ofstream("list.xml") << "<List><Descriptor file=\"DynamicBarSample.xml\"/></List>";
+    Widgets::RegisterWidgetClasses();
+    m_factory = CPageFactory::GetInstance();
+    m_factory->SetPlayer(m_player);
+    m_player->SetNavigationInput(&m_pad);
+    ASSERT_TRUE(m_factory->LoadDescriptorList("list.xml"));
+  }
+  void TearDown() override {
+    CloseView();
+    m_player->SetNavigationInput(nullptr);
+    m_factory->SetPlayer(nullptr);
+    PlayTest::TearDown();
+  }
+  void CloseView() {
+    if (m_view != nullptr && m_view->GetFlashFile() != nullptr)
+      m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
+    m_view = nullptr;
+    Frames(3);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) m_player->Update(1.0f / 60.0f);
+  }
+  void Pad(int code, bool released) {
+    SInputMessage message;
+    message.pad = 0;
+    message.code = static_cast<KIV::uint8>(code);
+    message.value = released ? 0 : 127;
+    message.released = released ? 1 : 0;
+    m_pad.messages = {message};
+    Frames(1);
+    m_pad.messages.clear();
+  }
+  static std::string Shown(Widgets::Label* label) {
+    const char16_t* text = label != nullptr ? label->GetText().GetText(nullptr) : nullptr;
+    return text != nullptr ? std::string(text, text + std::char_traits<char16_t>::length(text)) : std::string();
+  }
+
+  // 300 fixed frames: the rows arrive at frame 30; pad right six times and left once, one every 30
+  // frames from frame 60.
+  DynamicBarSampleRun Run() {
+    DynamicBarSampleRun run;
+    m_view = m_factory->CreateViewByName("DynamicBarSamplePage");
+    EXPECT_NE(m_view, nullptr);
+    if (m_view == nullptr) return run;
+    auto* view = dynamic_cast<Widgets::DynamicMenuBarView*>(m_view);
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr) return run;
+    SampleTracks tracks;
+    const int presses[] = {ZL_POV_RIGHT, ZL_POV_RIGHT, ZL_POV_RIGHT, ZL_POV_RIGHT,
+                           ZL_POV_RIGHT, ZL_POV_RIGHT, ZL_POV_LEFT};
+    int next = 0;
+    Widgets::DynamicMenuBar* bar = nullptr;
+    for (int frame = 0; frame < 300; ++frame) {
+      if (frame == 30) {
+        bar = view->GetMenuBar();
+        EXPECT_NE(bar, nullptr) << "the view found its bar \"Tracks\"";
+        if (bar == nullptr) break;
+        bar->SetData(&tracks);
+        for (int row = 0; row < 7; ++row) {
+          ZTK_TableObjectSet* set = bar->GetTable().GetRow(row)->GetSet(ZTK_TableRow::kNormal);
+          run.rowStates.push_back(bar->GetTable().GetRow(row)->GetState());
+          run.rowTexts.push_back(set != nullptr ? Shown(set->GetLabel(0)) : "?");
+        }
+      }
+      if (bar != nullptr && frame >= 60 && frame % 30 == 0 && next < 7) {
+        Pad(presses[next], false);
+        Pad(presses[next++], true);
+        run.focus.push_back(bar->GetFocusedIndex());
+      } else {
+        Frames(1);
+      }
+    }
+    CloseView();
+    return run;
+  }
+
+  CPageFactory* m_factory = nullptr;
+  DynamicBarSamplePad m_pad;
+  Widgets::View* m_view = nullptr;
+};
+
+TEST_F(DynamicBarSamplePageTest, TheBarShowsItsRowsAndThePadWalksThemRound) {
+  const DynamicBarSampleRun run = Run();
+  ASSERT_EQ(run.rowStates.size(), 7u);
+  EXPECT_EQ(run.rowStates, (std::vector<int>{0, 0, 0, 0, 0, 6, 6})) << "five rows shown, two buttons empty";
+  EXPECT_EQ(run.rowTexts[0], "Dunes");
+  EXPECT_EQ(run.rowTexts[4], "Canyon");
+  EXPECT_EQ(run.focus, (std::vector<KIV::uint32>{1, 2, 3, 4, 0, 1, 0})) << "right wraps after the fifth row";
+
+  const DynamicBarSampleRun again = Run();
+  EXPECT_EQ(again.focus, run.focus) << "two runs alike";
+  EXPECT_EQ(again.rowTexts, run.rowTexts);
+}
+
+}  // namespace dynamic_bar_sample_page_tests

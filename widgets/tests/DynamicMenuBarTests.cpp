@@ -1,0 +1,452 @@
+// The dynamic menu bar: rows of a table clip filled from a list model, the focus it moves row by row
+// (directions, trigger buttons, circular wrap), the press it raises on OK, the scrolled mode's margins
+// and hand-over, its column keys, input while the movie is busy, and the model container it reads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "genericlib/properties/PropertiesRegister.h"
+#include "movieplayer/input/ZL_ZInputCodes.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/navigation/ZL_ZTransitionMng.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/tests/PlayTestSupport.h"
+#include "widgets/bars/DynamicMenuBar.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/WidgetClasses.h"
+#include "widgets/tables/ZTK_ListModel.h"
+#include "widgets/views/DynamicMenuBarView.h"
+#include "widgets/views/View.h"
+
+namespace dynamic_menu_bar_tests {
+
+using namespace Widgets;
+
+// A table clip with seven row buttons "BTN_icon_00" .. "BTN_icon_06", each holding a name field.
+std::string TableMovie() {
+  std::string movie = R"(movie 0 0 1280 720 fps 30
+shape 1 0 0 100 40
+  fill solid FFFFFFFF
+  style move 0 0 fill0 1
+  edge 100 0
+  edge 0 40
+  edge -100 0
+  edge 0 -40
+end
+edittext 2 0 0 100 40 font "Mono" 20
+sprite 3
+place 1 1 name "IMG_face"
+place 2 2 name "TXT_name"
+show
+endsprite
+button 4 menu
+  record up,over,down,hit 3 1
+end
+sprite 5
+)";
+  for (int i = 0; i < 7; ++i) {
+    movie += "place " + std::to_string(i + 1) + " 4 name \"BTN_icon_0" + std::to_string(i) + "\" at " +
+             std::to_string(i * 120) + " 0\n";
+  }
+  movie += R"(show
+endsprite
+place 1 5 name "MOV_table" at 40 300
+place 2 4 name "BTN_prev" at 40 200
+place 3 4 name "BTN_next" at 900 200
+show
+do stop
+show
+)";
+  return movie;
+}
+
+class Rows : public ZTK_ListModel {
+ public:
+  explicit Rows(int n) : count(n) {}
+  int count;
+  int GetFirstIndex() const override { return 0; }
+  int GetLastIndex() const override { return count - 1; }
+  int GetNextIndex(int index) const override { return index + 1; }
+  int GetPrevIndex(int index) const override { return index - 1; }
+  int GetItemState(int) override { return 0; }
+  bool GetWidgetColumn(int, int) override { return false; }
+  bool GetText(int item, int, TextLib::TextEntry* out) override {
+    const std::u16string text = u"Row " + std::u16string(1, static_cast<char16_t>(u'0' + item));
+    out->SetLiteral(text.c_str());
+    return true;
+  }
+  bool GetImageColumn(int, int, CObjectId*) override { return false; }
+};
+
+// Records what the bar tells its observers.
+class BarEars : public IObject {
+ public:
+  void OnNotify(IObject*, int a, int b) override { heard.push_back({a, b}); }
+  std::vector<std::pair<int, int>> heard;
+};
+
+class BarOfferingView : public CZL_ZView {
+ public:
+  BarOfferingView(CZL_ZFlashFile* file, Plugin* bar) : CZL_ZView(file), m_bar(bar) {}
+  bool BindPlacedObj(CZL_ZPlacedObj* object) override {
+    return m_bar->BindPlacedObj(object) || CZL_ZView::BindPlacedObj(object);
+  }
+
+ private:
+  Plugin* m_bar;
+};
+
+class DynamicMenuBarTest : public movietest::PlayTest {
+ protected:
+  void TearDown() override {
+    m_bar.reset();
+    m_page.reset();
+    PlayTest::TearDown();
+  }
+  // A bar of `rows` buttons over the movie's table, configured by `setup` before its refresh.
+  template <class Setup>
+  void Build(KIV::uint32 rows, Setup setup) {
+    m_withView = false;
+    // Each bar of a test gets a movie of its own.
+    const std::string path = "Menu/DynamicBar" + std::to_string(m_builds++) + ".kzf";
+    m_file = Open(TableMovie(), path.c_str());
+    ASSERT_NE(m_file, nullptr);
+    m_page = std::make_unique<View>(m_file, "Page", nullptr);
+    m_bar = std::make_unique<DynamicMenuBar>("Bar", m_page.get());
+    m_bar->SetNumOfButtons(rows);
+    m_bar->SetNumTableTexts(1);
+    DynamicMenuBar::List<32> column;
+    column.PushBack("0");
+    column.PushBack("TXT_name");
+    m_bar->AddTableText(column);
+    setup(*m_bar);
+    m_bar->Refresh();
+    m_file->SetView(new BarOfferingView(m_file, m_bar.get()));
+    ASSERT_TRUE(m_file->Update(0.0f));
+    m_bar->SetData(&m_rows);
+    m_bar->AddObserver(&m_ears);
+  }
+  void Build(KIV::uint32 rows) {
+    Build(rows, [](DynamicMenuBar&) {});
+  }
+  bool Press(int code) {
+    InputRecord input;
+    input.code = static_cast<KIV::uint8>(code);
+    return m_bar->OnInputPressed(input);
+  }
+  bool Release(int code) {
+    InputRecord input;
+    input.code = static_cast<KIV::uint8>(code);
+    return m_bar->OnInputReleased(input);
+  }
+  int PressesSent() { return m_file->GetTransitionManager()->GetPendingCount(); }
+
+  int m_builds = 0;
+  CZL_ZFlashFile* m_file = nullptr;
+  std::unique_ptr<View> m_page;
+  std::unique_ptr<DynamicMenuBar> m_bar;
+  Rows m_rows{5};
+  BarEars m_ears;
+};
+
+TEST_F(DynamicMenuBarTest, RowsShowTheDataAndBindTheirClips) {
+  Build(7);
+  ZTK_Table& table = m_bar->GetTable();
+  ASSERT_EQ(table.GetRowCount(), 7);
+  ASSERT_NE(table.GetPlacedObj(), nullptr) << "the table clip \"MOV_table\" is bound";
+  ZTK_TableObjectSet* first = table.GetRow(0)->GetSet(ZTK_TableRow::kNormal);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->GetName(), "BTN_icon_00");
+  EXPECT_NE(first->GetPlacedObject(), nullptr);
+  ASSERT_NE(first->GetLabel(0), nullptr);
+  EXPECT_STREQ(first->GetLabel(0)->GetName(), "TXT_name");
+  // Five rows of data in seven buttons: the last two are empty.
+  for (int row = 0; row < 7; ++row) EXPECT_EQ(table.GetRow(row)->GetState(), row < 5 ? 0 : 6) << row;
+}
+
+// A horizontal bar without trigger buttons: left at the first row is consumed without moving; with
+// circular navigation it wraps to the last row of the data. Up and down are left to others.
+TEST_F(DynamicMenuBarTest, LeftAtTheFirstRowWrapsOnlyWhenCircular) {
+  const struct {
+    bool circular;
+    KIV::uint32 after;
+    size_t notes;
+  } cases[] = {{false, 0u, 1u}, {true, 4u, 3u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.circular ? "circular" : "not circular");
+    m_ears.heard.clear();
+    Build(7, [&](DynamicMenuBar& bar) { bar.SetCircularNavigation(c.circular); });
+    EXPECT_FALSE(Press(ZL_POV_LEFT)) << "consumed";
+    EXPECT_EQ(m_bar->GetFocusedIndex(), c.after);
+    EXPECT_FALSE(Release(ZL_POV_LEFT));
+    ASSERT_EQ(m_ears.heard.size(), c.notes);
+    EXPECT_EQ(m_ears.heard.back(), std::make_pair(2, static_cast<int>(ZL_POV_LEFT))) << "the release, once";
+    if (c.circular) {
+      EXPECT_EQ(m_ears.heard[0], std::make_pair(0, 0));
+      EXPECT_EQ(m_ears.heard[1], std::make_pair(1, -1));
+      EXPECT_EQ(m_ears.heard[2], std::make_pair(2, static_cast<int>(ZL_POV_LEFT)));
+      EXPECT_EQ(m_bar->GetTable().GetSelectedRow(), 4);
+    }
+    EXPECT_TRUE(Press(ZL_POV_UP)) << "the other axis goes on to the plug-ins after the bar";
+    m_bar.reset();
+    m_page.reset();
+  }
+}
+
+TEST_F(DynamicMenuBarTest, RightStopsAtTheLastRowOfTheDataAndAVerticalBarUsesUpAndDown) {
+  Build(7);
+  for (int i = 0; i < 6; ++i) Press(ZL_POV_RIGHT);
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 4u) << "five rows of data: the fifth is the last";
+  Press(ZL_POV_LEFT);
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 3u);
+
+  m_bar.reset();
+  m_page.reset();
+  Build(7, [](DynamicMenuBar& bar) { bar.SetVerticalNavigation(true); });
+  EXPECT_TRUE(Press(ZL_POV_RIGHT));
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 0u);
+  Press(ZL_POV_DOWN);
+  Press(ZL_POV_DOWN);
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 2u);
+  Press(ZL_POV_UP);
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 1u);
+}
+
+// "ActionPrevButton" names the left trigger: the trigger moves the focus and the pad's left goes on
+// to the plug-ins after the bar.
+TEST_F(DynamicMenuBarTest, TriggerButtonsTakeOverTheirDirection) {
+  const int trigger = PadButtonFromName("ZL_BUTTON5");
+  ASSERT_GE(trigger, 0);
+  Build(7, [](DynamicMenuBar& bar) {
+    bar.AddActionPrevButton("ZL_BUTTON5");  // the left shoulder
+    bar.AddActionPrevButton("NO_SUCH_BUTTON");  // dropped
+    bar.SetCircularNavigation(true);
+  });
+  EXPECT_EQ(m_bar->GetPrevCodes(), std::vector<int>{trigger});
+  EXPECT_TRUE(Press(ZL_POV_LEFT)) << "left is passed on";
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 0u);
+  EXPECT_FALSE(Press(trigger));
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 4u);
+  Press(ZL_POV_RIGHT);  // no next trigger: right still moves
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 0u);
+}
+
+TEST_F(DynamicMenuBarTest, OkSelectsOnlyWhenPressedAndReleasedOnOneRow) {
+  Build(7);
+  Press(ZL_POV_RIGHT);
+  Press(DynamicMenuBar::kOkCode);
+  Press(ZL_POV_RIGHT);  // moved while held
+  Release(DynamicMenuBar::kOkCode);
+  EXPECT_EQ(PressesSent(), 0);
+  Release(DynamicMenuBar::kOkCode);  // a release with no press of its own
+  EXPECT_EQ(PressesSent(), 0);
+
+  Press(DynamicMenuBar::kOkCode);
+  Release(DynamicMenuBar::kOkCode);
+  ASSERT_EQ(PressesSent(), 1);
+  char name[ZTransitionEntry::kNameSize + 1];
+  m_file->GetTransitionManager()->GetEntry(0).GetName(name);
+  EXPECT_STREQ(name, "TRANS_BUTTON_PRESSED");
+  EXPECT_EQ(m_file->GetTransitionManager()->GetEntry(0).key, 60);
+}
+
+// While the movie runs a transition or its navigation is locked, input is consumed and changes nothing.
+TEST_F(DynamicMenuBarTest, InputWhileTheMovieIsBusyIsConsumed) {
+  Build(7);
+  m_file->GetNavigationManager()->SetNavigationDisabled(true);
+  EXPECT_FALSE(Press(ZL_POV_RIGHT));
+  EXPECT_FALSE(Press(ZL_POV_UP)) << "even what the bar would pass on";
+  EXPECT_FALSE(Press(DynamicMenuBar::kOkCode));
+  EXPECT_FALSE(Release(DynamicMenuBar::kOkCode));
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 0u);
+  EXPECT_TRUE(m_ears.heard.empty());
+  EXPECT_EQ(PressesSent(), 0);
+  m_file->GetNavigationManager()->SetNavigationDisabled(false);
+  Press(ZL_POV_RIGHT);
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 1u);
+}
+
+TEST_F(DynamicMenuBarTest, ScrollingMarginsAndHandOver) {
+  const struct {
+    KIV::uint32 rows, margins;
+    std::pair<KIV::uint32, KIV::uint32> expected;
+  } cases[] = {{7, 2, {2, 3}}, {4, 2, {0, 4}}, {7, 1, {1, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.margins << " margins");
+    Build(c.rows, [&](DynamicMenuBar& bar) {
+      bar.SetScrolling(true);
+      bar.SetNumMarginRows(c.margins);
+    });
+    EXPECT_EQ(m_bar->GetScrollMargins(), c.expected);
+    EXPECT_EQ(m_bar->GetScrolledTable().GetCurrentRow(), static_cast<int>(c.expected.first));
+    EXPECT_EQ(m_bar->GetScrolledTable().GetTable(), &m_bar->GetTable());
+    m_bar->SetFocusedButton(3);
+    EXPECT_EQ(m_bar->GetFocusedIndex(), 3u) << "the scrolled table holds the focus";
+    EXPECT_EQ(m_bar->GetTable().GetFirstItem(), 3 - static_cast<int>(c.expected.first));
+    m_bar.reset();
+    m_page.reset();
+  }
+}
+
+TEST_F(DynamicMenuBarTest, ScrolledTableEventsReachTheBarsObservers) {
+  Build(7, [](DynamicMenuBar& bar) { bar.SetScrolling(true); });
+  Press(ZL_POV_RIGHT);  // the scrolled table starts its swap
+  m_bar->OnFrameLabel("FRM_swap_left");
+  m_bar->OnFrameLabel("FRM_start");
+  Release(ZL_POV_RIGHT);
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 1u);
+  ASSERT_EQ(m_ears.heard.size(), 2u);
+  EXPECT_EQ(m_ears.heard[0], std::make_pair(ScrolledTable::kSwapEvent, 0));
+  EXPECT_EQ(m_ears.heard[1], std::make_pair(ScrolledTable::kReleaseEvent, static_cast<int>(ZL_POV_RIGHT)));
+}
+
+TEST(DynamicMenuBarKeys, ColumnsAreOrderedAndALaterKeyReplacesTheName) {
+  DynamicMenuBar bar("Bar", nullptr);
+  auto add = [&](const char* index, const char* name) {
+    DynamicMenuBar::List<32> entry;
+    entry.PushBack(index);
+    if (name != nullptr) entry.PushBack(name);
+    bar.AddTableText(entry);
+  };
+  add("2", "TXT_b");
+  add("0", "TXT_a");
+  add("2", "TXT_c");
+  add("x", "TXT_bad");  // not a column: dropped
+  add("1", nullptr);    // no name: dropped
+  ASSERT_EQ(bar.GetTableTexts().size(), 2u);
+  EXPECT_EQ(bar.GetTableTexts()[0], DynamicMenuBar::Column(0, "TXT_a"));
+  EXPECT_EQ(bar.GetTableTexts()[1], DynamicMenuBar::Column(2, "TXT_c"));
+}
+
+// The page factory makes both classes by name, and their keys take descriptor texts.
+TEST(DynamicMenuBarKeys, ThePageFactoryMakesTheBarAndTheContainer) {
+  RegisterWidgetClasses();
+  Descriptors::CPageFactory* factory = Descriptors::CPageFactory::GetInstance();
+  const struct {
+    const char* name;
+    const ClassID& classId;
+  } classes[] = {{"DynamicMenuBar", DynamicMenuBarClassId()}, {"DynamicModelContainer", DynamicModelContainerClassId()}};
+  for (const auto& c : classes) {
+    auto creator = factory->FindPluginCreator(CObjectId(c.name));
+    ASSERT_NE(creator, nullptr) << c.name;
+    std::unique_ptr<Plugin> made(creator("Probe", nullptr));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsA(c.classId)) << c.name;
+  }
+  CPropertiesRegister keys;
+  DynamicMenuBar::RegisterProperties(keys);
+  DynamicModelContainer::RegisterProperties(keys);
+  DynamicMenuBar bar("Bar", nullptr);
+  Plugin* asPlugin = &bar;
+  const CObjectId barClass = DynamicMenuBarClassId().GetId();
+  EXPECT_TRUE(keys.SetProperty(barClass, asPlugin, CObjectId("Scrolling"), "true"));
+  EXPECT_TRUE(keys.SetProperty(barClass, asPlugin, CObjectId("TableText"), "1, TXT_label"));
+  EXPECT_TRUE(keys.SetProperty(barClass, asPlugin, CObjectId("VerticalNavigation"), "true"));
+  EXPECT_TRUE(bar.IsScrolling());
+  EXPECT_TRUE(bar.IsVertical());
+  ASSERT_EQ(bar.GetTableTexts().size(), 1u);
+  EXPECT_EQ(bar.GetTableTexts()[0], DynamicMenuBar::Column(1, "TXT_label"));
+  DynamicModelContainer container("Rows", nullptr);
+  Plugin* containerPlugin = &container;
+  EXPECT_TRUE(keys.SetProperty(DynamicModelContainerClassId().GetId(), containerPlugin, CObjectId("DataSource"),
+                               "Controller/Rows"));
+  EXPECT_EQ(container.GetDataSource(), "Controller/Rows");
+}
+
+// The container's model takes the rows of its query; the bar that names it shows them and is told of
+// each change.
+TEST_F(DynamicMenuBarTest, AModelContainerFillsTheBar) {
+  m_withView = false;
+  m_file = Open(TableMovie(), "Menu/DynamicBar.kzf");
+  ASSERT_NE(m_file, nullptr);
+  m_page = std::make_unique<View>(m_file, "Page", nullptr);
+  auto* container = new DynamicModelContainer("Rows", m_page.get());
+  ASSERT_TRUE(m_page->AddChild(container));
+  container->AddTextQuery("Name, 0");
+  m_bar = std::make_unique<DynamicMenuBar>("Bar", m_page.get());
+  m_bar->SetNumOfButtons(7);
+  m_bar->SetModelContainer("Rows");
+  m_bar->Refresh();
+  EXPECT_TRUE(container->HasListener());
+  EXPECT_EQ(m_bar->GetData(), &container->GetDynamicModel());
+
+  int values[3] = {10, 20, 30};
+  KIV::MetadataQueryResult rows;
+  for (int& v : values) rows.Add(&v);
+  EXPECT_TRUE(container->TakeRows(rows));
+  EXPECT_TRUE(container->IsBound());
+  EXPECT_EQ(container->GetDynamicModel().GetTextQueryCount(), 1);
+  for (int row = 0; row < 7; ++row) EXPECT_EQ(m_bar->GetTable().GetRow(row)->GetState(), row < 3 ? 0 : 6) << row;
+  EXPECT_FALSE(container->TakeRows(rows)) << "the same rows change nothing";
+  for (int i = 0; i < 4; ++i) Press(ZL_POV_RIGHT);
+  EXPECT_EQ(m_bar->GetFocusedIndex(), 2u) << "the focus stays on the three rows";
+
+  container->RequestData(nullptr);  // no registry to ask: the rows stay
+  EXPECT_EQ(container->GetDynamicModel().GetCount(), 3);
+  m_bar.reset();  // the container outlives the bar: its listener calls no one
+  rows.Add(&values[0]);
+  EXPECT_TRUE(container->TakeRows(rows));
+}
+
+class MenuBarViewController : public IActionController {
+ public:
+  bool OnAction(const ActionName& action, const KIV::GVariant& argument, const CObjectId&) override {
+    names.push_back(action.c_str());
+    values.push_back(argument);
+    return true;
+  }
+  void OnBehaviourAction(const ActionName&, const KIV::GVariant&, const CObjectId&) override {}
+  std::vector<std::string> names;
+  std::vector<KIV::GVariant> values;
+};
+
+// The view gives the bar its rows, reports each focus change with the focused index and a press with
+// the selected row; a second fill with other rows rebuilds the bar, and with "ResetOnDataSizeChange"
+// puts the focus back on the first row.
+TEST(DynamicMenuBarViewTest, FillsTheBarAndReportsFocusAndPresses) {
+  MenuBarViewController controller;
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  view.AddFocusChangedAction("UPDATE_SELECTED_BUTTON");
+  view.AddFocusChangedAction("PLAY_FOCUS_SOUND");
+  view.SetResetOnDataSizeChange(true);
+  view.AddTextQuery("Name, 0");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(7);
+  view.Refresh();
+  ASSERT_EQ(view.GetMenuBar(), bar);
+  view.SetController(&controller);
+
+  int values[4] = {1, 2, 3, 4};
+  KIV::MetadataQueryResult rows;
+  for (int& v : values) rows.Add(&v);
+  EXPECT_TRUE(view.Fill(rows));
+  EXPECT_EQ(bar->GetData(), &view.GetRows());
+  EXPECT_EQ(view.GetRows().GetTextQueryCount(), 1) << "the view's row queries";
+  for (int row = 0; row < 7; ++row) EXPECT_EQ(bar->GetTable().GetRow(row)->GetState(), row < 4 ? 0 : 6) << row;
+
+  InputRecord right;
+  right.code = ZL_POV_RIGHT;
+  bar->OnInputPressed(right);
+  bar->OnInputPressed(right);
+  ASSERT_EQ(controller.names.size(), 4u);
+  EXPECT_EQ(controller.names[0], "UPDATE_SELECTED_BUTTON");
+  EXPECT_EQ(controller.names[1], "PLAY_FOCUS_SOUND");
+  EXPECT_EQ(controller.values[2].GetUInt(), 2u);
+  controller.names.clear();
+  controller.values.clear();
+  EXPECT_EQ(view.OnMovieEvent(CObjectId("TRANS_BUTTON_PRESSED")), 0);
+  ASSERT_EQ(controller.names, std::vector<std::string>{"MenuBarItemSelected"});
+  EXPECT_EQ(controller.values[0].GetUInt(), 2u);
+
+  EXPECT_FALSE(view.Fill(rows)) << "the same rows";
+  rows.Add(&values[0]);
+  EXPECT_TRUE(view.Fill(rows));
+  EXPECT_EQ(bar->GetFocusedIndex(), 0u) << "reset on a new size";
+  EXPECT_EQ(bar->GetTable().GetRow(4)->GetState(), 0) << "the fifth row shows";
+}
+
+}  // namespace dynamic_menu_bar_tests

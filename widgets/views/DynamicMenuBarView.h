@@ -1,0 +1,61 @@
+#pragma once
+// DynamicMenuBarView: the view of a dynamic menu bar. It fills the bar's rows from the query the
+// controller names ("Controller/MenuBarQuery"), with the row queries of its own keys, focuses the row
+// "Controller/InitialFocus" names, and turns the bar's focus changes and presses into controller
+// actions (the "OnFocusChangedAction" list, "MenuBarItemSelected", "REFRESH" once navigation is on).
+#include <string>
+#include <vector>
+
+#include "genericlib/IObject.h"
+#include "widgets/tables/DynamicMetadataModel.h"
+#include "widgets/views/DynamicModelView.h"
+
+namespace Widgets {
+
+class DynamicMenuBar;
+
+class DynamicMenuBarView : public DynamicModelView, public IObject {
+ public:
+  DynamicMenuBarView(CZL_ZFlashFile* file, const char* name, View* parent);
+  ~DynamicMenuBarView() override;
+
+  const ClassID& GetClassID() const override;
+  static const ClassID& StaticClassId();
+
+  void Refresh() override;
+  void Update(float dt) override;
+  void RequestData(void* provider) override;
+  int OnMovieEvent(const KIV::CObjectId& event) override;
+  void OnMovieFrameLabel(const char* label) override;
+  void OnNotify(IObject* source, int a, int b) override;
+
+  // The view's rows: a copy of the query's answer; true when they changed.
+  bool Fill(const KIV::MetadataQueryResult& rows);
+  DynamicMenuBar* GetMenuBar() const { return m_pMenuBar; }
+  DynamicMetadataModel& GetRows() { return m_model; }
+  bool IsFilled() const { return m_filled; }
+
+  // ---- descriptor keys
+  void SetMenuBarName(const Text& name) { m_menuBarName = name.c_str(); }
+  void AddFocusChangedAction(const Text& action) { m_focusActions.emplace_back(action.c_str()); }
+  void SetResetOnDataSizeChange(bool on) { m_resetOnSizeChange = on; }
+  void SetRequestFocusOnInit(bool on) { m_requestFocusOnInit = on; }
+  void SetItemsSource(const Text& source) { m_itemsSource = source.c_str(); }
+  static void RegisterProperties(CPropertiesRegister& r);
+
+ private:
+  std::string m_menuBarName;
+  DynamicMenuBar* m_pMenuBar = nullptr;
+  std::vector<std::string> m_focusActions;
+  bool m_resetOnSizeChange = false;
+  bool m_requestFocusOnInit = false;
+  std::string m_itemsSource = "Buttons";
+  DynamicMetadataModel m_model;
+  KIV::MetadataQueryResult m_rows;
+  bool m_filled = false;
+  bool m_focusRequested = false;
+};
+
+const ClassID& DynamicMenuBarViewClassId();
+
+}  // namespace Widgets
