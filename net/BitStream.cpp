@@ -274,7 +274,15 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
     m_position += count * 8;
     return;
   }
-  for (uint32 k = 0; k < count; ++k) PutBits(bytes[k], 8);
+  // Off a byte boundary: four bytes a store while the buffer has room for the word store, the rest
+  // byte by byte (a record appends kept blocks of encoded state at any bit).
+  uint32 k = 0;
+  for (; k + 4 <= count; k += 4) {
+    uint32 word;
+    std::memcpy(&word, bytes + k, 4);
+    if (!TryPutOrdered(__builtin_bswap32(word), 32)) break;
+  }
+  for (; k < count; ++k) PutBits(bytes[k], 8);
 }
 
 void BitStream::GetBytes(uint8* dest, uint32 count) const {

@@ -250,6 +250,50 @@ TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
   }
 }
 
+// Blocks of bits copied in at any offset: the same layout as bit by bit, whether the buffer has room
+// beyond the block or ends with it, and in the middle of the data only the block's bits change.
+TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
+  KIV::uint8 source[20];
+  for (unsigned k = 0; k < sizeof(source); ++k) source[k] = static_cast<KIV::uint8>(0x9D * (k + 1) ^ 0x5A);
+  for (const unsigned bits : {9u, 32u, 35u, 64u, 77u, 130u, 160u}) {
+    for (unsigned offset = 0; offset < 8; ++offset) {
+      BitModel m;
+      m.Low(0x55u & ((1u << offset) - 1), offset);
+      for (unsigned i = 0; i < bits; ++i) m.bits.push_back((source[i / 8] >> (7 - i % 8)) & 1);
+      const Bytes expected = m.ToBytes();
+      for (const size_t room : {expected.size(), expected.size() + 12}) {
+        KIV::uint8 external[40];
+        std::memset(external, 0xFF, sizeof(external));
+        BitStream s;
+        s.SetBuffer(external, static_cast<KIV::uint32>(room));
+        s.Reset();
+        if (offset != 0) s.WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+        ASSERT_TRUE(s.WriteBits(source, bits)) << bits << " bits at " << offset << " room " << room;
+        EXPECT_EQ(s.GetLength(), offset + bits);
+        EXPECT_EQ(Bytes(external, external + expected.size()), expected) << bits << " bits at " << offset << " room " << room;
+        for (size_t k = expected.size(); k < sizeof(external); ++k) {
+          ASSERT_EQ(external[k], 0xFF) << bits << " bits, byte " << k << " offset " << offset << " room " << room;
+        }
+        if (expected.size() + 1 > room) continue;
+        // Written again over the data, a bit of 1 after it: the block changes alone.
+        s.WriteBit(true);
+        const KIV::uint32 length = s.GetLength();
+        const KIV::uint8 zeros[20] = {};
+        s.SetPosition(offset);
+        ASSERT_TRUE(s.WriteBits(zeros, bits));
+        EXPECT_EQ(s.GetLength(), length);
+        if (offset != 0) {
+          s.SetPosition(0);
+          EXPECT_EQ(s.ReadUIntBits(offset), 0x55u & ((1u << offset) - 1));
+        }
+        s.SetPosition(offset);
+        for (unsigned i = 0; i < bits; ++i) ASSERT_FALSE(s.ReadBit()) << bits << " bits at " << offset << ", bit " << i;
+        EXPECT_TRUE(s.ReadBit()) << bits << " bits at " << offset;
+      }
+    }
+  }
+}
+
 TEST(BitStreamLayout, SignedFieldsSignExtend) {
   // 11111 read as 5 bits: -1 signed, 31 unsigned.
   BitStream s;

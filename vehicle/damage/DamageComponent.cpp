@@ -132,6 +132,7 @@ DamageComponent::~DamageComponent() {
 }
 
 void DamageComponent::DestroyParts() {
+  NoteStateChange();
   for (int i = FrameParts.Count() - 1; i >= 0; --i) DeleteDamagePart(FrameParts[i]);
   FrameParts.Free();
   for (int i = CollisionParts.Count() - 1; i >= 0; --i) DeleteDamagePart(CollisionParts[i]);
@@ -704,9 +705,61 @@ void DamageComponent::SetWreckMultiplier(float x) { WreckControllerRecord.m_wrec
 
 // ---- state
 
-void DamageComponent::WriteState(NET::BitStream& stream) const {
+namespace {
+constexpr KIV::uint32 kMaxPartsStateBytes = 1u << 24;
+}  // namespace
+
+void DamageComponent::WritePartsState(NET::BitStream& stream) const {
   for (const DamageablePart* part : FrameParts) part->WriteState(stream);
   for (const DamageablePart* part : CollisionParts) part->WriteState(stream);
+}
+
+bool DamageComponent::PartsStateIsKept() const {
+  return m_partsReportHere && m_keptChanges == m_partsStateChanges && m_keptFrameData == FrameParts.Data() &&
+         m_keptFrameCount == FrameParts.Count() && m_keptCollisionData == CollisionParts.Data() &&
+         m_keptCollisionCount == CollisionParts.Count();
+}
+
+void DamageComponent::KeepPartsState() const {
+  // Only parts that report their changes here can be kept encoded.
+  m_partsReportHere = true;
+  for (const KIV::CGrowableArray<DamageablePart*>* parts : {&FrameParts, &CollisionParts}) {
+    for (const DamageablePart* part : *parts) {
+      if (part == nullptr || part->GetOwner() != this) m_partsReportHere = false;
+    }
+  }
+  if (!m_partsReportHere) return;
+  KIV::uint32 capacity = std::max<KIV::uint32>(512, static_cast<KIV::uint32>(m_keptPartsBytes.size()));
+  for (;;) {
+    m_keptPartsBytes.assign(capacity, 0);
+    NET::BitStream encoded;
+    encoded.SetBuffer(m_keptPartsBytes.data(), capacity);
+    encoded.Reset();
+    WritePartsState(encoded);
+    if (!encoded.HasFailed()) {
+      m_keptPartsBits = encoded.GetPosition();
+      break;
+    }
+    if (capacity >= kMaxPartsStateBytes) {
+      m_partsReportHere = false;
+      return;
+    }
+    capacity *= 2;
+  }
+  m_keptChanges = m_partsStateChanges;
+  m_keptFrameData = FrameParts.Data();
+  m_keptFrameCount = FrameParts.Count();
+  m_keptCollisionData = CollisionParts.Data();
+  m_keptCollisionCount = CollisionParts.Count();
+}
+
+void DamageComponent::WriteState(NET::BitStream& stream) const {
+  if (!PartsStateIsKept()) KeepPartsState();
+  if (m_partsReportHere) {
+    stream.WriteBits(m_keptPartsBytes.data(), m_keptPartsBits);
+  } else {
+    WritePartsState(stream);
+  }
   for (float level : DamageData.ScratchEffects) PutFloat(stream, level / 100.0f);
   stream.WriteBit(m_enabled);
   PutFloat(stream, DamageEvalutation);

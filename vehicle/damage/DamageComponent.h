@@ -7,6 +7,8 @@
 // raises "Race/Damage" and "Race/Vehicle/Wreck".
 //
 // Main thread only: collisions arrive during the physics step, Update after it.
+#include <vector>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/Publisher.h"
@@ -78,6 +80,12 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // wrecked, technical problems, health. A read that runs out or fails changes nothing.
   void WriteState(NET::BitStream& stream) const override;
   void ReadState(NET::BitStream& stream) override;
+  // The parts' share of WriteState encoded from the parts themselves, not from the kept bits.
+  void WritePartsState(NET::BitStream& stream) const;
+  // Bumped by the parts and their conditions at every change of what WriteState puts out for them;
+  // the encoded parts are kept until it moves.
+  void NoteStateChange() { ++m_partsStateChanges; }
+  KIV::uint64* GetStateCounter() { return &m_partsStateChanges; }
 
   // ---- Physics::VehicleCollisionsObserver ----
   void OnCollision(const Physics::CollisionInfo& collision) override;
@@ -171,6 +179,9 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   void DestroyParts();
   bool DamagesEnabled() const;
   void ReadStateValues(NET::BitStream& stream);
+  // True when the kept bits still match the parts (same change count, same part lists).
+  bool PartsStateIsKept() const;
+  void KeepPartsState() const;
 
  public:
   bool m_initialised = false;
@@ -217,4 +228,16 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
 
  private:
   EventRegistry::EventNode* m_wreckEvent = nullptr;
+
+  // The parts' encoded state as of change count m_keptChanges, over the part lists it was taken from.
+  KIV::uint64 m_partsStateChanges = 1;
+  mutable KIV::uint64 m_keptChanges = 0;
+  mutable std::vector<KIV::uint8> m_keptPartsBytes;
+  mutable KIV::uint32 m_keptPartsBits = 0;
+  mutable DamageablePart* const* m_keptFrameData = nullptr;
+  mutable DamageablePart* const* m_keptCollisionData = nullptr;
+  mutable int m_keptFrameCount = -1;
+  mutable int m_keptCollisionCount = -1;
+  // False when a part reports to another owner (its changes would go unseen): always encoded afresh.
+  mutable bool m_partsReportHere = false;
 };

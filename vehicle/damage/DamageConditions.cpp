@@ -52,6 +52,17 @@ AndFunction::~AndFunction() {
   m_children.Free();
 }
 
+void AndFunction::BindStateCounter(KIV::uint64* counter) {
+  GenericFunction::BindStateCounter(counter);
+  for (GenericFunction* child : m_children) child->BindStateCounter(counter);
+}
+
+void AndFunction::AddChild(GenericFunction* child) {
+  if (child == nullptr) return;
+  if (m_stateCounter != nullptr) child->BindStateCounter(m_stateCounter);
+  m_children.PushBack(child);
+}
+
 void AndFunction::Reset() {
   for (GenericFunction* child : m_children) child->Reset();
 }
@@ -109,6 +120,7 @@ float IsColliding::Value() {
 void TimedAfterCollision::Reset() {
   m_triggered = false;
   m_value = 0.0f;
+  NoteStateChange();
 }
 
 void TimedAfterCollision::Update(float timeStep) {
@@ -117,6 +129,7 @@ void TimedAfterCollision::Update(float timeStep) {
     m_value = m_timeToLive > 0.0f ? timeStep / m_timeToLive : 1.0f;
   } else if (m_component->GetZoneIntensity(m_zone) > m_trigger) {
     m_triggered = true;
+    NoteStateChange();
   }
 }
 
@@ -173,6 +186,7 @@ void IsBroken::Update(float) {
   const float x = m_part->GetDamage();
   if (x < 0.99f) {
     m_value = x - m_lastDamage;
+    if (std::bit_cast<KIV::uint32>(x) != std::bit_cast<KIV::uint32>(m_lastDamage)) NoteStateChange();
     m_lastDamage = x;
   } else {
     m_value = 1.0f;
@@ -184,11 +198,13 @@ void IsBroken::WriteState(NET::BitStream& stream) const { WriteCondFloat(stream,
 void IsBroken::ReadState(NET::BitStream& stream) { ReadCondFloat(stream, m_lastDamage); }
 
 void TimeAfterBreak::Update(float timeStep) {
+  const KIV::uint32 before = std::bit_cast<KIV::uint32>(m_elapsed);
   if (m_part != nullptr && m_part->GetDamage() > 0.0f) {
     m_elapsed += timeStep;
   } else {
     m_elapsed = 0.0f;
   }
+  if (std::bit_cast<KIV::uint32>(m_elapsed) != before) NoteStateChange();
 }
 
 void TimeAfterBreak::WriteState(NET::BitStream& stream) const { WriteCondFloat(stream, m_elapsed); }
@@ -235,6 +251,7 @@ void TechnicalProblem::Reset() {
   m_willHappen = x < chance;
   const float y = NextSharedDraw();
   m_triggerFraction = m_minRace + (m_maxRace - m_minRace) * y;
+  NoteStateChange();
 }
 
 float TechnicalProblem::RaceProgress(CZL_BaseVehicle* vehicle) {

@@ -27,6 +27,15 @@ class GenericFunction {
   virtual void Update(float timeStep) { (void)timeStep; }
   virtual void WriteState(NET::BitStream& stream) const { (void)stream; }
   virtual void ReadState(NET::BitStream& stream) { (void)stream; }
+  // The counter a condition bumps whenever its saved state changes (the damage component keeps its
+  // encoded state until then); inner nodes hand it on to their children. Null: nothing to tell.
+  virtual void BindStateCounter(KIV::uint64* counter) { m_stateCounter = counter; }
+
+ protected:
+  void NoteStateChange() {
+    if (m_stateCounter != nullptr) ++*m_stateCounter;
+  }
+  KIV::uint64* m_stateCounter = nullptr;
 };
 
 // Inner nodes own their children.
@@ -41,7 +50,8 @@ class AndFunction : public GenericFunction {
   void Update(float timeStep) override;
   void WriteState(NET::BitStream& stream) const override;
   void ReadState(NET::BitStream& stream) override;
-  void AddChild(GenericFunction* child) { m_children.PushBack(child); }
+  void BindStateCounter(KIV::uint64* counter) override;
+  void AddChild(GenericFunction* child);
   int GetChildCount() const { return m_children.Count(); }
 
  protected:
@@ -66,6 +76,10 @@ class NotFunction : public GenericFunction {
   void Update(float timeStep) override { m_child->Update(timeStep); }
   void WriteState(NET::BitStream& stream) const override { m_child->WriteState(stream); }
   void ReadState(NET::BitStream& stream) override { m_child->ReadState(stream); }
+  void BindStateCounter(KIV::uint64* counter) override {
+    GenericFunction::BindStateCounter(counter);
+    m_child->BindStateCounter(counter);
+  }
 
  private:
   GenericFunction* m_child;  // owned, never null
@@ -151,7 +165,10 @@ class TimedInOverRev : public GenericFunction {
 class IsBroken : public GenericFunction {
  public:
   explicit IsBroken(DamageablePart* part) : m_part(part) {}
-  void Reset() override { m_lastDamage = 0.0f; }
+  void Reset() override {
+    m_lastDamage = 0.0f;
+    NoteStateChange();
+  }
   bool IsTrue() override;
   float Value() override { return m_value; }
   void Update(float timeStep) override;
@@ -167,7 +184,10 @@ class IsBroken : public GenericFunction {
 class TimeAfterBreak : public GenericFunction {
  public:
   TimeAfterBreak(DamageablePart* part, float brokenTime) : m_brokenTime(brokenTime), m_part(part) {}
-  void Reset() override { m_elapsed = 0.0f; }
+  void Reset() override {
+    m_elapsed = 0.0f;
+    NoteStateChange();
+  }
   bool IsTrue() override { return m_elapsed >= m_brokenTime; }
   float Value() override { return m_elapsed * 0.00001f; }
   void Update(float timeStep) override;

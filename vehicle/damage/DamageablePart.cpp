@@ -34,18 +34,26 @@ DamageablePart::~DamageablePart() {
   m_effects.Free();
 }
 
+void DamageablePart::NoteStateChange() {
+  if (m_owner != nullptr) m_owner->NoteStateChange();
+}
+
 void DamageablePart::SetCause(DamageCauseHolder* cause) {
   if (cause == m_cause) return;
   MemDelete(m_cause);
   m_cause = cause;
+  if (m_cause != nullptr) m_cause->GetRoot()->BindStateCounter(m_owner != nullptr ? m_owner->GetStateCounter() : nullptr);
+  NoteStateChange();
 }
 
 void DamageablePart::AddEffect(DamageEffect* effect) {
   if (effect == nullptr || m_effects.Find(effect) >= 0) return;
   m_effects.PushBack(effect);
+  NoteStateChange();
 }
 
 void DamageablePart::SetDamage(float x) {
+  NoteStateChange();
   m_previousDamage = CurrentDamage;
   // Within [0, 1]; a value that is no number counts as 0.
   CurrentDamage = std::max(0.0f, std::min(x, 1.0f));
@@ -68,10 +76,12 @@ void DamageablePart::ApplyEffects(bool restoring) {
   } else if (m_decay != kDecayLinear) {
     return;
   }
+  NoteStateChange();
   for (DamageEffect* effect : m_effects) effect->Apply(CurrentDamage, restoring);
 }
 
 void DamageablePart::ResetEffects(bool restore) {
+  NoteStateChange();
   if (m_cause != nullptr) m_cause->Reset();
   for (DamageEffect* effect : m_effects) {
     if (restore) effect->Restore();
@@ -110,6 +120,7 @@ void DamageablePart::WriteState(NET::BitStream& stream) const {
 }
 
 void DamageablePart::ReadState(NET::BitStream& stream) {
+  NoteStateChange();
   const float current = stream.ReadFloat();
   const float previous = stream.ReadFloat();
   if (!stream.HasFailed()) {

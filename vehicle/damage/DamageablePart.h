@@ -63,7 +63,7 @@ class DamageablePart {
   void SetIntensity(float x);
   // Appends unless already present (the part owns it).
   void AddEffect(DamageEffect* effect);
-  // A new cause replaces the old (null: no cause).
+  // A new cause replaces the old (null: no cause); its conditions report their changes to the owner.
   void SetCause(DamageCauseHolder* cause);
   // restore: damage 0 and effects reset with restore first; then the damage takes value and the
   // effects apply when it did not fall.
@@ -80,6 +80,11 @@ class DamageablePart {
 
   static KIV::Metadata::Class* GetMetadata();
 
+ private:
+  // Tells the owner that what WriteState puts out has changed.
+  void NoteStateChange();
+
+ public:
   CObjectId ID;
   CObjectId Area;
   KIV::TString<char> RepairPartName;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -490,6 +491,84 @@ TEST_F(DamageTest, TheStateRoundTripsAndAShortStreamChangesNothing) {
     EXPECT_TRUE(x.observer.calls.empty()) << cut;
     m_vehicles.pop_back();
   }
+}
+
+// The bits of a stream from `from` on, as text.
+std::string StreamBits(const NET::BitStream& stream, KIV::uint32 from, KIV::uint32 to) {
+  NET::BitStream reader = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
+  reader.SetPosition(from);
+  std::string bits;
+  for (KIV::uint32 i = from; i < to; ++i) bits += reader.ReadBit() ? '1' : '0';
+  return bits;
+}
+
+// The component keeps its parts' encoded state between changes: after every kind of change the
+// record carries exactly what encoding the parts afresh gives, and it does change.
+TEST_F(DamageTest, AChangedDamageStateIsEncodedAgain) {
+  Settings("VehicleImpulseMultiplier=\"1\" MinImpulseThreshold=\"1\" ScratchMultiplier=\"1\"",
+           std::string(kZones) + PartList(R"(
+      <DamageablePart key="Fork" area="S"><DamageCause>
+        <TimedAfterCollision Zone="ZONE_FRONT" TriggerIntensity="1" TimeToLive="4"/></DamageCause>
+        <Effects><Performances key="Engine Power" Value="30"/></Effects><FrameTimeCheck/></DamageablePart>
+      <DamageablePart key="Follower" area="S"><DamageCause><And><IsBroken key="Fork"/><Not><IsNotRespawning/></Not></And>
+        </DamageCause><FrameTimeCheck/></DamageablePart>
+      <DamageablePart key="Later" area="S"><DamageCause><TimeAfterBreak key="Fork" BrokenTime="1000"/></DamageCause>
+        <FrameTimeCheck/></DamageablePart>
+      <DamageablePart key="Fairing" area="F"><DamageCause>
+        <IsColliding Zone="ZONE_FRONT" MinIntensity="0" MaxIntensity="100000"/></DamageCause></DamageablePart>)"));
+  DamagedVehicle& v = Make();
+  DamagedVehicle& other = Make();
+  v.SetBox(1, 0.0f, 1.0f);
+  other.damage.SetPartDamage(CObjectId("Fairing"), 0.75f, false);
+  other.damage.SetPartDamage(CObjectId("Fork"), 0.25f, false);
+  NET::BitStream otherState;
+  other.damage.WriteState(otherState);
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool changesParts;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, false},
+      {"a collision", [&] { v.damage.OnCollision(v.Collision(5000.0f, {0, 0, -10}, {0, 0, 1})); v.damage.Update(0.1f); }, true},
+      {"the fork's timer", [&] { v.damage.Update(0.1f); }, true},
+      {"nothing again", [] {}, false},
+      // The fork broken anew (its cause reset): the follower and the timer after the break look at it.
+      {"a break", [&] { v.damage.SetPartDamage(CObjectId("Fork"), 0.5f, true); }, true},
+      {"the first update after it", [&] { v.damage.Update(0.1f); }, true},
+      {"only the time after the break", [&] { v.damage.Update(0.1f); }, true},
+      {"SetValue", [&] { v.damage.SetPartDamage(CObjectId("Fairing"), 0.5f, false); }, true},
+      {"a state read", [&] { otherState.SetPosition(0); v.damage.ReadState(otherState); }, true},
+      {"a reset", [&] { v.damage.ResetDamage(false); }, true},
+      {"damage, then a repair", [&] { v.damage.SetPartDamage(CObjectId("Fork"), 1.0f, false); v.damage.RepairAll(); }, true},
+  };
+  std::string previous;
+  for (const Step& step : steps) {
+    step.change();
+    // Appended after three bits, as a record does: no byte boundary to lean on.
+    NET::BitStream record;
+    record.WriteUIntBits(5, 3);
+    v.damage.WriteState(record);
+    NET::BitStream fresh;
+    fresh.WriteUIntBits(5, 3);
+    v.damage.WritePartsState(fresh);
+    ASSERT_FALSE(record.HasFailed() || fresh.HasFailed()) << step.name;
+    const std::string parts = StreamBits(fresh, 3, fresh.GetPosition());
+    EXPECT_EQ(StreamBits(record, 3, fresh.GetPosition()), parts) << step.name;
+    if (!previous.empty()) {
+      EXPECT_EQ(parts != previous, step.changesParts) << step.name;
+    }
+    previous = parts;
+    // What a rewind restores from the record is the state itself.
+    DamagedVehicle& copy = Make();
+    record.SetPosition(3);
+    copy.damage.ReadState(record);
+    NET::BitStream copied;
+    copy.damage.WritePartsState(copied);
+    EXPECT_EQ(StreamBits(copied, 0, copied.GetPosition()), parts) << step.name;
+  }
+  EXPECT_FLOAT_EQ(v.Part("Fork").GetDamage(), 0.0f);  // repaired last
 }
 
 // ---- parts and effects

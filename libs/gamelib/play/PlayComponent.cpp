@@ -73,8 +73,12 @@ const KIV::uint64& CZL_PlayComponent::GetStaticClassID() {
 
 CZL_PlayComponent* CZL_PlayComponent::Of(const CZL_BaseVehicle& vehicle) {
   GameObjectComponent* component = vehicle.GetPlayComponent();
-  return component != nullptr && component->IsOfKind(GetStaticClassID()) ? static_cast<CZL_PlayComponent*>(component)
-                                                                         : nullptr;
+  if (component == nullptr) return nullptr;
+  // The play component itself (the common case, asked for every pair of riders each frame) is known
+  // by its class identifier; other classes go through the family lookup.
+  const KIV::uint64& kind = GetStaticClassID();
+  if (component->GetClassID() == kind || component->IsOfKind(kind)) return static_cast<CZL_PlayComponent*>(component);
+  return nullptr;
 }
 
 bool CZL_PlayComponent::GetTrackMargins(float& right, float& left) const {
