@@ -2,21 +2,33 @@
 // camera and the on-bike and rear cameras (the chase camera current), with its late pass, for a rider
 // riding a circle; 10,000 frames timed one by one (mean and 99th percentile against the 16.7 ms
 // frame budget), then the same frames of a bare camera manager whose one camera writes the view, as
-// the baseline of bench/camera_frame.
+// the baseline of bench/camera_frame. Then the chase camera alone against the chase camera with its
+// behaviour chain as the sample camera file gives it (smorzer, collision, shake), its rider riding
+// the sample track's centre line over the track's ground: the chain's cost as a ratio.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraMng.h"
+#include "cameralib/CollisionBehaviours.h"
+#include "cameralib/ShakeBehaviours.h"
+#include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/cameras/GameCameraPieces.h"
 #include "cameralib/cameras/OnBikeCameras.h"
 #include "cameralib/race/RaceCameraManager.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/render/Camera.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/terrain/AdjMapFollower.h"
 #include "renderlib/world/Base3dWorld.h"
+#include "tools/trackmake/TrackBuilder.h"
 
 namespace {
 
@@ -41,6 +53,101 @@ struct CircleRider : CZL_BaseTarget {
     frame.m[0][2] = -std::cos(a);
   }
 };
+
+// The sample track's ground and a rider riding its centre line at 15 m/s on its own ground follower.
+struct TrackRider : CZL_BaseTarget {
+  TrackRider() {
+    std::ifstream in(ZEPH_SAMPLE_TRACK_SOURCE, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    trackmake::TrackDescription description;
+    if (!trackmake::ParseTrack(text.str(), description, error)) return;
+    trackmake::TrackBuilder builder(description);
+    const std::vector<uint8_t> bytes = trackmake::WriteAdj(builder.BuildMesh(), 5);
+    if (map.LoadFromBuffer(bytes.data(), bytes.size(), false) != 0) return;
+    line = builder.GetCentreLine();
+    if (line.size() < 2) return;
+    ground.reset(map.CreateFollowerAt(line[0].x, line[0].z));
+  }
+  bool Ready() const { return ground != nullptr; }
+  const KIV::GMatrix& GetMatrix(int) const override { return frame; }
+  float GetSpeed() const override { return 15.0f; }
+  void UpdateParts(SZL_CameraData& context) override {
+    context.m_TargetFrame.m_Matrix = frame;
+    context.m_TargetFrame.m_fSpeed = 15.0f;
+    context.m_TargetFrame.m_vVelocity = {frame.m[2][0] * 15.0f, frame.m[2][1] * 15.0f, frame.m[2][2] * 15.0f};
+    context.m_TargetFrame.m_pTerrainFollower = ground.get();
+  }
+  // Frame n: 0.25 m further along the line, on the ground.
+  void Move(int n) {
+    const float along = 0.25f * static_cast<float>(n);
+    const size_t count = line.size();
+    const size_t i = static_cast<size_t>(along) % count;
+    const float f = along - std::floor(along);
+    const trackmake::CentreSample& a = line[i];
+    const trackmake::CentreSample& b = line[(i + 1) % count];
+    float dx = b.x - a.x, dz = b.z - a.z;
+    const float l = std::sqrt(dx * dx + dz * dz);
+    if (l > 1e-6f) {
+      dx /= l;
+      dz /= l;
+    }
+    const KIV::GVector3 p{a.x + (b.x - a.x) * f, 100.0f, a.z + (b.z - a.z) * f};
+    ground->MoveTo(p);
+    frame = KIV::GMatrix::IDENTITY;
+    frame.m[2][0] = dx;
+    frame.m[2][2] = dz;
+    frame.m[0][0] = dz;
+    frame.m[0][2] = -dx;
+    frame.m[3][0] = p.x;
+    frame.m[3][1] = ground->GetPosition().y;
+    frame.m[3][2] = p.z;
+  }
+  CZL_AdjMap map;
+  std::vector<trackmake::CentreSample> line;
+  std::unique_ptr<CollisionLib::TerrainFollower> ground;
+  KIV::GMatrix frame = KIV::GMatrix::IDENTITY;
+};
+
+// The race tree with the chase camera alone; with chain, the chase record carries the sample file's
+// smorzer, collision and shake.
+CZL_CameraMng::SZL_Params* ChaseTree(bool chain) {
+  auto* main = MemNew<CZL_CameraMng::SZL_Params>();
+  auto* cameras = MemNew<CZL_CameraSet::SZL_Params>();
+  cameras->SetNameId("Cameras");
+  auto* game = MemNew<CZL_CameraSet::SZL_Params>();
+  game->SetNameId("Game Cameras");
+  auto* chase = MemNew<CZL_Plx2001Camera::SZL_Params>();
+  if (chain) {
+    auto* smorzer = MemNew<CZL_BehavSmorzer::SZL_Params>();
+    smorzer->m_fNaturalFrequency = 1.6f;
+    smorzer->m_fExtraNaturalFrequency = 2.4f;
+    smorzer->m_fExtraCorrectionFactor = 0.8f;
+    smorzer->m_fMinDistFromInterest = 1.5f;
+    smorzer->m_sDependency.m_sInputName = "Velocity";
+    smorzer->m_sDependency.m_fInputStart = 40.0f;
+    smorzer->m_sDependency.m_fInputEnd = 120.0f;
+    auto* collision = MemNew<CZL_BehavCollision::SZL_Params>();
+    collision->m_fCollTrackThreshold = 0.3f;
+    collision->m_fPersistentResolutionHalvingTime = 0.3f;
+    auto* shake = MemNew<CZL_BehavShake::SZL_Params>();
+    shake->m_vMaxShift = {0.02f, 0.04f, 0.0f};
+    shake->m_fMaxFrequency = 12.0f;
+    shake->m_sAmplitudeDependency.m_sInputName = "Velocity";
+    shake->m_sAmplitudeDependency.m_fInputStart = 20.0f;
+    shake->m_sAmplitudeDependency.m_fInputEnd = 140.0f;
+    shake->m_sFrequencyDependency.m_sInputName = "AccelerationY";
+    shake->m_sFrequencyDependency.m_fInputEnd = 30.0f;
+    chase->m_oBehaviours.PushBack(smorzer);
+    chase->m_oBehaviours.PushBack(collision);
+    chase->m_oBehaviours.PushBack(shake);
+  }
+  game->AddCamera(chase);
+  cameras->AddCamera(game);
+  main->AddCamera(cameras);
+  return main;
+}
 
 // A camera that only writes the view behind the rider.
 class BareChase : public CZL_Camera {
@@ -133,6 +240,30 @@ int main() {
       manager.Update(frame);
     });
   }
+  // The chase camera alone, then with its behaviour chain, on the sample track.
+  TrackRider trackRider;
+  Figures alone, chained;
+  int behaviours = 0;
+  if (trackRider.Ready()) {
+    for (int pass = 0; pass < 2; ++pass) {
+      CZL_CameraMng::SZL_Params* tree = ChaseTree(pass == 1);
+      {
+        RaceCameraManager manager(pass == 1 ? "BenchChaseChain" : "BenchChaseAlone", 0, nullptr);
+        manager.SetParams(tree);
+        manager.ReloadBehaviours();
+        manager.Setup(nullptr, nullptr);
+        manager.GetCameraData().m_pTarget = &trackRider;
+        const Figures f = Time(kFrames, [&](int i) {
+          trackRider.Move(i);
+          manager.FrameUpdate(static_cast<float>(i) / 60.0f, 1.0f / 60.0f, &world, nullptr);
+          manager.RunLateCameras(&engine);
+        });
+        (pass == 1 ? chained : alone) = f;
+        if (CZL_Camera* leaf = manager.GetLeafCamera()) behaviours = pass == 1 ? leaf->GetBehaviourCount() : behaviours;
+      }
+      MemDelete(tree);
+    }
+  }
   world.SetCurrentCamera(nullptr, 0);
   std::printf("race camera frame (chase camera current, late pass), %d frames:\n", kFrames);
   std::printf("  mean %8.2f us   99th percentile %8.2f us   (%.3f%% / %.3f%% of the 16.7 ms budget)\n", race.mean,
@@ -140,5 +271,14 @@ int main() {
   std::printf("bare camera manager frame (one camera writing the view):\n");
   std::printf("  mean %8.2f us   99th percentile %8.2f us\n", bare.mean, bare.p99);
   if (bare.mean > 0.0) std::printf("ratio race / bare (mean) %8.3f\n", race.mean / bare.mean);
+  if (!trackRider.Ready()) {
+    std::printf("the sample track could not be built: no chase camera behaviour chain figures\n");
+    return 1;
+  }
+  std::printf("chase camera alone on the sample track:\n");
+  std::printf("  mean %8.2f us   99th percentile %8.2f us\n", alone.mean, alone.p99);
+  std::printf("chase camera with its behaviour chain (%d behaviours: smorzer, collision, shake):\n", behaviours);
+  std::printf("  mean %8.2f us   99th percentile %8.2f us\n", chained.mean, chained.p99);
+  if (alone.mean > 0.0) std::printf("ratio chain / chase alone (mean) %8.3f\n", chained.mean / alone.mean);
   return 0;
 }

@@ -91,6 +91,7 @@ void SZL_CameraData::BeginFrame() {
   m_bLookBack = false;
   m_uInputUsage = 0;
   m_bTargetIgnored = false;
+  m_bInterestFixed = false;
 }
 
 float SZL_CameraData::GetRoll() const {

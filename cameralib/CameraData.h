@@ -24,6 +24,10 @@ class Class;
 }
 }  // namespace KIV
 
+namespace CollisionLib {
+class TerrainFollower;
+}
+
 namespace cameralib {
 
 class CZL_Behaviour;
@@ -57,6 +61,9 @@ struct SZL_TargetFrame {
   // A direction and a value of the target's framing that a smooth transition blends back.
   KIV::GVector3 m_vDirection{0.0f, 0.0f, 1.0f};
   float m_fValue = 0.0f;
+  // The ground follower of the target's body (not owned; null without a usable terrain): the
+  // collision behaviours walk from where it stands.
+  CollisionLib::TerrainFollower* m_pTerrainFollower = nullptr;
 
   // The frame moves on: the current matrix becomes the previous one, the local frame is stale.
   void SetTargetMatrix(const KIV::GMatrix& m) {
@@ -142,7 +149,12 @@ struct SZL_CameraData {
   const CZL_Behaviour* m_pQuickWatchCandidate = nullptr;
   float m_fQuickWatchValue = 0.0f;
   const CZL_Behaviour* m_pQuickWatchWinner = nullptr;
-  bool m_bTargetSwitch = false;
+  // A camera switch takes the leaf camera down and up round a change of target: the controls of
+  // user-driven behaviours keep their state across it.
+  bool m_bSwitchInProgress = false;
+  // The interest is a fixed world point this frame (an animated position aiming at the world): the
+  // replay zoom leaves the view alone.
+  bool m_bInterestFixed = false;
   // The view does not aim at the target this frame (a TV camera looking along a fixed rotation).
   bool m_bTargetIgnored = false;
   // How fast the player's camera controls turn and move (the developer cheats change it; never
@@ -196,6 +208,8 @@ struct SZL_CameraData {
   void SetUpFromAxisRoll(const KIV::GVector3& axis, float angle);
   // The same about the world Y axis.
   void SetRoll(float angle);
+  // The same about the given axis (the rotation and roll behaviours' up axis).
+  void SetRoll(const KIV::GVector3& axis, float angle) { SetUpFromAxisRoll(axis, angle); }
   // The roll SetRoll gave: asin(unit up . n), n the horizontal side axis unit(Y x view); +-pi/2
   // beyond +-0.9999. 0 for a vertical or empty view.
   float GetRoll() const;

@@ -152,14 +152,25 @@ void CZL_BehavCollision::ClampToMinElevation(SZL_CameraData& context, const KIV:
 }
 
 bool CZL_BehavCollision::TestNearRect(SZL_CameraData& context, float inflation, bool resolve, const void* queryData) {
-  (void)queryData;
+  // queryData: the terrain copy's saved state, each corner's walk starting from it.
+  const auto* start = static_cast<const CollisionLib::TerrainFollowerState*>(queryData);
   KIV::GVector3 corners[4];
   if (!GetNearPlaneCorners(context, context.m_fNear * inflation, 1.0f, 1.0f, corners)) return false;
-  CollisionLib::TerrainFollower* follower = EnsureFollower(m_pCornerFollower, GetCollisionWorld(context), corners[0]);
+  CollisionLib::TerrainFollower* follower = nullptr;
+  if (m_pTargetFollower != nullptr && start != nullptr) {
+    if (m_pCornerFollower == nullptr || m_pCornerFollower->GetTerrain() != m_pTargetFollower->GetTerrain()) {
+      delete m_pCornerFollower;
+      m_pCornerFollower = m_pTargetFollower->Clone();
+    }
+    follower = m_pCornerFollower;
+  } else {
+    follower = EnsureFollower(m_pCornerFollower, GetCollisionWorld(context), corners[0]);
+  }
   if (follower == nullptr) return false;
   bool collided = false;
   for (int i = 0; i < 4; ++i) {
     const KIV::GVector3 before = context.m_vPosition;
+    if (start != nullptr) follower->LoadState(*start);
     if (ProbeTerrain(*follower, corners[i])) {
       collided = true;
       if (!resolve) return true;
@@ -217,13 +228,27 @@ void CZL_BehavCollision::Update(SZL_CameraData& context) {
 void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
   const SZL_Params& p = Params();
   const float margin = GetNearPlaneMargin(context);
-  CollisionLib::Terrain* world = GetCollisionWorld(context);
-  if (world == nullptr) return;
   const KIV::GMatrix& frame = context.m_TargetFrame.m_Matrix;
   const KIV::GVector3 target{frame.m[3][0], frame.m[3][1], frame.m[3][2]};
   if (!CFinite(target)) return;
-  CollisionLib::TerrainFollower* copy = EnsureFollower(m_pTargetFollower, world, target);
+  CollisionLib::TerrainFollower* copy = nullptr;
+  if (const CollisionLib::TerrainFollower* ground = context.m_TargetFrame.m_pTerrainFollower) {
+    // The copy stands where the target's own follower stands, so its walk to the target is short.
+    if (m_pTargetFollower == nullptr || m_pTargetFollower->GetTerrain() != ground->GetTerrain()) {
+      delete m_pTargetFollower;
+      m_pTargetFollower = ground->Clone();
+    } else {
+      m_pTargetFollower->CopyFrom(*ground);
+    }
+    copy = m_pTargetFollower;
+  } else {
+    // A target without a follower of its own (a free or menu camera): the context's ground.
+    CollisionLib::Terrain* world = GetCollisionWorld(context);
+    if (world == nullptr) return;
+    copy = EnsureFollower(m_pTargetFollower, world, target);
+  }
   if (copy == nullptr) return;
+  CollisionLib::Terrain* world = copy->GetTerrain();
   // A target the follower cannot reach (it stopped at a border) gives no reference for the tests.
   if (copy->MoveTo(target)) return;
   if (auto* adjacency = dynamic_cast<CZL_AdjMapFollower*>(copy)) {
@@ -247,10 +272,10 @@ void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
 
   // The near-plane rectangle, or the eye's own height.
   if (margin > 0.0f) {
-    if (TestNearRect(context, margin, !detectFirst, nullptr)) {
+    if (TestNearRect(context, margin, !detectFirst, &saved)) {
       if (detectFirst) {
         context.m_fNear = p.m_fCollisionNearPlane;
-        TestNearRect(context, margin, true, nullptr);
+        TestNearRect(context, margin, true, &saved);
       }
       FireCollision(context);
     }

@@ -46,7 +46,7 @@ V3 TransformPoint(const KIV::GMatrix& m, const V3& p) {
 
 void CZL_BehavRotation::Activate(SZL_CameraData& context) {
   using namespace rotation_detail;
-  if (context.m_bTargetSwitch) return;
+  if (context.m_bSwitchInProgress) return;
   const auto* params = static_cast<const SZL_Params*>(GetParams());
   if (params == nullptr) return;
   m_Horizontal.SetParams(context, &params->m_sHorizontalConfig);
@@ -176,7 +176,7 @@ void CZL_BehavRotation::Update(SZL_CameraData& context) {
   float roll = m_Roll.GetValue(context);
   if (m_bQuarterTurn) roll += 90.0f;
   const V3 axis = params->m_bForceUp ? V3{0.0f, 1.0f, 0.0f} : Unit(uPrime);
-  context.SetUpFromAxisRoll(axis, roll * kDegToRad);
+  context.SetRoll(axis, roll * kDegToRad);
 
   // 9. The interest filter follows while the filtered point stays in front of the eye.
   if (params->m_fInterestFilter >= 0.0f) {
@@ -196,7 +196,7 @@ void CZL_BehavRotation::Update(SZL_CameraData& context) {
 
 void CZL_BehavRoll::Activate(SZL_CameraData& context) {
   using namespace rotation_detail;
-  if (context.m_bTargetSwitch) return;
+  if (context.m_bSwitchInProgress) return;
   const auto* params = static_cast<const SZL_Params*>(GetParams());
   if (params == nullptr) return;
   m_Horizontal.SetParams(context, &params->m_sHorizontalConfig);
@@ -247,7 +247,7 @@ void CZL_BehavRoll::Update(SZL_CameraData& context) {
   float roll = m_Roll.GetValue(context);
   if (m_bQuarterTurn) roll += 90.0f;
   const V3 axis = params->m_bForceUp ? V3{0.0f, 1.0f, 0.0f} : Unit(uPrime);
-  if (std::isfinite(roll) && Length(axis) > 0.5f) context.SetUpFromAxisRoll(axis, roll * kDegToRad);
+  if (std::isfinite(roll) && Length(axis) > 0.5f) context.SetRoll(axis, roll * kDegToRad);
 }
 
 }  // namespace cameralib

@@ -271,8 +271,12 @@ class CZL_BehavWaveEffect : public CZL_Behaviour {
   struct SZL_Params : CZL_Behaviour::SZL_Params {
     const CObjectId& GetClassID() const override;
     ~SZL_Params() override;
-    // "cameralib::CZL_BehavWaveEffectSZL_Params".
+    // "cameralib::CZL_BehavWaveEffectSZL_Params", with the editor actions "AddWave" and "RemoveWave".
     static KIV::Metadata::Class* GetMetadata();
+    // A wave of amplitude (1, 1, 1), phase 0, frequency 1 and linearity 1 at the end.
+    void AddWave();
+    // The last wave goes (nothing without one).
+    void RemoveWave();
 
     KIV::CGrowableArray<Wave> m_Waves;
     KIV::GVector3 m_vAmplitudeMultiplier{1.0f, 1.0f, 1.0f};

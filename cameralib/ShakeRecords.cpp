@@ -163,10 +163,29 @@ const CObjectId& CZL_BehavWaveEffect::SZL_Params::GetClassID() const {
 }
 CZL_BehavWaveEffect::SZL_Params::~SZL_Params() = default;
 
+void CZL_BehavWaveEffect::SZL_Params::AddWave() { m_Waves.PushBack(Wave()); }
+
+void CZL_BehavWaveEffect::SZL_Params::RemoveWave() {
+  if (m_Waves.Count() > 0) m_Waves.PopBack();
+}
+
+// The wave record: a behaviour record whose editor actions add and remove waves.
 KIV::Metadata::Class* CZL_BehavWaveEffect::SZL_Params::GetMetadata() {
   using P = CZL_BehavWaveEffect::SZL_Params;
-  return DescribeBehaviourRecord<P, 10>("cameralib::CZL_BehavWaveEffectSZL_Params", ECameraType::BehavWaveEffect,
-                                    [](ClassProperties& p) {
+  static KIV::Metadata::ActionImpl<P> s_add("AddWave", &P::AddWave);
+  static KIV::Metadata::ActionImpl<P> s_remove("RemoveWave", &P::RemoveWave);
+  static const KIV::Metadata::Action* const s_list[] = {&s_add, &s_remove};
+  static KIV::Metadata::ActionContainer<P> s_actions(s_list, 2);
+  static const RecordInstancer<P> s_instancer;
+  static const char* const kName = "cameralib::CZL_BehavWaveEffectSZL_Params";
+  static KIV::Metadata::Class s_class(sizeof(P), nullptr, 0, kName, CZL_Behaviour::SZL_Params::GetMetadata(),
+                                      GetCameraTypeId(ECameraType::BehavWaveEffect).ToUInt64(), nullptr, &s_instancer,
+                                      &s_actions);
+  static KIV::Metadata::Property s_properties[10];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    ClassProperties p(s_properties, 10, kName);
     p.AddArray<Wave>("m_Waves", ZL_MEMBER(P, m_Waves));
     p.Add<GVector3>("m_vAmplitudeMultiplier", ZL_MEMBER(P, m_vAmplitudeMultiplier));
     p.Add<GReal>("m_fFrequencyMultiplier", ZL_MEMBER(P, m_fFrequencyMultiplier));
@@ -177,7 +196,9 @@ KIV::Metadata::Class* CZL_BehavWaveEffect::SZL_Params::GetMetadata() {
     p.Add<GBool>("m_bTargetVibration", ZL_MEMBER(P, m_bTargetVibration));
     p.Add<GBool>("m_bCameraVibration", ZL_MEMBER(P, m_bCameraVibration));
     p.Add<GBool>("m_bUpVibration", ZL_MEMBER(P, m_bUpVibration));
-  });
+    s_class.SetProperties(s_properties, p.Count());
+  }
+  return &s_class;
 }
 
 #undef ZL_MEMBER

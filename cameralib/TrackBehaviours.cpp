@@ -230,7 +230,7 @@ void CZL_CamReferencerBehav::Update(SZL_CameraData& context) {
 // ---- camera switch ----
 
 void CZL_BehavCameraSwitch::Activate(SZL_CameraData& context) {
-  if (context.m_bTargetSwitch) return;
+  if (context.m_bSwitchInProgress) return;
   const auto* params = static_cast<const SZL_Params*>(GetParams());
   if (params != nullptr) {
     m_NextTarget.SetParams(context, params->m_sNextTargetConfig);
@@ -242,7 +242,7 @@ void CZL_BehavCameraSwitch::Activate(SZL_CameraData& context) {
 }
 
 void CZL_BehavCameraSwitch::Deactivate(SZL_CameraData& context) {
-  if (context.m_bTargetSwitch) return;
+  if (context.m_bSwitchInProgress) return;
   const auto* params = static_cast<const SZL_Params*>(GetParams());
   if (params != nullptr && params->m_bRestoreTargetOnExit) context.SetPendingTarget(m_pStartTarget);
 }
@@ -250,12 +250,12 @@ void CZL_BehavCameraSwitch::Deactivate(SZL_CameraData& context) {
 void CZL_BehavCameraSwitch::StepTarget(SZL_CameraData& context, int direction) {
   if (context.m_pManager == nullptr) return;
   // The owner is taken down and up round the change without losing the target it started with.
-  context.m_bTargetSwitch = true;
+  context.m_bSwitchInProgress = true;
   CZL_Camera* owner = GetOwner();
   if (owner != nullptr) owner->Deactivate(context);
   context.m_pManager->SelectNeighbourTarget(direction);
   if (owner != nullptr) owner->Activate(context);
-  context.m_bTargetSwitch = false;
+  context.m_bSwitchInProgress = false;
 }
 
 void CZL_BehavCameraSwitch::Update(SZL_CameraData& context) {

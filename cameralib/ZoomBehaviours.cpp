@@ -38,7 +38,7 @@ using namespace zoom_detail;
 
 void CZL_BehavZoom::Activate(SZL_CameraData& context) {
   const auto* p = static_cast<const SZL_Params*>(m_pParams);
-  if (p == nullptr) return;
+  if (p == nullptr || context.m_bSwitchInProgress) return;
   if (p->PreserveInitialValue) {
     m_Zoom.SetParams(context, &p->m_sZoomControl, context.m_fFov * kZoomRadToDeg);
   } else {
@@ -73,7 +73,7 @@ void CZL_BehavReplayZoom::Activate(SZL_CameraData& context) {
 
 void CZL_BehavReplayZoom::Update(SZL_CameraData& context) {
   const auto* p = static_cast<const SZL_Params*>(m_pParams);
-  if (p == nullptr) return;
+  if (p == nullptr || context.m_bInterestFixed) return;
   if (m_Zoom.GetInput().IsBound()) context.m_uInputUsage |= 4u;
   const float z = m_Zoom.GetValue(context);
   const KIV::GMatrix& m = context.m_TargetFrame.m_Matrix;

@@ -1,5 +1,6 @@
 #include "cameralib/race/RaceCameraManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,8 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/World.h"
 #include "physics/splines/SampledSpline.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/world/World.h"
 #include "physics/wheels/Wheel.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -50,6 +53,90 @@ RaceCameraManager::RaceCameraManager(const char* name, int viewport, CZL_HvrTarg
 
 RaceCameraManager::~RaceCameraManager() {
   if (m_bPublished) KIV::MetadataRegistry::RemoveEntry(HighlightedEntryName(GetViewportIndex()).c_str());
+  delete m_pRayFollower;  // terrains make their followers with new
+}
+
+bool RaceCameraManager::TerrainRay(const KIV::GVector3& start, const KIV::GVector3& end, KIV::GVector3& hitPoint,
+                                   KIV::GVector3& hitNormal) {
+  auto* terrain = static_cast<CollisionLib::Terrain*>(m_pRace != nullptr ? m_pRace->GetTerrain() : nullptr);
+  if (terrain == nullptr || terrain->IsSuspended()) return false;
+  if (m_pRayFollower == nullptr || m_pRayFollower->GetTerrain() != terrain) {
+    delete m_pRayFollower;
+    m_pRayFollower = terrain->CreateFollowerAt(start.x, start.z);
+    if (m_pRayFollower == nullptr) return false;
+  }
+  CollisionLib::TerrainFollower& walker = *m_pRayFollower;
+  // The start must lie over the ground: a ray from outside the borders tells nothing.
+  if (walker.MoveTo(start) || !walker.IsOnTerrain()) return false;
+  if (walker.GetHeightDifference() > 0.0f) {
+    hitPoint = start;
+    hitNormal = walker.GetNormal();
+    return true;
+  }
+  const KIV::GVector3 d{end.x - start.x, end.y - start.y, end.z - start.z};
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  // Samples half a metre apart (at most 256); a crossing is narrowed down between two of them.
+  const int samples = std::min(256, std::max(1, static_cast<int>(std::ceil(length / 0.5f))));
+  float before = 0.0f;
+  for (int i = 1; i <= samples; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(samples);
+    const KIV::GVector3 q{start.x + d.x * t, start.y + d.y * t, start.z + d.z * t};
+    const bool border = walker.MoveTo(q);
+    if (border) {
+      // Stopped at the edge of the map: the wall stands where the walker stopped.
+      const KIV::GVector3& at = walker.GetPosition();
+      const float hx = at.x - start.x, hz = at.z - start.z;
+      const float across = std::sqrt(d.x * d.x + d.z * d.z);
+      const float f = across > 1e-6f ? std::min(1.0f, std::sqrt(hx * hx + hz * hz) / across) : 0.0f;
+      hitPoint = {at.x, start.y + d.y * f, at.z};
+      hitNormal = across > 1e-6f ? KIV::GVector3{-d.x / across, 0.0f, -d.z / across} : KIV::GVector3{0.0f, 1.0f, 0.0f};
+      return true;
+    }
+    if (walker.GetHeightDifference() > 0.0f) {
+      float low = before, high = t;
+      for (int k = 0; k < 8; ++k) {
+        const float m = 0.5f * (low + high);
+        walker.MoveTo({start.x + d.x * m, start.y + d.y * m, start.z + d.z * m});
+        (walker.GetHeightDifference() > 0.0f ? high : low) = m;
+      }
+      walker.MoveTo({start.x + d.x * high, start.y + d.y * high, start.z + d.z * high});
+      hitPoint = {start.x + d.x * high, walker.GetPosition().y, start.z + d.z * high};
+      hitNormal = walker.GetNormal();
+      return true;
+    }
+    before = t;
+  }
+  return false;
+}
+
+bool RaceCameraManager::RayQuery(const KIV::GVector3& start, const KIV::GVector3& end, KIV::GVector3& hitPoint,
+                                 KIV::GVector3& hitNormal) {
+  const KIV::GVector3 d{end.x - start.x, end.y - start.y, end.z - start.z};
+  const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
+  if (!std::isfinite(length2) || !RaceVectorFinite(start) || length2 < 0.001f * 0.001f) return false;
+  KIV::GVector3 point, normal;
+  bool hit = TerrainRay(start, end, point, normal);
+  CZL_BaseVehicle* vehicle = GetFollowedVehicle();
+  CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  Physics::World* world = physics != nullptr ? physics->GetWorld() : nullptr;
+  Physics::RayHit solid;
+  // The solid objects: the nearer hit wins.
+  if (world != nullptr && world->RayCast(start, end, solid, 64u) && RaceVectorFinite(solid.point)) {
+    const float a = (solid.point.x - start.x) * (solid.point.x - start.x) +
+                    (solid.point.y - start.y) * (solid.point.y - start.y) +
+                    (solid.point.z - start.z) * (solid.point.z - start.z);
+    const float b = (point.x - start.x) * (point.x - start.x) + (point.y - start.y) * (point.y - start.y) +
+                    (point.z - start.z) * (point.z - start.z);
+    if (!hit || a < b) {
+      point = solid.point;
+      normal = solid.normal;
+      hit = true;
+    }
+  }
+  if (!hit || !RaceVectorFinite(point)) return false;
+  hitPoint = point;
+  hitNormal = normal;
+  return true;
 }
 
 KIV::GString RaceCameraManager::HighlightedEntryName(int viewport) {
@@ -271,6 +358,16 @@ void RaceCameraManager::FillTargetFrame() {
   }
   if (!std::isfinite(frame.m_fSpeed)) frame.m_fSpeed = 0.0f;
   if (!RaceVectorFinite(frame.m_vVelocity)) frame.m_vVelocity = {};
+  // The ground under the body: the follower the physics walks with the first wheel, while its
+  // terrain is in service.
+  frame.m_pTerrainFollower = nullptr;
+  const CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
+  if (physics != nullptr && physics->GetNumWheels() > 0 && physics->GetWheel(0) != nullptr) {
+    CollisionLib::TerrainFollower* ground = physics->GetWheel(0)->GetTerrainFollower();
+    if (ground != nullptr && ground->GetTerrain() != nullptr && !ground->GetTerrain()->IsSuspended()) {
+      frame.m_pTerrainFollower = ground;
+    }
+  }
   FillTrackPosition(*vehicle, *target);
 }
 

@@ -16,6 +16,9 @@ namespace cameralib {
 class CZL_HvrCameraTarget;
 }
 class CZL_SampledSpline;
+namespace CollisionLib {
+class TerrainFollower;
+}
 namespace KIV {
 class CInputManager;
 class CWorld;
@@ -81,6 +84,11 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   bool FollowTarget(cameralib::CZL_BaseTarget* target) override;
   bool GetSmoothTransition(cameralib::CZL_Camera* from, cameralib::CZL_Camera* to,
                            SZL_SmoothTransition& transition) override;
+  // The cameras' collision query: the race's ground and its borders, and the solid objects of the
+  // followed bike's physics world (collision mask 64), the nearer hit. No hit for rays shorter than
+  // 0.001 or not finite.
+  bool RayQuery(const KIV::GVector3& start, const KIV::GVector3& end, KIV::GVector3& hitPoint,
+                KIV::GVector3& hitNormal) override;
   // The race's track spline the spline cameras run along; null without one.
   const curvelib::AbstractParametricCurve<KIV::GVector3>* GetTrackSpline() const override {
     return m_TrackSplineCurve.Spline != nullptr ? &m_TrackSplineCurve : nullptr;
@@ -115,4 +123,7 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   StreamingPreloadingKind m_eStreamingPreloading = None;
   unsigned m_uRandom = 1;
   unsigned m_uFrames = 0;
+  // The ground walker of RayQuery (owned; made on the race's terrain when first asked).
+  CollisionLib::TerrainFollower* m_pRayFollower = nullptr;
+  bool TerrainRay(const KIV::GVector3& start, const KIV::GVector3& end, KIV::GVector3& hitPoint, KIV::GVector3& hitNormal);
 };

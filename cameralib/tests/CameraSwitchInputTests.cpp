@@ -107,7 +107,7 @@ TEST_F(CameraSwitchInput, TheButtonsStepRidersAndCamerasAndLeavingGivesTheFirstR
   EXPECT_EQ(context->m_pTarget, &second);
   EXPECT_EQ(camera->m_iActivations, activations + 1);
   EXPECT_EQ(camera->m_iDeactivations, deactivations + 1);
-  EXPECT_FALSE(context->m_bTargetSwitch);
+  EXPECT_FALSE(context->m_bSwitchInProgress);
   EXPECT_EQ(sw->GetStartTarget(), &first) << "the step does not restart the switch";
   sw->Update(*context);
   EXPECT_EQ(context->m_pTarget, &second) << "held, not pressed again";

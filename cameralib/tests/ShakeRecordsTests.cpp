@@ -9,6 +9,7 @@
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/Property.h"
@@ -147,6 +148,32 @@ TEST_F(ShakeRecordFile, NestedRecordsArraysAndEnumerationsReadByName) {
   ASSERT_EQ(wave->m_sAmplitudeDependency.Count(), 2);
   EXPECT_EQ(wave->m_sAmplitudeDependency[0].m_MixMode, CompoundDependencyParams::eOr);
   EXPECT_EQ(wave->m_sAmplitudeDependency[1].m_MixMode, CompoundDependencyParams::eAnd);
+  Destroy(wave);
+}
+
+TEST_F(ShakeRecordFile, TheWaveRecordsEditorActionsAddADefaultWaveAndRemoveTheLast) {
+  const KIV::Metadata::ActionContainerBase* actions = CZL_BehavWaveEffect::SZL_Params::GetMetadata()->GetActionContainer();
+  ASSERT_NE(actions, nullptr);
+  const KIV::Metadata::Action* add = actions->FindAction("AddWave");
+  const KIV::Metadata::Action* remove = actions->FindAction("RemoveWave");
+  ASSERT_NE(add, nullptr);
+  ASSERT_NE(remove, nullptr);
+
+  auto* wave = Read<CZL_BehavWaveEffect::SZL_Params>("<Wave><m_Waves m_fFrequency=\"3\" m_fPhase=\"0.5\"/></Wave>");
+  ASSERT_NE(wave, nullptr);
+  ASSERT_TRUE(add->Invoke(wave));
+  ASSERT_EQ(wave->m_Waves.Count(), 2);
+  const CZL_BehavWaveEffect::Wave& added = wave->m_Waves[1];
+  EXPECT_FLOAT_EQ(added.m_vAmplitude.x, 1.0f);
+  EXPECT_FLOAT_EQ(added.m_vAmplitude.z, 1.0f);
+  EXPECT_FLOAT_EQ(added.m_fPhase, 0.0f);
+  EXPECT_FLOAT_EQ(added.m_fFrequency, 1.0f);
+  EXPECT_FLOAT_EQ(added.m_fLinearity, 1.0f);
+  ASSERT_TRUE(remove->Invoke(wave));
+  ASSERT_TRUE(remove->Invoke(wave));
+  EXPECT_EQ(wave->m_Waves.Count(), 0) << "the file's own wave went second";
+  ASSERT_TRUE(remove->Invoke(wave));
+  EXPECT_EQ(wave->m_Waves.Count(), 0) << "nothing to remove is no fault";
   Destroy(wave);
 }
 

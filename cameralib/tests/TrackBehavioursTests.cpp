@@ -360,7 +360,7 @@ TEST(BehavCameraSwitch, LeavingTheCameraGivesBackTheTargetOfItsActivation) {
     record.m_bRestoreTargetOnExit = c.restore;
     CZL_BehavCameraSwitch behaviour;
     behaviour.SetParams(&record);
-    context.m_bTargetSwitch = c.switching;
+    context.m_bSwitchInProgress = c.switching;
     behaviour.Activate(context);
     EXPECT_EQ(behaviour.GetStartTarget(), c.switching ? nullptr : &first) << c.what;
     // The player steps to the next rider.
