@@ -248,7 +248,6 @@ void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
     copy = EnsureFollower(m_pTargetFollower, world, target);
   }
   if (copy == nullptr) return;
-  CollisionLib::Terrain* world = copy->GetTerrain();
   // A target the follower cannot reach (it stopped at a border) gives no reference for the tests.
   if (copy->MoveTo(target)) return;
   if (auto* adjacency = dynamic_cast<CZL_AdjMapFollower*>(copy)) {
