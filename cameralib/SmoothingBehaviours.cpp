@@ -140,11 +140,6 @@ void CZL_BehavSmorzer::Update(SZL_CameraData& context) {
   if (params->m_bApplyOnPosition) {
     const GVector3 computed = context.m_vPosition;
     GVector3 p = FilterPoint(m_Filters[0], dt, context.m_vPosition, u);
-    if ((m_uUpdates++ % 300u) == 0u && FiniteVector(p)) {
-      const GVector3 lag = Minus(p, computed);
-      CameraLibLog().Info("smorzer: the damped eye lags the camera's by %.2f m (natural frequency %.2f Hz, dependency %.2f)",
-                          std::sqrt(lag.Dot(lag)), m_Filters[0].m_fOmega / 3.1415927f, m_fLastDependency);
-    }
     if (params->m_bClampLocalPosition) {
       const KIV::GMatrix& m = context.m_TargetFrame.m_Matrix;
       const GVector3 d = Minus(p, context.m_vPosition);
@@ -160,6 +155,12 @@ void CZL_BehavSmorzer::Update(SZL_CameraData& context) {
         }
       }
       if (clamped && FiniteVector(p)) m_Filters[0].Reset(p, u);
+    }
+    // The lag the view shows, after the clamp.
+    if ((m_uUpdates++ % 300u) == 0u && FiniteVector(p)) {
+      const GVector3 lag = Minus(p, computed);
+      CameraLibLog().Info("smorzer: the damped eye lags the camera's by %.2f m (natural frequency %.2f Hz, dependency %.2f)",
+                          std::sqrt(lag.Dot(lag)), m_Filters[0].m_fOmega / 3.1415927f, m_fLastDependency);
     }
     if (FiniteVector(p)) context.m_vPosition = p;
     else m_Filters[0].Reset(context.m_vPosition, GVector3{});

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "TerrainWriter.h"
 #include "cameralib/BaseTarget.h"
@@ -18,6 +19,7 @@
 #include "cameralib/MotionRecords.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/SmoothingBehaviours.h"
+#include "cameralib/TrackBehaviours.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -74,13 +76,15 @@ const Kind kKinds[] = {
     {"CZL_DirAlignCamBehav", &ClassOf<CZL_DirAlignCamBehav::SZL_Params>, &Make<CZL_DirAlignCamBehav>},
     {"cameralib::CZL_BehavConstantRotationSZL_Params", &ClassOf<CZL_BehavConstantRotation::SZL_Params>,
      &Make<CZL_BehavConstantRotation>},
-    {"cameralib::CZL_BehavExtraFocalSZL_Params", &ClassOf<CZL_BehavExtraFocal::SZL_Params>, nullptr},
-    {"cameralib::CZL_BehavZoomSZL_Params", &ClassOf<CZL_BehavZoom::SZL_Params>, nullptr},
-    {"cameralib::CZL_BehavReplayZoomSZL_Params", &ClassOf<CZL_BehavReplayZoom::SZL_Params>, nullptr},
-    {"cameralib::CZL_BehavRotationSZL_Params", &ClassOf<CZL_BehavRotation::SZL_Params>, nullptr},
-    {"cameralib::CZL_BehavRollSZL_Params", &ClassOf<CZL_BehavRoll::SZL_Params>, nullptr},
+    {"cameralib::CZL_BehavExtraFocalSZL_Params", &ClassOf<CZL_BehavExtraFocal::SZL_Params>, &Make<CZL_BehavExtraFocal>},
+    {"cameralib::CZL_BehavZoomSZL_Params", &ClassOf<CZL_BehavZoom::SZL_Params>, &Make<CZL_BehavZoom>},
+    {"cameralib::CZL_BehavReplayZoomSZL_Params", &ClassOf<CZL_BehavReplayZoom::SZL_Params>, &Make<CZL_BehavReplayZoom>},
+    {"cameralib::CZL_BehavRotationSZL_Params", &ClassOf<CZL_BehavRotation::SZL_Params>, &Make<CZL_BehavRotation>},
+    {"cameralib::CZL_BehavRollSZL_Params", &ClassOf<CZL_BehavRoll::SZL_Params>, &Make<CZL_BehavRoll>},
     {"cameralib::CZL_BehavMoverSZL_Params", &ClassOf<CZL_BehavMover::SZL_Params>, nullptr},
-    {"cameralib::CZL_BehavCameraModifierSZL_Params", &ClassOf<CZL_BehavCameraModifier::SZL_Params>, nullptr},
+    {"cameralib::CZL_BehavCameraModifierSZL_Params", &ClassOf<CZL_BehavCameraModifier::SZL_Params>, &Make<CZL_BehavCameraModifier>},
+    {"cameralib::CZL_BehavCameraSwitchSZL_Params", &ClassOf<CZL_BehavCameraSwitch::SZL_Params>,
+     &Make<CZL_BehavCameraSwitch>},
     {"AnimOffset", &ClassOf<CZL_BehavAnimOffset::SZL_Params>, nullptr},
     {"AnimPosition", &ClassOf<CZL_BehavAnimPosition::SZL_Params>, nullptr},
     {"AnimZoom", &ClassOf<CZL_BehavAnimZoom::SZL_Params>, nullptr},
@@ -196,6 +200,10 @@ void Drive(CZL_Behaviour* behaviour, bool checkFinite) {
   context.m_pCollisionWorld = &track.map;
   context.m_vTargetPosition = {12.0f, 1.0f, 10.0f};
   context.m_TargetFrame.m_Matrix = target.m_Matrix;
+  // From frame 8 on the target brings its own ground follower.
+  std::unique_ptr<CollisionLib::TerrainFollower> owned(track.map.CreateFollowerAt(12.0f, 10.0f));
+  if (owned == nullptr) return;
+  CollisionLib::TerrainFollower& ground = *owned;
   // A rider beside the line for the mounds.
   SZL_ParticipantRecord rider;
   rider.m_bValid = true;
@@ -220,6 +228,9 @@ void Drive(CZL_Behaviour* behaviour, bool checkFinite) {
     context.m_bCollisionOff = frame == 12;
     context.m_bClockBackwards = frame == 11;
     context.m_bReset = frame == 13;
+    context.m_bSwitchInProgress = frame == 14;
+    context.m_bInterestFixed = frame == 15;
+    context.m_TargetFrame.m_pTerrainFollower = frame >= 8 ? &ground : nullptr;
     if (auto* collision = dynamic_cast<CZL_BehavCollision*>(behaviour)) {
       bool hit = false;
       collision->SweepToTarget(context, context.m_vPosition, context.m_vInterest, hit);

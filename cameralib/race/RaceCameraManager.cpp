@@ -54,6 +54,21 @@ RaceCameraManager::RaceCameraManager(const char* name, int viewport, CZL_HvrTarg
 RaceCameraManager::~RaceCameraManager() {
   if (m_bPublished) KIV::MetadataRegistry::RemoveEntry(HighlightedEntryName(GetViewportIndex()).c_str());
   delete m_pRayFollower;  // terrains make their followers with new
+  delete m_pEyeFollower;
+}
+
+void RaceCameraManager::MeasureEyeClearance() {
+  auto* terrain = static_cast<CollisionLib::Terrain*>(m_pRace != nullptr ? m_pRace->GetTerrain() : nullptr);
+  const KIV::GVector3& eye = GetCameraData().m_vPosition;
+  if (terrain == nullptr || terrain->IsSuspended() || !RaceVectorFinite(eye)) return;
+  if (m_pEyeFollower == nullptr || m_pEyeFollower->GetTerrain() != terrain) {
+    delete m_pEyeFollower;
+    m_pEyeFollower = terrain->CreateFollowerAt(eye.x, eye.z);
+    if (m_pEyeFollower == nullptr) return;
+  }
+  if (m_pEyeFollower->MoveTo(eye) || !m_pEyeFollower->IsOnTerrain()) return;
+  const float clearance = -m_pEyeFollower->GetHeightDifference();
+  if (std::isfinite(clearance)) m_fLowestEyeClearance = std::min(m_fLowestEyeClearance, clearance);
 }
 
 bool RaceCameraManager::TerrainRay(const KIV::GVector3& start, const KIV::GVector3& end, KIV::GVector3& hitPoint,
@@ -520,6 +535,7 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
   }
   WriteViewportRecord(world);
   if (m_pRace != nullptr) GetCameraData().m_fRaceClock = m_pRace->RaceTime;
+  MeasureEyeClearance();
   // Every two seconds of camera time: what the view shows.
   if (frame.m_pEngineCamera != nullptr && (m_uFrames++ % 120u) == 0u) {
     const cameralib::SZL_CameraData& c = GetCameraData();
@@ -535,9 +551,10 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
                        : RaceCameraIsType(leaf, ECameraType::RearCamera)          ? "rear"
                                                                                   : "other";
     CameraLibLog().Info("%s: %s camera (game camera %d) follows participant %d at %.1f m/s: eye (%.2f, %.2f, %.2f), bike (%.2f, %.2f, %.2f), "
-                        "%.2f m behind, %.2f m above",
+                        "%.2f m behind, %.2f m above; the eye kept at least %.2f m above the ground",
                         GetName(), kind, GetGameCameraIndex(), vehicle != nullptr ? vehicle->GetIndex() : -1,
                         c.m_TargetFrame.m_fSpeed, c.m_vPosition.x, c.m_vPosition.y, c.m_vPosition.z, bike.m[3][0],
-                        bike.m[3][1], bike.m[3][2], behind, dy);
+                        bike.m[3][1], bike.m[3][2], behind, dy, m_fLowestEyeClearance < 1e29f ? m_fLowestEyeClearance : 0.0f);
+    m_fLowestEyeClearance = 1e30f;
   }
 }

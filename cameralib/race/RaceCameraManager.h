@@ -125,5 +125,10 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   unsigned m_uFrames = 0;
   // The ground walker of RayQuery (owned; made on the race's terrain when first asked).
   CollisionLib::TerrainFollower* m_pRayFollower = nullptr;
+  // The ground under the eye (owned; made on the race's terrain when first needed) and the least
+  // height of the eye above it since the last view line (frames with the eye over the ground only).
+  CollisionLib::TerrainFollower* m_pEyeFollower = nullptr;
+  float m_fLowestEyeClearance = 1e30f;
+  void MeasureEyeClearance();
   bool TerrainRay(const KIV::GVector3& start, const KIV::GVector3& end, KIV::GVector3& hitPoint, KIV::GVector3& hitNormal);
 };
