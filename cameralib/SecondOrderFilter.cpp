@@ -8,6 +8,11 @@
 
 using namespace cameralib::filter_values;
 
+namespace {
+// More internal steps than this in one update are not integrated one by one.
+constexpr float kMaxStepsPerUpdate = 4096.0f;
+}  // namespace
+
 template <class V>
 void TSecondOrderFilter<V>::SetParams(const filters::SecondOrderFilterConfig& config) {
   m_fOmega = config.m_fNaturalFrequency * 3.1415927f;
@@ -80,6 +85,15 @@ V TSecondOrderFilter<V>::Update(float dt, const V& target, const V& targetVeloci
   const float sigma = back ? -m_fStep : m_fStep;
   LoadStep(0);
   const float total = m_fLeftover + std::fabs(dt);
+  if (!(total / m_fStep <= kMaxStepsPerUpdate)) {
+    // A natural frequency so high that the frame holds more steps than can be counted (or a step too
+    // small to subtract): the filter settles within the frame, the target passes.
+    m_Position = m_Target = m_StepPositions[0] = m_StepPositions[1] = target;
+    m_Velocity = m_TargetVelocity = m_StepVelocities[0] = m_StepVelocities[1] = targetVelocity;
+    m_Acceleration = m_StepAccelerations[0] = m_StepAccelerations[1] = V{};
+    m_fLeftover = 0.0f;
+    return m_Position;
+  }
   float rest = total;
   while (rest >= m_fStep) {
     rest -= m_fStep;

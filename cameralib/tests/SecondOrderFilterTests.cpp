@@ -69,8 +69,10 @@ TEST(SecondOrderFilter, ConvergesOnAStillTargetAndAZeroStepChangesNothing) {
   EXPECT_EQ(s.m_Position, 0.0f);
 }
 
-TEST(SecondOrderFilter, ANonPositiveNaturalFrequencyPassesTheTargetThrough) {
-  for (float frequency : {0.0f, -2.0f}) {
+// A frequency of 0 or less has no step; one so high that a frame holds millions of steps (1e30 once
+// hung the camera) settles within the frame: both pass the target, forwards and backwards.
+TEST(SecondOrderFilter, ANonPositiveOrHugeNaturalFrequencyPassesTheTargetThrough) {
+  for (float frequency : {0.0f, -2.0f, 1e6f, 1e30f}) {
     SecondOrderVectorFilter f;
     f.SetParams(Config(frequency, 0.6f, 0.0f));
     f.Reset(GVector3{}, GVector3{});
