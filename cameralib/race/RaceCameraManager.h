@@ -82,6 +82,8 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   cameralib::CZL_BaseTarget* GetFollowedTarget() override;
   cameralib::CZL_BaseTarget* GetTargetByIndex(int index) override;
   bool FollowTarget(cameralib::CZL_BaseTarget* target) override;
+  // The camera switch's rider steps: the next (0) or previous (1) rider in race order.
+  cameralib::CZL_BaseTarget* GetNeighbourTarget(int direction) override { return GetTargetByIndex(direction == 0 ? 1 : 0); }
   bool GetSmoothTransition(cameralib::CZL_Camera* from, cameralib::CZL_Camera* to,
                            SZL_SmoothTransition& transition) override;
   // The cameras' collision query: the race's ground and its borders, and the solid objects of the

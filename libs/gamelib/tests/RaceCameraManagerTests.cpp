@@ -18,6 +18,7 @@
 #include "cameralib/race/RaceViewManager.h"
 #include "cameralib/targets/HvrCameraTarget.h"
 #include "gamelib/race/VehicleData.h"
+#include "kiv/input/InputManager.h"
 #include "kiv/render/Camera.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "xmllib/tests/XmlTestSupport.h"
@@ -25,6 +26,13 @@
 namespace racecameramanager_tests {
 
 using cameralib::CZL_HvrCameraTarget;
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 std::string CameraSample(const char* name) {
   std::ifstream in(std::string(GAMELIB_CAMERA_SAMPLE_DATA) + "/" + name);
@@ -246,6 +254,94 @@ TEST_F(RaceCameraManagerRace, TheRacesCameraAccessWorksOnItsCameraHolder) {
   EXPECT_EQ(access.FindTvCameraAt(r.race, nullptr, 0), -1);
 
   r.race.SetRaceViews(nullptr);
+  world.SetCurrentCamera(nullptr, 0);
+}
+
+// The replay's flying camera on the player's pad (the shipped camera action map): d-pad right steps
+// to the next rider, d-pad up gives the view a quarter turn of roll and a second press takes it
+// back, the right trigger rolls it, the right shoulder zooms in; back on the game cameras the view
+// follows the rider the replay camera started with.
+TEST_F(RaceCameraManagerRace, TheReplaysFlyingCameraStepsRidersRollsAndZoomsOnThePad) {
+  for (const char* name : {"OrbitScript.qdl", "Keyboard_OrbitScript.qdl"}) {
+    Write(std::string("Data/") + name, ReadWhole(std::string(GAMELIB_CAMERA_SAMPLE_DATA) + "/../" + name));
+  }
+  const std::string track = ReadWhole(std::string(GAMELIB_CAMERA_STAGED_DATA) + "/Tracks/SampleFlyby.trk");
+  ASSERT_FALSE(track.empty()) << "the data build writes the flyby's track";
+  Write("Data/Cameras/Tracks/SampleFlyby.trk", track);
+
+  StraightRace r;
+  RenderLib::Base3dWorld world("RaceCameraWorld");
+  world.Initialize(1);
+  KIV::CCamera camera(0);
+  camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+  world.SetCurrentCamera(&camera, 0);
+  KIV::CInputManager input;
+  input.RegisterDeviceKind(1);
+  input.RegisterDeviceKind(4);
+  std::string error;
+  ASSERT_TRUE(input.GetScriptedSource().LoadText("frame 1: connect pad0\n"
+                                                 "frame 60: press pad0 PAD_DPAD_RIGHT\n"
+                                                 "frame 64: release pad0 PAD_DPAD_RIGHT\n"
+                                                 "frame 100: press pad0 PAD_DPAD_UP\n"
+                                                 "frame 104: release pad0 PAD_DPAD_UP\n"
+                                                 "frame 140: press pad0 PAD_DPAD_UP\n"
+                                                 "frame 144: release pad0 PAD_DPAD_UP\n"
+                                                 "frame 180: press pad0 PAD_RIGHT_TRIGGER\n"
+                                                 "frame 240: release pad0 PAD_RIGHT_TRIGGER\n"
+                                                 "frame 260: press pad0 PAD_RIGHT_SHOULDER\n"
+                                                 "frame 320: release pad0 PAD_RIGHT_SHOULDER\n",
+                                                 "replay pad", &error))
+      << error;
+  auto* views = MemNew<CZL_RaceViewManger>();
+  views->LoadRaceCameras(&r.race, 1, nullptr, &world, nullptr, nullptr);
+  views->SetInputManager(&input);
+  RaceCameraManager* manager = views->GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->GetReplaySet(), nullptr);
+
+  struct Seen {
+    const CZL_BaseVehicle* followed = nullptr;
+    float roll = 0.0f, upY = 0.0f, fov = 0.0f;
+  };
+  std::vector<Seen> seen(400);
+  for (KIV::uint32 frame = 0; frame < 400; ++frame) {
+    input.BeginFrame(frame, 1.0f / 60.0f);
+    r.Place(0.25f * static_cast<float>(frame));
+    if (frame == 10) {
+      manager->UseReplayCameras();
+      manager->GetReplaySet()->SelectNextChild();  // the flying camera, after the TV cameras' turn
+    }
+    views->Update(static_cast<float>(frame) / 60.0f);
+    views->RunLateCameras();
+    const cameralib::SZL_CameraData& c = manager->GetCameraData();
+    seen[frame] = {manager->GetFollowedVehicle(), c.GetRoll(), c.m_vUp.y / std::sqrt(c.m_vUp.Dot(c.m_vUp)), c.m_fFov};
+  }
+  ASSERT_NE(manager->GetLeafCamera(), nullptr);
+  EXPECT_EQ(manager->GetLeafCamera()->GetParent(), manager->GetReplaySet()) << "the replay's camera shows";
+  EXPECT_EQ(seen[50].followed, r.Vehicle(1)) << "the human first";
+  EXPECT_NE(seen[90].followed, r.Vehicle(1)) << "d-pad right: the next rider";
+  EXPECT_EQ(seen[90].followed, seen[390].followed) << "one press, one step";
+  EXPECT_NEAR(seen[95].roll, 0.0f, 0.05f) << "no roll before the controls but the sway's";
+  EXPECT_NEAR(std::fabs(seen[130].roll), 1.5707964f, 0.05f) << "a quarter turn";
+  EXPECT_NEAR(seen[130].upY, 0.0f, 0.05f);
+  EXPECT_NEAR(seen[170].roll, 0.0f, 0.05f) << "the second press takes it back";
+  EXPECT_GT(std::fabs(seen[235].roll), 0.2f) << "the held trigger rolls the view";
+  EXPECT_LE(std::fabs(seen[235].roll), 0.7854f + 0.05f) << "within the control's 45 degrees";
+  EXPECT_NEAR(seen[255].roll, 0.0f, 0.05f) << "let go, the roll control rests at 0";
+  EXPECT_LT(seen[330].fov, seen[250].fov - 0.05f) << "the shoulder zooms in";
+
+  // The flying camera gives its start rider back on leaving; the manager takes it at its next frame.
+  manager->ClearSpecialCameraMode();
+  manager->UseGameCameras();
+  for (KIV::uint32 frame = 400; frame < 402; ++frame) {
+    input.BeginFrame(frame, 1.0f / 60.0f);
+    views->Update(static_cast<float>(frame) / 60.0f);
+  }
+  EXPECT_EQ(manager->GetLeafCamera()->GetParent(), manager->GetGameSet());
+  EXPECT_EQ(manager->GetFollowedVehicle(), r.Vehicle(1)) << "leaving the replay restores the rider";
+
+  views->SetInputManager(nullptr);
+  MemDelete(views);
   world.SetCurrentCamera(nullptr, 0);
 }
 
