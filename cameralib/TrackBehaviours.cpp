@@ -259,11 +259,20 @@ void CZL_BehavCameraSwitch::StepTarget(SZL_CameraData& context, int direction) {
 }
 
 void CZL_BehavCameraSwitch::Update(SZL_CameraData& context) {
-  if (m_NextTarget.WasTriggered(context)) StepTarget(context, 0);
-  if (m_PrevTarget.WasTriggered(context)) StepTarget(context, 1);
+  // Next and previous pressed together cancel out: only a lone press steps.
+  const bool nextTarget = m_NextTarget.WasTriggered(context);
+  const bool previousTarget = m_PrevTarget.WasTriggered(context);
+  if (nextTarget != previousTarget) StepTarget(context, nextTarget ? 0 : 1);
   CZL_CameraSet* parent = GetOwner() != nullptr ? GetOwner()->GetParent() : nullptr;
-  if (m_NextCamera.WasTriggered(context) && parent != nullptr) parent->SelectNextChild();
-  if (m_PrevCamera.WasTriggered(context) && parent != nullptr) parent->SelectPreviousChild();
+  const bool nextCamera = m_NextCamera.WasTriggered(context);
+  const bool previousCamera = m_PrevCamera.WasTriggered(context);
+  if (nextCamera != previousCamera && parent != nullptr) {
+    if (nextCamera) {
+      parent->SelectNextChild();
+    } else {
+      parent->SelectPreviousChild();
+    }
+  }
 }
 
 // ---- animated position: old records ----

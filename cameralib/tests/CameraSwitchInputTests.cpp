@@ -21,15 +21,14 @@ using namespace cameralib;
 constexpr const char* kMap =
     "device pad0\n"
     "action CAM_NEXT_RIDER PAD_RIGHT_THUMB\n"
-    "action CAM_NEXT_CAMERA PAD_LEFT_THUMB\n";
+    "action CAM_NEXT_CAMERA PAD_LEFT_THUMB\n"
+    "action CAM_PREV_RIDER PAD_LEFT_SHOULDER\n";
 
 class TwoRiderManager : public CZL_CameraMng {
  public:
   TwoRiderManager() : CZL_CameraMng("SwitchInput", 0, nullptr) {}
-  CZL_BaseTarget* GetNeighbourTarget(int direction) override {
-    if (direction != 0) return nullptr;
-    return GetCameraData().m_pTarget == m_pFirst ? m_pSecond : m_pFirst;
-  }
+  // Two riders in a ring: next and previous both give the other one.
+  CZL_BaseTarget* GetNeighbourTarget(int) override { return GetCameraData().m_pTarget == m_pFirst ? m_pSecond : m_pFirst; }
   bool FollowTarget(CZL_BaseTarget* target) override {
     GetCameraData().SetPendingTarget(target);
     ApplyPendingTarget();
@@ -61,11 +60,11 @@ class CameraSwitchInput : public ::testing::Test {
     toggle.m_szActionMap = KIV::Metadata::AllocateText(map);
     toggle.m_szCommandName = KIV::Metadata::AllocateText(buffer);
   }
-  void Hold(const char* name, int value) {
+  void Hold(const char* name, int value, bool update = true) {
     const KIV::SInputData* data = KIV::FindInputDataByName(name, KIV::kInputDeviceTypePad);
     ASSERT_NE(data, nullptr) << name;
     ASSERT_TRUE(input.SetInputState(0, data->m_iCode, value));
-    input.Update(1.0f / 60.0f);
+    if (update) input.Update(1.0f / 60.0f);
   }
 
   KIV::CInputManager input;
@@ -81,6 +80,7 @@ TEST_F(CameraSwitchInput, TheButtonsStepRidersAndCamerasAndLeavingGivesTheFirstR
   auto* record = MemNew<CZL_BehavCameraSwitch::SZL_Params>();
   Bind(record->m_sNextTargetConfig, "CAM_NEXT_RIDER");
   Bind(record->m_sNextCameraConfig, "CAM_NEXT_CAMERA");
+  Bind(record->m_sPrevTargetConfig, "CAM_PREV_RIDER");
   front->m_oBehaviours.PushBack(record);
   root.AddCamera(front);
   root.AddCamera(probe::MakeProbe("Side"));
@@ -99,9 +99,19 @@ TEST_F(CameraSwitchInput, TheButtonsStepRidersAndCamerasAndLeavingGivesTheFirstR
   const int activations = camera->m_iActivations;
   const int deactivations = camera->m_iDeactivations;
 
-  // Next rider: one press, one step, the camera down and up round it, the start rider kept.
+  // Next and previous rider pressed in the same frame: nothing steps, the camera stays up.
   Hold("PAD_RIGHT_THUMB", 0);
   sw->Update(*context);
+  Hold("PAD_LEFT_SHOULDER", 128, false);
+  Hold("PAD_RIGHT_THUMB", 128);
+  sw->Update(*context);
+  EXPECT_EQ(context->m_pTarget, &first);
+  EXPECT_EQ(camera->m_iDeactivations, deactivations) << "no switch was made";
+  Hold("PAD_LEFT_SHOULDER", 0, false);
+  Hold("PAD_RIGHT_THUMB", 0);
+  sw->Update(*context);
+
+  // Next rider: one press, one step, the camera down and up round it, the start rider kept.
   Hold("PAD_RIGHT_THUMB", 128);
   sw->Update(*context);
   EXPECT_EQ(context->m_pTarget, &second);

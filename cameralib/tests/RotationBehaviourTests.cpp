@@ -128,6 +128,24 @@ TEST(BehavRotation, SwitchingToOrbitBlendsOverItsDurationAndACutEndsTheBlend) {
   }
 }
 
+// Zoomed in the controls turn slower: with a normal-speed focal of 60 degrees and a 30-degree field
+// of view a yaw control resting at 10 degrees turns the view by tan(15)/tan(30) = 0.464 of that.
+TEST(BehavRotation, AtHalfTheNormalSpeedFocalTheSameControlTurnsBy0464) {
+  for (const float fovDeg : {60.0f, 30.0f}) {
+    RotationFixture f;
+    f.record.m_sHorizontalConfig.m_fMinValue = -90.0f;
+    f.record.m_sHorizontalConfig.m_fMaxValue = 90.0f;
+    f.record.m_sHorizontalConfig.m_fDefaultValue = 10.0f;
+    f.record.m_fNormalSpeedDegFocal = 60.0f;
+    f.behaviour.Activate(f.context);
+    f.Look({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f});
+    f.context.m_fFov = fovDeg * 0.017453292f;
+    f.behaviour.Update(f.context);
+    const float turned = std::fabs(std::atan2(f.context.m_vInterest.x, f.context.m_vInterest.z)) * 57.295776f;
+    EXPECT_NEAR(turned, fovDeg == 60.0f ? 10.0f : 4.64f, 0.01f) << fovDeg;
+  }
+}
+
 TEST(BehavRotation, TheFactoryMakesIt) {
   CZL_BehavRotation::SZL_Params record;
   CZL_Behaviour* made = CZL_BehaviourFactory::Instance()->Create(&record);
