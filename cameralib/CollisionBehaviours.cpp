@@ -231,22 +231,17 @@ void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
   const KIV::GMatrix& frame = context.m_TargetFrame.m_Matrix;
   const KIV::GVector3 target{frame.m[3][0], frame.m[3][1], frame.m[3][2]};
   if (!CFinite(target)) return;
-  CollisionLib::TerrainFollower* copy = nullptr;
-  if (const CollisionLib::TerrainFollower* ground = context.m_TargetFrame.m_pTerrainFollower) {
-    // The copy stands where the target's own follower stands, so its walk to the target is short.
-    if (m_pTargetFollower == nullptr || m_pTargetFollower->GetTerrain() != ground->GetTerrain()) {
-      delete m_pTargetFollower;
-      m_pTargetFollower = ground->Clone();
-    } else {
-      m_pTargetFollower->CopyFrom(*ground);
-    }
-    copy = m_pTargetFollower;
+  // A target without a ground follower of its own gives no reference for the tests.
+  const CollisionLib::TerrainFollower* ground = context.m_TargetFrame.m_pTerrainFollower;
+  if (ground == nullptr) return;
+  // The copy stands where the target's own follower stands, so its walk to the target is short.
+  if (m_pTargetFollower == nullptr || m_pTargetFollower->GetTerrain() != ground->GetTerrain()) {
+    delete m_pTargetFollower;
+    m_pTargetFollower = ground->Clone();
   } else {
-    // A target without a follower of its own (a free or menu camera): the context's ground.
-    CollisionLib::Terrain* world = GetCollisionWorld(context);
-    if (world == nullptr) return;
-    copy = EnsureFollower(m_pTargetFollower, world, target);
+    m_pTargetFollower->CopyFrom(*ground);
   }
+  CollisionLib::TerrainFollower* copy = m_pTargetFollower;
   if (copy == nullptr) return;
   // A target the follower cannot reach (it stopped at a border) gives no reference for the tests.
   if (copy->MoveTo(target)) return;

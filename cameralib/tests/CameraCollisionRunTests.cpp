@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraMng.h"
@@ -49,6 +50,10 @@ class ChaseCollision : public ::testing::Test {
     m_context.m_TargetFrame.m_Matrix.m[3][1] = 1.0f;
     m_context.m_TargetFrame.m_Matrix.m[3][2] = 20.0f;
     m_context.m_vTargetPosition = {20.0f, 1.0f, 20.0f};
+    // The bike's own ground follower, as the race hands it over.
+    m_ground.reset(m_map.CreateFollowerAt(20.0f, 20.0f));
+    ASSERT_NE(m_ground, nullptr);
+    m_context.m_TargetFrame.m_pTerrainFollower = m_ground.get();
     m_context.m_fTimeStep = 0.1f;
     m_handler.Subscribe(CZL_BehavCollision::kCollisionEvent);
     m_handler.Bind(&m_events, &EventCounter::OnCollision);
@@ -65,6 +70,7 @@ class ChaseCollision : public ::testing::Test {
   }
 
   CZL_AdjMap m_map;
+  std::unique_ptr<CollisionLib::TerrainFollower> m_ground;
   WallAt15 m_manager;
   SZL_CameraData m_context;
   CZL_BehavCollision::SZL_Params m_record;
@@ -96,11 +102,12 @@ TEST_F(ChaseCollision, ARayHitMovesTheEyeToItAndClimbsByTheShareOfTheMove) {
   EXPECT_NEAR(m_context.m_vPosition.y, 3.4f, 1e-3f);
 }
 
-TEST_F(ChaseCollision, WithoutAGroundThePushOfEarlierFramesStillDecays) {
+TEST_F(ChaseCollision, WithoutATerrainFollowerThePushOfEarlierFramesStillDecays) {
   m_record.m_fPersistentResolutionHalvingTime = 0.1f;  // one halving per frame of 0.1 s
   Run({20.0f, -1.0f, 15.0f}, {20.0f, 1.0f, 20.0f});
   EXPECT_NEAR(m_context.m_vPosition.y, 0.1f, 1e-3f) << "the push grows at once (start halving 0)";
-  m_context.m_pCollisionWorld = nullptr;
+  // The target's frame without a follower: the ground of the context is not used in its place.
+  m_context.m_TargetFrame.m_pTerrainFollower = nullptr;
   Run({20.0f, -1.0f, 15.0f}, {20.0f, 1.0f, 20.0f});
   EXPECT_NEAR(m_context.m_vPosition.y, -1.0f + 0.55f, 1e-3f);
   Run({20.0f, -1.0f, 15.0f}, {20.0f, 1.0f, 20.0f});
