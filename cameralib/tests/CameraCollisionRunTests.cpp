@@ -88,6 +88,19 @@ TEST_F(ChaseCollision, AnEyeBelowTheGroundEndsTheThresholdAboveIt) {
   EXPECT_FLOAT_EQ(m_context.m_vPosition.y, 3.0f);
 }
 
+// An eye beyond the terrain's outer border (the map ends at z = 0): the walk from the bike stops at the
+// border edge and the event fires; tied to the vehicle the eye is put back where the walk stopped.
+TEST_F(ChaseCollision, AnEyeBeyondTheOuterBorderFiresTheEventAndTiedToTheBikeComesBack) {
+  Run({20.0f, 2.0f, -3.0f}, {20.0f, 1.0f, 20.0f});
+  EXPECT_EQ(m_events.count, 1);
+  EXPECT_FLOAT_EQ(m_context.m_vPosition.z, -3.0f) << "unleashed by default: the eye stays out";
+  m_record.m_bUnleashFromVehicle = false;
+  Run({20.0f, 2.0f, -3.0f}, {20.0f, 1.0f, 20.0f});
+  EXPECT_EQ(m_events.count, 2);
+  EXPECT_NEAR(m_context.m_vPosition.z, 0.0f, 0.05f) << "back on the border";
+  EXPECT_GE(m_context.m_vPosition.y, 2.0f) << "and it climbs towards 2.4 above the bike";
+}
+
 TEST_F(ChaseCollision, ARayHitMovesTheEyeToItAndClimbsByTheShareOfTheMove) {
   m_manager.m_bWall = true;
   // From (20, 2, 21) to the eye the ray stops at z = 15: the eye moves 0.5 m and climbs half way
