@@ -249,18 +249,29 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
     EXPECT_LE(n, 10) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
                      << " m before the line:\n" << summary;
   }
-  // The winners' race times: five laps of the sample track at 50 to 75 s a lap.
+  // The winners' race times: five laps of the sample track at 50 to 75 s a lap. Every rider rides
+  // all five laps, and the field stays together: the last one in is within 45 s of his winner
+  // (about 20-25 s now); a rider who fell again and again would trail by a minute or be lapped.
+  const std::vector<std::string> finals = DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ");
+  ASSERT_EQ(finals.size(), 44u) << run.errors;
   int winners = 0;
-  for (const std::string& line : DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ")) {
-    unsigned long long rider = 0;
-    int place = -1, laps = 0;
-    float time = 0.0f;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%llX place %d laps %d time %f", &rider, &place, &laps, &time), 4) << line;
-    if (place != 0) continue;
-    ++winners;
-    EXPECT_EQ(laps, 5) << line;
-    EXPECT_GE(time, 5 * 50.0f) << line;
-    EXPECT_LE(time, 5 * 75.0f) << line;
+  for (size_t race = 0; race < 2; ++race) {
+    float winner = 0.0f, last = 0.0f;
+    for (size_t i = race * 22; i < race * 22 + 22; ++i) {
+      const std::string& line = finals[i];
+      unsigned long long rider = 0;
+      int place = -1, laps = 0;
+      float time = 0.0f;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%llX place %d laps %d time %f", &rider, &place, &laps, &time), 4) << line;
+      EXPECT_EQ(laps, 5) << line;
+      last = std::max(last, time);
+      if (place != 0) continue;
+      ++winners;
+      winner = time;
+      EXPECT_GE(time, 5 * 50.0f) << line;
+      EXPECT_LE(time, 5 * 75.0f) << line;
+    }
+    EXPECT_LE(last - winner, 45.0f) << "race " << race + 1 << ": the last rider trails his winner by " << last - winner << " s";
   }
   EXPECT_EQ(winners, 2);
 }
