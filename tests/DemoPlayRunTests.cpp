@@ -242,9 +242,9 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // Two five-lap races of 22 riders: 220 rider-laps. The count is sensitive to what runs before
   // the start: changes that only added pages before the race moved it between 18 and 35 (at most 4 in one
   // stretch); with the riders judging their braking by their bike's own it is 30 (9 at the hairpin), and
-  // 45 once the race's world runs its track scene, graphics and particles beside the riders; 24 (8 in the
-  // worst stretch, the hairpin 775-800 m before the line) once the computer riders' brakes are joined;
-  // small changes of the braking moved it between 16 and 116. A field that cannot take a bend piles up
+  // 45 once the race's world runs its track scene, graphics and particles beside the riders; 34 (9 in the
+  // worst stretch, 925-950 m before the line; 6 at the hairpin 750-825 m) once the computer riders'
+  // brakes are joined; small changes of the braking moved it between 12 and 116. A field that cannot take a bend piles up
   // in one stretch and fails the second check.
   EXPECT_LT(moves.size(), 50u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
