@@ -242,25 +242,38 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // Two five-lap races of 22 riders: 220 rider-laps. The count is sensitive to what runs before
   // the start: changes that only added pages before the race moved it between 18 and 35 (at most 4 in one
   // stretch); with the riders judging their braking by their bike's own it is 30 (9 at the hairpin), and
-  // 45 once the race's world runs its track scene, graphics and particles beside the riders. A field that
-  // cannot take a bend piles up in one stretch and fails the second check.
+  // 45 once the race's world runs its track scene, graphics and particles beside the riders; 34 (9 in the
+  // worst stretch, 925-950 m before the line; 6 at the hairpin 750-825 m) once the computer riders'
+  // brakes are joined; small changes of the braking moved it between 12 and 116. A field that cannot take a bend piles up
+  // in one stretch and fails the second check.
   EXPECT_LT(moves.size(), 50u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
     EXPECT_LE(n, 10) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
                      << " m before the line:\n" << summary;
   }
-  // The winners' race times: five laps of the sample track at 50 to 75 s a lap.
+  // The winners' race times: five laps of the sample track at 50 to 75 s a lap. Every rider rides
+  // all five laps, and the field stays together: the last one in is within 45 s of his winner
+  // (about 20-25 s now); a rider who fell again and again would trail by a minute or be lapped.
+  const std::vector<std::string> finals = DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ");
+  ASSERT_EQ(finals.size(), 44u) << run.errors;
   int winners = 0;
-  for (const std::string& line : DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ")) {
-    unsigned long long rider = 0;
-    int place = -1, laps = 0;
-    float time = 0.0f;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%llX place %d laps %d time %f", &rider, &place, &laps, &time), 4) << line;
-    if (place != 0) continue;
-    ++winners;
-    EXPECT_EQ(laps, 5) << line;
-    EXPECT_GE(time, 5 * 50.0f) << line;
-    EXPECT_LE(time, 5 * 75.0f) << line;
+  for (size_t race = 0; race < 2; ++race) {
+    float winner = 0.0f, last = 0.0f;
+    for (size_t i = race * 22; i < race * 22 + 22; ++i) {
+      const std::string& line = finals[i];
+      unsigned long long rider = 0;
+      int place = -1, laps = 0;
+      float time = 0.0f;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%llX place %d laps %d time %f", &rider, &place, &laps, &time), 4) << line;
+      EXPECT_EQ(laps, 5) << line;
+      last = std::max(last, time);
+      if (place != 0) continue;
+      ++winners;
+      winner = time;
+      EXPECT_GE(time, 5 * 50.0f) << line;
+      EXPECT_LE(time, 5 * 75.0f) << line;
+    }
+    EXPECT_LE(last - winner, 45.0f) << "race " << race + 1 << ": the last rider trails his winner by " << last - winner << " s";
   }
   EXPECT_EQ(winners, 2);
 }

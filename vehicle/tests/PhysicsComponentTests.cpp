@@ -23,6 +23,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/data/CollisionShapeProperties.h"
+#include "physics/input/InputHandler.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/reflection/VehicleObservers.h"
 #include "genericlib/events/Subscriber.h"
@@ -243,6 +244,49 @@ TEST_F(PhysicsComponentTest, SettingsScaleTheWorkingRecordAndDynamicOnesFollowEa
   c.ReapplySettings();
   EXPECT_FLOAT_EQ(c.CurrentProperties.m_vehicle.fMass, 135.0f);
   EXPECT_NEAR(c.m_minCosDriftAngle, std::cos(15.0f * 0.017453292f), 1e-6f);
+}
+
+// The realism list's joined brakes reach the bike's input handler: a computer rider's preset keeps the
+// tuning's joined brakes, a player without the help rides them parted, and a later pass joins them again.
+TEST_F(PhysicsComponentTest, TheRealismListJoinsOrPartsTheBikesBrakes) {
+  Tuning("Standard", "<Vehicle><fMass>80</fMass><fWheelbase>1.5</fWheelbase></Vehicle>"
+                     "<VehicleElement ClassID=\"ZEBikeInputHandler::Properties\" ID=\"InputHandler\" JoinedBrakes=\"true\"/>");
+  BoxSettings::Properties group;
+  group.id = CObjectId("Realism");
+  auto* joined = MemNew<BoxSettings::Setting::Properties>();
+  joined->id = CObjectId("JoinedBrakes");
+  joined->numValues = 1;
+  auto* parameter = MemNew<BoxSettings::Setting::PhysicsProperty>();
+  parameter->id = "VehicleElement[ID=InputHandler]/JoinedBrakes";
+  parameter->leftMultiplier = 0.0f;
+  parameter->rightMultiplier = 1.0f;
+  joined->m_PhysicsParameters.PushBack(parameter);
+  group.m_Settings.PushBack(joined);
+
+  CVehicleCfg config;
+  config.CreateRealismSettings(&group);
+  ASSERT_NE(config.m_pPhysicsRealismSettings, nullptr);
+  config.m_pPhysicsRealismSettings->SetValue(CObjectId("JoinedBrakes"), 1);
+  CZL_PhysicsComponent& c = Make(CZL_PhysicsComponent::kFlagAI, false, &config);
+  auto handler = [&]() -> const Physics::InputHandler::Properties* {
+    for (Physics::VehicleElement::Properties* record : c.CurrentProperties.m_elements) {
+      if (record != nullptr && record->id == CObjectId("InputHandler")) {
+        return dynamic_cast<const Physics::InputHandler::Properties*>(record);
+      }
+    }
+    return nullptr;
+  };
+  ASSERT_NE(handler(), nullptr);
+  ASSERT_EQ(c.GetApplierCount(), 3);
+  EXPECT_EQ(c.GetApplier(2)->GetCount(0), 1) << "the setting is bound to the handler's record";
+  EXPECT_TRUE(handler()->JoinedBrakes);
+
+  config.m_pPhysicsRealismSettings->SetValue(CObjectId("JoinedBrakes"), 0);
+  c.ReapplySettings();
+  EXPECT_FALSE(handler()->JoinedBrakes);
+  config.m_pPhysicsRealismSettings->SetValue(CObjectId("JoinedBrakes"), 1);
+  c.ReapplySettings();
+  EXPECT_TRUE(handler()->JoinedBrakes) << "each pass starts from the tuning's value";
 }
 
 TEST_F(PhysicsComponentTest, FallAndSideEventsAreNotRaisedUnderTheMask) {

@@ -261,7 +261,11 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
         run.distanceRecovered = RaceDistance(v);
       }
       if (run.recovered < 0 && frame < run.pinnedFrom + kPinFor) v.GetPhysicsComponent()->PlaceAt(pinSpot, pinFacing, -1);
-      if (run.recovered >= 0 && frame == run.recovered + 60 * 10) run.distanceAfterRecovery = RaceDistance(v);
+      // Ten seconds on, or at his finish when the race ends sooner.
+      if (run.recovered >= 0 && run.distanceAfterRecovery < 0.0f &&
+          (frame == run.recovered + 60 * 10 || run.finishedAt[run.pinned] >= 0)) {
+        run.distanceAfterRecovery = RaceDistance(v);
+      }
     }
     return !all;
   });

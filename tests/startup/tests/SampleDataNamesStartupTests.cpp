@@ -230,8 +230,10 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
 
 TEST_F(SampleDataNamesTest, EverySetUpParameterResolvesInAVehiclesTuning) {
   if (IsSkipped() || HasFatalFailure()) return;
+  // The computer riders' bike: its elements (the input handler's joined brakes) are named too.
   GameVehicleProperties tuning;
   tuning.ResetToDefaults();
+  ASSERT_TRUE(VehicleTuningCatalog::ReadFile("Data/Physics/Vehicles/Standard/MX250.xml", tuning));
   for (const char* path : {"Data/Physics/BoxSettings.xml", "Data/Physics/SkillSettings.xml"}) {
     SCOPED_TRACE(path);
     CZL_XmlElement* root = Open(path);
