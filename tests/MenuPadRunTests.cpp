@@ -516,6 +516,72 @@ TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
       << run.errors.substr(hub);
 }
 
+// The set-up lines of a run after its first bike set-up hub: states, the set-up page's lines and the
+// dialogs opened, without their log prefix.
+std::vector<std::string> PadBikeSetupLines(const std::string& errors) {
+  std::vector<std::string> out;
+  const size_t hub = errors.find("state MainMenuBikeSettings entered");
+  if (hub == std::string::npos) return out;
+  for (const std::string& line : LinesWith(errors.substr(errors.rfind('\n', hub) + 1),
+                                           {"state MainMenuBike", "/UI/SCREENS/BIKE_SETTINGS]", ".kzf open for"})) {
+    const size_t info = line.find("info: ");
+    out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  return out;
+}
+
+// The saved bike set-ups by the pad and the keyboard: a set-up saved into an empty slot under a typed
+// name, then saved again into the same slot after its confirm dialog, is written with the player's
+// progression; the next start reads it back, loads it, deletes it after its confirm dialog, and the
+// slots to load are empty again.
+TEST_F(MenuPadRun, ABikeSetUpSavedUnderATypedNameIsReadBackLoadedAndDeletedAtTheNextStart) {
+  const std::string appdata = m_root + "/player";
+  const std::string log = kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BIKE_SETTINGS");
+  const PadRun first = PlayAutomation("BikeSetupSave", 2400, log, appdata);
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  const std::string keyboard = "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 0";
+  const std::string confirm = "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1";
+  const std::string saving = "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0";
+  EXPECT_EQ(PadBikeSetupLines(first.errors),
+            (std::vector<std::string>{"MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeSaveSlots entered",
+                                      "the saved set-ups open to save: 0 of 10 slot(s) used", keyboard,
+                                      "the set-up saved into slot 0 as \"fast\"", "MainMenu: state MainMenuBikeSlotsSave entered",
+                                      saving, "MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeSaveSlots entered",
+                                      "the saved set-ups open to save: 1 of 10 slot(s) used", confirm, keyboard,
+                                      "the set-up saved into slot 0 as \"fas2\"", "MainMenu: state MainMenuBikeSlotsSave entered",
+                                      saving, "MainMenu: state MainMenuBikeSettings entered"}))
+      << first.errors;
+  // The set-up went into the player's progression, its name with it.
+  std::string progression;
+  for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
+    if (!entry.is_regular_file() || entry.path().filename() != "GameProgression") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    progression.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(progression.empty()) << "no game progression saved in " << appdata;
+  EXPECT_NE(progression.find(std::string("f\0a\0s\0002\0", 8)), std::string::npos) << "the name, in wide characters";
+
+  // The next start: the saved slot is there to load; deleting it after the confirm dialog empties it.
+  const PadRun second = PlayAutomation("BikeSetupReadBack", 2400, log, appdata);
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  EXPECT_EQ(PadBikeSetupLines(second.errors),
+            (std::vector<std::string>{"MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeLoadSlots entered",
+                                      "the saved set-ups open to load: 1 of 10 slot(s) used",
+                                      "the set-up of slot 0 is the current one", "MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeDeleteSlots entered",
+                                      "the saved set-ups open to save: 1 of 10 slot(s) used", confirm,
+                                      "the set-up of slot 0 deleted, the default one is current again",
+                                      "MainMenu: state MainMenuBikeSlotsSave entered", saving,
+                                      "MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeLoadSlots entered",
+                                      "the saved set-ups open to load: 0 of 10 slot(s) used",
+                                      "MainMenu: state MainMenuBikeSettings entered"}))
+      << second.errors;
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif
