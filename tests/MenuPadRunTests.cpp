@@ -360,10 +360,10 @@ TEST_F(MenuPadRun, ThePadChangesTheBikeSetUpFromTheOptions) {
       << run.errors.substr(hub);
 }
 
-// The options' "Credits": the rows read from the shipped file scroll by, a row at a time, until
-// BACK brings the options back.
+// The options' "Credits": the rows read from the shipped file scroll by, a row at a time, shown in
+// the page's labels in their colours, until BACK brings the options back.
 TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
-  const PadRun run = PlayAutomation("CreditsByPad", 1300, kPadLog + std::string(",/FSM/Menu/States,/GAME/SCREENS/CREDITS"));
+  const PadRun run = PlayAutomation("CreditsByPad", 1800, kPadLog + std::string(",/FSM/Menu/States,/GAME/SCREENS/CREDITS"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t credits = run.errors.find("state MainMenuCredits entered");
   ASSERT_NE(credits, std::string::npos) << run.errors;
@@ -375,6 +375,19 @@ TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
   ASSERT_GE(moves.size(), 3u) << run.errors.substr(credits);
   EXPECT_NE(moves[0].find("from row -18"), std::string::npos) << moves[0];
   EXPECT_NE(moves[1].find("from row -17"), std::string::npos) << moves[1];
+  // The page's labels show each window: from row -18 the first seven rows, headings and names in
+  // their named colours.
+  const std::vector<std::string> shown = LinesWith(run.errors.substr(read), {"row(s) shown"});
+  ASSERT_GE(shown.size(), 2u) << run.errors.substr(credits);
+  EXPECT_NE(shown[0].find("7 row(s) shown, 7 in a named colour"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("8 row(s) shown, 8 in a named colour"), std::string::npos) << shown[1];
+  // The programmer rows bring their photo in and take it out as they pass the middle of the page.
+  const std::vector<std::string> photos = LinesWith(run.errors.substr(read), {"the photo"});
+  EXPECT_EQ(photos.size(), 2u) << run.errors.substr(credits);
+  if (photos.size() == 2) {
+    EXPECT_NE(photos[0].find("the photo \"Credits/Team_01.dds\" comes in at \"IMG_photo\""), std::string::npos) << photos[0];
+    EXPECT_NE(photos[1].find("the photo at \"IMG_photo\" goes out"), std::string::npos) << photos[1];
+  }
   const size_t back = run.errors.find("state MainMenuOptions entered", read);
   EXPECT_NE(back, std::string::npos) << "BACK shows the options again";
 }
