@@ -595,6 +595,18 @@ TEST_F(MenuPadRun, ABikeSetUpSavedUnderATypedNameIsReadBackLoadedAndDeletedAtThe
       << second.errors;
 }
 
+// The menus' background draws one of its three pictures when the menu starts and keeps it while the
+// pages in front of it change.
+TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePages) {
+  const PadRun run = PlayAutomation("PlayerPagesByPad", 4000, kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BACKGROUND"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<std::string> drawn = LinesWith(run.errors, {"the menu background shows"});
+  ASSERT_EQ(drawn.size(), 1u) << run.errors;
+  const std::regex shown(R"(the menu background shows "Menu\\Bkg_(Start|Dunes|Paddock)\.dds" \([123] of 3\))");
+  EXPECT_TRUE(std::regex_search(drawn[0], shown)) << drawn[0];
+  EXPECT_NE(run.errors.find("state MainMenuBikeRepair entered"), std::string::npos) << "the walk went through the pages";
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif
