@@ -596,7 +596,7 @@ TEST_F(MenuPadRun, ABikeSetUpSavedUnderATypedNameIsReadBackLoadedAndDeletedAtThe
 }
 
 // The menus' background draws one of its three pictures when the menu starts and keeps it while the
-// pages in front of it change.
+// pages in front of it change; the player's own area gives it its own look.
 TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePages) {
   const PadRun run = PlayAutomation("PlayerPagesByPad", 4000, kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BACKGROUND"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -605,6 +605,19 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
   const std::regex shown(R"(the menu background shows "Menu\\Bkg_(Start|Dunes|Paddock)\.dds" \([123] of 3\))");
   EXPECT_TRUE(std::regex_search(drawn[0], shown)) << drawn[0];
   EXPECT_NE(run.errors.find("state MainMenuBikeRepair entered"), std::string::npos) << "the walk went through the pages";
+  // The statistics are the player's own area: the background takes its look there and drops it when
+  // the main menu shows again.
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors, {"state MainMenuStats entered", "state MainMenuRoot entered", "background takes"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+    if (walk.size() == 5) break;
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"MainMenu: state MainMenuRoot entered", "MainMenu: state MainMenuStats entered",
+                                            "the menu background takes the player's own look",
+                                            "MainMenu: state MainMenuRoot entered",
+                                            "the menu background takes its usual look"}))
+      << run.errors;
 }
 
 }  // namespace menu_pad_run_tests

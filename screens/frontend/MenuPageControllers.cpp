@@ -84,6 +84,10 @@ void BkgController::OnReenter() {
   const bool own = GetParam("IsMyZE", value) && value.GetType() == KIV::kVariantBool && value.GetBool();
   Widgets::DataView::ModelCommitGuard commit(view);
   Screens::SetValue(view, "IsMyZE", own);
+  if (own != m_ownLook) {
+    m_ownLook = own;
+    BackgroundLog().Info("the menu background takes %s look", own ? "the player's own" : "its usual");
+  }
 }
 
 // ---- parameters and actions
