@@ -360,10 +360,10 @@ TEST_F(MenuPadRun, ThePadChangesTheBikeSetUpFromTheOptions) {
       << run.errors.substr(hub);
 }
 
-// The options' "Credits": the rows read from the shipped file scroll by, a row at a time, until
-// BACK brings the options back.
+// The options' "Credits": the rows read from the shipped file scroll by, a row at a time, shown in
+// the page's labels in their colours, until BACK brings the options back.
 TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
-  const PadRun run = PlayAutomation("CreditsByPad", 1300, kPadLog + std::string(",/FSM/Menu/States,/GAME/SCREENS/CREDITS"));
+  const PadRun run = PlayAutomation("CreditsByPad", 1800, kPadLog + std::string(",/FSM/Menu/States,/GAME/SCREENS/CREDITS"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t credits = run.errors.find("state MainMenuCredits entered");
   ASSERT_NE(credits, std::string::npos) << run.errors;
@@ -375,6 +375,19 @@ TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
   ASSERT_GE(moves.size(), 3u) << run.errors.substr(credits);
   EXPECT_NE(moves[0].find("from row -18"), std::string::npos) << moves[0];
   EXPECT_NE(moves[1].find("from row -17"), std::string::npos) << moves[1];
+  // The page's labels show each window: from row -18 the first seven rows, headings and names in
+  // their named colours.
+  const std::vector<std::string> shown = LinesWith(run.errors.substr(read), {"row(s) shown"});
+  ASSERT_GE(shown.size(), 2u) << run.errors.substr(credits);
+  EXPECT_NE(shown[0].find("7 row(s) shown, 7 in a named colour"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("8 row(s) shown, 8 in a named colour"), std::string::npos) << shown[1];
+  // The programmer rows bring their photo in and take it out as they pass the middle of the page.
+  const std::vector<std::string> photos = LinesWith(run.errors.substr(read), {"the photo"});
+  EXPECT_EQ(photos.size(), 2u) << run.errors.substr(credits);
+  if (photos.size() == 2) {
+    EXPECT_NE(photos[0].find("the photo \"Credits/Team_01.dds\" comes in at \"IMG_photo\""), std::string::npos) << photos[0];
+    EXPECT_NE(photos[1].find("the photo at \"IMG_photo\" goes out"), std::string::npos) << photos[1];
+  }
   const size_t back = run.errors.find("state MainMenuOptions entered", read);
   EXPECT_NE(back, std::string::npos) << "BACK shows the options again";
 }
@@ -514,6 +527,97 @@ TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
                                             "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
                                             "MainMenu: state MainMenuOptions entered"}))
       << run.errors.substr(hub);
+}
+
+// The set-up lines of a run after its first bike set-up hub: states, the set-up page's lines and the
+// dialogs opened, without their log prefix.
+std::vector<std::string> PadBikeSetupLines(const std::string& errors) {
+  std::vector<std::string> out;
+  const size_t hub = errors.find("state MainMenuBikeSettings entered");
+  if (hub == std::string::npos) return out;
+  for (const std::string& line : LinesWith(errors.substr(errors.rfind('\n', hub) + 1),
+                                           {"state MainMenuBike", "/UI/SCREENS/BIKE_SETTINGS]", ".kzf open for"})) {
+    const size_t info = line.find("info: ");
+    out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  return out;
+}
+
+// The saved bike set-ups by the pad and the keyboard: a set-up saved into an empty slot under a typed
+// name, then saved again into the same slot after its confirm dialog, is written with the player's
+// progression; the next start reads it back, loads it, deletes it after its confirm dialog, and the
+// slots to load are empty again.
+TEST_F(MenuPadRun, ABikeSetUpSavedUnderATypedNameIsReadBackLoadedAndDeletedAtTheNextStart) {
+  const std::string appdata = m_root + "/player";
+  const std::string log = kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BIKE_SETTINGS");
+  const PadRun first = PlayAutomation("BikeSetupSave", 2400, log, appdata);
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  const std::string keyboard = "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 0";
+  const std::string confirm = "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1";
+  const std::string saving = "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0";
+  EXPECT_EQ(PadBikeSetupLines(first.errors),
+            (std::vector<std::string>{"MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeSaveSlots entered",
+                                      "the saved set-ups open to save: 0 of 10 slot(s) used", keyboard,
+                                      "the set-up saved into slot 0 as \"fast\"", "MainMenu: state MainMenuBikeSlotsSave entered",
+                                      saving, "MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeSaveSlots entered",
+                                      "the saved set-ups open to save: 1 of 10 slot(s) used", confirm, keyboard,
+                                      "the set-up saved into slot 0 as \"fas2\"", "MainMenu: state MainMenuBikeSlotsSave entered",
+                                      saving, "MainMenu: state MainMenuBikeSettings entered"}))
+      << first.errors;
+  // The set-up went into the player's progression, its name with it.
+  std::string progression;
+  for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
+    if (!entry.is_regular_file() || entry.path().filename() != "GameProgression") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    progression.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(progression.empty()) << "no game progression saved in " << appdata;
+  EXPECT_NE(progression.find(std::string("f\0a\0s\0002\0", 8)), std::string::npos) << "the name, in wide characters";
+
+  // The next start: the saved slot is there to load; deleting it after the confirm dialog empties it.
+  const PadRun second = PlayAutomation("BikeSetupReadBack", 2400, log, appdata);
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  EXPECT_EQ(PadBikeSetupLines(second.errors),
+            (std::vector<std::string>{"MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeLoadSlots entered",
+                                      "the saved set-ups open to load: 1 of 10 slot(s) used",
+                                      "the set-up of slot 0 is the current one", "MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeDeleteSlots entered",
+                                      "the saved set-ups open to save: 1 of 10 slot(s) used", confirm,
+                                      "the set-up of slot 0 deleted, the default one is current again",
+                                      "MainMenu: state MainMenuBikeSlotsSave entered", saving,
+                                      "MainMenu: state MainMenuBikeSettings entered",
+                                      "MainMenu: state MainMenuBikeLoadSlots entered",
+                                      "the saved set-ups open to load: 0 of 10 slot(s) used",
+                                      "MainMenu: state MainMenuBikeSettings entered"}))
+      << second.errors;
+}
+
+// The menus' background draws one of its three pictures when the menu starts and keeps it while the
+// pages in front of it change; the player's own area gives it its own look.
+TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePages) {
+  const PadRun run = PlayAutomation("PlayerPagesByPad", 4000, kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BACKGROUND"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<std::string> drawn = LinesWith(run.errors, {"the menu background shows"});
+  ASSERT_EQ(drawn.size(), 1u) << run.errors;
+  const std::regex shown(R"(the menu background shows "Menu\\Bkg_(Start|Dunes|Paddock)\.dds" \([123] of 3\))");
+  EXPECT_TRUE(std::regex_search(drawn[0], shown)) << drawn[0];
+  EXPECT_NE(run.errors.find("state MainMenuBikeRepair entered"), std::string::npos) << "the walk went through the pages";
+  // The statistics are the player's own area: the background takes its look there and drops it when
+  // the main menu shows again.
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors, {"state MainMenuStats entered", "state MainMenuRoot entered", "background takes"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+    if (walk.size() == 5) break;
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"MainMenu: state MainMenuRoot entered", "MainMenu: state MainMenuStats entered",
+                                            "the menu background takes the player's own look",
+                                            "MainMenu: state MainMenuRoot entered",
+                                            "the menu background takes its usual look"}))
+      << run.errors;
 }
 
 }  // namespace menu_pad_run_tests

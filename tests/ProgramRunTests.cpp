@@ -952,6 +952,50 @@ TEST_F(GameProgram, TheQAMarkerIsFoundInAPatchArchiveNotAsALooseFile) {
   }
 }
 
+// A QA start shows the text check between the legal screens and the intro: the sample dictionaries
+// hold no clashing keys, so the page moves on by itself as soon as its movie is shown and the game
+// reaches the main menu. A player's start never shows it.
+TEST_F(GameProgram, AQAStartChecksTheTextKeysAndGoesOnToTheMainMenu) {
+  for (const bool qa : {true, false}) {
+    SCOPED_TRACE(qa ? "QA start" : "player's start");
+    TempFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {});
+    if (qa) {
+      fs::create_directories(m_scratch.Path() + "/qacheck/Data");
+      std::ofstream(m_scratch.Path() + "/qacheck/Data/OfficQA.qaf") << "[CONFIG]\n";
+      fs::create_directories(game.Path() + "/PATCH");
+      ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/PATCH/Data.mix", m_scratch.Path() + "/qacheck"}, {},
+                           m_scratch.Path(), m_scratch.Path())
+                    .exitCode,
+                0);
+      ASSERT_EQ(RunProgram(kMixPack, {"--mixfiles", game.Path() + "/PATCH/mixfiles.lst", "Data.mix"}, {},
+                           m_scratch.Path(), m_scratch.Path())
+                    .exitCode,
+                0);
+    }
+    const ProgramResult run = Run({"--frames", "900", "--fixed-step"},
+                                  {{"ZEPH_LOG", "/FSM/Menu/States,/UI/SCREENS/TEXTS_CHECK,/GAME/DIRECTOR"}}, game.Path(),
+                                  game.Path() + "/zeph");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const size_t legals = run.errors.find("InitFlow: state Legals entered");
+    ASSERT_NE(legals, std::string::npos) << run.errors;
+    const size_t check = run.errors.find("InitFlow: state TextsCheck entered", legals);
+    const size_t after = run.errors.find("InitFlow: state PostLegals entered", legals);
+    ASSERT_NE(after, std::string::npos) << run.errors;
+    if (qa) {
+      ASSERT_NE(check, std::string::npos) << run.errors;
+      EXPECT_LT(check, after) << run.errors;
+      const size_t none = run.errors.find("no text key clashes", check);
+      EXPECT_NE(none, std::string::npos) << run.errors;
+      EXPECT_LT(none, after) << run.errors;
+    } else {
+      EXPECT_EQ(check, std::string::npos) << run.errors;
+    }
+    EXPECT_NE(run.errors.find("enter MainMenu", after), std::string::npos) << run.errors;
+  }
+}
+
 // The testers' debug keys: in official QA mode "Data\\Cheats.xml" binds numpad 9 to the "Apply"
 // action of the input settings the program publishes; a scripted press runs it once. Outside QA
 // mode the same press runs nothing.

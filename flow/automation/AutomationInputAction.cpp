@@ -3,7 +3,12 @@
 #include "flow/automation/AutomationConsistency.h"
 #include "flow/automation/AutomationManager.h"
 #include "genericlib/math/Ran0Random.h"
+#include <strings.h>
+
+#include <cstring>
+
 #include "kiv/input/InputManager.h"
+#include "kiv/input/Keyboard.h"
 
 const ClassID AutomationInputAction::s_ClassID("AutomationInputAction", &AutomationAction::s_ClassID);
 const ClassID AutomationActionCreateMemoryContext::s_ClassID("AutomationActionCreateMemoryContext",
@@ -11,10 +16,44 @@ const ClassID AutomationActionCreateMemoryContext::s_ClassID("AutomationActionCr
 
 AutomationInputAction::AutomationInputAction(const char* name) : AutomationAction(name) {}
 
+AutomationInputAction::~AutomationInputAction() {
+  if (m_iHeldKey >= 0) KIV::CKeyboard::Get().SetKeyDown(m_iHeldKey, false);
+}
+
+bool AutomationInputAction::IsKeyboardInput() const {
+  return strcasecmp(m_szInputType.c_str(), "KEYBOARD") == 0;
+}
+
+int AutomationInputAction::KeyOfName(const char* name) {
+  if (name == nullptr || std::strncmp(name, "KEY_", 4) != 0) return -1;
+  const char* key = name + 4;
+  if (key[0] != '\0' && key[1] == '\0') {
+    if (key[0] >= 'A' && key[0] <= 'Z') return key[0];
+    if (key[0] >= '0' && key[0] <= '9') return key[0];
+    return -1;
+  }
+  if (std::strcmp(key, "SPACE") == 0) return KIV::CKeyboard::kKeySpace;
+  if (std::strcmp(key, "BACK") == 0) return KIV::CKeyboard::kKeyBackspace;
+  if (std::strcmp(key, "RETURN") == 0) return KIV::CKeyboard::kKeyReturn;
+  return -1;
+}
+
 void AutomationInputAction::Execute() {
   AutomationAction::Execute();
   m_bHolding = true;
   m_fHoldingTime = 0.0f;
+  if (IsKeyboardInput()) {
+    // A key held from an earlier execution is let go first, so that the new press is seen.
+    if (m_iHeldKey >= 0) KIV::CKeyboard::Get().SetKeyDown(m_iHeldKey, false);
+    m_iHeldKey = KeyOfName(m_szAction.c_str());
+    m_eLastOutcome = m_iHeldKey >= 0 ? TriggerOutcome::kTaken : TriggerOutcome::kNoKey;
+    if (m_iHeldKey >= 0) KIV::CKeyboard::Get().SetKeyDown(m_iHeldKey, true);
+    if (m_bActionRandom) PickAlternative();
+    if (m_bActionPressTimeRandom) {
+      m_fActionPressTime = AutomationText::DrawValue(m_szActionPressTimeText.c_str(), m_iRandomState);
+    }
+    return;
+  }
   m_eLastOutcome = CheckTrigger();
   TriggerOnce();
   if (m_bActionRandom) PickAlternative();
@@ -36,8 +75,17 @@ AutomationInputAction::TriggerOutcome AutomationInputAction::CheckTrigger() cons
 }
 
 void AutomationInputAction::LogExecution() const {
-  static const char* const kOutcomes[] = {"", " (no input manager)", " (no such map)", " (the map is off: not taken)",
-                                          " (the map has no such action)"};
+  static const char* const kOutcomes[] = {"",
+                                          " (no input manager)",
+                                          " (no such map)",
+                                          " (the map is off: not taken)",
+                                          " (the map has no such action)",
+                                          " (no such key)"};
+  if (IsKeyboardInput()) {
+    AutomationLog().Info("action \"%s\": key \"%s\" of the keyboard%s", GetName(), m_szAction.c_str(),
+                         kOutcomes[static_cast<int>(m_eLastOutcome)]);
+    return;
+  }
   AutomationLog().Info("action \"%s\": input \"%s\" on \"%s\" of device %d%s", GetName(), m_szAction.c_str(),
                        m_szActionMap.c_str(), m_iDevice, kOutcomes[static_cast<int>(m_eLastOutcome)]);
 }
@@ -47,15 +95,18 @@ void AutomationInputAction::Update(float dt) {
   if (!m_bHolding) return;
   m_fHoldingTime += dt;
   if (m_fActionPressTime > m_fHoldingTime) {
-    TriggerOnce();
+    if (!IsKeyboardInput()) TriggerOnce();
   } else {
     m_bHolding = false;
+    if (m_iHeldKey >= 0) KIV::CKeyboard::Get().SetKeyDown(m_iHeldKey, false);
+    m_iHeldKey = -1;
   }
 }
 
 bool AutomationInputAction::IsDone() const { return !m_bRunning && !m_bHolding; }
 
 void AutomationInputAction::Validate(IAutomationConsistency* checker) {
+  if (IsKeyboardInput()) return;
   if (checker == nullptr || !checker->HasActionMap(m_szActionMap.c_str(), m_iDevice)) return;
   if (!m_bActionRandom) return;
   for (const KIV::TString<char>& alternative : m_Alternatives) {

@@ -4,6 +4,10 @@
 // "Device", and stays held for "ActionPressTime" seconds (triggered again in every frame until then).
 // "Action" may be a random choice among names: "Random(BACK,PROCEED)" picks one again after each
 // execution.
+//
+// With "InputType" "KEYBOARD" the action is a key of the PC keyboard instead ("KEY_A" to "KEY_Z",
+// "KEY_0" to "KEY_9", "KEY_SPACE", "KEY_BACK", "KEY_RETURN"): it is held down for "ActionPressTime"
+// seconds and then let go, so that a text-entry dialog reading the keyboard types its character.
 #include "flow/automation/AutomationAction.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
@@ -13,6 +17,8 @@ class AutomationInputAction : public AutomationAction {
   static const ClassID s_ClassID;  // "AutomationInputAction", parent AutomationAction
 
   explicit AutomationInputAction(const char* name);
+  // A key still held is let go.
+  ~AutomationInputAction() override;
 
   const ClassID& GetClassID() const override { return s_ClassID; }
   void Update(float dt) override;
@@ -21,8 +27,8 @@ class AutomationInputAction : public AutomationAction {
   void Execute() override;
   void LogExecution() const override;
 
-  // What the last execution's trigger met.
-  enum class TriggerOutcome { kTaken, kNoInputManager, kNoMap, kMapDisabled, kNoAction };
+  // What the last execution's trigger met (kNoKey: a keyboard action names no key it knows).
+  enum class TriggerOutcome { kTaken, kNoInputManager, kNoMap, kMapDisabled, kNoAction, kNoKey };
   TriggerOutcome GetLastOutcome() const { return m_eLastOutcome; }
 
   // Property setters.
@@ -40,6 +46,9 @@ class AutomationInputAction : public AutomationAction {
   float GetActionPressTime() const { return m_fActionPressTime; }
   bool IsHolding() const { return m_bHolding; }
   const KIV::CGrowableArray<KIV::TString<char>>& GetAlternatives() const { return m_Alternatives; }
+  bool IsKeyboardInput() const;
+  // The virtual-key code of a keyboard action's name, or -1.
+  static int KeyOfName(const char* name);
 
  protected:
   // Looks the map up again and triggers the action on it for the device.
@@ -65,6 +74,7 @@ class AutomationInputAction : public AutomationAction {
   bool m_bActionPressTimeRandom = false;
   bool m_bHolding = false;
   float m_fHoldingTime = 0.0f;
+  int m_iHeldKey = -1;  // the key a keyboard action holds down
   TriggerOutcome m_eLastOutcome = TriggerOutcome::kTaken;
 };
 

@@ -16,6 +16,7 @@
 #include "flow/factory/FSMFactory.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/input/InputManager.h"
+#include "kiv/input/Keyboard.h"
 
 namespace automationruntest {
 
@@ -250,6 +251,52 @@ TEST_F(AutomationRunTest, InputActionPressesTheEngineActionOfItsDevice) {
   action->Start();
   EXPECT_TRUE(pressed("BACK"));
   EXPECT_FALSE(pressed("PROCEED"));
+}
+
+// A keyboard action holds its key down for its press time, then lets it go; it sends no engine
+// action. Names it does not know press nothing.
+TEST_F(AutomationRunTest, KeyboardInputActionHoldsItsKeyForThePressTime) {
+  KIV::CKeyboard& keyboard = KIV::CKeyboard::Get();
+  keyboard.ReleaseAll();
+  auto key = Make<RecordingInputAction>("type");
+  key->SetInputType(Text("KEYBOARD"));
+  key->SetAction(Text("KEY_Q"));
+  key->SetActionPressTime(Text("0.05"));
+  key->Start();
+  EXPECT_TRUE(keyboard.IsKeyDown('Q'));
+  EXPECT_EQ(keyboard.GetKeyChar('Q'), u'q');
+  key->Update(1.0f / 60.0f);
+  EXPECT_TRUE(keyboard.IsKeyDown('Q')) << "held for the press time";
+  for (int i = 0; i < 3; ++i) key->Update(1.0f / 60.0f);
+  EXPECT_FALSE(keyboard.IsKeyDown('Q'));
+  EXPECT_TRUE(key->IsDone());
+  EXPECT_TRUE(key->triggers.empty()) << "no engine action";
+  EXPECT_EQ(key->GetLastOutcome(), AutomationInputAction::TriggerOutcome::kTaken);
+
+  struct Case {
+    const char* name;
+    int key;
+  } cases[] = {{"KEY_A", 'A'}, {"KEY_7", '7'},         {"KEY_SPACE", 0x20}, {"KEY_BACK", 0x08},
+               {"KEY_RETURN", 0x0D}, {"KEY_a", -1}, {"KEY_", -1},        {"A", -1}, {"KEY_F1", -1}};
+  for (const Case& c : cases) EXPECT_EQ(AutomationInputAction::KeyOfName(c.name), c.key) << c.name;
+
+  auto unknown = Make<RecordingInputAction>("unknown");
+  unknown->SetInputType(Text("keyboard"));
+  unknown->SetAction(Text("KEY_F1"));
+  unknown->Start();
+  EXPECT_EQ(unknown->GetLastOutcome(), AutomationInputAction::TriggerOutcome::kNoKey);
+  for (int code = 0; code < KIV::CKeyboard::kKeyCount; ++code) EXPECT_FALSE(keyboard.IsKeyDown(code)) << code;
+
+  // An action gone while its key is down lets the key go.
+  {
+    auto dropped = Make<RecordingInputAction>("dropped");
+    dropped->SetInputType(Text("KEYBOARD"));
+    dropped->SetAction(Text("KEY_Z"));
+    dropped->SetActionPressTime(Text("10"));
+    dropped->Start();
+    EXPECT_TRUE(keyboard.IsKeyDown('Z'));
+  }
+  EXPECT_FALSE(keyboard.IsKeyDown('Z'));
 }
 
 TEST_F(AutomationRunTest, RandomActionTriggersTheChoiceMadeBeforeAndChoosesAgain) {

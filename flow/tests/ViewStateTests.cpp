@@ -244,6 +244,20 @@ TEST_F(ViewStateTest, WithoutAControllerADeclaredNameShowsItsDialogAndTheStateWa
   EXPECT_FALSE(main->GetDialogs().IsPending()) << "withdrawn when its state was left";
 }
 
+// An answer bound by "DialogTransition" raises the label it is bound to, not the answer's own name.
+TEST_F(ViewStateTest, ADialogAnswerRaisesTheLabelBoundToIt) {
+  m_flow->Start(CObjectId("Main"));
+  Frames(10);
+  ASSERT_EQ(Current(m_flow.get()), "Main");
+  auto* main = static_cast<ViewState*>(m_flow->FindState("Main"));
+  m_flow->ProcessLabel("QUIT");
+  ASSERT_TRUE(main->GetDialogs().IsPending());
+  main->GetDialogs().GetResponse().SetResponse(CObjectId("NO"), KIV::GVariant());
+  Frames(10);
+  EXPECT_EQ(Current(m_flow.get()), "Legals") << "\"NO\" is bound to BACK";
+  EXPECT_FALSE(main->GetDialogs().IsPending());
+}
+
 // --- layered screens
 
 class LayeredStateTest : public PageFlowTest {

@@ -1,5 +1,7 @@
 #include "screens/frontend/BikeSettingsControllers.h"
 
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -437,6 +439,7 @@ void BikeSettingsLoadSaveController::OnAction(const ActionName& name, const KIV:
   } else if (BikeActionIs(name, "LOAD")) {
     if (slot == nullptr || slot->IsEmpty() || m_pChoices == nullptr) return;
     m_pChoices->SetPlayerPreset(*slot, 0);
+    BikeSetupLog().Info("the set-up of slot %d is the current one", m_selected);
     SendAction("BACK");
   } else if (BikeActionIs(name, "DELETE")) {
     if (slot == nullptr || slot->IsEmpty() || m_pSlots == nullptr) return;
@@ -444,6 +447,7 @@ void BikeSettingsLoadSaveController::OnAction(const ActionName& name, const KIV:
     const bool inUse = current != nullptr && current->GetId() == slot->GetId();
     if (!m_pSlots->DeletePreset(m_selected)) return;
     m_usedCount = m_pSlots->GetUsedPresetCount();
+    BikeSetupLog().Info("the set-up of slot %d deleted%s", m_selected, inUse ? ", the default one is current again" : "");
     // The set-up in use is gone: the player rides the default one again.
     if (inUse) {
       if (const DB::IIdealSettings* fallback = GameData::GetIdealSettingsAt(0)) {
@@ -491,6 +495,11 @@ void BikeSettingsLoadSaveController::SaveUnderName(const char16_t* name) {
   BikeSetupCopyBuilt(saved.Data.Time, time);
   GameData::DynamicPreset::CopyText(saved.Data.Name, name);
   if (!m_pSlots->SavePresetAt(m_selected, saved, name)) return;
+  {
+    std::string narrow;
+    for (const char16_t* c = name; c != nullptr && *c != 0; ++c) narrow.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
+    BikeSetupLog().Info("the set-up saved into slot %d as \"%s\"", m_selected, narrow.c_str());
+  }
   // The texts of the header go with the set-up into its slot.
   slot = SelectedSlot();
   if (slot != nullptr) slot->Assign(saved);
@@ -509,13 +518,18 @@ void BikeSettingsLoadSaveController::Update(float frameTime) {
     const KIV::GVariant value = m_response.GetValue();
     m_dialogOpen = false;
     m_ready = true;
-    if (value.GetType() != KIV::kVariantWString || value.GetWString().c_str()[0] == u'\0') return;
+    if (value.GetType() != KIV::kVariantWString || value.GetWString().c_str()[0] == u'\0') {
+      BikeSetupLog().Info("the set-up name is empty: no slot changed");
+      return;
+    }
     KIV::TString<char16_t, KIV::FixedArray<char16_t, GameData::DynamicPreset::kTextSize>> name;
     name.Assign(value.GetWString().c_str());
     SaveUnderName(name.c_str());
-  } else if (answer == DialogResponses::kAbort) {
+  } else if (answer == DialogResponses::kAbort || answer == DialogResponses::kClosed) {
+    // A dialog closed without an answer would otherwise keep the page from ever leaving.
     m_dialogOpen = false;
     m_ready = true;
+    BikeSetupLog().Info("the set-up name dialog given up: no slot changed");
   }
 }
 

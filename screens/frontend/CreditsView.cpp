@@ -5,8 +5,12 @@
 
 #include "genericlib/queries/QueryResultHolder.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/core/LogContext.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "movieplayer/skins/ZL_ZColorTable.h"
 #include "screens/frontend/CreditsController.h"
+#include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
 #include "widgets/core/FastWidget.h"
 
@@ -34,6 +38,11 @@ void CreditsView::OnMovieFrameLabel(const char* label) {
 }
 
 namespace {
+
+KIV::LogContext& CreditsViewLog() {
+  static KIV::LogContext s_log("/GAME/SCREENS/CREDITS");
+  return s_log;
+}
 
 // The label of a pair in the view: "TXT_TitleRow%02d" or "TXT_Row%02d".
 Widgets::Label* CreditsLabel(CreditsView& view, const char* format, int index) {
@@ -86,6 +95,8 @@ void CreditsView::FillRows(void* provider) {
   if (published->RowScrollingTime > 0.0f) m_fRowScrollingTime = published->RowScrollingTime;
   const KIV::CGrowableArray<CreditsRow*>& rows = published->RowsToDisplay;
   const int count = rows.Count() < kRowsCount ? rows.Count() : kRowsCount;
+  int shownCount = 0;
+  int colouredCount = 0;
   for (int i = 0; i < count; ++i) {
     Widgets::Label* title = CreditsLabel(*this, "TXT_TitleRow%02d", i);
     Widgets::Label* plain = CreditsLabel(*this, "TXT_Row%02d", i);
@@ -101,6 +112,49 @@ void CreditsView::FillRows(void* provider) {
     (heading ? plain : title)->SetVisible(false);
     shown->SetVisible(true);
     shown->SetTextEntry(row->Text);
+    ++shownCount;
+    if (ApplyColor(*shown, *row)) ++colouredCount;
+    if (i == rows.Count() / 2) RunPhotoCommands(*row);
+  }
+  if (shownCount > 0) CreditsViewLog().Info("%d row(s) shown, %d in a named colour", shownCount, colouredCount);
+}
+
+const CZL_ZColorTable* CreditsView::ColorTable() const {
+  if (m_pColorTable != nullptr) return m_pColorTable;
+  CZL_ZPlayer* player = GetPlayer();
+  return player != nullptr ? &player->GetColorTable() : nullptr;
+}
+
+bool CreditsView::ApplyColor(Widgets::FastWidget& label, const CreditsRow& row) {
+  KIV::uint32 colour = 0;
+  const CZL_ZColorTable* table = ColorTable();
+  const bool named = !row.m_ColorName.IsEmpty() && std::strcmp(row.m_ColorName.c_str(), CreditsRow::kDefaultColor) != 0;
+  if (named && table != nullptr && table->Find(CObjectId(row.m_ColorName.c_str()), &colour)) {
+    label.SetColorTransform(colour);
+    return true;
+  }
+  // "Default", or a name the table does not know: the label's own colour.
+  label.ResetColorTransform();
+  return false;
+}
+
+void CreditsView::RunPhotoCommands(const CreditsRow& row) {
+  if (row.m_PhotoCommands.IsEmpty()) return;
+  auto* photo = static_cast<Widgets::FastWidget*>(FindChildOfClass("MOV_photo", Widgets::FastWidget::StaticClassId(), true));
+  if (photo == nullptr) return;
+  for (const CreditsPhotoCommand& command : row.m_PhotoCommands) {
+    auto* target = static_cast<Widgets::Bitmap*>(
+        photo->FindChildOfClass(command.where.c_str(), Widgets::Bitmap::StaticClassId(), true));
+    if (target == nullptr) continue;
+    if (command.start) {
+      target->SetImageByName(command.image.c_str());
+      target->SetVisible(true);
+      photo->QueueGoToLabel("FRM_Photo_Start", nullptr, GetFlashFile(), 0);
+      CreditsViewLog().Info("the photo \"%s\" comes in at \"%s\"", command.image.c_str(), command.where.c_str());
+    } else {
+      photo->QueueGoToLabel("FRM_Photo_Exit", nullptr, GetFlashFile(), 0);
+      CreditsViewLog().Info("the photo at \"%s\" goes out", command.where.c_str());
+    }
   }
 }
 

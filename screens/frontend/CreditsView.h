@@ -17,6 +17,9 @@ namespace KIV {
 class MetadataRegistryContext;
 }
 
+class CZL_ZColorTable;
+class CreditsRow;
+
 class CreditsView : public Widgets::View {
  public:
   static constexpr int kRowsCount = 25;
@@ -43,14 +46,21 @@ class CreditsView : public Widgets::View {
   // The credits controller's published rows in the context ("Controller" of the credits class), or
   // null.
   static const CreditsPublishedRows* FindPublishedRows(KIV::MetadataRegistryContext* context);
+  // The named colours of the rows: the movie player's table unless one is given.
+  void SetColorTable(const CZL_ZColorTable* table) { m_pColorTable = table; }
 
  protected:
   void OnMovieFrameLabel(const char* label) override;
 
  private:
   void FillRows(void* provider);
+  // True when the label took a named colour.
+  bool ApplyColor(Widgets::FastWidget& label, const CreditsRow& row);
+  void RunPhotoCommands(const CreditsRow& row);
+  const CZL_ZColorTable* ColorTable() const;
 
   float m_fRowScrollingTime = 1.0f;
   float m_fOffset = 0.0f;
   KIV::GMatrix m_transform = KIV::GMatrix::IDENTITY;
+  const CZL_ZColorTable* m_pColorTable = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "os/PerformanceCounter.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/ModuleInterfaces.h"
 
@@ -48,6 +49,15 @@ const ClassID& ShowPictureVideoController::StaticClassId() {
 
 // ---- the backgrounds
 
+namespace {
+
+KIV::LogContext& BackgroundLog() {
+  static KIV::LogContext s_log("/UI/SCREENS/BACKGROUND");
+  return s_log;
+}
+
+}  // namespace
+
 bool BkgController::ChooseBackground(const char* list, const char* target) {
   Widgets::DataView::IModel* view = Screens::FindDataView("MainBkgDV");
   Widgets::DataView::IArrayModel* items = Screens::FindArrayChild(view, list);
@@ -63,6 +73,7 @@ bool BkgController::ChooseBackground(const char* list, const char* target) {
   const KIV::TString<char> chosen = static_cast<Widgets::DataView::WrappedProperty<KIV::TString<char>>*>(item)->GetValue();
   Widgets::DataView::ModelCommitGuard commit(view);
   Screens::SetValue(view, target, chosen);
+  BackgroundLog().Info("the menu background shows \"%s\" (%d of %u)", chosen.c_str(), index + 1, items->GetCount());
   return true;
 }
 
@@ -73,6 +84,10 @@ void BkgController::OnReenter() {
   const bool own = GetParam("IsMyZE", value) && value.GetType() == KIV::kVariantBool && value.GetBool();
   Widgets::DataView::ModelCommitGuard commit(view);
   Screens::SetValue(view, "IsMyZE", own);
+  if (own != m_ownLook) {
+    m_ownLook = own;
+    BackgroundLog().Info("the menu background takes %s look", own ? "the player's own" : "its usual");
+  }
 }
 
 // ---- parameters and actions

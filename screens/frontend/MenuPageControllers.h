@@ -47,6 +47,7 @@ class BkgController : public ViewController {
  private:
   KIV::int32 m_seed = 0;
   bool m_seeded = false;
+  bool m_ownLook = false;  // what "IsMyZE" was last set to
 };
 class MenuVideoBkgController : public BkgController {
  public:

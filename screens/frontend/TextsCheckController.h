@@ -13,8 +13,8 @@ struct TextKeyClash {
   std::string name;
 };
 
-// Where the page reads the clashes of the loaded dictionaries. The text library keeps no clash
-// report yet: without a source the check finds none.
+// Where the page reads the clashes of the loaded dictionaries. Without a source installed the page
+// reads the clash report of the current texts manager's dictionaries.
 class ITextKeyClashSource {
  public:
   virtual ~ITextKeyClashSource() = default;
@@ -30,12 +30,14 @@ class TextsCheckController : public ViewController {
   explicit TextsCheckController(const ViewControllerCreationArgs& args) : ViewController(args) {}
   const ClassID& GetClassID() const override { return StaticClassId(); }
   void OnEnter() override;
-  // "VIEW_DISPLAYED": "PROCEED" when there is no clash.
+  // "VIEW_DISPLAYED": "PROCEED" when there is no clash; "TEXTS_CHECK_SEEN" (OK on the list):
+  // "PROCEED".
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
 
   bool HasNoConflicts() const { return m_bNoConflicts; }
   // The clashes in key-name order, each key once.
   static std::vector<TextKeyClash> SortedClashes(std::vector<TextKeyClash> clashes);
+  // Another source than the loaded dictionaries (null: the dictionaries again).
   static void SetClashSource(ITextKeyClashSource* source);
 
  private:

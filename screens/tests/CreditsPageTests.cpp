@@ -15,7 +15,10 @@
 #include "screens/frontend/CreditsController.h"
 #include "screens/frontend/CreditsView.h"
 #include "screens/tests/PageTestSupport.h"
+#include "movieplayer/skins/ZL_ZColorTable.h"
+#include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
+#include "widgets/core/Widget.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace {
@@ -230,6 +233,57 @@ TEST_F(CreditsPageTest, EachSlotShowsItsRowInTheTitleOrTheNameLabel) {
   EXPECT_TRUE(names[2]->IsVisible());
   EXPECT_FALSE(titles[2]->IsVisible());
   EXPECT_EQ(std::u16string(names[2]->GetText().GetOwnText()->c_str()), u"Ada");
+}
+
+// Each shown label takes its row's colour from the named colours ("Default" or an unknown name: its
+// own colour again); the row in the middle slot runs its photo commands on "MOV_photo".
+TEST_F(CreditsPageTest, ShownRowsTakeTheirNamedColourAndTheMiddleRowRunsItsPhotos) {
+  pagetest::PagePtr page = Page(
+      "<DefaultColorNames><Color>Gold</Color><Color>White</Color><Color>Default</Color></DefaultColorNames>"
+      "<Entry>Art<Entry color=\"Teal\">Studio<PictureStart image=\"Credits/Team_01.dds\" where=\"IMG_photo\"/>"
+      "<Entry>Ada</Entry></Entry></Entry>");
+  pagetest::Act(*page, "INIT_ROWS_COUNT", 3);
+  pagetest::Act(*page, "INIT_INITIAL_FIRST", 2);
+  Send(*page, "FILL_NEW_ROWS", true);
+  ASSERT_EQ(Window(Credits(page)), "012");
+  CZL_ZColorTable colours;
+  colours.Set(CObjectId("Gold"), CZL_ZColorTable::MakeColor(255, 200, 0, 255));
+  CreditsView view(nullptr, "CreditsPage", nullptr);
+  view.SetColorTable(&colours);
+  std::vector<Widgets::Label*> titles, names;
+  char name[32];
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(name, sizeof(name), "TXT_Row%02d", i);
+    names.push_back(new Widgets::Label(name, nullptr));
+    ASSERT_TRUE(view.AddChild(names.back()));
+    std::snprintf(name, sizeof(name), "TXT_TitleRow%02d", i);
+    titles.push_back(new Widgets::Label(name, nullptr));
+    ASSERT_TRUE(view.AddChild(titles.back()));
+  }
+  auto* photo = new Widgets::Widget("MOV_photo", nullptr);
+  ASSERT_TRUE(view.AddChild(photo));
+  auto* picture = new Widgets::Bitmap("IMG_photo", nullptr);
+  ASSERT_TRUE(photo->AddChild(picture));
+  picture->SetVisible(false);
+  // A colour left from an earlier row goes when the slot shows a row in its own colour.
+  names[2]->SetColorTransform(CZL_ZColorTable::MakeColor(1, 2, 3, 4));
+  view.Refresh();
+  view.RequestData(&context);
+  const ColorTransform gold = titles[0]->GetColorTransform();
+  EXPECT_EQ(gold.multRed, 255);
+  EXPECT_EQ(gold.multGreen, 200);
+  EXPECT_EQ(gold.multBlue, 0);
+  EXPECT_FALSE(ColorTransform::Differs(titles[1]->GetColorTransform(), ColorTransform::Identity()))
+      << "\"Teal\" is no named colour: the label's own";
+  EXPECT_TRUE(names[2]->IsVisible());
+  EXPECT_FALSE(ColorTransform::Differs(names[2]->GetColorTransform(), ColorTransform::Identity())) << "\"Default\"";
+  EXPECT_EQ(picture->GetTextureId(), CObjectId("Credits/Team_01.dds")) << "the middle row's photo";
+  EXPECT_TRUE(picture->IsVisible());
+  // One row on, the middle row has no photo commands: the picture stays as it was.
+  Send(*page, "FILL_NEW_ROWS", true);
+  picture->SetImageByName("");
+  view.RequestData(&context);
+  EXPECT_EQ(picture->GetTextureId(), CObjectId(""));
 }
 
 // The credits the game ships: headings, teams and names, a photo shown and taken out again.

@@ -2,12 +2,20 @@
 // the page moving on by itself when there is none.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "flow/macro/MacroController.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/TextsManager.h"
+#include "genericlib/text/ZL_ZTextDictionaryList.h"
+#include "genericlib/text/ZtdWriter.h"
 #include "screens/frontend/TextsCheckController.h"
 #include "screens/tests/PageTestSupport.h"
 
@@ -85,6 +93,8 @@ TEST_F(TextsCheckPageTest, ClashesAreListedOnceEachInKeyOrderAndThePageStays) {
   EXPECT_EQ(CheckRowText(view, 3), u"");
   pagetest::Act(*page, "VIEW_DISPLAYED");
   EXPECT_TRUE(sink.labels.empty()) << "the list stays on screen";
+  pagetest::Act(*page, "TEXTS_CHECK_SEEN");
+  EXPECT_EQ(sink.labels, pagetest::Labels{"PROCEED"}) << "OK on the list goes on";
 }
 
 TEST_F(TextsCheckPageTest, ThirtyClashesFillTheTwentyFiveRowsAndCountAll) {
@@ -93,6 +103,62 @@ TEST_F(TextsCheckPageTest, ThirtyClashesFillTheTwentyFiveRowsAndCountAll) {
   EXPECT_EQ(pagetest::ValueAt<unsigned>(view, "ErrorsCount"), 30u);
   EXPECT_EQ(CheckRowText(view, 24), u"KEY_24: conflict detected");
   EXPECT_EQ(Screens::FindArrayChild(view, "ErrorTexts")->GetCount(), TextsCheckController::kErrorRows);
+}
+
+// Without a source of its own the page reads the game's loaded dictionaries: a key held three times
+// by one dictionary is one clash, a key held once is none, and a dictionary list without clashes
+// lets the page move on.
+TEST_F(TextsCheckPageTest, TheLoadedDictionariesReportTheirClashes) {
+  namespace fs = std::filesystem;
+  TextsCheckController::SetClashSource(nullptr);
+  ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+  SetDefaultFileDevice(kFileDeviceFolders);
+  char pattern[] = "/tmp/zeph_textscheck_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path previous = fs::current_path();
+  fs::current_path(pattern);
+  auto write = [](const char* file, const TextLib::ZtdWriter& writer) {
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(writer.Write(&image, nullptr));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  };
+  TextLib::ZtdWriter menu;
+  menu.AddRecord(0x70u, {u"seven"});
+  menu.AddRecord(0x70u, {u"seven again"});
+  menu.AddRecord(0x70u, {u"seven once more"});
+  menu.AddRecord(0x30u, {u"three"});
+  menu.AddRecord(0x30u, {u"three again"});
+  menu.AddRecord(0x50u, {u"five"});
+  write("Menu.ztd", menu);
+  TextLib::ZtdWriter race;
+  race.AddRecord(0x70u, {u"seven of the race"});
+  write("Race.ztd", race);
+  {
+    CZL_ZTextDictionaryList list;
+    list.AddDictionary("Race.ztd");
+    DefaultTextsManager manager(&list);
+    TextLib::SetTextsManager(&manager);
+    pagetest::PagePtr quiet = Open();
+    ASSERT_NE(quiet, nullptr);
+    pagetest::Act(*quiet, "VIEW_DISPLAYED");
+    EXPECT_EQ(sink.labels, pagetest::Labels{"PROCEED"}) << "one key in two dictionaries is no clash";
+    sink.labels.clear();
+
+    list.AddDictionary("Menu.ztd");
+    pagetest::PagePtr page = Open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pagetest::ValueAt<unsigned>(view, "ErrorsCount"), 2u);
+    EXPECT_EQ(CheckRowText(view, 0), u"Menu.ztd 0x00000030: conflict detected");
+    EXPECT_EQ(CheckRowText(view, 1), u"Menu.ztd 0x00000070: conflict detected");
+    EXPECT_EQ(CheckRowText(view, 2), u"");
+    pagetest::Act(*page, "VIEW_DISPLAYED");
+    EXPECT_TRUE(sink.labels.empty());
+    TextLib::SetTextsManager(&texts);
+  }
+  fs::current_path(previous);
+  std::error_code ec;
+  fs::remove_all(pattern, ec);
 }
 
 }  // namespace

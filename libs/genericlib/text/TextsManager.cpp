@@ -31,3 +31,8 @@ const char16_t* DefaultTextsManager::GetString(const char* keyName, KIV::uint32 
 bool DefaultTextsManager::HasString(const char* keyName, KIV::uint32 row) {
   return m_list != nullptr && m_list->HasString(CObjectId(keyName), row);
 }
+
+void DefaultTextsManager::CollectClashes(KIV::CGrowableArray<CObjectId>* keys,
+                                         KIV::CGrowableArray<const char*>* names) const {
+  if (m_list != nullptr) m_list->CollectDuplicateKeys(keys, names);
+}

@@ -4,6 +4,8 @@
 //
 // The application start creates the default manager and makes it current (TextLib::SetTextsManager);
 // code without a list of its own asks TextLib::GetTextsManager().
+#include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
 class CZL_ZTextDictionaryList;
@@ -37,6 +39,10 @@ class DefaultTextsManager : public TextsManager {
   bool HasString(const char* keyName, KIV::uint32 row) override;
 
   CZL_ZTextDictionaryList* GetList() const { return m_list; }
+  // The clash report of the loaded dictionaries, slot 0 first: for every key a dictionary holds more
+  // than once, its identifier and the dictionary's name are appended to the caller's lists (reserved
+  // by the caller; they grow when more clashes are found). Nothing without a list.
+  void CollectClashes(KIV::CGrowableArray<CObjectId>* keys, KIV::CGrowableArray<const char*>* names) const;
 
  private:
   CZL_ZTextDictionaryList* m_list;
