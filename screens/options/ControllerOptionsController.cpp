@@ -1,11 +1,14 @@
 #include "screens/options/ControllerOptionsController.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "app/VEKSettings.h"
 #include "app/input/InputServices.h"
 #include "app/input/ZL_InputDeviceSwitcher.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/input/InputManager.h"
 #include "modules/ModuleInterfaces.h"
 
@@ -27,6 +30,59 @@ const char* ControllerText(const char* text) { return text != nullptr ? text : "
 
 }  // namespace
 
+KIV::Metadata::Class* ControllerDeviceRow::GetMetadata() {
+  using R = ControllerDeviceRow;
+  return DescribeClass<R, 6>({"ControllerDeviceRow"}, [](ClassProperties& p) {
+    p.Add<GWString>("DeviceName", offsetof(R, name), sizeof(R::name));
+    p.Add<GString>("NameTextKey", offsetof(R, nameTextKey), sizeof(R::nameTextKey));
+    p.Add<GInt>("NameTextIndex", offsetof(R, nameTextIndex), sizeof(R::nameTextIndex));
+    p.Add<GInt>("DeviceKey", offsetof(R, deviceKey), sizeof(R::deviceKey));
+    p.Add<GInt>("ListPosition", offsetof(R, position), sizeof(R::position));
+    p.Add<GBool>("IsWheel", offsetof(R, wheel), sizeof(R::wheel));
+  });
+}
+
+KIV::Metadata::Class* ControllerKeyRow::GetMetadata() {
+  using R = ControllerKeyRow;
+  return DescribeClass<R, 7>({"ControllerKeyRow"}, [](ClassProperties& p) {
+    p.Add<GString>("InputIcon", offsetof(R, inputIcon), sizeof(R::inputIcon));
+    p.Add<GString>("InputLabel", offsetof(R, inputLabel), sizeof(R::inputLabel));
+    p.Add<GString>("ActionNamesTextKey", offsetof(R, actionNamesTextKey), sizeof(R::actionNamesTextKey));
+    p.Add<GString>("DescriptionTextKey", offsetof(R, descriptionTextKey), sizeof(R::descriptionTextKey));
+    p.Add<GInt16>("Action", offsetof(R, action), sizeof(R::action));
+    p.Add<GInt>("InputCode", offsetof(R, inputCode), sizeof(R::inputCode));
+    p.Add<GBool>("IsReassignable", offsetof(R, reassignable), sizeof(R::reassignable));
+  });
+}
+
+KIV::Metadata::Class* ControllerOptionsInputInfo::GetMetadata() {
+  using R = ControllerOptionsInputInfo;
+  return DescribeClass<R, 15, kNotCreatable>({"ControllerOptionsInputInfo"}, [](ClassProperties& p) {
+    p.Add<GBool>("Modified", offsetof(R, modified), sizeof(R::modified));
+    p.Add<GBool>("Announce", offsetof(R, announce), sizeof(R::announce));
+    p.Add<GBool>("Editing", offsetof(R, editing), sizeof(R::editing));
+    p.Add<GBool>("Refreshing", offsetof(R, refreshing), sizeof(R::refreshing));
+    p.Add<GInt>("EditedRow", offsetof(R, editedRow), sizeof(R::editedRow));
+    p.Add<GInt>("ConfigurationSelector", offsetof(R, selector), sizeof(R::selector));
+    p.Add<GInt>("SelectedDevice", offsetof(R, selectedDevice), sizeof(R::selectedDevice));
+    p.Add<GInt>("OpeningDevice", offsetof(R, openingDevice), sizeof(R::openingDevice));
+    p.Add<GBool>("IsWheel", offsetof(R, wheel), sizeof(R::wheel));
+    p.Add<GString>("IconLibrary", offsetof(R, iconLibrary), sizeof(R::iconLibrary));
+    p.Add<GString>("ControllerIconLibrary", offsetof(R, controllerIconLibrary), sizeof(R::controllerIconLibrary));
+    p.Add<GString>("ControllerLogo", offsetof(R, controllerLogo), sizeof(R::controllerLogo));
+    p.Add<GWString>("DeviceName", offsetof(R, deviceName), sizeof(R::deviceName));
+    p.AddArray<ControllerKeyRow>("KeyRows", offsetof(R, keyRows), sizeof(R::keyRows));
+    p.AddArray<ControllerDeviceRow>("DeviceRows", offsetof(R, deviceRows), sizeof(R::deviceRows));
+  });
+}
+
+KIV::Metadata::Class* ControllerOptionsPublished::GetMetadata() {
+  using R = ControllerOptionsPublished;
+  return DescribeClass<R, 1, kNotCreatable>({"ControllerOptionsController"}, [](ClassProperties& p) {
+    p.Add<ControllerOptionsInputInfo>("InputInfo", offsetof(R, InputInfo), sizeof(R::InputInfo));
+  });
+}
+
 const ClassID& ControllerOptionsController::StaticClassId() {
   static const Screens::PageClassId id("ControllerOptionsController");
   return id;
@@ -41,11 +97,16 @@ ControllerOptionsController::ControllerOptionsController(const ViewControllerCre
   }
   Reset();
   BackupMaps();
+  m_pPublishedEntry = MemNew<Screens::PublishedController>(m_pRegistryContext, &m_Published, ControllerOptionsPublished::GetMetadata());
   InputDeviceObserver::GetInstance()->Subscribe(&m_DeviceEvents);
   RebuildRows();
 }
 
-ControllerOptionsController::~ControllerOptionsController() { m_DeviceEvents.UnsubscribeAll(); }
+ControllerOptionsController::~ControllerOptionsController() {
+  m_DeviceEvents.UnsubscribeAll();
+  MemDelete(m_pPublishedEntry);
+  m_pPublishedEntry = nullptr;
+}
 
 void ControllerOptionsController::Reset() {
   m_Info.editedRow = 0;

@@ -6,6 +6,9 @@
 #include "screens/options/AudioOptionsController.h"
 #include "screens/options/ControlSchemeControllers.h"
 #include "screens/options/ControllerOptionsController.h"
+#include "screens/options/ControllerOptionsView.h"
+#include "widgets/descriptors/ClassCreators.h"
+#include "widgets/descriptors/PageFactory.h"
 #include "screens/options/GammaCameraOptionsControllers.h"
 #include "screens/options/OptionLists.h"
 #include "screens/options/RaceOptionsControllers.h"
@@ -114,4 +117,11 @@ void RegisterOptionsPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<CfgControllerOptionsController>(factory);
   Screens::RegisterPage<ControllerOptionsExtraController>(factory);
   Screens::RegisterPage<ControllerOptionsController>(factory);
+}
+
+void RegisterOptionsViews(Widgets::Descriptors::CPageFactory* pages) {
+  if (pages == nullptr) return;
+  pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<ControllerOptionsView>,
+                             ControllerOptionsView::StaticClassId().GetId());
+  pages->AddPropertyClass(ControllerOptionsView::StaticClassId());
 }
