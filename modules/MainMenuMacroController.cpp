@@ -280,7 +280,12 @@ bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out
     }
     LogLoadedProgression();
     // Gamma and the volumes of the options just loaded reach the screen and the mixer.
-    if (IOptionsModule* options = FindModuleOf<IOptionsModule>(this)) options->ApplyAll();
+    if (IOptionsModule* options = FindModuleOf<IOptionsModule>(this)) {
+      MainMenuLog().Info("controls read back: scheme %d, motion control %s, sensitivity %d",
+                         static_cast<int>(options->GetControlSchemeIndex()) + 1, options->GetMotionEnabled() ? "on" : "off",
+                         static_cast<int>(options->GetMotionSensitivity()));
+      options->ApplyAll();
+    }
     SendLabel("OPTIONS_APPLIED");
     return true;
   }

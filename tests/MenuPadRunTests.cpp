@@ -111,7 +111,7 @@ class MenuPadRun : public ::testing::Test {
       step = PadRunProgram(kPadBmlMake, {in, game + "/Debug/Automations/" + out + ".bml"}, {}, scratch, scratch + "/bml.txt");
       EXPECT_EQ(step.exitCode, 0) << step.errors;
     }
-    std::ofstream(scratch + "/pad.txt") << "frame 1: connect pad0\n";
+    std::ofstream(scratch + "/pad.txt") << m_padScript;
     const std::string saves = appdata.empty() ? scratch + "/appdata" : appdata;
     fs::create_directories(saves);
     return PadRunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", scratch + "/pad.txt"},
@@ -120,6 +120,8 @@ class MenuPadRun : public ::testing::Test {
 
   std::string m_root;
   int m_runs = 0;
+  // The pads of the run: what the program's input script connects.
+  std::string m_padScript = "frame 1: connect pad0\n";
 };
 
 // The lines holding one of the texts, in order.
@@ -514,6 +516,59 @@ TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
                                             "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
                                             "MainMenu: state MainMenuOptions entered"}))
       << run.errors.substr(hub);
+}
+
+
+// The lines of the controls pages ("/UI/OPTIONS/CONTROLS") and of the controller page after `from`,
+// with the states of the main menu, without their log prefix.
+std::vector<std::string> PadControlsLines(const std::string& errors, size_t from) {
+  std::vector<std::string> out;
+  for (const std::string& line : LinesWith(errors.substr(from), {"[/UI/OPTIONS/CONTROLS] info: ", "state MainMenu",
+                                                                 "the device ", "the controller page keeps"})) {
+    const size_t info = line.find("info: ");
+    out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  return out;
+}
+
+// The controls column of the hub with two pads: the controllers page chooses the second pad, the
+// control schemes page loads and keeps the second scheme, the motion page turns motion control on at
+// sensitivity 7, each leaving through the save. Opened again, each page shows what was kept: the
+// second pad's bindings, the second scheme, motion on at 7; left unchanged, the first two go back
+// without saving.
+TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
+  m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
+  const std::string appdata = m_root + "/player";
+  const PadRun run = PlayAutomation("OptionsControls", 4200, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  EXPECT_EQ(PadControlsLines(run.errors, hub),
+            (std::vector<std::string>{"state MainMenuOptions entered", "MainMenu: state MainMenuControllerOptions entered",
+                                      "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
+                                      "the device 1 is chosen: its bindings are now the player's",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller page keeps its bindings", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuControlSchemeOptions entered", "the scheme page opens on the scheme 1",
+                                      "the scheme 2 is loaded and kept", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuMotionOptions entered",
+                                      "the motion page opens with motion control off, sensitivity 5",
+                                      "motion control kept on, sensitivity 7", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuControllerOptions entered",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuControlSchemeOptions entered", "the scheme page opens on the scheme 2",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuMotionOptions entered",
+                                      "the motion page opens with motion control on, sensitivity 7",
+                                      "motion control kept on, sensitivity 7", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuRoot entered"}))
+      << run.errors.substr(hub);
+  bool saved = false;
+  for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
+    saved = saved || (entry.is_regular_file() && entry.path().filename() == "GameProgression" && entry.file_size() > 0);
+  }
+  EXPECT_TRUE(saved) << "no game progression saved in " << appdata;
 }
 
 }  // namespace menu_pad_run_tests

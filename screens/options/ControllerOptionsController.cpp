@@ -1,6 +1,7 @@
 #include "screens/options/ControllerOptionsController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 
@@ -23,6 +24,8 @@ constexpr int kControllerMotionLeft = 4;
 constexpr int kControllerMotionRight = 5;
 constexpr int kControllerFirstPadCode = 6;
 constexpr int kControllerLastPadCode = 84;
+
+constexpr const char* kControllerDeviceView = "ControllerDeviceDV";
 
 bool ControllerActionIs(const char* name, const char* expected) { return std::strcmp(name, expected) == 0; }
 
@@ -103,6 +106,7 @@ ControllerOptionsController::ControllerOptionsController(const ViewControllerCre
 }
 
 ControllerOptionsController::~ControllerOptionsController() {
+  m_DeviceMoves.Leave();
   m_DeviceEvents.UnsubscribeAll();
   MemDelete(m_pPublishedEntry);
   m_pPublishedEntry = nullptr;
@@ -271,7 +275,48 @@ void ControllerOptionsController::RebuildRows() {
       m_Info.keyRows.PushBack(row);
     }
   }
+  Screens::OptionsPageLog().Info("the controller page lists %d action(s) of the device %d, %d device(s) offered",
+                                 m_Info.keyRows.Count(), static_cast<int>(m_Info.selectedDevice), m_Info.deviceRows.Count());
   ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
+}
+
+void ControllerOptionsController::OnEnter() {
+  Screens::SubscribeProgressEvent(m_DeviceMoves, this, Screens::kProgressChanged, &ControllerOptionsController::OnDeviceMoved);
+  ShowSelectorAt(SelectedPosition());
+}
+
+KIV::int32 ControllerOptionsController::SelectedPosition() const {
+  return m_Info.selectedDevice == InputDeviceBinding::kKeyboardDevice ? 0 : m_Info.selectedDevice + 1;
+}
+
+void ControllerOptionsController::ShowSelectorAt(KIV::int32 position) {
+  Widgets::DataView::IModel* view = Screens::FindDataView(kControllerDeviceView);
+  if (view == nullptr) return;
+  Widgets::DataView::ModelCommitGuard commit(view);
+  Screens::SetValue(view, "DevicePosition", static_cast<int>(position));
+}
+
+void ControllerOptionsController::OnDeviceMoved(Widgets::ProgressEventParam& param) {
+  if (!Screens::IsListEventFor(param.m_szName, "DEVICE") || !std::isfinite(param.m_fValue) || m_Info.editing) return;
+  const KIV::int32 current = SelectedPosition();
+  const KIV::int32 wanted = static_cast<KIV::int32>(std::lround(param.m_fValue));
+  if (wanted == current) return;
+  // A device that is not connected is not offered: the selector skips to the next one that is.
+  const KIV::int32 step = wanted > current ? 1 : -1;
+  KIV::int32 chosen = -1;
+  for (KIV::int32 position = wanted; position >= 0 && position < kDeviceSlots && chosen < 0; position += step) {
+    for (const ControllerDeviceRow& row : m_Info.deviceRows) {
+      if (row.position == position) chosen = position;
+    }
+  }
+  if (chosen < 0) {
+    ShowSelectorAt(current);
+    return;
+  }
+  KIV::GVariant argument;
+  argument.SetInt(chosen);
+  ProcessAction(ActionName("DEVICE_CHANGED"), argument, CObjectId());
+  ShowSelectorAt(chosen);
 }
 
 void ControllerOptionsController::SetNavigation(bool enabled) {
@@ -295,6 +340,7 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     m_Info.selectedDevice = position == 0 ? InputDeviceBinding::kKeyboardDevice : position - 1;
     CZL_InputDeviceSwitcher::GetInstance()->SwapTo(m_Info.selectedDevice);
     InputDeviceObserver::GetInstance()->RestoreSavedDevice();
+    Screens::OptionsPageLog().Info("the device %d is chosen: its bindings are now the player's", static_cast<int>(m_Info.selectedDevice));
     RebuildRows();
   } else if (ControllerActionIs(action, "DLG_RESET_YES")) {
     m_Info.modified = true;
@@ -302,6 +348,7 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     SwapInputDevices(m_Info.selectedDevice, PlayerMap());
     RebuildRows();
   } else if (ControllerActionIs(action, "SAVE_AND_EXIT")) {
+    Screens::OptionsPageLog().Info("the controller page keeps its bindings");
     if (CVEKSettings* settings = CVEKSettings::GetInstance()) {
       settings->Snapshot().changed = 1;
       settings->Apply();

@@ -95,6 +95,8 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   explicit ControllerOptionsController(const ViewControllerCreationArgs& args);
   ~ControllerOptionsController() override;
   const ClassID& GetClassID() const override { return StaticClassId(); }
+  // Puts the device selector on the selected device and listens to its moves.
+  void OnEnter() override;
   void Update(float frameTime) override;
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
   // A navigation-bar event: "DO_CANCEL_MODIFICATIONS" runs that action.
@@ -125,6 +127,10 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   void SwapBindings();
   void EndEditQuietly();
   void SetNavigation(bool enabled);
+  // The selector "DEVICE" moved: the next offered device that way is chosen ("DEVICE_CHANGED").
+  void OnDeviceMoved(Widgets::ProgressEventParam& param);
+  void ShowSelectorAt(KIV::int32 position);
+  KIV::int32 SelectedPosition() const;
 
   ControllerOptionsPublished m_Published;
   ControllerOptionsInputInfo& m_Info = m_Published.InputInfo;
@@ -141,4 +147,5 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   std::vector<KIV::uint8> m_Backups[kDeviceSlots];
   SubscriberHelper<InputDeviceObserver::IInputDeviceEvent> m_DeviceEvents;
   Screens::PublishedController* m_pPublishedEntry = nullptr;
+  Screens::ProgressHandler<ControllerOptionsController> m_DeviceMoves;
 };

@@ -9,6 +9,7 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "screens/options/ControllerOptionsController.h"
+#include "screens/options/OptionLists.h"
 #include "widgets/controls/Button.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
@@ -192,6 +193,8 @@ void ControllerOptionsView::Show(const ControllerOptionsInputInfo& info) {
       }
     }
   }
+  Screens::OptionsPageLog().Info("the controller view shows %d action row(s), the selector at %d%s", shown, m_iSelectorPosition,
+                                 m_bEditing ? ", waiting for a key" : "");
   ApplyToWidgets();
 }
 
