@@ -524,18 +524,19 @@ TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
 std::vector<std::string> PadControlsLines(const std::string& errors, size_t from) {
   std::vector<std::string> out;
   for (const std::string& line : LinesWith(errors.substr(from), {"[/UI/OPTIONS/CONTROLS] info: ", "state MainMenu",
-                                                                 "the device ", "the controller page keeps"})) {
+                                                                 "the device ", "the controller page keeps",
+                                                                 "the controller view shows"})) {
     const size_t info = line.find("info: ");
     out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
   }
   return out;
 }
 
-// The controls column of the hub with two pads: the controllers page chooses the second pad, the
-// control schemes page loads and keeps the second scheme, the motion page turns motion control on at
-// sensitivity 7, each leaving through the save. Opened again, each page shows what was kept: the
-// second pad's bindings, the second scheme, motion on at 7; left unchanged, the first two go back
-// without saving.
+// The controls column of the hub with two pads: the controllers page (its view showing the page's
+// rows and the selector on the first pad) chooses the second pad, the control schemes page loads
+// and keeps the second scheme, the motion page turns motion control on at sensitivity 7, each
+// leaving through the save. Opened again, each page shows what was kept: the second pad's bindings,
+// the second scheme, motion on at 7; left unchanged, the first two go back without saving.
 TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
   const std::string appdata = m_root + "/player";
@@ -546,8 +547,10 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   EXPECT_EQ(PadControlsLines(run.errors, hub),
             (std::vector<std::string>{"state MainMenuOptions entered", "MainMenu: state MainMenuControllerOptions entered",
                                       "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 1",
                                       "the device 1 is chosen: its bindings are now the player's",
                                       "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
                                       "the controller page keeps its bindings", "MainMenu: state MainMenuOptionsSave entered",
                                       "MainMenu: state MainMenuOptions entered",
                                       "MainMenu: state MainMenuControlSchemeOptions entered", "the scheme page opens on the scheme 1",
@@ -557,6 +560,7 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "motion control kept on, sensitivity 7", "MainMenu: state MainMenuOptionsSave entered",
                                       "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuControllerOptions entered",
                                       "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
                                       "MainMenu: state MainMenuOptions entered",
                                       "MainMenu: state MainMenuControlSchemeOptions entered", "the scheme page opens on the scheme 2",
                                       "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuMotionOptions entered",
