@@ -307,9 +307,10 @@ TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
 }
 #endif
 
-// The main menu's "Options": the hub opens over the menu's background, OK opens the race page, a
-// right press moves the race length one row, two downs and right the riders' difficulty, and BACK
-// leaves: the change is saved (the save's dialog shows) before the hub shows again.
+// The main menu's "Options": the hub opens over the menu's background, OK opens the race page on the
+// quick race's rules (full length, difficulty 1), a left press moves the race length one row, two
+// downs and right the riders' difficulty, and BACK leaves: the change is saved (the save's dialog
+// shows) before the hub shows again.
 TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
   const PadRun run = PlayAutomation("OptionsByPad", 1300, kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -325,7 +326,7 @@ TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
                                             "MainMenu: state MainMenuOptions entered", "RACE_OPTIONS to the controller",
                                             "MainMenu: state MainMenuRaceOptions entered",
                                             "list \"RaceLenghtValueChanged\" ITEM_CHANGED 1",
-                                            "list \"AiDifficultyValueChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
+                                            "list \"AiDifficultyValueChanged\" ITEM_CHANGED 2", "BACK_PRESSED to the controller",
                                             "MainMenu: state MainMenuOptionsSave entered",
                                             "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
                                             "Menu\\dialogsave.kzf closes without a choice"}))
@@ -446,7 +447,7 @@ TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) 
   const PadRun first = PlayAutomation("OptionsThreePages", 2400, log, appdata);
   EXPECT_EQ(first.exitCode, 0) << first.errors;
   EXPECT_EQ(PadOptionsReadBack(first.errors),
-            "options read back: race length 0.15, AI difficulty 0, rewinds 6, tyre wear off, disciplinary flags off, "
+            "options read back: race length 1.00, AI difficulty 1, rewinds 6, tyre wear off, disciplinary flags off, "
             "volumes 80 80 80 70 60 70 90, brightness 1.0, camera distance 0.50")
       << first.errors;
   const size_t root = first.errors.find("state MainMenuRoot entered");
@@ -476,7 +477,7 @@ TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) 
   const PadRun second = PlayAutomation("OptionsReadBack", 1800, log, appdata);
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   EXPECT_EQ(PadOptionsReadBack(second.errors),
-            "options read back: race length 0.15, AI difficulty 0, rewinds 6, tyre wear off, disciplinary flags off, "
+            "options read back: race length 1.00, AI difficulty 1, rewinds 6, tyre wear off, disciplinary flags off, "
             "volumes 100 80 80 60 60 70 90, brightness 16.0, camera distance 0.30")
       << second.errors;
   const size_t again = second.errors.find("state MainMenuRoot entered");
@@ -492,7 +493,8 @@ TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) 
 }
 
 // The hub's realism and riding helps entries: each opens its page; the realism page left untouched
-// goes straight back, the riding helps page keeps a moved help with OK (the save's dialog shows).
+// goes straight back, the riding helps page (opening on the player's brake help, on) keeps a moved
+// help with OK (the save's dialog shows).
 TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
   const PadRun run = PlayAutomation("OptionsRealismRidingHelps", 1500,
                                     kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
@@ -511,7 +513,7 @@ TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
                                             "MainMenu: state MainMenuRidingHelpsOptions entered",
                                             "list \"RidingHelpsOptFocusChanged\" ITEM_CHANGED 1",
                                             "list \"RidingHelpsOptFocusChanged\" ITEM_CHANGED 2",
-                                            "list \"BrakesHelp\" ITEM_CHANGED 1", "OK_PRESSED to the controller",
+                                            "list \"BrakesHelp\" ITEM_CHANGED 0", "OK_PRESSED to the controller",
                                             "MainMenu: state MainMenuOptionsSave entered",
                                             "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
                                             "MainMenu: state MainMenuOptions entered"}))
