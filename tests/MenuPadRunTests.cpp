@@ -577,6 +577,37 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   EXPECT_TRUE(saved) << "no game progression saved in " << appdata;
 }
 
+// The end of the options: race rules changed on the race page and volumes on the audio page are
+// saved; the next start hands the volumes to the mixer, and the quick race started from the main
+// menu runs on the saved rules.
+TEST_F(MenuPadRun, SavedRaceRulesAndVolumesReachTheMixerAndTheNextQuickRace) {
+  const std::string appdata = m_root + "/player";
+  const std::string log = kPadLog + std::string(",/FSM/Menu/States,/GAME/MODES/QUICK_RACE,/GAME/APP/OPTIONS");
+  const PadRun rules = PlayAutomation("OptionsByPad", 1300, log, appdata);
+  EXPECT_EQ(rules.exitCode, 0) << rules.errors;
+  const PadRun volumes = PlayAutomation("OptionsThreePages", 2400, log, appdata);
+  EXPECT_EQ(volumes.exitCode, 0) << volumes.errors;
+  // The audio page applies at once: the engine volume (the record's seventh) reaches the mixer at
+  // the top, the menu music (the second) a step down.
+  EXPECT_NE(volumes.errors.find("the mixer's volume 6 is now 1.0"), std::string::npos) << volumes.errors;
+  EXPECT_NE(volumes.errors.find("the mixer's volume 1 is now 0.6"), std::string::npos) << volumes.errors;
+
+  const PadRun race = PlayAutomation("MainMenuPad", 900, log, appdata);
+  EXPECT_EQ(race.exitCode, 0) << race.errors;
+  const size_t menu = race.errors.find("enter MainMenu");
+  ASSERT_NE(menu, std::string::npos) << race.errors;
+  // The main menu's load applies the saved volumes before its root shows: the menu music, saved a
+  // step below its default, is set (the engine at the top is already the mixer's level).
+  const size_t root = race.errors.find("state MainMenuRoot entered", menu);
+  ASSERT_NE(root, std::string::npos) << race.errors.substr(menu);
+  const std::string start = race.errors.substr(menu, root - menu);
+  EXPECT_NE(start.find("the mixer's volume 1 is now 0.6"), std::string::npos) << start;
+  const size_t quick = race.errors.find("the quick race's rules: ", menu);
+  ASSERT_NE(quick, std::string::npos) << race.errors.substr(menu);
+  EXPECT_EQ(race.errors.substr(quick, race.errors.find('\n', quick) - quick),
+            "the quick race's rules: race length 0.75, AI difficulty 2, tyre wear off, disciplinary flags off");
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif
