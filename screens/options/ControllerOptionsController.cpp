@@ -286,6 +286,9 @@ void ControllerOptionsController::OnEnter() {
 }
 
 KIV::int32 ControllerOptionsController::SelectedPosition() const {
+  for (const ControllerDeviceRow& row : m_Info.deviceRows) {
+    if (row.deviceKey == m_Info.selectedDevice) return row.position;
+  }
   return m_Info.selectedDevice == InputDeviceBinding::kKeyboardDevice ? 0 : m_Info.selectedDevice + 1;
 }
 
@@ -301,22 +304,26 @@ void ControllerOptionsController::OnDeviceMoved(Widgets::ProgressEventParam& par
   const KIV::int32 current = SelectedPosition();
   const KIV::int32 wanted = static_cast<KIV::int32>(std::lround(param.m_fValue));
   if (wanted == current) return;
-  // A device that is not connected is not offered: the selector skips to the next one that is.
+  // The selector runs over the devices offered (the connected ones), the next one that way.
   const KIV::int32 step = wanted > current ? 1 : -1;
-  KIV::int32 chosen = -1;
-  for (KIV::int32 position = wanted; position >= 0 && position < kDeviceSlots && chosen < 0; position += step) {
+  const ControllerDeviceRow* chosen = nullptr;
+  for (KIV::int32 position = wanted; position >= 0 && position < kDeviceSlots && chosen == nullptr; position += step) {
     for (const ControllerDeviceRow& row : m_Info.deviceRows) {
-      if (row.position == position) chosen = position;
+      if (row.position == position) chosen = &row;
     }
   }
-  if (chosen < 0) {
+  if (chosen == nullptr) {
     ShowSelectorAt(current);
     return;
   }
+  // "DEVICE_CHANGED" takes the device's key + 1 (0 the keyboard): with a pad missing before it, a
+  // row's place in the list is not its key's.
+  const KIV::int32 device = chosen->deviceKey;
+  const KIV::int32 shownAt = chosen->position;
   KIV::GVariant argument;
-  argument.SetInt(chosen);
+  argument.SetInt(device == InputDeviceBinding::kKeyboardDevice ? 0 : device + 1);
   ProcessAction(ActionName("DEVICE_CHANGED"), argument, CObjectId());
-  ShowSelectorAt(chosen);
+  ShowSelectorAt(shownAt);
 }
 
 void ControllerOptionsController::SetNavigation(bool enabled) {

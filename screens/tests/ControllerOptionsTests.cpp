@@ -345,4 +345,32 @@ TEST_F(ControllerTwoPadsTest, ChoosingTheOtherPadSwapsItsKeysInAndGivingUpPutsTh
   EXPECT_EQ(Bound(1), "PAD_X");
 }
 
+
+// The page's device selector ("DEVICE") runs over the connected devices only: with the first pad
+// gone, a move right from the keyboard chooses the second pad and brings its maps in; a move past
+// the last device keeps it.
+TEST_F(ControllerTwoPadsTest, TheDeviceSelectorOffersOnlyConnectedDevices) {
+  const auto move = [](float value) {
+    Widgets::ProgressEventParam param;
+    param.m_szName = "DEVICE";
+    param.m_fValue = value;
+    EventRegistry::GetInstance()->RaiseEvent(Screens::kProgressChanged, Widgets::ProgressEventParam::GetMetadata(), &param);
+  };
+  page->OnEnter();
+  ASSERT_TRUE(Input().DisconnectPad(0));
+  Input().Update(0.0f);
+  InputDeviceObserver::GetInstance()->Update(false);
+  ASSERT_EQ(Page().GetInputInfo().deviceRows.Count(), 2) << "the keyboard and the second pad";
+
+  move(0.0f);
+  EXPECT_EQ(Page().GetInputInfo().selectedDevice, 4) << "the keyboard";
+  move(1.0f);
+  EXPECT_EQ(Page().GetInputInfo().selectedDevice, 1) << "the second pad, not the one that went";
+  EXPECT_EQ(Bound(0), "PAD_X") << "the game's slot holds the second pad's maps";
+  move(2.0f);
+  EXPECT_EQ(Page().GetInputInfo().selectedDevice, 1) << "nothing past the last device";
+  move(3.0f);
+  EXPECT_EQ(Page().GetInputInfo().selectedDevice, 1);
+}
+
 }  // namespace
