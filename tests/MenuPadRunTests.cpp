@@ -608,6 +608,25 @@ TEST_F(MenuPadRun, SavedRaceRulesAndVolumesReachTheMixerAndTheNextQuickRace) {
             "the quick race's rules: race length 0.75, AI difficulty 2, tyre wear off, disciplinary flags off");
 }
 
+// The hub's career reset asks first: the question shows with "NO" focused, "YES" resets the career
+// and the hub stays until BACK.
+TEST_F(MenuPadRun, TheHubAsksBeforeTheCareerIsReset) {
+  const PadRun run = PlayAutomation("OptionsCareerReset", 1500, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(hub), {"state MainMenu", "RESET_CAREER to the controller", "open for the type",
+                                                                    "the career is to be reset"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuOptions entered", "RESET_CAREER to the controller",
+                                            "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1",
+                                            "the career is to be reset", "MainMenu: state MainMenuRoot entered"}))
+      << run.errors.substr(hub);
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif

@@ -342,9 +342,9 @@ void LayeredViewState::OnMainControllerCreated(ViewController* controller) {
 void LayeredViewState::Update() {
   if (m_View.dialogs.TakeResult(m_View.dialogResult)) {
     if (m_View.dialogResult.kind == DialogHelper::kResultLabel) {
-      RaiseLabel(m_View.dialogResult.response.c_str());
+      RaiseLabel(m_View.dialogResult.target.c_str());
     } else if (Layers::LayerGroup* group = FindGroup()) {
-      group->DispatchAction(m_View.dialogResult.response.c_str(), m_View.dialogResult.owner);
+      group->DispatchAction(m_View.dialogResult.target.c_str(), m_View.dialogResult.owner);
     }
   }
   if (m_View.TakeAutoSkip()) RaiseLabel("PROCEED");

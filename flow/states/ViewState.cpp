@@ -125,10 +125,10 @@ void ViewState::UpdateEntering() {
 void ViewState::UpdateView() {
   if (m_View.dialogs.TakeResult(m_View.dialogResult)) {
     if (m_View.dialogResult.kind == DialogHelper::kResultLabel) {
-      RaiseLabel(m_View.dialogResult.response.c_str());
+      RaiseLabel(m_View.dialogResult.target.c_str());
     } else {
       // An action bound to a dialog answer goes to the page's controller.
-      ForwardAction(m_View.dialogResult.response.c_str());
+      ForwardAction(m_View.dialogResult.target.c_str());
     }
   }
   if (m_View.TakeAutoSkip()) RaiseLabel("PROCEED");

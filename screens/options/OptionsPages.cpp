@@ -27,7 +27,10 @@ void OptionsController::OnAction(const ActionName& name, const KIV::GVariant& ar
   (void)argument;
   if (!Screens::OptionActionIs(name.c_str(), "CONFIRM_RESET_CAREER")) return;
   CMacroController* macro = GetMacroController();
-  if (auto* profile = Screens::FindPageModule<IMyZEProfile>(macro)) profile->SetNeedCareerReset(true);
+  if (auto* profile = Screens::FindPageModule<IMyZEProfile>(macro)) {
+    profile->SetNeedCareerReset(true);
+    Screens::OptionsPageLog().Info("the career is to be reset");
+  }
   // The career lines already heard may be said again in the new career.
   if (auto* voiceOver = Screens::FindPageModule<IVoiceOver>(macro)) voiceOver->ClearHistory();
 }
