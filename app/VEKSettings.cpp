@@ -217,6 +217,7 @@ void CVEKSettings::ApplyVolumes() {
     if (group == CObjectId()) continue;
     if (VolumeLevelDiffers(mixer->GetGroupVolumeAttenuator(group), m_volumes[volume])) {
       mixer->SetGroupVolumeAttenuator(group, VolumeLevel(m_volumes[volume]));
+      VEKSettingsLog().Info("the mixer's volume %d is now %.1f", volume, static_cast<double>(VolumeLevel(m_volumes[volume])));
     }
   }
 }

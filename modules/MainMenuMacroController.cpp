@@ -20,6 +20,8 @@
 #include "modules/options/DefaultDynamicPhotoAfxPresetModule.h"
 #include "modules/options/DefaultGlobalVehicleSettingsModule.h"
 #include "modules/options/DefaultOptionsModule.h"
+#include "modules/options/DefaultRaceOptionsModule.h"
+#include "gamedata/GameDataIds.h"
 #include "modules/results/GameStatsModule.h"
 #include "modules/results/PlayerStatsModule.h"
 #include "modules/results/RecordsModule.h"
@@ -116,6 +118,10 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   if (m_pConfig != nullptr) {
     CreateModule<GameStatsModule>(m_pConfig->GetRaceStatsObserver(), &m_pConfig->m_ZEPHStats);
     CreateModule<DefaultOptionsModule>(&m_pConfig->m_Options);
+    // The options' race and realism pages edit the quick race's rules: its context of the saved set.
+    if (auto* race = CreateModule<DefaultRaceOptionsModule>(&m_pConfig->GetRaceOptions())) {
+      race->SelectContext(GameDataIds::kOfficialQuickRaceContext, &m_pConfig->GetRaceOptionsContextSettings());
+    }
     CreateModule<OnlinePlayerChoicesModule>(&m_pConfig->m_OLCustomData);
     CreateModule<DefaultPlayerChoicesModule>(&m_pConfig->m_PlayerChoice, true);
     CreateModule<PlayerStatsModule>();
@@ -264,9 +270,22 @@ bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out
     return true;
   }
   if (LabelIs(label, "APPLY_LOADED_OPTIONS")) {
+    // The loaded set replaces the one the race options were chosen from: the quick race's context is
+    // taken again from it (a progression saved without one gets its defaults).
+    if (auto* race = FindModuleOf<IRaceOptionsModule>(this); race != nullptr && m_pConfig != nullptr &&
+                                                             race->GetClassID().IsA(DefaultRaceOptionsModule::s_ClassID)) {
+      static_cast<DefaultRaceOptionsModule*>(race)->SelectContext(GameDataIds::kOfficialQuickRaceContext,
+                                                                  &m_pConfig->GetRaceOptionsContextSettings());
+      m_pConfig->GetRaceOptions().ClearChanged();
+    }
     LogLoadedProgression();
     // Gamma and the volumes of the options just loaded reach the screen and the mixer.
-    if (IOptionsModule* options = FindModuleOf<IOptionsModule>(this)) options->ApplyAll();
+    if (IOptionsModule* options = FindModuleOf<IOptionsModule>(this)) {
+      MainMenuLog().Info("controls read back: scheme %d, motion control %s, sensitivity %d",
+                         static_cast<int>(options->GetControlSchemeIndex()) + 1, options->GetMotionEnabled() ? "on" : "off",
+                         static_cast<int>(options->GetMotionSensitivity()));
+      options->ApplyAll();
+    }
     SendLabel("OPTIONS_APPLIED");
     return true;
   }

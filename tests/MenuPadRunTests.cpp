@@ -111,7 +111,7 @@ class MenuPadRun : public ::testing::Test {
       step = PadRunProgram(kPadBmlMake, {in, game + "/Debug/Automations/" + out + ".bml"}, {}, scratch, scratch + "/bml.txt");
       EXPECT_EQ(step.exitCode, 0) << step.errors;
     }
-    std::ofstream(scratch + "/pad.txt") << "frame 1: connect pad0\n";
+    std::ofstream(scratch + "/pad.txt") << m_padScript;
     const std::string saves = appdata.empty() ? scratch + "/appdata" : appdata;
     fs::create_directories(saves);
     return PadRunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", scratch + "/pad.txt"},
@@ -120,6 +120,8 @@ class MenuPadRun : public ::testing::Test {
 
   std::string m_root;
   int m_runs = 0;
+  // The pads of the run: what the program's input script connects.
+  std::string m_padScript = "frame 1: connect pad0\n";
 };
 
 // The lines holding one of the texts, in order.
@@ -305,9 +307,10 @@ TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
 }
 #endif
 
-// The main menu's "Options": the hub opens over the menu's background, OK opens the race page, a
-// right press moves the race length one row, two downs and right the riders' difficulty, and BACK
-// leaves: the change is saved (the save's dialog shows) before the hub shows again.
+// The main menu's "Options": the hub opens over the menu's background, OK opens the race page on the
+// quick race's rules (full length, difficulty 1), a left press moves the race length one row, two
+// downs and right the riders' difficulty, and BACK leaves: the change is saved (the save's dialog
+// shows) before the hub shows again.
 TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
   const PadRun run = PlayAutomation("OptionsByPad", 1300, kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -323,7 +326,7 @@ TEST_F(MenuPadRun, ThePadOpensTheOptionsAndChangesTheRaceLength) {
                                             "MainMenu: state MainMenuOptions entered", "RACE_OPTIONS to the controller",
                                             "MainMenu: state MainMenuRaceOptions entered",
                                             "list \"RaceLenghtValueChanged\" ITEM_CHANGED 1",
-                                            "list \"AiDifficultyValueChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
+                                            "list \"AiDifficultyValueChanged\" ITEM_CHANGED 2", "BACK_PRESSED to the controller",
                                             "MainMenu: state MainMenuOptionsSave entered",
                                             "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
                                             "Menu\\dialogsave.kzf closes without a choice"}))
@@ -457,7 +460,7 @@ TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) 
   const PadRun first = PlayAutomation("OptionsThreePages", 2400, log, appdata);
   EXPECT_EQ(first.exitCode, 0) << first.errors;
   EXPECT_EQ(PadOptionsReadBack(first.errors),
-            "options read back: race length 0.15, AI difficulty 0, rewinds 6, tyre wear off, disciplinary flags off, "
+            "options read back: race length 1.00, AI difficulty 1, rewinds 6, tyre wear off, disciplinary flags off, "
             "volumes 80 80 80 70 60 70 90, brightness 1.0, camera distance 0.50")
       << first.errors;
   const size_t root = first.errors.find("state MainMenuRoot entered");
@@ -487,7 +490,7 @@ TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) 
   const PadRun second = PlayAutomation("OptionsReadBack", 1800, log, appdata);
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   EXPECT_EQ(PadOptionsReadBack(second.errors),
-            "options read back: race length 0.15, AI difficulty 0, rewinds 6, tyre wear off, disciplinary flags off, "
+            "options read back: race length 1.00, AI difficulty 1, rewinds 6, tyre wear off, disciplinary flags off, "
             "volumes 100 80 80 60 60 70 90, brightness 16.0, camera distance 0.30")
       << second.errors;
   const size_t again = second.errors.find("state MainMenuRoot entered");
@@ -503,7 +506,8 @@ TEST_F(MenuPadRun, OptionsChangedOnThreePagesAreSavedAndReadBackAtTheNextStart) 
 }
 
 // The hub's realism and riding helps entries: each opens its page; the realism page left untouched
-// goes straight back, the riding helps page keeps a moved help with OK (the save's dialog shows).
+// goes straight back, the riding helps page (opening on the player's brake help, on) keeps a moved
+// help with OK (the save's dialog shows).
 TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
   const PadRun run = PlayAutomation("OptionsRealismRidingHelps", 1500,
                                     kPadLog + std::string(",/FSM/Menu/States,/UI/LIST,/GAME/DIALOGS"));
@@ -522,7 +526,7 @@ TEST_F(MenuPadRun, TheHubOpensTheRealismAndRidingHelpsPages) {
                                             "MainMenu: state MainMenuRidingHelpsOptions entered",
                                             "list \"RidingHelpsOptFocusChanged\" ITEM_CHANGED 1",
                                             "list \"RidingHelpsOptFocusChanged\" ITEM_CHANGED 2",
-                                            "list \"BrakesHelp\" ITEM_CHANGED 1", "OK_PRESSED to the controller",
+                                            "list \"BrakesHelp\" ITEM_CHANGED 0", "OK_PRESSED to the controller",
                                             "MainMenu: state MainMenuOptionsSave entered",
                                             "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
                                             "MainMenu: state MainMenuOptions entered"}))
@@ -537,6 +541,19 @@ std::vector<std::string> PadBikeSetupLines(const std::string& errors) {
   if (hub == std::string::npos) return out;
   for (const std::string& line : LinesWith(errors.substr(errors.rfind('\n', hub) + 1),
                                            {"state MainMenuBike", "/UI/SCREENS/BIKE_SETTINGS]", ".kzf open for"})) {
+    const size_t info = line.find("info: ");
+    out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  return out;
+}
+
+// The lines of the controls pages ("/UI/OPTIONS/CONTROLS") and of the controller page after `from`,
+// with the states of the main menu, without their log prefix.
+std::vector<std::string> PadControlsLines(const std::string& errors, size_t from) {
+  std::vector<std::string> out;
+  for (const std::string& line : LinesWith(errors.substr(from), {"[/UI/OPTIONS/CONTROLS] info: ", "state MainMenu",
+                                                                 "the device ", "the controller page keeps",
+                                                                 "the controller view shows"})) {
     const size_t info = line.find("info: ");
     out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
   }
@@ -618,6 +635,99 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
                                             "MainMenu: state MainMenuRoot entered",
                                             "the menu background takes its usual look"}))
       << run.errors;
+}
+
+// The controls column of the hub with two pads: the controllers page (its view showing the page's
+// rows and the selector on the first pad) chooses the second pad, the control schemes page loads
+// and keeps the second scheme, the motion page turns motion control on at sensitivity 7, each
+// leaving through the save. Opened again, each page shows what was kept: the second pad's bindings,
+// the second scheme, motion on at 7; left unchanged, the first two go back without saving.
+TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
+  m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
+  const std::string appdata = m_root + "/player";
+  const PadRun run = PlayAutomation("OptionsControls", 4200, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  EXPECT_EQ(PadControlsLines(run.errors, hub),
+            (std::vector<std::string>{"state MainMenuOptions entered", "MainMenu: state MainMenuControllerOptions entered",
+                                      "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 1",
+                                      "the device 1 is chosen: its bindings are now the player's",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
+                                      "the controller page keeps its bindings", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuControlSchemeOptions entered", "the scheme page opens on the scheme 1",
+                                      "the scheme 2 is loaded and kept", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuMotionOptions entered",
+                                      "the motion page opens with motion control off, sensitivity 5",
+                                      "motion control kept on, sensitivity 7", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuControllerOptions entered",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuControlSchemeOptions entered", "the scheme page opens on the scheme 2",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuMotionOptions entered",
+                                      "the motion page opens with motion control on, sensitivity 7",
+                                      "motion control kept on, sensitivity 7", "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuRoot entered"}))
+      << run.errors.substr(hub);
+  bool saved = false;
+  for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
+    saved = saved || (entry.is_regular_file() && entry.path().filename() == "GameProgression" && entry.file_size() > 0);
+  }
+  EXPECT_TRUE(saved) << "no game progression saved in " << appdata;
+}
+
+// The end of the options: race rules changed on the race page and volumes on the audio page are
+// saved; the next start hands the volumes to the mixer, and the quick race started from the main
+// menu runs on the saved rules.
+TEST_F(MenuPadRun, SavedRaceRulesAndVolumesReachTheMixerAndTheNextQuickRace) {
+  const std::string appdata = m_root + "/player";
+  const std::string log = kPadLog + std::string(",/FSM/Menu/States,/GAME/MODES/QUICK_RACE,/GAME/APP/OPTIONS");
+  const PadRun rules = PlayAutomation("OptionsByPad", 1300, log, appdata);
+  EXPECT_EQ(rules.exitCode, 0) << rules.errors;
+  const PadRun volumes = PlayAutomation("OptionsThreePages", 2400, log, appdata);
+  EXPECT_EQ(volumes.exitCode, 0) << volumes.errors;
+  // The audio page applies at once: the engine volume (the record's seventh) reaches the mixer at
+  // the top, the menu music (the second) a step down.
+  EXPECT_NE(volumes.errors.find("the mixer's volume 6 is now 1.0"), std::string::npos) << volumes.errors;
+  EXPECT_NE(volumes.errors.find("the mixer's volume 1 is now 0.6"), std::string::npos) << volumes.errors;
+
+  const PadRun race = PlayAutomation("MainMenuPad", 900, log, appdata);
+  EXPECT_EQ(race.exitCode, 0) << race.errors;
+  const size_t menu = race.errors.find("enter MainMenu");
+  ASSERT_NE(menu, std::string::npos) << race.errors;
+  // The main menu's load applies the saved volumes before its root shows: the menu music, saved a
+  // step below its default, is set (the engine at the top is already the mixer's level).
+  const size_t root = race.errors.find("state MainMenuRoot entered", menu);
+  ASSERT_NE(root, std::string::npos) << race.errors.substr(menu);
+  const std::string start = race.errors.substr(menu, root - menu);
+  EXPECT_NE(start.find("the mixer's volume 1 is now 0.6"), std::string::npos) << start;
+  const size_t quick = race.errors.find("the quick race's rules: ", menu);
+  ASSERT_NE(quick, std::string::npos) << race.errors.substr(menu);
+  EXPECT_EQ(race.errors.substr(quick, race.errors.find('\n', quick) - quick),
+            "the quick race's rules: race length 0.75, AI difficulty 2, tyre wear off, disciplinary flags off");
+}
+
+// The hub's career reset asks first: the question shows with "NO" focused, "YES" resets the career
+// and the hub stays until BACK.
+TEST_F(MenuPadRun, TheHubAsksBeforeTheCareerIsReset) {
+  const PadRun run = PlayAutomation("OptionsCareerReset", 1500, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(hub), {"state MainMenu", "RESET_CAREER to the controller", "open for the type",
+                                                                    "the career is to be reset"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuOptions entered", "RESET_CAREER to the controller",
+                                            "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1",
+                                            "the career is to be reset", "MainMenu: state MainMenuRoot entered"}))
+      << run.errors.substr(hub);
 }
 
 }  // namespace menu_pad_run_tests

@@ -134,6 +134,7 @@ void CGDController::RegisterViewControllers() {
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {
     pages->BeginPropertyClasses();
     RegisterFrontendViews(pages);
+    RegisterOptionsViews(pages);
     Widgets::Hud::RegisterHudBehaviours(pages);
     pages->RegisterPluginCreator(&Widgets::Descriptors::CreatePluginOf<Widgets::TextureBrowser>,
                                  Widgets::TextureBrowser::StaticClassId().GetId());

@@ -155,6 +155,10 @@ void QuickRaceMacroController::ReadSavedData(DynamicMetadataClass* context) {
   const bool split = m_Config.m_PlayerChoice.NumPlayers > 1;
   m_RaceOptions.SelectContext(split ? kSplitScreenContext : kRaceOptionsContext,
                               GameModes::ReadSavedRaceOptionsContexts(context));
+  const GameData::RaceOptions& rules = m_Config.m_oRaceOptions;
+  QuickRaceLog().Info("the quick race's rules: race length %.2f, AI difficulty %d, tyre wear %s, disciplinary flags %s",
+                      static_cast<double>(rules.RaceLengthPercentage), static_cast<int>(rules.AiDifficulty),
+                      rules.TyreWear ? "on" : "off", rules.DisciplinaryFlags ? "on" : "off");
   const KIV::TString<char> exit(GameModes::ReadSavedExitTransition(context));
   m_bQuickMode = exit.EqualsNoCase("EXIT_TO_INSTANT_ACTION") ? 1 : 0;
   if (m_bQuickMode != 0) PrepareInstantAction();

@@ -88,6 +88,9 @@ void CfgControllerOptionsController::OnEnter() {
   auto* options = Screens::FindPageModule<IOptionsModule>(GetMacroController());
   const unsigned start = options != nullptr ? static_cast<unsigned>(options->GetControlSchemeIndex()) : 0u;
   Screens::SetValue(view, "StartIndex", start);
+  // The cursor starts on the player's scheme.
+  Screens::SetValue(view, "CurrentIndex", static_cast<int>(start));
+  SchemeLog().Info("the scheme page opens on the scheme %u", start + 1);
 }
 
 void CfgControllerOptionsController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
@@ -103,6 +106,7 @@ void CfgControllerOptionsController::OnAction(const ActionName& name, const KIV:
     // A refused scheme keeps the player's bindings and scheme number.
     if (!Screens::LoadKeyScheme(GetAppInputManager(), prefix.c_str(), scheme, SchemePlayerMap(macro))) return;
     if (auto* options = Screens::FindPageModule<IOptionsModule>(macro)) options->SetControlSchemeIndex(scheme);
+    SchemeLog().Info("the scheme %d is loaded and kept", scheme + 1);
   } else if (Screens::OptionActionIs(name.c_str(), "SWITCH_FRONT_BACK")) {
     if (view == nullptr) return;
     bool back = false;
@@ -126,6 +130,8 @@ void ControllerOptionsExtraController::OnEnter() {
   Widgets::DataView::ModelCommitGuard commit(view);
   Screens::SetValue(view, "SensibilityValue", static_cast<unsigned>(options->GetMotionSensitivity()));
   Screens::SetValue(view, "SixAxisFunctionCurrentIndex", options->GetMotionEnabled() ? 0u : 1u);
+  SchemeLog().Info("the motion page opens with motion control %s, sensitivity %d", options->GetMotionEnabled() ? "on" : "off",
+                   static_cast<int>(options->GetMotionSensitivity()));
 }
 
 void ControllerOptionsExtraController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
@@ -140,4 +146,6 @@ void ControllerOptionsExtraController::OnAction(const ActionName& name, const KI
   if (Screens::ReadIntegerAt(view, "SensibilityValue", sensitivity)) options->SetMotionSensitivity(sensitivity);
   int function = 0;
   if (Screens::ReadIntegerAt(view, "SixAxisFunctionCurrentIndex", function)) options->SetMotionEnabled(function == 0);
+  SchemeLog().Info("motion control kept %s, sensitivity %d", options->GetMotionEnabled() ? "on" : "off",
+                   static_cast<int>(options->GetMotionSensitivity()));
 }

@@ -1,11 +1,15 @@
 #include "screens/options/ControllerOptionsController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "app/VEKSettings.h"
 #include "app/input/InputServices.h"
 #include "app/input/ZL_InputDeviceSwitcher.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/input/InputManager.h"
 #include "modules/ModuleInterfaces.h"
 
@@ -21,11 +25,66 @@ constexpr int kControllerMotionRight = 5;
 constexpr int kControllerFirstPadCode = 6;
 constexpr int kControllerLastPadCode = 84;
 
+constexpr const char* kControllerDeviceView = "ControllerDeviceDV";
+
 bool ControllerActionIs(const char* name, const char* expected) { return std::strcmp(name, expected) == 0; }
 
 const char* ControllerText(const char* text) { return text != nullptr ? text : ""; }
 
 }  // namespace
+
+KIV::Metadata::Class* ControllerDeviceRow::GetMetadata() {
+  using R = ControllerDeviceRow;
+  return DescribeClass<R, 6>({"ControllerDeviceRow"}, [](ClassProperties& p) {
+    p.Add<GWString>("DeviceName", offsetof(R, name), sizeof(R::name));
+    p.Add<GString>("NameTextKey", offsetof(R, nameTextKey), sizeof(R::nameTextKey));
+    p.Add<GInt>("NameTextIndex", offsetof(R, nameTextIndex), sizeof(R::nameTextIndex));
+    p.Add<GInt>("DeviceKey", offsetof(R, deviceKey), sizeof(R::deviceKey));
+    p.Add<GInt>("ListPosition", offsetof(R, position), sizeof(R::position));
+    p.Add<GBool>("IsWheel", offsetof(R, wheel), sizeof(R::wheel));
+  });
+}
+
+KIV::Metadata::Class* ControllerKeyRow::GetMetadata() {
+  using R = ControllerKeyRow;
+  return DescribeClass<R, 7>({"ControllerKeyRow"}, [](ClassProperties& p) {
+    p.Add<GString>("InputIcon", offsetof(R, inputIcon), sizeof(R::inputIcon));
+    p.Add<GString>("InputLabel", offsetof(R, inputLabel), sizeof(R::inputLabel));
+    p.Add<GString>("ActionNamesTextKey", offsetof(R, actionNamesTextKey), sizeof(R::actionNamesTextKey));
+    p.Add<GString>("DescriptionTextKey", offsetof(R, descriptionTextKey), sizeof(R::descriptionTextKey));
+    p.Add<GInt16>("Action", offsetof(R, action), sizeof(R::action));
+    p.Add<GInt>("InputCode", offsetof(R, inputCode), sizeof(R::inputCode));
+    p.Add<GBool>("IsReassignable", offsetof(R, reassignable), sizeof(R::reassignable));
+  });
+}
+
+KIV::Metadata::Class* ControllerOptionsInputInfo::GetMetadata() {
+  using R = ControllerOptionsInputInfo;
+  return DescribeClass<R, 15, kNotCreatable>({"ControllerOptionsInputInfo"}, [](ClassProperties& p) {
+    p.Add<GBool>("Modified", offsetof(R, modified), sizeof(R::modified));
+    p.Add<GBool>("Announce", offsetof(R, announce), sizeof(R::announce));
+    p.Add<GBool>("Editing", offsetof(R, editing), sizeof(R::editing));
+    p.Add<GBool>("Refreshing", offsetof(R, refreshing), sizeof(R::refreshing));
+    p.Add<GInt>("EditedRow", offsetof(R, editedRow), sizeof(R::editedRow));
+    p.Add<GInt>("ConfigurationSelector", offsetof(R, selector), sizeof(R::selector));
+    p.Add<GInt>("SelectedDevice", offsetof(R, selectedDevice), sizeof(R::selectedDevice));
+    p.Add<GInt>("OpeningDevice", offsetof(R, openingDevice), sizeof(R::openingDevice));
+    p.Add<GBool>("IsWheel", offsetof(R, wheel), sizeof(R::wheel));
+    p.Add<GString>("IconLibrary", offsetof(R, iconLibrary), sizeof(R::iconLibrary));
+    p.Add<GString>("ControllerIconLibrary", offsetof(R, controllerIconLibrary), sizeof(R::controllerIconLibrary));
+    p.Add<GString>("ControllerLogo", offsetof(R, controllerLogo), sizeof(R::controllerLogo));
+    p.Add<GWString>("DeviceName", offsetof(R, deviceName), sizeof(R::deviceName));
+    p.AddArray<ControllerKeyRow>("KeyRows", offsetof(R, keyRows), sizeof(R::keyRows));
+    p.AddArray<ControllerDeviceRow>("DeviceRows", offsetof(R, deviceRows), sizeof(R::deviceRows));
+  });
+}
+
+KIV::Metadata::Class* ControllerOptionsPublished::GetMetadata() {
+  using R = ControllerOptionsPublished;
+  return DescribeClass<R, 1, kNotCreatable>({"ControllerOptionsController"}, [](ClassProperties& p) {
+    p.Add<ControllerOptionsInputInfo>("InputInfo", offsetof(R, InputInfo), sizeof(R::InputInfo));
+  });
+}
 
 const ClassID& ControllerOptionsController::StaticClassId() {
   static const Screens::PageClassId id("ControllerOptionsController");
@@ -41,11 +100,17 @@ ControllerOptionsController::ControllerOptionsController(const ViewControllerCre
   }
   Reset();
   BackupMaps();
+  m_pPublishedEntry = MemNew<Screens::PublishedController>(m_pRegistryContext, &m_Published, ControllerOptionsPublished::GetMetadata());
   InputDeviceObserver::GetInstance()->Subscribe(&m_DeviceEvents);
   RebuildRows();
 }
 
-ControllerOptionsController::~ControllerOptionsController() { m_DeviceEvents.UnsubscribeAll(); }
+ControllerOptionsController::~ControllerOptionsController() {
+  m_DeviceMoves.Leave();
+  m_DeviceEvents.UnsubscribeAll();
+  MemDelete(m_pPublishedEntry);
+  m_pPublishedEntry = nullptr;
+}
 
 void ControllerOptionsController::Reset() {
   m_Info.editedRow = 0;
@@ -210,7 +275,55 @@ void ControllerOptionsController::RebuildRows() {
       m_Info.keyRows.PushBack(row);
     }
   }
+  Screens::OptionsPageLog().Info("the controller page lists %d action(s) of the device %d, %d device(s) offered",
+                                 m_Info.keyRows.Count(), static_cast<int>(m_Info.selectedDevice), m_Info.deviceRows.Count());
   ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
+}
+
+void ControllerOptionsController::OnEnter() {
+  Screens::SubscribeProgressEvent(m_DeviceMoves, this, Screens::kProgressChanged, &ControllerOptionsController::OnDeviceMoved);
+  ShowSelectorAt(SelectedPosition());
+}
+
+KIV::int32 ControllerOptionsController::SelectedPosition() const {
+  for (const ControllerDeviceRow& row : m_Info.deviceRows) {
+    if (row.deviceKey == m_Info.selectedDevice) return row.position;
+  }
+  return m_Info.selectedDevice == InputDeviceBinding::kKeyboardDevice ? 0 : m_Info.selectedDevice + 1;
+}
+
+void ControllerOptionsController::ShowSelectorAt(KIV::int32 position) {
+  Widgets::DataView::IModel* view = Screens::FindDataView(kControllerDeviceView);
+  if (view == nullptr) return;
+  Widgets::DataView::ModelCommitGuard commit(view);
+  Screens::SetValue(view, "DevicePosition", static_cast<int>(position));
+}
+
+void ControllerOptionsController::OnDeviceMoved(Widgets::ProgressEventParam& param) {
+  if (!Screens::IsListEventFor(param.m_szName, "DEVICE") || !std::isfinite(param.m_fValue) || m_Info.editing) return;
+  const KIV::int32 current = SelectedPosition();
+  const KIV::int32 wanted = static_cast<KIV::int32>(std::lround(param.m_fValue));
+  if (wanted == current) return;
+  // The selector runs over the devices offered (the connected ones), the next one that way.
+  const KIV::int32 step = wanted > current ? 1 : -1;
+  const ControllerDeviceRow* chosen = nullptr;
+  for (KIV::int32 position = wanted; position >= 0 && position < kDeviceSlots && chosen == nullptr; position += step) {
+    for (const ControllerDeviceRow& row : m_Info.deviceRows) {
+      if (row.position == position) chosen = &row;
+    }
+  }
+  if (chosen == nullptr) {
+    ShowSelectorAt(current);
+    return;
+  }
+  // "DEVICE_CHANGED" takes the device's key + 1 (0 the keyboard): with a pad missing before it, a
+  // row's place in the list is not its key's.
+  const KIV::int32 device = chosen->deviceKey;
+  const KIV::int32 shownAt = chosen->position;
+  KIV::GVariant argument;
+  argument.SetInt(device == InputDeviceBinding::kKeyboardDevice ? 0 : device + 1);
+  ProcessAction(ActionName("DEVICE_CHANGED"), argument, CObjectId());
+  ShowSelectorAt(shownAt);
 }
 
 void ControllerOptionsController::SetNavigation(bool enabled) {
@@ -234,6 +347,7 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     m_Info.selectedDevice = position == 0 ? InputDeviceBinding::kKeyboardDevice : position - 1;
     CZL_InputDeviceSwitcher::GetInstance()->SwapTo(m_Info.selectedDevice);
     InputDeviceObserver::GetInstance()->RestoreSavedDevice();
+    Screens::OptionsPageLog().Info("the device %d is chosen: its bindings are now the player's", static_cast<int>(m_Info.selectedDevice));
     RebuildRows();
   } else if (ControllerActionIs(action, "DLG_RESET_YES")) {
     m_Info.modified = true;
@@ -241,6 +355,7 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     SwapInputDevices(m_Info.selectedDevice, PlayerMap());
     RebuildRows();
   } else if (ControllerActionIs(action, "SAVE_AND_EXIT")) {
+    Screens::OptionsPageLog().Info("the controller page keeps its bindings");
     if (CVEKSettings* settings = CVEKSettings::GetInstance()) {
       settings->Snapshot().changed = 1;
       settings->Apply();

@@ -19,12 +19,16 @@
 #include "genericlib/events/Subscriber.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
+#include "screens/common/PageContract.h"
 #include "screens/options/OptionLists.h"
 
 #include <vector>
 
 namespace KIV {
 class CInputManager;
+namespace Metadata {
+class Class;
+}
 struct SInputAction;
 struct SInputData;
 }  // namespace KIV
@@ -36,6 +40,8 @@ struct ControllerDeviceRow {
   KIV::int32 deviceKey = 0;  // 0 to 3 the pads, 4 the keyboard
   KIV::int32 position = 0;   // in the device selector; 0 is the keyboard
   bool wheel = false;
+
+  static KIV::Metadata::Class* GetMetadata();  // "ControllerDeviceRow"
 };
 
 struct ControllerKeyRow {
@@ -46,6 +52,8 @@ struct ControllerKeyRow {
   KIV::int16 action = 0;
   KIV::int32 inputCode = -1;
   bool reassignable = false;
+
+  static KIV::Metadata::Class* GetMetadata();  // "ControllerKeyRow"
 };
 
 struct ControllerOptionsInputInfo {
@@ -64,6 +72,16 @@ struct ControllerOptionsInputInfo {
   KIV::TString<char16_t> deviceName;
   KIV::CGrowableArray<ControllerKeyRow> keyRows;
   KIV::CGrowableArray<ControllerDeviceRow> deviceRows;
+
+  static KIV::Metadata::Class* GetMetadata();  // "ControllerOptionsInputInfo"
+};
+
+// What the page publishes as "Controller": the class "ControllerOptionsController" with its one
+// property "InputInfo".
+struct ControllerOptionsPublished {
+  ControllerOptionsInputInfo InputInfo;
+
+  static KIV::Metadata::Class* GetMetadata();
 };
 
 class ControllerOptionsController : public ViewController, public InputDeviceObserver::IInputDeviceEvent {
@@ -77,6 +95,8 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   explicit ControllerOptionsController(const ViewControllerCreationArgs& args);
   ~ControllerOptionsController() override;
   const ClassID& GetClassID() const override { return StaticClassId(); }
+  // Puts the device selector on the selected device and listens to its moves.
+  void OnEnter() override;
   void Update(float frameTime) override;
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
   // A navigation-bar event: "DO_CANCEL_MODIFICATIONS" runs that action.
@@ -107,8 +127,13 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   void SwapBindings();
   void EndEditQuietly();
   void SetNavigation(bool enabled);
+  // The selector "DEVICE" moved: the next offered device that way is chosen ("DEVICE_CHANGED").
+  void OnDeviceMoved(Widgets::ProgressEventParam& param);
+  void ShowSelectorAt(KIV::int32 position);
+  KIV::int32 SelectedPosition() const;
 
-  ControllerOptionsInputInfo m_Info;
+  ControllerOptionsPublished m_Published;
+  ControllerOptionsInputInfo& m_Info = m_Published.InputInfo;
   int m_iPlayerMap = 0;
   bool m_bArmed = false;
   bool m_bEditEnded = false;
@@ -121,4 +146,6 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   const DefaultPlatformControllerOptionsHelper* m_pPlatformConfig = nullptr;
   std::vector<KIV::uint8> m_Backups[kDeviceSlots];
   SubscriberHelper<InputDeviceObserver::IInputDeviceEvent> m_DeviceEvents;
+  Screens::PublishedController* m_pPublishedEntry = nullptr;
+  Screens::ProgressHandler<ControllerOptionsController> m_DeviceMoves;
 };

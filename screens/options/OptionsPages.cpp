@@ -6,6 +6,9 @@
 #include "screens/options/AudioOptionsController.h"
 #include "screens/options/ControlSchemeControllers.h"
 #include "screens/options/ControllerOptionsController.h"
+#include "screens/options/ControllerOptionsView.h"
+#include "widgets/descriptors/ClassCreators.h"
+#include "widgets/descriptors/PageFactory.h"
 #include "screens/options/GammaCameraOptionsControllers.h"
 #include "screens/options/OptionLists.h"
 #include "screens/options/RaceOptionsControllers.h"
@@ -24,7 +27,10 @@ void OptionsController::OnAction(const ActionName& name, const KIV::GVariant& ar
   (void)argument;
   if (!Screens::OptionActionIs(name.c_str(), "CONFIRM_RESET_CAREER")) return;
   CMacroController* macro = GetMacroController();
-  if (auto* profile = Screens::FindPageModule<IMyZEProfile>(macro)) profile->SetNeedCareerReset(true);
+  if (auto* profile = Screens::FindPageModule<IMyZEProfile>(macro)) {
+    profile->SetNeedCareerReset(true);
+    Screens::OptionsPageLog().Info("the career is to be reset");
+  }
   // The career lines already heard may be said again in the new career.
   if (auto* voiceOver = Screens::FindPageModule<IVoiceOver>(macro)) voiceOver->ClearHistory();
 }
@@ -114,4 +120,11 @@ void RegisterOptionsPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<CfgControllerOptionsController>(factory);
   Screens::RegisterPage<ControllerOptionsExtraController>(factory);
   Screens::RegisterPage<ControllerOptionsController>(factory);
+}
+
+void RegisterOptionsViews(Widgets::Descriptors::CPageFactory* pages) {
+  if (pages == nullptr) return;
+  pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<ControllerOptionsView>,
+                             ControllerOptionsView::StaticClassId().GetId());
+  pages->AddPropertyClass(ControllerOptionsView::StaticClassId());
 }

@@ -48,3 +48,9 @@ class OptionsContentController : public ViewController {
 
 // The options hub and every options page under their class identifiers.
 void RegisterOptionsPageControllers(CFSMFactory* factory);
+
+namespace Widgets::Descriptors {
+class CPageFactory;
+}
+// The options pages' own views (the controller page's), created by class name from page descriptors.
+void RegisterOptionsViews(Widgets::Descriptors::CPageFactory* pages);

@@ -1,0 +1,243 @@
+#include "screens/options/ControllerOptionsView.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "genericlib/queries/QueryResultHolder.h"
+#include "genericlib/text/TextsManager.h"
+#include "kiv/input/InputTypes.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "screens/options/ControllerOptionsController.h"
+#include "screens/options/OptionLists.h"
+#include "widgets/controls/Button.h"
+#include "widgets/controls/Image.h"
+#include "widgets/controls/Label.h"
+#include "widgets/core/FastWidget.h"
+
+namespace {
+
+// The Windows virtual key of each keyboard input of the engine, by the input's name.
+struct ControllerViewKey {
+  const char* name;
+  KIV::uint32 virtualKey;
+};
+constexpr ControllerViewKey kControllerViewKeys[] = {
+    {"KEY_ESCAPE", 27},     {"KEY_RETURN", 13},     {"KEY_SPACE", 32},      {"KEY_TAB", 9},        {"KEY_BACKSPACE", 8},
+    {"KEY_UP", 38},         {"KEY_DOWN", 40},       {"KEY_LEFT", 37},       {"KEY_RIGHT", 39},     {"KEY_LSHIFT", 160},
+    {"KEY_RSHIFT", 161},    {"KEY_LCONTROL", 162},  {"KEY_RCONTROL", 163},  {"KEY_LALT", 164},     {"KEY_RALT", 165},
+    {"KEY_INSERT", 45},     {"KEY_DELETE", 46},     {"KEY_HOME", 36},       {"KEY_END", 35},       {"KEY_PAGEUP", 33},
+    {"KEY_PAGEDOWN", 34},   {"KEY_F1", 112},        {"KEY_F2", 113},        {"KEY_F3", 114},       {"KEY_F4", 115},
+    {"KEY_F5", 116},        {"KEY_F6", 117},        {"KEY_F7", 118},        {"KEY_F8", 119},       {"KEY_F9", 120},
+    {"KEY_F10", 121},       {"KEY_F11", 122},       {"KEY_F12", 123},       {"KEY_NUMPAD0", 96},   {"KEY_NUMPAD1", 97},
+    {"KEY_NUMPAD2", 98},    {"KEY_NUMPAD3", 99},    {"KEY_NUMPAD4", 100},   {"KEY_NUMPAD5", 101},  {"KEY_NUMPAD6", 102},
+    {"KEY_NUMPAD7", 103},   {"KEY_NUMPAD8", 104},   {"KEY_NUMPAD9", 105},   {"KEY_ADD", 107},      {"KEY_SUBTRACT", 109},
+    {"KEY_MULTIPLY", 106},  {"KEY_DIVIDE", 111},    {"KEY_DECIMAL", 110},   {"KEY_NUMPADENTER", 13}, {"KEY_MINUS", 189},
+    {"KEY_EQUALS", 187},    {"KEY_LBRACKET", 219},  {"KEY_RBRACKET", 221},  {"KEY_SEMICOLON", 186}, {"KEY_APOSTROPHE", 222},
+    {"KEY_GRAVE", 192},     {"KEY_BACKSLASH", 220}, {"KEY_COMMA", 188},     {"KEY_PERIOD", 190},   {"KEY_SLASH", 191},
+    {"KEY_CAPSLOCK", 20},   {"KEY_PAUSE", 19},
+};
+
+Widgets::UIElement* ControllerViewFind(Widgets::UIElement& from, const char* path) {
+  // A dotted path walks down the clips; a plain name is looked for anywhere in the view.
+  char part[96];
+  Widgets::UIElement* at = nullptr;
+  const char* start = path;
+  while (start != nullptr && *start != '\0') {
+    const char* dot = std::strchr(start, '.');
+    const size_t length = dot != nullptr ? static_cast<size_t>(dot - start) : std::strlen(start);
+    if (length == 0 || length >= sizeof part) return nullptr;
+    std::memcpy(part, start, length);
+    part[length] = '\0';
+    at = (at == nullptr ? &from : at)->FindChild(part, true);
+    if (at == nullptr) return nullptr;
+    start = dot != nullptr ? dot + 1 : nullptr;
+  }
+  return at;
+}
+
+Widgets::FastWidget* ControllerViewWidget(Widgets::UIElement& view, const char* path) {
+  return dynamic_cast<Widgets::FastWidget*>(ControllerViewFind(view, path));
+}
+
+}  // namespace
+
+const ClassID& ControllerOptionsView::StaticClassId() {
+  static const ClassID s_id("ControllerOptionsView", &Widgets::ViewClassId());
+  return s_id;
+}
+
+ControllerOptionsView::ControllerOptionsView(CZL_ZFlashFile* file, const char* name, Widgets::View* parent)
+    : View(file, name, parent) {}
+
+KIV::uint32 ControllerOptionsView::VirtualKeyOfInputCode(int code) {
+  if (code < 0 || code >= KIV::kInputCodeCount) return 0;
+  const KIV::SInputData* input = KIV::FindInputData(code, KIV::kInputDeviceTypeKeyboard);
+  if (input == nullptr || input->m_szName == nullptr) return 0;
+  const char* name = input->m_szName;
+  // Letters and digits are their own character.
+  if (std::strncmp(name, "KEY_", 4) == 0 && name[4] != '\0' && name[5] == '\0') {
+    const char c = name[4];
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<KIV::uint32>(c);
+  }
+  for (const ControllerViewKey& key : kControllerViewKeys) {
+    if (std::strcmp(key.name, name) == 0) return key.virtualKey;
+  }
+  return 0;
+}
+
+const ControllerOptionsInputInfo* ControllerOptionsView::FindInputInfo(KIV::MetadataRegistryContext* context) {
+  if (context == nullptr) return nullptr;
+  const MetadataRegistryHandle handle{context};
+  QueryResultHolder holder;
+  if (!ExecuteMetadataQuery(&handle, "Controller/InputInfo", holder)) return nullptr;
+  if (holder.GetResult().GetClass() != ControllerOptionsInputInfo::GetMetadata()) return nullptr;
+  return static_cast<const ControllerOptionsInputInfo*>(holder.GetResult().GetVoidPtr(0));
+}
+
+void ControllerOptionsView::RequestData(void* provider) {
+  if (const ControllerOptionsInputInfo* info = FindInputInfo(static_cast<KIV::MetadataRegistryContext*>(provider))) {
+    Show(*info);
+  }
+  View::RequestData(provider);
+}
+
+void ControllerOptionsView::LoadLibrary(const KIV::TString<char>& name) {
+  if (name.IsEmpty() || name.Length() >= kMaxLibraryName) return;
+  if (!m_LoadedLibraries.insert(name.c_str()).second) return;
+  ++m_iLibraryLoads;
+  if (CZL_ZFlashFile* file = GetFlashFile()) file->LoadSpriteLibrary(name.c_str());
+}
+
+const KIV::TString<char>& ControllerOptionsView::GetFocusedDescription() const {
+  static const KIV::TString<char> s_none;
+  return m_iFocus >= 0 && m_iFocus < kListItems ? m_Rows[m_iFocus].description : s_none;
+}
+
+void ControllerOptionsView::Show(const ControllerOptionsInputInfo& info) {
+  m_bEditing = info.editing;
+  m_bRefreshing = info.refreshing;
+  m_iEditedRow = info.editedRow;
+  m_iRowCount = info.keyRows.Count();
+  LoadLibrary(info.iconLibrary);
+  LoadLibrary(info.controllerIconLibrary);
+  if (!info.controllerLogo.IsEmpty() && info.controllerLogo.Length() < kMaxLibraryName) m_Logo = info.controllerLogo;
+
+  const int focusBefore = m_iFocus;
+  for (ShownRow& row : m_Rows) row = ShownRow();
+  m_iFocus = -1;
+  m_iResetRow = -1;
+
+  for (int i = 0; i < kDeviceTexts; ++i) {
+    m_DeviceTexts[i].Clear();
+    m_DeviceTexts[i].SetKeyName("DEVICE_NOT_CONNECTED", 0);
+    m_DeviceTexts[i].SetParamInt(TextLib::TextEntry::ParamName(u"num"), i + 1);
+  }
+  m_bWheel = info.wheel;
+  for (int j = 0; j < info.deviceRows.Count() && j < kDeviceTexts; ++j) {
+    const ControllerDeviceRow& device = info.deviceRows[j];
+    m_DeviceTexts[j].Clear();
+    m_DeviceTexts[j].SetKeyName(device.nameTextKey.c_str(), static_cast<KIV::uint16>(device.nameTextIndex));
+  }
+  const int position = info.selectedDevice == kKeyboardDevice ? 0 : info.selectedDevice + 1;
+  m_bDeviceMissing = true;
+  for (const ControllerDeviceRow& device : info.deviceRows) m_bDeviceMissing = m_bDeviceMissing && device.position != position;
+  m_iSelectorPosition = info.deviceRows.IsEmpty() ? -1 : position;
+
+  int shown = 0;
+  if (!m_bDeviceMissing) {
+    const bool keyboard = info.selectedDevice == kKeyboardDevice;
+    for (int l = 0; l < info.keyRows.Count() && l < kListItems; ++l) {
+      const ControllerKeyRow& key = info.keyRows[l];
+      ShownRow& row = m_Rows[l];
+      shown = l + 1;
+      const bool edited = info.editing && l == info.editedRow;
+      if (keyboard) {
+        TextLib::TextEntry::SetButtonName(row.value, nullptr, VirtualKeyOfInputCode(key.inputCode),
+                                          static_cast<KIV::uint32>(key.inputCode < 0 ? 0 : key.inputCode));
+      } else {
+        row.value.SetKeyName("JOY_KEY_NAMES", static_cast<KIV::uint16>(key.inputCode < 0 ? 0 : key.inputCode));
+      }
+      row.valueShown = !edited;
+      row.icon = edited ? KIV::TString<char>() : key.inputIcon;
+      row.description = key.descriptionTextKey;
+      if (key.actionNamesTextKey.IsEmpty()) continue;  // stays hidden
+      row.menuTextKey = key.actionNamesTextKey;
+      row.menuTextIndex = key.action;
+      if (edited) {
+        row.state = kRowSelected;
+        row.selectable = true;
+      } else if (key.reassignable) {
+        row.state = kRowDefault;
+        row.selectable = true;
+      } else {
+        row.state = kRowDisabled;
+        row.selectable = false;
+      }
+      if (l == focusBefore && row.selectable) m_iFocus = l;
+    }
+  }
+  if (shown < kListItems) {
+    ShownRow& reset = m_Rows[shown];
+    reset.state = kRowDefault;
+    reset.selectable = true;
+    reset.menuTextKey = "RESET_TO_DEFAULT";
+    reset.valueShown = false;
+    m_iResetRow = shown;
+  }
+  if (m_iFocus < 0) {
+    for (int l = 0; l < shown; ++l) {
+      if (m_Rows[l].state == kRowDefault && m_Rows[l].selectable) {
+        m_iFocus = l;
+        break;
+      }
+    }
+  }
+  Screens::OptionsPageLog().Info("the controller view shows %d action row(s), the selector at %d%s", shown, m_iSelectorPosition,
+                                 m_bEditing ? ", waiting for a key" : "");
+  ApplyToWidgets();
+}
+
+void ControllerOptionsView::ApplyToWidgets() {
+  char path[128];
+  for (int i = 0; i < kListItems; ++i) {
+    const ShownRow& row = m_Rows[i];
+    std::snprintf(path, sizeof path, "LIST_OpControllerPC.ITEM_%02d.BTN_Controller", i);
+    Widgets::FastWidget* button = ControllerViewWidget(*this, path);
+    if (button == nullptr) continue;
+    button->SetVisible(row.state != kRowHidden);
+    button->SetEnabled(row.state != kRowDisabled);
+    if (auto* pressable = dynamic_cast<Widgets::Button*>(button)) pressable->SetCanHaveFocus(row.selectable);
+    if (row.state == kRowHidden) continue;
+    for (const char* state : {"State_Default", "State_Dis", "State_Sel"}) {
+      std::snprintf(path, sizeof path, "%s.TXT_Value", state);
+      if (auto* value = dynamic_cast<Widgets::Label*>(ControllerViewFind(*button, path))) {
+        value->SetTextEntry(row.value);
+        value->SetVisible(std::strcmp(state, "State_Default") != 0 || row.valueShown);
+      }
+      for (const char* text : {"TXT_Menu", "TOOLTIP_Handle.TXT_Menu"}) {
+        std::snprintf(path, sizeof path, "%s.%s", state, text);
+        if (auto* menu = dynamic_cast<Widgets::Label*>(ControllerViewFind(*button, path))) {
+          menu->SetTextKey(row.menuTextKey.c_str(), static_cast<KIV::uint16>(row.menuTextIndex));
+        }
+      }
+      std::snprintf(path, sizeof path, "%s.IMG_Icon", state);
+      if (auto* icon = dynamic_cast<Widgets::Bitmap*>(ControllerViewFind(*button, path))) {
+        icon->SetImageByName(row.icon.c_str());
+        icon->SetVisible(!row.icon.IsEmpty());
+      }
+    }
+  }
+  if (auto* logo = dynamic_cast<Widgets::Bitmap*>(ControllerViewFind(*this, "MOV_PadPreview.IMG_icon"))) {
+    if (!m_Logo.IsEmpty()) logo->SetImageByName(m_Logo.c_str());
+  }
+  if (auto* selector = dynamic_cast<Widgets::Label*>(ControllerViewFind(*this, "TXT_Value"))) {
+    if (m_iSelectorPosition >= 0) selector->SetTextEntry(m_DeviceTexts[m_iSelectorPosition % kDeviceTexts]);
+    selector->SetEnabled(m_iSelectorPosition >= 0);
+  }
+  if (auto* hint = dynamic_cast<Widgets::Label*>(ControllerViewFind(*this, "TXT_Hint"))) {
+    hint->SetTextKey("OPTIONS_CTRL_ASSIGNING", 0);
+    hint->SetVisible(m_bEditing);
+  }
+  if (Widgets::FastWidget* dropDown = ControllerViewWidget(*this, "MOV_dropdown")) dropDown->SetVisible(m_bEditing);
+}
