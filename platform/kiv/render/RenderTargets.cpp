@@ -139,7 +139,7 @@ ITexture* TextureUtils::CreateCompatibleWorkBuffer(ITexture* source) {
 void TextureUtils::BlitDepth(CRenderDeviceTargetContext*, ITexture* source, float left, float top, float right,
                              float bottom) {
   ++m_blits;
-  if (m_device == nullptr) return;
+  if (m_device == nullptr || !CRenderDevice::LogsKept()) return;
   char line[256];
   std::snprintf(line, sizeof line, "BlitDepth %s %g %g %g %g", source != nullptr ? source->GetName() : "-",
                 static_cast<double>(left), static_cast<double>(top), static_cast<double>(right),
@@ -149,7 +149,7 @@ void TextureUtils::BlitDepth(CRenderDeviceTargetContext*, ITexture* source, floa
 
 void TextureUtils::Blur(ITexture* target, ITexture* work, int passes) {
   ++m_blurs;
-  if (m_device == nullptr) return;
+  if (m_device == nullptr || !CRenderDevice::LogsKept()) return;
   m_device->LogCall(std::string("Blur ") + (target != nullptr ? target->GetName() : "-") + " " +
                     (work != nullptr ? work->GetName() : "-") + " " + std::to_string(passes));
 }
