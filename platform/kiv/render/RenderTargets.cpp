@@ -1,5 +1,6 @@
 #include "kiv/render/RenderTargets.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -155,9 +156,14 @@ void TextureUtils::Blur(ITexture* target, ITexture* work, int passes) {
 }
 
 void ShadowmapShadingData::Reset() {
-  for (auto& matrix : matrices) {
-    for (int i = 0; i < 16; ++i) matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-  }
+  // Made for every render entry each frame: copied from one identity block made once.
+  static const auto kIdentities = [] {
+    std::array<float, kMaxCascades * 16> m{};
+    for (size_t i = 0; i < m.size(); ++i) m[i] = (i % 16) % 5 == 0 ? 1.0f : 0.0f;
+    return m;
+  }();
+  static_assert(sizeof kIdentities == sizeof matrices);
+  std::memcpy(matrices, kIdentities.data(), sizeof matrices);
   for (float& split : splits) split = 0.0f;
   cascadeCount = 0;
 }
