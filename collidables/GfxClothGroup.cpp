@@ -1,6 +1,7 @@
 #include "collidables/GfxClothGroup.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -46,10 +47,16 @@ void PutHalves(KIV::uint8* at, std::initializer_list<float> values) {
     at += 2;
   }
 }
-// The attributes other than the position: directions (1, 0, 0, 0) and (0, 1, 0, 1), then u, v.
+// The attributes other than the position: directions (1, 0, 0, 0) and (0, 1, 0, 1), then u, v. The
+// directions' halves are the same for every vertex of every frame: they are converted once.
 void PutAttributes(KIV::uint8* vertex, float u, float v) {
-  PutHalves(vertex + 12, {1.0f, 0.0f, 0.0f, 0.0f});
-  PutHalves(vertex + 20, {0.0f, 1.0f, 0.0f, 1.0f});
+  static const auto kDirections = [] {
+    std::array<KIV::uint8, 16> bytes{};
+    PutHalves(bytes.data(), {1.0f, 0.0f, 0.0f, 0.0f});
+    PutHalves(bytes.data() + 8, {0.0f, 1.0f, 0.0f, 1.0f});
+    return bytes;
+  }();
+  std::memcpy(vertex + 12, kDirections.data(), kDirections.size());
   PutHalves(vertex + 28, {u, v});
 }
 

@@ -286,7 +286,7 @@ int CEnvMapScene::Render(KIV::CRenderDevice* device, float time, float frameTime
   if (IRenderFunction* pre = GetPreFunction()) pre->Execute(device);
   const KIV::GVector3& centre = m_boxes[m_read].GetCenter();
   device->SetEnvReflCenterWorld(centre.x, centre.y, centre.z, 1.0f);
-  device->LogCall("Scene " + GetName());
+  if (KIV::CRenderDevice::LogsKept()) device->LogCall("Scene " + GetName());
   const int faces = m_cubeMap.Render(device, std::vector<KIV::CObject3d*>(), m_boxes[m_read]);
   RenderLibLog().Debug("environment map %s: %d faces (mask 0x%02X) around (%.1f, %.1f, %.1f)", GetName().c_str(), faces,
                        m_masks[m_read], centre.x, centre.y, centre.z);

@@ -244,7 +244,7 @@ int CReflectionScene::Render(KIV::CRenderDevice* device, float time, float frame
   device->SetDynamicReflectionFadingParams(farPlane * fadingStart, farPlane);
   // 3. Begin.
   device->BeginScene(GetName().c_str());
-  device->LogCall("Scene " + GetName());
+  if (KIV::CRenderDevice::LogsKept()) device->LogCall("Scene " + GetName());
   if (camera != nullptr) camera->BeginCameraUpdate(device);
   if (IRenderFunction* pre = GetPreFunction()) pre->Execute(device);
   device->PushRenderTargets();
@@ -304,7 +304,7 @@ int CReflectionScene::Render(KIV::CRenderDevice* device, float time, float frame
   if (IRenderFunction* post = GetPostFunction()) post->Execute(device);
   if (camera != nullptr) camera->EndCameraUpdate(device);
   device->EndScene();
-  device->LogCall("EndScene " + GetName());
+  if (KIV::CRenderDevice::LogsKept()) device->LogCall("EndScene " + GetName());
   device->SetDynamicReflectionMap(colour);
   return result;
 }

@@ -519,6 +519,7 @@ void CWorldScene::ComputeAutoResolve() {
 }
 
 void CWorldScene::LogPass(KIV::CRenderDevice* device, const SceneSectionEntry& entry, int viewport) const {
+  if (!KIV::CRenderDevice::LogsKept()) return;
   char line[320];
   std::snprintf(line, sizeof line, "Pass %s %s 0x%08X viewport %d out %d/%d in %d/%d/%d resolve %u", m_name.c_str(),
                 entry.section->GetName().c_str(), entry.section->GetClassId(), viewport, entry.outputColour,
@@ -550,7 +551,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
   // 6-8. Begin.
   if (!m_bSkipBeginScene) {
     device->BeginScene(m_name.c_str());
-    device->LogCall("Scene " + m_name);
+    if (KIV::CRenderDevice::LogsKept()) device->LogCall("Scene " + m_name);
   }
   if (!m_bSkipCameraUpdate && cameraOf(0) != nullptr) cameraOf(0)->BeginCameraUpdate(device);
   if (m_pPre != nullptr) m_pPre->Execute(device);
@@ -680,7 +681,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
                                                       {0, 1, 0, 1, 0xFFFFFFFFu}, {1, 1, 1, 1, 0xFFFFFFFFu}};
         device->DrawIndexedPrimitiveUP(3, quad, 4, 2, 0xFFFFFFFFu, 0);
         device->Resolve(0x10002u);
-        device->LogCall("FinalCopy " + m_name + " " + destination->GetName());
+        if (KIV::CRenderDevice::LogsKept()) device->LogCall("FinalCopy " + m_name + " " + destination->GetName());
       }
     }
     context.Close();
@@ -691,7 +692,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
   if (!m_bSkipCameraUpdate && cameraOf(j) != nullptr) cameraOf(j)->EndCameraUpdate(device);
   if (!m_bSkipBeginScene) {
     device->EndScene();
-    device->LogCall("EndScene " + m_name);
+    if (KIV::CRenderDevice::LogsKept()) device->LogCall("EndScene " + m_name);
   }
   return result;
 }

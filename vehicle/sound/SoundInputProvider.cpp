@@ -25,6 +25,10 @@ using VehicleSoundServices::ISoundAccess;
 
 namespace {
 
+// The damage parts the engine sound asks about every frame, named once.
+const CObjectId kDamagedGearSelector("Damaged Gear Selector");
+const CObjectId kSnappedPiston("Snapped Piston");
+
 constexpr const char* kBodyPartNames[SoundInputProvider::kMaxBodyParts] = {
     "DUMMY_F_BUMPER", "DUMMY_R_BUMPER", "DUMMY_L_DOOR", "DUMMY_R_DOOR", "DUMMY_BONNET", "DUMMY_BOOT"};
 
@@ -280,9 +284,9 @@ void SoundInputProvider::OnStepped() {
   m_rattle += largest;
 }
 
-float SoundInputProvider::PartDamage(const char* name) const {
+float SoundInputProvider::PartDamage(const CObjectId& part) const {
   const auto* damage = m_vehicle != nullptr ? dynamic_cast<const DamageComponent*>(m_vehicle->GetDamageComponent()) : nullptr;
-  return damage != nullptr ? damage->GetPartDamage(CObjectId(name)) : 0.0f;
+  return damage != nullptr ? damage->GetPartDamage(part) : 0.0f;
 }
 
 float SoundInputProvider::NextRandom() { return Ran0(&m_random) * 0.9999f; }
@@ -382,7 +386,7 @@ void SoundInputProvider::FillEngine(IVehicleSoundInput& input, CZL_PhysicsCompon
       m_gearChanged = false;
       input.SetRequest(kFlagGear, false);
       state.gearEvent = 1;
-    } else if (PartDamage("Damaged Gear Selector") > 0.5f && NextRandom() > 0.7f) {
+    } else if (PartDamage(kDamagedGearSelector) > 0.5f && NextRandom() > 0.7f) {
       state.gearEvent = 2;
     } else {
       state.gearEvent = 0;
@@ -396,7 +400,7 @@ void SoundInputProvider::FillEngine(IVehicleSoundInput& input, CZL_PhysicsCompon
   }
   state.antiLag = sound->HasFeature(*m_vehicle, ISoundAccess::kAntiLag) ? engine.m_antiLagIntervention : 0.0f;
   state.damagedEngine = 0.0f;
-  if (sound->HasFeature(*m_vehicle, ISoundAccess::kDamagedEngineSound) && PartDamage("Snapped Piston") > 0.9f &&
+  if (sound->HasFeature(*m_vehicle, ISoundAccess::kDamagedEngineSound) && PartDamage(kSnappedPiston) > 0.9f &&
       limiter > 0.0f) {
     state.damagedEngine = std::clamp(state.rpm / limiter, 0.1f, 1.0f);
   }

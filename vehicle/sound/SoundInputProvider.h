@@ -118,7 +118,7 @@ class SoundInputProvider : public ISoundInputProvider,
  private:
   void FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics);
   void FillTurbo(IVehicleSoundInput& input, CZL_PhysicsComponent& physics);
-  float PartDamage(const char* name) const;
+  float PartDamage(const CObjectId& part) const;
   float NextRandom();
 
   CZL_BaseVehicle* m_vehicle;

@@ -708,13 +708,13 @@ int CGameWorld::PreWholeRender(KIV::CRenderDevice* device) {
   if (t[0] == nullptr || (t[0]->GetUsage() & kSingleTargetUsage) != 0) {
     device->SetRenderTarget(0, t[0]);
     device->ResetRenderTargets(1);
-    device->LogCall(std::string("SetDepthStencil ") + (t[2] != nullptr ? t[2]->GetName() : "-"));
+    if (KIV::CRenderDevice::LogsKept()) device->LogCall(std::string("SetDepthStencil ") + (t[2] != nullptr ? t[2]->GetName() : "-"));
     ClearCurrentTarget(device, colour);
     device->SetRenderTarget(0, t[1]);
   } else {
     device->SetRenderTarget(0, t[0]);
     device->SetRenderTarget(1, t[1]);
-    device->LogCall(std::string("SetDepthStencil ") + (t[2] != nullptr ? t[2]->GetName() : "-"));
+    if (KIV::CRenderDevice::LogsKept()) device->LogCall(std::string("SetDepthStencil ") + (t[2] != nullptr ? t[2]->GetName() : "-"));
   }
   ClearCurrentTarget(device, colour);
   if (t[3] != nullptr) {
@@ -737,7 +737,7 @@ int CGameWorld::FillAlphaMask(KIV::CRenderDevice* device) {
   if (stacks) device->PushRenderTargets();
   device->SetRenderTarget(0, t[0]);
   device->SetRenderTarget(1, t[1]);
-  device->LogCall(std::string("SetDepthStencil ") + (t[2] != nullptr ? t[2]->GetName() : "-"));
+  if (KIV::CRenderDevice::LogsKept()) device->LogCall(std::string("SetDepthStencil ") + (t[2] != nullptr ? t[2]->GetName() : "-"));
   device->ClearRenderTarget(2, 0xFF000000u, 1.0f, 0);
   device->SetRenderTarget(0, t[3]);
   device->ResetRenderTargets(1);

@@ -69,7 +69,7 @@ int CCubeMapManager::Render(CRenderDevice* device, const std::vector<CObject3d*>
     const float local[16] = {right[0], right[1], right[2], 0.0f, up[0], up[1], up[2], 0.0f,
                              forward[0], forward[1], forward[2], 0.0f, centre.x, centre.y, centre.z, 1.0f};
     m_camera->SetLocalMatrix(local);
-    device->LogCall("CubeMapFace " + std::to_string(face));
+    if (CRenderDevice::LogsKept()) device->LogCall("CubeMapFace " + std::to_string(face));
     device->SetRenderTarget(0, m_cube);
     device->SetDepthStencil(m_depth);
     device->ClearRenderTarget(3u, m_config.backgroundColor, 1.0f, 0);

@@ -52,7 +52,7 @@ int DiffuseCubeMapManager::Render(CRenderDevice* device, const std::vector<CObje
   m_boxMatrix[14] = c.z;
   m_boxMatrix[15] = 1.0f;
   ++m_renders;
-  if (device != nullptr) device->LogCall("DiffuseCubeMap " + std::to_string(m_lastLights) + " lights");
+  if (device != nullptr && CRenderDevice::LogsKept()) device->LogCall("DiffuseCubeMap " + std::to_string(m_lastLights) + " lights");
   return m_lastLights;
 }
 

@@ -273,6 +273,8 @@ class KIV_API CRenderDevice {
   // Whether the devices keep their draw and call logs (on by default, for tests that read them back).
   // The game program turns them off: nothing in it reads them, and they would grow every frame.
   static void SetLogsKept(bool kept);
+  // Callers test this before they format a line or gather a draw's vertices that would be dropped.
+  static bool LogsKept() { return s_logsKept.load(std::memory_order_relaxed); }
 
   // World-level state of the race renderer; each value is kept and logged.
   void SetClearColor(uint32 colour);

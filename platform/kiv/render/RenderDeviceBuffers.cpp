@@ -117,6 +117,7 @@ void CRenderDevice::DrawPrimitive(int primitiveType, uint32 startVertex, uint32 
 
 void CRenderDevice::RecordVertexDraw(const char* call, int primitiveType, int baseVertex, uint32 numVertices,
                                      uint32 primitiveCount) {
+  if (!LogsKept()) return;  // the draw's record, vertices and all, would only be dropped
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   DrawCall& entry = Append(call);
   entry.texture = GetRenderStateTexture(eRenderStateMisc, kMiscTexture);

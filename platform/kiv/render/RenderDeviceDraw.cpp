@@ -80,13 +80,13 @@ void CRenderDevice::SetRenderTarget(int index, ITexture* texture) {
   if (index < 0 || index >= kMaxTargets) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_targets[index] = texture;
-  PushCall("SetRenderTarget " + std::to_string(index) + " " + DeviceTargetName(texture));
+  if (LogsKept()) PushCall("SetRenderTarget " + std::to_string(index) + " " + DeviceTargetName(texture));
 }
 
 void CRenderDevice::SetDepthStencil(ITexture* surface) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_depthStencil = surface;
-  PushCall("SetDepthStencil " + DeviceTargetName(surface));
+  if (LogsKept()) PushCall("SetDepthStencil " + DeviceTargetName(surface));
 }
 
 ITexture* CRenderDevice::GetDepthStencil() const {
@@ -96,7 +96,7 @@ ITexture* CRenderDevice::GetDepthStencil() const {
 
 void CRenderDevice::BeginMarker(const char* label) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  PushCall(std::string("BeginMarker ") + (label != nullptr ? label : ""));
+  if (LogsKept()) PushCall(std::string("BeginMarker ") + (label != nullptr ? label : ""));
 }
 
 void CRenderDevice::EndMarker() {
@@ -113,7 +113,7 @@ ITexture* CRenderDevice::GetRenderTarget(int index) const {
 void CRenderDevice::ResetRenderTargets(int fromIndex) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   for (int i = fromIndex < 0 ? 0 : fromIndex; i < kMaxTargets; ++i) m_targets[i] = nullptr;
-  PushCall("ResetRenderTargets " + std::to_string(fromIndex));
+  if (LogsKept()) PushCall("ResetRenderTargets " + std::to_string(fromIndex));
 }
 
 void CRenderDevice::PushRenderTargets() {
@@ -138,7 +138,7 @@ int CRenderDevice::GetSavedTargetSetCount() const {
 void CRenderDevice::SetRenderState(int group, int number, uint32 value) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_states[StateKey::Of(group, number)] = value;
-  PushCall("SetRenderState " + std::to_string(group) + " " + std::to_string(number) + " " +
+  if (LogsKept()) PushCall("SetRenderState " + std::to_string(group) + " " + std::to_string(number) + " " +
                       std::to_string(value));
 }
 
@@ -201,6 +201,7 @@ void CRenderDevice::GetViewport(int* out) const {
 
 void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float depth, uint32 stencil) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (!LogsKept()) return;
   DrawCall& entry = Append("Clear");
   entry.flags = flags;
   entry.colour = colour;
@@ -211,6 +212,7 @@ void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float depth, 
 
 void CRenderDevice::ClearRect(int x, int y, int width, int height, uint32 colour) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (!LogsKept()) return;
   DrawCall& entry = Append("ClearRect");
   entry.colour = colour;
   char line[96];
@@ -235,6 +237,7 @@ bool CRenderDevice::DrawSprite(ITexture* texture, float x0, float y0, float x1, 
                                float v1, uint32 colour, int sampler) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   if (!m_in2d) return false;
+  if (!LogsKept()) return true;
   DrawCall& entry = Append("DrawSprite");
   entry.texture = texture;
   if (texture != nullptr) entry.textureName = texture->GetName();
@@ -280,7 +283,7 @@ uint32 CRenderDevice::GetClearColor() const {
 void CRenderDevice::SetLightsNum(int count) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_lightsNum = count;
-  PushCall("SetLightsNum " + std::to_string(count));
+  if (LogsKept()) PushCall("SetLightsNum " + std::to_string(count));
 }
 
 int CRenderDevice::GetLightsNum() const {
@@ -363,10 +366,12 @@ int CRenderDevice::GetAmbientProbeUpdates() const {
 void CRenderDevice::SetEvolvingTrackAmounts(const float amounts[3]) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   for (int i = 0; i < 3; ++i) m_evolvingAmounts[i] = amounts[i];
-  char line[96];
-  std::snprintf(line, sizeof line, "SetEvolvingTrackAmounts %g %g %g", static_cast<double>(amounts[0]),
-                static_cast<double>(amounts[1]), static_cast<double>(amounts[2]));
-  PushCall(line);
+  if (LogsKept()) {
+    char line[96];
+    std::snprintf(line, sizeof line, "SetEvolvingTrackAmounts %g %g %g", static_cast<double>(amounts[0]),
+                  static_cast<double>(amounts[1]), static_cast<double>(amounts[2]));
+    PushCall(line);
+  }
 }
 
 void CRenderDevice::GetEvolvingTrackAmounts(float out[3]) const {
@@ -377,10 +382,12 @@ void CRenderDevice::GetEvolvingTrackAmounts(float out[3]) const {
 void CRenderDevice::SetBenderVolume(bool enabled, const float scale[3], const float*) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_benderEnabled = enabled;
-  char line[96];
-  std::snprintf(line, sizeof line, "SetBenderVolume %d %g %g %g", enabled ? 1 : 0, static_cast<double>(scale[0]),
-                static_cast<double>(scale[1]), static_cast<double>(scale[2]));
-  PushCall(line);
+  if (LogsKept()) {
+    char line[96];
+    std::snprintf(line, sizeof line, "SetBenderVolume %d %g %g %g", enabled ? 1 : 0, static_cast<double>(scale[0]),
+                  static_cast<double>(scale[1]), static_cast<double>(scale[2]));
+    PushCall(line);
+  }
 }
 
 bool CRenderDevice::IsBenderVolumeEnabled() const {
@@ -391,11 +398,13 @@ bool CRenderDevice::IsBenderVolumeEnabled() const {
 void CRenderDevice::SetCapsuleOccluder(bool enabled, const float centre[3], const float*, float radius, float halfHeight) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_occluderEnabled = enabled;
-  char line[128];
-  std::snprintf(line, sizeof line, "SetCapsuleOccluder %d %g %g %g %g %g", enabled ? 1 : 0,
-                static_cast<double>(centre[0]), static_cast<double>(centre[1]), static_cast<double>(centre[2]),
-                static_cast<double>(radius), static_cast<double>(halfHeight));
-  PushCall(line);
+  if (LogsKept()) {
+    char line[128];
+    std::snprintf(line, sizeof line, "SetCapsuleOccluder %d %g %g %g %g %g", enabled ? 1 : 0,
+                  static_cast<double>(centre[0]), static_cast<double>(centre[1]), static_cast<double>(centre[2]),
+                  static_cast<double>(radius), static_cast<double>(halfHeight));
+    PushCall(line);
+  }
 }
 
 bool CRenderDevice::IsCapsuleOccluderEnabled() const {
@@ -420,6 +429,7 @@ void CRenderDevice::Resolve(uint32 flags) {
 
 void CRenderDevice::ConvertTexture(ITexture* source, ITexture* destination) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (!LogsKept()) return;
   DrawCall& entry = Append("ConvertTexture");
   entry.texture = source;
   if (source != nullptr) entry.textureName = source->GetName();
@@ -430,6 +440,7 @@ void CRenderDevice::ConvertTexture(ITexture* source, ITexture* destination) {
 void CRenderDevice::DrawIndexedPrimitiveUP(int primitiveType, const Vertex2d* vertices, int vertexCount,
                                            int primitiveCount, uint32 colour, int sampler) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (!LogsKept()) return;
   DrawCall& entry = Append("DrawIndexedPrimitiveUP");
   entry.texture = GetRenderStateTexture(eRenderStateMisc, kMiscTexture);
   if (entry.texture != nullptr) entry.textureName = entry.texture->GetName();
@@ -441,6 +452,7 @@ void CRenderDevice::DrawIndexedPrimitiveUP(int primitiveType, const Vertex2d* ve
 
 void CRenderDevice::DrawFullscreenQuad2d(float, float, const char* technique) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (!LogsKept()) return;
   DrawCall& entry = Append("DrawFullscreenQuad2d");
   entry.technique = technique != nullptr ? technique : "";
   entry.texture = GetRenderStateTexture(eRenderStateMisc, kMiscTexture);
@@ -450,11 +462,13 @@ void CRenderDevice::DrawFullscreenQuad2d(float, float, const char* technique) {
 void CRenderDevice::DrawQuadHelper(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   Append("DrawQuadHelper");
-  char line[128];
-  std::snprintf(line, sizeof line, "DrawQuadHelper %g %g %g %g uv %g %g %g %g", static_cast<double>(x0),
-                static_cast<double>(y0), static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(u0),
-                static_cast<double>(v0), static_cast<double>(u1), static_cast<double>(v1));
-  PushCall(line);
+  if (LogsKept()) {
+    char line[128];
+    std::snprintf(line, sizeof line, "DrawQuadHelper %g %g %g %g uv %g %g %g %g", static_cast<double>(x0),
+                  static_cast<double>(y0), static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(u0),
+                  static_cast<double>(v0), static_cast<double>(u1), static_cast<double>(v1));
+    PushCall(line);
+  }
 }
 
 void CRenderDevice::Record(const char* call, const char* label) {

@@ -1,5 +1,6 @@
 #include "kiv/render/RenderTargets.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +140,7 @@ ITexture* TextureUtils::CreateCompatibleWorkBuffer(ITexture* source) {
 void TextureUtils::BlitDepth(CRenderDeviceTargetContext*, ITexture* source, float left, float top, float right,
                              float bottom) {
   ++m_blits;
-  if (m_device == nullptr) return;
+  if (m_device == nullptr || !CRenderDevice::LogsKept()) return;
   char line[256];
   std::snprintf(line, sizeof line, "BlitDepth %s %g %g %g %g", source != nullptr ? source->GetName() : "-",
                 static_cast<double>(left), static_cast<double>(top), static_cast<double>(right),
@@ -149,15 +150,20 @@ void TextureUtils::BlitDepth(CRenderDeviceTargetContext*, ITexture* source, floa
 
 void TextureUtils::Blur(ITexture* target, ITexture* work, int passes) {
   ++m_blurs;
-  if (m_device == nullptr) return;
+  if (m_device == nullptr || !CRenderDevice::LogsKept()) return;
   m_device->LogCall(std::string("Blur ") + (target != nullptr ? target->GetName() : "-") + " " +
                     (work != nullptr ? work->GetName() : "-") + " " + std::to_string(passes));
 }
 
 void ShadowmapShadingData::Reset() {
-  for (auto& matrix : matrices) {
-    for (int i = 0; i < 16; ++i) matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-  }
+  // Made for every render entry each frame: copied from one identity block made once.
+  static const auto kIdentities = [] {
+    std::array<float, kMaxCascades * 16> m{};
+    for (size_t i = 0; i < m.size(); ++i) m[i] = (i % 16) % 5 == 0 ? 1.0f : 0.0f;
+    return m;
+  }();
+  static_assert(sizeof kIdentities == sizeof matrices);
+  std::memcpy(matrices, kIdentities.data(), sizeof matrices);
   for (float& split : splits) split = 0.0f;
   cascadeCount = 0;
 }

@@ -22,6 +22,7 @@
 #include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/TessellatedHMesh.h"
+#include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
 #include "TempFolderTest.h"
 
@@ -619,3 +620,44 @@ TEST(World, CloneCopiesTreesAndSharesTheirMeshes) {
 }
 
 }  // namespace
+
+// The game program runs with the device's logs off: its draws and state calls still take effect, but
+// nothing is recorded, and turning the logs on again records as before.
+TEST(RenderDevice, WithItsLogsOffTheDeviceKeepsItsStateButRecordsNothing) {
+  KIV::CRenderDevice device;
+  const KIV::VertexElement layout[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0}, KIV::kVertexElementEnd};
+  KIV::IVertexBuffer* buffer = device.CreateVertexBuffer(0, 3, layout, 0);
+  ASSERT_NE(buffer, nullptr);
+  const auto drawEverything = [&] {
+    device.SetRenderState(1, 2, 7);
+    device.SetDepthStencil(nullptr);
+    device.ClearRenderTarget(1, 0xFF000000u, 1.0f, 0);
+    device.SetVertexBuffer(0, buffer);
+    device.DrawPrimitive(KIV::CRenderDevice::kPrimitiveTriangleList, 0, 1);
+    device.Begin2d();
+    EXPECT_TRUE(device.DrawSprite(nullptr, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFFFFu, 0));
+    device.End2d();
+    EXPECT_FALSE(device.DrawSprite(nullptr, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFFFFu, 0));  // outside a 2D block
+    device.LogCall("a pass");
+  };
+  KIV::CRenderDevice::SetLogsKept(false);
+  drawEverything();
+  KIV::CRenderDevice::SetLogsKept(true);
+  EXPECT_EQ(device.GetRenderState(1, 2), 7u);
+  EXPECT_TRUE(device.GetDrawLog().empty());
+  EXPECT_TRUE(device.GetCallLog().empty());
+
+  drawEverything();
+  const auto draws = device.GetDrawLog();
+  bool drew = false;
+  for (const auto& call : draws) {
+    if (call.call == "DrawPrimitive") drew = call.vertices.size() == 3;
+  }
+  EXPECT_TRUE(drew);
+  const auto calls = device.GetCallLog();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "SetRenderState 1 2 7");
+  EXPECT_EQ(calls.back(), "a pass");
+  device.SetVertexBuffer(0, nullptr);
+  buffer->Release();
+}

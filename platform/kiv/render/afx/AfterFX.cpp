@@ -11,7 +11,7 @@ AfterFXBase::~AfterFXBase() = default;
 
 void AfterFXBase::Render(CRenderDevice* device, CCamera*, SViewport*, uint32 index, uint32 count) {
   Note("Render", {float(index), float(count)});
-  if (device == nullptr) return;
+  if (device == nullptr || !CRenderDevice::LogsKept()) return;
   char line[64];
   std::snprintf(line, sizeof(line), "AFX 0x%08x %u %u", m_kind, index, m_mode);
   device->LogCall(line);
@@ -144,7 +144,7 @@ void AFX_EffectBased_WaterDrops::RenderWiper(CRenderDevice*, const float* c1, co
 void AFX_EffectBased_WaterDrops::RenderOnMesh(CRenderDevice* device, CMesh* mesh, const float* world) {
   Note("RenderOnMesh", {world != nullptr ? world[12] : 0.0f, world != nullptr ? world[13] : 0.0f,
                         world != nullptr ? world[14] : 0.0f});
-  if (device != nullptr && mesh != nullptr) device->LogCall("AFX drops on " + std::string(mesh->GetName()));
+  if (device != nullptr && mesh != nullptr && CRenderDevice::LogsKept()) device->LogCall("AFX drops on " + std::string(mesh->GetName()));
 }
 
 void AFX_EffectBased_WaterDrops::ClearRecords() {
