@@ -675,6 +675,8 @@ class IRewindModule : public IModule {
   virtual bool CanRewind() const = 0;
   virtual int GetRewindsUsed() const = 0;
   virtual void CountRewind() = 0;
+  // The recording starts again: the rewinds used and the recorded frames are reset.
+  virtual void RestartRecording() = 0;
   virtual void SetRewindSpeed(float target, float smoothing) = 0;
   virtual void Update(float time, float frameTime) = 0;
   virtual bool IsSpeedChanging() const = 0;

@@ -1321,4 +1321,113 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   EXPECT_EQ(riders(first), riders(second));
 }
 
+// The quick race restarted from its pause menu by the QA automation: the first race is paused after
+// @RACE_SECONDS@ of riding and the restart confirmed. The race goes back to its grid (every rider on
+// lap 0 again, the race clock at 0), the restart page takes it to its start lights, which count
+// again, and the field rides its laps from the start once more: the laps after the restart count
+// from the first again, in times from the new start, and the player's HUD shows his first lap. The
+// next pause retires, as does the second race's first one.
+TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
+  TempFolder appData;
+  ASSERT_FALSE(appData.Path().empty());
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const std::string automations = m_scratch.Path() + "/RestartAutomations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+      text.replace(at, key.size(), value);
+    }
+  };
+  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
+  std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceRestart.xml.in");
+  ASSERT_FALSE(list.empty());
+  ASSERT_FALSE(script.empty());
+  replaceAll(list, "QuickRaceRetire", "QuickRaceRestart");
+  replaceAll(script, "@RACE_SECONDS@", "40");
+  std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
+  std::ofstream(automations + "/QuickRaceRestart.xml") << script;
+  for (const char* name : {"AutomationDescriptorList", "QuickRaceRestart"}) {
+    const ProgramResult made = RunProgram(
+        kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
+        m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+  }
+  const std::string pad = m_scratch.Path() + "/restart-pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const ProgramResult run = RunProgram(
+      game.Path() + "/zeph", {"--frames", "16000", "--fixed-step", "--input-script", pad},
+      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION"},
+       {"ZEPH_APPDATA", appData.Path()}},
+      game.Path(), m_scratch.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("MainMenu: state MainMenuRoot entered");
+  ASSERT_NE(at, std::string::npos) << log;
+  auto expectInOrder = [&](const std::vector<const char*>& texts) {
+    for (const char* text : texts) {
+      const size_t next = log.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+      at = next;
+    }
+  };
+  expectInOrder({"QuickRace: state QuickRaceGo entered", "QuickRace: state QuickRaceRunning entered",
+                 "player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered",
+                 "QuickRace: state QuickRaceRestart entered", "RestartMainController entered"});
+  const size_t pausedAt = log.rfind("QuickRace: state QuickRacePause entered", at);
+  // Before the restart the field had ridden its first laps.
+  const size_t restartLine = log.find("the race restarts from its grid at ", at);
+  ASSERT_NE(restartLine, std::string::npos) << log.substr(at);
+  const std::string restart = log.substr(restartLine, log.find('\n', restartLine) - restartLine);
+  double clock = 0.0;
+  int leaderLap = 0, onLapZero = 0, riders = 0;
+  ASSERT_EQ(std::sscanf(restart.c_str(), "the race restarts from its grid at %lf s (the leader on lap %d): %d of %d", &clock,
+                        &leaderLap, &onLapZero, &riders),
+            4)
+      << restart;
+  EXPECT_GT(clock, 30.0) << restart;
+  EXPECT_GE(leaderLap, 1) << restart;
+  EXPECT_EQ(riders, 22) << restart;
+  EXPECT_EQ(onLapZero, riders) << "every rider back on lap 0: " << restart;
+  EXPECT_NE(log.substr(0, pausedAt).find("rider "), std::string::npos);
+  at = restartLine;
+  expectInOrder({"RestartMainController: the race starts again, \"PROCEED\"", "QuickRace: state QuickRaceLights entered",
+                 "SemaphoreMainController entered", "QuickRace: state QuickRaceRunning entered",
+                 "GameMainController entered"});
+  const size_t rerun = at;
+  expectInOrder({"player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered"});
+  const std::string again = log.substr(rerun, at - rerun);
+  // The race ridden again: its first lap lines count from lap 1, in times from the new start.
+  const size_t firstLap = again.find(": lap ");
+  ASSERT_NE(firstLap, std::string::npos) << again;
+  int lap = 0;
+  double lapTime = 0.0;
+  ASSERT_EQ(std::sscanf(again.c_str() + firstLap, ": lap %d in %lf s", &lap, &lapTime), 2) << again.substr(firstLap, 80);
+  EXPECT_EQ(lap, 1) << again.substr(firstLap, 80);
+  EXPECT_LT(lapTime, 40.0) << again.substr(firstLap, 80);
+  // The player's HUD after the restart shows his first lap again.
+  const size_t hud = again.find("lap 1/");
+  EXPECT_NE(hud, std::string::npos) << again;
+  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered",
+                 "QuickRace: state QuickRaceGo entered", "QuickRace: state QuickRacePause entered",
+                 "the player retires from the race", "QuickRaceGameModeConf: state WeekendEnd entered"});
+  // Only the first pause restarts.
+  EXPECT_EQ(log.find("QuickRace: state QuickRaceRestart entered", restartLine), std::string::npos);
+  const RunSummary summary = ReadRunSummary(log);
+  ASSERT_TRUE(summary.found) << log;
+  EXPECT_EQ(summary.reason, "quit") << log;
+}
+
 }  // namespace

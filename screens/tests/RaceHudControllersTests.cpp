@@ -21,6 +21,8 @@
 #include "gamedata/options/Options.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "hud/OverprintManager.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/ModuleInterfaces.h"
@@ -329,6 +331,51 @@ TEST_F(RaceHudTest, TheWreckPageWithoutItsParameterSendsNothingAndLeavingItEndsT
   EXPECT_TRUE(m_race->IsPaused());
   damage.OnExit();
   EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "AutoDriveText").GetKey(), CObjectId("AUTODRIVE"));
+}
+
+// The restart page over a race paused in its second lap with the player's bike wrecked: a full
+// restart takes every rider back to lap 0 with no time and no wreck, the race running again and the
+// HUD's draw counter given back; a quick restart only puts the rider back, the race where it was.
+TEST_F(RaceHudTest, ARestartTakesThePausedRaceBackToItsGridAndAQuickRestartKeepsItsLaps) {
+  struct Case {
+    const char* what;
+    bool quick;
+    int lapAfter;
+    bool pausedAfter;
+  };
+  for (const Case& c : {Case{"full restart", false, 0, false}, Case{"quick restart", true, 2, true}}) {
+    SCOPED_TRACE(c.what);
+    m_sink.labels.clear();
+    for (int i = 0; i < m_race->GetParticipantCount(); ++i) {
+      CAbsVehicleData* data = m_race->GetVehicleData(i);
+      ASSERT_TRUE(data != nullptr && data->Results != nullptr);
+      data->Results->iLap = 2;
+      data->Results->fRaceTime = 95.0f;
+    }
+    m_race->GetVehicleData(0)->Results->SetWrecked(0);
+    m_race->RaceTime = 95.0f;
+    const KIV::int32 drawBefore = GetOverprintDrawCounter();
+    ASSERT_TRUE(PauseGame(1));
+    ASSERT_TRUE(m_race->IsPaused());
+
+    ViewParams params;
+    if (c.quick) SetViewParam(params, "QuickRestart", Bool(true));
+    auto& restart = Make<RestartMainController>(&params);
+    restart.EnterSubControllers();
+    EXPECT_EQ(m_sink.labels, Labels{"PROCEED"});
+    EXPECT_EQ(m_race->IsPaused(), c.pausedAfter);
+    for (int i = 0; i < m_race->GetParticipantCount(); ++i) {
+      EXPECT_EQ(m_race->GetVehicleData(i)->Results->iLap, c.lapAfter) << "rider " << i;
+    }
+    EXPECT_EQ(m_race->GetVehicleData(0)->Results->bWreck, c.quick);
+    if (!c.quick) {
+      EXPECT_EQ(m_race->RaceTime, 0.0f);
+      EXPECT_EQ(m_race->GetVehicleData(1)->Results->fRaceTime, 0.0f);
+      EXPECT_EQ(GetOverprintDrawCounter(), drawBefore) << "the pause's withdrawal is given back";
+    } else {
+      ResumeGame(true);
+    }
+  }
 }
 
 TEST_F(RaceHudTest, ASkipTimeDisabledByThePageDoesNothing) {
