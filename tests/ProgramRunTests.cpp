@@ -1322,7 +1322,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
 }
 
 // The quick race restarted from its pause menu by the QA automation: the first race is paused after
-// @RACE_SECONDS@ of riding and the restart confirmed. The race goes back to its grid (every rider on
+// 90 s of riding and the restart confirmed. The race goes back to its grid (every rider on
 // lap 0 again, the race clock at 0), the restart page takes it to its start lights, which count
 // again, and the field rides its laps from the start once more: the laps after the restart count
 // from the first again, in times from the new start, and the player's HUD shows his first lap. The
@@ -1356,7 +1356,7 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   ASSERT_FALSE(list.empty());
   ASSERT_FALSE(script.empty());
   replaceAll(list, "QuickRaceRetire", "QuickRaceRestart");
-  replaceAll(script, "@RACE_SECONDS@", "40");
+  replaceAll(script, "@RACE_SECONDS@", "90");
   std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
   std::ofstream(automations + "/QuickRaceRestart.xml") << script;
   for (const char* name : {"AutomationDescriptorList", "QuickRaceRestart"}) {
@@ -1368,7 +1368,7 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   const std::string pad = m_scratch.Path() + "/restart-pad.txt";
   std::ofstream(pad) << "frame 1: connect pad0\n";
   const ProgramResult run = RunProgram(
-      game.Path() + "/zeph", {"--frames", "16000", "--fixed-step", "--input-script", pad},
+      game.Path() + "/zeph", {"--frames", "24000", "--fixed-step", "--input-script", pad},
       {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION"},
        {"ZEPH_APPDATA", appData.Path()}},
       game.Path(), m_scratch.Path());
@@ -1397,11 +1397,16 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
                         &leaderLap, &onLapZero, &riders),
             4)
       << restart;
-  EXPECT_GT(clock, 30.0) << restart;
+  EXPECT_GT(clock, 85.0) << restart;
   EXPECT_GE(leaderLap, 1) << restart;
   EXPECT_EQ(riders, 22) << restart;
   EXPECT_EQ(onLapZero, riders) << "every rider back on lap 0: " << restart;
-  EXPECT_NE(log.substr(0, pausedAt).find("rider "), std::string::npos);
+  // The player's HUD was on his second lap.
+  const std::string before = log.substr(0, pausedAt);
+  const size_t lastHud = before.rfind("info: position ");
+  ASSERT_NE(lastHud, std::string::npos) << before;
+  EXPECT_NE(before.substr(lastHud, before.find('\n', lastHud) - lastHud).find(" lap 2/5 "), std::string::npos)
+      << before.substr(lastHud, 80);
   at = restartLine;
   expectInOrder({"RestartMainController: the race starts again, \"PROCEED\"", "QuickRace: state QuickRaceLights entered",
                  "SemaphoreMainController entered", "QuickRace: state QuickRaceRunning entered",
@@ -1416,10 +1421,12 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   double lapTime = 0.0;
   ASSERT_EQ(std::sscanf(again.c_str() + firstLap, ": lap %d in %lf s", &lap, &lapTime), 2) << again.substr(firstLap, 80);
   EXPECT_EQ(lap, 1) << again.substr(firstLap, 80);
-  EXPECT_LT(lapTime, 40.0) << again.substr(firstLap, 80);
-  // The player's HUD after the restart shows his first lap again.
-  const size_t hud = again.find("lap 1/");
-  EXPECT_NE(hud, std::string::npos) << again;
+  EXPECT_LT(lapTime, clock) << "timed from the new start: " << again.substr(firstLap, 80);
+  // The player's HUD after the restart shows his first lap again, then his second.
+  const size_t hud = again.find("info: position ");
+  ASSERT_NE(hud, std::string::npos) << again;
+  EXPECT_NE(again.substr(hud, again.find('\n', hud) - hud).find(" lap 1/5 "), std::string::npos) << again.substr(hud, 80);
+  EXPECT_NE(again.find(" lap 2/5 ", hud), std::string::npos) << again;
   expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered",
                  "QuickRace: state QuickRaceGo entered", "QuickRace: state QuickRacePause entered",
                  "the player retires from the race", "QuickRaceGameModeConf: state WeekendEnd entered"});
