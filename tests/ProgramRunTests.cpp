@@ -1369,7 +1369,8 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   std::ofstream(pad) << "frame 1: connect pad0\n";
   const ProgramResult run = RunProgram(
       game.Path() + "/zeph", {"--frames", "24000", "--fixed-step", "--input-script", pad},
-      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION"},
+      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
+                    "/LIBS/replayPlay,/UI/RESULTS"},
        {"ZEPH_APPDATA", appData.Path()}},
       game.Path(), m_scratch.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -1383,9 +1384,20 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
       at = next;
     }
   };
-  expectInOrder({"QuickRace: state QuickRaceGo entered", "QuickRace: state QuickRaceRunning entered",
+  expectInOrder({"QuickRace: state QuickRaceGo entered", "the race's recording starts from its first frame (0 frame(s)",
+                 "QuickRace: state QuickRaceRunning entered",
                  "player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered",
                  "QuickRace: state QuickRaceRestart entered", "RestartMainController entered"});
+  // The restart drops what was recorded of the first start: a replay or a rewind afterwards holds
+  // only the race ridden again.
+  {
+    const size_t recording = log.find("the race's recording starts from its first frame (", at);
+    ASSERT_NE(recording, std::string::npos) << log.substr(at);
+    unsigned dropped = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + recording, "the race's recording starts from its first frame (%u", &dropped), 1);
+    EXPECT_GT(dropped, 60u * 85u) << "85 s and more of the first start recorded, then dropped";
+    EXPECT_LT(recording, log.find("the race restarts from its grid at ", at));
+  }
   const size_t pausedAt = log.rfind("QuickRace: state QuickRacePause entered", at);
   // Before the restart the field had ridden its first laps.
   const size_t restartLine = log.find("the race restarts from its grid at ", at);
@@ -1427,8 +1439,27 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   ASSERT_NE(hud, std::string::npos) << again;
   EXPECT_NE(again.substr(hud, again.find('\n', hud) - hud).find(" lap 1/5 "), std::string::npos) << again.substr(hud, 80);
   EXPECT_NE(again.find(" lap 2/5 ", hud), std::string::npos) << again;
-  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered",
-                 "QuickRace: state QuickRaceGo entered", "QuickRace: state QuickRacePause entered",
+  // Retired in the race ridden again: its results count from the new start. The race is over at the
+  // clock of its second start, the player is classified with the lap he rode since then, in that
+  // time (the first start's 90 s would make it twice that), and the results page shows the field.
+  const size_t over = log.find("the race is over at ", at);
+  ASSERT_NE(over, std::string::npos) << log.substr(at);
+  double overAt = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + over, "the race is over at %lf s", &overAt), 1);
+  EXPECT_LT(overAt, clock + 10.0) << log.substr(over, 80);
+  expectInOrder({"the race's results are final: 22 rider(s), the player classified"});
+  const size_t finals = at;
+  const size_t playerRow = log.find(" (no time)", finals);
+  ASSERT_NE(playerRow, std::string::npos) << log.substr(finals);
+  const size_t rowStart = log.rfind("final result: rider ", playerRow);
+  int place = 0, laps = 0;
+  double time = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + rowStart, "final result: rider %*16s place %d laps %d time %lf", &place, &laps, &time), 3)
+      << log.substr(rowStart, 80);
+  EXPECT_EQ(laps, 1) << log.substr(rowStart, 80);
+  EXPECT_LT(time, clock + 10.0) << log.substr(rowStart, 80);
+  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)"});
+  expectInOrder({"QuickRace: state QuickRaceGo entered", "QuickRace: state QuickRacePause entered",
                  "the player retires from the race", "QuickRaceGameModeConf: state WeekendEnd entered"});
   // Only the first pause restarts.
   EXPECT_EQ(log.find("QuickRace: state QuickRaceRestart entered", restartLine), std::string::npos);
