@@ -14,6 +14,7 @@
 
 #include "PageTestSupport.h"
 #include "app/VEKSettings.h"
+#include "db/tests/DbTestSupport.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/layers/LayerRecord.h"
 #include "flow/layers/ViewLayer.h"
@@ -749,6 +750,89 @@ TEST_F(RaceHudTest, TheTcsLevelShowsItsTextOnlyForThisPlayerAndOnlyInsideTheTabl
   m_pages.clear();
   m_macro.RemoveModule(&box);
   m_macro.RemoveModule(&choices);
+}
+
+
+// ---- the pit box
+
+// A behaviour of the box page: the actions the page hands its behaviours.
+class HeardActions : public ViewController {
+ public:
+  HeardActions(const ViewControllerCreationArgs& args, Labels& heard) : ViewController(args), m_heard(heard) {}
+  const ClassID& GetClassID() const override { return ViewControllerClassId(); }
+  void OnAction(const ActionName& name, const KIV::GVariant& argument) override {
+    m_heard.push_back(std::string(name.c_str()) + ":" + std::to_string(argument.GetInt()));
+  }
+  using ViewController::OnAction;
+
+ private:
+  Labels& m_heard;
+};
+
+// The pit box with the weekend's sessions read from the database: a race session, free practice.
+class PitBoxTest : public dbtest::DbFolderTest {
+ protected:
+  void SetUp() override {
+    dbtest::DbFolderTest::SetUp();
+    WriteTable("Data/DB/DB_WeekendSessions.xml", R"(<WeekendSession Key="Race1" IsARaceSession_Val="yes"/>
+        <WeekendSession Key="FreePractice" IsARaceSession_Val="no"/>)");
+    ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+    DB::Load();
+    m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI, -1}});
+    m_race = std::make_unique<racetest::TestRace>();
+    m_race->Init(m_settings, nullptr);
+    m_race->Start("TRK_Test", true);
+    m_macro.AddModule(&m_choices);
+  }
+  void TearDown() override {
+    m_macro.RemoveModule(&m_choices);
+    m_race.reset();
+    racetest::DeleteSettings(m_settings);
+    dbtest::DbFolderTest::TearDown();
+  }
+
+  CAbsRaceSettings* m_settings = nullptr;
+  std::unique_ptr<racetest::TestRace> m_race;
+  GameData::PlayerChoice m_choice;
+  DefaultPlayerChoicesModule m_choices{&m_choice};
+  OfflineRaceMacroController m_macro{nullptr};
+};
+
+// Only a timed session (not a race session, not the time attack) leaves the box for the results,
+// once its race is over: the page fades first, then "GO_TO_RESULTS", and only once. The box's pause
+// is refused once the race is over.
+TEST_F(PitBoxTest, OnlyATimedSessionGoesToTheResultsOnceItsRaceIsOver) {
+  struct Case {
+    const char* session;
+    bool timed;
+  };
+  for (const Case& c : {Case{"FreePractice", true}, Case{"Race1", false}, Case{"TimeAttack", false}}) {
+    SCOPED_TRACE(c.session);
+    m_choice.CurrentWeekendSessionId = CObjectId(c.session);
+    m_race->EndRace = false;
+    LabelSink sink;
+    Labels heard;
+    ViewControllerCreationArgs args;
+    args.actionSink = &sink;
+    args.macroController = &m_macro;
+    pagetest::PagePtr box(MemNew<BoxMainController>(args));
+    box->AddSubController(MemNew<HeardActions>(args, heard));
+    box->OnEnter();
+    EXPECT_EQ(static_cast<BoxMainController&>(*box).IsTimingSession(), c.timed);
+    box->Update(0.1f);
+    box->ProcessAction(ViewController::ActionName("PAUSE"), KIV::GVariant(), CObjectId());
+    EXPECT_EQ(sink.labels, Labels{"GO_TO_BOXPAUSE"}) << "the race still runs";
+    sink.labels.clear();
+    heard.clear();
+
+    m_race->EndRace = true;
+    box->Update(0.1f);
+    box->Update(0.1f);
+    box->ProcessAction(ViewController::ActionName("PAUSE"), KIV::GVariant(), CObjectId());
+    EXPECT_EQ(sink.labels, c.timed ? Labels{"GO_TO_RESULTS"} : Labels{});
+    EXPECT_EQ(heard, c.timed ? (Labels{"START_FADE:0", "PAUSE:0"}) : Labels{"PAUSE:0"});
+  }
+  m_race->EndRace = false;
 }
 
 }  // namespace race_hud_controllers_tests
