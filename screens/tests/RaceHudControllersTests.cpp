@@ -7,6 +7,7 @@
 
 #include "gamelib/raceelements/RaceController.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "PageTestSupport.h"
 #include "app/VEKSettings.h"
 #include "db/tests/DbTestSupport.h"
+#include "modules/replay/ReplayModules.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/layers/LayerRecord.h"
 #include "flow/layers/ViewLayer.h"
@@ -833,6 +835,102 @@ TEST_F(PitBoxTest, OnlyATimedSessionGoesToTheResultsOnceItsRaceIsOver) {
     EXPECT_EQ(heard, c.timed ? (Labels{"START_FADE:0", "PAUSE:0"}) : Labels{"PAUSE:0"});
   }
   m_race->EndRace = false;
+}
+
+
+// ---- the rewind and highlights behaviours over a recorded race
+
+// A race recorded with the shipped replay settings, under its race controller (which makes the
+// replay, rewind and highlights modules the behaviours use).
+class RecordedRaceTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    std::filesystem::create_directories("data");
+    std::filesystem::copy(std::filesystem::path(ZEPH_SAMPLE_DATA) / "ReplaySettings.xml", "data/ReplaySettings.xml");
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI, -1}});
+    m_settings->NumRewind = 2;
+    m_race = std::make_unique<racetest::TestRace>();
+    m_race->Init(m_settings, nullptr);
+    m_race->Start("TRK_Test", true);
+    m_controller = std::make_unique<RaceController>();
+    m_race->StartRace();
+    for (int f = 0; f < 120; ++f) {
+      m_race->Update(1.0f / 60.0f, 1.0f / 60.0f, 0.0f);
+      m_controller->LogicUpdate(0.0f, 1.0f / 60.0f);
+    }
+  }
+  void TearDown() override {
+    m_pages.clear();
+    m_controller.reset();
+    m_race.reset();
+    racetest::DeleteSettings(m_settings);
+    xmltest::XmlFolderTest::TearDown();
+  }
+  template <class T>
+  T& Make() {
+    ViewControllerCreationArgs args;
+    args.actionSink = &m_sink;
+    args.macroController = &m_macro;
+    T* page = MemNew<T>(args);
+    m_pages.emplace_back(page);
+    return *page;
+  }
+
+  CAbsRaceSettings* m_settings = nullptr;
+  std::unique_ptr<racetest::TestRace> m_race;
+  std::unique_ptr<RaceController> m_controller;
+  OfflineRaceMacroController m_macro{nullptr};
+  LabelSink m_sink;
+  Cameras m_cameras;
+  std::vector<pagetest::PagePtr> m_pages;
+};
+
+// "UI/Rewind/StartRewindMode" on the rewind page: on the recorded race with rewinds left the rewind
+// starts; once the race is over, or with the race's "NumRewind" used up, nothing starts.
+TEST_F(RecordedRaceTest, ARewindIsRefusedOnceTheRaceIsOverOrWithNoneLeft) {
+  RewindModule* rewind = m_controller->GetRewindModule();
+  ASSERT_NE(rewind, nullptr);
+  ASSERT_TRUE(rewind->CanRewind()) << "two seconds recorded";
+  auto& page = Make<RewindBehaviour>();
+  page.OnEnter();
+  auto ask = [&] {
+    EventRegistry::GetInstance()->RaiseEvent("UI/Rewind/StartRewindMode", nullptr, nullptr);
+    const bool started = rewind->IsActive();
+    rewind->SetRewindActive(false);
+    return started;
+  };
+  m_race->EndRace = true;
+  EXPECT_FALSE(ask()) << "the race is over";
+  m_race->EndRace = false;
+  m_race->EndRaceInBox = true;
+  EXPECT_FALSE(ask()) << "the race is over in the box";
+  m_race->EndRaceInBox = false;
+  EXPECT_TRUE(ask());
+  rewind->CountRewind();
+  EXPECT_TRUE(ask()) << "one of two used";
+  rewind->CountRewind();
+  EXPECT_FALSE(ask()) << "none left";
+}
+
+// A crash mapped to "Play" on the highlights page asks for the highlights: the highlights cameras
+// are taken, and a replay that cannot play yet answers "ACTION_FAIL" to the page's flow.
+TEST_F(RecordedRaceTest, ACrashEventPlaysTheHighlights) {
+  Layers::ControllerParams params;
+  KIV::CGrowableArray<KIV::GVariant> entries;
+  KIV::GVariant entry;
+  entry.SetString("Race/Vehicle/Crash:Play");
+  entries.PushBack(entry);
+  params.Insert(CObjectId("ActionFromEvent"), entries);
+  auto& highlights = Make<HighlightsBehaviour>();
+  highlights.SetControllerParams(&params);
+  highlights.OnEnter();
+  EXPECT_TRUE(m_cameras.calls.empty());
+  EventRegistry::GetInstance()->RaiseEvent("Race/Vehicle/Crash", nullptr, nullptr);
+  EXPECT_EQ(m_cameras.calls, Labels{"highlights"});
+  ASSERT_FALSE(m_controller->GetHighlightsModule()->IsReady()) << "the stream file is not written in a test folder";
+  EXPECT_EQ(m_sink.labels, Labels{"ACTION_FAIL"});
 }
 
 }  // namespace race_hud_controllers_tests
