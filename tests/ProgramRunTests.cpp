@@ -1370,7 +1370,7 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   const ProgramResult run = RunProgram(
       game.Path() + "/zeph", {"--frames", "24000", "--fixed-step", "--input-script", pad},
       {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
-                    "/LIBS/replayPlay,/UI/RESULTS"},
+                    "/LIBS/replayPlay,/UI/RESULTS,/GAME/MODULES/OPTIONS"},
        {"ZEPH_APPDATA", appData.Path()}},
       game.Path(), m_scratch.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -1388,6 +1388,15 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
                  "QuickRace: state QuickRaceRunning entered",
                  "player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered",
                  "QuickRace: state QuickRaceRestart entered", "RestartMainController entered"});
+  // The restart gives the player's bike his riding helps again.
+  {
+    const size_t helps = log.find("the riding helps of player 0 reach his bike: ", at);
+    ASSERT_NE(helps, std::string::npos) << log.substr(at, 2000);
+    int written = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + helps, "the riding helps of player 0 reach his bike: %d", &written), 1);
+    EXPECT_GT(written, 0) << log.substr(helps, 100);
+    EXPECT_LT(helps, log.find("the race restarts from its grid at ", at));
+  }
   // The restart drops what was recorded of the first start: a replay or a rewind afterwards holds
   // only the race ridden again.
   {

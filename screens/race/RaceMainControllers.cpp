@@ -311,7 +311,7 @@ void GoToBikeMainController::OnEnter() {
 void RestartMainController::EnterSubControllers() {
   RacePageEntered("RestartMainController");
   if (GetMacroController() != nullptr) {
-    if (IOptionsModule* options = RacePageModule<IOptionsModule>(*this)) options->ApplyRealismToVehicle();
+    if (IOptionsModule* options = RacePageModule<IOptionsModule>(*this)) options->ApplyRidingHelpsToVehicle();
     IPlayerChoices* choices = RacePageModule<IPlayerChoices>(*this);
     IVehicleBoxSettingsModule* box = RacePageModule<IVehicleBoxSettingsModule>(*this);
     if (choices != nullptr && box != nullptr) box->ApplySetUp(choices->GetPlayerPreset(0), 0);
