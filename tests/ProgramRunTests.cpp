@@ -1325,8 +1325,9 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
 // 90 s of riding and the restart confirmed. The race goes back to its grid (every rider on
 // lap 0 again, the race clock at 0), the restart page takes it to its start lights, which count
 // again, and the field rides its laps from the start once more: the laps after the restart count
-// from the first again, in times from the new start, and the player's HUD shows his first lap. The
-// next pause retires, as does the second race's first one.
+// from the first again, in times from the new start, and the player's HUD shows his first lap; its
+// recording and the rider's helps start again with it, and its results count from the new start. The
+// next pause retires, as does the second race's first one, whose HUD is drawn again.
 TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   TempFolder appData;
   ASSERT_FALSE(appData.Path().empty());
@@ -1370,7 +1371,7 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   const ProgramResult run = RunProgram(
       game.Path() + "/zeph", {"--frames", "24000", "--fixed-step", "--input-script", pad},
       {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
-                    "/LIBS/replayPlay,/UI/RESULTS,/GAME/MODULES/OPTIONS"},
+                    "/LIBS/replayPlay,/UI/RESULTS,/GAME/MODULES/OPTIONS,/UI/RACE/HUD/DRAW"},
        {"ZEPH_APPDATA", appData.Path()}},
       game.Path(), m_scratch.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -1386,8 +1387,15 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   };
   expectInOrder({"QuickRace: state QuickRaceGo entered", "the race's recording starts from its first frame (0 frame(s)",
                  "QuickRace: state QuickRaceRunning entered",
-                 "player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered",
-                 "QuickRace: state QuickRaceRestart entered", "RestartMainController entered"});
+                 "the HUD is hidden (draw counter 0)", "player 0 pauses the race, \"GOTO_PAUSE\"",
+                 "QuickRace: state QuickRacePause entered", "QuickRace: state QuickRaceRestart entered",
+                 "RestartMainController entered"});
+  // The restarted race's HUD is drawn again: the pause's withdrawal is given back.
+  {
+    const size_t shown = log.find("the HUD is shown (draw counter 1)", at);
+    ASSERT_NE(shown, std::string::npos) << log.substr(at);
+    EXPECT_LT(shown, log.find("the race restarts from its grid at ", at));
+  }
   // The restart gives the player's bike his riding helps again.
   {
     const size_t helps = log.find("the riding helps of player 0 reach his bike: ", at);
@@ -1468,7 +1476,9 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   EXPECT_EQ(laps, 1) << log.substr(rowStart, 80);
   EXPECT_LT(time, clock + 10.0) << log.substr(rowStart, 80);
   expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)"});
-  expectInOrder({"QuickRace: state QuickRaceGo entered", "QuickRace: state QuickRacePause entered",
+  // The second race's HUD is drawn, though the first was left from its pause menu.
+  expectInOrder({"QuickRace: state QuickRaceGo entered", "the HUD is shown (draw counter 1)",
+                 "the HUD is hidden (draw counter 0)", "QuickRace: state QuickRacePause entered",
                  "the player retires from the race", "QuickRaceGameModeConf: state WeekendEnd entered"});
   // Only the first pause restarts.
   EXPECT_EQ(log.find("QuickRace: state QuickRaceRestart entered", restartLine), std::string::npos);

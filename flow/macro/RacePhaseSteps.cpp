@@ -30,6 +30,7 @@
 #include "gamelib/world/GameWorld.h"
 #include "modules/replay/ReplayModules.h"
 #include "genericlib/events/EventRegistry.h"
+#include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
 #include "vehicle/VehicleCfg.h"
@@ -199,6 +200,9 @@ void BaseRaceMacroController::StartRace() {
     ObserveRace(race);
   }
   RacePhaseAudio(this, "ENABLE_GAME_SOUNDS");
+  // No pause outlives its race: one left from its pause menu (a retirement) never gave the pause's
+  // withdrawal of the HUD's draw counter back, and the next race's HUD would stay hidden.
+  while (GetOverprintDrawCounter() < 1) EnableOverprintDraw(true);
   UpdateResults(false);
   DB::CheckAchievements("ON_START_RACE", true);
 }
