@@ -1487,4 +1487,95 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   EXPECT_EQ(summary.reason, "quit") << log;
 }
 
+
+// The crash page in the quick race, told of a wreck by the QA automation after 20 s of riding (the
+// sample bikes never pass the damage threshold): the race stops under the page, the HUD hidden, and
+// the tester's OK on the page restarts the race: the HUD comes back, every rider goes back to lap 0,
+// and the start lights count again. The next pause retires, and the results count from the restart.
+TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
+  TempFolder appData;
+  ASSERT_FALSE(appData.Path().empty());
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const std::string automations = m_scratch.Path() + "/WreckAutomations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+      text.replace(at, key.size(), value);
+    }
+  };
+  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
+  std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceWreck.xml.in");
+  ASSERT_FALSE(list.empty());
+  ASSERT_FALSE(script.empty());
+  replaceAll(list, "QuickRaceRetire", "QuickRaceWreck");
+  replaceAll(script, "@RACE_SECONDS@", "20");
+  std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
+  std::ofstream(automations + "/QuickRaceWreck.xml") << script;
+  for (const char* name : {"AutomationDescriptorList", "QuickRaceWreck"}) {
+    const ProgramResult made = RunProgram(
+        kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
+        m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+  }
+  const std::string pad = m_scratch.Path() + "/wreck-pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const ProgramResult run = RunProgram(
+      game.Path() + "/zeph", {"--frames", "16000", "--fixed-step", "--input-script", pad},
+      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS"},
+       {"ZEPH_APPDATA", appData.Path()}},
+      game.Path(), m_scratch.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("MainMenu: state MainMenuRoot entered");
+  ASSERT_NE(at, std::string::npos) << log;
+  auto expectInOrder = [&](const std::vector<const char*>& texts) {
+    for (const char* text : texts) {
+      const size_t next = log.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+      at = next;
+    }
+  };
+  expectInOrder({"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
+                 "WreckMainController entered", "the HUD is hidden (draw counter 0)",
+                 "CONFIRM_RESTART to the controller", "the HUD is shown (draw counter 1)",
+                 "QuickRace: state QuickRaceRestart entered", "RestartMainController entered"});
+  const size_t restartLine = log.find("the race restarts from its grid at ", at);
+  ASSERT_NE(restartLine, std::string::npos) << log.substr(at);
+  double clock = 0.0;
+  int leaderLap = 0, onLapZero = 0, riders = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + restartLine, "the race restarts from its grid at %lf s (the leader on lap %d): %d of %d",
+                        &clock, &leaderLap, &onLapZero, &riders),
+            4)
+      << log.substr(restartLine, 100);
+  EXPECT_GT(clock, 15.0);
+  EXPECT_EQ(riders, 22);
+  EXPECT_EQ(onLapZero, riders) << "every rider back on lap 0";
+  expectInOrder({"QuickRace: state QuickRaceLights entered", "SemaphoreMainController entered",
+                 "QuickRace: state QuickRaceRunning entered", "player 0 pauses the race, \"GOTO_PAUSE\"",
+                 "QuickRace: state QuickRacePause entered", "the race is over at "});
+  double overAt = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "the race is over at %lf s", &overAt), 1);
+  EXPECT_LT(overAt, 25.0) << "counted from the restart, not from the first start";
+  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
+                 "QuickRaceGameModeConf: state WeekendEnd entered"});
+  EXPECT_EQ(log.find("QuickRace: state QuickRaceWreck entered", restartLine), std::string::npos) << "one wreck only";
+  const RunSummary summary = ReadRunSummary(log);
+  ASSERT_TRUE(summary.found) << log;
+  EXPECT_EQ(summary.reason, "quit") << log;
+}
+
 }  // namespace
