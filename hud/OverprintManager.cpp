@@ -5,6 +5,7 @@
 #include "app/ZL_App.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/threads/ThreadManager.h"
 
@@ -26,8 +27,14 @@ KIV::CThreadManager* OverprintThreadManager() {
 }  // namespace
 
 void EnableOverprintDraw(bool grant) {
+  const bool before = g_iOverprintDrawCounter > 0;
   g_iOverprintDrawCounter += grant ? 1 : -1;
-  RaceController::SetOverprintVisible(g_iOverprintDrawCounter > 0);
+  const bool visible = g_iOverprintDrawCounter > 0;
+  RaceController::SetOverprintVisible(visible);
+  if (visible != before) {
+    static const KIV::LogContext log("/UI/RACE/HUD/DRAW");
+    log.Info("the HUD is %s (draw counter %d)", visible ? "shown" : "hidden", static_cast<int>(g_iOverprintDrawCounter));
+  }
 }
 
 KIV::int32 GetOverprintDrawCounter() { return g_iOverprintDrawCounter; }

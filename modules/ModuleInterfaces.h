@@ -223,8 +223,9 @@ class IOptionsModule : public IModule {
   // Fahrenheit (t x 1.8 + 32) and miles when the player chose them.
   float ToPlayerTemperature(float celsius) { return GetCelsiusUnit() ? celsius : celsius * 1.8f + 32.0f; }
   float ToPlayerLength(float metres) { return GetMeterUnit() ? metres : metres * 0.00062150403f; }
-  // Into the current player's vehicle of the running race.
-  virtual void ApplyRealismToVehicle() = 0;
+  // The current player's riding helps into his vehicle of the running race.
+  virtual void ApplyRidingHelpsToVehicle() = 0;
+  void ApplyRealismToVehicle() { ApplyRidingHelpsToVehicle(); }  // the older name of the same step
   virtual void ApplyIdealTrajectory() = 0;
   // The current player's riding helps; with forced, a value the simulation level locks wins.
   virtual void SetSimulationLevelId(const CObjectId& id) = 0;
@@ -675,6 +676,8 @@ class IRewindModule : public IModule {
   virtual bool CanRewind() const = 0;
   virtual int GetRewindsUsed() const = 0;
   virtual void CountRewind() = 0;
+  // The recording starts again: the rewinds used and the recorded frames are reset.
+  virtual void RestartRecording() = 0;
   virtual void SetRewindSpeed(float target, float smoothing) = 0;
   virtual void Update(float time, float frameTime) = 0;
   virtual bool IsSpeedChanging() const = 0;

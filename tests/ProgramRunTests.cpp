@@ -1365,4 +1365,261 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   EXPECT_EQ(riders(first), riders(second));
 }
 
+// The quick race restarted from its pause menu by the QA automation: the first race is paused after
+// 90 s of riding and the restart confirmed. The race goes back to its grid (every rider on
+// lap 0 again, the race clock at 0), the restart page takes it to its start lights, which count
+// again, and the field rides its laps from the start once more: the laps after the restart count
+// from the first again, in times from the new start, and the player's HUD shows his first lap; its
+// recording and the rider's helps start again with it, and its results count from the new start. The
+// next pause retires, as does the second race's first one, whose HUD is drawn again.
+TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
+  TempFolder appData;
+  ASSERT_FALSE(appData.Path().empty());
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const std::string automations = m_scratch.Path() + "/RestartAutomations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+      text.replace(at, key.size(), value);
+    }
+  };
+  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
+  std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceRestart.xml.in");
+  ASSERT_FALSE(list.empty());
+  ASSERT_FALSE(script.empty());
+  replaceAll(list, "QuickRaceRetire", "QuickRaceRestart");
+  replaceAll(script, "@RACE_SECONDS@", "90");
+  std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
+  std::ofstream(automations + "/QuickRaceRestart.xml") << script;
+  for (const char* name : {"AutomationDescriptorList", "QuickRaceRestart"}) {
+    const ProgramResult made = RunProgram(
+        kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
+        m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+  }
+  const std::string pad = m_scratch.Path() + "/restart-pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const ProgramResult run = RunProgram(
+      game.Path() + "/zeph", {"--frames", "24000", "--fixed-step", "--input-script", pad},
+      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
+                    "/LIBS/replayPlay,/UI/RESULTS,/GAME/MODULES/OPTIONS,/UI/RACE/HUD/DRAW"},
+       {"ZEPH_APPDATA", appData.Path()}},
+      game.Path(), m_scratch.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("MainMenu: state MainMenuRoot entered");
+  ASSERT_NE(at, std::string::npos) << log;
+  auto expectInOrder = [&](const std::vector<const char*>& texts) {
+    for (const char* text : texts) {
+      const size_t next = log.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+      at = next;
+    }
+  };
+  expectInOrder({"QuickRace: state QuickRaceGo entered", "the race's recording starts from its first frame (0 frame(s)",
+                 "QuickRace: state QuickRaceRunning entered",
+                 "the HUD is hidden (draw counter 0)", "player 0 pauses the race, \"GOTO_PAUSE\"",
+                 "QuickRace: state QuickRacePause entered", "QuickRace: state QuickRaceRestart entered",
+                 "RestartMainController entered"});
+  // The restarted race's HUD is drawn again: the pause's withdrawal is given back.
+  {
+    const size_t shown = log.find("the HUD is shown (draw counter 1)", at);
+    ASSERT_NE(shown, std::string::npos) << log.substr(at);
+    EXPECT_LT(shown, log.find("the race restarts from its grid at ", at));
+  }
+  // The restart gives the player's bike his riding helps again.
+  {
+    const size_t helps = log.find("the riding helps of player 0 reach his bike: ", at);
+    ASSERT_NE(helps, std::string::npos) << log.substr(at, 2000);
+    int written = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + helps, "the riding helps of player 0 reach his bike: %d", &written), 1);
+    EXPECT_GT(written, 0) << log.substr(helps, 100);
+    EXPECT_LT(helps, log.find("the race restarts from its grid at ", at));
+  }
+  // The restart drops what was recorded of the first start: a replay or a rewind afterwards holds
+  // only the race ridden again.
+  {
+    const size_t recording = log.find("the race's recording starts from its first frame (", at);
+    ASSERT_NE(recording, std::string::npos) << log.substr(at);
+    unsigned dropped = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + recording, "the race's recording starts from its first frame (%u", &dropped), 1);
+    EXPECT_GT(dropped, 60u * 85u) << "85 s and more of the first start recorded, then dropped";
+    EXPECT_LT(recording, log.find("the race restarts from its grid at ", at));
+  }
+  const size_t pausedAt = log.rfind("QuickRace: state QuickRacePause entered", at);
+  // Before the restart the field had ridden its first laps.
+  const size_t restartLine = log.find("the race restarts from its grid at ", at);
+  ASSERT_NE(restartLine, std::string::npos) << log.substr(at);
+  const std::string restart = log.substr(restartLine, log.find('\n', restartLine) - restartLine);
+  double clock = 0.0;
+  int leaderLap = 0, onLapZero = 0, riders = 0;
+  ASSERT_EQ(std::sscanf(restart.c_str(), "the race restarts from its grid at %lf s (the leader on lap %d): %d of %d", &clock,
+                        &leaderLap, &onLapZero, &riders),
+            4)
+      << restart;
+  EXPECT_GT(clock, 85.0) << restart;
+  EXPECT_GE(leaderLap, 1) << restart;
+  EXPECT_EQ(riders, 22) << restart;
+  EXPECT_EQ(onLapZero, riders) << "every rider back on lap 0: " << restart;
+  // The player's HUD was on his second lap.
+  const std::string before = log.substr(0, pausedAt);
+  const size_t lastHud = before.rfind("info: position ");
+  ASSERT_NE(lastHud, std::string::npos) << before;
+  EXPECT_NE(before.substr(lastHud, before.find('\n', lastHud) - lastHud).find(" lap 2/5 "), std::string::npos)
+      << before.substr(lastHud, 80);
+  at = restartLine;
+  expectInOrder({"RestartMainController: the race starts again, \"PROCEED\"", "QuickRace: state QuickRaceLights entered",
+                 "SemaphoreMainController entered", "QuickRace: state QuickRaceRunning entered",
+                 "GameMainController entered"});
+  const size_t rerun = at;
+  expectInOrder({"player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered"});
+  const std::string again = log.substr(rerun, at - rerun);
+  // The race ridden again: its first lap lines count from lap 1, in times from the new start.
+  const size_t firstLap = again.find(": lap ");
+  ASSERT_NE(firstLap, std::string::npos) << again;
+  int lap = 0;
+  double lapTime = 0.0;
+  ASSERT_EQ(std::sscanf(again.c_str() + firstLap, ": lap %d in %lf s", &lap, &lapTime), 2) << again.substr(firstLap, 80);
+  EXPECT_EQ(lap, 1) << again.substr(firstLap, 80);
+  EXPECT_LT(lapTime, clock) << "timed from the new start: " << again.substr(firstLap, 80);
+  // The player's HUD after the restart shows his first lap again, then his second.
+  const size_t hud = again.find("info: position ");
+  ASSERT_NE(hud, std::string::npos) << again;
+  EXPECT_NE(again.substr(hud, again.find('\n', hud) - hud).find(" lap 1/5 "), std::string::npos) << again.substr(hud, 80);
+  EXPECT_NE(again.find(" lap 2/5 ", hud), std::string::npos) << again;
+  // Retired in the race ridden again: its results count from the new start. The race is over at the
+  // clock of its second start, the player is classified with the lap he rode since then, in that
+  // time (the first start's 90 s would make it twice that), and the results page shows the field.
+  const size_t over = log.find("the race is over at ", at);
+  ASSERT_NE(over, std::string::npos) << log.substr(at);
+  double overAt = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + over, "the race is over at %lf s", &overAt), 1);
+  EXPECT_LT(overAt, clock + 10.0) << log.substr(over, 80);
+  expectInOrder({"the race's results are final: 22 rider(s), the player classified"});
+  const size_t finals = at;
+  const size_t playerRow = log.find(" (no time)", finals);
+  ASSERT_NE(playerRow, std::string::npos) << log.substr(finals);
+  const size_t rowStart = log.rfind("final result: rider ", playerRow);
+  int place = 0, laps = 0;
+  double time = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + rowStart, "final result: rider %*16s place %d laps %d time %lf", &place, &laps, &time), 3)
+      << log.substr(rowStart, 80);
+  EXPECT_EQ(laps, 1) << log.substr(rowStart, 80);
+  EXPECT_LT(time, clock + 10.0) << log.substr(rowStart, 80);
+  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)"});
+  // The second race's HUD is drawn, though the first was left from its pause menu.
+  expectInOrder({"QuickRace: state QuickRaceGo entered", "the HUD is shown (draw counter 1)",
+                 "the HUD is hidden (draw counter 0)", "QuickRace: state QuickRacePause entered",
+                 "the player retires from the race", "QuickRaceGameModeConf: state WeekendEnd entered"});
+  // Only the first pause restarts.
+  EXPECT_EQ(log.find("QuickRace: state QuickRaceRestart entered", restartLine), std::string::npos);
+  const RunSummary summary = ReadRunSummary(log);
+  ASSERT_TRUE(summary.found) << log;
+  EXPECT_EQ(summary.reason, "quit") << log;
+}
+
+
+// The crash page in the quick race, told of a wreck by the QA automation after 20 s of riding (the
+// sample bikes never pass the damage threshold): the race stops under the page, the HUD hidden, and
+// the tester's OK on the page restarts the race: the HUD comes back, every rider goes back to lap 0,
+// and the start lights count again. The next pause retires, and the results count from the restart.
+TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
+  TempFolder appData;
+  ASSERT_FALSE(appData.Path().empty());
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const std::string automations = m_scratch.Path() + "/WreckAutomations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+      text.replace(at, key.size(), value);
+    }
+  };
+  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
+  std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceWreck.xml.in");
+  ASSERT_FALSE(list.empty());
+  ASSERT_FALSE(script.empty());
+  replaceAll(list, "QuickRaceRetire", "QuickRaceWreck");
+  replaceAll(script, "@RACE_SECONDS@", "20");
+  std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
+  std::ofstream(automations + "/QuickRaceWreck.xml") << script;
+  for (const char* name : {"AutomationDescriptorList", "QuickRaceWreck"}) {
+    const ProgramResult made = RunProgram(
+        kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
+        m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+  }
+  const std::string pad = m_scratch.Path() + "/wreck-pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const ProgramResult run = RunProgram(
+      game.Path() + "/zeph", {"--frames", "16000", "--fixed-step", "--input-script", pad},
+      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS"},
+       {"ZEPH_APPDATA", appData.Path()}},
+      game.Path(), m_scratch.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("MainMenu: state MainMenuRoot entered");
+  ASSERT_NE(at, std::string::npos) << log;
+  auto expectInOrder = [&](const std::vector<const char*>& texts) {
+    for (const char* text : texts) {
+      const size_t next = log.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+      at = next;
+    }
+  };
+  expectInOrder({"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
+                 "WreckMainController entered", "the HUD is hidden (draw counter 0)",
+                 "CONFIRM_RESTART to the controller", "the HUD is shown (draw counter 1)",
+                 "QuickRace: state QuickRaceRestart entered", "RestartMainController entered"});
+  const size_t restartLine = log.find("the race restarts from its grid at ", at);
+  ASSERT_NE(restartLine, std::string::npos) << log.substr(at);
+  double clock = 0.0;
+  int leaderLap = 0, onLapZero = 0, riders = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + restartLine, "the race restarts from its grid at %lf s (the leader on lap %d): %d of %d",
+                        &clock, &leaderLap, &onLapZero, &riders),
+            4)
+      << log.substr(restartLine, 100);
+  EXPECT_GT(clock, 15.0);
+  EXPECT_EQ(riders, 22);
+  EXPECT_EQ(onLapZero, riders) << "every rider back on lap 0";
+  expectInOrder({"QuickRace: state QuickRaceLights entered", "SemaphoreMainController entered",
+                 "QuickRace: state QuickRaceRunning entered", "player 0 pauses the race, \"GOTO_PAUSE\"",
+                 "QuickRace: state QuickRacePause entered", "the race is over at "});
+  double overAt = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "the race is over at %lf s", &overAt), 1);
+  EXPECT_LT(overAt, 25.0) << "counted from the restart, not from the first start";
+  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
+                 "QuickRaceGameModeConf: state WeekendEnd entered"});
+  EXPECT_EQ(log.find("QuickRace: state QuickRaceWreck entered", restartLine), std::string::npos) << "one wreck only";
+  const RunSummary summary = ReadRunSummary(log);
+  ASSERT_TRUE(summary.found) << log;
+  EXPECT_EQ(summary.reason, "quit") << log;
+}
+
 }  // namespace

@@ -98,6 +98,11 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   // The start of the race: portals, the opponents' lap times, damage reset, the race's start, the
   // race sound, the results listener and statistics, a first results update, "ON_START_RACE".
   virtual void StartRace();
+  // Before a full restart of the running race: its highlights are dropped, a paused race runs again
+  // (the pause's withdrawal of the HUD's draw counter is given back), the race goes back to its grid
+  // with its laps, times and race states from the start, and the game sounds are reset until the
+  // start (StartRace) switches them on again. Nothing without a race.
+  virtual void PrepareRestart();
   // Before a restart of the stage: the race is unloaded as on the way out (OnRaceUnload).
   virtual void ResetStage() { OnRaceUnload(); }
   // The end scene's camera (by name).

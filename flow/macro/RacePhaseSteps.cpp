@@ -22,6 +22,7 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -29,9 +30,11 @@
 #include "gamelib/world/GameWorld.h"
 #include "modules/replay/ReplayModules.h"
 #include "genericlib/events/EventRegistry.h"
+#include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
 
 namespace {
@@ -197,8 +200,40 @@ void BaseRaceMacroController::StartRace() {
     ObserveRace(race);
   }
   RacePhaseAudio(this, "ENABLE_GAME_SOUNDS");
+  // No pause outlives its race: one left from its pause menu (a retirement) never gave the pause's
+  // withdrawal of the HUD's draw counter back, and the next race's HUD would stay hidden.
+  while (GetOverprintDrawCounter() < 1) EnableOverprintDraw(true);
   UpdateResults(false);
   DB::CheckAchievements("ON_START_RACE", true);
+}
+
+void BaseRaceMacroController::PrepareRestart() {
+  CAbsRace* race = GetCurrentRace();
+  if (race == nullptr) return;
+  CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+  if (CZL_PlayManager* play = vehicles != nullptr ? CZL_PlayManager::Existing(*vehicles) : nullptr) {
+    play->GetHighlights().Clear();
+  }
+  if (race->IsPaused()) ResumeGame(true);
+  int leaderLap = 0;
+  const float before = race->RaceTime;
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    const CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data != nullptr && data->Results != nullptr && data->Results->iLap > leaderLap) leaderLap = data->Results->iLap;
+  }
+  race->Restart(true);
+  // A wrecked or broken-down bike starts again whole: the race's own reset keeps these statistics.
+  int onFirstLap = 0;
+  for (int i = 0; i < race->GetParticipantCount(); ++i) {
+    CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data == nullptr || data->Results == nullptr) continue;
+    data->Results->ResetRaceStatistics();
+    if (data->Results->iLap == 0 && !data->Results->bFinish) ++onFirstLap;
+  }
+  RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
+  RacePhaseAudio(this, "ENABLE_ENGINE_SOUNDS");
+  RacePhaseLog().Info("the race restarts from its grid at %.1f s (the leader on lap %d): %d of %d rider(s) on lap 0",
+                      static_cast<double>(before), leaderLap, onFirstLap, race->GetParticipantCount());
 }
 
 // ---- results ---------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "gamedata/options/Options.h"
 #include "gamelib/raceelements/SplineHelperRaceElement.h"
 #include "genericlib/queries/CachedMetadataQuery.h"
+#include "kiv/core/LogContext.h"
 #include "modules/Module.h"
 #include "modules/options/OptionsAccess.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -24,6 +25,12 @@ const ClassID DefaultOptionsModule::s_ClassID("DefaultOptionsModule", &IOptionsM
 const char* const DefaultOptionsModule::kChangedEvent = "UI/Options/Changed";
 
 namespace {
+
+const KIV::LogContext& OptionsModuleLog() {
+  static const KIV::LogContext log("/GAME/MODULES/OPTIONS");
+  return log;
+}
+
 
 // The settings' volume bytes (value / 10).
 enum SettingsByte { kByteMusicRace, kByteMusicMenu, kByteRaceEffects, kByteSpecialEffects, kByteMenuEffects, kByteSpeech, kByteEngine };
@@ -410,18 +417,27 @@ float DefaultOptionsModule::GetCustomCameraDist() { return m_pOptions != nullptr
 
 // ---- the running race
 
-void DefaultOptionsModule::ApplyRealismToVehicle() {
+void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
   CAbsRace* race = GetCurrentRace();
   if (m_pOptions == nullptr || race == nullptr) return;
   const int player = CurrentPlayer();
-  if (player >= 2) return;
-  // The local players' vehicles: null past their count.
+  if (player < 0 || player >= 2) return;
+  // The player's bike: his local human vehicle, else (a bike nobody rides, as in a headless run)
+  // the local vehicle of his player index.
   const CAbsVehicleData* data = race->GetLocalPlayerData(player);
+  for (int i = 0; data == nullptr && i < race->GetParticipantCount(); ++i) {
+    const CAbsVehicleData* candidate = race->GetVehicleData(i);
+    const CVehicleCfg* cfg = candidate != nullptr ? candidate->m_pConfig : nullptr;
+    if (cfg != nullptr && cfg->PlayerIndex == player && !cfg->IsRemote() && !cfg->IsAI()) data = candidate;
+  }
   CVehicleCfg* config = data != nullptr ? data->m_pConfig : nullptr;
   if (config == nullptr || data->Vehicle == nullptr) return;
   // A configuration without the "Realism" group has no such settings.
+  int written = 0;
   if (BoxSettings* realism = config->m_pPhysicsRealismSettings) {
-    auto set = [realism](const CObjectId& name, KIV::int32 value) { realism->SetValue(name, value); };
+    auto set = [realism, &written](const CObjectId& name, KIV::int32 value) {
+      if (realism->SetValue(name, value)) ++written;
+    };
     set(GameDataIds::kAutomaticTransmission, GetAutoTransmission(true) ? 1 : 0);
     set(GameDataIds::kJoinedBrakes, GetJointBrakes(true) ? 1 : 0);
     set(GameDataIds::kAutobrake, GetAutoBrake(true));
@@ -433,6 +449,7 @@ void DefaultOptionsModule::ApplyRealismToVehicle() {
   }
   CZL_PhysicsComponent* physics = data->Vehicle != nullptr ? data->Vehicle->GetPhysicsComponent() : nullptr;
   if (physics != nullptr) physics->ReapplySettings();
+  OptionsModuleLog().Info("the riding helps of player %d reach his bike: %d realism setting(s)", player, written);
 }
 
 void DefaultOptionsModule::ApplyIdealTrajectory() {

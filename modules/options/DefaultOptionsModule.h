@@ -107,7 +107,7 @@ class DefaultOptionsModule : public IOptionsModule {
   bool GetRewindHudEnabled(bool useIndex = false, int index = 0) override;
   float GetGammaCorrection() override;
   float GetCustomCameraDist() override;
-  void ApplyRealismToVehicle() override;
+  void ApplyRidingHelpsToVehicle() override;
   void ApplyIdealTrajectory() override;
   void SetSimulationLevelId(const CObjectId& id) override;
   const CObjectId& GetSimulationLevelId() override;

@@ -342,6 +342,10 @@ void RewindModule::CountRewind() {
   if (m_pLogic != nullptr) m_pLogic->CountRewind();
 }
 
+void RewindModule::RestartRecording() {
+  if (m_pLogic != nullptr) m_pLogic->Restart();
+}
+
 void RewindModule::SetRewindSpeed(float target, float smoothing) {
   m_fTargetSpeed = std::isfinite(target) ? target : 0.0f;
   m_fSmoothing = std::isfinite(smoothing) ? std::clamp(smoothing, 0.0f, 1.0f) : m_fSmoothing;

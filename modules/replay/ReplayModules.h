@@ -127,6 +127,7 @@ class RewindModule : public IRewindModule {
   bool CanRewind() const override;
   int GetRewindsUsed() const override;
   void CountRewind() override;
+  void RestartRecording() override;
   void SetRewindSpeed(float target, float smoothing) override;
   void Update(float time, float frameTime) override;
   bool IsSpeedChanging() const override;

@@ -399,6 +399,7 @@ class PlayerRace : public racetest::TestRace {
     VehicleData[0] = nullptr;
     m_Vehicle.SetConfig(nullptr);
   }
+  void ForgetLocalHumans() { m_LocalHumans.Clear(); }
   CVehicleCfg m_Config;
   CZL_BaseVehicle m_Vehicle;
   CAbsVehicleData m_Data;
@@ -489,17 +490,33 @@ TEST(DefaultOptionsModuleTest, RidingHelpsReachTheRealismSettingsOfThePlayersBik
   module.SetAutoTransmission(false);
   module.SetJointBrakes(true);
   module.SetMotionSensitivity(3);
-  module.ApplyRealismToVehicle();  // no race: nothing happens
+  module.ApplyRidingHelpsToVehicle();  // no race: nothing happens
 
   SettingGroup realism({"AutomaticTransmission", "JoinedBrakes", "SixAxisSensibility"});
   PlayerRace race;
   race.m_Config.CreateRealismSettings(realism.Get());
   race.m_Config.m_pPhysicsRealismSettings->SetValue(CObjectId("AutomaticTransmission"), 1);
-  module.ApplyRealismToVehicle();
+  module.ApplyRidingHelpsToVehicle();
   const BoxSettings* settings = race.m_Config.m_pPhysicsRealismSettings;
   EXPECT_EQ(settings->FindSetting(CObjectId("AutomaticTransmission"))->GetValue(), 0);
   EXPECT_EQ(settings->FindSetting(CObjectId("JoinedBrakes"))->GetValue(), 1);
   EXPECT_EQ(settings->FindSetting(CObjectId("SixAxisSensibility"))->GetValue(), 3);
+  // A bike nobody rides (no human flag, as in a headless run) is still the player's by his index;
+  // another player's or an AI rider's is not.
+  race.ForgetLocalHumans();
+  struct Case {
+    KIV::int32 playerIndex;
+    KIV::uint32 flags;
+    int expected;  // 0: the helps' automatic transmission off reached the bike
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, CVehicleCfg::kFlagAI, 1}}) {
+    race.m_Config.PlayerIndex = c.playerIndex;
+    race.m_Config.Flags = c.flags;
+    race.m_Config.m_pPhysicsRealismSettings->SetValue(CObjectId("AutomaticTransmission"), 1);
+    module.ApplyRidingHelpsToVehicle();
+    EXPECT_EQ(settings->FindSetting(CObjectId("AutomaticTransmission"))->GetValue(), c.expected)
+        << c.playerIndex << " " << c.flags;
+  }
   race.m_Config.CreateRealismSettings(nullptr);
 }
 

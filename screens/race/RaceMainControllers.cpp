@@ -288,6 +288,10 @@ void BoxMainController::OnAction(const ActionName& name, const KIV::GVariant& ar
 
 void BoxToGameMainController::EnterSubControllers() {
   RacePageEntered("BoxToGameMainController");
+  // The rider leaves the box: what he may rewind starts from here.
+  if (RaceController* controller = RaceController::GetInstance()) {
+    if (IRewindModule* rewind = controller->GetRewindModule()) rewind->RestartRecording();
+  }
   ResumeGame(true);
   SendAction("PROCEED");
   ViewController::EnterSubControllers();
@@ -307,6 +311,7 @@ void GoToBikeMainController::OnEnter() {
 void RestartMainController::EnterSubControllers() {
   RacePageEntered("RestartMainController");
   if (GetMacroController() != nullptr) {
+    if (IOptionsModule* options = RacePageModule<IOptionsModule>(*this)) options->ApplyRidingHelpsToVehicle();
     IPlayerChoices* choices = RacePageModule<IPlayerChoices>(*this);
     IVehicleBoxSettingsModule* box = RacePageModule<IVehicleBoxSettingsModule>(*this);
     if (choices != nullptr && box != nullptr) box->ApplySetUp(choices->GetPlayerPreset(0), 0);
@@ -317,7 +322,9 @@ void RestartMainController::EnterSubControllers() {
       } else {
         bool full = true;
         const bool given = RacePageBoolParam(*this, "FullRestart", full);
+        race->PrepareRestart();
         if (!given || full) race->StartRace();
+        RacePagesLog().Info("RestartMainController: the race starts again, \"PROCEED\"");
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include "gamelib/raceelements/RaceController.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "PageTestSupport.h"
 #include "app/VEKSettings.h"
+#include "db/tests/DbTestSupport.h"
+#include "modules/replay/ReplayModules.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/layers/LayerRecord.h"
 #include "flow/layers/ViewLayer.h"
@@ -21,6 +24,8 @@
 #include "gamedata/options/Options.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "hud/OverprintManager.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/ModuleInterfaces.h"
@@ -329,6 +334,51 @@ TEST_F(RaceHudTest, TheWreckPageWithoutItsParameterSendsNothingAndLeavingItEndsT
   EXPECT_TRUE(m_race->IsPaused());
   damage.OnExit();
   EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "AutoDriveText").GetKey(), CObjectId("AUTODRIVE"));
+}
+
+// The restart page over a race paused in its second lap with the player's bike wrecked: a full
+// restart takes every rider back to lap 0 with no time and no wreck, the race running again and the
+// HUD's draw counter given back; a quick restart only puts the rider back, the race where it was.
+TEST_F(RaceHudTest, ARestartTakesThePausedRaceBackToItsGridAndAQuickRestartKeepsItsLaps) {
+  struct Case {
+    const char* what;
+    bool quick;
+    int lapAfter;
+    bool pausedAfter;
+  };
+  for (const Case& c : {Case{"full restart", false, 0, false}, Case{"quick restart", true, 2, true}}) {
+    SCOPED_TRACE(c.what);
+    m_sink.labels.clear();
+    for (int i = 0; i < m_race->GetParticipantCount(); ++i) {
+      CAbsVehicleData* data = m_race->GetVehicleData(i);
+      ASSERT_TRUE(data != nullptr && data->Results != nullptr);
+      data->Results->iLap = 2;
+      data->Results->fRaceTime = 95.0f;
+    }
+    m_race->GetVehicleData(0)->Results->SetWrecked(0);
+    m_race->RaceTime = 95.0f;
+    const KIV::int32 drawBefore = GetOverprintDrawCounter();
+    ASSERT_TRUE(PauseGame(1));
+    ASSERT_TRUE(m_race->IsPaused());
+
+    ViewParams params;
+    if (c.quick) SetViewParam(params, "QuickRestart", Bool(true));
+    auto& restart = Make<RestartMainController>(&params);
+    restart.EnterSubControllers();
+    EXPECT_EQ(m_sink.labels, Labels{"PROCEED"});
+    EXPECT_EQ(m_race->IsPaused(), c.pausedAfter);
+    for (int i = 0; i < m_race->GetParticipantCount(); ++i) {
+      EXPECT_EQ(m_race->GetVehicleData(i)->Results->iLap, c.lapAfter) << "rider " << i;
+    }
+    EXPECT_EQ(m_race->GetVehicleData(0)->Results->bWreck, c.quick);
+    if (!c.quick) {
+      EXPECT_EQ(m_race->RaceTime, 0.0f);
+      EXPECT_EQ(m_race->GetVehicleData(1)->Results->fRaceTime, 0.0f);
+      EXPECT_EQ(GetOverprintDrawCounter(), drawBefore) << "the pause's withdrawal is given back";
+    } else {
+      ResumeGame(true);
+    }
+  }
 }
 
 TEST_F(RaceHudTest, ASkipTimeDisabledByThePageDoesNothing) {
@@ -702,6 +752,185 @@ TEST_F(RaceHudTest, TheTcsLevelShowsItsTextOnlyForThisPlayerAndOnlyInsideTheTabl
   m_pages.clear();
   m_macro.RemoveModule(&box);
   m_macro.RemoveModule(&choices);
+}
+
+
+// ---- the pit box
+
+// A behaviour of the box page: the actions the page hands its behaviours.
+class HeardActions : public ViewController {
+ public:
+  HeardActions(const ViewControllerCreationArgs& args, Labels& heard) : ViewController(args), m_heard(heard) {}
+  const ClassID& GetClassID() const override { return ViewControllerClassId(); }
+  void OnAction(const ActionName& name, const KIV::GVariant& argument) override {
+    m_heard.push_back(std::string(name.c_str()) + ":" + std::to_string(argument.GetInt()));
+  }
+  using ViewController::OnAction;
+
+ private:
+  Labels& m_heard;
+};
+
+// The pit box with the weekend's sessions read from the database: a race session, free practice.
+class PitBoxTest : public dbtest::DbFolderTest {
+ protected:
+  void SetUp() override {
+    dbtest::DbFolderTest::SetUp();
+    WriteTable("Data/DB/DB_WeekendSessions.xml", R"(<WeekendSession Key="Race1" IsARaceSession_Val="yes"/>
+        <WeekendSession Key="FreePractice" IsARaceSession_Val="no"/>)");
+    ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+    DB::Load();
+    m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI, -1}});
+    m_race = std::make_unique<racetest::TestRace>();
+    m_race->Init(m_settings, nullptr);
+    m_race->Start("TRK_Test", true);
+    m_macro.AddModule(&m_choices);
+  }
+  void TearDown() override {
+    m_macro.RemoveModule(&m_choices);
+    m_race.reset();
+    racetest::DeleteSettings(m_settings);
+    dbtest::DbFolderTest::TearDown();
+  }
+
+  CAbsRaceSettings* m_settings = nullptr;
+  std::unique_ptr<racetest::TestRace> m_race;
+  GameData::PlayerChoice m_choice;
+  DefaultPlayerChoicesModule m_choices{&m_choice};
+  OfflineRaceMacroController m_macro{nullptr};
+};
+
+// Only a timed session (not a race session, not the time attack) leaves the box for the results,
+// once its race is over: the page fades first, then "GO_TO_RESULTS", and only once. The box's pause
+// is refused once the race is over.
+TEST_F(PitBoxTest, OnlyATimedSessionGoesToTheResultsOnceItsRaceIsOver) {
+  struct Case {
+    const char* session;
+    bool timed;
+  };
+  for (const Case& c : {Case{"FreePractice", true}, Case{"Race1", false}, Case{"TimeAttack", false}}) {
+    SCOPED_TRACE(c.session);
+    m_choice.CurrentWeekendSessionId = CObjectId(c.session);
+    m_race->EndRace = false;
+    LabelSink sink;
+    Labels heard;
+    ViewControllerCreationArgs args;
+    args.actionSink = &sink;
+    args.macroController = &m_macro;
+    pagetest::PagePtr box(MemNew<BoxMainController>(args));
+    box->AddSubController(MemNew<HeardActions>(args, heard));
+    box->OnEnter();
+    EXPECT_EQ(static_cast<BoxMainController&>(*box).IsTimingSession(), c.timed);
+    box->Update(0.1f);
+    box->ProcessAction(ViewController::ActionName("PAUSE"), KIV::GVariant(), CObjectId());
+    EXPECT_EQ(sink.labels, Labels{"GO_TO_BOXPAUSE"}) << "the race still runs";
+    sink.labels.clear();
+    heard.clear();
+
+    m_race->EndRace = true;
+    box->Update(0.1f);
+    box->Update(0.1f);
+    box->ProcessAction(ViewController::ActionName("PAUSE"), KIV::GVariant(), CObjectId());
+    EXPECT_EQ(sink.labels, c.timed ? Labels{"GO_TO_RESULTS"} : Labels{});
+    EXPECT_EQ(heard, c.timed ? (Labels{"START_FADE:0", "PAUSE:0"}) : Labels{"PAUSE:0"});
+  }
+  m_race->EndRace = false;
+}
+
+
+// ---- the rewind and highlights behaviours over a recorded race
+
+// A race recorded with the shipped replay settings, under its race controller (which makes the
+// replay, rewind and highlights modules the behaviours use).
+class RecordedRaceTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    std::filesystem::create_directories("data");
+    std::filesystem::copy(std::filesystem::path(ZEPH_SAMPLE_DATA) / "ReplaySettings.xml", "data/ReplaySettings.xml");
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI, -1}});
+    m_settings->NumRewind = 2;
+    m_race = std::make_unique<racetest::TestRace>();
+    m_race->Init(m_settings, nullptr);
+    m_race->Start("TRK_Test", true);
+    m_controller = std::make_unique<RaceController>();
+    m_race->StartRace();
+    for (int f = 0; f < 120; ++f) {
+      m_race->Update(1.0f / 60.0f, 1.0f / 60.0f, 0.0f);
+      m_controller->LogicUpdate(0.0f, 1.0f / 60.0f);
+    }
+  }
+  void TearDown() override {
+    m_pages.clear();
+    m_controller.reset();
+    m_race.reset();
+    racetest::DeleteSettings(m_settings);
+    xmltest::XmlFolderTest::TearDown();
+  }
+  template <class T>
+  T& Make() {
+    ViewControllerCreationArgs args;
+    args.actionSink = &m_sink;
+    args.macroController = &m_macro;
+    T* page = MemNew<T>(args);
+    m_pages.emplace_back(page);
+    return *page;
+  }
+
+  CAbsRaceSettings* m_settings = nullptr;
+  std::unique_ptr<racetest::TestRace> m_race;
+  std::unique_ptr<RaceController> m_controller;
+  OfflineRaceMacroController m_macro{nullptr};
+  LabelSink m_sink;
+  Cameras m_cameras;
+  std::vector<pagetest::PagePtr> m_pages;
+};
+
+// "UI/Rewind/StartRewindMode" on the rewind page: on the recorded race with rewinds left the rewind
+// starts; once the race is over, or with the race's "NumRewind" used up, nothing starts.
+TEST_F(RecordedRaceTest, ARewindIsRefusedOnceTheRaceIsOverOrWithNoneLeft) {
+  RewindModule* rewind = m_controller->GetRewindModule();
+  ASSERT_NE(rewind, nullptr);
+  ASSERT_TRUE(rewind->CanRewind()) << "two seconds recorded";
+  auto& page = Make<RewindBehaviour>();
+  page.OnEnter();
+  auto ask = [&] {
+    EventRegistry::GetInstance()->RaiseEvent("UI/Rewind/StartRewindMode", nullptr, nullptr);
+    const bool started = rewind->IsActive();
+    rewind->SetRewindActive(false);
+    return started;
+  };
+  m_race->EndRace = true;
+  EXPECT_FALSE(ask()) << "the race is over";
+  m_race->EndRace = false;
+  m_race->EndRaceInBox = true;
+  EXPECT_FALSE(ask()) << "the race is over in the box";
+  m_race->EndRaceInBox = false;
+  EXPECT_TRUE(ask());
+  rewind->CountRewind();
+  EXPECT_TRUE(ask()) << "one of two used";
+  rewind->CountRewind();
+  EXPECT_FALSE(ask()) << "none left";
+}
+
+// A crash mapped to "Play" on the highlights page asks for the highlights: the highlights cameras
+// are taken, and a replay that cannot play yet answers "ACTION_FAIL" to the page's flow.
+TEST_F(RecordedRaceTest, ACrashEventPlaysTheHighlights) {
+  Layers::ControllerParams params;
+  KIV::CGrowableArray<KIV::GVariant> entries;
+  KIV::GVariant entry;
+  entry.SetString("Race/Vehicle/Crash:Play");
+  entries.PushBack(entry);
+  params.Insert(CObjectId("ActionFromEvent"), entries);
+  auto& highlights = Make<HighlightsBehaviour>();
+  highlights.SetControllerParams(&params);
+  highlights.OnEnter();
+  EXPECT_TRUE(m_cameras.calls.empty());
+  EventRegistry::GetInstance()->RaiseEvent("Race/Vehicle/Crash", nullptr, nullptr);
+  EXPECT_EQ(m_cameras.calls, Labels{"highlights"});
+  ASSERT_FALSE(m_controller->GetHighlightsModule()->IsReady()) << "the stream file is not written in a test folder";
+  EXPECT_EQ(m_sink.labels, Labels{"ACTION_FAIL"});
 }
 
 }  // namespace race_hud_controllers_tests

@@ -138,7 +138,10 @@ void EventSoundManager::StopAll() {
 }
 
 void EventSoundManager::ForgetAudioVehicles() {
-  for (int i = 0; i < m_handlers.Count(); ++i) m_handlers[i]->SetModifiersVehicle(nullptr);
+  for (int i = 0; i < m_handlers.Count(); ++i) {
+    m_handlers[i]->SetModifiersVehicle(nullptr);
+    m_handlers[i]->ForgetModifierTargets();
+  }
 }
 
 // ---- the resource

@@ -193,6 +193,10 @@ void SoundEventHandler::StopModifiers() {
   for (SoundModifier* modifier : m_modifiers) modifier->Stop();
 }
 
+void SoundEventHandler::ForgetModifierTargets() {
+  for (SoundModifier* modifier : m_modifiers) modifier->ForgetInputTargets();
+}
+
 void SoundEventHandler::SetModifiersVehicle(CZL_SoundComponent* component) {
   for (SoundModifier* modifier : m_modifiers) modifier->SetAudioVehicle(component);
 }

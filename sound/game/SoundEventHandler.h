@@ -59,6 +59,7 @@ class SoundEventHandler {
   void OnStopEvent() { StopAndNotify(); }
 
   void StopModifiers();
+  void ForgetModifierTargets();
   void SetModifiersVehicle(CZL_SoundComponent* component);
 
   bool IsActive() const { return m_bActive; }

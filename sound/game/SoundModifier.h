@@ -27,6 +27,10 @@ class SoundModifier {
   virtual void Update(float seconds) = 0;
 
   void SetAudioVehicle(CZL_SoundComponent* component) { m_pAudioVehicle = component; }
+  // The objects the inputs found may be gone (the race's vehicles): the next start looks them up again.
+  void ForgetInputTargets() {
+    for (SoundModifierInput& input : m_SoundModifierInput) input.OnUpdateEvent();
+  }
   void ActivateInputs();
   void RefreshInputs();
   // The product of the inputs' values (1 without inputs); a failed read gives 0 and false.

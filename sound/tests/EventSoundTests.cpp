@@ -197,6 +197,29 @@ TEST(LinearValueModifier, MapsClampsAndCentres) {
   }
 }
 
+// The event sounds outlive a race: once its objects are forgotten, a modifier's next start finds
+// the next race's object rather than read the one it found before (freed with its race).
+TEST_F(EventSoundTest, AModifierWhoseTargetsAreForgottenLooksThemUpAgainAtItsNextStart) {
+  SoundAttenuatorModifier modifier;
+  modifier.m_SoundModifierInput.Resize(1);
+  modifier.m_SoundModifierInput[0].m_TargetName.Assign("Tests.Gauge/Speed");
+  modifier.ActivateInputs();
+  modifier.Start();
+  float value = 0.0f;
+  ASSERT_TRUE(modifier.GetInputProduct(value));
+  const float first = value;
+  Gauge next;
+  next.speed = first + 25.0f;
+  KIV::MetadataRegistry::RemoveEntry("Tests.Gauge");
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Tests.Gauge", &next, Gauge::GetMetadata()));
+  modifier.ForgetInputTargets();
+  modifier.Start();
+  ASSERT_TRUE(modifier.GetInputProduct(value));
+  EXPECT_FLOAT_EQ(value, first + 25.0f);
+  KIV::MetadataRegistry::RemoveEntry("Tests.Gauge");
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Tests.Gauge", &gauge, Gauge::GetMetadata()));
+}
+
 TEST_F(EventSoundTest, InputsReadMapGateAndRefreshOnlyAfterTheirEvents) {
   SoundModifierInput input;
   input.m_TargetName.Assign("Tests.Gauge/Speed");

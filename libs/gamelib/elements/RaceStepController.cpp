@@ -195,6 +195,7 @@ void VCRStepController::OnStopRecordingCondition() {
 void VCRStepController::StartRecording() {
   if (m_pReplay == nullptr || m_pRewind == nullptr) return;
   m_pRewind->TakeOverRecordings(m_pReplay);
+  const KIV::uint32 recorded = m_pReplay->GetLastFrame();
   m_pReplay->StartRecording();
   m_pRewind->Restart();
   m_pReplay->BeginRecording();
@@ -203,6 +204,8 @@ void VCRStepController::StartRecording() {
   m_fPlaybackTime = 0.0f;
   if (m_pRace != nullptr) m_pRace->Replay = false;
   MarkVehiclesReplayed(m_pRace, false);
+  VcrLog().Info("the race's recording starts from its first frame (%u frame(s) of an earlier recording dropped)",
+                static_cast<unsigned>(recorded));
 }
 
 void VCRStepController::StartReplay(int kind, bool loop) {
