@@ -1,0 +1,143 @@
+// The race loading's hand-over of the race set's created resources to the race world (each type
+// with its own kinds of content) and the track's lighting switches.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelibs/tests/SetManagerTestSupport.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "kiv/render/World.h"
+
+namespace {
+
+using namespace ResourceManagement;
+
+const char* const kLoadingList = R"(<Resources MaxFilesNumber="16">
+  <Resource Type="BikeAndRider" Params="ParticipantId" CommandId="LoadFiles"><File Path="Data/Pair.bin" Label="Pair"/></Resource>
+  <Resource Type="Track" CommandId="LoadFiles"><File Path="Data/Track.bin" Label="TrackBin"/></Resource>
+  <Resource Type="Box" CommandId="LoadFiles"><File Path="Data/Box.bin" Label="BoxWorld"/></Resource>
+  <Resource Type="Crowd" CommandId="LoadFiles"><File Path="Data/Crowd.bin" Label="CrowdWorld"/></Resource>
+</Resources>)";
+
+const char* const kLoadingSets = R"(<SetData><ResourceSet Id="Race">
+  <Resource Type="BikeAndRider" Multiplicity="0..4"/><Resource Type="Track" Multiplicity="0..1"/>
+  <Resource Type="Box" Multiplicity="0..1"/><Resource Type="Crowd" Multiplicity="0..1"/>
+</ResourceSet></SetData>)";
+
+class RaceLoadingWorldTest : public pooltest::PoolFolderTest {
+ public:
+  void SetUp() override {
+    PoolFolderTest::SetUp();
+    ASSERT_TRUE(MakeImage("Data/List.xml", kLoadingList));
+    ASSERT_TRUE(MakeImage("Data/Sets.xml", kLoadingSets));
+    for (const char* name : {"Pair", "Track", "Box", "Crowd"}) {
+      WriteArchive(std::string("Data/") + name + ".bin", {std::string(name) + "Tex"}, false, name);
+    }
+    ASSERT_TRUE(m_resources.Init("Data/List.xml", &m_engine));
+    XmlMetadataReader reader;
+    auto* data = static_cast<SetMetadata*>(reader.ReadFile("Data/Sets.xml", nullptr, SetMetadata::GetMetadata()));
+    ASSERT_NE(data, nullptr);
+    m_worker = std::make_unique<WorkingThread>();
+    m_sets = std::make_unique<SetManager>();
+    ASSERT_TRUE(m_sets->InitFromData(data, &m_resources, m_worker.get()));
+  }
+  void TearDown() override {
+    m_sets.reset();
+    m_worker.reset();
+    PoolFolderTest::TearDown();
+  }
+  // The pack of the only created resource of the type.
+  KIV::CResourcePack* PackOf(const char* type, const char* label) {
+    std::vector<CObjectId> ids;
+    m_sets->GetResourcesOfType(CObjectId(type), ids);
+    if (ids.empty()) return nullptr;
+    Resource* resource = m_resources.FindCreatedResource(ids[0]);
+    return resource != nullptr ? resource->FindPackByLabel(CObjectId(label)) : nullptr;
+  }
+  static bool Holds(KIV::CWorld& world, KIV::CResourcePack* pack, int kind) {
+    KIV::NamedObject* object = pack->GetManager(kind)->GetObjectAt(0);
+    return object != nullptr && world.GetManager(kind)->ContainsObject(object);
+  }
+
+  KIV::CEngine m_engine;
+  GraphicResourceManagerBase m_resources;
+  std::unique_ptr<WorkingThread> m_worker;
+  std::unique_ptr<SetManager> m_sets;
+};
+
+TEST_F(RaceLoadingWorldTest, EachRaceTypeGivesTheWorldItsKindsOfContentAndOtherTypesStayOut) {
+  ResourceRequestList requests;
+  for (const char* participant : {"1", "2"}) {
+    ResourceRequest pair;
+    pair.typeId = CObjectId("BikeAndRider");
+    pair.param.SetAttribute(CObjectId("ParticipantId"), participant);
+    requests.push_back(pair);
+  }
+  for (const char* type : {"Track", "Box", "Crowd"}) {
+    ResourceRequest request;
+    request.typeId = CObjectId(type);
+    requests.push_back(request);
+  }
+  ASSERT_TRUE(m_sets->ApplySetData(CObjectId("Race"), requests, true, nullptr));
+
+  KIV::CWorld world("Race");
+  EXPECT_EQ(Ze_LoadingStep::AddResourcesToWorld(m_resources, *m_sets, &world), 4) << "two pairs, the track, the box";
+  KIV::CResourcePack* pair = PackOf("BikeAndRider", "Pair");
+  KIV::CResourcePack* track = PackOf("Track", "TrackBin");
+  KIV::CResourcePack* box = PackOf("Box", "BoxWorld");
+  KIV::CResourcePack* crowd = PackOf("Crowd", "CrowdWorld");
+  ASSERT_TRUE(pair != nullptr && track != nullptr && box != nullptr && crowd != nullptr);
+  // A pair gives its objects only (its graphic component draws with the rest).
+  EXPECT_TRUE(Holds(world, pair, KIV::kPackObjects));
+  EXPECT_FALSE(Holds(world, pair, KIV::kPackTextures));
+  EXPECT_FALSE(Holds(world, pair, KIV::kPackMaterials));
+  // The track: objects, materials and textures, not its meshes.
+  EXPECT_TRUE(Holds(world, track, KIV::kPackObjects));
+  EXPECT_TRUE(Holds(world, track, KIV::kPackMaterials));
+  EXPECT_TRUE(Holds(world, track, KIV::kPackTextures));
+  EXPECT_FALSE(Holds(world, track, KIV::kPackMeshes));
+  // Everything of the others of the table.
+  for (int kind : {KIV::kPackObjects, KIV::kPackMeshes, KIV::kPackMaterials, KIV::kPackTextures}) {
+    EXPECT_TRUE(Holds(world, box, kind)) << kind;
+    EXPECT_FALSE(Holds(world, crowd, kind)) << kind;
+  }
+  EXPECT_EQ(Ze_LoadingStep::AddResourcesToWorld(m_resources, *m_sets, nullptr), 0) << "no world, nothing given";
+  for (const char* type : {"BikeAndRider", "Track", "Box"}) {
+    std::vector<CObjectId> ids;
+    m_sets->GetResourcesOfType(CObjectId(type), ids);
+    for (const CObjectId& id : ids) m_resources.FindCreatedResource(id)->RemoveFromWorld(&world);
+  }
+}
+
+TEST(RaceTrackLighting, ANightTrackLightsItsLampsAndADayTrackKeepsItsShadows) {
+  struct Case {
+    const char* name;
+    bool night, noDynamicShadow;
+    bool planar, shadows, lowRes, clouds, reflection;
+  };
+  const Case cases[] = {
+      {"day", false, false, false, true, true, true, true},
+      {"night", true, false, true, false, false, false, false},
+      {"day without dynamic shadows", false, true, false, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    auto* world = static_cast<CGameWorld*>(CGameWorld::Create());
+    ASSERT_NE(world, nullptr);
+    world->SetGfxSwitch(CGameWorld::kPlanarShadows, true);  // a day track turns it off
+    CTrackGfxKiv track;
+    track.m_bNight = c.night;
+    track.m_bDisableDynShadow = c.noDynamicShadow;
+    Ze_LoadingStep::ApplyTrackLighting(&track, *world);
+    EXPECT_EQ(world->GetGfxSwitch(CGameWorld::kPlanarShadows), c.planar) << c.name;
+    EXPECT_EQ(world->GetGfxSwitch(CGameWorld::kShadows), c.shadows) << c.name;
+    EXPECT_EQ(world->GetGfxSwitch(CGameWorld::kLowResShadows), c.lowRes) << c.name;
+    EXPECT_EQ(world->GetGfxSwitch(CGameWorld::kClouds), c.clouds) << c.name;
+    EXPECT_EQ(world->GetGfxSwitch(CGameWorld::kDynamicReflection), c.reflection) << c.name;
+    EXPECT_TRUE(world->GetGfxSwitch(CGameWorld::kSkyGradient)) << c.name;
+    world->Release();
+  }
+}
+
+}  // namespace
