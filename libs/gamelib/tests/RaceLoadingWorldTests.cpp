@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/resources/GraphicComponentResource.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 #include "gamelibs/tests/SetManagerTestSupport.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "kiv/render/World.h"
@@ -19,6 +24,8 @@ const char* const kLoadingList = R"(<Resources MaxFilesNumber="16">
   <Resource Type="Track" CommandId="LoadFiles"><File Path="Data/Track.bin" Label="TrackBin"/></Resource>
   <Resource Type="Box" CommandId="LoadFiles"><File Path="Data/Box.bin" Label="BoxWorld"/></Resource>
   <Resource Type="Crowd" CommandId="LoadFiles"><File Path="Data/Crowd.bin" Label="CrowdWorld"/></Resource>
+  <Resource Type="Pair" Params="ParticipantId" CommandId="MakePair"/>
+  <Resource Type="Plain" Params="ParticipantId"/>
 </Resources>)";
 
 const char* const kLoadingSets = R"(<SetData><ResourceSet Id="Race">
@@ -108,6 +115,82 @@ TEST_F(RaceLoadingWorldTest, EachRaceTypeGivesTheWorldItsKindsOfContentAndOtherT
     std::vector<CObjectId> ids;
     m_sets->GetResourcesOfType(CObjectId(type), ids);
     for (const CObjectId& id : ids) m_resources.FindCreatedResource(id)->RemoveFromWorld(&world);
+  }
+}
+
+// A race whose vehicle manager holds bare vehicles.
+class VehiclesRace : public racetest::TestRace {
+ public:
+  explicit VehiclesRace(unsigned count) {
+    m_vehicles.ResizeVehicles(count);
+    m_pVehicleManager = &m_vehicles;
+  }
+  ~VehiclesRace() override { m_pVehicleManager = nullptr; }
+
+ private:
+  CZL_BaseVehicleManager m_vehicles;
+};
+
+class GraphicsOnly : public RaceConstruction::IRaceResourceManager {
+ public:
+  explicit GraphicsOnly(GraphicResourceManagerBase* resources) : m_resources(resources) {}
+  KIV::CEngine* GetEngine() override { return nullptr; }
+  GraphicResourceManagerBase* GetGraphicResources() override { return m_resources; }
+
+ private:
+  GraphicResourceManagerBase* m_resources;
+};
+
+bool MakePair(GraphicResourceManagerBase*, GraphicComponentResource* resource, const ResourceFiles&, const ResourceParam&) {
+  resource->SetObject(new GCLib::GraphicComponent(0, 0));
+  return true;
+}
+
+// Participant 1 has a pair, participant 2 a resource of another class, participant 3 no entry; the
+// fourth vehicle is beyond the participant list.
+TEST_F(RaceLoadingWorldTest, EachVehicleTakesItsParticipantsPairAndTheOthersKeepNone) {
+  ASSERT_TRUE(m_resources.RegisterConstructor<GraphicComponentResource>(CObjectId("MakePair"), &MakePair));
+  auto make = [this](const char* type, const char* participant) {
+    ResourceParam param;
+    param.SetAttribute(CObjectId("ParticipantId"), participant);
+    const CObjectId id = m_resources.MakeResourceId(CObjectId(type), &param, 0);
+    Resource* resource = m_resources.CreateResourceOfType(id, CObjectId(type), param);
+    EXPECT_NE(resource, nullptr) << type;
+    return resource;
+  };
+  Resource* pair = make("Pair", "1");
+  Resource* plain = make("Plain", "2");
+  ASSERT_TRUE(pair != nullptr && plain != nullptr);
+
+  auto* settings = MemNew<CAbsRaceSettings>();
+  for (KIV::uint64 key : {1ull, 2ull, 3ull}) {
+    auto* participant = MemNew<CVehicleCfg>();
+    participant->ParticipantHash = ParticipantId(key);
+    settings->Partecipant.PushBack(participant);
+  }
+  VehiclesRace race(4);
+  GraphicsOnly access(&m_resources);
+  RaceConstruction::RaceData data;
+  data.m_pRaceSettings = settings;
+  data.m_pRace = &race;
+  data.m_pResourceManager = &access;
+  Ze_LoadingStep step;
+  Ze_LoadingStep::RaceRequests requests;
+  requests.participants = {{1, pair->GetId()}, {2, plain->GetId()}, {4, pair->GetId()}};
+  step.SetRaceRequests(requests);
+
+  EXPECT_EQ(step.LinkVehicleGraphics(&data), 1);
+  const auto& vehicles = race.GetVehicleManager()->GetVehicles();
+  ASSERT_EQ(vehicles.Count(), 4);
+  EXPECT_EQ(vehicles[0]->GetComponentSlot0(), ResourceCast<GraphicComponentResource>(pair)->GetObject());
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(vehicles[i]->GetComponentSlot0(), nullptr) << "vehicle " << i;
+  EXPECT_TRUE(step.GetParticipantMap().empty()) << "the map is emptied after each race";
+
+  data.m_pRace = nullptr;
+  for (Resource* resource : {pair, plain}) {
+    const CObjectId id = resource->GetId();
+    resource->Release();
+    m_resources.ReleaseResource(id);
   }
 }
 
