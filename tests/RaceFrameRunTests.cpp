@@ -119,8 +119,8 @@ TEST(RaceFrame, TheTrackAndTheCloudsAreInThePicture) {
 }
 
 // The race is ridden by bikes and riders a player can see: the loading gives each of the 22 riders'
-// bike-and-rider graphics to the race world and to its vehicle, and the race frames draw them beside
-// the track's three objects.
+// bike-and-rider graphics to the race world and to its vehicle, and the race frames draw them in the
+// pass of the vehicles and riders.
 TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
   const FrameRun& run = RaceRun();
   ASSERT_EQ(run.exitCode, 0);
@@ -132,22 +132,22 @@ TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
   };
   std::string loading;
   for (const std::string& line : run.loadingLines) loading += line + "\n";
-  EXPECT_TRUE(logged("22 of 22 vehicle(s) linked to their bike and rider graphics")) << loading;
   EXPECT_TRUE(logged("Load Vehicle And Track")) << loading;
+  EXPECT_TRUE(logged("23 race resource(s) given to the world")) << loading;  // 22 pairs and the track
   EXPECT_TRUE(logged("End of Load Vehicle And Track")) << loading;
-  const std::vector<std::string> opaque = LinesStartingWith(run.raceLines, "culled pass OpaqueSection: viewport 0, ");
-  ASSERT_FALSE(opaque.empty());
-  int framesWithRiders = 0, fewestObjects = -1;
-  for (const std::string& line : opaque) {
-    int drawn = 0, objects = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "culled pass OpaqueSection: viewport 0, %d of %d objects drawn", &drawn, &objects), 2) << line;
+  EXPECT_TRUE(logged("22 of 22 vehicle(s) linked to their bike and rider graphics")) << loading;
+  const std::vector<std::string> dynamic = LinesStartingWith(run.raceLines, "sorted pass DynamicSection: viewport 0, ");
+  ASSERT_FALSE(dynamic.empty());
+  int framesDrawingRiders = 0, fewestObjects = -1;
+  for (const std::string& line : dynamic) {
+    int objects = 0, drawn = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "sorted pass DynamicSection: viewport 0, %d objects, %d items drawn", &objects, &drawn), 2) << line;
     if (fewestObjects < 0 || objects < fewestObjects) fewestObjects = objects;
-    // More than the track's three: the camera's rider and the riders around it.
-    if (drawn > 3) ++framesWithRiders;
+    if (drawn > 0) ++framesDrawingRiders;
   }
-  // Each pair brings its bike's and its rider's models.
-  EXPECT_GE(fewestObjects, 3 + 22 * 2);
-  EXPECT_GT(framesWithRiders, static_cast<int>(opaque.size()) / 2);
+  // Each pair brings at least its bike's body and its rider's body.
+  EXPECT_GE(fewestObjects, 22 * 2);
+  EXPECT_GT(framesDrawingRiders, static_cast<int>(dynamic.size()) * 9 / 10);
 }
 
 // The same play draws the same frames.
