@@ -722,9 +722,31 @@ KIV::int32 Ze_RestorePhysicsPositionStep::Execute(WorkSequence::SequenceData* se
 }
 
 void Ze_SetupStep::FirstGameHook(RaceConstruction::RaceData* data) {
-  if (CZL_GraphicsManager* graphics = data != nullptr ? RaceConstruction::GraphicsOf(data->m_pRace) : nullptr) {
-    graphics->AddAllVehicles();
+  ResourceManagement::GraphicResourceManagerBase* resources =
+      data != nullptr && data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetGraphicResources() : nullptr;
+  RegisterEffectComponents(data, resources, *ResourceManagement::SetManager::GetInstance());
+}
+
+int Ze_SetupStep::RegisterEffectComponents(RaceConstruction::RaceData* data,
+                                           const ResourceManagement::GraphicResourceManagerBase* resources,
+                                           const ResourceManagement::SetManager& sets) {
+  CZL_GraphicsManager* graphics = data != nullptr ? RaceConstruction::GraphicsOf(data->m_pRace) : nullptr;
+  if (graphics == nullptr) return 0;
+  graphics->AddAllVehicles();
+  if (resources == nullptr || !sets.IsInitialised()) return 0;
+  std::vector<CObjectId> ids;
+  sets.GetResourcesOfType(CObjectId("ParticleGraphicComponent"), ids);
+  sets.GetResourcesOfType(CObjectId("RainGraphicComponent"), ids);
+  int registered = 0;
+  for (const CObjectId& id : ids) {
+    auto* effect = ResourceManagement::ResourceCast<ResourceManagement::GraphicComponentResource>(
+        resources->FindCreatedResource(id));
+    if (effect == nullptr || effect->GetObject() == nullptr) continue;
+    graphics->RegisterGraphicComponent(effect->GetObject());
+    ++registered;
   }
+  ZeStepsLog().Info("%d effect component(s) join the race's graphics", registered);
+  return registered;
 }
 
 // Start-up object: the race's construction record is known by name before any data is read.

@@ -209,8 +209,13 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
 class Ze_SetupStep : public RaceConstruction::SetupStep {
  public:
   KIV::int32 Execute(WorkSequence::SequenceData* data) override;
-  // Every vehicle of the race joins the vehicle graphic manager.
+  // RegisterEffectComponents.
   void FirstGameHook(RaceConstruction::RaceData* data) override;
+  // Every vehicle of the race joins the vehicle graphic manager, then the graphic components of the
+  // race set's "ParticleGraphicComponent" and "RainGraphicComponent" resources; the count of those.
+  static int RegisterEffectComponents(RaceConstruction::RaceData* data,
+                                      const ResourceManagement::GraphicResourceManagerBase* resources,
+                                      const ResourceManagement::SetManager& sets);
 };
 
 class Ze_RestorePhysicsPositionStep : public WorkSequence::SequenceStep {

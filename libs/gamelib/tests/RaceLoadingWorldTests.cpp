@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/GraphicComponent.h"
@@ -26,11 +27,14 @@ const char* const kLoadingList = R"(<Resources MaxFilesNumber="16">
   <Resource Type="Crowd" CommandId="LoadFiles"><File Path="Data/Crowd.bin" Label="CrowdWorld"/></Resource>
   <Resource Type="Pair" Params="ParticipantId" CommandId="MakePair"/>
   <Resource Type="Plain" Params="ParticipantId"/>
+  <Resource Type="ParticleGraphicComponent" Params="Name" CommandId="MakePair"/>
+  <Resource Type="RainGraphicComponent" CommandId="MakePair"/>
 </Resources>)";
 
 const char* const kLoadingSets = R"(<SetData><ResourceSet Id="Race">
   <Resource Type="BikeAndRider" Multiplicity="0..4"/><Resource Type="Track" Multiplicity="0..1"/>
   <Resource Type="Box" Multiplicity="0..1"/><Resource Type="Crowd" Multiplicity="0..1"/>
+  <Resource Type="ParticleGraphicComponent" Multiplicity="0..2"/><Resource Type="RainGraphicComponent" Multiplicity="0..1"/>
 </ResourceSet></SetData>)";
 
 class RaceLoadingWorldTest : public pooltest::PoolFolderTest {
@@ -122,6 +126,7 @@ TEST_F(RaceLoadingWorldTest, EachRaceTypeGivesTheWorldItsKindsOfContentAndOtherT
 class VehiclesRace : public racetest::TestRace {
  public:
   explicit VehiclesRace(unsigned count) {
+    m_vehicles.Init(this, nullptr);
     m_vehicles.ResizeVehicles(count);
     m_pVehicleManager = &m_vehicles;
   }
@@ -192,6 +197,44 @@ TEST_F(RaceLoadingWorldTest, EachVehicleTakesItsParticipantsPairAndTheOthersKeep
     resource->Release();
     m_resources.ReleaseResource(id);
   }
+}
+
+// The race's graphics take the vehicles and the race set's particle and rain components; a race set
+// without them still sets up.
+TEST_F(RaceLoadingWorldTest, TheRacesGraphicsTakeTheSetsParticleAndRainComponents) {
+  ASSERT_TRUE(m_resources.RegisterConstructor<GraphicComponentResource>(CObjectId("MakePair"), &MakePair));
+  VehiclesRace race(2);
+  RaceConstruction::RaceData data;
+  data.m_pRace = &race;
+  CZL_GraphicsManager* graphics = race.GetVehicleManager()->GetGraphicsManager();
+  ASSERT_NE(graphics, nullptr);
+  EXPECT_EQ(Ze_SetupStep::RegisterEffectComponents(&data, &m_resources, *m_sets), 0);
+  const int before = graphics->GetRegisteredCount();
+
+  ResourceRequestList requests;
+  for (const char* name : {"Dust", "Spray"}) {
+    ResourceRequest particles;
+    particles.typeId = CObjectId("ParticleGraphicComponent");
+    particles.param.SetAttribute(CObjectId("Name"), name);
+    requests.push_back(particles);
+  }
+  ResourceRequest rain;
+  rain.typeId = CObjectId("RainGraphicComponent");
+  requests.push_back(rain);
+  ResourceRequest crowd;
+  crowd.typeId = CObjectId("Crowd");
+  requests.push_back(crowd);
+  ASSERT_TRUE(m_sets->ApplySetData(CObjectId("Race"), requests, true, nullptr));
+  EXPECT_EQ(Ze_SetupStep::RegisterEffectComponents(&data, &m_resources, *m_sets), 3);
+  EXPECT_EQ(graphics->GetRegisteredCount(), before + 3);
+  std::vector<CObjectId> ids;
+  m_sets->GetResourcesOfType(CObjectId("RainGraphicComponent"), ids);
+  ASSERT_EQ(ids.size(), 1u);
+  auto* component = ResourceCast<GraphicComponentResource>(m_resources.FindCreatedResource(ids[0]))->GetObject();
+  EXPECT_NE(graphics->FindEntry(component), nullptr);
+  EXPECT_EQ(Ze_SetupStep::RegisterEffectComponents(&data, &m_resources, *m_sets), 3);
+  EXPECT_EQ(graphics->GetRegisteredCount(), before + 3) << "a component is registered once";
+  data.m_pRace = nullptr;
 }
 
 TEST(RaceTrackLighting, ANightTrackLightsItsLampsAndADayTrackKeepsItsShadows) {
