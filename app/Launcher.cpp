@@ -14,6 +14,7 @@
 #include "app/AppBehaviour.h"
 #include "app/ZL_App.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -297,8 +298,10 @@ int CLauncher::Terminate() {
   // The game is gone: the graphic resources it kept (menu, after effects, cached race resources) go
   // while the engine that made them is still there.
   if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
+    // The sets' references first: they hold resources by identifier only.
+    const int tracked = ResourceManagement::SetManager::GetInstance()->ReleaseAll();
     const int released = resources->ReleaseAllResources();
-    LauncherEndLog().Info("%d graphic resource(s) torn down at the end", released);
+    LauncherEndLog().Info("%d graphic resource(s) of the sets and %d other(s) torn down at the end", tracked, released);
   }
   return 1;
 }
