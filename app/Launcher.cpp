@@ -13,6 +13,8 @@
 
 #include "app/AppBehaviour.h"
 #include "app/ZL_App.h"
+#include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -32,6 +34,11 @@
 #include "steam/SteamApi.h"
 
 namespace {
+
+const KIV::LogContext& LauncherEndLog() {
+  static const KIV::LogContext log("/GAME/APP/END");
+  return log;
+}
 
 const KIV::LogContext& LauncherStartLog() {
   static const KIV::LogContext log("/GAME/APP/START");
@@ -287,6 +294,14 @@ int CLauncher::Terminate() {
   if (m_pEngine != nullptr) {
     m_pEngine->ShutdownAudioDevice();
     m_pEngine->Terminate();
+  }
+  // The game is gone: the graphic resources it kept (menu, after effects, cached race resources) go
+  // while the engine that made them is still there.
+  if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
+    // The sets' references first: they hold resources by identifier only.
+    const int tracked = ResourceManagement::SetManager::GetInstance()->ReleaseAll();
+    const int released = resources->ReleaseAllResources();
+    LauncherEndLog().Info("%d graphic resource(s) of the sets and %d other(s) torn down at the end", tracked, released);
   }
   return 1;
 }

@@ -230,6 +230,9 @@ CZL_App::~CZL_App() {
   if (m_pPlayer && DialogManager::HasInstance()) DialogManager::GetInstance()->SetUIPlayer(nullptr);
   if (m_pPlayer && Widgets::GetDialogPlayer() == m_pPlayer.get()) Widgets::SetDialogPlayer(nullptr);
   Widgets::UninstallDialogViewAccess();
+  // The flow goes before the race configurations: a race still built when the program ends is torn
+  // down with its states, and its state machine still reads its configuration.
+  m_pDirector.reset();
   // The race configurations the start read, unless something else has replaced them since.
   if (m_pRaceConfigs != nullptr && RaceConfigManager::HasInstance()) {
     RaceConfigManager* races = RaceConfigManager::GetInstance();

@@ -19,6 +19,7 @@ namespace raceframe {
 struct FrameRun {
   int exitCode = -1;
   std::vector<std::string> raceLines;  // render lines from the race stage on
+  std::vector<std::string> loadingLines;  // the race loading's lines
 };
 
 // A quick race from the demo folder, 2400 frames (the race starts within the first thousand), with
@@ -30,7 +31,7 @@ FrameRun RunRaceFrames() {
   if (made == nullptr) return run;
   const std::string scratch = made;
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
   const int status = std::system(command.c_str());
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   std::ifstream in(scratch + "/err.txt");
@@ -39,6 +40,8 @@ FrameRun RunRaceFrames() {
     if (line == "[/GAME/STAGE] info: stage: race") race = true;
     const std::string prefix = "[/LIBS/RENDERLIB] debug: ";
     if (race && line.rfind(prefix, 0) == 0) run.raceLines.push_back(line.substr(prefix.size()));
+    const std::string loading = "[/GAME/RACE/LOADING] info: ";
+    if (line.rfind(loading, 0) == 0) run.loadingLines.push_back(line.substr(loading.size()));
   }
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
@@ -113,6 +116,38 @@ TEST(RaceFrame, TheTrackAndTheCloudsAreInThePicture) {
   EXPECT_GT(framesWithTrack, 0);
   EXPECT_GT(framesWithClouds, frames * 9 / 10);
   EXPECT_GT(framesWithShadows, frames * 9 / 10);
+}
+
+// The race is ridden by bikes and riders a player can see: the loading gives each of the 22 riders'
+// bike-and-rider graphics to the race world and to its vehicle, and the race frames draw them in the
+// pass of the vehicles and riders.
+TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  auto logged = [&run](const std::string& text) {
+    for (const std::string& line : run.loadingLines) {
+      if (line == text) return true;
+    }
+    return false;
+  };
+  std::string loading;
+  for (const std::string& line : run.loadingLines) loading += line + "\n";
+  EXPECT_TRUE(logged("Load Vehicle And Track")) << loading;
+  EXPECT_TRUE(logged("23 race resource(s) given to the world")) << loading;  // 22 pairs and the track
+  EXPECT_TRUE(logged("End of Load Vehicle And Track")) << loading;
+  EXPECT_TRUE(logged("22 of 22 vehicle(s) linked to their bike and rider graphics")) << loading;
+  const std::vector<std::string> dynamic = LinesStartingWith(run.raceLines, "sorted pass DynamicSection: viewport 0, ");
+  ASSERT_FALSE(dynamic.empty());
+  int framesDrawingRiders = 0, fewestObjects = -1;
+  for (const std::string& line : dynamic) {
+    int objects = 0, drawn = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "sorted pass DynamicSection: viewport 0, %d objects, %d items drawn", &objects, &drawn), 2) << line;
+    if (fewestObjects < 0 || objects < fewestObjects) fewestObjects = objects;
+    if (drawn > 0) ++framesDrawingRiders;
+  }
+  // Each pair brings at least its bike's body and its rider's body.
+  EXPECT_GE(fewestObjects, 22 * 2);
+  EXPECT_GT(framesDrawingRiders, static_cast<int>(dynamic.size()) * 9 / 10);
 }
 
 // The same play draws the same frames.

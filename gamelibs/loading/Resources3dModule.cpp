@@ -225,10 +225,16 @@ Resources3dModule::~Resources3dModule() {
   KIV::MetadataRegistry::RemoveEntry(kParcFermeEntry);
   KIV::MetadataRegistry::RemoveEntry(kMenuRidersEntry);
   if (m_pRaceData != nullptr) {
-    // A race still built when the program ends: its record goes with the module (the construction
-    // is not running any more).
+    // A race still built when the program ends (a run stopped mid-race) is torn down here, before
+    // the resources its vehicles draw with go: the tear-down group's steps run at once (the
+    // construction is not running any more).
     KIV::MetadataRegistry::RemoveEntry(kRaceDataEntry);
-    if (!m_Factory.IsBuildRunning() && !m_Factory.IsDestroyRunning()) MemDelete(m_pRaceData);
+    if (!m_Factory.IsBuildRunning() && !m_Factory.IsDestroyRunning()) {
+      ResourcesLog().Info("race construction: the race still built is torn down at the end");
+      m_RestoreStep.Execute(m_pRaceData);
+      m_DestroyStep.Execute(m_pRaceData);
+      MemDelete(m_pRaceData);
+    }
     m_pRaceData = nullptr;
   }
   // The race's resources (riders, bikes and their pairs, the track) go with the module that loaded
@@ -340,6 +346,10 @@ KIV::CEngine* Resources3dModule::GetEngine() {
   return app != nullptr ? app->GetEngine() : nullptr;
 }
 
+ResourceManagement::GraphicResourceManagerBase* Resources3dModule::GetGraphicResources() {
+  return CZL_App::GetGraphicResourceManager();
+}
+
 void Resources3dModule::ReleaseResource(const CObjectId& id) {
   if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
     resources->ReleaseResource(id);
@@ -378,7 +388,8 @@ namespace {
 
 // The race's requests (track, event sounds, each participant's bike, rider and rider textures), made
 // here on the main thread before the set is applied: the loading on the worker never needs scripts.
-ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings& settings) {
+// The loading step keeps each participant's pair and the track's resource to find them once built.
+ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings& settings, Ze_LoadingStep& loading) {
   Ze_LoadingStep::RaceRequests requests;
   if (ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager()) {
     // The participants' looks come from the graphic lists, which the race set imports only as it is
@@ -397,6 +408,7 @@ ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings&
   }
   ResourcesLog().Info("the race asks for %d resources for %d participant(s)", static_cast<int>(requests.requests.size()),
                       static_cast<int>(requests.participants.size()));
+  loading.SetRaceRequests(requests);
   return requests.requests;
 }
 
@@ -445,7 +457,7 @@ void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
     // A fixed-step run loads on the calling thread, so that the same run always takes the same frames.
     KIV::CEngine* engine = GetEngine();
     if (engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep) {
-      sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings), true, nullptr);
+      sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings, m_LoadingStep), true, nullptr);
       ResourcesLog().Info("the race resource set is loaded");
       m_bRaceResources = true;
       m_pLoadCallback = nullptr;
@@ -453,7 +465,7 @@ void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
       return;
     }
     m_bRaceSetPending = true;
-    if (sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings), false, &m_RaceSetApplied)) {
+    if (sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings, m_LoadingStep), false, &m_RaceSetApplied)) {
       ResourcesLog().Info("the race resource set is loading");
       return;
     }

@@ -237,6 +237,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   // IRaceResourceManager: the race construction's reach into the game's resources.
   KIV::CEngine* GetEngine() override;
   void ReleaseResource(const CObjectId& id) override;
+  ResourceManagement::GraphicResourceManagerBase* GetGraphicResources() override;
   bool ParseParticleList(const char* path, std::vector<std::string>& names) override;
   bool AcquireParticleResource(const char* name, CGameWorld* world, CObjectId& id) override;
   // The track's scene pack from the graphic resource pool; the pool's slot is kept until the race is

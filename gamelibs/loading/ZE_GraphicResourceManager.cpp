@@ -210,6 +210,7 @@ bool ZE_GraphicResourceManager::RegisterTable() {
   note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateBike"), &CreateBike, &ZeReleaseComponent));
   note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateCustomBike"), &CreateCustomBike,
                                                      &ZeReleaseComponent));
+  note(RegisterConstructor(CObjectId("CreateCharacter"), &CreateCharacter));
   note(RegisterConstructor<ResourceImpl<EventSoundManager>>(CObjectId("CreateEventSounds"), &ZeCreateEventSounds,
                                                             &ZeReleaseEventSounds));
   note(RegisterConstructor<TextureResource>(CObjectId("CreateUncompressedTexture"), &CreateUncompressedTexture,
@@ -441,6 +442,40 @@ bool ZE_GraphicResourceManager::BuildRider(GraphicResourceManagerBase* manager, 
   }
   ZeApplySwitchTextures(resource, component, files);
   return true;
+}
+
+bool ZE_GraphicResourceManager::CreateCharacter(GraphicResourceManagerBase* manager, Resource* resource,
+                                                const ResourceFiles&, const ResourceParam& param) {
+  Resource* source = FindComponentDependency(resource, param, "MechGc");
+  if (source == nullptr) source = FindComponentDependency(resource, param, "CountdownGirlGc");
+  if (source == nullptr) {
+    ZeGraphicLog().Warning("character %s: no \"MechGc\" or \"CountdownGirlGc\" source to clone",
+                           ZeResourceName(resource));
+    return false;
+  }
+  KIV::CWorld* world = KIV::NewObject<KIV::CWorld>(kClonedCharacterName);
+  if (world == nullptr) return false;
+  // The source's objects are shared, not copied: the clone is one more world listing them.
+  for (int i = 0; i < source->GetEntryCount(); ++i) {
+    KIV::CResourcePack* pack = source->GetEntryAt(i).pack;
+    if (pack == nullptr) continue;
+    for (int kind : {KIV::kPackObjects, KIV::kPackObjects2}) {
+      KIV::CManagerBase* objects = pack->GetManager(kind);
+      for (int o = 0; objects != nullptr && o < objects->GetCount(); ++o) {
+        auto* object = dynamic_cast<KIV::CObject3d*>(objects->GetObjectAt(o));
+        if (object != nullptr && !world->GetObjects().ContainsObject(object)) world->GetObjects().Add(object);
+      }
+    }
+  }
+  const KIV::uint64 handle = manager->GetPool().InsertResource(world, resource->GetId());
+  const bool bound = handle != ResourcesManager::kInvalidHandle && ZeRebind(resource, "Cloned", handle, true);
+  for (int o = 0; bound && o < world->GetObjects().GetSize(); ++o) {
+    KIV::CObject3d* object = world->GetObjects().GetAt(o);
+    object->SetFlags(object->GetFlags() | 0x2u);
+  }
+  world->Release();  // the pool's slot and the entry hold it
+  if (!bound) ZeGraphicLog().Warning("character %s: the cloned world cannot be listed", ZeResourceName(resource));
+  return bound;
 }
 
 bool ZE_GraphicResourceManager::CreateBike(GraphicResourceManagerBase*, GraphicComponentResource* resource,

@@ -78,6 +78,12 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
                               const ResourceParam& param);
   static bool CreateCustomRider(GraphicResourceManagerBase* manager, GraphicComponentResource* resource,
                                 const ResourceFiles& files, const ResourceParam& param);
+  // A pit mechanic or the countdown girl: a world sharing the 3D objects of its "MechGc" (else
+  // "CountdownGirlGc") source, listed under the resource's id as its "Cloned" entry; objects get flag
+  // bit 1. Fails without a source.
+  static constexpr const char* kClonedCharacterName = "ClonedCharacter_";
+  static bool CreateCharacter(GraphicResourceManagerBase* manager, Resource* resource, const ResourceFiles& files,
+                              const ResourceParam& param);
   static bool CreateUncompressedTexture(GraphicResourceManagerBase* manager, TextureResource* resource,
                                         const ResourceFiles& files, const ResourceParam& param);
   static void ReleaseUncompressedTexture(GraphicResourceManagerBase* manager, TextureResource* resource);

@@ -109,6 +109,27 @@ GraphicResourceManagerBase::GraphicResourceManagerBase() : m_defaultConstructor(
   RegisterConstructor(CObjectId("LoadFilesAndClone"), &LoadFilesAndClone);
 }
 
+int GraphicResourceManagerBase::ReleaseAllResources() {
+  KIV::CGrowableArray<Resource*> created;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    created = m_createdResources;
+    m_createdResources.Free();
+  }
+  // Latest first: a resource goes before the dependencies it was built on (a pair before its bike
+  // and rider), each through its release function as a destroyed resource would.
+  for (int i = created.Count() - 1; i >= 0; --i) {
+    Resource* resource = created[i];
+    const ResourceDescription* description = resource->GetDescription();
+    const ConstructorEntry* entry = description != nullptr ? FindConstructorEntry(description->commandId) : nullptr;
+    if (entry != nullptr && entry->destructor != nullptr) entry->destructor->Call(this, resource);
+    resource->ReleaseEntries();
+  }
+  for (int i = created.Count() - 1; i >= 0; --i) created[i]->Release();
+  m_pool.CollectGarbage();
+  return created.Count();
+}
+
 GraphicResourceManagerBase::~GraphicResourceManagerBase() {
   for (ConstructorEntry& entry : m_constructors) {
     MemDelete(entry.constructor);

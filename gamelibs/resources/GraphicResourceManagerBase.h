@@ -83,6 +83,9 @@ class GraphicResourceManagerBase {
   void DestroyResource(Resource* resource);
   // DestroyResource of the listed resource with that id; false when not initialised or not listed.
   bool ReleaseResource(const CObjectId& resourceId);
+  // The program's end: every listed resource lets go of its entries and of the list's reference
+  // (holders keep only empty resources), then the pool collects what no one holds. The count let go.
+  int ReleaseAllResources();
 
   // The description's files whose placeholders ("[Name]") the parameter fills, with the filled
   // paths; one pass from left to right (filled values are not searched again); a file with an

@@ -65,7 +65,13 @@ SetManager::SetManager() : m_workCallback(this, &SetManager::OnWorkResult) {
 }
 
 SetManager::~SetManager() {
+  ReleaseAll();
+  DestroySetData(m_setData);
+}
+
+int SetManager::ReleaseAll() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  int released = 0;
   // Cancel what is still queued; a running creation's completion finds no pending item.
   if (m_worker != nullptr) {
     for (const GroupItem& item : m_pending) m_worker->CancelWork(item.ticket);
@@ -78,10 +84,10 @@ SetManager::~SetManager() {
     m_groups.GetItems(type, items);
     for (const GroupItem& item : items) {
       UntrackResource(type, item.resourceId);
-      if (m_resourceManager != nullptr) m_resourceManager->ReleaseResource(item.resourceId);
+      if (m_resourceManager != nullptr && m_resourceManager->ReleaseResource(item.resourceId)) ++released;
     }
   }
-  DestroySetData(m_setData);
+  return released;
 }
 
 bool SetManager::Init(const char* path, GraphicResourceManagerBase* resourceManager) {

@@ -55,6 +55,9 @@ class SetManager {
 
   SetManager();
   ~SetManager();
+  // Every tracked resource is untracked and offered for release, queued creations cancelled (the
+  // program's end: the process-long instance is never destroyed). The count released.
+  int ReleaseAll();
   SetManager(const SetManager&) = delete;
   SetManager& operator=(const SetManager&) = delete;
 

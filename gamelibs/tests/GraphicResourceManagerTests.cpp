@@ -214,6 +214,45 @@ TEST_F(ManagerTest, ATrackBuildsItsFilesAndItsTextureDependency) {
   EXPECT_FALSE(m_manager.ReleaseResource(CObjectId("track")));
 }
 
+// The program's end takes every resource, even one a holder still keeps: the holder is left an
+// empty resource, the pool empties, and each kind's release function runs.
+TEST_F(ManagerTest, AtTheEndEveryResourceLetsGoOfItsFilesThroughItsReleaseFunction) {
+  static int releases = 0;
+  releases = 0;
+  auto build = [](GraphicResourceManagerBase* manager, Resource* resource, const ResourceFiles& files,
+                  const ResourceParam& param) { return GraphicResourceManagerBase::LoadFiles(manager, resource, files, param); };
+  auto release = [](GraphicResourceManagerBase*, Resource* resource) {
+    EXPECT_NE(resource->FindPackByLabel(CObjectId("X")), nullptr) << "its files are still there";
+    ++releases;
+  };
+  ASSERT_TRUE(MakeImage("Data/End.xml", R"(<Resources MaxFilesNumber="16">
+  <Resource Type="Kept" CommandId="Kept"><File Path="Data/Kept.bin" Label="X"/></Resource></Resources>)"));
+  GraphicResourceManagerBase other;
+  ASSERT_TRUE(other.Init("Data/End.xml", &m_engine));
+  ASSERT_TRUE(other.RegisterConstructor<Resource>(CObjectId("Kept"), +build, +release));
+  WriteArchive("Data/Kept.bin", {"Paint"});
+  WriteArchive("Data/Tracks/Hill/Hill.bin", {"Ground"});
+  WriteTexture("Data/Graphic/Hill.dds");
+  Resource* track = m_manager.CreateResourceOfType(CObjectId("track"), CObjectId("Track"), Param({{"TrackName", "Hill"}}));
+  ASSERT_NE(track, nullptr);
+  Resource* kept = other.CreateResourceOfType(CObjectId("kept"), CObjectId("Kept"), ResourceParam());
+  ASSERT_NE(kept, nullptr);
+
+  EXPECT_EQ(m_manager.ReleaseAllResources(), 2) << "the track and its texture";
+  EXPECT_EQ(m_manager.GetCreatedCount(), 0);
+  EXPECT_EQ(m_manager.GetPool().GetUsedCount(), 0);
+  EXPECT_EQ(track->GetEntryCount(), 0) << "the holder keeps an empty resource";
+  EXPECT_EQ(track->GetDependencyCount(), 1);
+  track->Release();
+
+  EXPECT_EQ(other.ReleaseAllResources(), 1);
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(other.GetPool().GetUsedCount(), 0);
+  kept->Release();
+  EXPECT_EQ(other.ReleaseAllResources(), 0) << "nothing twice";
+  EXPECT_EQ(releases, 1);
+}
+
 TEST_F(ManagerTest, LoadFilesAndCloneListsTheCloneUnderTheResource) {
   WriteArchive("Data/a.bin", {"T"});
   Resource* clone = m_manager.CreateResourceOfType(CObjectId("clone"), CObjectId("Clone"), ResourceParam());

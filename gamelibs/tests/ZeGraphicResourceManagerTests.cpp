@@ -9,6 +9,7 @@
 #include "gamelibs/tests/PoolTestSupport.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
   <Resource Type="PlainBox" CommandId="CreateBox"><File Path="Data/Box.bin" Label="BoxWorld"/></Resource>
   <Resource Type="NoBox" CommandId="CreateBox"><File Path="Data/Missing.bin" Label="BoxWorld"/></Resource>
   <Resource Type="LoneRider" CommandId="CreateRider"><File Path="" Label="Cloned"/></Resource>
+  <Resource Type="MechGc" CommandId="LoadFiles"><File Path="Data/Mech.bin" Label="MechWorld"/></Resource>
+  <Resource Type="Mechanic" CommandId="CreateCharacter"><Resource Type="MechGc"/></Resource>
+  <Resource Type="LoneMechanic" CommandId="CreateCharacter"/>
   <Resource Type="UncompressedTexture" Params="Width,Height" CommandId="CreateUncompressedTexture"/>
   <Resource Type="CompressedSuitTexture" CommandId="CreateCompressedTexture"/>
   <Resource Type="CompressedOnlineSuitTexture" CommandId="CreateOnlineCompressedTexture"/>
@@ -39,6 +43,7 @@ class ZeManagerTest : public pooltest::PoolFolderTest {
     PoolFolderTest::SetUp();
     ASSERT_TRUE(MakeImage("Data/List.xml", kList));
     WriteArchive("Data/Box.bin", {"BoxTex"});
+    WriteArchive("Data/Mech.bin", {"MechTex"}, false, "Mech");
     ASSERT_TRUE(m_manager.Initialise("Data/List.xml", &m_engine));
   }
   Resource* Create(const char* type, const ResourceParam& param = ResourceParam()) {
@@ -58,7 +63,7 @@ class ZeManagerTest : public pooltest::PoolFolderTest {
 TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
   const char* const names[] = {"CreateBox", "CreateTrack", "LinkBikeAndRider", "AnimKitInit", "CreateRider",
                                "CreateRiderGeometries", "CreateRaceRider", "CreateCustomRider", "CreateBike",
-                               "CreateCustomBike", "CreateEventSounds", "CreateUncompressedTexture",
+                               "CreateCustomBike", "CreateCharacter", "CreateEventSounds", "CreateUncompressedTexture",
                                "CreateCompressedTexture", "ImportGfxKivXmlFiles", "CreateOnlineCompressedTexture",
                                "CopyCompressedToSuitTexture"};
   for (const char* name : names) EXPECT_NE(m_manager.FindConstructorEntry(CObjectId(name)), nullptr) << name;
@@ -97,6 +102,34 @@ TEST_F(ZeManagerTest, APitBoxLoadsItsMechanicTextsUpToTheFirstMissingOne) {
 TEST_F(ZeManagerTest, ARiderWithoutItsModelIsNotBuilt) {
   EXPECT_EQ(Create("LoneRider"), nullptr);
   EXPECT_EQ(m_manager.GetCreatedCount(), 0);
+}
+
+// A character shares its source's objects in a world of its own, which the race world takes whole.
+TEST_F(ZeManagerTest, ACharacterIsAWorldOverItsSourcesObjectsAndNeedsTheSource) {
+  Resource* mechanic = Create("Mechanic");
+  ASSERT_NE(mechanic, nullptr);
+  Resource* source = mechanic->FindDependencyByType(CObjectId("MechGc"));
+  ASSERT_NE(source, nullptr);
+  KIV::CResourcePack* sourcePack = source->FindPackByLabel(CObjectId("MechWorld"));
+  ASSERT_NE(sourcePack, nullptr);
+  auto* world = dynamic_cast<KIV::CWorld*>(mechanic->FindPackByLabel(CObjectId("Cloned")));
+  ASSERT_NE(world, nullptr);
+  EXPECT_STREQ(world->GetName(), ZE_GraphicResourceManager::kClonedCharacterName);
+  ASSERT_EQ(world->GetObjects().GetSize(), 1);
+  KIV::CObject3d* object = world->GetObjects().GetAt(0);
+  EXPECT_STREQ(object->GetName(), "Mech");
+  EXPECT_EQ(sourcePack->GetManager(KIV::kPackObjects)->GetObjectAt(0), object) << "shared, not copied";
+  EXPECT_EQ(object->GetFlags() & 0x2u, 0x2u);
+
+  KIV::CWorld target("Race");
+  mechanic->TransferToWorld(&target, Resource::kTransferAll);
+  EXPECT_TRUE(target.GetObjects().ContainsObject(object));
+  mechanic->RemoveFromWorld(&target);
+  Drop(mechanic);
+
+  const int created = m_manager.GetCreatedCount();
+  EXPECT_EQ(Create("LoneMechanic"), nullptr) << "a character without a source fails";
+  EXPECT_EQ(m_manager.GetCreatedCount(), created) << "and registers nothing";
 }
 
 TEST(ZeRiderTint, TheColourIsSixHexDigitsAndAnythingElseTintsWhite) {

@@ -49,13 +49,18 @@ void FullViewportQuad(KIV::CRenderDevice* device) {
 
 // The objects through the plug-in's list and the shared draw loop.
 int DrawSorted(CWorldRenderSection& section, KIV::CRenderDevice* device, KIV::CCamera* camera,
-               const KIV::uint8* visibility) {
+               const KIV::uint8* visibility, int viewport) {
   CWRSPlugInInterface* plugIn = section.GetPlugIn();
   if (plugIn == nullptr) return 1;
   PlugInFilter filter;
   filter.count = section.GetObjects().GetSize();
   filter.flags = visibility;
   RenderList* list = plugIn->GetRenderList(visibility != nullptr ? &filter : nullptr, 0, device, camera);
+  // A pass holding objects tells how many it holds and how many of their items it drew.
+  if (filter.count > 0) {
+    RenderLibLog().Debug("sorted pass %s: viewport %d, %d objects, %d items drawn", section.GetName().c_str(), viewport,
+                         filter.count, list != nullptr ? list->count : 0);
+  }
   if (list == nullptr || list->count == 0) return 1;
   return section.DrawPrimitiveList(list, device, section.GetOverrideMaterial() != nullptr);
 }
@@ -76,10 +81,10 @@ void GiveDepthToObjects(const CWorldRenderSection& section, KIV::ITexture* depth
 
 }  // namespace
 
-int DefaultRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int, const KIV::uint8* visibility,
-                                 int, float, float) {
+int DefaultRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
+                                 const KIV::uint8* visibility, int, float, float) {
   if (GetLowQualityModels()) ApplyLowQualityLODs(camera);
-  const int result = DrawSorted(*this, device, camera, visibility);
+  const int result = DrawSorted(*this, device, camera, visibility, viewport);
   if (GetLowQualityModels()) RestoreLODs();
   return result;
 }
@@ -208,7 +213,7 @@ int OutlineRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWorld* wo
   return 1;
 }
 
-int OutlineRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int, const KIV::uint8* visibility,
+int OutlineRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
                                  int, float, float) {
   if (device == nullptr) return 1;
   PrivateRenderTargetManager* targets = TargetsOf(*this);
@@ -220,7 +225,7 @@ int OutlineRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camer
     device->ClearRenderTarget(kPassClearColour, 0, 1.0f, 0);
     device->PushRenderStates();
     device->SetRenderState(0, 168, 8);  // RENDERSTATE_COLORWRITEENABLE: alpha only
-    DrawSorted(*this, device, camera, visibility);
+    DrawSorted(*this, device, camera, visibility, viewport);
     device->PopRenderStates();
     device->Resolve(0);
   }
@@ -259,7 +264,7 @@ void GlowsRenderSection::UpdateObjectLists() {
   RebindDepth();
 }
 
-int GlowsRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int, const KIV::uint8* visibility,
+int GlowsRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
                                int, float, float) {
   if ((GetActiveMask() & 2u) == 0 || device == nullptr) return 1;
   PrivateRenderTargetManager* targets = TargetsOf(*this);
@@ -280,7 +285,7 @@ int GlowsRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera,
   }
   (void)kBackBufferTarget;
   if (m_bClear) device->ClearRenderTarget(kPassClearColour, 0, 1.0f, 0);
-  DrawSorted(*this, device, camera, visibility);
+  DrawSorted(*this, device, camera, visibility, viewport);
   device->Resolve(0);
   return 1;
 }

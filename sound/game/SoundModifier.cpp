@@ -45,7 +45,12 @@ SoundModifier::~SoundModifier() { DestroyValueModifier(m_pMapping); }
 
 void DestroySoundModifier(SoundModifier* modifier) { MemDelete(modifier); }
 
-void SoundModifier::Start() { RefreshInputs(); }
+void SoundModifier::Start() {
+  // The event sounds outlive a race (the race set keeps them): each start finds its targets anew, so
+  // no input reads the vehicle of a race that has gone.
+  for (SoundModifierInput& input : m_SoundModifierInput) input.RequestRefresh();
+  RefreshInputs();
+}
 
 void SoundModifier::ActivateInputs() {
   for (SoundModifierInput& input : m_SoundModifierInput) input.Activate();

@@ -321,6 +321,35 @@ TEST_F(EventSoundTest, AttenuatorAndPitchFollowTheInputProduct) {
   s->Release();
 }
 
+// The event sounds outlive a race: a start after the target's entry was replaced (the next race's
+// vehicle) reads the new one, never the object that went.
+TEST_F(EventSoundTest, EachStartFindsTheInputsTargetsAgain) {
+  CZL_SoundTemplate* t = Template("Sfx/Mod", "Hum");
+  ASSERT_NE(t, nullptr);
+  CZL_Sound* s = t->CreateSound();
+  ASSERT_NE(s, nullptr);
+  SoundAttenuatorModifier attenuator;
+  attenuator.SetSound(s);
+  attenuator.m_SoundModifierInput.Resize(1);
+  attenuator.m_SoundModifierInput[0].m_TargetName.Assign("Tests.Gauge/Speed");
+  attenuator.ActivateInputs();
+  attenuator.Start();
+  attenuator.Update(0.0f);
+  EXPECT_FLOAT_EQ(s->GetAttenuator(), 50.0f);
+
+  auto* next = MemNew<Gauge>();
+  next->speed = 20.0f;
+  KIV::MetadataRegistry::RemoveEntry("Tests.Gauge");
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Tests.Gauge", next, Gauge::GetMetadata()));
+  attenuator.Start();
+  attenuator.Update(0.0f);
+  EXPECT_FLOAT_EQ(s->GetAttenuator(), 20.0f);
+  KIV::MetadataRegistry::RemoveEntry("Tests.Gauge");
+  MemDelete(next);
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Tests.Gauge", &gauge, Gauge::GetMetadata()));
+  s->Release();
+}
+
 TEST_F(EventSoundTest, PositionModifierKeepsASpotWithinACentimetreAndSkipsFlatSounds) {
   CZL_SoundTemplate* t = Template("Sfx/Pos", "Hum");
   ASSERT_NE(t, nullptr);

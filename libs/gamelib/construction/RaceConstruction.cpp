@@ -32,6 +32,10 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "gclib/track/TrackGfxKivMng.h"
+#include "gclib/resources/GraphicComponentResource.h"
+#include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "renderlib/WorldRenderSection.h"
+#include "vehicle/VehicleCfg.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace RaceConstruction {
@@ -522,13 +526,126 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
   return 0;
 }
 
+void Ze_LoadingStep::SetRaceRequests(const RaceRequests& requests) {
+  m_Participants = requests.participants;
+  m_TrackResourceId = requests.trackResourceId;
+}
+
+int Ze_LoadingStep::AddResourcesToWorld(const ResourceManagement::GraphicResourceManagerBase& resources,
+                                        const ResourceManagement::SetManager& sets, KIV::CWorld* world) {
+  if (world == nullptr) return 0;
+  struct Kind {
+    const char* type;
+    KIV::uint32 kinds;
+  };
+  static const Kind kKinds[] = {
+      {"BikeAndRider", 1}, {"ParticleGraphicComponent", 63}, {"Box", 63},
+      {"Track", 13},       {"Mechanic", 63},                 {"CountdownGirl", 63},
+      {"Cameraman", 63},   {"Journalist", 63},               {"StartingGridDummies", 63},
+  };
+  int given = 0;
+  for (const Kind& kind : kKinds) {
+    std::vector<CObjectId> ids;
+    sets.GetResourcesOfType(CObjectId(kind.type), ids);
+    for (const CObjectId& id : ids) {
+      if (ResourceManagement::Resource* resource = resources.FindCreatedResource(id)) {
+        resource->TransferToWorld(world, kind.kinds);
+        ++given;
+      }
+    }
+  }
+  return given;
+}
+
+void Ze_LoadingStep::ApplyTrackLighting(const CTrackGfxKiv* track, CGameWorld& world) {
+  if (track != nullptr && track->m_bNight) {
+    world.SetGfxSwitch(CGameWorld::kPlanarShadows, true);
+    world.SetGfxSwitch(CGameWorld::kShadows, false);
+    world.SetGfxSwitch(CGameWorld::kLowResShadows, false);
+    world.SetGfxSwitch(CGameWorld::kClouds, false);
+    world.SetGfxSwitch(CGameWorld::kDynamicReflection, false);
+    world.EnableClipPlanes(true);
+    if (RenderLib::CWorldRenderSection* flares = world.FindRenderSection("NightLampFlares")) flares->SetSkip(false);
+  } else {
+    world.SetGfxSwitch(CGameWorld::kPlanarShadows, false);
+  }
+  if (track != nullptr && track->m_bDisableDynShadow) {
+    world.SetGfxSwitch(CGameWorld::kShadows, false);
+    world.SetGfxSwitch(CGameWorld::kLowResShadows, false);
+  }
+}
+
+namespace {
+// The first texture of the resource's entry of that label, or null.
+KIV::ITexture* ZeFirstTextureOf(const ResourceManagement::Resource& resource, const char* label) {
+  KIV::CResourcePack* pack = resource.FindPackByLabel(CObjectId(label));
+  if (pack == nullptr || pack->GetTextures().GetSize() == 0) return nullptr;
+  return pack->GetTextures().GetAt(0);
+}
+}  // namespace
+
 void Ze_LoadingStep::FirstGameHook(RaceConstruction::RaceData* data) {
   if (data == nullptr || data->m_pResourceManager == nullptr) return;
+  ZeStepsLog().Info("Load Vehicle And Track");
+  ResourceManagement::GraphicResourceManagerBase* resources = data->m_pResourceManager->GetGraphicResources();
+  ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+  if (resources != nullptr && sets->IsInitialised() && data->m_pWorld != nullptr) {
+    const int given = AddResourcesToWorld(*resources, *sets, data->m_pWorld);
+    ZeStepsLog().Info("%d race resource(s) given to the world", given);
+  }
+  // The track's visibility world: the created track resource's, else the scene pack itself.
   KIV::SafeRelease(data->m_pTrackWorld);
-  const char* scene = data->m_TrackFiles.GetPath("ScnFile0");
-  if (scene[0] == '\0') return;
-  data->m_pTrackWorld = data->m_pResourceManager->AcquireTrackWorld(scene);
-  if (data->m_pTrackWorld == nullptr) ZeStepsLog().Warning("the track scene %s gives no visibility world", scene);
+  using TrackResource = ResourceManagement::OwnedResourceImpl<KIV::CPVSWorld>;
+  auto* track = resources != nullptr ? ResourceManagement::ResourceCast<TrackResource>(
+                                           resources->FindCreatedResource(m_TrackResourceId))
+                                     : nullptr;
+  if (track != nullptr && track->GetObject() != nullptr) {
+    data->m_pTrackWorld = track->GetObject();
+    data->m_pTrackWorld->AddRef();
+    if (CGameWorld* world = data->m_pWorld) {
+      // The track's HDR environment map stays the world's (no environment map is rendered live).
+      if (KIV::ITexture* hdr = ZeFirstTextureOf(*track, "EnvMapHDRTexture")) world->SetGlobalTexture(hdr);
+    }
+  } else {
+    const char* scene = data->m_TrackFiles.GetPath("ScnFile0");
+    if (scene[0] != '\0') {
+      data->m_pTrackWorld = data->m_pResourceManager->AcquireTrackWorld(scene);
+      if (data->m_pTrackWorld == nullptr) ZeStepsLog().Warning("the track scene %s gives no visibility world", scene);
+    }
+  }
+  if (data->m_pWorld != nullptr && data->m_pRaceSettings != nullptr) {
+    ApplyTrackLighting(CTrackGfxKivMng::GetInstance()->FindTrack(data->m_pRaceSettings->Track), *data->m_pWorld);
+  }
+  ZeStepsLog().Info("End of Load Vehicle And Track");
+}
+
+void Ze_LoadingStep::SecondGameHook(RaceConstruction::RaceData* data) { LinkVehicleGraphics(data); }
+
+int Ze_LoadingStep::LinkVehicleGraphics(RaceConstruction::RaceData* data) {
+  int linked = 0, vehicleCount = 0;
+  CAbsRaceSettings* settings = data != nullptr ? data->m_pRaceSettings : nullptr;
+  CZL_BaseVehicleManager* vehicles = data != nullptr && data->m_pRace != nullptr ? data->m_pRace->GetVehicleManager() : nullptr;
+  ResourceManagement::GraphicResourceManagerBase* resources =
+      data != nullptr && data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetGraphicResources() : nullptr;
+  if (settings != nullptr && vehicles != nullptr && resources != nullptr) {
+    const auto& list = vehicles->GetVehicles();
+    vehicleCount = static_cast<int>(list.Count());
+    for (int i = 0; i < vehicleCount; ++i) {
+      CZL_BaseVehicle* vehicle = list[i];
+      // A vehicle beyond the participant list has no participant of its own to take graphics from.
+      if (vehicle == nullptr || i >= settings->Partecipant.Count() || settings->Partecipant[i] == nullptr) continue;
+      const auto entry = m_Participants.find(settings->Partecipant[i]->ParticipantHash.GetKey());
+      if (entry == m_Participants.end()) continue;
+      auto* pair = ResourceManagement::ResourceCast<ResourceManagement::GraphicComponentResource>(
+          resources->FindCreatedResource(entry->second));
+      if (pair == nullptr || pair->GetObject() == nullptr) continue;
+      vehicle->SetGraphicComponent(pair->GetObject());
+      ++linked;
+    }
+    ZeStepsLog().Info("%d of %d vehicle(s) linked to their bike and rider graphics", linked, vehicleCount);
+  }
+  m_Participants.clear();
+  return linked;
 }
 
 void Ze_LoadingStep::LoadOverprints(RaceConstruction::RaceData* data) {
@@ -605,9 +722,31 @@ KIV::int32 Ze_RestorePhysicsPositionStep::Execute(WorkSequence::SequenceData* se
 }
 
 void Ze_SetupStep::FirstGameHook(RaceConstruction::RaceData* data) {
-  if (CZL_GraphicsManager* graphics = data != nullptr ? RaceConstruction::GraphicsOf(data->m_pRace) : nullptr) {
-    graphics->AddAllVehicles();
+  ResourceManagement::GraphicResourceManagerBase* resources =
+      data != nullptr && data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetGraphicResources() : nullptr;
+  RegisterEffectComponents(data, resources, *ResourceManagement::SetManager::GetInstance());
+}
+
+int Ze_SetupStep::RegisterEffectComponents(RaceConstruction::RaceData* data,
+                                           const ResourceManagement::GraphicResourceManagerBase* resources,
+                                           const ResourceManagement::SetManager& sets) {
+  CZL_GraphicsManager* graphics = data != nullptr ? RaceConstruction::GraphicsOf(data->m_pRace) : nullptr;
+  if (graphics == nullptr) return 0;
+  graphics->AddAllVehicles();
+  if (resources == nullptr || !sets.IsInitialised()) return 0;
+  std::vector<CObjectId> ids;
+  sets.GetResourcesOfType(CObjectId("ParticleGraphicComponent"), ids);
+  sets.GetResourcesOfType(CObjectId("RainGraphicComponent"), ids);
+  int registered = 0;
+  for (const CObjectId& id : ids) {
+    auto* effect = ResourceManagement::ResourceCast<ResourceManagement::GraphicComponentResource>(
+        resources->FindCreatedResource(id));
+    if (effect == nullptr || effect->GetObject() == nullptr) continue;
+    graphics->RegisterGraphicComponent(effect->GetObject());
+    ++registered;
   }
+  ZeStepsLog().Info("%d effect component(s) join the race's graphics", registered);
+  return registered;
 }
 
 // Start-up object: the race's construction record is known by name before any data is read.

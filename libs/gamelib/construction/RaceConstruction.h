@@ -139,6 +139,9 @@ void ResetSharedBufferFillMark();
 
 class CTrackGfxKiv;
 class CVehicleCfg;
+namespace KIV {
+class CWorld;
+}
 namespace ResourceManagement {
 class GraphicResourceManagerBase;
 }
@@ -147,8 +150,13 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
  public:
   static constexpr int kPathSize = 260;
   KIV::int32 Execute(WorkSequence::SequenceData* data) override;
-  // The track's scene: its visibility world into the record's track-world slot.
+  // The vehicles and the track (before the extra data and the checkpoints): the race set's created
+  // resources into the world, the track's visibility world into the record's track-world slot (the
+  // created track resource's, else the scene pack "ScnFile0" names) with its environment maps, the
+  // track's lighting.
   void FirstGameHook(RaceConstruction::RaceData* data) override;
+  // Once the race has built its vehicles: LinkVehicleGraphics.
+  void SecondGameHook(RaceConstruction::RaceData* data) override;
   // The race's 3D overprint pages: its GUI layers set up on the engine's device and loaded from
   // "Data/Overprint3d/Overprints.xml"; they become the running race's layers.
   static void LoadOverprints(RaceConstruction::RaceData* data);
@@ -173,13 +181,41 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
                              ResourceManagement::ResourceParam& out);
   static void BuildRiderParam(const CVehicleCfg& participant, ResourceManagement::ResourceParam& out);
   static void BuildRiderTexturesParam(const CVehicleCfg& participant, ResourceManagement::ResourceParam& out);
+
+  // The pair identifier of each participant and the track's resource identifier, from the requests
+  // the race set was applied with (made on the main thread before the race is built).
+  void SetRaceRequests(const RaceRequests& requests);
+  const std::map<KIV::uint64, CObjectId>& GetParticipantMap() const { return m_Participants; }
+  const CObjectId& GetTrackResourceId() const { return m_TrackResourceId; }
+
+  // Every created resource the set manager tracks of the race's kinds ("BikeAndRider" objects only,
+  // "Track" objects, materials and textures, the others whole) is given to the world; the count.
+  static int AddResourcesToWorld(const ResourceManagement::GraphicResourceManagerBase& resources,
+                                 const ResourceManagement::SetManager& sets, KIV::CWorld* world);
+  // A night track: planar shadows on, dynamic shadows, clouds and dynamic reflection off, the clip
+  // planes and the "NightLampFlares" section on; a day track: planar shadows off. "DisableDynShadow"
+  // turns the dynamic shadows off either way.
+  static void ApplyTrackLighting(const CTrackGfxKiv* track, CGameWorld& world);
+  // Vehicle i takes the graphic component of participant i's pair (a vehicle beyond the participant
+  // list, without a pair or whose pair is not a created graphic component keeps none); the map is
+  // emptied. The count of vehicles linked.
+  int LinkVehicleGraphics(RaceConstruction::RaceData* data);
+
+ private:
+  std::map<KIV::uint64, CObjectId> m_Participants;
+  CObjectId m_TrackResourceId;
 };
 
 class Ze_SetupStep : public RaceConstruction::SetupStep {
  public:
   KIV::int32 Execute(WorkSequence::SequenceData* data) override;
-  // Every vehicle of the race joins the vehicle graphic manager.
+  // RegisterEffectComponents.
   void FirstGameHook(RaceConstruction::RaceData* data) override;
+  // Every vehicle of the race joins the vehicle graphic manager, then the graphic components of the
+  // race set's "ParticleGraphicComponent" and "RainGraphicComponent" resources; the count of those.
+  static int RegisterEffectComponents(RaceConstruction::RaceData* data,
+                                      const ResourceManagement::GraphicResourceManagerBase* resources,
+                                      const ResourceManagement::SetManager& sets);
 };
 
 class Ze_RestorePhysicsPositionStep : public WorkSequence::SequenceStep {

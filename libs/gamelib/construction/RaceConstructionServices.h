@@ -21,6 +21,7 @@ class CManagerBase;
 class CPVSWorld;
 }  // namespace KIV
 namespace ResourceManagement {
+class GraphicResourceManagerBase;
 class SceneFileTable;
 }
 
@@ -59,6 +60,9 @@ class IRaceResourceManager {
   }
   // Releases a resource acquired for the race through the set manager.
   virtual void ReleaseResource(const CObjectId& id) { (void)id; }
+  // The graphic resource manager whose created resources (the race set's track, bikes and riders)
+  // the loading puts into the race; null: the race is built without them.
+  virtual ResourceManagement::GraphicResourceManagerBase* GetGraphicResources() { return nullptr; }
 };
 
 // The race's skid marks and the vehicle manager's track files.

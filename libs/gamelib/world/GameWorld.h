@@ -151,6 +151,7 @@ class CGameWorld : public RenderLib::Base3dWorld {
   void SetGfxSwitch(int which, bool on) {
     if (which >= 0 && which < kGfxSwitchCount) m_abGfxSwitch[which] = on;
   }
+  bool GetGfxSwitch(int which) const { return which >= 0 && which < kGfxSwitchCount && m_abGfxSwitch[which]; }
   void SetReflectionEnabled(bool on) { m_bReflectionEnabled = on; }
   void RequestPhotoMode(bool on) { m_bPhotoModeRequested = on; }
   float GetEvolvingTrackAmount(int i) const { return i >= 0 && i < 3 ? m_afEvolving[i] : 0.0f; }

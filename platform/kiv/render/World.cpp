@@ -2,6 +2,7 @@
 
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/LODModel.h"
 
 #include <map>
 #include <mutex>
@@ -186,15 +187,36 @@ void ListMesh(CWorld* world, CMesh* mesh) {
 
 CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const std::string& suffix) {
   std::string name = std::string(source->GetName()) + suffix;
-  CObject3d* copy = NewObject<CObject3d>(name.c_str(), source->GetClassID());
+  // A model stays a model: its copy draws the same levels of detail.
+  const auto* model = dynamic_cast<const CLODModel3d*>(source);
+  CLODModel3d* modelCopy = model != nullptr ? NewObject<CLODModel3d>(name.c_str(), source->GetClassID()) : nullptr;
+  CObject3d* copy = model != nullptr ? modelCopy : NewObject<CObject3d>(name.c_str(), source->GetClassID());
   if (copy == nullptr) return nullptr;
   copy->SetLocalMatrix(source->GetLocalMatrix());
   for (int p = 0; p < source->GetPropertyCount(); ++p) {
     const auto& property = source->GetPropertyAt(p);
     copy->SetProperty(property.first.c_str(), property.second.c_str());
   }
+  // What the world files the copy by and draws it with: its flags, its user properties (shared,
+  // read only), its bounds.
+  copy->SetFlags(source->GetFlags());
+  copy->SetUserData(source->GetUserData());
+  const float* sphere = source->GetLocalBoundingSphere();
+  copy->SetLocalBoundingSphere(sphere[0], sphere[1], sphere[2], sphere[3]);
+  if (source->HasBoundingBox()) copy->SetLocalBoundingBox(source->GetBoundingBoxMin(), source->GetBoundingBoxMax());
+  copy->GetBoundingBox() = source->GetBoundingBox();
   copy->SetMesh(source->GetMesh());
   ListMesh(world, source->GetMesh());
+  if (model != nullptr) {
+    for (int level = 0; level < model->GetLevelCount(); ++level) {
+      const int index = modelCopy->AddLevel(model->GetLevelDistance(level), model->GetLevelMesh(level, 0));
+      ListMesh(world, model->GetLevelMesh(level, 0));
+      for (int m = 1; m < model->GetLevelMeshCount(level); ++m) {
+        modelCopy->AddLevelMesh(index, model->GetLevelMesh(level, m));
+        ListMesh(world, model->GetLevelMesh(level, m));
+      }
+    }
+  }
   world->GetObjects().Add(copy);
   if (withChildren) {
     for (int c = 0; c < source->GetChildCount(); ++c) {
