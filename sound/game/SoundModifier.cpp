@@ -48,7 +48,7 @@ void DestroySoundModifier(SoundModifier* modifier) { MemDelete(modifier); }
 void SoundModifier::Start() {
   // The event sounds outlive a race (the race set keeps them): each start finds its targets anew, so
   // no input reads the vehicle of a race that has gone.
-  for (SoundModifierInput& input : m_SoundModifierInput) input.RequestRefresh();
+  ForgetInputTargets();
   RefreshInputs();
 }
 

@@ -72,8 +72,6 @@ class SoundModifierInput {
   void OnUpdateEvent() { m_bNeedsRefresh = true; }
   // Runs the query (and refreshes the condition) when an update event asked for it.
   void Refresh();
-  // The next Refresh resolves the target again (its object may have gone with a race).
-  void RequestRefresh() { m_bNeedsRefresh = true; }
   bool IsEnabled() const;
   // Disabled: true, out untouched. Otherwise the single value as a number, mapped when there is a
   // mapping; a value that cannot be read gives out = 0 and false.
