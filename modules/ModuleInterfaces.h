@@ -225,7 +225,6 @@ class IOptionsModule : public IModule {
   float ToPlayerLength(float metres) { return GetMeterUnit() ? metres : metres * 0.00062150403f; }
   // The current player's riding helps into his vehicle of the running race.
   virtual void ApplyRidingHelpsToVehicle() = 0;
-  void ApplyRealismToVehicle() { ApplyRidingHelpsToVehicle(); }  // the older name of the same step
   virtual void ApplyIdealTrajectory() = 0;
   // The current player's riding helps; with forced, a value the simulation level locks wins.
   virtual void SetSimulationLevelId(const CObjectId& id) = 0;

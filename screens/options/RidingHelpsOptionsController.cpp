@@ -346,7 +346,7 @@ void RidingHelpsOptionsController::Save() {
     RidingWriteHelp(*options, help, Screens::OptionEntry(m_Current, m_Helps[help]), view);
   }
   if (m_bInGame) {
-    options->ApplyRealismToVehicle();
+    options->ApplyRidingHelpsToVehicle();
     options->ApplyIdealTrajectory();
   }
 }
