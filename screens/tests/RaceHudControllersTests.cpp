@@ -118,6 +118,10 @@ class GaugeEvents {
 class RaceHudTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The HUD's draw counter is the program's: start each test from its initial grant, whatever the
+    // tests before left.
+    while (GetOverprintDrawCounter() < 1) EnableOverprintDraw(true);
+    while (GetOverprintDrawCounter() > 1) EnableOverprintDraw(false);
     m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI, -1}});
     m_race = std::make_unique<racetest::TestRace>();
     m_race->Init(m_settings, nullptr);
