@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "gclib/TransformMatrix.h"
@@ -49,9 +50,21 @@ CZL_XmlElement* Anim3DChild(CZL_XmlElement* element, const char16_t* name) {
   return nullptr;
 }
 
-KIV::TString<char> Anim3DAttribute(CZL_XmlElement* element, const char16_t* name) {
+// An attribute's value as text of at most `limit` characters: a longer one is cut (with a warning).
+KIV::TString<char> Anim3DAttribute(CZL_XmlElement* element, const char16_t* name,
+                                   size_t limit = Animation3DBehaviour::kFileValueLength) {
   KIV::TString<char> out;
-  if (element != nullptr) out.AssignWide(element->GetAttributeW(name));
+  if (element == nullptr) return out;
+  out.AssignWide(element->GetAttributeW(name));
+  const size_t length = std::strlen(out.c_str());
+  if (length > limit) {
+    std::string cut(out.c_str(), limit);
+    std::string attribute;
+    for (const char16_t* c = name; *c != 0; ++c) attribute.push_back(static_cast<char>(*c));
+    Anim3DLog().Warning("3D animations: the \"%s\" value of %zu characters is cut to %zu", attribute.c_str(), length,
+                        limit);
+    out = cut.c_str();
+  }
   return out;
 }
 
@@ -234,7 +247,7 @@ void Animation3DBehaviour::SetXmlData(const Text& path) {
   LoadXml(path.c_str());
 }
 
-bool Animation3DBehaviour::LoadXml(const char* path) {
+bool Animation3DBehaviour::LoadXml(const char* path, bool replace) {
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
   if (manager == nullptr || path == nullptr || path[0] == '\0') return false;
   CZL_XmlDoc* document = manager->OpenDocument(path, true);
@@ -246,6 +259,11 @@ bool Animation3DBehaviour::LoadXml(const char* path) {
     Anim3DLog().Warning("3D animations \"%s\": the file does not parse", path);
     manager->Close(document);
     return false;
+  }
+  if (replace) {
+    const std::vector<TargetedAnim*> running = m_running;
+    for (TargetedAnim* anim : running) Stop(*anim);
+    ClearAll();
   }
   CZL_XmlElement* root = document->GetRoot();
   for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext())
@@ -272,13 +290,10 @@ void Animation3DBehaviour::ReadAnimInfo(CZL_XmlElement* element) {
   definition.endPos = Anim3DVector(Anim3DChild(element, u"EndPos"));
   definition.endRot = Anim3DVector(Anim3DChild(element, u"EndRot"));
   if (CZL_XmlElement* sub = Anim3DChild(element, u"SubAnim")) {
-    KIV::TString<char> list = Anim3DAttribute(sub, u"NameList");
     // The list is read through a buffer of its own size; a longer one is cut there.
+    KIV::TString<char> list = Anim3DAttribute(sub, u"NameList", kNameListLength);
     char buffer[kNameListLength + 1] = {};
     std::strncpy(buffer, list.c_str(), kNameListLength);
-    if (std::strlen(list.c_str()) > kNameListLength)
-      Anim3DLog().Warning("3D animations \"%s\": a \"NameList\" longer than %zu characters is cut", m_xmlFile.c_str(),
-                          kNameListLength);
     float sum = 0.0f;
     int appended = 0;
     for (char* name = std::strtok(buffer, ","); name != nullptr; name = std::strtok(nullptr, ",")) {
@@ -320,10 +335,7 @@ void Animation3DBehaviour::ClearAll() {
 
 void Animation3DBehaviour::OnXmlReload(const char* text) {
   if (m_xmlFile.IsEmpty() || text == nullptr || std::strstr(m_xmlFile.c_str(), text) == nullptr) return;
-  const std::vector<TargetedAnim*> running = m_running;
-  for (TargetedAnim* anim : running) Stop(*anim);
-  ClearAll();
-  LoadXml(m_xmlFile.c_str());
+  LoadXml(m_xmlFile.c_str(), true);
 }
 
 // ---- playing

@@ -27,6 +27,9 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
   using Text = KIV::TString<char>;
   // The longest "NameList" or "SubAnim" text read; longer ones are cut here.
   static constexpr size_t kNameListLength = 255;
+  // The longest other value of the definitions file (names, actions, paths, numbers); longer ones
+  // are cut here.
+  static constexpr size_t kFileValueLength = 127;
 
   struct AnimDefinition {
     CObjectId name;
@@ -73,8 +76,9 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
   void FastForward(TargetedAnim& anim);
   void Stop(TargetedAnim& anim);
   void Restart(TargetedAnim& anim);
-  // False when the file does not open or parse (nothing changes then).
-  bool LoadXml(const char* path);
+  // Reads the definitions file (false when it does not open or parse); with `replace` the definitions and targeted animations are dropped
+  // first, but only once the file has been read. A file that cannot be read changes nothing.
+  bool LoadXml(const char* path, bool replace = false);
   void OnXmlReload(const char* text);
 
   // ---- descriptor keys

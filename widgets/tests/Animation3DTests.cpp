@@ -277,6 +277,44 @@ TEST_F(Anim3DTest, BrokenFileChangesNothing) {
   std::remove(path.c_str());
 }
 
+// Values longer than the file's 127-character fields are cut there: the definition and its action
+// are known under the first 127 characters of their names.
+TEST_F(Anim3DTest, FileValuesLongerThanTheirFieldAreCut) {
+  const std::string name(200, 'N');
+  const std::string action = std::string(150, 'A');
+  const std::string number = "2" + std::string(140, '0');
+  const std::string path = WriteFile("anim3d_long.xml", "<Anims><AnimInfo Name=\"" + name + "\"><Info Duration=\"" +
+                                                            number + "\"/><Action Start=\"" + action +
+                                                            "\"/></AnimInfo></Anims>");
+  anim->SetXmlData(path.c_str());
+  const size_t field = Animation3DBehaviour::kFileValueLength;
+  EXPECT_EQ(anim->FindDefinition(CObjectId(name.c_str())), nullptr);
+  const Animation3DBehaviour::AnimDefinition* cut = anim->FindDefinition(CObjectId(name.substr(0, field).c_str()));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->actionAtStart, CObjectId(action.substr(0, field).c_str()));
+  EXPECT_TRUE(std::isfinite(cut->duration));
+  EXPECT_LE(cut->duration, 1.0e7f) << "a huge number is held within the file's range";
+  std::remove(path.c_str());
+}
+
+// A reload whose file can no longer be read keeps the definitions and the running animation.
+TEST_F(Anim3DTest, ReloadOfAnUnreadableFileChangesNothing) {
+  const std::string path = WriteFile("anim3d_gone.xml",
+                                     "<Anims><AnimInfo Name=\"Rise\"><Info Duration=\"2\"/><EndPos Y=\"5\"/></AnimInfo>"
+                                     "<TargetAnim><Actions Start=\"GO\"/><Anim Name=\"Rise\"/></TargetAnim></Anims>");
+  anim->SetXmlData(path.c_str());
+  anim->HandleAction(CObjectId("GO"), KIV::GVariant(), CObjectId(""));
+  Frames(1, 0.5f);
+  ASSERT_EQ(anim->GetRunningCount(), 1);
+  WriteFile("anim3d_gone.xml", "<Anims><AnimInfo");
+  const char* name = "anim3d_gone";
+  EventRegistry::GetInstance()->RaiseEvent("UIXmlReload", nullptr, &name);
+  EXPECT_EQ(anim->GetRunningCount(), 1);
+  EXPECT_NE(anim->FindDefinition(CObjectId("Rise")), nullptr);
+  EXPECT_NE(anim->FindTargetedAnim(CObjectId("GO")), nullptr);
+  std::remove(path.c_str());
+}
+
 TEST_F(Anim3DTest, SampleFileAnimatesTheTrophyOnItsFrameLabelAndReloads) {
   const std::string path = WriteFile("anim3d_podium.xml", [] {
     std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/Podium3DAnims.xml");
