@@ -157,13 +157,15 @@ class SwitchSamplePageTest : public movietest::PlayTest {
   Widgets::View* m_view = nullptr;
 };
 
-// The pad's steps are not checked here: the arrows lie in the root button's record clip, which the
-// real player does not hand to the arrow widgets yet (the switch's own tests step it over bound clips).
-TEST_F(SwitchSamplePageTest, SwitchShowsItsFirstEntryAndTheTrophyFollowsItsPath) {
+// The first press gives the page the pad; then right, left, right, right and a right at the end of
+// the list that goes nowhere. The arrows lie in the root button's record clip.
+TEST_F(SwitchSamplePageTest, ThePadStepsTheSwitchAndTheTrophyFollowsItsPath) {
   const SwitchSampleRun run = Run();
   ASSERT_EQ(run.values.size(), 6u);
-  EXPECT_EQ(run.values.front(), 0);
-  EXPECT_EQ(run.texts.front(), "Easy") << "the value field shows the list's first entry";
+  EXPECT_EQ(run.values, (std::vector<int>{0, 1, 0, 1, 2, 2}));
+  EXPECT_EQ(run.texts, (std::vector<std::string>{"Easy", "Normal", "Easy", "Normal", "Hard", "Hard"}));
+  EXPECT_EQ(run.arrows, (std::vector<std::string>{">", "<>", ">", "<>", "<", "<"}))
+      << "an arrow shows only where a step leads";
   // The trophy starts below its place and rises to it, then its looping show goes on.
   ASSERT_GE(run.trophyY.size(), 10u);
   float lowest = 0.0f, highest = -100.0f;
