@@ -393,7 +393,9 @@ bool Animation3DBehaviour::Advance(TargetedAnim& anim, float dt) {
   widget->Set3DYAxis(KIV::GVector3{rows.m[1][0], rows.m[1][1], rows.m[1][2]});
   widget->Set3DZAxis(KIV::GVector3{rows.m[2][0], rows.m[2][1], rows.m[2][2]});
   if (!leaf.started) {
-    if (leaf.actionAtStart != Anim3DNone()) SendEvent(leaf.actionAtStart, KIV::GVariant());
+    // The leaves a fast-forward jumps over send nothing: a start action naming its own animation's
+    // trigger would restart it again after every restart.
+    if (leaf.actionAtStart != Anim3DNone() && !m_fastForwarding) SendEvent(leaf.actionAtStart, KIV::GVariant());
     leaf.started = true;
   }
 

@@ -277,6 +277,25 @@ TEST_F(Anim3DTest, BrokenFileChangesNothing) {
   std::remove(path.c_str());
 }
 
+// A leaf whose start action is its own animation's trigger: its start restarts the running
+// animation (to its end, then from the start); the leaves the fast-forward jumps over send nothing,
+// so the restart ends.
+TEST_F(Anim3DTest, AStartActionThatRetriggersItsOwnAnimationEnds) {
+  const std::string path = WriteFile("anim3d_self.xml",
+                                     "<Anims><AnimInfo Name=\"Rise\"><Info Duration=\"1\"/><EndPos Y=\"4\"/>"
+                                     "<Action Start=\"GO\"/></AnimInfo>"
+                                     "<TargetAnim><Target Path=\"MDL_trophy\"/><Actions Start=\"GO\"/>"
+                                     "<Anim Name=\"Rise\"/></TargetAnim></Anims>");
+  anim->SetXmlData(path.c_str());
+  ASSERT_NE(anim->FindTargetedAnim(CObjectId("GO")), nullptr);
+  anim->HandleAction(CObjectId("GO"), KIV::GVariant(), CObjectId(""));
+  Frames(3, 0.25f);
+  EXPECT_EQ(anim->GetRunningCount(), 1);
+  EXPECT_GE(Heard("GO"), 1);
+  EXPECT_TRUE(std::isfinite(Position(trophy).y));
+  std::remove(path.c_str());
+}
+
 // Values longer than the file's 127-character fields are cut there: the definition and its action
 // are known under the first 127 characters of their names.
 TEST_F(Anim3DTest, FileValuesLongerThanTheirFieldAreCut) {
