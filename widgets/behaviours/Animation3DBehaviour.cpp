@@ -28,6 +28,16 @@ constexpr float kAnim3DDegrees = 57.2957763671875f;
 constexpr float kAnim3DRadians = 0.01745329238474369f;
 // A bound on the leaves a fast-forward plays, for trees whose leaves never end by themselves.
 constexpr int kAnim3DFastForwardSteps = 100000;
+constexpr int kAnim3DRestartsPerFrame = 4;
+// Sub-animations are copies: a list of lists of lists grows by its product. A definition holds at
+// most this many nodes; a sub-animation that would pass it is skipped.
+constexpr size_t kAnim3DMaxNodes = 4096;
+
+size_t Anim3DNodeCount(const Animation3DBehaviour::AnimDefinition& definition) {
+  size_t count = 1;
+  for (const auto& child : definition.children) count += Anim3DNodeCount(child);
+  return count;
+}
 
 const KIV::LogContext& Anim3DLog() {
   static const KIV::LogContext s_log("/UI/WIDGETS/ANIM3D");
@@ -205,7 +215,14 @@ void Animation3DBehaviour::Start3DAnimDefinition(const CObjectId& name) {
 }
 
 void Animation3DBehaviour::PushSubAnim(const CObjectId& name) {
-  if (const AnimDefinition* found = FindDefinition(name)) m_building.children.push_back(*found);
+  const AnimDefinition* found = FindDefinition(name);
+  if (found == nullptr) return;
+  if (Anim3DNodeCount(m_building) + Anim3DNodeCount(*found) > kAnim3DMaxNodes) {
+    Anim3DLog().Warning("3D animations: a definition holds more than %zu sub-animations; one is skipped",
+                        kAnim3DMaxNodes);
+    return;
+  }
+  m_building.children.push_back(*found);
 }
 
 void Animation3DBehaviour::End3DAnimDefinition(const CObjectId& name) {
@@ -299,6 +316,11 @@ void Animation3DBehaviour::ReadAnimInfo(CZL_XmlElement* element) {
     for (char* name = std::strtok(buffer, ","); name != nullptr; name = std::strtok(nullptr, ",")) {
       const AnimDefinition* child = FindDefinition(Anim3DId(name));
       if (child == nullptr) continue;
+      if (Anim3DNodeCount(definition) + Anim3DNodeCount(*child) > kAnim3DMaxNodes) {
+        Anim3DLog().Warning("3D animations \"%s\": \"%s\" holds more than %zu sub-animations; \"%s\" is skipped",
+                            m_xmlFile.c_str(), Anim3DAttribute(element, u"Name").c_str(), kAnim3DMaxNodes, name);
+        continue;
+      }
       definition.children.push_back(*child);
       sum += child->duration;
       ++appended;
@@ -393,9 +415,7 @@ bool Animation3DBehaviour::Advance(TargetedAnim& anim, float dt) {
   widget->Set3DYAxis(KIV::GVector3{rows.m[1][0], rows.m[1][1], rows.m[1][2]});
   widget->Set3DZAxis(KIV::GVector3{rows.m[2][0], rows.m[2][1], rows.m[2][2]});
   if (!leaf.started) {
-    // The leaves a fast-forward jumps over send nothing: a start action naming its own animation's
-    // trigger would restart it again after every restart.
-    if (leaf.actionAtStart != Anim3DNone() && !m_fastForwarding) SendEvent(leaf.actionAtStart, KIV::GVariant());
+    if (leaf.actionAtStart != Anim3DNone()) SendEvent(leaf.actionAtStart, KIV::GVariant());
     leaf.started = true;
   }
 
@@ -458,8 +478,14 @@ void Animation3DBehaviour::Restart(TargetedAnim& anim) {
 }
 
 void Animation3DBehaviour::Trigger(const CObjectId& id) {
-  if (TargetedAnim* anim = FindTargetedAnim(id)) {
+  TargetedAnim* anim = FindTargetedAnim(id);
+  // A start action that names a running animation's trigger restarts it, and its fast-forward
+  // raises the start actions again: a cycle of them ends after a few restarts a frame.
+  if (anim != nullptr && anim->active && IsRunning(anim) && anim->restartsThisFrame >= kAnim3DRestartsPerFrame)
+    anim = nullptr;
+  if (anim != nullptr) {
     if (anim->active && IsRunning(anim)) {
+      ++anim->restartsThisFrame;
       // Running: it jumps to its end from where it stands and plays again from the start.
       Restart(*anim);
     } else {
@@ -489,6 +515,7 @@ bool Animation3DBehaviour::OnFrameLabel(const char* label) {
 }
 
 void Animation3DBehaviour::Update(float frameTime) {
+  for (TargetedAnim* anim : m_running) anim->restartsThisFrame = 0;
   if (GetTarget(0) == nullptr) return;
   for (size_t i = 0; i < m_running.size(); ++i) Advance(*m_running[i], frameTime);
   for (TargetedAnim* anim : m_toRemove) {

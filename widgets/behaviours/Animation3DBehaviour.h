@@ -55,6 +55,9 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
     float time = -1.0f;
     bool active = false;
     CObjectId stopTrigger;
+    // Restarts since the last update: start actions that trigger running animations again (their own
+    // or each other's) are cut off after a few.
+    int restartsThisFrame = 0;
     TargetedAnim();
   };
 

@@ -278,8 +278,8 @@ TEST_F(Anim3DTest, BrokenFileChangesNothing) {
 }
 
 // A leaf whose start action is its own animation's trigger: its start restarts the running
-// animation (to its end, then from the start); the leaves the fast-forward jumps over send nothing,
-// so the restart ends.
+// animation (to its end, then from the start), whose fast-forward raises it again: a few restarts a
+// frame, then the cycle ends.
 TEST_F(Anim3DTest, AStartActionThatRetriggersItsOwnAnimationEnds) {
   const std::string path = WriteFile("anim3d_self.xml",
                                      "<Anims><AnimInfo Name=\"Rise\"><Info Duration=\"1\"/><EndPos Y=\"4\"/>"
@@ -291,8 +291,44 @@ TEST_F(Anim3DTest, AStartActionThatRetriggersItsOwnAnimationEnds) {
   anim->HandleAction(CObjectId("GO"), KIV::GVariant(), CObjectId(""));
   Frames(3, 0.25f);
   EXPECT_EQ(anim->GetRunningCount(), 1);
-  EXPECT_GE(Heard("GO"), 1);
+  EXPECT_GE(Heard("GO"), 3);
+  EXPECT_LE(Heard("GO"), 3 * 8) << "a bounded number of restarts a frame";
   EXPECT_TRUE(std::isfinite(Position(trophy).y));
+  std::remove(path.c_str());
+}
+
+// Started and at once stopped by one action: the element jumps to the end keyframes, the start
+// action is raised.
+TEST_F(Anim3DTest, TheSameActionStartingAndStoppingPlaysToTheEndAtOnce) {
+  Leaf("Slide", 1.0f, V(10, 0, 0), "SLIDE_STARTS");
+  anim->AddTargetedAnim(Items({"GO", "GO", "Slide", "MDL_bike"}));
+  anim->Trigger(CObjectId("GO"));
+  EXPECT_FLOAT_EQ(Position(bike).x, 10.0f);
+  EXPECT_EQ(Heard("SLIDE_STARTS"), 1);
+  Frames(1, 0.25f);
+  EXPECT_EQ(anim->GetRunningCount(), 0);
+  EXPECT_FLOAT_EQ(Position(bike).x, 10.0f);
+}
+
+// Sub-animations are copies, so lists of lists grow by their product: a definition keeps at most
+// 4096 nodes and skips the sub-animations past that.
+TEST_F(Anim3DTest, NestedSubAnimationListsStopAtTheirNodeBound) {
+  std::string sixteen[3];
+  for (int n = 0; n < 16; ++n)
+    for (int level = 0; level < 3; ++level) sixteen[level] += std::string(n > 0 ? "," : "") + "ABC"[level];
+  const std::string path =
+      WriteFile("anim3d_nested.xml", "<Anims><AnimInfo Name=\"A\"><Info Duration=\"1\"/></AnimInfo>"
+                                     "<AnimInfo Name=\"B\"><SubAnim NameList=\"" + sixteen[0] + "\"/></AnimInfo>"
+                                     "<AnimInfo Name=\"C\"><SubAnim NameList=\"" + sixteen[1] + "\"/></AnimInfo>"
+                                     "<AnimInfo Name=\"D\"><SubAnim NameList=\"" + sixteen[2] + "\"/></AnimInfo></Anims>");
+  anim->SetXmlData(path.c_str());
+  const Animation3DBehaviour::AnimDefinition* c = anim->FindDefinition(CObjectId("C"));
+  const Animation3DBehaviour::AnimDefinition* d = anim->FindDefinition(CObjectId("D"));
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(c->children.size(), 16u);
+  EXPECT_EQ(d->children.size(), 15u) << "15 copies of C's 273 nodes and D itself make 4096";
+  EXPECT_FLOAT_EQ(d->duration, 15.0f * 16.0f * 16.0f);
   std::remove(path.c_str());
 }
 
