@@ -29,6 +29,7 @@ constexpr float kAnim3DRadians = 0.01745329238474369f;
 // A bound on the leaves a fast-forward plays, for trees whose leaves never end by themselves.
 constexpr int kAnim3DFastForwardSteps = 100000;
 constexpr int kAnim3DRestartsPerFrame = 4;
+constexpr int kAnim3DTriggersPerFrame = 256;
 // Sub-animations are copies: a list of lists of lists grows by its product. A definition holds at
 // most this many nodes; a sub-animation that would pass it is skipped.
 constexpr size_t kAnim3DMaxNodes = 4096;
@@ -478,6 +479,14 @@ void Animation3DBehaviour::Restart(TargetedAnim& anim) {
 }
 
 void Animation3DBehaviour::Trigger(const CObjectId& id) {
+  if (m_triggersThisFrame >= kAnim3DTriggersPerFrame) {
+    if (m_triggersThisFrame++ == kAnim3DTriggersPerFrame)
+      Anim3DLog().Warning("3D animations \"%s\": more than %d triggers in one frame (start actions that trigger "
+                          "each other): the rest are dropped",
+                          m_xmlFile.c_str(), kAnim3DTriggersPerFrame);
+    return;
+  }
+  ++m_triggersThisFrame;
   TargetedAnim* anim = FindTargetedAnim(id);
   // A start action that names a running animation's trigger restarts it, and its fast-forward
   // raises the start actions again: a cycle of them ends after a few restarts a frame.
@@ -516,6 +525,7 @@ bool Animation3DBehaviour::OnFrameLabel(const char* label) {
 
 void Animation3DBehaviour::Update(float frameTime) {
   for (TargetedAnim* anim : m_running) anim->restartsThisFrame = 0;
+  m_triggersThisFrame = 0;
   if (GetTarget(0) == nullptr) return;
   for (size_t i = 0; i < m_running.size(); ++i) Advance(*m_running[i], frameTime);
   for (TargetedAnim* anim : m_toRemove) {

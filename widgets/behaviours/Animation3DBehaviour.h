@@ -125,6 +125,8 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
   RegistryMethodHandler<Animation3DBehaviour, const char*> m_reloadHandler;
   // Set while an animation is brought to its end: loops end with their pass.
   bool m_fastForwarding = false;
+  // Triggers since the last update: start actions that trigger each other in a cycle end there.
+  int m_triggersThisFrame = 0;
 };
 
 // The Euler angles (radians) that EulerToMatrix turns back into the rotation part of the matrix,

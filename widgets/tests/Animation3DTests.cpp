@@ -310,6 +310,20 @@ TEST_F(Anim3DTest, TheSameActionStartingAndStoppingPlaysToTheEndAtOnce) {
   EXPECT_FLOAT_EQ(Position(bike).x, 10.0f);
 }
 
+// Two animations on one target whose starts trigger each other: each start stops the other at its
+// end, whose jump raises its start again; the cycle ends within the frame.
+TEST_F(Anim3DTest, AnimationsWhoseStartsTriggerEachOtherEndTheirCycle) {
+  Leaf("Left", 1.0f, V(-5, 0, 0), "GO_RIGHT");
+  Leaf("Right", 1.0f, V(5, 0, 0), "GO_LEFT");
+  anim->AddTargetedAnim(Items({"GO_LEFT", "", "Left", "MDL_bike"}));
+  anim->AddTargetedAnim(Items({"GO_RIGHT", "", "Right", "MDL_bike"}));
+  anim->Trigger(CObjectId("GO_LEFT"));
+  Frames(3, 0.25f);
+  EXPECT_LE(anim->GetRunningCount(), 2);
+  EXPECT_GE(Heard("GO_RIGHT"), 1);
+  EXPECT_TRUE(std::isfinite(Position(bike).x));
+}
+
 // Sub-animations are copies, so lists of lists grow by their product: a definition keeps at most
 // 4096 nodes and skips the sub-animations past that.
 TEST_F(Anim3DTest, NestedSubAnimationListsStopAtTheirNodeBound) {
