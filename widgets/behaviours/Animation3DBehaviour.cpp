@@ -29,10 +29,12 @@ constexpr float kAnim3DRadians = 0.01745329238474369f;
 // A bound on the leaves a fast-forward plays, for trees whose leaves never end by themselves.
 constexpr int kAnim3DFastForwardSteps = 100000;
 constexpr int kAnim3DRestartsPerFrame = 4;
-constexpr int kAnim3DTriggersPerFrame = 256;
+constexpr int kAnim3DTriggersPerFrame = 32;
+// Start actions sent a frame: a fast-forward over long sequences raises one per leaf.
+constexpr int kAnim3DStartActionsPerFrame = 256;
 // Sub-animations are copies: a list of lists of lists grows by its product. A definition holds at
 // most this many nodes; a sub-animation that would pass it is skipped.
-constexpr size_t kAnim3DMaxNodes = 4096;
+constexpr size_t kAnim3DMaxNodes = 1024;
 
 size_t Anim3DNodeCount(const Animation3DBehaviour::AnimDefinition& definition) {
   size_t count = 1;
@@ -416,7 +418,10 @@ bool Animation3DBehaviour::Advance(TargetedAnim& anim, float dt) {
   widget->Set3DYAxis(KIV::GVector3{rows.m[1][0], rows.m[1][1], rows.m[1][2]});
   widget->Set3DZAxis(KIV::GVector3{rows.m[2][0], rows.m[2][1], rows.m[2][2]});
   if (!leaf.started) {
-    if (leaf.actionAtStart != Anim3DNone()) SendEvent(leaf.actionAtStart, KIV::GVariant());
+    if (leaf.actionAtStart != Anim3DNone() && m_startActionsThisFrame < kAnim3DStartActionsPerFrame) {
+      ++m_startActionsThisFrame;
+      SendEvent(leaf.actionAtStart, KIV::GVariant());
+    }
     leaf.started = true;
   }
 
@@ -526,6 +531,7 @@ bool Animation3DBehaviour::OnFrameLabel(const char* label) {
 void Animation3DBehaviour::Update(float frameTime) {
   for (TargetedAnim* anim : m_running) anim->restartsThisFrame = 0;
   m_triggersThisFrame = 0;
+  m_startActionsThisFrame = 0;
   if (GetTarget(0) == nullptr) return;
   for (size_t i = 0; i < m_running.size(); ++i) Advance(*m_running[i], frameTime);
   for (TargetedAnim* anim : m_toRemove) {

@@ -127,6 +127,7 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
   bool m_fastForwarding = false;
   // Triggers since the last update: start actions that trigger each other in a cycle end there.
   int m_triggersThisFrame = 0;
+  int m_startActionsThisFrame = 0;
 };
 
 // The Euler angles (radians) that EulerToMatrix turns back into the rotation part of the matrix,

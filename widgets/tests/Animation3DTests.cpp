@@ -325,7 +325,7 @@ TEST_F(Anim3DTest, AnimationsWhoseStartsTriggerEachOtherEndTheirCycle) {
 }
 
 // Sub-animations are copies, so lists of lists grow by their product: a definition keeps at most
-// 4096 nodes and skips the sub-animations past that.
+// 1024 nodes and skips the sub-animations past that.
 TEST_F(Anim3DTest, NestedSubAnimationListsStopAtTheirNodeBound) {
   std::string sixteen[3];
   for (int n = 0; n < 16; ++n)
@@ -341,8 +341,8 @@ TEST_F(Anim3DTest, NestedSubAnimationListsStopAtTheirNodeBound) {
   ASSERT_NE(c, nullptr);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(c->children.size(), 16u);
-  EXPECT_EQ(d->children.size(), 15u) << "15 copies of C's 273 nodes and D itself make 4096";
-  EXPECT_FLOAT_EQ(d->duration, 15.0f * 16.0f * 16.0f);
+  EXPECT_EQ(d->children.size(), 3u) << "3 copies of C's 273 nodes and D itself make 820, a fourth would pass 1024";
+  EXPECT_FLOAT_EQ(d->duration, 3.0f * 16.0f * 16.0f);
   std::remove(path.c_str());
 }
 
