@@ -5,6 +5,7 @@
 #include "flow/properties/SetPropertyFunctor.h"
 #include "genericlib/text/CsvList.h"
 #include "widgets/controls/Button.h"
+#include "widgets/core/FastWidget.h"
 #include "widgets/views/View.h"
 
 namespace Widgets {
@@ -66,7 +67,13 @@ void ActivationOnFocusBehaviour::ApplyFocus() {
     const bool focused = static_cast<Button*>(element)->HasPadFocus();
     for (const Text& name : entry.value) {
       UIElement* found = target->FindChildOfClass(name.c_str(), BehaviourClassId(), true);
-      if (found != nullptr) static_cast<Behaviour*>(found)->EnabledProperty().Set(focused);
+      if (found != nullptr) {
+        static_cast<Behaviour*>(found)->EnabledProperty().Set(focused);
+        continue;
+      }
+      // A widget of that name shows its clip only while the button has the focus.
+      found = target->FindChildOfClass(name.c_str(), WidgetClassId(), true);
+      if (found != nullptr && found != element) static_cast<FastWidget*>(found)->SetEnable(focused);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "gclib/TransformMatrix.h"
@@ -27,6 +28,19 @@ constexpr float kAnim3DDegrees = 57.2957763671875f;
 constexpr float kAnim3DRadians = 0.01745329238474369f;
 // A bound on the leaves a fast-forward plays, for trees whose leaves never end by themselves.
 constexpr int kAnim3DFastForwardSteps = 100000;
+constexpr int kAnim3DRestartsPerFrame = 4;
+constexpr int kAnim3DTriggersPerFrame = 32;
+// Start actions sent a frame: a fast-forward over long sequences raises one per leaf.
+constexpr int kAnim3DStartActionsPerFrame = 256;
+// Sub-animations are copies: a list of lists of lists grows by its product. A definition holds at
+// most this many nodes; a sub-animation that would pass it is skipped.
+constexpr size_t kAnim3DMaxNodes = 1024;
+
+size_t Anim3DNodeCount(const Animation3DBehaviour::AnimDefinition& definition) {
+  size_t count = 1;
+  for (const auto& child : definition.children) count += Anim3DNodeCount(child);
+  return count;
+}
 
 const KIV::LogContext& Anim3DLog() {
   static const KIV::LogContext s_log("/UI/WIDGETS/ANIM3D");
@@ -49,9 +63,21 @@ CZL_XmlElement* Anim3DChild(CZL_XmlElement* element, const char16_t* name) {
   return nullptr;
 }
 
-KIV::TString<char> Anim3DAttribute(CZL_XmlElement* element, const char16_t* name) {
+// An attribute's value as text of at most `limit` characters: a longer one is cut (with a warning).
+KIV::TString<char> Anim3DAttribute(CZL_XmlElement* element, const char16_t* name,
+                                   size_t limit = Animation3DBehaviour::kFileValueLength) {
   KIV::TString<char> out;
-  if (element != nullptr) out.AssignWide(element->GetAttributeW(name));
+  if (element == nullptr) return out;
+  out.AssignWide(element->GetAttributeW(name));
+  const size_t length = std::strlen(out.c_str());
+  if (length > limit) {
+    std::string cut(out.c_str(), limit);
+    std::string attribute;
+    for (const char16_t* c = name; *c != 0; ++c) attribute.push_back(static_cast<char>(*c));
+    Anim3DLog().Warning("3D animations: the \"%s\" value of %zu characters is cut to %zu", attribute.c_str(), length,
+                        limit);
+    out = cut.c_str();
+  }
   return out;
 }
 
@@ -192,7 +218,14 @@ void Animation3DBehaviour::Start3DAnimDefinition(const CObjectId& name) {
 }
 
 void Animation3DBehaviour::PushSubAnim(const CObjectId& name) {
-  if (const AnimDefinition* found = FindDefinition(name)) m_building.children.push_back(*found);
+  const AnimDefinition* found = FindDefinition(name);
+  if (found == nullptr) return;
+  if (Anim3DNodeCount(m_building) + Anim3DNodeCount(*found) > kAnim3DMaxNodes) {
+    Anim3DLog().Warning("3D animations: a definition holds more than %zu sub-animations; one is skipped",
+                        kAnim3DMaxNodes);
+    return;
+  }
+  m_building.children.push_back(*found);
 }
 
 void Animation3DBehaviour::End3DAnimDefinition(const CObjectId& name) {
@@ -234,7 +267,7 @@ void Animation3DBehaviour::SetXmlData(const Text& path) {
   LoadXml(path.c_str());
 }
 
-bool Animation3DBehaviour::LoadXml(const char* path) {
+bool Animation3DBehaviour::LoadXml(const char* path, bool replace) {
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
   if (manager == nullptr || path == nullptr || path[0] == '\0') return false;
   CZL_XmlDoc* document = manager->OpenDocument(path, true);
@@ -246,6 +279,11 @@ bool Animation3DBehaviour::LoadXml(const char* path) {
     Anim3DLog().Warning("3D animations \"%s\": the file does not parse", path);
     manager->Close(document);
     return false;
+  }
+  if (replace) {
+    const std::vector<TargetedAnim*> running = m_running;
+    for (TargetedAnim* anim : running) Stop(*anim);
+    ClearAll();
   }
   CZL_XmlElement* root = document->GetRoot();
   for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext())
@@ -272,18 +310,20 @@ void Animation3DBehaviour::ReadAnimInfo(CZL_XmlElement* element) {
   definition.endPos = Anim3DVector(Anim3DChild(element, u"EndPos"));
   definition.endRot = Anim3DVector(Anim3DChild(element, u"EndRot"));
   if (CZL_XmlElement* sub = Anim3DChild(element, u"SubAnim")) {
-    KIV::TString<char> list = Anim3DAttribute(sub, u"NameList");
     // The list is read through a buffer of its own size; a longer one is cut there.
+    KIV::TString<char> list = Anim3DAttribute(sub, u"NameList", kNameListLength);
     char buffer[kNameListLength + 1] = {};
     std::strncpy(buffer, list.c_str(), kNameListLength);
-    if (std::strlen(list.c_str()) > kNameListLength)
-      Anim3DLog().Warning("3D animations \"%s\": a \"NameList\" longer than %zu characters is cut", m_xmlFile.c_str(),
-                          kNameListLength);
     float sum = 0.0f;
     int appended = 0;
     for (char* name = std::strtok(buffer, ","); name != nullptr; name = std::strtok(nullptr, ",")) {
       const AnimDefinition* child = FindDefinition(Anim3DId(name));
       if (child == nullptr) continue;
+      if (Anim3DNodeCount(definition) + Anim3DNodeCount(*child) > kAnim3DMaxNodes) {
+        Anim3DLog().Warning("3D animations \"%s\": \"%s\" holds more than %zu sub-animations; \"%s\" is skipped",
+                            m_xmlFile.c_str(), Anim3DAttribute(element, u"Name").c_str(), kAnim3DMaxNodes, name);
+        continue;
+      }
       definition.children.push_back(*child);
       sum += child->duration;
       ++appended;
@@ -320,10 +360,7 @@ void Animation3DBehaviour::ClearAll() {
 
 void Animation3DBehaviour::OnXmlReload(const char* text) {
   if (m_xmlFile.IsEmpty() || text == nullptr || std::strstr(m_xmlFile.c_str(), text) == nullptr) return;
-  const std::vector<TargetedAnim*> running = m_running;
-  for (TargetedAnim* anim : running) Stop(*anim);
-  ClearAll();
-  LoadXml(m_xmlFile.c_str());
+  LoadXml(m_xmlFile.c_str(), true);
 }
 
 // ---- playing
@@ -381,7 +418,10 @@ bool Animation3DBehaviour::Advance(TargetedAnim& anim, float dt) {
   widget->Set3DYAxis(KIV::GVector3{rows.m[1][0], rows.m[1][1], rows.m[1][2]});
   widget->Set3DZAxis(KIV::GVector3{rows.m[2][0], rows.m[2][1], rows.m[2][2]});
   if (!leaf.started) {
-    if (leaf.actionAtStart != Anim3DNone()) SendEvent(leaf.actionAtStart, KIV::GVariant());
+    if (leaf.actionAtStart != Anim3DNone() && m_startActionsThisFrame < kAnim3DStartActionsPerFrame) {
+      ++m_startActionsThisFrame;
+      SendEvent(leaf.actionAtStart, KIV::GVariant());
+    }
     leaf.started = true;
   }
 
@@ -444,8 +484,22 @@ void Animation3DBehaviour::Restart(TargetedAnim& anim) {
 }
 
 void Animation3DBehaviour::Trigger(const CObjectId& id) {
-  if (TargetedAnim* anim = FindTargetedAnim(id)) {
+  if (m_triggersThisFrame >= kAnim3DTriggersPerFrame) {
+    if (m_triggersThisFrame++ == kAnim3DTriggersPerFrame)
+      Anim3DLog().Warning("3D animations \"%s\": more than %d triggers in one frame (start actions that trigger "
+                          "each other): the rest are dropped",
+                          m_xmlFile.c_str(), kAnim3DTriggersPerFrame);
+    return;
+  }
+  ++m_triggersThisFrame;
+  TargetedAnim* anim = FindTargetedAnim(id);
+  // A start action that names a running animation's trigger restarts it, and its fast-forward
+  // raises the start actions again: a cycle of them ends after a few restarts a frame.
+  if (anim != nullptr && anim->active && IsRunning(anim) && anim->restartsThisFrame >= kAnim3DRestartsPerFrame)
+    anim = nullptr;
+  if (anim != nullptr) {
     if (anim->active && IsRunning(anim)) {
+      ++anim->restartsThisFrame;
       // Running: it jumps to its end from where it stands and plays again from the start.
       Restart(*anim);
     } else {
@@ -475,6 +529,9 @@ bool Animation3DBehaviour::OnFrameLabel(const char* label) {
 }
 
 void Animation3DBehaviour::Update(float frameTime) {
+  for (TargetedAnim* anim : m_running) anim->restartsThisFrame = 0;
+  m_triggersThisFrame = 0;
+  m_startActionsThisFrame = 0;
   if (GetTarget(0) == nullptr) return;
   for (size_t i = 0; i < m_running.size(); ++i) Advance(*m_running[i], frameTime);
   for (TargetedAnim* anim : m_toRemove) {

@@ -27,6 +27,9 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
   using Text = KIV::TString<char>;
   // The longest "NameList" or "SubAnim" text read; longer ones are cut here.
   static constexpr size_t kNameListLength = 255;
+  // The longest other value of the definitions file (names, actions, paths, numbers); longer ones
+  // are cut here.
+  static constexpr size_t kFileValueLength = 127;
 
   struct AnimDefinition {
     CObjectId name;
@@ -52,6 +55,9 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
     float time = -1.0f;
     bool active = false;
     CObjectId stopTrigger;
+    // Restarts since the last update: start actions that trigger running animations again (their own
+    // or each other's) are cut off after a few.
+    int restartsThisFrame = 0;
     TargetedAnim();
   };
 
@@ -73,8 +79,9 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
   void FastForward(TargetedAnim& anim);
   void Stop(TargetedAnim& anim);
   void Restart(TargetedAnim& anim);
-  // False when the file does not open or parse (nothing changes then).
-  bool LoadXml(const char* path);
+  // Reads the definitions file (false when it does not open or parse); with `replace` the definitions and targeted animations are dropped
+  // first, but only once the file has been read. A file that cannot be read changes nothing.
+  bool LoadXml(const char* path, bool replace = false);
   void OnXmlReload(const char* text);
 
   // ---- descriptor keys
@@ -118,6 +125,9 @@ class Animation3DBehaviour : public TBehaviour<Widget> {
   RegistryMethodHandler<Animation3DBehaviour, const char*> m_reloadHandler;
   // Set while an animation is brought to its end: loops end with their pass.
   bool m_fastForwarding = false;
+  // Triggers since the last update: start actions that trigger each other in a cycle end there.
+  int m_triggersThisFrame = 0;
+  int m_startActionsThisFrame = 0;
 };
 
 // The Euler angles (radians) that EulerToMatrix turns back into the rotation part of the matrix,

@@ -14,6 +14,7 @@
 #include "movieplayer/skins/ISkinManager.h"
 #include "widgets/core/ZL_ZActionWrapper.h"
 #include "widgets/dataview/UIGenericInterfaceProperty.h"
+#include "widgets/plugins/Plugin.h"
 
 namespace Widgets {
 
@@ -190,6 +191,8 @@ void FastWidget::OnAction(const KIV::CObjectId& action) {
 
 void FastWidget::GetParentNames(ParentNames& names) {
   for (UIElement* parent = GetUIParent(); parent != nullptr; parent = parent->GetUIParent()) {
+    // A plugin (a switch around its root button, a bar) has no clip of its own in the movie.
+    if (parent->IsA(Plugin::StaticClassId())) continue;
     names.push_back(parent->GetName());
   }
   // A part a composite widget made for itself (a box's pieces) is found inside that widget's clip.

@@ -287,7 +287,7 @@ void RegisterWidgetClasses() {
     }
   }
   RegisterTestFiller();
-  ModelQueryFunctions::RegisterBuiltIns();
+  ModelQueryFunctions::RegisterQueryKinds();
 }
 
 }  // namespace Widgets

@@ -1,5 +1,7 @@
 #include "widgets/switches/Switch.h"
 
+#include <cstring>
+
 #include "flow/properties/SetPropertyFunctor.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/navigation/IZL_ZNavigable.h"
@@ -43,17 +45,29 @@ bool SwitchIsRight(KIV::uint8 code) { return code == 3 || code == 9; }
 void SwitchArrowState(OldButton* arrow, KIV::uint8 state) {
   CZL_ZPlacedObj* clip = arrow != nullptr ? arrow->GetPlacedObject() : nullptr;
   if (clip == nullptr) return;
-  if (CZL_ZNavigationObj* navigation = clip->AsNavigationObj()) navigation->ChangeState(state);
+  // Set, not changed: an arrow's look follows the pad, but going up again is no button release
+  // (that would start the arrow's own transition and hold the page's navigation).
+  if (CZL_ZNavigationObj* navigation = clip->AsNavigationObj()) navigation->SetState(state);
 }
 
 // Named clips below the root's clip that no interface took yet (a button's record holds the arrows
 // and the value field a level below the button) are offered to the root's widgets.
-void SwitchOfferBelow(OldButton* root, CZL_ZPlacedObj* clip, int depth) {
+// The arrows are widgets below the root, not interfaces of its clip: an unbound arrow takes the
+// clip of its name itself.
+void SwitchOfferBelow(OldButton* root, CZL_ZPlacedObj* clip, int depth, OldButton* previous = nullptr,
+                      OldButton* next = nullptr) {
   if (clip == nullptr || depth > 8) return;
   for (CZL_ZPlacedObj* child = clip->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-    if (child->GetName() != nullptr && child->GetName()[0] != '\0' && child->GetRegisterInterface() == nullptr)
-      root->OfferChild(child);
-    SwitchOfferBelow(root, child, depth + 1);
+    if (child->GetName() != nullptr && child->GetName()[0] != '\0' && child->GetRegisterInterface() == nullptr) {
+      bool taken = false;
+      for (OldButton* arrow : {previous, next}) {
+        if (!taken && arrow != nullptr && arrow->GetPlacedObject() == nullptr &&
+            std::strcmp(arrow->GetName(), child->GetName()) == 0)
+          taken = arrow->LinkPlacedObj(child);
+      }
+      if (!taken) root->OfferChild(child);
+    }
+    SwitchOfferBelow(root, child, depth + 1, previous, next);
   }
 }
 
@@ -95,7 +109,7 @@ void Switch::Refresh() {
       m_pDisplayParent = m_pRoot;
     }
   }
-  if (m_pRoot != nullptr) SwitchOfferBelow(m_pRoot, m_pRoot->GetPlacedObject(), 0);
+  if (m_pRoot != nullptr) SwitchOfferBelow(m_pRoot, m_pRoot->GetPlacedObject(), 0, m_pPrevious, m_pNext);
   if (m_pPrevious != nullptr) m_pPrevious->SetCanHaveFocus(false);
   if (m_pNext != nullptr) m_pNext->SetCanHaveFocus(false);
   if (!m_modelType.IsEmpty()) {
@@ -226,7 +240,7 @@ void Switch::BindArrowsBelowRoot() {
   const bool unbound = (m_pPrevious != nullptr && m_pPrevious->GetPlacedObject() == nullptr) ||
                        (m_pNext != nullptr && m_pNext->GetPlacedObject() == nullptr);
   if (!unbound) return;
-  SwitchOfferBelow(m_pRoot, m_pRoot->GetPlacedObject(), 0);
+  SwitchOfferBelow(m_pRoot, m_pRoot->GetPlacedObject(), 0, m_pPrevious, m_pNext);
   if (m_pPrevious != nullptr) m_pPrevious->SetCanHaveFocus(false);
   if (m_pNext != nullptr) m_pNext->SetCanHaveFocus(false);
   UpdateButtons();

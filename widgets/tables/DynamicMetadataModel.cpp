@@ -32,7 +32,7 @@ void PutFunction(Source source, const char* name, F function) {
 
 template <class F>
 F FindFunction(Source source, const CObjectId& id) {
-  RegisterBuiltIns();
+  RegisterQueryKinds();
   auto& registry = QueryRegistry<F>(source);
   auto found = registry.find(id.ToUInt64());
   return found != registry.end() ? found->second : nullptr;
@@ -118,12 +118,6 @@ bool ReadText(const ModelQuerySource& source, const char* query, int item, std::
   return ResultText(source.result, query, item, out);
 }
 
-void SetLiteral(TextLib::TextEntry* entry, const char* text) {
-  std::u16string wide;
-  for (const char* c = text; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
-  entry->SetLiteral(wide.c_str());
-}
-
 // ---- the built-in functions
 
 bool WidgetShown(const ModelQuerySource& source, const char* query, int item) {
@@ -158,34 +152,25 @@ bool StaticText(const ModelQuerySource&, const char* query, int, TextLib::TextEn
   return true;
 }
 
+// The first value as a decimal integer (its fraction dropped).
 bool NumberText(const ModelQuerySource& source, const char* query, int item, TextLib::TextEntry* out) {
   double number = 0.0;
   if (!ReadNumber(source, query, item, &number)) return false;
-  char text[48];
-  if (number == std::floor(number) && std::fabs(number) < 1.0e15) {
-    std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(number));
-  } else {
-    std::snprintf(text, sizeof(text), "%.2f", number);
-  }
-  SetLiteral(out, text);
+  const double whole = std::trunc(std::max(-2147483648.0, std::min(2147483647.0, number)));
+  out->SetInt(static_cast<KIV::int32>(whole), 0);
   return true;
 }
 
-// Seconds as minutes, seconds and thousandths ("1:05.250").
+// Seconds as a time with two fraction digits under "TIME_FORMAT_2".
 bool TimeText(const ModelQuerySource& source, const char* query, int item, TextLib::TextEntry* out) {
   double seconds = 0.0;
-  if (!ReadNumber(source, query, item, &seconds) || seconds < 0.0 || seconds > 1.0e7) return false;
-  const long long ms = std::llround(seconds * 1000.0);
-  char text[48];
-  std::snprintf(text, sizeof(text), "%lld:%02lld.%03lld", ms / 60000, (ms / 1000) % 60, ms % 1000);
-  SetLiteral(out, text);
+  if (!ReadNumber(source, query, item, &seconds) || std::fabs(seconds) > 1.0e7) return false;
+  TextLib::TextEntry::SetTimeSeconds(*out, static_cast<float>(seconds), 2, "TIME_FORMAT_2", 0);
   return true;
 }
 
 bool IndexPlusOne(const ModelQuerySource&, const char*, int item, TextLib::TextEntry* out) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%d", item + 1);
-  SetLiteral(out, text);
+  out->SetInt(item + 1, 0);
   return true;
 }
 
@@ -198,18 +183,19 @@ bool ImageQuery(const ModelQuerySource& source, const char* query, int item, COb
       return !id->IsEmpty();
     }
   }
+  // An empty text is the empty picture; no text at all changes nothing.
   std::string name;
-  if (!ReadText(source, query, item, &name) || name.empty()) return false;
-  *out = CObjectId(name.c_str());
+  if (!ReadText(source, query, item, &name)) return false;
+  *out = name.empty() ? CObjectId() : CObjectId(name.c_str());
   return true;
 }
 
 int DefaultState(const ModelQuerySource&, const char*, int) { return 0; }
 
-// A true value at the path disables the row.
+// A false value at the path puts the row in its disabled variant (state 1).
 int DisableableState(const ModelQuerySource& source, const char* query, int item) {
-  bool disabled = false;
-  return ReadBool(source, query, item, &disabled) && disabled ? 1 : 0;
+  bool enabled = true;
+  return ReadBool(source, query, item, &enabled) && !enabled ? 1 : 0;
 }
 
 int ValueState(const ModelQuerySource& source, const char* query, int item) {
@@ -220,6 +206,17 @@ int ValueState(const ModelQuerySource& source, const char* query, int item) {
 
 }  // namespace
 
+bool ResultRowHasValue(const ModelQuerySource& source, const CObjectId& kind, const char* query, int item) {
+  if (source.result == nullptr) return true;
+  static const CObjectId kReading[] = {CObjectId("Widget"), CObjectId("WidgetNegated"), CObjectId("Number"),
+                                       CObjectId("Time")};
+  bool reads = false;
+  for (const CObjectId& id : kReading) reads = reads || id == kind;
+  if (!reads) return true;
+  std::string text;
+  return ResultText(source.result, query, item, &text);
+}
+
 void RegisterWidget(Source source, const char* name, WidgetFunction function) { PutFunction(source, name, function); }
 void RegisterText(Source source, const char* name, TextFunction function) { PutFunction(source, name, function); }
 void RegisterImage(Source source, const char* name, ImageFunction function) { PutFunction(source, name, function); }
@@ -229,7 +226,7 @@ TextFunction FindText(Source source, const CObjectId& id) { return FindFunction<
 ImageFunction FindImage(Source source, const CObjectId& id) { return FindFunction<ImageFunction>(source, id); }
 StateFunction FindState(Source source, const CObjectId& id) { return FindFunction<StateFunction>(source, id); }
 
-void RegisterBuiltIns() {
+void RegisterQueryKinds() {
   static bool s_done = false;
   if (s_done) return;
   s_done = true;
@@ -302,7 +299,7 @@ int DynamicMetadataModel::GetItemState(int item) {
 
 const ModelQueryEntry* DynamicMetadataModel::EntryFor(const Queries& queries, int item, int column) const {
   if (m_modelMode && m_pSourceModel == nullptr) return nullptr;
-  if (item < 0 || item >= GetCount() || column < 0 || static_cast<size_t>(column) >= queries.size()) return nullptr;
+  if (item < 0 || item >= GetCount() || column < 0) return nullptr;
   for (const ModelQueryEntry& entry : queries) {
     if (entry.column == static_cast<KIV::uint32>(column)) return &entry;
   }
@@ -328,6 +325,22 @@ bool DynamicMetadataModel::GetImageColumn(int item, int column, CObjectId* image
   if (entry == nullptr) return false;
   ModelQueryFunctions::ImageFunction function = ModelQueryFunctions::FindImage(SourceKind(), entry->function);
   return function != nullptr && function(Source(), entry->query.c_str(), item, image);
+}
+
+// A kind without a function for this category and kind of row leaves the slot as it is, and so
+// does a result row without the value its kind reads.
+bool DynamicMetadataModel::AnswersWidgetColumn(int item, int column) {
+  const ModelQueryEntry* entry = EntryFor(m_widgetQueries, item, column);
+  if (entry == nullptr) return true;
+  if (ModelQueryFunctions::FindWidget(SourceKind(), entry->function) == nullptr) return false;
+  return ModelQueryFunctions::ResultRowHasValue(Source(), entry->function, entry->query.c_str(), item);
+}
+
+bool DynamicMetadataModel::AnswersText(int item, int column) {
+  const ModelQueryEntry* entry = EntryFor(m_textQueries, item, column);
+  if (entry == nullptr) return true;
+  if (ModelQueryFunctions::FindText(SourceKind(), entry->function) == nullptr) return false;
+  return ModelQueryFunctions::ResultRowHasValue(Source(), entry->function, entry->query.c_str(), item);
 }
 
 ZTK_ListModel* DynamicMetadataModel::GetNestedModel(int, int) { return m_nested.get(); }

@@ -47,9 +47,12 @@ WidgetFunction FindWidget(Source source, const CObjectId& id);
 TextFunction FindText(Source source, const CObjectId& id);
 ImageFunction FindImage(Source source, const CObjectId& id);
 StateFunction FindState(Source source, const CObjectId& id);
-// The functions every program has ("Widget", "TextEntry", "ImageQuery", "Default", ...); run at
-// start-up, and again harmlessly.
-void RegisterBuiltIns();
+// The query kinds of the eight registries ("Widget", "TextEntry", "ImageQuery", "Default", ...);
+// run by the widget set-up at start-up, and again harmlessly.
+void RegisterQueryKinds();
+// False when a kind that reads a value of a result row ("Widget", "WidgetNegated", "Number",
+// "Time") finds none there: the slot is left as it is.
+bool ResultRowHasValue(const ModelQuerySource& source, const CObjectId& kind, const char* query, int item);
 }  // namespace ModelQueryFunctions
 
 class DynamicMetadataModel : public ZTK_ListModel {
@@ -75,6 +78,8 @@ class DynamicMetadataModel : public ZTK_ListModel {
   bool GetWidgetColumn(int item, int column) override;
   bool GetText(int item, int column, TextLib::TextEntry* out) override;
   bool GetImageColumn(int item, int column, CObjectId* image) override;
+  bool AnswersWidgetColumn(int item, int column) override;
+  bool AnswersText(int item, int column) override;
   ZTK_ListModel* GetNestedModel(int item, int index) override;
 
   void AddWidgetQuery(const ModelQueryEntry& entry);

@@ -39,6 +39,18 @@ class ZTK_ListModel : public IObject, public ListIterationInterface, public Text
   // Column -1 is no column: false.
   virtual bool GetWidgetColumn(int item, int column) = 0;
   virtual bool GetImageColumn(int item, int column, CObjectId* image) = 0;
+  // False when the list has no answer for that widget or text of the item (a value it should read
+  // is missing): the table leaves the element as it is instead of hiding it.
+  virtual bool AnswersWidgetColumn(int item, int column) {
+    (void)item;
+    (void)column;
+    return true;
+  }
+  virtual bool AnswersText(int item, int column) {
+    (void)item;
+    (void)column;
+    return true;
+  }
   virtual ZTK_ListModel* GetNestedModel(int item, int index) {
     (void)item;
     (void)index;

@@ -53,12 +53,15 @@ void ZTK_TableObjectSet::AddNested(ZTK_TableObjectSet* nested) {
 }
 
 void ZTK_TableObjectSet::FillWidget(ZTK_ListModel* model, int item, int column) {
-  if (Widgets::Widget* widget = GetWidget(column)) widget->SetVisible(model->GetWidgetColumn(item, column));
+  Widgets::Widget* widget = GetWidget(column);
+  if (widget != nullptr && model->AnswersWidgetColumn(item, column))
+    widget->SetVisible(model->GetWidgetColumn(item, column));
 }
 
 void ZTK_TableObjectSet::FillLabel(ZTK_ListModel* model, int item, int column, ZTK_TablePostProcess* hook) {
   Widgets::Label* label = GetLabel(column);
   if (label == nullptr) return;
+  if (!model->AnswersText(item, column)) return;
   TextLib::TextEntry text;
   if (!model->GetText(item, column, &text)) {
     // Hidden, not emptied: the clip keeps what it showed for when it comes back.

@@ -277,6 +277,113 @@ TEST_F(Anim3DTest, BrokenFileChangesNothing) {
   std::remove(path.c_str());
 }
 
+// A leaf whose start action is its own animation's trigger: its start restarts the running
+// animation (to its end, then from the start), whose fast-forward raises it again: a few restarts a
+// frame, then the cycle ends.
+TEST_F(Anim3DTest, AStartActionThatRetriggersItsOwnAnimationEnds) {
+  const std::string path = WriteFile("anim3d_self.xml",
+                                     "<Anims><AnimInfo Name=\"Rise\"><Info Duration=\"1\"/><EndPos Y=\"4\"/>"
+                                     "<Action Start=\"GO\"/></AnimInfo>"
+                                     "<TargetAnim><Target Path=\"MDL_trophy\"/><Actions Start=\"GO\"/>"
+                                     "<Anim Name=\"Rise\"/></TargetAnim></Anims>");
+  anim->SetXmlData(path.c_str());
+  ASSERT_NE(anim->FindTargetedAnim(CObjectId("GO")), nullptr);
+  anim->HandleAction(CObjectId("GO"), KIV::GVariant(), CObjectId(""));
+  Frames(3, 0.25f);
+  EXPECT_EQ(anim->GetRunningCount(), 1);
+  EXPECT_GE(Heard("GO"), 3);
+  EXPECT_LE(Heard("GO"), 3 * 8) << "a bounded number of restarts a frame";
+  EXPECT_TRUE(std::isfinite(Position(trophy).y));
+  std::remove(path.c_str());
+}
+
+// Started and at once stopped by one action: the element jumps to the end keyframes, the start
+// action is raised.
+TEST_F(Anim3DTest, TheSameActionStartingAndStoppingPlaysToTheEndAtOnce) {
+  Leaf("Slide", 1.0f, V(10, 0, 0), "SLIDE_STARTS");
+  anim->AddTargetedAnim(Items({"GO", "GO", "Slide", "MDL_bike"}));
+  anim->Trigger(CObjectId("GO"));
+  EXPECT_FLOAT_EQ(Position(bike).x, 10.0f);
+  EXPECT_EQ(Heard("SLIDE_STARTS"), 1);
+  Frames(1, 0.25f);
+  EXPECT_EQ(anim->GetRunningCount(), 0);
+  EXPECT_FLOAT_EQ(Position(bike).x, 10.0f);
+}
+
+// Two animations on one target whose starts trigger each other: each start stops the other at its
+// end, whose jump raises its start again; the cycle ends within the frame.
+TEST_F(Anim3DTest, AnimationsWhoseStartsTriggerEachOtherEndTheirCycle) {
+  Leaf("Left", 1.0f, V(-5, 0, 0), "GO_RIGHT");
+  Leaf("Right", 1.0f, V(5, 0, 0), "GO_LEFT");
+  anim->AddTargetedAnim(Items({"GO_LEFT", "", "Left", "MDL_bike"}));
+  anim->AddTargetedAnim(Items({"GO_RIGHT", "", "Right", "MDL_bike"}));
+  anim->Trigger(CObjectId("GO_LEFT"));
+  Frames(3, 0.25f);
+  EXPECT_LE(anim->GetRunningCount(), 2);
+  EXPECT_GE(Heard("GO_RIGHT"), 1);
+  EXPECT_TRUE(std::isfinite(Position(bike).x));
+}
+
+// Sub-animations are copies, so lists of lists grow by their product: a definition keeps at most
+// 1024 nodes and skips the sub-animations past that.
+TEST_F(Anim3DTest, NestedSubAnimationListsStopAtTheirNodeBound) {
+  std::string sixteen[3];
+  for (int n = 0; n < 16; ++n)
+    for (int level = 0; level < 3; ++level) sixteen[level] += std::string(n > 0 ? "," : "") + "ABC"[level];
+  const std::string path =
+      WriteFile("anim3d_nested.xml", "<Anims><AnimInfo Name=\"A\"><Info Duration=\"1\"/></AnimInfo>"
+                                     "<AnimInfo Name=\"B\"><SubAnim NameList=\"" + sixteen[0] + "\"/></AnimInfo>"
+                                     "<AnimInfo Name=\"C\"><SubAnim NameList=\"" + sixteen[1] + "\"/></AnimInfo>"
+                                     "<AnimInfo Name=\"D\"><SubAnim NameList=\"" + sixteen[2] + "\"/></AnimInfo></Anims>");
+  anim->SetXmlData(path.c_str());
+  const Animation3DBehaviour::AnimDefinition* c = anim->FindDefinition(CObjectId("C"));
+  const Animation3DBehaviour::AnimDefinition* d = anim->FindDefinition(CObjectId("D"));
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(c->children.size(), 16u);
+  EXPECT_EQ(d->children.size(), 3u) << "3 copies of C's 273 nodes and D itself make 820, a fourth would pass 1024";
+  EXPECT_FLOAT_EQ(d->duration, 3.0f * 16.0f * 16.0f);
+  std::remove(path.c_str());
+}
+
+// Values longer than the file's 127-character fields are cut there: the definition and its action
+// are known under the first 127 characters of their names.
+TEST_F(Anim3DTest, FileValuesLongerThanTheirFieldAreCut) {
+  const std::string name(200, 'N');
+  const std::string action = std::string(150, 'A');
+  const std::string number = "2" + std::string(140, '0');
+  const std::string path = WriteFile("anim3d_long.xml", "<Anims><AnimInfo Name=\"" + name + "\"><Info Duration=\"" +
+                                                            number + "\"/><Action Start=\"" + action +
+                                                            "\"/></AnimInfo></Anims>");
+  anim->SetXmlData(path.c_str());
+  const size_t field = Animation3DBehaviour::kFileValueLength;
+  EXPECT_EQ(anim->FindDefinition(CObjectId(name.c_str())), nullptr);
+  const Animation3DBehaviour::AnimDefinition* cut = anim->FindDefinition(CObjectId(name.substr(0, field).c_str()));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->actionAtStart, CObjectId(action.substr(0, field).c_str()));
+  EXPECT_TRUE(std::isfinite(cut->duration));
+  EXPECT_LE(cut->duration, 1.0e7f) << "a huge number is held within the file's range";
+  std::remove(path.c_str());
+}
+
+// A reload whose file can no longer be read keeps the definitions and the running animation.
+TEST_F(Anim3DTest, ReloadOfAnUnreadableFileChangesNothing) {
+  const std::string path = WriteFile("anim3d_gone.xml",
+                                     "<Anims><AnimInfo Name=\"Rise\"><Info Duration=\"2\"/><EndPos Y=\"5\"/></AnimInfo>"
+                                     "<TargetAnim><Actions Start=\"GO\"/><Anim Name=\"Rise\"/></TargetAnim></Anims>");
+  anim->SetXmlData(path.c_str());
+  anim->HandleAction(CObjectId("GO"), KIV::GVariant(), CObjectId(""));
+  Frames(1, 0.5f);
+  ASSERT_EQ(anim->GetRunningCount(), 1);
+  WriteFile("anim3d_gone.xml", "<Anims><AnimInfo");
+  const char* name = "anim3d_gone";
+  EventRegistry::GetInstance()->RaiseEvent("UIXmlReload", nullptr, &name);
+  EXPECT_EQ(anim->GetRunningCount(), 1);
+  EXPECT_NE(anim->FindDefinition(CObjectId("Rise")), nullptr);
+  EXPECT_NE(anim->FindTargetedAnim(CObjectId("GO")), nullptr);
+  std::remove(path.c_str());
+}
+
 TEST_F(Anim3DTest, SampleFileAnimatesTheTrophyOnItsFrameLabelAndReloads) {
   const std::string path = WriteFile("anim3d_podium.xml", [] {
     std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/Podium3DAnims.xml");

@@ -198,7 +198,7 @@ TEST_F(BarSamplePageTest, TheTableRowClipsShowTheModelsItems) {
     const std::string at = std::to_string(i);
     TextLib::TextEntry text = TextLib::TextEntry::FromKey(riders[i].key, 0);
     list->SetValueAt<TextLib::TextEntry>(("Buttons/Buttons/" + at + "/Text").c_str(), &text);
-    list->SetBoolAt(("Buttons/Buttons/" + at + "/Enabled").c_str(), riders[i].disabled);
+    list->SetBoolAt(("Buttons/Buttons/" + at + "/Enabled").c_str(), !riders[i].disabled);
   }
   page->GetModel().SetSourceModel(rows);
   table.Refresh();

@@ -272,7 +272,7 @@ TEST_F(DynamicMenuBarTest, ScrollingMarginsAndHandOver) {
   const struct {
     KIV::uint32 rows, margins;
     std::pair<KIV::uint32, KIV::uint32> expected;
-  } cases[] = {{7, 2, {2, 3}}, {4, 2, {0, 4}}, {7, 1, {1, 5}}};
+  } cases[] = {{7, 2, {2, 3}}, {4, 2, {0, 4}}, {7, 1, {1, 5}}, {4, 1, {1, 2}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.margins << " margins");
     Build(c.rows, [&](DynamicMenuBar& bar) {

@@ -67,4 +67,51 @@ TEST(NavBarView, RecordsShowTheButtonsBelowTheBarsButtonClipOnly) {
   }
 }
 
+// Records that name no button change nothing; an empty "Image" keeps the button's picture and its
+// response; a record with a picture takes its "Response" only when that is not empty.
+TEST(NavBarView, RecordsKeepPicturesAndResponsesTheyDoNotName) {
+  NavBarView view(nullptr, "NavBarView", nullptr);
+  auto* bar = new NavBar("NavBar", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  auto* holder = new Widget("MOV_BTN_NAV", &view);
+  ASSERT_TRUE(bar->AddChild(holder));
+  const char* names[] = {"PCBTN_back", "PCBTN_extra1", "PCBTN_extra2"};
+  OldButton* buttons[3];
+  for (int i = 0; i < 3; ++i) {
+    buttons[i] = new OldButton(names[i], &view);
+    ASSERT_TRUE(holder->AddChild(buttons[i]));
+    buttons[i]->SetImage("IMG_old");
+    buttons[i]->SetResponse("OLD");
+  }
+  bar->Refresh();
+  NavBarDataView model;
+  auto& records = model.buttons.Record().buttons;
+  const struct {
+    const char* name;
+    const char* image;
+    const char* response;
+  } rows[] = {{"NO_SUCH_BUTTON", "IMG_new", "NEW"},
+              {"PCBTN_back", "", "NEW"},
+              {"PCBTN_extra1", "IMG_new", ""},
+              {"PCBTN_extra2", "IMG_new", "NEW"}};
+  records.Resize(4);
+  for (unsigned i = 0; i < 4; ++i) {
+    records.Item(i)->Record().name.value = rows[i].name;
+    records.Item(i)->Record().visible.value = true;
+    records.Item(i)->Record().image.value = rows[i].image;
+    records.Item(i)->Record().response.value = rows[i].response;
+  }
+  EXPECT_TRUE(view.OnButtonsChanged(model.FindByPath("Buttons")));
+  const struct {
+    const char* image;
+    const char* response;
+  } expected[] = {{"IMG_old", "OLD"}, {"IMG_new", "OLD"}, {"IMG_new", "NEW"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_TRUE(buttons[i]->IsVisible());
+    EXPECT_EQ(buttons[i]->GetIcon().GetTextureId(), DataView::IModel::KeyOf(expected[i].image));
+    EXPECT_STREQ(buttons[i]->GetResponse(), expected[i].response);
+  }
+}
+
 }  // namespace nav_bar_view_tests

@@ -16,6 +16,7 @@
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/tests/PlayTestSupport.h"
 #include "widgets/behaviours/Animation3DBehaviour.h"
+#include "widgets/behaviours/Behaviour.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/OldButton.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -71,6 +72,9 @@ struct SwitchSampleRun {
   std::vector<std::string> texts;
   std::vector<float> trophyY;
   std::vector<std::string> arrows;
+  // The start button's hint behaviour's "Enabled": before the first press, after the pad went up to
+  // the switch.
+  std::vector<bool> hint;
 };
 
 class SwitchSamplePageTest : public movietest::PlayTest {
@@ -119,7 +123,7 @@ class SwitchSamplePageTest : public movietest::PlayTest {
     return text != nullptr ? std::string(text, text + std::char_traits<char16_t>::length(text)) : std::string();
   }
 
-  // 300 fixed frames of the page: pad right twice, left once, right three times, one every 40 frames.
+  // 300 fixed frames of the page: up, right, left and right three times, one every 30 frames.
   SwitchSampleRun Run() {
     SwitchSampleRun run;
     m_view = m_factory->CreateViewByName("SwitchSamplePage");
@@ -130,12 +134,17 @@ class SwitchSamplePageTest : public movietest::PlayTest {
     EXPECT_NE(sw, nullptr);
     EXPECT_NE(trophy, nullptr);
     if (sw == nullptr || trophy == nullptr) return run;
-    const int presses[] = {ZL_POV_RIGHT, ZL_POV_RIGHT, ZL_POV_LEFT, ZL_POV_RIGHT, ZL_POV_RIGHT, ZL_POV_RIGHT};
+    auto* hint = dynamic_cast<Widgets::Behaviour*>(m_view->FindChild("StartHint", true));
+    EXPECT_NE(hint, nullptr);
+    if (hint == nullptr) return run;
+    const int presses[] = {ZL_POV_UP, ZL_POV_RIGHT, ZL_POV_LEFT, ZL_POV_RIGHT, ZL_POV_RIGHT, ZL_POV_RIGHT};
     int next = 0;
     for (int frame = 0; frame < 300; ++frame) {
-      if (frame >= 60 && frame % 40 == 0 && next < 6) {
+      if (frame == 59) run.hint.push_back(hint->IsEnabled());
+      if (frame >= 60 && frame % 30 == 0 && next < 6) {
         Pad(presses[next], false);
         Pad(presses[next++], true);
+        if (next == 1) run.hint.push_back(hint->IsEnabled());
         run.values.push_back(sw->GetValue());
         run.texts.push_back(Shown(sw->GetValueLabel()));
         OldButton* prev = sw->GetPreviousButton();
@@ -157,13 +166,17 @@ class SwitchSamplePageTest : public movietest::PlayTest {
   Widgets::View* m_view = nullptr;
 };
 
-// The pad's steps are not checked here: the arrows lie in the root button's record clip, which the
-// real player does not hand to the arrow widgets yet (the switch's own tests step it over bound clips).
-TEST_F(SwitchSamplePageTest, SwitchShowsItsFirstEntryAndTheTrophyFollowsItsPath) {
+// The start button holds the pad first; up gives it to the switch, then right, left, right, right
+// and a right at the end of the list that goes nowhere. The arrows lie in the root button's record
+// clip.
+TEST_F(SwitchSamplePageTest, ThePadStepsTheSwitchAndTheTrophyFollowsItsPath) {
   const SwitchSampleRun run = Run();
   ASSERT_EQ(run.values.size(), 6u);
-  EXPECT_EQ(run.values.front(), 0);
-  EXPECT_EQ(run.texts.front(), "Easy") << "the value field shows the list's first entry";
+  EXPECT_EQ(run.values, (std::vector<int>{0, 1, 0, 1, 2, 2}));
+  EXPECT_EQ(run.texts, (std::vector<std::string>{"Easy", "Normal", "Easy", "Normal", "Hard", "Hard"}));
+  EXPECT_EQ(run.arrows, (std::vector<std::string>{">", "<>", ">", "<>", "<", "<"}))
+      << "an arrow shows only where a step leads";
+  EXPECT_EQ(run.hint, (std::vector<bool>{true, false})) << "the start hint runs only while its button has the pad";
   // The trophy starts below its place and rises to it, then its looping show goes on.
   ASSERT_GE(run.trophyY.size(), 10u);
   float lowest = 0.0f, highest = -100.0f;

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "genericlib/meta/MakeProperty.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataQueryResult.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
 #include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/tables/DynamicMetadataModel.h"
 #include "widgets/tables/ZTK_Table.h"
+#include "widgets/views/DynamicTableView.h"
 
 namespace table_tests {
 
@@ -263,7 +267,8 @@ TEST(DynamicMetadataModel, ArrayItemsAnswerThroughTheRegisteredFunctions) {
   EXPECT_TRUE(model.GetWidgetColumn(0, 0));
   EXPECT_FALSE(model.GetWidgetColumn(1, 0));
   EXPECT_TRUE(model.GetWidgetColumn(1, 1));
-  EXPECT_EQ(model.GetItemState(0), 1) << "a true value disables";
+  EXPECT_EQ(model.GetItemState(0), 0);
+  EXPECT_EQ(model.GetItemState(1), 1) << "a false value puts the row in its disabled variant";
   TextLib::TextEntry text;
   ASSERT_TRUE(model.GetText(2, 0, &text));
   EXPECT_EQ(text.GetKey(), CObjectId("KEY_C"));
@@ -359,11 +364,150 @@ TEST(ModelQuerySet, ParsesTheDescriptorValuesAndTheLaterEntryOfAColumnStays) {
   set.ApplyTo(nullptr);
   model.SetSourceModel(&records.list.buttons);
   EXPECT_EQ(model.GetWidgetQueryCount(), 2);
-  EXPECT_FALSE(model.GetWidgetColumn(0, 2)) << "column 2 is past the two entries";
-  EXPECT_EQ(model.GetItemState(1), 0);
-  EXPECT_EQ(model.GetItemState(0), 1);
+  EXPECT_FALSE(model.GetWidgetColumn(0, 2)) << "the later, negated entry of column 2";
+  EXPECT_TRUE(model.GetWidgetColumn(1, 2));
+  EXPECT_EQ(model.GetItemState(0), 0);
+  EXPECT_EQ(model.GetItemState(1), 1) << "the hidden record is disabled";
   TextLib::TextEntry text;
   EXPECT_TRUE(model.GetText(1, 0, &text)) << "the default text function";
+}
+
+// ---- the query kinds, on the elements of a query result
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct QueryRow {
+  GBool shown = true;
+  GInt place = 0;
+  GReal seconds = 0.0f;
+  GChar* picture = nullptr;
+
+  static KIV::Metadata::Class* GetMetadata() {
+    static KIV::Metadata::Class s_class(sizeof(QueryRow), nullptr, 0, "table_tests::QueryRow", nullptr, 0, nullptr,
+                                        nullptr, nullptr);
+    static KIV::Metadata::Property s_p[4];
+    static bool s_filled = false;
+    if (!s_filled) {
+      s_filled = true;
+      MakeProperty<GBool>(s_p[0], "Shown", offsetof(QueryRow, shown), sizeof(GBool), false);
+      MakeProperty<GInt>(s_p[1], "Place", offsetof(QueryRow, place), sizeof(GInt), false);
+      MakeProperty<GReal>(s_p[2], "Seconds", offsetof(QueryRow, seconds), sizeof(GReal), false);
+      MakeProperty<GChar*>(s_p[3], "Picture", offsetof(QueryRow, picture), sizeof(GChar*), false);
+      s_class.SetProperties(s_p, 4);
+    }
+    return &s_class;
+  }
+};
+#pragma GCC diagnostic pop
+
+// Two result rows through a table of four widget, six text and one image slots, each slot a kind of
+// query. A slot whose kind has no function for its category, or whose row has no value where the
+// kind reads one, keeps what it showed.
+TEST(DynamicMetadataModel, QueryKindsFillTheSlotsOfResultRows) {
+  char bike[] = "IMG_bike";
+  char empty[] = "";
+  QueryRow rows[2];
+  rows[0] = {true, 3, 65.25f, bike};
+  rows[1] = {false, 7, 1.5f, empty};
+  KIV::Metadata::Property rowsProperty;
+  MakeProperty<QueryRow>(rowsProperty, "Rows", 0, sizeof(QueryRow), false);
+  KIV::MetadataQueryResult result;
+  result.SetProperty(&rowsProperty);
+  for (QueryRow& row : rows) result.Add(&row);
+
+  ModelQuerySet set;
+  for (const char* query : {"Shown,0", "Shown,1,WidgetNegated", "Place,2,Number", "Missing,3"})
+    ASSERT_TRUE(set.AddWidgetQuery(query)) << query;
+  for (const char* query : {"Place,0,Number", "Seconds,1,Time", "x,2,IndexPlusOne", "RACE_TITLE,3,StaticText",
+                            "Missing,4,Number", "Place,5,NoSuchKind"})
+    ASSERT_TRUE(set.AddTextQuery(query)) << query;
+  ASSERT_TRUE(set.AddImageQuery("Picture,0"));
+  ASSERT_TRUE(set.SetStateQuery("Shown,Disableable"));
+  DynamicMetadataModel model;
+  set.ApplyTo(&model);
+  model.SetQueryResult(result);
+
+  ZTK_Table table;
+  table.Setup(2, "MOV_table", true);
+  ASSERT_TRUE(table.Create("BTN_row", 4, 6, 1, 0, ZTK_Table::kDisabledVariant, ""));
+  // What the slots showed before the model came: kept where the model has no answer.
+  for (int j = 0; j < 2; ++j) {
+    for (int state : {ZTK_TableRow::kNormal, ZTK_TableRow::kDisabled}) {
+      ZTK_TableObjectSet* rowSet = table.GetRow(j)->GetSet(state);
+      for (int w : {2, 3}) rowSet->GetWidget(w)->SetVisible(w == 2);
+      for (int t : {4, 5}) {
+        rowSet->GetLabel(t)->SetTextKey("KEPT", 0);
+        rowSet->GetLabel(t)->SetVisible(true);
+      }
+    }
+  }
+  table.SetModel(&model);
+
+  EXPECT_EQ(table.GetRow(0)->GetState(), 0);
+  EXPECT_EQ(table.GetRow(1)->GetState(), 1) << "\"Disableable\": a false value";
+  const struct {
+    bool shown, negated;
+    const char* place;
+    const char* index;
+    CObjectId image;
+  } expected[] = {{true, false, "3", "1", CObjectId("IMG_bike")}, {false, true, "7", "2", CObjectId()}};
+  for (int j = 0; j < 2; ++j) {
+    SCOPED_TRACE(j);
+    ZTK_TableObjectSet* row = table.GetRow(j)->GetVisibleSet();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetWidget(0)->IsVisible(), expected[j].shown);
+    EXPECT_EQ(row->GetWidget(1)->IsVisible(), expected[j].negated);
+    EXPECT_TRUE(row->GetWidget(2)->IsVisible()) << "\"Number\" is no widget kind: unchanged";
+    EXPECT_FALSE(row->GetWidget(3)->IsVisible()) << "no value: unchanged";
+    EXPECT_EQ(LabelText(row->GetLabel(0)), expected[j].place);
+    EXPECT_EQ(row->GetLabel(1)->GetText().GetKey(), CObjectId("TIME_FORMAT_2"));
+    EXPECT_EQ(LabelText(row->GetLabel(2)), expected[j].index);
+    EXPECT_EQ(row->GetLabel(3)->GetText().GetKey(), CObjectId("RACE_TITLE"));
+    for (int t : {4, 5}) {
+      EXPECT_EQ(row->GetLabel(t)->GetText().GetKey(), CObjectId("KEPT")) << t;
+      EXPECT_TRUE(row->GetLabel(t)->IsVisible()) << t;
+    }
+    EXPECT_EQ(row->GetImageId(0), expected[j].image) << "an empty text is the empty picture";
+  }
+
+  // On model items "IndexPlusOne" is no kind: nothing changes.
+  ButtonRecords records;
+  DynamicMetadataModel items;
+  items.AddTextQuery(Entry(0, "", "IndexPlusOne"));
+  items.SetSourceModel(&records.list.buttons);
+  TextLib::TextEntry text;
+  EXPECT_FALSE(items.GetText(0, 0, &text));
+  EXPECT_FALSE(items.AnswersText(0, 0));
+}
+
+// The table view's rows: "BTN_row00" and its "_dis" variant always, "_lock" with "Lockable", the
+// highlighted prefix with "Highlightable".
+TEST(DynamicTableView, RowNamesAndStatesFollowHighlightableAndLockable) {
+  const struct {
+    bool highlightable, lockable;
+    int states;
+  } cases[] = {{false, false, 2}, {true, false, 3}, {false, true, 3}, {true, true, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.highlightable) + std::to_string(c.lockable));
+    Widgets::DynamicTableView view(nullptr, "TablePage", nullptr);
+    view.SetNumRows(2);
+    view.SetHighlightable(c.highlightable);
+    view.SetLockable(c.lockable);
+    view.SetHighlightedRowPrefix("BTN_hi");
+    view.Refresh();
+    ZTK_Table& table = view.GetTable();
+    ASSERT_TRUE(table.IsCreated());
+    ZTK_TableRow* row = table.GetRow(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->GetSet(ZTK_TableRow::kNormal)->GetName(), "BTN_row01");
+    ASSERT_NE(row->GetSet(ZTK_TableRow::kDisabled), nullptr);
+    EXPECT_STREQ(row->GetSet(ZTK_TableRow::kDisabled)->GetName(), "BTN_row01_dis");
+    int states = 0;
+    for (int v = 0; v < ZTK_TableRow::kVariantCount; ++v) states += row->GetSet(v) != nullptr ? 1 : 0;
+    EXPECT_EQ(states, c.states);
+    if (c.lockable) EXPECT_STREQ(row->GetSet(ZTK_TableRow::kLocked)->GetName(), "BTN_row01_lock");
+    if (c.highlightable) EXPECT_STREQ(row->GetSet(ZTK_TableRow::kAlternative)->GetName(), "BTN_hi01");
+  }
 }
 
 }  // namespace table_tests
