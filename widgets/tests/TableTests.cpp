@@ -505,8 +505,12 @@ TEST(DynamicTableView, RowNamesAndStatesFollowHighlightableAndLockable) {
     int states = 0;
     for (int v = 0; v < ZTK_TableRow::kVariantCount; ++v) states += row->GetSet(v) != nullptr ? 1 : 0;
     EXPECT_EQ(states, c.states);
-    if (c.lockable) EXPECT_STREQ(row->GetSet(ZTK_TableRow::kLocked)->GetName(), "BTN_row01_lock");
-    if (c.highlightable) EXPECT_STREQ(row->GetSet(ZTK_TableRow::kAlternative)->GetName(), "BTN_hi01");
+    if (c.lockable) {
+      EXPECT_STREQ(row->GetSet(ZTK_TableRow::kLocked)->GetName(), "BTN_row01_lock");
+    }
+    if (c.highlightable) {
+      EXPECT_STREQ(row->GetSet(ZTK_TableRow::kAlternative)->GetName(), "BTN_hi01");
+    }
   }
 }
 

@@ -362,6 +362,12 @@ TEST_F(ViewSetupTest, DescriptorKeysSetTheViewThroughTheRegister) {
 }
 
 // The view's rows of the descriptor vocabulary: every key with the value type its setter reads.
+// A value type carried as a tag, for the generic lambdas below.
+template <class T>
+struct TypeTag {
+  using type = T;
+};
+
 TEST(ViewVocabularyTest, EveryKeyOfTheViewIsRegisteredWithItsValueType) {
   using Check = bool (*)(GSetFunctor*);
   auto type = [](auto tag) -> Check {
@@ -369,30 +375,14 @@ TEST(ViewVocabularyTest, EveryKeyOfTheViewIsRegisteredWithItsValueType) {
     return [](GSetFunctor* f) { return dynamic_cast<GSetPropretyFunctor1<View, T>*>(f) != nullptr; };
   };
   auto is = [&](auto t) { return type(t); };
-  struct Bool_ {
-    using type = bool;
-  };
-  struct Int_ {
-    using type = int;
-  };
-  struct Text_ {
-    using type = KIV::TString<char>;
-  };
-  struct Id_ {
-    using type = CObjectId;
-  };
-  struct V2_ {
-    using type = KIV::GVector2;
-  };
-  struct V3_ {
-    using type = KIV::GVector3;
-  };
-  struct L32_ {
-    using type = View::List<32>;
-  };
-  struct L64_ {
-    using type = View::List<64>;
-  };
+  using Bool_ = TypeTag<bool>;
+  using Int_ = TypeTag<int>;
+  using Text_ = TypeTag<KIV::TString<char>>;
+  using Id_ = TypeTag<CObjectId>;
+  using V2_ = TypeTag<KIV::GVector2>;
+  using V3_ = TypeTag<KIV::GVector3>;
+  using L32_ = TypeTag<View::List<32>>;
+  using L64_ = TypeTag<View::List<64>>;
   struct Row {
     const char* name;
     Check check;
