@@ -346,3 +346,38 @@ TEST_F(RaceCameraManagerRace, TheReplaysFlyingCameraStepsRidersRollsAndZoomsOnTh
 }
 
 }  // namespace racecameramanager_tests
+
+namespace racecameramanager_tests {
+
+// The human rides into the pit box at frame 20 and out at frame 100: meanwhile the game cameras show
+// the helmet view and the camera-change command at frame 60 does nothing; out of the box the view
+// goes back to the camera it had.
+TEST_F(RaceCameraManagerRace, ThePitBoxForcesTheHelmetViewAndBlocksTheCameraChange) {
+  StraightRace r;
+  aitest::TestAIComponent ai;
+  ai.SetOwner(r.Vehicle(1));
+  r.Vehicle(1)->SetAIComponent(&ai);
+  std::vector<int> gameCameras;
+  std::vector<bool> inPit;
+  const std::vector<Seen> seen = Ride(r, &gameCameras, [&](int frame, RaceCameraManager& manager) {
+    if (frame == 19) ai.inPits = true;
+    if (frame == 60) manager.CycleGameCamera();
+    if (frame == 99) ai.inPits = false;
+    if (frame == 119) r.Vehicle(1)->SetAIComponent(nullptr);  // before the fixture follows rider 2
+    inPit.push_back(manager.IsInPit());
+  });
+  ASSERT_EQ(gameCameras.size(), 240u);
+  EXPECT_EQ(gameCameras[10], 0) << "the chase camera before the box";
+  EXPECT_FALSE(inPit[10]);
+  for (int f : {30, 59, 61, 90}) {
+    EXPECT_TRUE(inPit[f]) << "frame " << f;
+    EXPECT_EQ(gameCameras[f], 3) << "frame " << f << ": \"CameraCockpit_Helmet\"";
+  }
+  EXPECT_FALSE(inPit[110]);
+  EXPECT_EQ(gameCameras[110], 0) << "the camera change in the box was not kept";
+  for (size_t f = 0; f < seen.size(); ++f) {
+    for (float v : seen[f].matrix) ASSERT_TRUE(std::isfinite(v)) << "frame " << f;
+  }
+}
+
+}  // namespace racecameramanager_tests
