@@ -685,6 +685,8 @@ void CGDController::UpdatePresentation(float time, float elapsed) {
     auto* base = dynamic_cast<RenderLib::Base3dWorld*>(world);
     if (cameralib::CZL_CameraMng* cameras = base != nullptr ? base->GetCameraManager() : nullptr) {
       cameralib::SZL_CameraFrame frame(world, 0, elapsed);
+      // The render world keeps its viewports' cameras itself.
+      if (frame.m_pEngineCamera == nullptr) frame.m_pEngineCamera = base->GetCurrentCamera(0);
       cameras->Update(frame);
     }
   }
