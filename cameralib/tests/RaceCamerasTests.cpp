@@ -20,6 +20,9 @@
 #include "cameralib/cameras/OnBikeCameras.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "cameralib/GlobalSettings.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/input/InputTypes.h"
+#include <cstring>
 #include "cameralib/CameraTypeIds.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -524,6 +527,55 @@ TEST_F(RaceCameraFiles, FromTheSemaphoreCameraTheCameraChangeGoesToTheSecondGame
   EXPECT_EQ(manager->GetChild(manager->GetPendingIndex()), manager->GetMainSet());
   EXPECT_EQ(manager->GetMainSet()->GetChild(manager->GetMainSet()->GetPendingIndex()), manager->GetGameSet());
   EXPECT_EQ(manager->GetGameSet()->GetPendingIndex(), 1u);
+}
+
+}  // namespace racecameras_tests
+
+namespace racecameras_tests {
+
+// The look-back command held at half its travel starts looking back; a little less does not.
+TEST(RaceCameras, TheLookBackCommandLooksBackFromHalfItsTravel) {
+  constexpr const char* kMap = "device pad0\naction CAM_LOOK_BACK PAD_RIGHT_THUMB\n";
+  KIV::CInputManager input;
+  input.RegisterDeviceKind(4);
+  ASSERT_TRUE(input.ConnectPad(0));
+  ASSERT_GT(input.LoadActionMapText("LookBackTest", kMap, std::strlen(kMap), "test map"), 0);
+  const KIV::SInputData* thumb = KIV::FindInputDataByName("PAD_RIGHT_THUMB", KIV::kInputDeviceTypePad);
+  ASSERT_NE(thumb, nullptr);
+  const struct {
+    int held;  // of 128
+    bool lookingBack;
+  } cases[] = {{63, false}, {64, true}, {128, true}};
+  for (const auto& c : cases) {
+    auto* root = MemNew<CZL_CameraSet>();
+    auto* frontRecord = MemNew<CZL_RearCamera::SZL_Params>();
+    frontRecord->SetNameId("Front");
+    frontRecord->m_LookBackCamera = "Back";
+    frontRecord->m_LookBackInput.m_szActionMap = "LookBackTest";
+    frontRecord->m_LookBackInput.m_szPositiveCmdName = "CAM_LOOK_BACK";
+    auto* backRecord = MemNew<CZL_RearCamera::SZL_Params>();
+    backRecord->SetNameId("Back");
+    auto* front = MemNew<CZL_RearCamera>();
+    front->SetParams(frontRecord);
+    auto* back = MemNew<CZL_RearCamera>();
+    back->SetParams(backRecord);
+    ASSERT_TRUE(root->AddChild(front));
+    ASSERT_TRUE(root->AddChild(back));
+    front->AttachBehaviours(root);
+    StandingBike bike(0.0f, {0.0f, 0.0f, 0.0f});
+    BikeContext context(bike);
+    context.data.SetInputManager(&input);
+    front->Activate(context.data);
+    ASSERT_TRUE(input.SetInputState(0, thumb->m_iCode, c.held));
+    input.Update(1.0f / 60.0f);
+    front->Update(context.data);
+    EXPECT_EQ(front->IsLookBackCameraShown(), c.lookingBack) << "held " << c.held << " of 128";
+    front->Deactivate(context.data);
+    root->DestroyChildren();
+    MemDelete(root);
+    MemDelete(frontRecord);
+    MemDelete(backRecord);
+  }
 }
 
 }  // namespace racecameras_tests
