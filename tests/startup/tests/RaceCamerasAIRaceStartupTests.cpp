@@ -1,8 +1,9 @@
 // The race cameras over the sample track's AI race at a fixed step: the sample camera files load, the
 // chase camera follows the first human, then every 2 s the main view is told to follow the leader
 // (reset); every frame the engine camera shows the look-at of the cameras' context from behind the
-// followed bike; the camera change walks the game cameras, the replay set takes over; two runs of the
-// race give the same matrices.
+// followed bike; the camera change walks the game cameras, the replay, highlights and warm-up sets
+// each show one of their cameras, then the game cameras again; two runs of the race give the same
+// matrices.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +44,9 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
     std::vector<int> gameCameras;
     int followedLeader = 0;
     bool replayShown = false;
+    bool highlightsShown = false;
+    bool warmupShown = false;
+    bool gameShown = false;
   };
 
   Seen RideWithCameras(int frames) {
@@ -99,13 +103,26 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
              }
            }
            if (frame == 480) manager->CycleGameCamera();
-           if (frame == 540) manager->UseReplayCameras();
-           if (frame == frames - 1) {
+           // Each set in turn, its leaf checked 15 frames on.
+           auto shows = [&](cameralib::CZL_CameraSet* set) {
              cameralib::CZL_Camera* leaf = manager->GetLeafCamera();
+             if (leaf == nullptr || leaf == set) return false;
              for (cameralib::CZL_Camera* up = leaf; up != nullptr; up = up->GetParent()) {
-               if (up == manager->GetReplaySet()) seen.replayShown = true;
+               if (up == set) return true;
              }
+             return false;
+           };
+           if (frame == 540) manager->UseReplayCameras();
+           if (frame == 555) seen.replayShown = shows(manager->GetReplaySet());
+           if (frame == 556) manager->UseHighlightsCameras();
+           if (frame == 571) seen.highlightsShown = shows(manager->GetHighlightsSet());
+           if (frame == 572) manager->UseWarmupCameras();
+           if (frame == 587) seen.warmupShown = shows(manager->GetWarmupSet());
+           if (frame == 588) {
+             manager->ClearSpecialCameraMode();
+             manager->UseGameCameras();
            }
+           if (frame == 599) seen.gameShown = shows(manager->GetGameSet());
            return true;
          },
          true,
@@ -129,6 +146,9 @@ TEST_F(RaceCamerasAIRace, TheCamerasFollowTheHumanThenTheLeaderWalkTheGameCamera
   EXPECT_EQ(first.gameCameras[470], 0) << "the chase camera";
   EXPECT_EQ(first.gameCameras[530], 1) << "the camera change steps to the next game camera";
   EXPECT_TRUE(first.replayShown) << "the replay set shows one of its cameras";
+  EXPECT_TRUE(first.highlightsShown) << "then the highlights set";
+  EXPECT_TRUE(first.warmupShown) << "then the warm-up set";
+  EXPECT_TRUE(first.gameShown) << "and the game cameras again";
   const std::vector<float>& early = first.matrices[100];
   const std::vector<float>& late = first.matrices[470];
   const float moved = std::hypot(late[12] - early[12], late[14] - early[14]);
