@@ -2,6 +2,7 @@
 
 #include "ai/AIConfig.h"
 #include "cameralib/race/RaceCameraAccess.h"
+#include "modules/audio/RaceCameraViewportAccess.h"
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "challenges/ReplaySettingsFile.h"
@@ -357,6 +358,8 @@ bool CInitPhaseMacroController::StartGameWork() {
     InitPhaseLog().Info("start-up step \"camera target builder\" done");
     // The race states and elements switch the race's cameras through its camera holder.
     RaceCameraAccess::Install();
+    // The race's sound listeners stand where the race cameras look from.
+    RaceCameraViewportAccess::Install();
   } else {
     m_bGameDataLoadFailed.store(true);
   }

@@ -25,6 +25,10 @@
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "cameralib/CameraData.h"
+#include "cameralib/CameraMng.h"
+#include "kiv/render/World.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -657,7 +661,35 @@ void CGDController::UpdatePresentation(float time, float elapsed) {
   } else if (m_iRacePhase == kRacePhaseRunning) {
     if (RaceController* controller = RaceController::GetInstance()) controller->PresentationUpdate(time, elapsed);
   }
-  // The menu world's camera joins here with the render subsystem.
+  // The menu's render world, once it exists: its own camera manager runs here.
+  CZL_App* app = CZL_App::GetApp();
+  KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+  // A cached world the engine no longer runs has been freed: look for the menu world again.
+  bool running = false;
+  for (int i = 0; m_pMenuWorld != nullptr && engine != nullptr && i < engine->GetWorldCount() && !running; ++i) {
+    running = engine->GetWorldAt(i) == m_pMenuWorld;
+  }
+  if (!running) m_pMenuWorld = nullptr;
+  if (m_pMenuWorld == nullptr) {
+    const KIV::uint64 menuId = KIV::Hash64("MenuWorld");
+    for (int i = 0; engine != nullptr && i < engine->GetWorldCount(); ++i) {
+      KIV::CWorld* world = engine->GetWorldAt(i);
+      if (world != nullptr && world->GetNameId() == menuId) {
+        m_pMenuWorld = world;
+        break;
+      }
+    }
+  }
+  if (m_pMenuWorld != nullptr) {
+    auto* world = static_cast<KIV::CWorld*>(m_pMenuWorld);
+    auto* base = dynamic_cast<RenderLib::Base3dWorld*>(world);
+    if (cameralib::CZL_CameraMng* cameras = base != nullptr ? base->GetCameraManager() : nullptr) {
+      cameralib::SZL_CameraFrame frame(world, 0, elapsed);
+      // The render world keeps its viewports' cameras itself.
+      if (frame.m_pEngineCamera == nullptr) frame.m_pEngineCamera = base->GetCurrentCamera(0);
+      cameras->Update(frame);
+    }
+  }
 }
 
 // ---- transition behaviour ---------------------------------------------------------------------------

@@ -7,6 +7,11 @@
 #include "app/director/DirectorObservers.h"
 #include "app/director/DirectorTables.h"
 #include "app/director/GDController.h"
+#include "app/ZL_App.h"
+#include "cameralib/CameraMng.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/Camera.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/tests/DialogTestSupport.h"
@@ -528,3 +533,47 @@ TEST_F(DirectorTest, AnswersAfterPlayerBackBehaveAsWithoutIt) {
   EXPECT_NE(Current(), State("QuitDialog"));
   EXPECT_EQ(g_bQuitDialogOpen, 0) << "the dialog's exit ran";
 }
+
+namespace director_menu_world {
+
+// A menu world with a camera manager of its own.
+struct MenuCameraWorld : RenderLib::Base3dWorld {
+  MenuCameraWorld() : Base3dWorld("MenuWorld") {}
+  cameralib::CZL_CameraMng* GetCameraManager() override { return &cameras; }
+  cameralib::CZL_CameraMng cameras;
+};
+
+// The presentation step runs the menu world's camera manager once the engine runs that world, and
+// stops when the world leaves the engine.
+TEST(DirectorPresentationTest, TheMenuWorldsCameraManagerRunsWhileTheEngineRunsIt) {
+  KIV::CEngine engine;
+  CZL_App app;
+  app.SetEngine(&engine);
+  CZL_App* previous = CZL_App::GetApp();
+  CZL_App::SetApp(&app);
+  MenuCameraWorld world;
+  world.Initialize(1);
+  KIV::CCamera camera(0);
+  camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+  world.SetCurrentCamera(&camera, 0);
+  RenderLib::Base3dWorld other("GameWorld");
+  CGDController director;
+
+  director.UpdatePresentation(0.0f, 0.25f);
+  EXPECT_FLOAT_EQ(world.cameras.GetCameraData().m_fTotalTime, 0.0f) << "no menu world in the engine yet";
+  ASSERT_TRUE(engine.AddWorld(&other));
+  ASSERT_TRUE(engine.AddWorld(&world));
+  director.UpdatePresentation(0.25f, 0.25f);
+  director.UpdatePresentation(0.5f, 0.25f);
+  EXPECT_FLOAT_EQ(world.cameras.GetCameraData().m_fTotalTime, 0.5f) << "found by its name, run every frame";
+  EXPECT_EQ(other.GetCameraManager(), nullptr) << "a render world has none of its own";
+  ASSERT_TRUE(engine.RemoveWorld(&world));
+  director.UpdatePresentation(0.75f, 0.25f);
+  EXPECT_FLOAT_EQ(world.cameras.GetCameraData().m_fTotalTime, 0.5f) << "a world the engine left is not run";
+
+  engine.RemoveWorld(&other);
+  world.SetCurrentCamera(nullptr, 0);
+  CZL_App::SetApp(previous);
+}
+
+}  // namespace director_menu_world

@@ -19,6 +19,13 @@
 #include "cameralib/cameras/GameCameraPieces.h"
 #include "cameralib/cameras/OnBikeCameras.h"
 #include "cameralib/race/RaceViewManager.h"
+#include "cameralib/GlobalSettings.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/input/InputTypes.h"
+#include <cstring>
+#include "cameralib/CameraTypeIds.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "genericlib/MemoryHelpers.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -398,6 +405,177 @@ TEST_F(RaceCameraFiles, ACrashCameraTransitionIsCustomForHalfASecond) {
   EXPECT_EQ(static_cast<int>(transition.m_eInterpolationType), 2);
   EXPECT_EQ(static_cast<int>(transition.m_eInterpolationFunction), 4);
   MemDelete(record);
+}
+
+}  // namespace racecameras_tests
+
+namespace racecameras_tests {
+
+// The track's own TV camera file, named by the scene descriptor under "CamFile".
+class RaceTrackCameraFiles : public RaceCameraFiles {
+ protected:
+  void LoadWithTrackFile(const char* camFile, const std::string& text) {
+    ASSERT_TRUE(MakeImage(std::string("Tracks/T1/") + camFile, text));
+    Write("Tracks/T1/Track.scn", std::string("[SceneDatabase]\nCamFile = ") + camFile + "\n");
+    m_Files.AddLabel("CamFile", "xml");
+    ASSERT_TRUE(m_Files.LoadFromScene("Tracks\\T1\\Track.scn"));
+    m_Views.LoadRaceCameras(nullptr, 1, nullptr, nullptr, &m_Files, nullptr);
+  }
+  void TearDown() override {
+    m_Views.ReleaseRaceCameras();
+    RaceCameraFiles::TearDown();
+  }
+  ResourceManagement::SceneFileTable m_Files;
+  CZL_RaceViewManger m_Views;
+};
+
+TEST_F(RaceTrackCameraFiles, AnXmlTrackFileInCapitalsIsTheTvSetAndOfTwoNamesakesTheLaterStays) {
+  // Two cameras named "TV1": a chase camera first, a set later; "TV2" once.
+  LoadWithTrackFile("Cams.XML",
+                    "<CameraSet m_uiClassId=\"9435308642590117014\" m_szCameraName=\"Tv Cameras\">"
+                    "<psCameras m_uiClassId=\"13197596686745345373\" m_szCameraName=\"TV1\"/>"
+                    "<psCameras m_uiClassId=\"13197596686745345373\" m_szCameraName=\"TV2\"/>"
+                    "<psCameras m_uiClassId=\"9435308642590117014\" m_szCameraName=\"TV1\"/>"
+                    "</CameraSet>");
+  const CZL_CameraMng::SZL_Params* main = m_Views.GetMainRecord();
+  ASSERT_NE(main, nullptr);
+  const CZL_CameraSet::SZL_Params* tv = nullptr;
+  for (const CZL_Camera::SZL_Params* camera : main->m_psCameras) {
+    if (camera != nullptr && camera->m_szCameraName == CObjectId("Tv Cameras")) tv = static_cast<const CZL_CameraSet::SZL_Params*>(camera);
+  }
+  ASSERT_NE(tv, nullptr) << "the track's set is among the main record's cameras";
+  EXPECT_STREQ(tv->m_szAfxVirtualCameraName, "TvCameras");
+  EXPECT_EQ(tv->m_szDescription, CObjectId("CAMERA_TV"));
+  ASSERT_EQ(tv->m_psCameras.Count(), 2);
+  EXPECT_EQ(tv->m_psCameras[0]->m_szCameraName, CObjectId("TV2"));
+  EXPECT_EQ(tv->m_psCameras[1]->m_szCameraName, CObjectId("TV1"));
+  EXPECT_EQ(tv->m_psCameras[1]->GetClassID(), GetCameraTypeId(ECameraType::CameraSet)) << "the later TV1 remains";
+  for (const CZL_Camera::SZL_Params* camera : tv->m_psCameras) EXPECT_EQ(camera->m_szDescription, CObjectId("CAMERA_TV"));
+  EXPECT_NE(tv->FindBehaviourRecord(GetCameraTypeId(ECameraType::NearplaneAdjuster)), nullptr) << "the TV near-plane adjuster";
+}
+
+// The player's saved mode picks the first game camera of its kind; the cockpit mode leaves the choice
+// to the saved camera id.
+TEST_F(RaceCameraFiles, TheSavedModeChoosesTheFirstGameCameraExceptInTheCockpitMode) {
+  CZL_GlobalSettings::Settings& defaults = CZL_GlobalSettings::GetInstance()->GetDefaultSettings();
+  const EZL_Mode saved = defaults.m_DefalultMode;
+  const struct {
+    EZL_Mode mode;
+    unsigned pending;
+  } cases[] = {{MODE_INSIDE, 1u}, {MODE_COCKPIT, 0u}, {MODE_REAR_NEAR, 0u}};
+  for (const auto& c : cases) {
+    defaults.m_DefalultMode = c.mode;
+    CZL_RaceViewManger views;
+    views.LoadRaceCameras(nullptr, 1, nullptr);
+    RaceCameraManager* manager = views.GetRaceManager(0);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->GetGameSet(), nullptr);
+    EXPECT_EQ(manager->GetGameSet()->GetPendingIndex(), c.pending) << "mode " << static_cast<int>(c.mode);
+  }
+  defaults.m_DefalultMode = saved;
+}
+
+// A render world whose view 0 draws with an engine camera: the managers run only with one.
+struct RaceCameraWorld {
+  RaceCameraWorld() {
+    world.Initialize(1);
+    camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+    world.SetCurrentCamera(&camera, 0);
+  }
+  ~RaceCameraWorld() { world.SetCurrentCamera(nullptr, 0); }
+  RenderLib::Base3dWorld world{"RaceCamerasWorld"};
+  KIV::CCamera camera{0};
+};
+
+// Clock steps: a jump beyond 0.2 s runs as one 30 Hz frame; a small backward step runs the cameras
+// backwards by its size.
+TEST_F(RaceCameraFiles, ALongBackwardStepIsOneFrameAndAShortOneRunsBackwards) {
+  RaceCameraWorld w;
+  CZL_RaceViewManger views;
+  views.LoadRaceCameras(nullptr, 1, nullptr, &w.world, nullptr, nullptr);
+  RaceCameraManager* manager = views.GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  views.Update(1.0f);
+  views.Update(0.5f);
+  EXPECT_FLOAT_EQ(manager->GetCameraData().m_fTimeStep, 0.033333335f);
+  EXPECT_FALSE(manager->GetCameraData().m_bClockBackwards);
+  views.Update(0.4f);
+  EXPECT_NEAR(manager->GetCameraData().m_fTimeStep, 0.1f, 1e-6f);
+  EXPECT_TRUE(manager->GetCameraData().m_bClockBackwards);
+}
+
+// The start light's camera: the camera-change command goes to the second game camera.
+TEST_F(RaceCameraFiles, FromTheSemaphoreCameraTheCameraChangeGoesToTheSecondGameCamera) {
+  ASSERT_TRUE(MakeImage("Data/Cameras/Semaphore.xml",
+                        "<Camera m_uiClassId=\"13197596686745345373\" m_szCameraName=\"SemaphoreCamera\"/>"));
+  RaceCameraWorld w;
+  CZL_RaceViewManger views;
+  ASSERT_TRUE(views.AddExtraCameraEntry("Data\\Cameras\\Semaphore.xml", "", CObjectId()));
+  views.LoadRaceCameras(nullptr, 1, nullptr, &w.world, nullptr, nullptr);
+  RaceCameraManager* manager = views.GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  CZL_Camera* semaphore = nullptr;
+  for (int i = 0; i < manager->GetChildCount(); ++i) {
+    CZL_Camera* child = manager->GetChild(static_cast<unsigned>(i));
+    if (child != nullptr && child->GetNameId() == CObjectId("SemaphoreCamera")) semaphore = child;
+  }
+  ASSERT_NE(semaphore, nullptr) << "the registered extra camera is one of the manager's";
+  manager->SetNextCamera(semaphore);
+  views.Update(0.0f);
+  ASSERT_EQ(manager->GetCurrentChild(), semaphore);
+  manager->CycleGameCamera();
+  EXPECT_EQ(manager->GetChild(manager->GetPendingIndex()), manager->GetMainSet());
+  EXPECT_EQ(manager->GetMainSet()->GetChild(manager->GetMainSet()->GetPendingIndex()), manager->GetGameSet());
+  EXPECT_EQ(manager->GetGameSet()->GetPendingIndex(), 1u);
+}
+
+}  // namespace racecameras_tests
+
+namespace racecameras_tests {
+
+// The look-back command held at half its travel starts looking back; a little less does not.
+TEST(RaceCameras, TheLookBackCommandLooksBackFromHalfItsTravel) {
+  constexpr const char* kMap = "device pad0\naction CAM_LOOK_BACK PAD_RIGHT_THUMB\n";
+  KIV::CInputManager input;
+  input.RegisterDeviceKind(4);
+  ASSERT_TRUE(input.ConnectPad(0));
+  ASSERT_GT(input.LoadActionMapText("LookBackTest", kMap, std::strlen(kMap), "test map"), 0);
+  const KIV::SInputData* thumb = KIV::FindInputDataByName("PAD_RIGHT_THUMB", KIV::kInputDeviceTypePad);
+  ASSERT_NE(thumb, nullptr);
+  const struct {
+    int held;  // of 128
+    bool lookingBack;
+  } cases[] = {{63, false}, {64, true}, {128, true}};
+  for (const auto& c : cases) {
+    auto* root = MemNew<CZL_CameraSet>();
+    auto* frontRecord = MemNew<CZL_RearCamera::SZL_Params>();
+    frontRecord->SetNameId("Front");
+    frontRecord->m_LookBackCamera = "Back";
+    frontRecord->m_LookBackInput.m_szActionMap = "LookBackTest";
+    frontRecord->m_LookBackInput.m_szPositiveCmdName = "CAM_LOOK_BACK";
+    auto* backRecord = MemNew<CZL_RearCamera::SZL_Params>();
+    backRecord->SetNameId("Back");
+    auto* front = MemNew<CZL_RearCamera>();
+    front->SetParams(frontRecord);
+    auto* back = MemNew<CZL_RearCamera>();
+    back->SetParams(backRecord);
+    ASSERT_TRUE(root->AddChild(front));
+    ASSERT_TRUE(root->AddChild(back));
+    front->AttachBehaviours(root);
+    StandingBike bike(0.0f, {0.0f, 0.0f, 0.0f});
+    BikeContext context(bike);
+    context.data.SetInputManager(&input);
+    front->Activate(context.data);
+    ASSERT_TRUE(input.SetInputState(0, thumb->m_iCode, c.held));
+    input.Update(1.0f / 60.0f);
+    front->Update(context.data);
+    EXPECT_EQ(front->IsLookBackCameraShown(), c.lookingBack) << "held " << c.held << " of 128";
+    front->Deactivate(context.data);
+    root->DestroyChildren();
+    MemDelete(root);
+    MemDelete(frontRecord);
+    MemDelete(backRecord);
+  }
 }
 
 }  // namespace racecameras_tests

@@ -22,6 +22,10 @@
 #include "kiv/threads/Scheduler.h"
 #include "renderlib/passes/MaterialBindingList.h"
 
+namespace cameralib {
+class CZL_CameraMng;
+}
+
 namespace KIV {
 template <class T>
 class CGrowableArray;
@@ -281,6 +285,8 @@ class Base3dWorld : public KIV::CWorld {
   float GetFieldOfView() const { return m_fFieldOfView; }
   // The view of the viewport jumped: its after-effects restart (counted on the viewport's record).
   virtual void OnViewportCut(int viewport);
+  // The camera manager a world keeps of its own (the menu's scene); none in the base.
+  virtual cameralib::CZL_CameraMng* GetCameraManager() { return nullptr; }
 
   // The engine world loaded from the track's or menu's files (one reference held; null releases it).
   // A new world's animators start playing: with their play flags, or flag 1 when they have none.

@@ -16,6 +16,9 @@
 #include "cameralib/CameraData.h"
 #include "cameralib/race/RaceCameraAccess.h"
 #include "cameralib/race/RaceViewManager.h"
+#include "cameralib/CameraModes.h"
+#include "modules/audio/RaceCameraViewportAccess.h"
+#include "modules/audio/RaceSoundListenerProvider.h"
 #include "cameralib/targets/HvrCameraTarget.h"
 #include "gamelib/race/VehicleData.h"
 #include "kiv/input/InputManager.h"
@@ -342,6 +345,85 @@ TEST_F(RaceCameraManagerRace, TheReplaysFlyingCameraStepsRidersRollsAndZoomsOnTh
 
   views->SetInputManager(nullptr);
   MemDelete(views);
+  world.SetCurrentCamera(nullptr, 0);
+}
+
+}  // namespace racecameramanager_tests
+
+namespace racecameramanager_tests {
+
+// The human rides into the pit box at frame 20 and out at frame 100: meanwhile the game cameras show
+// the helmet view and the camera-change command at frame 60 does nothing; out of the box the view
+// goes back to the camera it had.
+TEST_F(RaceCameraManagerRace, ThePitBoxForcesTheHelmetViewAndBlocksTheCameraChange) {
+  StraightRace r;
+  aitest::TestAIComponent ai;
+  ai.SetOwner(r.Vehicle(1));
+  r.Vehicle(1)->SetAIComponent(&ai);
+  std::vector<int> gameCameras;
+  std::vector<bool> inPit;
+  const std::vector<Seen> seen = Ride(r, &gameCameras, [&](int frame, RaceCameraManager& manager) {
+    if (frame == 19) ai.inPits = true;
+    if (frame == 60) manager.CycleGameCamera();
+    if (frame == 99) ai.inPits = false;
+    if (frame == 119) r.Vehicle(1)->SetAIComponent(nullptr);  // before the fixture follows rider 2
+    inPit.push_back(manager.IsInPit());
+  });
+  ASSERT_EQ(gameCameras.size(), 240u);
+  EXPECT_EQ(gameCameras[10], 0) << "the chase camera before the box";
+  EXPECT_FALSE(inPit[10]);
+  for (int f : {30, 59, 61, 90}) {
+    EXPECT_TRUE(inPit[f]) << "frame " << f;
+    EXPECT_EQ(gameCameras[f], 3) << "frame " << f << ": \"CameraCockpit_Helmet\"";
+  }
+  EXPECT_FALSE(inPit[110]);
+  EXPECT_EQ(gameCameras[110], 0) << "the camera change in the box was not kept";
+  for (size_t f = 0; f < seen.size(); ++f) {
+    for (float v : seen[f].matrix) ASSERT_TRUE(std::isfinite(v)) << "frame " << f;
+  }
+}
+
+}  // namespace racecameramanager_tests
+
+namespace racecameramanager_tests {
+
+// The race's sound listeners hear from its camera holder: no views before the cameras load, then the
+// eye behind the followed bike, the chase camera's kind and the bike's own frame.
+TEST_F(RaceCameraManagerRace, TheSoundListenersHearFromTheRaceCameras) {
+  StraightRace r;
+  RenderLib::Base3dWorld world("RaceListenerWorld");
+  world.Initialize(1);
+  KIV::CCamera camera(0);
+  camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+  world.SetCurrentCamera(&camera, 0);
+  RaceCameraViewportAccess access;
+  RaceViewportServices::ViewportCamera seen;
+  EXPECT_EQ(access.GetViewportCount(r.race), 0);
+  EXPECT_FALSE(access.GetViewportCamera(r.race, 0, seen));
+
+  auto* views = MemNew<CZL_RaceViewManger>();
+  views->LoadRaceCameras(&r.race, 1, nullptr, &world, nullptr, nullptr);
+  r.race.SetRaceViews(views);
+  EXPECT_EQ(access.GetViewportCount(r.race), 1);
+  for (int frame = 0; frame < 30; ++frame) {
+    r.Place(0.25f * static_cast<float>(frame));
+    views->Update(static_cast<float>(frame) / 60.0f);
+  }
+  RaceViewportServices::ViewportCamera none;
+  EXPECT_FALSE(access.GetViewportCamera(r.race, 1, none)) << "no second view";
+  ASSERT_TRUE(access.GetViewportCamera(r.race, 0, seen));
+  const KIV::GVector3 bike = r.BikeAt(1);
+  EXPECT_NEAR(seen.followedPosition.x, bike.x, 1e-4f);
+  EXPECT_NEAR(seen.followedPosition.z, bike.z, 1e-4f);
+  EXPECT_NEAR(seen.followedForward.z, 1.0f, 1e-4f) << "the bike rides along +z";
+  EXPECT_NEAR(seen.followedUp.y, 1.0f, 1e-4f);
+  EXPECT_LT(seen.position.z, bike.z) << "the eye behind the bike";
+  EXPECT_GT(seen.target.z, seen.position.z) << "looking ahead";
+  EXPECT_EQ(seen.kind, static_cast<int>(cameralib::MODE_REAR_NEAR)) << "the chase camera";
+  EXPECT_EQ(RaceSoundListenerProvider::GetViewCode(seen.kind), 1);
+  EXPECT_FALSE(seen.lookingBack);
+
+  r.race.SetRaceViews(nullptr);  // the race frees its views
   world.SetCurrentCamera(nullptr, 0);
 }
 

@@ -1,0 +1,162 @@
+// The race cameras over the sample track's AI race at a fixed step: the sample camera files load, the
+// chase camera follows the first human, then every 2 s the main view is told to follow the leader
+// (reset); every frame the engine camera shows the look-at of the cameras' context from behind the
+// followed bike; the camera change walks the game cameras, the replay, highlights and warm-up sets
+// each show one of their cameras, then the game cameras again; two runs of the race give the same
+// matrices until the highlight reel's random choice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "cameralib/CameraData.h"
+#include "cameralib/CameraSet.h"
+#include "cameralib/race/RaceCameraManager.h"
+#include "cameralib/race/RaceViewManager.h"
+#include "cameralib/targets/CameraTargetBuilder.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/raceelements/ZeCameraTarget.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/render/Camera.h"
+#include "renderlib/world/Base3dWorld.h"
+#include "tests/startup/tests/AIRaceFixture.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+
+namespace race_cameras_ai_race {
+
+class RaceCamerasAIRace : public ai_race::AIRaceFixture {
+ protected:
+  void SetUp() override {
+    AIRaceFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    cameralib::CZL_CameraTargetBuilder::Install(&m_builder);
+  }
+  void TearDown() override {
+    cameralib::CZL_CameraTargetBuilder::Install(nullptr);
+    AIRaceFixture::TearDown();
+  }
+
+  struct Seen {
+    std::vector<std::vector<float>> matrices;
+    std::vector<int> gameCameras;
+    int followedLeader = 0;
+    bool replayShown = false;
+    bool highlightsShown = false;
+    bool warmupShown = false;
+    bool gameShown = false;
+  };
+
+  Seen RideWithCameras(int frames) {
+    Seen seen;
+    RenderLib::Base3dWorld world("RaceCamerasAIWorld");
+    world.Initialize(1);
+    KIV::CCamera camera(0);
+    camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+    world.SetCurrentCamera(&camera, 0);
+    std::vector<racetest::Rider> riders(ai_race::kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+    riders[0] = {CVehicleCfg::kFlagHuman, 0};
+    Ride(riders, 1, frames,
+         [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+           CZL_RaceViewManger* views = race.GetRaceViews();
+           RaceCameraManager* manager = views != nullptr ? views->GetRaceManager(0) : nullptr;
+           if (manager == nullptr) {
+             ADD_FAILURE() << "no race camera manager";
+             return false;
+           }
+           const float* w = camera.GetWorldMatrix();
+           seen.matrices.emplace_back(w, w + 16);
+           seen.gameCameras.push_back(manager->GetGameCameraIndex());
+           for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(w[i])) << "frame " << frame;
+           const cameralib::SZL_CameraData& c = manager->GetCameraData();
+           CZL_BaseVehicle* followed = manager->GetFollowedVehicle();
+           if (frame == 0) {
+             EXPECT_EQ(followed, race.GetHumanParticipants()[0]->Vehicle) << "the first human first";
+           }
+           // The engine camera stands at the context's eye (until the replay's cameras take over).
+           if (frame > 0 && frame < 540) {
+             EXPECT_NEAR(w[12], c.m_vPosition.x, 1e-3f) << "frame " << frame;
+             EXPECT_NEAR(w[13], c.m_vPosition.y, 1e-3f) << "frame " << frame;
+             EXPECT_NEAR(w[14], c.m_vPosition.z, 1e-3f) << "frame " << frame;
+           }
+           // The chase camera: behind the followed bike, within its range.
+           if (frame > 0 && frame < 480 && followed != nullptr && followed->GetCameraTarget() != nullptr) {
+             const KIV::GMatrix& bike = followed->GetCameraTarget()->GetMatrix(0);
+             const float dx = c.m_vPosition.x - bike.m[3][0], dy = c.m_vPosition.y - bike.m[3][1],
+                         dz = c.m_vPosition.z - bike.m[3][2];
+             const float behind = -(dx * bike.m[2][0] + dy * bike.m[2][1] + dz * bike.m[2][2]);
+             const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+             if (frame % 120 > 30) {  // past the cut's settling
+               EXPECT_GT(behind, 0.5f) << "frame " << frame << ": behind the bike";
+               EXPECT_LT(distance, 8.0f) << "frame " << frame << ": within the chase range";
+             }
+           }
+           if (frame > 0 && frame % 120 == 0 && frame < 480) {
+             for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+               const auto* play = dynamic_cast<const CZL_PlayComponent*>(vehicles.GetItem(i)->GetPlayComponent());
+               if (play != nullptr && play->GetPosition() == 1) {
+                 manager->FollowVehicle(vehicles.GetItem(i), true);
+                 ++seen.followedLeader;
+               }
+             }
+           }
+           if (frame == 480) manager->CycleGameCamera();
+           // Each set in turn, its leaf checked 15 frames on.
+           auto shows = [&](cameralib::CZL_CameraSet* set) {
+             cameralib::CZL_Camera* leaf = manager->GetLeafCamera();
+             if (leaf == nullptr || leaf == set) return false;
+             for (cameralib::CZL_Camera* up = leaf; up != nullptr; up = up->GetParent()) {
+               if (up == set) return true;
+             }
+             return false;
+           };
+           if (frame == 540) manager->UseReplayCameras();
+           if (frame == 555) seen.replayShown = shows(manager->GetReplaySet());
+           if (frame == 556) manager->UseHighlightsCameras();
+           if (frame == 571) seen.highlightsShown = shows(manager->GetHighlightsSet());
+           if (frame == 572) manager->UseWarmupCameras();
+           if (frame == 587) seen.warmupShown = shows(manager->GetWarmupSet());
+           if (frame == 588) {
+             manager->ClearSpecialCameraMode();
+             manager->UseGameCameras();
+           }
+           if (frame == 599) seen.gameShown = shows(manager->GetGameSet());
+           return true;
+         },
+         true,
+         [&](CRace& race, CZL_BaseVehicleManager&) {
+           auto* views = MemNew<CZL_RaceViewManger>();
+           const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+           views->LoadRaceCameras(&race, 1, play != nullptr ? play->GetSpline(0) : nullptr, &world, nullptr, nullptr);
+           race.SetRaceViews(views);
+         });
+    world.SetCurrentCamera(nullptr, 0);
+    return seen;
+  }
+
+  ZeCameraTargetBuilder m_builder;
+};
+
+TEST_F(RaceCamerasAIRace, TheCamerasFollowTheHumanThenTheLeaderWalkTheGameCamerasAndRepeat) {
+  const Seen first = RideWithCameras(600);
+  ASSERT_EQ(first.matrices.size(), 600u);
+  EXPECT_EQ(first.followedLeader, 3) << "at 2, 4 and 6 s";
+  EXPECT_EQ(first.gameCameras[470], 0) << "the chase camera";
+  EXPECT_EQ(first.gameCameras[530], 1) << "the camera change steps to the next game camera";
+  EXPECT_TRUE(first.replayShown) << "the replay set shows one of its cameras";
+  EXPECT_TRUE(first.highlightsShown) << "then the highlights set";
+  EXPECT_TRUE(first.warmupShown) << "then the warm-up set";
+  EXPECT_TRUE(first.gameShown) << "and the game cameras again";
+  const std::vector<float>& early = first.matrices[100];
+  const std::vector<float>& late = first.matrices[470];
+  const float moved = std::hypot(late[12] - early[12], late[14] - early[14]);
+  EXPECT_GT(moved, 5.0f) << "the view rode with the bikes";
+  const Seen second = RideWithCameras(600);
+  ASSERT_EQ(second.matrices.size(), first.matrices.size());
+  // The highlight reel picks its cameras at random (seeded from the clock): equal up to its start.
+  for (size_t f = 0; f < 557; ++f) ASSERT_EQ(second.matrices[f], first.matrices[f]) << "frame " << f;
+}
+
+}  // namespace race_cameras_ai_race
