@@ -246,17 +246,18 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
 
   // The speed profile follows the race's own terrain: its heights, slopes and grip.
   if (race != nullptr && race->GetTerrain() != nullptr) m_pTerrain = static_cast<CollisionLib::Terrain*>(race->GetTerrain());
-  ComputeVelocities();
-
-  const AI_Parameters* params = GetParams();
-  if (params != nullptr) m_fOutOfTrackSelf = params->OutOfTrack_Self;
   if (const CZL_PhysicsComponent* physics = GetPhysics()) {
-    // The hardest braking the vehicle can do on level ground, from its brakes, weight and tyres.
+    // The hardest braking the vehicle can do on level ground, from its brakes, weight and tyres; the
+    // speed profile brakes no harder than that.
     m_fDecelerationCapacity = physics->GetDecelerationCapacity();
     g_aiComponentLog.Info("vehicle %d brakes at up to %.2f m/s2", physics->Index, m_fDecelerationCapacity);
     // The vehicle's extent: the model keeps no bounding box yet, so a bike's.
     m_vBoxSize = GVector3{0.8f, 1.2f, 2.1f};
   }
+  ComputeVelocities();
+
+  const AI_Parameters* params = GetParams();
+  if (params != nullptr) m_fOutOfTrackSelf = params->OutOfTrack_Self;
   m_FSM.Clear();
   BuildStateMachine();
 
@@ -793,7 +794,10 @@ void CZL_AIComponent::Update(KIV::int32* random, float dt) {
     }
   }
   UpdateRiderHints(random);
-  if (!m_bIsRemote) m_FSM.Tick();
+  if (!m_bIsRemote) {
+    m_FSM.Tick();
+    if (IsAIDriven()) LimitBrakesToGrip();
+  }
 
   if (physics != nullptr) {
     const Physics::Vehicle::Input& input = physics->m_sInput;

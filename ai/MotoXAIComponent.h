@@ -43,6 +43,7 @@ class MotoXBaseAIComponent : public CZL_AIComponent {
 
  protected:
   float CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const override;
+  void LimitBrakesToGrip() override;
   CollisionLib::TerrainFollower* LandingFollower();
 
   bool m_bForceSpline = false;

@@ -837,7 +837,17 @@ float CZL_PhysicsComponent::GetDecelerationCapacity() const {
   float grip[4];
   GetTyreGripOnTerrain(grip, CObjectId());
   const float g = GetGravity();
-  const float capacity = g > 0.0f ? GetMaxBrakingDeceleration(grip[2] / g) : 0.0f;
+  // Joined brakes hand each brake only its share of the lever, whatever the rider asks for.
+  float front = 1.0f, rear = 1.0f;
+  for (const Physics::VehicleElement* element : GetElements()) {
+    const auto* handler = dynamic_cast<const Physics::InputHandler*>(element);
+    const auto* p = handler != nullptr ? handler->GetHandlerProperties() : nullptr;
+    if (p == nullptr || !p->JoinedBrakes) continue;
+    front = std::clamp(p->JoinedBrakesFrontModifier, 0.0f, 1.0f);
+    rear = std::clamp(p->JoinedBrakesRearModifier, 0.0f, 1.0f);
+    break;
+  }
+  const float capacity = g > 0.0f ? GetMaxBrakingDeceleration(grip[2] / g, front, rear) : 0.0f;
   return capacity > 0.1f ? capacity : std::max(g, 0.1f);
 }
 
