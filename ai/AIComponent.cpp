@@ -794,10 +794,7 @@ void CZL_AIComponent::Update(KIV::int32* random, float dt) {
     }
   }
   UpdateRiderHints(random);
-  if (!m_bIsRemote) {
-    m_FSM.Tick();
-    if (IsAIDriven()) LimitBrakesToGrip();
-  }
+  if (!m_bIsRemote) m_FSM.Tick();
 
   if (physics != nullptr) {
     const Physics::Vehicle::Input& input = physics->m_sInput;

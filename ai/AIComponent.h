@@ -310,9 +310,6 @@ class CZL_AIComponent : public GameObjectComponent {
   const AutoBrakePars& BrakeHelp() const;
   // The curvature a sample's speed limit is taken from (normalY: the terrain normal's Y there).
   virtual float CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const;
-  // Called after the state machine set the frame's inputs of a computer rider; vehicles that lean
-  // hold their brakes within the grip the corner leaves.
-  virtual void LimitBrakesToGrip() {}
   void FireVehicleEvent(EventRegistry::EventNode* node, int index) const;
   // The difficulty level of the race, or -1.
   int DifficultyLevel() const;

@@ -560,6 +560,7 @@ void MotoXAIComponent::ThrottleBrakeControl(const CZL_SplineInfo* target, float 
   if (help.BrakeReleaseSpeed > 0.0f) brake = std::max(brake, lastBrake - help.BrakeReleaseSpeed * dt);
   physics->m_sInput.cThrottle = KIV::uint8(std::lround(std::clamp(throttle, 0.0f, 1.0f) * 127.0f));
   physics->m_sInput.cFrontBrake = KIV::uint8(std::lround(std::clamp(brake, 0.0f, 1.0f) * 127.0f));
+  if (IsAIDriven()) LimitBrakesToGrip();
 }
 
 MotoXAIComponent::Landing MotoXAIComponent::PredictLanding() {

@@ -43,7 +43,8 @@ class MotoXBaseAIComponent : public CZL_AIComponent {
 
  protected:
   float CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const override;
-  void LimitBrakesToGrip() override;
+  // The speed plan's braking of a computer rider, held within the grip his lean leaves.
+  void LimitBrakesToGrip();
   CollisionLib::TerrainFollower* LandingFollower();
 
   bool m_bForceSpline = false;
