@@ -482,6 +482,36 @@ TEST_F(MotoXTest, ThrottleAndBrakeFollowTheTargetSpeedWithTheDefaultAngles) {
   }
 }
 
+// A computer rider braking for the speed plan while leaned gets only the grip his lean leaves
+// (the sample bike has no tyre data here: grip 1, so tan(lean) of it goes to the corner).
+TEST_F(MotoXTest, ALeanedComputerRiderBrakesOnlyWithTheGripTheCornerLeaves) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  m_params->ThrottleOpenSpeed = 1000.0f;
+  m_params->ThrottleCloseSpeed = 1000.0f;
+  m_params->BrakeInterpolationMaxDeltaSpeed = 4.0f;
+  KIV::int32 random = 3;
+  m_moto.Update(&random, 1.0f / 60.0f);
+  const float target = m_moto.GetCurrentTargetSpeed();
+  struct Case {
+    float tanLean;
+    int brake;
+  };
+  for (const Case& k : {Case{0.0f, 127}, Case{0.5f, 64}, Case{-0.5f, 64}, Case{0.9f, 13}, Case{1.5f, 0}}) {
+    const float lean = std::atan(k.tanLean);
+    m_physics->m_reference.m_pose.m[0][0] = std::cos(lean);
+    m_physics->m_reference.m_pose.m[0][1] = std::sin(lean);
+    m_physics->m_reference.m_pose.m[0][2] = 0.0f;
+    m_physics->m_fSpeed = target + 10.0f;
+    m_moto.m_fLastTargetAngle = 0.0f;
+    m_physics->m_sInput.Clear();
+    m_moto.ThrottleBrakeControl(m_moto.GetTargetSample(), 1.0f);
+    EXPECT_NEAR(m_physics->m_sInput.cFrontBrake, k.brake, 1) << "tan(lean) " << k.tanLean;
+    EXPECT_EQ(m_physics->m_sInput.cThrottle, 0) << "tan(lean) " << k.tanLean;
+  }
+}
+
 TEST_F(MotoXTest, ThePitLimiterHoldsInsideTheZoneAndTheBlendStaysUnderItsCap) {
   CZL_SampledSpline s;
   s.Setup("AIPaddockSpline", 0.0f, false);
