@@ -68,10 +68,13 @@ ZE_GraphicResourceManager* Manager() {
         fuzzfiles::WriteInput("List.xml", reinterpret_cast<const uint8_t*>(text.data()), text.size());
     auto* made = new ZE_GraphicResourceManager();
     CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
-    CZL_XmlDoc* doc = xml != nullptr ? xml->OpenDocument(path.c_str(), true) : nullptr;
+    // The document and its list stay for the process's life, with the manager made from them.
+    static CZL_XmlDoc* doc = nullptr;
+    doc = xml != nullptr ? xml->OpenDocument(path.c_str(), true) : nullptr;
     if (doc != nullptr && xml->ParseDocument(doc, false) && doc->GetRoot() != nullptr) {
       XmlMetadataReader reader;
-      auto* list = static_cast<ResourceListMetadata*>(
+      static ResourceListMetadata* list = nullptr;
+      list = static_cast<ResourceListMetadata*>(
           reader.ReadElement(doc->GetRoot(), nullptr, ResourceListMetadata::GetMetadata()));
       if (list != nullptr) made->InitFromList(*list, &engine);
     }

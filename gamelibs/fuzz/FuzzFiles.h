@@ -25,7 +25,7 @@ inline std::string WriteInput(const char* name, const uint8_t* data, size_t size
   }();
   const std::string path = folder + "/" + name;
   if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, file);
+    if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
   }
   return path;

@@ -409,8 +409,12 @@ TEST(DynamicMetadataModel, QueryKindsFillTheSlotsOfResultRows) {
   QueryRow rows[2];
   rows[0] = {true, 3, 65.25f, bike};
   rows[1] = {false, 7, 1.5f, empty};
-  KIV::Metadata::Property rowsProperty;
-  MakeProperty<QueryRow>(rowsProperty, "Rows", 0, sizeof(QueryRow), false);
+  // Kept for the program's life, as the metadata's own properties are (its accessor is never freed).
+  static KIV::Metadata::Property& rowsProperty = *[] {
+    static KIV::Metadata::Property made;
+    MakeProperty<QueryRow>(made, "Rows", 0, sizeof(QueryRow), false);
+    return &made;
+  }();
   KIV::MetadataQueryResult result;
   result.SetProperty(&rowsProperty);
   for (QueryRow& row : rows) result.Add(&row);
