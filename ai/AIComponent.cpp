@@ -876,6 +876,12 @@ void CZL_AIComponent::Reset() {
 
 // ---- avoidance ----
 
+namespace {
+// However far he leans, a rider counts on at least this share of his braking: his stopping distance
+// stays finite and he does not take every bike ahead for one to avoid.
+constexpr float kMinBrakeShare = 0.5f;
+}  // namespace
+
 const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
   const CZL_PhysicsComponent* own = GetPhysics();
   const AI_Parameters* params = GetParams();
@@ -899,7 +905,15 @@ bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_
   const float t = TimeToCollision(other, params);
   float c = params.Aggressiveness * other.m_fSpeed;
   if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
-  return t > 0.0f && (own->m_fSpeed - c) / std::max(m_fDecelerationCapacity, 0.0001f) + params.SaveguardTime > t;
+  // Leaned, the tyres spend tan(lean) of their grip on the corner and the brakes get only what is
+  // left: the rider judges his stopping by that, so he sees the obstacle soon enough to go round it.
+  float grip[4];
+  own->GetTyreGripOnTerrain(grip, CObjectId());
+  const float mu = grip[0] > 0.0f ? grip[0] : 1.0f;
+  const float sinLean = std::clamp(std::fabs(own->m_reference.GetAxis(0).y), 0.0f, 0.999f);
+  const float share = std::clamp(1.0f - sinLean / std::sqrt(1.0f - sinLean * sinLean) / mu, kMinBrakeShare, 1.0f);
+  const float capacity = std::max(m_fDecelerationCapacity * share, 0.0001f);
+  return t > 0.0f && (own->m_fSpeed - c) / capacity + params.SaveguardTime > t;
 }
 
 float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {

@@ -1024,6 +1024,50 @@ TEST_F(MotoXTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARiderAbou
   m_vehicle.m_poPlayComponent = nullptr;
 }
 
+// A leaned rider brakes with only the grip his corner leaves, so he must see a standing bike ahead
+// from further off than an upright one: at the farthest gap where the upright rider still rides on,
+// the leaned one (tan(lean) 0.5 of grip 1: half his braking) already takes it for one to avoid.
+TEST_F(MotoXTest, ALeanedRiderTakesAStandingBikeForOneToAvoidFromFurtherOff) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  m_params->AICollisionParams.CollisionWidth = 2.0f;
+  CZL_PlayComponent play;
+  play.SetOwner(&m_vehicle);
+  m_vehicle.m_poPlayComponent = &play;
+  KIV::CGrowableArray<CZL_SampledSpline*> lines;
+  lines.PushBack(m_splines[0].get());
+  play.SetupSplines(lines, nullptr, 2, {0.0f, 0.0f, 0.0f}, nullptr);
+  InitMoto();
+  CZL_PhysicsComponent other(CObjectId("TB"), false);
+  other.Index = 1;
+  other.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
+  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  CZL_PhysicsComponent* field[] = {m_physics, &other};
+  m_moto.SetVehicles(field, 2, 0);
+  play.DistanceFromFinishLine = 300.0f;
+  auto reacts = [&](float gap, float tanLean) {
+    m_physics->PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
+    const float lean = std::atan(tanLean);
+    m_physics->m_reference.m_pose.m[0][0] = std::cos(lean);
+    m_physics->m_reference.m_pose.m[0][1] = std::sin(lean);
+    m_physics->m_reference.m_pose.m[0][2] = 0.0f;
+    m_physics->m_fSpeed = 20.0f;
+    m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 20.0f};
+    other.PlaceAt({0.0f, 0.0f, gap}, {0.0f, 0.0f, 1.0f}, -1);
+    play.UpdateGap(1, 300.0f - gap);
+    return m_moto.FindVehicleToAvoid() == &other;
+  };
+  ASSERT_TRUE(reacts(5.0f, 0.0f)) << "a bike five metres ahead is one to avoid";
+  float farthest = 0.0f;
+  for (float gap = 5.0f; gap < 200.0f && reacts(gap, 0.0f); gap += 0.5f) farthest = gap;
+  ASSERT_LT(farthest, 150.0f) << "an upright rider ignores a bike far ahead";
+  EXPECT_FALSE(reacts(farthest + 0.5f, 0.0f));
+  EXPECT_TRUE(reacts(farthest + 0.5f, 0.5f)) << "leaned, he reacts beyond " << farthest << " m";
+  EXPECT_TRUE(reacts(farthest + 0.5f, -0.5f)) << "leaned the other way too";
+  // Laid down flat he still counts on half his brakes: not every bike on the track is in his way.
+  EXPECT_FALSE(reacts(2.0f * farthest + 20.0f, 5.0f));
+  m_vehicle.m_poPlayComponent = nullptr;
+}
+
 TEST_F(MotoXTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   m_params->Brake_Count = 0.1f;
