@@ -905,15 +905,19 @@ bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_
   const float t = TimeToCollision(other, params);
   float c = params.Aggressiveness * other.m_fSpeed;
   if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
-  // Leaned, the tyres spend tan(lean) of their grip on the corner and the brakes get only what is
-  // left: the rider judges his stopping by that, so he sees the obstacle soon enough to go round it.
-  float grip[4];
-  own->GetTyreGripOnTerrain(grip, CObjectId());
-  const float mu = grip[0] > 0.0f ? grip[0] : 1.0f;
-  const float sinLean = std::clamp(std::fabs(own->m_reference.GetAxis(0).y), 0.0f, 0.999f);
-  const float share = std::clamp(1.0f - sinLean / std::sqrt(1.0f - sinLean * sinLean) / mu, kMinBrakeShare, 1.0f);
+  // Leaned, the brakes get only the grip the corner leaves: the rider judges his stopping by that, so
+  // he sees the obstacle soon enough to go round it.
+  const float share = std::clamp(BrakeShareLeftByLean(*own), kMinBrakeShare, 1.0f);
   const float capacity = std::max(m_fDecelerationCapacity * share, 0.0001f);
   return t > 0.0f && (own->m_fSpeed - c) / capacity + params.SaveguardTime > t;
+}
+
+float CZL_AIComponent::BrakeShareLeftByLean(const CZL_PhysicsComponent& physics) {
+  float grip[4];
+  physics.GetTyreGripOnTerrain(grip, CObjectId());
+  const float mu = grip[0] > 0.0f ? grip[0] : 1.0f;
+  const float sinLean = std::clamp(std::fabs(physics.m_reference.GetAxis(0).y), 0.0f, 0.999f);
+  return 1.0f - sinLean / std::sqrt(1.0f - sinLean * sinLean) / mu;
 }
 
 float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {

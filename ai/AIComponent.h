@@ -308,6 +308,9 @@ class CZL_AIComponent : public GameObjectComponent {
 
  protected:
   const AutoBrakePars& BrakeHelp() const;
+  // The share of his braking a leaned rider has left: his tyres spend tan(lean) of their grip on the
+  // corner (1 - tan(lean) / grip, not clamped; upright 1).
+  static float BrakeShareLeftByLean(const CZL_PhysicsComponent& physics);
   // The curvature a sample's speed limit is taken from (normalY: the terrain normal's Y there).
   virtual float CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const;
   void FireVehicleEvent(EventRegistry::EventNode* node, int index) const;

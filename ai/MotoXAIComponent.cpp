@@ -118,13 +118,7 @@ void MotoXBaseAIComponent::LimitBrakesToGrip() {
   // the front tyre's whole grip: the brakes get at most the share the corner leaves (the straight
   // line between the two, on the safe side of the grip circle). Braking hard while leaned puts the
   // rider on the ground and the riders behind him too.
-  float grip[4];
-  physics->GetTyreGripOnTerrain(grip, CObjectId());
-  const float mu = grip[0] > 0.0f ? grip[0] : 1.0f;
-  const GVector3& side = physics->m_reference.GetAxis(0);
-  const float sinLean = std::clamp(std::fabs(side.y), 0.0f, 0.999f);
-  const float used = sinLean / std::sqrt(1.0f - sinLean * sinLean) / mu;
-  const float share = std::max(1.0f - used, 0.0f);
+  const float share = std::max(BrakeShareLeftByLean(*physics), 0.0f);
   if (!(share < 1.0f)) return;
   in.cFrontBrake = KIV::uint8(std::lround(float(in.cFrontBrake) * share));
   in.cRearBrake = KIV::uint8(std::lround(float(in.cRearBrake) * share));
