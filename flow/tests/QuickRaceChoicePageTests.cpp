@@ -17,10 +17,13 @@
 #include "gamedata/options/PlayerChoice.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
+#include "flow/menu/MenuTransitionBehaviour.h"
 #include "genericlib/modules/ModuleInterfaces.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
 #include "movieplayer/navigation/IZL_ZNavigationInput.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "widgets/behaviours/TextEntryResolver.h"
@@ -86,7 +89,7 @@ class ChoiceController : public IActionController {
   ChoiceController(Widgets::DynamicTableView* page, GameData::PlayerChoice* choice) : m_page(page), m_choice(choice) {}
 
   void Fill() {
-    Widgets::DataView::IModel* model = m_page->GetModel();
+    Widgets::DataView::IModel* model = m_page->Widgets::View::GetModel();
     auto* rows = dynamic_cast<Widgets::DataView::IArrayModel*>(model->FindByPath("Riders"));
     ASSERT_NE(rows, nullptr) << "the page's data names its rider rows";
     const int count = std::min(kRows, DB::GetPilotCount());
@@ -126,7 +129,7 @@ class ChoiceController : public IActionController {
   bool OnAction(const ActionName& action, const KIV::GVariant&, const CObjectId&) override {
     const std::string name = action.c_str();
     heard.push_back(name);
-    Widgets::DataView::IModel* model = m_page->GetModel();
+    Widgets::DataView::IModel* model = m_page->Widgets::View::GetModel();
     if (name == "RIDER_DOWN" || name == "RIDER_UP") {
       const int step = name == "RIDER_DOWN" ? 1 : -1;
       focus = std::max(0, std::min(static_cast<int>(riders.size()) - 1, focus + step));
@@ -182,6 +185,8 @@ class QuickRaceChoicePageTest : public ::testing::Test {
     ASSERT_NE(m_factory, nullptr);
     m_factory->SetPlayer(&m_player);
     m_player.SetNavigationInput(&m_pad);
+    // As the menus' machine does, a button release that no transition takes is refused.
+    m_player.SetTransitionBehaviour(&m_transitions);
     Widgets::RegisterWidgetClasses();
     ASSERT_TRUE(m_factory->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
   }
@@ -192,6 +197,7 @@ class QuickRaceChoicePageTest : public ::testing::Test {
     }
     Frames(3);
     m_player.SetNavigationInput(nullptr);
+    m_player.SetTransitionBehaviour(nullptr);
     if (m_factory != nullptr) m_factory->SetPlayer(nullptr);
     CZL_XmlMng::GetInstance()->SetOptions(m_options);
     fs::current_path(m_previous);
@@ -228,6 +234,7 @@ class QuickRaceChoicePageTest : public ::testing::Test {
   int m_options = 0;
   CZL_ZPlayer m_player{nullptr};
   ChoicePad m_pad;
+  CZL_ZDefaultTransitionBehaviour m_transitions;
   CPageFactory* m_factory = nullptr;
   Widgets::View* m_view = nullptr;
 };
@@ -286,10 +293,10 @@ TEST_F(QuickRaceChoicePageTest, ThePadChoosesRiderBikeAndTrackAndTheCommitFillsT
   EXPECT_EQ(Param(place, u"Place"), "3") << "the third rider of six";
   Press(ZL_BUTTON_OK);
   EXPECT_EQ(machine->GetCurrentState(), CObjectId("ChooseBike"));
-  // The bike's next arrow: the second bike when the riders have two.
-  const int bikes = controller.bikeSwitch->GetListModel()->GetLastIndex() + 1;
+  // The bike's next arrow: the riders' second bike.
+  ASSERT_GE(controller.bikeSwitch->GetListModel()->GetLastIndex(), 1) << "the six riders ride two bikes";
   Press(ZL_POV_RIGHT);
-  EXPECT_EQ(controller.bikeSwitch->GetValue(), bikes > 1 ? 1 : 0);
+  EXPECT_EQ(controller.bikeSwitch->GetValue(), 1);
   EXPECT_EQ(controller.trackSwitch->GetValue(), 0) << "only the focused switch moves";
   Press(ZL_BUTTON_OK);
   EXPECT_EQ(machine->GetCurrentState(), CObjectId("ChooseTrack"));
@@ -302,9 +309,7 @@ TEST_F(QuickRaceChoicePageTest, ThePadChoosesRiderBikeAndTrackAndTheCommitFillsT
                                                         "CHOICE_COMMIT"}));
   EXPECT_EQ(choice.GetPilotId(0), DB::GetPilotAt(2)->GetId()) << "the third rider";
   EXPECT_EQ(choice.TrackId, DB::GetTrackAt(1)->m_Key);
-  EXPECT_EQ(choice.m_ReservedId, controller.bikeSwitch->GetListModel() != nullptr
-                                     ? dynamic_cast<EntryList*>(controller.bikeSwitch->GetListModel())->keys[bikes > 1 ? 1 : 0]
-                                     : CObjectId());
+  EXPECT_EQ(choice.m_ReservedId, dynamic_cast<EntryList*>(controller.bikeSwitch->GetListModel())->keys[1]);
 }
 
 }  // namespace quick_race_choice_page_tests
