@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/PageLayerAccess.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/fsm/FSMBehaviour.h"
 #include "widgets/switches/Switch.h"
@@ -163,6 +165,18 @@ class ChoiceController : public IActionController {
   EntryList* m_tracks = new EntryList();
 };
 
+// The screen layers' side for a page opened by name: its data view, kept for the test.
+class ChoiceDataViews : public Widgets::Descriptors::IPageLayerAccess {
+ public:
+  Widgets::DataView::IModel* AcquireSharedDataView(const CObjectId& id, const CObjectId&) override {
+    if (m_model == nullptr) m_model.reset(CPageFactory::GetInstance()->CreateDataViewById(id));
+    return m_model.get();
+  }
+
+ private:
+  std::unique_ptr<Widgets::DataView::IModel> m_model;
+};
+
 std::string Utf8(const TextLib::TextEntry& entry) {
   const char16_t* text = entry.GetText(nullptr);
   return text != nullptr ? std::string(text, text + std::char_traits<char16_t>::length(text)) : std::string();
@@ -181,6 +195,8 @@ class QuickRaceChoicePageTest : public ::testing::Test {
     DB::LoadDataContents();
     DB::Load();
     DB::InitServices();
+    m_previousLayers = Widgets::Descriptors::GetPageLayerAccess();
+    Widgets::Descriptors::SetPageLayerAccess(&m_layers);
     m_factory = CPageFactory::GetInstance();
     ASSERT_NE(m_factory, nullptr);
     m_factory->SetPlayer(&m_player);
@@ -199,6 +215,8 @@ class QuickRaceChoicePageTest : public ::testing::Test {
     m_player.SetNavigationInput(nullptr);
     m_player.SetTransitionBehaviour(nullptr);
     if (m_factory != nullptr) m_factory->SetPlayer(nullptr);
+    Widgets::Descriptors::SetPageLayerAccess(m_previousLayers);
+    DB::DestroyDataBase();
     CZL_XmlMng::GetInstance()->SetOptions(m_options);
     fs::current_path(m_previous);
   }
@@ -232,6 +250,8 @@ class QuickRaceChoicePageTest : public ::testing::Test {
 
   fs::path m_previous;
   int m_options = 0;
+  Widgets::Descriptors::IPageLayerAccess* m_previousLayers = nullptr;
+  ChoiceDataViews m_layers;
   CZL_ZPlayer m_player{nullptr};
   ChoicePad m_pad;
   CZL_ZDefaultTransitionBehaviour m_transitions;
