@@ -17,6 +17,14 @@
 #include "db/records/RiderRecords.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/threads/ThreadManager.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
+#include "ui/render/MT_Renderer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "flow/menu/MenuTransitionBehaviour.h"
 #include "genericlib/modules/ModuleInterfaces.h"
@@ -182,6 +190,57 @@ std::string Utf8(const TextLib::TextEntry& entry) {
   return text != nullptr ? std::string(text, text + std::char_traits<char16_t>::length(text)) : std::string();
 }
 
+// The glyph quads of the game's font in the frame the player draws of the page.
+int DrawnGlyphs(KIV::CEngine& engine, CZL_ZPlayer& player, Widgets::View* view) {
+  CZL_Z2dManager* world = player.Get2dManager();
+  if (world == nullptr) return -1;
+  CZL_ZFlashFile* file = view->GetFlashFile();
+  file->GetDisplayList()->PostFramePlacedObjects();
+  world->SetCurrentRenderer(CZL_Z2dManager::kDefaultRenderer);
+  world->LockVertexManagers();
+  world->GetCurrentRenderer()->BeginFrame();
+  EXPECT_TRUE(file->Draw(1.0f / 30.0f));
+  world->GetCurrentRenderer()->EndFrame();
+  world->UnlockVertexManagers();
+  engine.GetThreadManager()->RunSyncPoint();
+  KIV::CRenderDevice* device = engine.GetRenderDevice();
+  device->ClearDrawLog();
+  engine.RenderWorlds(1.0f / 30.0f);
+  int glyphs = 0;
+  for (const auto& c : device->GetDrawLog()) {
+    if ((c.call == "DrawIndexedPrimitive" || c.call == "DrawSprite") && c.textureName.find("Font") != std::string::npos) {
+      glyphs += static_cast<int>(c.primitives) / 2;
+    }
+  }
+  return glyphs;
+}
+
+// The font draws one quad per character, a space too.
+int Glyphs(const std::u16string& text) { return static_cast<int>(text.size()); }
+
+// The glyphs of every text the page shows: the rows' names and places, the switches' values and the
+// place line, as the game's texts build them.
+int ShownGlyphs(CZL_ZTextDictionaryList* texts, Widgets::DynamicTableView* page, const std::vector<Widgets::Label*>& labels,
+                std::string* shown) {
+  int n = 0;
+  const auto add = [&](const TextLib::TextEntry& text) {
+    TextLib::TextEntry copy = text;
+    copy.BuildText(texts);
+    const char16_t* built = copy.GetText(texts);
+    const std::u16string value = built != nullptr ? built : u"";
+    n += Glyphs(value);
+    *shown += std::string(value.begin(), value.end()) + "|";
+  };
+  for (int j = 0; j < page->GetTable().GetRowCount(); ++j) {
+    ZTK_TableObjectSet* row = page->GetTable().GetRow(j)->GetVisibleSet();
+    if (row == nullptr) continue;
+    add(row->GetLabel(0)->GetText());
+    add(row->GetLabel(1)->GetText());
+  }
+  for (Widgets::Label* label : labels) add(label->GetText());
+  return n;
+}
+
 class QuickRaceChoicePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -200,6 +259,10 @@ class QuickRaceChoicePageTest : public ::testing::Test {
     m_factory = CPageFactory::GetInstance();
     ASSERT_NE(m_factory, nullptr);
     m_factory->SetPlayer(&m_player);
+    engine.GetThreadManager()->RunSyncPoint();  // the 2D manager joins the engine's worlds
+    m_player.GetTextDictionaries().LoadDictionaryList("Data\\DictionariesList.xml");
+    m_previousTexts = TextLib::GetTextsManager();
+    TextLib::SetTextsManager(&m_texts);
     m_player.SetNavigationInput(&m_pad);
     // As the menus' machine does, a button release that no transition takes is refused.
     m_player.SetTransitionBehaviour(&m_transitions);
@@ -214,6 +277,7 @@ class QuickRaceChoicePageTest : public ::testing::Test {
     Frames(3);
     m_player.SetNavigationInput(nullptr);
     m_player.SetTransitionBehaviour(nullptr);
+    TextLib::SetTextsManager(m_previousTexts);
     if (m_factory != nullptr) m_factory->SetPlayer(nullptr);
     Widgets::Descriptors::SetPageLayerAccess(m_previousLayers);
     DB::DestroyDataBase();
@@ -252,7 +316,10 @@ class QuickRaceChoicePageTest : public ::testing::Test {
   int m_options = 0;
   Widgets::Descriptors::IPageLayerAccess* m_previousLayers = nullptr;
   ChoiceDataViews m_layers;
-  CZL_ZPlayer m_player{nullptr};
+  KIV::CEngine engine;
+  CZL_ZPlayer m_player{&engine};
+  DefaultTextsManager m_texts{&m_player.GetTextDictionaries()};
+  TextsManager* m_previousTexts = nullptr;
   ChoicePad m_pad;
   CZL_ZDefaultTransitionBehaviour m_transitions;
   CPageFactory* m_factory = nullptr;
@@ -281,6 +348,7 @@ TEST_F(QuickRaceChoicePageTest, ThePadChoosesRiderBikeAndTrackAndTheCommitFillsT
   ZTK_Table& table = page->GetTable();
   ASSERT_TRUE(table.IsCreated());
   ASSERT_EQ(table.GetRowCount(), 6);
+  EXPECT_EQ(DB::GetPilotAt(0)->GetCompleteName().GetKey(), CObjectId("PIL_01_NAME"));
   for (int j = 0; j < 6; ++j) {
     ZTK_TableObjectSet* row = table.GetRow(j)->GetVisibleSet();
     ASSERT_NE(row, nullptr) << "row " << j;
@@ -302,6 +370,13 @@ TEST_F(QuickRaceChoicePageTest, ThePadChoosesRiderBikeAndTrackAndTheCommitFillsT
   EXPECT_EQ(place->GetText().GetKey(), CObjectId("QUICKRACE_CHOICE_PLACE"));
   EXPECT_EQ(Param(place, u"Place"), "1");
   EXPECT_EQ(Param(place, u"Count"), "6");
+  // The drawn frame holds the glyphs of these texts, in the game's font.
+  const std::vector<Widgets::Label*> values = {&controller.bikeSwitch->GetValueLabel(),
+                                                &controller.trackSwitch->GetValueLabel(), place};
+  std::string shown;
+  const int before = ShownGlyphs(&m_player.GetTextDictionaries(), page, values, &shown);
+  EXPECT_NE(shown.find(" of 6"), std::string::npos) << shown;
+  EXPECT_EQ(DrawnGlyphs(engine, m_player, m_view), before) << shown;
   auto* machine = dynamic_cast<Widgets::FSMBehaviour*>(m_view->FindChild("ChoiceMachine", true));
   ASSERT_NE(machine, nullptr);
   EXPECT_EQ(machine->GetCurrentState(), CObjectId("ChooseRider"));
@@ -324,6 +399,10 @@ TEST_F(QuickRaceChoicePageTest, ThePadChoosesRiderBikeAndTrackAndTheCommitFillsT
   EXPECT_EQ(controller.trackSwitch->GetValue(), 1);
   EXPECT_EQ(controller.trackSwitch->GetValueLabel().GetText().GetKey(), DB::GetTrackAt(1)->m_Name.GetKey());
   Press(ZL_BUTTON_OK);
+  shown.clear();
+  const int after = ShownGlyphs(&m_player.GetTextDictionaries(), page, values, &shown);
+  EXPECT_NE(shown.find("Rider 3 of 6"), std::string::npos) << shown;
+  EXPECT_EQ(DrawnGlyphs(engine, m_player, m_view), after) << shown;
 
   EXPECT_EQ(controller.heard, (std::vector<std::string>{"RIDER_DOWN", "RIDER_DOWN", "RIDER_CHOSEN", "BIKE_CHOSEN",
                                                         "CHOICE_COMMIT"}));
