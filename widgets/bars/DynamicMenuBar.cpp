@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "flow/browsing/BrowsingWindow.h"
 #include "flow/properties/SetPropertyFunctor.h"
 #include "genericlib/queries/QueryResultHolder.h"
 #include "kiv/core/LogContext.h"
@@ -15,6 +16,7 @@
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "ui/textures/TextureManagerBrowser.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/OldButton.h"
 #include "widgets/dataview/PropertyFunctors.h"
@@ -66,6 +68,7 @@ DynamicMenuBar::DynamicMenuBar(const char* name, View* ownerView)
 DynamicMenuBar::~DynamicMenuBar() {
   // The container's listener holds only a weak reference: it stops calling once this is gone.
   m_self.reset();
+  if (m_imageWindow != nullptr) m_imageWindow->ReleaseAll();
   m_scrolledTable.RemoveObserver(this);
 }
 
@@ -124,6 +127,7 @@ void DynamicMenuBar::Rebuild() {
     m_table.Refresh();
   }
   UpdateConfirmPrompt();
+  MoveImageWindow(false);
 }
 
 void DynamicMenuBar::SetVerticalNavigation(bool on) {
@@ -179,11 +183,95 @@ void DynamicMenuBar::SetFocusedButton(KIV::uint32 index) {
   }
   SetFocusedIndex(index);
   UpdateConfirmPrompt();
+  MoveImageWindow(false);
 }
 
 void DynamicMenuBar::SetCircularNavigation(bool on) {
   if (m_scrolling) m_scrolledTable.SetCircular(on);
   m_circular = on;
+}
+
+void DynamicMenuBar::EnsureImageWindow() {
+  if (!m_windowedImageLoading || m_imageWindow != nullptr) return;
+  UI::TextureManager* textures = m_pImageTextures;
+  if (textures == nullptr) {
+    CZL_ZFlashFile* movie = Movie();
+    textures = movie != nullptr ? movie->GetTextureManager() : nullptr;
+  }
+  if (textures == nullptr) return;
+  m_textureBrowser = std::make_unique<UI::TextureManagerBrowser>(textures);
+  m_textureBrowser->SetGroups(&m_rowImages);
+  m_imageWindow = std::make_unique<BrowsingWindow>(m_textureBrowser.get());
+  m_imageWindow->Configure(m_windowSize, 1, m_windowMargin, m_windowMargin);
+  m_imageWindow->SetReleasesAfterLoads(false);
+  m_imageWindow->SetWindowBeforeBuffers(true);
+  m_imageWindow->SetCircular(m_circular);
+}
+
+void DynamicMenuBar::HandImages(std::vector<std::vector<std::string>> rows) {
+  // What the old rows loaded is freed under their own names before the rows change.
+  if (m_imageWindow != nullptr) m_imageWindow->ReleaseAll();
+  m_rowImages = std::move(rows);
+  if (m_imageWindow == nullptr) return;
+  m_imageWindow->SetItemCount(static_cast<KIV::uint32>(m_rowImages.size()));
+  m_imageWindow->Reset();
+  MoveImageWindow(true);
+}
+
+void DynamicMenuBar::LoadImagesFromQuery(const KIV::MetadataQueryResult& result) {
+  if (result.IsEmpty()) return;
+  std::vector<std::vector<std::string>> rows(static_cast<size_t>(result.Count()));
+  ModelQuerySource source;
+  source.result = &result;
+  for (int item = 0; item < result.Count(); ++item) {
+    for (const std::string& query : m_imageQueryNames) {
+      std::string name;
+      if (ModelQueryFunctions::ReadQueryText(source, query.c_str(), item, &name) && name.find(".dds") != std::string::npos) {
+        rows[static_cast<size_t>(item)].push_back(name);
+      }
+    }
+  }
+  HandImages(std::move(rows));
+}
+
+void DynamicMenuBar::LoadImagesFromModel(DataView::IArrayModel* images) {
+  if (images == nullptr || images->GetCount() == 0) return;
+  std::vector<std::vector<std::string>> rows(images->GetCount());
+  ModelQuerySource source;
+  source.array = images;
+  const auto keep = [](std::vector<std::string>& row, const char* name) {
+    if (name != nullptr && std::strstr(name, ".dds") != nullptr) row.emplace_back(name);
+  };
+  for (unsigned item = 0; item < images->GetCount(); ++item) {
+    // An item is a picture name itself, or a record read through the image queries.
+    DataView::IModel* value = images->GetItem(item);
+    const char* const* pointer = nullptr;
+    const KIV::TString<char>* text = nullptr;
+    if (value != nullptr && DataView::PeekAs<const char*>(value, &pointer)) {
+      keep(rows[item], *pointer);
+      continue;
+    }
+    if (value != nullptr && DataView::PeekAs<KIV::TString<char>>(value, &text)) {
+      keep(rows[item], text->c_str());
+      continue;
+    }
+    for (const std::string& query : m_imageQueryNames) {
+      std::string name;
+      if (ModelQueryFunctions::ReadQueryText(source, query.c_str(), static_cast<int>(item), &name)) {
+        keep(rows[item], name.c_str());
+      }
+    }
+  }
+  HandImages(std::move(rows));
+}
+
+void DynamicMenuBar::MoveImageWindow(bool refresh) {
+  if (!m_windowedImageLoading || m_imageWindow == nullptr || !m_scrolling) return;
+  const int rows = LastRowIndex() + 1;
+  if (rows <= 0) return;
+  KIV::uint32 index = m_scrolledTable.GetCurrentIndex() + 1;
+  if (static_cast<int>(index) >= rows) index = 0;
+  m_imageWindow->MoveTo(static_cast<KIV::int32>(index), refresh, true);
 }
 
 ZTK_TableObjectSet* DynamicMenuBar::RowButton(int row) {
@@ -260,9 +348,13 @@ void DynamicMenuBar::Refresh() {
       }
     }
   }
-  // 4. Windowed image loading keeps its keys; the rows' pictures are gathered by the view.
+  // 4. The pictures' content window over the movie's texture manager.
+  EnsureImageWindow();
   // 5. The model container: it tells the bar of each change, and fills a bar that has no data yet.
   if (DynamicModelContainer* container = FindContainer()) {
+    const ModelQuerySet& queries = container->GetQuerySet();
+    m_imageQueryNames.clear();
+    for (int i = 0; i < queries.GetImageCount(); ++i) m_imageQueryNames.emplace_back(queries.GetImage(i).query.c_str());
     std::weak_ptr<DynamicMenuBar*> self = m_self;
     container->SetListener([self]() {
       if (auto bar = self.lock()) (*bar)->Rebuild();
@@ -406,7 +498,10 @@ void DynamicMenuBar::RestoreState(ViewStateStore* store) {
 void DynamicMenuBar::OnNotify(IObject* source, int a, int b) {
   if (source != &m_scrolledTable) return;
   Notify(a, b);
-  if (a == kFocusMoved) UpdateConfirmPrompt();
+  if (a == kFocusMoved) {
+    UpdateConfirmPrompt();
+    MoveImageWindow(false);
+  }
 }
 
 Plugin* DynamicMenuBar::FindNavBar() const {

@@ -21,6 +21,12 @@
 #include "widgets/tables/ZTK_Table.h"
 #include "widgets/views/View.h"
 
+class BrowsingWindow;
+namespace UI {
+class TextureManager;
+class TextureManagerBrowser;
+}  // namespace UI
+
 class CZL_ZFlashFile;
 
 namespace Widgets {
@@ -77,7 +83,17 @@ class DynamicMenuBar : public MenuBar, public IObject {
   KIV::uint32 GetNumTableSubRenderers() const { return m_numSubRenderers; }
   // The ".dds" names of each row, gathered from an images model or a query result.
   const std::vector<std::vector<std::string>>& GetRowImages() const { return m_rowImages; }
-  void SetRowImages(std::vector<std::vector<std::string>> images) { m_rowImages = std::move(images); }
+  // With windowed image loading: the rows' pictures are the values of the image query names that
+  // name ".dds" files; the window over them is loaded around the focus. An empty result changes nothing.
+  void LoadImagesFromQuery(const KIV::MetadataQueryResult& result);
+  void LoadImagesFromModel(DataView::IArrayModel* images);
+  // The model container's image queries, read for the pictures.
+  const std::vector<std::string>& GetImageQueryNames() const { return m_imageQueryNames; }
+  void SetImageQueryNames(std::vector<std::string> names) { m_imageQueryNames = std::move(names); }
+  // Where the pictures load; by default the texture manager of the owner view's movie.
+  void SetImageTextureManager(UI::TextureManager* manager) { m_pImageTextures = manager; }
+  // Made at the refresh with windowed image loading; null before or without it.
+  const BrowsingWindow* GetImageWindow() const { return m_imageWindow.get(); }
 
   bool IsScrolling() const { return m_scrolling; }
   bool IsVertical() const { return m_vertical; }
@@ -140,6 +156,10 @@ class DynamicMenuBar : public MenuBar, public IObject {
   void UpdateConfirmPrompt();
   Plugin* FindNavBar() const;
   bool OnFocusedButtonData(DataView::IModel* model);
+  void EnsureImageWindow();
+  void HandImages(std::vector<std::vector<std::string>> rows);
+  // To the scrolled table's focused index + 1 (0 past the last row).
+  void MoveImageWindow(bool refresh);
   bool OnNextAnimationData(DataView::IModel* model);
 
   bool m_scrolling = false;
@@ -171,6 +191,11 @@ class DynamicMenuBar : public MenuBar, public IObject {
   bool m_movedSincePress = false;
   KIV::uint32 m_indexAtPress = 0;
   std::vector<std::vector<std::string>> m_rowImages;
+  std::vector<std::string> m_imageQueryNames;
+  UI::TextureManager* m_pImageTextures = nullptr;
+  // The content first, the window over it after: the window is destroyed (and frees) first.
+  std::unique_ptr<UI::TextureManagerBrowser> m_textureBrowser;
+  std::unique_ptr<BrowsingWindow> m_imageWindow;
   std::vector<int> m_prevCodes;
   std::vector<int> m_nextCodes;
   bool m_sendId = false;
@@ -203,6 +228,7 @@ class DynamicModelContainer : public Plugin {
   void SetListener(Listener listener) { m_listener = std::move(listener); }
   bool HasListener() const { return static_cast<bool>(m_listener); }
   DynamicMetadataModel& GetDynamicModel() { return m_model; }
+  const ModelQuerySet& GetQuerySet() const { return m_querySet; }
   bool IsBound() const { return m_bound; }
   // The model takes the rows; true when its content changed. The row queries are applied again and
   // the listener told when it changed.

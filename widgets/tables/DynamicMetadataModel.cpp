@@ -226,6 +226,10 @@ TextFunction FindText(Source source, const CObjectId& id) { return FindFunction<
 ImageFunction FindImage(Source source, const CObjectId& id) { return FindFunction<ImageFunction>(source, id); }
 StateFunction FindState(Source source, const CObjectId& id) { return FindFunction<StateFunction>(source, id); }
 
+bool ReadQueryText(const ModelQuerySource& source, const char* query, int item, std::string* out) {
+  return ReadText(source, query, item, out);
+}
+
 void RegisterQueryKinds() {
   static bool s_done = false;
   if (s_done) return;

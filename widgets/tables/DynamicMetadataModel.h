@@ -5,6 +5,7 @@
 // image column and one for the row state. ModelQuerySet holds such a configuration as the
 // descriptor properties give it and applies it to a model.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kiv/core/FixedArray.h"
@@ -53,6 +54,8 @@ void RegisterQueryKinds();
 // False when a kind that reads a value of a result row ("Widget", "WidgetNegated", "Number",
 // "Time") finds none there: the slot is left as it is.
 bool ResultRowHasValue(const ModelQuerySource& source, const CObjectId& kind, const char* query, int item);
+// The item's value at the query path as text (a result row's field, an array item's text value).
+bool ReadQueryText(const ModelQuerySource& source, const char* query, int item, std::string* out);
 }  // namespace ModelQueryFunctions
 
 class DynamicMetadataModel : public ZTK_ListModel {
@@ -136,6 +139,8 @@ class ModelQuerySet {
 
   int GetWidgetCount() const { return static_cast<int>(m_widgets.size()); }
   const ModelQueryEntry& GetWidget(int i) const { return m_widgets[static_cast<size_t>(i)]; }
+  int GetImageCount() const { return static_cast<int>(m_images.size()); }
+  const ModelQueryEntry& GetImage(int i) const { return m_images[static_cast<size_t>(i)]; }
 
  private:
   static bool Parse(const char* value, bool withColumn, const char* defaultFunction, ModelQueryEntry* out);

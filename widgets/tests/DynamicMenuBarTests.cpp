@@ -13,7 +13,12 @@
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/tests/PlayTestSupport.h"
+#include "flow/browsing/BrowsingWindow.h"
+#include "gamelibs/resources/WorkingThread.h"
+#include "ui/textures/TextureManager.h"
+#include "ui/textures/TextureManagerAsyncLoader.h"
 #include "widgets/bars/DynamicMenuBar.h"
+#include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/tables/ZTK_ListModel.h"
@@ -300,6 +305,69 @@ TEST_F(DynamicMenuBarTest, ScrolledTableEventsReachTheBarsObservers) {
   ASSERT_EQ(m_ears.heard.size(), 2u);
   EXPECT_EQ(m_ears.heard[0], std::make_pair(ScrolledTable::kSwapEvent, 0));
   EXPECT_EQ(m_ears.heard[1], std::make_pair(ScrolledTable::kReleaseEvent, static_cast<int>(ZL_POV_RIGHT)));
+}
+
+// A scrolling bar of four rows over five data rows loads its rows' pictures through a content window
+// of two with one row each side, placed after the focused row; moving the focus moves what is
+// loaded; the bar frees its pictures when it goes.
+TEST_F(DynamicMenuBarTest, WindowedImageLoadingKeepsThePicturesAroundTheFocusLoaded) {
+  // The pictures are asked of the movie's loader; its worker is not started, so a picture asked for
+  // stays pending until it is released.
+  WorkingThread worker;
+  UI::TextureManagerAsyncLoader loader{nullptr, "Bar Picture Loader", &worker};
+  UI::TextureManager textures{nullptr, "BarPictures", &loader};
+  Widgets::DataView::DynamicMenuBarImages pictures;
+  pictures.images.Resize(5);
+  for (unsigned i = 0; i < 5; ++i) pictures.images.Item(i)->SetFromString(("P" + std::to_string(i) + ".dds").c_str());
+  const auto loaded = [&textures]() {
+    std::string out;
+    for (int i = 0; i < 5; ++i) {
+      const CObjectId id(("P" + std::to_string(i) + ".dds").c_str());
+      out += textures.IsPending(id) || textures.GetCount(id) > 0 ? '1' : '0';
+    }
+    return out;
+  };
+  Build(4, [&](DynamicMenuBar& bar) {
+    bar.SetScrolling(true);
+    bar.SetWindowedImageLoading(true);
+    bar.SetWindowedImageLoadingSize(2);
+    bar.SetWindowedImageMarginSize(1);
+    bar.SetImageTextureManager(&textures);
+  });
+  const BrowsingWindow* window = m_bar->GetImageWindow();
+  ASSERT_NE(window, nullptr) << "made at the refresh";
+  EXPECT_EQ(window->GetWindowSize(), 2u);
+  EXPECT_EQ(window->GetStepSize(), 1u);
+  EXPECT_EQ(window->GetBackwardBuffer(), 1u);
+  EXPECT_EQ(window->GetForwardBuffer(), 1u);
+  EXPECT_FALSE(window->ReleasesAfterLoads());
+  EXPECT_TRUE(window->WindowBeforeBuffers());
+  EXPECT_EQ(loaded(), "00000") << "nothing before the pictures arrive";
+
+  m_bar->LoadImagesFromModel(&pictures.images);
+  ASSERT_EQ(m_bar->GetRowImages().size(), 5u);
+  EXPECT_EQ(m_bar->GetRowImages()[4], std::vector<std::string>{"P4.dds"});
+  EXPECT_EQ(window->GetItemCount(), 5u);
+  EXPECT_EQ(window->GetCurrentIndex(), 1) << "the row after the focused one";
+  EXPECT_EQ(loaded(), "11100") << "the window {0, 1} holds index 1, one row after it";
+  m_bar->SetFocusedButton(3);
+  EXPECT_EQ(window->GetCurrentIndex(), 4);
+  EXPECT_EQ(loaded(), "00111") << "the window slid to {3, 4}, one row before it; the first rows went";
+  m_bar->SetFocusedButton(4);
+  EXPECT_EQ(window->GetCurrentIndex(), 0) << "past the last row the window goes back to the first";
+  EXPECT_EQ(loaded(), "11100");
+  m_bar.reset();
+  EXPECT_EQ(loaded(), "00000") << "the bar freed its pictures";
+
+  // Without the key no window is made and the pictures are only kept.
+  Build(4, [&](DynamicMenuBar& bar) {
+    bar.SetScrolling(true);
+    bar.SetImageTextureManager(&textures);
+  });
+  EXPECT_EQ(m_bar->GetImageWindow(), nullptr);
+  m_bar->LoadImagesFromModel(&pictures.images);
+  EXPECT_EQ(loaded(), "00000");
+  EXPECT_EQ(m_bar->GetRowImages().size(), 5u);
 }
 
 TEST(DynamicMenuBarKeys, ColumnsAreOrderedAndALaterKeyReplacesTheName) {

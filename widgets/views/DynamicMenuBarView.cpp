@@ -94,6 +94,8 @@ bool DynamicMenuBarView::Fill(const KIV::MetadataQueryResult& rows) {
     if (resized && m_resetOnSizeChange && m_pMenuBar != nullptr) m_pMenuBar->SetFocusedButton(0);
   }
   if (m_pMenuBar != nullptr) {
+    // A bar that loads its rows' pictures gets them before it shows the rows.
+    if (m_pMenuBar->IsWindowedImageLoading() && (!m_filled || changed)) m_pMenuBar->LoadImagesFromQuery(m_rows);
     if (!m_filled) {
       // A bar that reads its own model container keeps it.
       if (m_pMenuBar->GetData() == nullptr) m_pMenuBar->SetData(&m_model);
