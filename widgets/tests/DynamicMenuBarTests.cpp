@@ -433,10 +433,14 @@ TEST_F(DynamicMenuBarTest, AModelContainerFillsTheBar) {
   auto* container = new DynamicModelContainer("Rows", m_page.get());
   ASSERT_TRUE(m_page->AddChild(container));
   container->AddTextQuery("Name, 0");
+  container->AddImageQuery("Picture, 0");
   m_bar = std::make_unique<DynamicMenuBar>("Bar", m_page.get());
   m_bar->SetNumOfButtons(7);
   m_bar->SetModelContainer("Rows");
   m_bar->Refresh();
+  EXPECT_EQ(m_bar->GetImageQueryNames(), std::vector<std::string>{"Picture"}) << "kept for the picture loading";
+  m_bar->LoadImagesFromQuery(KIV::MetadataQueryResult());
+  EXPECT_TRUE(m_bar->GetRowImages().empty()) << "an empty result changes nothing";
   EXPECT_TRUE(container->HasListener());
   EXPECT_EQ(m_bar->GetData(), &container->GetDynamicModel());
 
@@ -515,6 +519,17 @@ TEST(DynamicMenuBarViewTest, FillsTheBarAndReportsFocusAndPresses) {
   EXPECT_TRUE(view.Fill(rows));
   EXPECT_EQ(bar->GetFocusedIndex(), 0u) << "reset on a new size";
   EXPECT_EQ(bar->GetTable().GetRow(4)->GetState(), 0) << "the fifth row shows";
+
+  // A scrolling bar's swap reaches the controller as "EVENT_SWAP" with the index it leaves; a fixed
+  // bar's step of the same code does not.
+  controller.names.clear();
+  controller.values.clear();
+  bar->Notify(ScrolledTable::kSwapEvent, 3);
+  EXPECT_TRUE(controller.names.empty()) << "a fixed bar's step";
+  bar->SetScrolling(true);
+  bar->Notify(ScrolledTable::kSwapEvent, 3);
+  ASSERT_EQ(controller.names, std::vector<std::string>{"EVENT_SWAP"});
+  EXPECT_EQ(controller.values[0].GetInt(), 3);
 }
 
 }  // namespace dynamic_menu_bar_tests

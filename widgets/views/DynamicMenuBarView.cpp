@@ -127,9 +127,17 @@ void DynamicMenuBarView::RequestData(void* provider) {
 
 void DynamicMenuBarView::OnNotify(IObject* source, int a, int b) {
   IObject::OnNotify(source, a, b);
-  if (source != m_pMenuBar || m_pMenuBar == nullptr || a != DynamicMenuBar::kFocusMoved) return;
+  if (source != m_pMenuBar || m_pMenuBar == nullptr) return;
   IActionController* controller = GetController();
   if (controller == nullptr) return;
+  // A scrolling bar passes its scrolled table's swap on (the same code is a step of a fixed bar).
+  if (a == ScrolledTable::kSwapEvent && m_pMenuBar->IsScrolling()) {
+    KIV::GVariant index;
+    index.SetInt(b);
+    controller->OnAction(ActionName("EVENT_SWAP"), index, CObjectId());
+    return;
+  }
+  if (a != DynamicMenuBar::kFocusMoved) return;
   for (const std::string& action : m_focusActions) {
     KIV::GVariant value;
     if (action == "UPDATE_SELECTED_BUTTON") {
