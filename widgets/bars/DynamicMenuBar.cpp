@@ -473,6 +473,8 @@ bool DynamicMenuBar::OnFrameLabel(const char* label) {
   } else if (!(customEnd && strcasecmp(label, ScrolledTable::kEndLabel) == 0)) {
     m_scrolledTable.OnFrameLabel(label);
   }
+  // The end of a swap is where the scrolled table's focus moves.
+  MoveImageWindow(false);
   return Plugin::OnFrameLabel(label);
 }
 

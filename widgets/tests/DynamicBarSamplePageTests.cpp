@@ -8,11 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "flow/browsing/BrowsingWindow.h"
+#include "flow/menu/MenuTransitionBehaviour.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
 #include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/tests/PlayTestSupport.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/navigation/ZL_ZTransitionMng.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "ui/textures/TextureManager.h"
 #include "widgets/bars/DynamicMenuBar.h"
+#include "widgets/dataview/MenuDataObjects.h"
+#include "widgets/tables/ScrolledTable.h"
 #include "widgets/controls/Label.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -23,6 +31,7 @@
 namespace dynamic_bar_sample_page_tests {
 
 using Widgets::Descriptors::CPageFactory;
+using Widgets::ScrolledTable;
 
 std::string ReadDynamicBarSample(const char* name) {
   std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/" + name);
@@ -165,6 +174,118 @@ TEST_F(DynamicBarSamplePageTest, TheBarShowsItsRowsAndThePadWalksThemRound) {
   const DynamicBarSampleRun again = Run();
   EXPECT_EQ(again.focus, run.focus) << "two runs alike";
   EXPECT_EQ(again.rowTexts, run.rowTexts);
+}
+
+// The scrolling bar sample in the real movie player, with texture loading on its loader as the game
+// has it: the bar shows three of the five rows, the pad pages one row a step through the table clip's
+// swap with the counter following, and the pictures asked of the movie's texture manager follow the
+// focus through the bar's content window.
+class ScrollBarSamplePageTest : public movietest::PlayTest {
+ protected:
+  void SetUp() override {
+    m_async = CZL_ZPlayer::IsAsyncTextureLoading();
+    CZL_ZPlayer::SetAsyncTextureLoading(true);
+    PlayTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(MakeMovie("Menu/ScrollBarSample.kzf", ReadDynamicBarSample("ScrollBarSample.kzf.txt")));
+    std::ofstream("ScrollBarSample.xml") << ReadDynamicBarSample("ScrollBarSample.xml");
+    std::ofstream("list.xml") << "<List><Descriptor file=\"ScrollBarSample.xml\"/></List>";
+    Widgets::RegisterWidgetClasses();
+    m_factory = CPageFactory::GetInstance();
+    m_factory->SetPlayer(m_player);
+    m_player->SetNavigationInput(&m_pad);
+    // As the menus' machine does, a button release that no transition takes is refused.
+    m_player->SetTransitionBehaviour(&m_transitions);
+    ASSERT_TRUE(m_factory->LoadDescriptorList("list.xml"));
+  }
+  void TearDown() override {
+    if (m_view != nullptr && m_view->GetFlashFile() != nullptr) m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
+    Frames(3);
+    m_player->SetTransitionBehaviour(nullptr);
+    m_player->SetNavigationInput(nullptr);
+    m_factory->SetPlayer(nullptr);
+    PlayTest::TearDown();
+    CZL_ZPlayer::SetAsyncTextureLoading(m_async);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) m_player->Update(1.0f / 60.0f);
+  }
+  void Right() {
+    SInputMessage message;
+    message.pad = 0;
+    message.code = static_cast<KIV::uint8>(ZL_POV_RIGHT);
+    message.value = 127;
+    m_pad.messages = {message};
+    Frames(1);
+    message.value = 0;
+    message.released = 1;
+    m_pad.messages = {message};
+    Frames(1);
+    m_pad.messages.clear();
+    Frames(30);
+  }
+  // Which of the five pictures the movie's texture manager was asked for and still holds.
+  std::string Asked() const {
+    UI::TextureManager* textures = m_view->GetFlashFile()->GetTextureManager();
+    std::string out;
+    for (int i = 0; i < 5; ++i) {
+      const CObjectId id(("Tracks/T" + std::to_string(i) + ".dds").c_str());
+      out += textures != nullptr && (textures->IsPending(id) || textures->GetCount(id) > 0) ? '1' : '0';
+    }
+    return out;
+  }
+
+  bool m_async = false;
+  CZL_ZDefaultTransitionBehaviour m_transitions;
+  CPageFactory* m_factory = nullptr;
+  DynamicBarSamplePad m_pad;
+  Widgets::View* m_view = nullptr;
+};
+
+TEST_F(ScrollBarSamplePageTest, ThePadPagesTheRowsAndThePicturesFollowTheFocus) {
+  m_view = m_factory->CreateViewByName("ScrollBarSamplePage");
+  ASSERT_NE(m_view, nullptr);
+  auto* view = dynamic_cast<Widgets::DynamicMenuBarView*>(m_view);
+  ASSERT_NE(view, nullptr);
+  for (int frame = 0; frame < 120 && m_view->GetFlashFile()->GetNavigationManager()->IsNavigationDisabled(); ++frame) Frames(1);
+  Frames(3);
+  Widgets::DynamicMenuBar* bar = view->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetImageWindow(), nullptr) << "the content window over the movie's texture manager";
+  ASSERT_NE(m_view->GetFlashFile()->GetTextureManager(), nullptr);
+  SampleTracks tracks;
+  bar->SetData(&tracks);
+  Widgets::DataView::DynamicMenuBarImages pictures;
+  pictures.images.Resize(5);
+  for (unsigned i = 0; i < 5; ++i) pictures.images.Item(i)->SetFromString(("Tracks/T" + std::to_string(i) + ".dds").c_str());
+  bar->LoadImagesFromModel(&pictures.images);
+  Frames(2);
+  ScrolledTable& scroll = bar->GetScrolledTable();
+  const auto counter = [&scroll]() {
+    const char16_t* item = scroll.GetItemLabel().GetText().GetText(nullptr);
+    const char16_t* of = scroll.GetItemOfLabel().GetText().GetText(nullptr);
+    const auto utf8 = [](const char16_t* t) { return t != nullptr ? std::string(t, t + std::char_traits<char16_t>::length(t)) : std::string("?"); };
+    return utf8(item) + "/" + utf8(of);
+  };
+  EXPECT_EQ(bar->GetFocusedIndex(), 0u);
+  EXPECT_EQ(counter(), "1/5");
+  EXPECT_EQ(Asked(), "11100") << "the window {0, 1} around the row after the focus, and one row after it";
+  std::vector<KIV::uint32> focus;
+  std::vector<std::string> asked, counters;
+  for (int step = 0; step < 3; ++step) {
+    Right();
+    focus.push_back(bar->GetFocusedIndex());
+    asked.push_back(Asked());
+    counters.push_back(counter());
+  }
+  EXPECT_EQ(focus, (std::vector<KIV::uint32>{1, 2, 3})) << "one row a step through the table's swap";
+  EXPECT_EQ(counters, (std::vector<std::string>{"2/5", "3/5", "4/5"}));
+  // The window follows the row after the focus: {1, 2} with 0 and 3 around it, then {2, 3}, then {3, 4}
+  // with 2 before it; what leaves the three lists is let go.
+  EXPECT_EQ(asked, (std::vector<std::string>{"11110", "01111", "00111"}));
+  m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
+  m_view = nullptr;
+  Frames(3);
 }
 
 }  // namespace dynamic_bar_sample_page_tests
