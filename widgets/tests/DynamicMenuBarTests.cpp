@@ -19,6 +19,7 @@
 #include "ui/textures/TextureManagerAsyncLoader.h"
 #include "widgets/bars/DynamicMenuBar.h"
 #include "widgets/dataview/MenuDataObjects.h"
+#include "widgets/dataview/WrappedProperty.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/tables/ZTK_ListModel.h"
@@ -530,6 +531,46 @@ TEST(DynamicMenuBarViewTest, FillsTheBarAndReportsFocusAndPresses) {
   bar->Notify(ScrolledTable::kSwapEvent, 3);
   ASSERT_EQ(controller.names, std::vector<std::string>{"EVENT_SWAP"});
   EXPECT_EQ(controller.values[0].GetInt(), 3);
+}
+
+// The page's data reaches the view as a model: its "Images" go to a bar that loads pictures, its
+// "Buttons" become the rows, its "InitialFocus" the focus; a model with none of them changes nothing.
+TEST(DynamicMenuBarViewTest, ThePagesModelGivesPicturesRowsAndFocus) {
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  view.AddTextQuery("Text, 0, TextEntry");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(4);
+  bar->SetWindowedImageLoading(true);
+  view.Refresh();
+  ASSERT_EQ(view.GetMenuBar(), bar);
+
+  Widgets::DataView::WrappedProperty<int> other(3);
+  view.OnModelChanged(&other);
+  EXPECT_FALSE(view.IsFilled()) << "nothing to read";
+  EXPECT_TRUE(bar->GetRowImages().empty());
+
+  Widgets::DataView::DynamicMenuBarImages pictures;
+  pictures.images.Resize(2);
+  pictures.images.Item(0)->SetFromString("Tracks/A.dds");
+  pictures.images.Item(1)->SetFromString("Tracks/readme.txt");
+  EXPECT_TRUE(view.OnModelChanged(&pictures));
+  ASSERT_EQ(bar->GetRowImages().size(), 2u);
+  EXPECT_EQ(bar->GetRowImages()[0], std::vector<std::string>{"Tracks/A.dds"});
+  EXPECT_TRUE(bar->GetRowImages()[1].empty()) << "only \".dds\" names are pictures";
+
+  Widgets::DataView::ButtonList buttons;
+  buttons.buttons.Resize(3);
+  const char* keys[] = {"ROW_A", "ROW_B", "ROW_C"};
+  for (unsigned i = 0; i < 3; ++i) buttons.buttons.Item(i)->Record().text.value.SetKeyName(keys[i], 0);
+  EXPECT_TRUE(view.OnModelChanged(&buttons));
+  EXPECT_TRUE(view.IsFilled());
+  EXPECT_EQ(bar->GetData(), &view.GetRows());
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(bar->GetTable().GetRow(row)->GetState(), row < 3 ? 0 : 6) << row;
+  TextLib::TextEntry text;
+  ASSERT_TRUE(view.GetRows().GetText(2, 0, &text));
+  EXPECT_EQ(text.GetKey(), CObjectId("ROW_C"));
 }
 
 }  // namespace dynamic_menu_bar_tests

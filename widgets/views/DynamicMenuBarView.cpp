@@ -11,6 +11,7 @@
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "widgets/dataview/IArrayModel.h"
 #include "widgets/bars/DynamicMenuBar.h"
 
 namespace Widgets {
@@ -106,6 +107,44 @@ bool DynamicMenuBarView::Fill(const KIV::MetadataQueryResult& rows) {
   m_filled = true;
   if (changed) m_model.NotifyChanged();
   return changed;
+}
+
+bool DynamicMenuBarView::FillFromModel(DataView::IArrayModel* items) {
+  if (items == nullptr) return false;
+  const bool resized = m_model.SetSourceModel(items);
+  m_querySet.ApplyTo(&m_model);
+  if (resized && m_resetOnSizeChange && m_pMenuBar != nullptr) m_pMenuBar->SetFocusedButton(0);
+  if (m_pMenuBar != nullptr) {
+    if (!m_filled) {
+      if (m_pMenuBar->GetData() == nullptr) m_pMenuBar->SetData(&m_model);
+    } else {
+      m_pMenuBar->Rebuild();
+    }
+  }
+  m_filled = true;
+  m_model.NotifyChanged();
+  return true;
+}
+
+bool DynamicMenuBarView::OnModelChanged(DataView::IModel* model) {
+  bool applied = false;
+  if (model != nullptr && m_pMenuBar != nullptr) {
+    // The pictures first: the bar loads them before it shows the rows.
+    auto* images = dynamic_cast<DataView::IArrayModel*>(model->FindByPath("Images"));
+    if (images != nullptr && m_pMenuBar->IsWindowedImageLoading()) {
+      m_pMenuBar->LoadImagesFromModel(images);
+      applied = true;
+    }
+    auto* items = dynamic_cast<DataView::IArrayModel*>(model->FindByPath(m_itemsSource.c_str()));
+    if (items != nullptr) applied = FillFromModel(items) || applied;
+    DataView::IModel* focus = model->FindByPath("InitialFocus");
+    const int* index = nullptr;
+    if (focus != nullptr && DataView::PeekAs<int>(focus, &index) && *index >= 0) {
+      m_pMenuBar->SetFocusedButton(static_cast<KIV::uint32>(*index));
+      applied = true;
+    }
+  }
+  return DynamicModelView::OnModelChanged(model) || applied;
 }
 
 void DynamicMenuBarView::RequestData(void* provider) {

@@ -31,6 +31,12 @@ class DynamicMenuBarView : public DynamicModelView, public IObject {
 
   // The view's rows: a copy of the query's answer; true when they changed.
   bool Fill(const KIV::MetadataQueryResult& rows);
+  // The page's data: its "Images" go to a bar with windowed image loading, its items (the items
+  // source, "Buttons" by default) become the rows, its "InitialFocus" the bar's focus; true when any
+  // of these applied or the view provides data.
+  bool OnModelChanged(DataView::IModel* model) override;
+  // The rows from a model array (its items as the row model's source), as Fill does for query rows.
+  bool FillFromModel(DataView::IArrayModel* items);
   DynamicMenuBar* GetMenuBar() const { return m_pMenuBar; }
   DynamicMetadataModel& GetRows() { return m_model; }
   bool IsFilled() const { return m_filled; }
