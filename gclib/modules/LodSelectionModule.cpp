@@ -7,6 +7,7 @@
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/behaviours/SimpleBehaviours.h"
+#include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/modules/ModuleConfig.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -15,6 +16,7 @@
 #include "kiv/render/Camera.h"
 #include "kiv/render/Frustum.h"
 #include "kiv/render/RenderObjects.h"
+#include "xmllib/ZL_XmlDoc.h"
 #include "renderlib/Base3dWorld.h"
 
 // The records hold identifiers; g++ gives their member offsets all the same.
@@ -30,6 +32,7 @@ const KIV::LogContext& LodModuleLog() {
 }
 
 IGraphicModule* NewLodSelectionModule() { return new LodSelectionModule(); }
+IGraphicModule* NewAnimLodSelectionModule() { return new AnimLodSelectionModule(); }
 
 const bool g_lodSelectionRegistered = [] {
   RegisterLodSelectionModule();
@@ -268,9 +271,79 @@ void LodSelectionModule::Update(float, float) {
   }
 }
 
+// ---- animation levels ------------------------------------------------------------------------------
+
+AnimLodSelectionModule::AnimLodSelectionModule() {
+  m_AnimPool.SetCapacity(0, m_AnimSlot.lod0Slot);
+  m_AnimPool.SetCapacity(1, m_AnimSlot.lod1Slot);
+  m_AnimPool.SetCapacity(2, m_AnimSlot.lod2Slot);
+}
+
+void AnimLodSelectionModule::LoadConfig(CZL_XmlElement* element) {
+  LodSelectionModule::LoadConfig(element);
+  CZL_XmlElement* slots = element != nullptr ? element->FindChild(u"AnimSlot") : nullptr;
+  if (slots == nullptr) return;
+  m_AnimSlot = *ReadModuleConfig<SlotConfig>(slots);
+  m_AnimPool.SetCapacity(0, m_AnimSlot.lod0Slot);
+  m_AnimPool.SetCapacity(1, m_AnimSlot.lod1Slot);
+  m_AnimPool.SetCapacity(2, m_AnimSlot.lod2Slot);
+}
+
+void AnimLodSelectionModule::OnNotify(const HandleParams& params) {
+  if (params.m_iCode == kComponentRegistered) {
+    // Only riders: components whose input is a rider's.
+    const auto* entry = reinterpret_cast<const CZL_GraphicsManager::ComponentEntry*>(params.m_Argument);
+    if (entry == nullptr) return;
+    if (entry->component != nullptr &&
+        (entry->input == nullptr || entry->input->GetClassId() != GCLib::RiderBehaviourInput::kClassId)) {
+      return;
+    }
+  }
+  LodSelectionModule::OnNotify(params);
+}
+
+void AnimLodSelectionModule::Update(float time, float deltaTime) {
+  LodSelectionModule::Update(time, deltaTime);
+  AssignAnimationLevels();
+}
+
+void AnimLodSelectionModule::AssignAnimationLevels() {
+  m_AnimPool.ResetAll();
+  for (const LodEntry& entry : GetEntries(0)) {
+    if (entry.input == nullptr || entry.input->GetClassId() != GCLib::RiderBehaviourInput::kClassId) continue;
+    auto* rider = static_cast<GCLib::RiderBehaviourInput*>(entry.input);
+    const KIV::int32 finest = entry.input->GetFinestLod();
+    const KIV::int32 b = finest < 0 ? 0 : finest;
+    const KIV::int32 c = entry.behaviour != nullptr ? entry.behaviour->GetNumLods() : 0;
+    const auto* component = static_cast<const GCLib::GraphicComponentInterface*>(entry.key);
+    KIV::int32 level;
+    if (component != nullptr && component->GetCustomFlag()) {
+      level = 0;
+    } else if (b < c) {
+      if (m_bLevelOne) {
+        level = 1;
+      } else if (b < kLevels) {
+        const auto [slot, slotLevel] = m_AnimPool.Acquire(b == 0 ? 0 : 1);
+        if (slot != nullptr) {
+          m_AnimPool.SetSlotOwner(slot, entry.key);
+          level = std::max(b, static_cast<KIV::int32>(slotLevel));
+        } else {
+          level = kLevels;
+        }
+      } else {
+        level = b;
+      }
+    } else {
+      level = c;
+    }
+    rider->m_iLod = level;
+  }
+}
+
 void RegisterLodSelectionModule() {
   (void)g_lodSelectionRegistered;
   ModuleRegistry::Instance().Register(LodSelectionModule::kClassId, &NewLodSelectionModule);
+  ModuleRegistry::Instance().Register(AnimLodSelectionModule::kClassId, &NewAnimLodSelectionModule);
 }
 
 }  // namespace GraphicModule

@@ -98,6 +98,30 @@ class LodSelectionModule : public IGraphicModule {
   int m_iFrames = 0;
 };
 
+// GraphicModule::AnimLodSelectionModule: the same per-view levels, and the riders' animation level
+// from a pool of its own ("AnimSlot"): the riders drawn finest animate finest, as far as its slots go.
+class AnimLodSelectionModule : public LodSelectionModule {
+ public:
+  static constexpr KIV::uint64 kClassId = ClassIds::kAnimLodSelectionModule;
+
+  AnimLodSelectionModule();
+  KIV::uint64 GetClassId() const override { return kClassId; }
+  void OnNotify(const HandleParams& params) override;
+  void LoadConfig(CZL_XmlElement* element) override;
+  void Update(float time, float deltaTime) override;
+  // The animation levels of view 0's riders.
+  void AssignAnimationLevels();
+
+  const SlotConfig& GetAnimSlotConfig() const { return m_AnimSlot; }
+  const SlotPool& GetAnimPool() const { return m_AnimPool; }
+  void SetLevelOne(bool levelOne) { m_bLevelOne = levelOne; }
+
+ private:
+  SlotConfig m_AnimSlot;
+  SlotPool m_AnimPool{kLevels, kReleaseTime};
+  bool m_bLevelOne = false;
+};
+
 void RegisterLodSelectionModule();
 
 }  // namespace GraphicModule

@@ -9,8 +9,10 @@
 
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/behaviours/SimpleBehaviours.h"
+#include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
+#include "gamelib/graphics/GraphicsManager.h"
 #include "gclib/modules/LodSelectionModule.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Camera.h"
@@ -33,7 +35,7 @@ struct Bike {
   std::unique_ptr<GraphicComponent> component = std::make_unique<GraphicComponent>(0, 0);
   KIV::CLODModel3d* body = KIV::NewObject<KIV::CLODModel3d>("Body");
   LodSelectionBehaviour* lod = nullptr;
-  BehaviourInput input{2};
+  GCLib::RiderBehaviourInput input{2};  // a rider's input, so the animation module takes it too
 
   Bike(float x, float z, bool priority = false) {
     body->AddLevel(0.0f, nullptr);
@@ -228,6 +230,57 @@ TEST_F(LodSelectionModuleTest, TheElementSetsBothViewsCapacitiesAndTheReferenceN
   // The offset moves each sphere half a metre along the camera's axis.
   ASSERT_EQ(module.GetEntries(0).size(), 10u);
   EXPECT_FLOAT_EQ(module.GetEntries(0)[0].distance2, 2.5f * 2.5f);
+}
+
+// The animation module takes only riders (components with a rider's input) and gives each rider of
+// view 0 an animation level from its own pool: the finest drawn levels take the pool's slots from
+// level 0 (for a rider drawn at 0) or 1 up; without a slot level 3; a rider drawn at its model's
+// level count or beyond animates at that count; the player's rider always at 0; the level-one switch
+// puts every other rider at 1.
+TEST_F(LodSelectionModuleTest, RidersAnimateAtTheLevelsTheirOwnPoolAllows) {
+  GraphicModule::AnimLodSelectionModule anim;
+  CZL_XmlDoc* config = Parse("anim.xml", R"(<Module><ReferenceObjId>Body</ReferenceObjId>)"
+                                         R"(<AnimSlot lod0Slot="1" lod1Slot="2" lod2Slot="0"/></Module>)");
+  ASSERT_NE(config, nullptr);
+  anim.LoadConfig(config->GetRoot());
+  EXPECT_EQ(anim.GetAnimPool().GetLevel(0).capacity, 1);
+  EXPECT_EQ(anim.GetAnimPool().GetLevel(1).capacity, 2);
+  EXPECT_EQ(anim.GetPool(0).GetLevel(1).capacity, 10) << "the drawing pools keep their own capacities";
+
+  // Registration goes through the graphics manager's entries; a plain input is not a rider's.
+  for (int i = 0; i < 6; ++i) bikes.push_back(std::make_unique<Bike>(0.0f, 5.0f + static_cast<float>(i), i == 5));
+  for (const auto& bike : bikes) {
+    CZL_GraphicsManager::ComponentEntry entry;
+    entry.component = bike->component.get();
+    entry.input = &bike->input;
+    anim.OnNotify(GraphicModule::NotifyParams<2>(nullptr, reinterpret_cast<std::uintptr_t>(&entry)));
+  }
+  GCLib::BehaviourInput plain(2);
+  Bike other(0.0f, 20.0f);
+  CZL_GraphicsManager::ComponentEntry notRider;
+  notRider.component = other.component.get();
+  notRider.input = &plain;
+  anim.OnNotify(GraphicModule::NotifyParams<2>(nullptr, reinterpret_cast<std::uintptr_t>(&notRider)));
+  ASSERT_EQ(anim.GetEntries(0).size(), 6u) << "the plain input's component is left out";
+
+  // Drawn at 0, 0, 1, 2, 3 and the player's.
+  const int drawn[6] = {0, 0, 1, 2, 3, 2};
+  for (int i = 0; i < 6; ++i) {
+    bikes[size_t(i)]->input.m_iRequestedLod[0] = drawn[i];
+    bikes[size_t(i)]->input.m_iRequestedLod[1] = drawn[i];
+  }
+  anim.AssignAnimationLevels();
+  std::vector<int> levels;
+  for (const auto& bike : bikes) levels.push_back(bike->input.m_iLod);
+  // The first rider at 0 takes the one level-0 slot, the second falls to level 1; the one drawn at 1
+  // takes the last level-1 slot; the one drawn at 2 finds none; the one at 3 animates at 3.
+  EXPECT_EQ(levels, (std::vector<int>{0, 1, 1, 3, 3, 0}));
+  anim.SetLevelOne(true);
+  anim.AssignAnimationLevels();
+  levels.clear();
+  for (const auto& bike : bikes) levels.push_back(bike->input.m_iLod);
+  EXPECT_EQ(levels, (std::vector<int>{1, 1, 1, 1, 3, 0}));
+  for (const auto& bike : bikes) anim.Unregister(bike->component.get());
 }
 
 }  // namespace lod_selection_tests
