@@ -8,7 +8,9 @@
 // the frame of one viewport with the after-effect chain switched on by its configuration (rain,
 // motion blur, bloom with colour table, depth of field, flares, vignetting) against the same frame
 // with the chain off. And the sky's own work per frame: sixteen clouds of four shapes drifting,
-// regulated and built into the frame's buffers, as a share of the 16.7 ms frame.
+// regulated and built into the frame's buffers, as a share of the 16.7 ms frame; and the whole race
+// frame of one viewport (sky, clouds, shadow and height maps, reflection, environment map) likewise.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchRatio.h"
@@ -55,6 +58,25 @@ bool PrepareFolder() {
   char folder[] = "/tmp/zeph_world_frame_XXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return false;
   std::ofstream("World.xml") << text.str();
+  // The sky's effects and the track's cloud file beside the world XML, for the whole race frame.
+  const std::string world = ZEPH_SAMPLE_WORLD_XML;
+  const std::string data = world.substr(0, world.rfind("Data/Tracks/"));
+  const std::string track = world.substr(0, world.find_last_of('/') + 1);
+  mkdir("Media", 0700);
+  mkdir("Media/Shaders", 0700);
+  mkdir("Data", 0700);
+  mkdir("Data/Graphic", 0700);
+  mkdir("Data/Graphic/Textures", 0700);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{data + "Media/Shaders/SkyModel.fx", "Media/Shaders/SkyModel.fx"},
+                                 {data + "Media/Shaders/CloudScattering.fx", "Media/Shaders/CloudScattering.fx"},
+                                 {track + "CloudSection.xml", "CloudSection.xml"},
+                                 {std::string(ZEPH_STAGED_DATA) + "/Data/Graphic/Textures/CloudAtlas.dds", "Data/Graphic/Textures/CloudAtlas.dds"},
+                                 {std::string(ZEPH_STAGED_DATA) + "/Data/Graphic/Textures/CloudShadow.dds", "Data/Graphic/Textures/CloudShadow.dds"}}) {
+    std::ifstream file(from, std::ios::binary);
+    std::stringstream copy;
+    copy << file.rdbuf();
+    std::ofstream(to, std::ios::binary) << copy.str();
+  }
   fuzzsupport::StartTextFileLayer();
   g_ready = true;
   return true;
@@ -65,7 +87,14 @@ struct BenchWorld {
   std::vector<KIV::CObject3d*> objects;
   KIV::CMesh* mesh = nullptr;
 
-  explicit BenchWorld(int viewports, RenderLib::PrivateRenderTargetManager* targets = nullptr) {
+  std::vector<KIV::CObject3d*> sky;
+  KIV::ITexture* skyTexture = nullptr;
+  KIV::Material* skyMaterial = nullptr;
+  KIV::CMesh* skyMesh = nullptr;
+
+  // whole: the race's other scenes too (shadow map, height map, reflection, environment map, as the
+  // race world makes them for one viewport) and a sky box and dome in the sky passes.
+  explicit BenchWorld(int viewports, RenderLib::PrivateRenderTargetManager* targets = nullptr, bool whole = false) {
     world = KIV::NewObject<RenderLib::Base3dWorld>("Bench");
     world->Attach(nullptr, targets);
     if (!world->LoadConfiguration("World.xml", "", "", viewports)) return;
@@ -87,6 +116,24 @@ struct BenchWorld {
     for (int v = 0; v < static_cast<int>(cameras.size()); ++v) {
       cameras[static_cast<size_t>(v)]->SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
     }
+    if (whole) {
+      // The dome's material carries the in-scattering texture the gradient passes draw with.
+      skyTexture = KIV::NewObject<KIV::ITexture2d>("Inscatter", 256, 64, 1, 0);
+      skyMaterial = KIV::NewObject<KIV::Material>("SkyMat");
+      skyMaterial->SetTexture(RenderLib::SkyGradientRenderSection::kInscatterResource, skyTexture);
+      skyMesh = KIV::NewObject<KIV::CMesh>("SkyMesh", 4u);
+      skyMesh->AddMaterial(skyMaterial);
+      for (const char* pass : {"SkyboxSection", "SkySection", "ReflectionSkySection"}) {
+        auto* object = KIV::NewObject<KIV::CObject3d>(pass);
+        object->SetMesh(skyMesh);
+        if (RenderLib::CWorldRenderSection* section = world->FindRenderSection(pass)) section->AddObject(object);
+        sky.push_back(object);
+      }
+      world->CreateScene("Shadowmap", "RaceShadowmap", &cameras);
+      world->CreateScene("Heightmap", "RaceHeightmap", &cameras);
+      world->CreateScene("Reflection", "RaceReflection", &cameras);
+      world->CreateScene("EnvMap", "RaceEnvMap", &cameras);
+    }
     world->CreateScene("Race", "RaceScene", &cameras);
     world->SetEnabledAll(3);
     world->FindRenderSection("PhotoModeSection")->SetMask(3);
@@ -96,7 +143,14 @@ struct BenchWorld {
     for (const char* pass : kPasses) {
       if (RenderLib::CWorldRenderSection* section = world->FindRenderSection(pass)) section->RemoveAll();
     }
+    for (const char* pass : {"SkyboxSection", "SkySection", "ReflectionSkySection"}) {
+      if (RenderLib::CWorldRenderSection* section = world->FindRenderSection(pass)) section->RemoveAll();
+    }
     for (KIV::CObject3d* object : objects) object->Release();
+    for (KIV::CObject3d* object : sky) object->Release();
+    KIV::SafeRelease(skyMesh);
+    KIV::SafeRelease(skyMaterial);
+    KIV::SafeRelease(skyTexture);
     if (mesh != nullptr) mesh->Release();
     world->Release();
   }
@@ -156,6 +210,25 @@ void AfterEffectFrame(benchmark::State& state, bool on) {
   for (auto _ : state) {
     float time = 0.0f, frameTime = 1.0f / 60.0f;
     bench.world->SetViewportPendingSettings(0, &config, nullptr);
+    bench.world->Update(time, frameTime);
+    bench.world->SyncRenderState();
+    bench.world->Render(&device, nullptr, frameTime);
+    device.ClearCallLog();
+    device.ClearDrawLog();
+  }
+}
+
+// The whole race frame of one viewport: the race view with its sky box, dome and sixteen clouds,
+// the shadow map, the height map, the dynamic reflection and the environment map.
+void BM_WholeRaceFrame(benchmark::State& state) {
+  if (!PrepareFolder()) {
+    state.SkipWithError("the sample world XML cannot be read");
+    return;
+  }
+  BenchWorld bench(1, AfterEffectTargets(), true);
+  KIV::CRenderDevice device;
+  for (auto _ : state) {
+    float time = 0.0f, frameTime = 1.0f / 60.0f;
     bench.world->Update(time, frameTime);
     bench.world->SyncRenderState();
     bench.world->Render(&device, nullptr, frameTime);
@@ -372,6 +445,7 @@ void BM_CloudsFrame(benchmark::State& state) {
 
 BENCHMARK(BM_CloudsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeRaceFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroupCulling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PerPassCulling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinPalettesOnScheduler)->Unit(benchmark::kMicrosecond);
@@ -384,7 +458,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* run : {"BM_WorldFrame/1", "BM_WorldFrame/2"}) {
+  for (const char* run : {"BM_WorldFrame/1", "BM_WorldFrame/2", "BM_WholeRaceFrame"}) {
     const double frame = reporter.Time(run);
     if (frame >= 0.0) std::printf("%s: %.2f us, %.3f%% of the 16.7 ms frame\n", run, frame, 100.0 * frame / 16667.0);
   }

@@ -730,6 +730,38 @@ TEST_F(MenuPadRun, TheHubAsksBeforeTheCareerIsReset) {
       << run.errors.substr(hub);
 }
 
+// The second track of the first category is run at night: its race builds the lamps' diffuse cube map
+// from the track's lamps, switches the start gate's material to its lamp-lit technique and lights
+// the cube map in every race frame, while the clouds and the dynamic shadows stay off.
+TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
+  const PadRun run = PlayAutomation("QuickRaceNightByPad", 6000, "/GAME/STAGE,/LIBS/RENDERLIB,/UI/SCREENS");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t chosen = run.errors.find("weekend " + PadIdText("WE_BRENNLAND", false) + " chosen");
+  ASSERT_NE(chosen, std::string::npos) << "the second track's weekend";
+  const size_t race = run.errors.find("stage: race\n", chosen);
+  ASSERT_NE(race, std::string::npos) << run.errors.substr(chosen, 4000);
+  const std::string frames = run.errors.substr(race);
+  const auto count = [&frames](const std::string& text) {
+    int found = 0;
+    for (size_t at = frames.find(text); at != std::string::npos; at = frames.find(text, at + 1)) ++found;
+    return found;
+  };
+  // The cube map is built once, at the world's first frame (still in the race's loading).
+  for (const char* built : {"planar shadow pass PlanarShadowSection: 3 lamps, 3 light objects",
+                            "planar shadow pass PlanarShadowSection: 1 materials sample the lamps' cube map"}) {
+    const size_t at = run.errors.find(built, chosen);
+    EXPECT_NE(at, std::string::npos) << built;
+    if (at != std::string::npos) {
+      EXPECT_EQ(run.errors.find(built, at + 1), std::string::npos) << built;
+    }
+  }
+  const int skies = count("sky dome pass SkySection: viewport 0, ");
+  EXPECT_GT(skies, 1000) << "the race is shown";
+  EXPECT_GE(count("planar shadow pass PlanarShadowSection: viewport 0, 3 of 3 lamps lit the cube map at "), skies - 1);
+  EXPECT_LE(count("cloud pass CloudSection: "), 1);
+  EXPECT_LE(count("shadow pass ShadowSection: viewport 0 cascade 0"), 1);
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif

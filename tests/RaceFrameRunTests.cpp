@@ -20,6 +20,7 @@ struct FrameRun {
   int exitCode = -1;
   std::vector<std::string> raceLines;  // render lines from the race stage on
   std::vector<std::string> loadingLines;  // the race loading's lines
+  std::vector<std::string> lodLines;      // the level-of-detail module's lines
 };
 
 // A quick race from the demo folder, 2400 frames (the race starts within the first thousand), with
@@ -31,7 +32,7 @@ FrameRun RunRaceFrames() {
   if (made == nullptr) return run;
   const std::string scratch = made;
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
   const int status = std::system(command.c_str());
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   std::ifstream in(scratch + "/err.txt");
@@ -42,6 +43,8 @@ FrameRun RunRaceFrames() {
     if (race && line.rfind(prefix, 0) == 0) run.raceLines.push_back(line.substr(prefix.size()));
     const std::string loading = "[/GAME/RACE/LOADING] info: ";
     if (line.rfind(loading, 0) == 0) run.loadingLines.push_back(line.substr(loading.size()));
+    const std::string lod = "[/GCLib/Modules/Lod] info: ";
+    if (race && line.rfind(lod, 0) == 0) run.lodLines.push_back(line.substr(lod.size()));
   }
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
@@ -148,6 +151,31 @@ TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
   // Each pair brings at least its bike's body and its rider's body.
   EXPECT_GE(fewestObjects, 22 * 2);
   EXPECT_GT(framesDrawingRiders, static_cast<int>(dynamic.size()) * 9 / 10);
+}
+
+// The race's level-of-detail module measures every bike of the grid in the race view and gives the
+// bikes in view their levels: never more than ten at level 1 nor fourteen at level 2, none at level
+// 0 but the player's own bike.
+TEST(RaceFrame, EveryBikeOfTheGridGetsItsLevelOfDetailInTheRaceView) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_GE(run.lodLines.size(), 2u) << "a line every 600 frames of the race";
+  int seen = 0;
+  for (const std::string& line : run.lodLines) {
+    float x = 0, y = 0, z = 0, nearest = 0;
+    int inView = 0, objects = 0, levels[4] = {0, 0, 0, 0};
+    ASSERT_EQ(std::sscanf(line.c_str(), "view 0 from (%f, %f, %f): %d of %d objects in view (nearest %f m), at levels 0-3: %d %d %d %d",
+                          &x, &y, &z, &inView, &objects, &nearest, &levels[0], &levels[1], &levels[2], &levels[3]),
+              10)
+        << line;
+    EXPECT_EQ(objects, 22) << line;
+    EXPECT_EQ(levels[0] + levels[1] + levels[2] + levels[3], inView) << line;
+    EXPECT_LE(levels[0], 1) << line;
+    EXPECT_LE(levels[1], 10) << line;
+    EXPECT_LE(levels[2], 14) << line;
+    seen += inView;
+  }
+  EXPECT_GT(seen, 0) << "the race camera shows bikes";
 }
 
 // The same play draws the same frames.

@@ -251,7 +251,11 @@ int PlanarShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* 
   Base3dWorld* world = GetWorld();
   if (!m_cubeMap.IsInitialized() && world != nullptr && world->GetObjects(0).GetSize() > 0) {
     BuildLighting(device != nullptr ? device : m_pDevice);
-    if (m_cubeMap.IsInitialized()) PatchMaterials();
+    if (m_cubeMap.IsInitialized()) {
+      PatchMaterials();
+      RenderLibLog().Info("planar shadow pass %s: %d materials sample the lamps' cube map", GetName().c_str(),
+                          static_cast<int>(m_patched.size()));
+    }
   }
   if (!m_cubeMap.IsInitialized()) return 1;
   // 5. The unit box at the viewport's interest point.

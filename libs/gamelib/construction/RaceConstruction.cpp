@@ -12,6 +12,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelib/world/GameWorld.h"
+#include "gclib/component/GraphicComponent.h"
 #include "gclib/terrain/MultiHeightMapTerrainAdapter.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/SharedBufferMemoryAllocator.h"
@@ -639,6 +640,8 @@ int Ze_LoadingStep::LinkVehicleGraphics(RaceConstruction::RaceData* data) {
       auto* pair = ResourceManagement::ResourceCast<ResourceManagement::GraphicComponentResource>(
           resources->FindCreatedResource(entry->second));
       if (pair == nullptr || pair->GetObject() == nullptr) continue;
+      // The local player's bike and rider are the priority components: always drawn in full.
+      pair->GetObject()->SetCustomFlag(vehicle->IsLocalHuman());
       vehicle->SetGraphicComponent(pair->GetObject());
       ++linked;
     }

@@ -54,10 +54,15 @@ class RacePassesStartupTest : public startuptest::GameImagesTest {
   }
 
   // A quick race of four riders on the sample track: a second of racing, then the render log of
-  // the next frame.
-  std::string RaceFrameLog() {
+  // the next frame. night: the track is lit as a night track, and the log covers the whole second.
+  std::string RaceFrameLog(bool night = false) {
     CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
     CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(4);
+    if (night) {
+      CTrackGfxKiv* track = CTrackGfxKivMng::GetInstance()->FindTrack(settings->Track);
+      EXPECT_NE(track, nullptr);
+      if (track != nullptr) track->m_bNight = true;
+    }
     racetest::LoadedRaceConfigs configs;
     EXPECT_TRUE(configs.IsLoaded());
     std::string frame;
@@ -87,11 +92,13 @@ class RacePassesStartupTest : public startuptest::GameImagesTest {
           race->RunScheduledFrame();
           startuptest::EngineFrame(engine, kPassStep);
         };
-        for (int i = 0; i < 60; ++i) step();
+        if (!night) {
+          for (int i = 0; i < 60; ++i) step();
+        }
         ::setenv("ZEPH_LOG", "/LIBS/RENDERLIB", 1);
         KIV::LogContext::ReloadFilter();
         testing::internal::CaptureStderr();
-        step();
+        for (int i = night ? 0 : 60; i <= 60; ++i) step();
         frame = testing::internal::GetCapturedStderr();
         ::unsetenv("ZEPH_LOG");
         KIV::LogContext::ReloadFilter();
@@ -171,6 +178,35 @@ TEST_F(RacePassesStartupTest, AFrameDrawsTheSkyTheCloudsTheEnvironmentMapAndTheR
   EXPECT_GE(faces, 1);
   EXPECT_LE(faces, 6);
   EXPECT_TRUE(has("reflection RaceReflection: 3 passes into DynamicReflection, cloud shadows drawn")) << log;
+}
+
+// A night race on the same track: the lamps' pass builds its cube map from the track's lamps (the
+// sun and the two lamps by the start are of the lamp class) at the first frame, the start gate's
+// material switches to its lamp-lit technique, and each frame lights the cube map around the
+// viewport (at the world's focus point: this race has no race camera to move it); the night switches
+// the clouds and the dynamic shadows off.
+TEST_F(RacePassesStartupTest, ANightRaceLightsTheLampsCubeMapAndTheGateSamplesIt) {
+  const std::string log = RaceFrameLog(true);
+  ASSERT_FALSE(log.empty());
+  SCOPED_TRACE(log);
+  const auto count = [&log](const std::string& text) {
+    int found = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("planar shadow pass PlanarShadowSection: 3 lamps, 3 light objects"), 1);
+  EXPECT_EQ(count("planar shadow pass PlanarShadowSection: 1 materials sample the lamps' cube map"), 1);
+  const int frames = count("sky dome pass SkySection: viewport 0, ");
+  EXPECT_GE(frames, 60);
+  EXPECT_EQ(count("planar shadow pass PlanarShadowSection: viewport 0, "), frames);
+  EXPECT_EQ(count("of 3 lamps lit the cube map at "), frames);
+  // The night's switches reach the passes at the world's next synchronisation: from the second
+  // frame on no cloud and no dynamic shadow is drawn.
+  const size_t first = log.find("sky dome pass SkySection: viewport 0, ");
+  const size_t second = log.find("sky dome pass SkySection: viewport 0, ", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(log.find("cloud pass CloudSection: ", second), std::string::npos);
+  EXPECT_EQ(log.find("shadow pass ShadowSection: ", second), std::string::npos);
 }
 
 }  // namespace race_passes_startup

@@ -6,6 +6,8 @@
 // with the physics wheels, the handlebar follows the steering and the rims blur at speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,10 +23,12 @@
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/config/GraphicConfig.h"
 #include "gclib/modules/BikeInputFiller.h"
+#include "gclib/modules/LodSelectionModule.h"
 #include "gclib/modules/RiderInputFiller.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Archive.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/LODModel.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
@@ -113,6 +117,11 @@ class VehicleGraphicsTest : public AIRaceFixture {
     ASSERT_NE(graphics, nullptr);
     world = static_cast<CGameWorld*>(CGameWorld::Create());
     KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
+    // High over the track looking down: the whole field stays in view, so every bike is drawn (the
+    // level-of-detail module gives bikes out of view no level and their behaviours skip them).
+    camera->SetProjPerspectiveDeg(90.0f, 1.0f, 1.0f, 2000.0f);
+    const float eye[3] = {40.0f, 500.0f, 0.0f}, target[3] = {40.0f, 0.0f, 0.0f}, up[3] = {0.0f, 0.0f, 1.0f};
+    camera->LookAt(eye, target, up);
     world->AddCamera(camera);
     camera->Release();
     graphics->SetWorld(world);
@@ -129,6 +138,7 @@ class VehicleGraphicsTest : public AIRaceFixture {
       ASSERT_NE(rider, nullptr) << i;
       composite->AddChild(bike, KIV::Hash64("Vehicle"));
       composite->AddChild(rider, KIV::Hash64("Driver"));
+      composite->SetCustomFlag(vehicle.IsLocalHuman());  // as the race's loading links them
       vehicle.SetGraphicComponent(composite.get());
       composites.push_back(std::move(composite));
     }
@@ -247,12 +257,14 @@ TEST_F(VehicleGraphicsTest, EveryBikeIsDrawnWhereItsBodyIsHiddenWhenHiddenAndPau
             }
             if (std::fabs(h[2]) > 1e-3f) ++steeredSeen;
           }
-          // Sharp below 20 km/h of wheel speed, blurred above 40.
+          // Sharp below 20 km/h of wheel speed, blurred above 40; only a bike drawn in full blurs
+          // (the player's: the level-of-detail slots give the others level 1 at best).
           KIV::CGrowableArray<KIV::CObject3d*> sharp, blurred;
           item->CollectEntriesWithId(sharp, kSharp);
           item->CollectEntriesWithId(blurred, kBlurred);
           const float speed = was.speed[w];
-          const bool shouldBlur = speed > blurEnd + 0.01f, shouldBeSharp = speed < blurStart - 0.01f;
+          const bool full = vehicle.IsLocalHuman();
+          const bool shouldBlur = full && speed > blurEnd + 0.01f, shouldBeSharp = !full || speed < blurStart - 0.01f;
           // A hidden bike hides both (checked with the chassis above).
           const bool bikeHidden = i == kHiddenBike && f > kHideFrame && f <= kShowFrame + 1;
           if ((shouldBlur || shouldBeSharp) && !bikeHidden && !sharp.IsEmpty() && !blurred.IsEmpty()) {
@@ -411,6 +423,89 @@ TEST_F(VehicleGraphicsTest, EveryRiderInputFollowsItsOwnBikeThroughTheRace) {
   EXPECT_GT(checked, kRiders * (kRiderFrames - 2));
   EXPECT_GT(fastRiders, kRiders / 2) << "the field rode away, and the riders' inputs with it";
   EXPECT_GT(movedRiders, kRiders / 2) << "the riders are drawn where the physics riders ride";
+}
+
+// The world's camera hangs 35 m over the grid looking down with a view of 90 degrees: every bike is
+// in view and, between 25 and 60 m away, wishes its chassis's middle level. The player's bike is
+// drawn in full (level 0); of the others the shipped module's slots give the ten nearest level 1 and
+// the eleven others level 2, and the chassis models take those levels when the view is applied.
+TEST_F(VehicleGraphicsTest, TheTenNearestBikesInViewGetTheDetailedLevelOfTheirChassis) {
+  if (IsSkipped()) return;
+  constexpr int kPlaceFrame = 1, kFirstCheck = 4, kLastCheck = 40;
+  int checked = 0;
+  const auto frame = [&](int f, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    threads.RunSyncPoint();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    CZL_GraphicsManager& graphics = *vehicles.GetGraphicsManager();
+    std::vector<KIV::CObject3d*> chassis;
+    for (int i = 0; i < kRiders; ++i) {
+      GCLib::GraphicComponentVehicle* bike = Bike(*vehicles.GetItem(i));
+      if (bike == nullptr || bike->FindObject3d(KIV::Hash64("Chassis")) == nullptr) {
+        ADD_FAILURE() << "bike " << i << " has no chassis";
+        return false;
+      }
+      chassis.push_back(bike->FindObject3d(KIV::Hash64("Chassis")));
+    }
+    const auto position = [](KIV::CObject3d* object) {
+      float m[16];
+      object->ComputeWorldMatrix(m);
+      return KIV::GVector3{m[12], m[13], m[14]};
+    };
+    KIV::CCamera* camera = world->GetCameras()[0];
+    if (f == kPlaceFrame) {
+      KIV::GVector3 centre{0.0f, 0.0f, 0.0f};
+      for (KIV::CObject3d* c : chassis) {
+        const KIV::GVector3 p = position(c);
+        centre.x += p.x / kRiders;
+        centre.y += p.y / kRiders;
+        centre.z += p.z / kRiders;
+      }
+      camera->SetProjPerspectiveDeg(90.0f, 1.0f, 0.5f, 1000.0f);
+      const float eye[3] = {centre.x, centre.y + 35.0f, centre.z}, target[3] = {centre.x, centre.y, centre.z}, up[3] = {0, 0, 1};
+      camera->LookAt(eye, target, up);
+    }
+    if (f < kFirstCheck || f > kLastCheck) return true;
+    auto* module = static_cast<GraphicModule::LodSelectionModule*>(graphics.FindByClassId(GraphicModule::ClassIds::kLodSelectionModule));
+    if (module == nullptr) {
+      ADD_FAILURE() << "Data/GraphicManager.xml names the level-of-detail module";
+      return false;
+    }
+    EXPECT_EQ(static_cast<int>(module->GetEntries(0).size()), kRiders) << "every bike registered once";
+    for (const GraphicModule::LodSelectionModule::LodEntry& entry : module->GetEntries(0)) {
+      EXPECT_TRUE(entry.visible) << "frame " << f;
+      EXPECT_EQ(entry.wished, 1) << "frame " << f << ", " << std::sqrt(entry.distance2) << " m";
+    }
+    GCLib::BufferControllersManager::GetInstance()->ApplyLodView(0);
+    const float* eye = camera->GetWorldMatrix();
+    std::vector<std::pair<float, int>> byDistance;
+    int atZero = 0, atOne = 0, atTwo = 0;
+    for (int i = 0; i < kRiders; ++i) {
+      const KIV::GVector3 p = position(chassis[size_t(i)]);
+      const float dx = p.x - eye[12], dy = p.y - eye[13], dz = p.z - eye[14];
+      byDistance.push_back({std::sqrt(dx * dx + dy * dy + dz * dz), dynamic_cast<KIV::CLODModel3d*>(chassis[size_t(i)])->GetActiveLOD()});
+      atZero += byDistance.back().second == 0;
+      atOne += byDistance.back().second == 1;
+      atTwo += byDistance.back().second == 2;
+    }
+    EXPECT_EQ(dynamic_cast<KIV::CLODModel3d*>(chassis[0])->GetActiveLOD(), 0) << "the player's bike, drawn in full";
+    EXPECT_EQ(atZero, 1) << "frame " << f;
+    EXPECT_EQ(atOne, 10) << "frame " << f;
+    EXPECT_EQ(atTwo, kRiders - 11) << "frame " << f;
+    // The detailed ones are the nearest: none of them farther than any other bike, give or take
+    // what the field rides between the measure and the check.
+    float farthestDetailed = 0.0f, nearestOther = 1e9f;
+    for (const auto& [distance, level] : byDistance) {
+      if (level == 1) farthestDetailed = std::max(farthestDetailed, distance);
+      if (level == 2) nearestOther = std::min(nearestOther, distance);
+    }
+    EXPECT_LE(farthestDetailed, nearestOther + 0.5f) << "frame " << f;
+    ++checked;
+    return true;
+  };
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  Ride(riders, 1, kLastCheck + 1, frame, true, [this](CRace& race, CZL_BaseVehicleManager& vehicles) { SetUpGraphics(race, vehicles); });
+  EXPECT_EQ(checked, kLastCheck - kFirstCheck + 1);
 }
 
 }  // namespace vehicle_graphics

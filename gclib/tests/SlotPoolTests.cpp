@@ -1,0 +1,137 @@
+// The slots of the level-of-detail pools: the detailed levels run out first come, first served, the
+// askers fall back to coarser levels, and a slot goes back only to the pool that gave it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gclib/modules/SlotPool.h"
+
+namespace {
+
+using GraphicModule::Slot;
+using GraphicModule::SlotPool;
+
+// Capacities (0, 10, 14): 25 askers from level 0 get ten slots of level 1, fourteen of level 2,
+// and the last one none (the level count).
+TEST(SlotPool, AskersFallBackToCoarserLevelsUntilNoneHasRoom) {
+  SlotPool pool(3, 1000000.0f);
+  pool.SetCapacity(0, 0);
+  pool.SetCapacity(1, 10);
+  pool.SetCapacity(2, 14);
+  std::vector<int> levels;
+  for (int i = 0; i < 25; ++i) {
+    const auto [slot, level] = pool.Acquire(0);
+    levels.push_back(level);
+    if (slot != nullptr) {
+      EXPECT_TRUE(slot->inUse);
+      EXPECT_EQ(slot->level, level);
+      EXPECT_EQ(slot->poolNumber, pool.GetPoolNumber());
+    } else {
+      EXPECT_EQ(level, 3);
+    }
+  }
+  std::vector<int> expected(10, 1);
+  expected.insert(expected.end(), 14, 2);
+  expected.push_back(3);
+  EXPECT_EQ(levels, expected);
+  EXPECT_EQ(pool.GetLevel(1).usedCount, 10);
+  EXPECT_EQ(pool.GetLevel(2).usedCount, 14);
+  // The slots of a level come out in order; asking from level 2 up finds nothing either.
+  EXPECT_EQ(pool.GetLevel(1).used.front()->index, 0);
+  EXPECT_EQ(pool.GetLevel(1).used.back()->index, 9);
+  EXPECT_EQ(pool.Acquire(2).first, nullptr);
+  // A reset frees them all.
+  pool.ResetAll();
+  EXPECT_EQ(pool.GetLevel(1).usedCount, 0);
+  EXPECT_TRUE(pool.GetLevel(2).used.empty());
+  EXPECT_EQ(pool.Acquire(0).second, 1);
+}
+
+// A released slot is the next one given; the other used slots keep their order; a slot given by
+// another pool, or one already free, is refused and changes nothing.
+TEST(SlotPool, ReleaseTakesOnlyItsOwnSlotsBack) {
+  SlotPool pool(2, 1000000.0f);
+  pool.SetCapacity(0, 3);
+  Slot* a = pool.Acquire(0).first;
+  Slot* b = pool.Acquire(0).first;
+  Slot* c = pool.Acquire(0).first;
+  ASSERT_NE(c, nullptr);
+  pool.SetSlotOwner(b, &pool);
+  ASSERT_TRUE(pool.Release(b));
+  EXPECT_FALSE(b->inUse);
+  EXPECT_EQ(b->poolNumber, -1);
+  EXPECT_EQ(b->owner, nullptr);
+  EXPECT_EQ(pool.GetLevel(0).used, (std::vector<Slot*>{a, c}));
+  EXPECT_FALSE(pool.Release(b)) << "already free";
+  EXPECT_EQ(pool.Acquire(0).first, b);
+
+  SlotPool other(2, 1000000.0f);
+  other.SetCapacity(0, 3);
+  EXPECT_NE(other.GetPoolNumber(), pool.GetPoolNumber());
+  Slot* foreign = other.Acquire(0).first;
+  EXPECT_FALSE(pool.Release(foreign));
+  EXPECT_TRUE(foreign->inUse);
+  EXPECT_EQ(other.GetLevel(0).usedCount, 1);
+  EXPECT_EQ(pool.GetLevel(0).usedCount, 3);
+  EXPECT_FALSE(pool.Release(nullptr));
+
+  // The ghosts' pools count on their own: a ghost pool may carry the same number as a level-of-detail
+  // pool, and its slots are still not taken back by it.
+  SlotPool ghosts(1, 1000000.0f, SlotPool::Counter::kPhantom);
+  ghosts.SetCapacity(0, 2);
+  Slot* ghost = ghosts.Acquire(0).first;
+  ghost->poolNumber = pool.GetPoolNumber();  // as if the two counters met
+  EXPECT_FALSE(pool.Release(ghost));
+  EXPECT_EQ(pool.GetLevel(0).usedCount, 3);
+}
+
+// Used slots age with the updates and go back once older than the release time; a new owner makes
+// a slot young again; the owner's slot of level 0 is found, the lowest of several.
+TEST(SlotPool, OldSlotsAreReleasedAndOwnersFindTheirSlot) {
+  SlotPool pool(2, 1.0f);
+  pool.SetCapacity(0, 3);
+  pool.SetCapacity(1, 1);
+  int owner = 0, stranger = 0;
+  Slot* first = pool.Acquire(0).first;
+  Slot* second = pool.Acquire(0).first;
+  Slot* coarse = pool.Acquire(1).first;
+  pool.SetSlotOwner(second, &owner);
+  pool.SetSlotOwner(first, &owner);
+  pool.SetSlotOwner(coarse, &owner);
+  EXPECT_EQ(pool.FindByOwner(&owner), first) << "the lowest index of the two";
+  EXPECT_EQ(pool.FindByOwner(&stranger), nullptr);
+  pool.Update(0.6f);
+  pool.SetSlotOwner(second, &stranger);  // young again
+  pool.Update(0.6f);
+  EXPECT_FALSE(first->inUse);
+  EXPECT_FALSE(coarse->inUse);
+  EXPECT_TRUE(second->inUse);
+  EXPECT_FLOAT_EQ(second->age, 0.6f);
+  EXPECT_EQ(pool.GetLevel(0).used, (std::vector<Slot*>{second}));
+  EXPECT_EQ(pool.FindByOwner(&stranger), second);
+  EXPECT_EQ(pool.FindByOwner(&owner), nullptr);
+}
+
+// Capacities change only when asked for another size, and every change frees the level; levels
+// out of range and negative capacities do nothing harmful.
+TEST(SlotPool, CapacityChangesResetTheLevelAndBadLevelsAreIgnored) {
+  SlotPool pool(3, 1000000.0f);
+  pool.SetCapacity(1, 2);
+  ASSERT_NE(pool.Acquire(1).first, nullptr);
+  pool.SetCapacity(1, 2);
+  EXPECT_EQ(pool.GetLevel(1).usedCount, 0) << "the same capacity still resets the level";
+  pool.SetCapacity(1, 5);
+  EXPECT_EQ(pool.GetLevel(1).capacity, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(pool.Acquire(1).second, 1);
+  EXPECT_EQ(pool.Acquire(1).second, 3);
+  pool.SetCapacity(0, -4);
+  EXPECT_EQ(pool.GetLevel(0).capacity, 0);
+  EXPECT_EQ(pool.GetLevel(0).freeHead, nullptr);
+  pool.SetCapacity(3, 7);
+  pool.SetCapacity(-1, 7);
+  pool.ResetLevel(9);
+  EXPECT_EQ(pool.GetLevelCount(), 3);
+  EXPECT_EQ(pool.Acquire(-2).second, 3) << "level 0 has no slot, level 1 is full, level 2 has none";
+}
+
+}  // namespace
