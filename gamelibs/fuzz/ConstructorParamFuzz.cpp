@@ -1,7 +1,8 @@
 // Fuzz target: request parameters of random attributes and components through every constructor of
 // the game's graphic resource manager. The first byte picks the resource type; then records of
 // (key, value) and (component type, key, value) up to a "#" byte; the rest is the track's scene
-// descriptor (".scn", its "SceneDatabase" keys read by the track constructor).
+// descriptor (".scn", its "SceneDatabase" keys read by the track constructor), which the suit composer
+// also reads as its layer file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,12 +35,13 @@ std::string ListText(const std::string& scene) {
   <Resource Type="CompressedSuitTexture" CommandId="CreateCompressedTexture"/>
   <Resource Type="CompressedOnlineSuitTexture" CommandId="CreateOnlineCompressedTexture"/>
   <Resource Type="SuitCopy" CommandId="CopyCompressedToSuitTexture"><Resource Type="UncompressedTexture"/></Resource>
+  <Resource Type="SuitComposer" CommandId="LoadTextureComposer"><File Path=")" + scene + R"(" Label="ComposerConfig"/></Resource>
 </Resources>)";
 }
 
 const char* const kTypes[] = {"Box", "Track", "Rider", "Bike", "CustomBike", "CustomRider", "BikeAndRider",
                               "RiderWithTextures", "Mechanic", "UncompressedTexture", "CompressedSuitTexture",
-                              "CompressedOnlineSuitTexture", "SuitCopy", "RiderGc", "MechGc"};
+                              "CompressedOnlineSuitTexture", "SuitCopy", "RiderGc", "MechGc", "SuitComposer"};
 const char* const kKeys[] = {"Width", "Height", "Color", "ParticipantId", "RiderId", "TeamId", "BikeModel",
                              "CategoryId", "Number", "NumberFont", "Font", "Nickname", "TrackName", "SceneFile",
                              "Weather", "TyreCondition", "Wet", "Night", "Chassis", "LowQuality", "HelmetTextureId",

@@ -219,6 +219,7 @@ bool ZE_GraphicResourceManager::RegisterTable() {
   note(RegisterGfxKivImport(this));
   note(RegisterConstructor<TextureResource>(CObjectId("CreateOnlineCompressedTexture"),
                                             &CreateOnlineCompressedTexture));
+  note(RegisterConstructor<ComposerResource>(CObjectId("LoadTextureComposer"), &LoadTextureComposer));
   note(RegisterConstructor(CObjectId("CopyCompressedToSuitTexture"), &CopyCompressedToSuitTexture));
   m_iRegistered = count;
   return true;
@@ -642,6 +643,17 @@ bool ZE_GraphicResourceManager::CopyCompressedToSuitTexture(GraphicResourceManag
   if (suit == nullptr) return false;
   const KIV::uint64 handle = ZeWrapTexture(&manager->GetPool(), suit, "CompressedSuitTextureWorld");
   return handle != ResourcesManager::kInvalidHandle && ZeRebind(resource, "SuitTexture", handle, true);
+}
+
+bool ZE_GraphicResourceManager::LoadTextureComposer(GraphicResourceManagerBase* manager, ComposerResource* resource,
+                                                    const ResourceFiles& files, const ResourceParam&) {
+  CComposedTexture* composer = CComposedTexture::Create();
+  if (composer == nullptr) return false;
+  composer->LoadLayers(files.GetPath("ComposerConfig"), files.GetPath("TexturePath"),
+                       IGameGraphicResourceManager::GetRenderDevice(manager));
+  resource->SetObject(composer);
+  composer->Release();  // the resource holds it
+  return true;
 }
 
 }  // namespace ResourceManagement

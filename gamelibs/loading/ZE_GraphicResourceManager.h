@@ -8,6 +8,7 @@
 #include "gclib/resources/GraphicComponentResource.h"
 #include "kiv/core/Types.h"
 
+class CComposedTexture;
 class CComposedTextureRender;
 namespace KIV {
 class CEngine;
@@ -32,6 +33,7 @@ class LinkedPairResource : public GraphicComponentResource {
 using TrackResource = OwnedResourceImpl<KIV::CPVSWorld>;
 using TextureResource = OwnedResourceImpl<KIV::ITexture>;
 using BoxResource = ResourceImpl<BoxResourceEntry>;
+using ComposerResource = OwnedResourceImpl<CComposedTexture>;
 
 class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
  public:
@@ -93,6 +95,10 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
                                             const ResourceFiles& files, const ResourceParam& param);
   static bool CopyCompressedToSuitTexture(GraphicResourceManagerBase* manager, Resource* resource,
                                           const ResourceFiles& files, const ResourceParam& param);
+  // A suit composer whose layers come from the file "ComposerConfig", their pictures from the folder
+  // "TexturePath" (a missing layer file gives a composer without layers).
+  static bool LoadTextureComposer(GraphicResourceManagerBase* manager, ComposerResource* resource,
+                                  const ResourceFiles& files, const ResourceParam& param);
 
   // A "Color" text (six hexadecimal digits, red first) as a tint; false for an empty text (no
   // tint). A text that does not parse completely tints white.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gamelibs/loading/ZE_GraphicResourceManager.h"
+#include "gamelibs/textures/ComposedTexture.h"
 #include "gamelibs/tests/PoolTestSupport.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderObjects.h"
@@ -35,6 +37,10 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
   <Resource Type="UncompressedTexture" Params="Width,Height" CommandId="CreateUncompressedTexture"/>
   <Resource Type="CompressedSuitTexture" CommandId="CreateCompressedTexture"/>
   <Resource Type="CompressedOnlineSuitTexture" CommandId="CreateOnlineCompressedTexture"/>
+  <Resource Type="SuitComposer" CommandId="LoadTextureComposer">
+    <File Path="Data/Layers.xml" Label="ComposerConfig"/><File Path="Data/Tex/" Label="TexturePath"/>
+  </Resource>
+  <Resource Type="BareComposer" CommandId="LoadTextureComposer"><File Path="Data/None.xml" Label="ComposerConfig"/></Resource>
 </Resources>)";
 
 class ZeManagerTest : public pooltest::PoolFolderTest {
@@ -65,7 +71,7 @@ TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
                                "CreateRiderGeometries", "CreateRaceRider", "CreateCustomRider", "CreateBike",
                                "CreateCustomBike", "CreateCharacter", "CreateEventSounds", "CreateUncompressedTexture",
                                "CreateCompressedTexture", "ImportGfxKivXmlFiles", "CreateOnlineCompressedTexture",
-                               "CopyCompressedToSuitTexture"};
+                               "LoadTextureComposer", "CopyCompressedToSuitTexture"};
   for (const char* name : names) EXPECT_NE(m_manager.FindConstructorEntry(CObjectId(name)), nullptr) << name;
   EXPECT_EQ(m_manager.GetRegisteredCount(), static_cast<int>(sizeof(names) / sizeof(names[0])));
   EXPECT_NE(m_manager.FindConstructorEntry(CObjectId("CreateParticleGraphicComponent")), nullptr)
@@ -97,6 +103,44 @@ TEST_F(ZeManagerTest, APitBoxLoadsItsMechanicTextsUpToTheFirstMissingOne) {
   Drop(plain);
 
   EXPECT_EQ(Create("NoBox"), nullptr) << "a box world that does not load fails";
+}
+
+// The suit composer reads its layers from its own file and their pictures from its folder (a layer
+// without a picture or whose picture is missing is left out). Without a layer file the composer is
+// still made, empty.
+TEST_F(ZeManagerTest, ASuitComposerHoldsTheLayersOfItsFile) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);  // the layer file is plain XML
+  Write("Data/Layers.xml",
+        "<Layers><Layer2D name=\"custom_nick\" texture=\"Nick\"/><Layer2D name=\"no picture\"/>"
+        "<Layer2D name=\"gone\" texture=\"Gone\"/><Layer2D name=\"custom_number\" texture=\"Number\"/></Layers>");
+  std::vector<KIV::uint8> picture;
+  KIV::WriteTga(32, 16, picture);
+  WriteBytes("Data/Tex/Nick.tga", picture);
+  WriteBytes("Data/Tex/Number.tga", picture);
+  Resource* resource = Create("SuitComposer");
+  ASSERT_NE(resource, nullptr);
+  auto* held = ResourceCast<ResourceManagement::ComposerResource>(resource);
+  ASSERT_NE(held, nullptr);
+  CComposedTexture* composer = held->GetObject();
+  ASSERT_NE(composer, nullptr);
+  ASSERT_EQ(composer->GetLayerCount(), 2);
+  const char* const names[] = {"custom_nick", "custom_number"};
+  const char* const pictures[] = {"Nick", "Number"};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(composer->GetLayer(i)->m_name, names[i]);
+    EXPECT_TRUE(composer->GetLayer(i)->m_enabled);
+    ASSERT_NE(composer->GetLayer(i)->m_texture, nullptr);
+    EXPECT_STREQ(composer->GetLayer(i)->m_texture->GetName(), pictures[i]);
+  }
+  Drop(resource);
+
+  Resource* bare = Create("BareComposer");
+  ASSERT_NE(bare, nullptr);
+  auto* empty = ResourceCast<ResourceManagement::ComposerResource>(bare);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(empty->GetObject(), nullptr);
+  EXPECT_EQ(empty->GetObject()->GetLayerCount(), 0);
+  Drop(bare);
 }
 
 TEST_F(ZeManagerTest, ARiderWithoutItsModelIsNotBuilt) {
