@@ -13,6 +13,7 @@
 #include "gamelibs/resources/ResourcesManager.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "gamelibs/textures/ComposedTexture.h"
+#include "gamelibs/textures/TextureWriter.h"
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicComponentComposite.h"
@@ -216,6 +217,7 @@ bool ZE_GraphicResourceManager::RegisterTable() {
   note(RegisterConstructor<TextureResource>(CObjectId("CreateUncompressedTexture"), &CreateUncompressedTexture,
                                             &ReleaseUncompressedTexture));
   note(RegisterConstructor<TextureResource>(CObjectId("CreateCompressedTexture"), &CreateCompressedTexture));
+  note(RegisterConstructor<WriterResource>(CObjectId("LoadTextureWriter"), &LoadTextureWriter));
   note(RegisterGfxKivImport(this));
   note(RegisterConstructor<TextureResource>(CObjectId("CreateOnlineCompressedTexture"),
                                             &CreateOnlineCompressedTexture));
@@ -643,6 +645,33 @@ bool ZE_GraphicResourceManager::CopyCompressedToSuitTexture(GraphicResourceManag
   if (suit == nullptr) return false;
   const KIV::uint64 handle = ZeWrapTexture(&manager->GetPool(), suit, "CompressedSuitTextureWorld");
   return handle != ResourcesManager::kInvalidHandle && ZeRebind(resource, "SuitTexture", handle, true);
+}
+
+bool ZE_GraphicResourceManager::LoadTextureWriter(GraphicResourceManagerBase* manager, WriterResource* resource,
+                                                  const ResourceFiles& files, const ResourceParam& param) {
+  CGfxFont* font = nullptr;
+  for (int c = 0; c < param.GetComponentCount() && font == nullptr; ++c) {
+    const auto* held = ResourceCast<FontResource>(resource->FindDependency(param.GetComponentAt(c).id));
+    if (held != nullptr) font = held->GetObject();
+  }
+  for (int d = 0; d < resource->GetDependencyCount() && font == nullptr; ++d) {
+    const auto* held = ResourceCast<FontResource>(resource->GetDependencyAt(d));
+    if (held != nullptr) font = held->GetObject();
+  }
+  if (font == nullptr) {
+    ZeGraphicLog().Warning("texture writer: no font among its dependencies");
+    return false;
+  }
+  auto* writer = MemNew<TextureWriter>(manager->GetPool().GetEngine());
+  if (writer == nullptr) return false;
+  writer->SetFont(font);
+  const char* config = files.GetPath("WriterConfig");
+  if (config[0] != '\0' && !writer->LoadConfig(config)) {
+    ZeGraphicLog().Warning("texture writer: its \"WriterConfig\" file \"%s\" does not read: it keeps the default format",
+                           config);
+  }
+  resource->SetObject(writer);
+  return true;
 }
 
 bool ZE_GraphicResourceManager::LoadTextureComposer(GraphicResourceManagerBase* manager, ComposerResource* resource,

@@ -10,6 +10,7 @@
 
 class CComposedTexture;
 class CComposedTextureRender;
+class TextureWriter;
 namespace KIV {
 class CEngine;
 class CPVSWorld;
@@ -34,6 +35,7 @@ using TrackResource = OwnedResourceImpl<KIV::CPVSWorld>;
 using TextureResource = OwnedResourceImpl<KIV::ITexture>;
 using BoxResource = ResourceImpl<BoxResourceEntry>;
 using ComposerResource = OwnedResourceImpl<CComposedTexture>;
+using WriterResource = ResourceImpl<TextureWriter>;
 
 class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
  public:
@@ -95,6 +97,10 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
                                             const ResourceFiles& files, const ResourceParam& param);
   static bool CopyCompressedToSuitTexture(GraphicResourceManagerBase* manager, Resource* resource,
                                           const ResourceFiles& files, const ResourceParam& param);
+  // A texture writer with the first font among the request's dependencies (none: no writer) and the
+  // settings of the file "WriterConfig" when it has one.
+  static bool LoadTextureWriter(GraphicResourceManagerBase* manager, WriterResource* resource,
+                                const ResourceFiles& files, const ResourceParam& param);
   // A suit composer whose layers come from the file "ComposerConfig", their pictures from the folder
   // "TexturePath" (a missing layer file gives a composer without layers).
   static bool LoadTextureComposer(GraphicResourceManagerBase* manager, ComposerResource* resource,

@@ -8,6 +8,7 @@
 
 #include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "gamelibs/textures/ComposedTexture.h"
+#include "gamelibs/textures/TextureWriter.h"
 #include "gamelibs/tests/PoolTestSupport.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderObjects.h"
@@ -37,6 +38,15 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
   <Resource Type="UncompressedTexture" Params="Width,Height" CommandId="CreateUncompressedTexture"/>
   <Resource Type="CompressedSuitTexture" CommandId="CreateCompressedTexture"/>
   <Resource Type="CompressedOnlineSuitTexture" CommandId="CreateOnlineCompressedTexture"/>
+  <Resource Type="WriterFont" CommandId="LoadFont"><File Path="Data/Fonts/Writer.fnt" Label="Font"/></Resource>
+  <Resource Type="NickWriter" CommandId="LoadTextureWriter">
+    <Resource Type="WriterFont"/><File Path="Data/Format.xml" Label="WriterConfig"/>
+  </Resource>
+  <Resource Type="PlainWriter" CommandId="LoadTextureWriter"><Resource Type="WriterFont"/></Resource>
+  <Resource Type="BadFormatWriter" CommandId="LoadTextureWriter">
+    <Resource Type="WriterFont"/><File Path="Data/NoFormat.xml" Label="WriterConfig"/>
+  </Resource>
+  <Resource Type="FontlessWriter" CommandId="LoadTextureWriter"><File Path="Data/Format.xml" Label="WriterConfig"/></Resource>
   <Resource Type="SuitComposer" CommandId="LoadTextureComposer">
     <File Path="Data/Layers.xml" Label="ComposerConfig"/><File Path="Data/Tex/" Label="TexturePath"/>
   </Resource>
@@ -70,7 +80,8 @@ TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
   const char* const names[] = {"CreateBox", "CreateTrack", "LinkBikeAndRider", "AnimKitInit", "CreateRider",
                                "CreateRiderGeometries", "CreateRaceRider", "CreateCustomRider", "CreateBike",
                                "CreateCustomBike", "CreateCharacter", "CreateEventSounds", "CreateUncompressedTexture",
-                               "CreateCompressedTexture", "ImportGfxKivXmlFiles", "CreateOnlineCompressedTexture",
+                               "CreateCompressedTexture", "LoadTextureWriter", "ImportGfxKivXmlFiles",
+                               "CreateOnlineCompressedTexture",
                                "LoadTextureComposer", "CopyCompressedToSuitTexture"};
   for (const char* name : names) EXPECT_NE(m_manager.FindConstructorEntry(CObjectId(name)), nullptr) << name;
   EXPECT_EQ(m_manager.GetRegisteredCount(), static_cast<int>(sizeof(names) / sizeof(names[0])));
@@ -103,6 +114,53 @@ TEST_F(ZeManagerTest, APitBoxLoadsItsMechanicTextsUpToTheFirstMissingOne) {
   Drop(plain);
 
   EXPECT_EQ(Create("NoBox"), nullptr) << "a box world that does not load fails";
+}
+
+// A texture writer draws with the font it depends on and takes the format of its settings file; a
+// settings file that does not read leaves the default format; without a font there is no writer.
+TEST_F(ZeManagerTest, ATextureWriterTakesItsFontAndItsFormat) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);  // the font and format files are plain XML
+  KIV::DdsInfo info;
+  info.width = 256;
+  info.height = 64;
+  std::vector<KIV::uint8> page;
+  KIV::WriteDds(info, page, 0);
+  WriteBytes("Data/Fonts/Writer_0.dds", page);
+  Write("Data/Fonts/Writer.fnt",
+        "<font><pages><page file=\"Writer_0.png\"/></pages><chars>"
+        "<char id=\"65\" x=\"0\" y=\"0\" width=\"32\" height=\"32\" xoffset=\"0\" yoffset=\"0\" xadvance=\"32\" "
+        "page=\"0\"/></chars></font>");
+  Write("Data/Format.xml",
+        "<TextFormat m_fFontDimension=\"0.75\" m_oStartPoint_horiz=\"0.9\" m_oStartPoint_vert=\"0.5\" "
+        "m_iTextAlignment=\"eRIGHT\"/>");
+  Resource* nick = Create("NickWriter");
+  ASSERT_NE(nick, nullptr);
+  Resource* font = nick->FindDependencyByType(CObjectId("WriterFont"));
+  ASSERT_NE(font, nullptr);
+  auto* fontHeld = ResourceCast<ResourceManagement::FontResource>(font);
+  ASSERT_NE(fontHeld, nullptr);
+  auto* held = ResourceCast<ResourceManagement::WriterResource>(nick);
+  ASSERT_NE(held, nullptr);
+  TextureWriter* writer = held->GetObject();
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->GetFont(), fontHeld->GetObject());
+  EXPECT_EQ(writer->GetAlignment(), TextFormat::eRIGHT);
+  EXPECT_FLOAT_EQ(writer->GetStartX(), 0.9f);
+  EXPECT_FLOAT_EQ(writer->GetFontDimension(), 0.75f);
+
+  for (const char* type : {"PlainWriter", "BadFormatWriter"}) {
+    Resource* plain = Create(type);
+    ASSERT_NE(plain, nullptr) << type;
+    TextureWriter* defaults = ResourceCast<ResourceManagement::WriterResource>(plain)->GetObject();
+    ASSERT_NE(defaults, nullptr) << type;
+    EXPECT_EQ(defaults->GetFont(), fontHeld->GetObject()) << type;
+    EXPECT_NE(defaults->GetAlignment(), TextFormat::eRIGHT) << type << ": the default format";
+    EXPECT_NE(defaults->GetStartX(), 0.9f) << type;
+    Drop(plain);
+  }
+  Drop(nick);
+
+  EXPECT_EQ(Create("FontlessWriter"), nullptr) << "a writer needs a font";
 }
 
 // The suit composer reads its layers from its own file and their pictures from its folder (a layer
