@@ -97,6 +97,13 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
                                             const ResourceFiles& files, const ResourceParam& param);
   static bool CopyCompressedToSuitTexture(GraphicResourceManagerBase* manager, Resource* resource,
                                           const ResourceFiles& files, const ResourceParam& param);
+  // Composes a rider's suit: the artwork of the file "SuitTexture" projected over the rider models'
+  // meshes, with the request's nickname and number textures in the layers "custom_nick" and
+  // "custom_number", into the request's working texture. Fails without the working texture, without
+  // both the nickname and the number, without a composer or rider models, or when the artwork does
+  // not load.
+  static bool WriteCustomTexture(GraphicResourceManagerBase* manager, Resource* resource, const ResourceFiles& files,
+                                 const ResourceParam& param);
   // A texture writer with the first font among the request's dependencies (none: no writer) and the
   // settings of the file "WriterConfig" when it has one.
   static bool LoadTextureWriter(GraphicResourceManagerBase* manager, WriterResource* resource,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gamelibs/loading/ZE_GraphicResourceManager.h"
@@ -13,6 +14,7 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
 
 namespace {
 
@@ -47,6 +49,22 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
     <Resource Type="WriterFont"/><File Path="Data/NoFormat.xml" Label="WriterConfig"/>
   </Resource>
   <Resource Type="FontlessWriter" CommandId="LoadTextureWriter"><File Path="Data/Format.xml" Label="WriterConfig"/></Resource>
+  <Resource Type="RiderGC" CommandId="LoadFiles"><File Path="Data/Rider.bin" Label="RiderBin"/></Resource>
+  <Resource Type="UncompressedNickTexture" CommandId="LoadFiles"><Resource Type="UncompressedTexture"/></Resource>
+  <Resource Type="UncompressedNumberTexture" CommandId="LoadFiles"><Resource Type="UncompressedTexture"/></Resource>
+  <Resource Type="CustomSuit" Params="Case" CommandId="WriteCustomTexture">
+    <Resource Type="UncompressedTexture"/><Resource Type="UncompressedNickTexture"/>
+    <Resource Type="UncompressedNumberTexture"/><Resource Type="SuitComposer"/><Resource Type="RiderGC"/>
+    <File Path="Data/SuitArt.dds" Label="SuitTexture"/>
+  </Resource>
+  <Resource Type="ComposerlessSuit" CommandId="WriteCustomTexture">
+    <Resource Type="UncompressedTexture"/><Resource Type="UncompressedNumberTexture"/><Resource Type="RiderGC"/>
+    <File Path="Data/SuitArt.dds" Label="SuitTexture"/>
+  </Resource>
+  <Resource Type="ArtlessSuit" CommandId="WriteCustomTexture">
+    <Resource Type="UncompressedTexture"/><Resource Type="UncompressedNumberTexture"/>
+    <Resource Type="SuitComposer"/><Resource Type="RiderGC"/><File Path="Data/NoArt.dds" Label="SuitTexture"/>
+  </Resource>
   <Resource Type="SuitComposer" CommandId="LoadTextureComposer">
     <File Path="Data/Layers.xml" Label="ComposerConfig"/><File Path="Data/Tex/" Label="TexturePath"/>
   </Resource>
@@ -80,7 +98,8 @@ TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
   const char* const names[] = {"CreateBox", "CreateTrack", "LinkBikeAndRider", "AnimKitInit", "CreateRider",
                                "CreateRiderGeometries", "CreateRaceRider", "CreateCustomRider", "CreateBike",
                                "CreateCustomBike", "CreateCharacter", "CreateEventSounds", "CreateUncompressedTexture",
-                               "CreateCompressedTexture", "LoadTextureWriter", "ImportGfxKivXmlFiles",
+                               "CreateCompressedTexture", "LoadTextureWriter", "WriteCustomTexture",
+                               "ImportGfxKivXmlFiles",
                                "CreateOnlineCompressedTexture",
                                "LoadTextureComposer", "CopyCompressedToSuitTexture"};
   for (const char* name : names) EXPECT_NE(m_manager.FindConstructorEntry(CObjectId(name)), nullptr) << name;
@@ -161,6 +180,89 @@ TEST_F(ZeManagerTest, ATextureWriterTakesItsFontAndItsFormat) {
   Drop(nick);
 
   EXPECT_EQ(Create("FontlessWriter"), nullptr) << "a writer needs a font";
+}
+
+// A suit request as the customisation makes it: the working texture, the number and/or nickname
+// (each over a texture of its own), the composer and the rider models, as chosen.
+ResourceParam SuitRequest(const char* testCase, bool working, bool nick, bool number, bool composer) {
+  ResourceParam param;
+  param.SetAttribute(CObjectId("Case"), testCase);
+  auto texture = [](const char* side) {
+    ResourceParam sized;
+    sized.SetAttribute(CObjectId("Width"), side);
+    sized.SetAttribute(CObjectId("Height"), side);
+    return sized;
+  };
+  if (working) param.AddComponent(CObjectId("UncompressedTexture"), texture("64"), CObjectId());
+  for (const auto& [wanted, type, side] : {std::tuple{nick, "UncompressedNickTexture", "16"},
+                                           std::tuple{number, "UncompressedNumberTexture", "32"}}) {
+    if (!wanted) continue;
+    ResourceParam written;
+    written.AddComponent(CObjectId("UncompressedTexture"), texture(side), CObjectId());
+    param.AddComponent(CObjectId(type), written, CObjectId());
+  }
+  if (composer) param.AddComponent(CObjectId("SuitComposer"), ResourceParam(), CObjectId());
+  param.AddComponent(CObjectId("RiderGC"), ResourceParam(), CObjectId());
+  return param;
+}
+
+KIV::ITexture* WorkingTextureOf(Resource* dependency) {
+  Resource* texture = dependency != nullptr ? dependency->FindDependencyByType(CObjectId("UncompressedTexture")) : nullptr;
+  TextureResource* held = ResourceCast<TextureResource>(texture);
+  return held != nullptr ? held->GetObject() : nullptr;
+}
+
+// A suit with a number and no nickname is composed into the working texture over the artwork: the
+// number fills "custom_number", "custom_nick" is switched off, and the composition waits for the
+// next synchronisation point. Without its working texture, without both texts, without a composer
+// or without its artwork no suit is written.
+TEST_F(ZeManagerTest, ASuitIsComposedFromItsNumberAndNicknameIntoTheWorkingTexture) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  Write("Data/Layers.xml",
+        "<Layers><Layer2D name=\"pattern\" texture=\"Nick\"/><Layer2D name=\"custom_nick\" texture=\"Nick\"/>"
+        "<Layer2D name=\"custom_number\" texture=\"Nick\"/></Layers>");
+  std::vector<KIV::uint8> picture;
+  KIV::WriteTga(32, 16, picture);
+  WriteBytes("Data/Tex/Nick.tga", picture);
+  WriteArchive("Data/Rider.bin", {"RiderTex"});
+  WriteTexture("Data/SuitArt.dds", 64);
+
+  Resource* suit = Create("CustomSuit", SuitRequest("number only", true, false, true, true));
+  ASSERT_NE(suit, nullptr);
+  auto* composerHeld = ResourceCast<ResourceManagement::ComposerResource>(
+      suit->FindDependencyByType(CObjectId("SuitComposer")));
+  ASSERT_NE(composerHeld, nullptr);
+  CComposedTexture* composer = composerHeld->GetObject();
+  ASSERT_NE(composer, nullptr);
+  auto* working = ResourceCast<TextureResource>(suit->FindDependencyByType(CObjectId("UncompressedTexture")));
+  ASSERT_NE(working, nullptr);
+  EXPECT_EQ(composer->GetOutputTexture(), working->GetObject());
+  EXPECT_EQ(working->GetObject()->GetWidth(), 64u);
+  ASSERT_NE(composer->GetBaseTexture(), nullptr);
+  EXPECT_NE(suit->FindPackByLabel(CObjectId("SuitTexture")), nullptr) << "the artwork is the suit's entry";
+  KIV::ITexture* number = WorkingTextureOf(suit->FindDependencyByType(CObjectId("UncompressedNumberTexture")));
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->GetWidth(), 32u);
+  EXPECT_EQ(composer->FindLayer("custom_number")->m_texture, number);
+  EXPECT_TRUE(composer->FindLayer("custom_number")->m_enabled);
+  EXPECT_EQ(composer->FindLayer("custom_nick")->m_texture, nullptr);
+  EXPECT_FALSE(composer->FindLayer("custom_nick")->m_enabled);
+  EXPECT_TRUE(composer->FindLayer("pattern")->m_enabled) << "other layers keep their pictures";
+  EXPECT_NE(composer->GetPendingCommand(), nullptr) << "the composition runs at the synchronisation point";
+  m_engine.GetThreadManager()->RunSyncPoint();
+  EXPECT_EQ(composer->GetPendingCommand(), nullptr);
+  Drop(suit);
+
+  struct Refused {
+    const char* name;
+    bool working, nick, number, composer;
+  };
+  for (const Refused& c : {Refused{"no working texture", false, true, true, true},
+                           Refused{"no nickname nor number", true, false, false, true}}) {
+    EXPECT_EQ(Create("CustomSuit", SuitRequest(c.name, c.working, c.nick, c.number, c.composer)), nullptr) << c.name;
+  }
+  EXPECT_EQ(Create("ComposerlessSuit", SuitRequest("", true, true, true, false)), nullptr) << "no composer";
+  EXPECT_EQ(Create("ArtlessSuit", SuitRequest("", true, false, true, true)), nullptr) << "the artwork does not load";
 }
 
 // The suit composer reads its layers from its own file and their pictures from its folder (a layer
