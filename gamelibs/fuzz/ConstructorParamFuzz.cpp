@@ -1,7 +1,9 @@
 // Fuzz target: request parameters of random attributes and components through every constructor of
 // the game's graphic resource manager. The first byte picks the resource type; then records of
 // (key, value) and (component type, key, value) up to a "#" byte; the rest is the track's scene
-// descriptor (".scn", its "SceneDatabase" keys read by the track constructor).
+// descriptor (".scn", its "SceneDatabase" keys read by the track constructor), which the suit composer
+// also reads as its layer file, the texture writer as its font and its settings file, and the suit
+// composition as its rider models and its artwork.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,12 +36,19 @@ std::string ListText(const std::string& scene) {
   <Resource Type="CompressedSuitTexture" CommandId="CreateCompressedTexture"/>
   <Resource Type="CompressedOnlineSuitTexture" CommandId="CreateOnlineCompressedTexture"/>
   <Resource Type="SuitCopy" CommandId="CopyCompressedToSuitTexture"><Resource Type="UncompressedTexture"/></Resource>
+  <Resource Type="WriterFont" CommandId="LoadFont"><File Path=")" + scene + R"(" Label="Font"/></Resource>
+  <Resource Type="NickWriter" CommandId="LoadTextureWriter"><Resource Type="WriterFont"/><File Path=")" + scene + R"(" Label="WriterConfig"/></Resource>
+  <Resource Type="RiderGC" CommandId="LoadFiles"><File Path=")" + scene + R"(" Label="RiderBin"/></Resource>
+  <Resource Type="UncompressedNumberTexture" CommandId="LoadFiles"><Resource Type="UncompressedTexture"/></Resource>
+  <Resource Type="CustomSuit" CommandId="WriteCustomTexture"><Resource Type="UncompressedTexture"/><Resource Type="UncompressedNumberTexture"/><Resource Type="SuitComposer"/><Resource Type="RiderGC"/><File Path=")" + scene + R"(" Label="SuitTexture"/></Resource>
+  <Resource Type="SuitComposer" CommandId="LoadTextureComposer"><File Path=")" + scene + R"(" Label="ComposerConfig"/></Resource>
 </Resources>)";
 }
 
 const char* const kTypes[] = {"Box", "Track", "Rider", "Bike", "CustomBike", "CustomRider", "BikeAndRider",
                               "RiderWithTextures", "Mechanic", "UncompressedTexture", "CompressedSuitTexture",
-                              "CompressedOnlineSuitTexture", "SuitCopy", "RiderGc", "MechGc"};
+                              "CompressedOnlineSuitTexture", "SuitCopy", "RiderGc", "MechGc", "SuitComposer", "WriterFont", "NickWriter", "RiderGC",
+                              "UncompressedNumberTexture", "CustomSuit"};
 const char* const kKeys[] = {"Width", "Height", "Color", "ParticipantId", "RiderId", "TeamId", "BikeModel",
                              "CategoryId", "Number", "NumberFont", "Font", "Nickname", "TrackName", "SceneFile",
                              "Weather", "TyreCondition", "Wet", "Night", "Chassis", "LowQuality", "HelmetTextureId",

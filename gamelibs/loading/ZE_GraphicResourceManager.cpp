@@ -13,6 +13,7 @@
 #include "gamelibs/resources/ResourcesManager.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "gamelibs/textures/ComposedTexture.h"
+#include "gamelibs/textures/TextureWriter.h"
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicComponentComposite.h"
@@ -23,6 +24,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/render/LODModel.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
@@ -216,9 +218,12 @@ bool ZE_GraphicResourceManager::RegisterTable() {
   note(RegisterConstructor<TextureResource>(CObjectId("CreateUncompressedTexture"), &CreateUncompressedTexture,
                                             &ReleaseUncompressedTexture));
   note(RegisterConstructor<TextureResource>(CObjectId("CreateCompressedTexture"), &CreateCompressedTexture));
+  note(RegisterConstructor<WriterResource>(CObjectId("LoadTextureWriter"), &LoadTextureWriter));
+  note(RegisterConstructor(CObjectId("WriteCustomTexture"), &WriteCustomTexture));
   note(RegisterGfxKivImport(this));
   note(RegisterConstructor<TextureResource>(CObjectId("CreateOnlineCompressedTexture"),
                                             &CreateOnlineCompressedTexture));
+  note(RegisterConstructor<ComposerResource>(CObjectId("LoadTextureComposer"), &LoadTextureComposer));
   note(RegisterConstructor(CObjectId("CopyCompressedToSuitTexture"), &CopyCompressedToSuitTexture));
   m_iRegistered = count;
   return true;
@@ -642,6 +647,116 @@ bool ZE_GraphicResourceManager::CopyCompressedToSuitTexture(GraphicResourceManag
   if (suit == nullptr) return false;
   const KIV::uint64 handle = ZeWrapTexture(&manager->GetPool(), suit, "CompressedSuitTextureWorld");
   return handle != ResourcesManager::kInvalidHandle && ZeRebind(resource, "SuitTexture", handle, true);
+}
+
+bool ZE_GraphicResourceManager::LoadTextureWriter(GraphicResourceManagerBase* manager, WriterResource* resource,
+                                                  const ResourceFiles& files, const ResourceParam& param) {
+  CGfxFont* font = nullptr;
+  for (int c = 0; c < param.GetComponentCount() && font == nullptr; ++c) {
+    const auto* held = ResourceCast<FontResource>(resource->FindDependency(param.GetComponentAt(c).id));
+    if (held != nullptr) font = held->GetObject();
+  }
+  for (int d = 0; d < resource->GetDependencyCount() && font == nullptr; ++d) {
+    const auto* held = ResourceCast<FontResource>(resource->GetDependencyAt(d));
+    if (held != nullptr) font = held->GetObject();
+  }
+  if (font == nullptr) {
+    ZeGraphicLog().Warning("texture writer: no font among its dependencies");
+    return false;
+  }
+  auto* writer = MemNew<TextureWriter>(manager->GetPool().GetEngine());
+  if (writer == nullptr) return false;
+  writer->SetFont(font);
+  const char* config = files.GetPath("WriterConfig");
+  if (config[0] != '\0' && !writer->LoadConfig(config)) {
+    ZeGraphicLog().Warning("texture writer: its \"WriterConfig\" file \"%s\" does not read: it keeps the default format",
+                           config);
+  }
+  resource->SetObject(writer);
+  return true;
+}
+
+bool ZE_GraphicResourceManager::WriteCustomTexture(GraphicResourceManagerBase* manager, Resource* resource,
+                                                   const ResourceFiles& files, const ResourceParam& param) {
+  KIV::ITexture* target = nullptr;
+  KIV::ITexture* nick = nullptr;
+  KIV::ITexture* number = nullptr;
+  CComposedTexture* composer = nullptr;
+  KIV::CResourcePack* riders = nullptr;
+  const CObjectId working("UncompressedTexture");
+  for (int c = 0; c < param.GetComponentCount(); ++c) {
+    const ResourceParam::Component& component = param.GetComponentAt(c);
+    Resource* dependency = resource->FindDependency(component.id);
+    if (dependency == nullptr) continue;
+    if (component.typeId == working) {
+      if (KIV::ITexture* texture = ZeTextureOf(dependency)) target = texture;
+    } else if (component.typeId == CObjectId("UncompressedNickTexture")) {
+      if (KIV::ITexture* texture = ZeTextureOf(dependency->FindDependencyByType(working))) nick = texture;
+    } else if (component.typeId == CObjectId("UncompressedNumberTexture")) {
+      if (KIV::ITexture* texture = ZeTextureOf(dependency->FindDependencyByType(working))) number = texture;
+    } else if (component.typeId == CObjectId("RiderGC")) {
+      if (KIV::CResourcePack* pack = dependency->FindPackByLabel(CObjectId("RiderBin"))) riders = pack;
+    }
+    if (const auto* held = ResourceCast<ComposerResource>(dependency)) {
+      if (held->GetObject() != nullptr) composer = held->GetObject();
+    }
+  }
+  if (target == nullptr || (nick == nullptr && number == nullptr) || composer == nullptr || riders == nullptr) {
+    ZeGraphicLog().Warning("suit composition: %s missing: the suit is not written",
+                           target == nullptr                       ? "the working texture (\"UncompressedTexture\") is"
+                           : nick == nullptr && number == nullptr ? "both the nickname and the number texture are"
+                           : composer == nullptr                   ? "the composer is"
+                                                                   : "the rider models (\"RiderBin\") are");
+    return false;
+  }
+  ResourcesManager& pool = manager->GetPool();
+  const FileDescriptor& artworkFile = files.Find(CObjectId("SuitTexture"));
+  const KIV::uint64 artworkHandle =
+      artworkFile.path.c_str()[0] != '\0' ? pool.CreateFromFile(artworkFile) : ResourcesManager::kInvalidHandle;
+  KIV::ITexture* artwork = artworkHandle != ResourcesManager::kInvalidHandle ? pool.GetFirstTexture(artworkHandle) : nullptr;
+  if (artwork == nullptr) {
+    ZeGraphicLog().Warning("suit composition: the \"SuitTexture\" file \"%s\" does not load", artworkFile.path.c_str());
+    if (artworkHandle != ResourcesManager::kInvalidHandle) pool.ReleaseResource(artworkHandle);
+    return false;
+  }
+  ZeRebind(resource, "SuitTexture", artworkHandle, false);
+  KIV::CGrowableArray<KIV::CLODModel3d*> models;
+  KIV::CGrowableArray<KIV::CMesh*> meshes;
+  KIV::TManager<KIV::CObject3d>& objects = riders->GetObjects();
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    auto* model = dynamic_cast<KIV::CLODModel3d*>(objects.GetAt(i));
+    if (model == nullptr || model->GetClassID() != KIV::CLODModel3d::kClassId) continue;
+    models.PushBack(model);
+    for (int m = 0; m < model->GetLevelMeshCount(0); ++m) {
+      if (KIV::CMesh* mesh = model->GetLevelMesh(0, m)) meshes.PushBack(mesh);
+    }
+  }
+  composer->Setup(models, meshes, artwork, 0);
+  composer->SetOutputTexture(target);
+  composer->SetEngine(pool.GetEngine());
+  for (int i = 0; i < composer->GetLayerCount(); ++i) {
+    CLayer2D* layer = composer->GetLayer(i);
+    if (layer == nullptr || layer->Is3D()) continue;
+    if (layer->m_name == "custom_nick") layer->SetTexture(nick);
+    if (layer->m_name == "custom_number") layer->SetTexture(number);
+    if (layer->m_texture == nullptr) layer->m_enabled = false;
+  }
+  auto* game = dynamic_cast<ZE_GraphicResourceManager*>(manager);
+  composer->RequestCompose(game != nullptr ? game->GetComposedTextureRender() : nullptr, false);
+  models.Free();
+  meshes.Free();
+  return true;
+}
+
+bool ZE_GraphicResourceManager::LoadTextureComposer(GraphicResourceManagerBase* manager, ComposerResource* resource,
+                                                    const ResourceFiles& files, const ResourceParam&) {
+  CComposedTexture* composer = CComposedTexture::Create();
+  if (composer == nullptr) return false;
+  composer->LoadLayers(files.GetPath("ComposerConfig"), files.GetPath("TexturePath"),
+                       IGameGraphicResourceManager::GetRenderDevice(manager));
+  resource->SetObject(composer);
+  composer->Release();  // the resource holds it
+  return true;
 }
 
 }  // namespace ResourceManagement

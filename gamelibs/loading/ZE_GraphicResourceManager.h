@@ -8,7 +8,9 @@
 #include "gclib/resources/GraphicComponentResource.h"
 #include "kiv/core/Types.h"
 
+class CComposedTexture;
 class CComposedTextureRender;
+class TextureWriter;
 namespace KIV {
 class CEngine;
 class CPVSWorld;
@@ -32,6 +34,8 @@ class LinkedPairResource : public GraphicComponentResource {
 using TrackResource = OwnedResourceImpl<KIV::CPVSWorld>;
 using TextureResource = OwnedResourceImpl<KIV::ITexture>;
 using BoxResource = ResourceImpl<BoxResourceEntry>;
+using ComposerResource = OwnedResourceImpl<CComposedTexture>;
+using WriterResource = ResourceImpl<TextureWriter>;
 
 class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
  public:
@@ -93,6 +97,21 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
                                             const ResourceFiles& files, const ResourceParam& param);
   static bool CopyCompressedToSuitTexture(GraphicResourceManagerBase* manager, Resource* resource,
                                           const ResourceFiles& files, const ResourceParam& param);
+  // Composes a rider's suit: the artwork of the file "SuitTexture" projected over the rider models'
+  // meshes, with the request's nickname and number textures in the layers "custom_nick" and
+  // "custom_number", into the request's working texture. Fails without the working texture, without
+  // both the nickname and the number, without a composer or rider models, or when the artwork does
+  // not load.
+  static bool WriteCustomTexture(GraphicResourceManagerBase* manager, Resource* resource, const ResourceFiles& files,
+                                 const ResourceParam& param);
+  // A texture writer with the first font among the request's dependencies (none: no writer) and the
+  // settings of the file "WriterConfig" when it has one.
+  static bool LoadTextureWriter(GraphicResourceManagerBase* manager, WriterResource* resource,
+                                const ResourceFiles& files, const ResourceParam& param);
+  // A suit composer whose layers come from the file "ComposerConfig", their pictures from the folder
+  // "TexturePath" (a missing layer file gives a composer without layers).
+  static bool LoadTextureComposer(GraphicResourceManagerBase* manager, ComposerResource* resource,
+                                  const ResourceFiles& files, const ResourceParam& param);
 
   // A "Color" text (six hexadecimal digits, red first) as a tint; false for an empty text (no
   // tint). A text that does not parse completely tints white.

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "gamelibs/loading/ZE_GraphicResourceManager.h"
+#include "gamelibs/textures/ComposedTexture.h"
+#include "gamelibs/textures/TextureWriter.h"
 #include "gamelibs/tests/PoolTestSupport.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
 
 namespace {
 
@@ -35,6 +40,35 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
   <Resource Type="UncompressedTexture" Params="Width,Height" CommandId="CreateUncompressedTexture"/>
   <Resource Type="CompressedSuitTexture" CommandId="CreateCompressedTexture"/>
   <Resource Type="CompressedOnlineSuitTexture" CommandId="CreateOnlineCompressedTexture"/>
+  <Resource Type="WriterFont" CommandId="LoadFont"><File Path="Data/Fonts/Writer.fnt" Label="Font"/></Resource>
+  <Resource Type="NickWriter" CommandId="LoadTextureWriter">
+    <Resource Type="WriterFont"/><File Path="Data/Format.xml" Label="WriterConfig"/>
+  </Resource>
+  <Resource Type="PlainWriter" CommandId="LoadTextureWriter"><Resource Type="WriterFont"/></Resource>
+  <Resource Type="BadFormatWriter" CommandId="LoadTextureWriter">
+    <Resource Type="WriterFont"/><File Path="Data/NoFormat.xml" Label="WriterConfig"/>
+  </Resource>
+  <Resource Type="FontlessWriter" CommandId="LoadTextureWriter"><File Path="Data/Format.xml" Label="WriterConfig"/></Resource>
+  <Resource Type="RiderGC" CommandId="LoadFiles"><File Path="Data/Rider.bin" Label="RiderBin"/></Resource>
+  <Resource Type="UncompressedNickTexture" CommandId="LoadFiles"><Resource Type="UncompressedTexture"/></Resource>
+  <Resource Type="UncompressedNumberTexture" CommandId="LoadFiles"><Resource Type="UncompressedTexture"/></Resource>
+  <Resource Type="CustomSuit" Params="Case" CommandId="WriteCustomTexture">
+    <Resource Type="UncompressedTexture"/><Resource Type="UncompressedNickTexture"/>
+    <Resource Type="UncompressedNumberTexture"/><Resource Type="SuitComposer"/><Resource Type="RiderGC"/>
+    <File Path="Data/SuitArt.dds" Label="SuitTexture"/>
+  </Resource>
+  <Resource Type="ComposerlessSuit" CommandId="WriteCustomTexture">
+    <Resource Type="UncompressedTexture"/><Resource Type="UncompressedNumberTexture"/><Resource Type="RiderGC"/>
+    <File Path="Data/SuitArt.dds" Label="SuitTexture"/>
+  </Resource>
+  <Resource Type="ArtlessSuit" CommandId="WriteCustomTexture">
+    <Resource Type="UncompressedTexture"/><Resource Type="UncompressedNumberTexture"/>
+    <Resource Type="SuitComposer"/><Resource Type="RiderGC"/><File Path="Data/NoArt.dds" Label="SuitTexture"/>
+  </Resource>
+  <Resource Type="SuitComposer" CommandId="LoadTextureComposer">
+    <File Path="Data/Layers.xml" Label="ComposerConfig"/><File Path="Data/Tex/" Label="TexturePath"/>
+  </Resource>
+  <Resource Type="BareComposer" CommandId="LoadTextureComposer"><File Path="Data/None.xml" Label="ComposerConfig"/></Resource>
 </Resources>)";
 
 class ZeManagerTest : public pooltest::PoolFolderTest {
@@ -64,8 +98,10 @@ TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
   const char* const names[] = {"CreateBox", "CreateTrack", "LinkBikeAndRider", "AnimKitInit", "CreateRider",
                                "CreateRiderGeometries", "CreateRaceRider", "CreateCustomRider", "CreateBike",
                                "CreateCustomBike", "CreateCharacter", "CreateEventSounds", "CreateUncompressedTexture",
-                               "CreateCompressedTexture", "ImportGfxKivXmlFiles", "CreateOnlineCompressedTexture",
-                               "CopyCompressedToSuitTexture"};
+                               "CreateCompressedTexture", "LoadTextureWriter", "WriteCustomTexture",
+                               "ImportGfxKivXmlFiles",
+                               "CreateOnlineCompressedTexture",
+                               "LoadTextureComposer", "CopyCompressedToSuitTexture"};
   for (const char* name : names) EXPECT_NE(m_manager.FindConstructorEntry(CObjectId(name)), nullptr) << name;
   EXPECT_EQ(m_manager.GetRegisteredCount(), static_cast<int>(sizeof(names) / sizeof(names[0])));
   EXPECT_NE(m_manager.FindConstructorEntry(CObjectId("CreateParticleGraphicComponent")), nullptr)
@@ -97,6 +133,174 @@ TEST_F(ZeManagerTest, APitBoxLoadsItsMechanicTextsUpToTheFirstMissingOne) {
   Drop(plain);
 
   EXPECT_EQ(Create("NoBox"), nullptr) << "a box world that does not load fails";
+}
+
+// A texture writer draws with the font it depends on and takes the format of its settings file; a
+// settings file that does not read leaves the default format; without a font there is no writer.
+TEST_F(ZeManagerTest, ATextureWriterTakesItsFontAndItsFormat) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);  // the font and format files are plain XML
+  KIV::DdsInfo info;
+  info.width = 256;
+  info.height = 64;
+  std::vector<KIV::uint8> page;
+  KIV::WriteDds(info, page, 0);
+  WriteBytes("Data/Fonts/Writer_0.dds", page);
+  Write("Data/Fonts/Writer.fnt",
+        "<font><pages><page file=\"Writer_0.png\"/></pages><chars>"
+        "<char id=\"65\" x=\"0\" y=\"0\" width=\"32\" height=\"32\" xoffset=\"0\" yoffset=\"0\" xadvance=\"32\" "
+        "page=\"0\"/></chars></font>");
+  Write("Data/Format.xml",
+        "<TextFormat m_fFontDimension=\"0.75\" m_oStartPoint_horiz=\"0.9\" m_oStartPoint_vert=\"0.5\" "
+        "m_iTextAlignment=\"eRIGHT\"/>");
+  Resource* nick = Create("NickWriter");
+  ASSERT_NE(nick, nullptr);
+  Resource* font = nick->FindDependencyByType(CObjectId("WriterFont"));
+  ASSERT_NE(font, nullptr);
+  auto* fontHeld = ResourceCast<ResourceManagement::FontResource>(font);
+  ASSERT_NE(fontHeld, nullptr);
+  auto* held = ResourceCast<ResourceManagement::WriterResource>(nick);
+  ASSERT_NE(held, nullptr);
+  TextureWriter* writer = held->GetObject();
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->GetFont(), fontHeld->GetObject());
+  EXPECT_EQ(writer->GetAlignment(), TextFormat::eRIGHT);
+  EXPECT_FLOAT_EQ(writer->GetStartX(), 0.9f);
+  EXPECT_FLOAT_EQ(writer->GetFontDimension(), 0.75f);
+
+  for (const char* type : {"PlainWriter", "BadFormatWriter"}) {
+    Resource* plain = Create(type);
+    ASSERT_NE(plain, nullptr) << type;
+    TextureWriter* defaults = ResourceCast<ResourceManagement::WriterResource>(plain)->GetObject();
+    ASSERT_NE(defaults, nullptr) << type;
+    EXPECT_EQ(defaults->GetFont(), fontHeld->GetObject()) << type;
+    EXPECT_NE(defaults->GetAlignment(), TextFormat::eRIGHT) << type << ": the default format";
+    EXPECT_NE(defaults->GetStartX(), 0.9f) << type;
+    Drop(plain);
+  }
+  Drop(nick);
+
+  EXPECT_EQ(Create("FontlessWriter"), nullptr) << "a writer needs a font";
+}
+
+// A suit request as the customisation makes it: the working texture, the number and/or nickname
+// (each over a texture of its own), the composer and the rider models, as chosen.
+ResourceParam SuitRequest(const char* testCase, bool working, bool nick, bool number, bool composer) {
+  ResourceParam param;
+  param.SetAttribute(CObjectId("Case"), testCase);
+  auto texture = [](const char* side) {
+    ResourceParam sized;
+    sized.SetAttribute(CObjectId("Width"), side);
+    sized.SetAttribute(CObjectId("Height"), side);
+    return sized;
+  };
+  if (working) param.AddComponent(CObjectId("UncompressedTexture"), texture("64"), CObjectId());
+  for (const auto& [wanted, type, side] : {std::tuple{nick, "UncompressedNickTexture", "16"},
+                                           std::tuple{number, "UncompressedNumberTexture", "32"}}) {
+    if (!wanted) continue;
+    ResourceParam written;
+    written.AddComponent(CObjectId("UncompressedTexture"), texture(side), CObjectId());
+    param.AddComponent(CObjectId(type), written, CObjectId());
+  }
+  if (composer) param.AddComponent(CObjectId("SuitComposer"), ResourceParam(), CObjectId());
+  param.AddComponent(CObjectId("RiderGC"), ResourceParam(), CObjectId());
+  return param;
+}
+
+KIV::ITexture* WorkingTextureOf(Resource* dependency) {
+  Resource* texture = dependency != nullptr ? dependency->FindDependencyByType(CObjectId("UncompressedTexture")) : nullptr;
+  TextureResource* held = ResourceCast<TextureResource>(texture);
+  return held != nullptr ? held->GetObject() : nullptr;
+}
+
+// A suit with a number and no nickname is composed into the working texture over the artwork: the
+// number fills "custom_number", "custom_nick" is switched off, and the composition waits for the
+// next synchronisation point. Without its working texture, without both texts, without a composer
+// or without its artwork no suit is written.
+TEST_F(ZeManagerTest, ASuitIsComposedFromItsNumberAndNicknameIntoTheWorkingTexture) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  Write("Data/Layers.xml",
+        "<Layers><Layer2D name=\"pattern\" texture=\"Nick\"/><Layer2D name=\"custom_nick\" texture=\"Nick\"/>"
+        "<Layer2D name=\"custom_number\" texture=\"Nick\"/></Layers>");
+  std::vector<KIV::uint8> picture;
+  KIV::WriteTga(32, 16, picture);
+  WriteBytes("Data/Tex/Nick.tga", picture);
+  WriteArchive("Data/Rider.bin", {"RiderTex"});
+  WriteTexture("Data/SuitArt.dds", 64);
+
+  Resource* suit = Create("CustomSuit", SuitRequest("number only", true, false, true, true));
+  ASSERT_NE(suit, nullptr);
+  auto* composerHeld = ResourceCast<ResourceManagement::ComposerResource>(
+      suit->FindDependencyByType(CObjectId("SuitComposer")));
+  ASSERT_NE(composerHeld, nullptr);
+  CComposedTexture* composer = composerHeld->GetObject();
+  ASSERT_NE(composer, nullptr);
+  auto* working = ResourceCast<TextureResource>(suit->FindDependencyByType(CObjectId("UncompressedTexture")));
+  ASSERT_NE(working, nullptr);
+  EXPECT_EQ(composer->GetOutputTexture(), working->GetObject());
+  EXPECT_EQ(working->GetObject()->GetWidth(), 64u);
+  ASSERT_NE(composer->GetBaseTexture(), nullptr);
+  EXPECT_NE(suit->FindPackByLabel(CObjectId("SuitTexture")), nullptr) << "the artwork is the suit's entry";
+  KIV::ITexture* number = WorkingTextureOf(suit->FindDependencyByType(CObjectId("UncompressedNumberTexture")));
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->GetWidth(), 32u);
+  EXPECT_EQ(composer->FindLayer("custom_number")->m_texture, number);
+  EXPECT_TRUE(composer->FindLayer("custom_number")->m_enabled);
+  EXPECT_EQ(composer->FindLayer("custom_nick")->m_texture, nullptr);
+  EXPECT_FALSE(composer->FindLayer("custom_nick")->m_enabled);
+  EXPECT_TRUE(composer->FindLayer("pattern")->m_enabled) << "other layers keep their pictures";
+  EXPECT_NE(composer->GetPendingCommand(), nullptr) << "the composition runs at the synchronisation point";
+  m_engine.GetThreadManager()->RunSyncPoint();
+  EXPECT_EQ(composer->GetPendingCommand(), nullptr);
+  Drop(suit);
+
+  struct Refused {
+    const char* name;
+    bool working, nick, number, composer;
+  };
+  for (const Refused& c : {Refused{"no working texture", false, true, true, true},
+                           Refused{"no nickname nor number", true, false, false, true}}) {
+    EXPECT_EQ(Create("CustomSuit", SuitRequest(c.name, c.working, c.nick, c.number, c.composer)), nullptr) << c.name;
+  }
+  EXPECT_EQ(Create("ComposerlessSuit", SuitRequest("", true, true, true, false)), nullptr) << "no composer";
+  EXPECT_EQ(Create("ArtlessSuit", SuitRequest("", true, false, true, true)), nullptr) << "the artwork does not load";
+}
+
+// The suit composer reads its layers from its own file and their pictures from its folder (a layer
+// without a picture or whose picture is missing is left out). Without a layer file the composer is
+// still made, empty.
+TEST_F(ZeManagerTest, ASuitComposerHoldsTheLayersOfItsFile) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);  // the layer file is plain XML
+  Write("Data/Layers.xml",
+        "<Layers><Layer2D name=\"custom_nick\" texture=\"Nick\"/><Layer2D name=\"no picture\"/>"
+        "<Layer2D name=\"gone\" texture=\"Gone\"/><Layer2D name=\"custom_number\" texture=\"Number\"/></Layers>");
+  std::vector<KIV::uint8> picture;
+  KIV::WriteTga(32, 16, picture);
+  WriteBytes("Data/Tex/Nick.tga", picture);
+  WriteBytes("Data/Tex/Number.tga", picture);
+  Resource* resource = Create("SuitComposer");
+  ASSERT_NE(resource, nullptr);
+  auto* held = ResourceCast<ResourceManagement::ComposerResource>(resource);
+  ASSERT_NE(held, nullptr);
+  CComposedTexture* composer = held->GetObject();
+  ASSERT_NE(composer, nullptr);
+  ASSERT_EQ(composer->GetLayerCount(), 2);
+  const char* const names[] = {"custom_nick", "custom_number"};
+  const char* const pictures[] = {"Nick", "Number"};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(composer->GetLayer(i)->m_name, names[i]);
+    EXPECT_TRUE(composer->GetLayer(i)->m_enabled);
+    ASSERT_NE(composer->GetLayer(i)->m_texture, nullptr);
+    EXPECT_STREQ(composer->GetLayer(i)->m_texture->GetName(), pictures[i]);
+  }
+  Drop(resource);
+
+  Resource* bare = Create("BareComposer");
+  ASSERT_NE(bare, nullptr);
+  auto* empty = ResourceCast<ResourceManagement::ComposerResource>(bare);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(empty->GetObject(), nullptr);
+  EXPECT_EQ(empty->GetObject()->GetLayerCount(), 0);
+  Drop(bare);
 }
 
 TEST_F(ZeManagerTest, ARiderWithoutItsModelIsNotBuilt) {

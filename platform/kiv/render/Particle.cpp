@@ -77,12 +77,16 @@ void CParticleSystem::StepEmitters(float timeStep) {
       const float* v = &e->m_velocities[3 * i];
       const float age = p[3] + timeStep;
       if (age > e->m_lifetimes[i]) continue;
-      for (int a = 0; a < 3; ++a) e->m_positions[4 * kept + static_cast<size_t>(a)] = p[a] + v[a] * timeStep;
-      e->m_positions[4 * kept + 3] = age;
-      for (int a = 0; a < 3; ++a) e->m_velocities[3 * kept + static_cast<size_t>(a)] = v[a];
-      e->m_sizes[2 * kept] = e->m_sizes[2 * i];
-      e->m_sizes[2 * kept + 1] = e->m_sizes[2 * i + 1];
-      e->m_lifetimes[kept] = e->m_lifetimes[i];
+      float* q = &e->m_positions[4 * kept];
+      for (int a = 0; a < 3; ++a) q[a] = p[a] + v[a] * timeStep;
+      q[3] = age;
+      // Until the first particle retires every particle stays in its own slot: only its position moves.
+      if (kept != i) {
+        for (int a = 0; a < 3; ++a) e->m_velocities[3 * kept + static_cast<size_t>(a)] = v[a];
+        e->m_sizes[2 * kept] = e->m_sizes[2 * i];
+        e->m_sizes[2 * kept + 1] = e->m_sizes[2 * i + 1];
+        e->m_lifetimes[kept] = e->m_lifetimes[i];
+      }
       ++kept;
     }
     e->m_positions.resize(4 * kept);
@@ -121,12 +125,18 @@ void CParticleSystem::StepEmitters(float timeStep) {
     for (IBehaviour* behaviour : m_behaviours) behaviour->Step(batch);
   }
   // What the system shows: every emitter's particles.
-  m_positions.clear();
-  m_ages.clear();
+  size_t total = 0;
+  for (const Emitter* e : m_emitters) total += e->m_lifetimes.size();
+  m_positions.resize(3 * total);
+  m_ages.resize(total);
+  size_t shown = 0;
   for (const Emitter* e : m_emitters) {
-    for (size_t i = 0; i < e->m_lifetimes.size(); ++i) {
-      m_positions.insert(m_positions.end(), e->m_positions.begin() + static_cast<long>(4 * i), e->m_positions.begin() + static_cast<long>(4 * i + 3));
-      m_ages.push_back(e->m_positions[4 * i + 3]);
+    const float* source = e->m_positions.data();
+    for (size_t i = 0, n = e->m_lifetimes.size(); i < n; ++i, ++shown, source += 4) {
+      m_positions[3 * shown] = source[0];
+      m_positions[3 * shown + 1] = source[1];
+      m_positions[3 * shown + 2] = source[2];
+      m_ages[shown] = source[3];
     }
   }
 }

@@ -578,6 +578,97 @@ TEST(Particles, AFileBuildsOneSystemPerDescriptionAndBadFilesAreRefused) {
   }
 }
 
+// Two emitters at different rates, one moved between steps: after every step each emitter holds
+// exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
+// the system's life, the new ones at the emitter's place), and the system shows them all in order.
+TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurvivors) {
+  struct Modelled {
+    float position[3];
+    float velocity[3];
+    float age;
+  };
+  Particle::SystemDescriptor descriptor;
+  descriptor.name = "Spray";
+  descriptor.life = 0.35f;
+  auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
+  auto* slow = NewObject<Particle::Emitter>("Slow");
+  auto* fast = NewObject<Particle::Emitter>("Fast");
+  ASSERT_TRUE(system->AddEmitter(slow));
+  ASSERT_TRUE(system->AddEmitter(fast));
+  const float slowVelocity[3] = {0.0f, 1.0f, 0.0f};
+  const float fastVelocity[3] = {2.0f, 0.0f, -1.0f};
+  slow->SetParticleVelocity(slowVelocity);
+  fast->SetParticleVelocity(fastVelocity);
+  slow->SetEmissionRate(10.0f);
+  fast->SetEmissionRate(30.0f);
+  struct Source {
+    Particle::Emitter* emitter;
+    const float* velocity;
+    float carry;
+    float rate;
+    std::vector<Modelled> particles;
+  } sources[2] = {{slow, slowVelocity, 0.0f, 10.0f, {}}, {fast, fastVelocity, 0.0f, 30.0f, {}}};
+  const float step = 0.1f;
+  int retired = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    // The fast emitter moves along x and turns about y each step, so every generation of its
+    // particles starts elsewhere and flies its own way.
+    const float c = std::cos(0.3f * float(frame));
+    const float s = std::sin(0.3f * float(frame));
+    float matrix[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, float(frame), 0.5f, 3.0f, 1};
+    fast->SetLocalMatrix(matrix);
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    system->Step(origin, 0.0f, step, 1.0f);
+    for (Source& source : sources) {
+      std::vector<Modelled> kept;
+      for (Modelled m : source.particles) {
+        const float age = m.age + step;
+        if (age > descriptor.life) {
+          ++retired;
+          continue;
+        }
+        for (int a = 0; a < 3; ++a) m.position[a] = m.position[a] + m.velocity[a] * step;
+        m.age = age;
+        kept.push_back(m);
+      }
+      source.carry += source.rate * step;
+      float world[16];
+      source.emitter->ComputeWorldMatrix(world);
+      while (source.carry >= 1.0f) {
+        source.carry -= 1.0f;
+        Modelled m{{world[12], world[13], world[14]}, {0.0f, 0.0f, 0.0f}, 0.0f};
+        const float* v = source.velocity;
+        for (int a = 0; a < 3; ++a) m.velocity[a] = v[0] * world[a] + v[1] * world[4 + a] + v[2] * world[8 + a];
+        kept.push_back(m);
+      }
+      source.particles = kept;
+    }
+    std::vector<float> shown;
+    for (const Source& source : sources) {
+      const std::vector<float>& held = source.emitter->GetParticlePositions();
+      ASSERT_EQ(source.emitter->GetParticleCount(), source.particles.size()) << "frame " << frame;
+      ASSERT_EQ(held.size(), 4 * source.particles.size());
+      for (size_t i = 0; i < source.particles.size(); ++i) {
+        const Modelled& m = source.particles[i];
+        for (int a = 0; a < 3; ++a) {
+          EXPECT_FLOAT_EQ(held[4 * i + size_t(a)], m.position[a]) << "frame " << frame << " particle " << i;
+          shown.push_back(m.position[a]);
+        }
+        EXPECT_FLOAT_EQ(held[4 * i + 3], m.age) << "frame " << frame << " particle " << i;
+      }
+    }
+    ASSERT_EQ(system->GetPositions().size(), shown.size()) << "frame " << frame;
+    for (size_t k = 0; k < shown.size(); ++k) EXPECT_FLOAT_EQ(system->GetPositions()[k], shown[k]) << "frame " << frame;
+    EXPECT_EQ(system->GetParticleCount(), shown.size() / 3);
+  }
+  // The run reached the steady state where particles retire while younger ones stay.
+  EXPECT_GT(retired, 20);
+  EXPECT_GT(sources[1].particles.size(), 5u);
+  system->Release();
+  slow->Release();
+  fast->Release();
+}
+
 TEST(World, TransferAndRemovalShareTheManagersObjects) {
   std::vector<uint8> bytes;
   ASSERT_TRUE(WriteArchive(SampleContent(), bytes));
