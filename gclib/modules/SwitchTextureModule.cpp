@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "app/ZL_App.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -158,6 +160,10 @@ void SwitchTextureModule::BuildRequest() {
     if (request.param.GetComponentCount() >= 2) request.param.RemoveComponent(1);
   }
   m_Request.valid = true;
+  // A reproducible run applies its sets on the calling thread.
+  CZL_App* app = CZL_App::GetApp();
+  KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+  m_Request.synchronous = engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep;
   bool ready = true;
   for (int t = 0; t < m_ResourceTypes.Count(); ++t) {
     if (!m_bHasRace || m_pSetManager->GetTypeOwner(m_ResourceTypes[t]) != m_RaceOwner) ready = false;
@@ -229,8 +235,14 @@ bool CameraTargetSwitchTextureModule::NeedsSwitch() { return m_pTarget->GetTarge
 void CameraTargetSwitchTextureModule::Switch() {
   m_LastTargetId = m_pTarget->GetTargetId();
   m_ParticipantText = ParticipantIdText(m_LastTargetId);
-  SwitchTextureLog().Info("the camera follows %s: its resources at full quality", m_ParticipantText.c_str());
   SwitchTextureModule::Switch();
+  int full = 0;
+  for (const ResourceManagement::ResourceRequest& request : m_Request.requests) {
+    if (!IsLowQuality(request)) ++full;
+  }
+  SwitchTextureLog().Info("the camera follows %s: %d of %d resources at full quality, %d with \"LowQuality\"",
+                          m_ParticipantText.c_str(), full, static_cast<int>(m_Request.requests.size()),
+                          static_cast<int>(m_Request.requests.size()) - full);
 }
 
 bool CameraTargetSwitchTextureModule::MatchesTarget(int index) const {
