@@ -14,6 +14,7 @@
 #include "kiv/render/Camera.h"
 #include "kiv/render/ColorSpace.h"
 #include "kiv/render/World.h"
+#include "renderlib/world/Base3dWorld.h"
 
 namespace GraphicModule {
 
@@ -126,6 +127,11 @@ void PhantomModule::OnNotify(const HandleParams& params) {
 }
 
 void PhantomModule::SetRegister(PhantomsRegister* ghosts) {
+  if (ghosts == m_pRegister) return;
+  // The ghosts of the register left behind are released with it.
+  for (int i = 0; i < m_Entries.Count(); ++i) {
+    if (m_Entries[i].ghost != nullptr) OnGhostUnregistered(m_Entries[i].participant);
+  }
   m_pRegister = ghosts;
   m_RegisterSubscription.Subscribe(ghosts != nullptr ? &ghosts->GetPublisher() : nullptr);
   if (ghosts == nullptr) return;
@@ -239,7 +245,13 @@ const PhantomTrajectory* PhantomModule::FindTrajectory(const CObjectId& particip
 }
 
 void PhantomModule::ComputeDepths() {
-  KIV::CCamera* camera = m_pWorld != nullptr ? m_pWorld->GetCurrentCamera() : nullptr;
+  // A race world keeps one current camera per view: view 0's gives the depths.
+  KIV::CCamera* camera = nullptr;
+  if (auto* race = dynamic_cast<RenderLib::Base3dWorld*>(m_pWorld)) {
+    camera = race->GetCurrentCamera(0);
+  } else if (m_pWorld != nullptr) {
+    camera = m_pWorld->GetCurrentCamera();
+  }
   if (camera == nullptr) return;
   const float* m = camera->GetWorldMatrix();  // refreshed when stale
   for (int i = 0; i < m_Entries.Count(); ++i) {

@@ -11,7 +11,9 @@
 #include "challenges/PhantomsRegister.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/modules/PhantomModule.h"
+#include "genericlib/MemoryHelpers.h"
 #include "gclib/modules/SlotPool.h"
+#include "gamelib/world/GameWorld.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/ColorSpace.h"
@@ -28,7 +30,7 @@ using GraphicModule::SlotPool;
 struct Ghost {
   explicit Ghost(const std::string& name, float z = 100.0f, KIV::uint32 colour = 0xFFFFFFFFu) {
     config.ParticipantHash = ParticipantId::ParticipantIdFromId(CObjectId(name.c_str()));
-    phantom = std::make_unique<Phantom>(&config, new Phantom::State());
+    phantom = std::make_unique<Phantom>(&config, MemNew<Phantom::State>());
     phantom->GetState()->Position = KIV::GVector3{1.0f, 2.0f, z};
     phantom->PackedColor = colour;
   }
@@ -220,6 +222,31 @@ TEST_F(PhantomModuleTest, AHandOverMovesOwnerKeyColoursAndGraphic) {
   Frame();
   EXPECT_EQ(m_module->FindEntry(b)->ghost, nullptr) << "B has no ghost of its own yet: nothing prepares the graphic it took";
   EXPECT_FALSE(a.graphic.m_bHidden) << "the graphic went with the hand-over, shown as it was";
+}
+
+// In a race world the depths are taken from view 0's camera.
+TEST(PhantomModuleRaceWorld, DepthsComeFromTheFirstViewsCamera) {
+  CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());
+  KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
+  const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 40, 1};  // 40 m along +z
+  camera->SetLocalMatrix(placed);
+  world->AddCamera(camera);
+  camera->Release();
+  PhantomsRegister ghosts;
+  {
+    Ghost ghost("G", 100.0f);
+    PhantomModule module;
+    module.OnNotify(GraphicModule::NotifyParams<4>(nullptr, reinterpret_cast<std::uintptr_t>(static_cast<KIV::CWorld*>(world))));
+    module.SetRegister(&ghosts);
+    ghosts.Add(ghost.phantom.get());
+    module.SetGraphic(ghost.Id(), &ghost.graphic);
+    module.Update(0.0f, 0.1f);
+    EXPECT_FLOAT_EQ(module.FindEntry(ghost.Id())->depth, 60.0f);
+    EXPECT_FALSE(ghost.graphic.m_bHidden);
+    module.SetRegister(nullptr);
+    EXPECT_EQ(module.FindEntry(ghost.Id())->ghost, nullptr) << "leaving the register releases its ghosts";
+  }
+  world->Release();
 }
 
 TEST(SlotPoolTest, AcquireReleaseAgeAndOwners) {
