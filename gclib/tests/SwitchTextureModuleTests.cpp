@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "gclib/modules/SwitchTextureModule.h"
+#include "gamelib/RaceServices.h"
+#include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
+#include "libs/gamelib/tests/RaceTestSupport.h"
+#include "vehicle/ZL_BaseVehicle.h"
 #include "libs/xmllib/tests/XmlTestSupport.h"
 
 namespace {
@@ -243,6 +247,34 @@ TEST_F(SwitchTextureModuleTest, EachRequestDropsItsSecondSubResourceOnlyWhenItHa
   ASSERT_EQ(requests[1].param.GetComponentCount(), 2);
   EXPECT_EQ(requests[1].param.GetComponentAt(0).typeId, CObjectId("Bike"));
   EXPECT_EQ(requests[1].param.GetComponentAt(1).typeId, CObjectId("Helmet"));
+}
+
+// The race camera as the module sees it: viewport 0 follows one vehicle.
+class FollowingCameras : public RaceServices::IRaceCameraAccess {
+ public:
+  bool SetNextCameraUpParents(CAbsRace&, const char*) override { return false; }
+  CZL_BaseVehicle* GetFollowedObject(CAbsRace&, int viewport) override { return viewport == 0 ? followed : nullptr; }
+  CZL_BaseVehicle* followed = nullptr;
+};
+
+TEST(CameraTargetTest, TheRaceCameraFollowsAVehicleByItsParticipantKey) {
+  RaceServices::IRaceCameraAccess* before = RaceServices::GetRaceCameraAccess();
+  FollowingCameras cameras;
+  RaceServices::SetRaceCameraAccess(&cameras);
+  racetest::TestRace race;
+  CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
+  GraphicModule::CameraTarget target;
+  target.SetRace(&race);
+  EXPECT_EQ(target.GetTargetId(), ~0ull) << "no followed vehicle yet";
+  cameras.followed = vehicle;
+  vehicle->ParticipantId = ParticipantId::ParticipantIdFromId(CObjectId("Rider7"));
+  EXPECT_EQ(target.GetTargetId(), KIV::Hash64("Rider7"));
+  vehicle->ParticipantId = ParticipantId::ParticipantIdFromGuid(0xA1);
+  EXPECT_EQ(target.GetTargetId(), 0xA1ull) << "a participant's own identifier when it has one";
+  target.SetRace(nullptr);
+  EXPECT_EQ(target.GetTargetId(), ~0ull);
+  MemDelete(vehicle);
+  RaceServices::SetRaceCameraAccess(before);
 }
 
 TEST(CameraTargetTest, TargetsWithoutSourceAndFixedNames) {
