@@ -35,7 +35,9 @@
 #include "gamedata/options/GameModeConfigs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/MaterialSynchronizer.h"
+#include "gclib/modules/PhantomModule.h"
 #include "gclib/modules/StartingRaceEventModule.h"
+#include "gclib/modules/SwitchTextureModule.h"
 #include "gclib/rideranimation/AnimKitModule.h"
 #include "gamelibs/input/GlobalSettings.h"
 #include "gamelibs/objects/LightProbeSet.h"
@@ -569,6 +571,10 @@ void CZL_App::StartGraphicSynchronisation() {
   GraphicModule::StartingRaceEventModule::Register();
   // The animation kit's frame step, which "Data/GraphicManager.xml" lists by its class identifier.
   GraphicModule::AnimKitModule::Register();
+  // The camera-target texture switch, listed in "Data/GraphicManager.xml" by its class identifier.
+  GraphicModule::CameraTargetSwitchTextureModule::Register();
+  // The race's ghosts, faded and limited to the nearest few ("Phantom" of "Data/GraphicManager.xml").
+  GraphicModule::PhantomModule::Register();
   // The menu world joins the engine's worlds when the 3D resources module takes it.
   if (!m_pWorldRenderList) {
     m_pWorldRenderList = std::make_unique<CZL_AppWorldRenderList>(m_pEngine);

@@ -7,7 +7,8 @@
 // race-presentation baseline: the same manager frame over composites of bare components (what
 // bench/race_presentation_frame measures the manager with). The shipped modules include the particle
 // module: each bike's clones of the shipped effect's exhaust and wheel emitters, and the particle
-// step of its world, every frame.
+// step of its world, every frame; the ghosts' module with five ghosts moving in front of the camera;
+// and the camera-target texture switch.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,11 @@
 #include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/modules/ParticleModule.h"
+#include "gclib/modules/PhantomModule.h"
+#include "gclib/modules/SwitchTextureModule.h"
+#include "challenges/Phantom.h"
+#include "challenges/PhantomsRegister.h"
+#include "vehicle/VehicleCfg.h"
 #include "kiv/render/Particle.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/fuzz/FuzzSupport.h"
@@ -43,6 +49,7 @@ namespace {
 
 constexpr int kFrames = 10000;
 constexpr int kVehicles = 22;
+constexpr int kGhosts = 5;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 using gclibtest::BuildPart;
@@ -80,6 +87,23 @@ Stats Run(bool shipped) {
     CZL_GraphicsManager manager(1);
     manager.SetRace(&race);
     manager.SetWorld(world);
+    // Five ghosts ride ahead of the camera, each with its graphic.
+    PhantomsRegister ghosts;
+    std::vector<std::unique_ptr<CVehicleCfg>> ghostConfigs;
+    std::vector<std::unique_ptr<Phantom>> ghostRiders;
+    std::vector<std::unique_ptr<GCLib::BufferController>> ghostGraphics;
+    auto* phantoms = static_cast<GraphicModule::PhantomModule*>(manager.FindByClassId(GraphicModule::ClassIds::kPhantomModule));
+    if (shipped && phantoms != nullptr) {
+      phantoms->SetRegister(&ghosts);
+      for (int g = 0; g < kGhosts; ++g) {
+        ghostConfigs.push_back(std::make_unique<CVehicleCfg>());
+        ghostConfigs.back()->ParticipantHash = ParticipantId::ParticipantIdFromGuid(0x6000u + static_cast<KIV::uint64>(g));
+        ghostRiders.push_back(std::make_unique<Phantom>(ghostConfigs.back().get(), MemNew<Phantom::State>()));
+        ghostGraphics.push_back(std::make_unique<GCLib::BufferController>());
+        ghosts.Add(ghostRiders.back().get());
+        phantoms->SetGraphic(ghostConfigs.back()->ParticipantHash.GetId(), ghostGraphics.back().get());
+      }
+    }
     for (int v = 0; v < kVehicles; ++v) {
       auto composite = std::make_unique<GCLib::GraphicComponentComposite>();
       GCLib::GraphicComponentInterface* bike =
@@ -126,6 +150,10 @@ Stats Run(bool shipped) {
           wheel->m_sData.fAngle += wheel->m_sData.fRotSpeed * step;
         }
       }
+      for (int g = 0; g < static_cast<int>(ghostRiders.size()); ++g) {
+        ghostRiders[static_cast<size_t>(g)]->GetState()->Position = {
+            0.0f, 0.5f, 10.0f + 45.0f * static_cast<float>(g) + 30.0f * std::sin(0.002f * static_cast<float>(frame))};
+      }
       const auto start = std::chrono::steady_clock::now();
       manager.Update();
       GCLib::BufferControllersManager::GetInstance()->Synchronise();
@@ -137,6 +165,12 @@ Stats Run(bool shipped) {
     if (shipped) std::printf("registered graphic components: %d, wheel records: %d\n", manager.GetRegisteredCount(), wheelRecords);
     if (auto* particles = static_cast<GraphicModule::ParticleModule*>(manager.FindByClassId(GraphicModule::ClassIds::kParticleModule))) {
       if (shipped) std::printf("particle module rows: %d\n", particles->GetVehicleCount());
+    }
+    if (shipped && phantoms != nullptr) {
+      int drawn = 0;
+      for (const auto& graphic : ghostGraphics) drawn += graphic->m_bHidden ? 0 : 1;
+      std::printf("ghosts: %d, drawn in the last frame: %d\n", static_cast<int>(ghostRiders.size()), drawn);
+      phantoms->SetRegister(nullptr);
     }
     manager.DetachAll();
     GraphicModule::ParticleResourceAccess::Install(before);
@@ -163,6 +197,9 @@ int main() {
     return 1;
   }
   fuzzsupport::StartFileLayer();
+  // The modules the program registers at start-up, listed by "Data/GraphicManager.xml".
+  GraphicModule::PhantomModule::Register();
+  GraphicModule::CameraTargetSwitchTextureModule::Register();
   // The shipped catalog gives each MX250 its two physics wheels, which the wheel items are bound to.
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     std::fprintf(stderr, "vehicle_graphics_frame: no vehicle catalog\n");

@@ -72,6 +72,8 @@ class Phantom : public SplineLapTracker {
   bool IsEnabled = false;
   bool HasSlotVisibilityPrivilege = false;
   KIV::int32 StartgridPosition = -1;
+  // The ghost's tint, packed RGBA with red in the lowest byte (opaque white unless set).
+  KIV::uint32 PackedColor = 0xFFFFFFFFu;
 
  private:
   State* m_pState = nullptr;

@@ -20,6 +20,12 @@ class PhantomsRegisterObserver {
   virtual ~PhantomsRegisterObserver() = default;
   virtual void OnPhantomAdded(Phantom* phantom) = 0;
   virtual void OnPhantomRemoved(const CObjectId& participant) = 0;
+  // The ghost drawn for participant a is handed to participant b under key.
+  virtual void OnPhantomHandedOver(const CObjectId& a, const CObjectId& b, KIV::uint64 key) {
+    (void)a;
+    (void)b;
+    (void)key;
+  }
 };
 
 class PhantomsRegister {
@@ -40,6 +46,8 @@ class PhantomsRegister {
   // ghost of that participant is listed.
   bool Remove(const CObjectId& participant);
   Phantom* Find(const CObjectId& participant) const;
+  // The ghost of entry index (null beyond the count).
+  Phantom* GetAt(int index) const { return index >= 0 && index < m_Entries.Count() ? m_Entries[index].phantom : nullptr; }
   PublisherHelper<PhantomsRegisterObserver>& GetPublisher() { return m_Publisher; }
   int GetCount() const { return m_Entries.Count(); }
 

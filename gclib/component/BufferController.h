@@ -15,6 +15,7 @@
 
 #include "gamelibs/resources/ThreadCommandManager.h"
 #include "genericlib/math/GMatrix.h"
+#include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/Controller.h"
@@ -45,6 +46,14 @@ class BufferController : public KIV::Controller {
   KIV::uint32 m_uiLodSlot = kNoSlot;
   KIV::uint32 m_uiHiddenSlot = kNoSlot;
   KIV::uint32 m_uiPaletteSlot = kNoSlot;
+
+  // What a ghost's graphic is given each frame: whether it is hidden (not written while locked), its
+  // world matrix, its shader vectors in order and its reflectivity.
+  bool m_bHidden = false;
+  bool m_bLocked = false;
+  KIV::GMatrix m_WorldMatrix;
+  KIV::CGrowableArray<KIV::GVector4> m_ShaderParams;
+  float m_fReflectivity = 0.0f;
 
  private:
   BufferControllersManager* m_pManager;

@@ -1,0 +1,84 @@
+// The camera-target texture switch as the program runs it: in the quick race weekend's first race the
+// riders' texture requests are gathered when the race world is set, and the rider the race camera
+// follows keeps full quality while every other rider's request carries "LowQuality".
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace textureswitch_run {
+
+struct SwitchRun {
+  int exitCode = -1;
+  std::vector<std::string> lines;  // the module's lines from the first race loading on
+};
+
+SwitchRun RunFirstRace() {
+  SwitchRun run;
+  char pattern[] = "/tmp/zeph_textureswitch_XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (made == nullptr) return run;
+  const std::string scratch = made;
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
+                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/SwitchTexture ./zeph --fixed-step --frames 9000 "
+                              "--input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  std::ifstream in(scratch + "/err.txt");
+  bool race = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "[/GAME/STAGE] info: stage: race loading") race = true;
+    const std::string prefix = "[/GCLib/Modules/SwitchTexture] info: ";
+    if (race && line.rfind(prefix, 0) == 0) run.lines.push_back(line.substr(prefix.size()));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return run;
+}
+
+TEST(TextureSwitchRun, TheFollowedRiderKeepsFullQualityAndTheOthersGoLow) {
+  const SwitchRun run = RunFirstRace();
+  ASSERT_EQ(run.exitCode, 0);
+  int gathered = -1;
+  std::vector<std::string> targets;
+  std::vector<int> full, low;
+  for (const std::string& line : run.lines) {
+    int count = 0, types = 0;
+    char target[32] = {};
+    int f = 0, all = 0, l = 0;
+    if (gathered < 0 && std::sscanf(line.c_str(), "%d resources of %d types to switch", &count, &types) == 2) {
+      EXPECT_EQ(line.find("not ready"), std::string::npos) << "the race set holds the rider textures: " << line;
+      EXPECT_EQ(types, 1);
+      gathered = count;
+    } else if (std::sscanf(line.c_str(), "the camera follows %31[0-9A-F]: %d of %d resources at full quality, %d", target, &f,
+                           &all, &l) == 4) {
+      targets.push_back(target);
+      full.push_back(f);
+      low.push_back(l);
+      EXPECT_EQ(all, gathered) << line;
+    }
+  }
+  ASSERT_GT(gathered, 1) << "every rider's textures are gathered when the race world is set";
+  ASSERT_GE(targets.size(), 2u) << "a switch before the camera follows anyone, then one for the followed rider";
+  // Before the camera has a rider nobody's textures match: all low.
+  EXPECT_EQ(targets[0], "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(full[0], 0);
+  EXPECT_EQ(low[0], gathered);
+  // Then the followed rider's request loses "LowQuality" and every other keeps it.
+  EXPECT_NE(targets[1], "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(full[1], 1);
+  EXPECT_EQ(low[1], gathered - 1);
+}
+
+}  // namespace textureswitch_run
+
+#endif
