@@ -123,7 +123,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     // The race's read-outs and messages are checked below.
     const bool readout = line.find("HUD] info: position ") == 0 || line.find("HUD] info: message") == 0 ||
                          line.find("HUD] info: messages linked") == 0 || line.find("HUD] info: player (vehicle") == 0 ||
-                         line.find("HUD] info: standings row ") == 0 || line.find("HUD] info: track map: ") == 0;
+                         line.find("HUD] info: standings row ") == 0 || line.find("HUD] info: track map: ") == 0 ||
+                         line.find("HUD] info: split box: ") == 0;
     if (page && !readout && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
   }
   const std::vector<std::string> start = {"PAGES] info: StartRaceMainController entered",
@@ -164,6 +165,13 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     std::vector<Row> standings;  // the finish box's rows as they fill
     std::vector<std::string> maps;  // the track map's account when its page goes
     std::map<int, std::vector<int>> crossings;  // lap: the riders in the order they end it
+    std::map<int, std::vector<float>> lapTimes;  // rider: his lap times in order
+    struct Split {
+      int split, place;
+      float time;
+      std::string state;
+    };
+    std::vector<Split> splits;  // the player's split box as it fills
   };
   std::vector<HudRace> races;
   {
@@ -171,9 +179,11 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     for (std::string line; std::getline(log, line);) {
       if (line.find("info: stage: race loading") != std::string::npos) races.emplace_back();
       int crossingRider = -1, crossingLap = 0;
-      if (!races.empty() &&
-          std::sscanf(line.c_str(), "[/GAME/RACE/SESSION] info: rider %d: lap %d in", &crossingRider, &crossingLap) == 2) {
+      float crossingTime = 0.0f;
+      if (!races.empty() && std::sscanf(line.c_str(), "[/GAME/RACE/SESSION] info: rider %d: lap %d in %f", &crossingRider,
+                                        &crossingLap, &crossingTime) == 3) {
         races.back().crossings[crossingLap].push_back(crossingRider);
+        races.back().lapTimes[crossingRider].push_back(crossingTime);
       }
       if (races.empty() || line.rfind("[/UI/RACE/HUD] info: ", 0) != 0) continue;
       const std::string text = line.substr(std::strlen("[/UI/RACE/HUD] info: "));
@@ -200,6 +210,15 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
             << text;
         row.state = state;
         r.standings.push_back(row);
+      } else if (text.rfind("split box: ", 0) == 0) {
+        HudRace::Split split{};
+        char state[64] = "";
+        EXPECT_EQ(std::sscanf(text.c_str(), "split box: split %d, place %d, time %f, %63s", &split.split, &split.place,
+                              &split.time, state),
+                  4)
+            << text;
+        split.state = state;
+        r.splits.push_back(split);
       } else if (text.rfind("track map: ", 0) == 0) {
         r.maps.push_back(text);
       } else {
@@ -257,6 +276,23 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         EXPECT_EQ(classified, static_cast<int>(k % 3));
       }
     }
+    // The player's split box: the sample track's main line has no intermediate checkpoints, so the
+    // race's only checkpoint is the line, and the box shows each of his five laps as it ends, with
+    // his lap time, his place and his sector's colour.
+    ASSERT_EQ(r.splits.size(), 5u) << run.errors;
+    ASSERT_EQ(r.lapTimes.count(r.finishVehicle), 1u);
+    const std::vector<float>& ownLaps = r.lapTimes.at(r.finishVehicle);
+    ASSERT_EQ(ownLaps.size(), 5u);
+    for (size_t k = 0; k < r.splits.size(); ++k) {
+      SCOPED_TRACE("lap " + std::to_string(k + 1));
+      EXPECT_EQ(r.splits[k].split, 0);
+      EXPECT_NEAR(r.splits[k].time, ownLaps[k], 0.002f);
+      EXPECT_TRUE(r.splits[k].place >= 1 && r.splits[k].place <= 22) << r.splits[k].place;
+      EXPECT_TRUE(r.splits[k].state == "State_SplitBest" || r.splits[k].state == "State_SplitRising" ||
+                  r.splits[k].state == "State_SplitNotRising")
+          << r.splits[k].state;
+    }
+    EXPECT_EQ(r.splits.back().place, r.finishPlace) << "his place at the line is the one he finishes in";
     // The track map: the sample track's map file (a 256 x 128 texture) on the 200 x 100 image, and
     // every rider's dot moved along it during the race.
     ASSERT_FALSE(r.maps.empty()) << run.errors;
