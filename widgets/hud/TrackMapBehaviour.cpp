@@ -191,7 +191,9 @@ void TrackMapBehaviour::Update(float frameTime) {
   if (!m_measured) Measure(widget);
 
   CZL_BaseVehicleManager* manager = Hud::CurrentVehicleManager();
-  if (manager == nullptr) return;
+  // A paused race moves no rider. The race's exit pauses it before its riders' records are given back,
+  // and the page can stay up for a frame after that, so the dots must not read the riders then.
+  if (manager == nullptr || Hud::IsRacePaused()) return;
   for (int i = 0; i < m_dots.Count(); ++i) {
     Widget* dot = m_dots[i];
     CZL_BaseVehicle* vehicle = nullptr;

@@ -118,6 +118,30 @@ TEST_F(HudTrackMap, DotsFollowTheirRidersAndTheOpponentColours) {
   }
 }
 
+// While the race is paused (as its exit pauses it before its riders' records go) the dots read no
+// rider and stay put; the map counts a dot as moved once it is drawn a pixel or more from where it
+// was first drawn.
+TEST_F(HudTrackMap, APausedRaceLeavesTheDotsWhereTheyAreAndMovedDotsAreCounted) {
+  Map m(4);
+  for (int i = 0; i < 4; ++i) m.race.vehicles[i]->MoveTo({10.0f, 0.0f, 10.0f});
+  m.map->Update(1.0f / 60.0f);
+  ASSERT_EQ(m.map->GetDotCount(), 3);
+  EXPECT_EQ(m.map->GetMovedDotCount(), 0);
+
+  m.race.vehicles[0]->MoveTo({10.5f, 0.0f, 10.0f});  // under a pixel
+  m.race.vehicles[1]->MoveTo({40.0f, 0.0f, 10.0f});
+  m.race.Pause = true;
+  m.map->Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(m.map->GetDot(1)->GetPosition().x, 10.0f) << "paused: not moved";
+  EXPECT_EQ(m.map->GetMovedDotCount(), 0);
+
+  m.race.Pause = false;
+  m.map->Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(m.map->GetDot(0)->GetPosition().x, 10.5f);
+  EXPECT_FLOAT_EQ(m.map->GetDot(1)->GetPosition().x, 40.0f);
+  EXPECT_EQ(m.map->GetMovedDotCount(), 1) << "half a pixel is no move";
+}
+
 TEST_F(HudTrackMap, PublishedWhileItExists) {
   {
     Map m(2);
