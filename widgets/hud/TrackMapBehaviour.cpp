@@ -190,10 +190,12 @@ void TrackMapBehaviour::Update(float frameTime) {
   if (!m_setUp) Start();
   if (!m_measured) Measure(widget);
 
-  CZL_BaseVehicleManager* manager = Hud::CurrentVehicleManager();
-  // A paused race moves no rider. The race's exit pauses it before its riders' records are given back,
-  // and the page can stay up for a frame after that, so the dots must not read the riders then.
-  if (manager == nullptr || Hud::IsRacePaused()) return;
+  // Once the race is over its riders' records can be given back (the game mode moves to its next
+  // event) while this page is still up, so the dots stop with the race; a paused race moves no rider.
+  CAbsRace* race = GetCurrentRace();
+  if (race == nullptr || !race->IsRunning() || race->Pause) return;
+  CZL_BaseVehicleManager* manager = race->GetVehicleManager();
+  if (manager == nullptr) return;
   for (int i = 0; i < m_dots.Count(); ++i) {
     Widget* dot = m_dots[i];
     CZL_BaseVehicle* vehicle = nullptr;

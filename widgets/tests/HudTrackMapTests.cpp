@@ -118,10 +118,10 @@ TEST_F(HudTrackMap, DotsFollowTheirRidersAndTheOpponentColours) {
   }
 }
 
-// While the race is paused (as its exit pauses it before its riders' records go) the dots read no
-// rider and stay put; the map counts a dot as moved once it is drawn a pixel or more from where it
-// was first drawn.
-TEST_F(HudTrackMap, APausedRaceLeavesTheDotsWhereTheyAreAndMovedDotsAreCounted) {
+// While the race is paused, and once it is over (its riders' records may be gone while the page is
+// still up), the dots read no rider and stay put; the map counts a dot as moved once it is drawn a
+// pixel or more from where it was first drawn.
+TEST_F(HudTrackMap, APausedOrFinishedRaceLeavesTheDotsWhereTheyAreAndMovedDotsAreCounted) {
   Map m(4);
   for (int i = 0; i < 4; ++i) m.race.vehicles[i]->MoveTo({10.0f, 0.0f, 10.0f});
   m.map->Update(1.0f / 60.0f);
@@ -140,6 +140,11 @@ TEST_F(HudTrackMap, APausedRaceLeavesTheDotsWhereTheyAreAndMovedDotsAreCounted) 
   EXPECT_FLOAT_EQ(m.map->GetDot(0)->GetPosition().x, 10.5f);
   EXPECT_FLOAT_EQ(m.map->GetDot(1)->GetPosition().x, 40.0f);
   EXPECT_EQ(m.map->GetMovedDotCount(), 1) << "half a pixel is no move";
+
+  m.race.EndRace = true;
+  m.race.vehicles[1]->MoveTo({80.0f, 0.0f, 10.0f});
+  m.map->Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(m.map->GetDot(1)->GetPosition().x, 40.0f) << "the race is over: not moved";
 }
 
 TEST_F(HudTrackMap, PublishedWhileItExists) {
