@@ -122,7 +122,9 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     const bool page = line.rfind("PAGES]", 0) == 0 || line.rfind("HUD]", 0) == 0;
     // The race's read-outs and messages are checked below.
     const bool readout = line.find("HUD] info: position ") == 0 || line.find("HUD] info: message") == 0 ||
-                         line.find("HUD] info: messages linked") == 0 || line.find("HUD] info: player (vehicle") == 0;
+                         line.find("HUD] info: messages linked") == 0 || line.find("HUD] info: player (vehicle") == 0 ||
+                         line.find("HUD] info: standings row ") == 0 || line.find("HUD] info: track map: ") == 0 ||
+                         line.find("HUD] info: split box: ") == 0;
     if (page && !readout && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
   }
   const std::vector<std::string> start = {"PAGES] info: StartRaceMainController entered",
@@ -155,12 +157,34 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     std::vector<std::string> queued;
     int linked = 0, shownEvents = 0, shownNotices = 0;
     int finishVehicle = -1, finishPlace = 0, finishLap = 0;
+    struct Row {
+      unsigned row;
+      int place, vehicle;
+      std::string state;
+    };
+    std::vector<Row> standings;  // the finish box's rows as they fill
+    std::vector<std::string> maps;  // the track map's account when its page goes
+    std::map<int, std::vector<int>> crossings;  // lap: the riders in the order they end it
+    std::map<int, std::vector<float>> lapTimes;  // rider: his lap times in order
+    struct Split {
+      int split, place;
+      float time;
+      std::string state;
+    };
+    std::vector<Split> splits;  // the player's split box as it fills
   };
   std::vector<HudRace> races;
   {
     std::istringstream log(run.errors);
     for (std::string line; std::getline(log, line);) {
       if (line.find("info: stage: race loading") != std::string::npos) races.emplace_back();
+      int crossingRider = -1, crossingLap = 0;
+      float crossingTime = 0.0f;
+      if (!races.empty() && std::sscanf(line.c_str(), "[/GAME/RACE/SESSION] info: rider %d: lap %d in %f", &crossingRider,
+                                        &crossingLap, &crossingTime) == 3) {
+        races.back().crossings[crossingLap].push_back(crossingRider);
+        races.back().lapTimes[crossingRider].push_back(crossingTime);
+      }
       if (races.empty() || line.rfind("[/UI/RACE/HUD] info: ", 0) != 0) continue;
       const std::string text = line.substr(std::strlen("[/UI/RACE/HUD] info: "));
       HudRace& r = races.back();
@@ -177,6 +201,26 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         ++r.shownNotices;
       } else if (text == "messages linked (event 1, notice 1)") {
         ++r.linked;
+      } else if (text.rfind("standings row ", 0) == 0) {
+        HudRace::Row row{};
+        char state[64] = "";
+        EXPECT_EQ(std::sscanf(text.c_str(), "standings row %u: place %d, vehicle %d, %63s", &row.row, &row.place,
+                              &row.vehicle, state),
+                  4)
+            << text;
+        row.state = state;
+        r.standings.push_back(row);
+      } else if (text.rfind("split box: ", 0) == 0) {
+        HudRace::Split split{};
+        char state[64] = "";
+        EXPECT_EQ(std::sscanf(text.c_str(), "split box: split %d, place %d, time %f, %63s", &split.split, &split.place,
+                              &split.time, state),
+                  4)
+            << text;
+        split.state = state;
+        r.splits.push_back(split);
+      } else if (text.rfind("track map: ", 0) == 0) {
+        r.maps.push_back(text);
       } else {
         std::sscanf(text.c_str(), "player (vehicle %d) finished: position %d/%d, lap %d/%d", &r.finishVehicle,
                     &r.finishPlace, &riders, &r.finishLap, &laps);
@@ -210,6 +254,49 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
               4);
     EXPECT_EQ(r.finishPlace, place + 1) << "the HUD's place at the finish is the classification's";
     EXPECT_EQ(r.readouts.back().first, place + 1);
+
+    // The finish box: each lap, its three rows fill in place order with the first three riders to
+    // end that lap, as they cross the line; at the end of the fifth they are the race's first three,
+    // shown as finished. The winner's row is the first's.
+    ASSERT_EQ(r.standings.size(), 15u) << run.errors;
+    for (unsigned k = 0; k < 15; ++k) {
+      const HudRace::Row& row = r.standings[k];
+      const int lap = static_cast<int>(k / 3) + 1;
+      SCOPED_TRACE("lap " + std::to_string(lap) + ", row " + std::to_string(k % 3));
+      EXPECT_EQ(row.row, k % 3);
+      EXPECT_EQ(row.place, static_cast<int>(k % 3) + 1);
+      ASSERT_GE(r.crossings.at(lap).size(), 3u);
+      EXPECT_EQ(row.vehicle, r.crossings.at(lap)[k % 3]);
+      const std::string expectedState = lap == 5 ? "State_End" : k % 3 == 0 ? "State_First" : "State_Default";
+      EXPECT_EQ(row.state, expectedState);
+      if (lap == 5) {
+        ASSERT_TRUE(row.vehicle >= 0 && row.vehicle < 22) << row.vehicle;
+        int classified = -1;
+        ASSERT_EQ(std::sscanf(finals[t * 22 + static_cast<size_t>(row.vehicle)].c_str(), "%llX place %d", &rider, &classified), 2);
+        EXPECT_EQ(classified, static_cast<int>(k % 3));
+      }
+    }
+    // The player's split box: the sample track's main line has no intermediate checkpoints, so the
+    // race's only checkpoint is the line, and the box shows each of his five laps as it ends, with
+    // his lap time, his place and his sector's colour.
+    ASSERT_EQ(r.splits.size(), 5u) << run.errors;
+    ASSERT_EQ(r.lapTimes.count(r.finishVehicle), 1u);
+    const std::vector<float>& ownLaps = r.lapTimes.at(r.finishVehicle);
+    ASSERT_EQ(ownLaps.size(), 5u);
+    for (size_t k = 0; k < r.splits.size(); ++k) {
+      SCOPED_TRACE("lap " + std::to_string(k + 1));
+      EXPECT_EQ(r.splits[k].split, 0);
+      EXPECT_NEAR(r.splits[k].time, ownLaps[k], 0.002f);
+      EXPECT_TRUE(r.splits[k].place >= 1 && r.splits[k].place <= 22) << r.splits[k].place;
+      EXPECT_TRUE(r.splits[k].state == "State_SplitBest" || r.splits[k].state == "State_SplitRising" ||
+                  r.splits[k].state == "State_SplitNotRising")
+          << r.splits[k].state;
+    }
+    EXPECT_EQ(r.splits.back().place, r.finishPlace) << "his place at the line is the one he finishes in";
+    // The track map: the sample track's map file (a 256 x 128 texture) on the 200 x 100 image, and
+    // every rider's dot moved along it during the race.
+    ASSERT_FALSE(r.maps.empty()) << run.errors;
+    EXPECT_EQ(r.maps.back(), "track map: 22 of 22 rider dot(s) moved, image scale 0.7812 x 0.7812 for a 256 x 128 texture");
   }
 }
 

@@ -197,6 +197,8 @@ void RaceHudFeed::ReadRace(float frameTime, CAbsRace* race, CZL_BaseVehicle* pla
   if (m_Readout.finished) return;
 
   Readout r;
+  r.vehicle = player->GetIndex();
+  r.participant = player->GetParticipantObjId();
   r.riders = manager->GetVehicleCount();
   r.position = own->iPos >= 0 ? own->iPos + 1 : 0;
   r.laps = race->CurrentFinishLap > 0 ? race->CurrentFinishLap : 0;
@@ -258,7 +260,8 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   const bool all = !m_bWritten;
   if (!all && r.position == w.position && r.riders == w.riders && r.lap == w.lap && r.laps == w.laps &&
       r.hasAhead == w.hasAhead && r.hasBehind == w.hasBehind && r.gapAhead == w.gapAhead && r.gapBehind == w.gapBehind &&
-      r.speedKmh == w.speedKmh) {
+      r.speedKmh == w.speedKmh && r.vehicle == w.vehicle &&
+      r.participant == w.participant) {
     return;
   }
   if (all || r.laps != w.laps) {
@@ -270,6 +273,8 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   HudFeedSet(view, "Position", HudFeedNumber(r.position));
   HudFeedSet(view, "NumRiders", HudFeedNumber(r.riders));
   HudFeedSet(view, "CurrentLap", r.lap);
+  if (all || r.vehicle != w.vehicle) HudFeedSet(view, "PlayerVehicle", r.vehicle);
+  if (all || !(r.participant == w.participant)) HudFeedSet(view, "PlayerParticipant", r.participant);
   HudFeedSet(view, "Speed", HudFeedNumber(r.speedKmh));
   if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
     HudFeedSet(view, "GapAhead", HudFeedGapText(r.hasAhead, r.gapAhead));

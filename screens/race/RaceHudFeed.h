@@ -60,6 +60,8 @@ class RaceHudFeed {
     bool hasBehind = false;
     int speedKmh = 0;
     bool finished = false;
+    int vehicle = -1;  // the player's vehicle index, for the boxes that single him out
+    CObjectId participant;  // and his participant, for the split box
   };
 
   explicit RaceHudFeed(const char* pageName);

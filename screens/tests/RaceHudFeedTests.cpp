@@ -27,7 +27,8 @@ namespace race_hud_feed_tests {
 using pagetest::ValueAt;
 
 constexpr const char* kFeedFields =
-    "Position:text,NumRiders:text,CurrentLap:int,NumLaps:int,GapAhead:text,GapBehind:text,Speed:text";
+    "Position:text,NumRiders:text,CurrentLap:int,NumLaps:int,GapAhead:text,GapBehind:text,Speed:text,"
+    "PlayerVehicle:int,PlayerParticipant:id";
 
 // The gap entry the HUD writes: the game's gap text of those seconds, or an empty text.
 TextLib::TextEntry GapEntry(float seconds) {
@@ -84,6 +85,9 @@ TEST_F(RaceHudFeedTest, ThePlayersPlaceFieldAndLapFollowTheRaceAndTheLapStopsAtT
   EXPECT_EQ(TextOf(m_view.get(), "NumRiders"), "4");
   EXPECT_EQ(ValueAt<int>(m_view.get(), "NumLaps"), 3);
   EXPECT_EQ(ValueAt<int>(m_view.get(), "CurrentLap"), 1) << "on the first lap before any line";
+  // The boxes that single the player out bind his vehicle index.
+  EXPECT_EQ(ValueAt<int>(m_view.get(), "PlayerVehicle"), 2);
+  EXPECT_EQ(ValueAt<CObjectId>(m_view.get(), "PlayerParticipant"), Vehicle(2)->GetParticipantObjId());
 
   struct Step {
     int lapsClosed;

@@ -6,6 +6,7 @@
 #include "flow/properties/SetPropertyFunctor.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
+#include "kiv/core/LogContext.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -18,6 +19,10 @@
 namespace Widgets {
 
 namespace {
+const KIV::LogContext& CheckpointLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
+}
 [[maybe_unused]] const bool g_checkpointIdsBuilt = (CheckpointBehaviourClassId(), true);
 
 Label* CheckpointLabel(UIElement* widget, const KIV::TString<char>& name) {
@@ -109,6 +114,9 @@ void CheckpointBehaviour::Split(int vehicleIndex, int split) {
   if (!Hud::FindVehicleResults(Hud::CurrentVehicleManager(), vehicleIndex, nullptr, &results)) return;
   if (vehicleIndex != m_followed) return;
   Fill(split, *results);
+  const float time = split == 2 ? results->fPrevLapTime : results->fPartialLapTime[split];
+  CheckpointLog().Info("split box: split %d, place %d, time %.3f, %s", split, results->iPos + 1,
+                       std::isfinite(time) ? time : 0.0f, m_sectors[split].state.c_str());
   SendEvent(CObjectId(split == 2 ? "FillDataFinishedFL" : "FillDataFinishedCheckpoint"), NoValue());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "kiv/core/LogContext.h"
 #include "widgets/behaviours/BoundPropertyKey.h"
 #include "widgets/hud/HudRaceReading.h"
 #include "widgets/views/View.h"
@@ -10,6 +11,10 @@
 namespace Widgets {
 
 namespace {
+const KIV::LogContext& OvertakeLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
+}
 [[maybe_unused]] const bool g_overtakeIdsBuilt = (OvertakeBehaviourClassId(), true);
 }  // namespace
 
@@ -56,6 +61,7 @@ void OvertakeBehaviour::OnOvertake(CAbsRace::VehiclePairEventParams& params) {
   CZL_BaseVehicleManager* manager = Hud::CurrentVehicleManager();
   Hud::FillHudRow(widget, manager, 1, params.m_iVehicleIndex, fill);
   Hud::FillHudRow(widget, manager, 0, params.secondVehicleIndex, fill);
+  OvertakeLog().Info("overtake box: vehicle %d passes vehicle %d", params.m_iVehicleIndex, params.secondVehicleIndex);
   SendEvent(Hud::HudFillDataFinishedId(), NoValue());
   m_timer.Start();
 }

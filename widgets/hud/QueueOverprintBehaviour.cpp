@@ -6,6 +6,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "gamelib/race/VehicleResults.h"
+#include "kiv/core/LogContext.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -20,6 +21,10 @@ struct QueueNames {
   CObjectId checkpoint{"Checkpoint"}, overtake{"Overtake"}, opponent{"Opponent"}, crash{"Crash"}, winner{"Winner"},
       holeShot{"HoleShot"}, animEnded{"ANIM_ENDED"}, reset{"Reset"};
 };
+const KIV::LogContext& QueueLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
+}
 const QueueNames& QueueN() {
   static const QueueNames s_names;
   return s_names;
@@ -224,6 +229,7 @@ void QueueOverprintBehaviour::Enqueue(const Template& source, const Params& para
 
 bool QueueOverprintBehaviour::HandleAction(const CObjectId& action, const KIV::GVariant&, const CObjectId&) {
   if (action == QueueN().animEnded) {
+    if (m_showing) QueueLog().Info("queue: the shown item ended");
     m_showing = false;
   } else if (action == QueueN().reset) {
     m_showing = false;
@@ -242,6 +248,7 @@ void QueueOverprintBehaviour::Update(float frameTime) {
   // Taken out before it is shown: a subscriber of the show event may queue again.
   Item first = m_queue.front();
   m_queue.erase(m_queue.begin());
+  QueueLog().Info("queue shows %s (%d waiting)", first.showEvent.c_str(), static_cast<int>(m_queue.size()));
   Show(first);
 }
 

@@ -4,6 +4,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "gamelib/race/VehicleResults.h"
+#include "kiv/core/LogContext.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "widgets/controls/Label.h"
 #include "widgets/core/Widget.h"
@@ -18,6 +19,10 @@ struct StandingsNames {
 const StandingsNames& StandingsN() {
   static const StandingsNames s_names;
   return s_names;
+}
+const KIV::LogContext& StandingsLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
 }
 [[maybe_unused]] const bool g_standingsIdsBuilt = (StandingsBehaviourClassId(), StandingsN(), true);
 }  // namespace
@@ -84,6 +89,8 @@ void StandingsBehaviour::OnVehicleEndLap(CAbsRace::VehicleEventParams& params) {
     TextLib::TextEntry entry;
     if (Hud::GetPilotName(*vehicle, &entry)) name->SetTextEntry(entry);
   }
+  StandingsLog().Info("standings row %u: place %d, vehicle %d, %s", m_nextRow, results->iPos + 1,
+                       params.m_iVehicleIndex, state);
   char done[48];
   std::snprintf(done, sizeof(done), "%s_%u", "FILL_DATA_FINISHED", m_nextRow);
   SendEvent(CObjectId(done), NoValue());

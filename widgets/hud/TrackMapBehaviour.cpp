@@ -7,6 +7,7 @@
 #include "flow/properties/SetPropertyFunctor.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/VehicleResults.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
@@ -23,6 +24,10 @@
 namespace Widgets {
 
 namespace {
+const KIV::LogContext& TrackMapLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
+}
 [[maybe_unused]] const bool g_trackMapIdsBuilt = (TrackMapBehaviourClassId(), true);
 
 const char* const kTrackMapColourNames[] = {"TRACK_MAP_PLAYER_COLOR", "TRACK_MAP_FIRST_COLOR",
@@ -88,6 +93,11 @@ TrackMapBehaviour::TrackMapBehaviour(const char* name, View* ownerView) : TBehav
 }
 
 TrackMapBehaviour::~TrackMapBehaviour() {
+  if (m_setUp && m_dots.Count() > 0) {
+    TrackMapLog().Info("track map: %d of %d rider dot(s) moved, image scale %.4f x %.4f for a %d x %d texture",
+                       GetMovedDotCount(), m_dots.Count(), m_scale.scaleX, m_scale.scaleY, m_config.TextureSize[0],
+                       m_config.TextureSize[1]);
+  }
   KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
   if (View* view = GetOwnerView()) view->RemoveBehaviour(this);
   ClearElements();
@@ -128,8 +138,15 @@ void TrackMapBehaviour::Start() {
       if (vehicle != nullptr && vehicle->IsLocalHuman()) m_playerDot = i;
     }
   }
+  m_traces.assign(static_cast<size_t>(m_dots.Count()), DotTrace{});
   m_measured = false;
   m_setUp = true;
+}
+
+int TrackMapBehaviour::GetMovedDotCount() const {
+  int moved = 0;
+  for (const DotTrace& trace : m_traces) moved += trace.moved ? 1 : 0;
+  return moved;
 }
 
 void TrackMapBehaviour::Colour(Widget* dot, ColourSlot colour) {
@@ -173,7 +190,11 @@ void TrackMapBehaviour::Update(float frameTime) {
   if (!m_setUp) Start();
   if (!m_measured) Measure(widget);
 
-  CZL_BaseVehicleManager* manager = Hud::CurrentVehicleManager();
+  // Once the race is over its riders' records can be given back (the game mode moves to its next
+  // event) while this page is still up, so the dots stop with the race; a paused race moves no rider.
+  CAbsRace* race = GetCurrentRace();
+  if (race == nullptr || !race->IsRunning() || race->Pause) return;
+  CZL_BaseVehicleManager* manager = race->GetVehicleManager();
   if (manager == nullptr) return;
   for (int i = 0; i < m_dots.Count(); ++i) {
     Widget* dot = m_dots[i];
@@ -199,7 +220,17 @@ void TrackMapBehaviour::Update(float frameTime) {
     if (physics == nullptr) continue;
     const KIV::GVector3& p = physics->m_reference.m_position;
     KIV::GVector2 position;
-    if (ProjectTrackMapPoint(m_config.Transform, m_scale, p.x, p.y, p.z, &position)) dot->SetPosition(position);
+    if (!ProjectTrackMapPoint(m_config.Transform, m_scale, p.x, p.y, p.z, &position)) continue;
+    dot->SetPosition(position);
+    if (static_cast<size_t>(i) < m_traces.size()) {
+      DotTrace& trace = m_traces[static_cast<size_t>(i)];
+      if (!trace.placed) {
+        trace.first = position;
+        trace.placed = true;
+      } else if (std::fabs(position.x - trace.first.x) >= 1.0f || std::fabs(position.y - trace.first.y) >= 1.0f) {
+        trace.moved = true;
+      }
+    }
   }
 }
 

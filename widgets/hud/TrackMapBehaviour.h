@@ -5,6 +5,8 @@
 // "OpponentColoured", the leader and the special opponent. While it exists it is published in the
 // metadata registry as "ZiduDI.TrackMapOverprint".
 #include "genericlib/math/GMatrix.h"
+#include <vector>
+
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "physics/splines/TrackMapConfig.h"
@@ -69,6 +71,8 @@ class TrackMapBehaviour : public TBehaviour<Widget> {
   Widget* GetDot(int i) const { return i >= 0 && i < m_dots.Count() ? m_dots[i] : nullptr; }
   int GetPlayerDot() const { return m_playerDot; }
   const CObjectId& GetFollowed() const { return m_followed; }
+  // Dots whose rider has been drawn at two places at least a pixel apart since the set-up.
+  int GetMovedDotCount() const;
 
   DataView::UIComplexProperty<Text> mapFile{"MapFile"};
   DataView::UIComplexProperty<Text> mapPrefix{"MapPrefix"};
@@ -95,6 +99,13 @@ class TrackMapBehaviour : public TBehaviour<Widget> {
   bool m_measured = false;
   TrackMapScale m_scale;
   bool m_setUp = false;
+  // Per dot: where it was first drawn, and whether it was drawn elsewhere since (the page's log).
+  struct DotTrace {
+    KIV::GVector2 first{0.0f, 0.0f};
+    bool placed = false;
+    bool moved = false;
+  };
+  std::vector<DotTrace> m_traces;
 };
 
 }  // namespace Widgets

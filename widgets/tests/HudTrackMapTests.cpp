@@ -118,6 +118,35 @@ TEST_F(HudTrackMap, DotsFollowTheirRidersAndTheOpponentColours) {
   }
 }
 
+// While the race is paused, and once it is over (its riders' records may be gone while the page is
+// still up), the dots read no rider and stay put; the map counts a dot as moved once it is drawn a
+// pixel or more from where it was first drawn.
+TEST_F(HudTrackMap, APausedOrFinishedRaceLeavesTheDotsWhereTheyAreAndMovedDotsAreCounted) {
+  Map m(4);
+  for (int i = 0; i < 4; ++i) m.race.vehicles[i]->MoveTo({10.0f, 0.0f, 10.0f});
+  m.map->Update(1.0f / 60.0f);
+  ASSERT_EQ(m.map->GetDotCount(), 3);
+  EXPECT_EQ(m.map->GetMovedDotCount(), 0);
+
+  m.race.vehicles[0]->MoveTo({10.5f, 0.0f, 10.0f});  // under a pixel
+  m.race.vehicles[1]->MoveTo({40.0f, 0.0f, 10.0f});
+  m.race.Pause = true;
+  m.map->Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(m.map->GetDot(1)->GetPosition().x, 10.0f) << "paused: not moved";
+  EXPECT_EQ(m.map->GetMovedDotCount(), 0);
+
+  m.race.Pause = false;
+  m.map->Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(m.map->GetDot(0)->GetPosition().x, 10.5f);
+  EXPECT_FLOAT_EQ(m.map->GetDot(1)->GetPosition().x, 40.0f);
+  EXPECT_EQ(m.map->GetMovedDotCount(), 1) << "half a pixel is no move";
+
+  m.race.EndRace = true;
+  m.race.vehicles[1]->MoveTo({80.0f, 0.0f, 10.0f});
+  m.map->Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(m.map->GetDot(1)->GetPosition().x, 40.0f) << "the race is over: not moved";
+}
+
 TEST_F(HudTrackMap, PublishedWhileItExists) {
   {
     Map m(2);
