@@ -35,13 +35,23 @@ def split(data, count):
 
 
 def join(views, parts):
-    # Share bytes that give each part its length as near as a byte allows; later parts absorb the rest.
-    left = sum(len(p) for p in parts)
-    shares = []
-    for p in parts[:-1]:
-        share = 0 if left == 0 else min(255, -(-len(p) * 256 // left))
-        shares.append(share)
-        left -= left * share // 256
+    # Share bytes that give each part its length: a part is padded with trailing newlines up to the
+    # share its byte gives (whitespace after a document's root changes nothing).
+    # From the back: a part's share depends on the (padded) parts after it.
+    parts = list(parts)
+    shares = [0] * (len(parts) - 1)
+    for i in reversed(range(len(parts) - 1)):
+        rest = sum(len(p) for p in parts[i + 1:])
+        pad = 0
+        for _ in range(64):
+            left = len(parts[i]) + pad + rest
+            share_byte = 0 if left == 0 else min(255, -(-(len(parts[i]) + pad) * 256 // left))
+            share = left * share_byte // 256
+            if share == len(parts[i]) + pad or share < len(parts[i]):
+                break
+            pad = share - len(parts[i])
+        parts[i] = parts[i] + b"\n" * pad
+        shares[i] = share_byte
     return bytes([views]) + bytes(shares) + b"".join(parts)
 
 
