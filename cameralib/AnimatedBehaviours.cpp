@@ -1,5 +1,6 @@
 // The animated behaviours: eye, interest, roll, offset and zoom from key-framed curves laid over the
-// life of a timed camera (the context's timed fraction), for replays and presentations.
+// life of a timed camera (the context's timed fraction), for replays and presentations; and the
+// mover, which moves the view with three controls.
 #include <cmath>
 
 #include "cameralib/BaseTarget.h"
@@ -164,9 +165,67 @@ void CZL_BehavAnimZoom::Update(SZL_CameraData& context) {
   if (std::isfinite(fov) && fov > 0.0f) context.m_fFov = fov;
 }
 
+// ---- mover
+
+void CZL_BehavMover::Activate(SZL_CameraData& context) {
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr || context.m_bSwitchInProgress) return;
+  m_Vertical.SetParams(context, &p->m_sVerticalMoveConfig);
+  m_Horizontal.SetParams(context, &p->m_sHorizontalMoveConfig);
+  m_Front.SetParams(context, &p->m_sFrontMoveConfig);
+  m_FastMode.SetParams(context, p->m_sFastModeConfig);
+}
+
+void CZL_BehavMover::Update(SZL_CameraData& context) {
+  using namespace anim_detail;
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  if (m_Vertical.GetInput().IsBound() || m_Horizontal.GetInput().IsBound() || m_Front.GetInput().IsBound()) {
+    context.m_uInputUsage |= 1u;
+  }
+  const float fast = 1.0f + (p->m_fFastModeFactor - 1.0f) * m_FastMode.GetValue(context);
+  const float h = m_Horizontal.GetValue(context) * fast;
+  const float v = m_Vertical.GetValue(context) * fast;
+  const float f = m_Front.GetValue(context) * fast;
+  KIV::GVector3 right, up, forward;
+  if (p->m_bTargetSpace) {
+    const KIV::GMatrix& m = context.m_TargetFrame.m_Matrix;
+    right = {m.m[0][0], m.m[0][1], m.m[0][2]};
+    up = {m.m[1][0], m.m[1][1], m.m[1][2]};
+    forward = {m.m[2][0], m.m[2][1], m.m[2][2]};
+  } else {
+    KIV::GVector3 d{context.m_vInterest.x - context.m_vPosition.x, context.m_vInterest.y - context.m_vPosition.y,
+                    context.m_vInterest.z - context.m_vPosition.z};
+    if (p->m_bUseWorldUp) {
+      forward = {d.x, 0.0f, d.z};
+      up = {0.0f, 1.0f, 0.0f};
+    } else {
+      forward = d;
+    }
+    const float length = forward.Length();
+    // No view direction to move along (eye on the interest, or looking straight down in world-up mode).
+    if (!(length > 1e-8f)) return;
+    forward *= 1.0f / length;
+    if (!p->m_bUseWorldUp) {
+      const float along = context.m_vUp.Dot(forward);
+      up = {context.m_vUp.x - forward.x * along, context.m_vUp.y - forward.y * along, context.m_vUp.z - forward.z * along};
+      const float upLength = up.Length();
+      if (!(upLength > 1e-8f)) return;
+      up *= 1.0f / upLength;
+    }
+    up.Cross(right, forward);
+  }
+  const float k = context.m_fInputSpeedMultiplier;
+  const KIV::GVector3 move{(h * right.x + v * up.x + f * forward.x) * k, (h * right.y + v * up.y + f * forward.y) * k,
+                           (h * right.z + v * up.z + f * forward.z) * k};
+  if (!AnimFinite(move)) return;
+  if (p->m_bApplyOnPosition) context.m_vPosition += move;
+  if (p->m_bApplyOnInterest) context.m_vInterest += move;
+}
+
 }  // namespace cameralib
 
-// The library's behaviour factory knows the animated behaviours.
+// The library's behaviour factory knows the animated behaviours and the mover.
 const bool g_bAnimatedBehavioursRegistered = [] {
   using namespace cameralib;
   auto add = [](ECameraType type, FactoryTable<CZL_Behaviour>::Creator creator) {
@@ -175,5 +234,6 @@ const bool g_bAnimatedBehavioursRegistered = [] {
   add(ECameraType::BehavAnimPosition, &CreateWithAllocator<CZL_Behaviour, CZL_BehavAnimPosition>);
   add(ECameraType::BehavAnimOffset, &CreateWithAllocator<CZL_Behaviour, CZL_BehavAnimOffset>);
   add(ECameraType::BehavAnimZoom, &CreateWithAllocator<CZL_Behaviour, CZL_BehavAnimZoom>);
+  add(ECameraType::BehavMover, &CreateWithAllocator<CZL_Behaviour, CZL_BehavMover>);
   return true;
 }();

@@ -204,6 +204,17 @@ class CZL_BehavMover : public CZL_Behaviour {
     float m_fFastModeFactor = 6.0f;  // not in the files
     bool m_bUseWorldUp = false;
   };
+
+  // The controls bound to the record (not while a switch is in progress).
+  void Activate(SZL_CameraData& context) override;
+  // Eye and interest moved by the three controls along the view's (or the target's) axes.
+  void Update(SZL_CameraData& context) override;
+
+ private:
+  CZL_ExtendedInput m_Vertical;
+  CZL_ExtendedInput m_Horizontal;
+  CZL_ExtendedInput m_Front;
+  CZL_Input m_FastMode;
 };
 
 class CZL_BehavCameraModifier : public CZL_Behaviour {

@@ -250,3 +250,91 @@ TEST(AnimatedBehaviours, TheBehaviourFactoryMakesEachFromItsRecord) {
 }
 
 }  // namespace animated_behaviours_tests
+
+namespace mover_tests {
+
+using namespace cameralib;
+
+// Controls at rest give their default value (no pad bound): the mover's offsets.
+struct MoverCase {
+  const char* what;
+  bool onPosition, onInterest, targetSpace, worldUp;
+  float speed;
+  KIV::GVector3 eyeMove, interestMove;
+};
+
+TEST(Mover, TheControlsMoveEyeAndInterestAlongTheChosenAxes) {
+  // The view looks from the origin along +x and down: (10, -10, 0). Controls: right 1, up 2, front 3.
+  // View axes: forward (1, -1, 0)/sqrt2, up (1, 1, 0)/sqrt2, right = up x forward = (0, 0, -1).
+  const float r = std::sqrt(0.5f);
+  const KIV::GVector3 view{(2.0f + 3.0f) * r, (2.0f - 3.0f) * r, -1.0f};
+  // World up: forward (1, 0, 0), up (0, 1, 0), right (0, 0, -1).
+  const KIV::GVector3 world{3.0f, 2.0f, -1.0f};
+  // The target's rows: right +z, up +y, forward -x.
+  const KIV::GVector3 target{-3.0f, 2.0f, 1.0f};
+  const KIV::GVector3 none{0.0f, 0.0f, 0.0f};
+  const MoverCase cases[] = {
+      {"both: the view translates", true, true, false, false, 1.0f, view, view},
+      {"the eye only", true, false, false, false, 1.0f, view, none},
+      {"the interest only", false, true, false, false, 1.0f, none, view},
+      {"world up", true, true, false, true, 1.0f, world, world},
+      {"target space", true, true, true, false, 1.0f, target, target},
+      {"the speed multiplier", true, true, false, true, 2.0f, {6.0f, 4.0f, -2.0f}, {6.0f, 4.0f, -2.0f}},
+  };
+  for (const MoverCase& k : cases) {
+    CZL_BehavMover::SZL_Params record;
+    record.m_sHorizontalMoveConfig.m_fDefaultValue = 1.0f;
+    record.m_sVerticalMoveConfig.m_fMinValue = -5.0f;
+    record.m_sVerticalMoveConfig.m_fMaxValue = 5.0f;
+    record.m_sVerticalMoveConfig.m_fDefaultValue = 2.0f;
+    record.m_sFrontMoveConfig.m_fMinValue = -5.0f;
+    record.m_sFrontMoveConfig.m_fMaxValue = 5.0f;
+    record.m_sFrontMoveConfig.m_fDefaultValue = 3.0f;
+    record.m_bApplyOnPosition = k.onPosition;
+    record.m_bApplyOnInterest = k.onInterest;
+    record.m_bTargetSpace = k.targetSpace;
+    record.m_bUseWorldUp = k.worldUp;
+    CZL_BehavMover mover;
+    mover.SetParams(&record);
+    SZL_CameraData c;
+    c.m_vPosition = {0.0f, 0.0f, 0.0f};
+    c.m_vInterest = {10.0f, -10.0f, 0.0f};
+    c.m_vUp = {0.0f, 1.0f, 0.0f};
+    c.m_fInputSpeedMultiplier = k.speed;
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[0][0] = 0.0f, m.m[0][2] = 1.0f;
+    m.m[2][0] = -1.0f, m.m[2][2] = 0.0f;
+    c.m_TargetFrame.m_Matrix = m;
+    mover.Activate(c);
+    mover.Update(c);
+    EXPECT_NEAR(c.m_vPosition.x, k.eyeMove.x, 1e-4f) << k.what;
+    EXPECT_NEAR(c.m_vPosition.y, k.eyeMove.y, 1e-4f) << k.what;
+    EXPECT_NEAR(c.m_vPosition.z, k.eyeMove.z, 1e-4f) << k.what;
+    EXPECT_NEAR(c.m_vInterest.x, 10.0f + k.interestMove.x, 1e-4f) << k.what;
+    EXPECT_NEAR(c.m_vInterest.y, -10.0f + k.interestMove.y, 1e-4f) << k.what;
+    EXPECT_NEAR(c.m_vInterest.z, k.interestMove.z, 1e-4f) << k.what;
+    EXPECT_EQ(c.m_uInputUsage & 1u, 0u) << k.what << ": no control bound, no move marked";
+  }
+}
+
+TEST(Mover, ASwitchInProgressBindsNothingAndAViewWithoutDirectionStays) {
+  CZL_BehavMover::SZL_Params record;
+  record.m_sHorizontalMoveConfig.m_fDefaultValue = 1.0f;
+  CZL_BehavMover mover;
+  mover.SetParams(&record);
+  SZL_CameraData c;
+  c.m_bSwitchInProgress = true;
+  c.m_vPosition = {0.0f, 0.0f, 0.0f};
+  c.m_vInterest = {0.0f, 0.0f, 5.0f};
+  mover.Activate(c);
+  mover.Update(c);
+  EXPECT_FLOAT_EQ(c.m_vPosition.x, 0.0f) << "the controls were not bound to the record";
+  c.m_bSwitchInProgress = false;
+  mover.Activate(c);
+  c.m_vInterest = c.m_vPosition;
+  mover.Update(c);
+  EXPECT_FLOAT_EQ(c.m_vPosition.x, 0.0f);
+  EXPECT_TRUE(std::isfinite(c.m_vPosition.z));
+}
+
+}  // namespace mover_tests
