@@ -50,7 +50,10 @@ bool RaceHudCameras::HasCameraSet(const CAbsRace& race, int player) {
 bool RaceHudCameras::IsPendingLeafCamera(const CAbsRace& race, int player, const CObjectId& camera) {
   RaceCameraManager* manager = Manager(race, player);
   CZL_Camera* leaf = manager != nullptr ? manager->GetPendingLeafCamera() : nullptr;
-  return leaf != nullptr && leaf->GetNameId() == camera;
+  if (leaf == nullptr) return false;
+  // The pages ask by camera kind ("InternalCamera" is the rider's-eye camera's class) or by name.
+  const CZL_Camera::SZL_Params* record = leaf->GetParams();
+  return leaf->GetNameId() == camera || (record != nullptr && record->GetClassID() == camera);
 }
 
 void RaceHudCameras::SetPendingCamera(const CAbsRace& race, int player, const char* path) {

@@ -12,6 +12,7 @@ class RaceHudCameras : public RaceHud::IRaceHudCameraAccess {
 
   int GetLocalCameraSetCount(const CAbsRace& race) override;
   bool HasCameraSet(const CAbsRace& race, int player) override;
+  // By the pending leaf's name or its class identifier.
   bool IsPendingLeafCamera(const CAbsRace& race, int player, const CObjectId& camera) override;
   void SetPendingCamera(const CAbsRace& race, int player, const char* path) override;
   // The replay and highlights pages switch every view of the current race.

@@ -25,6 +25,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/Subscriber.h"
 #include "kiv/render/Camera.h"
+#include "modules/RaceHudCameras.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -52,6 +53,12 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
     bool highlightsShown = false;
     bool warmupShown = false;
     bool tvShown = false;
+    // What the race pages' camera access answered: sets, the internal camera before and after the
+    // camera change.
+    int hudSets = -1;
+    bool hudSecondSet = true;
+    bool hudInternalBefore = true;
+    bool hudInternalAfter = false;
     bool gameShown = false;
     // Per switch of the test: whether the view blended (a transition running two frames on) and
     // whether it cut (a cut reported within those frames).
@@ -71,6 +78,7 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
     KIV::CCamera camera(0);
     camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
     world.SetCurrentCamera(&camera, 0);
+    RaceHudCameras hud;
     CutCounter cutCounter;
     SubscriberHelper<cameralib::CZL_CameraMng::Listener> subscription{&cutCounter};
     RaceCameraManager* listened = nullptr;
@@ -137,6 +145,12 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
              seen.switches.emplace_back(transition.IsRunning() && transition.m_fElapsed < 0.1f,
                                         cutCounter.cuts > cutsAtSwitch);
            };
+           if (frame == 470) {
+             seen.hudSets = hud.GetLocalCameraSetCount(race);
+             seen.hudSecondSet = hud.HasCameraSet(race, 1);
+             seen.hudInternalBefore = hud.IsPendingLeafCamera(race, 0, CObjectId("InternalCamera"));
+           }
+           if (frame == 481) seen.hudInternalAfter = hud.IsPendingLeafCamera(race, 0, CObjectId("InternalCamera"));
            if (frame == 480) {
              manager->CycleGameCamera();
              markSwitch();
@@ -153,7 +167,8 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
            };
            if (frame == 540 || frame == 556 || frame == 572 || frame == 588 || frame == 604) markSwitch();
            if (frame == 542 || frame == 558 || frame == 574 || frame == 590 || frame == 606) judgeSwitch();
-           if (frame == 540) manager->UseReplayCameras();
+           // The replay page's switch, through the race pages' access to the current race.
+           if (frame == 540) hud.UseReplayCameras();
            if (frame == 555) seen.replayShown = shows(manager->GetReplaySet());
            if (frame == 556) manager->UseHighlightsCameras();
            if (frame == 571) seen.highlightsShown = shows(manager->GetHighlightsSet());
@@ -192,6 +207,10 @@ TEST_F(RaceCamerasAIRace, TheCamerasFollowTheHumanThenTheLeaderWalkTheGameCamera
   EXPECT_EQ(first.followedLeader, 3) << "at 2, 4 and 6 s";
   EXPECT_EQ(first.gameCameras[470], 0) << "the chase camera";
   EXPECT_EQ(first.gameCameras[530], 1) << "the camera change steps to the next game camera";
+  EXPECT_EQ(first.hudSets, 1) << "one local player, one camera set";
+  EXPECT_FALSE(first.hudSecondSet);
+  EXPECT_FALSE(first.hudInternalBefore) << "the chase camera";
+  EXPECT_TRUE(first.hudInternalAfter) << "the camera change's next game camera is the rider's-eye one";
   EXPECT_TRUE(first.replayShown) << "the replay set shows one of its cameras";
   EXPECT_TRUE(first.highlightsShown) << "then the highlights set";
   EXPECT_TRUE(first.warmupShown) << "then the warm-up set";
