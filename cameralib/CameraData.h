@@ -95,6 +95,7 @@ struct SZL_HeadFrame {
 // and whether it takes part this frame.
 struct SZL_ParticipantRecord {
   KIV::GMatrix m_Matrix = KIV::GMatrix::IDENTITY;
+  KIV::GVector3 m_vVelocity;  // metres per second
   bool m_bValid = false;
 };
 
