@@ -95,6 +95,7 @@ struct SZL_HeadFrame {
 // and whether it takes part this frame.
 struct SZL_ParticipantRecord {
   KIV::GMatrix m_Matrix = KIV::GMatrix::IDENTITY;
+  KIV::GVector3 m_vVelocity;  // metres per second
   bool m_bValid = false;
 };
 
@@ -206,6 +207,11 @@ struct SZL_CameraData {
   void SetPosition(const KIV::GVector3& p);
   // up = axis cos(angle) + unit(axis x view) sin(angle). Looking along the axis leaves up as it is.
   void SetUpFromAxisRoll(const KIV::GVector3& axis, float angle);
+  // A point of an animated camera's curve in the world, by its target frame kind (EZL_AnimTargetType):
+  // the world (0, and any unknown kind), the target turned about the vertical only with the rider's
+  // offset (0, 1.65, 0.5) (1 vehicle, 3 rider), the target's track frame (2), the manager's custom
+  // target of that name (4). Without the frame it needs, the point itself.
+  KIV::GVector3 ToWorld(const KIV::GVector3& point, int kind, const CObjectId& customTarget) const;
   // The same about the world Y axis.
   void SetRoll(float angle);
   // The same about the given axis (the rotation and roll behaviours' up axis).

@@ -391,7 +391,7 @@ const KIV::GMatrix* CZL_CameraMng::FindCustomTarget(const CObjectId& id) const {
 }
 
 void CZL_CameraMng::SelectTvCamerasInSets(CZL_CameraMng* const* managers, int count) {
-  static const CObjectId s_tv("TV Cameras");
+  static const CObjectId s_tv("Tv Cameras");
   for (int i = 0; managers != nullptr && i < count; ++i) {
     if (managers[i] != nullptr) managers[i]->SetNextCameraById(s_tv);
   }

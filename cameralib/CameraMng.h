@@ -160,7 +160,7 @@ class CZL_CameraMng : public CZL_CameraSet {
   void ApplyPendingTarget();
   bool SetCustomTarget(const CObjectId& id, const KIV::GMatrix* matrix);
   const KIV::GMatrix* FindCustomTarget(const CObjectId& id) const;
-  // Each manager's child "TV Cameras" becomes pending.
+  // Each manager's child "Tv Cameras" (the name the race's TV set is loaded under) becomes pending.
   static void SelectTvCamerasInSets(CZL_CameraMng* const* managers, int count);
   // Marks a cut, zeroes the view velocity and ends the running transition.
   void Cut();

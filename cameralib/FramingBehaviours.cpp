@@ -79,6 +79,79 @@ void CZL_BehavQuickWatch::Activate(SZL_CameraData& context) {
   m_Input.Bind(context, p->m_szInputScript, p->m_szPositiveCommand, p->m_szNegativeCommand);
   m_Transition.SetHalvingTimes(p->m_fTransitionHalvingTime, 1.0f / 60.0f, m_Transition.m_fMaxStep);
   m_fWatchAmount = 0.0f;
+  m_bSnapped = false;
+}
+
+void CZL_BehavQuickWatch::Update(SZL_CameraData& context) {
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  const float step = std::isfinite(context.m_fTimeStep) ? context.m_fTimeStep : 0.0f;
+  m_Transition.Update(step, SignedPow(m_Input.GetValue(context), p->m_fInputExponent));
+  float e = m_Transition.GetValue();
+  if (!std::isfinite(e)) e = 0.0f;
+  if (p->m_bExclusive) context.OfferQuickWatch(this, e);
+  KIV::GVector3 local = p->m_vLocalPosition;
+  KIV::GVector3 at = p->m_vTargetAtOffset;
+  // The negative command mirrors the watch to the other side of the target.
+  if (e < 0.0f) {
+    local.x = -local.x;
+    at.x = -at.x;
+    e = -e;
+  }
+  context.m_TargetFrame.RefreshReference();
+  const KIV::GMatrix& m = context.m_TargetFrame.m_ReferenceMatrix;
+  auto along = [&m](const KIV::GVector3& v) {
+    return KIV::GVector3{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+                         v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+  };
+  const KIV::GVector3 centre{m.m[3][0], m.m[3][1], m.m[3][2]};
+  auto place = [&](const KIV::GVector3& offset, bool relative, const KIV::GVector3& from) {
+    const KIV::GVector3 d = along(offset);
+    const KIV::GVector3& base = relative ? from : centre;
+    return KIV::GVector3{base.x + d.x, base.y + d.y, base.z + d.z};
+  };
+  const KIV::GVector3 watchEye = place(local, p->m_bRelativePosition, context.m_vPosition);
+  const KIV::GVector3 watchAt = place(at, p->m_bRelativeInterest, context.m_vInterest);
+  const float current = context.m_fFov * 57.2957763671875f;
+  const float focal = p->m_fDegFocal > 0.0f ? p->m_fDegFocal : current;
+  if (!p->m_bSmooth) {
+    const bool snapped = e >= 0.5f;
+    e = snapped ? 1.0f : 0.0f;
+    if (snapped != m_bSnapped) context.MarkCut();
+    m_bSnapped = snapped;
+  }
+  m_fWatchAmount = e;
+  const float blendedFocal = current + (focal - current) * e;
+  auto move = [&](const KIV::GVector3& from, const KIV::GVector3& to) {
+    switch (p->m_eTransitionType) {
+      case filters::eLinearInterpolation:
+        return KIV::GVector3{from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * e, from.z + (to.z - from.z) * e};
+      case filters::eSphericalInterpolation: {
+        KIV::GVector3 out;
+        SlerpVector3Step(out, e, {from.x - centre.x, from.y - centre.y, from.z - centre.z},
+                         {to.x - centre.x, to.y - centre.y, to.z - centre.z}, false);
+        return KIV::GVector3{centre.x + out.x, centre.y + out.y, centre.z + out.z};
+      }
+      default: {
+        KIV::GVector3 axis{m.m[1][0], m.m[1][1], m.m[1][2]};
+        const float length = axis.Length();
+        axis = length > 1e-8f ? KIV::GVector3{axis.x / length, axis.y / length, axis.z / length} : KIV::GVector3{0.0f, 1.0f, 0.0f};
+        const KIV::GVector3 out = InterpolateAroundAxis({from.x - centre.x, from.y - centre.y, from.z - centre.z},
+                                                        {to.x - centre.x, to.y - centre.y, to.z - centre.z}, e, axis);
+        return KIV::GVector3{centre.x + out.x, centre.y + out.y, centre.z + out.z};
+      }
+    }
+  };
+  const KIV::GVector3 eye = move(context.m_vPosition, watchEye);
+  const KIV::GVector3 interest = move(context.m_vInterest, watchAt);
+  auto finite = [](const KIV::GVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  // A record or frame that would put non-numbers into the view leaves it.
+  if (!finite(eye) || !finite(interest)) return;
+  context.m_vPosition = eye;
+  context.m_vInterest = interest;
+  if (blendedFocal > 0.0f && std::isfinite(blendedFocal)) context.m_fFov = blendedFocal * 0.01745329238474369f;
+  if (p->m_fNearPlane > 0.0f) context.m_fNear += (p->m_fNearPlane - context.m_fNear) * e;
+  if (p->m_fFarPlane > 0.0f) context.m_fFar += (p->m_fFarPlane - context.m_fFar) * e;
 }
 
 // ---- 2D quick watch -----------------------------------------------------------------------------------

@@ -98,10 +98,11 @@ class CZL_BehavQuickWatch : public CZL_Behaviour {
     filters::EInterpolationType m_eTransitionType = filters::eCylindricalInterpolation;
   };
 
-  // The watch itself is the race cameras' (it competes through OfferQuickWatch when exclusive).
-  void Update(SZL_CameraData& context) override { (void)context; }
+  // While the control is held the view blends towards the watch view placed in the target's frame
+  // (exclusive watches compete through OfferQuickWatch; the winner of a frame acts in the next).
+  void Update(SZL_CameraData& context) override;
   // The input bound to the record's script and commands, the transition filter's halving time set,
-  // the watch amount 0.
+  // the watch amount 0, not snapped.
   void Activate(SZL_CameraData& context) override;
 
   const CZL_Input& GetInput() const { return m_Input; }
@@ -112,6 +113,7 @@ class CZL_BehavQuickWatch : public CZL_Behaviour {
   CZL_Input m_Input;
   HalvingTimeFilter m_Transition;
   float m_fWatchAmount = 0.0f;
+  bool m_bSnapped = false;
 };
 
 class CZL_Behav2DQuickWatch : public CZL_Behaviour {

@@ -204,6 +204,17 @@ class CZL_BehavMover : public CZL_Behaviour {
     float m_fFastModeFactor = 6.0f;  // not in the files
     bool m_bUseWorldUp = false;
   };
+
+  // The controls bound to the record (not while a switch is in progress).
+  void Activate(SZL_CameraData& context) override;
+  // Eye and interest moved by the three controls along the view's (or the target's) axes.
+  void Update(SZL_CameraData& context) override;
+
+ private:
+  CZL_ExtendedInput m_Vertical;
+  CZL_ExtendedInput m_Horizontal;
+  CZL_ExtendedInput m_Front;
+  CZL_Input m_FastMode;
 };
 
 class CZL_BehavCameraModifier : public CZL_Behaviour {
@@ -244,6 +255,11 @@ class CZL_BehavAnimOffset : public CZL_Behaviour {
     KeyFramedFunction_GVector3* m_pOffsetFunction = nullptr;
     bool m_bLocalToTarget = false;
   };
+
+  // The curve's tangents again (the record may have changed since the last activation).
+  void Activate(SZL_CameraData& context) override;
+  // Eye and interest move by the curve's offset at the timed fraction, in the view's own frame.
+  void Update(SZL_CameraData& context) override;
 };
 
 class CZL_BehavAnimPosition : public CZL_Behaviour {
@@ -270,6 +286,14 @@ class CZL_BehavAnimPosition : public CZL_Behaviour {
   // Old files said "local to the target" with no target type: those mean the rider (type 3), and the
   // flag is cleared. Run once the record is loaded.
   static void RepairOldRecord(SZL_Params& record);
+
+  // The record's old form repaired once the behaviour is made from it.
+  void OnCreated() override;
+  void Activate(SZL_CameraData& context) override;
+  // Eye, interest and roll from the curves at the timed fraction, each in its target frame.
+  void Update(SZL_CameraData& context) override;
+  // Where the position curve starts (false without one).
+  bool QueryPosition(SZL_CameraData& context, KIV::GVector3& position, int flag) override;
 };
 
 class CZL_BehavAnimZoom : public CZL_Behaviour {
@@ -284,6 +308,10 @@ class CZL_BehavAnimZoom : public CZL_Behaviour {
     static KIV::Metadata::Class* GetMetadata();
     KeyFramedFunction_GReal* m_pZoomFunction = nullptr;
   };
+
+  void Activate(SZL_CameraData& context) override;
+  // The field of view from the curve while its value is positive.
+  void Update(SZL_CameraData& context) override;
 };
 
 }  // namespace cameralib

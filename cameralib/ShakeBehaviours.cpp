@@ -230,6 +230,60 @@ void CZL_BehavProximityShaker::Activate(SZL_CameraData& context) {
   m_fTimer = -1.0f;
 }
 
+void CZL_BehavProximityShaker::Update(SZL_CameraData& context) {
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  const float minSpeed = p->m_fTouchMinSpeed * p->m_fTouchMinSpeed * 0.2777778f;
+  const float touch = p->m_fTouchDistance * p->m_fTouchDistance;
+  for (const SZL_ParticipantRecord& participant : context.m_Participants) {
+    if (!participant.m_bValid) continue;
+    const KIV::GVector3& v = participant.m_vVelocity;
+    const float speed = v.x * v.x + v.y * v.y + v.z * v.z;
+    const float dx = participant.m_Matrix.m[3][0] - context.m_vPosition.x;
+    const float dy = participant.m_Matrix.m[3][1] - context.m_vPosition.y;
+    const float dz = participant.m_Matrix.m[3][2] - context.m_vPosition.z;
+    if (!(speed >= minSpeed) || !(dx * dx + dy * dy + dz * dz <= touch)) continue;
+    if (m_fTimer < 0.0f) m_fTimer = 0.0f;
+    if (m_vVelocity.LengthSquared() < speed) m_vVelocity = v;
+  }
+  // A duration of 0 or less would divide by zero: no reaction.
+  const float duration = p->m_fDuration;
+  if (m_fTimer < 0.0f || !(duration > 0.0f)) return;
+  const float step = std::isfinite(context.m_fTimeStep) ? context.m_fTimeStep : 0.0f;
+  if (m_fTimer < duration) m_fTimer += step;
+  // Finished: the time stays, so the behaviour reacts once until it is activated again.
+  if (!(m_fTimer < duration)) return;
+  const float t = m_fTimer;
+  const float s = t / duration;
+  KIV::GVector3 view{context.m_vInterest.x - context.m_vPosition.x, context.m_vInterest.y - context.m_vPosition.y,
+                     context.m_vInterest.z - context.m_vPosition.z};
+  const float length = view.Length();
+  if (p->m_ShakeType == Vibrate) {
+    const float a = std::sin(6.2831855f * p->m_fFrequency * t) * p->m_fAmplitudeMultiplier * (s - 1.0f) * (s - 1.0f) * length;
+    const KIV::GVector3 move{m_vVelocity.x * a, m_vVelocity.y * a, m_vVelocity.z * a};
+    if (std::isfinite(move.x) && std::isfinite(move.y) && std::isfinite(move.z)) context.m_vInterest += move;
+  } else if (p->m_ShakeType == Roll && length > 1e-8f) {
+    // About a zero view direction there is no roll.
+    const float angle = s * (s * s - 3.0f * s + 3.0f) * p->m_fTurnCount * 6.2831855f;
+    if (std::isfinite(angle)) {
+      const KIV::GVector3 k{view.x / length, view.y / length, view.z / length};
+      const KIV::GVector3 u = context.m_vUp;
+      KIV::GVector3 cross;
+      k.Cross(cross, u);
+      const float c = std::cos(angle), sn = std::sin(angle), d = k.Dot(u) * (1.0f - c);
+      context.m_vUp = {u.x * c + cross.x * sn + k.x * d, u.y * c + cross.y * sn + k.y * d, u.z * c + cross.z * sn + k.z * d};
+    }
+  }
+  if (p->m_bEnableMotionBlur) {
+    auto& blur = context.m_AfterEffects.MotionBlur;
+    const float strength = blur.Active ? blur.Strength : 0.0f;
+    const float velocity = blur.Active ? blur.MaxVelocity : 0.0f;
+    blur.Active = true;
+    blur.Strength = strength + (s - strength) * p->m_fBlurStrength;
+    blur.MaxVelocity = velocity + (s - velocity) * p->m_fBlurMaxVelocity;
+  }
+}
+
 // ---- the landing shake ------------------------------------------------------------------------------
 
 void CZL_BehavLandingShake::Activate(SZL_CameraData& context) {

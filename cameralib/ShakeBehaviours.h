@@ -91,8 +91,9 @@ class CZL_BehavProximityShaker : public CZL_Behaviour {
     float m_fBlurMaxVelocity = 0.1f;
   };
 
-  // The per-frame shake is the race cameras'.
-  void Update(SZL_CameraData& context) override { (void)context; }
+  // A fast participant passing close to the eye starts one reaction: the interest vibrates along the
+  // fastest passer's velocity, or the view rolls, for the record's duration of game time.
+  void Update(SZL_CameraData& context) override;
   // No reaction running.
   void Activate(SZL_CameraData& context) override;
 

@@ -3,6 +3,7 @@
 #include "ai/AIConfig.h"
 #include "cameralib/race/RaceCameraAccess.h"
 #include "modules/audio/RaceCameraViewportAccess.h"
+#include "modules/RaceHudCameras.h"
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "challenges/ReplaySettingsFile.h"
@@ -360,6 +361,8 @@ bool CInitPhaseMacroController::StartGameWork() {
     RaceCameraAccess::Install();
     // The race's sound listeners stand where the race cameras look from.
     RaceCameraViewportAccess::Install();
+    // The race pages (HUD, replay, highlights, end sequence) switch the race's views through it.
+    RaceHudCameras::Install();
   } else {
     m_bGameDataLoadFailed.store(true);
   }

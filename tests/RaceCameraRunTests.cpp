@@ -1,7 +1,7 @@
 // The race's chase camera as the program runs it: the demo folder rides the quick race weekend's two
 // races with the camera lines on; every view line tells the least height of the eye above the ground
 // since the line before, the smorzer tells how far the damped eye lags, and the collision tells when it
-// kept the eye clear.
+// kept the eye clear; the race pages find the player's camera set in each race.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +22,8 @@ struct CameraRun {
   int exitCode = -1;
   std::vector<std::string> lines;  // camera lines from the first race stage on
   int races = 0;
+  // The race pages' look at the race views (each page entry counts the camera sets).
+  int hudCameraSetLines = 0;
 };
 
 CameraRun RunRaces() {
@@ -40,6 +42,7 @@ CameraRun RunRaces() {
   std::ifstream in(scratch + "/err.txt");
   for (std::string line; std::getline(in, line);) {
     if (line == "[/GAME/STAGE] info: stage: race") ++run.races;
+    if (line == "[/CAMERALIB] info: RaceHudCameras: the race pages see 1 camera set(s)") ++run.hudCameraSetLines;
     const std::string prefix = "[/CAMERALIB] info: ";
     if (run.races > 0 && line.rfind(prefix, 0) == 0) run.lines.push_back(line.substr(prefix.size()));
   }
@@ -85,6 +88,8 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
   EXPECT_GT(lags, 50);
   EXPECT_GT(largestLag, 0.5f) << "at speed the eye trails the camera's placement";
   EXPECT_GE(collisions, 1) << "the second race's start pushes the eye out of the ground";
+  // The HUD's main controllers reach the race views: one set for the one local player, in each race.
+  EXPECT_GE(run.hudCameraSetLines, 2);
 }
 
 }  // namespace racecamera_run

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cameralib/race/RaceViewManager.h"
+#include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "kiv/render/Camera.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -45,8 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cameras[v].SetViewport(0, 0, 640, 360, 0.0f, 1.0f);
       world.SetCurrentCamera(&cameras[v], v);
     }
+    // The track's TV file comes through a scene descriptor, as in a race.
+    fuzzsupport::WriteHostFile("Data/Cameras/FuzzTrack.scn", "[SceneDatabase]\nCamFile=FuzzTrack_TvCameras.xml\n");
+    ResourceManagement::SceneFileTable files;
+    files.AddLabel("CamFile", "cam");
+    const bool scene = files.LoadFromScene("Data/Cameras/FuzzTrack.scn");
     CZL_RaceViewManger holder;
-    holder.LoadRaceCameras(nullptr, views, nullptr, &world, nullptr, "Data/Cameras/Cameras.xml");
+    holder.LoadRaceCameras(nullptr, views, nullptr, &world, scene ? &files : nullptr, "Data/Cameras/Cameras.xml");
     for (int frame = 0; frame < 12; ++frame) {
       if (RaceCameraManager* manager = holder.GetRaceManager(0)) {
         if (frame == 4) manager->CycleGameCamera();

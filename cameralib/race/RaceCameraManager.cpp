@@ -504,7 +504,11 @@ void RaceCameraManager::FillParticipants() {
     cameralib::CZL_HvrCameraTarget* target = vehicle != nullptr ? vehicle->GetCameraTarget() : nullptr;
     cameralib::SZL_ParticipantRecord& record = list[static_cast<size_t>(i)];
     record.m_bValid = target != nullptr && vehicle->IsVisible;
-    if (record.m_bValid) record.m_Matrix = target->GetMatrix(0);
+    if (record.m_bValid) {
+      record.m_Matrix = target->GetMatrix(0);
+      record.m_vVelocity = target->GetVelocity();
+      if (!RaceVectorFinite(record.m_vVelocity)) record.m_vVelocity = {};
+    }
   }
 }
 

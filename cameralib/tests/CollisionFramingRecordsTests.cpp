@@ -84,15 +84,15 @@ const std::vector<RecordCase>& Cases() {
       {CZL_BehavRoll::SZL_Params::GetMetadata(), "cameralib::CZL_BehavRollSZL_Params", ECameraType::BehavRoll, 9,
        {{6, "m_bLocalToTarget"}, {8, "m_s90DegreeSwitch"}}, true},
       {CZL_BehavMover::SZL_Params::GetMetadata(), "cameralib::CZL_BehavMoverSZL_Params", ECameraType::BehavMover, 8,
-       {{3, "m_sFastModeConfig"}, {7, "m_bUseWorldUp"}}, false},
+       {{3, "m_sFastModeConfig"}, {7, "m_bUseWorldUp"}}, true},
       {CZL_BehavCameraModifier::SZL_Params::GetMetadata(), "cameralib::CZL_BehavCameraModifierSZL_Params",
        ECameraType::BehavCameraModifier, 5, {{1, "m_sExtraDependency"}, {4, "m_fFocalDelta"}}, true},
       {CZL_BehavAnimOffset::SZL_Params::GetMetadata(), "AnimOffset", ECameraType::BehavAnimOffset, 2,
-       {{0, "m_bLocalToTarget"}, {1, "m_pOffsetFunction"}}, false},
+       {{0, "m_bLocalToTarget"}, {1, "m_pOffsetFunction"}}, true},
       {CZL_BehavAnimPosition::SZL_Params::GetMetadata(), "AnimPosition", ECameraType::BehavAnimPosition, 9,
-       {{2, "m_pRollFunction"}, {6, "m_ePositionTargetType"}, {8, "m_CustomTarget"}}, false},
+       {{2, "m_pRollFunction"}, {6, "m_ePositionTargetType"}, {8, "m_CustomTarget"}}, true},
       {CZL_BehavAnimZoom::SZL_Params::GetMetadata(), "AnimZoom", ECameraType::BehavAnimZoom, 1,
-       {{0, "m_pZoomFunction"}}, false},
+       {{0, "m_pZoomFunction"}}, true},
   };
   return cases;
 }

@@ -316,3 +316,137 @@ TEST(ConstantRotation, TheCameraTurnsAtItsRateOfRealTimeWhateverTheGameTimeScale
 }
 
 }  // namespace framing_behaviours_tests
+
+namespace quickwatch_view_tests {
+
+using namespace cameralib;
+
+constexpr float kWatchStep = 1.0f / 60.0f;
+constexpr const char* kWatchMap =
+    "device pad0\n"
+    "action CAM_LEFT PAD_RIGHT_STICK_LEFT\n"
+    "action CAM_RIGHT PAD_RIGHT_STICK_RIGHT\n"
+    "action CAM_UP PAD_RIGHT_STICK_UP\n";
+
+// The view from (0, 2, -6) at (0, 1, 0); the target at the origin, its right axis along +z.
+class QuickWatchView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_input.RegisterDeviceKind(4);
+    ASSERT_TRUE(m_input.ConnectPad(0));
+    ASSERT_GT(m_input.LoadActionMapText("TestQuickWatch", kWatchMap, std::strlen(kWatchMap), "test map"), 0);
+    m_context = &m_manager.GetCameraData();
+    m_context->SetInputManager(&m_input);
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[0][0] = 0.0f, m.m[0][2] = 1.0f;   // right +z
+    m.m[2][0] = -1.0f, m.m[2][2] = 0.0f;  // forward -x
+    m_context->m_TargetFrame.SetTargetMatrix(m);
+  }
+  static void Record(CZL_BehavQuickWatch::SZL_Params& record, const char* positive, bool exclusive) {
+    record.m_szInputScript = KIV::Metadata::AllocateText("TestQuickWatch");
+    record.m_szPositiveCommand = KIV::Metadata::AllocateText(positive);
+    record.m_szNegativeCommand = KIV::Metadata::AllocateText("CAM_LEFT");
+    record.m_bExclusive = exclusive;
+    record.m_fTransitionHalvingTime = 0.0f;  // the blend follows the control at once
+    record.m_eTransitionType = filters::eLinearInterpolation;
+  }
+  void Hold(const char* name, int value) {
+    const KIV::SInputData* data = KIV::FindInputDataByName(name, KIV::kInputDeviceTypePad);
+    ASSERT_NE(data, nullptr) << name;
+    ASSERT_TRUE(m_input.SetInputState(0, data->m_iCode, value));
+    m_input.Update(kWatchStep);
+  }
+  void Place() {
+    m_context->m_fTimeStep = kWatchStep;
+    m_context->m_vPosition = {0.0f, 2.0f, -6.0f};
+    m_context->m_vInterest = {0.0f, 1.0f, 0.0f};
+  }
+
+  KIV::CInputManager m_input;
+  CZL_CameraMng m_manager{"QuickWatchView", 0, nullptr};
+  SZL_CameraData* m_context = nullptr;
+};
+
+TEST_F(QuickWatchView, AControlAt1AndMinus1AimsTheEye5mAlongAndAgainstTheTargetsRightAxis) {
+  struct Case {
+    const char* stick;
+    float z;
+  };
+  for (const Case& k : {Case{"PAD_RIGHT_STICK_RIGHT", -1.0f}, Case{"PAD_RIGHT_STICK_LEFT", -11.0f}, Case{nullptr, -6.0f}}) {
+    CZL_BehavQuickWatch::SZL_Params record;
+    Record(record, "CAM_RIGHT", false);
+    CZL_BehavQuickWatch watch;
+    watch.SetParams(&record);
+    watch.Activate(*m_context);
+    Hold("PAD_RIGHT_STICK_RIGHT", 0);
+    Hold("PAD_RIGHT_STICK_LEFT", 0);
+    if (k.stick != nullptr) Hold(k.stick, 128);
+    // The blend filter reads its input across the frame: held for a few frames it is all the way.
+    for (int frame = 0; frame < 4; ++frame) {
+      Place();
+      watch.Update(*m_context);
+    }
+    const char* what = k.stick != nullptr ? k.stick : "at rest";
+    EXPECT_NEAR(m_context->m_vPosition.z, k.z, 1e-4f) << what;
+    EXPECT_NEAR(m_context->m_vPosition.x, 0.0f, 1e-4f) << what;
+    EXPECT_NEAR(m_context->m_vPosition.y, 2.0f, 1e-4f) << what;
+    EXPECT_NEAR(m_context->m_vInterest.z, 0.0f, 1e-4f) << what << ": no interest offset";
+  }
+}
+
+TEST_F(QuickWatchView, OfTwoExclusiveWatchesOnlyTheLargerActsAndNoneOnTheFirstFrame) {
+  CZL_BehavQuickWatch::SZL_Params fullRecord, halfRecord;
+  Record(fullRecord, "CAM_RIGHT", true);
+  Record(halfRecord, "CAM_UP", true);
+  halfRecord.m_vLocalPosition = {0.0f, 4.0f, 0.0f};  // up
+  CZL_BehavQuickWatch full, half;
+  full.SetParams(&fullRecord);
+  half.SetParams(&halfRecord);
+  full.Activate(*m_context);
+  half.Activate(*m_context);
+  Hold("PAD_RIGHT_STICK_RIGHT", 128);
+  Hold("PAD_RIGHT_STICK_UP", 100);
+  for (int frame = 0; frame < 6; ++frame) {
+    m_context->BeginFrame();
+    Place();
+    full.Update(*m_context);
+    half.Update(*m_context);
+    if (frame == 0) {
+      EXPECT_NEAR(m_context->m_vPosition.z, -6.0f, 1e-4f) << "nobody won a frame yet";
+      EXPECT_NEAR(m_context->m_vPosition.y, 2.0f, 1e-4f);
+    }
+  }
+  EXPECT_NEAR(m_context->m_vPosition.z, -1.0f, 1e-4f) << "the full watch acts";
+  EXPECT_NEAR(m_context->m_vPosition.y, 2.0f, 1e-4f) << "the smaller one does not";
+}
+
+TEST_F(QuickWatchView, WithoutSmoothingASnapPastHalfIsACut) {
+  CZL_BehavQuickWatch::SZL_Params record;
+  Record(record, "CAM_RIGHT", false);
+  record.m_bSmooth = false;
+  record.m_fInputExponent = 1.0f;
+  CZL_BehavQuickWatch watch;
+  watch.SetParams(&record);
+  watch.Activate(*m_context);
+  struct Step {
+    int stick;
+    float z;
+    bool cut;
+  };
+  // 0.4 stays on the view, 0.6 snaps fully to the watch (a cut), 0.7 stays there, 0.3 snaps back.
+  const Step steps[] = {{51, -6.0f, false}, {77, -1.0f, true}, {90, -1.0f, false}, {38, -6.0f, true}};
+  for (const Step& s : steps) {
+    Hold("PAD_RIGHT_STICK_RIGHT", s.stick);
+    int cuts = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+      Place();
+      m_context->m_bReset = false;
+      watch.Update(*m_context);
+      if (m_context->m_bReset) ++cuts;
+    }
+    EXPECT_NEAR(m_context->m_vPosition.z, s.z, 1e-4f) << s.stick;
+    EXPECT_EQ(cuts, s.cut ? 1 : 0) << s.stick << ": one cut per snap";
+  }
+}
+
+}  // namespace quickwatch_view_tests

@@ -281,4 +281,110 @@ TEST(ProximityShaker, StartsAndActivatesWithNoReactionRunning) {
   EXPECT_FLOAT_EQ(shaker.GetTimer(), -1.0f);
 }
 
+// The eye at the origin looking 10 m along +z; one participant 3 m to the side.
+SZL_CameraData PassingContext(float speed) {
+  SZL_CameraData c;
+  c.m_vPosition = {0.0f, 0.0f, 0.0f};
+  c.m_vInterest = {0.0f, 0.0f, 10.0f};
+  c.m_vUp = {0.0f, 1.0f, 0.0f};
+  c.m_fTimeStep = 0.1f;
+  SZL_ParticipantRecord passer;
+  passer.m_bValid = true;
+  passer.m_Matrix.m[3][0] = 3.0f;
+  passer.m_vVelocity = {0.0f, speed, 0.0f};
+  c.m_Participants.push_back(passer);
+  return c;
+}
+
+TEST(ProximityShaker, OnlyAFastEnoughCloseParticipantStartsTheReaction) {
+  struct Case {
+    const char* what;
+    float speed;
+    bool valid;
+    float distance;
+    bool reacts;
+  };
+  // The default touch speed 1: the squared speed must reach 0.2777778.
+  const Case cases[] = {{"0.5 m/s", 0.5f, true, 3.0f, false},   {"0.6 m/s", 0.6f, true, 3.0f, true},
+                        {"not taking part", 5.0f, false, 3.0f, false}, {"beyond 8 m", 5.0f, true, 8.5f, false},
+                        {"at 8 m", 5.0f, true, 8.0f, true}};
+  for (const Case& k : cases) {
+    CZL_BehavProximityShaker::SZL_Params record;
+    CZL_BehavProximityShaker shaker;
+    shaker.SetParams(&record);
+    SZL_CameraData c = PassingContext(k.speed);
+    c.m_Participants[0].m_bValid = k.valid;
+    c.m_Participants[0].m_Matrix.m[3][0] = k.distance;
+    shaker.Activate(c);
+    shaker.Update(c);
+    EXPECT_EQ(shaker.GetTimer() >= 0.0f, k.reacts) << k.what;
+    if (k.reacts) EXPECT_FLOAT_EQ(shaker.GetTimer(), 0.1f) << k.what << ": the first step counts";
+  }
+}
+
+TEST(ProximityShaker, TheVibrationMovesTheInterestAlongThePassersVelocityAndEndsOnce) {
+  CZL_BehavProximityShaker::SZL_Params record;
+  record.m_fFrequency = 1.0f;
+  record.m_fDuration = 2.0f;
+  CZL_BehavProximityShaker shaker;
+  shaker.SetParams(&record);
+  SZL_CameraData c = PassingContext(4.0f);
+  shaker.Activate(c);
+  shaker.Update(c);  // t 0.1
+  const float t = 0.1f;
+  const float a = std::sin(6.2831855f * t) * 0.01f * (t / 2.0f - 1.0f) * (t / 2.0f - 1.0f) * 10.0f;
+  EXPECT_NEAR(c.m_vInterest.y, 4.0f * a, 1e-5f);
+  EXPECT_FLOAT_EQ(c.m_vInterest.x, 0.0f);
+  // Past the duration the reaction stays finished: a second, faster passer does nothing.
+  for (int i = 0; i < 30; ++i) shaker.Update(c);
+  EXPECT_GE(shaker.GetTimer(), 2.0f);
+  SZL_CameraData later = PassingContext(9.0f);
+  shaker.Update(later);
+  EXPECT_FLOAT_EQ(later.m_vInterest.y, 0.0f);
+  EXPECT_GE(shaker.GetTimer(), 2.0f);
+  // Until the camera is activated again.
+  shaker.Activate(later);
+  shaker.Update(later);
+  EXPECT_FLOAT_EQ(shaker.GetTimer(), 0.1f);
+  EXPECT_FLOAT_EQ(shaker.GetKeptVelocity().y, 9.0f) << "the kept velocity only grows";
+}
+
+TEST(ProximityShaker, TheRollTurnsTheUpAboutTheViewAndDrivesTheBlur) {
+  CZL_BehavProximityShaker::SZL_Params record;
+  record.m_ShakeType = Roll;
+  record.m_fDuration = 1.0f;
+  record.m_fTurnCount = 0.25f;  // a quarter turn in all, (1 - (1 - s)^3) of it at s
+  record.m_bEnableMotionBlur = true;
+  record.m_fBlurStrength = 1.0f;
+  CZL_BehavProximityShaker shaker;
+  shaker.SetParams(&record);
+  SZL_CameraData c = PassingContext(4.0f);
+  c.m_fTimeStep = 0.5f;
+  shaker.Activate(c);
+  shaker.Update(c);
+  const float angle = (1.0f - 0.125f) * 0.25f * 6.2831855f;
+  EXPECT_NEAR(std::fabs(c.m_vUp.x), std::sin(angle), 1e-5f);
+  EXPECT_NEAR(c.m_vUp.y, std::cos(angle), 1e-5f);
+  EXPECT_NEAR(c.m_vUp.z, 0.0f, 1e-6f) << "about the view direction";
+  EXPECT_TRUE(c.m_AfterEffects.MotionBlur.Active);
+  EXPECT_NEAR(c.m_AfterEffects.MotionBlur.Strength, 0.5f, 1e-6f) << "s with a blend factor of 1";
+}
+
+TEST(ProximityShaker, AZeroDurationOrAZeroViewDirectionMovesNothing) {
+  for (bool zeroDuration : {true, false}) {
+    CZL_BehavProximityShaker::SZL_Params record;
+    record.m_ShakeType = zeroDuration ? Vibrate : Roll;
+    if (zeroDuration) record.m_fDuration = 0.0f;
+    CZL_BehavProximityShaker shaker;
+    shaker.SetParams(&record);
+    SZL_CameraData c = PassingContext(4.0f);
+    if (!zeroDuration) c.m_vInterest = c.m_vPosition;
+    shaker.Activate(c);
+    shaker.Update(c);
+    EXPECT_FLOAT_EQ(c.m_vUp.y, 1.0f) << zeroDuration;
+    EXPECT_TRUE(std::isfinite(c.m_vInterest.y)) << zeroDuration;
+    EXPECT_FLOAT_EQ(c.m_vInterest.y, 0.0f) << zeroDuration;
+  }
+}
+
 }  // namespace shakebehaviours_tests

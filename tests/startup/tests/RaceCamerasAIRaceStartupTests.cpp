@@ -2,11 +2,14 @@
 // chase camera follows the first human, then every 2 s the main view is told to follow the leader
 // (reset); every frame the engine camera shows the look-at of the cameras' context from behind the
 // followed bike; the camera change walks the game cameras, the replay, highlights and warm-up sets
-// each show one of their cameras, then the game cameras again; two runs of the race give the same
-// matrices until the highlight reel's random choice.
+// each show one of their cameras, then the track's TV set, then the
+// game cameras again, each switch blended or cut by the sample smoothing categories; two runs of the
+// race give the same matrices until the highlight reel's random choice.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "cameralib/CameraData.h"
@@ -18,8 +21,11 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/raceelements/ZeCameraTarget.h"
+#include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/Subscriber.h"
 #include "kiv/render/Camera.h"
+#include "modules/RaceHudCameras.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -46,7 +52,23 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
     bool replayShown = false;
     bool highlightsShown = false;
     bool warmupShown = false;
+    bool tvShown = false;
+    // What the race pages' camera access answered: sets, the internal camera before and after the
+    // camera change.
+    int hudSets = -1;
+    bool hudSecondSet = true;
+    bool hudInternalBefore = true;
+    bool hudInternalAfter = false;
     bool gameShown = false;
+    // Per switch of the test: whether the view blended (a transition running two frames on) and
+    // whether it cut (a cut reported within those frames).
+    std::vector<std::pair<bool, bool>> switches;
+  };
+
+  // Counts the manager's cuts.
+  struct CutCounter : cameralib::CZL_CameraMng::Listener {
+    int cuts = 0;
+    void OnCut() override { ++cuts; }
   };
 
   Seen RideWithCameras(int frames) {
@@ -56,6 +78,15 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
     KIV::CCamera camera(0);
     camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
     world.SetCurrentCamera(&camera, 0);
+    RaceHudCameras hud;
+    CutCounter cutCounter;
+    SubscriberHelper<cameralib::CZL_CameraMng::Listener> subscription{&cutCounter};
+    RaceCameraManager* listened = nullptr;
+    int cutsAtSwitch = 0;
+    // The track's files, as the race construction reads them: the TV cameras among them.
+    ResourceManagement::SceneFileTable files;
+    EXPECT_TRUE(files.AddLabel("CamFile", "cam"));
+    EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
     std::vector<racetest::Rider> riders(ai_race::kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
     riders[0] = {CVehicleCfg::kFlagHuman, 0};
     Ride(riders, 1, frames,
@@ -65,6 +96,10 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
            if (manager == nullptr) {
              ADD_FAILURE() << "no race camera manager";
              return false;
+           }
+           if (listened == nullptr) {
+             listened = manager;
+             subscription.Subscribe(&manager->GetListeners());
            }
            const float* w = camera.GetWorldMatrix();
            seen.matrices.emplace_back(w, w + 16);
@@ -102,7 +137,25 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
                }
              }
            }
-           if (frame == 480) manager->CycleGameCamera();
+           // A switch of the test is judged two frames after it was asked for.
+           auto markSwitch = [&]() { cutsAtSwitch = cutCounter.cuts; };
+           auto judgeSwitch = [&]() {
+             // A blend of this switch started within these two frames (an older one may still run).
+             const auto& transition = manager->GetCameraData().m_SmoothTransition;
+             seen.switches.emplace_back(transition.IsRunning() && transition.m_fElapsed < 0.1f,
+                                        cutCounter.cuts > cutsAtSwitch);
+           };
+           if (frame == 470) {
+             seen.hudSets = hud.GetLocalCameraSetCount(race);
+             seen.hudSecondSet = hud.HasCameraSet(race, 1);
+             seen.hudInternalBefore = hud.IsPendingLeafCamera(race, 0, CObjectId("InternalCamera"));
+           }
+           if (frame == 481) seen.hudInternalAfter = hud.IsPendingLeafCamera(race, 0, CObjectId("InternalCamera"));
+           if (frame == 480) {
+             manager->CycleGameCamera();
+             markSwitch();
+           }
+           if (frame == 482) judgeSwitch();
            // Each set in turn, its leaf checked 15 frames on.
            auto shows = [&](cameralib::CZL_CameraSet* set) {
              cameralib::CZL_Camera* leaf = manager->GetLeafCamera();
@@ -112,7 +165,10 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
              }
              return false;
            };
-           if (frame == 540) manager->UseReplayCameras();
+           if (frame == 540 || frame == 556 || frame == 572 || frame == 588 || frame == 604) markSwitch();
+           if (frame == 542 || frame == 558 || frame == 574 || frame == 590 || frame == 606) judgeSwitch();
+           // The replay page's switch, through the race pages' access to the current race.
+           if (frame == 540) hud.UseReplayCameras();
            if (frame == 555) seen.replayShown = shows(manager->GetReplaySet());
            if (frame == 556) manager->UseHighlightsCameras();
            if (frame == 571) seen.highlightsShown = shows(manager->GetHighlightsSet());
@@ -120,16 +176,22 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
            if (frame == 587) seen.warmupShown = shows(manager->GetWarmupSet());
            if (frame == 588) {
              manager->ClearSpecialCameraMode();
-             manager->UseGameCameras();
+             cameralib::CZL_CameraMng* managers[] = {manager};
+             cameralib::CZL_CameraMng::SelectTvCamerasInSets(managers, 1);
            }
-           if (frame == 599) seen.gameShown = shows(manager->GetGameSet());
+           if (frame == 603) {
+             cameralib::CZL_Camera* tv = manager->FindByPath("Tv Cameras");
+             seen.tvShown = tv != nullptr && tv->IsSet() && shows(static_cast<cameralib::CZL_CameraSet*>(tv));
+           }
+           if (frame == 604) manager->UseGameCameras();
+           if (frame == 619) seen.gameShown = shows(manager->GetGameSet());
            return true;
          },
          true,
          [&](CRace& race, CZL_BaseVehicleManager&) {
            auto* views = MemNew<CZL_RaceViewManger>();
            const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
-           views->LoadRaceCameras(&race, 1, play != nullptr ? play->GetSpline(0) : nullptr, &world, nullptr, nullptr);
+           views->LoadRaceCameras(&race, 1, play != nullptr ? play->GetSpline(0) : nullptr, &world, &files, nullptr);
            race.SetRaceViews(views);
          });
     world.SetCurrentCamera(nullptr, 0);
@@ -140,20 +202,39 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
 };
 
 TEST_F(RaceCamerasAIRace, TheCamerasFollowTheHumanThenTheLeaderWalkTheGameCamerasAndRepeat) {
-  const Seen first = RideWithCameras(600);
-  ASSERT_EQ(first.matrices.size(), 600u);
+  const Seen first = RideWithCameras(620);
+  ASSERT_EQ(first.matrices.size(), 620u);
   EXPECT_EQ(first.followedLeader, 3) << "at 2, 4 and 6 s";
   EXPECT_EQ(first.gameCameras[470], 0) << "the chase camera";
   EXPECT_EQ(first.gameCameras[530], 1) << "the camera change steps to the next game camera";
+  EXPECT_EQ(first.hudSets, 1) << "one local player, one camera set";
+  EXPECT_FALSE(first.hudSecondSet);
+  EXPECT_FALSE(first.hudInternalBefore) << "the chase camera";
+  EXPECT_TRUE(first.hudInternalAfter) << "the camera change's next game camera is the rider's-eye one";
   EXPECT_TRUE(first.replayShown) << "the replay set shows one of its cameras";
   EXPECT_TRUE(first.highlightsShown) << "then the highlights set";
   EXPECT_TRUE(first.warmupShown) << "then the warm-up set";
+  EXPECT_TRUE(first.tvShown) << "then the track's TV cameras";
   EXPECT_TRUE(first.gameShown) << "and the game cameras again";
+  // Within one smoothing category ("GameCameras", "ReelCameras") a switch blends; across categories,
+  // or into the TV set that has none, it cuts.
+  struct Expected {
+    const char* what;
+    bool blends;
+  };
+  const Expected expected[] = {{"chase to the next game camera", true}, {"game cameras to the replay", false},
+                               {"replay to highlights", true},          {"highlights to warm-up", true},
+                               {"warm-up to the TV set", false},        {"TV set to the game cameras", false}};
+  ASSERT_EQ(first.switches.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(first.switches[i].first, expected[i].blends) << expected[i].what << ": blends";
+    EXPECT_EQ(first.switches[i].second, !expected[i].blends) << expected[i].what << ": cuts";
+  }
   const std::vector<float>& early = first.matrices[100];
   const std::vector<float>& late = first.matrices[470];
   const float moved = std::hypot(late[12] - early[12], late[14] - early[14]);
   EXPECT_GT(moved, 5.0f) << "the view rode with the bikes";
-  const Seen second = RideWithCameras(600);
+  const Seen second = RideWithCameras(620);
   ASSERT_EQ(second.matrices.size(), first.matrices.size());
   // The highlight reel picks its cameras at random (seeded from the clock): equal up to its start.
   for (size_t f = 0; f < 557; ++f) ASSERT_EQ(second.matrices[f], first.matrices[f]) << "frame " << f;
