@@ -8,6 +8,7 @@
 #include "gamelib/race/VehicleResults.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
+#include "gclib/modules/PhysicsObjectFlag.h"
 #include "kiv/core/Hash.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/input/InputHandler.h"
@@ -178,6 +179,8 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) {
     input.m_iWobbleType = 0;
     input.m_bNearGround = false;
   }
+
+  FollowPhysicsObjectFlag(*physics, entry.lastPhysicsFlag, input);
 
   // The AI's requests to put a leg or a foot out before a turn.
   if (const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent())) {

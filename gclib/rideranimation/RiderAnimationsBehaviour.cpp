@@ -271,6 +271,9 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   if (GraphicItem* item = GetGraphicItem(0)) {
     m_pRiderModel = m_uiBehaviourModelId != 0 ? item->FindObject3dById(m_uiBehaviourModelId) : item->GetObject(0);
   }
+  // The race hands the behaviours their vehicle before it attaches them: the joints are found again
+  // on the model.
+  FindJointIndices();
   m_bReplayPlayback = false;
   m_bAnimate = false;
   m_bPlayer = component->GetCustomFlag();
@@ -396,9 +399,6 @@ void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
   const int slot = vehicle != nullptr ? vehicle->GetIndex() : -1;
   const char* paths[2] = {GetParameter(ParamId("JointMetadataPath")).c_str(),
                           GetParameter(ParamId("SecondJointMetadataPath")).c_str()};
-  const char* joints[2] = {GetParameter(ParamId("JointWorldMatrixName")).c_str(),
-                           GetParameter(ParamId("SecondJointWorldMatrixName")).c_str()};
-  const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
   for (int k = 0; k < 2; ++k) {
     m_JointDest[k] = &m_Dummy;
     if (paths[k][0] != '\0' && slot >= 0 && slot < kVehicleSlots) {
@@ -409,6 +409,15 @@ void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
         m_JointDest[k] = static_cast<KIV::GMatrix*>(result.GetResult(slot));
       }
     }
+  }
+  FindJointIndices();
+}
+
+void RiderAnimationsBehaviour::FindJointIndices() {
+  const char* joints[2] = {GetParameter(ParamId("JointWorldMatrixName")).c_str(),
+                           GetParameter(ParamId("SecondJointWorldMatrixName")).c_str()};
+  const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
+  for (int k = 0; k < 2; ++k) {
     m_JointIndex[k] = 0;
     const KIV::uint64 id = KIV::Hash64(AKITActorObject::MakeJointKey(joints[k]).c_str());
     for (int j = 0; skeleton != nullptr && j < skeleton->GetJointCount(); ++j) {

@@ -161,6 +161,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   float LeanAverage(float* window, int& next, int size, float value);
   void ComputeIK();
   void PlaceAndRagdoll(const RiderBehaviourInput& input);
+  // The skeleton joints of the two joint-matrix names on the rider's model (0 when unnamed).
+  void FindJointIndices();
   const rideranim::AnimRiderParams& RiderParams() const;
   void OnGateSelectionBegin();
   void OnGateSelectionEnd();

@@ -430,6 +430,20 @@ TEST_F(RiderBehaviourOnSample, VehiclesBeyondTheSixteenSlotsWriteTheDummy) {
   }
 }
 
+// The race hands a behaviour its vehicle before the first update attaches it: the head joint is
+// still found on the model, not left at the first joint.
+TEST_F(RiderBehaviourOnSample, AVehicleHandedOverBeforeTheAttachStillFindsTheHeadJoint) {
+  RiderAnimationsBehaviour* rider = Rider(false);
+  GraphicModule::AnimKitModule module;
+  CZL_BaseVehicle vehicle;
+  vehicle.SetIndex(2);
+  rider->SetGameObject(&vehicle);
+  EXPECT_EQ(rider->GetJointIndex(0), 0) << "no model yet";
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  EXPECT_EQ(rider->GetJointIndex(0), 2);
+  EXPECT_EQ(rider->GetJointDestination(0), &module.JointWorldMatrix[2]);
+}
+
 TEST_F(RiderBehaviourOnSample, AFallenRiderWithoutRagdollKeepsTheActorHomeWhileTheModelFollowsThePhysics) {
   RiderAnimationsBehaviour* rider = Rider(false);
   ASSERT_TRUE(rider->Attach(m_component.get()));
