@@ -285,6 +285,8 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
     m_bAttached = false;
     return false;
   }
+  // A vehicle handed over before the actor existed gets its ragdoll now.
+  if (m_pRagdollWorld != nullptr) m_Actor.SetRagdoll(m_pRagdollWorld);
   auto* riderSkin = m_pRiderModel != nullptr
                         ? static_cast<KIV::SkinController*>(m_pRiderModel->GetController(KIV::SkinController::kClassId))
                         : nullptr;
@@ -391,9 +393,10 @@ void RiderAnimationsBehaviour::LinkBike(GraphicComponentInterface* bike) {
 void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
   auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
   CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  m_pRagdollWorld = physics != nullptr ? physics->GetWorld() : nullptr;
   {
     std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
-    m_Actor.SetRagdoll(physics != nullptr ? physics->GetWorld() : nullptr);
+    m_Actor.SetRagdoll(m_pRagdollWorld);
   }
   m_pPhysicsRider = physics != nullptr ? physics->Rider : nullptr;
   const int slot = vehicle != nullptr ? vehicle->GetIndex() : -1;
@@ -434,6 +437,7 @@ void RiderAnimationsBehaviour::ClearGameObject() {
     std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
     m_Actor.SetRagdoll(nullptr);
   }
+  m_pRagdollWorld = nullptr;
   m_pPhysicsRider = nullptr;
   m_JointDest[0] = m_JointDest[1] = &m_Dummy;
   m_JointIndex[0] = m_JointIndex[1] = 0;

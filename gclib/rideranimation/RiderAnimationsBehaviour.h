@@ -34,6 +34,7 @@ class Attribute;
 }
 namespace Physics {
 class Rider;
+class World;
 }
 namespace ResourceManagement {
 class GraphicResourceManagerBase;
@@ -190,6 +191,7 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   bool m_bReplayPlayback = false;
   bool m_bAnimate = false;
   Physics::Rider* m_pPhysicsRider = nullptr;
+  Physics::World* m_pRagdollWorld = nullptr;  // the vehicle's physics world, for the ragdoll
   RiderComponentEFxInput m_Input;
   RiderComponentEFxIK m_IK;
   AKITParameterBinding m_InputBinding;
