@@ -695,3 +695,14 @@ const bool g_riderAnimationsRegistered = [] {
 }  // namespace
 
 }  // namespace GCLib
+
+// Start-up objects: the rider animation's records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedRiderAnimationClasses[];
+const KIV::Metadata::Class* const g_forcedRiderAnimationClasses[] = {
+    GCLib::RiderComponentEFxInput::GetMetadata(),
+    GCLib::RiderComponentEFxIK::GetMetadata(),
+    GCLib::rideranim::AnimRiderComponentSpeedSetup::GetMetadata(),
+    GCLib::rideranim::AnimRiderComponentSpeedSetupContainer::GetMetadata(),
+    GCLib::rideranim::AnimRiderParams::GetMetadata(),
+    GCLib::rideranim::AKITAnimType::GetMetadata(),
+    GCLib::rideranim::AnimationParams::GetMetadata()};
