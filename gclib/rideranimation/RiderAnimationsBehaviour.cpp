@@ -438,6 +438,7 @@ void RiderAnimationsBehaviour::ClearGameObject() {
     m_Actor.SetRagdoll(nullptr);
   }
   m_pRagdollWorld = nullptr;
+  if (m_pPhysicsRider != nullptr) m_pPhysicsRider->m_ragdollDriven = false;
   m_pPhysicsRider = nullptr;
   m_JointDest[0] = m_JointDest[1] = &m_Dummy;
   m_JointIndex[0] = m_JointIndex[1] = 0;
@@ -603,6 +604,7 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
     m_bParamsDirty = false;
   }
   PlaceAndRagdoll(*input);
+  if (m_pPhysicsRider != nullptr) m_pPhysicsRider->m_ragdollDriven = ragdoll != nullptr && ragdoll->IsActive();
   if (!m_bPlayer && instance != nullptr) {
     instance->SetMotionLODDistance(0.0f);
     instance->SetMotionLODFactor(input->m_bFallen ? 0.0f : (m_Input.LOD == 0 ? 0.75f : 1.0f));
