@@ -153,8 +153,9 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) {
       const auto* ze = dynamic_cast<const Physics::ZERider::Properties*>(properties);
       input.m_iWobbleType = rider->GetReactionCode(ze != nullptr ? ze->BumpForceTrigger : 5000.0f);
     } else {
-      // While the ragdoll drives the rider, the physics rider follows the animated body.
-      if (ragdoll) {
+      // While the ragdoll drives the rider, the physics rider follows the animated body (only once
+      // one runs: without the animation kit the physics fall goes on).
+      if (ragdoll && rider->m_ragdollDriven) {
         rider->m_transformation = input.m_PhysicsMatrix;
       } else {
         input.SetPhysicsMatrix(rider->m_transformation, 0);
