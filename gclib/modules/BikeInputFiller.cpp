@@ -8,6 +8,7 @@
 #include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
+#include "gclib/modules/PhysicsObjectFlag.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/component/GraphicItem.h"
 #include "kiv/core/Hash.h"
@@ -139,6 +140,7 @@ void BikeInputFiller::Fill(Entry& entry) const {
     }
   }
   input.SetPhysicsMatrix(body, 0);
+  FollowPhysicsObjectFlag(*physics, entry.lastPhysicsFlag, input);
 
   input.m_iStatus = 1;
   input.m_fSpeed = physics->m_fSpeed;

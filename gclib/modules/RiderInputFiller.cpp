@@ -8,6 +8,7 @@
 #include "gamelib/race/VehicleResults.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
+#include "gclib/modules/PhysicsObjectFlag.h"
 #include "kiv/core/Hash.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/input/InputHandler.h"
@@ -152,8 +153,9 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) {
       const auto* ze = dynamic_cast<const Physics::ZERider::Properties*>(properties);
       input.m_iWobbleType = rider->GetReactionCode(ze != nullptr ? ze->BumpForceTrigger : 5000.0f);
     } else {
-      // While the ragdoll drives the rider, the physics rider follows the animated body.
-      if (ragdoll) {
+      // While the ragdoll drives the rider, the physics rider follows the animated body (only once
+      // one runs: without the animation kit the physics fall goes on).
+      if (ragdoll && rider->m_ragdollDriven) {
         rider->m_transformation = input.m_PhysicsMatrix;
       } else {
         input.SetPhysicsMatrix(rider->m_transformation, 0);
@@ -178,6 +180,8 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) {
     input.m_iWobbleType = 0;
     input.m_bNearGround = false;
   }
+
+  FollowPhysicsObjectFlag(*physics, entry.lastPhysicsFlag, input);
 
   // The AI's requests to put a leg or a foot out before a turn.
   if (const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent())) {

@@ -271,6 +271,9 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   if (GraphicItem* item = GetGraphicItem(0)) {
     m_pRiderModel = m_uiBehaviourModelId != 0 ? item->FindObject3dById(m_uiBehaviourModelId) : item->GetObject(0);
   }
+  // The race hands the behaviours their vehicle before it attaches them: the joints are found again
+  // on the model.
+  FindJointIndices();
   m_bReplayPlayback = false;
   m_bAnimate = false;
   m_bPlayer = component->GetCustomFlag();
@@ -282,6 +285,8 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
     m_bAttached = false;
     return false;
   }
+  // A vehicle handed over before the actor existed gets its ragdoll now.
+  if (m_pRagdollWorld != nullptr) m_Actor.SetRagdoll(m_pRagdollWorld);
   auto* riderSkin = m_pRiderModel != nullptr
                         ? static_cast<KIV::SkinController*>(m_pRiderModel->GetController(KIV::SkinController::kClassId))
                         : nullptr;
@@ -388,17 +393,15 @@ void RiderAnimationsBehaviour::LinkBike(GraphicComponentInterface* bike) {
 void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
   auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
   CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  m_pRagdollWorld = physics != nullptr ? physics->GetWorld() : nullptr;
   {
     std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
-    m_Actor.SetRagdoll(physics != nullptr ? physics->GetWorld() : nullptr);
+    m_Actor.SetRagdoll(m_pRagdollWorld);
   }
   m_pPhysicsRider = physics != nullptr ? physics->Rider : nullptr;
   const int slot = vehicle != nullptr ? vehicle->GetIndex() : -1;
   const char* paths[2] = {GetParameter(ParamId("JointMetadataPath")).c_str(),
                           GetParameter(ParamId("SecondJointMetadataPath")).c_str()};
-  const char* joints[2] = {GetParameter(ParamId("JointWorldMatrixName")).c_str(),
-                           GetParameter(ParamId("SecondJointWorldMatrixName")).c_str()};
-  const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
   for (int k = 0; k < 2; ++k) {
     m_JointDest[k] = &m_Dummy;
     if (paths[k][0] != '\0' && slot >= 0 && slot < kVehicleSlots) {
@@ -409,6 +412,15 @@ void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
         m_JointDest[k] = static_cast<KIV::GMatrix*>(result.GetResult(slot));
       }
     }
+  }
+  FindJointIndices();
+}
+
+void RiderAnimationsBehaviour::FindJointIndices() {
+  const char* joints[2] = {GetParameter(ParamId("JointWorldMatrixName")).c_str(),
+                           GetParameter(ParamId("SecondJointWorldMatrixName")).c_str()};
+  const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
+  for (int k = 0; k < 2; ++k) {
     m_JointIndex[k] = 0;
     const KIV::uint64 id = KIV::Hash64(AKITActorObject::MakeJointKey(joints[k]).c_str());
     for (int j = 0; skeleton != nullptr && j < skeleton->GetJointCount(); ++j) {
@@ -425,6 +437,8 @@ void RiderAnimationsBehaviour::ClearGameObject() {
     std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
     m_Actor.SetRagdoll(nullptr);
   }
+  m_pRagdollWorld = nullptr;
+  if (m_pPhysicsRider != nullptr) m_pPhysicsRider->m_ragdollDriven = false;
   m_pPhysicsRider = nullptr;
   m_JointDest[0] = m_JointDest[1] = &m_Dummy;
   m_JointIndex[0] = m_JointIndex[1] = 0;
@@ -590,6 +604,7 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
     m_bParamsDirty = false;
   }
   PlaceAndRagdoll(*input);
+  if (m_pPhysicsRider != nullptr) m_pPhysicsRider->m_ragdollDriven = ragdoll != nullptr && ragdoll->IsActive();
   if (!m_bPlayer && instance != nullptr) {
     instance->SetMotionLODDistance(0.0f);
     instance->SetMotionLODFactor(input->m_bFallen ? 0.0f : (m_Input.LOD == 0 ? 0.75f : 1.0f));
@@ -682,3 +697,14 @@ const bool g_riderAnimationsRegistered = [] {
 }  // namespace
 
 }  // namespace GCLib
+
+// Start-up objects: the rider animation's records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedRiderAnimationClasses[];
+const KIV::Metadata::Class* const g_forcedRiderAnimationClasses[] = {
+    GCLib::RiderComponentEFxInput::GetMetadata(),
+    GCLib::RiderComponentEFxIK::GetMetadata(),
+    GCLib::rideranim::AnimRiderComponentSpeedSetup::GetMetadata(),
+    GCLib::rideranim::AnimRiderComponentSpeedSetupContainer::GetMetadata(),
+    GCLib::rideranim::AnimRiderParams::GetMetadata(),
+    GCLib::rideranim::AKITAnimType::GetMetadata(),
+    GCLib::rideranim::AnimationParams::GetMetadata()};

@@ -34,6 +34,7 @@ class Attribute;
 }
 namespace Physics {
 class Rider;
+class World;
 }
 namespace ResourceManagement {
 class GraphicResourceManagerBase;
@@ -161,6 +162,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   float LeanAverage(float* window, int& next, int size, float value);
   void ComputeIK();
   void PlaceAndRagdoll(const RiderBehaviourInput& input);
+  // The skeleton joints of the two joint-matrix names on the rider's model (0 when unnamed).
+  void FindJointIndices();
   const rideranim::AnimRiderParams& RiderParams() const;
   void OnGateSelectionBegin();
   void OnGateSelectionEnd();
@@ -188,6 +191,7 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   bool m_bReplayPlayback = false;
   bool m_bAnimate = false;
   Physics::Rider* m_pPhysicsRider = nullptr;
+  Physics::World* m_pRagdollWorld = nullptr;  // the vehicle's physics world, for the ragdoll
   RiderComponentEFxInput m_Input;
   RiderComponentEFxIK m_IK;
   AKITParameterBinding m_InputBinding;

@@ -20,6 +20,7 @@
 #include "kiv/render/Camera.h"
 #include "libs/gamelib/tests/RaceTestSupport.h"
 #include "physics/wheels/Suspension.h"
+#include "physics/world/Object.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -272,6 +273,42 @@ TEST_F(BikeInputFillerTest, TheSteeringWheelAngleIsScaledToTheLargestWheelAngle)
     manager->Update();
     EXPECT_FLOAT_EQ(InputOf(bike)->m_fSteeringWheelAngle, c.expected) << c.largest << " " << c.steer;
     EXPECT_FLOAT_EQ(InputOf(bike)->m_fMaxSteeringWheelAngle, c.largest);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The physics object's graphic flag: each change (and only a change) steps the change counter and
+// sets the diffuse alpha, 1 for set and 0.5 for clear; no object reads as clear.
+TEST_F(BikeInputFillerTest, EachChangeOfThePhysicsObjectsFlagStepsTheCounterAndSetsTheAlpha) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = Vehicle(true);
+  manager->AddVehicle(bike);
+  CZL_PhysicsComponent& physics = *bike->GetPhysicsComponent();
+  ASSERT_EQ(physics.GetPhysicsObject(), nullptr);
+  struct Case {
+    int flags;  // -1: no physics object
+    int counter;
+    float alpha;
+  };
+  const Case cases[] = {{-1, 0, 1.0f},     {0, 0, 1.0f},  {0x200, 1, 1.0f}, {0x200, 1, 1.0f},
+                        {0x1FF, 2, 0.5f},  {0, 2, 0.5f},  {0x201, 3, 1.0f}, {-1, 4, 0.5f}};
+  for (const Case& c : cases) {
+    if (c.flags < 0) {
+      MemDelete(physics.m_physicsObject);
+      physics.m_physicsObject = nullptr;
+    } else {
+      if (physics.m_physicsObject == nullptr) physics.m_physicsObject = MemNew<Physics::Object>();
+      physics.m_physicsObject->SetFlagWord(KIV::uint32(c.flags));
+    }
+    manager->Update();
+    BehaviourInputVehicle* input = InputOf(bike);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->m_iChangeCounter, c.counter) << std::hex << c.flags;
+    EXPECT_FLOAT_EQ(input->m_Diffuse[3], c.alpha) << std::hex << c.flags;
+    EXPECT_FLOAT_EQ(input->m_Diffuse[0], 1.0f);
   }
 }
 

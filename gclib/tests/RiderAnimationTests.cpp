@@ -37,6 +37,8 @@
 #include "kiv/render/Skeleton.h"
 #include "physics/world/World.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "genericlib/MemoryHelpers.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 using GCLib::RiderAnimationsBehaviour;
@@ -428,6 +430,37 @@ TEST_F(RiderBehaviourOnSample, VehiclesBeyondTheSixteenSlotsWriteTheDummy) {
       EXPECT_EQ(rider->GetJointDestination(0), &rider->GetDummyMatrix()) << index;
     }
   }
+}
+
+// The race hands a behaviour its vehicle before the first update attaches it: the head joint is
+// still found on the model, not left at the first joint.
+TEST_F(RiderBehaviourOnSample, AVehicleHandedOverBeforeTheAttachStillFindsTheHeadJoint) {
+  RiderAnimationsBehaviour* rider = Rider(false);
+  GraphicModule::AnimKitModule module;
+  CZL_BaseVehicle vehicle;
+  vehicle.SetIndex(2);
+  rider->SetGameObject(&vehicle);
+  EXPECT_EQ(rider->GetJointIndex(0), 0) << "no model yet";
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  EXPECT_EQ(rider->GetJointIndex(0), 2);
+  EXPECT_EQ(rider->GetJointDestination(0), &module.JointWorldMatrix[2]);
+}
+
+// So does the ragdoll of a rider whose vehicle came first.
+TEST_F(RiderBehaviourOnSample, AVehicleHandedOverBeforeTheAttachGivesTheActorItsRagdoll) {
+  RiderAnimationsBehaviour* rider = Rider(true);
+  CountingRagdollWorld world;
+  CZL_BaseVehicle vehicle;
+  vehicle.InitComponentSlots();
+  auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+  vehicle.SetPhysicsComponent(physics);
+  physics->SetWorld(&world, nullptr);
+  rider->SetGameObject(&vehicle);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  EXPECT_NE(rider->GetActorObject().GetRagdollController(), nullptr);
+  rider->ClearGameObject();
+  EXPECT_EQ(rider->GetActorObject().GetRagdollController(), nullptr);
+  physics->SetWorld(nullptr, nullptr);
 }
 
 TEST_F(RiderBehaviourOnSample, AFallenRiderWithoutRagdollKeepsTheActorHomeWhileTheModelFollowsThePhysics) {

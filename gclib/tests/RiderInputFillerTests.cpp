@@ -25,6 +25,7 @@
 #include "physics/pilot/Rider.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
+#include "physics/world/Object.h"
 
 namespace {
 
@@ -231,6 +232,39 @@ TEST_F(RiderInputFillerTest, ARiderIsOnTheTrackUnlessItsGroundIsOutsideTheTrackT
   }
   bike->GetPhysicsComponent()->Rider = nullptr;
   KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// The rider input follows the physics object's graphic flag as the bike's does: one counter step
+// and a new diffuse alpha per change.
+TEST_F(RiderInputFillerTest, EachChangeOfThePhysicsObjectsFlagStepsTheCounterAndSetsTheAlpha) {
+  CZL_BaseVehicle* bike = Vehicle(true);
+  manager->AddVehicle(bike);
+  CZL_PhysicsComponent& physics = *bike->GetPhysicsComponent();
+  struct Case {
+    int flags;  // -1: no physics object
+    int counter;
+    float alpha;
+  };
+  const Case cases[] = {{-1, 0, 1.0f}, {0x200, 1, 1.0f}, {0x200, 1, 1.0f}, {0, 2, 0.5f}, {-1, 2, 0.5f}, {0x200, 3, 1.0f}};
+  for (const Case& c : cases) {
+    if (c.flags < 0) {
+      MemDelete(physics.m_physicsObject);
+      physics.m_physicsObject = nullptr;
+    } else {
+      if (physics.m_physicsObject == nullptr) physics.m_physicsObject = MemNew<Physics::Object>();
+      physics.m_physicsObject->SetFlagWord(KIV::uint32(c.flags));
+    }
+    manager->Update();
+    ASSERT_NE(InputOf(bike), nullptr);
+    EXPECT_EQ(InputOf(bike)->m_iChangeCounter, c.counter) << std::hex << c.flags;
+    EXPECT_FLOAT_EQ(InputOf(bike)->m_Diffuse[3], c.alpha) << std::hex << c.flags;
+  }
+  MemDelete(physics.m_physicsObject);
+  physics.m_physicsObject = nullptr;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ void Rider::Reset() {
   Pilot::Reset();
   m_riderPosition = m_riderWeight = m_tuckedIn = 0.0f;
   m_tuckPressTime = m_tuckReleaseTime = m_tuckInDemand = 0.0f;
-  m_isFallen = m_ragdollSuppressed = m_fallRequested = false;
+  m_isFallen = m_ragdollSuppressed = m_fallRequested = m_ragdollDriven = false;
   m_fallKind = kFallNone;
   m_leanReductionKind = kLeanReductionNone;
   m_force = KIV::GVector3{};
@@ -128,7 +128,8 @@ void Rider::PostUpdate() {
   }
 
   if (!m_isFallen || m_terrainFollower == nullptr) return;
-  if (IsRagdollActive()) return;  // the ragdoll owns the body
+  // The ragdoll owns the body only while one runs: without the animation kit the fall goes on.
+  if (IsRagdollActive() && m_ragdollDriven) return;
   m_fallFlightTime += dt;
   m_fallTime += dt;
   m_position = m_position + m_speed * dt;

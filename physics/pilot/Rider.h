@@ -57,6 +57,7 @@ class Rider : public Pilot {
   void UpdateRiderFrame();
   // The follower walks to position again; its full search when the walk keeps hitting borders.
   bool RelocateTerrainFollower();
+  // The ragdoll may take the fallen body (enabled, its activation delay run).
   bool IsRagdollActive() const;
   bool IsOnGround() const;
   float GetGroundHeight() const;
@@ -92,6 +93,7 @@ class Rider : public Pilot {
   KIV::GMatrix m_graphicTransformation;
   bool m_isFallen = false;                     // "IsFallen"
   bool m_ragdollSuppressed = false;
+  bool m_ragdollDriven = false;  // set by the rider animation while its ragdoll runs
   bool m_fallDetection = true;                 // "FallDetection"
   bool m_fallRequested = false;
   VehicleElement* m_inputHandler = nullptr;         // "InputHandler", not owned

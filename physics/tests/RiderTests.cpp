@@ -129,6 +129,30 @@ TEST_F(RiderTest, AFallenBodySlidingOnFlatGroundLosesItsFrictionEachStep) {
   EXPECT_EQ(rider.GetDropTime(), 0.0f);
 }
 
+// Past the ragdoll's activation delay the fallen body stops only while a ragdoll runs it; with none
+// running (no animation kit) the fall goes on.
+TEST_F(RiderTest, TheRagdollTakesTheFallenBodyOnlyWhileOneRuns) {
+  RiderRecord().EnableRagdoll = true;
+  RiderRecord().RagdollActivationDelay = 0.3f;
+  Build(false, 0.01f);
+  const float ground = vehiclerig::GroundHeight(Bike().m_reference.m_position.z);
+  ZERider& rider = Fallen({5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f});
+  rider.m_position.y = ground + 0.05f;
+  for (int step = 0; step < 40; ++step) rider.PostUpdate();
+  EXPECT_TRUE(rider.IsRagdollActive());
+  EXPECT_NEAR(rider.m_fallTime, 0.4f, 1e-4f) << "no ragdoll runs: the fall goes on past the delay";
+  const KIV::GVector3 lying = rider.m_position;
+  rider.m_ragdollDriven = true;
+  for (int step = 0; step < 10; ++step) rider.PostUpdate();
+  EXPECT_NEAR(rider.m_fallTime, 0.4f, 1e-4f);
+  EXPECT_EQ(rider.m_position.z, lying.z) << "the running ragdoll owns the body";
+  rider.m_ragdollDriven = false;
+  rider.PostUpdate();
+  EXPECT_GT(rider.m_fallTime, 0.4f);
+  rider.Reset();
+  EXPECT_FALSE(rider.m_ragdollDriven);
+}
+
 TEST_F(RiderTest, TheFallenBodyKeepsARadiusFromTheBikeThatGrowsOverTheDelay) {
   struct Case {
     float delay;

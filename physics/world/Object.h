@@ -105,6 +105,11 @@ class Object {
   CDeformableCollidableObj3d* GetUserObject() const { return m_userObject; }
   // The rigid-body state another integrator keeps (the vehicle's), or null.
   CIReference* GetRigidBodyState() const { return m_state; }
+  // The engine's flag word of the object; the vehicle graphics watch bit 0x200 (kFlagGraphicOpaque)
+  // and switch the bike's diffuse alpha with it.
+  static constexpr uint32_t kFlagGraphicOpaque = 0x200;
+  uint32_t GetFlagWord() const { return m_flagWord; }
+  void SetFlagWord(uint32_t flags) { m_flagWord = flags; }
   // Tells every collision observer of the object, in subscription order.
   void NotifyObservers(const CollisionInfo& collision);
 
@@ -113,6 +118,7 @@ class Object {
   uint32_t m_shapeType = 0;
   uint32_t m_collisionGroupType = 0;
   uint64_t m_behaviourMask = 0;
+  uint32_t m_flagWord = 0;
   CIReference* m_state = nullptr;  // not owned
   CDeformableCollidableObj3d* m_userObject = nullptr;
 

@@ -25,7 +25,8 @@ TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
   std::vector<std::string> faults =
       Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &ReplayTable(), &RenderingTable(), &CamerasTable(),
              &UiTable(), &PhysicsTable(), &GameDataTable(), &RaceCoreTable(),
-             &GameLibraryTable()});
+             &GameLibraryTable(),
+             &VehicleGraphicsTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

@@ -16,5 +16,6 @@ const Table& PhysicsTable();
 const Table& GameDataTable();
 const Table& RaceCoreTable();
 const Table& GameLibraryTable();
+const Table& VehicleGraphicsTable();
 
 }  // namespace Registrations

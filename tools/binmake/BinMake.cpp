@@ -20,6 +20,7 @@
 //               [bones=X,Y,Z[;X,Y,Z]...]               a skinned object: its skeleton's bones
 //                                                      (prop:SkinPalette=World: the world compiles its
 //                                                      palette; =Software: skinned on the processor)
+//                                                      (prop:SkinJoints=A,B,...: the bones' joint names)
 //   light NAME omni|spot|directional|ambient [manager=0|1] [parent=OBJECT] [pos=X,Y,Z]
 //   animation NAME DURATION KEYS
 //   animator NAME animation=ANIMATION target=OBJECT [flags=N]

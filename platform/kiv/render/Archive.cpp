@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "kiv/core/Hash.h"
 #include "kiv/meta/GVariant.h"
@@ -15,6 +16,7 @@
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/Particle.h"
+#include "kiv/render/Skeleton.h"
 #include "kiv/render/TessellatedHMesh.h"
 #include "kiv/render/TypeRegistry.h"
 #include "kiv/render/World.h"
@@ -123,6 +125,27 @@ void BindParticleMaterial(Particle::CParticleSystem* system, CMesh* mesh,
 }
 
 // A tessellated tile: the height-mesh controller over its rectangle, one pyramid depth per level.
+// Comma-separated joint names, one per bone in order; extra names are ignored and a blank one
+// leaves its bone unnamed. Each named bone's bind matrix undoes its rest translation.
+void NameSkinJoints(CSkeleton& skeleton, const char* names) {
+  int joint = 0;
+  const char* p = names;
+  while (joint < skeleton.GetJointCount()) {
+    const char* end = std::strchr(p, ',');
+    const size_t length = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+    if (length > 0) {
+      const std::string name(p, length);
+      skeleton.SetJointNameId(joint, Hash64(name.c_str()));
+      const float* rest = skeleton.GetBoneTranslation(joint);
+      const float bind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -rest[0], -rest[1], -rest[2], 1};
+      skeleton.SetBindMatrix(joint, bind);
+    }
+    ++joint;
+    if (end == nullptr) break;
+    p = end + 1;
+  }
+}
+
 void MakeTessellated(CLODModel3d* model, const ArchiveObjectRecord& o) {
   auto* controller = NewObject<TessellatedHMeshController>();
   if (controller == nullptr) return;
@@ -234,6 +257,9 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
         const char* palette = object->GetProperty("SkinPalette");
         if (palette != nullptr && strcasecmp(palette, "World") == 0) skin->SetTakesWorldPalette(true);
         if (palette != nullptr && strcasecmp(palette, "Software") == 0) skin->SetSoftwareSkinned(true);
+        // "SkinJoints" names the bones in order (an animated actor finds its joints by these names);
+        // a named bone is bound at its rest position.
+        if (const char* joints = object->GetProperty("SkinJoints")) NameSkinJoints(*skin->GetSkeleton(0), joints);
         object->SetController(skin);
         skin->Release();
       }

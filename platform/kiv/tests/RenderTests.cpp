@@ -18,9 +18,11 @@
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/TypeRegistry.h"
+#include "kiv/render/Controller.h"
 #include "kiv/render/Particle.h"
 #include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/Skeleton.h"
 #include "kiv/render/TessellatedHMesh.h"
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
@@ -170,6 +172,42 @@ TEST(Archive, BuildsAPackWithItsHierarchyAndAppliesTheLoadOptions) {
   EXPECT_TRUE(texture->IsInSystemMemory());
   ASSERT_EQ(pack->GetAnimators().GetCount(), 1);
   EXPECT_EQ(pack->GetAnimators().GetAt(0)->GetAnimation(), pack->GetAnimations().GetAt(0));
+  pack->Release();
+}
+
+// A skinned object's "SkinJoints" names its bones in order and binds each named bone at its rest
+// position; a blank name or a missing one leaves the bone unnamed and unbound.
+TEST(Archive, ASkinnedObjectsJointNamesNameAndBindItsBones) {
+  ArchiveContent c;
+  ArchiveObjectRecord body;
+  body.name = "Body";
+  body.classId = kClassObject3d;
+  body.skinBones = {0, 1, 0, 0, 2, 0.5f, 1, 1, 1, 4, 4, 4};
+  body.properties.push_back({"SkinJoints", "Base_HumanPelvis,,Base_HumanHead"});
+  c.objects.push_back(body);
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(c, bytes));
+  Archive archive;
+  ArchiveLoadHelper helper;
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), &helper), kArchiveOk);
+  auto* pack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  ASSERT_NE(pack, nullptr);
+  EXPECT_EQ(archive.EndLoad(), kArchiveOk);
+  CObject3d* object = pack->GetObjects().Find(Hash64("Body"));
+  ASSERT_NE(object, nullptr);
+  auto* skin = static_cast<SkinController*>(object->GetController(SkinController::kClassId));
+  ASSERT_NE(skin, nullptr);
+  const CSkeleton& skeleton = *skin->GetSkeleton(0);
+  ASSERT_EQ(skeleton.GetJointCount(), 4);
+  const uint64 names[4] = {Hash64("Base_HumanPelvis"), 0, Hash64("Base_HumanHead"), 0};
+  const float bindY[4] = {-1.0f, 0.0f, -1.0f, 0.0f};
+  const float bindZ[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_EQ(skeleton.GetJointNameId(j), names[j]) << j;
+    EXPECT_FLOAT_EQ(skeleton.GetBindMatrix(j)[13], bindY[j]) << j;
+    EXPECT_FLOAT_EQ(skeleton.GetBindMatrix(j)[14], bindZ[j]) << j;
+    EXPECT_FLOAT_EQ(skeleton.GetBindMatrix(j)[0], 1.0f) << j;
+  }
   pack->Release();
 }
 

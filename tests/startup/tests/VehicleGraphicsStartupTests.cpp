@@ -6,12 +6,24 @@
 // with the physics wheels, the handlebar follows the steering and the rims blur at speed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "animation/attributes/Attributes.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupStateMachine.h"
 #include "gamelib/graphics/GraphicsManager.h"
+#include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/Resource.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BlurredWheel.h"
@@ -25,6 +37,13 @@
 #include "gclib/modules/BikeInputFiller.h"
 #include "gclib/modules/LodSelectionModule.h"
 #include "gclib/modules/RiderInputFiller.h"
+#include "gclib/rideranimation/AnimKitModule.h"
+#include "gclib/rideranimation/AnimKitResource.h"
+#include "gclib/rideranimation/AnimationKit.h"
+#include "gclib/rideranimation/RagdollController.h"
+#include "gclib/rideranimation/RiderAnimationsBehaviour.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/Controller.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Archive.h"
 #include "kiv/render/Camera.h"
@@ -506,6 +525,264 @@ TEST_F(VehicleGraphicsTest, TheTenNearestBikesInViewGetTheDetailedLevelOfTheirCh
   riders[0] = {CVehicleCfg::kFlagHuman, 0};
   Ride(riders, 1, kLastCheck + 1, frame, true, [this](CRace& race, CZL_BaseVehicleManager& vehicles) { SetUpGraphics(race, vehicles); });
   EXPECT_EQ(checked, kLastCheck - kFirstCheck + 1);
+}
+
+}  // namespace vehicle_graphics
+
+// ---- the riders animated from their bikes
+
+namespace vehicle_graphics {
+
+constexpr int kAnimFrames = 480;
+constexpr int kFallFrame = 200;
+constexpr int kFallingRider = 3;
+constexpr const char* kDigestFileVariable = "ZEPH_RIDER_DIGEST_FILE";
+
+// The race of the vehicle graphics with the animation kit started and the rider's project loaded as
+// the race's resource set will hold it: every rider component's animations behaviour makes its
+// actor from it, and each rider is linked to its bike.
+class RiderAnimationRaceTest : public VehicleGraphicsTest {
+ protected:
+  void SetUp() override {
+    VehicleGraphicsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(GCLib::InitAnimationKit(4 * 1024 * 1024));
+    // As the program's graphic start-up registers it.
+    GraphicModule::AnimKitModule::Register();
+    static KIV::CEngine* engine = new KIV::CEngine();
+    manager = std::make_unique<ResourceManagement::GraphicResourceManagerBase>();
+    ASSERT_TRUE(manager->Init("Data\\ResourceDescriptors.xml", engine));
+    GCLib::RegisterAnimKitResources(manager.get());
+    kit = manager->CreateResourceOfType(CObjectId("AnimKitResource"), CObjectId("AnimKitResource"),
+                                        ResourceManagement::ResourceParam());
+    ASSERT_NE(kit, nullptr) << "the shipped AnimKitInit resource";
+    GCLib::RiderAnimationsBehaviour::SetResourceManager(manager.get());
+  }
+  void TearDown() override {
+    composites.clear();
+    GCLib::RiderAnimationsBehaviour::SetResourceManager(nullptr);
+    if (kit != nullptr) {
+      const CObjectId id = kit->GetId();
+      kit->Release();
+      kit = nullptr;
+      manager->ReleaseResource(id);
+    }
+    manager.reset();
+    VehicleGraphicsTest::TearDown();
+  }
+
+  static GCLib::GraphicComponentInterface* Part(CZL_BaseVehicle& vehicle, const char* role) {
+    GCLib::GraphicComponentInterface* slot0 = vehicle.GetComponentSlot0();
+    return slot0 != nullptr ? slot0->FindChildByRole(KIV::Hash64(role)) : nullptr;
+  }
+  static GCLib::RiderAnimationsBehaviour* Animations(CZL_BaseVehicle& vehicle) {
+    GCLib::GraphicComponentInterface* rider = Part(vehicle, "Driver");
+    for (int b = 0; rider != nullptr && b < rider->GetBehaviourCount(); ++b) {
+      GCLib::GraphicBehaviourInterface* behaviour = rider->GetBehaviourAt(b);
+      if (behaviour != nullptr && behaviour->GetClassId() == GCLib::RiderAnimationsBehaviour::kClassId) {
+        return static_cast<GCLib::RiderAnimationsBehaviour*>(behaviour);
+      }
+    }
+    return nullptr;
+  }
+  static std::string State(GCLib::RiderAnimationsBehaviour& rider) {
+    AnimKit::BlendSetupInstance* blend = rider.GetActorObject().GetBlendSetupInstance();
+    if (blend == nullptr) return "";
+    auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(blend->GetBlendSetup()->GetRootStateMachine());
+    const AnimKit::BlendSetupNode* state = machine->GetCurrentState(blend);
+    return state != nullptr ? state->GetName() : "";
+  }
+  static float Parameter(GCLib::RiderAnimationsBehaviour& rider, const char* name) {
+    AnimKit::BlendSetupInstance* blend = rider.GetActorObject().GetBlendSetupInstance();
+    auto* value = blend != nullptr ? static_cast<MCore::AttributeFloat*>(blend->FindParameterValue(name)) : nullptr;
+    return value != nullptr ? value->GetValue() : -999.0f;
+  }
+
+  std::unique_ptr<ResourceManagement::GraphicResourceManagerBase> manager;
+  ResourceManagement::Resource* kit = nullptr;
+};
+
+// Every frame each seen rider's blend parameters follow its bike, its setup rides off from "Start",
+// its palette moves and the head joint's world matrix reaches the module's slot of its vehicle; a
+// rider made to fall goes to the ragdoll once the activation delay has run, the pelvis body places
+// him, and after the respawn he rides on. A second process riding the same race animates every
+// frame alike.
+TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesToTheRagdoll) {
+  if (IsSkipped()) return;
+  const char* digestFile = std::getenv(kDigestFileVariable);
+  std::vector<KIV::uint64> digests;
+  int followed = 0, slotsChecked = 0, ragdollFrames = 0, placedByPelvis = 0;
+  int fallFrame = -1;
+  float ragdollAfter = -1.0f;
+  bool ragdollLastFrame = false;
+  bool fell = false, respawned = false, rodeOn = false;
+  std::vector<std::vector<float>> firstPalette(kRiders);
+  std::vector<bool> paletteMoved(kRiders, false);
+  GraphicModule::AnimKitModule* module = nullptr;
+  KIV::GVector3 lastPelvis{0, 0, 0};  // the pelvis body after the last frame's physics step
+  const auto frame = [&](int f, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    CZL_GraphicsManager& graphics = *vehicles.GetGraphicsManager();
+    if (f == 0) {
+      module = static_cast<GraphicModule::AnimKitModule*>(graphics.FindByClassId(GraphicModule::ClassIds::kAnimKitModule));
+      if (module == nullptr) {
+        ADD_FAILURE() << "Data/GraphicManager.xml names the AnimKit module";
+        return false;
+      }
+    }
+    KIV::uint64 digest = 1469598103934665603ull;
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
+      GCLib::RiderAnimationsBehaviour* rider = Animations(vehicle);
+      CZL_GraphicsManager::ComponentEntry* entry = graphics.FindEntry(Part(vehicle, "Driver"));
+      if (rider == nullptr || entry == nullptr || entry->input == nullptr || rider->GetActorObject().GetActorInstance() == nullptr) {
+        ADD_FAILURE() << "rider " << i << " has no animated actor at frame " << f;
+        return false;
+      }
+      auto& input = *static_cast<GCLib::RiderBehaviourInput*>(entry->input);
+      if (f == 0) {
+        // The shipped bike keeps the ragdoll off until the program runs the kit in races; with the
+        // kit running here, it is switched on as the sample bike will have it.
+        Physics::Rider* riderBody = vehicle.GetPhysicsComponent()->Rider;
+        auto* properties = riderBody != nullptr ? dynamic_cast<Physics::Rider::Properties*>(riderBody->GetProperties()) : nullptr;
+        if (properties == nullptr) {
+          ADD_FAILURE() << "rider " << i << " has no rider properties";
+          return false;
+        }
+        EXPECT_FLOAT_EQ(properties->RagdollActivationDelay, 0.3f) << "the sample bike's activation delay";
+        properties->EnableRagdoll = true;
+      }
+      // No level-of-detail module yet: the one view sees every rider.
+      input.m_bInView[0] = true;
+      if (f < 2) continue;
+      const Physics::Rider* physicsRider = vehicle.GetPhysicsComponent()->Rider;
+      if (rider->IsAnimatedThisFrame() && !input.m_bFallen) {
+        // The parameters as the bike gave them this frame (an AI rider takes his lean as it comes).
+        const float speed = std::sqrt(input.m_Velocity[0] * input.m_Velocity[0] + input.m_Velocity[1] * input.m_Velocity[1] +
+                                      input.m_Velocity[2] * input.m_Velocity[2]) * 3.6f * 0.015f;
+        const float bikeLean = i == 0 ? rider->GetInputRecord().BikeLean : (input.m_fLean + 1.0f) * 0.5f;
+        const float lean = i == 0 ? rider->GetInputRecord().Lean : input.m_fSteerInput;
+        if (std::fabs(Parameter(*rider, "Speed") - std::min(speed, 100.0f)) > 1e-4f ||
+            std::fabs(Parameter(*rider, "BikeLean") - std::clamp(bikeLean, -1.0f, 1.0f)) > 1e-4f ||
+            std::fabs(Parameter(*rider, "Lean") - std::clamp(lean, -1.0f, 1.0f)) > 1e-4f ||
+            std::fabs(Parameter(*rider, "TuckedIn") - rider->GetInputRecord().TuckedIn) > 1e-6f) {
+          ADD_FAILURE() << "frame " << f << " rider " << i << ": Speed " << Parameter(*rider, "Speed") << " for " << speed
+                        << ", BikeLean " << Parameter(*rider, "BikeLean") << " for " << bikeLean;
+          return false;
+        }
+        ++followed;
+      }
+      // The head joint's world matrix in the vehicle's slot: the actor's head node on the model.
+      // (Not on the frame the ragdoll hands the pose back: the kit wrote the slot from its last pose.)
+      const bool handBack = i == kFallingRider && ragdollLastFrame;
+      if (i < GraphicModule::AnimKitModule::kVehicleSlots && rider->IsAnimatedThisFrame() && !input.m_bFallen && !handBack) {
+        int head = -1;
+        EXPECT_TRUE(rider->GetActorObject().FindNodeByName("Base HumanHead", &head));
+        const KIV::GMatrix modelWorld = GCLib::GetObjectWorldMatrix(rider->GetRiderModel());
+        MCore::Matrix world;
+        std::memcpy(world.m, modelWorld.m, sizeof world.m);
+        const MCore::Matrix expected = rider->GetActorObject().GetNodeMatrix(head, false) * world;
+        if (!module->JointWorldMatrix[i].IsNear(expected, 1e-3f)) {
+          ADD_FAILURE() << "frame " << f << " rider " << i << ": the head slot is not the head joint's world matrix";
+          return false;
+        }
+        ++slotsChecked;
+      }
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) Mix(digest, module->JointWorldMatrix[std::min(i, 15)].m[r][c]);
+      }
+      const auto* skin = static_cast<const KIV::SkinController*>(rider->GetRiderModel()->GetController(KIV::SkinController::kClassId));
+      if (skin != nullptr && skin->GetPaletteSize() > 2) {
+        std::vector<float> palette(skin->GetPaletteMatrix(2), skin->GetPaletteMatrix(2) + 16);
+        for (float v : palette) Mix(digest, v);
+        if (f == 10) firstPalette[size_t(i)] = palette;
+        if (f > 10 && !firstPalette[size_t(i)].empty() && palette != firstPalette[size_t(i)]) paletteMoved[size_t(i)] = true;
+      }
+      if (i == kFallingRider && physicsRider != nullptr) {
+        GCLib::RagdollController* ragdoll = rider->GetActorObject().GetRagdollController();
+        EXPECT_NE(ragdoll, nullptr) << "the sample rider supports the ragdoll";
+        if (ragdoll == nullptr) return false;
+        if (input.m_bFallen && !fell) {
+          fell = true;
+          fallFrame = f;
+        }
+        const bool wasRagdoll = ragdollLastFrame;
+        ragdollLastFrame = ragdoll->IsActive();
+        if (ragdoll->IsActive()) {
+          ++ragdollFrames;
+          // Counted from the first frame that saw the rider down, whose fill had stepped the fall once.
+          if (ragdollAfter < 0.0f) ragdollAfter = float(f - fallFrame + 1) * kStep;
+          // The model stands where the pelvis body was after the last physics step, and is drawn there.
+          MCore::Vector3 pelvis(0, 0, 0);
+          EXPECT_TRUE(ragdoll->GetPelvisTranslation(pelvis));
+          const KIV::GMatrix drawn = GCLib::GetObjectWorldMatrix(rider->GetRiderModel());
+          const MCore::Matrix& placed = rider->GetPlacement();
+          if (wasRagdoll && std::fabs(placed.m[3][0] - lastPelvis.x) < 1e-4f && std::fabs(placed.m[3][1] - lastPelvis.y) < 1e-4f &&
+              std::fabs(placed.m[3][2] - lastPelvis.z) < 1e-4f && std::fabs(drawn.m[3][0] - placed.m[3][0]) < 1e-4f &&
+              std::fabs(drawn.m[3][2] - placed.m[3][2]) < 1e-4f) {
+            ++placedByPelvis;
+          }
+          lastPelvis = {pelvis.x, pelvis.y, pelvis.z};
+        }
+        if (fell && !input.m_bFallen && !respawned) {
+          respawned = true;
+          EXPECT_FALSE(ragdoll->IsActive()) << "the controller stops when the rider is back on";
+        }
+        if (respawned && !input.m_bFallen && State(*rider) == "Ride" && vehicle.GetPhysicsComponent()->m_fSpeed > 3.0f) rodeOn = true;
+      }
+    }
+    if (f == kFallFrame) vehicles.GetItem(kFallingRider)->GetPhysicsComponent()->Rider->RequestFall();
+    digests.push_back(digest);
+    threads.RunSyncPoint();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    return true;
+  };
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  Ride(riders, 1, kAnimFrames, frame, true, [this](CRace& race, CZL_BaseVehicleManager& vehicles) {
+    SetUpGraphics(race, vehicles);
+    for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+      CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
+      // What the bike-and-rider link will do once the race's resources are loaded.
+      if (GCLib::RiderAnimationsBehaviour* rider = Animations(vehicle)) rider->LinkBike(Part(vehicle, "Vehicle"));
+    }
+  });
+  if (digestFile != nullptr) {
+    // The second process: hand the digests over and stop.
+    std::FILE* out = std::fopen(digestFile, "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(digests.data(), sizeof(KIV::uint64), digests.size(), out);
+    std::fclose(out);
+    return;
+  }
+  EXPECT_GT(followed, kRiders * (kAnimFrames / 2)) << "the seen riders' parameters follow their bikes";
+  EXPECT_GT(slotsChecked, 16 * (kAnimFrames / 2));
+  int moved = 0;
+  for (bool m : paletteMoved) moved += m ? 1 : 0;
+  EXPECT_EQ(moved, kRiders) << "every rider's palette moves with his pose";
+  EXPECT_TRUE(fell) << "the rider made to fall fell";
+  EXPECT_GT(ragdollFrames, 0) << "the fallen rider went to the ragdoll";
+  EXPECT_NEAR(ragdollAfter, 0.3f, 2.5f * kStep) << "the activation delay";
+  EXPECT_EQ(placedByPelvis, ragdollFrames - 1) << "the pelvis body places the model";
+  EXPECT_TRUE(respawned);
+  EXPECT_TRUE(rodeOn) << "after the respawn the rider rides on";
+
+  // The same race in a second process.
+  const std::string file = std::string(::testing::TempDir()) + "zeph_rider_digests_" + std::to_string(::getpid());
+  char self[4096] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const std::string command = std::string(kDigestFileVariable) + "=" + file + " \"" + self +
+                              "\" --gtest_filter=" + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                              "." + ::testing::UnitTest::GetInstance()->current_test_info()->name() + " > " + file + ".log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "see " << file << ".log";
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::vector<KIV::uint64> other(digests.size() + 1);
+  const size_t read = std::fread(other.data(), sizeof(KIV::uint64), other.size(), in);
+  std::fclose(in);
+  std::remove(file.c_str());
+  std::remove((file + ".log").c_str());
+  ASSERT_EQ(read, digests.size());
+  for (size_t k = 0; k < digests.size(); ++k) ASSERT_EQ(other[k], digests[k]) << "frame " << k;
 }
 
 }  // namespace vehicle_graphics
