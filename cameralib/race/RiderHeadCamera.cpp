@@ -5,6 +5,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/RecordInstancers.h"
 #include "genericlib/math/CameraMath.h"
@@ -94,6 +95,7 @@ void RiderHeadCamera::Activate(SZL_CameraData& context) {
     if (m_pLateManager != nullptr) m_pLateManager->RemoveLateCamera(this);
     if (manager->AddLateCamera(this)) m_pLateManager = manager;
   }
+  CameraLibLog().Info("RiderHeadCamera: the helmet view runs (late camera: %s)", m_pLateManager != nullptr ? "yes" : "no");
 }
 
 void RiderHeadCamera::Deactivate(SZL_CameraData& context) {

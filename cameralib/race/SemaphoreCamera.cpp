@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/race/RaceCameraManager.h"
@@ -48,8 +49,10 @@ void SemaphoreCamera::Activate(SZL_CameraData& context) {
   CZL_CameraSet::Activate(context);
   m_Durations.Clear();
   Lights lights;
-  ReadLights(context, lights, &m_Durations);
+  const bool lit = ReadLights(context, lights, &m_Durations);
   m_iLastGroup = 0;
+  CameraLibLog().Info("SemaphoreCamera: active over %d start-light phase(s)%s", m_Durations.Count(),
+                      lit ? "" : " (no start lights)");
 }
 
 void SemaphoreCamera::Update(SZL_CameraData& context) {
@@ -77,6 +80,9 @@ void SemaphoreCamera::ApplyLights(SZL_CameraData& context, const Lights& lights)
 
   const int groups = (lights.phaseCount + g - 1) / g;
   if (group >= groups) return;
+  if (group != m_iLastGroup) {
+    CameraLibLog().Info("SemaphoreCamera: light phase %d starts group %d of %d", lights.phase, group, groups);
+  }
   MakePending(static_cast<unsigned>(group));
   m_iLastGroup = group;
   CZL_Camera* child = GetChild(static_cast<unsigned>(group));
