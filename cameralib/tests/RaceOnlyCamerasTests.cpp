@@ -11,10 +11,13 @@
 #include "cameralib/CameraMng.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/race/FinishlineCamera.h"
+#include "cameralib/race/RaceCameraBehaviours.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "cameralib/race/RiderHeadCamera.h"
 #include "cameralib/race/SemaphoreCamera.h"
 #include "cameralib/tracks/TimedCameras.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "screens/CommonHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Action.h"
@@ -411,6 +414,75 @@ TEST_F(HeadCameraTree, WithoutAHeadJointTheViewAndTheEngineCameraStayAsTheyWere)
   manager.GetCameraData().m_pTarget = nullptr;
   Frame();
   EXPECT_TRUE(std::isfinite(manager.GetCameraData().m_vPosition.x));
+}
+
+// ---- the helmet matrix ----
+
+// A published offset the helmet behaviour's query finds.
+struct HelmetOffset {
+  KIV::GVector3 value;
+  static KIV::Metadata::Class* GetMetadata();
+};
+KIV::Metadata::Class* HelmetOffset::GetMetadata() {
+  return DescribeClass<HelmetOffset, 1>({"RaceOnlyCamerasTests::HelmetOffset"}, [](ClassProperties& p) {
+    p.Add<GVector3>("Value", offsetof(HelmetOffset, value), sizeof(KIV::GVector3));
+  });
+}
+
+TEST(HelmetCamBehav, TheViewsFrameWithAFixedAndAQueriedOffset) {
+  CZL_HelmetCamBehav::SZL_Params record;
+  CZL_Behaviour* made = CZL_BehaviourFactory::Instance()->Create(&record);
+  auto* helmet = dynamic_cast<CZL_HelmetCamBehav*>(made);
+  ASSERT_NE(helmet, nullptr) << "the game's behaviour factory makes it";
+  // The bike faces +x; the view looks along +z from (1, 2, 3).
+  probe::ScriptedTarget bike;
+  bike.m_Frame = KIV::GMatrix::IDENTITY;
+  bike.m_Frame.m[0][0] = 0.0f;
+  bike.m_Frame.m[0][2] = -1.0f;  // right = -z
+  bike.m_Frame.m[2][0] = 1.0f;
+  bike.m_Frame.m[2][2] = 0.0f;  // forward = +x
+  SZL_CameraData context;
+  context.m_pTarget = &bike;
+  context.m_vPosition = {1.0f, 2.0f, 3.0f};
+  context.m_vInterest = {1.0f, 2.0f, 13.0f};
+  helmet->Update(context);
+  // Defaults: the plain look-at frame.
+  EXPECT_FLOAT_EQ(context.m_HelmetMatrix.m[2][2], 1.0f);
+  EXPECT_FLOAT_EQ(context.m_HelmetMatrix.m[1][1], 1.0f);
+  EXPECT_FLOAT_EQ(context.m_HelmetMatrix.m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(context.m_HelmetMatrix.m[3][2], 3.0f);
+
+  // A fixed (0, 1, 0) lifts it 1 m whatever the view; a queried (0, 0, 1) moves it 1 m along the
+  // bike's forward axis.
+  context.m_vInterest = {11.0f, 2.0f, 3.0f};
+  record.m_FixedOffset = {0.0f, 1.0f, 0.0f};
+  HelmetOffset published{{0.0f, 0.0f, 1.0f}};
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("HelmetTests.Offset", &published, HelmetOffset::GetMetadata()));
+  record.m_sOffsetQuery = "HelmetTests.Offset/Value";
+  helmet->Update(context);
+  EXPECT_NEAR(context.m_HelmetMatrix.m[3][0], 2.0f, 1e-5f);
+  EXPECT_NEAR(context.m_HelmetMatrix.m[3][1], 3.0f, 1e-5f);
+  EXPECT_NEAR(context.m_HelmetMatrix.m[3][2], 3.0f, 1e-5f);
+  EXPECT_NEAR(context.m_HelmetMatrix.m[2][0], 1.0f, 1e-5f) << "looking along +x now";
+  // Per-axis factors scale the queried offset; without a target only the fixed offset applies.
+  record.m_OffsetAmplitudeMult = {1.0f, 1.0f, 3.0f};
+  helmet->Update(context);
+  EXPECT_NEAR(context.m_HelmetMatrix.m[3][0], 4.0f, 1e-5f);
+  context.m_pTarget = nullptr;
+  helmet->Update(context);
+  EXPECT_NEAR(context.m_HelmetMatrix.m[3][0], 1.0f, 1e-5f);
+  // A query that finds nothing, and a view with no direction, stay finite.
+  KIV::MetadataRegistry::RemoveEntry("HelmetTests.Offset");
+  context.m_pTarget = &bike;
+  context.m_vInterest = context.m_vPosition;
+  helmet->Update(context);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(std::isfinite(context.m_HelmetMatrix.m[r][c]));
+  }
+  EXPECT_NEAR(context.m_HelmetMatrix.m[3][1], 3.0f, 1e-5f);
+  // The behaviour's own matrix is reflected for queries.
+  EXPECT_NE(CZL_HelmetCamBehav::GetMetadata()->GetProperty("m_HelmetMatrix"), nullptr);
+  CZL_BehaviourFactory::Instance()->Destroy(made);
 }
 
 }  // namespace race_only_cameras_tests

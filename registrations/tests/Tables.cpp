@@ -23,6 +23,7 @@
 #include "cameralib/afx/AfxBehaviours.h"
 #include "cameralib/tv/OldTvCameras.h"
 #include "cameralib/race/FinishlineCamera.h"
+#include "cameralib/race/RaceCameraBehaviours.h"
 #include "cameralib/race/RiderHeadCamera.h"
 #include "cameralib/race/SemaphoreCamera.h"
 #include "cameralib/FramingBehaviours.h"
@@ -194,6 +195,9 @@ extern KIV::Metadata::Class* g_pSemaphoreCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraStateMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pRiderHeadCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pHelmetCamBehavParamsMetadata;
+extern KIV::Metadata::Class* g_pHelmetCamBehavMetadata;
+extern KIV::Metadata::Class* g_pMultipleTargetsParamsMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionParameterMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pAfxModifierParamsMetadata;
@@ -889,6 +893,14 @@ const Table& CamerasTable() {
                          &cameralib::FinishlineCamera::SZL_Params::GetMetadata, nullptr, "FinishlineCamera"),
           ForcedMetadata("cameralib::RiderHeadCamera::SZL_Params", &g_pRiderHeadCameraRecordMetadata,
                          &cameralib::RiderHeadCamera::SZL_Params::GetMetadata, nullptr, "RiderHeadCamera"),
+          ForcedMetadata("cameralib::CZL_HelmetCamBehav::SZL_Params", &g_pHelmetCamBehavParamsMetadata,
+                         &cameralib::CZL_HelmetCamBehav::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_HelmetCamBehavSZL_Params"),
+          ForcedMetadata("cameralib::CZL_HelmetCamBehav", &g_pHelmetCamBehavMetadata,
+                         &cameralib::CZL_HelmetCamBehav::GetMetadata, nullptr, "HelmetCamBehav"),
+          ForcedMetadata("MultipleTargetsCamBehaviour::SZL_Params", &g_pMultipleTargetsParamsMetadata,
+                         &cameralib::MultipleTargetsCamBehaviour::SZL_Params::GetMetadata, nullptr,
+                         "MultipleTargetsCamBehaviour"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),

@@ -7,6 +7,8 @@
 
 #include "PlayElementTestSupport.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/cameras/Factories.h"
+#include "cameralib/race/RaceCameraBehaviours.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "cameralib/targets/HvrCameraTarget.h"
 #include "cameralib/targets/HvrTargetList.h"
@@ -134,6 +136,29 @@ TEST(HvrCameraTarget, PartEightCopiesTheRidersJointMatrixAndKeepsItWhenTheAnimat
   target.UpdateParts(context);
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, -7.0f) << "the last copy outlives the record";
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).y, 1.5f);
+}
+
+// The helmet view's late pass asks the animation again without the rest of the target's update.
+TEST(HvrCameraTarget, TheJointIsOfferedAndARefreshTakesTheAnimationsLatestHead) {
+  TargetBike b;
+  CZL_HvrCameraTarget target(b.rider.bike.vehicle.get());
+  cameralib::SZL_CameraData context;
+  target.UpdateParts(context);
+  EXPECT_EQ(target.GetJointMatrix(), nullptr) << "no head before any animation";
+  const int slot = b.rider.bike.vehicle->GetIndex();
+  ASSERT_GE(slot, 0);
+  auto animation = std::make_unique<GraphicModule::AnimKitModule>();
+  KIV::GMatrix joint = KIV::GMatrix::IDENTITY;
+  joint.m[3][2] = 12.0f;
+  std::memcpy(static_cast<void*>(&animation->JointWorldMatrix[slot]), &joint, sizeof(joint));
+  target.RefreshJointMatrix();
+  ASSERT_NE(target.GetJointMatrix(), nullptr);
+  EXPECT_FLOAT_EQ(target.GetJointMatrix()->m[3][2], 12.0f);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).z, 0.0f) << "the parts wait for the next update";
+  animation.reset();
+  target.RefreshJointMatrix();
+  ASSERT_NE(target.GetJointMatrix(), nullptr) << "the copy stays when the animation goes";
+  EXPECT_FLOAT_EQ(target.GetJointMatrix()->m[3][2], 12.0f);
 }
 
 // Counts the events of one path and keeps the last payload.
@@ -332,6 +357,54 @@ TEST(HvrTargetList, RewindFollowsTheRaceCameraHolder) {
   CZL_HvrTargetList alone;
   EXPECT_FLOAT_EQ(alone.FindStateVar(CObjectId("Rewind"))->GetValue(alone), 0.0f);
   EXPECT_EQ(alone.GetNextTarget(r.Target(0)), nullptr);
+}
+
+// The riders offered to the TV direction: the followed one (rider 1) at rest weighs 200, another
+// 15 m away 50, one 30 m away 0; the total is their sum.
+TEST(MultipleTargetsCamBehaviour, RidersWeighByTheirDistanceFromTheFollowedOneAndTheirAcceleration) {
+  TargetRace r;
+  r.riders[0]->MoveTo({15.0f, 0.0f, 50.0f});
+  r.riders[1]->MoveTo({0.0f, 0.0f, 50.0f});
+  r.riders[2]->MoveTo({0.0f, 0.0f, 80.0f});
+  cameralib::MultipleTargetsCamBehaviour::SZL_Params record;
+  cameralib::MultipleTargetsCamBehaviour behaviour;
+  behaviour.SetParams(&record);
+  cameralib::SZL_CameraData context;
+  const CZL_BaseVehicle* followed = r.riders[1]->bike.vehicle.get();
+  struct Case {
+    const char* what;
+    float maxDistance;
+    const CZL_BaseVehicle* followed;
+    float acceleration;  // rider 0's, along z
+    float expected[3];
+  } cases[] = {
+      {"at rest", 30.0f, followed, 0.0f, {50.0f, 200.0f, 0.0f}},
+      {"rider 0 accelerating", 30.0f, followed, 2.0f, {0.5f * (500.0f * 2.0f + 100.0f), 200.0f, 0.0f}},
+      {"no distance limit", 0.0f, followed, 0.0f, {0.0f, 200.0f, 0.0f}},
+      {"nobody followed", 30.0f, nullptr, 2.0f, {500.0f * 2.0f + 100.0f, 100.0f, 100.0f}},
+  };
+  for (const Case& c : cases) {
+    record.m_fMaxDistanceFromHighlighted = c.maxDistance;
+    r.riders[0]->bike.physics->m_reference.m_linearAcceleration = {0.0f, 0.0f, c.acceleration};
+    context.m_iMainInterestPoint = 7;
+    behaviour.FillInterestPoints(context, r.list, c.followed);
+    ASSERT_EQ(context.m_InterestPoints.Count(), 3) << c.what;
+    float total = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(context.m_InterestPoints[i].m_fImportance, c.expected[i], 1e-3f) << c.what << " rider " << i;
+      total += c.expected[i];
+    }
+    EXPECT_NEAR(context.m_fTotalInterestImportance, total, 1e-3f) << c.what;
+    EXPECT_EQ(context.m_iMainInterestPoint, c.followed != nullptr ? 1 : 7) << c.what << ": kept without a followed rider";
+  }
+  EXPECT_FLOAT_EQ(context.m_InterestPoints[2].m_vPosition.z, 80.0f);
+  // A second frame starts the list again.
+  behaviour.FillInterestPoints(context, r.list, followed);
+  EXPECT_EQ(context.m_InterestPoints.Count(), 3);
+  // The game's behaviour factory makes it from its record.
+  cameralib::CZL_Behaviour* made = cameralib::CZL_BehaviourFactory::Instance()->Create(&record);
+  EXPECT_NE(dynamic_cast<cameralib::MultipleTargetsCamBehaviour*>(made), nullptr);
+  cameralib::CZL_BehaviourFactory::Instance()->Destroy(made);
 }
 
 }  // namespace
