@@ -6,6 +6,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/race/RaceCameraManager.h"
@@ -96,6 +97,11 @@ void MultipleTargetsCamBehaviour::Update(SZL_CameraData& context) {
   }
   const RaceCameraManager* first = views->GetRaceManager(0);
   FillInterestPoints(context, views->GetTargetList(), first != nullptr ? first->GetFollowedVehicle() : nullptr);
+  if (context.m_InterestPoints.Count() != m_iLoggedCount) {
+    m_iLoggedCount = context.m_InterestPoints.Count();
+    CameraLibLog().Info("MultipleTargets: %d interest point(s), total importance %.1f, main point %d", m_iLoggedCount,
+                        context.m_fTotalInterestImportance, context.m_iMainInterestPoint);
+  }
 }
 
 void MultipleTargetsCamBehaviour::FillInterestPoints(SZL_CameraData& context, const CZL_HvrTargetList& riders,

@@ -58,6 +58,9 @@ class MultipleTargetsCamBehaviour : public CZL_Behaviour {
   void Update(SZL_CameraData& context) override;
   // The same over a list of rider targets and the followed vehicle (null: none followed).
   void FillInterestPoints(SZL_CameraData& context, const CZL_HvrTargetList& riders, const CZL_BaseVehicle* followed) const;
+
+ private:
+  int m_iLoggedCount = -1;  // the count of the last log line
 };
 
 }  // namespace cameralib
