@@ -22,6 +22,7 @@
 #include "cameralib/cameras/GameCameraPieces.h"
 #include "cameralib/afx/AfxBehaviours.h"
 #include "cameralib/tv/OldTvCameras.h"
+#include "cameralib/race/CrashEffectBehaviour.h"
 #include "cameralib/race/FinishlineCamera.h"
 #include "cameralib/race/RaceCameraBehaviours.h"
 #include "cameralib/race/RiderHeadCamera.h"
@@ -198,6 +199,7 @@ extern KIV::Metadata::Class* g_pRiderHeadCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pHelmetCamBehavParamsMetadata;
 extern KIV::Metadata::Class* g_pHelmetCamBehavMetadata;
 extern KIV::Metadata::Class* g_pMultipleTargetsParamsMetadata;
+extern KIV::Metadata::Class* g_pCrashEffectParamsMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionParameterMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pAfxModifierParamsMetadata;
@@ -901,6 +903,8 @@ const Table& CamerasTable() {
           ForcedMetadata("MultipleTargetsCamBehaviour::SZL_Params", &g_pMultipleTargetsParamsMetadata,
                          &cameralib::MultipleTargetsCamBehaviour::SZL_Params::GetMetadata, nullptr,
                          "MultipleTargetsCamBehaviour"),
+          ForcedMetadata("CrashEffectBehaviour::SZL_Params", &g_pCrashEffectParamsMetadata,
+                         &cameralib::CrashEffectBehaviour::SZL_Params::GetMetadata, nullptr, "CrashEffectBehaviour"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),
