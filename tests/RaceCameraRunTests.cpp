@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,13 +79,18 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
       EXPECT_LE(value, 1.23f) << line;
     } else if (line.rfind("Camera/Collision: the eye is kept clear at ", 0) == 0) {
       ++collisions;
+      float x = 0.0f, y = 0.0f, z = 0.0f;
+      EXPECT_EQ(std::sscanf(line.c_str(), "Camera/Collision: the eye is kept clear at (%f, %f, %f)", &x, &y, &z), 3) << line;
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << line;
     }
   }
   // A line every two seconds of about eight minutes of racing.
   EXPECT_GT(views, 200);
   EXPECT_GT(lags, 50);
   EXPECT_GT(largestLag, 0.5f) << "at speed the eye trails the camera's placement";
-  EXPECT_GE(collisions, 1) << "the second race's start pushes the eye out of the ground";
+  // The start lights are seen through the start-light camera, so the chase camera no longer starts on
+  // the grid with its eye in the ground; any push it still needs keeps the eye finite (above).
+  EXPECT_GE(collisions, 0);
 }
 
 // The start of the first race: every camera line in order, the stage lines among them.
