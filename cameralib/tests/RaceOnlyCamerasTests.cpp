@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ProbeCameras.h"
 #include "cameralib/CameraData.h"
@@ -15,6 +16,7 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "cameralib/race/RiderHeadCamera.h"
 #include "cameralib/race/SemaphoreCamera.h"
+#include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/tracks/TimedCameras.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -484,5 +486,151 @@ TEST(HelmetCamBehav, TheViewsFrameWithAFixedAndAQueriedOffset) {
   EXPECT_NE(CZL_HelmetCamBehav::GetMetadata()->GetProperty("m_HelmetMatrix"), nullptr);
   CZL_BehaviourFactory::Instance()->Destroy(made);
 }
+
+// ---- the TV operator ----
+
+namespace real_tv {
+
+using cameralib::CZL_RealTvBehaviour;
+
+struct TvScene {
+  TvScene() {
+    record.m_bFilterInterest = false;
+    behaviour.SetParams(&record);
+    context.m_fTimeStep = 1.0f / 60.0f;
+    context.m_vPosition = {0.0f, 5.0f, -50.0f};
+    context.m_vInterest = {0.0f, 0.0f, 0.0f};
+  }
+  void Points(std::initializer_list<SZL_InterestPoint> points) {
+    context.m_InterestPoints.Clear();
+    context.m_fTotalInterestImportance = 0.0f;
+    for (const SZL_InterestPoint& p : points) context.AddInterestPoint(p.m_vPosition, p.m_vVelocity, p.m_fImportance);
+  }
+  CZL_RealTvBehaviour::SZL_Params record;
+  CZL_RealTvBehaviour behaviour;
+  SZL_CameraData context;
+};
+
+TEST(RealTvBehaviour, AfterACutOnePointIsFramedAtOnceAndLedByOneSecondOfItsVelocity) {
+  TvScene tv;
+  tv.record.m_bComputeFocal = false;
+  tv.Points({{{10.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 5.0f}, 1.0f}});
+  tv.behaviour.Activate(tv.context);
+  tv.context.m_bReset = true;
+  tv.behaviour.Update(tv.context);
+  ASSERT_EQ(tv.behaviour.GetTargetInfos().Count(), 1);
+  EXPECT_FLOAT_EQ(tv.behaviour.GetTargetInfos()[0].m_fWeight, 1.0f);
+  EXPECT_NEAR(tv.context.m_vInterest.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(tv.context.m_vInterest.z, 25.0f, 1e-5f);
+  // No importance to share: nothing is framed and the interest stays.
+  tv.Points({{{10.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 5.0f}, 0.0f}});
+  tv.context.m_vInterest = {1.0f, 2.0f, 3.0f};
+  for (int i = 0; i < 200; ++i) tv.behaviour.Update(tv.context);
+  EXPECT_LT(tv.behaviour.GetTargetInfos()[0].m_fWeight, 1e-6f);
+  EXPECT_FLOAT_EQ(tv.context.m_vInterest.x, 1.0f);
+  // A camera described as "Manual" is left alone.
+  auto* record = MemNew<CZL_Camera::SZL_Params>();
+  record->m_szDescription = CObjectId("Manual");
+  CZL_Camera manual;
+  manual.SetParams(record);
+  tv.behaviour.SetOwner(nullptr, &manual);
+  tv.Points({{{10.0f, 0.0f, 20.0f}, {}, 1.0f}});
+  tv.context.m_bReset = true;
+  tv.behaviour.Update(tv.context);
+  EXPECT_FLOAT_EQ(tv.context.m_vInterest.x, 1.0f);
+  manual.SetParams(nullptr);
+  DeleteObject(record);
+}
+
+TEST(RealTvBehaviour, AJumpOfAHundredMetresIsHeldForThreeSecondsWithAFadingWeight) {
+  TvScene tv;
+  tv.record.m_bComputeFocal = false;
+  tv.record.m_fVelocityAnticipationTime = 0.0f;
+  const float step = 1.0f / 60.0f;
+  float z = 0.0f;
+  tv.Points({{{0.0f, 0.0f, z}, {0.0f, 0.0f, 20.0f}, 1.0f}});
+  tv.behaviour.Activate(tv.context);
+  tv.context.m_bReset = true;
+  tv.behaviour.Update(tv.context);
+  tv.context.m_bReset = false;
+  for (int i = 0; i < 10; ++i) {
+    z += 20.0f * step;
+    tv.Points({{{0.0f, 0.0f, z}, {0.0f, 0.0f, 20.0f}, 1.0f}});
+    tv.behaviour.Update(tv.context);
+  }
+  const float held = z;
+  EXPECT_NEAR(tv.context.m_vInterest.z, held, 1e-4f);
+  // The respawn: 100 m ahead in one frame.
+  int frames = 0;
+  float lastWeight = 1.0f;
+  z += 100.0f;
+  while (frames < 400) {
+    tv.Points({{{0.0f, 0.0f, z}, {0.0f, 0.0f, 20.0f}, 1.0f}});
+    tv.behaviour.Update(tv.context);
+    const CZL_RealTvBehaviour::TargetInfo& info = tv.behaviour.GetTargetInfos()[0];
+    if (info.m_fTeleportTimer < 0.0f) break;
+    EXPECT_NEAR(tv.context.m_vInterest.z, held, 1e-3f) << "held where it was, frame " << frames;
+    EXPECT_LE(info.m_fWeight, lastWeight + 1e-6f) << frames;
+    lastWeight = info.m_fWeight;
+    z += 20.0f * step;
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 180, 2) << "3 s of 1/60 s frames";
+  EXPECT_LT(lastWeight, 0.05f) << "faded out by the end";
+  // Afterwards the point is taken afresh where it is now.
+  tv.Points({{{0.0f, 0.0f, z}, {0.0f, 0.0f, 20.0f}, 1.0f}});
+  tv.behaviour.Update(tv.context);
+  EXPECT_NEAR(tv.context.m_vInterest.z, z, 1e-3f);
+}
+
+TEST(RealTvBehaviour, OnlyTheMainOfTwoFarPointsIsFramedAndTheFocalStepsEased) {
+  TvScene tv;
+  tv.record.m_bComputeInterest = false;
+  tv.context.m_vPosition = {0.0f, 0.0f, -100.0f};
+  tv.context.m_vInterest = {0.0f, 0.0f, 0.0f};
+  tv.context.m_fTimedFraction = 0.0f;
+  // One point alone at the aim, then the same with a second 40 m to its side.
+  tv.Points({{{0.0f, 0.0f, 0.0f}, {}, 1.0f}});
+  tv.behaviour.Activate(tv.context);
+  tv.behaviour.Update(tv.context);
+  const float alone = tv.context.m_fFov;
+  EXPECT_NEAR(alone, 2.0f * std::atan(2.0f / 100.0f), 1e-5f) << "the point's radius at 100 m";
+  TvScene two;
+  two.record.m_bComputeInterest = false;
+  two.context.m_vPosition = tv.context.m_vPosition;
+  two.context.m_vInterest = tv.context.m_vInterest;
+  two.context.m_fTimedFraction = 0.0f;
+  two.Points({{{0.0f, 0.0f, 0.0f}, {}, 1.0f}, {{40.0f, 0.0f, 0.0f}, {}, 1.0f}});
+  two.context.m_iMainInterestPoint = 0;
+  two.behaviour.Activate(two.context);
+  two.behaviour.Update(two.context);
+  EXPECT_NEAR(two.context.m_fFov, alone, 1e-6f) << "the far point is not framed";
+  // A main point past the points reads the first.
+  two.context.m_iMainInterestPoint = 7;
+  two.behaviour.Activate(two.context);
+  two.behaviour.Update(two.context);
+  EXPECT_NEAR(two.context.m_fFov, alone, 1e-6f);
+
+  // The points spread: the new focal is decided at most once per 0.5 of the fraction and eased.
+  tv.Points({{{0.0f, 0.0f, 0.0f}, {}, 1.0f}, {{5.0f, 0.0f, 0.0f}, {}, 1.0f}});
+  std::vector<float> fovs;
+  for (int i = 1; i <= 10; ++i) {
+    tv.context.m_fTimedFraction = 0.1f * i;
+    tv.behaviour.Update(tv.context);
+    fovs.push_back(tv.context.m_fFov);
+  }
+  const float wide = 2.0f * std::atan(5.0f / 100.0f + 2.0f / 100.0f);
+  // 0.1 .. 0.5 still ease towards the first decision (the lone point), 0.6 decides the spread and starts
+  // from the old target; then it eases up with 1 - (1 - x^2)^2 and stays once there.
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(fovs[i], alone, 1e-5f) << i;
+  EXPECT_NEAR(fovs[5], alone, 1e-5f) << "a decision starts at the old target";
+  EXPECT_NEAR(tv.behaviour.GetTargetFocal(), wide, 1e-4f);
+  const float x = 0.2f / 0.5f;
+  EXPECT_NEAR(fovs[7], alone + (wide - alone) * (1.0f - (1.0f - x * x) * (1.0f - x * x)), 1e-4f);
+  EXPECT_GT(fovs[8], fovs[7]);
+  EXPECT_LE(fovs[9], wide + 1e-5f);
+}
+
+}  // namespace real_tv
 
 }  // namespace race_only_cameras_tests
