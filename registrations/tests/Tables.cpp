@@ -200,6 +200,7 @@ extern KIV::Metadata::Class* g_pHelmetCamBehavParamsMetadata;
 extern KIV::Metadata::Class* g_pHelmetCamBehavMetadata;
 extern KIV::Metadata::Class* g_pMultipleTargetsParamsMetadata;
 extern KIV::Metadata::Class* g_pCrashEffectParamsMetadata;
+extern KIV::Metadata::Class* g_pRealTvBehaviourMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionParameterMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pAfxModifierParamsMetadata;
@@ -905,6 +906,8 @@ const Table& CamerasTable() {
                          "MultipleTargetsCamBehaviour"),
           ForcedMetadata("CrashEffectBehaviour::SZL_Params", &g_pCrashEffectParamsMetadata,
                          &cameralib::CrashEffectBehaviour::SZL_Params::GetMetadata, nullptr, "CrashEffectBehaviour"),
+          ForcedMetadata("cameralib::CZL_RealTvBehaviour", &g_pRealTvBehaviourMetadata,
+                         &cameralib::CZL_RealTvBehaviour::GetMetadata, nullptr, "RealTvBehaviour"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),
