@@ -631,6 +631,27 @@ TEST(RealTvBehaviour, OnlyTheMainOfTwoFarPointsIsFramedAndTheFocalStepsEased) {
   EXPECT_LE(fovs[9], wide + 1e-5f);
 }
 
+TEST(RealTvBehaviour, ItsStateAndRecordArePublishedWhileItLives) {
+  ASSERT_EQ(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.TvCameraState"), nullptr);
+  {
+    TvScene tv;
+    const auto* state = KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.TvCameraState");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->m_pObject, &tv.behaviour);
+    {
+      TvScene second;  // a second TV camera's behaviour leaves the first published
+      EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.TvCameraState")->m_pObject, &tv.behaviour);
+    }
+    EXPECT_NE(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.TvCameraState"), nullptr);
+    tv.behaviour.Activate(tv.context);
+    const auto* params = KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.TvCameraParams");
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->m_pObject, &tv.record);
+  }
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.TvCameraState"), nullptr);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.TvCameraParams"), nullptr);
+}
+
 }  // namespace real_tv
 
 }  // namespace race_only_cameras_tests
