@@ -11,6 +11,7 @@
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/cameras/Factories.h"
+#include "cameralib/race/CameraConfigFiles.h"
 #include "cameralib/race/FinishlineCamera.h"
 #include "cameralib/race/RaceCameraBehaviours.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -653,5 +654,39 @@ TEST(RealTvBehaviour, ItsStateAndRecordArePublishedWhileItLives) {
 }
 
 }  // namespace real_tv
+
+// ---- camera configuration files ----
+
+TEST_F(RaceOnlyCameraFile, ACameraConfigurationFileReadsAsItsRecordOrNothing) {
+  ASSERT_TRUE(MakeImage("Data/Cameras/Rules.xml", R"(<?xml version="1.0"?>
+<SmoothTransitionRuleSet><m_oRules m_ToCamera="CrashCamera"><m_TransitionInfo m_fDuration="0.5"/></m_oRules></SmoothTransitionRuleSet>)"));
+  auto* rules = ReadCameraConfigFile<CZL_CameraMng::SZL_SmoothTransitionRuleSet>("Data/Cameras/Rules.xml", nullptr);
+  ASSERT_NE(rules, nullptr);
+  ASSERT_EQ(rules->m_oRules.Count(), 1);
+  EXPECT_EQ(rules->m_oRules[0].m_ToCamera, CObjectId("CrashCamera"));
+  // A second read goes into the record given.
+  rules->m_oRules[0].m_ToCamera = CObjectId("Other");
+  EXPECT_EQ(ReadCameraConfigFile("Data/Cameras/Rules.xml", rules), rules);
+  ASSERT_EQ(rules->m_oRules.Count(), 1);
+  EXPECT_EQ(rules->m_oRules[0].m_ToCamera, CObjectId("CrashCamera"));
+  CZL_CameraMng::SZL_SmoothTransitionRuleSet::GetMetadata()->GetInstancer()->Destroy(rules);
+
+  ASSERT_TRUE(MakeImage("Data/Cameras/Set.xml", R"(<?xml version="1.0"?>
+<CameraSet m_szCameraName="Cameras"><psCameras m_uiClassId="8079521785965640598" m_szCameraName="SemaphoreCamera"
+  m_iPhaseGrouping="3"/></CameraSet>)"));
+  auto* set = ReadCameraConfigFile<CZL_CameraSet::SZL_Params>("Data/Cameras/Set.xml", nullptr);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->m_psCameras.Count(), 1);
+  auto* lights = dynamic_cast<SemaphoreCamera::SZL_Params*>(set->m_psCameras[0]);
+  ASSERT_NE(lights, nullptr) << "the child's class id picks the start-light camera's record";
+  EXPECT_EQ(lights->m_iPhaseGrouping, 3);
+  CZL_CameraSet::SZL_Params::GetMetadata()->GetInstancer()->Destroy(set);
+
+  EXPECT_EQ(ReadCameraConfigFile<CZL_CameraMng::SZL_Params>("Data/Cameras/Missing.xml", nullptr), nullptr);
+  EXPECT_EQ(ReadCameraConfigFile<CZL_CameraMng::SZL_Params>("", nullptr), nullptr);
+  EXPECT_EQ(ReadCameraConfigFile<CZL_CameraMng::SZL_Params>(nullptr, nullptr), nullptr);
+}
+
+TEST(RaceWeatherName, NoRaceIsClear) { EXPECT_STREQ(GetRaceWeatherName(nullptr), "Clear"); }
 
 }  // namespace race_only_cameras_tests

@@ -9,6 +9,7 @@
 #include "cameralib/CameraData.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/CameraMng.h"
+#include "cameralib/race/CameraConfigFiles.h"
 #include "cameralib/race/CrashEffectBehaviour.h"
 #include "cameralib/race/RaceCameraBehaviours.h"
 #include "cameralib/tracks/TimedCameras.h"
@@ -563,6 +564,28 @@ TEST(CrashEffectBehaviour, OnceTheSpinDropsTheViewGlidesBackWithTheEasedStep) {
   EXPECT_LT(frames, 600) << "the glide ends";
   EXPECT_NEAR(context.m_vPosition.z, bikeAt.z - 10.0f, 0.05f) << "back on the game camera's view";
   EXPECT_FALSE(scene.behaviour.IsSwitched());
+}
+
+// The race's weather by name, for the camera loader.
+TEST(RaceWeatherName, TheFourWeathersByNameAnyOtherClear) {
+  struct WeatherRace : racetest::TestRace {
+    void SetSettingsForTest(CAbsRaceSettings* settings) { m_pSettings = settings; }
+  } race;
+  EXPECT_STREQ(GetRaceWeatherName(&race), "Clear") << "no settings";
+  CAbsRaceSettings* settings = MemNew<CAbsRaceSettings>();
+  race.SetSettingsForTest(settings);
+  const struct {
+    const char* weather;
+    const char* name;
+  } cases[] = {{"Rain", "Rain"}, {"Wet", "Wet"}, {"Cloudy", "Cloudy"}, {"Clear", "Clear"}, {"", "Clear"}, {"Snow", "Clear"}};
+  for (const auto& c : cases) {
+    settings->Weather = CObjectId(c.weather);
+    EXPECT_STREQ(GetRaceWeatherName(&race), c.name) << c.weather;
+  }
+  settings->Weather = CObjectId();
+  EXPECT_STREQ(GetRaceWeatherName(&race), "Clear") << "unset";
+  race.SetSettingsForTest(nullptr);
+  MemDelete(settings);
 }
 
 }  // namespace
