@@ -92,6 +92,10 @@ class CZL_BaseTarget : public CZL_FunctionalDependencySource {
   virtual void UpdateParts(SZL_CameraData& context) { (void)context; }
   virtual void LateUpdate(SZL_CameraData& context) { (void)context; }
   virtual const CZL_CurveFollower* GetTrackFollower() const { return nullptr; }
+  // The rider animation's head joint of the target (the target's own copy), null when it has none.
+  // Refreshing asks the animation again: the late cameras run after the riders were animated.
+  virtual const KIV::GMatrix* GetJointMatrix() const { return nullptr; }
+  virtual void RefreshJointMatrix() {}
   virtual bool FollowsGuidanceSpline() const { return true; }
   virtual bool GetTrackFrame(KIV::GMatrix& out) const {
     (void)out;

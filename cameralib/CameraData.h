@@ -99,6 +99,13 @@ struct SZL_ParticipantRecord {
   bool m_bValid = false;
 };
 
+// A point the TV direction may frame: where it is, how it moves, how much it matters.
+struct SZL_InterestPoint {
+  KIV::GVector3 m_vPosition;
+  KIV::GVector3 m_vVelocity;
+  float m_fImportance = 0.0f;
+};
+
 struct SZL_CameraData {
   SZL_CameraData();
 
@@ -196,6 +203,17 @@ struct SZL_CameraData {
   // The frame record's flag and owner, kept for the cameras.
   bool m_bFrameFlag = false;
   void* m_pFrameOwner = nullptr;
+  // The riders a multiple-target behaviour offers the TV direction this frame, the sum of their
+  // importances and the index of the followed one (kept from frame to frame).
+  KIV::CGrowableArray<SZL_InterestPoint> m_InterestPoints;
+  float m_fTotalInterestImportance = 0.0f;
+  int m_iMainInterestPoint = 0;
+  // Appends the point and adds its importance to the total.
+  void AddInterestPoint(const KIV::GVector3& position, const KIV::GVector3& velocity, float importance) {
+    if (m_InterestPoints.PushBack(SZL_InterestPoint{position, velocity, importance})) {
+      m_fTotalInterestImportance += importance;
+    }
+  }
 
   // The view jumps this frame: filters restart, the running transition ends, the velocity is 0.
   void MarkCut() {

@@ -10,6 +10,8 @@
 #include "cameralib/Behaviour.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/FunctionalDependency.h"
+#include "cameralib/HalvingTimeFilter.h"
+#include "kiv/core/GrowableArray.h"
 #include "cameralib/SecondOrderFilter.h"
 #include "gamelibs/filters/SecondOrderFilterConfig.h"
 #include "gamelibs/filters/SphericalFilters.h"
@@ -241,7 +243,10 @@ class CZL_BehavAnticipation : public CZL_Behaviour {
 
 // The television-style framing behaviour belongs to the race cameras; its records are the camera
 // files' and are described here.
-class CZL_RealTvBehaviour {
+// The TV operator: aims at the importance-weighted centre of the context's interest points, holds and
+// fades points that jump (respawns), smooths the aim and frames the points with a field of view that
+// changes in eased steps.
+class CZL_RealTvBehaviour : public CZL_Behaviour {
  public:
   struct SZL_Params : CZL_Behaviour::SZL_Params {
     SZL_Params() = default;
@@ -281,9 +286,43 @@ class CZL_RealTvBehaviour {
     float m_fImportance = 0.0f;
     KIV::GVector3 m_PrevPos;
     KIV::GVector3 m_PrevVelocity;
-    float m_fTeleportTimer = 0.0f;
+    float m_fTeleportTimer = -1.0f;
+    // How much the point is framed (0 to 1), damped by the record's halving times.
+    float m_fWeight = 0.0f;
+    HalvingTimeDamper m_Damper;
+    bool m_bReset = false;       // the next update snaps the weight
+    bool m_bFirstUpdate = true;  // no previous position yet
     static KIV::Metadata::Class* GetMetadata();
   };
+
+  // Published as "Cameras.RaceCameras.TvCameraState" (when no other TV behaviour is).
+  CZL_RealTvBehaviour();
+  ~CZL_RealTvBehaviour() override;
+  // "RealTvBehaviour" ("m_TargetInfos").
+  static KIV::Metadata::Class* GetMetadata();
+
+  // The points' states afresh, the focal decision at once; the record published as
+  // "Cameras.RaceCameras.TvCameraParams".
+  void Activate(SZL_CameraData& context) override;
+  void Update(SZL_CameraData& context) override;
+
+  const KIV::CGrowableArray<TargetInfo>& GetTargetInfos() const { return m_TargetInfos; }
+  float GetTargetFocal() const { return m_fTargetFocal; }
+  float GetTimeSinceDecision() const { return m_fTimeSinceDecision; }
+
+ private:
+  const SZL_Params* Record() const { return static_cast<const SZL_Params*>(m_pParams); }
+  void ComputeInterest(SZL_CameraData& context);
+  void ComputeFocal(SZL_CameraData& context);
+
+  KIV::CGrowableArray<TargetInfo> m_TargetInfos;
+  filters::SphericalSecondOrder m_Filter;
+  float m_fStartFocal = -1.0f;
+  float m_fTargetFocal = -1.0f;
+  float m_fTimeSinceDecision = 1000.0f;
+  float m_fLastTimedFraction = 0.0f;
+  bool m_bPublished = false;
+  bool m_bParamsPublished = false;
 };
 
 }  // namespace cameralib

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.races, 2) << "the weekend's second race starts within the frames";
 
-  int views = 0, lags = 0, collisions = 0;
+  int views = 0, lags = 0;
   float largestLag = 0.0f;
   for (const std::string& line : run.lines) {
     float value = 0.0f;
@@ -80,16 +81,69 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
       // The clamp (1, 0.5, 0.5) in the bike's frame: at most the length of that box's corner.
       EXPECT_LE(value, 1.23f) << line;
     } else if (line.rfind("Camera/Collision: the eye is kept clear at ", 0) == 0) {
-      ++collisions;
+      float x = 0.0f, y = 0.0f, z = 0.0f;
+      EXPECT_EQ(std::sscanf(line.c_str(), "Camera/Collision: the eye is kept clear at (%f, %f, %f)", &x, &y, &z), 3) << line;
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << line;
     }
   }
   // A line every two seconds of about eight minutes of racing.
   EXPECT_GT(views, 200);
   EXPECT_GT(lags, 50);
   EXPECT_GT(largestLag, 0.5f) << "at speed the eye trails the camera's placement";
-  EXPECT_GE(collisions, 1) << "the second race's start pushes the eye out of the ground";
+  // The start lights are seen through the start-light camera, so the chase camera no longer starts on
+  // the grid with its eye in the ground; any push it still needs keeps the eye finite (above).
   // The HUD's main controllers reach the race views: one set for the one local player, in each race.
   EXPECT_GE(run.hudCameraSetLines, 2);
+}
+
+// The start of the first race: every camera line in order, the stage lines among them.
+std::vector<std::string> RunRaceStart(int& exitCode) {
+  std::vector<std::string> lines;
+  char pattern[] = "/tmp/zeph_racestart_XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (made == nullptr) return lines;
+  const std::string scratch = made;
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
+                              "/save' ZEPH_LOG=/GAME/STAGE,/CAMERALIB ./zeph --fixed-step --frames 6000 --input-script "
+                              "DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const int status = std::system(command.c_str());
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(scratch + "/err.txt");
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return lines;
+}
+
+size_t FindLine(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].find(text) != std::string::npos) return i;
+  }
+  return std::string::npos;
+}
+
+// The quick race starts on its lights seen through the start-light camera: its first recorded move
+// over the first two phases, the second from the third phase on, then the game's chase camera.
+TEST(RaceCameraRun, TheStartLightsAreSeenThroughTheStartLightCameraThenTheChaseCamera) {
+  int exitCode = -1;
+  const std::vector<std::string> lines = RunRaceStart(exitCode);
+  ASSERT_EQ(exitCode, 0);
+  const size_t loading = FindLine(lines, "stage: race loading");
+  ASSERT_NE(loading, std::string::npos);
+  const size_t active = FindLine(lines, "SemaphoreCamera: active over 4 start-light phase(s)", loading);
+  ASSERT_NE(active, std::string::npos) << "the lights' four counted phases reach the camera";
+  const size_t second = FindLine(lines, "SemaphoreCamera: light phase 2 starts group 1 of 2", active);
+  ASSERT_NE(second, std::string::npos);
+  size_t race = second;
+  while (race < lines.size() && lines[race] != "[/GAME/STAGE] info: stage: race") ++race;
+  ASSERT_LT(race, lines.size());
+  EXPECT_GT(FindLine(lines, "SemaphoreCamera:", second + 1), race) << "no light phase after the start";
+  const size_t chase = FindLine(lines, "chase camera (game camera 0) follows participant", second);
+  ASSERT_NE(chase, std::string::npos) << "the game cameras come back after the lights";
+  // Before the lights end the view is not the chase camera.
+  EXPECT_EQ(FindLine(lines, "chase camera (game camera 0)", active), chase);
+  EXPECT_GT(chase, second);
 }
 
 }  // namespace racecamera_run

@@ -391,6 +391,13 @@ void CZL_HvrCameraTarget::UpdateParts(SZL_CameraData& context) {
 
   // Part 8: the rider animation's joint matrix of this vehicle, copied now (the record it publishes
   // may go with the animation); the identity until one was ever found.
+  QueryJoints();
+  m_parts[7] = m_bHasJoint ? m_jointMatrix : GMatrix::IDENTITY;
+}
+
+void CZL_HvrCameraTarget::RefreshJointMatrix() { QueryJoints(); }
+
+void CZL_HvrCameraTarget::QueryJoints() {
   const int slot = m_pVehicle != nullptr ? m_pVehicle->GetIndex() : -1;
   // The query texts are compiled once; the registry is asked on every update.
   static const KIV::MetadataQuery s_jointQuery("GraphicsManager.Modules.AnimKit/JointWorldMatrix", nullptr);
@@ -409,7 +416,6 @@ void CZL_HvrCameraTarget::UpdateParts(SZL_CameraData& context) {
       }
     }
   }
-  m_parts[7] = m_bHasJoint ? m_jointMatrix : GMatrix::IDENTITY;
 }
 
 }  // namespace cameralib

@@ -67,6 +67,10 @@ class CZL_HvrCameraTarget : public CZL_BaseTarget, public Physics::VehicleRespaw
   float GetSpeed() const override;
   KIV::GVector3 GetVelocity() const override;
   void UpdateParts(SZL_CameraData& context) override;
+  // The copy of the vehicle's joint matrix; null while none was ever found.
+  const KIV::GMatrix* GetJointMatrix() const override { return m_bHasJoint ? &m_jointMatrix : nullptr; }
+  // The joint queries again (kept copies stay when they find nothing).
+  void RefreshJointMatrix() override;
   // The damper steps with the context's time step; the ground value restarts at the wheels' average;
   // the next collision's impulse is taken as it is.
   void Bind(SZL_CameraData& context) override;
@@ -116,6 +120,7 @@ class CZL_HvrCameraTarget : public CZL_BaseTarget, public Physics::VehicleRespaw
  private:
   class MemberStateVar;
   void RebuildBodyMatrix() const;
+  void QueryJoints();
 
   CZL_BaseVehicle* m_pVehicle;     // not owned
   mutable KIV::GMatrix m_part0;

@@ -86,6 +86,9 @@ class SampleCameras : public xmltest::XmlFolderTest {
       manager.ReloadBehaviours();
       manager.AttachBehaviours(&manager);
       manager.GetCameraData().m_pTarget = &rider;
+      // The main record's own cameras (the start lights', the finish's) come first; the race shows
+      // its game cameras.
+      manager.SelectCameraByPath("Game\\Chase");
       cameralib::SZL_CameraFrame record;
       record.m_pEngineCamera = &engine;
       record.m_pWorld = &world;

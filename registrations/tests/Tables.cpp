@@ -22,6 +22,11 @@
 #include "cameralib/cameras/GameCameraPieces.h"
 #include "cameralib/afx/AfxBehaviours.h"
 #include "cameralib/tv/OldTvCameras.h"
+#include "cameralib/race/CrashEffectBehaviour.h"
+#include "cameralib/race/FinishlineCamera.h"
+#include "cameralib/race/RaceCameraBehaviours.h"
+#include "cameralib/race/RiderHeadCamera.h"
+#include "cameralib/race/SemaphoreCamera.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -187,6 +192,15 @@ extern KIV::Metadata::Class* g_pSplineCameraSetRecordMetadata;
 extern KIV::Metadata::Class* g_pTimedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pVcrPlayerCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pSplineAttachedCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pSemaphoreCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pFinishlineCameraStateMetadata;
+extern KIV::Metadata::Class* g_pFinishlineCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pRiderHeadCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pHelmetCamBehavParamsMetadata;
+extern KIV::Metadata::Class* g_pHelmetCamBehavMetadata;
+extern KIV::Metadata::Class* g_pMultipleTargetsParamsMetadata;
+extern KIV::Metadata::Class* g_pCrashEffectParamsMetadata;
+extern KIV::Metadata::Class* g_pRealTvBehaviourMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionParameterMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pAfxModifierParamsMetadata;
@@ -874,6 +888,26 @@ const Table& CamerasTable() {
                          &cameralib::CZL_BehavCameraSwitch::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavCameraSwitchSZL_Params"),
           ForcedMetadata("cameralib::CZL_BehavRecorder::SZL_Params", &g_pBehavRecorderParamsMetadata,
                          &cameralib::CZL_BehavRecorder::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavRecorderSZL_Params"),
+          ForcedMetadata("cameralib::SemaphoreCamera::SZL_Params", &g_pSemaphoreCameraRecordMetadata,
+                         &cameralib::SemaphoreCamera::SZL_Params::GetMetadata, nullptr, "SemaphoreCamera"),
+          ForcedMetadata("cameralib::FinishlineCamera::SZL_Params::State", &g_pFinishlineCameraStateMetadata,
+                         &cameralib::FinishlineCamera::SZL_Params::State::GetMetadata, nullptr, "FinishlineCameraState"),
+          ForcedMetadata("cameralib::FinishlineCamera::SZL_Params", &g_pFinishlineCameraRecordMetadata,
+                         &cameralib::FinishlineCamera::SZL_Params::GetMetadata, nullptr, "FinishlineCamera"),
+          ForcedMetadata("cameralib::RiderHeadCamera::SZL_Params", &g_pRiderHeadCameraRecordMetadata,
+                         &cameralib::RiderHeadCamera::SZL_Params::GetMetadata, nullptr, "RiderHeadCamera"),
+          ForcedMetadata("cameralib::CZL_HelmetCamBehav::SZL_Params", &g_pHelmetCamBehavParamsMetadata,
+                         &cameralib::CZL_HelmetCamBehav::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_HelmetCamBehavSZL_Params"),
+          ForcedMetadata("cameralib::CZL_HelmetCamBehav", &g_pHelmetCamBehavMetadata,
+                         &cameralib::CZL_HelmetCamBehav::GetMetadata, nullptr, "HelmetCamBehav"),
+          ForcedMetadata("MultipleTargetsCamBehaviour::SZL_Params", &g_pMultipleTargetsParamsMetadata,
+                         &cameralib::MultipleTargetsCamBehaviour::SZL_Params::GetMetadata, nullptr,
+                         "MultipleTargetsCamBehaviour"),
+          ForcedMetadata("CrashEffectBehaviour::SZL_Params", &g_pCrashEffectParamsMetadata,
+                         &cameralib::CrashEffectBehaviour::SZL_Params::GetMetadata, nullptr, "CrashEffectBehaviour"),
+          ForcedMetadata("cameralib::CZL_RealTvBehaviour", &g_pRealTvBehaviourMetadata,
+                         &cameralib::CZL_RealTvBehaviour::GetMetadata, nullptr, "RealTvBehaviour"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),

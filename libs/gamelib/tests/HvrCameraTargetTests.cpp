@@ -7,6 +7,12 @@
 
 #include "PlayElementTestSupport.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/cameras/Factories.h"
+#include "cameralib/CameraMng.h"
+#include "cameralib/race/CameraConfigFiles.h"
+#include "cameralib/race/CrashEffectBehaviour.h"
+#include "cameralib/race/RaceCameraBehaviours.h"
+#include "cameralib/tracks/TimedCameras.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "cameralib/targets/HvrCameraTarget.h"
 #include "cameralib/targets/HvrTargetList.h"
@@ -134,6 +140,29 @@ TEST(HvrCameraTarget, PartEightCopiesTheRidersJointMatrixAndKeepsItWhenTheAnimat
   target.UpdateParts(context);
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, -7.0f) << "the last copy outlives the record";
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).y, 1.5f);
+}
+
+// The helmet view's late pass asks the animation again without the rest of the target's update.
+TEST(HvrCameraTarget, TheJointIsOfferedAndARefreshTakesTheAnimationsLatestHead) {
+  TargetBike b;
+  CZL_HvrCameraTarget target(b.rider.bike.vehicle.get());
+  cameralib::SZL_CameraData context;
+  target.UpdateParts(context);
+  EXPECT_EQ(target.GetJointMatrix(), nullptr) << "no head before any animation";
+  const int slot = b.rider.bike.vehicle->GetIndex();
+  ASSERT_GE(slot, 0);
+  auto animation = std::make_unique<GraphicModule::AnimKitModule>();
+  KIV::GMatrix joint = KIV::GMatrix::IDENTITY;
+  joint.m[3][2] = 12.0f;
+  std::memcpy(static_cast<void*>(&animation->JointWorldMatrix[slot]), &joint, sizeof(joint));
+  target.RefreshJointMatrix();
+  ASSERT_NE(target.GetJointMatrix(), nullptr);
+  EXPECT_FLOAT_EQ(target.GetJointMatrix()->m[3][2], 12.0f);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).z, 0.0f) << "the parts wait for the next update";
+  animation.reset();
+  target.RefreshJointMatrix();
+  ASSERT_NE(target.GetJointMatrix(), nullptr) << "the copy stays when the animation goes";
+  EXPECT_FLOAT_EQ(target.GetJointMatrix()->m[3][2], 12.0f);
 }
 
 // Counts the events of one path and keeps the last payload.
@@ -332,6 +361,231 @@ TEST(HvrTargetList, RewindFollowsTheRaceCameraHolder) {
   CZL_HvrTargetList alone;
   EXPECT_FLOAT_EQ(alone.FindStateVar(CObjectId("Rewind"))->GetValue(alone), 0.0f);
   EXPECT_EQ(alone.GetNextTarget(r.Target(0)), nullptr);
+}
+
+// The riders offered to the TV direction: the followed one (rider 1) at rest weighs 200, another
+// 15 m away 50, one 30 m away 0; the total is their sum.
+TEST(MultipleTargetsCamBehaviour, RidersWeighByTheirDistanceFromTheFollowedOneAndTheirAcceleration) {
+  TargetRace r;
+  r.riders[0]->MoveTo({15.0f, 0.0f, 50.0f});
+  r.riders[1]->MoveTo({0.0f, 0.0f, 50.0f});
+  r.riders[2]->MoveTo({0.0f, 0.0f, 80.0f});
+  cameralib::MultipleTargetsCamBehaviour::SZL_Params record;
+  cameralib::MultipleTargetsCamBehaviour behaviour;
+  behaviour.SetParams(&record);
+  cameralib::SZL_CameraData context;
+  const CZL_BaseVehicle* followed = r.riders[1]->bike.vehicle.get();
+  struct Case {
+    const char* what;
+    float maxDistance;
+    const CZL_BaseVehicle* followed;
+    float acceleration;  // rider 0's, along z
+    float expected[3];
+  } cases[] = {
+      {"at rest", 30.0f, followed, 0.0f, {50.0f, 200.0f, 0.0f}},
+      {"rider 0 accelerating", 30.0f, followed, 2.0f, {0.5f * (500.0f * 2.0f + 100.0f), 200.0f, 0.0f}},
+      {"no distance limit", 0.0f, followed, 0.0f, {0.0f, 200.0f, 0.0f}},
+      {"nobody followed", 30.0f, nullptr, 2.0f, {500.0f * 2.0f + 100.0f, 100.0f, 100.0f}},
+  };
+  for (const Case& c : cases) {
+    record.m_fMaxDistanceFromHighlighted = c.maxDistance;
+    r.riders[0]->bike.physics->m_reference.m_linearAcceleration = {0.0f, 0.0f, c.acceleration};
+    context.m_iMainInterestPoint = 7;
+    behaviour.FillInterestPoints(context, r.list, c.followed);
+    ASSERT_EQ(context.m_InterestPoints.Count(), 3) << c.what;
+    float total = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(context.m_InterestPoints[i].m_fImportance, c.expected[i], 1e-3f) << c.what << " rider " << i;
+      total += c.expected[i];
+    }
+    EXPECT_NEAR(context.m_fTotalInterestImportance, total, 1e-3f) << c.what;
+    EXPECT_EQ(context.m_iMainInterestPoint, c.followed != nullptr ? 1 : 7) << c.what << ": kept without a followed rider";
+  }
+  EXPECT_FLOAT_EQ(context.m_InterestPoints[2].m_vPosition.z, 80.0f);
+  // A second frame starts the list again.
+  behaviour.FillInterestPoints(context, r.list, followed);
+  EXPECT_EQ(context.m_InterestPoints.Count(), 3);
+  // The game's behaviour factory makes it from its record.
+  cameralib::CZL_Behaviour* made = cameralib::CZL_BehaviourFactory::Instance()->Create(&record);
+  EXPECT_NE(dynamic_cast<cameralib::MultipleTargetsCamBehaviour*>(made), nullptr);
+  cameralib::CZL_BehaviourFactory::Instance()->Destroy(made);
+}
+
+// A race with one rider followed by a manager whose tree holds a chase stand-in and the crash camera.
+struct CrashScene {
+  CrashScene() {
+    auto* chase = MemNew<cameralib::CZL_TimedCamera::SZL_Params>();
+    chase->SetNameId("Chase");
+    root.AddCamera(chase);
+    auto* crash = MemNew<cameralib::CZL_TimedCamera::SZL_Params>();
+    crash->SetNameId("CrashCamera");
+    root.AddCamera(crash);
+    manager.SetParams(&root);
+    manager.ReloadBehaviours();
+    manager.AttachBehaviours(&manager);
+    manager.GetCameraData().m_pTarget = &target;
+    record.m_CrashCamera = "CrashCamera";
+    behaviour.SetParams(&record);
+  }
+  cameralib::SZL_CameraData& Context() { return manager.GetCameraData(); }
+  // The bike at 10 m/s along z, braking at `braking` and spinning at `spin` degrees a second.
+  void Move(float braking, float spinDegrees) {
+    auto& body = bike.rider.bike.physics->m_reference;
+    body.m_linearVelocity = {0.0f, 0.0f, 10.0f};
+    body.m_linearAcceleration = {0.0f, 0.0f, -braking};
+    body.m_angularVelocity = {0.0f, spinDegrees / 57.295776f, 0.0f};
+  }
+
+  racetest::TestRace race;  // the current race while it lives
+  TargetBike bike;
+  CZL_HvrCameraTarget target{bike.rider.bike.vehicle.get()};
+  cameralib::CZL_CameraMng::SZL_Params root;
+  cameralib::CZL_CameraMng manager{"CrashCams", 0, nullptr};
+  cameralib::CrashEffectBehaviour::SZL_Params record;
+  cameralib::CrashEffectBehaviour behaviour;
+};
+
+TEST(CrashEffectBehaviour, AHardStopFromTheThresholdOnPushesTheCrashCameraFoundOnce) {
+  struct Case {
+    float braking;  // x 10 m/s: the deceleration
+    bool pushes;
+  } cases[] = {{13.0f, true}, {12.99f, false}, {0.0f, false}, {-20.0f, false}};
+  for (const Case& c : cases) {
+    CrashScene scene;
+    scene.behaviour.Activate(scene.Context());
+    ASSERT_NE(scene.behaviour.GetCrashCamera(), nullptr);
+    scene.Move(c.braking, 0.0f);
+    scene.behaviour.Update(scene.Context());
+    EXPECT_EQ(scene.behaviour.IsSwitched(), c.pushes) << c.braking;
+    EXPECT_EQ(scene.manager.GetPendingIndex(), c.pushes ? 1u : 0u) << c.braking;
+    if (c.pushes) {
+      EXPECT_EQ(scene.behaviour.GetLastTrigger(), cameralib::CrashEffectBehaviour::Trigger::Deceleration);
+      EXPECT_TRUE(scene.manager.IsPushPending());
+    }
+    scene.behaviour.Activate(scene.Context());
+    EXPECT_EQ(scene.behaviour.GetResolveCount(), 1) << "the crash camera is resolved once";
+    EXPECT_FALSE(scene.behaviour.IsSwitched()) << "every activation starts afresh";
+  }
+}
+
+TEST(CrashEffectBehaviour, ASpinAHardHitOrNothingAndThePauseDecide) {
+  {
+    CrashScene scene;
+    scene.behaviour.Activate(scene.Context());
+    scene.Move(0.0f, 180.0f);
+    scene.behaviour.Update(scene.Context());
+    EXPECT_EQ(scene.behaviour.GetLastTrigger(), cameralib::CrashEffectBehaviour::Trigger::AngularVelocity);
+  }
+  {
+    CrashScene scene;
+    scene.behaviour.Activate(scene.Context());
+    scene.Move(0.0f, 0.0f);
+    Collide(scene.bike.rider, Hit(999.0f, 0));
+    scene.behaviour.Update(scene.Context());
+    EXPECT_FALSE(scene.behaviour.IsSwitched());
+    Collide(scene.bike.rider, Hit(1000.0f, 0));
+    EXPECT_FLOAT_EQ(scene.behaviour.GetCollisionStrength(), 1000.0f);
+    scene.behaviour.Update(scene.Context());
+    EXPECT_EQ(scene.behaviour.GetLastTrigger(), cameralib::CrashEffectBehaviour::Trigger::Collision);
+    EXPECT_FLOAT_EQ(scene.behaviour.GetCollisionStrength(), 0.0f) << "cleared by the switch";
+    Collide(scene.bike.rider, Hit(5000.0f, 0));
+    EXPECT_FLOAT_EQ(scene.behaviour.GetCollisionStrength(), 0.0f) << "hits are not counted while switched";
+  }
+  {
+    CrashScene scene;
+    scene.race.Pause = true;
+    scene.behaviour.Activate(scene.Context());
+    scene.Move(50.0f, 500.0f);
+    scene.behaviour.Update(scene.Context());
+    EXPECT_FALSE(scene.behaviour.IsSwitched()) << "a paused race cuts to nothing";
+  }
+  {
+    // No crash camera named: the switch happens, nothing is pushed.
+    CrashScene scene;
+    scene.record.m_CrashCamera = "";
+    scene.behaviour.Activate(scene.Context());
+    EXPECT_EQ(scene.behaviour.GetCrashCamera(), nullptr);
+    scene.Move(50.0f, 0.0f);
+    scene.behaviour.Update(scene.Context());
+    EXPECT_TRUE(scene.behaviour.IsSwitched());
+    EXPECT_EQ(scene.manager.GetPendingIndex(), 0u);
+    EXPECT_FALSE(scene.manager.IsPushPending());
+  }
+}
+
+TEST(CrashEffectBehaviour, OnceTheSpinDropsTheViewGlidesBackWithTheEasedStep) {
+  // Start speed 0: l = 3g^2 - 2g^3; start speed 1: the step starts with slope 3.
+  for (float g : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+    EXPECT_NEAR(cameralib::CrashEffectBehaviour::BlendFactor(1.0f - g, 0.0f), 3 * g * g - 2 * g * g * g, 1e-6f) << g;
+  }
+  EXPECT_NEAR(cameralib::CrashEffectBehaviour::BlendFactor(0.999f, 1.0f) / 0.001f, 3.0f, 0.01f);
+  EXPECT_NEAR(cameralib::CrashEffectBehaviour::BlendFactor(0.0f, 0.5f), 1.0f, 1e-6f);
+
+  CrashScene scene;
+  cameralib::SZL_CameraData& context = scene.Context();
+  scene.behaviour.Activate(context);
+  scene.Move(0.0f, 400.0f);
+  scene.behaviour.Update(context);
+  ASSERT_TRUE(scene.behaviour.IsSwitched());
+  // Still spinning above 80 degrees a second: the crash camera stays.
+  scene.Move(0.0f, 100.0f);
+  scene.behaviour.Update(context);
+  EXPECT_TRUE(scene.behaviour.IsSwitched());
+  // Calm: the crash camera's view is kept as the start of the glide back.
+  const KIV::GVector3 bikeAt = Row(scene.target.GetMatrix(0), 3);
+  context.m_vPosition = {bikeAt.x + 10.0f, bikeAt.y + 2.0f, bikeAt.z};
+  context.m_vInterest = bikeAt;
+  scene.Move(0.0f, 10.0f);
+  scene.behaviour.Update(context);
+  EXPECT_FALSE(scene.behaviour.IsSwitched());
+  EXPECT_FLOAT_EQ(scene.behaviour.GetProgress(), 1.0f);
+  // The game camera now places the eye behind the bike: the first glide frame still shows the crash
+  // camera's view (l = 0), later frames turn round the bike towards the game camera's.
+  context.m_fRealTimeStep = 1.0f / 60.0f;
+  context.m_vPosition = {bikeAt.x, bikeAt.y + 2.0f, bikeAt.z - 10.0f};
+  context.m_vInterest = bikeAt;
+  scene.behaviour.Update(context);
+  EXPECT_NEAR(context.m_vPosition.x, bikeAt.x + 10.0f, 1e-3f);
+  EXPECT_LT(scene.behaviour.GetProgress(), 1.0f);
+  float lastProgress = scene.behaviour.GetProgress();
+  int frames = 0;
+  while (scene.behaviour.GetProgress() >= 0.0f && frames < 600) {
+    context.m_vPosition = {bikeAt.x, bikeAt.y + 2.0f, bikeAt.z - 10.0f};
+    context.m_vInterest = bikeAt;
+    scene.behaviour.Update(context);
+    ASSERT_TRUE(std::isfinite(context.m_vPosition.x));
+    // On the circle round the bike all the way.
+    const float dx = context.m_vPosition.x - bikeAt.x, dz = context.m_vPosition.z - bikeAt.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 10.0f, 0.05f) << frames;
+    if (scene.behaviour.GetProgress() >= 0.0f) EXPECT_LT(scene.behaviour.GetProgress(), lastProgress);
+    lastProgress = scene.behaviour.GetProgress();
+    ++frames;
+  }
+  EXPECT_LT(frames, 600) << "the glide ends";
+  EXPECT_NEAR(context.m_vPosition.z, bikeAt.z - 10.0f, 0.05f) << "back on the game camera's view";
+  EXPECT_FALSE(scene.behaviour.IsSwitched());
+}
+
+// The race's weather by name, for the camera loader.
+TEST(RaceWeatherName, TheFourWeathersByNameAnyOtherClear) {
+  struct WeatherRace : racetest::TestRace {
+    void SetSettingsForTest(CAbsRaceSettings* settings) { m_pSettings = settings; }
+  } race;
+  EXPECT_STREQ(GetRaceWeatherName(&race), "Clear") << "no settings";
+  CAbsRaceSettings* settings = MemNew<CAbsRaceSettings>();
+  race.SetSettingsForTest(settings);
+  const struct {
+    const char* weather;
+    const char* name;
+  } cases[] = {{"Rain", "Rain"}, {"Wet", "Wet"}, {"Cloudy", "Cloudy"}, {"Clear", "Clear"}, {"", "Clear"}, {"Snow", "Clear"}};
+  for (const auto& c : cases) {
+    settings->Weather = CObjectId(c.weather);
+    EXPECT_STREQ(GetRaceWeatherName(&race), c.name) << c.weather;
+  }
+  settings->Weather = CObjectId();
+  EXPECT_STREQ(GetRaceWeatherName(&race), "Clear") << "unset";
+  race.SetSettingsForTest(nullptr);
+  MemDelete(settings);
 }
 
 }  // namespace
