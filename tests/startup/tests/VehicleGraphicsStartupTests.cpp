@@ -620,7 +620,7 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   std::vector<bool> paletteMoved(kRiders, false);
   GraphicModule::AnimKitModule* module = nullptr;
   KIV::GVector3 lastPelvis{0, 0, 0};  // the pelvis body after the last frame's physics step
-  const auto frame = [&](int f, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+  const auto frame = [&](int f, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
     CZL_GraphicsManager& graphics = *vehicles.GetGraphicsManager();
     if (f == 0) {
       module = static_cast<GraphicModule::AnimKitModule*>(graphics.FindByClassId(GraphicModule::ClassIds::kAnimKitModule));
