@@ -18,6 +18,7 @@
 #include "cameralib/race/RaceViewManager.h"
 #include "cameralib/targets/CameraTargetBuilder.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/RaceServices.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/raceelements/ZeCameraTarget.h"
@@ -36,6 +37,11 @@ namespace race_cameras_ai_race {
 class RaceCamerasAIRace : public ai_race::AIRaceFixture {
  protected:
   void SetUp() override {
+    // The race states' camera setters (the start lights' camera) act through the program's camera
+    // access, which an earlier start-up in this process may have left installed. This race starts
+    // riding without the lights, so it runs without that access, whatever ran before it.
+    m_previousCameraAccess = RaceServices::GetRaceCameraAccess();
+    RaceServices::SetRaceCameraAccess(nullptr);
     AIRaceFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     cameralib::CZL_CameraTargetBuilder::Install(&m_builder);
@@ -43,7 +49,9 @@ class RaceCamerasAIRace : public ai_race::AIRaceFixture {
   void TearDown() override {
     cameralib::CZL_CameraTargetBuilder::Install(nullptr);
     AIRaceFixture::TearDown();
+    RaceServices::SetRaceCameraAccess(m_previousCameraAccess);
   }
+  RaceServices::IRaceCameraAccess* m_previousCameraAccess = nullptr;
 
   struct Seen {
     std::vector<std::vector<float>> matrices;

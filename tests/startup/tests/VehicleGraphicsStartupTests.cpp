@@ -770,7 +770,8 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   const std::string file = std::string(::testing::TempDir()) + "zeph_rider_digests_" + std::to_string(::getpid());
   char self[4096] = {};
   ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const std::string command = std::string(kDigestFileVariable) + "=" + file + " \"" + self +
+  // The child runs this one test whole: a sharded run's shard variables would leave it nothing to run.
+  const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX " + std::string(kDigestFileVariable) + "=" + file + " \"" + self +
                               "\" --gtest_filter=" + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
                               "." + ::testing::UnitTest::GetInstance()->current_test_info()->name() + " > " + file + ".log 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << "see " << file << ".log";
