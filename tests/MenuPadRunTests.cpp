@@ -730,6 +730,35 @@ TEST_F(MenuPadRun, TheHubAsksBeforeTheCareerIsReset) {
       << run.errors.substr(hub);
 }
 
+// The hub's HUD entry opens the HUD page on the player's choices; left untouched, with OK and then
+// with BACK, the page goes straight back to the hub: no save, no game progression written.
+TEST_F(MenuPadRun, TheHubOpensTheHudPageAndAnUntouchedPageWritesNothing) {
+  const std::string appdata = m_root + "/player";
+  const PadRun run = PlayAutomation("OptionsHudPage", 1800, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line :
+       LinesWith(run.errors.substr(hub), {"state MainMenu", "to the controller", "the HUD page opens"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  const std::vector<std::string> visit = {"VIDEO_OPTIONS to the controller", "MainMenu: state MainMenuVideoOptions entered",
+                                          "the HUD page opens on the choices 0 0 0 0 0 0 0 0"};
+  std::vector<std::string> expected = {"state MainMenuOptions entered"};
+  for (const char* leave : {"OK_PRESSED to the controller", "BACK_PRESSED to the controller"}) {
+    expected.insert(expected.end(), visit.begin(), visit.end());
+    expected.insert(expected.end(), {leave, "MainMenu: state MainMenuOptions entered"});
+  }
+  expected.insert(expected.end(), {"OPTIONS_BACK to the controller", "MainMenu: state MainMenuRoot entered"});
+  EXPECT_EQ(walk, expected) << run.errors.substr(hub);
+  EXPECT_EQ(run.errors.find("MainMenuOptionsSave"), std::string::npos) << run.errors.substr(hub);
+  for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
+    EXPECT_FALSE(entry.is_regular_file() && entry.path().filename() == "GameProgression") << entry.path();
+  }
+}
+
 // The second track of the first category is run at night: its race builds the lamps' diffuse cube map
 // from the track's lamps, switches the start gate's material to its lamp-lit technique and lights
 // the cube map in every race frame, while the clouds and the dynamic shadows stay off.

@@ -1,6 +1,7 @@
 #include "screens/frontend/VideoOptionsController.h"
 
 #include "modules/ModuleInterfaces.h"
+#include "screens/options/OptionLists.h"
 #include "widgets/dataview/IArrayModel.h"
 
 namespace {
@@ -80,7 +81,14 @@ VideoOptionsController::VideoOptionsController(const ViewControllerCreationArgs&
 
 VideoOptionsController::~VideoOptionsController() { m_listChanged.Leave(); }
 
-void VideoOptionsController::OnEnter() { Fill(); }
+void VideoOptionsController::OnEnter() {
+  Fill();
+  if (m_current.Count() != kOptionCount) return;
+  KIV::uint32 at[kOptionCount];
+  for (int i = 0; i < kOptionCount; ++i) at[i] = GetCurrentIndex(kVideoOptionRows[i].name);
+  Screens::OptionsPageLog().Info("the HUD page opens on the choices %u %u %u %u %u %u %u %u", at[0], at[1], at[2], at[3],
+                                 at[4], at[5], at[6], at[7]);
+}
 
 void VideoOptionsController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
   (void)argument;
