@@ -641,7 +641,9 @@ void RiderAnimationsBehaviour::PostUpdate() {
     if (BufferController* controller = GetOrCreateBufferController(model.object)) StoreSkinPalette(controller, model.palette);
   }
   for (const auto& attached : m_Attached) UpdateObjectBufferController(attached.first, attached.second);
-  if (m_pPhysicsRider != nullptr) m_pPhysicsRider->m_bodyBox = m_Box;
+  // A rider without a skinned model bounds nothing: his fallen body keeps its own box, as an empty
+  // one put the body's lowest corner at minus infinity and its height at NaN.
+  if (m_pPhysicsRider != nullptr && !m_Box.IsEmpty()) m_pPhysicsRider->m_bodyBox = m_Box;
   const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
   if (skeleton == nullptr || m_Models.empty()) return;
   const MCore::Matrix modelWorld = WorldOf(m_pRiderModel);

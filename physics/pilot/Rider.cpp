@@ -67,11 +67,19 @@ CObjectId Rider::GetFallId(KIV::uint32 kind) {
   return kind < kFallKindCount ? kFallIds[kind] : kFallIds[0];
 }
 
-Rider::Rider() : m_graphicTransformation(KIV::GMatrix::IDENTITY) {
-  const float min[3] = {-0.5f, -0.05f, -0.5f};
-  const float max[3] = {0.5f, 0.05f, 0.5f};
-  m_bodyBox.Set(min, max);
+namespace {
+
+// The body laid flat, for a rider whose animation gives no box of its own.
+const KIV::CAABoundingBox& FlatBodyBox() {
+  static const float min[3] = {-0.5f, -0.05f, -0.5f};
+  static const float max[3] = {0.5f, 0.05f, 0.5f};
+  static const KIV::CAABoundingBox box(min, max);
+  return box;
 }
+
+}  // namespace
+
+Rider::Rider() : m_graphicTransformation(KIV::GMatrix::IDENTITY), m_bodyBox(FlatBodyBox()) {}
 
 Rider::~Rider() {
   // A rider that goes with its vehicle leaves no dangling entry among the active ragdolls.
@@ -147,7 +155,8 @@ void Rider::UpdateFallenBody(float dt) {
   const Properties& p = RiderProperties();
   const float g = Gravity();
   float cornersLocal[8][3];
-  m_bodyBox.GetCorners(cornersLocal);
+  // An empty box has its corners at infinity: the body's height would turn NaN.
+  (m_bodyBox.IsEmpty() ? FlatBodyBox() : m_bodyBox).GetCorners(cornersLocal);
   KIV::GVector3 corners[8];
   float m = 0.0f;
   for (int i = 0; i < 8; ++i) {

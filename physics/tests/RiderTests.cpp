@@ -129,6 +129,18 @@ TEST_F(RiderTest, AFallenBodySlidingOnFlatGroundLosesItsFrictionEachStep) {
   EXPECT_EQ(rider.GetDropTime(), 0.0f);
 }
 
+TEST_F(RiderTest, AFallenBodyWithAnEmptyBoxStillLandsOnTheGround) {
+  Build(false, 0.01f);
+  const float ground = vehiclerig::GroundHeight(Bike().m_reference.m_position.z);
+  ZERider& rider = Fallen({5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.0f});
+  rider.m_position.y = ground + 1.0f;
+  rider.m_bodyBox = KIV::CAABoundingBox{};  // an animation with no skinned model bounds nothing
+  for (int step = 0; step < 200; ++step) rider.PostUpdate();
+  ASSERT_TRUE(std::isfinite(rider.m_position.y));
+  EXPECT_NEAR(rider.m_position.y, ground + 0.05f, 0.02f) << "it rests on its flat body";
+  EXPECT_TRUE(rider.IsOnGround());
+}
+
 // Past the ragdoll's activation delay the fallen body stops only while a ragdoll runs it; with none
 // running (no animation kit) the fall goes on.
 TEST_F(RiderTest, TheRagdollTakesTheFallenBodyOnlyWhileOneRuns) {
