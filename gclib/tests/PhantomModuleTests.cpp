@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "challenges/Phantom.h"
@@ -13,7 +12,6 @@
 #include "gclib/component/BufferController.h"
 #include "gclib/modules/PhantomModule.h"
 #include "genericlib/MemoryHelpers.h"
-#include "gclib/modules/SlotPool.h"
 #include "gamelib/world/GameWorld.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
@@ -25,8 +23,6 @@
 namespace {
 
 using GraphicModule::PhantomModule;
-using GraphicModule::Slot;
-using GraphicModule::SlotPool;
 
 // A ghost of its own participant, placed at depth z in front of the test camera.
 struct Ghost {
@@ -249,48 +245,6 @@ TEST(PhantomModuleRaceWorld, DepthsComeFromTheFirstViewsCamera) {
     EXPECT_EQ(module.FindEntry(ghost.Id())->ghost, nullptr) << "leaving the register releases its ghosts";
   }
   world->Release();
-}
-
-TEST(SlotPoolTest, AcquireReleaseAgeAndOwners) {
-  SlotPool pool(2, 1.0f, SlotPool::Counter::kPhantom);
-  pool.SetCapacity(0, 2);
-  pool.SetCapacity(1, 1);
-  int level = -1;
-  Slot* a = pool.Acquire(0).first;
-  Slot* b = pool.Acquire(0).first;
-  Slot* c = nullptr;
-  std::tie(c, level) = pool.Acquire(0);
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(level, 1) << "a full level passes on to the next";
-  Slot* none = nullptr;
-  std::tie(none, level) = pool.Acquire(0);
-  EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(level, 2);
-  int owner = 0;
-  pool.SetSlotOwner(b, &owner);
-  EXPECT_EQ(pool.FindByOwner(&owner), b);
-  EXPECT_EQ(pool.FindByOwner(&level), nullptr);
-
-  // A slot of another pool is never released here.
-  SlotPool other(1, 1.0f, SlotPool::Counter::kPhantom);
-  EXPECT_NE(other.GetPoolNumber(), pool.GetPoolNumber());
-  EXPECT_FALSE(other.Release(a));
-  EXPECT_TRUE(pool.Release(a));
-  EXPECT_FALSE(pool.Release(a));
-  EXPECT_EQ(pool.GetLevel(0).usedCount, 1);
-  EXPECT_EQ(pool.GetLevel(0).used[0], b);
-
-  // Slots not renewed within the release time go; a renewed one stays.
-  pool.Update(0.6f);
-  pool.SetSlotOwner(b, &owner);
-  pool.Update(0.6f);
-  EXPECT_TRUE(b->inUse);
-  EXPECT_FALSE(c->inUse);
-  pool.Update(0.6f);
-  EXPECT_FALSE(b->inUse);
-  EXPECT_EQ(pool.FindByOwner(&owner), nullptr);
 }
 
 TEST(ColorSpaceTest, RoundTripsAndHueTurns) {

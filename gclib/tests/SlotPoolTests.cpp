@@ -2,6 +2,7 @@
 // askers fall back to coarser levels, and a slot goes back only to the pool that gave it.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "gclib/modules/SlotPool.h"
@@ -132,6 +133,49 @@ TEST(SlotPool, CapacityChangesResetTheLevelAndBadLevelsAreIgnored) {
   pool.ResetLevel(9);
   EXPECT_EQ(pool.GetLevelCount(), 3);
   EXPECT_EQ(pool.Acquire(-2).second, 3) << "level 0 has no slot, level 1 is full, level 2 has none";
+}
+
+// The ghosts' pool: ageing and renewal, owners, and slots of another pool of the same kind.
+TEST(SlotPool, AGhostPoolAgesRenewsAndKeepsToItsOwnSlots) {
+  SlotPool pool(2, 1.0f, SlotPool::Counter::kPhantom);
+  pool.SetCapacity(0, 2);
+  pool.SetCapacity(1, 1);
+  int level = -1;
+  Slot* a = pool.Acquire(0).first;
+  Slot* b = pool.Acquire(0).first;
+  Slot* c = nullptr;
+  std::tie(c, level) = pool.Acquire(0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(level, 1) << "a full level passes on to the next";
+  Slot* none = nullptr;
+  std::tie(none, level) = pool.Acquire(0);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(level, 2);
+  int owner = 0;
+  pool.SetSlotOwner(b, &owner);
+  EXPECT_EQ(pool.FindByOwner(&owner), b);
+  EXPECT_EQ(pool.FindByOwner(&level), nullptr);
+
+  // A slot of another pool is never released here.
+  SlotPool other(1, 1.0f, SlotPool::Counter::kPhantom);
+  EXPECT_NE(other.GetPoolNumber(), pool.GetPoolNumber());
+  EXPECT_FALSE(other.Release(a));
+  EXPECT_TRUE(pool.Release(a));
+  EXPECT_FALSE(pool.Release(a));
+  EXPECT_EQ(pool.GetLevel(0).usedCount, 1);
+  EXPECT_EQ(pool.GetLevel(0).used[0], b);
+
+  // Slots not renewed within the release time go; a renewed one stays.
+  pool.Update(0.6f);
+  pool.SetSlotOwner(b, &owner);
+  pool.Update(0.6f);
+  EXPECT_TRUE(b->inUse);
+  EXPECT_FALSE(c->inUse);
+  pool.Update(0.6f);
+  EXPECT_FALSE(b->inUse);
+  EXPECT_EQ(pool.FindByOwner(&owner), nullptr);
 }
 
 }  // namespace
