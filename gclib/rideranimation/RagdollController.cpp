@@ -71,6 +71,22 @@ bool RagdollController::GetPelvisTranslation(MCore::Vector3& out) const {
   return true;
 }
 
+bool RagdollController::GetPelvisMatrix(MCore::Matrix& out) const {
+  if (!HasRagdoll() || m_pelvisBody < 0) return false;
+  KIV::GMatrix body = KIV::GMatrix::IDENTITY;
+  m_world->GetRagdollBodyMatrix(m_ragdoll, m_pelvisBody, body);
+  out = Rigid(ToKitMatrix(body));
+  return true;
+}
+
+bool RagdollController::GetPelvisVelocity(MCore::Vector3& out) const {
+  if (!HasRagdoll() || m_pelvisBody < 0) return false;
+  KIV::GVector3 v;
+  m_world->GetRagdollVelocity(m_ragdoll, m_pelvisBody, v);
+  out = MCore::Vector3(v.x, v.y, v.z);
+  return true;
+}
+
 void RagdollController::Start(float blendTime) {
   if (GetWeight() > 0.0f) return;
   m_instance->UpdateLocalMatrices();

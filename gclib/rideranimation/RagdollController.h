@@ -44,6 +44,10 @@ class RagdollController : public AnimKit::WorldSpaceController {
   int GetNodeBody(uint32_t node) const { return node < m_nodeBodies.size() ? m_nodeBodies[node] : -1; }
   // The pelvis body's world translation; false without a pelvis body.
   bool GetPelvisTranslation(MCore::Vector3& out) const;
+  // The pelvis body's world matrix (rotation and translation, scale 1) and its velocity; false
+  // without a pelvis body.
+  bool GetPelvisMatrix(MCore::Matrix& out) const;
+  bool GetPelvisVelocity(MCore::Vector3& out) const;
 
  private:
   bool HasRagdoll() const { return m_world != nullptr && m_ragdoll >= 0; }

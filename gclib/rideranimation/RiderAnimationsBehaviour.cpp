@@ -57,6 +57,12 @@ MCore::Matrix ToKit(const KIV::GMatrix& m) {
   std::memcpy(r.m, m.m, sizeof r.m);
   return r;
 }
+KIV::GMatrix FromKit(const MCore::Matrix& m) {
+  KIV::GMatrix r;
+  std::memcpy(r.m, m.m, sizeof r.m);
+  return r;
+}
+
 MCore::Matrix ToKit(const float* m) {
   MCore::Matrix r;
   std::memcpy(r.m, m, sizeof r.m);
@@ -571,8 +577,9 @@ void RiderAnimationsBehaviour::MapInputs(const RiderBehaviourInput& input) {
 }
 
 void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
-  const RiderBehaviourInput* input =
-      base != nullptr && base->GetClassId() == RiderBehaviourInput::kClassId ? static_cast<const RiderBehaviourInput*>(base) : nullptr;
+  // Not const: while the ragdoll drives, the placement goes back into the input for the rider filler.
+  RiderBehaviourInput* input =
+      base != nullptr && base->GetClassId() == RiderBehaviourInput::kClassId ? static_cast<RiderBehaviourInput*>(base) : nullptr;
   if (input == nullptr) return;
   const AnimationParams& params = AnimationParams::Get();
   m_Input.LOD = input->m_iLod;
@@ -611,14 +618,25 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
   }
 }
 
-void RiderAnimationsBehaviour::PlaceAndRagdoll(const RiderBehaviourInput& input) {
+void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
   RagdollController* ragdoll = m_Actor.GetRagdollController();
   if (ragdoll != nullptr && ragdoll->IsActive()) {
-    MCore::Vector3 pelvis(0.0f, 0.0f, 0.0f);
-    ragdoll->GetPelvisTranslation(pelvis);
+    // The pelvis body places the rider; the skinned model only moves with it (its bones carry
+    // the bodies' turns). Without a pelvis body the placement stays where the ragdoll started.
+    MCore::Matrix pelvis;
+    if (ragdoll->GetPelvisMatrix(pelvis)) {
+      m_Placement = pelvis;
+      // The physics rider follows the body: the filler copies the input's matrix into it, and
+      // its position and speed go with it so that a fall going on without the ragdoll starts here.
+      input.SetPhysicsMatrix(FromKit(pelvis), 0);
+      MCore::Vector3 velocity(0.0f, 0.0f, 0.0f);
+      ragdoll->GetPelvisVelocity(velocity);
+      if (m_pPhysicsRider != nullptr) {
+        m_pPhysicsRider->FollowRagdoll(FromKit(pelvis), KIV::GVector3{velocity.x, velocity.y, velocity.z});
+      }
+    }
     MCore::Matrix model;
-    model.SetTranslation(pelvis);
-    m_Placement = model;
+    model.SetTranslation(m_Placement.GetTranslation());
     if (m_pRiderModel != nullptr) UpdateObjectBufferController(model, m_pRiderModel);
     return;
   }

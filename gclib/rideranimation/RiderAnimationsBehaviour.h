@@ -161,7 +161,7 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   AKITProject* FindProject(KIV::uint64 typeId, KIV::uint64 labelId) const;
   float LeanAverage(float* window, int& next, int size, float value);
   void ComputeIK();
-  void PlaceAndRagdoll(const RiderBehaviourInput& input);
+  void PlaceAndRagdoll(RiderBehaviourInput& input);
   // The skeleton joints of the two joint-matrix names on the rider's model (0 when unnamed).
   void FindJointIndices();
   const rideranim::AnimRiderParams& RiderParams() const;

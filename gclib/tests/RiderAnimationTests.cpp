@@ -35,6 +35,7 @@
 #include "kiv/render/Controller.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/Skeleton.h"
+#include "physics/pilot/Rider.h"
 #include "physics/world/World.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -231,9 +232,11 @@ class CountingRagdollWorld : public Physics::World {
   int CreateRagdoll() override { return 0; }
   int FindRagdollBody(int, const char* name) const override { return std::strcmp(name, "Base HumanPelvis") == 0 ? 0 : -1; }
   void GetRagdollBodyMatrix(int, int, KIV::GMatrix& out) const override { out = pelvis; }
+  void GetRagdollVelocity(int, int, KIV::GVector3& out) const override { out = velocity; }
   void AddRagdollBodies(int) override { ++added; }
   void RemoveRagdollBodies(int) override { ++removed; }
   KIV::GMatrix pelvis = KIV::GMatrix::IDENTITY;
+  KIV::GVector3 velocity;
   int added = 0, removed = 0;
 };
 
@@ -508,6 +511,67 @@ TEST_F(RiderBehaviourOnSample, TheRagdollStartsOnceAfterTheReleaseAndStopsWhenTh
   rider->Update(&input);
   EXPECT_FALSE(ragdoll->IsActive());
   EXPECT_EQ(world.removed, 1);
+}
+
+// The running ragdoll hands its pelvis back: the input's matrix (which the rider filler copies into
+// the physics rider) and the physics rider's position and speed; back on the bike it lets go.
+TEST_F(RiderBehaviourOnSample, WhileTheRagdollRunsThePhysicsRiderIsWhereItsPelvisIs) {
+  RiderAnimationsBehaviour* rider = Rider(true);
+  CountingRagdollWorld world;
+  world.pelvis.m[0][0] = world.pelvis.m[2][2] = 0.0f;  // turned a quarter about the vertical
+  world.pelvis.m[0][2] = -1.0f;
+  world.pelvis.m[2][0] = 1.0f;
+  world.pelvis.m[3][0] = 7.0f;
+  world.pelvis.m[3][1] = 0.3f;
+  world.pelvis.m[3][2] = -2.0f;
+  world.velocity = {1.0f, -2.0f, 0.5f};
+  CZL_BaseVehicle vehicle;
+  vehicle.InitComponentSlots();
+  auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+  vehicle.SetPhysicsComponent(physics);
+  physics->SetWorld(&world, nullptr);
+  Physics::Rider body;
+  body.m_isFallen = true;
+  physics->Rider = &body;
+  rider->SetGameObject(&vehicle);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  ASSERT_NE(rider->GetActorObject().GetRagdollController(), nullptr);
+
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  input.m_bFallen = true;
+  input.m_bFallOver = false;
+  rider->Update(&input);
+  EXPECT_TRUE(body.m_ragdollDriven);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(input.m_PhysicsMatrix.m[r][c], world.pelvis.m[r][c]) << r << "," << c;
+  }
+  EXPECT_FLOAT_EQ(rider->GetPlacement().m[2][0], 1.0f) << "the pelvis body's turn places the rider too";
+  EXPECT_FLOAT_EQ(body.m_transformation.m[3][0], 7.0f);
+  EXPECT_FLOAT_EQ(body.m_position.z, -2.0f);
+  EXPECT_FLOAT_EQ(body.m_speed.y, -2.0f);
+  const KIV::GMatrix shown = GCLib::GetObjectWorldMatrix(m_model);
+  EXPECT_FLOAT_EQ(shown.m[3][0], 7.0f) << "the model goes with the pelvis";
+  EXPECT_FLOAT_EQ(shown.m[0][0], 1.0f) << "unturned: its bones carry the bodies' turns";
+
+  world.pelvis.m[3][2] = -1.0f;  // the body slides on: the rider follows every frame
+  rider->Update(&input);
+  EXPECT_FLOAT_EQ(body.m_position.z, -1.0f);
+
+  input.m_bFallen = false;  // put back on the bike
+  body.m_isFallen = false;
+  body.m_position = {0.0f, 1.0f, 0.0f};
+  KIV::GMatrix riding = KIV::GMatrix::IDENTITY;
+  riding.m[3][1] = 1.0f;
+  input.m_PhysicsMatrix = riding;
+  rider->Update(&input);
+  EXPECT_FALSE(body.m_ragdollDriven);
+  EXPECT_FLOAT_EQ(body.m_position.z, 0.0f);
+  EXPECT_FLOAT_EQ(input.m_PhysicsMatrix.m[3][1], 1.0f) << "riding, the input keeps the physics rider's matrix";
+
+  rider->ClearGameObject();
+  physics->Rider = nullptr;
+  physics->SetWorld(nullptr, nullptr);
 }
 
 #endif

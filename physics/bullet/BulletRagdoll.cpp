@@ -449,6 +449,11 @@ void BulletRagdoll::SetVelocity(int index, const KIV::GVector3& velocity) {
   m_bodies[index]->setLinearVelocity(ToBt(velocity));
 }
 
+KIV::GVector3 BulletRagdoll::GetVelocity(int index) const {
+  const btVector3& v = m_bodies[index]->getLinearVelocity();
+  return KIV::GVector3{v.x(), v.y(), v.z()};
+}
+
 void BulletRagdoll::AddBone(const char* name, const KIV::GMatrix& matrix, const KIV::GVector3& offset) {
   m_bones.PushBack(Bone{name, matrix, offset});
 }
@@ -494,6 +499,9 @@ void BulletWorld::ApplyRagdollForce(int r, int body, const KIV::GVector3& force)
 }
 void BulletWorld::SetRagdollVelocity(int r, int body, const KIV::GVector3& velocity) {
   m_ragdolls[r]->SetVelocity(body, velocity);
+}
+void BulletWorld::GetRagdollVelocity(int r, int body, KIV::GVector3& out) const {
+  out = m_ragdolls[r]->GetVelocity(body);
 }
 void BulletWorld::LoadRagdoll(int r, int) { m_ragdolls[r]->Load(); }
 void BulletWorld::CollectRagdollJoints(int r) { m_ragdolls[r]->CollectJoints(); }

@@ -179,6 +179,7 @@ class BulletRagdoll {
   void SetBodyMatrix(int body, const KIV::GMatrix& matrix);
   void ApplyForce(int body, const KIV::GVector3& force);
   void SetVelocity(int body, const KIV::GVector3& velocity);
+  KIV::GVector3 GetVelocity(int body) const;
   void AddBone(const char* name, const KIV::GMatrix& matrix, const KIV::GVector3& offset);
   void SetBoneMatrix(int bone, const KIV::GMatrix& matrix);
 

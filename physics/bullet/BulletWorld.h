@@ -91,6 +91,7 @@ class BulletWorld : public World {
   void SetRagdollBoneMatrix(int ragdoll, int bone, const KIV::GMatrix& matrix) override;
   void ApplyRagdollForce(int ragdoll, int body, const KIV::GVector3& force) override;
   void SetRagdollVelocity(int ragdoll, int body, const KIV::GVector3& velocity) override;
+  void GetRagdollVelocity(int ragdoll, int body, KIV::GVector3& out) const override;
   void LoadRagdoll(int ragdoll, int unused) override;
   void CollectRagdollJoints(int ragdoll) override;
 

@@ -145,6 +145,19 @@ void Rider::PostUpdate() {
   UpdateFallenBody(dt);
 }
 
+void Rider::FollowRagdoll(const KIV::GMatrix& pelvis, const KIV::GVector3& velocity) {
+  if (!m_isFallen) return;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      if (!std::isfinite(pelvis.m[r][c])) return;
+    }
+  }
+  if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z)) return;
+  m_transformation = pelvis;
+  m_position = Row(m_transformation, 3);
+  m_speed = velocity;
+}
+
 bool Rider::WalkFollower(const KIV::GVector3& p) {
   const bool crossed = m_terrainFollower->MoveTo(p);
   m_followerHeight = p.y + m_terrainFollower->GetHeightDifference();

@@ -59,6 +59,10 @@ class Rider : public Pilot {
   bool RelocateTerrainFollower();
   // The ragdoll may take the fallen body (enabled, its activation delay run).
   bool IsRagdollActive() const;
+  // While the ragdoll drives the fallen body, the body is where the ragdoll's pelvis is and moves as
+  // it does, so a fall that goes on without the ragdoll starts from there. Not fallen, or a matrix or
+  // velocity that is not finite: nothing.
+  void FollowRagdoll(const KIV::GMatrix& pelvis, const KIV::GVector3& velocity);
   bool IsOnGround() const;
   float GetGroundHeight() const;
   // Seconds until the fallen body reaches the ground, never negative.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "net/BitStream.h"
 #include "physics/input/BikeInputHandler.h"
@@ -163,6 +164,51 @@ TEST_F(RiderTest, TheRagdollTakesTheFallenBodyOnlyWhileOneRuns) {
   EXPECT_GT(rider.m_fallTime, 0.4f);
   rider.Reset();
   EXPECT_FALSE(rider.m_ragdollDriven);
+}
+
+// The ragdoll hands its pelvis back: a fall that goes on without it starts where the body lies and
+// moves as the body moved, not where the ragdoll took over.
+TEST_F(RiderTest, AFallenBodyFollowsTheRagdollsPelvisAndGoesOnFromThere) {
+  RiderRecord().EnableRagdoll = true;
+  Build(false, 0.01f);
+  const float ground = vehiclerig::GroundHeight(Bike().m_reference.m_position.z);
+  ZERider& rider = Fallen({5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f});
+  rider.m_position.y = ground + 0.05f;
+  rider.PostUpdate();
+  const KIV::GVector3 tookOver = rider.m_position;
+
+  KIV::GMatrix pelvis = KIV::GMatrix::IDENTITY;  // turned a quarter about the vertical
+  pelvis.m[0][0] = pelvis.m[2][2] = 0.0f;
+  pelvis.m[0][2] = -1.0f;
+  pelvis.m[2][0] = 1.0f;
+  pelvis.m[3][0] = tookOver.x + 2.0f;
+  pelvis.m[3][1] = ground + 0.3f;
+  pelvis.m[3][2] = tookOver.z + 4.0f;
+  rider.m_ragdollDriven = true;
+  rider.FollowRagdoll(pelvis, {0.0f, 0.0f, 6.0f});
+  rider.PostUpdate();
+  EXPECT_FLOAT_EQ(rider.m_position.z, tookOver.z + 4.0f) << "the running ragdoll owns the body";
+  EXPECT_FLOAT_EQ(rider.m_transformation.m[2][0], 1.0f);
+  EXPECT_FLOAT_EQ(rider.m_transformation.m[3][0], tookOver.x + 2.0f);
+
+  // Values that are not finite never reach the body.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  KIV::GMatrix broken = pelvis;
+  broken.m[3][1] = nan;
+  rider.FollowRagdoll(broken, {0.0f, 0.0f, 1.0f});
+  rider.FollowRagdoll(pelvis, {nan, 0.0f, 0.0f});
+  EXPECT_FLOAT_EQ(rider.m_position.y, ground + 0.3f);
+  EXPECT_FLOAT_EQ(rider.m_speed.z, 6.0f);
+
+  rider.m_ragdollDriven = false;  // the ragdoll is taken from him: the fall goes on from the pelvis
+  rider.PostUpdate();
+  EXPECT_GT(rider.m_position.z, tookOver.z + 4.0f);
+  EXPECT_LT(rider.m_position.z, tookOver.z + 4.1f);
+
+  rider.Reset();  // back on the bike: the ragdoll has no say
+  const KIV::GVector3 riding = rider.m_position;
+  rider.FollowRagdoll(pelvis, {0.0f, 0.0f, 6.0f});
+  EXPECT_EQ(rider.m_position.z, riding.z);
 }
 
 TEST_F(RiderTest, TheFallenBodyKeepsARadiusFromTheBikeThatGrowsOverTheDelay) {

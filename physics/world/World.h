@@ -102,6 +102,7 @@ class World {
   virtual void SetRagdollBoneMatrix(int, int, const KIV::GMatrix&) {}
   virtual void ApplyRagdollForce(int, int, const KIV::GVector3&) {}
   virtual void SetRagdollVelocity(int, int, const KIV::GVector3&) {}
+  virtual void GetRagdollVelocity(int, int, KIV::GVector3& out) const { out = KIV::GVector3{}; }
   virtual void LoadRagdoll(int, int) {}
   virtual void CollectRagdollJoints(int) {}
 
