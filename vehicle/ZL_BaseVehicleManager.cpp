@@ -10,6 +10,7 @@
 
 #include "ai/AIManager.h"
 #include "challenges/PhysicsSimulation.h"
+#include "cameralib/race/RaceCameraManager.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/graphics/GraphicsManager.h"
@@ -19,6 +20,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/track/Markers.h"
 #include "gamelib/world/GraphicResourceSource.h"
+#include "gclib/vehiclebehaviours/SfxReverbController.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
@@ -67,6 +69,7 @@ void CZL_GenericManager::Init(int count, int extra, bool addExtra, const KIV::CG
 CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
   KIV::MetadataRegistry::GetInstance()->AddEntry(kRegistryName, this, GetMetadata());
   m_pDirtStore = MemNew<DirtPropertiesStore>();
+  m_pReverb = MemNew<SfxReverbController>();
 }
 
 CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
@@ -83,6 +86,8 @@ CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
   m_pGraphicsManager = nullptr;
   MemDelete(m_pDirtStore);
   m_pDirtStore = nullptr;
+  MemDelete(m_pReverb);
+  m_pReverb = nullptr;
   // The tuning records live from the first vehicle that loads them to the end of the race.
   VehicleTuningCatalog::DestroyInstance();
 }
@@ -339,6 +344,8 @@ void CZL_BaseVehicleManager::StartRace(bool live, float value) {
     CheckpointLinesAtRaceStart(*this);
   }
   ResetVehiclesToStart();
+  // The listening vehicle carries the reverb zones from the first one at each start.
+  if (m_pReverb != nullptr) m_pReverb->SetVehicle(ListeningPlayComponent());
   // A local human takes the first block of damage factors, every other vehicle the AI block.
   if (m_pSettings != nullptr) {
     const CAbsRaceSettings& s = *m_pSettings;
@@ -418,7 +425,27 @@ void CZL_BaseVehicleManager::ApplyRumble(int index, KIV::CInputManager* input, i
 void CZL_BaseVehicleManager::UpdateVehicleLogic(float timeStep) {
   RacePhysicsAccess::Current().PostStepVehicles(*this);
   for (int i = 0; i < GetLoopCount(); ++i) m_Vehicles[i]->UpdateLogic(timeStep);
+  if (m_pReverb != nullptr) {
+    // The camera may move on to another rider (no local human in a race watched): his zones then.
+    const CZL_PlayComponent* listener = ListeningPlayComponent();
+    if (listener != m_pReverb->GetVehicle()) m_pReverb->SetVehicle(listener);
+    m_pReverb->Update();
+  }
   if (m_pRace != nullptr) m_pRace->OnLogicStep(timeStep);
+}
+
+const CZL_PlayComponent* CZL_BaseVehicleManager::ListeningPlayComponent() const {
+  const CZL_BaseVehicle* listener = FindFirstLocalVehicle();
+  if (listener == nullptr && m_pRace != nullptr) {
+    if (const auto* camera = dynamic_cast<const RaceCameraManager*>(m_pRace->GetRaceCameraManager())) {
+      listener = camera->GetFollowedVehicle();
+    }
+  }
+  return listener != nullptr ? CZL_PlayComponent::Of(*listener) : nullptr;
+}
+
+void CZL_BaseVehicleManager::LoadReverbZones(const char* trackReverbFile) {
+  if (m_pReverb != nullptr) m_pReverb->Load(trackReverbFile);
 }
 
 void CZL_BaseVehicleManager::StoreFinalResults(bool, float) {

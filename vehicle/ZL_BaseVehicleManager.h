@@ -72,6 +72,9 @@ class CZL_GenericManager {
   KIV::CGrowableArray<CZL_BaseVehicle*> m_Vehicles;
 };
 
+class SfxReverbController;
+class CZL_PlayComponent;
+
 class CZL_BaseVehicleManager : public CZL_GenericManager {
  public:
   static constexpr int kMaxVehicles = 29;
@@ -179,6 +182,11 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
 
   static KIV::Metadata::Class* GetMetadata();
 
+  // The track's reverb zones, followed by the listening (first local human) vehicle; owned, made
+  // with the manager. The race hands the track's "SfxReverbPreset" file while it loads.
+  SfxReverbController* GetReverbController() const { return m_pReverb; }
+  void LoadReverbZones(const char* trackReverbFile);
+
   // A wheel's size and mounts measured from the named objects of its graphic item: a car wheel
   // around its brake, a bike wheel on its fork or swing arm (the suspension's class chooses). Only
   // the fields measured are written; the link gets the wheel's radius. A required object that the
@@ -192,6 +200,8 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   int PlaceOf(int index) const;
   int StepPlace(int index, int direction, bool wrap, bool activeOnly) const;
   void DeleteVehicles();
+  // The local human's, else the race camera's followed rider's (null without either).
+  const CZL_PlayComponent* ListeningPlayComponent() const;
 
   bool m_bStarted = false;
   float m_fAccumulatedTime = 0.0f;
@@ -206,4 +216,5 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   bool m_bDirtRead = false;
   CZL_GenericManager* m_pPlayManager = nullptr;
   CZL_GenericManager* m_pAIManager = nullptr;
+  SfxReverbController* m_pReverb = nullptr;
 };

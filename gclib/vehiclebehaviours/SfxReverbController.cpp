@@ -206,6 +206,8 @@ void SfxReverbController::ApplyPoint(int index) {
       delete *effect;
       effects.erase(effect);
     }
+    ReverbLog().Info("reverb zone %d of %d (from %.0f m): unknown preset %016llx, no reverb", index,
+                     static_cast<int>(m_points.size()), m_points[size_t(index)].distance, static_cast<unsigned long long>(id));
     return;
   }
   KIV::CDSPReverb* reverb = effect != effects.end() ? dynamic_cast<KIV::CDSPReverb*>(*effect) : nullptr;
@@ -215,6 +217,9 @@ void SfxReverbController::ApplyPoint(int index) {
   }
   reverb->m_params = found->second;
   reverb->m_bEnabled = true;
-  ReverbLog().Info("reverb zone %d of %d from %.0f m: preset %016llx", index, static_cast<int>(m_points.size()),
-                   m_points[size_t(index)].distance, static_cast<unsigned long long>(id));
+  // What the line now holds, read back from its effect.
+  const KIV::ReverberationParameters& held = static_cast<const KIV::CDSPReverb*>(m_reverbLine->FindEffect(kReverbEffect))->m_params;
+  ReverbLog().Info("reverb zone %d of %d (from %.0f m, at %.0f m): preset %016llx, room gain %.1f dB, decay %.2f s, wet %.0f%%",
+                   index, static_cast<int>(m_points.size()), m_points[size_t(index)].distance, m_currPosOnSpline,
+                   static_cast<unsigned long long>(id), held.m_fRoomGain, held.m_fDecayTime, held.m_fWetDryMix);
 }

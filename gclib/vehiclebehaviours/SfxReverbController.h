@@ -68,6 +68,7 @@ class SfxReverbController {
   static KIV::Metadata::Class* GetMetadata();  // "SfxReverbController"
 
   bool IsLoaded() const { return m_presetLoaded; }
+  const CZL_PlayComponent* GetVehicle() const { return m_vehicle; }
   int GetCurrentPoint() const { return m_currentPoint; }
   const std::vector<Point>& GetPoints() const { return m_points; }
   const std::vector<std::pair<KIV::uint64, KIV::ReverberationParameters>>& GetPresets() const { return m_presets; }

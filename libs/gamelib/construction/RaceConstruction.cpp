@@ -522,6 +522,7 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
     race->LoadTrackData(files.GetPath("MarkersFile"), &files);
     race->SetupRaceCameras(&files);
     race->SetupSounds(&files);
+    if (CZL_BaseVehicleManager* vehicles = race->GetVehicleManager()) vehicles->LoadReverbZones(files.GetPath("SfxReverbPreset"));
     if (build != nullptr) build->HandTrackFiles(*race, files);
   }
   return 0;
