@@ -404,6 +404,7 @@ void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
     std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
     m_Actor.SetRagdoll(m_pRagdollWorld);
   }
+  m_pPhysics = physics;
   m_pPhysicsRider = physics != nullptr ? physics->Rider : nullptr;
   const int slot = vehicle != nullptr ? vehicle->GetIndex() : -1;
   const char* paths[2] = {GetParameter(ParamId("JointMetadataPath")).c_str(),
@@ -446,6 +447,7 @@ void RiderAnimationsBehaviour::ClearGameObject() {
   m_pRagdollWorld = nullptr;
   if (m_pPhysicsRider != nullptr) m_pPhysicsRider->m_ragdollDriven = false;
   m_pPhysicsRider = nullptr;
+  m_pPhysics = nullptr;
   m_JointDest[0] = m_JointDest[1] = &m_Dummy;
   m_JointIndex[0] = m_JointIndex[1] = 0;
 }
@@ -588,6 +590,7 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
   m_bAnimate = (!input->IsHiddenInAllViews() && inView && m_Input.LOD <= params.AKIT_MaxLodIndexWithSkinning) ||
                input->m_iForcedViewIndex < input->m_iViewCount || m_bParamsDirty;
   if (m_Input.LOD == params.AKIT_MaxLodIndexWithSkinning && m_Input.Speed > 0.4f) m_bAnimate = false;
+  if (m_pPhysicsRider == nullptr && m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
   m_bReplayPlayback = g_replayQuery != nullptr && g_replayQuery();
   AnimKit::ActorInstance* instance = m_Actor.GetActorInstance();
   RagdollController* ragdoll = m_Actor.GetRagdollController();

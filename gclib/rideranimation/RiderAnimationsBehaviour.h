@@ -40,6 +40,8 @@ namespace ResourceManagement {
 class GraphicResourceManagerBase;
 }
 
+class CZL_PhysicsComponent;
+
 namespace GCLib {
 
 class AKITProject;
@@ -191,6 +193,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   bool m_bReplayPlayback = false;
   bool m_bAnimate = false;
   Physics::Rider* m_pPhysicsRider = nullptr;
+  // The vehicle's physics: its rider element may come after the behaviour was handed the vehicle.
+  CZL_PhysicsComponent* m_pPhysics = nullptr;
   Physics::World* m_pRagdollWorld = nullptr;  // the vehicle's physics world, for the ragdoll
   RiderComponentEFxInput m_Input;
   RiderComponentEFxIK m_IK;

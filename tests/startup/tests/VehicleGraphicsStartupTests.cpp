@@ -611,7 +611,7 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   if (IsSkipped()) return;
   const char* digestFile = std::getenv(kDigestFileVariable);
   std::vector<KIV::uint64> digests;
-  int followed = 0, slotsChecked = 0, ragdollFrames = 0, placedByPelvis = 0;
+  int followed = 0, slotsChecked = 0, ragdollFrames = 0, placedByPelvis = 0, riderOnPelvis = 0, ragdollFallenFrames = 0;
   int fallFrame = -1;
   float ragdollAfter = -1.0f;
   bool ragdollLastFrame = false;
@@ -722,6 +722,17 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
             ++placedByPelvis;
           }
           lastPelvis = {pelvis.x, pelvis.y, pelvis.z};
+          // The physics rider lies where the pelvis body places the model, not where the ragdoll took
+          // over (once put back on his bike he is his own again, the frame before the controller stops).
+          if (physicsRider->IsFallen()) {
+            ++ragdollFallenFrames;
+            if (std::fabs(physicsRider->m_position.x - placed.m[3][0]) < 1e-4f &&
+                std::fabs(physicsRider->m_position.y - placed.m[3][1]) < 1e-4f &&
+                std::fabs(physicsRider->m_position.z - placed.m[3][2]) < 1e-4f &&
+                std::fabs(physicsRider->m_transformation.m[3][0] - placed.m[3][0]) < 1e-4f) {
+              ++riderOnPelvis;
+            }
+          }
         }
         if (fell && !input.m_bFallen && !respawned) {
           respawned = true;
@@ -763,6 +774,8 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   EXPECT_GT(ragdollFrames, 0) << "the fallen rider went to the ragdoll";
   EXPECT_NEAR(ragdollAfter, 0.3f, 2.5f * kStep) << "the activation delay";
   EXPECT_EQ(placedByPelvis, ragdollFrames - 1) << "the pelvis body places the model";
+  EXPECT_GT(ragdollFallenFrames, 0);
+  EXPECT_EQ(riderOnPelvis, ragdollFallenFrames) << "the physics rider follows the pelvis body";
   EXPECT_TRUE(respawned);
   EXPECT_TRUE(rodeOn) << "after the respawn the rider rides on";
 
