@@ -67,6 +67,10 @@ class DamageComponentSettings {
   // When graphics effect `effect` lists zone `zone` at position k of "AffectedBy": weight = "Weights"[k]
   // (1 without that position) and the effect is returned; otherwise null.
   const GraphicsEffect* FindEffectWeight(int effect, int zone, float& weight) const;
+  // The same lookup under the name the damage setup code uses.
+  const GraphicsEffect* GetEffectWeight(int effect, int zone, float& weight) const {
+    return FindEffectWeight(effect, zone, weight);
+  }
   int GetZoneCount() const { return damageZones.zones.Count(); }
 
   static KIV::Metadata::Class* GetMetadata();
@@ -107,6 +111,7 @@ class DamageDataManagement {
   // One zone record per settings zone, one level (0) per graphics effect, and the routing of each
   // zone's scratches.
   void Setup(const DamageComponentSettings& settings);
+  void Build(const DamageComponentSettings& settings) { Setup(settings); }  // Setup by its other name
   // Walks the zone's routing: every effect whose material group admits the material gains
   // weight x amount, its level kept within [0, maxValue].
   void AddScratch(int zone, float amount, float maxValue, const CollisionLib::Material* material);
