@@ -78,6 +78,13 @@ TEST_F(TrackGfxTest, PackagesKeepTheirTracksAndShareTheFirstCommonDefinition) {
   EXPECT_EQ(manager.CountObjects(), 1);
   EXPECT_EQ(manager.FindTrack(CObjectId("A1")), nullptr);
   EXPECT_NE(manager.FindTrack(CObjectId("B1")), nullptr);
+  manager.DeleteAllObjects();  // every package at once; the common definitions stay for the next load
+  EXPECT_EQ(manager.CountObjects(), 0);
+  EXPECT_FALSE(manager.HasContent(CObjectId("PackB")));
+  EXPECT_EQ(manager.GetByIndex(0), nullptr);
+  EXPECT_GE(manager.GetCommonCount(), 1);
+  manager.LoadContent("A.xml", CObjectId("PackA"));
+  EXPECT_EQ(manager.CountObjects(), 2);
 }
 
 // The limit is kept in bytes in a signed 32-bit field: what would wrap is refused and no limit kept.

@@ -149,9 +149,15 @@ const char* CTrackGfxKiv::FindTextById(const CObjectId& condition) const {
 
 // ---- the manager ----------------------------------------------------------------------------------
 
-CTrackGfxKivMng::~CTrackGfxKivMng() {
+CTrackGfxKivMng::~CTrackGfxKivMng() { DeleteAllObjects(); }
+
+void CTrackGfxKivMng::DeleteAllObjects() {
   for (auto& [package, tracks] : m_Tracks) {
-    for (CTrackGfxKiv* track : tracks) MemDelete(track);
+    for (CTrackGfxKiv*& track : tracks) {
+      MemDelete(track);
+      track = nullptr;
+    }
+    tracks.Free();
   }
   m_Tracks.clear();
 }

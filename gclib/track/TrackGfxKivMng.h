@@ -90,6 +90,8 @@ class CTrackGfxKivMng : public IDataContentList {
   }
   void RemovePackage(const CObjectId& package) override { RemoveContent(package); }
 
+  // Every package's tracks go (the common definitions stay); the manager can load again.
+  void DeleteAllObjects();
   int CountObjects() const;
   // Whether tracks of that package are held.
   bool HasContent(const CObjectId& package) const;
