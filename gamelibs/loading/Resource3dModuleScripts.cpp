@@ -83,17 +83,18 @@ int SetParentToCamera(lua_State* L) {
   return 0;
 }
 
-// The view-0 values a script may set on the input before the update; other keys are ignored.
-void ReadUpdateInputTable(lua_State* L, int index, GCLib::BehaviourInput& input) {
+// The view-0 values a script may set on the input before the update; other keys are ignored. The
+// level takes a number (numeric text too), the flags only booleans: 1 or "yes" would read as true.
+void ReadBehaviourInputTable(lua_State* L, int index, GCLib::BehaviourInput& input) {
   if (lua_type(L, index) != LUA_TTABLE) return;
   lua_getfield(L, index, "LodLevel");
   if (lua_isnumber(L, -1) != 0) input.m_iRequestedLod[0] = KIV::int32(lua_tointeger(L, -1));
   lua_pop(L, 1);
   lua_getfield(L, index, "IsHidden");
-  if (!lua_isnil(L, -1)) input.m_bHide[0] = lua_toboolean(L, -1) != 0;
+  if (lua_isboolean(L, -1) && input.m_uiFreeze == 0) input.m_bHide[0] = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
   lua_getfield(L, index, "IsInsideFov");
-  if (!lua_isnil(L, -1)) input.m_bInView[0] = lua_toboolean(L, -1) != 0;
+  if (lua_isboolean(L, -1)) input.m_bInView[0] = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
 }
 
@@ -115,7 +116,7 @@ int UpdateGraphicComponent(lua_State* L) {
     std::snprintf(text, sizeof(text), "Error: Create BehaviourInput with inputClassId %llu", static_cast<unsigned long long>(inputClass));
     return luaL_error(L, "%s", text);
   }
-  ReadUpdateInputTable(L, 2, *input);
+  ReadBehaviourInputTable(L, 2, *input);
   if (!component->AreBehavioursAttached()) component->AttachBehaviours();
   component->Update(input.get());
   return 0;

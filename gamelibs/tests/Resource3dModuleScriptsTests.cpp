@@ -212,6 +212,12 @@ TEST_F(MenuScriptTest, AScriptUpdatesAComponentOnceWithAnInputOfItsOwnClass) {
   ASSERT_EQ(Exec("Resource3dModule.updateGraphicComponent(bike, {})"), "");
   EXPECT_EQ(recorder->updates, 2);
   EXPECT_EQ(recorder->lod, -1) << "a fresh input each time";
+  const bool hiddenAlone = recorder->hidden, inViewAlone = recorder->inView;
+  // Only booleans set the flags (in a script 0 and "yes" are true); a numeric text is a level.
+  ASSERT_EQ(Exec("Resource3dModule.updateGraphicComponent(bike, {IsHidden = 0, IsInsideFov = 'yes', LodLevel = '3'})"), "");
+  EXPECT_EQ(recorder->hidden, hiddenAlone);
+  EXPECT_EQ(recorder->inView, inViewAlone);
+  EXPECT_EQ(recorder->lod, 3);
 
   Made bare = make("bare", 0);
   Made odd = make("odd", 0x7E5700A2ull);
@@ -225,7 +231,7 @@ TEST_F(MenuScriptTest, AScriptUpdatesAComponentOnceWithAnInputOfItsOwnClass) {
       {"Resource3dModule.updateGraphicComponent(odd, {})", "Error: Create BehaviourInput with inputClassId 2119631010"},
   };
   for (const auto& f : failures) EXPECT_NE(Exec(f.chunk).find(f.error), std::string::npos) << f.chunk;
-  EXPECT_EQ(recorder->updates, 2);
+  EXPECT_EQ(recorder->updates, 3);
   CloseState();
   for (const Made& m : {bike, bare, odd}) m.resource->Release();
 }
