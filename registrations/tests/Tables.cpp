@@ -27,6 +27,7 @@
 #include "cameralib/race/RaceCameraBehaviours.h"
 #include "cameralib/race/RiderHeadCamera.h"
 #include "cameralib/race/SemaphoreCamera.h"
+#include "cameralib/cameras/EventCameras.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -193,6 +194,9 @@ extern KIV::Metadata::Class* g_pTimedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pVcrPlayerCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pSplineAttachedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pSemaphoreCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pFallCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pPlx2001FallCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pCelebrationCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraStateMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pRiderHeadCameraRecordMetadata;
@@ -908,6 +912,14 @@ const Table& CamerasTable() {
                          &cameralib::CrashEffectBehaviour::SZL_Params::GetMetadata, nullptr, "CrashEffectBehaviour"),
           ForcedMetadata("cameralib::CZL_RealTvBehaviour", &g_pRealTvBehaviourMetadata,
                          &cameralib::CZL_RealTvBehaviour::GetMetadata, nullptr, "RealTvBehaviour"),
+          ForcedMetadata("cameralib::CZL_FallCamera::SZL_Params", &g_pFallCameraRecordMetadata,
+                         &cameralib::CZL_FallCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_FallCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_Plx2001FallCamera::SZL_Params", &g_pPlx2001FallCameraRecordMetadata,
+                         &cameralib::CZL_Plx2001FallCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_Plx2001FallCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CelebrationCamera::SZL_Params", &g_pCelebrationCameraRecordMetadata,
+                         &cameralib::CZL_CelebrationCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_CelebrationCameraSZL_Params"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),
