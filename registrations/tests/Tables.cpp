@@ -29,6 +29,7 @@
 #include "cameralib/race/SemaphoreCamera.h"
 #include "cameralib/cameras/EventCameras.h"
 #include "cameralib/cameras/StillCamera.h"
+#include "cameralib/cameras/PanCamera.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -199,6 +200,7 @@ extern KIV::Metadata::Class* g_pFallCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pPlx2001FallCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pCelebrationCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pStillCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pPanCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraStateMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pRiderHeadCameraRecordMetadata;
@@ -924,6 +926,8 @@ const Table& CamerasTable() {
                          "cameralib::CZL_CelebrationCameraSZL_Params"),
           ForcedMetadata("cameralib::CZL_StillCamera::SZL_Params", &g_pStillCameraRecordMetadata,
                          &cameralib::CZL_StillCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_StillCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_PanCamera::SZL_Params", &g_pPanCameraRecordMetadata,
+                         &cameralib::CZL_PanCamera::SZL_Params::GetMetadata, nullptr, "PanCamera"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),
