@@ -30,6 +30,7 @@
 #include "cameralib/cameras/EventCameras.h"
 #include "cameralib/cameras/StillCamera.h"
 #include "cameralib/cameras/PanCamera.h"
+#include "cameralib/cameras/SimpleAnimatedCamera.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -201,6 +202,7 @@ extern KIV::Metadata::Class* g_pPlx2001FallCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pCelebrationCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pStillCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pPanCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pSimpleAnimatedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraStateMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pRiderHeadCameraRecordMetadata;
@@ -928,6 +930,9 @@ const Table& CamerasTable() {
                          &cameralib::CZL_StillCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_StillCameraSZL_Params"),
           ForcedMetadata("cameralib::CZL_PanCamera::SZL_Params", &g_pPanCameraRecordMetadata,
                          &cameralib::CZL_PanCamera::SZL_Params::GetMetadata, nullptr, "PanCamera"),
+          ForcedMetadata("cameralib::CZL_SimpleAnimatedCamera::SZL_Params", &g_pSimpleAnimatedCameraRecordMetadata,
+                         &cameralib::CZL_SimpleAnimatedCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_SimpleAnimatedCameraSZL_Params"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),
