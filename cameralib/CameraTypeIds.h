@@ -37,6 +37,7 @@ namespace cameralib {
   X(CelebrationCamera, "CelebrationCamera") \
   X(FixedCamera, "FixedCamera") \
   X(FreezeCamera, "FreezeCamera") \
+  X(StillCamera, "StillCamera") \
   /* Camera sets */ \
   X(CameraSet, "CameraSet") \
   X(TvCameraSet, "TvCameraSet") \

@@ -94,6 +94,23 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
   // the grid with its eye in the ground; any push it still needs keeps the eye finite (above).
   // The HUD's main controllers reach the race views: one set for the one local player, in each race.
   EXPECT_GE(run.hudCameraSetLines, 2);
+
+  // The first race's finish is framed by the celebration camera; the next view line is its own (not
+  // the chase camera's), the eye left behind while the bike rides on.
+  int celebrations = 0;
+  bool framing = false;
+  for (const std::string& line : run.lines) {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    if (std::sscanf(line.c_str(), "CelebrationCamera: frames the rider at (%f, %f, %f)", &x, &y, &z) == 3) {
+      ++celebrations;
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << line;
+      framing = true;
+    } else if (framing && line.find(" follows participant ") != std::string::npos) {
+      EXPECT_NE(line.find("other camera"), std::string::npos) << "after the finish: " << line;
+      framing = false;
+    }
+  }
+  EXPECT_EQ(celebrations, 1) << "the first race's finish, once";
 }
 
 // The start of the first race: every camera line in order, the stage lines among them.

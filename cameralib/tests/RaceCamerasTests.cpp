@@ -19,6 +19,7 @@
 #include "cameralib/cameras/GameCameraPieces.h"
 #include "cameralib/cameras/OnBikeCameras.h"
 #include "cameralib/race/RaceViewManager.h"
+#include "kiv/render/Camera.h"
 #include "cameralib/GlobalSettings.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"

@@ -27,6 +27,10 @@
 #include "cameralib/race/RaceCameraBehaviours.h"
 #include "cameralib/race/RiderHeadCamera.h"
 #include "cameralib/race/SemaphoreCamera.h"
+#include "cameralib/cameras/EventCameras.h"
+#include "cameralib/cameras/StillCamera.h"
+#include "cameralib/cameras/PanCamera.h"
+#include "cameralib/cameras/SimpleAnimatedCamera.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -193,6 +197,12 @@ extern KIV::Metadata::Class* g_pTimedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pVcrPlayerCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pSplineAttachedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pSemaphoreCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pFallCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pPlx2001FallCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pCelebrationCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pStillCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pPanCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pSimpleAnimatedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraStateMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pRiderHeadCameraRecordMetadata;
@@ -908,6 +918,21 @@ const Table& CamerasTable() {
                          &cameralib::CrashEffectBehaviour::SZL_Params::GetMetadata, nullptr, "CrashEffectBehaviour"),
           ForcedMetadata("cameralib::CZL_RealTvBehaviour", &g_pRealTvBehaviourMetadata,
                          &cameralib::CZL_RealTvBehaviour::GetMetadata, nullptr, "RealTvBehaviour"),
+          ForcedMetadata("cameralib::CZL_FallCamera::SZL_Params", &g_pFallCameraRecordMetadata,
+                         &cameralib::CZL_FallCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_FallCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_Plx2001FallCamera::SZL_Params", &g_pPlx2001FallCameraRecordMetadata,
+                         &cameralib::CZL_Plx2001FallCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_Plx2001FallCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CelebrationCamera::SZL_Params", &g_pCelebrationCameraRecordMetadata,
+                         &cameralib::CZL_CelebrationCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_CelebrationCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_StillCamera::SZL_Params", &g_pStillCameraRecordMetadata,
+                         &cameralib::CZL_StillCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_StillCameraSZL_Params"),
+          ForcedMetadata("cameralib::CZL_PanCamera::SZL_Params", &g_pPanCameraRecordMetadata,
+                         &cameralib::CZL_PanCamera::SZL_Params::GetMetadata, nullptr, "PanCamera"),
+          ForcedMetadata("cameralib::CZL_SimpleAnimatedCamera::SZL_Params", &g_pSimpleAnimatedCameraRecordMetadata,
+                         &cameralib::CZL_SimpleAnimatedCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_SimpleAnimatedCameraSZL_Params"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),

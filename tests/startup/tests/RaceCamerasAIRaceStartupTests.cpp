@@ -14,6 +14,7 @@
 
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraSet.h"
+#include "cameralib/race/RaceCameraAccess.h"
 #include "cameralib/race/RaceCameraManager.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "cameralib/targets/CameraTargetBuilder.h"
@@ -27,6 +28,8 @@
 #include "genericlib/events/Subscriber.h"
 #include "kiv/render/Camera.h"
 #include "modules/RaceHudCameras.h"
+#include "physics/pilot/Rider.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -246,6 +249,82 @@ TEST_F(RaceCamerasAIRace, TheCamerasFollowTheHumanThenTheLeaderWalkTheGameCamera
   ASSERT_EQ(second.matrices.size(), first.matrices.size());
   // The highlight reel picks its cameras at random (seeded from the clock): equal up to its start.
   for (size_t f = 0; f < 557; ++f) ASSERT_EQ(second.matrices[f], first.matrices[f]) << "frame " << f;
+}
+
+// The race's fall element, through the program's camera access: the human made to fall a second after
+// the lights is shown by "FallCamera" (the sample fall camera, looking at the bike from beside it) while
+// he is down, and the chase camera comes back once he is up.
+TEST_F(RaceCamerasAIRace, AFallenRiderIsShownByTheFallCameraUntilHeIsUp) {
+  RaceCameraAccess::Install();
+  RenderLib::Base3dWorld world("RaceCamerasFallWorld");
+  world.Initialize(1);
+  KIV::CCamera camera(0);
+  camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+  world.SetCurrentCamera(&camera, 0);
+  ResourceManagement::SceneFileTable files;
+  EXPECT_TRUE(files.AddLabel("CamFile", "cam"));
+  EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+  std::vector<racetest::Rider> riders(ai_race::kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  int lightsOut = -1, fellAt = -1, upAt = -1, fallViews = 0, fallViewsUp = 0, backViews = 0;
+  CObjectId before;
+  float nearest = 1e9f, farthest = 0.0f;
+  bool wasFallen = false;
+  Ride(riders, 1, 60 * 40,
+       [&](int frame, CRace& race, CZL_BaseVehicleManager&, CZL_AIManager&) {
+         CZL_RaceViewManger* views = race.GetRaceViews();
+         RaceCameraManager* manager = views != nullptr ? views->GetRaceManager(0) : nullptr;
+         CZL_BaseVehicle* human = race.GetHumanParticipants()[0]->Vehicle;
+         Physics::Rider* rider = human->GetPhysicsComponent()->Rider;
+         if (manager == nullptr || rider == nullptr) {
+           ADD_FAILURE() << "no race camera manager or rider";
+           return false;
+         }
+         if (race.RaceTime > 0.0f && lightsOut < 0) lightsOut = frame;
+         if (lightsOut >= 0 && frame == lightsOut + 60) {
+           rider->RequestFall();
+           cameralib::CZL_Camera* current = manager->GetLeafCamera();
+           before = current != nullptr ? current->GetNameId() : CObjectId();
+         }
+         const bool fallen = rider->IsFallen();
+         if (fallen && !wasFallen && fellAt < 0) fellAt = frame;
+         if (!fallen && wasFallen && upAt < 0) upAt = frame;
+         wasFallen = fallen;
+         cameralib::CZL_Camera* leaf = manager->GetLeafCamera();
+         const bool fallView = leaf != nullptr && leaf->GetNameId() == CObjectId("FallCamera");
+         if (fallen && fallView) {
+           ++fallViews;
+           // The eye stays near the bike it looks at.
+           const cameralib::SZL_CameraData& c = manager->GetCameraData();
+           const KIV::GMatrix& bike = human->GetCameraTarget()->GetMatrix(0);
+           const float d = std::hypot(c.m_vPosition.x - bike.m[3][0], c.m_vPosition.z - bike.m[3][2]);
+           EXPECT_TRUE(std::isfinite(d)) << "frame " << frame;
+           nearest = std::min(nearest, d);
+           farthest = std::max(farthest, d);
+         }
+         if (upAt >= 0 && frame > upAt + 5) {
+           if (fallView) ++fallViewsUp;
+           if (leaf != nullptr && leaf->GetNameId() == before) ++backViews;
+         }
+         return upAt < 0 || frame < upAt + 120;
+       },
+       true,
+       [&](CRace& race, CZL_BaseVehicleManager&) {
+         auto* views = MemNew<CZL_RaceViewManger>();
+         const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+         views->LoadRaceCameras(&race, 1, play != nullptr ? play->GetSpline(0) : nullptr, &world, &files, nullptr);
+         race.SetRaceViews(views);
+       });
+  world.SetCurrentCamera(nullptr, 0);
+  ASSERT_GE(lightsOut, 0) << "the race started";
+  ASSERT_GE(fellAt, 0) << "the rider fell";
+  EXPECT_GT(fallViews, 30) << "the fall camera shows the fallen rider";
+  EXPECT_LT(farthest, 15.0f) << "near the bike";
+  EXPECT_GT(nearest, 0.5f) << "not inside it";
+  ASSERT_GE(upAt, 0) << "the rider got up within the frames";
+  EXPECT_EQ(fallViewsUp, 0) << "once up, the fall camera is gone";
+  EXPECT_GT(backViews, 100) << "the camera of before the fall is back";
+  EXPECT_NE(before, CObjectId("FallCamera"));
 }
 
 }  // namespace race_cameras_ai_race

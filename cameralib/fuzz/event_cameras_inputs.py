@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+# Writes camera trees for camera_tree_fuzz made of the event, still, pan, fixed, freeze and scripted
+# scene cameras with random values: zero, negative, huge and non-numbers among ordinary ones, random
+# pan items (key frames, lengths, focals), toggles with and without names, attributes dropped, and a
+# few bytes flipped.
+#
+#   event_cameras_inputs.py OUT_FOLDER [COUNT [SEED]]
+#
+# Then: build/cameralib/camera_tree_fuzz OUT_FOLDER -name=camera_tree_fuzz
+import os
+import random
+import sys
+
+
+def hash64(name):
+    h = 0xCBF29CE484222325
+    for b in name.encode():
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+SPECIAL = ["0", "-0", "-1", "1", "1e30", "-1e30", "nan", "inf", "-inf", "1e-30", "-0.5", "360", "", "x"]
+SET = hash64("CameraSet")
+CAMERAS = {
+    "FallCamera": ["m_bPreseveStartPosition:b", "m_vStartPosition:v", "m_vEndPosition:v", "m_eInterpolationType:e",
+                   "m_fDuration:f", "m_fTargetVelocityHalvingTime:f", "m_fMaxDistanceFromTarget:f", "m_fDegFocal:f",
+                   "m_bStartFromTrackCenter:b", "m_bNoLeanInterest:b"],
+    "Plx2001FallCamera": ["m_fDistanceFromRider:f", "m_fHeight:f", "m_fDegFocal:f"],
+    "CelebrationCamera": ["m_vStartPosition:v", "m_vStartInterest:v", "m_vEndPosition:v", "m_vEndInterest:v",
+                          "m_fAnchoredTime:f", "m_fInitialDegFocal:f", "m_fFinalDegFocal:f", "m_fFocalDiffHalving:f",
+                          "m_bForceStartPos:b", "m_bForceEndPos:b"],
+    "StillCamera": ["m_vPosition:v", "m_vAt:v", "m_vUp:v", "m_fRadFocal:f", "m_bPreserveState:b",
+                    "m_bPreserveStateIgnoreUp:b", "m_bPreserveVisibility:b", "m_bLocalToVehicle:b",
+                    "m_bSkipPositionInitialization:b", "m_bIncrementalMode:b", "m_bFollowTarget:b"],
+    "PanCamera": ["m_fDuration:f", "m_fRadFocal:f", "m_bLoop:b", "m_bFrameTarget:b", "m_szTargetQuery:q",
+                  "m_szFinishEventName:n"],
+    "SimpleAnimatedCamera": ["m_bShowHelmet:b", "m_bShowCockpit:b", "m_fRadFocal:f"],
+    "FixedCamera": ["m_fDegFocal:f", "m_bLocalToTarget:b"],
+    "FreezeCamera": ["m_bFrameTargetCenter:b"],
+}
+
+
+def number(rng):
+    if rng.random() < 0.3:
+        return rng.choice(SPECIAL)
+    return "%g" % rng.uniform(-50.0, 50.0)
+
+
+def value(rng, kind):
+    if kind == "f":
+        return number(rng)
+    if kind == "v":
+        return ",".join(number(rng) for _ in range(3))
+    if kind == "b":
+        return rng.choice(["0", "1", "2", "true", ""])
+    if kind == "e":
+        return rng.choice(["eLinearInterpolation", "eCylindricalInterpolation", "eSphericalInterpolation", "7", "x"])
+    if kind == "q":
+        return rng.choice(["", "NoSuchEntry.Matrix", "GameLogic[0]", "]["])
+    return rng.choice(["", "Camera/Fuzz/PanFinished", "Camera/Fuzz/PanFinished/Deeper"])
+
+
+def matrix(rng):
+    return ",".join(number(rng) if rng.random() < 0.2 else "%g" % rng.uniform(-2.0, 2.0) for _ in range(16))
+
+
+def camera(rng, kind, index):
+    attrs = ['m_uiClassId="%d"' % hash64(kind), 'm_szCameraName="%s%d"' % (kind, index)]
+    for entry in CAMERAS[kind]:
+        name, t = entry.split(":")
+        if rng.random() < 0.7:
+            attrs.append('%s="%s"' % (name, value(rng, t)))
+    if rng.random() < 0.3:
+        attrs.append('m_fNearPlane="%s" m_fFarPlane="%s"' % (number(rng), number(rng)))
+    body = []
+    if kind == "PanCamera":
+        for _ in range(rng.choice([0, 1, 2, 3, 5])):
+            item = ['mFrom="%s"' % matrix(rng), 'mTo="%s"' % matrix(rng)]
+            for name, t in (("fDuration", "f"), ("fFromFocal", "f"), ("fToFocal", "f"), ("bFromFrameTarget", "b"),
+                            ("bToFrameTarget", "b")):
+                if rng.random() < 0.6:
+                    item.append('%s="%s"' % (name, value(rng, t)))
+            body.append("    <m_aCameraItems %s/>" % " ".join(item))
+    if kind == "StillCamera" and rng.random() < 0.5:
+        body.append('    <m_sResetPosConfig m_szActionMap="OrbitScript" m_szCommandName="CAM_RESET" m_fThereshold="%s"/>'
+                    % number(rng))
+    if kind == "FixedCamera" and rng.random() < 0.7:
+        attrs.append('m_CameraMatrix="%s"' % matrix(rng))
+    if body:
+        return "  <psCameras %s>\n%s\n  </psCameras>" % (" ".join(attrs), "\n".join(body))
+    return "  <psCameras %s/>" % " ".join(attrs)
+
+
+def document(rng):
+    kinds = list(CAMERAS)
+    cams = [camera(rng, rng.choice(kinds), i) for i in range(rng.randint(1, 6))]
+    text = ('<?xml version="1.0" encoding="utf-8"?>\n<CameraManager m_szCameraName="Fuzz">\n'
+            '  <psCameras m_uiClassId="%d" m_szCameraName="Events">\n%s\n  </psCameras>\n</CameraManager>\n'
+            % (SET, "\n".join(cams)))
+    data = bytearray(b"\x08" + text.encode())  # the first byte says text
+    for _ in range(rng.choice([0, 0, 0, 1, 3])):
+        at = rng.randrange(1, len(data))
+        data[at] = rng.randrange(256)
+    return bytes(data)
+
+
+def main():
+    out = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    os.makedirs(out, exist_ok=True)
+    for i in range(count):
+        with open(os.path.join(out, "in-%06d" % i), "wb") as f:
+            f.write(document(rng))
+
+
+if __name__ == "__main__":
+    main()
