@@ -745,7 +745,7 @@ TEST_F(MenuPadRun, TheHubOpensTheHudPageAndAnUntouchedPageWritesNothing) {
     walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
   }
   const std::vector<std::string> visit = {"VIDEO_OPTIONS to the controller", "MainMenu: state MainMenuVideoOptions entered",
-                                          "the HUD page opens on the choices 0 0 0 0 0 0 0 0"};
+                                          "the HUD page opens on the choices 1 0 1 1 1 1 1 1"};
   std::vector<std::string> expected = {"state MainMenuOptions entered"};
   for (const char* leave : {"OK_PRESSED to the controller", "BACK_PRESSED to the controller"}) {
     expected.insert(expected.end(), visit.begin(), visit.end());
@@ -757,6 +757,48 @@ TEST_F(MenuPadRun, TheHubOpensTheHudPageAndAnUntouchedPageWritesNothing) {
   for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
     EXPECT_FALSE(entry.is_regular_file() && entry.path().filename() == "GameProgression") << entry.path();
   }
+}
+
+// The HUD page's rows: down to the lap indicator, which is turned the other way (left at its end
+// changes nothing, then right and right again), up to the directional help, stepped to the last
+// help; OK keeps both (the save's dialog shows). Opened again, the page starts on the kept choices,
+// and a row moved without a value changed leaves with BACK, writing nothing more.
+TEST_F(MenuPadRun, TheHudPageRowsChangeTheLapIndicatorAndTheHelpAndKeepThem) {
+  const std::string appdata = m_root + "/player";
+  const PadRun run = PlayAutomation("OptionsHudRows", 2400,
+                                    kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/UI/LIST,/GAME/DIALOGS"), appdata);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(hub), {"state MainMenu", "ITEM_CHANGED", "to the controller",
+                                                                     "the HUD page opens", "dialogsave.kzf open"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  const std::string toPage[] = {"VIDEO_OPTIONS to the controller", "MainMenu: state MainMenuVideoOptions entered"};
+  std::vector<std::string> expected = {"state MainMenuOptions entered", toPage[0], toPage[1],
+                                       // metres, the map help, every indicator shown
+                                       "the HUD page opens on the choices 1 0 1 1 1 1 1 1"};
+  for (int row = 1; row <= 4; ++row) expected.push_back("list \"VideOptionsFocusChanged\" ITEM_CHANGED " + std::to_string(row));
+  expected.push_back("list \"LAP_INDICATOR_ID\" ITEM_CHANGED 0");
+  for (int row = 3; row >= 1; --row) expected.push_back("list \"VideOptionsFocusChanged\" ITEM_CHANGED " + std::to_string(row));
+  expected.insert(expected.end(), {"list \"DIRECTIONAL_HELP_ID\" ITEM_CHANGED 1", "list \"DIRECTIONAL_HELP_ID\" ITEM_CHANGED 2",
+                                   "OK_PRESSED to the controller", "MainMenu: state MainMenuOptionsSave entered",
+                                   "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
+                                   "MainMenu: state MainMenuOptions entered", toPage[0], toPage[1],
+                                   "the HUD page opens on the choices 1 2 1 1 0 1 1 1",
+                                   "list \"VideOptionsFocusChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
+                                   "MainMenu: state MainMenuOptions entered", "OPTIONS_BACK to the controller",
+                                   "MainMenu: state MainMenuRoot entered"});
+  EXPECT_EQ(walk, expected) << run.errors.substr(hub);
+  EXPECT_EQ(run.errors.find("MainMenuOptionsSave", run.errors.find("1 2 1 1 0 1 1 1")), std::string::npos)
+      << "the second visit saves nothing";
+
+  // The next start of the game reads the kept choices back from the player's save.
+  const PadRun again = PlayAutomation("OptionsHudPage", 1800, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
+  EXPECT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_NE(again.errors.find("the HUD page opens on the choices 1 2 1 1 0 1 1 1"), std::string::npos) << again.errors;
 }
 
 // The second track of the first category is run at night: its race builds the lamps' diffuse cube map
