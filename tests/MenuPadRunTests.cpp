@@ -759,9 +759,10 @@ TEST_F(MenuPadRun, TheHubOpensTheHudPageAndAnUntouchedPageWritesNothing) {
   }
 }
 
-// The HUD page's rows: down to the lap indicator, which is turned the other way (left at its end
-// changes nothing, then right and right again), up to the directional help, stepped to the last
-// help; OK keeps both (the save's dialog shows). Opened again, the page starts on the kept choices,
+// The HUD page's rows: down to the lap indicator, which is turned off (a second left at the list's
+// end changes nothing), up to the directional help, stepped to the last help; OK keeps both (the
+// save's dialog shows). The description panel beside the rows follows the focused row and, within
+// a row, the value under the cursor. Opened again, the page starts on the kept choices,
 // and a row moved without a value changed leaves with BACK, writing nothing more.
 TEST_F(MenuPadRun, TheHudPageRowsChangeTheLapIndicatorAndTheHelpAndKeepThem) {
   const std::string appdata = m_root + "/player";
@@ -772,25 +773,35 @@ TEST_F(MenuPadRun, TheHudPageRowsChangeTheLapIndicatorAndTheHelpAndKeepThem) {
   ASSERT_NE(hub, std::string::npos) << run.errors;
   std::vector<std::string> walk;
   for (const std::string& line : LinesWith(run.errors.substr(hub), {"state MainMenu", "ITEM_CHANGED", "to the controller",
-                                                                     "the HUD page opens", "dialogsave.kzf open"})) {
+                                                                     "the HUD page opens", "dialogsave.kzf open",
+                                                                     "the option descriptions"})) {
     const size_t info = line.find("info: ");
     walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
   }
-  const std::string toPage[] = {"VIDEO_OPTIONS to the controller", "MainMenu: state MainMenuVideoOptions entered"};
-  std::vector<std::string> expected = {"state MainMenuOptions entered", toPage[0], toPage[1],
+  const std::string toPage[] = {"VIDEO_OPTIONS to the controller", "MainMenu: state MainMenuVideoOptions entered",
+                                "the option descriptions follow \"VideOptionsFocusChanged\" and 8 option(s) with descriptions"};
+  // A row's list moved, then where the description panel stands (option, description).
+  const auto moved = [](const char* list, int item, int option, int description) {
+    return std::vector<std::string>{"list \"" + std::string(list) + "\" ITEM_CHANGED " + std::to_string(item),
+                                    "the option descriptions show option " + std::to_string(option) + ", description " +
+                                        std::to_string(description)};
+  };
+  std::vector<std::string> expected = {"state MainMenuOptions entered", toPage[0], toPage[1], toPage[2],
                                        // metres, the map help, every indicator shown
                                        "the HUD page opens on the choices 1 0 1 1 1 1 1 1"};
-  for (int row = 1; row <= 4; ++row) expected.push_back("list \"VideOptionsFocusChanged\" ITEM_CHANGED " + std::to_string(row));
-  expected.push_back("list \"LAP_INDICATOR_ID\" ITEM_CHANGED 0");
-  for (int row = 3; row >= 1; --row) expected.push_back("list \"VideOptionsFocusChanged\" ITEM_CHANGED " + std::to_string(row));
-  expected.insert(expected.end(), {"list \"DIRECTIONAL_HELP_ID\" ITEM_CHANGED 1", "list \"DIRECTIONAL_HELP_ID\" ITEM_CHANGED 2",
-                                   "OK_PRESSED to the controller", "MainMenu: state MainMenuOptionsSave entered",
-                                   "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
-                                   "MainMenu: state MainMenuOptions entered", toPage[0], toPage[1],
-                                   "the HUD page opens on the choices 1 2 1 1 0 1 1 1",
-                                   "list \"VideOptionsFocusChanged\" ITEM_CHANGED 1", "BACK_PRESSED to the controller",
-                                   "MainMenu: state MainMenuOptions entered", "OPTIONS_BACK to the controller",
-                                   "MainMenu: state MainMenuRoot entered"});
+  const auto add = [&expected](const std::vector<std::string>& lines) { expected.insert(expected.end(), lines.begin(), lines.end()); };
+  for (int row = 1; row <= 4; ++row) add(moved("VideOptionsFocusChanged", row, row, 0));
+  add(moved("LAP_INDICATOR_ID", 0, 4, 0));
+  for (int row = 3; row >= 1; --row) add(moved("VideOptionsFocusChanged", row, row, 0));
+  // The help's description follows its value under the cursor.
+  add(moved("DIRECTIONAL_HELP_ID", 1, 1, 1));
+  add(moved("DIRECTIONAL_HELP_ID", 2, 1, 2));
+  add({"OK_PRESSED to the controller", "MainMenu: state MainMenuOptionsSave entered",
+       "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0", "MainMenu: state MainMenuOptions entered",
+       toPage[0], toPage[1], toPage[2], "the HUD page opens on the choices 1 2 1 1 0 1 1 1"});
+  add(moved("VideOptionsFocusChanged", 1, 1, 0));
+  add({"BACK_PRESSED to the controller", "MainMenu: state MainMenuOptions entered", "OPTIONS_BACK to the controller",
+       "MainMenu: state MainMenuRoot entered"});
   EXPECT_EQ(walk, expected) << run.errors.substr(hub);
   EXPECT_EQ(run.errors.find("MainMenuOptionsSave", run.errors.find("1 2 1 1 0 1 1 1")), std::string::npos)
       << "the second visit saves nothing";
