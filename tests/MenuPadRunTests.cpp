@@ -645,7 +645,7 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
 TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
   const std::string appdata = m_root + "/player";
-  const PadRun run = PlayAutomation("OptionsControls", 4200, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
+  const PadRun run = PlayAutomation("OptionsControls", 4200, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/UI/TEXTURES"), appdata);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t hub = run.errors.find("state MainMenuOptions entered");
   ASSERT_NE(hub, std::string::npos) << run.errors;
@@ -678,6 +678,16 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
     saved = saved || (entry.is_regular_file() && entry.path().filename() == "GameProgression" && entry.file_size() > 0);
   }
   EXPECT_TRUE(saved) << "no game progression saved in " << appdata;
+  // Each visit of the controllers page (pads only) loads the pads' button pictures and controller
+  // picture from the shipped sprite libraries, pages and all.
+  std::vector<std::string> pictures;
+  for (const std::string& line : LinesWith(run.errors, {"the controller view's pictures"})) {
+    pictures.push_back(line.substr(line.find("info: ") + 6));
+  }
+  const std::string pads = "the controller view's pictures \"UI\\Icons\\PadIcons\" are loaded";
+  const std::string pad = "the controller view's pictures \"UI\\Icons\\PadController\" are loaded";
+  EXPECT_EQ(pictures, (std::vector<std::string>{pads, pad, pads, pad})) << run.errors;
+  EXPECT_EQ(run.errors.find("sprite library"), std::string::npos) << run.errors;
 }
 
 // The end of the options: race rules changed on the race page and volumes on the audio page are
