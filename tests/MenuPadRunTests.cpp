@@ -612,15 +612,25 @@ TEST_F(MenuPadRun, ABikeSetUpSavedUnderATypedNameIsReadBackLoadedAndDeletedAtThe
       << second.errors;
 }
 
-// The menus' background draws one of its three pictures when the menu starts and keeps it while the
-// pages in front of it change; the player's own area gives it its own look.
+// The menus' background chooses one of its three pictures when the menu starts, draws it and keeps it
+// while the pages in front of it change; the player's own area gives it its own look.
 TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePages) {
-  const PadRun run = PlayAutomation("PlayerPagesByPad", 4000, kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BACKGROUND"));
+  const PadRun run =
+      PlayAutomation("PlayerPagesByPad", 4000, kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BACKGROUND,/UI/WIDGETS/BITMAP"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::vector<std::string> drawn = LinesWith(run.errors, {"the menu background shows"});
   ASSERT_EQ(drawn.size(), 1u) << run.errors;
-  const std::regex shown(R"(the menu background shows "Menu\\Bkg_(Start|Dunes|Paddock)\.dds" \([123] of 3\))");
-  EXPECT_TRUE(std::regex_search(drawn[0], shown)) << drawn[0];
+  const std::regex shown(R"re(the menu background shows "(Menu\\Bkg_(Start|Dunes|Paddock)\.dds)" \([123] of 3\))re");
+  std::smatch chosen;
+  ASSERT_TRUE(std::regex_search(drawn[0], chosen, shown)) << drawn[0];
+  // The background page draws that picture, loaded from its texture set, from its first frame on,
+  // and no other.
+  const std::vector<std::string> pictures = LinesWith(run.errors, {"\"IMG_Background\" draws"});
+  ASSERT_EQ(pictures.size(), 1u) << run.errors;
+  EXPECT_NE(pictures[0].find("\"IMG_Background\" draws the picture " + PadIdText(chosen[1].str().c_str(), false)),
+            std::string::npos)
+      << pictures[0] << " for " << chosen[1];
+  EXPECT_EQ(pictures[0].find("placeholder"), std::string::npos) << pictures[0];
   EXPECT_NE(run.errors.find("state MainMenuBikeRepair entered"), std::string::npos) << "the walk went through the pages";
   // The statistics are the player's own area: the background takes its look there and drops it when
   // the main menu shows again.
