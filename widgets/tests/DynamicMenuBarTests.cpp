@@ -172,6 +172,23 @@ TEST_F(DynamicMenuBarTest, RowsShowTheDataAndBindTheirClips) {
   for (int row = 0; row < 7; ++row) EXPECT_EQ(table.GetRow(row)->GetState(), row < 5 ? 0 : 6) << row;
 }
 
+// The table's transform recolours each filled row by its item: a listed item takes its colour, the
+// others keep their own, and once the item is no longer listed its row gets its own colours back.
+TEST_F(DynamicMenuBarTest, TheTableTransformRecoloursTheRowsByItem) {
+  Build(7);
+  DefaultObjectSetTransform colours;
+  colours.SetIndexColour(1, 0x80FF0000u);
+  m_bar->SetTableTransform(&colours);
+  const auto colourOf = [this](int row) { return m_bar->GetTable().GetRow(row)->GetVisibleSet()->GetColorTransform(); };
+  EXPECT_TRUE(colourOf(0).IsIdentity());
+  EXPECT_FALSE(colourOf(1).IsIdentity()) << "item 1 is listed";
+  EXPECT_TRUE(colourOf(2).IsIdentity());
+  colours.Clear();
+  m_bar->GetTable().Refresh();
+  EXPECT_TRUE(colourOf(1).IsIdentity()) << "no longer listed";
+  m_bar->SetTableTransform(nullptr);
+}
+
 // A horizontal bar without trigger buttons: left at the first row is consumed without moving; with
 // circular navigation it wraps to the last row of the data. Up and down are left to others.
 TEST_F(DynamicMenuBarTest, LeftAtTheFirstRowWrapsOnlyWhenCircular) {
@@ -571,6 +588,27 @@ TEST(DynamicMenuBarViewTest, ThePagesModelGivesPicturesRowsAndFocus) {
   TextLib::TextEntry text;
   ASSERT_TRUE(view.GetRows().GetText(2, 0, &text));
   EXPECT_EQ(text.GetKey(), CObjectId("ROW_C"));
+}
+
+// The page data's "Transform" reaches the bar as the bar's own copy: it is still there, with its
+// colours, after the page data has gone.
+TEST(DynamicMenuBarViewTest, ThePagesTransformIsKeptByTheBar) {
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(4);
+  view.Refresh();
+  {
+    Widgets::DataView::DynamicTransformedMenuBarDataView page;
+    page.transform.value.SetIndexColour(1, 0x80FF0000u);
+    EXPECT_TRUE(view.OnModelChanged(&page));
+  }
+  const auto* kept = dynamic_cast<const DefaultObjectSetTransform*>(bar->GetTableTransform());
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->GetIndexMap().Count(), 1);
+  EXPECT_EQ(kept->GetIndexMap()[0].key, 1);
+  EXPECT_EQ(bar->GetTable().GetTransform(), kept);
 }
 
 }  // namespace dynamic_menu_bar_tests

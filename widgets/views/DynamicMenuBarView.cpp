@@ -12,6 +12,7 @@
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "widgets/dataview/IArrayModel.h"
+#include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/bars/DynamicMenuBar.h"
 
 namespace Widgets {
@@ -137,6 +138,12 @@ bool DynamicMenuBarView::OnModelChanged(DataView::IModel* model) {
     }
     auto* items = dynamic_cast<DataView::IArrayModel*>(model->FindByPath(m_itemsSource.c_str()));
     if (items != nullptr) applied = FillFromModel(items) || applied;
+    const DefaultObjectSetTransform* transform = nullptr;
+    if (DataView::IModel* colours = model->FindByPath("Transform");
+        colours != nullptr && DataView::PeekAs<DefaultObjectSetTransform>(colours, &transform) && transform != nullptr) {
+      m_pMenuBar->SetTableTransformCopy(*transform);
+      applied = true;
+    }
     DataView::IModel* focus = model->FindByPath("InitialFocus");
     const int* index = nullptr;
     if (focus != nullptr && DataView::PeekAs<int>(focus, &index) && *index >= 0) {
