@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/properties/PropertiesRegister.h"
+#include "genericlib/queries/QueryResultHolder.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
@@ -609,6 +612,52 @@ TEST(DynamicMenuBarViewTest, ThePagesTransformIsKeptByTheBar) {
   ASSERT_EQ(kept->GetIndexMap().Count(), 1);
   EXPECT_EQ(kept->GetIndexMap()[0].key, 1);
   EXPECT_EQ(bar->GetTable().GetTransform(), kept);
+}
+
+// A page controller as the view's data request finds it ("Controller"): the focus and the rows'
+// picture libraries it names.
+struct BarLibrariesController {
+  KIV::GString InitialFocus;
+  KIV::GString DynMenuBarLibrary;
+  KIV::GString DynMenuBarLibrarySet;
+  static KIV::Metadata::Class* GetMetadata() {
+    using R = BarLibrariesController;
+    return DescribeClass<R, 3>({"BarLibrariesController"}, [](ClassProperties& p) {
+      p.Add<GString>("InitialFocus", offsetof(R, InitialFocus), sizeof(R::InitialFocus));
+      p.Add<GString>("DynMenuBarLibrary", offsetof(R, DynMenuBarLibrary), sizeof(R::DynMenuBarLibrary));
+      p.Add<GString>("DynMenuBarLibrarySet", offsetof(R, DynMenuBarLibrarySet), sizeof(R::DynMenuBarLibrarySet));
+    });
+  }
+};
+
+// The controller's "DynMenuBarLibrary" and "DynMenuBarLibrarySet" become the view's texture library
+// and set (each once, however often the data is asked for); empty names load nothing.
+TEST(DynamicMenuBarViewTest, TheControllersPictureLibrariesAreTakenOnce) {
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(4);
+  view.Refresh();
+  KIV::MetadataRegistryContext context{&KIV::MetadataRegistry::s_oSingleton};
+  BarLibrariesController controller;
+  ASSERT_TRUE(context.AddEntry("Controller", &controller, BarLibrariesController::GetMetadata()));
+  const MetadataRegistryHandle handle{&context};
+  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
+  EXPECT_EQ(view.GetTextureLibraries().Count(), 0) << "no names, nothing loaded";
+  EXPECT_EQ(view.GetTextureSets().Count(), 0);
+
+  controller.InitialFocus = "2";
+  controller.DynMenuBarLibrary = "GfxPak\\Tracks\\Tracks.lib";
+  controller.DynMenuBarLibrarySet = "TracksSet";
+  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
+  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
+  ASSERT_EQ(view.GetTextureLibraries().Count(), 1);
+  EXPECT_STREQ(view.GetTextureLibraries()[0].c_str(), "GfxPak\\Tracks\\Tracks.lib");
+  ASSERT_EQ(view.GetTextureSets().Count(), 1);
+  EXPECT_EQ(view.GetTextureSets()[0], CObjectId("TracksSet"));
+  EXPECT_EQ(bar->GetFocusedIndex(), 2u);
+  context.RemoveEntry("Controller");
 }
 
 }  // namespace dynamic_menu_bar_tests

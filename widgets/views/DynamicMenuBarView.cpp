@@ -168,6 +168,16 @@ void DynamicMenuBarView::RequestData(void* provider) {
     const long index = std::strtol(focus.c_str(), &end, 10);
     if (end != focus.c_str() && index >= 0) m_pMenuBar->SetFocusedButton(static_cast<KIV::uint32>(index));
   }
+  // The texture library and library set of the rows' pictures, when the controller names them:
+  // loaded into the view's movie once each, and let go with the view.
+  std::string library;
+  if (provider != nullptr && MenuBarViewQueryText(provider, "Controller/DynMenuBarLibrary", &library) && !library.empty()) {
+    SetTextureLibrary(library.c_str());
+  }
+  std::string set;
+  if (provider != nullptr && MenuBarViewQueryText(provider, "Controller/DynMenuBarLibrarySet", &set) && !set.empty()) {
+    SetTextureLibrarySet(set.c_str());
+  }
   DynamicModelView::RequestData(provider);
 }
 
