@@ -21,6 +21,7 @@
 #include "ui/textures/TextureManager.h"
 #include "ui/textures/TextureManagerAsyncLoader.h"
 #include "widgets/bars/DynamicMenuBar.h"
+#include "widgets/controls/Box.h"
 #include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -612,6 +613,30 @@ TEST(DynamicMenuBarViewTest, ThePagesTransformIsKeptByTheBar) {
   ASSERT_EQ(kept->GetIndexMap().Count(), 1);
   EXPECT_EQ(kept->GetIndexMap()[0].key, 1);
   EXPECT_EQ(bar->GetTable().GetTransform(), kept);
+}
+
+// The view makes the bar's 27 balloons when it finds the bar, lends them to the bar's table and keeps
+// them when it refreshes again; a view without a bar makes none.
+TEST(DynamicMenuBarViewTest, TheViewLendsItsBalloonsToTheBarsTable) {
+  DynamicMenuBarView alone(nullptr, "Alone", nullptr);
+  alone.SetMenuBarName("Menu");
+  alone.Refresh();
+  EXPECT_TRUE(alone.GetBalloons().empty());
+
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(4);
+  view.Refresh();
+  view.Refresh();
+  ASSERT_EQ(view.GetBalloons().size(), static_cast<size_t>(DynamicMenuBarView::kBalloonCount));
+  const std::vector<Balloon*>& lent = bar->GetTable().GetBalloons();
+  ASSERT_EQ(lent.size(), view.GetBalloons().size());
+  for (size_t i = 0; i < lent.size(); ++i) {
+    EXPECT_EQ(lent[i], view.GetBalloons()[i].get());
+    EXPECT_STREQ(lent[i]->GetName(), "MOV_baloon");
+  }
 }
 
 // A page controller as the view's data request finds it ("Controller"): the focus and the rows'

@@ -14,6 +14,7 @@
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/bars/DynamicMenuBar.h"
+#include "widgets/controls/Box.h"
 
 namespace Widgets {
 
@@ -54,7 +55,10 @@ DynamicMenuBarView::DynamicMenuBarView(CZL_ZFlashFile* file, const char* name, V
     : DynamicModelView(file, name, parent) {}
 
 // The bar is not called here: whichever of the two goes first leaves the other's observer lists.
-DynamicMenuBarView::~DynamicMenuBarView() = default;
+DynamicMenuBarView::~DynamicMenuBarView() {
+  // The balloons go before the bar (a child of the view): the table must not keep them.
+  if (m_pMenuBar != nullptr) m_pMenuBar->GetTable().SetBalloons({});
+}
 
 void DynamicMenuBarView::Refresh() {
   UIElement* found = FindChildOfClass(m_menuBarName.c_str(), DynamicMenuBarClassId(), true);
@@ -63,6 +67,14 @@ void DynamicMenuBarView::Refresh() {
     if (m_pMenuBar != nullptr) m_pMenuBar->RemoveObserver(this);
     m_pMenuBar = bar;
     if (m_pMenuBar != nullptr) m_pMenuBar->AddObserver(this);
+    if (m_pMenuBar != nullptr) {
+      if (m_balloons.empty()) {
+        for (int i = 0; i < kBalloonCount; ++i) m_balloons.push_back(std::make_unique<Balloon>("MOV_baloon", this));
+      }
+      std::vector<Balloon*> lent;
+      for (const auto& balloon : m_balloons) lent.push_back(balloon.get());
+      m_pMenuBar->GetTable().SetBalloons(std::move(lent));
+    }
   }
   m_querySet.ApplyTo(&m_model);
   View::Refresh();
