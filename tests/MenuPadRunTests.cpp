@@ -612,15 +612,25 @@ TEST_F(MenuPadRun, ABikeSetUpSavedUnderATypedNameIsReadBackLoadedAndDeletedAtThe
       << second.errors;
 }
 
-// The menus' background draws one of its three pictures when the menu starts and keeps it while the
-// pages in front of it change; the player's own area gives it its own look.
+// The menus' background chooses one of its three pictures when the menu starts, draws it and keeps it
+// while the pages in front of it change; the player's own area gives it its own look.
 TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePages) {
-  const PadRun run = PlayAutomation("PlayerPagesByPad", 4000, kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BACKGROUND"));
+  const PadRun run =
+      PlayAutomation("PlayerPagesByPad", 4000, kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BACKGROUND,/UI/WIDGETS/BITMAP"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::vector<std::string> drawn = LinesWith(run.errors, {"the menu background shows"});
   ASSERT_EQ(drawn.size(), 1u) << run.errors;
-  const std::regex shown(R"(the menu background shows "Menu\\Bkg_(Start|Dunes|Paddock)\.dds" \([123] of 3\))");
-  EXPECT_TRUE(std::regex_search(drawn[0], shown)) << drawn[0];
+  const std::regex shown(R"re(the menu background shows "(Menu\\Bkg_(Start|Dunes|Paddock)\.dds)" \([123] of 3\))re");
+  std::smatch chosen;
+  ASSERT_TRUE(std::regex_search(drawn[0], chosen, shown)) << drawn[0];
+  // The background page draws that picture, loaded from its texture set, from its first frame on,
+  // and no other.
+  const std::vector<std::string> pictures = LinesWith(run.errors, {"\"IMG_Background\" draws"});
+  ASSERT_EQ(pictures.size(), 1u) << run.errors;
+  EXPECT_NE(pictures[0].find("\"IMG_Background\" draws the picture " + PadIdText(chosen[1].str().c_str(), false)),
+            std::string::npos)
+      << pictures[0] << " for " << chosen[1];
+  EXPECT_EQ(pictures[0].find("placeholder"), std::string::npos) << pictures[0];
   EXPECT_NE(run.errors.find("state MainMenuBikeRepair entered"), std::string::npos) << "the walk went through the pages";
   // The statistics are the player's own area: the background takes its look there and drops it when
   // the main menu shows again.
@@ -645,7 +655,7 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
 TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
   const std::string appdata = m_root + "/player";
-  const PadRun run = PlayAutomation("OptionsControls", 4200, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
+  const PadRun run = PlayAutomation("OptionsControls", 4200, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/UI/TEXTURES"), appdata);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t hub = run.errors.find("state MainMenuOptions entered");
   ASSERT_NE(hub, std::string::npos) << run.errors;
@@ -678,6 +688,16 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
     saved = saved || (entry.is_regular_file() && entry.path().filename() == "GameProgression" && entry.file_size() > 0);
   }
   EXPECT_TRUE(saved) << "no game progression saved in " << appdata;
+  // Each visit of the controllers page (pads only) loads the pads' button pictures and controller
+  // picture from the shipped sprite libraries, pages and all.
+  std::vector<std::string> pictures;
+  for (const std::string& line : LinesWith(run.errors, {"the controller view's pictures"})) {
+    pictures.push_back(line.substr(line.find("info: ") + 6));
+  }
+  const std::string pads = "the controller view's pictures \"UI\\Icons\\PadIcons\" are loaded";
+  const std::string pad = "the controller view's pictures \"UI\\Icons\\PadController\" are loaded";
+  EXPECT_EQ(pictures, (std::vector<std::string>{pads, pad, pads, pad})) << run.errors;
+  EXPECT_EQ(run.errors.find("sprite library"), std::string::npos) << run.errors;
 }
 
 // The end of the options: race rules changed on the race page and volumes on the audio page are
@@ -745,7 +765,7 @@ TEST_F(MenuPadRun, TheHubOpensTheHudPageAndAnUntouchedPageWritesNothing) {
     walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
   }
   const std::vector<std::string> visit = {"VIDEO_OPTIONS to the controller", "MainMenu: state MainMenuVideoOptions entered",
-                                          "the HUD page opens on the choices 0 0 0 0 0 0 0 0"};
+                                          "the HUD page opens on the choices 1 0 1 1 1 1 1 1"};
   std::vector<std::string> expected = {"state MainMenuOptions entered"};
   for (const char* leave : {"OK_PRESSED to the controller", "BACK_PRESSED to the controller"}) {
     expected.insert(expected.end(), visit.begin(), visit.end());
@@ -757,6 +777,59 @@ TEST_F(MenuPadRun, TheHubOpensTheHudPageAndAnUntouchedPageWritesNothing) {
   for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
     EXPECT_FALSE(entry.is_regular_file() && entry.path().filename() == "GameProgression") << entry.path();
   }
+}
+
+// The HUD page's rows: down to the lap indicator, which is turned off (a second left at the list's
+// end changes nothing), up to the directional help, stepped to the last help; OK keeps both (the
+// save's dialog shows). The description panel beside the rows follows the focused row and, within
+// a row, the value under the cursor. Opened again, the page starts on the kept choices,
+// and a row moved without a value changed leaves with BACK, writing nothing more.
+TEST_F(MenuPadRun, TheHudPageRowsChangeTheLapIndicatorAndTheHelpAndKeepThem) {
+  const std::string appdata = m_root + "/player";
+  const PadRun run = PlayAutomation("OptionsHudRows", 2400,
+                                    kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/UI/LIST,/GAME/DIALOGS"), appdata);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(hub), {"state MainMenu", "ITEM_CHANGED", "to the controller",
+                                                                     "the HUD page opens", "dialogsave.kzf open",
+                                                                     "the option descriptions"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  const std::string toPage[] = {"VIDEO_OPTIONS to the controller", "MainMenu: state MainMenuVideoOptions entered",
+                                "the option descriptions follow \"VideOptionsFocusChanged\" and 8 option(s) with descriptions"};
+  // A row's list moved, then where the description panel stands (option, description).
+  const auto moved = [](const char* list, int item, int option, int description) {
+    return std::vector<std::string>{"list \"" + std::string(list) + "\" ITEM_CHANGED " + std::to_string(item),
+                                    "the option descriptions show option " + std::to_string(option) + ", description " +
+                                        std::to_string(description)};
+  };
+  std::vector<std::string> expected = {"state MainMenuOptions entered", toPage[0], toPage[1], toPage[2],
+                                       // metres, the map help, every indicator shown
+                                       "the HUD page opens on the choices 1 0 1 1 1 1 1 1"};
+  const auto add = [&expected](const std::vector<std::string>& lines) { expected.insert(expected.end(), lines.begin(), lines.end()); };
+  for (int row = 1; row <= 4; ++row) add(moved("VideOptionsFocusChanged", row, row, 0));
+  add(moved("LAP_INDICATOR_ID", 0, 4, 0));
+  for (int row = 3; row >= 1; --row) add(moved("VideOptionsFocusChanged", row, row, 0));
+  // The help's description follows its value under the cursor.
+  add(moved("DIRECTIONAL_HELP_ID", 1, 1, 1));
+  add(moved("DIRECTIONAL_HELP_ID", 2, 1, 2));
+  add({"OK_PRESSED to the controller", "MainMenu: state MainMenuOptionsSave entered",
+       "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0", "MainMenu: state MainMenuOptions entered",
+       toPage[0], toPage[1], toPage[2], "the HUD page opens on the choices 1 2 1 1 0 1 1 1"});
+  add(moved("VideOptionsFocusChanged", 1, 1, 0));
+  add({"BACK_PRESSED to the controller", "MainMenu: state MainMenuOptions entered", "OPTIONS_BACK to the controller",
+       "MainMenu: state MainMenuRoot entered"});
+  EXPECT_EQ(walk, expected) << run.errors.substr(hub);
+  EXPECT_EQ(run.errors.find("MainMenuOptionsSave", run.errors.find("1 2 1 1 0 1 1 1")), std::string::npos)
+      << "the second visit saves nothing";
+
+  // The next start of the game reads the kept choices back from the player's save.
+  const PadRun again = PlayAutomation("OptionsHudPage", 1800, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
+  EXPECT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_NE(again.errors.find("the HUD page opens on the choices 1 2 1 1 0 1 1 1"), std::string::npos) << again.errors;
 }
 
 // The second track of the first category is run at night: its race builds the lamps' diffuse cube map

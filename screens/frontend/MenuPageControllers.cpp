@@ -21,6 +21,7 @@
     return id;                                       \
   }
 MENU_PAGE_CLASS(BkgController, "BkgController")
+MENU_PAGE_CLASS(ChampRaceResultController, "ChampRaceResultController")
 MENU_PAGE_CLASS(CustomRiderItemGridController, "CustomRiderItemGridController")
 MENU_PAGE_CLASS(CustomRiderPersonalDataController, "CustomRiderPersonalDataController")
 MENU_PAGE_CLASS(DynamicNavBarController, "DynamicNavBarController")
@@ -158,6 +159,7 @@ void RegisterMenuPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<DLCResultController>(factory);
   Screens::RegisterPage<DynamicNavBarController>(factory);
   Screens::RegisterPage<GrandPrixResultController>(factory);
+  Screens::RegisterPage<ChampRaceResultController>(factory);
   Screens::RegisterPage<HighlightsController>(factory);
   Screens::RegisterPage<MenuVideoBkgController>(factory);
   Screens::RegisterPage<MotorhomeIntroController>(factory);

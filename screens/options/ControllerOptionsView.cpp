@@ -106,7 +106,9 @@ void ControllerOptionsView::LoadLibrary(const KIV::TString<char>& name) {
   if (name.IsEmpty() || name.Length() >= kMaxLibraryName) return;
   if (!m_LoadedLibraries.insert(name.c_str()).second) return;
   ++m_iLibraryLoads;
-  if (CZL_ZFlashFile* file = GetFlashFile()) file->LoadSpriteLibrary(name.c_str());
+  CZL_ZFlashFile* file = GetFlashFile();
+  const bool loaded = file != nullptr && file->LoadSpriteLibrary(name.c_str());
+  Screens::OptionsPageLog().Info("the controller view's pictures \"%s\" %s", name.c_str(), loaded ? "are loaded" : "are missing");
 }
 
 const KIV::TString<char>& ControllerOptionsView::GetFocusedDescription() const {

@@ -82,6 +82,8 @@ void OptionsContentController::OnEnter() {
   if (found) {
     Screens::SubscribeListEvent(m_ItemChanged, this, Screens::kListItemChanged, &OptionsContentController::OnListItemChanged);
     m_bSubscribed = true;
+    Screens::OptionsPageLog().Info("the option descriptions follow \"%s\" and %d option(s) with descriptions", focus.c_str(),
+                                   m_ContentIds.Count());
   }
   KIV::TString<char> image;
   auto* choices = Screens::FindPageModule<IPlayerChoices>(GetMacroController());
@@ -104,7 +106,13 @@ void OptionsContentController::OnListItemChanged(Widgets::ListEventParam& param)
   } else if (HasContent(id)) {
     Widgets::DataView::ModelCommitGuard commit(view);
     Screens::SetValue(view, "DescriptionIndex", item);
+  } else {
+    return;
   }
+  unsigned context = 0, description = 0;
+  Screens::ReadValueAt(view, "ContextIndex", context);
+  Screens::ReadValueAt(view, "DescriptionIndex", description);
+  Screens::OptionsPageLog().Info("the option descriptions show option %u, description %u", context, description);
 }
 
 void RegisterOptionsPageControllers(CFSMFactory* factory) {

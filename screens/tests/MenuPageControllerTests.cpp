@@ -66,7 +66,7 @@ class MenuPagesTest : public ::testing::Test {
 TEST_F(MenuPagesTest, EveryPageIsMadeByItsClassNameAndAnswersIt) {
   for (const char* name :
        {"BikeComponentSettingsController", "BikeRepairController", "BikeSettingsController",
-        "BikeSettingsLoadSaveController", "BkgController", "CfgControllerOptionsController",
+        "BikeSettingsLoadSaveController", "BkgController", "CfgControllerOptionsController", "ChampRaceResultController",
         "ControllerOptionsController", "ControllerOptionsExtraController", "CustomRiderItemGridController",
         "CustomRiderPersonalDataController", "DLCResultController", "DynamicNavBarController",
         "GrandPrixResultController", "HighlightsController", "MenuVideoBkgController", "MotorhomeIntroController",
@@ -78,6 +78,14 @@ TEST_F(MenuPagesTest, EveryPageIsMadeByItsClassNameAndAnswersIt) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetClassID().GetId(), CObjectId(name));
   }
+}
+
+TEST_F(MenuPagesTest, TheChampionshipStandingsPageHoldsTwoEmptyStandings) {
+  pagetest::PagePtr page = Make("ChampRaceResultController");
+  ASSERT_NE(page, nullptr);
+  const auto& standings = static_cast<ChampRaceResultController&>(*page);
+  EXPECT_EQ(standings.GetCurrentStandings().GetItemCount(), 0);
+  EXPECT_EQ(standings.GetPreviousStandings().GetItemCount(), 0);
 }
 
 TEST_F(MenuPagesTest, PersonalDataGoesBackOnlyWhileAllowedAndSkipsRefreshesOfItsFixedItems) {

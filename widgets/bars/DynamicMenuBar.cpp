@@ -110,6 +110,18 @@ void DynamicMenuBar::AddColumn(Columns& columns, const List<32>& entry, const ch
   }
 }
 
+void DynamicMenuBar::SetTableTransform(IObjectSetTransform* transform) {
+  m_pTableTransform = transform;
+  m_table.SetTransform(transform);
+  if (m_table.IsCreated() && !m_scrolling) m_table.Refresh();
+}
+
+void DynamicMenuBar::SetTableTransformCopy(const DefaultObjectSetTransform& transform) {
+  auto copy = std::make_unique<DefaultObjectSetTransform>(transform);
+  SetTableTransform(copy.get());
+  m_ownTransform = std::move(copy);
+}
+
 void DynamicMenuBar::SetData(ZTK_ListModel* data) {
   m_pData = data;
   m_table.SetModel(data);

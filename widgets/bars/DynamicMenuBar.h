@@ -14,6 +14,7 @@
 
 #include "genericlib/IObject.h"
 #include "kiv/core/TString.h"
+#include "widgets/ObjectSetTransform.h"
 #include "widgets/bars/MenuBar.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/tables/DynamicMetadataModel.h"
@@ -76,9 +77,12 @@ class DynamicMenuBar : public MenuBar, public IObject {
   void RegisterBindableProperties() override;
   void OnNotify(IObject* source, int a, int b) override;
 
-  // An object-set transform for the table's rows (the view's "Transform").
-  void SetTableTransform(void* transform) { m_pTableTransform = transform; }
-  void* GetTableTransform() const { return m_pTableTransform; }
+  // An object-set transform for the table's rows: each row is recoloured by its item's index when
+  // the rows are filled (not owned; none leaves their colours alone).
+  void SetTableTransform(IObjectSetTransform* transform);
+  IObjectSetTransform* GetTableTransform() const { return m_pTableTransform; }
+  // The page data's "Transform": the bar keeps its own copy (the page data may go first).
+  void SetTableTransformCopy(const DefaultObjectSetTransform& transform);
   bool IsWindowedImageLoading() const { return m_windowedImageLoading; }
   KIV::uint32 GetNumTableSubRenderers() const { return m_numSubRenderers; }
   // The ".dds" names of each row, gathered from an images model or a query result.
@@ -202,7 +206,8 @@ class DynamicMenuBar : public MenuBar, public IObject {
   CObjectId m_id;
   std::string m_enableLabel = ScrolledTable::kEndLabel;
   std::pair<KIV::uint32, KIV::uint32> m_scrollMargins{0, 0};
-  void* m_pTableTransform = nullptr;
+  IObjectSetTransform* m_pTableTransform = nullptr;
+  std::unique_ptr<DefaultObjectSetTransform> m_ownTransform;
   // Shared with the model container's listener, which stops calling once the bar is gone.
   std::shared_ptr<DynamicMenuBar*> m_self;
   bool m_rowsWatched = false;

@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "genericlib/qa/OfficialQAMode.h"
+#include "kiv/core/LogContext.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
 #include "movieplayer/characters/ZL_ZShape.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "ui/render/MT_Renderer.h"
+#include "ui/textures/SpriteEntry.h"
 #include "ui/textures/TextureManager.h"
 #include "widgets/dataview/PropertyFunctors.h"
 #include "widgets/dataview/UIProperty.h"
@@ -19,6 +21,10 @@ namespace Widgets {
 
 namespace {
 int g_nullTextureDraw = -1;  // -1: not set by the program, the default (on) holds
+const KIV::LogContext& BitmapLog() {
+  static const KIV::LogContext s_log("/UI/WIDGETS/BITMAP");
+  return s_log;
+}
 }
 
 const ClassID& ImageClassId() {
@@ -296,6 +302,10 @@ bool Bitmap::DrawShape() {
   shape->SetTexture(texture);
   if (texture != m_pDrawn) {
     m_pDrawn = texture;
+    // What a picture on screen shows, for the program's runs to check.
+    BitmapLog().Info("\"%s\" draws the picture %016llx%s", GetName() != nullptr ? GetName() : "",
+                     static_cast<unsigned long long>(texture->GetId().ToUInt64()),
+                     texture == UI::TextureManager::GetPlaceholder() ? " (the placeholder)" : "");
     RaiseNotification(TextureChangedId());
   }
   return true;

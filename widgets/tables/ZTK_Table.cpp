@@ -1,5 +1,7 @@
 #include "widgets/tables/ZTK_Table.h"
 
+#include "widgets/ObjectSetTransform.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -296,7 +298,10 @@ void ZTK_Table::Refresh() {
       continue;
     }
     row.SetState(m_pModel->GetItemState(item));
-    if (ZTK_TableObjectSet* set = row.GetVisibleSet()) set->Fill(m_pModel, item, m_pHook);
+    if (ZTK_TableObjectSet* set = row.GetVisibleSet()) {
+      set->Fill(m_pModel, item, m_pHook);
+      if (m_pTransform != nullptr) m_pTransform->ApplyByIndex(0, item, set);
+    }
   }
 }
 
@@ -309,7 +314,10 @@ void ZTK_Table::RefreshItem(int item) {
     return;
   }
   row->SetState(m_pModel->GetItemState(item));
-  if (ZTK_TableObjectSet* set = row->GetVisibleSet()) set->Fill(m_pModel, item, m_pHook);
+  if (ZTK_TableObjectSet* set = row->GetVisibleSet()) {
+    set->Fill(m_pModel, item, m_pHook);
+    if (m_pTransform != nullptr) m_pTransform->ApplyByIndex(0, item, set);
+  }
 }
 
 void ZTK_Table::RefreshColumn(ColumnKind kind, int column) {

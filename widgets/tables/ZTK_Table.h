@@ -16,6 +16,8 @@
 
 namespace Widgets {
 class Bitmap;
+class IObjectSetTransform;
+class Balloon;
 class Label;
 class View;
 }  // namespace Widgets
@@ -133,6 +135,13 @@ class ZTK_Table : public CZL_ZMovieInterface, public IObject {
   void SetRowSelection(bool on) { m_rowSelection = on; }
   bool IsRowSelection() const { return m_rowSelection; }
   void SetHook(ZTK_TablePostProcess* hook);
+  // Recolours each row's object set by its item's index as the rows are filled (not owned; none
+  // leaves the rows' colours alone).
+  void SetTransform(Widgets::IObjectSetTransform* transform) { m_pTransform = transform; }
+  Widgets::IObjectSetTransform* GetTransform() const { return m_pTransform; }
+  // The balloons the table's owner lends it for its rows' help texts (not owned).
+  void SetBalloons(std::vector<Widgets::Balloon*> balloons) { m_balloons = std::move(balloons); }
+  const std::vector<Widgets::Balloon*>& GetBalloons() const { return m_balloons; }
 
   void Refresh();
   // Only the row showing that item (item - first item), when it exists and the item is not below 0.
@@ -169,6 +178,8 @@ class ZTK_Table : public CZL_ZMovieInterface, public IObject {
   int m_firstItem = 0;
   int m_rowOffset = 0;
   ZTK_TablePostProcess* m_pHook = nullptr;
+  Widgets::IObjectSetTransform* m_pTransform = nullptr;
+  std::vector<Widgets::Balloon*> m_balloons;
   ZTK_ListModel* m_pModel = nullptr;
   std::vector<ZTK_TableRow> m_rows;
   bool m_created = false;

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/properties/PropertiesRegister.h"
+#include "genericlib/queries/QueryResultHolder.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
@@ -18,6 +21,7 @@
 #include "ui/textures/TextureManager.h"
 #include "ui/textures/TextureManagerAsyncLoader.h"
 #include "widgets/bars/DynamicMenuBar.h"
+#include "widgets/controls/Box.h"
 #include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -170,6 +174,23 @@ TEST_F(DynamicMenuBarTest, RowsShowTheDataAndBindTheirClips) {
   EXPECT_STREQ(first->GetLabel(0)->GetName(), "TXT_name");
   // Five rows of data in seven buttons: the last two are empty.
   for (int row = 0; row < 7; ++row) EXPECT_EQ(table.GetRow(row)->GetState(), row < 5 ? 0 : 6) << row;
+}
+
+// The table's transform recolours each filled row by its item: a listed item takes its colour, the
+// others keep their own, and once the item is no longer listed its row gets its own colours back.
+TEST_F(DynamicMenuBarTest, TheTableTransformRecoloursTheRowsByItem) {
+  Build(7);
+  DefaultObjectSetTransform colours;
+  colours.SetIndexColour(1, 0x80FF0000u);
+  m_bar->SetTableTransform(&colours);
+  const auto colourOf = [this](int row) { return m_bar->GetTable().GetRow(row)->GetVisibleSet()->GetColorTransform(); };
+  EXPECT_TRUE(colourOf(0).IsIdentity());
+  EXPECT_FALSE(colourOf(1).IsIdentity()) << "item 1 is listed";
+  EXPECT_TRUE(colourOf(2).IsIdentity());
+  colours.Clear();
+  m_bar->GetTable().Refresh();
+  EXPECT_TRUE(colourOf(1).IsIdentity()) << "no longer listed";
+  m_bar->SetTableTransform(nullptr);
 }
 
 // A horizontal bar without trigger buttons: left at the first row is consumed without moving; with
@@ -571,6 +592,97 @@ TEST(DynamicMenuBarViewTest, ThePagesModelGivesPicturesRowsAndFocus) {
   TextLib::TextEntry text;
   ASSERT_TRUE(view.GetRows().GetText(2, 0, &text));
   EXPECT_EQ(text.GetKey(), CObjectId("ROW_C"));
+}
+
+// The page data's "Transform" reaches the bar as the bar's own copy: it is still there, with its
+// colours, after the page data has gone.
+TEST(DynamicMenuBarViewTest, ThePagesTransformIsKeptByTheBar) {
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(4);
+  view.Refresh();
+  {
+    Widgets::DataView::DynamicTransformedMenuBarDataView page;
+    page.transform.value.SetIndexColour(1, 0x80FF0000u);
+    EXPECT_TRUE(view.OnModelChanged(&page));
+  }
+  const auto* kept = dynamic_cast<const DefaultObjectSetTransform*>(bar->GetTableTransform());
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->GetIndexMap().Count(), 1);
+  EXPECT_EQ(kept->GetIndexMap()[0].key, 1);
+  EXPECT_EQ(bar->GetTable().GetTransform(), kept);
+}
+
+// The view makes the bar's 27 balloons when it finds the bar, lends them to the bar's table and keeps
+// them when it refreshes again; a view without a bar makes none.
+TEST(DynamicMenuBarViewTest, TheViewLendsItsBalloonsToTheBarsTable) {
+  DynamicMenuBarView alone(nullptr, "Alone", nullptr);
+  alone.SetMenuBarName("Menu");
+  alone.Refresh();
+  EXPECT_TRUE(alone.GetBalloons().empty());
+
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(4);
+  view.Refresh();
+  view.Refresh();
+  ASSERT_EQ(view.GetBalloons().size(), static_cast<size_t>(DynamicMenuBarView::kBalloonCount));
+  const std::vector<Balloon*>& lent = bar->GetTable().GetBalloons();
+  ASSERT_EQ(lent.size(), view.GetBalloons().size());
+  for (size_t i = 0; i < lent.size(); ++i) {
+    EXPECT_EQ(lent[i], view.GetBalloons()[i].get());
+    EXPECT_STREQ(lent[i]->GetName(), "MOV_baloon");
+  }
+}
+
+// A page controller as the view's data request finds it ("Controller"): the focus and the rows'
+// picture libraries it names.
+struct BarLibrariesController {
+  KIV::GString InitialFocus;
+  KIV::GString DynMenuBarLibrary;
+  KIV::GString DynMenuBarLibrarySet;
+  static KIV::Metadata::Class* GetMetadata() {
+    using R = BarLibrariesController;
+    return DescribeClass<R, 3>({"BarLibrariesController"}, [](ClassProperties& p) {
+      p.Add<GString>("InitialFocus", offsetof(R, InitialFocus), sizeof(R::InitialFocus));
+      p.Add<GString>("DynMenuBarLibrary", offsetof(R, DynMenuBarLibrary), sizeof(R::DynMenuBarLibrary));
+      p.Add<GString>("DynMenuBarLibrarySet", offsetof(R, DynMenuBarLibrarySet), sizeof(R::DynMenuBarLibrarySet));
+    });
+  }
+};
+
+// The controller's "DynMenuBarLibrary" and "DynMenuBarLibrarySet" become the view's texture library
+// and set (each once, however often the data is asked for); empty names load nothing.
+TEST(DynamicMenuBarViewTest, TheControllersPictureLibrariesAreTakenOnce) {
+  DynamicMenuBarView view(nullptr, "MenuView", nullptr);
+  view.SetMenuBarName("Menu");
+  auto* bar = new DynamicMenuBar("Menu", &view);
+  ASSERT_TRUE(view.AddChild(bar));
+  bar->SetNumOfButtons(4);
+  view.Refresh();
+  KIV::MetadataRegistryContext context{&KIV::MetadataRegistry::s_oSingleton};
+  BarLibrariesController controller;
+  ASSERT_TRUE(context.AddEntry("Controller", &controller, BarLibrariesController::GetMetadata()));
+  const MetadataRegistryHandle handle{&context};
+  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
+  EXPECT_EQ(view.GetTextureLibraries().Count(), 0) << "no names, nothing loaded";
+  EXPECT_EQ(view.GetTextureSets().Count(), 0);
+
+  controller.InitialFocus = "2";
+  controller.DynMenuBarLibrary = "GfxPak\\Tracks\\Tracks.lib";
+  controller.DynMenuBarLibrarySet = "TracksSet";
+  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
+  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
+  ASSERT_EQ(view.GetTextureLibraries().Count(), 1);
+  EXPECT_STREQ(view.GetTextureLibraries()[0].c_str(), "GfxPak\\Tracks\\Tracks.lib");
+  ASSERT_EQ(view.GetTextureSets().Count(), 1);
+  EXPECT_EQ(view.GetTextureSets()[0], CObjectId("TracksSet"));
+  EXPECT_EQ(bar->GetFocusedIndex(), 2u);
+  context.RemoveEntry("Controller");
 }
 
 }  // namespace dynamic_menu_bar_tests

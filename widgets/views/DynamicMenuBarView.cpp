@@ -12,7 +12,9 @@
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "widgets/dataview/IArrayModel.h"
+#include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/bars/DynamicMenuBar.h"
+#include "widgets/controls/Box.h"
 
 namespace Widgets {
 
@@ -53,7 +55,10 @@ DynamicMenuBarView::DynamicMenuBarView(CZL_ZFlashFile* file, const char* name, V
     : DynamicModelView(file, name, parent) {}
 
 // The bar is not called here: whichever of the two goes first leaves the other's observer lists.
-DynamicMenuBarView::~DynamicMenuBarView() = default;
+DynamicMenuBarView::~DynamicMenuBarView() {
+  // The balloons go before the bar (a child of the view): the table must not keep them.
+  if (m_pMenuBar != nullptr) m_pMenuBar->GetTable().SetBalloons({});
+}
 
 void DynamicMenuBarView::Refresh() {
   UIElement* found = FindChildOfClass(m_menuBarName.c_str(), DynamicMenuBarClassId(), true);
@@ -62,6 +67,14 @@ void DynamicMenuBarView::Refresh() {
     if (m_pMenuBar != nullptr) m_pMenuBar->RemoveObserver(this);
     m_pMenuBar = bar;
     if (m_pMenuBar != nullptr) m_pMenuBar->AddObserver(this);
+    if (m_pMenuBar != nullptr) {
+      if (m_balloons.empty()) {
+        for (int i = 0; i < kBalloonCount; ++i) m_balloons.push_back(std::make_unique<Balloon>("MOV_baloon", this));
+      }
+      std::vector<Balloon*> lent;
+      for (const auto& balloon : m_balloons) lent.push_back(balloon.get());
+      m_pMenuBar->GetTable().SetBalloons(std::move(lent));
+    }
   }
   m_querySet.ApplyTo(&m_model);
   View::Refresh();
@@ -137,6 +150,12 @@ bool DynamicMenuBarView::OnModelChanged(DataView::IModel* model) {
     }
     auto* items = dynamic_cast<DataView::IArrayModel*>(model->FindByPath(m_itemsSource.c_str()));
     if (items != nullptr) applied = FillFromModel(items) || applied;
+    const DefaultObjectSetTransform* transform = nullptr;
+    if (DataView::IModel* colours = model->FindByPath("Transform");
+        colours != nullptr && DataView::PeekAs<DefaultObjectSetTransform>(colours, &transform) && transform != nullptr) {
+      m_pMenuBar->SetTableTransformCopy(*transform);
+      applied = true;
+    }
     DataView::IModel* focus = model->FindByPath("InitialFocus");
     const int* index = nullptr;
     if (focus != nullptr && DataView::PeekAs<int>(focus, &index) && *index >= 0) {
@@ -160,6 +179,16 @@ void DynamicMenuBarView::RequestData(void* provider) {
     char* end = nullptr;
     const long index = std::strtol(focus.c_str(), &end, 10);
     if (end != focus.c_str() && index >= 0) m_pMenuBar->SetFocusedButton(static_cast<KIV::uint32>(index));
+  }
+  // The texture library and library set of the rows' pictures, when the controller names them:
+  // loaded into the view's movie once each, and let go with the view.
+  std::string library;
+  if (provider != nullptr && MenuBarViewQueryText(provider, "Controller/DynMenuBarLibrary", &library) && !library.empty()) {
+    SetTextureLibrary(library.c_str());
+  }
+  std::string set;
+  if (provider != nullptr && MenuBarViewQueryText(provider, "Controller/DynMenuBarLibrarySet", &set) && !set.empty()) {
+    SetTextureLibrarySet(set.c_str());
   }
   DynamicModelView::RequestData(provider);
 }

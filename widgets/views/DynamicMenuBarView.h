@@ -3,6 +3,7 @@
 // controller names ("Controller/MenuBarQuery"), with the row queries of its own keys, focuses the row
 // "Controller/InitialFocus" names, and turns the bar's focus changes and presses into controller
 // actions (the "OnFocusChangedAction" list, "MenuBarItemSelected", "REFRESH" once navigation is on).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 namespace Widgets {
 
+class Balloon;
 class DynamicMenuBar;
 
 class DynamicMenuBarView : public DynamicModelView, public IObject {
@@ -38,6 +40,9 @@ class DynamicMenuBarView : public DynamicModelView, public IObject {
   // The rows from a model array (its items as the row model's source), as Fill does for query rows.
   bool FillFromModel(DataView::IArrayModel* items);
   DynamicMenuBar* GetMenuBar() const { return m_pMenuBar; }
+  // The bar's balloons: made when the bar is first found, lent to its table, freed with the view.
+  static constexpr int kBalloonCount = 27;
+  const std::vector<std::unique_ptr<Balloon>>& GetBalloons() const { return m_balloons; }
   DynamicMetadataModel& GetRows() { return m_model; }
   bool IsFilled() const { return m_filled; }
 
@@ -60,6 +65,7 @@ class DynamicMenuBarView : public DynamicModelView, public IObject {
   KIV::MetadataQueryResult m_rows;
   bool m_filled = false;
   bool m_focusRequested = false;
+  std::vector<std::unique_ptr<Balloon>> m_balloons;
 };
 
 const ClassID& DynamicMenuBarViewClassId();
