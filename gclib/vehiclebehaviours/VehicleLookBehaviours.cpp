@@ -58,6 +58,13 @@ void CollectTargets(const GraphicItem* item, KIV::uint32 semantic, KIV::CGrowabl
   indices.Free();
 }
 
+// The object's local matrix (pending or its own) through every parent.
+KIV::GMatrix WorldMatrixOf(const KIV::CObject3d* object) {
+  KIV::GMatrix m;
+  ComputeWorldMatrix(m, object);
+  return m;
+}
+
 KIV::GVector3 WorldPosition(const KIV::GMatrix& m) { return KIV::GVector3(m.m[3][0], m.m[3][1], m.m[3][2]); }
 
 // The camera's local matrix times its parents' (row vectors).
@@ -288,8 +295,8 @@ bool OcclusionBehaviour::Attach(GraphicComponentInterface* component) {
     KIV::GMatrix centreMatrix = KIV::GMatrix::IDENTITY;
     centreMatrix.m[3][0] = centre[0], centreMatrix.m[3][1] = centre[1], centreMatrix.m[3][2] = centre[2];
     KIV::GMatrix boxWorld;
-    centreMatrix.Multiply(boxWorld, GetObjectWorldMatrix(measured));
-    const KIV::GVector3 parentWorld = WorldPosition(GetObjectWorldMatrix(parent));
+    centreMatrix.Multiply(boxWorld, WorldMatrixOf(measured));
+    const KIV::GVector3 parentWorld = WorldPosition(WorldMatrixOf(parent));
     const KIV::GVector3 box = WorldPosition(boxWorld);
     info.relative = KIV::GVector3(box.x - parentWorld.x, box.y - parentWorld.y - info.halfExtents.y, box.z - parentWorld.z);
     // Degenerate boxes or transforms would put NaN into the render matrices.
@@ -365,7 +372,7 @@ bool AlphaOnCameraCollisionBehaviour::IsInside(float d2) const {
 
 void AlphaOnCameraCollisionBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr || m_pRoot == nullptr) return;
-  const KIV::GMatrix rootWorld = GetObjectWorldMatrix(m_pRoot);
+  const KIV::GMatrix rootWorld = WorldMatrixOf(m_pRoot);
   const float* sphere = m_pRoot->GetLocalBoundingSphere();
   KIV::GVector3 centre;
   KIV::GMatrix::TransformCoord(centre, KIV::GVector3(sphere[0], sphere[1], sphere[2]), rootWorld);
