@@ -16,7 +16,9 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataQuery.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "kiv/meta/Property.h"
 #include "kiv/meta/TypeHandlers.h"
 #include "kiv/render/Camera.h"
@@ -39,6 +41,33 @@ const KIV::Metadata::Class* const g_occluderArray = OcclusionBehaviour::Occluder
 
 const char* const kColourParams[ColorBehaviour::kParamCount] = {"DIFFUSE",      "AMBIENT",          "SPECULAR",
                                                                  "FADING_COLOR", "ENV_REFLECTIVITY", "FADING_RATIO"};
+
+const KIV::LogContext& VehicleLookLog() {
+  static const KIV::LogContext log("/GCLib/VehicleBehaviours");
+  return log;
+}
+
+// The colour constants the rider's dirt zones name ("GraphicColours/RiderMud"), packed red in the
+// low byte, alpha in the high one.
+struct GraphicColours {
+  static KIV::Metadata::Class* GetMetadata() {
+    return DescribeClass<GraphicColours, 2>(
+        {"GraphicColours", nullptr, CObjectId::ValueOfName("GraphicColours"), "ClassID"}, [](ClassProperties& p) {
+          p.Add<GColor>("RiderMud", offsetof(GraphicColours, RiderMud), sizeof(KIV::uint32));
+          p.Add<GColor>("RiderDust", offsetof(GraphicColours, RiderDust), sizeof(KIV::uint32));
+        });
+  }
+  KIV::uint32 RiderMud = 0xFF1E3A4Au;
+  KIV::uint32 RiderDust = 0xFF668599u;
+};
+
+// Published on first use: the global registry may not exist yet while start-up objects are built.
+void PublishColourConstants() {
+  static GraphicColours colours;
+  static const bool published =
+      KIV::MetadataRegistry::GetInstance()->AddEntry("GraphicColours", &colours, GraphicColours::GetMetadata());
+  (void)published;
+}
 
 KIV::uint32 SemanticOf(const char* name) {
   KIV::uint32 semantic = 0;
@@ -63,6 +92,32 @@ KIV::GMatrix WorldMatrixOf(const KIV::CObject3d* object) {
   KIV::GMatrix m;
   ComputeWorldMatrix(m, object);
   return m;
+}
+
+// The object's own box, else the boxes of its meshes (every level of a model) merged; false when it
+// has neither.
+bool LocalBox(const KIV::CObject3d* object, float lo[3], float hi[3]) {
+  if (object->HasBoundingBox()) {
+    for (int k = 0; k < 3; ++k) lo[k] = object->GetBoundingBoxMin()[k], hi[k] = object->GetBoundingBoxMax()[k];
+    return true;
+  }
+  KIV::CAABoundingBox merged;
+  for (int m = 0; m < object->GetMeshCount(); ++m) {
+    if (const KIV::CMesh* mesh = object->GetMeshAt(m)) merged.Merge(mesh->GetBoundingBox());
+  }
+  if (merged.IsEmpty()) return false;
+  for (int k = 0; k < 3; ++k) lo[k] = merged.GetMin()[k], hi[k] = merged.GetMax()[k];
+  return true;
+}
+
+// The bounding sphere's radius, else half the diagonal of the object's box.
+float BoundingRadius(const KIV::CObject3d* object) {
+  const float radius = object->GetLocalBoundingSphere()[3];
+  if (radius > 0.0f) return radius;
+  float lo[3], hi[3];
+  if (!LocalBox(object, lo, hi)) return 0.0f;
+  const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+  return 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 KIV::GVector3 WorldPosition(const KIV::GMatrix& m) { return KIV::GVector3(m.m[3][0], m.m[3][1], m.m[3][2]); }
@@ -278,14 +333,17 @@ bool OcclusionBehaviour::Attach(GraphicComponentInterface* component) {
     KIV::CObject3d* occluder = item->FindObject3dById(kOcclusion);
     KIV::CObject3d* measured = item->FindObject3dById(kDimension);
     KIV::CObject3d* parent = item->FindObject3dById(kParent);
-    if (occluder == nullptr || measured == nullptr || parent == nullptr || occluder == parent) continue;
+    if (occluder == nullptr || measured == nullptr || parent == nullptr || occluder == parent) {
+      VehicleLookLog().Info("occlusion item \"%s\" lacks its \"OCCLUSION\", \"DIMENSION\" or \"PARENT\" object: skipped",
+                            item->GetName().c_str());
+      continue;
+    }
     OccluderInfo info;
     if (item->HasObjectParam(occluder, kScale)) info.m_pConfig.scale_ = item->GetObjectParam(occluder, kScale);
     if (item->HasObjectParam(occluder, kOffset)) info.m_pConfig.offset_ = item->GetObjectParam(occluder, kOffset);
     float size[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
-    if (measured->HasBoundingBox()) {
-      const float* lo = measured->GetBoundingBoxMin();
-      const float* hi = measured->GetBoundingBoxMax();
+    float lo[3], hi[3];
+    if (LocalBox(measured, lo, hi)) {
       for (int k = 0; k < 3; ++k) {
         size[k] = hi[k] - lo[k];
         centre[k] = (hi[k] + lo[k]) * 0.5f;
@@ -320,6 +378,9 @@ bool OcclusionBehaviour::Attach(GraphicComponentInterface* component) {
     const KIV::GMatrix placed = OccluderMatrix(info);
     occluder->SetLocalMatrix(&placed.m[0][0]);
     m_Occluders.oConfig.PushBack(info);
+    VehicleLookLog().Info("occluder \"%s\" under \"%s\": half extents (%.2f, %.2f, %.2f) at (%.2f, %.2f, %.2f)",
+                          occluder->GetName(), parent->GetName(), info.halfExtents.x, info.halfExtents.y,
+                          info.halfExtents.z, info.relative.x, info.relative.y, info.relative.z);
   }
   return true;
 }
@@ -361,7 +422,7 @@ bool AlphaOnCameraCollisionBehaviour::Attach(GraphicComponentInterface* componen
 
 void AlphaOnCameraCollisionBehaviour::ComputeThreshold() {
   if (m_pRoot == nullptr) return;
-  const float radius = m_pRoot->GetLocalBoundingSphere()[3];
+  const float radius = BoundingRadius(m_pRoot);
   m_fThreshold = std::isfinite(radius) ? radius * radius * m_fRadiusFactor : 0.0f;
 }
 
@@ -374,14 +435,24 @@ void AlphaOnCameraCollisionBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr || m_pRoot == nullptr) return;
   const KIV::GMatrix rootWorld = WorldMatrixOf(m_pRoot);
   const float* sphere = m_pRoot->GetLocalBoundingSphere();
+  KIV::GVector3 local(sphere[0], sphere[1], sphere[2]);
+  float lo[3], hi[3];
+  if (!(sphere[3] > 0.0f) && LocalBox(m_pRoot, lo, hi)) {
+    local = KIV::GVector3((lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f);
+  }
   KIV::GVector3 centre;
-  KIV::GMatrix::TransformCoord(centre, KIV::GVector3(sphere[0], sphere[1], sphere[2]), rootWorld);
+  KIV::GMatrix::TransformCoord(centre, local, rootWorld);
   for (int v = 0; v < input->m_iViewCount && v < BehaviourInput::kMaxViews; ++v) {
     const KIV::CCamera* camera = input->m_pViews[v];
     if (camera == nullptr) continue;
     const KIV::GVector3 eye = CameraWorldPosition(camera);
     const float dx = centre.x - eye.x, dy = centre.y - eye.y, dz = centre.z - eye.z;
     const KIV::uint8 flag = IsInside(dx * dx + dy * dy + dz * dz) ? 1 : 0;
+    if (flag != m_LastFlags[v]) {
+      m_LastFlags[v] = flag;
+      VehicleLookLog().Info("view %d: the camera is %s \"%s\" (%.2f of %.2f)", v, flag != 0 ? "inside" : "outside",
+                            m_pRoot->GetName(), dx * dx + dy * dy + dz * dz, m_fThreshold);
+    }
     for (GraphicItem* item : m_GraphicItems) {
       for (int o = 0; o < item->GetObjectCount(); ++o) WriteBufferedValue(item->GetObject(o), v, flag);
     }
@@ -389,6 +460,7 @@ void AlphaOnCameraCollisionBehaviour::Update(BehaviourInput* input) {
 }
 
 void AlphaOnCameraCollisionBehaviour::Reset() {
+  m_LastFlags[0] = m_LastFlags[1] = 0;
   for (GraphicItem* item : m_GraphicItems) {
     for (int o = 0; o < item->GetObjectCount(); ++o) {
       WriteBufferedValue(item->GetObject(o), 0, 0);
@@ -490,6 +562,7 @@ RiderDirtBehaviour::~RiderDirtBehaviour() {
 
 bool RiderDirtBehaviour::ParseZone(const char* text, Zone& zone) {
   if (text == nullptr) return false;
+  PublishColourConstants();
   bool any = false;
   const std::string all(text);
   size_t start = 0;
@@ -628,7 +701,12 @@ void RiderDirtBehaviour::Update(BehaviourInput*) {
   const float mean = DirtMean();
   if (!(std::fabs(mean - m_fLastMean) > 0.01f)) return;
   m_fLastMean = mean;
-  for (const Zone* zone : m_Zones) Push(*zone, mean);
+  int targets = 0;
+  for (const Zone* zone : m_Zones) {
+    Push(*zone, mean);
+    targets += zone->targets.Count();
+  }
+  VehicleLookLog().Info("rider dirt %.3f to %d zone(s), %d material target(s)", mean, m_Zones.Count(), targets);
 }
 
 }  // namespace GCLib

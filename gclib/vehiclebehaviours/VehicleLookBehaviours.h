@@ -148,6 +148,7 @@ class AlphaOnCameraCollisionBehaviour : public GraphicBehaviourInterface {
   float m_fThreshold = 0.0f;
   float m_fRadiusFactor = 2.0f;
   float m_fTransparencyLimit = 0.6f;
+  KIV::uint8 m_LastFlags[2] = {0, 0};
   cameralib::CZL_CameraMng* m_pCameraManager = nullptr;
   CameraListener m_Listener{this};
   SubscriberHelper<cameralib::CZL_CameraMng::Listener> m_Subscription;
