@@ -639,14 +639,27 @@ void RiderDirtBehaviour::SetSources(DamageComponent* damage, DirtyPart* const ri
       zone->damageIndex = index >= 0 && index < count ? index : -1;
     }
   }
-  for (int k = 0; k < 4; ++k) m_Rims[k] = rims != nullptr ? rims[k] : nullptr;
+  int bound = 0;
+  for (int k = 0; k < 4; ++k) {
+    m_Rims[k] = rims != nullptr ? rims[k] : nullptr;
+    bound += m_Rims[k] != nullptr ? 1 : 0;
+  }
   m_iFine = fineType;
   m_iCoarse = coarseType;
+  int zones = 0;
+  for (const Zone* zone : m_Zones) zones += zone->damageIndex >= 0 ? 1 : 0;
+  VehicleLookLog().Info("rider dirt follows %d rim(s) (dirt types \"Fine\" %d, \"Coarse\" %d), %d of %d zone(s) with damage",
+                        bound, fineType, coarseType, zones, m_Zones.Count());
 }
 
 void RiderDirtBehaviour::SetGameObject(void* gameObject) {
-  auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
-  if (vehicle == nullptr) return;
+  m_pVehicle = static_cast<CZL_BaseVehicle*>(gameObject);
+  BindVehicle();
+}
+
+bool RiderDirtBehaviour::BindVehicle() {
+  CZL_BaseVehicle* vehicle = m_pVehicle;
+  if (vehicle == nullptr) return false;
   auto* damage = dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent());
   DirtyPart* rims[4] = {nullptr, nullptr, nullptr, nullptr};
   int fine = -1, coarse = -1;
@@ -662,10 +675,18 @@ void RiderDirtBehaviour::SetGameObject(void* gameObject) {
       break;
     }
   }
+  const bool any = rims[0] != nullptr || rims[1] != nullptr || rims[2] != nullptr || rims[3] != nullptr;
+  // The race makes the vehicle's dirt parts after it hands the vehicle to its graphics: until then
+  // the rims are looked for again each update.
+  if (!any && m_bBound) return false;
   SetSources(damage, rims, fine, coarse);
+  m_bBound = true;
+  return any;
 }
 
 void RiderDirtBehaviour::ClearGameObject() {
+  m_pVehicle = nullptr;
+  m_bBound = false;
   m_Subscription.UnsubscribeAll();
   m_pDamage = nullptr;
   for (Zone* zone : m_Zones) zone->damageIndex = -1;
@@ -698,6 +719,10 @@ float RiderDirtBehaviour::DirtMean() const {
 }
 
 void RiderDirtBehaviour::Update(BehaviourInput*) {
+  if (m_pVehicle != nullptr && m_Rims[0] == nullptr && m_Rims[1] == nullptr && m_Rims[2] == nullptr &&
+      m_Rims[3] == nullptr) {
+    BindVehicle();
+  }
   const float mean = DirtMean();
   if (!(std::fabs(mean - m_fLastMean) > 0.01f)) return;
   m_fLastMean = mean;

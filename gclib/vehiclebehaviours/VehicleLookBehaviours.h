@@ -214,7 +214,11 @@ class RiderDirtBehaviour : public GraphicBehaviourInterface, public DamageObserv
 
  private:
   void Push(const Zone& zone, float alpha) const;
+  // Takes the damage and the rims of the vehicle set; true when a rim was found.
+  bool BindVehicle();
   KIV::CGrowableArray<Zone*> m_Zones;
+  CZL_BaseVehicle* m_pVehicle = nullptr;
+  bool m_bBound = false;
   DamageComponent* m_pDamage = nullptr;
   SubscriberHelper<DamageObserver> m_Subscription;
   DirtyPart* m_Rims[4] = {nullptr, nullptr, nullptr, nullptr};
