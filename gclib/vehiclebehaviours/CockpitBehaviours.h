@@ -10,7 +10,10 @@
 
 namespace KIV {
 class CObject3d;
+namespace Metadata {
+class Class;
 }
+}  // namespace KIV
 
 namespace GCLib {
 
