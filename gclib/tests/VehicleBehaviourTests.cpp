@@ -622,6 +622,15 @@ TEST_F(CameraCollisionTest, OnlyTheViewWhoseCameraComesInsideTheRadiusIsMarked) 
   alpha->Reset();
   Sync();
   EXPECT_FALSE(Marked(body, 0));
+  // A bike its owner hides stays hidden: a camera switch and a camera outside take back only the
+  // behaviour's own marks.
+  GCLib::WriteBufferedValue(body, 0, 1);
+  alpha->Reset();
+  KIV::CCamera* far[2] = {Camera(10.0f), Camera(10.0f)};
+  input.SetViews(far, 2);
+  alpha->Update(&input);
+  Sync();
+  EXPECT_TRUE(Marked(body, 0));
   input.SetViews(nullptr, 0);
 
   // Without a root object the attach fails and nothing is ever marked.

@@ -448,11 +448,16 @@ void AlphaOnCameraCollisionBehaviour::Update(BehaviourInput* input) {
     const KIV::GVector3 eye = CameraWorldPosition(camera);
     const float dx = centre.x - eye.x, dy = centre.y - eye.y, dz = centre.z - eye.z;
     const KIV::uint8 flag = IsInside(dx * dx + dy * dy + dz * dz) ? 1 : 0;
-    if (flag != m_LastFlags[v]) {
-      m_LastFlags[v] = flag;
+    const bool changed = flag != m_LastFlags[v];
+    if (changed) {
       VehicleLookLog().Info("view %d: the camera is %s \"%s\" (%.2f of %.2f)", v, flag != 0 ? "inside" : "outside",
                             m_pRoot->GetName(), dx * dx + dy * dy + dz * dz, m_fThreshold);
     }
+    m_LastFlags[v] = flag;
+    // The view channel is the objects' hidden value, which the visibility behaviours write too: a
+    // mark is written while the camera is inside, and taken back once when it leaves, so an owner's
+    // own hiding is never undone.
+    if (flag == 0 && !changed) continue;
     for (GraphicItem* item : m_GraphicItems) {
       for (int o = 0; o < item->GetObjectCount(); ++o) WriteBufferedValue(item->GetObject(o), v, flag);
     }
@@ -460,11 +465,11 @@ void AlphaOnCameraCollisionBehaviour::Update(BehaviourInput* input) {
 }
 
 void AlphaOnCameraCollisionBehaviour::Reset() {
-  m_LastFlags[0] = m_LastFlags[1] = 0;
-  for (GraphicItem* item : m_GraphicItems) {
-    for (int o = 0; o < item->GetObjectCount(); ++o) {
-      WriteBufferedValue(item->GetObject(o), 0, 0);
-      WriteBufferedValue(item->GetObject(o), 1, 0);
+  for (int v = 0; v < 2; ++v) {
+    if (m_LastFlags[v] == 0) continue;
+    m_LastFlags[v] = 0;
+    for (GraphicItem* item : m_GraphicItems) {
+      for (int o = 0; o < item->GetObjectCount(); ++o) WriteBufferedValue(item->GetObject(o), v, 0);
     }
   }
 }
