@@ -53,8 +53,8 @@ void Run(const uint8_t* data, size_t size) {
   }
   objects[0]->AddChild(objects[1]);
   const GCLib::ObjParam params[2] = {
-      {KIV::Hash64("Scale"), KIV::GVector3(FloatAt(parts[8], 12), FloatAt(parts[8], 16), FloatAt(parts[8], 20))},
-      {KIV::Hash64("Offset"), KIV::GVector3(FloatAt(parts[8], 24), FloatAt(parts[8], 28), FloatAt(parts[8], 32))}};
+      {KIV::Hash64("Scale"), KIV::GVector3{FloatAt(parts[8], 12), FloatAt(parts[8], 16), FloatAt(parts[8], 20)}},
+      {KIV::Hash64("Offset"), KIV::GVector3{FloatAt(parts[8], 24), FloatAt(parts[8], 28), FloatAt(parts[8], 32)}}};
   for (int item = 0; item < 4; ++item) {
     std::vector<GCLib::GraphicItemObjectDesc> descs;
     for (int o = 0; o < 4; ++o) {

@@ -504,7 +504,7 @@ TEST_F(MaterialBehaviourTest, ColoursArePushedOnlyWhenTheChangeCounterMoves) {
 
 TEST(AttachPartTest, AnExternalBodyGivesTheRigidInverseTimesTheDisplayedMatrix) {
   KIV::GMatrix body;
-  KIV::GMatrix::FromUnitAxisAngle(KIV::GVector3(0, 1, 0), body, 0.7f);
+  KIV::GMatrix::FromUnitAxisAngle(KIV::GVector3{0, 1, 0}, body, 0.7f);
   body.m[3][0] = 3, body.m[3][1] = 1, body.m[3][2] = -2;
   KIV::GMatrix displayed = body;
   displayed.m[3][1] += 0.5f;
@@ -689,8 +689,8 @@ TEST_F(VehicleBehaviourTest, CheckpointEmittersRestartOneUpdateAfterTheyMovedToT
   EXPECT_FALSE(particles->IsActive());
 
   CheckpointsCounter::CheckPointEventParams gate;
-  gate.LeftPos = KIV::GVector3(1, 2, 3);
-  gate.RightPos = KIV::GVector3(-1, 2, 3);
+  gate.LeftPos = KIV::GVector3{1, 2, 3};
+  gate.RightPos = KIV::GVector3{-1, 2, 3};
   particles->OnCheckpoint(gate);
   EXPECT_TRUE(particles->IsActive());
   EXPECT_FLOAT_EQ(left->GetLocalMatrix()[12], 1.0f);

@@ -194,7 +194,7 @@ void AnalogicRPMBehaviour::Update(BehaviourInput* input) {
   CockpitBehaviourInput* cockpit = AsCockpitInput(input);
   if (cockpit == nullptr || m_pController == nullptr) return;
   const float angle = NeedleAngle(cockpit->m_fEngineSpeed);
-  StoreMatrix(m_pController, RotateLocal(KIV::GVector3(0, 1, 0), -angle * kDegToRad, m_Rest));
+  StoreMatrix(m_pController, RotateLocal(KIV::GVector3{0, 1, 0}, -angle * kDegToRad, m_Rest));
 }
 
 // ---- digital rev counter -------------------------------------------------------------------------
@@ -435,7 +435,7 @@ bool SteeringBehaviour::Attach(GraphicComponentInterface* component) {
 void SteeringBehaviour::Update(BehaviourInput* input) {
   CockpitBehaviourInput* cockpit = AsCockpitInput(input);
   if (cockpit == nullptr) return;
-  static const KIV::GVector3 kAxes[3] = {KIV::GVector3(0, 0, 1), KIV::GVector3(0, 1, 0), KIV::GVector3(1, 0, 0)};
+  static const KIV::GVector3 kAxes[3] = {KIV::GVector3{0, 0, 1}, KIV::GVector3{0, 1, 0}, KIV::GVector3{1, 0, 0}};
   const KIV::GVector3& axis = kAxes[m_iKind % 3];
   const float sign = m_iKind >= 3 ? -1.0f : 1.0f;
   for (int i = 0; i < m_Entries.Count() && i < m_GraphicItems.Count(); ++i) {

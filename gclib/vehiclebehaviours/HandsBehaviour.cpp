@@ -156,10 +156,10 @@ void HandsBehaviour::BikeStrategy::Update(const CockpitBehaviourInput& input) {
   const float accelerate = StepAnimation(right, kAccelerate, dt, input.m_fThrottle, 0.0f);
   const float brake = StepAnimation(right, kBrake, dt, input.m_fBrake, 0.5f);
 
-  TurnLever(m_Clutch.object, m_Clutch.rest, KIV::GVector3(0, 1, 0), 30.0f * ClutchLeverFactor(clutch));
+  TurnLever(m_Clutch.object, m_Clutch.rest, KIV::GVector3{0, 1, 0}, 30.0f * ClutchLeverFactor(clutch));
   const float brakeLever = brake >= 0.75f - kHandEpsilon ? -30.0f * (brake - 0.75f) * 4.0f : 0.0f;
-  TurnLever(m_Brake.object, m_Brake.rest, KIV::GVector3(0, 1, 0), brakeLever);
-  TurnLever(m_Throttle.object, m_Throttle.rest, KIV::GVector3(0, 1, 0), -90.0f * accelerate);
+  TurnLever(m_Brake.object, m_Brake.rest, KIV::GVector3{0, 1, 0}, brakeLever);
+  TurnLever(m_Throttle.object, m_Throttle.rest, KIV::GVector3{0, 1, 0}, -90.0f * accelerate);
 
   const bool accelerating = accelerate > kHandEpsilon;
   const bool braking = brake > kHandEpsilon;
@@ -294,7 +294,7 @@ void HandsBehaviour::CarStrategy::Update(const CockpitBehaviourInput& input) {
   (void)gearLever;
   if (handbrakeWeight > kHandEpsilon) {
     if (m_pHandbrake != nullptr) {
-      TurnLever(m_pHandbrake, m_HandbrakeRest, KIV::GVector3(1, 0, 0), -16.0f * handbrakeLever);
+      TurnLever(m_pHandbrake, m_HandbrakeRest, KIV::GVector3{1, 0, 0}, -16.0f * handbrakeLever);
     }
     if (right.index[steerSlot] >= 0 && right.GetBlend(steerSlot) > 0.0f) right.SetBlend(steerSlot, 1.0f - handbrakeWeight);
     right.SetBlend(handbrakeSlot, handbrakeWeight);
@@ -392,7 +392,7 @@ void WiperBehaviour::Update(BehaviourInput* input) {
   }
   for (int side = 0; side < 2; ++side) {
     if (m_Arms[side].controller == nullptr) continue;
-    StoreMatrix(m_Arms[side].controller, RotateLocal(KIV::GVector3(0, 1, 0), angles[side], m_Arms[side].rest));
+    StoreMatrix(m_Arms[side].controller, RotateLocal(KIV::GVector3{0, 1, 0}, angles[side], m_Arms[side].rest));
   }
 }
 

@@ -120,7 +120,7 @@ float BoundingRadius(const KIV::CObject3d* object) {
   return 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-KIV::GVector3 WorldPosition(const KIV::GMatrix& m) { return KIV::GVector3(m.m[3][0], m.m[3][1], m.m[3][2]); }
+KIV::GVector3 WorldPosition(const KIV::GMatrix& m) { return KIV::GVector3{m.m[3][0], m.m[3][1], m.m[3][2]}; }
 
 // The camera's local matrix times its parents' (row vectors).
 KIV::GVector3 CameraWorldPosition(const KIV::CCamera* camera) {
@@ -349,14 +349,14 @@ bool OcclusionBehaviour::Attach(GraphicComponentInterface* component) {
         centre[k] = (hi[k] + lo[k]) * 0.5f;
       }
     }
-    info.halfExtents = KIV::GVector3(size[0] * 0.5f, size[1] * 0.5f, size[2] * 0.5f);
+    info.halfExtents = KIV::GVector3{size[0] * 0.5f, size[1] * 0.5f, size[2] * 0.5f};
     KIV::GMatrix centreMatrix = KIV::GMatrix::IDENTITY;
     centreMatrix.m[3][0] = centre[0], centreMatrix.m[3][1] = centre[1], centreMatrix.m[3][2] = centre[2];
     KIV::GMatrix boxWorld;
     centreMatrix.Multiply(boxWorld, WorldMatrixOf(measured));
     const KIV::GVector3 parentWorld = WorldPosition(WorldMatrixOf(parent));
     const KIV::GVector3 box = WorldPosition(boxWorld);
-    info.relative = KIV::GVector3(box.x - parentWorld.x, box.y - parentWorld.y - info.halfExtents.y, box.z - parentWorld.z);
+    info.relative = KIV::GVector3{box.x - parentWorld.x, box.y - parentWorld.y - info.halfExtents.y, box.z - parentWorld.z};
     // Degenerate boxes or transforms would put NaN into the render matrices.
     const float check = info.relative.x + info.relative.y + info.relative.z + info.halfExtents.x +
                         info.halfExtents.y + info.halfExtents.z + info.m_pConfig.scale_.x + info.m_pConfig.scale_.y +
@@ -438,7 +438,7 @@ void AlphaOnCameraCollisionBehaviour::Update(BehaviourInput* input) {
   KIV::GVector3 local(sphere[0], sphere[1], sphere[2]);
   float lo[3], hi[3];
   if (!(sphere[3] > 0.0f) && LocalBox(m_pRoot, lo, hi)) {
-    local = KIV::GVector3((lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f);
+    local = KIV::GVector3{(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
   }
   KIV::GVector3 centre;
   KIV::GMatrix::TransformCoord(centre, local, rootWorld);
