@@ -435,7 +435,7 @@ void AlphaOnCameraCollisionBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr || m_pRoot == nullptr) return;
   const KIV::GMatrix rootWorld = WorldMatrixOf(m_pRoot);
   const float* sphere = m_pRoot->GetLocalBoundingSphere();
-  KIV::GVector3 local(sphere[0], sphere[1], sphere[2]);
+  KIV::GVector3 local{sphere[0], sphere[1], sphere[2]};
   float lo[3], hi[3];
   if (!(sphere[3] > 0.0f) && LocalBox(m_pRoot, lo, hi)) {
     local = KIV::GVector3{(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
