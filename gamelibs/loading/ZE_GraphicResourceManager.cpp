@@ -225,6 +225,7 @@ bool ZE_GraphicResourceManager::RegisterTable() {
                                             &CreateOnlineCompressedTexture));
   note(RegisterConstructor<ComposerResource>(CObjectId("LoadTextureComposer"), &LoadTextureComposer));
   note(RegisterConstructor(CObjectId("CopyCompressedToSuitTexture"), &CopyCompressedToSuitTexture));
+  note(RegisterConstructor(CObjectId("WriteUncompressedTexture"), &WriteUncompressedTexture));
   m_iRegistered = count;
   return true;
 }
@@ -673,6 +674,29 @@ bool ZE_GraphicResourceManager::LoadTextureWriter(GraphicResourceManagerBase* ma
                            config);
   }
   resource->SetObject(writer);
+  return true;
+}
+
+bool ZE_GraphicResourceManager::WriteUncompressedTexture(GraphicResourceManagerBase*, Resource* resource,
+                                                         const ResourceFiles&, const ResourceParam& param) {
+  KIV::ITexture* destination = nullptr;
+  TextureWriter* writer = nullptr;
+  for (int c = 0; c < param.GetComponentCount(); ++c) {
+    Resource* dependency = resource->FindDependency(param.GetComponentAt(c).id);
+    if (dependency == nullptr) continue;
+    if (KIV::ITexture* texture = ZeTextureOf(dependency)) destination = texture;
+    if (auto* held = ResourceCast<WriterResource>(dependency)) writer = held->GetObject();
+  }
+  if (destination == nullptr || writer == nullptr) {
+    ZeGraphicLog().Warning("text texture %s: %s: nothing is written", ZeResourceName(resource),
+                           destination == nullptr ? "no texture to write into" : "no texture writer");
+    return false;
+  }
+  KIV::uint8 colour[4] = {255, 255, 255, 255};
+  TextureWriter::ParseColour(param.GetAttribute(CObjectId("Color")).c_str(), colour);
+  writer->SetColour(colour);
+  const KIV::TString<char16_t> text = KIV::TString<char16_t>::FromUtf8(param.GetAttribute(CObjectId("Text")).c_str());
+  writer->QueueWrite(nullptr, destination, text.c_str(), nullptr);
   return true;
 }
 

@@ -104,6 +104,10 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
   // not load.
   static bool WriteCustomTexture(GraphicResourceManagerBase* manager, Resource* resource, const ResourceFiles& files,
                                  const ResourceParam& param);
+  // The request's "Text" in its "Color" into the dependency that is a texture, through the dependency
+  // that is a texture writer; false (logged) when either is missing.
+  static bool WriteUncompressedTexture(GraphicResourceManagerBase* manager, Resource* resource,
+                                       const ResourceFiles& files, const ResourceParam& param);
   // A texture writer with the first font among the request's dependencies (none: no writer) and the
   // settings of the file "WriterConfig" when it has one.
   static bool LoadTextureWriter(GraphicResourceManagerBase* manager, WriterResource* resource,

@@ -69,6 +69,12 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
     <File Path="Data/Layers.xml" Label="ComposerConfig"/><File Path="Data/Tex/" Label="TexturePath"/>
   </Resource>
   <Resource Type="BareComposer" CommandId="LoadTextureComposer"><File Path="Data/None.xml" Label="ComposerConfig"/></Resource>
+  <Resource Type="NickText" Params="Text,Color" CommandId="WriteUncompressedTexture">
+    <Resource Type="UncompressedTexture"/><Resource Type="NickWriter"/>
+  </Resource>
+  <Resource Type="WriterlessText" Params="Text,Color" CommandId="WriteUncompressedTexture">
+    <Resource Type="UncompressedTexture"/>
+  </Resource>
 </Resources>)";
 
 class ZeManagerTest : public pooltest::PoolFolderTest {
@@ -101,7 +107,7 @@ TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
                                "CreateCompressedTexture", "LoadTextureWriter", "WriteCustomTexture",
                                "ImportGfxKivXmlFiles",
                                "CreateOnlineCompressedTexture",
-                               "LoadTextureComposer", "CopyCompressedToSuitTexture"};
+                               "LoadTextureComposer", "CopyCompressedToSuitTexture", "WriteUncompressedTexture"};
   for (const char* name : names) EXPECT_NE(m_manager.FindConstructorEntry(CObjectId(name)), nullptr) << name;
   EXPECT_EQ(m_manager.GetRegisteredCount(), static_cast<int>(sizeof(names) / sizeof(names[0])));
   EXPECT_NE(m_manager.FindConstructorEntry(CObjectId("CreateParticleGraphicComponent")), nullptr)
@@ -180,6 +186,39 @@ TEST_F(ZeManagerTest, ATextureWriterTakesItsFontAndItsFormat) {
   Drop(nick);
 
   EXPECT_EQ(Create("FontlessWriter"), nullptr) << "a writer needs a font";
+}
+
+// A nickname or number drawn into a working texture: the writer queues the text once a texture and a
+// writer are both there; without the writer nothing is written and the request fails.
+TEST_F(ZeManagerTest, AnUncompressedTextureIsWrittenThroughItsWriter) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  KIV::DdsInfo info;
+  info.width = 256;
+  info.height = 64;
+  std::vector<KIV::uint8> page;
+  KIV::WriteDds(info, page, 0);
+  WriteBytes("Data/Fonts/Writer_0.dds", page);
+  Write("Data/Fonts/Writer.fnt",
+        "<font><pages><page file=\"Writer_0.png\"/></pages><chars>"
+        "<char id=\"65\" x=\"0\" y=\"0\" width=\"32\" height=\"32\" xoffset=\"0\" yoffset=\"0\" xadvance=\"32\" "
+        "page=\"0\"/></chars></font>");
+  Write("Data/Format.xml", "<TextFormat m_fFontDimension=\"0.75\"/>");
+  ResourceParam param;
+  param.SetAttribute(CObjectId("Text"), "AA");
+  param.SetAttribute(CObjectId("Color"), "FF8000");
+  ResourceParam sized;
+  sized.SetAttribute(CObjectId("Width"), "128");
+  sized.SetAttribute(CObjectId("Height"), "32");
+  param.AddComponent(CObjectId("UncompressedTexture"), sized, CObjectId());
+  Resource* text = Create("NickText", param);
+  ASSERT_NE(text, nullptr);
+  Resource* writerResource = text->FindDependencyByType(CObjectId("NickWriter"));
+  ASSERT_NE(writerResource, nullptr);
+  TextureWriter* writer = ResourceCast<ResourceManagement::WriterResource>(writerResource)->GetObject();
+  ASSERT_NE(writer, nullptr);
+  EXPECT_TRUE(writer->IsPending()) << "the text waits for the synchronisation point";
+  Drop(text);
+  EXPECT_EQ(Create("WriterlessText", param), nullptr);
 }
 
 // A suit request as the customisation makes it: the working texture, the number and/or nickname

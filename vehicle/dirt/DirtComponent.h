@@ -38,6 +38,7 @@ class DirtyPart {
     if (dirtType >= 0 && dirtType < kLevelCount) m_levels[dirtType] = level;
   }
   const Physics::Wheel* GetWheel() const { return m_wheel; }
+  const DirtPropertiesStore* GetStore() const { return m_store; }
 
  protected:
   // The first dirt type whose materials include the wheel's terrain material, or null.

@@ -13,6 +13,9 @@
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
+#include "cameralib/race/RaceViewManager.h"
 #include "gclib/terrain/MultiHeightMapTerrainAdapter.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/SharedBufferMemoryAllocator.h"
@@ -751,6 +754,49 @@ int Ze_SetupStep::RegisterEffectComponents(RaceConstruction::RaceData* data,
   }
   ZeStepsLog().Info("%d effect component(s) join the race's graphics", registered);
   return registered;
+}
+
+void Ze_SetupStep::SecondGameHook(RaceConstruction::RaceData* data) { SetupCameraFading(data); }
+
+int Ze_SetupStep::SetupCameraFading(RaceConstruction::RaceData* data) {
+  CAbsRace* race = data != nullptr ? data->m_pRace : nullptr;
+  if (race == nullptr) return 0;
+  const CZL_RaceViewManger* views = race->GetRaceViews();
+  cameralib::CZL_CameraMng* cameras = views != nullptr && views->GetManagerCount() > 0 ? views->GetManager(0) : nullptr;
+  const CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+  if (vehicles == nullptr) return 0;
+  static const KIV::uint64 kVehicle = KIV::Hash64("Vehicle");
+  static const KIV::uint64 kDriver = KIV::Hash64("Driver");
+  static const KIV::uint64 kFading = KIV::Hash64("AlphaOnCameraCollision");
+  static const KIV::uint64 kRoot = KIV::Hash64("ROOT");
+  int count = 0;
+  for (CZL_BaseVehicle* vehicle : vehicles->GetVehicles()) {
+    GCLib::GraphicComponentInterface* composite = vehicle != nullptr ? vehicle->GetComponentSlot0() : nullptr;
+    GCLib::GraphicComponentInterface* bike = composite != nullptr ? composite->FindChildByRole(kVehicle) : nullptr;
+    if (bike == nullptr) continue;
+    auto* bikeFading = dynamic_cast<GCLib::AlphaOnCameraCollisionBehaviour*>(bike->FindBehaviour(kFading));
+    if (bikeFading == nullptr) continue;
+    const GCLib::GraphicItem* rootItem = bike->FindGraphicItem(kRoot);
+    KIV::CObject3d* root = rootItem != nullptr ? rootItem->FindObject3dById(kRoot) : nullptr;
+    bikeFading->SetCameraManager(cameras);
+    if (root != nullptr) bikeFading->SetRootObject(root);
+    bikeFading->ComputeThreshold();
+    bool rider = false;
+    GCLib::GraphicComponentInterface* driver = composite->FindChildByRole(kDriver);
+    auto* riderFading =
+        driver != nullptr ? dynamic_cast<GCLib::AlphaOnCameraCollisionBehaviour*>(driver->FindBehaviour(kFading)) : nullptr;
+    if (riderFading != nullptr && root != nullptr) {
+      riderFading->SetCameraManager(cameras);
+      riderFading->SetRootObject(root);
+      riderFading->ComputeThreshold();
+      rider = true;
+    }
+    ZeStepsLog().Info("camera fading: bike %d watches \"%s\" (threshold %.2f)%s%s", count,
+                      root != nullptr ? root->GetName() : "", bikeFading->GetThreshold(), rider ? ", its rider too" : "",
+                      cameras != nullptr ? "" : ", no race camera yet");
+    ++count;
+  }
+  return count;
 }
 
 // Start-up object: the race's construction record is known by name before any data is read.

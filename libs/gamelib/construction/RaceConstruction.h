@@ -216,6 +216,12 @@ class Ze_SetupStep : public RaceConstruction::SetupStep {
   static int RegisterEffectComponents(RaceConstruction::RaceData* data,
                                       const ResourceManagement::GraphicResourceManagerBase* resources,
                                       const ResourceManagement::SetManager& sets);
+  // SetupCameraFading, the set-up's last action.
+  void SecondGameHook(RaceConstruction::RaceData* data) override;
+  // Every race vehicle's bike ("Vehicle") and, when the bike has one, rider ("Driver") fading
+  // behaviour "AlphaOnCameraCollision" listens to the race's first camera manager and measures the
+  // camera's distance to the bike's "ROOT" object; the count of bikes set up.
+  static int SetupCameraFading(RaceConstruction::RaceData* data);
 };
 
 class Ze_RestorePhysicsPositionStep : public WorkSequence::SequenceStep {

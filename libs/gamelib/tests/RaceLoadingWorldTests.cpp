@@ -9,6 +9,10 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
+#include "kiv/render/RenderObjects.h"
 #include "gclib/resources/GraphicComponentResource.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -264,6 +268,72 @@ TEST(RaceTrackLighting, ANightTrackLightsItsLampsAndADayTrackKeepsItsShadows) {
     EXPECT_TRUE(world->GetGfxSwitch(CGameWorld::kSkyGradient)) << c.name;
     world->Release();
   }
+}
+
+// A bike and a rider, each with its "AlphaOnCameraCollision" behaviour when asked, under one
+// composite; the bike's "ROOT" item holds its body.
+struct FadingPair {
+  FadingPair(bool bikeFades, bool riderFades) {
+    bike->SetOwnerId(KIV::Hash64("Bike"));
+    root->SetLocalBoundingSphere(0, 0, 0, 1.5f);
+    own->SetLocalBoundingSphere(0, 0, 0, 0.5f);
+    bike->AddObject3d(root, "Body");
+    rider->AddObject3d(own, "RiderBody");
+    const GCLib::GraphicItemObjectDesc body{"Body", "ROOT", nullptr, 0};
+    bike->CreateGraphicItem("ROOT", &body, 1, "", GCLib::GraphicItem::kClassId);
+    const GCLib::GraphicItemObjectDesc riderBody{"RiderBody", "ROOT", nullptr, 0};
+    rider->CreateGraphicItem("ROOT", &riderBody, 1, "", GCLib::GraphicItem::kClassId);
+    for (auto [component, fades] : {std::pair{bike, bikeFades}, std::pair{rider, riderFades}}) {
+      if (!fades) continue;
+      component->AddBehaviour(GCLib::AlphaOnCameraCollisionBehaviour::kClassId, "AlphaOnCameraCollision", nullptr, nullptr, 0);
+      component->LinkBehaviourToGraphicItem(KIV::Hash64("AlphaOnCameraCollision"), KIV::Hash64("ROOT"));
+      component->AttachBehaviours();
+    }
+    composite.AddChild(bike, KIV::Hash64("Vehicle"));
+    composite.AddChild(rider, KIV::Hash64("Driver"));
+  }
+  ~FadingPair() {
+    root->Release();
+    own->Release();
+  }
+  GCLib::AlphaOnCameraCollisionBehaviour* Fading(GCLib::GraphicComponent* component) const {
+    return static_cast<GCLib::AlphaOnCameraCollisionBehaviour*>(component->FindBehaviour(KIV::Hash64("AlphaOnCameraCollision")));
+  }
+  KIV::CObject3d* root = KIV::NewObject<KIV::CObject3d>("BODY");
+  KIV::CObject3d* own = KIV::NewObject<KIV::CObject3d>("RIDER_BODY");
+  GCLib::GraphicComponent* bike = new GCLib::GraphicComponent(0, 0);
+  GCLib::GraphicComponent* rider = new GCLib::GraphicComponent(0, 0);
+  GCLib::GraphicComponentComposite composite;
+};
+
+// The rider fades by the camera's distance to its bike's body, and only when the bike fades.
+TEST(RaceCameraFading, TheRiderFadesWithItsBikesBodyAndNotWithoutABikeThatFades) {
+  VehiclesRace race(3);
+  FadingPair both(true, true);
+  FadingPair riderOnly(false, true);
+  const auto& vehicles = race.GetVehicleManager()->GetVehicles();
+  vehicles[0]->SetGraphicComponent(&both.composite);
+  vehicles[1]->SetGraphicComponent(&riderOnly.composite);  // the third has no graphics
+  RaceConstruction::RaceData data;
+  data.m_pRace = &race;
+  EXPECT_EQ(Ze_SetupStep::SetupCameraFading(&data), 1);
+
+  GCLib::AlphaOnCameraCollisionBehaviour* bike = both.Fading(both.bike);
+  GCLib::AlphaOnCameraCollisionBehaviour* rider = both.Fading(both.rider);
+  ASSERT_TRUE(bike != nullptr && rider != nullptr);
+  EXPECT_EQ(bike->GetRootObject(), both.root);
+  EXPECT_EQ(rider->GetRootObject(), both.root);
+  EXPECT_FLOAT_EQ(bike->GetThreshold(), 4.5f);
+  EXPECT_FLOAT_EQ(rider->GetThreshold(), 4.5f);
+  GCLib::AlphaOnCameraCollisionBehaviour* alone = riderOnly.Fading(riderOnly.rider);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->GetRootObject(), riderOnly.own) << "the rider keeps its own object";
+  EXPECT_EQ(alone->GetCameraManager(), nullptr) << "and hears no camera switch: it never fades";
+  EXPECT_FLOAT_EQ(alone->GetThreshold(), 0.5f);
+
+  EXPECT_EQ(Ze_SetupStep::SetupCameraFading(nullptr), 0);
+  for (CZL_BaseVehicle* vehicle : vehicles) vehicle->SetGraphicComponent(nullptr);
+  data.m_pRace = nullptr;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ int CLODModel3d::GetLODLevelBySquareDistance(float squareDistance, float project
 }
 
 int CLODModel3d::AddLevel(float distance, CMesh* mesh) {
-  m_levels.push_back(Level{distance, {}});
+  m_levels.push_back(Level{distance, {}, 0.0f});
   if (mesh != nullptr) {
     mesh->AddRef();
     m_levels.back().meshes.push_back(mesh);
@@ -84,6 +84,16 @@ bool CLODModel3d::AddLevelMesh(int level, CMesh* mesh) {
 
 float CLODModel3d::GetLevelDistance(int level) const {
   return level >= 0 && level < GetLevelCount() ? m_levels[static_cast<size_t>(level)].distance : 0.0f;
+}
+
+bool CLODModel3d::SetLevelEndDistance(int level, float distance) {
+  if (level < 0 || level >= GetLevelCount()) return false;
+  m_levels[static_cast<size_t>(level)].endDistance = distance;
+  return true;
+}
+
+float CLODModel3d::GetLevelEndDistance(int level) const {
+  return level >= 0 && level < GetLevelCount() ? m_levels[static_cast<size_t>(level)].endDistance : 0.0f;
 }
 
 int CLODModel3d::GetLevelMeshCount(int level) const {

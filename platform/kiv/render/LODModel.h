@@ -39,6 +39,9 @@ class KIV_API CLODModel3d : public CObject3d {
   // reached: levels are ordered by distance; 0 without levels.
   int GetLODLevelBySquareDistance(float squareDistance, float projectionFactor) const;
   float GetLevelDistance(int level) const;
+  // The distance beyond which a level is no longer drawn (0 until set); false outside the levels.
+  bool SetLevelEndDistance(int level, float distance);
+  float GetLevelEndDistance(int level) const;
   int GetLevelMeshCount(int level) const;
   CMesh* GetLevelMesh(int level, int index) const;
   // Each level's meshes in the order of their names.
@@ -51,6 +54,7 @@ class KIV_API CLODModel3d : public CObject3d {
   struct Level {
     float distance;
     std::vector<CMesh*> meshes;
+    float endDistance = 0.0f;
   };
   std::vector<Level> m_levels;
   int m_activeLod = LODLEVEL_AUTO;

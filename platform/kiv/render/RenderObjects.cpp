@@ -454,6 +454,21 @@ void CAnimator::AddBlendedAnimation(CAnimation* animation) {
   if (animation == nullptr) return;
   animation->AddRef();
   m_blended.emplace_back(animation, 1.0f);
+  m_blendedTimes.push_back(0.0f);
+}
+
+float CAnimator::GetAnimEndTime(int index) const {
+  return index >= 0 && index < GetAnimationsNumber() ? m_blended[static_cast<size_t>(index)].first->GetDuration() : 0.0f;
+}
+
+float CAnimator::GetAnimTime(int index) const {
+  return index >= 0 && index < GetAnimationsNumber() ? m_blendedTimes[static_cast<size_t>(index)] : 0.0f;
+}
+
+bool CAnimator::SetAnimTime(int index, float seconds) {
+  if (index < 0 || index >= GetAnimationsNumber()) return false;
+  m_blendedTimes[static_cast<size_t>(index)] = seconds;
+  return true;
 }
 
 bool CAnimator::SetAnimBlendingFactor(int index, float factor) {

@@ -382,6 +382,19 @@ class KIV_API CAnimator : public NamedObject {
   float GetAnimBlendingFactor(int index) const;
   bool IsPlaying() const { return m_playing; }
   bool IsLooping() const { return m_looping; }
+  // Each blended animation's own time within its start (0) and end (its duration), driven by hand;
+  // 0 for an index outside the animations.
+  float GetAnimStartTime(int index) const { (void)index; return 0.0f; }
+  // Null for an index outside the animations.
+  CAnimation* GetBlendedAnimation(int index) const {
+    return index >= 0 && index < GetAnimationsNumber() ? m_blended[static_cast<size_t>(index)].first : nullptr;
+  }
+  float GetAnimEndTime(int index) const;
+  float GetAnimTime(int index) const;
+  bool SetAnimTime(int index, float seconds);
+  // The pose from the animations' own times and blend factors, computed now (counted for tests).
+  void ManualUpdate() { ++m_manualUpdates; }
+  int GetManualUpdateCount() const { return m_manualUpdates; }
 
   // Seconds of the animation played; the engine advances it by the frame time times the speed.
   float GetCurrentPlayTime() const { return m_playTime; }
@@ -415,6 +428,8 @@ class KIV_API CAnimator : public NamedObject {
   float m_endTime = 0.0f;
   bool m_hasEndTime = false;
   std::vector<std::pair<CAnimation*, float>> m_blended;
+  std::vector<float> m_blendedTimes;
+  int m_manualUpdates = 0;
   float m_speed = 1.0f;
   std::vector<CObject3d*> m_targets;
 };

@@ -1,0 +1,752 @@
+// The vehicle's graphic behaviours: the cockpit instruments, the hands on the controls, colours,
+// attached parts, occluders, the photo camera's transparency, the checkpoint particles and the rider's
+// dirt, each on a small component built here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "cameralib/CameraMng.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/component/MaterialSynchronizer.h"
+#include "gclib/vehiclebehaviours/CockpitBehaviours.h"
+#include "gclib/vehiclebehaviours/HandsBehaviour.h"
+#include "gclib/vehiclebehaviours/VehicleBehaviourRegistrations.h"
+#include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/MaterialParams.h"
+#include "kiv/render/Particle.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
+#include "vehicle/dirt/DirtComponent.h"
+
+namespace vehicle_behaviour_tests {
+
+using namespace GCLib;
+
+KIV::uint64 Id(const char* name) { return KIV::Hash64(name); }
+
+class VehicleBehaviourTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterVehicleBehaviours();
+    manager->Synchronise();
+    manager->Synchronise();
+    component = std::make_unique<GraphicComponent>(0, 0);
+  }
+  void TearDown() override {
+    component.reset();
+    manager->Synchronise();
+    manager->Synchronise();
+    for (KIV::CObject3d* object : objects) object->Release();
+  }
+  template <class T = KIV::CObject3d>
+  T* Object(const char* name, float y = 0.0f) {
+    T* object = KIV::NewObject<T>(name);
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[3][1] = y;
+    object->SetLocalMatrix(&m.m[0][0]);
+    objects.push_back(object);
+    component->AddObject3d(object, nullptr);
+    return object;
+  }
+  // An item of the named objects (tags per object), linked to the behaviour.
+  GraphicItem* Item(GraphicBehaviourInterface* behaviour, const char* name, std::vector<GraphicItemObjectDesc> descs,
+                    const char* tags = "", KIV::uint32 classId = GraphicItem::kClassId) {
+    component->CreateGraphicItem(name, descs.data(), static_cast<int>(descs.size()), tags, classId);
+    if (behaviour != nullptr) component->LinkBehaviourToGraphicItem(behaviour->GetId(), Id(name));
+    return component->FindGraphicItem(Id(name));
+  }
+  // An item of one new object of the same name.
+  KIV::CObject3d* Single(GraphicBehaviourInterface* behaviour, const char* name, float y = 0.0f) {
+    KIV::CObject3d* object = Object(name, y);
+    Item(behaviour, name, {{name, "", nullptr, 0}});
+    return object;
+  }
+  GraphicBehaviourInterface* Add(KIV::uint32 classId, const char* name, std::vector<std::pair<const char*, const char*>> params = {}) {
+    std::vector<KIV::uint64> ids;
+    std::vector<const char*> values;
+    for (const auto& p : params) {
+      ids.push_back(Id(p.first));
+      values.push_back(p.second);
+    }
+    return component->AddBehaviour(classId, name, ids.data(), values.data(), static_cast<int>(ids.size()));
+  }
+  // The object's translation after the buffered matrices reach it.
+  static float Y(const KIV::CObject3d* object) { return object->GetLocalMatrix()[13]; }
+  static bool Shown(const KIV::CObject3d* object) { return Y(object) > -5000.0f; }
+  void Sync() { manager->Synchronise(); }
+
+  BufferControllersManager* manager = BufferControllersManager::GetInstance();
+  std::unique_ptr<GraphicComponent> component;
+  std::vector<KIV::CObject3d*> objects;
+};
+
+// ---- instruments ---------------------------------------------------------------------------------
+
+TEST_F(VehicleBehaviourTest, TheNeedleStaysAtItsMinimumBelowTheScaleAndTurnsOnPastItsEnd) {
+  auto* needle = static_cast<AnalogicRPMBehaviour*>(Add(AnalogicRPMBehaviour::kClassId, "Rpm"));
+  ASSERT_NE(needle, nullptr);
+  KIV::CObject3d* object = Single(needle, "Needle", 0.25f);
+  ASSERT_TRUE(needle->Attach(component.get()));
+  struct Case {
+    float rpm, degrees;
+  };
+  for (const Case& c : {Case{0, 5}, Case{2999, 5}, Case{3000, 5}, Case{11000, 62.5f}, Case{19000, 120}, Case{27000, 177.5f}}) {
+    SCOPED_TRACE(c.rpm);
+    EXPECT_NEAR(needle->NeedleAngle(c.rpm), c.degrees, 1e-3f);
+    CockpitBehaviourInput input(1);
+    input.m_fEngineSpeed = c.rpm;
+    needle->Update(&input);
+    Sync();
+    // Rotation about the needle's own pivot: its rest translation stays.
+    const float* m = object->GetLocalMatrix();
+    EXPECT_NEAR(m[0], std::cos(c.degrees * 0.017453292f), 1e-4f);
+    EXPECT_NEAR(std::fabs(m[2]), std::fabs(std::sin(c.degrees * 0.017453292f)), 1e-4f);
+    EXPECT_FLOAT_EQ(m[13], 0.25f);
+  }
+  // Another input class moves nothing.
+  BehaviourInput other(1);
+  const float before = object->GetLocalMatrix()[0];
+  needle->Update(&other);
+  needle->Update(nullptr);
+  Sync();
+  EXPECT_FLOAT_EQ(object->GetLocalMatrix()[0], before);
+}
+
+TEST_F(VehicleBehaviourTest, TheDigitalRevCounterShowsEveryPlaceWithLeadingZerosAndLightsItsSegments) {
+  auto* rpm = Add(DigitalRPMBehaviour::kClassId, "DigitalRpm");
+  const char* const places[5] = {"RPM%uxxxx", "RPM%uxxx", "RPM%uxx", "RPM%ux", "RPM%u"};
+  std::vector<std::string> names;
+  for (const char* place : places) {
+    for (int d = 0; d < 10; ++d) {
+      char name[32];
+      std::snprintf(name, sizeof name, place, d);
+      names.push_back(name);
+    }
+  }
+  std::vector<GraphicItemObjectDesc> all;
+  for (const std::string& name : names) {
+    Single(rpm, name.c_str());
+    all.push_back({name.c_str(), "", nullptr, 0});
+  }
+  Item(rpm, "DigitalNumberRPM", all);
+  std::vector<KIV::CObject3d*> segments;
+  for (int i = 0; i < 10; ++i) segments.push_back(Single(rpm, ("DigitalRPM" + std::to_string(i)).c_str()));
+  ASSERT_TRUE(rpm->Attach(component.get()));
+  EXPECT_EQ(static_cast<DigitalRPMBehaviour*>(rpm)->GetSegmentCount(), 10);
+
+  CockpitBehaviourInput input(1);
+  input.m_fEngineSpeed = 850.0f;
+  rpm->Update(&input);
+  Sync();
+  const std::vector<std::string> lit = {"RPM0xxxx", "RPM0xxx", "RPM8xx", "RPM5x", "RPM0"};
+  for (const std::string& name : names) {
+    const bool expected = std::find(lit.begin(), lit.end(), name) != lit.end();
+    EXPECT_EQ(Shown(component->FindObject3d(Id(name.c_str()))), expected) << name;
+  }
+  for (KIV::CObject3d* segment : segments) EXPECT_FALSE(Shown(segment));
+
+  // Half the scale lights half the bar, frame after frame, when the instrument has no fault.
+  input.m_fEngineSpeed = 11000.0f;
+  for (int frame = 0; frame < 50; ++frame) {
+    rpm->Update(&input);
+    Sync();
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(Shown(segments[i]), i < 5) << "frame " << frame << " segment " << i;
+  }
+  // Above the range no digit is shown.
+  input.m_fEngineSpeed = 100000.0f;
+  rpm->Update(&input);
+  Sync();
+  for (const std::string& name : names) EXPECT_FALSE(Shown(component->FindObject3d(Id(name.c_str())))) << name;
+}
+
+TEST(FlickerTest, TheGeneratorIsTheMinimalStandardOneAndAFaultlessLevelNeverFlips) {
+  KIV::int32 seed = 0;
+  EXPECT_NEAR(Ran0(seed), 520932930.0f / 2147483648.0f, 1e-7f);
+  Flicker flicker;
+  flicker.Resize(8);
+  for (int frame = 0; frame < 1000; ++frame) {
+    for (int i = 0; i < 8; ++i) flicker.UpdateFlag(i, 0.0f);
+    EXPECT_FALSE(flicker.Draw(0.0f));
+  }
+  for (KIV::uint8 flag : flicker.flags) EXPECT_EQ(flag, 0);
+  // At full fault a set flag survives the clearing draw only one time in twenty.
+  int set = 0;
+  for (int frame = 0; frame < 2000; ++frame) {
+    flicker.UpdateFlag(0, 1.0f);
+    set += flicker.flags[0];
+  }
+  EXPECT_GT(set, 100);
+  EXPECT_LT(set, 1000);
+}
+
+TEST_F(VehicleBehaviourTest, TheGearReadOutShowsReverseOrTheGearsDigitAndNothingPastNine) {
+  auto* gears = Add(DigitalGearsBehaviour::kClassId, "Gears");
+  std::vector<KIV::CObject3d*> digits;
+  std::vector<GraphicItemObjectDesc> all;
+  static const char* const kNames[10] = {"Gear0", "Gear1", "Gear2", "Gear3", "Gear4", "Gear5", "Gear6", "Gear7", "Gear8", "Gear9"};
+  for (const char* name : kNames) {
+    digits.push_back(Single(gears, name));
+    all.push_back({name, "", nullptr, 0});
+  }
+  KIV::CObject3d* reverse = Single(gears, "GearReverse");
+  all.push_back({"GearReverse", "", nullptr, 0});
+  Item(gears, "DigitalGears", all);
+  ASSERT_TRUE(gears->Attach(component.get()));
+  struct Case {
+    int gear;
+    int shownDigit;  // -1: none
+    bool reverse;
+  };
+  for (const Case& c : {Case{-1, -1, true}, Case{0, 0, false}, Case{3, 3, false}, Case{9, 9, false}, Case{10, -1, false},
+                        Case{12, -1, false}}) {
+    SCOPED_TRACE(c.gear);
+    CockpitBehaviourInput input(1);
+    input.m_iGear = c.gear;
+    gears->Update(&input);
+    Sync();
+    for (int d = 0; d < 10; ++d) EXPECT_EQ(Shown(digits[d]), d == c.shownDigit) << d;
+    EXPECT_EQ(Shown(reverse), c.reverse);
+  }
+}
+
+TEST_F(VehicleBehaviourTest, TheSpeedReadsKilometresOrMilesAndTheRevLightsFillUpToTheShiftLight) {
+  EXPECT_EQ(DigitalSpeedBehaviour::ReadOut(100.0f, false), 360);
+  EXPECT_EQ(DigitalSpeedBehaviour::ReadOut(100.0f, true), 223);
+  EXPECT_EQ(DigitalSpeedBehaviour::ReadOut(300.0f, false), -1);
+  EXPECT_EQ(DigitalSpeedBehaviour::ReadOut(NAN, false), -1);
+
+  auto* speed = Add(DigitalSpeedBehaviour::kClassId, "Speed");
+  KIV::CObject3d* hundreds3 = Single(speed, "Speed3xx");
+  KIV::CObject3d* tens6 = Single(speed, "Speed6x");
+  KIV::CObject3d* units0 = Single(speed, "Speed0");
+  KIV::CObject3d* units1 = Single(speed, "Speed1");
+  Item(speed, "DigitalSpeed", {{"Speed3xx", "", nullptr, 0}, {"Speed6x", "", nullptr, 0}, {"Speed0", "", nullptr, 0}, {"Speed1", "", nullptr, 0}});
+  ASSERT_TRUE(speed->Attach(component.get()));
+  CockpitBehaviourInput input(1);
+  input.m_fRoadSpeed = 100.0f;
+  speed->Update(&input);
+  Sync();
+  EXPECT_TRUE(Shown(hundreds3) && Shown(tens6) && Shown(units0));
+  EXPECT_FALSE(Shown(units1));
+
+  auto* leds = static_cast<RPMLedBehaviour*>(Add(RPMLedBehaviour::kClassId, "Leds"));
+  std::vector<KIV::CObject3d*> lights;
+  std::vector<GraphicItemObjectDesc> all;
+  std::vector<std::string> names;
+  for (int k = 1; k <= 10; ++k) names.push_back("OverDrive" + std::to_string(k) + "xx");
+  for (const std::string& name : names) {
+    lights.push_back(Single(leds, name.c_str()));
+    all.push_back({name.c_str(), "", nullptr, 0});
+  }
+  Item(leds, "RpmAll", all);
+  KIV::CObject3d* shift = Single(leds, "GearLed");
+  ASSERT_TRUE(leds->Attach(component.get()));
+  ASSERT_EQ(leds->GetLightCount(), 10);
+  struct Case {
+    float fraction;
+    int lit;
+  };
+  for (const Case& c : {Case{1.0f, 10}, Case{0.95f, 10}, Case{0.5f, 5}, Case{0.0f, 0}, Case{2.0f, 10}}) {
+    SCOPED_TRACE(c.fraction);
+    input.m_fRevLightFraction = c.fraction;
+    leds->Update(&input);
+    Sync();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Shown(lights[i]), i < c.lit) << i;
+    EXPECT_EQ(Shown(shift), c.lit == 10);
+  }
+}
+
+TEST_F(VehicleBehaviourTest, EachSteeringKindTurnsItsAxisOneWayOrTheOther) {
+  struct Case {
+    int kind;
+    int row, column;  // the matrix element that carries +sin(angle) for the axis
+    float sign;
+  };
+  const float angle = 0.3f;
+  for (const Case& c : {Case{0, 0, 1, 1}, Case{3, 0, 1, -1}, Case{2, 1, 2, 1}, Case{5, 1, 2, -1}, Case{9, 0, 1, 1}}) {
+    SCOPED_TRACE(c.kind);
+    SteeringBehaviour steering(c.kind);
+    EXPECT_EQ(steering.GetClassId(), SteeringBehaviour::kClassIds[c.kind <= 5 ? c.kind : 0]);
+    const std::string name = "Column" + std::to_string(c.kind);
+    KIV::CObject3d* column = Object(name.c_str(), 0.5f);
+    const GraphicItemObjectDesc desc{name.c_str(), "", nullptr, 0};
+    component->CreateGraphicItem(name.c_str(), &desc, 1, "", GraphicItem::kClassId);
+    steering.AddGraphicItem(component->FindGraphicItem(Id(name.c_str())));
+    ASSERT_TRUE(steering.Attach(component.get()));
+    CockpitBehaviourInput input(1);
+    input.m_fSteeringAngle = angle;
+    steering.Update(&input);
+    Sync();
+    const KIV::GMatrix m = ReadLocalMatrix(column);
+    EXPECT_NEAR(m.m[c.row][c.column], c.sign * std::sin(angle), 1e-5f);
+    EXPECT_FLOAT_EQ(m.m[3][1], 0.5f);
+  }
+}
+
+// ---- hands ---------------------------------------------------------------------------------------
+
+class HandsTest : public VehicleBehaviourTest {
+ protected:
+  void SetUp() override {
+    VehicleBehaviourTest::SetUp();
+    world = KIV::CWorldManager::Create(0);
+    if (world == nullptr) world = KIV::NewObject<KIV::CWorld>();
+    component->SetModelWorld(world);
+    for (const char* hand : {"RightHandModel", "LeftHandModel"}) {
+      KIV::CAnimator* animator = KIV::NewObject<KIV::CAnimator>(hand);
+      for (int s = 0; s < kHandAnimationCount; ++s) {
+        KIV::CAnimation* animation = KIV::NewObject<KIV::CAnimation>(HandAnimationName(s), 1.0f, 2u);
+        animator->AddBlendedAnimation(animation);
+        animation->Release();
+      }
+      world->GetAnimators().Add(animator);
+      animator->Release();
+    }
+  }
+  void TearDown() override {
+    VehicleBehaviourTest::TearDown();
+    if (world != nullptr) world->Release();
+  }
+  HandsBehaviour* Hands(KIV::uint32 classId) {
+    auto* hands = static_cast<HandsBehaviour*>(Add(classId, "Hands"));
+    Object("RightHandModel");
+    Object("LeftHandModel");
+    Item(hands, "RightHand", {{"RightHandModel", "", nullptr, 0}});
+    Item(hands, "LeftHand", {{"LeftHandModel", "", nullptr, 0}});
+    EXPECT_TRUE(hands->Attach(component.get()));
+    return hands;
+  }
+  static void Fill(CockpitBehaviourInput& input, float throttle, float brake) {
+    input.m_fTimeStep = 0.05f;
+    input.m_fThrottle = throttle;
+    input.m_fBrake = brake;
+    input.m_iGear = 1;
+  }
+  KIV::CWorld* world = nullptr;
+};
+
+TEST_F(HandsTest, ThrottleAndBrakeTogetherBlendHalfAndHalfAndAHalfBrakeDoesNotMoveTheBrake) {
+  HandsBehaviour* hands = Hands(HandsBehaviour::kBikeClassId);
+  const HandAnimationSet& right = hands->GetRight();
+  ASSERT_NE(right.animator, nullptr);
+  ASSERT_NE(hands->GetLeft().animator, nullptr);
+  for (int s = 0; s < kHandAnimationCount; ++s) EXPECT_GE(right.index[s], 0) << HandAnimationName(s);
+  struct Case {
+    float throttle, brake;
+    float accelerateBlend, brakeBlend;
+  };
+  for (const Case& c : {Case{1, 1, 0.5f, 0.5f}, Case{1, 0, 1, 0}, Case{0, 1, 0, 1}, Case{0, 0.5f, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.throttle << " " << c.brake);
+    hands->Reset();
+    CockpitBehaviourInput input(1);
+    Fill(input, c.throttle, c.brake);
+    const int updates = right.animator->GetManualUpdateCount();
+    for (int frame = 0; frame < 4; ++frame) hands->Update(&input);
+    EXPECT_FLOAT_EQ(right.GetBlend(kAccelerate), c.accelerateBlend);
+    EXPECT_FLOAT_EQ(right.GetBlend(kBrake), c.brakeBlend);
+    EXPECT_NEAR(right.GetTime(kBrake), c.brake > 0.5f ? 0.2f : 0.0f, 1e-5f);
+    EXPECT_EQ(right.animator->GetManualUpdateCount(), updates + 4);
+  }
+  // A rider hidden in every view does not animate.
+  hands->Reset();
+  CockpitBehaviourInput hidden(1);
+    Fill(hidden, 1, 0);
+  hidden.m_bHide[0] = true;
+  hands->Update(&hidden);
+  EXPECT_FLOAT_EQ(right.GetTime(kAccelerate), 0.0f);
+}
+
+TEST_F(HandsTest, AGearChangePullsTheClutchForItsShiftTimeAndTheLeverPeaksHalfWay) {
+  HandsBehaviour* hands = Hands(HandsBehaviour::kBikeClassId);
+  auto* bike = static_cast<HandsBehaviour::BikeStrategy*>(hands->GetStrategy());
+  EXPECT_TRUE(bike->AcceptsType(0x4E8E404Au));
+  EXPECT_TRUE(bike->AcceptsType(0x5FC05451u));
+  EXPECT_FALSE(bike->AcceptsType(0xFA2D1C53u));
+  const HandAnimationSet& left = hands->GetLeft();
+  EXPECT_FLOAT_EQ(left.shiftDuration, 0.3f);
+  CockpitBehaviourInput input(1);
+    Fill(input, 0, 0);
+  input.m_bShiftRequest = true;
+  hands->Update(&input);
+  input.m_bShiftRequest = false;
+  std::vector<float> times{left.GetTime(kShift)};
+  for (int frame = 0; frame < 12; ++frame) {
+    hands->Update(&input);
+    times.push_back(left.GetTime(kShift));
+  }
+  // 0.3 s of pull at 0.05 s a frame, then back to rest.
+  const std::vector<float> expected = {0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.25f, 0.2f, 0.15f, 0.1f, 0.05f, 0.0f, 0.0f};
+  ASSERT_EQ(times.size(), expected.size());
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], expected[i], 1e-5f) << i;
+  EXPECT_FLOAT_EQ(left.GetBlend(kShift), 1.0f);
+
+  struct Lever {
+    float clutch, factor;
+  };
+  for (const Lever& l : {Lever{0.5f, 1}, Lever{0.375f, 0.5f}, Lever{0.625f, 0.5f}, Lever{0.25f, 0}, Lever{0.2f, 0},
+                         Lever{0.75f, 0}, Lever{0.9f, 0}}) {
+    EXPECT_NEAR(HandsBehaviour::BikeStrategy::ClutchLeverFactor(l.clutch), l.factor, 1e-5f) << l.clutch;
+  }
+}
+
+TEST_F(HandsTest, TheCarStartsGearSequencesOnlyInAGearboxModeThatAnimatesThem) {
+  HandsBehaviour* hands = Hands(HandsBehaviour::kCarClassId);
+  auto* car = static_cast<HandsBehaviour::CarStrategy*>(hands->GetStrategy());
+  EXPECT_TRUE(car->AcceptsType(0xFA2D1C53u));
+  EXPECT_FLOAT_EQ(hands->GetRight().handbrakeDuration, 0.3f);
+  const HandSequence& up = hands->GetRight().sequences[HandAnimationSet::kGearUp];
+  for (int mode : {0, 3, 1, 2}) {
+    SCOPED_TRACE(mode);
+    hands->Reset();
+    car->SetGearboxMode(mode);
+    CockpitBehaviourInput input(1);
+    Fill(input, 0, 0);
+    input.m_iGear = 2;
+    hands->Update(&input);
+    input.m_iGear = 3;
+    hands->Update(&input);
+    EXPECT_EQ(up.state != HandSequence::kIdle, mode == 1 || mode == 2);
+  }
+  // The sequence plays in, holds and goes out again, back to idle.
+  CockpitBehaviourInput input(1);
+    Fill(input, 0, 0);
+  input.m_iGear = 3;
+  for (int frame = 0; frame < 100 && up.state != HandSequence::kIdle; ++frame) hands->Update(&input);
+  EXPECT_EQ(up.state, HandSequence::kIdle);
+}
+
+TEST_F(VehicleBehaviourTest, AHandsCreatorGivesEachVariantItsStrategyAndIdentifier) {
+  for (KIV::uint32 key : {HandsBehaviour::kBikeClassId, HandsBehaviour::kCarClassId}) {
+    std::unique_ptr<GraphicBehaviourInterface> made(GraphicBehaviourRegistry::Instance().Create(key));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetClassId(), key);
+    auto* hands = static_cast<HandsBehaviour*>(made.get());
+    ASSERT_NE(hands->GetStrategy(), nullptr);
+    EXPECT_EQ(hands->GetStrategy()->AcceptsType(0x4E8E404Au), key == HandsBehaviour::kBikeClassId);
+  }
+}
+
+// ---- colours and attached parts ------------------------------------------------------------------
+
+class MaterialBehaviourTest : public VehicleBehaviourTest {
+ protected:
+  void SetUp() override {
+    VehicleBehaviourTest::SetUp();
+    ASSERT_TRUE(MaterialSynchronizerController::GetInstance()->Attach(&threads));
+  }
+  void TearDown() override {
+    VehicleBehaviourTest::TearDown();
+    MaterialSynchronizerController::DestroyInstance();
+    threads.RunSyncPoint();
+    for (KIV::Material* m : materials) m->Release();
+  }
+  static KIV::uint32 Semantic(const char* name) {
+    KIV::uint32 s = 0;
+    KIV::MaterialParamsRegistry::SemanticFromName(name, s);
+    return s;
+  }
+  // An object with one mesh whose material declares the named four-float parameters.
+  KIV::CObject3d* Painted(const char* name, std::vector<const char*> params) {
+    KIV::Material* material = KIV::NewObject<KIV::Material>(name);
+    for (const char* p : params) material->DeclareParam(Semantic(p), 16);
+    materials.push_back(material);
+    KIV::CMesh* mesh = KIV::CMeshManager::Create(name);
+    mesh->AddMaterial(material);
+    KIV::CObject3d* object = Object(name);
+    object->SetMesh(mesh);
+    mesh->Release();
+    return object;
+  }
+  std::vector<float> Param(int material, const char* name) {
+    std::vector<float> v(4, 0.0f);
+    materials[material]->GetParamByIndex(materials[material]->GetParamIndex(Semantic(name)), v.data(), 16);
+    return v;
+  }
+  KIV::CThreadManager threads;
+  std::vector<KIV::Material*> materials;
+};
+
+TEST_F(MaterialBehaviourTest, ColoursArePushedOnlyWhenTheChangeCounterMoves) {
+  auto* colour = static_cast<ColorBehaviour*>(Add(ColorBehaviour::kClassId, "Colour"));
+  Painted("Paint", {"DIFFUSE", "AMBIENT"});
+  Item(colour, "Body", {{"Paint", "", nullptr, 0}}, "DIFFUSE");
+  ASSERT_TRUE(colour->Attach(component.get()));
+  EXPECT_EQ(colour->GetTargetCount(0), 1);
+  EXPECT_EQ(colour->GetTargetCount(1), 0);  // the item does not carry the "AMBIENT" tag
+  BehaviourInputVehicle input(1);
+  input.m_iChangeCounter = 1;
+  const float red[4] = {1, 0, 0, 1};
+  std::copy(red, red + 4, input.m_Diffuse);
+  colour->Update(&input);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Param(0, "DIFFUSE"), (std::vector<float>{1, 0, 0, 1}));
+  // New colours under the same counter stay unapplied.
+  input.m_Diffuse[1] = 1.0f;
+  colour->Update(&input);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Param(0, "DIFFUSE"), (std::vector<float>{1, 0, 0, 1}));
+  input.m_iChangeCounter = 2;
+  colour->Update(&input);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Param(0, "DIFFUSE"), (std::vector<float>{1, 1, 0, 1}));
+}
+
+TEST(AttachPartTest, AnExternalBodyGivesTheRigidInverseTimesTheDisplayedMatrix) {
+  KIV::GMatrix body;
+  KIV::GMatrix::FromUnitAxisAngle(KIV::GVector3{0, 1, 0}, body, 0.7f);
+  body.m[3][0] = 3, body.m[3][1] = 1, body.m[3][2] = -2;
+  KIV::GMatrix displayed = body;
+  displayed.m[3][1] += 0.5f;
+  const KIV::GMatrix internal = AttachPartBehaviour::Correction(body, false, displayed);
+  EXPECT_EQ(std::memcmp(&internal, &KIV::GMatrix::IDENTITY, sizeof(KIV::GMatrix)), 0);
+  const KIV::GMatrix same = AttachPartBehaviour::Correction(body, true, body);
+  const KIV::GMatrix moved = AttachPartBehaviour::Correction(body, true, displayed);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_NEAR(same.m[r][c], KIV::GMatrix::IDENTITY.m[r][c], 1e-5f) << r << c;
+      // The displayed body half a metre up: the parts move up with it and do not turn.
+      EXPECT_NEAR(moved.m[r][c], KIV::GMatrix::IDENTITY.m[r][c] + (r == 3 && c == 1 ? 0.5f : 0.0f), 1e-5f) << r << c;
+    }
+  }
+}
+
+// ---- occluders and the photo camera --------------------------------------------------------------
+
+TEST_F(VehicleBehaviourTest, AnOccluderTakesTheMeasuredBoxUnderItsParentScaledByItsItem) {
+  struct Case {
+    const char* name;
+    KIV::GVector3 scale;
+    KIV::GVector3 expectedScale;
+  };
+  for (const Case& c : {Case{"Plain", {0, 0, 0}, {1, 0.5f, 2}}, Case{"Scaled", {2, 2, 2}, {2, 1, 4}}}) {
+    SCOPED_TRACE(c.name);
+    auto* occlusion = static_cast<OcclusionBehaviour*>(Add(OcclusionBehaviour::kClassId, c.name));
+    const std::string base = c.name;
+    KIV::CObject3d* parent = Object((base + "Parent").c_str(), 1.0f);
+    KIV::CObject3d* occluder = Object((base + "Occluder").c_str());
+    KIV::CObject3d* measured = Object((base + "Measured").c_str());
+    parent->AddChild(measured);
+    const float lo[3] = {-1, 0, -2}, hi[3] = {1, 1, 2};  // (2, 1, 4) centred 0.5 above the parent
+    measured->SetLocalBoundingBox(lo, hi);
+    const ObjParam scale{Id("Scale"), c.scale};
+    const bool scaled = c.scale.x != 0.0f;
+    Item(occlusion, (base + "Item").c_str(),
+         {{(base + "Occluder").c_str(), "OCCLUSION", scaled ? &scale : nullptr, scaled ? 1 : 0},
+          {(base + "Measured").c_str(), "DIMENSION", nullptr, 0},
+          {(base + "Parent").c_str(), "PARENT", nullptr, 0}});
+    ASSERT_TRUE(occlusion->Attach(component.get()));
+    ASSERT_EQ(occlusion->GetOccluderCount(), 1);
+    const OcclusionBehaviour::OccluderInfo& info = occlusion->GetOccluder(0);
+    EXPECT_FLOAT_EQ(info.halfExtents.x, 1.0f);
+    EXPECT_FLOAT_EQ(info.halfExtents.y, 0.5f);
+    EXPECT_FLOAT_EQ(info.halfExtents.z, 2.0f);
+    EXPECT_NEAR(info.relative.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(info.relative.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(info.relative.z, 0.0f, 1e-6f);
+    EXPECT_EQ(occluder->GetParent(), parent);
+    const float* m = occluder->GetLocalMatrix();
+    EXPECT_FLOAT_EQ(m[0], c.expectedScale.x);
+    EXPECT_FLOAT_EQ(m[5], c.expectedScale.y);
+    EXPECT_FLOAT_EQ(m[10], c.expectedScale.z);
+    EXPECT_FLOAT_EQ(m[13], 0.0f);
+    // A reset brings a moved and hidden occluder back under its parent.
+    occluder->Detach();
+    occluder->SetFlags(KIV::CObject3d::kFlagHidden);
+    occlusion->Reset();
+    Sync();
+    EXPECT_EQ(occluder->GetParent(), parent);
+    EXPECT_EQ(occluder->GetFlags() & KIV::CObject3d::kFlagHidden, 0u);
+    parent->RemoveChild(occluder);
+  }
+  // An item without its measured object places nothing.
+  auto* missing = static_cast<OcclusionBehaviour*>(Add(OcclusionBehaviour::kClassId, "Missing"));
+  Object("LoneOccluder");
+  Item(missing, "LoneItem", {{"LoneOccluder", "OCCLUSION", nullptr, 0}});
+  ASSERT_TRUE(missing->Attach(component.get()));
+  EXPECT_EQ(missing->GetOccluderCount(), 0);
+}
+
+class CameraCollisionTest : public VehicleBehaviourTest {
+ protected:
+  KIV::CCamera* Camera(float z) {
+    KIV::CCamera* camera = KIV::NewObject<KIV::CCamera>(0u);
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[3][2] = z;
+    camera->SetLocalMatrix(&m.m[0][0]);
+    cameras.push_back(camera);
+    return camera;
+  }
+  void TearDown() override {
+    VehicleBehaviourTest::TearDown();
+    for (KIV::CCamera* c : cameras) c->Release();
+  }
+  bool Marked(KIV::CObject3d* object, int view) {
+    manager->ApplyHiddenView(view);
+    return (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0;
+  }
+  std::vector<KIV::CCamera*> cameras;
+};
+
+TEST_F(CameraCollisionTest, OnlyTheViewWhoseCameraComesInsideTheRadiusIsMarked) {
+  auto* alpha = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "AlphaOnCameraCollision"));
+  KIV::CObject3d* root = Object("BikeRoot");
+  root->SetLocalBoundingSphere(0, 0, 0, 1.0f);
+  KIV::CObject3d* body = Object("BikeBody");
+  Item(alpha, "ROOT", {{"BikeRoot", "ROOT", nullptr, 0}, {"BikeBody", "", nullptr, 0}});
+  ASSERT_TRUE(alpha->Attach(component.get()));
+  EXPECT_EQ(alpha->GetRootObject(), root);
+  EXPECT_FLOAT_EQ(alpha->GetThreshold(), 2.0f);
+  EXPECT_TRUE(alpha->IsInside(1.3f));   // 1 / 1.7 = 0.588
+  EXPECT_FALSE(alpha->IsInside(1.4f));  // 1 / 1.6 = 0.625
+  EXPECT_FALSE(alpha->IsInside(2.5f));
+
+  KIV::CCamera* views[2] = {Camera(std::sqrt(1.3f)), Camera(10.0f)};
+  BehaviourInput input(2);
+  input.SetViews(views, 2);
+  alpha->Update(&input);
+  Sync();
+  EXPECT_TRUE(Marked(body, 0));
+  EXPECT_TRUE(Marked(root, 0));
+  EXPECT_FALSE(Marked(body, 1));
+  alpha->Reset();
+  Sync();
+  EXPECT_FALSE(Marked(body, 0));
+  // A bike its owner hides stays hidden: a camera switch and a camera outside take back only the
+  // behaviour's own marks.
+  GCLib::WriteBufferedValue(body, 0, 1);
+  alpha->Reset();
+  KIV::CCamera* far[2] = {Camera(10.0f), Camera(10.0f)};
+  input.SetViews(far, 2);
+  alpha->Update(&input);
+  Sync();
+  EXPECT_TRUE(Marked(body, 0));
+  input.SetViews(nullptr, 0);
+
+  // Without a root object the attach fails and nothing is ever marked.
+  auto* rootless = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "Rootless"));
+  Item(rootless, "Body", {{"BikeBody", "", nullptr, 0}});
+  EXPECT_FALSE(rootless->Attach(component.get()));
+  EXPECT_FLOAT_EQ(rootless->GetThreshold(), 0.0f);
+}
+
+TEST_F(CameraCollisionTest, OnlyAPhotoModeCameraSwitchActivatesTheTransparency) {
+  auto* alpha = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "AlphaOnCameraCollision"));
+  Object("BikeRoot")->SetLocalBoundingSphere(0, 0, 0, 1.0f);
+  Item(alpha, "ROOT", {{"BikeRoot", "ROOT", nullptr, 0}});
+  ASSERT_TRUE(alpha->Attach(component.get()));
+  cameralib::CZL_CameraMng cameras;
+  alpha->SetCameraManager(&cameras);
+  struct Case {
+    const char* camera;
+    bool customFlag;
+    bool active;
+  };
+  for (const Case& c : {Case{"PhotoMode_1", false, true}, Case{"Chase", false, false}, Case{"PhotoModeSet", false, true},
+                        Case{"PhotoModeSet", true, false}}) {
+    SCOPED_TRACE(c.camera);
+    component->SetCustomFlag(c.customFlag);
+    alpha->SetActive(!c.active);
+    cameralib::CZL_CameraMng::CameraSwitchParams params;
+    params.NewCameraName = CObjectId(c.camera);
+    cameras.GetListeners().Notify([&params](cameralib::CZL_CameraMng::Listener& l) { l.OnCameraChanged(params); });
+    EXPECT_EQ(alpha->IsActive(), c.active);
+  }
+  // Leaving the manager stops the notifications.
+  alpha->SetCameraManager(nullptr);
+  alpha->SetActive(false);
+  component->SetCustomFlag(false);
+  cameralib::CZL_CameraMng::CameraSwitchParams params;
+  params.NewCameraName = CObjectId("PhotoMode_1");
+  cameras.GetListeners().Notify([&params](cameralib::CZL_CameraMng::Listener& l) { l.OnCameraChanged(params); });
+  EXPECT_FALSE(alpha->IsActive());
+}
+
+// ---- checkpoint particles and rider dirt ---------------------------------------------------------
+
+TEST_F(VehicleBehaviourTest, CheckpointEmittersRestartOneUpdateAfterTheyMovedToTheGate) {
+  auto* particles = static_cast<CheckpointsParticlesBehaviour*>(Add(CheckpointsParticlesBehaviour::kClassId, "Gate"));
+  auto* left = Object<KIV::Particle::Emitter>("LeftEmitter");
+  auto* right = Object<KIV::Particle::Emitter>("RightEmitter");
+  left->SetParameter({30.0f, 2.0f});
+  right->SetParameter({40.0f, 0.0f});
+  left->SetEmissionRate(30.0f);
+  Item(particles, "GateItem", {{"LeftEmitter", "LEFT", nullptr, 0}, {"RightEmitter", "RIGHT", nullptr, 0}});
+  ASSERT_TRUE(particles->Attach(component.get()));
+  EXPECT_EQ(particles->GetEmitterCount(0), 1);
+  EXPECT_EQ(particles->GetEmitterCount(1), 1);
+  EXPECT_FLOAT_EQ(left->GetEmissionRate(), 0.0f);
+  EXPECT_FALSE(particles->IsActive());
+
+  CheckpointsCounter::CheckPointEventParams gate;
+  gate.LeftPos = KIV::GVector3{1, 2, 3};
+  gate.RightPos = KIV::GVector3{-1, 2, 3};
+  particles->OnCheckpoint(gate);
+  EXPECT_TRUE(particles->IsActive());
+  EXPECT_FLOAT_EQ(left->GetLocalMatrix()[12], 1.0f);
+  EXPECT_FLOAT_EQ(right->GetLocalMatrix()[12], -1.0f);
+  particles->Update(nullptr);  // the update of the move
+  EXPECT_FLOAT_EQ(left->GetEmissionRate(), 0.0f);
+  particles->OnCheckpoint(gate);  // a second gate on the next frame
+  particles->Update(nullptr);
+  EXPECT_FLOAT_EQ(left->GetEmissionRate(), 0.0f);
+  particles->Update(nullptr);
+  EXPECT_FLOAT_EQ(left->GetEmissionRate(), 30.0f);
+  EXPECT_FLOAT_EQ(left->GetEmissionRateSpread(), 2.0f);
+  EXPECT_FLOAT_EQ(right->GetEmissionRate(), 40.0f);
+  EXPECT_FALSE(particles->IsActive());
+}
+
+TEST_F(MaterialBehaviourTest, RiderDirtZonesFollowTheRimsMeanOnlyWhenItMovesByMoreThanAHundredth) {
+  auto* dirt = static_cast<RiderDirtBehaviour*>(
+      Add(RiderDirtBehaviour::kClassId, "RiderDirt",
+          {{"Trousers", "ColorRef=Nowhere/Colour|Semantic=DirtColour"}, {"Jersey", "Semantic=DirtColour"},
+           {"Junk", "no equals sign"}}));
+  Painted("Legs", {"DirtColour"});
+  Painted("Chest", {"DirtColour"});
+  Item(dirt, "LegsItem", {{"Legs", "", nullptr, 0}}, "Trousers");
+  Item(dirt, "ChestItem", {{"Chest", "", nullptr, 0}}, "Jersey");
+  ASSERT_TRUE(dirt->Attach(component.get()));
+  ASSERT_EQ(dirt->GetZoneCount(), 2);
+  for (float c : dirt->GetZone(0).colour) EXPECT_FLOAT_EQ(c, 1.0f);  // an unresolved colour stays white
+  EXPECT_EQ(dirt->GetZone(0).targets.Count(), 1);
+
+  DirtPropertiesStore store;
+  DirtyPart frontRim(&store, nullptr), rearRim(&store, nullptr);
+  DirtyPart* rims[4] = {&frontRim, &rearRim, nullptr, nullptr};
+  dirt->SetSources(nullptr, rims, 0, 1);
+  struct Step {
+    float fine, coarse;
+    bool pushed;
+  };
+  // Both rims alike: the mean is fine + coarse.
+  float applied = -1.0f;
+  for (const Step& s : {Step{0.2f, 0.1f, true}, Step{0.2f, 0.105f, false}, Step{0.2f, 0.12f, true}, Step{0.0f, 0.0f, true}}) {
+    SCOPED_TRACE(s.coarse);
+    for (DirtyPart* rim : {&frontRim, &rearRim}) {
+      rim->SetLevel(0, s.fine);
+      rim->SetLevel(1, s.coarse);
+    }
+    dirt->Update(nullptr);
+    threads.RunSyncPoint();
+    if (s.pushed) applied = s.fine + s.coarse;
+    EXPECT_NEAR(dirt->GetLastMean(), applied, 1e-6f);
+    EXPECT_NEAR(Param(0, "DirtColour")[3], applied, 1e-6f);
+    EXPECT_NEAR(Param(1, "DirtColour")[3], applied, 1e-6f);
+  }
+  // Forgetting the vehicle forgets the rims: the mean is 0 again.
+  dirt->ClearGameObject();
+  EXPECT_FLOAT_EQ(dirt->DirtMean(), 0.0f);
+}
+
+}  // namespace vehicle_behaviour_tests

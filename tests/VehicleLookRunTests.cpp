@@ -1,0 +1,97 @@
+// What the race makes of the bikes' and riders' look: the program takes the quick race from the
+// demo folder and its log shows the camera fading set up for every bike and rider, an occluder box on
+// every bike's body, and every rider's dirt zones following their bike's rims.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace vehiclelook {
+
+struct LookRun {
+  int exitCode = -1;
+  bool raced = false;
+  std::vector<std::string> loading;  // the race loading's lines
+  std::vector<std::string> look;     // the vehicle behaviours' lines
+};
+
+LookRun RunQuickRace() {
+  LookRun run;
+  char pattern[] = "/tmp/zeph_vehiclelook_XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (made == nullptr) return run;
+  const std::string scratch = made;
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
+                              "/save' ZEPH_LOG=/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours ./zeph --fixed-step "
+                              "--frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  std::ifstream in(scratch + "/err.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line == "[/GAME/STAGE] info: stage: race") run.raced = true;
+    const std::string loading = "[/GAME/RACE/LOADING] info: ";
+    if (line.rfind(loading, 0) == 0) run.loading.push_back(line.substr(loading.size()));
+    const std::string look = "[/GCLib/VehicleBehaviours] info: ";
+    if (line.rfind(look, 0) == 0) run.look.push_back(line.substr(look.size()));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return run;
+}
+
+const LookRun& QuickRace() {
+  static const LookRun run = RunQuickRace();
+  return run;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+TEST(VehicleLook, EveryRaceBikeAndItsRiderFadeUnderThePhotoCameraByTheBikesBody) {
+  const LookRun& run = QuickRace();
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(run.raced);
+  const std::vector<std::string> fading = Starting(run.loading, "camera fading: bike ");
+  ASSERT_GE(fading.size(), 2u);
+  for (size_t i = 0; i < fading.size(); ++i) {
+    // The MX250's body box measures 0.8 x 0.95 x 2.1 m: twice the square of half its diagonal.
+    EXPECT_EQ(fading[i], "camera fading: bike " + std::to_string(i) + " watches \"CHASSIS\" (threshold 2.98), its rider too");
+  }
+}
+
+TEST(VehicleLook, EachBikeCarriesAnOccluderOnItsBodyBoxAndEachRiderFollowsItsRims) {
+  const LookRun& run = QuickRace();
+  ASSERT_EQ(run.exitCode, 0);
+  const size_t bikes = Starting(run.loading, "camera fading: bike ").size();
+  const std::vector<std::string> occluders = Starting(run.look, "occluder ");
+  ASSERT_GE(occluders.size(), bikes);
+  for (const std::string& line : occluders) {
+    EXPECT_EQ(line, "occluder \"OCCLUDER\" under \"CHASSIS\": half extents (0.40, 0.48, 1.05) at (0.00, 0.25, 0.00)");
+  }
+  EXPECT_TRUE(Starting(run.look, "occlusion item").empty());
+  // A bike has a front and a rear left rim once the race has made its dirt parts; its rider's two
+  // zones take their dirt and the damage of the damage zones of their names.
+  const std::vector<std::string> riders = Starting(run.look, "rider dirt follows 2 rim(s)");
+  ASSERT_GE(riders.size(), bikes);
+  for (const std::string& line : riders) EXPECT_NE(line.find("2 of 2 zone(s) with damage"), std::string::npos) << line;
+  EXPECT_TRUE(Starting(run.look, "rider dirt follows 3 rim(s)").empty());
+  EXPECT_TRUE(Starting(run.look, "rider dirt follows 4 rim(s)").empty());
+  EXPECT_FALSE(Starting(run.look, "rider dirt 0.000 to 2 zone(s), 4 material target(s)").empty());
+}
+
+}  // namespace vehiclelook
+
+#endif
