@@ -70,7 +70,7 @@ void RegisterCollisionParticlesBehaviour() {
 CollisionParticlesBehaviour::CollisionParticlesBehaviour() { SetActive(true); }
 
 CollisionParticlesBehaviour::~CollisionParticlesBehaviour() {
-  m_Subscription.UnsubscribeAll();
+  m_Observer.UnsubscribeAll();
   Clear();
 }
 
@@ -132,8 +132,13 @@ KIV::GMatrix CollisionParticlesBehaviour::CollisionFrame(const KIV::GVector3& di
   return m;
 }
 
+VehicleCollisionObs<CollisionParticlesBehaviour>& CollisionParticlesBehaviour::GetObserver() {
+  m_Observer.Bind(this);
+  return m_Observer;
+}
+
 bool CollisionParticlesBehaviour::Attach(GraphicComponentInterface* component) {
-  if (!GraphicBehaviourInterface::Attach(component)) return false;
+  if (!ObserverBehaviour::Attach(component)) return false;
   Clear();
   CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
   for (int p = 0; p < GetParameterCount(); ++p) {
@@ -177,14 +182,14 @@ bool CollisionParticlesBehaviour::Attach(GraphicComponentInterface* component) {
 }
 
 void CollisionParticlesBehaviour::SetGameObject(void* gameObject) {
-  m_Subscription.UnsubscribeAll();
+  m_Observer.UnsubscribeAll();
   auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
-  if (vehicle != nullptr && vehicle->GetPhysicsComponent() != nullptr) vehicle->GetPhysicsComponent()->SubscribeCollisionsObserver(m_Subscription);
+  if (vehicle != nullptr && vehicle->GetPhysicsComponent() != nullptr) vehicle->GetPhysicsComponent()->SubscribeCollisionsObserver(m_Observer.GetSubscription());
 }
 
-void CollisionParticlesBehaviour::ClearGameObject() { m_Subscription.UnsubscribeAll(); }
+void CollisionParticlesBehaviour::ClearGameObject() { m_Observer.UnsubscribeAll(); }
 
-void CollisionParticlesBehaviour::OnCollision(const Physics::CollisionInfo& collision) {
+void CollisionParticlesBehaviour::OnVehicleCollision(const Physics::CollisionInfo& collision) {
   const KIV::GVector3& velocity = collision.contactVelocity;
   const float s = CollisionLength(velocity);
   if (!(s >= kMinimumSpeed) || !std::isfinite(s)) return;
