@@ -1,10 +1,11 @@
 // The bikes' particle effects in the demo race, as the program logs them: every bike puffs exhaust
-// smoke after its exhaust pops and throws the track's dirt from its rear wheel, and the same race
-// gives the same particles twice.
+// smoke after its exhaust pops and throws the track's dirt from its rear wheel, a bike that falls
+// throws clods where it hits the ground, and the same race gives the same particles twice.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,21 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
     EXPECT_GT(std::stoi(m[1].str()), 0) << line;
   }
   EXPECT_GE(samples, 3);
+  // Falls in the pack throw clods at the contact, and the clods' emitter does emit.
+  const std::regex fires(R"(collision fires "CRASH_CLODS_EMITTER" at \((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\), ([0-9.]+) m/s, strength ([0-9]+): ([0-9.]+) particles/s)");
+  const std::regex stops(R"("CRASH_CLODS_EMITTER" stops after (\d+) particles)");
+  int hits = 0, emitted = 0;
+  for (const std::string& line : first.lines) {
+    if (std::regex_match(line, m, fires)) {
+      ++hits;
+      EXPECT_GE(std::stof(m[4].str()), 0.1f) << "nothing fires below 0.1 m/s: " << line;
+      EXPECT_GT(std::stof(m[6].str()), 0.0f) << line;
+      EXPECT_LT(std::fabs(std::stof(m[2].str())), 20.0f) << "on the track's ground: " << line;
+    }
+    if (std::regex_match(line, m, stops)) emitted += std::stoi(m[1].str());
+  }
+  EXPECT_GE(hits, 1) << "no fall in the pack threw clods";
+  EXPECT_GT(emitted, 0) << "the clods' emitter emitted nothing";
   const ParticleRun second = RunRace();
   ASSERT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.lines, first.lines) << "a fixed-step race gives the same particles";

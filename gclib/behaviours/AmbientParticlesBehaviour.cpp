@@ -76,8 +76,8 @@ bool AmbientParticlesBehaviour::Attach(GraphicComponentInterface* component) {
   for (int i = 0; i < GetGraphicItemCount(); ++i) GetGraphicItem(i)->CollectEntriesWithId(entries, kAmbientTag);
   const GraphicItem* params = component != nullptr ? component->FindGraphicItem(kEmittersParamsItem) : nullptr;
   for (KIV::CObject3d* object : entries) {
-    if (object == nullptr || object->GetClassID() != KIV::Particle::Emitter::kClassId) continue;
-    auto* emitter = static_cast<KIV::Particle::Emitter*>(object);
+    auto* emitter = dynamic_cast<KIV::Particle::Emitter*>(object);
+    if (emitter == nullptr) continue;
     ParticlesParam param;
     const KIV::Particle::EmitterParam& own = emitter->GetParameter();
     param.rate = own.rate;

@@ -41,6 +41,9 @@ class CollisionParticlesBehaviour : public ObserverBehaviour<VehicleCollisionObs
     float strength = 0.0f;
     // Where the last collision placed it.
     KIV::GMatrix contactFrame = KIV::GMatrix::IDENTITY;
+    bool told = false;       // whether the log has told of its first hit
+    bool toldEnd = false;    // and of the end of its first emission
+    KIV::uint32 emittedAtFire = 0;  // the emitter's total when it fired
   };
 
   CollisionParticlesBehaviour();

@@ -156,8 +156,8 @@ bool EventDrivenParticlesBehaviour::Attach(GraphicComponentInterface* component)
     }
     for (int k = 0; k < item->GetObjectCount(); ++k) {
       KIV::CObject3d* object = item->GetObject(k);
-      if (object == nullptr || object->GetClassID() != KIV::Particle::Emitter::kClassId) continue;
-      auto* emitter = static_cast<KIV::Particle::Emitter*>(object);
+      auto* emitter = dynamic_cast<KIV::Particle::Emitter*>(object);
+      if (emitter == nullptr) continue;
       KIV::Particle::CParticleSystem* system = FindParticleSystemOfEmitter(world, emitter);
       if (system == nullptr) continue;
       // The emitter's own parameters: a second attach finds the template already silenced.
