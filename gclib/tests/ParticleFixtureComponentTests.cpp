@@ -46,7 +46,7 @@ class BarrelsFixtureTest : public xmltest::XmlFolderTest {
     Write("behaviours.xml", behaviours.c_str());
     world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
     dustSystem = System("DUST_SYSTEM");
-    size = new GameLib::ConstSizeParticlesBehaviour();
+    size = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
     dustSystem->AddBehaviour(size);
     dust = Emitter("DUST", dustSystem, 50.0f, false);
     fireSystem = System("FIRE_SYSTEM");

@@ -164,10 +164,10 @@ TEST_F(AmbientParticlesTest, TheCameraFrameFollowsTheViewUnlessItLooksStraightDo
 }
 
 TEST_F(AmbientParticlesTest, TheParticleSystemsSizeBehaviourGetsTheCameraAndTheTerrainOneIsCollected) {
-  auto* size = new GameLib::ConstSizeParticlesBehaviour();
+  auto* size = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
   system->AddBehaviour(size);
   auto* second = KIV::NewObject<KIV::Particle::CParticleSystem>(KIV::Particle::SystemDescriptor{}, 10u);
-  auto* terrain = new GameLib::TerrainParticlesBehaviour();
+  auto* terrain = KIV::NewObject<GameLib::TerrainParticlesBehaviour>();
   second->AddBehaviour(terrain);
   world->GetObjects().Add(second);
   Attach();
