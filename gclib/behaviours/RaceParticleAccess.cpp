@@ -5,6 +5,8 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/world/GameWorld.h"
+#include "kiv/render/Camera.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/Terrain.h"
@@ -13,13 +15,15 @@ namespace GCLib {
 
 bool RaceParticleAccess::GetCameraPosition(KIV::GVector3& out) const {
   CAbsRace* race = GetCurrentRace();
+  if (race == nullptr) return false;
   RaceServices::IRaceCameraAccess* cameras = RaceServices::GetRaceCameraAccess();
-  if (race == nullptr || cameras == nullptr) return false;
   KIV::GVector3 position;
-  if (!cameras->GetCurrentCameraPosition(*race, position)) {
-    // The race exists but its cameras are not up yet: the world's origin stands in.
-    out = KIV::GVector3{0.0f, 0.0f, 0.0f};
-    return true;
+  if (cameras == nullptr || !cameras->GetCurrentCameraPosition(*race, position)) {
+    // The race's cameras are not up yet: the world's first camera stands in.
+    KIV::CCamera* camera = race->GetWorld() != nullptr ? race->GetWorld()->GetCurrentCamera(0) : nullptr;
+    if (camera == nullptr) return false;
+    const float* m = camera->GetWorldMatrix();
+    position = KIV::GVector3{m[12], m[13], m[14]};
   }
   if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return false;
   out = position;
