@@ -69,13 +69,15 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
   EXPECT_EQ(exhaust.size(), 22u) << "every bike of the grid shifts up and pops";
   EXPECT_EQ(dirt.size(), 22u) << "every rear wheel throws the dirt of the sample track";
   // The particles are alive on the track, over every bike.
-  const std::regex live(R"((\d+) particles live over 22 bikes)");
+  // (A bike hidden from every view emits nothing; the quick race hides none.)
+  const std::regex live(R"((\d+) particles live over 22 bikes; (\d+) out of view emitted (\d+))");
   int samples = 0;
   std::smatch m;
   for (const std::string& line : first.lines) {
     if (!std::regex_match(line, m, live)) continue;
     ++samples;
     EXPECT_GT(std::stoi(m[1].str()), 0) << line;
+    EXPECT_EQ(m[3].str(), "0") << line;
   }
   EXPECT_GE(samples, 3);
   // Falls in the pack throw clods at the contact, and the clods' emitter does emit.

@@ -1,12 +1,14 @@
 #include "gclib/behaviours/AmbientParticlesBehaviour.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gclib/behaviours/ParticleSystemBehaviours.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Particle.h"
@@ -41,6 +43,31 @@ void RegisterAmbientParticlesBehaviour() {
   GraphicBehaviourRegistry::Instance().Register(AmbientParticlesBehaviour::kClassId, &NewAmbientParticlesBehaviour);
 }
 
+KIV::Metadata::Class* AmbientParticlesBehaviour::ParticlesParam::GetMetadata() {
+  using R = AmbientParticlesBehaviour::ParticlesParam;
+  return DescribeClass<R, 7, kNotCreatable>({"ParticlesParam"}, [](ClassProperties& p) {
+    p.Add<GReal>("rate", offsetof(R, rate), sizeof(GReal));
+    p.Add<GReal>("spread", offsetof(R, spread), sizeof(GReal));
+    p.Add<GVector3>("vCameraOffset", offsetof(R, vCameraOffset), sizeof(KIV::GVector3));
+    p.Add<GReal>("rCameraMovTollerance", offsetof(R, rCameraMovTollerance), sizeof(GReal));
+    p.Add<GBool>("m_bendWithSpeed", offsetof(R, m_bendWithSpeed), sizeof(GBool));
+    p.Add<GReal>("m_CameraSpeedMultiplier", offsetof(R, m_CameraSpeedMultiplier), sizeof(GReal));
+    p.Add<GMatrix>("baseMatrix", offsetof(R, baseMatrix), sizeof(GMatrix));
+  });
+}
+
+KIV::Metadata::Class* AmbientParticlesBehaviour::Params::GetMetadata() {
+  using R = AmbientParticlesBehaviour::Params;
+  return DescribeClass<R, 1, kNotCreatable>({"Params"}, [](ClassProperties& p) {
+    p.AddArray<AmbientParticlesBehaviour::ParticlesParam*>("PatriclesParams", offsetof(R, PatriclesParams), sizeof(R::PatriclesParams));
+  });
+}
+
+void AmbientParticlesBehaviour::Params::Clear() {
+  for (ParticlesParam* p : PatriclesParams) delete p;
+  PatriclesParams.Clear();
+}
+
 void AmbientParticlesBehaviour::SetGlobalEmissionScale(float scale) { g_ambientEmissionScale = std::isfinite(scale) ? scale : 1.0f; }
 float AmbientParticlesBehaviour::GetGlobalEmissionScale() { return g_ambientEmissionScale; }
 
@@ -51,7 +78,7 @@ AmbientParticlesBehaviour::~AmbientParticlesBehaviour() { Clear(); }
 void AmbientParticlesBehaviour::Clear() {
   for (KIV::Particle::Emitter* e : m_Emitters) e->Release();
   m_Emitters.Clear();
-  m_Params.PatriclesParams.Clear();
+  m_Params.Clear();
   m_ConstSize.Clear();
   m_Terrain.Clear();
 }
@@ -96,7 +123,7 @@ bool AmbientParticlesBehaviour::Attach(GraphicComponentInterface* component) {
     emitter->SetEmissionRate(0.0f, 0.0f);
     emitter->AddRef();
     m_Emitters.PushBack(emitter);
-    m_Params.PatriclesParams.PushBack(param);
+    m_Params.PatriclesParams.PushBack(new ParticlesParam(param));
   }
   KIV::CWorld* world = component != nullptr ? component->GetModelWorld() : nullptr;
   if (world != nullptr) {
@@ -150,7 +177,7 @@ void AmbientParticlesBehaviour::UpdateEmitters(KIV::CCamera* camera) {
   const KIV::GMatrix frame = CameraFrame(w);
   const float previous[3] = {m_PreviousCamera.x, m_PreviousCamera.y, m_PreviousCamera.z};
   for (int i = 0; i < m_Emitters.Count(); ++i) {
-    const ParticlesParam& p = m_Params.PatriclesParams[i];
+    const ParticlesParam& p = *m_Params.PatriclesParams[i];
     const float factor = g_ambientEmissionScale * (p.rCameraMovTollerance - moved >= 0.0f ? 1.0f : 0.0f);
     const float depth = p.vCameraOffset.z + nearPlane;
     float placed[3];

@@ -13,6 +13,9 @@
 
 namespace KIV {
 class CCamera;
+namespace Metadata {
+class Class;
+}
 class CWorld;
 namespace Particle {
 class Emitter;
@@ -38,9 +41,18 @@ class AmbientParticlesBehaviour : public GraphicBehaviourInterface {
     bool m_bendWithSpeed = false;
     float m_CameraSpeedMultiplier = 0.0f;
     KIV::GMatrix baseMatrix = KIV::GMatrix::IDENTITY;
+    // Reflected as "ParticlesParam"; made by the behaviour only.
+    static KIV::Metadata::Class* GetMetadata();
   };
   struct Params {
-    KIV::CGrowableArray<ParticlesParam> PatriclesParams;
+    Params() = default;
+    ~Params() { Clear(); }
+    Params(const Params&) = delete;
+    Params& operator=(const Params&) = delete;
+    void Clear();
+    KIV::CGrowableArray<ParticlesParam*> PatriclesParams;  // owned
+    // Reflected as "Params" (the array "PatriclesParams").
+    static KIV::Metadata::Class* GetMetadata();
   };
 
   AmbientParticlesBehaviour();
@@ -64,7 +76,8 @@ class AmbientParticlesBehaviour : public GraphicBehaviourInterface {
 
   int GetEmitterCount() const { return m_Emitters.Count(); }
   KIV::Particle::Emitter* GetEmitter(int index) const { return m_Emitters[index]; }
-  const ParticlesParam& GetParam(int index) const { return m_Params.PatriclesParams[index]; }
+  const ParticlesParam& GetParam(int index) const { return *m_Params.PatriclesParams[index]; }
+  const Params& GetParams() const { return m_Params; }
   int GetConstSizeCount() const { return m_ConstSize.Count(); }
   int GetTerrainCount() const { return m_Terrain.Count(); }
 

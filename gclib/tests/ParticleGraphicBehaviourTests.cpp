@@ -18,6 +18,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/Object.h"
+#include "kiv/meta/Class.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Particle.h"
 #include "kiv/render/World.h"
@@ -120,6 +121,17 @@ TEST_F(AmbientParticlesTest, AttachTakesTheAmbientEmittersWithTheirCameraPlacesA
   EXPECT_FALSE(p.m_bendWithSpeed);
   EXPECT_FLOAT_EQ(dust->GetEmissionRate(), 0.0f);
   EXPECT_FLOAT_EQ(other->GetEmissionRate(), 10.0f) << "not ambient: left alone";
+  // The records as reflected: the list under its own (so spelled) name, each record's camera fields.
+  const KIV::Metadata::Class* params = AmbientParticlesBehaviour::Params::GetMetadata();
+  const KIV::Metadata::Class* record = AmbientParticlesBehaviour::ParticlesParam::GetMetadata();
+  EXPECT_STREQ(params->GetName(), "Params");
+  ASSERT_EQ(params->GetPropertyCount(), 1);
+  EXPECT_STREQ(params->GetProperties()[0].GetName(), "PatriclesParams");
+  EXPECT_STREQ(record->GetName(), "ParticlesParam");
+  ASSERT_EQ(record->GetPropertyCount(), 7);
+  EXPECT_STREQ(record->GetProperties()[2].GetName(), "vCameraOffset");
+  EXPECT_STREQ(record->GetProperties()[3].GetName(), "rCameraMovTollerance");
+  EXPECT_EQ(ambient->GetParams().PatriclesParams.Count(), 1);
 }
 
 TEST_F(AmbientParticlesTest, EmittersStandInFrontOfTheCameraAndGoOffWhileItJumps) {
