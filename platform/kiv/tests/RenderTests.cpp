@@ -652,6 +652,26 @@ TEST(Particles, AFileBuildsOneSystemPerDescriptionAndBadFilesAreRefused) {
   }
 }
 
+// A full system drops the rest of a step's particles at once: an emitter driven to an enormous rate
+// fills the budget and the step returns (it used to count the dropped particles off one by one).
+TEST(Particles, AFullSystemDropsTheRestOfAHugeEmissionAndKeepsItsBudget) {
+  Particle::SystemDescriptor descriptor;
+  descriptor.life = 10.0f;
+  auto* system = NewObject<Particle::CParticleSystem>(descriptor, 10u);
+  auto* a = NewObject<Particle::Emitter>("A");
+  auto* b = NewObject<Particle::Emitter>("B");
+  a->SetEmissionRate(9.0e7f);
+  b->SetEmissionRate(25.0f);
+  system->AddEmitter(a);
+  system->AddEmitter(b);
+  for (int step = 0; step < 200; ++step) system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  EXPECT_EQ(a->GetParticleCount() + b->GetParticleCount(), 10u);
+  EXPECT_EQ(a->GetEmittedCount(), 10u) << "only what fit was emitted";
+  system->Release();
+  a->Release();
+  b->Release();
+}
+
 // Two emitters at different rates, one moved between steps: after every step each emitter holds
 // exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
 // the system's life, the new ones at the emitter's place), and the system shows them all in order.
