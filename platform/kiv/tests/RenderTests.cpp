@@ -664,9 +664,13 @@ TEST(Particles, AFullSystemDropsTheRestOfAHugeEmissionAndKeepsItsBudget) {
   b->SetEmissionRate(25.0f);
   system->AddEmitter(a);
   system->AddEmitter(b);
-  for (int step = 0; step < 200; ++step) system->Step(nullptr, 0.0f, 0.1f, 1.0f);
-  EXPECT_EQ(a->GetParticleCount() + b->GetParticleCount(), 10u);
+  system->Step(nullptr, 0.0f, 0.1f, 1.0f);
   EXPECT_EQ(a->GetEmittedCount(), 10u) << "only what fit was emitted";
+  EXPECT_EQ(b->GetEmittedCount(), 0u);
+  for (int step = 0; step < 200; ++step) {
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    ASSERT_LE(a->GetParticleCount() + b->GetParticleCount(), 10u) << step;
+  }
   system->Release();
   a->Release();
   b->Release();
