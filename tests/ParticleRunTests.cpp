@@ -68,6 +68,8 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
   const std::set<int> dirt = Bikes(first.lines, std::regex(R"(bike (\d+): wheel 1 throws "RearWheelDustEmitter" at ([0-9.]+) particles/s)"));
   EXPECT_EQ(exhaust.size(), 22u) << "every bike of the grid shifts up and pops";
   EXPECT_EQ(dirt.size(), 22u) << "every rear wheel throws the dirt of the sample track";
+  const std::set<int> airborne = Bikes(first.lines, std::regex(R"(bike (\d+): wheel \d in the air, "[A-Za-z]+" stops)"));
+  EXPECT_EQ(airborne.size(), 22u) << "the jumps lift every bike's wheels and their dirt stops";
   // The particles are alive on the track, over every bike.
   // (A bike hidden from every view emits nothing; the quick race hides none.)
   const std::regex live(R"((\d+) particles live over 22 bikes; (\d+) out of view emitted (\d+))");

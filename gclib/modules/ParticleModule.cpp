@@ -620,8 +620,13 @@ void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
       const bool isWater = set.materialIds[p] == kWaterId;
       const bool emit = (matches ? (!wet || isWater) : (wet && isWater)) && !culled;
       const float g = (emit ? 1.0f : 0.0f) * lod;
+      const float before = group.Count() > 0 ? group.emitters[0]->GetEmissionRate() : 0.0f;
       // A ground that reports no hardness counts as hard.
       group.SetEmission(g * speed, g * skidAmount, 1.0f, wheel.m_fSurfaceValue > 0.0f ? wheel.m_fSurfaceValue : 1.0f);
+      if (!row.toldAirborne && !contact && before > 0.0f && group.emitters[0]->GetEmissionRate() == 0.0f) {
+        row.toldAirborne = true;
+        ParticleModuleLog().Info("bike %d: wheel %d in the air, \"%s\" stops", index, w, group.emitters[0]->GetName());
+      }
       if (!row.toldDirt && group.Count() > 0 && group.emitters[0]->GetEmissionRate() > 0.0f) {
         row.toldDirt = true;
         ParticleModuleLog().Info("bike %d: wheel %d throws \"%s\" at %g particles/s", index, w,
