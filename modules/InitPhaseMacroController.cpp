@@ -14,6 +14,7 @@
 #include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gclib/ZL_GameFileMng.h"
+#include "gclib/behaviours/RaceParticleAccess.h"
 #include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "gamelibs/resources/WorkingThread.h"
@@ -363,6 +364,8 @@ bool CInitPhaseMacroController::StartGameWork() {
     RaceCameraViewportAccess::Install();
     // The race pages (HUD, replay, highlights, end sequence) switch the race's views through it.
     RaceHudCameras::Install();
+    // The terrain particles seat their ground follower where the race camera looks from.
+    GCLib::RaceParticleAccess::Install();
   } else {
     m_bGameDataLoadFailed.store(true);
   }

@@ -70,7 +70,7 @@ void RegisterCollisionParticlesBehaviour() {
 CollisionParticlesBehaviour::CollisionParticlesBehaviour() { SetActive(true); }
 
 CollisionParticlesBehaviour::~CollisionParticlesBehaviour() {
-  m_Subscription.UnsubscribeAll();
+  m_Observer.UnsubscribeAll();
   Clear();
 }
 
@@ -132,8 +132,13 @@ KIV::GMatrix CollisionParticlesBehaviour::CollisionFrame(const KIV::GVector3& di
   return m;
 }
 
+VehicleCollisionObs<CollisionParticlesBehaviour>& CollisionParticlesBehaviour::GetObserver() {
+  m_Observer.Bind(this);
+  return m_Observer;
+}
+
 bool CollisionParticlesBehaviour::Attach(GraphicComponentInterface* component) {
-  if (!GraphicBehaviourInterface::Attach(component)) return false;
+  if (!ObserverBehaviour::Attach(component)) return false;
   Clear();
   CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
   for (int p = 0; p < GetParameterCount(); ++p) {
@@ -155,7 +160,7 @@ bool CollisionParticlesBehaviour::Attach(GraphicComponentInterface* component) {
         KIV::CObject3d* candidate = item->GetObject(k);
         if (candidate != nullptr && CObjectId(candidate->GetName()).ToUInt64() == parameter.m_Id) object = candidate;
       }
-      if (object != nullptr && object->GetClassID() == KIV::Particle::Emitter::kClassId) emitter = static_cast<KIV::Particle::Emitter*>(object);
+      if (object != nullptr) emitter = dynamic_cast<KIV::Particle::Emitter*>(object);
     }
     const CollisionLib::Material* material = catalog != nullptr ? catalog->FindMaterial(CObjectId(name)) : nullptr;
     if (emitter == nullptr || material == nullptr) continue;
@@ -173,18 +178,22 @@ bool CollisionParticlesBehaviour::Attach(GraphicComponentInterface* component) {
     m_Remaining.PushBack(0);
   }
   m_pMetal = catalog != nullptr ? catalog->FindMaterial(CObjectId("METAL")) : nullptr;
+  CollisionParticlesLog().Debug("\"%s\": %d collision emitters", GetName().c_str(), m_Emitters.Count());
   return true;
 }
 
 void CollisionParticlesBehaviour::SetGameObject(void* gameObject) {
-  m_Subscription.UnsubscribeAll();
+  m_Observer.UnsubscribeAll();
   auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
-  if (vehicle != nullptr && vehicle->GetPhysicsComponent() != nullptr) vehicle->GetPhysicsComponent()->SubscribeCollisionsObserver(m_Subscription);
+  if (vehicle != nullptr && vehicle->GetPhysicsComponent() != nullptr) {
+    vehicle->GetPhysicsComponent()->SubscribeCollisionsObserver(m_Observer.GetSubscription());
+    CollisionParticlesLog().Debug("\"%s\" hears its vehicle's collisions", GetName().c_str());
+  }
 }
 
-void CollisionParticlesBehaviour::ClearGameObject() { m_Subscription.UnsubscribeAll(); }
+void CollisionParticlesBehaviour::ClearGameObject() { m_Observer.UnsubscribeAll(); }
 
-void CollisionParticlesBehaviour::OnCollision(const Physics::CollisionInfo& collision) {
+void CollisionParticlesBehaviour::OnVehicleCollision(const Physics::CollisionInfo& collision) {
   const KIV::GVector3& velocity = collision.contactVelocity;
   const float s = CollisionLength(velocity);
   if (!(s >= kMinimumSpeed) || !std::isfinite(s)) return;
@@ -199,6 +208,7 @@ void CollisionParticlesBehaviour::OnCollision(const Physics::CollisionInfo& coll
     if (record.ratioHandle != 0xFFFF && glancing - 0.5f >= 0.0f) v = s;
     if (m_Remaining[i] > 0 && record.strength >= v) continue;
     record.strength = v;
+    if (m_Remaining[i] == 0) record.emittedAtFire = m_Emitters[i]->GetEmittedCount();
     m_Remaining[i] = record.duration;
     record.baseMatrix.Multiply(record.contactFrame, frame);
     record.contactFrame.m[3][0] = collision.contactPoint.x;
@@ -213,6 +223,18 @@ void CollisionParticlesBehaviour::OnCollision(const Physics::CollisionInfo& coll
     }
     if (record.speedHandle != 0xFFFF) m_Emitters[i]->SetValue(record.speedHandle, v);
     fired = true;
+    // The first hit of each emitter is told; later ones only in the debug log.
+    const bool first = !record.told;
+    record.told = true;
+    const KIV::Particle::Emitter& e = *m_Emitters[i];
+    if (first) {
+      CollisionParticlesLog().Info("collision fires \"%s\" at (%.1f, %.1f, %.1f), %.2f m/s, strength %.0f: %.1f particles/s",
+                                   e.GetName(), collision.contactPoint.x, collision.contactPoint.y, collision.contactPoint.z, s, v,
+                                   e.GetEmissionRate());
+    } else {
+      CollisionParticlesLog().Debug("collision fires \"%s\" at (%.1f, %.1f, %.1f), strength %.0f", e.GetName(),
+                                    collision.contactPoint.x, collision.contactPoint.y, collision.contactPoint.z, v);
+    }
   }
   if (fired) SetActive(true);
 }
@@ -236,6 +258,11 @@ void CollisionParticlesBehaviour::Update(BehaviourInput* input) {
     if (m_Remaining[i] > 0) {
       --m_Remaining[i];
       busy = true;
+      if (m_Remaining[i] == 0 && record.told && !record.toldEnd) {
+        record.toldEnd = true;
+        CollisionParticlesLog().Info("\"%s\" stops after %u particles", m_Emitters[i]->GetName(),
+                                     m_Emitters[i]->GetEmittedCount() - record.emittedAtFire);
+      }
     } else {
       m_Emitters[i]->SetEmissionRate(0.0f, 0.0f);
     }

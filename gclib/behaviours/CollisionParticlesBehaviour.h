@@ -6,8 +6,7 @@
 // the offset and the number of updates the emitter runs (default 1). A collision of at least 0.1 m/s
 // fires every matching emitter not already running a stronger emission; its rate follows the
 // strength (w = 1 - exp(-strength / 10000)), or its ratio property takes the strength.
-#include "gclib/behaviours/GraphicBehaviour.h"
-#include "genericlib/events/Subscriber.h"
+#include "gclib/behaviours/ObserverBehaviour.h"
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
@@ -24,7 +23,7 @@ struct Material;
 
 namespace GCLib {
 
-class CollisionParticlesBehaviour : public GraphicBehaviourInterface, public Physics::VehicleCollisionsObserver {
+class CollisionParticlesBehaviour : public ObserverBehaviour<VehicleCollisionObs<CollisionParticlesBehaviour>> {
  public:
   static constexpr KIV::uint32 kClassId = 0x6204A191u;
   static constexpr float kMinimumSpeed = 0.1f;
@@ -42,6 +41,9 @@ class CollisionParticlesBehaviour : public GraphicBehaviourInterface, public Phy
     float strength = 0.0f;
     // Where the last collision placed it.
     KIV::GMatrix contactFrame = KIV::GMatrix::IDENTITY;
+    bool told = false;       // whether the log has told of its first hit
+    bool toldEnd = false;    // and of the end of its first emission
+    KIV::uint32 emittedAtFire = 0;  // the emitter's total when it fired
   };
 
   CollisionParticlesBehaviour();
@@ -52,7 +54,8 @@ class CollisionParticlesBehaviour : public GraphicBehaviourInterface, public Phy
   void SetGameObject(void* gameObject) override;
   void ClearGameObject() override;
   void Update(BehaviourInput* input) override;
-  void OnCollision(const Physics::CollisionInfo& collision) override;
+  VehicleCollisionObs<CollisionParticlesBehaviour>& GetObserver() override;
+  void OnVehicleCollision(const Physics::CollisionInfo& collision);
 
   // "material,mode[,x,y,z[,duration]]": false when the material name or the mode is missing, or a
   // number is malformed; the record keeps what it had then.
@@ -73,7 +76,6 @@ class CollisionParticlesBehaviour : public GraphicBehaviourInterface, public Phy
   const CollisionLib::Material* m_pMetal = nullptr;
   KIV::CGrowableArray<KIV::int32> m_Remaining;
   float m_fCurveScale = kCurveScale;
-  SubscriberHelper<Physics::VehicleCollisionsObserver> m_Subscription{this};
 };
 
 void RegisterCollisionParticlesBehaviour();

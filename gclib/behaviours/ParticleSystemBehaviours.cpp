@@ -6,6 +6,7 @@
 
 #include "genericlib/math/MatrixInverse.h"
 #include "kiv/core/Object.h"
+#include "kiv/render/Camera.h"
 #include "kiv/render/RenderObjects.h"
 #include "physics/terrain/HeightMapTerrain.h"
 #include "physics/terrain/Terrain.h"
@@ -212,6 +213,7 @@ bool ConstSizeParticlesBehaviour::Copy(IBehaviour* other) const {
   if (target == nullptr) return false;
   target->m_Params = m_Params;
   target->m_pReference = m_pReference;
+  target->m_pReferenceCamera = m_pReferenceCamera;
   return true;
 }
 
@@ -229,9 +231,13 @@ bool ConstSizeParticlesBehaviour::WriteParams(KIV::Particle::ParamList& list) co
 
 void ConstSizeParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
   float reference[3] = {0.0f, 0.0f, 0.0f};
+  const bool hasReference = m_pReference != nullptr || m_pReferenceCamera != nullptr;
   if (m_pReference != nullptr) {
     float world[16];
     m_pReference->ComputeWorldMatrix(world);
+    for (int a = 0; a < 3; ++a) reference[a] = world[12 + a];
+  } else if (m_pReferenceCamera != nullptr) {
+    const float* world = m_pReferenceCamera->GetCachedWorldMatrix();
     for (int a = 0; a < 3; ++a) reference[a] = world[12 + a];
   }
   for (KIV::uint32 i = 0; i < batch.count; ++i) {
@@ -240,7 +246,7 @@ void ConstSizeParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
     // A particle without a life (or a broken one) stands at its start.
     const float t = life > 0.0f && std::isfinite(life) ? p[3] / life : 0.0f;
     float f = 1.0f;
-    if (m_pReference != nullptr) {
+    if (hasReference) {
       const float dx = p[0] - reference[0], dy = p[1] - reference[1], dz = p[2] - reference[2];
       const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
       if (distance < 1.0f) f = distance;

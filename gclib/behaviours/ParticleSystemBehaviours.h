@@ -16,6 +16,7 @@
 
 namespace KIV {
 class CObject3d;
+class CCamera;
 }
 namespace CollisionLib {
 class Terrain;
@@ -116,10 +117,14 @@ class ConstSizeParticlesBehaviour : public KIV::Particle::IBehaviour {
   // The object near which particles shrink (not counted; the camera in a race).
   void SetReference(KIV::CObject3d* reference) { m_pReference = reference; }
   KIV::CObject3d* GetReference() const { return m_pReference; }
+  // A camera as the reference (not counted; the ambient particles hand theirs over every update).
+  void SetReferenceCamera(KIV::CCamera* camera) { m_pReferenceCamera = camera; }
+  KIV::CCamera* GetReferenceCamera() const { return m_pReferenceCamera; }
 
  private:
   Size m_Params;
   KIV::CObject3d* m_pReference = nullptr;
+  KIV::CCamera* m_pReferenceCamera = nullptr;
 };
 
 class PositionParticlesBehaviour : public KIV::Particle::IBehaviour {

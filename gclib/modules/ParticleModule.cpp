@@ -501,11 +501,41 @@ void ParticleModule::RemoveVehicle(const CZL_BaseVehicle* vehicle) {
   }
 }
 
+namespace {
+
+// Particles a bike's clones have emitted since they were made.
+KIV::uint32 EmittedByRow(const ParticleModule::VechicleContainer& row) {
+  KIV::uint32 total = 0;
+  auto add = [&total](const ParticleModule::EmitterGroup& group) {
+    for (const KIV::Particle::Emitter* e : group.emitters) total += e->GetEmittedCount();
+  };
+  add(row.exhaust);
+  add(row.engineSmoke);
+  add(row.visibility);
+  for (const ParticleModule::WheelEmitterSet& set : row.wheels) {
+    for (const ParticleModule::EmitterGroup& group : set.groups) add(group);
+  }
+  return total;
+}
+
+}  // namespace
+
 void ParticleModule::Update(float, float) {
   for (int i = 0; i < m_Rows.Count(); ++i) UpdateRow(*m_Rows[i], i);
   // The particle world steps with the race's frames.
   if (m_pWorld == nullptr || m_Rows.IsEmpty()) return;
   const float step = m_Rows[0]->input->m_fTimeStep;
+  // Every 600 frames the log tells what lives, and what the bikes out of every view emitted (nothing).
+  const bool tell = (m_iFrames + 1) % 600 == 0;
+  int culled = 0;
+  KIV::uint32 culledBefore = 0;
+  if (tell) {
+    for (const VechicleContainer* row : m_Rows) {
+      if (!row->input->IsHiddenInAllViews()) continue;
+      ++culled;
+      culledBefore += EmittedByRow(*row);
+    }
+  }
   auto& objects = m_pWorld->GetObjects();
   KIV::uint32 live = 0;
   for (int i = 0; i < objects.GetSize(); ++i) {
@@ -516,7 +546,14 @@ void ParticleModule::Update(float, float) {
       live += system->GetParticleCount();
     }
   }
-  if (++m_iFrames % 600 == 0) ParticleModuleLog().Info("%u particles live over %d bikes", live, m_Rows.Count());
+  ++m_iFrames;
+  if (!tell) return;
+  KIV::uint32 culledAfter = 0;
+  for (const VechicleContainer* row : m_Rows) {
+    if (row->input->IsHiddenInAllViews()) culledAfter += EmittedByRow(*row);
+  }
+  ParticleModuleLog().Info("%u particles live over %d bikes; %d out of view emitted %u", live, m_Rows.Count(), culled,
+                           culledAfter - culledBefore);
 }
 
 void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
@@ -583,8 +620,13 @@ void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
       const bool isWater = set.materialIds[p] == kWaterId;
       const bool emit = (matches ? (!wet || isWater) : (wet && isWater)) && !culled;
       const float g = (emit ? 1.0f : 0.0f) * lod;
+      const float before = group.Count() > 0 ? group.emitters[0]->GetEmissionRate() : 0.0f;
       // A ground that reports no hardness counts as hard.
       group.SetEmission(g * speed, g * skidAmount, 1.0f, wheel.m_fSurfaceValue > 0.0f ? wheel.m_fSurfaceValue : 1.0f);
+      if (!row.toldAirborne && !contact && before > 0.0f && group.emitters[0]->GetEmissionRate() == 0.0f) {
+        row.toldAirborne = true;
+        ParticleModuleLog().Info("bike %d: wheel %d in the air, \"%s\" stops", index, w, group.emitters[0]->GetName());
+      }
       if (!row.toldDirt && group.Count() > 0 && group.emitters[0]->GetEmissionRate() > 0.0f) {
         row.toldDirt = true;
         ParticleModuleLog().Info("bike %d: wheel %d throws \"%s\" at %g particles/s", index, w,

@@ -122,9 +122,10 @@ class ParticleModule : public IGraphicModule {
     float exhaustPeriod = 0.3f;
     float exhaustTimer = 0.3f;
     float exhaustIntensity = 0.0f;
-    // What the log has told of this bike (first exhaust burst, first dirt).
+    // What the log has told of this bike (first exhaust burst, first dirt, first dirt stopped by a jump).
     bool toldExhaust = false;
     bool toldDirt = false;
+    bool toldAirborne = false;
   };
 
   ParticleModule();

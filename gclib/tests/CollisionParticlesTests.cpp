@@ -103,10 +103,10 @@ TEST_F(CollisionParticlesTest, ParametersNameEmitterMaterialModeOffsetAndDuratio
 
 TEST_F(CollisionParticlesTest, ACollisionFiresMatchingEmittersByStrengthAndTheyStopAfterTheirDuration) {
   Make({{"Sparks", "METAL,0,0,0,0,10"}, {"Splinters", "WOOD,0"}});
-  behaviour->OnCollision(Hit(0.05f, metal, 10000.0f));
+  behaviour->GetObserver().OnCollision(Hit(0.05f, metal, 10000.0f));
   EXPECT_FLOAT_EQ(sparks->GetEmissionRate(), 0.0f) << "0.05 m/s is too slow";
   EXPECT_EQ(behaviour->GetRemaining(0), 0);
-  behaviour->OnCollision(Hit(0.1f, metal, 10000.0f));
+  behaviour->GetObserver().OnCollision(Hit(0.1f, metal, 10000.0f));
   EXPECT_NEAR(sparks->GetEmissionRate(), 100.0f * 0.632f, 0.05f) << "strength 10000: 1 - exp(-1) of the rate";
   EXPECT_NEAR(sparks->GetEmissionRateSpread(), 10.0f * 0.632f, 0.01f);
   EXPECT_FLOAT_EQ(splinters->GetEmissionRate(), 0.0f) << "wood does not share metal's bits";
@@ -115,10 +115,10 @@ TEST_F(CollisionParticlesTest, ACollisionFiresMatchingEmittersByStrengthAndTheyS
 
   // A weaker hit leaves the running emission; a stronger one restarts it.
   behaviour->Update(&input);
-  behaviour->OnCollision(Hit(1.0f, metal, 5000.0f));
+  behaviour->GetObserver().OnCollision(Hit(1.0f, metal, 5000.0f));
   EXPECT_EQ(behaviour->GetRemaining(0), 9);
   EXPECT_NEAR(sparks->GetEmissionRate(), 63.2f, 0.05f);
-  behaviour->OnCollision(Hit(1.0f, metal, 30000.0f));
+  behaviour->GetObserver().OnCollision(Hit(1.0f, metal, 30000.0f));
   EXPECT_EQ(behaviour->GetRemaining(0), 10);
   EXPECT_NEAR(sparks->GetEmissionRate(), 100.0f * (1.0f - std::exp(-3.0f)), 0.05f);
 
@@ -140,7 +140,7 @@ TEST_F(CollisionParticlesTest, ModeOneTurnsTheOffsetWithTheVehicleForOneUpdate) 
   input.m_PhysicsMatrix.m[0][1] = 1.0f;
   input.m_PhysicsMatrix.m[1][0] = -1.0f;
   input.m_PhysicsMatrix.m[1][1] = 0.0f;
-  behaviour->OnCollision(Hit(2.0f, metal, 100.0f));
+  behaviour->GetObserver().OnCollision(Hit(2.0f, metal, 100.0f));
   behaviour->Update(&input);
   const float* m = sparks->GetLocalMatrix();
   EXPECT_FLOAT_EQ(m[12], 1.0f - 0.5f);

@@ -1,5 +1,9 @@
 #include "Tables.h"
 
+#include "gclib/behaviours/AmbientParticlesBehaviour.h"
+#include "gclib/behaviours/CollisionParticlesBehaviour.h"
+#include "gclib/behaviours/DriftDecalsBehaviour.h"
+#include "gclib/behaviours/EventDrivenParticlesBehaviour.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/modules/BikeInputFiller.h"
@@ -95,6 +99,14 @@ const Table& VehicleGraphicsTable() {
                          &GCLib::rideranim::AKITAnimType::GetMetadata, nullptr, "RiderAnimationsBehaviour::AKITAnimType"),
           ForcedMetadata("GCLib::RiderAnimationsBehaviour::AnimationParams", &g_forcedRiderAnimationClasses[6],
                          &GCLib::rideranim::AnimationParams::GetMetadata, nullptr, "RiderAnimationsBehaviour::AnimationParams"),
+          Registration(&BehaviourView(), "GCLib::AmbientParticlesBehaviour", GCLib::AmbientParticlesBehaviour::kClassId,
+                       GCLib::AmbientParticlesBehaviour::kClassId),
+          Registration(&BehaviourView(), "GCLib::CollisionParticlesBehaviour", GCLib::CollisionParticlesBehaviour::kClassId,
+                       GCLib::CollisionParticlesBehaviour::kClassId),
+          Registration(&BehaviourView(), "GCLib::EventDrivenParticlesBehaviour", GCLib::EventDrivenParticlesBehaviour::kClassId,
+                       GCLib::EventDrivenParticlesBehaviour::kClassId),
+          Registration(&BehaviourView(), "GCLib::DriftDecalsBehaviour", GCLib::DriftDecalsBehaviour::kClassId,
+                       GCLib::DriftDecalsBehaviour::kClassId),
       }};
   return table;
 }

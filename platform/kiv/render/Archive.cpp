@@ -100,7 +100,22 @@ CObject3d* CreateObject(const ArchiveObjectRecord& o) {
     descriptor.life = o.particleLife;
     return NewObject<Particle::CParticleSystem>(descriptor, o.particleBudget);
   }
+  if (o.classId == Particle::Emitter::kClassId) return NewObject<Particle::Emitter>(o.name.c_str());
   return NewObject<CObject3d>(o.name.c_str(), o.classId);
+}
+
+// An emitter's own emission from its "EmitRate" and "Spread" properties (finite, 0 to 1e6; else 0).
+void SetEmitterParameters(Particle::Emitter* emitter) {
+  auto read = [emitter](const char* key) {
+    const char* text = emitter->GetProperty(key);
+    if (text == nullptr) return 0.0f;
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    return end != text && *end == '\0' && value >= 0.0f && value <= 1.0e6f ? value : 0.0f;
+  };
+  const Particle::EmitterParam param{read("EmitRate"), read("Spread")};
+  emitter->SetParameter(param);
+  emitter->SetEmissionRate(param.rate, param.spread);
 }
 
 // A particle system draws with the particle material named after its mesh's first material, its
@@ -276,6 +291,13 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     }
     if (o.parent >= 0 && objects[static_cast<size_t>(o.parent)] != nullptr) {
       objects[static_cast<size_t>(o.parent)]->AddChild(object);
+    }
+    if (auto* emitter = dynamic_cast<Particle::Emitter*>(object)) {
+      // An emitter under a particle system feeds it.
+      SetEmitterParameters(emitter);
+      if (o.parent >= 0) {
+        if (auto* system = dynamic_cast<Particle::CParticleSystem*>(objects[static_cast<size_t>(o.parent)])) system->AddEmitter(emitter);
+      }
     }
     pack->GetObjects(o.manager).Add(object);
     object->Release();

@@ -104,7 +104,12 @@ void CParticleSystem::StepEmitters(float timeStep) {
     e->ComputeWorldMatrix(world);
     while (e->m_carry >= 1.0f) {
       e->m_carry -= 1.0f;
-      if (alive >= m_budget) continue;
+      // A full system drops the rest of this step's particles (not one by one: a huge rate would
+      // spin here for millions of turns).
+      if (alive >= m_budget) {
+        e->m_carry = std::fmod(e->m_carry, 1.0f);
+        break;
+      }
       ++alive;
       ++e->m_emittedTotal;
       e->m_positions.insert(e->m_positions.end(), {world[12], world[13], world[14], 0.0f});

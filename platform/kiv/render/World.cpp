@@ -3,6 +3,7 @@
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/LODModel.h"
+#include "kiv/render/Particle.h"
 
 #include <map>
 #include <mutex>
@@ -190,7 +191,25 @@ CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const 
   // A model stays a model: its copy draws the same levels of detail.
   const auto* model = dynamic_cast<const CLODModel3d*>(source);
   CLODModel3d* modelCopy = model != nullptr ? NewObject<CLODModel3d>(name.c_str(), source->GetClassID()) : nullptr;
-  CObject3d* copy = model != nullptr ? modelCopy : NewObject<CObject3d>(name.c_str(), source->GetClassID());
+  // Particle systems and emitters stay what they are too: a copy of a bike's effects emits.
+  const auto* system = dynamic_cast<const Particle::CParticleSystem*>(source);
+  const auto* emitter = dynamic_cast<const Particle::Emitter*>(source);
+  CObject3d* copy = nullptr;
+  if (model != nullptr) {
+    copy = modelCopy;
+  } else if (system != nullptr) {
+    Particle::SystemDescriptor descriptor = system->GetDescriptor();
+    descriptor.name = name;
+    auto* systemCopy = NewObject<Particle::CParticleSystem>(descriptor, system->GetBudget());
+    if (systemCopy != nullptr) systemCopy->SetParticleMaterial(system->GetParticleMaterial());
+    copy = systemCopy;
+  } else if (emitter != nullptr) {
+    auto* emitterCopy = NewObject<Particle::Emitter>(name.c_str());
+    if (emitterCopy != nullptr) emitterCopy->Init(*emitter);
+    copy = emitterCopy;
+  } else {
+    copy = NewObject<CObject3d>(name.c_str(), source->GetClassID());
+  }
   if (copy == nullptr) return nullptr;
   copy->SetLocalMatrix(source->GetLocalMatrix());
   for (int p = 0; p < source->GetPropertyCount(); ++p) {
@@ -223,6 +242,12 @@ CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const 
       CObject3d* child = CloneTree(world, source->GetChildAt(c), true, suffix);
       if (child == nullptr) continue;
       copy->AddChild(child);
+      // An emitter that fed the source system feeds the copy.
+      auto* childEmitter = dynamic_cast<Particle::Emitter*>(child);
+      const auto* sourceEmitter = dynamic_cast<const Particle::Emitter*>(source->GetChildAt(c));
+      if (system != nullptr && childEmitter != nullptr && system->HasEmitter(sourceEmitter)) {
+        static_cast<Particle::CParticleSystem*>(copy)->AddEmitter(childEmitter);
+      }
       child->Release();
     }
   }

@@ -479,6 +479,42 @@ class SceneArchive : public kivtest::TempFolderTest {
   IFileSystem* m_previous = nullptr;
 };
 
+TEST_F(SceneArchive, EmittersUnderAParticleSystemFeedItWithTheirOwnRates) {
+  ArchiveContent c = SceneContent();
+  struct Case {
+    const char* name;
+    int parent;  // object index, -1: none
+    const char* rate;
+    float expected;
+  } cases[] = {{"Sparks", 0, "200", 200.0f}, {"Loose", -1, "5", 5.0f}, {"Broken", 0, "fast", 0.0f}, {"Negative", 0, "-3", 0.0f}};
+  for (const Case& k : cases) {
+    ArchiveObjectRecord e;
+    e.name = k.name;
+    e.classId = Particle::Emitter::kClassId;
+    e.parent = k.parent;
+    e.properties.push_back({"EmitRate", k.rate});
+    e.properties.push_back({"Spread", "20"});
+    c.objects.push_back(e);
+  }
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(c, bytes));
+  Archive archive;
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  auto* pack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  ASSERT_NE(pack, nullptr);
+  archive.EndLoad();
+  auto* system = dynamic_cast<Particle::CParticleSystem*>(pack->GetObjects().Find(Hash64("DustA")));
+  ASSERT_NE(system, nullptr);
+  for (const Case& k : cases) {
+    auto* emitter = dynamic_cast<Particle::Emitter*>(pack->GetObjects().Find(Hash64(k.name)));
+    ASSERT_NE(emitter, nullptr) << k.name << ": an emitter, not a plain object of its class";
+    EXPECT_FLOAT_EQ(emitter->GetParameter().rate, k.expected) << k.name;
+    EXPECT_FLOAT_EQ(emitter->GetEmissionRate(), k.expected) << k.name;
+    EXPECT_EQ(system->HasEmitter(emitter), k.parent == 0) << k.name;
+  }
+  pack->Release();
+}
+
 TEST_F(SceneArchive, BuildsParticleSystemsTessellatedTilesAndMaterialsOnTheirEffects) {
   Write("Fx/Grass.fx", "technique Grass 1\ntechnique Grass_NoShadows 1\nparam g_mWorld\n");
   std::vector<uint8> bytes;
@@ -616,6 +652,30 @@ TEST(Particles, AFileBuildsOneSystemPerDescriptionAndBadFilesAreRefused) {
   }
 }
 
+// A full system drops the rest of a step's particles at once: an emitter driven to an enormous rate
+// fills the budget and the step returns (it used to count the dropped particles off one by one).
+TEST(Particles, AFullSystemDropsTheRestOfAHugeEmissionAndKeepsItsBudget) {
+  Particle::SystemDescriptor descriptor;
+  descriptor.life = 10.0f;
+  auto* system = NewObject<Particle::CParticleSystem>(descriptor, 10u);
+  auto* a = NewObject<Particle::Emitter>("A");
+  auto* b = NewObject<Particle::Emitter>("B");
+  a->SetEmissionRate(9.0e7f);
+  b->SetEmissionRate(25.0f);
+  system->AddEmitter(a);
+  system->AddEmitter(b);
+  system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  EXPECT_EQ(a->GetEmittedCount(), 10u) << "only what fit was emitted";
+  EXPECT_EQ(b->GetEmittedCount(), 0u);
+  for (int step = 0; step < 200; ++step) {
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    ASSERT_LE(a->GetParticleCount() + b->GetParticleCount(), 10u) << step;
+  }
+  system->Release();
+  a->Release();
+  b->Release();
+}
+
 // Two emitters at different rates, one moved between steps: after every step each emitter holds
 // exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
 // the system's life, the new ones at the emitter's place), and the system shows them all in order.
@@ -744,6 +804,41 @@ TEST(World, CloneCopiesTreesAndSharesTheirMeshes) {
   EXPECT_EQ(copy->GetChildCount(), 1);
   EXPECT_EQ(world->GetObjects().GetCount(), 2);
   EXPECT_EQ(world->GetTextures().GetCount(), 1);
+  world->Release();
+  pack->Release();
+}
+
+TEST(World, CloneKeepsParticleSystemsAndTheEmittersThatFeedThem) {
+  ArchiveContent c = SceneContent();
+  ArchiveObjectRecord e;
+  e.name = "Sparks";
+  e.classId = Particle::Emitter::kClassId;
+  e.parent = 0;
+  e.properties.push_back({"EmitRate", "200"});
+  c.objects.push_back(e);
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(c, bytes));
+  Archive archive;
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  auto* pack = static_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  archive.EndLoad();
+  CWorld* world = CWorldManager::Create(CWorld::kContainerClassId);
+  ASSERT_TRUE(Helpers::CloneWorldHierarchy(world, pack, 1, "_1"));
+  auto* system = dynamic_cast<Particle::CParticleSystem*>(world->GetObjects().Find(Hash64("DustA_1")));
+  auto* emitter = dynamic_cast<Particle::Emitter*>(world->GetObjects().Find(Hash64("Sparks_1")));
+  ASSERT_NE(system, nullptr) << "a copied system is a particle system";
+  ASSERT_NE(emitter, nullptr) << "a copied emitter is an emitter";
+  EXPECT_EQ(system->GetBudget(), 200u);
+  EXPECT_NE(system->GetParticleMaterial(), nullptr);
+  EXPECT_FLOAT_EQ(emitter->GetEmissionRate(), 200.0f);
+  ASSERT_EQ(system->GetNumEmitters(), 1);
+  EXPECT_EQ(system->GetEmitter(0), emitter);
+  // The copy emits on its own step; the original is untouched.
+  system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  EXPECT_GT(emitter->GetParticleCount(), 0u);
+  auto* original = dynamic_cast<Particle::Emitter*>(pack->GetObjects().Find(Hash64("Sparks")));
+  ASSERT_NE(original, nullptr);
+  EXPECT_EQ(original->GetParticleCount(), 0u);
   world->Release();
   pack->Release();
 }

@@ -1,0 +1,107 @@
+// The bikes' particle effects in the demo race, as the program logs them: every bike puffs exhaust
+// smoke after its exhaust pops and throws the track's dirt from its rear wheel, a bike that falls
+// throws clods where it hits the ground, and the same race gives the same particles twice.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace particlerun {
+
+struct ParticleRun {
+  int exitCode = -1;
+  std::vector<std::string> lines;  // the particle lines, prefix cut
+};
+
+// The demo folder's quick race, 4000 frames (the race starts within the first thousand).
+ParticleRun RunRace() {
+  ParticleRun run;
+  char pattern[] = "/tmp/zeph_particlerun_XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (made == nullptr) return run;
+  const std::string scratch = made;
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
+                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/Particles,/GCLib/Behaviours/CollisionParticles ./zeph "
+                              "--fixed-step --frames 4000 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  std::ifstream in(scratch + "/err.txt");
+  for (std::string line; std::getline(in, line);) {
+    for (const char* prefix : {"[/GCLib/Modules/Particles] info: ", "[/GCLib/Behaviours/CollisionParticles] info: "}) {
+      const std::string p = prefix;
+      if (line.rfind(p, 0) == 0) run.lines.push_back(line.substr(p.size()));
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return run;
+}
+
+// The bikes named by lines matching the pattern (its first group is the bike's number).
+std::set<int> Bikes(const std::vector<std::string>& lines, const std::regex& pattern) {
+  std::set<int> bikes;
+  std::smatch m;
+  for (const std::string& line : lines) {
+    if (std::regex_match(line, m, pattern)) bikes.insert(std::stoi(m[1].str()));
+  }
+  return bikes;
+}
+
+TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSameParticlesTwice) {
+  const ParticleRun first = RunRace();
+  ASSERT_EQ(first.exitCode, 0);
+  // Their particle world: the MX250's effects, the exhaust one among them.
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines[0].rfind("particle world of \"MX250_FX\": 7 emitters, exhaust 1", 0), 0u) << first.lines[0];
+  const std::set<int> exhaust = Bikes(first.lines, std::regex(R"(bike (\d+): exhaust burst at ([0-9.]+) particles/s)"));
+  const std::set<int> dirt = Bikes(first.lines, std::regex(R"(bike (\d+): wheel 1 throws "RearWheelDustEmitter" at ([0-9.]+) particles/s)"));
+  EXPECT_EQ(exhaust.size(), 22u) << "every bike of the grid shifts up and pops";
+  EXPECT_EQ(dirt.size(), 22u) << "every rear wheel throws the dirt of the sample track";
+  const std::set<int> airborne = Bikes(first.lines, std::regex(R"(bike (\d+): wheel \d in the air, "[A-Za-z]+" stops)"));
+  EXPECT_EQ(airborne.size(), 22u) << "the jumps lift every bike's wheels and their dirt stops";
+  // The particles are alive on the track, over every bike.
+  // (A bike hidden from every view emits nothing; the quick race hides none.)
+  const std::regex live(R"((\d+) particles live over 22 bikes; (\d+) out of view emitted (\d+))");
+  int samples = 0;
+  std::smatch m;
+  for (const std::string& line : first.lines) {
+    if (!std::regex_match(line, m, live)) continue;
+    ++samples;
+    EXPECT_GT(std::stoi(m[1].str()), 0) << line;
+    EXPECT_EQ(m[3].str(), "0") << line;
+  }
+  EXPECT_GE(samples, 3);
+  // Falls in the pack throw clods at the contact, and the clods' emitter does emit.
+  const std::regex fires(R"(collision fires "CRASH_CLODS_EMITTER" at \((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\), ([0-9.]+) m/s, strength ([0-9]+): ([0-9.]+) particles/s)");
+  const std::regex stops(R"("CRASH_CLODS_EMITTER" stops after (\d+) particles)");
+  int hits = 0, emitted = 0;
+  for (const std::string& line : first.lines) {
+    if (std::regex_match(line, m, fires)) {
+      ++hits;
+      EXPECT_GE(std::stof(m[4].str()), 0.1f) << "nothing fires below 0.1 m/s: " << line;
+      EXPECT_GT(std::stof(m[6].str()), 0.0f) << line;
+      EXPECT_LT(std::fabs(std::stof(m[2].str())), 20.0f) << "on the track's ground: " << line;
+    }
+    if (std::regex_match(line, m, stops)) emitted += std::stoi(m[1].str());
+  }
+  EXPECT_GE(hits, 1) << "no fall in the pack threw clods";
+  EXPECT_GT(emitted, 0) << "the clods' emitter emitted nothing";
+  const ParticleRun second = RunRace();
+  ASSERT_EQ(second.exitCode, 0);
+  EXPECT_EQ(second.lines, first.lines) << "a fixed-step race gives the same particles";
+}
+
+}  // namespace particlerun
+
+#endif
