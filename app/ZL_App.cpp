@@ -39,6 +39,7 @@
 #include "gclib/modules/CameraObserverModule.h"
 #include "gclib/modules/WaterInteractionModule.h"
 #include "gclib/modules/PhantomModule.h"
+#include "gclib/modules/RealtimeScreenModule.h"
 #include "gclib/modules/StartingRaceEventModule.h"
 #include "gclib/modules/SwitchTextureModule.h"
 #include "gclib/rideranimation/AnimKitModule.h"
@@ -583,6 +584,8 @@ void CZL_App::StartGraphicSynchronisation() {
   GraphicModule::CameraObserverModule::Register();
   GraphicModule::WaterInteractionModule::Register();
   GraphicModule::BenderVolumeModule::Register();
+  // The track's live video walls ("RealtimeScreen").
+  GraphicModule::RealtimeScreenModule::Register();
   // The menu world joins the engine's worlds when the 3D resources module takes it.
   if (!m_pWorldRenderList) {
     m_pWorldRenderList = std::make_unique<CZL_AppWorldRenderList>(m_pEngine);

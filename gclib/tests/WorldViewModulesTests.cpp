@@ -15,6 +15,8 @@
 #include "gclib/modules/BenderVolumeModule.h"
 #include "gclib/modules/CameraObserverModule.h"
 #include "gclib/modules/ObjectBox.h"
+#include "gclib/modules/RealtimeScreenModule.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "gclib/modules/WaterInteractionModule.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
@@ -271,6 +273,37 @@ TEST(ObjectLocalBox, AModelWithoutABoxOfItsOwnIsBoundByItsLevelMeshes) {
   EXPECT_FLOAT_EQ(GraphicModule::ObjectLocalBox(object).GetMax()[2], 1.0f);
   mesh->Release();
   object->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RealtimeScreenModule, TheScreensPictureIsScaledToTheSplitScreenGrid) {
+  struct Case {
+    int cameras;
+    float columns, rows;
+  };
+  // One camera: no split; three: 3 x 1 (2 does not divide 3); four: 2 x 2; two: 1 x 2.
+  for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{2, 1, 2}, Case{3, 3, 1}, Case{4, 2, 2}, Case{6, 2, 3}}) {
+    float scale[4] = {-1, -1, -1, -1};
+    GraphicModule::RealtimeScreenModule::ComputeScale(c.cameras, scale);
+    EXPECT_FLOAT_EQ(scale[0], 1.0f / c.columns) << c.cameras;
+    EXPECT_FLOAT_EQ(scale[1], 1.0f / c.rows) << c.cameras;
+    EXPECT_EQ(scale[2], 0.0f);
+    EXPECT_EQ(scale[3], 0.0f);
+  }
+}
+
+TEST(RealtimeScreenModule, AWorldWithoutTheScreenPassLeavesTheModuleNotReady) {
+  GraphicModule::RealtimeScreenModule module;
+  EXPECT_FALSE(module.IsReady());
+  auto* world = KIV::NewObject<RenderLib::Base3dWorld>("NoScreens");
+  module.SetWorld(world);
+  EXPECT_FALSE(module.IsReady());
+  module.Update(0.0f, 0.016f);  // nothing bound: nothing happens
+  EXPECT_EQ(module.GetAppliedState(), 0);
+  world->Release();
 }
 
 }  // namespace
