@@ -26,8 +26,19 @@
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 
+namespace {
+// One race world for every input: making a world is far slower than the modules' frames.
+CGameWorld* g_world = nullptr;
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::StartFileLayer();
+  g_world = static_cast<CGameWorld*>(CGameWorld::Create());
+  for (int i = 0; i < 2; ++i) {
+    KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
+    g_world->AddCamera(camera);
+    camera->Release();
+  }
   GraphicModule::CameraObserverModule::Register();
   GraphicModule::WaterInteractionModule::Register();
   GraphicModule::BenderVolumeModule::Register();
@@ -58,12 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (document != nullptr) {
       if (xml->ReadOrWrite(document, false) && document->GetRoot() != nullptr) ReadEveryRecord(document->GetRoot());
       xml->Close(document);
-      auto* world = static_cast<CGameWorld*>(CGameWorld::Create());
-      for (int i = 0; i < 2; ++i) {
-        KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
-        world->AddCamera(camera);
-        camera->Release();
-      }
+      CGameWorld* world = g_world;
       auto* config = MemNew<CVehicleCfg>();
       config->Flags = CVehicleCfg::kFlagHuman;
       CZL_BaseVehicle* bike = MemNew<CZL_BaseVehicle>();
@@ -71,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
       physics->m_wheels = Physics::Wheel::ConstructArray(2);
       physics->m_numWheels = 2;
+      physics->m_uiFlags = CZL_PhysicsComponent::kFlagHuman;
       bike->SetPhysicsComponent(physics);
       bike->SetConfig(config);
       {
@@ -85,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       MemDelete(bike);
       MemDelete(config);
-      world->Release();
       GCLib::BufferControllersManager::GetInstance()->Synchronise();
     }
   }

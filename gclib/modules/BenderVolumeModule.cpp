@@ -58,12 +58,15 @@ void BenderVolumeModule::OnNotify(const HandleParams& params) {
     case kVehicleAdded:
       AddVehicle(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
       break;
-    case kVehicleRemoved:
-      if (reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument) == m_pVehicle) {
+    case kVehicleRemoved: {
+      auto* vehicle = reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument);
+      m_Candidates.Remove(vehicle);
+      if (vehicle == m_pVehicle) {
         m_pVehicle = nullptr;
         m_pChassis = nullptr;
       }
       break;
+    }
     case kWorldSet:
       SetWorld(dynamic_cast<CGameWorld*>(reinterpret_cast<KIV::CWorld*>(params.m_Argument)));
       break;
@@ -75,10 +78,25 @@ void BenderVolumeModule::OnNotify(const HandleParams& params) {
   }
 }
 
+bool BenderVolumeModule::IsLocalPlayer(const CZL_BaseVehicle* vehicle) {
+  if (vehicle == nullptr) return false;
+  // The physics vehicle's flags say who rides it: human, not AI (its own record only without physics).
+  if (const CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent()) {
+    return (physics->m_uiFlags & 3u) == CZL_PhysicsComponent::kFlagHuman;
+  }
+  return vehicle->IsLocalHuman();
+}
+
 void BenderVolumeModule::AddVehicle(CZL_BaseVehicle* vehicle) {
-  const CVehicleCfg* config = vehicle != nullptr ? vehicle->GetConfig() : nullptr;
-  if (config == nullptr || !config->IsLocalHuman()) return;
+  if (vehicle == nullptr || m_Candidates.Find(vehicle) >= 0) return;
+  m_Candidates.PushBack(vehicle);
+  TakeVehicle(vehicle);
+}
+
+void BenderVolumeModule::TakeVehicle(CZL_BaseVehicle* vehicle) {
+  if (m_pVehicle != nullptr || !IsLocalPlayer(vehicle)) return;
   m_pVehicle = vehicle;
+  BenderLog().Info("the player's bike is participant %d", vehicle->GetIndex());
   GCLib::GraphicComponentInterface* composite = vehicle->GetComponentSlot0();
   GCLib::GraphicComponentInterface* child = composite != nullptr ? composite->FindChildByRole(kBenderVehicleRole) : nullptr;
   m_pChassis = child != nullptr ? child->GetChassisObject() : nullptr;
@@ -127,6 +145,8 @@ BenderVolumeModule::Volume BenderVolumeModule::ComputeVolume() const {
 
 void BenderVolumeModule::Update(float, float) {
   if (m_pWorld == nullptr) return;
+  // The race marks its riders after the bikes join the graphics: the player's bike is taken once marked.
+  for (int i = 0; m_pVehicle == nullptr && i < m_Candidates.Count(); ++i) TakeVehicle(m_Candidates[i]);
   const Volume volume = ComputeVolume();
   CGameWorld::BenderVolume out;
   out.enabled = volume.active;

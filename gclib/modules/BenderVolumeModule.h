@@ -3,6 +3,7 @@
 // turned and placed with the bike's body, that bends the vegetation it passes through.
 #include "gclib/modules/GraphicModule.h"
 #include "genericlib/math/GVector.h"
+#include "kiv/core/GrowableArray.h"
 
 class CGameWorld;
 class CZL_BaseVehicle;
@@ -41,8 +42,10 @@ class BenderVolumeModule : public IGraphicModule {
   void LoadConfig(CZL_XmlElement* element) override;
   void Update(float time, float deltaTime) override;
 
-  // Only the local player's vehicle is kept and measured (its "Vehicle" child's chassis object).
+  // Every vehicle is a candidate; the local player's one is kept and measured (its "Vehicle" child's
+  // chassis object), now or at the first update that finds it marked.
   void AddVehicle(CZL_BaseVehicle* vehicle);
+  static bool IsLocalPlayer(const CZL_BaseVehicle* vehicle);
   void SetWorld(CGameWorld* world) { m_pWorld = world; }
   // The volume of this frame: inactive with unit extents while the vehicle has no physics body.
   Volume ComputeVolume() const;
@@ -55,6 +58,9 @@ class BenderVolumeModule : public IGraphicModule {
 
  private:
   CGameWorld* m_pWorld = nullptr;
+  void TakeVehicle(CZL_BaseVehicle* vehicle);
+
+  KIV::CGrowableArray<CZL_BaseVehicle*> m_Candidates;
   CZL_BaseVehicle* m_pVehicle = nullptr;
   KIV::CObject3d* m_pChassis = nullptr;  // held by the component
   float m_afHalf[3] = {1.0f, 1.0f, 1.0f};

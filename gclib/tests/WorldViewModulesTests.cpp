@@ -92,6 +92,7 @@ class WorldViewModulesTest : public xmltest::XmlFolderTest {
       auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
       physics->m_wheels = Physics::Wheel::ConstructArray(static_cast<KIV::uint32>(wheels));
       physics->m_numWheels = static_cast<KIV::uint32>(wheels);
+      physics->m_uiFlags = human ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI;
       v->SetPhysicsComponent(physics);
     }
     auto* config = MemNew<CVehicleCfg>();
@@ -239,6 +240,24 @@ TEST_F(WorldViewModulesTest, ThePlayersBenderVolumeFollowsTheBodyAndIsHandedEver
   EXPECT_FLOAT_EQ(volume.transform[12], 11.0f);
   EXPECT_FLOAT_EQ(volume.transform[13], 0.6f);
   EXPECT_FLOAT_EQ(volume.transform[14], 20.0f);
+}
+
+TEST_F(WorldViewModulesTest, ABikeMarkedAsThePlayersAfterItJoinedIsTakenAtTheNextUpdate) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* player = Bike(2);
+  manager->AddVehicle(player);
+  bender->Update(0.0f, 0.016f);
+  EXPECT_EQ(bender->GetVehicle(), nullptr);
+  player->GetPhysicsComponent()->m_uiFlags = CZL_PhysicsComponent::kFlagHuman | CZL_PhysicsComponent::kFlagAI;
+  bender->Update(0.0f, 0.016f);
+  EXPECT_EQ(bender->GetVehicle(), nullptr) << "a rider the AI drives is not the player";
+  player->GetPhysicsComponent()->m_uiFlags = CZL_PhysicsComponent::kFlagHuman;
+  bender->Update(0.0f, 0.016f);
+  EXPECT_EQ(bender->GetVehicle(), player);
+  EXPECT_TRUE(world->GetBenderVolume().enabled);
+  EXPECT_FLOAT_EQ(world->GetBenderVolume().scale[0], 1.2f);
+  manager->RemoveVehicle(player);
+  EXPECT_EQ(bender->GetVehicle(), nullptr);
 }
 
 TEST_F(WorldViewModulesTest, WithoutPhysicsThePlayersVolumeIsInactiveWithUnitExtents) {
