@@ -2,6 +2,7 @@
 // contacts and the player's vegetation bender, built by the graphics manager from its file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/component/GraphicItem.h"
+#include "gclib/component/WiperItem.h"
 #include "gclib/modules/BenderVolumeModule.h"
 #include "gclib/modules/CameraObserverModule.h"
 #include "gclib/modules/ObjectBox.h"
@@ -323,6 +325,46 @@ TEST(RealtimeScreenModule, AWorldWithoutTheScreenPassLeavesTheModuleNotReady) {
   module.Update(0.0f, 0.016f);  // nothing bound: nothing happens
   EXPECT_EQ(module.GetAppliedState(), 0);
   world->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A 60-degree wiper at speed 2 with a pause of 1 s: up to 60 degrees at 0.5236 s, back at 1.0472 s,
+// at rest until 2.047 s, then the next sweep.
+TEST(WiperSweep, TheBladeRisesFallsAndRestsForItsPause) {
+  auto* pivot = KIV::NewObject<KIV::CObject3d>("Pivot");
+  {
+    GCLib::WiperItem wiper;
+    wiper.AddObject(pivot, "WIPER_PIVOT", nullptr, 0);
+    ASSERT_TRUE(wiper.Setup());
+    const float max = 60.0f * 3.14159265f / 180.0f;
+    wiper.SetSweep(max, 2.0f, 1.0f, true);
+    struct Step {
+      float until, angle;
+    };
+    float t = 0.0f;
+    for (const Step& step : {Step{0.5236f, 1.0472f}, Step{1.0472f, 0.0f}, Step{1.5f, 0.0f}, Step{2.0f, 0.0f}, Step{2.147f, 0.2f}}) {
+      while (t + 1e-4f < step.until) {
+        const float dt = std::min(1.0f / 600.0f, step.until - t);
+        wiper.Advance(dt);
+        t += dt;
+      }
+      EXPECT_NEAR(wiper.m_fAngle, step.angle, 0.01f) << "at " << step.until << " s";
+    }
+    // A speed of 0 would sweep for ever: the blade stays where it is.
+    wiper.SetSweep(max, 0.0f, 1.0f, true);
+    const float held = wiper.m_fAngle;
+    for (int i = 0; i < 100; ++i) wiper.Advance(0.05f);
+    EXPECT_FLOAT_EQ(wiper.m_fAngle, held);
+    // An inactive wiper does not move either.
+    wiper.SetSweep(max, 2.0f, 1.0f, false);
+    wiper.Advance(0.3f);
+    EXPECT_FLOAT_EQ(wiper.m_fAngle, held);
+  }
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  pivot->Release();
 }
 
 }  // namespace
