@@ -35,7 +35,11 @@
 #include "gamedata/options/GameModeConfigs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/MaterialSynchronizer.h"
+#include "gclib/modules/BenderVolumeModule.h"
+#include "gclib/modules/CameraObserverModule.h"
+#include "gclib/modules/WaterInteractionModule.h"
 #include "gclib/modules/PhantomModule.h"
+#include "gclib/modules/RealtimeScreenModule.h"
 #include "gclib/modules/StartingRaceEventModule.h"
 #include "gclib/modules/SwitchTextureModule.h"
 #include "gclib/rideranimation/AnimKitModule.h"
@@ -575,6 +579,13 @@ void CZL_App::StartGraphicSynchronisation() {
   GraphicModule::CameraTargetSwitchTextureModule::Register();
   // The race's ghosts, faded and limited to the nearest few ("Phantom" of "Data/GraphicManager.xml").
   GraphicModule::PhantomModule::Register();
+  // The world's view of the bikes: the followed one's box, the wheels in the water, the player's
+  // vegetation bender ("CameraObserver", "WaterInteraction", "BenderVolume").
+  GraphicModule::CameraObserverModule::Register();
+  GraphicModule::WaterInteractionModule::Register();
+  GraphicModule::BenderVolumeModule::Register();
+  // The track's live video walls ("RealtimeScreen").
+  GraphicModule::RealtimeScreenModule::Register();
   // The menu world joins the engine's worlds when the 3D resources module takes it.
   if (!m_pWorldRenderList) {
     m_pWorldRenderList = std::make_unique<CZL_AppWorldRenderList>(m_pEngine);

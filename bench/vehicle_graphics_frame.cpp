@@ -8,7 +8,8 @@
 // bench/race_presentation_frame measures the manager with). The shipped modules include the particle
 // module: each bike's clones of the shipped effect's exhaust and wheel emitters, and the particle
 // step of its world, every frame; the ghosts' module with five ghosts moving in front of the camera;
-// and the camera-target texture switch.
+// the camera-target texture switch; the level-of-detail selection; and the world-view modules (the
+// followed bike's box, every wheel's water contact, the player's bender volume, the track's screens).
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,9 +28,14 @@
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/modules/BenderVolumeModule.h"
+#include "gclib/modules/CameraObserverModule.h"
+#include "gclib/modules/LodSelectionModule.h"
 #include "gclib/modules/ParticleModule.h"
 #include "gclib/modules/PhantomModule.h"
+#include "gclib/modules/RealtimeScreenModule.h"
 #include "gclib/modules/SwitchTextureModule.h"
+#include "gclib/modules/WaterInteractionModule.h"
 #include "challenges/Phantom.h"
 #include "challenges/PhantomsRegister.h"
 #include "vehicle/VehicleCfg.h"
@@ -166,6 +172,14 @@ Stats Run(bool shipped) {
     if (auto* particles = static_cast<GraphicModule::ParticleModule*>(manager.FindByClassId(GraphicModule::ClassIds::kParticleModule))) {
       if (shipped) std::printf("particle module rows: %d\n", particles->GetVehicleCount());
     }
+    if (shipped) {
+      auto* observer = static_cast<GraphicModule::CameraObserverModule*>(manager.FindByClassId(GraphicModule::ClassIds::kCameraObserverModule));
+      auto* water = static_cast<GraphicModule::WaterInteractionModule*>(manager.FindByClassId(GraphicModule::ClassIds::kWaterInteractionModule));
+      auto* lod = static_cast<GraphicModule::LodSelectionModule*>(manager.FindByClassId(GraphicModule::ClassIds::kLodSelectionModule));
+      std::printf("world modules: %d observed bikes, %d water contacts, %d level-of-detail entries\n",
+                  observer != nullptr ? observer->GetEntryCount() : 0, water != nullptr ? static_cast<int>(water->GetEntries().size()) : 0,
+                  lod != nullptr ? static_cast<int>(lod->GetEntries(0).size()) : 0);
+    }
     if (shipped && phantoms != nullptr) {
       int drawn = 0;
       for (const auto& graphic : ghostGraphics) drawn += graphic->m_bHidden ? 0 : 1;
@@ -200,6 +214,11 @@ int main() {
   // The modules the program registers at start-up, listed by "Data/GraphicManager.xml".
   GraphicModule::PhantomModule::Register();
   GraphicModule::CameraTargetSwitchTextureModule::Register();
+  GraphicModule::RegisterLodSelectionModule();
+  GraphicModule::CameraObserverModule::Register();
+  GraphicModule::WaterInteractionModule::Register();
+  GraphicModule::BenderVolumeModule::Register();
+  GraphicModule::RealtimeScreenModule::Register();
   // The shipped catalog gives each MX250 its two physics wheels, which the wheel items are bound to.
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     std::fprintf(stderr, "vehicle_graphics_frame: no vehicle catalog\n");

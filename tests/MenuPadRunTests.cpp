@@ -860,6 +860,9 @@ TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
   const int skies = count("sky dome pass SkySection: viewport 0, ");
   EXPECT_GT(skies, 1000) << "the race is shown";
   EXPECT_GE(count("planar shadow pass PlanarShadowSection: viewport 0, 3 of 3 lamps lit the cube map at "), skies - 1);
+  // The cube map goes where the race camera's bike is, not to the world's origin.
+  EXPECT_LE(count("lamps lit the cube map at (0.0, 0.0, 0.0)"), 2);
+  EXPECT_LE(count("lamps lit the cube map at (-0.0, 0.0, 0.0)"), 2);
   EXPECT_LE(count("cloud pass CloudSection: "), 1);
   EXPECT_LE(count("shadow pass ShadowSection: viewport 0 cascade 0"), 1);
 }

@@ -21,6 +21,7 @@ struct FrameRun {
   std::vector<std::string> raceLines;  // render lines from the race stage on
   std::vector<std::string> loadingLines;  // the race loading's lines
   std::vector<std::string> lodLines;      // the level-of-detail module's lines
+  std::vector<std::string> worldModuleLines;  // the camera observer's, water's and screens' lines
 };
 
 // A quick race from the demo folder, 2400 frames (the race starts within the first thousand), with
@@ -32,7 +33,7 @@ FrameRun RunRaceFrames() {
   if (made == nullptr) return run;
   const std::string scratch = made;
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod,/GCLib/Modules/CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
   const int status = std::system(command.c_str());
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   std::ifstream in(scratch + "/err.txt");
@@ -45,6 +46,10 @@ FrameRun RunRaceFrames() {
     if (line.rfind(loading, 0) == 0) run.loadingLines.push_back(line.substr(loading.size()));
     const std::string lod = "[/GCLib/Modules/Lod] info: ";
     if (race && line.rfind(lod, 0) == 0) run.lodLines.push_back(line.substr(lod.size()));
+    for (const char* module : {"[/GCLib/Modules/CameraObserver] info: ", "[/GCLib/Modules/Water] info: ",
+                               "[/GCLib/Modules/RealtimeScreen] info: "}) {
+      if (line.rfind(module, 0) == 0) run.worldModuleLines.push_back(line);
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
@@ -176,6 +181,46 @@ TEST(RaceFrame, EveryBikeOfTheGridGetsItsLevelOfDetailInTheRaceView) {
     seen += inView;
   }
   EXPECT_GT(seen, 0) << "the race camera shows bikes";
+}
+
+// The player's view carries the game cameras' after-effects, and the world learns where the followed
+// bike and every wheel are; the big screen by the straight shows the race while the camera is near.
+TEST(RaceFrame, TheCamerasAfterEffectsAndTheBikesReachTheRaceWorld) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  const size_t frames = LinesStartingWith(run.raceLines, "sky dome pass SkySection: viewport 0, ").size();
+  ASSERT_GT(frames, 1000u);
+  const std::vector<std::string> taken =
+      LinesStartingWith(run.raceLines, "world GameWorld: viewport 0 takes the camera's after-effects (depth of field 0.40, motion blur on)");
+  EXPECT_GT(taken.size(), frames * 9 / 10) << FirstLines(run.raceLines, 80);
+  for (const char* pass : {"MotionBlur", "Bloom", "DepthOfField", "Mixer"}) {
+    const std::string drawn = std::string("after-effect pass ") + pass + ": viewport 0 drawn by its effect";
+    EXPECT_GT(LinesStartingWith(run.raceLines, drawn).size(), frames * 9 / 10) << pass;
+  }
+  int observed = 0, wheels = 0, screens = 0, screenOn = 0;
+  for (const std::string& line : run.worldModuleLines) {
+    float x = 0, y = 0, z = 0, length = 0;
+    int participant = -1, bikes = 0, contacts = 0;
+    if (std::sscanf(line.c_str(), "[/GCLib/Modules/CameraObserver] info: the world observes participant %d at (%f, %f, %f), chassis %f m long (%d bikes known)",
+                    &participant, &x, &y, &z, &length, &bikes) == 6) {
+      ++observed;
+      EXPECT_GE(participant, 0) << line;
+      EXPECT_EQ(bikes, 22) << line;
+      EXPECT_GT(length, 1.0f) << "the sample bike's chassis box: " << line;
+      EXPECT_GT(x * x + z * z, 1.0f) << "on the track, not at the origin: " << line;
+    }
+    if (std::sscanf(line.c_str(), "[/GCLib/Modules/Water] info: %d wheel contacts of %d bikes", &contacts, &bikes) == 2) {
+      ++wheels;
+      EXPECT_EQ(contacts, 44) << line;
+      EXPECT_EQ(bikes, 22) << line;
+    }
+    if (line.find("1 realtime screen(s) show target 64 (present)") != std::string::npos) ++screens;
+    if (line.find("the screen pass is on: a camera is near a screen") != std::string::npos) ++screenOn;
+  }
+  EXPECT_GE(observed, 2) << "a line every 600 frames";
+  EXPECT_GE(wheels, 2);
+  EXPECT_EQ(screens, 1);
+  EXPECT_EQ(screenOn, 1);
 }
 
 // The same play draws the same frames.

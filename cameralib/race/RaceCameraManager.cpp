@@ -492,6 +492,34 @@ void RaceCameraManager::WriteViewportRecord(KIV::CWorld* world) {
     record->visibilityPointSet = false;
     record->visibilityPoint[0] = record->visibilityPoint[1] = record->visibilityPoint[2] = 0.0f;
   }
+  HandViewportFocus(*base);
+}
+
+void RaceCameraManager::HandViewportFocus(RenderLib::Base3dWorld& world) {
+  // The view is about the followed bike: the shadows and the lamps' cube map centre on it and the
+  // depth of field focuses on it; without one, on what the camera looks at.
+  const cameralib::SZL_CameraData& c = GetCameraData();
+  KIV::GVector3 focus = c.m_vInterest;
+  KIV::GVector3 velocity{};
+  if (GetFollowedVehicle() != nullptr) {
+    const KIV::GMatrix& bike = c.m_TargetFrame.m_Matrix;
+    const KIV::GVector3 at{bike.m[3][0], bike.m[3][1], bike.m[3][2]};
+    if (RaceVectorFinite(at)) focus = at;
+    if (RaceVectorFinite(c.m_TargetFrame.m_vVelocity)) velocity = c.m_TargetFrame.m_vVelocity;
+  }
+  if (!RaceVectorFinite(focus)) return;
+  KIV::GVector3 direction{c.m_vInterest.x - c.m_vPosition.x, c.m_vInterest.y - c.m_vPosition.y,
+                          c.m_vInterest.z - c.m_vPosition.z};
+  const float length2 = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+  if (length2 > 1e-12f && std::isfinite(length2)) {
+    direction *= 1.0f / std::sqrt(length2);
+  } else {
+    direction = {0.0f, 0.0f, 1.0f};
+  }
+  const float point[3] = {focus.x, focus.y, focus.z};
+  const float forward[3] = {direction.x, direction.y, direction.z};
+  const float motion[3] = {velocity.x, velocity.y, velocity.z};
+  world.SetViewportFocus(GetViewportIndex(), point, point, forward, motion);
 }
 
 void RaceCameraManager::FillParticipants() {

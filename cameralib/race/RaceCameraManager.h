@@ -23,6 +23,9 @@ namespace KIV {
 class CInputManager;
 class CWorld;
 }  // namespace KIV
+namespace RenderLib {
+class Base3dWorld;
+}
 
 class RaceCameraManager : public cameralib::CZL_CameraMng {
  public:
@@ -105,6 +108,8 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   void PublishHighlighted(CZL_BaseVehicle* vehicle);
   void FillTrackPosition(CZL_BaseVehicle& vehicle, const cameralib::CZL_HvrCameraTarget& target);
   void WriteViewportRecord(KIV::CWorld* world);
+  // The viewport's focus for the render world: the followed bike, the view's direction, the bike's velocity.
+  void HandViewportFocus(RenderLib::Base3dWorld& world);
 
   CAbsRace* m_pRace = nullptr;
   CZL_BaseVehicle* m_pHighlighted = nullptr;

@@ -157,11 +157,22 @@ GraphicComponent::~GraphicComponent() {
     ReleaseObjects3d();
     SetModelWorld(nullptr);
   }
+  if (m_pChassisObject != nullptr) m_pChassisObject->Release();
   if (m_pModelNames != nullptr) m_pModelNames->Release();
   if (m_pBehaviourConfig != nullptr) m_pBehaviourConfig->Release();
   m_Materials.Clear();
   m_TextureSlots.Free();
   m_Groups.Free();
+}
+
+KIV::CObject3d* GraphicComponent::GetChassisObject() {
+  if (m_pChassisObject != nullptr) return m_pChassisObject;
+  KIV::CGrowableArray<GraphicItem*> items;
+  CollectGraphicItemsWithTag(KIV::Hash64("Chassis"), items);
+  if (items.Count() == 0) return nullptr;
+  m_pChassisObject = items[0]->FindObject3dById(KIV::Hash64("CHASSIS"));
+  if (m_pChassisObject != nullptr) m_pChassisObject->AddRef();
+  return m_pChassisObject;
 }
 
 void GraphicComponent::SetModelWorld(KIV::CWorld* world) {

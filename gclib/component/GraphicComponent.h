@@ -77,6 +77,8 @@ class GraphicComponentInterface {
   virtual void SetCustomFlag(bool flag) = 0;
   virtual bool GetCustomFlag() const { return false; }
   virtual KIV::CObject3d* GetMainObject3d() const { return nullptr; }
+  // The "CHASSIS" object of the first item tagged "Chassis" (kept after the first call), or null.
+  virtual KIV::CObject3d* GetChassisObject() { return nullptr; }
   virtual void SetLowQualityLod(KIV::int32 level) = 0;
   virtual KIV::int32 GetLowQualityLod() const { return -1; }
   virtual void CollectRootObjects3d(KIV::CGrowableArray<KIV::CObject3d*>& out) const;
@@ -185,6 +187,7 @@ class GraphicComponent : public GraphicComponentInterface {
   BehaviourConfig* GetBehaviourConfig() const override { return m_pBehaviourConfig; }
   void SetCustomFlag(bool flag) override { m_bCustomFlag = flag; }
   bool GetCustomFlag() const override { return m_bCustomFlag; }
+  KIV::CObject3d* GetChassisObject() override;
   void SetLowQualityLod(KIV::int32 level) override;
   KIV::int32 GetLowQualityLod() const override { return m_iLowQualityLod; }
   void CollectRootObjects3d(KIV::CGrowableArray<KIV::CObject3d*>& out) const override;
@@ -279,6 +282,7 @@ class GraphicComponent : public GraphicComponentInterface {
   BehaviourConfig* m_pBehaviourConfig = nullptr;
   MaterialParamTable m_Materials;
   bool m_bCustomFlag = false;
+  KIV::CObject3d* m_pChassisObject = nullptr;  // a reference is held
   bool m_bBehavioursAttached = false;
 };
 

@@ -1,5 +1,8 @@
 #include "gclib/component/WiperItem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstddef>
 #include <cstring>
 
@@ -149,6 +152,35 @@ bool WiperItem::MapOnGlass(KIV::CObject3d* start, KIV::CObject3d* end, KIV::CObj
 void WiperItem::Reset() {
   m_fAngle = 0.0f;
   m_fTimer = 0.0f;
+}
+
+void WiperItem::SetSweep(float maxAngle, float speed, float pauseTime, bool active) {
+  m_Params.m_fMaxAngle = maxAngle;
+  m_Params.m_fSpeed = speed;
+  m_Params.m_fPauseTime = pauseTime;
+  m_Params.m_bActive = active;
+}
+
+void WiperItem::Advance(float deltaTime) {
+  if (!m_Params.m_bActive || m_pPivot == nullptr) return;
+  // A speed of 0 or less would make the sweep endless (or run backwards): such a wiper stays at rest.
+  if (!(m_Params.m_fSpeed > 0.0f) || !std::isfinite(m_Params.m_fSpeed) || !std::isfinite(deltaTime)) return;
+  const float sweep = 2.0f * std::fabs(m_Params.m_fMaxAngle) / m_Params.m_fSpeed;
+  const float pause = std::isfinite(m_Params.m_fPauseTime) && m_Params.m_fPauseTime > 0.0f ? m_Params.m_fPauseTime : 0.0f;
+  const float cycle = sweep + pause;
+  m_fTimer += deltaTime;
+  if (cycle > 0.0f) {
+    if (m_fTimer > cycle) m_fTimer = std::fmod(m_fTimer, cycle);
+    if (m_fTimer < 0.0f) m_fTimer = cycle;
+  }
+  const float angle = m_Params.m_fSpeed * std::min(m_fTimer, sweep - m_fTimer);
+  m_fAngle = angle > 0.0f ? angle : 0.0f;
+  KIV::GMatrix turn = KIV::GMatrix::IDENTITY;
+  turn.SetRotationY(m_Params.m_fMaxAngle < 0.0f ? -m_fAngle : m_fAngle);
+  KIV::GMatrix placed;
+  turn.Multiply(placed, m_RestMatrix);
+  if (m_pController == nullptr) m_pController = GetOrCreateBufferController(m_pPivot);
+  StoreMatrix(m_pController, placed);
 }
 
 }  // namespace GCLib

@@ -47,6 +47,12 @@ class WiperItem : public GraphicItem {
   bool IsMappedOnGlass() const { return m_bGlassMapped; }
   KIV::CObject3d* GetPivot() const { return m_pPivot; }
   const KIV::GMatrix& GetRestMatrix() const { return m_RestMatrix; }
+  // One step of the sweep: the angle rises to |max angle| in half the sweep, falls back to 0, rests
+  // for the pause, and the pivot turns by it about Y (signed like the max angle) from its rest. An
+  // inactive item, one without its pivot, and one whose speed is not above 0 do not sweep.
+  void Advance(float deltaTime);
+  // The sweep's parameters (tests and the wiper module's entries).
+  void SetSweep(float maxAngle, float speed, float pauseTime, bool active);
   float m_fAngle = 0.0f;
   float m_fTimer = 0.0f;
 

@@ -7,6 +7,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/afx/AfterFX.h"
 #include "renderlib/Base3dWorld.h"
+#include "renderlib/RenderLibLog.h"
 #include "renderlib/afx/ZL_AfxMixer.h"
 #include "renderlib/afx/ZL_Bloom.h"
 #include "renderlib/VignettingRenderSection.h"
@@ -73,6 +74,7 @@ int IAfterEffectRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* 
     if (targets != nullptr) scene = *targets->GetViewport();
     controller->Render(device, camera, &scene, static_cast<KIV::uint32>(viewport),
                        static_cast<KIV::uint32>(GetEffectCount()));
+    RenderLibLog().Debug("after-effect pass %s: viewport %d drawn by its effect", GetName().c_str(), viewport);
   }
   if (device->KeepsStateStacks()) device->PopRenderStates();
   return 1;

@@ -14,6 +14,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
 #include "renderlib/passes/PlanarShadowPass.h"
+#include "renderlib/passes/WaterPasses.h"
 #include "renderlib/scene/EnvMapScene.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
@@ -340,6 +341,25 @@ void CGameWorld::SetCapsuleOccluder(const float transform[16], const float* boxM
   std::memcpy(m_afOffset, offset, sizeof m_afOffset);
   m_CapsuleOccluder.enabled = true;
   if (m_pGrassSection != nullptr) m_pGrassSection->SetBendingCentre(transform + 12);
+}
+
+void CGameWorld::SetObservedVehicle(const float matrix[16], const KIV::CAABoundingBox* box, float radiusScale,
+                                    float heightScale, const float offset[3]) {
+  if (box == nullptr) return;
+  // A copy: the observer's list moves its boxes when vehicles come and go.
+  m_ObservedBox = *box;
+  SetCapsuleOccluder(matrix, m_ObservedBox.GetMin(), m_ObservedBox.GetMax(), radiusScale, heightScale, offset);
+  m_bObservedSet = true;
+}
+
+void CGameWorld::SetWaterInteractionPoints(const std::vector<KIV::GVector4>& points) {
+  m_WaterPoints = points;
+  auto* water = dynamic_cast<RenderLib::WaterInteractionRenderSection*>(m_pWaterSection);
+  if (water == nullptr) return;
+  for (const KIV::GVector4& point : points) {
+    const float position[3] = {point.x, point.y, point.z};
+    water->AddWheelPosition(position);
+  }
 }
 
 void CGameWorld::SetWaterInteractionData(const void* data) {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/BoundingBox.h"
 #include "kiv/render/Manager.h"
 #include "kiv/render/RenderObjects.h"
 #include "collidables/CollidableObjectManager.h"
+#include "genericlib/math/GVector.h"
 #include "renderlib/Base3dWorld.h"
 
 namespace KIV {
@@ -102,6 +104,21 @@ class CGameWorld : public RenderLib::Base3dWorld {
   void SetCapsuleOccluder(const float transform[16], const float* boxMin, const float* boxMax, float radiusScale,
                           float heightScale, const float offset[3]);
   void SetBenderVolume(const BenderVolume& volume) { m_BenderVolume = volume; }
+  const BenderVolume& GetBenderVolume() const { return m_BenderVolume; }
+  // The vehicle the race camera looks at: its world matrix (row 3 the position), its chassis box
+  // (copied), the occluder's radius and height factors and the offset.
+  void SetObservedVehicle(const float matrix[16], const KIV::CAABoundingBox* box, float radiusScale, float heightScale,
+                          const float offset[3]);
+  bool IsObservedVehicleSet() const { return m_bObservedSet; }
+  const float* GetObservedMatrix() const { return m_afOccluderTransform; }
+  const KIV::CAABoundingBox& GetObservedBox() const { return m_ObservedBox; }
+  float GetObservedRadiusScale() const { return m_fRadiusScale; }
+  float GetObservedHeightScale() const { return m_fHeightScale; }
+  const float* GetObservedOffset() const { return m_afOffset; }
+  // Every vehicle wheel's contact as (x, y, z, speed): kept, and its positions handed to the water
+  // interaction pass (when the world has one) for the surface it simulates next.
+  void SetWaterInteractionPoints(const std::vector<KIV::GVector4>& points);
+  const std::vector<KIV::GVector4>& GetWaterInteractionPoints() const { return m_WaterPoints; }
   void AddMirror(const Mirror& mirror) { m_Mirrors.push_back(mirror); }
   // Every mirror's target matrix becomes the planar reflection of its plane (row vectors); a mirror
   // without both objects or with a zero normal leaves its target as it is.
@@ -211,6 +228,9 @@ class CGameWorld : public RenderLib::Base3dWorld {
   float m_afOccluderTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   CapsuleOccluder m_CapsuleOccluder;
   BenderVolume m_BenderVolume;
+  bool m_bObservedSet = false;
+  KIV::CAABoundingBox m_ObservedBox;
+  std::vector<KIV::GVector4> m_WaterPoints;
   std::vector<Mirror> m_Mirrors;
   bool m_bFocusChanged = true;
   float m_afFocus[3] = {0.0f, 0.0f, 0.0f};

@@ -1,0 +1,370 @@
+// The modules that tell the race world about the bikes: the followed bike's box, the wheels' water
+// contacts and the player's vegetation bender, built by the graphics manager from its file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/world/GameWorld.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/component/WiperItem.h"
+#include "gclib/modules/BenderVolumeModule.h"
+#include "gclib/modules/CameraObserverModule.h"
+#include "gclib/modules/ObjectBox.h"
+#include "gclib/modules/RealtimeScreenModule.h"
+#include "renderlib/world/Base3dWorld.h"
+#include "gclib/modules/WaterInteractionModule.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/RenderObjects.h"
+#include "physics/wheels/Wheel.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace {
+
+using GraphicModule::BenderVolumeModule;
+using GraphicModule::CameraObserverModule;
+using GraphicModule::WaterInteractionModule;
+
+class WorldViewModulesTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    CameraObserverModule::Register();
+    WaterInteractionModule::Register();
+    BenderVolumeModule::Register();
+    Write("Data/GraphicManager.xml",
+          "<GraphicManager>"
+          "<Module ClassId=\"0x02A43DCF999C61AA\" Name=\"CameraObserver\"/>"
+          "<Module ClassId=\"0xB2136B2CB5ED33E8\" Name=\"WaterInteraction\"/>"
+          "<Module ClassId=\"0x520C6D0DCDC6A333\" Name=\"BenderVolume\" m_LengthScale=\"2\" m_WidthScale=\"3\" "
+          "m_Offset=\"0,0.5,1\" m_DebugRender=\"true\"/>"
+          "</GraphicManager>");
+    manager = std::make_unique<CZL_GraphicsManager>(1);
+    observer = static_cast<CameraObserverModule*>(manager->FindByClassId(GraphicModule::ClassIds::kCameraObserverModule));
+    water = static_cast<WaterInteractionModule*>(manager->FindByClassId(GraphicModule::ClassIds::kWaterInteractionModule));
+    bender = static_cast<BenderVolumeModule*>(manager->FindByClassId(GraphicModule::ClassIds::kBenderVolumeModule));
+    world = static_cast<CGameWorld*>(CGameWorld::Create());
+  }
+  void TearDown() override {
+    manager->DetachAll();
+    manager->SetWorld(nullptr);
+    manager.reset();
+    composites.clear();
+    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
+    for (CVehicleCfg* c : configs) MemDelete(c);
+    for (KIV::CObject3d* o : objects) o->Release();
+    world->Release();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    xmltest::XmlFolderTest::TearDown();
+  }
+  // A bike of `wheels` wheels (none: no physics), its chassis box from (-0.4, 0, -1) to (0.4, 1.2, 1)
+  // placed at `at`; without a "Vehicle" child when `withModel` is false.
+  CZL_BaseVehicle* Bike(int wheels, bool withModel = true, bool human = false, const float at[3] = nullptr) {
+    auto composite = std::make_unique<GCLib::GraphicComponentComposite>();
+    if (withModel) {
+      auto* sub = static_cast<GCLib::GraphicComponentVehicle*>(GCLib::CreateGraphicComponent(
+          GCLib::GraphicComponentVehicle::kClassId, GCLib::BehaviourInputVehicle::kClassId));
+      auto* chassis = KIV::NewObject<KIV::CObject3d>("Chassis");
+      objects.push_back(chassis);
+      const float lo[3] = {-0.4f, 0.0f, -1.0f}, hi[3] = {0.4f, 1.2f, 1.0f};
+      chassis->SetLocalBoundingBox(lo, hi);
+      float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+      if (at != nullptr) m[12] = at[0], m[13] = at[1], m[14] = at[2];
+      chassis->SetLocalMatrix(m);
+      sub->AddObject3d(chassis, "Chassis");
+      const GCLib::GraphicItemObjectDesc desc[] = {{"Chassis", "BODY,CHASSIS", nullptr, 0}};
+      sub->CreateGraphicItem("Chassis", desc, 1, "Chassis", GCLib::GraphicItem::kClassId);
+      composite->AddChild(sub, KIV::Hash64("Vehicle"));
+    }
+    CZL_BaseVehicle* v = MemNew<CZL_BaseVehicle>();
+    v->InitComponentSlots();
+    if (wheels > 0) {
+      auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+      physics->m_wheels = Physics::Wheel::ConstructArray(static_cast<KIV::uint32>(wheels));
+      physics->m_numWheels = static_cast<KIV::uint32>(wheels);
+      physics->m_uiFlags = human ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI;
+      v->SetPhysicsComponent(physics);
+    }
+    auto* config = MemNew<CVehicleCfg>();
+    config->Flags = human ? CVehicleCfg::kFlagHuman : 0;
+    configs.push_back(config);
+    v->SetConfig(config);
+    v->SetGraphicComponent(composite.get());
+    composites.push_back(std::move(composite));
+    vehicles.push_back(v);
+    return v;
+  }
+  static void Contact(CZL_BaseVehicle* v, KIV::uint32 wheel, float x, float y, float z) {
+    v->GetPhysicsComponent()->GetWheel(wheel)->m_sContact.m_positionNoBump = {x, y, z};
+  }
+
+  std::unique_ptr<CZL_GraphicsManager> manager;
+  CameraObserverModule* observer = nullptr;
+  WaterInteractionModule* water = nullptr;
+  BenderVolumeModule* bender = nullptr;
+  CGameWorld* world = nullptr;
+  std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> composites;
+  std::vector<CZL_BaseVehicle*> vehicles;
+  std::vector<CVehicleCfg*> configs;
+  std::vector<KIV::CObject3d*> objects;
+};
+
+TEST_F(WorldViewModulesTest, TheManagerBuildsTheModulesFromItsFileAndTheyWaitForTheWorld) {
+  ASSERT_NE(observer, nullptr);
+  ASSERT_NE(water, nullptr);
+  ASSERT_NE(bender, nullptr);
+  EXPECT_FALSE(observer->IsReady());
+  EXPECT_FALSE(water->IsReady());
+  EXPECT_FLOAT_EQ(bender->GetConfig().m_LengthScale, 2.0f);
+  EXPECT_FLOAT_EQ(bender->GetConfig().m_WidthScale, 3.0f);
+  EXPECT_FLOAT_EQ(bender->GetConfig().m_Offset.z, 1.0f);
+  EXPECT_TRUE(bender->GetConfig().m_DebugRender);
+  manager->SetWorld(world);
+  EXPECT_TRUE(observer->IsReady());
+  EXPECT_TRUE(water->IsReady());
+  EXPECT_FALSE(bender->IsReady()) << "no player's bike yet";
+}
+
+TEST_F(WorldViewModulesTest, TheWorldGetsTheFollowedBikesChassisMatrixBoxAndOccluderFactors) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bare = Bike(2, false);
+  const float at[3] = {5.0f, 1.0f, -3.0f};
+  CZL_BaseVehicle* bike = Bike(2, true, false, at);
+  manager->AddVehicle(bare);
+  manager->AddVehicle(bike);
+  EXPECT_EQ(observer->GetEntryCount(), 1) << "a bike without a \"Vehicle\" model is not observed";
+
+  observer->SetObservedOverride(bare);
+  observer->Update(0.0f, 0.016f);
+  EXPECT_FALSE(world->IsObservedVehicleSet()) << "following an unobserved bike hands nothing";
+
+  observer->SetObservedOverride(bike);
+  observer->Update(0.0f, 0.016f);
+  ASSERT_TRUE(world->IsObservedVehicleSet());
+  EXPECT_FLOAT_EQ(world->GetObservedMatrix()[12], 5.0f);
+  EXPECT_FLOAT_EQ(world->GetObservedMatrix()[14], -3.0f);
+  EXPECT_FLOAT_EQ(world->GetObservedBox().GetMax()[1], 1.2f);
+  EXPECT_FLOAT_EQ(world->GetObservedBox().GetMin()[2], -1.0f);
+  EXPECT_FLOAT_EQ(world->GetObservedRadiusScale(), 0.6f);
+  EXPECT_FLOAT_EQ(world->GetObservedHeightScale(), 0.7f);
+  EXPECT_FLOAT_EQ(world->GetObservedOffset()[0], 0.0f);
+  EXPECT_FLOAT_EQ(world->GetObservedOffset()[1], -0.4f);
+  EXPECT_FLOAT_EQ(world->GetObservedOffset()[2], 0.0f);
+
+  // The world keeps its own box: bikes coming and going move the observer's list.
+  for (int i = 0; i < 20; ++i) manager->AddVehicle(Bike(2));
+  manager->RemoveVehicle(bike);
+  EXPECT_EQ(observer->GetEntryCount(), 20);
+  EXPECT_FLOAT_EQ(world->GetObservedBox().GetMax()[1], 1.2f);
+}
+
+TEST_F(WorldViewModulesTest, EveryWheelContactReachesTheWorldWithItsBikesSpeedInBikeOrder) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* first = Bike(2);
+  CZL_BaseVehicle* noPhysics = Bike(0);
+  CZL_BaseVehicle* third = Bike(2);
+  for (CZL_BaseVehicle* v : {first, noPhysics, third}) manager->AddVehicle(v);
+  ASSERT_EQ(water->GetEntries().size(), 8u) << "two wheels, four reserved without physics, two wheels";
+  Contact(first, 0, 1.0f, 2.0f, 3.0f);
+  Contact(first, 1, 4.0f, 5.0f, 6.0f);
+  Contact(third, 0, 7.0f, 8.0f, 9.0f);
+  Contact(third, 1, 10.0f, 11.0f, 12.0f);
+  first->GetPhysicsComponent()->m_fSpeed = 12.5f;
+  third->GetPhysicsComponent()->m_fSpeed = 3.0f;
+  water->Update(0.0f, 0.016f);
+
+  const std::vector<KIV::GVector4>& got = world->GetWaterInteractionPoints();
+  ASSERT_EQ(got.size(), 8u);
+  const float want[8][4] = {{1, 2, 3, 12.5f}, {4, 5, 6, 12.5f}, {7, 8, 9, 3}, {10, 11, 12, 3},
+                            {0, 0, 0, 0},     {0, 0, 0, 0},     {0, 0, 0, 0}, {0, 0, 0, 0}};
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_FLOAT_EQ(got[i].x, want[i][0]) << i;
+    EXPECT_FLOAT_EQ(got[i].y, want[i][1]) << i;
+    EXPECT_FLOAT_EQ(got[i].z, want[i][2]) << i;
+    EXPECT_FLOAT_EQ(got[i].w, want[i][3]) << i;
+  }
+}
+
+TEST_F(WorldViewModulesTest, ABikeWithMoreWheelsThanItReservedWritesOnlyItsEntries) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = Bike(3);
+  bike->GetPhysicsComponent()->m_numWheels = 1;  // one wheel when it joins, three later
+  manager->AddVehicle(bike);
+  bike->GetPhysicsComponent()->m_numWheels = 3;
+  Contact(bike, 0, 1.0f, 1.0f, 1.0f);
+  water->Update(0.0f, 0.016f);
+  ASSERT_EQ(world->GetWaterInteractionPoints().size(), 1u);
+  EXPECT_FLOAT_EQ(world->GetWaterInteractionPoints()[0].x, 1.0f);
+}
+
+TEST_F(WorldViewModulesTest, ThePlayersBenderVolumeFollowsTheBodyAndIsHandedEveryFrame) {
+  manager->SetWorld(world);
+  manager->AddVehicle(Bike(2));
+  EXPECT_EQ(bender->GetVehicle(), nullptr) << "only the local player's bike";
+  CZL_BaseVehicle* player = Bike(2, true, true);
+  manager->AddVehicle(player);
+  ASSERT_EQ(bender->GetVehicle(), player);
+  ASSERT_TRUE(bender->IsReady());
+  // Box 0.8 x 1.2 x 2 with widths x3 and lengths x2, halved; centre (0, 0.6, 0) + (0, 0.5, 1).
+  EXPECT_FLOAT_EQ(bender->GetHalfExtents()[0], 1.2f);
+  EXPECT_FLOAT_EQ(bender->GetHalfExtents()[1], 0.6f);
+  EXPECT_FLOAT_EQ(bender->GetHalfExtents()[2], 2.0f);
+  EXPECT_FLOAT_EQ(bender->GetLocalCentre().y, 1.1f);
+  EXPECT_FLOAT_EQ(bender->GetLocalCentre().z, 1.0f);
+
+  // The body turned a quarter about Y at (10, 0, 20), its centre of mass 0.5 m up.
+  CZL_PhysicsComponent* physics = player->GetPhysicsComponent();
+  physics->m_reference.m_position = {10.0f, 0.0f, 20.0f};
+  physics->m_reference.m_pose = KIV::GMatrix::IDENTITY;
+  physics->m_reference.m_pose.m[0][0] = 0.0f;
+  physics->m_reference.m_pose.m[0][2] = -1.0f;
+  physics->m_reference.m_pose.m[2][0] = 1.0f;
+  physics->m_reference.m_pose.m[2][2] = 0.0f;
+  physics->m_vCM = {0.0f, 0.5f, 0.0f};
+  bender->Update(0.0f, 0.016f);
+  const CGameWorld::BenderVolume& volume = world->GetBenderVolume();
+  EXPECT_TRUE(volume.enabled);
+  EXPECT_FLOAT_EQ(volume.scale[2], 2.0f);
+  EXPECT_FLOAT_EQ(volume.transform[2], -1.0f) << "the body's rotation rows";
+  // (10, 0, 20) - (0, 0.5, 0) + R (0, 1.1, 1) with R's z row (1, 0, 0).
+  EXPECT_FLOAT_EQ(volume.transform[12], 11.0f);
+  EXPECT_FLOAT_EQ(volume.transform[13], 0.6f);
+  EXPECT_FLOAT_EQ(volume.transform[14], 20.0f);
+}
+
+TEST_F(WorldViewModulesTest, ABikeMarkedAsThePlayersAfterItJoinedIsTakenAtTheNextUpdate) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* player = Bike(2);
+  manager->AddVehicle(player);
+  bender->Update(0.0f, 0.016f);
+  EXPECT_EQ(bender->GetVehicle(), nullptr);
+  player->GetPhysicsComponent()->m_uiFlags = CZL_PhysicsComponent::kFlagHuman | CZL_PhysicsComponent::kFlagAI;
+  bender->Update(0.0f, 0.016f);
+  EXPECT_EQ(bender->GetVehicle(), nullptr) << "a rider the AI drives is not the player";
+  player->GetPhysicsComponent()->m_uiFlags = CZL_PhysicsComponent::kFlagHuman;
+  bender->Update(0.0f, 0.016f);
+  EXPECT_EQ(bender->GetVehicle(), player);
+  EXPECT_TRUE(world->GetBenderVolume().enabled);
+  EXPECT_FLOAT_EQ(world->GetBenderVolume().scale[0], 1.2f);
+  manager->RemoveVehicle(player);
+  EXPECT_EQ(bender->GetVehicle(), nullptr);
+}
+
+TEST_F(WorldViewModulesTest, WithoutPhysicsThePlayersVolumeIsInactiveWithUnitExtents) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* player = Bike(0, true, true);
+  manager->AddVehicle(player);
+  CGameWorld::BenderVolume stale;
+  stale.enabled = true;
+  stale.scale[0] = 7.0f;
+  world->SetBenderVolume(stale);
+  bender->Update(0.0f, 0.016f);
+  EXPECT_FALSE(world->GetBenderVolume().enabled);
+  EXPECT_FLOAT_EQ(world->GetBenderVolume().scale[0], 1.0f);
+  EXPECT_FLOAT_EQ(world->GetBenderVolume().transform[12], 0.0f);
+}
+
+TEST(ObjectLocalBox, AModelWithoutABoxOfItsOwnIsBoundByItsLevelMeshes) {
+  auto* object = KIV::NewObject<KIV::CObject3d>("Chassis");
+  EXPECT_TRUE(GraphicModule::ObjectLocalBox(object).IsEmpty());
+  EXPECT_TRUE(GraphicModule::ObjectLocalBox(nullptr).IsEmpty());
+  auto* mesh = KIV::NewObject<KIV::CMesh>("Body", 10u);
+  const float lo[3] = {-0.4f, 0.25f, -1.05f}, hi[3] = {0.4f, 1.2f, 1.05f};
+  mesh->GetBoundingBox().Set(lo, hi);
+  object->SetMesh(mesh);
+  const KIV::CAABoundingBox fromMesh = GraphicModule::ObjectLocalBox(object);
+  ASSERT_FALSE(fromMesh.IsEmpty());
+  EXPECT_FLOAT_EQ(fromMesh.GetMin()[1], 0.25f);
+  EXPECT_FLOAT_EQ(fromMesh.GetMax()[2], 1.05f);
+  // A box of the object's own comes first.
+  const float ownLo[3] = {-1, -1, -1}, ownHi[3] = {1, 1, 1};
+  object->SetLocalBoundingBox(ownLo, ownHi);
+  EXPECT_FLOAT_EQ(GraphicModule::ObjectLocalBox(object).GetMax()[2], 1.0f);
+  mesh->Release();
+  object->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RealtimeScreenModule, TheScreensPictureIsScaledToTheSplitScreenGrid) {
+  struct Case {
+    int cameras;
+    float columns, rows;
+  };
+  // One camera: no split; three: 3 x 1 (2 does not divide 3); four: 2 x 2; two: 1 x 2.
+  for (const Case& c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{2, 1, 2}, Case{3, 3, 1}, Case{4, 2, 2}, Case{6, 2, 3}}) {
+    float scale[4] = {-1, -1, -1, -1};
+    GraphicModule::RealtimeScreenModule::ComputeScale(c.cameras, scale);
+    EXPECT_FLOAT_EQ(scale[0], 1.0f / c.columns) << c.cameras;
+    EXPECT_FLOAT_EQ(scale[1], 1.0f / c.rows) << c.cameras;
+    EXPECT_EQ(scale[2], 0.0f);
+    EXPECT_EQ(scale[3], 0.0f);
+  }
+}
+
+TEST(RealtimeScreenModule, AWorldWithoutTheScreenPassLeavesTheModuleNotReady) {
+  GraphicModule::RealtimeScreenModule module;
+  EXPECT_FALSE(module.IsReady());
+  auto* world = KIV::NewObject<RenderLib::Base3dWorld>("NoScreens");
+  module.SetWorld(world);
+  EXPECT_FALSE(module.IsReady());
+  module.Update(0.0f, 0.016f);  // nothing bound: nothing happens
+  EXPECT_EQ(module.GetAppliedState(), 0);
+  world->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A 60-degree wiper at speed 2 with a pause of 1 s: up to 60 degrees at 0.5236 s, back at 1.0472 s,
+// at rest until 2.047 s, then the next sweep.
+TEST(WiperSweep, TheBladeRisesFallsAndRestsForItsPause) {
+  auto* pivot = KIV::NewObject<KIV::CObject3d>("Pivot");
+  {
+    GCLib::WiperItem wiper;
+    wiper.AddObject(pivot, "WIPER_PIVOT", nullptr, 0);
+    ASSERT_TRUE(wiper.Setup());
+    const float max = 60.0f * 3.14159265f / 180.0f;
+    wiper.SetSweep(max, 2.0f, 1.0f, true);
+    struct Step {
+      float until, angle;
+    };
+    float t = 0.0f;
+    for (const Step& step : {Step{0.5236f, 1.0472f}, Step{1.0472f, 0.0f}, Step{1.5f, 0.0f}, Step{2.0f, 0.0f}, Step{2.147f, 0.2f}}) {
+      while (t + 1e-4f < step.until) {
+        const float dt = std::min(1.0f / 600.0f, step.until - t);
+        wiper.Advance(dt);
+        t += dt;
+      }
+      EXPECT_NEAR(wiper.m_fAngle, step.angle, 0.01f) << "at " << step.until << " s";
+    }
+    // A speed of 0 would sweep for ever: the blade stays where it is.
+    wiper.SetSweep(max, 0.0f, 1.0f, true);
+    const float held = wiper.m_fAngle;
+    for (int i = 0; i < 100; ++i) wiper.Advance(0.05f);
+    EXPECT_FLOAT_EQ(wiper.m_fAngle, held);
+    // An inactive wiper does not move either.
+    wiper.SetSweep(max, 2.0f, 1.0f, false);
+    wiper.Advance(0.3f);
+    EXPECT_FLOAT_EQ(wiper.m_fAngle, held);
+  }
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  pivot->Release();
+}
+
+}  // namespace
