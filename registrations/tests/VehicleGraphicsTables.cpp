@@ -8,9 +8,11 @@
 #include "gclib/rideranimation/AnimKitModule.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
 #include "gclib/rideranimation/RiderAnimationsBehaviour.h"
+#include "gclib/vehiclebehaviours/ControlZones.h"
 #include "kiv/core/Registry.h"
 
 extern const KIV::Metadata::Class* const g_forcedRiderAnimationClasses[];
+extern const KIV::Metadata::Class* const g_forcedControlZoneClasses[];
 
 namespace Registrations {
 
@@ -95,6 +97,11 @@ const Table& VehicleGraphicsTable() {
                          &GCLib::rideranim::AKITAnimType::GetMetadata, nullptr, "RiderAnimationsBehaviour::AKITAnimType"),
           ForcedMetadata("GCLib::RiderAnimationsBehaviour::AnimationParams", &g_forcedRiderAnimationClasses[6],
                          &GCLib::rideranim::AnimationParams::GetMetadata, nullptr, "RiderAnimationsBehaviour::AnimationParams"),
+          ForcedMetadata("ControlZone", &g_forcedControlZoneClasses[0], &ControlZone::GetMetadata),
+          ForcedMetadata("ControlPoint", &g_forcedControlZoneClasses[1], &ControlPoint::GetMetadata),
+          ForcedMetadata("ControlPlane", &g_forcedControlZoneClasses[2], &ControlPlane::GetMetadata),
+          ForcedMetadata("ControlZonesSettings", &g_forcedControlZoneClasses[3], &ControlZonesSettings::GetMetadata,
+                         nullptr, "GraphicsManager.ControlZonesSettings"),
       }};
   return table;
 }
