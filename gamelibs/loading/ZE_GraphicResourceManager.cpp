@@ -410,7 +410,8 @@ bool ZE_GraphicResourceManager::CreateMenuWorld(GraphicResourceManagerBase* mana
       ZeRebind(resource, "Cubemap", cube, true);
     }
   }
-  resource->SetObject(world);
+  resource->SetObject(world);  // the resource takes its own reference
+  world->Release();
   ZeGraphicLog().Info("menu world %s: scene pack \"%s\" loaded", ZeResourceName(resource), scenePack);
   return true;
 }

@@ -142,6 +142,7 @@ TEST_F(ZeManagerTest, TheMenuWorldTakesItsScenePackAndCubeAndClipsItsReflections
   auto* world = dynamic_cast<MenuWorld*>(held->GetObject());
   ASSERT_NE(world, nullptr);
   EXPECT_EQ(world->GetClassID(), MenuWorld::kClassId);
+  EXPECT_EQ(world->GetRefCount(), 1) << "the resource holds the only reference";
   EXPECT_FALSE(world->IsDynamicEnvMapOn());
   EXPECT_EQ(world->GetSceneCount(), 2);
   // The pack's objects moved into the world with bit 0 set.
