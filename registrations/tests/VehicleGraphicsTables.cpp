@@ -6,6 +6,7 @@
 #include "gclib/modules/GraphicModule.h"
 #include "gclib/modules/RiderInputFiller.h"
 #include "gclib/rideranimation/AnimKitModule.h"
+#include "gclib/rideranimation/AnimKitReplay.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
 #include "gclib/rideranimation/RiderAnimationsBehaviour.h"
 #include "gclib/vehiclebehaviours/ControlZones.h"
@@ -13,6 +14,7 @@
 
 extern const KIV::Metadata::Class* const g_forcedRiderAnimationClasses[];
 extern const KIV::Metadata::Class* const g_forcedControlZoneClasses[];
+extern KIV::Metadata::Class* g_pAnimKitReplayMetadata;
 
 namespace Registrations {
 
@@ -102,6 +104,7 @@ const Table& VehicleGraphicsTable() {
           ForcedMetadata("ControlPlane", &g_forcedControlZoneClasses[2], &ControlPlane::GetMetadata),
           ForcedMetadata("ControlZonesSettings", &g_forcedControlZoneClasses[3], &ControlZonesSettings::GetMetadata,
                          nullptr, "GraphicsManager.ControlZonesSettings"),
+          ForcedMetadata("Replay::AnimKitReplay", &g_pAnimKitReplayMetadata, &Replay::AnimKitReplay::GetMetadata),
       }};
   return table;
 }
