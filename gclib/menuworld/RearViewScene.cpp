@@ -80,6 +80,8 @@ bool CRearViewScene::Initialize(KIV::CRenderDevice* device, KIV::CThreadManager*
     m_pCamera->SetProjPerspectiveDeg(90.0f, 1.0f, 1.0f, 1000.0f);
   }
   m_first = m_last = -1;
+  RearViewLog().Info("rear-view scene: mirror on targets 20-22 (%d x %d)", m_targets[0] != nullptr ? static_cast<int>(m_targets[0]->GetWidth()) : 0,
+                     m_targets[0] != nullptr ? static_cast<int>(m_targets[0]->GetHeight()) : 0);
   return true;
 }
 
@@ -90,6 +92,8 @@ void CRearViewScene::SetReferenceObject(KIV::CObject3d* object) {
 }
 
 int CRearViewScene::UpdateSections() {
+  // A mirror that did not initialise draws nothing.
+  if (m_pCamera == nullptr) return 1;
   const int result = CWorldScene::UpdateSections();
   PrepareFrame();
   return result;
@@ -181,6 +185,7 @@ RenderLib::SceneSectionEntry* CRearViewScene::FindStaticEntry() {
 }
 
 int CRearViewScene::UpdateVisibility(float time, float frameTime) {
+  if (m_pCamera == nullptr) return 1;
   const int result = CWorldScene::UpdateVisibility(time, frameTime);
   if ((GetMask() & 1u) != 0) UpdateMirrorVisibility();
   return result;
@@ -234,7 +239,7 @@ void CRearViewScene::UpdateMirrorVisibility() {
 }
 
 int CRearViewScene::Render(KIV::CRenderDevice* device, float time, float frameTime) {
-  if ((GetMask() & 2u) == 0) return 1;
+  if ((GetMask() & 2u) == 0 || m_pCamera == nullptr) return 1;
   if (m_pCamera != nullptr && m_targets[0] != nullptr) {
     m_pCamera->SetViewport(0, 0, static_cast<int>(m_targets[0]->GetWidth()), static_cast<int>(m_targets[0]->GetHeight()),
                            0.0f, 1.0f);
