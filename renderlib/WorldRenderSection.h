@@ -206,6 +206,11 @@ class CWorldRenderSection {
   void SetSkip(bool skip) { m_bSkip = skip; }
   void EnableClipPlane(bool on) { m_bClipPlane = on; }
   bool IsClipPlaneEnabled() const { return m_bClipPlane; }
+  // The user clip plane (normal and distance) used while the clip plane is on.
+  void SetClipPlane(const float plane[4]) {
+    for (int i = 0; i < 4; ++i) m_clipPlane[i] = plane[i];
+  }
+  const float* GetClipPlane() const { return m_clipPlane; }
   void SetPhotoMode(bool on);
   bool GetPhotoMode() const { return m_bPhotoMode; }
   // Visibility cells: all of them are marked for a refresh by the photo-mode switch.
@@ -320,6 +325,7 @@ class CWorldRenderSection {
   KIV::uint32 m_allowedMask = 3;
   bool m_bSkip = false;
   bool m_bClipPlane = false;
+  float m_clipPlane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   bool m_bPhotoMode = false;
   std::vector<bool> m_cellRefresh;
   std::vector<ViewportRecord> m_viewportRecords;

@@ -9,6 +9,11 @@
 #include <cstddef>
 
 #include "challenges/RacePhysicsAccess.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/vehiclebehaviours/ControlZones.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "gamelib/race/RaceSettings.h"
@@ -55,7 +60,14 @@ GameObjectComponentWrapperInterface* NewHandle(T wrapped) {
 }
 }  // namespace
 
-CZL_BaseVehicle::CZL_BaseVehicle() { m_pComponents = ComponentsManager::Load(); }
+CZL_BaseVehicle::CZL_BaseVehicle() {
+  m_pComponents = ComponentsManager::Load();
+  m_pControlZones = ControlZonesSettings::Load();
+  // Every vehicle enters its own record under the one name: the registry keeps the latest.
+  if (m_pControlZones != nullptr) {
+    KIV::MetadataRegistry::AddEntry(kControlZonesRegistryName, m_pControlZones, ControlZonesSettings::GetMetadata());
+  }
+}
 
 KIV::uint64 CZL_BaseVehicle::GetClassID() const {
   static const KIV::uint64 s_id = CObjectId::ValueOfName("CZL_BaseVehicle");
@@ -65,6 +77,13 @@ KIV::uint64 CZL_BaseVehicle::GetClassID() const {
 CZL_BaseVehicle::~CZL_BaseVehicle() {
   SetCameraTarget(nullptr);  // it listens to the physics component
   SetPhysicsComponent(nullptr);
+  if (m_pControlZones != nullptr) {
+    // Another vehicle's record under the name stays.
+    const auto* entry = KIV::MetadataRegistry::GetEntry(kControlZonesRegistryName);
+    if (entry != nullptr && entry->m_pObject == m_pControlZones) KIV::MetadataRegistry::RemoveEntry(kControlZonesRegistryName);
+    ControlZonesSettings::Destroy(m_pControlZones);
+    m_pControlZones = nullptr;
+  }
   for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDelete(handle);
   DestroyComponentsManager(m_pComponents);
   m_pComponents = nullptr;
@@ -219,12 +238,23 @@ void CZL_BaseVehicle::AttachComponents() {
   for (GameObjectComponent* component : owned) {
     if (component != nullptr) component->SetOwner(this);
   }
+  BindControlZones();
+}
+
+void CZL_BaseVehicle::BindControlZones() {
+  GCLib::GraphicComponentInterface* graphics = GetComponentSlot0();
+  if (m_pControlZones == nullptr || graphics == nullptr) return;
+  GCLib::GraphicComponentInterface* item = graphics->FindChildByRole(KIV::Hash64("Vehicle"));
+  // A bike's own component is its "Vehicle" item.
+  if (item == nullptr && graphics->IsKindOf(GCLib::GraphicComponentVehicle::kClassId)) item = graphics;
+  if (item != nullptr) m_pControlZones->Bind(item);
 }
 
 void CZL_BaseVehicle::StartComponents() {
   if (m_poPhysicsComponent != nullptr) RacePhysicsAccess::Current().ResetComponent(*this);
   auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
   if (damage != nullptr) damage->Init();
+  if (m_pControlZones != nullptr) m_pControlZones->Restart();
   if (DirtComponent* dirt = GetDirtComponent()) dirt->Clean();
   // The bushes hear the bike's collisions before the sound input provider listens to the bushes.
   if (PhysicsAnimators::GrassManager* grass = GetGrassManager()) {

@@ -18,6 +18,7 @@ class ComponentsManager;
 class CVehicleCfg;
 class CZL_PhysicsComponent;
 class CZL_SoundComponent;
+class ControlZonesSettings;
 class DirtComponent;
 class IObject;
 class SoundInputProvider;
@@ -122,6 +123,8 @@ class CZL_BaseVehicle {
   int GetSlotCount() const { return m_Slots.Count(); }
   // The vehicle becomes the owner of each component it holds.
   void AttachComponents();
+  // With control zones and a graphic component in slot 0: the zones bound to its "Vehicle" item.
+  void BindControlZones();
   // At every race start: the physics component reset, then the co-driver and motion feedback.
   void StartComponents();
   // Once per physics step: damage, then co-driver.
@@ -166,6 +169,10 @@ class CZL_BaseVehicle {
   IObject* GetEventSender() const { return m_pEventSender; }
   void SetEventSender(IObject* sender) { m_pEventSender = sender; }
 
+  // The vehicle's own control zones (from "data\ControlZonesSettings.xml"; null without the file),
+  // entered in the metadata registry under "GraphicsManager.ControlZonesSettings".
+  ControlZonesSettings* GetControlZonesSettings() const { return m_pControlZones; }
+
   static KIV::Metadata::Class* GetMetadata();
 
   GameObjectComponent* m_poPlayComponent = nullptr;  // from the configuration, not owned
@@ -199,4 +206,5 @@ class CZL_BaseVehicle {
   DirtComponent* m_pDirtComponent = nullptr;  // owned
   SoundInputProvider* m_pSoundInputProvider = nullptr;  // owned
   PhysicsAnimators::GrassManager* m_pGrassManager = nullptr;  // owned
+  ControlZonesSettings* m_pControlZones = nullptr;  // owned
 };

@@ -8,6 +8,7 @@
 #include "app/ZL_App.h"
 #include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gclib/menuworld/MenuWorld.h"
 #include "gclib/component/GraphicComponent.h"
 #include "kiv/core/Hash.h"
 #include "gamelibs/resources/SceneFileTable.h"
@@ -41,14 +42,20 @@ TEST(ResourceSampleData, TheDescriptorsBuildTheMenuTheTrackAndTheDefaultTexture)
     ASSERT_NE(defaultTexture, nullptr);
     EXPECT_NE(manager->GetPool().GetFirstTexture(defaultTexture->GetEntryHandle(0)), nullptr);
 
+    // The menu world, built from its descriptor: the stage's pack moved in with its lights, its
+    // scenes from its render pipeline, the cube map as its environment.
     Resource* menu = manager->CreateResourceOfType(CObjectId("MenuWorld"), CObjectId("MenuWorld"), ResourceParam());
     ASSERT_NE(menu, nullptr);
-    KIV::CResourcePack* scene = menu->FindPackByLabel(CObjectId("ScnFile0"));
-    ASSERT_NE(scene, nullptr);
+    auto* menuWorld = dynamic_cast<MenuWorld*>(ResourceManagement::ResourceCast<ResourceManagement::MenuWorldResource>(menu)->GetObject());
+    ASSERT_NE(menuWorld, nullptr);
+    EXPECT_NE(menu->FindPackByLabel(CObjectId("MenuWorldSceneFile")), nullptr);
     int lights = 0;
-    for (int i = 0; i < scene->GetObjects().GetCount(); ++i) lights += scene->GetObjects().GetAt(i)->IsLight() ? 1 : 0;
+    for (int i = 0; i < menuWorld->GetObjects().GetCount(); ++i) lights += menuWorld->GetObjects().GetAt(i)->IsLight() ? 1 : 0;
     EXPECT_EQ(lights, 2) << "the menu keeps its lights";
-    EXPECT_EQ(scene->GetAnimators().GetCount(), 1);
+    EXPECT_EQ(menuWorld->GetAnimators().GetCount(), 1);
+    EXPECT_EQ(menuWorld->GetSceneCount(), 2);
+    EXPECT_NE(menuWorld->FindScene(KIV::Hash64("Reflection")), nullptr);
+    EXPECT_NE(menuWorld->GetEnvironmentCube(), nullptr);
 
     ResourceParam track;
     track.SetAttribute(CObjectId("TrackName"), "SampleTrack");

@@ -18,6 +18,7 @@
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/config/GraphicConfig.h"
+#include "gclib/menuworld/MenuWorld.h"
 #include "gclib/resources/ResourceTextureCollection.h"
 #include "gclib/rideranimation/AnimKitResource.h"
 #include "genericlib/MemoryHelpers.h"
@@ -28,6 +29,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
+#include "renderlib/WorldRenderSection.h"
 #include "sound/game/EventSoundManager.h"
 
 namespace ResourceManagement {
@@ -226,6 +228,7 @@ bool ZE_GraphicResourceManager::RegisterTable() {
   note(RegisterConstructor<ComposerResource>(CObjectId("LoadTextureComposer"), &LoadTextureComposer));
   note(RegisterConstructor(CObjectId("CopyCompressedToSuitTexture"), &CopyCompressedToSuitTexture));
   note(RegisterConstructor(CObjectId("WriteUncompressedTexture"), &WriteUncompressedTexture));
+  note(RegisterConstructor<MenuWorldResource>(CObjectId("CreateMenuWorld"), &CreateMenuWorld));
   m_iRegistered = count;
   return true;
 }
@@ -354,6 +357,63 @@ bool ZE_GraphicResourceManager::CreateBox(GraphicResourceManagerBase* manager, B
   ZeRebind(resource, "BoxWorld", handle, true);
   resource->SetObject(entry);
   pack->Release();
+  return true;
+}
+
+bool ZE_GraphicResourceManager::CreateMenuWorld(GraphicResourceManagerBase* manager, MenuWorldResource* resource,
+                                                const ResourceFiles& files, const ResourceParam&) {
+  ResourcesManager& pool = manager->GetPool();
+  const FileDescriptor& sceneFile = files.Find(CObjectId("MenuWorldSceneFile"));
+  auto* world = dynamic_cast<MenuWorld*>(KIV::CWorldManager::Create(MenuWorld::kClassId));
+  if (world == nullptr) {
+    ZeGraphicLog().Warning("menu world %s: no world of class 0x%08X", ZeResourceName(resource), MenuWorld::kClassId);
+    return false;
+  }
+  world->SetName(ZeResourceName(resource));
+  // The menu world's configuration and scenes come with its descriptor: the reflection sections
+  // below exist from here on.
+  if (!world->InitFromScene(sceneFile.path.c_str()) || !world->Load()) {
+    ZeGraphicLog().Warning("menu world %s: the descriptor \"%s\" (file \"MenuWorldSceneFile\") gives no menu world",
+                           ZeResourceName(resource), sceneFile.path.c_str());
+    world->Release();
+    return false;
+  }
+  const char* scenePack = world->GetFiles().GetPath("ScnFile0");
+  const KIV::uint64 handle = scenePack[0] != '\0' ? pool.GetOrLoadPack(scenePack, true, false) : ResourcesManager::kInvalidHandle;
+  KIV::CResourcePack* pack = handle != ResourcesManager::kInvalidHandle ? pool.AcquireResource(handle) : nullptr;
+  if (pack == nullptr) {
+    ZeGraphicLog().Warning("menu world %s: the scene pack \"%s\" (\"ScnFile0\" of \"%s\") does not load",
+                           ZeResourceName(resource), scenePack, sceneFile.path.c_str());
+    world->Release();
+    return false;
+  }
+  KIV::TManager<KIV::CObject3d>& objects = pack->GetObjects();
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    if (KIV::CObject3d* object = objects.GetAt(i)) object->SetFlags(object->GetFlags() | 1u);
+  }
+  world->TransferResourceSet(pack);
+  pack->Release();
+  ZeRebind(resource, "MenuWorldSceneFile", handle, true);
+  // The floor mirrors the stage: the reflection passes keep what lies above y = 0.
+  const float floor[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  for (const char* name : {"ReflectionOpaqueSection", "ReflectionAlphaSection"}) {
+    if (RenderLib::CWorldRenderSection* section = world->FindRenderSection(name)) {
+      section->EnableClipPlane(true);
+      section->SetClipPlane(floor);
+    }
+  }
+  const FileDescriptor& cubemap = files.Find(CObjectId("Cubemap"));
+  if (cubemap.path.c_str()[0] != '\0') {
+    const KIV::uint64 cube = pool.GetOrLoadTexture(cubemap.path.c_str(), "SkyInScattering");
+    KIV::ITexture* texture = cube != ResourcesManager::kInvalidHandle ? pool.GetFirstTexture(cube) : nullptr;
+    if (texture != nullptr) {
+      world->SetEnvironmentCube(texture);
+      ZeRebind(resource, "Cubemap", cube, true);
+    }
+  }
+  resource->SetObject(world);  // the resource takes its own reference
+  world->Release();
+  ZeGraphicLog().Info("menu world %s: scene pack \"%s\" loaded", ZeResourceName(resource), scenePack);
   return true;
 }
 

@@ -32,6 +32,7 @@ class LinkedPairResource : public GraphicComponentResource {
 };
 
 using TrackResource = OwnedResourceImpl<KIV::CPVSWorld>;
+using MenuWorldResource = OwnedResourceImpl<KIV::CWorld>;
 using TextureResource = OwnedResourceImpl<KIV::ITexture>;
 using BoxResource = ResourceImpl<BoxResourceEntry>;
 using ComposerResource = OwnedResourceImpl<CComposedTexture>;
@@ -70,6 +71,12 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
   static void ReleaseTrack(GraphicResourceManagerBase* manager, TrackResource* resource);
   static bool CreateBox(GraphicResourceManagerBase* manager, BoxResource* resource, const ResourceFiles& files,
                         const ResourceParam& param);
+  // The front end's 3D world: a menu world initialised from the descriptor "MenuWorldSceneFile",
+  // the objects of its "ScnFile0" scene pack moved in, the reflection sections clipped at the floor
+  // (y = 0) and "Cubemap" as its environment cube. Fails when the world cannot be made or the
+  // descriptor or its scene pack do not load.
+  static bool CreateMenuWorld(GraphicResourceManagerBase* manager, MenuWorldResource* resource,
+                              const ResourceFiles& files, const ResourceParam& param);
   static bool LinkBikeAndRider(GraphicResourceManagerBase* manager, LinkedPairResource* resource,
                                const ResourceFiles& files, const ResourceParam& param);
   static bool BuildRider(GraphicResourceManagerBase* manager, GraphicComponentResource* resource,

@@ -11,10 +11,12 @@
 #include "gamelibs/textures/ComposedTexture.h"
 #include "gamelibs/textures/TextureWriter.h"
 #include "gamelibs/tests/PoolTestSupport.h"
+#include "gclib/menuworld/MenuWorld.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "renderlib/WorldRenderSection.h"
 
 namespace {
 
@@ -75,6 +77,11 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
   <Resource Type="WriterlessText" Params="Text,Color" CommandId="WriteUncompressedTexture">
     <Resource Type="UncompressedTexture"/>
   </Resource>
+  <Resource Type="MenuWorld" CommandId="CreateMenuWorld">
+    <File Path="Data/Menu/Menu.scn" Label="MenuWorldSceneFile"/><File Path="Data/Menu/Cube.dds" Label="Cubemap"/>
+  </Resource>
+  <Resource Type="PacklessMenuWorld" CommandId="CreateMenuWorld"><File Path="Data/Menu/NoPack.scn" Label="MenuWorldSceneFile"/></Resource>
+  <Resource Type="NoMenuWorld" CommandId="CreateMenuWorld"><File Path="Data/Menu/None.scn" Label="MenuWorldSceneFile"/></Resource>
 </Resources>)";
 
 class ZeManagerTest : public pooltest::PoolFolderTest {
@@ -107,7 +114,8 @@ TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
                                "CreateCompressedTexture", "LoadTextureWriter", "WriteCustomTexture",
                                "ImportGfxKivXmlFiles",
                                "CreateOnlineCompressedTexture",
-                               "LoadTextureComposer", "CopyCompressedToSuitTexture", "WriteUncompressedTexture"};
+                               "LoadTextureComposer", "CopyCompressedToSuitTexture", "WriteUncompressedTexture",
+                               "CreateMenuWorld"};
   for (const char* name : names) EXPECT_NE(m_manager.FindConstructorEntry(CObjectId(name)), nullptr) << name;
   EXPECT_EQ(m_manager.GetRegisteredCount(), static_cast<int>(sizeof(names) / sizeof(names[0])));
   EXPECT_NE(m_manager.FindConstructorEntry(CObjectId("CreateParticleGraphicComponent")), nullptr)
@@ -119,6 +127,54 @@ TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
   EXPECT_EQ(m_manager.GetRegisteredCount(), static_cast<int>(sizeof(names) / sizeof(names[0])));
   EXPECT_EQ(m_manager.GetComposedTextureRender(), renderer) << "nothing is made again";
   EXPECT_EQ(m_manager.FindDescription(CObjectId("Box"), nullptr) != nullptr, true) << "the first list stays";
+}
+
+TEST_F(ZeManagerTest, TheMenuWorldTakesItsScenePackAndCubeAndClipsItsReflectionsAtTheFloor) {
+  ASSERT_TRUE(MakeImage("Data/Menu/World.xml", R"(<?xml version="1.0"?><WorldXmlConfig WorldName="Menu">
+    <WorldRenderSection ClassId="Default" WRSectionName="ReflectionOpaqueSection"/>
+    <WorldRenderSection ClassId="Default" WRSectionName="ReflectionAlphaSection"/>
+    <WorldRenderSection ClassId="Default" WRSectionName="StageSection"/>
+    <Scene Type="Reflection" ClassId="Reflection"><RenderSectionName Name="ReflectionOpaqueSection"/></Scene>
+    <Scene Type="Menu"><RenderSectionName Name="StageSection"/></Scene></WorldXmlConfig>)"));
+  Write("Data/Menu/Menu.scn", "[SceneDatabase]\nScnFile0=Menu.bin\nRenderPipeFile=World.xml\n");
+  Write("Data/Menu/NoPack.scn", "[SceneDatabase]\nScnFile0=Missing.bin\nRenderPipeFile=World.xml\n");
+  WriteArchive("Data/Menu/Menu.bin", {"StageTex"}, false, "Stage");
+  WriteTexture("Data/Menu/Cube.dds");
+
+  Resource* resource = Create("MenuWorld");
+  ASSERT_NE(resource, nullptr);
+  auto* held = ResourceCast<ResourceManagement::MenuWorldResource>(resource);
+  ASSERT_NE(held, nullptr);
+  auto* world = dynamic_cast<MenuWorld*>(held->GetObject());
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(world->GetClassID(), MenuWorld::kClassId);
+  EXPECT_EQ(world->GetRefCount(), 1) << "the resource holds the only reference";
+  EXPECT_FALSE(world->IsDynamicEnvMapOn());
+  EXPECT_EQ(world->GetSceneCount(), 2);
+  // The pack's objects moved into the world with bit 0 set.
+  KIV::CObject3d* stage = nullptr;
+  for (int i = 0; i < world->GetObjects().GetSize(); ++i) {
+    if (std::string(world->GetObjects().GetAt(i)->GetName()) == "Stage") stage = world->GetObjects().GetAt(i);
+  }
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->GetFlags() & 1u, 1u);
+  EXPECT_NE(resource->FindPackByLabel(CObjectId("MenuWorldSceneFile")), nullptr);
+  for (const char* name : {"ReflectionOpaqueSection", "ReflectionAlphaSection"}) {
+    RenderLib::CWorldRenderSection* section = world->FindRenderSection(name);
+    ASSERT_NE(section, nullptr) << name;
+    EXPECT_TRUE(section->IsClipPlaneEnabled()) << name;
+    EXPECT_EQ(section->GetClipPlane()[1], 1.0f) << name;
+    EXPECT_EQ(section->GetClipPlane()[3], 0.0f) << name;
+  }
+  EXPECT_FALSE(world->FindRenderSection("StageSection")->IsClipPlaneEnabled());
+  ASSERT_NE(world->GetEnvironmentCube(), nullptr);
+  EXPECT_TRUE(world->IsEnvironmentChanged());
+  EXPECT_NE(resource->FindPackByLabel(CObjectId("Cubemap")), nullptr);
+  Drop(resource);
+
+  // Without its descriptor or its scene pack there is no menu world.
+  EXPECT_EQ(Create("NoMenuWorld"), nullptr);
+  EXPECT_EQ(Create("PacklessMenuWorld"), nullptr);
 }
 
 TEST_F(ZeManagerTest, APitBoxLoadsItsMechanicTextsUpToTheFirstMissingOne) {

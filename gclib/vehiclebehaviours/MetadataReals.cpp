@@ -12,6 +12,6 @@ float* FindRealProperty(const char* text) {
   KIV::MetadataQueryResult result;
   if (!query.Execute(result) || result.IsEmpty()) return nullptr;
   const KIV::Metadata::Property* property = result.GetProperty();
-  if (property == nullptr || property->GetTypeHandler() != KIV::Metadata::MetadataTypeHandler<GReal>::Instance()) return nullptr;
+  if (property == nullptr || property->GetTypeHandler() != KIV::Metadata::MetadataTypeHandler<KIV::GReal>::Instance()) return nullptr;
   return static_cast<float*>(result.GetResult(0));
 }

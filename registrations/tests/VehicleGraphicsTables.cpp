@@ -10,11 +10,15 @@
 #include "gclib/modules/GraphicModule.h"
 #include "gclib/modules/RiderInputFiller.h"
 #include "gclib/rideranimation/AnimKitModule.h"
+#include "gclib/rideranimation/AnimKitReplay.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
 #include "gclib/rideranimation/RiderAnimationsBehaviour.h"
+#include "gclib/vehiclebehaviours/ControlZones.h"
 #include "kiv/core/Registry.h"
 
 extern const KIV::Metadata::Class* const g_forcedRiderAnimationClasses[];
+extern const KIV::Metadata::Class* const g_forcedControlZoneClasses[];
+extern KIV::Metadata::Class* g_pAnimKitReplayMetadata;
 
 namespace Registrations {
 
@@ -107,6 +111,12 @@ const Table& VehicleGraphicsTable() {
                        GCLib::EventDrivenParticlesBehaviour::kClassId),
           Registration(&BehaviourView(), "GCLib::DriftDecalsBehaviour", GCLib::DriftDecalsBehaviour::kClassId,
                        GCLib::DriftDecalsBehaviour::kClassId),
+          ForcedMetadata("ControlZone", &g_forcedControlZoneClasses[0], &ControlZone::GetMetadata),
+          ForcedMetadata("ControlPoint", &g_forcedControlZoneClasses[1], &ControlPoint::GetMetadata),
+          ForcedMetadata("ControlPlane", &g_forcedControlZoneClasses[2], &ControlPlane::GetMetadata),
+          ForcedMetadata("ControlZonesSettings", &g_forcedControlZoneClasses[3], &ControlZonesSettings::GetMetadata,
+                         nullptr, "GraphicsManager.ControlZonesSettings"),
+          ForcedMetadata("Replay::AnimKitReplay", &g_pAnimKitReplayMetadata, &Replay::AnimKitReplay::GetMetadata),
       }};
   return table;
 }

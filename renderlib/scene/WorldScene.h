@@ -79,6 +79,15 @@ class CWorldScene : public KIV::Object {
     KIV::CPVSVisibility* pvs = nullptr;  // owned; made by the visibility update over the world's PVS world
     bool pvsUpdated = false;
     bool cameraCut = false;
+    // The view's render settings a world may fix (the menu world does).
+    struct RenderSettings {
+      bool enabled = false;
+      KIV::int32 mode = 0;
+      float scales[3] = {0.0f, 0.0f, 0.0f};
+      float offsets[2] = {0.0f, 0.0f};
+      KIV::uint16 flag = 0;
+      KIV::uint8 secondFlag = 0;
+    } renderSettings;
   };
 
   CWorldScene();
@@ -157,6 +166,9 @@ class CWorldScene : public KIV::Object {
   const std::vector<KIV::CCamera*>& GetCameras() const { return m_sourceCameras; }
   int GetCameraUpdateCount() const { return m_cameraUpdates; }
   int GetViewportCount() const { return static_cast<int>(m_viewports.size()); }
+  Viewport* GetViewportForUpdate(int index) {
+    return index >= 0 && index < GetViewportCount() ? &m_viewports[static_cast<size_t>(index)] : nullptr;
+  }
   const Viewport* GetViewport(int index) const {
     return index >= 0 && index < GetViewportCount() ? &m_viewports[static_cast<size_t>(index)] : nullptr;
   }

@@ -132,7 +132,7 @@ class WorldSceneTest : public xmltest::XmlFolderTest {
 TEST_F(WorldSceneTest, AScenesPassesFollowItsRecordAndItJoinsAtTheNextSynchronisation) {
   Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P2\"/><RenderSectionName Name=\"Missing\"/>"
        "<RenderSectionName Name=\"P1\"/></Scene>"
-       "<Scene Type=\"Mirror\" ClassId=\"RearviewMirror\"><RenderSectionName Name=\"P1\"/></Scene>");
+       "<Scene Type=\"Mirror\" ClassId=\"UnregisteredKind\"><RenderSectionName Name=\"P1\"/></Scene>");
   world->CreateScene("Nothing", "X", nullptr);
   world->CreateScene("main", "MainScene", nullptr);
   world->CreateScene("Mirror", "MirrorScene", nullptr);  // a kind nobody registered: no scene

@@ -38,6 +38,8 @@
 #include "gclib/modules/LodSelectionModule.h"
 #include "gclib/modules/RiderInputFiller.h"
 #include "gclib/rideranimation/AnimKitModule.h"
+#include "animation/actor/ActorInstance.h"
+#include "gclib/rideranimation/AnimKitReplay.h"
 #include "gclib/rideranimation/AnimKitResource.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "gclib/rideranimation/RagdollController.h"
@@ -51,6 +53,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "net/BitStream.h"
 #include "physics/pilot/Rider.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
@@ -797,6 +800,108 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   std::remove((file + ".log").c_str());
   ASSERT_EQ(read, digests.size());
   for (size_t k = 0; k < digests.size(); ++k) ASSERT_EQ(other[k], digests[k]) << "frame " << k;
+}
+
+// The riders of the sample race recorded into replay frames with their blend-setup data (one frame
+// while rider 3 lies fallen) come back from those frames some frames later: every node within the
+// frame's 16-bit steps and every state machine in the state it had.
+TEST_F(RiderAnimationRaceTest, RecordedRidersComeBackFromTheirReplayFrames) {
+  if (IsSkipped()) return;
+  struct Snapshot {
+    AnimKit::ActorInstance* instance;
+    std::vector<AnimKit::Transform> nodes;
+    std::string state;
+  };
+  const int recordAt[] = {80, kFallFrame + 12};
+  constexpr int kReadAfter = 15;
+  Replay::AnimKitReplay replay;
+  replay.TransformationOnly = false;
+  NET::BitStream first = NET::BitStream::BitStreamSized(512 * 1024);
+  NET::BitStream second = NET::BitStream::BitStreamSized(512 * 1024);
+  NET::BitStream* streams[2] = {&first, &second};
+  std::vector<NET::BitStream*> frames;
+  std::vector<std::vector<Snapshot>> snapshots(2);
+  int restored = 0, statesChanged = 0;
+  bool fallenRecorded = false;
+  const auto frame = [&](int f, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
+      if (CZL_GraphicsManager::ComponentEntry* entry = vehicles.GetGraphicsManager()->FindEntry(Part(vehicle, "Driver"))) {
+        if (entry->input != nullptr) static_cast<GCLib::RiderBehaviourInput*>(entry->input)->m_bInView[0] = true;
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (f == recordAt[k]) {
+        frames.push_back(streams[k]);
+        replay.WriteRaw(*frames.back());
+        EXPECT_FALSE(frames.back()->HasFailed());
+        for (int i = 0; i < kRiders; ++i) {
+          GCLib::RiderAnimationsBehaviour* rider = Animations(*vehicles.GetItem(i));
+          AnimKit::ActorInstance* instance = rider != nullptr ? rider->GetActorObject().GetActorInstance() : nullptr;
+          if (instance == nullptr) continue;
+          Snapshot shot{instance, {}, State(*rider)};
+          for (KIV::uint32 n = 0; n < instance->GetTransformData().GetNumNodes(); ++n) shot.nodes.push_back(instance->GetLocalTransform(n));
+          snapshots[size_t(k)].push_back(shot);
+          if (i == kFallingRider && vehicles.GetItem(i)->GetPhysicsComponent()->Rider->IsFallen()) fallenRecorded = true;
+        }
+      }
+      if (f == recordAt[k] + kReadAfter && size_t(k) < frames.size()) {
+        std::vector<std::string> before;
+        for (const Snapshot& shot : snapshots[size_t(k)]) {
+          for (int i = 0; i < kRiders; ++i) {
+            GCLib::RiderAnimationsBehaviour* rider = Animations(*vehicles.GetItem(i));
+            if (rider != nullptr && rider->GetActorObject().GetActorInstance() == shot.instance) before.push_back(State(*rider));
+          }
+        }
+        NET::BitStream& stored = *frames[size_t(k)];
+        stored.SetPosition(0);
+        replay.ReadRaw(stored, false);
+        EXPECT_FALSE(stored.HasFailed());
+        EXPECT_EQ(stored.GetPosition(), stored.GetLength()) << "the frame is read whole";
+        size_t s = 0;
+        for (const Snapshot& shot : snapshots[size_t(k)]) {
+          for (size_t n = 0; n < shot.nodes.size(); ++n) {
+            const AnimKit::Transform& now = shot.instance->GetLocalTransform(KIV::uint32(n));
+            const MCore::Vector3& p = shot.nodes[n].position;
+            const MCore::Quaternion& q = shot.nodes[n].rotation;
+            const float positionStep = 10.0f / 65535.0f, rotationStep = 4.0f / 65535.0f;
+            // Values beyond the quantised ranges come back at the range's end.
+            EXPECT_NEAR(now.position.x, std::clamp(p.x, -5.0f, 5.0f), positionStep) << "node " << n;
+            EXPECT_NEAR(now.position.y, std::clamp(p.y, -5.0f, 5.0f), positionStep) << "node " << n;
+            EXPECT_NEAR(now.position.z, std::clamp(p.z, -5.0f, 5.0f), positionStep) << "node " << n;
+            EXPECT_NEAR(now.rotation.x, q.x, rotationStep) << "node " << n;
+            EXPECT_NEAR(now.rotation.w, q.w, rotationStep) << "node " << n;
+          }
+          for (int i = 0; i < kRiders; ++i) {
+            GCLib::RiderAnimationsBehaviour* rider = Animations(*vehicles.GetItem(i));
+            if (rider == nullptr || rider->GetActorObject().GetActorInstance() != shot.instance) continue;
+            EXPECT_EQ(State(*rider), shot.state) << "rider " << i << " at frame " << f;
+            if (s < before.size() && before[s] != shot.state) ++statesChanged;
+          }
+          ++s;
+          ++restored;
+        }
+      }
+    }
+    if (f == kFallFrame) vehicles.GetItem(kFallingRider)->GetPhysicsComponent()->Rider->RequestFall();
+    threads.RunSyncPoint();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    return true;
+  };
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  Ride(riders, 1, kFallFrame + 12 + kReadAfter + 2, frame, true, [this](CRace& race, CZL_BaseVehicleManager& vehicles) {
+    SetUpGraphics(race, vehicles);
+    for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+      CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
+      if (GCLib::RiderAnimationsBehaviour* rider = Animations(vehicle)) rider->LinkBike(Part(vehicle, "Vehicle"));
+    }
+  });
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_TRUE(fallenRecorded) << "the second frame holds rider " << kFallingRider << " fallen";
+  EXPECT_EQ(restored, 2 * std::min(kRiders, Replay::AnimKitReplay::kMaxRecordedRiders));
+  std::printf("replay: %d rider records restored, %d state machines put back into another state\n", restored,
+              statesChanged);
 }
 
 }  // namespace vehicle_graphics

@@ -1,0 +1,150 @@
+#include "gclib/menuworld/MenuWorld.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "animation/actor/ActorManager.h"
+#include "animation/kit/AnimKitManager.h"
+#include "gclib/rideranimation/AnimationKit.h"
+#include "genericlib/events/EventRegistry.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/WorldRenderSection.h"
+#include "renderlib/scene/WorldScene.h"
+#include "renderlib/world/WorldConfigXml.h"
+
+namespace {
+
+const KIV::LogContext& MenuWorldLog() {
+  static const KIV::LogContext log("/GAME3D/MENU_WORLD");
+  return log;
+}
+
+struct MenuWorldRegistration {
+  MenuWorldRegistration() { KIV::CWorldManager::Register(MenuWorld::kClassId, &MenuWorld::Create); }
+};
+const MenuWorldRegistration g_menuWorldRegistration;
+
+bool IsStaticObject(const KIV::CObject3d* object) {
+  const char* category = object != nullptr ? object->GetProperty("KIV_Category") : nullptr;
+  return category != nullptr && strcasecmp(category, "Static") == 0;
+}
+
+}  // namespace
+
+KIV::CWorld* MenuWorld::Create() { return KIV::NewObject<MenuWorld>(); }
+
+MenuWorld::MenuWorld() : RenderLib::Base3dWorld("MenuWorld") {
+  m_Files.AddLabel("EnvFile", "env");
+  m_Files.AddLabel("SeqFile", "seq");
+  m_Files.AddLabel("ScnFile0", "bin");
+  m_Files.AddLabel("RenderPipeFile", "rpl");
+  m_Files.AddLabel("AfxFlowFile", "afl");
+  m_Files.AddLabel("WorldSettings", "xml");
+}
+
+MenuWorld::~MenuWorld() { KIV::SafeRelease(m_pEnvironmentCube); }
+
+bool MenuWorld::InitFromScene(const char* scenePath) {
+  m_bDynamicEnvMap = false;
+  if (!m_Files.LoadFromScene(scenePath)) {
+    MenuWorldLog().Warning("menu world: the scene descriptor \"%s\" cannot be read", scenePath != nullptr ? scenePath : "");
+    return false;
+  }
+  return true;
+}
+
+std::string MenuWorld::ResolvedPath(const char* label) const { return m_Files.GetPath(label); }
+
+bool MenuWorld::Load() {
+  if (GetWorldConfig() != nullptr) return true;  // configured already
+  const std::string settings = ResolvedPath("WorldSettings");
+  const std::string environment = ResolvedPath("EnvFile");
+  const std::string pipe = ResolvedPath("RenderPipeFile");
+  // Without a descriptor the world would take the default configuration: it has none of its own.
+  if (pipe.empty()) {
+    MenuWorldLog().Warning("menu world: no \"RenderPipeFile\" in its scene descriptor");
+    return false;
+  }
+  if (!LoadConfiguration(pipe.c_str(), environment.c_str(), settings.c_str(), 1) || GetWorldConfig() == nullptr) {
+    MenuWorldLog().Warning("menu world: no configuration from \"%s\"", pipe.c_str());
+    return false;
+  }
+  const RenderLib::sWorldXmlConfigXML* config = GetWorldConfig();
+  for (int i = 0; i < config->Scene.Count(); ++i) {
+    const char* type = config->Scene[i].Type;
+    if (type != nullptr && type[0] != '\0') CreateScene(type, type, &GetCameras());
+  }
+  m_bLoaded = true;
+  MenuWorldLog().Info("menu world loaded: %d scenes from \"%s\"", GetSceneCount(), pipe.c_str());
+  if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent("MenuWorld/WorldLoaded", nullptr, nullptr);
+  return true;
+}
+
+int MenuWorld::Update(float& time, float& frameTime) {
+  if (RenderLib::CWorldScene* reflection = FindScene(KIV::Hash64("Reflection"))) reflection->m_bResetReflections = true;
+  const int answer = Base3dWorld::Update(time, frameTime);
+  m_fLastKitStep = std::max(frameTime, 0.0f);
+  if (GCLib::IsAnimationKitStarted()) {
+    std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
+    if (AnimKit::ActorManager* actors = AnimKit::GetActorManager()) actors->UpdateActorInstances(m_fLastKitStep);
+  }
+  return answer;
+}
+
+int MenuWorld::Render(KIV::CRenderDevice* device, void* viewport, float frameTime) {
+  if (device != nullptr) {
+    if (SettingsRecord* settings = GetSettingsRecord()) device->SetClearColor(settings->clearColor);
+  }
+  // The static models are looked up on the first frame and prepared from the next one on.
+  if (!m_bStaticLookedUp) {
+    m_bStaticLookedUp = true;
+  } else {
+    m_iPreparedModels = 0;
+    KIV::TManager<KIV::CObject3d>& objects = GetObjects();
+    for (int i = 0; i < objects.GetSize(); ++i) {
+      const KIV::CObject3d* object = objects.GetAt(i);
+      if (object != nullptr && object->GetClassID() == kInstancingLodClassId && IsStaticObject(object) &&
+          GetCurrentCamera(0) != nullptr) {
+        ++m_iPreparedModels;
+      }
+    }
+  }
+  const bool masked = m_iMaskFrames > 0;
+  if (masked) SetRenderSectionMask(kMaskedSectionClassId, 1u);
+  const int answer = Base3dWorld::Render(device, viewport, frameTime);
+  if (masked) {
+    SetRenderSectionMask(kMaskedSectionClassId, 3u);
+    --m_iMaskFrames;
+  }
+  return answer;
+}
+
+void MenuWorld::ApplyViewportSettings(int viewport) {
+  Base3dWorld::ApplyViewportSettings(viewport);
+  for (int i = 0; i < GetSceneCount(); ++i) {
+    RenderLib::CWorldScene* scene = GetSceneAt(i);
+    RenderLib::CWorldScene::Viewport* view = scene != nullptr ? scene->GetViewportForUpdate(viewport) : nullptr;
+    if (view == nullptr) continue;
+    auto& settings = view->renderSettings;
+    settings.enabled = true;
+    settings.mode = 1;
+    settings.scales[0] = 1.0f;
+    settings.scales[1] = 0.0f;
+    settings.scales[2] = 1.0f;
+    settings.offsets[0] = settings.offsets[1] = 0.0f;
+    settings.flag = 1;
+    settings.secondFlag = 0;
+  }
+}
+
+void MenuWorld::SetEnvironmentCube(KIV::ITexture* texture) {
+  if (texture != nullptr) texture->AddRef();
+  KIV::SafeRelease(m_pEnvironmentCube);
+  m_pEnvironmentCube = texture;
+  m_bEnvironmentChanged = true;
+}

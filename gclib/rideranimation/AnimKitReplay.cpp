@@ -1,0 +1,267 @@
+#include "gclib/rideranimation/AnimKitReplay.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/ActorManager.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupNode.h"
+#include "animation/blend/BlendSetupObject.h"
+#include "animation/blend/BlendSetupUniqueData.h"
+#include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Array.h"
+#include "gclib/rideranimation/ActorInstanceCallbacks.h"
+#include "gclib/rideranimation/AnimationKit.h"
+#include "genericlib/CObjectId.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "net/BitStream.h"
+
+namespace Replay {
+
+namespace {
+
+bool IsRiderInstance(const AnimKit::ActorInstance* instance) {
+  const auto* callback = dynamic_cast<const GCLib::ActorInstanceAnimCallbackBase*>(instance->GetCustomCallBack());
+  return callback != nullptr && callback->GetKind() == GCLib::ActorInstanceAnimCallbackBase::kRiderCallBack;
+}
+
+struct NodeValues {
+  MCore::Vector3 position;
+  MCore::Quaternion rotation;
+};
+
+NodeValues ReadNode(NET::BitStream& stream) {
+  constexpr float p = AnimKitReplay::kPositionRange, r = AnimKitReplay::kRotationRange;
+  constexpr KIV::uint32 n = AnimKitReplay::kQuantBits;
+  NodeValues v;
+  v.position.x = stream.ReadQuantizedFloat(-p, p, n);
+  v.position.y = stream.ReadQuantizedFloat(-p, p, n);
+  v.position.z = stream.ReadQuantizedFloat(-p, p, n);
+  v.rotation.x = stream.ReadQuantizedFloat(-r, r, n);
+  v.rotation.y = stream.ReadQuantizedFloat(-r, r, n);
+  v.rotation.z = stream.ReadQuantizedFloat(-r, r, n);
+  v.rotation.w = stream.ReadQuantizedFloat(-r, r, n);
+  return v;
+}
+
+// The nodes the instance has take the values; nodes at or beyond its count are read and dropped.
+void ApplyNode(AnimKit::ActorInstance* instance, KIV::uint32 node, const NodeValues& v) {
+  if (instance == nullptr || node >= instance->GetTransformData().GetNumNodes()) return;
+  instance->SetLocalPosition(node, v.position);
+  instance->SetLocalRotation(node, v.rotation);
+}
+
+// The objects of the instance's blend setup in the setup's order (empty without one).
+void CollectObjects(AnimKit::ActorInstance* instance, MCore::Array<AnimKit::BlendSetupObject*>& out) {
+  AnimKit::BlendSetupInstance* blend = instance != nullptr ? instance->GetBlendSetupInstance() : nullptr;
+  AnimKit::BlendSetup* setup = blend != nullptr ? blend->GetBlendSetup() : nullptr;
+  if (setup != nullptr) setup->RecursiveCollectObjects(out);
+}
+
+}  // namespace
+
+const KIV::uint64& AnimKitReplay::GetStaticClassID() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("AnimKitReplay");
+  return s_id;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* AnimKitReplay::GetMetadata() {
+  using R = AnimKitReplay;
+  return DescribeClass<R, 3>({"Replay::AnimKitReplay", RawDataReplay::GetMetadata(), GetStaticClassID(), "ClassID"},
+                             [](ClassProperties& p) {
+                               p.AddGetter<GUInt64, R>("AnimKitReplayClassID", &R::GetClassID);
+                               p.Add<GBool>("TransformationOnly", offsetof(R, TransformationOnly), sizeof(GBool));
+                               p.Add<GBool>("BlendTreeOnly", offsetof(R, BlendTreeOnly), sizeof(GBool));
+                             });
+}
+#pragma GCC diagnostic pop
+
+// ---- writing ----
+
+void AnimKitReplay::WriteRaw(NET::BitStream& stream) {
+  std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
+  AnimKit::ActorManager* actors = AnimKit::GetActorManager();
+  if (actors == nullptr) {
+    stream.WriteBit(false);
+    return;
+  }
+  stream.WriteBit(true);
+  const KIV::uint32 count = actors->GetNumActorInstances();
+  stream.WriteUIntBits(count, 0);
+  int riders = 0;
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    AnimKit::ActorInstance* instance = actors->GetActorInstance(i);
+    const bool recorded = instance != nullptr && IsRiderInstance(instance) && riders < kMaxRecordedRiders;
+    stream.WriteBit(recorded);
+    if (!recorded) continue;
+    ++riders;
+    WriteInstance(stream, *instance);
+  }
+}
+
+void AnimKitReplay::WriteInstance(NET::BitStream& stream, AnimKit::ActorInstance& instance) {
+  const KIV::uint32 nodes = instance.GetTransformData().GetNumNodes();
+  stream.WriteUIntBits(instance.GetID(), 0);
+  stream.WriteUIntBits(nodes, 0);
+  for (KIV::uint32 n = 0; n < nodes; ++n) {
+    const AnimKit::Transform& t = instance.GetLocalTransform(n);
+    const float values[7] = {t.position.x, t.position.y, t.position.z, t.rotation.x,
+                             t.rotation.y, t.rotation.z, t.rotation.w};
+    for (int k = 0; k < 7; ++k) {
+      const float range = k < 3 ? kPositionRange : kRotationRange;
+      stream.WriteQuantizedFloat(values[k], -range, range, kQuantBits);
+    }
+  }
+  if (!TransformationOnly) WriteUniqueData(stream, instance);
+}
+
+void AnimKitReplay::WriteUniqueData(NET::BitStream& stream, AnimKit::ActorInstance& instance) {
+  MCore::Array<AnimKit::BlendSetupObject*> objects;
+  CollectObjects(&instance, objects);
+  AnimKit::BlendSetupInstance* blend = instance.GetBlendSetupInstance();
+  size_t largest = 0;
+  std::vector<KIV::uint32> sizes(objects.GetLength(), 0);
+  for (KIV::uint32 i = 0; i < objects.GetLength(); ++i) {
+    const AnimKit::BlendSetupUniqueData* data = blend != nullptr ? blend->GetUniqueData(objects[i]) : nullptr;
+    sizes[i] = data != nullptr ? data->Save(blend, nullptr) : 0;
+    largest = std::max<size_t>(largest, sizes[i]);
+  }
+  if (m_buffer.size() < largest) m_buffer.resize(largest);
+  for (KIV::uint32 i = 0; i < objects.GetLength(); ++i) {
+    if (sizes[i] == 0) continue;
+    const KIV::uint32 written = blend->GetUniqueData(objects[i])->Save(blend, m_buffer.data());
+    stream.WriteRaw32(i + 1);
+    stream.WriteRaw32(written);
+    stream.WriteBytes(m_buffer.data(), written);
+  }
+  stream.WriteRaw32(0);
+}
+
+// ---- reading ----
+
+AnimKit::ActorInstance* AnimKitReplay::PrepareInstance(KIV::uint32 id) {
+  AnimKit::ActorManager* actors = AnimKit::GetActorManager();
+  AnimKit::ActorInstance* instance = actors != nullptr ? actors->FindActorInstanceByID(id) : nullptr;
+  if (instance != nullptr && !TransformationOnly) {
+    if (AnimKit::BlendSetupInstance* blend = instance->GetBlendSetupInstance()) blend->Evaluate();
+  }
+  return instance;
+}
+
+void AnimKitReplay::ReadRaw(NET::BitStream& stream, bool) {
+  if (!stream.ReadBit()) return;
+  std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
+  const KIV::uint32 count = stream.ReadUIntBits(0);
+  // Each record takes at least its present bit: a count beyond the stream ends at its end.
+  for (KIV::uint32 i = 0; i < count && !stream.HasFailed() && stream.GetRemainingBits() > 0; ++i) ReadInstance(stream);
+}
+
+void AnimKitReplay::ReadInstance(NET::BitStream& stream) {
+  if (!stream.ReadBit()) return;
+  const KIV::uint32 id = stream.ReadUIntBits(0);
+  const KIV::uint32 nodes = stream.ReadUIntBits(0);
+  AnimKit::ActorInstance* instance = stream.HasFailed() ? nullptr : PrepareInstance(id);
+  for (KIV::uint32 n = 0; n < nodes && !stream.HasFailed(); ++n) {
+    const NodeValues v = ReadNode(stream);
+    if (!stream.HasFailed()) ApplyNode(instance, n, v);
+  }
+  if (!TransformationOnly) ReadUniqueData(stream, instance);
+}
+
+void AnimKitReplay::ReadUniqueData(NET::BitStream& stream, AnimKit::ActorInstance* instance) {
+  MCore::Array<AnimKit::BlendSetupObject*> objects;
+  CollectObjects(instance, objects);
+  AnimKit::BlendSetupInstance* blend = instance != nullptr ? instance->GetBlendSetupInstance() : nullptr;
+  while (!stream.HasFailed()) {
+    const KIV::uint32 identity = stream.ReadUInt32();
+    if (identity == 0 || stream.HasFailed()) return;
+    const KIV::uint32 length = stream.ReadUInt32();
+    // A length beyond the bytes left ends the frame: nothing is allocated for it.
+    if (stream.HasFailed() || length > stream.GetRemainingBits() / 8) {
+      while (!stream.HasFailed()) stream.ReadUInt32();  // to the end: the stream fails there
+      return;
+    }
+    if (m_buffer.size() < length) m_buffer.resize(length);
+    if (!stream.ReadBytes(m_buffer.data(), length)) return;
+    // Unknown identities, and records of another length than the object's saved size, are skipped.
+    if (blend == nullptr || identity > objects.GetLength()) continue;
+    AnimKit::BlendSetupUniqueData* data = blend->GetUniqueData(objects[identity - 1]);
+    if (data == nullptr || data->Save(blend, nullptr) != length) continue;
+    data->Load(blend, m_buffer.data());
+  }
+}
+
+void AnimKitReplay::InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t, bool) { ReadInterpolated(a, b, t); }
+
+void AnimKitReplay::ReadInterpolated(NET::BitStream& a, NET::BitStream& b, float t) {
+  std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
+  const bool hasA = a.ReadBit();
+  const bool hasB = b.ReadBit();
+  if (!hasA && !hasB) return;
+  if (hasA != hasB) {
+    NET::BitStream& only = hasA ? a : b;
+    const KIV::uint32 count = only.ReadUIntBits(0);
+    for (KIV::uint32 i = 0; i < count && !only.HasFailed() && only.GetRemainingBits() > 0; ++i) ReadInstance(only);
+    return;
+  }
+  const KIV::uint32 countA = a.ReadUIntBits(0);
+  const KIV::uint32 countB = b.ReadUIntBits(0);
+  if (countA != countB) {
+    for (KIV::uint32 i = 0; i < countA && !a.HasFailed() && a.GetRemainingBits() > 0; ++i) ReadInstance(a);
+    for (KIV::uint32 i = 0; i < countB && !b.HasFailed() && b.GetRemainingBits() > 0; ++i) ReadInstance(b);
+    return;
+  }
+  for (KIV::uint32 i = 0; i < countA && !a.HasFailed() && !b.HasFailed() && a.GetRemainingBits() > 0; ++i) {
+    const bool presentA = a.ReadBit();
+    const bool presentB = b.ReadBit();
+    if (!presentA) {
+      // B's record alone is read so that its stream stays in step.
+      if (presentB) ReadInstance(b);
+      continue;
+    }
+    const KIV::uint32 id = a.ReadUIntBits(0);
+    const KIV::uint32 nodes = a.ReadUIntBits(0);
+    if (!presentB) {
+      // A's record alone: applied as it stands.
+      AnimKit::ActorInstance* instance = a.HasFailed() ? nullptr : PrepareInstance(id);
+      for (KIV::uint32 n = 0; n < nodes && !a.HasFailed(); ++n) {
+        const NodeValues v = ReadNode(a);
+        if (!a.HasFailed()) ApplyNode(instance, n, v);
+      }
+      if (!TransformationOnly) ReadUniqueData(a, instance);
+      continue;
+    }
+    b.ReadUIntBits(0);  // B's id and node count are not used
+    const KIV::uint32 nodesB = b.ReadUIntBits(0);
+    AnimKit::ActorInstance* instance = a.HasFailed() ? nullptr : PrepareInstance(id);
+    const KIV::uint32 common = std::min(nodes, nodesB);
+    for (KIV::uint32 n = 0; n < common && !a.HasFailed() && !b.HasFailed(); ++n) {
+      const NodeValues va = ReadNode(a);
+      const NodeValues vb = ReadNode(b);
+      if (a.HasFailed() || b.HasFailed()) break;
+      NodeValues v;
+      v.position.x = va.position.x + (vb.position.x - va.position.x) * t;
+      v.position.y = va.position.y + (vb.position.y - va.position.y) * t;
+      v.position.z = va.position.z + (vb.position.z - va.position.z) * t;
+      v.rotation = MCore::Quaternion::Slerp(va.rotation, vb.rotation, t);
+      ApplyNode(instance, n, v);
+    }
+    // Node counts that differ leave the longer record's extra nodes: read and dropped.
+    for (KIV::uint32 n = common; n < nodes && !a.HasFailed(); ++n) ReadNode(a);
+    for (KIV::uint32 n = common; n < nodesB && !b.HasFailed(); ++n) ReadNode(b);
+    if (!TransformationOnly) {
+      ReadUniqueData(b, instance);
+      ReadUniqueData(a, instance);
+    }
+  }
+}
+
+}  // namespace Replay
+
+// Start-up object: the replay settings name the class before any frame is recorded.
+extern KIV::Metadata::Class* g_pAnimKitReplayMetadata;
+KIV::Metadata::Class* g_pAnimKitReplayMetadata = Replay::AnimKitReplay::GetMetadata();

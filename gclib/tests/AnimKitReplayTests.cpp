@@ -1,0 +1,232 @@
+// The riders' animation in replay frames: which instances are recorded, the 16-bit steps of the
+// node transforms, the blend of two frames, and frames that do not match the instances read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/ActorManager.h"
+#include "animation/actor/Node.h"
+#include "animation/kit/AnimKitManager.h"
+#include "gclib/rideranimation/ActorInstanceCallbacks.h"
+#include "gclib/rideranimation/AnimKitReplay.h"
+#include "gclib/rideranimation/AnimationKit.h"
+#include "genericlib/CObjectId.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
+#include "net/BitStream.h"
+
+namespace animkitreplay_tests {
+
+using Replay::AnimKitReplay;
+
+// A kit with riders of a three-node actor, each with the rider callback kind, and one script actor.
+class ReplayKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(GCLib::InitAnimationKit(4 * 1024 * 1024));
+    actor = new AnimKit::Actor("ReplayRider");
+    for (int n = 0; n < 3; ++n) {
+      auto* node = new AnimKit::Node(n == 0 ? "Root" : (n == 1 ? "Spine" : "Head"), actor);
+      node->SetParentIndex(n - 1);
+      actor->AddNode(node);
+    }
+    actor->PostCreateInit(true, false, false);
+    AnimKit::GetActorManager()->RegisterActor(actor, 0);
+  }
+  void TearDown() override {
+    for (AnimKit::ActorInstance* instance : instances) {
+      instance->SetCustomCallBack(nullptr);
+      AnimKit::GetActorManager()->UnregisterActorInstance(instance);
+      delete instance;
+    }
+    AnimKit::GetActorManager()->UnregisterActor(actor);
+    delete actor;
+  }
+  AnimKit::ActorInstance* AddInstance(bool rider) {
+    AnimKit::ActorInstance* instance = AnimKit::GetActorManager()->CreateInstance(actor, 0, false);
+    callbacks.push_back(std::make_unique<GCLib::RiderAnimCallBack>());
+    if (rider) instance->SetCustomCallBack(callbacks.back().get());
+    instances.push_back(instance);
+    return instance;
+  }
+  static void SetNode(AnimKit::ActorInstance* instance, int node, float x, float y, float z) {
+    AnimKit::Transform t = instance->GetLocalTransform(node);
+    t.position = MCore::Vector3(x, y, z);
+    instance->SetLocalTransform(node, t);
+  }
+  static MCore::Vector3 NodePosition(AnimKit::ActorInstance* instance, int node) {
+    return instance->GetLocalTransform(node).position;
+  }
+
+  AnimKit::Actor* actor = nullptr;
+  std::vector<AnimKit::ActorInstance*> instances;
+  std::vector<std::unique_ptr<GCLib::RiderAnimCallBack>> callbacks;
+};
+
+// The present bits of a frame, and the number of node records of each recorded instance.
+std::vector<int> PresentNodeCounts(NET::BitStream& stream, bool withUniqueData = false) {
+  std::vector<int> out;
+  if (!stream.ReadBit()) return out;
+  const KIV::uint32 count = stream.ReadUIntBits(0);
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    if (!stream.ReadBit()) {
+      out.push_back(-1);
+      continue;
+    }
+    stream.ReadUIntBits(0);
+    const KIV::uint32 nodes = stream.ReadUIntBits(0);
+    for (KIV::uint32 k = 0; k < nodes * 7; ++k) stream.ReadUIntBits(16);
+    if (withUniqueData) EXPECT_EQ(stream.ReadUInt32(), 0u) << "no blend setup: the end marker alone";
+    out.push_back(static_cast<int>(nodes));
+  }
+  return out;
+}
+
+TEST_F(ReplayKitTest, OnlyTheFirst29RidersAreRecordedAndOtherKindsNever) {
+  AddInstance(false);  // a script actor: never recorded
+  for (int i = 0; i < 31; ++i) AddInstance(true);
+  AnimKitReplay replay;
+  NET::BitStream stream = NET::BitStream::BitStreamSized(64 * 1024);
+  replay.WriteRaw(stream);
+  ASSERT_FALSE(stream.HasFailed());
+  stream.SetPosition(0);
+  const std::vector<int> records = PresentNodeCounts(stream);
+  ASSERT_EQ(records.size(), static_cast<size_t>(AnimKit::GetActorManager()->GetNumActorInstances()));
+  int recorded = 0;
+  for (int r : records) recorded += r >= 0 ? 1 : 0;
+  EXPECT_EQ(recorded, 29);
+  EXPECT_EQ(records[records.size() - 1], -1);
+  EXPECT_EQ(records[records.size() - 2], -1);
+  EXPECT_EQ(records[records.size() - 3], static_cast<int>(instances.back()->GetTransformData().GetNumNodes()));
+  EXPECT_EQ(stream.GetPosition(), stream.GetLength()) << "\"TransformationOnly\" writes no unique data";
+
+  // Without "TransformationOnly" every recorded rider ends with the end marker.
+  replay.TransformationOnly = false;
+  NET::BitStream withData = NET::BitStream::BitStreamSized(64 * 1024);
+  replay.WriteRaw(withData);
+  withData.SetPosition(0);
+  EXPECT_EQ(PresentNodeCounts(withData, true).size(), records.size());
+  EXPECT_EQ(withData.GetPosition(), withData.GetLength());
+}
+
+TEST_F(ReplayKitTest, NodePositionsComeBackInTheirSixteenBitSteps) {
+  AnimKit::ActorInstance* rider = AddInstance(true);
+  SetNode(rider, 0, 6.0f, -5.2f, 0.0f);
+  SetNode(rider, 1, 1.25f, 0.0f, 0.0f);
+  AnimKitReplay replay;
+  NET::BitStream stream;
+  replay.WriteRaw(stream);
+  SetNode(rider, 0, 0.5f, 0.5f, 0.5f);
+  SetNode(rider, 1, 0.5f, 0.5f, 0.5f);
+  stream.SetPosition(0);
+  replay.ReadRaw(stream, false);
+  EXPECT_FALSE(stream.HasFailed());
+  EXPECT_FLOAT_EQ(NodePosition(rider, 0).x, 5.0f);
+  EXPECT_FLOAT_EQ(NodePosition(rider, 0).y, -5.0f);
+  EXPECT_NEAR(NodePosition(rider, 0).z, -0.0000763f, 0.0000005f);
+  EXPECT_NEAR(NodePosition(rider, 1).x, 1.25f, 10.0f / 65535.0f);
+}
+
+TEST_F(ReplayKitTest, TwoFramesBlendAtTAndUnequalFramesAreReadOneAfterTheOther) {
+  AnimKit::ActorInstance* rider = AddInstance(true);
+  AnimKitReplay replay;
+  NET::BitStream a, b;
+  SetNode(rider, 2, 0.0f, 0.0f, 0.0f);
+  replay.WriteRaw(a);
+  SetNode(rider, 2, 4.0f, 0.0f, 0.0f);
+  replay.WriteRaw(b);
+  a.SetPosition(0);
+  b.SetPosition(0);
+  replay.ReadInterpolated(a, b, 0.25f);
+  EXPECT_NEAR(NodePosition(rider, 2).x, 1.0f, 0.0002f);
+  EXPECT_EQ(a.GetPosition(), a.GetLength());
+  EXPECT_EQ(b.GetPosition(), b.GetLength());
+
+  // A later frame with one more instance: both frames are applied, b's last.
+  AddInstance(true);
+  SetNode(rider, 2, -2.0f, 0.0f, 0.0f);
+  NET::BitStream c;
+  replay.WriteRaw(c);
+  a.SetPosition(0);
+  c.SetPosition(0);
+  replay.ReadInterpolated(a, c, 0.25f);
+  EXPECT_NEAR(NodePosition(rider, 2).x, -2.0f, 0.0002f);
+  EXPECT_EQ(a.GetPosition(), a.GetLength());
+  EXPECT_EQ(c.GetPosition(), c.GetLength());
+}
+
+// A frame written by hand: one record of the id with the node count and positions given.
+void WriteRecord(NET::BitStream& s, KIV::uint32 id, KIV::uint32 nodes, float x) {
+  s.WriteBit(true);
+  s.WriteUIntBits(id, 0);
+  s.WriteUIntBits(nodes, 0);
+  for (KIV::uint32 n = 0; n < nodes; ++n) {
+    for (int k = 0; k < 3; ++k) s.WriteQuantizedFloat(k == 0 ? x : 0.0f, -5.0f, 5.0f, 16);
+    for (int k = 0; k < 4; ++k) s.WriteQuantizedFloat(k == 3 ? 1.0f : 0.0f, -2.0f, 2.0f, 16);
+  }
+}
+
+TEST_F(ReplayKitTest, UnknownIdsAndExtraNodesAreReadAndDroppedAndTheFrameStaysInStep) {
+  AnimKit::ActorInstance* rider = AddInstance(true);
+  NET::BitStream s = NET::BitStream::BitStreamSized(4096);
+  s.WriteBit(true);
+  s.WriteUIntBits(3, 0);
+  WriteRecord(s, 0xDEADBEEFu, 2, 3.0f);     // no such instance
+  WriteRecord(s, rider->GetID(), 40, 2.0f);  // nodes beyond the actor's
+  s.WriteBit(false);
+  AnimKitReplay replay;
+  s.SetPosition(0);
+  replay.ReadRaw(s, false);
+  EXPECT_FALSE(s.HasFailed());
+  EXPECT_EQ(s.GetPosition(), s.GetLength());
+  for (int n = 0; n < 3; ++n) EXPECT_NEAR(NodePosition(rider, n).x, 2.0f, 0.0002f) << n;
+}
+
+TEST_F(ReplayKitTest, UniqueDataRecordsOfUnknownObjectsOrTooLongAreSkippedOrEndTheFrame) {
+  AnimKit::ActorInstance* rider = AddInstance(true);
+  AnimKitReplay replay;
+  replay.TransformationOnly = false;
+  const struct {
+    const char* name;
+    KIV::uint32 identity, length, bytesGiven;
+    bool endsInStep;
+  } cases[] = {
+      {"unknown identity, its bytes skipped", 7, 5, 5, true},
+      {"a length past the frame's end", 1, 0x7FFFFFFFu, 3, false},
+  };
+  for (const auto& c : cases) {
+    NET::BitStream s = NET::BitStream::BitStreamSized(4096);
+    s.WriteBit(true);
+    s.WriteUIntBits(1, 0);
+    WriteRecord(s, rider->GetID(), 3, 1.5f);
+    s.WriteRaw32(c.identity);
+    s.WriteRaw32(c.length);
+    for (KIV::uint32 i = 0; i < c.bytesGiven; ++i) s.WriteUInt8(0xAB);
+    if (c.endsInStep) s.WriteRaw32(0);
+    s.SetPosition(0);
+    replay.ReadRaw(s, false);
+    EXPECT_EQ(!s.HasFailed(), c.endsInStep) << c.name;
+    if (c.endsInStep) EXPECT_EQ(s.GetPosition(), s.GetLength()) << c.name;
+    EXPECT_NEAR(NodePosition(rider, 0).x, 1.5f, 0.0002f) << c.name;
+  }
+}
+
+TEST(AnimKitReplayRecord, TheClassIsDescribedWithItsTwoSwitches) {
+  const KIV::Metadata::Class* cls = AnimKitReplay::GetMetadata();
+  EXPECT_STREQ(cls->GetName(), "Replay::AnimKitReplay");
+  EXPECT_EQ(cls->GetParent(), Replay::RawDataReplay::GetMetadata());
+  EXPECT_NE(cls->GetProperty("TransformationOnly"), nullptr);
+  EXPECT_NE(cls->GetProperty("BlendTreeOnly"), nullptr);
+  EXPECT_EQ(Replay::RawDataReplay::GetMetadata()->FindInFamily(CObjectId::ValueOfName("AnimKitReplay")), cls);
+  auto* replay = static_cast<AnimKitReplay*>(cls->CreateInstance());
+  ASSERT_NE(replay, nullptr);
+  EXPECT_TRUE(replay->TransformationOnly);
+  EXPECT_FALSE(replay->BlendTreeOnly);
+  cls->GetInstancer()->Destroy(replay);
+}
+
+}  // namespace animkitreplay_tests

@@ -1,0 +1,164 @@
+// The rear-view mirror: its camera looks back from the mirror object, and its static pass draws only
+// the static objects the visibility world sees from there that are marked as mirror casters.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gclib/menuworld/RearViewScene.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/PVSVisibility.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "renderlib/Base3dWorld.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace rearview_tests {
+
+template <class T>
+struct Released {
+  void operator()(T* object) const { KIV::SafeRelease(object); }
+};
+template <class T>
+using Ref = std::unique_ptr<T, Released<T>>;
+
+class RearViewTest : public xmltest::XmlFolderTest {
+ protected:
+  void Configure(bool rearView) {
+    ASSERT_TRUE(MakeImage("Targets.xml", std::string("<?xml version=\"1.0\"?>\n<RenderTargetConfig><RenderTargetSection "
+                                                     "RenderTargetGroup=\"RearView\" Enabled=\"") +
+                                             (rearView ? "true" : "false") +
+                                             "\" SizeBehaviour=\"AbsoluteValue\" Width=\"128\" Height=\"128\"/></RenderTargetConfig>\n"));
+    RenderLib::RenderTargetParams params;
+    params.width = 1280;
+    params.height = 720;
+    params.configPath = "Targets.xml";
+    targets.Configure(params);
+    ASSERT_TRUE(targets.CreateTargets(&engine));
+    world.Attach(nullptr, &targets);
+  }
+  void TearDown() override {
+    world.SetSourceWorld(nullptr);
+    world.Attach(nullptr, nullptr);
+    xmltest::XmlFolderTest::TearDown();
+  }
+  // A static object of the track at z with a bounding sphere of radius 1.
+  KIV::CObject3d* Static(const char* name, float z, bool caster) {
+    KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(name);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
+    object->SetLocalMatrix(m);
+    object->SetLocalBoundingSphere(0.0f, 0.0f, 0.0f, 1.0f);
+    object->SetProperty("KIV_Category", "static");
+    if (caster) object->SetFlags(CRearViewScene::kMirrorCasterBit);
+    track->GetObjects().Add(object);
+    owned.emplace_back(object);
+    return object;
+  }
+  // The render side's step (camera, query) then the next update's (mask).
+  void Frame(CRearViewScene& scene) {
+    scene.UpdateSections();
+    scene.UpdateVisibility(0.0f, 0.016f);
+  }
+
+  KIV::CEngine engine;
+  RenderLib::PrivateRenderTargetManager targets;
+  RenderLib::Base3dWorld world{"Race"};
+  Ref<KIV::CWorld> track{KIV::NewObject<KIV::CWorld>("Track")};
+  std::vector<Ref<KIV::CObject3d>> owned;
+};
+
+TEST_F(RearViewTest, TheRegistryMakesTheMirrorOnlyForWorldsThatEnableIt) {
+  Configure(false);
+  Ref<RenderLib::CWorldScene> made(RenderLib::CWorldScene::GetRegistry()->Create(CRearViewScene::kClassId));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetClassId(), KIV::Hash32("RearviewMirror"));
+  EXPECT_FALSE(made->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
+}
+
+TEST_F(RearViewTest, TheCameraLooksBackFromTheMirrorObjectWithTheMirrorsView) {
+  Configure(true);
+  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
+  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
+  ASSERT_NE(scene->GetMirrorCamera(), nullptr);
+  EXPECT_EQ(scene->GetTarget(0), targets.GetTarget(20));
+  EXPECT_EQ(scene->GetTarget(1), targets.GetTarget(21));
+  EXPECT_EQ(scene->GetTarget(2), targets.GetTarget(22));
+  EXPECT_FLOAT_EQ(scene->GetMirrorCamera()->GetPerspective()[0], 90.0f);
+  EXPECT_EQ(scene->GetStaticFirst(), -1);
+
+  Ref<KIV::CObject3d> mirror(KIV::NewObject<KIV::CObject3d>("Mirror"));
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 1, 7, 1};
+  mirror->SetLocalMatrix(at);
+  scene->SetReferenceObject(mirror.get());
+  scene->SetMask(3);
+  scene->PrepareFrame();
+  const float* local = scene->GetMirrorCamera()->GetLocalMatrix();
+  const float expected[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 3, 1, 7, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(local[i], expected[i]) << i;
+  const float* view = scene->GetMirrorCamera()->GetPerspective();
+  EXPECT_FLOAT_EQ(view[0], 60.0f);
+  EXPECT_FLOAT_EQ(view[1], 1.51f);
+  EXPECT_FLOAT_EQ(view[2], 0.5f);
+  EXPECT_FLOAT_EQ(view[3], 150.0f);
+  EXPECT_EQ(scene->GetMirrorCamera()->GetViewport()[2], 128);
+}
+
+TEST_F(RearViewTest, OnlySeenMirrorCastersShowAndWithoutVisibilityDataNothingStaticDoes) {
+  Configure(true);
+  KIV::CObject3d* lamp = KIV::NewObject<KIV::CObject3d>("Lamp");  // not static: outside the range
+  track->GetObjects().Add(lamp);
+  owned.emplace_back(lamp);
+  Static("BehindCaster", -10.0f, true);
+  Static("BehindPlain", -12.0f, false);   // seen, but no bit 22
+  Static("AheadCaster", 10.0f, true);     // not in the mirror
+  world.SetSourceWorld(track.get());
+  world.SetHasPVSWorld(true);
+
+  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
+  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
+  scene->SetMask(3);
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
+  scene->ApplyCameras({camera.get()});
+  Ref<KIV::CObject3d> mirror(KIV::NewObject<KIV::CObject3d>("Mirror"));
+  scene->SetReferenceObject(mirror.get());
+  for (int f = 0; f < 3; ++f) Frame(*scene);
+
+  EXPECT_EQ(scene->GetStaticFirst(), 1);
+  EXPECT_EQ(scene->GetStaticLast(), 3);
+  EXPECT_EQ(scene->GetVisibleObjects(), (std::vector<KIV::uint32>{1, 2}));
+  EXPECT_EQ(scene->GetFilteredObjects(), (std::vector<KIV::uint32>{1}));
+  EXPECT_EQ(scene->GetStaticMask(), (std::vector<KIV::uint8>{1, 0, 0}));
+
+  // Without visibility data the range goes and the mask draws nothing.
+  world.SetHasPVSWorld(false);
+  Frame(*scene);
+  EXPECT_EQ(scene->GetStaticFirst(), -1);
+  EXPECT_EQ(scene->GetStaticMask(), (std::vector<KIV::uint8>{0, 0, 0}));
+  EXPECT_TRUE(scene->GetFilteredObjects().empty());
+}
+
+TEST_F(RearViewTest, ATrackWithoutStaticObjectsKeepsSeekingAndShowsNothing) {
+  Configure(true);
+  KIV::CObject3d* dynamic = KIV::NewObject<KIV::CObject3d>("Bike");
+  dynamic->SetFlags(CRearViewScene::kMirrorCasterBit);
+  track->GetObjects().Add(dynamic);
+  owned.emplace_back(dynamic);
+  world.SetSourceWorld(track.get());
+  world.SetHasPVSWorld(true);
+  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
+  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
+  scene->SetMask(3);
+  for (int f = 0; f < 2; ++f) Frame(*scene);
+  EXPECT_EQ(scene->GetStaticFirst(), -1);
+  EXPECT_TRUE(scene->GetStaticMask().empty());
+  // A static object arriving later is found on the next frame.
+  Static("Late", -10.0f, true);
+  Frame(*scene);
+  EXPECT_EQ(scene->GetStaticFirst(), 1);
+  EXPECT_EQ(scene->GetStaticLast(), 1);
+}
+
+}  // namespace rearview_tests

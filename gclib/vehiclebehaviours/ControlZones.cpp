@@ -1,0 +1,204 @@
+#include "gclib/vehiclebehaviours/ControlZones.h"
+
+#include <cstddef>
+
+#include "gclib/component/GraphicComponent.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Class.h"
+#include "kiv/render/RenderObjects.h"
+
+const char* const ControlZonesSettings::kSlotNames[kSlotCount] = {
+    "FRONT_LEFT", "FRONT_CENTER", "FRONT_RIGHT", "MIDDLE_LEFT", "MIDDLE_RIGHT", "REAR_LEFT",
+    "REAR_CENTER", "REAR_RIGHT",  "TOP_CENTER",  "FRONT",       "REAR",         "MEDIAN"};
+
+// ---- zones ----
+
+const KIV::uint64& ControlZone::StaticClassId() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("ControlZone");
+  return s_id;
+}
+const KIV::uint64& ControlZone::GetClassId() const { return StaticClassId(); }
+
+KIV::Metadata::Class* ControlZone::GetMetadata() {
+  using C = ControlZone;
+  return DescribeClass<C, 3, kNotCreatable>({"ControlZone", nullptr, StaticClassId(), "ZoneType"},
+                                            [](ClassProperties& p) {
+                                              p.AddGetter<GUInt64, C>("ZoneType", &C::GetClassId);
+                                              p.Add<CObjectId>("ID", offsetof(C, ID), sizeof(CObjectId));
+                                              p.Add<GBool>("DrawDebugInfo", offsetof(C, DrawDebugInfo), sizeof(GBool));
+                                            });
+}
+
+const KIV::uint64& ControlPoint::StaticClassId() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("Point");
+  return s_id;
+}
+const KIV::uint64& ControlPoint::GetClassId() const { return StaticClassId(); }
+
+void ControlPoint::Place(const float scale[3], const float offset[3], bool sideways) {
+  const float position[3] = {Position.x, Position.y, Position.z};
+  for (int i = 0; i < 3; ++i) m_placed[i] = offset[i] + scale[i] * position[i];
+  m_placed[3] = 0.0f;
+  // Zones across the vehicle measure their radius on the box's length, the others on its width.
+  m_placedRadius = Radius * (sideways ? scale[2] : scale[0]);
+}
+
+void ControlPoint::GetGeometry(float out[4]) const {
+  for (int i = 0; i < 4; ++i) out[i] = m_placed[i];
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* ControlPoint::GetMetadata() {
+  using C = ControlPoint;
+  return DescribeClass<C, 2>({"ControlPoint", ControlZone::GetMetadata(), StaticClassId()}, [](ClassProperties& p) {
+    p.Add<GVector3>("Position", offsetof(C, Position), sizeof(KIV::GVector3));
+    p.Add<GReal>("Radius", offsetof(C, Radius), sizeof(GReal));
+  });
+}
+
+const KIV::uint64& ControlPlane::StaticClassId() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("Plane");
+  return s_id;
+}
+const KIV::uint64& ControlPlane::GetClassId() const { return StaticClassId(); }
+
+void ControlPlane::Place(const float scale[3], const float offset[3], bool sideways) {
+  if (sideways) {
+    m_plane[0] = -1.0f;
+    m_plane[1] = 0.0f;
+    m_plane[2] = 0.0f;
+    m_plane[3] = -(scale[0] * d + offset[0]);
+  } else {
+    m_plane[0] = 0.0f;
+    m_plane[1] = 0.0f;
+    m_plane[2] = 1.0f;
+    m_plane[3] = -(scale[2] * d + offset[2]);
+  }
+}
+
+void ControlPlane::GetGeometry(float out[4]) const {
+  for (int i = 0; i < 4; ++i) out[i] = m_plane[i];
+}
+
+KIV::Metadata::Class* ControlPlane::GetMetadata() {
+  using C = ControlPlane;
+  return DescribeClass<C, 1>({"ControlPlane", ControlZone::GetMetadata(), StaticClassId()},
+                             [](ClassProperties& p) { p.Add<GReal>("d", offsetof(C, d), sizeof(GReal)); });
+}
+
+// ---- settings ----
+
+ControlZonesSettings::ControlZonesSettings() {
+  for (int& slot : m_Slots) slot = kSlotCount;
+}
+
+ControlZonesSettings::~ControlZonesSettings() {
+  for (int i = Zones.Count() - 1; i >= 0; --i) MemDelete(Zones[i]);
+  Zones.Free();
+}
+
+void ControlZonesSettings::ResolveSlots() {
+  CObjectId names[kSlotCount];
+  for (int s = 0; s < kSlotCount; ++s) names[s] = CObjectId(kSlotNames[s]);
+  for (int i = 0; i < Zones.Count(); ++i) {
+    if (Zones[i] == nullptr) continue;
+    for (int s = 0; s < kSlotCount; ++s) {
+      if (Zones[i]->ID == names[s]) {
+        m_Slots[s] = i;  // a later zone of the same name takes the slot
+        break;
+      }
+    }
+  }
+  m_bSlotsResolved = true;
+}
+
+void ControlZonesSettings::Bind(GCLib::GraphicComponentInterface* object) {
+  if (!m_bSlotsResolved) ResolveSlots();
+  m_pBound = object;
+}
+
+bool ControlZonesSettings::GetBoundBox(float min[3], float max[3]) const {
+  if (m_pBound == nullptr) return false;
+  KIV::CAABoundingBox box;
+  auto add = [&box](const KIV::CObject3d* object) {
+    if (object == nullptr) return;
+    if (object->HasBoundingBox()) {
+      box.Merge(KIV::CAABoundingBox(object->GetBoundingBoxMin(), object->GetBoundingBoxMax()));
+    } else {
+      box.Merge(object->GetBoundingBox());
+    }
+  };
+  // The whole model's box: its root objects', else the component's main object's.
+  KIV::CGrowableArray<KIV::CObject3d*> roots;
+  m_pBound->CollectRootObjects3d(roots);
+  for (KIV::CObject3d* root : roots) add(root);
+  roots.Free();
+  if (box.IsEmpty()) add(m_pBound->GetMainObject3d());
+  if (box.IsEmpty()) return false;
+  for (int i = 0; i < 3; ++i) {
+    min[i] = box.GetMin()[i];
+    max[i] = box.GetMax()[i];
+  }
+  return true;
+}
+
+void ControlZonesSettings::PlaceZones() {
+  if (m_pBound == nullptr) return;
+  float min[3] = {0.0f, 0.0f, 0.0f}, max[3] = {0.0f, 0.0f, 0.0f};
+  // A model without a box places its zones at its origin.
+  GetBoundBox(min, max);
+  const float extents[3] = {max[0] - min[0], max[1] - min[1], max[2] - min[2]};
+  for (int i = 0; i < Zones.Count(); ++i) {
+    if (Zones[i] == nullptr) continue;
+    const bool sideways = i == m_Slots[kMiddleLeft] || i == m_Slots[kMiddleRight] || i == m_Slots[kMedian];
+    Zones[i]->Place(extents, min, sideways);
+  }
+  m_Observers.Notify([](ControlZoneObserver& observer) { observer.OnControlZonesPlaced(); });
+}
+
+ControlZone* ControlZonesSettings::GetSlotZone(int slot) const {
+  if (slot < 0 || slot >= kSlotCount) return nullptr;
+  const int index = m_Slots[slot];
+  return index >= 0 && index < Zones.Count() ? Zones[index] : nullptr;
+}
+
+void ControlZonesSettings::GetZoneGeometry(int slot, float out[4]) const {
+  for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+  if (const ControlZone* zone = GetSlotZone(slot)) zone->GetGeometry(out);
+}
+
+ControlZonesSettings* ControlZonesSettings::Load(const char* path) {
+  if (path == nullptr) return nullptr;
+  const KIV::Metadata::Class* cls = GetMetadata();
+  auto* settings = static_cast<ControlZonesSettings*>(cls->CreateInstance());
+  if (settings == nullptr) return nullptr;
+  XmlMetadataReader reader;
+  if (reader.ReadFile(path, settings, cls) == nullptr) {
+    Destroy(settings);
+    return nullptr;
+  }
+  return settings;
+}
+
+void ControlZonesSettings::Destroy(ControlZonesSettings* settings) {
+  if (settings != nullptr) GetMetadata()->GetInstancer()->Destroy(settings);
+}
+
+KIV::Metadata::Class* ControlZonesSettings::GetMetadata() {
+  using C = ControlZonesSettings;
+  return DescribeClass<C, 2>({"GraphicsManager.ControlZonesSettings"}, [](ClassProperties& p) {
+    p.AddArray<::ControlZone*>("ControlZone", offsetof(C, Zones), sizeof(C::Zones))
+        .SetFlag(KIV::Metadata::kPropertyOwned, true);
+    p.Add<GBool>("ForceUpdate", offsetof(C, ForceUpdate), sizeof(GBool));
+  });
+}
+#pragma GCC diagnostic pop
+
+// Start-up objects: the zone classes exist before the first vehicle reads its zone file.
+extern const KIV::Metadata::Class* const g_forcedControlZoneClasses[];
+const KIV::Metadata::Class* const g_forcedControlZoneClasses[] = {
+    ControlZone::GetMetadata(), ControlPoint::GetMetadata(), ControlPlane::GetMetadata(),
+    ControlZonesSettings::GetMetadata()};
