@@ -7,6 +7,10 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 add_compile_options(-Wall -Wextra)
 # Float results are part of the behaviour (replays, packed values): no fused multiply-add.
 add_compile_options(-ffp-contract=off)
+# The game's libraries are linked into one shared library that nothing overrides: its calls to its own
+# functions bind and inline within it instead of going through the PLT (about an eighth of the demo
+# play's processor time).
+add_compile_options(-fno-semantic-interposition)
 
 # Line tables are all the debug information the builds need (backtraces, sanitizer reports): full
 # debug information doubles the compile time and the size of every test program.

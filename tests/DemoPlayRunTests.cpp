@@ -331,11 +331,12 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // stretch); with the riders judging their braking by their bike's own it is 30 (9 at the hairpin), and
   // 45 once the race's world runs its track scene, graphics and particles beside the riders; 34 (9 in the
   // worst stretch, 925-950 m before the line; 6 at the hairpin 750-825 m) once the computer riders'
-  // brakes are joined; small changes of the braking moved it between 12 and 116. A field that cannot take a bend piles up
-  // in one stretch and fails the second check.
-  EXPECT_LT(moves.size(), 50u) << "riders put back on the track:\n" << summary;
+  // brakes are joined; small changes of the braking moved it between 12 and 116. Now 7 (at most 2 in one
+  // stretch: three wheelies in the first seconds past the start), 13 with the ragdoll switched on. A
+  // field that cannot take a bend piles up in one stretch and fails the second check.
+  EXPECT_LT(moves.size(), 25u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
-    EXPECT_LE(n, 10) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
+    EXPECT_LE(n, 5) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
                      << " m before the line:\n" << summary;
   }
   // The winners' race times: five laps of the sample track at 50 to 75 s a lap. Every rider rides
