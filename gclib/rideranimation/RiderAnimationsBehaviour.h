@@ -125,6 +125,9 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
 
   // The bike's reference objects (feet, handles, handlebar bone, rider position); null clears them.
   void LinkBike(GraphicComponentInterface* bike);
+  // Links every rider animation behaviour of the rider's component to the bike (null unlinks);
+  // the number of behaviours linked.
+  static int LinkRiderToBike(GraphicComponentInterface* rider, GraphicComponentInterface* bike);
   // After the kit advanced the actor: palettes, box, joint world matrices.
   void PostUpdate();
   // One frame's mapping of the input to the parameter record (the time step is the input's).
