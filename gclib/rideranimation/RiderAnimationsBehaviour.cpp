@@ -418,6 +418,17 @@ int RiderAnimationsBehaviour::LinkRiderToBike(GraphicComponentInterface* rider, 
   return linked;
 }
 
+bool RiderAnimationsBehaviour::IsSeatedOnBike(const GraphicComponentInterface* rider) {
+  for (int b = 0; rider != nullptr && b < rider->GetBehaviourCount(); ++b) {
+    const GraphicBehaviourInterface* behaviour = rider->GetBehaviourAt(b);
+    if (behaviour != nullptr && behaviour->GetClassId() == kClassId &&
+        static_cast<const RiderAnimationsBehaviour*>(behaviour)->GetRiderPosition() != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
   auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
   CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
