@@ -144,6 +144,8 @@ TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
   EXPECT_TRUE(logged("23 race resource(s) given to the world")) << loading;  // 22 pairs and the track
   EXPECT_TRUE(logged("End of Load Vehicle And Track")) << loading;
   EXPECT_TRUE(logged("22 of 22 vehicle(s) linked to their bike and rider graphics")) << loading;
+  // Each rider rides on his bike's rider position, not at the world origin.
+  EXPECT_TRUE(logged("22 of 22 rider(s) placed on their bike's rider position")) << loading;
   const std::vector<std::string> dynamic = LinesStartingWith(run.raceLines, "sorted pass DynamicSection: viewport 0, ");
   ASSERT_FALSE(dynamic.empty());
   int framesDrawingRiders = 0, fewestObjects = -1;

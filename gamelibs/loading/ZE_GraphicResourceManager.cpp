@@ -21,6 +21,7 @@
 #include "gclib/menuworld/MenuWorld.h"
 #include "gclib/resources/ResourceTextureCollection.h"
 #include "gclib/rideranimation/AnimKitResource.h"
+#include "gclib/rideranimation/RiderAnimationsBehaviour.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -433,6 +434,8 @@ void LinkedPairResource::DestroyObject(GCLib::GraphicComponentInterface* object)
 void LinkedPairResource::DetachChildren(GCLib::GraphicComponentInterface* object) {
   auto* composite = dynamic_cast<GCLib::GraphicComponentComposite*>(object);
   if (composite == nullptr) return;
+  // The bike may go before the rider: he must not keep pointing into its nodes.
+  GCLib::RiderAnimationsBehaviour::LinkRiderToBike(composite->FindChildByRole(KIV::Hash64("Driver")), nullptr);
   // Each child is its own resource's: taken out by its owner, never deleted here.
   for (int guard = composite->GetChildCount(); guard > 0 && composite->GetChildCount() > 0; --guard) {
     GCLib::GraphicComponentInterface* child = composite->GetChild(0);
@@ -462,6 +465,8 @@ bool ZE_GraphicResourceManager::LinkBikeAndRider(GraphicResourceManagerBase*, Li
   // The pair shares the bike's and the rider's components; their own resources keep owning them.
   composite->AddChild(bike, KIV::Hash64("Vehicle"));
   composite->AddChild(rider, KIV::Hash64("Driver"));
+  // The rider sits on the bike: his animation places him from the bike's rider-position node.
+  GCLib::RiderAnimationsBehaviour::LinkRiderToBike(composite->FindChildByRole(KIV::Hash64("Driver")), bike);
   resource->SetObject(composite);
   return true;
 }

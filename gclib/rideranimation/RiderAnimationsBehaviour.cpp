@@ -75,6 +75,15 @@ MCore::Matrix WorldOf(const KIV::CObject3d* object) {
   return ToKit(world);
 }
 
+// An object's matrix relative to the root of its tree (the bike's chassis for a bike node).
+MCore::Matrix InBikeFrame(const KIV::CObject3d* object) {
+  MCore::Matrix local;
+  for (const KIV::CObject3d* o = object; o != nullptr && o->GetParent() != nullptr; o = o->GetParent()) {
+    local = local * ToKit(o->GetLocalMatrix());
+  }
+  return local;
+}
+
 MCore::Matrix AnimBehaviourRigidInverse(const MCore::Matrix& m) {
   MCore::Matrix r;
   for (int i = 0; i < 3; ++i) {
@@ -362,7 +371,9 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   m_StandardPose = MCore::Matrix();
   m_StandardPose.SetTranslation({-m_StandardPoseOffset.x, -m_StandardPoseOffset.y, -m_StandardPoseOffset.z});
   if (m_pRiderPos != nullptr) {
-    const MCore::Vector3 t = WorldOf(m_pRiderPos).GetTranslation();
+    // Taken in the bike's own frame: the bike may already stand on the grid when the rider attaches,
+    // and the placement multiplies in the rider-position's world matrix again every frame.
+    const MCore::Vector3 t = InBikeFrame(m_pRiderPos).GetTranslation();
     m_RiderFrame.SetTranslation({t.x - m_StandardPoseOffset.x, t.y - m_StandardPoseOffset.y, t.z - m_StandardPoseOffset.z});
   }
   ComputeIK();
@@ -394,6 +405,28 @@ void RiderAnimationsBehaviour::LinkBike(GraphicComponentInterface* bike) {
   m_pRiderPos = find("RIDERPOS");
   m_Placement = m_pRiderPos != nullptr ? WorldOf(m_pRiderPos) : MCore::Matrix();
   if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
+}
+
+int RiderAnimationsBehaviour::LinkRiderToBike(GraphicComponentInterface* rider, GraphicComponentInterface* bike) {
+  int linked = 0;
+  for (int b = 0; rider != nullptr && b < rider->GetBehaviourCount(); ++b) {
+    GraphicBehaviourInterface* behaviour = rider->GetBehaviourAt(b);
+    if (behaviour == nullptr || behaviour->GetClassId() != kClassId) continue;
+    static_cast<RiderAnimationsBehaviour*>(behaviour)->LinkBike(bike);
+    ++linked;
+  }
+  return linked;
+}
+
+bool RiderAnimationsBehaviour::IsSeatedOnBike(const GraphicComponentInterface* rider) {
+  for (int b = 0; rider != nullptr && b < rider->GetBehaviourCount(); ++b) {
+    const GraphicBehaviourInterface* behaviour = rider->GetBehaviourAt(b);
+    if (behaviour != nullptr && behaviour->GetClassId() == kClassId &&
+        static_cast<const RiderAnimationsBehaviour*>(behaviour)->GetRiderPosition() != nullptr) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {

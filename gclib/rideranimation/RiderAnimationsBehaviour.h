@@ -125,6 +125,11 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
 
   // The bike's reference objects (feet, handles, handlebar bone, rider position); null clears them.
   void LinkBike(GraphicComponentInterface* bike);
+  // Links every rider animation behaviour of the rider's component to the bike (null unlinks);
+  // the number of behaviours linked.
+  static int LinkRiderToBike(GraphicComponentInterface* rider, GraphicComponentInterface* bike);
+  // Whether one of the rider component's animation behaviours is placed on a bike node.
+  static bool IsSeatedOnBike(const GraphicComponentInterface* rider);
   // After the kit advanced the actor: palettes, box, joint world matrices.
   void PostUpdate();
   // One frame's mapping of the input to the parameter record (the time step is the input's).
@@ -140,6 +145,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   AKITActorObject& GetActorObject() { return m_Actor; }
   RiderAnimCallBack& GetCallBack() { return m_CallBack; }
   KIV::CObject3d* GetRiderModel() const { return m_pRiderModel; }
+  // The bike node the riding rider is placed on (null until linked to a bike that has one).
+  KIV::CObject3d* GetRiderPosition() const { return m_pRiderPos; }
   const MCore::Matrix& GetPlacement() const { return m_Placement; }
   const AKITParameterBinding& GetInputBinding() const { return m_InputBinding; }
   const KIV::CAABoundingBox& GetBox() const { return m_Box; }

@@ -37,6 +37,7 @@
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "gclib/resources/GraphicComponentResource.h"
+#include "gclib/rideranimation/RiderAnimationsBehaviour.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "renderlib/WorldRenderSection.h"
 #include "vehicle/VehicleCfg.h"
@@ -627,7 +628,7 @@ void Ze_LoadingStep::FirstGameHook(RaceConstruction::RaceData* data) {
 void Ze_LoadingStep::SecondGameHook(RaceConstruction::RaceData* data) { LinkVehicleGraphics(data); }
 
 int Ze_LoadingStep::LinkVehicleGraphics(RaceConstruction::RaceData* data) {
-  int linked = 0, vehicleCount = 0;
+  int linked = 0, vehicleCount = 0, seated = 0;
   CAbsRaceSettings* settings = data != nullptr ? data->m_pRaceSettings : nullptr;
   CZL_BaseVehicleManager* vehicles = data != nullptr && data->m_pRace != nullptr ? data->m_pRace->GetVehicleManager() : nullptr;
   ResourceManagement::GraphicResourceManagerBase* resources =
@@ -648,8 +649,10 @@ int Ze_LoadingStep::LinkVehicleGraphics(RaceConstruction::RaceData* data) {
       pair->GetObject()->SetCustomFlag(vehicle->IsLocalHuman());
       vehicle->SetGraphicComponent(pair->GetObject());
       ++linked;
+      if (GCLib::RiderAnimationsBehaviour::IsSeatedOnBike(pair->GetObject()->FindChildByRole(KIV::Hash64("Driver")))) ++seated;
     }
     ZeStepsLog().Info("%d of %d vehicle(s) linked to their bike and rider graphics", linked, vehicleCount);
+    ZeStepsLog().Info("%d of %d rider(s) placed on their bike's rider position", seated, linked);
   }
   m_Participants.clear();
   return linked;

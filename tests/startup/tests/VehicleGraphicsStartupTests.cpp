@@ -615,6 +615,8 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   const char* digestFile = std::getenv(kDigestFileVariable);
   std::vector<KIV::uint64> digests;
   int followed = 0, slotsChecked = 0, ragdollFrames = 0, placedByPelvis = 0, riderOnPelvis = 0, ragdollFallenFrames = 0;
+  int ridingChecked = 0, onTheBike = 0;
+  std::string offTheBike;
   int fallFrame = -1;
   float ragdollAfter = -1.0f;
   bool ragdollLastFrame = false;
@@ -674,15 +676,34 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
         }
         ++followed;
       }
+      // A riding rider sits on his bike: his body node stands on the bike's chassis node.
+      if (!input.m_bFallen) {
+        const KIV::CObject3d* body = Part(vehicle, "Driver")->FindObject3d(KIV::Hash64("Body"));
+        const KIV::CObject3d* chassis = Part(vehicle, "Vehicle")->FindObject3d(KIV::Hash64("Chassis"));
+        if (body == nullptr || chassis == nullptr) {
+          ADD_FAILURE() << "rider " << i << " or his bike has no body node";
+          return false;
+        }
+        const KIV::GMatrix b = GCLib::GetObjectWorldMatrix(body), c = GCLib::GetObjectWorldMatrix(chassis);
+        const float dx = b.m[3][0] - c.m[3][0], dy = b.m[3][1] - c.m[3][1], dz = b.m[3][2] - c.m[3][2];
+        ++ridingChecked;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) < 0.5f) ++onTheBike;
+        else if (offTheBike.empty())
+          offTheBike = "frame " + std::to_string(f) + " rider " + std::to_string(i) + " body at (" + std::to_string(b.m[3][0]) + ", " +
+                       std::to_string(b.m[3][1]) + ", " + std::to_string(b.m[3][2]) + "), chassis at (" + std::to_string(c.m[3][0]) +
+                       ", " + std::to_string(c.m[3][1]) + ", " + std::to_string(c.m[3][2]) + ")";
+      }
       // The head joint's world matrix in the vehicle's slot: the actor's head node on the model.
       // (Not on the frame the ragdoll hands the pose back: the kit wrote the slot from its last pose.)
       const bool handBack = i == kFallingRider && ragdollLastFrame;
       if (i < GraphicModule::AnimKitModule::kVehicleSlots && rider->IsAnimatedThisFrame() && !input.m_bFallen && !handBack) {
         int head = -1;
         EXPECT_TRUE(rider->GetActorObject().FindNodeByName("Base HumanHead", &head));
-        const KIV::GMatrix modelWorld = GCLib::GetObjectWorldMatrix(rider->GetRiderModel());
+        // The model as it is drawn this frame (its next placement may already wait in its buffer).
+        float modelWorld[16];
+        rider->GetRiderModel()->ComputeWorldMatrix(modelWorld);
         MCore::Matrix world;
-        std::memcpy(world.m, modelWorld.m, sizeof world.m);
+        std::memcpy(world.m, modelWorld, sizeof world.m);
         const MCore::Matrix expected = rider->GetActorObject().GetNodeMatrix(head, false) * world;
         if (!module->JointWorldMatrix[i].IsNear(expected, 1e-3f)) {
           ADD_FAILURE() << "frame " << f << " rider " << i << ": the head slot is not the head joint's world matrix";
@@ -756,8 +777,8 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
     SetUpGraphics(race, vehicles);
     for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
       CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
-      // What the bike-and-rider link will do once the race's resources are loaded.
-      if (GCLib::RiderAnimationsBehaviour* rider = Animations(vehicle)) rider->LinkBike(Part(vehicle, "Vehicle"));
+      // What the race's bike-and-rider resource step does.
+      EXPECT_EQ(GCLib::RiderAnimationsBehaviour::LinkRiderToBike(Part(vehicle, "Driver"), Part(vehicle, "Vehicle")), 1);
     }
   });
   if (digestFile != nullptr) {
@@ -769,6 +790,8 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
     return;
   }
   EXPECT_GT(followed, kRiders * (kAnimFrames / 2)) << "the seen riders' parameters follow their bikes";
+  EXPECT_GT(ridingChecked, kRiders * (kAnimFrames / 2));
+  EXPECT_EQ(onTheBike, ridingChecked) << "riders sit on their bikes; first off: " << offTheBike;
   EXPECT_GT(slotsChecked, 16 * (kAnimFrames / 2));
   int moved = 0;
   for (bool m : paletteMoved) moved += m ? 1 : 0;
