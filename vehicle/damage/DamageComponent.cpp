@@ -446,7 +446,10 @@ void DamageComponent::OnCollision(const Physics::CollisionInfo& collision) {
   const KIV::GVector3& p = collision.localContactPoint;
   if (q > 0.001f) {
     const float damage = SpeedRangeMultiplier(w) * q;
-    DamageLog().Debug("vehicle %d: a collision (impulse %.1f) does damage %.3f", GetPhysics()->Index, impulse, damage);
+    int inZones = 0;
+    for (const DamageDataManagement::ZoneData& zone : DamageData.Zones) inZones += zone.Contains(p) ? 1 : 0;
+    DamageLog().Debug("vehicle %d: a collision (impulse %.1f) at %.2f %.2f %.2f, in %d zones, does damage %.3f",
+                      GetPhysics()->Index, impulse, p.x, p.y, p.z, inZones, damage);
     for (DamageDataManagement::ZoneData& zone : DamageData.Zones) {
       if (zone.Contains(p)) zone.intensity += 0.05f * g;
     }
