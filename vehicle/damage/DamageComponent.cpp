@@ -194,6 +194,8 @@ void DamageComponent::Init() {
   ResetDamage(false);
   ComputeZoneBoxes();
   m_initialised = true;
+  DamageLog().Debug("vehicle %d: collisions %s", physics != nullptr ? physics->Index : -1,
+                    DamagesEnabled() ? "damage it" : "do no damage");
   OnDamageChanged();
   m_enabled = true;
   if (EventRegistry* events = EventRegistry::GetInstance()) {
@@ -444,6 +446,10 @@ void DamageComponent::OnCollision(const Physics::CollisionInfo& collision) {
   const KIV::GVector3& p = collision.localContactPoint;
   if (q > 0.001f) {
     const float damage = SpeedRangeMultiplier(w) * q;
+    int inZones = 0;
+    for (const DamageDataManagement::ZoneData& zone : DamageData.Zones) inZones += zone.Contains(p) ? 1 : 0;
+    DamageLog().Debug("vehicle %d: a collision (impulse %.1f) at %.2f %.2f %.2f, in %d zones, does damage %.3f",
+                      GetPhysics()->Index, impulse, p.x, p.y, p.z, inZones, damage);
     for (DamageDataManagement::ZoneData& zone : DamageData.Zones) {
       if (zone.Contains(p)) zone.intensity += 0.05f * g;
     }
@@ -500,7 +506,13 @@ void DamageComponent::Update(float timeStep) {
     float evaluation = 0.0f;
     for (const DamageablePart* part : FrameParts) evaluation += part->GetWeight() * part->GetDamage();
     for (const DamageablePart* part : CollisionParts) evaluation += part->GetWeight() * part->GetDamage();
+    const float before = DamageEvalutation;
     DamageEvalutation = DmgClampUnit(evaluation);
+    if (DamageEvalutation > before + 0.01f) {
+      const CZL_PhysicsComponent* p = GetPhysics();
+      DamageLog().Info("vehicle %d: damage grows from %.3f to %.3f", p != nullptr ? p->Index : -1, before,
+                       DamageEvalutation);
+    }
     if (!VehicleWrecked && IsEvaluationOverThreshold()) m_wreckNotification = true;
     NotifyObservers();
   }
@@ -564,6 +576,8 @@ void DamageComponent::ComputeZoneBoxes() {
     DamageData.Zones[i].boxMin = {min.x + zone.Min.x * size.x, min.y + zone.Min.y * size.y, min.z + zone.Min.z * size.z};
     DamageData.Zones[i].boxMax = {min.x + zone.Max.x * size.x, min.y + zone.Max.y * size.y, min.z + zone.Max.z * size.z};
   }
+  DamageLog().Info("vehicle %d: %d damage zones sized from the bike's box %.2f x %.2f x %.2f",
+                   physics != nullptr ? physics->Index : -1, zones, size.x, size.y, size.z);
 }
 
 // ---- damage by name

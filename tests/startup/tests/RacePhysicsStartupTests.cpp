@@ -467,9 +467,9 @@ TEST_F(RacePhysicsTest, ABikeDrivenIntoAnotherIsDamagedAndAWreckIsAnnouncedOnce)
   EXPECT_FLOAT_EQ(damage->GetImpulseMultiplier(), 1.0f);
   EXPECT_FLOAT_EQ(other->GetImpulseMultiplier(), 0.0f);
 
-  // The sample tunings: the player's bike takes damage, the computer riders' does not.
+  // The sample tunings and realism presets: every bike takes damage, the computer riders' too.
   EXPECT_TRUE(Bike(0).m_poProperties->bEnableDamages);
-  EXPECT_FALSE(Bike(1).m_poProperties->bEnableDamages);
+  EXPECT_TRUE(Bike(1).m_poProperties->bEnableDamages);
   DamageWitness witness;
   SubscriberHelper<DamageObserver> listening(&witness);
   listening.Subscribe(&damage->GetPublisher());
