@@ -268,7 +268,11 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
                                                      "Pass RaceScene ParticleSection 0xFA196B0F",
                                                      "Pass RaceScene AlphaSection 0xBE811119",
                                                      "Pass RaceScene SplitScreenEnd 0x5CF624C0",
+                                                     "Pass RaceScene MotionBlur 0xA9F8BBCC",
+                                                     "Pass RaceScene Bloom 0x6B3CA15C",
                                                      "Pass RaceScene Mixer 0x26D07A82",
+                                                     "Pass RaceScene Vignetting 0xAE1234EF",
+                                                     "Pass RaceScene BlitRealTimeScreen 0xCC79C4D9",
                                                      "Pass RaceScene FinalCopy 0xCC79C4D9"}));
       const auto clear = std::find_if(log.begin(), log.end(), [](const std::string& line) {
         return line.rfind("Pass RaceScene ClearSection 0x72ECBF8E viewport 0 out 1/1 in 0/0/0", 0) == 0;
@@ -384,7 +388,11 @@ TEST_F(RaceConstructionEndToEndTest, TwoPlayersGetTheSplitBlockOfTheRaceSceneOnc
                                                   "Pass RaceScene ParticleSection 0xFA196B0F viewport 1",
                                                   "Pass RaceScene AlphaSection 0xBE811119 viewport 1",
                                                   "Pass RaceScene SplitScreenEnd 0x5CF624C0 viewport 0",
+                                                  "Pass RaceScene MotionBlur 0xA9F8BBCC viewport 0",
+                                                  "Pass RaceScene Bloom 0x6B3CA15C viewport 0",
                                                   "Pass RaceScene Mixer 0x26D07A82 viewport 0",
+                                                  "Pass RaceScene Vignetting 0xAE1234EF viewport 0",
+                                                  "Pass RaceScene BlitRealTimeScreen 0xCC79C4D9 viewport 0",
                                                   "Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0"}));
       factory.Destroy(data);
       ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return !factory.IsDestroyRunning(); }));
