@@ -22,6 +22,7 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/world/VertexLayout.h"
+#include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/race/RaceSettings.h"
@@ -67,6 +68,11 @@ class ConstructionResources : public RaceConstruction::IRaceResourceManager {
 class RaceConstructionEndToEndTest : public startuptest::GameImagesTest {
  protected:
   void SetUp() override {
+    // These races are built without the program's camera access (whose camera setters would put the
+    // race on the start lights' camera), which an earlier start-up in this process may have left
+    // installed: the race's own cameras, with their after-effects, draw it, whatever ran before.
+    m_previousCameraAccess = RaceServices::GetRaceCameraAccess();
+    RaceServices::SetRaceCameraAccess(nullptr);
     GameImagesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
@@ -75,7 +81,9 @@ class RaceConstructionEndToEndTest : public startuptest::GameImagesTest {
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
+    RaceServices::SetRaceCameraAccess(m_previousCameraAccess);
   }
+  RaceServices::IRaceCameraAccess* m_previousCameraAccess = nullptr;
 };
 
 TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSampleTrack) {
