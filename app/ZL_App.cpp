@@ -218,6 +218,9 @@ CZL_App::~CZL_App() {
   // The engine releases the application before it destroys its input manager; the observer that the
   // start attached to it goes with the application (its destructor lets go of the manager).
   if (m_bDeviceObserverAttached) KIV::TSingleton<InputDeviceObserver>::DestroyInstance();
+  // The material synchroniser outlives the application; its synchronisation object goes with this
+  // engine's thread manager, so the writers of a later engine must not find it.
+  if (m_pEngine != nullptr) GCLib::MaterialSynchronizerController::GetInstance()->Detach(m_pEngine->GetThreadManager());
   if (m_pTexts && TextLib::GetTextsManager() == m_pTexts.get()) TextLib::SetTextsManager(nullptr);
   // The placeholder lives in the player's textures, which go with the application.
   if (m_bQAPlaceholder) UI::TextureManager::SetPlaceholder("never_shown", nullptr);

@@ -154,6 +154,15 @@ bool MaterialSynchronizerController::Attach(KIV::CThreadManager* threads) {
   return true;
 }
 
+void MaterialSynchronizerController::Detach(KIV::CThreadManager* threads) {
+  if (threads == nullptr || threads != m_pThreads) return;
+  if (m_pSync != nullptr && m_bAttached) m_pSync->SetRelease(true);
+  if (!m_bAttached) KIV::ThreadSync::Destroy(m_pSync);
+  m_pSync = nullptr;
+  m_pThreads = nullptr;
+  m_bAttached = false;
+}
+
 namespace {
 MaterialParamSync* Sync() {
   MaterialSynchronizerController* controller = MaterialSynchronizerController::GetInstance();

@@ -113,6 +113,9 @@ class MaterialSynchronizerController : public KIV::TSingleton<MaterialSynchroniz
 
   // Once: binds the thread manager and registers a new synchronisation object with it.
   bool Attach(KIV::CThreadManager* threads);
+  // Before the bound thread manager goes: the synchronisation object, which the manager owns once
+  // registered, is told to finish and forgotten, so no writer queues into it afterwards.
+  void Detach(KIV::CThreadManager* threads);
   bool IsAttached() const { return m_bAttached; }
   KIV::CThreadManager* GetThreadManager() const { return m_pThreads; }
   MaterialParamSync* GetSync() const { return m_pSync; }
