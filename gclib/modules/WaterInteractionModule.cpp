@@ -24,6 +24,9 @@ void WaterInteractionModule::OnNotify(const HandleParams& params) {
     case kVehicleAdded:
       AddVehicle(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
       break;
+    case kVehicleRemoved:
+      RemoveVehicle(reinterpret_cast<const CZL_BaseVehicle*>(params.m_Argument));
+      break;
     case kWorldSet:
       SetWorld(dynamic_cast<CGameWorld*>(reinterpret_cast<KIV::CWorld*>(params.m_Argument)));
       break;
@@ -41,6 +44,15 @@ void WaterInteractionModule::AddVehicle(CZL_BaseVehicle* vehicle) {
   const CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
   const int wheels = physics != nullptr ? static_cast<int>(physics->GetNumWheels()) : kDefaultWheels;
   m_Entries.resize(m_Entries.size() + static_cast<size_t>(wheels));
+  m_Reserved.push_back(wheels);
+}
+
+void WaterInteractionModule::RemoveVehicle(const CZL_BaseVehicle* vehicle) {
+  const int index = m_Vehicles.Find(const_cast<CZL_BaseVehicle*>(vehicle));
+  if (index < 0) return;
+  m_Vehicles.EraseAt(index);
+  m_Entries.resize(m_Entries.size() - static_cast<size_t>(m_Reserved[static_cast<size_t>(index)]));
+  m_Reserved.erase(m_Reserved.begin() + index);
 }
 
 void WaterInteractionModule::FillEntries() {

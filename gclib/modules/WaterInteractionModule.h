@@ -25,6 +25,8 @@ class WaterInteractionModule : public IGraphicModule {
 
   // The vehicle and one zero entry per wheel of its physics vehicle (four without one).
   void AddVehicle(CZL_BaseVehicle* vehicle);
+  // The vehicle and the entries it reserved go; the others keep their order.
+  void RemoveVehicle(const CZL_BaseVehicle* vehicle);
   void SetWorld(CGameWorld* world) { m_pWorld = world; }
   const std::vector<KIV::GVector4>& GetEntries() const { return m_Entries; }
   // Fills the entries; the world's pass gets them in Update.
@@ -36,6 +38,7 @@ class WaterInteractionModule : public IGraphicModule {
   CGameWorld* m_pWorld = nullptr;
   KIV::CGrowableArray<CZL_BaseVehicle*> m_Vehicles;
   std::vector<KIV::GVector4> m_Entries;
+  std::vector<int> m_Reserved;  // entries each vehicle reserved when it came, in m_Vehicles' order
   KIV::uint32 m_uFrames = 0;
 };
 

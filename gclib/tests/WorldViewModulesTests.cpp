@@ -197,6 +197,21 @@ TEST_F(WorldViewModulesTest, EveryWheelContactReachesTheWorldWithItsBikesSpeedIn
   }
 }
 
+TEST_F(WorldViewModulesTest, ARemovedBikeTakesItsEntriesWithItAndIsReadNoMore) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* first = Bike(2);
+  CZL_BaseVehicle* noPhysics = Bike(0);
+  CZL_BaseVehicle* third = Bike(2);
+  for (CZL_BaseVehicle* v : {first, noPhysics, third}) manager->AddVehicle(v);
+  manager->RemoveVehicle(noPhysics);
+  manager->RemoveVehicle(first);
+  ASSERT_EQ(water->GetEntries().size(), 2u) << "only the third bike's two wheels";
+  Contact(third, 1, 10.0f, 11.0f, 12.0f);
+  water->Update(0.0f, 0.016f);
+  ASSERT_EQ(world->GetWaterInteractionPoints().size(), 2u);
+  EXPECT_FLOAT_EQ(world->GetWaterInteractionPoints()[1].x, 10.0f);
+}
+
 TEST_F(WorldViewModulesTest, ABikeWithMoreWheelsThanItReservedWritesOnlyItsEntries) {
   manager->SetWorld(world);
   CZL_BaseVehicle* bike = Bike(3);
