@@ -124,7 +124,9 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     const bool readout = line.find("HUD] info: position ") == 0 || line.find("HUD] info: message") == 0 ||
                          line.find("HUD] info: messages linked") == 0 || line.find("HUD] info: player (vehicle") == 0 ||
                          line.find("HUD] info: standings row ") == 0 || line.find("HUD] info: track map: ") == 0 ||
-                         line.find("HUD] info: split box: ") == 0;
+                         line.find("HUD] info: split box: ") == 0 || line.find("HUD] info: speedometer at lap ") == 0 ||
+                         line.find("HUD] info: gap box") == 0 || line.find("HUD] info: flags: ") == 0 ||
+                         line.find("HUD] info: bar ") == 0;
     if (page && !readout && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
   }
   const std::vector<std::string> start = {"PAGES] info: StartRaceMainController entered",
@@ -172,6 +174,15 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
       std::string state;
     };
     std::vector<Split> splits;  // the player's split box as it fills
+    struct Meter {
+      int lap;
+      std::string shown, unit;
+      float value;
+    };
+    std::vector<Meter> meters;        // the speedometer as each lap begins
+    std::vector<std::string> flags;   // the player's flag clip's actions
+    std::vector<std::string> bars;    // the race bar as it is measured
+    std::vector<std::string> gaps;    // the gap box as it fills
   };
   std::vector<HudRace> races;
   {
@@ -221,6 +232,22 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         r.splits.push_back(split);
       } else if (text.rfind("track map: ", 0) == 0) {
         r.maps.push_back(text);
+      } else if (text.rfind("speedometer at lap ", 0) == 0) {
+        HudRace::Meter meter{};
+        char shown[32] = "", unit[16] = "";
+        EXPECT_EQ(std::sscanf(text.c_str(), "speedometer at lap %d: \"%31[0-9]\" %15s for %f m/s", &meter.lap, shown, unit,
+                              &meter.value),
+                  4)
+            << text;
+        meter.shown = shown;
+        meter.unit = unit;
+        r.meters.push_back(meter);
+      } else if (text.rfind("flags: ", 0) == 0) {
+        r.flags.push_back(text.substr(7));
+      } else if (text.rfind("bar ", 0) == 0) {
+        r.bars.push_back(text);
+      } else if (text.rfind("gap box", 0) == 0) {
+        r.gaps.push_back(text);
       } else {
         std::sscanf(text.c_str(), "player (vehicle %d) finished: position %d/%d, lap %d/%d", &r.finishVehicle,
                     &r.finishPlace, &riders, &r.finishLap, &laps);
