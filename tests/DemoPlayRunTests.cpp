@@ -320,6 +320,44 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
           << r.splits[k].state;
     }
     EXPECT_EQ(r.splits.back().place, r.finishPlace) << "his place at the line is the one he finishes in";
+    // The speedometer, as each lap begins: his speed over the line in km/h (his unit), truncated, the
+    // lights' page and the race page each starting on a still bike, and 0 once he is over the finish.
+    ASSERT_GE(r.meters.size(), 6u) << run.errors;
+    std::vector<int> meterLaps;
+    for (const HudRace::Meter& meter : r.meters) {
+      SCOPED_TRACE("speedometer at lap " + std::to_string(meter.lap));
+      EXPECT_EQ(meter.unit, "km/h");
+      const float kmh = meter.value * 3.6f;
+      const int shown = std::atoi(meter.shown.c_str());
+      EXPECT_TRUE(shown <= kmh + 0.01f && kmh - static_cast<float>(shown) < 1.0f) << meter.shown << " for " << kmh;
+      if (meterLaps.empty() || meterLaps.back() != meter.lap) meterLaps.push_back(meter.lap);
+      if (meter.lap >= 2 && &meter != &r.meters.back()) {
+        EXPECT_GT(meter.value, 5.0f) << "riding over the line";
+      }
+    }
+    EXPECT_EQ(meterLaps, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(r.meters.front().shown, "0");
+    EXPECT_EQ(r.meters.back().shown, "0") << "over the finish";
+    // His flag: the chequered flag at his finish, his alone.
+    EXPECT_EQ(r.flags, std::vector<std::string>{"FLAG_CHEQUERED for vehicle " + std::to_string(r.finishVehicle)});
+    // The race bar measures its drawn area once.
+    ASSERT_FALSE(r.bars.empty());
+    for (const std::string& bar : r.bars) EXPECT_EQ(bar, "bar Gauge measured: width 200.0, range 0.0..1.0, after 1 update(s)");
+    // The gap box fills at each of his line crossings with his place there (the split box's), the
+    // rider ahead filled unless he leads; the queue keeps it hidden while the computer rides his bike.
+    std::vector<int> gapPlaces;
+    for (const std::string& gap : r.gaps) {
+      int gapPlace = 0;
+      char ahead[32] = "";
+      if (std::sscanf(gap.c_str(), "gap box: player place %d at split 0, rider ahead %31s", &gapPlace, ahead) == 2) {
+        gapPlaces.push_back(gapPlace);
+        EXPECT_STREQ(ahead, gapPlace == 1 ? "none" : "filled") << gap;
+      }
+      EXPECT_NE(gap, "gap box shown");
+    }
+    std::vector<int> splitPlaces;
+    for (const HudRace::Split& split : r.splits) splitPlaces.push_back(split.place);
+    EXPECT_EQ(gapPlaces, splitPlaces);
     // The track map: the sample track's map file (a 256 x 128 texture) on the 200 x 100 image, and
     // every rider's dot moved along it during the race.
     ASSERT_FALSE(r.maps.empty()) << run.errors;
