@@ -156,6 +156,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   // queue shows them one at a time.
   struct HudRace {
     std::vector<std::pair<int, int>> readouts;  // place, lap
+    std::vector<float> gapsAhead;                // with each read-out: the gap to the rider ahead, -1 for none
     std::vector<std::string> queued;
     int linked = 0, shownEvents = 0, shownNotices = 0;
     int finishVehicle = -1, finishPlace = 0, finishLap = 0;
@@ -204,6 +205,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         EXPECT_EQ(riders, 22) << text;
         EXPECT_EQ(laps, 5) << text;
         r.readouts.emplace_back(place, lap);
+        const size_t ahead = text.find("gap ahead +");
+        r.gapsAhead.push_back(ahead == std::string::npos ? -1.0f : std::strtof(text.c_str() + ahead + 11, nullptr));
       } else if (text.rfind("message queued: ", 0) == 0) {
         r.queued.push_back(text.substr(16, text.find(' ', 16) == std::string::npos ? std::string::npos : text.find(' ', 16) - 16));
       } else if (text == "message shown: event") {
@@ -281,6 +284,30 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
               4);
     EXPECT_EQ(r.finishPlace, place + 1) << "the HUD's place at the finish is the classification's";
     EXPECT_EQ(r.readouts.back().first, place + 1);
+
+    // As he starts each new lap, his place is his place over the line and the gap ahead is his race
+    // time there less that of the rider over it just before him (the race's own lap times summed).
+    ASSERT_EQ(r.lapTimes.count(r.finishVehicle), 1u);
+    for (size_t i = 1; i < r.readouts.size(); ++i) {
+      const int lap = r.readouts[i].second;
+      if (lap == r.readouts[i - 1].second) continue;
+      SCOPED_TRACE("at the start of lap " + std::to_string(lap));
+      const std::vector<int>& order = r.crossings.at(lap - 1);
+      const auto own = std::find(order.begin(), order.end(), r.finishVehicle);
+      ASSERT_NE(own, order.end());
+      EXPECT_EQ(r.readouts[i].first, static_cast<int>(own - order.begin()) + 1);
+      if (own == order.begin()) {
+        EXPECT_LT(r.gapsAhead[i], 0.0f) << "nobody ahead of the leader";
+        continue;
+      }
+      auto raceTime = [&](int rider) {
+        const std::vector<float>& times = r.lapTimes.at(rider);
+        float sum = 0.0f;
+        for (int k = 0; k < lap - 1 && k < static_cast<int>(times.size()); ++k) sum += times[static_cast<size_t>(k)];
+        return sum;
+      };
+      EXPECT_NEAR(r.gapsAhead[i], raceTime(r.finishVehicle) - raceTime(*(own - 1)), 0.005f);
+    }
 
     // The finish box: each lap, its three rows fill in place order with the first three riders to
     // end that lap, as they cross the line; at the end of the fifth they are the race's first three,
@@ -562,6 +589,15 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
     }
   }
   for (const auto& [path, bytes] : again) EXPECT_EQ(saved.count(path), 1u) << path << " only after the second play";
+  // And its HUD tells the same, line for line: the read-outs, boxes, speedometer, flags and map.
+  const std::vector<std::string> hud = DemoLines(run.errors, "[/UI/RACE/HUD] info: ");
+  const std::vector<std::string> hudAgain = DemoLines(second.errors, "[/UI/RACE/HUD] info: ");
+  EXPECT_GT(hud.size(), 100u);
+  EXPECT_EQ(hud.size(), hudAgain.size());
+  const auto differs = std::mismatch(hud.begin(), hud.end(), hudAgain.begin(), hudAgain.end());
+  EXPECT_TRUE(differs.first == hud.end() && differs.second == hudAgain.end())
+      << "first: \"" << (differs.first != hud.end() ? *differs.first : "<end>") << "\", second: \""
+      << (differs.second != hudAgain.end() ? *differs.second : "<end>") << "\"";
 }
 
 TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {
