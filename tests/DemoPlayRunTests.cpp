@@ -124,7 +124,9 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     const bool readout = line.find("HUD] info: position ") == 0 || line.find("HUD] info: message") == 0 ||
                          line.find("HUD] info: messages linked") == 0 || line.find("HUD] info: player (vehicle") == 0 ||
                          line.find("HUD] info: standings row ") == 0 || line.find("HUD] info: track map: ") == 0 ||
-                         line.find("HUD] info: split box: ") == 0;
+                         line.find("HUD] info: split box: ") == 0 || line.find("HUD] info: speedometer at lap ") == 0 ||
+                         line.find("HUD] info: gap box") == 0 || line.find("HUD] info: flags: ") == 0 ||
+                         line.find("HUD] info: bar ") == 0;
     if (page && !readout && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
   }
   const std::vector<std::string> start = {"PAGES] info: StartRaceMainController entered",
@@ -154,6 +156,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   // queue shows them one at a time.
   struct HudRace {
     std::vector<std::pair<int, int>> readouts;  // place, lap
+    std::vector<float> gapsAhead;                // with each read-out: the gap to the rider ahead, -1 for none
     std::vector<std::string> queued;
     int linked = 0, shownEvents = 0, shownNotices = 0;
     int finishVehicle = -1, finishPlace = 0, finishLap = 0;
@@ -172,6 +175,15 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
       std::string state;
     };
     std::vector<Split> splits;  // the player's split box as it fills
+    struct Meter {
+      int lap;
+      std::string shown, unit;
+      float value;
+    };
+    std::vector<Meter> meters;        // the speedometer as each lap begins
+    std::vector<std::string> flags;   // the player's flag clip's actions
+    std::vector<std::string> bars;    // the race bar as it is measured
+    std::vector<std::string> gaps;    // the gap box as it fills
   };
   std::vector<HudRace> races;
   {
@@ -193,6 +205,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         EXPECT_EQ(riders, 22) << text;
         EXPECT_EQ(laps, 5) << text;
         r.readouts.emplace_back(place, lap);
+        const size_t ahead = text.find("gap ahead +");
+        r.gapsAhead.push_back(ahead == std::string::npos ? -1.0f : std::strtof(text.c_str() + ahead + 11, nullptr));
       } else if (text.rfind("message queued: ", 0) == 0) {
         r.queued.push_back(text.substr(16, text.find(' ', 16) == std::string::npos ? std::string::npos : text.find(' ', 16) - 16));
       } else if (text == "message shown: event") {
@@ -221,6 +235,22 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         r.splits.push_back(split);
       } else if (text.rfind("track map: ", 0) == 0) {
         r.maps.push_back(text);
+      } else if (text.rfind("speedometer at lap ", 0) == 0) {
+        HudRace::Meter meter{};
+        char shown[32] = "", unit[16] = "";
+        EXPECT_EQ(std::sscanf(text.c_str(), "speedometer at lap %d: \"%31[0-9]\" %15s for %f m/s", &meter.lap, shown, unit,
+                              &meter.value),
+                  4)
+            << text;
+        meter.shown = shown;
+        meter.unit = unit;
+        r.meters.push_back(meter);
+      } else if (text.rfind("flags: ", 0) == 0) {
+        r.flags.push_back(text.substr(7));
+      } else if (text.rfind("bar ", 0) == 0) {
+        r.bars.push_back(text);
+      } else if (text.rfind("gap box", 0) == 0) {
+        r.gaps.push_back(text);
       } else {
         std::sscanf(text.c_str(), "player (vehicle %d) finished: position %d/%d, lap %d/%d", &r.finishVehicle,
                     &r.finishPlace, &riders, &r.finishLap, &laps);
@@ -254,6 +284,30 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
               4);
     EXPECT_EQ(r.finishPlace, place + 1) << "the HUD's place at the finish is the classification's";
     EXPECT_EQ(r.readouts.back().first, place + 1);
+
+    // As he starts each new lap, his place is his place over the line and the gap ahead is his race
+    // time there less that of the rider over it just before him (the race's own lap times summed).
+    ASSERT_EQ(r.lapTimes.count(r.finishVehicle), 1u);
+    for (size_t i = 1; i < r.readouts.size(); ++i) {
+      const int lap = r.readouts[i].second;
+      if (lap == r.readouts[i - 1].second) continue;
+      SCOPED_TRACE("at the start of lap " + std::to_string(lap));
+      const std::vector<int>& order = r.crossings.at(lap - 1);
+      const auto own = std::find(order.begin(), order.end(), r.finishVehicle);
+      ASSERT_NE(own, order.end());
+      EXPECT_EQ(r.readouts[i].first, static_cast<int>(own - order.begin()) + 1);
+      if (own == order.begin()) {
+        EXPECT_LT(r.gapsAhead[i], 0.0f) << "nobody ahead of the leader";
+        continue;
+      }
+      auto raceTime = [&](int rider) {
+        const std::vector<float>& times = r.lapTimes.at(rider);
+        float sum = 0.0f;
+        for (int k = 0; k < lap - 1 && k < static_cast<int>(times.size()); ++k) sum += times[static_cast<size_t>(k)];
+        return sum;
+      };
+      EXPECT_NEAR(r.gapsAhead[i], raceTime(r.finishVehicle) - raceTime(*(own - 1)), 0.005f);
+    }
 
     // The finish box: each lap, its three rows fill in place order with the first three riders to
     // end that lap, as they cross the line; at the end of the fifth they are the race's first three,
@@ -293,6 +347,44 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
           << r.splits[k].state;
     }
     EXPECT_EQ(r.splits.back().place, r.finishPlace) << "his place at the line is the one he finishes in";
+    // The speedometer, as each lap begins: his speed over the line in km/h (his unit), truncated, the
+    // lights' page and the race page each starting on a still bike, and 0 once he is over the finish.
+    ASSERT_GE(r.meters.size(), 6u) << run.errors;
+    std::vector<int> meterLaps;
+    for (const HudRace::Meter& meter : r.meters) {
+      SCOPED_TRACE("speedometer at lap " + std::to_string(meter.lap));
+      EXPECT_EQ(meter.unit, "km/h");
+      const float kmh = meter.value * 3.6f;
+      const int shown = std::atoi(meter.shown.c_str());
+      EXPECT_TRUE(shown <= kmh + 0.01f && kmh - static_cast<float>(shown) < 1.0f) << meter.shown << " for " << kmh;
+      if (meterLaps.empty() || meterLaps.back() != meter.lap) meterLaps.push_back(meter.lap);
+      if (meter.lap >= 2 && &meter != &r.meters.back()) {
+        EXPECT_GT(meter.value, 5.0f) << "riding over the line";
+      }
+    }
+    EXPECT_EQ(meterLaps, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(r.meters.front().shown, "0");
+    EXPECT_EQ(r.meters.back().shown, "0") << "over the finish";
+    // His flag: the chequered flag at his finish, his alone.
+    EXPECT_EQ(r.flags, std::vector<std::string>{"FLAG_CHEQUERED for vehicle " + std::to_string(r.finishVehicle)});
+    // The race bar measures its drawn area once.
+    ASSERT_FALSE(r.bars.empty());
+    for (const std::string& bar : r.bars) EXPECT_EQ(bar, "bar Gauge measured: width 200.0, range 0.0..1.0, after 1 update(s)");
+    // The gap box fills at each of his line crossings with his place there (the split box's), the
+    // rider ahead filled unless he leads; the queue keeps it hidden while the computer rides his bike.
+    std::vector<int> gapPlaces;
+    for (const std::string& gap : r.gaps) {
+      int gapPlace = 0;
+      char ahead[32] = "";
+      if (std::sscanf(gap.c_str(), "gap box: player place %d at split 0, rider ahead %31s", &gapPlace, ahead) == 2) {
+        gapPlaces.push_back(gapPlace);
+        EXPECT_STREQ(ahead, gapPlace == 1 ? "none" : "filled") << gap;
+      }
+      EXPECT_NE(gap, "gap box shown");
+    }
+    std::vector<int> splitPlaces;
+    for (const HudRace::Split& split : r.splits) splitPlaces.push_back(split.place);
+    EXPECT_EQ(gapPlaces, splitPlaces);
     // The track map: the sample track's map file (a 256 x 128 texture) on the 200 x 100 image, and
     // every rider's dot moved along it during the race.
     ASSERT_FALSE(r.maps.empty()) << run.errors;
@@ -497,6 +589,15 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
     }
   }
   for (const auto& [path, bytes] : again) EXPECT_EQ(saved.count(path), 1u) << path << " only after the second play";
+  // And its HUD tells the same, line for line: the read-outs, boxes, speedometer, flags and map.
+  const std::vector<std::string> hud = DemoLines(run.errors, "[/UI/RACE/HUD] info: ");
+  const std::vector<std::string> hudAgain = DemoLines(second.errors, "[/UI/RACE/HUD] info: ");
+  EXPECT_GT(hud.size(), 100u);
+  EXPECT_EQ(hud.size(), hudAgain.size());
+  const auto differs = std::mismatch(hud.begin(), hud.end(), hudAgain.begin(), hudAgain.end());
+  EXPECT_TRUE(differs.first == hud.end() && differs.second == hudAgain.end())
+      << "first: \"" << (differs.first != hud.end() ? *differs.first : "<end>") << "\", second: \""
+      << (differs.second != hudAgain.end() ? *differs.second : "<end>") << "\"";
 }
 
 TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {

@@ -21,7 +21,9 @@
 #include "sound/library/ZL_AudioManager.h"
 #include "widgets/descriptors/PageDescriptors.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "widgets/controls/Label.h"
 #include "widgets/core/FastWidget.h"
+#include "widgets/core/Widget.h"
 #include "widgets/hud/ValueBehaviours.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "genericlib/events/EventRegistry.h"
@@ -212,7 +214,8 @@ TEST_F(RaceHudPage, QueuedMessagesAndTheGapReachTheClips) {
 
 // The page's read-outs as the race's HUD feed sets them over a small race: the place and the field,
 // the lap (through the page's data view, never past the race's laps), the gap to the rider ahead
-// at the last line, the speed; the position block goes with its option.
+// at the last line, the speed on both speed read-outs, the race bar and the player's flag; the
+// position block goes with its option.
 TEST_F(RaceHudPage, TheReadOutsShowWhatTheHudFeedReadsOfTheRace) {
   ScriptedGame game;
   ASSERT_TRUE(game.IsReady());
@@ -226,6 +229,14 @@ TEST_F(RaceHudPage, TheReadOutsShowWhatTheHudFeedReadsOfTheRace) {
   auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false));
   auto* lap = dynamic_cast<Widgets::Label*>(page->FindChild("HUD_lap", false));
   ASSERT_TRUE(position != nullptr && gap != nullptr && speed != nullptr && lap != nullptr);
+  auto* meter = dynamic_cast<Widgets::Label*>(page->FindChild("HUD_speedometer", false));
+  Widgets::BarPointerBehaviour* bar = nullptr;
+  if (auto* holder = dynamic_cast<Widgets::Widget*>(page->FindChild("HUD_race_bar", false))) {
+    for (int i = 0; i < holder->GetBehaviourCount() && bar == nullptr; ++i) {
+      bar = dynamic_cast<Widgets::BarPointerBehaviour*>(holder->GetBehaviourEntry(i).behaviour);
+    }
+  }
+  auto* flag = dynamic_cast<Widgets::FastWidget*>(page->FindChild("HUD_flags", false));
   for (int frame = 0; frame < 30 && position->GetYourPosition().GetPlacedObject() == nullptr; ++frame) game.Frame();
   game.Frames(2);
   Widgets::DataView::IModel* view = page->GetModel();
@@ -255,6 +266,32 @@ TEST_F(RaceHudPage, TheReadOutsShowWhatTheHudFeedReadsOfTheRace) {
   EXPECT_EQ(ClipText(*lap), "2");
   EXPECT_EQ(ClipText(gap->GetBefore()), "+1.250");
   EXPECT_EQ(ClipText(speed->GetSpeed()), "36");
+  // The speedometer shows the same 10 m/s through its binding, and in miles an hour once the
+  // player's unit changes (the unit shows with the next speed).
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(ClipText(*meter), "36");
+  const bool miles = false;
+  {
+    Widgets::DataView::ModelCommitGuard commit(view);
+    view->SetValueAt<bool>("IsKmh", &miles);
+  }
+  race.Results(2).fDistanceRun = 21.0f;  // 12 m/s
+  frame();
+  EXPECT_EQ(ClipText(*meter), "26") << "12 m/s is 26.8 mph, truncated";
+  // The race bar: measured once its area is drawn, 200 wide over the race's 0..1.
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->IsMeasured());
+  // The player's flag clip: nothing until his flag, then the chequered flag at his finish; another
+  // rider's finish does not touch it.
+  ASSERT_NE(flag, nullptr);
+  ASSERT_NE(flag->GetPlacedObject(), nullptr);
+  EXPECT_EQ(flag->GetPlacedObject()->CountChildren(), 0);
+  for (int rider : {1, 2}) {
+    CAbsRace::VehicleEventParams finished(rider, race.vehicles[rider]->vehicle->GetParticipantObjId());
+    EventRegistry::GetInstance()->RaiseEvent("Race/Vehicle/Finished", CAbsRace::VehicleEventParams::GetMetadata(), &finished);
+    game.Frames(2);
+    EXPECT_EQ(flag->GetPlacedObject()->CountChildren(), rider == 2 ? 1 : 0) << "rider " << rider;
+  }
 
   // He passes the rider ahead and finishes: second, the lap stays the race's last.
   race.Results(2).iPos = 1;

@@ -13,7 +13,9 @@
 #include "modules/ModuleInterfaces.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "widgets/controls/Label.h"
 #include "widgets/dataview/IModel.h"
+#include "widgets/hud/ValueBehaviours.h"
 #include "widgets/dataview/WrappedProperty.h"
 #include "widgets/racing/FormatTimeGapText.h"
 #include "widgets/racing/CompositeSpeed.h"
@@ -229,14 +231,27 @@ void RaceHudFeed::ReadRace(float frameTime, CAbsRace* race, CZL_BaseVehicle* pla
   // The speed along the track, from the distance run over the frame; kept through a still frame.
   const float distance = own->fDistanceRun;
   r.speedKmh = m_Readout.speedKmh;
+  r.speed = m_Readout.speed;
   if (std::isfinite(distance) && frameTime > 0.0f && !race->Pause) {
     if (m_fLastDistance >= 0.0f) {
-      const float kmh = (distance - m_fLastDistance) / frameTime * 3.6f;
-      r.speedKmh = std::isfinite(kmh) && kmh > 0.0f ? static_cast<int>(kmh + 0.5f) : 0;
+      const float metres = (distance - m_fLastDistance) / frameTime;
+      r.speed = std::isfinite(metres) && metres > 0.0f ? metres : 0.0f;
+      const float kmh = r.speed * 3.6f;
+      r.speedKmh = kmh > 0.0f && kmh < 100000.0f ? static_cast<int>(kmh + 0.5f) : 0;
+      if (r.speedKmh == 0) r.speed = 0.0f;
     }
     m_fLastDistance = distance;
   }
-  if (r.finished) r.speedKmh = 0;
+  if (r.finished) {
+    r.speedKmh = 0;
+    r.speed = 0.0f;
+  }
+  // The share of the race run: the distance covered over that and what is left to the finish.
+  const float total = distance + own->fRealDistanceFromEnd;
+  r.progress = r.finished ? 1.0f : 0.0f;
+  if (!r.finished && std::isfinite(total) && total > 0.0f && distance > 0.0f) {
+    r.progress = distance < total ? distance / total : 1.0f;
+  }
 
   // The notices: the last lap as the player starts it, the finish once.
   if (!race->Replay) {
@@ -260,7 +275,7 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   const bool all = !m_bWritten;
   if (!all && r.position == w.position && r.riders == w.riders && r.lap == w.lap && r.laps == w.laps &&
       r.hasAhead == w.hasAhead && r.hasBehind == w.hasBehind && r.gapAhead == w.gapAhead && r.gapBehind == w.gapBehind &&
-      r.speedKmh == w.speedKmh && r.vehicle == w.vehicle &&
+      r.speedKmh == w.speedKmh && r.speed == w.speed && r.progress == w.progress && r.vehicle == w.vehicle &&
       r.participant == w.participant) {
     return;
   }
@@ -276,6 +291,8 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   if (all || r.vehicle != w.vehicle) HudFeedSet(view, "PlayerVehicle", r.vehicle);
   if (all || !(r.participant == w.participant)) HudFeedSet(view, "PlayerParticipant", r.participant);
   HudFeedSet(view, "Speed", HudFeedNumber(r.speedKmh));
+  HudFeedSet(view, "PlayerSpeed", r.speed);
+  HudFeedSet(view, "RaceProgress", r.progress);
   if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
     HudFeedSet(view, "GapAhead", HudFeedGapText(r.hasAhead, r.gapAhead));
   }
@@ -306,6 +323,24 @@ void RaceHudFeed::WritePage(Widgets::View* page) {
   }
   if (auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false))) {
     if (all || r.speedKmh != w.speedKmh) speed->GetSpeed().SetTextEntry(HudFeedNumber(r.speedKmh));
+  }
+  // The speedometer follows the data view's speed by its binding: once a lap what it shows.
+  if (all || r.lap != w.lap || r.finished != w.finished) {
+    auto* meter = dynamic_cast<Widgets::Label*>(page->FindChild("HUD_speedometer", false));
+    Widgets::SpeedBehaviour* reading = nullptr;
+    for (int i = 0; meter != nullptr && i < meter->GetBehaviourCount() && reading == nullptr; ++i) {
+      reading = dynamic_cast<Widgets::SpeedBehaviour*>(meter->GetBehaviourEntry(i).behaviour);
+    }
+    if (meter != nullptr && reading != nullptr) {
+      char shown[32] = "";
+      const char16_t* text = meter->GetText().GetText(nullptr);
+      for (int i = 0; text != nullptr && text[i] != 0 && i < 31; ++i) {
+        shown[i] = text[i] < 128 ? static_cast<char>(text[i]) : '?';
+        shown[i + 1] = '\0';
+      }
+      HudFeedLog().Info("speedometer at lap %d: \"%s\" %s for %.3f m/s", r.lap, shown,
+                        reading->GetIsKmh() ? "km/h" : "mph", reading->GetValue());
+    }
   }
   if (auto* gap = dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false))) {
     if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {

@@ -59,6 +59,8 @@ class RaceHudFeed {
     bool hasAhead = false;
     bool hasBehind = false;
     int speedKmh = 0;
+    float speed = 0.0f;     // metres per second along the track, for the speedometer
+    float progress = 0.0f;  // the share of the race's distance the player has run, 0 to 1
     bool finished = false;
     int vehicle = -1;  // the player's vehicle index, for the boxes that single him out
     CObjectId participant;  // and his participant, for the split box

@@ -6,6 +6,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "gamelib/race/VehicleResults.h"
+#include "kiv/core/LogContext.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "widgets/behaviours/BoundPropertyKey.h"
@@ -19,6 +20,11 @@ namespace Widgets {
 
 namespace {
 [[maybe_unused]] const bool g_gapIdsBuilt = (GapBehaviourClassId(), true);
+
+const KIV::LogContext& GapLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
+}
 
 float SplitRaceTime(const CAbsVehicleResults& results, int split) {
   return split == 2 ? results.fPrevRaceTime : results.fPartialRaceTime[split];
@@ -119,11 +125,15 @@ void GapBehaviour::Split(int vehicleIndex, float time, int split) {
       m_showAction = CObjectId(m_positionClass == 1 ? "FillDataLastPositionFinished" : "FillDataMiddleFinished");
       m_hasShow = true;
     }
+    GapLog().Info("gap box: player place %d at split %d, rider ahead %s", m_position, split,
+                  m_positionClass == 0 ? "none (leader)" : m_hasShow ? "filled" : "without a gap");
     return;
   }
   if (!m_awaitingNext || results->iPos != m_position || split != m_split) return;
   m_awaitingNext = false;
-  if (FillNeighbour(vehicleIndex, m_positionClass == 0 ? 1 : 2)) {
+  const bool next = FillNeighbour(vehicleIndex, m_positionClass == 0 ? 1 : 2);
+  GapLog().Info("gap box: rider behind (vehicle %d) at split %d %s", vehicleIndex, split, next ? "filled" : "without a gap");
+  if (next) {
     m_nextAction = CObjectId(m_positionClass == 0 ? "FillDataNextVehiclePoleFinished" : "FillDataNextVehicleMiddleFinished");
     m_hasNext = true;
   }
@@ -193,6 +203,7 @@ bool GapBehaviour::FillNeighbour(int neighbourIndex, int row) {
 }
 
 void GapBehaviour::OnShow() {
+  GapLog().Info("gap box shown");
   if (!m_hasShow) {
     SendEvent(CObjectId("UndoGapAnimation"), NoValue());
   } else {

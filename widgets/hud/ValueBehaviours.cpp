@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "kiv/core/LogContext.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
 #include "widgets/behaviours/BoundPropertyKey.h"
 #include "widgets/controls/Progress.h"
@@ -19,6 +20,11 @@ namespace {
 // Metres per second to the two read-outs; the mile factor is the one the HUD has always shown.
 constexpr float kMsToKmh = 3.6f;
 constexpr float kMsToMph = 2.2374146f;
+
+const KIV::LogContext& HudValueLog() {
+  static const KIV::LogContext log("/UI/RACE/HUD");
+  return log;
+}
 
 // A value that is no number, or out of int range, shows as 0 rather than as an undefined cast.
 KIV::int32 TruncatedReadout(float value) {
@@ -166,6 +172,10 @@ SpeedBehaviour::SpeedBehaviour(const char* name, View* ownerView) : TBehaviour(n
 
 SpeedBehaviour::~SpeedBehaviour() { ClearElements(); }
 
+void SpeedBehaviour::RegisterProperties(CPropertiesRegister& r) {
+  RegisterBoundPropertyKeys(r, SpeedBehaviourClassId(), {{"IsKmh", "true"}, {"Value", "0"}});
+}
+
 void SpeedBehaviour::SetValue(float metresPerSecond) {
   m_value = metresPerSecond;
   Label* label = GetTarget(0);
@@ -191,9 +201,14 @@ void SemaphoreBehaviour::OnPhase(SemaphoreRaceState::SemaphoreEventParams& param
 
 // ---- flags
 
-FlagsBehaviour::FlagsBehaviour(const char* name, View* ownerView) : TBehaviour(name, ownerView) {}
+FlagsBehaviour::FlagsBehaviour(const char* name, View* ownerView) : TBehaviour(name, ownerView) {
+  target.BindSetter(this, &FlagsBehaviour::SetTarget);
+  target.BindGetter(this, &FlagsBehaviour::GetTargetParticipant);
+  RegisterElement(&target);
+}
 
 FlagsBehaviour::~FlagsBehaviour() {
+  ClearElements();
   for (auto& entry : m_handlers) {
     entry.second->Leave();
     delete entry.second;
@@ -204,7 +219,7 @@ FlagsBehaviour::~FlagsBehaviour() {
 void FlagsBehaviour::AddActionByEvent(const Entry& entry) {
   if (entry.Count() < 2 || entry[0].IsEmpty()) return;
   const CObjectId path(entry[0].c_str());
-  m_actions[path.ToUInt64()] = CObjectId(entry[1].c_str());
+  m_actions[path.ToUInt64()] = Action{CObjectId(entry[1].c_str()), entry[1]};
   if (m_handlers.count(path.ToUInt64()) != 0) return;
   auto* handler = new Handler();
   handler->Bind(this, &FlagsBehaviour::OnFlagEvent);
@@ -215,12 +230,14 @@ void FlagsBehaviour::AddActionByEvent(const Entry& entry) {
 void FlagsBehaviour::OnFlagEvent(CAbsRace::VehicleEventParams& params, EventRegistry::EventNode* node) {
   if (node == nullptr || !(params.m_ParticipantId == m_target)) return;
   auto found = m_actions.find(node->PathId.ToUInt64());
-  if (found != m_actions.end()) SendEvent(found->second, NoValue());
+  if (found == m_actions.end()) return;
+  HudValueLog().Info("flags: %s for vehicle %d", found->second.name.c_str(), params.m_iVehicleIndex);
+  SendEvent(found->second.id, NoValue());
 }
 
 void FlagsBehaviour::RegisterProperties(CPropertiesRegister& r) {
   using Self = FlagsBehaviour;
-  r.RegisterProperty<Self, CObjectId>("Target", &Self::SetTarget, "");
+  RegisterBoundPropertyKeys(r, FlagsBehaviourClassId(), {{"Target", CPropertiesRegister::kNullValue}});
   if (auto* f = NewSetFunctor<GSetPropretyFunctor1<Self, Entry>>(&Self::AddActionByEvent)) {
     r.InsertProperty(FlagsBehaviourClassId().GetId(), "ActionByEvent", f, CPropertiesRegister::kNullValue);
   }
@@ -244,6 +261,13 @@ BarPointerBehaviour::BarPointerBehaviour(const char* name, View* ownerView) : TB
 BarPointerBehaviour::~BarPointerBehaviour() {
   if (View* view = GetOwnerView()) view->RemoveBehaviour(this);
   ClearElements();
+}
+
+void BarPointerBehaviour::RegisterProperties(CPropertiesRegister& r) {
+  RegisterBoundPropertyKeys(r, BarPointerBehaviourClassId(),
+                            {{"PointerValue", "0"},
+                             {"TargetBar", CPropertiesRegister::kNullValue},
+                             {"TargetPointer", CPropertiesRegister::kNullValue}});
 }
 
 void BarPointerBehaviour::BuildPaths() {
@@ -300,6 +324,8 @@ void BarPointerBehaviour::Update(float frameTime) {
   m_width = width;
   m_measured = true;
   PlacePointer();
+  HudValueLog().Info("bar %s measured: width %.1f, range %.1f..%.1f, after %d update(s)", m_bar.c_str(), m_width, m_min,
+                     m_max, m_attempts);
 }
 
 void BarPointerBehaviour::PlacePointer() {

@@ -90,7 +90,7 @@ class SpeedBehaviour : public TBehaviour<Label> {
   static const ClassID& StaticClassId() { return SpeedBehaviourClassId(); }
   const ClassID& GetClassID() const override { return SpeedBehaviourClassId(); }
   bool HandleAction(const CObjectId&, const KIV::GVariant&, const CObjectId&) override { return false; }
-  static void RegisterProperties(CPropertiesRegister&) {}
+  static void RegisterProperties(CPropertiesRegister& r);
 
   void SetIsKmh(bool on) { m_isKmh = on; }
   bool GetIsKmh() { return m_isKmh; }
@@ -133,15 +133,23 @@ class FlagsBehaviour : public TBehaviour<FastWidget> {
   static void RegisterProperties(CPropertiesRegister& r);
 
   void SetTarget(const CObjectId& participant) { m_target = participant; }
+  const CObjectId& GetTargetParticipant() { return m_target; }
   // Event path, action name; fewer than two entries are ignored.
   void AddActionByEvent(const Entry& entry);
   void OnFlagEvent(CAbsRace::VehicleEventParams& params, EventRegistry::EventNode* node);
   int GetHandlerCount() const { return static_cast<int>(m_handlers.size()); }
 
+  // A page may bind the rider (its player's participant is known only once the race is built).
+  DataView::UIComplexProperty<CObjectId> target{"Target"};
+
  private:
+  struct Action {
+    CObjectId id;
+    KIV::TString<char> name;
+  };
   CObjectId m_target;
   std::map<KIV::uint64, Handler*> m_handlers;
-  std::map<KIV::uint64, CObjectId> m_actions;
+  std::map<KIV::uint64, Action> m_actions;
 };
 
 // A pointer on a progress bar at "PointerValue" of the bar's range, once the bar's area has a width.
@@ -154,7 +162,7 @@ class BarPointerBehaviour : public TBehaviour<Widget> {
   const ClassID& GetClassID() const override { return BarPointerBehaviourClassId(); }
   bool HandleAction(const CObjectId&, const KIV::GVariant&, const CObjectId&) override { return false; }
   void Update(float frameTime) override;
-  static void RegisterProperties(CPropertiesRegister&) {}
+  static void RegisterProperties(CPropertiesRegister& r);
 
   void SetPointerValue(float v);
   float GetPointerValue() { return m_value; }

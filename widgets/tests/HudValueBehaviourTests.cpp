@@ -142,6 +142,28 @@ TEST(HudFlags, OnlyTheTargetRidersEventsSendTheirActions) {
   EXPECT_EQ(box.actions, Strings{"SHOW_BLUE_AGAIN"});
 }
 
+// The page binds the rider: the flags follow the participant the binding names now.
+TEST(HudFlags, ABoundTargetFollowsTheRiderItNames) {
+  hudtest::HudBox box("Row", 0, {}, {"SHOW_CHEQUERED"});
+  auto* flags = new FlagsBehaviour("flags", nullptr);
+  ASSERT_TRUE(box.box.AddChild(flags));
+  FlagsBehaviour::Entry finish;
+  finish.PushBack("Race/Test/HudFinished");
+  finish.PushBack("SHOW_CHEQUERED");
+  flags->AddActionByEvent(finish);
+  Raise("Race/Test/HudFinished", CAbsRace::VehicleEventParams(0, CObjectId("RIDER_0")));
+  EXPECT_TRUE(box.actions.empty()) << "no rider named yet";
+  flags->target.Set(CObjectId("RIDER_0"));
+  Raise("Race/Test/HudFinished", CAbsRace::VehicleEventParams(0, CObjectId("RIDER_0")));
+  EXPECT_EQ(box.actions, Strings{"SHOW_CHEQUERED"});
+  flags->target.Set(CObjectId("RIDER_1"));
+  box.actions.clear();
+  Raise("Race/Test/HudFinished", CAbsRace::VehicleEventParams(0, CObjectId("RIDER_0")));
+  EXPECT_TRUE(box.actions.empty()) << "the earlier rider no longer";
+  Raise("Race/Test/HudFinished", CAbsRace::VehicleEventParams(1, CObjectId("RIDER_1")));
+  EXPECT_EQ(box.actions, Strings{"SHOW_CHEQUERED"});
+}
+
 TEST(HudBarPointer, ABarWithoutWidthIsMeasuredAgainEveryFrame) {
   Widget panel("Panel", nullptr);
   auto* holder = new Widget("Gauge", nullptr);
