@@ -1,6 +1,8 @@
 // The camera-target texture switch as the program runs it: in the quick race weekend's first race the
 // riders' texture requests are gathered when the race world is set, and the rider the race camera
-// follows keeps full quality while every other rider's request carries "LowQuality".
+// follows keeps full quality while every other rider's request carries "LowQuality". The same race's
+// ghosts' module follows the race's ghost register (a quick race has no ghost) with its trail drawer
+// in the race world.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@ namespace textureswitch_run {
 struct SwitchRun {
   int exitCode = -1;
   std::vector<std::string> lines;  // the module's lines from the first race loading on
+  std::vector<std::string> ghostLines;  // the ghosts' module's, likewise
 };
 
 SwitchRun RunFirstRace() {
@@ -29,7 +32,7 @@ SwitchRun RunFirstRace() {
   const std::string scratch = made;
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/SwitchTexture ./zeph --fixed-step --frames 9000 "
+                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/SwitchTexture,/GCLib/Modules/Phantom ./zeph --fixed-step --frames 9000 "
                               "--input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
   const int status = std::system(command.c_str());
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
@@ -39,14 +42,22 @@ SwitchRun RunFirstRace() {
     if (line == "[/GAME/STAGE] info: stage: race loading") race = true;
     const std::string prefix = "[/GCLib/Modules/SwitchTexture] info: ";
     if (race && line.rfind(prefix, 0) == 0) run.lines.push_back(line.substr(prefix.size()));
+    const std::string ghostPrefix = "[/GCLib/Modules/Phantom] info: ";
+    if (race && line.rfind(ghostPrefix, 0) == 0) run.ghostLines.push_back(line.substr(ghostPrefix.size()));
   }
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
   return run;
 }
 
+// One run of the program for the tests of a shard.
+const SwitchRun& FirstRace() {
+  static const SwitchRun run = RunFirstRace();
+  return run;
+}
+
 TEST(TextureSwitchRun, TheFollowedRiderKeepsFullQualityAndTheOthersGoLow) {
-  const SwitchRun run = RunFirstRace();
+  const SwitchRun& run = FirstRace();
   ASSERT_EQ(run.exitCode, 0);
   int gathered = -1;
   std::vector<std::string> targets;
@@ -77,6 +88,19 @@ TEST(TextureSwitchRun, TheFollowedRiderKeepsFullQualityAndTheOthersGoLow) {
   EXPECT_NE(targets[1], "FFFFFFFFFFFFFFFF");
   EXPECT_EQ(full[1], 1);
   EXPECT_EQ(low[1], gathered - 1);
+}
+
+TEST(TextureSwitchRun, TheRacesGhostsModuleDrawsIntoTheRaceWorldAndFollowsItsRegister) {
+  const SwitchRun& run = FirstRace();
+  ASSERT_EQ(run.exitCode, 0);
+  const auto has = [&run](const std::string& text) {
+    for (const std::string& line : run.ghostLines) {
+      if (line == text) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("ghost trails are drawn into the race world")) << "the race world is the engine's";
+  EXPECT_TRUE(has("0 ghosts of the race")) << "told the race, the module follows its ghost register";
 }
 
 }  // namespace textureswitch_run

@@ -6,15 +6,20 @@
 #include <vector>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/drawables/DrawablePhantomSpline.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/world/GraphicResourceSource.h"
 #include "gclib/component/BufferController.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/ColorSpace.h"
 #include "kiv/render/World.h"
 #include "renderlib/world/Base3dWorld.h"
+#include "vehicle/VehicleCfg.h"
 
 namespace GraphicModule {
 
@@ -87,6 +92,7 @@ PhantomModule::~PhantomModule() {
   // A later module may have taken the name: only this one's entry goes.
   if (registry->FindEntry(KIV::Hash64(kRegistryName), &object, &cls) && object == this) registry->RemoveEntry(kRegistryName);
   m_RegisterSubscription.UnsubscribeAll();
+  DestroySplineDrawer();
   m_EventsSubscription.UnsubscribeAll();
   for (int i = 0; i < m_Entries.Count(); ++i) m_Entries[i].graphic = nullptr;
   m_Entries.Free();
@@ -111,19 +117,67 @@ void PhantomModule::LoadConfig(CZL_XmlElement* element) {
   }
   if (!Finite(read.m_HueShift)) read.m_HueShift = m_Config.m_HueShift;
   if (!Finite(read.m_Reflectivity)) read.m_Reflectivity = m_Config.m_Reflectivity;
+  // The trail's squares need a width; a height that is not a number would put it nowhere.
+  if (!Finite(read.m_SplineEdgeLength) || read.m_SplineEdgeLength <= 0.0f) {
+    PhantomLog().Warning("\"Phantom\": m_SplineEdgeLength must be a positive number: kept %g", m_Config.m_SplineEdgeLength);
+    read.m_SplineEdgeLength = m_Config.m_SplineEdgeLength;
+  }
+  if (!Finite(read.m_SplineYOffset)) read.m_SplineYOffset = m_Config.m_SplineYOffset;
   // The pool keeps the slots and release time it was built with.
   m_Config = read;
 }
 
 void PhantomModule::OnNotify(const HandleParams& params) {
   if (params.m_iCode == kWorldSet) {
-    m_pWorld = reinterpret_cast<KIV::CWorld*>(params.m_Argument);
+    auto* world = reinterpret_cast<KIV::CWorld*>(params.m_Argument);
+    SetWorld(world);
+    // An engine's race world: the trail is drawn with the engine's device and synchronisation points.
+    auto* race = dynamic_cast<RenderLib::Base3dWorld*>(world);
+    KIV::CEngine* engine = race != nullptr ? race->GetEngine() : nullptr;
+    if (engine != nullptr && engine->GetRenderDevice() != nullptr && engine->GetThreadManager() != nullptr) {
+      m_pEngineSource = std::make_unique<DeviceResourceSource>(engine->GetRenderDevice());
+      if (CreateSplineDrawer(m_pEngineSource.get(), engine->GetThreadManager())) {
+        PhantomLog().Info("ghost trails are drawn into the race world");
+      }
+    }
   } else if (params.m_iCode == kWorldCleared) {
-    m_pWorld = nullptr;
+    SetWorld(nullptr);
   } else if (params.m_iCode == kRaceSet) {
     auto* race = reinterpret_cast<CAbsRace*>(params.m_Argument);
+    // The race's ghost participants stand after its vehicles: each has its entry, its slot held by
+    // its participant record, before its ghost comes.
+    const CAbsRaceSettings* settings = race != nullptr ? race->GetSettings() : nullptr;
+    // (Settings that count no vehicle tell no ghost apart.)
+    if (settings != nullptr && settings->NumVehicles > 0) {
+      for (int i = settings->NumVehicles; i < settings->Partecipant.Count(); ++i) {
+        const CVehicleCfg* ghost = settings->Partecipant[i];
+        if (ghost == nullptr) continue;
+        const CObjectId participant = ghost->ParticipantHash.GetId();
+        if (participant != m_Config.m_ExcludedPhanthom && Find(participant) == nullptr) AddEntry(participant, ghost);
+      }
+    }
     SetRegister(race != nullptr ? race->GetPhantomRegistry() : nullptr);
   }
+}
+
+void PhantomModule::SetWorld(KIV::CWorld* world) {
+  if (world == m_pWorld) return;
+  DestroySplineDrawer();  // it holds the world it draws into
+  m_pWorld = world;
+}
+
+bool PhantomModule::CreateSplineDrawer(IGraphicResourceSource* source, KIV::CThreadManager* threads) {
+  if (m_pWorld == nullptr || threads == nullptr) return false;
+  if (m_pSpline != nullptr) m_pSpline->Stop();
+  m_pSpline = std::make_unique<DrawablePhantomSpline>(source, m_pWorld);
+  m_pSpline->SetThreadManager(threads);
+  return true;
+}
+
+void PhantomModule::DestroySplineDrawer() {
+  if (m_pSpline != nullptr) m_pSpline->Stop();
+  m_pSpline.reset();
+  m_pEngineSource.reset();
 }
 
 void PhantomModule::SetRegister(PhantomsRegister* ghosts) {
@@ -200,7 +254,11 @@ void PhantomModule::OnGhostUnregistered(const CObjectId& participant) {
   entry->ghost = nullptr;
   entry->depth = kReleasedDepth;
   HideGraphic(*entry);
-  if (participant == m_Followed) m_Followed = CObjectId();
+  if (participant == m_Followed) {
+    // The trail goes with its ghost.
+    if (m_pSpline != nullptr && m_pSpline->IsRunning()) m_pSpline->Stop();
+    m_Followed = CObjectId();
+  }
 }
 
 void PhantomModule::OnGhostHandedOver(const CObjectId& a, const CObjectId& b, const CObjectId& key) {
@@ -232,8 +290,16 @@ void PhantomModule::OnGhostHandedOver(const CObjectId& a, const CObjectId& b, co
 }
 
 void PhantomModule::OnFollowGhost(const CObjectId& participant) {
-  if (FindTrajectory(participant) == nullptr) return;
+  if (m_pSpline == nullptr) return;
+  if (m_pSpline->IsRunning()) m_pSpline->Stop();
+  const PhantomTrajectory* trajectory = FindTrajectory(participant);
+  if (trajectory == nullptr) return;
+  m_pSpline->Start(trajectory, m_Config.m_SplineEdgeLength, m_Config.m_SplineYOffset);
+  m_pSpline->SetHidden(false);
+  m_pSpline->Restart();
   m_Followed = participant;
+  PhantomLog().Info("the trail of ghost %016llX: %d samples", static_cast<unsigned long long>(participant.ToUInt64()),
+                    m_pSpline->GetSampleCount());
 }
 
 const PhantomTrajectory* PhantomModule::FindTrajectory(const CObjectId& participant) const {

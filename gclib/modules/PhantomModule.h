@@ -5,6 +5,9 @@
 // hue-shifted copy of it. Its "PhantomVisible" switch is published as
 // "GraphicsManager.Modules.PhantomModule".
 //
+// The trail of the ghost named by the last follow event is drawn into the module's world; a race world
+// of the engine gives the drawer its resources and the thread manager that runs its scheduler.
+//
 //   <Module ClassId="0x317DFBDA9329E835" Name="Phantom" m_fadeInMinDistance="15" .../>
 #include "challenges/Phantom.h"
 #include "challenges/PhantomsRegister.h"
@@ -14,9 +17,15 @@
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
 
+#include <memory>
+
 class CAbsRace;
+class DeviceResourceSource;
+class DrawablePhantomSpline;
+class IGraphicResourceSource;
 
 namespace KIV {
+class CThreadManager;
 class CWorld;
 namespace Metadata {
 class Class;
@@ -103,7 +112,13 @@ class PhantomModule : public IGraphicModule {
 
   // Subscribes to the register, one entry per ghost it holds (null detaches).
   void SetRegister(PhantomsRegister* ghosts);
-  void SetWorld(KIV::CWorld* world) { m_pWorld = world; }
+  // The world the ghosts are seen in (camera 0) and their trail is drawn into; a new world ends the
+  // drawer of the previous one.
+  void SetWorld(KIV::CWorld* world);
+  // A trail drawer into the module's world over these resources, its scheduler run by threads (the
+  // previous one goes); false without a world or thread manager.
+  bool CreateSplineDrawer(IGraphicResourceSource* source, KIV::CThreadManager* threads);
+  DrawablePhantomSpline* GetSplineDrawer() const { return m_pSpline.get(); }
   // An entry for the participant, its slot held by owner (null: the entry itself is not drawn).
   PhantomEntry* AddEntry(const CObjectId& participant, const void* owner);
   void SetGraphic(const CObjectId& participant, GCLib::BufferController* graphic);
@@ -128,6 +143,7 @@ class PhantomModule : public IGraphicModule {
   PhantomEntry* Find(const CObjectId& participant);
   void Prepare(PhantomEntry& entry);
   void HideGraphic(PhantomEntry& entry);
+  void DestroySplineDrawer();
 
   KIV::CGrowableArray<PhantomEntry> m_Entries;
   SlotPool m_Pool;
@@ -138,6 +154,8 @@ class PhantomModule : public IGraphicModule {
   KIV::CWorld* m_pWorld = nullptr;
   CObjectId m_Followed;
   PhantomsRegister* m_pRegister = nullptr;
+  std::unique_ptr<DeviceResourceSource> m_pEngineSource;  // the engine world's resources for the drawer
+  std::unique_ptr<DrawablePhantomSpline> m_pSpline;
   Config m_Config;
 };
 

@@ -11,6 +11,12 @@
 #include "challenges/PhantomsRegister.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/modules/PhantomModule.h"
+#include "challenges/PhantomTrajectory.h"
+#include "gamelib/drawables/DrawablePhantomSpline.h"
+#include "gamelib/replay/GhostReplay.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/threads/ThreadManager.h"
 #include "genericlib/MemoryHelpers.h"
 #include "gamelib/world/GameWorld.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -195,6 +201,27 @@ TEST_F(PhantomModuleTest, AFadeConfigurationThatDoesNotRiseKeepsTheDefaults) {
   EXPECT_FLOAT_EQ(m_module->GetConfig().m_fadeInMaxDistance, 20.0f);
 }
 
+TEST_F(PhantomModuleTest, AnUnusableTrailSizeKeepsTheDefault) {
+  struct Case {
+    const char* edge;
+    const char* height;
+    float wantEdge;
+    float wantHeight;
+  };
+  const Case cases[] = {{"3", "0.5", 3.0f, 0.5f},  {"0", "-1", 2.0f, -1.0f}, {"-2", "nan", 2.0f, 0.1f},
+                        {"nan", "inf", 2.0f, 0.1f}, {"inf", "0", 2.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    PhantomModule module;
+    const std::string text = std::string("<Module m_SplineEdgeLength=\"") + c.edge + "\" m_SplineYOffset=\"" + c.height + "\"/>";
+    CZL_XmlDoc* doc = Parse("Data/Phantom.xml", text);
+    ASSERT_NE(doc, nullptr);
+    module.LoadConfig(doc->GetRoot());
+    EXPECT_FLOAT_EQ(module.GetConfig().m_SplineEdgeLength, c.wantEdge);
+    EXPECT_FLOAT_EQ(module.GetConfig().m_SplineYOffset, c.wantHeight);
+  }
+}
+
 TEST_F(PhantomModuleTest, AHandOverMovesOwnerKeyColoursAndGraphic) {
   Ghost& a = Add("A", 50.0f, 0xFF00FF00u);
   PhantomModule::PhantomEntry* entry = const_cast<PhantomModule::PhantomEntry*>(m_module->FindEntry(a.Id()));
@@ -220,6 +247,62 @@ TEST_F(PhantomModuleTest, AHandOverMovesOwnerKeyColoursAndGraphic) {
   Frame();
   EXPECT_EQ(m_module->FindEntry(b)->ghost, nullptr) << "B has no ghost of its own yet: nothing prepares the graphic it took";
   EXPECT_FALSE(a.graphic.m_bHidden) << "the graphic went with the hand-over, shown as it was";
+}
+
+// A ghost run 2 s long along x: a trail sample every 3 m.
+PhantomTrajectory StraightTrajectory() {
+  GhostReplay run;
+  run.SetCapacity(121);
+  run.SetFramesPerSecond(60);
+  for (int i = 0; i < 121; ++i) run.GetBuffer()->Append()->Position = {0.1f * float(i), 0.0f, 0.0f};
+  PhantomTrajectory trajectory(PhantomSplineConfiguration{});
+  trajectory.Build(run, nullptr);
+  return trajectory;
+}
+
+TEST_F(PhantomModuleTest, TheFollowEventDrawsThatGhostsTrailUntilTheGhostLeaves) {
+  const PhantomTrajectory trajectory = StraightTrajectory();
+  ASSERT_EQ(trajectory.GetSamples().Count(), 5);
+  Ghost& a = Add("A");
+  Ghost& b = Add("B");
+  // Without a drawer a follow event is only heard.
+  a.phantom->SetTrajectory(&trajectory);
+  EXPECT_TRUE(m_module->GetFollowed().IsEmpty());
+
+  KIV::CRenderDevice device;
+  DeviceResourceSource source(&device);
+  KIV::CThreadManager threads;
+  ASSERT_TRUE(m_module->CreateSplineDrawer(&source, &threads));
+  DrawablePhantomSpline* trail = m_module->GetSplineDrawer();
+  ASSERT_NE(trail, nullptr);
+  a.phantom->SetTrajectory(&trajectory);
+  ASSERT_TRUE(trail->IsRunning());
+  EXPECT_EQ(trail->GetTrajectory(), &trajectory);
+  EXPECT_EQ(m_module->GetFollowed(), a.Id());
+  ASSERT_EQ(trail->GetSampleCount(), 5);
+  // The element's edge length and height: the squares 2 m wide, 0.1 m above the samples.
+  EXPECT_FLOAT_EQ(trail->GetSamples()[2].transform.m[3][1], trajectory.GetSamples()[2].pose.m[3][1] + 0.1f);
+  for (int i = 0; i < 8; ++i) threads.RunSyncPoint();
+  EXPECT_GT(m_world->GetObjects().GetSize(), 0) << "the restarted trail joins the world";
+
+  // A ghost without a trajectory stops the trail and is not followed.
+  b.phantom->SetTrajectory(nullptr);
+  EXPECT_FALSE(trail->IsRunning());
+  EXPECT_EQ(m_module->GetFollowed(), a.Id());
+  a.phantom->SetTrajectory(&trajectory);
+  ASSERT_TRUE(trail->IsRunning());
+  // Another ghost's leaving keeps it; the followed ghost's leaving ends it.
+  m_register.Remove(b.Id());
+  EXPECT_TRUE(trail->IsRunning());
+  m_register.Remove(a.Id());
+  EXPECT_FALSE(trail->IsRunning());
+  EXPECT_TRUE(m_module->GetFollowed().IsEmpty());
+  for (int i = 0; i < 4; ++i) threads.RunSyncPoint();
+  EXPECT_EQ(threads.GetSyncCount(), 0) << "the stopped trail's scheduler is let go";
+  // Another world ends the drawer, which holds the world it draws into.
+  m_module->SetWorld(nullptr);
+  EXPECT_EQ(m_module->GetSplineDrawer(), nullptr);
+  EXPECT_FALSE(m_module->CreateSplineDrawer(&source, &threads)) << "no world to draw into";
 }
 
 // In a race world the depths are taken from view 0's camera.

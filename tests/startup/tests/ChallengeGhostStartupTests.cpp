@@ -1,8 +1,9 @@
 // The challenge ghost end to end on the sample track: a challenge race with "GhostRecorder" records
 // the player's run and writes "BestGhost.bin" when it ends; a second race with "GhostPlayer" naming
 // that file plays it back frame for frame, the ghost active until its frames run out. The ghost file
-// is written in a temporary working folder. The ghost's trajectory is drawn by a stand-in of the
-// graphic side's phantom module, and the ghost counts its laps along the main line. The race runs
+// is written in a temporary working folder. The race's ghosts' module follows the ghost: it takes a
+// drawing slot while the ghost is in range of the chase camera, fades with its depth and draws the
+// trail of the ghost's trajectory; the ghost counts its laps along the main line. The race runs
 // over the game's play and challenge sides, the test riding the bikes along the main line (no
 // simulation), the human with the throttle open.
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@
 #include "challenges/PhantomTrajectory.h"
 #include "gamelib/drawables/DrawablePhantomSpline.h"
 #include "gamelib/world/GraphicResourceSource.h"
+#include "gclib/modules/PhantomModule.h"
+#include "gclib/modules/SlotPool.h"
+#include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
@@ -47,36 +51,48 @@ constexpr const char kScheduler[] = "Data/RaceSchedulerConfiguration.xml";
 // The computer rider, slower than the human in both races: the human's finish ends each.
 constexpr float kComputerSpeed = 16.0f;
 
-// What the graphic side's phantom module does with a ghost's trajectory: when one is set the
-// drawn spline is stopped, started with it, shown and restarted (its ribbon joins the world through
-// the scheduler at the synchronisation points).
-class PhantomModule : public PhantomEventsObserver {
+// The race's ghosts' module as the race's graphic manager runs it: told the world and then the race,
+// updated every frame, its trail drawer's scheduler run at the synchronisation points. The view is
+// a chase camera standing on the human's bike, looking the way it rides.
+class GhostView {
  public:
-  PhantomModule() : m_subscription(this) {
+  GhostView() {
     m_world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
-    m_spline = std::make_unique<DrawablePhantomSpline>(&m_source, m_world);
-    m_spline->SetThreadManager(&m_threads);
+    m_camera = KIV::CCameraManager::Create(1, 0);
+    m_world->SetCurrentCamera(m_camera);
+    m_module.OnNotify(GraphicModule::NotifyParams<4>(nullptr, reinterpret_cast<std::uintptr_t>(m_world)));
+    m_module.CreateSplineDrawer(&m_source, &m_threads);
   }
-  ~PhantomModule() override {
-    m_subscription.UnsubscribeAll();
-    m_spline.reset();
+  ~GhostView() {
+    m_module.SetRegister(nullptr);
+    m_module.SetWorld(nullptr);
+    m_camera->Release();
     m_world->Release();
   }
-  void Watch(Phantom* phantom) {
-    m_phantom = phantom;
-    if (phantom != nullptr) m_subscription.Subscribe(&phantom->GetPublisher());
+  void SetRace(CRace& race) { m_module.OnNotify(GraphicModule::NotifyParams<6>(nullptr, reinterpret_cast<std::uintptr_t>(&race))); }
+  void Look(const KIV::GVector3& from, const KIV::GVector3& towards) {
+    KIV::GVector3 f{towards.x - from.x, 0.0f, towards.z - from.z};
+    const float length = std::sqrt(f.x * f.x + f.z * f.z);
+    if (length <= 0.0f) return;
+    f.x /= length;
+    f.z /= length;
+    const float matrix[16] = {f.z, 0, -f.x, 0, 0, 1, 0, 0, f.x, 0, f.z, 0, from.x, from.y, from.z, 1};
+    m_camera->SetLocalMatrix(matrix);
   }
-  void OnTrajectorySet(const CObjectId&) override {
-    ++told;
-    m_spline->Stop();
-    m_spline->Start(m_phantom->GetTrajectory(), 2.0f, 0.1f);
-    m_spline->SetHidden(false);
-    m_spline->Restart();
+  void Frame(float step) {
+    m_module.Update(0.0f, step);
+    m_threads.RunSyncPoint();
   }
-  void Sync() { m_threads.RunSyncPoint(); }
+  // Whether the entry's owner holds one of the pool's slots.
+  bool HoldsSlot(const GraphicModule::PhantomModule::PhantomEntry& entry) const {
+    for (const GraphicModule::Slot* slot : m_module.GetPool().GetLevel(0).used) {
+      if (slot->owner == entry.owner) return true;
+    }
+    return false;
+  }
 
-  int told = 0;
-  DrawablePhantomSpline& Spline() { return *m_spline; }
+  GraphicModule::PhantomModule& Module() { return m_module; }
+  DrawablePhantomSpline* Spline() { return m_module.GetSplineDrawer(); }
   KIV::CWorld& World() { return *m_world; }
 
  private:
@@ -84,9 +100,8 @@ class PhantomModule : public PhantomEventsObserver {
   DeviceResourceSource m_source{&m_device};
   KIV::CThreadManager m_threads;
   KIV::CWorld* m_world = nullptr;
-  std::unique_ptr<DrawablePhantomSpline> m_spline;
-  Phantom* m_phantom = nullptr;
-  SubscriberHelper<PhantomEventsObserver> m_subscription;
+  KIV::CCamera* m_camera = nullptr;
+  GraphicModule::PhantomModule m_module;
 };
 
 // The race steps between the start and the end of the race, and what the ghost shows after each
@@ -128,7 +143,16 @@ struct GhostRun {
   std::vector<float> shown;    // the ghost's x after each step (player races)
   std::vector<bool> enabled;
   std::vector<int> laps;       // the ghost's lap after each step (player races)
-  int trajectoryTold = 0;      // trajectories handed to the phantom module
+  int entriesBeforeGhost = -1;  // the ghosts' module's entries when told the race
+  int entries = 0;             // and once the ghost came
+  bool entryHasGhost = false;
+  struct Seen {
+    float depth;
+    float fade;
+    bool slot;
+  };
+  std::vector<Seen> seen;      // the ghost in the ghosts' module at each frame it rides
+  int trajectoryTold = 0;      // times the ghosts' module started drawing a trail
   int ribbonSamples = 0;       // its drawn spline: points, pieces in the world, running
   int ribbonObjects = 0;
   bool ribbonRunning = false;
@@ -180,7 +204,6 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     std::snprintf(challenge->GhostFilename, sizeof(challenge->GhostFilename), "%s", kBestGhostFileName);
     settings->ChallengeSettings = challenge;
 
-    PhantomModule module;
     settings->GameMode = CObjectId("QuickRace");
     racetest::AddLapSession(*settings, 3);
     {
@@ -204,6 +227,10 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       racetest::RaceRecorder recorder(race);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
+      // The race's graphic side is told the race before its ghost comes.
+      GhostView view;
+      view.SetRace(race);
+      run.entriesBeforeGhost = view.Module().GetEntryCount();
       std::filesystem::current_path(m_temp);
       race.CreateChallengeGhost();
       race.CreateChallengeGhost();  // once only
@@ -214,13 +241,13 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
                          : run.recorderMade ? race.GetGhostRecorder()->GetPhantom()
                                             : nullptr;
       GhostWatcher watcher(race, phantom);
-      // The player built the loaded ghost's trajectory before the module could watch: hand it over
-      // as the module would have been told.
-      module.Watch(phantom);
-      if (phantom != nullptr && phantom->GetTrajectory() != nullptr) module.OnTrajectorySet(CObjectId());
+      run.entries = view.Module().GetEntryCount();
+      run.entryHasGhost = run.entries == 1 && view.Module().GetEntry(0).ghost == phantom && phantom != nullptr;
+      run.trajectoryTold = view.Spline() != nullptr && view.Spline()->IsRunning() ? 1 : 0;
 
       const float step = 1.0f / 60.0f;
       for (int frame = 0; frame < 60 * 60 * 10 && !race.EndRace; ++frame) {
+        const bool wasRunning = view.Spline() != nullptr && view.Spline()->IsRunning();
         // The human holds the throttle open from the grid on.
         race.VehicleData[0]->Vehicle->GetPhysicsComponent()->m_fThrottle = 1.0f;
         if (race.RaceStarted) {
@@ -228,7 +255,17 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
         }
         race.Update(step, step, 0.0f);
         race.RunScheduledFrame();
-        module.Sync();
+        const bool placed = race.RaceStarted && bikes[0].from >= 0;
+        if (placed) {
+          view.Look(startuptest::PointAlong(m_splines[0], bikes[0].from, bikes[0].travelled),
+                    startuptest::PointAlong(m_splines[0], bikes[0].from, bikes[0].travelled + 1.0f));
+        }
+        view.Frame(step);
+        if (!wasRunning && view.Spline() != nullptr && view.Spline()->IsRunning()) ++run.trajectoryTold;
+        if (placed && phantom != nullptr && phantom->IsEnabled && view.Module().GetEntryCount() == 1) {
+          const GraphicModule::PhantomModule::PhantomEntry& entry = view.Module().GetEntry(0);
+          run.seen.push_back({entry.depth, view.Module().Fade(entry), view.HoldsSlot(entry)});
+        }
       }
       EXPECT_TRUE(race.EndRace);
       EXPECT_GT(recorder.steps, watcher.steps);  // steps run before the start too
@@ -236,10 +273,9 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       run.shown = watcher.shown;
       run.enabled = watcher.enabled;
       run.laps = watcher.laps;
-      run.trajectoryTold = module.told;
-      run.ribbonSamples = module.Spline().GetSampleCount();
-      run.ribbonObjects = module.World().GetObjects().GetSize();
-      run.ribbonRunning = module.Spline().IsRunning();
+      run.ribbonSamples = view.Spline() != nullptr ? view.Spline()->GetSampleCount() : -1;
+      run.ribbonObjects = view.World().GetObjects().GetSize();
+      run.ribbonRunning = view.Spline() != nullptr && view.Spline()->IsRunning();
     }
     std::filesystem::current_path(m_temp);
     racetest::DeleteSettings(settings);
@@ -283,6 +319,10 @@ TEST_F(ChallengeGhostTest, ARecordedRunIsWrittenAndPlayedBackFrameForFrame) {
   EXPECT_EQ(recorded.trajectoryTold, 1);
   EXPECT_TRUE(recorded.ribbonRunning);
   EXPECT_GT(recorded.ribbonSamples, 100);
+  // Told the race, the ghosts' module made the entry of its ghost participant, which the recording's
+  // ghost took when it came.
+  EXPECT_EQ(recorded.entriesBeforeGhost, 1);
+  EXPECT_TRUE(recorded.entryHasGhost);
   EXPECT_TRUE(file.GetFrame(0)->m_bThrottle);
   EXPECT_TRUE(file.GetRecord().bFinish);  // the run's race record, taken at its end
 
@@ -298,6 +338,38 @@ TEST_F(ChallengeGhostTest, ARecordedRunIsWrittenAndPlayedBackFrameForFrame) {
     ASSERT_TRUE(played.enabled[i]) << i;
   }
   for (int i = n; i < played.steps; ++i) ASSERT_FALSE(played.enabled[i]) << i;
+  // The played ghost in the ghosts' module, seen from the chase camera on the slower human's bike:
+  // it holds a drawing slot exactly while it is in range, is not drawn beside the camera at the
+  // start, fades in as it pulls ahead, is fully drawn, fades out and is hidden far ahead.
+  EXPECT_EQ(played.entriesBeforeGhost, 1);
+  EXPECT_TRUE(played.entryHasGhost);
+  ASSERT_GT(played.seen.size(), 60u);
+  int near = 0, fadingIn = 0, full = 0, fadingOut = 0, far = 0;
+  for (size_t i = 0; i < played.seen.size(); ++i) {
+    const GhostRun::Seen& seen = played.seen[i];
+    const bool inRange = seen.depth > 15.0f && seen.depth < 210.0f;
+    ASSERT_EQ(seen.slot, inRange) << i << ": depth " << seen.depth;
+    if (!inRange) {
+      ASSERT_EQ(seen.fade, 0.0f) << i;
+      ++(seen.depth <= 15.0f ? near : far);
+    } else if (seen.depth < 20.0f) {
+      ASSERT_NEAR(seen.fade, (seen.depth - 15.0f) / 5.0f, 1e-4f) << i;
+      ++fadingIn;
+    } else if (seen.depth <= 200.0f) {
+      ASSERT_EQ(seen.fade, 1.0f) << i;
+      ++full;
+    } else {
+      ASSERT_NEAR(seen.fade, (210.0f - seen.depth) / 10.0f, 1e-4f) << i;
+      ++fadingOut;
+    }
+  }
+  EXPECT_GT(played.seen.front().depth, -15.0f);
+  EXPECT_LE(played.seen.front().depth, 15.0f) << "the ghost sets off beside the human";
+  EXPECT_GT(near, 0);
+  EXPECT_GT(fadingIn, 0);
+  EXPECT_GT(full, 0);
+  EXPECT_GT(fadingOut, 0);
+  EXPECT_GT(far, 0);
   // The loaded ghost's trajectory is drawn: its ribbon is in the world while the race runs.
   EXPECT_EQ(played.trajectoryTold, 1);
   EXPECT_TRUE(played.ribbonRunning);
