@@ -47,6 +47,11 @@ const KIV::LogContext& VehicleLog() {
   static const KIV::LogContext log("/GAME/VEHICLES");
   return log;
 }
+
+const KIV::LogContext& VehicleManagerDamageLog() {
+  static const KIV::LogContext log("/GAME/VEHICLES/DAMAGE");
+  return log;
+}
 }  // namespace
 
 // ---- CZL_GenericManager -----------------------------------------------------------------------
@@ -357,6 +362,11 @@ void CZL_BaseVehicleManager::StartRace(bool live, float value) {
       damage->SetGraphicsMultiplier(human ? s.GraphicalDamageMultiplier : s.AIGraphicalDamageMultiplier);
       damage->SetImpulseMultiplier(human ? s.DamageImpulseMultiplier : s.AIDamageImpulseMultiplier);
       damage->SetWreckMultiplier(human ? s.DamageWreckMultiplier : s.AIDamageWreckMultiplier);
+      const CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
+      VehicleManagerDamageLog().Info("vehicle %d (%s): damage factors performance %.2f, impulse %.2f, graphics %.2f",
+                                     physics != nullptr ? physics->Index : -1, human ? "human" : "AI",
+                                     damage->GetPerformanceDamagesMultiplier(), damage->GetImpulseMultiplier(),
+                                     damage->GetGraphicsMultiplier());
     }
   }
   m_bStarted = true;

@@ -11,22 +11,29 @@
 #include <vector>
 
 #include "cameralib/CameraMng.h"
+#include "gclib/behaviours/DamageBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
+#include "gclib/component/SectorBasedItem.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/vehiclebehaviours/HandsBehaviour.h"
 #include "gclib/vehiclebehaviours/VehicleBehaviourRegistrations.h"
 #include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/MaterialParams.h"
 #include "kiv/render/Particle.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageablePart.h"
 #include "vehicle/dirt/DirtComponent.h"
 
 namespace vehicle_behaviour_tests {
@@ -747,6 +754,166 @@ TEST_F(MaterialBehaviourTest, RiderDirtZonesFollowTheRimsMeanOnlyWhenItMovesByMo
   // Forgetting the vehicle forgets the rims: the mean is 0 again.
   dirt->ClearGameObject();
   EXPECT_FLOAT_EQ(dirt->DirtMean(), 0.0f);
+}
+
+// ---- the damaged look ---------------------------------------------------------------------------
+
+// A colour and a real the damage records of a test name ("DamageTestLook/...").
+struct DamageTestLook {
+  static KIV::Metadata::Class* GetMetadata() {
+    return DescribeClass<DamageTestLook, 2>(
+        {"DamageTestLook", nullptr, CObjectId::ValueOfName("DamageTestLook"), "ClassID"}, [](ClassProperties& p) {
+          p.Add<GColor>("Half", offsetof(DamageTestLook, Half), sizeof(KIV::uint32));
+          p.Add<GReal>("Soft", offsetof(DamageTestLook, Soft), sizeof(GReal));
+        });
+  }
+  KIV::uint32 Half = 0xFF00FF80u;  // bytes 128, 255, 0, 255 from the lowest
+  GReal Soft = 0.25f;
+};
+
+class DamagePaintTest : public MaterialBehaviourTest {
+ protected:
+  void SetUp() override {
+    MaterialBehaviourTest::SetUp();
+    KIV::MetadataRegistry::GetInstance()->AddEntry("DamageTestLook", &look, DamageTestLook::GetMetadata());
+  }
+  void TearDown() override {
+    KIV::MetadataRegistry::GetInstance()->RemoveEntry("DamageTestLook");
+    MaterialBehaviourTest::TearDown();
+  }
+  // A body object whose material carries every row of a sector item.
+  void Body(const char* name) {
+    KIV::Material* material = KIV::NewObject<KIV::Material>(name);
+    for (KIV::uint32 s : SectorBasedItem::kSectorSemantics) material->DeclareParam(s, 16);
+    for (KIV::uint32 s : SectorBasedItem::kChannelSemantics) {
+      if (s != 0) material->DeclareParam(s, 16);
+    }
+    material->DeclareParam(SectorBasedItem::kAlphaSemantic, 16);
+    material->DeclareParam(SectorBasedItem::kHardnessSemantic, 16);
+    materials.push_back(material);
+    KIV::CMesh* mesh = KIV::CMeshManager::Create(name);
+    mesh->AddMaterial(material);
+    Object(name)->SetMesh(mesh);
+    mesh->Release();
+  }
+  std::vector<float> Row(KIV::uint32 semantic) {
+    std::vector<float> v(4, -9.0f);
+    materials[0]->GetParamByIndex(materials[0]->GetParamIndex(semantic), v.data(), 16);
+    return v;
+  }
+  // A part of the damage model in the area, at the damage given.
+  void Part(const char16_t* key, const char16_t* area, float damage) {
+    DamageablePart* part = MemNew<DamageablePart>(&model, key, area, 0.0f);
+    part->SetDamage(damage);
+    model.FrameParts.PushBack(part);
+  }
+  DamageBehaviour* Paint(std::vector<std::pair<const char*, const char*>> records) {
+    auto* paint = static_cast<DamageBehaviour*>(Add(DamageBehaviour::kClassId, "Damage", records));
+    Body("Shell");
+    Item(paint, "Body", {{"Shell", "", nullptr, 0}}, "", SectorBasedItem::kClassId);
+    EXPECT_TRUE(paint->Attach(component.get()));
+    return paint;
+  }
+
+  DamageTestLook look;
+  DamageComponent model;
+};
+
+TEST_F(DamagePaintTest, ReferencesAndRecordTexts) {
+  float colour[4];
+  DamageBehaviour::ResolveColorRef("DamageTestLook/Half", colour);
+  EXPECT_NEAR(colour[0], 0.502f, 1e-3f);
+  EXPECT_FLOAT_EQ(colour[1], 1.0f);
+  EXPECT_FLOAT_EQ(colour[2], 0.0f);
+  EXPECT_FLOAT_EQ(colour[3], 1.0f);
+  // A real read as a colour, a name that finds nothing, an empty text: white; a colour read as a real: 1.
+  for (const char* text : {"DamageTestLook/Soft", "DamageTestLook/Nothing", ""}) {
+    DamageBehaviour::ResolveColorRef(text, colour);
+    EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{1, 1, 1, 1})) << text;
+  }
+  EXPECT_FLOAT_EQ(DamageBehaviour::ResolveFloatRef("DamageTestLook/Soft"), 0.25f);
+  EXPECT_FLOAT_EQ(DamageBehaviour::ResolveFloatRef("DamageTestLook/Half"), 1.0f);
+
+  struct Case {
+    const char* text;
+    KIV::uint32 mask, channel;
+    float alpha, hardness;
+  };
+  const Case cases[] = {
+      {"SectorMask=0x21|Channel=Green|AlphaRef=DamageTestLook/Soft|HardnessRef=Nowhere/X", 0x21, 1, 0.25f, 1.0f},
+      {"Channel=A|Unknown=3|SectorMask", 0, 3, 0.0f, 0.0f},  // a key without "=" and an unknown key: nothing
+      {"SectorMask=12|Channel=Q", 0, 0, 0.0f, 0.0f},          // not "0x..", no such channel
+      {"", 0, 0, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    DamageBehaviour::Record record;
+    DamageBehaviour::ReadRecord(c.text, record);
+    EXPECT_EQ(record.sectorMask, c.mask) << c.text;
+    EXPECT_EQ(record.channel, c.channel) << c.text;
+    EXPECT_FLOAT_EQ(record.alpha, c.alpha) << c.text;
+    EXPECT_FLOAT_EQ(record.hardness, c.hardness) << c.text;
+    EXPECT_EQ(record.areaIndex, -1) << c.text;
+  }
+}
+
+TEST_F(DamagePaintTest, EachChannelsSectorsTakeTheStrongestAreaAndTheWeightedColour) {
+  Part(u"Panel", u"Body", 0.5f);
+  Part(u"Cylinder", u"Engine", 1.0f);
+  Part(u"Fork", u"Suspension", 0.4f);
+  DamageBehaviour* paint = Paint({
+      {"Body", "SectorMask=0x21|Channel=R|ColorRef=DamageTestLook/Half|AlphaRef=DamageTestLook/Soft"},
+      {"Engine", "SectorMask=0x21|Channel=R|ColorRef=Nowhere/X|AlphaRef=DamageTestLook/Soft|HardnessRef=DamageTestLook/Soft"},
+      {"Suspension", "SectorMask=0x3|Channel=G"},
+      {"Exhaust", "SectorMask=0x3F|Channel=G"},  // no such area: never counts
+  });
+  ASSERT_EQ(paint->GetSectorItemCount(), 1);
+  paint->Bind(&model, nullptr);
+  EXPECT_EQ(paint->GetRecord(0).areaIndex, 0);
+  EXPECT_EQ(paint->GetRecord(3).areaIndex, -1);
+  paint->Update(nullptr);
+  threads.RunSyncPoint();
+  // Red, sectors 0 and 5: level 1; colour (0.5 A + 1 B) / 1.5 with A the half colour and B white
+  // (the channel's colour row keeps the last sector's).
+  EXPECT_FLOAT_EQ(paint->GetLevel(0, 0), 1.0f);
+  EXPECT_FLOAT_EQ(paint->GetLevel(5, 0), 1.0f);
+  const std::vector<float> red = Row(SectorBasedItem::kChannelSemantics[0]);
+  const float a[4] = {128.0f / 255.0f, 1.0f, 0.0f, 1.0f};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(red[k], (0.5f * a[k] + 1.0f) / 1.5f, 1e-5f) << k;
+  // Green: the mask 0x3 reaches sectors 0 and 1 only.
+  for (int s = 0; s < 6; ++s) {
+    const std::vector<float> row = Row(SectorBasedItem::kSectorSemantics[s]);
+    EXPECT_FLOAT_EQ(row[0], s == 0 || s == 5 ? 1.0f : 0.0f) << s;
+    EXPECT_FLOAT_EQ(row[1], s < 2 ? 0.4f : 0.0f) << s;
+  }
+  // The channels' alpha and hardness: the largest sector mean.
+  EXPECT_NEAR(Row(SectorBasedItem::kAlphaSemantic)[0], 0.25f, 1e-6f);
+  EXPECT_NEAR(Row(SectorBasedItem::kHardnessSemantic)[0], (0.5f * 0.0f + 1.0f * 0.25f) / 1.5f, 1e-6f);
+
+  // Several notifications before a frame paint once; without a damage model every level is 0.
+  const int steps = paint->GetDamageSteps();
+  for (int i = 0; i < 3; ++i) model.GetPublisher().Notify([](DamageObserver& o) { o.OnDamage(); });
+  paint->Update(nullptr);
+  paint->Update(nullptr);
+  EXPECT_EQ(paint->GetDamageSteps(), steps + 1);
+  paint->ClearGameObject();
+  paint->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Row(SectorBasedItem::kSectorSemantics[0]), (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST_F(DamagePaintTest, AResetPaintsTheDamageAgain) {
+  Part(u"Panel", u"Body", 0.6f);
+  DamageBehaviour* paint = Paint({{"Body", "SectorMask=0x2|Channel=A"}});
+  paint->Bind(&model, nullptr);
+  paint->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Row(SectorBasedItem::kSectorSemantics[1])[3], 0.6f);
+  paint->Reset();
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Row(SectorBasedItem::kSectorSemantics[1])[3], 0.0f);
+  paint->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Row(SectorBasedItem::kSectorSemantics[1])[3], 0.6f);
 }
 
 }  // namespace vehicle_behaviour_tests

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "gclib/behaviours/DamageBehaviour.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/vehiclebehaviours/HandsBehaviour.h"
@@ -67,6 +68,8 @@ void RegisterVehicleBehaviours() {
   Register<CheckpointsParticlesBehaviour>();
   Register<CockpitBehaviour>();
   Register<RiderDirtBehaviour>();
+  // The damaged vehicle's look.
+  Register<DamageBehaviour>();
   BehaviourInputRegistry::Instance().Register(CockpitBehaviourInput::kClassId, [](int views) -> BehaviourInput* {
     return new (std::nothrow) CockpitBehaviourInput(views);
   });

@@ -443,13 +443,14 @@ void DamageComponent::OnCollision(const Physics::CollisionInfo& collision) {
   const float l = lengthSquared > 0.01f ? std::sqrt(lengthSquared) : 0.0f;
   const float q = std::fabs(h * w * l);
   const float r = std::max(0.3f * q, b);
-  const KIV::GVector3& p = collision.localContactPoint;
+  const KIV::GVector3 p = ZonePoint(collision.localContactPoint);
   if (q > 0.001f) {
     const float damage = SpeedRangeMultiplier(w) * q;
     int inZones = 0;
     for (const DamageDataManagement::ZoneData& zone : DamageData.Zones) inZones += zone.Contains(p) ? 1 : 0;
+    const KIV::GVector3& c = collision.localContactPoint;
     DamageLog().Debug("vehicle %d: a collision (impulse %.1f) at %.2f %.2f %.2f, in %d zones, does damage %.3f",
-                      GetPhysics()->Index, impulse, p.x, p.y, p.z, inZones, damage);
+                      GetPhysics()->Index, impulse, c.x, c.y, c.z, inZones, damage);
     for (DamageDataManagement::ZoneData& zone : DamageData.Zones) {
       if (zone.Contains(p)) zone.intensity += 0.05f * g;
     }
@@ -508,9 +509,9 @@ void DamageComponent::Update(float timeStep) {
     for (const DamageablePart* part : CollisionParts) evaluation += part->GetWeight() * part->GetDamage();
     const float before = DamageEvalutation;
     DamageEvalutation = DmgClampUnit(evaluation);
-    if (DamageEvalutation > before + 0.01f) {
+    if (DamageEvalutation > before + 0.0001f) {
       const CZL_PhysicsComponent* p = GetPhysics();
-      DamageLog().Info("vehicle %d: damage grows from %.3f to %.3f", p != nullptr ? p->Index : -1, before,
+      DamageLog().Info("vehicle %d: damage grows from %.4f to %.4f", p != nullptr ? p->Index : -1, before,
                        DamageEvalutation);
     }
     if (!VehicleWrecked && IsEvaluationOverThreshold()) m_wreckNotification = true;
@@ -569,15 +570,33 @@ void DamageComponent::ComputeZoneBoxes() {
   CZL_PhysicsComponent* physics = GetPhysics();
   KIV::GVector3 min{0.0f, 0.0f, 0.0f}, max{0.0f, 0.0f, 0.0f};
   if (physics != nullptr && physics->GetPhysicsObject() != nullptr) physics->GetPhysicsObject()->GetLocalBounds(min, max);
+  SizeZones(min, max);
   const KIV::GVector3 size = max - min;
+  DamageLog().Info("vehicle %d: %d damage zones sized from the bike's box %.2f x %.2f x %.2f",
+                   physics != nullptr ? physics->Index : -1, std::min(DamageData.GetZoneCount(), Settings->GetZoneCount()),
+                   size.x, size.y, size.z);
+}
+
+void DamageComponent::SizeZones(const KIV::GVector3& min, const KIV::GVector3& max) {
+  using namespace physics_math;
+  if (Settings == nullptr) return;
+  const KIV::GVector3 size = max - min;
+  m_vehicleBoxSized = size.x > 0.0f && size.y > 0.0f && size.z > 0.0f;
+  m_vehicleBoxMin = min;
+  m_vehicleBoxMax = max;
   const int zones = std::min(DamageData.GetZoneCount(), Settings->GetZoneCount());
   for (int i = 0; i < zones; ++i) {
     const DamageComponentSettings::Zone& zone = Settings->damageZones.zones[i];
     DamageData.Zones[i].boxMin = {min.x + zone.Min.x * size.x, min.y + zone.Min.y * size.y, min.z + zone.Min.z * size.z};
     DamageData.Zones[i].boxMax = {min.x + zone.Max.x * size.x, min.y + zone.Max.y * size.y, min.z + zone.Max.z * size.z};
   }
-  DamageLog().Info("vehicle %d: %d damage zones sized from the bike's box %.2f x %.2f x %.2f",
-                   physics != nullptr ? physics->Index : -1, zones, size.x, size.y, size.z);
+}
+
+KIV::GVector3 DamageComponent::ZonePoint(const KIV::GVector3& contact) const {
+  if (!m_vehicleBoxSized) return contact;
+  auto within = [](float v, float low, float high) { return v < low ? low : (v > high ? high : v); };
+  return {within(contact.x, m_vehicleBoxMin.x, m_vehicleBoxMax.x), within(contact.y, m_vehicleBoxMin.y, m_vehicleBoxMax.y),
+          within(contact.z, m_vehicleBoxMin.z, m_vehicleBoxMax.z)};
 }
 
 // ---- damage by name
@@ -696,6 +715,34 @@ float DamageComponent::GetAverageDamage(const CObjectId& area) const {
     }
   }
   return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
+namespace {
+
+// The distinct areas of the parts, in part order.
+void CollectAreas(const KIV::CGrowableArray<DamageablePart*>& frame, const KIV::CGrowableArray<DamageablePart*>& collision,
+                  std::vector<CObjectId>& out) {
+  for (const KIV::CGrowableArray<DamageablePart*>* parts : {&frame, &collision}) {
+    for (const DamageablePart* part : *parts) {
+      if (std::find(out.begin(), out.end(), part->Area) == out.end()) out.push_back(part->Area);
+    }
+  }
+}
+
+}  // namespace
+
+int DamageComponent::FindAreaIndex(const CObjectId& area) const {
+  std::vector<CObjectId> areas;
+  CollectAreas(FrameParts, CollisionParts, areas);
+  const auto at = std::find(areas.begin(), areas.end(), area);
+  return at == areas.end() ? -1 : static_cast<int>(at - areas.begin());
+}
+
+float DamageComponent::GetAreaPercentage(int index) const {
+  std::vector<CObjectId> areas;
+  CollectAreas(FrameParts, CollisionParts, areas);
+  if (index < 0 || index >= static_cast<int>(areas.size())) return 0.0f;
+  return 100.0f * GetAverageDamage(areas[static_cast<size_t>(index)]);
 }
 
 bool DamageComponent::IsDamaged(float threshold) const {

@@ -115,6 +115,10 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   };
   void SetPartsDamage(const KIV::CGrowableArray<PartDamage>& entries, bool restore);
   float GetAverageDamage(const CObjectId& area) const;
+  // The areas of the damageable parts, each once, in part order (frame parts first): the index of
+  // one (-1 when no part names it) and its damage in percent (0 for an index out of range).
+  int FindAreaIndex(const CObjectId& area) const;
+  float GetAreaPercentage(int index) const;
   bool IsDamaged(float threshold) const;
   float GetDamageEvaluation() const { return DamageEvalutation; }
   bool IsEvaluationOverThreshold() const;
@@ -155,6 +159,16 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // The box of every zone from the vehicle's bounding box (again at the next Update while the
   // vehicle's model is not loaded).
   void ComputeZoneBoxes();
+  // Every zone's box as its fractions of the vehicle's box [min, max] (what ComputeZoneBoxes does
+  // with the box the physics object reports).
+  void SizeZones(const KIV::GVector3& min, const KIV::GVector3& max);
+  // Where a contact point counts for the zones: within the vehicle's box once the zones are sized
+  // from it (the body's collision shell stands a margin outside the box, so a contact on the shell
+  // counts for the zones of that face); the point itself before.
+  KIV::GVector3 ZonePoint(const KIV::GVector3& contact) const;
+  bool HasVehicleBox() const { return m_vehicleBoxSized; }
+  const KIV::GVector3& GetVehicleBoxMin() const { return m_vehicleBoxMin; }
+  const KIV::GVector3& GetVehicleBoxMax() const { return m_vehicleBoxMax; }
 
   // The glass and light indices of the tables (one past the end for a name not in them).
   static int FindGlassIndex(const CObjectId& id);
@@ -220,6 +234,10 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   PhysicsAnimators::DeformableSkeletonVehicleElement* m_deformableSkeleton = nullptr;
   KIV::CGrowableArray<CObjectId> m_skippedPartIds;
   bool m_enabled = true;
+  // The vehicle's box the zones were last sized from (only when it has a volume).
+  bool m_vehicleBoxSized = false;
+  KIV::GVector3 m_vehicleBoxMin{0.0f, 0.0f, 0.0f};
+  KIV::GVector3 m_vehicleBoxMax{0.0f, 0.0f, 0.0f};
 
  public:
   float DamageEvalutation = 0.0f;

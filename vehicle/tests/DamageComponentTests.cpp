@@ -372,6 +372,45 @@ TEST_F(DamageTest, ZoneIntensitiesScratchesAndTheUpdate) {
   EXPECT_FLOAT_EQ(off.damage.GetScratchLevel(1), 0.0f);
 }
 
+// The body's collision shell stands a margin outside the box the zones are fractions of: contacts
+// on it count for the zones of the face they touch, contacts inside keep their place.
+TEST_F(DamageTest, ContactsOnTheBodysShellCountForTheZonesOfTheirFace) {
+  Settings("VehicleImpulseMultiplier=\"1\"", kZones);
+  DamagedVehicle& v = Make();
+  // Before the zones are sized the point is taken as it comes.
+  EXPECT_FLOAT_EQ(v.damage.ZonePoint({0.0f, 0.0f, 5.0f}).z, 5.0f);
+  v.damage.SizeZones({-0.2f, -0.3f, -0.9f}, {0.2f, 0.4f, 0.9f});
+  ASSERT_TRUE(v.damage.HasVehicleBox());
+  EXPECT_FLOAT_EQ(v.damage.GetDamageData().Zones[1].boxMin.z, 0.0f);  // front: the forward half
+  EXPECT_FLOAT_EQ(v.damage.GetDamageData().Zones[1].boxMax.z, 0.9f);
+  struct Case {
+    KIV::GVector3 point;
+    float rider, front, rear, left, right;
+  };
+  const Case cases[] = {
+      {{0.1f, -0.1f, 0.94f}, 0, 1, 0, 0, 1},    // the nose, 4 cm out on the shell
+      {{-0.1f, -0.1f, -0.94f}, 0, 0, 1, 1, 0},  // the tail
+      {{0.24f, 0.0f, 0.3f}, 0, 1, 0, 0, 1},     // the right flank
+      {{0.0f, 0.44f, 0.0f}, 1, 1, 1, 1, 1},     // the seat's top, on the middle plane of every half
+      {{-0.1f, 0.0f, -0.3f}, 0, 0, 1, 1, 0},    // inside the box: where it is
+  };
+  for (const Case& c : cases) {
+    v.damage.Update(0.0f);  // intensities back to 0
+    v.damage.OnCollision(v.Collision(100.0f, {0, 0, -10}, {0, 0, 1}, c.point));
+    const float unit = 0.05f * 100.0f;
+    const std::string at = std::to_string(c.point.x) + " " + std::to_string(c.point.y) + " " + std::to_string(c.point.z);
+    EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(0), c.rider * unit) << at;
+    EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(1), c.front * unit) << at;
+    EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(2), c.rear * unit) << at;
+    EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(3), c.left * unit) << at;
+    EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(4), c.right * unit) << at;
+  }
+  // A box without volume sizes the zones but moves no point.
+  v.damage.SizeZones({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+  EXPECT_FALSE(v.damage.HasVehicleBox());
+  EXPECT_FLOAT_EQ(v.damage.ZonePoint({0.0f, 0.0f, 5.0f}).z, 5.0f);
+}
+
 TEST_F(DamageTest, TheWreckComesOnceFromTheEvaluation) {
   Settings("DamageEvalutationThreshold=\"0.5\"",
            PartList(R"(<DamageablePart key="A" area="X" weigth="0.5"><FrameTimeCheck/></DamageablePart>

@@ -1,0 +1,106 @@
+// The damage model in the real program: the demo folder takes the quick race through the menus; the
+// field's collisions land in the bikes' damage zones (contacts on the body's shell included), every
+// bike's body paint follows its damage areas, and the computer riders take the race settings' damage
+// factors (no impulse damage for them, so their parts never break). Read from the program's damage
+// and paint logs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace damage_run {
+
+struct DamageRun {
+  int exitCode = -1;
+  int collisions = 0;          // damaging collisions in the race
+  int outsideEveryZone = 0;    // of them, those no zone counted
+  std::set<int> hitBikes;      // the bikes they struck
+  int paintedBikes = 0;        // bikes whose paint found its five damage areas and the body item
+  int paintSteps = 0;
+  int factorLines = 0, aiWithoutImpulse = 0;
+  std::set<int> grownWithoutImpulse;  // bikes whose damage grew although no impulse damages them
+  std::string log;
+};
+
+// 4000 frames: the race starts within the first thousand, the field bumps along the first lap.
+DamageRun RunDamage() {
+  DamageRun run;
+  char pattern[] = "/tmp/zeph_damage_XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (made == nullptr) return run;
+  const std::string scratch = made;
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
+                              "/save' ZEPH_LOG=/GAME/STAGE,/GAME/VEHICLES/DAMAGE,/GCLib/Behaviours/Damage ./zeph "
+                              "--fixed-step --frames 4000 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const int status = std::system(command.c_str());
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(scratch + "/err.txt");
+  bool racing = false;
+  std::set<int> noImpulse;
+  for (std::string line; std::getline(in, line);) {
+    run.log += line + "\n";
+    if (line == "[/GAME/STAGE] info: stage: race") racing = true;
+    int bike = -1, zones = -1, records = 0, areas = 0, items = 0;
+    float impulse = 0.0f, performance = 0.0f, factor = -1.0f, graphics = 0.0f, from = 0.0f, to = 0.0f;
+    char kind[8] = {};
+    if (const size_t at = line.find("vehicle "); at != std::string::npos) {
+      const char* text = line.c_str() + at;
+      if (std::sscanf(text, "vehicle %d (%7[^)]): damage factors performance %f, impulse %f, graphics %f", &bike, kind,
+                      &performance, &factor, &graphics) == 5) {
+        ++run.factorLines;
+        if (std::string(kind) == "AI" && factor == 0.0f) {
+          ++run.aiWithoutImpulse;
+          noImpulse.insert(bike);
+        }
+      } else if (racing && std::sscanf(text, "vehicle %d: a collision (impulse %f) at %*f %*f %*f, in %d zones", &bike,
+                                       &impulse, &zones) == 3) {
+        ++run.collisions;
+        run.hitBikes.insert(bike);
+        if (zones < 1) ++run.outsideEveryZone;
+      } else if (std::sscanf(text, "vehicle %d: damage grows from %f to %f", &bike, &from, &to) == 3 &&
+                 noImpulse.count(bike) > 0) {
+        run.grownWithoutImpulse.insert(bike);
+      }
+    }
+    if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/Damage] info: damage paint: %d of %d record(s) on the damage areas, %d sector item(s)",
+                    &areas, &records, &items) == 3 &&
+        areas == 5 && records == 5 && items == 1) {
+      ++run.paintedBikes;
+    }
+    if (line.find("damage paint step ") != std::string::npos) ++run.paintSteps;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return run;
+}
+
+TEST(DamageRun, TheFieldsCollisionsLandInTheDamageZonesAndEveryBikesPaintFollowsItsDamage) {
+  const DamageRun run = RunDamage();
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  // The bumps of the first lap: every one counted by a zone of the bike it struck, including the
+  // contacts on the body's shell just outside its box (the nose and tail at +-0.94 m).
+  EXPECT_GT(run.collisions, 20) << run.log;
+  EXPECT_GT(run.hitBikes.size(), 5u) << "collisions spread over the field";
+  EXPECT_EQ(run.outsideEveryZone, 0) << run.log;
+  // The 22 bikes' body paint: five records on their damage areas, the "Body" sector item, painted
+  // again after the damage notifications of their collisions.
+  EXPECT_EQ(run.paintedBikes, 22) << run.log;
+  EXPECT_GT(run.paintSteps, 22);
+  // The race settings give the computer riders no impulse damage: their parts stay whole.
+  EXPECT_EQ(run.factorLines, 22) << run.log;
+  EXPECT_EQ(run.aiWithoutImpulse, 22);
+  EXPECT_TRUE(run.grownWithoutImpulse.empty()) << "bike " << *run.grownWithoutImpulse.begin();
+}
+
+}  // namespace damage_run
+
+#endif
