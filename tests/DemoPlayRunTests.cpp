@@ -34,7 +34,7 @@ std::string DemoReadFile(const std::string& path) {
 // join the log.
 DemoRun RunDemoPlay(const std::string& scratch) {
   DemoRun run;
-  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,/UI/RACE bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
+  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,/UI/RACE,/GAME3D/ANIMATION/RIDER bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
                               ZEPH_BUILD_DIR + "' '" + scratch + "/save' >'" + scratch + "/out.txt' 2>'" + scratch +
                               "/err.txt'";
   const int status = std::system(command.c_str());
@@ -424,13 +424,40 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // 45 once the race's world runs its track scene, graphics and particles beside the riders; 34 (9 in the
   // worst stretch, 925-950 m before the line; 6 at the hairpin 750-825 m) once the computer riders'
   // brakes are joined; small changes of the braking moved it between 12 and 116. Now 7 (at most 2 in one
-  // stretch: three wheelies in the first seconds past the start), 13 with the ragdoll switched on. A
-  // field that cannot take a bend piles up in one stretch and fails the second check.
+  // stretch: three wheelies in the first seconds past the start), the same with the fallen riders'
+  // ragdolls (they lie in a world of their own; on the bikes' world their ground contacts made it 13,
+  // 6 in one stretch). A field that cannot take a bend piles up in one stretch and fails the second check.
   EXPECT_LT(moves.size(), 25u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
     EXPECT_LE(n, 5) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
                      << " m before the line:\n" << summary;
   }
+  // A rider who falls is handed to his ragdoll after its delay and comes back from it when he is put
+  // back on his bike: each hand-over of a vehicle is followed by its return, after some frames of
+  // the ragdoll driving him, before that vehicle's next one; no ragdoll is left running.
+  const std::vector<std::string> ragdolls = DemoLines(run.errors, "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ");
+  std::map<int, bool> down;  // vehicle: its ragdoll runs
+  int handed = 0;
+  for (const std::string& line : ragdolls) {
+    const int vehicle = std::atoi(line.c_str());
+    int frames = 0;
+    if (line.find(" handed to his ragdoll at (") != std::string::npos) {
+      EXPECT_EQ(line.find("which does not run"), std::string::npos) << line;
+      EXPECT_FALSE(down[vehicle]) << line;
+      down[vehicle] = true;
+      ++handed;
+    } else if (std::sscanf(line.c_str(), "%*d back from his ragdoll after %d frame(s)", &frames) == 1) {
+      EXPECT_TRUE(down[vehicle]) << line;
+      EXPECT_GT(frames, 0) << line;
+      down[vehicle] = false;
+    }
+  }
+  EXPECT_GE(handed, 1) << "the weekend's falls go to the ragdoll:\n" << summary;
+  // At most one for each fall (a rider falling where no camera sees him is not animated).
+  int falls = 0;
+  for (const auto& [cause, n] : causes) falls += cause.rfind("fallen", 0) == 0 ? n : 0;
+  EXPECT_LE(handed, falls) << summary;
+  for (const auto& [vehicle, running] : down) EXPECT_FALSE(running) << "vehicle " << vehicle << " is still on his ragdoll";
   // The winners' race times: five laps of the sample track at 50 to 75 s a lap. Every rider rides
   // all five laps, and the field stays together: the last one in is within 45 s of his winner
   // (about 20-25 s now); a rider who fell again and again would trail by a minute or be lapped.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct FrameRun {
   std::vector<std::string> loadingLines;  // the race loading's lines
   std::vector<std::string> lodLines;      // the level-of-detail module's lines
   std::vector<std::string> worldModuleLines;  // the camera observer's, water's and screens' lines
+  std::vector<std::string> riderLines;        // the rider animation's lines
 };
 
 // A quick race from the demo folder, 2400 frames (the race starts within the first thousand), with
@@ -33,7 +35,7 @@ FrameRun RunRaceFrames() {
   if (made == nullptr) return run;
   const std::string scratch = made;
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod,/GCLib/Modules/CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod,/GCLib/Modules/CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen,/GAME3D/ANIMATION/RIDER ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
   const int status = std::system(command.c_str());
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   std::ifstream in(scratch + "/err.txt");
@@ -44,6 +46,8 @@ FrameRun RunRaceFrames() {
     if (race && line.rfind(prefix, 0) == 0) run.raceLines.push_back(line.substr(prefix.size()));
     const std::string loading = "[/GAME/RACE/LOADING] info: ";
     if (line.rfind(loading, 0) == 0) run.loadingLines.push_back(line.substr(loading.size()));
+    const std::string rider = "[/GAME3D/ANIMATION/RIDER] info: ";
+    if (line.rfind(rider, 0) == 0) run.riderLines.push_back(line.substr(rider.size()));
     const std::string lod = "[/GCLib/Modules/Lod] info: ";
     if (race && line.rfind(lod, 0) == 0) run.lodLines.push_back(line.substr(lod.size()));
     for (const char* module : {"[/GCLib/Modules/CameraObserver] info: ", "[/GCLib/Modules/Water] info: ",
@@ -146,6 +150,18 @@ TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
   EXPECT_TRUE(logged("22 of 22 vehicle(s) linked to their bike and rider graphics")) << loading;
   // Each rider rides on his bike's rider position, not at the world origin.
   EXPECT_TRUE(logged("22 of 22 rider(s) placed on their bike's rider position")) << loading;
+  // And reaches for its grips and foot rests: the targets are where the MX250 has them, in the frame
+  // of the rider on the bike, wherever the bike stands on the grid.
+  EXPECT_TRUE(logged("22 of 22 rider(s) reach their bike's handles and foot rests")) << loading;
+  std::set<std::string> reaching;
+  for (const std::string& line : run.riderLines) {
+    const size_t at = line.find(" reaches for his handles at ");
+    if (at == std::string::npos) continue;
+    reaching.insert(line.substr(0, at));
+    EXPECT_EQ(line.substr(at), " reaches for his handles at (0.38, 1.14, 0.44) and (-0.38, 1.14, 0.44), his foot rests at "
+                               "(0.20, 0.38, -0.12) and (-0.20, 0.38, -0.12)");
+  }
+  EXPECT_EQ(reaching.size(), 22u);
   const std::vector<std::string> dynamic = LinesStartingWith(run.raceLines, "sorted pass DynamicSection: viewport 0, ");
   ASSERT_FALSE(dynamic.empty());
   int framesDrawingRiders = 0, fewestObjects = -1;

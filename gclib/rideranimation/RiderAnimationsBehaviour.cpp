@@ -29,6 +29,7 @@
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/RenderObjects.h"
@@ -51,6 +52,11 @@ constexpr KIV::uint32 kBoundsReferenceClass = 0x1C27D012u;
 constexpr float kRadiansToDegrees = 57.2957763671875f;
 
 KIV::uint64 ParamId(const char* name) { return KIV::Hash64(name); }
+
+const KIV::LogContext& RiderLog() {
+  static const KIV::LogContext log("/GAME3D/ANIMATION/RIDER");
+  return log;
+}
 
 MCore::Matrix ToKit(const KIV::GMatrix& m) {
   MCore::Matrix r;
@@ -418,6 +424,19 @@ int RiderAnimationsBehaviour::LinkRiderToBike(GraphicComponentInterface* rider, 
   return linked;
 }
 
+bool RiderAnimationsBehaviour::ReachesBike(const GraphicComponentInterface* rider) {
+  for (int b = 0; rider != nullptr && b < rider->GetBehaviourCount(); ++b) {
+    const GraphicBehaviourInterface* behaviour = rider->GetBehaviourAt(b);
+    if (behaviour == nullptr || behaviour->GetClassId() != kClassId) continue;
+    const auto* animation = static_cast<const RiderAnimationsBehaviour*>(behaviour);
+    if (animation->m_pLeftHandle != nullptr && animation->m_pRightHandle != nullptr && animation->m_pLeftFoot != nullptr &&
+        animation->m_pRightFoot != nullptr && animation->m_pHandleBone != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool RiderAnimationsBehaviour::IsSeatedOnBike(const GraphicComponentInterface* rider) {
   for (int b = 0; rider != nullptr && b < rider->GetBehaviourCount(); ++b) {
     const GraphicBehaviourInterface* behaviour = rider->GetBehaviourAt(b);
@@ -433,6 +452,7 @@ void RiderAnimationsBehaviour::SetGameObject(void* gameObject) {
   auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
   CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
   m_pRagdollWorld = physics != nullptr ? physics->GetWorld() : nullptr;
+  m_iVehicleIndex = vehicle != nullptr ? vehicle->GetIndex() : -1;
   {
     std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
     m_Actor.SetRagdoll(m_pRagdollWorld);
@@ -501,7 +521,9 @@ float RiderAnimationsBehaviour::LeanAverage(float* window, int& next, int size, 
 
 void RiderAnimationsBehaviour::ComputeIK() {
   const MCore::Matrix reference = AnimBehaviourRigidInverse(m_RiderFrame);
-  const MCore::Matrix handle = WorldOf(m_pHandleBone);
+  // The handlebar bone in the bike's own frame, as the rider frame and the foot rests are: its world
+  // matrix put the grips wherever the bike stood on the track, metres away from the rider's hands.
+  const MCore::Matrix handle = InBikeFrame(m_pHandleBone);
   auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
     if (object == nullptr) return;
     MCore::Matrix m = ToKit(object->GetLocalMatrix());
@@ -522,6 +544,16 @@ void RiderAnimationsBehaviour::ComputeIK() {
   foot(m_pLeftFoot, m_IK.LeftFootPositionOffset, m_IK.LeftFootPosition);
   foot(m_pRightFoot, m_IK.RightFootPositionOffset, m_IK.RightFootPosition);
   m_IKBinding.Apply();
+  if (!m_bReachLogged && m_pLeftHandle != nullptr && m_pRightHandle != nullptr && m_pLeftFoot != nullptr &&
+      m_pRightFoot != nullptr && m_pHandleBone != nullptr) {
+    m_bReachLogged = true;
+    const RiderComponentEFxIK& k = m_IK;
+    RiderLog().Info("rider of vehicle %d reaches for his handles at (%.2f, %.2f, %.2f) and (%.2f, %.2f, %.2f), his foot rests at "
+                    "(%.2f, %.2f, %.2f) and (%.2f, %.2f, %.2f)",
+                    m_iVehicleIndex, k.LeftHandlePosition.x, k.LeftHandlePosition.y, k.LeftHandlePosition.z, k.RightHandlePosition.x,
+                    k.RightHandlePosition.y, k.RightHandlePosition.z, k.LeftFootPosition.x, k.LeftFootPosition.y, k.LeftFootPosition.z,
+                    k.RightFootPosition.x, k.RightFootPosition.y, k.RightFootPosition.z);
+  }
 }
 
 void RiderAnimationsBehaviour::MapInputs(const RiderBehaviourInput& input) {
@@ -637,11 +669,20 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
       // The ragdoll starts once, when the rider is down and the release flag is clear; it restarted
       // every frame of the activation delay when the start did not look at that flag.
       if (!input->m_bFallen || input->m_bFallOver) {
-        if (ragdoll->IsActive()) ragdoll->Stop(0.0f);
+        if (ragdoll->IsActive()) {
+          const MCore::Vector3 at = m_Placement.GetTranslation();
+          RiderLog().Info("rider of vehicle %d back from his ragdoll after %d frame(s), its pelvis at (%.2f, %.2f, %.2f)",
+                          m_iVehicleIndex, m_iRagdollFrames, at.x, at.y, at.z);
+          ragdoll->Stop(0.0f);
+        }
       } else if (!ragdoll->IsActive()) {
         m_Placement = m_RiderFrame * m_StandardPose * ToKit(input->m_PhysicsMatrix);
         ragdoll->SetStart(MCore::Vector3(input->m_Velocity[0], input->m_Velocity[1], input->m_Velocity[2]), &m_Placement);
         ragdoll->Start(0.0f);
+        m_iRagdollFrames = 0;
+        const MCore::Vector3 at = m_Placement.GetTranslation();
+        RiderLog().Info("rider of vehicle %d handed to his ragdoll at (%.2f, %.2f, %.2f)%s", m_iVehicleIndex, at.x, at.y, at.z,
+                        ragdoll->IsActive() ? "" : ", which does not run");
       }
     }
     m_bParamsDirty = false;
@@ -660,6 +701,7 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
     // The pelvis body places the rider; the skinned model only moves with it (its bones carry
     // the bodies' turns). Without a pelvis body the placement stays where the ragdoll started.
     MCore::Matrix pelvis;
+    ++m_iRagdollFrames;
     if (ragdoll->GetPelvisMatrix(pelvis)) {
       m_Placement = pelvis;
       // The physics rider follows the body: the filler copies the input's matrix into it, and

@@ -130,6 +130,9 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   static int LinkRiderToBike(GraphicComponentInterface* rider, GraphicComponentInterface* bike);
   // Whether one of the rider component's animation behaviours is placed on a bike node.
   static bool IsSeatedOnBike(const GraphicComponentInterface* rider);
+  // Whether one of the rider component's animation behaviours found both handles, both foot
+  // rests and the handlebar bone on its bike.
+  static bool ReachesBike(const GraphicComponentInterface* rider);
   // After the kit advanced the actor: palettes, box, joint world matrices.
   void PostUpdate();
   // One frame's mapping of the input to the parameter record (the time step is the input's).
@@ -203,6 +206,9 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   // The vehicle's physics: its rider element may come after the behaviour was handed the vehicle.
   CZL_PhysicsComponent* m_pPhysics = nullptr;
   Physics::World* m_pRagdollWorld = nullptr;  // the vehicle's physics world, for the ragdoll
+  int m_iVehicleIndex = -1;                    // the vehicle's index, for the log
+  int m_iRagdollFrames = 0;                    // frames the running ragdoll has driven the rider
+  bool m_bReachLogged = false;                 // the first reach targets on the bike were told
   RiderComponentEFxInput m_Input;
   RiderComponentEFxIK m_IK;
   AKITParameterBinding m_InputBinding;

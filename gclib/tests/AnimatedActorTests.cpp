@@ -511,9 +511,9 @@ TEST_F(RiderActor, OnThePhysicsWorldTheRagdollTakesThePoseAndTheNodesFollowTheFa
     MCore::Vector3 pelvis;
     ASSERT_TRUE(ragdoll->GetPelvisTranslation(pelvis));
     EXPECT_NEAR(instance->GetLocalPosition().y, pelvis.y, 1e-3f) << "the pelvis carries the instance";
-    const int bodiesInWorld = world->GetDynamicsWorld()->getNumCollisionObjects();
+    const int bodiesInWorld = world->GetRagdollDynamicsWorld()->getNumCollisionObjects();
     ragdoll->Stop(0.0f);
-    EXPECT_EQ(world->GetDynamicsWorld()->getNumCollisionObjects(), bodiesInWorld - 11) << "the eleven bodies left the world";
+    EXPECT_EQ(world->GetRagdollDynamicsWorld()->getNumCollisionObjects(), bodiesInWorld - 11) << "the eleven bodies left the world";
     EXPECT_TRUE(instance->GetWorldMatrix().IsNear(MCore::Matrix(), 1e-6f));
     instance->SetCustomCallBack(nullptr);
     m_objects.clear();

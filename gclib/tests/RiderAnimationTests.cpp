@@ -466,6 +466,66 @@ TEST_F(RiderBehaviourOnSample, AVehicleHandedOverBeforeTheAttachGivesTheActorIts
   physics->SetWorld(nullptr, nullptr);
 }
 
+// The rider reaches for his bike's grips and foot rests where they are on the bike, wherever the
+// bike stands on the track and however it is turned.
+TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheBikesOwnFrame) {
+  struct Placement {
+    const char* name;
+    float chassis[16];
+  };
+  const Placement placements[] = {
+      {"at the origin", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {"on the track, turned a right angle", {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 100, 2, -68, 1}},
+  };
+  struct Node {
+    const char* name;
+    int parent;  // index in this table, -1 for the chassis
+    float x, y, z;
+  };
+  const Node nodes[] = {{"CHASSIS", -1, 0, 0, 0},           {"FRONT_HANDLE", 0, 0, 1.0f, 0.55f},
+                        {"BONE_HANDLE", 1, 0, 0.12f, -0.05f}, {"LeftHandlePos", 2, 0.38f, 0.02f, -0.06f},
+                        {"RightHandlePos", 2, -0.38f, 0.02f, -0.06f}, {"LeftFootPos", 0, 0.2f, 0.38f, -0.12f},
+                        {"RightFootPos", 0, -0.2f, 0.38f, -0.12f},  {"RIDERPOS", 0, 0, 0, 0}};
+  KIV::GVector3 firstRotation{0, 0, 0};
+  for (const Placement& placement : placements) {
+    SCOPED_TRACE(placement.name);
+    std::unique_ptr<GCLib::GraphicComponent> bike(
+        static_cast<GCLib::GraphicComponent*>(GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0)));
+    std::vector<KIV::CObject3d*> objects;
+    for (const Node& node : nodes) {
+      KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(node.name);
+      float local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, node.x, node.y, node.z, 1};
+      object->SetLocalMatrix(node.parent < 0 ? placement.chassis : local);
+      if (node.parent >= 0) objects[size_t(node.parent)]->AddChild(object);
+      bike->AddObject3d(object, node.name);
+      objects.push_back(object);
+    }
+    RiderAnimationsBehaviour* rider = Rider(false);
+    ASSERT_TRUE(rider->Attach(m_component.get()));
+    rider->LinkBike(bike.get());
+    RiderBehaviourInput input(1);
+    Seen(input, 1.0f / 30.0f);
+    rider->Update(&input);
+    ASSERT_TRUE(rider->IsAnimatedThisFrame());
+    const auto& ik = rider->GetIKRecord();
+    auto near = [](const KIV::GVector3& v, float x, float y, float z) {
+      return std::fabs(v.x - x) < 1e-5f && std::fabs(v.y - y) < 1e-5f && std::fabs(v.z - z) < 1e-5f;
+    };
+    EXPECT_TRUE(near(ik.LeftHandlePosition, 0.38f, 1.14f, 0.44f))
+        << ik.LeftHandlePosition.x << ", " << ik.LeftHandlePosition.y << ", " << ik.LeftHandlePosition.z;
+    EXPECT_TRUE(near(ik.RightHandlePosition, -0.38f, 1.14f, 0.44f))
+        << ik.RightHandlePosition.x << ", " << ik.RightHandlePosition.y << ", " << ik.RightHandlePosition.z;
+    EXPECT_TRUE(near(ik.LeftFootPosition, 0.2f, 0.38f, -0.12f));
+    EXPECT_TRUE(near(ik.RightFootPosition, -0.2f, 0.38f, -0.12f));
+    // The grips' turn is the handlebar's within the bike, the same on the track as at the origin.
+    if (&placement == &placements[0]) firstRotation = ik.LeftHandleRotation;
+    EXPECT_TRUE(near(ik.LeftHandleRotation, firstRotation.x, firstRotation.y, firstRotation.z));
+    rider->LinkBike(nullptr);
+    bike.reset();
+    for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
+  }
+}
+
 TEST_F(RiderBehaviourOnSample, AFallenRiderWithoutRagdollKeepsTheActorHomeWhileTheModelFollowsThePhysics) {
   RiderAnimationsBehaviour* rider = Rider(false);
   ASSERT_TRUE(rider->Attach(m_component.get()));

@@ -463,7 +463,7 @@ void BulletRagdoll::SetBoneMatrix(int bone, const KIV::GMatrix& matrix) { m_bone
 // ---- the world's ragdoll operations ----
 
 int BulletWorld::CreateRagdoll() {
-  auto* ragdoll = new (std::nothrow) BulletRagdoll(*this, *m_world, m_terrain);
+  auto* ragdoll = new (std::nothrow) BulletRagdoll(*this, *RagdollWorld(), m_terrain);
   if (ragdoll == nullptr) return -1;
   ragdoll->Load();
   ragdoll->CollectJoints();

@@ -212,6 +212,11 @@ BulletWorld::BulletWorld(ResourceManager* resources, int collisionAlgorithmPoolS
 BulletWorld::~BulletWorld() {
   DestroyRagdolls();
   ClearTerrain();
+  delete m_ragdollWorld;
+  delete m_ragdollSolver;
+  delete m_ragdollBroadphase;
+  delete m_ragdollDispatcher;
+  delete m_ragdollConfiguration;
   delete m_world;
   delete m_solver;
   delete m_broadphase;
@@ -237,6 +242,7 @@ void BulletWorld::Step(float dt, bool pullAfter) {
   if (m_running == 0) return;
   PushExternalStates();
   m_world->stepSimulation(dt, 2, GetFixedTimeStep());
+  if (m_ragdollWorld != nullptr) m_ragdollWorld->stepSimulation(dt, 2, GetFixedTimeStep());
   if (pullAfter && m_pullAfterStep != 0) PullExternalStates();
 }
 
@@ -245,14 +251,18 @@ void BulletWorld::StepFixed() {
   if (m_running == 0) return;
   PushExternalStates();
   m_world->stepSimulation(GetFixedTimeStep(), 1, GetFixedTimeStep());
+  if (m_ragdollWorld != nullptr) m_ragdollWorld->stepSimulation(GetFixedTimeStep(), 1, GetFixedTimeStep());
   if (m_pullAfterStep != 0) PullExternalStates();
 }
 
 void BulletWorld::ResetFollowers() {
-  btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) {
-    ContactRecord* record = GetContactRecord(objects[i]);
-    if (record != nullptr && record->follower != nullptr) record->follower->Reset();
+  for (btDiscreteDynamicsWorld* world : {static_cast<btDiscreteDynamicsWorld*>(m_world), m_ragdollWorld}) {
+    if (world == nullptr) continue;
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+      ContactRecord* record = GetContactRecord(objects[i]);
+      if (record != nullptr && record->follower != nullptr) record->follower->Reset();
+    }
   }
 }
 
@@ -376,11 +386,45 @@ void BulletWorld::SetTerrain(CollisionLib::Terrain* terrain) {
   m_terrainBody->setCollisionFlags(m_terrainBody->getCollisionFlags() |
                                    btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   m_world->addRigidBody(m_terrainBody, kGroupTerrain, kMaskTerrain);
+  AddRagdollTerrain();
+}
+
+btDiscreteDynamicsWorld* BulletWorld::RagdollWorld() {
+  if (m_ragdollWorld != nullptr) return m_ragdollWorld;
+  btDefaultCollisionConstructionInfo info;
+  info.m_useEpaPenetrationAlgorithm = 1;
+  m_ragdollConfiguration = new btAdjCollisionConfiguration(info);
+  m_ragdollDispatcher = new btCollisionDispatcher(m_ragdollConfiguration);
+  m_ragdollBroadphase = new btDbvtBroadphase();
+  m_ragdollSolver = new btSequentialImpulseConstraintSolver();
+  m_ragdollWorld = new btDiscreteDynamicsWorld(m_ragdollDispatcher, m_ragdollBroadphase, m_ragdollSolver, m_ragdollConfiguration);
+  m_ragdollWorld->setForceUpdateAllAabbs(false);
+  m_ragdollWorld->setGravity(m_world->getGravity());
+  AddRagdollTerrain();
+  return m_ragdollWorld;
+}
+
+void BulletWorld::AddRagdollTerrain() {
+  if (m_ragdollWorld == nullptr || m_terrainShape == nullptr || m_ragdollTerrainBody != nullptr) return;
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_terrainShape, btVector3(0, 0, 0));
+  info.m_friction = m_terrainBody->getFriction();
+  info.m_restitution = m_terrainBody->getRestitution();
+  m_ragdollTerrainBody = new btRigidBody(info);
+  m_ragdollTerrainBody->setCollisionFlags(m_terrainBody->getCollisionFlags());
+  m_ragdollWorld->addRigidBody(m_ragdollTerrainBody, kGroupTerrain, kMaskTerrain);
+}
+
+void BulletWorld::RemoveRagdollTerrain() {
+  if (m_ragdollTerrainBody == nullptr) return;
+  m_ragdollWorld->removeRigidBody(m_ragdollTerrainBody);
+  delete m_ragdollTerrainBody;
+  m_ragdollTerrainBody = nullptr;
 }
 
 void BulletWorld::ClearTerrain() {
   m_terrain = nullptr;
   if (m_terrainBody == nullptr) return;
+  RemoveRagdollTerrain();
   btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
   if (objects.findLinearSearch(m_terrainBody) == objects.size()) return;
   m_world->removeRigidBody(m_terrainBody);

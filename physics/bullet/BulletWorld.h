@@ -96,6 +96,9 @@ class BulletWorld : public World {
   void CollectRagdollJoints(int ragdoll) override;
 
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
+  // The ragdolls' own world: the terrain and the ragdoll bodies only (null until the first ragdoll).
+  // Kept apart so that a ragdoll lying on the ground never reorders the bikes' contact solving.
+  btDiscreteDynamicsWorld* GetRagdollDynamicsWorld() const { return m_ragdollWorld; }
   CollisionLib::Terrain* GetTerrain() const { return m_terrain; }
   btRigidBody* GetTerrainBody() const { return m_terrainBody; }
   BulletRagdoll* GetRagdoll(int index) const { return m_ragdolls[index]; }
@@ -120,6 +123,9 @@ class BulletWorld : public World {
   void PrepareBody(Object& object);
   void NotifyHit(Object* object);
   void DestroyRagdolls();
+  btDiscreteDynamicsWorld* RagdollWorld();
+  void AddRagdollTerrain();
+  void RemoveRagdollTerrain();
   void PushExternalStates();
   void PullExternalStates();
 
@@ -134,6 +140,12 @@ class BulletWorld : public World {
   btTerrainMeshShape* m_terrainShape = nullptr;
   CollisionLib::Terrain* m_terrain = nullptr;
   KIV::CGrowableArray<BulletRagdoll*> m_ragdolls;  // owned
+  btDiscreteDynamicsWorld* m_ragdollWorld = nullptr;
+  btCollisionDispatcher* m_ragdollDispatcher = nullptr;
+  btAdjCollisionConfiguration* m_ragdollConfiguration = nullptr;
+  btBroadphaseInterface* m_ragdollBroadphase = nullptr;
+  btSequentialImpulseConstraintSolver* m_ragdollSolver = nullptr;
+  btRigidBody* m_ragdollTerrainBody = nullptr;
 };
 
 }  // namespace Physics

@@ -512,11 +512,20 @@ TEST_F(RagdollTest, BuildsBodiesAndJointsAndSkipsBrokenEntries) {
   world->AddRagdollBone(r, "Hips", m, {0, 0, 0});
   EXPECT_EQ(world->FindRagdollBone(r, "Hips"), 0);
   EXPECT_EQ(world->FindRagdollBone(r, "hips"), -1);
+  const int objects = world->GetDynamicsWorld()->getNumCollisionObjects();
   world->AddRagdollBodies(r);
   world->AddRagdollJoints(r);
+  // The ragdoll lies in a world of its own, on the same terrain: its contacts never reorder the
+  // contact solving of the vehicles' world.
+  EXPECT_EQ(world->GetDynamicsWorld()->getNumCollisionObjects(), objects);
+  ASSERT_NE(world->GetRagdollDynamicsWorld(), nullptr);
+  EXPECT_EQ(world->GetRagdollDynamicsWorld()->getNumCollisionObjects(), 1 + 3) << "the terrain and the three bodies";
   for (int i = 0; i < 120; ++i) world->StepFixed();
   EXPECT_LT(ragdoll->GetBody(0)->getWorldTransform().getOrigin().y(), 0.5f) << "the ragdoll falls to the ground";
   EXPECT_GT(ragdoll->GetBody(0)->getWorldTransform().getOrigin().y(), 0.0f) << "and rests on it";
+  world->RemoveRagdollJoints(r);
+  world->RemoveRagdollBodies(r);
+  EXPECT_EQ(world->GetRagdollDynamicsWorld()->getNumCollisionObjects(), 1);
   MemDelete(world);
 }
 

@@ -628,7 +628,7 @@ void Ze_LoadingStep::FirstGameHook(RaceConstruction::RaceData* data) {
 void Ze_LoadingStep::SecondGameHook(RaceConstruction::RaceData* data) { LinkVehicleGraphics(data); }
 
 int Ze_LoadingStep::LinkVehicleGraphics(RaceConstruction::RaceData* data) {
-  int linked = 0, vehicleCount = 0, seated = 0;
+  int linked = 0, vehicleCount = 0, seated = 0, reaching = 0;
   CAbsRaceSettings* settings = data != nullptr ? data->m_pRaceSettings : nullptr;
   CZL_BaseVehicleManager* vehicles = data != nullptr && data->m_pRace != nullptr ? data->m_pRace->GetVehicleManager() : nullptr;
   ResourceManagement::GraphicResourceManagerBase* resources =
@@ -649,10 +649,13 @@ int Ze_LoadingStep::LinkVehicleGraphics(RaceConstruction::RaceData* data) {
       pair->GetObject()->SetCustomFlag(vehicle->IsLocalHuman());
       vehicle->SetGraphicComponent(pair->GetObject());
       ++linked;
-      if (GCLib::RiderAnimationsBehaviour::IsSeatedOnBike(pair->GetObject()->FindChildByRole(KIV::Hash64("Driver")))) ++seated;
+      GCLib::GraphicComponentInterface* driver = pair->GetObject()->FindChildByRole(KIV::Hash64("Driver"));
+      if (GCLib::RiderAnimationsBehaviour::IsSeatedOnBike(driver)) ++seated;
+      if (GCLib::RiderAnimationsBehaviour::ReachesBike(driver)) ++reaching;
     }
     ZeStepsLog().Info("%d of %d vehicle(s) linked to their bike and rider graphics", linked, vehicleCount);
     ZeStepsLog().Info("%d of %d rider(s) placed on their bike's rider position", seated, linked);
+    ZeStepsLog().Info("%d of %d rider(s) reach their bike's handles and foot rests", reaching, linked);
   }
   m_Participants.clear();
   return linked;

@@ -645,8 +645,7 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
       }
       auto& input = *static_cast<GCLib::RiderBehaviourInput*>(entry->input);
       if (f == 0) {
-        // The shipped bike keeps the ragdoll off until the program runs the kit in races; with the
-        // kit running here, it is switched on as the sample bike will have it.
+        // The shipped bike hands its fallen rider to the ragdoll after the activation delay.
         Physics::Rider* riderBody = vehicle.GetPhysicsComponent()->Rider;
         auto* properties = riderBody != nullptr ? dynamic_cast<Physics::Rider::Properties*>(riderBody->GetProperties()) : nullptr;
         if (properties == nullptr) {
@@ -654,7 +653,7 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
           return false;
         }
         EXPECT_FLOAT_EQ(properties->RagdollActivationDelay, 0.3f) << "the sample bike's activation delay";
-        properties->EnableRagdoll = true;
+        EXPECT_TRUE(properties->EnableRagdoll) << "the sample bike's ragdoll";
       }
       // No level-of-detail module yet: the one view sees every rider.
       input.m_bInView[0] = true;
