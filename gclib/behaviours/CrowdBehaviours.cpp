@@ -39,8 +39,11 @@ const char* const kCrowdPhotographerHands[] = {"Bip01_R_Hand.anim_photogr_sun", 
                                           "Bip01_R_Hand.anim_photogr_rain"};
 
 bool CrowdHasCategory(const KIV::CObject3d* object, const char* category) {
+  // A typed property of the object's user data, or a plain text property of the scene.
   const KIV::GVariant* value = object->FindUserProperty(kCrowdPhyType);
-  return value != nullptr && value->GetType() == KIV::kVariantString && std::strcmp(value->GetString().c_str(), category) == 0;
+  if (value != nullptr) return value->GetType() == KIV::kVariantString && std::strcmp(value->GetString().c_str(), category) == 0;
+  const char* text = object->GetProperty("PhyType");
+  return text != nullptr && std::strcmp(text, category) == 0;
 }
 
 bool CrowdHoldsMesh(const KIV::CObject3d* model, const KIV::CMesh* mesh) {

@@ -216,6 +216,15 @@ void HeatModule::Update(float time, float deltaTime) {
     sample = leader != nullptr ? CZL_PlayComponent::CurrentSampleOf(leader) : nullptr;
   }
   AddFrameSources(heat->m_Settings, leader, spline, sample);
+  // Told when the kinds of sources change, not every frame.
+  int ambient = 0;
+  for (const RenderLib::HeatSource& source : m_Sources) ambient += source.ambient ? 1 : 0;
+  const int exhausts = m_Sources.Count() - ambient;
+  if (ambient != m_iToldAmbient || exhausts != m_iToldExhausts) {
+    HeatLog().Info("heat sources: %d ambient, %d exhaust", ambient, exhausts);
+    m_iToldAmbient = ambient;
+    m_iToldExhausts = exhausts;
+  }
 }
 
 void HeatModule::AddFrameSources(const RenderLib::CZL_Heat::HeatSettings& settings, const void* leader,

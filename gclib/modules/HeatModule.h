@@ -73,6 +73,8 @@ class HeatModule : public IGraphicModule {
   CAbsRace* m_pRace = nullptr;
   KIV::CGrowableArray<HeatVehicle> m_Vehicles;
   KIV::CGrowableArray<RenderLib::HeatSource> m_Sources;
+  int m_iToldAmbient = -1;
+  int m_iToldExhausts = -1;
 };
 
 }  // namespace GraphicModule

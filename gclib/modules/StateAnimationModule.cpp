@@ -10,6 +10,7 @@
 #include "kiv/render/LODModel.h"
 #include "kiv/render/World.h"
 #include "physics/splines/SampledSpline.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
@@ -41,6 +42,24 @@ bool StateAnimNameIs(CZL_XmlElement* element, const char16_t* name) {
   if (element == nullptr || !element->IsElement()) return false;
   const char16_t* own = element->GetNameW();
   return own != nullptr && std::u16string_view(own) == name;
+}
+
+// The worlds whose content the module looks at: the world, and the track content a render world
+// draws (its source world).
+std::vector<KIV::CWorld*> StateAnimContentWorlds(KIV::CWorld* world) {
+  std::vector<KIV::CWorld*> worlds;
+  if (world == nullptr) return worlds;
+  worlds.push_back(world);
+  if (auto* render = dynamic_cast<RenderLib::Base3dWorld*>(world)) {
+    if (render->GetSourceWorld() != nullptr && render->GetSourceWorld() != world) worlds.push_back(render->GetSourceWorld());
+  }
+  return worlds;
+}
+
+int StateAnimAnimatorCount(KIV::CWorld* world) {
+  int count = 0;
+  for (KIV::CWorld* w : StateAnimContentWorlds(world)) count += w->GetAnimators().GetSize();
+  return count;
 }
 
 const float kStateAnimYellow[4] = {1, 1, 0, 1};
@@ -135,6 +154,7 @@ void StateAnimationModule::OnNotify(const HandleParams& params) {
   switch (params.m_iCode) {
     case kWorldSet:
       m_pWorld = reinterpret_cast<KIV::CWorld*>(params.m_Argument);
+      m_iSeenAnimators = StateAnimAnimatorCount(m_pWorld);
       CollectAnimators();
       PlaceAnimators();
       break;
@@ -167,11 +187,13 @@ void StateAnimationModule::CollectAnimators() {
   m_Placed.Clear();
   if (m_pWorld == nullptr) return;
   std::vector<KIV::CAnimator*> found;
-  KIV::TManager<KIV::CAnimator>& animators = m_pWorld->GetAnimators();
-  for (const AnimationState& state : m_States) {
-    for (int i = 0; i < animators.GetSize(); ++i) {
-      KIV::CAnimator* animator = animators.GetAt(i);
-      if (animator != nullptr && animator->FindAnimationIndex(state.animation.ToUInt64()) >= 0) found.push_back(animator);
+  for (KIV::CWorld* world : StateAnimContentWorlds(m_pWorld)) {
+    KIV::TManager<KIV::CAnimator>& animators = world->GetAnimators();
+    for (const AnimationState& state : m_States) {
+      for (int i = 0; i < animators.GetSize(); ++i) {
+        KIV::CAnimator* animator = animators.GetAt(i);
+        if (animator != nullptr && animator->FindAnimationIndex(state.animation.ToUInt64()) >= 0) found.push_back(animator);
+      }
     }
   }
   std::sort(found.begin(), found.end());
@@ -201,9 +223,12 @@ void StateAnimationModule::PlaceAnimators() {
     }
     return false;
   };
-  KIV::TManager<KIV::CObject3d>& objects = m_pWorld->GetObjects();
-  for (int o = 0; o < objects.GetSize(); ++o) {
-    KIV::CObject3d* object = objects.GetAt(o);
+  std::vector<KIV::CObject3d*> models;
+  for (KIV::CWorld* world : StateAnimContentWorlds(m_pWorld)) {
+    KIV::TManager<KIV::CObject3d>& objects = world->GetObjects();
+    for (int o = 0; o < objects.GetSize(); ++o) models.push_back(objects.GetAt(o));
+  }
+  for (KIV::CObject3d* object : models) {
     if (object == nullptr || object->GetClassID() != KIV::CLODModel3d::kClassId) continue;
     auto* skin = dynamic_cast<KIV::SkinController*>(object->GetController(KIV::SkinController::kClassId));
     if (skin == nullptr) continue;
@@ -219,6 +244,7 @@ void StateAnimationModule::PlaceAnimators() {
         const CZL_SplineInfo* sample = spline->FindNearestSample(KIV::GVector3{world[12], world[13], world[14]});
         if (sample == nullptr) continue;
         m_Placed.PushBack(PlacedAnimator{length - sample->EndDistance, animator});
+        StateAnimationLog().Debug("\"%s\" placed at %.1f of the track", animator->GetName(), length - sample->EndDistance);
       }
     }
   }
@@ -292,6 +318,13 @@ void StateAnimationModule::Reset() {
 void StateAnimationModule::Update(float time, float deltaTime) {
   (void)time;
   (void)deltaTime;
+  // The track's scene may join the world after the world was set: its animators are collected when
+  // the world's animators change.
+  if (m_pWorld != nullptr && StateAnimAnimatorCount(m_pWorld) != m_iSeenAnimators) {
+    m_iSeenAnimators = StateAnimAnimatorCount(m_pWorld);
+    CollectAnimators();
+    PlaceAnimators();
+  }
   for (int i = 0; i < m_Instances.Count();) {
     AnimationInstance& instance = m_Instances[i];
     bool removed = false;

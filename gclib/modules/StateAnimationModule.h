@@ -108,6 +108,7 @@ class StateAnimationModule : public IGraphicModule {
   KIV::CWorld* m_pWorld = nullptr;
   CAbsRace* m_pRace = nullptr;
   const CZL_SampledSpline* m_pSpline = nullptr;
+  int m_iSeenAnimators = -1;
 };
 
 }  // namespace GraphicModule
