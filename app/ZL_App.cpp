@@ -40,6 +40,10 @@
 #include "gclib/modules/WaterInteractionModule.h"
 #include "gclib/modules/PhantomModule.h"
 #include "gclib/modules/RealtimeScreenModule.h"
+#include "gclib/modules/StateAnimationModule.h"
+#include "gclib/modules/HeatModule.h"
+#include "gclib/behaviours/CrowdBehaviours.h"
+#include "gclib/behaviours/CrewBehaviours.h"
 #include "gclib/modules/StartingRaceEventModule.h"
 #include "gclib/modules/SwitchTextureModule.h"
 #include "gclib/rideranimation/AnimKitModule.h"
@@ -589,6 +593,12 @@ void CZL_App::StartGraphicSynchronisation() {
   GraphicModule::BenderVolumeModule::Register();
   // The track's live video walls ("RealtimeScreen").
   GraphicModule::RealtimeScreenModule::Register();
+  // The marshals' flag animations and the heat haze of the track and the exhausts ("StateAnimation",
+  // "Heat"); the crowd's and the crew's behaviours, created by class identifier from behaviour documents.
+  GraphicModule::StateAnimationModule::Register();
+  GraphicModule::HeatModule::Register();
+  GCLib::RegisterCrowdBehaviours();
+  GCLib::RegisterCrewBehaviours();
   // The menu world joins the engine's worlds when the 3D resources module takes it.
   if (!m_pWorldRenderList) {
     m_pWorldRenderList = std::make_unique<CZL_AppWorldRenderList>(m_pEngine);

@@ -9,7 +9,10 @@
 // module: each bike's clones of the shipped effect's exhaust and wheel emitters, and the particle
 // step of its world, every frame; the ghosts' module with five ghosts moving in front of the camera;
 // the camera-target texture switch; the level-of-detail selection; and the world-view modules (the
-// followed bike's box, every wheel's water contact, the player's bender volume, the track's screens).
+// followed bike's box, every wheel's water contact, the player's bender volume, the track's screens),
+// the marshals' state animation and the heat haze. The track side's crowd behaviours run beside them:
+// 240 spectators and 24 photographers along a 1 km straight, reacting to the first bike (collision,
+// busy and photo reactions with their flashes, the crowd level).
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +31,11 @@
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/behaviours/CrowdBehaviours.h"
 #include "gclib/modules/BenderVolumeModule.h"
+#include "gclib/modules/HeatModule.h"
+#include "gclib/modules/StateAnimationModule.h"
+#include "gclib/tests/support/CrowdScene.h"
 #include "gclib/modules/CameraObserverModule.h"
 #include "gclib/modules/LodSelectionModule.h"
 #include "gclib/modules/ParticleModule.h"
@@ -143,6 +150,34 @@ Stats Run(bool shipped) {
       }
     }
     manager.SetBehaviourGroups(2, 1);
+    // The track side's crowd: a group of spectators every 25 m (six each, both sides), photographers
+    // every 250 m, reacting to the first bike.
+    crowdtest::CrowdScene crowd(1000);
+    GCLib::CrowdCollAnimBehaviour crowdCollisions;
+    GCLib::CrowdReactionBehaviour crowdBusy;
+    GCLib::PhotographersBehaviour photographers;
+    GCLib::CrowdLevelBehaviour crowdLevel;
+    GCLib::BehaviourInput crowdInput(1);
+    if (shipped) {
+      std::vector<KIV::GVector3> spectators, cameras;
+      for (int i = 0; i < 40; ++i) {
+        for (int k = 0; k < 6; ++k) spectators.push_back({25.0f * i + k, 0.0f, k % 2 == 0 ? 9.0f : -9.0f});
+      }
+      for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 6; ++k) cameras.push_back({250.0f * i + 2.0f * k, 0.0f, 7.0f});
+      }
+      crowd.AddGroup("ReactionBehaviour1", {"StartCollisionAnim"}, spectators);
+      crowd.AddGroup("ReactionBehaviour3", {"StartBusyAnim"}, spectators);
+      crowd.AddGroup("ReactionBehaviour2", {"StartPhotoAnim"}, cameras, 5.0f, {"Bip01", "Bip01_R_Hand.anim_photogr_sun"});
+      for (int e = 0; e < 3; ++e) crowd.AddEmitter(("Flash" + std::to_string(e)).c_str(), 40.0f, 2.0f);
+      for (GCLib::GraphicBehaviourInterface* b : {static_cast<GCLib::GraphicBehaviourInterface*>(&crowdCollisions),
+                                                  static_cast<GCLib::GraphicBehaviourInterface*>(&crowdBusy),
+                                                  static_cast<GCLib::GraphicBehaviourInterface*>(&photographers)}) {
+        dynamic_cast<GCLib::CrowdTrackBehaviour*>(b)->SetTrackSpline(&crowd.spline);
+        b->Attach(crowd.component.get());
+      }
+      crowdLevel.Attach(crowd.component.get());
+    }
     const float step = 1.0f / 60.0f;
     for (int frame = 0; frame < kFrames; ++frame) {
       race.RaceTime += step;
@@ -161,6 +196,14 @@ Stats Run(bool shipped) {
             0.0f, 0.5f, 10.0f + 45.0f * static_cast<float>(g) + 30.0f * std::sin(0.002f * static_cast<float>(frame))};
       }
       const auto start = std::chrono::steady_clock::now();
+      if (shipped) {
+        // The first bike laps the straight at 20 m/s.
+        crowdInput.m_PhysicsMatrix.m[3][0] = std::fmod(static_cast<float>(frame) * 20.0f * step, 1000.0f);
+        crowd.Advance(step);
+        crowdCollisions.Update(&crowdInput);
+        crowdBusy.Update(&crowdInput);
+        photographers.Update(&crowdInput);
+      }
       manager.Update();
       GCLib::BufferControllersManager::GetInstance()->Synchronise();
       GCLib::BufferControllersManager::GetInstance()->ApplyHiddenView(0);
@@ -179,6 +222,11 @@ Stats Run(bool shipped) {
       std::printf("world modules: %d observed bikes, %d water contacts, %d level-of-detail entries\n",
                   observer != nullptr ? observer->GetEntryCount() : 0, water != nullptr ? static_cast<int>(water->GetEntries().size()) : 0,
                   lod != nullptr ? static_cast<int>(lod->GetEntries(0).size()) : 0);
+    }
+    if (shipped) {
+      std::printf("crowd: %d spectators, %d photographers, %d busy and %d photo reactions playing\n",
+                  crowdBusy.GetController().GetInstanceCount(), photographers.GetController().GetInstanceCount(),
+                  crowdBusy.GetController().GetPlayingCount(), photographers.GetController().GetPlayingCount());
     }
     if (shipped && phantoms != nullptr) {
       int drawn = 0;
@@ -219,6 +267,8 @@ int main() {
   GraphicModule::WaterInteractionModule::Register();
   GraphicModule::BenderVolumeModule::Register();
   GraphicModule::RealtimeScreenModule::Register();
+  GraphicModule::StateAnimationModule::Register();
+  GraphicModule::HeatModule::Register();
   // The shipped catalog gives each MX250 its two physics wheels, which the wheel items are bound to.
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     std::fprintf(stderr, "vehicle_graphics_frame: no vehicle catalog\n");

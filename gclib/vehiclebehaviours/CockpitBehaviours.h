@@ -42,6 +42,9 @@ class CockpitBehaviourInput : public BehaviourInput {
   float m_WiperAngles[2] = {0, 0};
   // Selected by the race settings; the speed read-out shows miles per hour.
   bool m_bMiles = false;
+  // What the crew's animations read: a bump of the body this frame and the lateral acceleration.
+  bool m_bBumpRequest = false;
+  float m_fLateralAcceleration = 0.0f;  // m/s2, positive to the right
 };
 
 // The cockpit input of an input, or null for any other class.

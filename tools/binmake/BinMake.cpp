@@ -23,7 +23,10 @@
 //                                                      (prop:SkinJoints=A,B,...: the bones' joint names)
 //   light NAME omni|spot|directional|ambient [manager=0|1] [parent=OBJECT] [pos=X,Y,Z]
 //   animation NAME DURATION KEYS
-//   animator NAME animation=ANIMATION target=OBJECT [flags=N]
+//   animator NAME animation=ANIMATION target=OBJECT [target=OBJECT]... [blend=ANIMATION]... [flags=N]
+//                                                      further targets: the other objects it animates
+//                                                      (a skeleton's bones); blend: its blended
+//                                                      animations, the first blended in
 //   root PVSWorld|CLASS                                 the pack itself is of that engine class (a track
 //                                                      scene: its visibility world)
 //   probes NAME                                        a light-probe set; the probe lines after it
@@ -421,7 +424,10 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
         if (key == "animation") {
           a.animation = value;
         } else if (key == "target") {
-          a.target = value;
+          // The first names the target; further ones the other objects it animates.
+          (a.target.empty() ? a.target : a.targets.emplace_back()) = value;
+        } else if (key == "blend") {
+          a.blended.push_back(value);
         } else if (key == "flags") {
           if (!ParseUInt(value, a.flags)) return Fail(where, "bad flags");
         } else {

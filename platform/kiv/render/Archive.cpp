@@ -315,6 +315,21 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     if (!a.animation.empty()) animator->SetAnimation(pack->GetAnimations().Find(Hash64(a.animation.c_str())));
     animator->SetTargetName(a.target.c_str());
     animator->SetPlayFlags(a.flags);
+    if (!a.targets.empty() || !a.blended.empty()) {
+      // An animator of several objects (a skeleton's model and its bones) holds them as targets.
+      auto findObject = [&pack](const std::string& name) {
+        CObject3d* found = pack->GetObjects(0).Find(Hash64(name.c_str()));
+        return found != nullptr ? found : pack->GetObjects(1).Find(Hash64(name.c_str()));
+      };
+      if (CObject3d* first = findObject(a.target)) animator->AddTarget(first);
+      for (const std::string& t : a.targets) {
+        if (CObject3d* target = findObject(t)) animator->AddTarget(target);
+      }
+      for (size_t b = 0; b < a.blended.size(); ++b) {
+        animator->AddBlendedAnimation(pack->GetAnimations().Find(Hash64(a.blended[b].c_str())));
+        animator->SetAnimBlendingFactor(animator->GetAnimationsNumber() - 1, b == 0 ? 1.0f : 0.0f);
+      }
+    }
     pack->GetAnimators().Add(animator);
     animator->Release();
   }

@@ -362,6 +362,13 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
       bool r = w.Text(a.name) && w.Text(a.animation) && w.Text(a.target);
       r = (a.animation.empty() || animations.count(a.animation) != 0) && r;
       w.U32(a.flags);
+      if (!a.targets.empty() || !a.blended.empty()) {
+        r = a.targets.size() < 0x10000 && a.blended.size() < 0x10000 && r;
+        w.U16(static_cast<uint16>(a.targets.size()));
+        for (const std::string& t : a.targets) r = w.Text(t) && r;
+        w.U16(static_cast<uint16>(a.blended.size()));
+        for (const std::string& b : a.blended) r = w.Text(b) && animations.count(b) != 0 && r;
+      }
       return r;
     });
   }
@@ -496,6 +503,21 @@ eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out)
         if (!p.Text(a.name) || !p.Text(a.animation) || !p.Text(a.target) || !p.U32(a.flags))
           return kArchiveBadFormat;
         if (!a.animation.empty() && animations.count(a.animation) == 0) return kArchiveBadFormat;
+        if (p.Left() > 0) {
+          uint16 n;
+          if (!p.U16(n)) return kArchiveBadFormat;
+          for (uint16 k = 0; k < n; ++k) {
+            std::string name;
+            if (!p.Text(name)) return kArchiveBadFormat;
+            a.targets.push_back(std::move(name));
+          }
+          if (!p.U16(n)) return kArchiveBadFormat;
+          for (uint16 k = 0; k < n; ++k) {
+            std::string name;
+            if (!p.Text(name) || animations.count(name) == 0) return kArchiveBadFormat;
+            a.blended.push_back(std::move(name));
+          }
+        }
         out.animators.push_back(std::move(a));
         break;
       }
@@ -593,9 +615,12 @@ std::string DumpArchive(const ArchiveContent& content) {
     text += line;
   }
   for (const auto& a : content.animators) {
-    std::snprintf(line, sizeof(line), "animator %s animation=%s target=%s flags=%u\n", a.name.c_str(),
+    std::snprintf(line, sizeof(line), "animator %s animation=%s target=%s flags=%u", a.name.c_str(),
                   a.animation.c_str(), a.target.c_str(), a.flags);
     text += line;
+    for (const std::string& t : a.targets) text += " target=" + t;
+    for (const std::string& b : a.blended) text += " blend=" + b;
+    text += "\n";
   }
   for (const auto& t : content.typed) {
     std::snprintf(line, sizeof(line), "typed %s type=0x%08X version=%u bytes=%zu\n", t.name.c_str(), t.typeId, t.version,

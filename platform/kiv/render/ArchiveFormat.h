@@ -19,6 +19,8 @@
 //   9 root       engine class of the pack itself (u32): a track scene is a visibility world
 //                (KIV::CPVSWorld); absent, the pack is a plain resource pack
 // Later fields, at the end of a record (absent in older archives, which read as empty):
+//   animator     u16 count of further target names, u16 count of blended animation names (written
+//                when either is set; the animator then animates the target and the further targets)
 //   material     u16 count of effect parameter names (the material draws with an effect that has them);
 //                then effect file (text) and technique name (text), written when either is set
 //   mesh         box (u8 0 or 1, then 6 x f32 min and max); instances: flags (u32), count (u32), per
@@ -113,6 +115,9 @@ struct ArchiveAnimationRecord {
 struct ArchiveAnimatorRecord {
   std::string name, animation, target;
   uint32 flags = 0;
+  // Later fields: the objects it animates after the first target, and its blended animations.
+  std::vector<std::string> targets;
+  std::vector<std::string> blended;
 };
 struct ArchiveTypedRecord {
   std::string name;

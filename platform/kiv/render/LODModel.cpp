@@ -5,6 +5,8 @@
 #include <string>
 #include <cstring>
 
+#include "kiv/render/Buffers.h"
+
 namespace KIV {
 
 void MultiplyMatrix(const float* a, const float* b, float* out) {
@@ -153,6 +155,58 @@ void CLODModel3d::SortLevelMeshesByName() {
       return std::string(a != nullptr ? a->GetName() : "") < std::string(b != nullptr ? b->GetName() : "");
     });
   }
+}
+
+namespace {
+
+bool FirstMeshInstances(const CInstancingLODModel3d& model, InstanceData& out) {
+  const CMesh* mesh = model.GetMeshAt(0);
+  return mesh != nullptr && InstanceBufferMaker::GetInstanceData(mesh->GetInstanceBuffer(), out);
+}
+
+}  // namespace
+
+int CInstancingLODModel3d::GetInstanceCount() const {
+  InstanceData data;
+  return FirstMeshInstances(*this, data) ? static_cast<int>(data.count) : 0;
+}
+
+bool CInstancingLODModel3d::GetInstanceMatrix(int index, float out[16]) const {
+  InstanceData data;
+  if (!FirstMeshInstances(*this, data) || index < 0 || static_cast<uint32>(index) >= data.count) return false;
+  const InstanceRecord& record = data.records[index];
+  if ((data.flags & 0x40u) != 0) {
+    // Columns with the translation in their fourth element; out is row-major with row vectors.
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) out[row * 4 + col] = record.matrix[col][row];
+      out[row * 4 + 3] = 0.0f;
+    }
+    for (int i = 0; i < 3; ++i) out[12 + i] = record.matrix[i][3];
+    out[15] = 1.0f;
+    return true;
+  }
+  float r[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  float scale[3] = {1, 1, 1};
+  const float* position = record.translation;
+  if ((data.flags & 0x800u) != 0) {
+    position = record.translationScale;
+    scale[0] = scale[1] = scale[2] = record.translationScale[3];
+  } else {
+    const float x = record.rotation[0], y = record.rotation[1], z = record.rotation[2], w = record.rotation[3];
+    // Row vectors: row i is the image of axis i.
+    const float rows[9] = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+                           2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+                           2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+    for (int i = 0; i < 9; ++i) r[i] = rows[i];
+    for (int i = 0; i < 3; ++i) scale[i] = record.scale[i];
+  }
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) out[row * 4 + col] = r[row * 3 + col] * scale[row];
+    out[row * 4 + 3] = 0.0f;
+  }
+  for (int i = 0; i < 3; ++i) out[12 + i] = position[i];
+  out[15] = 1.0f;
+  return true;
 }
 
 }  // namespace KIV

@@ -74,6 +74,13 @@ class KIV_API CInstancingLODModel3d : public CLODModel3d {
   void SetStatic(bool on) { m_static = on; }
   bool IsStatic() const { return m_static; }
 
+  // The instances: the records of its first mesh's instance buffer (none without one). An instance's
+  // world matrix comes from its record by the buffer's flags: the full matrix (0x40), else the
+  // position with a uniform scale (0x800), else position, rotation and scale composed.
+  int GetInstanceCount() const;
+  // False (out untouched) for an index outside the instances.
+  bool GetInstanceMatrix(int index, float out[16]) const;
+
  private:
   int m_prepared = 0;
   bool m_static = false;

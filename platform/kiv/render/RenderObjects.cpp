@@ -457,6 +457,49 @@ void CAnimator::AddBlendedAnimation(CAnimation* animation) {
   m_blendedTimes.push_back(0.0f);
 }
 
+void CAnimator::SetAllAnimationsTime(float seconds) {
+  for (float& t : m_blendedTimes) t = seconds;
+}
+
+int CAnimator::AddAnimation(CAnimation* animation, int index) {
+  if (animation == nullptr) return -1;
+  if (index < 0) index = 0;
+  if (index > GetAnimationsNumber()) index = GetAnimationsNumber();
+  animation->AddRef();
+  m_blended.insert(m_blended.begin() + index, std::make_pair(animation, 1.0f));
+  m_blendedTimes.insert(m_blendedTimes.begin() + index, 0.0f);
+  return index;
+}
+
+bool CAnimator::RemoveAnimation(CAnimation* animation) {
+  const int index = IndexOfAnimation(animation);
+  if (index < 0) return false;
+  m_blended.erase(m_blended.begin() + index);
+  m_blendedTimes.erase(m_blendedTimes.begin() + index);
+  animation->Release();
+  return true;
+}
+
+void CAnimator::RemoveAllAnimations() {
+  for (auto& blended : m_blended) blended.first->Release();
+  m_blended.clear();
+  m_blendedTimes.clear();
+}
+
+int CAnimator::IndexOfAnimation(const CAnimation* animation) const {
+  for (size_t i = 0; animation != nullptr && i < m_blended.size(); ++i) {
+    if (m_blended[i].first == animation) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CAnimator::FindAnimationIndex(uint64 animationId) const {
+  for (size_t i = 0; i < m_blended.size(); ++i) {
+    if (m_blended[i].first->GetId() == animationId) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 float CAnimator::GetAnimEndTime(int index) const {
   return index >= 0 && index < GetAnimationsNumber() ? m_blended[static_cast<size_t>(index)].first->GetDuration() : 0.0f;
 }

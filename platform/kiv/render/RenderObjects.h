@@ -316,10 +316,31 @@ class KIV_API CAnimation : public NamedObject {
       : NamedObject(name), m_duration(duration), m_keyCount(keyCount) {}
   float GetDuration() const { return m_duration; }
   uint32 GetKeyCount() const { return m_keyCount; }
+  // The animation's identifier: the hash of its name.
+  uint64 GetId() const { return GetNameId(); }
+  // A delta animation plays its keys as offsets on top of the other animations; converting relative
+  // to a key frame (0: the first) is kept as a flag here.
+  bool IsDeltaAnimation() const { return m_delta; }
+  void ConvertToDeltaAnimation(int referenceKey) {
+    (void)referenceKey;
+    m_delta = true;
+  }
+  // Where the animation plays on its animator's timeline, in seconds: [0, duration] until set.
+  void SetPlayWindow(float start, float end) {
+    m_windowStart = start;
+    m_windowEnd = end;
+    m_hasWindow = true;
+  }
+  float GetPlayWindowStart() const { return m_hasWindow ? m_windowStart : 0.0f; }
+  float GetPlayWindowEnd() const { return m_hasWindow ? m_windowEnd : m_duration; }
 
  private:
   float m_duration;
   uint32 m_keyCount;
+  bool m_delta = false;
+  bool m_hasWindow = false;
+  float m_windowStart = 0.0f;
+  float m_windowEnd = 0.0f;
 };
 
 class KIV_API CAnimator : public NamedObject {
@@ -392,8 +413,23 @@ class KIV_API CAnimator : public NamedObject {
   float GetAnimEndTime(int index) const;
   float GetAnimTime(int index) const;
   bool SetAnimTime(int index, float seconds);
-  // The pose from the animations' own times and blend factors, computed now (counted for tests).
-  void ManualUpdate() { ++m_manualUpdates; }
+  // Every blended animation's own time.
+  void SetAllAnimationsTime(float seconds);
+  // The blended animation inserted at a position (clamped to the list) with factor 1 and time 0; a
+  // reference is held. Answers its index, -1 for null.
+  int AddAnimation(CAnimation* animation, int index);
+  // The animation leaves the list (its reference dropped); false when it is not in it.
+  bool RemoveAnimation(CAnimation* animation);
+  void RemoveAllAnimations();
+  // The index of the animation, or of the first with that identifier; -1 when absent.
+  int IndexOfAnimation(const CAnimation* animation) const;
+  int FindAnimationIndex(uint64 animationId) const;
+  // The pose from the animations' own times and blend factors, computed now (counted for tests); a
+  // playing animator's play time advances by dt as in Update.
+  void ManualUpdate(float dt = 0.0f) {
+    ++m_manualUpdates;
+    if (dt != 0.0f) Update(dt);
+  }
   int GetManualUpdateCount() const { return m_manualUpdates; }
 
   // Seconds of the animation played; the engine advances it by the frame time times the speed.

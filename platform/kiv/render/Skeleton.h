@@ -38,6 +38,13 @@ class KIV_API CSkeleton : public NamedObject {
   uint64 GetJointNameId(int joint) const {
     return joint >= 0 && joint < GetJointCount() ? m_nameIds[static_cast<size_t>(joint)] : 0;
   }
+  // The first joint with that name identifier, -1 when none.
+  int FindJoint(uint64 nameId) const {
+    for (size_t i = 0; i < m_nameIds.size(); ++i) {
+      if (m_nameIds[i] == nameId) return static_cast<int>(i);
+    }
+    return -1;
+  }
   void SetBindMatrix(int joint, const float matrix[16]);
   // Null for an index outside the skeleton.
   const float* GetBindMatrix(int joint) const;
