@@ -40,6 +40,8 @@
 #include "gclib/modules/WaterInteractionModule.h"
 #include "gclib/modules/PhantomModule.h"
 #include "gclib/modules/RealtimeScreenModule.h"
+#include "gclib/modules/SkidMarkBuildAccess.h"
+#include "gclib/modules/SkidModule.h"
 #include "gclib/modules/StartingRaceEventModule.h"
 #include "gclib/modules/SwitchTextureModule.h"
 #include "gclib/rideranimation/AnimKitModule.h"
@@ -589,6 +591,9 @@ void CZL_App::StartGraphicSynchronisation() {
   GraphicModule::BenderVolumeModule::Register();
   // The track's live video walls ("RealtimeScreen").
   GraphicModule::RealtimeScreenModule::Register();
+  // The bikes' tyre tracks, skid marks and furrows ("SkidModule"), built when the race loads.
+  GraphicModule::SkidModule::Register();
+  GraphicModule::SkidMarkBuildAccess::Install();
   // The menu world joins the engine's worlds when the 3D resources module takes it.
   if (!m_pWorldRenderList) {
     m_pWorldRenderList = std::make_unique<CZL_AppWorldRenderList>(m_pEngine);
