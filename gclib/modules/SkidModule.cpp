@@ -83,7 +83,10 @@ void KIV_SyncSkidManager::RemoveStrip(SkidTrail* strip) {
 }
 
 void KIV_SyncSkidManager::RunPhaseOne() {
-  for (SkidTrail* strip : m_Strips) strip->Flush();
+  for (SkidTrail* strip : m_Strips) {
+    m_uiWritten += strip->GetStagedCount(strip->GetCurrentList());
+    strip->Flush();
+  }
 }
 
 bool KIV_SyncSkidManager::Synchronize() {
@@ -395,6 +398,27 @@ void SkidModule::OnNotify(const HandleParams& params) {
     default:
       break;
   }
+}
+
+void SkidModule::Update(float, float) {
+  if ((m_uFrames++ % 600u) != 0u || m_pSync == nullptr || m_Participants.empty()) return;
+  int furrows = 0, skids = 0, strips = 0, bikes = 0;
+  for (const auto& participant : m_Participants) {
+    bool laid = false;
+    for (const auto& set : participant->sets) {
+      for (int i = 0; i < set->GetStripCount(); ++i) {
+        ++strips;
+        const KIV::COverlayObj* overlay = set->GetTrail(i)->GetOverlay();
+        if (overlay == nullptr || (overlay->GetFlags() & SkidTrail::kFlagHidden) != 0u) continue;
+        ++(set->IsFurrow() ? furrows : skids);
+        laid = true;
+      }
+    }
+    bikes += laid ? 1 : 0;
+  }
+  SkidLog().Info("%d of %d strips laid (%d furrows, %d skid marks) behind %d of %d bikes, %llu points in their vertex lists",
+                 furrows + skids, strips, furrows, skids, bikes, static_cast<int>(m_Participants.size()),
+                 static_cast<unsigned long long>(m_pSync->GetWrittenPoints()));
 }
 
 void SkidModule::Synchronise() {

@@ -68,9 +68,12 @@ class KIV_SyncSkidManager : public KIV::ThreadSync {
   int GetStripCount() const { return m_Strips.Count(); }
   SkidTrail* GetStrip(int i) const { return m_Strips[i]; }
   void Disown() { m_pOwner = nullptr; }
+  // Points written into the strips' vertex lists so far.
+  KIV::uint64 GetWrittenPoints() const { return m_uiWritten; }
 
  private:
   SkidModule* m_pOwner;  // told when the thread manager destroys the command first
+  KIV::uint64 m_uiWritten = 0;
   KIV::CGrowableArray<SkidTrail*> m_Strips;
 };
 
@@ -160,7 +163,8 @@ class SkidModule : public IGraphicModule {
   bool IsReady() const override { return true; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void LoadConfig(CZL_XmlElement* element) override;
-  void Update(float, float) override {}
+  // Now and then the log hears how far the tracks have grown.
+  void Update(float time, float deltaTime) override;
 
   // surfaces: the surface effects of the race's ground (empty-name entries are skipped). items: the
   // objects the strips take their material from. objects: where the strips' objects are listed for
@@ -204,6 +208,7 @@ class SkidModule : public IGraphicModule {
   KIV_SyncSkidManager* m_pSync = nullptr;
   std::vector<std::unique_ptr<SkidParticipant>> m_Participants;
   std::unique_ptr<KIV::TManager<KIV::CObject3d>> m_pObjects;
+  KIV::uint32 m_uFrames = 0;
 };
 
 }  // namespace GraphicModule
