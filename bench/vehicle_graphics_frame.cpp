@@ -9,7 +9,9 @@
 // module: each bike's clones of the shipped effect's exhaust and wheel emitters, and the particle
 // step of its world, every frame; the ghosts' module with five ghosts moving in front of the camera;
 // the camera-target texture switch; the level-of-detail selection; and the world-view modules (the
-// followed bike's box, every wheel's water contact, the player's bender volume, the track's screens).
+// followed bike's box, every wheel's water contact, the player's bender volume, the track's screens);
+// and the skid module: every bike's tyre tracks laid on dirt by its "FXBehaviour" and written into the
+// strips' vertex lists at the synchronisation point of every frame.
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +36,11 @@
 #include "gclib/modules/ParticleModule.h"
 #include "gclib/modules/PhantomModule.h"
 #include "gclib/modules/RealtimeScreenModule.h"
+#include "gclib/modules/SkidModule.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/threads/ThreadManager.h"
+#include "physics/data/Terrain.h"
 #include "gclib/modules/SwitchTextureModule.h"
 #include "gclib/modules/WaterInteractionModule.h"
 #include "challenges/Phantom.h"
@@ -90,6 +97,9 @@ Stats Run(bool shipped) {
     ShippedEffects effects;
     GraphicModule::ParticleResourceAccess* before = GraphicModule::ParticleResourceAccess::Get();
     GraphicModule::ParticleResourceAccess::Install(&effects);
+    // The strips' vertex lists come from this device; it outlives the manager and its skid module.
+    KIV::CRenderDevice device;
+    DeviceResourceSource source(&device);
     CZL_GraphicsManager manager(1);
     manager.SetRace(&race);
     manager.SetWorld(world);
@@ -110,6 +120,20 @@ Stats Run(bool shipped) {
         phantoms->SetGraphic(ghostConfigs.back()->ParticipantHash.GetId(), ghostGraphics.back().get());
       }
     }
+    // The race's tyre tracks: two strips per bike on the dirt, built before the bikes join.
+    KIV::CThreadManager threads;
+    Physics::Terrain dirt;
+    dirt.material.id = CObjectId("DIRT");
+    auto* skid = static_cast<GraphicModule::SkidModule*>(manager.FindByClassId(GraphicModule::SkidModule::kClassId));
+    if (shipped && skid != nullptr) {
+      std::vector<GraphicModule::SkidModule::ParticipantEntry> entries(kVehicles);
+      for (int v = 0; v < kVehicles; ++v) {
+        entries[static_cast<size_t>(v)].participant = ParticipantId::ParticipantIdFromGuid(0x7000u + static_cast<KIV::uint64>(v));
+        entries[static_cast<size_t>(v)].localPlayer = v == 0;
+      }
+      skid->SetThreadManager(&threads);
+      skid->BuildSkidMarks({KIV::Hash64("DIRT"), KIV::Hash64("TARMAC")}, entries, &source, nullptr, world, true);
+    }
     for (int v = 0; v < kVehicles; ++v) {
       auto composite = std::make_unique<GCLib::GraphicComponentComposite>();
       GCLib::GraphicComponentInterface* bike =
@@ -129,6 +153,7 @@ Stats Run(bool shipped) {
       CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
       vehicle->InitComponentSlots();
       vehicle->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false));
+      vehicle->ParticipantId = ParticipantId::ParticipantIdFromGuid(0x7000u + static_cast<KIV::uint64>(v));
       vehicle->SetGraphicComponent(composite.get());
       composites.push_back(std::move(composite));
       vehicles.push_back(vehicle);
@@ -154,6 +179,10 @@ Stats Run(bool shipped) {
           Physics::Wheel* wheel = physics.GetWheel(j);
           wheel->m_sData.fRotSpeed = 25.0f + 25.0f * std::sin(0.01f * static_cast<float>(frame + v * 37));
           wheel->m_sData.fAngle += wheel->m_sData.fRotSpeed * step;
+          // The wheels roll on the dirt, 20 cm further every frame.
+          wheel->m_bOnGround = true;
+          wheel->m_sContact.m_terrain = &dirt;
+          wheel->m_sContact.m_positionNoBump = {static_cast<float>(v) * 2.0f, 0.0f, static_cast<float>(frame) * 0.2f + static_cast<float>(j)};
         }
       }
       for (int g = 0; g < static_cast<int>(ghostRiders.size()); ++g) {
@@ -165,6 +194,7 @@ Stats Run(bool shipped) {
       GCLib::BufferControllersManager::GetInstance()->Synchronise();
       GCLib::BufferControllersManager::GetInstance()->ApplyHiddenView(0);
       GCLib::BufferControllersManager::GetInstance()->ApplyLodView(0);
+      threads.RunSyncPoint();
       const auto end = std::chrono::steady_clock::now();
       frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
@@ -179,6 +209,10 @@ Stats Run(bool shipped) {
       std::printf("world modules: %d observed bikes, %d water contacts, %d level-of-detail entries\n",
                   observer != nullptr ? observer->GetEntryCount() : 0, water != nullptr ? static_cast<int>(water->GetEntries().size()) : 0,
                   lod != nullptr ? static_cast<int>(lod->GetEntries(0).size()) : 0);
+    }
+    if (shipped && skid != nullptr && skid->GetSyncCommand() != nullptr) {
+      std::printf("tyre tracks: %d strips, %llu points written\n", skid->GetSyncCommand()->GetStripCount(),
+                  static_cast<unsigned long long>(skid->GetSyncCommand()->GetWrittenPoints()));
     }
     if (shipped && phantoms != nullptr) {
       int drawn = 0;
@@ -219,6 +253,7 @@ int main() {
   GraphicModule::WaterInteractionModule::Register();
   GraphicModule::BenderVolumeModule::Register();
   GraphicModule::RealtimeScreenModule::Register();
+  GraphicModule::SkidModule::Register();
   // The shipped catalog gives each MX250 its two physics wheels, which the wheel items are bound to.
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     std::fprintf(stderr, "vehicle_graphics_frame: no vehicle catalog\n");

@@ -1,6 +1,6 @@
 // The tyre tracks of the demo's quick race: the race's skid module builds every bike's strips when the
 // race loads, and as the bikes ride the strips' vertex lists fill at the synchronisation points
-// behind every bike. Read from the skid module's log lines.
+// behind every bike; every rider's arm IK finds its bones and grips. Read from the log lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +25,7 @@ struct SkidRun {
   int exitCode = -1;
   std::string built;                // the line of the race loading's build
   std::vector<TrackCount> counts;   // the module's counts from the race stage on
+  std::vector<std::string> ikLines;  // the riders' arm IK as it attaches
   std::string errors;
 };
 
@@ -36,7 +37,7 @@ SkidRun RunRace() {
   const std::string scratch = made;
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/Skid ./zeph --fixed-step --frames 2400 "
+                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/Skid,/GCLib/Behaviours/DriverIK ./zeph --fixed-step --frames 2400 "
                               "--input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
   const int status = std::system(command.c_str());
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
@@ -46,6 +47,8 @@ SkidRun RunRace() {
   for (std::string line; std::getline(in, line);) {
     run.errors += line + "\n";
     if (line == "[/GAME/STAGE] info: stage: race") race = true;
+    const std::string ik = "[/GCLib/Behaviours/DriverIK] info: ";
+    if (line.rfind(ik, 0) == 0) run.ikLines.push_back(line.substr(ik.size()));
     if (line.rfind(prefix, 0) != 0) continue;
     const std::string text = line.substr(prefix.size());
     if (text.find("participants from") != std::string::npos) run.built = text;
@@ -87,6 +90,16 @@ TEST(SkidMarkRun, EveryBikeLeavesTracksWhoseVertexListsGrowAsTheRaceGoesOn) {
   EXPECT_EQ(last.participants, 22);
   // Both wheels of every bike lay a furrow on the dirt of the first stretch.
   EXPECT_GE(last.furrows, 2 * last.participants) << run.errors;
+}
+
+TEST(SkidMarkRun, EveryRidersArmsFindTheirBonesAndReachForBothGrips) {
+  const SkidRun& run = SkidRaceRun();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_EQ(run.ikLines.size(), 22u) << run.errors;
+  for (const std::string& line : run.ikLines) {
+    // The steering bone is the bike's: the rider's model has the other ten.
+    EXPECT_EQ(line, "\"DriverIK\": 10 of 11 objects, arms of 0.30 and 0.28 m reaching for the right grip and the left grip");
+  }
 }
 
 }  // namespace skidmarkrun

@@ -7,6 +7,7 @@
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicItem.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace GCLib {
@@ -14,6 +15,11 @@ namespace GCLib {
 namespace {
 
 using KIV::GVector3;
+
+const KIV::LogContext& IkLog() {
+  static const KIV::LogContext log("/GCLib/Behaviours/DriverIK");
+  return log;
+}
 
 GVector3 Sub(const GVector3& a, const GVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 GVector3 AddScaled(const GVector3& a, const GVector3& b, float s) { return {a.x + b.x * s, a.y + b.y * s, a.z + b.z * s}; }
@@ -137,6 +143,11 @@ bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
     chain.upperLength = forearm != nullptr ? forearm->GetLocalMatrix()[12] : 0.0f;
     chain.lowerLength = wrist != nullptr ? wrist->GetLocalMatrix()[12] : 0.0f;
   }
+  int found = 0;
+  for (const KIV::CObject3d* bone : m_pBones) found += bone != nullptr ? 1 : 0;
+  IkLog().Info("\"%s\": %d of %d objects, arms of %.2f and %.2f m reaching for %s and %s", kItemName, found, kBoneCount,
+               m_Chains[0].upperLength, m_Chains[0].lowerLength, m_pBones[kRightHandle] != nullptr ? "the right grip" : "nothing",
+               m_pBones[kLeftHandle] != nullptr ? "the left grip" : "nothing");
   return true;
 }
 

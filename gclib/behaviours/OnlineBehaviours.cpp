@@ -6,6 +6,7 @@
 #include "gclib/behaviours/DynamicParamBehaviour.h"
 #include "gclib/behaviours/EffectBehaviour.h"
 #include "gclib/behaviours/ShirtMovementBehaviour.h"
+#include "gclib/behaviours/Textures2DObserverBehaviour.h"
 #include "gclib/component/GraphicItem.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -36,6 +37,7 @@ void RegisterRiderAndEffectBehaviours() {
   registry.Register(CameraBasedLodBehaviour::kClassId, &New<CameraBasedLodBehaviour>);
   registry.Register(OnlineInterpolatedBehaviour::kClassId, &New<OnlineInterpolatedBehaviour>);
   registry.Register(SetUpdatePhysicPositionBehaviour::kClassId, &New<SetUpdatePhysicPositionBehaviour>);
+  registry.Register(Textures2DObserverBehaviour::kClassId, &New<Textures2DObserverBehaviour>);
 }
 
 OnlineInterpolatedBehaviour::OnlineInterpolatedBehaviour() : m_pInterpolator(std::make_unique<CZL_GraphicsInterpolator>()) {

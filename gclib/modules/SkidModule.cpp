@@ -254,12 +254,13 @@ void SkidModule::LoadConfig(CZL_XmlElement* element) {
   const std::unique_ptr<Config> config = ReadModuleConfig<Config>(element);
   m_Furrows.Clear();
   for (const Furrow& furrow : config->Furrows) m_Furrows.PushBack(furrow);
-  // A ring needs at least one slot.
-  m_iHighQuads = std::max<KIV::int32>(config->m_MaxQuadHigh, 1);
-  m_iLowQuads = std::max<KIV::int32>(config->m_MaxQuadLow, 1);
-  if (config->m_MaxQuadHigh < 1 || config->m_MaxQuadLow < 1) {
-    SkidLog().Warning("\"m_MaxQuadHigh\" %d and \"m_MaxQuadLow\" %d: a strip holds at least one quad",
-                      static_cast<int>(config->m_MaxQuadHigh), static_cast<int>(config->m_MaxQuadLow));
+  // A ring needs at least one slot; a strip's vertex list is allocated for its quads at once.
+  m_iHighQuads = std::clamp<KIV::int32>(config->m_MaxQuadHigh, 1, kMaxQuads);
+  m_iLowQuads = std::clamp<KIV::int32>(config->m_MaxQuadLow, 1, kMaxQuads);
+  if (m_iHighQuads != config->m_MaxQuadHigh || m_iLowQuads != config->m_MaxQuadLow) {
+    SkidLog().Warning("\"SkidModule\": \"m_MaxQuadHigh\" %d and \"m_MaxQuadLow\" %d out of 1 to %d: %d and %d are used",
+                      static_cast<int>(config->m_MaxQuadHigh), static_cast<int>(config->m_MaxQuadLow), kMaxQuads,
+                      static_cast<int>(m_iHighQuads), static_cast<int>(m_iLowQuads));
   }
 }
 

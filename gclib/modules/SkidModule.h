@@ -129,6 +129,8 @@ class SkidModule : public IGraphicModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kSkidModule;
   static constexpr const char* kBehaviourName = "FXBehaviour";
+  // The most quads a strip holds (its vertices are allocated at once).
+  static constexpr KIV::int32 kMaxQuads = 4096;
 
   struct Config {
     KIV::CGrowableArray<Furrow> Furrows;

@@ -13,12 +13,17 @@
 #include "gclib/behaviours/DynamicParamBehaviour.h"
 #include "gclib/behaviours/OnlineBehaviours.h"
 #include "gclib/behaviours/ShirtMovementBehaviour.h"
+#include "gclib/behaviours/Textures2DObserverBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/component/GraphicItem.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "genericlib/MemoryHelpers.h"
 
 namespace ridereffect_tests {
 
@@ -267,9 +272,41 @@ TEST(DynamicParam, AnUnchangedEnvironmentVersionWritesNothingAndTheGroundPlaneFo
   bike.m_Wheels.Free();
 }
 
+TEST(Textures2DObserver, TheSecondLocalPlayersGaugeShowsGauge1AndABikeOfNoPlayerKeepsTheFake) {
+  KIV::CWorld world;
+  auto* gauge = KIV::NewObject<KIV::ITexture2d>("gauge", 4, 4, 1, 0);
+  auto* gauge1 = KIV::NewObject<KIV::ITexture2d>("gauge1", 4, 4, 1, 0);
+  world.GetTextures().Add(gauge);
+  world.GetTextures().Add(gauge1);
+  const struct {
+    int playerIndex;
+    KIV::ITexture* shown;
+  } cases[] = {{1, gauge1}, {0, gauge}, {-1, nullptr}, {2, nullptr}};
+  for (const auto& c : cases) {
+    std::unique_ptr<GCLib::GraphicComponentVehicle> component(static_cast<GCLib::GraphicComponentVehicle*>(
+        GCLib::CreateGraphicComponent(GCLib::GraphicComponentVehicle::kClassId, GCLib::BehaviourInputVehicle::kClassId)));
+    component->SetModelWorld(&world);
+    ASSERT_TRUE(component->AddTextureSlotUse(KIV::Hash64("gauge_fake"), nullptr, -1));
+    GCLib::Textures2DObserverBehaviour observer;
+    ASSERT_TRUE(observer.Attach(component.get()));
+    EXPECT_FALSE(observer.IsActive()) << "no work per frame";
+    CVehicleCfg config;
+    config.PlayerIndex = c.playerIndex;
+    CZL_BaseVehicle* bike = MemNew<CZL_BaseVehicle>();
+    bike->SetConfig(&config);
+    observer.SetGameObject(bike);
+    EXPECT_EQ(component->GetTexture(KIV::Hash64("gauge_fake")), c.shown) << c.playerIndex;
+    bike->SetConfig(nullptr);
+    MemDelete(bike);
+    component->SetModelWorld(nullptr);
+  }
+  gauge->Release();
+  gauge1->Release();
+}
+
 TEST(BehaviourRegistry, TheEffectRiderAndOnlineBehavioursAreMadeByClassIdentifier) {
   GCLib::RegisterRiderAndEffectBehaviours();
-  for (KIV::uint32 id : {0x096B07C9u, 0x32A63F20u, 0xBCC44426u, 0x0C4FC37Cu, 0x7572536Au, 0xDD2C4919u, 0x54C373A6u}) {
+  for (KIV::uint32 id : {0x096B07C9u, 0x32A63F20u, 0xBCC44426u, 0x0C4FC37Cu, 0x7572536Au, 0xDD2C4919u, 0x54C373A6u, 0xD3CF930Bu}) {
     auto creator = GCLib::GraphicBehaviourRegistry::Instance().Find(id);
     ASSERT_NE(creator, nullptr) << std::hex << id;
     std::unique_ptr<GCLib::GraphicBehaviourInterface> made(creator());

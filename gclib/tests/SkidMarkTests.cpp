@@ -355,7 +355,7 @@ class SkidModuleTest : public xmltest::XmlFolderTest {
   std::vector<CZL_BaseVehicle*> vehicles;
 };
 
-TEST_F(SkidModuleTest, TheManagerReadsTheFurrowsAndQuadCountsAQuadCountUnderOneCountsAsOne) {
+TEST_F(SkidModuleTest, TheManagerReadsTheFurrowsAndQuadCountsAQuadCountOutOfRangeIsBroughtIn) {
   SkidModule* skid = LoadModules(kTwoTypes);
   ASSERT_NE(skid, nullptr);
   ASSERT_EQ(skid->GetFurrows().Count(), 3);
@@ -369,6 +369,9 @@ TEST_F(SkidModuleTest, TheManagerReadsTheFurrowsAndQuadCountsAQuadCountUnderOneC
   ASSERT_NE(skid, nullptr);
   EXPECT_EQ(skid->GetHighQuads(), 1);
   EXPECT_EQ(skid->GetLowQuads(), 1);
+  skid = LoadModules("<Module ClassId=\"0xD02F7EC0CCFAD20B\" Name=\"SkidModule\" m_MaxQuadHigh=\"2147483647\"/>");
+  ASSERT_NE(skid, nullptr);
+  EXPECT_EQ(skid->GetHighQuads(), SkidModule::kMaxQuads) << "no strip of two thousand million quads";
 }
 
 TEST_F(SkidModuleTest, EachSurfaceBuildsTheFirstFurrowOfItsKeyForEveryParticipantWithQuadsByPlayer) {
