@@ -44,6 +44,8 @@
 #include "gclib/modules/HeatModule.h"
 #include "gclib/behaviours/CrowdBehaviours.h"
 #include "gclib/behaviours/CrewBehaviours.h"
+#include "gclib/modules/SkidMarkBuildAccess.h"
+#include "gclib/modules/SkidModule.h"
 #include "gclib/modules/StartingRaceEventModule.h"
 #include "gclib/modules/SwitchTextureModule.h"
 #include "gclib/rideranimation/AnimKitModule.h"
@@ -599,6 +601,9 @@ void CZL_App::StartGraphicSynchronisation() {
   GraphicModule::HeatModule::Register();
   GCLib::RegisterCrowdBehaviours();
   GCLib::RegisterCrewBehaviours();
+  // The bikes' tyre tracks, skid marks and furrows ("SkidModule"), built when the race loads.
+  GraphicModule::SkidModule::Register();
+  GraphicModule::SkidMarkBuildAccess::Install();
   // The menu world joins the engine's worlds when the 3D resources module takes it.
   if (!m_pWorldRenderList) {
     m_pWorldRenderList = std::make_unique<CZL_AppWorldRenderList>(m_pEngine);

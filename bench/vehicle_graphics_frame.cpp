@@ -12,7 +12,9 @@
 // followed bike's box, every wheel's water contact, the player's bender volume, the track's screens),
 // the marshals' state animation and the heat haze. The track side's crowd behaviours run beside them:
 // 240 spectators and 24 photographers along a 1 km straight, reacting to the first bike (collision,
-// busy and photo reactions with their flashes, the crowd level).
+// busy and photo reactions with their flashes, the crowd level). And the skid module: every bike's
+// tyre tracks laid on dirt by its "FXBehaviour" and written into the strips' vertex lists at the
+// synchronisation point of every frame.
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,11 @@
 #include "gclib/modules/ParticleModule.h"
 #include "gclib/modules/PhantomModule.h"
 #include "gclib/modules/RealtimeScreenModule.h"
+#include "gclib/modules/SkidModule.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/threads/ThreadManager.h"
+#include "physics/data/Terrain.h"
 #include "gclib/modules/SwitchTextureModule.h"
 #include "gclib/modules/WaterInteractionModule.h"
 #include "challenges/Phantom.h"
@@ -97,6 +104,9 @@ Stats Run(bool shipped) {
     ShippedEffects effects;
     GraphicModule::ParticleResourceAccess* before = GraphicModule::ParticleResourceAccess::Get();
     GraphicModule::ParticleResourceAccess::Install(&effects);
+    // The strips' vertex lists come from this device; it outlives the manager and its skid module.
+    KIV::CRenderDevice device;
+    DeviceResourceSource source(&device);
     CZL_GraphicsManager manager(1);
     manager.SetRace(&race);
     manager.SetWorld(world);
@@ -117,6 +127,20 @@ Stats Run(bool shipped) {
         phantoms->SetGraphic(ghostConfigs.back()->ParticipantHash.GetId(), ghostGraphics.back().get());
       }
     }
+    // The race's tyre tracks: two strips per bike on the dirt, built before the bikes join.
+    KIV::CThreadManager threads;
+    Physics::Terrain dirt;
+    dirt.material.id = CObjectId("DIRT");
+    auto* skid = static_cast<GraphicModule::SkidModule*>(manager.FindByClassId(GraphicModule::SkidModule::kClassId));
+    if (shipped && skid != nullptr) {
+      std::vector<GraphicModule::SkidModule::ParticipantEntry> entries(kVehicles);
+      for (int v = 0; v < kVehicles; ++v) {
+        entries[static_cast<size_t>(v)].participant = ParticipantId::ParticipantIdFromGuid(0x7000u + static_cast<KIV::uint64>(v));
+        entries[static_cast<size_t>(v)].localPlayer = v == 0;
+      }
+      skid->SetThreadManager(&threads);
+      skid->BuildSkidMarks({KIV::Hash64("DIRT"), KIV::Hash64("TARMAC")}, entries, &source, nullptr, world, true);
+    }
     for (int v = 0; v < kVehicles; ++v) {
       auto composite = std::make_unique<GCLib::GraphicComponentComposite>();
       GCLib::GraphicComponentInterface* bike =
@@ -136,6 +160,7 @@ Stats Run(bool shipped) {
       CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
       vehicle->InitComponentSlots();
       vehicle->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false));
+      vehicle->ParticipantId = ParticipantId::ParticipantIdFromGuid(0x7000u + static_cast<KIV::uint64>(v));
       vehicle->SetGraphicComponent(composite.get());
       composites.push_back(std::move(composite));
       vehicles.push_back(vehicle);
@@ -189,6 +214,10 @@ Stats Run(bool shipped) {
           Physics::Wheel* wheel = physics.GetWheel(j);
           wheel->m_sData.fRotSpeed = 25.0f + 25.0f * std::sin(0.01f * static_cast<float>(frame + v * 37));
           wheel->m_sData.fAngle += wheel->m_sData.fRotSpeed * step;
+          // The wheels roll on the dirt, 20 cm further every frame.
+          wheel->m_bOnGround = true;
+          wheel->m_sContact.m_terrain = &dirt;
+          wheel->m_sContact.m_positionNoBump = {static_cast<float>(v) * 2.0f, 0.0f, static_cast<float>(frame) * 0.2f + static_cast<float>(j)};
         }
       }
       for (int g = 0; g < static_cast<int>(ghostRiders.size()); ++g) {
@@ -208,6 +237,7 @@ Stats Run(bool shipped) {
       GCLib::BufferControllersManager::GetInstance()->Synchronise();
       GCLib::BufferControllersManager::GetInstance()->ApplyHiddenView(0);
       GCLib::BufferControllersManager::GetInstance()->ApplyLodView(0);
+      threads.RunSyncPoint();
       const auto end = std::chrono::steady_clock::now();
       frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
@@ -227,6 +257,10 @@ Stats Run(bool shipped) {
       std::printf("crowd: %d spectators, %d photographers, %d busy and %d photo reactions playing\n",
                   crowdBusy.GetController().GetInstanceCount(), photographers.GetController().GetInstanceCount(),
                   crowdBusy.GetController().GetPlayingCount(), photographers.GetController().GetPlayingCount());
+    }
+    if (shipped && skid != nullptr && skid->GetSyncCommand() != nullptr) {
+      std::printf("tyre tracks: %d strips, %llu points written\n", skid->GetSyncCommand()->GetStripCount(),
+                  static_cast<unsigned long long>(skid->GetSyncCommand()->GetWrittenPoints()));
     }
     if (shipped && phantoms != nullptr) {
       int drawn = 0;
@@ -269,6 +303,7 @@ int main() {
   GraphicModule::RealtimeScreenModule::Register();
   GraphicModule::StateAnimationModule::Register();
   GraphicModule::HeatModule::Register();
+  GraphicModule::SkidModule::Register();
   // The shipped catalog gives each MX250 its two physics wheels, which the wheel items are bound to.
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     std::fprintf(stderr, "vehicle_graphics_frame: no vehicle catalog\n");

@@ -14,6 +14,7 @@
 #include "kiv/core/Hash.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "physics/data/Terrain.h"
 #include "physics/wheels/Suspension.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -203,6 +204,8 @@ void BikeInputFiller::Fill(Entry& entry) const {
     fresh.m_fGraphicWheelValue = record->radius;
     fresh.m_fSlipRatio = wheel->m_fSlipRatio;
     fresh.m_bOnGround = wheel->m_bOnGround;
+    // The surface a wheel marks is its ground's collision material.
+    if (const Physics::Terrain* ground = wheel->m_sContact.m_terrain) fresh.m_uiSurfaceId = ground->material.id.ToUInt64();
     fresh.m_uiGraphicItemId = record->item->GetId();
     input.m_Wheels[j] = fresh;
   }

@@ -1,0 +1,227 @@
+#include "gclib/behaviours/DriverIKBehaviour.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicItem.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace GCLib {
+
+namespace {
+
+using KIV::GVector3;
+
+const KIV::LogContext& IkLog() {
+  static const KIV::LogContext log("/GCLib/Behaviours/DriverIK");
+  return log;
+}
+
+GVector3 Sub(const GVector3& a, const GVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+GVector3 AddScaled(const GVector3& a, const GVector3& b, float s) { return {a.x + b.x * s, a.y + b.y * s, a.z + b.z * s}; }
+GVector3 Cross(const GVector3& a, const GVector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(const GVector3& a, const GVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Length(const GVector3& a) { return std::sqrt(Dot(a, a)); }
+// False for a vector too short to give a direction.
+bool Normalised(const GVector3& a, GVector3& out) {
+  const float l = Length(a);
+  if (!(l > 1e-6f)) return false;
+  out = {a.x / l, a.y / l, a.z / l};
+  return true;
+}
+float SafeRoot(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
+
+GVector3 Translation(const KIV::GMatrix& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
+
+void SetTranslation(KIV::GMatrix& m, const GVector3& t) {
+  m.m[3][0] = t.x;
+  m.m[3][1] = t.y;
+  m.m[3][2] = t.z;
+  m.m[3][3] = 1.0f;
+}
+
+KIV::GMatrix LocalOf(const KIV::CObject3d* object) {
+  KIV::GMatrix m;
+  std::memcpy(m.m, object->GetLocalMatrix(), sizeof m.m);
+  return m;
+}
+
+GVector3 WorldPosition(const KIV::CObject3d* object) {
+  KIV::GMatrix world;
+  ComputeWorldMatrix(world, object);
+  return Translation(world);
+}
+
+}  // namespace
+
+const char* const DriverIKBehaviour::kBoneNames[kBoneCount] = {
+    "BONE_STEERING", "BONE_NECK",      "BONE_DRIVER",   "BONE_R_ARM",    "BONE_R_FOREARM", "BONE_R_WRIST",
+    "BONE_L_ARM",    "BONE_L_FOREARM", "BONE_L_WRIST",  "LeftHandlePos", "RightHandlePos"};
+
+DriverIKBehaviour::DriverIKBehaviour() {
+  for (KIV::GMatrix& m : m_Rest) m = KIV::GMatrix::IDENTITY;
+  m_Chains[1].bones[1] = kLeftArm;
+  m_Chains[1].bones[2] = kLeftForearm;
+  m_Chains[1].bones[3] = kLeftWrist;
+  m_Chains[1].target = kLeftHandle;
+}
+
+bool DriverIKBehaviour::SolveTwoBones(const GVector3& s, const GVector3& e, const GVector3& w, GVector3& t,
+                                      GVector3& elbow) {
+  GVector3 d, dir;
+  if (!Normalised(Sub(w, s), d) || !Normalised(Sub(t, s), dir)) return false;
+  const float f = Length(Sub(t, s));
+  const float u = Length(Sub(e, s));
+  const float l = Length(Sub(w, e));
+  // A bone of no length has no angle to give.
+  if (!(u > 1e-6f) || !(l > 1e-6f)) return false;
+  if (f < u + l) {
+    // The elbow bends the way it bends now: its offset from the shoulder-wrist line.
+    const GVector3 bend = Sub(e, AddScaled(s, d, Dot(Sub(e, s), d)));
+    GVector3 n;
+    if (!Normalised(Cross(dir, Cross(bend, dir)), n)) {
+      // A straight arm gives no bend direction: any side across the reach does.
+      if (!Normalised(Cross(dir, GVector3{0.0f, 1.0f, 0.0f}), n) && !Normalised(Cross(dir, GVector3{1.0f, 0.0f, 0.0f}), n)) {
+        return false;
+      }
+    }
+    const float half = (f + u + l) * 0.5f;
+    const float h = 2.0f * SafeRoot(half * (half - f) * (half - u) * (half - l)) / f;
+    const float a = SafeRoot(u * u - h * h);
+    elbow = AddScaled(AddScaled(s, dir, a), n, h);
+  } else {
+    t = AddScaled(s, dir, u + l);
+    elbow = AddScaled(s, dir, u);
+  }
+  return true;
+}
+
+KIV::GMatrix DriverIKBehaviour::LookAt(const GVector3& a, const GVector3& b, const GVector3& up) {
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  GVector3 z, x;
+  if (!Normalised(Sub(a, b), z)) z = {0.0f, 0.0f, 1.0f};
+  if (!Normalised(Cross(up, z), x)) x = {1.0f, 0.0f, 0.0f};
+  const GVector3 y = Cross(z, x);
+  const GVector3 rows[3] = {x, y, z};
+  for (int r = 0; r < 3; ++r) {
+    m.m[r][0] = rows[r].x;
+    m.m[r][1] = rows[r].y;
+    m.m[r][2] = rows[r].z;
+  }
+  SetTranslation(m, a);
+  return m;
+}
+
+bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
+  if (!GraphicBehaviourInterface::Attach(component)) return false;
+  GraphicItem* item = FindGraphicItem(KIV::Hash64(kItemName));
+  for (int b = 0; b < kBoneCount; ++b) {
+    m_pBones[b] = nullptr;
+    m_pControllers[b] = nullptr;
+    m_Rest[b] = KIV::GMatrix::IDENTITY;
+    if (item == nullptr) continue;
+    const KIV::uint64 id = KIV::Hash64(kBoneNames[b]);
+    KIV::CObject3d* found = item->FindObject3dById(id);
+    for (int i = 0; found == nullptr && i < item->GetObjectCount(); ++i) {
+      KIV::CObject3d* object = item->GetObject(i);
+      if (object != nullptr && object->GetNameId() == id) found = object;
+    }
+    m_pBones[b] = found;
+    if (found == nullptr) continue;
+    m_Rest[b] = LocalOf(found);
+    m_pControllers[b] = GetOrCreateBufferController(found);
+  }
+  for (ArmChain& chain : m_Chains) {
+    const KIV::CObject3d* forearm = m_pBones[chain.bones[2]];
+    const KIV::CObject3d* wrist = m_pBones[chain.bones[3]];
+    chain.upperLength = forearm != nullptr ? forearm->GetLocalMatrix()[12] : 0.0f;
+    chain.lowerLength = wrist != nullptr ? wrist->GetLocalMatrix()[12] : 0.0f;
+  }
+  int found = 0;
+  for (const KIV::CObject3d* bone : m_pBones) found += bone != nullptr ? 1 : 0;
+  IkLog().Info("\"%s\": %d of %d objects, arms of %.2f and %.2f m reaching for %s and %s", kItemName, found, kBoneCount,
+               m_Chains[0].upperLength, m_Chains[0].lowerLength, m_pBones[kRightHandle] != nullptr ? "the right grip" : "nothing",
+               m_pBones[kLeftHandle] != nullptr ? "the left grip" : "nothing");
+  return true;
+}
+
+void DriverIKBehaviour::WriteLocal(int bone, const KIV::GMatrix& local) {
+  if (m_pControllers[bone] != nullptr) StoreMatrix(m_pControllers[bone], local);
+}
+
+void DriverIKBehaviour::WriteRestPose() {
+  // Only the chain bones: the grips are the bike's.
+  for (int b = 0; b < kLeftHandle; ++b) {
+    if (m_pBones[b] != nullptr) WriteLocal(b, m_Rest[b]);
+  }
+}
+
+void DriverIKBehaviour::Reset() { WriteRestPose(); }
+
+void DriverIKBehaviour::SolveArm(const ArmChain& chain) {
+  KIV::CObject3d* arm = m_pBones[chain.bones[1]];
+  KIV::CObject3d* forearm = m_pBones[chain.bones[2]];
+  KIV::CObject3d* wrist = m_pBones[chain.bones[3]];
+  const KIV::CObject3d* grip = m_pBones[chain.target];
+  if (grip == nullptr || arm == nullptr || forearm == nullptr || wrist == nullptr) return;
+  const GVector3 s = WorldPosition(arm), e = WorldPosition(forearm), w = WorldPosition(wrist);
+  const GVector3 g = WorldPosition(grip);
+  GVector3 t = AddScaled(w, Sub(g, w), chain.weight);
+  GVector3 elbow;
+  if (!SolveTwoBones(s, e, w, t, elbow)) return;
+  const GVector3 up{0.0f, 1.0f, 0.0f};
+  const KIV::GMatrix upper = LookAt(s, elbow, up);
+  const KIV::GMatrix lower = LookAt(elbow, t, up);
+  // A world rotation becomes the bone's local one through its parent's frame; the bone keeps its
+  // current local translation.
+  auto write = [this](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
+    KIV::GMatrix parent = KIV::GMatrix::IDENTITY;
+    if (object->GetParent() != nullptr) ComputeWorldMatrix(parent, object->GetParent());
+    KIV::GMatrix local = KIV::GMatrix::IDENTITY;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        // local = world x parent^T: the parent's rotation rows are orthonormal.
+        float sum = 0.0f;
+        for (int k = 0; k < 3; ++k) sum += worldRotation.m[r][k] * parent.m[c][k];
+        local.m[r][c] = sum;
+      }
+    }
+    SetTranslation(local, Translation(GetObjectWorldMatrix(object)));
+    WriteLocal(bone, local);
+  };
+  write(chain.bones[1], arm, upper);
+  write(chain.bones[2], forearm, lower);
+  write(chain.bones[3], wrist, KIV::GMatrix::IDENTITY);
+}
+
+void DriverIKBehaviour::Update(BehaviourInput* input) {
+  if (input == nullptr) return;
+  const KIV::int32 lod = input->GetFinestLod();
+  if (lod != -1 && lod > kFinestIkLod) return;
+  WriteRestPose();
+  if (input->GetClassId() == BehaviourInputVehicle::kClassId) {
+    const auto& vehicle = static_cast<const BehaviourInputVehicle&>(*input);
+    KIV::GMatrix local;
+    if (m_pBones[kDriver] != nullptr) WriteLocal(kDriver, vehicle.m_Spare[0].Multiply(local, m_Rest[kDriver]));
+    if (m_pBones[kNeck] != nullptr) {
+      KIV::GMatrix neck = vehicle.m_Spare[1];
+      SetTranslation(neck, GVector3{0.0f, 0.0f, 0.0f});
+      WriteLocal(kNeck, neck.Multiply(local, m_Rest[kNeck]));
+    }
+    if (m_pBones[kSteering] != nullptr) {
+      KIV::GMatrix rotation;
+      KIV::GMatrix::FromUnitAxisAngle(GVector3{0.0f, 0.0f, 1.0f}, rotation, vehicle.m_fSteeringWheelAngle);
+      WriteLocal(kSteering, rotation.Multiply(local, m_Rest[kSteering]));
+    }
+  }
+  SolveArm(m_Chains[0]);
+  SolveArm(m_Chains[1]);
+}
+
+}  // namespace GCLib

@@ -1,0 +1,69 @@
+#pragma once
+// GCLib::DriverIKBehaviour: keeps the rider's body, neck and steering bones in line with the bike and
+// puts the hands on the handlebar grips, each arm solved as a two-bone chain (shoulder, elbow, wrist)
+// reaching for its grip object. Every frame starts from the rest pose taken at attach. The objects
+// are those of the rider's graphic item "DriverIK"; any may be missing, which leaves its step out.
+#include "gclib/behaviours/GraphicBehaviour.h"
+#include "genericlib/math/GMatrix.h"
+#include "genericlib/math/GVector.h"
+
+namespace KIV {
+class CObject3d;
+}
+
+namespace GCLib {
+
+class BufferController;
+
+class DriverIKBehaviour : public GraphicBehaviourInterface {
+ public:
+  static constexpr KIV::uint32 kClassId = 0xBCC44426u;
+  static constexpr const char* kItemName = "DriverIK";
+  // Levels of detail coarser than this show no arm IK.
+  static constexpr KIV::int32 kFinestIkLod = 1;
+
+  enum Bone { kSteering, kNeck, kDriver, kRightArm, kRightForearm, kRightWrist, kLeftArm, kLeftForearm, kLeftWrist,
+              kLeftHandle, kRightHandle, kBoneCount };
+  static const char* const kBoneNames[kBoneCount];
+
+  struct ArmChain {
+    int bones[4] = {kDriver, kRightArm, kRightForearm, kRightWrist};  // driver, arm, forearm, wrist
+    int target = kRightHandle;
+    float upperLength = 0.0f;
+    float lowerLength = 0.0f;
+    float weight = 1.0f;
+    float spare[2] = {0.0f, 0.0f};
+    bool flags[2] = {false, false};
+  };
+
+  // The two-bone solve: shoulder S, elbow E, wrist W, target T (moved to the reach when out of it).
+  // False when the chain cannot be solved (a zero bone, a target at the shoulder, a wrist on the
+  // shoulder): elbow and target are then left as they were.
+  static bool SolveTwoBones(const KIV::GVector3& s, const KIV::GVector3& e, const KIV::GVector3& w, KIV::GVector3& t,
+                            KIV::GVector3& elbow);
+  // The frame at A whose Z axis points from B back to A; X = normalize(up x Z), Y = Z x X.
+  static KIV::GMatrix LookAt(const KIV::GVector3& a, const KIV::GVector3& b, const KIV::GVector3& up);
+
+  DriverIKBehaviour();
+  KIV::uint32 GetClassId() const override { return kClassId; }
+  bool Attach(GraphicComponentInterface* component) override;
+  void Reset() override;
+  void Update(BehaviourInput* input) override;
+
+  KIV::CObject3d* GetBone(int bone) const { return m_pBones[bone]; }
+  const ArmChain& GetChain(int side) const { return m_Chains[side]; }
+  ArmChain& GetChain(int side) { return m_Chains[side]; }
+  const KIV::GMatrix& GetRest(int bone) const { return m_Rest[bone]; }
+
+ private:
+  void WriteRestPose();
+  void WriteLocal(int bone, const KIV::GMatrix& local);
+  void SolveArm(const ArmChain& chain);
+
+  KIV::CObject3d* m_pBones[kBoneCount] = {};
+  BufferController* m_pControllers[kBoneCount] = {};
+  KIV::GMatrix m_Rest[kBoneCount];
+  ArmChain m_Chains[2];
+};
+
+}  // namespace GCLib

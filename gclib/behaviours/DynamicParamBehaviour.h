@@ -1,0 +1,65 @@
+#pragma once
+// GCLib::DynamicParamBehaviour: the world's lighting around a vehicle or rider (ambient terms,
+// occlusion, the ground plane under the bike) into chosen material parameters of the behaviour's
+// items. Values are written only when the input's environment version changes.
+//
+// GCLib::EnvironmentRecord: what the world's environment gives per object (the input points at it).
+#include "gclib/behaviours/GraphicBehaviour.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
+
+namespace KIV {
+class Material;
+}
+
+namespace GCLib {
+
+struct EnvironmentRecord {
+  float m_Extra[2] = {0, 0};
+  float m_Lighting[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+class DynamicParamBehaviour : public GraphicBehaviourInterface {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x32A63F20u;
+  static constexpr int kEnvironmentEntries = 4;
+
+  struct Entry {
+    KIV::uint32 semantic = 0;
+    KIV::uint64 tag = 0;  // the null tag: every item
+    KIV::TString<char> material;  // empty: every material
+    KIV::CGrowableArray<KIV::Material*> materials;
+    KIV::CGrowableArray<KIV::int32> indices;
+    float value[4] = {0, 0, 0, 0};
+    int components = 4;
+    ~Entry() {
+      materials.Free();
+      indices.Free();
+    }
+  };
+
+  DynamicParamBehaviour();
+  KIV::uint32 GetClassId() const override { return kClassId; }
+  bool Attach(GraphicComponentInterface* component) override;
+  void Reset() override { Collect(); }
+  void Update(BehaviourInput* input) override;
+
+  // Every entry's value into its materials through the material synchroniser.
+  void WriteEntries();
+
+  Entry& GetEnvironmentEntry(int i) { return m_Environment[i]; }
+  Entry& GetExtraEntry() { return m_Extra; }
+  KIV::int32 GetLastVersion() const { return m_iLastVersion; }
+  int GetWriteCount() const { return m_iWrites; }
+
+ private:
+  void Collect();
+  void CollectEntry(Entry& entry);
+
+  KIV::int32 m_iLastVersion = -1;
+  Entry m_Environment[kEnvironmentEntries];
+  Entry m_Extra;
+  int m_iWrites = 0;
+};
+
+}  // namespace GCLib

@@ -1,0 +1,73 @@
+#include "gclib/behaviours/ShirtMovementBehaviour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/component/MaterialSynchronizer.h"
+#include "genericlib/meta/MakeProperty.h"
+#include "kiv/core/Hash.h"
+
+namespace GCLib {
+
+KIV::Metadata::Class* ShirtMovementBehaviour::Params::GetMetadata() {
+  static KIV::Metadata::Class s_class(sizeof(Params), nullptr, 0, "Parameters", nullptr, 0, nullptr, nullptr, nullptr);
+  static KIV::Metadata::Property s_p[4];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<GReal>(s_p[0], "m_Amplitude", offsetof(Params, m_Amplitude), sizeof(GReal), false);
+    MakeProperty<GReal>(s_p[1], "m_Exponent", offsetof(Params, m_Exponent), sizeof(GReal), false);
+    MakeProperty<GReal>(s_p[2], "m_MinSpeed", offsetof(Params, m_MinSpeed), sizeof(GReal), false);
+    MakeProperty<GReal>(s_p[3], "m_MaxSpeed", offsetof(Params, m_MaxSpeed), sizeof(GReal), false);
+    s_class.SetProperties(s_p, 4);
+  }
+  return &s_class;
+}
+
+ShirtMovementBehaviour::Params& ShirtMovementBehaviour::SharedParams() {
+  static Params params;
+  return params;
+}
+
+float ShirtMovementBehaviour::Value(const Params& params, float speed) {
+  const float range = params.m_MaxSpeed - params.m_MinSpeed;
+  float t;
+  if (range > 0.0f) {
+    t = (speed - params.m_MinSpeed) / range;
+  } else {
+    t = speed >= params.m_MaxSpeed ? 1.0f : 0.0f;  // no range: a step, never a division by zero
+  }
+  if (!(1.0f - t > 0.0f)) t = 1.0f;  // also a NaN speed
+  if (!(t > 0.0f)) t = 0.0f;
+  const float value = std::pow(t, params.m_Exponent) * params.m_Amplitude;
+  return std::isfinite(value) ? value : 0.0f;
+}
+
+bool ShirtMovementBehaviour::Attach(GraphicComponentInterface* component) {
+  if (!GraphicBehaviourInterface::Attach(component)) return false;
+  m_Materials.Clear();
+  for (GraphicItem* item : m_GraphicItems) {
+    for (int i = 0; i < item->GetObjectCount(); ++i) m_Materials.Collect(item->GetObject(i));
+  }
+  (void)MaterialSynchronizerController::GetInstance();
+  Params& shared = SharedParams();
+  shared.m_Amplitude = GetFloatParam(KIV::Hash64("Amplitude"), 0.0f);
+  shared.m_Exponent = GetFloatParam(KIV::Hash64("Exponent"), 0.0f);
+  shared.m_MaxSpeed = GetFloatParam(KIV::Hash64("MaxSpeed"), 0.0f);
+  shared.m_MinSpeed = GetFloatParam(KIV::Hash64("MinSpeed"), 0.0f);
+  return true;
+}
+
+void ShirtMovementBehaviour::Update(BehaviourInput* input) {
+  if (input == nullptr || input->GetClassId() != RiderBehaviourInput::kClassId) return;
+  const float* v = static_cast<const RiderBehaviourInput*>(input)->m_Velocity;
+  const float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  m_fLastValue = Value(SharedParams(), speed);
+  ++m_iWrites;
+  m_Materials.Apply(m_fLastValue);
+}
+
+}  // namespace GCLib

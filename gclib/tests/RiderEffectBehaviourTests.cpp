@@ -1,0 +1,317 @@
+// The rider's arm IK and shirt flutter, the camera-chosen level of detail and the environment's
+// material parameters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "cameralib/Camera.h"
+#include "cameralib/CameraMng.h"
+#include "gclib/behaviours/CameraBasedLodBehaviour.h"
+#include "gclib/behaviours/DriverIKBehaviour.h"
+#include "gclib/behaviours/DynamicParamBehaviour.h"
+#include "gclib/behaviours/OnlineBehaviours.h"
+#include "gclib/behaviours/ShirtMovementBehaviour.h"
+#include "gclib/behaviours/Textures2DObserverBehaviour.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/component/GraphicItem.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "genericlib/MemoryHelpers.h"
+
+namespace ridereffect_tests {
+
+using GCLib::DriverIKBehaviour;
+using KIV::GVector3;
+
+float Distance(const GVector3& a, const GVector3& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+TEST(DriverIKSolve, AGripOutOfReachStretchesTheArmTowardsItWithTheElbowAtUpperArmLength) {
+  const GVector3 s{0, 0, 0}, e{0.3f, -0.1f, 0}, w{0.55f, 0.05f, 0};
+  const float upper = Distance(s, e), lower = Distance(w, e);
+  GVector3 t{upper + lower + 0.1f, 0, 0};  // 10 cm beyond the reach along x
+  GVector3 elbow;
+  ASSERT_TRUE(DriverIKBehaviour::SolveTwoBones(s, e, w, t, elbow));
+  EXPECT_NEAR(elbow.x, upper, 1e-5f);
+  EXPECT_NEAR(elbow.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(t.x, upper + lower, 1e-5f) << "the target comes back to the arm's reach";
+}
+
+TEST(DriverIKSolve, AWristAlreadyAtItsTargetKeepsItsElbowAndABentArmBendsTheSameWay) {
+  const GVector3 s{0, 0, 0}, e{0.3f, -0.1f, 0}, w{0.55f, 0.05f, 0};
+  GVector3 t = w;  // weight 0
+  GVector3 elbow;
+  ASSERT_TRUE(DriverIKBehaviour::SolveTwoBones(s, e, w, t, elbow));
+  EXPECT_NEAR(elbow.x, e.x, 1e-4f);
+  EXPECT_NEAR(elbow.y, e.y, 1e-4f);
+  EXPECT_NEAR(elbow.z, e.z, 1e-4f);
+  // A nearer target: the bones keep their lengths and the elbow stays below the line.
+  t = {0.4f, 0.0f, 0.0f};
+  ASSERT_TRUE(DriverIKBehaviour::SolveTwoBones(s, e, w, t, elbow));
+  EXPECT_NEAR(Distance(s, elbow), Distance(s, e), 1e-4f);
+  EXPECT_NEAR(Distance(elbow, t), Distance(w, e), 1e-4f);
+  EXPECT_LT(elbow.y, 0.0f);
+}
+
+TEST(DriverIKSolve, ChainsThatCannotBeSolvedAreLeftAlone) {
+  const struct {
+    GVector3 s, e, w, t;
+    const char* why;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {0.5f, 0, 0}, {0.3f, 0, 0}, "no upper arm"},
+      {{0, 0, 0}, {0.3f, 0, 0}, {0.3f, 0, 0}, {0.3f, 0.1f, 0}, "no forearm"},
+      {{0, 0, 0}, {0.3f, -0.1f, 0}, {0.5f, 0, 0}, {0, 0, 0}, "target at the shoulder"},
+      {{0, 0, 0}, {0.3f, -0.1f, 0}, {0, 0, 0}, {0.3f, 0, 0}, "wrist at the shoulder"},
+  };
+  for (const auto& c : cases) {
+    GVector3 t = c.t, elbow{9, 9, 9};
+    EXPECT_FALSE(DriverIKBehaviour::SolveTwoBones(c.s, c.e, c.w, t, elbow)) << c.why;
+    EXPECT_EQ(elbow.x, 9.0f) << c.why;
+    EXPECT_TRUE(std::isfinite(t.x)) << c.why;
+  }
+}
+
+TEST(DriverIKSolve, TheLookAtFramePointsItsZAxisBackFromTheTarget) {
+  const KIV::GMatrix m = DriverIKBehaviour::LookAt({1, 0, 0}, {1, 0, 2}, {0, 1, 0});
+  EXPECT_NEAR(m.m[2][2], -1.0f, 1e-6f);
+  EXPECT_NEAR(m.m[0][0], -1.0f, 1e-6f) << "X = up x Z";
+  EXPECT_NEAR(m.m[1][1], 1.0f, 1e-6f);
+  EXPECT_EQ(m.m[3][0], 1.0f);
+}
+
+// The rider's right arm: shoulder at the origin, bones 0.3 long along x, the grip at `grip`.
+class DriverIKTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    component.reset(static_cast<GCLib::GraphicComponentVehicle*>(GCLib::CreateGraphicComponent(
+        GCLib::GraphicComponentVehicle::kClassId, GCLib::RiderBehaviourInput::kClassId)));
+    arm = Bone("BONE_R_ARM", nullptr, 0.0f);
+    forearm = Bone("BONE_R_FOREARM", arm, 0.3f);
+    wrist = Bone("BONE_R_WRIST", forearm, 0.3f);
+    grip = Bone("RightHandlePos", nullptr, 0.7f);
+    const GCLib::GraphicItemObjectDesc desc[] = {
+        {"BONE_R_ARM", "BONE_R_ARM", nullptr, 0},
+        {"BONE_R_FOREARM", "BONE_R_FOREARM", nullptr, 0},
+        {"BONE_R_WRIST", "BONE_R_WRIST", nullptr, 0},
+        {"RightHandlePos", "RightHandlePos", nullptr, 0}};
+    const int items = component->CreateGraphicItem("DriverIK", desc, 4, "DriverIK", GCLib::GraphicItem::kClassId);
+    ASSERT_TRUE(ik.AddGraphicItem(component->GetGraphicItem(items - 1)));
+    ASSERT_TRUE(ik.Attach(component.get()));
+    input.m_iViewCount = 1;
+  }
+  void TearDown() override {
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    component.reset();
+    for (KIV::CObject3d* o : objects) o->Release();
+  }
+  KIV::CObject3d* Bone(const char* name, KIV::CObject3d* parent, float x) {
+    auto* bone = KIV::NewObject<KIV::CObject3d>(name);
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
+    bone->SetLocalMatrix(m);
+    if (parent != nullptr) parent->AddChild(bone);
+    component->AddObject3d(bone, name);
+    objects.push_back(bone);
+    return bone;
+  }
+  std::unique_ptr<GCLib::GraphicComponentVehicle> component;
+  std::vector<KIV::CObject3d*> objects;
+  KIV::CObject3d *arm = nullptr, *forearm = nullptr, *wrist = nullptr, *grip = nullptr;
+  DriverIKBehaviour ik;
+  GCLib::RiderBehaviourInput input{1};
+};
+
+TEST_F(DriverIKTest, AttachFindsTheBonesAndLengthsAndTheArmTurnsTowardsAGripOutOfReach) {
+  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kRightForearm), forearm);
+  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kLeftArm), nullptr);
+  EXPECT_FLOAT_EQ(ik.GetChain(0).upperLength, 0.3f);
+  EXPECT_FLOAT_EQ(ik.GetChain(0).lowerLength, 0.3f);
+  float g[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.7f, 0, 1};  // straight up, 10 cm out of reach
+  grip->SetLocalMatrix(g);
+  ik.Update(&input);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  const float* a = arm->GetLocalMatrix();
+  // The upper arm's frame looks from the shoulder to the elbow, straight up: its Z axis points down.
+  EXPECT_NEAR(a[8], 0.0f, 1e-5f);
+  EXPECT_NEAR(a[9], -1.0f, 1e-5f);
+  EXPECT_NEAR(a[10], 0.0f, 1e-5f);
+  EXPECT_NEAR(a[12], 0.0f, 1e-6f) << "the bone keeps its translation";
+}
+
+TEST_F(DriverIKTest, CoarseLevelsOfDetailLeaveTheArmsAsTheyAre) {
+  float g[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.7f, 0, 1};
+  grip->SetLocalMatrix(g);
+  input.m_iRequestedLod[0] = 2;
+  ik.Update(&input);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  EXPECT_FLOAT_EQ(arm->GetLocalMatrix()[0], 1.0f);
+  EXPECT_FLOAT_EQ(arm->GetLocalMatrix()[9], 0.0f);
+  input.m_iRequestedLod[0] = 1;
+  ik.Update(&input);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f) << "level 1 still solves";
+}
+
+TEST(ShirtMovement, TheFlutterRisesWithTheSpeedBetweenTheLimitsRaisedToTheExponent) {
+  GCLib::ShirtMovementBehaviour::Params p;
+  p.m_Amplitude = 0.5f;
+  p.m_Exponent = 2.0f;
+  p.m_MinSpeed = 2.0f;
+  p.m_MaxSpeed = 12.0f;
+  const struct {
+    float speed, value;
+  } cases[] = {{7, 0.125f}, {2, 0}, {0, 0}, {12, 0.5f}, {40, 0.5f}, {NAN, 0.5f}};
+  for (const auto& c : cases) EXPECT_NEAR(GCLib::ShirtMovementBehaviour::Value(p, c.speed), c.value, 1e-6f) << c.speed;
+  // Equal limits: a step at that speed, never a division by zero.
+  p.m_MinSpeed = p.m_MaxSpeed = 5.0f;
+  EXPECT_EQ(GCLib::ShirtMovementBehaviour::Value(p, 4.9f), 0.0f);
+  EXPECT_EQ(GCLib::ShirtMovementBehaviour::Value(p, 5.0f), 0.5f);
+}
+
+TEST(ShirtMovement, AttachSetsTheSharedSettingsAndOnlyARiderInputWrites) {
+  std::unique_ptr<GCLib::GraphicComponentInterface> component(GCLib::CreateGraphicComponent(
+      GCLib::GraphicComponentVehicle::kClassId, GCLib::RiderBehaviourInput::kClassId));
+  GCLib::ShirtMovementBehaviour shirt;
+  shirt.AddParameter(KIV::Hash64("MinSpeed"), "2");
+  shirt.AddParameter(KIV::Hash64("MaxSpeed"), "12");
+  shirt.AddParameter(KIV::Hash64("Exponent"), "2");
+  shirt.AddParameter(KIV::Hash64("Amplitude"), "0.5");
+  ASSERT_TRUE(shirt.Attach(component.get()));
+  EXPECT_EQ(GCLib::ShirtMovementBehaviour::SharedParams().m_MaxSpeed, 12.0f);
+  GCLib::BehaviourInputVehicle bike(1);
+  shirt.Update(&bike);
+  EXPECT_EQ(shirt.GetWriteCount(), 0);
+  GCLib::RiderBehaviourInput rider(1);
+  rider.m_Velocity[0] = 4.2f;
+  rider.m_Velocity[2] = 5.6f;  // 7 m/s
+  shirt.Update(&rider);
+  EXPECT_EQ(shirt.GetWriteCount(), 1);
+  EXPECT_NEAR(shirt.GetLastValue(), 0.125f, 1e-6f);
+  // The next attach without parameters sets every rider's flutter to nothing.
+  GCLib::ShirtMovementBehaviour other;
+  ASSERT_TRUE(other.Attach(component.get()));
+  EXPECT_EQ(GCLib::ShirtMovementBehaviour::SharedParams().m_Amplitude, 0.0f);
+}
+
+TEST(CameraBasedLod, TheActiveCamerasEntryForcesItsLevelAndAnUnknownCameraGivesTheAutomaticOne) {
+  GCLib::CameraBasedLodBehaviour lod;
+  EXPECT_EQ(lod.GetCameraSets().Count(), 2) << "\"Menu\" and \"PhotoModeCamera\"";
+  lod.SetCameraLevel(KIV::Hash64("Helmet"), 3);
+  lod.SetCameraLevel(KIV::Hash64("Chase"), 1);
+  lod.SetCameraLevel(KIV::Hash64("Helmet"), 2);
+  ASSERT_EQ(lod.GetLevels().Count(), 2) << "a known camera's entry is updated";
+  cameralib::CZL_Camera::SZL_Params helmetParams, otherParams;
+  helmetParams.SetNameId("Helmet");
+  otherParams.SetNameId("TV1");
+  cameralib::CZL_Camera helmet, other;
+  helmet.SetParams(&helmetParams);
+  other.SetParams(&otherParams);
+  lod.OnCameraChanged(&helmet);
+  EXPECT_TRUE(lod.GetLodInfo().m_bForceLodLevel);
+  EXPECT_EQ(lod.GetLodInfo().m_uiForcedLodLevel, 2u);
+  lod.OnCameraChanged(&other);
+  EXPECT_FALSE(lod.GetLodInfo().m_bForceLodLevel);
+  lod.SetCameraLevel(KIV::Hash64("TV1"), -1);
+  lod.OnCameraChanged(&helmet);
+  lod.OnCameraChanged(&other);
+  EXPECT_FALSE(lod.GetLodInfo().m_bForceLodLevel) << "-1 is the automatic level";
+  helmet.SetParams(nullptr);
+  other.SetParams(nullptr);
+}
+
+TEST(CameraBasedLod, BindingOneCameraManagerTwiceSubscribesOnceAndNullLeavesIt) {
+  cameralib::CZL_CameraMng manager;
+  {
+    GCLib::CameraBasedLodBehaviour lod;
+    lod.BindCameraSet(&manager);
+    lod.BindCameraSet(&manager);
+    EXPECT_EQ(manager.GetListeners().Count(), 1);
+    lod.BindCameraSet(nullptr);
+    EXPECT_EQ(manager.GetListeners().Count(), 0);
+    lod.BindCameraSet(&manager);
+  }
+  EXPECT_EQ(manager.GetListeners().Count(), 0) << "a behaviour that goes leaves the manager";
+}
+
+TEST(DynamicParam, AnUnchangedEnvironmentVersionWritesNothingAndTheGroundPlaneFollowsTheWheels) {
+  GCLib::DynamicParamBehaviour params;
+  GCLib::EnvironmentRecord record;
+  for (int i = 0; i < 8; ++i) record.m_Lighting[i] = static_cast<float>(i + 1);
+  record.m_Extra[0] = 0.25f;
+  GCLib::BehaviourInputVehicle bike(1);
+  bike.m_pWorldEnvironment = &record;
+  bike.m_iWorldCounter = 5;
+  bike.m_Wheels.PushBack(GCLib::VehicleWheelInput());
+  bike.m_Wheels.PushBack(GCLib::VehicleWheelInput());
+  bike.m_Wheels[0].m_ContactPosition[1] = 1.0f;
+  bike.m_Wheels[1].m_ContactPosition[1] = 3.0f;
+  params.Update(&bike);
+  EXPECT_EQ(params.GetWriteCount(), 1);
+  EXPECT_EQ(params.GetEnvironmentEntry(0).value[0], 1.0f);
+  EXPECT_EQ(params.GetEnvironmentEntry(1).value[3], 8.0f);
+  EXPECT_EQ(params.GetExtraEntry().value[0], 0.25f);
+  const float* plane = params.GetEnvironmentEntry(3).value;
+  EXPECT_FLOAT_EQ(plane[1], 1.0f);
+  EXPECT_FLOAT_EQ(plane[3], -2.0f) << "the plane through the wheels' mean contact";
+  params.Update(&bike);
+  EXPECT_EQ(params.GetWriteCount(), 1);
+  bike.m_iWorldCounter = 6;
+  params.Update(&bike);
+  EXPECT_EQ(params.GetWriteCount(), 2);
+  GCLib::RiderBehaviourInput rider(1);
+  rider.m_iWorldCounter = 6;
+  params.Update(&rider);
+  EXPECT_EQ(params.GetWriteCount(), 2) << "the same version from the rider";
+  bike.m_Wheels.Free();
+}
+
+TEST(Textures2DObserver, TheSecondLocalPlayersGaugeShowsGauge1AndABikeOfNoPlayerKeepsTheFake) {
+  KIV::CWorld world;
+  auto* gauge = KIV::NewObject<KIV::ITexture2d>("gauge", 4, 4, 1, 0);
+  auto* gauge1 = KIV::NewObject<KIV::ITexture2d>("gauge1", 4, 4, 1, 0);
+  world.GetTextures().Add(gauge);
+  world.GetTextures().Add(gauge1);
+  const struct {
+    int playerIndex;
+    KIV::ITexture* shown;
+  } cases[] = {{1, gauge1}, {0, gauge}, {-1, nullptr}, {2, nullptr}};
+  for (const auto& c : cases) {
+    std::unique_ptr<GCLib::GraphicComponentVehicle> component(static_cast<GCLib::GraphicComponentVehicle*>(
+        GCLib::CreateGraphicComponent(GCLib::GraphicComponentVehicle::kClassId, GCLib::BehaviourInputVehicle::kClassId)));
+    component->SetModelWorld(&world);
+    ASSERT_TRUE(component->AddTextureSlotUse(KIV::Hash64("gauge_fake"), nullptr, -1));
+    GCLib::Textures2DObserverBehaviour observer;
+    ASSERT_TRUE(observer.Attach(component.get()));
+    EXPECT_FALSE(observer.IsActive()) << "no work per frame";
+    CVehicleCfg config;
+    config.PlayerIndex = c.playerIndex;
+    CZL_BaseVehicle* bike = MemNew<CZL_BaseVehicle>();
+    bike->SetConfig(&config);
+    observer.SetGameObject(bike);
+    EXPECT_EQ(component->GetTexture(KIV::Hash64("gauge_fake")), c.shown) << c.playerIndex;
+    bike->SetConfig(nullptr);
+    MemDelete(bike);
+    component->SetModelWorld(nullptr);
+  }
+  gauge->Release();
+  gauge1->Release();
+}
+
+TEST(BehaviourRegistry, TheEffectRiderAndOnlineBehavioursAreMadeByClassIdentifier) {
+  GCLib::RegisterRiderAndEffectBehaviours();
+  for (KIV::uint32 id : {0x096B07C9u, 0x32A63F20u, 0xBCC44426u, 0x0C4FC37Cu, 0x7572536Au, 0xDD2C4919u, 0x54C373A6u, 0xD3CF930Bu}) {
+    auto creator = GCLib::GraphicBehaviourRegistry::Instance().Find(id);
+    ASSERT_NE(creator, nullptr) << std::hex << id;
+    std::unique_ptr<GCLib::GraphicBehaviourInterface> made(creator());
+    EXPECT_EQ(made->GetClassId(), id);
+  }
+}
+
+}  // namespace ridereffect_tests

@@ -1,0 +1,467 @@
+// Tyre tracks: when a wheel's rolling track and sliding mark start, grow and end; the skid sets'
+// rings of point times; the skid module's sets per participant and surface, the vehicles' binding and
+// the strips brought up to date at the synchronisation point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "gamelib/world/OverlayObj.h"
+#include "gamelib/world/SkidTrail.h"
+#include "gamelib/world/VertexLayout.h"
+#include "gclib/behaviours/EffectBehaviour.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/modules/SkidModule.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/VertexBuffer.h"
+#include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace skidmark_tests {
+
+using GCLib::EffectBehaviour;
+using GCLib::TrailEdges;
+using GCLib::TrailEffect;
+using GraphicModule::SkidModule;
+using GraphicModule::SkidSet;
+
+// What the behaviour asks of a trail effect, in order.
+class RecordingEffect : public TrailEffect {
+ public:
+  struct Call {
+    char kind;  // 'C' cap, 'S' segment, 'E' end, 'R' refresh, 'X' reset
+    int wheel;
+    float weight;
+    float distance;
+    float x;
+  };
+  RecordingEffect(KIV::uint64 surface, bool slide, float width = 1.0f, float length = 1.0f) {
+    m_uiSurfaceId = surface;
+    m_bSlide = slide;
+    m_fWidthFactor = width;
+    m_fLengthFactor = length;
+  }
+  void EmitCap(int wheel, const TrailEdges& e, float distance, float) override {
+    calls.push_back({'C', wheel, 0.0f, distance, e.m_Centre[0]});
+  }
+  void AddSegment(int wheel, const TrailEdges& e, float weight, float distance, float) override {
+    calls.push_back({'S', wheel, weight, distance, e.m_Centre[0]});
+  }
+  void EndWheel(int wheel) override { calls.push_back({'E', wheel, 0, 0, 0}); }
+  void Refresh(float) override { calls.push_back({'R', -1, 0, 0, 0}); }
+  void Reset() override { calls.push_back({'X', -1, 0, 0, 0}); }
+  int Count(char kind) const {
+    int n = 0;
+    for (const Call& c : calls) n += c.kind == kind ? 1 : 0;
+    return n;
+  }
+  std::vector<Call> calls;
+};
+
+const KIV::uint64 kMud = KIV::Hash64("Mud");
+const KIV::uint64 kSand = KIV::Hash64("Sand");
+
+// A one-wheel bike moving along x; the wheel's contact at (x, 0, 0), its hub 0.3 above.
+class EffectBehaviourTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table.PushBack(&mud);
+    table.PushBack(&sand);
+    behaviour.BindEffects(&table, 1);
+    input.m_Wheels.PushBack(GCLib::VehicleWheelInput());
+    input.m_Wheels[0].m_Direction[0] = 1.0f;  // the bike rides along x
+    input.m_Wheels[0].m_Direction[2] = 0.0f;
+    input.m_fTimeStep = 1.0f / 60.0f;
+    input.m_fSpeed = 5.0f;
+  }
+  void TearDown() override {
+    table.Free();
+    input.m_Wheels.Free();
+  }
+  void Step(float x, KIV::uint64 surface, float slip = 0.0f, float z = 0.0f) {
+    GCLib::VehicleWheelInput& w = input.m_Wheels[0];
+    w.m_bOnGround = surface != KIV::kEmptyNameHash64;
+    w.m_uiSurfaceId = surface;
+    w.m_fSlipRatio = slip;
+    const float contact[3] = {x, 0.0f, z}, hub[3] = {x, 0.3f, z};
+    std::memcpy(w.m_ContactPosition, contact, sizeof contact);
+    std::memcpy(w.m_Position, hub, sizeof hub);
+    input.m_fTime += input.m_fTimeStep;
+    behaviour.Update(&input);
+  }
+  RecordingEffect mud{kMud, false, 1.0f, 2.0f};
+  RecordingEffect sand{kSand, true};
+  GCLib::TrailEffectTable table;
+  EffectBehaviour behaviour;
+  GCLib::BehaviourInputVehicle input{1};
+};
+
+TEST(EffectBehaviourEdges, TheCentreLiesAThirdOfTheWayToTheHubAndTheEdgesAcrossTheWheel) {
+  GCLib::VehicleWheelInput w;
+  const float contact[3] = {1, 2, 3}, hub[3] = {3, 2.5f, 5}, forward[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+  std::memcpy(w.m_ContactPosition, contact, sizeof contact);
+  std::memcpy(w.m_Position, hub, sizeof hub);
+  std::memcpy(w.m_Direction, forward, sizeof forward);
+  std::memcpy(w.m_Up, up, sizeof up);
+  TrailEdges e;
+  GCLib::WheelContactEdges(w, e, 2.0f);
+  EXPECT_FLOAT_EQ(e.m_Centre[0], 1.7f);
+  EXPECT_FLOAT_EQ(e.m_Centre[1], 2.01f);
+  EXPECT_FLOAT_EQ(e.m_Centre[2], 3.7f);
+  // Mark width 0.1 times the factor 2, along forward x up = (-1, 0, 0).
+  EXPECT_FLOAT_EQ(e.m_Left[0], 1.5f);
+  EXPECT_FLOAT_EQ(e.m_Right[0], 1.9f);
+  EXPECT_FLOAT_EQ(e.m_Left[2], 3.7f);
+}
+
+TEST(EffectBehaviourSlip, TheSlipNeededFallsFromPointSevenStandingToPointThreeAtThirty) {
+  const struct {
+    float speed, threshold;
+  } cases[] = {{0, 0.7f}, {15, 0.5f}, {30, 0.3f}, {60, 0.3f}};
+  for (const auto& c : cases) EXPECT_NEAR(EffectBehaviour::SlipThreshold(c.speed), c.threshold, 1e-6f) << c.speed;
+}
+
+TEST_F(EffectBehaviourTest, ARollingTrackStartsWithACapAndGrowsOnlyPastTwentyCentimetresOrATurn) {
+  Step(0.0f, kMud);
+  ASSERT_EQ(mud.calls.size(), 1u);
+  EXPECT_EQ(mud.calls[0].kind, 'C');
+  EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 1);
+  Step(0.1f, kMud);
+  Step(0.15f, kMud);
+  EXPECT_EQ(mud.Count('S'), 0) << "straight on, under 0.2 from the last point";
+  Step(0.3f, kMud);
+  ASSERT_EQ(mud.Count('S'), 1);
+  EXPECT_FLOAT_EQ(mud.calls.back().weight, 1.0f);
+  EXPECT_NEAR(mud.calls.back().distance, 0.3f * 2.0f, 1e-5f) << "the gap times the length factor";
+  // A sharp turn lays a point before 0.2, weighted by how far it came.
+  Step(0.3f, kMud, 0.0f, 0.1f);
+  ASSERT_EQ(mud.Count('S'), 2);
+  EXPECT_NEAR(mud.calls.back().weight, 0.5f, 1e-5f);
+  EXPECT_EQ(sand.calls.size(), 0u) << "a rolling surface draws no sliding mark";
+}
+
+TEST_F(EffectBehaviourTest, TheRunningDistanceStepsBackByFiveHundredPastSixHundred) {
+  Step(0.0f, kMud);
+  behaviour.GetBlock(0).m_Roll.m_fDistance = 649.5f;
+  Step(0.25f, kMud);
+  EXPECT_NEAR(mud.calls.back().distance, 650.0f, 1e-3f) << "the segment carries the distance reached";
+  EXPECT_NEAR(behaviour.GetBlock(0).m_Roll.m_fDistance, 150.0f, 1e-3f);
+}
+
+TEST_F(EffectBehaviourTest, ASlidingSurfaceMarksOnlyPastTheSlipThresholdAndClosesTheMarkAfter) {
+  Step(0.0f, kSand, 0.6f);
+  EXPECT_TRUE(sand.calls.empty()) << "0.6 under the threshold of 0.63 at 5 m/s";
+  Step(0.0f, kSand, 0.9f);
+  ASSERT_EQ(sand.calls.size(), 1u);
+  EXPECT_EQ(sand.calls[0].kind, 'C');
+  EXPECT_EQ(behaviour.GetBlock(0).m_Slide.m_iActive, 1);
+  Step(0.5f, kSand, 0.9f);
+  EXPECT_EQ(sand.Count('S'), 1);
+  Step(0.55f, kSand, 0.1f);
+  EXPECT_EQ(behaviour.GetBlock(0).m_Slide.m_iActive, 0);
+  ASSERT_GE(sand.calls.size(), 2u);
+  EXPECT_EQ(sand.calls[sand.calls.size() - 2].kind, 'C');
+  EXPECT_NEAR(sand.calls[sand.calls.size() - 2].distance, 0.5f + 0.5f, 1e-5f) << "end cap half a length on";
+  EXPECT_EQ(sand.calls.back().kind, 'E');
+  const size_t before = sand.calls.size();
+  Step(0.6f, kSand, 0.1f);
+  EXPECT_EQ(sand.calls.size(), before) << "a closed mark is not closed again";
+}
+
+TEST_F(EffectBehaviourTest, APausedFramesSurfaceChangeEndsTheTrackAndStartsNoneAndRefreshesTheEffects) {
+  Step(0.0f, kMud);
+  Step(0.3f, kMud);
+  input.m_fTimeStep = 0.0f;
+  Step(0.3f, kSand, 0.9f);
+  EXPECT_EQ(mud.calls[mud.calls.size() - 3].kind, 'C') << "the rolling track closes";
+  EXPECT_EQ(mud.calls[mud.calls.size() - 2].kind, 'E');
+  EXPECT_EQ(mud.calls.back().kind, 'R');
+  EXPECT_EQ(sand.Count('C'), 0) << "nothing starts in a paused frame";
+  EXPECT_EQ(sand.Count('R'), 1);
+  EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 0);
+  EXPECT_EQ(behaviour.GetBlock(0).m_Slide.m_iActive, 0);
+}
+
+TEST_F(EffectBehaviourTest, AWheelLandingFurtherThanTheBikeTravelsEndsItsTrack) {
+  input.m_fSpeed = 12.0f;  // travel 0.4 per frame
+  Step(0.0f, kMud);
+  Step(0.3f, kMud);
+  EXPECT_EQ(mud.Count('S'), 1);
+  Step(1.5f, kMud);
+  EXPECT_EQ(mud.Count('E'), 1) << "1.2 from the last point: the wheel jumped";
+  EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 0);
+  Step(1.6f, kMud);
+  EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 1) << "the next frame starts a new track";
+}
+
+TEST_F(EffectBehaviourTest, ResetEndsEveryEffectsRibbonsAndBindingPreparesWheelBlocksUpToFourStrips) {
+  Step(0.0f, kMud);
+  behaviour.Reset();
+  EXPECT_EQ(mud.calls.back().kind, 'X');
+  EXPECT_EQ(sand.calls.back().kind, 'X');
+  EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 0);
+  Step(0.0f, kMud);
+  behaviour.BindEffects(&table, 5);
+  EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 1) << "five strips: the blocks stay as they were";
+  behaviour.BindEffects(&table, 2);
+  EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 0);
+  behaviour.BindEffects(nullptr, 0);
+  const size_t before = mud.calls.size();
+  Step(0.5f, kMud);
+  EXPECT_EQ(mud.calls.size(), before) << "without a table nothing is laid";
+}
+
+// ---- skid sets and the module -------------------------------------------------------------------
+
+class TestSource : public DeviceResourceSource {
+ public:
+  TestSource() : DeviceResourceSource(&device) {}
+  KIV::ITexture* LoadTexture(const char* path, const char*) override {
+    return KIV::NewObject<KIV::ITexture2d>(path, 4, 4, 1, 0);
+  }
+  KIV::EffectWrapper* LoadEffect(const char*) override {
+    KIV::EffectWrapper* effect = KIV::NewObject<KIV::EffectWrapper>();
+    effect->Parse("technique TexturedVertexColor 1\n");
+    return effect;
+  }
+  KIV::CRenderDevice device;
+};
+
+GraphicModule::Furrow MakeFurrow(const char* key, const char* type, float width = 1.0f) {
+  GraphicModule::Furrow f;
+  f.Key = CObjectId(key);
+  f.Type = CObjectId(type);
+  f.WidthMultiplier = width;
+  std::strcpy(f.DefaultTexture, "Furrow");
+  return f;
+}
+
+class SkidSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* trail = new SkidTrail();
+    SkidTrail::Config config;
+    config.segments = 2;  // 8 vertices, 8 time slots
+    ASSERT_TRUE(trail->Setup(&source, nullptr, config));
+    set.AddStrip(trail);
+  }
+  void Quad(KIV::int32 ms) {
+    static const float p[4][3] = {};
+    static const float c[4][4] = {};
+    set.AddQuad(0, p, c, ms);
+  }
+  TestSource source;
+  SkidSet set{MakeFurrow("Mud", "Skid")};
+};
+
+TEST_F(SkidSetTest, AQuadOlderThanTheNewestKeepsNoTimeAndRewindingTakesBackTheNewerPoints) {
+  ASSERT_EQ(set.GetStrip(0).times.size(), 8u);
+  for (KIV::int32 t : set.GetStrip(0).times) EXPECT_EQ(t, SkidSet::kEmptyTime);
+  Quad(100);
+  Quad(50);
+  EXPECT_EQ(set.GetStrip(0).write, 4) << "the older quad's time is not stored";
+  TrailEdges e;
+  set.AddSegment(0, e, 1.0f, 0.0f, 0.2f);
+  EXPECT_EQ(set.GetStrip(0).write, 6);
+  set.RewindTo(0, 150);
+  EXPECT_EQ(set.GetStrip(0).write, 4);
+  EXPECT_EQ(set.GetStrip(0).times[4], SkidSet::kEmptyTime);
+  EXPECT_EQ(set.GetStrip(0).times[3], 100);
+  EXPECT_FALSE(set.IsFurrow());
+}
+
+TEST_F(SkidSetTest, RewindingBeforeEveryEntryResetsTheStrip) {
+  for (int i = 0; i < 2; ++i) Quad(100 + i);
+  set.RewindTo(0, 10);
+  EXPECT_EQ(set.GetStrip(0).write, 0);
+  for (KIV::int32 t : set.GetStrip(0).times) EXPECT_EQ(t, SkidSet::kEmptyTime);
+  set.RewindTo(0, 10);  // an empty ring stays as it is
+  EXPECT_EQ(set.GetStrip(0).write, 0);
+}
+
+class SkidModuleTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    SkidModule::Register();
+  }
+  void TearDown() override {
+    manager.reset();
+    module.reset();
+    composites.clear();
+    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    xmltest::XmlFolderTest::TearDown();
+  }
+  SkidModule* LoadModules(const char* moduleXml) {
+    Write("Data/GraphicManager.xml", (std::string("<GraphicManager>") + moduleXml + "</GraphicManager>").c_str());
+    manager = std::make_unique<CZL_GraphicsManager>(1);
+    return static_cast<SkidModule*>(manager->FindByClassId(SkidModule::kClassId));
+  }
+  // A bike whose "Vehicle" model carries an "FXBehaviour".
+  CZL_BaseVehicle* Bike(const char* participant, bool withBehaviour = true) {
+    auto composite = std::make_unique<GCLib::GraphicComponentComposite>();
+    auto* sub = static_cast<GCLib::GraphicComponentVehicle*>(GCLib::CreateGraphicComponent(
+        GCLib::GraphicComponentVehicle::kClassId, GCLib::BehaviourInputVehicle::kClassId));
+    if (withBehaviour) sub->AddBehaviour(EffectBehaviour::kClassId, "FXBehaviour", nullptr, nullptr, 0);
+    composite->AddChild(sub, KIV::Hash64("Vehicle"));
+    composite->SetOwnerId(KIV::Hash64(participant));
+    CZL_BaseVehicle* v = MemNew<CZL_BaseVehicle>();
+    v->InitComponentSlots();
+    v->ParticipantId = ParticipantId(CObjectId(participant));
+    v->SetGraphicComponent(composite.get());
+    composites.push_back(std::move(composite));
+    vehicles.push_back(v);
+    return v;
+  }
+  static EffectBehaviour* Fx(CZL_BaseVehicle* v) {
+    auto* sub = v->GetComponentSlot0()->FindChildByRole(KIV::Hash64("Vehicle"));
+    return static_cast<EffectBehaviour*>(sub->FindBehaviour(KIV::Hash64("FXBehaviour")));
+  }
+  static std::vector<SkidModule::ParticipantEntry> Entries() {
+    std::vector<SkidModule::ParticipantEntry> e(2);
+    e[0].participant = ParticipantId(CObjectId("P1"));
+    e[0].localPlayer = true;
+    e[1].participant = ParticipantId(CObjectId("P2"));
+    return e;
+  }
+
+  static constexpr const char* kTwoTypes =
+      "<Module ClassId=\"0xD02F7EC0CCFAD20B\" Name=\"SkidModule\">"
+      "<Furrows Key=\"Mud\" Type=\"Furrow\" WidthMultiplier=\"1.5\" VTile=\"0.5\" DefaultTexture=\"MudFurrow\"/>"
+      "<Furrows Key=\"Mud\" Type=\"Skid\" WidthMultiplier=\"9\" VTile=\"9\" DefaultTexture=\"Other\"/>"
+      "<Furrows Key=\"Tarmac\" Type=\"Skid\" WidthMultiplier=\"1\" VTile=\"1\" DefaultTexture=\"Skid\"/>"
+      "</Module>";
+
+  TestSource source;
+  std::unique_ptr<CZL_GraphicsManager> manager;
+  std::unique_ptr<SkidModule> module;
+  std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> composites;
+  std::vector<CZL_BaseVehicle*> vehicles;
+};
+
+TEST_F(SkidModuleTest, TheManagerReadsTheFurrowsAndQuadCountsAQuadCountOutOfRangeIsBroughtIn) {
+  SkidModule* skid = LoadModules(kTwoTypes);
+  ASSERT_NE(skid, nullptr);
+  ASSERT_EQ(skid->GetFurrows().Count(), 3);
+  EXPECT_EQ(skid->GetFurrows()[0].Key, CObjectId("Mud"));
+  EXPECT_EQ(skid->GetFurrows()[0].Type, CObjectId("Furrow"));
+  EXPECT_FLOAT_EQ(skid->GetFurrows()[0].WidthMultiplier, 1.5f);
+  EXPECT_STREQ(skid->GetFurrows()[0].DefaultTexture, "MudFurrow");
+  EXPECT_EQ(skid->GetHighQuads(), 128);
+  EXPECT_EQ(skid->GetLowQuads(), 16);
+  skid = LoadModules("<Module ClassId=\"0xD02F7EC0CCFAD20B\" Name=\"SkidModule\" m_MaxQuadHigh=\"0\" m_MaxQuadLow=\"-3\"/>");
+  ASSERT_NE(skid, nullptr);
+  EXPECT_EQ(skid->GetHighQuads(), 1);
+  EXPECT_EQ(skid->GetLowQuads(), 1);
+  skid = LoadModules("<Module ClassId=\"0xD02F7EC0CCFAD20B\" Name=\"SkidModule\" m_MaxQuadHigh=\"2147483647\"/>");
+  ASSERT_NE(skid, nullptr);
+  EXPECT_EQ(skid->GetHighQuads(), SkidModule::kMaxQuads) << "no strip of two thousand million quads";
+}
+
+TEST_F(SkidModuleTest, EachSurfaceBuildsTheFirstFurrowOfItsKeyForEveryParticipantWithQuadsByPlayer) {
+  SkidModule* skid = LoadModules(kTwoTypes);
+  ASSERT_NE(skid, nullptr);
+  KIV::CWorld world;
+  const std::vector<KIV::uint64> surfaces = {KIV::Hash64("Mud"), KIV::kEmptyNameHash64, KIV::Hash64("Ice"),
+                                             KIV::Hash64("Mud")};
+  skid->BuildSkidMarks(surfaces, Entries(), &source, nullptr, &world, true);
+  ASSERT_EQ(skid->GetParticipantCount(), 2);
+  for (int p = 0; p < 2; ++p) {
+    SkidModule::SkidParticipant& participant = skid->GetParticipant(p);
+    ASSERT_EQ(participant.sets.size(), 2u) << "Mud twice, the empty and unknown surfaces nothing";
+    for (const auto& set : participant.sets) {
+      EXPECT_TRUE(set->IsFurrow()) << "the first Mud record";
+      EXPECT_FLOAT_EQ(set->m_fWidthFactor, 1.5f);
+      ASSERT_EQ(set->GetStripCount(), 2);
+      const KIV::uint32 quads = p == 0 ? 128u : 16u;
+      EXPECT_EQ(set->GetTrail(0)->GetSegmentCount(), quads);
+      EXPECT_EQ(set->GetStrip(0).times.size(), 2 * quads + 4);
+    }
+  }
+  EXPECT_EQ(skid->GetSyncCommand()->GetStripCount(), 8);
+  EXPECT_EQ(world.GetTransferCount(), 1);
+  EXPECT_EQ(skid->GetObjectList()->GetSize(), 8);
+}
+
+TEST_F(SkidModuleTest, AJoiningBikesBehaviourLaysItsTrackIntoTheStripsAtTheSynchronisationPoint) {
+  KIV::CThreadManager threads;
+  module = std::make_unique<SkidModule>(&threads);
+  CZL_XmlDoc* doc = Parse("skid.xml", kTwoTypes);
+  ASSERT_NE(doc, nullptr);
+  module->LoadConfig(doc->GetRoot());
+  module->BuildSkidMarks({KIV::Hash64("Tarmac")}, Entries(), &source, nullptr, nullptr, true);
+  EXPECT_TRUE(threads.Contains(module->GetSyncCommand()));
+  CZL_BaseVehicle* bike = Bike("P2");
+  module->OnNotify(GraphicModule::NotifyParams<0>(nullptr, reinterpret_cast<std::uintptr_t>(bike)));
+  EffectBehaviour* fx = Fx(bike);
+  ASSERT_NE(fx, nullptr);
+  ASSERT_EQ(fx->GetEffects(), &module->GetParticipant(1).table);
+  EXPECT_EQ(module->GetParticipant(0).behaviour, nullptr);
+
+  GCLib::BehaviourInputVehicle input(1);
+  input.m_Wheels.PushBack(GCLib::VehicleWheelInput());
+  input.m_Wheels[0].m_Direction[0] = 1.0f;  // along x: the left edge at +z
+  input.m_Wheels[0].m_Direction[2] = 0.0f;
+  input.m_fTimeStep = 1.0f / 60.0f;
+  input.m_fSpeed = 0.0f;
+  SkidTrail* strip = module->GetParticipant(1).sets[0]->GetTrail(0);
+  KIV::IVertexBuffer* buffer = strip->GetOverlay()->GetFirstMesh(strip->GetCurrentList())->GetVertexBufferAt(0);
+  const VertexLayout layout(buffer);
+  for (int frame = 0; frame < 6; ++frame) {
+    GCLib::VehicleWheelInput& w = input.m_Wheels[0];
+    w.m_bOnGround = true;
+    w.m_uiSurfaceId = KIV::Hash64("Tarmac");
+    w.m_fSlipRatio = 0.9f;
+    w.m_ContactPosition[0] = w.m_Position[0] = 0.5f * static_cast<float>(frame);
+    input.m_fTime += input.m_fTimeStep;
+    fx->Update(&input);
+    threads.RunSyncPoint();
+  }
+  EXPECT_EQ(strip->GetOverlay()->GetFlags() & SkidTrail::kFlagHidden, 0u) << "the strip shows";
+  float p[3];
+  layout.GetPosition(buffer->GetData() + 2 * layout.GetStride(), p);
+  EXPECT_NEAR(p[0], 0.5f, 1e-5f) << "the second pair of points lies where the wheel was in the second frame";
+  EXPECT_NEAR(p[2], 0.1f, 1e-5f);
+
+  // The bike's component leaves: its participant and strips go.
+  module->OnNotify(GraphicModule::NotifyParams<3>(nullptr, reinterpret_cast<std::uintptr_t>(bike->GetComponentSlot0())));
+  EXPECT_EQ(module->GetParticipantCount(), 1);
+  EXPECT_EQ(fx->GetEffects(), nullptr);
+  EXPECT_EQ(module->GetSyncCommand()->GetStripCount(), 2);
+  input.m_Wheels.Free();
+  module.reset();
+  EXPECT_EQ(threads.GetSyncCount(), 0);
+}
+
+TEST_F(SkidModuleTest, ABikeWithoutTheBehaviourIsNotBoundAndTheThreadManagerMayGoFirst) {
+  auto threads = std::make_unique<KIV::CThreadManager>();
+  module = std::make_unique<SkidModule>(threads.get());
+  module->BuildSkidMarks({}, Entries(), &source, nullptr, nullptr, true);
+  CZL_BaseVehicle* bike = Bike("P1", false);
+  module->OnNotify(GraphicModule::NotifyParams<0>(nullptr, reinterpret_cast<std::uintptr_t>(bike)));
+  EXPECT_EQ(module->GetParticipant(0).behaviour, nullptr);
+  // A component of no joined participant releases nothing.
+  GCLib::GraphicComponentComposite stranger;
+  module->OnNotify(GraphicModule::NotifyParams<3>(nullptr, reinterpret_cast<std::uintptr_t>(&stranger)));
+  EXPECT_EQ(module->GetParticipantCount(), 2);
+  threads.reset();
+  EXPECT_EQ(module->GetSyncCommand(), nullptr);
+}
+
+}  // namespace skidmark_tests

@@ -1,0 +1,107 @@
+// The tyre tracks of the demo's quick race: the race's skid module builds every bike's strips when the
+// race loads, and as the bikes ride the strips' vertex lists fill at the synchronisation points
+// behind every bike; every rider's arm IK finds its bones and grips. Read from the log lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace skidmarkrun {
+
+struct TrackCount {
+  int laid = 0, strips = 0, furrows = 0, skids = 0, bikes = 0, participants = 0;
+  unsigned long long points = 0;
+};
+
+struct SkidRun {
+  int exitCode = -1;
+  std::string built;                // the line of the race loading's build
+  std::vector<TrackCount> counts;   // the module's counts from the race stage on
+  std::vector<std::string> ikLines;  // the riders' arm IK as it attaches
+  std::string errors;
+};
+
+SkidRun RunRace() {
+  SkidRun run;
+  char pattern[] = "/tmp/zeph_skidrun_XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (made == nullptr) return run;
+  const std::string scratch = made;
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
+                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/Skid,/GCLib/Behaviours/DriverIK ./zeph --fixed-step --frames 2400 "
+                              "--input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  std::ifstream in(scratch + "/err.txt");
+  bool race = false;
+  const std::string prefix = "[/GCLib/Modules/Skid] info: ";
+  for (std::string line; std::getline(in, line);) {
+    run.errors += line + "\n";
+    if (line == "[/GAME/STAGE] info: stage: race") race = true;
+    const std::string ik = "[/GCLib/Behaviours/DriverIK] info: ";
+    if (line.rfind(ik, 0) == 0) run.ikLines.push_back(line.substr(ik.size()));
+    if (line.rfind(prefix, 0) != 0) continue;
+    const std::string text = line.substr(prefix.size());
+    if (text.find("participants from") != std::string::npos) run.built = text;
+    TrackCount c;
+    if (race && std::sscanf(text.c_str(),
+                            "%d of %d strips laid (%d furrows, %d skid marks) behind %d of %d bikes, %llu points",
+                            &c.laid, &c.strips, &c.furrows, &c.skids, &c.bikes, &c.participants, &c.points) == 7) {
+      run.counts.push_back(c);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return run;
+}
+
+const SkidRun& SkidRaceRun() {
+  static const SkidRun run = RunRace();
+  return run;
+}
+
+TEST(SkidMarkRun, TheRaceLoadingBuildsTwoStripsPerBikeForEachMarkTypeOfTheTracksSurfaces) {
+  const SkidRun& run = SkidRaceRun();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  // Dirt and sand furrows, tarmac skid marks: three sets of two wheels for each of the 22 bikes.
+  EXPECT_EQ(run.built, "132 strips for 22 participants from 3 furrow types") << run.errors;
+}
+
+TEST(SkidMarkRun, EveryBikeLeavesTracksWhoseVertexListsGrowAsTheRaceGoesOn) {
+  const SkidRun& run = SkidRaceRun();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_GE(run.counts.size(), 2u) << run.errors;
+  for (size_t i = 1; i < run.counts.size(); ++i) {
+    EXPECT_GT(run.counts[i].points, run.counts[i - 1].points) << "line " << i << "\n" << run.errors;
+    EXPECT_GE(run.counts[i].laid, run.counts[i - 1].laid) << "line " << i;
+  }
+  const TrackCount& last = run.counts.back();
+  EXPECT_EQ(last.strips, 132);
+  EXPECT_EQ(last.bikes, last.participants) << "a bike without a track behind it\n" << run.errors;
+  EXPECT_EQ(last.participants, 22);
+  // Both wheels of every bike lay a furrow on the dirt of the first stretch.
+  EXPECT_GE(last.furrows, 2 * last.participants) << run.errors;
+}
+
+TEST(SkidMarkRun, EveryRidersArmsFindTheirBonesAndReachForBothGrips) {
+  const SkidRun& run = SkidRaceRun();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_EQ(run.ikLines.size(), 22u) << run.errors;
+  for (const std::string& line : run.ikLines) {
+    // The steering bone is the bike's: the rider's model has the other ten.
+    EXPECT_EQ(line, "\"DriverIK\": 10 of 11 objects, arms of 0.30 and 0.28 m reaching for the right grip and the left grip");
+  }
+}
+
+}  // namespace skidmarkrun
+
+#endif  // ZEPH_BUILD_DIR
