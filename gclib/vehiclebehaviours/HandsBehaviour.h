@@ -13,6 +13,7 @@ class CObject3d;
 
 namespace GCLib {
 
+class BufferController;
 class CockpitBehaviourInput;
 
 enum eHandAnimation : int {
