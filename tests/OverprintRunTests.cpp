@@ -48,7 +48,7 @@ OverprintRun RunRace() {
   return run;
 }
 
-TEST(OverprintRun, TheNearRiderPageStandsOverTheRiderNextToTheCamerasAndACrashCutsAndGlidesBack) {
+TEST(OverprintRun, TheDataSourceRunsOnTheCamerasRiderAndEachCrashCutGlidesBack) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the race runs in the normal build only";
 #endif
