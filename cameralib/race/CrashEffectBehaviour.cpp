@@ -177,8 +177,8 @@ void CrashEffectBehaviour::Update(SZL_CameraData& context) {
     if (trigger == Trigger::None) return;
     m_eLastTrigger = trigger;
     SwitchToCrashCamera(context);
-    CameraLibLog().Info("CrashEffect: %s pushes the crash camera%s", TriggerName(trigger),
-                        m_pCrashCamera != nullptr ? "" : " (none named)");
+    CameraLibLog().Info("CrashEffect: %s pushes the crash camera%s (deceleration %.1f, spin %.1f degrees/s)",
+                        TriggerName(trigger), m_pCrashCamera != nullptr ? "" : " (none named)", deceleration, spin);
     return;
   }
   if (spin < record->m_DeactivationAngularVelocity) {

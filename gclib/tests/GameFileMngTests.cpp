@@ -33,6 +33,25 @@ TEST_F(GameFileMngTest, EveryGameConfigElementIsReadInOrder) {
   EXPECT_EQ(config->m_Thresholds.WheelieThreshold, 0.6f);  // a missing file leaves the records
 }
 
+TEST_F(GameFileMngTest, ASecondLoadOverwritesValuesAndOnlyAddsMapEntries) {
+  Image("First.xml", R"(<Root><GameConfig>
+      <PaceNoteIconConfig><PaceNote type="1" Bitmap="One.dds"/><NotesSpecialDistance>7</NotesSpecialDistance></PaceNoteIconConfig>
+      <Threshold><WheelieThreshold>0.5</WheelieThreshold></Threshold></GameConfig></Root>)");
+  Image("Second.xml", R"(<Root><GameConfig>
+      <PaceNoteIconConfig><PaceNote type="1" Bitmap="Replaced.dds"/><PaceNote type="2" Bitmap="Two.dds"/>
+        <NotesSpecialDistance>9</NotesSpecialDistance></PaceNoteIconConfig>
+      <Threshold><WheelieThreshold>0.7</WheelieThreshold></Threshold></GameConfig></Root>)");
+  ASSERT_TRUE(m_files.ReadGameConfig("First.xml", "GameConfig"));
+  ASSERT_TRUE(m_files.ReadGameConfig("Second.xml", "GameConfig"));
+  const CZL_GameConfig* config = m_files.GetGameConfig();
+  EXPECT_EQ(config->m_Thresholds.WheelieThreshold, 0.7f);
+  EXPECT_EQ(config->m_NotesSpecialDistance, 9u);
+  ASSERT_NE(config->FindPaceNoteIcon(1), nullptr);
+  EXPECT_STREQ(config->FindPaceNoteIcon(1)->c_str(), "One.dds") << "the first element of a key stays";
+  ASSERT_NE(config->FindPaceNoteIcon(2), nullptr);
+  EXPECT_STREQ(config->FindPaceNoteIcon(2)->c_str(), "Two.dds");
+}
+
 TEST_F(GameFileMngTest, VehicleRecordsByKey) {
   Image("Vehicles.xml", R"(<Vehicles>
       <Vehicle key="BIKE_A"><Cockpit><MaxRPM>12000</MaxRPM><FloorRPM>1000</FloorRPM></Cockpit></Vehicle>

@@ -36,6 +36,7 @@
 #include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
+#include "gclib/overprint/OverprintDataSource.h"
 #include "screens/overprint3d/Overprint3dMetadata.h"
 #include "screens/overprint3d/OverprintIndicatorBehaviours.h"
 #include "screens/overprint3d/RaceOverprintBehaviours.h"
@@ -989,6 +990,8 @@ const Table& UiTable() {
           ForcedMetadata("OverprintIndicatorBehaviour", &g_pOverprintIndicatorBehaviourMetadata, &OverprintIndicatorBehaviour::GetMetadata),
           ForcedMetadata("SplineBehaviour", &g_pSplineBehaviourMetadata, &SplineBehaviour::GetMetadata),
           ForcedMetadata("GaugeNeedleWidgetBehaviour", &g_pGaugeNeedleWidgetBehaviourMetadata, &GaugeNeedleWidgetBehaviour::GetMetadata),
+          ForcedMetadata("OverprintDataSource::NearVehicleInfo", &g_pNearVehicleInfoMetadata, &OverprintDataSource::NearVehicleInfo::GetMetadata),
+          ForcedMetadata("OverprintDataSource", &g_pOverprintDataSourceMetadata, &OverprintDataSource::GetMetadata),
           ForcedMetadata("RaceOverprintPageBehaviour", &g_pRaceOverprintPageBehaviourMetadata, &RaceOverprintPageBehaviour::GetMetadata),
           ForcedMetadata("RaceOverprintWidgetBehaviour", &g_pRaceOverprintWidgetBehaviourMetadata, &RaceOverprintWidgetBehaviour::GetMetadata),
           ForcedMetadata("VisibleMatrixAnchorWidget", &g_pVisibleMatrixAnchorWidgetMetadata, &VisibleMatrixAnchorWidget::GetMetadata),

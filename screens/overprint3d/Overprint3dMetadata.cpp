@@ -1,6 +1,7 @@
 // Forced metadata of the 3D overprint, in the catalogue's order.
 #include "screens/overprint3d/Overprint3dMetadata.h"
 
+#include "gclib/overprint/OverprintDataSource.h"
 #include "screens/overprint3d/OverprintIndicatorBehaviours.h"
 #include "screens/overprint3d/RaceOverprintBehaviours.h"
 
@@ -8,6 +9,8 @@ KIV::Metadata::Class* const g_pColorInterpolationBehaviourMetadata = ColorInterp
 KIV::Metadata::Class* const g_pOverprintIndicatorBehaviourMetadata = OverprintIndicatorBehaviour::GetMetadata();
 KIV::Metadata::Class* const g_pSplineBehaviourMetadata = SplineBehaviour::GetMetadata();
 KIV::Metadata::Class* const g_pGaugeNeedleWidgetBehaviourMetadata = GaugeNeedleWidgetBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pNearVehicleInfoMetadata = OverprintDataSource::NearVehicleInfo::GetMetadata();
+KIV::Metadata::Class* const g_pOverprintDataSourceMetadata = OverprintDataSource::GetMetadata();
 KIV::Metadata::Class* const g_pRaceOverprintPageBehaviourMetadata = RaceOverprintPageBehaviour::GetMetadata();
 KIV::Metadata::Class* const g_pRaceOverprintWidgetBehaviourMetadata = RaceOverprintWidgetBehaviour::GetMetadata();
 KIV::Metadata::Class* const g_pVisibleMatrixAnchorWidgetMetadata = VisibleMatrixAnchorWidget::GetMetadata();

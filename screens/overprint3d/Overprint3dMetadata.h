@@ -11,6 +11,8 @@ extern KIV::Metadata::Class* const g_pColorInterpolationBehaviourMetadata;
 extern KIV::Metadata::Class* const g_pOverprintIndicatorBehaviourMetadata;
 extern KIV::Metadata::Class* const g_pSplineBehaviourMetadata;
 extern KIV::Metadata::Class* const g_pGaugeNeedleWidgetBehaviourMetadata;
+extern KIV::Metadata::Class* const g_pNearVehicleInfoMetadata;
+extern KIV::Metadata::Class* const g_pOverprintDataSourceMetadata;
 extern KIV::Metadata::Class* const g_pRaceOverprintPageBehaviourMetadata;
 extern KIV::Metadata::Class* const g_pRaceOverprintWidgetBehaviourMetadata;
 extern KIV::Metadata::Class* const g_pVisibleMatrixAnchorWidgetMetadata;

@@ -5,6 +5,7 @@
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Enum.h"
@@ -152,8 +153,9 @@ void OverprintIndicatorBehaviour::Update(float frameTime) {
   auto* bitmap = dynamic_cast<UI::BitmapWidget*>(m_pWidget);
   if (bitmap == nullptr || m_pDistance == nullptr) return;
   const float distance = *m_pDistance;
+  // No distance to show (a negative one): the marker stands in its far colour.
   if (distance < 0.0f) {
-    bitmap->SetColor(m_HiddenColor);
+    bitmap->SetColor(PulseColor2);
     return;
   }
   const CObjectId* texture = &FarTexture;
@@ -258,11 +260,87 @@ bool SplineBehaviour::Remove() {
   return KIV::MetadataRegistry::RemoveEntry(Entry.c_str());
 }
 
+namespace {
+
+// The frame at `eye` facing `towards` with the world's up; the identity where the two are level with
+// each other (no heading to face).
+KIV::GMatrix SplineLookAt(const KIV::GVector3& eye, const KIV::GVector3& towards) {
+  KIV::GMatrix frame = KIV::GMatrix::IDENTITY;
+  const float dx = towards.x - eye.x, dy = towards.y - eye.y, dz = towards.z - eye.z;
+  const float flat = dx * dx + dz * dz;
+  if (!(flat > 1e-12f) || !std::isfinite(flat + dy)) {
+    frame.m[3][0] = eye.x;
+    frame.m[3][1] = eye.y;
+    frame.m[3][2] = eye.z;
+    return frame;
+  }
+  LookAtFrame::Set(frame, eye, towards, {0.0f, 1.0f, 0.0f});
+  return frame;
+}
+
+// The inverse of a rigid frame (rows 0-2 orthonormal): world points into the frame's coordinates.
+KIV::GMatrix SplineInverseFrame(const KIV::GMatrix& frame) {
+  KIV::GMatrix out = KIV::GMatrix::IDENTITY;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) out.m[r][c] = frame.m[c][r];
+  }
+  for (int c = 0; c < 3; ++c) {
+    out.m[3][c] = -(frame.m[3][0] * out.m[0][c] + frame.m[3][1] * out.m[1][c] + frame.m[3][2] * out.m[2][c]);
+  }
+  return out;
+}
+
+// `steps` samples on: wrapping on a closed spline, held at the ends of an open one.
+const CZL_SplineInfo* SplineAdvance(const CZL_SampledSpline& spline, const CZL_SplineInfo* sample, long long steps) {
+  if (spline.Closed) return spline.GetSampleWrapped(sample, static_cast<int>(steps % spline.SampleCount));
+  long long index = spline.IndexOf(sample) + steps;
+  if (index < 0) index = 0;
+  if (index >= spline.SampleCount) index = spline.SampleCount - 1;
+  return spline.GetSample(static_cast<int>(index));
+}
+
+}  // namespace
+
 void SplineBehaviour::Update(float) {
   CZL_BaseVehicle* vehicle = m_Vehicle.Resolve();
-  const CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
-  const CZL_SampledSpline* spline = play != nullptr ? play->GetMainSpline() : nullptr;
+  if (vehicle == nullptr) {
+    CorrectSpline = false;
+    return;
+  }
+  const CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle);
+  const CZL_CurveFollower* follower = play != nullptr ? &play->GetFollower() : nullptr;
+  const CZL_SampledSpline* spline = follower != nullptr ? follower->GetSpline() : nullptr;
   CorrectSpline = spline != nullptr && spline->Id == SplineID;
+  const CZL_SplineInfo* sample = follower != nullptr ? follower->GetCurrentSample() : nullptr;
+  if (spline == nullptr || sample == nullptr || spline->SampleCount <= 0) return;
+  const int step = Step;
+  if (StartOffset != 0) sample = SplineAdvance(*spline, sample, static_cast<long long>(StartOffset) * step);
+
+  // The vehicle's level frame: at the body, facing along its nose on the ground plane.
+  KIV::GMatrix pose;
+  KIV::GVector3 velocity;
+  float speed = 0.0f;
+  if (OverprintVehicleBody(*vehicle, pose, velocity, speed)) {
+    const KIV::GVector3 at{pose.m[3][0], pose.m[3][1], pose.m[3][2]};
+    m_FlatFrame = SplineInverseFrame(SplineLookAt(at, {at.x + pose.m[2][0], at.y, at.z + pose.m[2][2]}));
+  }
+
+  for (int i = List.Count() - 1; i >= 0 && sample != nullptr; --i) {
+    UI::SplineWidget::SplineData& entry = List[i];
+    entry.Left = entry.Right = 1.0f;
+    const KIV::GVector3& t = sample->Tangent;
+    KIV::GMatrix matrix = SplineLookAt(sample->Point, {sample->Point.x - t.z, sample->Point.y + t.y, sample->Point.z + t.x});
+    if (LocalCoordinate) {
+      KIV::GMatrix local;
+      matrix.Multiply(local, m_FlatFrame);
+      matrix = local;
+    }
+    for (int c = 0; c < 3; ++c) matrix.m[3][c] *= Scale;
+    entry.Matrix = matrix;
+    // The list stops moving at the end of an open spline.
+    const CZL_SplineInfo* next = SplineAdvance(*spline, sample, step);
+    if (spline->Closed || std::fabs(next->EndDistance - sample->EndDistance) < 100.0f) sample = next;
+  }
 }
 
 // ---- reflection ----

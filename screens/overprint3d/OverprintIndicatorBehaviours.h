@@ -51,7 +51,8 @@ class ColorInterpolationBehaviour : public UI::WidgetBehaviour {
 const KIV::Metadata::Enum* GetEnumMetadata(ColorInterpolationBehaviour::State);
 
 // A bitmap that pulses between two colours with its near texture while the distance its query names
-// is within "NearTolerance", shows the far texture beyond it and hides for a negative distance.
+// is within "NearTolerance", shows the far texture beyond it and takes "PulseColor2" for a negative
+// distance.
 class OverprintIndicatorBehaviour : public UI::WidgetBehaviour {
   OVERPRINT3D_CLASS(OverprintIndicatorBehaviour)
   void Attach(UI::Widget* widget) override;
@@ -68,7 +69,6 @@ class OverprintIndicatorBehaviour : public UI::WidgetBehaviour {
  private:
   float m_fPulseTime = 0.0f;
   const float* m_pDistance = nullptr;
-  KIV::GColor m_HiddenColor = KIV::GColor::FromPacked(0x00FFFFFF);
 };
 
 // The names of the riders around a vehicle and where they are, for name tags: published under
@@ -102,6 +102,8 @@ class DriverNamesWidgetBehaviour : public UI::WidgetBehaviour {
 };
 
 // Samples of the track spline ahead of a vehicle, for the racing-line widget: published under "Entry".
+// The last entry is the vehicle's own sample (moved on by "StartOffset" x "Step"), each earlier one
+// "Step" samples further along; a frame per sample faces across the track.
 class SplineBehaviour : public UI::WidgetBehaviour {
   OVERPRINT3D_CLASS(SplineBehaviour)
   ~SplineBehaviour() override;
@@ -111,7 +113,7 @@ class SplineBehaviour : public UI::WidgetBehaviour {
   bool Remove();
 
   KIV::TString<char> Vehicle;
-  KIV::int32 NumSamples = 0;
+  KIV::int32 NumSamples = 40;
   KIV::TString<char> Entry;
   KIV::CGrowableArray<UI::SplineWidget::SplineData> List;
   KIV::GBool LocalCoordinate = false;
@@ -119,8 +121,10 @@ class SplineBehaviour : public UI::WidgetBehaviour {
   KIV::int32 Step = 1;
   KIV::GReal Scale = 1.0f;
   CObjectId SplineID;
-  KIV::GBool CorrectSpline = false;
+  KIV::GBool CorrectSpline = true;
 
  private:
   OverprintVehicleTarget m_Vehicle;
+  // World points into the vehicle's level frame, for "LocalCoordinate".
+  KIV::GMatrix m_FlatFrame = KIV::GMatrix::IDENTITY;
 };

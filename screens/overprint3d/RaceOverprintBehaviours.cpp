@@ -6,6 +6,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -51,6 +52,11 @@ const T* OverprintTypedResult(UI::Query& query) {
 }
 
 float OverprintFinite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+const KIV::LogContext& Overprint3dLog() {
+  static const KIV::LogContext log("/UI/Overprint3D");
+  return log;
+}
 
 }  // namespace
 
@@ -115,12 +121,16 @@ KIV::GMatrix OverprintAnchorMatrix(const KIV::GVector3& position, float dx, floa
   KIV::GMatrix m;
   KIV::GVector3 used = offset;
   const float s = distFactor * distance;
-  if (lookAtCamera && std::isfinite(s) && s != 0.0f) {
+  if (lookAtCamera) {
     m = r;
-    for (int row = 0; row < 3; ++row) {
-      for (int col = 0; col < 3; ++col) m.m[row][col] *= s;
+    // A scale of 0 (a "DistFactor" of 0, or the camera at the anchor) would divide the offset by zero:
+    // the page keeps its size and the offset is used as it is.
+    if (std::isfinite(s) && s != 0.0f) {
+      for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) m.m[row][col] *= s;
+      }
+      used = {offset.x / s, offset.y / s, offset.z / s};
     }
-    used = {offset.x / s, offset.y / s, offset.z / s};
   } else {
     UI::RotationAboutX(-xRotation).Multiply(m, r);
   }
@@ -181,8 +191,10 @@ void MatrixAnchorPageBehaviour::Update(float) {
 }
 
 void VeihicleAnchorPageBehaviour::Update(float frameTime) {
+  CZL_BaseVehicle* before = m_Target.Get();
   RaceOverprintPageBehaviour::Update(frameTime);
   CZL_BaseVehicle* target = m_Target.Get();
+  const bool found = before == nullptr && target != nullptr;
   KIV::GMatrix pose;
   KIV::GVector3 velocity;
   float speed = 0.0f;
@@ -211,16 +223,24 @@ void VeihicleAnchorPageBehaviour::Update(float frameTime) {
     }
   }
   m_pPage->m_Transform = OverprintAnchorMatrix(position, dx, dz, Offset, look, distance, DistFactor, XRotation);
+  if (found) {
+    const KIV::GMatrix& placed = m_pPage->m_Transform;
+    Overprint3dLog().Info("VeihicleAnchor: \"%s\" places its page at (%.3f, %.3f, %.3f) over vehicle %d at (%.3f, %.3f, %.3f)",
+                          TargetName.c_str(), placed.m[3][0], placed.m[3][1], placed.m[3][2], target->GetIndex(),
+                          position.x, position.y, position.z);
+  }
 }
 
 // ---- the vehicle page ----
 
 void Vehicle3DOverprint::Update(float frameTime) {
   UI::Page::Update(frameTime);
+  // Without a vehicle the page stays where it is and its widgets stand still.
+  if (m_pTarget == nullptr) return;
   KIV::GMatrix pose;
   KIV::GVector3 velocity;
   float speed = 0.0f;
-  if (m_pTarget != nullptr && OverprintVehicleBody(*m_pTarget, pose, velocity, speed)) {
+  if (OverprintVehicleBody(*m_pTarget, pose, velocity, speed)) {
     float dx = pose.m[2][0], dz = pose.m[2][2];
     if (speed > 1.0f) {
       dx = velocity.x;
@@ -244,7 +264,7 @@ void Vehicle3DOverprint::Update(float frameTime) {
     if (count >= 2) m_poComboWidget->Select((m_poComboWidget->GetSelected() + 1) % count);
     m_uiTimer = 0;
   }
-  if (m_poTransformWidget != nullptr && m_pTarget != nullptr) {
+  if (m_poTransformWidget != nullptr) {
     m_poTransformWidget->Z_Angle = GaugeNeedleWidgetBehaviour::NeedleAngle(OverprintEngineRpm(*m_pTarget));
   }
 }

@@ -188,6 +188,39 @@ TEST_F(Overprint3dTest, TheColourFadesInWithItsConditionAndOutAfterItsDelay) {
   EXPECT_EQ(fade.m_State, ColorInterpolationBehaviour::FadingIn) << "the condition back: fading in again";
 }
 
+TEST_F(Overprint3dTest, AFadeInRunsToItsEndWhateverTheConditionAndAFadeOutTurnsBackFromItsAlpha) {
+  KIV::MetadataRegistry::AddEntry("Overprint3dTest", &flags, Flags::GetMetadata());
+  ColorInterpolationBehaviour fade;
+  fade.InterpolationConditionQuery.SetText("Overprint3dTest/Fading");
+  fade.PreInterpolationStartColor = KIV::GColor(0, 0, 0, 0);
+  fade.PreInterpolationEndColor = KIV::GColor(255, 255, 255, 255);
+  fade.PreInterpolationSpeed = 4.0f;
+  fade.PostInterpolationSpeed = 4.0f;
+  UI::Widget widget;
+  fade.Attach(&widget);
+  flags.fading = true;
+  fade.Update(0.1f);
+  fade.Update(0.1f);
+  ASSERT_EQ(fade.m_State, ColorInterpolationBehaviour::FadingIn);
+  flags.fading = false;  // off halfway through the fade-in: it still ends in "FadedIn"
+  fade.Update(0.1f);
+  EXPECT_EQ(fade.m_State, ColorInterpolationBehaviour::FadingIn);
+  for (int frame = 0; frame < 3 && fade.m_State == ColorInterpolationBehaviour::FadingIn; ++frame) fade.Update(0.1f);
+  EXPECT_EQ(fade.m_State, ColorInterpolationBehaviour::FadedIn);
+  EXPECT_EQ(widget.GetColor(), fade.PreInterpolationEndColor);
+  fade.Update(0.1f);
+  ASSERT_EQ(fade.m_State, ColorInterpolationBehaviour::FadingOut);
+  fade.Update(0.1f);
+  const float alpha = fade.Alpha;
+  EXPECT_NEAR(alpha, 0.4f, 1e-5f);
+  flags.fading = true;
+  fade.Update(0.1f);
+  EXPECT_EQ(fade.m_State, ColorInterpolationBehaviour::FadingIn);
+  EXPECT_FLOAT_EQ(fade.Alpha, alpha) << "the fade-in starts from where the fade-out was";
+  fade.Update(0.1f);
+  EXPECT_NEAR(fade.Alpha, alpha + 0.4f, 1e-5f);
+}
+
 TEST_F(Overprint3dTest, TheIndicatorPulsesNearAndShowsTheFarTextureBeyond) {
   struct Distance {
     KIV::GReal value = 50.0f;
@@ -218,7 +251,8 @@ TEST_F(Overprint3dTest, TheIndicatorPulsesNearAndShowsTheFarTextureBeyond) {
   EXPECT_EQ(bitmap.GetColor(), indicator.PulseColor1);
   distance.value = -1.0f;
   indicator.Update(0.5f);
-  EXPECT_EQ(bitmap.GetColor().ToPacked(), 0x00FFFFFFu);
+  EXPECT_EQ(bitmap.GetColor(), indicator.PulseColor2) << "a negative distance: the far colour";
+  EXPECT_EQ(bitmap.Bitmap, CObjectId("Near")) << "and the texture stays";
 }
 
 TEST_F(Overprint3dTest, NameTagsArePublishedUnderTheirEntryAndRemovedAgain) {

@@ -680,6 +680,7 @@ void Ze_LoadingStep::LoadOverprints(RaceConstruction::RaceData* data) {
   } else {
     ZeStepsLog().Info("%d 3D overprint pages on %d layers", pages, layers->GetLayerCount());
   }
+  layers->SetRace(race);
   GuiLayerSet::SetRaceLayers(layers);
 }
 

@@ -161,7 +161,7 @@ class GateStartTest : public startuptest::GameImagesTest {
       GuiLayerSet* layers = race.GetGuiLayers();
       EXPECT_NE(layers, nullptr);
       if (layers == nullptr) return run;
-      EXPECT_EQ(layers->GetLoadedPages().size(), 5u);
+      EXPECT_EQ(layers->GetLoadedPages().size(), 6u);
       EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
       for (CZL_BaseVehicle* vehicle : race.GetVehicleManager()->GetVehicles()) vehicle->AttachComponents();
       ResourceManagement::SceneFileTable files;
