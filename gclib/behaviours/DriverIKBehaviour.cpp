@@ -39,7 +39,7 @@ float SafeRoot(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
 
 GVector3 Translation(const KIV::GMatrix& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
 
-void SetTranslation(KIV::GMatrix& m, const GVector3& t) {
+void SetIkTranslation(KIV::GMatrix& m, const GVector3& t) {
   m.m[3][0] = t.x;
   m.m[3][1] = t.y;
   m.m[3][2] = t.z;
@@ -114,7 +114,7 @@ KIV::GMatrix DriverIKBehaviour::LookAt(const GVector3& a, const GVector3& b, con
     m.m[r][1] = rows[r].y;
     m.m[r][2] = rows[r].z;
   }
-  SetTranslation(m, a);
+  SetIkTranslation(m, a);
   return m;
 }
 
@@ -192,7 +192,7 @@ void DriverIKBehaviour::SolveArm(const ArmChain& chain) {
         local.m[r][c] = sum;
       }
     }
-    SetTranslation(local, Translation(GetObjectWorldMatrix(object)));
+    SetIkTranslation(local, Translation(GetObjectWorldMatrix(object)));
     WriteLocal(bone, local);
   };
   write(chain.bones[1], arm, upper);
@@ -211,7 +211,7 @@ void DriverIKBehaviour::Update(BehaviourInput* input) {
     if (m_pBones[kDriver] != nullptr) WriteLocal(kDriver, vehicle.m_Spare[0].Multiply(local, m_Rest[kDriver]));
     if (m_pBones[kNeck] != nullptr) {
       KIV::GMatrix neck = vehicle.m_Spare[1];
-      SetTranslation(neck, GVector3{0.0f, 0.0f, 0.0f});
+      SetIkTranslation(neck, GVector3{0.0f, 0.0f, 0.0f});
       WriteLocal(kNeck, neck.Multiply(local, m_Rest[kNeck]));
     }
     if (m_pBones[kSteering] != nullptr) {
