@@ -80,6 +80,7 @@ bool CRearViewScene::Initialize(KIV::CRenderDevice* device, KIV::CThreadManager*
     m_pCamera->SetProjPerspectiveDeg(90.0f, 1.0f, 1.0f, 1000.0f);
   }
   m_first = m_last = -1;
+  m_searched = SearchedList{};
   RearViewLog().Info("rear-view scene: mirror on targets 20-22 (%d x %d)", m_targets[0] != nullptr ? static_cast<int>(m_targets[0]->GetWidth()) : 0,
                      m_targets[0] != nullptr ? static_cast<int>(m_targets[0]->GetHeight()) : 0);
   return true;
@@ -166,9 +167,16 @@ void CRearViewScene::FindStaticRange() {
   KIV::CWorld* source = world != nullptr ? world->GetSourceWorld() : nullptr;
   if (source == nullptr) return;
   KIV::TManager<KIV::CObject3d>& objects = source->GetObjects();
+  const int size = objects.GetSize();
+  const SearchedList list{source, size, size > 0 ? objects.GetAt(0) : nullptr, size > 0 ? objects.GetAt(size - 1) : nullptr};
+  if (list == m_searched) return;  // the same objects as the last fruitless search: still none
   int first = 0;
-  while (first < objects.GetSize() && !IsMirrorStaticObject(objects.GetAt(first))) ++first;
-  if (first >= objects.GetSize()) return;  // no match: both stay -1
+  while (first < size && !IsMirrorStaticObject(objects.GetAt(first))) ++first;
+  if (first >= size) {  // no match: both stay -1
+    m_searched = list;
+    return;
+  }
+  m_searched = SearchedList{};
   int last = objects.GetSize() - 1;
   while (last > first && !IsMirrorStaticObject(objects.GetAt(last))) --last;
   m_first = first;

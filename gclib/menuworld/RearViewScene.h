@@ -79,6 +79,16 @@ class CRearViewScene : public RenderLib::CWorldScene {
   KIV::CObject3d* m_pReference = nullptr;  // counted
   int m_first = -1;
   int m_last = -1;
+  // The object list a search found no static object in (its world, size and end objects): the
+  // search runs again only once the list changed.
+  struct SearchedList {
+    const void* world = nullptr;
+    int size = -1;
+    const void* front = nullptr;
+    const void* back = nullptr;
+    bool operator==(const SearchedList&) const = default;
+  };
+  SearchedList m_searched;
   std::vector<KIV::uint32> m_visible;
   std::vector<KIV::uint32> m_filtered;
   std::vector<KIV::uint8> m_mask;

@@ -41,6 +41,7 @@ CObject3d::~CObject3d() {
     controller->Release();
   }
   m_controllers.clear();
+  m_controllerIds.clear();
 }
 
 void CObject3d::RemoveAllChildren() {
@@ -76,19 +77,14 @@ void CObject3d::SetController(Controller* controller) {
     }
   }
   m_controllers.push_back(controller);
-}
-
-Controller* CObject3d::GetController(uint32 classId) const {
-  for (Controller* held : m_controllers) {
-    if (held->GetClassID() == classId) return held;
-  }
-  return nullptr;
+  m_controllerIds.push_back(controller->GetClassID());
 }
 
 bool CObject3d::RemoveController(uint32 classId) {
   for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it) {
     if ((*it)->GetClassID() == classId) {
       Controller* held = *it;
+      m_controllerIds.erase(m_controllerIds.begin() + (it - m_controllers.begin()));
       m_controllers.erase(it);
       held->m_owner = nullptr;
       held->Release();

@@ -95,7 +95,12 @@ class KIV_API CObject3d : public NamedObject {
 
   // Controllers by class identifier: setting one replaces the controller of the same class.
   void SetController(Controller* controller);
-  Controller* GetController(uint32 classId) const;
+  Controller* GetController(uint32 classId) const {
+    for (size_t i = 0; i < m_controllerIds.size(); ++i) {
+      if (m_controllerIds[i] == classId) return m_controllers[i];
+    }
+    return nullptr;
+  }
   Controller* GetControllerById(uint32 classId) const { return GetController(classId); }
   // False when the object has no controller of that class.
   bool RemoveController(uint32 classId);
@@ -135,6 +140,8 @@ class KIV_API CObject3d : public NamedObject {
   std::vector<std::pair<std::string, std::string>> m_properties;
   Object* m_userData = nullptr;
   std::vector<Controller*> m_controllers;
+  // The class of each controller, beside it: lookups run over these without touching the controllers.
+  std::vector<uint32> m_controllerIds;
   uint32 m_flags = 0;
   uint32 m_cellIndex = 0xFFFFFFFFu;
   CAABoundingBox m_box;

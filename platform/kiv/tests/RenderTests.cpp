@@ -81,6 +81,32 @@ TEST(RenderObjects, AManagerRefusesObjectsOfAnotherType) {
   mesh->Release();
 }
 
+TEST(RenderObjects, ControllersAreFoundByClassThroughReplacementsAndRemovals) {
+  CObject3d* object = NewObject<CObject3d>("Body");
+  Controller* first = NewObject<Controller>(0x10u);
+  Controller* second = NewObject<Controller>(0x20u);
+  Controller* third = NewObject<Controller>(0x30u);
+  Controller* replacement = NewObject<Controller>(0x20u);
+  object->SetController(first);
+  object->SetController(second);
+  object->SetController(third);
+  // A controller of a class already held takes its place.
+  object->SetController(replacement);
+  EXPECT_EQ(object->GetControllerCount(), 3);
+  EXPECT_EQ(object->GetController(0x20u), replacement);
+  EXPECT_EQ(second->GetOwner(), nullptr);
+  // Removing one keeps the others findable by their classes.
+  EXPECT_TRUE(object->RemoveController(0x10u));
+  EXPECT_FALSE(object->RemoveController(0x10u));
+  EXPECT_EQ(object->GetController(0x10u), nullptr);
+  EXPECT_EQ(object->GetController(0x20u), replacement);
+  EXPECT_EQ(object->GetController(0x30u), third);
+  EXPECT_EQ(object->GetController(0x40u), nullptr);
+  EXPECT_EQ(third->GetOwner(), object);
+  for (Controller* c : {first, second, third, replacement}) c->Release();
+  object->Release();
+}
+
 TEST(ArchiveFormat, ContentSurvivesAWriteAndARead) {
   std::vector<uint8> bytes;
   ASSERT_TRUE(WriteArchive(SampleContent(), bytes));
