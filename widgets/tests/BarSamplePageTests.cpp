@@ -14,7 +14,6 @@
 #include "movieplayer/characters/ZL_ZButton.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
-#include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -28,29 +27,12 @@
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/views/DynamicTableView.h"
 #include "widgets/views/StaticMenuBarView.h"
+#include "widgets/tests/SamplePageSupport.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace bar_sample_page_tests {
 
 using Widgets::Descriptors::CPageFactory;
-
-std::string ReadSample(const char* name) {
-  std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class SamplePad : public IZL_ZNavigationInput {
- public:
-  void LockMessages() override {}
-  void UnlockMessages() override {}
-  int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
-  bool IsDefaultPad(int slot) override { return slot == 0; }
-  void RefreshPad(int) override {}
-  std::vector<SInputMessage> messages;
-};
 
 class SampleController : public IActionController {
  public:
@@ -71,8 +53,8 @@ class BarSamplePageTest : public movietest::PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    ASSERT_TRUE(MakeMovie("Menu/BarSample.kzf", ReadSample("BarSample.kzf.txt")));
-    std::ofstream("BarSample.xml") << ReadSample("BarSample.xml");
+    ASSERT_TRUE(MakeMovie("Menu/BarSample.kzf", sample_page::ReadTestData("BarSample.kzf.txt")));
+    std::ofstream("BarSample.xml") << sample_page::ReadTestData("BarSample.xml");
     std::ofstream("list.xml") << "<List><Descriptor file=\"BarSample.xml\"/></List>";
     Widgets::RegisterWidgetClasses();
     m_factory = CPageFactory::GetInstance();
@@ -119,7 +101,7 @@ class BarSamplePageTest : public movietest::PlayTest {
   }
 
   CPageFactory* m_factory = nullptr;
-  SamplePad m_pad;
+  sample_page::ScriptedPad m_pad;
   Widgets::View* m_view = nullptr;
 };
 

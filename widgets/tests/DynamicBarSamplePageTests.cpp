@@ -11,7 +11,6 @@
 #include "flow/browsing/BrowsingWindow.h"
 #include "flow/menu/MenuTransitionBehaviour.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
-#include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/tests/PlayTestSupport.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
@@ -26,30 +25,13 @@
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/tables/ZTK_ListModel.h"
 #include "widgets/views/DynamicMenuBarView.h"
+#include "widgets/tests/SamplePageSupport.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace dynamic_bar_sample_page_tests {
 
 using Widgets::Descriptors::CPageFactory;
 using Widgets::ScrolledTable;
-
-std::string ReadDynamicBarSample(const char* name) {
-  std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class DynamicBarSamplePad : public IZL_ZNavigationInput {
- public:
-  void LockMessages() override {}
-  void UnlockMessages() override {}
-  int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
-  bool IsDefaultPad(int slot) override { return slot == 0; }
-  void RefreshPad(int) override {}
-  std::vector<SInputMessage> messages;
-};
 
 // The five tracks the page's controller would give the bar.
 class SampleTracks : public ZTK_ListModel {
@@ -80,8 +62,8 @@ class DynamicBarSamplePageTest : public movietest::PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    ASSERT_TRUE(MakeMovie("Menu/DynamicBarSample.kzf", ReadDynamicBarSample("DynamicBarSample.kzf.txt")));
-    std::ofstream("DynamicBarSample.xml") << ReadDynamicBarSample("DynamicBarSample.xml");
+    ASSERT_TRUE(MakeMovie("Menu/DynamicBarSample.kzf", sample_page::ReadTestData("DynamicBarSample.kzf.txt")));
+    std::ofstream("DynamicBarSample.xml") << sample_page::ReadTestData("DynamicBarSample.xml");
     std::ofstream("list.xml") << "<List><Descriptor file=\"DynamicBarSample.xml\"/></List>";
     Widgets::RegisterWidgetClasses();
     m_factory = CPageFactory::GetInstance();
@@ -159,7 +141,7 @@ class DynamicBarSamplePageTest : public movietest::PlayTest {
   }
 
   CPageFactory* m_factory = nullptr;
-  DynamicBarSamplePad m_pad;
+  sample_page::ScriptedPad m_pad;
   Widgets::View* m_view = nullptr;
 };
 
@@ -187,8 +169,8 @@ class ScrollBarSamplePageTest : public movietest::PlayTest {
     CZL_ZPlayer::SetAsyncTextureLoading(true);
     PlayTest::SetUp();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    ASSERT_TRUE(MakeMovie("Menu/ScrollBarSample.kzf", ReadDynamicBarSample("ScrollBarSample.kzf.txt")));
-    std::ofstream("ScrollBarSample.xml") << ReadDynamicBarSample("ScrollBarSample.xml");
+    ASSERT_TRUE(MakeMovie("Menu/ScrollBarSample.kzf", sample_page::ReadTestData("ScrollBarSample.kzf.txt")));
+    std::ofstream("ScrollBarSample.xml") << sample_page::ReadTestData("ScrollBarSample.xml");
     std::ofstream("list.xml") << "<List><Descriptor file=\"ScrollBarSample.xml\"/></List>";
     Widgets::RegisterWidgetClasses();
     m_factory = CPageFactory::GetInstance();
@@ -238,7 +220,7 @@ class ScrollBarSamplePageTest : public movietest::PlayTest {
   bool m_async = false;
   CZL_ZDefaultTransitionBehaviour m_transitions;
   CPageFactory* m_factory = nullptr;
-  DynamicBarSamplePad m_pad;
+  sample_page::ScriptedPad m_pad;
   Widgets::View* m_view = nullptr;
 };
 

@@ -11,7 +11,6 @@
 
 #include "genericlib/modules/ModuleInterfaces.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
-#include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/tests/PlayTestSupport.h"
@@ -24,29 +23,12 @@
 #include "widgets/switches/Switch.h"
 #include "widgets/tables/ZTK_ListModel.h"
 #include "widgets/views/View.h"
+#include "widgets/tests/SamplePageSupport.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace switch_sample_page_tests {
 
 using Widgets::Descriptors::CPageFactory;
-
-std::string ReadSwitchSample(const char* name) {
-  std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class SwitchSamplePad : public IZL_ZNavigationInput {
- public:
-  void LockMessages() override {}
-  void UnlockMessages() override {}
-  int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
-  bool IsDefaultPad(int slot) override { return slot == 0; }
-  void RefreshPad(int) override {}
-  std::vector<SInputMessage> messages;
-};
 
 // The difficulty list the sample's switch makes by name.
 class SampleDifficulty : public ZTK_ListModel {
@@ -82,9 +64,9 @@ class SwitchSamplePageTest : public movietest::PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    ASSERT_TRUE(MakeMovie("Menu/SwitchSample.kzf", ReadSwitchSample("SwitchSample.kzf.txt")));
-    std::ofstream("SwitchSample.xml") << ReadSwitchSample("SwitchSample.xml");
-    std::ofstream("Podium3DAnims.xml") << ReadSwitchSample("Podium3DAnims.xml");
+    ASSERT_TRUE(MakeMovie("Menu/SwitchSample.kzf", sample_page::ReadTestData("SwitchSample.kzf.txt")));
+    std::ofstream("SwitchSample.xml") << sample_page::ReadTestData("SwitchSample.xml");
+    std::ofstream("Podium3DAnims.xml") << sample_page::ReadTestData("Podium3DAnims.xml");
     std::ofstream("list.xml") << "<List><Descriptor file=\"SwitchSample.xml\"/></List>";
     ZTK_ListModelRegistry::Register("SampleDifficulty", [] { return static_cast<ZTK_ListModel*>(new SampleDifficulty()); });
     Widgets::RegisterWidgetClasses();
@@ -162,7 +144,7 @@ class SwitchSamplePageTest : public movietest::PlayTest {
 
   using OldButton = Widgets::OldButton;
   CPageFactory* m_factory = nullptr;
-  SwitchSamplePad m_pad;
+  sample_page::ScriptedPad m_pad;
   Widgets::View* m_view = nullptr;
 };
 

@@ -14,7 +14,6 @@
 #include "flow/menu/MenuTransitionBehaviour.h"
 #include "genericlib/text/CsvList.h"
 #include "movieplayer/input/ZL_ZInputCodes.h"
-#include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
@@ -33,6 +32,7 @@
 #include "widgets/tables/ScrolledTable.h"
 #include "widgets/tables/ZTK_ListModel.h"
 #include "widgets/views/DynamicMenuBarView.h"
+#include "widgets/tests/SamplePageSupport.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace widgets_sample_page_tests {
@@ -40,28 +40,7 @@ namespace widgets_sample_page_tests {
 using Widgets::Descriptors::CPageFactory;
 using Widgets::OldButton;
 using Widgets::ScrolledTable;
-
-std::string ReadWidgetsSample(const char* name) {
-  std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Utf8(const char16_t* text) {
-  return text != nullptr ? std::string(text, text + std::char_traits<char16_t>::length(text)) : std::string("?");
-}
-
-class WidgetsSamplePad : public IZL_ZNavigationInput {
- public:
-  void LockMessages() override {}
-  void UnlockMessages() override {}
-  int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
-  bool IsDefaultPad(int slot) override { return slot == 0; }
-  void RefreshPad(int) override {}
-  std::vector<SInputMessage> messages;
-};
+using sample_page::Utf8;
 
 // A fixed list of names, as a page's controller would give it.
 class SampleNames : public ZTK_ListModel {
@@ -101,9 +80,9 @@ class WidgetsSamplePageTest : public movietest::PlayTest {
     CZL_ZPlayer::SetAsyncTextureLoading(true);
     PlayTest::SetUp();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    ASSERT_TRUE(MakeMovie("Menu/WidgetsSample.kzf", ReadWidgetsSample("WidgetsSample.kzf.txt")));
-    std::ofstream("WidgetsSample.xml") << ReadWidgetsSample("WidgetsSample.xml");
-    std::ofstream("Podium3DAnims.xml") << ReadWidgetsSample("Podium3DAnims.xml");
+    ASSERT_TRUE(MakeMovie("Menu/WidgetsSample.kzf", sample_page::ReadTestData("WidgetsSample.kzf.txt")));
+    std::ofstream("WidgetsSample.xml") << sample_page::ReadTestData("WidgetsSample.xml");
+    std::ofstream("Podium3DAnims.xml") << sample_page::ReadTestData("Podium3DAnims.xml");
     std::ofstream("list.xml") << "<List><Descriptor file=\"WidgetsSample.xml\"/></List>";
     ZTK_ListModelRegistry::Register("SampleDifficulty", [] {
       return static_cast<ZTK_ListModel*>(new SampleNames({u"Easy", u"Normal", u"Hard"}));
@@ -243,7 +222,7 @@ class WidgetsSamplePageTest : public movietest::PlayTest {
   bool m_async = false;
   CZL_ZDefaultTransitionBehaviour m_transitions;
   CPageFactory* m_factory = nullptr;
-  WidgetsSamplePad m_pad;
+  sample_page::ScriptedPad m_pad;
   Widgets::View* m_view = nullptr;
 };
 
