@@ -24,6 +24,7 @@
 #include "widgets/plugins/Plugin.h"
 #include "widgets/views/View.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "widgets/tests/SamplePageSupport.h"
 
 #if defined(ZEPH_GAME_DIR)
 
@@ -48,16 +49,7 @@ class MenuDataViews : public Widgets::Descriptors::IPageLayerAccess {
   std::map<std::pair<KIV::uint64, KIV::uint64>, Widgets::DataView::IModel*> m_models;
 };
 
-class MenuPad : public IZL_ZNavigationInput {
- public:
-  void LockMessages() override {}
-  void UnlockMessages() override {}
-  int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
-  bool IsDefaultPad(int slot) override { return slot == 0; }
-  void RefreshPad(int) override {}
-  std::vector<SInputMessage> messages;
-};
+using MenuPad = sample_page::ScriptedPad;
 
 // The movie's focus as the page hears it.
 class FocusLog : public Widgets::Plugin {

@@ -33,6 +33,7 @@
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "ui/render/MT_Renderer.h"
+#include "widgets/tests/SamplePageSupport.h"
 
 #if defined(ZEPH_GAME_DIR)
 
@@ -55,16 +56,7 @@ class Controller : public IActionController {
   CObjectId menuId;
 };
 
-class PadScript : public IZL_ZNavigationInput {
- public:
-  void LockMessages() override {}
-  void UnlockMessages() override {}
-  int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
-  bool IsDefaultPad(int slot) override { return slot == 0; }
-  void RefreshPad(int) override {}
-  std::vector<SInputMessage> messages;
-};
+using PadScript = sample_page::ScriptedPad;
 
 class DataViews : public Widgets::Descriptors::IPageLayerAccess {
  public:

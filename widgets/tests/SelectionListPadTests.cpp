@@ -23,6 +23,7 @@
 #include "widgets/descriptors/WidgetClasses.h"
 #include "widgets/views/View.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "widgets/tests/SamplePageSupport.h"
 
 #if defined(ZEPH_GAME_DIR)
 
@@ -62,16 +63,7 @@ class SelectionListEvents : public EventRegistry::AbstractHandler {
   }
 };
 
-class SelectionPad : public IZL_ZNavigationInput {
- public:
-  void LockMessages() override {}
-  void UnlockMessages() override {}
-  int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
-  bool IsDefaultPad(int slot) override { return slot == 0; }
-  void RefreshPad(int) override {}
-  std::vector<SInputMessage> messages;
-};
+using SelectionPad = sample_page::ScriptedPad;
 
 class SelectionDataViews : public Widgets::Descriptors::IPageLayerAccess {
  public:

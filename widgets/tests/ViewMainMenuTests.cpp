@@ -21,6 +21,7 @@
 #include "widgets/plugins/Plugin.h"
 #include "widgets/views/View.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "widgets/tests/SamplePageSupport.h"
 
 #if defined(ZEPH_GAME_DIR)
 
@@ -70,16 +71,7 @@ class Layer : public View::LifeTimeObserver {
   SubscriberHelper<View::LifeTimeObserver> subscription;
 };
 
-class PadScript : public IZL_ZNavigationInput {
- public:
-  void LockMessages() override {}
-  void UnlockMessages() override {}
-  int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
-  bool IsDefaultPad(int slot) override { return slot == 0; }
-  void RefreshPad(int) override {}
-  std::vector<SInputMessage> messages;
-};
+using PadScript = sample_page::ScriptedPad;
 
 MenuController* g_controller = nullptr;
 Layer* g_layer = nullptr;
