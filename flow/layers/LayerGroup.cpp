@@ -424,6 +424,14 @@ void LayerGroup::UpdateControllers(float frameTime) {
   if (m_pMainController == nullptr) return;
   m_pMainController->Update(frameTime);
   for (int i = 0; i < m_pMainController->GetSubControllerCount(); ++i) m_pMainController->GetSubController(i)->Update(frameTime);
+  // A page's own controller gets its frames too (the controllers page polls the key being bound), in
+  // slot order, each with its sub-controllers.
+  for (ViewLayer* layer : m_Active.slots) {
+    ViewController* own = layer != nullptr ? layer->GetController() : nullptr;
+    if (own == nullptr || own == m_pMainController) continue;
+    own->Update(frameTime);
+    for (int i = 0; i < own->GetSubControllerCount(); ++i) own->GetSubController(i)->Update(frameTime);
+  }
 }
 
 void LayerGroup::SuspendViews() {

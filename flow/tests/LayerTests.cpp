@@ -267,7 +267,7 @@ TEST_F(LayerTest, TheMainControllerIsEnteredUpdatedAndReplaced) {
   EXPECT_GT(At("MainCtrl enter"), At("CtrlA enter")) << "the layers open before the main controller is entered";
   m_log.clear();
   Manager()->Update(0.0f);
-  EXPECT_EQ(m_log, (Log{"MainCtrl update", "SubCtrl update"}));
+  EXPECT_EQ(m_log, (Log{"MainCtrl update", "SubCtrl update", "CtrlA update"})) << "the page's own controller after the main one";
 
   // A state naming no main controller gets a plain one.
   m_data.subControllerClasses.Clear();
