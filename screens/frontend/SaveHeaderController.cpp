@@ -15,7 +15,10 @@ const ClassID& SaveHeaderController::StaticClassId() {
 
 void SaveHeaderController::OnEnter() {
   ISaveHeaderModule* module = Screens::FindPageModule<ISaveHeaderModule>(m_pMacroController);
-  SaveGame::BaseSaveHeader* header = module != nullptr ? module->GetHeader() : nullptr;
+  // A header the mode registered but found nothing to load for (no save, or a weekend not started)
+  // describes no save: the panel keeps what it showed.
+  if (module == nullptr || !module->IsLoadable()) return;
+  SaveGame::BaseSaveHeader* header = module->GetHeader();
   if (header == nullptr) return;
   switch (header->GetHeaderType()) {
     case SaveGame::BaseSaveHeader::kTypeChampionship:

@@ -1,6 +1,6 @@
 #pragma once
 // SaveHeaderController: the panel that shows what a saved championship or Grand Prix holds before it
-// is loaded. On entry it reads the current header of the save-header module and fills
+// is loaded. On entry, when the save-header module holds a loadable save, it reads its header and fills
 // "SaveHeaderDV": "Date" (the "DATE_TIME_FORMAT" text with "yyyy", "mm", "dd", "hh", "min", "ss"),
 // "Title" ("CHAMPIONSHIP_MODE" or "GRAND_PRIX_MODE"), "Rider", "Team" and "Track" when their records
 // exist, and "Session". Headers of other kinds, a missing module, header or data view leave the panel

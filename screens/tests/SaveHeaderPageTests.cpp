@@ -50,6 +50,11 @@ class SaveHeaderPageTest : public gdtest::SampleDbTest {
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     gdtest::SampleDbTest::TearDown();
   }
+  // The mode registers its header and finds a started save for it.
+  void Offer(SaveGame::BaseSaveHeader* shown) {
+    headers.SetHeader(shown);
+    headers.SetLoadable(true);
+  }
   void Enter() {
     pagetest::PagePtr page = pagetest::MakePage("SaveHeaderController", &macro, &sink);
     ASSERT_NE(page, nullptr) << "the page is registered";
@@ -77,7 +82,7 @@ class SaveHeaderPageTest : public gdtest::SampleDbTest {
 
 TEST_F(SaveHeaderPageTest, AChampionshipHeaderShowsItsDateTitleRiderTeamTrackAndSession) {
   Widgets::DataView::IModel* view = views.Add(SaveHeaderController::kDataView, kHeaderView);
-  headers.SetHeader(&header);
+  Offer(&header);
   Enter();
   EXPECT_EQ(Key(view, "Date"), KeyOf("DATE_TIME_FORMAT"));
   // The minute is "min": "mm" is the month.
@@ -105,7 +110,7 @@ TEST_F(SaveHeaderPageTest, MissingRecordsKeepTheirFieldsAndTheRestIsShown) {
   Widgets::DataView::IModel* view = views.Add(SaveHeaderController::kDataView, kHeaderView);
   header.PilotHash = CObjectId("PIL_DELETED");
   header.SessionId = CObjectId("NoSuchSession");
-  headers.SetHeader(&header);
+  Offer(&header);
   Enter();
   EXPECT_EQ(Key(view, "Rider"), CObjectId()) << "left as it was";
   EXPECT_EQ(Key(view, "Title"), KeyOf("CHAMPIONSHIP_MODE"));
@@ -118,7 +123,7 @@ TEST_F(SaveHeaderPageTest, MissingRecordsKeepTheirFieldsAndTheRestIsShown) {
 }
 
 TEST_F(SaveHeaderPageTest, WithoutItsDataViewThePanelIsNotFilled) {
-  headers.SetHeader(&header);
+  Offer(&header);
   Enter();
   EXPECT_FALSE(SaveHeaderController::Fill(header, "CHAMPIONSHIP_MODE"));
 }
@@ -134,17 +139,56 @@ TEST_F(SaveHeaderPageTest, OtherHeadersOrNoModuleOrHeaderLeaveThePanelUntouched)
   OtherHeader other;
   for (SaveGame::BaseSaveHeader* shown : {static_cast<SaveGame::BaseSaveHeader*>(&quick),
                                           static_cast<SaveGame::BaseSaveHeader*>(&other)}) {
-    headers.SetHeader(shown);
+    Offer(shown);
     Enter();
     EXPECT_EQ(Key(view, "Title"), CObjectId());
     EXPECT_EQ(Key(view, "Rider"), CObjectId());
   }
   // Without the module the page does nothing either.
   macro.RemoveModule(&headers);
-  headers.SetHeader(&header);
+  Offer(&header);
   Enter();
   EXPECT_EQ(Key(view, "Title"), CObjectId());
   macro.AddModule(&headers);
+}
+
+// Three saves offered one after another: each championship or Grand Prix shows its own date and
+// kind, a quick race's save leaves the last panel as it was, and a header with no save behind it
+// (registered, not loadable) shows nothing.
+TEST_F(SaveHeaderPageTest, ThreeSavesOfferedInTurnShowTheirDatesAndKinds) {
+  Widgets::DataView::IModel* view = views.Add(SaveHeaderController::kDataView, kHeaderView);
+  SaveGame::ChampSaveHeader grandPrix = header;
+  grandPrix.SetHeaderType(SaveGame::BaseSaveHeader::kTypeGrandPrix);
+  grandPrix.Year = 2027;
+  grandPrix.Month = 3;
+  grandPrix.Day = 2;
+  SaveGame::QuickRaceSaveHeader quick;
+  quick.Year = 2028;
+  quick.PilotHash = header.PilotHash;
+  const struct {
+    SaveGame::BaseSaveHeader* save;
+    const char* title;
+    const char16_t* year;
+    const char16_t* month;
+    const char16_t* day;
+  } saves[] = {{&header, "CHAMPIONSHIP_MODE", u"2026", u"12", u"21"},
+               {&grandPrix, "GRAND_PRIX_MODE", u"2027", u"3", u"2"},
+               {&quick, "GRAND_PRIX_MODE", u"2027", u"3", u"2"}};
+  for (const auto& s : saves) {
+    SCOPED_TRACE(s.title);
+    Offer(s.save);
+    Enter();
+    EXPECT_EQ(Key(view, "Title"), KeyOf(s.title));
+    EXPECT_EQ(DateParam(view, u"yyyy"), s.year);
+    EXPECT_EQ(DateParam(view, u"mm"), s.month);
+    EXPECT_EQ(DateParam(view, u"dd"), s.day);
+  }
+
+  // The championship registered again with no save to load: the Grand Prix's panel stays.
+  headers.SetHeader(&header);
+  Enter();
+  EXPECT_EQ(Key(view, "Title"), KeyOf("GRAND_PRIX_MODE"));
+  EXPECT_EQ(DateParam(view, u"yyyy"), u"2027");
 }
 
 }  // namespace
