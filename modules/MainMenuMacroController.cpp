@@ -28,6 +28,7 @@
 #include "modules/MenuCheatModule.h"
 #include "modules/audio/CutSceneModule.h"
 #include "modules/game/ChallengesModule.h"
+#include "modules/game/DLCInfoModule.h"
 #include "modules/game/ShowRoomModule.h"
 #include "modules/audio/VoiceOverModule.h"
 #include "modules/audio/VoiceOverNameResolverModule.h"
@@ -111,11 +112,12 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   m_pConfig = MemNew<GameData::MainMenuConfig>(CVEKSettings::GetInstance());
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules every game mode finds behind it, in their order, each on its part of the
-  // configuration. (The downloaded-content, data-registry, data-query, player profile,
+  // configuration. (The data-registry, data-query, player profile,
   // market-place and login modules (before the profile module) and the error module take their
   // places in this order as they join the game; the error module last, with the login error
   // table, and the online state registered with the data-registry module.)
   if (m_pConfig != nullptr) {
+    CreateModule<DLCInfoModule>();
     CreateModule<GameStatsModule>(m_pConfig->GetRaceStatsObserver(), &m_pConfig->m_ZEPHStats);
     CreateModule<DefaultOptionsModule>(&m_pConfig->m_Options);
     // The options' race and realism pages edit the quick race's rules: its context of the saved set.

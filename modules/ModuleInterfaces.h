@@ -1231,10 +1231,27 @@ class ILuaModule : public IModule {
   }
 };
 
+// The last content-loading result: the packages that loaded or were found damaged, with the names
+// to show (a name fills at most 255 UTF-16 units and ends with a zero).
+struct DLCNameList {
+  static constexpr int kMaxEntries = 16;
+  static constexpr int kNameLength = 256;
+  struct Entry {
+    char16_t name[kNameLength] = {};
+    KIV::uint8 damaged = 0;
+  };
+  Entry entries[kMaxEntries];
+  KIV::uint32 count = 0;
+};
+
 class IDLCInfoModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IDLCInfoModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Keeps a copy of the list (a count past the list's room is cut to it).
+  virtual void SetLoadReport(const DLCNameList& names) = 0;
+  virtual const DLCNameList& GetLoadReport() const = 0;
 };
 
 // ---- online play, login and participants

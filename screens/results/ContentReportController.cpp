@@ -2,10 +2,9 @@
 
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/LogContext.h"
+#include "modules/ModuleInterfaces.h"
 
 namespace {
-
-IDLCReportSource* g_pDLCReportSource = nullptr;
 
 const KIV::LogContext& ContentReportLog() {
   static const KIV::LogContext log("/UI/SCREENS/DLC_RESULT");
@@ -19,13 +18,21 @@ const ClassID& DLCResultController::StaticClassId() {
   return id;
 }
 
-void DLCResultController::SetReportSource(IDLCReportSource* source) { g_pDLCReportSource = source; }
-
 void DLCResultController::OnEnter() {
-  std::vector<DLCReportEntry> report;
-  if (g_pDLCReportSource == nullptr || !g_pDLCReportSource->GetLoadReport(report)) {
+  const IDLCInfoModule* info = Screens::FindPageModule<IDLCInfoModule>(m_pMacroController);
+  if (info == nullptr) {
     ContentReportLog().Info("no content report to show");
     return;
+  }
+  const DLCNameList& names = info->GetLoadReport();
+  std::vector<DLCReportEntry> report;
+  const KIV::uint32 count = names.count < DLCNameList::kMaxEntries ? names.count : DLCNameList::kMaxEntries;
+  report.reserve(count);
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    DLCReportEntry entry;
+    entry.name.Assign(names.entries[i].name);
+    entry.damaged = names.entries[i].damaged != 0;
+    report.push_back(entry);
   }
   ShowReport(report);
 }

@@ -2,7 +2,7 @@
 // The content-load report page: after the game has mounted the downloadable-content packages it
 // found, "DlcResultDataView" lists the damaged ones ("CorruptedDLC") and the loaded ones
 // ("LoadedDLC") by name, their counts, and the overall outcome ("LoadingResult": "AllCorrupted",
-// "AllLoaded" or "DualRep").
+// "AllLoaded" or "DualRep"). The report is the one the content-information module keeps.
 #include <vector>
 
 #include "kiv/core/TString.h"
@@ -12,15 +12,6 @@
 struct DLCReportEntry {
   KIV::TString<char16_t> name;
   bool damaged = false;
-};
-
-// Where the page reads the packages found. The game's content-information module keeps no report
-// yet: without a source the page shows nothing.
-class IDLCReportSource {
- public:
-  virtual ~IDLCReportSource() = default;
-  // False when there is no report to show.
-  virtual bool GetLoadReport(std::vector<DLCReportEntry>& out) = 0;
 };
 
 class DLCResultController : public ViewController {
@@ -34,6 +25,4 @@ class DLCResultController : public ViewController {
 
   // The report into the data view; false without the view.
   static bool ShowReport(const std::vector<DLCReportEntry>& report);
-  // The source every page reads (null: none); the game installs one where it keeps a report.
-  static void SetReportSource(IDLCReportSource* source);
 };

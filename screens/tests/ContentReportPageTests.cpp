@@ -2,29 +2,32 @@
 // their counts and the overall outcome.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "flow/macro/MacroController.h"
+#include "modules/game/DLCInfoModule.h"
 #include "screens/results/ContentReportController.h"
 #include "screens/tests/PageTestSupport.h"
 
 namespace {
 
-class FixedReport : public IDLCReportSource {
- public:
-  bool GetLoadReport(std::vector<DLCReportEntry>& out) override {
-    out = entries;
-    return true;
-  }
-  std::vector<DLCReportEntry> entries;
+struct ReportPackage {
+  const char16_t* name;
+  bool damaged;
 };
 
-DLCReportEntry ReportPackage(const char16_t* name, bool damaged) {
-  DLCReportEntry entry;
-  entry.name.Assign(name);
-  entry.damaged = damaged;
-  return entry;
+// The module's copy of a loading's report.
+void SetReport(DLCInfoModule& module, const std::vector<ReportPackage>& packages) {
+  DLCNameList names;
+  for (const ReportPackage& package : packages) {
+    std::u16string text(package.name);
+    text.copy(names.entries[names.count].name, DLCNameList::kNameLength - 1);
+    names.entries[names.count].damaged = package.damaged ? 1 : 0;
+    ++names.count;
+  }
+  module.SetLoadReport(names);
 }
 
 std::u16string ReportNameAt(Widgets::DataView::IModel* view, const std::string& path) {
@@ -39,10 +42,10 @@ class ContentReportPageTest : public ::testing::Test {
                      "CorruptedDLC:[text],LoadedDLC:[text],TotCorrupted:uint,TotLoaded:uint,LoadingResult:id");
     Screens::FindArrayChild(view, "CorruptedDLC")->Resize(2);
     Screens::FindArrayChild(view, "LoadedDLC")->Resize(2);
-    DLCResultController::SetReportSource(&report);
+    macro.AddModule(&info);
   }
   void TearDown() override {
-    DLCResultController::SetReportSource(nullptr);
+    macro.RemoveModule(&info);
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
   }
   void Open() {
@@ -51,7 +54,7 @@ class ContentReportPageTest : public ::testing::Test {
     page->OnEnter();
   }
 
-  FixedReport report;
+  DLCInfoModule info;
   CMacroController macro{nullptr};
   pagetest::LabelSink sink;
   pagetest::DataViews views;
@@ -61,21 +64,21 @@ class ContentReportPageTest : public ::testing::Test {
 TEST_F(ContentReportPageTest, TheCountsAndTheOutcomeFollowTheReport) {
   const struct {
     const char* name;
-    std::vector<DLCReportEntry> entries;
+    std::vector<ReportPackage> entries;
     unsigned damaged;
     unsigned loaded;
     const char* outcome;
   } cases[] = {
-      {"one of three damaged", {ReportPackage(u"Tracks", false), ReportPackage(u"Bikes", true), ReportPackage(u"Riders", false)}, 1, 2, "DualRep"},
-      {"every package loaded", {ReportPackage(u"Tracks", false)}, 0, 1, "AllLoaded"},
-      {"every package damaged", {ReportPackage(u"Tracks", true), ReportPackage(u"Bikes", true)}, 2, 0, "AllCorrupted"},
+      {"one of three damaged", {{u"Tracks", false}, {u"Bikes", true}, {u"Riders", false}}, 1, 2, "DualRep"},
+      {"every package loaded", {{u"Tracks", false}}, 0, 1, "AllLoaded"},
+      {"every package damaged", {{u"Tracks", true}, {u"Bikes", true}}, 2, 0, "AllCorrupted"},
       {"no package at all", {}, 0, 0, "AllCorrupted"},
       // More loaded packages than the list shows: all are counted.
-      {"past the list's end", {ReportPackage(u"A", false), ReportPackage(u"B", false), ReportPackage(u"C", false)}, 0, 3, "AllLoaded"},
+      {"past the list's end", {{u"A", false}, {u"B", false}, {u"C", false}}, 0, 3, "AllLoaded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    report.entries = c.entries;
+    SetReport(info, c.entries);
     Open();
     EXPECT_EQ(pagetest::ValueAt<unsigned>(view, "TotCorrupted"), c.damaged);
     EXPECT_EQ(pagetest::ValueAt<unsigned>(view, "TotLoaded"), c.loaded);
@@ -84,7 +87,7 @@ TEST_F(ContentReportPageTest, TheCountsAndTheOutcomeFollowTheReport) {
 }
 
 TEST_F(ContentReportPageTest, NamesAreListedInReportOrderUnderTheirKind) {
-  report.entries = {ReportPackage(u"Tracks", false), ReportPackage(u"Bikes", true), ReportPackage(u"Riders", false)};
+  SetReport(info, {{u"Tracks", false}, {u"Bikes", true}, {u"Riders", false}});
   Open();
   EXPECT_EQ(ReportNameAt(view, "LoadedDLC/0"), u"Tracks");
   EXPECT_EQ(ReportNameAt(view, "LoadedDLC/1"), u"Riders");
@@ -92,11 +95,26 @@ TEST_F(ContentReportPageTest, NamesAreListedInReportOrderUnderTheirKind) {
   EXPECT_EQ(Screens::FindArrayChild(view, "LoadedDLC")->GetCount(), 2u) << "the lists keep their size";
 }
 
-TEST_F(ContentReportPageTest, WithoutAReportNothingIsWritten) {
-  DLCResultController::SetReportSource(nullptr);
+TEST_F(ContentReportPageTest, WithoutTheModuleNothingIsWritten) {
+  macro.RemoveModule(&info);
   Open();
   EXPECT_EQ(pagetest::ValueAt<CObjectId>(view, "LoadingResult"), CObjectId());
   EXPECT_EQ(pagetest::ValueAt<unsigned>(view, "TotLoaded"), 0u);
+  macro.AddModule(&info);
+}
+
+// The module keeps its own copy, cut to its sixteen entries, and every name ends within its room.
+TEST(DLCInfoModuleReport, ACopyIsKeptCutToItsRoom) {
+  DLCInfoModule module;
+  auto names = std::make_unique<DLCNameList>();
+  names->count = 40;
+  for (char16_t& c : names->entries[3].name) c = u'x';
+  names->entries[3].damaged = 1;
+  module.SetLoadReport(*names);
+  names->entries[3].damaged = 0;
+  EXPECT_EQ(module.GetLoadReport().count, 16u);
+  EXPECT_EQ(module.GetLoadReport().entries[3].damaged, 1);
+  EXPECT_EQ(std::u16string(module.GetLoadReport().entries[3].name).size(), 255u);
 }
 
 }  // namespace
