@@ -114,6 +114,7 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<OL_GameViewState>(factory);
   ClassRegistryAddState<OL_LayeredGameViewState>(factory);
   ClassRegistryAddState<CheckChampMathematicallyWonState>(factory);
+  ClassRegistryAddState<CheckBikeDamageState>(factory);
   ClassRegistryAddState<LeaveRaceState>(factory);
   ClassRegistryAddState<FillCustomRiderState>(factory);
   ClassRegistryAddState<CalculateXPState>(factory);

@@ -21,6 +21,9 @@
 #include "kiv/meta/Property.h"
 #include "kiv/meta/TypeHandlers.h"
 #include "screens/common/CommonHelpers.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
 
 const ClassID PrepareRaceState::s_ClassID("PrepareRaceState", &DefaultState::s_ClassID);
 const ClassID SetupRaceState::s_ClassID("SetupRaceState", &DefaultState::s_ClassID);
@@ -33,6 +36,7 @@ const ClassID RestartStageState::s_ClassID("RestartStageState", &DefaultState::s
 const ClassID RaceExitPhase::s_ClassID("RaceExitPhase", &TaskPollingState::s_ClassID);
 const ClassID OL_PrepareRaceState::s_ClassID("OL_PrepareRaceState", &PrepareRaceState::s_ClassID);
 const ClassID CheckChampMathematicallyWonState::s_ClassID("CheckChampMathematicallyWonState", &DefaultState::s_ClassID);
+const ClassID CheckBikeDamageState::s_ClassID("CheckBikeDamageState", &DefaultState::s_ClassID);
 const ClassID OL_GameViewState::s_ClassID("OL_GameViewState", &ViewState::s_ClassID);
 const ClassID OL_LayeredGameViewState::s_ClassID("OL_LayeredGameViewState", &LayeredViewState::s_ClassID);
 const ClassID LeaveRaceState::s_ClassID("LeaveRaceState", &ProceedState::s_ClassID);
@@ -181,6 +185,16 @@ void CheckChampMathematicallyWonState::OnEnterHook() {
   } else {
     RaiseLabel("CHAMP_NOT_WON");
   }
+}
+
+void CheckBikeDamageState::OnEnterHook() {
+  CAbsRace* race = GetCurrentRace();
+  CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
+  CZL_BaseVehicle* bike = vehicles != nullptr ? vehicles->FindFirstLocalVehicle() : nullptr;
+  const DamageComponent* damage = bike != nullptr ? dynamic_cast<const DamageComponent*>(bike->GetDamageComponent()) : nullptr;
+  const bool damaged = damage != nullptr && damage->IsDamaged(0.0f);
+  FlowStateLog().Info("%s: the player's bike %s", GetName(), damaged ? "needs a repair" : "has nothing to repair");
+  RaiseLabel(damaged ? "BIKE_REPAIR" : "PROCEED");
 }
 
 void SetupRaceState::OnEnterHook() {

@@ -104,6 +104,18 @@ class CheckChampMathematicallyWonState : public DefaultState {
   void OnEnterHook() override;
 };
 
+// Between sessions: "BIKE_REPAIR" when any damageable part of the local player's bike is damaged at
+// all, else "PROCEED" (also without a race, a local bike or its damage model).
+class CheckBikeDamageState : public DefaultState {
+ public:
+  static const ClassID s_ClassID;  // "CheckBikeDamageState", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+ protected:
+  void OnEnterHook() override;
+};
+
 class SetupRaceState : public DefaultState {
  public:
   static const ClassID s_ClassID;  // "SetupRaceState", parent DefaultState

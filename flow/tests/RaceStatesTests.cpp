@@ -14,11 +14,15 @@
 #include "flow/states/RaceStates.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/race/VehicleData.h"
+#include "gamelib/tests/RaceElementTestSupport.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelibs/loading/Resources3dModule.h"
 #include "gamedata/profile/MyZEProfileData.h"
 #include "modules/profile/MyZEProfileModule.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageablePart.h"
 #include "screens/common/CommonHelpers.h"
 
 namespace race_states_tests {
@@ -603,6 +607,56 @@ TEST(CheckChampMathematicallyWon, OutsideAGameModeOrWithoutCareerTheChampionship
   won.Enter();
   EXPECT_EQ(machine.labels, Log{"CHAMP_WON"});
   EXPECT_EQ(listener.fired, 0);
+}
+
+// Between sessions the flow asks for a repair only when the local player's own bike carries damage:
+// a computer rider's or a remote player's damage, or none at all, goes on.
+class CheckBikeDamageTest : public elementtest::ElementRaceTest {
+ protected:
+  // Each bike's damage model with one frame part and one collision part at the damage given.
+  void Damage(int v, float frame, float collision) {
+    DamageComponent& model = m_damage[v];
+    for (auto [parts, value] : {std::pair{&model.FrameParts, frame}, std::pair{&model.CollisionParts, collision}}) {
+      DamageablePart* part = MemNew<DamageablePart>(&model, u"PART", u"AREA", 0.0f);
+      part->SetDamage(value);
+      parts->PushBack(part);
+    }
+    V(v).SetDamageComponent(&model);
+  }
+  void TearDown() override {
+    for (int v = 0; v < 3; ++v) {
+      if (m_race != nullptr && v < m_race->GetVehicleManager()->GetVehicleCount()) V(v).SetDamageComponent(nullptr);
+    }
+    elementtest::ElementRaceTest::TearDown();
+  }
+  std::string Check() {
+    LabelRecorder machine;
+    CheckBikeDamageState state(&machine, "CheckBike", nullptr);
+    state.Enter();
+    return machine.labels.size() == 1 ? machine.labels[0] : "labels: " + std::to_string(machine.labels.size());
+  }
+  DamageComponent m_damage[3];
+};
+
+TEST_F(CheckBikeDamageTest, OnlyTheLocalPlayersDamagedBikeAsksForARepair) {
+  EXPECT_EQ(Check(), "PROCEED") << "no race";
+  Make({{elementtest::kAI, 0}, {CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote, 1}, {elementtest::kHuman, 2}});
+  EXPECT_EQ(Check(), "PROCEED") << "the player's bike has no damage model";
+  Damage(0, 0.8f, 0.8f);
+  Damage(1, 0.8f, 0.8f);
+  Damage(2, 0.0f, 0.0f);
+  EXPECT_EQ(Check(), "PROCEED") << "only the computer's and the remote player's bikes are damaged";
+  const struct {
+    float frame;
+    float collision;
+    const char* label;
+  } cases[] = {{0.01f, 0.0f, "BIKE_REPAIR"}, {0.0f, 0.2f, "BIKE_REPAIR"}, {1.0f, 1.0f, "BIKE_REPAIR"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame + c.collision);
+    m_damage[2].FrameParts[0]->SetDamage(c.frame);
+    m_damage[2].CollisionParts[0]->SetDamage(c.collision);
+    EXPECT_EQ(Check(), c.label);
+  }
 }
 
 // The two end pages of an online race, with or without their layers.
