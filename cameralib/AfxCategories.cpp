@@ -264,6 +264,13 @@ void CZL_AfxCategoryMng::ResolveAll() {
   for (CZL_AfxCategory* category : m_Categories) category->Resolve();
 }
 
+void CZL_AfxCategoryMng::AddClutTextureId(KIV::uint64 id) {
+  int at = 0;
+  while (at < m_ClutTextureIds.Count() && m_ClutTextureIds[at] < id) ++at;
+  if (at < m_ClutTextureIds.Count() && m_ClutTextureIds[at] == id) return;
+  m_ClutTextureIds.Insert(at, id);
+}
+
 CZL_AfxCategory* CZL_AfxCategoryMng::FindCategory(const CObjectId& id) const {
   for (CZL_AfxCategory* category : m_Categories) {
     if (category->GetId() == id) return category;

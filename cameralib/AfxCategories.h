@@ -182,6 +182,10 @@ class CZL_AfxCategoryMng {
   const char* GetParamFile(int index) const {
     return index >= 0 && index < m_ParamFiles.Count() ? m_ParamFiles[index].c_str() : "";
   }
+  // A colour look-up texture a behaviour will ask for, loaded with the categories' own: kept once,
+  // in ascending order of the identifier.
+  void AddClutTextureId(KIV::uint64 id);
+  const KIV::CGrowableArray<KIV::uint64>& GetClutTextureIds() const { return m_ClutTextureIds; }
 
  private:
   void ReadCategoryElement(CZL_XmlElement* element);
@@ -192,6 +196,7 @@ class CZL_AfxCategoryMng {
   KIV::GString m_NameSuffix;
   KIV::GString m_DataPath;
   KIV::CGrowableArray<KIV::GString> m_ParamFiles;
+  KIV::CGrowableArray<KIV::uint64> m_ClutTextureIds;
   bool m_bLoaded = false;
 };
 

@@ -134,8 +134,12 @@ class CZL_BehavRotation : public CZL_Behaviour {
 
   const RotationViewBlend& GetOrbitBlend() const { return m_OrbitBlend; }
   bool IsQuarterTurned() const { return m_bQuarterTurn; }
+  // |horizontal| + |vertical| + |roll| of the controls as the last update read them: how much the
+  // player is turning the view.
+  float GetControlMagnitude() const { return m_fControlMagnitude; }
 
  private:
+  float m_fControlMagnitude = 0.0f;
   CZL_ExtendedInput m_Horizontal;
   CZL_ExtendedInput m_Vertical;
   CZL_ExtendedInput m_Roll;

@@ -81,7 +81,9 @@ void CZL_BehavRotation::Update(SZL_CameraData& context) {
 
   // 2-3. The controls, in degrees.
   float yaw = m_Horizontal.GetValue(context);
-  float pitch = m_Vertical.GetValue(context) * kDegToRad * context.m_fInputSpeedMultiplier;
+  const float verticalValue = m_Vertical.GetValue(context);
+  float pitch = verticalValue * kDegToRad * context.m_fInputSpeedMultiplier;
+  m_fControlMagnitude = std::fabs(yaw) + std::fabs(verticalValue);
   if (m_Roll.GetInput().IsBound()) context.m_uInputUsage |= 8u;
   if (m_Horizontal.GetInput().IsBound() || m_Vertical.GetInput().IsBound()) context.m_uInputUsage |= 2u;
 
@@ -174,6 +176,7 @@ void CZL_BehavRotation::Update(SZL_CameraData& context) {
   // 8. Roll, a quarter turn more after each odd press of the switch.
   if (m_NinetyDegrees.WasTriggered(context)) m_bQuarterTurn = !m_bQuarterTurn;
   float roll = m_Roll.GetValue(context);
+  m_fControlMagnitude += std::fabs(roll);
   if (m_bQuarterTurn) roll += 90.0f;
   const V3 axis = params->m_bForceUp ? V3{0.0f, 1.0f, 0.0f} : Unit(uPrime);
   context.SetRoll(axis, roll * kDegToRad);

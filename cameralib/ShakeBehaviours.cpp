@@ -175,13 +175,15 @@ void CZL_BehavShake::Update(SZL_CameraData& context) {
 
 // ---- the wave effect --------------------------------------------------------------------------------
 
+CZL_BehavWaveEffect::CZL_BehavWaveEffect() { m_FadeFilter.Reset(0.2f, m_fFade); }
+
 void CZL_BehavWaveEffect::Activate(SZL_CameraData& context) {
   const auto* p = static_cast<const SZL_Params*>(m_pParams);
   if (p == nullptr) return;
   m_AmplitudeDependency.SetParams(context, &p->m_sAmplitudeDependency);
   m_FrequencyDependency.SetParams(context, &p->m_sFrequencyDependency);
   m_fClock = 0.0f;
-  m_fFade = 1.0f;
+  m_FadeFilter.Reset(0.2f, m_fFade);
 }
 
 void CZL_BehavWaveEffect::Update(SZL_CameraData& context) {
@@ -202,7 +204,8 @@ void CZL_BehavWaveEffect::Update(SZL_CameraData& context) {
     if (wave.m_fLinearity != 1.0f) h = (h < 0.0f ? -1.0f : 1.0f) * std::pow(std::fabs(h), wave.m_fLinearity);
     sum = {sum.x + wave.m_vAmplitude.x * h, sum.y + wave.m_vAmplitude.y * h, sum.z + wave.m_vAmplitude.z * h};
   }
-  const float k = m_fFade * am;
+  if (std::isfinite(context.m_fRealTimeStep)) m_FadeFilter.Update(context.m_fRealTimeStep, m_fFade);
+  const float k = m_FadeFilter.GetValue() * am;
   const KIV::GVector3& mult = p->m_vAmplitudeMultiplier;
   const KIV::GVector3 offset{mult.x * k * sum.x, mult.y * k * sum.y, mult.z * k * sum.z};
   if (!ShakeFinite(offset) || (offset.x == 0.0f && offset.y == 0.0f && offset.z == 0.0f)) return;

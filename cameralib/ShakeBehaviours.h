@@ -10,6 +10,7 @@
 #include "cameralib/Behaviour.h"
 #include "cameralib/BehaviourEnums.h"
 #include "cameralib/FunctionalDependency.h"
+#include "cameralib/HalvingTimeFilter.h"
 #include "cameralib/SecondOrderFilter.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
@@ -291,15 +292,23 @@ class CZL_BehavWaveEffect : public CZL_Behaviour {
     bool m_bUpVibration = false;
   };
 
+  // The fade filter settled at the fade value.
+  CZL_BehavWaveEffect();
   // The waves' sum in the view's frame (side, up, forward) moves the eye, interest and up.
   void Update(SZL_CameraData& context) override;
-  // The dependencies from their entries; the wave clock starts at 0.
+  // The dependencies from their entries; the wave clock starts at 0; the fade filter (0.2 s) settles
+  // at the fade value.
   void Activate(SZL_CameraData& context) override;
   float GetClock() const { return m_fClock; }
+  // What the waves fade towards (1: full waves); another behaviour of the camera quiets them.
+  void SetFadeValue(float value) { m_fFade = value; }
+  float GetFadeValue() const { return m_fFade; }
+  float GetFadeOutput() const { return m_FadeFilter.GetValue(); }
 
  private:
   float m_fClock = 0.0f;
-  float m_fFade = 1.0f;  // the fade the waves are scaled by (nothing changes it)
+  float m_fFade = 1.0f;
+  HalvingTimeFilter m_FadeFilter;
   CZL_CompoundDependency m_AmplitudeDependency;
   CZL_CompoundDependency m_FrequencyDependency;
 };

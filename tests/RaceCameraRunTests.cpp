@@ -111,6 +111,24 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
     }
   }
   EXPECT_EQ(celebrations, 1) << "the first race's finish, once";
+
+  // The chase camera's crash effect: every cut to the crash camera glides back to the chase camera
+  // before the next one (the demo's rider spins the bike round the hairpins).
+  int crashCuts = 0;
+  bool away = false;
+  for (const std::string& line : run.lines) {
+    if (line.rfind("CrashEffect: ", 0) != 0) continue;
+    if (line.find("pushes the crash camera") != std::string::npos) {
+      EXPECT_FALSE(away) << "a second cut before the view came back: " << line;
+      away = true;
+      ++crashCuts;
+    } else if (line.find("the view glides back") != std::string::npos) {
+      EXPECT_TRUE(away) << line;
+      away = false;
+    }
+  }
+  EXPECT_GE(crashCuts, 1);
+  EXPECT_FALSE(away) << "the last cut came back";
 }
 
 // The start of the first race: every camera line in order, the stage lines among them.

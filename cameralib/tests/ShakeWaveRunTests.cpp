@@ -117,6 +117,43 @@ TEST(WaveEffect, OneForcedWaveMovesTheViewSidewaysBySinOfTwoPiT) {
   }
 }
 
+// Another behaviour of the camera quiets the waves: they fade out over a few tenths of a second (a
+// halving time of 0.2 s) and come back the same way, never jumping.
+TEST(WaveEffect, AFadeValueOfZeroQuietsTheWavesSmoothlyAndOneBringsThemBack) {
+  CZL_BehavWaveEffect::SZL_Params record;
+  record.m_bForceMaxVivration = true;
+  CZL_BehavWaveEffect::Wave wave;
+  wave.m_vAmplitude = {1.0f, 0.0f, 0.0f};
+  wave.m_fFrequency = 0.0f;
+  wave.m_fPhase = -1.5707964f;  // sin(pi/2): a steady push of 1
+  ASSERT_TRUE(record.m_Waves.PushBack(wave));
+  CZL_BehavWaveEffect effect;
+  effect.SetParams(&record);
+  SZL_CameraData c;
+  ShakeContext(c);
+  c.m_fRealTimeStep = 0.1f;
+  effect.Activate(c);
+  const auto push = [&]() {
+    c.m_vPosition = {0.0f, 0.0f, -5.0f};
+    c.m_vInterest = {0.0f, 0.0f, 0.0f};
+    effect.Update(c);
+    return -c.m_vPosition.x;
+  };
+  EXPECT_NEAR(push(), 1.0f, 1e-4f);
+  effect.SetFadeValue(0.0f);
+  float last = 1.0f;
+  for (int i = 0; i < 20; ++i) {
+    const float p = push();
+    EXPECT_LE(p, last) << i;
+    EXPECT_GT(p, last - 0.4f) << "no jump: " << i;
+    last = p;
+  }
+  EXPECT_LT(last, 0.01f) << "quiet after 2 s";
+  effect.SetFadeValue(1.0f);
+  for (int i = 0; i < 20; ++i) last = push();
+  EXPECT_NEAR(last, 1.0f, 0.01f) << "back in full";
+}
+
 TEST(WaveEffect, NoWavesOrEmptyDependencyListsMoveNothing) {
   struct Case {
     bool wave;

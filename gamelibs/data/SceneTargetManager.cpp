@@ -257,12 +257,13 @@ KIV::Metadata::Class* SceneTargetManager::Element::GetMetadata() {
 
 KIV::Metadata::Class* SceneTargetManager::GetMetadata() {
   using C = SceneTargetManager;
-  return DescribeClass<C, 3, kNotCreatable>(
+  return DescribeClass<C, 4, kNotCreatable>(
       {"SceneTargetManager", nullptr, CObjectId::ValueOfName("SceneTargetManager"), "ClassID"},
       [](ClassProperties& p) {
         p.Add<Config*>("Config", offsetof(C, m_pConfig), sizeof(Config*));
         p.Add<CObjectId>("ElementToSelectId", offsetof(C, m_ElementToSelectId), sizeof(CObjectId));
         p.Add<Element>("CurrentElement", offsetof(C, m_CurrentElement), sizeof(Element));
+        p.AddArray<Element>("Elements", offsetof(C, m_Elements), sizeof(KIV::CGrowableArray<Element>));
       });
 }
 

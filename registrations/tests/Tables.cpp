@@ -23,6 +23,8 @@
 #include "cameralib/afx/AfxBehaviours.h"
 #include "cameralib/tv/OldTvCameras.h"
 #include "cameralib/race/CrashEffectBehaviour.h"
+#include "cameralib/race/ObjectFocuserCamBehav.h"
+#include "cameralib/race/PhotoModeExtraEffectBehaviour.h"
 #include "cameralib/race/FinishlineCamera.h"
 #include "cameralib/race/RaceCameraBehaviours.h"
 #include "cameralib/race/RiderHeadCamera.h"
@@ -211,6 +213,8 @@ extern KIV::Metadata::Class* g_pHelmetCamBehavParamsMetadata;
 extern KIV::Metadata::Class* g_pHelmetCamBehavMetadata;
 extern KIV::Metadata::Class* g_pMultipleTargetsParamsMetadata;
 extern KIV::Metadata::Class* g_pCrashEffectParamsMetadata;
+extern KIV::Metadata::Class* g_pObjectFocuserCamBehavParamsMetadata;
+extern KIV::Metadata::Class* g_pPhotoModeExtraEffectParamsMetadata;
 extern KIV::Metadata::Class* g_pRealTvBehaviourMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionParameterMetadata;
 extern KIV::Metadata::Class* g_pAfxCorrectionBehaviourParamsMetadata;
@@ -917,6 +921,12 @@ const Table& CamerasTable() {
                          "MultipleTargetsCamBehaviour"),
           ForcedMetadata("CrashEffectBehaviour::SZL_Params", &g_pCrashEffectParamsMetadata,
                          &cameralib::CrashEffectBehaviour::SZL_Params::GetMetadata, nullptr, "CrashEffectBehaviour"),
+          ForcedMetadata("cameralib::CZL_ObjectFocuserCamBehav::SZL_Params", &g_pObjectFocuserCamBehavParamsMetadata,
+                         &cameralib::CZL_ObjectFocuserCamBehav::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_ObjectFocuserCamBehavSZL_Params"),
+          ForcedMetadata("PhotoModeExtraEffectBehaviour::SZL_Params", &g_pPhotoModeExtraEffectParamsMetadata,
+                         &cameralib::PhotoModeExtraEffectBehaviour::SZL_Params::GetMetadata, nullptr,
+                         "PhotoModeExtraEffectBehaviour"),
           ForcedMetadata("cameralib::CZL_RealTvBehaviour", &g_pRealTvBehaviourMetadata,
                          &cameralib::CZL_RealTvBehaviour::GetMetadata, nullptr, "RealTvBehaviour"),
           ForcedMetadata("cameralib::CZL_FallCamera::SZL_Params", &g_pFallCameraRecordMetadata,

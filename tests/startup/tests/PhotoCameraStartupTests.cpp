@@ -18,6 +18,7 @@
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/FramingBehaviours.h"
+#include "cameralib/race/PhotoModeExtraEffectBehaviour.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/Class.h"
@@ -105,7 +106,8 @@ class PhotoCameraTest : public startuptest::GameImagesTest {
     ASSERT_NE(m_record, nullptr) << "the photo camera of the game folder";
     m_camera.SetParams(m_record);
     m_camera.ReloadBehaviours();
-    ASSERT_EQ(m_camera.GetBehaviourCount(), 2);
+    ASSERT_EQ(m_camera.GetBehaviourCount(), 3);
+    m_presets = dynamic_cast<PhotoModeExtraEffectBehaviour*>(m_camera.GetBehaviour(2));
     m_look = dynamic_cast<CZL_Behav2DQuickWatch*>(m_camera.GetBehaviour(0));
     m_photo = dynamic_cast<CZL_BehavPhotoModeCollision*>(m_camera.GetBehaviour(1));
     ASSERT_TRUE(m_look != nullptr && m_photo != nullptr);
@@ -147,6 +149,7 @@ class PhotoCameraTest : public startuptest::GameImagesTest {
   CZL_Behav2DQuickWatch* m_look = nullptr;
   CZL_BehavPhotoModeCollision* m_photo = nullptr;
   const CZL_BehavPhotoModeCollision::SZL_Params* m_photoRecord = nullptr;
+  PhotoModeExtraEffectBehaviour* m_presets = nullptr;
   WallManager m_manager;
   LineRider m_rider;
   std::unique_ptr<CollisionLib::TerrainFollower> m_ground;
@@ -220,6 +223,25 @@ TEST_F(PhotoCameraTest, FlownRoundTheTrackItKeepsOverTheGroundInsideTheBordersAn
   EXPECT_GT(wanted_through_wall, 10);
   EXPECT_GT(m_manager.m_iHits, 10);
   EXPECT_GE(context.m_fHeightAboveTerrain, least - 0.07f);
+}
+
+// The photo presets: the first ones keep the track's look, the second vignetting preset darkens the
+// view's four edges.
+TEST_F(PhotoCameraTest, ThePhotoPresetsKeepTheTracksLookFirstAndVignetteOnTheSecond) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_NE(m_presets, nullptr);
+  EXPECT_EQ(m_presets->GetClutPresetCount(), 1);
+  ASSERT_EQ(m_presets->GetVignettingPresetCount(), 2);
+  SZL_CameraData& context = Context();
+  context.m_AfterEffects.Bloom.CLUT.CLUTTexture = "track.dds";
+  m_presets->Update(context);
+  EXPECT_STREQ(context.m_AfterEffects.Bloom.CLUT.CLUTTexture.c_str(), "track.dds");
+  EXPECT_FALSE(context.m_AfterEffects.Vignetting.VignettingActive);
+  m_presets->SetVignettingPreset(1);
+  m_presets->Update(context);
+  EXPECT_TRUE(context.m_AfterEffects.Vignetting.VignettingActive);
+  EXPECT_TRUE(context.m_AfterEffects.Vignetting.Top && context.m_AfterEffects.Vignetting.Bottom);
+  EXPECT_FLOAT_EQ(context.m_AfterEffects.Vignetting.Extent, 0.5f);
 }
 
 TEST_F(PhotoCameraTest, TheLookAroundTurnsToEitherSideOnTheScriptedPadAndBack) {
