@@ -254,7 +254,15 @@ void ControllerOptionsView::ApplyToWidgets() {
     hint->SetTextKey("OPTIONS_CTRL_ASSIGNING", 0);
     hint->SetVisible(m_bEditing);
   }
-  if (Widgets::FastWidget* dropDown = ControllerViewWidget(*this, "MOV_dropdown")) dropDown->SetVisible(m_bEditing);
+  if (Widgets::FastWidget* dropDown = ControllerViewWidget(*this, "MOV_dropdown")) {
+    dropDown->SetVisible(m_bEditing);
+    // The drop-down stands at the edited row: moved by that row's place in the list.
+    std::snprintf(path, sizeof path, "LIST_OpControllerPC.ITEM_%02d", static_cast<int>(m_iEditedRow));
+    Widgets::FastWidget* item = m_bEditing && m_iEditedRow >= 0 && m_iEditedRow < kListItems ? ControllerViewWidget(*this, path) : nullptr;
+    if (CZL_ZPlacedObj* clip = item != nullptr ? item->GetPlacedObject() : nullptr) {
+      dropDown->SetPosition(KIV::GVector2{clip->GetLocalMatrix().m[3][0], clip->GetLocalMatrix().m[3][1]});
+    }
+  }
   // The focus comes back to the row only when the pad left the rows (a rebuild hid its row, or the
   // page opens): the pad's own moves and the device selector's focus are kept.
   auto* device = dynamic_cast<Widgets::Button*>(ControllerViewFind(*this, "BTN_Device"));

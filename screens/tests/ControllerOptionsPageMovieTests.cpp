@@ -188,6 +188,25 @@ TEST_F(ControllerPageMovieTest, OkOnARowAsksForTheKeyOfThatRowOnly) {
   EXPECT_FALSE(value->IsVisible()) << "the edited row's key is hidden until the new one comes";
   EXPECT_EQ(std::string(Row(3)->GetState()), "State_Sel");
   EXPECT_TRUE(dynamic_cast<Widgets::FastWidget*>(Row(1)->FindChild("State_Default", true)->FindChild("TXT_Value", true))->IsVisible());
+
+  // The page's refresh while editing: the drop-down and the hint stand at the edited row.
+  CZL_ZPlacedObj* dropDown = Find(m_view->GetFlashFile(), "MOV_dropdown");
+  ASSERT_NE(dropDown, nullptr);
+  KIV::GMatrix drop, row0, row3;
+  dropDown->GetMatrix(&drop);
+  Row(0)->GetPlacedObject()->GetMatrix(&row0);
+  const float besideFirst = drop.m[3][1] - row0.m[3][1];
+  ControllerOptionsInputInfo editing = FourRows();
+  editing.editing = true;
+  editing.editedRow = 3;
+  m_view->Show(editing);
+  Frames(2);
+  EXPECT_TRUE(dropDown->IsVisible());
+  EXPECT_TRUE(m_view->IsHintShown());
+  dropDown->GetMatrix(&drop);
+  Row(3)->GetPlacedObject()->GetMatrix(&row3);
+  EXPECT_GT(row3.m[3][1], row0.m[3][1]);
+  EXPECT_NEAR(drop.m[3][1] - row3.m[3][1], besideFirst, 0.01f);
 }
 
 // Events made by hand: the clip decides the row; a name alone matches every shown row; the page's
