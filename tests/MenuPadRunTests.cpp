@@ -548,12 +548,14 @@ std::vector<std::string> PadBikeSetupLines(const std::string& errors) {
 }
 
 // The lines of the controls pages ("/UI/OPTIONS/CONTROLS") and of the controller page after `from`,
-// with the states of the main menu, without their log prefix.
+// with the states of the main menu and the questions asked, without their log prefix.
 std::vector<std::string> PadControlsLines(const std::string& errors, size_t from) {
   std::vector<std::string> out;
   for (const std::string& line : LinesWith(errors.substr(from), {"[/UI/OPTIONS/CONTROLS] info: ", "state MainMenu",
-                                                                 "the device ", "the controller page keeps",
-                                                                 "the controller view shows"})) {
+                                                                 "the device ", "the controller page ",
+                                                                 "the controller view shows", "the controller view's row",
+                                                                 "now takes the input", "swap their inputs",
+                                                                 "open for the type \"generic\": 2"})) {
     const size_t info = line.find("info: ");
     out.push_back(info != std::string::npos ? line.substr(info + 6) : line);
   }
@@ -651,37 +653,84 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
 // rows and the selector on the first pad) chooses the second pad, the control schemes page loads
 // and keeps the second scheme, the motion page turns motion control on at sensitivity 7, each
 // leaving through the save. Opened again, each page shows what was kept: the second pad's bindings,
-// the second scheme, motion on at 7; left unchanged, the first two go back without saving.
+// the second scheme, motion on at 7. On the controllers page the player then takes the keyboard,
+// binds F to its first row's action, presses the shift's key A on it (the two actions swap their
+// keys), and gives it all up through the question; the schemes page goes back without saving. A
+// third visit binds G to the keyboard's first row and keeps it through the save.
 TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
   const std::string appdata = m_root + "/player";
-  const PadRun run = PlayAutomation("OptionsControls", 4200, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/UI/TEXTURES"), appdata);
+  const PadRun run = PlayAutomation("OptionsControls", 5800, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/UI/TEXTURES"), appdata);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t hub = run.errors.find("state MainMenuOptions entered");
   ASSERT_NE(hub, std::string::npos) << run.errors;
   EXPECT_EQ(PadControlsLines(run.errors, hub),
-            (std::vector<std::string>{"state MainMenuOptions entered", "MainMenu: state MainMenuControllerOptions entered",
+            (std::vector<std::string>{
+                                      "state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuControllerOptions entered",
                                       "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 1",
                                       "the device 1 is chosen: its bindings are now the player's",
                                       "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 2",
-                                      "the controller page keeps its bindings", "MainMenu: state MainMenuOptionsSave entered",
+                                      "the controller page keeps its bindings",
+                                      "MainMenu: state MainMenuOptionsSave entered",
                                       "MainMenu: state MainMenuOptions entered",
-                                      "MainMenu: state MainMenuControlSchemeOptions entered", "the scheme page opens on the scheme 1",
-                                      "the scheme 2 is loaded and kept", "MainMenu: state MainMenuOptionsSave entered",
-                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuMotionOptions entered",
+                                      "MainMenu: state MainMenuControlSchemeOptions entered",
+                                      "the scheme page opens on the scheme 1",
+                                      "the scheme 2 is loaded and kept",
+                                      "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuMotionOptions entered",
                                       "the motion page opens with motion control off, sensitivity 5",
-                                      "motion control kept on, sensitivity 7", "MainMenu: state MainMenuOptionsSave entered",
-                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuControllerOptions entered",
+                                      "motion control kept on, sensitivity 7",
+                                      "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuControllerOptions entered",
                                       "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 2",
+                                      "the device 0 is chosen: its bindings are now the player's",
+                                      "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 1",
+                                      "the device 4 is chosen: its bindings are now the player's",
+                                      "the controller page lists 22 action(s) of the device 4, 3 device(s) offered",
+                                      "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller view's row 0 asks for a new key",
+                                      "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
+                                      "the action 0 now takes the input \"KEY_F\"",
+                                      "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller view's row 0 asks for a new key",
+                                      "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
+                                      "the actions 0 and 6 swap their inputs: \"KEY_A\" and \"KEY_F\"",
+                                      "the controller view shows 22 action row(s), the selector at 0",
+                                      "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1",
+                                      "the controller page gives up its changes: every device's bindings are back",
                                       "MainMenu: state MainMenuOptions entered",
-                                      "MainMenu: state MainMenuControlSchemeOptions entered", "the scheme page opens on the scheme 2",
-                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuMotionOptions entered",
+                                      "MainMenu: state MainMenuControlSchemeOptions entered",
+                                      "the scheme page opens on the scheme 2",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuMotionOptions entered",
                                       "the motion page opens with motion control on, sensitivity 7",
-                                      "motion control kept on, sensitivity 7", "MainMenu: state MainMenuOptionsSave entered",
-                                      "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuRoot entered"}))
+                                      "motion control kept on, sensitivity 7",
+                                      "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuControllerOptions entered",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
+                                      "the device 0 is chosen: its bindings are now the player's",
+                                      "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 1",
+                                      "the device 4 is chosen: its bindings are now the player's",
+                                      "the controller page lists 22 action(s) of the device 4, 3 device(s) offered",
+                                      "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller view's row 0 asks for a new key",
+                                      "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
+                                      "the action 0 now takes the input \"KEY_G\"",
+                                      "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller page keeps its bindings",
+                                      "MainMenu: state MainMenuOptionsSave entered",
+                                      "MainMenu: state MainMenuOptions entered",
+                                      "MainMenu: state MainMenuRoot entered"}))
       << run.errors.substr(hub);
   bool saved = false;
   for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
@@ -696,7 +745,9 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   }
   const std::string pads = "the controller view's pictures \"UI\\Icons\\PadIcons\" are loaded";
   const std::string pad = "the controller view's pictures \"UI\\Icons\\PadController\" are loaded";
-  EXPECT_EQ(pictures, (std::vector<std::string>{pads, pad, pads, pad})) << run.errors;
+  const std::string keys = "the controller view's pictures \"UI\\Icons\\KeyboardIcons\" are loaded";
+  const std::string keyboard = "the controller view's pictures \"UI\\Icons\\KeyboardController\" are loaded";
+  EXPECT_EQ(pictures, (std::vector<std::string>{pads, pad, pads, pad, keys, keyboard, pads, pad, keys, keyboard})) << run.errors;
   EXPECT_EQ(run.errors.find("sprite library"), std::string::npos) << run.errors;
 }
 

@@ -14,10 +14,23 @@ const ClassID AutomationInputAction::s_ClassID("AutomationInputAction", &Automat
 const ClassID AutomationActionCreateMemoryContext::s_ClassID("AutomationActionCreateMemoryContext",
                                                              &AutomationAction::s_ClassID);
 
+namespace {
+
+// A key held down or let go as a player's would be: on the keyboard the text entry polls and on the
+// engine's keyboard device, which what reads the device's inputs (a key being bound) polls.
+void AutomationHoldKeyboardKey(int key, bool down) {
+  KIV::CKeyboard::Get().SetKeyDown(key, down);
+  KIV::CInputManager* input = AutomationManager::GetInstance() != nullptr ? AutomationManager::GetInstance()->GetInputManager() : nullptr;
+  const int code = KIV::CKeyboard::InputCodeOf(key);
+  if (input != nullptr && code >= 0) input->SetInputState(KIV::kInputKeyboardDevice, code, down ? KIV::kInputFullValue : 0);
+}
+
+}  // namespace
+
 AutomationInputAction::AutomationInputAction(const char* name) : AutomationAction(name) {}
 
 AutomationInputAction::~AutomationInputAction() {
-  if (m_iHeldKey >= 0) KIV::CKeyboard::Get().SetKeyDown(m_iHeldKey, false);
+  if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, false);
 }
 
 bool AutomationInputAction::IsKeyboardInput() const {
@@ -44,10 +57,10 @@ void AutomationInputAction::Execute() {
   m_fHoldingTime = 0.0f;
   if (IsKeyboardInput()) {
     // A key held from an earlier execution is let go first, so that the new press is seen.
-    if (m_iHeldKey >= 0) KIV::CKeyboard::Get().SetKeyDown(m_iHeldKey, false);
+    if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, false);
     m_iHeldKey = KeyOfName(m_szAction.c_str());
     m_eLastOutcome = m_iHeldKey >= 0 ? TriggerOutcome::kTaken : TriggerOutcome::kNoKey;
-    if (m_iHeldKey >= 0) KIV::CKeyboard::Get().SetKeyDown(m_iHeldKey, true);
+    if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, true);
     if (m_bActionRandom) PickAlternative();
     if (m_bActionPressTimeRandom) {
       m_fActionPressTime = AutomationText::DrawValue(m_szActionPressTimeText.c_str(), m_iRandomState);
@@ -98,7 +111,7 @@ void AutomationInputAction::Update(float dt) {
     if (!IsKeyboardInput()) TriggerOnce();
   } else {
     m_bHolding = false;
-    if (m_iHeldKey >= 0) KIV::CKeyboard::Get().SetKeyDown(m_iHeldKey, false);
+    if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, false);
     m_iHeldKey = -1;
   }
 }

@@ -7,7 +7,8 @@
 //
 // With "InputType" "KEYBOARD" the action is a key of the PC keyboard instead ("KEY_A" to "KEY_Z",
 // "KEY_0" to "KEY_9", "KEY_SPACE", "KEY_BACK", "KEY_RETURN"): it is held down for "ActionPressTime"
-// seconds and then let go, so that a text-entry dialog reading the keyboard types its character.
+// seconds and then let go, on the keyboard a text-entry dialog reads (it types its character) and on
+// the engine's keyboard device (what polls the device's inputs sees it, as a key being bound does).
 #include "flow/automation/AutomationAction.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"

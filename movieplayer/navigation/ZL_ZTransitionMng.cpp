@@ -62,7 +62,12 @@ KIV::int32 CZL_ZTransitionMng::Decide(const ZTransitionEntry& entry) {
   char name[ZTransitionEntry::kNameSize + 1];
   entry.GetName(name);
   KIV::int32 result = kUndecided;
-  if (CZL_ZView* view = m_pFile != nullptr ? m_pFile->GetView() : nullptr) result = view->OnNamedMovieEvent(name);
+  if (CZL_ZView* view = m_pFile != nullptr ? m_pFile->GetView() : nullptr) {
+    ZMovieEvent event;
+    event.name = name;
+    event.source = entry.target;
+    result = view->OnMovieEventRecord(event);
+  }
   if (result == kUndecided && behaviour != nullptr) result = behaviour->CanGoTo(name);
   return result;
 }

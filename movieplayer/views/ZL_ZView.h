@@ -19,6 +19,13 @@ inline KIV::int32 ZInputRecordPack(KIV::uint8 pad, KIV::uint8 code, KIV::uint8 r
                                  (static_cast<KIV::uint32>(repeat) << 16));
 }
 
+// A clip event of the transitions: the event's name and, when a clip raised it, that clip (several
+// clips of one name, such as the rows of a list, are told apart by it).
+struct ZMovieEvent {
+  const char* name = "";
+  CZL_ZPlacedObj* source = nullptr;
+};
+
 // The newly focused object of a focus change (null object: none has the focus).
 struct ZNavigationFocus {
   const char* name = "";
@@ -74,6 +81,9 @@ class CZL_ZView {
   // The same event with the clip's name, as the transitions raise it (views that match names
   // override this one).
   virtual int OnNamedMovieEvent(const char* name) { return OnMovieEvent(KIV::CObjectId(name != nullptr ? name : "")); }
+  // The same event with the clip that raised it, as the transitions decide it (views that tell clips
+  // of one name apart override this one).
+  virtual int OnMovieEventRecord(const ZMovieEvent& event) { return OnNamedMovieEvent(event.name); }
   virtual bool CanStartTransitions() { return true; }
   // False: the transition is not carried out here.
   virtual bool PerformTransition(const ZTransitionEntry* /*entry*/) { return false; }

@@ -362,9 +362,15 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     }
   } else if (ControllerActionIs(action, "DO_CANCEL_MODIFICATIONS")) {
     if (m_Info.editing || m_bEditEnded) return;
-    SendAction(m_Info.modified ? "LOSE_CHANGES_DLG" : Screens::kBackLabel);
+    if (!m_Info.modified) {
+      SendAction(Screens::kBackLabel);
+    } else if (!ShowDialog("LOSE_CHANGES_DLG")) {
+      // The page's state asks with its own dialog when it has one of that name; else the label goes on.
+      SendAction("LOSE_CHANGES_DLG");
+    }
   } else if (ControllerActionIs(action, "DLG_LOSE_YES")) {
     RestoreMaps();
+    Screens::OptionsPageLog().Info("the controller page gives up its changes: every device's bindings are back");
     m_Info.modified = false;
     m_Info.announce = false;
     if (m_Info.selectedDevice != m_Info.openingDevice) {
@@ -444,6 +450,14 @@ bool ControllerOptionsController::PollCapture() {
   }
   if (!m_CapturedInputs.empty()) {
     if (input->GetInputState(device, m_CapturedInputs.front()) > kPressThreshold) return false;
+    // An input seen down before its action became active (pressed within the frame) is still another
+    // action's: a binding never ends up on two actions.
+    const int holder = RowBoundTo(m_CapturedInputs.front());
+    if (holder >= 0 && !(IsReassignable(m_Info.keyRows[holder].action) && IsReassignable(edited))) {
+      m_CapturedInputs.clear();
+      return false;
+    }
+    m_iConflictingRow = holder;
     FinishEdit(true);
     return true;
   }
@@ -484,6 +498,18 @@ bool ControllerOptionsController::PollCapture() {
   return false;
 }
 
+int ControllerOptionsController::RowBoundTo(int code) const {
+  for (int i = 0; i < m_Info.keyRows.Count(); ++i) {
+    if (i == m_Info.editedRow) continue;
+    const KIV::SInputAction* action = ActionOf(m_Info.keyRows[i].action);
+    if (action == nullptr) continue;
+    for (const KIV::SInputData* bound : action->m_bindings) {
+      if (bound != nullptr && bound->m_iCode == code) return i;
+    }
+  }
+  return -1;
+}
+
 void ControllerOptionsController::FinishEdit(bool changed) {
   if (changed) {
     m_Info.modified = true;
@@ -519,6 +545,8 @@ void ControllerOptionsController::AssignCapturedInput() {
     return;
   }
   FillRow(row, inputs.front());
+  Screens::OptionsPageLog().Info("the action %d now takes the input \"%s\"", static_cast<int>(row.action),
+                                 inputs.front()->m_szName != nullptr ? inputs.front()->m_szName : "");
 }
 
 void ControllerOptionsController::SwapBindings() {
@@ -539,6 +567,11 @@ void ControllerOptionsController::SwapBindings() {
                            static_cast<int>(editedInputs.size()));
   FillRow(edited, otherInputs.empty() ? nullptr : otherInputs.front());
   FillRow(other, editedInputs.empty() ? nullptr : editedInputs.front());
+  const auto nameOf = [](const std::vector<const KIV::SInputData*>& inputs) {
+    return !inputs.empty() && inputs.front()->m_szName != nullptr ? inputs.front()->m_szName : "";
+  };
+  Screens::OptionsPageLog().Info("the actions %d and %d swap their inputs: \"%s\" and \"%s\"", static_cast<int>(edited.action),
+                                 static_cast<int>(other.action), nameOf(otherInputs), nameOf(editedInputs));
 }
 
 void ControllerOptionsController::OnDeviceConnected(const InputDeviceEntry& entry) {

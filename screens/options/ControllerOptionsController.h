@@ -122,6 +122,8 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   void RebuildRows();
   void FillRow(ControllerKeyRow& row, const KIV::SInputData* input) const;
   bool PollCapture();
+  // The row (other than the edited one) whose action the input is bound to, -1 when none.
+  int RowBoundTo(int code) const;
   void FinishEdit(bool changed);
   void AssignCapturedInput();
   void SwapBindings();

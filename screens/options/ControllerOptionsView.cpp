@@ -1,5 +1,7 @@
 #include "screens/options/ControllerOptionsView.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "genericlib/text/TextsManager.h"
 #include "kiv/input/InputTypes.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "screens/options/ControllerOptionsController.h"
 #include "screens/options/OptionLists.h"
@@ -59,6 +62,14 @@ Widgets::UIElement* ControllerViewFind(Widgets::UIElement& from, const char* pat
 Widgets::FastWidget* ControllerViewWidget(Widgets::UIElement& view, const char* path) {
   return dynamic_cast<Widgets::FastWidget*>(ControllerViewFind(view, path));
 }
+
+bool ControllerViewNameIs(const char* name, const char* wanted) {
+  return name != nullptr && strcasecmp(name, wanted) == 0;
+}
+
+// The value labels of a row button, in the order they are hidden when its edit starts: the
+// default state's, the selected state's, the disabled state's.
+constexpr const char* kControllerViewValueLabels[] = {"State_Default.TXT_Value", "State_Sel.TXT_Value", "State_Dis.TXT_Value"};
 
 }  // namespace
 
@@ -125,7 +136,8 @@ void ControllerOptionsView::Show(const ControllerOptionsInputInfo& info) {
   LoadLibrary(info.controllerIconLibrary);
   if (!info.controllerLogo.IsEmpty() && info.controllerLogo.Length() < kMaxLibraryName) m_Logo = info.controllerLogo;
 
-  const int focusBefore = m_iFocus;
+  const int padFocus = PadFocusRow();
+  const int focusBefore = padFocus >= 0 ? padFocus : m_iFocus;
   for (ShownRow& row : m_Rows) row = ShownRow();
   m_iFocus = -1;
   m_iResetRow = -1;
@@ -233,7 +245,8 @@ void ControllerOptionsView::ApplyToWidgets() {
   if (auto* logo = dynamic_cast<Widgets::Bitmap*>(ControllerViewFind(*this, "MOV_PadPreview.IMG_icon"))) {
     if (!m_Logo.IsEmpty()) logo->SetImageByName(m_Logo.c_str());
   }
-  if (auto* selector = dynamic_cast<Widgets::Label*>(ControllerViewFind(*this, "TXT_Value"))) {
+  // The selector's label is the page's own "TXT_Value", not one of the rows' value labels.
+  if (auto* selector = dynamic_cast<Widgets::Label*>(FindChild("TXT_Value", false))) {
     if (m_iSelectorPosition >= 0) selector->SetTextEntry(m_DeviceTexts[m_iSelectorPosition % kDeviceTexts]);
     selector->SetEnabled(m_iSelectorPosition >= 0);
   }
@@ -241,5 +254,100 @@ void ControllerOptionsView::ApplyToWidgets() {
     hint->SetTextKey("OPTIONS_CTRL_ASSIGNING", 0);
     hint->SetVisible(m_bEditing);
   }
-  if (Widgets::FastWidget* dropDown = ControllerViewWidget(*this, "MOV_dropdown")) dropDown->SetVisible(m_bEditing);
+  if (Widgets::FastWidget* dropDown = ControllerViewWidget(*this, "MOV_dropdown")) {
+    dropDown->SetVisible(m_bEditing);
+    // The drop-down stands at the edited row: moved by that row's place in the list.
+    std::snprintf(path, sizeof path, "LIST_OpControllerPC.ITEM_%02d", static_cast<int>(m_iEditedRow));
+    Widgets::FastWidget* item = m_bEditing && m_iEditedRow >= 0 && m_iEditedRow < kListItems ? ControllerViewWidget(*this, path) : nullptr;
+    if (CZL_ZPlacedObj* clip = item != nullptr ? item->GetPlacedObject() : nullptr) {
+      dropDown->SetPosition(KIV::GVector2{clip->GetLocalMatrix().m[3][0], clip->GetLocalMatrix().m[3][1]});
+    }
+  }
+  // The focus comes back to the row only when the pad left the rows (a rebuild hid its row, or the
+  // page opens): the pad's own moves and the device selector's focus are kept.
+  auto* device = dynamic_cast<Widgets::Button*>(ControllerViewFind(*this, "BTN_Device"));
+  const bool deviceFocused = device != nullptr && device->HasPadFocus();
+  if (m_iFocus >= 0 && !deviceFocused && PadFocusRow() != m_iFocus) {
+    if (Widgets::Button* row = RowButton(m_iFocus)) row->RequestFocus();
+  }
+  ShowDescription();
+}
+
+void ControllerOptionsView::ShowDescription() {
+  if (auto* text = dynamic_cast<Widgets::Label*>(ControllerViewFind(*this, "MOV_Description.TXT_Description"))) {
+    text->SetTextKey(GetFocusedDescription().c_str(), 0);
+  }
+}
+
+Widgets::Button* ControllerOptionsView::RowButton(int i) {
+  if (i < 0 || i >= kListItems) return nullptr;
+  char path[96];
+  std::snprintf(path, sizeof path, "LIST_OpControllerPC.ITEM_%02d.BTN_Controller", i);
+  return dynamic_cast<Widgets::Button*>(ControllerViewFind(*this, path));
+}
+
+int ControllerOptionsView::PadFocusRow() {
+  for (int i = 0; i < kListItems; ++i) {
+    Widgets::Button* button = RowButton(i);
+    if (button != nullptr && button->HasPadFocus()) return i;
+  }
+  return -1;
+}
+
+void ControllerOptionsView::SetHelp(const char* key) {
+  m_HelpKey = key;
+  if (auto* help = dynamic_cast<Widgets::Label*>(ControllerViewFind(*this, "TXT_Help"))) help->SetTextKey(key, 0);
+}
+
+int ControllerOptionsView::OnNamedMovieEvent(const char* name) {
+  ZMovieEvent event;
+  event.name = name != nullptr ? name : "";
+  return OnMovieEventRecord(event);
+}
+
+int ControllerOptionsView::OnMovieEventRecord(const ZMovieEvent& event) {
+  const char* name = event.name != nullptr ? event.name : "";
+  IActionController* controller = GetController();
+  if (ControllerViewNameIs(name, "CANCEL_MODIFICATIONS")) {
+    KIV::GVariant none;
+    none.SetString("");
+    if (controller != nullptr) controller->OnAction(IActionController::ActionName("REFRESH"), none, CObjectId());
+    return 0;
+  }
+  if (!ControllerViewNameIs(name, "ADVANCED_SETTINGS")) {
+    // Every row button has the same name: the clip that raised the event tells the row.
+    for (int i = 0; i < m_iRowCount && i < kListItems; ++i) {
+      Widgets::Button* button = RowButton(i);
+      if (button == nullptr) continue;
+      CZL_ZPlacedObj* clip = button->GetPlacedObject();
+      const bool fromRow = event.source != nullptr ? event.source == clip : clip != nullptr && ControllerViewNameIs(clip->GetName(), name);
+      if (!fromRow) continue;
+      Screens::OptionsPageLog().Info("the controller view's row %d asks for a new key", i);
+      KIV::GVariant row;
+      row.SetInt(i);
+      if (controller != nullptr) controller->OnAction(IActionController::ActionName("START_EDIT"), row, CObjectId());
+      button->SetState("State_Sel");
+      for (const char* path : kControllerViewValueLabels) {
+        if (Widgets::FastWidget* value = ControllerViewWidget(*button, path)) value->SetVisible(false);
+      }
+    }
+  }
+  return View::OnNamedMovieEvent(name);
+}
+
+void ControllerOptionsView::OnFocusChanged(const ZNavigationFocus* focus) {
+  auto* device = dynamic_cast<Widgets::Button*>(ControllerViewFind(*this, "BTN_Device"));
+  if (device != nullptr && device->HasPadFocus()) {
+    SetHelp("INPUT_DEVICE_SEL");
+  } else {
+    for (int i = 0; i < kListItems; ++i) {
+      Widgets::Button* button = RowButton(i);
+      if (button == nullptr || !button->HasPadFocus()) continue;
+      SetHelp("INPUT_BTN_REASSIGN");
+      // The focused row's description is the one shown.
+      m_iFocus = i;
+      ShowDescription();
+    }
+  }
+  View::OnFocusChanged(focus);
 }

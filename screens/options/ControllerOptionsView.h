@@ -8,7 +8,11 @@
 // Widgets (inside "LIST_OpControllerPC"): "ITEM_%02u.BTN_Controller" with its value labels
 // "State_Default.TXT_Value", "State_Dis.TXT_Value", "State_Sel.TXT_Value"; "MOV_dropdown",
 // "MOV_Description", "MOV_PadPreview.IMG_icon"; the device selector's "TXT_Value", and the hint
-// "TXT_Hint". A widget the movie lacks is skipped; what the view decided is kept and readable.
+// "TXT_Hint", the help label "TXT_Help" and the device selector's button "BTN_Device". A widget the
+// movie lacks is skipped; what the view decided is kept and readable.
+//
+// A row's reassign button is pressed: every row button has the same name, so the event's clip tells
+// which row starts an edit ("START_EDIT" with the row). The help label follows the focus.
 #include <set>
 #include <string>
 
@@ -17,6 +21,9 @@
 #include "widgets/views/View.h"
 
 struct ControllerOptionsInputInfo;
+namespace Widgets {
+class Button;
+}
 namespace KIV {
 class MetadataRegistryContext;
 }
@@ -51,6 +58,10 @@ class ControllerOptionsView : public Widgets::View {
   // The refresh itself (nothing without a record).
   void Show(const ControllerOptionsInputInfo& info);
 
+  int OnNamedMovieEvent(const char* name) override;
+  int OnMovieEventRecord(const ZMovieEvent& event) override;
+  void OnFocusChanged(const ZNavigationFocus* focus) override;
+
   // The record of "Controller/InputInfo" in the context, or null.
   static const ControllerOptionsInputInfo* FindInputInfo(KIV::MetadataRegistryContext* context);
   // The Windows virtual key of the engine's keyboard input code; 0 for a code without a key.
@@ -71,16 +82,26 @@ class ControllerOptionsView : public Widgets::View {
   const std::set<std::string>& GetLoadedLibraries() const { return m_LoadedLibraries; }
   int GetLibraryLoads() const { return m_iLibraryLoads; }
   const KIV::TString<char>& GetFocusedDescription() const;
+  // The help label's text key (empty: none set yet).
+  const KIV::TString<char>& GetHelpTextKey() const { return m_HelpKey; }
 
  private:
   void LoadLibrary(const KIV::TString<char>& name);
   void ApplyToWidgets();
+  // The reassign button of row i, or null when the movie has none.
+  Widgets::Button* RowButton(int i);
+  // The row whose button holds the pad focus, -1 when none does.
+  int PadFocusRow();
+  void SetHelp(const char* key);
+  // The focused row's description in "MOV_Description".
+  void ShowDescription();
 
   ShownRow m_Rows[kListItems];
   TextLib::TextEntry m_DeviceTexts[kDeviceTexts];
   std::set<std::string> m_LoadedLibraries;
   int m_iLibraryLoads = 0;
   KIV::TString<char> m_Logo;
+  KIV::TString<char> m_HelpKey;
   bool m_bEditing = false;
   bool m_bRefreshing = false;
   bool m_bWheel = false;

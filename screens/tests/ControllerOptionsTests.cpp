@@ -149,6 +149,31 @@ TEST_F(ControllerOptionsTest, AKeyOfAnotherActionSwapsTheTwoAndUndoRestoresTheWh
   EXPECT_FALSE(Page().GetInputInfo().modified);
 }
 
+// A key pressed within the frame (after the engine's action update, as a scripted press is) is seen
+// before its action: it is still the other action's, so the two swap, and the key of an action that
+// cannot be reassigned is still ignored.
+TEST_F(ControllerOptionsTest, AKeySeenBeforeItsActionIsStillAnotherActionsKey) {
+  const int accelerate = RowOf("INPUT_ACCELERATE");
+  const int shiftUp = RowOf("INPUT_SHIFTUP");
+  ASSERT_GE(shiftUp, 0);
+  const auto pressWithinFrame = [&](const char* key) {
+    input.SetInputState(KIV::kInputKeyboardDevice, Code(key), KIV::kInputFullValue);
+    page->Update(1.0f / 60.0f);
+    Frame({key});
+    Frame();
+  };
+  pagetest::Act(*page, "START_EDIT", accelerate);
+  Frame();
+  pressWithinFrame("KEY_ESCAPE");
+  EXPECT_TRUE(Page().GetInputInfo().editing) << "the pause key is not taken";
+  EXPECT_EQ(Bound("MODE0_GOTO_PAUSE"), "KEY_ESCAPE");
+  pressWithinFrame("KEY_A");
+  EXPECT_FALSE(Page().GetInputInfo().editing);
+  EXPECT_EQ(Bound("MODE0_ACCELERATE"), "KEY_A");
+  EXPECT_EQ(Bound("MODE0_SHIFTUP"), "KEY_UP") << "the shift takes the accelerator's former key";
+  EXPECT_EQ(Page().GetInputInfo().keyRows[shiftUp].inputCode, Code("KEY_UP"));
+}
+
 TEST_F(ControllerOptionsTest, LeavingWithoutChangesSendsBackAndPadsComeAndGoFromTheDeviceList) {
   pagetest::Act(*page, "DO_CANCEL_MODIFICATIONS");
   EXPECT_EQ(sink.labels, (pagetest::Labels{"BACK"}));

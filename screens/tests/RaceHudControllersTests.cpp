@@ -22,6 +22,8 @@
 #include "flow/layers/ViewLayer.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "gamedata/options/Options.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "db/RaceLookups.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"

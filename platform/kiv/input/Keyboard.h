@@ -38,10 +38,11 @@ class KIV_API CKeyboard {
   void FollowInputManager(const CInputManager* manager) { m_manager = manager; }
   const CInputManager* GetFollowedInputManager() const { return m_manager; }
 
- private:
-  CKeyboard();
   // The keyboard input of the input manager for the key, or -1.
   static int InputCodeOf(int key);
+
+ private:
+  CKeyboard();
 
   bool m_down[kKeyCount] = {};
   char16_t m_plain[kKeyCount] = {};
