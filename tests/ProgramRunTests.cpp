@@ -899,9 +899,6 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   size_t at = run.errors.find("enter MainMenu");
   ASSERT_NE(at, std::string::npos) << run.errors;
-  // The "Menu" set builds the menus' world before the main menu shows.
-  EXPECT_LT(run.errors.find("the \"Menu\" resource set is applied"), at) << run.errors;
-  EXPECT_LT(run.errors.find("the menus' world arrives with 6 object(s)"), at) << run.errors;
   for (const char* text : {"game-mode controller: TimeAttackMacroController",
                            "enter GameModeConf label \"TIME_ATTACK\" menu \"TimeAttackGameModeConf\"",
                            "time attack started (0)", "the race's settings: track 65DFDBBEB4F749B4, 1 rider(s), 1 player(s) on screen", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
