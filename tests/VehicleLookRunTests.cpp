@@ -1,7 +1,7 @@
 // What the race makes of the bikes' and riders' look: the program takes the quick race from the
 // demo folder and its log shows the camera fading set up for every bike and rider, an occluder box on
 // every bike's body, every rider's dirt zones following their bike's rims, and each bike's wheels
-// mounted as its model measures.
+// measured from its model at the race set-up.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,7 +96,7 @@ TEST(VehicleLook, EachBikeCarriesAnOccluderOnItsBodyBoxAndEachRiderFollowsItsRim
   EXPECT_FALSE(Starting(run.look, "rider dirt 0.000 to 2 zone(s), 4 material target(s)").empty());
 }
 
-TEST(VehicleLook, EveryBikesWheelsAreMountedAsTheBikesModelMeasures) {
+TEST(VehicleLook, EveryBikesWheelsAreMeasuredFromTheBikesModel) {
   const LookRun& run = QuickRace();
   ASSERT_EQ(run.exitCode, 0);
   const size_t bikes = Starting(run.loading, "camera fading: bike ").size();

@@ -409,7 +409,6 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
   auto* wheelList = dynamic_cast<GCLib::GraphicComponentVehicle*>(component);
   if (wheelList != nullptr) wheelList->ClearWheelRecords();
   KIV::CGrowableArray<GraphicsManagerServices::WheelBinding> bindings;
-  KIV::CGrowableArray<Physics::WheelGeometry> geometry;
   CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
   for (int w = 0; w < wheels; ++w) {
     const KIV::uint64 tag = KIV::Hash64(IsWheelSteering(vehicle, w) && wheels == 2 ? "STEERING_WHEEL" : "WHEEL");
@@ -427,7 +426,7 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
     WheelItemLink link;
     link.m_iWheelIndex = w;
     link.m_pItem = binding.item;
-    Physics::WheelGeometry measured;
+    Physics::WheelGeometry& measured = binding.geometry;
     if (binding.item != nullptr) {
       const Physics::Suspension* suspension = physics != nullptr ? physics->GetSuspension(w) : nullptr;
       if (wheels == 4) {
@@ -441,7 +440,6 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
                      measured.spokeToSuspensionOffset.x, measured.spokeToSuspensionOffset.y,
                      measured.spokeToSuspensionOffset.z, measured.rake);
     }
-    geometry.PushBack(measured);
     if (wheelList != nullptr) {
       GCLib::GraphicComponentVehicle::WheelRecord record;
       record.wheel = binding.wheel;
@@ -451,9 +449,7 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
     }
     bindings.PushBack(binding);
   }
-  if (wheels > 0 && physics != nullptr) physics->SetupWheelGeometry(geometry.Data(), geometry.Count());
   if (wheels > 0 && access != nullptr) access->HandWheelBindings(vehicle, bindings.Data(), bindings.Count());
-  geometry.Free();
   work.Free();
   bindings.Free();
 }

@@ -124,8 +124,9 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   void ClearBehaviourLinks(GCLib::GraphicBehaviourInterface* b, KIV::uint32) override {
     g_behaviourCalls[b->GetName().c_str()].push_back("clear");
   }
-  void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding*, int count) override {
+  void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding* given, int count) override {
     handed = count;
+    bindings.assign(given, given + count);
   }
   bool GetVehiclePosition(CZL_BaseVehicle&, float out[3]) override {
     out[0] = 10.0f;
@@ -142,6 +143,7 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
 
   std::map<GComponent*, std::vector<KIV::CObject3d*>> models;  // the "Vehicle" model's objects
   int handed = -1;
+  std::vector<GraphicsManagerServices::WheelBinding> bindings;
   CZL_BaseVehicle* followed = nullptr;
   int cameraKind = 0;
 };
@@ -414,7 +416,7 @@ void PlaceWheelObject(GCLib::GraphicComponentInterface* component, const char* i
   ADD_FAILURE() << "no object tagged " << tag << " in " << itemName;
 }
 
-TEST_F(GraphicsManagerTest, TheWheelMountsAreMeasuredFromTheWheelItemsIntoThePhysicsSuspensions) {
+TEST_F(GraphicsManagerTest, TheWheelBindingsCarryTheMountsMeasuredFromTheWheelItems) {
   LoadVehicleCatalog();
   const std::string items = R"(
       <m_pGraphicItemEntry m_szItemName="front" m_szTag="WHEEL,STEERING_WHEEL">
@@ -448,39 +450,53 @@ TEST_F(GraphicsManagerTest, TheWheelMountsAreMeasuredFromTheWheelItemsIntoThePhy
     CZL_PhysicsComponent& physics = *vehicle->GetPhysicsComponent();
     const Physics::SuspensionGeometry before = physics.GetSuspension(1)->GetGeometry();
     manager.AddVehicle(vehicle);
+    access.bindings.clear();
     manager.SetupWheelItems();
+    ASSERT_EQ(access.bindings.size(), 2u);
 
     // The fork: the head's translation without x and its pitch, the hub's signed height.
+    const Physics::SuspensionGeometry& front = access.bindings[0].geometry;
+    EXPECT_NEAR(front.radius, 0.3f, 1e-5f);
+    EXPECT_NEAR(front.width, 0.09f, 1e-5f);
+    EXPECT_FLOAT_EQ(front.handleToChassisOffset.x, 0.0f);
+    EXPECT_NEAR(front.handleToChassisOffset.y, 0.95f, 1e-5f);
+    EXPECT_NEAR(front.handleToChassisOffset.z, 1.137f, 1e-5f);
+    EXPECT_NEAR(front.rake, -0.45f, 1e-5f);
+    EXPECT_NEAR(front.armLength, -0.72f, 1e-5f);
+    EXPECT_FLOAT_EQ(front.maxCompression, 0.0f);
+    ASSERT_EQ(bike->GetWheelRecordCount(), 2);
+    EXPECT_NEAR(bike->GetWheelRecord(0)->radius, 0.3f, 1e-5f);
+    const Physics::SuspensionGeometry& rear = access.bindings[1].geometry;
+    if (rearMeasured) {
+      // The swing arm: the pivot with its x, the arm's length to the hub, no rake.
+      EXPECT_NEAR(rear.radius, 0.31f, 1e-5f);
+      EXPECT_NEAR(rear.handleToChassisOffset.x, 0.02f, 1e-6f);
+      EXPECT_NEAR(rear.handleToChassisOffset.z, 0.55f, 1e-5f);
+      EXPECT_NEAR(rear.armLength, std::sqrt(0.09f * 0.09f + 0.55f * 0.55f), 1e-5f);
+      EXPECT_FLOAT_EQ(rear.rake, 0.0f);
+      EXPECT_NEAR(bike->GetWheelRecord(1)->radius, 0.31f, 1e-5f);
+    } else {
+      EXPECT_FLOAT_EQ(rear.radius, -1.0f) << "nothing to measure the size by";
+      EXPECT_FLOAT_EQ(bike->GetWheelRecord(1)->radius, 1.0f);
+    }
+
+    // The physics vehicle is configured over what it takes: the fork's mount and wheel are the
+    // measured ones; a wheel without a measured size keeps its mount, never a radius of -1.
+    std::vector<Physics::SuspensionGeometry> records;
+    for (const auto& binding : access.bindings) records.push_back(binding.geometry);
+    physics.SetupWheelGeometry(records.data(), static_cast<int>(records.size()));
     const Physics::Suspension& fork = *physics.GetSuspension(0);
-    EXPECT_NEAR(fork.GetGeometry().radius, 0.3f, 1e-5f);
-    EXPECT_NEAR(fork.GetGeometry().width, 0.09f, 1e-5f);
-    EXPECT_NEAR(fork.GetGeometry().rake, -0.45f, 1e-5f);
-    EXPECT_NEAR(fork.GetGeometry().armLength, -0.72f, 1e-5f);
-    EXPECT_FLOAT_EQ(fork.GetGeometry().maxCompression, 0.0f);
-    // ... and the vehicle was configured over it: the mount and the wheel's size are the measured ones.
-    EXPECT_FLOAT_EQ(fork.m_handleToChassisOffset.x, 0.0f);
-    EXPECT_NEAR(fork.m_handleToChassisOffset.y, 0.95f, 1e-5f);
     EXPECT_NEAR(fork.m_handleToChassisOffset.z, 1.137f, 1e-5f);
     EXPECT_NEAR(fork.m_rake, -0.45f, 1e-5f);
     EXPECT_NEAR(physics.GetWheel(0)->m_fWheelRadius, 0.3f, 1e-5f);
-    ASSERT_EQ(bike->GetWheelRecordCount(), 2);
-    EXPECT_NEAR(bike->GetWheelRecord(0)->radius, 0.3f, 1e-5f);
-
     const Physics::Suspension& arm = *physics.GetSuspension(1);
     if (rearMeasured) {
-      // The swing arm: the pivot with its x, the arm's length to the hub, no rake.
-      EXPECT_NEAR(arm.GetGeometry().radius, 0.31f, 1e-5f);
       EXPECT_NEAR(arm.m_handleToChassisOffset.x, 0.02f, 1e-6f);
-      EXPECT_NEAR(arm.m_handleToChassisOffset.z, 0.55f, 1e-5f);
-      EXPECT_NEAR(arm.GetGeometry().armLength, std::sqrt(0.09f * 0.09f + 0.55f * 0.55f), 1e-5f);
-      EXPECT_FLOAT_EQ(arm.m_rake, 0.0f);
       EXPECT_NEAR(physics.GetWheel(1)->m_fWheelRadius, 0.31f, 1e-5f);
     } else {
-      // No size to measure: the wheel keeps the mount it had, never a radius of -1.
       EXPECT_FLOAT_EQ(arm.GetGeometry().radius, before.radius);
       EXPECT_FLOAT_EQ(arm.GetGeometry().handleToChassisOffset.z, before.handleToChassisOffset.z);
-      EXPECT_GT(physics.GetWheel(1)->m_fWheelRadius, 0.0f);
-      EXPECT_FLOAT_EQ(bike->GetWheelRecord(1)->radius, 1.0f);
+      EXPECT_FLOAT_EQ(physics.GetWheel(1)->m_fWheelRadius, before.radius);
     }
   }
 }
