@@ -1,6 +1,7 @@
 // What the race makes of the bikes' and riders' look: the program takes the quick race from the
 // demo folder and its log shows the camera fading set up for every bike and rider, an occluder box on
-// every bike's body, and every rider's dirt zones following their bike's rims.
+// every bike's body, every rider's dirt zones following their bike's rims, and each bike's wheels
+// measured from its model at the race set-up.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@ struct LookRun {
   bool raced = false;
   std::vector<std::string> loading;  // the race loading's lines
   std::vector<std::string> look;     // the vehicle behaviours' lines
+  std::vector<std::string> wheels;   // the race set-up's wheel measures
 };
 
 LookRun RunQuickRace() {
@@ -30,7 +32,7 @@ LookRun RunQuickRace() {
   const std::string scratch = made;
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours ./zeph --fixed-step "
+                              "/save' ZEPH_LOG=/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours,/Game/Gfx ./zeph --fixed-step "
                               "--frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
   const int status = std::system(command.c_str());
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
@@ -41,6 +43,8 @@ LookRun RunQuickRace() {
     if (line.rfind(loading, 0) == 0) run.loading.push_back(line.substr(loading.size()));
     const std::string look = "[/GCLib/VehicleBehaviours] info: ";
     if (line.rfind(look, 0) == 0) run.look.push_back(line.substr(look.size()));
+    const std::string wheel = "[/Game/Gfx] info: wheel ";
+    if (line.rfind(wheel, 0) == 0) run.wheels.push_back(line.substr(wheel.size() - 6));
   }
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
@@ -90,6 +94,23 @@ TEST(VehicleLook, EachBikeCarriesAnOccluderOnItsBodyBoxAndEachRiderFollowsItsRim
   EXPECT_TRUE(Starting(run.look, "rider dirt follows 3 rim(s)").empty());
   EXPECT_TRUE(Starting(run.look, "rider dirt follows 4 rim(s)").empty());
   EXPECT_FALSE(Starting(run.look, "rider dirt 0.000 to 2 zone(s), 4 material target(s)").empty());
+}
+
+TEST(VehicleLook, EveryBikesWheelsAreMeasuredFromTheBikesModel) {
+  const LookRun& run = QuickRace();
+  ASSERT_EQ(run.exitCode, 0);
+  const size_t bikes = Starting(run.loading, "camera fading: bike ").size();
+  ASSERT_GE(bikes, 2u);
+  // The MX250's markers: the fork head raked 0.45 rad with the hub 0.72 down it, the swing-arm pivot
+  // with the hub behind it, and the two wheel boxes.
+  const std::string front = "\"FrontWheel\": radius 0.300, width 0.090, mount 0.000,0.950,1.137, hub 0.000,-0.720,0.000, rake -0.450";
+  const std::string rear = "\"RearWheel\": radius 0.310, width 0.110, mount 0.000,0.400,0.550, hub 0.000,-0.090,-0.550, rake 0.000";
+  ASSERT_EQ(run.wheels.size(), 2 * bikes);
+  for (size_t i = 0; i < bikes; ++i) {
+    const std::string vehicle = " of vehicle " + std::to_string(i) + " measured from ";
+    EXPECT_EQ(run.wheels[2 * i], "wheel 0" + vehicle + front);
+    EXPECT_EQ(run.wheels[2 * i + 1], "wheel 1" + vehicle + rear);
+  }
 }
 
 }  // namespace vehiclelook

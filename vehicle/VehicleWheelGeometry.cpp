@@ -1,11 +1,11 @@
 // The wheels' geometry measured from the vehicle's model at race set-up.
-#include <algorithm>
 #include <cmath>
 
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/WheelItemLink.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/render/BoundingBox.h"
 #include "kiv/render/RenderObjects.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/wheels/Suspension.h"
@@ -60,24 +60,23 @@ float WheelPitchOf(const KIV::CObject3d* object) {
   return DirectionToEuler(KIV::GVector3{m[8], m[9], m[10]}).x;
 }
 
-// The world-space box of the object's own box; false when it has none.
+// The object's box in the world: its own box, else the boxes of its meshes; false when it has none.
 bool WheelWorldBox(const KIV::CObject3d* object, float minimum[3], float maximum[3]) {
-  if (!object->HasBoundingBox()) return false;
+  KIV::CAABoundingBox local;
+  if (object->HasBoundingBox()) {
+    local.Set(object->GetBoundingBoxMin(), object->GetBoundingBoxMax());
+  } else {
+    for (int i = 0; i < object->GetMeshCount(); ++i) {
+      if (const KIV::CMesh* mesh = object->GetMeshAt(i)) local.Merge(mesh->GetBoundingBox());
+    }
+  }
+  if (local.IsEmpty()) return false;
   float world[16];
   object->ComputeWorldMatrix(world);
-  const float* lo = object->GetBoundingBoxMin();
-  const float* hi = object->GetBoundingBoxMax();
+  const KIV::CAABoundingBox box = local.Transformed(world);
   for (int k = 0; k < 3; ++k) {
-    minimum[k] = INFINITY;
-    maximum[k] = -INFINITY;
-  }
-  for (int corner = 0; corner < 8; ++corner) {
-    const float p[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1], (corner & 4) ? hi[2] : lo[2]};
-    for (int k = 0; k < 3; ++k) {
-      const float v = p[0] * world[k] + p[1] * world[4 + k] + p[2] * world[8 + k] + world[12 + k];
-      minimum[k] = std::min(minimum[k], v);
-      maximum[k] = std::max(maximum[k], v);
-    }
+    minimum[k] = box.GetMin()[k];
+    maximum[k] = box.GetMax()[k];
   }
   return true;
 }

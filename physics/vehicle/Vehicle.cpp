@@ -97,6 +97,23 @@ Vehicle::DataProperties::~DataProperties() {
   m_elements.Free();
 }
 
+// ---- Mounts
+
+int Vehicle::SetWheelGeometry(const SuspensionGeometry* records, int count) {
+  int taken = 0;
+  for (int i = 0; records != nullptr && i < count && i < m_suspensions.Count(); ++i) {
+    const SuspensionGeometry& g = records[i];
+    if (!(g.radius > 0.0f) || !std::isfinite(g.radius) || !(g.width > 0.0f) || !std::isfinite(g.width)) {
+      VehicleLog().Warning("wheel %d has no measured size (radius %g, width %g): it keeps its mount", i,
+                           static_cast<double>(g.radius), static_cast<double>(g.width));
+      continue;
+    }
+    m_suspensions[i]->SetGeometry(g);
+    ++taken;
+  }
+  return taken;
+}
+
 // ---- Construction
 
 Vehicle::Vehicle(const CObjectId& catalogId) : m_catalogId(catalogId) {

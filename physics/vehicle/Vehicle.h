@@ -28,6 +28,7 @@ class DetachablePart;
 class Object;
 class ResourceManager;
 class Suspension;
+struct SuspensionGeometry;
 class VehicleProperties;
 class World;
 
@@ -270,6 +271,10 @@ class Vehicle : public IObject {
   Wheel* GetWheel(KIV::uint32 i) const { return i < m_numWheels ? &m_wheels[i] : nullptr; }
   Suspension* GetSuspension(int i) const { return i >= 0 && i < m_suspensions.Count() ? m_suspensions[i] : nullptr; }
   int GetNumSuspensions() const { return m_suspensions.Count(); }
+  // The mounts measured from the vehicle's model: record i into suspension i, unchanged. A record
+  // without a measured radius (its model lacks the object) leaves that suspension's mount as it
+  // was, so a wheel never gets a radius of -1. Returns the number of suspensions that took one.
+  int SetWheelGeometry(const SuspensionGeometry* records, int count);
   int GetNumSteeringWheels() const { return m_numSteeringWheels; }
   Wheel* GetSteeringWheel(int i) const { return i >= 0 && i < m_numSteeringWheels ? m_steeringWheels[i] : nullptr; }
   VehicleProperties* GetCatalogEntry() const { return m_catalogEntry; }

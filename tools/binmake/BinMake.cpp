@@ -12,6 +12,8 @@
 //   instance MESH [t=X,Y,Z] [r=X,Y,Z,W] [s=X,Y,Z] [ts=X,Y,Z,S] [m=12 reals] [uv=U,V] [buv=U,V] [id=N]
 //                 [morph=8 reals]                      one more instance of the mesh
 //   object NAME [class=N|ParticleSystem] [manager=0|1] [parent=OBJECT] [pos=X,Y,Z] [mesh=MESH] [prop:KEY=VALUE]...
+//               [pitch=RADIANS]                        turned about its x axis (its z axis rises for a
+//                                                      negative angle)
 //               [typed:KEY=TYPE:VALUE]... [level=DISTANCE:MESH[+MESH]...]... [hidden]
 //               [tessellated=X0,Z0,X1,Z1]              a model drawn as a tessellated height-map tile over
 //                                                      that rectangle (its levels: the patch pyramid)
@@ -36,6 +38,7 @@
 // A PARAM is a number or a parameter name (its 32-bit hash without the top bit).
 // Texture source: one line "dds WIDTH HEIGHT LEVELS FORMAT".
 // Picture source (".tga.txt"): one line "tga WIDTH HEIGHT" (a 32-bit picture of zero pixels).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -359,6 +362,14 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
           o.parent = it->second;
         } else if (key == "pos") {
           if (!ParseFloats(value, &o.matrix[12], 3)) return Fail(where, "pos=X,Y,Z");
+        } else if (key == "pitch" && kind == "object") {
+          float angle = 0.0f;
+          if (!ParseFloat(value, angle) || !(std::fabs(angle) <= 3.2f)) return Fail(where, "pitch=RADIANS (-3.2 to 3.2)");
+          // Rows: y (0, cos, sin) and z (0, -sin, cos).
+          o.matrix[5] = std::cos(angle);
+          o.matrix[6] = std::sin(angle);
+          o.matrix[9] = -std::sin(angle);
+          o.matrix[10] = std::cos(angle);
         } else if (key == "mesh" && kind == "object") {
           o.mesh = value;
         } else if (key == "tessellated" && kind == "object") {

@@ -249,6 +249,10 @@ void CZL_PhysicsComponent::ReapplySettings() {
   Configure();
 }
 
+void CZL_PhysicsComponent::SetupWheelGeometry(const Physics::SuspensionGeometry* records, int count) {
+  if (SetWheelGeometry(records, count) > 0) Configure();
+}
+
 void CZL_PhysicsComponent::Configure() {
   Physics::Vehicle::Properties& p = CurrentProperties.m_vehicle;
   Physics::Wheel::Properties& front = CurrentProperties.m_front;

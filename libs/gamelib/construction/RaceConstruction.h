@@ -181,6 +181,11 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
                              ResourceManagement::ResourceParam& out);
   static void BuildRiderParam(const CVehicleCfg& participant, ResourceManagement::ResourceParam& out);
   static void BuildRiderTexturesParam(const CVehicleCfg& participant, ResourceManagement::ResourceParam& out);
+  // A player-made rider's attributes ("Nickname", "Number", "TeamCategoryId", "TeamId", "Color",
+  // "Font", "NumberFont") and, when asked, its configuration as the custom parameter. False, and
+  // nothing added, without a target, for an official rider or a team the graphic list lacks.
+  static bool BuildCustomRiderParam(const CVehicleCfg& participant, ResourceManagement::ResourceParam* out,
+                                    bool withCustom);
 
   // The pair identifier of each participant and the track's resource identifier, from the requests
   // the race set was applied with (made on the main thread before the race is built).

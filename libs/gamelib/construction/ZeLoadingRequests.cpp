@@ -12,6 +12,11 @@
 #include "gclib/track/TrackGfxKivMng.h"
 #include "vehicle/VehicleCfg.h"
 
+namespace Resources3d {
+// The custom riders' font table (gamelibs/loading): the large or the small font of a font id.
+const char* NumberFontName(const CObjectId& font, bool large);
+}  // namespace Resources3d
+
 namespace {
 
 using ResourceManagement::ResourceParam;
@@ -104,6 +109,7 @@ void Ze_LoadingStep::BuildBikeParam(const CVehicleCfg& participant, const CTrack
     const std::string category = team != nullptr ? ZeCategoryPath(teams, team) : std::string("MX1");
     ZeSet(out, "Color", category == "MX1" ? "000000" : "FFFFFF");
     ZeSet(out, "Number", std::to_string(participant.m_CustomRider.m_RaceNumber).c_str());
+    ZeSet(out, "NumberFont", Resources3d::NumberFontName(participant.m_CustomRider.m_Font, true));
     ZeSet(out, "CategoryId", category.c_str());
     ZeSet(out, "TeamId", team != nullptr ? team->m_Name.c_str() : "000");
     ZeSet(out, "BikeModel", model.c_str());
@@ -138,6 +144,32 @@ void Ze_LoadingStep::BuildRiderParam(const CVehicleCfg& participant, ResourcePar
   out.SetCustom(ZeMakePilotParam(participant));
 }
 
+bool Ze_LoadingStep::BuildCustomRiderParam(const CVehicleCfg& participant, ResourceParam* out, bool withCustom) {
+  const CVehicleCfg::CustomRiderDetails& custom = participant.m_CustomRider;
+  if (out == nullptr || !custom.m_bCustom) return false;
+  const ZE_GfxKivTeamXml& teams = *ZE_GfxKivTeamXml::GetInstance();
+  const GenericGfxKiv::GenericEntity* team = ZeFindEntity(teams, participant.GfxTeam);
+  if (team == nullptr) return false;
+  // The nickname in narrow (Latin-1) text; what Latin-1 lacks becomes '?'.
+  std::string nickname;
+  for (int i = 0; i < 32 && custom.m_NickName[i] != u'\0'; ++i) {
+    const char16_t c = custom.m_NickName[i];
+    nickname += c <= 0xFF ? static_cast<char>(c) : '?';
+  }
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "%02X%02X%02X", custom.m_Red, custom.m_Green, custom.m_Blue);
+  ZeSet(*out, "Nickname", nickname.c_str());
+  ZeSet(*out, "Number", std::to_string(custom.m_RaceNumber).c_str());
+  ZeSet(*out, "TeamCategoryId", ZeCategoryPath(teams, team).c_str());
+  ZeSet(*out, "TeamId", team->m_Name.c_str());
+  ZeSet(*out, "Color", colour);
+  // The nickname is written small, the number large.
+  ZeSet(*out, "Font", Resources3d::NumberFontName(custom.m_Font, false));
+  ZeSet(*out, "NumberFont", Resources3d::NumberFontName(custom.m_Font, true));
+  if (withCustom) out->SetCustom(MemNew<ResourceManagement::VehicleConfigParam>(ZeRecordOf(participant)));
+  return true;
+}
+
 void Ze_LoadingStep::BuildRiderTexturesParam(const CVehicleCfg& participant, ResourceParam& out) {
   ZeSet(out, "ParticipantId", ZeParticipantText(participant).c_str());
   const ZE_GfxKivPilotXml& riders = *ZE_GfxKivPilotXml::GetInstance();
@@ -146,6 +178,7 @@ void Ze_LoadingStep::BuildRiderTexturesParam(const CVehicleCfg& participant, Res
     const GenericGfxKiv::GenericEntity* helmet =
         ZeFindEntity(*ZE_GfxKivHelmetXml::GetInstance(), participant.m_CustomRider.m_Helmet);
     ZeSet(out, "HelmetTextureId", helmet != nullptr ? helmet->m_Name.c_str() : "000");
+    BuildCustomRiderParam(participant, &out, false);
   } else if (rider != nullptr) {
     ZeSet(out, "SuitTextureId", rider->m_Name.c_str());
     ZeSet(out, "CatSuitTextureId", rider->m_Name.c_str());

@@ -16,6 +16,7 @@
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/component/GraphicItem.h"
+#include "gclib/component/WheelItemLink.h"
 #include "gclib/component/ViewHooks.h"
 #include "gclib/modules/GraphicModule.h"
 #include "kiv/core/Hash.h"
@@ -24,6 +25,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/splines/SampledSpline.h"
+#include "physics/wheels/Suspension.h"
 #include "renderlib/ThreadReflectionMatrix.h"
 #include "renderlib/WorldScene.h"
 #include "vehicle/VehicleServices.h"
@@ -52,20 +54,6 @@ const KIV::LogContext& GraphicsLog() {
 
 const CObjectId kRaceGroup("Race");
 const CObjectId kPauseGroup("Pause");
-
-// The wheel record's radius is the one measured on its item: the largest half height of its objects'
-// meshes.
-float MeasureWheelRadius(const GCLib::GraphicItem* item) {
-  float radius = 0.0f;
-  for (int i = 0; item != nullptr && i < item->GetObjectCount(); ++i) {
-    const KIV::CObject3d* object = item->GetObject(i);
-    const KIV::CMesh* mesh = object != nullptr && object->GetMeshCount() > 0 ? object->GetMeshAt(0) : nullptr;
-    if (mesh == nullptr || mesh->GetBoundingBox().IsEmpty()) continue;
-    const float half = 0.5f * (mesh->GetBoundingBox().GetMax()[1] - mesh->GetBoundingBox().GetMin()[1]);
-    if (half > radius) radius = half;
-  }
-  return radius;
-}
 
 // The physics vehicle's wheel count, -1 without one.
 int WheelCount(const CZL_BaseVehicle& vehicle) {
@@ -421,6 +409,7 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
   auto* wheelList = dynamic_cast<GCLib::GraphicComponentVehicle*>(component);
   if (wheelList != nullptr) wheelList->ClearWheelRecords();
   KIV::CGrowableArray<GraphicsManagerServices::WheelBinding> bindings;
+  CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
   for (int w = 0; w < wheels; ++w) {
     const KIV::uint64 tag = KIV::Hash64(IsWheelSteering(vehicle, w) && wheels == 2 ? "STEERING_WHEEL" : "WHEEL");
     GraphicsManagerServices::WheelBinding binding;
@@ -432,11 +421,30 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
         break;
       }
     }
+    // The wheel's mount and size from the item's named objects (none without an item: the record
+    // keeps its unmeasured defaults and the physics wheel its mount).
+    WheelItemLink link;
+    link.m_iWheelIndex = w;
+    link.m_pItem = binding.item;
+    Physics::WheelGeometry& measured = binding.geometry;
+    if (binding.item != nullptr) {
+      const Physics::Suspension* suspension = physics != nullptr ? physics->GetSuspension(w) : nullptr;
+      if (wheels == 4) {
+        CZL_BaseVehicleManager::FillCarWheelGeometry(binding.item, measured, suspension, link);
+      } else {
+        CZL_BaseVehicleManager::FillBikeWheelGeometry(binding.item, measured, suspension, link);
+      }
+      GraphicsLog().Info("wheel %d of vehicle %d measured from \"%s\": radius %.3f, width %.3f, mount %.3f,%.3f,%.3f, hub %.3f,%.3f,%.3f, rake %.3f",
+                     w, static_cast<int>(vehicle.GetIndex()), binding.item->GetName().c_str(), measured.radius, measured.width,
+                     measured.handleToChassisOffset.x, measured.handleToChassisOffset.y, measured.handleToChassisOffset.z,
+                     measured.spokeToSuspensionOffset.x, measured.spokeToSuspensionOffset.y,
+                     measured.spokeToSuspensionOffset.z, measured.rake);
+    }
     if (wheelList != nullptr) {
       GCLib::GraphicComponentVehicle::WheelRecord record;
       record.wheel = binding.wheel;
       record.item = binding.item;
-      record.radius = MeasureWheelRadius(binding.item);
+      record.radius = link.m_fRadius;
       wheelList->AddWheelRecord(record);
     }
     bindings.PushBack(binding);

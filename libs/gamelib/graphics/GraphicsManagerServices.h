@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "physics/wheels/Suspension.h"
 
 class CAbsRace;
 class CZL_BaseVehicle;
@@ -22,11 +23,13 @@ class CObject3d;
 
 namespace GraphicsManagerServices {
 
-// One wheel's binding to its graphic item.
+// One wheel's binding to its graphic item, with the mount and size measured from the item (the
+// record's unmeasured defaults, radius -1, without an item or its objects).
 struct WheelBinding {
   int wheel = 0;
   GCLib::GraphicItem* item = nullptr;  // null when no item with the wanted tag was left
   float scale = 1.0f;
+  Physics::SuspensionGeometry geometry;
 };
 
 class IGraphicsManagerAccess {
@@ -41,7 +44,8 @@ class IGraphicsManagerAccess {
 
   // The "Vehicle" sub-component's "BONE_DRIVER" and "BONE_NECK" entries into the physics vehicle.
   virtual void StoreRiderBones(CZL_BaseVehicle&, GCLib::GraphicComponentInterface*) {}
-  // The physics vehicle takes one binding per wheel.
+  // The physics vehicle takes one binding per wheel (its geometry through
+  // CZL_PhysicsComponent::SetupWheelGeometry).
   virtual void HandWheelBindings(CZL_BaseVehicle&, const WheelBinding*, int) {}
 
   // The followed vehicle's physics position.

@@ -3,7 +3,9 @@
 // built from small documents.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <map>
@@ -42,6 +44,8 @@
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/ThreadReflectionMatrix.h"
 #include "physics/splines/SampledSpline.h"
+#include "physics/wheels/Suspension.h"
+#include "physics/wheels/Wheel.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -120,8 +124,9 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   void ClearBehaviourLinks(GCLib::GraphicBehaviourInterface* b, KIV::uint32) override {
     g_behaviourCalls[b->GetName().c_str()].push_back("clear");
   }
-  void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding*, int count) override {
+  void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding* given, int count) override {
     handed = count;
+    bindings.assign(given, given + count);
   }
   bool GetVehiclePosition(CZL_BaseVehicle&, float out[3]) override {
     out[0] = 10.0f;
@@ -138,6 +143,7 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
 
   std::map<GComponent*, std::vector<KIV::CObject3d*>> models;  // the "Vehicle" model's objects
   int handed = -1;
+  std::vector<GraphicsManagerServices::WheelBinding> bindings;
   CZL_BaseVehicle* followed = nullptr;
   int cameraKind = 0;
 };
@@ -387,6 +393,112 @@ TEST_F(GraphicsManagerTest, WheelsBindToTaggedItemsInOrder) {
   manager.SetupWheelItems();
   EXPECT_EQ(bike->GetWheelRecordCount(), 1);
   EXPECT_EQ(access.handed, -1);
+}
+
+// Places the object of that tag in the named item: a translation, a pitch of its z axis and, when
+// half sizes are given, a box around its origin.
+void PlaceWheelObject(GCLib::GraphicComponentInterface* component, const char* itemName, const char* tag,
+                      const KIV::GVector3& at, float pitch = 0.0f, const float* half = nullptr) {
+  for (int i = 0; i < component->GetGraphicItemCount(); ++i) {
+    GCLib::GraphicItem* item = component->GetGraphicItem(i);
+    if (std::strcmp(item->GetName().c_str(), itemName) != 0) continue;
+    KIV::CObject3d* object = item->FindObject3dById(KIV::Hash64(tag));
+    if (object == nullptr) break;
+    float m[16] = {1, 0, 0, 0, 0, std::cos(pitch), std::sin(pitch), 0, 0, -std::sin(pitch), std::cos(pitch), 0,
+                   at.x, at.y, at.z, 1};
+    object->SetLocalMatrix(m);
+    if (half != nullptr) {
+      const float lo[3] = {-half[0], -half[1], -half[2]};
+      object->SetLocalBoundingBox(lo, half);
+    }
+    return;
+  }
+  ADD_FAILURE() << "no object tagged " << tag << " in " << itemName;
+}
+
+TEST_F(GraphicsManagerTest, TheWheelBindingsCarryTheMountsMeasuredFromTheWheelItems) {
+  LoadVehicleCatalog();
+  const std::string items = R"(
+      <m_pGraphicItemEntry m_szItemName="front" m_szTag="WHEEL,STEERING_WHEEL">
+        <m_pObjsInfo m_szObjLogicalName="Head" m_szTag="HANDLE"/><m_pObjsInfo m_szObjLogicalName="Hub" m_szTag="TYRE"/>
+        <m_pObjsInfo m_szObjLogicalName="Size" m_szTag="RADIUS"/></m_pGraphicItemEntry>
+      <m_pGraphicItemEntry m_szItemName="rear" m_szTag="WHEEL">
+        <m_pObjsInfo m_szObjLogicalName="Pivot" m_szTag="RAKE"/><m_pObjsInfo m_szObjLogicalName="RearHub" m_szTag="HUB"/>
+        <m_pObjsInfo m_szObjLogicalName="RearSize" m_szTag="SIZE"/></m_pGraphicItemEntry>)";
+  for (const bool rearMeasured : {true, false}) {
+    SCOPED_TRACE(rearMeasured ? "both wheels measured" : "the rear item lacks its hub and size");
+    std::string tagged = items;
+    if (rearMeasured) {
+      tagged.replace(tagged.find("\"HUB\""), 5, "\"TYRE\"");
+      tagged.replace(tagged.find("\"SIZE\""), 6, "\"RADIUS\"");
+    }
+    CZL_GraphicsManager manager(1);
+    auto* bike = static_cast<GCLib::GraphicComponentVehicle*>(
+        Own(Build("0x51A72CF5", {"Head", "Hub", "Size", "Pivot", "RearHub", "RearSize"}, tagged)));
+    ASSERT_NE(bike, nullptr);
+    const float frontHalf[3] = {0.045f, 0.3f, 0.3f}, rearHalf[3] = {0.055f, 0.31f, 0.31f};
+    PlaceWheelObject(bike, "front", "HANDLE", {0.1f, 0.95f, 1.137f}, -0.45f);
+    PlaceWheelObject(bike, "front", "TYRE", {0.05f, -0.72f, 0.0f});
+    PlaceWheelObject(bike, "front", "RADIUS", {0.0f, 0.3f, 1.45f}, 0.0f, frontHalf);
+    PlaceWheelObject(bike, "rear", "RAKE", {0.02f, 0.4f, 0.55f});
+    if (rearMeasured) {
+      PlaceWheelObject(bike, "rear", "TYRE", {0.0f, -0.09f, -0.55f});
+      PlaceWheelObject(bike, "rear", "RADIUS", {0.0f, 0.31f, 0.0f}, 0.0f, rearHalf);
+    }
+    CZL_BaseVehicle* vehicle = Vehicle(bike);
+    vehicle->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false));
+    CZL_PhysicsComponent& physics = *vehicle->GetPhysicsComponent();
+    const Physics::SuspensionGeometry before = physics.GetSuspension(1)->GetGeometry();
+    manager.AddVehicle(vehicle);
+    access.bindings.clear();
+    manager.SetupWheelItems();
+    ASSERT_EQ(access.bindings.size(), 2u);
+
+    // The fork: the head's translation without x and its pitch, the hub's signed height.
+    const Physics::SuspensionGeometry& front = access.bindings[0].geometry;
+    EXPECT_NEAR(front.radius, 0.3f, 1e-5f);
+    EXPECT_NEAR(front.width, 0.09f, 1e-5f);
+    EXPECT_FLOAT_EQ(front.handleToChassisOffset.x, 0.0f);
+    EXPECT_NEAR(front.handleToChassisOffset.y, 0.95f, 1e-5f);
+    EXPECT_NEAR(front.handleToChassisOffset.z, 1.137f, 1e-5f);
+    EXPECT_NEAR(front.rake, -0.45f, 1e-5f);
+    EXPECT_NEAR(front.armLength, -0.72f, 1e-5f);
+    EXPECT_FLOAT_EQ(front.maxCompression, 0.0f);
+    ASSERT_EQ(bike->GetWheelRecordCount(), 2);
+    EXPECT_NEAR(bike->GetWheelRecord(0)->radius, 0.3f, 1e-5f);
+    const Physics::SuspensionGeometry& rear = access.bindings[1].geometry;
+    if (rearMeasured) {
+      // The swing arm: the pivot with its x, the arm's length to the hub, no rake.
+      EXPECT_NEAR(rear.radius, 0.31f, 1e-5f);
+      EXPECT_NEAR(rear.handleToChassisOffset.x, 0.02f, 1e-6f);
+      EXPECT_NEAR(rear.handleToChassisOffset.z, 0.55f, 1e-5f);
+      EXPECT_NEAR(rear.armLength, std::sqrt(0.09f * 0.09f + 0.55f * 0.55f), 1e-5f);
+      EXPECT_FLOAT_EQ(rear.rake, 0.0f);
+      EXPECT_NEAR(bike->GetWheelRecord(1)->radius, 0.31f, 1e-5f);
+    } else {
+      EXPECT_FLOAT_EQ(rear.radius, -1.0f) << "nothing to measure the size by";
+      EXPECT_FLOAT_EQ(bike->GetWheelRecord(1)->radius, 1.0f);
+    }
+
+    // The physics vehicle is configured over what it takes: the fork's mount and wheel are the
+    // measured ones; a wheel without a measured size keeps its mount, never a radius of -1.
+    std::vector<Physics::SuspensionGeometry> records;
+    for (const auto& binding : access.bindings) records.push_back(binding.geometry);
+    physics.SetupWheelGeometry(records.data(), static_cast<int>(records.size()));
+    const Physics::Suspension& fork = *physics.GetSuspension(0);
+    EXPECT_NEAR(fork.m_handleToChassisOffset.z, 1.137f, 1e-5f);
+    EXPECT_NEAR(fork.m_rake, -0.45f, 1e-5f);
+    EXPECT_NEAR(physics.GetWheel(0)->m_fWheelRadius, 0.3f, 1e-5f);
+    const Physics::Suspension& arm = *physics.GetSuspension(1);
+    if (rearMeasured) {
+      EXPECT_NEAR(arm.m_handleToChassisOffset.x, 0.02f, 1e-6f);
+      EXPECT_NEAR(physics.GetWheel(1)->m_fWheelRadius, 0.31f, 1e-5f);
+    } else {
+      EXPECT_FLOAT_EQ(arm.GetGeometry().radius, before.radius);
+      EXPECT_FLOAT_EQ(arm.GetGeometry().handleToChassisOffset.z, before.handleToChassisOffset.z);
+      EXPECT_FLOAT_EQ(physics.GetWheel(1)->m_fWheelRadius, before.radius);
+    }
+  }
 }
 
 TEST_F(GraphicsManagerTest, ModuleClockHasNoJumpBackAtTheStart) {

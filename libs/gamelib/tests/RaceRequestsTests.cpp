@@ -3,12 +3,15 @@
 // the night switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelibs/loading/CustomParams.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gclib/gfxkiv/GfxKivXml.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/engine/Engine.h"
@@ -163,6 +166,58 @@ TEST(RaceRiderParam, OnlyALocalPlayersCustomRiderCarriesItsDesign) {
     EXPECT_EQ(pilot->m_iDesign, c.design) << int(c.flags) << c.custom;
     EXPECT_EQ(pilot->m_Record.m_bCustomRider, c.custom);
   }
+}
+
+// A player-made rider's attributes come from its configuration and its team's graphic entry.
+TEST_F(RaceRequestsTest, ACustomRiderIsDescribedByItsTeamEntryAndNoEntryDescribesNothing) {
+  ASSERT_TRUE(MakeImage("Data/Teams.xml", R"(<GfxKivTeams><Entities>
+      <Team key="GFX_TEAM_ORSK" id="Orsk"><Category>MX2</Category></Team></Entities></GfxKivTeams>)"));
+  ZE_GfxKivTeamXml& teams = *ZE_GfxKivTeamXml::GetInstance();
+  ASSERT_TRUE(teams.Load("Data/Teams.xml"));
+  CVehicleCfg participant;
+  participant.ParticipantHash = ParticipantId(static_cast<KIV::uint64>(0x2A));
+  participant.GfxTeam = CObjectId("GFX_TEAM_ORSK");
+  CVehicleCfg::CustomRiderDetails& custom = participant.m_CustomRider;
+  custom.m_bCustom = true;
+  custom.m_RaceNumber = 77;
+  custom.m_Red = 0xFF;
+  custom.m_Green = 0x80;
+  custom.m_Blue = 0x0A;
+  custom.m_Font = CObjectId("CustomFont002");
+  const char16_t nick[] = u"Kai\u00E9\u4E2D";
+  std::copy(std::begin(nick), std::end(nick), custom.m_NickName);
+
+  ResourceParam param;
+  ASSERT_TRUE(Ze_LoadingStep::BuildCustomRiderParam(participant, &param, true));
+  EXPECT_EQ(Attr(param, "Nickname"), "Kai\xE9?") << "Latin-1, the rest as '?'";
+  EXPECT_EQ(Attr(param, "Number"), "77");
+  EXPECT_EQ(Attr(param, "TeamCategoryId"), "MX2");
+  EXPECT_EQ(Attr(param, "TeamId"), "Orsk");
+  EXPECT_EQ(Attr(param, "Color"), "FF800A");
+  EXPECT_EQ(Attr(param, "Font"), "Octin_College_Free26");
+  EXPECT_EQ(Attr(param, "NumberFont"), "Octin_College_Free350");
+  const auto* record = dynamic_cast<const ResourceManagement::VehicleConfigParam*>(param.GetCustom());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->m_Record.m_iNumber, 77);
+
+  // The rider with textures carries the same attributes, without the custom parameter's record.
+  ResourceParam textures;
+  Ze_LoadingStep::BuildRiderTexturesParam(participant, textures);
+  EXPECT_EQ(Attr(textures, "TeamId"), "Orsk");
+  EXPECT_EQ(Attr(textures, "Color"), "FF800A");
+  EXPECT_NE(dynamic_cast<const ResourceManagement::PilotConfigParam*>(textures.GetCustom()), nullptr);
+
+  // No target, an official rider, or a team the list lacks: nothing.
+  EXPECT_FALSE(Ze_LoadingStep::BuildCustomRiderParam(participant, nullptr, true));
+  for (const bool official : {true, false}) {
+    ResourceParam none;
+    custom.m_bCustom = !official;
+    participant.GfxTeam = official ? CObjectId("GFX_TEAM_ORSK") : CObjectId("GFX_TEAM_NONE");
+    EXPECT_FALSE(Ze_LoadingStep::BuildCustomRiderParam(participant, &none, true)) << official;
+    EXPECT_FALSE(none.HasAttribute(CObjectId("TeamId"))) << official;
+    EXPECT_EQ(none.GetCustom(), nullptr) << official;
+  }
+  teams.Clear();
 }
 
 }  // namespace
