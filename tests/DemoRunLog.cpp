@@ -177,8 +177,8 @@ DemoRunLog MakeRun(EDemoRun which) {
   run.contexts = std::string(kAlwaysContexts) + "," + setup.contexts;
   run.out = DemoRunReadFile(folder + "/out.txt");
   run.saveFolder = folder + "/save";
-  std::istringstream log(DemoRunReadFile(folder + "/log.txt"));
-  for (std::string line; std::getline(log, line);) run.lines.push_back(std::move(line));
+  std::ifstream log(folder + "/log.txt", std::ios::binary);
+  for (std::string line; std::getline(log, line);) run.lines.push_back(line);
   return run;
 }
 
