@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -143,36 +144,62 @@ class DemoRunLock {
   int m_fd;
 };
 
+std::string RunsFolder() { return std::string(ZEPH_BUILD_DIR) + "/test-runs"; }
+std::string RunFolder(const RunSetup& setup) { return RunsFolder() + "/" + setup.name; }
+
+// The exit code in the run's stamp, written once the run has ended (its command, then its exit
+// code); -1 when the stamp is missing, of another command, or older than what makes the run. A run
+// that was stopped half way has none and is made again.
+int StampedExit(const RunSetup& setup, fs::file_time_type newest) {
+  const std::string stamp = RunFolder(setup) + "/stamp.txt";
+  std::istringstream stamped(DemoRunReadFile(stamp));
+  std::string command;
+  int exitCode = -1;
+  std::error_code ec;
+  if (!std::getline(stamped, command) || command != RunCommand(setup, RunFolder(setup)) || !(stamped >> exitCode)) return -1;
+  const fs::file_time_type made = fs::last_write_time(stamp, ec);
+  return !ec && made >= newest ? exitCode : -1;
+}
+
+// Makes every run that is not fresh, side by side, under the locks of both runs (taken in one order
+// by every process): a test that reads the first run and the second waits for one play's time.
+void MakeStaleRuns() {
+  static bool checked = false;
+  if (checked) return;
+  checked = true;
+  std::error_code ec;
+  std::vector<RunSetup> setups = {SetupOf(EDemoRun::First), SetupOf(EDemoRun::Second)};
+  for (const RunSetup& setup : setups) fs::create_directories(RunFolder(setup), ec);
+  const DemoRunLock first(RunsFolder() + "/" + setups[0].name + ".lock");
+  const DemoRunLock second(RunsFolder() + "/" + setups[1].name + ".lock");
+  if (!first.Held() || !second.Held()) {
+    ADD_FAILURE() << "cannot lock the shared demo runs in " << RunsFolder();
+    return;
+  }
+  const fs::file_time_type newest = NewestInput();
+  std::vector<std::thread> plays;
+  for (const RunSetup& setup : setups) {
+    if (StampedExit(setup, newest) >= 0) continue;
+    plays.emplace_back([setup] {
+      const std::string stamp = RunFolder(setup) + "/stamp.txt";
+      const std::string command = RunCommand(setup, RunFolder(setup));
+      std::error_code error;
+      fs::remove(stamp, error);
+      const int status = std::system(command.c_str());
+      std::ofstream(stamp + ".new") << command << "\n" << (WIFEXITED(status) ? WEXITSTATUS(status) : 255) << "\n";
+      fs::rename(stamp + ".new", stamp, error);
+    });
+  }
+  for (std::thread& play : plays) play.join();
+}
+
 DemoRunLog MakeRun(EDemoRun which) {
+  MakeStaleRuns();
   DemoRunLog run;
   const RunSetup setup = SetupOf(which);
-  const std::string runs = std::string(ZEPH_BUILD_DIR) + "/test-runs";
-  const std::string folder = runs + "/" + setup.name;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  const DemoRunLock lock(runs + "/" + setup.name + ".lock");
-  if (!lock.Held()) {
-    ADD_FAILURE() << "cannot lock " << folder;
-    return run;
-  }
-  // The stamp, written once a run has ended: its command, then its exit code. A run that was
-  // stopped half way has none and is made again.
-  const std::string stamp = folder + "/stamp.txt";
-  const std::string command = RunCommand(setup, folder);
-  std::istringstream stamped(DemoRunReadFile(stamp));
-  std::string stampedCommand;
-  int stampedExit = -1;
-  const bool fresh = std::getline(stamped, stampedCommand) && stampedCommand == command && (stamped >> stampedExit) &&
-                     fs::last_write_time(stamp, ec) >= NewestInput() && !ec;
-  if (fresh) {
-    run.exitCode = stampedExit;
-  } else {
-    fs::remove(stamp, ec);
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ofstream(stamp + ".new") << command << "\n" << run.exitCode << "\n";
-    fs::rename(stamp + ".new", stamp, ec);
-  }
+  const std::string folder = RunFolder(setup);
+  const DemoRunLock lock(RunsFolder() + "/" + setup.name + ".lock");
+  run.exitCode = StampedExit(setup, fs::file_time_type::min());
   run.wholeWeekend = setup.frames == 0;
   run.contexts = std::string(kAlwaysContexts) + "," + setup.contexts;
   run.out = DemoRunReadFile(folder + "/out.txt");
