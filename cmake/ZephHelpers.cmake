@@ -44,16 +44,22 @@ function(zeph_tests name)
     ENVIRONMENT "ZEPH_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 
-# zeph_register_gtests(<target> <working dir> [ENVIRONMENT <var=value>] [TIMEOUT <seconds>])
+# zeph_register_gtests(<target> <working dir> [ENVIRONMENT <var=value>] [TIMEOUT <seconds>] [COST <n>])
 #   Registers a gtest program with CTest. By default each of its tests is a CTest test of its own,
 #   found by listing the program before the run. With -DZEPH_TEST_SHARDS=N the program runs as N CTest
 #   tests instead, each a share of its tests (gtest's sharding): a sanitizer process spends about a
 #   second starting, which one process per test paid thousands of times.
 #   Every test runs without DISPLAY, so that nothing waits for a window; the launcher's display tests
-#   start their own X server.
+#   start their own X server. COST starts the program's tests before cheaper ones in a parallel ctest
+#   that has no timings of an earlier run (a fresh CI clone): a long program started last would run
+#   on alone at the end.
 set(ZEPH_TEST_SHARDS 0 CACHE STRING "Run each test program as this many CTest tests (0: one per test)")
 function(zeph_register_gtests target dir)
-  cmake_parse_arguments(ARG "" "ENVIRONMENT;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT;TIMEOUT;COST" "" ${ARGN})
+  set(cost 0)
+  if(ARG_COST)
+    set(cost ${ARG_COST})
+  endif()
   if(ZEPH_TEST_SHARDS GREATER 0)
     math(EXPR last "${ZEPH_TEST_SHARDS} - 1")
     foreach(i RANGE ${last})
@@ -63,11 +69,12 @@ function(zeph_register_gtests target dir)
       if(ARG_ENVIRONMENT)
         list(APPEND env "${ARG_ENVIRONMENT}")
       endif()
-      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:" TIMEOUT 3600)
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:" TIMEOUT 3600
+                           COST ${cost})
     endforeach()
     return()
   endif()
-  set(props ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  set(props ENVIRONMENT_MODIFICATION "DISPLAY=unset:" COST ${cost})
   if(ARG_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()

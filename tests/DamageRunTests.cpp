@@ -4,15 +4,12 @@
 // factors (no impulse damage for them, so their parts never break). Read from the program's damage
 // and paint logs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -30,23 +27,16 @@ struct DamageRun {
   std::string log;
 };
 
-// 4000 frames: the race starts within the first thousand, the field bumps along the first lap.
+// The shared demo run's first 4000 frames: the race starts within the first thousand, the field bumps
+// along the first lap.
 DamageRun RunDamage() {
   DamageRun run;
-  char pattern[] = "/tmp/zeph_damage_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GAME/VEHICLES/DAMAGE,/GCLib/Behaviours/Damage ./zeph "
-                              "--fixed-step --frames 4000 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(scratch + "/err.txt");
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
   bool racing = false;
   std::set<int> noImpulse;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line :
+       demorunlog::DemoLogLines(demo, 4000, "/GAME/STAGE,/GAME/VEHICLES/DAMAGE,/GCLib/Behaviours/Damage")) {
     run.log += line + "\n";
     if (line == "[/GAME/STAGE] info: stage: race") racing = true;
     int bike = -1, zones = -1, records = 0, areas = 0, items = 0;
@@ -78,8 +68,6 @@ DamageRun RunDamage() {
     }
     if (line.find("damage paint step ") != std::string::npos) ++run.paintSteps;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 

@@ -17,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "DemoRunLog.h"
+
 namespace demoplay {
 
 struct DemoRun {
   int exitCode = -1;
   std::string out;     // the table
   std::string errors;  // the log
+  std::string saveFolder;
 };
 
 std::string DemoReadFile(const std::string& path) {
@@ -30,17 +33,16 @@ std::string DemoReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The play with its save in a new folder; the race's results lines, its sessions' lap lines and its re-placements
-// join the log.
-DemoRun RunDemoPlay(const std::string& scratch) {
+// One of the plays the program tests share (scripts/demo/play.sh, its save in a folder of its own);
+// the race's results lines, its sessions' lap lines and its re-placements join the log.
+DemoRun RunDemoPlay(demorunlog::EDemoRun which) {
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun(which);
   DemoRun run;
-  const std::string command = "ZEPH_DEMO_LOG=/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,/UI/RACE,/GAME3D/ANIMATION/RIDER bash '" + std::string(ZEPH_DEMO_PLAY) + "' '" +
-                              ZEPH_BUILD_DIR + "' '" + scratch + "/save' >'" + scratch + "/out.txt' 2>'" + scratch +
-                              "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = DemoReadFile(scratch + "/out.txt");
-  run.errors = DemoReadFile(scratch + "/err.txt");
+  run.exitCode = play.exitCode;
+  run.out = play.out;
+  run.errors = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,"
+                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER");
+  run.saveFolder = play.saveFolder;
   return run;
 }
 
@@ -98,7 +100,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the whole weekend runs in the normal build only";
 #endif
-  const DemoRun run = RunDemoPlay(m_scratch);
+  const DemoRun run = RunDemoPlay(demorunlog::EDemoRun::First);
   EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
   // The stages, once each as they begin: the weekend's two races each loaded, ridden and shown.
   const std::vector<std::string> expected = {"start-up", "main menu", "quick race", "race loading", "race", "results",
@@ -399,7 +401,7 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the whole weekend runs in the normal build only";
 #endif
-  const DemoRun run = RunDemoPlay(m_scratch);
+  const DemoRun run = RunDemoPlay(demorunlog::EDemoRun::First);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::vector<std::string> moves = DemoLines(run.errors, "[/GAME/RACE/RESPAWN] info: ");
   // Each line: "... rider put back on the track (vehicle V, CAUSE) at race time T s, D m from the line, ..."
@@ -490,7 +492,7 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the whole weekend runs in the normal build only";
 #endif
-  const DemoRun run = RunDemoPlay(m_scratch);
+  const DemoRun run = RunDemoPlay(demorunlog::EDemoRun::First);
   EXPECT_EQ(run.exitCode, 0) << run.errors << run.out;
   EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
   // The tables: each race's rows are the race's final results in the order of their places, with their
@@ -598,15 +600,14 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
 
   // A second play prints the same table and leaves the same files, byte for byte: the saved weekend
   // (its weather too), the progression, the settings and the replay.
-  const std::map<std::string, std::string> saved = DemoSavedFiles(m_scratch + "/save");
+  // (The second play logs fewer contexts: their logging leaves the race as it is.)
+  const std::map<std::string, std::string> saved = DemoSavedFiles(run.saveFolder);
   EXPECT_EQ(saved.count("Corvane/Trelmo/Saves/QuickRace"), 1u);
   EXPECT_EQ(saved.count("replay.bin"), 1u);
-  TearDown();
-  SetUp();
-  const DemoRun second = RunDemoPlay(m_scratch);
+  const DemoRun second = RunDemoPlay(demorunlog::EDemoRun::Second);
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   EXPECT_EQ(second.out, run.out);
-  const std::map<std::string, std::string> again = DemoSavedFiles(m_scratch + "/save");
+  const std::map<std::string, std::string> again = DemoSavedFiles(second.saveFolder);
   for (const auto& [path, bytes] : saved) {
     const auto found = again.find(path);
     if (found == again.end()) {

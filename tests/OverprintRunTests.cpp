@@ -4,15 +4,12 @@
 // page then stands); a hard crash, when the demo's riding has one, cuts to the crash camera and glides
 // back once the bike calms down, and the bumps of ordinary riding never do.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -24,27 +21,17 @@ struct OverprintRun {
   std::vector<std::string> crash;      // the crash effect's lines, in order
 };
 
+// The shared demo run's first 12000 frames.
 OverprintRun RunRace() {
   OverprintRun run;
-  char pattern[] = "/tmp/zeph_overprint_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/UI/Overprint3D,/CAMERALIB ./zeph --fixed-step --frames 12000 "
-                              "--input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(scratch + "/err.txt");
-  for (std::string line; std::getline(in, line);) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 12000, "/UI/Overprint3D,/CAMERALIB")) {
     const std::string overprint = "[/UI/Overprint3D] info: ";
     const std::string camera = "[/CAMERALIB] info: CrashEffect: ";
     if (line.rfind(overprint, 0) == 0) run.overprint.push_back(line.substr(overprint.size()));
     if (line.rfind(camera, 0) == 0) run.crash.push_back(line.substr(camera.size()));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 

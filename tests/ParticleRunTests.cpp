@@ -2,17 +2,14 @@
 // smoke after its exhaust pops and throws the track's dirt from its rear wheel, a bike that falls
 // throws clods where it hits the ground, and the same race gives the same particles twice.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -23,28 +20,18 @@ struct ParticleRun {
   std::vector<std::string> lines;  // the particle lines, prefix cut
 };
 
-// The demo folder's quick race, 4000 frames (the race starts within the first thousand).
-ParticleRun RunRace() {
+// A shared demo run's first 4000 frames (the race starts within the first thousand).
+ParticleRun RunRace(demorunlog::EDemoRun which) {
   ParticleRun run;
-  char pattern[] = "/tmp/zeph_particlerun_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/Particles,/GCLib/Behaviours/CollisionParticles ./zeph "
-                              "--fixed-step --frames 4000 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(scratch + "/err.txt");
-  for (std::string line; std::getline(in, line);) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(which);
+  run.exitCode = demo.exitCode;
+  for (const std::string& line :
+       demorunlog::DemoLogLines(demo, 4000, "/GAME/STAGE,/GCLib/Modules/Particles,/GCLib/Behaviours/CollisionParticles")) {
     for (const char* prefix : {"[/GCLib/Modules/Particles] info: ", "[/GCLib/Behaviours/CollisionParticles] info: "}) {
       const std::string p = prefix;
       if (line.rfind(p, 0) == 0) run.lines.push_back(line.substr(p.size()));
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 
@@ -59,7 +46,7 @@ std::set<int> Bikes(const std::vector<std::string>& lines, const std::regex& pat
 }
 
 TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSameParticlesTwice) {
-  const ParticleRun first = RunRace();
+  const ParticleRun first = RunRace(demorunlog::EDemoRun::First);
   ASSERT_EQ(first.exitCode, 0);
   // Their particle world: the MX250's effects, the exhaust one among them.
   ASSERT_FALSE(first.lines.empty());
@@ -97,7 +84,7 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
   }
   EXPECT_GE(hits, 1) << "no fall in the pack threw clods";
   EXPECT_GT(emitted, 0) << "the clods' emitter emitted nothing";
-  const ParticleRun second = RunRace();
+  const ParticleRun second = RunRace(demorunlog::EDemoRun::Second);
   ASSERT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.lines, first.lines) << "a fixed-step race gives the same particles";
 }

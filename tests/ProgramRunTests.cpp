@@ -532,6 +532,7 @@ std::vector<std::string> LinesStartingWith(const std::string& log, const std::st
 // sessions and back. The game-mode controller answers the menus, each race gets its offline race
 // controller and the race's "QuickRace" machine, the field rides the sample track's laps to the
 // finish, and each return from a race takes the weekend on. A second run tells the same races.
+// (Its own runs, not the shared demo plays: the shipped game folder's own QA walk, with no pad.)
 TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
 #ifdef ZEPH_SANITIZED_BUILD
   // Two weekends of two five-lap races each take the instrumented program most of an hour on a small
@@ -792,7 +793,8 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
 
 // The player's game progression outlives the game: a QA walk rides the quick race weekend, whose
 // races earn experience and a lap for the track's records, the weekend's end saves it, the player
-// quits; the next start reads the same profile back before the main menu.
+// quits; the next start reads the same profile back before the main menu. (Its own weekend: the
+// shipped QA walk, ended by a signal at the weekend's end, then a start on the same save.)
 TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStart) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the weekend walk runs in the normal build only";

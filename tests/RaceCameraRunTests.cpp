@@ -3,17 +3,14 @@
 // since the line before, the smorzer tells how far the damped eye lags, and the collision tells when it
 // kept the eye clear; the race pages find the player's camera set in each race.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -27,28 +24,17 @@ struct CameraRun {
   int hudCameraSetLines = 0;
 };
 
+// The shared demo run's first 30,000 frames: the first race and the start of the second.
 CameraRun RunRaces() {
   CameraRun run;
-  char pattern[] = "/tmp/zeph_racecamera_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  // 30,000 frames: the first race and the start of the second.
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/CAMERALIB ./zeph --fixed-step --frames 30000 --input-script "
-                              "DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(scratch + "/err.txt");
-  for (std::string line; std::getline(in, line);) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 30000, "/GAME/STAGE,/CAMERALIB")) {
     if (line == "[/GAME/STAGE] info: stage: race") ++run.races;
     if (line == "[/CAMERALIB] info: RaceHudCameras: the race pages see 1 camera set(s)") ++run.hudCameraSetLines;
     const std::string prefix = "[/CAMERALIB] info: ";
     if (run.races > 0 && line.rfind(prefix, 0) == 0) run.lines.push_back(line.substr(prefix.size()));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 
@@ -131,24 +117,12 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
   EXPECT_FALSE(away) << "the last cut came back";
 }
 
-// The start of the first race: every camera line in order, the stage lines among them.
+// The start of the first race (the shared demo run's first 6000 frames): every camera line in order,
+// the stage lines among them.
 std::vector<std::string> RunRaceStart(int& exitCode) {
-  std::vector<std::string> lines;
-  char pattern[] = "/tmp/zeph_racestart_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return lines;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/CAMERALIB ./zeph --fixed-step --frames 6000 --input-script "
-                              "DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(scratch + "/err.txt");
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-  return lines;
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  exitCode = demo.exitCode;
+  return demorunlog::DemoLogLines(demo, 6000, "/GAME/STAGE,/CAMERALIB");
 }
 
 size_t FindLine(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {

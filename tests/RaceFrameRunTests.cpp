@@ -2,16 +2,13 @@
 // menus, and once the race is up every frame draws the track, the sky, the clouds, the environment
 // map and the reflection. Read from the program's render log.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -26,21 +23,19 @@ struct FrameRun {
   std::vector<std::string> riderLines;        // the rider animation's lines
 };
 
-// A quick race from the demo folder, 2400 frames (the race starts within the first thousand), with
-// the stage and render lines; its lines from the race stage on.
-FrameRun RunRaceFrames() {
+// A shared demo run's first 2400 frames (the race starts within the first thousand), with the stage
+// and render lines; its lines from the race stage on.
+FrameRun RunRaceFrames(demorunlog::EDemoRun which) {
   FrameRun run;
-  char pattern[] = "/tmp/zeph_raceframe_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch + "/save' ZEPH_LOG=/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod,/GCLib/Modules/CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen,/GAME3D/ANIMATION/RIDER ./zeph --fixed-step --frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(scratch + "/err.txt");
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(which);
+  run.exitCode = demo.exitCode;
+  // The second play logs the frames only: the loading's and modules' lines are the first's.
+  const std::string contexts = which == demorunlog::EDemoRun::First
+                                   ? "/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod,/GCLib/Modules/"
+                                     "CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen,/GAME3D/ANIMATION/RIDER"
+                                   : "/GAME/STAGE,/LIBS/RENDERLIB";
   bool race = false;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 2400, contexts)) {
     if (line == "[/GAME/STAGE] info: stage: race") race = true;
     const std::string prefix = "[/LIBS/RENDERLIB] debug: ";
     if (race && line.rfind(prefix, 0) == 0) run.raceLines.push_back(line.substr(prefix.size()));
@@ -55,13 +50,11 @@ FrameRun RunRaceFrames() {
       if (line.rfind(module, 0) == 0) run.worldModuleLines.push_back(line);
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 
 const FrameRun& RaceRun() {
-  static const FrameRun run = RunRaceFrames();
+  static const FrameRun run = RunRaceFrames(demorunlog::EDemoRun::First);
   return run;
 }
 
@@ -244,7 +237,7 @@ TEST(RaceFrame, TheCamerasAfterEffectsAndTheBikesReachTheRaceWorld) {
 // The same play draws the same frames.
 TEST(RaceFrame, TwoRunsDrawTheSameFrames) {
   const FrameRun& first = RaceRun();
-  const FrameRun second = RunRaceFrames();
+  const FrameRun second = RunRaceFrames(demorunlog::EDemoRun::Second);
   ASSERT_EQ(second.exitCode, 0);
   ASSERT_EQ(first.raceLines.size(), second.raceLines.size());
   for (size_t i = 0; i < first.raceLines.size(); ++i) ASSERT_EQ(first.raceLines[i], second.raceLines[i]) << "line " << i;

@@ -2,16 +2,13 @@
 // menus and the rider the race camera follows carries the reverb line from zone to zone along the
 // sample track. Read from the program's reverb log, which reads the line's effect back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -28,22 +25,14 @@ struct ZoneRun {
   std::string log;
 };
 
-// 6000 frames: the race starts within the first thousand, then more than a lap.
+// The shared demo run's first 6000 frames: the race starts within the first thousand, then more than
+// a lap.
 ZoneRun RunZones() {
   ZoneRun run;
-  char pattern[] = "/tmp/zeph_reverbzone_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GAME/SOUND/REVERB ./zeph --fixed-step --frames 6000 --input-script "
-                              "DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(scratch + "/err.txt");
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
   bool racing = false;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 6000, "/GAME/STAGE,/GAME/SOUND/REVERB")) {
     run.log += line + "\n";
     if (line == "[/GAME/STAGE] info: stage: race") racing = true;
     const size_t at = line.find("reverb zone ");
@@ -55,8 +44,6 @@ ZoneRun RunZones() {
       run.raceZones.push_back(zone);
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 

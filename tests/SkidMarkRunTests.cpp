@@ -2,15 +2,12 @@
 // race loads, and as the bikes ride the strips' vertex lists fill at the synchronisation points
 // behind every bike; every rider's arm IK finds its bones and grips. Read from the log lines.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -29,22 +26,15 @@ struct SkidRun {
   std::string errors;
 };
 
+// The shared demo run's first 2400 frames.
 SkidRun RunRace() {
   SkidRun run;
-  char pattern[] = "/tmp/zeph_skidrun_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/Skid,/GCLib/Behaviours/DriverIK ./zeph --fixed-step --frames 2400 "
-                              "--input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(scratch + "/err.txt");
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
   bool race = false;
   const std::string prefix = "[/GCLib/Modules/Skid] info: ";
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line :
+       demorunlog::DemoLogLines(demo, 2400, "/GAME/STAGE,/GCLib/Modules/Skid,/GCLib/Behaviours/DriverIK")) {
     run.errors += line + "\n";
     if (line == "[/GAME/STAGE] info: stage: race") race = true;
     const std::string ik = "[/GCLib/Behaviours/DriverIK] info: ";
@@ -59,8 +49,6 @@ SkidRun RunRace() {
       run.counts.push_back(c);
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 

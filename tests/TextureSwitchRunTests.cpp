@@ -4,15 +4,12 @@
 // ghosts' module follows the race's ghost register (a quick race has no ghost) with its trail drawer
 // in the race world.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -24,29 +21,20 @@ struct SwitchRun {
   std::vector<std::string> ghostLines;  // the ghosts' module's, likewise
 };
 
+// The shared demo run's first 9000 frames.
 SwitchRun RunFirstRace() {
   SwitchRun run;
-  char pattern[] = "/tmp/zeph_textureswitch_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GCLib/Modules/SwitchTexture,/GCLib/Modules/Phantom ./zeph --fixed-step --frames 9000 "
-                              "--input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(scratch + "/err.txt");
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
   bool race = false;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line :
+       demorunlog::DemoLogLines(demo, 9000, "/GAME/STAGE,/GCLib/Modules/SwitchTexture,/GCLib/Modules/Phantom")) {
     if (line == "[/GAME/STAGE] info: stage: race loading") race = true;
     const std::string prefix = "[/GCLib/Modules/SwitchTexture] info: ";
     if (race && line.rfind(prefix, 0) == 0) run.lines.push_back(line.substr(prefix.size()));
     const std::string ghostPrefix = "[/GCLib/Modules/Phantom] info: ";
     if (race && line.rfind(ghostPrefix, 0) == 0) run.ghostLines.push_back(line.substr(ghostPrefix.size()));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 

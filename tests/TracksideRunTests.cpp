@@ -2,15 +2,12 @@
 // of and behind the leader hand the heat haze its sources, and the yellow zone of a fall waves the
 // marshal standing in its stretch.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -21,24 +18,14 @@ struct TracksideRun {
   std::vector<std::string> lines;  // the heat and state animation lines
 };
 
+// The shared demo run's first 4000 frames.
 TracksideRun RunRace() {
   TracksideRun run;
-  char pattern[] = "/tmp/zeph_tracksiderun_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GCLib/Modules/Heat,/GCLib/Modules/StateAnimation ./zeph "
-                              "--fixed-step --frames 4000 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(scratch + "/err.txt");
-  for (std::string line; std::getline(in, line);) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Modules/Heat,/GCLib/Modules/StateAnimation")) {
     if (line.rfind("[/GCLib/Modules/", 0) == 0) run.lines.push_back(line);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 

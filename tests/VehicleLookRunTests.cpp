@@ -3,14 +3,11 @@
 // every bike's body, every rider's dirt zones following their bike's rims, and each bike's wheels
 // measured from its model at the race set-up.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "DemoRunLog.h"
 
 #ifdef ZEPH_BUILD_DIR
 
@@ -24,20 +21,13 @@ struct LookRun {
   std::vector<std::string> wheels;   // the race set-up's wheel measures
 };
 
+// The shared demo run's first 2400 frames.
 LookRun RunQuickRace() {
   LookRun run;
-  char pattern[] = "/tmp/zeph_vehiclelook_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) return run;
-  const std::string scratch = made;
-  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string command = "cd '" + demo + "' && ZEPH_APPDATA='" + scratch +
-                              "/save' ZEPH_LOG=/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours,/Game/Gfx ./zeph --fixed-step "
-                              "--frames 2400 --input-script DemoPad.txt >/dev/null 2>'" + scratch + "/err.txt'";
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(scratch + "/err.txt");
-  for (std::string line; std::getline(in, line);) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
+  for (const std::string& line :
+       demorunlog::DemoLogLines(demo, 2400, "/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours,/Game/Gfx")) {
     if (line == "[/GAME/STAGE] info: stage: race") run.raced = true;
     const std::string loading = "[/GAME/RACE/LOADING] info: ";
     if (line.rfind(loading, 0) == 0) run.loading.push_back(line.substr(loading.size()));
@@ -46,8 +36,6 @@ LookRun RunQuickRace() {
     const std::string wheel = "[/Game/Gfx] info: wheel ";
     if (line.rfind(wheel, 0) == 0) run.wheels.push_back(line.substr(wheel.size() - 6));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return run;
 }
 

@@ -22,6 +22,10 @@ namespace KIV {
 namespace {
 
 const LogContext g_engineLog("/ENGINE/CORE");
+// A mark every 100 frames of the run, so that a log of a long run can be cut where a shorter run
+// ("--frames N") would have stopped.
+const LogContext g_engineFrameLog("/ENGINE/FRAMES");
+constexpr uint32 kEngineFrameMarkPeriod = 100;
 
 // The stand-in options in force; every engine constructed afterwards takes them.
 struct EngineStandInOptionsStore {
@@ -472,6 +476,7 @@ int CEngine::Run() {
     RenderWorlds(elapsed);
     ++frames;
     ++m_framesRun;
+    if (frames % kEngineFrameMarkPeriod == 0) g_engineFrameLog.Info("frame %u run", frames);
     if (m_quitPosted) break;
     if (m_frameLimit != 0 && frames >= m_frameLimit) {
       m_runEnd = ERunEnd::FrameLimit;

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "launcher/Vestibule.h"
 #include "kiv/threads/ThreadManager.h"
@@ -674,6 +676,28 @@ TEST_F(EngineTest, CloseMessageReachesTheHookAndThenClosesTheWindow) {
   // A closed window takes no more messages, and a closed loop does not start again.
   EXPECT_FALSE(KIV::PostWindowMessage(window, KIV::WM_CLOSE, 0, 0));
   EXPECT_EQ(engine.Run(), 0);
+}
+
+// Every 100th frame of a run is marked under /ENGINE/FRAMES, after the frame's work: a log cut at
+// "frame N run" holds what a run of N frames logs in its frames.
+TEST_F(EngineTest, EveryHundredthFrameOfTheRunIsMarkedAfterItsWork) {
+  setenv("ZEPH_LOG", "/ENGINE/FRAMES,/TEST/FRAMES", 1);
+  KIV::LogContext::ReloadFilter();
+  const KIV::LogContext frameLog("/TEST/FRAMES");
+  CEngine engine;
+  StartEngine(engine, 250);
+  EngineTestBehaviour* a = AddBehaviour(engine, "A");
+  a->m_onUpdate = [&](EngineTestBehaviour&) {
+    if (engine.GetFrameId() % 100 == 0) frameLog.Info("update of frame %u", engine.GetFrameId());
+  };
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(engine.Run(), 1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  unsetenv("ZEPH_LOG");
+  KIV::LogContext::ReloadFilter();
+  EXPECT_EQ(log,
+            "[/TEST/FRAMES] info: update of frame 100\n[/ENGINE/FRAMES] info: frame 100 run\n"
+            "[/TEST/FRAMES] info: update of frame 200\n[/ENGINE/FRAMES] info: frame 200 run\n");
 }
 
 TEST_F(EngineTest, RunEndAndSummaryTellWhyTheLoopStopped) {

@@ -1,0 +1,282 @@
+#include "DemoRunLog.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace demorunlog {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The contexts each run logs, for every test that reads it: a test that reads a new context adds it
+// here. (The stage lines and the engine's frame marks are always on.)
+const char* const kFirstRunContexts[] = {
+    // the demo play's weekend
+    "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
+    // damage
+    "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage",
+    // overprint and cameras
+    "/UI/Overprint3D", "/CAMERALIB",
+    // particles
+    "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles",
+    // the race frame
+    "/LIBS/RENDERLIB", "/GAME/RACE/LOADING", "/GCLib/Modules/Lod", "/GCLib/Modules/CameraObserver",
+    "/GCLib/Modules/Water", "/GCLib/Modules/RealtimeScreen",
+    // reverb zones
+    "/GAME/SOUND/REVERB",
+    // skid marks and the riders' arms
+    "/GCLib/Modules/Skid", "/GCLib/Behaviours/DriverIK",
+    // texture switch and ghosts
+    "/GCLib/Modules/SwitchTexture", "/GCLib/Modules/Phantom",
+    // track side
+    "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation",
+    // the bikes' look and their wheels measured at the race set-up
+    "/GCLib/VehicleBehaviours", "/Game/Gfx",
+};
+// The second play is compared with the first by the tests that check two plays alike; it logs their
+// contexts only, so those comparisons also show that the other contexts' logging leaves the race
+// as it is.
+const char* const kSecondRunContexts[] = {
+    "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
+    "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles", "/LIBS/RENDERLIB",
+};
+const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
+
+#ifdef ZEPH_SANITIZED_BUILD
+// The instrumented program rides only as far as its tests read: the first run up to the texture
+// switch's 9000 frames, the second as far as the plays compared (the particles' 4000).
+constexpr unsigned kFirstRunFrames = 9000;
+constexpr unsigned kSecondRunFrames = 4000;
+#else
+constexpr unsigned kFirstRunFrames = 0;  // the whole weekend
+constexpr unsigned kSecondRunFrames = 0;
+#endif
+
+struct RunSetup {
+  const char* name;
+  std::string contexts;  // the extra ones
+  unsigned frames;
+};
+
+RunSetup SetupOf(EDemoRun which) {
+  RunSetup setup{which == EDemoRun::First ? "demo-first" : "demo-second", "",
+                 which == EDemoRun::First ? kFirstRunFrames : kSecondRunFrames};
+  auto join = [&setup](const auto& list) {
+    for (const char* context : list) setup.contexts += std::string(setup.contexts.empty() ? "" : ",") + context;
+  };
+  if (which == EDemoRun::First) {
+    join(kFirstRunContexts);
+  } else {
+    join(kSecondRunContexts);
+  }
+  return setup;
+}
+
+std::string DemoRunReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The newest change among the files that make the run: the demo folder (program, libraries, data),
+// the play script and the table tool.
+fs::file_time_type NewestInput() {
+  fs::file_time_type newest = fs::file_time_type::min();
+  std::error_code ec;
+  auto take = [&newest](const fs::path& path) {
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(path, error);
+    if (!error && time > newest) newest = time;
+  };
+  const fs::path demo = fs::path(ZEPH_BUILD_DIR) / "demo";
+  take(demo);
+  for (fs::recursive_directory_iterator it(demo, ec), end; !ec && it != end; it.increment(ec)) take(it->path());
+  take(ZEPH_DEMO_PLAY);
+  take(fs::path(ZEPH_BUILD_DIR) / "tools/raceresults/raceresults");
+  return newest;
+}
+
+// The command of the run, with its output in `folder`.
+std::string RunCommand(const RunSetup& setup, const std::string& folder) {
+  const std::string save = folder + "/save";
+  if (setup.frames == 0) {
+    return "ZEPH_DEMO_LOG='" + std::string(kAlwaysContexts) + "," + setup.contexts + "' bash '" + ZEPH_DEMO_PLAY +
+           "' '" + ZEPH_BUILD_DIR + "' '" + save + "' >'" + folder + "/out.txt' 2>'" + folder + "/log.txt'";
+  }
+  return "rm -rf '" + save + "' && mkdir -p '" + save + "' && cd '" + ZEPH_BUILD_DIR + "/demo' && ZEPH_APPDATA='" + save +
+         "' ZEPH_LOG='" + kAlwaysContexts + "," + setup.contexts + "' ./zeph --fixed-step --frames " +
+         std::to_string(setup.frames) + " --input-script DemoPad.txt >'" + folder + "/out.txt' 2>'" + folder + "/log.txt'";
+}
+
+// Holds an exclusive lock on a file while it lives.
+class DemoRunLock {
+ public:
+  explicit DemoRunLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (m_fd >= 0) {
+      while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~DemoRunLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  DemoRunLock(const DemoRunLock&) = delete;
+  DemoRunLock& operator=(const DemoRunLock&) = delete;
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd;
+};
+
+std::string RunsFolder() { return std::string(ZEPH_BUILD_DIR) + "/test-runs"; }
+std::string RunFolder(const RunSetup& setup) { return RunsFolder() + "/" + setup.name; }
+
+// The exit code in the run's stamp, written once the run has ended (its command, then its exit
+// code); -1 when the stamp is missing, of another command, or older than what makes the run. A run
+// that was stopped half way has none and is made again.
+int StampedExit(const RunSetup& setup, fs::file_time_type newest) {
+  const std::string stamp = RunFolder(setup) + "/stamp.txt";
+  std::istringstream stamped(DemoRunReadFile(stamp));
+  std::string command;
+  int exitCode = -1;
+  std::error_code ec;
+  if (!std::getline(stamped, command) || command != RunCommand(setup, RunFolder(setup)) || !(stamped >> exitCode)) return -1;
+  const fs::file_time_type made = fs::last_write_time(stamp, ec);
+  return !ec && made >= newest ? exitCode : -1;
+}
+
+// Makes every run that is not fresh, side by side, under the locks of both runs (taken in one order
+// by every process): a test that reads the first run and the second waits for one play's time.
+void MakeStaleRuns() {
+  static bool checked = false;
+  if (checked) return;
+  checked = true;
+  std::error_code ec;
+  std::vector<RunSetup> setups = {SetupOf(EDemoRun::First), SetupOf(EDemoRun::Second)};
+  for (const RunSetup& setup : setups) fs::create_directories(RunFolder(setup), ec);
+  const DemoRunLock first(RunsFolder() + "/" + setups[0].name + ".lock");
+  const DemoRunLock second(RunsFolder() + "/" + setups[1].name + ".lock");
+  if (!first.Held() || !second.Held()) {
+    ADD_FAILURE() << "cannot lock the shared demo runs in " << RunsFolder();
+    return;
+  }
+  const fs::file_time_type newest = NewestInput();
+  std::vector<std::thread> plays;
+  for (const RunSetup& setup : setups) {
+    if (StampedExit(setup, newest) >= 0) continue;
+    plays.emplace_back([setup] {
+      const std::string stamp = RunFolder(setup) + "/stamp.txt";
+      const std::string command = RunCommand(setup, RunFolder(setup));
+      std::error_code error;
+      fs::remove(stamp, error);
+      const int status = std::system(command.c_str());
+      std::ofstream(stamp + ".new") << command << "\n" << (WIFEXITED(status) ? WEXITSTATUS(status) : 255) << "\n";
+      fs::rename(stamp + ".new", stamp, error);
+    });
+  }
+  for (std::thread& play : plays) play.join();
+}
+
+DemoRunLog MakeRun(EDemoRun which) {
+  MakeStaleRuns();
+  DemoRunLog run;
+  const RunSetup setup = SetupOf(which);
+  const std::string folder = RunFolder(setup);
+  const DemoRunLock lock(RunsFolder() + "/" + setup.name + ".lock");
+  run.exitCode = StampedExit(setup, fs::file_time_type::min());
+  run.wholeWeekend = setup.frames == 0;
+  run.contexts = std::string(kAlwaysContexts) + "," + setup.contexts;
+  run.out = DemoRunReadFile(folder + "/out.txt");
+  run.saveFolder = folder + "/save";
+  std::ifstream log(folder + "/log.txt", std::ios::binary);
+  for (std::string line; std::getline(log, line);) run.lines.push_back(line);
+  return run;
+}
+
+char DemoRunLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether a context of `path` prints under the prefix, as the program's filter decides.
+bool DemoRunMatches(const std::string& prefix, const std::string& path) {
+  std::string p = prefix;
+  while (!p.empty() && p.back() == '/') p.pop_back();
+  if (path.size() < p.size()) return false;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (DemoRunLower(path[i]) != DemoRunLower(p[i])) return false;
+  }
+  return path.size() == p.size() || path[p.size()] == '/';
+}
+
+std::vector<std::string> SplitContexts(const std::string& contexts) {
+  std::vector<std::string> list;
+  std::stringstream in(contexts);
+  for (std::string item; std::getline(in, item, ',');) {
+    if (!item.empty()) list.push_back(item);
+  }
+  return list;
+}
+
+}  // namespace
+
+const DemoRunLog& SharedDemoRun(EDemoRun which) {
+  static std::map<EDemoRun, DemoRunLog> runs;
+  auto found = runs.find(which);
+  if (found == runs.end()) found = runs.emplace(which, MakeRun(which)).first;
+  return found->second;
+}
+
+std::vector<std::string> DemoLogLines(const DemoRunLog& run, unsigned frames, const std::string& contexts) {
+  std::vector<std::string> lines;
+  const std::vector<std::string> wanted = SplitContexts(contexts);
+  const std::vector<std::string> logged = SplitContexts(run.contexts);
+  for (const std::string& context : wanted) {
+    const bool covered = std::any_of(logged.begin(), logged.end(),
+                                     [&context](const std::string& prefix) { return DemoRunMatches(prefix, context); });
+    if (!covered) ADD_FAILURE() << "the shared demo run does not log " << context << ": add it to its list";
+  }
+  if (frames % 100 != 0) ADD_FAILURE() << "the run marks every 100th frame, not frame " << frames;
+  const std::string mark = "[/ENGINE/FRAMES] info: frame " + std::to_string(frames) + " run";
+  bool marked = frames == 0;
+  for (const std::string& line : run.lines) {
+    if (!marked && line == mark) {
+      marked = true;
+      break;
+    }
+    if (line.size() < 2 || line[0] != '[' || line[1] != '/') {
+      lines.push_back(line);
+      continue;
+    }
+    const size_t close = line.find(']');
+    const std::string path = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    if (std::any_of(wanted.begin(), wanted.end(), [&path](const std::string& prefix) { return DemoRunMatches(prefix, path); })) {
+      lines.push_back(line);
+    }
+  }
+  if (!marked) ADD_FAILURE() << "the shared demo run ended before frame " << frames;
+  return lines;
+}
+
+std::string DemoLogText(const DemoRunLog& run, unsigned frames, const std::string& contexts) {
+  std::string text;
+  for (const std::string& line : DemoLogLines(run, frames, contexts)) text += line + "\n";
+  return text;
+}
+
+}  // namespace demorunlog
+
+#endif  // ZEPH_BUILD_DIR
