@@ -139,7 +139,7 @@ TEST_F(RacePassesStartupTest, AFrameCullsTheTrackShadowsInThreeCascadesAndDrawsD
   ASSERT_EQ(std::sscanf(log.c_str() + dust, "particle pass ParticleSection: viewport 0, 2 groups, %d particles", &particles), 1);
   EXPECT_GT(particles, 0);
   EXPECT_NE(log.find("drawn back to front", dust), std::string::npos);
-  EXPECT_TRUE(has("height map HeightmapSection generated: 6 objects"));
+  EXPECT_TRUE(has("height map HeightmapSection generated: 14 objects"));
   // The tessellated ground under the camera: its rings over the height map's cells, its patch.
   const size_t rings = log.find("terrain pass TerrainSection: viewport 0 rings ");
   ASSERT_NE(rings, std::string::npos);
