@@ -46,7 +46,8 @@ const char* const kFirstRunContexts[] = {
     // texture switch and ghosts
     "/GCLib/Modules/SwitchTexture", "/GCLib/Modules/Phantom",
     // track side
-    "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation",
+    "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation", "/GCLib/Behaviours/Crowd",
+    "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
     "/GCLib/VehicleBehaviours", "/Game/Gfx",
 };

@@ -715,8 +715,9 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     EXPECT_LT(read, segment.find("the race resource set is loaded"));
     EXPECT_EQ(segment.find(list, read + 1), std::string::npos);
   }
-  // Each race's loading reads the track's particle list and builds the bikes' effects from their file.
-  size_t particles = segment.find("SampleTrack_Particles.pex names 1 particle file(s)");
+  // Each race's loading reads the track's particle list (the bikes' effects and the track's own) and
+  // builds the bikes' effects from their file.
+  size_t particles = segment.find("SampleTrack_Particles.pex names 2 particle file(s)");
   ASSERT_NE(particles, std::string::npos) << segment;
   for (int race = 0; race < 2; ++race) {
     particles = segment.find("the race's particle resource \"MX250_FX\" is loaded", particles);

@@ -10,6 +10,7 @@
 #include "gclib/component/GraphicItem.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Particle.h"
 #include "kiv/render/World.h"
@@ -35,6 +36,11 @@ constexpr KIV::uint64 kCameraMovTol = KIV::Hash64("CameraMovTol");
 constexpr KIV::uint64 kCameraSpeedMultiplier = KIV::Hash64("CameraSpeedMultiplier");
 
 bool Finite(const KIV::GVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+const KIV::LogContext& AmbientParticlesLog() {
+  static const KIV::LogContext log("/GCLib/Behaviours/AmbientParticles");
+  return log;
+}
 
 }  // namespace
 
@@ -140,6 +146,8 @@ bool AmbientParticlesBehaviour::Attach(GraphicComponentInterface* component) {
     }
   }
   Reset();
+  AmbientParticlesLog().Debug("%d ambient emitters, %d constant-size and %d terrain particle systems", m_Emitters.Count(),
+                              m_ConstSize.Count(), m_Terrain.Count());
   return true;
 }
 

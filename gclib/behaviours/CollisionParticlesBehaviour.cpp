@@ -1,5 +1,7 @@
 #include "gclib/behaviours/CollisionParticlesBehaviour.h"
 
+#include "physics/world/Object.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +199,12 @@ void CollisionParticlesBehaviour::OnVehicleCollision(const Physics::CollisionInf
   const KIV::GVector3& velocity = collision.contactVelocity;
   const float s = CollisionLength(velocity);
   if (!(s >= kMinimumSpeed) || !std::isfinite(s)) return;
+  // Metal rubbing on another moving body (a bike against a bike) throws nothing: metal contacts count
+  // against fixed bodies only.
+  if (m_pMetal != nullptr && collision.contactMaterial.id == m_pMetal->id && collision.otherObject != nullptr &&
+      collision.otherObject->GetInverseMass() > 0.0f) {
+    return;
+  }
   const KIV::GVector3 d{velocity.x / s, velocity.y / s, velocity.z / s};
   bool fired = false;
   for (int i = 0; i < m_Emitters.Count(); ++i) {

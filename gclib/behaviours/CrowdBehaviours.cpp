@@ -251,6 +251,7 @@ bool CrowdReactionController::StartReaction(int index) {
     }
     m_Playing.PushBack(added);
     reaction = &m_Playing[m_Playing.Count() - 1];
+    CrowdLog().Debug("\"%s\" plays \"%s\" from %.2f s to %.2f s", animator->GetName(), animation->GetName(), t, t + d);
   }
   if (reaction->instances.Find(index) >= 0) return true;
   reaction->instances.PushBack(index);
@@ -283,6 +284,10 @@ void CrowdReactionController::Update() {
     if (in == 1.0f) {
       for (FlashUse& flash : reaction.flashes) {
         const bool firing = t >= reaction.start + 1.5f && t <= reaction.end - 1.0f;
+        if (firing && !flash.firing) {
+          CrowdLog().Debug("flash \"%s\" fires at instance %d", flash.emitter->GetName(), flash.instance);
+        }
+        flash.firing = firing;
         flash.emitter->SetEmissionRate(firing ? flash.param.rate : 0.0f, firing ? flash.param.spread : 0.0f);
         const float* m = m_Instances[flash.instance].matrix;
         const float offset[3] = {0.1f, 0.1f, 0.2f};
@@ -474,6 +479,7 @@ void PhotographersBehaviour::CollectFlashEmitters() {
     m_FlashParams.PushBack(emitter->GetParameter());
     emitter->SetEmissionRate(0.0f);
   }
+  CrowdLog().Debug("%d flash emitters", m_FlashEmitters.Count());
 }
 
 void PhotographersBehaviour::BuildIndex() {

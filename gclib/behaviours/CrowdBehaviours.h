@@ -48,6 +48,7 @@ class CrowdReactionController {
     KIV::Particle::Emitter* emitter = nullptr;
     KIV::Particle::EmitterParam param;
     KIV::int32 instance = -1;
+    bool firing = false;
   };
   struct PlayingReaction {
     KIV::CAnimator* animator = nullptr;

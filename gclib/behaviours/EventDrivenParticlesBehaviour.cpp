@@ -175,6 +175,8 @@ bool EventDrivenParticlesBehaviour::Attach(GraphicComponentInterface* component)
       }
     }
     m_Groups.PushBack(group);
+    EventParticlesLog().Debug("group \"%s\": %d slots of %d emitters", item->GetName().c_str(), group->slots.Count(),
+                              group->baseRates.Count());
   }
   return m_Groups.Count() > 0;
 }

@@ -35,8 +35,12 @@ struct StartParticleEffectParams {
   static KIV::Metadata::Class* GetMetadata();
 };
 
+// Laid out like the start record, as the challenges raise it on the update and stop paths: only the
+// effect and its intensity are read (and reflected).
 struct UpdateParticleEffectParams {
+  CObjectId m_oType;
   CObjectId m_oIdentifier;
+  KIV::GMatrix m_fTransformation = KIV::GMatrix::IDENTITY;
   float m_fIntesity = 1.0f;
   static KIV::Metadata::Class* GetMetadata();
 };

@@ -10,6 +10,7 @@
 #include "gclib/component/GraphicItem.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/Object.h"
+#include "physics/world/Object.h"
 #include "kiv/core/Singleton.h"
 #include "kiv/render/Particle.h"
 #include "physics/pilot/CollisionInfo.h"
@@ -130,6 +131,32 @@ TEST_F(CollisionParticlesTest, ACollisionFiresMatchingEmittersByStrengthAndTheyS
   behaviour->Update(&input);
   EXPECT_FLOAT_EQ(sparks->GetEmissionRate(), 0.0f);
   EXPECT_FALSE(behaviour->IsActive()) << "every entry has run out";
+}
+
+// A body of that inverse mass (0: fixed).
+class CollisionBody : public Physics::Object {
+ public:
+  explicit CollisionBody(float inverseMass) : m_fInverseMass(inverseMass) {}
+  float GetInverseMass() const override { return m_fInverseMass; }
+
+ private:
+  float m_fInverseMass;
+};
+
+TEST_F(CollisionParticlesTest, MetalAgainstAMovingBodyThrowsNothingAgainstAFixedOneItDoes) {
+  Make({{"Sparks", "METAL,0,0,0,0,10"}, {"Splinters", "WOOD,0"}});
+  CollisionBody bike(0.01f), barrier(0.0f);
+  Physics::CollisionInfo hit = Hit(1.0f, metal, 10000.0f);
+  hit.otherObject = &bike;
+  behaviour->GetObserver().OnCollision(hit);
+  EXPECT_EQ(behaviour->GetRemaining(0), 0) << "metal on a moving bike";
+  Physics::CollisionInfo wooden = Hit(1.0f, wood, 10000.0f);
+  wooden.otherObject = &bike;
+  behaviour->GetObserver().OnCollision(wooden);
+  EXPECT_EQ(behaviour->GetRemaining(1), 1) << "only metal is filtered";
+  hit.otherObject = &barrier;
+  behaviour->GetObserver().OnCollision(hit);
+  EXPECT_EQ(behaviour->GetRemaining(0), 10) << "metal on a fixed barrier";
 }
 
 TEST_F(CollisionParticlesTest, ModeOneTurnsTheOffsetWithTheVehicleForOneUpdate) {

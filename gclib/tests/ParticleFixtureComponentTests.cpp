@@ -188,4 +188,20 @@ TEST_F(BarrelsFixtureTest, DustHangsAheadOfTheCameraAndFiresBurnWhereTheyStartUn
   EXPECT_EQ(CloneParticles(), 0u) << "put out: the last sparks die away";
 }
 
+TEST_F(BarrelsFixtureTest, AStopRecordLaidOutLikeTheStartRecordPutsOutItsOwnFire) {
+  // The challenges raise their update and stop events with the start record's layout (type, effect,
+  // place, intensity): the fire read from it is the effect, not the type.
+  Raise("Test/Barrels/Start", "Barrel1", 1.0f, 5.0f);
+  Raise("Test/Barrels/Start", "Barrel2", 1.0f, -5.0f);
+  const auto& group = Behaviour<GCLib::EventDrivenParticlesBehaviour>("BarrelFire")->GetGroup(0);
+  ASSERT_EQ(group.activeSlots, 2);
+  GCLib::StartParticleEffectParams stop;
+  stop.m_oType = CObjectId("BarrelFire");
+  stop.m_oIdentifier = CObjectId("Barrel2");
+  stop.m_fIntesity = 0.0f;
+  EventRegistry::GetInstance()->RaiseEvent("Test/Barrels/Stop", GCLib::UpdateParticleEffectParams::GetMetadata(), &stop);
+  ASSERT_EQ(group.activeSlots, 1);
+  EXPECT_EQ(group.slots[0]->effectId, CObjectId("Barrel1"));
+}
+
 }  // namespace

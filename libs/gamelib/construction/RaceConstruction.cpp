@@ -12,6 +12,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelib/world/GameWorld.h"
+#include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
@@ -739,6 +740,36 @@ void Ze_SetupStep::FirstGameHook(RaceConstruction::RaceData* data) {
   ResourceManagement::GraphicResourceManagerBase* resources =
       data != nullptr && data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetGraphicResources() : nullptr;
   RegisterEffectComponents(data, resources, *ResourceManagement::SetManager::GetInstance());
+  CreateTrackComponents(data);
+}
+
+int Ze_SetupStep::CreateTrackComponents(RaceConstruction::RaceData* data) {
+  CZL_GraphicsManager* graphics = data != nullptr ? RaceConstruction::GraphicsOf(data->m_pRace) : nullptr;
+  if (graphics == nullptr || data->m_pRaceSettings == nullptr) return 0;
+  const CTrackGfxKiv* track = CTrackGfxKivMng::GetInstance()->FindTrack(data->m_pRaceSettings->Track);
+  if (track == nullptr || track->m_Name.Length() == 0) return 0;
+  const std::string name = track->m_Name.c_str();
+  const std::string folder = "Data/Graphic/Tracks/" + name + "/" + name;
+  const struct {
+    const char* suffix;
+    KIV::CWorld* world;
+  } parts[] = {{"", data->m_pTrackWorld}, {"_FX", data->m_pWorld}};
+  int built = 0;
+  for (const auto& part : parts) {
+    if (part.world == nullptr) continue;
+    const std::string model = folder + part.suffix + "_GraphicConfig.xml";
+    const std::string behaviours = folder + part.suffix + "_BehaviourConfig.xml";
+    GCLib::GraphicComponentInterface* component =
+        GCLib::CreateComponentFromFiles(model.c_str(), behaviours.c_str(), nullptr, part.world, "");
+    if (component == nullptr) {
+      ZeStepsLog().Warning("%s gives the track no graphic component", model.c_str());
+      continue;
+    }
+    graphics->AddTrackComponent(component);
+    ZeStepsLog().Info("the track's graphic component %s: %d behaviours", model.c_str(), component->GetBehaviourCount());
+    ++built;
+  }
+  return built;
 }
 
 int Ze_SetupStep::RegisterEffectComponents(RaceConstruction::RaceData* data,

@@ -221,6 +221,12 @@ class Ze_SetupStep : public RaceConstruction::SetupStep {
   static int RegisterEffectComponents(RaceConstruction::RaceData* data,
                                       const ResourceManagement::GraphicResourceManagerBase* resources,
                                       const ResourceManagement::SetManager& sets);
+  // The track's graphic components, from the documents under "Data/Graphic/Tracks/<track>/": its
+  // crowd over the track's scene ("<track>_GraphicConfig.xml" with "<track>_BehaviourConfig.xml")
+  // and its effects over the race world, where the track's particle list put their systems
+  // ("<track>_FX_GraphicConfig.xml" with "<track>_FX_BehaviourConfig.xml"). They join the vehicle
+  // graphic manager, which owns them; the count built.
+  static int CreateTrackComponents(RaceConstruction::RaceData* data);
   // SetupCameraFading, the set-up's last action.
   void SecondGameHook(RaceConstruction::RaceData* data) override;
   // Every race vehicle's bike ("Vehicle") and, when the bike has one, rider ("Driver") fading

@@ -1,11 +1,13 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/graphics/GraphicsManager.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "challenges/PhysicsSimulation.h"
 #include "collidables/CollidableObjectManagerThreadSync.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManagerServices.h"
@@ -85,6 +87,20 @@ KIV::uint64 ClassIdAttribute(CZL_XmlElement* element) {
   return GraphicModule::ClassIdOfText(narrow);
 }
 
+// Without the access's answer, the vehicle on show is race camera 0's, at its physics position.
+bool SightVehicleOnShow(CAbsRace* race, float out[3]) {
+  RaceServices::IRaceCameraAccess* cameras = RaceServices::GetRaceCameraAccess();
+  CZL_BaseVehicle* vehicle = race != nullptr && cameras != nullptr ? cameras->GetFollowedObject(*race, 0) : nullptr;
+  const CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  if (physics == nullptr) return false;
+  const KIV::GVector3& p = physics->m_reference.m_position;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
+  return true;
+}
+
 }  // namespace
 
 namespace GraphicsManagerServices {
@@ -102,6 +118,7 @@ CZL_GraphicsManager::CZL_GraphicsManager(int viewCount) : m_iViewCount(viewCount
 
 CZL_GraphicsManager::~CZL_GraphicsManager() {
   RemoveDynamicReflections();
+  RemoveTrackComponents();
   for (KIV::CZL_DrawableSpline* drawable : m_Drawables) {
     if (drawable != nullptr) drawable->Release();
   }
@@ -286,6 +303,27 @@ void CZL_GraphicsManager::UnregisterGraphicComponent(GCLib::GraphicComponentInte
   m_Entries.PopBack();
 }
 
+void CZL_GraphicsManager::AddTrackComponent(GCLib::GraphicComponentInterface* component) {
+  if (component == nullptr || m_TrackComponents.Find(component) >= 0) return;
+  if (!m_TrackComponents.PushBack(component)) {
+    delete component;
+    return;
+  }
+  RegisterGraphicComponent(component);
+}
+
+void CZL_GraphicsManager::RemoveTrackComponents() {
+  while (!m_TrackComponents.IsEmpty()) {
+    GCLib::GraphicComponentInterface* component = m_TrackComponents[m_TrackComponents.Count() - 1];
+    m_TrackComponents.PopBack();
+    const int children = component->GetChildCount();
+    for (int i = 0; i < children; ++i) UnregisterGraphicComponent(component->GetChild(i));
+    UnregisterGraphicComponent(component);
+    delete component;
+  }
+  m_TrackComponents.Free();
+}
+
 CZL_GraphicsManager::ComponentEntry* CZL_GraphicsManager::FindEntry(GCLib::GraphicComponentInterface* component) {
   if (component == nullptr) return nullptr;
   for (ComponentEntry& entry : m_Entries) {
@@ -309,6 +347,8 @@ void CZL_GraphicsManager::DetachAll() {
     UnhookBehaviours(m_Entries[i].component);
     m_Entries[i].component->Reset();
   }
+  // The track's components go with the race (their crowd listens to the race's vehicles).
+  RemoveTrackComponents();
   while (!m_Vehicles.IsEmpty()) {
     CZL_BaseVehicle* last = m_Vehicles[m_Vehicles.Count() - 1];
     const int before = m_Vehicles.Count();
@@ -539,6 +579,21 @@ void CZL_GraphicsManager::Update() {
   GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
   CZL_BaseVehicle* followed = m_pRace != nullptr && access != nullptr ? access->GetFollowedVehicle(*m_pRace) : nullptr;
 
+  float position[3];
+  const bool placed = followed != nullptr && access != nullptr && access->GetVehiclePosition(*followed, position);
+  float sighted[3];
+  if (placed || SightVehicleOnShow(m_pRace, sighted)) {
+    if (placed) std::memcpy(sighted, position, sizeof sighted);
+    KIV::GMatrix at = KIV::GMatrix::IDENTITY;
+    at.m[3][0] = sighted[0];
+    at.m[3][1] = sighted[1];
+    at.m[3][2] = sighted[2];
+    for (GCLib::GraphicComponentInterface* track : m_TrackComponents) {
+      ComponentEntry* entry = FindEntry(track);
+      if (entry != nullptr && entry->input != nullptr) entry->input->SetPhysicsMatrix(at, 0);
+    }
+  }
+
   float time = m_fLastTime;
   float step = 0.0f;
   if (m_pRace != nullptr) {
@@ -595,10 +650,7 @@ void CZL_GraphicsManager::Update() {
     }
     for (KIV::CZL_DrawableSpline* drawable : m_Drawables) drawable->SetCentre(centre);
   }
-  float position[3];
-  if (followed != nullptr && m_pWorld != nullptr && access != nullptr && access->GetVehiclePosition(*followed, position)) {
-    m_pWorld->SetFocusPoint(position);
-  }
+  if (placed && m_pWorld != nullptr) m_pWorld->SetFocusPoint(position);
 }
 
 // ---- drawables --------------------------------------------------------------------------------------

@@ -101,6 +101,13 @@ class CZL_GraphicsManager {
   int GetRegisteredCount() const { return m_iRegistered; }
   int GetEntryCount() const { return m_Entries.Count(); }
   const ComponentEntry& GetEntry(int index) const { return m_Entries[index]; }
+  // The track's own graphic components (its crowd, its effects), owned from here on: registered like
+  // the vehicles' and, every frame, given the followed vehicle's position as their input's matrix,
+  // since the track side reacts to the bike on show. Destroyed by DetachAll and with the manager.
+  void AddTrackComponent(GCLib::GraphicComponentInterface* component);
+  void RemoveTrackComponents();
+  int GetTrackComponentCount() const { return m_TrackComponents.Count(); }
+  GCLib::GraphicComponentInterface* GetTrackComponent(int index) const { return m_TrackComponents[index]; }
 
   // The result of the last group change (0 without registered components).
   int SetBehaviourGroups(int raceState, int pauseState);
@@ -154,6 +161,7 @@ class CZL_GraphicsManager {
   KIV::CGrowableArray<CZL_BaseVehicle*> m_Vehicles;
   KIV::int32 m_iRegistered = 0;
   KIV::CGrowableArray<ComponentEntry> m_Entries;
+  KIV::CGrowableArray<GCLib::GraphicComponentInterface*> m_TrackComponents;  // owned
   KIV::CGrowableArray<ReflectionEntry> m_Reflections;
   CAbsRace* m_pRace = nullptr;
   float m_fLastTime = 0.0f;

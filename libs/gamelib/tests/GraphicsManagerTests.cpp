@@ -689,3 +689,63 @@ TEST_F(GraphicsManagerTest, FlaggedObjectsOfTheVehicleModelReflectWithOneMatrixP
 }
 
 }  // namespace graphicsmanager_tests
+
+namespace graphicsmanager_tests {
+
+// Where the track side saw the vehicle: the translation of its input's matrix at each update.
+std::vector<KIV::GVector3> g_trackSightings;
+constexpr KIV::uint32 kSightingBehaviour = 0x43u;
+class SightingBehaviour : public GCLib::GraphicBehaviourInterface {
+ public:
+  SightingBehaviour() { SetExecutionFlags(0); }
+  KIV::uint32 GetClassId() const override { return kSightingBehaviour; }
+  void Update(GCLib::BehaviourInput* input) override {
+    if (input == nullptr) return;
+    const KIV::GMatrix& m = input->m_PhysicsMatrix;
+    g_trackSightings.push_back(KIV::GVector3{m.m[3][0], m.m[3][1], m.m[3][2]});
+  }
+};
+
+TEST_F(GraphicsManagerTest, TrackComponentsSeeTheFollowedVehicleEveryFrameAndGoWithTheRace) {
+  GCLib::GraphicBehaviourRegistry::Instance().Register(
+      kSightingBehaviour, []() -> GCLib::GraphicBehaviourInterface* { return new SightingBehaviour(); });
+  g_trackSightings.clear();
+  const char* sighting = R"(<m_pBehaviourEntry m_szBehaviourName="Sighting" m_uiClassId="0x00000043"/>
+      <m_pGroup m_szGroupName="Race"><m_pBehaviourInfo m_szBehaviourName="Sighting"/></m_pGroup>)";
+  {
+    CZL_GraphicsManager manager(1);
+    racetest::TestRace race;
+    manager.SetRace(&race);
+    // The crowd component is the manager's from here on (not owned by the test).
+    GComponent* crowd = Build("0xAEDF2B08", {}, sighting, "0x26CC29E3E1A8FA73");
+    ASSERT_NE(crowd, nullptr);
+    manager.AddTrackComponent(crowd);
+    manager.AddTrackComponent(crowd);
+    EXPECT_EQ(manager.GetTrackComponentCount(), 1);
+    EXPECT_EQ(manager.GetRegisteredCount(), 1);
+    manager.SetBehaviourGroups(2, 1);
+    // Nobody on show yet: the input keeps its matrix.
+    manager.Update();
+    ASSERT_EQ(g_trackSightings.size(), 1u);
+    EXPECT_FLOAT_EQ(g_trackSightings[0].x, 0.0f);
+    access.followed = Vehicle(Plain());
+    manager.Update();
+    ASSERT_EQ(g_trackSightings.size(), 2u);
+    EXPECT_FLOAT_EQ(g_trackSightings[1].x, 10.0f);
+    EXPECT_FLOAT_EQ(g_trackSightings[1].z, 5.0f);
+    // The race's end takes the track's components with it.
+    manager.DetachAll();
+    EXPECT_EQ(manager.GetTrackComponentCount(), 0);
+    EXPECT_EQ(manager.GetEntryCount(), 0);
+    manager.Update();
+    EXPECT_EQ(g_trackSightings.size(), 2u);
+    // One left at the manager's end is destroyed with it (the leak checker of the sanitizer build
+    // sees it otherwise).
+    manager.AddTrackComponent(Build("0xAEDF2B08", {}, sighting, "0x26CC29E3E1A8FA73"));
+    EXPECT_EQ(manager.GetTrackComponentCount(), 1);
+  }
+  GCLib::GraphicBehaviourRegistry::Instance().Unregister(kSightingBehaviour);
+  access.followed = nullptr;
+}
+
+}  // namespace graphicsmanager_tests
