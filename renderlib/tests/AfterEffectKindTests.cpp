@@ -278,6 +278,16 @@ TEST_F(AfterEffectKindTest, HeatDrawsTheSourcesCloserThanTheirDistanceOneFrameAf
   heat->Refresh();
   EXPECT_TRUE(heat->GetDrawnSources().empty());
   EXPECT_EQ(heat->GetActiveMask(), 1u);
+
+  // The world's passes made again after it emptied: its sources go to the new heat pass.
+  world.ApplyClear();
+  ASSERT_EQ(world.GetSectionCount(), 0);
+  world.AddHeatSource(near, 0.3f, 2.0f, 0.5f, 3.0f, true, 10.5f);
+  auto* again = dynamic_cast<HeatDistortionRenderSection*>(world.CreateRenderSection(record));
+  ASSERT_NE(again, nullptr);
+  world.AddHeatSource(near, 0.3f, 2.0f, 0.5f, 3.0f, true, 10.5f);
+  again->Refresh();
+  EXPECT_EQ(again->GetDrawnSources().size(), 1u) << "only the source added after the pass came";
 }
 
 // ---- depth-based -------------------------------------------------------------------------------

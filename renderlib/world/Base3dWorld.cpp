@@ -629,8 +629,18 @@ KIV::ITexture* Base3dWorld::GetColorTable(KIV::uint64 id) const {
   return nullptr;
 }
 
+namespace {
+HeatDistortionRenderSection* FindFirstHeatPass(const std::vector<CWorldRenderSection*>& sections) {
+  for (CWorldRenderSection* section : sections) {
+    if (auto* heat = dynamic_cast<HeatDistortionRenderSection*>(section)) return heat;
+  }
+  return nullptr;
+}
+}  // namespace
+
 void Base3dWorld::InsertSection(CWorldRenderSection* section) {
   m_sections.insert(std::lower_bound(m_sections.begin(), m_sections.end(), section), section);
+  m_pHeatPass = FindFirstHeatPass(m_sections);
 }
 
 CWorldRenderSection* Base3dWorld::CreateRenderSection(const sWorldRenderSectionXML& record) {
@@ -1561,6 +1571,7 @@ void Base3dWorld::ApplyClear() {
   m_sectionsByFlag.clear();
   for (CWorldRenderSection* section : m_sections) MemDelete(section);
   m_sections.clear();
+  m_pHeatPass = nullptr;
   // 5. The skinning tables.
   ClearSkinning();
   // 6. The dynamic-object shadow map.
@@ -1595,22 +1606,13 @@ void Base3dWorld::FinishShutdown() {
   m_bQueuesFinishing = true;
 }
 
-namespace {
-HeatDistortionRenderSection* FindHeatPass(const std::vector<CWorldRenderSection*>& sections) {
-  for (CWorldRenderSection* section : sections) {
-    if (auto* heat = dynamic_cast<HeatDistortionRenderSection*>(section)) return heat;
-  }
-  return nullptr;
-}
-}  // namespace
-
 void Base3dWorld::ClearHeatSources() {
-  if (HeatDistortionRenderSection* heat = FindHeatPass(m_sections)) heat->ClearHeatSources();
+  if (m_pHeatPass != nullptr) m_pHeatPass->ClearHeatSources();
 }
 
 void Base3dWorld::AddHeatSource(const float position[3], float strength, float width, float height, float speed,
                                 bool ambient, float maxDistance) {
-  HeatDistortionRenderSection* heat = FindHeatPass(m_sections);
+  HeatDistortionRenderSection* heat = m_pHeatPass;
   if (heat == nullptr || !(strength > 0.0f) || !(width > 0.0f) || !(height > 0.0f)) return;
   HeatSource source;
   for (int i = 0; i < 3; ++i) source.position[i] = position[i];

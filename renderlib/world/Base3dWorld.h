@@ -56,6 +56,7 @@ struct sWorldRenderSectionXML;
 struct sWorldSceneXML;
 class CThreadReflectionMatrix;
 class CWorldRenderSection;
+class HeatDistortionRenderSection;
 class CWorldScene;
 class IRenderFunction;
 class IHeightMap;
@@ -659,6 +660,8 @@ class Base3dWorld : public KIV::CWorld {
   EngrabberData m_engrabberData;
   void FeedDebugCamera(float frameTime);  // the dynamic-object shadow map record the device takes
   std::vector<CWorldRenderSection*> m_sections;  // owned, sorted by address
+  // The first heat pass of m_sections, kept as the sections change: every bike adds its heat each frame.
+  HeatDistortionRenderSection* m_pHeatPass = nullptr;
   std::vector<std::pair<std::string, CWorldRenderSection*>> m_sectionsByFlag;  // lower-case flag
   bool m_bUpscaling = false;
   float m_fDefaultMipmapBias = 0.0f;

@@ -96,6 +96,7 @@ bool HeightmapManager::GeneratePass1Only(CRenderDevice* device, CCamera* camera,
     float uv[4];
     if (provider != nullptr && provider->GetData(object, &texture, &channel, uv)) ++deformed;
   }
+  if (!CRenderDevice::LogsKept()) return true;
   char line[160];
   std::snprintf(line, sizeof line, "HeightmapManager::GeneratePass1Only %d objects, %d deformed, rect %.1f %.1f %.1f %.1f",
                 static_cast<int>(objects.size()), deformed, static_cast<double>(m_rect[0]),

@@ -270,6 +270,7 @@ class KIV_API CRenderDevice {
   void ClearCallLog();
   // Appends a line of the caller's (a render pass of a world).
   void LogCall(const std::string& line);
+  void LogCall(const char* line);
   // Whether the devices keep their draw and call logs (on by default, for tests that read them back).
   // The game program turns them off: nothing in it reads them, and they would grow every frame.
   static void SetLogsKept(bool kept);

@@ -259,6 +259,13 @@ void CRenderDevice::ClearCallLog() {
 }
 
 void CRenderDevice::LogCall(const std::string& line) {
+  if (!LogsKept()) return;
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  PushCall(line);
+}
+
+void CRenderDevice::LogCall(const char* line) {
+  if (!LogsKept()) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   PushCall(line);
 }
@@ -270,6 +277,7 @@ void CRenderDevice::PushCall(std::string line) {
 void CRenderDevice::SetClearColor(uint32 colour) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_clearColor = colour;
+  if (!LogsKept()) return;
   char line[40];
   std::snprintf(line, sizeof line, "SetClearColor %08X", colour);
   PushCall(line);
