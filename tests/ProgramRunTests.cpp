@@ -642,6 +642,25 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   EXPECT_LT(summary, segment.find("to the race: EXIT_TO_RACE_SESSION"));
   EXPECT_NE(segment.substr(summary, segment.find('\n', summary) - summary).find(", 5 lap(s), "), std::string::npos)
       << segment.substr(summary, 200);
+  // Before each start the overprint over the track names the rider of the summary (the one the race
+  // camera follows) and shows the session's weather.
+  const std::string summaryLine = segment.substr(summary, segment.find('\n', summary) - summary);
+  const size_t riderAt = summaryLine.find(", rider ");
+  ASSERT_NE(riderAt, std::string::npos) << summaryLine;
+  const std::string rider = "pre-race overprint: rider " + summaryLine.substr(riderAt + 8, 16) + ", air ";
+  size_t overprintFrom = 0;
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race);
+    const size_t load = segment.find("QuickRace: state QuickRaceLoad entered", overprintFrom);
+    ASSERT_NE(load, std::string::npos) << segment;
+    const size_t running = segment.find("QuickRace: state QuickRaceRunning entered", load);
+    const size_t overprint = segment.find("pre-race overprint: ", load);
+    ASSERT_LT(overprint, running) << segment.substr(load, running - load);
+    const std::string line = segment.substr(overprint, segment.find('\n', overprint) - overprint);
+    EXPECT_EQ(line.compare(0, rider.size(), rider), 0) << line << " / " << summaryLine;
+    EXPECT_EQ(line.find("weather \"\""), std::string::npos) << line;
+    overprintFrom = running;
+  }
   // Each race ends as a motocross race does: the leader takes the flag, the riders behind him finish
   // on the line as they come round, the race is over with the player's finish and the whole field is
   // classified on the full distance; the player's best lap goes to the track records.

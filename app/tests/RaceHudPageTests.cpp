@@ -315,6 +315,51 @@ TEST_F(RaceHudPage, TheReadOutsShowWhatTheHudFeedReadsOfTheRace) {
   game.Frames(2);
 }
 
+// The overprint before the start: what its controller writes into the data view shows in the
+// shipped movie's fields.
+TEST_F(RaceHudPage, TheOverprintShowsItsRiderAndWeatherValues) {
+  ScriptedGame game;
+  ASSERT_TRUE(game.IsReady());
+  game.Frames(4);
+  CPageFactory* factory = CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  View* page = factory->CreateViewById(CObjectId("PreRaceOverprintPage"));
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->GetFlashFile(), nullptr);
+  const char* const names[] = {"TXT_PlayerName", "TXT_AirTemp", "TXT_TrackTemp", "TXT_WindSpeed", "TXT_WindDirection"};
+  std::vector<Widgets::Label*> labels;
+  for (const char* name : names) {
+    labels.push_back(dynamic_cast<Widgets::Label*>(page->FindChild(name, false)));
+    ASSERT_NE(labels.back(), nullptr) << name;
+  }
+  for (int frame = 0; frame < 30 && labels[0]->GetPlacedObject() == nullptr; ++frame) game.Frame();
+  Widgets::DataView::IModel* view = page->GetModel();
+  ASSERT_NE(view, nullptr) << "the page carries the overprint's data view";
+  auto literal = [](const char16_t* text) {
+    TextLib::TextEntry entry;
+    entry.SetLiteral(text);
+    return entry;
+  };
+  {
+    Widgets::DataView::ModelCommitGuard commit(view);
+    const TextLib::TextEntry rider = literal(u"Rider Two");
+    const TextLib::TextEntry wind = literal(u"2.8");
+    const TextLib::TextEntry direction = literal(u"East");
+    const int air = 68, ground = -3;
+    view->SetValueAt<TextLib::TextEntry>("PlayerName", &rider);
+    view->SetValueAt<int>("AirTempValue", &air);
+    view->SetValueAt<int>("TrackTempValue", &ground);
+    view->SetValueAt<TextLib::TextEntry>("WindSpeedText", &wind);
+    view->SetValueAt<TextLib::TextEntry>("Direction", &direction);
+  }
+  game.Frames(2);
+  const std::vector<std::string> shown = {ClipText(*labels[0]), ClipText(*labels[1]), ClipText(*labels[2]),
+                                          ClipText(*labels[3]), ClipText(*labels[4])};
+  EXPECT_EQ(shown, (std::vector<std::string>{"Rider Two", "68", "-3", "2.8", "East"}));
+  if (CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer()) player->CloseFlashFile(page->GetFlashFile()->GetFileNumber());
+  game.Frames(2);
+}
+
 }  // namespace race_hud_page_tests
 
 #endif

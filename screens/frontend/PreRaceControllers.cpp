@@ -169,16 +169,36 @@ PreRaceOverprintController::PreRaceOverprintController(const ViewControllerCreat
 PreRaceOverprintController::~PreRaceOverprintController() = default;
 
 void PreRaceOverprintController::OnEnter() {
+  m_FollowedRider = CObjectId();
   m_pWeather = Screens::FindPageModule<IWeatherConditionsModule>(m_pMacroController);
   m_pPlayerChoices = Screens::FindPageModule<IPlayerChoices>(m_pMacroController);
   m_pOptions = Screens::FindPageModule<IOptionsModule>(m_pMacroController);
   m_pParticipants = Screens::FindPageModule<IParticipantsModule>(m_pMacroController);
   m_pUIPlayerSelections = Screens::FindPageModule<IUIPlayerSelectionsModule>(m_pMacroController);
   Widgets::DataView::IModel* view = Screens::FindDataView(kPreRaceOverprintView);
-  if (view == nullptr) return;
-  Widgets::DataView::ModelCommitGuard commit(view);
-  FillPlayerName(view);
-  FillWeather(view);
+  if (view == nullptr) {
+    PreRacePageLog().Info("pre-race overprint entered without its data view: nothing shown");
+    return;
+  }
+  {
+    Widgets::DataView::ModelCommitGuard commit(view);
+    FillPlayerName(view);
+    FillWeather(view);
+  }
+  // What the player sees, as the view holds it after the fill.
+  int air = 0, ground = 0;
+  unsigned int wind = 0;
+  bool celsius = true, metres = true;
+  Screens::ReadValueAt(view, "AirTempValue", air);
+  Screens::ReadValueAt(view, "TrackTempValue", ground);
+  Screens::ReadValueAt(view, "WindSpeed", wind);
+  Screens::ReadValueAt(view, "CelsiusUnit", celsius);
+  Screens::ReadValueAt(view, "MetersUnit", metres);
+  KIV::TString<char> weather;
+  Screens::ReadValueAt(view, "WeatherImg", weather);
+  PreRacePageLog().Info("pre-race overprint: rider %016llX, air %d, track %d (%s), wind %u (%s), weather \"%s\"",
+                        static_cast<unsigned long long>(m_FollowedRider.ToUInt64()), air, ground,
+                        celsius ? "celsius" : "fahrenheit", wind, metres ? "metres" : "no metres", weather.c_str());
 }
 
 void PreRaceOverprintController::FillPlayerName(Widgets::DataView::IModel* view) {
@@ -188,6 +208,7 @@ void PreRaceOverprintController::FillPlayerName(Widgets::DataView::IModel* view)
   const CZL_BaseVehicle* followed = cameras->GetFollowedObject(*race, 0);
   if (followed == nullptr) return;
   if (const DB::IPilot* rider = GameData::FindPilot(m_pParticipants->GetRiderId(followed->ParticipantId))) {
+    m_FollowedRider = rider->GetId();
     Screens::SetValue(view, "PlayerName", rider->GetCompleteName());
   }
 }

@@ -50,4 +50,5 @@ class PreRaceOverprintController : public ViewController {
   IOptionsModule* m_pOptions = nullptr;
   IUIPlayerSelectionsModule* m_pUIPlayerSelections = nullptr;  // looked up, not read
   IParticipantsModule* m_pParticipants = nullptr;
+  CObjectId m_FollowedRider;  // for the log: the rider whose name the overprint shows
 };
