@@ -199,9 +199,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         races.back().crossings[crossingLap].push_back(crossingRider);
         races.back().lapTimes[crossingRider].push_back(crossingTime);
       }
-      int taken = -1;
-      if (!races.empty() && std::sscanf(line.c_str(), "[/GAME/AI/COMPONENT] info: vehicle %d: the AI rides the player's bike", &taken) == 1) {
-        races.back().riddenByAI.push_back(taken);
+      if (!races.empty() && line.find("the AI rides the player's bike") != std::string::npos) {
+        races.back().riddenByAI.push_back(std::atoi(line.c_str() + std::strlen("[/GAME/AI/COMPONENT] info: vehicle ")));
       }
       if (!races.empty() && line.find("the player's pad takes his bike back") != std::string::npos) ++races.back().handedBack;
       if (races.empty() || line.rfind("[/UI/RACE/HUD] info: ", 0) != 0) continue;
