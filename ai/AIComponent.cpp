@@ -47,6 +47,8 @@ namespace {
 
 const KIV::LogContext g_aiComponentLog("/GAME/AI/COMPONENT");
 
+bool g_idlePlayerAutopilot = false;
+
 const char* const kEnterPitLanePath = "Race/Vehicle/EnterPitLane";
 const char* const kExitPitLanePath = "Race/Vehicle/ExitPitLane";
 const char* const kEnterPitPath = "Race/Vehicle/EnterPit";
@@ -621,6 +623,18 @@ void CZL_AIComponent::TakeControl(float duration) {
   if (CZL_PhysicsComponent* physics = GetPhysics()) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
 }
 
+void CZL_AIComponent::SetIdlePlayerAutopilot(bool on) { g_idlePlayerAutopilot = on; }
+bool CZL_AIComponent::IsIdlePlayerAutopilotOn() { return g_idlePlayerAutopilot; }
+
+void CZL_AIComponent::HandIdlePlayerBack() {
+  if (!m_bRidingIdlePlayer) return;
+  m_bRidingIdlePlayer = false;
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+  g_aiComponentLog.Info("vehicle %d: the player's pad takes his bike back", physics != nullptr ? physics->Index : m_iOwnIndex);
+  SetHumanControlled();
+}
+
 void CZL_AIComponent::TakeOverByAI() {
   CZL_PhysicsComponent* physics = GetPhysics();
   if (physics == nullptr) return;
@@ -819,6 +833,7 @@ void CZL_AIComponent::Reset() {
   m_fCoveredDistance = 0.0f;
   m_bTemporaryControl = false;
   m_fTemporaryControlTimer = 0.0f;
+  m_bRidingIdlePlayer = false;
   m_bInBox = false;
   m_bInPitLane = false;
   m_pRespawnSample = nullptr;
@@ -860,6 +875,13 @@ void CZL_AIComponent::Reset() {
     m_fTemporaryControlTimer = 0.0f;
     m_fTemporaryControlDuration = kTemporaryControlSeconds;
     if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+    StartAIDriving();
+  } else if (human && g_idlePlayerAutopilot && startType != int(EBox)) {
+    // The take-over of a running start, held until the pad's first input.
+    if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+    m_bRidingIdlePlayer = true;
+    g_aiComponentLog.Info("vehicle %d: the AI rides the player's bike until his pad gives input",
+                          physics != nullptr ? physics->Index : m_iOwnIndex);
     StartAIDriving();
   } else if (human) {
     if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);

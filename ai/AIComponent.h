@@ -154,6 +154,18 @@ class CZL_AIComponent : public GameObjectComponent {
     ResetFollowersAt(position, pointA, pointB);
   }
 
+  // QA automation: with the switch on, a local player's bike is taken over at each start as at a
+  // running start, but until his pad gives its first input rather than for five seconds: the
+  // participant stays a human (the race's human lists, his damage factors), his bike is AI-driven
+  // (the HUD shows the autodrive). Off in the shipped game; the director turns it on with the menu
+  // automation, whose runs have nobody at the pad.
+  static void SetIdlePlayerAutopilot(bool on);
+  static bool IsIdlePlayerAutopilotOn();
+  bool IsRidingIdlePlayer() const { return m_bRidingIdlePlayer; }
+  // The player's first pad input: the bike is handed back to him (human-driven, human-controlled
+  // state) for the rest of the run.
+  void HandIdlePlayerBack();
+
   // The AI takes a human's vehicle over (grip boost of the track) and hands it back.
   void TakeOverByAI();
   void HandBackToHuman();
@@ -356,6 +368,7 @@ class CZL_AIComponent : public GameObjectComponent {
   float m_fLastDistance = 0.0f;
   float m_fCoveredDistance = 0.0f;
   bool m_bTemporaryControl = false;
+  bool m_bRidingIdlePlayer = false;
   KIV::uint8 m_bStartFlag = 0;
   int m_iStartMode = 0;
   float m_fTemporaryControlTimer = 0.0f;

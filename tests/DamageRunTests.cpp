@@ -22,7 +22,7 @@ struct DamageRun {
   std::set<int> hitBikes;      // the bikes they struck
   int paintedBikes = 0;        // bikes whose paint found its five damage areas and the body item
   int paintSteps = 0;
-  int factorLines = 0, aiWithoutImpulse = 0;
+  int factorLines = 0, aiWithoutImpulse = 0, humanWithoutImpulse = 0;
   std::set<int> grownWithoutImpulse;  // bikes whose damage grew although no impulse damages them
   std::string log;
 };
@@ -49,6 +49,10 @@ DamageRun RunDamage() {
         ++run.factorLines;
         if (std::string(kind) == "AI" && factor == 0.0f) {
           ++run.aiWithoutImpulse;
+          noImpulse.insert(bike);
+        }
+        if (std::string(kind) == "human" && factor == 0.0f) {
+          ++run.humanWithoutImpulse;
           noImpulse.insert(bike);
         }
       } else if (racing && std::sscanf(text, "vehicle %d: a collision (impulse %f) at %*f %*f %*f, in %d zones", &bike,
@@ -83,9 +87,12 @@ TEST(DamageRun, TheFieldsCollisionsLandInTheDamageZonesAndEveryBikesPaintFollows
   // again after the damage notifications of their collisions.
   EXPECT_EQ(run.paintedBikes, 22) << run.log;
   EXPECT_GT(run.paintSteps, 22);
-  // The race settings give the computer riders no impulse damage: their parts stay whole.
+  // The race settings give the computer riders no impulse damage, and the player (a human rider,
+  // whom the AI rides in the demo) the quick race's damage preset, "DAMAGE_OFF" by default: no
+  // bike's parts break.
   EXPECT_EQ(run.factorLines, 22) << run.log;
-  EXPECT_EQ(run.aiWithoutImpulse, 22);
+  EXPECT_EQ(run.aiWithoutImpulse, 21);
+  EXPECT_EQ(run.humanWithoutImpulse, 1);
   EXPECT_TRUE(run.grownWithoutImpulse.empty()) << "bike " << *run.grownWithoutImpulse.begin();
 }
 

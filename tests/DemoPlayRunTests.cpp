@@ -41,7 +41,7 @@ DemoRun RunDemoPlay(demorunlog::EDemoRun which) {
   run.exitCode = play.exitCode;
   run.out = play.out;
   run.errors = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,"
-                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER");
+                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER,/GAME/AI/COMPONENT");
   run.saveFolder = play.saveFolder;
   return run;
 }
@@ -186,6 +186,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     std::vector<std::string> flags;   // the player's flag clip's actions
     std::vector<std::string> bars;    // the race bar as it is measured
     std::vector<std::string> gaps;    // the gap box as it fills
+    std::vector<int> riddenByAI;      // the human bikes the AI takes over, at each start
+    int handedBack = 0;
   };
   std::vector<HudRace> races;
   {
@@ -199,6 +201,10 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         races.back().crossings[crossingLap].push_back(crossingRider);
         races.back().lapTimes[crossingRider].push_back(crossingTime);
       }
+      if (!races.empty() && line.find("the AI rides the player's bike") != std::string::npos) {
+        races.back().riddenByAI.push_back(std::atoi(line.c_str() + std::strlen("[/GAME/AI/COMPONENT] info: vehicle ")));
+      }
+      if (!races.empty() && line.find("the player's pad takes his bike back") != std::string::npos) ++races.back().handedBack;
       if (races.empty() || line.rfind("[/UI/RACE/HUD] info: ", 0) != 0) continue;
       const std::string text = line.substr(std::strlen("[/UI/RACE/HUD] info: "));
       HudRace& r = races.back();
@@ -278,6 +284,11 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     EXPECT_EQ(r.shownNotices, 1) << "the last lap";
     ASSERT_TRUE(r.finishVehicle >= 0 && r.finishVehicle < 22) << run.errors;
     EXPECT_EQ(r.finishLap, 5);
+    // The player is a human rider whom nobody rides at the pad: the AI takes his bike over at each
+    // start and rides it to the flag (the HUD's autodrive above); no pad input hands it back.
+    ASSERT_FALSE(r.riddenByAI.empty()) << run.errors;
+    for (const int taken : r.riddenByAI) EXPECT_EQ(taken, r.finishVehicle);
+    EXPECT_EQ(r.handedBack, 0);
     unsigned long long rider = 0;
     int place = -1, laps = 0;
     float time = 0.0f;

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 const char* const kFirstRunContexts[] = {
     // the demo play's weekend
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
+    "/GAME/AI/COMPONENT",
     // damage
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage",
     // overprint and cameras
@@ -56,6 +57,7 @@ const char* const kFirstRunContexts[] = {
 // as it is.
 const char* const kSecondRunContexts[] = {
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
+    "/GAME/AI/COMPONENT",
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles", "/LIBS/RENDERLIB",
 };
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,7 +48,9 @@ FrameRun RunRaceFrames(demorunlog::EDemoRun which) {
     if (race && line.rfind(lod, 0) == 0) run.lodLines.push_back(line.substr(lod.size()));
     for (const char* module : {"[/GCLib/Modules/CameraObserver] info: ", "[/GCLib/Modules/Water] info: ",
                                "[/GCLib/Modules/RealtimeScreen] info: "}) {
-      if (line.rfind(module, 0) == 0) run.worldModuleLines.push_back(line);
+      // The camera follows the player from the loading on, before the grid places his bike.
+      const bool observer = std::strncmp(module, "[/GCLib/Modules/CameraObserver]", 31) == 0;
+      if (line.rfind(module, 0) == 0 && (race || !observer)) run.worldModuleLines.push_back(line);
     }
   }
   return run;

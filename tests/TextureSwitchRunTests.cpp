@@ -67,15 +67,16 @@ TEST(TextureSwitchRun, TheFollowedRiderKeepsFullQualityAndTheOthersGoLow) {
     }
   }
   ASSERT_GT(gathered, 1) << "every rider's textures are gathered when the race world is set";
-  ASSERT_GE(targets.size(), 2u) << "a switch before the camera follows anyone, then one for the followed rider";
-  // Before the camera has a rider nobody's textures match: all low.
-  EXPECT_EQ(targets[0], "FFFFFFFFFFFFFFFF");
-  EXPECT_EQ(full[0], 0);
-  EXPECT_EQ(low[0], gathered);
-  // Then the followed rider's request loses "LowQuality" and every other keeps it.
-  EXPECT_NE(targets[1], "FFFFFFFFFFFFFFFF");
-  EXPECT_EQ(full[1], 1);
-  EXPECT_EQ(low[1], gathered - 1);
+  ASSERT_FALSE(targets.empty()) << "a switch for the followed rider";
+  // The camera follows the player (a human rider) from the first switch on: his request loses
+  // "LowQuality" and every other keeps it. (Before the camera has a rider, nobody's would match.)
+  for (size_t i = 0; i < targets.size(); ++i) {
+    SCOPED_TRACE(targets[i]);
+    const bool nobody = targets[i] == "FFFFFFFFFFFFFFFF";
+    EXPECT_EQ(full[i], nobody ? 0 : 1);
+    EXPECT_EQ(low[i], nobody ? gathered : gathered - 1);
+  }
+  EXPECT_NE(targets.back(), "FFFFFFFFFFFFFFFF");
 }
 
 TEST(TextureSwitchRun, TheRacesGhostsModuleDrawsIntoTheRaceWorldAndFollowsItsRegister) {

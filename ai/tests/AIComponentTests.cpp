@@ -45,9 +45,16 @@ class TestAI : public CZL_AIComponent {
  public:
   class Tick : public GameFSMState {
    public:
-    explicit Tick(const char* name) : GameFSMState(CObjectId(name)) {}
-    void Update() override { ++ticks; }
+    Tick(const char* name, const CZL_AIComponent* owner) : GameFSMState(CObjectId(name)), m_owner(owner) {}
+    void Update() override {
+      ++ticks;
+      if (m_owner->IsAIDriven()) ++aiDrivenTicks;
+    }
     int ticks = 0;
+    int aiDrivenTicks = 0;  // ticks that saw the vehicle AI-driven
+
+   private:
+    const CZL_AIComponent* m_owner;
   };
   void SetHumanControlled() override {
     ++humanCalls;
@@ -61,8 +68,8 @@ class TestAI : public CZL_AIComponent {
   KIV::int8 ComputeSteer(const CZL_SplineInfo*, float) override { return 0; }
   void RequestRespawn(const CZL_SplineInfo*, int) override {}
   void BuildStateMachine() override {
-    m_FSM.AddState(new Tick("Drive"));
-    m_FSM.AddState(new Tick("Human"));
+    m_FSM.AddState(new Tick("Drive", this));
+    m_FSM.AddState(new Tick("Human", this));
   }
   int humanCalls = 0, aiCalls = 0, ghostCalls = 0;
 };
@@ -316,6 +323,59 @@ TEST_F(AIComponentTest, TheStartFlagMarksARunningStartAndTheStartModeRestartsIts
     EXPECT_FALSE(RaceAISide::GetStartFlag(m_vehicle)) << int(flags);
   }
   m_vehicle.SetAIComponent(nullptr);
+}
+
+// The automated run's player: the AI takes his bike over at the start, as at a running start, and
+// rides it until his pad is used, however long that takes; the pad's first input hands it back for
+// good. Computer riders, box starts and runs without the switch are not touched.
+TEST_F(AIComponentTest, TheAIRidesAnIdlePlayersBikeUntilHisPadIsUsed) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  Init();
+  const auto tick = [this](const char* state) {
+    return static_cast<const TestAI::Tick*>(m_ai.GetFSM().FindState(CObjectId(state)));
+  };
+  constexpr KIV::uint16 kModes = CZL_PhysicsComponent::kFlagHuman | CZL_PhysicsComponent::kFlagAI;
+  KIV::int32 random = 1;
+  CZL_AIComponent::SetIdlePlayerAutopilot(true);
+  m_config.Flags = CVehicleCfg::kFlagHuman;
+  m_settings.StartType = ETLight;
+  m_ai.Reset();
+  EXPECT_TRUE(m_ai.IsRidingIdlePlayer());
+  EXPECT_FALSE(m_ai.IsUnderTemporaryControl()) << "no five-second limit";
+  EXPECT_EQ(m_ai.aiCalls, 1);
+  EXPECT_EQ(m_ai.humanCalls, 0);
+  EXPECT_EQ(m_physics->m_uiFlags & kModes, CZL_PhysicsComponent::kFlagAI);
+  for (int f = 0; f < 600; ++f) m_ai.Update(&random, 1.0f / 60.0f);
+  EXPECT_EQ(tick("Drive")->aiDrivenTicks, 600) << "ten seconds later the AI still rides";
+  EXPECT_EQ(m_ai.humanCalls, 0);
+
+  m_ai.HandIdlePlayerBack();
+  EXPECT_FALSE(m_ai.IsRidingIdlePlayer());
+  EXPECT_EQ(m_ai.humanCalls, 1);
+  EXPECT_EQ(m_physics->m_uiFlags & kModes, CZL_PhysicsComponent::kFlagHuman);
+  m_physics->m_sInput.cThrottle = 90;  // the pad's
+  m_ai.Update(&random, 1.0f / 60.0f);
+  EXPECT_EQ(tick("Human")->ticks, 1);
+  EXPECT_EQ(m_physics->m_sInput.cThrottle, 90) << "the player's input stays";
+  m_ai.HandIdlePlayerBack();
+  EXPECT_EQ(m_ai.humanCalls, 1) << "handed back once";
+
+  struct Case {
+    const char* label;
+    KIV::uint8 flags;
+    EStartType start;
+    bool autopilot;
+  };
+  for (const Case& c : {Case{"computer rider", CVehicleCfg::kFlagAI, ETLight, true},
+                        Case{"box start", CVehicleCfg::kFlagHuman, EBox, true},
+                        Case{"switch off", CVehicleCfg::kFlagHuman, ETLight, false}}) {
+    CZL_AIComponent::SetIdlePlayerAutopilot(c.autopilot);
+    m_config.Flags = c.flags;
+    m_settings.StartType = c.start;
+    m_ai.Reset();
+    EXPECT_FALSE(m_ai.IsRidingIdlePlayer()) << c.label;
+  }
+  CZL_AIComponent::SetIdlePlayerAutopilot(false);
 }
 
 TEST_F(AIComponentTest, TakeOverAndHandBack) {

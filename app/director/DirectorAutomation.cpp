@@ -1,4 +1,5 @@
 #include "app/director/DirectorAutomation.h"
+#include "ai/AIComponent.h"
 
 #include "app/ZL_App.h"
 #include "app/director/GDController.h"
@@ -106,5 +107,7 @@ bool DirectorEnableAutomation() {
   manager->SetInputManager(GetAppInputManager());
   AutomationConsistencyChecker checker;
   manager->Enable(&checker);
+  // Nobody sits at the pad of an automated run: the AI rides the player's bike until the pad is used.
+  CZL_AIComponent::SetIdlePlayerAutopilot(true);
   return true;
 }

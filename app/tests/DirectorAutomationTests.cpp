@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIComponent.h"
 #include "app/ZL_App.h"
 #include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
@@ -382,6 +383,9 @@ TEST_F(EnableAutomationTest, OnlyInQAModeWithTheSwitchOn) {
     EXPECT_EQ(manager->IsEnabled(), c.enabled) << label;
     EXPECT_EQ(manager->Find(CObjectId("MainMenu")) != nullptr, c.enabled) << label;
     EXPECT_EQ(GetThreadDefaultDevice(), kFileDeviceDefault) << label;
+    // The automated run's player is ridden by the AI while nobody uses his pad.
+    EXPECT_EQ(CZL_AIComponent::IsIdlePlayerAutopilotOn(), c.enabled) << label;
+    CZL_AIComponent::SetIdlePlayerAutopilot(false);
   }
   const Automation* automation = AutomationManager::GetInstance()->Find(CObjectId("MainMenu"));
   ASSERT_NE(automation, nullptr);

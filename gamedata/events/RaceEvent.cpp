@@ -205,11 +205,16 @@ bool RaceEvent::AddRacingVehicle(const ParticipantId& participant) {
   if (const auto* info = owner != nullptr ? owner->FindAddOn<VehicleInfoAddOn>() : nullptr) {
     info->FillVehicleInfo(participant, *config);
   }
-  // The list's computer bit (0x02) makes a computer rider: a computer rider's finish never ends the
-  // race, the player's does. (The player's rider keeps his player index only: with the human flag
-  // his bike waits for a pad, and the game run without one would never see its races end.)
-  if (owner != nullptr && config->Flags == 0 && owner->HasAllFlagBits(0x02) && !owner->HasAllFlagBits(0x01)) {
-    config->Flags = CVehicleCfg::kFlagAI;
+  // Who rides: the list's player bit (0x01) makes a human rider, one of another machine when he has
+  // no local player index; the computer bit (0x02) a computer rider (whose finish never ends the
+  // race, the player's does).
+  if (owner != nullptr && config->Flags == 0) {
+    if (owner->HasAllFlagBits(0x01)) {
+      config->Flags = config->PlayerIndex >= 0 ? CVehicleCfg::kFlagHuman
+                                               : static_cast<KIV::uint8>(CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote);
+    } else if (owner->HasAllFlagBits(0x02)) {
+      config->Flags = CVehicleCfg::kFlagAI;
+    }
   }
   if (!m_Data.RacingVehicles.PushBack(VehicleEntry{participant, config})) {
     MemDelete(config);

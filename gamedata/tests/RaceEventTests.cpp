@@ -210,9 +210,9 @@ TEST_F(RaceEventTest, VehicleInformationFillsTheConfiguration) {
   EXPECT_EQ(custom.m_CustomRider.m_RaceNumber, 77);
 }
 
-// The race tells computer riders by the configuration's flags: the list's computer bit makes one
-// (his finish never ends the race); the player's rider keeps his player index and no flag.
-TEST_F(RaceEventTest, ARacingVehicleOfAComputerRiderCarriesTheComputerFlag) {
+// The race tells humans from computer riders by the configuration's flags alone: the list's player
+// bit makes the local player's rider human, the computer bit a computer rider.
+TEST_F(RaceEventTest, ARacingVehicleCarriesTheHumanOrComputerFlagOfItsParticipant) {
   struct Case {
     const char* participant;
     const char* rider;
@@ -220,7 +220,7 @@ TEST_F(RaceEventTest, ARacingVehicleOfAComputerRiderCarriesTheComputerFlag) {
     KIV::uint8 expected;
   };
   const Case cases[] = {
-      {"Player0", "PIL_01", 0x01, 0x00},
+      {"Player0", "PIL_01", 0x01, CVehicleCfg::kFlagHuman},
       {"PIL_04", "PIL_04", 0x02, CVehicleCfg::kFlagAI},
       {"PIL_05", "PIL_05", 0x00, 0x00},
   };
@@ -236,6 +236,7 @@ TEST_F(RaceEventTest, ARacingVehicleOfAComputerRiderCarriesTheComputerFlag) {
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->Flags, c.expected);
   }
+  EXPECT_TRUE(raceEvent.FindVehicleConfiguration(RiderParticipant("Player0"))->IsLocalHuman());
   EXPECT_EQ(raceEvent.FindVehicleConfiguration(RiderParticipant("Player0"))->PlayerIndex, 0);
   EXPECT_TRUE(raceEvent.FindVehicleConfiguration(RiderParticipant("PIL_04"))->IsAI());
 }

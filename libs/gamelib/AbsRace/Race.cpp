@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIComponent.h"
 #include "app/input/InputServices.h"
 #include "challenges/PhysicsSimulation.h"
 #include "gamelib/RaceServices.h"
@@ -16,6 +17,7 @@
 #include "gamelib/input/InputActionTable.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
 #include "vehicle/VehicleServices.h"
@@ -299,15 +301,23 @@ void CRace::ProcessVehicleInput(int vehicleIndex) {
   InputPeripheral* peripheral = vehicle->GetInputPeripheral();
   CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
   if (peripheral == nullptr || physics == nullptr) return;
-  if ((physics->m_uiFlags & (0x2 | 0x20)) != 0) return;
   // The peripheral reads the game actions of its map (control mode 0) and its record drives the bike.
   float actions[InputPeripheral::kActionSlots] = {};
+  bool touched = false;
   if (const KIV::CInputManager* input = GetAppInputManager()) {
     for (int slot = 0; slot < InputPeripheral::kActionSlots; ++slot) {
       const KIV::SInputAction* action =
           input->GetActionByHash(peripheral->GetActionMap(), GetTableCell(slot, 0).ToUInt64());
       if (action != nullptr) actions[slot] = static_cast<float>(action->m_iValue) / KIV::kInputFullValue;
+      touched = touched || actions[slot] != 0.0f;
     }
+  }
+  if ((physics->m_uiFlags & (0x2 | 0x20)) != 0) {
+    // The AI rides an idle player's bike until the pad gives its first input.
+    CZL_AIComponent* ai = FlagAI::AsAI(vehicle->GetAIComponent());
+    if (!touched || ai == nullptr || !ai->IsRidingIdlePlayer()) return;
+    ai->HandIdlePlayerBack();
+    if ((physics->m_uiFlags & (0x2 | 0x20)) != 0) return;
   }
   physics->SetInput(peripheral->Fill(actions, InputPeripheral::kActionSlots, GetLogicPeriod()));
 }
