@@ -627,8 +627,10 @@ void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
         row.toldAirborne = true;
         ParticleModuleLog().Info("bike %d: wheel %d in the air, \"%s\" stops", index, w, group.emitters[0]->GetName());
       }
-      if (!row.toldDirt && group.Count() > 0 && group.emitters[0]->GetEmissionRate() > 0.0f) {
-        row.toldDirt = true;
+      const KIV::uint32 wheelBit = w < 32 ? 1u << w : 0u;
+      if ((row.toldDirt & wheelBit) == 0 && wheelBit != 0 && group.Count() > 0 &&
+          group.emitters[0]->GetEmissionRate() > 0.0f) {
+        row.toldDirt |= wheelBit;
         ParticleModuleLog().Info("bike %d: wheel %d throws \"%s\" at %g particles/s", index, w,
                                  group.emitters[0]->GetName(), static_cast<double>(group.emitters[0]->GetEmissionRate()));
       }

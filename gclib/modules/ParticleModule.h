@@ -122,9 +122,9 @@ class ParticleModule : public IGraphicModule {
     float exhaustPeriod = 0.3f;
     float exhaustTimer = 0.3f;
     float exhaustIntensity = 0.0f;
-    // What the log has told of this bike (first exhaust burst, first dirt, first dirt stopped by a jump).
+    // What the log has told of this bike (first exhaust burst, each wheel's first dirt, first dirt stopped by a jump).
     bool toldExhaust = false;
-    bool toldDirt = false;
+    KIV::uint32 toldDirt = 0;  // one bit per wheel whose first throw was logged
     bool toldAirborne = false;
   };
 
