@@ -301,6 +301,10 @@ void CRace::ProcessVehicleInput(int vehicleIndex) {
   InputPeripheral* peripheral = vehicle->GetInputPeripheral();
   CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
   if (peripheral == nullptr || physics == nullptr) return;
+  // An AI-driven bike reads its pad only while the AI rides for an idle player, to hand it back.
+  const bool aiDrives = (physics->m_uiFlags & (0x2 | 0x20)) != 0;
+  CZL_AIComponent* idleRider = aiDrives ? FlagAI::AsAI(vehicle->GetAIComponent()) : nullptr;
+  if (aiDrives && (idleRider == nullptr || !idleRider->IsRidingIdlePlayer())) return;
   // The peripheral reads the game actions of its map (control mode 0) and its record drives the bike.
   float actions[InputPeripheral::kActionSlots] = {};
   bool touched = false;
@@ -312,11 +316,10 @@ void CRace::ProcessVehicleInput(int vehicleIndex) {
       touched = touched || actions[slot] != 0.0f;
     }
   }
-  if ((physics->m_uiFlags & (0x2 | 0x20)) != 0) {
+  if (aiDrives) {
     // The AI rides an idle player's bike until the pad gives its first input.
-    CZL_AIComponent* ai = FlagAI::AsAI(vehicle->GetAIComponent());
-    if (!touched || ai == nullptr || !ai->IsRidingIdlePlayer()) return;
-    ai->HandIdlePlayerBack();
+    if (!touched) return;
+    idleRider->HandIdlePlayerBack();
     if ((physics->m_uiFlags & (0x2 | 0x20)) != 0) return;
   }
   physics->SetInput(peripheral->Fill(actions, InputPeripheral::kActionSlots, GetLogicPeriod()));

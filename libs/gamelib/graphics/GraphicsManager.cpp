@@ -581,9 +581,10 @@ void CZL_GraphicsManager::Update() {
 
   float position[3];
   const bool placed = followed != nullptr && access != nullptr && access->GetVehiclePosition(*followed, position);
+  // The track's components (their crowd) follow the vehicle on show.
   float sighted[3];
-  if (placed || SightVehicleOnShow(m_pRace, sighted)) {
-    if (placed) std::memcpy(sighted, position, sizeof sighted);
+  if (placed) std::memcpy(sighted, position, sizeof sighted);
+  if (!m_TrackComponents.IsEmpty() && (placed || SightVehicleOnShow(m_pRace, sighted))) {
     KIV::GMatrix at = KIV::GMatrix::IDENTITY;
     at.m[3][0] = sighted[0];
     at.m[3][1] = sighted[1];
