@@ -494,6 +494,16 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
       EXPECT_TRUE(down[vehicle]) << line;
       EXPECT_GT(frames, 0) << line;
       down[vehicle] = false;
+      // By then the body lies still on the ground: the pelvis (a capsule of radius 0.14 m) rests on
+      // the terrain under it, neither hanging in the air nor sunk into it.
+      const size_t at = line.find(" m above the ground at ");
+      float height = -1.0f, speed = -1.0f;
+      ASSERT_NE(at, std::string::npos) << line;
+      ASSERT_EQ(std::sscanf(line.c_str() + line.rfind(", ", at) + 2, "%f m above the ground at %f m/s", &height, &speed), 2)
+          << line;
+      EXPECT_GT(height, 0.05f) << line;
+      EXPECT_LT(height, 0.3f) << line;
+      EXPECT_LT(speed, 1.0f) << line;
     }
   }
   EXPECT_GE(handed, 1) << "the weekend's falls go to the ragdoll:\n" << summary;

@@ -158,6 +158,28 @@ TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
                                "(0.20, 0.38, -0.12) and (-0.20, 0.38, -0.12)");
   }
   EXPECT_EQ(reaching.size(), 22u);
+  // And holds them: over his first 300 frames in the riding pose each rider's drawn hands are on
+  // the grips (within 2 cm) nearly all the time; a handlebar thrown forward at the start stretches
+  // an arm by a few centimetres. His feet leave the rests only while he stands up on the first
+  // wheelies (the leg is too short by up to 9 cm) and sit on them otherwise.
+  std::set<std::string> holding;
+  for (const std::string& line : run.riderLines) {
+    int vehicle = -1, frames = 0, handsOn = 0, feetOn = 0;
+    float handsOff = -1.0f, feetOff = -1.0f;
+    if (std::sscanf(line.c_str(),
+                    "rider of vehicle %d rode %d frame(s): his hands on the grips in %d (at most %f m off), his feet on the "
+                    "foot rests in %d (at most %f m off)",
+                    &vehicle, &frames, &handsOn, &handsOff, &feetOn, &feetOff) != 6) {
+      continue;
+    }
+    holding.insert(std::to_string(vehicle));
+    EXPECT_EQ(frames, 300) << line;
+    EXPECT_GE(handsOn, 270) << line;
+    EXPECT_LT(handsOff, 0.2f) << line;
+    EXPECT_GE(feetOn, 180) << line;
+    EXPECT_LT(feetOff, 0.12f) << line;
+  }
+  EXPECT_EQ(holding.size(), 22u);
   const std::vector<std::string> dynamic = LinesStartingWith(run.raceLines, "sorted pass DynamicSection: viewport 0, ");
   ASSERT_FALSE(dynamic.empty());
   int framesDrawingRiders = 0, fewestObjects = -1;

@@ -1,9 +1,12 @@
 // What the race makes of the bikes' and riders' look: the program takes the quick race from the
 // demo folder and its log shows the camera fading set up for every bike and rider, an occluder box on
-// every bike's body, every rider's dirt zones following their bike's rims, and each bike's wheels
+// every bike's body, every rider's dirt zones following their bike's rims and darkening with the
+// dirt they take, and each bike's wheels
 // measured from its model at the race set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,17 @@ TEST(VehicleLook, EachBikeCarriesAnOccluderOnItsBodyBoxAndEachRiderFollowsItsRim
   EXPECT_TRUE(Starting(run.look, "rider dirt follows 3 rim(s)").empty());
   EXPECT_TRUE(Starting(run.look, "rider dirt follows 4 rim(s)").empty());
   EXPECT_FALSE(Starting(run.look, "rider dirt 0.000 to 2 zone(s), 4 material target(s)").empty());
+  // Riding the dirt stretches, the rims take "Fine" dirt and the riders' suits darken with it: the
+  // zones' dirt climbs towards the dirt terrain's 60 % within the first laps.
+  float darkest = 0.0f;
+  for (const std::string& line : Starting(run.look, "rider dirt ")) {
+    float dirt = -1.0f;
+    if (std::sscanf(line.c_str(), "rider dirt %f to 2 zone(s), 4 material target(s)", &dirt) != 1) continue;
+    EXPECT_GE(dirt, 0.0f) << line;
+    EXPECT_LE(dirt, 0.6f) << line;
+    darkest = std::max(darkest, dirt);
+  }
+  EXPECT_GT(darkest, 0.3f);
 }
 
 TEST(VehicleLook, EveryBikesWheelsAreMeasuredFromTheBikesModel) {

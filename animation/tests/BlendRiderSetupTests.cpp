@@ -247,7 +247,7 @@ TEST_F(RiderSetup, AskingForTheFallBlendsIntoItOverTheTransitionTime) {
 TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   BlendSetup* file = GetImporter()->LoadBlendSetupFromFile((root + "Data/Animation/Rider/Rider.xbs").c_str());
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->GetNumParameters(), 12u);
+  EXPECT_EQ(file->GetNumParameters(), 11u);
   BlendSetupInstance* rider = BlendSetupInstance::Create(file, actor, motions);
   ASSERT_NE(rider, nullptr);
   auto* machine = static_cast<BlendSetupStateMachine*>(file->GetRootStateMachine());
@@ -285,7 +285,7 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   frames(2);
   EXPECT_NEAR(rider->GetOutputPose().GetTransform(spine).rotation.z, sampled(right).rotation.z, 1e-4f);
 
-  // The hands on the grips: both targets within reach are met once the IK weight is up.
+  // The hands on the grips: both targets within reach are met at once (the IK takes no weight).
   auto world = [&](const char* name) {
     MCore::Array<uint32_t> chain;
     this->rider->CollectParentChain(Node(name), chain);
@@ -298,9 +298,6 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   static_cast<MCore::AttributeVector3*>(rider->FindParameterValue("LeftHandlePosition"))->SetValue(leftGrip);
   static_cast<MCore::AttributeVector3*>(rider->FindParameterValue("RightHandlePosition"))->SetValue(rightGrip);
   frames(1);
-  EXPECT_GT((world("Base HumanLHand") - leftGrip).Length(), 0.05f);  // weight 0: the animation alone
-  static_cast<MCore::AttributeFloat*>(rider->FindParameterValue("IKWeight"))->SetValue(1.0f);
-  frames(1);
   for (const auto& [hand, grip] : {std::pair{"Base HumanLHand", leftGrip}, std::pair{"Base HumanRHand", rightGrip}}) {
     const MCore::Vector3 at = world(hand);
     EXPECT_NEAR(at.x, grip.x, 1e-4f) << hand;
@@ -312,7 +309,6 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   ASSERT_NE(speed, nullptr);
   EXPECT_FLOAT_EQ(static_cast<MCore::AttributeFloat*>(speed->GetOutputPort(0).value)->GetValue(), 5.0f);
   ASSERT_TRUE(left->HasConnectionAtInputPort(0));
-  static_cast<MCore::AttributeFloat*>(rider->FindParameterValue("IKWeight"))->SetValue(0.0f);
 
   // Off the ground, then falling from the air (a state of the group the fall is allowed from).
   static_cast<MCore::AttributeBool*>(rider->FindParameterValue("IsFlying"))->SetValue(true);

@@ -15,6 +15,7 @@
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/mcore/Core.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/Resource.h"
@@ -35,6 +36,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/Skeleton.h"
 #include "physics/pilot/Rider.h"
+#include "physics/terrain/Terrain.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -650,6 +652,7 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
   if (input == nullptr) return;
   const AnimationParams& params = AnimationParams::Get();
   m_Input.LOD = input->m_iLod;
+  m_bFallen = input->m_bFallen;
   bool inView = false;
   for (int i = 0; i < input->m_iViewCount && i < BehaviourInput::kMaxViews; ++i) inView = inView || input->m_bInView[i];
   m_bAnimate = (!input->IsHiddenInAllViews() && inView && m_Input.LOD <= params.AKIT_MaxLodIndexWithSkinning) ||
@@ -671,8 +674,15 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
       if (!input->m_bFallen || input->m_bFallOver) {
         if (ragdoll->IsActive()) {
           const MCore::Vector3 at = m_Placement.GetTranslation();
-          RiderLog().Info("rider of vehicle %d back from his ragdoll after %d frame(s), its pelvis at (%.2f, %.2f, %.2f)",
-                          m_iVehicleIndex, m_iRagdollFrames, at.x, at.y, at.z);
+          MCore::Vector3 velocity(0.0f, 0.0f, 0.0f);
+          ragdoll->GetPelvisVelocity(velocity);
+          float height = 0.0f;
+          char ground[96] = ", no ground under it";
+          if (PelvisAboveGround(at, height)) {
+            std::snprintf(ground, sizeof ground, ", %.2f m above the ground at %.2f m/s", height, velocity.Length());
+          }
+          RiderLog().Info("rider of vehicle %d back from his ragdoll after %d frame(s), its pelvis at (%.2f, %.2f, %.2f)%s",
+                          m_iVehicleIndex, m_iRagdollFrames, at.x, at.y, at.z, ground);
           ragdoll->Stop(0.0f);
         }
       } else if (!ragdoll->IsActive()) {
@@ -740,6 +750,7 @@ void RiderAnimationsBehaviour::PostUpdate() {
   // A rider without a skinned model bounds nothing: his fallen body keeps its own box, as an empty
   // one put the body's lowest corner at minus infinity and its height at NaN.
   if (m_pPhysicsRider != nullptr && !m_Box.IsEmpty()) m_pPhysicsRider->m_bodyBox = m_Box;
+  WatchReach();
   const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
   if (skeleton == nullptr || m_Models.empty()) return;
   const MCore::Matrix modelWorld = WorldOf(m_pRiderModel);
@@ -751,6 +762,59 @@ void RiderAnimationsBehaviour::PostUpdate() {
     const MCore::Matrix world = ToKit(bind).Inversed() * ToKit(first.palette[joint]) * modelWorld;
     std::memcpy(m_JointDest[k]->m, world.m, sizeof world.m);
   }
+}
+
+bool RiderAnimationsBehaviour::MeasureReach(float& hands, float& feet) const {
+  if (m_pLeftHandle == nullptr || m_pRightHandle == nullptr || m_pLeftFoot == nullptr || m_pRightFoot == nullptr) return false;
+  // The limbs as drawn: the actor's pose times the model's placement (the palette's own product).
+  auto distance = [this](const char* node, const KIV::CObject3d* target, float& worst) {
+    int index = -1;
+    if (!m_Actor.FindNodeByName(node, &index)) return false;
+    const MCore::Vector3 posed = (m_Actor.GetNodeMatrix(index, false) * m_Placement).GetTranslation();
+    const MCore::Vector3 aim = WorldOf(target).GetTranslation();
+    worst = std::max(worst, (posed - aim).Length());
+    return true;
+  };
+  hands = feet = 0.0f;
+  return distance("Base HumanLHand", m_pLeftHandle, hands) && distance("Base HumanRHand", m_pRightHandle, hands) &&
+         distance("Base HumanLFoot", m_pLeftFoot, feet) && distance("Base HumanRFoot", m_pRightFoot, feet);
+}
+
+void RiderAnimationsBehaviour::WatchReach() {
+  constexpr int kReportAfter = 300;  // five seconds of riding
+  if (m_iSteadyRideFrames > kReportAfter || m_bFallen) return;
+  const RagdollController* ragdoll = m_Actor.GetRagdollController();
+  AnimKit::BlendSetupInstance* blend = m_Actor.GetBlendSetupInstance();
+  if ((ragdoll != nullptr && ragdoll->IsActive()) || blend == nullptr) return;
+  auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(blend->GetBlendSetup()->GetRootStateMachine());
+  const AnimKit::BlendSetupNode* state = machine != nullptr ? machine->GetCurrentState(blend) : nullptr;
+  // Only the riding pose holds the bike; the blends into and out of it are half another pose.
+  if (state == nullptr || std::strcmp(state->GetName(), "Ride") != 0 || machine->IsTransitioning(blend)) return;
+  float hands = 0.0f, feet = 0.0f;
+  if (!MeasureReach(hands, feet)) return;
+  constexpr float kHeld = 0.02f;  // closer than this, the limb is on its grip or rest
+  m_fWorstHandReach = std::max(m_fWorstHandReach, hands);
+  m_fWorstFootReach = std::max(m_fWorstFootReach, feet);
+  m_iHandsHeldFrames += hands < kHeld ? 1 : 0;
+  m_iFeetHeldFrames += feet < kHeld ? 1 : 0;
+  if (++m_iSteadyRideFrames == kReportAfter) {
+    RiderLog().Info("rider of vehicle %d rode %d frame(s): his hands on the grips in %d (at most %.3f m off), his feet on the "
+                    "foot rests in %d (at most %.3f m off)",
+                    m_iVehicleIndex, kReportAfter, m_iHandsHeldFrames, m_fWorstHandReach, m_iFeetHeldFrames, m_fWorstFootReach);
+    ++m_iSteadyRideFrames;
+  }
+}
+
+bool RiderAnimationsBehaviour::PelvisAboveGround(const MCore::Vector3& pelvis, float& height) const {
+  // The terrain only (the ragdolls lie on it alone), through a follower of our own: the fallen
+  // rider's follower is his fall's state.
+  const CollisionLib::TerrainFollower* own = m_pPhysicsRider != nullptr ? m_pPhysicsRider->GetTerrainFollower() : nullptr;
+  CollisionLib::TerrainFollower* probe = own != nullptr ? own->Clone() : nullptr;
+  if (probe == nullptr) return false;
+  const bool found = probe->Locate(KIV::GVector3{pelvis.x, pelvis.y, pelvis.z});
+  height = pelvis.y - probe->GetPosition().y;
+  delete probe;
+  return found && std::isfinite(height);
 }
 
 // ---- the rider callback's frame

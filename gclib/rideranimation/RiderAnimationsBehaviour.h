@@ -157,6 +157,9 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   const KIV::GMatrix* GetJointDestination(int which) const { return m_JointDest[which & 1]; }
   int GetJointIndex(int which) const { return m_JointIndex[which & 1]; }
   const KIV::GMatrix& GetDummyMatrix() const { return m_Dummy; }
+  // How far the posed hands are from the bike's grips and the feet from its foot rests (the larger
+  // of each pair, metres, in the world); false without a bike's grips and rests or the kit's limbs.
+  bool MeasureReach(float& hands, float& feet) const;
 
   // Where the behaviours find the animation resources; the set manager's when none is given.
   static void SetResourceManager(ResourceManagement::GraphicResourceManagerBase* manager);
@@ -174,6 +177,10 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   float LeanAverage(float* window, int& next, int size, float value);
   void ComputeIK();
   void PlaceAndRagdoll(RiderBehaviourInput& input);
+  // Tells, once a rider has ridden a while, how close his limbs stayed to the grips and rests.
+  void WatchReach();
+  // The pelvis's height above the terrain under it (false when no ground is found below).
+  bool PelvisAboveGround(const MCore::Vector3& pelvis, float& height) const;
   // The skeleton joints of the two joint-matrix names on the rider's model (0 when unnamed).
   void FindJointIndices();
   const rideranim::AnimRiderParams& RiderParams() const;
@@ -209,6 +216,12 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   int m_iVehicleIndex = -1;                    // the vehicle's index, for the log
   int m_iRagdollFrames = 0;                    // frames the running ragdoll has driven the rider
   bool m_bReachLogged = false;                 // the first reach targets on the bike were told
+  bool m_bFallen = false;                      // the last input's fallen flag
+  int m_iSteadyRideFrames = 0;                 // frames posed riding (no transition), up to the report
+  float m_fWorstHandReach = 0.0f;              // over those frames
+  float m_fWorstFootReach = 0.0f;
+  int m_iHandsHeldFrames = 0;                  // of those, the frames with both hands on the grips
+  int m_iFeetHeldFrames = 0;                   // and with both feet on the foot rests
   RiderComponentEFxInput m_Input;
   RiderComponentEFxIK m_IK;
   AKITParameterBinding m_InputBinding;

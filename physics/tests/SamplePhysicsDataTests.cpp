@@ -81,7 +81,7 @@ TEST_F(SamplePhysicsDataTest, TheTerrainAndMaterialPhysicsFilesLoad) {
   EXPECT_FALSE(resources->LoadMaterialPhysics("Data/Physics/MaterialPhysics.xml"));
   const CollisionLib::Material* mud = app.GetMaterialsCatalog()->FindMaterial(CObjectId("MUD"));
   ASSERT_NE(mud, nullptr);
-  EXPECT_STREQ(resources->GetTerrain(static_cast<int>(mud->index)).dirtType, "Mud");
+  EXPECT_STREQ(resources->GetTerrain(static_cast<int>(mud->index)).dirtType, "Coarse");
   EXPECT_GT(resources->GetMaterialPhysics()[mud->index].friction, 0.0f);
   ASSERT_NE(resources->GetDefaultTerrain(), nullptr);
   delete resources;

@@ -549,7 +549,7 @@ TEST_F(RacePhysicsTest, TheRaceDirtIsReadFromTheSampleDataAndTheHumansRearWheelL
   const DirtPropertiesStore& store = *m_manager->GetDirtStore();
   // The sample file's four types, with the materials the sample terrains give them.
   ASSERT_EQ(store.GetDirtTypeCount(), 4);
-  const DirtTypeEntry* mud = store.FindDirtType(CObjectId("Mud"));
+  const DirtTypeEntry* mud = store.FindDirtType(CObjectId("Coarse"));
   ASSERT_NE(mud, nullptr);
   const CollisionLib::Material* mudMaterial = CollisionLib::MaterialsCatalog::GetInstance()->FindMaterial(CObjectId("MUD"));
   ASSERT_NE(mudMaterial, nullptr);
@@ -569,7 +569,7 @@ TEST_F(RacePhysicsTest, TheRaceDirtIsReadFromTheSampleDataAndTheHumansRearWheelL
   Step(30);
   const Physics::Wheel* wheel = Bike(0).GetWheel(1);
   ASSERT_NE(wheel->m_terrain, nullptr);
-  EXPECT_EQ(wheel->m_terrain->material.bit & (mud->materialMask | store.FindDirtType(CObjectId("Dirt"))->materialMask), 0u);
+  EXPECT_EQ(wheel->m_terrain->material.bit & (mud->materialMask | store.FindDirtType(CObjectId("Fine"))->materialMask), 0u);
   for (int i = 0; i < store.GetDirtTypeCount(); ++i) {
     EXPECT_EQ(tread->GetLevel(i), 0.0f) << i;
     EXPECT_EQ(rim->GetLevel(i), 0.0f) << i;

@@ -623,6 +623,7 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   bool fell = false, respawned = false, rodeOn = false;
   std::vector<std::vector<float>> firstPalette(kRiders);
   std::vector<bool> paletteMoved(kRiders, false);
+  std::vector<bool> wasFallen(kRiders, false);
   GraphicModule::AnimKitModule* module = nullptr;
   KIV::GVector3 lastPelvis{0, 0, 0};  // the pelvis body after the last frame's physics step
   const auto frame = [&](int f, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
@@ -675,22 +676,29 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
         }
         ++followed;
       }
-      // A riding rider sits on his bike: his body node stands on the bike's chassis node.
-      if (!input.m_bFallen) {
+      // A riding rider sits on his bike: his pelvis, as the skinned body draws it, is over the bike's
+      // centre line, above its foot rests and between its wheels (in the chassis node's frame). Not
+      // on the frame he is back from a fall: the kit poses him riding again only later that frame.
+      int pelvisNode = -1;
+      const bool backFromFall = wasFallen[i];
+      wasFallen[i] = input.m_bFallen;
+      if (!input.m_bFallen && !backFromFall && rider->GetActorObject().FindNodeByName("Base HumanPelvis", &pelvisNode)) {
         const KIV::CObject3d* body = Part(vehicle, "Driver")->FindObject3d(KIV::Hash64("Body"));
         const KIV::CObject3d* chassis = Part(vehicle, "Vehicle")->FindObject3d(KIV::Hash64("Chassis"));
         if (body == nullptr || chassis == nullptr) {
           ADD_FAILURE() << "rider " << i << " or his bike has no body node";
           return false;
         }
-        const KIV::GMatrix b = GCLib::GetObjectWorldMatrix(body), c = GCLib::GetObjectWorldMatrix(chassis);
-        const float dx = b.m[3][0] - c.m[3][0], dy = b.m[3][1] - c.m[3][1], dz = b.m[3][2] - c.m[3][2];
+        MCore::Matrix drawn, bike;
+        const KIV::GMatrix bodyWorld = GCLib::GetObjectWorldMatrix(body), chassisWorld = GCLib::GetObjectWorldMatrix(chassis);
+        std::memcpy(drawn.m, bodyWorld.m, sizeof drawn.m);
+        std::memcpy(bike.m, chassisWorld.m, sizeof bike.m);
+        const MCore::Vector3 p = (rider->GetActorObject().GetNodeMatrix(pelvisNode, false) * drawn * bike.Inversed()).GetTranslation();
         ++ridingChecked;
-        if (std::sqrt(dx * dx + dy * dy + dz * dz) < 0.5f) ++onTheBike;
+        if (std::fabs(p.x) < 0.3f && p.y > 0.38f && p.y < 1.4f && std::fabs(p.z) < 0.9f) ++onTheBike;
         else if (offTheBike.empty())
-          offTheBike = "frame " + std::to_string(f) + " rider " + std::to_string(i) + " body at (" + std::to_string(b.m[3][0]) + ", " +
-                       std::to_string(b.m[3][1]) + ", " + std::to_string(b.m[3][2]) + "), chassis at (" + std::to_string(c.m[3][0]) +
-                       ", " + std::to_string(c.m[3][1]) + ", " + std::to_string(c.m[3][2]) + ")";
+          offTheBike = "frame " + std::to_string(f) + " rider " + std::to_string(i) + " pelvis at (" + std::to_string(p.x) + ", " +
+                       std::to_string(p.y) + ", " + std::to_string(p.z) + ") on his bike";
       }
       // The head joint's world matrix in the vehicle's slot: the actor's head node on the model.
       // (Not on the frame the ragdoll hands the pose back: the kit wrote the slot from its last pose.)
