@@ -204,6 +204,8 @@ Stats Run(bool shipped) {
       crowdLevel.Attach(crowd.component.get());
     }
     const float step = 1.0f / 60.0f;
+    auto* particleModule = static_cast<GraphicModule::ParticleModule*>(manager.FindByClassId(GraphicModule::ClassIds::kParticleModule));
+    KIV::CWorld* particleWorld = particleModule != nullptr ? particleModule->GetParticleWorld() : nullptr;
     for (int frame = 0; frame < kFrames; ++frame) {
       race.RaceTime += step;
       for (int v = 0; v < kVehicles; ++v) {
@@ -234,6 +236,14 @@ Stats Run(bool shipped) {
         photographers.Update(&crowdInput);
       }
       manager.Update();
+      // The particle module's systems step as the race world's particle pass steps them.
+      if (particleWorld != nullptr) {
+        for (int i = 0; i < particleWorld->GetObjects().GetSize(); ++i) {
+          if (auto* system = dynamic_cast<KIV::Particle::CParticleSystem*>(particleWorld->GetObjects().GetAt(i))) {
+            system->Step(nullptr, 0.0f, step, 1.0f);
+          }
+        }
+      }
       GCLib::BufferControllersManager::GetInstance()->Synchronise();
       GCLib::BufferControllersManager::GetInstance()->ApplyHiddenView(0);
       GCLib::BufferControllersManager::GetInstance()->ApplyLodView(0);

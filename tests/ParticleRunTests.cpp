@@ -101,6 +101,36 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
   EXPECT_EQ(second.lines, first.lines) << "a fixed-step race gives the same particles";
 }
 
+// Where the particles are, as a player would see them: every bike's exhaust smoke and wheel dirt
+// come out next to that bike (its newest particles, those of the last 0.05 s, within 3 m of it), and
+// nothing stands at the world's origin in the infield, where an emitter that nothing places emits.
+TEST(ParticleRun, TheBikesParticlesComeOutAtTheirBikesAndNoneStandsAtTheWorldsOrigin) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  const std::regex newest(
+      R"(\[/GCLib/Modules/Particles\] info: the bikes' newest particles: (\d+) of exhaust within ([0-9.]+) m of their bike, (\d+) of wheels within ([0-9.]+) m)");
+  const std::regex pass(R"(\[/LIBS/RENDERLIB\] info: particle pass ParticleSection: (\d+) particles live, (\d+) of them within 2 m of the world's origin)");
+  int samples = 0, exhaust = 0, wheels = 0, passes = 0;
+  std::smatch m;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Modules/Particles,/LIBS/RENDERLIB")) {
+    if (std::regex_match(line, m, newest)) {
+      ++samples;
+      exhaust += std::stoi(m[1].str());
+      wheels += std::stoi(m[3].str());
+      EXPECT_LT(std::stof(m[2].str()), 3.0f) << line;
+      EXPECT_LT(std::stof(m[4].str()), 3.0f) << line;
+    } else if (std::regex_match(line, m, pass)) {
+      ++passes;
+      EXPECT_GT(std::stoi(m[1].str()), 0) << line;
+      EXPECT_EQ(m[2].str(), "0") << line;
+    }
+  }
+  EXPECT_GE(samples, 3);
+  EXPECT_GT(exhaust, 0) << "some exhaust burst was under way at a sample";
+  EXPECT_GT(wheels, 10) << "the wheels throw dirt all the time";
+  EXPECT_GE(passes, 3) << "the race's particle pass steps and draws the particles";
+}
+
 }  // namespace particlerun
 
 #endif

@@ -1,7 +1,7 @@
 // The track side in the demo race, as the program logs it: every bike's exhaust and the track ahead
 // of and behind the leader hand the heat haze its sources, the yellow zone of a fall waves the
-// marshal standing in its stretch, and the crowd of the track's graphic component gets busy and
-// takes pictures as the bike on show passes.
+// marshal standing in its stretch, the crowd of the track's graphic component gets busy and takes
+// pictures as the bike on show passes, and the track's dust hangs on the ground around that bike.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -109,6 +109,19 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
   // The track's effects component holds the ambient dust and the challenges' gate sparks group.
   EXPECT_EQ(Count(run.lines, std::regex(R"(\[/GCLib/Behaviours/AmbientParticles\] debug: 1 ambient emitters)")), 1);
   EXPECT_EQ(Count(run.lines, std::regex(R"(group "ChallengeStartParticles": 4 slots)")), 1);
+  // The dust hangs in front of the camera: its newest particles around the bike on show, all of them
+  // on the ground.
+  const std::regex dust(R"(info: (\d+) ambient particles live, (\d+) of them off the ground; the newest ([0-9.]+) m from the vehicle on show)");
+  int samples = 0;
+  std::smatch m;
+  for (const std::string& line : run.lines) {
+    if (!std::regex_search(line, m, dust)) continue;
+    ++samples;
+    EXPECT_GT(std::stoi(m[1].str()), 0) << line;
+    EXPECT_EQ(m[2].str(), "0") << line;
+    EXPECT_LT(std::stof(m[3].str()), 10.0f) << line;
+  }
+  EXPECT_GE(samples, 3);
 }
 
 }  // namespace tracksiderun

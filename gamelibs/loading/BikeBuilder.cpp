@@ -49,7 +49,9 @@ bool BikeBuilder::LoadPack(const char* label) {
   const char* path = GetPath(label);
   if (pool == nullptr || path[0] == '\0') return false;
   const KIV::uint64 handle = pool->GetOrLoadPack(path, false, false);
-  if (handle == ResourcesManager::kInvalidHandle || !Rebind(label, handle, true)) {
+  // The packs are only the originals every bike's copy is made from: they never join a world (the
+  // race would show the original bike, and its emitters, at the world's origin).
+  if (handle == ResourcesManager::kInvalidHandle || !Rebind(label, handle, false)) {
     BuilderLog().Warning("%s: \"%s\" does not load", label, path);
     return false;
   }

@@ -3,8 +3,8 @@
 // (the bike's model pack "BikeBin", the wheels' pack "WheelsBin", an optional "SharedTexture", the
 // behaviour configuration "BehaviourConfig", the model-name configurations "GraphicConfig" and
 // "WheelsConfig"). Build runs the steps in order and stops at the first that fails:
-//   1. the two packs loaded into the resource's pool, their entries rebound (the shared texture too
-//      when it loads);
+//   1. the two packs loaded into the resource's pool, their entries rebound without transfer (the
+//      shared texture too when it loads, with transfer);
 //   2. the model pack copied for this bike into a world of its own ("<pack>_Cloned", listed in the
 //      pool under the empty identifier), the entry "Cloned" rebound to it;
 //   3. the three configurations read;

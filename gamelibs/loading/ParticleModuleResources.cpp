@@ -1,10 +1,11 @@
 // The particle module's side of the game's particle resources: the resource of a particle file
-// name ("ParticleFileName", as the race loads it) builds its systems into the module's world.
+// name ("ParticleFileName", as the race loads it) hands the module's world its copies of the
+// systems and emitters. They are the same objects the track's particle list gives the race world, so
+// the module's templates and clones are the ones the race draws.
 #include "app/ZL_App.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/ParticleResource.h"
 #include "gclib/modules/ParticleModule.h"
-#include "kiv/render/Particle.h"
 
 namespace {
 
@@ -19,13 +20,8 @@ class GameParticleResources : public GraphicModule::ParticleResourceAccess {
     const CObjectId id = resources->MakeResourceId(type, &param, 0);
     ResourceManagement::Resource* resource = resources->CreateResourceOfType(id, type, param);
     auto* particles = ResourceManagement::ResourceCast<ResourceManagement::ParticleResource>(resource);
-    bool built = false;
-    if (particles != nullptr && particles->GetObject() != nullptr) {
-      built = true;
-      for (KIV::Particle::XMLDescriptor* descriptor : *particles->GetObject()) {
-        built = descriptor != nullptr && KIV::Particle::Factory::ImportFromDescriptor(*descriptor, world, KIV::Particle::CreationParam{}) && built;
-      }
-    }
+    const bool built = particles != nullptr && particles->GetObject() != nullptr;
+    if (built) particles->TransferToWorld(world, ResourceManagement::Resource::kTransferAll);
     if (resource != nullptr) resource->Release();
     return built;
   }

@@ -1,8 +1,10 @@
 #include "gclib/behaviours/AmbientParticlesBehaviour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gclib/behaviours/ParticleSystemBehaviours.h"
@@ -138,9 +140,11 @@ bool AmbientParticlesBehaviour::Attach(GraphicComponentInterface* component) {
       KIV::CObject3d* object = objects.GetAt(i);
       if (object == nullptr || object->GetClassID() != KIV::Particle::CParticleSystem::kClassId) continue;
       auto* system = static_cast<KIV::Particle::CParticleSystem*>(object);
+      // A system may carry both: its particles keep to the ground and shrink near the camera.
       if (KIV::Particle::IBehaviour* size = system->GetBehaviour(GameLib::ConstSizeParticlesBehaviour::kClassId)) {
         m_ConstSize.PushBack(static_cast<GameLib::ConstSizeParticlesBehaviour*>(size));
-      } else if (KIV::Particle::IBehaviour* terrain = system->GetBehaviour(GameLib::TerrainParticlesBehaviour::kClassId)) {
+      }
+      if (KIV::Particle::IBehaviour* terrain = system->GetBehaviour(GameLib::TerrainParticlesBehaviour::kClassId)) {
         m_Terrain.PushBack(static_cast<GameLib::TerrainParticlesBehaviour*>(terrain));
       }
     }
@@ -205,6 +209,24 @@ void AmbientParticlesBehaviour::UpdateEmitters(KIV::CCamera* camera) {
 void AmbientParticlesBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr || input->m_iViewCount <= 0) return;
   UpdateEmitters(input->m_pViews[0]);
+  // Every 600 updates the log tells where the newest particles are: around the vehicle on show,
+  // whose position the component's input carries.
+  if (++m_iUpdates % 600 != 0 || m_Emitters.IsEmpty()) return;
+  const float* shown = &input->m_PhysicsMatrix.m[3][0];
+  KIV::uint32 live = 0;
+  int under = 0;
+  float newest = -1.0f;  // the distance of each emitter's newest particle, the farthest of them
+  for (const KIV::Particle::Emitter* e : m_Emitters) {
+    live += e->GetParticleCount();
+    const std::vector<float>& p = e->GetParticlePositions();
+    for (size_t i = 0; i + 3 < p.size(); i += 4) under += p[i + 1] <= GameLib::TerrainParticlesBehaviour::kBelowTrack ? 1 : 0;
+    if (p.size() < 4) continue;
+    const float* last = &p[p.size() - 4];
+    const float dx = last[0] - shown[0], dy = last[1] - shown[1], dz = last[2] - shown[2];
+    newest = std::max(newest, std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
+  AmbientParticlesLog().Info("%u ambient particles live, %d of them off the ground; the newest %.1f m from the vehicle on show", live,
+                             under, static_cast<double>(newest));
 }
 
 }  // namespace GCLib

@@ -88,6 +88,7 @@ class AmbientParticlesBehaviour : public GraphicBehaviourInterface {
   KIV::GVector3 m_PreviousCamera{1.0f, 1.0f, 1.0f};
   KIV::CGrowableArray<GameLib::ConstSizeParticlesBehaviour*> m_ConstSize;
   KIV::CGrowableArray<GameLib::TerrainParticlesBehaviour*> m_Terrain;
+  int m_iUpdates = 0;
 };
 
 void RegisterAmbientParticlesBehaviour();

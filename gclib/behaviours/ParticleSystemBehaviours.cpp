@@ -58,6 +58,14 @@ KIV::Particle::IBehaviour* NewParticleBehaviour() {
   return KIV::NewObject<T>();
 }
 
+// Moves the follower to the ground under the point: true when it stands there (a move that stops
+// at the terrain's border, or ends on no triangle or elsewhere, fails).
+bool ParticleFollowerReaches(CollisionLib::TerrainFollower& follower, const KIV::GVector3& point) {
+  if (follower.MoveTo(point) || follower.GetTriangleIndex() < 0) return false;
+  const KIV::GVector3& at = follower.GetPosition();
+  return std::fabs(at.x - point.x) <= 1.0e-3f && std::fabs(at.z - point.z) <= 1.0e-3f;
+}
+
 }  // namespace
 
 ParticleRaceAccess* ParticleRaceAccess::Get() { return g_particleRaceAccess; }
@@ -110,10 +118,12 @@ void TerrainParticlesBehaviour::Reposition(const KIV::GVector3& position, bool r
   m_bFollowerValid = false;
   if (m_pFollower == nullptr) return;
   if (race) {
-    const int triangle = ParticleRaceAccess::Get()->FindNearestTrackTriangle(position);
+    // Seated on the triangle under the nearest track sample, the follower walks from there.
+    KIV::GVector3 seat = position;
+    const int triangle = ParticleRaceAccess::Get()->FindNearestTrackTriangle(position, seat);
     if (triangle >= 0) {
-      m_pFollower->Initalize(position, triangle);
-      m_bFollowerValid = m_pFollower->MoveTo(position);
+      m_pFollower->Initalize(seat, triangle);
+      m_bFollowerValid = ParticleFollowerReaches(*m_pFollower, position);
     }
   } else {
     m_bFollowerValid = m_pFollower->Locate(position);
@@ -141,7 +151,7 @@ void TerrainParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
     }
     for (KIV::uint32 i = batch.count; i-- > 0 && p[4 * i + 3] == 0.0f;) {
       float* q = &p[4 * i];
-      if (m_bFollowerValid && m_pFollower->MoveTo(KIV::GVector3{q[0], q[1], q[2]})) {
+      if (m_bFollowerValid && ParticleFollowerReaches(*m_pFollower, KIV::GVector3{q[0], q[1], q[2]})) {
         q[1] = m_pFollower->GetPosition().y + m_Params.m_Value;
       } else {
         q[1] = kBelowTrack;
@@ -185,12 +195,65 @@ bool LocalParticlesBehaviour::WriteParams(KIV::Particle::ParamList& list) const 
   return true;
 }
 
+LocalParticlesBehaviour::Follow* LocalParticlesBehaviour::FindFollow(const KIV::Particle::Emitter* emitter) {
+  for (Follow& follow : m_Follows) {
+    if (follow.emitter == emitter) return &follow;
+  }
+  return nullptr;
+}
+
+void LocalParticlesBehaviour::SetParent(const KIV::Particle::Emitter* emitter, KIV::CObject3d* parent) {
+  if (emitter == nullptr) {
+    SetParent(parent);
+    return;
+  }
+  Follow* follow = FindFollow(emitter);
+  if (parent == nullptr) {
+    if (follow != nullptr) ForgetEmitter(emitter);
+    return;
+  }
+  if (follow == nullptr) {
+    m_Follows.push_back(Follow{emitter, parent, KIV::GMatrix::IDENTITY});
+    return;
+  }
+  follow->parent = parent;
+}
+
+KIV::CObject3d* LocalParticlesBehaviour::GetParent(const KIV::Particle::Emitter* emitter) const {
+  for (const Follow& follow : m_Follows) {
+    if (follow.emitter == emitter && follow.parent != nullptr) return follow.parent;
+  }
+  return m_pParent;
+}
+
+void LocalParticlesBehaviour::ForgetEmitter(const KIV::Particle::Emitter* emitter) {
+  for (size_t i = 0; i < m_Follows.size(); ++i) {
+    if (m_Follows[i].emitter != emitter) continue;
+    m_Follows.erase(m_Follows.begin() + static_cast<long>(i));
+    return;
+  }
+}
+
 void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
-  if (m_pParent == nullptr) return;
+  // Each emitter's particles follow their own node from their own last step: a system shared by
+  // several vehicles' emitters carries each vehicle's particles with that vehicle.
+  KIV::CObject3d* parent = m_pParent;
+  KIV::GMatrix* previous = &m_Previous;
+  if (batch.emitter != nullptr) {
+    Follow* follow = FindFollow(batch.emitter);
+    if (follow == nullptr) {
+      if (m_pParent == nullptr) return;
+      m_Follows.push_back(Follow{batch.emitter, nullptr, m_Previous});
+      follow = &m_Follows.back();
+    }
+    if (follow->parent != nullptr) parent = follow->parent;
+    previous = &follow->previous;
+  }
+  if (parent == nullptr) return;
   float world[16];
-  m_pParent->ComputeWorldMatrix(world);
+  parent->ComputeWorldMatrix(world);
   const KIV::GMatrix m = ParticleMatrixOf(world);
-  const float d[3] = {m.m[3][0] - m_Previous.m[3][0], m.m[3][1] - m_Previous.m[3][1], m.m[3][2] - m_Previous.m[3][2]};
+  const float d[3] = {m.m[3][0] - previous->m[3][0], m.m[3][1] - previous->m[3][1], m.m[3][2] - previous->m[3][2]};
   for (KIV::uint32 i = 0; i < batch.count; ++i) {
     float* p = &batch.positions[4 * i];
     const float h = p[3] >= 1.1754943508222875e-38f ? 1.0f : 0.0f;
@@ -203,7 +266,7 @@ void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
       v[c] = sum;
     }
   }
-  m_Previous = m;
+  *previous = m;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -33,8 +33,9 @@ class ParticleRaceAccess {
   virtual ~ParticleRaceAccess() = default;
   // The position of the race's current camera; false when there is no race.
   virtual bool GetCameraPosition(KIV::GVector3& out) const = 0;
-  // The triangle of the terrain under the track spline's sample nearest to the point, or -1.
-  virtual int FindNearestTrackTriangle(const KIV::GVector3& point) const = 0;
+  // The triangle of the terrain under the track spline's sample nearest to the point, or -1; `seat`
+  // gets that sample's point (on the triangle), where a follower is seated.
+  virtual int FindNearestTrackTriangle(const KIV::GVector3& point, KIV::GVector3& seat) const = 0;
   static ParticleRaceAccess* Get();
   static void Install(ParticleRaceAccess* access);
 };
@@ -88,16 +89,29 @@ class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
   void Step(KIV::Particle::ParticleBatch& batch) override;
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
+  void ForgetEmitter(const KIV::Particle::Emitter* emitter) override;
   ParentName* GetParams() { return &m_Params; }
   const char* GetParentName() const { return m_Params.szParentName; }
   // The node the particles follow (not counted; null clears it).
   void SetParent(KIV::CObject3d* parent) { m_pParent = parent; }
   KIV::CObject3d* GetParent() const { return m_pParent; }
+  // The node one emitter's particles follow instead (the emitters of a system may belong to
+  // different vehicles); null gives the emitter back to the system's parent.
+  void SetParent(const KIV::Particle::Emitter* emitter, KIV::CObject3d* parent);
+  KIV::CObject3d* GetParent(const KIV::Particle::Emitter* emitter) const;
 
  private:
+  // What one emitter's particles follow, and that node's matrix at their last step.
+  struct Follow {
+    const KIV::Particle::Emitter* emitter = nullptr;
+    KIV::CObject3d* parent = nullptr;  // null: the system's parent
+    KIV::GMatrix previous = KIV::GMatrix::IDENTITY;
+  };
+  Follow* FindFollow(const KIV::Particle::Emitter* emitter);
   ParentName m_Params;
   KIV::CObject3d* m_pParent = nullptr;
   KIV::GMatrix m_Previous = KIV::GMatrix::IDENTITY;
+  std::vector<Follow> m_Follows;
 };
 
 class ConstSizeParticlesBehaviour : public KIV::Particle::IBehaviour {

@@ -30,7 +30,7 @@ bool RaceParticleAccess::GetCameraPosition(KIV::GVector3& out) const {
   return true;
 }
 
-int RaceParticleAccess::FindNearestTrackTriangle(const KIV::GVector3& point) const {
+int RaceParticleAccess::FindNearestTrackTriangle(const KIV::GVector3& point, KIV::GVector3& seat) const {
   CAbsRace* race = GetCurrentRace();
   if (race == nullptr) return -1;
   auto* terrain = static_cast<CollisionLib::Terrain*>(race->GetTerrain());
@@ -43,6 +43,7 @@ int RaceParticleAccess::FindNearestTrackTriangle(const KIV::GVector3& point) con
   CollisionLib::TerrainFollower* follower = terrain->CreateFollowerAt(sample->Point.x, sample->Point.z);
   if (follower == nullptr) return -1;
   const int triangle = follower->Locate(sample->Point) ? follower->GetTriangleIndex() : -1;
+  if (triangle >= 0) seat = follower->GetPosition();
   delete follower;
   return triangle;
 }

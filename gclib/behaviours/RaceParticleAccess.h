@@ -9,7 +9,7 @@ namespace GCLib {
 class RaceParticleAccess : public GameLib::ParticleRaceAccess {
  public:
   bool GetCameraPosition(KIV::GVector3& out) const override;
-  int FindNearestTrackTriangle(const KIV::GVector3& point) const override;
+  int FindNearestTrackTriangle(const KIV::GVector3& point, KIV::GVector3& seat) const override;
   // Installs the program's one access (done at start-up, with the race's camera access).
   static void Install();
 };

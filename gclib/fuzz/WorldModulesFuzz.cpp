@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as a graphic manager document, served from the RAM drive as its binary image
 // or (bit 3 of the first byte) its XML text. Its root is read as every module record by property
 // name; then the manager builds whatever modules the document lists (the world-view, screen, bender,
-// level-of-detail and ghost modules registered), gets a race world with two cameras, a bike and a
-// few frames.
+// level-of-detail, ghost and particle modules registered), gets a race world with two cameras, a bike
+// and a few frames.
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +13,7 @@
 #include "gclib/modules/CameraObserverModule.h"
 #include "gclib/modules/LodSelectionModule.h"
 #include "gclib/modules/ModuleConfig.h"
+#include "gclib/modules/ParticleModule.h"
 #include "gclib/modules/PhantomModule.h"
 #include "gclib/modules/RealtimeScreenModule.h"
 #include "gclib/modules/SwitchTextureModule.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   GraphicModule::RealtimeScreenModule::Register();
   GraphicModule::PhantomModule::Register();
   GraphicModule::RegisterLodSelectionModule();
+  GraphicModule::RegisterParticleModule();
   return 0;
 }
 

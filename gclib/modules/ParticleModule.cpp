@@ -442,7 +442,8 @@ bool ParticleModule::AddVehicle(CZL_BaseVehicle* vehicle, GCLib::BehaviourInputV
       auto* local = system != nullptr ? static_cast<GameLib::LocalParticlesBehaviour*>(system->GetBehaviour(GameLib::LocalParticlesBehaviour::kClassId))
                                       : nullptr;
       if (local == nullptr) continue;
-      if (KIV::CObject3d* node = sub->FindObject3d(CObjectId(local->GetParentName()).ToUInt64())) local->SetParent(node);
+      // The system is shared by every vehicle's clones: each clone follows its own vehicle's node.
+      if (KIV::CObject3d* node = sub->FindObject3d(CObjectId(local->GetParentName()).ToUInt64())) local->SetParent(clone, node);
     }
   };
   row->engineSmoke.Clone(m_EngineSmoke, m_pWorld);
@@ -475,7 +476,7 @@ void ParticleModule::ReleaseRow(VechicleContainer& row) {
       if (system == nullptr) continue;
       if (local) {
         if (auto* behaviour = static_cast<GameLib::LocalParticlesBehaviour*>(system->GetBehaviour(GameLib::LocalParticlesBehaviour::kClassId))) {
-          behaviour->SetParent(nullptr);
+          behaviour->SetParent(clone, nullptr);
         }
       }
       system->RemoveEmitter(clone);
@@ -518,42 +519,64 @@ KIV::uint32 EmittedByRow(const ParticleModule::VechicleContainer& row) {
   return total;
 }
 
+// How far the group's particles of the last 0.05 s stand from the bike at most (the
+// count of such particles goes to `fresh`).
+float FarthestFreshParticle(const ParticleModule::EmitterGroup& group, const float bike[3], int& fresh) {
+  float farthest = 0.0f;
+  for (const KIV::Particle::Emitter* e : group.emitters) {
+    const std::vector<float>& p = e->GetParticlePositions();
+    for (size_t i = 0; i + 3 < p.size(); i += 4) {
+      if (p[i + 3] > 0.05f) continue;
+      const float dx = p[i] - bike[0], dy = p[i + 1] - bike[1], dz = p[i + 2] - bike[2];
+      farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy + dz * dz));
+      ++fresh;
+    }
+  }
+  return farthest;
+}
+
 }  // namespace
 
 void ParticleModule::Update(float, float) {
+  // What each bike emitted since the last frame was emitted at the rates set then: a bike out of
+  // every view then must have emitted nothing.
+  for (VechicleContainer* row : m_Rows) {
+    const KIV::uint32 emitted = EmittedByRow(*row);
+    if (row->hiddenLastFrame) m_uiCulledEmitted += emitted - row->emittedLastFrame;
+    row->emittedLastFrame = emitted;
+    row->hiddenLastFrame = row->input->IsHiddenInAllViews();
+  }
   for (int i = 0; i < m_Rows.Count(); ++i) UpdateRow(*m_Rows[i], i);
-  // The particle world steps with the race's frames.
+  // The systems are the race world's: its particle pass steps them with the frames.
   if (m_pWorld == nullptr || m_Rows.IsEmpty()) return;
-  const float step = m_Rows[0]->input->m_fTimeStep;
-  // Every 600 frames the log tells what lives, and what the bikes out of every view emitted (nothing).
-  const bool tell = (m_iFrames + 1) % 600 == 0;
+  ++m_iFrames;
+  // Every 600 frames the log tells what lives, what the bikes out of every view emitted (nothing)
+  // and where the bikes' newest particles are.
+  if (m_iFrames % 600 != 0) return;
   int culled = 0;
-  KIV::uint32 culledBefore = 0;
-  if (tell) {
-    for (const VechicleContainer* row : m_Rows) {
-      if (!row->input->IsHiddenInAllViews()) continue;
-      ++culled;
-      culledBefore += EmittedByRow(*row);
+  int exhaustFresh = 0, wheelFresh = 0;
+  float exhaustFarthest = 0.0f, wheelFarthest = 0.0f;
+  for (const VechicleContainer* row : m_Rows) {
+    if (row->hiddenLastFrame) ++culled;
+    const float* bike = &row->input->m_PhysicsMatrix.m[3][0];
+    exhaustFarthest = std::max(exhaustFarthest, FarthestFreshParticle(row->exhaust, bike, exhaustFresh));
+    for (const WheelEmitterSet& set : row->wheels) {
+      for (const EmitterGroup& group : set.groups) wheelFarthest = std::max(wheelFarthest, FarthestFreshParticle(group, bike, wheelFresh));
     }
   }
+  const KIV::uint32 culledEmitted = m_uiCulledEmitted;
+  m_uiCulledEmitted = 0;
   auto& objects = m_pWorld->GetObjects();
   KIV::uint32 live = 0;
   for (int i = 0; i < objects.GetSize(); ++i) {
     KIV::CObject3d* object = objects.GetAt(i);
     if (object != nullptr && object->GetClassID() == KIV::Particle::CParticleSystem::kClassId) {
-      auto* system = static_cast<KIV::Particle::CParticleSystem*>(object);
-      system->Step(nullptr, 0.0f, step, 1.0f);
-      live += system->GetParticleCount();
+      live += static_cast<KIV::Particle::CParticleSystem*>(object)->GetParticleCount();
     }
   }
-  ++m_iFrames;
-  if (!tell) return;
-  KIV::uint32 culledAfter = 0;
-  for (const VechicleContainer* row : m_Rows) {
-    if (row->input->IsHiddenInAllViews()) culledAfter += EmittedByRow(*row);
-  }
-  ParticleModuleLog().Info("%u particles live over %d bikes; %d out of view emitted %u", live, m_Rows.Count(), culled,
-                           culledAfter - culledBefore);
+  ParticleModuleLog().Info("%u particles live over %d bikes; %d out of view emitted %u", live, m_Rows.Count(), culled, culledEmitted);
+  ParticleModuleLog().Info("the bikes' newest particles: %d of exhaust within %.1f m of their bike, %d of wheels within %.1f m",
+                           exhaustFresh, static_cast<double>(exhaustFarthest), wheelFresh, static_cast<double>(wheelFarthest));
 }
 
 void ParticleModule::UpdateRow(VechicleContainer& row, int index) {

@@ -126,6 +126,8 @@ class ParticleModule : public IGraphicModule {
     bool toldExhaust = false;
     KIV::uint32 toldDirt = 0;  // one bit per wheel whose first throw was logged
     bool toldAirborne = false;
+    KIV::uint32 emittedLastFrame = 0;  // the clones' emitted total at the last update
+    bool hiddenLastFrame = false;       // out of every view at the last update
   };
 
   ParticleModule();
@@ -179,6 +181,7 @@ class ParticleModule : public IGraphicModule {
   WheelEmitterSet m_Wheels[kWheelSets];
   KIV::CGrowableArray<VechicleContainer*> m_Rows;
   int m_iFrames = 0;
+  KIV::uint32 m_uiCulledEmitted = 0;  // emitted by bikes out of every view since the last report
 };
 
 // Registers the module with the module registry (done at start-up; safe to call again).

@@ -16,6 +16,7 @@
 #include "kiv/render/Effect.h"
 #include "kiv/render/MaterialParams.h"
 #include "kiv/render/Particle.h"
+#include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/World.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
@@ -66,29 +67,36 @@ std::string GameGfxFileOrParam(const ResourceFiles& files, const ResourceParam& 
   return param.GetAttribute(CObjectId(name)).c_str();
 }
 
-// A copy of a particle system of a loaded world (same description, budget and material).
+// A copy of a particle system of a loaded world: the same description, budget, matrix, material and
+// category, an instance of each of its behaviours and a copy of each of its emitters (parameters,
+// tags, matrix and driven properties) in it.
 KIV::Particle::CParticleSystem* GameGfxCopySystem(const KIV::Particle::CParticleSystem& source) {
   auto* copy = KIV::NewObject<KIV::Particle::CParticleSystem>(source.GetDescriptor(), source.GetBudget());
   if (copy == nullptr) return nullptr;
   copy->SetName(source.GetName());
   copy->SetLocalMatrix(source.GetLocalMatrix());
+  copy->SetFlags(source.GetFlags());
   copy->SetParticleMaterial(source.GetParticleMaterial());
-  return copy;
-}
-
-KIV::Particle::Emitter* GameGfxCopyEmitter(const KIV::Particle::Emitter& source) {
-  auto* copy = KIV::NewObject<KIV::Particle::Emitter>(source.GetName());
-  if (copy == nullptr) return nullptr;
-  copy->SetLocalMatrix(source.GetLocalMatrix());
-  copy->SetEmissionRate(source.GetEmissionRate());
-  copy->SetEmissionRateSpread(source.GetEmissionRateSpread());
-  for (int i = 0; i < source.GetPropertyCount(); ++i) {
-    copy->SetProperty(source.GetPropertyAt(i).first.c_str(), source.GetPropertyAt(i).second.c_str());
+  copy->SetUserData(source.GetUserData());  // its category: the passes that draw it
+  for (int i = 0; i < source.GetNumBehaviours(); ++i) {
+    const KIV::Particle::IBehaviour* behaviour = source.GetBehaviourAt(i);
+    KIV::Particle::IBehaviour* instance = KIV::Particle::BehaviourFactory::Create(behaviour->GetClassID());
+    if (instance == nullptr) continue;
+    if (behaviour->Instance(instance)) copy->AddBehaviour(instance);
+    instance->Release();
+  }
+  for (int i = 0; i < source.GetNumEmitters(); ++i) {
+    const KIV::Particle::Emitter* emitter = source.GetEmitter(i);
+    auto* emitterCopy = KIV::NewObject<KIV::Particle::Emitter>(emitter->GetName());
+    if (emitterCopy == nullptr) continue;
+    if (emitterCopy->Init(*emitter)) copy->AddEmitter(emitterCopy);
+    emitterCopy->Release();
   }
   return copy;
 }
 
-// The loaded world's materials, systems and emitters copied into the resource's own world.
+// The loaded world's materials and particle systems (with their emitters) copied into the
+// resource's own world.
 void GameGfxCopyParticles(KIV::CResourcePack& loaded, KIV::CWorld& target) {
   KIV::TManager<KIV::Material>& materials = loaded.GetMaterials();
   for (int i = 0; i < materials.GetSize(); ++i) {
@@ -96,15 +104,12 @@ void GameGfxCopyParticles(KIV::CResourcePack& loaded, KIV::CWorld& target) {
   }
   KIV::TManager<KIV::CObject3d>& objects = loaded.GetObjects();
   for (int i = 0; i < objects.GetSize(); ++i) {
-    KIV::CObject3d* object = objects.GetAt(i);
-    KIV::CObject3d* copy = nullptr;
-    if (auto* system = dynamic_cast<KIV::Particle::CParticleSystem*>(object)) {
-      copy = GameGfxCopySystem(*system);
-    } else if (auto* emitter = dynamic_cast<KIV::Particle::Emitter*>(object)) {
-      copy = GameGfxCopyEmitter(*emitter);
-    }
+    auto* system = dynamic_cast<KIV::Particle::CParticleSystem*>(objects.GetAt(i));
+    if (system == nullptr) continue;
+    KIV::Particle::CParticleSystem* copy = GameGfxCopySystem(*system);
     if (copy == nullptr) continue;
     target.GetObjects().Add(copy);
+    for (int e = 0; e < copy->GetNumEmitters(); ++e) target.GetObjects().Add(copy->GetEmitter(e));
     copy->Release();
   }
 }

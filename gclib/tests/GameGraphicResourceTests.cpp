@@ -17,6 +17,7 @@
 #include "gamelibs/resources/WorkingThread.h"
 #include "gamelibs/textures/GfxFont.h"
 #include "gamelibs/tests/PoolTestSupport.h"
+#include "gclib/behaviours/ParticleSystemBehaviours.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/gfxkiv/GfxKivXml.h"
 #include "gclib/resources/GameGraphicResourceManager.h"
@@ -39,9 +40,11 @@ using ResourceManagement::ResourceParam;
 using ResourceManagement::ResourceWorkParams;
 
 const char* const kParticles = R"(<ParticleFile>
-  <System Name="Smoke" MaxParticles="50" EmitRate="10" Life="1"/>
+  <System Name="Smoke" MaxParticles="50" EmitRate="10" Life="1">
+    <Behaviour Class="LocalParticlesBehaviour"><Param Key="szParentName" Value="Pipe"/></Behaviour>
+  </System>
   <System Name="Dust" MaxParticles="80" EmitRate="20" Life="2"/>
-  <Emitter Name="ExhaustEmitter" System="Smoke" EmitRate="12" GameTags="Exhaust"/>
+  <Emitter Name="ExhaustEmitter" System="Smoke" EmitRate="12" Spread="3" Velocity="0,1,0" RatioProperty="1" GameTags="Exhaust"/>
 </ParticleFile>)";
 
 const char* const kList = R"(<Resources MaxFilesNumber="32">
@@ -115,6 +118,8 @@ TEST_F(GameGraphicTest, TheParticleTypeAndTheCommandsAreRegisteredOnce) {
                                                         &IGameGraphicResourceManager::CreateParticleGraphicComponent));
 }
 
+// The copies are whole systems: their emitters in them with the emitters' own parameters, and an
+// instance of each behaviour; the loaded originals are only their pattern.
 TEST_F(GameGraphicTest, AParticleFileIsCopiedIntoTheResourcesOwnWorld) {
   Resource* resource = Create("ParticleSystemResource", Param({{"ParticleFileName", "Data/Fx/Fx.pex"}}));
   ASSERT_NE(resource, nullptr);
@@ -129,17 +134,46 @@ TEST_F(GameGraphicTest, AParticleFileIsCopiedIntoTheResourcesOwnWorld) {
   ASSERT_NE(copies, nullptr);
   ASSERT_NE(loaded, nullptr);
   ASSERT_EQ(copies->GetObjects().GetSize(), 3);
-  for (int i = 0; i < loaded->GetObjects().GetSize(); ++i) {
-    EXPECT_STREQ(loaded->GetObjects().GetAt(i)->GetProperty("Category"), "NotRenderable");
-    KIV::CObject3d* copy = copies->GetObjects().GetAt(i);
-    EXPECT_NE(copy, loaded->GetObjects().GetAt(i));
-    EXPECT_STREQ(copy->GetName(), loaded->GetObjects().GetAt(i)->GetName());
+  auto find = [](KIV::CResourcePack* pack, const char* name) {
+    for (int i = 0; i < pack->GetObjects().GetSize(); ++i) {
+      if (std::string(pack->GetObjects().GetAt(i)->GetName()) == name) return pack->GetObjects().GetAt(i);
+    }
+    return static_cast<KIV::CObject3d*>(nullptr);
+  };
+  for (const char* name : {"Smoke", "Dust", "ExhaustEmitter"}) {
+    SCOPED_TRACE(name);
+    KIV::CObject3d* original = find(loaded, name);
+    KIV::CObject3d* copy = find(copies, name);
+    ASSERT_NE(original, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_STREQ(original->GetProperty("Category"), "NotRenderable");
     EXPECT_EQ(copy->GetProperty("Category"), nullptr) << "the copies are drawn";
   }
-  auto* emitter = dynamic_cast<KIV::Particle::Emitter*>(copies->GetObjects().GetAt(2));
+  auto* smoke = dynamic_cast<KIV::Particle::CParticleSystem*>(find(copies, "Smoke"));
+  auto* original = dynamic_cast<KIV::Particle::CParticleSystem*>(find(loaded, "Smoke"));
+  auto* emitter = dynamic_cast<KIV::Particle::Emitter*>(find(copies, "ExhaustEmitter"));
+  ASSERT_NE(smoke, nullptr);
   ASSERT_NE(emitter, nullptr);
+  EXPECT_EQ(smoke->GetNumEmitters(), 1);
+  EXPECT_TRUE(smoke->HasEmitter(emitter)) << "the copied emitter belongs to the copied system";
+  EXPECT_FALSE(original->HasEmitter(emitter));
+  EXPECT_EQ(smoke->GetBudget(), 50u);
+  auto* local = static_cast<GameLib::LocalParticlesBehaviour*>(smoke->GetBehaviour(GameLib::LocalParticlesBehaviour::kClassId));
+  ASSERT_NE(local, nullptr) << "the system's behaviour is copied";
+  EXPECT_NE(local, original->GetBehaviour(GameLib::LocalParticlesBehaviour::kClassId));
+  EXPECT_STREQ(local->GetParentName(), "Pipe");
   EXPECT_STREQ(emitter->GetProperty("GameTags"), "Exhaust");
   EXPECT_FLOAT_EQ(emitter->GetEmissionRate(), 12.0f);
+  EXPECT_FLOAT_EQ(emitter->GetParameter().rate, 12.0f) << "the emitter's own parameters";
+  EXPECT_FLOAT_EQ(emitter->GetParameter().spread, 3.0f);
+  EXPECT_NE(emitter->GetRatioHandle(), KIV::Particle::Emitter::kNoHandle);
+  EXPECT_EQ(emitter->GetSpeedHandle(), KIV::Particle::Emitter::kNoHandle);
+  // The copy emits from its emitter, at the emitter's rate and velocity.
+  for (int i = 0; i < 10; ++i) smoke->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  EXPECT_NEAR(static_cast<double>(emitter->GetEmittedCount()), 12.0, 1.0);
+  ASSERT_GT(emitter->GetParticleCount(), 0u);
+  EXPECT_GT(emitter->GetParticlePositions()[1], 0.0f) << "moved up by its velocity";
   resource->Release();
 
   Write("Data/Fx/Bad.pex", "<ParticleFile><Emitter Name=\"E\" System=\"Nowhere\"/></ParticleFile>");
@@ -307,7 +341,7 @@ TEST_F(GameGraphicTest, TheSampleParticleEffectIsBuiltOnTheWorker) {
     if (dynamic_cast<KIV::Particle::CParticleSystem*>(object) != nullptr) ++systems;
     if (const char* t = object->GetProperty("GameTags")) tags += std::string(t) + " ";
   }
-  EXPECT_EQ(systems, 5);
+  EXPECT_EQ(systems, 6);
   EXPECT_NE(tags.find("EXHAUST"), std::string::npos) << tags;
   EXPECT_NE(tags.find("RearWheel,SOFT_GROUND,OnContact"), std::string::npos) << tags;
   EXPECT_NE(tags.find("RearWheel,Water,DriveByWetAmount"), std::string::npos) << tags;

@@ -36,7 +36,8 @@ using GraphicModule::ParticleModule;
 
 const char* const kEffects =
     "<ParticleFile>"
-    "<System Name=\"Smoke\" Life=\"0.5\"/><System Name=\"Dirt\" Life=\"0.5\"/>"
+    "<System Name=\"Smoke\" Life=\"0.5\"><Behaviour Class=\"LocalParticlesBehaviour\">"
+    "<Param Key=\"szParentName\" Value=\"Pipe\"/></Behaviour></System><System Name=\"Dirt\" Life=\"0.5\"/>"
     "<Emitter Name=\"Exhaust\" System=\"Smoke\" EmitRate=\"20\" Spread=\"2\" GameTags=\"EXHAUST\"/>"
     "<Emitter Name=\"Lights\" System=\"Smoke\" EmitRate=\"5\" GameTags=\"FollowInputVisibility\"/>"
     "<Emitter Name=\"FrontDirt\" System=\"Dirt\" EmitRate=\"40\" GameTags=\"FrontWheel,SOFT_GROUND,OnContact\"/>"
@@ -159,6 +160,14 @@ class ParticleModuleTest : public xmltest::XmlFolderTest {
   }
   void Unbind(CZL_BaseVehicle* v) {
     for (int j = 0; j < 2; ++j) v->GetPhysicsComponent()->GetWheel(static_cast<KIV::uint32>(j))->m_terrainFollower = nullptr;
+  }
+  KIV::Particle::CParticleSystem* SystemNamed(const char* name) {
+    auto& objects = module->GetParticleWorld()->GetObjects();
+    for (int i = 0; i < objects.GetSize(); ++i) {
+      auto* system = dynamic_cast<KIV::Particle::CParticleSystem*>(objects.GetAt(i));
+      if (system != nullptr && std::string(system->GetName()) == name) return system;
+    }
+    return nullptr;
   }
   const ParticleModule::EmitterGroup& WheelGroup(int row, const char* wheel, const char* material) {
     const ParticleModule::WheelEmitterSet* found = nullptr;
@@ -319,16 +328,77 @@ TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWhe
     EXPECT_NEAR(spray.emitters[0]->GetEmissionRate(), c.spray, 1e-4f);
   }
 
-  // The clones' particles are stepped with the frames and stand at the wheel.
+  // Stepped with the frames (as the race world's particle pass steps the systems), the clones'
+  // particles stand at the wheel.
   Unbind(bike);
   Roll(bike, 10.0f, dirt);
   Bind(bike);
   InputOf(bike)->m_Wheels[1].m_fSurfaceValue = 1.0f;
   InputOf(bike)->m_iRequestedLod[0] = 0;
-  for (int i = 0; i < 3; ++i) module->Update(0.0f, 0.1f);
+  KIV::Particle::CParticleSystem* dirtSystem = SystemNamed("Dirt");
+  ASSERT_NE(dirtSystem, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    module->Update(0.0f, 0.1f);
+    dirtSystem->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  }
   EXPECT_GT(rearDirt.emitters[0]->GetParticleCount(), 10u);
   EXPECT_FLOAT_EQ(rearDirt.emitters[0]->GetParticlePositions()[0], 1.0f);
   Unbind(bike);
+}
+
+// Every bike's exhaust clones share the exhaust system and its local behaviour, yet each bike's
+// smoke comes out of its own pipe and travels with that bike only.
+TEST_F(ParticleModuleTest, EachBikesExhaustLeavesItsOwnPipeInTheSharedSystem) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bikes[] = {Bike(), Bike()};
+  const float pipeAt[2][3] = {{10.0f, 1.0f, 20.0f}, {-30.0f, 2.0f, 5.0f}};
+  KIV::CObject3d* pipes[2] = {};
+  for (int b = 0; b < 2; ++b) {
+    pipes[b] = KIV::NewObject<KIV::CObject3d>("Pipe");
+    float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int a = 0; a < 3; ++a) at[12 + a] = pipeAt[b][a];
+    pipes[b]->SetLocalMatrix(at);
+    bikes[b]->GetComponentSlot0()->FindChildByRole(KIV::Hash64("Vehicle"))->AddObject3d(pipes[b], "Pipe");
+    manager->AddVehicle(bikes[b]);
+    InputOf(bikes[b])->m_fTimeStep = 0.1f;
+  }
+  ASSERT_EQ(module->GetVehicleCount(), 2);
+  KIV::Particle::CParticleSystem* smoke = SystemNamed("Smoke");
+  ASSERT_NE(smoke, nullptr);
+  auto* local = static_cast<GameLib::LocalParticlesBehaviour*>(smoke->GetBehaviour(GameLib::LocalParticlesBehaviour::kClassId));
+  ASSERT_NE(local, nullptr);
+  KIV::Particle::Emitter* clones[2] = {module->GetVehicle(0).exhaust.emitters[0], module->GetVehicle(1).exhaust.emitters[0]};
+  EXPECT_EQ(local->GetParent(clones[0]), pipes[0]);
+  EXPECT_EQ(local->GetParent(clones[1]), pipes[1]);
+  EXPECT_EQ(local->GetParent(), nullptr) << "the system itself follows nothing";
+
+  auto burst = [&] {
+    for (CZL_BaseVehicle* b : bikes) b->GetPhysicsComponent()->RollBackfire(2.0f, 2.0f);
+    module->Update(0.0f, 0.1f);
+    smoke->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  };
+  burst();
+  for (int b = 0; b < 2; ++b) {
+    SCOPED_TRACE(b);
+    ASSERT_EQ(clones[b]->GetParticleCount(), 2u) << "20 particles/s for 0.1 s";
+    const std::vector<float>& p = clones[b]->GetParticlePositions();
+    for (int a = 0; a < 3; ++a) EXPECT_FLOAT_EQ(p[static_cast<size_t>(a)], pipeAt[b][a]);
+  }
+  // Bike 0 moves on by 2 m along x: its smoke goes with it, bike 1's stays.
+  float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, pipeAt[0][0] + 2.0f, pipeAt[0][1], pipeAt[0][2], 1};
+  pipes[0]->SetLocalMatrix(moved);
+  burst();
+  EXPECT_FLOAT_EQ(clones[0]->GetParticlePositions()[0], pipeAt[0][0] + 2.0f);
+  EXPECT_FLOAT_EQ(clones[1]->GetParticlePositions()[0], pipeAt[1][0]);
+
+  // A bike that leaves takes its clone out of the system, and the behaviour forgets it.
+  clones[0]->AddRef();
+  manager->RemoveVehicle(bikes[0]);
+  EXPECT_FALSE(smoke->HasEmitter(clones[0]));
+  EXPECT_EQ(local->GetParent(clones[0]), nullptr);
+  EXPECT_EQ(local->GetParent(clones[1]), pipes[1]);
+  clones[0]->Release();
+  for (KIV::CObject3d* pipe : pipes) pipe->Release();
 }
 
 TEST_F(ParticleModuleTest, RemovingTheMiddleBikeKeepsTheOthersAndTakesItsClonesOutOfTheSystems) {

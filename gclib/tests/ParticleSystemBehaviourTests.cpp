@@ -19,15 +19,19 @@ namespace {
 using KIV::Particle::ParamList;
 using KIV::Particle::ParticleBatch;
 
-// A flat ground at height 2 inside |x| < 100, counting the followers it makes.
+// A flat ground at height 2 inside |x| < 100, counting the followers it makes. As the track's
+// follower does, a move towards a point off the ground stops at the border (and answers true).
 class FlatGroundFollower : public CollisionLib::TerrainFollower {
  public:
   bool MoveTo(const KIV::GVector3& p) override {
-    if (std::fabs(p.x) >= 100.0f) return false;
+    if (std::fabs(p.x) >= 100.0f) {
+      m_position = KIV::GVector3{p.x > 0.0f ? 99.9f : -99.9f, 2.0f, p.z};
+      return true;
+    }
     m_position = KIV::GVector3{p.x, 2.0f, p.z};
-    return true;
+    return false;
   }
-  bool Locate(const KIV::GVector3& p) override { return MoveTo(p); }
+  bool Locate(const KIV::GVector3& p) override { return !MoveTo(p); }
   void WriteState(NET::BitStream&) const override {}
   void ReadState(const NET::BitStream&) override {}
   void WriteCompressed(NET::BitStream&) const override {}
@@ -60,7 +64,10 @@ class CameraOnTrack : public GameLib::ParticleRaceAccess {
     out = camera;
     return true;
   }
-  int FindNearestTrackTriangle(const KIV::GVector3&) const override { return 0; }
+  int FindNearestTrackTriangle(const KIV::GVector3& point, KIV::GVector3& seat) const override {
+    seat = point;
+    return 0;
+  }
   KIV::GVector3 camera{0.0f, 0.0f, 0.0f};
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
@@ -187,6 +188,19 @@ int ParticleRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& ca
   const float position[3] = {world[12], world[13], world[14]};
   for (Group& group : m_groups) {
     for (CParticleSystem* system : group.systems) system->Step(position, time, frameTime, 1.0f);
+  }
+  // Every 600 steps the log tells how many particles live and how many stand at the world's origin
+  // (where an emitter that nothing places emits).
+  if (++m_steps % 600 == 0) {
+    KIV::uint32 live = 0, atOrigin = 0;
+    for (const Group& group : m_groups) {
+      for (const CParticleSystem* system : group.systems) {
+        const std::vector<float>& p = system->GetPositions();
+        live += system->GetParticleCount();
+        for (size_t i = 0; i + 2 < p.size(); i += 3) atOrigin += p[i] * p[i] + p[i + 1] * p[i + 1] + p[i + 2] * p[i + 2] < 4.0f ? 1u : 0u;
+      }
+    }
+    RenderLibLog().Info("particle pass %s: %u particles live, %u of them within 2 m of the world's origin", GetName().c_str(), live, atOrigin);
   }
   if (m_bSort && !m_groups.empty()) {
     WaitSortStarted();

@@ -84,6 +84,7 @@ class ParticleRenderSection : public DefaultRenderSection {
   float m_previousView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float m_fMovementFactor = 0.0f;
   int m_sortRuns = 0;
+  int m_steps = 0;
 };
 
 }  // namespace RenderLib

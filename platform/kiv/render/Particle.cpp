@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "kiv/core/Utf8Check.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/World.h"
@@ -35,6 +37,7 @@ bool CParticleSystem::RemoveEmitter(Emitter* emitter) {
   const auto found = std::find(m_emitters.begin(), m_emitters.end(), emitter);
   if (found == m_emitters.end()) return false;
   m_emitters.erase(found);
+  for (IBehaviour* behaviour : m_behaviours) behaviour->ForgetEmitter(emitter);
   emitter->Release();
   return true;
 }
@@ -122,6 +125,7 @@ void CParticleSystem::StepEmitters(float timeStep) {
     }
     if (e->m_lifetimes.empty()) continue;
     ParticleBatch batch;
+    batch.emitter = e;
     batch.positions = e->m_positions.data();
     batch.sizes = e->m_sizes.data();
     batch.velocities = e->m_velocities.data();
@@ -385,7 +389,15 @@ bool Factory::ParseXmlText(const char* text, size_t length, XMLDescriptor& descr
       descriptor.systems.clear();
       return false;
     }
-    if (const char* texture = e->Attribute("Texture")) system.texture = texture;
+    const char* texture = e->Attribute("Texture");
+    const char* category = e->Attribute("Category");
+    if ((texture != nullptr && std::strlen(texture) > static_cast<size_t>(kMaxArchiveText)) ||
+        (category != nullptr && std::strlen(category) > static_cast<size_t>(kMaxArchiveText))) {
+      descriptor.systems.clear();
+      return false;
+    }
+    if (texture != nullptr) system.texture = texture;
+    if (category != nullptr) system.category = category;
     if (!ReadParticleBehaviours(e, system)) {
       descriptor.systems.clear();
       return false;
@@ -426,11 +438,37 @@ bool Factory::ImportFromDescriptor(const XMLDescriptor& descriptor, CWorld* worl
   if (world == nullptr) return false;
   const float scale = std::isfinite(param.scale) && param.scale > 0.0f ? param.scale : 1.0f;
   std::vector<CParticleSystem*> systems;
+  std::vector<IParticleMaterial*> materials;  // one per texture name, shared by its systems
+  struct MaterialsHeld {
+    std::vector<IParticleMaterial*>& list;
+    ~MaterialsHeld() {
+      for (IParticleMaterial* material : list) material->Release();
+    }
+  } held{materials};
   for (const SystemDescriptor& system : descriptor.systems) {
     double budget = std::ceil(static_cast<double>(system.maxParticles) * scale);
     if (budget > kMaxParticles) budget = kMaxParticles;
     CParticleSystem* built = NewObject<CParticleSystem>(system, static_cast<uint32>(budget));
     if (built == nullptr) return false;
+    if (!system.texture.empty()) {
+      IParticleMaterial* material = nullptr;
+      for (IParticleMaterial* m : materials) {
+        if (system.texture == m->GetName()) material = m;
+      }
+      if (material == nullptr && (material = NewObject<IParticleMaterial>(system.texture.c_str())) != nullptr) {
+        materials.push_back(material);
+      }
+      built->SetParticleMaterial(material);
+    }
+    if (!system.category.empty()) {
+      Object* created = CUserDataRegistry::Create(PropertyCollection::kClassId);
+      auto* properties = static_cast<PropertyCollection*>(created);
+      GVariant value;
+      if (properties != nullptr && value.SetString(system.category.c_str()) && properties->Insert("KIV_Category", value)) {
+        built->SetUserData(properties);
+      }
+      SafeRelease(created);
+    }
     for (const BehaviourDescriptor& b : system.behaviours) {
       // A class the file names but this program does not hold is left out.
       IBehaviour* behaviour = BehaviourFactory::Create(b.classId);

@@ -2,7 +2,7 @@
 // KIV::Particle: particle systems described in XML and built into a world.
 //
 //   <ParticleFile>
-//     <System Name="Dust" MaxParticles="200" EmitRate="40" Life="1.5" Texture="Default">
+//     <System Name="Dust" MaxParticles="200" EmitRate="40" Life="1.5" Texture="Default" Category="Dust">
 //       <Behaviour Class="LocalParticlesBehaviour"><Param Key="szParentName" Value="RearWheel"/></Behaviour>
 //     </System>
 //     <Emitter Name="RearWheelDust" System="Dust" EmitRate="25" Spread="5" GameTags="RearWheel"
@@ -10,7 +10,10 @@
 //   </ParticleFile>
 //
 // Every system needs a name; MaxParticles is 1 to 100000 (default 100); EmitRate and Life are
-// non-negative reals (defaults 10 and 1). A system's behaviours name their class by its registered
+// non-negative reals (defaults 10 and 1). A built system draws with the particle material named
+// after its "Texture" (the systems of one import share it) and carries its "Category" as its
+// "KIV_Category" property, the object flag a world's passes take objects by (both at most an archive
+// text long). A system's behaviours name their class by its registered
 // name or a hex class identifier ("0x1C335CE0") and carry (key, value) parameters. Every emitter needs
 // a name and the name of a system of the file; its "GameTags" become the emitter object's property of
 // that name; "Spread" (default 0) is a non-negative real, "Velocity" three reals and "Size" two
@@ -43,6 +46,7 @@ struct SystemDescriptor {
   float emitRate = 10.0f;
   float life = 1.0f;
   std::string texture;
+  std::string category;  // the system's "KIV_Category": which passes of a world draw it
 };
 
 struct EmitterDescriptor {
@@ -119,13 +123,15 @@ class IBehaviour;
 
 // The particles of one emitter as a behaviour's step sees them: positions with ages (x, y, z, age),
 // sizes (width, height), velocities (x, y, z) and lifetimes, count entries each. Particles emitted in
-// this step have age 0 and stand at the end.
+// this step have age 0 and stand at the end. The emitter tells whose particles they are (a behaviour
+// shared by the emitters of a system may keep state per emitter).
 struct ParticleBatch {
   float* positions = nullptr;
   float* sizes = nullptr;
   float* velocities = nullptr;
   float* lifetimes = nullptr;
   uint32 count = 0;
+  const Emitter* emitter = nullptr;
 };
 
 // A built particle system: a 3D object of the particle-system class. A system with emitters steps

@@ -28,6 +28,8 @@ class KIV_API IBehaviour : public Object, public ISerializable {
   virtual bool Instance(IBehaviour* other) const { return Copy(other); }
   // Works on the particles of one emitter of the system, once per step.
   virtual void Step(ParticleBatch& batch) { (void)batch; }
+  // The emitter left the system: whatever the behaviour kept for it goes.
+  virtual void ForgetEmitter(const Emitter* emitter) { (void)emitter; }
   virtual bool ReadParams(const ParamList& list) {
     (void)list;
     return true;

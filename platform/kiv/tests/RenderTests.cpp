@@ -652,28 +652,42 @@ TEST(Particles, BehavioursAreCreatedByClassFromTheEngineRegistry) {
 
 TEST(Particles, AFileBuildsOneSystemPerDescriptionAndBadFilesAreRefused) {
   const std::string good =
-      "<ParticleFile><System Name=\"Dust\" MaxParticles=\"200\" EmitRate=\"4\"/>"
-      "<System Name=\"Mud\"/></ParticleFile>";
+      "<ParticleFile><System Name=\"Dust\" MaxParticles=\"200\" EmitRate=\"4\" Texture=\"Soft\" Category=\"Dust\"/>"
+      "<System Name=\"Mud\"/><System Name=\"Smoke\" Texture=\"Soft\"/></ParticleFile>";
   Particle::XMLDescriptor descriptor;
   ASSERT_TRUE(Particle::Factory::ParseXmlText(good.data(), good.size(), descriptor));
-  ASSERT_EQ(descriptor.systems.size(), 2u);
+  ASSERT_EQ(descriptor.systems.size(), 3u);
   CWorld* world = CWorldManager::Create(CWorld::kContainerClassId);
   ASSERT_NE(world, nullptr);
   Particle::CreationParam param;
   param.scale = 0.5f;
   ASSERT_TRUE(Particle::Factory::ImportFromDescriptor(descriptor, world, param));
-  ASSERT_EQ(world->GetObjects().GetCount(), 2);
+  ASSERT_EQ(world->GetObjects().GetCount(), 3);
   auto* dust = dynamic_cast<Particle::CParticleSystem*>(world->GetObjects().GetAt(0));
+  auto* mud = dynamic_cast<Particle::CParticleSystem*>(world->GetObjects().GetAt(1));
+  auto* smoke = dynamic_cast<Particle::CParticleSystem*>(world->GetObjects().GetAt(2));
   ASSERT_NE(dust, nullptr);
+  ASSERT_NE(mud, nullptr);
+  ASSERT_NE(smoke, nullptr);
   EXPECT_EQ(dust->GetBudget(), 100u);
+  // The category is the flag a world's passes take the system by; one material per texture.
+  const GVariant* category = dust->FindUserProperty(Hash64("KIV_Category"));
+  ASSERT_NE(category, nullptr);
+  EXPECT_STREQ(category->GetString().c_str(), "Dust");
+  EXPECT_EQ(mud->FindUserProperty(Hash64("KIV_Category")), nullptr);
+  ASSERT_NE(dust->GetParticleMaterial(), nullptr);
+  EXPECT_STREQ(dust->GetParticleMaterial()->GetName(), "Soft");
+  EXPECT_EQ(smoke->GetParticleMaterial(), dust->GetParticleMaterial());
+  EXPECT_EQ(mud->GetParticleMaterial(), nullptr);
   world->Release();
 
-  const char* bad[] = {"<Other/>", "<ParticleFile><System/></ParticleFile>",
+  const std::string bad[] = {"<Other/>", "<ParticleFile><System/></ParticleFile>",
                        "<ParticleFile><System Name=\"A\" MaxParticles=\"0\"/></ParticleFile>",
                        "<ParticleFile><System Name=\"A\" EmitRate=\"-1\"/></ParticleFile>",
-                       "<ParticleFile><System Name=\"A\" Life=\"nan\"/></ParticleFile>", "<ParticleFile>"};
-  for (const char* text : bad) {
-    EXPECT_FALSE(Particle::Factory::ParseXmlText(text, std::strlen(text), descriptor)) << text;
+                       "<ParticleFile><System Name=\"A\" Life=\"nan\"/></ParticleFile>", "<ParticleFile>",
+                       "<ParticleFile><System Name=\"A\" Category=\"" + std::string(1100, 'c') + "\"/></ParticleFile>"};
+  for (const std::string& text : bad) {
+    EXPECT_FALSE(Particle::Factory::ParseXmlText(text.data(), text.size(), descriptor)) << text;
     EXPECT_TRUE(descriptor.systems.empty());
   }
 }
