@@ -354,6 +354,11 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     m_Info.announce = true;
     SwapInputDevices(m_Info.selectedDevice, PlayerMap());
     RebuildRows();
+    const KIV::SInputAction* first = !m_Info.keyRows.IsEmpty() ? ActionOf(m_Info.keyRows[0].action) : nullptr;
+    const KIV::SInputData* input = first != nullptr ? first->GetBinding(0) : nullptr;
+    Screens::OptionsPageLog().Info("the device %d has its default bindings again: the action %d takes \"%s\"",
+                                   static_cast<int>(m_Info.selectedDevice), first != nullptr ? static_cast<int>(m_Info.keyRows[0].action) : -1,
+                                   input != nullptr && input->m_szName != nullptr ? input->m_szName : "");
   } else if (ControllerActionIs(action, "SAVE_AND_EXIT")) {
     Screens::OptionsPageLog().Info("the controller page keeps its bindings");
     if (CVEKSettings* settings = CVEKSettings::GetInstance()) {
@@ -383,6 +388,7 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     }
     SendAction(Screens::kBackLabel);
   } else if (ControllerActionIs(action, "SAVE_OLD_CHANGES_NO")) {
+    Screens::OptionsPageLog().Info("the controller page no longer counts its changes");
     m_Info.modified = false;
     m_Info.announce = false;
     RebuildRows();
@@ -580,7 +586,11 @@ void ControllerOptionsController::OnDeviceConnected(const InputDeviceEntry& entr
   if (!(entry.name == m_Info.deviceName)) {
     const bool announce = m_Info.announce;
     m_Info.announce = false;
-    if (announce) SendAction("SHOW_NEW_DEVICE_DLG");
+    // As with the lose-changes question: the state's own dialog of that name asks, else the label goes on.
+    if (announce) {
+      Screens::OptionsPageLog().Info("a new device is announced while the page holds changes");
+      if (!ShowDialog("SHOW_NEW_DEVICE_DLG")) SendAction("SHOW_NEW_DEVICE_DLG");
+    }
   }
   RebuildRows();
 }
