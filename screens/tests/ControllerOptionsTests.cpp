@@ -191,6 +191,37 @@ TEST_F(ControllerOptionsTest, LeavingWithoutChangesSendsBackAndPadsComeAndGoFrom
   EXPECT_EQ(Page().GetInputInfo().deviceRows.Count(), 1) << "a disconnected pad is not offered";
 }
 
+// A pad plugged in after a change asks once whether the changes count; "no" forgets them, so
+// leaving asks nothing (the bindings stay as changed). A pad plugged in without a change asks nothing.
+TEST_F(ControllerOptionsTest, ADevicePluggedInAfterAChangeAsksOnceWhetherTheChangesCount) {
+  const auto plug = [&](int slot, bool in) {
+    ASSERT_TRUE(in ? input.ConnectPad(slot) : input.DisconnectPad(slot));
+    input.Update(0.0f);
+    InputDeviceObserver::GetInstance()->Update(false);
+  };
+  plug(1, true);
+  EXPECT_TRUE(sink.labels.empty()) << "nothing changed yet";
+  plug(1, false);
+
+  pagetest::Act(*page, "START_EDIT", RowOf("INPUT_ACCELERATE"));
+  Frame();
+  Frame({"KEY_F"});
+  Frame();
+  ASSERT_TRUE(Page().GetInputInfo().modified);
+  plug(1, true);
+  EXPECT_EQ(sink.labels, (pagetest::Labels{"SHOW_NEW_DEVICE_DLG"}));
+  plug(2, true);
+  EXPECT_EQ(sink.labels.size(), 1u) << "asked once";
+
+  pagetest::Act(*page, "SAVE_OLD_CHANGES_NO");
+  EXPECT_FALSE(Page().GetInputInfo().modified);
+  EXPECT_EQ(Page().GetInputInfo().deviceRows.Count(), 3) << "the rows are built again";
+  Frame();
+  pagetest::Act(*page, "DO_CANCEL_MODIFICATIONS");
+  EXPECT_EQ(sink.labels.back(), "BACK");
+  EXPECT_EQ(Bound("MODE0_ACCELERATE"), "KEY_F");
+}
+
 // The view reads the page's record as "Controller/InputInfo": a row per action, the focus on the
 // first row that can be reassigned, the reset button after the last row, the keyboard's key names.
 TEST_F(ControllerOptionsTest, TheViewShowsThePagesRecordAndFollowsAnEdit) {
