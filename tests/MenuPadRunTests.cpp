@@ -555,6 +555,7 @@ std::vector<std::string> PadControlsLines(const std::string& errors, size_t from
                                                                  "the device ", "the controller page ",
                                                                  "the controller view shows", "the controller view's row",
                                                                  "the controller view's reset", "a new device is announced",
+                                                                 "the controller page's buttons",
                                                                  "now takes the input", "swap their inputs",
                                                                  "open for the type \"generic\": 2"})) {
     const size_t info = line.find("info: ");
@@ -651,7 +652,8 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
 }
 
 // The controls column of the hub with two pads: the controllers page (its view showing the page's
-// rows and the selector on the first pad) takes the pad's left trigger on its first row (the two
+// rows and the selector on the first pad) starts an edit on its first row (START then leaves
+// nothing: the page's buttons are off while a key is awaited), takes the pad's left trigger (the two
 // actions swap), gives the pad its default bindings again through the reset button's question and
 // chooses the second pad, the control schemes page loads
 // and keeps the second scheme, the motion page turns motion control on at sensitivity 7, each
@@ -676,9 +678,11 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 1",
                                       "the controller view's row 0 asks for a new key",
+                                      "the controller page's buttons are off while a key is awaited",
                                       "the controller view shows 20 action row(s), the selector at 1, waiting for a key",
                                       "the actions 0 and 1 swap their inputs: \"PAD_LEFT_TRIGGER\" and \"PAD_RIGHT_TRIGGER\"",
                                       "the controller view shows 20 action row(s), the selector at 1",
+                                      "the controller page's buttons are on again",
                                       "the controller view's reset button asks for the default bindings",
                                       "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1",
                                       "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
@@ -710,13 +714,17 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "the controller page lists 22 action(s) of the device 4, 3 device(s) offered",
                                       "the controller view shows 22 action row(s), the selector at 0",
                                       "the controller view's row 0 asks for a new key",
+                                      "the controller page's buttons are off while a key is awaited",
                                       "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
                                       "the action 0 now takes the input \"KEY_F\"",
                                       "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller page's buttons are on again",
                                       "the controller view's row 0 asks for a new key",
+                                      "the controller page's buttons are off while a key is awaited",
                                       "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
                                       "the actions 0 and 6 swap their inputs: \"KEY_A\" and \"KEY_F\"",
                                       "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller page's buttons are on again",
                                       "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1",
                                       "the controller page gives up its changes: every device's bindings are back",
                                       "MainMenu: state MainMenuOptions entered",
@@ -738,9 +746,11 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "the controller page lists 22 action(s) of the device 4, 3 device(s) offered",
                                       "the controller view shows 22 action row(s), the selector at 0",
                                       "the controller view's row 0 asks for a new key",
+                                      "the controller page's buttons are off while a key is awaited",
                                       "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
                                       "the action 0 now takes the input \"KEY_G\"",
                                       "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller page's buttons are on again",
                                       "a new device is announced while the page holds changes",
                                       "the controller page lists 22 action(s) of the device 4, 4 device(s) offered",
                                       "the controller view shows 22 action row(s), the selector at 0",

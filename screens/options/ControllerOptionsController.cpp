@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "app/VEKSettings.h"
 #include "app/input/InputServices.h"
@@ -12,6 +13,7 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/input/InputManager.h"
 #include "modules/ModuleInterfaces.h"
+#include "widgets/views/ViewActions.h"
 
 // The identifier of "MODE<mode>_<action>" from the game's action table (libs/gamelib/input). Its
 // header's action enumeration shares names with the configuration's, so only the lookup is declared.
@@ -277,6 +279,7 @@ void ControllerOptionsController::RebuildRows() {
   }
   Screens::OptionsPageLog().Info("the controller page lists %d action(s) of the device %d, %d device(s) offered",
                                  m_Info.keyRows.Count(), static_cast<int>(m_Info.selectedDevice), m_Info.deviceRows.Count());
+  UpdateExtraButton();
   ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
 }
 
@@ -327,12 +330,37 @@ void ControllerOptionsController::OnDeviceMoved(Widgets::ProgressEventParam& par
 }
 
 void ControllerOptionsController::SetNavigation(bool enabled) {
+  m_bCommandButtonsEnabled = enabled;
+  UpdateExtraButton();
+  // The page's command buttons are its view's inputs (BACK, OK, START and the first extra button):
+  // the view's input goes off with them. The capture reads the devices, not the view.
+  ActionRequest request = QueryDefaultProvider(Widgets::ViewActionId(Widgets::kSetInputEnabledAction));
+  if (request.IsValid()) {
+    KIV::GVariant on;
+    on.SetBool(enabled);
+    request.AddArgument(on);
+    request.Send();
+  }
+  Screens::OptionsPageLog().Info("the controller page's buttons are %s", enabled ? "on again" : "off while a key is awaited");
   NotifyListeners(CObjectId(enabled ? "NAVBAR_ENABLE" : "NAVBAR_DISABLE"), 0, 0, CObjectId());
+}
+
+void ControllerOptionsController::UpdateExtraButton() { m_bExtraButtonEnabled = m_Info.wheel; }
+
+bool ControllerOptionsController::IsNavButtonEnabled(const char* name) const {
+  if (name == nullptr) return false;
+  if (std::strcmp(name, "PCBTN_extra2") == 0) return m_bExtraButtonEnabled;
+  for (const char* command : {"PCBTN_back", "PCBTN_confirm", "PCBTN_extra1", "PCBTN_start"}) {
+    if (std::strcmp(name, command) == 0) return m_bCommandButtonsEnabled;
+  }
+  return false;
 }
 
 void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
   const char* action = name.c_str();
-  if (ControllerActionIs(action, "START_EDIT")) {
+  if (ControllerActionIs(action, "VIEW_DISPLAYED")) {
+    UpdateExtraButton();
+  } else if (ControllerActionIs(action, "START_EDIT")) {
     m_Info.editedRow = argument.GetInt();
     if (m_Info.editing) return;
     m_Info.editing = true;
@@ -414,9 +442,12 @@ void ControllerOptionsController::Update(float frameTime) {
 }
 
 void ControllerOptionsController::EndEditQuietly() {
+  const bool wasEditing = m_Info.editing;
   m_Info.editing = false;
   m_Info.refreshing = false;
   m_bArmed = false;
+  // An edit a device ended gives the page its buttons back too: else BACK and START stayed dead.
+  if (wasEditing) SetNavigation(true);
 }
 
 bool ControllerOptionsController::PollCapture() {
@@ -492,7 +523,8 @@ bool ControllerOptionsController::PollCapture() {
       // The device went away during the edit: nothing changes.
       m_Info.modified = false;
       m_Info.announce = false;
-      EndEditQuietly();
+      m_Info.editing = false;  // the buttons come back with the edit's end (Update)
+      m_bArmed = false;
       m_Info.refreshing = true;
       ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
       m_Info.refreshing = false;

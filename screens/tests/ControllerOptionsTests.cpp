@@ -191,6 +191,31 @@ TEST_F(ControllerOptionsTest, LeavingWithoutChangesSendsBackAndPadsComeAndGoFrom
   EXPECT_EQ(Page().GetInputInfo().deviceRows.Count(), 1) << "a disconnected pad is not offered";
 }
 
+// While a key is awaited the page's command buttons are off; they come back when the key is taken,
+// and when a device ends the edit. The wheel's button stays off for the keyboard.
+TEST_F(ControllerOptionsTest, TheCommandButtonsAreOffWhileAKeyIsAwaited) {
+  const char* const commands[] = {"PCBTN_back", "PCBTN_confirm", "PCBTN_extra1", "PCBTN_start"};
+  for (const char* button : commands) EXPECT_TRUE(Page().IsNavButtonEnabled(button)) << button;
+  EXPECT_FALSE(Page().IsNavButtonEnabled("PCBTN_extra2")) << "the keyboard is no wheel";
+  EXPECT_FALSE(Page().IsNavButtonEnabled("PCBTN_extra3"));
+
+  pagetest::Act(*page, "START_EDIT", RowOf("INPUT_ACCELERATE"));
+  for (const char* button : commands) EXPECT_FALSE(Page().IsNavButtonEnabled(button)) << button;
+  Frame();
+  Frame({"KEY_F"});
+  Frame();
+  ASSERT_FALSE(Page().GetInputInfo().editing);
+  for (const char* button : commands) EXPECT_TRUE(Page().IsNavButtonEnabled(button)) << button;
+
+  pagetest::Act(*page, "START_EDIT", RowOf("INPUT_ACCELERATE"));
+  Frame();
+  ASSERT_TRUE(input.ConnectPad(1));
+  input.Update(0.0f);
+  InputDeviceObserver::GetInstance()->Update(false);
+  EXPECT_FALSE(Page().GetInputInfo().editing) << "a device ends the edit";
+  for (const char* button : commands) EXPECT_TRUE(Page().IsNavButtonEnabled(button)) << button;
+}
+
 // A pad plugged in after a change asks once whether the changes count; "no" forgets them, so
 // leaving asks nothing (the bindings stay as changed). A pad plugged in without a change asks nothing.
 TEST_F(ControllerOptionsTest, ADevicePluggedInAfterAChangeAsksOnceWhetherTheChangesCount) {
