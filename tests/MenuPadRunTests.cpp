@@ -658,14 +658,18 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
 // chooses the second pad, the control schemes page loads
 // and keeps the second scheme, the motion page turns motion control on at sensitivity 7, each
 // leaving through the save. Opened again, each page shows what was kept: the second pad's bindings,
-// the second scheme, motion on at 7. On the controllers page the player then takes the keyboard,
+// the second scheme, motion on at 7. On the controllers page the second pad is unplugged (the page asks
+// for it) and plugged in again, "RETRY" finds it; the player then takes the keyboard,
 // binds F to its first row's action, presses the shift's key A on it (the two actions swap their
 // keys), and gives it all up through the question; the schemes page goes back without saving. A
 // third visit binds G to the keyboard's first row; a wheel plugged in asks whether the changes
 // count, "NO" forgets them, and the page still keeps its bindings through the save.
 TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
-  // A wheel comes while the first visit's reset has just been agreed to.
-  m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\nframe 3430: connect pad2 wheel\n";
+  // The second pad goes and comes back as the second visit opens on it; a wheel comes after the
+  // third visit's key (the frames of the walk).
+  m_padScript =
+      "frame 1: connect pad0\nframe 1: connect pad1\nframe 2320: disconnect pad1\nframe 2360: connect pad1\n"
+      "frame 3550: connect pad2 wheel\n";
   const std::string appdata = m_root + "/player";
   const PadRun run = PlayAutomation("OptionsControls", 5800, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/UI/TEXTURES"), appdata);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -705,6 +709,14 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "MainMenu: state MainMenuOptionsSave entered",
                                       "MainMenu: state MainMenuOptions entered",
                                       "MainMenu: state MainMenuControllerOptions entered",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
+                                      "the controller view shows 0 action row(s), the selector at 2",
+                                      "the device 1 is gone: the page asks for it",
+                                      "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 0",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
+                                      "the controller page looks for its device again",
                                       "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 2",
                                       "the device 0 is chosen: its bindings are now the player's",

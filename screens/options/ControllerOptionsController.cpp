@@ -421,6 +421,7 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     m_Info.announce = false;
     RebuildRows();
   } else if (ControllerActionIs(action, "RETRY_NO_DEVICE")) {
+    Screens::OptionsPageLog().Info("the controller page looks for its device again");
     RebuildRows();
   }
 }
@@ -632,6 +633,12 @@ void ControllerOptionsController::OnDeviceDisconnected(const InputDeviceEntry& e
   EndEditQuietly();
   RefreshDevice();
   ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
+  bool listed = false;
+  for (const ControllerDeviceRow& row : m_Info.deviceRows) listed = listed || row.deviceKey == m_Info.selectedDevice;
+  if (listed) return;
+  // The chosen device went away: the page asks for it back; "RETRY_NO_DEVICE" looks again.
+  Screens::OptionsPageLog().Info("the device %d is gone: the page asks for it", static_cast<int>(m_Info.selectedDevice));
+  if (!ShowDialog("NO_DEVICE_DLG")) SendAction("NO_DEVICE_DLG");
 }
 
 int ControllerOptionsController::CountConnectedDevices(const KIV::CInputManager* input, int padCount) {

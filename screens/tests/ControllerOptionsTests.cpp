@@ -426,6 +426,31 @@ TEST_F(ControllerTwoPadsTest, ChoosingTheOtherPadSwapsItsKeysInAndGivingUpPutsTh
   EXPECT_EQ(Bound(1), "PAD_X");
 }
 
+// Unplugging the chosen pad asks for it once (another pad going asks nothing); once it is back,
+// "RETRY_NO_DEVICE" lists its rows again.
+TEST_F(ControllerTwoPadsTest, UnpluggingTheChosenPadAsksForItAndRetryLooksAgain) {
+  const auto plug = [&](int slot, bool in) {
+    ASSERT_TRUE(in ? Input().ConnectPad(slot) : Input().DisconnectPad(slot));
+    Input().Update(0.0f);
+    InputDeviceObserver::GetInstance()->Update(false);
+  };
+  ASSERT_EQ(Page().GetInputInfo().selectedDevice, 0);
+  plug(1, false);
+  EXPECT_TRUE(sink.labels.empty()) << "not the chosen pad";
+  plug(0, false);
+  EXPECT_EQ(sink.labels, (pagetest::Labels{"NO_DEVICE_DLG"}));
+  ControllerOptionsView view(nullptr, "ControllerOptionsPage", nullptr);
+  view.Show(Page().GetInputInfo());
+  EXPECT_TRUE(view.IsDeviceMissing());
+
+  plug(0, true);
+  pagetest::Act(*page, "RETRY_NO_DEVICE");
+  EXPECT_EQ(sink.labels.size(), 1u);
+  ASSERT_GT(Page().GetInputInfo().keyRows.Count(), 0);
+  EXPECT_EQ(AcceleratorCode(), PadCode("PAD_RIGHT_TRIGGER"));
+  view.Show(Page().GetInputInfo());
+  EXPECT_FALSE(view.IsDeviceMissing());
+}
 
 // The page's device selector ("DEVICE") runs over the connected devices only: with the first pad
 // gone, a move right from the keyboard chooses the second pad and brings its maps in; a move past
