@@ -554,6 +554,8 @@ std::vector<std::string> PadControlsLines(const std::string& errors, size_t from
   for (const std::string& line : LinesWith(errors.substr(from), {"[/UI/OPTIONS/CONTROLS] info: ", "state MainMenu",
                                                                  "the device ", "the controller page ",
                                                                  "the controller view shows", "the controller view's row",
+                                                                 "the controller view's reset", "a new device is announced",
+                                                                 "the controller page's buttons",
                                                                  "now takes the input", "swap their inputs",
                                                                  "open for the type \"generic\": 2"})) {
     const size_t info = line.find("info: ");
@@ -650,15 +652,24 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
 }
 
 // The controls column of the hub with two pads: the controllers page (its view showing the page's
-// rows and the selector on the first pad) chooses the second pad, the control schemes page loads
+// rows and the selector on the first pad) starts an edit on its first row (START then leaves
+// nothing: the page's buttons are off while a key is awaited), takes the pad's left trigger (the two
+// actions swap), gives the pad its default bindings again through the reset button's question and
+// chooses the second pad, the control schemes page loads
 // and keeps the second scheme, the motion page turns motion control on at sensitivity 7, each
 // leaving through the save. Opened again, each page shows what was kept: the second pad's bindings,
-// the second scheme, motion on at 7. On the controllers page the player then takes the keyboard,
+// the second scheme, motion on at 7. On the controllers page the second pad is unplugged (the page asks
+// for it) and plugged in again, "RETRY" finds it; the player then takes the keyboard,
 // binds F to its first row's action, presses the shift's key A on it (the two actions swap their
 // keys), and gives it all up through the question; the schemes page goes back without saving. A
-// third visit binds G to the keyboard's first row and keeps it through the save.
+// third visit binds G to the keyboard's first row; a wheel plugged in asks whether the changes
+// count, "NO" forgets them, and the page still keeps its bindings through the save.
 TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
-  m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
+  // The second pad goes and comes back as the second visit opens on it; a wheel comes after the
+  // third visit's key (the frames of the walk).
+  m_padScript =
+      "frame 1: connect pad0\nframe 1: connect pad1\nframe 2320: disconnect pad1\nframe 2360: connect pad1\n"
+      "frame 3550: connect pad2 wheel\n";
   const std::string appdata = m_root + "/player";
   const PadRun run = PlayAutomation("OptionsControls", 5800, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/UI/TEXTURES"), appdata);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -670,6 +681,17 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "MainMenu: state MainMenuControllerOptions entered",
                                       "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 1",
+                                      "the controller view's row 0 asks for a new key",
+                                      "the controller page's buttons are off while a key is awaited",
+                                      "the controller view shows 20 action row(s), the selector at 1, waiting for a key",
+                                      "the actions 0 and 1 swap their inputs: \"PAD_LEFT_TRIGGER\" and \"PAD_RIGHT_TRIGGER\"",
+                                      "the controller view shows 20 action row(s), the selector at 1",
+                                      "the controller page's buttons are on again",
+                                      "the controller view's reset button asks for the default bindings",
+                                      "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1",
+                                      "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 1",
+                                      "the device 0 has its default bindings again: the action 0 takes \"PAD_RIGHT_TRIGGER\"",
                                       "the device 1 is chosen: its bindings are now the player's",
                                       "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 2",
@@ -689,6 +711,14 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "MainMenu: state MainMenuControllerOptions entered",
                                       "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 2",
+                                      "the controller view shows 0 action row(s), the selector at 2",
+                                      "the device 1 is gone: the page asks for it",
+                                      "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 0",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
+                                      "the controller page looks for its device again",
+                                      "the controller page lists 20 action(s) of the device 1, 3 device(s) offered",
+                                      "the controller view shows 20 action row(s), the selector at 2",
                                       "the device 0 is chosen: its bindings are now the player's",
                                       "the controller page lists 20 action(s) of the device 0, 3 device(s) offered",
                                       "the controller view shows 20 action row(s), the selector at 1",
@@ -696,13 +726,17 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "the controller page lists 22 action(s) of the device 4, 3 device(s) offered",
                                       "the controller view shows 22 action row(s), the selector at 0",
                                       "the controller view's row 0 asks for a new key",
+                                      "the controller page's buttons are off while a key is awaited",
                                       "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
                                       "the action 0 now takes the input \"KEY_F\"",
                                       "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller page's buttons are on again",
                                       "the controller view's row 0 asks for a new key",
+                                      "the controller page's buttons are off while a key is awaited",
                                       "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
                                       "the actions 0 and 6 swap their inputs: \"KEY_A\" and \"KEY_F\"",
                                       "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller page's buttons are on again",
                                       "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1",
                                       "the controller page gives up its changes: every device's bindings are back",
                                       "MainMenu: state MainMenuOptions entered",
@@ -724,8 +758,17 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
                                       "the controller page lists 22 action(s) of the device 4, 3 device(s) offered",
                                       "the controller view shows 22 action row(s), the selector at 0",
                                       "the controller view's row 0 asks for a new key",
+                                      "the controller page's buttons are off while a key is awaited",
                                       "the controller view shows 22 action row(s), the selector at 0, waiting for a key",
                                       "the action 0 now takes the input \"KEY_G\"",
+                                      "the controller view shows 22 action row(s), the selector at 0",
+                                      "the controller page's buttons are on again",
+                                      "a new device is announced while the page holds changes",
+                                      "the controller page lists 22 action(s) of the device 4, 4 device(s) offered",
+                                      "the controller view shows 22 action row(s), the selector at 0",
+                                      "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 0",
+                                      "the controller page no longer counts its changes",
+                                      "the controller page lists 22 action(s) of the device 4, 4 device(s) offered",
                                       "the controller view shows 22 action row(s), the selector at 0",
                                       "the controller page keeps its bindings",
                                       "MainMenu: state MainMenuOptionsSave entered",

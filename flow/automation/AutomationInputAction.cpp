@@ -25,16 +25,36 @@ void AutomationHoldKeyboardKey(int key, bool down) {
   if (input != nullptr && code >= 0) input->SetInputState(KIV::kInputKeyboardDevice, code, down ? KIV::kInputFullValue : 0);
 }
 
+// A pad input (by its engine name) held down or let go on a pad of the engine, as a player's thumb
+// would: what polls the pad's inputs (a button being bound) sees it.
+void AutomationHoldPadInput(int device, int code, bool down) {
+  KIV::CInputManager* input = AutomationManager::GetInstance() != nullptr ? AutomationManager::GetInstance()->GetInputManager() : nullptr;
+  if (input != nullptr && code >= 0) input->SetInputState(device, code, down ? KIV::kInputFullValue : 0);
+}
+
 }  // namespace
 
 AutomationInputAction::AutomationInputAction(const char* name) : AutomationAction(name) {}
 
-AutomationInputAction::~AutomationInputAction() {
-  if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, false);
-}
+AutomationInputAction::~AutomationInputAction() { LetGo(); }
 
 bool AutomationInputAction::IsKeyboardInput() const {
   return strcasecmp(m_szInputType.c_str(), "KEYBOARD") == 0;
+}
+
+bool AutomationInputAction::IsPadInput() const { return strcasecmp(m_szInputType.c_str(), "PAD") == 0; }
+
+int AutomationInputAction::PadInputOfName(const char* name) {
+  if (name == nullptr) return -1;
+  const KIV::SInputData* input = KIV::FindInputDataByName(name, KIV::kInputDeviceTypePad);
+  return input != nullptr ? input->m_iCode : -1;
+}
+
+void AutomationInputAction::LetGo() {
+  if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, false);
+  if (m_iHeldPadInput >= 0) AutomationHoldPadInput(m_iDevice, m_iHeldPadInput, false);
+  m_iHeldKey = -1;
+  m_iHeldPadInput = -1;
 }
 
 int AutomationInputAction::KeyOfName(const char* name) {
@@ -55,12 +75,17 @@ void AutomationInputAction::Execute() {
   AutomationAction::Execute();
   m_bHolding = true;
   m_fHoldingTime = 0.0f;
-  if (IsKeyboardInput()) {
-    // A key held from an earlier execution is let go first, so that the new press is seen.
-    if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, false);
-    m_iHeldKey = KeyOfName(m_szAction.c_str());
-    m_eLastOutcome = m_iHeldKey >= 0 ? TriggerOutcome::kTaken : TriggerOutcome::kNoKey;
-    if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, true);
+  if (IsKeyboardInput() || IsPadInput()) {
+    // An input held from an earlier execution is let go first, so that the new press is seen.
+    LetGo();
+    if (IsKeyboardInput()) {
+      m_iHeldKey = KeyOfName(m_szAction.c_str());
+      if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, true);
+    } else {
+      m_iHeldPadInput = m_iDevice >= 0 && m_iDevice < KIV::kInputPadSlotCount ? PadInputOfName(m_szAction.c_str()) : -1;
+      if (m_iHeldPadInput >= 0) AutomationHoldPadInput(m_iDevice, m_iHeldPadInput, true);
+    }
+    m_eLastOutcome = m_iHeldKey >= 0 || m_iHeldPadInput >= 0 ? TriggerOutcome::kTaken : TriggerOutcome::kNoKey;
     if (m_bActionRandom) PickAlternative();
     if (m_bActionPressTimeRandom) {
       m_fActionPressTime = AutomationText::DrawValue(m_szActionPressTimeText.c_str(), m_iRandomState);
@@ -99,6 +124,11 @@ void AutomationInputAction::LogExecution() const {
                          kOutcomes[static_cast<int>(m_eLastOutcome)]);
     return;
   }
+  if (IsPadInput()) {
+    AutomationLog().Info("action \"%s\": button \"%s\" of pad %d%s", GetName(), m_szAction.c_str(), m_iDevice,
+                         kOutcomes[static_cast<int>(m_eLastOutcome)]);
+    return;
+  }
   AutomationLog().Info("action \"%s\": input \"%s\" on \"%s\" of device %d%s", GetName(), m_szAction.c_str(),
                        m_szActionMap.c_str(), m_iDevice, kOutcomes[static_cast<int>(m_eLastOutcome)]);
 }
@@ -108,18 +138,17 @@ void AutomationInputAction::Update(float dt) {
   if (!m_bHolding) return;
   m_fHoldingTime += dt;
   if (m_fActionPressTime > m_fHoldingTime) {
-    if (!IsKeyboardInput()) TriggerOnce();
+    if (!IsKeyboardInput() && !IsPadInput()) TriggerOnce();
   } else {
     m_bHolding = false;
-    if (m_iHeldKey >= 0) AutomationHoldKeyboardKey(m_iHeldKey, false);
-    m_iHeldKey = -1;
+    LetGo();
   }
 }
 
 bool AutomationInputAction::IsDone() const { return !m_bRunning && !m_bHolding; }
 
 void AutomationInputAction::Validate(IAutomationConsistency* checker) {
-  if (IsKeyboardInput()) return;
+  if (IsKeyboardInput() || IsPadInput()) return;
   if (checker == nullptr || !checker->HasActionMap(m_szActionMap.c_str(), m_iDevice)) return;
   if (!m_bActionRandom) return;
   for (const KIV::TString<char>& alternative : m_Alternatives) {

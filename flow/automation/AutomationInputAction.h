@@ -9,6 +9,8 @@
 // "KEY_0" to "KEY_9", "KEY_SPACE", "KEY_BACK", "KEY_RETURN"): it is held down for "ActionPressTime"
 // seconds and then let go, on the keyboard a text-entry dialog reads (it types its character) and on
 // the engine's keyboard device (what polls the device's inputs sees it, as a key being bound does).
+// With "InputType" "PAD" it is a button or half-axis of the pad "Device" (0 to 3) by its engine name
+// ("PAD_X", "PAD_LEFT_TRIGGER"), held on that pad the same way.
 #include "flow/automation/AutomationAction.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
@@ -48,6 +50,9 @@ class AutomationInputAction : public AutomationAction {
   bool IsHolding() const { return m_bHolding; }
   const KIV::CGrowableArray<KIV::TString<char>>& GetAlternatives() const { return m_Alternatives; }
   bool IsKeyboardInput() const;
+  bool IsPadInput() const;
+  // The engine's input code of a pad input's name, or -1.
+  static int PadInputOfName(const char* name);
   // The virtual-key code of a keyboard action's name, or -1.
   static int KeyOfName(const char* name);
 
@@ -59,6 +64,8 @@ class AutomationInputAction : public AutomationAction {
 
  private:
   TriggerOutcome CheckTrigger() const;
+  // Lets go of the key or pad input held.
+  void LetGo();
   // Chooses among the alternatives of a random "Action".
   void PickAlternative();
 
@@ -75,7 +82,8 @@ class AutomationInputAction : public AutomationAction {
   bool m_bActionPressTimeRandom = false;
   bool m_bHolding = false;
   float m_fHoldingTime = 0.0f;
-  int m_iHeldKey = -1;  // the key a keyboard action holds down
+  int m_iHeldKey = -1;       // the key a keyboard action holds down
+  int m_iHeldPadInput = -1;  // the input a pad action holds down on its pad
   TriggerOutcome m_eLastOutcome = TriggerOutcome::kTaken;
 };
 

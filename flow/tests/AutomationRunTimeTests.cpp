@@ -299,6 +299,52 @@ TEST_F(AutomationRunTest, KeyboardInputActionHoldsItsKeyForThePressTime) {
   EXPECT_FALSE(keyboard.IsKeyDown('Z'));
 }
 
+// A pad action holds its button on its own pad for the press time, then lets it go; it sends no engine
+// action. A name the pads do not have, or a device that is no pad, presses nothing.
+TEST_F(AutomationRunTest, PadInputActionHoldsItsButtonOnItsPadForThePressTime) {
+  KIV::CInputManager input;
+  ASSERT_TRUE(input.RegisterDeviceKind(KIV::kInputDeviceKindPad));
+  ASSERT_TRUE(input.ConnectPad(0));
+  ASSERT_TRUE(input.ConnectPad(1));
+  AutomationManager::GetInstance()->SetInputManager(&input);
+  const int x = AutomationInputAction::PadInputOfName("PAD_X");
+  ASSERT_GE(x, 0);
+  EXPECT_EQ(AutomationInputAction::PadInputOfName("KEY_A"), -1);
+
+  auto button = Make<RecordingInputAction>("thumb");
+  button->SetInputType(Text("pad"));
+  button->SetAction(Text("PAD_X"));
+  button->SetDevice(1);
+  button->SetActionPressTime(Text("0.05"));
+  button->Start();
+  EXPECT_EQ(input.GetInputState(1, x), KIV::kInputFullValue);
+  EXPECT_EQ(input.GetInputState(0, x), 0) << "only its own pad";
+  for (int i = 0; i < 4; ++i) button->Update(1.0f / 60.0f);
+  EXPECT_EQ(input.GetInputState(1, x), 0);
+  EXPECT_TRUE(button->IsDone());
+  EXPECT_TRUE(button->triggers.empty()) << "no engine action";
+
+  for (const auto& [name, device] : std::vector<std::pair<const char*, int>>{{"PAD_NOTHING", 0}, {"PAD_X", 4}, {"PAD_X", -1}}) {
+    auto wrong = Make<RecordingInputAction>("wrong");
+    wrong->SetInputType(Text("PAD"));
+    wrong->SetAction(Text(name));
+    wrong->SetDevice(device);
+    wrong->Start();
+    EXPECT_EQ(wrong->GetLastOutcome(), AutomationInputAction::TriggerOutcome::kNoKey) << name << " " << device;
+  }
+  // An action gone while its button is down lets it go.
+  {
+    auto dropped = Make<RecordingInputAction>("dropped");
+    dropped->SetInputType(Text("PAD"));
+    dropped->SetAction(Text("PAD_A"));
+    dropped->SetActionPressTime(Text("10"));
+    dropped->Start();
+    EXPECT_EQ(input.GetInputState(0, AutomationInputAction::PadInputOfName("PAD_A")), KIV::kInputFullValue);
+  }
+  EXPECT_EQ(input.GetInputState(0, AutomationInputAction::PadInputOfName("PAD_A")), 0);
+  AutomationManager::GetInstance()->SetInputManager(nullptr);
+}
+
 TEST_F(AutomationRunTest, RandomActionTriggersTheChoiceMadeBeforeAndChoosesAgain) {
   auto action = Make<RecordingInputAction>("a");
   action->SetAction(Text("Random(BACK, PROCEED)"));

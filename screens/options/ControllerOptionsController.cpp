@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "app/VEKSettings.h"
 #include "app/input/InputServices.h"
@@ -12,6 +13,7 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/input/InputManager.h"
 #include "modules/ModuleInterfaces.h"
+#include "widgets/views/ViewActions.h"
 
 // The identifier of "MODE<mode>_<action>" from the game's action table (libs/gamelib/input). Its
 // header's action enumeration shares names with the configuration's, so only the lookup is declared.
@@ -277,6 +279,7 @@ void ControllerOptionsController::RebuildRows() {
   }
   Screens::OptionsPageLog().Info("the controller page lists %d action(s) of the device %d, %d device(s) offered",
                                  m_Info.keyRows.Count(), static_cast<int>(m_Info.selectedDevice), m_Info.deviceRows.Count());
+  UpdateExtraButton();
   ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
 }
 
@@ -327,12 +330,37 @@ void ControllerOptionsController::OnDeviceMoved(Widgets::ProgressEventParam& par
 }
 
 void ControllerOptionsController::SetNavigation(bool enabled) {
+  m_bCommandButtonsEnabled = enabled;
+  UpdateExtraButton();
+  // The page's command buttons are its view's inputs (BACK, OK, START and the first extra button):
+  // the view's input goes off with them. The capture reads the devices, not the view.
+  ActionRequest request = QueryDefaultProvider(Widgets::ViewActionId(Widgets::kSetInputEnabledAction));
+  if (request.IsValid()) {
+    KIV::GVariant on;
+    on.SetBool(enabled);
+    request.AddArgument(on);
+    request.Send();
+  }
+  Screens::OptionsPageLog().Info("the controller page's buttons are %s", enabled ? "on again" : "off while a key is awaited");
   NotifyListeners(CObjectId(enabled ? "NAVBAR_ENABLE" : "NAVBAR_DISABLE"), 0, 0, CObjectId());
+}
+
+void ControllerOptionsController::UpdateExtraButton() { m_bExtraButtonEnabled = m_Info.wheel; }
+
+bool ControllerOptionsController::IsNavButtonEnabled(const char* name) const {
+  if (name == nullptr) return false;
+  if (std::strcmp(name, "PCBTN_extra2") == 0) return m_bExtraButtonEnabled;
+  for (const char* command : {"PCBTN_back", "PCBTN_confirm", "PCBTN_extra1", "PCBTN_start"}) {
+    if (std::strcmp(name, command) == 0) return m_bCommandButtonsEnabled;
+  }
+  return false;
 }
 
 void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
   const char* action = name.c_str();
-  if (ControllerActionIs(action, "START_EDIT")) {
+  if (ControllerActionIs(action, "VIEW_DISPLAYED")) {
+    UpdateExtraButton();
+  } else if (ControllerActionIs(action, "START_EDIT")) {
     m_Info.editedRow = argument.GetInt();
     if (m_Info.editing) return;
     m_Info.editing = true;
@@ -354,6 +382,11 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     m_Info.announce = true;
     SwapInputDevices(m_Info.selectedDevice, PlayerMap());
     RebuildRows();
+    const KIV::SInputAction* first = !m_Info.keyRows.IsEmpty() ? ActionOf(m_Info.keyRows[0].action) : nullptr;
+    const KIV::SInputData* input = first != nullptr ? first->GetBinding(0) : nullptr;
+    Screens::OptionsPageLog().Info("the device %d has its default bindings again: the action %d takes \"%s\"",
+                                   static_cast<int>(m_Info.selectedDevice), first != nullptr ? static_cast<int>(m_Info.keyRows[0].action) : -1,
+                                   input != nullptr && input->m_szName != nullptr ? input->m_szName : "");
   } else if (ControllerActionIs(action, "SAVE_AND_EXIT")) {
     Screens::OptionsPageLog().Info("the controller page keeps its bindings");
     if (CVEKSettings* settings = CVEKSettings::GetInstance()) {
@@ -383,10 +416,12 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
     }
     SendAction(Screens::kBackLabel);
   } else if (ControllerActionIs(action, "SAVE_OLD_CHANGES_NO")) {
+    Screens::OptionsPageLog().Info("the controller page no longer counts its changes");
     m_Info.modified = false;
     m_Info.announce = false;
     RebuildRows();
   } else if (ControllerActionIs(action, "RETRY_NO_DEVICE")) {
+    Screens::OptionsPageLog().Info("the controller page looks for its device again");
     RebuildRows();
   }
 }
@@ -408,9 +443,12 @@ void ControllerOptionsController::Update(float frameTime) {
 }
 
 void ControllerOptionsController::EndEditQuietly() {
+  const bool wasEditing = m_Info.editing;
   m_Info.editing = false;
   m_Info.refreshing = false;
   m_bArmed = false;
+  // An edit a device ended gives the page its buttons back too: else BACK and START stayed dead.
+  if (wasEditing) SetNavigation(true);
 }
 
 bool ControllerOptionsController::PollCapture() {
@@ -486,7 +524,8 @@ bool ControllerOptionsController::PollCapture() {
       // The device went away during the edit: nothing changes.
       m_Info.modified = false;
       m_Info.announce = false;
-      EndEditQuietly();
+      m_Info.editing = false;  // the buttons come back with the edit's end (Update)
+      m_bArmed = false;
       m_Info.refreshing = true;
       ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
       m_Info.refreshing = false;
@@ -580,7 +619,11 @@ void ControllerOptionsController::OnDeviceConnected(const InputDeviceEntry& entr
   if (!(entry.name == m_Info.deviceName)) {
     const bool announce = m_Info.announce;
     m_Info.announce = false;
-    if (announce) SendAction("SHOW_NEW_DEVICE_DLG");
+    // As with the lose-changes question: the state's own dialog of that name asks, else the label goes on.
+    if (announce) {
+      Screens::OptionsPageLog().Info("a new device is announced while the page holds changes");
+      if (!ShowDialog("SHOW_NEW_DEVICE_DLG")) SendAction("SHOW_NEW_DEVICE_DLG");
+    }
   }
   RebuildRows();
 }
@@ -590,6 +633,12 @@ void ControllerOptionsController::OnDeviceDisconnected(const InputDeviceEntry& e
   EndEditQuietly();
   RefreshDevice();
   ProcessAction(ActionName("REFRESH"), KIV::GVariant(), CObjectId());
+  bool listed = false;
+  for (const ControllerDeviceRow& row : m_Info.deviceRows) listed = listed || row.deviceKey == m_Info.selectedDevice;
+  if (listed) return;
+  // The chosen device went away: the page asks for it back; "RETRY_NO_DEVICE" looks again.
+  Screens::OptionsPageLog().Info("the device %d is gone: the page asks for it", static_cast<int>(m_Info.selectedDevice));
+  if (!ShowDialog("NO_DEVICE_DLG")) SendAction("NO_DEVICE_DLG");
 }
 
 int ControllerOptionsController::CountConnectedDevices(const KIV::CInputManager* input, int padCount) {

@@ -106,6 +106,11 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   void OnDeviceConnected(const InputDeviceEntry& entry) override;
   void OnDeviceDisconnected(const InputDeviceEntry& entry) override;
 
+  // The page's navigation buttons: "PCBTN_back", "PCBTN_confirm", "PCBTN_extra1" and "PCBTN_start"
+  // are off while a key is awaited (the page's own inputs are then off: the pressed key is the new
+  // binding, not a command); "PCBTN_extra2" is on only for a wheel. False for any other name.
+  bool IsNavButtonEnabled(const char* name) const;
+
   const ControllerOptionsInputInfo& GetInputInfo() const { return m_Info; }
   KIV::int32 GetConflictingRow() const { return m_iConflictingRow; }
 
@@ -129,6 +134,8 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   void SwapBindings();
   void EndEditQuietly();
   void SetNavigation(bool enabled);
+  // "PCBTN_extra2" follows the selected device's wheel flag.
+  void UpdateExtraButton();
   // The selector "DEVICE" moved: the next offered device that way is chosen ("DEVICE_CHANGED").
   void OnDeviceMoved(Widgets::ProgressEventParam& param);
   void ShowSelectorAt(KIV::int32 position);
@@ -139,6 +146,8 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
   int m_iPlayerMap = 0;
   bool m_bArmed = false;
   bool m_bEditEnded = false;
+  bool m_bCommandButtonsEnabled = true;  // "PCBTN_back", "PCBTN_confirm", "PCBTN_extra1", "PCBTN_start"
+  bool m_bExtraButtonEnabled = false;    // "PCBTN_extra2"
   KIV::int32 m_iConflictingRow = -1;
   std::vector<int> m_HeldInputs;
   std::vector<int> m_HeldActions;

@@ -316,12 +316,23 @@ int ControllerOptionsView::OnMovieEventRecord(const ZMovieEvent& event) {
   }
   if (!ControllerViewNameIs(name, "ADVANCED_SETTINGS")) {
     // Every row button has the same name: the clip that raised the event tells the row.
+    const auto raisedBy = [&](Widgets::Button* button) {
+      CZL_ZPlacedObj* clip = button != nullptr ? button->GetPlacedObject() : nullptr;
+      return event.source != nullptr ? event.source == clip : clip != nullptr && ControllerViewNameIs(clip->GetName(), name);
+    };
+    // The button after the last row gives the device its default bindings, once the player agrees
+    // (the page's state asks with the dialog of that name). Only its own clip decides: a name alone
+    // is every row's.
+    if (event.source != nullptr && m_iResetRow >= 0 && raisedBy(RowButton(m_iResetRow))) {
+      Screens::OptionsPageLog().Info("the controller view's reset button asks for the default bindings");
+      KIV::GVariant none;
+      none.SetString("");
+      if (controller != nullptr) controller->OnAction(IActionController::ActionName("RESET_TO_DEFAULT"), none, CObjectId());
+    }
     for (int i = 0; i < m_iRowCount && i < kListItems; ++i) {
       Widgets::Button* button = RowButton(i);
-      if (button == nullptr) continue;
-      CZL_ZPlacedObj* clip = button->GetPlacedObject();
-      const bool fromRow = event.source != nullptr ? event.source == clip : clip != nullptr && ControllerViewNameIs(clip->GetName(), name);
-      if (!fromRow) continue;
+      // With the device missing no key row is shown and the reset button takes the first place.
+      if (i == m_iResetRow || button == nullptr || !raisedBy(button)) continue;
       Screens::OptionsPageLog().Info("the controller view's row %d asks for a new key", i);
       KIV::GVariant row;
       row.SetInt(i);

@@ -220,12 +220,28 @@ TEST_F(ControllerPageMovieTest, TheEventsClipTellsTheRowAndThePagesOwnEventsAreK
   EXPECT_EQ(m_view->OnMovieEventRecord(fromClip), -1) << "undecided: the menu's own transitions decide";
   EXPECT_EQ(m_actions.heard, (std::vector<std::string>{"START_EDIT 1"}));
 
-  for (int row : {4, 5}) {
-    m_actions.heard.clear();
-    fromClip.source = Row(row)->GetPlacedObject();
-    m_view->OnMovieEventRecord(fromClip);
-    EXPECT_TRUE(m_actions.heard.empty()) << "the reset row and the hidden rows start no edit: " << row;
-  }
+  // The button after the last row asks for the device's default bindings; a hidden row asks nothing.
+  m_actions.heard.clear();
+  fromClip.source = Row(4)->GetPlacedObject();
+  m_view->OnMovieEventRecord(fromClip);
+  EXPECT_EQ(m_actions.heard, (std::vector<std::string>{"RESET_TO_DEFAULT"}));
+  m_actions.heard.clear();
+  fromClip.source = Row(5)->GetPlacedObject();
+  m_view->OnMovieEventRecord(fromClip);
+  EXPECT_TRUE(m_actions.heard.empty());
+
+  // Without the device no key row shows: the reset button stands first and starts no edit.
+  ControllerOptionsInputInfo missing = FourRows();
+  missing.selectedDevice = 0;
+  m_view->Show(missing);
+  Frames(2);
+  ASSERT_EQ(m_view->GetResetRow(), 0);
+  m_actions.heard.clear();
+  fromClip.source = Row(0)->GetPlacedObject();
+  m_view->OnMovieEventRecord(fromClip);
+  EXPECT_EQ(m_actions.heard, (std::vector<std::string>{"RESET_TO_DEFAULT"}));
+  m_view->Show(FourRows());
+  Frames(2);
 
   m_actions.heard.clear();
   m_view->OnNamedMovieEvent("btn_controller");

@@ -191,6 +191,62 @@ TEST_F(ControllerOptionsTest, LeavingWithoutChangesSendsBackAndPadsComeAndGoFrom
   EXPECT_EQ(Page().GetInputInfo().deviceRows.Count(), 1) << "a disconnected pad is not offered";
 }
 
+// While a key is awaited the page's command buttons are off; they come back when the key is taken,
+// and when a device ends the edit. The wheel's button stays off for the keyboard.
+TEST_F(ControllerOptionsTest, TheCommandButtonsAreOffWhileAKeyIsAwaited) {
+  const char* const commands[] = {"PCBTN_back", "PCBTN_confirm", "PCBTN_extra1", "PCBTN_start"};
+  for (const char* button : commands) EXPECT_TRUE(Page().IsNavButtonEnabled(button)) << button;
+  EXPECT_FALSE(Page().IsNavButtonEnabled("PCBTN_extra2")) << "the keyboard is no wheel";
+  EXPECT_FALSE(Page().IsNavButtonEnabled("PCBTN_extra3"));
+
+  pagetest::Act(*page, "START_EDIT", RowOf("INPUT_ACCELERATE"));
+  for (const char* button : commands) EXPECT_FALSE(Page().IsNavButtonEnabled(button)) << button;
+  Frame();
+  Frame({"KEY_F"});
+  Frame();
+  ASSERT_FALSE(Page().GetInputInfo().editing);
+  for (const char* button : commands) EXPECT_TRUE(Page().IsNavButtonEnabled(button)) << button;
+
+  pagetest::Act(*page, "START_EDIT", RowOf("INPUT_ACCELERATE"));
+  Frame();
+  ASSERT_TRUE(input.ConnectPad(1));
+  input.Update(0.0f);
+  InputDeviceObserver::GetInstance()->Update(false);
+  EXPECT_FALSE(Page().GetInputInfo().editing) << "a device ends the edit";
+  for (const char* button : commands) EXPECT_TRUE(Page().IsNavButtonEnabled(button)) << button;
+}
+
+// A pad plugged in after a change asks once whether the changes count; "no" forgets them, so
+// leaving asks nothing (the bindings stay as changed). A pad plugged in without a change asks nothing.
+TEST_F(ControllerOptionsTest, ADevicePluggedInAfterAChangeAsksOnceWhetherTheChangesCount) {
+  const auto plug = [&](int slot, bool in) {
+    ASSERT_TRUE(in ? input.ConnectPad(slot) : input.DisconnectPad(slot));
+    input.Update(0.0f);
+    InputDeviceObserver::GetInstance()->Update(false);
+  };
+  plug(1, true);
+  EXPECT_TRUE(sink.labels.empty()) << "nothing changed yet";
+  plug(1, false);
+
+  pagetest::Act(*page, "START_EDIT", RowOf("INPUT_ACCELERATE"));
+  Frame();
+  Frame({"KEY_F"});
+  Frame();
+  ASSERT_TRUE(Page().GetInputInfo().modified);
+  plug(1, true);
+  EXPECT_EQ(sink.labels, (pagetest::Labels{"SHOW_NEW_DEVICE_DLG"}));
+  plug(2, true);
+  EXPECT_EQ(sink.labels.size(), 1u) << "asked once";
+
+  pagetest::Act(*page, "SAVE_OLD_CHANGES_NO");
+  EXPECT_FALSE(Page().GetInputInfo().modified);
+  EXPECT_EQ(Page().GetInputInfo().deviceRows.Count(), 3) << "the rows are built again";
+  Frame();
+  pagetest::Act(*page, "DO_CANCEL_MODIFICATIONS");
+  EXPECT_EQ(sink.labels.back(), "BACK");
+  EXPECT_EQ(Bound("MODE0_ACCELERATE"), "KEY_F");
+}
+
 // The view reads the page's record as "Controller/InputInfo": a row per action, the focus on the
 // first row that can be reassigned, the reset button after the last row, the keyboard's key names.
 TEST_F(ControllerOptionsTest, TheViewShowsThePagesRecordAndFollowsAnEdit) {
@@ -370,6 +426,31 @@ TEST_F(ControllerTwoPadsTest, ChoosingTheOtherPadSwapsItsKeysInAndGivingUpPutsTh
   EXPECT_EQ(Bound(1), "PAD_X");
 }
 
+// Unplugging the chosen pad asks for it once (another pad going asks nothing); once it is back,
+// "RETRY_NO_DEVICE" lists its rows again.
+TEST_F(ControllerTwoPadsTest, UnpluggingTheChosenPadAsksForItAndRetryLooksAgain) {
+  const auto plug = [&](int slot, bool in) {
+    ASSERT_TRUE(in ? Input().ConnectPad(slot) : Input().DisconnectPad(slot));
+    Input().Update(0.0f);
+    InputDeviceObserver::GetInstance()->Update(false);
+  };
+  ASSERT_EQ(Page().GetInputInfo().selectedDevice, 0);
+  plug(1, false);
+  EXPECT_TRUE(sink.labels.empty()) << "not the chosen pad";
+  plug(0, false);
+  EXPECT_EQ(sink.labels, (pagetest::Labels{"NO_DEVICE_DLG"}));
+  ControllerOptionsView view(nullptr, "ControllerOptionsPage", nullptr);
+  view.Show(Page().GetInputInfo());
+  EXPECT_TRUE(view.IsDeviceMissing());
+
+  plug(0, true);
+  pagetest::Act(*page, "RETRY_NO_DEVICE");
+  EXPECT_EQ(sink.labels.size(), 1u);
+  ASSERT_GT(Page().GetInputInfo().keyRows.Count(), 0);
+  EXPECT_EQ(AcceleratorCode(), PadCode("PAD_RIGHT_TRIGGER"));
+  view.Show(Page().GetInputInfo());
+  EXPECT_FALSE(view.IsDeviceMissing());
+}
 
 // The page's device selector ("DEVICE") runs over the connected devices only: with the first pad
 // gone, a move right from the keyboard chooses the second pad and brings its maps in; a move past
