@@ -339,6 +339,16 @@ TEST(RaceFrame, TheCamerasAfterEffectsAndTheBikesReachTheRaceWorld) {
     const std::string drawn = std::string("after-effect pass ") + pass + ": viewport 0 drawn by its effect";
     EXPECT_GT(LinesStartingWith(run.raceLines, drawn).size(), frames * 9 / 10) << pass;
   }
+  EXPECT_GT(LinesStartingWith(run.raceLines, "vignetting pass Vignetting: viewport 0, radial from ").size(), frames * 9 / 10);
+  // The bikes' exhausts shimmer in the heat pass when the camera is near them.
+  int heatFrames = 0;
+  for (const std::string& line : LinesStartingWith(run.raceLines, "heat pass HeatDistortion: ")) {
+    int drawn = 0, sources = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "heat pass HeatDistortion: %d of %d sources drawn", &drawn, &sources), 2) << line;
+    EXPECT_LE(drawn, sources) << line;
+    if (drawn > 0) ++heatFrames;
+  }
+  EXPECT_GT(heatFrames, 50);
   int observed = 0, wheels = 0, screens = 0, screenOn = 0;
   for (const std::string& line : run.worldModuleLines) {
     float x = 0, y = 0, z = 0, length = 0;
