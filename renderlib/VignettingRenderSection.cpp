@@ -3,6 +3,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/afx/AfterFX.h"
 #include "renderlib/Base3dWorld.h"
+#include "renderlib/RenderLibLog.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
@@ -77,6 +78,8 @@ int VignettingRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* ca
   KIV::SViewport scene;
   if (targets != nullptr) scene = *targets->GetViewport();
   m_pEffect->Render(device, camera, &scene, static_cast<KIV::uint32>(viewport), static_cast<KIV::uint32>(GetViewportCount()));
+  RenderLibLog().Debug("vignetting pass %s: viewport %d, %s from %.2f over %.2f", GetName().c_str(), viewport,
+                       p->Rectangular ? "rectangular" : "radial", p->Start, p->Extent);
   return 1;
 }
 

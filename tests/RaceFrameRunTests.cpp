@@ -3,6 +3,8 @@
 // map and the reflection. Read from the program's render log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -126,6 +128,132 @@ TEST(RaceFrame, TheTrackAndTheCloudsAreInThePicture) {
   EXPECT_GT(framesWithShadows, frames * 9 / 10);
 }
 
+// The environment map of a frame: its centre, the faces drawn with their cameras and the sky box
+// each face shows, and the race view's own sky box after it.
+struct EnvMapFrame {
+  int mask = 0;
+  float centre[3] = {0, 0, 0};
+  struct Face {
+    int face = -1;
+    float from[3] = {0, 0, 0};
+    int towards[3] = {0, 0, 0};
+    bool skyBox = false;
+    float skyBoxAt[2] = {0, 0};
+  };
+  std::vector<Face> faces;
+  bool viewSkyBox = false;
+  float viewSkyBoxAt[2] = {0, 0};
+};
+
+std::vector<EnvMapFrame> EnvMapFrames(const std::vector<std::string>& lines) {
+  std::vector<EnvMapFrame> frames;
+  EnvMapFrame pending;
+  bool inFace = false;
+  for (const std::string& line : lines) {
+    EnvMapFrame::Face face;
+    int faces = 0;
+    float x = 0, z = 0;
+    if (std::sscanf(line.c_str(), "environment map RaceEnvMap: face %d seen from (%f, %f, %f) towards (%d, %d, %d)", &face.face,
+                    &face.from[0], &face.from[1], &face.from[2], &face.towards[0], &face.towards[1], &face.towards[2]) == 7) {
+      pending.faces.push_back(face);
+      inFace = true;
+    } else if (std::sscanf(line.c_str(), "environment map RaceEnvMap: %d faces (mask 0x%x) around (%f, %f, %f)", &faces,
+                           &pending.mask, &pending.centre[0], &pending.centre[1], &pending.centre[2]) == 5) {
+      frames.push_back(pending);
+      pending = EnvMapFrame();
+      inFace = false;
+    } else if (std::sscanf(line.c_str(), "sky box pass SkyboxSection: viewport 0, 1 objects around (%f, %f)", &x, &z) == 2) {
+      EnvMapFrame::Face* drawnIn = inFace && !pending.faces.empty() ? &pending.faces.back() : nullptr;
+      if (drawnIn != nullptr && !drawnIn->skyBox) {
+        drawnIn->skyBox = true;
+        drawnIn->skyBoxAt[0] = x;
+        drawnIn->skyBoxAt[1] = z;
+      } else if (!frames.empty() && !frames.back().viewSkyBox) {
+        frames.back().viewSkyBox = true;
+        frames.back().viewSkyBoxAt[0] = x;
+        frames.back().viewSkyBoxAt[1] = z;
+      }
+    }
+  }
+  return frames;
+}
+
+// The environment map is captured at the followed bike, not at the track's origin: each frame two
+// opposite faces turn (k and k + 3, all six in three frames), every face camera stands at the capture
+// point looking along its own axis, and the sky box drawn into the face is centred on that camera.
+// The race view's sky box is centred on the race camera, which rides near the bike round the lap.
+TEST(RaceFrame, TheEnvironmentMapAndTheSkyAreCentredOnTheViewers) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  const std::vector<EnvMapFrame> frames = EnvMapFrames(run.raceLines);
+  ASSERT_GT(frames.size(), 1000u) << FirstLines(run.raceLines, 60);
+  static const int kAxes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  int seen[6] = {0, 0, 0, 0, 0, 0};
+  float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+  int atOrigin = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const EnvMapFrame& frame = frames[i];
+    ASSERT_EQ(frame.faces.size(), 2u) << "frame " << i;
+    EXPECT_EQ(frame.faces[1].face, frame.faces[0].face + 3) << "frame " << i;
+    int mask = 0;
+    for (const EnvMapFrame::Face& face : frame.faces) {
+      ASSERT_TRUE(face.face >= 0 && face.face < 6) << "frame " << i;
+      mask |= 1 << face.face;
+      ++seen[face.face];
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(face.from[a], frame.centre[a], 0.11f) << "frame " << i << " face " << face.face;
+        EXPECT_EQ(face.towards[a], kAxes[face.face][a]) << "frame " << i << " face " << face.face;
+      }
+      ASSERT_TRUE(face.skyBox) << "frame " << i << " face " << face.face;
+      EXPECT_NEAR(face.skyBoxAt[0], face.from[0], 0.11f) << "frame " << i;
+      EXPECT_NEAR(face.skyBoxAt[1], face.from[2], 0.11f) << "frame " << i;
+    }
+    EXPECT_EQ(mask, frame.mask) << "frame " << i;
+    if (i > 0) EXPECT_NE(frame.faces[0].face, frames[i - 1].faces[0].face) << "the faces turn: frame " << i;
+    if (std::fabs(frame.centre[0]) < 0.05f && std::fabs(frame.centre[1]) < 0.05f && std::fabs(frame.centre[2]) < 0.05f) ++atOrigin;
+    ASSERT_TRUE(frame.viewSkyBox) << "frame " << i;
+    const float dx = frame.viewSkyBoxAt[0] - frame.centre[0], dz = frame.viewSkyBoxAt[1] - frame.centre[2];
+    EXPECT_LT(dx * dx + dz * dz, 30.0f * 30.0f) << "the race camera is near the bike it follows: frame " << i;
+    minX = std::min(minX, frame.viewSkyBoxAt[0]);
+    maxX = std::max(maxX, frame.viewSkyBoxAt[0]);
+    minZ = std::min(minZ, frame.viewSkyBoxAt[1]);
+    maxZ = std::max(maxZ, frame.viewSkyBoxAt[1]);
+  }
+  for (int face = 0; face < 6; ++face) EXPECT_GT(seen[face], static_cast<int>(frames.size()) / 4) << "face " << face;
+  EXPECT_EQ(atOrigin, 0);
+  // Round the lap the sky goes along with the camera.
+  EXPECT_GT(std::max(maxX - minX, maxZ - minZ), 100.0f);
+}
+
+// The clouds drift across the sky with the wind: frame after frame, the first cloud shown moves on
+// by a small step in azimuth (the sample sky's clouds at most 0.05 rad/s).
+TEST(RaceFrame, TheCloudsDriftBetweenFrames) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  int previousCloud = -1, pairs = 0, moved = 0;
+  float previousAzimuth = 0.0f, drift = 0.0f;
+  for (const std::string& line : LinesStartingWith(run.raceLines, "cloud pass CloudSection: viewport 0, ")) {
+    int shown = 0, total = 0, cloud = -1;
+    unsigned vertices = 0, triangles = 0;
+    float azimuth = 0.0f;
+    ASSERT_EQ(std::sscanf(line.c_str(), "cloud pass CloudSection: viewport 0, %d of %d clouds shown, %u vertices, %u triangles, first cloud %d at azimuth %f",
+                          &shown, &total, &vertices, &triangles, &cloud, &azimuth), 6) << line;
+    if (cloud >= 0 && cloud == previousCloud) {
+      float step = azimuth - previousAzimuth;
+      if (step < -3.1415927f) step += 6.2831855f;  // across the full turn
+      ++pairs;
+      if (step > 0.0f) ++moved;
+      EXPECT_LT(std::fabs(step), 0.05f / 60.0f + 1e-4f) << line;
+      drift += step;
+    }
+    previousCloud = cloud;
+    previousAzimuth = azimuth;
+  }
+  ASSERT_GT(pairs, 1000);
+  EXPECT_GT(moved, pairs * 9 / 10);
+  EXPECT_GT(drift, 0.1f);
+}
+
 // The race is ridden by bikes and riders a player can see: the loading gives each of the 22 riders'
 // bike-and-rider graphics to the race world and to its vehicle, and the race frames draw them in the
 // pass of the vehicles and riders.
@@ -233,6 +361,16 @@ TEST(RaceFrame, TheCamerasAfterEffectsAndTheBikesReachTheRaceWorld) {
     const std::string drawn = std::string("after-effect pass ") + pass + ": viewport 0 drawn by its effect";
     EXPECT_GT(LinesStartingWith(run.raceLines, drawn).size(), frames * 9 / 10) << pass;
   }
+  EXPECT_GT(LinesStartingWith(run.raceLines, "vignetting pass Vignetting: viewport 0, radial from ").size(), frames * 9 / 10);
+  // The bikes' exhausts shimmer in the heat pass when the camera is near them.
+  int heatFrames = 0;
+  for (const std::string& line : LinesStartingWith(run.raceLines, "heat pass HeatDistortion: ")) {
+    int drawn = 0, sources = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "heat pass HeatDistortion: %d of %d sources drawn", &drawn, &sources), 2) << line;
+    EXPECT_LE(drawn, sources) << line;
+    if (drawn > 0) ++heatFrames;
+  }
+  EXPECT_GT(heatFrames, 50);
   int observed = 0, wheels = 0, screens = 0, screenOn = 0;
   for (const std::string& line : run.worldModuleLines) {
     float x = 0, y = 0, z = 0, length = 0;

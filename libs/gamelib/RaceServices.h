@@ -82,17 +82,6 @@ class IRacePresentationAccess {
                                   bool moving) = 0;
   // Every race camera flagged for a reset, its motion zeroed.
   virtual void ResetCameras(CAbsRace& race) = 0;
-  // The cloud passes of the race's world (appended; opaque), and one pass's cloud level and maximum
-  // cloud speed set to its base values times the factors.
-  virtual void CollectCloudSections(CAbsRace& race, KIV::CGrowableArray<void*>& clouds) {
-    (void)race;
-    (void)clouds;
-  }
-  virtual void ScaleCloudSection(void* cloud, float levelFactor, float speedFactor) {
-    (void)cloud;
-    (void)levelFactor;
-    (void)speedFactor;
-  }
 };
 
 // What the race camera manager preloads for the streaming of the track (the camera-setting race

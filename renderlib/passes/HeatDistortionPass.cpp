@@ -156,9 +156,11 @@ int HeatDistortionRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera
     eye[2] = world[14];
   }
   KIV::IVertexBuffer* vertices = m_pMesh->GetVertexBufferAt(0);
+  int drawn = 0;
   for (const HeatSource& source : m_lists[kReadList]) {
     const float dx = source.position[0] - eye[0], dy = source.position[1] - eye[1], dz = source.position[2] - eye[2];
     if (!(std::sqrt(dx * dx + dy * dy + dz * dz) < source.maxDistance)) continue;
+    ++drawn;
     m_pMaterial->SetNoiseTextures(m_pNoise[0], m_pNoise[1]);
     m_pMaterial->SetMaskTexture(source.ambient ? m_pAmbientMask : m_pParticleMask);
     const float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, source.position[0], source.position[1], source.position[2], 1};
@@ -180,6 +182,8 @@ int HeatDistortionRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera
     if (passes > 0) m_pMaterial->End();
     device->PopRenderStates();
   }
+  RenderLibLog().Debug("heat pass %s: %d of %d sources drawn", GetName().c_str(), drawn,
+                       static_cast<int>(m_lists[kReadList].size()));
   return 1;
 }
 

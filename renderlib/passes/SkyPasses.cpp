@@ -889,9 +889,11 @@ int CloudRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera,
   camera->SetViewport(saved[0], saved[1], saved[2], saved[3], 0.99999303f, 0.99999601f);
   draw("AlphaOnly");
   camera->SetViewport(saved[0], saved[1], saved[2], saved[3], savedMin, savedMax);
-  RenderLibLog().Debug("cloud pass %s: viewport %d, %d of %d clouds shown, %u vertices, %u triangles", GetName().c_str(),
-                       viewport, static_cast<int>(m_active.size()), m_runtime.List.Count(), m_vertexTotal,
-                       m_triangleTotal);
+  // The first shown cloud's azimuth shows the drift from frame to frame.
+  const int first = m_active.empty() ? -1 : m_active.front();
+  RenderLibLog().Debug("cloud pass %s: viewport %d, %d of %d clouds shown, %u vertices, %u triangles, first cloud %d at azimuth %.5f",
+                       GetName().c_str(), viewport, static_cast<int>(m_active.size()), m_runtime.List.Count(),
+                       m_vertexTotal, m_triangleTotal, first, first >= 0 ? m_runtime.List[first].Direction : 0.0f);
   return 1;
 }
 

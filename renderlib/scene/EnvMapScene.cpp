@@ -264,6 +264,11 @@ int CEnvMapScene::UpdateSections() {
 
 int CEnvMapScene::RenderFace(void* scene, KIV::CRenderDevice* device, KIV::CCamera* camera, int face) {
   auto* self = static_cast<CEnvMapScene*>(scene);
+  if (camera != nullptr) {
+    const float* m = camera->GetWorldMatrix();
+    RenderLibLog().Debug("environment map %s: face %d seen from (%.1f, %.1f, %.1f) towards (%.0f, %.0f, %.0f)",
+                         self->GetName().c_str(), face, m[12], m[13], m[14], m[8], m[9], m[10]);
+  }
   return self->RenderSectionsForCamera(device, camera, self->m_frameTimes[0], self->m_frameTimes[1], face);
 }
 

@@ -1,6 +1,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/graphics/GraphicsManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "gamelib/graphics/GraphicsManagerServices.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/world/GameWorld.h"
+#include "gamelib/world/ThreadWorldData.h"
 #include "gclib/ZL_GameFileMng.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/component/GraphicComponent.h"
@@ -660,6 +662,48 @@ void CZL_GraphicsManager::Update() {
     for (KIV::CZL_DrawableSpline* drawable : m_Drawables) drawable->SetCentre(centre);
   }
   if (placed && m_pWorld != nullptr) m_pWorld->SetFocusPoint(position);
+  UpdateVehicleViews();
+}
+
+void CZL_GraphicsManager::UpdateVehicleViews() {
+  CThreadWorldData* data = m_pWorld != nullptr ? m_pWorld->GetThreadWorldData() : nullptr;
+  if (data == nullptr) return;
+  const int buffer = static_cast<int>(data->GameIndex());
+  KIV::uint32& count = data->GetRecordCount(buffer);
+  count = 0;
+  RaceServices::IRaceCameraAccess* cameras = RaceServices::GetRaceCameraAccess();
+  if (m_pRace == nullptr || cameras == nullptr) return;
+  const int views = std::min(m_pWorld->GetNumberOfCameras(), 2);
+  for (int view = 0; view < views; ++view) {
+    CZL_BaseVehicle* vehicle = cameras->GetFollowedObject(*m_pRace, view);
+    const CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+    if (physics == nullptr) continue;
+    KIV::GVector3 point = physics->m_reference.m_position;
+    GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0();
+    if (component != nullptr) {
+      if (GCLib::GraphicComponentInterface* sub = component->FindChildByRole(CObjectId("Vehicle").ToUInt64())) {
+        component = sub;
+      }
+    }
+    if (KIV::CObject3d* chassis = component != nullptr ? component->GetChassisObject() : nullptr) {
+      float world[16];
+      chassis->ComputeWorldMatrix(world);
+      point = {world[12], world[13], world[14]};
+    }
+    // A bike thrown out of the world gives no capture point.
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) continue;
+    CThreadWorldData::VehicleViewRecord& record = data->GetVehicleView(buffer, static_cast<int>(count));
+    record.camera = m_pWorld->GetCurrentCamera(view);
+    record.capturePoint[0] = point.x;
+    record.capturePoint[1] = point.y;
+    record.capturePoint[2] = point.z;
+    KIV::GMatrix yaw;
+    physics->GetYawMatrix(yaw);
+    static_assert(sizeof yaw <= sizeof record.renderData, "the yaw frame fits the render data");
+    std::memset(record.renderData, 0, sizeof record.renderData);
+    std::memcpy(record.renderData, &yaw, sizeof yaw);
+    ++count;
+  }
 }
 
 // ---- drawables --------------------------------------------------------------------------------------

@@ -140,6 +140,11 @@ class CZL_GraphicsManager {
   KIV::CZL_DrawableLine* GetDrawLine() const { return m_pDrawLine; }
 
   void Update();
+  // The vehicle view step (the end of Update): the game-side buffer of the world's thread data gets
+  // one record per race view, of the first two, that follows a vehicle: the view's camera, the
+  // capture point at the bike's "Vehicle" chassis (its physics position without one) and its yaw
+  // frame; the buffer's record count says how many.
+  void UpdateVehicleViews();
   float GetLastTime() const { return m_fLastTime; }
   float GetTimeOffset() const { return m_fTimeOffset; }
   bool AreScenesPending() const { return m_bScenesPending; }

@@ -135,10 +135,7 @@ void WeatherRaceElement::SelectCategory(const CObjectId& weather, const CObjectI
 
 void WeatherRaceElement::Setup(CAbsRace* race) {
   RaceElement::Setup(race);
-  m_Clouds.Clear();
   m_CloudSections.clear();
-  RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess();
-  if (presentation != nullptr && m_pRace != nullptr) presentation->CollectCloudSections(*m_pRace, m_Clouds);
   if (CGameWorld* world = m_pRace != nullptr ? m_pRace->GetWorld() : nullptr) {
     for (int i = 0; i < world->GetSectionCount(); ++i) {
       if (auto* clouds = dynamic_cast<RenderLib::CloudRenderSection*>(world->GetSectionAt(i))) m_CloudSections.push_back(clouds);
@@ -161,9 +158,6 @@ void WeatherRaceElement::OnRestart() {
 void WeatherRaceElement::ApplyClouds() {
   if (Status == nullptr) return;
   for (RenderLib::CloudRenderSection* clouds : m_CloudSections) clouds->SetWeather(Status->Cloudiness, Status->Wind);
-  RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess();
-  if (presentation == nullptr) return;
-  for (void* cloud : m_Clouds) presentation->ScaleCloudSection(cloud, Status->Cloudiness, Status->Wind);
 }
 
 float WeatherRaceElement::LapsFraction(CZL_BaseVehicle* vehicle) const {

@@ -106,7 +106,6 @@ class WeatherRaceElement : public RaceElement {
   void ApplyRacingLine();
   void ApplySurfaceLevels();
 
-  KIV::CGrowableArray<void*> m_Clouds;
   // The cloud passes of the race's world, which take the cloudiness and the wind directly.
   std::vector<RenderLib::CloudRenderSection*> m_CloudSections;
   RegistryMethodHandler<WeatherRaceElement, void> m_RestartHandler;

@@ -41,6 +41,9 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
 #include "gamelib/world/GameWorld.h"
+#include "gamelib/world/ThreadWorldData.h"
+#include "gamelib/RaceServices.h"
+#include "kiv/render/Camera.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/ThreadReflectionMatrix.h"
 #include "physics/splines/SampledSpline.h"
@@ -726,6 +729,99 @@ TEST_F(GraphicsManagerTest, TrackComponentsSeeTheFollowedVehicleEveryFrameAndGoW
   }
   GCLib::GraphicBehaviourRegistry::Instance().Unregister(kSightingBehaviour);
   access.followed = nullptr;
+}
+
+// A bike graphic whose chassis object the test places.
+class ChassisComponent : public GCLib::GraphicComponent {
+ public:
+  ChassisComponent() : GCLib::GraphicComponent(0, 0) {}
+  ~ChassisComponent() override { KIV::SafeRelease(m_chassis); }
+  KIV::CObject3d* GetChassisObject() override { return m_chassis; }
+  void Place(float x, float y, float z) {
+    if (m_chassis == nullptr) m_chassis = KIV::NewObject<KIV::CObject3d>("CHASSIS");
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+    m_chassis->SetLocalMatrix(m);
+  }
+
+ private:
+  KIV::CObject3d* m_chassis = nullptr;
+};
+
+// Race camera views that follow the vehicles the test names.
+class FollowingCameras : public RaceServices::IRaceCameraAccess {
+ public:
+  bool SetNextCameraUpParents(CAbsRace&, const char*) override { return false; }
+  CZL_BaseVehicle* GetFollowedObject(CAbsRace&, int viewport) override {
+    return viewport >= 0 && viewport < 3 ? followed[viewport] : nullptr;
+  }
+  CZL_BaseVehicle* followed[3] = {nullptr, nullptr, nullptr};
+};
+
+// Each frame the game-side buffer of the world's thread data gets one record per followed view of
+// the first two: the view's camera, the point where the environment map is captured (the bike's
+// chassis, or its physics position when the bike has no chassis object) and its yaw frame.
+TEST_F(GraphicsManagerTest, TheVehicleViewsOfTheFrameCarryTheFollowedBikesCaptureAndYaw) {
+  LoadVehicleCatalog();
+  FollowingCameras cameras;
+  RaceServices::IRaceCameraAccess* previous = RaceServices::GetRaceCameraAccess();
+  RaceServices::SetRaceCameraAccess(&cameras);
+  auto* world = static_cast<CGameWorld*>(CGameWorld::Create());
+  CThreadWorldData* data = world->EnsureThreadWorldData();
+  ASSERT_NE(data, nullptr);
+  KIV::CCamera* views[3] = {};
+  for (KIV::CCamera*& camera : views) {
+    camera = KIV::CCameraManager::Create(1, 0);
+    world->AddCamera(camera);
+    camera->Release();
+  }
+  {
+    CZL_GraphicsManager manager(3);
+    racetest::TestRace race;
+    manager.SetRace(&race);
+    manager.SetWorld(world);
+    // The first bike's graphics: a composite whose "Vehicle" child has the chassis.
+    auto* chassis = new ChassisComponent();
+    chassis->Place(3.0f, 1.0f, 4.0f);
+    GComponent* root = Own(new GCLib::GraphicComponentComposite());
+    root->AddChild(chassis, Id("Vehicle"));
+    CZL_BaseVehicle* first = Vehicle(root);
+    CZL_BaseVehicle* second = Vehicle(Plain());
+    for (CZL_BaseVehicle* bike : {first, second}) bike->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false));
+    second->GetPhysicsComponent()->m_reference.m_position = {20.0f, 2.0f, -7.0f};
+    const int buffer = static_cast<int>(data->GameIndex());
+
+    cameras.followed[0] = first;
+    cameras.followed[1] = second;
+    cameras.followed[2] = first;  // a third view is not recorded
+    manager.Update();
+    ASSERT_EQ(data->GetRecordCount(buffer), 2u);
+    const struct {
+      KIV::CCamera* camera;
+      float point[3];
+    } expected[] = {{views[0], {3.0f, 1.0f, 4.0f}}, {views[1], {20.0f, 2.0f, -7.0f}}};
+    for (int n = 0; n < 2; ++n) {
+      const CThreadWorldData::VehicleViewRecord& record = data->GetVehicleView(buffer, n);
+      EXPECT_EQ(record.camera, expected[n].camera) << n;
+      for (int a = 0; a < 3; ++a) EXPECT_FLOAT_EQ(record.capturePoint[a], expected[n].point[a]) << n << " axis " << a;
+      KIV::GMatrix yaw;
+      (n == 0 ? first : second)->GetPhysicsComponent()->GetYawMatrix(yaw);
+      EXPECT_EQ(std::memcmp(record.renderData, &yaw, sizeof yaw), 0) << n;
+    }
+
+    // A view that follows nobody leaves no gap: the next followed view takes its record.
+    cameras.followed[0] = nullptr;
+    manager.Update();
+    ASSERT_EQ(data->GetRecordCount(buffer), 1u);
+    EXPECT_EQ(data->GetVehicleView(buffer, 0).camera, views[1]);
+    EXPECT_FLOAT_EQ(data->GetVehicleView(buffer, 0).capturePoint[0], 20.0f);
+    // A bike thrown out of the world gives no capture point.
+    second->GetPhysicsComponent()->m_reference.m_position = {std::nanf(""), 0.0f, 0.0f};
+    manager.Update();
+    EXPECT_EQ(data->GetRecordCount(buffer), 0u);
+    manager.SetWorld(nullptr);
+  }
+  RaceServices::SetRaceCameraAccess(previous);
+  world->Release();
 }
 
 }  // namespace graphicsmanager_tests

@@ -13,9 +13,12 @@
 #include "gamelib/tests/PlayTestSupport.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "gamelib/world/GameWorld.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
+#include "renderlib/passes/SkyPasses.h"
+#include "renderlib/scene/SceneEnvSettings.h"
 
 namespace weather_tests {
 
@@ -263,38 +266,44 @@ TEST(RacingLine, WheelsOnTheLineAreDrierAndCarryTheRubber) {
   EXPECT_NEAR(RacingLineFactor(1.0f, 4.47f), 0.0f, 1e-4f) << "smooth at the edge";
 }
 
+// A race world whose cloud passes the test places itself (the race's are made from the world XML).
+struct CloudWeatherWorld : CGameWorld {
+  RenderLib::CloudRenderSection* AddClouds(float levelMultiplier, float windMultiplier) {
+    auto* clouds = MemNew<RenderLib::CloudRenderSection>();
+    RenderLib::SceneEnvSettings env;
+    env.DynamicSky.CloudLevelMultiplier = levelMultiplier;
+    env.DynamicSky.WindSpeedMultiplier = windMultiplier;
+    clouds->ApplySky(env, nullptr);
+    InsertSection(clouds);
+    return clouds;
+  }
+};
+
 TEST_F(WeatherTest, RendererLevelsTakeTheGammasAndCloudsScale) {
-  struct CloudSide : RaceServices::IRacePresentationAccess {
-    void UpdatePresentation(CAbsRace&, float, float, float, bool) override {}
-    void ResetCameras(CAbsRace&) override {}
-    void CollectCloudSections(CAbsRace&, KIV::CGrowableArray<void*>& clouds) override {
-      clouds.PushBack(&levels[0]);
-      clouds.PushBack(&levels[2]);
-    }
-    void ScaleCloudSection(void* cloud, float level, float speed) override {
-      static_cast<float*>(cloud)[0] = level;
-      static_cast<float*>(cloud)[1] = speed;
-    }
-    float levels[4] = {};
-  } clouds;
-  RaceServices::SetRacePresentationAccess(&clouds);
-  CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());
+  auto* world = KIV::NewObject<CloudWeatherWorld>();
+  RenderLib::CloudRenderSection* plain = world->AddClouds(1.0f, 1.0f);
+  RenderLib::CloudRenderSection* scaled = world->AddClouds(2.0f, 0.5f);
   m_race->SetWorld(world);
   m_file.GfxWetLevelGamma = 2.0f;
   m_file.GfxRubberLevelGamma = 0.5f;
   WeatherRaceElement& element = Build();
-  EXPECT_FLOAT_EQ(clouds.levels[0], 0.2f) << "clouds at the initial status from the set-up";
-  EXPECT_FLOAT_EQ(clouds.levels[3], 0.4f);
+  // The initial status (cloudiness 0.2, wind 0.4) from the set-up, times each pass's multipliers.
+  EXPECT_FLOAT_EQ(plain->GetRuntime().CloudLevel, 0.2f);
+  EXPECT_FLOAT_EQ(plain->GetWindSpeed(), 0.4f);
+  EXPECT_FLOAT_EQ(scaled->GetRuntime().CloudLevel, 0.4f);
+  EXPECT_FLOAT_EQ(scaled->GetWindSpeed(), 0.2f);
   ToGo(element, 1000.0f);  // half way: track wet 0.1, asphalt 0.3, rubber 0.5, cloudiness 0.4
   EXPECT_FLOAT_EQ(world->GetEvolvingTrackAmount(0), 0.01f);
   EXPECT_FLOAT_EQ(world->GetEvolvingTrackAmount(1), 0.09f);
   EXPECT_FLOAT_EQ(world->GetEvolvingTrackAmount(2), std::sqrt(0.5f));
-  EXPECT_FLOAT_EQ(clouds.levels[2], 0.4f);
-  EXPECT_FLOAT_EQ(clouds.levels[1], 0.8f);
+  EXPECT_FLOAT_EQ(plain->GetRuntime().CloudLevel, 0.4f);
+  EXPECT_FLOAT_EQ(scaled->GetRuntime().CloudLevel, 0.8f);
+  EXPECT_FLOAT_EQ(scaled->GetWindSpeed(), 0.4f);
   m_race->EndRace = true;
   m_race->RaceStarted = false;
   ToGo(element, 1000.0f);  // initial status: track wet 0 gives level 0
   EXPECT_EQ(world->GetEvolvingTrackAmount(0), 0.0f);
+  EXPECT_FLOAT_EQ(scaled->GetRuntime().CloudLevel, 0.4f);
   m_race->SetWorld(nullptr);
   world->Release();
 }

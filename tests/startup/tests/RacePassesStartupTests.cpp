@@ -173,12 +173,22 @@ TEST_F(RacePassesStartupTest, AFrameDrawsTheSkyTheCloudsTheEnvironmentMapAndTheR
   EXPECT_GT(shown, 0);
   EXPECT_GT(vertices, 0u);
   EXPECT_GT(triangles, 0u);
-  const size_t envMap = log.find("environment map RaceEnvMap: ");
-  ASSERT_NE(envMap, std::string::npos);
-  int faces = 0;
-  ASSERT_EQ(std::sscanf(log.c_str() + envMap, "environment map RaceEnvMap: %d faces", &faces), 1);
+  // The map's line follows a line for each face drawn, with that face's camera.
+  int faces = 0, faceCameras = 0;
+  bool summary = false;
+  for (size_t at = log.find("environment map RaceEnvMap: "); at != std::string::npos && !summary;
+       at = log.find("environment map RaceEnvMap: ", at + 1)) {
+    int face = -1;
+    if (std::sscanf(log.c_str() + at, "environment map RaceEnvMap: face %d seen from", &face) == 1) {
+      ++faceCameras;
+    } else {
+      summary = std::sscanf(log.c_str() + at, "environment map RaceEnvMap: %d faces", &faces) == 1;
+    }
+  }
+  ASSERT_TRUE(summary) << log;
   EXPECT_GE(faces, 1);
   EXPECT_LE(faces, 6);
+  EXPECT_EQ(faceCameras, faces);
   EXPECT_TRUE(has("reflection RaceReflection: 3 passes into DynamicReflection, cloud shadows drawn")) << log;
 }
 
