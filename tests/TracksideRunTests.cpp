@@ -46,11 +46,20 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
       << "the leader's track shimmers ahead and behind while every exhaust does";
   EXPECT_EQ(Count(run.lines, std::regex(R"(\[/GCLib/Modules/StateAnimation\] debug: 2 animation states)")), 1);
   EXPECT_EQ(Count(run.lines, std::regex(R"(2 of 2 state animators placed along the track)")), 1) << "the two marshals";
-  // A fall raises a yellow zone over the stretch of one marshal: he waves, and moves on when it ends
-  // (how many falls land in a marshal's stretch in these frames depends on the pack).
+  // Every yellow zone of these frames that reaches a marshal's stretch waves him, and he moves on
+  // when it ends.
   const int waved = Count(run.lines, std::regex(R"(info: zone \d+ from [0-9.]+ to [0-9.]+: 1 state animators started)"));
-  EXPECT_GE(waved, 1);
   EXPECT_EQ(Count(run.lines, std::regex(R"(debug: zone \d+ ended: 1 state animators moved on)")), waved);
+#ifndef ZEPH_SANITIZED_BUILD
+  // Over the weekend a fall lands in a marshal's stretch (how many do, and when, depends on the pack:
+  // in the present play the first is in the second race), and he waves and moves on.
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  const std::vector<std::string> weekend = demorunlog::DemoLogLines(demo, 0, "/GCLib/Modules/StateAnimation");
+  const int wavedInTheWeekend =
+      Count(weekend, std::regex(R"(info: zone \d+ from [0-9.]+ to [0-9.]+: 1 state animators started)"));
+  EXPECT_GE(wavedInTheWeekend, 1);
+  EXPECT_EQ(Count(weekend, std::regex(R"(debug: zone \d+ ended: 1 state animators moved on)")), wavedInTheWeekend);
+#endif
 
   // The track's component finds its crowd in the scene: the fence spectators (they hear every bike's
   // collisions), the busy ones along both straights, the photographers with their three flashes.
