@@ -486,7 +486,9 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
       waiting[std::atoi(line.c_str() + open + std::strlen("put back on the track (vehicle "))] = false;
     }
   }
-  for (const auto& [vehicle, handedOver] : waiting) EXPECT_FALSE(handedOver) << "vehicle " << vehicle << " never put back";
+  for (const auto& [vehicle, handedOver] : waiting) {
+    EXPECT_FALSE(handedOver) << "vehicle " << vehicle << " never put back";
+  }
   for (const auto& [vehicle, running] : down) EXPECT_FALSE(running) << "vehicle " << vehicle << " is still on his ragdoll";
   // The winners' race times: five laps of the sample track at 50 to 75 s a lap. Every rider rides
   // all five laps, and the field stays together: the last one in is within 45 s of his winner

@@ -21,7 +21,9 @@ KIV::uint32 RealismPresetIndex(Widgets::DataView::IArrayModel* list, const CObje
   if (list == nullptr) return 0;
   for (unsigned i = 0; i < list->GetCount(); ++i) {
     KIV::TString<char> key;
-    if (Screens::ReadValueAt(list->GetItem(i), "TextValue", key) && !key.IsEmpty() && CObjectId(key.c_str()) == stored) return i;
+    if (Screens::ReadValueAt(list->GetItem(i), "TextValue", key) && !key.IsEmpty() && CObjectId(key.c_str()) == stored) {
+      return i;
+    }
   }
   return 0;
 }

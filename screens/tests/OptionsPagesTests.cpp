@@ -278,7 +278,8 @@ TEST_F(OptionsPagesTest, RealismKeepsTheBikeDamagePresetItShows) {
   FillRows<bool>(view, "TyreWearValues", "BoolValue", {false, true});
   FillRows<KIV::TString<char>>(view, "BikeDamageValues", "TextValue",
                                {KIV::TString<char>("DAMAGE_OFF"), KIV::TString<char>("DAMAGE_REAL")});
-  FillRows<KIV::TString<char>>(view, "Options", "OptionId", {KIV::TString<char>("BikeDamage"), KIV::TString<char>("TyreWear")});
+  FillRows<KIV::TString<char>>(view, "Options", "OptionId",
+                               {KIV::TString<char>("BikeDamage"), KIV::TString<char>("TyreWear")});
   raceOptions.SetTyreWear(false);
   raceOptions.SetBikeDamage(CObjectId("DAMAGE_REAL"));
   pagetest::PagePtr page = Enter("RealismOptionsController");

@@ -549,9 +549,10 @@ void DamageComponent::LogPerformance(CZL_PhysicsComponent& physics) const {
     const Physics::Suspension* suspension = physics.GetSuspension(i);
     return suspension != nullptr ? suspension->m_backupable.m_efficiency : 1.0f;
   };
-  DamageLog().Info("vehicle %d: performance torque %.3f, brakes %.3f %.3f, springs %.3f %.3f, steering %.3f (factor %.2f)",
-                   physics.Index, physics.GetEngine().m_sData.fTorqueEfficiency, brake(0), brake(1), spring(0), spring(1),
-                   physics.m_sData.steerDamage, PerformanceDamagesMultiplier);
+  DamageLog().Info(
+      "vehicle %d: performance torque %.3f, brakes %.3f %.3f, springs %.3f %.3f, steering %.3f (factor %.2f)",
+      physics.Index, physics.GetEngine().m_sData.fTorqueEfficiency, brake(0), brake(1), spring(0), spring(1),
+      physics.m_sData.steerDamage, PerformanceDamagesMultiplier);
 }
 
 bool DamageComponent::IsEvaluationOverThreshold() const {
