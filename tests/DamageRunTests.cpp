@@ -1,13 +1,19 @@
-// The damage model in the real program: the demo folder takes the quick race through the menus; the
-// field's collisions land in the bikes' damage zones (contacts on the body's shell included), every
-// bike's body paint follows its damage areas, and the computer riders take the race settings' damage
-// factors (no impulse damage for them, so their parts never break). Read from the program's damage
-// and paint logs.
+// The damage model in the real program: the demo folder turns the bike damage to its realistic preset
+// on the realism page, then takes the quick race through the menus; the field's collisions land in
+// the bikes' damage zones (contacts on the body's shell included), every bike's body paint follows
+// its damage areas, the computer riders take the race settings' damage factors (no impulse damage
+// for them, so their parts never break) and the player the preset's: his bike's parts break, its
+// paint and its performance follow, and after each race his pit box offers the repair. Read from
+// the program's damage, paint, options and flow logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "DemoRunLog.h"
 
@@ -22,7 +28,7 @@ struct DamageRun {
   std::set<int> hitBikes;      // the bikes they struck
   int paintedBikes = 0;        // bikes whose paint found its five damage areas and the body item
   int paintSteps = 0;
-  int factorLines = 0, aiWithoutImpulse = 0, humanWithoutImpulse = 0;
+  int factorLines = 0, aiWithoutImpulse = 0, humanWithoutImpulse = 0, humanWithImpulse = 0;
   std::set<int> grownWithoutImpulse;  // bikes whose damage grew although no impulse damages them
   std::string log;
 };
@@ -55,6 +61,7 @@ DamageRun RunDamage() {
           ++run.humanWithoutImpulse;
           noImpulse.insert(bike);
         }
+        if (std::string(kind) == "human" && factor > 0.0f) ++run.humanWithImpulse;
       } else if (racing && std::sscanf(text, "vehicle %d: a collision (impulse %f) at %*f %*f %*f, in %d zones", &bike,
                                        &impulse, &zones) == 3) {
         ++run.collisions;
@@ -87,13 +94,143 @@ TEST(DamageRun, TheFieldsCollisionsLandInTheDamageZonesAndEveryBikesPaintFollows
   // again after the damage notifications of their collisions.
   EXPECT_EQ(run.paintedBikes, 22) << run.log;
   EXPECT_GT(run.paintSteps, 22);
-  // The race settings give the computer riders no impulse damage, and the player (a human rider,
-  // whom the AI rides in the demo) the quick race's damage preset, "DAMAGE_OFF" by default: no
-  // bike's parts break.
+  // The race settings give the computer riders no impulse damage, so none of their parts breaks;
+  // the player (a human rider, whom the AI rides in the demo) takes the realistic preset the realism
+  // page kept.
   EXPECT_EQ(run.factorLines, 22) << run.log;
   EXPECT_EQ(run.aiWithoutImpulse, 21);
-  EXPECT_EQ(run.humanWithoutImpulse, 1);
+  EXPECT_EQ(run.humanWithoutImpulse, 0);
+  EXPECT_EQ(run.humanWithImpulse, 1);
   EXPECT_TRUE(run.grownWithoutImpulse.empty()) << "bike " << *run.grownWithoutImpulse.begin();
+}
+
+// The player's bike over the whole weekend: the realism page kept the realistic preset, so his hits
+// break its parts, its body paint darkens with them and its fork's spring weakens as the damage
+// factors give; each race's results lead to his pit box's repair offer, which a race session has no
+// time for.
+struct PlayerDamage {
+  int exitCode = -1;
+  bool presetKept = false;
+  int player = -1;                  // the human's vehicle index
+  float performanceFactor = -1.0f;  // his damage factors
+  float impulseFactor = -1.0f;
+  int partGrowths = 0;              // his parts' growth lines
+  std::set<std::string> grownParts;
+  int evaluationGrowths = 0;
+  std::set<int> grownBikes;  // every bike a part or the damage of grew
+  float forkDamage = 0.0f;   // his fork's latest damage
+  int performanceLines = 0;
+  float lowestSpring = 1.0f;
+  float worstSpringMismatch = 0.0f;  // |front spring - (1 - 0.3 x factor x fork damage)|
+  int paintedAboveZero = 0;          // his paint read-backs with a sector above 0
+  std::set<int> paintedBikes;
+  std::vector<std::string> checks;  // what the bike check after each race found
+  int repairPages = 0, repairQuestions3 = 0;
+  std::string log;
+};
+
+PlayerDamage RunPlayerDamage() {
+  PlayerDamage run;
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  run.exitCode = demo.exitCode;
+  for (const std::string& line : demorunlog::DemoLogLines(
+           demo, 0, "/GAME/STAGE,/GAME/VEHICLES/DAMAGE,/GCLib/Behaviours/Damage,/UI/OPTIONS,/GAME/FLOW/STATES,"
+                    "/UI/SCREENS/BIKE_SETTINGS")) {
+    if (line.find("damage paint step ") == std::string::npos && line.find("a collision (impulse") == std::string::npos &&
+        line.find("damage zones sized") == std::string::npos) {
+      run.log += line + "\n";
+    }
+    if (line == "[/UI/OPTIONS] info: realism: bike damage preset DAMAGE_REAL") run.presetKept = true;
+    int bike = -1;
+    float a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0;
+    char kind[8] = {};
+    char part[32] = {};
+    const size_t at = line.find("vehicle ");
+    const char* text = at != std::string::npos ? line.c_str() + at : "";
+    if (std::sscanf(text, "vehicle %d (%7[^)]): damage factors performance %f, impulse %f", &bike, kind, &a, &b) == 4) {
+      if (std::string(kind) == "human") {
+        run.player = bike;
+        run.performanceFactor = a;
+        run.impulseFactor = b;
+        run.forkDamage = 0.0f;  // a new race's bike
+      }
+    } else if (std::sscanf(text, "vehicle %d: part \"%31[^\"]\" damaged from %f to %f", &bike, part, &a, &b) == 4) {
+      run.grownBikes.insert(bike);
+      if (bike == run.player) {
+        ++run.partGrowths;
+        run.grownParts.insert(part);
+        if (std::string(part) == "Front Fork") run.forkDamage = b;
+      }
+    } else if (std::sscanf(text, "vehicle %d: damage grows from %f to %f", &bike, &a, &b) == 3) {
+      run.grownBikes.insert(bike);
+      if (bike == run.player) ++run.evaluationGrowths;
+    } else if (std::sscanf(text, "vehicle %d: performance torque %f, brakes %f %f, springs %f %f, steering %f (factor %f)",
+                           &bike, &a, &b, &c, &d, &e, &f, &g) == 8 &&
+               bike == run.player) {
+      ++run.performanceLines;
+      run.lowestSpring = std::min(run.lowestSpring, d);
+      // The sample fork's spring loses 30 % at full damage, times the performance factor.
+      run.worstSpringMismatch = std::max(run.worstSpringMismatch, std::fabs(d - (1.0f - 0.3f * g * run.forkDamage)));
+    } else if (const size_t paint = line.find("damage paint of vehicle "); paint != std::string::npos &&
+               std::sscanf(line.c_str() + paint, "damage paint of vehicle %d", &bike) == 1) {
+      run.paintedBikes.insert(bike);
+      // Any sector's red or green level above 0 (six sectors of "R G A", split by "|").
+      const size_t sectors = line.find("sectors (R G A) ");
+      bool above = false;
+      if (sectors != std::string::npos) {
+        std::istringstream values(line.substr(sectors + 16));
+        for (int s = 0; s < 6; ++s) {
+          float red = 0, green = 0, alpha = 0;
+          std::string bar;
+          values >> red >> green >> alpha;
+          if (s < 5) values >> bar;
+          above = above || red > 0.0f || green > 0.0f;
+        }
+      }
+      if (bike == run.player && above) ++run.paintedAboveZero;
+    }
+    if (const size_t check = line.find("QuickRaceBikeCheck: the player's bike "); check != std::string::npos) {
+      run.checks.push_back(line.substr(check + 38));
+    }
+    if (line.find("repair offered: BIKE_REPAIR_") != std::string::npos) {
+      ++run.repairPages;
+      if (line.find("BIKE_REPAIR_3 ") != std::string::npos) ++run.repairQuestions3;
+    }
+  }
+  return run;
+}
+
+TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARepairAfterEachRace) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const PlayerDamage run = RunPlayerDamage();
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_TRUE(run.presetKept) << "the realism page keeps the realistic preset\n" << run.log;
+  ASSERT_GE(run.player, 0) << run.log;
+  EXPECT_FLOAT_EQ(run.performanceFactor, 1.0f);
+  EXPECT_FLOAT_EQ(run.impulseFactor, 1.0f) << "the preset's impulse multiplier";
+  // His hits on the nose break the headlight and bend the fork, and only his bike breaks: the
+  // computer riders take no impulse damage.
+  EXPECT_GT(run.partGrowths, 4) << run.log;
+  EXPECT_EQ(run.grownParts.count("Front Fork"), 1u) << run.log;
+  EXPECT_EQ(run.grownParts.count("Headlight Glass"), 1u) << run.log;
+  EXPECT_GT(run.evaluationGrowths, 1) << "the fork counts in the bike's damage";
+  EXPECT_EQ(run.grownBikes, (std::set<int>{run.player})) << run.log;
+  // The fork's effect takes its share off his front spring, in full (factor 1): the spring he
+  // rides on is the bent fork's.
+  EXPECT_GT(run.performanceLines, 1) << run.log;
+  EXPECT_LT(run.lowestSpring, 0.999f) << run.log;
+  EXPECT_LT(run.worstSpringMismatch, 0.0015f) << run.log;
+  // His body paint shows the damage: its sectors step above 0 (the other bikes' stay clean, so
+  // none of theirs is read back).
+  EXPECT_GT(run.paintedAboveZero, 1) << run.log;
+  EXPECT_EQ(run.paintedBikes, (std::set<int>{run.player})) << run.log;
+  // After each of the two races the check finds his damaged bike and his pit box asks; a race
+  // session has no time to spend, so only going on is offered.
+  EXPECT_EQ(run.checks, (std::vector<std::string>{"needs a repair", "needs a repair"})) << run.log;
+  EXPECT_EQ(run.repairPages, 2) << run.log;
+  EXPECT_EQ(run.repairQuestions3, 2) << "no session time: question 3, \"PROCEED\" only";
 }
 
 }  // namespace damage_run

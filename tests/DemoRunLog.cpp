@@ -31,8 +31,9 @@ const char* const kFirstRunContexts[] = {
     // the demo play's weekend
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
     "/GAME/AI/COMPONENT",
-    // damage
-    "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage",
+    // damage, the realism page that turns it on, the repair between sessions
+    "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
+    "/UI/SCREENS/BIKE_SETTINGS",
     // overprint and cameras
     "/UI/Overprint3D", "/CAMERALIB",
     // particles

@@ -26,8 +26,9 @@ struct FrameRun {
   std::vector<std::string> riderLines;        // the rider animation's lines
 };
 
-// A shared demo run's first 2400 frames (the race starts within the first thousand), with the stage
-// and render lines; its lines from the race stage on.
+// A shared demo run's first 3000 frames (the race starts within the first 1800: the demo sets its
+// realism options before the quick race), with the stage and render lines; its lines from the race
+// stage on.
 FrameRun RunRaceFrames(demorunlog::EDemoRun which) {
   FrameRun run;
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(which);
@@ -38,7 +39,7 @@ FrameRun RunRaceFrames(demorunlog::EDemoRun which) {
                                      "CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen,/GAME3D/ANIMATION/RIDER"
                                    : "/GAME/STAGE,/LIBS/RENDERLIB";
   bool race = false;
-  for (const std::string& line : demorunlog::DemoLogLines(demo, 2400, contexts)) {
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 3000, contexts)) {
     if (line == "[/GAME/STAGE] info: stage: race") race = true;
     const std::string prefix = "[/LIBS/RENDERLIB] debug: ";
     if (race && line.rfind(prefix, 0) == 0) run.raceLines.push_back(line.substr(prefix.size()));

@@ -26,7 +26,7 @@ struct SkidRun {
   std::string errors;
 };
 
-// The shared demo run's first 2400 frames.
+// The shared demo run's first 3000 frames (the race starts within the first 1800).
 SkidRun RunRace() {
   SkidRun run;
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
@@ -34,7 +34,7 @@ SkidRun RunRace() {
   bool race = false;
   const std::string prefix = "[/GCLib/Modules/Skid] info: ";
   for (const std::string& line :
-       demorunlog::DemoLogLines(demo, 2400, "/GAME/STAGE,/GCLib/Modules/Skid,/GCLib/Behaviours/DriverIK")) {
+       demorunlog::DemoLogLines(demo, 3000, "/GAME/STAGE,/GCLib/Modules/Skid,/GCLib/Behaviours/DriverIK")) {
     run.errors += line + "\n";
     if (line == "[/GAME/STAGE] info: stage: race") race = true;
     const std::string ik = "[/GCLib/Behaviours/DriverIK] info: ";

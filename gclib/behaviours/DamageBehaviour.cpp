@@ -17,6 +17,7 @@
 #include "kiv/meta/TypeHandlers.h"
 #include "kiv/render/RenderObjects.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace GCLib {
 
@@ -224,10 +225,11 @@ void DamageBehaviour::LogMaterial() const {
   float red[4] = {0, 0, 0, 0};
   const KIV::int32 colour = material->GetParamIndex(SectorBasedItem::kChannelSemantics[0]);
   if (colour >= 0) material->GetParamByIndex(colour, red, sizeof red);
-  DamageLookLog().Info("damage paint on \"%s\": sectors (R G A) %.3f %.3f %.3f | %.3f %.3f %.3f | %.3f %.3f %.3f | "
-                       "%.3f %.3f %.3f | %.3f %.3f %.3f | %.3f %.3f %.3f, red colour %.3f %.3f %.3f %.3f",
-                       m_Items[0]->GetName().c_str(), rows[0][0], rows[0][1], rows[0][3], rows[1][0], rows[1][1],
-                       rows[1][3], rows[2][0], rows[2][1], rows[2][3], rows[3][0], rows[3][1], rows[3][3], rows[4][0],
+  const CZL_PhysicsComponent* physics = m_pDamage != nullptr ? m_pDamage->GetPhysics() : nullptr;
+  DamageLookLog().Info("damage paint of vehicle %d on \"%s\": sectors (R G A) %.3f %.3f %.3f | %.3f %.3f %.3f | "
+                       "%.3f %.3f %.3f | %.3f %.3f %.3f | %.3f %.3f %.3f | %.3f %.3f %.3f, red colour %.3f %.3f %.3f %.3f",
+                       physics != nullptr ? physics->Index : -1, m_Items[0]->GetName().c_str(), rows[0][0], rows[0][1],
+                       rows[0][3], rows[1][0], rows[1][1], rows[1][3], rows[2][0], rows[2][1], rows[2][3], rows[3][0], rows[3][1], rows[3][3], rows[4][0],
                        rows[4][1], rows[4][3], rows[5][0], rows[5][1], rows[5][3], red[0], red[1], red[2], red[3]);
 }
 

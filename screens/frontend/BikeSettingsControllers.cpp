@@ -596,6 +596,7 @@ BikeRepairController::~BikeRepairController() = default;
 
 void BikeRepairController::ShowAnswers(const char* question, int minutes, const char* const* answers,
                                        const char* const* responses, int count) {
+  if (question != nullptr) BikeSetupLog().Info("repair offered: %s (%d min), %d answer(s)", question, minutes, count);
   Widgets::DataView::IModel* view = Screens::FindDataView(kRepairView);
   if (view == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(view);

@@ -15,6 +15,19 @@ CObjectId RaceOptionsEventId(const Widgets::ListEventParam& param) {
   return CObjectId(param.m_szName != nullptr ? param.m_szName : "");
 }
 
+// The index of the damage value whose preset key ("TextValue") names the stored preset; 0 when none
+// does.
+KIV::uint32 RealismPresetIndex(Widgets::DataView::IArrayModel* list, const CObjectId& stored) {
+  if (list == nullptr) return 0;
+  for (unsigned i = 0; i < list->GetCount(); ++i) {
+    KIV::TString<char> key;
+    if (Screens::ReadValueAt(list->GetItem(i), "TextValue", key) && !key.IsEmpty() && CObjectId(key.c_str()) == stored) {
+      return i;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 // ---- race page
@@ -173,6 +186,7 @@ void RealismOptionsController::OnEnter() {
   both(m_Rewinds, Screens::FindOptionValueIndex(Screens::FindArrayChild(view, "RewindValues"), "IntValue",
                                                  static_cast<unsigned int>(options->GetRewindsCount())));
   both(m_TechProblems, 0);
+  both(m_BikeDamage, RealismPresetIndex(Screens::FindArrayChild(view, "BikeDamageValues"), options->GetBikeDamage()));
   both(m_TyreWear, Screens::FindOptionValueIndex(Screens::FindArrayChild(view, "TyreWearValues"), "BoolValue", options->GetTyreWear()));
   both(m_DisciplinaryFlags, Screens::FindOptionValueIndex(Screens::FindArrayChild(view, "DisciplinaryFlagValues"), "BoolValue",
                                                           options->GetDisciplinaryFlags()));
@@ -215,6 +229,14 @@ void RealismOptionsController::Save() {
       Screens::FindArrayChild(view, "RewindValues"), Screens::OptionEntry(m_Current, m_Rewinds), "IntValue")));
   options->SetDisciplinaryFlags(Screens::OptionValueAt<bool>(Screens::FindArrayChild(view, "DisciplinaryFlagValues"),
                                                              Screens::OptionEntry(m_Current, m_DisciplinaryFlags), "BoolValue"));
+  // The damage choice is kept as the race's damage preset; a list without preset keys keeps the one
+  // stored.
+  const KIV::TString<char> preset = Screens::OptionValueAt<KIV::TString<char>>(
+      Screens::FindArrayChild(view, "BikeDamageValues"), Screens::OptionEntry(m_Current, m_BikeDamage), "TextValue");
+  if (!preset.IsEmpty()) {
+    options->SetBikeDamage(CObjectId(preset.c_str()));
+    Screens::OptionsPageLog().Info("realism: bike damage preset %s", preset.c_str());
+  }
 }
 
 void RealismOptionsController::OnAction(const ActionName& name, const KIV::GVariant& argument) {

@@ -36,7 +36,7 @@ constexpr const char* kRaceView =
     "AiDifficultyValues:[IntValue:int],Buttons:[ButtonID:string,CurrentIndex:uint]";
 constexpr const char* kRealismView =
     "TyreWearValues:[BoolValue:bool],RewindValues:[IntValue:uint],DisciplinaryFlagValues:[BoolValue:bool],"
-    "Options:[OptionId:string,CurrentIndex:uint,InfoText:text],OptionInfoText:text";
+    "BikeDamageValues:[TextValue:string],Options:[OptionId:string,CurrentIndex:uint,InfoText:text],OptionInfoText:text";
 constexpr const char* kRidingView =
     "Options:[OptionId:string,Enabled:bool,CurrentIndex:uint,InfoTexts:[text]],SimulationLevelValues:[TextValue:text],"
     "BrakesHelpValues:[TextValue:text,IntValue:int],JointBrakesValues:[BoolValue:bool],RiderWeightValues:[BoolValue:bool],"
@@ -255,18 +255,49 @@ TEST_F(OptionsPagesTest, RealismSavesItsThreeStoredOptionsAndCountsBikeDamageAsA
 
   pagetest::Act(*page, "BACK_PRESSED");
   EXPECT_EQ(LastLabel(), "BACK");
+  const CObjectId damageBefore = raceOptions.GetBikeDamage();
   pagetest::Change("BikeDamage", 1);
   pagetest::Act(*page, "OK_PRESSED");
   EXPECT_EQ(LastLabel(), "SAVE_OPTIONS");
   EXPECT_TRUE(raceOptions.GetTyreWear());
   EXPECT_EQ(raceOptions.GetRewindsCount(), 5);
   EXPECT_FALSE(raceOptions.GetDisciplinaryFlags());
+  EXPECT_EQ(raceOptions.GetBikeDamage(), damageBefore) << "a damage list without preset keys keeps the stored preset";
 
   pagetest::Change("Rewinds", 1);
   pagetest::Change("DisciplinaryFlags", 1);
   pagetest::Act(*page, "OK_PRESSED");
   EXPECT_EQ(raceOptions.GetRewindsCount(), 3);
   EXPECT_TRUE(raceOptions.GetDisciplinaryFlags());
+}
+
+// The damage choice is the race's damage preset: the page opens on the stored one, so a save for
+// another option keeps it, and a changed choice is written.
+TEST_F(OptionsPagesTest, RealismKeepsTheBikeDamagePresetItShows) {
+  Widgets::DataView::IModel* view = views.Add("RealismOptionsListDV", kRealismView);
+  FillRows<bool>(view, "TyreWearValues", "BoolValue", {false, true});
+  FillRows<KIV::TString<char>>(view, "BikeDamageValues", "TextValue",
+                               {KIV::TString<char>("DAMAGE_OFF"), KIV::TString<char>("DAMAGE_REAL")});
+  FillRows<KIV::TString<char>>(view, "Options", "OptionId",
+                               {KIV::TString<char>("BikeDamage"), KIV::TString<char>("TyreWear")});
+  raceOptions.SetTyreWear(false);
+  raceOptions.SetBikeDamage(CObjectId("DAMAGE_REAL"));
+  pagetest::PagePtr page = Enter("RealismOptionsController");
+  EXPECT_EQ(ValueAt<unsigned>(view, "Options/0/CurrentIndex"), 1u) << "the stored preset is shown";
+  pagetest::Change("TyreWear", 1);
+  pagetest::Act(*page, "OK_PRESSED");
+  EXPECT_EQ(LastLabel(), "SAVE_OPTIONS");
+  EXPECT_TRUE(raceOptions.GetTyreWear());
+  EXPECT_EQ(raceOptions.GetBikeDamage(), CObjectId("DAMAGE_REAL")) << "saving another option keeps the damage on";
+
+  pagetest::Change("BikeDamage", 0);
+  pagetest::Act(*page, "OK_PRESSED");
+  EXPECT_EQ(raceOptions.GetBikeDamage(), CObjectId("DAMAGE_OFF"));
+  // A preset no value names opens on the first value.
+  raceOptions.SetBikeDamage(CObjectId("DAMAGE_ARCADE"));
+  page.reset();
+  page = Enter("RealismOptionsController");
+  EXPECT_EQ(ValueAt<unsigned>(view, "Options/0/CurrentIndex"), 0u);
 }
 
 TEST_F(OptionsPagesTest, RealismLeftWithChangesByBackAsksFirstAndBackConfirmDropsThem) {

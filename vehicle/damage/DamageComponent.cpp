@@ -14,10 +14,14 @@
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
+#include "physics/drivetrain/Brake.h"
+#include "physics/drivetrain/Engine.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/pilot/Rider.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/vehicle/VectorMath.h"
+#include "physics/wheels/Suspension.h"
+#include "physics/wheels/Wheel.h"
 #include "physics/world/Object.h"
 #include "vehicle/VehicleGraphics.h"
 #include "vehicle/VehicleServices.h"
@@ -498,11 +502,25 @@ void DamageComponent::Update(float timeStep) {
     ComputeZoneBoxes();
   }
   if (DamagesEnabled()) {
+    CZL_PhysicsComponent* p = GetPhysics();
+    bool grew = false;
+    auto step = [&grew, p, timeStep](const KIV::CGrowableArray<DamageablePart*>& parts) {
+      for (DamageablePart* part : parts) {
+        const float old = part->GetDamage();
+        part->Update(timeStep);
+        // Logged at each thousandth it passes: the frame causes (an engine held over its revs) grow
+        // by far less a step.
+        if (!(std::floor(part->GetDamage() * 1000.0f) > std::floor(old * 1000.0f))) continue;
+        grew = true;
+        DamageLog().Info("vehicle %d: part \"%s\" damaged from %.4f to %.4f", p != nullptr ? p->Index : -1,
+                         part->GetKeyText().c_str(), old, part->GetDamage());
+      }
+    };
     if (m_collisionHappened) {
-      for (DamageablePart* part : CollisionParts) part->Update(timeStep);
+      step(CollisionParts);
       m_collisionHappened = false;
     }
-    for (DamageablePart* part : FrameParts) part->Update(timeStep);
+    step(FrameParts);
     for (DamageDataManagement::ZoneData& zone : DamageData.Zones) zone.intensity = 0.0f;
     float evaluation = 0.0f;
     for (const DamageablePart* part : FrameParts) evaluation += part->GetWeight() * part->GetDamage();
@@ -510,14 +528,31 @@ void DamageComponent::Update(float timeStep) {
     const float before = DamageEvalutation;
     DamageEvalutation = DmgClampUnit(evaluation);
     if (DamageEvalutation > before + 0.0001f) {
-      const CZL_PhysicsComponent* p = GetPhysics();
       DamageLog().Info("vehicle %d: damage grows from %.4f to %.4f", p != nullptr ? p->Index : -1, before,
                        DamageEvalutation);
     }
+    if (grew && p != nullptr) LogPerformance(*p);
     if (!VehicleWrecked && IsEvaluationOverThreshold()) m_wreckNotification = true;
     NotifyObservers();
   }
   m_respawning = false;
+}
+
+// What the damage left of the bike's performance, as the effects set it on the physics vehicle.
+void DamageComponent::LogPerformance(CZL_PhysicsComponent& physics) const {
+  if (!DamageLog().IsEnabled()) return;
+  auto brake = [&physics](KIV::uint32 i) {
+    const Physics::Wheel* wheel = physics.GetWheel(i);
+    return wheel != nullptr ? wheel->m_brake.m_sData.brakeEfficiency : 1.0f;
+  };
+  auto spring = [&physics](int i) {
+    const Physics::Suspension* suspension = physics.GetSuspension(i);
+    return suspension != nullptr ? suspension->m_backupable.m_efficiency : 1.0f;
+  };
+  DamageLog().Info(
+      "vehicle %d: performance torque %.3f, brakes %.3f %.3f, springs %.3f %.3f, steering %.3f (factor %.2f)",
+      physics.Index, physics.GetEngine().m_sData.fTorqueEfficiency, brake(0), brake(1), spring(0), spring(1),
+      physics.m_sData.steerDamage, PerformanceDamagesMultiplier);
 }
 
 bool DamageComponent::IsEvaluationOverThreshold() const {

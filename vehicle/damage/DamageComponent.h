@@ -122,6 +122,8 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   bool IsDamaged(float threshold) const;
   float GetDamageEvaluation() const { return DamageEvalutation; }
   bool IsEvaluationOverThreshold() const;
+  // The physics vehicle's performance values the damage effects set, logged after a growth.
+  void LogPerformance(CZL_PhysicsComponent& physics) const;
 
   void SetPerformanceDamagesMultiplier(float x);
   void SetImpulseMultiplier(float x);

@@ -25,7 +25,12 @@ void DamageCauseHolder::ReadState(NET::BitStream& stream) { m_root->ReadState(st
 // ---- part
 
 DamageablePart::DamageablePart(DamageComponent* owner, const char16_t* key, const char16_t* area, float weight)
-    : ID(damage_text::IdOf(key)), Area(damage_text::IdOf(area)), m_owner(owner), Weigth(weight) {}
+    : ID(damage_text::IdOf(key)), Area(damage_text::IdOf(area)), m_owner(owner), Weigth(weight) {
+  // Latin-1 narrowing; a wider character reads as '?'.
+  for (const char16_t* c = key; c != nullptr && *c != 0; ++c) {
+    m_keyText.Append(*c < 0x100 ? static_cast<char>(*c) : '?');
+  }
+}
 
 DamageablePart::~DamageablePart() {
   MemDelete(m_cause);

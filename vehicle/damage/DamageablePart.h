@@ -77,6 +77,8 @@ class DamageablePart {
   void SetDecayFunction(KIV::int32 decay) { m_decay = decay; }
   KIV::int32 GetDecayFunction() const { return m_decay; }
   void SetSkipMultiplier(bool skip) { m_skipMultiplier = skip; }
+  // The part's key as the settings file wrote it, for the logs.
+  const KIV::TString<char>& GetKeyText() const { return m_keyText; }
 
   static KIV::Metadata::Class* GetMetadata();
 
@@ -103,6 +105,7 @@ class DamageablePart {
   DamageComponent* m_owner;
   bool m_disabled = false;
   bool m_skipMultiplier = false;
+  KIV::TString<char> m_keyText;
 
  public:
   float Weigth;
