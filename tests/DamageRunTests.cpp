@@ -47,6 +47,7 @@ DamageRun RunDamage() {
     if (line == "[/GAME/STAGE] info: stage: race") racing = true;
     int bike = -1, zones = -1, records = 0, areas = 0, items = 0;
     float impulse = 0.0f, performance = 0.0f, factor = -1.0f, graphics = 0.0f, from = 0.0f, to = 0.0f;
+    float point[3] = {};  // a collision's contact in the bike's frame
     char kind[8] = {};
     if (const size_t at = line.find("vehicle "); at != std::string::npos) {
       const char* text = line.c_str() + at;
@@ -62,11 +63,14 @@ DamageRun RunDamage() {
           noImpulse.insert(bike);
         }
         if (std::string(kind) == "human" && factor > 0.0f) ++run.humanWithImpulse;
-      } else if (racing && std::sscanf(text, "vehicle %d: a collision (impulse %f) at %*f %*f %*f, in %d zones", &bike,
-                                       &impulse, &zones) == 3) {
+      } else if (racing && std::sscanf(text, "vehicle %d: a collision (impulse %f) at %f %f %f, in %d zones", &bike,
+                                       &impulse, &point[0], &point[1], &point[2], &zones) == 6) {
         ++run.collisions;
         run.hitBikes.insert(bike);
-        if (zones < 1) ++run.outsideEveryZone;
+        // The sample's five zones (front, rear, the sides and the rider's seat) leave the lower middle
+        // of the 0.50 x 0.70 x 1.80 box to none: a landing on the frame's belly damages no part.
+        const bool belly = std::fabs(point[0]) <= 0.1f && std::fabs(point[2]) <= 0.27f && point[1] <= 0.07f;
+        if (zones < 1 && !belly) ++run.outsideEveryZone;
       } else if (std::sscanf(text, "vehicle %d: damage grows from %f to %f", &bike, &from, &to) == 3 &&
                  noImpulse.count(bike) > 0) {
         run.grownWithoutImpulse.insert(bike);

@@ -485,7 +485,7 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // the ragdoll driving him, before that vehicle's next one; no ragdoll is left running.
   const std::vector<std::string> ragdolls = DemoLines(run.errors, "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ");
   std::map<int, bool> down;  // vehicle: its ragdoll runs
-  int handed = 0;
+  int handed = 0, settled = 0;
   for (const std::string& line : ragdolls) {
     const int vehicle = std::atoi(line.c_str());
     int frames = 0;
@@ -498,19 +498,23 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
       EXPECT_TRUE(down[vehicle]) << line;
       EXPECT_GT(frames, 0) << line;
       down[vehicle] = false;
-      // By then the body lies still on the ground: the pelvis (a capsule of radius 0.14 m) rests on
-      // the terrain under it, neither hanging in the air nor sunk into it.
       const size_t at = line.find(" m above the ground at ");
       float height = -1.0f, speed = -1.0f;
       ASSERT_NE(at, std::string::npos) << line;
       ASSERT_EQ(std::sscanf(line.c_str() + line.rfind(", ", at) + 2, "%f m above the ground at %f m/s", &height, &speed), 2)
           << line;
+      // A rider the ragdoll drove for a while lies still on the ground by then: the pelvis (a capsule
+      // of radius 0.14 m) rests on the terrain under it, neither hanging in the air nor sunk into it.
+      // (One who slides off the track is put back as off the track within a few frames, mid-fall.)
+      if (frames < 30) continue;
+      ++settled;
       EXPECT_GT(height, 0.05f) << line;
       EXPECT_LT(height, 0.3f) << line;
       EXPECT_LT(speed, 1.0f) << line;
     }
   }
   EXPECT_GE(handed, 1) << "the weekend's falls go to the ragdoll:\n" << summary;
+  EXPECT_GE(settled, 1) << "a fallen rider comes to rest in his ragdoll";
   // Each hand-over ends with its rider put back on the track, before that vehicle's next hand-over:
   // at most one for each put-back (a rider falling where no camera sees him is not animated; a
   // rider who falls and slides off the track is put back as off the track, so falls alone do not

@@ -210,7 +210,9 @@ TEST(RaceFrame, TheEnvironmentMapAndTheSkyAreCentredOnTheViewers) {
       EXPECT_NEAR(face.skyBoxAt[1], face.from[2], 0.11f) << "frame " << i;
     }
     EXPECT_EQ(mask, frame.mask) << "frame " << i;
-    if (i > 0) EXPECT_NE(frame.faces[0].face, frames[i - 1].faces[0].face) << "the faces turn: frame " << i;
+    if (i > 0) {
+      EXPECT_NE(frame.faces[0].face, frames[i - 1].faces[0].face) << "the faces turn: frame " << i;
+    }
     if (std::fabs(frame.centre[0]) < 0.05f && std::fabs(frame.centre[1]) < 0.05f && std::fabs(frame.centre[2]) < 0.05f) ++atOrigin;
     ASSERT_TRUE(frame.viewSkyBox) << "frame " << i;
     const float dx = frame.viewSkyBoxAt[0] - frame.centre[0], dz = frame.viewSkyBoxAt[1] - frame.centre[2];

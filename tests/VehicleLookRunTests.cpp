@@ -25,13 +25,13 @@ struct LookRun {
   std::vector<std::string> ridden;   // what each physics vehicle took of them
 };
 
-// The shared demo run's first 2400 frames.
+// The shared demo run's first 3000 frames (the race starts at about frame 1700).
 LookRun RunQuickRace() {
   LookRun run;
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   run.exitCode = demo.exitCode;
   for (const std::string& line :
-       demorunlog::DemoLogLines(demo, 2400, "/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours,/Game/Gfx")) {
+       demorunlog::DemoLogLines(demo, 3000, "/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours,/Game/Gfx")) {
     if (line == "[/GAME/STAGE] info: stage: race") run.raced = true;
     const std::string loading = "[/GAME/RACE/LOADING] info: ";
     if (line.rfind(loading, 0) == 0) run.loading.push_back(line.substr(loading.size()));

@@ -61,6 +61,13 @@ void RaceCameraManager::MeasureEyeClearance() {
   auto* terrain = static_cast<CollisionLib::Terrain*>(m_pRace != nullptr ? m_pRace->GetTerrain() : nullptr);
   const KIV::GVector3& eye = GetCameraData().m_vPosition;
   if (terrain == nullptr || terrain->IsSuspended() || !RaceVectorFinite(eye)) return;
+  // The line every two seconds tells the camera showing then; what another camera did before it
+  // took the view (a fall camera cutting in) is not that camera's.
+  const void* camera = GetLeafCamera();
+  if (camera != m_pClearanceCamera) {
+    m_pClearanceCamera = camera;
+    m_fLowestEyeClearance = 1e30f;
+  }
   if (m_pEyeFollower == nullptr || m_pEyeFollower->GetTerrain() != terrain) {
     delete m_pEyeFollower;
     m_pEyeFollower = terrain->CreateFollowerAt(eye.x, eye.z);

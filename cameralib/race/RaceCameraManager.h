@@ -136,6 +136,8 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   // height of the eye above it since the last view line (frames with the eye over the ground only).
   CollisionLib::TerrainFollower* m_pEyeFollower = nullptr;
   float m_fLowestEyeClearance = 1e30f;
+  // The camera whose eye the lowest clearance was measured on: another camera taking the view starts afresh.
+  const void* m_pClearanceCamera = nullptr;
   void MeasureEyeClearance();
   bool TerrainRay(const KIV::GVector3& start, const KIV::GVector3& end, KIV::GVector3& hitPoint, KIV::GVector3& hitNormal);
 };
