@@ -297,6 +297,10 @@ TEST_F(GameProgram, TheGraphicStartUpScriptReadsTheGraphicListsFromLua) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/Lua"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("[/Lua] info: graphic lists: 0 team(s), 0 bike(s)\n"), std::string::npos) << run.errors;
+  // It runs the menu rider's script, which tells why the rider is not on show without the menu's
+  // resources (and so has the "AnimKit" library it calls).
+  EXPECT_NE(run.errors.find("[/Lua] info: menu rider: "), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("menu rider: not started (no \"AnimKit\" library)"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("[/Lua] warning"), std::string::npos) << run.errors;
 }
 
