@@ -219,8 +219,6 @@ bool AnimKitObject3d::SetBoolProperty(KIV::uint64 propertyId, bool value) {
     integer->SetValue(value ? 1 : 0);
   } else if (auto* boolean = dynamic_cast<KIV::TProperty<bool>*>(property)) {
     boolean->SetValue(value);
-  } else if (auto* real = dynamic_cast<KIV::TProperty<float>*>(property)) {
-    real->SetValue(value ? 1.0f : 0.0f);
   }
   return true;
 }

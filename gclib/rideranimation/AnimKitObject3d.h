@@ -77,7 +77,7 @@ class AnimKitObject3d {
   // rounded to the nearest integer (ties to even) after single precision, a boolean one as "not 0",
   // a float one unconverted; a vector property is left as it is.
   bool SetNumberProperty(KIV::uint64 propertyId, double value);
-  // An integer property takes 0 or 1, a float one 0 or 1, a boolean one the value.
+  // An integer property takes 0 or 1, a boolean one the value; float and vector ones are left alone.
   bool SetBoolProperty(KIV::uint64 propertyId, bool value);
   void SetModelMatrix(KIV::CObject3d* object);
   // The actor follows the object each frame (a reference held); null stops following.

@@ -180,6 +180,8 @@ TEST_F(AnimKitScript, SetPropertyRoundsForIntegersTakesBooleansAndNamesAMissingP
   // A float takes the number as it is; a vector parameter is left alone.
   ASSERT_EQ(Run("actor:setProperty('Speed', 8.25)"), "");
   EXPECT_FLOAT_EQ(static_cast<MCore::AttributeFloat*>(Parameter(actor, "Speed"))->GetValue(), 8.25f);
+  ASSERT_EQ(Run("actor:setProperty('Speed', true)"), "");
+  EXPECT_FLOAT_EQ(static_cast<MCore::AttributeFloat*>(Parameter(actor, "Speed"))->GetValue(), 8.25f) << "a boolean is no number";
   ASSERT_EQ(Run("actor:setProperty('LeftHandlePosition', 3)"), "");
   const MCore::Vector3 hand = static_cast<MCore::AttributeVector3*>(Parameter(actor, "LeftHandlePosition"))->GetValue();
   EXPECT_EQ(hand.x, 0.0f);
