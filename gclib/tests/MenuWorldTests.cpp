@@ -97,12 +97,19 @@ TEST_F(MenuWorldTest, TheSampleMenuShowsItsCameraWithTheMenuCategory) {
   EXPECT_EQ(cameras.GetAfxCategories().GetCategoryCount(), 3);
   const RenderLib::CZL_AfterEffectsConfig* menu = shown->GetAfxParams();
   ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->Dof.Active);
+  EXPECT_FLOAT_EQ(menu->Dof.FocusRange, 6.0f);
+  EXPECT_FLOAT_EQ(menu->Dof.Intensity, 0.4f) << "from \"Default\"";
 
   // The pages switch the category by name; a name the flow file lacks changes nothing.
   EXPECT_TRUE(cameras.SetAfxCategory("MenuGarage"));
   EXPECT_STREQ(shown->GetAfxVirtualCameraName(), "MenuGarage");
   EXPECT_EQ(cameras.GetCategoryId(), CObjectId("MenuGarage"));
-  EXPECT_NE(shown->GetAfxParams(), menu);
+  const RenderLib::CZL_AfterEffectsConfig* garage = shown->GetAfxParams();
+  ASSERT_NE(garage, nullptr);
+  EXPECT_NE(garage, menu);
+  EXPECT_FLOAT_EQ(garage->Dof.FocusRange, 3.0f);
+  EXPECT_TRUE(garage->Dof.Active) << "from \"Menu\"";
   EXPECT_FALSE(cameras.SetAfxCategory("NoSuchCategory"));
   EXPECT_STREQ(shown->GetAfxVirtualCameraName(), "MenuGarage");
 }
