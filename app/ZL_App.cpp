@@ -51,7 +51,9 @@
 #include "gclib/rideranimation/AnimKitModule.h"
 #include "gamelibs/input/GlobalSettings.h"
 #include "gamelibs/objects/LightProbeSet.h"
+#include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "gamelibs/resources/ResourceGlobals.h"
+#include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/ini/ZL_IniFile.h"
@@ -215,6 +217,17 @@ KIV::int64 FixedSaveClock() {
 }  // namespace
 
 CZL_App::~CZL_App() {
+  // The resource worker's works reach into this application's objects and its engine's thread
+  // manager, both about to go: a preload waiting for the player's next frame is let go, the running
+  // work finishes, the queued ones are dropped, and the graphic resource pool (which outlives the
+  // application) forgets the engine.
+  if (m_pPlayer) m_pPlayer->GetMenuPreloadQueue().Close();
+  WorkingThread::StopInstance();
+  if (m_pEngine != nullptr) {
+    if (auto* resources = ResourceManagement::ZE_GraphicResourceManager::GetInstance()) {
+      resources->GetPool().DetachEngine(m_pEngine);
+    }
+  }
   // The fixed clock of the saves and seeds reads this application's engine: it goes with it.
   if (g_pSaveClockEngine == m_pEngine) g_pSaveClockEngine = nullptr;
   LoadingHooks::Uninstall();

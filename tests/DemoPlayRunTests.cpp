@@ -128,7 +128,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
                          line.find("HUD] info: standings row ") == 0 || line.find("HUD] info: track map: ") == 0 ||
                          line.find("HUD] info: split box: ") == 0 || line.find("HUD] info: speedometer at lap ") == 0 ||
                          line.find("HUD] info: gap box") == 0 || line.find("HUD] info: flags: ") == 0 ||
-                         line.find("HUD] info: bar ") == 0;
+                         line.find("HUD] info: bar ") == 0 || line.find("HUD] info: queue") == 0 ||
+                         line.find("HUD] info: overtake box: ") == 0;
     if (page && !readout && line.find("RewindAlpha") == std::string::npos) hud.push_back(line);
   }
   const std::vector<std::string> start = {"PAGES] info: StartRaceMainController entered",
@@ -188,6 +189,10 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     std::vector<std::string> gaps;    // the gap box as it fills
     std::vector<int> riddenByAI;      // the human bikes the AI takes over, at each start
     int handedBack = 0;
+    std::vector<std::string> boxes;   // what the box queue shows, in order
+    bool boxesOverlap = false;        // a box shown while another still showed
+    bool boxShowing = false;
+    std::vector<std::pair<int, int>> overtakes;  // the overtake box's passer and passed
   };
   std::vector<HudRace> races;
   {
@@ -259,6 +264,17 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         r.bars.push_back(text);
       } else if (text.rfind("gap box", 0) == 0) {
         r.gaps.push_back(text);
+      } else if (text.rfind("queue shows ", 0) == 0) {
+        r.boxesOverlap = r.boxesOverlap || r.boxShowing;
+        r.boxShowing = true;
+        r.boxes.push_back(text.substr(12, text.find(" (") - 12));
+      } else if (text == "queue: the shown item ended") {
+        r.boxShowing = false;
+      } else if (text.rfind("overtake box: ", 0) == 0) {
+        std::pair<int, int> pass{-1, -1};
+        EXPECT_EQ(std::sscanf(text.c_str(), "overtake box: vehicle %d passes vehicle %d", &pass.first, &pass.second), 2)
+            << text;
+        r.overtakes.push_back(pass);
       } else {
         std::sscanf(text.c_str(), "player (vehicle %d) finished: position %d/%d, lap %d/%d", &r.finishVehicle,
                     &r.finishPlace, &riders, &r.finishLap, &laps);
@@ -344,16 +360,18 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
       }
     }
     // The player's split box: the sample track's main line has no intermediate checkpoints, so the
-    // race's only checkpoint is the line, and the box shows each of his five laps as it ends, with
-    // his lap time, his place and his sector's colour.
-    ASSERT_EQ(r.splits.size(), 5u) << run.errors;
+    // race's only checkpoint is the line, and the box shows each of his five laps as it ends, at the
+    // line's checkpoint (split 0) and then as the lap's end (split 2), with his lap time, his place
+    // and his sector's colour.
+    ASSERT_EQ(r.splits.size(), 10u) << run.errors;
     ASSERT_EQ(r.lapTimes.count(r.finishVehicle), 1u);
     const std::vector<float>& ownLaps = r.lapTimes.at(r.finishVehicle);
     ASSERT_EQ(ownLaps.size(), 5u);
     for (size_t k = 0; k < r.splits.size(); ++k) {
-      SCOPED_TRACE("lap " + std::to_string(k + 1));
-      EXPECT_EQ(r.splits[k].split, 0);
-      EXPECT_NEAR(r.splits[k].time, ownLaps[k], 0.002f);
+      SCOPED_TRACE("lap " + std::to_string(k / 2 + 1) + ", split " + std::to_string(r.splits[k].split));
+      EXPECT_EQ(r.splits[k].split, k % 2 == 0 ? 0 : 2);
+      EXPECT_NEAR(r.splits[k].time, ownLaps[k / 2], 0.002f);
+      EXPECT_EQ(r.splits[k].place, r.splits[k - k % 2].place);
       EXPECT_TRUE(r.splits[k].place >= 1 && r.splits[k].place <= 22) << r.splits[k].place;
       EXPECT_TRUE(r.splits[k].state == "State_SplitBest" || r.splits[k].state == "State_SplitRising" ||
                   r.splits[k].state == "State_SplitNotRising")
@@ -384,7 +402,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     ASSERT_FALSE(r.bars.empty());
     for (const std::string& bar : r.bars) EXPECT_EQ(bar, "bar Gauge measured: width 200.0, range 0.0..1.0, after 1 update(s)");
     // The gap box fills at each of his line crossings with his place there (the split box's), the
-    // rider ahead filled unless he leads; the queue keeps it hidden while the computer rides his bike.
+    // rider ahead filled unless he leads. The automation's autopilot rides for him, so the queue
+    // shows him his boxes as it would show a player riding.
     std::vector<int> gapPlaces;
     for (const std::string& gap : r.gaps) {
       int gapPlace = 0;
@@ -393,10 +412,22 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         gapPlaces.push_back(gapPlace);
         EXPECT_STREQ(ahead, gapPlace == 1 ? "none" : "filled") << gap;
       }
-      EXPECT_NE(gap, "gap box shown");
     }
+    EXPECT_NE(std::find(r.gaps.begin(), r.gaps.end(), "gap box shown"), r.gaps.end()) << "the gap box shows";
+    EXPECT_NE(std::find(r.boxes.begin(), r.boxes.end(), "UI/HUD/Race/Vehicle/PassedCheckpoint"), r.boxes.end());
+    // Overtakes among the leaders or near him come up in the overtake box, one box at a time.
+    EXPECT_FALSE(r.overtakes.empty()) << "the player sees overtakes";
+    EXPECT_EQ(static_cast<size_t>(std::count(r.boxes.begin(), r.boxes.end(), "UI/HUD/Race/Vehicle/Overtake")),
+              r.overtakes.size());
+    for (const auto& pass : r.overtakes) {
+      EXPECT_TRUE(pass.first >= 0 && pass.first < 22 && pass.second >= 0 && pass.second < 22 && pass.first != pass.second)
+          << pass.first << " passes " << pass.second;
+    }
+    EXPECT_FALSE(r.boxesOverlap) << "the queue shows one box at a time";
     std::vector<int> splitPlaces;
-    for (const HudRace::Split& split : r.splits) splitPlaces.push_back(split.place);
+    for (const HudRace::Split& split : r.splits) {
+      if (split.split == 0) splitPlaces.push_back(split.place);
+    }
     EXPECT_EQ(gapPlaces, splitPlaces);
     // The track map: the sample track's map file (a 256 x 128 texture) on the 200 x 100 image, and
     // every rider's dot moved along it during the race.

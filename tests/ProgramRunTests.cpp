@@ -257,7 +257,8 @@ TEST_F(GameProgram, ACloseEndsTheRunningGameWithinAFewFrames) {
 }
 
 TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
-  const ProgramResult run = Run({"--frames", "900", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
+  const ProgramResult run =
+      Run({"--frames", "900", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODULES/RESOURCES3D"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t intro = run.errors.find("enter IntroFlow");
   ASSERT_NE(intro, std::string::npos) << run.errors;
@@ -265,6 +266,11 @@ TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
   EXPECT_NE(menu, std::string::npos) << run.errors;
   // The main menu is entered after the intro flow, never before it.
   EXPECT_EQ(run.errors.find("enter MainMenu"), menu) << run.errors;
+  // The start-up's "Menu" set builds the menus' world (the sample stage's six objects) before the
+  // main menu shows.
+  const size_t world = run.errors.find("the menus' world arrives with 6 object(s)");
+  EXPECT_LT(world, menu) << run.errors;
+  EXPECT_LT(run.errors.find("the \"Menu\" resource set is applied"), menu) << run.errors;
 }
 
 // The main menu's root page applies its database view configuration on entry: the start-up

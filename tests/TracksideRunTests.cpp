@@ -4,6 +4,7 @@
 // takes pictures as the bike on show passes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -46,11 +47,49 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
       << "the leader's track shimmers ahead and behind while every exhaust does";
   EXPECT_EQ(Count(run.lines, std::regex(R"(\[/GCLib/Modules/StateAnimation\] debug: 2 animation states)")), 1);
   EXPECT_EQ(Count(run.lines, std::regex(R"(2 of 2 state animators placed along the track)")), 1) << "the two marshals";
-  // A fall raises a yellow zone over the stretch of one marshal: he waves, and moves on when it ends
-  // (how many falls land in a marshal's stretch in these frames depends on the pack).
-  const int waved = Count(run.lines, std::regex(R"(info: zone \d+ from [0-9.]+ to [0-9.]+: 1 state animators started)"));
-  EXPECT_GE(waved, 1);
-  EXPECT_EQ(Count(run.lines, std::regex(R"(debug: zone \d+ ended: 1 state animators moved on)")), waved);
+  // A fall raises a yellow zone over its stretch of the track: the marshals standing in it wave, the
+  // others do not, and those who waved move on when it ends. Where the weekend's riders fall is up to
+  // the pack, so every zone it raises is checked against the marshals' places (the whole weekend
+  // where the program rode it).
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  const std::vector<std::string> zoneLines =
+      demorunlog::DemoLogLines(demo, demo.wholeWeekend ? 0 : 9000, "/GCLib/Modules/StateAnimation");
+  std::vector<float> marshals;
+  const std::regex placed(R"(debug: "Marshal[A-Z]" placed at ([0-9.]+) of the track)");
+  const std::regex started(R"(info: zone (\d+) from ([0-9.]+) to ([0-9.]+): (\d+) state animators started)");
+  const std::regex ended(R"(debug: zone (\d+) ended: (\d+) state animators moved on)");
+  std::map<int, int> waving;  // zone: its waving marshals, until it ends
+  int zones = 0;
+  bool racePlaced = false;  // each race places its marshals anew
+  for (const std::string& line : zoneLines) {
+    std::smatch m;
+    if (std::regex_search(line, m, placed)) {
+      if (racePlaced) marshals.clear();
+      racePlaced = false;
+      marshals.push_back(std::stof(m[1].str()));
+    } else if (line.find("state animators placed along the track") != std::string::npos) {
+      racePlaced = true;
+    } else if (std::regex_search(line, m, started)) {
+      ++zones;
+      const float from = std::stof(m[2].str()), to = std::stof(m[3].str());
+      int inside = 0;
+      // A zone over the line runs from the end of the lap round to its start.
+      for (float at : marshals) inside += (from <= to ? at >= from && at <= to : at >= from || at <= to) ? 1 : 0;
+      EXPECT_EQ(std::stoi(m[4].str()), inside) << line;
+      waving[std::stoi(m[1].str())] = std::stoi(m[4].str());
+    } else if (std::regex_search(line, m, ended)) {
+      const auto zone = waving.find(std::stoi(m[1].str()));
+      ASSERT_NE(zone, waving.end()) << line;
+      EXPECT_EQ(std::stoi(m[2].str()), zone->second) << line;
+      waving.erase(zone);
+    }
+  }
+  EXPECT_EQ(marshals.size(), 2u);
+  if (demo.wholeWeekend) {
+    // The instrumented build stops before its first fall may come.
+    EXPECT_GE(zones, 1) << "the weekend's falls raise yellow zones";
+    for (const auto& [zone, n] : waving) EXPECT_EQ(n, 0) << "zone " << zone << " never ended for its waving marshal";
+  }
 
   // The track's component finds its crowd in the scene: the fence spectators (they hear every bike's
   // collisions), the busy ones along both straights, the photographers with their three flashes.

@@ -19,6 +19,7 @@ struct LookRun {
   std::vector<std::string> loading;  // the race loading's lines
   std::vector<std::string> look;     // the vehicle behaviours' lines
   std::vector<std::string> wheels;   // the race set-up's wheel measures
+  std::vector<std::string> ridden;   // what each physics vehicle took of them
 };
 
 // The shared demo run's first 2400 frames.
@@ -35,6 +36,8 @@ LookRun RunQuickRace() {
     if (line.rfind(look, 0) == 0) run.look.push_back(line.substr(look.size()));
     const std::string wheel = "[/Game/Gfx] info: wheel ";
     if (line.rfind(wheel, 0) == 0) run.wheels.push_back(line.substr(wheel.size() - 6));
+    const std::string rides = "[/Game/Gfx] info: vehicle ";
+    if (line.rfind(rides, 0) == 0 && line.find(" rides on ") != std::string::npos) run.ridden.push_back(line.substr(rides.size()));
   }
   return run;
 }
@@ -114,6 +117,9 @@ TEST(VehicleLook, EveryBikesWheelsAreMeasuredFromTheBikesModel) {
     EXPECT_EQ(run.wheels[2 * i], "wheel 0" + vehicle + front);
     EXPECT_EQ(run.wheels[2 * i + 1], "wheel 1" + vehicle + rear);
   }
+  // Each bike's physics rides on both measured wheels (its fork and swing arm mounted as measured).
+  ASSERT_EQ(run.ridden.size(), bikes);
+  for (size_t i = 0; i < bikes; ++i) EXPECT_EQ(run.ridden[i], std::to_string(i) + " rides on 2 of its 2 measured wheel(s)");
 }
 
 }  // namespace vehiclelook

@@ -13,6 +13,8 @@
 
 #include "AppTestSupport.h"
 #include "flow/fsm/FSMMachine.h"
+#include "gamelibs/loading/ZE_GraphicResourceManager.h"
+#include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -170,6 +172,8 @@ class MenuButtonsRun : public apptest::ShellTest {
                                                         EventToTransitionBehaviour::s_ClassID.GetId());
     game.Frames(kFrames);
     *quit = g_bQuitDialogOpen;
+    // The graphic resources (the process's) serve this run's engine, not an earlier run's.
+    EXPECT_EQ(ResourceManagement::ZE_GraphicResourceManager::GetInstance()->GetPool().GetEngine(), &game.Engine());
     EXPECT_FALSE(g_looks.empty()) << "the main menu's screen showed its page";
     EXPECT_EQ(LookingController::MainPage(), nullptr) << "the page played its exit and closed";
     return g_looks;
@@ -203,6 +207,9 @@ TEST_F(MenuButtonsRun, DownDownOkWalksTheFocusToQuitAndOpensTheQuitDialogTheSame
   const std::vector<FrameLook> second = Run(&quitAgain);
   EXPECT_EQ(second, first) << Describe(second);
   EXPECT_EQ(quitAgain, 1);
+  // The game went with its engine: its resource worker stopped and the resources forgot the engine.
+  EXPECT_FALSE(WorkingThread::GetInstance()->IsStarted());
+  EXPECT_EQ(ResourceManagement::ZE_GraphicResourceManager::GetInstance()->GetPool().GetEngine(), nullptr);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ TEST(ResourceSampleData, TheDescriptorsBuildTheMenuTheTrackAndTheDefaultTexture)
     EXPECT_EQ(manager, CZL_App::GetGraphicResourceManager()) << "one manager";
     ASSERT_TRUE(ResourceManagement::ZE_GraphicResourceManager::GetInstance()->Initialise("Data\\ResourceDescriptors.xml", engine));
     EXPECT_EQ(manager->GetPool().GetCapacity(), 400);
+    // What an earlier game of this process left (its "Menu" set's world) stays; this test's go.
+    const int createdBefore = manager->GetCreatedCount();
 
     ResourceParam texture;
     texture.SetAttribute(CObjectId("TextureName"), "Default");
@@ -112,7 +114,7 @@ TEST(ResourceSampleData, TheDescriptorsBuildTheMenuTheTrackAndTheDefaultTexture)
       resource->Release();
       EXPECT_TRUE(manager->ReleaseResource(id));
     }
-    EXPECT_EQ(manager->GetCreatedCount(), 0);
+    EXPECT_EQ(manager->GetCreatedCount(), createdBefore);
   }
   UnmountGameArchives();
   fs::current_path(previous);

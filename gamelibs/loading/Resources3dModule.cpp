@@ -275,6 +275,7 @@ void Resources3dModule::SetMenuWorld(KIV::CWorld* world) {
   world->AddRef();
   m_pMenuWorld = world;
   if (renderList != nullptr) renderList->AddWorld(world);
+  ResourcesLog().Info("the menus' world arrives with %d object(s)", world->GetObjects().GetCount());
   ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
   if (sets->FindSet(CObjectId(kAfterEffectsSet)) == nullptr) return;
   if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
@@ -307,6 +308,32 @@ void Resources3dModule::Init() {
   } else {
     ResourcesLog().Info("no Lua module: the graphic scripts are not started");
   }
+  ApplyMenuSet();
+}
+
+bool Resources3dModule::ApplyMenuSet() {
+  ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+  const CObjectId menuSet(kMenuSet);
+  if (sets == nullptr || !sets->IsInitialised() || sets->FindSet(menuSet) == nullptr) {
+    ResourcesLog().Info("no \"%s\" resource set: the menus have no world", kMenuSet);
+    return false;
+  }
+  // The menu world's settings ride on its request.
+  auto* settings = MemNew<ResourceManagement::MenuWorldSettingParam>(m_MenuWorldSettings);
+  ResourceManagement::ResourceRequestList requests(1);
+  requests[0].typeId = CObjectId("MenuWorld");
+  requests[0].param.SetCustom(settings);
+  // A fixed-step run builds it on the calling thread, so that every run reaches the menu in the same
+  // frames; otherwise it is queued on the resource worker.
+  KIV::CEngine* engine = GetEngine();
+  const bool synchronous = engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep;
+  const bool applied = sets->ApplySetData(menuSet, requests, synchronous, nullptr);
+  if (applied) {
+    ResourcesLog().Info(synchronous ? "the \"%s\" resource set is applied" : "the \"%s\" resource set is loading", kMenuSet);
+  } else {
+    ResourcesLog().Warning("the \"%s\" resource set cannot be applied", kMenuSet);
+  }
+  return applied;
 }
 
 bool Resources3dModule::OpenScripts(ILuaModule& lua) {
@@ -570,10 +597,8 @@ void Resources3dModule::CheckUnloaded() {
 
 void Resources3dModule::RequestMenuResourceSet(int /*value*/) {
   if (!m_bMenuResources) return;
-  ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
-  const CObjectId menuSet("Menu");
-  if (sets == nullptr || !sets->IsInitialised() || sets->FindSet(menuSet) == nullptr) return;
-  sets->ApplySetData(menuSet, ResourceManagement::ResourceRequestList(), false, nullptr);
+  // The set is always applied with the menu world's request: without it the set would let the world go.
+  ApplyMenuSet();
 }
 
 KIV::ITexture* Resources3dModule::GetPhotoTarget() const {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gamelib/construction/RaceConstruction.h"
+#include "gamelibs/loading/CustomParams.h"
 #include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/CObjectId.h"
@@ -160,6 +161,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
 
   // The resource group whose world is the menus' world.
   static constexpr const char* kMenuWorldGroup = "MenuWorld";
+  static constexpr const char* kMenuSet = "Menu";
   static constexpr const char* kAfterEffectsSet = "AfterEffects";
 
   // Follows the "MenuWorld" group of the resource set manager: a world resource that arrives becomes
@@ -186,6 +188,10 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   // controller, the graphic scripts' libraries and "Resource3dModule" are opened and the graphic
   // start-up script runs.
   void Init();
+  // The "Menu" set with the menu world's request ("MenuWorld" with the menu world settings); true when
+  // the set manager took it. The group observer makes the built world the menu world.
+  bool ApplyMenuSet();
+  ResourceManagement::MenuWorldSettingParam& GetMenuWorldSettings() { return m_MenuWorldSettings; }
   // The libraries into the state, then "data/graphic/scripts/startup.lua"; true when it ran.
   bool OpenScripts(ILuaModule& lua);
   bool IsInitialised() const { return m_bInitialised; }
@@ -274,6 +280,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   std::mutex m_TrackSceneLock;
   KIV::uint64 m_TrackSceneHandle = ~static_cast<KIV::uint64>(0);
 
+  ResourceManagement::MenuWorldSettingParam m_MenuWorldSettings;
   MenuSelectionData m_MenuRiders;
   ParcFermeData m_ParcFerme;
   bool m_bMenuResources = true;

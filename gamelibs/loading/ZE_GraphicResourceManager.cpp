@@ -184,7 +184,11 @@ ZE_GraphicResourceManager::~ZE_GraphicResourceManager() {
 }
 
 bool ZE_GraphicResourceManager::Initialise(const char* listFile, KIV::CEngine* engine) {
-  if (m_bInitialised) return true;
+  if (m_bInitialised) {
+    // The manager outlives the engine it was made for: a later engine takes its place.
+    GetPool().AttachEngine(engine);
+    return true;
+  }
   m_bInitialised = true;
   m_iRegistered = 0;
   const bool read = Init(listFile, engine);

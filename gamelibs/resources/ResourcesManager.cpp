@@ -88,6 +88,21 @@ ResourcesManager::~ResourcesManager() {
   m_buckets.clear();
 }
 
+void ResourcesManager::DetachEngine(KIV::CEngine* engine) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (engine == nullptr || m_engine != engine) return;
+  for (SyncCall* call : m_pendingCalls) call->m_target = nullptr;
+  m_pendingCalls.clear();
+  m_engine = nullptr;
+}
+
+bool ResourcesManager::AttachEngine(KIV::CEngine* engine) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_initialised || m_engine != nullptr || engine == nullptr) return false;
+  m_engine = engine;
+  return true;
+}
+
 ResourcesManager::PoolEntry ResourcesManager::FreshEntry() {
   PoolEntry entry;
   entry.serial = g_nextSerial.fetch_add(1) + 1;
@@ -326,9 +341,10 @@ int ResourcesManager::CollectGarbage() {
 }
 
 bool ResourcesManager::CallOnSynchronize(Function function) {
+  // Under the lock: the engine may be detached from the main thread meanwhile.
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
   KIV::CThreadManager* threads = m_engine != nullptr ? m_engine->GetThreadManager() : nullptr;
   if (threads == nullptr || function == nullptr) return false;
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
   auto* call = threads->CreateSync<SyncCall>(this, function);
   if (call == nullptr) return false;
   m_pendingCalls.push_back(call);

@@ -71,6 +71,13 @@ class ResourcesManager {
   // Only once; later calls answer the first result. The engine gives the thread manager of the
   // main-thread calls (may be null: CallOnSynchronize then refuses).
   bool Init(KIV::CEngine* engine, int capacity);
+  // The engine goes before the pool (the pool lives as long as the process): its thread manager is
+  // forgotten, the calls still waiting there will not reach the pool, and CallOnSynchronize refuses
+  // until a later engine is attached. Nothing happens for another engine than the pool's.
+  void DetachEngine(KIV::CEngine* engine);
+  // A later engine for a pool whose engine went; false when the pool still has one or is not
+  // initialised.
+  bool AttachEngine(KIV::CEngine* engine);
   bool IsInitialised() const { return m_initialised; }
   int GetCapacity() const { return m_capacity; }
   KIV::CEngine* GetEngine() const { return m_engine; }

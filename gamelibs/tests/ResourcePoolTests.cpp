@@ -3,6 +3,8 @@
 // world transfers over it.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gamelibs/resources/Resource.h"
 #include "gamelibs/resources/ResourceFiles.h"
 #include "gamelibs/resources/ResourceGlobals.h"
@@ -239,6 +241,43 @@ TEST_F(PoolTest, CallOnSynchronizeRunsOnTheMainThreadOnce) {
   ResourcesManager noEngine;
   noEngine.Init(nullptr, 4);
   EXPECT_FALSE(noEngine.CallOnSynchronize(&ResourcesManager::CollectGarbageNow));
+}
+
+// The pool outlives the engines of the process: once its engine goes, nothing reaches that engine's
+// thread manager, and a later engine serves the pool.
+TEST_F(PoolTest, AnEngineThatGoesTakesItsCallsAlongAndALaterEngineServesThePool) {
+  WriteArchive("Data/a.bin", {"T"});
+  const KIV::uint64 a = m_pool.GetOrLoadPack("Data/a.bin", false, false);
+  KIV::CResourcePack* pack = m_pool.AcquireResource(a);
+  KIV::ITexture* texture = pack->GetTextures().GetAt(0);
+  texture->AddRef();
+  pack->Release();
+  m_pool.ReleaseResource(a);
+  texture->Release();
+  ASSERT_EQ(m_pool.GetDeferredCount(), 1);
+  {
+    auto gone = std::make_unique<KIV::CEngine>();
+    KIV::CEngine* first = m_pool.GetEngine();
+    m_pool.DetachEngine(first);
+    ASSERT_TRUE(m_pool.AttachEngine(gone.get()));
+    EXPECT_FALSE(m_pool.AttachEngine(first)) << "the pool has an engine";
+    ASSERT_TRUE(m_pool.CallOnSynchronize(&ResourcesManager::CollectGarbageNow));
+    m_pool.DetachEngine(first);
+    EXPECT_EQ(m_pool.GetEngine(), gone.get()) << "another engine's going leaves the pool's";
+    m_pool.DetachEngine(gone.get());
+    EXPECT_EQ(m_pool.GetEngine(), nullptr);
+    EXPECT_FALSE(m_pool.CallOnSynchronize(&ResourcesManager::CollectGarbageNow));
+    // The call queued before reaches the pool no more, even if its thread manager still ran.
+    gone->GetThreadManager()->RunSyncPoint();
+    EXPECT_EQ(m_pool.GetDeferredCount(), 1);
+  }
+  ASSERT_TRUE(m_pool.AttachEngine(&m_engine));
+  ASSERT_TRUE(m_pool.CallOnSynchronize(&ResourcesManager::CollectGarbageNow));
+  m_engine.GetThreadManager()->RunSyncPoint();
+  EXPECT_EQ(m_pool.GetDeferredCount(), 0);
+
+  ResourcesManager uninitialised;
+  EXPECT_FALSE(uninitialised.AttachEngine(&m_engine));
 }
 
 // Resources over the pool.

@@ -249,8 +249,10 @@ void CZL_PhysicsComponent::ReapplySettings() {
   Configure();
 }
 
-void CZL_PhysicsComponent::SetupWheelGeometry(const Physics::SuspensionGeometry* records, int count) {
-  if (SetWheelGeometry(records, count) > 0) Configure();
+int CZL_PhysicsComponent::SetupWheelGeometry(const Physics::SuspensionGeometry* records, int count) {
+  const int taken = SetWheelGeometry(records, count);
+  if (taken > 0) Configure();
+  return taken;
 }
 
 void CZL_PhysicsComponent::Configure() {

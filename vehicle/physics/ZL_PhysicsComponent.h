@@ -93,8 +93,9 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   void ReapplySettings();
   // Pushes the working record into the vehicle model.
   void Configure();
-  // The race set-up's measured wheel mounts, then Configure over them (nothing when none is taken).
-  void SetupWheelGeometry(const Physics::SuspensionGeometry* records, int count);
+  // The race set-up's measured wheel mounts, then Configure over them (nothing when none is taken);
+  // answers how many were taken.
+  int SetupWheelGeometry(const Physics::SuspensionGeometry* records, int count);
   void BuildCollisionShapes(const Physics::Vehicle::Properties& vehicleRecord);
   // The control bits 0x1 / 0x2 (each clears the other), the matching record applied.
   void SetControlFlags(KIV::uint16 flags);

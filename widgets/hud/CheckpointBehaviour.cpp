@@ -100,8 +100,7 @@ void CheckpointBehaviour::OnEndLap(CAbsRace::VehicleEventParams& params) {
   CZL_BaseVehicle* vehicle = nullptr;
   CAbsVehicleResults* results = nullptr;
   if (!Hud::FindVehicleResults(Hud::CurrentVehicleManager(), m_followed, &vehicle, &results)) return;
-  const CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
-  if (physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagAI) != 0) return;
+  if (Hud::ComputerRides(*vehicle)) return;
   if (!(results->fPrevLapTime > 0.0f)) return;
   CAbsRace* race = GetCurrentRace();
   const CAbsVehicleData* data = race != nullptr ? race->GetVehicleDataOf(vehicle) : nullptr;

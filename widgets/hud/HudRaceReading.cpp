@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
+#include "ai/AIComponent.h"
 #include "db/records/RiderRecords.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/race/VehicleResults.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "widgets/controls/Label.h"
 #include "widgets/core/Widget.h"
 
@@ -71,6 +74,13 @@ Label* FindRowLabel(UIElement* from, const char* row, const char* state, const c
   UIElement* element = FindByDottedPath(from, path);
   if (element == nullptr || !element->IsA(LabelClassId())) return nullptr;
   return static_cast<Label*>(element);
+}
+
+bool ComputerRides(const CZL_BaseVehicle& vehicle) {
+  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  if (physics == nullptr || (physics->m_uiFlags & CZL_PhysicsComponent::kFlagAI) == 0) return false;
+  const CZL_AIComponent* ai = FlagAI::AsAI(vehicle.GetAIComponent());
+  return ai == nullptr || !ai->IsRidingIdlePlayer();
 }
 
 bool GetPilotName(const CZL_BaseVehicle& vehicle, TextLib::TextEntry* out) {

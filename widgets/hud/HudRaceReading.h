@@ -52,6 +52,11 @@ Widget* FindRowWidget(UIElement* from, const char* rowName);
 // The Label at "row.state.field" below from (each segment without recursion), or null.
 Label* FindRowLabel(UIElement* from, const char* row, const char* state, const char* field);
 
+// True while the computer rides the bike for its rider (its physics carries the AI bit). The QA
+// automation's autopilot for an idle player does not count: the HUD then shows the player's boxes
+// as he would see them riding.
+bool ComputerRides(const CZL_BaseVehicle& vehicle);
+
 // The rider's name entry of the vehicle's "PilotId"; false without a rider record.
 bool GetPilotName(const CZL_BaseVehicle& vehicle, TextLib::TextEntry* out);
 

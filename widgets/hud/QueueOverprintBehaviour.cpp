@@ -145,9 +145,8 @@ const QueueOverprintBehaviour::Template* QueueOverprintBehaviour::Accepting(Even
   if (node == nullptr) return nullptr;
   auto found = m_templates.find(node->PathId.ToUInt64());
   if (found == m_templates.end() || Hud::IsRaceReplaying() || m_player == nullptr) return nullptr;
-  const CZL_PhysicsComponent* physics = m_player->GetPhysicsComponent();
   // While the computer rides the player's bike the boxes about him wait.
-  if (physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagAI) != 0) return nullptr;
+  if (Hud::ComputerRides(*m_player)) return nullptr;
   return found->second;
 }
 

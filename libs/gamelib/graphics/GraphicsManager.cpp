@@ -489,7 +489,15 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
     }
     bindings.PushBack(binding);
   }
-  if (wheels > 0 && access != nullptr) access->HandWheelBindings(vehicle, bindings.Data(), bindings.Count());
+  // The physics vehicle copies record i into suspension i; a wheel left unmeasured keeps its mount.
+  if (wheels > 0 && physics != nullptr) {
+    KIV::CGrowableArray<Physics::SuspensionGeometry> records;
+    for (int i = 0; i < bindings.Count(); ++i) records.PushBack(bindings[i].geometry);
+    const int taken = physics->SetupWheelGeometry(records.Data(), records.Count());
+    GraphicsLog().Info("vehicle %d rides on %d of its %d measured wheel(s)", static_cast<int>(vehicle.GetIndex()), taken,
+                       wheels);
+    records.Free();
+  }
   work.Free();
   bindings.Free();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the vehicle graphic manager reaches besides the graphic components (which it calls itself):
-// the class-specific links of behaviours, the rider bones and wheel hand-over of the physics vehicle,
+// the class-specific links of behaviours, the rider bones of the physics vehicle,
 // the named models' objects, the race cameras and the followed vehicle's position. With nothing
-// installed no behaviour is linked, no bones or bindings reach the physics vehicle, no vehicle has a
+// installed no behaviour is linked, no bones reach the physics vehicle, no vehicle has a
 // reflection, and the drawn splines keep their centre.
 #include <vector>
 
@@ -44,9 +44,6 @@ class IGraphicsManagerAccess {
 
   // The "Vehicle" sub-component's "BONE_DRIVER" and "BONE_NECK" entries into the physics vehicle.
   virtual void StoreRiderBones(CZL_BaseVehicle&, GCLib::GraphicComponentInterface*) {}
-  // The physics vehicle takes one binding per wheel (its geometry through
-  // CZL_PhysicsComponent::SetupWheelGeometry).
-  virtual void HandWheelBindings(CZL_BaseVehicle&, const WheelBinding*, int) {}
 
   // The followed vehicle's physics position.
   virtual bool GetVehiclePosition(CZL_BaseVehicle&, float[3]) { return false; }

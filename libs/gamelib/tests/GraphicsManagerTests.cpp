@@ -114,8 +114,8 @@ GCLib::GraphicBehaviourInterface* NewRecorder() {
   return new T();
 }
 
-// The manager's neighbours besides the components: class links, the physics vehicle's wheel
-// hand-over, the named model's objects, race camera 0 and the followed vehicle's position.
+// The manager's neighbours besides the components: class links, the named model's objects, race
+// camera 0 and the followed vehicle's position.
 class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
  public:
   void LinkBehaviour(GCLib::GraphicBehaviourInterface* b, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override {
@@ -123,10 +123,6 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   }
   void ClearBehaviourLinks(GCLib::GraphicBehaviourInterface* b, KIV::uint32) override {
     g_behaviourCalls[b->GetName().c_str()].push_back("clear");
-  }
-  void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding* given, int count) override {
-    handed = count;
-    bindings.assign(given, given + count);
   }
   bool GetVehiclePosition(CZL_BaseVehicle&, float out[3]) override {
     out[0] = 10.0f;
@@ -142,8 +138,6 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   }
 
   std::map<GComponent*, std::vector<KIV::CObject3d*>> models;  // the "Vehicle" model's objects
-  int handed = -1;
-  std::vector<GraphicsManagerServices::WheelBinding> bindings;
   CZL_BaseVehicle* followed = nullptr;
   int cameraKind = 0;
 };
@@ -361,7 +355,6 @@ TEST_F(GraphicsManagerTest, WheelsBindToTaggedItemsInOrder) {
     vehicle->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId(c.vehicle), false));
     ASSERT_EQ(vehicle->GetPhysicsComponent()->GetNumWheels(), static_cast<KIV::uint32>(c.wheels));
     manager.AddVehicle(vehicle);
-    access.handed = -1;
     manager.SetupWheelItems();
     std::vector<GCLib::GraphicItem*> wheelItems;
     GCLib::GraphicItem* steering = nullptr;
@@ -382,17 +375,14 @@ TEST_F(GraphicsManagerTest, WheelsBindToTaggedItemsInOrder) {
                                            : wheelItems[static_cast<size_t>(want)])
           << i;
     }
-    EXPECT_EQ(access.handed, c.wheels);
   }
   // Without a physics vehicle nothing is bound.
   CZL_GraphicsManager manager(1);
   auto* bike = static_cast<GCLib::GraphicComponentVehicle*>(Own(Build("0x51A72CF5", {"W1"}, items)));
   bike->AddWheelRecord({0, nullptr, 1.0f});
   manager.AddVehicle(Vehicle(bike));
-  access.handed = -1;
   manager.SetupWheelItems();
   EXPECT_EQ(bike->GetWheelRecordCount(), 1);
-  EXPECT_EQ(access.handed, -1);
 }
 
 // Places the object of that tag in the named item: a translation, a pitch of its z axis and, when
@@ -450,12 +440,11 @@ TEST_F(GraphicsManagerTest, TheWheelBindingsCarryTheMountsMeasuredFromTheWheelIt
     CZL_PhysicsComponent& physics = *vehicle->GetPhysicsComponent();
     const Physics::SuspensionGeometry before = physics.GetSuspension(1)->GetGeometry();
     manager.AddVehicle(vehicle);
-    access.bindings.clear();
     manager.SetupWheelItems();
-    ASSERT_EQ(access.bindings.size(), 2u);
 
+    // The set-up hands the measured records to the physics vehicle, which is configured over them.
     // The fork: the head's translation without x and its pitch, the hub's signed height.
-    const Physics::SuspensionGeometry& front = access.bindings[0].geometry;
+    const Physics::SuspensionGeometry& front = physics.GetSuspension(0)->GetGeometry();
     EXPECT_NEAR(front.radius, 0.3f, 1e-5f);
     EXPECT_NEAR(front.width, 0.09f, 1e-5f);
     EXPECT_FLOAT_EQ(front.handleToChassisOffset.x, 0.0f);
@@ -464,39 +453,30 @@ TEST_F(GraphicsManagerTest, TheWheelBindingsCarryTheMountsMeasuredFromTheWheelIt
     EXPECT_NEAR(front.rake, -0.45f, 1e-5f);
     EXPECT_NEAR(front.armLength, -0.72f, 1e-5f);
     EXPECT_FLOAT_EQ(front.maxCompression, 0.0f);
+    const Physics::Suspension& fork = *physics.GetSuspension(0);
+    EXPECT_NEAR(fork.m_handleToChassisOffset.z, 1.137f, 1e-5f);
+    EXPECT_NEAR(fork.m_rake, -0.45f, 1e-5f);
+    EXPECT_NEAR(physics.GetWheel(0)->m_fWheelRadius, 0.3f, 1e-5f);
     ASSERT_EQ(bike->GetWheelRecordCount(), 2);
     EXPECT_NEAR(bike->GetWheelRecord(0)->radius, 0.3f, 1e-5f);
-    const Physics::SuspensionGeometry& rear = access.bindings[1].geometry;
+    const Physics::Suspension& arm = *physics.GetSuspension(1);
     if (rearMeasured) {
       // The swing arm: the pivot with its x, the arm's length to the hub, no rake.
+      const Physics::SuspensionGeometry& rear = arm.GetGeometry();
       EXPECT_NEAR(rear.radius, 0.31f, 1e-5f);
       EXPECT_NEAR(rear.handleToChassisOffset.x, 0.02f, 1e-6f);
       EXPECT_NEAR(rear.handleToChassisOffset.z, 0.55f, 1e-5f);
       EXPECT_NEAR(rear.armLength, std::sqrt(0.09f * 0.09f + 0.55f * 0.55f), 1e-5f);
       EXPECT_FLOAT_EQ(rear.rake, 0.0f);
-      EXPECT_NEAR(bike->GetWheelRecord(1)->radius, 0.31f, 1e-5f);
-    } else {
-      EXPECT_FLOAT_EQ(rear.radius, -1.0f) << "nothing to measure the size by";
-      EXPECT_FLOAT_EQ(bike->GetWheelRecord(1)->radius, 1.0f);
-    }
-
-    // The physics vehicle is configured over what it takes: the fork's mount and wheel are the
-    // measured ones; a wheel without a measured size keeps its mount, never a radius of -1.
-    std::vector<Physics::SuspensionGeometry> records;
-    for (const auto& binding : access.bindings) records.push_back(binding.geometry);
-    physics.SetupWheelGeometry(records.data(), static_cast<int>(records.size()));
-    const Physics::Suspension& fork = *physics.GetSuspension(0);
-    EXPECT_NEAR(fork.m_handleToChassisOffset.z, 1.137f, 1e-5f);
-    EXPECT_NEAR(fork.m_rake, -0.45f, 1e-5f);
-    EXPECT_NEAR(physics.GetWheel(0)->m_fWheelRadius, 0.3f, 1e-5f);
-    const Physics::Suspension& arm = *physics.GetSuspension(1);
-    if (rearMeasured) {
       EXPECT_NEAR(arm.m_handleToChassisOffset.x, 0.02f, 1e-6f);
       EXPECT_NEAR(physics.GetWheel(1)->m_fWheelRadius, 0.31f, 1e-5f);
+      EXPECT_NEAR(bike->GetWheelRecord(1)->radius, 0.31f, 1e-5f);
     } else {
+      // Nothing to measure the size by: the wheel keeps its mount, never a radius of -1.
       EXPECT_FLOAT_EQ(arm.GetGeometry().radius, before.radius);
       EXPECT_FLOAT_EQ(arm.GetGeometry().handleToChassisOffset.z, before.handleToChassisOffset.z);
       EXPECT_FLOAT_EQ(physics.GetWheel(1)->m_fWheelRadius, before.radius);
+      EXPECT_FLOAT_EQ(bike->GetWheelRecord(1)->radius, 1.0f);
     }
   }
 }
