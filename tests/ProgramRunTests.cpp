@@ -266,11 +266,26 @@ TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
   EXPECT_NE(menu, std::string::npos) << run.errors;
   // The main menu is entered after the intro flow, never before it.
   EXPECT_EQ(run.errors.find("enter MainMenu"), menu) << run.errors;
-  // The start-up's "Menu" set builds the menus' world (the sample stage's six objects) before the
-  // main menu shows.
-  const size_t world = run.errors.find("the menus' world arrives with 6 object(s)");
+  // The start-up's "Menu" set builds the menus' world (the sample stage's eight objects, the menu
+  // rider's two among them) before the main menu shows.
+  const size_t world = run.errors.find("the menus' world arrives with 8 object(s)");
   EXPECT_LT(world, menu) << run.errors;
   EXPECT_LT(run.errors.find("the \"Menu\" resource set is applied"), menu) << run.errors;
+}
+
+// The menus' world builds its camera set before the main menu: its one camera (which the scripts hang
+// on a scene object) with the menu flow's "Menu" after-effects.
+TEST_F(GameProgram, TheMenuWorldShowsItsCameraWithTheMenuAfterEffects) {
+  const ProgramResult run = Run({"--frames", "900", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME3D/MENU_WORLD,/CAMERALIB"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t cameras = run.errors.find(
+      "[/GAME3D/MENU_WORLD] info: menu cameras: 1 camera(s) from Data\\Cameras\\MenuCamera.xml, 3 after-effect categor(ies), "
+      "shown camera simple animated, category \"Menu\"\n");
+  ASSERT_NE(cameras, std::string::npos) << run.errors;
+  EXPECT_LT(cameras, run.errors.find("menu world loaded: 2 scenes")) << run.errors;
+  EXPECT_LT(cameras, run.errors.find("enter MainMenu")) << run.errors;
+  // The menu's own after-effect values: none of the race's categories is asked for.
+  EXPECT_EQ(run.errors.find("which is no category"), std::string::npos) << run.errors;
 }
 
 // The main menu's root page applies its database view configuration on entry: the start-up
@@ -303,6 +318,10 @@ TEST_F(GameProgram, TheGraphicStartUpScriptReadsTheGraphicListsFromLua) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/Lua"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("[/Lua] info: graphic lists: 0 team(s), 0 bike(s)\n"), std::string::npos) << run.errors;
+  // It runs the menu rider's script, which tells why the rider is not on show without the menu's
+  // resources (and so has the "AnimKit" library it calls).
+  EXPECT_NE(run.errors.find("[/Lua] info: menu rider: "), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("menu rider: not started (no \"AnimKit\" library)"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("[/Lua] warning"), std::string::npos) << run.errors;
 }
 

@@ -1,8 +1,8 @@
 // What the race makes of the bikes' and riders' look: the program takes the quick race from the
 // demo folder and its log shows the camera fading set up for every bike and rider, an occluder box on
 // every bike's body, every rider's dirt zones following their bike's rims and darkening with the
-// dirt they take, and each bike's wheels
-// measured from its model at the race set-up.
+// dirt they take, each bike's wheels measured from its model at the race set-up, and its control
+// zones laid over its model's box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +99,21 @@ TEST(VehicleLook, EachBikeCarriesAnOccluderOnItsBodyBoxAndEachRiderFollowsItsRim
     darkest = std::max(darkest, dirt);
   }
   EXPECT_GT(darkest, 0.3f);
+}
+
+TEST(VehicleLook, EveryBikesControlZonesLieOverItsModelBox) {
+  const LookRun& run = QuickRace();
+  ASSERT_EQ(run.exitCode, 0);
+  const size_t bikes = Starting(run.loading, "camera fading: bike ").size();
+  ASSERT_GE(bikes, 2u);
+  // The MX250's model box; the zone file's planes at 0.65 and 0.35 of its length, the median across
+  // its middle, the front centre point at (0.5, 0.4, 0.95) of the box.
+  const std::vector<std::string> zones = Starting(run.look, "control zones placed over ");
+  ASSERT_GE(zones.size(), bikes);
+  for (const std::string& line : zones) {
+    EXPECT_EQ(line, "control zones placed over the model box (-0.50, -0.50, -1.05)..(0.50, 1.20, 1.05): FRONT plane (0, 0, 1, -0.31), "
+                    "REAR plane (0, 0, 1, 0.31), MEDIAN plane (-1, 0, 0, -0.00), FRONT_CENTER at (0.00, 0.18, 0.94)");
+  }
 }
 
 TEST(VehicleLook, EveryBikesWheelsAreMeasuredFromTheBikesModel) {

@@ -5,6 +5,7 @@
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/TString.h"
+#include "kiv/meta/BasicTypes.h"
 #include "kiv/meta/MetadataQuery.h"
 
 class CZL_BaseVehicle;

@@ -18,6 +18,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/construction/RaceConstruction.h"
 #include "gclib/gfxkiv/GfxKivXml.h"
+#include "gclib/script/LuaAnimKit.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/ResourcesManager.h"
 #include "gamelibs/resources/SetManager.h"
@@ -345,6 +346,7 @@ bool Resources3dModule::OpenScripts(ILuaModule& lua) {
   lua.RequireLibrary("Event", LuaForKiv::OpenEvent, true);
   lua.RequireLibrary("GfxKiv", LuaForKiv::OpenGfxKivLibrary, true);
   lua.RequireLibrary("ResourceManager", LuaForKiv::OpenResourceManager, true);
+  lua.RequireLibrary("AnimKit", LuaForKiv::OpenAnimKit, true);
   lua.RegisterLibrary(kScriptLibrary, Resources3d::GetScriptFunctions());
   // A start-up script that does not load is not run; the module works without it.
   if (!lua.LoadFile(kStartupScript)) {

@@ -7,6 +7,8 @@
 
 #include "animation/actor/ActorManager.h"
 #include "animation/kit/AnimKitManager.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Instancer.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/Hash.h"
@@ -79,10 +81,46 @@ bool MenuWorld::Load() {
     const char* type = config->Scene[i].Type;
     if (type != nullptr && type[0] != '\0') CreateScene(type, type, &GetCameras());
   }
+  LoadCameras();
   m_bLoaded = true;
   MenuWorldLog().Info("menu world loaded: %d scenes from \"%s\"", GetSceneCount(), pipe.c_str());
   if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent("MenuWorld/WorldLoaded", nullptr, nullptr);
   return true;
+}
+
+void MenuWorld::LoadCameras() {
+  cameralib::CZL_CameraSet::SZL_Params& set = m_Cameras.GetSetParams();
+  XmlMetadataReader reader;
+  auto* camera = static_cast<cameralib::CZL_Camera::SZL_Params*>(
+      reader.ReadFile(kCameraFile, nullptr, cameralib::CZL_Camera::SZL_Params::GetMetadata()));
+  if (camera == nullptr) {
+    MenuWorldLog().Warning("menu world: %s cannot be read: the menu shows no camera", kCameraFile);
+  } else if (!set.AddCamera(camera)) {
+    if (const KIV::Metadata::Instancer* instancer = cameralib::CZL_Camera::SZL_Params::GetMetadata()->GetInstancer()) {
+      instancer->Destroy(camera);
+    }
+  }
+  m_Cameras.TakeSet();
+
+  cameralib::CZL_AfxCategoryMng& categories = m_Cameras.GetAfxCategories();
+  const std::string flow = ResolvedPath("AfxFlowFile");
+  if (!flow.empty()) {
+    // The parameter files the flow names sit beside it.
+    const size_t slash = flow.find_last_of("\\/");
+    categories.SetDataPath(slash != std::string::npos ? flow.substr(0, slash).c_str() : "");
+    categories.SetNamePrefix("MenuWorld");
+    if (!categories.LoadFile(flow.c_str())) {
+      MenuWorldLog().Warning("menu world: %s (AfxFlowFile) cannot be read: no after-effect categories", flow.c_str());
+    }
+    categories.ResolveAll();
+  }
+  m_Cameras.BindAfxCategory(categories);
+  if (categories.GetCategoryCount() > 0) categories.Update();
+  const cameralib::CZL_Camera* shown = m_Cameras.GetShownSimpleAnimatedCamera();
+  MenuWorldLog().Info("menu cameras: %d camera(s) from %s, %d after-effect categor(ies), shown camera %s category \"%s\"",
+                      m_Cameras.GetChildCount(), kCameraFile, categories.GetCategoryCount(),
+                      shown != nullptr ? "simple animated," : "none,",
+                      shown != nullptr ? shown->GetAfxVirtualCameraName() : "");
 }
 
 int MenuWorld::Update(float& time, float& frameTime) {

@@ -5,6 +5,7 @@
 // world is updated only outside races, so the kit steps once per frame).
 #include <string>
 
+#include "cameralib/menu/MenuCameraMng.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "kiv/core/Types.h"
 #include "renderlib/Base3dWorld.h"
@@ -20,6 +21,7 @@ class MenuWorld : public RenderLib::Base3dWorld {
   static constexpr KIV::uint32 kInstancingLodClassId = 0x882424B3u;
   // The section switched to mode 1 while the temporary mask runs.
   static constexpr KIV::uint32 kMaskedSectionClassId = 0xBE811119u;
+  static constexpr const char* kCameraFile = "Data\\Cameras\\MenuCamera.xml";
 
   // The registered creator: a new world, or null.
   static KIV::CWorld* Create();
@@ -37,7 +39,8 @@ class MenuWorld : public RenderLib::Base3dWorld {
 
   // Only while the world has no configuration: the configuration from the files of "WorldSettings",
   // "EnvFile" and "RenderPipeFile" with one viewport, one scene per configured scene record named
-  // after it; the world announces "MenuWorld/WorldLoaded". False when no configuration loads.
+  // after it, the camera set of kCameraFile with the after-effect categories of "AfxFlowFile"; the
+  // world announces "MenuWorld/WorldLoaded". False when no configuration loads.
   bool Load();
   bool IsLoaded() const { return m_bLoaded; }
 
@@ -49,6 +52,9 @@ class MenuWorld : public RenderLib::Base3dWorld {
   int Render(KIV::CRenderDevice* device, void* viewport, float frameTime) override;
   // The base's, then the fixed render settings of every scene view at that index.
   void ApplyViewportSettings(int viewport) override;
+
+  cameralib::CZL_CameraMng* GetCameraManager() override { return &m_Cameras; }
+  cameralib::MenuCameraMng& GetMenuCameras() { return m_Cameras; }
 
   // Runs the temporary section mask for that many rendered frames.
   void StartSectionMask(int frames) { m_iMaskFrames = frames > 0 ? frames : 0; }
@@ -67,6 +73,8 @@ class MenuWorld : public RenderLib::Base3dWorld {
 
  private:
   std::string ResolvedPath(const char* label) const;
+  // The camera file's camera into the manager's set, the flow file's categories bound to it.
+  void LoadCameras();
 
   ResourceManagement::SceneFileTable m_Files;
   bool m_bStaticLookedUp = false;
@@ -77,4 +85,5 @@ class MenuWorld : public RenderLib::Base3dWorld {
   KIV::ITexture* m_pEnvironmentCube = nullptr;  // counted
   bool m_bEnvironmentChanged = false;
   bool m_bDynamicEnvMap = true;
+  cameralib::MenuCameraMng m_Cameras;
 };

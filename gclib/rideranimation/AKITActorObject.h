@@ -82,6 +82,8 @@ class AKITActorObject {
   const MCore::Matrix& GetInversePlacement() const { return m_inversePlacement; }
   int GetRowCount() const { return static_cast<int>(m_destinations.size()); }
   const std::vector<float*>& GetRowDestinations(int row) const { return m_destinations[static_cast<size_t>(row)]; }
+  // Per node the bind matrix (16 floats) of its joint in the row, or null.
+  const std::vector<const float*>& GetRowBindMatrices(int row) const { return m_bindMatrices[static_cast<size_t>(row)]; }
   const std::vector<int>& GetRowBoxNodes(int row) const { return m_boxNodes[static_cast<size_t>(row)]; }
 
  private:

@@ -1,5 +1,7 @@
 #include "gclib/rideranimation/ActorInstanceCallbacks.h"
 
+#include "gclib/rideranimation/AnimKitObject3d.h"
+
 #include "animation/actor/ActorInstance.h"
 
 namespace GCLib {
@@ -21,14 +23,22 @@ void ActorInstanceAnimCallbackBase::ClearRenderFlag(AnimKit::ActorInstance* inst
 
 namespace LuaForKiv::details {
 
-void ActorCallBack::OnUpdateVisibilityFlags(AnimKit::ActorInstance* instance, float) {
+void ActorCallBack::OnUpdateVisibilityFlags(AnimKit::ActorInstance* instance, float timeStep) {
   if (instance == nullptr) return;
+  if (m_owner != nullptr) {
+    m_owner->OnUpdateVisibilityFlags(instance, timeStep);
+    return;
+  }
   instance->SetIsEnabled(true);
   ClearRenderFlag(instance);
 }
 
 void ActorCallBack::OnUpdate(AnimKit::ActorInstance* instance, float timeStep) {
   if (instance == nullptr) return;
+  if (m_owner != nullptr) {
+    m_owner->OnUpdate(instance, timeStep);
+    return;
+  }
   instance->UpdateTransformations(timeStep, true);
 }
 

@@ -57,8 +57,8 @@ class RiderAnimCallBack : public ActorInstanceAnimCallbackBase, public AnimKit::
 
 namespace LuaForKiv::details {
 
-// The script actors' callback: their instances always run; the owner's bindings and write-back come
-// with the script actor objects.
+// The script actors' callback: their instances always run; with an owner (a script actor object) its
+// bindings, advance and write-back run, without one a plain advance.
 class ActorCallBack : public GCLib::ActorInstanceAnimCallbackBase, public AnimKit::ActorUpdateCallBack {
  public:
   ActorCallBack() : ActorInstanceAnimCallbackBase(kScriptActorCallBack) {}

@@ -244,6 +244,13 @@ BufferController* LuaToObject3d(lua_State* L, int index) {
   return data != nullptr ? data->controller : nullptr;
 }
 
+KIV::CObject3d* LuaCheckObject3dObject(lua_State* L, int index) { return CheckObject(L, index); }
+
+KIV::CObject3d* LuaToObject3dObject(lua_State* L, int index) {
+  auto* data = static_cast<Object3dUserData*>(luaL_testudata(L, index, kObject3dMeta));
+  return data != nullptr ? data->object : nullptr;
+}
+
 KIV::CAnimator* LuaCheckAnimator(lua_State* L, int index) {
   KIV::CAnimator** slot = AnimatorSlot(L, index);
   if (*slot == nullptr) luaL_argerror(L, index, "released animator");

@@ -29,6 +29,9 @@ void LuaPushAnimator(lua_State* L, KIV::CAnimator* animator);
 BufferController* LuaCheckObject3d(lua_State* L, int index);
 // The same, or null when the value is something else.
 BufferController* LuaToObject3d(lua_State* L, int index);
+// The engine object of the "KIV.Object3d" at the index: a Lua argument error otherwise, or null.
+KIV::CObject3d* LuaCheckObject3dObject(lua_State* L, int index);
+KIV::CObject3d* LuaToObject3dObject(lua_State* L, int index);
 KIV::CAnimator* LuaCheckAnimator(lua_State* L, int index);
 
 // The metatables with their methods; a metatable that exists already is left as it is.

@@ -116,6 +116,35 @@ TEST_F(ZoneBoxTest, TheMedianPlaneAloneIsXZero) {
   Expect4(g, -1.0f, 0.0f, 0.0f, -0.0f);
 }
 
+// The race bikes' model keeps its bounds on its meshes only: the zones go over the mesh box, not all
+// to the model's origin.
+TEST(ZoneMeshBox, AModelBoundOnlyByItsMeshesPlacesItsZonesOverTheMeshes) {
+  std::unique_ptr<GraphicComponent> component(static_cast<GraphicComponent*>(GCLib::CreateGraphicComponent(GraphicComponent::kClassId, 0)));
+  auto* chassis = KIV::NewObject<KIV::CObject3d>("Chassis");
+  auto* mesh = KIV::NewObject<KIV::CMesh>("Body", 10u);
+  const float lo[3] = {-0.4f, 0.0f, -1.0f}, hi[3] = {0.4f, 1.0f, 1.0f};
+  mesh->GetBoundingBox().Set(lo, hi);
+  chassis->SetMesh(mesh);
+  component->AddObject3d(chassis, "Chassis");
+  ControlZonesSettings settings;
+  settings.Zones.PushBack(Plane("FRONT", 0.75f));
+  settings.Zones.PushBack(Point("REAR_CENTER", 0.5f, 0.5f, 0.0f, 0.5f));
+  settings.Bind(component.get());
+  settings.PlaceZones();
+  float g[4];
+  settings.GetZoneGeometry(ControlZonesSettings::kFront, g);
+  EXPECT_FLOAT_EQ(g[3], -0.5f);  // z = 0.5
+  settings.GetZoneGeometry(ControlZonesSettings::kRearCenter, g);
+  EXPECT_FLOAT_EQ(g[1], 0.5f);
+  EXPECT_FLOAT_EQ(g[2], -1.0f);
+  EXPECT_FLOAT_EQ(settings.GetSlotZone(ControlZonesSettings::kRearCenter)->GetRadius(), 0.4f);
+  component.reset();
+  mesh->Release();
+  chassis->Release();
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+}
+
 TEST_F(ZoneBoxTest, ObserversHearEveryPlacementAndNothingHappensUnbound) {
   ControlZonesSettings settings;
   settings.Zones.PushBack(Point("TOP_CENTER", 0.5f, 1.0f, 0.5f, 0.1f));

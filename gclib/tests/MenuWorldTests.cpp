@@ -11,6 +11,9 @@
 #include "animation/actor/ActorManager.h"
 #include "animation/actor/Node.h"
 #include "animation/kit/AnimKitManager.h"
+#include "cameralib/TrackBehaviours.h"
+#include "cameralib/cameras/SimpleAnimatedCamera.h"
+#include "genericlib/MemoryHelpers.h"
 #include "gclib/menuworld/MenuWorld.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "kiv/core/Hash.h"
@@ -37,7 +40,7 @@ class MenuWorldTest : public xmltest::XmlFolderTest {
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
     namespace fs = std::filesystem;
     const fs::path data = fs::path(ZEPH_SAMPLE_DATA) / "Data";
-    for (const char* folder : {"Menu", "Env", "Cameras/Afx"}) {
+    for (const char* folder : {"Menu", "Env", "Cameras"}) {
       fs::create_directories(fs::path("Data") / folder);
       fs::copy(data / folder, fs::path("Data") / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
@@ -75,6 +78,66 @@ TEST_F(MenuWorldTest, TheRegistryMakesItAndTheSampleMenuLoadsOnce) {
   float time = 0.0f, step = 1.0f / 60.0f;
   world->Update(time, step);
   EXPECT_TRUE(reflection->m_bResetReflections);
+}
+
+TEST_F(MenuWorldTest, TheSampleMenuShowsItsCameraWithTheMenuCategory) {
+  world = static_cast<MenuWorld*>(MenuWorld::Create());
+  ASSERT_TRUE(world->InitFromScene(kMenuScene));
+  ASSERT_TRUE(world->Load());
+  cameralib::MenuCameraMng& cameras = world->GetMenuCameras();
+  EXPECT_EQ(world->GetCameraManager(), &cameras);
+  EXPECT_STREQ(cameras.GetName(), "MenuCameraMng");
+  EXPECT_EQ(cameras.GetSetId(), CObjectId("MenuCameraMng"));
+  ASSERT_EQ(cameras.GetChildCount(), 1);
+  cameralib::CZL_Camera* shown = cameras.GetShownSimpleAnimatedCamera();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetNameId(), CObjectId("MenuCamera"));
+  EXPECT_STREQ(shown->GetAfxVirtualCameraName(), "Menu");
+  EXPECT_STREQ(cameras.GetAfxCategories().GetNamePrefix(), "MenuWorld_AFX");
+  EXPECT_EQ(cameras.GetAfxCategories().GetCategoryCount(), 3);
+  const RenderLib::CZL_AfterEffectsConfig* menu = shown->GetAfxParams();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->Dof.Active);
+  EXPECT_FLOAT_EQ(menu->Dof.FocusRange, 6.0f);
+  EXPECT_FLOAT_EQ(menu->Dof.Intensity, 0.4f) << "from \"Default\"";
+
+  // The pages switch the category by name; a name the flow file lacks changes nothing.
+  EXPECT_TRUE(cameras.SetAfxCategory("MenuGarage"));
+  EXPECT_STREQ(shown->GetAfxVirtualCameraName(), "MenuGarage");
+  EXPECT_EQ(cameras.GetCategoryId(), CObjectId("MenuGarage"));
+  const RenderLib::CZL_AfterEffectsConfig* garage = shown->GetAfxParams();
+  ASSERT_NE(garage, nullptr);
+  EXPECT_NE(garage, menu);
+  EXPECT_FLOAT_EQ(garage->Dof.FocusRange, 3.0f);
+  EXPECT_TRUE(garage->Dof.Active) << "from \"Menu\"";
+  EXPECT_FALSE(cameras.SetAfxCategory("NoSuchCategory"));
+  EXPECT_STREQ(shown->GetAfxVirtualCameraName(), "MenuGarage");
+}
+
+TEST_F(MenuWorldTest, TheDefaultMenuSetIsOneSimpleAnimatedCameraOf45Degrees) {
+  cameralib::MenuCameraMng cameras;
+  // A set that was there goes whole.
+  cameras.GetSetParams().AddCamera(MemNew<cameralib::CZL_SimpleAnimatedCamera::SZL_Params>());
+  cameras.GetSetParams().AddCamera(MemNew<cameralib::CZL_SimpleAnimatedCamera::SZL_Params>());
+  cameras.TakeSet();
+  ASSERT_EQ(cameras.GetChildCount(), 2);
+
+  cameras.Setup();
+  ASSERT_EQ(cameras.GetSetParams().m_psCameras.Count(), 1);
+  const auto* camera = dynamic_cast<const cameralib::CZL_SimpleAnimatedCamera::SZL_Params*>(cameras.GetSetParams().m_psCameras[0]);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_FLOAT_EQ(camera->m_fRadFocal, 45.0f);
+  EXPECT_FALSE(camera->m_bShowHelmet);
+  EXPECT_FALSE(camera->m_bShowCockpit);
+  ASSERT_EQ(cameras.GetSetParams().m_oBehaviours.Count(), 1);
+  const auto* external = dynamic_cast<const cameralib::CZL_ExternalSetBehav::SZL_Params*>(cameras.GetSetParams().m_oBehaviours[0]);
+  ASSERT_NE(external, nullptr);
+  EXPECT_FLOAT_EQ(external->m_fInterpolationDuration, 2.0f);
+  EXPECT_EQ(cameras.GetParams(), &cameras.GetSetParams());
+  EXPECT_EQ(cameras.GetChildCount(), 1);
+  EXPECT_NE(cameras.GetShownSimpleAnimatedCamera(), nullptr);
+  // No categories loaded: the name is not known.
+  EXPECT_FALSE(cameras.SetAfxCategory("Menu"));
 }
 
 TEST_F(MenuWorldTest, ADescriptorThatDoesNotReadLoadsNothing) {

@@ -3,10 +3,12 @@
 #include <cstddef>
 
 #include "gclib/component/GraphicComponent.h"
+#include "gclib/modules/ObjectBox.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
 
 const char* const ControlZonesSettings::kSlotNames[kSlotCount] = {
@@ -123,13 +125,11 @@ void ControlZonesSettings::Bind(GCLib::GraphicComponentInterface* object) {
 bool ControlZonesSettings::GetBoundBox(float min[3], float max[3]) const {
   if (m_pBound == nullptr) return false;
   KIV::CAABoundingBox box;
+  // A model of several levels carries its bounds on its level meshes only.
   auto add = [&box](const KIV::CObject3d* object) {
     if (object == nullptr) return;
-    if (object->HasBoundingBox()) {
-      box.Merge(KIV::CAABoundingBox(object->GetBoundingBoxMin(), object->GetBoundingBoxMax()));
-    } else {
-      box.Merge(object->GetBoundingBox());
-    }
+    const KIV::CAABoundingBox local = GraphicModule::ObjectLocalBox(object);
+    if (!local.IsEmpty()) box.Merge(local);
   };
   // The whole model's box: its root objects', else the component's main object's.
   KIV::CGrowableArray<KIV::CObject3d*> roots;
@@ -145,17 +145,35 @@ bool ControlZonesSettings::GetBoundBox(float min[3], float max[3]) const {
   return true;
 }
 
+namespace {
+
+const KIV::LogContext& ControlZonesLog() {
+  static const KIV::LogContext log("/GCLib/VehicleBehaviours");
+  return log;
+}
+
+}  // namespace
+
 void ControlZonesSettings::PlaceZones() {
   if (m_pBound == nullptr) return;
   float min[3] = {0.0f, 0.0f, 0.0f}, max[3] = {0.0f, 0.0f, 0.0f};
   // A model without a box places its zones at its origin.
-  GetBoundBox(min, max);
+  const bool boxed = GetBoundBox(min, max);
   const float extents[3] = {max[0] - min[0], max[1] - min[1], max[2] - min[2]};
   for (int i = 0; i < Zones.Count(); ++i) {
     if (Zones[i] == nullptr) continue;
     const bool sideways = i == m_Slots[kMiddleLeft] || i == m_Slots[kMiddleRight] || i == m_Slots[kMedian];
     Zones[i]->Place(extents, min, sideways);
   }
+  float front[4], rear[4], median[4], nose[4];
+  GetZoneGeometry(kFront, front);
+  GetZoneGeometry(kRear, rear);
+  GetZoneGeometry(kMedian, median);
+  GetZoneGeometry(kFrontCenter, nose);
+  ControlZonesLog().Info("control zones placed over %s (%.2f, %.2f, %.2f)..(%.2f, %.2f, %.2f): FRONT plane (%.0f, %.0f, %.0f, %.2f), "
+                         "REAR plane (%.0f, %.0f, %.0f, %.2f), MEDIAN plane (%.0f, %.0f, %.0f, %.2f), FRONT_CENTER at (%.2f, %.2f, %.2f)",
+                         boxed ? "the model box" : "no box", min[0], min[1], min[2], max[0], max[1], max[2], front[0], front[1], front[2],
+                         front[3], rear[0], rear[1], rear[2], rear[3], median[0], median[1], median[2], median[3], nose[0], nose[1], nose[2]);
   m_Observers.Notify([](ControlZoneObserver& observer) { observer.OnControlZonesPlaced(); });
 }
 
