@@ -352,7 +352,7 @@ TEST_F(GameProgram, TheMoviePlayerRunsBothPassesEveryFrame) {
   EXPECT_EQ(updates, draws);
   EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 14 colours"), std::string::npos) << run.errors;
   // The start reads the base game's texture library sets.
-  EXPECT_NE(run.errors.find("Data\\UI\\TextureLibrarySets.xml: 3 texture library sets"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Data\\UI\\TextureLibrarySets.xml: 4 texture library sets"), std::string::npos) << run.errors;
 }
 
 TEST_F(GameProgram, TheStartReadsBothInputConfigurationFiles) {
@@ -580,7 +580,8 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       {"ZEPH_LOG",
        "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
        "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
-       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES,/FSM/Automation,/UI/RACE/PAGES"}};
+       "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES,/FSM/Automation,/UI/RACE/PAGES,"
+       "/UI/WIDGETS/BITMAP"}};
   const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
@@ -684,6 +685,14 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     const std::string line = segment.substr(overprint, segment.find('\n', overprint) - overprint);
     EXPECT_EQ(line.compare(0, rider.size(), rider), 0) << line << " / " << summaryLine;
     EXPECT_EQ(line.find("weather \"\""), std::string::npos) << line;
+    // The weather picture of the session is drawn on the overlay, not the placeholder.
+    bool weatherDrawn = false;
+    for (size_t at = segment.find("\"IMG_Weather\" draws the picture ", load); at < running;
+         at = segment.find("\"IMG_Weather\" draws the picture ", at + 1)) {
+      const std::string drawn = segment.substr(at, segment.find('\n', at) - at);
+      weatherDrawn = weatherDrawn || drawn.find("(the placeholder)") == std::string::npos;
+    }
+    EXPECT_TRUE(weatherDrawn) << segment.substr(load, running - load);
     overprintFrom = running;
   }
   // Each race ends as a motocross race does: the leader takes the flag, the riders behind him finish

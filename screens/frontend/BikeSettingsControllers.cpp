@@ -21,6 +21,7 @@
 #include "genericlib/text/TextsManager.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
+#include "screens/common/TextInputDialog.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
@@ -411,24 +412,10 @@ void BikeSettingsLoadSaveController::OpenNameDialog() {
   m_response.Reset();
   m_ready = false;
   m_dialogOpen = true;
-  DialogManager* dialogs = DialogManager::GetInstance();
-  if (dialogs == nullptr) return;
   const GameData::DynamicPreset* slot = SelectedSlot();
-  TextsManager* texts = TextLib::GetTextsManager();
-  DialogManager::ExpectedResponses expected;
-  DialogManager::DialogParams params;
-  KIV::GVariant value;
-  const char16_t* title = texts != nullptr ? texts->GetString("EDIT_SETTING_TITLE", 0) : nullptr;
-  value.SetWString(title != nullptr ? title : u"");
-  params.Add("Title", value);
-  value.SetWString(slot != nullptr && !slot->IsEmpty() ? slot->Data.Name : u"");
-  params.Add("Text", value);
-  const char16_t* description = texts != nullptr ? texts->GetString("EDIT_SETTING_DESC", 0) : nullptr;
-  value.SetWString(description != nullptr ? description : u"");
-  params.Add("Desc", value);
-  value.SetInt(kNameLength);
-  params.Add("MaxLenText", value);
-  dialogs->ShowMessageFull(CObjectId("VirtualKeyboard"), &m_response, &expected, &params, nullptr, nullptr);
+  Screens::ShowTextInputDialog(&m_response, "EDIT_SETTING_TITLE",
+                               slot != nullptr && !slot->IsEmpty() ? slot->Data.Name : u"", "EDIT_SETTING_DESC",
+                               kNameLength);
 }
 
 void BikeSettingsLoadSaveController::OnAction(const ActionName& name, const KIV::GVariant& argument) {

@@ -1,6 +1,7 @@
 #include "screens/frontend/OfficialRiderSelectionController.h"
 
 #include "db/CrossLookups.h"
+#include "db/RaceLookups.h"
 #include "db/records/RiderRecords.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/profile/MyZEProfileData.h"

@@ -6,6 +6,7 @@
 // current player's rider for the next race and remembers it for the category; "GOTO_SHOWROOM" opens
 // the showroom on an unlocked rider (the named value "ShowroomPilot"), and coming back selects it.
 #include "kiv/core/GrowableArray.h"
+#include "modules/ModuleInterfaces.h"
 #include "screens/common/PageContract.h"
 
 struct MenuSelectionData;

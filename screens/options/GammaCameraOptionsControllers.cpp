@@ -42,10 +42,7 @@ void GammaOptionsController::OnEnter() {
 void GammaOptionsController::OnProgressChanged(Widgets::ProgressEventParam& param) {
   if (!SliderIs(param, "GammaChanged")) return;
   Screens::OptionEntry(m_Current, m_Gamma) = param.m_fValue;
-  if (auto* options = Screens::FindPageModule<IOptionsModule>(GetMacroController())) {
-    options->SetGammaCorrection(param.m_fValue);
-    options->ApplyGamma();
-  }
+  ApplyGamma(param.m_fValue);
   Screens::OptionsPageLog().Info("brightness set to %.1f", static_cast<double>(param.m_fValue));
 }
 
@@ -62,17 +59,27 @@ void GammaOptionsController::OnAction(const ActionName& name, const KIV::GVarian
   if (!leaving && !Screens::OptionActionIs(action, "BACK_CONFIRM")) return;
   // Left without keeping: the screen and the options go back to the opening value.
   if (HasChanges()) {
-    if (auto* options = Screens::FindPageModule<IOptionsModule>(GetMacroController())) {
-      const float opening = Screens::OptionEntry(m_Initial, m_Gamma);
-      options->SetGammaCorrection(opening);
-      options->ApplyGamma();
-      Screens::OptionEntry(m_Current, m_Gamma) = opening;
-    }
+    const float opening = Screens::OptionEntry(m_Initial, m_Gamma);
+    if (ApplyGamma(opening) != nullptr) Screens::OptionEntry(m_Current, m_Gamma) = opening;
   }
   SendAction(Screens::kBackLabel);
 }
 
+IOptionsModule* GammaOptionsController::ApplyGamma(float gamma) {
+  auto* options = Screens::FindPageModule<IOptionsModule>(GetMacroController());
+  if (options == nullptr) return nullptr;
+  options->SetGammaCorrection(gamma);
+  options->ApplyGamma();
+  return options;
+}
+
 // ---- camera
+
+IOptionsModule* GetOptionsCameraDistHelper(CMacroController* macro, float distance) {
+  auto* options = Screens::FindPageModule<IOptionsModule>(macro);
+  if (options != nullptr) options->SetCustomCameraDist(distance);
+  return options;
+}
 
 const ClassID& CameraOptionsController::StaticClassId() {
   static const Screens::PageClassId id("CameraOptionsController");
@@ -117,7 +124,7 @@ void CameraOptionsController::OnAction(const ActionName& name, const KIV::GVaria
   }
   if (!leaving && !Screens::OptionActionIs(action, "BACK_CONFIRM")) return;
   if (changed) {
-    if (auto* options = Screens::FindPageModule<IOptionsModule>(GetMacroController())) options->SetCustomCameraDist(m_fOpening);
+    GetOptionsCameraDistHelper(GetMacroController(), m_fOpening);
     m_fCurrent = m_fOpening;
   }
   SendAction(Screens::kBackLabel);
@@ -125,9 +132,7 @@ void CameraOptionsController::OnAction(const ActionName& name, const KIV::GVaria
 
 void CameraOptionsController::OnProgressChanged(Widgets::ProgressEventParam& param) {
   if (!SliderIs(param, "CameraDistChanged")) return;
-  auto* options = Screens::FindPageModule<IOptionsModule>(GetMacroController());
-  if (options == nullptr) return;
-  options->SetCustomCameraDist(param.m_fValue);
+  if (GetOptionsCameraDistHelper(GetMacroController(), param.m_fValue) == nullptr) return;
   m_fCurrent = param.m_fValue;
   Screens::OptionsPageLog().Info("camera distance set to %.2f", static_cast<double>(param.m_fValue));
 }

@@ -13,6 +13,12 @@
 // opening distance back when left without keeping.
 #include "screens/options/OptionLists.h"
 
+class IOptionsModule;
+
+// Sets the third-person camera distance through the page's options module; the module, or null
+// when there is no macro controller or no options module.
+IOptionsModule* GetOptionsCameraDistHelper(CMacroController* macro, float distance);
+
 class GammaOptionsController : public ViewController {
  public:
   static const ClassID& StaticClassId();  // "GammaOptionsController"
@@ -27,6 +33,8 @@ class GammaOptionsController : public ViewController {
 
  private:
   void OnProgressChanged(Widgets::ProgressEventParam& param);
+  // Sets and applies the gamma correction; the options module, null without one.
+  IOptionsModule* ApplyGamma(float gamma);
 
   Screens::ProgressHandler<GammaOptionsController> m_Changed;
   Screens::OptionRealMap m_Current;
