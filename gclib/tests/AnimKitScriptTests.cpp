@@ -160,7 +160,7 @@ TEST_F(AnimKitScript, SetPropertyRoundsForIntegersTakesBooleansAndNamesAMissingP
   ASSERT_EQ(Run("actor = AnimKit.createAnimKitObject3d(menu, kit, 'Rider') actor:initialize()"), "");
   AnimKit::AnimKitObject3d* actor = Actor("actor");
   ASSERT_NE(actor->GetActor().GetActorInstance(), nullptr);
-  EXPECT_GE(actor->GetProperties().Count(), 12);
+  EXPECT_EQ(actor->GetProperties().Count(), 11) << "one property for each parameter of the sample rider's blend setup";
   EXPECT_EQ(&actor->GetCallBack(), actor->GetActor().GetActorInstance()->GetCustomCallBack());
 
   struct Case {
