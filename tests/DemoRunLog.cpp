@@ -33,6 +33,8 @@ const char* const kFirstRunContexts[] = {
     "/GAME/AI/COMPONENT",
     // damage
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage",
+    // brakes, levers and lights
+    "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights",
     // overprint and cameras
     "/UI/Overprint3D", "/CAMERALIB",
     // particles
