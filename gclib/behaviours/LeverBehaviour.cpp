@@ -84,7 +84,7 @@ void LeverBehaviour::Update(BehaviourInput*) {
   WriteObjectMatrix(m_pLevers[0], nullptr, RotateLocal(kAxis, left * kTurnDegrees * kLeverDegreesToRadians, m_Rest[0]));
   WriteObjectMatrix(m_pLevers[1], nullptr,
                     RotateLocal(kAxis, right * -kTurnDegrees * kLeverDegreesToRadians, m_Rest[1]));
-  const bool pulled = right > 0.5f;
+  const bool pulled = right > 0.0f;
   if (pulled != m_bPulled) {
     m_bPulled = pulled;
     m_bReadBack = true;
