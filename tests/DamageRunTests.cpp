@@ -157,6 +157,34 @@ TEST(DamageRun, EveryBikesStopLightAndBrakeLeverFollowItsBrakeAndItsDiscsGlowWit
   (void)glowReadBacks;
 }
 
+// The tyres' dirt in the same frames: every MX250 finds its two tyres' tread and rim dirt parts, and
+// over the first lap the dirt of the front wheel builds up and reaches the tyre's material.
+TEST(DamageRun, EveryBikesTyresCollectTheDirtOfTheirWheels) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::set<int> bound, dirty, drawnDirty;
+  std::string log;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/WheelDirt")) {
+    log += line + "\n";
+    int bike = -1, sources = 0, of = 0;
+    float tread[2], side[2], drawnTread[2], drawnSide[2];
+    if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/WheelDirt] info: vehicle %d: tyre dirt from %d of %d source(s)", &bike,
+                    &sources, &of) == 3 && sources == 4 && of == 4) {
+      bound.insert(bike);
+    } else if (std::sscanf(line.c_str(),
+                           "[/GCLib/Behaviours/WheelDirt] info: vehicle %d: first tyre dirt tread %f %f sidewall %f %f (coarse "
+                           "fine; drawn tread %f %f sidewall %f %f)",
+                           &bike, &tread[0], &tread[1], &side[0], &side[1], &drawnTread[0], &drawnTread[1], &drawnSide[0],
+                           &drawnSide[1]) == 9) {
+      if (side[1] >= 0.3f) dirty.insert(bike);
+      if (drawnSide[1] >= 0.3f) drawnDirty.insert(bike);
+    }
+  }
+  EXPECT_EQ(bound.size(), 22u) << log;
+  EXPECT_GT(dirty.size(), 15u) << log;
+  EXPECT_GT(drawnDirty.size(), 15u) << log;
+}
+
 }  // namespace damage_run
 
 #endif

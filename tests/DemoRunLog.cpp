@@ -34,7 +34,7 @@ const char* const kFirstRunContexts[] = {
     // damage
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage",
     // brakes, levers and lights
-    "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights",
+    "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
     // overprint and cameras
     "/UI/Overprint3D", "/CAMERALIB",
     // particles

@@ -12,6 +12,7 @@
 
 #include "cameralib/CameraMng.h"
 #include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DirtWheelBehaviour.h"
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 #include "gclib/behaviours/LeverBehaviour.h"
 #include "gclib/behaviours/LightBehaviour.h"
@@ -1163,6 +1164,126 @@ TEST_F(LightTest, BrokenCornersGoOutUntilTheDamageIsReset) {
   lights->BindEvents(nullptr);
   breakLight(1);
   EXPECT_EQ(At("FR")->GetBrokenState(), 0);
+}
+
+// ---- tyre dirt ----------------------------------------------------------------------------------
+
+TEST(DirtParameters, TheColourAndAlphaReferencesAreReadAndTheRestIsIgnored) {
+  DirtParameterSet set;
+  set.Read("ColorRef=DamageColours/Dent|AlphaRef=DamageColours/ScratchAlpha|Shade=7|Junk");
+  EXPECT_STREQ(set.colourRef.c_str(), "DamageColours/Dent");
+  EXPECT_STREQ(set.alphaRef.c_str(), "DamageColours/ScratchAlpha");
+  EXPECT_NEAR(set.colour[0], 0x3C / 255.0f, 1e-6f);  // the packed colour's lowest byte
+  EXPECT_FLOAT_EQ(set.alpha, 0.8f);
+  DirtParameterSet untouched;
+  untouched.Read("ColorRef DamageColours/Dent|AlphaRef");
+  EXPECT_STREQ(untouched.colourRef.c_str(), "");
+  EXPECT_FLOAT_EQ(untouched.alpha, 1.0f);
+
+  struct Case {
+    const char* text;
+    const char *tag, *tread, *side;
+  };
+  for (const Case& c : {Case{"Tag=FrontWheel|TreadSource=TreadFrontLeft|SideWallSource=RimFrontLeft", "FrontWheel",
+                             "TreadFrontLeft", "RimFrontLeft"},
+                        Case{"Tag=RearWheel|TreadSource=TreadRearLeft", "RearWheel", "TreadRearLeft", ""},
+                        Case{"Tag=|TreadSource", "", "", ""}}) {
+    DirtWheelBehaviour::Tyre tyre;
+    DirtWheelBehaviour::ReadTyre(c.text, tyre);
+    EXPECT_EQ(tyre.tag, CObjectId::ValueOfName(c.tag)) << c.text;
+    EXPECT_EQ(tyre.tread, CObjectId::ValueOfName(c.tread)) << c.text;
+    EXPECT_EQ(tyre.sideWall, CObjectId::ValueOfName(c.side)) << c.text;
+  }
+}
+
+class TyreDirtTest : public MaterialBehaviourTest {
+ protected:
+  void SetUp() override {
+    MaterialBehaviourTest::SetUp();
+    fine = store.AddDirtType(CObjectId("Dust"))->index;
+    coarse = store.AddDirtType(CObjectId("Mud"))->index;
+    for (const char* name : {"TreadFrontLeft", "RimFrontLeft"}) {
+      const int slot = store.AddPart(CObjectId(name))->index;
+      dirt.SetPart(slot, MemNew<DirtyPart>(&store, nullptr));
+    }
+  }
+  DirtyPart* Part(const char* name) { return dirt.FindPart(store, CObjectId(name)); }
+  // A tyre whose rubber takes the dirt, with its radius box of 0.6 m height, and a rim without.
+  DirtWheelBehaviour* Tyres(const char* fineType, const char* part) {
+    auto* tyres = static_cast<DirtWheelBehaviour*>(
+        Add(DirtWheelBehaviour::kClassId, "WheelDirt",
+            {{"FineDirtType", fineType}, {"CoarseDirtType", "Mud"}, {"Part", part}, {"Unknown", "1"}}));
+    KIV::Material* rubber = KIV::NewObject<KIV::Material>("Rubber");
+    for (KIV::uint32 s : {DirtWheelBehaviour::kTreadSemantic, DirtWheelBehaviour::kSideWallSemantic,
+                          DirtWheelBehaviour::kSphereSemantic}) {
+      rubber->DeclareParam(s, 16);
+    }
+    materials.push_back(rubber);
+    KIV::CMesh* mesh = KIV::CMeshManager::Create("TyreMesh");
+    mesh->AddMaterial(rubber);
+    Object("Tyre")->SetMesh(mesh);
+    mesh->Release();
+    Painted("Rim", {"DIFFUSE"});
+    KIV::CObject3d* radius = Object("Radius");
+    const float lo[3] = {-0.05f, -0.3f, -0.3f}, hi[3] = {0.05f, 0.3f, 0.3f};
+    radius->SetLocalBoundingBox(lo, hi);
+    Item(tyres, "FrontWheel", {{"Tyre", "TYRE", nullptr, 0}, {"Rim", "RIM", nullptr, 0}, {"Radius", "RADIUS", nullptr, 0}});
+    EXPECT_TRUE(tyres->Attach(component.get()));
+    return tyres;
+  }
+  std::vector<float> Rubber(KIV::uint32 semantic) {
+    std::vector<float> v(4, -1.0f);
+    materials[0]->GetParamByIndex(materials[0]->GetParamIndex(semantic), v.data(), 16);
+    return v;
+  }
+  DirtPropertiesStore store;
+  DirtComponent dirt{nullptr};
+  int fine = -1, coarse = -1;
+};
+
+TEST_F(TyreDirtTest, TreadAndSidewallTakeTheirSourcesCoarseAndFineDirt) {
+  DirtWheelBehaviour* tyres = Tyres("Dust", "Tag=FrontWheel|TreadSource=TreadFrontLeft|SideWallSource=RimFrontLeft");
+  ASSERT_EQ(tyres->GetTyreCount(), 1);
+  EXPECT_EQ(tyres->GetTyre(0).materials.Count(), 1) << "only the rubber carries the tread dirt";
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Rubber(DirtWheelBehaviour::kSphereSemantic)[3], 0.3f) << "half the radius box's height";
+  tyres->Bind(&dirt);
+  Part("TreadFrontLeft")->SetLevel(fine, 0.25f);
+  Part("TreadFrontLeft")->SetLevel(coarse, 0.5f);
+  Part("RimFrontLeft")->SetLevel(fine, 0.125f);
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0.25f, 0, 0}));
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kSideWallSemantic), (std::vector<float>{0, 0.125f, 0, 0}));
+  // The same parts bound again resolve nothing; a reset cleans the tyre until the next update.
+  const int resolves = tyres->GetResolveCount();
+  tyres->Bind(&dirt);
+  EXPECT_EQ(tyres->GetResolveCount(), resolves);
+  tyres->Reset();
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0, 0, 0, 0}));
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0.25f, 0, 0}));
+}
+
+TEST_F(TyreDirtTest, AMissingSidewallSourceOrFineTypeLeavesItsAmountsAtZero) {
+  DirtWheelBehaviour* tyres = Tyres("Sand", "Tag=FrontWheel|TreadSource=TreadFrontLeft");
+  tyres->Bind(&dirt);
+  for (DirtyPart* part : {Part("TreadFrontLeft"), Part("RimFrontLeft")}) {
+    part->SetLevel(fine, 0.4f);
+    part->SetLevel(coarse, 0.6f);
+  }
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(tyres->GetTyre(0).sideWall, KIV::kEmptyNameHash64);
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.6f, 0, 0, 0})) << "no \"Sand\" dirt: no fine amount";
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kSideWallSemantic), (std::vector<float>{0, 0, 0, 0}));
+  // Unbound, every amount is 0.
+  tyres->ClearGameObject();
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0, 0, 0, 0}));
 }
 
 }  // namespace vehicle_behaviour_tests

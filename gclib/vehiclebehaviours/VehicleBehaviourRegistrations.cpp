@@ -3,6 +3,7 @@
 #include <new>
 
 #include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DirtWheelBehaviour.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 #include "gclib/behaviours/LeverBehaviour.h"
@@ -83,6 +84,7 @@ void RegisterVehicleBehaviours() {
   registry.Register(IncandescentBrakeBehaviour::kItemModeClassId, &NewBrakeGlow<false>);
   Register<LeverBehaviour>();
   Register<LightBehaviour>();
+  Register<DirtWheelBehaviour>();
   BehaviourInputRegistry::Instance().Register(CockpitBehaviourInput::kClassId, [](int views) -> BehaviourInput* {
     return new (std::nothrow) CockpitBehaviourInput(views);
   });
