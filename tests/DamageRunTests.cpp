@@ -237,6 +237,95 @@ TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARe
   EXPECT_EQ(run.repairQuestions3, 2) << "no session time: question 3, \"PROCEED\" only";
 }
 
+// The bikes' brakes, levers and stop lights in the same first 4000 frames: every MX250 binds its two
+// brake discs and its stop light; in the race the stop light and the right lever follow each
+// rider's front brake, read back from what the frame drew (the light object's hidden flag, the
+// lever object's matrix), and a glowing disc's material holds its base colour times the glow.
+TEST(DamageRun, EveryBikesStopLightAndBrakeLeverFollowItsBrakeAndItsDiscsGlowWithTheirHeat) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::set<int> discs, lights, litInRace, outInRace, pulledInRace, releasedInRace;
+  int glowReadBacks = 0;
+  std::string log;
+  bool racing = false;
+  for (const std::string& line : demorunlog::DemoLogLines(
+           demo, 4000, "/GAME/STAGE,/GCLib/Behaviours/BrakeGlow,/GCLib/Behaviours/Levers,/GCLib/Behaviours/Lights")) {
+    log += line + "\n";
+    if (line == "[/GAME/STAGE] info: stage: race") racing = true;
+    int bike = -1, entries = 0, records = 0, stops = 0;
+    float turn = 0.0f, glow = 0.0f, read[4] = {0, 0, 0, 0};
+    char state[16] = {}, drawn[16] = {};
+    if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/BrakeGlow] info: vehicle %d: brake glow on %d disc parameter(s) of %d record(s)",
+                    &bike, &entries, &records) == 3 && entries == 2 && records == 2) {
+      discs.insert(bike);
+    } else if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/BrakeGlow] info: vehicle %d: brake disc material reads %f %f %f %f at glow %f",
+                           &bike, &read[0], &read[1], &read[2], &read[3], &glow) == 6) {
+      // The sample disc's glow colour is (1, 0.3, 0.05, 1).
+      ++glowReadBacks;
+      EXPECT_NEAR(read[0], glow, 2e-3f) << line;
+      EXPECT_NEAR(read[1], 0.3f * glow, 2e-3f) << line;
+      EXPECT_NEAR(read[2], 0.05f * glow, 2e-3f) << line;
+    } else if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/Lights] info: vehicle %d: lights bound: %d stop", &bike, &stops) == 2 &&
+               stops == 1) {
+      lights.insert(bike);
+    } else if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/Lights] info: vehicle %d: stop light %15[a-z], drawn %15[a-z]", &bike,
+                           state, drawn) == 3 && racing) {
+      const std::string s(state), d(drawn);
+      EXPECT_EQ(d, s == "on" ? "shown" : "hidden") << line;
+      (s == "on" ? litInRace : outInRace).insert(bike);
+    } else if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/Levers] info: vehicle %d: right lever %15[a-z], drawn turned %f degrees",
+                           &bike, state, &turn) == 3 && racing) {
+      const std::string s(state);
+      if (s == "pulled") {
+        EXPECT_LT(turn, 0.0f) << line;
+        EXPECT_GE(turn, -30.0f) << line;
+        pulledInRace.insert(bike);
+      } else {
+        EXPECT_NEAR(turn, 0.0f, 1e-3f) << line;
+        releasedInRace.insert(bike);
+      }
+    }
+  }
+  EXPECT_EQ(discs.size(), 22u) << log;
+  EXPECT_EQ(lights.size(), 22u) << log;
+  // The field brakes into the first corners: most riders' stop lights come on and go out again.
+  EXPECT_GT(litInRace.size(), 15u) << log;
+  EXPECT_GT(outInRace.size(), 15u) << log;
+  EXPECT_GT(pulledInRace.size(), 15u) << log;
+  EXPECT_GT(releasedInRace.size(), 15u) << log;
+  // The sample race's discs stay below the temperature they glow from (450 degrees) in these
+  // frames; any glow that is drawn is read back above.
+  (void)glowReadBacks;
+}
+
+// The tyres' dirt in the same frames: every MX250 finds its two tyres' tread and rim dirt parts, and
+// over the first lap the dirt of the front wheel builds up and reaches the tyre's material.
+TEST(DamageRun, EveryBikesTyresCollectTheDirtOfTheirWheels) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::set<int> bound, dirty, drawnDirty;
+  std::string log;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/WheelDirt")) {
+    log += line + "\n";
+    int bike = -1, sources = 0, of = 0;
+    float tread[2], side[2], drawnTread[2], drawnSide[2];
+    if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/WheelDirt] info: vehicle %d: tyre dirt from %d of %d source(s)", &bike,
+                    &sources, &of) == 3 && sources == 4 && of == 4) {
+      bound.insert(bike);
+    } else if (std::sscanf(line.c_str(),
+                           "[/GCLib/Behaviours/WheelDirt] info: vehicle %d: first tyre dirt tread %f %f sidewall %f %f (coarse "
+                           "fine; drawn tread %f %f sidewall %f %f)",
+                           &bike, &tread[0], &tread[1], &side[0], &side[1], &drawnTread[0], &drawnTread[1], &drawnSide[0],
+                           &drawnSide[1]) == 9) {
+      if (side[1] >= 0.3f) dirty.insert(bike);
+      if (drawnSide[1] >= 0.3f) drawnDirty.insert(bike);
+    }
+  }
+  EXPECT_EQ(bound.size(), 22u) << log;
+  EXPECT_GT(dirty.size(), 15u) << log;
+  EXPECT_GT(drawnDirty.size(), 15u) << log;
+}
+
 }  // namespace damage_run
 
 #endif

@@ -34,6 +34,8 @@ const char* const kFirstRunContexts[] = {
     // damage, the realism page that turns it on, the repair between sessions
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
     "/UI/SCREENS/BIKE_SETTINGS",
+    // brakes, levers and lights
+    "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
     // overprint and cameras
     "/UI/Overprint3D", "/CAMERALIB",
     // particles

@@ -63,6 +63,9 @@ class BehaviourInputVehicle : public BehaviourInput {
   KIV::int32 m_iChangeCounter = 0;
   float m_fSpare = 1.0f;
   KIV::int32 m_iWorldCounter = 0;
+  // The headlights' switch (the corner lights of the views that show the vehicle); no race of the
+  // sample game switches it on.
+  bool m_bLightsOn = false;
 };
 
 class RiderBehaviourInput : public BehaviourInput {

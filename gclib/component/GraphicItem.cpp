@@ -142,4 +142,21 @@ void GraphicItem::SetHidden(bool hidden, int view) {
   for (const ObjectEntry& entry : m_Objects) SetHiddenDeferred(entry.object, hidden ? 1 : 0, view);
 }
 
+void GraphicItem::SetLightState(int state) {
+  m_iLightState = state;
+  ShowLight();
+}
+
+void GraphicItem::SetBrokenState(int state) {
+  m_iBrokenState = state;
+  ShowLight();
+}
+
+void GraphicItem::ShowLight() {
+  const int shown = IsLightShown() ? 1 : 0;
+  if (shown == m_iLightShown) return;
+  m_iLightShown = shown;
+  for (int view = 0; view < 2; ++view) SetHidden(shown == 0, view);
+}
+
 }  // namespace GCLib

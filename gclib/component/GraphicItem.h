@@ -76,6 +76,14 @@ class GraphicItem {
   // Every object's hidden byte of the view (1 hides), deferred.
   void SetHidden(bool hidden, int view);
 
+  // Light items: a light state and a broken state (0 off, 1 on, 2 the reset mark). The item is
+  // shown in every view while it is lit and not broken, hidden otherwise; only a change is written.
+  void SetLightState(int state);
+  void SetBrokenState(int state);
+  int GetLightState() const { return m_iLightState; }
+  int GetBrokenState() const { return m_iBrokenState; }
+  bool IsLightShown() const { return m_iLightState == 1 && m_iBrokenState == 0; }
+
  protected:
   int FindEntryOf(const KIV::CObject3d* object) const;
 
@@ -83,6 +91,12 @@ class GraphicItem {
   KIV::uint64 m_uiId = 0;
   KIV::CGrowableArray<ObjectEntry> m_Objects;
   KIV::CGrowableArray<KIV::uint64> m_Tags;
+
+ private:
+  void ShowLight();
+  int m_iLightState = 0;
+  int m_iBrokenState = 0;
+  int m_iLightShown = -1;  // what was last written: -1 nothing yet
 };
 
 // The item classes by class identifier (creators take nothing).

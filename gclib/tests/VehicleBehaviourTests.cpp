@@ -12,6 +12,10 @@
 
 #include "cameralib/CameraMng.h"
 #include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DirtWheelBehaviour.h"
+#include "gclib/behaviours/IncandescentBrakeBehaviour.h"
+#include "gclib/behaviours/LeverBehaviour.h"
+#include "gclib/behaviours/LightBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
@@ -32,6 +36,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "physics/vehicle/Vehicle.h"
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/damage/DamageablePart.h"
 #include "vehicle/dirt/DirtComponent.h"
@@ -914,6 +919,371 @@ TEST_F(DamagePaintTest, AResetPaintsTheDamageAgain) {
   paint->Update(nullptr);
   threads.RunSyncPoint();
   EXPECT_FLOAT_EQ(Row(SectorBasedItem::kSectorSemantics[1])[3], 0.6f);
+}
+
+// ---- glowing brakes and levers -----------------------------------------------------------------------
+
+class BrakeGlowTest : public MaterialBehaviourTest {
+ protected:
+  static KIV::uint32 Glow() { return KIV::Hash32("g_vIncandescence") & 0x7FFFFFFFu; }
+  // A disc whose material's glow parameter starts at the base colour; a second, unglowing material
+  // on the same mesh has no such parameter.
+  void Disc(const char* name, const float base[4]) {
+    KIV::Material* material = KIV::NewObject<KIV::Material>(name);
+    material->DeclareParam(Glow(), 16);
+    material->SetParamByIndex(material->GetParamIndex(Glow()), base, 16);
+    materials.push_back(material);
+    KIV::Material* plain = KIV::NewObject<KIV::Material>("Plain");
+    plain->DeclareParam(Semantic("DIFFUSE"), 16);
+    materials.push_back(plain);
+    KIV::CMesh* mesh = KIV::CMeshManager::Create(name);
+    mesh->AddMaterial(material);
+    mesh->AddMaterial(plain);
+    Object(name)->SetMesh(mesh);
+    mesh->Release();
+  }
+  std::vector<float> Read(int material) {
+    std::vector<float> v(4, -1.0f);
+    materials[material]->GetParamByIndex(materials[material]->GetParamIndex(Glow()), v.data(), 16);
+    return v;
+  }
+  IncandescentBrakeBehaviour* Brakes(KIV::uint32 classId) {
+    auto* brakes = static_cast<IncandescentBrakeBehaviour*>(Add(classId, "Brakes", {{"Glow", "g_vIncandescence"}}));
+    Disc("FrontDisc", kFront);
+    Disc("RearDisc", kRear);
+    Item(brakes, "FrontWheel", {{"FrontDisc", "DISKBRAKE", nullptr, 0}});
+    Item(brakes, "RearWheel", {{"RearDisc", "DISKBRAKE", nullptr, 0}});
+    EXPECT_TRUE(brakes->Attach(component.get()));
+    return brakes;
+  }
+  // Wheels at the glows given; the third names no item.
+  void Wheels(BehaviourInputVehicle& input, std::vector<float> glows) {
+    static const char* const kItems[3] = {"FrontWheel", "RearWheel", "Elsewhere"};
+    input.m_Wheels.Resize(static_cast<int>(glows.size()));
+    for (int i = 0; i < input.m_Wheels.Count(); ++i) {
+      input.m_Wheels[i].m_uiGraphicItemId = Id(kItems[i]);
+      input.m_Wheels[i].m_fBrakeGlow = glows[static_cast<size_t>(i)];
+    }
+  }
+  static constexpr float kFront[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+  static constexpr float kRear[4] = {0.8f, 0.4f, 0.2f, 0.6f};
+};
+
+TEST_F(BrakeGlowTest, BothDiscsGlowWithTheHottestWheelAndAResetCoolsThem) {
+  IncandescentBrakeBehaviour* brakes = Brakes(IncandescentBrakeBehaviour::kClassId);
+  ASSERT_NE(brakes, nullptr);
+  EXPECT_TRUE(brakes->IsWheelMode());
+  BehaviourInputVehicle input(1);
+  Wheels(input, {0.2f, 0.7f, 0.9f});  // the third wheel has no disc, but its heat still counts
+  brakes->Update(&input);
+  threads.RunSyncPoint();
+  ASSERT_EQ(brakes->GetRecordCount(), 2);
+  // Only the glowing material of each disc is an entry.
+  EXPECT_EQ(brakes->GetRecord(0).materials.Count(), 1);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(Read(0)[k], kFront[k] * 0.9f, 1e-6f) << k;
+    EXPECT_NEAR(Read(2)[k], kRear[k] * 0.9f, 1e-6f) << k;
+  }
+  Wheels(input, {0.2f, 0.7f});
+  brakes->Update(&input);
+  threads.RunSyncPoint();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(Read(0)[k], kFront[k] * 0.7f, 1e-6f) << k;
+    EXPECT_NEAR(Read(2)[k], kRear[k] * 0.7f, 1e-6f) << k;
+  }
+  // The bases are kept: a cooler frame scales them again, not the glowing values.
+  Wheels(input, {0.1f, 0.0f});
+  brakes->Update(&input);
+  threads.RunSyncPoint();
+  EXPECT_NEAR(Read(0)[0], kFront[0] * 0.1f, 1e-6f);
+  brakes->Reset();
+  threads.RunSyncPoint();
+  EXPECT_EQ(Read(0), (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_EQ(Read(2), (std::vector<float>{0, 0, 0, 0}));
+  // A heat out of range from the simulation draws as a full glow or a cold disc.
+  Wheels(input, {std::nanf(""), 4.0f});
+  brakes->Update(&input);
+  threads.RunSyncPoint();
+  EXPECT_NEAR(Read(0)[0], kFront[0], 1e-6f);
+}
+
+TEST_F(BrakeGlowTest, ItemModeHasARecordPerItemAndReportsTheWheelModesClass) {
+  IncandescentBrakeBehaviour* brakes = Brakes(IncandescentBrakeBehaviour::kItemModeClassId);
+  ASSERT_NE(brakes, nullptr);
+  EXPECT_FALSE(brakes->IsWheelMode());
+  EXPECT_EQ(brakes->GetClassId(), IncandescentBrakeBehaviour::kClassId);
+  BehaviourInputVehicle input(1);
+  Wheels(input, {0.5f});  // only the front wheel in the input: both items still get a record
+  brakes->Update(&input);
+  threads.RunSyncPoint();
+  EXPECT_EQ(brakes->GetRecordCount(), 2);
+  EXPECT_NEAR(Read(0)[1], kFront[1] * 0.5f, 1e-6f);
+  EXPECT_NEAR(Read(2)[1], kRear[1], 1e-6f) << "a disc no input wheel names is not written";
+}
+
+class LeverTest : public VehicleBehaviourTest {
+ protected:
+  LeverBehaviour* Levers(bool withRight) {
+    auto* levers = static_cast<LeverBehaviour*>(Add(LeverBehaviour::kClassId, "Levers"));
+    Object("Clutch", 0.25f);
+    Object("Brake", 0.5f);
+    std::vector<GraphicItemObjectDesc> descs = {{"Clutch", "LEVER_L", nullptr, 0}};
+    if (withRight) descs.push_back({"Brake", "LEVER_R", nullptr, 0});
+    Item(levers, "Levers", descs);
+    return levers;
+  }
+  // The object's turn about Y from its first row.
+  static float TurnDegrees(const KIV::CObject3d* object) {
+    const float* m = object->GetLocalMatrix();
+    return std::atan2(-m[2], m[0]) / 0.017453292f;
+  }
+  Physics::Vehicle bike{CObjectId("LeverBike")};
+};
+
+TEST_F(LeverTest, TheLeversTurnWithTheClutchAndTheFrontBrake) {
+  LeverBehaviour* levers = Levers(true);
+  ASSERT_TRUE(levers->Attach(component.get()));
+  levers->SetVehicle(&bike);
+  struct Case {
+    float clutch, brake, left, right;
+  };
+  for (const Case& c : {Case{0, 1, 0, -30}, Case{0.5f, 0.25f, 15, -7.5f}, Case{2.0f, -1.0f, 30, 0}}) {
+    SCOPED_TRACE(c.brake);
+    bike.GetEngine().m_sData.clutch = c.clutch;
+    bike.m_fFrontBrake = c.brake;
+    levers->Update(nullptr);
+    Sync();
+    EXPECT_NEAR(TurnDegrees(levers->GetLever(0)), c.left, 1e-3f);
+    EXPECT_NEAR(TurnDegrees(levers->GetLever(1)), c.right, 1e-3f);
+    // About the lever's own pivot: the rest translation stays.
+    EXPECT_FLOAT_EQ(Y(levers->GetLever(1)), 0.5f);
+  }
+  // Unbound, the levers stay where they were drawn.
+  levers->ClearGameObject();
+  bike.m_fFrontBrake = 1.0f;
+  levers->Update(nullptr);
+  Sync();
+  EXPECT_NEAR(TurnDegrees(levers->GetLever(1)), 0.0f, 1e-3f);
+}
+
+TEST_F(LeverTest, ALeversItemWithoutTheRightLeverFailsToAttach) {
+  LeverBehaviour* levers = Levers(false);
+  EXPECT_FALSE(levers->Attach(component.get()));
+  EXPECT_EQ(levers->GetLever(0), nullptr);
+  levers->SetVehicle(&bike);
+  levers->Update(nullptr);  // nothing to turn, no crash
+}
+
+class LightTest : public VehicleBehaviourTest {
+ protected:
+  // The four corners and a stop light on the rear's centre.
+  LightBehaviour* Lights() {
+    auto* lights = static_cast<LightBehaviour*>(Add(LightBehaviour::kClassId, "Lights"));
+    for (const char* name : {"FrontLeft", "FrontRight", "RearLeft", "RearRight", "Stop"}) Object(name);
+    Item(lights, "FL", {{"FrontLeft", "", nullptr, 0}}, "LIGHT,FRONT,LEFT");
+    Item(lights, "FR", {{"FrontRight", "", nullptr, 0}}, "LIGHT,FRONT,RIGHT");
+    Item(lights, "RL", {{"RearLeft", "", nullptr, 0}}, "LIGHT,REAR,LEFT");
+    Item(lights, "RR", {{"RearRight", "", nullptr, 0}}, "LIGHT,REAR,RIGHT");
+    Item(lights, "Stop", {{"Stop", "", nullptr, 0}}, "LIGHT_STOP,REAR,CENTER");
+    EXPECT_TRUE(lights->Attach(component.get()));
+    return lights;
+  }
+  GraphicItem* At(const char* item) { return component->FindGraphicItem(Id(item)); }
+  Physics::Vehicle bike{CObjectId("LightBike")};
+};
+
+TEST_F(LightTest, TheStopLightFollowsTheBrakeAndAHiddenViewSwitchesTheLightsOff) {
+  LightBehaviour* lights = Lights();
+  EXPECT_EQ(lights->GetStopLightCount(), 1);
+  EXPECT_EQ(lights->GetCornerCount(LightBehaviour::kRear, LightBehaviour::kRight), 2) << "\"REAR\" with \"CENTER\" is rear-right";
+  lights->SetVehicle(&bike);
+  BehaviourInputVehicle input(1);
+  input.m_iViewCount = 1;
+  input.m_bLightsOn = true;
+  struct Case {
+    float brake;
+    bool stop;
+  };
+  for (const Case& c : {Case{0.0f, false}, Case{0.01f, true}, Case{1.0f, true}, Case{-0.5f, false}}) {
+    bike.m_fFrontBrake = c.brake;
+    lights->Update(&input);
+    EXPECT_EQ(At("Stop")->IsLightShown(), c.stop) << c.brake;
+  }
+  // The headlights' switch lights the front corners and the first light of each rear corner.
+  for (const char* corner : {"FL", "FR", "RL", "RR"}) EXPECT_TRUE(At(corner)->IsLightShown()) << corner;
+  bike.m_fFrontBrake = 0.0f;
+  input.m_bLightsOn = false;
+  lights->Update(&input);
+  EXPECT_FALSE(At("FL")->IsLightShown());
+  Sync();
+  manager->ApplyHiddenView(0);
+  EXPECT_NE(component->FindObject3d(Id("FrontLeft"))->GetFlags() & KIV::CObject3d::kFlagHidden, 0u);
+  // A view that hides the vehicle puts the "LIGHT" items out whatever the switch.
+  input.m_bLightsOn = true;
+  input.m_bHide[0] = true;
+  lights->Update(&input);
+  EXPECT_FALSE(At("RR")->IsLightShown());
+}
+
+TEST_F(LightTest, BrokenCornersGoOutUntilTheDamageIsReset) {
+  LightBehaviour* lights = Lights();
+  DamageComponent damage;
+  lights->BindEvents(&damage);
+  BehaviourInputVehicle input(1);
+  input.m_iViewCount = 1;
+  input.m_bLightsOn = true;
+  const auto breakLight = [&damage](int code) { damage.GetPublisher().Notify([code](DamageObserver& o) { o.OnLightBroken(code); }); };
+  breakLight(2);
+  lights->Update(&input);
+  EXPECT_EQ(At("RL")->GetBrokenState(), 1);
+  EXPECT_EQ(At("RR")->GetBrokenState(), 0) << "code 2 is the rear-left corner";
+  for (int code : {3, 4}) {
+    SCOPED_TRACE(code);
+    damage.GetPublisher().Notify([](DamageObserver& o) { o.OnDamageChanged(); });
+    breakLight(code);
+    lights->Update(&input);
+    EXPECT_FALSE(At("RR")->IsLightShown());
+    EXPECT_EQ(At("Stop")->GetBrokenState(), 1);
+  }
+  breakLight(0);
+  breakLight(1);
+  breakLight(7);  // no such corner
+  lights->Update(&input);
+  EXPECT_FALSE(At("FL")->IsLightShown());
+  damage.GetPublisher().Notify([](DamageObserver& o) { o.OnDamageChanged(); });
+  lights->Update(&input);
+  for (const char* corner : {"FL", "FR", "RL", "RR"}) EXPECT_TRUE(At(corner)->IsLightShown()) << corner;
+  // A reset leaves everything off and whole.
+  breakLight(0);
+  lights->Reset();
+  for (const char* item : {"FL", "FR", "RL", "RR", "Stop"}) {
+    EXPECT_EQ(At(item)->GetLightState(), 0) << item;
+    EXPECT_EQ(At(item)->GetBrokenState(), 0) << item;
+  }
+  // Unbound, a notification reaches nothing.
+  lights->BindEvents(nullptr);
+  breakLight(1);
+  EXPECT_EQ(At("FR")->GetBrokenState(), 0);
+}
+
+// ---- tyre dirt ----------------------------------------------------------------------------------
+
+TEST(DirtParameters, TheColourAndAlphaReferencesAreReadAndTheRestIsIgnored) {
+  DirtParameterSet set;
+  set.Read("ColorRef=DamageColours/Dent|AlphaRef=DamageColours/ScratchAlpha|Shade=7|Junk");
+  EXPECT_STREQ(set.colourRef.c_str(), "DamageColours/Dent");
+  EXPECT_STREQ(set.alphaRef.c_str(), "DamageColours/ScratchAlpha");
+  EXPECT_NEAR(set.colour[0], 0x3C / 255.0f, 1e-6f);  // the packed colour's lowest byte
+  EXPECT_FLOAT_EQ(set.alpha, 0.8f);
+  DirtParameterSet untouched;
+  untouched.Read("ColorRef DamageColours/Dent|AlphaRef");
+  EXPECT_STREQ(untouched.colourRef.c_str(), "");
+  EXPECT_FLOAT_EQ(untouched.alpha, 1.0f);
+
+  struct Case {
+    const char* text;
+    const char *tag, *tread, *side;
+  };
+  for (const Case& c : {Case{"Tag=FrontWheel|TreadSource=TreadFrontLeft|SideWallSource=RimFrontLeft", "FrontWheel",
+                             "TreadFrontLeft", "RimFrontLeft"},
+                        Case{"Tag=RearWheel|TreadSource=TreadRearLeft", "RearWheel", "TreadRearLeft", ""},
+                        Case{"Tag=|TreadSource", "", "", ""}}) {
+    DirtWheelBehaviour::Tyre tyre;
+    DirtWheelBehaviour::ReadTyre(c.text, tyre);
+    EXPECT_EQ(tyre.tag, CObjectId::ValueOfName(c.tag)) << c.text;
+    EXPECT_EQ(tyre.tread, CObjectId::ValueOfName(c.tread)) << c.text;
+    EXPECT_EQ(tyre.sideWall, CObjectId::ValueOfName(c.side)) << c.text;
+  }
+}
+
+class TyreDirtTest : public MaterialBehaviourTest {
+ protected:
+  void SetUp() override {
+    MaterialBehaviourTest::SetUp();
+    fine = store.AddDirtType(CObjectId("Dust"))->index;
+    coarse = store.AddDirtType(CObjectId("Mud"))->index;
+    for (const char* name : {"TreadFrontLeft", "RimFrontLeft"}) {
+      const int slot = store.AddPart(CObjectId(name))->index;
+      dirt.SetPart(slot, MemNew<DirtyPart>(&store, nullptr));
+    }
+  }
+  DirtyPart* Part(const char* name) { return dirt.FindPart(store, CObjectId(name)); }
+  // A tyre whose rubber takes the dirt, with its radius box of 0.6 m height, and a rim without.
+  DirtWheelBehaviour* Tyres(const char* fineType, const char* part) {
+    auto* tyres = static_cast<DirtWheelBehaviour*>(
+        Add(DirtWheelBehaviour::kClassId, "WheelDirt",
+            {{"FineDirtType", fineType}, {"CoarseDirtType", "Mud"}, {"Part", part}, {"Unknown", "1"}}));
+    KIV::Material* rubber = KIV::NewObject<KIV::Material>("Rubber");
+    for (KIV::uint32 s : {DirtWheelBehaviour::kTreadSemantic, DirtWheelBehaviour::kSideWallSemantic,
+                          DirtWheelBehaviour::kSphereSemantic}) {
+      rubber->DeclareParam(s, 16);
+    }
+    materials.push_back(rubber);
+    KIV::CMesh* mesh = KIV::CMeshManager::Create("TyreMesh");
+    mesh->AddMaterial(rubber);
+    Object("Tyre")->SetMesh(mesh);
+    mesh->Release();
+    Painted("Rim", {"DIFFUSE"});
+    KIV::CObject3d* radius = Object("Radius");
+    const float lo[3] = {-0.05f, -0.3f, -0.3f}, hi[3] = {0.05f, 0.3f, 0.3f};
+    radius->SetLocalBoundingBox(lo, hi);
+    Item(tyres, "FrontWheel", {{"Tyre", "TYRE", nullptr, 0}, {"Rim", "RIM", nullptr, 0}, {"Radius", "RADIUS", nullptr, 0}});
+    EXPECT_TRUE(tyres->Attach(component.get()));
+    return tyres;
+  }
+  std::vector<float> Rubber(KIV::uint32 semantic) {
+    std::vector<float> v(4, -1.0f);
+    materials[0]->GetParamByIndex(materials[0]->GetParamIndex(semantic), v.data(), 16);
+    return v;
+  }
+  DirtPropertiesStore store;
+  DirtComponent dirt{nullptr};
+  int fine = -1, coarse = -1;
+};
+
+TEST_F(TyreDirtTest, TreadAndSidewallTakeTheirSourcesCoarseAndFineDirt) {
+  DirtWheelBehaviour* tyres = Tyres("Dust", "Tag=FrontWheel|TreadSource=TreadFrontLeft|SideWallSource=RimFrontLeft");
+  ASSERT_EQ(tyres->GetTyreCount(), 1);
+  EXPECT_EQ(tyres->GetTyre(0).materials.Count(), 1) << "only the rubber carries the tread dirt";
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Rubber(DirtWheelBehaviour::kSphereSemantic)[3], 0.3f) << "half the radius box's height";
+  tyres->Bind(&dirt);
+  Part("TreadFrontLeft")->SetLevel(fine, 0.25f);
+  Part("TreadFrontLeft")->SetLevel(coarse, 0.5f);
+  Part("RimFrontLeft")->SetLevel(fine, 0.125f);
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0.25f, 0, 0}));
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kSideWallSemantic), (std::vector<float>{0, 0.125f, 0, 0}));
+  // The same parts bound again resolve nothing; a reset cleans the tyre until the next update.
+  const int resolves = tyres->GetResolveCount();
+  tyres->Bind(&dirt);
+  EXPECT_EQ(tyres->GetResolveCount(), resolves);
+  tyres->Reset();
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0, 0, 0, 0}));
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0.25f, 0, 0}));
+}
+
+TEST_F(TyreDirtTest, AMissingSidewallSourceOrFineTypeLeavesItsAmountsAtZero) {
+  DirtWheelBehaviour* tyres = Tyres("Sand", "Tag=FrontWheel|TreadSource=TreadFrontLeft");
+  tyres->Bind(&dirt);
+  for (DirtyPart* part : {Part("TreadFrontLeft"), Part("RimFrontLeft")}) {
+    part->SetLevel(fine, 0.4f);
+    part->SetLevel(coarse, 0.6f);
+  }
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(tyres->GetTyre(0).sideWall, KIV::kEmptyNameHash64);
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.6f, 0, 0, 0})) << "no \"Sand\" dirt: no fine amount";
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kSideWallSemantic), (std::vector<float>{0, 0, 0, 0}));
+  // Unbound, every amount is 0.
+  tyres->ClearGameObject();
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0, 0, 0, 0}));
 }
 
 }  // namespace vehicle_behaviour_tests

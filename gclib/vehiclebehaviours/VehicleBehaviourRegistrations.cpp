@@ -3,7 +3,11 @@
 #include <new>
 
 #include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DirtWheelBehaviour.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/behaviours/IncandescentBrakeBehaviour.h"
+#include "gclib/behaviours/LeverBehaviour.h"
+#include "gclib/behaviours/LightBehaviour.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/vehiclebehaviours/HandsBehaviour.h"
 #include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
@@ -30,6 +34,11 @@ GraphicBehaviourInterface* NewHands() {
   HandsBehaviour* hands = new (std::nothrow) HandsBehaviour(Key, strategy);
   if (hands == nullptr) delete strategy;
   return hands;
+}
+
+template <bool WheelMode>
+GraphicBehaviourInterface* NewBrakeGlow() {
+  return new (std::nothrow) IncandescentBrakeBehaviour(WheelMode);
 }
 
 template <class T>
@@ -70,6 +79,12 @@ void RegisterVehicleBehaviours() {
   Register<RiderDirtBehaviour>();
   // The damaged vehicle's look.
   Register<DamageBehaviour>();
+  // Glowing brake discs (per wheel, or per item) and the handlebar levers.
+  registry.Register(IncandescentBrakeBehaviour::kClassId, &NewBrakeGlow<true>);
+  registry.Register(IncandescentBrakeBehaviour::kItemModeClassId, &NewBrakeGlow<false>);
+  Register<LeverBehaviour>();
+  Register<LightBehaviour>();
+  Register<DirtWheelBehaviour>();
   BehaviourInputRegistry::Instance().Register(CockpitBehaviourInput::kClassId, [](int views) -> BehaviourInput* {
     return new (std::nothrow) CockpitBehaviourInput(views);
   });

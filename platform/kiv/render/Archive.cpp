@@ -54,7 +54,11 @@ void BindEffectParams(Material* material, const std::vector<std::string>& params
     char* end = nullptr;
     const unsigned long number = std::strtoul(name.c_str(), &end, 0);
     const bool written = !name.empty() && end != nullptr && *end == '\0' && number <= 0xFFFFFFFFul;
-    material->DeclareParam(written ? static_cast<uint32>(number) : Hash32(name.c_str()) & 0x7FFFFFFFu, 0);
+    const uint32 semantic = written ? static_cast<uint32>(number) : Hash32(name.c_str()) & 0x7FFFFFFFu;
+    material->DeclareParam(semantic, 0);
+    // A constant of the same name is the parameter's starting value (a disc's glow colour).
+    float start[4];
+    if (material->GetParameter(semantic, start)) material->SetParamByIndex(material->GetParamIndex(semantic), start, sizeof start);
   }
   if (effect->Parse(text)) material->BindEffect(effect, 0);
   effect->Release();

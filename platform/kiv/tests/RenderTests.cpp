@@ -412,6 +412,31 @@ TEST(Archive, BuildsModelsWithLevelsInstancesPropertiesAndTypedObjects) {
   archive.EndLoad();
 }
 
+// An effect parameter starts at the material's constant of the same name; one without starts empty.
+TEST(Archive, AnEffectParameterStartsAtTheConstantOfItsName) {
+  ArchiveContent c;
+  ArchiveMaterialRecord m;
+  m.name = "Disc";
+  const uint32 glow = Hash32("g_vGlowStart") & 0x7FFFFFFFu;
+  m.parameters.push_back({glow, {1.0f, 0.25f, 0.5f, 1.0f}});
+  m.effectParams = {"g_vGlowStart", "g_vNoConstant"};
+  c.materials.push_back(m);
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(c, bytes));
+  Archive archive;
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  auto* pack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  ASSERT_NE(pack, nullptr);
+  Material* material = pack->GetMaterials().Find(Hash64("Disc"));
+  ASSERT_NE(material, nullptr);
+  float value[4] = {-1, -1, -1, -1};
+  EXPECT_TRUE(material->GetParamByIndex(material->GetParamIndex(glow), value, sizeof value));
+  EXPECT_EQ(std::vector<float>(value, value + 4), (std::vector<float>{1.0f, 0.25f, 0.5f, 1.0f}));
+  EXPECT_FALSE(material->GetParamByIndex(material->GetParamIndex(Hash32("g_vNoConstant") & 0x7FFFFFFFu), value, sizeof value));
+  pack->Release();
+  archive.EndLoad();
+}
+
 // A grass material on its effect, two dust systems sharing a particle material and a tessellated tile.
 ArchiveContent SceneContent() {
   ArchiveContent c;

@@ -1,0 +1,171 @@
+#include "gclib/behaviours/IncandescentBrakeBehaviour.h"
+
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/component/MaterialSynchronizer.h"
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/render/RenderObjects.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace GCLib {
+
+namespace {
+
+const KIV::LogContext& BrakeGlowLog() {
+  static const KIV::LogContext log("/GCLib/Behaviours/BrakeGlow");
+  return log;
+}
+
+constexpr KIV::uint64 kDiskBrakeTag = KIV::Hash64("DISKBRAKE");
+
+}  // namespace
+
+IncandescentBrakeBehaviour::IncandescentBrakeBehaviour(bool wheelMode) : m_bWheelMode(wheelMode) {
+  (void)MaterialSynchronizerController::GetInstance();
+}
+
+IncandescentBrakeBehaviour::~IncandescentBrakeBehaviour() {
+  ClearRecords();
+  m_Records.Free();
+  m_WheelCache.Free();
+  m_WheelLooked.Free();
+  m_ParameterNames.Free();
+}
+
+bool IncandescentBrakeBehaviour::Attach(GraphicComponentInterface* component) {
+  if (m_bAttached) return true;
+  if (!WheelsBehaviourInterface::Attach(component)) return false;
+  for (int p = 0; p < GetParameterCount(); ++p) {
+    const BehaviourParameter& parameter = GetParameterAt(p);
+    if (parameter.m_Id == kExecutionFlagParam) continue;
+    m_ParameterNames.PushBack(parameter.m_Value);
+  }
+  return true;
+}
+
+void IncandescentBrakeBehaviour::ClearRecords() {
+  for (BrakeRecord* record : m_Records) delete record;
+  m_Records.Clear();
+  m_WheelCache.Clear();
+  m_WheelLooked.Clear();
+}
+
+IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::BuildRecord(const GraphicItem* item) const {
+  auto* record = new BrakeRecord();
+  record->itemId = item->GetId();
+  KIV::CGrowableArray<KIV::CObject3d*> discs;
+  item->CollectEntriesWithId(discs, kDiskBrakeTag);
+  for (const KIV::CObject3d* disc : discs) {
+    for (const KIV::TString<char>& name : m_ParameterNames) {
+      const KIV::uint32 semantic = KIV::Hash32(name.c_str()) & 0x7FFFFFFFu;
+      const int first = record->materials.Count();
+      ApplyMaterialParamToObject3d(disc, semantic, record->materials, record->indices);
+      for (int i = first; i < record->materials.Count(); ++i) {
+        BrakeRecord::Base base{{0, 0, 0, 0}};
+        record->materials[i]->GetParamByIndex(record->indices[i], base.v, sizeof base.v);
+        record->bases.PushBack(base);
+      }
+    }
+  }
+  discs.Free();
+  return record;
+}
+
+void IncandescentBrakeBehaviour::BuildRecords() {
+  if (m_bWheelMode) {
+    if (!m_bWheelsChanged && !m_Records.IsEmpty()) return;
+    ClearRecords();
+    for (GraphicItem* item : m_WheelItems) m_Records.PushBack(BuildRecord(item));
+  } else {
+    if (!m_Records.IsEmpty()) return;
+    ClearRecords();
+    for (GraphicItem* item : m_GraphicItems) {
+      if (item != nullptr) m_Records.PushBack(BuildRecord(item));
+    }
+  }
+  int entries = 0;
+  for (const BrakeRecord* record : m_Records) entries += record->materials.Count();
+  // A wheel without an item makes the base collect the wheels again every frame: log changes only.
+  if (entries == m_iLoggedEntries) return;
+  m_iLoggedEntries = entries;
+  BrakeGlowLog().Info("vehicle %d: brake glow on %d disc parameter(s) of %d record(s)", m_iVehicle, entries,
+                      m_Records.Count());
+}
+
+IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::FindRecord(KIV::uint64 itemId) const {
+  for (BrakeRecord* record : m_Records) {
+    if (record->itemId == itemId) return record;
+  }
+  return nullptr;
+}
+
+void IncandescentBrakeBehaviour::SetGlow(const BrakeRecord& record, float glow) {
+  for (int i = 0; i < record.materials.Count(); ++i) {
+    const float* base = record.bases[i].v;
+    const float value[4] = {base[0] * glow, base[1] * glow, base[2] * glow, base[3] * glow};
+    QueueMaterialVector4(record.materials[i], record.indices[i], value);
+  }
+}
+
+void IncandescentBrakeBehaviour::SetGameObject(void* gameObject) {
+  const auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
+  const CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  m_iVehicle = physics != nullptr ? physics->Index : -1;
+}
+
+void IncandescentBrakeBehaviour::Reset() {
+  for (const BrakeRecord* record : m_Records) SetGlow(*record, 0.0f);
+  m_fLastGlow = 0.0f;
+}
+
+void IncandescentBrakeBehaviour::Update(BehaviourInput* input) {
+  if (input == nullptr || input->GetClassId() != BehaviourInputVehicle::kClassId) return;
+  if (m_bReadBack) {
+    // The queued values reached the materials at the last synchronisation.
+    m_bReadBack = false;
+    for (const BrakeRecord* record : m_Records) {
+      if (record->materials.IsEmpty()) continue;
+      float read[4] = {0, 0, 0, 0};
+      record->materials[0]->GetParamByIndex(record->indices[0], read, sizeof read);
+      BrakeGlowLog().Info("vehicle %d: brake disc material reads %.3f %.3f %.3f %.3f at glow %.2f", m_iVehicle, read[0],
+                          read[1], read[2], read[3], m_fLastGlow);
+      break;
+    }
+  }
+  if (m_bWheelMode) WheelsBehaviourInterface::Update(input);
+  BuildRecords();
+  const auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
+  if (m_bWheelsChanged || m_WheelCache.Count() != wheels.Count()) {
+    m_WheelCache.Clear();
+    m_WheelLooked.Clear();
+    m_WheelCache.Resize(wheels.Count());
+    m_WheelLooked.Resize(wheels.Count());
+    for (int i = 0; i < wheels.Count(); ++i) {
+      m_WheelCache[i] = nullptr;
+      m_WheelLooked[i] = false;
+    }
+  }
+  float glow = 0.0f;
+  for (const VehicleWheelInput& wheel : wheels) glow = wheel.m_fBrakeGlow > glow ? wheel.m_fBrakeGlow : glow;
+  // A value out of range (or not a number) from the simulation draws as a cold disc or a full glow.
+  glow = glow >= 0.0f ? (glow <= 1.0f ? glow : 1.0f) : 0.0f;
+  for (int i = 0; i < wheels.Count(); ++i) {
+    if (!m_WheelLooked[i]) {
+      m_WheelLooked[i] = true;
+      m_WheelCache[i] = FindRecord(wheels[i].m_uiGraphicItemId);
+    }
+    if (m_WheelCache[i] != nullptr) SetGlow(*m_WheelCache[i], glow);
+  }
+  m_fLastGlow = glow;
+  const int step = static_cast<int>(glow * 4.0f);
+  if (step != m_iLoggedStep) {
+    BrakeGlowLog().Info("vehicle %d: brake glow %.2f (quarter %d, was %d)", m_iVehicle, glow, step, m_iLoggedStep);
+    m_iLoggedStep = step;
+    m_bReadBack = true;
+  }
+}
+
+}  // namespace GCLib

@@ -1,0 +1,72 @@
+#pragma once
+// GCLib::IncandescentBrakeBehaviour: brake discs that glow as they heat. The behaviour's parameter
+// values name material parameters; every such parameter of the materials of the "DISKBRAKE" objects
+// keeps its starting value as base, and each update writes base x glow, the glow being the hottest
+// wheel's brake glow of the vehicle input. In wheel mode there is one disc record per wheel item
+// (rebuilt when the wheels change); in item mode one per graphic item of the behaviour.
+#include "gclib/behaviours/WheelsBehaviour.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
+
+namespace KIV {
+class Material;
+}
+
+namespace GCLib {
+
+class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x7A20FC8Du;
+  // The item-mode registration; the behaviour still reports kClassId.
+  static constexpr KIV::uint32 kItemModeClassId = 0x49AC6456u;
+
+  struct BrakeRecord {
+    KIV::uint64 itemId = 0;
+    KIV::CGrowableArray<KIV::Material*> materials;
+    KIV::CGrowableArray<KIV::int32> indices;
+    struct Base {
+      float v[4];
+    };
+    KIV::CGrowableArray<Base> bases;
+  };
+
+  explicit IncandescentBrakeBehaviour(bool wheelMode);
+  ~IncandescentBrakeBehaviour() override;
+  KIV::uint32 GetClassId() const override { return kClassId; }
+  bool Attach(GraphicComponentInterface* component) override;
+  // Every disc back to glow 0.
+  void Reset() override;
+  void Update(BehaviourInput* input) override;
+  // Only the vehicle's index is kept, for the log: the glow comes from the input.
+  void SetGameObject(void* gameObject) override;
+
+  // Writes base x glow into each of the record's material parameters.
+  static void SetGlow(const BrakeRecord& record, float glow);
+
+  bool IsWheelMode() const { return m_bWheelMode; }
+  int GetParameterNameCount() const { return m_ParameterNames.Count(); }
+  int GetRecordCount() const { return m_Records.Count(); }
+  const BrakeRecord& GetRecord(int i) const { return *m_Records[i]; }
+  float GetLastGlow() const { return m_fLastGlow; }
+
+ private:
+  void ClearRecords();
+  void BuildRecords();
+  BrakeRecord* BuildRecord(const GraphicItem* item) const;
+  BrakeRecord* FindRecord(KIV::uint64 itemId) const;
+
+  bool m_bWheelMode = true;
+  KIV::CGrowableArray<KIV::TString<char>> m_ParameterNames;
+  KIV::CGrowableArray<BrakeRecord*> m_Records;
+  // Per input wheel index: its record, looked up once (null: not looked up yet or none).
+  KIV::CGrowableArray<BrakeRecord*> m_WheelCache;
+  KIV::CGrowableArray<bool> m_WheelLooked;
+  float m_fLastGlow = 0.0f;
+  int m_iVehicle = -1;
+  // The log follows the glow in quarter steps and reads one disc back after a step.
+  int m_iLoggedStep = 0;
+  int m_iLoggedEntries = -1;
+  bool m_bReadBack = false;
+};
+
+}  // namespace GCLib
