@@ -1,6 +1,6 @@
 // The replay of the demo weekend's last race, watched from its results page as the tester's pad
 // walks it: the recording plays from its first frame, the page steps through the replay cameras
-// (the TV cameras, the flying camera, the camera beside the bike, the frozen view), the camera
+// (the flying camera, the TV cameras, the camera beside the bike, the frozen view), the camera
 // controls roll, quarter-turn and step the flying camera to the next rider, the riders take the
 // poses recorded with the race, and nothing of the race's results is written while it plays.
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   EXPECT_LT(cursor.back(), 1800u) << "a short replay, not the race";
 
   // The pad steps through every kind of replay camera, in the set's order.
-  EXPECT_EQ(kinds, (std::vector<std::string>{"tv", "flyby", "fixed", "freeze"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"flyby", "tv", "fixed", "freeze"}));
   // The flying camera's own controls, pressed while it shows.
   EXPECT_EQ(rolls, 1);
   EXPECT_EQ(quarterTurns, 1);

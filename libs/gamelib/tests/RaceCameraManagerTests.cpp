@@ -312,10 +312,7 @@ TEST_F(RaceCameraManagerRace, TheReplaysFlyingCameraStepsRidersRollsAndZoomsOnTh
   for (KIV::uint32 frame = 0; frame < 400; ++frame) {
     input.BeginFrame(frame, 1.0f / 60.0f);
     r.Place(0.25f * static_cast<float>(frame));
-    if (frame == 10) {
-      manager->UseReplayCameras();
-      manager->GetReplaySet()->SelectNextChild();  // the flying camera's reel, after the TV cameras
-    }
+    if (frame == 10) manager->UseReplayCameras();  // its first camera: the flying camera's reel
     views->Update(static_cast<float>(frame) / 60.0f);
     views->RunLateCameras();
     const cameralib::SZL_CameraData& c = manager->GetCameraData();
