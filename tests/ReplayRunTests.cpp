@@ -110,10 +110,13 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   EXPECT_GE(posed, 15);
 
   // The riders are on the track in the replay: the followed bike rides on, and after the step to the
-  // next rider the view follows another one.
+  // next rider the flying camera follows another one (leaving it gives the first rider back).
   ASSERT_GE(bikes.size(), 4u);
   EXPECT_GT(std::hypot(bikes[2].x - bikes[0].x, bikes[2].z - bikes[0].z), 10.0f) << "the followed bike moves";
-  EXPECT_NE(bikes.front().participant, bikes.back().participant);
+  int others = 0;
+  for (const Bike& bike : bikes) others += bike.participant != bikes.front().participant ? 1 : 0;
+  EXPECT_GT(others, 0);
+  EXPECT_EQ(bikes.back().participant, bikes.front().participant);
 
   // The replay only reads: the race told its results once, at its finish, before the replay.
   EXPECT_EQ(results, 0);

@@ -211,6 +211,9 @@ void Respawn::RespawnByRider() {
 
 void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
   if (m_pVehicle == nullptr || m_pPlayComponent == nullptr) return;
+  // A replayed bike goes where the recording puts it: judged by the live rules it was put back on
+  // the track every frame, against the recording.
+  if ((m_pVehicle->m_uiFlags & CZL_PhysicsComponent::kFlagReplayed) != 0) return;
   const Params& config = Config();
   if (m_bRespawnCollision) {
     const CZL_BaseVehicle* owner = m_pPlayComponent->GetVehicle();
