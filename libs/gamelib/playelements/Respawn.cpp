@@ -211,9 +211,9 @@ void Respawn::RespawnByRider() {
 
 void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
   if (m_pVehicle == nullptr || m_pPlayComponent == nullptr) return;
-  // A replayed bike goes where the recording puts it: judged by the live rules it was put back on
-  // the track every frame, against the recording.
-  if ((m_pVehicle->m_uiFlags & CZL_PhysicsComponent::kFlagReplayed) != 0) return;
+  // In a replay the bikes go where the recording puts them: judged by the live rules they were put
+  // back on the track every frame, against the recording.
+  if (const CAbsRace* race = GetCurrentRace(); race != nullptr && race->Replay) return;
   const Params& config = Config();
   if (m_bRespawnCollision) {
     const CZL_BaseVehicle* owner = m_pPlayComponent->GetVehicle();
