@@ -4,7 +4,8 @@
 // frame budget), then the same frames of a bare camera manager whose one camera writes the view, as
 // the baseline of bench/camera_frame. Then the chase camera alone against the chase camera with its
 // behaviour chain as the sample camera file gives it (smorzer, collision, shake), its rider riding
-// the sample track's centre line over the track's ground: the chain's cost as a ratio.
+// the sample track's centre line over the track's ground: the chain's cost as a ratio. Last, the
+// replay set's fixed and freeze cameras (each half of the frames) against the game set's frame.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/SmoothingBehaviours.h"
+#include "cameralib/cameras/FixedCameras.h"
 #include "cameralib/cameras/GameCameraPieces.h"
 #include "cameralib/cameras/OnBikeCameras.h"
 #include "cameralib/race/RaceCameraManager.h"
@@ -264,7 +266,44 @@ int main() {
       MemDelete(tree);
     }
   }
+  // The replay set: the camera beside the bike, then the frozen view, over the game set's chase camera.
+  Figures replay;
+  {
+    auto* tree = MemNew<CZL_CameraMng::SZL_Params>();
+    auto* set = MemNew<CZL_CameraSet::SZL_Params>();
+    set->SetNameId("Cameras");
+    auto* gameSet = MemNew<CZL_CameraSet::SZL_Params>();
+    gameSet->SetNameId("Game Cameras");
+    gameSet->AddCamera(MemNew<CZL_Plx2001Camera::SZL_Params>());
+    auto* replaySet = MemNew<CZL_CameraSet::SZL_Params>();
+    replaySet->SetNameId("Replay");
+    auto* beside = MemNew<CZL_FixedCamera::SZL_Params>();
+    beside->m_bLocalToTarget = true;
+    replaySet->AddCamera(beside);
+    replaySet->AddCamera(MemNew<CZL_FreezeCamera::SZL_Params>());
+    set->AddCamera(gameSet);
+    set->AddCamera(replaySet);
+    tree->AddCamera(set);
+    {
+      RaceCameraManager manager("BenchReplayCameras", 0, nullptr);
+      manager.SetParams(tree);
+      manager.ReloadBehaviours();
+      manager.Setup(nullptr, nullptr);
+      manager.GetCameraData().m_pTarget = &rider;
+      manager.UseReplayCameras();
+      replay = Time(kFrames, [&](int i) {
+        if (i == kFrames / 2 && manager.GetReplaySet() != nullptr) manager.GetReplaySet()->SelectNextChild();
+        rider.Move(i);
+        manager.FrameUpdate(static_cast<float>(i) / 60.0f, 1.0f / 60.0f, &world, nullptr);
+        manager.RunLateCameras(&engine);
+      });
+    }
+    MemDelete(tree);
+  }
   world.SetCurrentCamera(nullptr, 0);
+  std::printf("replay camera frame (fixed camera beside the bike, then the frozen view), %d frames:\n", kFrames);
+  std::printf("  mean %8.2f us   99th percentile %8.2f us\n", replay.mean, replay.p99);
+  if (race.mean > 0.0) std::printf("ratio replay set / game set (mean) %8.3f\n", replay.mean / race.mean);
   std::printf("race camera frame (chase camera current, late pass), %d frames:\n", kFrames);
   std::printf("  mean %8.2f us   99th percentile %8.2f us   (%.3f%% / %.3f%% of the 16.7 ms budget)\n", race.mean,
               race.p99, 100.0 * race.mean / 16667.0, 100.0 * race.p99 / 16667.0);

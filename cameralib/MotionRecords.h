@@ -187,6 +187,7 @@ class CZL_BehavRoll : public CZL_Behaviour {
   CZL_ExtendedInput m_Roll;
   CZL_ToogleInput m_NinetyDegrees;
   bool m_bQuarterTurn = false;
+  bool m_bRollLogged = false;
   float m_fSinMax = 0.0f;
   float m_fSinMin = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/EasingCurves.h"
 #include "cameralib/MotionRecords.h"
@@ -246,9 +247,17 @@ void CZL_BehavRoll::Update(SZL_CameraData& context) {
   const V3 interest = Add(context.m_vPosition, v);
   if (std::isfinite(interest.x) && std::isfinite(interest.y) && std::isfinite(interest.z)) context.m_vInterest = interest;
 
-  if (m_NinetyDegrees.WasTriggered(context)) m_bQuarterTurn = !m_bQuarterTurn;
-  float roll = m_Roll.GetValue(context);
+  if (m_NinetyDegrees.WasTriggered(context)) {
+    m_bQuarterTurn = !m_bQuarterTurn;
+    CameraLibLog().Info("RollBehaviour: the quarter turn is %s", m_bQuarterTurn ? "on" : "off");
+  }
+  const float control = m_Roll.GetValue(context);
+  float roll = control;
   if (m_bQuarterTurn) roll += 90.0f;
+  // A roll control leaving its rest tells the log once, not every frame it is held.
+  const bool rolled = std::fabs(control) > 1.0f;
+  if (rolled && !m_bRollLogged) CameraLibLog().Info("RollBehaviour: the roll control turns the view %.1f degrees", roll);
+  m_bRollLogged = rolled;
   const V3 axis = params->m_bForceUp ? V3{0.0f, 1.0f, 0.0f} : Unit(uPrime);
   if (std::isfinite(roll) && Length(axis) > 0.5f) context.SetRoll(axis, roll * kDegToRad);
 }

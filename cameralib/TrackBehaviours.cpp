@@ -5,6 +5,7 @@
 
 #include "cameralib/BehaviourRecordClass.h"
 #include "cameralib/Camera.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraSet.h"
@@ -262,11 +263,15 @@ void CZL_BehavCameraSwitch::Update(SZL_CameraData& context) {
   // Next and previous pressed together cancel out: only a lone press steps.
   const bool nextTarget = m_NextTarget.WasTriggered(context);
   const bool previousTarget = m_PrevTarget.WasTriggered(context);
-  if (nextTarget != previousTarget) StepTarget(context, nextTarget ? 0 : 1);
+  if (nextTarget != previousTarget) {
+    StepTarget(context, nextTarget ? 0 : 1);
+    CameraLibLog().Info("CameraSwitch: steps to the %s rider", nextTarget ? "next" : "previous");
+  }
   CZL_CameraSet* parent = GetOwner() != nullptr ? GetOwner()->GetParent() : nullptr;
   const bool nextCamera = m_NextCamera.WasTriggered(context);
   const bool previousCamera = m_PrevCamera.WasTriggered(context);
   if (nextCamera != previousCamera && parent != nullptr) {
+    CameraLibLog().Info("CameraSwitch: steps to the %s camera", nextCamera ? "next" : "previous");
     if (nextCamera) {
       parent->SelectNextChild();
     } else {

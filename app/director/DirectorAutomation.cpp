@@ -76,8 +76,9 @@ void AutomationStateEvent::OnMenuStateEntered(const FSMMenuStateEvent& event) {
 
 void AutomationStateEvent::OnMenuStateLeft(const FSMMenuStateEvent& event) {
   if (event.state != CObjectId(m_szStateName.c_str())) return;
-  // The event stays subscribed: only the sequence that plays ends.
-  if (m_szEvent.EqualsNoCase("OnEnter") || m_szEvent.EqualsNoCase("OnExit")) AutomationEvent::Stop();
+  // The event stays subscribed: only the sequence that plays ends, and the next entry plays the
+  // next sequence (a sequence whose transition leaves the state never sees itself finish).
+  if (m_szEvent.EqualsNoCase("OnEnter") || m_szEvent.EqualsNoCase("OnExit")) StopAndMoveOn();
 }
 
 // --- transition action

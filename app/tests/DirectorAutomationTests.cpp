@@ -236,6 +236,35 @@ TEST_F(DirectorAutomationTest, LeavingTheStateEndsTheSequenceButKeepsListening) 
   }
 }
 
+// A sequence ended by leaving its state (its transition left it) hands the next entry the next
+// sequence; a sequence that finished before the state was left has moved on once, not twice.
+TEST_F(DirectorAutomationTest, LeavingTheStateMakesTheNextSequenceDue) {
+  auto event = BuildEvent<AutomationStateEvent>({{"Event", "OnEnter"}, {"StateName", "Results"}});
+  CountingAction* actions[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    AutomationSequence* sequence = MemNew<AutomationSequence>("s");
+    actions[i] = MemNew<CountingAction>("a");
+    if (i < 2) actions[i]->SetDelay(KIV::TString<char>("5"));
+    if (i == 2) sequence->SetNumExecutions(KIV::TString<char>("1"));  // one that can finish
+    sequence->AddAction(actions[i]);
+    event->AddSequence(sequence);
+  }
+  FSMMenuStateEvent state;
+  state.state = CObjectId("Results");
+  event->OnMenuStateEntered(state);
+  event->OnMenuStateLeft(state);
+  EXPECT_EQ(event->GetNextSequenceIndex(), 1) << "the first entry's sequence was cut short";
+  event->OnMenuStateEntered(state);
+  EXPECT_EQ(event->GetCurrentSequence(), event->GetSequence(1));
+  event->OnMenuStateLeft(state);
+  event->OnMenuStateEntered(state);
+  event->Update(0.1f);  // the third sequence's action has no delay: it finishes here
+  EXPECT_EQ(actions[2]->executions, 1);
+  EXPECT_EQ(event->GetNextSequenceIndex(), 0);
+  event->OnMenuStateLeft(state);
+  EXPECT_EQ(event->GetNextSequenceIndex(), 0) << "a finished sequence moved on already";
+}
+
 TEST_F(DirectorAutomationTest, StateEventListensToTheDirectorFromStartToStop) {
   KIV::CEngine engine;
   CZL_App app;

@@ -3,6 +3,7 @@
 // sample camera files into one manager per view.
 #include <gtest/gtest.h>
 #include "cameralib/TrackBehaviours.h"
+#include "cameralib/cameras/FixedCameras.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/CollisionBehaviours.h"
@@ -354,8 +355,15 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   const auto* shake = static_cast<const CZL_BehavShake::SZL_Params*>(chase->GetBehaviour(2)->GetParams());
   EXPECT_EQ(shake->m_sFrequencyDependency.m_sInputName, KIV::GString("AccelerationY"));
 
-  // The replay's flying camera: switch, turn, roll, zoom, replay zoom, world focal, modifier, sway.
-  CZL_Camera* flyby = manager->GetReplaySet()->GetChild(1);
+  // The replay's cameras: the flying camera's reel, the TV cameras, the camera beside the bike and the
+  // frozen view. The flying camera: switch, turn, roll, zoom, replay zoom, world focal, modifier, sway.
+  CZL_CameraSet* replay = manager->GetReplaySet();
+  ASSERT_EQ(replay->GetChildCount(), 4);
+  EXPECT_TRUE(IsCameraType(&replay->GetChild(1)->GetClassID(), GetCameraTypeId(ECameraType::CameraReferenceSet)));
+  EXPECT_NE(dynamic_cast<CZL_FixedCamera*>(replay->GetChild(2)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_FreezeCamera*>(replay->GetChild(3)), nullptr);
+  ASSERT_TRUE(replay->GetChild(0)->IsSet());
+  CZL_Camera* flyby = static_cast<CZL_CameraSet*>(replay->GetChild(0))->GetChild(0);
   ASSERT_NE(flyby, nullptr);
   ASSERT_EQ(flyby->GetBehaviourCount(), 8);
   EXPECT_NE(dynamic_cast<CZL_BehavCameraSwitch*>(flyby->GetBehaviour(0)), nullptr);

@@ -31,6 +31,14 @@ void AutomationEvent::Stop() {
   m_pCurrentSequence = nullptr;
 }
 
+void AutomationEvent::StopAndMoveOn() {
+  if (m_pCurrentSequence == nullptr) return;
+  m_pCurrentSequence->Reset();
+  m_pCurrentSequence = nullptr;
+  ++m_iNextSequence;
+  if (m_iNextSequence >= m_Sequences.Count()) m_iNextSequence = 0;
+}
+
 void AutomationEvent::Validate(const CObjectId& /*automationId*/, IAutomationConsistency* checker) {
   for (AutomationSequence* sequence : m_Sequences) sequence->Validate(checker);
 }

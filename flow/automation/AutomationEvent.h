@@ -26,6 +26,9 @@ class AutomationEvent {
 
   // Makes the due sequence current and starts its current action.
   void Trigger();
+  // Ends the sequence that plays, as Stop does, and makes the next one due: the state a sequence
+  // played in was left. Nothing without a sequence playing (one that finished has moved on already).
+  void StopAndMoveOn();
   // Takes ownership; null is ignored. False (and the sequence destroyed) when the list cannot grow.
   bool AddSequence(AutomationSequence* sequence);
 

@@ -16,11 +16,17 @@
 #include "gclib/rideranimation/AnimationKit.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 
 namespace Replay {
 
 namespace {
+
+const KIV::LogContext& AnimKitReplayLog() {
+  static const KIV::LogContext log("/GAME3D/ANIMATION/RIDER/REPLAY");
+  return log;
+}
 
 bool IsRiderInstance(const AnimKit::ActorInstance* instance) {
   const auto* callback = dynamic_cast<const GCLib::ActorInstanceAnimCallbackBase*>(instance->GetCustomCallBack());
@@ -101,6 +107,11 @@ void AnimKitReplay::WriteRaw(NET::BitStream& stream) {
     ++riders;
     WriteInstance(stream, *instance);
   }
+  if (riders > 0 && !m_bWriteLogged) {
+    m_bWriteLogged = true;
+    AnimKitReplayLog().Info("the riders' animation is recorded: %d of %u actor instances, %u nodes each", riders,
+                            static_cast<unsigned>(count), static_cast<unsigned>(actors->GetActorInstance(0)->GetTransformData().GetNumNodes()));
+  }
 }
 
 void AnimKitReplay::WriteInstance(NET::BitStream& stream, AnimKit::ActorInstance& instance) {
@@ -146,6 +157,7 @@ void AnimKitReplay::WriteUniqueData(NET::BitStream& stream, AnimKit::ActorInstan
 AnimKit::ActorInstance* AnimKitReplay::PrepareInstance(KIV::uint32 id) {
   AnimKit::ActorManager* actors = AnimKit::GetActorManager();
   AnimKit::ActorInstance* instance = actors != nullptr ? actors->FindActorInstanceByID(id) : nullptr;
+  if (instance != nullptr) ++m_iPosed;
   if (instance != nullptr && !TransformationOnly) {
     if (AnimKit::BlendSetupInstance* blend = instance->GetBlendSetupInstance()) blend->Evaluate();
   }
@@ -155,9 +167,16 @@ AnimKit::ActorInstance* AnimKitReplay::PrepareInstance(KIV::uint32 id) {
 void AnimKitReplay::ReadRaw(NET::BitStream& stream, bool) {
   if (!stream.ReadBit()) return;
   std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
+  m_iPosed = 0;
   const KIV::uint32 count = stream.ReadUIntBits(0);
   // Each record takes at least its present bit: a count beyond the stream ends at its end.
   for (KIV::uint32 i = 0; i < count && !stream.HasFailed() && stream.GetRemainingBits() > 0; ++i) ReadInstance(stream);
+  NoteFrameRead("read back");
+}
+
+void AnimKitReplay::NoteFrameRead(const char* how) {
+  if ((m_uFramesRead++ % 60u) != 0u) return;
+  AnimKitReplayLog().Info("the riders' animation %s: %d rider(s) posed from the frame's records", how, m_iPosed);
 }
 
 void AnimKitReplay::ReadInstance(NET::BitStream& stream) {
@@ -195,7 +214,11 @@ void AnimKitReplay::ReadUniqueData(NET::BitStream& stream, AnimKit::ActorInstanc
   }
 }
 
-void AnimKitReplay::InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t, bool) { ReadInterpolated(a, b, t); }
+void AnimKitReplay::InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t, bool) {
+  m_iPosed = 0;
+  ReadInterpolated(a, b, t);
+  NoteFrameRead("interpolated");
+}
 
 void AnimKitReplay::ReadInterpolated(NET::BitStream& a, NET::BitStream& b, float t) {
   std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());

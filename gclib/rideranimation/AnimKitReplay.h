@@ -48,8 +48,13 @@ class AnimKitReplay : public RawDataReplay {
   void ReadUniqueData(NET::BitStream& stream, AnimKit::ActorInstance* instance);
   // The instance of the id, its blend setup evaluated once when unique data follows.
   AnimKit::ActorInstance* PrepareInstance(KIV::uint32 id);
+  // Every 60th frame read back tells the log how many riders it posed.
+  void NoteFrameRead(const char* how);
 
   std::vector<KIV::uint8> m_buffer;
+  int m_iPosed = 0;  // riders found for the records of the frame being read
+  KIV::uint32 m_uFramesRead = 0;
+  bool m_bWriteLogged = false;
 };
 
 }  // namespace Replay

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "gamelib/AbsRace/AbsRace.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/attributes/AttributeSettings.h"
 #include "animation/attributes/Attributes.h"
@@ -45,6 +46,11 @@
 namespace GCLib {
 
 namespace {
+
+bool RaceIsReplaying() {
+  const CAbsRace* race = GetCurrentRace();
+  return race != nullptr && race->Replay;
+}
 
 ResourceManagement::GraphicResourceManagerBase* g_resourceManager = nullptr;
 bool (*g_replayQuery)() = nullptr;
@@ -685,7 +691,8 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
                           m_iVehicleIndex, m_iRagdollFrames, at.x, at.y, at.z, ground);
           ragdoll->Stop(0.0f);
         }
-      } else if (!ragdoll->IsActive()) {
+      } else if (!ragdoll->IsActive() && !RaceIsReplaying()) {
+        // In a replay the recorded poses show the fall: no live ragdoll takes the rider.
         m_Placement = m_RiderFrame * m_StandardPose * ToKit(input->m_PhysicsMatrix);
         ragdoll->SetStart(MCore::Vector3(input->m_Velocity[0], input->m_Velocity[1], input->m_Velocity[2]), &m_Placement);
         ragdoll->Start(0.0f);

@@ -149,7 +149,13 @@ void ReplayModule::Play() {
 
 void ReplayModule::Restart() {
   if (m_pController == nullptr) return;
-  if (ReplayModeLogic* replay = m_pController->GetReplayMode()) replay->Seek(1);
+  if (!m_pController->IsPlayingBackFlag() && !m_pController->HasReplayEnded()) {
+    // Straight from the race (no "Rec" before): the step controller enters its replay, which
+    // starts at the recording's first frame. A seek alone would leave the race recording on.
+    m_pController->StartReplay(0, false);
+  } else if (ReplayModeLogic* replay = m_pController->GetReplayMode()) {
+    replay->Seek(1);
+  }
   Play();
 }
 

@@ -252,7 +252,8 @@ TEST_F(ReplaySettingsTest, TheSampleGameSettingsGiveEveryController) {
   EXPECT_EQ(full->ReplayElementMaxLength, 1200);
   // Ten minutes of frames in the stream file's windows.
   EXPECT_GE(full->FrameRate * full->MaxSlotCount, 60 * 600);
-  EXPECT_EQ(full->ReplayElementProperties.Count(), 4);
+  // The riders, the race state, the riders' poses, the player's input, the highlights.
+  EXPECT_EQ(full->ReplayElementProperties.Count(), 5);
   for (Replay::ControllerPropertiesMode mode :
        {Replay::ForwardInterpolation, Replay::RaceRewind, Replay::ReplayRewind}) {
     EXPECT_NE(settings->GetControllerProperties(mode), nullptr);

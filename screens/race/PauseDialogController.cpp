@@ -1,4 +1,5 @@
 #include "screens/race/PauseDialogController.h"
+#include "screens/race/ReplayController.h"
 
 #include <cstring>
 
@@ -177,4 +178,5 @@ void RegisterRaceScreenControllers(CFSMFactory* factory) {
   if (factory == nullptr) return;
   factory->RegisterViewController(&ViewController::Create<PauseDialogController>,
                                   PauseDialogControllerClassId().GetId());
+  factory->RegisterViewController(&ViewController::Create<ReplayController>, ReplayControllerClassId().GetId());
 }

@@ -165,17 +165,18 @@ void RaceResultController::OnEnter() {
       selections->RemoveValue(CObjectId("SESSION_RESULTS_INFO"));
     }
   }
+  const RaceController* race = RaceController::GetInstance();
+  if (race != nullptr) {
+    const ReplayModule* replay = race->GetReplayModule();
+    m_bReplayAvailable = (choices == nullptr || choices->GetNumPlayers() <= 1) && replay != nullptr &&
+                         replay->GetFrameCount() > 0 && !m_bInBox;
+  }
   if (Widgets::DataView::IModel* view = ResultsView()) {
     if (choices != nullptr) {
       const unsigned players = static_cast<unsigned>(choices->GetNumPlayers());
       view->SetValueAt<unsigned>("NumOfPlayers", &players);
     }
-    if (const RaceController* race = RaceController::GetInstance()) {
-      const ReplayModule* replay = race->GetReplayModule();
-      const bool available = (choices == nullptr || choices->GetNumPlayers() <= 1) && replay != nullptr &&
-                             replay->GetFrameCount() > 0 && !m_bInBox;
-      view->SetBoolAt("IsReplayAvailable", available);
-    }
+    if (race != nullptr) view->SetBoolAt("IsReplayAvailable", m_bReplayAvailable);
     view->Commit();
   }
   if (!m_bInBox) {
@@ -205,6 +206,11 @@ void RaceResultController::FillRows(const GameData::EventResult& result) {
 
 void RaceResultController::OnAction(const ActionName& name, const KIV::GVariant& argument) {
   (void)argument;
+  if (ResultActionIs(name, "REPLAY")) {
+    // The page's replay choice: taken only when the page offers it.
+    if (m_bReplayAvailable) SendAction("REPLAY");
+    return;
+  }
   if (!ResultActionIs(name, "PROCEED")) return;
   CMacroController* macro = GetMacroController();
   auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;

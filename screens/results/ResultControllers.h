@@ -20,7 +20,7 @@ class RaceResultController : public ViewController {
   // Reads "IsInBox", "IsQuickRace" and "IsInChamp", fills the header and the classification.
   void OnEnter() override;
   // "PROCEED": "PROCEED" in a championship, "GP_RESULTS" in a quick race of several race sessions,
-  // else "PROCEED_XP".
+  // else "PROCEED_XP". "REPLAY": "REPLAY" when the page offers the race's replay ("IsReplayAvailable").
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
 
   // The rows of a result (the race's classification), and the winning player index they give
@@ -31,11 +31,13 @@ class RaceResultController : public ViewController {
   bool IsInBox() const { return m_bInBox; }
   bool IsQuickRace() const { return m_bQuickRace; }
   bool IsInChamp() const { return m_bInChamp; }
+  bool IsReplayAvailable() const { return m_bReplayAvailable; }
 
  private:
   bool m_bInBox = false;
   bool m_bQuickRace = false;
   bool m_bInChamp = false;
+  bool m_bReplayAvailable = false;
   CObjectId m_SelectedSession;
   KIV::int32 m_iWinningPlayer = -1;
   ResultRows::Rows m_Rows;

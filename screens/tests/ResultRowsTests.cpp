@@ -192,6 +192,9 @@ TEST(RaceResultControllerTest, TheNextStepAfterTheRaceDependsOnTheGameMode) {
     page.SetParams(&params);
     page.OnEnter();
     page.OnAction(ViewController::ActionName("SOMETHING"), KIV::GVariant());
+    // No race controller, so no recorded race: the page does not offer the replay.
+    EXPECT_FALSE(page.IsReplayAvailable());
+    page.OnAction(ViewController::ActionName("REPLAY"), KIV::GVariant());
     page.OnAction(ViewController::ActionName("PROCEED"), KIV::GVariant());
     EXPECT_EQ(sink.sent, std::vector<std::string>{c.label});
   }

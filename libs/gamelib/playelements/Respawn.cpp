@@ -211,6 +211,9 @@ void Respawn::RespawnByRider() {
 
 void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
   if (m_pVehicle == nullptr || m_pPlayComponent == nullptr) return;
+  // In a replay the bikes go where the recording puts them: judged by the live rules they were put
+  // back on the track every frame, against the recording.
+  if (const CAbsRace* race = GetCurrentRace(); race != nullptr && race->Replay) return;
   const Params& config = Config();
   if (m_bRespawnCollision) {
     const CZL_BaseVehicle* owner = m_pPlayComponent->GetVehicle();

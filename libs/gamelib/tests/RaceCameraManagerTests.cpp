@@ -301,6 +301,8 @@ TEST_F(RaceCameraManagerRace, TheReplaysFlyingCameraStepsRidersRollsAndZoomsOnTh
   RaceCameraManager* manager = views->GetRaceManager(0);
   ASSERT_NE(manager, nullptr);
   ASSERT_NE(manager->GetReplaySet(), nullptr);
+  auto* reel = dynamic_cast<cameralib::CZL_CameraSet*>(manager->GetReplaySet()->FindChildByPath("ReplayReel"));
+  ASSERT_NE(reel, nullptr);
 
   struct Seen {
     const CZL_BaseVehicle* followed = nullptr;
@@ -310,17 +312,14 @@ TEST_F(RaceCameraManagerRace, TheReplaysFlyingCameraStepsRidersRollsAndZoomsOnTh
   for (KIV::uint32 frame = 0; frame < 400; ++frame) {
     input.BeginFrame(frame, 1.0f / 60.0f);
     r.Place(0.25f * static_cast<float>(frame));
-    if (frame == 10) {
-      manager->UseReplayCameras();
-      manager->GetReplaySet()->SelectNextChild();  // the flying camera, after the TV cameras' turn
-    }
+    if (frame == 10) manager->UseReplayCameras();  // its first camera: the flying camera's reel
     views->Update(static_cast<float>(frame) / 60.0f);
     views->RunLateCameras();
     const cameralib::SZL_CameraData& c = manager->GetCameraData();
     seen[frame] = {manager->GetFollowedVehicle(), c.GetRoll(), c.m_vUp.y / std::sqrt(c.m_vUp.Dot(c.m_vUp)), c.m_fFov};
   }
   ASSERT_NE(manager->GetLeafCamera(), nullptr);
-  EXPECT_EQ(manager->GetLeafCamera()->GetParent(), manager->GetReplaySet()) << "the replay's camera shows";
+  EXPECT_EQ(manager->GetLeafCamera()->GetParent(), reel) << "the replay's camera shows";
   EXPECT_EQ(seen[50].followed, r.Vehicle(1)) << "the human first";
   EXPECT_NE(seen[90].followed, r.Vehicle(1)) << "d-pad right: the next rider";
   EXPECT_EQ(seen[90].followed, seen[390].followed) << "one press, one step";

@@ -1,0 +1,130 @@
+// The replay of the demo weekend's last race, watched from its results page as the tester's pad
+// walks it: the recording plays from its first frame, the page steps through the replay cameras
+// (the flying camera, the TV cameras, the camera beside the bike, the frozen view), the camera
+// controls roll, quarter-turn and step the flying camera to the next rider, the riders take the
+// poses recorded with the race, and nothing of the race's results is written while it plays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DemoRunLog.h"
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace replayrun {
+
+using Lines = std::vector<std::string>;
+
+bool Has(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
+
+// The index of the first line from `from` on that holds the text; the line count when none does.
+size_t Find(const Lines& lines, const char* text, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (Has(lines[i], text)) return i;
+  }
+  return lines.size();
+}
+
+struct Bike {
+  int participant = -1;
+  float x = 0.0f, z = 0.0f;
+};
+
+// The followed bike of a race view line ("... follows participant P at S m/s: eye (..), bike (x, y, z)").
+bool ViewBike(const std::string& line, Bike& bike) {
+  const size_t at = line.find(" follows participant ");
+  const size_t b = line.find("bike (");
+  if (at == std::string::npos || b == std::string::npos) return false;
+  float y = 0.0f;
+  return std::sscanf(line.c_str() + at, " follows participant %d", &bike.participant) == 1 &&
+         std::sscanf(line.c_str() + b, "bike (%f, %f, %f)", &bike.x, &y, &bike.z) == 3;
+}
+
+TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResultsAsTheyWere) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the replay comes after the whole weekend, which runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  const Lines lines = demorunlog::DemoLogLines(
+      demo, 0, "/GAME/STAGE,/UI/RACE,/CAMERALIB,/GAME3D/ANIMATION/RIDER,/GAME/MACRO_CONTROLLER/RACE");
+
+  // Each race records its riders' poses; only the last race's results lead to its replay.
+  int recorded = 0;
+  for (const std::string& line : lines) recorded += Has(line, "the riders' animation is recorded: 22 of 22 actor instances") ? 1 : 0;
+  EXPECT_EQ(recorded, 2) << "both races of the weekend";
+  const size_t secondRace = Find(lines, "stage: race loading", Find(lines, "stage: race loading") + 1);
+  ASSERT_LT(secondRace, lines.size());
+  const size_t entry = Find(lines, "replay page: ");
+  ASSERT_LT(entry, lines.size()) << "the replay page is reached";
+  EXPECT_GT(entry, secondRace) << "after the weekend's last race, not the first";
+  EXPECT_EQ(Find(lines, "replay page: ", entry + 1), lines.size()) << "watched once";
+  unsigned recordedFrames = 0, firstFrame = 0;
+  ASSERT_EQ(std::sscanf(lines[entry].c_str(), "[/UI/RACE/REPLAY] info: replay page: %u frame(s) recorded, playing at frame %u",
+                        &recordedFrames, &firstFrame),
+            2)
+      << lines[entry];
+  EXPECT_GT(recordedFrames, 15000u) << "the whole race, lights to finish, at 60 frames a second";
+  EXPECT_EQ(firstFrame, 1u) << "from the recording's first frame";
+  const size_t left = Find(lines, "replay page left at frame ", entry);
+  ASSERT_LT(left, lines.size());
+  EXPECT_LT(left, Find(lines, "stage: main menu", entry)) << "back out through the results to the main menu";
+
+  // The frames read back move on at the replay's pace: about 20 s of it.
+  std::vector<unsigned> cursor;
+  std::vector<std::string> kinds;
+  int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0;
+  std::vector<Bike> bikes;
+  for (size_t i = entry; i < left; ++i) {
+    const std::string& line = lines[i];
+    unsigned frame = 0;
+    char kind[32] = {};
+    if (std::sscanf(line.c_str(), "[/UI/RACE/REPLAY] info: replay cursor: frame %u", &frame) == 1) cursor.push_back(frame);
+    if (std::sscanf(line.c_str(), "[/UI/RACE/REPLAY] info: replay camera shows: %31s camera", kind) == 1 &&
+        (kinds.empty() || kinds.back() != kind)) {
+      kinds.emplace_back(kind);
+    }
+    posed += Has(line, "the riders' animation read back: 22 rider(s) posed") ? 1 : 0;
+    rolls += Has(line, "RollBehaviour: the roll control turns the view") ? 1 : 0;
+    quarterTurns += Has(line, "RollBehaviour: the quarter turn is on") ? 1 : 0;
+    riderSteps += Has(line, "CameraSwitch: steps to the next rider") ? 1 : 0;
+    results += Has(line, "final result: rider ") ? 1 : 0;
+    Bike bike;
+    if (Has(line, "RaceCameras: ") && ViewBike(line, bike)) bikes.push_back(bike);
+  }
+  ASSERT_GE(cursor.size(), 3u);
+  for (size_t i = 1; i < cursor.size(); ++i) EXPECT_GT(cursor[i], cursor[i - 1]) << "the replay plays forward";
+  EXPECT_GE(cursor.back(), 1200u);
+  EXPECT_LT(cursor.back(), 1800u) << "a short replay, not the race";
+
+  // The pad steps through every kind of replay camera, in the set's order.
+  EXPECT_EQ(kinds, (std::vector<std::string>{"flyby", "tv", "fixed", "freeze"}));
+  // The flying camera's own controls, pressed while it shows.
+  EXPECT_EQ(rolls, 1);
+  EXPECT_EQ(quarterTurns, 1);
+  EXPECT_EQ(riderSteps, 1);
+  // Every rider takes his recorded pose, about once a second of the replay's log.
+  EXPECT_GE(posed, 15);
+
+  // The riders are on the track in the replay: the followed bike rides on, and after the step to the
+  // next rider the flying camera follows another one (leaving it gives the first rider back).
+  ASSERT_GE(bikes.size(), 4u);
+  EXPECT_GT(std::hypot(bikes[2].x - bikes[0].x, bikes[2].z - bikes[0].z), 10.0f) << "the followed bike moves";
+  int others = 0;
+  for (const Bike& bike : bikes) others += bike.participant != bikes.front().participant ? 1 : 0;
+  EXPECT_GT(others, 0);
+  EXPECT_EQ(bikes.back().participant, bikes.front().participant);
+
+  // The replay only reads: the race told its results once, at its finish, before the replay.
+  EXPECT_EQ(results, 0);
+  int finals = 0;
+  for (size_t i = secondRace; i < lines.size(); ++i) finals += Has(lines[i], "final result: rider ") ? 1 : 0;
+  EXPECT_EQ(finals, 22) << "the last race's riders, each once";
+}
+
+}  // namespace replayrun
+
+#endif  // ZEPH_BUILD_DIR
