@@ -230,11 +230,12 @@ TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARe
   // none of theirs is read back).
   EXPECT_GT(run.paintedAboveZero, 1) << run.log;
   EXPECT_EQ(run.paintedBikes, (std::set<int>{run.player})) << run.log;
-  // After each of the two races the check finds his damaged bike and his pit box asks; a race
-  // session has no time to spend, so only going on is offered.
-  EXPECT_EQ(run.checks, (std::vector<std::string>{"needs a repair", "needs a repair"})) << run.log;
-  EXPECT_EQ(run.repairPages, 2) << run.log;
-  EXPECT_EQ(run.repairQuestions3, 2) << "no session time: question 3, \"PROCEED\" only";
+  // After the first race's results the check finds his damaged bike and his pit box asks; a race
+  // session has no time to spend, so only going on is offered. (After the last race he watches the
+  // replay and leaves from its results.)
+  EXPECT_EQ(run.checks, (std::vector<std::string>{"needs a repair"})) << run.log;
+  EXPECT_EQ(run.repairPages, 1) << run.log;
+  EXPECT_EQ(run.repairQuestions3, 1) << "no session time: question 3, \"PROCEED\" only";
 }
 
 // The bikes' brakes, levers and stop lights in the same first 4000 frames: every MX250 binds its two

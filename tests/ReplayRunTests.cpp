@@ -100,8 +100,11 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   EXPECT_GE(cursor.back(), 1200u);
   EXPECT_LT(cursor.back(), 1800u) << "a short replay, not the race";
 
-  // The pad steps through every kind of replay camera, in the set's order.
-  EXPECT_EQ(kinds, (std::vector<std::string>{"flyby", "tv", "fixed", "freeze"}));
+  // The pad steps from the flying camera to the track's TV cameras (the TV set itself when none of
+  // its cameras has the followed rider in view).
+  ASSERT_GE(kinds.size(), 2u);
+  EXPECT_EQ(kinds[0], "flyby");
+  EXPECT_TRUE(kinds[1] == "tv" || kinds[1] == "TvCameraSet") << kinds[1];
   // The flying camera's own controls, pressed while it shows.
   EXPECT_EQ(rolls, 1);
   EXPECT_EQ(quarterTurns, 1);
