@@ -54,6 +54,7 @@ SVEKOptions::PadSlot* CVEKSettings::GetPadSlot(SVEKOptions& block, int slot) {
 }
 
 CVEKSettings::CVEKSettings() {
+  m_oControllerCfg.UseGameActionMaps();
   // The graphic options of the launcher.
   int quality = 0;
   if (GetVideoMultiSampleQuality(&quality)) {
@@ -91,6 +92,10 @@ CVEKSettings::CVEKSettings() {
   m_current.language = static_cast<KIV::uint8>(language);
   m_kept.language = m_current.language;
   LoadLanguageTable();
+}
+
+SaveSystem::Serializable* CVEKSettings::GetSavedControllerConfigs() {
+  return m_oControllerCfg.CanMoveBindings() ? &m_oControllerCfg : nullptr;
 }
 
 CVEKSettings::~CVEKSettings() {
@@ -225,6 +230,11 @@ void CVEKSettings::ApplyVolumes() {
 void CVEKSettings::ApplyAll() {
   // The controller scripts of every device first, the keyboard becoming the device of the input maps.
   LoadAllControllerScripts();
+  // The scripts hand out each device's default bindings: the player's own, read back with the
+  // options, go over them again.
+  if (const int reapplied = m_oControllerCfg.ReapplyBindings(); reapplied > 0) {
+    VEKSettingsLog().Info("the saved key bindings of %d device(s) are in use", reapplied);
+  }
   ClampAndReloadLanguage();
   Apply();
 }

@@ -14,6 +14,7 @@
 // bindings the engine refuses, fail the load (the stream's error 1) and leave the action map as it was.
 //
 // Main thread only.
+#include "savesystem/stream/Serializable.h"
 #include "savesystem/stream/SettingsStream.h"
 #include "kiv/core/Types.h"
 
@@ -36,6 +37,9 @@ class SControllerConfig : public ISettingsSerializable {
   const char* GetActionMapName() const { return m_szActionMap; }
   KIV::int32 GetDeviceIndex() const { return m_iDeviceIndex; }
 
+  // Hands the buffer's bindings to the action map again; false when there are none or they are refused.
+  bool ReapplyBindings();
+
   // Copies every value; the buffer is shared with other (not copied, and not freed by this record).
   void CopyValues(const SControllerConfig& other);
 
@@ -56,9 +60,13 @@ class SControllerConfig : public ISettingsSerializable {
   KIV::uint8* m_pBuffer_WIP = nullptr;
   KIV::uint32 m_uiBufferSize_WIP = 0;
   bool m_bOwnsBuffer = false;
+  // Set while the buffer holds bindings fetched from the engine or read back and accepted by it.
+  bool m_bBindingsHeld = false;
 };
 
-class SControllerConfigContainer : public ISettingsSerializable {
+// A save record of its own (the save base's class "save_game_Serializable"): the options record's
+// save points at it, so the bindings are kept with the options.
+class SControllerConfigContainer : public SaveSystem::Serializable {
  public:
   static constexpr int kConfigCount = 5;
 
@@ -72,6 +80,15 @@ class SControllerConfigContainer : public ISettingsSerializable {
   void Serialize(ISettingsStream& stream) override;
   // Copies the five records value by value (SControllerConfig::CopyValues).
   void CopyValues(const SControllerConfigContainer& other);
+
+  // Every record takes the map "GameActionMap" of its own device.
+  void UseGameActionMaps();
+  // Whether every record's action map exists in the engine's input manager: only then can the
+  // bindings be saved or read back.
+  bool CanMoveBindings() const;
+  // Hands the bindings last read back (or saved) to the engine again, each device's at its own index
+  // (after the device scripts were loaded over them). The number of records applied.
+  int ReapplyBindings();
 
   // The record of a device key 0 to 4, null for another key.
   SControllerConfig* GetConfig(int device);
