@@ -230,11 +230,6 @@ void CVEKSettings::ApplyVolumes() {
 void CVEKSettings::ApplyAll() {
   // The controller scripts of every device first, the keyboard becoming the device of the input maps.
   LoadAllControllerScripts();
-  // The scripts hand out each device's default bindings: the player's own, read back with the
-  // options, go over them again.
-  if (const int reapplied = m_oControllerCfg.ReapplyBindings(); reapplied > 0) {
-    VEKSettingsLog().Info("the saved key bindings of %d device(s) are in use", reapplied);
-  }
   ClampAndReloadLanguage();
   Apply();
 }

@@ -50,7 +50,6 @@ void SControllerConfig::CopyValues(const SControllerConfig& other) {
   m_szActionMap = other.m_szActionMap;
   m_iDeviceIndex = other.m_iDeviceIndex;
   m_uiBufferSize_WIP = other.m_uiBufferSize_WIP;
-  m_bBindingsHeld = other.m_bBindingsHeld;
   if (m_pBuffer_WIP != other.m_pBuffer_WIP) {
     ReleaseBuffer();
     m_pBuffer_WIP = other.m_pBuffer_WIP;
@@ -88,7 +87,6 @@ void SControllerConfig::Serialize(ISettingsStream& stream) {
       stream.SetError(1);
     } else {
       m_uiBufferSize_WIP = size;
-      m_bBindingsHeld = true;
       // Nothing of older bindings is saved behind the current ones.
       std::memset(m_pBuffer_WIP + size, 0, kBufferSize - size);
     }
@@ -103,7 +101,6 @@ void SControllerConfig::Serialize(ISettingsStream& stream) {
   const bool moved = stream.SerializeBytes("m_pBuffer_WIP", m_pBuffer_WIP, kBufferSize);
 
   if (mode == ISettingsStream::kModeLoad) {
-    m_bBindingsHeld = false;
     if (!moved) {
       // The save ended before the bindings: the buffer still holds whatever was there before, which
       // must not reach the engine as if it had been loaded.
@@ -118,8 +115,6 @@ void SControllerConfig::Serialize(ISettingsStream& stream) {
     } else if (manager == nullptr || !manager->SetPrivateData(map, m_pBuffer_WIP, m_uiBufferSize_WIP)) {
       ControllerConfigLog().Error("the saved bindings of \"%s\" of device %d are refused", mapName, m_iDeviceIndex);
       stream.SetError(1);
-    } else {
-      m_bBindingsHeld = true;
     }
   }
 
@@ -156,14 +151,6 @@ void SControllerConfigContainer::Serialize(ISettingsStream& stream) {
   }
 }
 
-bool SControllerConfig::ReapplyBindings() {
-  KIV::CInputManager* manager = GetAppInputManager();
-  if (manager == nullptr || !m_bBindingsHeld || m_pBuffer_WIP == nullptr || m_uiBufferSize_WIP > kBufferSize) {
-    return false;
-  }
-  return manager->SetPrivateData(manager->FindActionMap(m_szActionMap, m_iDeviceIndex), m_pBuffer_WIP, m_uiBufferSize_WIP);
-}
-
 void SControllerConfigContainer::UseGameActionMaps() {
   for (int device = 0; device < kConfigCount; ++device) m_configs[device].SetActionMap(kGameActionMapName, device);
 }
@@ -179,15 +166,3 @@ bool SControllerConfigContainer::CanMoveBindings() const {
   return true;
 }
 
-int SControllerConfigContainer::ReapplyBindings() {
-  KIV::CInputManager* manager = GetAppInputManager();
-  if (manager == nullptr) return 0;
-  CZL_InputDeviceSwitcher* switcher = CZL_InputDeviceSwitcher::GetInstance();
-  manager->SwapDevice(kGameActionMapName, 0, switcher->GetDevice());
-  manager->SwapDevice(kOrbitScriptMapName, 0, switcher->GetDevice());
-  int applied = 0;
-  for (SControllerConfig& config : m_configs) applied += config.ReapplyBindings() ? 1 : 0;
-  manager->SwapDevice(kGameActionMapName, 0, switcher->GetDevice());
-  manager->SwapDevice(kOrbitScriptMapName, 0, switcher->GetDevice());
-  return applied;
-}

@@ -37,9 +37,6 @@ class SControllerConfig : public ISettingsSerializable {
   const char* GetActionMapName() const { return m_szActionMap; }
   KIV::int32 GetDeviceIndex() const { return m_iDeviceIndex; }
 
-  // Hands the buffer's bindings to the action map again; false when there are none or they are refused.
-  bool ReapplyBindings();
-
   // Copies every value; the buffer is shared with other (not copied, and not freed by this record).
   void CopyValues(const SControllerConfig& other);
 
@@ -60,8 +57,6 @@ class SControllerConfig : public ISettingsSerializable {
   KIV::uint8* m_pBuffer_WIP = nullptr;
   KIV::uint32 m_uiBufferSize_WIP = 0;
   bool m_bOwnsBuffer = false;
-  // Set while the buffer holds bindings fetched from the engine or read back and accepted by it.
-  bool m_bBindingsHeld = false;
 };
 
 // A save record of its own (the save base's class "save_game_Serializable"): the options record's
@@ -86,9 +81,6 @@ class SControllerConfigContainer : public SaveSystem::Serializable {
   // Whether every record's action map exists in the engine's input manager: only then can the
   // bindings be saved or read back.
   bool CanMoveBindings() const;
-  // Hands the bindings last read back (or saved) to the engine again, each device's at its own index
-  // (after the device scripts were loaded over them). The number of records applied.
-  int ReapplyBindings();
 
   // The record of a device key 0 to 4, null for another key.
   SControllerConfig* GetConfig(int device);

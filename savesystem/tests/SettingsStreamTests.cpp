@@ -175,13 +175,9 @@ TEST_F(OptionsBindingsTest, TheOptionsSaveKeepsTheKeyBindings) {
   EXPECT_EQ(FirstBinding(*m_restarted.GetInputManager()), "KEY_UP");
   EXPECT_EQ(CZL_InputDeviceSwitcher::GetInstance()->GetDevice(), 4);
 
-  // The device scripts loaded again over them hand out the defaults: the read-back bindings return.
   KIV::CInputManager& input = *m_restarted.GetInputManager();
   const KIV::SInputData* defaults[] = {m_defaultKey};
   ASSERT_NE(m_defaultKey, nullptr);
-  ASSERT_TRUE(input.ChangeInputAction(kGameActionMapName, KIV::Hash64("Accelerate"), 0, defaults, 1));
-  EXPECT_EQ(settings.GetControllerConfigs().ReapplyBindings(), 5);
-  EXPECT_EQ(FirstBinding(input), "KEY_UP");
 
   // A save cut inside the bindings fails and leaves the bindings as they were.
   ASSERT_TRUE(input.ChangeInputAction(kGameActionMapName, KIV::Hash64("Accelerate"), 0, defaults, 1));
@@ -205,7 +201,6 @@ TEST_F(OptionsBindingsTest, AnOlderSaveWithoutBindingsKeepsTheDefaults) {
   EXPECT_EQ(loaded.m_SoundOptions.MusicMenuVolume, 12);
   EXPECT_FALSE(loaded.KeepControllerBindingsSaved());
   EXPECT_EQ(FirstBinding(*m_restarted.GetInputManager()), "KEY_W");
-  EXPECT_EQ(settings.GetControllerConfigs().ReapplyBindings(), 0);
   // The next save holds the bindings again.
   EXPECT_GT(Save(loaded).size(), 5u * SControllerConfig::kBufferSize);
   EXPECT_TRUE(loaded.KeepControllerBindingsSaved());
