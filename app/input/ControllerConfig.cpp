@@ -112,7 +112,9 @@ void SControllerConfig::Serialize(ISettingsStream& stream) {
                                   m_iDeviceIndex, m_uiBufferSize_WIP, kBufferSize);
       m_uiBufferSize_WIP = 0;
       stream.SetError(1);
-    } else if (manager == nullptr || !manager->SetPrivateData(map, m_pBuffer_WIP, m_uiBufferSize_WIP)) {
+    } else if (manager == nullptr) {
+      // A reader without the engine (the results tool) only reads over the bindings.
+    } else if (!manager->SetPrivateData(map, m_pBuffer_WIP, m_uiBufferSize_WIP)) {
       ControllerConfigLog().Error("the saved bindings of \"%s\" of device %d are refused", mapName, m_iDeviceIndex);
       stream.SetError(1);
     }
