@@ -54,6 +54,7 @@ SVEKOptions::PadSlot* CVEKSettings::GetPadSlot(SVEKOptions& block, int slot) {
 }
 
 CVEKSettings::CVEKSettings() {
+  m_oControllerCfg.UseGameActionMaps();
   // The graphic options of the launcher.
   int quality = 0;
   if (GetVideoMultiSampleQuality(&quality)) {
@@ -91,6 +92,10 @@ CVEKSettings::CVEKSettings() {
   m_current.language = static_cast<KIV::uint8>(language);
   m_kept.language = m_current.language;
   LoadLanguageTable();
+}
+
+SaveSystem::Serializable* CVEKSettings::GetSavedControllerConfigs() {
+  return m_oControllerCfg.CanMoveBindings() ? &m_oControllerCfg : nullptr;
 }
 
 CVEKSettings::~CVEKSettings() {

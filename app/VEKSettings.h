@@ -11,6 +11,7 @@
 // record: 0 -> 0, 1 -> 4, 2 -> 2, 3 -> 1, 4 -> 3 (any other index -> 0).
 //
 // Main thread only.
+#include "app/input/ControllerConfig.h"
 #include "genericlib/IObject.h"
 #include "kiv/core/Types.h"
 
@@ -119,6 +120,12 @@ class CVEKSettings : public IObject {
   bool HaveVolumesChanged() const { return m_bVolumesChanged != 0; }
   bool HasLanguageChanged() const { return m_bLanguageChanged != 0; }
   const SVEKGraphicOptions& GetGraphics() const { return m_graphics; }
+  // The five devices' key bindings, each record on its device's "GameActionMap".
+  SControllerConfigContainer& GetControllerConfigs() { return m_oControllerCfg; }
+  // What the options' save writes as its controller configuration: the bindings record while the
+  // engine holds every device's map (they can be fetched and read back), null otherwise.
+  SaveSystem::Serializable* GetSavedControllerConfigs();
+
   // Set when the game progression changed since it was last saved.
   KIV::uint8 GetGameProgressionChanged() const { return m_bGameProgressionChanged; }
   void SetGameProgressionChanged(KIV::uint8 changed) { m_bGameProgressionChanged = changed; }
@@ -142,6 +149,7 @@ class CVEKSettings : public IObject {
   KIV::uint8 m_keptVolumes[kVolumeCount + 2] = {};
   KIV::uint8 m_bLanguageChanged = 0;
   KIV::uint8 m_bGameProgressionChanged = 0;
+  SControllerConfigContainer m_oControllerCfg;
 };
 
 // The game model: the options record and the start-up state of the game flow.

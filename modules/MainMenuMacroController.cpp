@@ -280,6 +280,7 @@ bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out
                                                                   &m_pConfig->GetRaceOptionsContextSettings());
       m_pConfig->GetRaceOptions().ClearChanged();
     }
+    if (m_pConfig != nullptr) m_pConfig->GetOptions().KeepControllerBindingsSaved();
     LogLoadedProgression();
     // Gamma and the volumes of the options just loaded reach the screen and the mixer.
     if (IOptionsModule* options = FindModuleOf<IOptionsModule>(this)) {

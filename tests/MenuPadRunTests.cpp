@@ -792,6 +792,18 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   const std::string keyboard = "the controller view's pictures \"UI\\Icons\\KeyboardController\" are loaded";
   EXPECT_EQ(pictures, (std::vector<std::string>{pads, pad, pads, pad, keys, keyboard, pads, pad, keys, keyboard})) << run.errors;
   EXPECT_EQ(run.errors.find("sprite library"), std::string::npos) << run.errors;
+
+  // The next start over the same player folder reads the bindings back with the options: the
+  // keyboard's first row still takes the G bound on the third visit.
+  const PadRun again = PlayAutomation("ControlsReadBack", 1500,
+                                      kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/GAME/OPTIONS"), appdata);
+  EXPECT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_NE(again.errors.find("the key bindings were read back with the options"), std::string::npos) << again.errors;
+  const size_t page = again.errors.find("the controller page lists 22 action(s) of the device 4");
+  ASSERT_NE(page, std::string::npos) << again.errors;
+  EXPECT_EQ(LinesWith(again.errors, {"the controller page's first row takes"}),
+            (std::vector<std::string>{"[/UI/OPTIONS] info: the controller page's first row takes \"KEY_G\""}))
+      << again.errors;
 }
 
 // The end of the options: race rules changed on the race page and volumes on the audio page are

@@ -112,7 +112,9 @@ void SControllerConfig::Serialize(ISettingsStream& stream) {
                                   m_iDeviceIndex, m_uiBufferSize_WIP, kBufferSize);
       m_uiBufferSize_WIP = 0;
       stream.SetError(1);
-    } else if (manager == nullptr || !manager->SetPrivateData(map, m_pBuffer_WIP, m_uiBufferSize_WIP)) {
+    } else if (manager == nullptr) {
+      // A reader without the engine (the results tool) only reads over the bindings.
+    } else if (!manager->SetPrivateData(map, m_pBuffer_WIP, m_uiBufferSize_WIP)) {
       ControllerConfigLog().Error("the saved bindings of \"%s\" of device %d are refused", mapName, m_iDeviceIndex);
       stream.SetError(1);
     }
@@ -150,3 +152,19 @@ void SControllerConfigContainer::Serialize(ISettingsStream& stream) {
     manager->SwapDevice(kOrbitScriptMapName, 0, switcher->GetDevice());
   }
 }
+
+void SControllerConfigContainer::UseGameActionMaps() {
+  for (int device = 0; device < kConfigCount; ++device) m_configs[device].SetActionMap(kGameActionMapName, device);
+}
+
+bool SControllerConfigContainer::CanMoveBindings() const {
+  KIV::CInputManager* manager = GetAppInputManager();
+  if (manager == nullptr) return false;
+  for (const SControllerConfig& config : m_configs) {
+    if (config.GetActionMapName() == nullptr || manager->FindActionMap(config.GetActionMapName(), config.GetDeviceIndex()) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+

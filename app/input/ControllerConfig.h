@@ -14,6 +14,7 @@
 // bindings the engine refuses, fail the load (the stream's error 1) and leave the action map as it was.
 //
 // Main thread only.
+#include "savesystem/stream/Serializable.h"
 #include "savesystem/stream/SettingsStream.h"
 #include "kiv/core/Types.h"
 
@@ -58,7 +59,9 @@ class SControllerConfig : public ISettingsSerializable {
   bool m_bOwnsBuffer = false;
 };
 
-class SControllerConfigContainer : public ISettingsSerializable {
+// A save record of its own (the save base's class "save_game_Serializable"): the options record's
+// save points at it, so the bindings are kept with the options.
+class SControllerConfigContainer : public SaveSystem::Serializable {
  public:
   static constexpr int kConfigCount = 5;
 
@@ -72,6 +75,12 @@ class SControllerConfigContainer : public ISettingsSerializable {
   void Serialize(ISettingsStream& stream) override;
   // Copies the five records value by value (SControllerConfig::CopyValues).
   void CopyValues(const SControllerConfigContainer& other);
+
+  // Every record takes the map "GameActionMap" of its own device.
+  void UseGameActionMaps();
+  // Whether every record's action map exists in the engine's input manager: only then can the
+  // bindings be saved or read back.
+  bool CanMoveBindings() const;
 
   // The record of a device key 0 to 4, null for another key.
   SControllerConfig* GetConfig(int device);

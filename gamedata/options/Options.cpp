@@ -1,6 +1,7 @@
 #include "gamedata/options/Options.h"
 
 #include "app/VEKSettings.h"
+#include "kiv/core/LogContext.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
@@ -255,6 +256,26 @@ void Options::ApplyDefaults(const DB::DefaultRaceOptionsContextList& defaults, i
   m_SoundOptions.SpeechVolume = audio.m_SpeechVolume;
   m_SoundOptions.EngineVolume = audio.m_EngineVolume;
   m_SoundOptions.MenuEffectsVolume = audio.m_MenuEffectsVolume;
+}
+
+void Options::SetControllerConfig(CVEKSettings* settings) {
+  m_poControllerConfig = settings;
+  m_pSavedControllerConfig = settings != nullptr ? settings->GetSavedControllerConfigs() : nullptr;
+}
+
+bool Options::KeepControllerBindingsSaved() {
+  static const KIV::LogContext log("/GAME/OPTIONS");
+  SaveSystem::Serializable* bindings = m_poControllerConfig != nullptr ? m_poControllerConfig->GetSavedControllerConfigs() : nullptr;
+  if (bindings == nullptr) return false;
+  // A save without the record read the field back as null.
+  const bool held = m_pSavedControllerConfig == bindings;
+  if (!held) {
+    log.Info("the saved options hold no key bindings: the default bindings are kept");
+    m_pSavedControllerConfig = bindings;
+  } else {
+    log.Info("the key bindings were read back with the options");
+  }
+  return held;
 }
 
 void Options::ApplySoundOptions() {

@@ -128,7 +128,12 @@ class Options {
   // While set, the simulation-level accessors use OLSimulationLevelId.
   bool UsesOnlineLevels() const { return m_bOnlineLevels; }
   void SetOnlineLevels(bool value) { m_bOnlineLevels = value; }
-  void SetControllerConfig(CVEKSettings* settings) { m_poControllerConfig = settings; }
+  // Also points the saved controller configuration at the settings' key bindings (when the engine
+  // holds every device's map).
+  void SetControllerConfig(CVEKSettings* settings);
+  // After a load: whether the save held the key bindings. A save without them (an older one) leaves
+  // the default bindings; the saved field points at the bindings again so that the next save has them.
+  bool KeepControllerBindingsSaved();
   CVEKSettings* GetControllerConfig() const { return m_poControllerConfig; }
 
   // Wheel options: every setter re-applies the player's wheel options. Getters answer 0 for an
@@ -223,8 +228,8 @@ class Options {
 
   Options::SoundOptions m_SoundOptions;
   CVEKSettings* m_poControllerConfig = nullptr;
-  // What the saved "m_poControllerConfig" field walks: always null. The settings object is no saveable
-  // record, and a save must not walk it as one; it saves its own values.
+  // What the saved "m_poControllerConfig" field walks: the settings' key bindings record, or null (a
+  // save without them). The settings object itself is no saveable record and is never walked.
   SaveSystem::Serializable* m_pSavedControllerConfig = nullptr;
 
  private:

@@ -274,8 +274,16 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
     if (saved == 0 || (m_bTrackObjects && m_verifiedIdentities.Find(saved) != nullptr)) return false;
     return EnterScratchObject(saved, referenceOnly, declared, objectClass, object);
   }
+  const KIV::uint8* at = m_pCursor;
   SerializeBytes(name, &stored, 4);
   if (live == nullptr || referenceOnly) return false;
+  if (m_iMode == kModeVerify && at != nullptr && m_pCursor == at + 4) {
+    // A save that holds no object here (one written before the member pointed at one) is walked as
+    // the read walks it: the object is not read.
+    KIV::uint32 saved = 0;
+    std::memcpy(&saved, at, 4);
+    if (saved == 0) return false;
+  }
   object = live;
   return true;
 }

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/VEKSettings.h"
 #include "app/ZL_App.h"
 #include "app/input/ControllerConfig.h"
 #include "app/input/InputServices.h"
 #include "app/input/ZL_InputDeviceSwitcher.h"
+#include "gamedata/common/SavedMembers.h"
+#include "gamedata/options/Options.h"
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
@@ -103,6 +106,104 @@ TEST(SettingsStreamTest, ControllerConfigurationsRoundTripThroughTheSaveBase) {
   CZL_InputDeviceSwitcher::GetInstance()->SwapTo(0);
   app.SetEngine(&engine);
   CZL_App::SetApp(nullptr);
+}
+
+// The options' save keeps the key bindings: saved with the settings' bindings record, read back into
+// an engine whose keyboard map binds the action to another key. A save without the record (as older
+// saves are) reads back with the options and leaves the default bindings; the next save has them.
+class OptionsBindingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeBindings(m_engine, "KEY_UP");
+    m_app.SetEngine(&m_engine);
+    CZL_App::SetApp(&m_app);
+    CZL_InputDeviceSwitcher::GetInstance()->SwapTo(4);
+    ASSERT_TRUE(SaveSystem::Serializable::RegisterSerializer(m_registry));
+    // The options are saved as a part of the game progression, whose members are all flagged saved.
+    GameData::FlagSavedMembers(GameData::Options::GetMetadata());
+  }
+  void TearDown() override {
+    CZL_InputDeviceSwitcher::GetInstance()->SwapTo(0);
+    CZL_App::SetApp(nullptr);
+  }
+  std::vector<KIV::uint8> Save(GameData::Options& options) {
+    const KIV::int32 size = m_context.CalculateSize(GameData::Options::GetMetadata(), &options);
+    std::vector<KIV::uint8> bytes(static_cast<size_t>(size > 0 ? size : 0));
+    EXPECT_EQ(m_context.Serialize(GameData::Options::GetMetadata(), &options, bytes.data(),
+                                  static_cast<KIV::uint32>(bytes.size())),
+              0);
+    return bytes;
+  }
+  KIV::int32 Load(GameData::Options& options, std::vector<KIV::uint8>& bytes) {
+    return m_context.Deserialize(GameData::Options::GetMetadata(), &options, bytes.data(),
+                                 static_cast<KIV::uint32>(bytes.size()));
+  }
+  // The second start of the game: its own engine, whose keyboard map has the default key.
+  void Restart() {
+    CZL_InputDeviceSwitcher::GetInstance()->SwapTo(0);
+    MakeBindings(m_restarted, "KEY_W");
+    m_app.SetEngine(&m_restarted);
+    CZL_InputDeviceSwitcher::GetInstance()->SwapTo(4);
+    const KIV::SInputAction* accelerate =
+        m_restarted.GetInputManager()->FindInputAction(kGameActionMapName, KIV::Hash64("Accelerate"), 0);
+    m_defaultKey = accelerate != nullptr ? accelerate->GetBinding(0) : nullptr;
+  }
+
+  KIV::CEngine m_engine;
+  KIV::CEngine m_restarted;
+  const KIV::SInputData* m_defaultKey = nullptr;
+  CZL_App m_app;
+  SaveSystem::SerializerRegistry m_registry;
+  SaveSystem::SerializerContext m_context{&m_registry, true, 0};
+};
+
+TEST_F(OptionsBindingsTest, TheOptionsSaveKeepsTheKeyBindings) {
+  CVEKSettings settings;
+  GameData::Options saved;
+  saved.SetControllerConfig(&settings);
+  saved.m_SoundOptions.EngineVolume = 37;
+  std::vector<KIV::uint8> bytes = Save(saved);
+  ASSERT_GT(bytes.size(), 5u * SControllerConfig::kBufferSize);
+
+  Restart();
+  GameData::Options loaded;
+  loaded.SetControllerConfig(&settings);
+  ASSERT_EQ(FirstBinding(*m_restarted.GetInputManager()), "KEY_W");
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  EXPECT_TRUE(loaded.KeepControllerBindingsSaved());
+  EXPECT_EQ(loaded.m_SoundOptions.EngineVolume, 37);
+  EXPECT_EQ(FirstBinding(*m_restarted.GetInputManager()), "KEY_UP");
+  EXPECT_EQ(CZL_InputDeviceSwitcher::GetInstance()->GetDevice(), 4);
+
+  KIV::CInputManager& input = *m_restarted.GetInputManager();
+  const KIV::SInputData* defaults[] = {m_defaultKey};
+  ASSERT_NE(m_defaultKey, nullptr);
+
+  // A save cut inside the bindings fails and leaves the bindings as they were.
+  ASSERT_TRUE(input.ChangeInputAction(kGameActionMapName, KIV::Hash64("Accelerate"), 0, defaults, 1));
+  std::vector<KIV::uint8> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+  GameData::Options broken;
+  broken.SetControllerConfig(&settings);
+  EXPECT_NE(Load(broken, cut), 0);
+  EXPECT_EQ(FirstBinding(input), "KEY_W");
+}
+
+TEST_F(OptionsBindingsTest, AnOlderSaveWithoutBindingsKeepsTheDefaults) {
+  GameData::Options older;  // no settings linked: the saved field is null, as in older saves
+  older.m_SoundOptions.MusicMenuVolume = 12;
+  std::vector<KIV::uint8> bytes = Save(older);
+
+  Restart();
+  CVEKSettings settings;
+  GameData::Options loaded;
+  loaded.SetControllerConfig(&settings);
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  EXPECT_EQ(loaded.m_SoundOptions.MusicMenuVolume, 12);
+  EXPECT_FALSE(loaded.KeepControllerBindingsSaved());
+  EXPECT_EQ(FirstBinding(*m_restarted.GetInputManager()), "KEY_W");
+  // The next save holds the bindings again.
+  EXPECT_GT(Save(loaded).size(), 5u * SControllerConfig::kBufferSize);
+  EXPECT_TRUE(loaded.KeepControllerBindingsSaved());
 }
 
 }  // namespace

@@ -266,6 +266,11 @@ void ControllerOptionsController::RebuildRows() {
     for (int i = 0; i < count; ++i) {
       const KIV::SInputAction* action = ActionOf(m_Actions[i]);
       if (action == nullptr) continue;
+      if (m_Info.keyRows.IsEmpty()) {
+        const KIV::SInputData* first = action->GetBinding(0);
+        Screens::OptionsPageLog().Info("the controller page's first row takes \"%s\"",
+                                       first != nullptr && first->m_szName != nullptr ? first->m_szName : "");
+      }
       ControllerKeyRow row;
       row.action = static_cast<KIV::int16>(m_Actions[i]);
       row.actionNamesTextKey = m_pGameConfig->GetActionNamesTextEntry();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/input/ControllerConfig.h"
 #include "db/DBLookups.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
@@ -16,6 +17,7 @@
 #include "db/records/RiderRecords.h"
 #include "db/save/ObjectIdSerializer.h"
 #include "gamedata/options/GameModeConfigs.h"
+#include "gamedata/options/Options.h"
 #include "gamedata/profile/MyZEProfileData.h"
 #include "gamedata/profile/PhantomDataSlots.h"
 #include "gamedata/results/ItemResults.h"
@@ -270,6 +272,12 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
   device.SetRoot(root.c_str());
   device.SetPackages(packages);
   auto config = std::make_unique<GameData::QuickRaceConfig>();
+  // The weekend's options hold the player's key bindings: read over, the tool has no engine.
+  auto options = std::make_unique<GameData::Options>();
+  auto bindings = std::make_unique<SControllerConfigContainer>();
+  bindings->UseGameActionMaps();
+  options->m_pSavedControllerConfig = bindings.get();
+  config->m_pOptions = options.get();
   SaveSystem::DeviceOperation operation;
   operation.m_pPackage = package;
   for (int i = 0; i < package->m_SaveFiles.Count(); ++i) {
