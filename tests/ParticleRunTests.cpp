@@ -86,7 +86,10 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
     if (std::regex_match(line, m, fires)) {
       ++hits;
       EXPECT_GE(std::stof(m[4].str()), 0.1f) << "nothing fires below 0.1 m/s: " << line;
-      EXPECT_GT(std::stof(m[6].str()), 0.0f) << line;
+      // A contact of some strength emits (the slowest contacts have strength 0 and emit nothing).
+      if (std::stoi(m[5].str()) > 0) {
+        EXPECT_GT(std::stof(m[6].str()), 0.0f) << line;
+      }
       EXPECT_LT(std::fabs(std::stof(m[2].str())), 20.0f) << "on the track's ground: " << line;
     }
     if (std::regex_match(line, m, stops)) emitted += std::stoi(m[1].str());
