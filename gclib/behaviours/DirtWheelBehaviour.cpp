@@ -6,6 +6,7 @@
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
+#include "gclib/modules/ObjectBox.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -40,21 +41,6 @@ void ForEachDirtField(const char* text, F&& f) {
     if (end == all.size()) break;
     start = end + 1;
   }
-}
-
-// The object's own box, else its meshes' merged; false when it has neither.
-bool DirtTyreBox(const KIV::CObject3d* object, float lo[3], float hi[3]) {
-  if (object->HasBoundingBox()) {
-    for (int k = 0; k < 3; ++k) lo[k] = object->GetBoundingBoxMin()[k], hi[k] = object->GetBoundingBoxMax()[k];
-    return true;
-  }
-  KIV::CAABoundingBox merged;
-  for (int m = 0; m < object->GetMeshCount(); ++m) {
-    if (const KIV::CMesh* mesh = object->GetMeshAt(m)) merged.Merge(mesh->GetBoundingBox());
-  }
-  if (merged.IsEmpty()) return false;
-  for (int k = 0; k < 3; ++k) lo[k] = merged.GetMin()[k], hi[k] = merged.GetMax()[k];
-  return true;
 }
 
 }  // namespace
@@ -120,10 +106,10 @@ void DirtWheelBehaviour::FindTyre(Tyre& tyre) {
   const GraphicItem* item = FindGraphicItem(tyre.tag);
   if (item == nullptr) return;
   if (const KIV::CObject3d* radius = item->FindObject3dById(kRadiusTag)) {
-    float lo[3], hi[3];
-    if (DirtTyreBox(radius, lo, hi)) {
-      for (int k = 0; k < 3; ++k) tyre.sphere[k] = 0.5f * (lo[k] + hi[k]);
-      tyre.sphere[3] = 0.5f * (hi[1] - lo[1]);
+    const KIV::CAABoundingBox box = GraphicModule::ObjectLocalBox(radius);
+    if (!box.IsEmpty()) {
+      for (int k = 0; k < 3; ++k) tyre.sphere[k] = 0.5f * (box.GetMin()[k] + box.GetMax()[k]);
+      tyre.sphere[3] = 0.5f * (box.GetMax()[1] - box.GetMin()[1]);
     }
   }
   static constexpr KIV::uint32 kSemantics[kSlots] = {kTreadSemantic, kSideWallSemantic, kSphereSemantic,
