@@ -37,6 +37,11 @@ bool IsRacePaused() {
   return race != nullptr && race->Pause;
 }
 
+bool IsRaceOver() {
+  CAbsRace* race = GetCurrentRace();
+  return race == nullptr || race->EndRace;
+}
+
 bool IsRaceReplaying() {
   CAbsRace* race = GetCurrentRace();
   return race != nullptr && race->Replay;

@@ -40,6 +40,8 @@ bool IsSpecialOpponent(const CObjectId& participant);
 // The current race's vehicle manager, or null.
 CZL_BaseVehicleManager* CurrentVehicleManager();
 bool IsRacePaused();
+// No current race, or it has ended: nothing about it is to be shown any more.
+bool IsRaceOver();
 bool IsRaceReplaying();
 
 // The vehicle at that index and its results; false when either is missing.

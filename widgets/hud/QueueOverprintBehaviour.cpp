@@ -241,6 +241,11 @@ bool QueueOverprintBehaviour::HandleAction(const CObjectId& action, const KIV::G
 void QueueOverprintBehaviour::Update(float frameTime) {
   TBehaviour::Update(frameTime);
   if (Hud::IsRacePaused()) return;
+  // Once the race is over its riders' records may go before the page does: what still waits is dropped.
+  if (Hud::IsRaceOver()) {
+    m_queue.clear();
+    return;
+  }
   if (m_clockLimit > m_clock) m_clock += frameTime;
   if (m_showing || m_queue.empty()) return;
   m_showing = true;
