@@ -53,9 +53,10 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   const Lines lines = demorunlog::DemoLogLines(
       demo, 0, "/GAME/STAGE,/UI/RACE,/CAMERALIB,/GAME3D/ANIMATION/RIDER,/GAME/MACRO_CONTROLLER/RACE,/GAME/MODULES/REPLAY");
 
-  // Each race records its riders' poses; only the last race's results lead to its replay.
+  // Each race records its riders' poses (the menu rider, the kit's 23rd instance, is not one of them);
+  // only the last race's results lead to its replay.
   int recorded = 0;
-  for (const std::string& line : lines) recorded += Has(line, "the riders' animation is recorded: 22 of 22 actor instances") ? 1 : 0;
+  for (const std::string& line : lines) recorded += Has(line, "the riders' animation is recorded: 22 of 23 actor instances") ? 1 : 0;
   EXPECT_EQ(recorded, 2) << "both races of the weekend";
   const size_t secondRace = Find(lines, "stage: race loading", Find(lines, "stage: race loading") + 1);
   ASSERT_LT(secondRace, lines.size());
