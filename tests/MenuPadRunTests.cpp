@@ -804,6 +804,63 @@ TEST_F(MenuPadRun, TheControlsPagesKeepTheChosenPadSchemeAndMotionSettings) {
   EXPECT_EQ(LinesWith(again.errors, {"the controller page's first row takes"}),
             (std::vector<std::string>{"[/UI/OPTIONS] info: the controller page's first row takes \"KEY_G\""}))
       << again.errors;
+
+  // Saved bindings the engine refuses (the keyboard's block, the last one, of an unknown version)
+  // cost that device its remapping only: the start says so, naming the save and the field, and reads
+  // every other option back; the keyboard's first row has its default key again.
+  fs::path progression;
+  for (const auto& entry : fs::recursive_directory_iterator(appdata)) {
+    if (entry.is_regular_file() && entry.path().filename() == "GameProgression") progression = entry.path();
+  }
+  ASSERT_FALSE(progression.empty());
+  std::string bytes;
+  {
+    std::ifstream in(progression, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t block = bytes.rfind("KIPD");
+  ASSERT_NE(block, std::string::npos) << "the bindings are saved as they are";
+  bytes[block + 4] = '\x7e';
+  std::ofstream(progression, std::ios::binary | std::ios::trunc) << bytes;
+  const PadRun damaged = PlayAutomation("ControlsReadBack", 1500,
+                                        kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS,/GAME/OPTIONS,/GAME/INPUT"), appdata);
+  EXPECT_EQ(damaged.exitCode, 0) << damaged.errors;
+  EXPECT_NE(damaged.errors.find("the saved options (\"GameProgression\"): the bindings \"m_pBuffer_WIP\" of \"GameActionMap\" "
+                                "of device 4 are refused: the device keeps its current bindings"),
+            std::string::npos)
+      << damaged.errors;
+  EXPECT_NE(damaged.errors.find("the key bindings were read back with the options"), std::string::npos) << damaged.errors;
+  const std::vector<std::string> first = LinesWith(damaged.errors, {"the controller page's first row takes"});
+  ASSERT_EQ(first.size(), 1u) << damaged.errors;
+  EXPECT_EQ(first[0].find("KEY_G"), std::string::npos) << first[0];
+}
+
+// A wheel as the first pad: the controllers page's extra button opens the wheel's further settings,
+// whose OK keeps them (saved with the options) and comes back to the controllers page. The device
+// list names a pad a wheel only once it is the chosen device, at the next change of the devices: a
+// second pad plugged in a second after the start.
+TEST_F(MenuPadRun, TheWheelsExtraButtonOpensItsFurtherSettingsAndComesBack) {
+  m_padScript = "frame 1: connect pad0 wheel\nframe 60: connect pad1\n";
+  const std::string appdata = m_root + "/player";
+  const PadRun run = PlayAutomation("ControllerWheelSettings", 1500, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t hub = run.errors.find("state MainMenuOptions entered");
+  ASSERT_NE(hub, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(hub), {"state MainMenu", "further settings", "motion"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"state MainMenuOptions entered",
+                                            "MainMenu: state MainMenuControllerOptions entered",
+                                            "the controller page opens the wheel's further settings",
+                                            "MainMenu: state MainMenuControllerAdvanced entered",
+                                            "the motion page opens with motion control off, sensitivity 5",
+                                            "motion control kept off, sensitivity 5",
+                                            "MainMenu: state MainMenuControllerAdvancedSave entered",
+                                            "MainMenu: state MainMenuControllerOptions entered",
+                                            "MainMenu: state MainMenuOptions entered", "MainMenu: state MainMenuRoot entered"}))
+      << run.errors.substr(hub);
 }
 
 // The end of the options: race rules changed on the race page and volumes on the audio page are

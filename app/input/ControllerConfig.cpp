@@ -103,20 +103,28 @@ void SControllerConfig::Serialize(ISettingsStream& stream) {
   if (mode == ISettingsStream::kModeLoad) {
     if (!moved) {
       // The save ended before the bindings: the buffer still holds whatever was there before, which
-      // must not reach the engine as if it had been loaded.
-      ControllerConfigLog().Error("the saved bindings of \"%s\" of device %d are cut short", mapName, m_iDeviceIndex);
+      // must not reach the engine as if it had been loaded. The rest of the save is out of step.
+      ControllerConfigLog().Error("the saved options (\"GameProgression\"): the bindings \"m_pBuffer_WIP\" of \"%s\" of device %d are cut short",
+                                  mapName, m_iDeviceIndex);
       stream.SetError(1);
     } else if (m_uiBufferSize_WIP > kBufferSize) {
-      // The length comes from the save: never hand the engine more than the buffer holds.
-      ControllerConfigLog().Error("the saved bindings of \"%s\" of device %d claim %u bytes, more than %u", mapName,
-                                  m_iDeviceIndex, m_uiBufferSize_WIP, kBufferSize);
+      // The length comes from the save: never hand the engine more than the buffer holds. The block
+      // itself was read whole, so the values after it are still in step: only this device's
+      // bindings are lost, never the player's other options.
+      ControllerConfigLog().Error(
+          "the saved options (\"GameProgression\"): \"m_uiBufferSize_WIP\" of \"%s\" of device %d claims %u bytes, "
+          "more than %u: the device keeps its current bindings",
+          mapName, m_iDeviceIndex, m_uiBufferSize_WIP, kBufferSize);
       m_uiBufferSize_WIP = 0;
-      stream.SetError(1);
     } else if (manager == nullptr) {
       // A reader without the engine (the results tool) only reads over the bindings.
     } else if (!manager->SetPrivateData(map, m_pBuffer_WIP, m_uiBufferSize_WIP)) {
-      ControllerConfigLog().Error("the saved bindings of \"%s\" of device %d are refused", mapName, m_iDeviceIndex);
-      stream.SetError(1);
+      // The engine takes a block whole or not at all, so the map is as it was (the device's default
+      // bindings at start-up); the other devices and options load on.
+      ControllerConfigLog().Error(
+          "the saved options (\"GameProgression\"): the bindings \"m_pBuffer_WIP\" of \"%s\" of device %d are refused: "
+          "the device keeps its current bindings",
+          mapName, m_iDeviceIndex);
     }
   }
 

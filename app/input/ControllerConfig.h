@@ -10,8 +10,10 @@
 //
 // Saved form of a record, in order: "m_uiBufferSize_WIP" (32-bit, the length of the bindings),
 // "m_pBuffer_WIP" (the whole 6144-byte buffer), "iNotVibration" (byte), "iControllerCfg" (byte).
-// A loaded record is untrusted: a length past the buffer, a save that ends before the bindings, or
-// bindings the engine refuses, fail the load (the stream's error 1) and leave the action map as it was.
+// A loaded record is untrusted. A save that ends before the bindings fails the load (the stream's
+// error 1). A length past the buffer or bindings the engine refuses are reported and skipped: that
+// device's action map stays as it was and the rest of the save (the other devices, every other
+// option) loads on.
 //
 // Main thread only.
 #include "savesystem/stream/Serializable.h"

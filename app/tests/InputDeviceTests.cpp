@@ -454,10 +454,14 @@ TEST_F(InputDeviceTest, BindingsAreSavedAndLoadedBack) {
   EXPECT_EQ(loaded.GetBufferSize(), length);
 }
 
-TEST_F(InputDeviceTest, DamagedOrOversizedBindingsAreRefused) {
+// Damaged bindings are skipped, not fatal: the stream stays in step (the rest of the save loads) and
+// the device keeps the bindings it had. Only a save cut before the bindings fails the load.
+TEST_F(InputDeviceTest, DamagedOrOversizedBindingsAreSkippedAndACutSaveFails) {
   MakeBindings(Input(), "KEY_UP", "KEY_DOWN");
   SControllerConfig saved;
   saved.SetActionMap(kGameActionMapName, 4);
+  saved.iControllerCfg = 3;
+  saved.iNotVibration = 1;
   int errors = 0;
   const std::vector<KIV::uint8> good = SaveRecord(saved, &errors);
   ASSERT_EQ(errors, 0);
@@ -487,10 +491,13 @@ TEST_F(InputDeviceTest, DamagedOrOversizedBindingsAreRefused) {
     loaded.SetActionMap(kGameActionMapName, 4);
     MemoryStream load(ISettingsStream::kModeLoad, &bytes);
     loaded.Serialize(load);
-    EXPECT_EQ(load.GetErrors(), 1) << damage.what;
+    EXPECT_EQ(load.GetErrors(), 0) << damage.what;
     EXPECT_EQ(FirstBinding(*other.GetInputManager(), "Accelerate"), "KEY_W") << damage.what;
     EXPECT_EQ(FirstBinding(*other.GetInputManager(), "Brake"), "KEY_S") << damage.what;
     EXPECT_LE(loaded.GetBufferSize(), SControllerConfig::kBufferSize) << damage.what;
+    // What follows the bindings is still read.
+    EXPECT_EQ(loaded.iNotVibration, saved.iNotVibration) << damage.what;
+    EXPECT_EQ(loaded.iControllerCfg, saved.iControllerCfg) << damage.what;
   }
   // A cut save fails the same way.
   std::vector<KIV::uint8> cut(good.begin(), good.begin() + 100);
@@ -525,7 +532,8 @@ TEST_F(InputDeviceTest, FirstSaveGetsAZeroedBufferAndAMissingMapFails) {
   const KIV::uint32 length = config.GetBufferSize();
   for (KIV::uint32 i = length; i < SControllerConfig::kBufferSize; ++i) ASSERT_EQ(config.GetBuffer()[i], 0) << i;
 
-  // Every pass fails for a map the engine does not have.
+  // Measuring and saving fail for a map the engine does not have; loading into it skips the
+  // bindings (nothing takes them) and reads on.
   SControllerConfig missing;
   missing.SetActionMap(kOrbitScriptMapName, 4);
   for (int mode : {ISettingsStream::kModeMeasure, ISettingsStream::kModeSave}) {
@@ -536,7 +544,8 @@ TEST_F(InputDeviceTest, FirstSaveGetsAZeroedBufferAndAMissingMapFails) {
   }
   MemoryStream load(ISettingsStream::kModeLoad, &bytes);
   missing.Serialize(load);
-  EXPECT_EQ(load.GetErrors(), 1);
+  EXPECT_EQ(load.GetErrors(), 0);
+  EXPECT_EQ(load.GetNames().back(), "iControllerCfg");
 }
 
 TEST_F(InputDeviceTest, ContainerSavesEveryDeviceAtItsOwnSlot) {

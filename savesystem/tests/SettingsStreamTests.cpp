@@ -3,6 +3,8 @@
 // another engine's input manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,39 @@ TEST_F(OptionsBindingsTest, TheOptionsSaveKeepsTheKeyBindings) {
   broken.SetControllerConfig(&settings);
   EXPECT_NE(Load(broken, cut), 0);
   EXPECT_EQ(FirstBinding(input), "KEY_W");
+}
+
+// Bindings the engine refuses cost the player that device's remapping only: every other option is
+// read back, the keyboard keeps the bindings it starts with, and the next save holds good ones.
+TEST_F(OptionsBindingsTest, RefusedBindingsKeepTheDefaultsAndEveryOtherOption) {
+  CVEKSettings settings;
+  GameData::Options saved;
+  saved.SetControllerConfig(&settings);
+  saved.m_SoundOptions.EngineVolume = 37;
+  saved.m_SoundOptions.MusicMenuVolume = 12;
+  std::vector<KIV::uint8> bytes = Save(saved);
+  // The keyboard's block is the last of the five; an unknown version makes the engine refuse it.
+  const KIV::uint8 mark[] = {'K', 'I', 'P', 'D'};
+  auto last = std::find_end(bytes.begin(), bytes.end(), std::begin(mark), std::end(mark));
+  ASSERT_NE(last, bytes.end());
+  last[4] = 0x7E;
+
+  Restart();
+  GameData::Options loaded;
+  loaded.SetControllerConfig(&settings);
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  EXPECT_EQ(loaded.m_SoundOptions.EngineVolume, 37);
+  EXPECT_EQ(loaded.m_SoundOptions.MusicMenuVolume, 12);
+  EXPECT_TRUE(loaded.KeepControllerBindingsSaved());
+  EXPECT_EQ(FirstBinding(*m_restarted.GetInputManager()), "KEY_W") << "the keyboard keeps its default key";
+  EXPECT_EQ(CZL_InputDeviceSwitcher::GetInstance()->GetDevice(), 4) << "the saved device is still read";
+
+  // Saved again, the bindings are whole and read back.
+  std::vector<KIV::uint8> again = Save(loaded);
+  GameData::Options reread;
+  reread.SetControllerConfig(&settings);
+  EXPECT_EQ(Load(reread, again), 0);
+  EXPECT_EQ(FirstBinding(*m_restarted.GetInputManager()), "KEY_W");
 }
 
 TEST_F(OptionsBindingsTest, AnOlderSaveWithoutBindingsKeepsTheDefaults) {

@@ -428,6 +428,16 @@ void ControllerOptionsController::OnAction(const ActionName& name, const KIV::GV
   } else if (ControllerActionIs(action, "RETRY_NO_DEVICE")) {
     Screens::OptionsPageLog().Info("the controller page looks for its device again");
     RebuildRows();
+  } else if (ControllerActionIs(action, "ADVANCED_SETTINGS")) {
+    // The extra button opens the controller's further settings, and only a wheel has them. Never
+    // while a key is awaited: the press is then the capture's.
+    if (!m_bExtraButtonEnabled || m_Info.editing || m_bEditEnded) {
+      Screens::OptionsPageLog().Info("the controller page offers no further settings for the device %d",
+                                     static_cast<int>(m_Info.selectedDevice));
+      return;
+    }
+    Screens::OptionsPageLog().Info("the controller page opens the wheel's further settings");
+    SendAction("ADVANCED_SETTINGS");
   }
 }
 

@@ -108,7 +108,8 @@ class ControllerOptionsController : public ViewController, public InputDeviceObs
 
   // The page's navigation buttons: "PCBTN_back", "PCBTN_confirm", "PCBTN_extra1" and "PCBTN_start"
   // are off while a key is awaited (the page's own inputs are then off: the pressed key is the new
-  // binding, not a command); "PCBTN_extra2" is on only for a wheel. False for any other name.
+  // binding, not a command); "PCBTN_extra2" is on only for a wheel, and its "ADVANCED_SETTINGS"
+  // sends that label (the state's way to the wheel's further settings). False for any other name.
   bool IsNavButtonEnabled(const char* name) const;
 
   const ControllerOptionsInputInfo& GetInputInfo() const { return m_Info; }

@@ -479,4 +479,41 @@ TEST_F(ControllerTwoPadsTest, TheDeviceSelectorOffersOnlyConnectedDevices) {
   EXPECT_EQ(Page().GetInputInfo().selectedDevice, 1);
 }
 
+// Only a wheel has further settings: the extra button's "ADVANCED_SETTINGS" sends that label for the
+// chosen wheel, and nothing for a pad or while a key is awaited.
+TEST_F(ControllerTwoPadsTest, TheExtraButtonOpensFurtherSettingsOnlyForAWheel) {
+  ASSERT_TRUE(Input().DisconnectPad(1));
+  KIV::SInputPadDesc wheel;
+  wheel.m_bWheel = true;
+  ASSERT_TRUE(Input().ConnectPad(1, wheel));
+  Input().Update(0.0f);
+  InputDeviceObserver::GetInstance()->Update(false);
+  sink.labels.clear();
+
+  EXPECT_FALSE(Page().IsNavButtonEnabled("PCBTN_extra2")) << "the first pad is no wheel";
+  pagetest::Act(*page, "ADVANCED_SETTINGS");
+  EXPECT_TRUE(sink.labels.empty());
+
+  pagetest::Act(*page, "DEVICE_CHANGED", 2);
+  ASSERT_EQ(Page().GetInputInfo().selectedDevice, 1);
+  ASSERT_TRUE(Page().GetInputInfo().wheel);
+  EXPECT_TRUE(Page().IsNavButtonEnabled("PCBTN_extra2"));
+  pagetest::Act(*page, "START_EDIT", 0);
+  EXPECT_TRUE(Page().IsNavButtonEnabled("PCBTN_extra2")) << "it follows the wheel, even while a key is awaited";
+  pagetest::Act(*page, "ADVANCED_SETTINGS");
+  EXPECT_TRUE(sink.labels.empty()) << "the press belongs to the capture";
+
+  Input().Update(0.0f);
+  page->Update(1.0f / 60.0f);
+  InputDeviceObserver::GetInstance()->Update(false);
+  ASSERT_TRUE(Input().DisconnectPad(0));  // a device event ends the edit
+  Input().Update(0.0f);
+  InputDeviceObserver::GetInstance()->Update(false);
+  ASSERT_FALSE(Page().GetInputInfo().editing);
+  page->Update(1.0f / 60.0f);
+  sink.labels.clear();
+  pagetest::Act(*page, "ADVANCED_SETTINGS");
+  EXPECT_EQ(sink.labels, (pagetest::Labels{"ADVANCED_SETTINGS"}));
+}
+
 }  // namespace
