@@ -1,6 +1,7 @@
 #include "gclib/modules/StateAnimationModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gamelib/AbsRace/AbsRace.h"
@@ -293,8 +294,25 @@ void StateAnimationModule::OnZone(const float colour[4], const FlagZoneDescripto
     return;
   }
   const int target = FindTransitionTarget(0);
-  const float a = zone.StartSplinePoint;
-  const float e = zone.EndSplinePoint;
+  float a = zone.StartSplinePoint;
+  float e = zone.EndSplinePoint;
+  // On a closed lap a zone given past either end of it (a fall just after the line reaches back
+  // before it) runs over the line: both ends are taken round into the lap, so that the stretch
+  // wraps. A zone as long as the lap covers all of it.
+  const CZL_SampledSpline* spline = MainSpline();
+  if (spline != nullptr && spline->Closed && spline->Length > 0.0f && std::isfinite(a) && std::isfinite(e) &&
+      (a < 0.0f || e > spline->Length || a > spline->Length || e < 0.0f)) {
+    const float length = spline->Length;
+    if (e - a >= length) {
+      a = 0.0f;
+      e = length;
+    } else {
+      a = std::fmod(a, length);
+      if (a < 0.0f) a += length;
+      e = std::fmod(e, length);
+      if (e < 0.0f) e += length;
+    }
+  }
   int started = 0;
   for (const PlacedAnimator& placed : m_Placed) {
     const bool inside = a <= e ? (placed.key >= a && placed.key <= e) : (placed.key >= a || placed.key <= e);
