@@ -57,6 +57,11 @@ std::vector<KIV::CWorld*> StateAnimContentWorlds(KIV::CWorld* world) {
   return worlds;
 }
 
+KIV::CWorld* StateAnimSourceWorld(KIV::CWorld* world) {
+  auto* render = dynamic_cast<RenderLib::Base3dWorld*>(world);
+  return render != nullptr ? render->GetSourceWorld() : nullptr;
+}
+
 int StateAnimAnimatorCount(KIV::CWorld* world) {
   int count = 0;
   for (KIV::CWorld* w : StateAnimContentWorlds(world)) count += w->GetAnimators().GetSize();
@@ -156,6 +161,7 @@ void StateAnimationModule::OnNotify(const HandleParams& params) {
     case kWorldSet:
       m_pWorld = reinterpret_cast<KIV::CWorld*>(params.m_Argument);
       m_iSeenAnimators = StateAnimAnimatorCount(m_pWorld);
+      m_pSeenSource = StateAnimSourceWorld(m_pWorld);
       CollectAnimators();
       PlaceAnimators();
       break;
@@ -284,6 +290,7 @@ int StateAnimationModule::FindTransitionTarget(int state, KIV::int32 type) const
 
 void StateAnimationModule::OnZone(const float colour[4], const FlagZoneDescriptor& zone) {
   (void)colour;
+  Refresh();
   if (zone.ActivationTime <= 0.0f) {
     // The zone ended: its instances move on (a missing target is refused and leaves them as they are).
     int moved = 0;
@@ -329,20 +336,29 @@ void StateAnimationModule::OnZone(const float colour[4], const FlagZoneDescripto
   StateAnimationLog().Info("zone %d from %.1f to %.1f: %d state animators started", zone.Id, a, e, started);
 }
 
+void StateAnimationModule::Refresh() {
+  // The track's scene may join the world after the world was set, and a cleared world lets its scene
+  // and animators go: the animators are collected again whenever the world's content changes, so
+  // that no instance keeps an animator that has gone.
+  if (m_pWorld == nullptr) return;
+  const int count = StateAnimAnimatorCount(m_pWorld);
+  KIV::CWorld* source = StateAnimSourceWorld(m_pWorld);
+  if (count == m_iSeenAnimators && source == m_pSeenSource) return;
+  m_iSeenAnimators = count;
+  m_pSeenSource = source;
+  CollectAnimators();
+  PlaceAnimators();
+}
+
 void StateAnimationModule::Reset() {
+  Refresh();
   for (AnimationInstance& instance : m_Instances) SetState(instance, 0);
 }
 
 void StateAnimationModule::Update(float time, float deltaTime) {
   (void)time;
   (void)deltaTime;
-  // The track's scene may join the world after the world was set: its animators are collected when
-  // the world's animators change.
-  if (m_pWorld != nullptr && StateAnimAnimatorCount(m_pWorld) != m_iSeenAnimators) {
-    m_iSeenAnimators = StateAnimAnimatorCount(m_pWorld);
-    CollectAnimators();
-    PlaceAnimators();
-  }
+  Refresh();
   for (int i = 0; i < m_Instances.Count();) {
     AnimationInstance& instance = m_Instances[i];
     bool removed = false;
