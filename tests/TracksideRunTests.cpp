@@ -46,20 +46,22 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
   EXPECT_GT(Count(run.lines, std::regex(R"(heat sources: 2 ambient, 22 exhaust)")), 0)
       << "the leader's track shimmers ahead and behind while every exhaust does";
   EXPECT_EQ(Count(run.lines, std::regex(R"(\[/GCLib/Modules/StateAnimation\] debug: 2 animation states)")), 1);
-  EXPECT_EQ(Count(run.lines, std::regex(R"(2 of 2 state animators placed along the track)")), 1) << "the two marshals";
+  EXPECT_EQ(Count(run.lines, std::regex(R"(16 of 16 state animators placed along the track)")), 1)
+      << "the sixteen marshals' posts round the lap";
   // A fall raises a yellow zone over its stretch of the track: the marshals standing in it wave, the
   // others do not, and those who waved move on when it ends. Where the weekend's riders fall is up to
   // the pack, so every zone it raises is checked against the marshals' places (the whole weekend
-  // where the program rode it).
+  // where the program rode it); the posts stand closer than a yellow zone is long, so every fall
+  // waves someone.
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   const std::vector<std::string> zoneLines =
       demorunlog::DemoLogLines(demo, demo.wholeWeekend ? 0 : 9000, "/GCLib/Modules/StateAnimation");
   std::vector<float> marshals;
   const std::regex placed(R"(debug: "Marshal[A-Z]" placed at ([0-9.]+) of the track)");
-  const std::regex started(R"(info: zone (\d+) from ([0-9.]+) to ([0-9.]+): (\d+) state animators started)");
+  const std::regex started(R"(info: zone (\d+) from (-?[0-9.]+) to (-?[0-9.]+): (\d+) state animators started)");
   const std::regex ended(R"(debug: zone (\d+) ended: (\d+) state animators moved on)");
   std::map<int, int> waving;  // zone: its waving marshals, until it ends
-  int zones = 0;
+  int zones = 0, waves = 0, wavesEnded = 0;
   bool racePlaced = false;  // each race places its marshals anew
   for (const std::string& line : zoneLines) {
     std::smatch m;
@@ -77,17 +79,25 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
       for (float at : marshals) inside += (from <= to ? at >= from && at <= to : at >= from || at <= to) ? 1 : 0;
       EXPECT_EQ(std::stoi(m[4].str()), inside) << line;
       waving[std::stoi(m[1].str())] = std::stoi(m[4].str());
+      waves += std::stoi(m[4].str());
+      // A yellow zone runs 20 m back and 50 m on from the fall: longer than the posts are apart.
+      if (from <= to && to - from >= 65.0f) {
+        EXPECT_GE(std::stoi(m[4].str()), 1) << "nobody waves in " << line;
+      }
     } else if (std::regex_search(line, m, ended)) {
       const auto zone = waving.find(std::stoi(m[1].str()));
       ASSERT_NE(zone, waving.end()) << line;
       EXPECT_EQ(std::stoi(m[2].str()), zone->second) << line;
+      wavesEnded += zone->second;
       waving.erase(zone);
     }
   }
-  EXPECT_EQ(marshals.size(), 2u);
+  EXPECT_EQ(marshals.size(), 16u);
   if (demo.wholeWeekend) {
     // The instrumented build stops before its first fall may come.
     EXPECT_GE(zones, 1) << "the weekend's falls raise yellow zones";
+    EXPECT_GE(waves, 1) << "the falls' yellow zones wave the marshals of their stretch";
+    EXPECT_EQ(wavesEnded, waves) << "every marshal who waved went back to idle with his zone";
     for (const auto& [zone, n] : waving) EXPECT_EQ(n, 0) << "zone " << zone << " never ended for its waving marshal";
   }
 

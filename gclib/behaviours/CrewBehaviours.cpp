@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "challenges/CodriverComponent.h"
 #include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicItem.h"
 #include "gclib/gfxkiv/AnimationsInfoList.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "genericlib/CObjectId.h"
@@ -160,8 +162,16 @@ bool CrewAnimationsBehaviour::AddToGroup(KIV::uint64 groupId, KIV::CAnimation* a
 bool CrewAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   if (!GraphicBehaviourInterface::Attach(component)) return false;
   if (m_pAnimator == nullptr && component != nullptr && component->GetModelWorld() != nullptr) {
+    // The animator of the behaviour's animated object (its first item's first object), so that a
+    // driver and a co-driver each play their own; without an item, the model's first animator.
     KIV::TManager<KIV::CAnimator>& animators = component->GetModelWorld()->GetAnimators();
-    if (animators.GetSize() > 0) m_pAnimator = animators.GetAt(0);
+    const GraphicItem* item = GetGraphicItemCount() > 0 ? GetGraphicItem(0) : nullptr;
+    const KIV::CObject3d* animated = item != nullptr ? item->GetObject(0) : nullptr;
+    for (int i = 0; animated != nullptr && i < animators.GetSize() && m_pAnimator == nullptr; ++i) {
+      KIV::CAnimator* animator = animators.GetAt(i);
+      if (animator != nullptr && animator->GetTargetCount() > 0 && animator->GetTargetAt(0) == animated) m_pAnimator = animator;
+    }
+    if (m_pAnimator == nullptr && animated == nullptr && animators.GetSize() > 0) m_pAnimator = animators.GetAt(0);
   }
   return LoadAnimations();
 }
@@ -435,6 +445,27 @@ void CrewDriverBehaviour::Update(BehaviourInput* input) {
 
 void CrewCodriverBehaviour::PacenoteListener::OnNotification(const CodriverNotification& notification) {
   if (notification.GetKind() == CodriverNotification::kPacenotes) m_pOwner->RequestPacenote();
+}
+
+CrewCodriverBehaviour::~CrewCodriverBehaviour() { m_PacenoteSubscription.UnsubscribeAll(); }
+
+void CrewCodriverBehaviour::SetGameObject(void* gameObject) {
+  CrewAnimationsBehaviour::SetGameObject(gameObject);
+  m_PacenoteSubscription.UnsubscribeAll();
+  auto* vehicle = static_cast<CZL_BaseVehicle*>(gameObject);
+  auto* codriver = vehicle != nullptr ? dynamic_cast<CodriverComponent*>(vehicle->GetCodriverComponent()) : nullptr;
+  if (codriver == nullptr) {
+    // A vehicle without a co-driver: the crew's co-driver only leans and reacts to crashes.
+    if (vehicle != nullptr) CrewLog().Warning("\"%s\": the vehicle has no co-driver to hear", GetName().c_str());
+    return;
+  }
+  codriver->Subscribe(m_PacenoteSubscription);
+  CrewLog().Debug("\"%s\" hears the vehicle's co-driver", GetName().c_str());
+}
+
+void CrewCodriverBehaviour::ClearGameObject() {
+  CrewAnimationsBehaviour::ClearGameObject();
+  m_PacenoteSubscription.UnsubscribeAll();
 }
 
 bool CrewCodriverBehaviour::Attach(GraphicComponentInterface* component) {

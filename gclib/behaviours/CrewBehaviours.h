@@ -173,17 +173,24 @@ class CrewCodriverBehaviour : public CrewAnimationsBehaviour {
     CrewCodriverBehaviour* m_pOwner;
   };
 
+  ~CrewCodriverBehaviour() override;
   KIV::uint32 GetClassId() const override { return kClassId; }
   bool Attach(GraphicComponentInterface* component) override;
   void Reset() override { ResetAnimations(); }
+  // The vehicle's collisions as for the driver, and the pace notes its co-driver calls.
+  void SetGameObject(void* gameObject) override;
+  void ClearGameObject() override;
   void Update(BehaviourInput* input) override;
   void ResetAnimations() override;
   CodriverListener& GetPacenoteListener() { return m_Pacenotes; }
+  // True while the listener hears a co-driver.
+  bool HearsCodriver() const { return m_PacenoteSubscription.IsSubscribed(); }
   void RequestPacenote() { m_bPacenoteRequest = true; }
 
  private:
   void Lean(float c);
   PacenoteListener m_Pacenotes{this};
+  SubscriberHelper<CodriverListener> m_PacenoteSubscription{&m_Pacenotes};
   bool m_bPacenoteRequest = false;
 };
 

@@ -1,6 +1,7 @@
 #include "gclib/modules/StateAnimationModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gamelib/AbsRace/AbsRace.h"
@@ -54,6 +55,11 @@ std::vector<KIV::CWorld*> StateAnimContentWorlds(KIV::CWorld* world) {
     if (render->GetSourceWorld() != nullptr && render->GetSourceWorld() != world) worlds.push_back(render->GetSourceWorld());
   }
   return worlds;
+}
+
+KIV::CWorld* StateAnimSourceWorld(KIV::CWorld* world) {
+  auto* render = dynamic_cast<RenderLib::Base3dWorld*>(world);
+  return render != nullptr ? render->GetSourceWorld() : nullptr;
 }
 
 int StateAnimAnimatorCount(KIV::CWorld* world) {
@@ -155,6 +161,7 @@ void StateAnimationModule::OnNotify(const HandleParams& params) {
     case kWorldSet:
       m_pWorld = reinterpret_cast<KIV::CWorld*>(params.m_Argument);
       m_iSeenAnimators = StateAnimAnimatorCount(m_pWorld);
+      m_pSeenSource = StateAnimSourceWorld(m_pWorld);
       CollectAnimators();
       PlaceAnimators();
       break;
@@ -283,6 +290,7 @@ int StateAnimationModule::FindTransitionTarget(int state, KIV::int32 type) const
 
 void StateAnimationModule::OnZone(const float colour[4], const FlagZoneDescriptor& zone) {
   (void)colour;
+  Refresh();
   if (zone.ActivationTime <= 0.0f) {
     // The zone ended: its instances move on (a missing target is refused and leaves them as they are).
     int moved = 0;
@@ -293,8 +301,25 @@ void StateAnimationModule::OnZone(const float colour[4], const FlagZoneDescripto
     return;
   }
   const int target = FindTransitionTarget(0);
-  const float a = zone.StartSplinePoint;
-  const float e = zone.EndSplinePoint;
+  float a = zone.StartSplinePoint;
+  float e = zone.EndSplinePoint;
+  // On a closed lap a zone given past either end of it (a fall just after the line reaches back
+  // before it) runs over the line: both ends are taken round into the lap, so that the stretch
+  // wraps. A zone as long as the lap covers all of it.
+  const CZL_SampledSpline* spline = MainSpline();
+  if (spline != nullptr && spline->Closed && spline->Length > 0.0f && std::isfinite(a) && std::isfinite(e) &&
+      (a < 0.0f || e > spline->Length || a > spline->Length || e < 0.0f)) {
+    const float length = spline->Length;
+    if (e - a >= length) {
+      a = 0.0f;
+      e = length;
+    } else {
+      a = std::fmod(a, length);
+      if (a < 0.0f) a += length;
+      e = std::fmod(e, length);
+      if (e < 0.0f) e += length;
+    }
+  }
   int started = 0;
   for (const PlacedAnimator& placed : m_Placed) {
     const bool inside = a <= e ? (placed.key >= a && placed.key <= e) : (placed.key >= a || placed.key <= e);
@@ -311,20 +336,29 @@ void StateAnimationModule::OnZone(const float colour[4], const FlagZoneDescripto
   StateAnimationLog().Info("zone %d from %.1f to %.1f: %d state animators started", zone.Id, a, e, started);
 }
 
+void StateAnimationModule::Refresh() {
+  // The track's scene may join the world after the world was set, and a cleared world lets its scene
+  // and animators go: the animators are collected again whenever the world's content changes, so
+  // that no instance keeps an animator that has gone.
+  if (m_pWorld == nullptr) return;
+  const int count = StateAnimAnimatorCount(m_pWorld);
+  KIV::CWorld* source = StateAnimSourceWorld(m_pWorld);
+  if (count == m_iSeenAnimators && source == m_pSeenSource) return;
+  m_iSeenAnimators = count;
+  m_pSeenSource = source;
+  CollectAnimators();
+  PlaceAnimators();
+}
+
 void StateAnimationModule::Reset() {
+  Refresh();
   for (AnimationInstance& instance : m_Instances) SetState(instance, 0);
 }
 
 void StateAnimationModule::Update(float time, float deltaTime) {
   (void)time;
   (void)deltaTime;
-  // The track's scene may join the world after the world was set: its animators are collected when
-  // the world's animators change.
-  if (m_pWorld != nullptr && StateAnimAnimatorCount(m_pWorld) != m_iSeenAnimators) {
-    m_iSeenAnimators = StateAnimAnimatorCount(m_pWorld);
-    CollectAnimators();
-    PlaceAnimators();
-  }
+  Refresh();
   for (int i = 0; i < m_Instances.Count();) {
     AnimationInstance& instance = m_Instances[i];
     bool removed = false;

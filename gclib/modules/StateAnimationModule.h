@@ -96,6 +96,8 @@ class StateAnimationModule : public IGraphicModule {
   void CollectAnimators();
   void PlaceAnimators();
   const CZL_SampledSpline* MainSpline() const;
+  // Collects and places the animators again when the world's content changed.
+  void Refresh();
 
   KIV::CGrowableArray<PlacedAnimator> m_Placed;
   KIV::CGrowableArray<AnimationState> m_States;
@@ -109,6 +111,7 @@ class StateAnimationModule : public IGraphicModule {
   CAbsRace* m_pRace = nullptr;
   const CZL_SampledSpline* m_pSpline = nullptr;
   int m_iSeenAnimators = -1;
+  KIV::CWorld* m_pSeenSource = nullptr;
 };
 
 }  // namespace GraphicModule

@@ -1,5 +1,6 @@
 // The small car of tests/data/Car built from its two documents on a model world made here: its four
-// braked wheels follow the wheel records of the vehicle input, and its wiper is mapped on the glass.
+// braked wheels follow the wheel records of the vehicle input, its wiper is mapped on the glass, and
+// its crew plays the animations of the car's crew list.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "gclib/behaviours/CrewBehaviours.h"
 #include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponent.h"
@@ -81,6 +84,24 @@ class CarFixtureTest : public xmltest::XmlFolderTest {
     Place(Add("WIPER_PIVOT"), 0, 0.5f, 0);
     Place(Add("WIPER_START"), -0.5f, 1.5f, 0);
     Place(Add("WIPER_END"), 0.5f, 1.5f, 0);
+    // The crew: each seated figure with its animator holding the crew's animations.
+    const std::string crewList = Fixture("Buggy_CrewAnimations.xml");
+    ASSERT_FALSE(crewList.empty());
+    Write("Buggy_CrewAnimations.xml", crewList.c_str());
+    for (const char* seat : {"DRIVER", "CODRIVER"}) {
+      KIV::CObject3d* figure = Add(seat);
+      auto* animator = KIV::NewObject<KIV::CAnimator>(seat);
+      animator->AddTarget(figure);
+      for (const char* name : {"Crew_GearUp", "Crew_GearDown", "Crew_Handbrake", "Crew_SteerLeft", "Crew_SteerRight",
+                               "Crew_LeanLeft", "Crew_LeanRight", "Crew_Crash", "Crew_Note"}) {
+        KIV::CAnimation* animation = KIV::NewObject<KIV::CAnimation>(name, 1.0f);
+        animator->AddBlendedAnimation(animation);
+        animation->Release();
+      }
+      world->GetAnimators().Add(animator);
+      animator->Release();
+      (std::string(seat) == "DRIVER" ? driverAnimator : codriverAnimator) = animator;
+    }
     component.reset(GCLib::CreateComponentFromFiles("model.xml", "behaviours.xml", nullptr, world, nullptr));
     ASSERT_NE(component, nullptr);
   }
@@ -109,8 +130,48 @@ class CarFixtureTest : public xmltest::XmlFolderTest {
   KIV::CObject3d* Find(const char* logical) const { return component->FindObject3d(Id(logical)); }
 
   KIV::CWorld* world = nullptr;
+  KIV::CAnimator* driverAnimator = nullptr;
+  KIV::CAnimator* codriverAnimator = nullptr;
   std::unique_ptr<GCLib::GraphicComponentInterface> component;
 };
+
+float Blend(const KIV::CAnimator* animator, const char* name) {
+  const int index = animator->FindAnimationIndex(KIV::Hash64(name));
+  return index >= 0 ? animator->GetAnimBlendingFactor(index) : -1.0f;
+}
+
+TEST_F(CarFixtureTest, TheCrewFilesItsListOnEachSeatsAnimatorAndPlaysFromTheCockpitInput) {
+  ASSERT_TRUE(component->AttachBehaviours());
+  component->SetAllGroupsActive(0);
+  auto* driver = dynamic_cast<GCLib::CrewDriverBehaviour*>(component->FindBehaviour(Id("Driver")));
+  auto* codriver = dynamic_cast<GCLib::CrewCodriverBehaviour*>(component->FindBehaviour(Id("Codriver")));
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(codriver, nullptr);
+  EXPECT_EQ(driver->GetAnimator(), driverAnimator) << "the driver plays his own figure";
+  EXPECT_EQ(codriver->GetAnimator(), codriverAnimator) << "the co-driver plays his own figure";
+  for (GCLib::CrewAnimationsBehaviour* crew : {static_cast<GCLib::CrewAnimationsBehaviour*>(driver),
+                                               static_cast<GCLib::CrewAnimationsBehaviour*>(codriver)}) {
+    EXPECT_TRUE(crew->IsLoaded());
+    for (int group : {GCLib::CrewAnimationsBehaviour::kGearUp, GCLib::CrewAnimationsBehaviour::kSteeringLeft,
+                      GCLib::CrewAnimationsBehaviour::kCrash, GCLib::CrewAnimationsBehaviour::kPacenote}) {
+      EXPECT_EQ(crew->GetGroupSize(group), 1) << group;
+    }
+  }
+  EXPECT_TRUE(driver->GetHandle(GCLib::CrewAnimationsBehaviour::kSteeringLeft, 0).IsDelta());
+  EXPECT_FALSE(driver->GetHandle(GCLib::CrewAnimationsBehaviour::kGearUp, 0).IsDelta());
+
+  // A shift into first through the component: the driver works the lever, the co-driver does not.
+  GCLib::CockpitBehaviourInput cockpit(1);
+  cockpit.m_fTimeStep = 1.0f / 30.0f;
+  cockpit.m_fMaxSteeringAngle = 1.0f;
+  cockpit.m_fSteeringAngle = 0.0f;
+  cockpit.m_iGear = 0;
+  component->Update(&cockpit);
+  cockpit.m_iGear = 1;
+  component->Update(&cockpit);
+  EXPECT_FLOAT_EQ(Blend(driverAnimator, "Crew_GearUp"), 1.0f);
+  EXPECT_LE(Blend(codriverAnimator, "Crew_GearUp"), 0.0f);
+}
 
 TEST_F(CarFixtureTest, FourBrakedWheelsFollowTheirRecordsAndTheWiperIsMappedOnTheGlass) {
   ASSERT_TRUE(component->AttachBehaviours());

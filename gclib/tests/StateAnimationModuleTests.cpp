@@ -4,6 +4,8 @@
 // "AnimationFinished" transition when its animator stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "gclib/modules/StateAnimationModule.h"
@@ -113,6 +115,40 @@ TEST_F(StateAnimationTest, AZoneThatWrapsStartsTheAnimatorsFromItsStartUpAndFrom
   EXPECT_FALSE(first.animator->IsLooping());
   module.OnZone(nullptr, Zone(8, 400.0f, 600.0f));
   EXPECT_EQ(module.GetInstanceCount(), 5);
+}
+
+TEST_F(StateAnimationTest, OnAClosedLapAZoneGivenPastTheLineRunsOverIt) {
+  for (float x : {10.0f, 50.0f, 500.0f, 980.0f}) AddMarshal(x);
+  struct Case {
+    float start, end;
+    bool closed;
+    std::vector<float> keys;
+  };
+  const Case cases[] = {
+      {-30.0f, 40.0f, true, {10.0f, 980.0f}},            // a fall 10 m after the line waves the marshal behind it
+      {960.0f, 1030.0f, true, {10.0f, 980.0f}},          // and one 20 m before it the marshal after it
+      {-30.0f, 40.0f, false, {10.0f}},                   // an open stretch has nothing before its start
+      {-100.0f, 1200.0f, true, {10.0f, 50.0f, 500.0f, 980.0f}},  // longer than the lap: everyone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << (c.closed ? " closed" : " open"));
+    scene.spline.Closed = c.closed;
+    StateAnimationModule fresh;
+    CZL_XmlDoc* config = Parse("states.xml", kStates);
+    ASSERT_NE(config, nullptr);
+    fresh.LoadConfig(config->GetRoot());
+    fresh.OnNotify(GraphicModule::NotifyParams<4>(nullptr, reinterpret_cast<std::uintptr_t>(scene.world)));
+    fresh.SetTrackSpline(&scene.spline);
+    fresh.OnZone(nullptr, Zone(1, c.start, c.end));
+    std::vector<float> keys;
+    for (int i = 0; i < fresh.GetInstanceCount(); ++i) {
+      for (int p = 0; p < fresh.GetPlacedCount(); ++p) {
+        if (fresh.GetPlaced(p).animator == fresh.GetInstance(i).animator) keys.push_back(fresh.GetPlaced(p).key);
+      }
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, c.keys);
+  }
 }
 
 TEST_F(StateAnimationTest, TheEndOfAZoneMovesOnlyItsInstancesAlongStartCicle) {

@@ -13,6 +13,10 @@
 #include "challenges/CodriverListener.h"
 #include "challenges/CodriverTrackAccess.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gclib/behaviours/CrewBehaviours.h"
+#include "gclib/vehiclebehaviours/CockpitBehaviours.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/RenderObjects.h"
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -162,13 +166,59 @@ TEST_F(CodriverRallyTest, TheVoiceHearsThePaceNotesInOrderAndTheSplitTimeAtTheTi
       }
       return false;
     };
+    // The car's crew: its co-driver, bound to the car as the vehicle graphics bind it, looks up at
+    // his notes (a one-second animation) whenever the co-driver calls some.
+    KIV::CAnimator* crewAnimator = KIV::NewObject<KIV::CAnimator>("Crew");
+    {
+      KIV::CAnimation* note = KIV::NewObject<KIV::CAnimation>("Cod_Note", 1.0f);
+      crewAnimator->AddBlendedAnimation(note);
+      note->Release();
+    }
+    auto crewOwner = std::make_unique<GCLib::CrewCodriverBehaviour>();
+    GCLib::CrewCodriverBehaviour& crew = *crewOwner;
+    crew.SetAnimator(crewAnimator);
+    ASSERT_TRUE(crew.AddToGroup(CObjectId("").ToUInt64(), crewAnimator->GetBlendedAnimation(0), false));
+    crew.SetGameObject(&vehicle);
+    EXPECT_TRUE(crew.HearsCodriver());
+    GCLib::CockpitBehaviourInput cockpit(1);
+    cockpit.m_fTimeStep = kStep;
+    cockpit.m_fMaxSteeringAngle = 1.0f;
+    const auto noteShown = [&] {
+      const int index = crewAnimator->FindAnimationIndex(KIV::Hash64("Cod_Note"));
+      return index >= 0 && crewAnimator->GetAnimBlendingFactor(index) == 1.0f;
+    };
+    int crewNotes = 0, shownFrames = 0, callsWhileIdle = 0;
+    bool wasShown = false;
+
     const float until = list.AudioNotes[3]->Distance + 10.0f;
     int frame = 0;
     for (; frame < 60 * 300 && !(heardOnNextLap() && codriver->m_pTrack->GetDistanceTravelled() >= until); ++frame) {
+      const size_t heardBefore = log.heard.size();
       race.Update(kStep, kStep, 0.0f);
       race.RunScheduledFrame();
+      bool called = false;
+      for (size_t h = heardBefore; h < log.heard.size(); ++h) called = called || log.heard[h].kind == CodriverNotification::kPacenotes;
+      crew.Update(&cockpit);
+      const bool shown = noteShown();
+      if (called && !wasShown) {
+        ++callsWhileIdle;
+        EXPECT_TRUE(shown) << "the crew's co-driver reads the notes called at frame " << frame;
+      }
+      if (shown && !wasShown) {
+        ++crewNotes;
+        EXPECT_TRUE(called) << "the crew's co-driver reads notes nobody called at frame " << frame;
+      }
+      shownFrames += shown ? 1 : 0;
+      wasShown = shown;
     }
     ASSERT_TRUE(heardOnNextLap()) << "the car drove on into the next lap (" << frame << " frames)";
+    EXPECT_GT(callsWhileIdle, 3);
+    EXPECT_EQ(crewNotes, callsWhileIdle);
+    EXPECT_LE(shownFrames, crewNotes * 60 + 1) << "each reading lasts the note animation's second";
+    crew.ClearGameObject();
+    EXPECT_FALSE(crew.HearsCodriver());
+    crewOwner.reset();  // lets go of its animations before their animator goes
+    crewAnimator->Release();
 
     // The notes in the list's order (round again after the last), each once the car reached it and
     // before the next one; a car put back on the track after leaving it hears again the note of the

@@ -118,14 +118,15 @@ class RacePassesStartupTest : public startuptest::GameImagesTest {
 // The race camera stands at the start looking down the straight (+z): the start gate and the flag
 // pole 20 m ahead and the big screen beyond them are drawn, the generator behind it is culled; the
 // grass patches beside the gate are drawn, the start's dust too, sorted back to front (the
-// photographers' flashes are the second particle group, dark). The two flag marshals, the crowd and
-// the grandstands along the straights are track objects out of view: counted, not drawn.
+// photographers' flashes are the second particle group, dark). Of the sixteen flag marshals round the
+// lap the two on the far straight ahead are drawn too; the others, the crowd and the grandstands along
+// the straights are track objects out of view: counted, not drawn.
 TEST_F(RacePassesStartupTest, AFrameCullsTheTrackShadowsInThreeCascadesAndDrawsDustHeightsAndTerrain) {
   const std::string log = RaceFrameLog();
   ASSERT_FALSE(log.empty());
   SCOPED_TRACE(log);
   auto has = [&log](const std::string& text) { return log.find(text) != std::string::npos; };
-  EXPECT_TRUE(has("culled pass OpaqueSection: viewport 0, 3 of 14 objects drawn"));
+  EXPECT_TRUE(has("culled pass OpaqueSection: viewport 0, 5 of 28 objects drawn"));
   EXPECT_TRUE(has("culled pass GrassSection: viewport 0, 2 of 2 objects drawn"));
   // The shadow map's three cascades, the casters drawn into each.
   for (int cascade = 0; cascade < 3; ++cascade) {
@@ -139,7 +140,7 @@ TEST_F(RacePassesStartupTest, AFrameCullsTheTrackShadowsInThreeCascadesAndDrawsD
   ASSERT_EQ(std::sscanf(log.c_str() + dust, "particle pass ParticleSection: viewport 0, 2 groups, %d particles", &particles), 1);
   EXPECT_GT(particles, 0);
   EXPECT_NE(log.find("drawn back to front", dust), std::string::npos);
-  EXPECT_TRUE(has("height map HeightmapSection generated: 14 objects"));
+  EXPECT_TRUE(has("height map HeightmapSection generated: 28 objects"));
   // The tessellated ground under the camera: its rings over the height map's cells, its patch.
   const size_t rings = log.find("terrain pass TerrainSection: viewport 0 rings ");
   ASSERT_NE(rings, std::string::npos);
