@@ -130,6 +130,8 @@ struct PlayerDamage {
   std::set<int> paintedBikes;
   std::vector<std::string> checks;  // what the bike check after each race found
   int repairPages = 0, repairQuestions3 = 0;
+  // The replay after the last race: the bikes it kept aside as the race left them, and took back.
+  int keptDamaged = -1, restoredDamaged = -1, restoredBikes = -1;
   std::string log;
 };
 
@@ -139,7 +141,7 @@ PlayerDamage RunPlayerDamage() {
   run.exitCode = demo.exitCode;
   for (const std::string& line : demorunlog::DemoLogLines(
            demo, 0, "/GAME/STAGE,/GAME/VEHICLES/DAMAGE,/GCLib/Behaviours/Damage,/UI/OPTIONS,/GAME/FLOW/STATES,"
-                    "/UI/SCREENS/BIKE_SETTINGS")) {
+                    "/UI/SCREENS/BIKE_SETTINGS,/LIBS/replayPlay")) {
     if (line.find("damage paint step ") == std::string::npos && line.find("a collision (impulse") == std::string::npos &&
         line.find("damage zones sized") == std::string::npos) {
       run.log += line + "\n";
@@ -193,6 +195,15 @@ PlayerDamage RunPlayerDamage() {
       }
       if (bike == run.player && above) ++run.paintedAboveZero;
     }
+    int bikes = 0, damaged = 0;
+    if (std::sscanf(line.c_str(), "[/LIBS/replayPlay] info: the replay starts: the live damage of %d vehicle(s) is kept, %d of them damaged",
+                    &bikes, &damaged) == 2) {
+      run.keptDamaged = damaged;
+    } else if (std::sscanf(line.c_str(), "[/LIBS/replayPlay] info: back from the replay: %d vehicle(s) take their live damage back, %d of them damaged",
+                           &bikes, &damaged) == 2) {
+      run.restoredBikes = bikes;
+      run.restoredDamaged = damaged;
+    }
     if (const size_t check = line.find("QuickRaceBikeCheck: the player's bike "); check != std::string::npos) {
       run.checks.push_back(line.substr(check + 38));
     }
@@ -230,12 +241,16 @@ TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARe
   // none of theirs is read back).
   EXPECT_GT(run.paintedAboveZero, 1) << run.log;
   EXPECT_EQ(run.paintedBikes, (std::set<int>{run.player})) << run.log;
-  // After the first race's results the check finds his damaged bike and his pit box asks; a race
-  // session has no time to spend, so only going on is offered. (After the last race he watches the
-  // replay and leaves from its results.)
-  EXPECT_EQ(run.checks, (std::vector<std::string>{"needs a repair"})) << run.log;
-  EXPECT_EQ(run.repairPages, 1) << run.log;
-  EXPECT_EQ(run.repairQuestions3, 1) << "no session time: question 3, \"PROCEED\" only";
+  // After each race's results the check finds his damaged bike and his pit box asks; a race session
+  // has no time to spend, so only going on is offered. After the last race he watches its replay
+  // first: the replay shows the bikes as recorded (undamaged at its start) and hands his damaged bike
+  // back when he leaves it, so the check after the replay's results still finds the damage.
+  EXPECT_EQ(run.checks, (std::vector<std::string>{"needs a repair", "needs a repair"})) << run.log;
+  EXPECT_EQ(run.repairPages, 2) << run.log;
+  EXPECT_EQ(run.repairQuestions3, 2) << "no session time: question 3, \"PROCEED\" only";
+  EXPECT_GE(run.keptDamaged, 1) << run.log;
+  EXPECT_EQ(run.restoredBikes, 22) << run.log;
+  EXPECT_EQ(run.restoredDamaged, run.keptDamaged) << run.log;
 }
 
 // The bikes' brakes, levers and stop lights in the same first 4000 frames: every MX250 binds its two
