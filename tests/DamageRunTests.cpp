@@ -316,6 +316,32 @@ TEST(DamageRun, EveryBikesStopLightAndBrakeLeverFollowItsBrakeAndItsDiscsGlowWit
 
 // The tyres' dirt in the same frames: every MX250 finds its two tyres' tread and rim dirt parts, and
 // over the first lap the dirt of the front wheel builds up and reaches the tyre's material.
+// Every MX250's number plate is a detachable part under the detached-part switch; no sample camera
+// is a cockpit view, so the plate is no cockpit-visible part, and the race's views show it.
+TEST(DamageRun, EveryBikesNumberPlateIsSwitchedWithTheViewsThatShowTheBike) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::set<int> bound, shown;
+  std::string log;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/DetachedParts")) {
+    log += line + "\n";
+    int bike = -1, parts = -1, cockpit = -1;
+    char item[32] = {}, state[16] = {};
+    if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/DetachedParts] info: vehicle %d: detached-part switch over %d part(s), %d cockpit-visible",
+                    &bike, &parts, &cockpit) == 3) {
+      EXPECT_EQ(parts, 1) << line;
+      EXPECT_EQ(cockpit, 0) << line;
+      bound.insert(bike);
+    } else if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/DetachedParts] info: vehicle %d: detachable part \"%31[^\"]\" %15s in view 0",
+                           &bike, item, state) == 3) {
+      EXPECT_EQ(std::string(item), "NumberPlate") << line;
+      if (std::string(state) == "shown") shown.insert(bike);
+    }
+  }
+  EXPECT_EQ(bound.size(), 22u) << log;
+  EXPECT_EQ(shown, bound) << log;
+}
+
 TEST(DamageRun, EveryBikesTyresCollectTheDirtOfTheirWheels) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
