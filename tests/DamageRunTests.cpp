@@ -130,6 +130,8 @@ struct PlayerDamage {
   std::set<int> paintedBikes;
   std::vector<std::string> checks;  // what the bike check after each race found
   int repairPages = 0, repairQuestions3 = 0;
+  // The replay after the last race: the bikes it kept aside as the race left them, and took back.
+  int keptDamaged = -1, restoredDamaged = -1, restoredBikes = -1;
   std::string log;
 };
 
@@ -139,7 +141,7 @@ PlayerDamage RunPlayerDamage() {
   run.exitCode = demo.exitCode;
   for (const std::string& line : demorunlog::DemoLogLines(
            demo, 0, "/GAME/STAGE,/GAME/VEHICLES/DAMAGE,/GCLib/Behaviours/Damage,/UI/OPTIONS,/GAME/FLOW/STATES,"
-                    "/UI/SCREENS/BIKE_SETTINGS")) {
+                    "/UI/SCREENS/BIKE_SETTINGS,/LIBS/replayPlay")) {
     if (line.find("damage paint step ") == std::string::npos && line.find("a collision (impulse") == std::string::npos &&
         line.find("damage zones sized") == std::string::npos) {
       run.log += line + "\n";
@@ -193,6 +195,15 @@ PlayerDamage RunPlayerDamage() {
       }
       if (bike == run.player && above) ++run.paintedAboveZero;
     }
+    int bikes = 0, damaged = 0;
+    if (std::sscanf(line.c_str(), "[/LIBS/replayPlay] info: the replay starts: the live damage of %d vehicle(s) is kept, %d of them damaged",
+                    &bikes, &damaged) == 2) {
+      run.keptDamaged = damaged;
+    } else if (std::sscanf(line.c_str(), "[/LIBS/replayPlay] info: back from the replay: %d vehicle(s) take their live damage back, %d of them damaged",
+                           &bikes, &damaged) == 2) {
+      run.restoredBikes = bikes;
+      run.restoredDamaged = damaged;
+    }
     if (const size_t check = line.find("QuickRaceBikeCheck: the player's bike "); check != std::string::npos) {
       run.checks.push_back(line.substr(check + 38));
     }
@@ -230,12 +241,16 @@ TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARe
   // none of theirs is read back).
   EXPECT_GT(run.paintedAboveZero, 1) << run.log;
   EXPECT_EQ(run.paintedBikes, (std::set<int>{run.player})) << run.log;
-  // After the first race's results the check finds his damaged bike and his pit box asks; a race
-  // session has no time to spend, so only going on is offered. (After the last race he watches the
-  // replay and leaves from its results.)
-  EXPECT_EQ(run.checks, (std::vector<std::string>{"needs a repair"})) << run.log;
-  EXPECT_EQ(run.repairPages, 1) << run.log;
-  EXPECT_EQ(run.repairQuestions3, 1) << "no session time: question 3, \"PROCEED\" only";
+  // After each race's results the check finds his damaged bike and his pit box asks; a race session
+  // has no time to spend, so only going on is offered. After the last race he watches its replay
+  // first: the replay shows the bikes as recorded (undamaged at its start) and hands his damaged bike
+  // back when he leaves it, so the check after the replay's results still finds the damage.
+  EXPECT_EQ(run.checks, (std::vector<std::string>{"needs a repair", "needs a repair"})) << run.log;
+  EXPECT_EQ(run.repairPages, 2) << run.log;
+  EXPECT_EQ(run.repairQuestions3, 2) << "no session time: question 3, \"PROCEED\" only";
+  EXPECT_GE(run.keptDamaged, 1) << run.log;
+  EXPECT_EQ(run.restoredBikes, 22) << run.log;
+  EXPECT_EQ(run.restoredDamaged, run.keptDamaged) << run.log;
 }
 
 // The bikes' brakes, levers and stop lights in the same first 4000 frames: every MX250 binds its two
@@ -301,6 +316,32 @@ TEST(DamageRun, EveryBikesStopLightAndBrakeLeverFollowItsBrakeAndItsDiscsGlowWit
 
 // The tyres' dirt in the same frames: every MX250 finds its two tyres' tread and rim dirt parts, and
 // over the first lap the dirt of the front wheel builds up and reaches the tyre's material.
+// Every MX250's number plate is a detachable part under the detached-part switch; no sample camera
+// is a cockpit view, so the plate is no cockpit-visible part, and the race's views show it.
+TEST(DamageRun, EveryBikesNumberPlateIsSwitchedWithTheViewsThatShowTheBike) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::set<int> bound, shown;
+  std::string log;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/DetachedParts")) {
+    log += line + "\n";
+    int bike = -1, parts = -1, cockpit = -1;
+    char item[32] = {}, state[16] = {};
+    if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/DetachedParts] info: vehicle %d: detached-part switch over %d part(s), %d cockpit-visible",
+                    &bike, &parts, &cockpit) == 3) {
+      EXPECT_EQ(parts, 1) << line;
+      EXPECT_EQ(cockpit, 0) << line;
+      bound.insert(bike);
+    } else if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/DetachedParts] info: vehicle %d: detachable part \"%31[^\"]\" %15s in view 0",
+                           &bike, item, state) == 3) {
+      EXPECT_EQ(std::string(item), "NumberPlate") << line;
+      if (std::string(state) == "shown") shown.insert(bike);
+    }
+  }
+  EXPECT_EQ(bound.size(), 22u) << log;
+  EXPECT_EQ(shown, bound) << log;
+}
+
 TEST(DamageRun, EveryBikesTyresCollectTheDirtOfTheirWheels) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);

@@ -33,9 +33,10 @@ const char* const kFirstRunContexts[] = {
     "/GAME/AI/COMPONENT",
     // damage, the realism page that turns it on, the repair between sessions
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
-    "/UI/SCREENS/BIKE_SETTINGS",
-    // brakes, levers and lights
+    "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay",
+    // brakes, levers, lights and detachable parts
     "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
+    "/GCLib/Behaviours/DetachedParts",
     // overprint and cameras
     "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY",
     // particles

@@ -175,6 +175,10 @@ class CZL_BaseVehicle {
 
   static KIV::Metadata::Class* GetMetadata();
 
+  // The two cockpit-view flags (set while the vehicle is seen from its cockpit): with both set, its
+  // cockpit-visible detachable parts stay shown in the views that hide the vehicle.
+  KIV::uint8 CockpitView[2] = {0, 0};
+
   GameObjectComponent* m_poPlayComponent = nullptr;  // from the configuration, not owned
   GameObjectComponent* m_poAIComponent = nullptr;        // from the configuration, not owned
   bool m_bSetupDone = false;

@@ -14,6 +14,7 @@
 #include "db/ProfileLookups.h"
 #include "gamelibs/loading/Resources3dModule.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceStepController.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataQuery.h"
@@ -188,6 +189,11 @@ void CheckChampMathematicallyWonState::OnEnterHook() {
 }
 
 void CheckBikeDamageState::OnEnterHook() {
+  // From the replay's results the race may still be replaying: the check reads the bike the player
+  // rode in, not the one the replay showed last.
+  if (RaceController* controller = RaceController::GetInstance()) {
+    if (auto* vcr = dynamic_cast<VCRStepController*>(controller->GetStepController())) vcr->LeaveReplay();
+  }
   CAbsRace* race = GetCurrentRace();
   CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
   CZL_BaseVehicle* bike = vehicles != nullptr ? vehicles->FindFirstLocalVehicle() : nullptr;

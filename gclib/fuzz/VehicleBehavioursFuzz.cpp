@@ -1,13 +1,20 @@
 // Fuzz target of the vehicle's graphic behaviours: item names, object tags, "Scale" and "Offset"
 // vectors and behaviour parameter texts (dirt zones among them) from the input, on a small component
 // of boxed, sphered and emitting objects; every behaviour class is attached and updated with each
-// kind of input.
+// kind of input. The damaged look's behaviours (damage and dirt records of "|" key=value fields,
+// lights, levers, glowing discs, detachable parts) read the same parameter texts.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
+#include "gclib/behaviours/DirtWheelBehaviour.h"
+#include "gclib/behaviours/IncandescentBrakeBehaviour.h"
+#include "gclib/behaviours/LeverBehaviour.h"
+#include "gclib/behaviours/LightBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
@@ -29,7 +36,10 @@ constexpr KIV::uint32 kClasses[] = {
     GCLib::SteeringBehaviour::kClassIds[4], GCLib::CockpitBehaviour::kClassId,      GCLib::HandsBehaviour::kBikeClassId,
     GCLib::HandsBehaviour::kCarClassId,     GCLib::WiperBehaviour::kClassId,        GCLib::ColorBehaviour::kClassId,
     GCLib::AttachPartBehaviour::kClassId,   GCLib::OcclusionBehaviour::kClassId,    GCLib::AlphaOnCameraCollisionBehaviour::kClassId,
-    GCLib::CheckpointsParticlesBehaviour::kClassId, GCLib::RiderDirtBehaviour::kClassId};
+    GCLib::CheckpointsParticlesBehaviour::kClassId, GCLib::RiderDirtBehaviour::kClassId,
+    GCLib::DamageBehaviour::kClassId,       GCLib::DirtWheelBehaviour::kClassId,    GCLib::LightBehaviour::kClassId,
+    GCLib::LeverBehaviour::kClassId,        GCLib::IncandescentBrakeBehaviour::kClassId,
+    GCLib::IncandescentBrakeBehaviour::kItemModeClassId, GCLib::DetachedPartSwitchBehaviour::kClassId};
 
 float FloatAt(const std::string& text, size_t at) {
   float value = 0.0f;

@@ -12,12 +12,14 @@
 
 #include "cameralib/CameraMng.h"
 #include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
 #include "gclib/behaviours/DirtWheelBehaviour.h"
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 #include "gclib/behaviours/LeverBehaviour.h"
 #include "gclib/behaviours/LightBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
+#include "gclib/component/DetachableItem.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
@@ -37,6 +39,7 @@
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/vehicle/Vehicle.h"
+#include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/damage/DamageablePart.h"
 #include "vehicle/dirt/DirtComponent.h"
@@ -1164,6 +1167,74 @@ TEST_F(LightTest, BrokenCornersGoOutUntilTheDamageIsReset) {
   lights->BindEvents(nullptr);
   breakLight(1);
   EXPECT_EQ(At("FR")->GetBrokenState(), 0);
+}
+
+// ---- detachable parts ----------------------------------------------------------------------------
+
+class DetachedPartsTest : public VehicleBehaviourTest {
+ protected:
+  // A plain item first, then a mudguard seen from the cockpit, then the number plate.
+  DetachedPartSwitchBehaviour* Switch() {
+    auto* parts = static_cast<DetachedPartSwitchBehaviour*>(Add(DetachedPartSwitchBehaviour::kClassId, "DetachedParts"));
+    for (const char* name : {"Seat", "GuardAnchor", "Guard", "PlateAnchor", "Plate"}) Object(name);
+    Item(parts, "SeatItem", {{"Seat", "", nullptr, 0}});
+    Item(parts, "Mudguard", {{"GuardAnchor", "Anchor", nullptr, 0}, {"Guard", "Dummy", nullptr, 0}}, "COCKPIT_VISIBLE",
+         DetachableItem::kClassId);
+    Item(parts, "NumberPlate", {{"PlateAnchor", "Anchor", nullptr, 0}, {"Plate", "Dummy", nullptr, 0}}, "DETACHABLE",
+         DetachableItem::kClassId);
+    EXPECT_TRUE(parts->Attach(component.get()));
+    return parts;
+  }
+  // What the drawn view shows, after the frame's Sync().
+  bool Hidden(const char* object, int view) {
+    manager->ApplyHiddenView(view);
+    return (component->FindObject3d(Id(object))->GetFlags() & KIV::CObject3d::kFlagHidden) != 0;
+  }
+  CZL_BaseVehicle vehicle;
+};
+
+TEST_F(DetachedPartsTest, PartsHideWithTheirViewExceptCockpitVisibleOnesSeenFromTheCockpit) {
+  DetachedPartSwitchBehaviour* parts = Switch();
+  ASSERT_EQ(parts->GetEntries().Count(), 2) << "only the detachable items, the last first";
+  EXPECT_EQ(parts->GetEntries()[0].item->GetName(), "NumberPlate");
+  EXPECT_FALSE(parts->GetEntries()[0].cockpitVisible);
+  EXPECT_TRUE(parts->GetEntries()[1].cockpitVisible);
+  parts->SetGameObject(&vehicle);
+  BehaviourInputVehicle input(2);
+  input.m_iViewCount = 2;
+  struct Case {
+    bool hideView0;
+    KIV::uint8 cockpit[2];
+    bool guardHidden, plateHidden;  // in view 0
+  };
+  const Case cases[] = {
+      {false, {0, 0}, false, false},
+      {true, {0, 0}, true, true},
+      {true, {1, 1}, false, true},  // seen from the cockpit: the mudguard stays
+      {true, {1, 0}, true, true},   // one flag alone is no cockpit view
+      {false, {1, 1}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.hideView0 << " " << int(c.cockpit[0]) << int(c.cockpit[1]));
+    input.m_bHide[0] = c.hideView0;
+    input.m_bHide[1] = false;
+    vehicle.CockpitView[0] = c.cockpit[0];
+    vehicle.CockpitView[1] = c.cockpit[1];
+    parts->Update(&input);
+    Sync();
+    EXPECT_EQ(Hidden("Guard", 0), c.guardHidden);
+    EXPECT_EQ(Hidden("Plate", 0), c.plateHidden);
+    EXPECT_FALSE(Hidden("Plate", 1)) << "the other view shows the vehicle";
+    EXPECT_FALSE(Hidden("Seat", 0)) << "a plain item is not switched";
+  }
+  // Unbound, no cockpit view keeps the mudguard.
+  vehicle.CockpitView[0] = vehicle.CockpitView[1] = 1;
+  parts->ClearGameObject();
+  input.m_bHide[0] = true;
+  parts->Update(&input);
+  Sync();
+  EXPECT_TRUE(Hidden("Guard", 0));
+  EXPECT_FALSE(parts->IsCockpitView());
 }
 
 // ---- tyre dirt ----------------------------------------------------------------------------------

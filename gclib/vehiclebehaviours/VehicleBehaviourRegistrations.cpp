@@ -8,6 +8,7 @@
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 #include "gclib/behaviours/LeverBehaviour.h"
 #include "gclib/behaviours/LightBehaviour.h"
+#include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/vehiclebehaviours/HandsBehaviour.h"
 #include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
@@ -79,6 +80,7 @@ void RegisterVehicleBehaviours() {
   Register<RiderDirtBehaviour>();
   // The damaged vehicle's look.
   Register<DamageBehaviour>();
+  Register<DetachedPartSwitchBehaviour>();
   // Glowing brake discs (per wheel, or per item) and the handlebar levers.
   registry.Register(IncandescentBrakeBehaviour::kClassId, &NewBrakeGlow<true>);
   registry.Register(IncandescentBrakeBehaviour::kItemModeClassId, &NewBrakeGlow<false>);

@@ -15,6 +15,8 @@
 #include "sound/game/ZL_SoundManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "net/BitStream.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
@@ -74,6 +76,27 @@ void MarkVehiclesReplayed(CAbsRace* race, bool replayed) {
       physics->m_uiFlags &= static_cast<KIV::uint16>(~CZL_PhysicsComponent::kFlagReplayed);
     }
   }
+}
+
+DamageComponent* DamageOf(CZL_BaseVehicle* vehicle) {
+  return vehicle != nullptr ? dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) : nullptr;
+}
+
+// The damage component's whole state; empty when it would not fit in a few megabytes.
+std::vector<KIV::uint8> WriteDamageState(const DamageComponent& damage) {
+  std::vector<KIV::uint8> buffer;
+  for (KIV::uint32 capacity = 512; capacity <= (1u << 22); capacity *= 2) {
+    buffer.assign(capacity, 0);
+    NET::BitStream stream;
+    stream.SetBuffer(buffer.data(), capacity);
+    stream.Reset();
+    damage.WriteState(stream);
+    if (!stream.HasFailed()) {
+      buffer.resize(stream.GetByteLength());
+      return buffer;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -194,6 +217,8 @@ void VCRStepController::OnStopRecordingCondition() {
 
 void VCRStepController::StartRecording() {
   if (m_pReplay == nullptr || m_pRewind == nullptr) return;
+  // A race that starts over after a replay goes on with the bikes it had, not the replayed ones.
+  RestoreLiveDamage();
   m_pRewind->TakeOverRecordings(m_pReplay);
   const KIV::uint32 recorded = m_pReplay->GetLastFrame();
   m_pReplay->StartRecording();
@@ -208,8 +233,59 @@ void VCRStepController::StartRecording() {
                 static_cast<unsigned>(recorded));
 }
 
+void VCRStepController::KeepLiveDamage() {
+  m_LiveDamage.clear();
+  CZL_BaseVehicleManager* manager = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
+  if (manager == nullptr) return;
+  int damaged = 0;
+  for (CZL_BaseVehicle* vehicle : manager->GetVehicles()) {
+    const DamageComponent* damage = DamageOf(vehicle);
+    m_LiveDamage.push_back(damage != nullptr ? WriteDamageState(*damage) : std::vector<KIV::uint8>{});
+    if (damage != nullptr && damage->IsDamaged(0.0f)) ++damaged;
+  }
+  m_bLiveDamageKept = true;
+  VcrLog().Info("the replay starts: the live damage of %d vehicle(s) is kept, %d of them damaged",
+                static_cast<int>(m_LiveDamage.size()), damaged);
+}
+
+void VCRStepController::RestoreLiveDamage() {
+  if (!m_bLiveDamageKept) return;
+  m_bLiveDamageKept = false;
+  CZL_BaseVehicleManager* manager = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
+  int damaged = 0, restored = 0;
+  if (manager != nullptr) {
+    size_t index = 0;
+    for (CZL_BaseVehicle* vehicle : manager->GetVehicles()) {
+      const size_t at = index++;
+      DamageComponent* damage = DamageOf(vehicle);
+      if (damage == nullptr || at >= m_LiveDamage.size() || m_LiveDamage[at].empty()) continue;
+      std::vector<KIV::uint8>& state = m_LiveDamage[at];
+      NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(state.data(), static_cast<KIV::uint32>(state.size()));
+      damage->ReadState(stream);
+      ++restored;
+      if (damage->IsDamaged(0.0f)) ++damaged;
+    }
+  }
+  m_LiveDamage.clear();
+  VcrLog().Info("back from the replay: %d vehicle(s) take their live damage back, %d of them damaged", restored,
+                damaged);
+}
+
+void VCRStepController::LeaveReplay() {
+  if (m_pReplay == nullptr || (!m_bPlayingBack && !m_bLiveDamageKept)) return;
+  StopStepping();
+  m_bReplayEnded = true;
+  m_bPlayingBack = false;
+  m_bLoop = false;
+  if (m_pRace != nullptr) m_pRace->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  RestoreLiveDamage();
+}
+
 void VCRStepController::StartReplay(int kind, bool loop) {
   if (m_pReplay == nullptr || m_pRewind == nullptr) return;
+  // Only the first start from the race keeps its damage: a looping or restarted replay shows the
+  // recorded one over it.
+  if (!m_bLiveDamageKept) KeepLiveDamage();
   StopStepping();
   m_bReplayEnded = false;
   m_fPlaybackTime = 0.0f;

@@ -4,6 +4,8 @@
 // scheduler, then lets the race present the frame with the simulated time reached. The fixed
 // controller serves races without settings, the online one online races (no time scale; the online
 // race adjusts the frame time and may hold), the VCR one offline races (slow motion).
+#include <vector>
+
 #include "gamelib/AbsRace/RaceLifeCycleEventsObserver.h"
 #include "genericlib/events/Publisher.h"
 #include "genericlib/events/RegistryMethodHandler.h"
@@ -128,6 +130,12 @@ class VCRStepController : public FixedStepController {
   void StartReplay(int kind, bool loop);
   // The replay ended: again when looping, else the race leaves the replay and pauses.
   void EndReplay();
+  // Back from the replay to the race as it was: playback stops, the race pauses and every bike takes
+  // back the damage it had before the replay (the full samples carry the bikes' damage, so a replay
+  // that stops early would leave them as they were then). Nothing happens outside a replay.
+  void LeaveReplay();
+  // Whether the bikes' live damage is kept aside while a replay shows the recorded one.
+  bool HoldsLiveDamage() const { return m_bLiveDamageKept; }
   // False once the replay has ended; otherwise the replay seeks to the frame.
   bool CanSeek(KIV::uint32 frame);
   void StopStepping();
@@ -167,6 +175,8 @@ class VCRStepController : public FixedStepController {
   };
 
   void Init();
+  void KeepLiveDamage();
+  void RestoreLiveDamage();
 
   KIV::uint32 m_uModeWord = 0;
   bool m_bPlayingBack = false;
@@ -178,6 +188,9 @@ class VCRStepController : public FixedStepController {
   bool m_bStepping = false;
   bool m_bLoop = false;
   int m_iReplayKind = 0;
+  // Each vehicle's damage state (in the vehicle manager's order) as the race left it for the replay.
+  std::vector<std::vector<KIV::uint8>> m_LiveDamage;
+  bool m_bLiveDamageKept = false;
   Replay::ReplaySettings* m_pSettings = nullptr;  // owned
   ReplayModeLogic* m_pReplay = nullptr;           // owned
   RewindModeLogic* m_pRewind = nullptr;           // owned

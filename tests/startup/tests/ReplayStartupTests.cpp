@@ -33,6 +33,8 @@
 #include "replay/RewindModeLogic.h"
 #include "replay/VehicleReplay.h"
 #include "tests/startup/tests/AIRaceFixture.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageablePart.h"
 
 namespace replay_startup {
 
@@ -299,6 +301,69 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
   });
 }
 
+
+// A replay shows the bikes as they were recorded, damage included, but the race's bikes come back
+// from it as the race left them: the player's bent fork is bent again after a replay watched from
+// the start (when it was straight), and still bent when the race starts over. (The startup race has
+// no graphic bikes to size damage zones from, so the fork is bent by name, as a stored damage is.)
+TEST_F(ReplayRaceTest, ABikeDamagedInTheRaceIsDamagedAgainOnceItsReplayIsLeft) {
+  RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+    ReplayModeLogic* replay = vcr.GetReplayMode();
+    ASSERT_NE(replay, nullptr);
+    auto* damage = dynamic_cast<DamageComponent*>(vehicles.GetItem(0)->GetDamageComponent());
+    ASSERT_NE(damage, nullptr) << "the player's bike carries the damage model";
+    StartRace(race, vehicles);
+    auto frame = [&]() {
+      race.Update(kStep, kStep, 0.0f);
+      bool complete = true;
+      vcr.DoStep(&complete);
+    };
+    for (int f = 0; f < 1200 && race.IsInStartSequence(); ++f) frame();
+    ASSERT_FALSE(race.IsInStartSequence());
+    // The race's start read the damage settings into the bike's parts.
+    DamageablePart* fork = damage->FindPart(CObjectId("Front Fork"));
+    ASSERT_NE(fork, nullptr);
+    for (int f = 0; f < 120; ++f) frame();
+    EXPECT_FLOAT_EQ(fork->GetDamage(), 0.0f);
+    damage->SetPartDamage(CObjectId("Front Fork"), 0.4f, false);
+    for (int f = 0; f < 240; ++f) frame();
+    ASSERT_FLOAT_EQ(fork->GetDamage(), 0.4f);
+    ASSERT_TRUE(damage->IsDamaged(0.0f));
+    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+    frame();
+
+    // Without a replay, leaving one changes nothing.
+    vcr.LeaveReplay();
+    EXPECT_FALSE(vcr.HoldsLiveDamage());
+    EXPECT_FLOAT_EQ(fork->GetDamage(), 0.4f);
+
+    vcr.StartReplay(1, false);
+    EXPECT_TRUE(vcr.HoldsLiveDamage());
+    float lowestShown = 1.0f;
+    for (int f = 0; f < 90; ++f) {
+      frame();
+      lowestShown = std::min(lowestShown, fork->GetDamage());
+    }
+    EXPECT_TRUE(vcr.IsPlayingBack());
+    // The replay's first seconds show the fork as it was then.
+    EXPECT_FLOAT_EQ(lowestShown, 0.0f) << "the replay shows the recorded damage";
+
+    vcr.LeaveReplay();
+    EXPECT_FALSE(vcr.IsPlayingBack());
+    EXPECT_FALSE(vcr.HoldsLiveDamage());
+    EXPECT_FLOAT_EQ(fork->GetDamage(), 0.4f) << "the race's bike is bent again";
+    EXPECT_TRUE(damage->IsDamaged(0.0f));
+    for (int f = 0; f < 30; ++f) frame();
+    EXPECT_FLOAT_EQ(fork->GetDamage(), 0.4f) << "the left replay shows nothing more";
+
+    // Watched again and the race restarted from it: the restart goes on with the live bike.
+    vcr.StartReplay(1, false);
+    for (int f = 0; f < 60; ++f) frame();
+    race.Restart(true);
+    EXPECT_FALSE(vcr.HoldsLiveDamage());
+    EXPECT_FLOAT_EQ(fork->GetDamage(), 0.4f);
+  });
+}
 
 // The replay file of a race depends on nothing but the race: two processes write the same bytes. The
 // test runs itself twice as a child (ZEPH_REPLAY_DUMP names where the child copies its file).
