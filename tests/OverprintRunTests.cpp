@@ -1,8 +1,9 @@
 // The race's 3D overprint and crash effect as the program runs them: the demo folder rides the quick
 // race with the overprint and camera lines on. The overprint data source runs on the camera's rider
-// (and, in a race with a human participant, publishes the rider next to it, over which the near-rider
-// page then stands); a hard crash, when the demo's riding has one, cuts to the crash camera and glides
-// back once the bike calms down, and the bumps of ordinary riding never do.
+// and, the player being a human participant, publishes the riders next to it as they change places;
+// the near-rider page stands over the first one it finds; a hard crash, when the demo's riding has
+// one, cuts to the crash camera and glides back once the bike calms down, and the bumps of ordinary
+// riding never do.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,8 +45,7 @@ TEST(OverprintRun, TheDataSourceRunsOnTheCamerasRiderAndEachCrashCutGlidesBack) 
   ASSERT_FALSE(run.overprint.empty()) << "no overprint line: the race's overprint did not run";
 
   // The data source runs in the race on the camera's vehicle. It lists riders only in a race with a
-  // human participant; the demo's riders are all driven by the computer, so there it lists none and
-  // publishes nothing.
+  // human participant: the demo's player is one (his bike ridden by the automation's autopilot).
   bool running = false, withHuman = false;
   for (const std::string& line : run.overprint) {
     int camera = -2, state = -2, human = -2, listed = -1;
@@ -63,7 +63,9 @@ TEST(OverprintRun, TheDataSourceRunsOnTheCamerasRiderAndEachCrashCutGlidesBack) 
     }
   }
   EXPECT_TRUE(running) << "the data source never saw the race run with a camera on a rider";
+  EXPECT_TRUE(withHuman) << "the demo's player is a human participant";
   int published = 0;
+  std::vector<int> firstVehicles;
   for (const std::string& line : run.overprint) {
     int vehicle = -1, camera = -1;
     if (std::sscanf(line.c_str(), "\"OverprintDataSource.FirstVehicle\" is vehicle %d, near the camera's vehicle %d",
@@ -71,13 +73,12 @@ TEST(OverprintRun, TheDataSourceRunsOnTheCamerasRiderAndEachCrashCutGlidesBack) 
       ++published;
       EXPECT_GE(vehicle, 0) << line;
       EXPECT_NE(vehicle, camera) << line;
+      if (firstVehicles.empty() || firstVehicles.back() != vehicle) firstVehicles.push_back(vehicle);
     }
   }
-  if (withHuman) {
-    EXPECT_GE(published, 1) << "a race with a human participant publishes the rider next to the camera's";
-  } else {
-    EXPECT_EQ(published, 0);
-  }
+  EXPECT_GE(published, 1) << "a race with a human participant publishes the rider next to the camera's";
+  // As the riders around the camera's rider change places, the published rider changes with them.
+  EXPECT_GE(firstVehicles.size(), 2u) << "the first near vehicle never changed";
 
   // The near-rider page finds the published rider and stands 1.8 above it.
   int placed = 0;
@@ -94,7 +95,7 @@ TEST(OverprintRun, TheDataSourceRunsOnTheCamerasRiderAndEachCrashCutGlidesBack) 
       EXPECT_NEAR(pz, vz, 1e-3f) << line;
     }
   }
-  EXPECT_EQ(placed, published > 0 ? 1 : 0) << "the page finds its rider once and keeps it";
+  EXPECT_EQ(placed, 1) << "the page finds its rider once and keeps it";
 
   // A crash, if the demo's riding has one: each cut is followed by the glide back.
   int cuts = 0, glides = 0;

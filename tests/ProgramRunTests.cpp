@@ -1678,4 +1678,106 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   EXPECT_EQ(summary.reason, "quit") << log;
 }
 
+// The pit box and the quick restart in the quick race. The QA automation's stand-in wreck at 20 s opens
+// the crash page, whose select takes the rider to his box; the box's pause menu (start) and back
+// return to the box, whose OK takes him to his bike and out on the track. The race page's pause
+// then hides the HUD (the box's way out gives back no second grant), and the pause menu's select
+// puts the rider back on the track without restarting the race. The next pause retires.
+TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
+  TempFolder appData;
+  ASSERT_FALSE(appData.Path().empty());
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const std::string automations = m_scratch.Path() + "/BoxAutomations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+      text.replace(at, key.size(), value);
+    }
+  };
+  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
+  std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceBox.xml.in");
+  ASSERT_FALSE(list.empty());
+  ASSERT_FALSE(script.empty());
+  replaceAll(list, "QuickRaceRetire", "QuickRaceBox");
+  replaceAll(script, "@RACE_SECONDS@", "20");
+  std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
+  std::ofstream(automations + "/QuickRaceBox.xml") << script;
+  for (const char* name : {"AutomationDescriptorList", "QuickRaceBox"}) {
+    const ProgramResult made = RunProgram(
+        kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
+        m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+  }
+  const std::string pad = m_scratch.Path() + "/box-pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const ProgramResult run = RunProgram(
+      game.Path() + "/zeph", {"--frames", "18000", "--fixed-step", "--input-script", pad},
+      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE,"
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS"},
+       {"ZEPH_APPDATA", appData.Path()}},
+      game.Path(), m_scratch.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("MainMenu: state MainMenuRoot entered");
+  ASSERT_NE(at, std::string::npos) << log;
+  auto expectInOrder = [&](const std::vector<const char*>& texts) {
+    for (const char* text : texts) {
+      const size_t next = log.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+      at = next;
+    }
+  };
+  // Into the box from the crash page, its pause menu and back, then out through the bike.
+  expectInOrder({"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
+                 "the HUD is hidden (draw counter 0)", "GO_TO_BOX to the controller", "the HUD is shown (draw counter 1)",
+                 "QuickRace: state QuickRaceBox entered", "BoxMainController entered", "PAUSE to the controller",
+                 "QuickRace: state QuickRaceBoxPause entered", "the HUD is hidden (draw counter 0)",
+                 "BACK to the controller", "the HUD is shown (draw counter 1)", "QuickRace: state QuickRaceBox entered",
+                 "GO_TO_BIKE to the controller", "QuickRace: state QuickRaceGoToBike entered",
+                 "GoToBikeMainController entered", "QuickRace: state QuickRaceBoxToTrack entered",
+                 "BoxToGameMainController entered", "QuickRace: state QuickRaceRunning entered"});
+  // Out of the box the rider's pause hides his HUD again.
+  expectInOrder({"the HUD is hidden (draw counter 0)", "player 0 pauses the race, \"GOTO_PAUSE\"",
+                 "QuickRace: state QuickRacePause entered"});
+  EXPECT_EQ(log.find("(draw counter 2)"), std::string::npos) << "one grant at a time";
+  // The quick restart: the race resumes, the rider's bike is put back on the track, the race goes on.
+  expectInOrder({"CONFIRM_QUICK_RESTART to the controller", "the HUD is shown (draw counter 1)",
+                 "QuickRace: state QuickRaceQuickRestart entered", "RestartMainController entered"});
+  const size_t reset = log.find("the player's bike (vehicle ", at);
+  ASSERT_NE(reset, std::string::npos) << log.substr(at);
+  int player = -1;
+  ASSERT_EQ(std::sscanf(log.c_str() + reset, "the player's bike (vehicle %d)", &player), 1);
+  const std::string placed = "put back on the track (vehicle " + std::to_string(player) + ",";
+  const size_t placedAt = log.find(placed, reset);
+  ASSERT_NE(placedAt, std::string::npos) << placed << "\n" << log.substr(reset);
+  at = reset;
+  expectInOrder({"QuickRace: state QuickRaceRunning entered"});
+  EXPECT_LT(placedAt, log.find("player 0 pauses the race", at)) << "placed before he rides on";
+  EXPECT_EQ(log.find("the race restarts from its grid at "), std::string::npos) << "no restart from the grid";
+  // Retired at the next pause: the race was never restarted, its clock runs from the first start.
+  expectInOrder({"player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered",
+                 "the race is over at "});
+  double overAt = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "the race is over at %lf s", &overAt), 1);
+  EXPECT_GT(overAt, 40.0) << "20 s, the box, 10 s and 10 s of one race";
+  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
+                 "QuickRaceGameModeConf: state WeekendEnd entered"});
+  const RunSummary summary = ReadRunSummary(log);
+  ASSERT_TRUE(summary.found) << log;
+  EXPECT_EQ(summary.reason, "quit") << log;
+}
+
 }  // namespace

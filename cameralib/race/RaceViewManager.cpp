@@ -17,6 +17,7 @@
 #include "cameralib/SharedHelpers.h"
 #include "cameralib/SplineParameterSpecializer.h"
 #include "cameralib/cameras/CameraSetVariants.h"
+#include "cameralib/race/CameraConfigFiles.h"
 #include "cameralib/tv/OldTvCameras.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -127,19 +128,15 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   const char* gameFile = viewportCount == 1   ? kGameCamerasFile
                          : viewportCount == 2 ? kSplitGameCamerasFile
                                               : (defaultFile != nullptr ? defaultFile : kGameCamerasFile);
-  const KIV::Metadata::Class* mainClass = cameralib::CZL_CameraMng::SZL_Params::GetMetadata();
-  const KIV::Metadata::Class* setClass = cameralib::CZL_CameraSet::SZL_Params::GetMetadata();
   const KIV::Metadata::Class* cameraClass = cameralib::CZL_Camera::SZL_Params::GetMetadata();
-  XmlMetadataReader mainReader;
-  m_pMainRecord = static_cast<cameralib::CZL_CameraMng::SZL_Params*>(mainReader.ReadFile(kMainRecordFile, nullptr, mainClass));
+  m_pMainRecord = ReadCameraConfigFile<cameralib::CZL_CameraMng::SZL_Params>(kMainRecordFile, nullptr);
   if (m_pMainRecord == nullptr) {
     CameraLibLog().Warning("%s cannot be read: the race cameras start from a default record", kMainRecordFile);
     m_pMainRecord = MemNew<cameralib::CZL_CameraMng::SZL_Params>();
     if (m_pMainRecord == nullptr) return;
   }
   m_pMainRecord->SetNameId("");
-  XmlMetadataReader gameReader;
-  auto* gameSet = static_cast<cameralib::CZL_CameraSet::SZL_Params*>(gameReader.ReadFile(gameFile, nullptr, setClass));
+  auto* gameSet = ReadCameraConfigFile<cameralib::CZL_CameraSet::SZL_Params>(gameFile, nullptr);
   if (gameSet == nullptr) CameraLibLog().Warning("%s cannot be read: the race has no game cameras", gameFile);
   MoveRaceBehaviours(kExtraBehavioursFile, *m_pMainRecord);
 
@@ -147,8 +144,7 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   const char* tvFile = files != nullptr ? files->GetPath("CamFile") : nullptr;
   if (tvFile != nullptr && tvFile[0] != '\0') {
     if (EndsWithXml(tvFile)) {
-      XmlMetadataReader tvReader;
-      m_pTvRecord = static_cast<cameralib::CZL_CameraSet::SZL_Params*>(tvReader.ReadFile(tvFile, nullptr, setClass));
+      m_pTvRecord = ReadCameraConfigFile<cameralib::CZL_CameraSet::SZL_Params>(tvFile, nullptr);
       // A document of the older format reads as a set without cameras.
       if (m_pTvRecord != nullptr && m_pTvRecord->m_psCameras.Count() == 0) DropRaceRecord(m_pTvRecord);
     }
@@ -173,9 +169,8 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
     }
   }
   if (m_pTvRecord != nullptr) {
-    XmlMetadataReader adjusterReader;
-    auto* adjuster = static_cast<cameralib::CZL_Behaviour::SZL_Params*>(
-        adjusterReader.ReadFile(kTvNearPlaneFile, nullptr, cameralib::CZL_NearplaneAdjuster::SZL_Params::GetMetadata()));
+    cameralib::CZL_Behaviour::SZL_Params* adjuster =
+        ReadCameraConfigFile<cameralib::CZL_NearplaneAdjuster::SZL_Params>(kTvNearPlaneFile, nullptr);
     if (adjuster != nullptr) {
       // The replaced adjusters go with their records.
       const CObjectId& type = cameralib::GetCameraTypeId(cameralib::ECameraType::NearplaneAdjuster);
@@ -198,11 +193,12 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   // The brightness correction of every race camera, and the platform's own when it ships one.
   AppendRaceCorrection(kGammaCorrectionFile, *m_pMainRecord, true);
   AppendRaceCorrection(kPlatformCorrectionFile, *m_pMainRecord, false);
-  XmlMetadataReader rulesReader;
-  if (rulesReader.ReadFile(kSmoothingRulesFile, &m_Rules, cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet::GetMetadata()) ==
-      nullptr) {
+  if (ReadCameraConfigFile(kSmoothingRulesFile, &m_Rules) == nullptr) {
     CameraLibLog().Warning("%s cannot be read: the race cameras switch without smoothing rules", kSmoothingRulesFile);
   }
+  CameraLibLog().Info("camera configuration files read: the game set with %d camera(s), %s, %d smoothing rule(s)",
+                      gameSet != nullptr ? static_cast<int>(gameSet->m_psCameras.Count()) : 0,
+                      m_pTvRecord != nullptr ? "TV cameras" : "no TV cameras", static_cast<int>(m_Rules.m_oRules.Count()));
   if (m_pTvRecord != nullptr && !m_pMainRecord->AddCamera(m_pTvRecord)) DropRaceRecord(m_pTvRecord);
   if (gameSet != nullptr && !m_pMainRecord->AddCamera(gameSet)) DropRaceRecord(gameSet);
 

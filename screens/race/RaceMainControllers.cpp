@@ -14,6 +14,7 @@
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
+#include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
 #include "modules/MenuCheatModule.h"
 #include "modules/Module.h"
@@ -292,7 +293,13 @@ void BoxToGameMainController::EnterSubControllers() {
   if (RaceController* controller = RaceController::GetInstance()) {
     if (IRewindModule* rewind = controller->GetRewindModule()) rewind->RestartRecording();
   }
-  ResumeGame(true);
+  // A box reached without a pause (the crash page resumes the race on its way there) still holds
+  // the HUD's grant: a second one would keep the HUD on through the rider's next pause.
+  if (GetOverprintDrawCounter() < 1) {
+    ResumeGame(true);
+  } else if (CAbsRace* race = GetCurrentRace()) {
+    race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+  }
   SendAction("PROCEED");
   ViewController::EnterSubControllers();
 }

@@ -387,6 +387,25 @@ TEST_F(RaceHudTest, ARestartTakesThePausedRaceBackToItsGridAndAQuickRestartKeeps
   }
 }
 
+// Out of the box and back on the track the race runs and the HUD is drawn with one grant, whether
+// the box was reached from a pause (the grant withdrawn) or from the crash page, which resumes the
+// race on its way there: a second grant would keep the HUD on through the rider's next pause.
+TEST_F(RaceHudTest, LeavingTheBoxShowsTheHudWithOneGrant) {
+  for (const bool pausedBox : {true, false}) {
+    SCOPED_TRACE(pausedBox ? "box reached from a pause" : "box reached from the crash page");
+    m_sink.labels.clear();
+    ASSERT_TRUE(PauseGame(1));
+    if (!pausedBox) ResumeGame(true);
+    Make<BoxToGameMainController>().EnterSubControllers();
+    EXPECT_EQ(m_sink.labels, Labels{"PROCEED"});
+    EXPECT_FALSE(m_race->IsPaused());
+    EXPECT_EQ(GetOverprintDrawCounter(), 1);
+    ASSERT_TRUE(PauseGame(1));
+    EXPECT_FALSE(IsOverprintDrawVisible()) << "the next pause hides the HUD";
+    ResumeGame(true);
+  }
+}
+
 TEST_F(RaceHudTest, ASkipTimeDisabledByThePageDoesNothing) {
   ViewParams params;
   SetViewParam(params, "EnableSkipTime", Bool(false));

@@ -456,7 +456,17 @@ void CRace::DestroyChallengeGhost() {
 void CRace::RaiseFirstHumanAIEvent() {
   if (m_LocalHumans.IsEmpty() || m_LocalHumans[0] == nullptr || m_LocalHumans[0]->Vehicle == nullptr) return;
   CAbsVehicleData* first = m_LocalHumans[0];
-  // The AI component has no event of its own for it: the race's notification tells the rest.
+  CZL_BaseVehicle* vehicle = first->Vehicle;
+  CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
+  GameObjectComponent* ai = vehicle->GetAIComponent();
+  OfflineRaceLog().Info("the player's bike (vehicle %d) is put back on the track", static_cast<int>(first->Index));
+  // The rider's AI places him from its respawn wait, which tells the race itself; a bike without
+  // one is placed at once and the race's notification tells the rest.
+  if (FlagAI::AsAI(ai) != nullptr) {
+    FlagAI::RequestRespawn(ai, physics, nullptr, 0);
+    return;
+  }
+  if (physics != nullptr) physics->RespawnVehicleOnSpline(true, 0, nullptr, nullptr);
   Notify(240, first->Index);
 }
 

@@ -68,6 +68,9 @@ struct GateRun {
   bool allActive = false;
   int gaugeQuads = 0;  // draw commands of the last frame placed at the rev gauge
   bool layersAfterRace = false;  // no race layers are left once the race is gone
+  // One more frame with a single other rider in sight: the name tags then, and where he is.
+  std::vector<KIV::GVector3> tagsOneInSight;
+  KIV::GVector3 riderInSight;
 };
 
 std::string GateText(const GateSelectionRaceState& state, const CRace& race) {
@@ -220,6 +223,19 @@ class GateStartTest : public startuptest::GameImagesTest {
         }
         run.tags.push_back(tags);
       }
+      // Riders out of sight get no tag: all but one of the others are hidden for one more frame.
+      constexpr int kInSight = 5;
+      for (int i = 1; i < kRiders; ++i) race.VehicleData[i]->Vehicle->IsVisible = i == kInSight;
+      race.Update(step, step, 0.0f);
+      race.RunScheduledFrame();
+      run.riderInSight = PositionOf(*race.VehicleData[kInSight]->Vehicle);
+      if (const auto* entry = KIV::MetadataRegistry::GetEntry("Overprint3D.NameTags")) {
+        const auto* names = static_cast<const DriverNamesWidgetBehaviour*>(entry->m_pObject);
+        for (const DriverNamesWidgetBehaviour::DriverNamesInfo& info : names->Names) {
+          run.tagsOneInSight.push_back({info.Transformation.m[3][0], info.Transformation.m[3][1], info.Transformation.m[3][2]});
+        }
+      }
+      for (int i = 1; i < kRiders; ++i) race.VehicleData[i]->Vehicle->IsVisible = true;
       // Headless, the page's quads are recorded with its anchor matrix.
       for (int i = 0; gauge != nullptr && i < layers->GetLayerCount(); ++i) {
         UI::PageManger* layer = layers->GetLayer(i);
@@ -304,6 +320,12 @@ TEST_F(GateStartTest, RidersTakeTheirGatesThePlayerChoosesAndTheOverprintFollows
       EXPECT_TRUE(atRider) << "frame " << f;
     }
   }
+  // With one other rider in sight the last tag stands at him and the two before it are parked far
+  // below the track, out of sight.
+  ASSERT_EQ(run.tagsOneInSight.size(), 3u);
+  EXPECT_FLOAT_EQ(run.tagsOneInSight[0].y, -100000.0f);
+  EXPECT_FLOAT_EQ(run.tagsOneInSight[1].y, -100000.0f);
+  EXPECT_TRUE(Near(run.tagsOneInSight[2], run.riderInSight));
   std::printf("gates %s, after the choice of gate %d: %s\n", run.gates.c_str(), run.chosen, run.gatesAfter.c_str());
   const GateRun second = Run();
   EXPECT_EQ(second.gates, run.gates);
