@@ -47,7 +47,7 @@ const char* const kFirstRunContexts[] = {
     // reverb zones
     "/GAME/SOUND/REVERB",
     // skid marks and the riders' arms
-    "/GCLib/Modules/Skid", "/GCLib/Behaviours/DriverIK",
+    "/GCLib/Modules/Skid", "/GCLib/Behaviours/DriverIK", "/GCLib/Behaviours/Shirt",
     // texture switch and ghosts
     "/GCLib/Modules/SwitchTexture", "/GCLib/Modules/Phantom",
     // track side

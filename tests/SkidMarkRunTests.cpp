@@ -1,8 +1,11 @@
 // The tyre tracks of the demo's quick race: the race's skid module builds every bike's strips when the
 // race loads, and as the bikes ride the strips' vertex lists fill at the synchronisation points
-// behind every bike; every rider's arm IK finds its bones and grips. Read from the log lines.
+// behind every bike; tracks end where wheels leave the ground, a slide on the tarmac lays a skid mark;
+// every rider's arm IK finds its bones and grips and his shirt flutters with speed. Read from the log
+// lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,8 +21,16 @@ struct TrackCount {
   unsigned long long points = 0;
 };
 
+// What the tracks did when they ended, and the slip the tarmac saw.
+struct TrackEnds {
+  int inAir = 0, byLanding = 0, slides = 0;
+  float mostSlip = 0.0f, slipNeeded = 0.0f;
+};
+
 struct SkidRun {
   int exitCode = -1;
+  std::vector<TrackEnds> ends;         // after each count line
+  std::vector<std::string> shirtLines;  // the riders' shirts as they attach and first flutter
   std::string built;                // the line of the race loading's build
   std::vector<TrackCount> counts;   // the module's counts from the race stage on
   std::vector<std::string> ikLines;  // the riders' arm IK as it attaches
@@ -34,13 +45,16 @@ SkidRun RunRace() {
   bool race = false;
   const std::string prefix = "[/GCLib/Modules/Skid] info: ";
   for (const std::string& line :
-       demorunlog::DemoLogLines(demo, 3000, "/GAME/STAGE,/GCLib/Modules/Skid,/GCLib/Behaviours/DriverIK")) {
+       demorunlog::DemoLogLines(demo, 3000, "/GAME/STAGE,/GCLib/Modules/Skid,/GCLib/Behaviours/DriverIK,/GCLib/Behaviours/Shirt")) {
     run.errors += line + "\n";
     if (line == "[/GAME/STAGE] info: stage: race") race = true;
     const std::string ik = "[/GCLib/Behaviours/DriverIK] info: ";
     if (line.rfind(ik, 0) == 0) run.ikLines.push_back(line.substr(ik.size()));
+    const std::string shirt = "[/GCLib/Behaviours/Shirt] info: ";
+    if (line.rfind(shirt, 0) == 0) run.shirtLines.push_back(line.substr(shirt.size()));
     if (line.rfind(prefix, 0) != 0) continue;
     const std::string text = line.substr(prefix.size());
+
     if (text.find("participants from") != std::string::npos) run.built = text;
     TrackCount c;
     if (race && std::sscanf(text.c_str(),
@@ -55,6 +69,43 @@ SkidRun RunRace() {
 const SkidRun& SkidRaceRun() {
   static const SkidRun run = RunRace();
   return run;
+}
+
+// The whole weekend's tracks: how they ended, the sliding marks, and the skid strips laid.
+struct WeekendTracks {
+  int exitCode = -1;
+  std::vector<TrackEnds> ends;
+  int mostSkidStrips = 0;
+  std::string lines;
+};
+
+const WeekendTracks& Weekend() {
+  static const WeekendTracks weekend = [] {
+    WeekendTracks w;
+    const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+    w.exitCode = demo.exitCode;
+    const std::string prefix = "[/GCLib/Modules/Skid] info: ";
+    for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GCLib/Modules/Skid")) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      const std::string text = line.substr(prefix.size());
+      TrackEnds e;
+      TrackCount c;
+      if (std::sscanf(text.c_str(),
+                      "tracks ended by %d wheel(s) leaving the ground and %d landing out of reach; %d sliding "
+                      "mark(s) started, the most slip on a sliding surface %f where %f was needed",
+                      &e.inAir, &e.byLanding, &e.slides, &e.mostSlip, &e.slipNeeded) == 5) {
+        w.ends.push_back(e);
+        w.lines += line + "\n";
+      } else if (std::sscanf(text.c_str(),
+                             "%d of %d strips laid (%d furrows, %d skid marks) behind %d of %d bikes, %llu points",
+                             &c.laid, &c.strips, &c.furrows, &c.skids, &c.bikes, &c.participants, &c.points) == 7) {
+        w.mostSkidStrips = std::max(w.mostSkidStrips, c.skids);
+        w.lines += line + "\n";
+      }
+    }
+    return w;
+  }();
+  return weekend;
 }
 
 TEST(SkidMarkRun, TheRaceLoadingBuildsTwoStripsPerBikeForEachMarkTypeOfTheTracksSurfaces) {
@@ -88,6 +139,64 @@ TEST(SkidMarkRun, EveryRidersArmsFindTheirBonesAndReachForBothGrips) {
     // The steering bone is the bike's: the rider's model has the other ten.
     EXPECT_EQ(line, "\"DriverIK\": 10 of 11 objects, arms of 0.30 and 0.28 m reaching for the right grip and the left grip");
   }
+}
+
+TEST(SkidMarkRun, WheelsThatLeaveTheGroundEndTheirTracksAndLandingStartsThemAgain) {
+  const WeekendTracks& w = Weekend();
+  ASSERT_EQ(w.exitCode, 0);
+  ASSERT_GE(w.ends.size(), 2u) << w.lines;
+  for (size_t i = 1; i < w.ends.size(); ++i) {
+    EXPECT_GE(w.ends[i].inAir, w.ends[i - 1].inAir) << "line " << i;
+  }
+  const TrackEnds& last = w.ends.back();
+  // The pack goes over the track's bumps and jumps: tracks end in the air...
+  EXPECT_GT(last.inAir, 0) << w.lines;
+  // ...and start again on landing: the furrows behind every bike still grow after them.
+  const SkidRun& run = SkidRaceRun();
+  ASSERT_FALSE(run.counts.empty()) << run.errors;
+  EXPECT_GE(run.counts.back().furrows, 2 * run.counts.back().participants) << run.errors;
+}
+
+TEST(SkidMarkRun, ABikeSlidingOnTheTarmacPastTheSlipItNeedsLaysASkidMark) {
+  const WeekendTracks& w = Weekend();
+  ASSERT_EQ(w.exitCode, 0);
+  ASSERT_FALSE(w.ends.empty()) << w.lines;
+  const TrackEnds& last = w.ends.back();
+  // Wheels on the tarmac stretch are measured against the slip a slide needs at their speed.
+  EXPECT_GE(last.slipNeeded, 0.3f) << w.lines;
+  EXPECT_LE(last.slipNeeded, 0.7f) << w.lines;
+  ASSERT_GT(last.slides, 0) << "no wheel slid on the tarmac this weekend\n" << w.lines;
+  EXPECT_GT(last.mostSlip, last.slipNeeded) << w.lines;
+  EXPECT_GT(w.mostSkidStrips, 0) << "a slide that laid no skid strip\n" << w.lines;
+}
+
+TEST(SkidMarkRun, EveryRidersShirtFluttersOnceHeRidesPastTheLowestSpeed) {
+  const SkidRun& run = SkidRaceRun();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  int attached = 0, fluttering = 0;
+  for (const std::string& line : run.shirtLines) {
+    int materials = 0;
+    float minSpeed = 0, maxSpeed = 0, amplitude = 0, value = 0, speed = 0;
+    if (std::sscanf(line.c_str(), "%d material(s) flutter, from %f to %f m/s up to %f", &materials, &minSpeed,
+                    &maxSpeed, &amplitude) == 4) {
+      ++attached;
+      EXPECT_GE(materials, 1) << "the suit's material carries the cloth's parameter: " << line;
+      EXPECT_FLOAT_EQ(minSpeed, 2.0f);
+      EXPECT_FLOAT_EQ(maxSpeed, 12.0f);
+      EXPECT_FLOAT_EQ(amplitude, 0.5f);
+    } else if (std::sscanf(line.c_str(), "the shirt flutters at %f at %f m/s in %d material(s)", &value, &speed,
+                           &materials) == 3) {
+      ++fluttering;
+      EXPECT_GE(speed, 7.0f) << "first told halfway up the range: " << line;
+      EXPECT_GT(value, 0.0f) << line;
+      EXPECT_LE(value, 0.5f) << line;
+      // (v - 2) / 10 squared, times a half.
+      const float t = std::min((speed - 2.0f) / 10.0f, 1.0f);
+      EXPECT_NEAR(value, 0.5f * t * t, 2e-3f) << line;
+    }
+  }
+  EXPECT_EQ(attached, 22) << run.errors;
+  EXPECT_EQ(fluttering, 22) << "a rider whose shirt never moved\n" << run.errors;
 }
 
 }  // namespace skidmarkrun

@@ -157,7 +157,9 @@ void EffectBehaviour::Update(BehaviourInput* input) {
       if (effect->m_bSlide) {
         // The input carries no air time: a wheel on a surface counts as grounded.
         const float airTime = 0.0f;
-        slide = std::fabs(wheel.m_fSlipRatio) > SlipThreshold(speed) && !(airTime > 0.0f);
+        const float needed = SlipThreshold(speed);
+        slide = std::fabs(wheel.m_fSlipRatio) > needed && !(airTime > 0.0f);
+        m_Stats.SeeSlip(std::fabs(wheel.m_fSlipRatio), needed);
       } else {
         roll = true;
       }
@@ -168,14 +170,24 @@ void EffectBehaviour::Update(BehaviourInput* input) {
     const float gapRoll = Distance(edges.m_Centre, block.m_Roll.m_Centre);
     const float gapSlide = Distance(edges.m_Centre, block.m_Slide.m_Centre);
     // A wheel that lands further away than the bike can travel in the frame jumped: its tracks end.
+    // The gap runs from the last laid point, which trails the wheel by up to a segment: a wheel
+    // rolling on between 0.1 and 0.2 m a frame would otherwise break its track every few frames.
+    const bool rolling = block.m_Roll.m_iActive != 0;
     if (travel > kSegmentLength) {
-      if (block.m_Roll.m_iActive != 0 && travel < gapRoll) roll = false;
-      if (block.m_Slide.m_iActive != 0 && travel < gapSlide) slide = false;
+      const float reach = travel + kSegmentLength;
+      if (rolling && reach < gapRoll) {
+        if (roll) ++m_Stats.m_iEndedByLanding;
+        roll = false;
+      }
+      if (block.m_Slide.m_iActive != 0 && reach < gapSlide) slide = false;
     }
+    if (rolling && !wheel.m_bOnGround) ++m_Stats.m_iEndedInAir;
     const float penetration = 0.0f;  // not in the input: the tyre is taken as resting on the ground
     roll = roll && std::fabs(penetration) <= kGroundPenetration;
+    const bool sliding = block.m_Slide.m_iActive != 0;
     StepRibbon(block.m_Roll, i, roll, false, surface, effect, edges, gapRoll, dt, time);
     StepRibbon(block.m_Slide, i, slide, true, surface, effect, edges, gapSlide, dt, time);
+    if (!sliding && block.m_Slide.m_iActive != 0) ++m_Stats.m_iSlidesStarted;
   }
   if (dt <= 0.0f) {
     for (TrailEffect* e : *m_pEffects) {

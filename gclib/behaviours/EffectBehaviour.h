@@ -95,6 +95,26 @@ class EffectBehaviour : public WheelsBehaviourInterface {
   // The slip a sliding surface needs before it shows a mark at that speed: 0.7 standing, 0.3 from 30.
   static float SlipThreshold(float speed);
 
+  // What the tracks did so far, for the race's log: rolling tracks ended by a wheel leaving the
+  // ground and by a wheel landing further than the bike travels in a frame (both are jumps), sliding
+  // marks started, and the most slip seen on a sliding surface against the slip it needed then.
+  struct TrackStats {
+    int m_iEndedInAir = 0;
+    int m_iEndedByLanding = 0;
+    int m_iSlidesStarted = 0;
+    float m_fMostSlip = 0.0f;
+    float m_fSlipNeeded = 0.0f;
+    bool m_bSlipSeen = false;  // a wheel was on a sliding surface
+    // Keeps the slip that came nearest to (or furthest past) what it needed.
+    void SeeSlip(float slip, float needed) {
+      if (m_bSlipSeen && slip - needed <= m_fMostSlip - m_fSlipNeeded) return;
+      m_bSlipSeen = true;
+      m_fMostSlip = slip;
+      m_fSlipNeeded = needed;
+    }
+  };
+  const TrackStats& GetStats() const { return m_Stats; }
+
  private:
   // One ribbon for one frame; holds: the wheel's ribbon continues, ends or starts per the state.
   void StepRibbon(Ribbon& ribbon, int wheel, bool holds, bool sliding, KIV::uint64 surface, TrailEffect* effect,
@@ -102,6 +122,7 @@ class EffectBehaviour : public WheelsBehaviourInterface {
 
   const TrailEffectTable* m_pEffects = nullptr;
   WheelBlock m_Blocks[kMaxWheels];
+  TrackStats m_Stats;
 };
 
 }  // namespace GCLib

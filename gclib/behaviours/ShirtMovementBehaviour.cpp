@@ -9,8 +9,16 @@
 #include "gclib/component/MaterialSynchronizer.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 
 namespace GCLib {
+
+namespace {
+const KIV::LogContext& ShirtLog() {
+  static const KIV::LogContext log("/GCLib/Behaviours/Shirt");
+  return log;
+}
+}  // namespace
 
 KIV::Metadata::Class* ShirtMovementBehaviour::Params::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(Params), nullptr, 0, "Parameters", nullptr, 0, nullptr, nullptr, nullptr);
@@ -58,6 +66,9 @@ bool ShirtMovementBehaviour::Attach(GraphicComponentInterface* component) {
   shared.m_Exponent = GetFloatParam(KIV::Hash64("Exponent"), 0.0f);
   shared.m_MaxSpeed = GetFloatParam(KIV::Hash64("MaxSpeed"), 0.0f);
   shared.m_MinSpeed = GetFloatParam(KIV::Hash64("MinSpeed"), 0.0f);
+  m_bFluttered = false;
+  ShirtLog().Info("%d material(s) flutter, from %.1f to %.1f m/s up to %.2f", m_Materials.GetCount(), shared.m_MinSpeed,
+                  shared.m_MaxSpeed, shared.m_Amplitude);
   return true;
 }
 
@@ -67,6 +78,13 @@ void ShirtMovementBehaviour::Update(BehaviourInput* input) {
   const float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   m_fLastValue = Value(SharedParams(), speed);
   ++m_iWrites;
+  // Once per rider: the first frame halfway up the speed range tells what the cloth got.
+  const Params& params = SharedParams();
+  if (!m_bFluttered && speed >= 0.5f * (params.m_MinSpeed + params.m_MaxSpeed) && m_Materials.GetCount() > 0) {
+    m_bFluttered = true;
+    ShirtLog().Info("the shirt flutters at %.3f at %.2f m/s in %d material(s)", m_fLastValue, speed,
+                    m_Materials.GetCount());
+  }
   m_Materials.Apply(m_fLastValue);
 }
 

@@ -44,6 +44,7 @@ class ShirtMovementBehaviour : public GraphicBehaviourInterface {
   MaterialWithSpecificSemanticContainer m_Materials;
   int m_iWrites = 0;
   float m_fLastValue = 0.0f;
+  bool m_bFluttered = false;
 };
 
 }  // namespace GCLib

@@ -420,6 +420,18 @@ void SkidModule::Update(float, float) {
   SkidLog().Info("%d of %d strips laid (%d furrows, %d skid marks) behind %d of %d bikes, %llu points in their vertex lists",
                  furrows + skids, strips, furrows, skids, bikes, static_cast<int>(m_Participants.size()),
                  static_cast<unsigned long long>(m_pSync->GetWrittenPoints()));
+  GCLib::EffectBehaviour::TrackStats all;
+  for (const auto& participant : m_Participants) {
+    if (participant->behaviour == nullptr) continue;
+    const GCLib::EffectBehaviour::TrackStats& s = participant->behaviour->GetStats();
+    all.m_iEndedInAir += s.m_iEndedInAir;
+    all.m_iEndedByLanding += s.m_iEndedByLanding;
+    all.m_iSlidesStarted += s.m_iSlidesStarted;
+    if (s.m_bSlipSeen) all.SeeSlip(s.m_fMostSlip, s.m_fSlipNeeded);
+  }
+  SkidLog().Info("tracks ended by %d wheel(s) leaving the ground and %d landing out of reach; %d sliding mark(s) "
+                 "started, the most slip on a sliding surface %.3f where %.3f was needed",
+                 all.m_iEndedInAir, all.m_iEndedByLanding, all.m_iSlidesStarted, all.m_fMostSlip, all.m_fSlipNeeded);
 }
 
 void SkidModule::Synchronise() {

@@ -180,6 +180,10 @@ TEST_F(EffectBehaviourTest, ASlidingSurfaceMarksOnlyPastTheSlipThresholdAndClose
   const size_t before = sand.calls.size();
   Step(0.6f, kSand, 0.1f);
   EXPECT_EQ(sand.calls.size(), before) << "a closed mark is not closed again";
+  const EffectBehaviour::TrackStats& stats = behaviour.GetStats();
+  EXPECT_EQ(stats.m_iSlidesStarted, 1);
+  EXPECT_FLOAT_EQ(stats.m_fMostSlip, 0.9f) << "the slip furthest past what it needed";
+  EXPECT_NEAR(stats.m_fSlipNeeded, EffectBehaviour::SlipThreshold(5.0f), 1e-6f);
 }
 
 TEST_F(EffectBehaviourTest, APausedFramesSurfaceChangeEndsTheTrackAndStartsNoneAndRefreshesTheEffects) {
@@ -206,6 +210,31 @@ TEST_F(EffectBehaviourTest, AWheelLandingFurtherThanTheBikeTravelsEndsItsTrack) 
   EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 0);
   Step(1.6f, kMud);
   EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 1) << "the next frame starts a new track";
+  EXPECT_EQ(behaviour.GetStats().m_iEndedByLanding, 1);
+  EXPECT_EQ(behaviour.GetStats().m_iEndedInAir, 0);
+}
+
+TEST_F(EffectBehaviourTest, AContactRunningAheadOfTheBodysSpeedKeepsOneTrack) {
+  // The body reads 7 m/s (0.23 m of travel a frame) while the contact runs 0.14 m a frame: the last
+  // laid point, two frames back, is 0.28 m behind, further than the travel but no jump.
+  input.m_fSpeed = 7.0f;
+  for (int frame = 0; frame < 40; ++frame) Step(0.14f * static_cast<float>(frame), kMud);
+  EXPECT_EQ(mud.Count('E'), 0) << "a continuous roll is no jump";
+  EXPECT_EQ(mud.Count('C'), 1);
+  EXPECT_GE(mud.Count('S'), 19);
+  EXPECT_EQ(behaviour.GetStats().m_iEndedByLanding, 0);
+}
+
+TEST_F(EffectBehaviourTest, AWheelLeavingTheGroundEndsItsTrackOnceAndLandingStartsANewOne) {
+  Step(0.0f, kMud);
+  Step(0.3f, kMud);
+  for (float x : {0.4f, 0.5f, 0.6f}) Step(x, KIV::kEmptyNameHash64);
+  EXPECT_EQ(mud.Count('E'), 1) << "the track ends as the wheel lifts, not again every frame in the air";
+  EXPECT_EQ(behaviour.GetStats().m_iEndedInAir, 1);
+  EXPECT_EQ(behaviour.GetStats().m_iEndedByLanding, 0) << "the lift-off is not counted twice";
+  Step(0.7f, kMud);
+  EXPECT_EQ(behaviour.GetBlock(0).m_Roll.m_iActive, 1);
+  EXPECT_EQ(mud.Count('C'), 3) << "start, end and the new start";
 }
 
 TEST_F(EffectBehaviourTest, ResetEndsEveryEffectsRibbonsAndBindingPreparesWheelBlocksUpToFourStrips) {

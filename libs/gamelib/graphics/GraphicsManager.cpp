@@ -16,6 +16,7 @@
 #include "gamelib/world/GameWorld.h"
 #include "gamelib/world/ThreadWorldData.h"
 #include "gclib/ZL_GameFileMng.h"
+#include "gclib/behaviours/CameraBasedLodBehaviour.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicComponentVehicle.h"
@@ -362,12 +363,18 @@ void CZL_GraphicsManager::DetachAll() {
 // ---- behaviours -------------------------------------------------------------------------------------
 
 void CZL_GraphicsManager::HookBehaviours() {
+  m_iCameraLods = 0;
   for (CZL_BaseVehicle* vehicle : m_Vehicles) {
     for (GCLib::GraphicComponentInterface* component : {vehicle->GetComponentSlot0(), vehicle->GetComponentSlot1()}) {
       if (component == nullptr) continue;
       const int children = component->GetChildCount();
       for (int i = 0; i < children; ++i) HookComponentBehaviours(component->GetChild(i), *vehicle);
     }
+  }
+  if (m_iCameraLods > 0) {
+    const cameralib::CZL_CameraMng* cameras = m_pRace != nullptr ? m_pRace->GetRaceCameraManager() : nullptr;
+    GraphicsLog().Info("%d camera-based level(s) of detail follow %s", m_iCameraLods,
+                       cameras != nullptr ? "the race's cameras" : "no camera manager (the race has none)");
   }
 }
 
@@ -380,6 +387,12 @@ void CZL_GraphicsManager::HookComponentBehaviours(GCLib::GraphicComponentInterfa
     GCLib::GraphicBehaviourInterface* behaviour = component->GetBehaviourAt(i);
     if (behaviour == nullptr) continue;
     behaviour->SetGameObject(&vehicle);
+    // The level of detail that follows the active camera hears the race's camera switches.
+    if (behaviour->GetClassId() == kCameraBasedLodBehaviour) {
+      auto* lod = static_cast<GCLib::CameraBasedLodBehaviour*>(behaviour);
+      lod->BindCameraSet(m_pRace != nullptr ? m_pRace->GetRaceCameraManager() : nullptr);
+      ++m_iCameraLods;
+    }
     if (access == nullptr) continue;
     switch (const KIV::uint32 id = behaviour->GetClassId()) {
       case kDeformationBehaviour:
@@ -406,6 +419,9 @@ void CZL_GraphicsManager::UnhookBehaviours(GCLib::GraphicComponentInterface* com
       GCLib::GraphicBehaviourInterface* behaviour = race->behaviours[i];
       if (behaviour == nullptr) continue;
       behaviour->ClearGameObject();
+      if (behaviour->GetClassId() == kCameraBasedLodBehaviour) {
+        static_cast<GCLib::CameraBasedLodBehaviour*>(behaviour)->BindCameraSet(nullptr);
+      }
       if (access == nullptr) continue;
       switch (const KIV::uint32 id = behaviour->GetClassId()) {
         case kDeformationBehaviour:

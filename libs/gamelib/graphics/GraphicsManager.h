@@ -169,6 +169,7 @@ class CZL_GraphicsManager {
   KIV::CGrowableArray<GCLib::GraphicComponentInterface*> m_TrackComponents;  // owned
   KIV::CGrowableArray<ReflectionEntry> m_Reflections;
   CAbsRace* m_pRace = nullptr;
+  int m_iCameraLods = 0;  // camera-based levels of detail bound by the last hook
   float m_fLastTime = 0.0f;
   float m_fTimeOffset = 0.0f;
   KIV::int32 m_iViewCount = 0;

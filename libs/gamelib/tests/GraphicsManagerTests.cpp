@@ -21,6 +21,8 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/world/GraphicResourceSource.h"
+#include "cameralib/CameraMng.h"
+#include "gclib/behaviours/CameraBasedLodBehaviour.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
@@ -555,6 +557,35 @@ TEST_F(GraphicsManagerTest, BehavioursHookWithLinksAndUnhookClearsOnlyLinkedClas
   const std::vector<std::string> plain = Calls("Plain");
   EXPECT_GT(std::count(plain.begin(), plain.end(), "detach"), 0);
   EXPECT_EQ(manager.GetVehicles().Count(), 0);
+}
+
+TEST_F(GraphicsManagerTest, ACameraBasedLevelOfDetailHearsTheRacesCamerasUntilTheBikeLeaves) {
+  GCLib::GraphicBehaviourRegistry::Instance().Register(
+      GCLib::CameraBasedLodBehaviour::kClassId, []() -> GCLib::GraphicBehaviourInterface* { return new GCLib::CameraBasedLodBehaviour(); });
+  CZL_GraphicsManager manager(1);
+  racetest::TestRace race;
+  cameralib::CZL_CameraMng cameras;
+  race.SetRaceCameraManager(&cameras);
+  manager.SetRace(&race);
+  GComponent* child = Build("0xAEDF2B08", {}, R"(
+      <m_pBehaviourEntry m_szBehaviourName="CameraLod" m_uiClassId="0x7572536A"/>
+      <m_pGroup m_szGroupName="Race"><m_pBehaviourInfo m_szBehaviourName="CameraLod"/></m_pGroup>)");
+  ASSERT_NE(child, nullptr);
+  auto* lod = static_cast<GCLib::CameraBasedLodBehaviour*>(child->FindBehaviour(Id("CameraLod")));
+  ASSERT_NE(lod, nullptr);
+  ASSERT_EQ(lod->GetClassId(), GCLib::CameraBasedLodBehaviour::kClassId);
+  GComponent* root = Own(new GCLib::GraphicComponentComposite());
+  root->AddChild(child, Id("Vehicle"));
+  manager.AddVehicle(Vehicle(root));
+  manager.HookBehaviours();
+  EXPECT_EQ(lod->GetBoundManager(), &cameras);
+  EXPECT_EQ(cameras.GetListeners().Count(), 1);
+  manager.HookBehaviours();
+  EXPECT_EQ(cameras.GetListeners().Count(), 1) << "hooking again subscribes once";
+  manager.DetachAll();
+  EXPECT_EQ(lod->GetBoundManager(), nullptr);
+  EXPECT_EQ(cameras.GetListeners().Count(), 0) << "a bike that left hears no camera switch";
+  race.SetRaceCameraManager(nullptr);
 }
 
 TEST_F(GraphicsManagerTest, DrawnSplinesFollowTheVehicleAndCameraKindOneHidesThem) {
