@@ -98,23 +98,26 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
   }
   EXPECT_EQ(celebrations, 1) << "the first race's finish, once";
 
-  // The chase camera's crash effect: every cut to the crash camera glides back to the chase camera
-  // before the next one (the demo's rider spins the bike round the hairpins).
-  int crashCuts = 0;
-  bool away = false;
+  // The crash effect watches the player's bike in each race, its crash camera found. The demo's
+  // player rides both races without a fall or a hit: the pitch off the jumps' faces and the landings'
+  // hard stops are ordinary riding, and the view never cuts to the crash camera.
+  int watching = 0, crashCuts = 0;
   for (const std::string& line : run.lines) {
     if (line.rfind("CrashEffect: ", 0) != 0) continue;
-    if (line.find("pushes the crash camera") != std::string::npos) {
-      EXPECT_FALSE(away) << "a second cut before the view came back: " << line;
-      away = true;
+    float deceleration = 0.0f, spin = 0.0f, hit = 0.0f;
+    if (std::sscanf(line.c_str(),
+                    "CrashEffect: watches the followed bike; cuts to the crash camera from a deceleration of %f, a "
+                    "spin of %f degrees/s or a hit of %f",
+                    &deceleration, &spin, &hit) == 3) {
+      ++watching;
+      EXPECT_GT(spin, 200.0f) << "above the jumps' pitch: " << line;
+    } else if (line.find("pushes the crash camera") != std::string::npos) {
+      ADD_FAILURE() << "a cut to the crash camera in ordinary riding: " << line;
       ++crashCuts;
-    } else if (line.find("the view glides back") != std::string::npos) {
-      EXPECT_TRUE(away) << line;
-      away = false;
     }
   }
-  EXPECT_GE(crashCuts, 1);
-  EXPECT_FALSE(away) << "the last cut came back";
+  EXPECT_GE(watching, 2) << "no crash effect watched the races' bikes (or its crash camera was not found)";
+  EXPECT_EQ(crashCuts, 0);
 }
 
 // The start of the first race (the shared demo run's first 6000 frames): every camera line in order,
