@@ -10,6 +10,9 @@ class CWorld;
 
 class CZL_AppWorldRenderList final : public Resources3d::IWorldRenderListAccess {
  public:
+  // Raised on the main thread once a world that joined runs with the engine.
+  static constexpr const char* kWorldRunningEvent = "MenuWorld/WorldRunning";
+
   explicit CZL_AppWorldRenderList(KIV::CEngine* engine) : m_pEngine(engine) {}
   ~CZL_AppWorldRenderList() override { Uninstall(); }
   CZL_AppWorldRenderList(const CZL_AppWorldRenderList&) = delete;

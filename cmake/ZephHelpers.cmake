@@ -139,6 +139,9 @@ function(zeph_finalize_links)
   if(NOT ZEPH_SANITIZE AND NOT ZEPH_FUZZ)
     target_link_options(zephgame PRIVATE -Wl,--no-undefined)
   endif()
+  # Nothing overrides the library's functions: calls between its units bind inside it at link time
+  # rather than through the PLT.
+  target_link_options(zephgame PRIVATE -Wl,-Bsymbolic-functions)
   set_target_properties(zephgame PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   foreach(t IN LISTS linkers)
     target_link_libraries(${t} PRIVATE zephgame)

@@ -37,7 +37,7 @@ const char* const kFirstRunContexts[] = {
     // brakes, levers and lights
     "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
     // overprint and cameras
-    "/UI/Overprint3D", "/CAMERALIB",
+    "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY",
     // particles
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles",
     // the race frame

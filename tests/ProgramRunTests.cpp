@@ -325,6 +325,21 @@ TEST_F(GameProgram, TheGraphicStartUpScriptReadsTheGraphicListsFromLua) {
   EXPECT_EQ(run.errors.find("[/Lua] warning"), std::string::npos) << run.errors;
 }
 
+// The main menu shows the rider animated: the script starts him once the menus' world runs with the
+// animation resource the "Menu" set brought, and the menu world steps him with the animation kit.
+TEST_F(GameProgram, TheMainMenuShowsTheMenuRiderAnimated) {
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"},
+                                {{"ZEPH_LOG", "/Lua,/GAME/APP/WORLDS,/GAME3D/MENU_WORLD,/GAME/STAGE"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t runs = run.errors.find("the menus' world runs: \"MenuWorld/WorldRunning\" is raised");
+  ASSERT_NE(runs, std::string::npos) << run.errors;
+  const size_t animated = run.errors.find("[/Lua] info: menu rider: animated", runs);
+  ASSERT_NE(animated, std::string::npos) << run.errors;
+  const size_t stepped = run.errors.find("menu world: the animation kit steps 1 actor instance(s)", animated);
+  ASSERT_NE(stepped, std::string::npos) << run.errors;
+  EXPECT_LT(stepped, run.errors.find("stage: main menu")) << run.errors;
+}
+
 // The movie player made at the start brings its 2D manager into the engine's worlds, which renders
 // it from then on, and the colour table its texts and skins read.
 TEST_F(GameProgram, TheMoviePlayersWorldJoinsTheEngineAndIsRendered) {

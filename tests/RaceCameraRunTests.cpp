@@ -70,6 +70,11 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
       ++views;
       ASSERT_TRUE(NumberAfter(line, "the eye kept at least ", value)) << line;
       EXPECT_GT(value, 0.0f) << "the eye went into the ground: " << line;
+    } else if (line.find(" follows participant ") != std::string::npos &&
+               NumberAfter(line, "the eye kept at least ", value)) {
+      // Every other camera too: the fall and crash cameras' paths round a fallen bike, the finish
+      // views (0 when the eye was over no ground to measure).
+      EXPECT_GE(value, 0.0f) << "the eye went into the ground: " << line;
     } else if (NumberAfter(line, "smorzer: the damped eye lags the camera's by ", value)) {
       ++lags;
       largestLag = std::max(largestLag, value);

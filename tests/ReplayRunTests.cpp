@@ -1,6 +1,7 @@
 // The replay of the demo weekend's last race, watched from its results page as the tester's pad
 // walks it: the recording plays from its first frame, the page steps through the replay cameras
-// (the flying camera, the TV cameras, the camera beside the bike, the frozen view), the camera
+// (the flying camera, the TV cameras, the camera waiting ahead beside the track, the camera turned
+// round the rider, the camera beside the bike, the frozen view), the camera
 // controls roll, quarter-turn and step the flying camera to the next rider, the riders take the
 // poses recorded with the race, and nothing of the race's results is written while it plays.
 #include <gtest/gtest.h>
@@ -50,11 +51,12 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
   const Lines lines = demorunlog::DemoLogLines(
-      demo, 0, "/GAME/STAGE,/UI/RACE,/CAMERALIB,/GAME3D/ANIMATION/RIDER,/GAME/MACRO_CONTROLLER/RACE");
+      demo, 0, "/GAME/STAGE,/UI/RACE,/CAMERALIB,/GAME3D/ANIMATION/RIDER,/GAME/MACRO_CONTROLLER/RACE,/GAME/MODULES/REPLAY");
 
-  // Each race records its riders' poses; only the last race's results lead to its replay.
+  // Each race records its riders' poses (the menu rider, the kit's 23rd instance, is not one of them);
+  // only the last race's results lead to its replay.
   int recorded = 0;
-  for (const std::string& line : lines) recorded += Has(line, "the riders' animation is recorded: 22 of 22 actor instances") ? 1 : 0;
+  for (const std::string& line : lines) recorded += Has(line, "the riders' animation is recorded: 22 of 23 actor instances") ? 1 : 0;
   EXPECT_EQ(recorded, 2) << "both races of the weekend";
   const size_t secondRace = Find(lines, "stage: race loading", Find(lines, "stage: race loading") + 1);
   ASSERT_LT(secondRace, lines.size());
@@ -76,7 +78,7 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   // The frames read back move on at the replay's pace: about 20 s of it.
   std::vector<unsigned> cursor;
   std::vector<std::string> kinds;
-  int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0;
+  int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0, borderPushes = 0;
   std::vector<Bike> bikes;
   for (size_t i = entry; i < left; ++i) {
     const std::string& line = lines[i];
@@ -86,6 +88,12 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
     if (std::sscanf(line.c_str(), "[/UI/RACE/REPLAY] info: replay camera shows: %31s camera", kind) == 1 &&
         (kinds.empty() || kinds.back() != kind)) {
       kinds.emplace_back(kind);
+    }
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    if (!kinds.empty() && kinds.back() == "spline-TV" &&
+        std::sscanf(line.c_str(), "[/CAMERALIB] info: Camera/Collision: the eye is kept clear at (%f, %f, %f)", &x, &y, &z) == 3) {
+      ++borderPushes;
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << line;
     }
     posed += Has(line, "the riders' animation read back: 22 rider(s) posed") ? 1 : 0;
     rolls += Has(line, "RollBehaviour: the roll control turns the view") ? 1 : 0;
@@ -100,11 +108,20 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   EXPECT_GE(cursor.back(), 1200u);
   EXPECT_LT(cursor.back(), 1800u) << "a short replay, not the race";
 
-  // The pad steps from the flying camera to the track's TV cameras (the TV set itself when none of
-  // its cameras has the followed rider in view).
-  ASSERT_GE(kinds.size(), 2u);
-  EXPECT_EQ(kinds[0], "flyby");
-  EXPECT_TRUE(kinds[1] == "tv" || kinds[1] == "TvCameraSet") << kinds[1];
+  // Each press of select shows the next replay camera: from the flying camera to the track's TV
+  // cameras (the TV set itself when none of its cameras has the followed rider in view), the camera
+  // waiting ahead beside the track, the one turned round the rider, the one beside the bike and the
+  // frozen view, also when a crash camera was pushed over them.
+  std::vector<std::string> steps;
+  for (const std::string& kind : kinds) {
+    const std::string step = kind == "TvCameraSet" ? "tv" : kind;
+    if (steps.empty() || steps.back() != step) steps.push_back(step);
+  }
+  const std::vector<std::string> expected{"flyby", "tv", "spline-TV", "orbit", "fixed", "freeze"};
+  EXPECT_EQ(steps, expected);
+  // The camera beside the track is placed beyond the outer border where the apron is narrow: the
+  // border keeps it inside, a collision each frame.
+  EXPECT_GT(borderPushes, 0);
   // The flying camera's own controls, pressed while it shows.
   EXPECT_EQ(rolls, 1);
   EXPECT_EQ(quarterTurns, 1);

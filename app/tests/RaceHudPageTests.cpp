@@ -357,7 +357,9 @@ TEST_F(RaceHudPage, TheOverprintShowsItsRiderAndWeatherValues) {
                                           ClipText(*labels[3]), ClipText(*labels[4])};
   EXPECT_EQ(shown, (std::vector<std::string>{"Rider Two", "68", "-3", "2.8", "East"}));
   if (CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer()) player->CloseFlashFile(page->GetFlashFile()->GetFileNumber());
-  game.Frames(2);
+  // The page's texture set is let go over the frames after the close: the game ends once it has gone,
+  // so that nothing of it is left to the next test's game (the sanitizer saw that game's pages leak).
+  game.Frames(30);
 }
 
 }  // namespace race_hud_page_tests

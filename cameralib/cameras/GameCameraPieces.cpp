@@ -13,6 +13,7 @@
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/Property.h"
 #include "genericlib/math/Ran0Random.h"
+#include "physics/splines/CurveFollower.h"
 #include "physics/splines/SampledSpline.h"
 
 namespace cameralib {
@@ -217,17 +218,74 @@ void CZL_Plx2001Camera::Update(SZL_CameraData& context) {
   if (focal > 0.0f && std::isfinite(focal)) context.m_fFov = focal;
 }
 
+// ---- spline camera
+
+const CObjectId& CZL_SplineCamera::SZL_Params::GetClassID() const { return GetCameraTypeId(ECameraType::SplineCamera); }
+
+void CZL_SplineCamera::Update(SZL_CameraData& context) {
+  // While looking back the look-back camera's view is overwritten, as the TV camera does.
+  UpdateGameCamera(context);
+  static const SZL_Params s_defaults;
+  const auto* model = dynamic_cast<const SZL_Params*>(FindModelParams(context.m_TargetFrame.m_ModelHash));
+  const SZL_Params& p = model != nullptr ? *model : s_defaults;
+  const KIV::GMatrix& m = context.m_TargetFrame.m_Matrix;
+  const KIV::GVector3& o = p.m_vTargetLocalOffset;
+  KIV::GVector3 base{o.x * m.m[0][0] + o.y * m.m[1][0] + o.z * m.m[2][0] + m.m[3][0],
+                     o.x * m.m[0][1] + o.y * m.m[1][1] + o.z * m.m[2][1] + m.m[3][1],
+                     o.x * m.m[0][2] + o.y * m.m[1][2] + o.z * m.m[2][2] + m.m[3][2]};
+  const float w = o.x * m.m[0][3] + o.y * m.m[1][3] + o.z * m.m[2][3] + m.m[3][3];
+  if (w != 0.0f && w != 1.0f) base *= 1.0f / w;
+  KIV::GVector3 centre = base;
+  KIV::GVector3 direction{m.m[2][0], m.m[2][1], m.m[2][2]};
+  KIV::GVector3 side{m.m[0][0], m.m[0][1], m.m[0][2]};
+  if (context.m_pTarget != nullptr) {
+    centre = context.m_pTarget->GetTrackCentre();
+    direction = context.m_pTarget->GetTrackDirection();
+    side = context.m_pTarget->GetTrackSide();
+    // A target off every track stands on its own centre line.
+    if (context.m_pTarget->GetTrackFollower() == nullptr) centre = base;
+  }
+  // The bike's sideways distance from the track, on the level.
+  const KIV::GVector3 d{base.x - centre.x, 0.0f, base.z - centre.z};
+  const KIV::GVector3& at = p.m_vSplinePos;
+  const float cs = p.m_fCameraSideFactor, ts = p.m_fTargetSideFactor;
+  const KIV::GVector3 eye{base.x + direction.x * at.z + side.x * at.x - d.x * cs,
+                          base.y + direction.y * at.z + side.y * at.x + at.y - d.y * cs,
+                          base.z + direction.z * at.z + side.z * at.x - d.z * cs};
+  const KIV::GVector3 interest{base.x - d.x * ts, base.y - d.y * ts, base.z - d.z * ts};
+  if (std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z) && std::isfinite(interest.x) &&
+      std::isfinite(interest.y) && std::isfinite(interest.z)) {
+    context.m_vPosition = eye;
+    context.m_vInterest = interest;
+    context.m_vUp = {0.0f, 1.0f, 0.0f};
+  }
+  if (p.m_fRadFocal > 0.0f) context.m_fFov = p.m_fRadFocal;
+  context.m_TargetFrame.m_bShowCockpit = false;
+  context.m_TargetFrame.m_bShowHelmet = false;
+  context.m_TargetFrame.m_bShowTarget = true;
+}
+
+// ---- spline TV camera
+
 const CObjectId& CZL_SplineTVCamera::SZL_Params::GetClassID() const {
   return GetCameraTypeId(ECameraType::SplineTVCamera);
 }
 
 void CZL_SplineTVCamera::ResetSideGenerator(int seed) { SplineTvSideState() = seed; }
 
-bool CZL_SplineTVCamera::Place(const SZL_CameraData& context, float position, const CZL_SampledSpline* spline) {
-  if (spline == nullptr || spline->SampleCount <= 0 || !std::isfinite(position)) return false;
+const CZL_SplineTVCamera::SZL_Params& CZL_SplineTVCamera::ModelRecord(const SZL_CameraData& context) const {
   static const SZL_Params s_defaults;
   const auto* model = dynamic_cast<const SZL_Params*>(FindModelParams(context.m_TargetFrame.m_ModelHash));
-  const SZL_Params& p = model != nullptr ? *model : s_defaults;
+  return model != nullptr ? *model : s_defaults;
+}
+
+bool CZL_SplineTVCamera::Place(const SZL_CameraData& context, float position, const CZL_SampledSpline* spline) {
+  // A spline without samples or length has no point to stand at.
+  if (spline == nullptr || spline->SampleCount <= 0 || !(spline->Length > 0.0f) || !std::isfinite(spline->Length) ||
+      !std::isfinite(position)) {
+    return false;
+  }
+  const SZL_Params& p = ModelRecord(context);
   const float placement = spline->Length < 200.0f ? position + 10.0f : position + p.m_fPlaceDistance;
   // The samples count their distance to the end of the track.
   const CZL_SplineInfo* sample = spline->GetSplineInfo(spline->GetSampleIndexAtDistance(spline->Length - placement));
@@ -236,7 +294,7 @@ bool CZL_SplineTVCamera::Place(const SZL_CameraData& context, float position, co
   m_fChangeDistance = placement + p.m_fChangeDistance;
   m_vPosition = sample->Point;
   m_vPosition.y += p.m_fPlaceHeight;
-  if (p.m_bRandomSidePosition) m_bOtherSide = Ran0Random::NextFloat(SplineTvSideState()) * 0.9999f >= 0.5f;
+  if (p.m_bRandomSidePosition) m_bOtherSide = Ran0Random::NextFloatBelowOne(SplineTvSideState()) >= 0.5f;
   // The other side lies towards the right border.
   const float shift = m_bOtherSide ? -p.m_fSideDisplacement : p.m_fSideDisplacement;
   m_vPosition.x += sample->Side.x * shift;
@@ -245,12 +303,107 @@ bool CZL_SplineTVCamera::Place(const SZL_CameraData& context, float position, co
   return true;
 }
 
+bool CZL_SplineTVCamera::PlaceCamera(const SZL_CameraData& context) {
+  const CZL_CurveFollower* follower = context.m_pTarget != nullptr ? context.m_pTarget->GetTrackFollower() : nullptr;
+  if (follower == nullptr) return false;
+  return Place(context, follower->GetDistance(), follower->GetSpline());
+}
+
+void CZL_SplineTVCamera::Activate(SZL_CameraData& context) {
+  CZL_GameCamera::Activate(context);
+  PlaceCamera(context);
+  // The new placement is a jump the manager must not blend.
+  context.MarkCut();
+}
+
+void CZL_SplineTVCamera::Update(SZL_CameraData& context) {
+  UpdateGameCamera(context);
+  const SZL_Params& p = ModelRecord(context);
+  const int part = m_pParams != nullptr ? m_pParams->m_iTargetPartIndex : 0;
+  const KIV::GMatrix& target =
+      context.m_pTarget != nullptr ? context.m_pTarget->GetMatrix(part) : context.m_TargetFrame.m_Matrix;
+  const KIV::GVector3 at{target.m[3][0], target.m[3][1], target.m[3][2]};
+  const SZL_TargetFrame& frame = context.m_TargetFrame;
+  const float length = frame.m_fTrackLength;
+  if (frame.m_bHasTrackPosition && length > 200.0f && std::isfinite(frame.m_fTrackDistance)) {
+    // The bike's distance from the start, brought within half a lap of each mark so that the lap's
+    // seam does not count as a jump.
+    const auto nearMark = [length](float b, float mark) {
+      if (b > mark + length * 0.5f) return b - length;
+      if (b < mark - length * 0.5f) return b + length;
+      return b;
+    };
+    const float b = frame.m_fTrackDistance;
+    if (m_fChangeDistance < nearMark(b, m_fChangeDistance) || m_fStartDistance > nearMark(b, m_fStartDistance)) {
+      Activate(context);
+    }
+  }
+  const float dx = m_vPosition.x - at.x, dy = m_vPosition.y - at.y, dz = m_vPosition.z - at.z;
+  const float focal = 2.0f * std::atan2(0.5f * p.m_fFocalWidth, std::sqrt(dx * dx + dy * dy + dz * dz));
+  if (focal > 0.0f && std::isfinite(focal)) context.m_fFov = focal;
+  if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) {
+    context.m_vPosition = m_vPosition;
+    context.m_vInterest = at;
+    context.m_vUp = {0.0f, 1.0f, 0.0f};
+  }
+  context.m_TargetFrame.m_bShowCockpit = false;
+  context.m_TargetFrame.m_bShowHelmet = false;
+  context.m_TargetFrame.m_bShowTarget = true;
+}
+
+// ---- records
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define ZL_SPLINE(P, m) offsetof(P, m), sizeof(P::m)
+
+KIV::Metadata::Class* CZL_SplineCamera::SZL_Params::GetMetadata() {
+  using P = CZL_SplineCamera::SZL_Params;
+  static const RecordInstancer<P> s_instancer;
+  ClassInfo info{"cameralib::CZL_SplineCameraSZL_Params", CZL_GameCamera::SZL_Params::GetMetadata(),
+                 GetCameraTypeId(ECameraType::SplineCamera).ToUInt64(), nullptr, &s_instancer};
+  return DescribeClass<P, 5>(info, [](ClassProperties& p) {
+    p.Add<GVector3>("m_vTargetLocalOffset", ZL_SPLINE(P, m_vTargetLocalOffset));
+    p.Add<GVector3>("m_vSplinePos", ZL_SPLINE(P, m_vSplinePos));
+    p.Add<GReal>("m_fCameraSideFactor", ZL_SPLINE(P, m_fCameraSideFactor));
+    p.Add<GReal>("m_fTargetSideFactor", ZL_SPLINE(P, m_fTargetSideFactor));
+    p.AddUnit<GReal>("m_fRadFocal", offsetof(P, m_fRadFocal), sizeof(GReal), KIV::Metadata::kXmlAngle);
+  });
+}
+
+KIV::Metadata::Class* CZL_SplineTVCamera::SZL_Params::GetMetadata() {
+  using P = CZL_SplineTVCamera::SZL_Params;
+  static const RecordInstancer<P> s_instancer;
+  ClassInfo info{"cameralib::CZL_SplineTVCameraSZL_Params", CZL_GameCamera::SZL_Params::GetMetadata(),
+                 GetCameraTypeId(ECameraType::SplineTVCamera).ToUInt64(), nullptr, &s_instancer};
+  return DescribeClass<P, 9>(info, [](ClassProperties& p) {
+    p.Add<GReal>("m_fPlaceDistance", ZL_SPLINE(P, m_fPlaceDistance));
+    p.Add<GReal>("m_fPlaceHeight", ZL_SPLINE(P, m_fPlaceHeight));
+    p.Add<GReal>("m_fChangeDistance", ZL_SPLINE(P, m_fChangeDistance));
+    p.Add<GReal>("m_fSideDisplacement", ZL_SPLINE(P, m_fSideDisplacement));
+    p.Add<GReal>("m_fFocalWidth", ZL_SPLINE(P, m_fFocalWidth));
+    p.AddArray<SplineTVCameraFocalSequence>("m_FocalSequences", ZL_SPLINE(P, m_FocalSequences));
+    p.Add<GBool>("m_bRandomFocalSequence", ZL_SPLINE(P, m_bRandomFocalSequence));
+    p.Add<GBool>("m_bRandomSidePosition", ZL_SPLINE(P, m_bRandomSidePosition));
+    p.Add<SplineTVCameraExportParams>("m_ExportParams", ZL_SPLINE(P, m_ExportParams));
+  });
+}
+
+#undef ZL_SPLINE
+#pragma GCC diagnostic pop
+
 }  // namespace cameralib
 
 KIV::Metadata::Class* g_pPlx2001CameraRecordMetadata = cameralib::CZL_Plx2001Camera::SZL_Params::GetMetadata();
+KIV::Metadata::Class* g_pSplineCameraRecordMetadata = cameralib::CZL_SplineCamera::SZL_Params::GetMetadata();
+KIV::Metadata::Class* g_pSplineTvCameraRecordMetadata = cameralib::CZL_SplineTVCamera::SZL_Params::GetMetadata();
 const bool g_bPlx2001CameraRegistered = [] {
   using namespace cameralib;
   CZL_CameraFactory::RegisterLibraryType(GetCameraTypeId(ECameraType::Plx2001Camera),
                                          &CreateWithAllocator<CZL_Camera, CZL_Plx2001Camera>);
+  CZL_CameraFactory::RegisterLibraryType(GetCameraTypeId(ECameraType::SplineCamera),
+                                         &CreateWithAllocator<CZL_Camera, CZL_SplineCamera>);
+  CZL_CameraFactory::RegisterLibraryType(GetCameraTypeId(ECameraType::SplineTVCamera),
+                                         &CreateWithAllocator<CZL_Camera, CZL_SplineTVCamera>);
   return true;
 }();

@@ -4,7 +4,10 @@
 #include "cameralib/CameraPieceRecords.h"
 #include "cameralib/GameCamera.h"
 #include "cameralib/HalvingTimeFilter.h"
+#include "cameralib/SplineParameterSpecializer.h"
 #include "genericlib/math/GVector.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
 
 class CZL_SampledSpline;
 
@@ -76,23 +79,59 @@ class CZL_Plx2001Camera : public CZL_GameCamera {
   HalvingTimeFilter m_FactorFilter;
 };
 
+// The camera that rides with the bike in the frame of the track: behind it along the track, above
+// it, and pulled towards the track's centre line by the record's side factors.
+class CZL_SplineCamera : public CZL_GameCamera {
+ public:
+  // "cameralib::CZL_SplineCameraSZL_Params".
+  struct SZL_Params : CZL_GameCamera::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    static KIV::Metadata::Class* GetMetadata();
+    KIV::GVector3 m_vTargetLocalOffset;                 // base point in the bike's space
+    KIV::GVector3 m_vSplinePos{0.0f, 2.0f, -5.0f};      // x along the track's side, y up, z along it
+    float m_fCameraSideFactor = 0.0f;  // share of the bike's sideways distance taken off the eye
+    float m_fTargetSideFactor = 0.0f;  // and off the interest point
+    float m_fRadFocal = 0.0f;          // not positive: the focal stays
+  };
+
+  void Update(SZL_CameraData& context) override;
+};
+
 // The camera that waits beside the track ahead of the bike and watches it pass.
 class CZL_SplineTVCamera : public CZL_GameCamera {
  public:
+  // "FocalSequence": kept with the record; the view does not use it.
+  using FocalSequence = SplineTVCameraFocalSequence;
+  // "CZL_SplineTVCamera::ExportParams": the record editor's export target.
+  using ExportParams = SplineTVCameraExportParams;
+
   // "cameralib::CZL_SplineTVCameraSZL_Params".
   struct SZL_Params : CZL_GameCamera::SZL_Params {
     const CObjectId& GetClassID() const override;
+    static KIV::Metadata::Class* GetMetadata();
     float m_fPlaceDistance = 50.0f;    // ahead of the bike along the track
     float m_fPlaceHeight = 4.0f;       // above the track's point
     float m_fChangeDistance = -10.0f;  // past the placement the camera moves on (negative: before)
     float m_fSideDisplacement = 5.0f;  // beside the track's point
+    float m_fFocalWidth = 5.0f;        // width framed at the bike's distance
+    KIV::CGrowableArray<FocalSequence> m_FocalSequences;
+    bool m_bRandomFocalSequence = true;
     bool m_bRandomSidePosition = true;
+    ExportParams m_ExportParams;
   };
 
   // Places the camera ahead of the bike at track distance position (10 m ahead on a track shorter
   // than 200 m), raised and moved to one side of the track (drawn at random when the record says
   // so). False, nothing changed, without a spline or a sample there.
   bool Place(const SZL_CameraData& context, float position, const CZL_SampledSpline* spline);
+  // The placement at the followed target's own track position.
+  bool PlaceCamera(const SZL_CameraData& context);
+  // The game camera's activation, a new placement, and a cut.
+  void Activate(SZL_CameraData& context) override;
+  // Watches the bike from the placement; once the bike has gone past the change distance (or back
+  // behind the start) the camera is placed anew, with a cut.
+  void Update(SZL_CameraData& context) override;
+
   const KIV::GVector3& GetPosition() const { return m_vPosition; }
   float GetStartDistance() const { return m_fStartDistance; }
   float GetChangeDistance() const { return m_fChangeDistance; }
@@ -101,6 +140,8 @@ class CZL_SplineTVCamera : public CZL_GameCamera {
   static void ResetSideGenerator(int seed);
 
  private:
+  const SZL_Params& ModelRecord(const SZL_CameraData& context) const;
+
   KIV::GVector3 m_vPosition;
   float m_fStartDistance = 0.0f;
   float m_fChangeDistance = 0.0f;

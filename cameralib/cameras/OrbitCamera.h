@@ -9,6 +9,10 @@
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 
+namespace KIV::Metadata {
+class Class;
+}
+
 namespace cameralib {
 
 struct SZL_CameraData;
@@ -18,11 +22,17 @@ class CZL_OrbitCamera : public CZL_Camera {
   // "cameralib::CZL_OrbitCameraSZL_Params".
   struct SZL_Params : CZL_Camera::SZL_Params {
     const CObjectId& GetClassID() const override;
+    static KIV::Metadata::Class* GetMetadata();
     float m_fDistance = 5.0f;
     KIV::GVector2 m_vLinearVelocity{0.6f, 0.6f};  // turning speed of the horizontal and vertical control
     float m_fMinVerticalAngle = -0.17453292f;
     float m_fMaxVerticalAngle = 0.6981317f;
+    float m_fMinHorizontalAngle = -5000.0f;  // kept with the record; the view does not use them
+    float m_fMaxHorizontalAngle = 5000.0f;
+    KIV::GVector3 m_vCameraOffset;           // world offset added to the eye
+    KIV::GVector3 m_vAtOffset{0.0f, 0.5f, 0.0f};  // interest point in the orbit frame
     bool m_bScreenSpaceRotation = true;
+    bool m_bConservaativeLocalPos = false;   // start from the current view
     KIV::GVector3 m_DefaultLocalPos;
     float m_fDistanceHanvingTime = 0.1f;
     float m_fCollisionDistance = 2.0f;
@@ -35,6 +45,9 @@ class CZL_OrbitCamera : public CZL_Camera {
   ~CZL_OrbitCamera() override;
 
   int GetMode() const override { return 8; }
+  // The base's update; the controls mark the rotation in use; the eye turned round the orbit frame;
+  // the view from the eye point (plus the world offset) at the interest offset, the frame's up.
+  void Update(SZL_CameraData& context) override;
   // The base's activation, the collision flag cleared, both controls bound, the eye at the record's
   // default point, the height limits from the record's angles and distance, the distance filter
   // reset to the record's distance.

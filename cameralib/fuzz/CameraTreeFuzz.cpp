@@ -33,6 +33,7 @@ struct Rider : CZL_BaseTarget {
     context.m_TargetFrame.m_Matrix = frame;
     context.m_TargetFrame.m_bHasTrackPosition = true;
     context.m_TargetFrame.m_fTrackDistance = frame.m[3][2];
+    context.m_TargetFrame.m_fTrackLength = 400.0f;  // a long lap: the spline TV cameras compare their marks
   }
 };
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-# Writes camera trees for camera_tree_fuzz made of the event, still, pan, fixed, freeze and scripted
-# scene cameras with random values: zero, negative, huge and non-numbers among ordinary ones, random
-# pan items (key frames, lengths, focals), toggles with and without names, attributes dropped, and a
-# few bytes flipped.
+# Writes camera trees for camera_tree_fuzz made of the event, still, pan, fixed, freeze, spline,
+# spline TV, orbit and scripted scene cameras with random values: zero, negative, huge and
+# non-numbers among ordinary ones, random focal sequences, random pan items (key frames, lengths,
+# focals), toggles with and without names, attributes dropped, and a few bytes flipped.
 #
 #   event_cameras_inputs.py OUT_FOLDER [COUNT [SEED]]
 #
@@ -37,6 +37,13 @@ CAMERAS = {
     "SimpleAnimatedCamera": ["m_bShowHelmet:b", "m_bShowCockpit:b", "m_fRadFocal:f"],
     "FixedCamera": ["m_fDegFocal:f", "m_bLocalToTarget:b"],
     "FreezeCamera": ["m_bFrameTargetCenter:b"],
+    "SplineCamera": ["m_vTargetLocalOffset:v", "m_vSplinePos:v", "m_fCameraSideFactor:f", "m_fTargetSideFactor:f",
+                     "m_fRadFocal:f"],
+    "SplineTVCamera": ["m_fPlaceDistance:f", "m_fPlaceHeight:f", "m_fChangeDistance:f", "m_fSideDisplacement:f",
+                       "m_fFocalWidth:f", "m_bRandomFocalSequence:b", "m_bRandomSidePosition:b"],
+    "OrbitCamera": ["m_fDistance:f", "m_fMinVerticalAngle:f", "m_fMaxVerticalAngle:f", "m_vCameraOffset:v",
+                    "m_vAtOffset:v", "m_bScreenSpaceRotation:b", "m_bConservaativeLocalPos:b", "m_DefaultLocalPos:v",
+                    "m_fDistanceHanvingTime:f", "m_fCollisionDistance:f"],
 }
 
 
@@ -84,6 +91,12 @@ def camera(rng, kind, index):
     if kind == "StillCamera" and rng.random() < 0.5:
         body.append('    <m_sResetPosConfig m_szActionMap="OrbitScript" m_szCommandName="CAM_RESET" m_fThereshold="%s"/>'
                     % number(rng))
+    if kind == "SplineTVCamera":
+        for _ in range(rng.choice([0, 1, 2])):
+            widths = "".join('<m_FocalWidths>%s</m_FocalWidths>' % number(rng) for _ in range(rng.choice([0, 1, 3])))
+            body.append("    <m_FocalSequences>%s</m_FocalSequences>" % widths)
+    if kind == "OrbitCamera" and rng.random() < 0.5:
+        body.append('    <m_HorizController m_szActionMap="OrbitScript" m_szPositiveCmdName="CAM_ROTATE_RIGHT"/>')
     if kind == "FixedCamera" and rng.random() < 0.7:
         attrs.append('m_CameraMatrix="%s"' % matrix(rng))
     if body:

@@ -57,8 +57,11 @@ CZL_Camera* MenuCameraMng::GetShownSimpleAnimatedCamera() const {
   return camera;
 }
 
-bool MenuCameraMng::SetAfxCategory(const char* name) {
-  if (name == nullptr || name[0] == '\0') return false;
+bool MenuCameraMng::SetAfxCategory(const char* given) {
+  if (given == nullptr || given[0] == '\0') return false;
+  // The name may be the camera's own record text, which is written below.
+  char name[sizeof(CZL_Camera::SZL_Params::m_szAfxVirtualCameraName)];
+  std::snprintf(name, sizeof(name), "%s", given);
   char prefixed[1024];
   std::snprintf(prefixed, sizeof(prefixed), "%s%s", m_Categories.GetNamePrefix(), name);
   if (m_Categories.FindCategory(prefixed) == nullptr && m_Categories.FindCategory(name) == nullptr) return false;

@@ -185,6 +185,38 @@ TEST(OrbitCameraTurn, TheEyeTurnsStaysInItsHeightsAndTakesTheFilteredDistance) {
   MemDelete(own);
 }
 
+TEST(OrbitCameraView, FromTheEyeRoundTheBikeAtItsInterestOffsetWithoutMarkingUnboundControls) {
+  // The record's default eye point (0, 0, 0) takes the direction behind the bike.
+  auto* own = MemNew<CZL_OrbitCamera::SZL_Params>();
+  own->m_vCameraOffset = {0.0f, 0.25f, 0.0f};
+  CZL_OrbitCamera camera;
+  camera.SetParams(own);
+  probe::ScriptedTarget target;
+  target.Place(10.0f, 2.0f, 30.0f);
+  SZL_CameraData context;
+  context.m_pTarget = &target;
+  context.m_TargetFrame.SetTargetMatrix(target.m_Frame);
+  context.m_fRealTimeStep = 1.0f / 60.0f;
+  camera.Activate(context);
+  camera.Update(context);
+  EXPECT_NEAR(context.m_vPosition.x, 10.0f, 1e-4f);
+  EXPECT_NEAR(context.m_vPosition.y, 2.25f, 1e-4f) << "the world offset on the eye";
+  EXPECT_NEAR(context.m_vPosition.z, 25.0f, 1e-4f) << "5 m behind";
+  EXPECT_NEAR(context.m_vInterest.y, 2.5f, 1e-4f) << "half a metre above the bike";
+  EXPECT_NEAR(context.m_vInterest.z, 30.0f, 1e-4f);
+  EXPECT_NEAR(context.m_vUp.y, 1.0f, 1e-5f);
+  EXPECT_EQ(context.m_uInputUsage & 2u, 0u) << "no control bound";
+
+  // Starting from the current view: the eye keeps its place round the bike (then the distance).
+  own->m_bConservaativeLocalPos = true;
+  context.m_vPosition = {13.0f, 2.0f, 30.0f};
+  camera.Activate(context);
+  camera.Update(context);
+  EXPECT_NEAR(context.m_vPosition.x, 15.0f, 1e-3f) << "to the bike's right, at 5 m";
+  EXPECT_NEAR(context.m_vPosition.z, 30.0f, 1e-3f);
+  MemDelete(own);
+}
+
 TEST(PanCameraEvent, HeldWhileCurrentAndLetGoOnDeactivation) {
   auto* own = MemNew<CZL_PanCamera::SZL_Params>();
   own->m_szFinishEventName = "Cameras/Test/PanFinished";

@@ -144,7 +144,7 @@ TEST(CameraFactories, TheProgramsFactoriesAreTheGamesAndMakeWhatTheRecordsName) 
   cameralib::CZL_PlaylistSet::SZL_Params playlist;
   cameralib::CZL_CameraReferenceSet::SZL_Params reference;
   struct Unknown : CZL_Camera::SZL_Params {
-    const CObjectId& GetClassID() const override { return cameralib::GetCameraTypeId(cameralib::ECameraType::OrbitCamera); }
+    const CObjectId& GetClassID() const override { return cameralib::GetCameraTypeId(cameralib::ECameraType::PlaylistCamera); }
   } unknown;
   const struct {
     CZL_Camera::SZL_Params* record;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "cameralib/TrackBehaviours.h"
 #include "cameralib/cameras/FixedCameras.h"
+#include "cameralib/cameras/OrbitCamera.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/CollisionBehaviours.h"
@@ -355,13 +356,25 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   const auto* shake = static_cast<const CZL_BehavShake::SZL_Params*>(chase->GetBehaviour(2)->GetParams());
   EXPECT_EQ(shake->m_sFrequencyDependency.m_sInputName, KIV::GString("AccelerationY"));
 
-  // The replay's cameras: the flying camera's reel, the TV cameras, the camera beside the bike and the
-  // frozen view. The flying camera: switch, turn, roll, zoom, replay zoom, world focal, modifier, sway.
+  // The replay's cameras: the flying camera's reel, the TV cameras, the camera waiting beside the
+  // track (kept inside the terrain's edge), the one turned round the rider, the camera beside the bike
+  // and the frozen view. The flying camera: switch, turn, roll, zoom, replay zoom, world focal,
+  // modifier, sway.
   CZL_CameraSet* replay = manager->GetReplaySet();
-  ASSERT_EQ(replay->GetChildCount(), 4);
+  ASSERT_EQ(replay->GetChildCount(), 6);
   EXPECT_TRUE(IsCameraType(&replay->GetChild(1)->GetClassID(), GetCameraTypeId(ECameraType::CameraReferenceSet)));
-  EXPECT_NE(dynamic_cast<CZL_FixedCamera*>(replay->GetChild(2)), nullptr);
-  EXPECT_NE(dynamic_cast<CZL_FreezeCamera*>(replay->GetChild(3)), nullptr);
+  ASSERT_NE(dynamic_cast<CZL_SplineTVCamera*>(replay->GetChild(2)), nullptr);
+  ASSERT_EQ(replay->GetChild(2)->GetBehaviourCount(), 1);
+  EXPECT_NE(dynamic_cast<CZL_BehavCollision*>(replay->GetChild(2)->GetBehaviour(0)), nullptr);
+  const auto* tv = static_cast<const CZL_SplineTVCamera::SZL_Params*>(replay->GetChild(2)->GetParams());
+  EXPECT_FLOAT_EQ(tv->m_fSideDisplacement, 16.0f);
+  EXPECT_FLOAT_EQ(tv->m_fFocalWidth, 8.0f);
+  auto* orbit = dynamic_cast<CZL_OrbitCamera*>(replay->GetChild(3));
+  ASSERT_NE(orbit, nullptr);
+  EXPECT_EQ(static_cast<const CZL_OrbitCamera::SZL_Params*>(orbit->GetParams())->m_HorizController.m_szPositiveCmdName,
+            KIV::GString("CAM_ROTATE_RIGHT"));
+  EXPECT_NE(dynamic_cast<CZL_FixedCamera*>(replay->GetChild(4)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_FreezeCamera*>(replay->GetChild(5)), nullptr);
   ASSERT_TRUE(replay->GetChild(0)->IsSet());
   CZL_Camera* flyby = static_cast<CZL_CameraSet*>(replay->GetChild(0))->GetChild(0);
   ASSERT_NE(flyby, nullptr);

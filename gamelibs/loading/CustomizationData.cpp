@@ -65,9 +65,12 @@ KIV::int32 Ze_LoadCustomizationDataStep::Execute(WorkSequence::SequenceData* seq
   // A texture the set could not make leaves its slot empty: the compression then has nothing to do.
   data->SetWorkingTexture(CreatedTextureOf(*data->m_pManager, "UncompressedTexture", working));
   data->SetCompressedTexture(CreatedTextureOf(*data->m_pManager, suitType, data->m_RiderParam));
-  CustomizationLog().Info("suit of \"%s\": working texture %s, %s %s",
+  const CObjectId composition("CustomRiderData");
+  const bool composed =
+      data->m_pManager->FindCreatedResource(data->m_pManager->MakeResourceId(composition, &data->m_RiderParam, 0)) != nullptr;
+  CustomizationLog().Info("suit of \"%s\": %s, working texture %s, %s %s",
                           data->m_RiderParam.GetAttribute(CObjectId("Nickname")).c_str(),
-                          data->GetWorkingTexture() != nullptr ? side : "missing", suitType,
-                          data->GetCompressedTexture() != nullptr ? "made" : "missing");
+                          composed ? "composed" : "not composed", data->GetWorkingTexture() != nullptr ? side : "missing",
+                          suitType, data->GetCompressedTexture() != nullptr ? "made" : "missing");
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "modules/Module.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/RaceSettings.h"
+#include "vehicle/VehicleCfg.h"
 #include "gamelib/construction/RaceConstruction.h"
 #include "gclib/gfxkiv/GfxKivXml.h"
 #include "gclib/script/LuaAnimKit.h"
@@ -139,9 +140,16 @@ void Ze_CustomizationCompressionStep::Setup(KIV::ITexture* source, KIV::ITexture
   m_uTargetFormat = format;
 }
 
-KIV::int32 Ze_CustomizationCompressionStep::Execute(WorkSequence::SequenceData* /*data*/) {
+KIV::int32 Ze_CustomizationCompressionStep::Execute(WorkSequence::SequenceData* data) {
   if (m_iCountdown == 3 && !m_bStarted) {
     m_bStarted = true;
+    // A customisation run compresses its record's working texture into its suit texture.
+    if (auto* custom = dynamic_cast<ZeCustomizationData*>(data); custom != nullptr && m_pSource == nullptr &&
+                                                                 m_pTarget == nullptr) {
+      m_pSource = custom->GetWorkingTexture();
+      m_pTarget = custom->GetCompressedTexture();
+      m_uTargetFormat = 52;
+    }
     if (m_pSource != nullptr) m_pSource->AddRef();
     if (m_pTarget != nullptr) m_pTarget->AddRef();
   }
@@ -149,21 +157,33 @@ KIV::int32 Ze_CustomizationCompressionStep::Execute(WorkSequence::SequenceData* 
     --m_iCountdown;
     return 1;
   }
-  CZL_App* app = CZL_App::GetApp();
-  KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+  // The device of the engine the record's textures were made with, else the application's.
+  auto* custom = dynamic_cast<ZeCustomizationData*>(data);
+  KIV::CEngine* engine = custom != nullptr && custom->m_pManager != nullptr ? custom->m_pManager->GetPool().GetEngine() : nullptr;
+  if (engine == nullptr) {
+    CZL_App* app = CZL_App::GetApp();
+    engine = app != nullptr ? app->GetEngine() : nullptr;
+  }
   KIV::CRenderDevice* device = engine != nullptr ? engine->GetRenderDevice() : nullptr;
   if (device != nullptr && m_pSource != nullptr && m_pTarget != nullptr) device->ConvertTexture(m_pSource, m_pTarget);
   if (m_pSource != nullptr) m_pSource->Release();
   if (m_pTarget != nullptr) m_pTarget->Release();
   m_pSource = nullptr;
   m_pTarget = nullptr;
+  // Ready for the next record.
+  m_iCountdown = 3;
+  m_bStarted = false;
   return 0;
 }
 
-KIV::int32 Ze_CustomizationPostStep::Execute(WorkSequence::SequenceData* /*data*/) {
+KIV::int32 Ze_CustomizationPostStep::Execute(WorkSequence::SequenceData* data) {
   for (KIV::ITexture*& object : m_pObjects) {
     if (object != nullptr) object->Release();  // the last reference destroys it
     object = nullptr;
+  }
+  if (auto* custom = dynamic_cast<ZeCustomizationData*>(data)) {
+    custom->SetWorkingTexture(nullptr);
+    custom->SetCompressedTexture(nullptr);
   }
   return 0;
 }
@@ -201,7 +221,13 @@ const char* NumberFontName(const CObjectId& font, bool large) {
 
 // ---- the module -------------------------------------------------------------------------------------
 
-Resources3dModule::Resources3dModule() : m_RaceSetApplied(this, &Resources3dModule::OnRaceSetApplied) {
+Resources3dModule::Resources3dModule()
+    : m_RaceSetApplied(this, &Resources3dModule::OnRaceSetApplied),
+      m_CustomizationDone(this, &Resources3dModule::OnCustomizationDone) {
+  m_Customization.AddStep(&m_CustomLoadStep);
+  m_Customization.AddStep(&m_CompressionStep);
+  m_Customization.AddStep(&m_CustomPostStep);
+  m_Customization.SetCompletionFunctor(&m_CustomizationDone);
   // The build group, then the tear-down group.
   m_Factory.AddBuildStep(&m_LoadingStep);
   m_Factory.AddBuildStep(&m_TransferStep);
@@ -246,6 +272,9 @@ Resources3dModule::~Resources3dModule() {
     if (released > 0) ResourcesLog().Info("%d race resource(s) released at the end", released);
   }
   ReleaseTrackScene();
+  // A run still going keeps its record: the sequence goes with the module and never calls back.
+  if (m_Customization.IsRunning()) m_Customization.SetSequenceData(nullptr);
+  ClearCustomizations();
   MemDelete(m_pSettings);
   MemDelete(m_pSelection);
 }
@@ -320,9 +349,11 @@ bool Resources3dModule::ApplyMenuSet() {
   }
   // The menu world's settings ride on its request.
   auto* settings = MemNew<ResourceManagement::MenuWorldSettingParam>(m_MenuWorldSettings);
-  ResourceManagement::ResourceRequestList requests(1);
+  // The rider on show in the menu world is animated: the animation resource comes with the world.
+  ResourceManagement::ResourceRequestList requests(2);
   requests[0].typeId = CObjectId("MenuWorld");
   requests[0].param.SetCustom(settings);
+  requests[1].typeId = CObjectId(kAnimationResource);
   // A fixed-step run builds it on the calling thread, so that every run reaches the menu in the same
   // frames; otherwise it is queued on the resource worker.
   KIV::CEngine* engine = GetEngine();
@@ -414,6 +445,20 @@ bool Resources3dModule::AcquireParticleResource(const char* name, CGameWorld* wo
 }
 
 namespace {
+// The participants' looks come from the graphic lists, which the race set imports only as it is
+// applied: the first race reads them before it asks for anything.
+void ZeReadGraphicLists(ResourceManagement::GraphicResourceManagerBase& manager) {
+  if (!ZE_GfxKivPilotXml::GetInstance()->GetAllEntries().empty()) return;
+  const CObjectId listsType("GfxKivXmlFiles");
+  const CObjectId listsId = manager.MakeResourceId(listsType, nullptr, 0);
+  if (ResourceManagement::Resource* lists = manager.CreateResourceOfType(listsId, listsType, ResourceManagement::ResourceParam())) {
+    lists->Release();
+    manager.ReleaseResource(listsId);
+  }
+}
+}  // namespace
+
+namespace {
 
 // The race's requests (track, event sounds, each participant's bike, rider and rider textures), made
 // here on the main thread before the set is applied: the loading on the worker never needs scripts.
@@ -421,16 +466,7 @@ namespace {
 ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings& settings, Ze_LoadingStep& loading) {
   Ze_LoadingStep::RaceRequests requests;
   if (ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager()) {
-    // The participants' looks come from the graphic lists, which the race set imports only as it is
-    // applied: the first race reads them here.
-    if (ZE_GfxKivPilotXml::GetInstance()->GetAllEntries().empty()) {
-      const CObjectId listsType("GfxKivXmlFiles");
-      const CObjectId listsId = manager->MakeResourceId(listsType, nullptr, 0);
-      if (ResourceManagement::Resource* lists = manager->CreateResourceOfType(listsId, listsType, ResourceManagement::ResourceParam())) {
-        lists->Release();
-        manager->ReleaseResource(listsId);
-      }
-    }
+    ZeReadGraphicLists(*manager);
     // A challenge's races hear the challenge's event sounds.
     const int eventType = settings.ChallengeSettings != nullptr ? 4 : 0;
     Ze_LoadingStep::BuildRaceRequests(settings, eventType, *manager, requests);
@@ -477,8 +513,101 @@ void Resources3dModule::ReleaseTrackScene() {
   if (!pool.IsValid(m_TrackSceneHandle)) m_TrackSceneHandle = ResourceManagement::ResourcesManager::kInvalidHandle;
 }
 
+int Resources3dModule::CollectSuitRequests(const CAbsRaceSettings& settings,
+                                           const ResourceManagement::GraphicResourceManagerBase& manager,
+                                           std::vector<ResourceManagement::ResourceParam>& suits) {
+  int customRiders = 0;
+  for (int i = 0; i < settings.Partecipant.Count(); ++i) {
+    const CVehicleCfg* participant = settings.Partecipant[i];
+    if (participant == nullptr || !participant->m_CustomRider.m_bCustom) continue;
+    ++customRiders;
+    ResourceManagement::ResourceParam suit;
+    // A rider whose team the graphic lists lack gets no suit of his own.
+    if (!Ze_LoadingStep::BuildCustomRiderParam(*participant, &suit, true)) continue;
+    const bool online = !suit.GetAttribute(CObjectId("LowQuality")).IsEmpty();
+    const CObjectId suitType(Ze_LoadCustomizationDataStep::SuitTypeOf(online));
+    if (manager.FindCreatedResource(manager.MakeResourceId(suitType, &suit, 0)) != nullptr) continue;
+    suits.push_back(suit);
+  }
+  return customRiders;
+}
+
+bool Resources3dModule::PreloadRace(const CAbsRaceSettings& settings) {
+  ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager();
+  if (manager == nullptr) return false;
+  ZeReadGraphicLists(*manager);
+  std::vector<ResourceManagement::ResourceParam> suits;
+  const int customRiders = CollectSuitRequests(settings, *manager, suits);
+  if (customRiders == 0) {
+    ResourcesLog().Info("the race has no player-made rider: no suit to prepare");
+    return false;
+  }
+  ResourcesLog().Info("the race has %d player-made rider(s), %d suit(s) to prepare", customRiders,
+                      static_cast<int>(suits.size()));
+  return !suits.empty() && StartCustomizations(suits);
+}
+
+bool Resources3dModule::StartCustomizations(const std::vector<ResourceManagement::ResourceParam>& suits) {
+  if (IsCustomizing() || m_Customization.IsRunning()) return false;
+  ClearCustomizations();
+  for (const ResourceManagement::ResourceParam& suit : suits) {
+    auto* record = MemNew<ZeCustomizationData>();
+    if (record == nullptr) continue;
+    record->m_pOwner = this;
+    record->m_pRaceData = m_pRaceData;
+    record->m_RiderParam = suit;
+    record->m_pManager = CZL_App::GetGraphicResourceManager();
+    record->m_bOnline = !suit.GetAttribute(CObjectId("LowQuality")).IsEmpty();
+    if (!m_CustomQueue.PushBack(record)) MemDelete(record);
+  }
+  KIV::CEngine* engine = GetEngine();
+  if (m_CustomQueue.IsEmpty() || engine == nullptr) {
+    ClearCustomizations();
+    return false;
+  }
+  m_iCustomIndex = 0;
+  m_Customization.AddSyncStep(engine);
+  if (m_Customization.GetSyncStep() == nullptr) {
+    ResourcesLog().Warning("the suits' customisation cannot be synchronised with the engine: no suit is prepared");
+    ClearCustomizations();
+    return false;
+  }
+  m_Customization.SetSequenceData(m_CustomQueue[0]);
+  m_Customization.Start();
+  return true;
+}
+
+void Resources3dModule::OnCustomizationDone(WorkSequence::SequenceData* data) {
+  auto* record = dynamic_cast<ZeCustomizationData*>(data);
+  ResourcesLog().Info("suit %d of %d is prepared (\"%s\")", m_iCustomIndex + 1, m_CustomQueue.Count(),
+                      record != nullptr ? record->m_RiderParam.GetAttribute(CObjectId("Nickname")).c_str() : "");
+  if (m_iCustomIndex < 0) return;
+  ++m_iCustomIndex;
+  if (m_iCustomIndex < m_CustomQueue.Count()) {
+    m_Customization.SetSequenceData(m_CustomQueue[m_iCustomIndex]);
+    m_Customization.AddSyncStep(GetEngine());
+    m_Customization.Start();
+    return;
+  }
+  ClearCustomizations();
+  LoadRaceSet();
+}
+
+void Resources3dModule::ClearCustomizations() {
+  for (ZeCustomizationData* record : m_CustomQueue) MemDelete(record);
+  m_CustomQueue.Clear();
+  m_iCustomIndex = -1;
+}
+
 void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
   m_pLoadCallback = callback;
+  // The suits of the race's player-made riders come first; the race's set follows their last one.
+  if (m_pSettings != nullptr && PreloadRace(*m_pSettings)) return;
+  LoadRaceSet();
+}
+
+void Resources3dModule::LoadRaceSet() {
+  IResources3dCallback* callback = m_pLoadCallback;
   ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
   // The race's set is applied for a race the game mode set up (its participants' resources come with
   // that set-up); without one there is nothing of the race to load.

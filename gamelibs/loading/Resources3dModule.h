@@ -10,8 +10,11 @@
 // the "Race" resource set, CreateRaceData builds the race from the set-up the game mode gave it,
 // UnloadRaceAsync releases it.
 #include <string>
+#include <vector>
 
 #include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/construction/WorkSequence.h"
+#include "gamelibs/loading/CustomizationData.h"
 #include "gamelibs/loading/CustomParams.h"
 #include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkingThread.h"
@@ -163,6 +166,8 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   static constexpr const char* kMenuWorldGroup = "MenuWorld";
   static constexpr const char* kMenuSet = "Menu";
   static constexpr const char* kAfterEffectsSet = "AfterEffects";
+  // The animation resource the menu rider's script animates him with.
+  static constexpr const char* kAnimationResource = "AnimKitResource";
 
   // Follows the "MenuWorld" group of the resource set manager: a world resource that arrives becomes
   // the module's menu world, its removal lets the menu world go.
@@ -188,7 +193,8 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   // controller, the graphic scripts' libraries and "Resource3dModule" are opened and the graphic
   // start-up script runs.
   void Init();
-  // The "Menu" set with the menu world's request ("MenuWorld" with the menu world settings); true when
+  // The "Menu" set with the menu world's request ("MenuWorld" with the menu world settings) and the
+  // animation resource's ("AnimKitResource"); true when
   // the set manager took it. The group observer makes the built world the menu world.
   bool ApplyMenuSet();
   ResourceManagement::MenuWorldSettingParam& GetMenuWorldSettings() { return m_MenuWorldSettings; }
@@ -200,7 +206,8 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   void SetRaceSetup(const CAbsRaceSettings& settings, const RenderLib::WorldSelection& selection) override;
   bool HasRaceSetup() const { return m_pSettings != nullptr; }
 
-  // IResources3dModule.
+  // IResources3dModule. The race's player-made riders get their suits first (one customisation run
+  // per suit that does not exist yet, one after the other), then the race's resource set is applied.
   void LoadRaceAsync(IResources3dCallback* callback) override;
   void CreateRaceData() override;
   bool IsRaceReady() override;
@@ -215,6 +222,19 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   void ReleaseRace() override;
   void SetPhotoParams(float value, KIV::int32 first, KIV::int32 second) override;
   void ClearPhotoState() override;
+
+  // The suits the race's player-made riders need and do not have yet: their parameters (the custom
+  // rider attributes with the rider's configuration), in participant order; the number of custom
+  // riders seen.
+  static int CollectSuitRequests(const CAbsRaceSettings& settings, const ResourceManagement::GraphicResourceManagerBase& manager,
+                                 std::vector<ResourceManagement::ResourceParam>& suits);
+  // Starts the customisations of the race's suits; false (nothing started) without a suit to make.
+  bool PreloadRace(const CAbsRaceSettings& settings);
+  // One record per suit, queued in order; the first one runs. False when none could start.
+  bool StartCustomizations(const std::vector<ResourceManagement::ResourceParam>& suits);
+  bool IsCustomizing() const { return m_iCustomIndex >= 0; }
+  int GetCustomizationCount() const { return m_CustomQueue.Count(); }
+  WorkSequence::Sequence& GetCustomizationSequence() { return m_Customization; }
 
   // The render target of index 64 of the shared render targets, or null.
   KIV::ITexture* GetPhotoTarget() const;
@@ -252,6 +272,12 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   void ReleaseTrackScene();
 
   void OnRaceSetApplied(unsigned int ticket, WorkingThread::eWorkResult result, const unsigned int* value);
+  // The race's resource set, once the suits are ready.
+  void LoadRaceSet();
+  // The customisation sequence ended for the record in progress: the next one runs, or the race's
+  // set is applied after the last.
+  void OnCustomizationDone(WorkSequence::SequenceData* data);
+  void ClearCustomizations();
   void OnTakePicture();
   void OnEndRace() {}
   // Tells the unload's caller once the tear-down group has finished.
@@ -279,6 +305,15 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   // The pool slot of the track's scene pack (loaded on the resource worker, released on the main thread).
   std::mutex m_TrackSceneLock;
   KIV::uint64 m_TrackSceneHandle = ~static_cast<KIV::uint64>(0);
+
+  // The suits' customisation: load, compress, drop the textures; the records, the one in progress.
+  Ze_LoadCustomizationDataStep m_CustomLoadStep;
+  Ze_CustomizationCompressionStep m_CompressionStep;
+  Ze_CustomizationPostStep m_CustomPostStep;
+  WorkSequence::Sequence m_Customization;
+  KIV::CGrowableArray<ZeCustomizationData*> m_CustomQueue;  // owned
+  int m_iCustomIndex = -1;
+  KIV::GFunctor1C<Resources3dModule, WorkSequence::SequenceData*> m_CustomizationDone;
 
   ResourceManagement::MenuWorldSettingParam m_MenuWorldSettings;
   MenuSelectionData m_MenuRiders;

@@ -93,14 +93,21 @@ void MenuWorld::LoadCameras() {
   XmlMetadataReader reader;
   auto* camera = static_cast<cameralib::CZL_Camera::SZL_Params*>(
       reader.ReadFile(kCameraFile, nullptr, cameralib::CZL_Camera::SZL_Params::GetMetadata()));
-  if (camera == nullptr) {
-    MenuWorldLog().Warning("menu world: %s cannot be read: the menu shows no camera", kCameraFile);
-  } else if (!set.AddCamera(camera)) {
+  if (camera != nullptr && !set.AddCamera(camera)) {
     if (const KIV::Metadata::Instancer* instancer = cameralib::CZL_Camera::SZL_Params::GetMetadata()->GetInstancer()) {
       instancer->Destroy(camera);
     }
+    camera = nullptr;
   }
-  m_Cameras.TakeSet();
+  if (camera != nullptr) {
+    m_Cameras.TakeSet();
+    if (m_Cameras.GetChildCount() == 0) camera = nullptr;  // a record that makes no camera
+  }
+  if (camera == nullptr) {
+    // The menus still show the rider: through the default camera of the manager.
+    MenuWorldLog().Warning("menu world: %s gives no camera: the default menu camera is shown", kCameraFile);
+    m_Cameras.Setup();
+  }
 
   cameralib::CZL_AfxCategoryMng& categories = m_Cameras.GetAfxCategories();
   const std::string flow = ResolvedPath("AfxFlowFile");
@@ -115,8 +122,10 @@ void MenuWorld::LoadCameras() {
     categories.ResolveAll();
   }
   m_Cameras.BindAfxCategory(categories);
-  if (categories.GetCategoryCount() > 0) categories.Update();
+  // The manager's current category is the one its camera names.
   const cameralib::CZL_Camera* shown = m_Cameras.GetShownSimpleAnimatedCamera();
+  if (shown != nullptr) m_Cameras.SetAfxCategory(shown->GetAfxVirtualCameraName());
+  if (categories.GetCategoryCount() > 0) categories.Update();
   MenuWorldLog().Info("menu cameras: %d camera(s) from %s, %d after-effect categor(ies), shown camera %s category \"%s\"",
                       m_Cameras.GetChildCount(), kCameraFile, categories.GetCategoryCount(),
                       shown != nullptr ? "simple animated," : "none,",
@@ -129,7 +138,14 @@ int MenuWorld::Update(float& time, float& frameTime) {
   m_fLastKitStep = std::max(frameTime, 0.0f);
   if (GCLib::IsAnimationKitStarted()) {
     std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
-    if (AnimKit::ActorManager* actors = AnimKit::GetActorManager()) actors->UpdateActorInstances(m_fLastKitStep);
+    if (AnimKit::ActorManager* actors = AnimKit::GetActorManager()) {
+      actors->UpdateActorInstances(m_fLastKitStep);
+      const int animated = static_cast<int>(actors->GetNumActorInstances());
+      if (animated != m_iKitInstances) {
+        m_iKitInstances = animated;
+        MenuWorldLog().Info("menu world: the animation kit steps %d actor instance(s)", animated);
+      }
+    }
   }
   return answer;
 }

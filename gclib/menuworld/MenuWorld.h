@@ -82,6 +82,7 @@ class MenuWorld : public RenderLib::Base3dWorld {
   int m_iMaskFrames = 0;
   bool m_bLoaded = false;
   float m_fLastKitStep = 0.0f;
+  int m_iKitInstances = 0;  // logged when it changes
   KIV::ITexture* m_pEnvironmentCube = nullptr;  // counted
   bool m_bEnvironmentChanged = false;
   bool m_bDynamicEnvMap = true;

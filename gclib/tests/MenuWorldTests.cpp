@@ -93,6 +93,7 @@ TEST_F(MenuWorldTest, TheSampleMenuShowsItsCameraWithTheMenuCategory) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->GetNameId(), CObjectId("MenuCamera"));
   EXPECT_STREQ(shown->GetAfxVirtualCameraName(), "Menu");
+  EXPECT_EQ(cameras.GetCategoryId(), CObjectId("Menu")) << "the manager's category is the one its camera names";
   EXPECT_STREQ(cameras.GetAfxCategories().GetNamePrefix(), "MenuWorld_AFX");
   EXPECT_EQ(cameras.GetAfxCategories().GetCategoryCount(), 3);
   const RenderLib::CZL_AfterEffectsConfig* menu = shown->GetAfxParams();
@@ -138,6 +139,27 @@ TEST_F(MenuWorldTest, TheDefaultMenuSetIsOneSimpleAnimatedCameraOf45Degrees) {
   EXPECT_NE(cameras.GetShownSimpleAnimatedCamera(), nullptr);
   // No categories loaded: the name is not known.
   EXPECT_FALSE(cameras.SetAfxCategory("Menu"));
+}
+
+// A camera file that is missing or gives no camera: the menu shows the manager's default camera.
+TEST_F(MenuWorldTest, WithoutItsCameraFileTheMenuShowsTheDefaultCamera) {
+  for (const char* content : {"", "<NotACamera/>"}) {
+    SCOPED_TRACE(content);
+    std::filesystem::remove("Data/Cameras/MenuCamera.xml");
+    if (content[0] != '\0') Write("Data/Cameras/MenuCamera.xml", content);
+    auto* menu = static_cast<MenuWorld*>(MenuWorld::Create());
+    ASSERT_TRUE(menu->InitFromScene(kMenuScene));
+    ASSERT_TRUE(menu->Load());
+    cameralib::MenuCameraMng& cameras = menu->GetMenuCameras();
+    ASSERT_EQ(cameras.GetChildCount(), 1);
+    EXPECT_NE(cameras.GetShownSimpleAnimatedCamera(), nullptr);
+    ASSERT_EQ(cameras.GetSetParams().m_psCameras.Count(), 1);
+    const auto* camera =
+        dynamic_cast<const cameralib::CZL_SimpleAnimatedCamera::SZL_Params*>(cameras.GetSetParams().m_psCameras[0]);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->m_fRadFocal, 45.0f);
+    menu->Release();
+  }
 }
 
 TEST_F(MenuWorldTest, ADescriptorThatDoesNotReadLoadsNothing) {

@@ -64,7 +64,15 @@ void SelectNextReplayCamera(CAbsRace* race) {
   cameralib::CZL_CameraMng* manager = race != nullptr ? race->GetRaceCameraManager() : nullptr;
   cameralib::CZL_CameraSet* cameras = ChildSet(manager, kRaceCameraSetId);
   cameralib::CZL_CameraSet* replay = ChildSet(cameras, kReplayCameraSetId);
-  if (replay == nullptr || manager->GetCurrentChild() != cameras || cameras->GetCurrentChild() != replay) return;
+  // Only while the page shows the replay cameras.
+  if (replay == nullptr || cameras->GetCurrentChild() != replay) return;
+  // A camera an event pushed over them (the crash camera) ends with the player's choice: otherwise
+  // the press would change nothing he sees for as long as the event camera stays.
+  cameralib::CZL_Camera* shown = manager->GetCurrentChild();
+  if (shown != cameras) {
+    if (!manager->PopCamera(shown)) manager->SetNextCamera(cameras);
+    ReplayModulesLog().Info("replay cameras: the next camera ends the event camera pushed over them");
+  }
   replay->SelectNextChild();
 }
 

@@ -88,7 +88,7 @@ const char* ReplayController::CameraKind(const cameralib::CZL_Camera* camera) {
   static const Kind kKinds[] = {
       {ECameraType::VcrPlayerCamera, "flyby"},
       {ECameraType::OrbitCamera, "orbit"},      {ECameraType::FixedCamera, "fixed"},
-      {ECameraType::FreezeCamera, "freeze"},    {ECameraType::SplineTVCamera, "spline TV"},
+      {ECameraType::FreezeCamera, "freeze"},    {ECameraType::SplineTVCamera, "spline-TV"},
       {ECameraType::StillCamera, "still"},      {ECameraType::PanCamera, "pan"},
   };
   for (const Kind& kind : kKinds) {

@@ -4,12 +4,24 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ZL_App.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelibs/loading/Resources3dModule.h"
+#include "gamelibs/loading/ZE_GraphicResourceManager.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/Base3dWorld.h"
+#include "tests/startup/tests/SampleTrackTest.h"
+#include "vehicle/ZL_BaseVehicle.h"
 #include "gamelibs/loading/MenuWorldAccess.h"
 #include "gamelibs/lua/LuaGmath.h"
 #include "gamelibs/lua/LuaResourceManager.h"
@@ -173,6 +185,84 @@ TEST_F(ResourceScriptStartupTest, TheStartGameStateRunsTheShippedGraphicStartupS
   EXPECT_EQ(world.calls, (std::vector<std::string>{"state 0", "enable 3"})) << "the menu world is shown";
   controller.RemoveModule(&lua);
   Resources3d::SetMenuWorldAccess(previous);
+}
+
+class Loaded : public IResources3dCallback {
+ public:
+  void OnResourcesDone(int status) override { statuses.push_back(status); }
+  std::vector<int> statuses;
+};
+
+// A player-made rider races in the suit the game makes for him: before the race's resources load,
+// the 3D resources module composes his suit from the sample artwork, his nickname and his number,
+// and compresses it into his suit texture; the race's set follows, and the suit is not made twice.
+TEST_F(ResourceScriptStartupTest, APlayerMadeRiderGetsHisSuitBeforeTheRaceLoads) {
+  CInitPhaseMacroController controller(nullptr);
+  controller.SetStartGameSteps(kNoSteps);
+  ASSERT_TRUE(controller.GetStartGame().OnEnter());
+  ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager();
+  ASSERT_NE(manager, nullptr);
+  KIV::CRenderDevice* device = m_engine->GetRenderDevice();
+  ASSERT_NE(device, nullptr);
+  device->ClearDrawLog();
+
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+  CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(2);
+  CVehicleCfg& player = *settings->Partecipant[0];
+  player.GfxTeam = CObjectId("GFX_TEAM_ORSK");
+  CVehicleCfg::CustomRiderDetails& custom = player.m_CustomRider;
+  custom.m_bCustom = true;
+  custom.m_RaceNumber = 77;
+  custom.m_Red = 255;
+  custom.m_Green = 128;
+  custom.m_Font = CObjectId("CustomFont002");
+  const char16_t nick[] = u"Rookie";
+  std::copy(std::begin(nick), std::end(nick), custom.m_NickName);
+
+  Resources3dModule& module = controller.GetResources3d();
+  module.SetRaceSetup(*settings, RenderLib::WorldSelection());
+  Loaded loaded;
+  module.LoadRaceAsync(&loaded);
+  EXPECT_TRUE(module.IsCustomizing()) << "the suit comes first";
+  EXPECT_EQ(module.GetCustomizationCount(), 1);
+  EXPECT_TRUE(loaded.statuses.empty()) << "the race waits for the suit";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (loaded.statuses.empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_engine->GetThreadManager()->RunSyncPoint();
+  }
+  EXPECT_EQ(loaded.statuses, std::vector<int>{0});
+  EXPECT_FALSE(module.IsCustomizing());
+  EXPECT_EQ(module.GetCustomizationCount(), 0) << "the records go once the race's set is applied";
+
+  // His suit, kept for the races that follow.
+  ResourceManagement::ResourceParam suit;
+  ASSERT_TRUE(Ze_LoadingStep::BuildCustomRiderParam(player, &suit, true));
+  EXPECT_STREQ(suit.GetAttribute(CObjectId("Nickname")).c_str(), "Rookie");
+  EXPECT_STREQ(suit.GetAttribute(CObjectId("Color")).c_str(), "FF8000");
+  auto* held = ResourceManagement::ResourceCast<ResourceManagement::TextureResource>(
+      manager->FindCreatedResource(manager->MakeResourceId(CObjectId("CompressedSuitTexture"), &suit, 0)));
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held->GetObject(), nullptr);
+  EXPECT_EQ(held->GetObject()->GetWidth(), 1024u);
+  // ... composed over the working texture and compressed into it, once.
+  int conversions = 0;
+  for (const KIV::CRenderDevice::DrawCall& call : device->GetDrawLog()) {
+    if (call.call != "ConvertTexture" || call.targetName != "CustomSuitTexture") continue;
+    ++conversions;
+    EXPECT_EQ(call.target, held->GetObject());
+  }
+  EXPECT_EQ(conversions, 1);
+
+  // The next race of the same rider finds his suit made.
+  std::vector<ResourceManagement::ResourceParam> suits;
+  EXPECT_EQ(Resources3dModule::CollectSuitRequests(*settings, *manager, suits), 1);
+  EXPECT_TRUE(suits.empty());
+  Loaded unloaded;
+  module.UnloadRaceAsync(&unloaded);
+  CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
+  racetest::DeleteSettings(settings);
 }
 
 }  // namespace

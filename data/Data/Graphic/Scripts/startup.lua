@@ -12,8 +12,20 @@ local function countGraphicEntities(kind)
 end
 print("graphic lists: " .. countGraphicEntities("Team") .. " team(s), " .. countGraphicEntities("Vehicle") .. " bike(s)")
 
--- The menu rider, once the menus' 3D world and the animation resource are loaded.
+-- The menu rider, once the menus' 3D world and the animation resource are loaded. The world joins
+-- the engine's worlds after this script has run ("MenuWorld/WorldRunning", raised on this thread):
+-- the rider is started then, and at once when the world already runs.
 local loaded, failure = pcall(dofile, "data/graphic/scripts/MenuRider.lua")
-local menuRider, reason = nil, failure
-if loaded then menuRider, reason = MenuRider.startFromResources() end
-print(menuRider ~= nil and "menu rider: animated" or ("menu rider: not started (" .. tostring(reason) .. ")"))
+local function startMenuRider()
+  if not loaded then return nil, failure end
+  return MenuRider.startFromResources()
+end
+local function reportMenuRider(rider, reason)
+  print(rider ~= nil and "menu rider: animated" or ("menu rider: not started (" .. tostring(reason) .. ")"))
+end
+reportMenuRider(startMenuRider())
+-- Kept referenced: the subscription lasts as long as its handle.
+menuRiderSubscription = Event.subscribe("MenuWorld/WorldRunning", function()
+  if loaded and MenuRider.actor ~= nil then return end
+  reportMenuRider(startMenuRider())
+end, true)
