@@ -22,6 +22,8 @@ struct CameraRun {
   int races = 0;
   // The race pages' look at the race views (each page entry counts the camera sets).
   int hudCameraSetLines = 0;
+  // The crash effect's watch lines (each race's loading logs one), with the spin threshold they name.
+  std::vector<float> crashWatchSpins;
 };
 
 // The shared demo run's first 30,000 frames: the first race and the start of the second.
@@ -32,6 +34,13 @@ CameraRun RunRaces() {
   for (const std::string& line : demorunlog::DemoLogLines(demo, 30000, "/GAME/STAGE,/CAMERALIB")) {
     if (line == "[/GAME/STAGE] info: stage: race") ++run.races;
     if (line == "[/CAMERALIB] info: RaceHudCameras: the race pages see 1 camera set(s)") ++run.hudCameraSetLines;
+    float deceleration = 0.0f, spin = 0.0f, hit = 0.0f;
+    if (std::sscanf(line.c_str(),
+                    "[/CAMERALIB] info: CrashEffect: watches the followed bike; cuts to the crash camera from a "
+                    "deceleration of %f, a spin of %f degrees/s or a hit of %f",
+                    &deceleration, &spin, &hit) == 3) {
+      run.crashWatchSpins.push_back(spin);
+    }
     const std::string prefix = "[/CAMERALIB] info: ";
     if (run.races > 0 && line.rfind(prefix, 0) == 0) run.lines.push_back(line.substr(prefix.size()));
   }
@@ -103,23 +112,19 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
   }
   EXPECT_EQ(celebrations, 1) << "the first race's finish, once";
 
-  // The chase camera's crash effect: every cut to the crash camera glides back to the chase camera
-  // before the next one (the demo's rider spins the bike round the hairpins).
+  // The crash effect watches the player's bike in each race, its crash camera found. The demo's
+  // player rides both races without a fall or a hit: the pitch off the jumps' faces and the landings'
+  // hard stops are ordinary riding, and the view never cuts to the crash camera.
+  ASSERT_GE(run.crashWatchSpins.size(), 2u) << "no crash effect watched the races' bikes (or its crash camera was not found)";
+  for (float spin : run.crashWatchSpins) EXPECT_GT(spin, 200.0f) << "above the jumps' pitch";
   int crashCuts = 0;
-  bool away = false;
   for (const std::string& line : run.lines) {
-    if (line.rfind("CrashEffect: ", 0) != 0) continue;
-    if (line.find("pushes the crash camera") != std::string::npos) {
-      EXPECT_FALSE(away) << "a second cut before the view came back: " << line;
-      away = true;
+    if (line.rfind("CrashEffect: ", 0) == 0 && line.find("pushes the crash camera") != std::string::npos) {
+      ADD_FAILURE() << "a cut to the crash camera in ordinary riding: " << line;
       ++crashCuts;
-    } else if (line.find("the view glides back") != std::string::npos) {
-      EXPECT_TRUE(away) << line;
-      away = false;
     }
   }
-  EXPECT_GE(crashCuts, 1);
-  EXPECT_FALSE(away) << "the last cut came back";
+  EXPECT_EQ(crashCuts, 0);
 }
 
 // The start of the first race (the shared demo run's first 6000 frames): every camera line in order,

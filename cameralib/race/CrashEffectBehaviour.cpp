@@ -76,6 +76,12 @@ void CrashEffectBehaviour::Activate(SZL_CameraData& context) {
     m_bResolved = true;
     ++m_iResolves;
   }
+  if (record != nullptr) {
+    CameraLibLog().Info("CrashEffect: watches the followed bike; cuts to the crash camera%s from a deceleration of %.0f, a "
+                        "spin of %.0f degrees/s or a hit of %.0f",
+                        m_pCrashCamera != nullptr ? "" : " (none found)", record->m_ActivationDeceleration,
+                        record->m_ActivationAngularVelocity, record->m_ActivationCollisionStrenght);
+  }
 }
 
 void CrashEffectBehaviour::Deactivate(SZL_CameraData& context) {
