@@ -261,7 +261,16 @@ void ViewController::SetMacroController(CMacroController* controller) {
 }
 
 void ViewController::SetParams(const ViewParams* params) {
-  m_pParams = params;
+  // A copy of the state's parameters: the state may go before its controllers have left (a race's
+  // machine goes with the race, while its layers' controllers leave as the next state enters).
+  if (params != &m_OwnParams) {
+    if (params != nullptr) {
+      m_OwnParams = *params;
+    } else {
+      m_OwnParams.Free();
+    }
+  }
+  m_pParams = params != nullptr ? &m_OwnParams : nullptr;
   for (ViewController* child : m_SubControllers) child->SetParams(params);
 }
 

@@ -197,7 +197,8 @@ class ViewController : public IActionController, public Widgets::IActionProvider
   KIV::MetadataRegistryContext* m_pQueryContext;
   IFSMTransitionHandler* m_pActionSink;
   CMacroController* m_pMacroController;
-  const ViewParams* m_pParams = nullptr;
+  const ViewParams* m_pParams = nullptr;  // null, or the controller's own copy
+  ViewParams m_OwnParams;
   bool m_bForwarding = false;
   bool m_bTreeEntered = false;
   ViewController* m_pForwardTarget = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,28 @@ TEST_F(ViewControllerTest, ParametersAreReadByName) {
   KIV::TString<char> out;
   ASSERT_TRUE(controller.GetSubController(0)->GetParamString("Mode", out)) << "sub-controllers share them";
   EXPECT_STREQ(out.c_str(), "Fast");
+}
+
+// The state that handed its parameters over may go first (a race's machine goes with the race while
+// the layers' controllers leave only as the next state enters): the controllers still read them.
+TEST_F(ViewControllerTest, ParametersOutliveTheStateThatGaveThem) {
+  Log log;
+  Recorder controller(&log, "page");
+  controller.AddSubController(MemNew<Recorder>(&log, "sub"));
+  {
+    auto params = std::make_unique<ViewParams>();
+    KIV::GVariant text;
+    text.SetString("Replay");
+    SetViewParam(*params, "ActionOnExit", text);
+    controller.SetParams(params.get());
+  }
+  KIV::TString<char> out;
+  ASSERT_TRUE(controller.GetParamString("ActionOnExit", out));
+  EXPECT_STREQ(out.c_str(), "Replay");
+  ASSERT_TRUE(controller.GetSubController(0)->GetParamString("ActionOnExit", out));
+  EXPECT_STREQ(out.c_str(), "Replay");
+  controller.SetParams(nullptr);
+  EXPECT_FALSE(controller.GetParamString("ActionOnExit", out)) << "no parameters once taken away";
 }
 
 TEST_F(ViewControllerTest, ResultsGoToTheActionSinkDownTheTree) {
