@@ -158,6 +158,9 @@ TEST(SkidMarkRun, WheelsThatLeaveTheGroundEndTheirTracksAndLandingStartsThemAgai
 }
 
 TEST(SkidMarkRun, ABikeSlidingOnTheTarmacPastTheSlipItNeedsLaysASkidMark) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the weekend's slides come late in its races: the whole weekend runs in the normal build only";
+#endif
   const WeekendTracks& w = Weekend();
   ASSERT_EQ(w.exitCode, 0);
   ASSERT_FALSE(w.ends.empty()) << w.lines;
