@@ -33,19 +33,9 @@ void BikeDamageModule::StoreDamage() {
   for (int v = 0; v < kVehicles; ++v) {
     DamageComponent* damage = DamageAtPlace(race, v);
     if (damage == nullptr) continue;
-    // Room doubles until the whole state fits.
     std::vector<KIV::uint8> buffer;
-    NET::BitStream stream;
-    for (KIV::uint32 capacity = 512;; capacity *= 2) {
-      buffer.assign(capacity, 0);
-      stream.SetBuffer(buffer.data(), capacity);
-      stream.Reset();
-      damage->WriteState(stream);
-      if (!stream.HasFailed()) break;
-      if (capacity >= kMaxDamageState) return;
-    }
+    if (!damage->WriteStateBytes(buffer, kMaxDamageState)) return;
     DamageRecord& record = m_Records[v];
-    buffer.resize(stream.GetByteLength());
     record.state = std::move(buffer);
     record.bytes = static_cast<KIV::int32>(record.state.size());
     ++record.stores;

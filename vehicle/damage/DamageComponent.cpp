@@ -849,6 +849,24 @@ void DamageComponent::KeepPartsState() const {
   m_keptCollisionCount = CollisionParts.Count();
 }
 
+bool DamageComponent::WriteStateBytes(std::vector<KIV::uint8>& out, KIV::uint32 maxBytes) const {
+  for (KIV::uint32 capacity = 512;; capacity *= 2) {
+    out.assign(capacity, 0);
+    NET::BitStream stream;
+    stream.SetBuffer(out.data(), capacity);
+    stream.Reset();
+    WriteState(stream);
+    if (!stream.HasFailed()) {
+      out.resize(stream.GetByteLength());
+      return true;
+    }
+    if (capacity >= maxBytes) {
+      out.clear();
+      return false;
+    }
+  }
+}
+
 void DamageComponent::WriteState(NET::BitStream& stream) const {
   if (!PartsStateIsKept()) KeepPartsState();
   if (m_partsReportHere) {

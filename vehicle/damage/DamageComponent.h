@@ -80,6 +80,9 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // wrecked, technical problems, health. A read that runs out or fails changes nothing.
   void WriteState(NET::BitStream& stream) const override;
   void ReadState(NET::BitStream& stream) override;
+  // WriteState into bytes: the room doubles from 512 bytes until the state fits; false (and `out`
+  // empty) when it would not fit in `maxBytes`.
+  bool WriteStateBytes(std::vector<KIV::uint8>& out, KIV::uint32 maxBytes) const;
   // The parts' share of WriteState encoded from the parts themselves, not from the kept bits.
   void WritePartsState(NET::BitStream& stream) const;
   // Bumped by the parts and their conditions at every change of what WriteState puts out for them;

@@ -82,23 +82,6 @@ DamageComponent* DamageOf(CZL_BaseVehicle* vehicle) {
   return vehicle != nullptr ? dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) : nullptr;
 }
 
-// The damage component's whole state; empty when it would not fit in a few megabytes.
-std::vector<KIV::uint8> WriteDamageState(const DamageComponent& damage) {
-  std::vector<KIV::uint8> buffer;
-  for (KIV::uint32 capacity = 512; capacity <= (1u << 22); capacity *= 2) {
-    buffer.assign(capacity, 0);
-    NET::BitStream stream;
-    stream.SetBuffer(buffer.data(), capacity);
-    stream.Reset();
-    damage.WriteState(stream);
-    if (!stream.HasFailed()) {
-      buffer.resize(stream.GetByteLength());
-      return buffer;
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 // ---- fixed
@@ -240,7 +223,10 @@ void VCRStepController::KeepLiveDamage() {
   int damaged = 0;
   for (CZL_BaseVehicle* vehicle : manager->GetVehicles()) {
     const DamageComponent* damage = DamageOf(vehicle);
-    m_LiveDamage.push_back(damage != nullptr ? WriteDamageState(*damage) : std::vector<KIV::uint8>{});
+    std::vector<KIV::uint8> state;
+    // A state too large to keep (past a few megabytes) stays empty: that bike keeps the replayed one.
+    if (damage != nullptr) damage->WriteStateBytes(state, 1u << 22);
+    m_LiveDamage.push_back(std::move(state));
     if (damage != nullptr && damage->IsDamaged(0.0f)) ++damaged;
   }
   m_bLiveDamageKept = true;
