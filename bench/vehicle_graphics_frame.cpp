@@ -34,7 +34,10 @@
 #include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/behaviours/CrowdBehaviours.h"
+#include "gclib/modules/AttachablePartModule.h"
 #include "gclib/modules/BenderVolumeModule.h"
+#include "gclib/modules/HeightMapDeformationModule.h"
+#include "gclib/modules/WiperGraphicModule.h"
 #include "gclib/modules/HeatModule.h"
 #include "gclib/modules/StateAnimationModule.h"
 #include "gclib/tests/support/CrowdScene.h"
@@ -314,6 +317,9 @@ int main() {
   GraphicModule::StateAnimationModule::Register();
   GraphicModule::HeatModule::Register();
   GraphicModule::SkidModule::Register();
+  GraphicModule::HeightMapDeformationModule::Register();
+  GraphicModule::WiperGraphicModule::Register();
+  GraphicModule::AttachablePartModule::Register();
   // The shipped catalog gives each MX250 its two physics wheels, which the wheel items are bound to.
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     std::fprintf(stderr, "vehicle_graphics_frame: no vehicle catalog\n");
