@@ -136,13 +136,14 @@ void AttachablePartModule::OnPartDetached(CZL_BaseVehicle* vehicle, const CObjec
 }
 
 void AttachablePartModule::Update(float, float) {
-  int following = 0;
+  int following = 0, withPart = 0;
   for (PartAttachment& attachment : m_Attachments) {
     if (attachment.link < 0 || attachment.link >= m_Links.Count()) continue;
     if (attachment.part == nullptr) {
       attachment.part = attachment.vehicle->FindDetachablePart(m_Links[attachment.link].connectedTo);
       if (attachment.part == nullptr) continue;
     }
+    ++withPart;
     const bool attached = attachment.part->IsAttached();
     // Told on a change only: a particle item puffs each time it hears that its part came off.
     if (attached != attachment.attached) {
@@ -158,7 +159,8 @@ void AttachablePartModule::Update(float, float) {
     }
   }
   if ((m_uFrames++ % 600u) == 0u && !m_Attachments.IsEmpty()) {
-    PartLog().Info("%d detachable item(s), %d following a part that came off", m_Attachments.Count(), following);
+    PartLog().Info("%d detachable item(s), %d with their part, %d following a part that came off", m_Attachments.Count(),
+                   withPart, following);
   }
 }
 

@@ -200,7 +200,8 @@ void WiperGraphicModule::Update(float time, float deltaTime) {
   }
   // A fading time of 0 or less ends the drops at once.
   if (m_Config.m_FadingTime > 0.0f) {
-    m_fIntensity -= deltaTime / m_Config.m_FadingTime;
+    // From 1 down to 0, where it rests until the next burst.
+    m_fIntensity = std::max(0.0f, m_fIntensity - deltaTime / m_Config.m_FadingTime);
   } else {
     m_fIntensity = 0.0f;
   }
