@@ -406,7 +406,7 @@ TEST(RaceFrame, TheCamerasAfterEffectsAndTheBikesReachTheRaceWorld) {
 TEST(RaceFrame, TheBikesDigRutsThePlayersBikeBendsTheGrassAndThePlatesKeepToTheirParts) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
   ASSERT_EQ(demo.exitCode, 0);
-  int rutLines = 0, lastPoints = -1, activeBender = 0, partsLinked = 0, partLines = 0;
+  int rutLines = 0, lastPoints = -1, activeBender = 0, partsLinked = 0, partLines = 0, benderBike = -1;
   bool passBound = false, dropsBound = false, playerWiper = false;
   for (const std::string& line : demorunlog::DemoLogLines(
            demo, 6000, "/GCLib/Modules/Bender,/GCLib/Modules/Deformation,/GCLib/Modules/Wiper,/GCLib/Modules/AttachablePart")) {
@@ -427,6 +427,9 @@ TEST(RaceFrame, TheBikesDigRutsThePlayersBikeBendsTheGrassAndThePlatesKeepToThei
       ++activeBender;
       EXPECT_GT(hz, hx) << "longer than wide, as a bike: " << line;
     }
+    if (std::sscanf(line.c_str(), "[/GCLib/Modules/Bender] info: the player's bike is participant %d", &participant) == 1) {
+      benderBike = participant;
+    }
     if (std::sscanf(line.c_str(), "[/GCLib/Modules/Wiper] info: the player's vehicle (participant %d)", &participant) == 1) {
       playerWiper = true;
       EXPECT_EQ(participant, 21) << "the human rider's bike: " << line;
@@ -442,6 +445,7 @@ TEST(RaceFrame, TheBikesDigRutsThePlayersBikeBendsTheGrassAndThePlatesKeepToThei
   EXPECT_TRUE(passBound);
   EXPECT_GE(rutLines, 5) << "a line every 600 frames";
   EXPECT_GT(lastPoints, 1000);
+  EXPECT_EQ(benderBike, 21) << "the bender measures the human rider's bike";
   EXPECT_GE(activeBender, 5) << "the player's volume is active through the race";
   EXPECT_TRUE(playerWiper);
   EXPECT_TRUE(dropsBound);
