@@ -706,7 +706,8 @@ TEST_F(RaceOnlyCameraFile, AFileListReadsItsPairsOfNamesAndItsClearGivesTheBlock
 
 TEST(MetadataQueryResults, TheObjectsFoundAreAppendedInTheirOrderAfterWhatTheListHeld) {
   CZL_CameraSet::SZL_Params set;
-  CZL_Camera::SZL_Params* cameras[3] = {new CZL_Camera::SZL_Params, new CZL_Camera::SZL_Params, new CZL_Camera::SZL_Params};
+  CZL_Camera::SZL_Params* cameras[3] = {MemNew<CZL_Camera::SZL_Params>(), MemNew<CZL_Camera::SZL_Params>(),
+                                        MemNew<CZL_Camera::SZL_Params>()};
   for (CZL_Camera::SZL_Params* camera : cameras) ASSERT_TRUE(set.AddCamera(camera));
   ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Tests.QueriedSet", &set, CZL_CameraSet::SZL_Params::GetMetadata()));
   int held = 7;
