@@ -109,6 +109,12 @@ KIV::Metadata::Class* ConstSizeParticlesBehaviour::Size::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
+namespace {
+// The records' classes exist from start-up, as every reflected class of the behaviours does.
+const KIV::Metadata::Class* const g_localParticlesParentNameMetadata = LocalParticlesBehaviour::ParentName::GetMetadata();
+const KIV::Metadata::Class* const g_constSizeParticlesSizeMetadata = ConstSizeParticlesBehaviour::Size::GetMetadata();
+}  // namespace
+
 ParticleRaceAccess* ParticleRaceAccess::Get() { return g_particleRaceAccess; }
 void ParticleRaceAccess::Install(ParticleRaceAccess* access) { g_particleRaceAccess = access; }
 
