@@ -180,17 +180,18 @@ PlayerDamage RunPlayerDamage() {
     } else if (const size_t paint = line.find("damage paint of vehicle "); paint != std::string::npos &&
                std::sscanf(line.c_str() + paint, "damage paint of vehicle %d", &bike) == 1) {
       run.paintedBikes.insert(bike);
-      // Any sector's red or green level above 0 (six sectors of "R G A", split by "|").
-      const size_t sectors = line.find("sectors (R G A) ");
+      // Any sector's damage level above 0: the damage takes the third and fourth channels (six
+      // sectors of "R G B A", split by "|"; the first two are the body dirt's).
+      const size_t sectors = line.find("sectors (R G B A) ");
       bool above = false;
       if (sectors != std::string::npos) {
-        std::istringstream values(line.substr(sectors + 16));
+        std::istringstream values(line.substr(sectors + 18));
         for (int s = 0; s < 6; ++s) {
-          float red = 0, green = 0, alpha = 0;
+          float red = 0, green = 0, blue = 0, alpha = 0;
           std::string bar;
-          values >> red >> green >> alpha;
+          values >> red >> green >> blue >> alpha;
           if (s < 5) values >> bar;
-          above = above || red > 0.0f || green > 0.0f;
+          above = above || blue > 0.0f || alpha > 0.0f;
         }
       }
       if (bike == run.player && above) ++run.paintedAboveZero;
