@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gclib/behaviours/AntennaBehaviour.h"
 #include "gclib/behaviours/DamageBehaviour.h"
 #include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
 #include "gclib/behaviours/DirtBehaviour.h"
@@ -42,7 +43,7 @@ constexpr KIV::uint32 kClasses[] = {
     GCLib::DamageBehaviour::kClassId,       GCLib::DirtWheelBehaviour::kClassId,    GCLib::LightBehaviour::kClassId,
     GCLib::LeverBehaviour::kClassId,        GCLib::IncandescentBrakeBehaviour::kClassId,
     GCLib::IncandescentBrakeBehaviour::kItemModeClassId, GCLib::DetachedPartSwitchBehaviour::kClassId,
-    GCLib::DirtBehaviour::kClassId};
+    GCLib::DirtBehaviour::kClassId,         GCLib::AntennaBehaviour::kClassId};
 
 float FloatAt(const std::string& text, size_t at) {
   float value = 0.0f;
