@@ -1,0 +1,212 @@
+#include "flow/states/ContentLoadingState.h"
+
+#include <map>
+#include <mutex>
+
+#include "flow/macro/MacroController.h"
+#include "kiv/core/LogContext.h"
+#include "os/PerformanceCounter.h"
+
+const ClassID DLCLoadingState::s_ClassID("DLCLoadingState", &LayeredViewState::s_ClassID);
+
+namespace {
+
+const KIV::LogContext& ContentLoadingLog() {
+  static const KIV::LogContext log("/FSM/DLCLoading");
+  return log;
+}
+
+const char* const kCommonDLCContext = "CONTEXT_COMMON_DLC";
+const char* const kMenuDLCContext = "CONTEXT_MENU_DLC";
+constexpr KIV::uint8 kContentWorkPriority = 5;
+
+// A completion reaches the main thread at the worker's next synchronisation point, which may come
+// after the state went (the machine was torn down meanwhile): completions find their state by
+// ticket, and a state that goes forgets its ticket.
+class ContentWorkCompletions : public WorkingThread::ResultFunctor {
+ public:
+  void Wait(unsigned int ticket, DLCLoadingState* state) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_waiting[ticket] = state;
+  }
+  void Forget(DLCLoadingState* state) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) it = it->second == state ? m_waiting.erase(it) : ++it;
+  }
+  void operator()(unsigned int ticket, WorkingThread::eWorkResult result, const unsigned int* value) override {
+    DLCLoadingState* state = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      auto it = m_waiting.find(ticket);
+      if (it == m_waiting.end()) return;
+      state = it->second;
+      m_waiting.erase(it);
+    }
+    state->OnContentWorkDone(ticket, result, value);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::map<unsigned int, DLCLoadingState*> m_waiting;
+};
+
+ContentWorkCompletions& Completions() {
+  static ContentWorkCompletions* completions = new ContentWorkCompletions();  // lives for the process
+  return *completions;
+}
+
+class DLCContentWork
+    : public Work<WorkTraits<DLCLoadingState, DLCLoadingState::DLCWorkParams, unsigned int, DLCLoadingState::kWorkId>> {
+ public:
+  explicit DLCContentWork(unsigned int ticket) : Work(ticket) {}
+  bool Execute() override {
+    if (m_params.receiver == nullptr) return false;
+    m_params.receiver->RunContentWork(m_params);
+    return true;
+  }
+  void OnFailure() override {}
+};
+
+}  // namespace
+
+DLCLoadingState::DLCLoadingState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
+    : LayeredViewState(labelHandler, name, controller), m_szResult("SKIP_RESULT") {}
+
+DLCLoadingState::~DLCLoadingState() {
+  if (m_bWorkPending.load()) {
+    WorkingThread* worker = WorkingThread::GetInstance();
+    const bool cancelled = worker != nullptr && m_iTicket != WorkingThread::kInvalidTicket &&
+                           worker->CancelWork(static_cast<unsigned int>(m_iTicket));
+    // Taken by the worker already: the mounting reports to this state until it ends.
+    if (!cancelled && worker != nullptr) {
+      while (m_bWorkPending.load() && worker->IsStarted()) os::SleepMilliseconds(1);
+    }
+  }
+  Completions().Forget(this);
+}
+
+void DLCLoadingState::OnEnter() {
+  LayeredViewState::OnEnter();
+  if (!m_bEnteredOnce) {
+    m_bEnteredOnce = true;
+    StartLoading();
+  }
+  // Without its layer group the state is never shown, so it answers from its entry.
+  if (FindGroup() == nullptr) SendResult();
+}
+
+void DLCLoadingState::Update() {
+  LayeredViewState::Update();
+  SendResult();
+}
+
+void DLCLoadingState::SendResult() {
+  if (!m_bActive || !m_bResultReady || m_bLabelSent) return;
+  m_bLabelSent = true;
+  RaiseLabel(m_szResult.c_str());
+}
+
+void DLCLoadingState::OnExit() {
+  m_bEnteredOnce = false;
+  LayeredViewState::OnExit();
+}
+
+void DLCLoadingState::StartLoading() {
+  m_Result = DLCLoadingResult();
+  m_szResult = "SKIP_RESULT";
+  m_bResultReady = false;
+  m_bLabelSent = false;
+  m_uState = kStateLoading;
+  static const bool registered =
+      KIV::TRegistry<WorkBase>::Instance().Register(kWorkId, &CreateWorkItem<DLCContentWork>);
+  (void)registered;
+  m_Params.receiver = this;
+  m_Params.preload = m_pMacroController != nullptr
+                         ? static_cast<IMenuResourcesPreload*>(m_pMacroController->FindModule(IMenuResourcesPreload::s_ClassID))
+                         : nullptr;
+
+  PCContentHelper* helper = PCContentHelper::HasInstance() ? PCContentHelper::GetInstance() : nullptr;
+  // Packages taken down since the last loading are looked for again.
+  if (helper != nullptr && helper->IsAvailable()) helper->ScanFolders();
+  if (helper == nullptr || !helper->HasContentWaiting()) {
+    ContentLoadingLog().Info("%s: no content waiting to be mounted", GetName());
+    ResultStep();
+    return;
+  }
+  WorkingThread* worker = WorkingThread::GetInstance();
+  if (worker == nullptr) {
+    ContentLoadingLog().Warning("%s: no resource worker: the content is not mounted", GetName());
+    SkipStep();
+    return;
+  }
+  // Pending before queueing: the worker may run the work before AddWork returns.
+  m_bWorkPending.store(true);
+  m_iTicket = worker->AddWork(kWorkId, this, m_Params, kContentWorkPriority, &Completions());
+  if (m_iTicket == WorkingThread::kInvalidTicket) {
+    m_bWorkPending.store(false);
+    ContentLoadingLog().Warning("%s: the content-loading work could not be queued", GetName());
+    SkipStep();
+    return;
+  }
+  // The completion is delivered on this thread, so it cannot arrive before the ticket is known.
+  Completions().Wait(static_cast<unsigned int>(m_iTicket), this);
+  ContentLoadingLog().Info("%s: mounting %d content folder(s) on the resource worker", GetName(),
+                           helper->GetFolders().Count());
+}
+
+void DLCLoadingState::RunContentWork(const DLCWorkParams& params) {
+  if (PCContentHelper::HasInstance()) PCContentHelper::GetInstance()->MountAll(this);
+  if (params.preload != nullptr) {
+    KIV::CGrowableArray<CObjectId> contexts;
+    contexts.PushBack(CObjectId(kCommonDLCContext));
+    contexts.PushBack(CObjectId(kMenuDLCContext));
+    params.preload->PreloadSets(contexts, false);
+  }
+  m_bWorkPending.store(false);
+}
+
+void DLCLoadingState::OnContentLoaded(const ContentHelper::MountResult& result) {
+  DLCPackageEntry entry;
+  entry.flags = result.m_uFlags;
+  entry.id = result.m_ContentId;
+  entry.name.Assign(result.m_DisplayName.c_str());
+  entry.nameKnown = result.m_iHasName != 0 ? 1 : 0;
+  // Past the report's room a package is mounted but not reported.
+  if (!m_Result.AddPackage(entry)) ContentLoadingLog().Warning("%s: more packages than the report holds", GetName());
+}
+
+void DLCLoadingState::OnContentWorkDone(unsigned int, WorkingThread::eWorkResult result, const unsigned int*) {
+  m_iTicket = WorkingThread::kInvalidTicket;
+  m_bWorkPending.store(false);
+  if (result != WorkingThread::eWorkSucceeded) {
+    SkipStep();
+    return;
+  }
+  m_szResult = m_Result.Complete();
+  ResultStep();
+}
+
+void DLCLoadingState::ResultStep() {
+  m_Names = DLCNameList();
+  // Rows past the list's sixteen names still decided the label.
+  for (int i = 0; i < m_Result.GetRowCount() && m_Names.count < static_cast<KIV::uint32>(DLCNameList::kMaxEntries); ++i) {
+    const DLCResultRow* row = m_Result.GetRow(i);
+    DLCNameList::Entry& entry = m_Names.entries[m_Names.count++];
+    int n = 0;
+    for (; n < DLCNameList::kNameLength - 1 && row->name[n] != 0; ++n) entry.name[n] = row->name[n];
+    entry.name[n] = 0;
+    entry.damaged = row->flag;
+  }
+  IDLCInfoModule* info = m_pMacroController != nullptr
+                             ? static_cast<IDLCInfoModule*>(m_pMacroController->FindModule(IDLCInfoModule::s_ClassID))
+                             : nullptr;
+  if (info != nullptr) info->SetLoadReport(m_Names);
+  ContentLoadingLog().Info("%s: %d package(s) reported, %u name(s) kept: %s", GetName(), m_Result.GetPackageCount(),
+                           m_Names.count, m_szResult.c_str());
+  m_bResultReady = true;
+}
+
+void DLCLoadingState::SkipStep() {
+  m_szResult = "SKIP_RESULT";
+  m_bResultReady = true;
+}
