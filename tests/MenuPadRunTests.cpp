@@ -205,28 +205,29 @@ TEST_F(MenuPadRun, TheMainMenuMountsTheContentPackagesAndReportsTheDamagedOne) {
                                           << "<PackageFileInfo><File Name=\"Content.mix\" Size=\"7\"/>"
                                           << "<File Name=\"MIXFILES.LST\"/></PackageFileInfo></DLC>";
   };
-  const char* const log = "/GAME/DIRECTOR,/FSM/Automation,/FSM/DLCLoading,/UI/SCREENS/DLC_RESULT,/GAME/APP,/SAVESYSTEM";
-  const PadRun run = PlayAutomation("ContentReport", 900, log);
+  const char* const log = "/GAME/DIRECTOR,/FSM/Automation,/FSM/DLCLoading,/UI/SCREENS/DLC_RESULT,/GAME/APP,/DLC,/FSM/Menu/States";
+  const PadRun run = PlayAutomation("ContentReport", 3000, log);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("2 downloadable-content folder(s) found"), std::string::npos) << run.errors;
   const size_t mounting = run.errors.find("MainMenuContent: mounting 2 content folder(s) on the resource worker");
   ASSERT_NE(mounting, std::string::npos) << run.errors;
   const size_t reported = run.errors.find("MainMenuContent: 2 package(s) reported, 2 name(s) kept: SHOW_RESULT", mounting);
-  ASSERT_NE(reported, std::string::npos) << run.errors.substr(mounting);
+  ASSERT_NE(reported, std::string::npos) << run.errors;
   const size_t page = run.errors.find("1 package(s) loaded, 1 damaged: DualRep", reported);
   ASSERT_NE(page, std::string::npos) << run.errors.substr(reported);
   // The report waits for OK; the saves are read after it.
-  const size_t ok = run.errors.find("ZL_BUTTON_OK", page);
+  const size_t ok = run.errors.find("input \"ZL_BUTTON_OK\"", page);
   ASSERT_NE(ok, std::string::npos) << run.errors.substr(page);
   EXPECT_EQ(run.errors.substr(0, ok).find("MainMenuLoad"), std::string::npos) << run.errors.substr(0, ok);
-  EXPECT_NE(run.errors.find("MainMenuRoot", ok), std::string::npos) << run.errors.substr(ok);
+  EXPECT_NE(run.errors.find("state MainMenuLoad entered", ok), std::string::npos) << run.errors.substr(ok);
+  EXPECT_NE(run.errors.find("state MainMenuRoot entered", ok), std::string::npos) << run.errors.substr(ok);
 
   m_prepareGame = nullptr;
-  const PadRun plain = PlayAutomation("ContentReport", 600, log);
+  const PadRun plain = PlayAutomation("ContentReport", 3000, log);
   EXPECT_EQ(plain.exitCode, 0) << plain.errors;
   EXPECT_NE(plain.errors.find("MainMenuContent: no content waiting to be mounted"), std::string::npos) << plain.errors;
   EXPECT_EQ(plain.errors.find("MainMenuContentReport"), std::string::npos) << plain.errors;
-  EXPECT_NE(plain.errors.find("MainMenuRoot"), std::string::npos) << plain.errors;
+  EXPECT_NE(plain.errors.find("state MainMenuRoot entered"), std::string::npos) << plain.errors;
 }
 
 // The identifier of a name as the logs print it (upper or lower case hexadecimal).

@@ -5,7 +5,6 @@
 
 #include "flow/macro/MacroController.h"
 #include "kiv/core/LogContext.h"
-#include "os/PerformanceCounter.h"
 
 const ClassID DLCLoadingState::s_ClassID("DLCLoadingState", &LayeredViewState::s_ClassID);
 
@@ -61,7 +60,7 @@ class DLCContentWork
   explicit DLCContentWork(unsigned int ticket) : Work(ticket) {}
   bool Execute() override {
     if (m_params.receiver == nullptr) return false;
-    m_params.receiver->RunContentWork(m_params);
+    DLCLoadingState::RunContentWork(m_params);
     return true;
   }
   void OnFailure() override {}
@@ -73,14 +72,8 @@ DLCLoadingState::DLCLoadingState(IFSMTransitionHandler* labelHandler, const char
     : LayeredViewState(labelHandler, name, controller), m_szResult("SKIP_RESULT") {}
 
 DLCLoadingState::~DLCLoadingState() {
-  if (m_bWorkPending.load()) {
-    WorkingThread* worker = WorkingThread::GetInstance();
-    const bool cancelled = worker != nullptr && m_iTicket != WorkingThread::kInvalidTicket &&
-                           worker->CancelWork(static_cast<unsigned int>(m_iTicket));
-    // Taken by the worker already: the mounting reports to this state until it ends.
-    if (!cancelled && worker != nullptr) {
-      while (m_bWorkPending.load() && worker->IsStarted()) os::SleepMilliseconds(1);
-    }
+  if (IsWorkPending() && m_iTicket != WorkingThread::kInvalidTicket) {
+    if (WorkingThread* worker = WorkingThread::GetInstance()) worker->CancelWork(static_cast<unsigned int>(m_iTicket));
   }
   Completions().Forget(this);
 }
@@ -112,7 +105,8 @@ void DLCLoadingState::OnExit() {
 }
 
 void DLCLoadingState::StartLoading() {
-  m_Result = DLCLoadingResult();
+  // A fresh record each entry: a work of an earlier entry still running reports into its own.
+  m_pReports = std::make_shared<LoadReports>();
   m_szResult = "SKIP_RESULT";
   m_bResultReady = false;
   m_bLabelSent = false;
@@ -120,7 +114,7 @@ void DLCLoadingState::StartLoading() {
   static const bool registered =
       KIV::TRegistry<WorkBase>::Instance().Register(kWorkId, &CreateWorkItem<DLCContentWork>);
   (void)registered;
-  m_Params.receiver = this;
+  m_Params.receiver = m_pReports;
   m_Params.preload = m_pMacroController != nullptr
                          ? static_cast<IMenuResourcesPreload*>(m_pMacroController->FindModule(IMenuResourcesPreload::s_ClassID))
                          : nullptr;
@@ -139,11 +133,11 @@ void DLCLoadingState::StartLoading() {
     SkipStep();
     return;
   }
-  // Pending before queueing: the worker may run the work before AddWork returns.
-  m_bWorkPending.store(true);
+  // Running before queueing: the worker may run the work before AddWork returns.
+  m_pReports->running.store(true);
   m_iTicket = worker->AddWork(kWorkId, this, m_Params, kContentWorkPriority, &Completions());
   if (m_iTicket == WorkingThread::kInvalidTicket) {
-    m_bWorkPending.store(false);
+    m_pReports->running.store(false);
     ContentLoadingLog().Warning("%s: the content-loading work could not be queued", GetName());
     SkipStep();
     return;
@@ -155,42 +149,48 @@ void DLCLoadingState::StartLoading() {
 }
 
 void DLCLoadingState::RunContentWork(const DLCWorkParams& params) {
-  if (PCContentHelper::HasInstance()) PCContentHelper::GetInstance()->MountAll(this);
+  if (PCContentHelper::HasInstance()) PCContentHelper::GetInstance()->MountAll(params.receiver.get());
   if (params.preload != nullptr) {
     KIV::CGrowableArray<CObjectId> contexts;
     contexts.PushBack(CObjectId(kCommonDLCContext));
     contexts.PushBack(CObjectId(kMenuDLCContext));
     params.preload->PreloadSets(contexts, false);
   }
-  m_bWorkPending.store(false);
+  params.receiver->running.store(false);
+}
+
+void DLCLoadingState::LoadReports::OnContentLoaded(const ContentHelper::MountResult& mounted) {
+  DLCPackageEntry entry;
+  entry.flags = mounted.m_uFlags;
+  entry.id = mounted.m_ContentId;
+  entry.name.Assign(mounted.m_DisplayName.c_str());
+  entry.nameKnown = mounted.m_iHasName != 0 ? 1 : 0;
+  // Past the report's room a package is mounted but not reported.
+  if (!result.AddPackage(entry)) ContentLoadingLog().Warning("more packages than the content report holds");
 }
 
 void DLCLoadingState::OnContentLoaded(const ContentHelper::MountResult& result) {
-  DLCPackageEntry entry;
-  entry.flags = result.m_uFlags;
-  entry.id = result.m_ContentId;
-  entry.name.Assign(result.m_DisplayName.c_str());
-  entry.nameKnown = result.m_iHasName != 0 ? 1 : 0;
-  // Past the report's room a package is mounted but not reported.
-  if (!m_Result.AddPackage(entry)) ContentLoadingLog().Warning("%s: more packages than the report holds", GetName());
+  if (m_pReports != nullptr) m_pReports->OnContentLoaded(result);
 }
 
 void DLCLoadingState::OnContentWorkDone(unsigned int, WorkingThread::eWorkResult result, const unsigned int*) {
   m_iTicket = WorkingThread::kInvalidTicket;
-  m_bWorkPending.store(false);
-  if (result != WorkingThread::eWorkSucceeded) {
+  if (result != WorkingThread::eWorkSucceeded || m_pReports == nullptr) {
     SkipStep();
     return;
   }
-  m_szResult = m_Result.Complete();
+  m_pReports->running.store(false);
+  m_szResult = m_pReports->result.Complete();
   ResultStep();
 }
 
 void DLCLoadingState::ResultStep() {
   m_Names = DLCNameList();
+  const DLCLoadingResult* reported = m_pReports != nullptr ? &m_pReports->result : nullptr;
+  const int rows = reported != nullptr ? reported->GetRowCount() : 0;
   // Rows past the list's sixteen names still decided the label.
-  for (int i = 0; i < m_Result.GetRowCount() && m_Names.count < static_cast<KIV::uint32>(DLCNameList::kMaxEntries); ++i) {
-    const DLCResultRow* row = m_Result.GetRow(i);
+  for (int i = 0; i < rows && m_Names.count < static_cast<KIV::uint32>(DLCNameList::kMaxEntries); ++i) {
+    const DLCResultRow* row = reported->GetRow(i);
     DLCNameList::Entry& entry = m_Names.entries[m_Names.count++];
     int n = 0;
     for (; n < DLCNameList::kNameLength - 1 && row->name[n] != 0; ++n) entry.name[n] = row->name[n];
@@ -201,7 +201,7 @@ void DLCLoadingState::ResultStep() {
                              ? static_cast<IDLCInfoModule*>(m_pMacroController->FindModule(IDLCInfoModule::s_ClassID))
                              : nullptr;
   if (info != nullptr) info->SetLoadReport(m_Names);
-  ContentLoadingLog().Info("%s: %d package(s) reported, %u name(s) kept: %s", GetName(), m_Result.GetPackageCount(),
+  ContentLoadingLog().Info("%s: %d package(s) reported, %u name(s) kept: %s", GetName(), GetReportCount(),
                            m_Names.count, m_szResult.c_str());
   m_bResultReady = true;
 }
@@ -210,3 +210,4 @@ void DLCLoadingState::SkipStep() {
   m_szResult = "SKIP_RESULT";
   m_bResultReady = true;
 }
+

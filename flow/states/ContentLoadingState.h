@@ -7,6 +7,7 @@
 // could not be queued). It loads once per entry; a later entry finds nothing waiting unless the
 // packages were taken down since.
 #include <atomic>
+#include <memory>
 
 #include "app/content/DLCLoadingResult.h"
 #include "flow/states/LayeredViewState.h"
@@ -20,13 +21,22 @@ class DLCLoadingState : public LayeredViewState, public ContentHelper::ILoadResu
   static constexpr KIV::uint64 kWorkId = static_cast<KIV::uint64>(-5033457178930243955LL);
   static constexpr KIV::uint32 kStateLoading = 16;
 
+  // What one loading's work reports into. The state and its work share it, so that a state that
+  // goes while the worker mounts (the program quitting) leaves the work somewhere to report to.
+  struct LoadReports : public ContentHelper::ILoadResult {
+    void OnContentLoaded(const ContentHelper::MountResult& result) override;
+    DLCLoadingResult result;
+    std::atomic<bool> running{false};
+  };
   struct DLCWorkParams {
-    DLCLoadingState* receiver = nullptr;
+    std::shared_ptr<LoadReports> receiver;
     IMenuResourcesPreload* preload = nullptr;
   };
+  // The work's job (worker thread): mounts what is waiting, then reloads the preload contexts.
+  static void RunContentWork(const DLCWorkParams& params);
 
   DLCLoadingState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller);
-  // Waits for its work when the worker runs it (a queued one is taken back).
+  // A work still queued is taken back; one the worker runs ends on its own.
   ~DLCLoadingState() override;
 
   const ClassID& GetClassID() const override { return s_ClassID; }
@@ -35,20 +45,18 @@ class DLCLoadingState : public LayeredViewState, public ContentHelper::ILoadResu
   void Update() override;
   void OnExit() override;
 
-  // Worker thread, during the mounting: one report per package folder.
+  // One report per package folder, into this entry's reports.
   void OnContentLoaded(const ContentHelper::MountResult& result) override;
 
-  // The work's job (worker thread): mounts what is waiting, then reloads the preload contexts.
-  void RunContentWork(const DLCWorkParams& params);
   // The completion (main thread).
   void OnContentWorkDone(unsigned int ticket, WorkingThread::eWorkResult result, const unsigned int* value);
 
   const char* GetResultLabel() const { return m_szResult.c_str(); }
   bool IsResultReady() const { return m_bResultReady; }
-  bool IsWorkPending() const { return m_bWorkPending.load(); }
+  bool IsWorkPending() const { return m_pReports != nullptr && m_pReports->running.load(); }
   KIV::uint32 GetStateWord() const { return m_uState; }
   const DLCNameList& GetNames() const { return m_Names; }
-  int GetReportCount() const { return m_Result.GetPackageCount(); }
+  int GetReportCount() const { return m_pReports != nullptr ? m_pReports->result.GetPackageCount() : 0; }
 
  private:
   void StartLoading();
@@ -60,12 +68,11 @@ class DLCLoadingState : public LayeredViewState, public ContentHelper::ILoadResu
 
   bool m_bEnteredOnce = false;
   KIV::TString<char> m_szResult;
-  DLCLoadingResult m_Result;
+  std::shared_ptr<LoadReports> m_pReports;
   DLCWorkParams m_Params;
   DLCNameList m_Names;
   KIV::uint32 m_uState = 0;
   KIV::int32 m_iTicket = WorkingThread::kInvalidTicket;
-  std::atomic<bool> m_bWorkPending{false};
   bool m_bResultReady = false;
   bool m_bLabelSent = false;
 };
