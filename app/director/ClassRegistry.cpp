@@ -116,7 +116,7 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<OL_LayeredGameViewState>(factory);
   ClassRegistryAddState<CheckChampMathematicallyWonState>(factory);
   ClassRegistryAddState<CheckBikeDamageState>(factory);
-  ClassRegistryAddState<DLCLoadingState>(factory);
+  DLCLoadingState::RegisterClass(factory);
   ClassRegistryAddState<LeaveRaceState>(factory);
   ClassRegistryAddState<FillCustomRiderState>(factory);
   ClassRegistryAddState<CalculateXPState>(factory);

@@ -3,7 +3,10 @@
 #include <map>
 #include <mutex>
 
+#include "flow/factory/FSMFactory.h"
 #include "flow/macro/MacroController.h"
+#include "flow/menu/MenuFSM.h"
+#include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 
 const ClassID DLCLoadingState::s_ClassID("DLCLoadingState", &LayeredViewState::s_ClassID);
@@ -70,6 +73,18 @@ class DLCContentWork
 
 DLCLoadingState::DLCLoadingState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
     : LayeredViewState(labelHandler, name, controller), m_szResult("SKIP_RESULT") {}
+
+namespace {
+State* DLCLoadingStateCreate(MenuFSM* machine, const char* name, CMacroController* controller) {
+  return MemNew<DLCLoadingState>(static_cast<IFSMTransitionHandler*>(machine), name, controller);
+}
+}  // namespace
+
+void DLCLoadingState::RegisterClass(CFSMFactory* factory) {
+  if (factory == nullptr) return;
+  factory->RegisterState(&DLCLoadingStateCreate, s_ClassID.GetId());
+  factory->AddPropertyClass(s_ClassID);
+}
 
 DLCLoadingState::~DLCLoadingState() {
   if (IsWorkPending() && m_iTicket != WorkingThread::kInvalidTicket) {

@@ -15,6 +15,8 @@
 #include "modules/ModuleInterfaces.h"
 #include "savesystem/dlc/ContentHelper.h"
 
+class CFSMFactory;
+
 class DLCLoadingState : public LayeredViewState, public ContentHelper::ILoadResult {
  public:
   static const ClassID s_ClassID;  // "DLCLoadingState", parent LayeredViewState
@@ -36,6 +38,8 @@ class DLCLoadingState : public LayeredViewState, public ContentHelper::ILoadResu
   static void RunContentWork(const DLCWorkParams& params);
 
   DLCLoadingState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller);
+  // Registers the state class with the menu machines' factory.
+  static void RegisterClass(CFSMFactory* factory);
   // A work still queued is taken back; one the worker runs ends on its own.
   ~DLCLoadingState() override;
 
