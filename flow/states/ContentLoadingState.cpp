@@ -99,8 +99,9 @@ void DLCLoadingState::OnEnter() {
     m_bEnteredOnce = true;
     StartLoading();
   }
-  // Without its layer group the state is never shown, so it answers from its entry.
-  if (FindGroup() == nullptr) SendResult();
+  // Nothing to mount (or no layer group to show it): the state answers from its entry, so the
+  // menu takes no frame more than it did without it.
+  if (FindGroup() == nullptr || m_bResultReady) SendResult();
 }
 
 void DLCLoadingState::Update() {
