@@ -34,9 +34,9 @@ const char* const kFirstRunContexts[] = {
     // damage, the realism page that turns it on, the repair between sessions
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
     "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay",
-    // brakes, levers, lights and detachable parts
+    // brakes, levers, lights, detachable parts and dirt
     "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
-    "/GCLib/Behaviours/DetachedParts",
+    "/GCLib/Behaviours/DetachedParts", "/GCLib/Behaviours/Dirt",
     // overprint and cameras
     "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY",
     // particles
@@ -55,6 +55,8 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
     "/GCLib/VehicleBehaviours", "/Game/Gfx",
+    // the menus' world and its rider, back after the weekend
+    "/GAME/MODULES/RESOURCES3D", "/Lua",
 };
 // The second play is compared with the first by the tests that check two plays alike; it logs their
 // contexts only, so those comparisons also show that the other contexts' logging leaves the race
