@@ -644,8 +644,8 @@ void CZL_App::StartGraphicSynchronisation() {
   }
 }
 
-// The downloadable-content folders present under "DLC" are mounted, their data loaded through the
-// application's content loader.
+// The downloadable-content folders present under "DLC" are found here; the menus' content-loading
+// state mounts them once the game data is loaded (their data goes into its database and texts).
 void CZL_App::StartDownloadableContent() {
   PCContentHelper* helper = PCContentHelper::GetInstance();
   if (helper == nullptr) {
@@ -653,7 +653,8 @@ void CZL_App::StartDownloadableContent() {
     return;
   }
   helper->Init(&ZLAppContentLoader());
-  if (helper->ScanFolders() > 0) helper->MountAll(nullptr);
+  const int folders = helper->ScanFolders();
+  if (folders > 0) ZLAppLog().Info("%d downloadable-content folder(s) found", folders);
 }
 
 bool CZL_App::RequestExit(int code) {

@@ -474,8 +474,10 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // frames later, on another draw of the field: 23, 6 of them 25-50 m before the line at the end of
   // the first lap, where the pack still rides close (20 with the same walk and the player's damage
   // off: the later start, not the damage, makes the draw). A field that cannot take a bend piles up
-  // in one stretch and fails the second check.
-  EXPECT_LT(moves.size(), 25u) << "riders put back on the track:\n" << summary;
+  // in one stretch and fails the second check. The main menu's content-loading state (it finds no
+  // package in the demo) draws 27 in both plays: 11 low-side falls and 16 off the track, 6 of them
+  // 875-900 m before the line, every rider on his five laps.
+  EXPECT_LT(moves.size(), 30u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
     EXPECT_LE(n, 6) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
                      << " m before the line:\n" << summary;

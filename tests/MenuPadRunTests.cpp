@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -111,6 +112,7 @@ class MenuPadRun : public ::testing::Test {
       step = PadRunProgram(kPadBmlMake, {in, game + "/Debug/Automations/" + out + ".bml"}, {}, scratch, scratch + "/bml.txt");
       EXPECT_EQ(step.exitCode, 0) << step.errors;
     }
+    if (m_prepareGame) m_prepareGame(game, scratch);
     std::ofstream(scratch + "/pad.txt") << m_padScript;
     const std::string saves = appdata.empty() ? scratch + "/appdata" : appdata;
     fs::create_directories(saves);
@@ -122,6 +124,8 @@ class MenuPadRun : public ::testing::Test {
   int m_runs = 0;
   // The pads of the run: what the program's input script connects.
   std::string m_padScript = "frame 1: connect pad0\n";
+  // Adds to the run's game folder (game, scratch) before the program starts.
+  std::function<void(const std::string&, const std::string&)> m_prepareGame;
 };
 
 // The lines holding one of the texts, in order.
@@ -170,6 +174,60 @@ TEST_F(MenuPadRun, BackOnTheMainMenuAsksWhetherToQuit) {
   ASSERT_NE(back, std::string::npos) << run.errors.substr(menu);
   EXPECT_NE(run.errors.find("quit dialog \"QuitDialog\" open", back), std::string::npos) << run.errors.substr(back);
   EXPECT_EQ(run.errors.find("EXIT_TO_QUICKRACE to the controller", menu), std::string::npos);
+}
+
+// Two downloadable-content packages in the game folder, one of them damaged (its identity file
+// promises an archive of another size): the main menu mounts them before reading the saves, its
+// report page lists the one that loaded and the refused one, and OK goes on to the root page. Without
+// a package the menu goes straight on.
+TEST_F(MenuPadRun, TheMainMenuMountsTheContentPackagesAndReportsTheDamagedOne) {
+  m_prepareGame = [](const std::string& game, const std::string& scratch) {
+    fs::create_directories(scratch + "/dlc/Content");
+    std::ofstream(scratch + "/dlc/Content/DLC_CONFIG.XML") << "<?xml version=\"1.0\"?><Config></Config>";
+    PadRun step = PadRunProgram(kPadBmlMake, {scratch + "/dlc/Content/DLC_CONFIG.XML", scratch + "/dlc/Content/DLC_CONFIG.bml"},
+                                {}, scratch, scratch + "/bml.txt");
+    EXPECT_EQ(step.exitCode, 0) << step.errors;
+    fs::remove(scratch + "/dlc/Content/DLC_CONFIG.XML");
+    const std::string bonus = game + "/DLC/BonusPack";
+    fs::create_directories(bonus);
+    step = PadRunProgram(kPadMixPack, {bonus + "/Content.mix", scratch + "/dlc"}, {}, scratch, scratch + "/mix.txt");
+    EXPECT_EQ(step.exitCode, 0) << step.errors;
+    std::ofstream(bonus + "/MIXFILES.LST") << "BONUS:\\Content.mix\r\n";
+    std::ofstream(bonus + "/DLC_ID.QDL") << "<?xml version=\"1.0\"?><DLC><ID key=\"BONUS\"/><Name value=\"Bonus pack\"/>"
+                                         << "<PackageFileInfo><File Name=\"Content.mix\" Size=\""
+                                         << fs::file_size(bonus + "/Content.mix")
+                                         << "\"/><File Name=\"MIXFILES.LST\"/></PackageFileInfo></DLC>";
+    const std::string broken = game + "/DLC/BrokenPack";
+    fs::create_directories(broken);
+    fs::copy_file(bonus + "/Content.mix", broken + "/Content.mix");
+    std::ofstream(broken + "/MIXFILES.LST") << "BROKEN:\\Content.mix\r\n";
+    std::ofstream(broken + "/DLC_ID.QDL") << "<?xml version=\"1.0\"?><DLC><ID key=\"BROKEN\"/><Name value=\"Broken pack\"/>"
+                                          << "<PackageFileInfo><File Name=\"Content.mix\" Size=\"7\"/>"
+                                          << "<File Name=\"MIXFILES.LST\"/></PackageFileInfo></DLC>";
+  };
+  const char* const log = "/GAME/DIRECTOR,/FSM/Automation,/FSM/DLCLoading,/UI/SCREENS/DLC_RESULT,/GAME/APP,/DLC,/FSM/Menu/States";
+  const PadRun run = PlayAutomation("ContentReport", 3000, log);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("2 downloadable-content folder(s) found"), std::string::npos) << run.errors;
+  const size_t mounting = run.errors.find("MainMenuContent: mounting 2 content folder(s) on the resource worker");
+  ASSERT_NE(mounting, std::string::npos) << run.errors;
+  const size_t reported = run.errors.find("MainMenuContent: 2 package(s) reported, 2 name(s) kept: SHOW_RESULT", mounting);
+  ASSERT_NE(reported, std::string::npos) << run.errors;
+  const size_t page = run.errors.find("1 package(s) loaded, 1 damaged: DualRep", reported);
+  ASSERT_NE(page, std::string::npos) << run.errors.substr(reported);
+  // The report waits for OK; the saves are read after it.
+  const size_t ok = run.errors.find("input \"ZL_BUTTON_OK\"", page);
+  ASSERT_NE(ok, std::string::npos) << run.errors.substr(page);
+  EXPECT_EQ(run.errors.substr(0, ok).find("MainMenuLoad"), std::string::npos) << run.errors.substr(0, ok);
+  EXPECT_NE(run.errors.find("state MainMenuLoad entered", ok), std::string::npos) << run.errors.substr(ok);
+  EXPECT_NE(run.errors.find("state MainMenuRoot entered", ok), std::string::npos) << run.errors.substr(ok);
+
+  m_prepareGame = nullptr;
+  const PadRun plain = PlayAutomation("ContentReport", 3000, log);
+  EXPECT_EQ(plain.exitCode, 0) << plain.errors;
+  EXPECT_NE(plain.errors.find("MainMenuContent: no content waiting to be mounted"), std::string::npos) << plain.errors;
+  EXPECT_EQ(plain.errors.find("MainMenuContentReport"), std::string::npos) << plain.errors;
+  EXPECT_NE(plain.errors.find("state MainMenuRoot entered"), std::string::npos) << plain.errors;
 }
 
 // The identifier of a name as the logs print it (upper or lower case hexadecimal).

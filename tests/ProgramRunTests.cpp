@@ -1366,9 +1366,10 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
                 std::string::npos)
           << "the second race is left from its first pause";
     }
+    // The pause menu's retire button (the pad's X) retires the player.
     for (const char* text : {"QuickRacePause: page \"RacePausePage\" shown",
                              "the race's results are final: 22 rider(s), the player classified",
-                             "the player retires from the race",
+                             "the player retires from the race", "pause menu: CONFIRM_RETIRE",
                              "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
                              "QuickRaceResults: page \"RaceResultsPage\" shown",
                              "QuickRace: state QuickRaceExit entered",

@@ -13,6 +13,7 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
+#include "flow/states/ContentLoadingState.h"
 #include "flow/states/InitPhaseStates.h"
 #include "flow/states/OnlineLoginStates.h"
 #include "flow/states/RaceStates.h"
@@ -115,6 +116,7 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<OL_LayeredGameViewState>(factory);
   ClassRegistryAddState<CheckChampMathematicallyWonState>(factory);
   ClassRegistryAddState<CheckBikeDamageState>(factory);
+  DLCLoadingState::RegisterClass(factory);
   ClassRegistryAddState<LeaveRaceState>(factory);
   ClassRegistryAddState<FillCustomRiderState>(factory);
   ClassRegistryAddState<CalculateXPState>(factory);

@@ -115,6 +115,9 @@ TEST(ResourceSampleData, TheDescriptorsBuildTheMenuTheTrackAndTheDefaultTexture)
       EXPECT_TRUE(manager->ReleaseResource(id));
     }
     EXPECT_EQ(manager->GetCreatedCount(), createdBefore);
+    // A later game of this process binds the pool to its own engine, as the program's end lets go
+    // of its engine.
+    ResourceManagement::ZE_GraphicResourceManager::GetInstance()->GetPool().DetachEngine(engine);
   }
   UnmountGameArchives();
   fs::current_path(previous);

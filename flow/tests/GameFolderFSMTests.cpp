@@ -8,6 +8,7 @@
 #include "flow/menu/MenuFSM.h"
 #include "genericlib/MemoryHelpers.h"
 #include "savesystem/menu/SaveSystemState.h"
+#include "flow/states/ContentLoadingState.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -28,10 +29,11 @@ class GameFolderFSMTest : public ::testing::Test {
     m_moved = true;
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     MenuFSM::RegisterStateProperties();
-    // The save state, which the director registers with the base's states: the main menu starts by
-    // reading the saved progression.
+    // The content-loading and save states, which the director registers with the base's states: the
+    // main menu starts by mounting the content found, then reads the saved progression.
     CFSMFactory* factory = CFSMFactory::GetInstance();
     factory->BeginPropertyClasses();
+    DLCLoadingState::RegisterClass(factory);
     SaveSystemState::RegisterClass(factory);
     factory->EndPropertyClasses();
   }
@@ -53,7 +55,7 @@ TEST_F(GameFolderFSMTest, TheSampleMenuMachinesLoadFromTheArchives) {
   EXPECT_TRUE(factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
   CZL_XmlMng::GetInstance()->SetOptions(options);
   // The start-up flow is made of the game's own states, which the director registers: the program
-  // tests run it. The main menu starts on the save state registered above.
+  // tests run it. The main menu starts on the content-loading state registered above.
   EXPECT_TRUE(factory->HasFSM(CObjectId("InitFlow")));
   for (const char* name : {"MainMenu"}) {
     ASSERT_TRUE(factory->HasFSM(CObjectId(name))) << name;

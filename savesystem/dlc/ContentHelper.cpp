@@ -229,6 +229,7 @@ void ContentHelper::UnmountAll() {
     DlcLog().Info("content %s unmounted", record.GetKey().c_str());
   }
   m_bRescanNeeded = 1;
+  m_bMountWaiting = 0;
 }
 
 bool ContentHelper::VerifyPackageFiles(const PackageInfo& record, MountResult& result) {
@@ -289,6 +290,7 @@ int PCContentHelper::ScanFolders() {
     if (KIV::IFileSystem* files = KIV::IFileSystem::GetCurrent()) files->ListFolder("DLC", false, nullptr, &folders);
     for (const std::string& folder : folders) m_Folders.PushBack(KIV::TString<char>(folder.c_str()));
     m_bRescanNeeded = 0;
+    m_bMountWaiting = m_Folders.IsEmpty() ? 0 : 1;
   }
   return m_Folders.Count();
 }
@@ -296,6 +298,7 @@ int PCContentHelper::ScanFolders() {
 bool PCContentHelper::MountAll(ILoadResult* listener) {
   if (m_bInitialised == 0 || m_bEnabled == 0) return false;
   if (m_bRescanNeeded != 0) ScanFolders();
+  m_bMountWaiting = 0;
   for (int i = 0; i < m_Folders.Count(); ++i) {
     PackageInfo record;
     record.m_needsArchives = 1;

@@ -120,6 +120,8 @@ class ContentHelper {
   const PackageInfo& GetMounted(int index) const { return m_Mounted[index]; }
   const KIV::CGrowableArray<KIV::TString<char>>& GetFolders() const { return m_Folders; }
   bool IsRescanNeeded() const { return m_bRescanNeeded != 0; }
+  // Ready, and the last scan found folders that no mounting has gone through since.
+  bool HasContentWaiting() const { return IsReady() && m_bMountWaiting != 0; }
 
   // The alias of a package ("<key>:") and a file's path through it ("<key>:/<file>").
   static KIV::TString<char> AliasOf(const PackageInfo& record);
@@ -135,6 +137,7 @@ class ContentHelper {
   KIV::CGrowableArray<PackageInfo> m_Mounted;
   KIV::uint8 m_bInitialised = 0;
   KIV::CGrowableArray<KIV::TString<char>> m_Folders;
+  KIV::uint8 m_bMountWaiting = 0;
 };
 
 class PCContentHelper : public ContentHelper, public KIV::TSingleton<PCContentHelper> {
