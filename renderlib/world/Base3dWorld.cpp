@@ -1979,6 +1979,16 @@ void Base3dWorld::ReleaseLights() {
   m_lights.clear();
 }
 
+namespace {
+// Every byte of the colour / 255, red first.
+void OutlineColourFloats(const KIV::GColor& color, float out[4]) {
+  out[0] = static_cast<float>(color.r) / 255.0f;
+  out[1] = static_cast<float>(color.g) / 255.0f;
+  out[2] = static_cast<float>(color.b) / 255.0f;
+  out[3] = static_cast<float>(color.a) / 255.0f;
+}
+}  // namespace
+
 void Base3dWorld::ApplyEnvironment() {
   // 1. The lights.
   ++m_environmentRefreshes;
@@ -2064,6 +2074,15 @@ void Base3dWorld::ApplyEnvironment() {
         sky->ApplySky(env);
       } else if (auto* clouds = dynamic_cast<CloudRenderSection*>(section)) {
         clouds->ApplySky(env, sunDirection);
+      } else if (auto* outline = dynamic_cast<OutlineRenderSection*>(section)) {
+        // 8. The outline takes the environment's kernel, blur, thickness and both colours.
+        const SceneEnvSettings::SOutline& look = env.Outline;
+        OutlineRenderSection::Settings& settings = outline->GetSettings();
+        settings.Use5x5Kernel = look.Use5x5Kernel;
+        settings.Blur = look.Blur;
+        settings.Thickness = look.Thickness;
+        OutlineColourFloats(look.InsideColor, settings.InsideColor);
+        OutlineColourFloats(look.OutlineColor, settings.OutlineColor);
       } else if (auto* planar = dynamic_cast<PlanarShadowRenderSection*>(section)) {
         // 7. The lamps' pass takes the scene's lighting from texture.
         planar->SetSourceLighting(env.Lighting.LightingFromTexture);
