@@ -1704,7 +1704,12 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
   }
   const bool fog = GetAfterEffectSwitch(kSwitchFog);
   if (fog) {
-    if (auto* haze = dynamic_cast<CZL_Fog*>(controller(S::kSlotFog))) haze->SetParams(config.Haze);
+    // The combining pass draws the haze: the fog's own controller keeps the values, switched off.
+    if (auto* haze = dynamic_cast<CZL_Fog*>(controller(S::kSlotFog))) {
+      CZL_Fog::HazeParamGroup values = config.Haze;
+      values.HazeActive = false;
+      haze->SetParams(values);
+    }
   }
   if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDrop))) drops->SetWaterParams(config.Drops, true);
   if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDropCockpit))) {
@@ -1715,7 +1720,14 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
     // The mixer's block last: it combines what the others were given.
     const float ldr = mixer->m_fLDRExposure;
     const float light = mixer->m_fLightFactor;
-    mixer->SetParams(config.Mixer);
+    // The mixer combines what the groups give: the haze, the bloom block, the flare and (with its
+    // switch) the depth of field over the configuration's own mixer record.
+    CZL_AfxMixer::MixerParams combined = config.Mixer;
+    combined.Haze = config.Haze;
+    combined.Bloom = config.Bloom;
+    combined.Flare = config.Flare;
+    if (GetAfterEffectSwitch(kSwitchDepthOfField)) combined.Dof = config.Dof;
+    mixer->SetParams(combined);
     mixer->SetBloomValues(ldr, light);
     if (!fog) mixer->SetHazeOff();
     auto* particles = dynamic_cast<ParticleToTextureRenderSection*>(scene->GetAfterEffectSection(S::kSlotParticleToTexture));
