@@ -2,6 +2,10 @@
 // The after-effect categories cameras bind to by name: each category holds the after-effects
 // configuration of its name, an optional variant parameter set and a parent category whose variant
 // it falls back on. The manager names categories with the track's prefix and an optional suffix.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "gamelibs/data/LayeredData.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
@@ -159,6 +163,15 @@ class CZL_AfxCategoryMng {
 
   // The folder the categories' parameter file names are relative to ("" : as written).
   void SetDataPath(const char* path) { m_DataPath = path != nullptr ? path : ""; }
+  // A key "[name]" in the categories' file names (any case) stands for value from the next category
+  // file on; a later value of the same name replaces it. A file name that begins with a key is
+  // complete as the key gives it (a track's own file), not taken relative to the data path.
+  void SetVariable(const char* name, const char* value);
+  // The value of a variable, or null.
+  const char* GetVariable(const char* name) const;
+  // The file name with every key replaced, keys in the order they were set; startsWithKey tells
+  // whether the name began with one.
+  std::string ExpandVariables(const char* fileName, bool* startsWithKey = nullptr) const;
   // Reads a category file: every element of its root is a category ("Name", "FileName",
   // "ParentName"; the parent one read before it), its "VirtualCamera" children further ones; each
   // distinct file name joins the parameter files. Then the parameter files. False when the file
@@ -196,6 +209,7 @@ class CZL_AfxCategoryMng {
   KIV::GString m_NameSuffix;
   KIV::GString m_DataPath;
   KIV::CGrowableArray<KIV::GString> m_ParamFiles;
+  std::vector<std::pair<std::string, std::string>> m_Variables;  // key "[NAME]" upper-cased, value
   KIV::CGrowableArray<KIV::uint64> m_ClutTextureIds;
   bool m_bLoaded = false;
 };

@@ -24,6 +24,7 @@ struct FrameRun {
   std::vector<std::string> lodLines;      // the level-of-detail module's lines
   std::vector<std::string> worldModuleLines;  // the camera observer's, water's and screens' lines
   std::vector<std::string> riderLines;        // the rider animation's lines
+  std::vector<std::string> afterEffectLines;  // the race cameras' after-effect set-up
 };
 
 // A shared demo run's first 3000 frames (the race starts within the first 1800: the demo sets its
@@ -36,7 +37,8 @@ FrameRun RunRaceFrames(demorunlog::EDemoRun which) {
   // The second play logs the frames only: the loading's and modules' lines are the first's.
   const std::string contexts = which == demorunlog::EDemoRun::First
                                    ? "/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod,/GCLib/Modules/"
-                                     "CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen,/GAME3D/ANIMATION/RIDER"
+                                     "CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen,/GAME3D/ANIMATION/RIDER,"
+                                     "/CAMERALIB"
                                    : "/GAME/STAGE,/LIBS/RENDERLIB";
   bool race = false;
   for (const std::string& line : demorunlog::DemoLogLines(demo, 3000, contexts)) {
@@ -47,6 +49,8 @@ FrameRun RunRaceFrames(demorunlog::EDemoRun which) {
     if (line.rfind(loading, 0) == 0) run.loadingLines.push_back(line.substr(loading.size()));
     const std::string rider = "[/GAME3D/ANIMATION/RIDER] info: ";
     if (line.rfind(rider, 0) == 0) run.riderLines.push_back(line.substr(rider.size()));
+    const std::string afx = "[/CAMERALIB] info: race after-effects: ";
+    if (line.rfind(afx, 0) == 0) run.afterEffectLines.push_back(line.substr(afx.size()));
     const std::string lod = "[/GCLib/Modules/Lod] info: ";
     if (race && line.rfind(lod, 0) == 0) run.lodLines.push_back(line.substr(lod.size()));
     for (const char* module : {"[/GCLib/Modules/CameraObserver] info: ", "[/GCLib/Modules/Water] info: ",
@@ -398,6 +402,30 @@ TEST(RaceFrame, TheCamerasAfterEffectsAndTheBikesReachTheRaceWorld) {
   EXPECT_GE(wheels, 2);
   EXPECT_EQ(screens, 1);
   EXPECT_EQ(screenOn, 1);
+}
+
+// The race's cameras take the sample track's own look through its descriptor in the demo's clear
+// weather: the haze over the valley and the sun's glow are combined into every race frame; no rain
+// falls and no drops run down the lens under a clear sky.
+TEST(RaceFrame, TheTracksHazeAndTheSunsGlowAreInThePictureAndNoRainFalls) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_FALSE(run.afterEffectLines.empty());
+  const std::string& setup = run.afterEffectLines.front();
+  EXPECT_EQ(setup.rfind("track \"SampleTrack\", weather \"Clear\", track file ", 0), 0u) << setup;
+  EXPECT_NE(setup.find("AfxParamsTrack.xml, 3 parameter file(s)"), std::string::npos) << setup;
+  const size_t frames = LinesStartingWith(run.raceLines, "sky dome pass SkySection: viewport 0, ").size();
+  ASSERT_GT(frames, 1000u);
+  EXPECT_GT(LinesStartingWith(run.raceLines, "after-effect pass Flare: viewport 0 drawn by its effect").size(), frames * 9 / 10);
+  size_t hazy = 0, glowing = 0;
+  for (const std::string& line : LinesStartingWith(run.raceLines, "mixer: viewport 0 combines")) {
+    if (line.find(" haze") != std::string::npos) ++hazy;
+    if (line.find(" radial-glow") != std::string::npos) ++glowing;
+  }
+  EXPECT_GT(hazy, frames * 9 / 10);
+  EXPECT_GT(glowing, frames * 9 / 10);
+  EXPECT_TRUE(LinesStartingWith(run.raceLines, "after-effect pass Rain:").empty());
+  EXPECT_TRUE(LinesStartingWith(run.raceLines, "after-effect pass WaterDrops:").empty());
 }
 
 // The world modules of the player's race: the ruts of every wheel drawn from the race's start, the

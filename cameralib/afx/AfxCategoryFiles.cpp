@@ -56,6 +56,58 @@ CZL_VariantParamsSet* GroupSet(CZL_AfxCategory& category, const std::string& gro
 
 }  // namespace afx_files_detail
 
+namespace afx_files_detail {
+
+std::string Upper(const char* text) {
+  std::string out = text != nullptr ? text : "";
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace afx_files_detail
+
+void CZL_AfxCategoryMng::SetVariable(const char* name, const char* value) {
+  if (name == nullptr || name[0] == '\0') return;
+  const std::string key = "[" + afx_files_detail::Upper(name) + "]";
+  const std::string text = value != nullptr ? value : "";
+  for (auto& variable : m_Variables) {
+    if (variable.first == key) {
+      variable.second = text;
+      return;
+    }
+  }
+  m_Variables.emplace_back(key, text);
+}
+
+const char* CZL_AfxCategoryMng::GetVariable(const char* name) const {
+  const std::string key = "[" + afx_files_detail::Upper(name) + "]";
+  for (const auto& variable : m_Variables) {
+    if (variable.first == key) return variable.second.c_str();
+  }
+  return nullptr;
+}
+
+std::string CZL_AfxCategoryMng::ExpandVariables(const char* fileName, bool* startsWithKey) const {
+  std::string text = fileName != nullptr ? fileName : "";
+  bool leading = false;
+  for (const auto& variable : m_Variables) {
+    // Keys match without case; the value goes in as written.
+    size_t from = 0;
+    for (;;) {
+      const std::string upper = afx_files_detail::Upper(text.c_str());
+      const size_t at = upper.find(variable.first, from);
+      if (at == std::string::npos) break;
+      if (at == 0) leading = true;
+      text.replace(at, variable.first.size(), variable.second);
+      from = at + variable.second.size();
+    }
+  }
+  if (startsWithKey != nullptr) *startsWithKey = leading;
+  return text;
+}
+
 bool CZL_AfxCategoryMng::LoadFile(const char* path) {
   CZL_XmlDoc* doc = afx_files_detail::OpenRead(path);
   if (doc == nullptr) {
@@ -82,9 +134,11 @@ void CZL_AfxCategoryMng::ReadCategoryElement(CZL_XmlElement* element) {
   }
   if (AddCategory(name.c_str(), parent) == nullptr) return;
   if (!fileName.IsEmpty()) {
-    std::string full = m_DataPath.c_str();
+    bool startsWithKey = false;
+    const std::string expanded = ExpandVariables(fileName.c_str(), &startsWithKey);
+    std::string full = startsWithKey ? std::string() : std::string(m_DataPath.c_str());
     if (!full.empty() && full.back() != '\\' && full.back() != '/') full.push_back('\\');
-    full += fileName.c_str();
+    full += expanded;
     bool listed = false;
     for (const KIV::GString& file : m_ParamFiles) listed = listed || afx_files_detail::Same(full, file.c_str());
     if (!listed) m_ParamFiles.PushBack(KIV::GString(full.c_str()));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cameralib/CameraActionMaps.h"
 #include "cameralib/CameraLibLog.h"
@@ -36,6 +37,18 @@ void DropRaceRecord(Record*& record) {
   if (record == nullptr) return;
   DeleteWithAllocator(record, nullptr, "", 0, "");
   record = nullptr;
+}
+
+// The track's name: its scene descriptor's file name without folder and extension ("" without one).
+std::string TrackNameOf(const ResourceManagement::SceneFileTable* files) {
+  const char* path = files != nullptr ? files->GetScenePath() : nullptr;
+  if (path == nullptr || path[0] == '\0') return std::string();
+  std::string name = path;
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
 }
 
 bool EndsWithXml(const char* path) {
@@ -282,7 +295,22 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
     for (cameralib::CZL_CameraMng* manager : m_Managers) manager->SetSplineParameterSpecializer(m_pSpecializer);
   }
 
-  // The after-effect categories of the race's flow file, their parameter files beside it.
+  // The after-effect categories of the race's flow file, their parameter files beside it; the
+  // flow's file names may name the track's own after-effect file, the race's weather and the track.
+  // The race's label table does not list the track's after-effect file: its descriptor names it.
+  char afxConfigPath[ResourceManagement::SceneFileTable::kPathLength + 1] = {};
+  const char* afxConfig = files != nullptr ? files->GetPath("AfxConfig") : nullptr;
+  if ((afxConfig == nullptr || afxConfig[0] == '\0') && files != nullptr &&
+      files->GetSceneDatabaseEntry("AfxConfig", afxConfigPath, sizeof afxConfigPath)) {
+    afxConfig = afxConfigPath;
+  }
+  if (afxConfig != nullptr && afxConfig[0] != '\0') m_AfxCategories.SetVariable("AfxConfig", afxConfig);
+  m_AfxCategories.SetVariable("Weather", GetRaceWeatherName(race));
+  const std::string trackName = TrackNameOf(files);
+  if (!trackName.empty()) {
+    m_AfxCategories.SetVariable("Track", trackName.c_str());
+    m_AfxCategories.SetNamePrefix(trackName.c_str());
+  }
   const char* flowFile = files != nullptr ? files->GetPath("AfxFlowFile") : nullptr;
   if (flowFile != nullptr && flowFile[0] != '\0') {
     const char* slash = std::strrchr(flowFile, '\\');
@@ -298,6 +326,9 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   for (cameralib::CZL_CameraMng* manager : m_Managers) manager->BindAfxCategory(m_AfxCategories);
   if (m_AfxCategories.GetCategoryCount() > 0) m_AfxCategories.Update();
   const RaceCameraManager* first = GetRaceManager(0);
+  CameraLibLog().Info("race after-effects: track \"%s\", weather \"%s\", track file %s, %d parameter file(s)",
+                      trackName.c_str(), GetRaceWeatherName(race),
+                      afxConfig != nullptr && afxConfig[0] != '\0' ? afxConfig : "(none)", m_AfxCategories.GetParamFileCount());
   CameraLibLog().Info("race cameras: %d manager(s), %d game camera(s), %d TV camera(s), %d smoothing rule(s), %d custom target(s) from the scene, "
                       "%d after-effect categor(ies), %d correction(s)",
                       m_Managers.Count(), first != nullptr && first->GetGameSet() != nullptr ? first->GetGameSet()->GetChildCount() : 0,

@@ -98,6 +98,53 @@ TEST_F(AfxFiles, TheCategoryTreeAndItsParameterFilesLoad) {
   EXPECT_EQ(track->GetSplineSampleKeyCount(), 2) << "the keys are made anew, not added twice";
 }
 
+// The track's own file and the race's weather come in through keys of the file names: a name that
+// begins with a key is the key's path as given, one with a key inside stays under the data path.
+TEST_F(AfxFiles, KeysInTheFileNamesNameTheTracksFileAndTheWeathersLayer) {
+  ASSERT_TRUE(MakeImage("Data/Afx/Keyed.xml", R"(<?xml version="1.0"?>
+<AfxFlow>
+  <VirtualCamera Name="Track" FileName="[afxconfig]">
+    <VirtualCamera Name="Weather" ParentName="Track" FileName="Weather/[Weather].xml"/>
+  </VirtualCamera>
+  <VirtualCamera Name="Unset" FileName="[Nothing].xml"/>
+</AfxFlow>
+)"));
+  ASSERT_TRUE(MakeImage("Data/Tracks/Track01/Look.xml", R"(<?xml version="1.0"?>
+<Params><AfxParams VirtualCamera="Track"><Haze><HazeActive>true</HazeActive><FarDist>420</FarDist></Haze></AfxParams></Params>
+)"));
+  ASSERT_TRUE(MakeImage("Data/Afx/Weather/Rain.xml", R"(<?xml version="1.0"?>
+<Params><AfxParams VirtualCamera="Weather"><Rain><Active>true</Active></Rain></AfxParams></Params>
+)"));
+  CZL_AfxCategoryMng categories;
+  categories.SetDataPath("Data\\Afx");
+  categories.SetVariable("AfxConfig", "Data\\Tracks\\Track01\\Look.xml");
+  categories.SetVariable("Weather", "Clear");
+  categories.SetVariable("weather", "Rain");  // the same key: the later value holds
+  EXPECT_STREQ(categories.GetVariable("WEATHER"), "Rain");
+  EXPECT_EQ(categories.GetVariable("Track"), nullptr);
+  ASSERT_TRUE(categories.LoadFile("Data/Afx/Keyed.xml"));
+  ASSERT_EQ(categories.GetParamFileCount(), 3);
+  EXPECT_STREQ(categories.GetParamFile(0), "Data\\Tracks\\Track01\\Look.xml") << "not under the data path";
+  EXPECT_STREQ(categories.GetParamFile(1), "Data\\Afx\\Weather/Rain.xml");
+  EXPECT_STREQ(categories.GetParamFile(2), "Data\\Afx\\[Nothing].xml") << "an unset key stays as written";
+  const CZL_AfterEffectsConfig weather = Resolved(categories, "Weather");
+  EXPECT_TRUE(weather.Rain.Active);
+  EXPECT_TRUE(weather.Haze.HazeActive) << "the track's haze under the weather";
+  EXPECT_FLOAT_EQ(weather.Haze.FarDist, 420.0f);
+  EXPECT_FALSE(Resolved(categories, "Track").Rain.Active);
+
+  // Several keys, any case, each replaced wherever it stands.
+  CZL_AfxCategoryMng keys;
+  keys.SetVariable("Track", "Quarry");
+  keys.SetVariable("Weather", "Rain");
+  bool leading = false;
+  EXPECT_EQ(keys.ExpandVariables("[TRACK]/[track]_[Weather].xml", &leading), "Quarry/Quarry_Rain.xml");
+  EXPECT_TRUE(leading);
+  EXPECT_EQ(keys.ExpandVariables("Afx/[Weather]", &leading), "Afx/Rain");
+  EXPECT_FALSE(leading);
+  EXPECT_EQ(keys.ExpandVariables("Afx/[Weather", &leading), "Afx/[Weather") << "no closing bracket";
+}
+
 TEST_F(AfxFiles, AFileThatDoesNotReadLoadsNothing) {
   CZL_AfxCategoryMng categories;
   EXPECT_FALSE(categories.LoadFile("Data/Afx/None.xml"));

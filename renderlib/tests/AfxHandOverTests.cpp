@@ -144,13 +144,14 @@ class AfxHandOverTest : public xmltest::XmlFolderTest {
     c.MotionBlur.Strength = 0.7f;
     c.Rain.MistIntensity = 0.9f;
     c.Haze.NearDist = 123.0f;
+    c.Haze.HazeActive = true;
     c.Bloom.Bloom.PreMultiplier = 1.5f;
     c.Dof.Intensity = 0.9f;
     c.Ssao.SsaoActive = true;
     c.Drops.Gravity = 0.6f;
     c.Flare.FadeTime = 7.0f;
-    c.Mixer.Haze.NearDist = 77.0f;
-    c.Mixer.Haze.HazeActive = true;
+    c.Mixer.Haze.NearDist = 77.0f;  // the groups' own values win over the mixer record's
+    c.Mixer.Dof.Intensity = 0.3f;
     c.Heat.AmbientSpeed = 2.0f;
     c.Vignetting.VignettingActive = true;
     c.Vignetting.Extent = 0.8f;
@@ -181,7 +182,14 @@ TEST_F(AfxHandOverTest, EachGroupOfAPendingConfigurationReachesItsSlotsControlle
   EXPECT_TRUE(Controller<CZL_Ssao>(S::kSlotSsao)->m_Params.SsaoActive);
   EXPECT_TRUE(Controller<CZL_DepthInverter>(S::kSlotDepthInverter)->Active);
   EXPECT_FLOAT_EQ(Controller<CZL_Heat>(S::kSlotHeatDistortion)->m_Settings.AmbientSpeed, 2.0f);
-  EXPECT_FLOAT_EQ(Controller<CZL_AfxMixer>(S::kSlotMixer)->m_Params.Haze.NearDist, 77.0f);
+  EXPECT_FALSE(Controller<CZL_Fog>(S::kSlotFog)->m_Params.HazeActive) << "the mixer draws the haze";
+  // The mixer combines the groups: the haze, the bloom block, the flare and the depth of field.
+  const CZL_AfxMixer::MixerParams& mixed = Controller<CZL_AfxMixer>(S::kSlotMixer)->m_Params;
+  EXPECT_TRUE(mixed.Haze.HazeActive);
+  EXPECT_FLOAT_EQ(mixed.Haze.NearDist, 123.0f);
+  EXPECT_FLOAT_EQ(mixed.Bloom.Bloom.PreMultiplier, 1.5f);
+  EXPECT_FLOAT_EQ(mixed.Flare.FadeTime, 7.0f);
+  EXPECT_FLOAT_EQ(mixed.Dof.Intensity, 0.9f);
   auto* flare = Controller<CZL_Flare>(S::kSlotFlare);
   EXPECT_FLOAT_EQ(flare->m_Params.FadeTime, 7.0f);
   EXPECT_TRUE(flare->m_bParamsChanged);
@@ -217,6 +225,9 @@ TEST_F(AfxHandOverTest, SwitchedOffDepthOfFieldAndFogKeepTheirValues) {
   EXPECT_FLOAT_EQ(Controller<CZL_DepthOfField>(S::kSlotDof)->m_Params.Intensity, 0.6f);
   EXPECT_FLOAT_EQ(Controller<CZL_Fog>(S::kSlotFog)->m_Params.NearDist, 100.0f);
   EXPECT_FALSE(Controller<CZL_AfxMixer>(S::kSlotMixer)->m_Params.Haze.HazeActive) << "the mixer leaves its haze out";
+  EXPECT_FLOAT_EQ(Controller<CZL_AfxMixer>(S::kSlotMixer)->m_Params.Dof.Intensity, 0.3f)
+      << "the mixer record's own depth of field while the switch is off";
+  EXPECT_FLOAT_EQ(Controller<CZL_AfxMixer>(S::kSlotMixer)->m_Params.Bloom.Bloom.PreMultiplier, 1.5f);
   EXPECT_FLOAT_EQ(Controller<CZL_MotionBlur>(S::kSlotMotionBlur)->m_Params.Strength, 0.7f) << "the others still take theirs";
 }
 

@@ -27,6 +27,8 @@
 #include "renderlib/scene/Lighting.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/scene/SceneEnvSettings.h"
+#include "renderlib/passes/UtilityPasses.h"
+#include "genericlib/MemoryHelpers.h"
 #include "renderlib/tests/AfxTestSupport.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -476,6 +478,41 @@ TEST_F(SampleWorldTest, ACategoryLightingTakesWhatItLeavesOutFromTheDefaultOne) 
   world.ApplyEnvironment();
   EXPECT_FLOAT_EQ(first->GetIntensity(), 7.0f);
   EXPECT_EQ(world.GetLights(0x1234u, false), first) << "the pair is kept";
+}
+
+// A world that takes a pass the sample world XML does not list.
+struct WorldWithExtraPass : Base3dWorld {
+  explicit WorldWithExtraPass(const char* name) : Base3dWorld(name) {}
+  using Base3dWorld::InsertSection;
+};
+
+TEST_F(SampleWorldTest, TheOutlinePassTakesTheEnvironmentsLookAtEachRefresh) {
+  WorldWithExtraPass world("w");
+  ASSERT_TRUE(world.LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  auto* outline = MemNew<OutlineRenderSection>();
+  ASSERT_NE(outline, nullptr);
+  world.InsertSection(outline);  // the world owns it
+  SceneEnvSettings::SOutline& look = world.GetEnvironment()->Outline;
+  look.Use5x5Kernel = false;
+  look.Blur = true;
+  look.Thickness = 1.5f;
+  look.InsideColor = KIV::GColor(255, 0, 51, 102);
+  look.OutlineColor = KIV::GColor(0, 255, 0, 255);
+  world.ApplyEnvironment();
+  const OutlineRenderSection::Settings& settings = outline->GetSettings();
+  EXPECT_FALSE(settings.Use5x5Kernel);
+  EXPECT_TRUE(settings.Blur);
+  EXPECT_FLOAT_EQ(settings.Thickness, 1.5f);
+  const float inside[4] = {1.0f, 0.0f, 0.2f, 0.4f};
+  const float line[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(settings.InsideColor[i], inside[i]) << "inside channel " << i;
+    EXPECT_FLOAT_EQ(settings.OutlineColor[i], line[i]) << "outline channel " << i;
+  }
+  // A later change reaches the pass at the next refresh.
+  look.Thickness = 0.25f;
+  world.ApplyEnvironment();
+  EXPECT_FLOAT_EQ(outline->GetSettings().Thickness, 0.25f);
 }
 
 TEST_F(SampleWorldTest, TheGlobalParametersFollowTheTableAndTakeTheEnvironment) {

@@ -1704,7 +1704,12 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
   }
   const bool fog = GetAfterEffectSwitch(kSwitchFog);
   if (fog) {
-    if (auto* haze = dynamic_cast<CZL_Fog*>(controller(S::kSlotFog))) haze->SetParams(config.Haze);
+    // The combining pass draws the haze: the fog's own controller keeps the values, switched off.
+    if (auto* haze = dynamic_cast<CZL_Fog*>(controller(S::kSlotFog))) {
+      CZL_Fog::HazeParamGroup values = config.Haze;
+      values.HazeActive = false;
+      haze->SetParams(values);
+    }
   }
   if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDrop))) drops->SetWaterParams(config.Drops, true);
   if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDropCockpit))) {
@@ -1715,7 +1720,14 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
     // The mixer's block last: it combines what the others were given.
     const float ldr = mixer->m_fLDRExposure;
     const float light = mixer->m_fLightFactor;
-    mixer->SetParams(config.Mixer);
+    // The mixer combines what the groups give: the haze, the bloom block, the flare and (with its
+    // switch) the depth of field over the configuration's own mixer record.
+    CZL_AfxMixer::MixerParams combined = config.Mixer;
+    combined.Haze = config.Haze;
+    combined.Bloom = config.Bloom;
+    combined.Flare = config.Flare;
+    if (GetAfterEffectSwitch(kSwitchDepthOfField)) combined.Dof = config.Dof;
+    mixer->SetParams(combined);
     mixer->SetBloomValues(ldr, light);
     if (!fog) mixer->SetHazeOff();
     auto* particles = dynamic_cast<ParticleToTextureRenderSection*>(scene->GetAfterEffectSection(S::kSlotParticleToTexture));
@@ -1979,6 +1991,16 @@ void Base3dWorld::ReleaseLights() {
   m_lights.clear();
 }
 
+namespace {
+// Every byte of the colour / 255, red first.
+void OutlineColourFloats(const KIV::GColor& color, float out[4]) {
+  out[0] = static_cast<float>(color.r) / 255.0f;
+  out[1] = static_cast<float>(color.g) / 255.0f;
+  out[2] = static_cast<float>(color.b) / 255.0f;
+  out[3] = static_cast<float>(color.a) / 255.0f;
+}
+}  // namespace
+
 void Base3dWorld::ApplyEnvironment() {
   // 1. The lights.
   ++m_environmentRefreshes;
@@ -2064,6 +2086,15 @@ void Base3dWorld::ApplyEnvironment() {
         sky->ApplySky(env);
       } else if (auto* clouds = dynamic_cast<CloudRenderSection*>(section)) {
         clouds->ApplySky(env, sunDirection);
+      } else if (auto* outline = dynamic_cast<OutlineRenderSection*>(section)) {
+        // 8. The outline takes the environment's kernel, blur, thickness and both colours.
+        const SceneEnvSettings::SOutline& look = env.Outline;
+        OutlineRenderSection::Settings& settings = outline->GetSettings();
+        settings.Use5x5Kernel = look.Use5x5Kernel;
+        settings.Blur = look.Blur;
+        settings.Thickness = look.Thickness;
+        OutlineColourFloats(look.InsideColor, settings.InsideColor);
+        OutlineColourFloats(look.OutlineColor, settings.OutlineColor);
       } else if (auto* planar = dynamic_cast<PlanarShadowRenderSection*>(section)) {
         // 7. The lamps' pass takes the scene's lighting from texture.
         planar->SetSourceLighting(env.Lighting.LightingFromTexture);

@@ -178,9 +178,12 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       ASSERT_NE(mainLine, nullptr);
       ASSERT_NE(cameras->GetTrackSpline(), nullptr) << "the spline cameras run along the main line";
       EXPECT_FLOAT_EQ(cameras->GetTrackSpline()->GetLength(), mainLine->GetSpline(0)->Length);
-      EXPECT_EQ(views->GetAfxCategories().GetCategoryCount(), 7);
+      EXPECT_EQ(views->GetAfxCategories().GetCategoryCount(), 8) << "with the weather's layer";
+      EXPECT_STREQ(views->GetAfxCategories().GetNamePrefix(), "SampleTrack_AFX");
+      EXPECT_STREQ(views->GetAfxCategories().GetVariable("Weather"), "Cloudy") << "the sample race's weather";
       RenderLib::CZL_AfterEffectsConfig tvLook;
       EXPECT_TRUE(views->GetAfxCategories().CopyCategoryParams("TvCameras", tvLook));
+      EXPECT_TRUE(tvLook.Haze.HazeActive) << "the track's own after-effect file";
       EXPECT_EQ(views->GetCorrectionCount(), 1);
       int corrections = 0;
       for (const cameralib::CZL_Behaviour::SZL_Params* behaviour : views->GetMainRecord()->m_oBehaviours) {

@@ -55,9 +55,11 @@ class RacePassesStartupTest : public startuptest::GameImagesTest {
 
   // A quick race of four riders on the sample track: a second of racing, then the render log of
   // the next frame. night: the track is lit as a night track, and the log covers the whole second.
-  std::string RaceFrameLog(bool night = false) {
+  // weather: the race's weather, seen through the race's own cameras (else the world's view camera).
+  std::string RaceFrameLog(bool night = false, const char* weather = nullptr) {
     CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
     CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(4);
+    if (weather != nullptr) settings->Weather = CObjectId(weather);
     if (night) {
       CTrackGfxKiv* track = CTrackGfxKivMng::GetInstance()->FindTrack(settings->Track);
       EXPECT_NE(track, nullptr);
@@ -86,7 +88,7 @@ class RacePassesStartupTest : public startuptest::GameImagesTest {
         race->StartRace();
         // The passes are checked from the world's own view camera at the start, looking down the
         // straight: the race's cameras (which would stand behind a rider on the grid) are taken away.
-        race->SetRaceViews(nullptr);
+        if (weather == nullptr) race->SetRaceViews(nullptr);
         auto step = [&] {
           race->Update(kPassStep, kPassStep, 0.0f);
           race->RunScheduledFrame();
@@ -220,6 +222,24 @@ TEST_F(RacePassesStartupTest, ANightRaceLightsTheLampsCubeMapAndTheGateSamplesIt
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(log.find("cloud pass CloudSection: ", second), std::string::npos);
   EXPECT_EQ(log.find("shadow pass ShadowSection: ", second), std::string::npos);
+}
+
+// A race in the rain seen through the race's cameras: the weather's layer of the track's
+// after-effects makes rain streak through every frame and drops run down the lens, over a thicker
+// haze, and the sun behind the clouds does not glow.
+TEST_F(RacePassesStartupTest, ARainRaceDrawsTheRainAndTheDropsOnTheLens) {
+  const std::string log = RaceFrameLog(false, "Rain");
+  ASSERT_FALSE(log.empty());
+  SCOPED_TRACE(log);
+  const auto has = [&log](const std::string& text) { return log.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("after-effect pass Rain: viewport 0 drawn by its effect"));
+  EXPECT_TRUE(has("after-effect pass WaterDrops: viewport 0 drawn by its effect"));
+  const size_t mixer = log.find("mixer: viewport 0 combines");
+  ASSERT_NE(mixer, std::string::npos);
+  const std::string line = log.substr(mixer, log.find('\n', mixer) - mixer);
+  EXPECT_NE(line.find(" haze"), std::string::npos) << line;
+  EXPECT_EQ(line.find(" radial-glow"), std::string::npos) << line;
+  EXPECT_FALSE(has("after-effect pass Flare: viewport 0 drawn"));
 }
 
 }  // namespace race_passes_startup

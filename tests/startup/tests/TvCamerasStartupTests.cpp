@@ -11,6 +11,8 @@
 #include "cameralib/CameraMng.h"
 #include "cameralib/afx/AfxBehaviours.h"
 #include "cameralib/tv/OldTvCameras.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
@@ -118,15 +120,26 @@ TEST_F(TvCamerasTest, TheSampleCategoriesLoadAndTheBrightnessCorrectionResolves)
   if (IsSkipped()) return;
   CZL_AfxCategoryMng categories;
   categories.SetDataPath("Data\\Cameras\\Afx");
+  // As the race camera load sets them from the track's descriptor and the race's weather.
+  ResourceManagement::SceneFileTable files;
+  Ze_LoadingStep::RegisterTrackLabels(files);
+  ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+  char trackFile[ResourceManagement::SceneFileTable::kPathLength + 1] = {};
+  ASSERT_TRUE(files.GetSceneDatabaseEntry("AfxConfig", trackFile, sizeof trackFile));
+  EXPECT_STREQ(trackFile, "Data\\Cameras\\Afx\\SampleTrack\\AfxParamsTrack.xml");
+  categories.SetVariable("AfxConfig", trackFile);
+  categories.SetVariable("Weather", "Clear");
   ASSERT_TRUE(categories.LoadFile("Data\\Cameras\\Afx\\SampleTrack_AfxFlow.xml"));
-  EXPECT_EQ(categories.GetCategoryCount(), 7);
-  EXPECT_EQ(categories.GetParamFileCount(), 2);
+  EXPECT_EQ(categories.GetCategoryCount(), 8);
+  EXPECT_EQ(categories.GetParamFileCount(), 3) << "the common values, the track's and the weather's";
   RenderLib::CZL_AfterEffectsConfig tv;
   ASSERT_TRUE(categories.CopyCategoryParams("TvCameras", tv));
   EXPECT_FLOAT_EQ(tv.Dof.Intensity, 0.8f);
   EXPECT_FLOAT_EQ(tv.Bloom.CLUT.Exposure, 1.1f) << "from the track";
   EXPECT_TRUE(tv.Flare.FlaresActive);
   EXPECT_FLOAT_EQ(tv.Flare.Flares[0].Size, 0.3f);
+  EXPECT_TRUE(tv.Haze.HazeActive) << "the track's haze";
+  EXPECT_TRUE(tv.Flare.RadialGlowActive) << "the track's sun in clear weather";
   RenderLib::CZL_AfterEffectsConfig lookBack;
   ASSERT_TRUE(categories.CopyCategoryParams("LookBack", lookBack));
   EXPECT_EQ(lookBack.Dof.Intensity, 0.0f);
@@ -135,6 +148,30 @@ TEST_F(TvCamerasTest, TheSampleCategoriesLoadAndTheBrightnessCorrectionResolves)
   ASSERT_TRUE(categories.CopyCategoryParams("SampleTrack_Dusk", dusk)) << "[Dir] is the track's folder";
   EXPECT_FLOAT_EQ(dusk.Bloom.CLUT.Exposure, 0.7f);
   EXPECT_EQ(categories.FindCategory("Track")->GetSplineSampleKeyCount(), 2);
+
+  // The race's weather picks its layer between the track and the cameras.
+  struct WeatherCase {
+    const char* weather;
+    bool rain;
+    bool sunGlow;
+    float farHaze;
+  };
+  for (const WeatherCase& c : {WeatherCase{"Clear", false, true, 0.35f}, WeatherCase{"Cloudy", false, false, 0.5f},
+                               WeatherCase{"Wet", false, false, 0.6f}, WeatherCase{"Rain", true, false, 0.7f}}) {
+    CZL_AfxCategoryMng weathered;
+    weathered.SetDataPath("Data\\Cameras\\Afx");
+    weathered.SetVariable("AfxConfig", trackFile);
+    weathered.SetVariable("Weather", c.weather);
+    ASSERT_TRUE(weathered.LoadFile("Data\\Cameras\\Afx\\SampleTrack_AfxFlow.xml")) << c.weather;
+    RenderLib::CZL_AfterEffectsConfig game;
+    ASSERT_TRUE(weathered.CopyCategoryParams("GameCameras", game)) << c.weather;
+    EXPECT_EQ(game.Rain.Active, c.rain) << c.weather;
+    EXPECT_EQ(game.Drops.DoRender, c.rain) << c.weather << ": drops on the lens";
+    EXPECT_EQ(game.Flare.RadialGlowActive, c.sunGlow) << c.weather;
+    EXPECT_TRUE(game.Haze.HazeActive) << c.weather;
+    EXPECT_FLOAT_EQ(game.Haze.FarStrength, c.farHaze) << c.weather;
+    EXPECT_TRUE(game.MotionBlur.Active) << c.weather << ": the game cameras' own values stay";
+  }
 
   XmlMetadataReader reader;
   auto* gamma = static_cast<CZL_AfxCorrectionBehaviour::SZL_Params*>(reader.ReadFile(
