@@ -429,9 +429,13 @@ float BulletRagdoll::ClearanceLift(int mask) {
     body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
     top = std::max(top, hi.y());
   }
-  // A body inside or under a static (a plank the bike rode over) goes onto it: each body is
-  // dropped from above the ragdoll onto its place and the deepest one sets the rise. A second
-  // pass catches a static met only once the first rise was made.
+  // The ground alone pushes a buried limb straight out along its normal; a plank over it pushes it
+  // down and holds it. So the rise out of the ground is made only where a static is met: a body
+  // inside or under one (a plank the bike rode over) goes onto it. Each body is dropped from above
+  // the ragdoll onto its place and the deepest one sets the rise; a second pass catches a static
+  // met only once the first rise was made.
+  const btScalar groundLift = lift;
+  bool metStatic = false;
   for (int pass = 0; pass < 2 && m_world.GetRagdollStaticCount() > 0; ++pass) {
     btScalar more = 0.0f;
     for (btRigidBody* body : m_bodies) {
@@ -450,7 +454,9 @@ float BulletRagdoll::ClearanceLift(int mask) {
     }
     if (more < 1e-4f) break;
     lift += more;
+    metStatic = true;
   }
+  if (!metStatic && groundLift > 0.0f) lift = 0.0f;
   return std::isfinite(lift) ? static_cast<float>(lift) : 0.0f;
 }
 

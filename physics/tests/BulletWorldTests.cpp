@@ -620,9 +620,10 @@ TEST_F(RagdollTest, TheRagdollMeetsTheStaticBodiesOfTheRacesWorld) {
   MemDelete(world);
 }
 
-// The pose a fallen rider hands over is the animated one: a limb in the ground or in a plank must not
-// start there (the solver pushes it out sideways or holds it under the plank). The ragdoll rises
-// as a whole, its pose kept, onto what lies under it; nothing taller than the rider is climbed.
+// The pose a fallen rider hands over is the animated one: a limb in a plank, or in the ground under
+// one, must not start there (the plank holds it under itself). The ragdoll rises as a whole, its
+// pose kept, onto the plank; the open ground pushes a limb out by itself; nothing taller than the
+// rider is climbed.
 TEST_F(RagdollTest, AHandedOverPoseRisesOutOfTheGroundAndThePlanks) {
   ASSERT_TRUE(MakeImage(
       "Data/Physics/RagdollConfig.xml",
@@ -680,7 +681,7 @@ TEST_F(RagdollTest, AHandedOverPoseRisesOutOfTheGroundAndThePlanks) {
   };
   const Case cases[] = {
       {"a pose clear of the ground stays", 6.0f, 1.0f, 0.5f, 0.5f},
-      {"a foot 0.4 m in the ground rises onto it", 6.0f, 1.0f, -0.3f, 0.1f},
+      {"a foot in the open ground is left to the ground, which pushes it out", 6.0f, 1.0f, -0.3f, -0.3f},
       {"a foot inside the plank rises onto its top", 3.0f, 1.0f, 0.1f, 0.3f},
       {"a foot under the plank and in the ground rises onto the plank", 3.0f, 1.0f, -0.2f, 0.3f},
       {"a foot deep in a post taller than the rider is not thrown onto it", 9.0f, 1.0f, 0.5f, 0.5f},
@@ -692,6 +693,11 @@ TEST_F(RagdollTest, AHandedOverPoseRisesOutOfTheGroundAndThePlanks) {
     EXPECT_NEAR(centreY(0) - centreY(1), c.pelvisY - c.footY, 1e-4f) << "the pose is kept";
     EXPECT_NEAR(ragdoll->GetStartLift(), c.footAfter - c.footY, 0.02f);
   }
+
+  // The ground pushes the buried foot out within a few steps.
+  handOver(6.0f, 1.0f, -0.3f);
+  for (int i = 0; i < 60; ++i) world->StepFixed();
+  EXPECT_GT(centreY(1), 0.05f);
 
   // Laid on the plank, the ragdoll touches it; on the open ground it touches no static.
   handOver(3.0f, 0.42f, 0.32f);
