@@ -10,6 +10,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/world/GraphicResourceSource.h"
 #include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponent.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
@@ -240,6 +241,21 @@ bool PhantomModule::SetGraphicObjects(const CObjectId& participant, KIV::CObject
   PhantomLog().Info("ghost %016llX drawn with its model's %d root object(s)",
                     static_cast<unsigned long long>(participant.ToUInt64()), count);
   return true;
+}
+
+bool PhantomModule::SetGraphicComponent(const CObjectId& participant, const GCLib::GraphicComponentInterface* component) {
+  if (component == nullptr) return false;
+  std::vector<KIV::CObject3d*> roots;
+  KIV::CGrowableArray<KIV::CObject3d*> found;
+  component->CollectRootObjects3d(found);
+  for (int r = 0; r < found.Count(); ++r) roots.push_back(found[r]);
+  for (int c = 0; c < component->GetChildCount(); ++c) {
+    if (const GCLib::GraphicComponentInterface* child = component->GetChild(c)) {
+      child->CollectRootObjects3d(found);
+      for (int r = 0; r < found.Count(); ++r) roots.push_back(found[r]);
+    }
+  }
+  return SetGraphicObjects(participant, roots.data(), static_cast<int>(roots.size()));
 }
 
 void PhantomModule::ApplyToModel(const GCLib::BufferController* graphic) {

@@ -36,6 +36,7 @@ class Class;
 
 namespace GCLib {
 class BufferController;
+class GraphicComponentInterface;
 }
 
 namespace GraphicModule {
@@ -129,6 +130,8 @@ class PhantomModule : public IGraphicModule {
   // the entry's graphic. The model is hidden until its ghost is drawn. False (nothing kept) without
   // an entry of the participant or a root object.
   bool SetGraphicObjects(const CObjectId& participant, KIV::CObject3d* const* roots, int count);
+  // The same with the root objects of a component and of its children (a bike-and-rider pair's).
+  bool SetGraphicComponent(const CObjectId& participant, const GCLib::GraphicComponentInterface* component);
   int GetDrawnModelCount() const { return static_cast<int>(m_Models.size()); }
 
   void ComputeDepths();

@@ -648,18 +648,7 @@ int Ze_LoadingStep::LinkGhostGraphics(const CAbsRaceSettings& settings,
         resources.FindCreatedResource(entry->second));
     GCLib::GraphicComponentInterface* component = pair != nullptr ? pair->GetObject() : nullptr;
     if (component == nullptr) continue;
-    // The pair's own roots, then its children's (the bike's and the rider's).
-    std::vector<KIV::CObject3d*> roots;
-    KIV::CGrowableArray<KIV::CObject3d*> found;
-    component->CollectRootObjects3d(found);
-    for (int r = 0; r < found.Count(); ++r) roots.push_back(found[r]);
-    for (int c = 0; c < component->GetChildCount(); ++c) {
-      if (GCLib::GraphicComponentInterface* child = component->GetChild(c)) {
-        child->CollectRootObjects3d(found);
-        for (int r = 0; r < found.Count(); ++r) roots.push_back(found[r]);
-      }
-    }
-    if (ghosts->SetGraphicObjects(participant->ParticipantHash.GetId(), roots.data(), static_cast<int>(roots.size()))) {
+    if (ghosts->SetGraphicComponent(participant->ParticipantHash.GetId(), component)) {
       ++given;
     }
   }
