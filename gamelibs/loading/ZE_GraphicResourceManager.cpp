@@ -214,6 +214,7 @@ bool ZE_GraphicResourceManager::RegisterTable() {
   note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateRiderGeometries"), &BuildRider,
                                                      &ZeReleaseComponent));
   note(RegisterConstructor(CObjectId("CreateRaceRider"), &CreateRaceRider));
+  note(RegisterConstructor(CObjectId("CreateRaceBike"), &CreateRaceBike));
   note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateCustomRider"), &CreateCustomRider,
                                                      &ZeReleaseComponent));
   note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateBike"), &CreateBike, &ZeReleaseComponent));
@@ -639,6 +640,23 @@ bool ZE_GraphicResourceManager::CreateRaceRider(GraphicResourceManagerBase* mana
   if (rider != nullptr && ParseTint(param.GetAttribute(CObjectId("Color")).c_str(), tint)) {
     SetMaterialColor(rider, "Suit_AB", "rider_color", tint);
     SetMaterialColor(rider, "Suit_CDE", "rider_LOD_color", tint);
+  }
+  return true;
+}
+
+bool ZE_GraphicResourceManager::CreateRaceBike(GraphicResourceManagerBase* manager, Resource* resource,
+                                               const ResourceFiles&, const ResourceParam& param) {
+  GCLib::GraphicComponentInterface* bike = ZeComponentOf(FindComponentDependency(resource, param, "Bike"));
+  if (Resource* textures = FindComponentDependency(resource, param, "BikeTextures")) {
+    ResourceTextureCollection collection(manager, textures, param);
+    if (bike != nullptr) {
+      for (int i = 0; i < collection.GetCount(); ++i) {
+        CObjectId id;
+        KIV::ITexture* texture = nullptr;
+        collection.GetEntry(i, id, texture);
+        if (texture != nullptr) bike->SetTexture(id.ToUInt64(), texture);
+      }
+    }
   }
   return true;
 }

@@ -87,6 +87,9 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
                                const ResourceFiles& files, const ResourceParam& param);
   static bool CreateRaceRider(GraphicResourceManagerBase* manager, Resource* resource, const ResourceFiles& files,
                               const ResourceParam& param);
+  // A race bike's texture set: its "BikeTextures" (when the request has them) go onto its "Bike".
+  static bool CreateRaceBike(GraphicResourceManagerBase* manager, Resource* resource, const ResourceFiles& files,
+                             const ResourceParam& param);
   static bool CreateCustomRider(GraphicResourceManagerBase* manager, GraphicComponentResource* resource,
                                 const ResourceFiles& files, const ResourceParam& param);
   // A pit mechanic or the countdown girl: a world sharing the 3D objects of its "MechGc" (else

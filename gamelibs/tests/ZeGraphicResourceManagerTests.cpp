@@ -109,7 +109,8 @@ class ZeManagerTest : public pooltest::PoolFolderTest {
 
 TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
   const char* const names[] = {"CreateBox", "CreateTrack", "LinkBikeAndRider", "AnimKitInit", "CreateRider",
-                               "CreateRiderGeometries", "CreateRaceRider", "CreateCustomRider", "CreateBike",
+                               "CreateRiderGeometries", "CreateRaceRider", "CreateRaceBike", "CreateCustomRider",
+                               "CreateBike",
                                "CreateCustomBike", "CreateCharacter", "CreateEventSounds", "CreateUncompressedTexture",
                                "CreateCompressedTexture", "LoadTextureWriter", "WriteCustomTexture",
                                "ImportGfxKivXmlFiles",

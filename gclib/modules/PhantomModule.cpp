@@ -10,6 +10,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/world/GraphicResourceSource.h"
 #include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponent.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
@@ -17,6 +18,7 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/ColorSpace.h"
+#include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "vehicle/VehicleCfg.h"
@@ -96,6 +98,10 @@ PhantomModule::~PhantomModule() {
   m_EventsSubscription.UnsubscribeAll();
   for (int i = 0; i < m_Entries.Count(); ++i) m_Entries[i].graphic = nullptr;
   m_Entries.Free();
+  for (DrawnModel& model : m_Models) {
+    for (KIV::CObject3d* root : model.roots) root->Release();
+  }
+  m_Models.clear();
 }
 
 void PhantomModule::LoadConfig(CZL_XmlElement* element) {
@@ -216,6 +222,56 @@ void PhantomModule::SetGraphic(const CObjectId& participant, GCLib::BufferContro
   if (PhantomEntry* entry = Find(participant)) entry->graphic = graphic;
 }
 
+bool PhantomModule::SetGraphicObjects(const CObjectId& participant, KIV::CObject3d* const* roots, int count) {
+  PhantomEntry* entry = Find(participant);
+  if (entry == nullptr || roots == nullptr || count <= 0 || roots[0] == nullptr) return false;
+  GCLib::BufferController* graphic = GCLib::GetOrCreateBufferController(roots[0]);
+  if (graphic == nullptr) return false;
+  DrawnModel model;
+  model.graphic = graphic;
+  for (int i = 0; i < count; ++i) {
+    if (roots[i] == nullptr) continue;
+    roots[i]->AddRef();
+    model.roots.push_back(roots[i]);
+  }
+  m_Models.push_back(std::move(model));
+  entry->graphic = graphic;
+  // Until its ghost is drawn the model stands nowhere to be seen.
+  HideGraphic(*entry);
+  PhantomLog().Info("ghost %016llX drawn with its model's %d root object(s)",
+                    static_cast<unsigned long long>(participant.ToUInt64()), count);
+  return true;
+}
+
+bool PhantomModule::SetGraphicComponent(const CObjectId& participant, const GCLib::GraphicComponentInterface* component) {
+  if (component == nullptr) return false;
+  std::vector<KIV::CObject3d*> roots;
+  KIV::CGrowableArray<KIV::CObject3d*> found;
+  component->CollectRootObjects3d(found);
+  for (int r = 0; r < found.Count(); ++r) roots.push_back(found[r]);
+  for (int c = 0; c < component->GetChildCount(); ++c) {
+    if (const GCLib::GraphicComponentInterface* child = component->GetChild(c)) {
+      child->CollectRootObjects3d(found);
+      for (int r = 0; r < found.Count(); ++r) roots.push_back(found[r]);
+    }
+  }
+  return SetGraphicObjects(participant, roots.data(), static_cast<int>(roots.size()));
+}
+
+void PhantomModule::ApplyToModel(const GCLib::BufferController* graphic) {
+  if (graphic == nullptr) return;
+  for (const DrawnModel& model : m_Models) {
+    if (model.graphic != graphic) continue;
+    for (KIV::CObject3d* root : model.roots) {
+      if (!graphic->m_bLocked) {
+        for (int view = 0; view < 2; ++view) GCLib::SetHiddenDeferred(root, graphic->m_bHidden ? 1 : 0, view);
+      }
+      if (!graphic->m_bHidden) GCLib::UpdateObjectBufferController(graphic->m_WorldMatrix, root);
+    }
+    return;
+  }
+}
+
 void PhantomModule::OnGhostRegistered(Phantom* ghost) {
   if (ghost == nullptr) return;
   const CObjectId participant = ghost->GetParticipantObjId();
@@ -244,7 +300,9 @@ void PhantomModule::OnGhostRegistered(Phantom* ghost) {
 }
 
 void PhantomModule::HideGraphic(PhantomEntry& entry) {
-  if (entry.graphic != nullptr && !entry.graphic->m_bLocked) entry.graphic->m_bHidden = true;
+  if (entry.graphic == nullptr || entry.graphic->m_bLocked) return;
+  entry.graphic->m_bHidden = true;
+  ApplyToModel(entry.graphic);
 }
 
 void PhantomModule::OnGhostUnregistered(const CObjectId& participant) {
@@ -345,7 +403,10 @@ void PhantomModule::Prepare(PhantomEntry& entry) {
   // The vectors are this frame's: the graphic's list does not grow frame after frame.
   graphic->m_ShaderParams.Clear();
   if (!graphic->m_bLocked) graphic->m_bHidden = hidden;
-  if (hidden) return;
+  if (hidden) {
+    ApplyToModel(graphic);
+    return;
+  }
   const Phantom::State& state = *entry.ghost->GetState();
   state.Orientation.ToMatrix(graphic->m_WorldMatrix);
   graphic->m_WorldMatrix.m[3][0] = state.Position.x;
@@ -360,6 +421,7 @@ void PhantomModule::Prepare(PhantomEntry& entry) {
   graphic->m_ShaderParams.PushBack(KIV::GVector4{c.x, c.y, c.z, c.w * f});
   graphic->m_ShaderParams.PushBack(KIV::GVector4{s.x, s.y, s.z, s.w * f});
   graphic->m_fReflectivity = m_Config.m_Reflectivity;
+  ApplyToModel(graphic);
 }
 
 void PhantomModule::Update(float, float deltaTime) {

@@ -18,6 +18,7 @@
 #include "kiv/core/GrowableArray.h"
 
 #include <memory>
+#include <vector>
 
 class CAbsRace;
 class DeviceResourceSource;
@@ -25,6 +26,7 @@ class DrawablePhantomSpline;
 class IGraphicResourceSource;
 
 namespace KIV {
+class CObject3d;
 class CThreadManager;
 class CWorld;
 namespace Metadata {
@@ -34,6 +36,7 @@ class Class;
 
 namespace GCLib {
 class BufferController;
+class GraphicComponentInterface;
 }
 
 namespace GraphicModule {
@@ -122,6 +125,14 @@ class PhantomModule : public IGraphicModule {
   // An entry for the participant, its slot held by owner (null: the entry itself is not drawn).
   PhantomEntry* AddEntry(const CObjectId& participant, const void* owner);
   void SetGraphic(const CObjectId& participant, GCLib::BufferController* graphic);
+  // The ghost's drawn model in the world: its root objects (a bike's and its rider's) are placed at
+  // the ghost and hidden with it, through their buffer controllers; the first root's controller is
+  // the entry's graphic. The model is hidden until its ghost is drawn. False (nothing kept) without
+  // an entry of the participant or a root object.
+  bool SetGraphicObjects(const CObjectId& participant, KIV::CObject3d* const* roots, int count);
+  // The same with the root objects of a component and of its children (a bike-and-rider pair's).
+  bool SetGraphicComponent(const CObjectId& participant, const GCLib::GraphicComponentInterface* component);
+  int GetDrawnModelCount() const { return static_cast<int>(m_Models.size()); }
 
   void ComputeDepths();
   float Fade(const PhantomEntry& entry) const;
@@ -143,7 +154,16 @@ class PhantomModule : public IGraphicModule {
   PhantomEntry* Find(const CObjectId& participant);
   void Prepare(PhantomEntry& entry);
   void HideGraphic(PhantomEntry& entry);
+  // What the graphic holds reaches its model's objects: the hidden flag in both views, the pose
+  // while shown.
+  void ApplyToModel(const GCLib::BufferController* graphic);
   void DestroySplineDrawer();
+
+  struct DrawnModel {
+    GCLib::BufferController* graphic = nullptr;  // the first root's
+    std::vector<KIV::CObject3d*> roots;          // a reference held on each
+  };
+  std::vector<DrawnModel> m_Models;
 
   KIV::CGrowableArray<PhantomEntry> m_Entries;
   SlotPool m_Pool;

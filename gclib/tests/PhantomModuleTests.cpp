@@ -10,6 +10,8 @@
 #include "challenges/Phantom.h"
 #include "challenges/PhantomsRegister.h"
 #include "gclib/component/BufferController.h"
+#include "gclib/component/ViewHooks.h"
+#include "kiv/render/RenderObjects.h"
 #include "gclib/modules/PhantomModule.h"
 #include "challenges/PhantomTrajectory.h"
 #include "gamelib/drawables/DrawablePhantomSpline.h"
@@ -144,6 +146,75 @@ TEST_F(PhantomModuleTest, TheSwitchHidesEveryGhostAndEqualDepthsKeepTheirOrder) 
   const KIV::Metadata::Class* cls = nullptr;
   ASSERT_TRUE(KIV::MetadataRegistry::GetInstance()->FindEntry(KIV::Hash64(PhantomModule::kRegistryName), &object, &cls));
   EXPECT_EQ(object, m_module.get());
+}
+
+// The ghost's model in the world: its bike's and rider's root objects stand at the ghost while it is
+// drawn and are hidden in both views when it is not (out of range, or gone from the register); they
+// are hidden from the moment the model is given, before any frame. Its colours are the shader
+// vectors of the buffer controller the bike's root carries.
+TEST_F(PhantomModuleTest, TheGhostsModelObjectsStandAtTheGhostAndHideWithIt) {
+  GCLib::BufferControllersManager* buffers = GCLib::BufferControllersManager::GetInstance();
+  const auto settle = [buffers]() {
+    buffers->Synchronise();
+    GCLib::ApplyHiddenView(0);
+    GCLib::ApplyHiddenView(1);
+  };
+  settle();
+  settle();
+  Ghost& ghost = Add("Modelled", 100.0f, 0xFF00FF00u);
+  KIV::CObject3d* bike = KIV::NewObject<KIV::CObject3d>("GhostBike");
+  KIV::CObject3d* rider = KIV::NewObject<KIV::CObject3d>("GhostRider");
+  KIV::CObject3d* roots[] = {bike, rider};
+  EXPECT_FALSE(m_module->SetGraphicObjects(CObjectId("Nobody"), roots, 2)) << "no entry, no model";
+  ASSERT_TRUE(m_module->SetGraphicObjects(ghost.Id(), roots, 2));
+  const auto hidden = [](const KIV::CObject3d* object) { return (object->GetFlags() & 1u) != 0; };
+  settle();
+  EXPECT_TRUE(hidden(bike));
+  EXPECT_TRUE(hidden(rider));
+
+  struct Case {
+    float depth;
+    bool drawn;
+  };
+  const Case cases[] = {{100.0f, true}, {210.0f, false}, {17.5f, true}, {15.0f, false}};
+  float lastDrawn = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    ghost.phantom->GetState()->Position.z = c.depth;
+    Frame();
+    settle();
+    EXPECT_EQ(hidden(bike), !c.drawn);
+    EXPECT_EQ(hidden(rider), !c.drawn);
+    if (c.drawn) lastDrawn = c.depth;
+    // Both roots at the ghost's position while drawn; a hidden ghost leaves them where it was last seen.
+    for (const KIV::CObject3d* root : {bike, rider}) {
+      EXPECT_FLOAT_EQ(root->GetLocalMatrix()[12], 1.0f);
+      EXPECT_FLOAT_EQ(root->GetLocalMatrix()[13], 2.0f);
+      EXPECT_FLOAT_EQ(root->GetLocalMatrix()[14], lastDrawn);
+    }
+  }
+  const GCLib::BufferController* graphic = GCLib::GetBufferController(bike);
+  ASSERT_NE(graphic, nullptr);
+  EXPECT_EQ(m_module->FindEntry(ghost.Id())->graphic, graphic);
+  ghost.phantom->GetState()->Position.z = 100.0f;
+  Frame();
+  ASSERT_EQ(graphic->m_ShaderParams.Count(), 3);
+  EXPECT_FLOAT_EQ(graphic->m_ShaderParams[1].y, 1.0f) << "green";
+  EXPECT_FLOAT_EQ(graphic->m_ShaderParams[1].w, 1.0f);
+  settle();
+  EXPECT_FALSE(hidden(bike));
+
+  // The ghost leaves the race: its model goes out of sight.
+  m_register.Remove(ghost.Id());
+  settle();
+  EXPECT_TRUE(hidden(bike));
+  EXPECT_TRUE(hidden(rider));
+  m_module.reset();  // lets its references go
+  settle();
+  settle();
+  EXPECT_EQ(bike->GetRefCount(), 1);
+  bike->Release();
+  rider->Release();
 }
 
 TEST_F(PhantomModuleTest, ColoursHueShiftExclusionAndRelease) {

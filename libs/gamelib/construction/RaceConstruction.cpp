@@ -15,6 +15,7 @@
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
+#include "gclib/modules/PhantomModule.h"
 #include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "gclib/terrain/MultiHeightMapTerrainAdapter.h"
@@ -628,6 +629,33 @@ void Ze_LoadingStep::FirstGameHook(RaceConstruction::RaceData* data) {
 
 void Ze_LoadingStep::SecondGameHook(RaceConstruction::RaceData* data) { LinkVehicleGraphics(data); }
 
+int Ze_LoadingStep::LinkGhostGraphics(const CAbsRaceSettings& settings,
+                                      const ResourceManagement::GraphicResourceManagerBase& resources,
+                                      CZL_GraphicsManager* graphics) {
+  auto* ghosts = graphics != nullptr ? dynamic_cast<GraphicModule::PhantomModule*>(
+                                           graphics->FindByClassId(GraphicModule::PhantomModule::kClassId))
+                                     : nullptr;
+  if (ghosts == nullptr) return 0;
+  int given = 0;
+  // The ghosts' participants stand after the race's vehicles; each has its bike and rider like a rider.
+  for (int i = settings.NumVehicles > 0 ? settings.NumVehicles : settings.Partecipant.Count();
+       i < settings.Partecipant.Count(); ++i) {
+    const CVehicleCfg* participant = settings.Partecipant[i];
+    if (participant == nullptr) continue;
+    const auto entry = m_Participants.find(participant->ParticipantHash.GetKey());
+    if (entry == m_Participants.end()) continue;
+    auto* pair = ResourceManagement::ResourceCast<ResourceManagement::GraphicComponentResource>(
+        resources.FindCreatedResource(entry->second));
+    GCLib::GraphicComponentInterface* component = pair != nullptr ? pair->GetObject() : nullptr;
+    if (component == nullptr) continue;
+    if (ghosts->SetGraphicComponent(participant->ParticipantHash.GetId(), component)) {
+      ++given;
+    }
+  }
+  if (given > 0) ZeStepsLog().Info("%d ghost(s) drawn with their bike and rider graphics", given);
+  return given;
+}
+
 int Ze_LoadingStep::LinkVehicleGraphics(RaceConstruction::RaceData* data) {
   int linked = 0, vehicleCount = 0, seated = 0, reaching = 0;
   CAbsRaceSettings* settings = data != nullptr ? data->m_pRaceSettings : nullptr;
@@ -657,6 +685,7 @@ int Ze_LoadingStep::LinkVehicleGraphics(RaceConstruction::RaceData* data) {
     ZeStepsLog().Info("%d of %d vehicle(s) linked to their bike and rider graphics", linked, vehicleCount);
     ZeStepsLog().Info("%d of %d rider(s) placed on their bike's rider position", seated, linked);
     ZeStepsLog().Info("%d of %d rider(s) reach their bike's handles and foot rests", reaching, linked);
+    LinkGhostGraphics(*settings, *resources, RaceConstruction::GraphicsOf(data->m_pRace));
   }
   m_Participants.clear();
   return linked;

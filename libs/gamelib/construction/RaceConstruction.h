@@ -20,6 +20,7 @@
 
 class CAbsRace;
 class CAbsRaceSettings;
+class CZL_GraphicsManager;
 class CGameWorld;
 class RaceController;
 
@@ -166,7 +167,7 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
   static bool BuildScenePath(char* out, int size, const char* basePath, const char* sceneFile);
 
   // The race's resource requests, in order: the track, its event sounds, then per participant a
-  // bike-and-rider pair and a rider with its textures. Each participant's pair identifier goes into
+  // bike-and-rider pair, a rider with its textures and a bike with its textures. Each participant's pair identifier goes into
   // the map (the first one stays for a participant listed twice); the track's identifier is kept.
   // The event type 4 is a challenge's.
   struct RaceRequests {
@@ -205,6 +206,11 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
   // list, without a pair or whose pair is not a created graphic component keeps none); the map is
   // emptied. The count of vehicles linked.
   int LinkVehicleGraphics(RaceConstruction::RaceData* data);
+  // Each ghost participant's pair (after the race's vehicles) becomes the drawn model of its entry in
+  // the graphic manager's ghosts' module; the count given. Run by LinkVehicleGraphics, before the
+  // map is emptied.
+  int LinkGhostGraphics(const CAbsRaceSettings& settings, const ResourceManagement::GraphicResourceManagerBase& resources,
+                        CZL_GraphicsManager* graphics);
 
  private:
   std::map<KIV::uint64, CObjectId> m_Participants;

@@ -234,5 +234,11 @@ void Ze_LoadingStep::BuildRaceRequests(const CAbsRaceSettings& settings, int eve
     withTextures.param = textures;
     withTextures.param.AddComponent(CObjectId("Rider"), rider, CObjectId());
     out.requests.push_back(withTextures);
+
+    ResourceManagement::ResourceRequest bikeTextures;
+    bikeTextures.typeId = CObjectId("BikeWithTextures");
+    ZeSet(bikeTextures.param, "ParticipantId", ZeParticipantText(*participant).c_str());
+    bikeTextures.param.AddComponent(CObjectId("Bike"), bike, CObjectId());
+    out.requests.push_back(bikeTextures);
   }
 }

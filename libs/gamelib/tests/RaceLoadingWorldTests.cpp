@@ -10,7 +10,9 @@
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicItem.h"
+#include "gclib/modules/PhantomModule.h"
 #include "gclib/vehiclebehaviours/VehicleLookBehaviours.h"
 #include "kiv/render/RenderObjects.h"
 #include "gclib/resources/GraphicComponentResource.h"
@@ -135,6 +137,7 @@ class VehiclesRace : public racetest::TestRace {
     m_pVehicleManager = &m_vehicles;
   }
   ~VehiclesRace() override { m_pVehicleManager = nullptr; }
+  void UseSettings(CAbsRaceSettings* settings) { m_pSettings = settings; }
 
  private:
   CZL_BaseVehicleManager m_vehicles;
@@ -201,6 +204,73 @@ TEST_F(RaceLoadingWorldTest, EachVehicleTakesItsParticipantsPairAndTheOthersKeep
     resource->Release();
     m_resources.ReleaseResource(id);
   }
+}
+
+// A challenge's ghost rides after the race's vehicles: its participant's pair becomes the drawn model
+// of its entry in the race's ghosts' module (hidden until the ghost is drawn); the vehicle keeps its own.
+TEST_F(RaceLoadingWorldTest, AGhostParticipantsPairBecomesItsModelInTheGhostsModule) {
+  ASSERT_TRUE(m_resources.RegisterConstructor<GraphicComponentResource>(CObjectId("MakePair"), &MakePair));
+  GraphicModule::PhantomModule::Register();
+  Resource* pairs[2] = {};
+  KIV::CObject3d* bodies[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ResourceParam param;
+    param.SetAttribute(CObjectId("ParticipantId"), i == 0 ? "1" : "9");
+    const CObjectId id = m_resources.MakeResourceId(CObjectId("Pair"), &param, 0);
+    pairs[i] = m_resources.CreateResourceOfType(id, CObjectId("Pair"), param);
+    ASSERT_NE(pairs[i], nullptr);
+    auto* component = static_cast<GCLib::GraphicComponent*>(ResourceCast<GraphicComponentResource>(pairs[i])->GetObject());
+    bodies[i] = KIV::NewObject<KIV::CObject3d>(i == 0 ? "Body1" : "Body9");
+    component->AddObject3d(bodies[i], "Body");
+  }
+  auto* settings = MemNew<CAbsRaceSettings>();
+  settings->NumVehicles = 1;
+  for (KIV::uint64 key : {1ull, 9ull}) {
+    auto* participant = MemNew<CVehicleCfg>();
+    participant->ParticipantHash = ParticipantId(key);
+    settings->Partecipant.PushBack(participant);
+  }
+  VehiclesRace race(1);
+  race.UseSettings(settings);
+  CZL_GraphicsManager* graphics = race.GetVehicleManager()->GetGraphicsManager();
+  ASSERT_NE(graphics, nullptr);
+  auto* ghosts = dynamic_cast<GraphicModule::PhantomModule*>(graphics->GetOrCreateModule(
+      CObjectId("Phantom"), GraphicModule::PhantomModule::kClassId, CObjectId::FromUInt64(GraphicModule::kStandardModuleId)));
+  ASSERT_NE(ghosts, nullptr);
+  graphics->SetRace(&race);  // the ghost's entry, before its ghost comes
+  ASSERT_EQ(ghosts->GetEntryCount(), 1);
+
+  GraphicsOnly access(&m_resources);
+  RaceConstruction::RaceData data;
+  data.m_pRaceSettings = settings;
+  data.m_pRace = &race;
+  data.m_pResourceManager = &access;
+  Ze_LoadingStep step;
+  Ze_LoadingStep::RaceRequests requests;
+  requests.participants = {{1, pairs[0]->GetId()}, {9, pairs[1]->GetId()}};
+  step.SetRaceRequests(requests);
+  EXPECT_EQ(step.LinkVehicleGraphics(&data), 1) << "the ghost is no vehicle";
+  EXPECT_EQ(race.GetVehicleManager()->GetVehicles()[0]->GetComponentSlot0(),
+            ResourceCast<GraphicComponentResource>(pairs[0])->GetObject());
+  const GraphicModule::PhantomModule::PhantomEntry* entry = ghosts->FindEntry(ParticipantId(9ull).GetId());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->graphic, nullptr);
+  EXPECT_EQ(entry->graphic, GCLib::GetBufferController(bodies[1]));
+  EXPECT_TRUE(entry->graphic->m_bHidden);
+  EXPECT_EQ(ghosts->GetDrawnModelCount(), 1);
+  EXPECT_EQ(GCLib::GetBufferController(bodies[0]), nullptr) << "the rider's bike is not the ghost's";
+
+  graphics->SetRace(nullptr);
+  race.UseSettings(nullptr);
+  data.m_pRace = nullptr;
+  data.m_pRaceSettings = nullptr;
+  racetest::DeleteSettings(settings);
+  for (Resource* resource : pairs) {
+    const CObjectId id = resource->GetId();
+    resource->Release();
+    m_resources.ReleaseResource(id);
+  }
+  for (KIV::CObject3d* body : bodies) body->Release();
 }
 
 // The race's graphics take the vehicles and the race set's particle and rain components; a race set

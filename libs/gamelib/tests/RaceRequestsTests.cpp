@@ -73,12 +73,12 @@ TEST_F(RaceRequestsTest, OnlyEventTypeFourIsAChallenge) {
   }
 }
 
-TEST_F(RaceRequestsTest, EachParticipantGetsAPairAndARiderWithTexturesAndTheFirstIdOfAKeyStays) {
+TEST_F(RaceRequestsTest, EachParticipantGetsAPairARiderAndABikeWithTexturesAndTheFirstIdOfAKeyStays) {
   settings.Partecipant.PushBack(MakeParticipant(0xA1));
   settings.Partecipant.PushBack(MakeParticipant(0xB2));
   settings.Partecipant.PushBack(MakeParticipant(0xA1));  // listed twice
   const Ze_LoadingStep::RaceRequests out = Build(0);
-  ASSERT_EQ(out.requests.size(), 2u + 3u * 2u);
+  ASSERT_EQ(out.requests.size(), 2u + 3u * 3u);
   const ResourceManagement::ResourceRequest& pair = out.requests[2];
   EXPECT_EQ(pair.typeId, CObjectId("BikeAndRider"));
   EXPECT_EQ(Attr(pair.param, "ParticipantId"), "A1");
@@ -89,6 +89,16 @@ TEST_F(RaceRequestsTest, EachParticipantGetsAPairAndARiderWithTexturesAndTheFirs
   EXPECT_EQ(out.requests[3].typeId, CObjectId("RiderWithTextures"));
   ASSERT_EQ(out.requests[3].param.GetComponentCount(), 1);
   EXPECT_EQ(out.requests[3].param.GetComponentAt(0).typeId, CObjectId("Rider"));
+  // The bike's texture set names its rider and holds the pair's bike, the only sub-resource.
+  const ResourceManagement::ResourceRequest& bikeTextures = out.requests[4];
+  EXPECT_EQ(bikeTextures.typeId, CObjectId("BikeWithTextures"));
+  EXPECT_EQ(Attr(bikeTextures.param, "ParticipantId"), "A1");
+  ASSERT_EQ(bikeTextures.param.GetComponentCount(), 1);
+  EXPECT_EQ(bikeTextures.param.GetComponentAt(0).typeId, CObjectId("Bike"));
+  ResourceParam pairBike = *pair.param.GetComponentAt(0).param;
+  ResourceParam setBike = *bikeTextures.param.GetComponentAt(0).param;
+  EXPECT_EQ(manager.MakeResourceId(CObjectId("Bike"), &setBike, 0), manager.MakeResourceId(CObjectId("Bike"), &pairBike, 0))
+      << "the same bike as the pair's";
   // Unknown riders and bikes fall back to the default look.
   const ResourceParam& bike = *pair.param.GetComponentAt(0).param;
   EXPECT_EQ(Attr(bike, "BikeModel"), "000");
@@ -97,7 +107,7 @@ TEST_F(RaceRequestsTest, EachParticipantGetsAPairAndARiderWithTexturesAndTheFirs
 
   ASSERT_EQ(out.participants.size(), 2u);
   ResourceParam firstPair = out.requests[2].param;
-  ResourceParam secondPair = out.requests[4].param;
+  ResourceParam secondPair = out.requests[5].param;
   const CObjectId firstId = manager.MakeResourceId(CObjectId("BikeAndRider"), &firstPair, 0);
   EXPECT_NE(firstId, CObjectId());
   EXPECT_EQ(out.participants.at(0xA1), firstId);

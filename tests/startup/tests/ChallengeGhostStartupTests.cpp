@@ -2,8 +2,8 @@
 // the player's run and writes "BestGhost.bin" when it ends; a second race with "GhostPlayer" naming
 // that file plays it back frame for frame, the ghost active until its frames run out. The ghost file
 // is written in a temporary working folder. The race's ghosts' module follows the ghost: it takes a
-// drawing slot while the ghost is in range of the chase camera, fades with its depth and draws the
-// trail of the ghost's trajectory; the ghost counts its laps along the main line. The race runs
+// drawing slot while the ghost is in range of the chase camera, fades with its depth, places and
+// hides the ghost's bike and rider with it and draws the trail of the ghost's trajectory; the ghost counts its laps along the main line. The race runs
 // over the game's play and challenge sides, the test riding the bikes along the main line (no
 // simulation), the human with the throttle open.
 #include <gtest/gtest.h>
@@ -20,7 +20,13 @@
 #include "challenges/PhantomTrajectory.h"
 #include "gamelib/drawables/DrawablePhantomSpline.h"
 #include "gamelib/world/GraphicResourceSource.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/ViewHooks.h"
 #include "gclib/modules/PhantomModule.h"
+#include "gclib/tests/support/ShippedComponents.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/RenderObjects.h"
 #include "gclib/modules/SlotPool.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
@@ -82,6 +88,29 @@ class GhostView {
   void Frame(float step) {
     m_module.Update(0.0f, step);
     m_threads.RunSyncPoint();
+    // The render side's turn: matrices at the synchronisation, hidden flags as view 0 is drawn.
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::ApplyHiddenView(0);
+  }
+  // The ghost's model, as the race loading gives the ghost participant's bike and rider: the sample
+  // bike's and rider's parts built from their shipped archives and documents.
+  bool GiveModel(const CObjectId& participant) {
+    m_model = std::make_unique<GCLib::GraphicComponentComposite>(participant.ToUInt64());
+    GCLib::GraphicComponentInterface* bike =
+        gclibtest::BuildPart("Data/Graphic/Bikes/MX250/MX250.bin", "Data/Graphic/Bikes/MX250/MX250_GraphicConfig.xml",
+                             "Data/Graphic/Bikes/MX250/MX250_BehaviourConfig.xml");
+    GCLib::GraphicComponentInterface* rider =
+        gclibtest::BuildPart("Data/Graphic/Riders/MXRider/MXRider.bin", "Data/Graphic/Riders/MXRider/MXRider_GraphicConfig.xml",
+                             "Data/Graphic/Riders/MXRider/MXRider_BehaviourConfig.xml");
+    if (bike == nullptr || rider == nullptr) return false;
+    m_model->AddChild(bike, KIV::Hash64("Vehicle"));
+    m_model->AddChild(rider, KIV::Hash64("Driver"));
+    return m_module.SetGraphicComponent(participant, m_model.get());
+  }
+  // The model's first root object (the bike's), which carries the ghost's graphic.
+  const KIV::CObject3d* ModelRoot() const {
+    const GCLib::BufferController* graphic = m_module.GetEntryCount() == 1 ? m_module.GetEntry(0).graphic : nullptr;
+    return graphic != nullptr ? graphic->GetOwner() : nullptr;
   }
   // Whether the entry's owner holds one of the pool's slots.
   bool HoldsSlot(const GraphicModule::PhantomModule::PhantomEntry& entry) const {
@@ -101,6 +130,7 @@ class GhostView {
   KIV::CThreadManager m_threads;
   KIV::CWorld* m_world = nullptr;
   KIV::CCamera* m_camera = nullptr;
+  std::unique_ptr<GCLib::GraphicComponentComposite> m_model;  // outlives the module, which holds its roots
   GraphicModule::PhantomModule m_module;
 };
 
@@ -150,7 +180,11 @@ struct GhostRun {
     float depth;
     float fade;
     bool slot;
+    bool modelHidden;       // the model's bike root, as drawn in view 0
+    KIV::GVector3 modelAt;  // and where it stands
+    KIV::GVector3 ghostAt;  // the ghost's position this frame
   };
+  bool modelGiven = false;
   std::vector<Seen> seen;      // the ghost in the ghosts' module at each frame it rides
   int trajectoryTold = 0;      // times the ghosts' module started drawing a trail
   int ribbonSamples = 0;       // its drawn spline: points, pieces in the world, running
@@ -231,6 +265,7 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       GhostView view;
       view.SetRace(race);
       run.entriesBeforeGhost = view.Module().GetEntryCount();
+      run.modelGiven = view.GiveModel(ghost->ParticipantHash.GetId());
       std::filesystem::current_path(m_temp);
       race.CreateChallengeGhost();
       race.CreateChallengeGhost();  // once only
@@ -264,7 +299,12 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
         if (!wasRunning && view.Spline() != nullptr && view.Spline()->IsRunning()) ++run.trajectoryTold;
         if (placed && phantom != nullptr && phantom->IsEnabled && view.Module().GetEntryCount() == 1) {
           const GraphicModule::PhantomModule::PhantomEntry& entry = view.Module().GetEntry(0);
-          run.seen.push_back({entry.depth, view.Module().Fade(entry), view.HoldsSlot(entry)});
+          const KIV::CObject3d* root = view.ModelRoot();
+          const float* m = root != nullptr ? root->GetLocalMatrix() : nullptr;
+          run.seen.push_back({entry.depth, view.Module().Fade(entry), view.HoldsSlot(entry),
+                              root == nullptr || (root->GetFlags() & KIV::CObject3d::kFlagHidden) != 0,
+                              m != nullptr ? KIV::GVector3{m[12], m[13], m[14]} : KIV::GVector3{},
+                              phantom->GetState()->Position});
         }
       }
       EXPECT_TRUE(race.EndRace);
@@ -363,6 +403,21 @@ TEST_F(ChallengeGhostTest, ARecordedRunIsWrittenAndPlayedBackFrameForFrame) {
       ++fadingOut;
     }
   }
+  // The ghost's model follows it: its bike and rider are drawn exactly while the ghost holds a slot
+  // and is not faded out (above the last few hundredths), standing at the ghost.
+  EXPECT_TRUE(played.modelGiven);
+  int drawn = 0;
+  for (size_t i = 0; i < played.seen.size(); ++i) {
+    const GhostRun::Seen& seen = played.seen[i];
+    const bool shown = seen.slot && !(seen.fade < 0.04f && std::fabs(seen.fade - 0.04f) > 0.001f);
+    ASSERT_EQ(seen.modelHidden, !shown) << i << ": depth " << seen.depth;
+    if (!shown) continue;
+    ++drawn;
+    ASSERT_FLOAT_EQ(seen.modelAt.x, seen.ghostAt.x) << i;
+    ASSERT_FLOAT_EQ(seen.modelAt.y, seen.ghostAt.y) << i;
+    ASSERT_FLOAT_EQ(seen.modelAt.z, seen.ghostAt.z) << i;
+  }
+  EXPECT_GT(drawn, 60);
   EXPECT_GT(played.seen.front().depth, -15.0f);
   EXPECT_LE(played.seen.front().depth, 15.0f) << "the ghost sets off beside the human";
   EXPECT_GT(near, 0);
