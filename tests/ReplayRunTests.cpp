@@ -3,7 +3,8 @@
 // (the flying camera, the TV cameras, the camera waiting ahead beside the track, the camera turned
 // round the rider, the camera beside the bike, the frozen view), the camera
 // controls roll, quarter-turn and step the flying camera to the next rider, the riders take the
-// poses recorded with the race, and nothing of the race's results is written while it plays.
+// poses recorded with the race, the crash camera never cuts in over the viewer's choice, and nothing
+// of the race's results is written while it plays.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,7 +79,7 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   // The frames read back move on at the replay's pace: about 20 s of it.
   std::vector<unsigned> cursor;
   std::vector<std::string> kinds;
-  int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0, borderPushes = 0;
+  int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0, borderPushes = 0, crashCuts = 0;
   std::vector<Bike> bikes;
   for (size_t i = entry; i < left; ++i) {
     const std::string& line = lines[i];
@@ -100,6 +101,7 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
     quarterTurns += Has(line, "RollBehaviour: the quarter turn is on") ? 1 : 0;
     riderSteps += Has(line, "CameraSwitch: steps to the next rider") ? 1 : 0;
     results += Has(line, "final result: rider ") ? 1 : 0;
+    crashCuts += Has(line, "CrashEffect: ") && Has(line, "pushes the crash camera") ? 1 : 0;
     Bike bike;
     if (Has(line, "RaceCameras: ") && ViewBike(line, bike)) bikes.push_back(bike);
   }
@@ -111,7 +113,7 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   // Each press of select shows the next replay camera: from the flying camera to the track's TV
   // cameras (the TV set itself when none of its cameras has the followed rider in view), the camera
   // waiting ahead beside the track, the one turned round the rider, the one beside the bike and the
-  // frozen view, also when a crash camera was pushed over them.
+  // frozen view.
   std::vector<std::string> steps;
   for (const std::string& kind : kinds) {
     const std::string step = kind == "TvCameraSet" ? "tv" : kind;
@@ -119,6 +121,8 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   }
   const std::vector<std::string> expected{"flyby", "tv", "spline-TV", "orbit", "fixed", "freeze"};
   EXPECT_EQ(steps, expected);
+  // The replay shows the cameras the viewer picks: its rebuilt bodies never cut to the crash camera.
+  EXPECT_EQ(crashCuts, 0);
   // The camera beside the track is placed beyond the outer border where the apron is narrow: the
   // border keeps it inside, a collision each frame.
   EXPECT_GT(borderPushes, 0);
