@@ -562,6 +562,33 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   EXPECT_EQ(winners, 2);
 }
 
+// Back at the main menu after the weekend the menus' 3D world is there again, its rider riding: the
+// race's resources let the world go, and leaving for the menus (not for the next session) asks for it.
+TEST_F(DemoPlay, TheMenusWorldAndItsRiderAreBackAtTheMainMenuAfterTheWeekend) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(play.exitCode, 0);
+  const std::string log = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/GAME/MODULES/RESOURCES3D,/Lua");
+  // The menu world's comings and goings, the stages and the requests, in the order they happened.
+  std::vector<std::string> story;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    for (const char* mark : {"the menus' world arrives", "the menus' world goes", "back to the menus",
+                             "menu rider: animated", "stage: race loading", "stage: main menu", "stage: quit"}) {
+      if (line.find(mark) != std::string::npos) story.push_back(mark);
+    }
+  }
+  // The weekend's two races: the world goes with the first race's set, the second race follows the first
+  // without the menus, and only the weekend's end brings the world and its rider back (until the end).
+  const std::vector<std::string> expected = {
+      "the menus' world arrives", "menu rider: animated", "stage: main menu",      "stage: race loading",
+      "the menus' world goes",    "stage: race loading",  "back to the menus",     "the menus' world arrives",
+      "menu rider: animated",     "stage: main menu",     "stage: quit",           "the menus' world goes"};
+  EXPECT_EQ(story, expected) << log.substr(0, 4000);
+}
+
 // The table the play ends with is read back from the game's save and equals the races' classification.
 TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
 #ifdef ZEPH_SANITIZED_BUILD

@@ -55,6 +55,8 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
     "/GCLib/VehicleBehaviours", "/Game/Gfx",
+    // the menus' world and its rider, back after the weekend
+    "/GAME/MODULES/RESOURCES3D", "/Lua",
 };
 // The second play is compared with the first by the tests that check two plays alike; it logs their
 // contexts only, so those comparisons also show that the other contexts' logging leaves the race

@@ -69,6 +69,12 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
     EXPECT_EQ(m[3].str(), "0") << line;
   }
   EXPECT_GE(samples, 3);
+  // A bike out of every view emits nothing for as long as it stays out (the quick race's cameras
+  // always show the bike they follow, so no spell may come).
+  const std::regex spell(R"(bike (\d+) in view again after (\d+) frames: it emitted (\d+) particles meanwhile)");
+  for (const std::string& line : first.lines) {
+    if (std::regex_match(line, m, spell)) EXPECT_EQ(m[3].str(), "0") << line;
+  }
   // Falls in the pack throw clods at the contact, and the clods' emitter does emit. Where and when
   // the riders fall is up to the pack (a first race may go without a fall): the whole weekend where
   // the program rode it.

@@ -296,6 +296,7 @@ void Resources3dModule::SetMenuWorld(KIV::CWorld* world) {
   Resources3d::IWorldRenderListAccess* renderList = Resources3d::GetWorldRenderListAccess();
   if (KIV::CWorld* held = m_pMenuWorld) {
     m_pMenuWorld = nullptr;
+    ResourcesLog().Info("the menus' world goes");
     if (renderList != nullptr) renderList->RemoveWorld(held);
     if (auto* rendered = dynamic_cast<RenderLib::Base3dWorld*>(held)) rendered->SetGlobalTexture(nullptr);
     held->Release();
@@ -721,6 +722,12 @@ void Resources3dModule::CheckUnloaded() {
   m_pUnloadCallback = nullptr;
   ResourcesLog().Info("race construction: the tear-down group is done");
   ReleaseTrackScene();
+  // Leaving for the menus (not for the weekend's next session) brings their world back: the race's
+  // set let it go when it was applied.
+  if (m_bMenuResources) {
+    ResourcesLog().Info("back to the menus: their resource set is asked for again");
+    RequestMenuResourceSet(0);
+  }
   callback->OnResourcesDone(0);
 }
 

@@ -71,6 +71,12 @@ KIV::Metadata::Class* AmbientParticlesBehaviour::Params::GetMetadata() {
   });
 }
 
+namespace {
+// Both records' classes exist from start-up.
+const KIV::Metadata::Class* const g_ambientParticlesParamMetadata = AmbientParticlesBehaviour::ParticlesParam::GetMetadata();
+const KIV::Metadata::Class* const g_ambientParamsMetadata = AmbientParticlesBehaviour::Params::GetMetadata();
+}  // namespace
+
 void AmbientParticlesBehaviour::Params::Clear() {
   for (ParticlesParam* p : PatriclesParams) delete p;
   PatriclesParams.Clear();

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/MatrixInverse.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/Hash.h"
 #include "kiv/core/Object.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderObjects.h"
@@ -66,6 +69,50 @@ bool ParticleFollowerReaches(CollisionLib::TerrainFollower& follower, const KIV:
   return std::fabs(at.x - point.x) <= 1.0e-3f && std::fabs(at.z - point.z) <= 1.0e-3f;
 }
 
+}  // namespace
+
+// ---- the behaviours' parameter records ---------------------------------------------------------
+// The records are polymorphic; g++ gives the right member offsets with single inheritance.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::uint64 TerrainParticlesBehaviour::YOffset::GetId() const { return KIV::Hash64("TerrainParticlesBehaviour::YOffset"); }
+KIV::Particle::BaseMetadata* TerrainParticlesBehaviour::YOffset::Copy() const { return MemNew<YOffset>(*this); }
+KIV::Metadata::Class* TerrainParticlesBehaviour::YOffset::GetMetadata() {
+  return DescribeClass<YOffset, 1, kNotCreatable>({"TerrainParticlesBehaviour", KIV::Particle::BaseMetadata::GetMetadata()},
+                                                  [](ClassProperties& p) { p.Add<GReal>("m_Value", offsetof(YOffset, m_Value), sizeof(GReal)); });
+}
+
+KIV::uint64 LocalParticlesBehaviour::ParentName::GetId() const {
+  return KIV::Hash64("GameLib::LocalParticlesBehaviour::ParentName");
+}
+KIV::Particle::BaseMetadata* LocalParticlesBehaviour::ParentName::Copy() const { return MemNew<ParentName>(*this); }
+KIV::Metadata::Class* LocalParticlesBehaviour::ParentName::GetMetadata() {
+  return DescribeClass<ParentName, 1, kNotCreatable>(
+      {"LocalParticlesBehaviour", KIV::Particle::BaseMetadata::GetMetadata()}, [](ClassProperties& p) {
+        p.Add<GChar[kNameLength]>("szParentName", offsetof(ParentName, szParentName), sizeof(ParentName::szParentName));
+      });
+}
+
+static_assert(sizeof(KIV::GVector2) == 2 * sizeof(float), "a size is read as a two-float vector");
+KIV::uint64 ConstSizeParticlesBehaviour::Size::GetId() const {
+  return KIV::Hash64("GameLib::ConstSizeParticlesBehaviour::Size");
+}
+KIV::Particle::BaseMetadata* ConstSizeParticlesBehaviour::Size::Copy() const { return MemNew<Size>(*this); }
+KIV::Metadata::Class* ConstSizeParticlesBehaviour::Size::GetMetadata() {
+  return DescribeClass<Size, 2, kNotCreatable>({"ConstSizeParticlesBehaviour", KIV::Particle::BaseMetadata::GetMetadata()},
+                                               [](ClassProperties& p) {
+                                                 p.Add<GVector2>("m_StartSize", offsetof(Size, m_StartSize), sizeof(GVector2));
+                                                 p.Add<GVector2>("m_EndSize", offsetof(Size, m_EndSize), sizeof(GVector2));
+                                               });
+}
+
+#pragma GCC diagnostic pop
+
+namespace {
+// The records' classes exist from start-up, as every reflected class of the behaviours does.
+const KIV::Metadata::Class* const g_localParticlesParentNameMetadata = LocalParticlesBehaviour::ParentName::GetMetadata();
+const KIV::Metadata::Class* const g_constSizeParticlesSizeMetadata = ConstSizeParticlesBehaviour::Size::GetMetadata();
 }  // namespace
 
 ParticleRaceAccess* ParticleRaceAccess::Get() { return g_particleRaceAccess; }

@@ -17,7 +17,10 @@
 namespace KIV {
 class CObject3d;
 class CCamera;
+namespace Metadata {
+class Class;
 }
+}  // namespace KIV
 namespace CollisionLib {
 class Terrain;
 class TerrainFollower;
@@ -44,8 +47,12 @@ class TerrainParticlesBehaviour : public KIV::Particle::IBehaviour {
  public:
   static constexpr KIV::uint32 kClassId = 0xB8B10A5Du;
   static constexpr float kBelowTrack = -1000000.0f;
-  struct YOffset {
+  // The ground offset of new particles ("m_Value").
+  struct YOffset : KIV::Particle::BaseMetadata {
     float m_Value = 0.0f;
+    KIV::uint64 GetId() const override;
+    BaseMetadata* Copy() const override;
+    static KIV::Metadata::Class* GetMetadata();
   };
   TerrainParticlesBehaviour();
   ~TerrainParticlesBehaviour() override;
@@ -55,7 +62,7 @@ class TerrainParticlesBehaviour : public KIV::Particle::IBehaviour {
   void Step(KIV::Particle::ParticleBatch& batch) override;
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
-  YOffset* GetParams() { return &m_Params; }
+  YOffset* GetParams() override { return &m_Params; }
 
   // A new terrain drops the follower; a multi-height-map terrain is also kept as the height map.
   void SetTerrain(CollisionLib::Terrain* terrain);
@@ -80,8 +87,12 @@ class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
  public:
   static constexpr KIV::uint32 kClassId = 0x1C335CE0u;
   static constexpr int kNameLength = 256;
-  struct ParentName {
+  // The name of the node the particles follow ("szParentName").
+  struct ParentName : KIV::Particle::BaseMetadata {
     char szParentName[kNameLength] = {};
+    KIV::uint64 GetId() const override;
+    BaseMetadata* Copy() const override;
+    static KIV::Metadata::Class* GetMetadata();
   };
   KIV::uint32 GetClassID() const override { return kClassId; }
   const char* GetName() const override { return "LocalParticlesBehaviour"; }
@@ -90,7 +101,7 @@ class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
   void ForgetEmitter(const KIV::Particle::Emitter* emitter) override;
-  ParentName* GetParams() { return &m_Params; }
+  ParentName* GetParams() override { return &m_Params; }
   const char* GetParentName() const { return m_Params.szParentName; }
   // The node the particles follow (not counted; null clears it).
   void SetParent(KIV::CObject3d* parent) { m_pParent = parent; }
@@ -117,9 +128,13 @@ class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
 class ConstSizeParticlesBehaviour : public KIV::Particle::IBehaviour {
  public:
   static constexpr KIV::uint32 kClassId = 0x9F71A81Au;
-  struct Size {
+  // The particles' size at birth and at the end of their life ("m_StartSize", "m_EndSize").
+  struct Size : KIV::Particle::BaseMetadata {
     float m_StartSize[2] = {1.0f, 1.0f};
     float m_EndSize[2] = {1.0f, 1.0f};
+    KIV::uint64 GetId() const override;
+    BaseMetadata* Copy() const override;
+    static KIV::Metadata::Class* GetMetadata();
   };
   KIV::uint32 GetClassID() const override { return kClassId; }
   const char* GetName() const override { return "ConstSizeParticlesBehaviour"; }
@@ -127,7 +142,7 @@ class ConstSizeParticlesBehaviour : public KIV::Particle::IBehaviour {
   void Step(KIV::Particle::ParticleBatch& batch) override;
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
-  Size* GetParams() { return &m_Params; }
+  Size* GetParams() override { return &m_Params; }
   // The object near which particles shrink (not counted; the camera in a race).
   void SetReference(KIV::CObject3d* reference) { m_pReference = reference; }
   KIV::CObject3d* GetReference() const { return m_pReference; }

@@ -540,11 +540,26 @@ float FarthestFreshParticle(const ParticleModule::EmitterGroup& group, const flo
 void ParticleModule::Update(float, float) {
   // What each bike emitted since the last frame was emitted at the rates set then: a bike out of
   // every view then must have emitted nothing.
-  for (VechicleContainer* row : m_Rows) {
+  for (int i = 0; i < m_Rows.Count(); ++i) {
+    VechicleContainer* row = m_Rows[i];
     const KIV::uint32 emitted = EmittedByRow(*row);
-    if (row->hiddenLastFrame) m_uiCulledEmitted += emitted - row->emittedLastFrame;
+    if (row->hiddenLastFrame) {
+      m_uiCulledEmitted += emitted - row->emittedLastFrame;
+      row->hiddenEmitted += emitted - row->emittedLastFrame;
+    }
     row->emittedLastFrame = emitted;
-    row->hiddenLastFrame = row->input->IsHiddenInAllViews();
+    const bool hidden = row->input->IsHiddenInAllViews();
+    // Each spell out of every view is told at its start and its end with what the bike emitted.
+    if (hidden && !row->hiddenLastFrame) {
+      row->hiddenFrames = 0;
+      row->hiddenEmitted = 0;
+      ParticleModuleLog().Info("bike %d out of every view: its effects go silent", i);
+    } else if (!hidden && row->hiddenLastFrame) {
+      ParticleModuleLog().Info("bike %d in view again after %u frames: it emitted %u particles meanwhile", i, row->hiddenFrames,
+                               row->hiddenEmitted);
+    }
+    if (hidden) ++row->hiddenFrames;
+    row->hiddenLastFrame = hidden;
   }
   for (int i = 0; i < m_Rows.Count(); ++i) UpdateRow(*m_Rows[i], i);
   // The systems are the race world's: its particle pass steps them with the frames.
@@ -602,7 +617,16 @@ void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
 
   row.visibility.SetBase(culled ? 0.0f : 1.0f);
   if (row.physics == nullptr) return;
-  if (row.damage != nullptr) row.engineSmoke.SetBase(culled ? 0.0f : row.damage->GetAverageDamage(kEngineArea));
+  if (row.damage != nullptr) {
+    const float engine = row.damage->GetAverageDamage(kEngineArea);
+    row.engineSmoke.SetBase(culled ? 0.0f : engine);
+    // Told once a damaged engine smokes at a particle a second or more.
+    if (!row.toldSmoke && row.engineSmoke.Count() > 0 && row.engineSmoke.emitters[0]->GetEmissionRate() >= 1.0f) {
+      row.toldSmoke = true;
+      ParticleModuleLog().Info("bike %d: engine smoke at %g particles/s (engine damage %.3f)", index,
+                               static_cast<double>(row.engineSmoke.emitters[0]->GetEmissionRate()), static_cast<double>(engine));
+    }
+  }
 
   const int wheels = std::min(input.m_Wheels.Count(), static_cast<int>(row.physics->GetNumWheels()));
   for (int w = 0; w < wheels; ++w) {

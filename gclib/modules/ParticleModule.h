@@ -126,8 +126,11 @@ class ParticleModule : public IGraphicModule {
     bool toldExhaust = false;
     KIV::uint32 toldDirt = 0;  // one bit per wheel whose first throw was logged
     bool toldAirborne = false;
+    bool toldSmoke = false;
     KIV::uint32 emittedLastFrame = 0;  // the clones' emitted total at the last update
     bool hiddenLastFrame = false;       // out of every view at the last update
+    KIV::uint32 hiddenFrames = 0;       // updates of the current spell out of every view
+    KIV::uint32 hiddenEmitted = 0;      // what the clones emitted during that spell
   };
 
   ParticleModule();

@@ -175,24 +175,36 @@ TEST_F(AmbientParticlesTest, TheCameraFrameFollowsTheViewUnlessItLooksStraightDo
   EXPECT_FLOAT_EQ(frame.m[3][2], 7.0f);
 }
 
-TEST_F(AmbientParticlesTest, TheParticleSystemsSizeBehaviourGetsTheCameraAndTheTerrainOneIsCollected) {
+TEST_F(AmbientParticlesTest, TheParticleSystemsSizeAndTerrainBehavioursAreCollectedAlsoWhenOneSystemHasBoth) {
   auto* size = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
   system->AddBehaviour(size);
   auto* second = KIV::NewObject<KIV::Particle::CParticleSystem>(KIV::Particle::SystemDescriptor{}, 10u);
   auto* terrain = KIV::NewObject<GameLib::TerrainParticlesBehaviour>();
   second->AddBehaviour(terrain);
   world->GetObjects().Add(second);
+  // A system with both: its particles keep to the ground and shrink near the camera, so both are
+  // taken (taking only its size behaviour would leave its terrain one without a ground).
+  auto* both = KIV::NewObject<KIV::Particle::CParticleSystem>(KIV::Particle::SystemDescriptor{}, 10u);
+  auto* bothSize = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
+  auto* bothTerrain = KIV::NewObject<GameLib::TerrainParticlesBehaviour>();
+  both->AddBehaviour(bothSize);
+  both->AddBehaviour(bothTerrain);
+  world->GetObjects().Add(both);
   Attach();
-  EXPECT_EQ(ambient->GetConstSizeCount(), 1);
-  EXPECT_EQ(ambient->GetTerrainCount(), 1);
+  EXPECT_EQ(ambient->GetConstSizeCount(), 2);
+  EXPECT_EQ(ambient->GetTerrainCount(), 2);
   Place(0.0f, 0.0f, 0.0f);
   ambient->UpdateEmitters(camera);
   EXPECT_EQ(size->GetReferenceCamera(), camera);
+  EXPECT_EQ(bothSize->GetReferenceCamera(), camera);
   ambient->UpdateEmitters(nullptr);  // no camera: nothing, no crash
   ambient.reset();
   size->Release();
   terrain->Release();
   second->Release();
+  bothSize->Release();
+  bothTerrain->Release();
+  both->Release();
 }
 
 // ---- event-driven -----------------------------------------------------------------------------

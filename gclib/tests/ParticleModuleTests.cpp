@@ -26,6 +26,8 @@
 #include "physics/terrain/Terrain.h"
 #include "physics/wheels/Wheel.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageablePart.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -38,8 +40,10 @@ const char* const kEffects =
     "<ParticleFile>"
     "<System Name=\"Smoke\" Life=\"0.5\"><Behaviour Class=\"LocalParticlesBehaviour\">"
     "<Param Key=\"szParentName\" Value=\"Pipe\"/></Behaviour></System><System Name=\"Dirt\" Life=\"0.5\"/>"
+    "<System Name=\"Steam\" Life=\"0.5\"/>"
     "<Emitter Name=\"Exhaust\" System=\"Smoke\" EmitRate=\"20\" Spread=\"2\" GameTags=\"EXHAUST\"/>"
     "<Emitter Name=\"Lights\" System=\"Smoke\" EmitRate=\"5\" GameTags=\"FollowInputVisibility\"/>"
+    "<Emitter Name=\"Steam\" System=\"Steam\" EmitRate=\"10\" Spread=\"1\" GameTags=\"EngineSmoke\"/>"
     "<Emitter Name=\"FrontDirt\" System=\"Dirt\" EmitRate=\"40\" GameTags=\"FrontWheel,SOFT_GROUND,OnContact\"/>"
     "<Emitter Name=\"RearDirt\" System=\"Dirt\" EmitRate=\"60\" GameTags=\"RearWheel,SOFT_GROUND,OnContact,TerrainHardness\"/>"
     "<Emitter Name=\"RearSpray\" System=\"Dirt\" EmitRate=\"30\" GameTags=\"RearWheel,Water,DriveByWetAmount\"/>"
@@ -219,7 +223,8 @@ TEST_F(ParticleModuleTest, TheScanSortsTheTemplatesByTagAndSilencesThem) {
   EXPECT_FLOAT_EQ(module->GetExhaustTemplates().baseRates[0], 20.0f);
   EXPECT_FLOAT_EQ(module->GetExhaustTemplates().emitters[0]->GetEmissionRate(), 0.0f);
   EXPECT_EQ(module->GetVisibilityTemplates().Count(), 1);
-  EXPECT_EQ(module->GetEngineSmokeTemplates().Count(), 0);
+  ASSERT_EQ(module->GetEngineSmokeTemplates().Count(), 1);
+  EXPECT_FLOAT_EQ(module->GetEngineSmokeTemplates().emitters[0]->GetEmissionRate(), 0.0f);
 
   // "FrontWheel", a material group and "OnContact": the front set, that group's entry, flagged, silent.
   const ParticleModule::WheelEmitterSet& front = module->GetWheelSet(0);
@@ -306,13 +311,16 @@ TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWhe
     float wet;
     KIV::int32 lod;
     float rear, spray;
+    bool hidden;  // out of every view
   } cases[] = {
-      {"half way up the ramp", 5.5f, true, dirt, 0.0f, 0, 30.0f, 0.0f},
-      {"in the air", 10.0f, false, dirt, 0.0f, 0, 0.0f, 0.0f},
-      {"another material", 10.0f, true, tarmac, 0.0f, 0, 0.0f, 0.0f},
-      {"wet dirt: the spray instead", 10.0f, true, dirt, 0.5f, 0, 0.0f, 30.0f},
-      {"level 2: half the speed on the ramp", 10.0f, true, dirt, 0.0f, 2, 60.0f * 4.0f / 9.0f, 0.0f},
-      {"no level reported: the last ratio", 10.0f, true, dirt, 0.0f, -1, 60.0f * 1.5f / 9.0f, 0.0f},
+      {"half way up the ramp", 5.5f, true, dirt, 0.0f, 0, 30.0f, 0.0f, false},
+      {"in the air", 10.0f, false, dirt, 0.0f, 0, 0.0f, 0.0f, false},
+      {"another material", 10.0f, true, tarmac, 0.0f, 0, 0.0f, 0.0f, false},
+      {"wet dirt: the spray instead", 10.0f, true, dirt, 0.5f, 0, 0.0f, 30.0f, false},
+      {"out of every view", 10.0f, true, dirt, 0.0f, 0, 0.0f, 0.0f, true},
+      {"wet and out of every view", 10.0f, true, dirt, 0.5f, 0, 0.0f, 0.0f, true},
+      {"level 2: half the speed on the ramp", 10.0f, true, dirt, 0.0f, 2, 60.0f * 4.0f / 9.0f, 0.0f, false},
+      {"no level reported: the last ratio", 10.0f, true, dirt, 0.0f, -1, 60.0f * 1.5f / 9.0f, 0.0f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -323,10 +331,12 @@ TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWhe
     InputOf(bike)->m_iRequestedLod[0] = c.lod;
     bike->GetPhysicsComponent()->GetWheel(1)->m_bOnGround = c.contact;
     bike->GetPhysicsComponent()->GetWheel(1)->m_sContact.m_wetPercentage = c.wet;
+    InputOf(bike)->m_bHide[0] = c.hidden;
     module->Update(0.0f, 0.1f);
     EXPECT_NEAR(rearDirt.emitters[0]->GetEmissionRate(), c.rear, 1e-4f);
     EXPECT_NEAR(spray.emitters[0]->GetEmissionRate(), c.spray, 1e-4f);
   }
+  InputOf(bike)->m_bHide[0] = false;
 
   // Stepped with the frames (as the race world's particle pass steps the systems), the clones'
   // particles stand at the wheel.
@@ -344,6 +354,41 @@ TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWhe
   EXPECT_GT(rearDirt.emitters[0]->GetParticleCount(), 10u);
   EXPECT_FLOAT_EQ(rearDirt.emitters[0]->GetParticlePositions()[0], 1.0f);
   Unbind(bike);
+}
+
+// The engine smokes by the average damage of the engine's parts (the other areas don't count), and
+// not at all while the bike is out of every view or once the engine is mended.
+TEST_F(ParticleModuleTest, ADamagedEngineSmokesByItsDamageWhileTheBikeIsSeen) {
+  manager->SetWorld(world);
+  DamageComponent damage;
+  const struct {
+    const char16_t* key;
+    const char16_t* area;
+    float damage;
+  } parts[] = {{u"Cylinder", u"Engine", 0.5f}, {u"Piston", u"Engine", 0.25f}, {u"Fork", u"Front", 1.0f}};
+  for (const auto& p : parts) {
+    DamageablePart* part = MemNew<DamageablePart>(&damage, p.key, p.area, 0.0f);
+    part->SetDamage(p.damage);
+    damage.FrameParts.PushBack(part);
+  }
+  CZL_BaseVehicle* bike = Bike();
+  bike->SetDamageComponent(&damage);
+  manager->AddVehicle(bike);
+  ASSERT_EQ(module->GetVehicleCount(), 1);
+  const ParticleModule::EmitterGroup& smoke = module->GetVehicle(0).engineSmoke;
+  ASSERT_EQ(smoke.Count(), 1);
+  module->Update(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(smoke.emitters[0]->GetEmissionRate(), 10.0f * 0.375f);
+  EXPECT_FLOAT_EQ(smoke.emitters[0]->GetEmissionRateSpread(), 1.0f * 0.375f);
+  InputOf(bike)->m_bHide[0] = true;
+  module->Update(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(smoke.emitters[0]->GetEmissionRate(), 0.0f) << "out of every view";
+  InputOf(bike)->m_bHide[0] = false;
+  for (int i = 0; i < 2; ++i) damage.FrameParts[i]->SetDamage(0.0f);
+  module->Update(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(smoke.emitters[0]->GetEmissionRate(), 0.0f) << "mended";
+  manager->RemoveVehicle(bike);
+  bike->SetDamageComponent(nullptr);
 }
 
 // Every bike's exhaust clones share the exhaust system and its local behaviour, yet each bike's

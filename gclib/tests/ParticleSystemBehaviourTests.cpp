@@ -7,6 +7,10 @@
 #include <string>
 
 #include "gclib/behaviours/ParticleSystemBehaviours.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Property.h"
 #include "kiv/core/Object.h"
 #include "kiv/render/Particle.h"
 #include "kiv/render/ParticleBehaviour.h"
@@ -263,6 +267,62 @@ TEST(PositionParticles, NewParticlesTakeTheStoredPositionsInTurnAndLiveOnesFollo
   for (int a = 0; a < 3; ++a) EXPECT_TRUE(std::isfinite(twice.At(0)[a]));
   copy->Release();
   behaviour->Release();
+}
+
+// Each behaviour's parameters are one reflected record: its class bears the behaviour's name under
+// the engine's record class, its identifier is the hash of the record's full name, its properties
+// reach the values the parameter texts set, and a copy keeps them. The position behaviour has none.
+TEST(ParticleParameterRecords, EachBehavioursRecordIsReflectedUnderItsNameAndCopiesItsValues) {
+  struct Case {
+    KIV::uint32 classId;
+    ParamList params;
+    const char* recordName;
+    const char* className;
+    const char* property;
+    float expected;  // the property's first float (the parent name's first letter for the text)
+  };
+  const Case cases[] = {
+      {GameLib::TerrainParticlesBehaviour::kClassId, {{"m_Value", "0.3"}}, "TerrainParticlesBehaviour::YOffset",
+       "TerrainParticlesBehaviour", "m_Value", 0.3f},
+      {GameLib::LocalParticlesBehaviour::kClassId, {{"szParentName", "Chassis"}}, "GameLib::LocalParticlesBehaviour::ParentName",
+       "LocalParticlesBehaviour", "szParentName", static_cast<float>('C')},
+      {GameLib::ConstSizeParticlesBehaviour::kClassId, {{"StartSize", "0.2,0.4"}, {"EndSize", "0.8,1.6"}},
+       "GameLib::ConstSizeParticlesBehaviour::Size", "ConstSizeParticlesBehaviour", "m_EndSize", 0.8f},
+  };
+  GameLib::RegisterParticleSystemBehaviours();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    KIV::Particle::IBehaviour* behaviour = KIV::Particle::BehaviourFactory::Create(c.classId);
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_TRUE(behaviour->ReadParams(c.params));
+    KIV::Particle::BaseMetadata* record = behaviour->GetParams();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetId(), KIV::Hash64(c.recordName));
+    const KIV::Metadata::Class* cls = c.classId == GameLib::TerrainParticlesBehaviour::kClassId
+                                          ? GameLib::TerrainParticlesBehaviour::YOffset::GetMetadata()
+                                      : c.classId == GameLib::LocalParticlesBehaviour::kClassId
+                                          ? GameLib::LocalParticlesBehaviour::ParentName::GetMetadata()
+                                          : GameLib::ConstSizeParticlesBehaviour::Size::GetMetadata();
+    EXPECT_STREQ(cls->GetName(), c.className);
+    EXPECT_EQ(cls->GetParent(), KIV::Particle::BaseMetadata::GetMetadata());
+    const KIV::Metadata::Property* property = cls->GetProperty(c.property);
+    ASSERT_NE(property, nullptr);
+    KIV::Particle::BaseMetadata* copy = record->Copy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetId(), record->GetId());
+    for (const KIV::Particle::BaseMetadata* r : {record, copy}) {
+      const void* value = property->GetDataPtr(r, 0);
+      const float first = c.classId == GameLib::LocalParticlesBehaviour::kClassId
+                              ? static_cast<float>(*static_cast<const char*>(value))
+                              : *static_cast<const float*>(value);
+      EXPECT_FLOAT_EQ(first, c.expected) << (r == copy ? "the copy" : "the record");
+    }
+    MemDelete(copy);
+    behaviour->Release();
+  }
+  auto* position = KIV::NewObject<GameLib::PositionParticlesBehaviour>();
+  EXPECT_EQ(static_cast<KIV::Particle::IBehaviour*>(position)->GetParams(), nullptr);
+  position->Release();
 }
 
 // The stand-in's step: emitters emit rate x step (fraction carried), particles age, move and go, and

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "kiv/meta/Class.h"
+
 namespace KIV {
 namespace Particle {
 
@@ -19,6 +21,14 @@ std::map<std::string, uint32>& BehaviourNames() {
   return names;
 }
 }  // namespace
+
+BaseMetadata::~BaseMetadata() = default;
+
+Metadata::Class* BaseMetadata::GetMetadata() {
+  static Metadata::Class metadata(sizeof(BaseMetadata), nullptr, 0, "KIV::Particle::BaseMetadata", nullptr, 0, nullptr,
+                                  nullptr, nullptr);
+  return &metadata;
+}
 
 IBehaviour::~IBehaviour() = default;
 

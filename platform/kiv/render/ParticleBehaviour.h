@@ -11,7 +11,22 @@
 #include "kiv/render/Particle.h"
 
 namespace KIV {
+namespace Metadata {
+class Class;
+}
 namespace Particle {
+
+// A behaviour's parameters as one reflected record: each record's class bears its behaviour's name
+// and has this engine class as its parent; the record answers the 64-bit hash of its full name.
+class KIV_API BaseMetadata {
+ public:
+  virtual uint64 GetId() const = 0;
+  // A new record with the same values, made with the engine allocator (null when it is short).
+  virtual BaseMetadata* Copy() const = 0;
+  virtual ~BaseMetadata();
+  // The class every record's class derives from ("KIV::Particle::BaseMetadata", no properties).
+  static Metadata::Class* GetMetadata();
+};
 
 class KIV_API IBehaviour : public Object, public ISerializable {
  public:
@@ -38,6 +53,8 @@ class KIV_API IBehaviour : public Object, public ISerializable {
     (void)list;
     return true;
   }
+  // The behaviour's parameter record, or null when it has none.
+  virtual BaseMetadata* GetParams() { return nullptr; }
 };
 
 using BehaviourRegistry = TRegistry<IBehaviour, unsigned int>;

@@ -25,7 +25,12 @@ local function reportMenuRider(rider, reason)
 end
 reportMenuRider(startMenuRider())
 -- Kept referenced: the subscription lasts as long as its handle.
+-- Each menu world that joins is a new one (the menus' set is applied again after a race): the rider
+-- of a world that went is let go and the new world's rider started.
 menuRiderSubscription = Event.subscribe("MenuWorld/WorldRunning", function()
-  if loaded and MenuRider.actor ~= nil then return end
+  if loaded and MenuRider.actor ~= nil then
+    MenuRider.actor:terminate()
+    MenuRider.actor = nil
+  end
   reportMenuRider(startMenuRider())
 end, true)
