@@ -43,8 +43,14 @@ class CZL_CameraSet : public CZL_Camera {
     KIV::GString SceneFileKey;
     static KIV::Metadata::Class* GetMetadata();
   };
+  // The records of a file list, two texts each; Clear destroys them and gives the block back (the
+  // container's own Clear keeps the block for a refill, which a list read once never needs).
+  class TextPairArray : public KIV::CGrowableArray<FileCamera> {
+   public:
+    void Clear() { KIV::CGrowableArray<FileCamera>::Free(); }
+  };
   struct FileList {
-    KIV::CGrowableArray<FileCamera> Files;
+    TextPairArray Files;
     static KIV::Metadata::Class* GetMetadata();
   };
 

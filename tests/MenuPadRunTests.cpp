@@ -206,8 +206,15 @@ TEST_F(MenuPadRun, ThePadChoosesTheCategoryAndTheRiderOfTheQuickRace) {
                                       "[/UI/LIST] info: list \"RiderModeList\" ITEM_SELECTED 0",
                                       "[/UI/LIST] info: list \"RiderList\" ITEM_CHANGED 1",
                                       "[/UI/LIST] info: list \"RiderList\" ITEM_SELECTED 1",
-                                      "[/UI/LIST] info: list \"TrackList\" ITEM_SELECTED 0"}))
+                                      "[/UI/LIST] info: list \"TrackList\" ITEM_SELECTED 0",
+                                      "[/UI/LIST] info: list \"PreRaceOptionChanged\" ITEM_CHANGED 1"}))
       << run.errors;
+  // The summary before the race: the down moved its focus to the second line, which the page keeps
+  // and shows by restarting its view.
+  const size_t summary = run.errors.find("pre-race summary: track ");
+  ASSERT_NE(summary, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("pre-race summary: line 1 focused (was 0), the view restarts", summary), std::string::npos)
+      << run.errors.substr(summary);
   const std::string mx2 = PadIdText("MX2", true);
   const size_t category = run.errors.find("category " + PadIdText("MX2", false) + " chosen");
   ASSERT_NE(category, std::string::npos) << run.errors;
@@ -245,6 +252,7 @@ TEST_F(MenuPadRun, ThePadChoosesThePlayersOwnRiderOnTheRiderModePage) {
   const size_t settings = run.errors.find("the race's category ", team);
   ASSERT_NE(settings, std::string::npos) << run.errors.substr(team);
   EXPECT_EQ(PadIdAfter(run.errors, "its first rider ", team), PadIdText("CUSTOM_PILOT", true));
+
   EXPECT_NE(run.errors.find(": lap 1 in ", settings), std::string::npos) << run.errors.substr(settings);
 }
 

@@ -230,6 +230,8 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
       const char* keyed = files != nullptr && entry.SceneFileKey.Length() > 0 ? files->GetPath(entry.SceneFileKey.c_str()) : nullptr;
       appendCamera(keyed != nullptr && keyed[0] != '\0' ? keyed : name, nullptr);
     }
+    // Every listed file is read: its records go before the list itself.
+    list->Files.Clear();
     const KIV::Metadata::Instancer* instancer = cameralib::CZL_CameraSet::FileList::GetMetadata()->GetInstancer();
     if (instancer != nullptr) instancer->Destroy(list);
   }

@@ -687,6 +687,45 @@ TEST_F(RaceOnlyCameraFile, ACameraConfigurationFileReadsAsItsRecordOrNothing) {
   EXPECT_EQ(ReadCameraConfigFile<CZL_CameraMng::SZL_Params>(nullptr, nullptr), nullptr);
 }
 
+TEST_F(RaceOnlyCameraFile, AFileListReadsItsPairsOfNamesAndItsClearGivesTheBlockBack) {
+  ASSERT_TRUE(MakeImage("Data/Cameras/Extra.xml", R"(<?xml version="1.0"?>
+<FileList><Files FileName="Data\Cameras\One.xml" SceneFileKey="OneKey"/><Files FileName="Data\Cameras\Two.xml"/></FileList>)"));
+  XmlMetadataReader reader;
+  auto* list = static_cast<CZL_CameraSet::FileList*>(reader.ReadFile("Data/Cameras/Extra.xml", nullptr, CZL_CameraSet::FileList::GetMetadata()));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Files.Count(), 2);
+  EXPECT_STREQ(list->Files[0].FileName.c_str(), "Data\\Cameras\\One.xml");
+  EXPECT_STREQ(list->Files[0].SceneFileKey.c_str(), "OneKey");
+  EXPECT_STREQ(list->Files[1].FileName.c_str(), "Data\\Cameras\\Two.xml");
+  EXPECT_EQ(list->Files[1].SceneFileKey.Length(), 0);
+  list->Files.Clear();
+  EXPECT_EQ(list->Files.Count(), 0);
+  EXPECT_EQ(list->Files.Capacity(), 0);
+  CZL_CameraSet::FileList::GetMetadata()->GetInstancer()->Destroy(list);
+}
+
+TEST(MetadataQueryResults, TheObjectsFoundAreAppendedInTheirOrderAfterWhatTheListHeld) {
+  CZL_CameraSet::SZL_Params set;
+  CZL_Camera::SZL_Params* cameras[3] = {MemNew<CZL_Camera::SZL_Params>(), MemNew<CZL_Camera::SZL_Params>(),
+                                        MemNew<CZL_Camera::SZL_Params>()};
+  for (CZL_Camera::SZL_Params* camera : cameras) ASSERT_TRUE(set.AddCamera(camera));
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Tests.QueriedSet", &set, CZL_CameraSet::SZL_Params::GetMetadata()));
+  int held = 7;
+  KIV::CGrowableArray<void*> out;
+  out.PushBack(&held);
+  EXPECT_EQ(CollectMetadataQueryResults("Tests.QueriedSet/psCameras", out), 3);
+  ASSERT_EQ(out.Count(), 4);
+  EXPECT_EQ(out[0], &held);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(out[i + 1], cameras[i]) << i;
+  // Nothing found, no text, a text that does not parse: the list stays as it was.
+  EXPECT_EQ(CollectMetadataQueryResults("Tests.NoSuchEntry/psCameras", out), 0);
+  EXPECT_EQ(CollectMetadataQueryResults("", out), 0);
+  EXPECT_EQ(CollectMetadataQueryResults(nullptr, out), 0);
+  EXPECT_EQ(CollectMetadataQueryResults("Tests.QueriedSet/[[", out), 0);
+  EXPECT_EQ(out.Count(), 4);
+  KIV::MetadataRegistry::RemoveEntry("Tests.QueriedSet");
+}
+
 TEST(RaceWeatherName, NoRaceIsClear) { EXPECT_STREQ(GetRaceWeatherName(nullptr), "Clear"); }
 
 }  // namespace race_only_cameras_tests

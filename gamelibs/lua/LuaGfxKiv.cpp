@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -21,9 +22,11 @@ struct GfxKivIteration {
 };
 constexpr const char* kGfxKivIterationMeta = "KIV.GfxKivIterator";
 
-// The name argument's identifier: the empty name's for an empty or missing text.
+// The name argument's identifier: the empty name's for an empty or missing text. Attribute names
+// are held in 32 characters, so a longer text names the attribute of its first 31.
 CObjectId GfxKivNameArgument(lua_State* L, int index) {
-  const char* name = lua_isstring(L, index) ? lua_tostring(L, index) : "";
+  char name[32] = {};
+  if (lua_isstring(L, index)) std::snprintf(name, sizeof(name), "%s", lua_tostring(L, index));
   return CObjectId(name);
 }
 

@@ -25,7 +25,7 @@ class GfxKivScriptTest : public xmltest::XmlFolderTest {
     xmltest::XmlFolderTest::SetUp();
     Write("Teams.xml", R"(<GfxKivTeams><Entities>
         <Team key="GFX_TEAM_A" id="Alpha"><Category>MX1</Category><Color>1,0,0,1</Color></Team>
-        <Team key="GFX_TEAM_B" id="Beta"><Category>MX2</Category></Team>
+        <Team key="GFX_TEAM_B" id="Beta"><Category>MX2</Category><SponsorDecalsOnTheRearFenderTop>Fender</SponsorDecalsOnTheRearFenderTop></Team>
       </Entities></GfxKivTeams>)");
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
     ASSERT_TRUE(teams.Load("Teams.xml"));
@@ -67,6 +67,11 @@ TEST_F(GfxKivScriptTest, AnEntityIsFoundByItsKeyAndAnswersItsNameKeyAndAttribute
   // A missing attribute, or none named, is the empty text.
   EXPECT_EQ(Run(entity + "return e:query('Wheels')"), "");
   EXPECT_EQ(Run(entity + "return e:query('')"), "");
+  // Names are held in 31 characters: a longer one names the attribute of its first 31.
+  const std::string beta = "local e = teams['" + Decimal("GFX_TEAM_B") + "'] ";
+  EXPECT_EQ(Run(beta + "return e:query('SponsorDecalsOnTheRearFenderTop')"), "Fender");
+  EXPECT_EQ(Run(beta + "return e:query('SponsorDecalsOnTheRearFenderTopAndBottom')"), "Fender");
+  EXPECT_EQ(Run(beta + "return e:query('SponsorDecalsOnTheRearFender')"), "");
 }
 
 TEST_F(GfxKivScriptTest, KeysThatAreNotADecimalEntityKeyFindNothing) {

@@ -116,8 +116,17 @@ int SerializerRegistry::LowerBound(const KIV::Metadata::Class* objectClass) cons
   return first;
 }
 
-bool SerializerRegistry::Register(const KIV::Metadata::Class* objectClass, ISerializer* serializer) {
+bool SerializerRegistry::Register(const KIV::Metadata::Class* objectClass, ISerializer* serializer, bool withChain) {
   if (objectClass == nullptr || serializer == nullptr) return false;
+  bool stored = Store(objectClass, serializer);
+  if (!withChain) return stored;
+  for (const KIV::Metadata::Class* next = objectClass->GetNextInFamily(); next != nullptr; next = next->GetNextInFamily()) {
+    stored = Store(next, serializer) && stored;
+  }
+  return stored;
+}
+
+bool SerializerRegistry::Store(const KIV::Metadata::Class* objectClass, ISerializer* serializer) {
   const int index = LowerBound(objectClass);
   if (index < m_entries.Count() && m_entries[index].objectClass == objectClass) {
     m_entries[index].serializer = serializer;

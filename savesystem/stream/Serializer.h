@@ -56,8 +56,9 @@ class SerializerRegistry {
   SerializerRegistry& operator=(const SerializerRegistry&) = delete;
 
   // Sets the serializer of a class (replacing one set before); false for a null argument or when the
-  // entry cannot be stored.
-  bool Register(const KIV::Metadata::Class* objectClass, ISerializer* serializer);
+  // entry cannot be stored. withChain: also for every class after it in its family chain (the
+  // classes built later in the family of its root), replacing their entries too.
+  bool Register(const KIV::Metadata::Class* objectClass, ISerializer* serializer, bool withChain = false);
   bool Unregister(const KIV::Metadata::Class* objectClass);
   // The class's serializer, else the default one.
   ISerializer* Find(const KIV::Metadata::Class* objectClass) const;
@@ -70,6 +71,7 @@ class SerializerRegistry {
     ISerializer* serializer;
   };
   int LowerBound(const KIV::Metadata::Class* objectClass) const;
+  bool Store(const KIV::Metadata::Class* objectClass, ISerializer* serializer);
 
   KIV::CGrowableArray<Entry> m_entries;
   MetadataSerializer m_default;

@@ -449,4 +449,38 @@ TEST_F(BufferStreamTest, SkippedValuesAdvanceWithoutTouchingTheBytes) {
   EXPECT_EQ(WordAt(bytes, 4), 2u);
 }
 
+// A serializer for a class and, with the chain, for the classes built after it in its family; the
+// classes before it keep theirs.
+class TaggedSerializer : public SaveSystem::ISerializer {
+ public:
+  void Serialize(SaveSystem::ObjectContext&) override {}
+};
+
+TEST(SerializerRegistryChain, AChainedRegistrationCoversTheLaterClassesOfTheFamilyOnly) {
+  using KIV::Metadata::Class;
+  static Class root(4, nullptr, 0, "registry_chain::Root", nullptr, 0, nullptr, nullptr, nullptr);
+  static Class middle(4, nullptr, 0, "registry_chain::Middle", &root, 0, nullptr, nullptr, nullptr);
+  static Class late(4, nullptr, 0, "registry_chain::Late", &root, 0, nullptr, nullptr, nullptr);
+  static Class latest(4, nullptr, 0, "registry_chain::Latest", &middle, 0, nullptr, nullptr, nullptr);
+  TaggedSerializer first, second;
+  SerializerRegistry registry;
+
+  ASSERT_TRUE(registry.Register(&middle, &first, true));
+  EXPECT_EQ(registry.Find(&root), registry.GetDefault()) << "the class before it in the family";
+  EXPECT_EQ(registry.Find(&middle), &first);
+  EXPECT_EQ(registry.Find(&late), &first) << "a sibling built later is in the chain too";
+  EXPECT_EQ(registry.Find(&latest), &first);
+  EXPECT_EQ(registry.GetCount(), 3);
+
+  // Without the chain only the class itself; a later chained registration replaces the entries.
+  ASSERT_TRUE(registry.Register(&late, &second));
+  EXPECT_EQ(registry.Find(&late), &second);
+  EXPECT_EQ(registry.Find(&latest), &first);
+  ASSERT_TRUE(registry.Register(&root, &second, true));
+  for (const Class* c : {&root, &middle, &late, &latest}) EXPECT_EQ(registry.Find(c), &second) << c->GetName();
+  EXPECT_EQ(registry.GetCount(), 4);
+  EXPECT_FALSE(registry.Register(nullptr, &first, true));
+  EXPECT_FALSE(registry.Register(&root, nullptr, true));
+}
+
 }  // namespace

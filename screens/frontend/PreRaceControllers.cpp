@@ -45,7 +45,10 @@ bool PreRaceShowsGenericChampionship(const ViewController& page) {
 
 void PreRaceLoadTextureDirectly(ViewController& page, const KIV::TString<char>& image) {
   ActionRequest request = page.QueryDefaultProvider(Widgets::ViewActionId(Widgets::kDirectLoadTexture));
-  if (!request.IsValid()) return;
+  if (!request.IsValid()) {
+    PreRacePageLog().Info("pre-race summary: no view loads \"%s\" as a texture", image.c_str());
+    return;
+  }
   KIV::GVariant name;
   name.SetString(image.c_str());
   KIV::GVariant direct;
@@ -53,6 +56,7 @@ void PreRaceLoadTextureDirectly(ViewController& page, const KIV::TString<char>& 
   request.AddArgument(name);
   request.AddArgument(direct);
   request.Send();
+  PreRacePageLog().Info("pre-race summary: the view loads \"%s\" as a texture", image.c_str());
 }
 
 TextLib::TextEntry PreRaceWideLiteral(const char* text) {
@@ -155,6 +159,8 @@ void PreRaceOptionsController::OnItemChanged(Widgets::ListEventParam& param) {
   ActionRequest reset = QueryDefaultProvider(Widgets::ViewActionId(Widgets::kSetResetAllAction));
   if (reset.IsValid()) reset.Send();
   Screens::SetValue(view, "CurrentIndex", item);
+  PreRacePageLog().Info("pre-race summary: line %u focused (was %u)%s", item, current,
+                        reset.IsValid() ? ", the view restarts" : "");
 }
 
 // ---- the pre-race overprint
