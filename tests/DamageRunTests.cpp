@@ -180,17 +180,18 @@ PlayerDamage RunPlayerDamage() {
     } else if (const size_t paint = line.find("damage paint of vehicle "); paint != std::string::npos &&
                std::sscanf(line.c_str() + paint, "damage paint of vehicle %d", &bike) == 1) {
       run.paintedBikes.insert(bike);
-      // Any sector's red or green level above 0 (six sectors of "R G A", split by "|").
-      const size_t sectors = line.find("sectors (R G A) ");
+      // Any sector's damage level above 0: the damage takes the third and fourth channels (six
+      // sectors of "R G B A", split by "|"; the first two are the body dirt's).
+      const size_t sectors = line.find("sectors (R G B A) ");
       bool above = false;
       if (sectors != std::string::npos) {
-        std::istringstream values(line.substr(sectors + 16));
+        std::istringstream values(line.substr(sectors + 18));
         for (int s = 0; s < 6; ++s) {
-          float red = 0, green = 0, alpha = 0;
+          float red = 0, green = 0, blue = 0, alpha = 0;
           std::string bar;
-          values >> red >> green >> alpha;
+          values >> red >> green >> blue >> alpha;
           if (s < 5) values >> bar;
-          above = above || red > 0.0f || green > 0.0f;
+          above = above || blue > 0.0f || alpha > 0.0f;
         }
       }
       if (bike == run.player && above) ++run.paintedAboveZero;
@@ -364,6 +365,47 @@ TEST(DamageRun, EveryBikesTyresCollectTheDirtOfTheirWheels) {
     }
   }
   EXPECT_EQ(bound.size(), 22u) << log;
+  EXPECT_GT(dirty.size(), 15u) << log;
+  EXPECT_GT(drawnDirty.size(), 15u) << log;
+}
+
+// The body takes the dirt of both rims over its six sectors (two front, two middle, two rear): the
+// front rim's mostly on the front, the rear one's on the rear, by the weights of the sample dirt
+// file (front rim 0.9, 0.7, 0.3, 0.2, 0.05, 0; rear rim 0, 0.05, 0.3, 0.4, 0.8, 1), and the paint
+// material holds the sums.
+TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::set<int> bound, dirty, drawnDirty;
+  int lines = 0;
+  float worstMiddle = 0.0f;
+  std::string log;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/Dirt")) {
+    log += line + "\n";
+    int bike = -1, rims = 0, of = 0, weights = 0, items = 0, fineType = -1, coarseType = -1, dirtiest = -1;
+    float c[3], f[3], drawn[2];
+    if (std::sscanf(line.c_str(),
+                    "[/GCLib/Behaviours/Dirt] info: vehicle %d: body dirt from %d of %d rim(s), %d sector weight(s), on %d "
+                    "sector item(s) (fine type %d, coarse type %d)",
+                    &bike, &rims, &of, &weights, &items, &fineType, &coarseType) == 7) {
+      // A bike has two rims; the file gives each of the four rims six weights.
+      if (rims == 2 && of == 4 && weights == 24 && items == 1 && fineType >= 0 && coarseType >= 0) bound.insert(bike);
+    } else if (std::sscanf(line.c_str(),
+                           "[/GCLib/Behaviours/Dirt] info: vehicle %d: body dirt (coarse fine) front %f %f middle %f %f rear %f "
+                           "%f, dirtiest sector %d (drawn %f %f)",
+                           &bike, &c[0], &f[0], &c[1], &f[1], &c[2], &f[2], &dirtiest, &drawn[0], &drawn[1]) == 10) {
+      ++lines;
+      // From the front and rear sectors, the two rims' fine dirt; the middle is 0.3 of each.
+      const float front = f[0] / 0.9f;
+      const float rear = (f[2] - 0.05f * front) / 0.8f;
+      worstMiddle = std::max(worstMiddle, std::fabs(f[1] - 0.3f * (front + rear)));
+      if (f[0] >= 0.3f) dirty.insert(bike);
+      if (drawn[1] >= 0.3f) drawnDirty.insert(bike);
+    }
+  }
+  EXPECT_EQ(bound.size(), 22u) << log;
+  EXPECT_GT(lines, 22) << log;
+  EXPECT_LT(worstMiddle, 0.003f) << log;
   EXPECT_GT(dirty.size(), 15u) << log;
   EXPECT_GT(drawnDirty.size(), 15u) << log;
 }

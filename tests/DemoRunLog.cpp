@@ -34,9 +34,9 @@ const char* const kFirstRunContexts[] = {
     // damage, the realism page that turns it on, the repair between sessions
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
     "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay",
-    // brakes, levers, lights and detachable parts
+    // brakes, levers, lights, detachable parts and dirt
     "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
-    "/GCLib/Behaviours/DetachedParts",
+    "/GCLib/Behaviours/DetachedParts", "/GCLib/Behaviours/Dirt",
     // overprint and cameras
     "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY",
     // particles

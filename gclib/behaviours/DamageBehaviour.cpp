@@ -222,15 +222,19 @@ void DamageBehaviour::LogMaterial() const {
     const KIV::int32 index = material->GetParamIndex(SectorBasedItem::kSectorSemantics[s]);
     if (index >= 0) material->GetParamByIndex(index, rows[s], sizeof rows[s]);
   }
-  float red[4] = {0, 0, 0, 0};
-  const KIV::int32 colour = material->GetParamIndex(SectorBasedItem::kChannelSemantics[0]);
-  if (colour >= 0) material->GetParamByIndex(colour, red, sizeof red);
+  float alpha[4] = {0, 0, 0, 0};
+  const KIV::int32 colour = material->GetParamIndex(SectorBasedItem::kChannelSemantics[3]);
+  if (colour >= 0) material->GetParamByIndex(colour, alpha, sizeof alpha);
   const CZL_PhysicsComponent* physics = m_pDamage != nullptr ? m_pDamage->GetPhysics() : nullptr;
-  DamageLookLog().Info("damage paint of vehicle %d on \"%s\": sectors (R G A) %.3f %.3f %.3f | %.3f %.3f %.3f | "
-                       "%.3f %.3f %.3f | %.3f %.3f %.3f | %.3f %.3f %.3f | %.3f %.3f %.3f, red colour %.3f %.3f %.3f %.3f",
-                       physics != nullptr ? physics->Index : -1, m_Items[0]->GetName().c_str(), rows[0][0], rows[0][1],
-                       rows[0][3], rows[1][0], rows[1][1], rows[1][3], rows[2][0], rows[2][1], rows[2][3], rows[3][0], rows[3][1], rows[3][3], rows[4][0],
-                       rows[4][1], rows[4][3], rows[5][0], rows[5][1], rows[5][3], red[0], red[1], red[2], red[3]);
+  std::string sectors;
+  char text[64];
+  for (int s = 0; s < kSectors; ++s) {
+    std::snprintf(text, sizeof text, "%s%.3f %.3f %.3f %.3f", s > 0 ? " | " : "", rows[s][0], rows[s][1], rows[s][2], rows[s][3]);
+    sectors += text;
+  }
+  DamageLookLog().Info("damage paint of vehicle %d on \"%s\": sectors (R G B A) %s, alpha channel colour %.3f %.3f %.3f %.3f",
+                       physics != nullptr ? physics->Index : -1, m_Items[0]->GetName().c_str(), sectors.c_str(), alpha[0],
+                       alpha[1], alpha[2], alpha[3]);
 }
 
 void DamageBehaviour::DamageStep() {
@@ -239,7 +243,12 @@ void DamageBehaviour::DamageStep() {
   for (int s = 0; s < kSectors; ++s) {
     for (int c = 0; c < kChannels; ++c) before[s][c] = m_Levels[s][c];
   }
+  // A channel no record names is left alone: the body dirt shades the first two (coarse and fine)
+  // in the same items, and zero levels and colours written here would wipe it.
+  KIV::uint32 named = 0;
+  for (const Record& record : m_Records) named |= 1u << record.channel;
   for (int c = 0; c < kChannels; ++c) {
+    if ((named & (1u << c)) == 0) continue;
     float maxAlpha = 0.0f, maxHardness = 0.0f;
     for (int s = 0; s < kSectors; ++s) {
       float colour[4] = {0, 0, 0, 0};

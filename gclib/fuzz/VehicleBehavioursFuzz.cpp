@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "gclib/behaviours/AntennaBehaviour.h"
 #include "gclib/behaviours/DamageBehaviour.h"
 #include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
+#include "gclib/behaviours/DirtBehaviour.h"
 #include "gclib/behaviours/DirtWheelBehaviour.h"
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 #include "gclib/behaviours/LeverBehaviour.h"
@@ -19,6 +21,7 @@
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
+#include "gclib/component/SectorBasedItem.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/vehiclebehaviours/HandsBehaviour.h"
 #include "gclib/vehiclebehaviours/VehicleBehaviourRegistrations.h"
@@ -39,7 +42,8 @@ constexpr KIV::uint32 kClasses[] = {
     GCLib::CheckpointsParticlesBehaviour::kClassId, GCLib::RiderDirtBehaviour::kClassId,
     GCLib::DamageBehaviour::kClassId,       GCLib::DirtWheelBehaviour::kClassId,    GCLib::LightBehaviour::kClassId,
     GCLib::LeverBehaviour::kClassId,        GCLib::IncandescentBrakeBehaviour::kClassId,
-    GCLib::IncandescentBrakeBehaviour::kItemModeClassId, GCLib::DetachedPartSwitchBehaviour::kClassId};
+    GCLib::IncandescentBrakeBehaviour::kItemModeClassId, GCLib::DetachedPartSwitchBehaviour::kClassId,
+    GCLib::DirtBehaviour::kClassId,         GCLib::AntennaBehaviour::kClassId};
 
 float FloatAt(const std::string& text, size_t at) {
   float value = 0.0f;
@@ -71,7 +75,8 @@ void Run(const uint8_t* data, size_t size) {
       if (((item + o) & 1) == 0 && o != item) continue;
       descs.push_back({names[o], parts[o].c_str(), params, 2});
     }
-    const KIV::uint32 classId = item == 3 ? 0x7C907942u : GCLib::GraphicItem::kClassId;
+    // A detachable item and a sector item among plain ones.
+    const KIV::uint32 classId = item == 3 ? 0x7C907942u : item == 2 ? GCLib::SectorBasedItem::kClassId : GCLib::GraphicItem::kClassId;
     component->CreateGraphicItem(parts[4 + item].c_str(), descs.data(), static_cast<int>(descs.size()), parts[4 + item].c_str(),
                                  classId);
   }

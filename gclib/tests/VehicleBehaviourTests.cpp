@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "cameralib/CameraMng.h"
+#include "gclib/behaviours/AntennaBehaviour.h"
 #include "gclib/behaviours/DamageBehaviour.h"
 #include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
+#include "gclib/behaviours/DirtBehaviour.h"
 #include "gclib/behaviours/DirtWheelBehaviour.h"
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 #include "gclib/behaviours/LeverBehaviour.h"
@@ -1355,6 +1357,249 @@ TEST_F(TyreDirtTest, AMissingSidewallSourceOrFineTypeLeavesItsAmountsAtZero) {
   tyres->Update(nullptr);
   threads.RunSyncPoint();
   EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0, 0, 0, 0}));
+}
+
+// ---- body dirt ----------------------------------------------------------------------------------
+
+class BodyDirtTest : public DamagePaintTest {
+ protected:
+  void SetUp() override {
+    DamagePaintTest::SetUp();
+    coarse = store.AddDirtType(CObjectId("Coarse"))->index;
+    fine = store.AddDirtType(CObjectId("Fine"))->index;
+    for (const char* name : {"RimFrontLeft", "RimRearLeft"}) {
+      const int slot = store.AddPart(CObjectId(name))->index;
+      dirt.SetPart(slot, MemNew<DirtyPart>(&store, nullptr));
+    }
+    // Eight weights for the front rim: six are kept. The rear rim's list is short: the missing
+    // sectors weigh 0. The right rims have no parts.
+    Influence("RimFrontLeft", {1.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.9f, 0.9f});
+    Influence("RimRearLeft", {0.0f, 0.0f, 0.5f, 1.0f});
+    Influence("RimFrontRight", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+  }
+  void Influence(const char* part, std::vector<float> values) {
+    store.GetInfluences().push_back(DirtInfluence{CObjectId(part), std::move(values)});
+  }
+  DirtyPart* Rim(const char* name) { return dirt.FindPart(store, CObjectId(name)); }
+  // The body dirt over a sector item "Body", with the damage paint's records on the same item.
+  DirtBehaviour* BodyDirt(std::vector<std::pair<const char*, const char*>> damage = {}) {
+    auto* body = static_cast<DirtBehaviour*>(Add(DirtBehaviour::kClassId, "BodyDirt",
+                                                 {{"FineDirtParam", "ColorRef=Nowhere/X|AlphaRef=DamageTestLook/Soft"},
+                                                  {"CoarseDirtParam", "ColorRef=DamageTestLook/Half|Junk|AlphaRef"}}));
+    paint = Paint(std::move(damage));
+    component->LinkBehaviourToGraphicItem(body->GetId(), Id("Body"));
+    EXPECT_TRUE(body->Attach(component.get()));
+    return body;
+  }
+  std::vector<float> Sector(int s) { return Row(SectorBasedItem::kSectorSemantics[s]); }
+
+  DirtPropertiesStore store;
+  DirtComponent dirt{nullptr};
+  int fine = -1, coarse = -1;
+  DamageBehaviour* paint = nullptr;
+};
+
+TEST_F(BodyDirtTest, TheRimsDirtSpreadsOverTheSectorsByTheirWeights) {
+  DirtBehaviour* body = BodyDirt();
+  ASSERT_EQ(body->GetSectorItemCount(), 1);
+  threads.RunSyncPoint();
+  // The coarse colour and opacity go to the first channel at attach ("AlphaRef" without a value
+  // finds nothing: 1).
+  const std::vector<float> first = Row(SectorBasedItem::kChannelSemantics[0]);
+  EXPECT_NEAR(first[0], 128.0f / 255.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(first[1], 1.0f);
+  EXPECT_FLOAT_EQ(first[2], 0.0f);
+  EXPECT_FLOAT_EQ(Row(SectorBasedItem::kAlphaSemantic)[0], 1.0f);
+  EXPECT_FLOAT_EQ(body->GetFine().alpha, 0.25f);
+
+  body->Bind(&dirt);
+  EXPECT_GE(body->GetRim(0).slot, 0);
+  EXPECT_EQ(body->GetRim(2).slot, -1) << "no RimFrontRight part: out of the sum whatever its weights";
+  EXPECT_FLOAT_EQ(body->GetRim(0).weights[5], 0.0f) << "the seventh and eighth weights are dropped";
+  Rim("RimFrontLeft")->SetLevel(coarse, 0.4f);
+  Rim("RimFrontLeft")->SetLevel(fine, 0.2f);
+  Rim("RimRearLeft")->SetLevel(coarse, 0.6f);
+  body->Update(nullptr);
+  threads.RunSyncPoint();
+  const float expected[6][2] = {{0.4f, 0.2f}, {0.2f, 0.1f}, {0.4f, 0.05f}, {0.6f, 0.0f}, {0, 0}, {0, 0}};
+  for (int s = 0; s < 6; ++s) {
+    const std::vector<float> row = Sector(s);
+    EXPECT_NEAR(row[0], expected[s][0], 1e-6f) << "coarse first, sector " << s;
+    EXPECT_NEAR(row[1], expected[s][1], 1e-6f) << "fine second, sector " << s;
+  }
+
+  // A reset cleans the body until the next update; unbound, the body is clean.
+  body->Reset();
+  threads.RunSyncPoint();
+  EXPECT_EQ(Sector(0), (std::vector<float>{0, 0, 0, 0}));
+  body->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_NEAR(Sector(0)[0], 0.4f, 1e-6f);
+  body->ClearGameObject();
+  body->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Sector(0), (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST_F(BodyDirtTest, WithoutAFineTypeOnlyTheCoarseDirtCounts) {
+  DirtPropertiesStore coarseOnly;
+  const int mud = coarseOnly.AddDirtType(CObjectId("Coarse"))->index;
+  const int slot = coarseOnly.AddPart(CObjectId("RimRearLeft"))->index;
+  DirtComponent other(nullptr);
+  other.SetPart(slot, MemNew<DirtyPart>(&coarseOnly, nullptr));
+  coarseOnly.GetInfluences().push_back(DirtInfluence{CObjectId("RimRearLeft"), {0, 0, 0, 0, 1, 1}});
+  DirtBehaviour* body = BodyDirt();
+  body->Bind(&other);
+  EXPECT_EQ(body->GetFineType(), -1);
+  other.GetPart(slot)->SetLevel(mud, 0.5f);
+  other.GetPart(slot)->SetLevel(mud + 1, 0.9f);  // a level of no known type
+  body->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Sector(5), (std::vector<float>{0.5f, 0, 0, 0}));
+}
+
+TEST_F(BodyDirtTest, TheDamagePaintLeavesTheDirtChannelsAlone) {
+  Part(u"Panel", u"Body", 0.5f);
+  DirtBehaviour* body = BodyDirt({{"Body", "SectorMask=0x3F|Channel=A|ColorRef=DamageTestLook/Half"}});
+  paint->Bind(&model, nullptr);
+  body->Bind(&dirt);
+  Rim("RimFrontLeft")->SetLevel(coarse, 0.4f);
+  Rim("RimFrontLeft")->SetLevel(fine, 0.2f);
+  body->Update(nullptr);
+  paint->Update(nullptr);
+  threads.RunSyncPoint();
+  // Dirt in the first two components, damage in the fourth, and the coarse colour kept.
+  EXPECT_EQ(Sector(0), (std::vector<float>{0.4f, 0.2f, 0, 0.5f}));
+  EXPECT_NEAR(Row(SectorBasedItem::kChannelSemantics[0])[0], 128.0f / 255.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(Row(SectorBasedItem::kAlphaSemantic)[0], 1.0f);
+  // A later damage step still leaves them.
+  model.GetPublisher().Notify([](DamageObserver& o) { o.OnDamage(); });
+  paint->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Sector(0), (std::vector<float>{0.4f, 0.2f, 0, 0.5f}));
+}
+
+// ---- antennas -----------------------------------------------------------------------------------
+
+class AntennaTest : public VehicleBehaviourTest {
+ protected:
+  // "AntennaA": a base 0.1 above its item and three bones 0.25 apart (chained); "AntennaB" has no
+  // base; the root bone sits at (0, 1, -0.5).
+  AntennaBehaviour* Antennas() {
+    auto* antennas = static_cast<AntennaBehaviour*>(Add(AntennaBehaviour::kClassId, "Antennas"));
+    Object("Base", 0.1f);
+    for (const char* name : {"Mid", "Upper", "Tip"}) Object(name, 0.25f);
+    Item(antennas, "AntennaA",
+         {{"Base", "BONE_ANTENNA_00", nullptr, 0}, {"Mid", "BONE_ANTENNA_01", nullptr, 0},
+          {"Upper", "BONE_ANTENNA_02", nullptr, 0}, {"Tip", "BONE_ANTENNA_03", nullptr, 0}});
+    Object("Stray", 0.25f);
+    Item(antennas, "AntennaB", {{"Stray", "BONE_ANTENNA_01", nullptr, 0}});
+    KIV::CObject3d* root = Object("Mount", 1.0f);
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[3][1] = 1.0f;
+    m.m[3][2] = -0.5f;
+    root->SetLocalMatrix(&m.m[0][0]);
+    Item(antennas, "AntennaRoot", {{"Mount", "Bone", nullptr, 0}});
+    EXPECT_TRUE(antennas->Attach(component.get()));
+    return antennas;
+  }
+  // One frame of the vehicle at (x, 0, z), heading along +z.
+  void Frame(AntennaBehaviour* antennas, float x, float z) {
+    input.m_PhysicsMatrix = KIV::GMatrix::IDENTITY;
+    input.m_PhysicsMatrix.m[3][0] = x;
+    input.m_PhysicsMatrix.m[3][2] = z;
+    input.m_fTimeStep = 1.0f / 60.0f;
+    antennas->Update(&input);
+    Sync();
+  }
+  static const float* Drawn(const AntennaBehaviour* antennas, int bone) {
+    return antennas->GetAntenna(0).bones[bone]->GetLocalMatrix();
+  }
+  BehaviourInputVehicle input{1};
+};
+
+TEST_F(AntennaTest, TheAntennaBendsForwardOrSidewaysWithTheMoveAndBreaksOffPastHalfDamage) {
+  AntennaBehaviour* antennas = Antennas();
+  const AntennaBehaviour::Antenna& a = antennas->GetAntenna(0);
+  ASSERT_TRUE(a.enabled);
+  EXPECT_FALSE(antennas->GetAntenna(1).enabled) << "no base bone";
+  EXPECT_FALSE(antennas->GetAntenna(2).enabled) << "no item";
+  EXPECT_FLOAT_EQ(a.bend, 0.25f);
+  EXPECT_NEAR(a.length, 0.75f, 1e-6f);
+  EXPECT_NEAR(a.reference.y, 1.1f, 1e-6f) << "the root bone plus the base";
+  EXPECT_NEAR(a.reference.z, -0.5f, 1e-6f);
+
+  // The first frame only starts the springs; a 1 cm move forward bends about X alone.
+  Frame(antennas, 0, 0);
+  EXPECT_FLOAT_EQ(Drawn(antennas, 3)[5], 1.0f) << "the rest pose";
+  Frame(antennas, 0, 0.01f);
+  EXPECT_NE(a.longitudinal.x, 0.0f);
+  EXPECT_EQ(a.lateral.x, 0.0f);
+  EXPECT_LE(std::fabs(a.longitudinal.x), a.longitudinal.b);
+  const float* tip = Drawn(antennas, 3);
+  EXPECT_FLOAT_EQ(tip[0], 1.0f) << "the side axis stays";
+  const float pitch = std::atan2(a.longitudinal.x, 0.75f) * 0.25f;
+  EXPECT_NEAR(std::fabs(tip[6]), std::fabs(std::sin(pitch)), 1e-5f);
+  EXPECT_FLOAT_EQ(tip[13], 0.25f) << "each bone turns about its own joint";
+  // A move sideways bends about the forward axis.
+  for (int i = 0; i < 4; ++i) Frame(antennas, 0.01f * static_cast<float>(i + 1), 0.01f);
+  EXPECT_NE(a.lateral.x, 0.0f);
+  EXPECT_GT(std::fabs(Drawn(antennas, 3)[1]), 1e-6f);
+
+  // "Damaged Antenna" at exactly half stays; beyond, the antennas are hidden and keep their pose.
+  DamageComponent damage;
+  DamageablePart* part = MemNew<DamageablePart>(&damage, u"Damaged Antenna", u"Body", 0.0f);
+  damage.FrameParts.PushBack(part);
+  antennas->BindDamage(&damage);
+  const auto hidden = [this] {
+    manager->ApplyHiddenView(0);
+    return (component->FindObject3d(Id("Mount"))->GetFlags() & KIV::CObject3d::kFlagHidden) != 0;
+  };
+  part->SetDamage(0.5f);
+  Frame(antennas, 0.05f, 0.02f);
+  EXPECT_FALSE(antennas->IsDamaged());
+  EXPECT_FALSE(hidden());
+  part->SetDamage(0.51f);
+  Frame(antennas, 0.05f, 0.02f);
+  EXPECT_TRUE(antennas->IsDamaged());
+  EXPECT_TRUE(hidden());
+  const float frozen = Drawn(antennas, 3)[6];
+  Frame(antennas, 0.05f, 0.5f);
+  EXPECT_EQ(Drawn(antennas, 3)[6], frozen);
+  // Repaired, it is shown again and sways on.
+  part->SetDamage(0.0f);
+  Frame(antennas, 0.05f, 0.6f);
+  EXPECT_FALSE(hidden());
+  EXPECT_NE(Drawn(antennas, 3)[6], frozen);
+}
+
+TEST_F(AntennaTest, TheTuningIsPublishedPerAntennaAndAnUnsoundMassKeepsTheLastOne) {
+  AntennaBehaviour* antennas = Antennas();
+  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry("Physics.AntennaA");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->m_pObject, &antennas->GetAntenna(0).data);
+  ASSERT_NE(KIV::MetadataRegistry::GetEntry("Physics.AntennaC"), nullptr);
+
+  antennas->GetAntenna(0).data.Mass = 2.0f;
+  Frame(antennas, 0, 0);
+  EXPECT_FLOAT_EQ(antennas->GetAntenna(0).longitudinal.m, 2.0f);
+  antennas->GetAntenna(0).data.Mass = 0.0f;
+  antennas->Reset();
+  Frame(antennas, 0, 0);
+  EXPECT_FLOAT_EQ(antennas->GetAntenna(0).longitudinal.m, 2.0f) << "a mass of 0 keeps the last one";
+  EXPECT_FLOAT_EQ(antennas->GetAntenna(0).data.Mass, 2.0f);
+
+  // A second vehicle's antennas publish over the first's; the first going leaves them.
+  {
+    AntennaBehaviour other;
+    EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Physics.AntennaB")->m_pObject, &other.GetAntenna(1).data);
+    component.reset();
+    manager->Synchronise();
+    const KIV::MetadataRegistryContext::Entry* left = KIV::MetadataRegistry::GetEntry("Physics.AntennaB");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->m_pObject, &other.GetAntenna(1).data);
+  }
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Physics.AntennaA"), nullptr);
 }
 
 }  // namespace vehicle_behaviour_tests

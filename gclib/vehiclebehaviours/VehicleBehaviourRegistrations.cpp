@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "gclib/behaviours/AntennaBehaviour.h"
 #include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DirtBehaviour.h"
 #include "gclib/behaviours/DirtWheelBehaviour.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
@@ -87,6 +89,8 @@ void RegisterVehicleBehaviours() {
   Register<LeverBehaviour>();
   Register<LightBehaviour>();
   Register<DirtWheelBehaviour>();
+  Register<DirtBehaviour>();
+  Register<AntennaBehaviour>();
   BehaviourInputRegistry::Instance().Register(CockpitBehaviourInput::kClassId, [](int views) -> BehaviourInput* {
     return new (std::nothrow) CockpitBehaviourInput(views);
   });

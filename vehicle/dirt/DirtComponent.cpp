@@ -136,6 +136,7 @@ void DirtComponent::DeleteParts() {
 
 void DirtComponent::CreateParts(const DirtPropertiesStore& store) {
   DeleteParts();
+  m_store = &store;
   if (m_vehicle == nullptr) return;
   const KIV::uint32 wheels = std::min<KIV::uint32>(m_vehicle->GetNumWheels(), 4);
   for (KIV::uint32 w = 0; w < wheels; ++w) {
@@ -149,6 +150,25 @@ void DirtComponent::CreateParts(const DirtPropertiesStore& store) {
       if (m_parts[entry->index] == nullptr) m_parts[entry->index] = MemNew<TimeAndSpeedDirtyPart>(&store, wheel);
     }
   }
+}
+
+const DirtPropertiesStore* DirtComponent::GetStore() const {
+  if (m_store != nullptr) return m_store;
+  for (const DirtyPart* part : m_parts) {
+    if (part != nullptr && part->GetStore() != nullptr) return part->GetStore();
+  }
+  return nullptr;
+}
+
+const std::vector<float>& DirtComponent::GetWeights(const CObjectId& name) const {
+  static const std::vector<float> kNone;
+  const DirtPropertiesStore* store = GetStore();
+  if (store == nullptr) return kNone;
+  const std::vector<DirtInfluence>& influences = store->GetInfluences();
+  for (auto it = influences.rbegin(); it != influences.rend(); ++it) {
+    if (it->part == name) return it->values;
+  }
+  return kNone;
 }
 
 void DirtComponent::SetPart(int slot, DirtyPart* part) {

@@ -89,6 +89,11 @@ class DirtComponent {
   DirtyPart* FindPart(const DirtPropertiesStore& store, const CObjectId& name) const;
   int CountParts() const;
   Physics::Vehicle* GetVehicle() const { return m_vehicle; }
+  // The store the parts were made from (else a present part's; null without either).
+  const DirtPropertiesStore* GetStore() const;
+  // The sector weights the dirt graphics give the named part: its influence list in the store (the
+  // last list of that name), empty for a name the store lists none for.
+  const std::vector<float>& GetWeights(const CObjectId& name) const;
 
   // The wheel names by wheel index.
   static const char* const kWheelNames[4];
@@ -98,5 +103,6 @@ class DirtComponent {
 
   Physics::Vehicle* m_vehicle;
   DirtyPart* m_parts[kSlotCount] = {};
+  const DirtPropertiesStore* m_store = nullptr;
   KIV::int32 m_reserved = 0;
 };
