@@ -40,6 +40,9 @@
 #include "gclib/modules/WaterInteractionModule.h"
 #include "gclib/modules/PhantomModule.h"
 #include "gclib/modules/RealtimeScreenModule.h"
+#include "gclib/modules/HeightMapDeformationModule.h"
+#include "gclib/modules/WiperGraphicModule.h"
+#include "gclib/modules/AttachablePartModule.h"
 #include "gclib/modules/StateAnimationModule.h"
 #include "gclib/modules/HeatModule.h"
 #include "gclib/behaviours/CrowdBehaviours.h"
@@ -608,6 +611,11 @@ void CZL_App::StartGraphicSynchronisation() {
   GraphicModule::BenderVolumeModule::Register();
   // The track's live video walls ("RealtimeScreen").
   GraphicModule::RealtimeScreenModule::Register();
+  // The ruts the wheels dig, the drops and wipers of the player's view, the parts that come off
+  // ("HeightMapDeformation", "Wiper", "AttachablePart").
+  GraphicModule::HeightMapDeformationModule::Register();
+  GraphicModule::WiperGraphicModule::Register();
+  GraphicModule::AttachablePartModule::Register();
   // The marshals' flag animations and the heat haze of the track and the exhausts ("StateAnimation",
   // "Heat"); the crowd's and the crew's behaviours, created by class identifier from behaviour documents.
   GraphicModule::StateAnimationModule::Register();

@@ -34,7 +34,11 @@
 #include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/behaviours/CrowdBehaviours.h"
+#include "gclib/modules/AttachablePartModule.h"
 #include "gclib/modules/BenderVolumeModule.h"
+#include "gclib/modules/HeightMapDeformationModule.h"
+#include "gclib/modules/WiperGraphicModule.h"
+#include "renderlib/passes/HeightmapPasses.h"
 #include "gclib/modules/HeatModule.h"
 #include "gclib/modules/StateAnimationModule.h"
 #include "gclib/tests/support/CrowdScene.h"
@@ -203,6 +207,11 @@ Stats Run(bool shipped) {
       }
       crowdLevel.Attach(crowd.component.get());
     }
+    // The track's height-map pass, which the ruts are drawn by (the bench's world has no passes).
+    RenderLib::HeightmapGenRenderSectionGPU rutPass;
+    auto* ruts = static_cast<GraphicModule::HeightMapDeformationModule*>(
+        manager.FindByClassId(GraphicModule::ClassIds::kHeightMapDeformationModule));
+    if (ruts != nullptr) ruts->SetSection(&rutPass);
     const float step = 1.0f / 60.0f;
     auto* particleModule = static_cast<GraphicModule::ParticleModule*>(manager.FindByClassId(GraphicModule::ClassIds::kParticleModule));
     KIV::CWorld* particleWorld = particleModule != nullptr ? particleModule->GetParticleWorld() : nullptr;
@@ -263,6 +272,14 @@ Stats Run(bool shipped) {
                   observer != nullptr ? observer->GetEntryCount() : 0, water != nullptr ? static_cast<int>(water->GetEntries().size()) : 0,
                   lod != nullptr ? static_cast<int>(lod->GetEntries(0).size()) : 0);
     }
+    if (shipped && ruts != nullptr) {
+      int points = 0;
+      for (int b = 0; b < ruts->GetBrushCount(); ++b) points += ruts->GetBrush(b)->GetPointCount();
+      auto* parts = static_cast<GraphicModule::AttachablePartModule*>(manager.FindByClassId(GraphicModule::ClassIds::kAttachablePartModule));
+      std::printf("ruts: %d brushes, %d points; detachable items following their parts: %d\n", ruts->GetBrushCount(), points,
+                  parts != nullptr ? parts->GetAttachmentCount() : 0);
+    }
+    if (ruts != nullptr) ruts->SetSection(nullptr);
     if (shipped) {
       std::printf("crowd: %d spectators, %d photographers, %d busy and %d photo reactions playing\n",
                   crowdBusy.GetController().GetInstanceCount(), photographers.GetController().GetInstanceCount(),
@@ -314,6 +331,9 @@ int main() {
   GraphicModule::StateAnimationModule::Register();
   GraphicModule::HeatModule::Register();
   GraphicModule::SkidModule::Register();
+  GraphicModule::HeightMapDeformationModule::Register();
+  GraphicModule::WiperGraphicModule::Register();
+  GraphicModule::AttachablePartModule::Register();
   // The shipped catalog gives each MX250 its two physics wheels, which the wheel items are bound to.
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     std::fprintf(stderr, "vehicle_graphics_frame: no vehicle catalog\n");

@@ -43,7 +43,8 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles",
     // the race frame
     "/LIBS/RENDERLIB", "/GAME/RACE/LOADING", "/GCLib/Modules/Lod", "/GCLib/Modules/CameraObserver",
-    "/GCLib/Modules/Water", "/GCLib/Modules/RealtimeScreen",
+    "/GCLib/Modules/Water", "/GCLib/Modules/RealtimeScreen", "/GCLib/Modules/Bender", "/GCLib/Modules/Deformation",
+    "/GCLib/Modules/Wiper", "/GCLib/Modules/AttachablePart",
     // reverb zones
     "/GAME/SOUND/REVERB",
     // skid marks and the riders' arms

@@ -400,6 +400,59 @@ TEST(RaceFrame, TheCamerasAfterEffectsAndTheBikesReachTheRaceWorld) {
   EXPECT_EQ(screenOn, 1);
 }
 
+// The world modules of the player's race: the ruts of every wheel drawn from the race's start, the
+// box around the player's bike that bends the vegetation, his view's drops bound (a dry track: none
+// fall), and every bike's number plate tied to its physics part.
+TEST(RaceFrame, TheBikesDigRutsThePlayersBikeBendsTheGrassAndThePlatesKeepToTheirParts) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(demo.exitCode, 0);
+  int rutLines = 0, lastPoints = -1, activeBender = 0, partsLinked = 0, partLines = 0, benderBike = -1;
+  bool passBound = false, dropsBound = false, playerWiper = false;
+  for (const std::string& line : demorunlog::DemoLogLines(
+           demo, 6000, "/GCLib/Modules/Bender,/GCLib/Modules/Deformation,/GCLib/Modules/Wiper,/GCLib/Modules/AttachablePart")) {
+    int brushes = 0, bikes = 0, ground = 0, points = 0, strokes = 0, participant = -1, items = 0, found = 0;
+    float hx = 0, hy = 0, hz = 0;
+    if (line == "[/GCLib/Modules/Deformation] info: the ruts are drawn by the height-map pass \"HeightmapSection\"") passBound = true;
+    if (std::sscanf(line.c_str(), "[/GCLib/Modules/Deformation] info: %d rut brushes of %d bikes, %d wheels on the ground: %d points in %d strokes",
+                    &brushes, &bikes, &ground, &points, &strokes) == 5) {
+      ++rutLines;
+      EXPECT_EQ(brushes, 44) << "a brush per wheel of the 22 bikes: " << line;
+      EXPECT_EQ(bikes, 22) << line;
+      EXPECT_LE(strokes, points) << line;
+      EXPECT_GT(points, lastPoints) << "the ruts grow as the bikes ride: " << line;
+      lastPoints = points;
+    }
+    if (std::sscanf(line.c_str(), "[/GCLib/Modules/Bender] info: the player's bender volume: active, half extents (%f, %f, %f)", &hx, &hy,
+                    &hz) == 3) {
+      ++activeBender;
+      EXPECT_GT(hz, hx) << "longer than wide, as a bike: " << line;
+    }
+    if (std::sscanf(line.c_str(), "[/GCLib/Modules/Bender] info: the player's bike is participant %d", &participant) == 1) {
+      benderBike = participant;
+    }
+    if (std::sscanf(line.c_str(), "[/GCLib/Modules/Wiper] info: the player's vehicle (participant %d)", &participant) == 1) {
+      playerWiper = true;
+      EXPECT_EQ(participant, 21) << "the human rider's bike: " << line;
+    }
+    if (line.rfind("[/GCLib/Modules/Wiper] info: the drops of pass \"WaterDrops\" of scene \"RaceWaterDrop\" are bound", 0) == 0) dropsBound = true;
+    EXPECT_EQ(line.find("drops on"), std::string::npos) << "no water on the sample track: " << line;
+    if (std::sscanf(line.c_str(), "[/GCLib/Modules/AttachablePart] info: %d detachable item(s), %d with their part", &items, &found) == 2) {
+      ++partLines;
+      EXPECT_EQ(items, 22) << "every bike's number plate: " << line;
+      if (found == 22) ++partsLinked;
+    }
+  }
+  EXPECT_TRUE(passBound);
+  EXPECT_GE(rutLines, 5) << "a line every 600 frames";
+  EXPECT_GT(lastPoints, 1000);
+  EXPECT_EQ(benderBike, 21) << "the bender measures the human rider's bike";
+  EXPECT_GE(activeBender, 5) << "the player's volume is active through the race";
+  EXPECT_TRUE(playerWiper);
+  EXPECT_TRUE(dropsBound);
+  EXPECT_GE(partLines, 5);
+  EXPECT_EQ(partsLinked, partLines) << "each plate finds its bike's part";
+}
+
 // The same play draws the same frames.
 TEST(RaceFrame, TwoRunsDrawTheSameFrames) {
   const FrameRun& first = RaceRun();

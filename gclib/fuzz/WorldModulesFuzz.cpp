@@ -1,7 +1,7 @@
 // Fuzz target: any bytes as a graphic manager document, served from the RAM drive as its binary image
 // or (bit 3 of the first byte) its XML text. Its root is read as every module record by property
 // name; then the manager builds whatever modules the document lists (the world-view, screen, bender,
-// level-of-detail, ghost and particle modules registered), gets a race world with two cameras, a bike
+// level-of-detail, ghost, particle, rut, wiper and detachable-part modules registered), gets a race world with two cameras, a bike
 // and a few frames.
 #include <cstdint>
 #include <memory>
@@ -9,7 +9,10 @@
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/BufferController.h"
+#include "gclib/modules/AttachablePartModule.h"
 #include "gclib/modules/BenderVolumeModule.h"
+#include "gclib/modules/HeightMapDeformationModule.h"
+#include "gclib/modules/WiperGraphicModule.h"
 #include "gclib/modules/CameraObserverModule.h"
 #include "gclib/modules/LodSelectionModule.h"
 #include "gclib/modules/ModuleConfig.h"
@@ -47,6 +50,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   GraphicModule::PhantomModule::Register();
   GraphicModule::RegisterLodSelectionModule();
   GraphicModule::RegisterParticleModule();
+  GraphicModule::HeightMapDeformationModule::Register();
+  GraphicModule::WiperGraphicModule::Register();
+  GraphicModule::AttachablePartModule::Register();
   return 0;
 }
 
@@ -60,6 +66,9 @@ void ReadEveryRecord(CZL_XmlElement* root) {
   (void)GraphicModule::ReadModuleConfig<GraphicModule::RealtimeScreenModule::Configuration>(root);
   (void)GraphicModule::ReadModuleConfig<GraphicModule::PhantomModule::Config>(root);
   (void)GraphicModule::ReadModuleConfig<GraphicModule::SwitchTextureModuleParamParser::ResourceTypes>(root);
+  (void)GraphicModule::ReadModuleConfig<GraphicModule::WiperGraphicModule::Configuration>(root);
+  GraphicModule::AttachablePartModule parts;
+  parts.LoadConfig(root);
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ LodSelectionModule::~LodSelectionModule() = default;
 void LodSelectionModule::LoadConfig(CZL_XmlElement* element) {
   const std::unique_ptr<Config> config = ReadModuleConfig<Config>(element);
   m_Config = *config;
+  for (const KIV::int32 slots : {m_Config.GraphicSlot.lod0Slot, m_Config.GraphicSlot.lod1Slot, m_Config.GraphicSlot.lod2Slot}) {
+    if (slots > SlotPool::kMaxCapacity) {
+      LodModuleLog().Warning("\"GraphicSlot\": %d slots for a level, cut to %d", slots, SlotPool::kMaxCapacity);
+    }
+  }
   for (SlotPool& pool : m_Pools) {
     pool.SetCapacity(0, m_Config.GraphicSlot.lod0Slot);
     pool.SetCapacity(1, m_Config.GraphicSlot.lod1Slot);

@@ -24,7 +24,7 @@ SlotPool::SlotPool(int levels, float releaseTime, Counter counter)
 
 void SlotPool::SetCapacity(int level, int capacity) {
   if (level < 0 || level >= GetLevelCount()) return;
-  capacity = std::max(capacity, 0);
+  capacity = std::clamp(capacity, 0, kMaxCapacity);
   SlotLevel& entry = m_levels[static_cast<size_t>(level)];
   if (capacity != entry.capacity) {
     entry.slots.assign(static_cast<size_t>(capacity), Slot{});

@@ -32,11 +32,14 @@ class SlotPool {
  public:
   enum class Counter { kLevelOfDetail, kPhantom };
 
+  // More slots than a race ever shows objects: a larger capacity read from data is cut to it.
+  static constexpr int kMaxCapacity = 4096;
+
   SlotPool(int levels, float releaseTime, Counter counter = Counter::kLevelOfDetail);
   SlotPool(const SlotPool&) = delete;
   SlotPool& operator=(const SlotPool&) = delete;
 
-  // Levels out of range are ignored; a negative capacity counts as 0.
+  // Levels out of range are ignored; a negative capacity counts as 0, one above kMaxCapacity as that.
   void SetCapacity(int level, int capacity);
   void ResetLevel(int level);
   void ResetAll();

@@ -125,6 +125,9 @@ TEST(SlotPool, CapacityChangesResetTheLevelAndBadLevelsAreIgnored) {
   EXPECT_EQ(pool.GetLevel(1).capacity, 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(pool.Acquire(1).second, 1);
   EXPECT_EQ(pool.Acquire(1).second, 3);
+  pool.SetCapacity(2, 2136100000);
+  EXPECT_EQ(pool.GetLevel(2).capacity, SlotPool::kMaxCapacity) << "a capacity from data no race needs is cut";
+  pool.SetCapacity(2, 0);
   pool.SetCapacity(0, -4);
   EXPECT_EQ(pool.GetLevel(0).capacity, 0);
   EXPECT_EQ(pool.GetLevel(0).freeHead, nullptr);

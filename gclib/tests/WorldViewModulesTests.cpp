@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gamelib/graphics/GraphicsManager.h"
@@ -20,6 +21,14 @@
 #include "gclib/modules/RealtimeScreenModule.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "gclib/modules/WaterInteractionModule.h"
+#include "gclib/modules/AttachablePartModule.h"
+#include "gclib/modules/HeightMapDeformationModule.h"
+#include "gclib/modules/WiperGraphicModule.h"
+#include "gclib/component/DetachableItem.h"
+#include "physics/vehicle/DetachablePart.h"
+#include "physics/world/Object.h"
+#include "renderlib/afx/ZL_DropManager.h"
+#include "renderlib/passes/HeightmapPasses.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/RenderObjects.h"
@@ -43,17 +52,30 @@ class WorldViewModulesTest : public xmltest::XmlFolderTest {
     CameraObserverModule::Register();
     WaterInteractionModule::Register();
     BenderVolumeModule::Register();
+    GraphicModule::HeightMapDeformationModule::Register();
+    GraphicModule::WiperGraphicModule::Register();
+    GraphicModule::AttachablePartModule::Register();
     Write("Data/GraphicManager.xml",
           "<GraphicManager>"
           "<Module ClassId=\"0x02A43DCF999C61AA\" Name=\"CameraObserver\"/>"
           "<Module ClassId=\"0xB2136B2CB5ED33E8\" Name=\"WaterInteraction\"/>"
           "<Module ClassId=\"0x520C6D0DCDC6A333\" Name=\"BenderVolume\" m_LengthScale=\"2\" m_WidthScale=\"3\" "
           "m_Offset=\"0,0.5,1\" m_DebugRender=\"true\"/>"
+          "<Module ClassId=\"0x48300129CD34CD8F\" Name=\"HeightMapDeformation\"/>"
+          "<Module ClassId=\"0x1DFBF0C9BF2C1716\" Name=\"Wiper\" m_FadingTime=\"2\" m_DelayStartWiper=\"0.5\" "
+          "m_MaxWiperDuration=\"3\" m_MinDistanceBetweenDrops=\"25\"/>"
+          "<Module ClassId=\"0xDB7B2A4D170038C7\" Name=\"AttachablePart\">"
+          "<Link Anchor=\"\" ConnectedTo=\"Nothing\"/><Link Anchor=\"PLATE\" ConnectedTo=\"Plate\"/></Module>"
           "</GraphicManager>");
     manager = std::make_unique<CZL_GraphicsManager>(1);
     observer = static_cast<CameraObserverModule*>(manager->FindByClassId(GraphicModule::ClassIds::kCameraObserverModule));
     water = static_cast<WaterInteractionModule*>(manager->FindByClassId(GraphicModule::ClassIds::kWaterInteractionModule));
     bender = static_cast<BenderVolumeModule*>(manager->FindByClassId(GraphicModule::ClassIds::kBenderVolumeModule));
+    ruts = static_cast<GraphicModule::HeightMapDeformationModule*>(
+        manager->FindByClassId(GraphicModule::ClassIds::kHeightMapDeformationModule));
+    wiper = static_cast<GraphicModule::WiperGraphicModule*>(manager->FindByClassId(GraphicModule::ClassIds::kWiperGraphicModule));
+    parts = static_cast<GraphicModule::AttachablePartModule*>(
+        manager->FindByClassId(GraphicModule::ClassIds::kAttachablePartModule));
     world = static_cast<CGameWorld*>(CGameWorld::Create());
   }
   void TearDown() override {
@@ -87,6 +109,7 @@ class WorldViewModulesTest : public xmltest::XmlFolderTest {
       const GCLib::GraphicItemObjectDesc desc[] = {{"Chassis", "BODY,CHASSIS", nullptr, 0}};
       sub->CreateGraphicItem("Chassis", desc, 1, "Chassis", GCLib::GraphicItem::kClassId);
       composite->AddChild(sub, KIV::Hash64("Vehicle"));
+      lastBody = sub;
     }
     CZL_BaseVehicle* v = MemNew<CZL_BaseVehicle>();
     v->InitComponentSlots();
@@ -114,6 +137,10 @@ class WorldViewModulesTest : public xmltest::XmlFolderTest {
   CameraObserverModule* observer = nullptr;
   WaterInteractionModule* water = nullptr;
   BenderVolumeModule* bender = nullptr;
+  GraphicModule::HeightMapDeformationModule* ruts = nullptr;
+  GraphicModule::WiperGraphicModule* wiper = nullptr;
+  GraphicModule::AttachablePartModule* parts = nullptr;
+  GCLib::GraphicComponentVehicle* lastBody = nullptr;  // the last bike's "Vehicle" child
   CGameWorld* world = nullptr;
   std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> composites;
   std::vector<CZL_BaseVehicle*> vehicles;
@@ -289,6 +316,257 @@ TEST_F(WorldViewModulesTest, WithoutPhysicsThePlayersVolumeIsInactiveWithUnitExt
   EXPECT_FALSE(world->GetBenderVolume().enabled);
   EXPECT_FLOAT_EQ(world->GetBenderVolume().scale[0], 1.0f);
   EXPECT_FLOAT_EQ(world->GetBenderVolume().transform[12], 0.0f);
+}
+
+// ---- ruts, drops and wipers, parts that come off ------------------------------------------------
+
+// A wheel on the ground draws its rut; in the air its brush lifts; a landing beyond the longest step
+// lifts it again rather than drawing a long stroke; a move under the shortest step adds nothing.
+TEST_F(WorldViewModulesTest, EachWheelsRutBrushFollowsItOnTheGroundAndLiftsOffIt) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* first = Bike(2);
+  manager->AddVehicle(first);
+  ruts->Update(0.0f, 0.016f);
+  EXPECT_EQ(ruts->GetBrushCount(), 0) << "no height-map pass: nothing to draw with";
+  RenderLib::HeightmapGenRenderSectionGPU pass;
+  ruts->SetSection(&pass);
+  ASSERT_TRUE(ruts->IsReady());
+  ruts->Update(0.0f, 0.016f);
+  ASSERT_EQ(ruts->GetBrushCount(), 2);
+  // A bike that joins after the first update gets its own brushes, not the first bike's.
+  CZL_BaseVehicle* later = Bike(2);
+  manager->AddVehicle(later);
+  ruts->Update(0.0f, 0.016f);
+  ASSERT_EQ(ruts->GetBrushCount(), 4);
+  EXPECT_EQ(pass.GetDeformator().GetBrushCount(), 4);
+
+  Physics::Wheel* rear = later->GetPhysicsComponent()->GetWheel(1);
+  rear->m_width = 0.2f;
+  rear->m_fLoad = 2250.0f;
+  KIV::Brush* brush = ruts->GetBrush(3);
+  struct Step {
+    float x;
+    bool ground;
+    int points, strokes;
+    bool down;
+  };
+  const Step steps[] = {
+      {0.0f, true, 1, 1, true},    // lands: the stroke starts
+      {0.05f, true, 1, 1, true},   // under the shortest step (0.1 m): nothing
+      {1.0f, true, 2, 1, true},    // a step: the stroke goes on
+      {1.0f, false, 2, 1, false},  // in the air: lifted
+      {2.0f, true, 3, 2, true},    // lands: a new stroke
+      {9.0f, true, 3, 2, false},   // 7 m in one frame (the longest step is 5 m): lifted
+      {9.5f, true, 4, 3, true},    // and down again where it is
+  };
+  for (const Step& step : steps) {
+    rear->m_bOnGround = step.ground;
+    rear->m_sContact.m_positionNoBump = {step.x, 0.0f, 4.0f};
+    ruts->Update(0.0f, 0.016f);
+    EXPECT_EQ(brush->GetPointCount(), step.points) << "at x " << step.x;
+    EXPECT_EQ(brush->GetStrokeCount(), step.strokes) << "at x " << step.x;
+    EXPECT_EQ(brush->IsOnGround(), step.down) << "at x " << step.x;
+  }
+  EXPECT_FLOAT_EQ(brush->GetPosition()[0], 9.5f);
+  EXPECT_FLOAT_EQ(brush->GetPosition()[1], 4.0f);
+  EXPECT_FLOAT_EQ(brush->GetLastPoint().width, 0.1f) << "half the tyre's width";
+  EXPECT_FLOAT_EQ(brush->GetLastPoint().depth, 0.5f) << "the load over the normaliser";
+  for (int other : {0, 1, 2}) EXPECT_EQ(ruts->GetBrush(other)->GetPointCount(), 0) << other;
+
+  // The world's own settings: a longer step allowed and a smaller normaliser (the depth stays in [-1, 1]).
+  CGameWorld::TerrainDeformationSettings settings;
+  settings.maxDistance = 20.0f;
+  settings.normaliser = 1000.0f;
+  world->SetTerrainDeformationSettings(&settings);
+  rear->m_sContact.m_positionNoBump = {19.0f, 0.0f, 4.0f};
+  ruts->Update(0.0f, 0.016f);
+  EXPECT_TRUE(brush->IsOnGround());
+  EXPECT_EQ(brush->GetPointCount(), 5);
+  EXPECT_FLOAT_EQ(brush->GetLastPoint().depth, 1.0f);
+  ruts->SetSection(nullptr);
+  EXPECT_EQ(ruts->GetBrushCount(), 0) << "the brushes went with their pass";
+}
+
+struct FakeDeformationSource : GraphicModule::IDeformationDataSource {
+  float GetValue() override { return value; }
+  bool IsAvailable() override { return available; }
+  float value = 0.0f;
+  bool available = false;
+};
+
+TEST_F(WorldViewModulesTest, TheRacesTrackDeformationReachesThePassOnceAndOnlyWhenTheRaceHasIt) {
+  RenderLib::HeightmapGenRenderSectionGPU pass;
+  ruts->SetSection(&pass);
+  auto owned = std::make_unique<FakeDeformationSource>();
+  FakeDeformationSource* source = owned.get();
+  ruts->SetDataSource(std::move(owned));
+  source->value = 0.4f;
+  for (int i = 0; i < 3; ++i) ruts->Update(0.0f, 0.016f);
+  EXPECT_EQ(ruts->GetHandedDeformation(), GraphicModule::HeightMapDeformationModule::kNotHanded) << "no element yet";
+  EXPECT_FLOAT_EQ(pass.GetManager().GetHeightMapDeformRange(), 0.0f);
+  source->available = true;
+  ruts->Update(0.0f, 0.016f);
+  EXPECT_FLOAT_EQ(ruts->GetHandedDeformation(), 0.4f);
+  EXPECT_FLOAT_EQ(pass.GetManager().GetHeightMapDeformRange(), -0.4f);
+  source->value = 0.9f;
+  ruts->Update(0.0f, 0.016f);
+  EXPECT_FLOAT_EQ(pass.GetManager().GetHeightMapDeformRange(), -0.4f) << "handed once";
+  // A race that has no such element never hands it.
+  GraphicModule::DeformationDataSource none(nullptr);
+  EXPECT_FALSE(none.IsAvailable());
+  EXPECT_FLOAT_EQ(none.GetValue(), 0.0f);
+  ruts->SetSection(nullptr);
+}
+
+// The player's wheels throw water up: drops at once, the wiper after its delay; the drops fade over
+// the fading time and their pass goes off, and a sweep that has begun still finishes.
+TEST_F(WorldViewModulesTest, WaterThrownUpBringsDropsThatFadeAndTheWiperSweepsThem) {
+  manager->SetWorld(world);
+  manager->AddVehicle(Bike(2));
+  CZL_BaseVehicle* player = Bike(2, true, true);
+  auto* pivot = KIV::NewObject<KIV::CObject3d>("Pivot");
+  objects.push_back(pivot);
+  lastBody->AddObject3d(pivot, "Pivot");
+  const GCLib::GraphicItemObjectDesc desc[] = {{"Pivot", "WIPER_PIVOT", nullptr, 0}};
+  lastBody->CreateGraphicItem("Wiper", desc, 1, "Wipers", GCLib::WiperItem::kClassId);
+  manager->AddVehicle(player);
+  ASSERT_EQ(wiper->GetVehicle(), player) << "the local player's vehicle only";
+  ASSERT_EQ(wiper->GetWiperCount(), 1);
+  GCLib::WiperItem* item = wiper->GetWiper(0).item;
+  ASSERT_NE(item->GetPivot(), nullptr) << "set up when collected";
+  item->SetSweep(1.0f, 2.0f, 0.5f, true);
+  EXPECT_FALSE(wiper->IsReady()) << "no drops bound";
+  auto drops = std::make_unique<RenderLib::CZL_DropManager>();
+  wiper->BindDrops(nullptr, 0, drops.get());
+  ASSERT_TRUE(wiper->IsReady());
+
+  CZL_PhysicsComponent* physics = player->GetPhysicsComponent();
+  physics->GetWheel(0)->m_bOnGround = true;
+  physics->GetWheel(0)->m_sContact.m_waterHeight = 0.25f;
+  physics->m_fSpeed = 2.0f;
+  EXPECT_FLOAT_EQ(wiper->ComputeEmission(), 0.65f);
+  physics->GetWheel(0)->m_bOnGround = false;
+  EXPECT_FLOAT_EQ(wiper->ComputeEmission(), 0.0f) << "in the air";
+  physics->GetWheel(0)->m_bOnGround = true;
+
+  float t = 0.0f;
+  const float dt = 0.1f;
+  wiper->Update(t, dt);
+  EXPECT_TRUE(wiper->AreDropsActive());
+  EXPECT_FLOAT_EQ(drops->m_fRequestedSplash, 0.65f);
+  EXPECT_EQ(drops->m_RequestedMask, 0xFFFFu);
+  EXPECT_FLOAT_EQ(drops->m_fRequestedVisibility, 1.0f);
+  EXPECT_FALSE(wiper->IsWiping()) << "before the delay";
+  physics->GetWheel(0)->m_sContact.m_waterHeight = 0.0f;
+  bool wiped = false, ended = false;
+  while (t < 4.0f) {
+    t += dt;
+    wiper->Update(t, dt);
+    if (wiper->IsWiping()) {
+      wiped = true;
+      EXPECT_GT(t, 0.5f) << "the wiper waits for its delay";
+      EXPECT_FLOAT_EQ(drops->m_fRequestedSplash, 0.0f) << "one burst of new drops";
+    }
+    if (!ended && !wiper->AreDropsActive()) {
+      ended = true;
+      EXPECT_NEAR(t, 2.0f, 0.11f) << "faded over the fading time";
+      EXPECT_EQ(drops->m_RequestedMask, 0u);
+      EXPECT_TRUE(drops->m_bReset);
+    }
+  }
+  EXPECT_TRUE(wiped);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(wiper->IsWiping());
+  EXPECT_FLOAT_EQ(item->m_fAngle, 0.0f) << "the sweep went back to rest";
+
+  // Still in the water, a new burst begins only once the bike is 5 m (25 squared) from the last one's start.
+  physics->GetWheel(0)->m_sContact.m_waterHeight = 0.25f;
+  wiper->Update(t += dt, dt);
+  ASSERT_TRUE(wiper->AreDropsActive());
+  physics->m_reference.m_position = {3.0f, 0.0f, 0.0f};
+  wiper->Update(t += dt, dt);
+  EXPECT_FLOAT_EQ(drops->m_fRequestedSplash, 0.0f) << "3 m: the same burst";
+  physics->m_reference.m_position = {6.0f, 0.0f, 0.0f};
+  wiper->Update(t += dt, dt);
+  EXPECT_FLOAT_EQ(drops->m_fRequestedSplash, 0.65f) << "6 m: a new burst";
+}
+
+TEST_F(WorldViewModulesTest, AFadingTimeOfZeroEndsTheDropsAtOnce) {
+  Write("Data/GraphicManager.xml",
+        "<GraphicManager><Module ClassId=\"0x1DFBF0C9BF2C1716\" Name=\"Wiper\" m_FadingTime=\"0\" m_SpeedEmissionFactor=\"x\"/>"
+        "</GraphicManager>");
+  CZL_GraphicsManager other(1);
+  auto* module = static_cast<GraphicModule::WiperGraphicModule*>(other.FindByClassId(GraphicModule::ClassIds::kWiperGraphicModule));
+  ASSERT_NE(module, nullptr);
+  EXPECT_FLOAT_EQ(module->GetConfig().m_SpeedEmissionFactor, 1.3f) << "not a number: the default";
+  CZL_BaseVehicle* player = Bike(2, true, true);
+  module->AddVehicle(player);
+  RenderLib::CZL_DropManager drops;
+  module->BindDrops(nullptr, 0, &drops);
+  player->GetPhysicsComponent()->GetWheel(1)->m_bOnGround = true;
+  player->GetPhysicsComponent()->GetWheel(1)->m_sContact.m_waterHeight = 1.0f;
+  player->GetPhysicsComponent()->m_fSpeed = 10.0f;
+  module->Update(0.0f, 0.016f);
+  EXPECT_FALSE(module->AreDropsActive());
+  EXPECT_FLOAT_EQ(module->GetIntensity(), 0.0f);
+  module->RemoveVehicle(player);
+}
+
+// A physics body standing in for a part that came off.
+struct LoosePart : Physics::Object {
+  void GetMatrix(KIV::GMatrix& out) const override { out = pose; }
+  KIV::GMatrix pose = KIV::GMatrix::IDENTITY;
+};
+
+TEST_F(WorldViewModulesTest, ADetachableItemFollowsItsPartOnceItComesOffAndAMissingPartIsLookedForAgain) {
+  EXPECT_EQ(parts->GetLinkCount(), 1) << "a link without its anchor is skipped";
+  CZL_BaseVehicle* bike = Bike(2);
+  KIV::CObject3d* plateObject = nullptr;
+  for (const char* name : {"Anchor0", "Plate0", "Guard0"}) {
+    auto* object = KIV::NewObject<KIV::CObject3d>(name);
+    objects.push_back(object);
+    lastBody->AddObject3d(object, name);
+    if (std::string(name) == "Plate0") plateObject = object;
+  }
+  const GCLib::GraphicItemObjectDesc plate[] = {{"Anchor0", "Anchor", nullptr, 0}, {"Plate0", "Dummy", nullptr, 0}};
+  const GCLib::GraphicItemObjectDesc guard[] = {{"Anchor0", "Anchor", nullptr, 0}, {"Guard0", "Dummy", nullptr, 0}};
+  lastBody->CreateGraphicItem("NumberPlate", plate, 2, "PLATE", GCLib::DetachableItem::kClassId);
+  lastBody->CreateGraphicItem("Mudguard", guard, 2, "GUARD", GCLib::DetachableItem::kClassId);
+  manager->AddVehicle(bike);
+  EXPECT_EQ(parts->GetObserverCount(), 2) << "every detachable item listens";
+  ASSERT_EQ(parts->GetAttachmentCount(), 1) << "only the item carrying a link's anchor follows a part";
+  const auto& attachment = parts->GetAttachment(0);
+  EXPECT_EQ(attachment.part, nullptr) << "the vehicle has not made it yet";
+  auto* item = attachment.item;
+  ASSERT_TRUE(item->Setup());
+  parts->Update(0.0f, 0.016f);
+  EXPECT_EQ(attachment.part, nullptr);
+
+  CZL_PhysicsComponent* physics = bike->GetPhysicsComponent();
+  auto* part = MemNew<Physics::DetachablePart>(nullptr, nullptr, nullptr, &physics->GetDetachablePartPublisher());
+  part->m_id = CObjectId("Plate");
+  physics->m_detachableParts.PushBack(part);
+  parts->Update(0.0f, 0.016f);
+  EXPECT_EQ(attachment.part, part) << "looked for again";
+  EXPECT_FALSE(item->IsDetached());
+
+  auto* body = MemNew<LoosePart>();
+  body->pose.m[3][0] = 3.0f;
+  body->pose.m[3][2] = 7.0f;
+  part->m_body = body;
+  part->m_attached = false;
+  physics->GetDetachablePartPublisher().Notify([](Physics::DetachablePartObserver& o) { o.OnPartDetached(CObjectId("Plate")); });
+  EXPECT_EQ(parts->GetDetachedCount(), 2) << "both items' observers heard it";
+  parts->Update(0.0f, 0.016f);
+  EXPECT_TRUE(item->IsDetached());
+  item->Update(KIV::GMatrix::IDENTITY);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  EXPECT_FLOAT_EQ(plateObject->GetLocalMatrix()[12], 3.0f) << "the plate at its part";
+  EXPECT_FLOAT_EQ(plateObject->GetLocalMatrix()[14], 7.0f);
+
+  manager->RemoveVehicle(bike);
+  EXPECT_EQ(parts->GetAttachmentCount(), 0);
+  EXPECT_EQ(parts->GetObserverCount(), 0);
 }
 
 TEST(ObjectLocalBox, AModelWithoutABoxOfItsOwnIsBoundByItsLevelMeshes) {

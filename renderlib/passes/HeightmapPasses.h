@@ -137,6 +137,9 @@ class HeightmapGenRenderSectionBase : public CWorldRenderSection {
   static void BoundsToRect(const KIV::CAABoundingBox& box, int out[4]);
   const float* GetRect() const { return m_rect; }
   bool IsRectSet() const { return m_rect[2] >= 0.0f; }
+  // The deformations are cleared at the next refresh (a race restart).
+  void RequestReset() { m_bReset = true; }
+  bool IsResetRequested() const { return m_bReset; }
   float GetHeightStart() const { return m_fHeightStart; }
   float GetHeightSize() const { return m_fHeightSize; }
   const KIV::CAABoundingBox& GetObjectsBox() const { return m_box; }
@@ -176,6 +179,8 @@ class HeightmapGenRenderSectionGPU : public HeightmapGenRenderSectionBase {
   void InitializeManager(KIV::CRenderDevice* device, PrivateRenderTargetManager* targets);
   const KIV::HeightmapManager& GetManager() const { return m_manager; }
   const KIV::HeightmapDeformator& GetDeformator() const { return m_deformator; }
+  // The deformator the bikes' rut brushes draw with.
+  KIV::HeightmapDeformator& GetDeformator() { return m_deformator; }
 
  private:
   void ConfigureRange();

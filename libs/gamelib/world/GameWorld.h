@@ -66,6 +66,16 @@ class CGameWorld : public RenderLib::Base3dWorld {
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   };
 
+  // How the bikes' wheels dig the terrain's height map: factors on the ruts' width, depth and
+  // strength, the brush shape, the longest and shortest stroke steps and the depth normaliser.
+  struct TerrainDeformationSettings {
+    float factors[3] = {1.0f, 1.0f, 0.0f};
+    float shape[4] = {4.0f, 0.75f, 0.25f, 0.0f};
+    float maxDistance = 5.0f;
+    float minDistance = 0.1f;
+    float normaliser = 4500.0f;
+  };
+
   // A mirror: the target takes the reflection through the plane of the source's position plus the
   // offset, with the normal (neither object owned).
   struct Mirror {
@@ -104,6 +114,14 @@ class CGameWorld : public RenderLib::Base3dWorld {
   void SetCapsuleOccluder(const float transform[16], const float* boxMin, const float* boxMax, float radiusScale,
                           float heightScale, const float offset[3]);
   void SetBenderVolume(const BenderVolume& volume) { m_BenderVolume = volume; }
+  // The world's own rut settings; null when it has none (the deformation module's defaults hold).
+  const TerrainDeformationSettings* GetTerrainDeformationSettings() const {
+    return m_bHasDeformationSettings ? &m_DeformationSettings : nullptr;
+  }
+  void SetTerrainDeformationSettings(const TerrainDeformationSettings* settings) {
+    m_bHasDeformationSettings = settings != nullptr;
+    if (settings != nullptr) m_DeformationSettings = *settings;
+  }
   const BenderVolume& GetBenderVolume() const { return m_BenderVolume; }
   // The vehicle the race camera looks at: its world matrix (row 3 the position), its chassis box
   // (copied), the occluder's radius and height factors and the offset.
@@ -228,6 +246,8 @@ class CGameWorld : public RenderLib::Base3dWorld {
   float m_afOccluderTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   CapsuleOccluder m_CapsuleOccluder;
   BenderVolume m_BenderVolume;
+  TerrainDeformationSettings m_DeformationSettings;
+  bool m_bHasDeformationSettings = false;
   bool m_bObservedSet = false;
   KIV::CAABoundingBox m_ObservedBox;
   std::vector<KIV::GVector4> m_WaterPoints;

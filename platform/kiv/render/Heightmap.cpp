@@ -17,6 +17,37 @@ void Log(CRenderDevice* device, const char* line) {
 
 }  // namespace
 
+void Brush::AddPoint(const BrushPoint& point) {
+  if (!m_bOnGround) ++m_strokes;
+  m_bOnGround = true;
+  m_position[0] = point.position[0];
+  m_position[1] = point.position[1];
+  m_last = point;
+  m_kept[m_points % kKeptPoints] = point;
+  ++m_points;
+}
+
+void Brush::RaiseFromGround() {
+  if (!m_bOnGround) return;
+  m_bOnGround = false;
+  ++m_raises;
+}
+
+std::vector<BrushPoint> Brush::GetKeptPoints() const {
+  std::vector<BrushPoint> out;
+  const int kept = m_points < kKeptPoints ? m_points : kKeptPoints;
+  for (int i = m_points - kept; i < m_points; ++i) out.push_back(m_kept[i % kKeptPoints]);
+  return out;
+}
+
+HeightmapDeformator::HeightmapDeformator() = default;
+HeightmapDeformator::~HeightmapDeformator() = default;
+
+Brush* HeightmapDeformator::CreateBrush() {
+  m_brushes.push_back(std::make_unique<Brush>());
+  return m_brushes.back().get();
+}
+
 bool HeightmapDeformator::Initialize() {
   m_initialized = true;
   return true;

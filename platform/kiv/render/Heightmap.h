@@ -2,6 +2,7 @@
 // The engine's terrain height-map facilities, headless: the manager that renders the height map
 // around the camera and the deformator that records the ruts objects leave. Only their state and the
 // calls made to them are kept (each call on the device's call log), so that the passes can be watched.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,56 @@ class KIV_API HMapDeformDataProvider {
   virtual bool GetData(CObject3d* object, ITexture** texture, int* channel, float* uvScaleOffset) = 0;
 };
 
+// One point of a rut stroke: where (x, z), how wide and deep, how strongly, the brush's shape and
+// whether it deforms at all.
+struct KIV_API BrushPoint {
+  float position[2] = {0.0f, 0.0f};
+  float width = 1.0f;
+  float depth = 1.0f;
+  float strength = 0.0f;
+  float shape[4] = {4.0f, 0.75f, 0.25f, 0.0f};
+  bool deform = true;
+};
+
+// A brush draws strokes into the deformation tiles: each point added while it is on the ground
+// continues the stroke, raising it ends the stroke. Headless: the points are counted, the latest
+// ones kept for inspection.
+class KIV_API Brush {
+ public:
+  static constexpr int kKeptPoints = 64;
+
+  // The position of the last point (x, z); (0, 0) before the first.
+  const float* GetPosition() const { return m_position; }
+  bool IsOnGround() const { return m_bOnGround; }
+  // The brush comes down (a stroke starts) or goes on along its stroke.
+  void AddPoint(const BrushPoint& point);
+  // The stroke ends; nothing when the brush is up already.
+  void RaiseFromGround();
+
+  int GetPointCount() const { return m_points; }
+  int GetStrokeCount() const { return m_strokes; }
+  int GetRaiseCount() const { return m_raises; }
+  // The latest points, oldest first (at most kKeptPoints).
+  std::vector<BrushPoint> GetKeptPoints() const;
+  const BrushPoint& GetLastPoint() const { return m_last; }
+
+ private:
+  float m_position[2] = {0.0f, 0.0f};
+  bool m_bOnGround = false;
+  int m_points = 0;
+  int m_strokes = 0;
+  int m_raises = 0;
+  BrushPoint m_last;
+  BrushPoint m_kept[kKeptPoints];
+};
+
 class KIV_API HeightmapDeformator {
  public:
+  HeightmapDeformator();
+  ~HeightmapDeformator();
+  HeightmapDeformator(const HeightmapDeformator&) = delete;
+  HeightmapDeformator& operator=(const HeightmapDeformator&) = delete;
+
   bool IsInitialized() const { return m_initialized; }
   bool Initialize();
   void ExecuteAddObject(CObject3d* object);
@@ -35,6 +84,12 @@ class KIV_API HeightmapDeformator {
   int GetResets() const { return m_resets; }
   // No tile texture here: false, the outputs emptied.
   bool GetDeformationTextureData(CObject3d* object, ITexture** texture, int* channel, float* uvScaleOffset) const;
+  // A new brush, up, owned by the deformator (it lives as long as the deformator).
+  Brush* CreateBrush();
+  int GetBrushCount() const { return static_cast<int>(m_brushes.size()); }
+  Brush* GetBrush(int index) const {
+    return index >= 0 && index < GetBrushCount() ? m_brushes[static_cast<size_t>(index)].get() : nullptr;
+  }
 
   // Answers the manager from the deformator.
   class KIV_API DataProvider : public HMapDeformDataProvider {
@@ -51,6 +106,7 @@ class KIV_API HeightmapDeformator {
   std::vector<CObject3d*> m_objects;  // not counted: the pass holds them
   int m_tileUpdates = 0;
   int m_resets = 0;
+  std::vector<std::unique_ptr<Brush>> m_brushes;
 };
 
 class KIV_API HeightmapManager {

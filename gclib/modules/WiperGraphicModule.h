@@ -1,0 +1,107 @@
+#pragma once
+// GraphicModule::WiperGraphicModule: water thrown up by the player's wheels lands as drops on his
+// view, and the wipers of his vehicle sweep them once they have been there a moment. The drops fade
+// out over the fading time; a burst begins again only once the vehicle has gone some way from where
+// the last one began.
+#include "genericlib/CObjectId.h"
+#include "gclib/component/WiperItem.h"
+#include "gclib/modules/GraphicModule.h"
+#include "genericlib/math/GVector.h"
+#include "kiv/core/GrowableArray.h"
+
+class CGameWorld;
+class CZL_BaseVehicle;
+
+namespace KIV::Metadata {
+class Class;
+}
+
+namespace RenderLib {
+class CWorldScene;
+class CZL_DropManager;
+}  // namespace RenderLib
+
+namespace GCLib {
+class GraphicComponentInterface;
+}
+
+namespace GraphicModule {
+
+class WiperGraphicModule : public IGraphicModule {
+ public:
+  static constexpr KIV::uint64 kClassId = ClassIds::kWiperGraphicModule;
+
+  // Reflected as "WiperGraphicModule::Configuration".
+  struct Configuration {
+    static KIV::Metadata::Class* GetMetadata();
+    CObjectId m_DropSceneId{"RaceWaterDrop"};
+    float m_FadingTime = 5.0f;
+    float m_SpeedEmissionFactor = 1.3f;
+    float m_DelayStartWiper = 0.35f;
+    float m_MaxWiperDuration = 8.0f;
+    float m_MinDistanceBetweenDrops = 100.0f;  // squared metres
+    CObjectId m_RaceSceneId{"RaceScene"};      // not read from data
+  };
+  // One wiper of the player's vehicle.
+  struct WiperEntry {
+    float lastAngle = 0.0f;
+    GCLib::WiperParams params;  // the item's sweep when the entry was made
+    bool active = false;
+    GCLib::WiperItem* item = nullptr;  // the component's
+  };
+
+  ~WiperGraphicModule() override;
+
+  void OnNotify(const HandleParams& params) override;
+  // The drops and their pass are bound and the player's vehicle is known.
+  bool IsReady() const override { return m_pDrops != nullptr && m_iDropPass >= 0 && m_pVehicle != nullptr; }
+  KIV::uint64 GetClassId() const override { return kClassId; }
+  void LoadConfig(CZL_XmlElement* element) override;
+  void Update(float time, float deltaTime) override;
+
+  // Every vehicle is a candidate; the local player's one is kept with its wipers, now or at the first
+  // update that finds it marked.
+  void AddVehicle(CZL_BaseVehicle* vehicle);
+  void RemoveVehicle(const CZL_BaseVehicle* vehicle);
+  void SetWorld(CGameWorld* world);
+  // The scene's water-drop pass and its drop manager; false while the scene or the pass is missing.
+  bool BindDrops();
+  // The drops and the pass (index in the scene) the module drives.
+  void BindDrops(RenderLib::CWorldScene* scene, int pass, RenderLib::CZL_DropManager* drops);
+
+  // The drop amount of this frame from the wheels' water and the speed (0 in the air).
+  float ComputeEmission() const;
+  const Configuration& GetConfig() const { return m_Config; }
+  CZL_BaseVehicle* GetVehicle() const { return m_pVehicle; }
+  int GetWiperCount() const { return m_Wipers.Count(); }
+  const WiperEntry& GetWiper(int index) const { return m_Wipers[index]; }
+  float GetIntensity() const { return m_fIntensity; }
+  bool AreDropsActive() const { return m_bDropsActive; }
+  bool IsWiping() const { return m_bWiping; }
+  RenderLib::CZL_DropManager* GetDrops() const { return m_pDrops; }
+
+  static void Register();
+
+ private:
+  void TakeVehicle(CZL_BaseVehicle* vehicle);
+  void CollectWipers(GCLib::GraphicComponentInterface* component);
+  void SetDropPass(bool on);
+
+  Configuration m_Config;
+  CGameWorld* m_pWorld = nullptr;
+  RenderLib::CWorldScene* m_pDropScene = nullptr;  // the world's
+  int m_iDropPass = -1;
+  RenderLib::CZL_DropManager* m_pDrops = nullptr;  // the pass's
+  KIV::CGrowableArray<CZL_BaseVehicle*> m_Candidates;
+  CZL_BaseVehicle* m_pVehicle = nullptr;
+  KIV::CGrowableArray<WiperEntry> m_Wipers;
+  float m_fIntensity = 0.0f;
+  bool m_bDropsActive = false;
+  bool m_bWiping = false;
+  float m_fStartTime = 0.0f;
+  KIV::GVector3 m_vStart{0.0f, 0.0f, 0.0f};
+  KIV::uint32 m_uFrames = 0;
+  int m_iBursts = 0;
+};
+
+}  // namespace GraphicModule
