@@ -4,8 +4,10 @@
 // frame budget), then the same frames of a bare camera manager whose one camera writes the view, as
 // the baseline of bench/camera_frame. Then the chase camera alone against the chase camera with its
 // behaviour chain as the sample camera file gives it (smorzer, collision, shake), its rider riding
-// the sample track's centre line over the track's ground: the chain's cost as a ratio. Last, the
-// replay set's fixed and freeze cameras (each half of the frames) against the game set's frame.
+// the sample track's centre line over the track's ground: the chain's cost as a ratio. Then the
+// replay set's fixed and freeze cameras (each half of the frames) against the game set's frame. Last,
+// a trackside TV camera over a field of 22 riders: alone, and with the TV operator behaviour framing
+// the 22 interest points the multiple-targets behaviour offers it each frame.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +23,7 @@
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/SmoothingBehaviours.h"
+#include "cameralib/CameraData.h"
 #include "cameralib/cameras/FixedCameras.h"
 #include "cameralib/cameras/GameCameraPieces.h"
 #include "cameralib/cameras/OnBikeCameras.h"
@@ -163,6 +166,29 @@ class BareChase : public CZL_Camera {
   }
 };
 
+// A trackside camera at (20, 6, 0) looking at the field's centre, the view a TV camera builds.
+class TracksideTv : public CZL_Camera {
+ public:
+  void Update(SZL_CameraData& context) override {
+    CZL_Camera::Update(context);
+    context.m_vPosition = {20.0f, 6.0f, 0.0f};
+    context.m_vInterest = {0.0f, 0.0f, 0.0f};
+    context.m_vUp = {0.0f, 1.0f, 0.0f};
+  }
+};
+
+// The 22 riders of frame n, strung out round a 50 m circle at 15 m/s, as interest points.
+void OfferField(SZL_CameraData& context, int n) {
+  context.m_InterestPoints.Clear();
+  context.m_fTotalInterestImportance = 0.0f;
+  for (int r = 0; r < 22; ++r) {
+    const float a = 0.005f * static_cast<float>(n) - 0.06f * static_cast<float>(r);
+    context.AddInterestPoint({50.0f * std::sin(a), 0.0f, 50.0f * std::cos(a)},
+                             {15.0f * std::cos(a), 0.0f, -15.0f * std::sin(a)}, r == 0 ? 300.0f : 100.0f);
+  }
+  context.m_iMainInterestPoint = 0;
+}
+
 struct Figures {
   double mean = 0.0;
   double p99 = 0.0;
@@ -300,7 +326,35 @@ int main() {
     }
     MemDelete(tree);
   }
+  // The TV camera alone, then with the TV operator over the 22 riders' points.
+  Figures tvAlone, tvField;
+  for (int pass = 0; pass < 2; ++pass) {
+    CZL_Camera::SZL_Params record;
+    TracksideTv tv;
+    tv.SetParams(&record);
+    CZL_RealTvBehaviour::SZL_Params operatorRecord;
+    operatorRecord.m_bFilterInterest = false;
+    operatorRecord.m_fMinDegFocal = 8.0f;
+    operatorRecord.m_fMaxDegFocal = 60.0f;
+    CZL_RealTvBehaviour tvOperator;
+    tvOperator.SetParams(&operatorRecord);
+    SZL_CameraData context;
+    context.m_fTimeStep = context.m_fRealTimeStep = 1.0f / 60.0f;
+    tv.Activate(context);
+    if (pass == 1) tvOperator.Activate(context);
+    const Figures f = Time(kFrames, [&](int i) {
+      OfferField(context, i);
+      tv.Update(context);
+      if (pass == 1) tvOperator.Update(context);
+    });
+    (pass == 1 ? tvField : tvAlone) = f;
+  }
   world.SetCurrentCamera(nullptr, 0);
+  std::printf("TV camera alone, %d frames:\n", kFrames);
+  std::printf("  mean %8.2f us   99th percentile %8.2f us\n", tvAlone.mean, tvAlone.p99);
+  std::printf("TV camera with the TV operator over 22 interest points:\n");
+  std::printf("  mean %8.2f us   99th percentile %8.2f us\n", tvField.mean, tvField.p99);
+  if (tvAlone.mean > 0.0) std::printf("ratio TV set with 22 points / TV camera alone (mean) %8.3f\n", tvField.mean / tvAlone.mean);
   std::printf("replay camera frame (fixed camera beside the bike, then the frozen view), %d frames:\n", kFrames);
   std::printf("  mean %8.2f us   99th percentile %8.2f us\n", replay.mean, replay.p99);
   if (race.mean > 0.0) std::printf("ratio replay set / game set (mean) %8.3f\n", replay.mean / race.mean);

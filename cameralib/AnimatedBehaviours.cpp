@@ -5,6 +5,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/KeyFramedFunction.h"
@@ -76,6 +77,10 @@ void CZL_BehavAnimPosition::Activate(SZL_CameraData& context) {
   if (p->m_pPositionFunction != nullptr) p->m_pPositionFunction->ComputeTangents();
   if (p->m_pInterestFunction != nullptr) p->m_pInterestFunction->ComputeTangents();
   if (p->m_pRollFunction != nullptr) p->m_pRollFunction->ComputeTangents();
+  CameraLibLog().Info("AnimPosition: the eye follows a curve of %d key(s) in target frame kind %d, the interest %s",
+                      p->m_pPositionFunction != nullptr ? p->m_pPositionFunction->m_KeyFrames.Count() : 0,
+                      static_cast<int>(p->m_ePositionTargetType),
+                      p->m_pInterestFunction != nullptr ? "a curve of its own" : "where the camera put it");
 }
 
 void CZL_BehavAnimPosition::Update(SZL_CameraData& context) {

@@ -1,6 +1,7 @@
 #include "modules/InitPhaseMacroController.h"
 
 #include "ai/AIConfig.h"
+#include "cameralib/cameras/PlaylistCamera.h"
 #include "cameralib/race/RaceCameraAccess.h"
 #include "modules/audio/RaceCameraViewportAccess.h"
 #include "modules/RaceHudCameras.h"
@@ -21,7 +22,9 @@
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/RamDrive.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/render/World.h"
 #include "kiv/meta/GVariant.h"
 #include "modules/DefaultInputChoice.h"
 #include "net/SteamAchievementWrapper.h"
@@ -41,6 +44,19 @@ namespace {
 const KIV::LogContext& InitPhaseLog() {
   static const KIV::LogContext log("/GAME/MODULES/INIT_PHASE");
   return log;
+}
+
+// The world of that name among those the engine runs (the playlist cameras' scenes).
+KIV::CWorld* FindRunningWorld(const char* name) {
+  CZL_App* app = CZL_App::GetApp();
+  KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+  if (engine == nullptr || name == nullptr || name[0] == '\0') return nullptr;
+  const KIV::uint64 id = KIV::Hash64(name);
+  for (int i = 0; i < engine->GetWorldCount(); ++i) {
+    KIV::CWorld* world = engine->GetWorldAt(i);
+    if (world != nullptr && world->GetNameId() == id) return world;
+  }
+  return nullptr;
 }
 
 // The steps of the start-up work that exist so far, in their order (see StartGameWork). Without an
@@ -366,6 +382,8 @@ bool CInitPhaseMacroController::StartGameWork() {
     RaceHudCameras::Install();
     // The terrain particles seat their ground follower where the race camera looks from.
     GCLib::RaceParticleAccess::Install();
+    // Playlist cameras find their scenes among the running worlds.
+    cameralib::CZL_PlaylistCamera::SetSceneFinder(&FindRunningWorld);
   } else {
     m_bGameDataLoadFailed.store(true);
   }

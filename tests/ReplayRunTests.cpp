@@ -1,9 +1,10 @@
 // The replay of the demo weekend's last race, watched from its results page as the tester's pad
 // walks it: the recording plays from its first frame, the page steps through the replay cameras
 // (the flying camera, the TV cameras, the camera waiting ahead beside the track, the camera turned
-// round the rider, the camera beside the bike, the frozen view), the camera
+// round the rider, the camera beside the bike, the frozen view, the crane swinging round him), the camera
 // controls roll, quarter-turn and step the flying camera to the next rider, the riders take the
-// poses recorded with the race, and nothing of the race's results is written while it plays.
+// poses recorded with the race, the crash camera never cuts in over the viewer's choice, and nothing
+// of the race's results is written while it plays.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,7 +79,9 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   // The frames read back move on at the replay's pace: about 20 s of it.
   std::vector<unsigned> cursor;
   std::vector<std::string> kinds;
-  int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0, borderPushes = 0;
+  int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0, borderPushes = 0, crashCuts = 0;
+  int craneCurves = 0;
+  std::vector<float> craneDistances;  // eye to bike in the view lines while the crane shows
   std::vector<Bike> bikes;
   for (size_t i = entry; i < left; ++i) {
     const std::string& line = lines[i];
@@ -100,8 +103,21 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
     quarterTurns += Has(line, "RollBehaviour: the quarter turn is on") ? 1 : 0;
     riderSteps += Has(line, "CameraSwitch: steps to the next rider") ? 1 : 0;
     results += Has(line, "final result: rider ") ? 1 : 0;
+    crashCuts += Has(line, "CrashEffect: ") && Has(line, "pushes the crash camera") ? 1 : 0;
+    const bool crane = !kinds.empty() && kinds.back() == "TimedCamera";
+    // The crane's curve starts as it is activated, just before the page names the camera.
+    craneCurves += Has(line, "AnimPosition: the eye follows a curve of 3 key(s) in target frame kind 3") ? 1 : 0;
     Bike bike;
-    if (Has(line, "RaceCameras: ") && ViewBike(line, bike)) bikes.push_back(bike);
+    if (Has(line, "RaceCameras: ") && ViewBike(line, bike)) {
+      bikes.push_back(bike);
+      float ex = 0.0f, ey = 0.0f, ez = 0.0f, by = 0.0f;
+      const size_t eye = line.find("eye (");
+      const size_t at = line.find("bike (");
+      if (crane && eye != std::string::npos && std::sscanf(line.c_str() + eye, "eye (%f, %f, %f)", &ex, &ey, &ez) == 3 &&
+          std::sscanf(line.c_str() + at, "bike (%*f, %f", &by) == 1) {
+        craneDistances.push_back(std::sqrt((ex - bike.x) * (ex - bike.x) + (ey - by) * (ey - by) + (ez - bike.z) * (ez - bike.z)));
+      }
+    }
   }
   ASSERT_GE(cursor.size(), 3u);
   for (size_t i = 1; i < cursor.size(); ++i) EXPECT_GT(cursor[i], cursor[i - 1]) << "the replay plays forward";
@@ -110,15 +126,24 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
 
   // Each press of select shows the next replay camera: from the flying camera to the track's TV
   // cameras (the TV set itself when none of its cameras has the followed rider in view), the camera
-  // waiting ahead beside the track, the one turned round the rider, the one beside the bike and the
-  // frozen view, also when a crash camera was pushed over them.
+  // waiting ahead beside the track, the one turned round the rider, the one beside the bike, the
+  // frozen view and the crane.
   std::vector<std::string> steps;
   for (const std::string& kind : kinds) {
     const std::string step = kind == "TvCameraSet" ? "tv" : kind;
     if (steps.empty() || steps.back() != step) steps.push_back(step);
   }
-  const std::vector<std::string> expected{"flyby", "tv", "spline-TV", "orbit", "fixed", "freeze"};
+  const std::vector<std::string> expected{"flyby", "tv", "spline-TV", "orbit", "fixed", "freeze", "TimedCamera"};
   EXPECT_EQ(steps, expected);
+  // The last one, the crane, swings its eye round the rider on its curve: a few metres from the bike.
+  EXPECT_GE(craneCurves, 1);
+  ASSERT_FALSE(craneDistances.empty()) << "a view line while the crane shows";
+  for (float d : craneDistances) {
+    EXPECT_GT(d, 1.5f);
+    EXPECT_LT(d, 8.0f);
+  }
+  // The replay shows the cameras the viewer picks: its rebuilt bodies never cut to the crash camera.
+  EXPECT_EQ(crashCuts, 0);
   // The camera beside the track is placed beyond the outer border where the apron is narrow: the
   // border keeps it inside, a collision each frame.
   EXPECT_GT(borderPushes, 0);

@@ -10,11 +10,15 @@
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/cameras/Factories.h"
+#include "cameralib/cameras/PlaylistCamera.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
+#include "kiv/core/Hash.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
 #include "renderlib/Base3dWorld.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -36,6 +40,37 @@ struct Rider : CZL_BaseTarget {
     context.m_TargetFrame.m_fTrackLength = 400.0f;  // a long lap: the spline TV cameras compare their marks
   }
 };
+
+// The playlist cameras' scene "FuzzScene": the shots "FuzzShot0" (keyed over 0-2 s), "FuzzShot1" (no
+// keys), the target "FuzzTower" and the animator "FuzzCrane" playing "FuzzFlight".
+KIV::CWorld* FuzzScene() {
+  static KIV::CWorld* s_scene = [] {
+    auto* scene = KIV::NewObject<KIV::CWorld>("FuzzScene");
+    auto* flight = KIV::NewObject<KIV::CAnimation>("FuzzFlight", 2.0f, 2u);
+    auto* crane = KIV::NewObject<KIV::CAnimator>("FuzzCrane");
+    crane->AddBlendedAnimation(flight);
+    for (const char* name : {"FuzzShot0", "FuzzShot1", "FuzzTower"}) {
+      auto* node = KIV::NewObject<KIV::CObject3d>(name);
+      scene->GetObjects().Add(node);
+      crane->AddTarget(node);
+      node->Release();
+    }
+    float key[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1};
+    flight->AddNodeKey("FuzzShot0", 0.0f, key);
+    key[12] = 10.0f;
+    flight->AddNodeKey("FuzzShot0", 2.0f, key);
+    scene->GetAnimators().Add(crane);
+    crane->Release();
+    flight->Release();
+    return scene;
+  }();
+  return s_scene;
+}
+
+KIV::CWorld* FindFuzzScene(const char* name) {
+  KIV::CWorld* scene = FuzzScene();
+  return name != nullptr && KIV::Hash64(name) == scene->GetNameId() ? scene : nullptr;
+}
 
 void Run(CZL_CameraMng::SZL_Params* main, CZL_CameraMng::SZL_SmoothTransitionRuleSet* rules) {
   RenderLib::Base3dWorld world("FuzzWorld");
@@ -75,6 +110,7 @@ void Run(CZL_CameraMng::SZL_Params* main, CZL_CameraMng::SZL_SmoothTransitionRul
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::StartFileLayer();
+  CZL_PlaylistCamera::SetSceneFinder(&FindFuzzScene);
   return 0;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Writes camera trees for camera_tree_fuzz made of the event, still, pan, fixed, freeze, spline,
-# spline TV, orbit and scripted scene cameras with random values: zero, negative, huge and
+# spline TV, orbit, playlist and scripted scene cameras with random values: zero, negative, huge and
 # non-numbers among ordinary ones, random focal sequences, random pan items (key frames, lengths,
-# focals), toggles with and without names, attributes dropped, and a few bytes flipped.
+# focals), random playlist tracks (the fuzzer's scene nodes and names it does not have), toggles with
+# and without names, attributes dropped, and a few bytes flipped.
 #
 #   event_cameras_inputs.py OUT_FOLDER [COUNT [SEED]]
 #
@@ -41,6 +42,8 @@ CAMERAS = {
                      "m_fRadFocal:f"],
     "SplineTVCamera": ["m_fPlaceDistance:f", "m_fPlaceHeight:f", "m_fChangeDistance:f", "m_fSideDisplacement:f",
                        "m_fFocalWidth:f", "m_bRandomFocalSequence:b", "m_bRandomSidePosition:b"],
+    "PlaylistCamera": ["m_bShuffle:b", "m_bResetOnOnter:b", "m_sSceneName:s", "m_szAnimatorName:a",
+                       "m_szAnimationName:m"],
     "OrbitCamera": ["m_fDistance:f", "m_fMinVerticalAngle:f", "m_fMaxVerticalAngle:f", "m_vCameraOffset:v",
                     "m_vAtOffset:v", "m_bScreenSpaceRotation:b", "m_bConservaativeLocalPos:b", "m_DefaultLocalPos:v",
                     "m_fDistanceHanvingTime:f", "m_fCollisionDistance:f"],
@@ -62,6 +65,16 @@ def value(rng, kind):
         return rng.choice(["0", "1", "2", "true", ""])
     if kind == "e":
         return rng.choice(["eLinearInterpolation", "eCylindricalInterpolation", "eSphericalInterpolation", "7", "x"])
+    if kind == "s":
+        return rng.choice(["FuzzScene", "FuzzScene", "NoScene", ""])
+    if kind == "a":
+        return rng.choice(["FuzzCrane", "FuzzCrane", "NoCrane", ""])
+    if kind == "m":
+        return rng.choice(["FuzzFlight", "NoFlight", ""])
+    if kind == "n64":
+        return rng.choice(["FuzzShot0", "FuzzShot1", "FuzzTower", "NoShot", "", "x" * 80])
+    if kind == "t":
+        return rng.choice(["eFunctionLinear", "eFunctionSShapedPolynomial", "eFunctionExponential", "2", "9", "x"])
     if kind == "q":
         return rng.choice(["", "NoSuchEntry.Matrix", "GameLogic[0]", "]["])
     return rng.choice(["", "Camera/Fuzz/PanFinished", "Camera/Fuzz/PanFinished/Deeper"])
@@ -88,6 +101,13 @@ def camera(rng, kind, index):
                 if rng.random() < 0.6:
                     item.append('%s="%s"' % (name, value(rng, t)))
             body.append("    <m_aCameraItems %s/>" % " ".join(item))
+    if kind == "PlaylistCamera":
+        fields = (("m_szNullObjectName", "n64"), ("m_szNullTargetName", "n64"), ("m_fSpeedFactor", "f"),
+                  ("m_eTimeFunction", "t"), ("m_fStartDegFocal", "f"), ("m_fEndDegFocal", "f"), ("m_fNearPlane", "f"),
+                  ("m_fFarPlane", "f"), ("m_fStartTargetDist", "f"), ("m_fEndTargetDist", "f"))
+        for tag in ["m_oGenericParams"] + ["m_aTrackParams"] * rng.choice([0, 1, 2, 4]):
+            track = ['%s="%s"' % (name, value(rng, t)) for name, t in fields if rng.random() < 0.6]
+            body.append("    <%s %s/>" % (tag, " ".join(track)))
     if kind == "StillCamera" and rng.random() < 0.5:
         body.append('    <m_sResetPosConfig m_szActionMap="OrbitScript" m_szCommandName="CAM_RESET" m_fThereshold="%s"/>'
                     % number(rng))

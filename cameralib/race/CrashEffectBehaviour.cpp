@@ -170,8 +170,10 @@ void CrashEffectBehaviour::Update(SZL_CameraData& context) {
     const bool onBike = LeafIsType(leaf, ECameraType::PhysicCockpitCamera) || LeafIsType(leaf, ECameraType::InternalCamera) ||
                         LeafIsType(leaf, ECameraType::SplineCameraSet);
     const CAbsRace* race = GetCurrentRace();
-    // The race's pause is its blocking query.
-    if (onBike || race == nullptr || race->IsPaused()) return;
+    // The race blocks the effect while paused and while it plays back its recording: a replay's
+    // bodies are rebuilt from recorded frames (their rates jump past the thresholds), and the viewer
+    // has chosen the replay camera himself.
+    if (onBike || race == nullptr || race->IsPaused() || race->Replay) return;
     Trigger trigger = Trigger::None;
     if (deceleration >= record->m_ActivationDeceleration) {
       trigger = Trigger::Deceleration;

@@ -227,7 +227,11 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
     auto* record = static_cast<cameralib::CZL_Camera::SZL_Params*>(reader.ReadFile(file, nullptr, cameraClass));
     if (record == nullptr) return;
     (void)context;
-    if (!m_pMainRecord->AddCamera(record)) DropRaceRecord(record);
+    if (!m_pMainRecord->AddCamera(record)) {
+      DropRaceRecord(record);
+      return;
+    }
+    CameraLibLog().Info("race cameras: the camera of %s joins the main record", file);
   };
   if (list != nullptr) {
     for (const cameralib::CZL_CameraSet::FileCamera& entry : list->Files) {

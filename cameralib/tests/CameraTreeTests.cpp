@@ -144,7 +144,10 @@ TEST(CameraFactories, TheProgramsFactoriesAreTheGamesAndMakeWhatTheRecordsName) 
   cameralib::CZL_PlaylistSet::SZL_Params playlist;
   cameralib::CZL_CameraReferenceSet::SZL_Params reference;
   struct Unknown : CZL_Camera::SZL_Params {
-    const CObjectId& GetClassID() const override { return cameralib::GetCameraTypeId(cameralib::ECameraType::PlaylistCamera); }
+    const CObjectId& GetClassID() const override {
+      static const CObjectId s_id("NoSuchCameraType");
+      return s_id;
+    }
   } unknown;
   const struct {
     CZL_Camera::SZL_Params* record;

@@ -3,6 +3,8 @@
 // sample camera files into one manager per view.
 #include <gtest/gtest.h>
 #include "cameralib/TrackBehaviours.h"
+#include "cameralib/KeyFramedFunction.h"
+#include "cameralib/tracks/TimedCameras.h"
 #include "cameralib/cameras/FixedCameras.h"
 #include "cameralib/cameras/OrbitCamera.h"
 #include "cameralib/MotionRecords.h"
@@ -357,11 +359,20 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   EXPECT_EQ(shake->m_sFrequencyDependency.m_sInputName, KIV::GString("AccelerationY"));
 
   // The replay's cameras: the flying camera's reel, the TV cameras, the camera waiting beside the
-  // track (kept inside the terrain's edge), the one turned round the rider, the camera beside the bike
-  // and the frozen view. The flying camera: switch, turn, roll, zoom, replay zoom, world focal,
-  // modifier, sway.
+  // track (kept inside the terrain's edge), the one turned round the rider, the camera beside the bike,
+  // the frozen view and the crane (a timed camera on its own curve in the rider's frame). The flying
+  // camera: switch, turn, roll, zoom, replay zoom, world focal, modifier, sway.
   CZL_CameraSet* replay = manager->GetReplaySet();
-  ASSERT_EQ(replay->GetChildCount(), 6);
+  ASSERT_EQ(replay->GetChildCount(), 7);
+  ASSERT_TRUE(replay->GetChild(6)->IsSet());
+  CZL_Camera* crane = static_cast<CZL_CameraSet*>(replay->GetChild(6))->GetChild(0);
+  ASSERT_NE(dynamic_cast<CZL_TimedCamera*>(crane), nullptr);
+  ASSERT_EQ(crane->GetBehaviourCount(), 1);
+  ASSERT_NE(dynamic_cast<CZL_BehavAnimPosition*>(crane->GetBehaviour(0)), nullptr);
+  const auto* swing = static_cast<const CZL_BehavAnimPosition::SZL_Params*>(crane->GetBehaviour(0)->GetParams());
+  ASSERT_NE(swing->m_pPositionFunction, nullptr);
+  EXPECT_EQ(swing->m_pPositionFunction->m_KeyFrames.Count(), 3);
+  EXPECT_EQ(swing->m_ePositionTargetType, eTargetRider);
   EXPECT_TRUE(IsCameraType(&replay->GetChild(1)->GetClassID(), GetCameraTypeId(ECameraType::CameraReferenceSet)));
   ASSERT_NE(dynamic_cast<CZL_SplineTVCamera*>(replay->GetChild(2)), nullptr);
   ASSERT_EQ(replay->GetChild(2)->GetBehaviourCount(), 1);

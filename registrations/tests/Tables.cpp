@@ -32,6 +32,7 @@
 #include "cameralib/cameras/EventCameras.h"
 #include "cameralib/cameras/StillCamera.h"
 #include "cameralib/cameras/PanCamera.h"
+#include "cameralib/cameras/PlaylistCamera.h"
 #include "cameralib/cameras/SimpleAnimatedCamera.h"
 #include "cameralib/FramingBehaviours.h"
 #include "cameralib/MotionRecords.h"
@@ -205,6 +206,7 @@ extern KIV::Metadata::Class* g_pPlx2001FallCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pCelebrationCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pStillCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pPanCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pPlaylistCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pSimpleAnimatedCameraRecordMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraStateMetadata;
 extern KIV::Metadata::Class* g_pFinishlineCameraRecordMetadata;
@@ -941,6 +943,9 @@ const Table& CamerasTable() {
                          &cameralib::CZL_StillCamera::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_StillCameraSZL_Params"),
           ForcedMetadata("cameralib::CZL_PanCamera::SZL_Params", &g_pPanCameraRecordMetadata,
                          &cameralib::CZL_PanCamera::SZL_Params::GetMetadata, nullptr, "PanCamera"),
+          ForcedMetadata("cameralib::CZL_PlaylistCamera::SZL_Params", &g_pPlaylistCameraRecordMetadata,
+                         &cameralib::CZL_PlaylistCamera::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_PlaylistCameraSZL_Params"),
           ForcedMetadata("cameralib::CZL_SimpleAnimatedCamera::SZL_Params", &g_pSimpleAnimatedCameraRecordMetadata,
                          &cameralib::CZL_SimpleAnimatedCamera::SZL_Params::GetMetadata, nullptr,
                          "cameralib::CZL_SimpleAnimatedCameraSZL_Params"),

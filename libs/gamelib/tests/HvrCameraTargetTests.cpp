@@ -491,13 +491,23 @@ TEST(CrashEffectBehaviour, ASpinAHardHitOrNothingAndThePauseDecide) {
     Collide(scene.bike.rider, Hit(5000.0f, 0));
     EXPECT_FLOAT_EQ(scene.behaviour.GetCollisionStrength(), 0.0f) << "hits are not counted while switched";
   }
-  {
+  // A paused race and a race playing back its recording block the cut: in a replay the bodies'
+  // rates are rebuilt from recorded frames and the viewer picked the camera himself.
+  for (const bool replay : {false, true}) {
     CrashScene scene;
-    scene.race.Pause = true;
+    scene.race.Pause = !replay;
+    scene.race.Replay = replay;
     scene.behaviour.Activate(scene.Context());
     scene.Move(50.0f, 500.0f);
+    Collide(scene.bike.rider, Hit(5000.0f, 0));
     scene.behaviour.Update(scene.Context());
-    EXPECT_FALSE(scene.behaviour.IsSwitched()) << "a paused race cuts to nothing";
+    EXPECT_FALSE(scene.behaviour.IsSwitched()) << (replay ? "a replay" : "a paused race") << " cuts to nothing";
+    EXPECT_FALSE(scene.manager.IsPushPending());
+    // Back to the live race, unpaused: the same hard stop cuts.
+    scene.race.Pause = false;
+    scene.race.Replay = false;
+    scene.behaviour.Update(scene.Context());
+    EXPECT_TRUE(scene.behaviour.IsSwitched());
   }
   {
     // No crash camera named: the switch happens, nothing is pushed.

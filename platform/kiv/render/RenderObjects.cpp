@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kiv/core/Hash.h"
 #include "kiv/render/Frustum.h"
 
 #include <algorithm>
@@ -518,6 +519,105 @@ bool CAnimator::SetAnimBlendingFactor(int index, float factor) {
 
 float CAnimator::GetAnimBlendingFactor(int index) const {
   return index >= 0 && index < GetAnimationsNumber() ? m_blended[static_cast<size_t>(index)].second : 0.0f;
+}
+
+namespace {
+
+void PoseTarget(CObject3d* object, const CAnimation& animation, float seconds, int depth) {
+  if (object == nullptr || depth > 64) return;
+  float local[16];
+  if (animation.SampleNode(object->GetNameId(), seconds, local)) object->SetLocalMatrix(local);
+  for (int i = 0; i < object->GetChildCount(); ++i) PoseTarget(object->GetChildAt(i), animation, seconds, depth + 1);
+}
+
+float RowLength(const float* row) { return std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]); }
+
+// Forward row unit, up made perpendicular to it, right = up x forward (rows right, up, forward).
+void Orthonormalise(float m[16]) {
+  float* right = m;
+  float* up = m + 4;
+  float* forward = m + 8;
+  const float lf = RowLength(forward);
+  if (!(lf > 1e-6f)) return;
+  for (int i = 0; i < 3; ++i) forward[i] /= lf;
+  const float d = up[0] * forward[0] + up[1] * forward[1] + up[2] * forward[2];
+  for (int i = 0; i < 3; ++i) up[i] -= d * forward[i];
+  const float lu = RowLength(up);
+  if (!(lu > 1e-6f)) return;
+  for (int i = 0; i < 3; ++i) up[i] /= lu;
+  right[0] = up[1] * forward[2] - up[2] * forward[1];
+  right[1] = up[2] * forward[0] - up[0] * forward[2];
+  right[2] = up[0] * forward[1] - up[1] * forward[0];
+}
+
+}  // namespace
+
+void CAnimation::AddNodeKey(const char* node, float seconds, const float matrix[16]) {
+  if (matrix == nullptr || !std::isfinite(seconds)) return;
+  const uint64 id = Hash64(node != nullptr ? node : "");
+  NodeTrack* track = nullptr;
+  for (NodeTrack& t : m_nodes) {
+    if (t.nodeId == id) track = &t;
+  }
+  if (track == nullptr) {
+    m_nodes.push_back(NodeTrack{id, {}});
+    track = &m_nodes.back();
+  }
+  NodeKey key{seconds, {}};
+  std::memcpy(key.matrix, matrix, sizeof(key.matrix));
+  auto at = std::lower_bound(track->keys.begin(), track->keys.end(), seconds,
+                             [](const NodeKey& k, float t) { return k.time < t; });
+  if (at != track->keys.end() && at->time == seconds) {
+    *at = key;
+  } else {
+    track->keys.insert(at, key);
+  }
+}
+
+const CAnimation::NodeTrack* CAnimation::FindNodeTrack(uint64 nodeId) const {
+  for (const NodeTrack& t : m_nodes) {
+    if (t.nodeId == nodeId && !t.keys.empty()) return &t;
+  }
+  return nullptr;
+}
+
+bool CAnimation::GetNodeKeyRange(uint64 nodeId, float& first, float& last) const {
+  const NodeTrack* track = FindNodeTrack(nodeId);
+  if (track == nullptr) return false;
+  first = track->keys.front().time;
+  last = track->keys.back().time;
+  return true;
+}
+
+bool CAnimation::SampleNode(uint64 nodeId, float seconds, float out[16]) const {
+  const NodeTrack* track = FindNodeTrack(nodeId);
+  if (track == nullptr) return false;
+  const std::vector<NodeKey>& keys = track->keys;
+  if (!(seconds > keys.front().time)) {
+    std::memcpy(out, keys.front().matrix, sizeof(keys.front().matrix));
+    return true;
+  }
+  if (!(seconds < keys.back().time)) {
+    std::memcpy(out, keys.back().matrix, sizeof(keys.back().matrix));
+    return true;
+  }
+  auto next = std::upper_bound(keys.begin(), keys.end(), seconds, [](float t, const NodeKey& k) { return t < k.time; });
+  const NodeKey& b = *next;
+  const NodeKey& a = *(next - 1);
+  const float f = (seconds - a.time) / (b.time - a.time);
+  for (int i = 0; i < 16; ++i) out[i] = a.matrix[i] + (b.matrix[i] - a.matrix[i]) * f;
+  Orthonormalise(out);
+  return true;
+}
+
+void CAnimator::ManualUpdate(float dt) {
+  ++m_manualUpdates;
+  if (dt != 0.0f) Update(dt);
+  for (size_t i = 0; i < m_blended.size(); ++i) {
+    const CAnimation* animation = m_blended[i].first;
+    if (animation == nullptr || animation->GetAnimatedNodeCount() == 0 || !(m_blended[i].second > 0.0f)) continue;
+    for (CObject3d* target : m_targets) PoseTarget(target, *animation, m_blendedTimes[i], 0);
+  }
 }
 
 void CAnimator::SetAnimation(CAnimation* animation) {

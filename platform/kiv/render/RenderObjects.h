@@ -341,7 +341,28 @@ class KIV_API CAnimation : public NamedObject {
   float GetPlayWindowStart() const { return m_hasWindow ? m_windowStart : 0.0f; }
   float GetPlayWindowEnd() const { return m_hasWindow ? m_windowEnd : m_duration; }
 
+  // Key frames of a named node: its local matrix (16 floats row by row) at a time in seconds. Keys
+  // are kept in time order; a key at the time of another replaces it.
+  void AddNodeKey(const char* node, float seconds, const float matrix[16]);
+  int GetAnimatedNodeCount() const { return static_cast<int>(m_nodes.size()); }
+  // The times of the node's first and last keys; false when the node has none.
+  bool GetNodeKeyRange(uint64 nodeId, float& first, float& last) const;
+  // The node's local matrix at a time: the two keys round it blended linearly (the rotation rows
+  // made orthonormal again), the first key before it and the last after it. False without keys.
+  bool SampleNode(uint64 nodeId, float seconds, float out[16]) const;
+
  private:
+  struct NodeKey {
+    float time;
+    float matrix[16];
+  };
+  struct NodeTrack {
+    uint64 nodeId;
+    std::vector<NodeKey> keys;
+  };
+  const NodeTrack* FindNodeTrack(uint64 nodeId) const;
+
+  std::vector<NodeTrack> m_nodes;
   float m_duration;
   uint32 m_keyCount;
   bool m_delta = false;
@@ -431,12 +452,11 @@ class KIV_API CAnimator : public NamedObject {
   // The index of the animation, or of the first with that identifier; -1 when absent.
   int IndexOfAnimation(const CAnimation* animation) const;
   int FindAnimationIndex(uint64 animationId) const;
-  // The pose from the animations' own times and blend factors, computed now (counted for tests); a
-  // playing animator's play time advances by dt as in Update.
-  void ManualUpdate(float dt = 0.0f) {
-    ++m_manualUpdates;
-    if (dt != 0.0f) Update(dt);
-  }
+  // The pose from the animations' own times and blend factors, computed now (counted for tests): a
+  // playing animator's play time advances by dt as in Update, then every target (and its children)
+  // that a blended animation keys takes that animation's local matrix at its own time (the last
+  // animation with a factor above 0 wins).
+  void ManualUpdate(float dt = 0.0f);
   int GetManualUpdateCount() const { return m_manualUpdates; }
 
   // Seconds of the animation played; the engine advances it by the frame time times the speed.
