@@ -170,9 +170,7 @@ void DirtBehaviour::Update(BehaviourInput*) {
 void DirtBehaviour::ZoneStep() {
   if (m_pZones == nullptr) return;
   float planes[3][4];
-  m_pZones->GetZoneGeometry(ControlZonesSettings::kFront, planes[0]);
-  m_pZones->GetZoneGeometry(ControlZonesSettings::kRear, planes[1]);
-  m_pZones->GetZoneGeometry(ControlZonesSettings::kMedian, planes[2]);
+  m_pZones->GetControlPlanes(planes);
   for (SectorBasedItem* item : m_Items) item->SetControlPlanes(planes);
 }
 

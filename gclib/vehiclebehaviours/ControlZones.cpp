@@ -183,6 +183,12 @@ ControlZone* ControlZonesSettings::GetSlotZone(int slot) const {
   return index >= 0 && index < Zones.Count() ? Zones[index] : nullptr;
 }
 
+void ControlZonesSettings::GetControlPlanes(float out[3][4]) const {
+  GetZoneGeometry(kFront, out[0]);
+  GetZoneGeometry(kRear, out[1]);
+  GetZoneGeometry(kMedian, out[2]);
+}
+
 void ControlZonesSettings::GetZoneGeometry(int slot, float out[4]) const {
   for (int i = 0; i < 4; ++i) out[i] = 0.0f;
   if (const ControlZone* zone = GetSlotZone(slot)) zone->GetGeometry(out);

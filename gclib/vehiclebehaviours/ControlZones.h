@@ -111,6 +111,8 @@ class ControlZonesSettings {
   void Restart() { PlaceZones(); }
   // A slot above 11 or one naming no zone gives (0, 0, 0, 0).
   void GetZoneGeometry(int slot, float out[4]) const;
+  // The FRONT, REAR and MEDIAN planes, in that order: what sector-shaded materials are split by.
+  void GetControlPlanes(float out[3][4]) const;
   // The zone of a named slot, or null.
   ::ControlZone* GetSlotZone(int slot) const;
   PublisherHelper<ControlZoneObserver>& GetObservers() { return m_Observers; }
