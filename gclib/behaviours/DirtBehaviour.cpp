@@ -163,8 +163,9 @@ void DirtBehaviour::Update(BehaviourInput*) {
   const KIV::int32 index = material->GetParamIndex(SectorBasedItem::kSectorSemantics[dirtiest]);
   if (index >= 0) material->GetParamByIndex(index, drawn, sizeof drawn);
   BodyDirtLog().Info("vehicle %d: body dirt (coarse fine) front %.3f %.3f middle %.3f %.3f rear %.3f %.3f, "
-                     "dirtiest sector %d (drawn %.3f %.3f)",
-                     m_iVehicle, coarse[0], fine[0], coarse[2], fine[2], coarse[4], fine[4], dirtiest, drawn[0], drawn[1]);
+                     "dirtiest sector %d %.3f %.3f (drawn %.3f %.3f)",
+                     m_iVehicle, coarse[0], fine[0], coarse[2], fine[2], coarse[4], fine[4], dirtiest, coarse[dirtiest],
+                     fine[dirtiest], drawn[0], drawn[1]);
 }
 
 void DirtBehaviour::ZoneStep() {
