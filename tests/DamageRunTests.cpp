@@ -392,7 +392,7 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
       if (rims == 2 && of == 4 && weights == 24 && items == 1 && fineType >= 0 && coarseType >= 0) bound.insert(bike);
     } else if (std::sscanf(line.c_str(),
                            "[/GCLib/Behaviours/Dirt] info: vehicle %d: body dirt (coarse fine) front %f %f middle %f %f rear %f "
-                           "%f, dirtiest sector %d %f %f (drawn %f %f)",
+                           "%f, dirtiest sector %d (last frame %f %f, drawn %f %f)",
                            &bike, &c[0], &f[0], &c[1], &f[1], &c[2], &f[2], &dirtiest, &computed[0], &computed[1],
                            &drawn[0], &drawn[1]) == 12) {
       ++lines;
@@ -411,15 +411,15 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
   EXPECT_GT(drawnDirty.size(), 15u) << log;
 }
 
-// Each bike is drawn with the dirt its own body behaviour computed, not another rider's: every body
-// dirt line's drawn pair (what the bike's own paint material holds, written a frame before) is within
-// a step of the pair the line computed for the same sector. (The tyres are left out: the sample model
+// Each bike is drawn with the dirt its own body behaviour computed, not another rider's: on every
+// body dirt line, what the bike's own paint material holds (the last frame's write) is the pair the
+// behaviour computed for that sector in the last frame. (The tyres are left out: the sample model
 // draws both of a bike's tyres with one mesh and one rubber material.)
 TEST(DamageRun, EachBikeIsDrawnWithItsOwnDirt) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
-  // A pair is written when it moved by more than 0.01, and the line reads the last frame's write.
-  constexpr float kStep = 0.02f;
+  // A pair is written when it moved by more than 0.01.
+  constexpr float kStep = 0.0125f;
   int bodies = 0;
   std::set<int> dirtyDrawn;
   std::string log, wrong;
@@ -438,7 +438,7 @@ TEST(DamageRun, EachBikeIsDrawnWithItsOwnDirt) {
     float c[3], f[3], computed[2], drawn[2];
     if (std::sscanf(line.c_str(),
                     "[/GCLib/Behaviours/Dirt] info: vehicle %d: body dirt (coarse fine) front %f %f middle %f %f rear %f %f, "
-                    "dirtiest sector %d %f %f (drawn %f %f)",
+                    "dirtiest sector %d (last frame %f %f, drawn %f %f)",
                     &bike, &c[0], &f[0], &c[1], &f[1], &c[2], &f[2], &dirtiest, &computed[0], &computed[1], &drawn[0],
                     &drawn[1]) == 12) {
       ++bodies;
