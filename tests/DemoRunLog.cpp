@@ -38,7 +38,7 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
     "/GCLib/Behaviours/DetachedParts", "/GCLib/Behaviours/Dirt",
     // overprint and cameras
-    "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY",
+    "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY", "/GCLib/Behaviours/CameraLod",
     // particles
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles",
     // the race frame
