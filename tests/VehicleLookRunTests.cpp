@@ -157,13 +157,18 @@ TEST(VehicleLook, EveryBikesPaintAndRidersSuitTakeTheRaceWorldsLighting) {
   for (const std::string& line : run.lighting) all += line + "\n";
   const std::vector<std::string> world = Starting(run.lighting, "the dynamic objects' lighting is version ");
   ASSERT_EQ(world.size(), 1u) << all;
-  EXPECT_EQ(world[0], "the dynamic objects' lighting is version 1: sky light (0.45, 0.55, 0.70, 1.00), ambient modulation "
-                      "(1.00, 1.00, 1.00) + 0.00, shadow colour 0.50, occlusion 1.00");
+  int worldVersion = 0;
+  ASSERT_EQ(std::sscanf(world[0].c_str(), "the dynamic objects' lighting is version %d:", &worldVersion), 1) << world[0];
+  EXPECT_GT(worldVersion, 0);
+  EXPECT_NE(world[0].find(": sky light (0.45, 0.55, 0.70, 1.00), ambient modulation (1.00, 1.00, 1.00) + 0.00, shadow "
+                          "colour 0.50, occlusion 1.00"),
+            std::string::npos)
+      << world[0];
   int bikes = 0, riders = 0;
   for (const std::string& line : Starting(run.lighting, "the world's lighting version ")) {
     int version = 0, slots = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "the world's lighting version %d into %d material slot(s)", &version, &slots), 2) << line;
-    EXPECT_EQ(version, 1) << line;
+    EXPECT_EQ(version, worldVersion) << line;
     EXPECT_NE(line.find("sky light (0.45, 0.55, 0.70, 1.00), ambient modulation (1.00, 1.00, 1.00, 0.00)"), std::string::npos)
         << line;
     bikes += slots == 12 ? 1 : 0;  // the paint on the chassis's three objects, four semantics

@@ -118,10 +118,9 @@ void DynamicParamBehaviour::Update(BehaviourInput* input) {
     plane[3] = -(n[0] * p[0] + n[1] * p[1] + n[2] * p[2]);
   }
   WriteEntries();
-  // The first values of the world (once per behaviour): what went out, then, a frame later, what the
-  // materials hold.
-  if (record != nullptr && version != 0 && !m_bReported) {
-    m_bReported = true;
+  // The first values of each world: what went out, then, a frame later, what the materials hold.
+  if (record != nullptr && version != 0 && record != m_pReportedRecord) {
+    m_pReportedRecord = record;
     m_bReadBackPending = true;
     int slots = m_Extra.materials.Count();
     for (const Entry& entry : m_Environment) slots += entry.materials.Count();

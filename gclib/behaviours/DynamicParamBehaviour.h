@@ -60,7 +60,7 @@ class DynamicParamBehaviour : public GraphicBehaviourInterface {
   Entry m_Environment[kEnvironmentEntries];
   Entry m_Extra;
   int m_iWrites = 0;
-  bool m_bReported = false;
+  const EnvironmentRecord* m_pReportedRecord = nullptr;  // the world whose values were logged last
   bool m_bReadBackPending = false;
 };
 

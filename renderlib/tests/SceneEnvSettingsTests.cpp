@@ -541,8 +541,15 @@ TEST_F(SampleWorldTest, TheEnvironmentRecordTakesTheLightingAndItsCounterMovesOn
   EXPECT_EQ(world.GetEnvironmentCounter(), first) << "the same values are no new version";
   lighting.AmbientModulation.RgbBias = 0.0f;
   world.ApplyEnvironment();
-  EXPECT_EQ(world.GetEnvironmentCounter(), first + 1);
+  const int second = world.GetEnvironmentCounter();
+  EXPECT_GT(second, first);
   EXPECT_FLOAT_EQ(world.GetEnvironmentRecord().m_Lighting[7], 0.0f);
+  // The next race's world: its first version is none the last world gave (a bike's behaviour that
+  // applied that one would take the new world's values for old).
+  Base3dWorld next("w2");
+  ASSERT_TRUE(next.LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  next.ApplyEnvironment();
+  EXPECT_GT(next.GetEnvironmentCounter(), second);
 }
 
 TEST_F(SampleWorldTest, TheGlobalParametersFollowTheTableAndTakeTheEnvironment) {

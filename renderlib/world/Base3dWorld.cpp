@@ -2130,7 +2130,10 @@ void Base3dWorld::FillEnvironmentRecord(const SceneEnvSettings& env) {
   for (int i = 0; i < 8 && same; ++i) same = fresh.m_Lighting[i] == m_environmentRecord.m_Lighting[i];
   if (same) return;
   m_environmentRecord = fresh;
-  ++m_iEnvironmentCounter;
+  // Versions are counted over every world of the program: the next race's world never repeats the
+  // version its bikes' behaviours applied from the last one.
+  static KIV::int32 s_versions = 0;
+  m_iEnvironmentCounter = ++s_versions;
   RenderLibLog().Info("world %s: the dynamic objects' lighting is version %d: sky light (%.2f, %.2f, %.2f, %.2f), ambient "
                       "modulation (%.2f, %.2f, %.2f) + %.2f, shadow colour %.2f, occlusion %.2f",
                       GetName(), m_iEnvironmentCounter, values[0], values[1], values[2], values[3], values[4], values[5],

@@ -468,7 +468,7 @@ class Base3dWorld : public KIV::CWorld {
   // all its materials.
   void RequestEnvironmentRefresh();
   // The dynamic objects' lighting record, filled by ApplyEnvironment; the counter moves whenever an
-  // application changes what the record holds (0: never filled).
+  // application changes what the record holds (0: never filled), to a value no world had before.
   const EnvironmentRecord& GetEnvironmentRecord() const { return m_environmentRecord; }
   KIV::int32 GetEnvironmentCounter() const { return m_iEnvironmentCounter; }
   bool IsEnvironmentRefreshRequested() const { return m_bEnvironmentRefresh; }
