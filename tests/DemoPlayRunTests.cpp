@@ -591,6 +591,44 @@ TEST_F(DemoPlay, TheMenusWorldAndItsRiderAreBackAtTheMainMenuAfterTheWeekend) {
   EXPECT_EQ(story, expected) << log.substr(0, 4000);
 }
 
+// The graphic start-up script asks the race, through its "Resource3dModule" race functions, which
+// camera is in use whenever the race's state changes: each race answers with its camera, the menus
+// (no race) never do.
+TEST_F(DemoPlay, TheGraphicScriptsReadTheRaceCameraInUseAsEachRaceChangesState) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(play.exitCode, 0);
+  const std::vector<std::string> lines = demorunlog::DemoLogLines(play, 0, "/GAME/STAGE,/Lua");
+  const std::string mark = "[/Lua] info: race state changed; the race camera in use is camera ";
+  // Answers counted by the race they came in (a race lasts from its loading through its results).
+  std::vector<int> answersPerRace;
+  bool inRace = false;
+  int outsideRaces = 0;
+  for (const std::string& line : lines) {
+    if (line.find("stage: race loading") != std::string::npos) {
+      answersPerRace.push_back(0);
+      inRace = true;
+    } else if (line.find("stage: main menu") != std::string::npos || line.find("stage: quit") != std::string::npos) {
+      inRace = false;
+    }
+    const size_t at = line.find(mark);
+    if (at == std::string::npos) continue;
+    const std::string index = line.substr(at + mark.size());
+    EXPECT_FALSE(index.empty()) << line;
+    EXPECT_EQ(index.find_first_not_of("0123456789"), std::string::npos) << "a camera index: " << line;
+    if (inRace) {
+      ++answersPerRace.back();
+    } else {
+      ++outsideRaces;
+    }
+  }
+  ASSERT_EQ(answersPerRace.size(), 2u) << "the weekend's two races";
+  for (size_t race = 0; race < answersPerRace.size(); ++race) EXPECT_GE(answersPerRace[race], 1) << "race " << race + 1;
+  EXPECT_EQ(outsideRaces, 0);
+}
+
 // The table the play ends with is read back from the game's save and equals the races' classification.
 TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
 #ifdef ZEPH_SANITIZED_BUILD
