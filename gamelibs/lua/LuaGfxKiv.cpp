@@ -102,8 +102,8 @@ void RegisterGfxKivTypes(lua_State* L) {
   lua_pop(L, 1);
   static const luaL_Reg kTableFunctions[] = {
       {"__index", &GfxKivTable_Index}, {"iterator", &GfxKivTable_Iterator}, {nullptr, nullptr}};
-  // A state that already has the table's metatable keeps it as it is.
-  if (luaL_newmetatable(L, kGfxKivTableMeta) != 0) luaL_setfuncs(L, kTableFunctions, 0);
+  luaL_newmetatable(L, kGfxKivTableMeta);
+  luaL_setfuncs(L, kTableFunctions, 0);
   lua_pop(L, 1);
   if (luaL_newmetatable(L, kGfxKivIterationMeta) != 0) {
     lua_pushcfunction(L, &GfxKivIteration_Collect);
