@@ -103,8 +103,9 @@ void CParticleSystem::StepEmitters(float timeStep) {
     const float rate = std::isfinite(e->m_rate) && e->m_rate > 0.0f ? e->m_rate : 0.0f;
     e->m_carry += rate * timeStep;
     if (!(e->m_carry < 1.0e7f)) e->m_carry = 0.0f;
+    // The emitter's place is only needed by what it emits: most emitters, idle, emit nothing this step.
     float world[16];
-    e->ComputeWorldMatrix(world);
+    if (e->m_carry >= 1.0f) e->ComputeWorldMatrix(world);
     while (e->m_carry >= 1.0f) {
       e->m_carry -= 1.0f;
       // A full system drops the rest of this step's particles (not one by one: a huge rate would
