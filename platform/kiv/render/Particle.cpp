@@ -273,20 +273,12 @@ void RenderData::Append(const CParticleSystem& system) {
 void RenderData::Sort(const float plane[4], float direction) {
   const uint32 n = GetCount();
   std::vector<std::pair<float, uint32>> keys(n);
-  bool ordered = true;
   for (uint32 i = 0; i < n; ++i) {
     const float* p = &m_positions[3 * i];
     keys[i] = {direction * (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]), i};
-    ordered = ordered && !std::isnan(keys[i].first);
   }
-  if (ordered) {
-    // Equal depths keep their order through the index: the order of a stable sort, without its buffer.
-    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-      return a.first < b.first || (a.first == b.first && a.second < b.second);
-    });
-  } else {
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  }
+  // Stable: particles at one depth keep the order they were emitted in.
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<float> sorted(3 * static_cast<size_t>(n));
   float* out = sorted.data();
   for (const auto& key : keys) {
