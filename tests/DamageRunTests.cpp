@@ -254,6 +254,58 @@ TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARe
   EXPECT_EQ(run.restoredDamaged, run.keptDamaged) << run.log;
 }
 
+// As each race of the weekend ends, before its results page, its replay and the repair, the bike damage
+// of the riders who finished on the first three places is kept for the parc ferme, place by place;
+// nothing puts it back on the next race's bikes.
+TEST(DamageRun, TheBikeDamageOfEachRacesFirstThreeIsKeptBeforeItsResultsReplayAndRepair) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::string log;
+  std::vector<std::vector<unsigned long long>> podiums(1, std::vector<unsigned long long>(3)), kept(1);
+  std::vector<int> keptBytes;
+  int restores = 0;
+  bool keptBeforeResults = true;
+  for (const std::string& line : demorunlog::DemoLogLines(
+           demo, 0, "/GAME/STAGE,/GAME/MACRO_CONTROLLER/RACE,/GAME/MODULES/BIKE_DAMAGE,/GAME/FLOW/STATES")) {
+    log += line + "\n";
+    unsigned long long rider = 0;
+    int place = -1, bytes = 0;
+    const size_t finalAt = line.find("final result: rider ");
+    if (finalAt != std::string::npos &&
+        std::sscanf(line.c_str() + finalAt, "final result: rider %llX place %d", &rider, &place) == 2 && place >= 0 &&
+        place < 3) {
+      podiums.back()[size_t(place)] = rider;
+    }
+    const size_t keptAt = line.find("[/GAME/MODULES/BIKE_DAMAGE] info: place ");
+    if (keptAt != std::string::npos && line.find(" is kept") != std::string::npos) {
+      int vehicle = -1;
+      if (std::sscanf(line.c_str() + keptAt, "[/GAME/MODULES/BIKE_DAMAGE] info: place %d: the damage of vehicle %d, rider %llX (%d byte",
+                      &place, &vehicle, &rider, &bytes) == 4) {
+        EXPECT_EQ(place, static_cast<int>(kept.back().size()) + 1) << line;
+        kept.back().push_back(rider);
+        keptBytes.push_back(bytes);
+      }
+    }
+    if (line.find("takes the kept damage back") != std::string::npos) ++restores;
+    if (line.find("[/GAME/STAGE] info: stage: results") != std::string::npos) {
+      keptBeforeResults = keptBeforeResults && kept.back().size() == 3;
+      podiums.emplace_back(3);
+      kept.emplace_back();
+    }
+  }
+  podiums.pop_back();
+  kept.pop_back();
+  ASSERT_EQ(kept.size(), 2u) << "two races\n" << log;
+  EXPECT_TRUE(keptBeforeResults) << log;
+  // The final results name their places from 0; each race's first three are kept in that order.
+  EXPECT_EQ(kept, podiums) << log;
+  for (int bytes : keptBytes) EXPECT_GT(bytes, 0);
+  EXPECT_EQ(restores, 0) << "no parc ferme in the quick race's machine: the next race starts repaired";
+}
+
 // The bikes' brakes, levers and stop lights in the same first 4000 frames: every MX250 binds its two
 // brake discs and its stop light; in the race the stop light and the right lever follow each
 // rider's front brake, read back from what the frame drew (the light object's hidden flag, the

@@ -192,12 +192,20 @@ void CheckChampMathematicallyWonState::OnEnterHook() {
   }
 }
 
-void CheckBikeDamageState::OnEnterHook() {
-  // From the replay's results the race may still be replaying: the check reads the bike the player
-  // rode in, not the one the replay showed last.
+namespace {
+
+// From the replay's results the race may still be replaying: the bikes as they came in, not as the
+// replay showed them last.
+void LeaveRaceReplay() {
   if (RaceController* controller = RaceController::GetInstance()) {
     if (auto* vcr = dynamic_cast<VCRStepController*>(controller->GetStepController())) vcr->LeaveReplay();
   }
+}
+
+}  // namespace
+
+void CheckBikeDamageState::OnEnterHook() {
+  LeaveRaceReplay();
   CAbsRace* race = GetCurrentRace();
   CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
   CZL_BaseVehicle* bike = vehicles != nullptr ? vehicles->FindFirstLocalVehicle() : nullptr;
@@ -213,6 +221,7 @@ void ParcFermeExposeDataState::OnEnterHook() {
   if (controller == nullptr) {
     // Nothing to read or write without the game mode's modules.
   } else if (m_Mode == CObjectId("ChacheBikeDirt")) {
+    LeaveRaceReplay();
     if (damage != nullptr) {
       damage->ClearDamage();
       damage->StoreDamage();

@@ -123,7 +123,7 @@ TEST_F(GameModulesRaceTest, TheDamageOfTheFirstThreeBikesIsKeptBetweenSessionsAn
   for (int v = 0; v < 4; ++v) vehicles->GetItem(v)->SetDamageComponent(nullptr);
 }
 
-TEST_F(GameModulesRaceTest, TheKeptDamageGoesByThePlacesOfTheStandingsNotByTheVehicleTable) {
+TEST_F(GameModulesRaceTest, TheKeptDamageIsThatOfTheFirstThreeClassifiedNotOfTheTableNorTheLiveStandings) {
   Make({{elementtest::kHuman, 0}, {elementtest::kAI, 1}, {elementtest::kAI, 2}, {elementtest::kAI, 3}});
   CZL_BaseVehicleManager* vehicles = m_race->GetVehicleManager();
   CZL_PlayManager* play = CZL_PlayManager::Existing(*vehicles);
@@ -137,14 +137,21 @@ TEST_F(GameModulesRaceTest, TheKeptDamageGoesByThePlacesOfTheStandingsNotByTheVe
     damages[v].GetDamageData().ScratchEffects[1] = 10.0f * static_cast<float>(v + 1);
     vehicles->GetItem(v)->SetDamageComponent(&damages[v]);
   }
-  // The last vehicle of the table won, the first came in fourth.
-  KIV::uint8 buffer[8] = {};
-  NET::BitStream order;
-  order.SetBuffer(buffer, sizeof(buffer));
-  for (int index : {3, 2, 1, 0}) order.WriteInt32Bits(index, 6);
-  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, sizeof(buffer));
-  ASSERT_TRUE(play->ReadStandings(in));
-  ASSERT_EQ(m_race->GetVehicleInPosition(0), vehicles->GetItem(3));
+  auto standings = [&](std::initializer_list<int> order) {
+    KIV::uint8 buffer[8] = {};
+    NET::BitStream out;
+    out.SetBuffer(buffer, sizeof(buffer));
+    for (int index : order) out.WriteInt32Bits(index, 6);
+    NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, sizeof(buffer));
+    return play->ReadStandings(in);
+  };
+  // The last vehicle of the table won, the first came in fourth; then, riding on past the line, the
+  // live standings turn round while the classification stays.
+  ASSERT_TRUE(standings({3, 2, 1, 0}));
+  m_race->OnVehicleEvent(m_race->VehicleData[0], CAbsRace::kVehiclePositionsChanged, nullptr);
+  ASSERT_EQ(m_race->VehicleData[3]->Results->iPos, 0);
+  ASSERT_TRUE(standings({0, 1, 2, 3}));
+  ASSERT_EQ(m_race->GetVehicleInPosition(0), vehicles->GetItem(0));
 
   BikeDamageModule damage;
   damage.SetRace(m_race.get());
