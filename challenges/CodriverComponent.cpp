@@ -31,7 +31,7 @@ class CodriverComponentAccess : public VehicleServices::IComponentAccess {
       const ResourceManagement::SceneFileTable* files = race != nullptr ? race->GetTrackFiles() : nullptr;
       if (files != nullptr) codriver->SetPacenotesListPath(files->GetPath("CodriverPacenotesList"));
     }
-    codriver->Initialize();
+    codriver->CreateControllers();
   }
   void UpdateComponent(CZL_BaseVehicle&, GameObjectComponent& component, float) override {
     if (auto* codriver = dynamic_cast<CodriverComponent*>(&component)) codriver->Update();
@@ -83,7 +83,7 @@ bool CodriverComponent::AddController(CodriverController* controller) {
   return false;
 }
 
-void CodriverComponent::Initialize() {
+void CodriverComponent::CreateControllers() {
   if (m_bInitialized) {
     if (m_pPacenotes != nullptr) m_pPacenotes->ClearTimeNotesHeard();
     return;

@@ -25,7 +25,7 @@ class CodriverComponent : public GameObjectComponent {
   // First call: makes the controllers the vehicle has the parts for (damage reports only when it has
   // a damage component), then the pace notes of the track's list. Later calls only forget the time
   // notes heard.
-  void Initialize();
+  void CreateControllers();
   // Each controller's update, then every notification it holds published.
   void Update();
   void Publish(const CodriverNotification& notification);

@@ -966,7 +966,7 @@ class IBikeDamageModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IBikeDamageModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
-  // The damage of the bikes at the first three places of the race's vehicle table, kept between
+  // The damage of the bikes on the first three places of the race's standings, kept between
   // sessions; nothing without a race.
   virtual void StoreDamage() = 0;
   virtual void RestoreDamage() = 0;

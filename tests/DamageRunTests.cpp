@@ -254,6 +254,63 @@ TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARe
   EXPECT_EQ(run.restoredDamaged, run.keptDamaged) << run.log;
 }
 
+// A race that ends in the parc ferme (the player on the podium of a session with the end cut-scene)
+// keeps the bike damage of its first three classified, place by place, before its results page,
+// its replay and the repair; any other race goes straight to its results and keeps nothing, and
+// nothing puts kept damage back on the next race's bikes.
+TEST(DamageRun, OnlyARaceEndingInTheParcFermeKeepsTheBikeDamageOfItsFirstThree) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  struct RaceEnd {
+    std::vector<unsigned long long> podium = std::vector<unsigned long long>(3);
+    std::vector<unsigned long long> kept;
+    int parcFerme = -1;  // the race's answer: 1 yes, 0 no
+  };
+  std::string log;
+  std::vector<RaceEnd> races(1);
+  int restores = 0;
+  bool keptBeforeResults = true;
+  for (const std::string& line : demorunlog::DemoLogLines(
+           demo, 0, "/GAME/STAGE,/GAME/MACRO_CONTROLLER/RACE,/GAME/MODULES/BIKE_DAMAGE,/GAME/FLOW/STATES")) {
+    log += line + "\n";
+    unsigned long long rider = 0;
+    int place = -1, bytes = 0, vehicle = -1;
+    const size_t finalAt = line.find("final result: rider ");
+    if (finalAt != std::string::npos &&
+        std::sscanf(line.c_str() + finalAt, "final result: rider %llX place %d", &rider, &place) == 2 && place >= 0 &&
+        place < 3) {
+      races.back().podium[size_t(place)] = rider;
+    }
+    if (line.find("info: the parc ferme: yes") != std::string::npos) races.back().parcFerme = 1;
+    if (line.find("info: the parc ferme: no") != std::string::npos) races.back().parcFerme = 0;
+    const size_t keptAt = line.find("[/GAME/MODULES/BIKE_DAMAGE] info: place ");
+    if (keptAt != std::string::npos &&
+        std::sscanf(line.c_str() + keptAt, "[/GAME/MODULES/BIKE_DAMAGE] info: place %d: the damage of vehicle %d, rider %llX (%d byte",
+                    &place, &vehicle, &rider, &bytes) == 4) {
+      EXPECT_EQ(place, static_cast<int>(races.back().kept.size()) + 1) << line;
+      EXPECT_GT(bytes, 0) << line;
+      races.back().kept.push_back(rider);
+    }
+    if (line.find("takes the kept damage back") != std::string::npos) ++restores;
+    if (line.find("[/GAME/STAGE] info: stage: results") != std::string::npos) {
+      keptBeforeResults = keptBeforeResults && (races.back().parcFerme != 1 || races.back().kept.size() == 3);
+      races.emplace_back();
+    }
+  }
+  races.pop_back();
+  ASSERT_EQ(races.size(), 2u) << "two races\n" << log;
+  EXPECT_TRUE(keptBeforeResults) << log;
+  for (const RaceEnd& race : races) {
+    ASSERT_NE(race.parcFerme, -1) << "each race answers whether it ends in the parc ferme\n" << log;
+    // The final results name their places from 0; the first three are kept in that order.
+    EXPECT_EQ(race.kept, race.parcFerme == 1 ? race.podium : std::vector<unsigned long long>{}) << log;
+  }
+  EXPECT_EQ(restores, 0) << "no parc ferme cut-scene in the quick race's machine: the next race starts repaired";
+}
+
 // The bikes' brakes, levers and stop lights in the same first 4000 frames: every MX250 binds its two
 // brake discs and its stop light; in the race the stop light and the right lever follow each
 // rider's front brake, read back from what the frame drew (the light object's hidden flag, the

@@ -33,7 +33,7 @@ const char* const kFirstRunContexts[] = {
     "/GAME/AI/COMPONENT",
     // damage, the realism page that turns it on, the repair between sessions
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
-    "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay",
+    "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay", "/GAME/MODULES/BIKE_DAMAGE",
     // brakes, levers, lights, detachable parts and dirt
     "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
     "/GCLib/Behaviours/DetachedParts", "/GCLib/Behaviours/Dirt",

@@ -27,6 +27,9 @@ struct ZoneRun {
 
 // The shared demo run's first 6000 frames: the race starts within the first thousand, then more than
 // a lap.
+// The zones start this far behind the rider's measure along the track.
+float SfxOffset() { return 100.0f; }
+
 ZoneRun RunZones() {
   ZoneRun run;
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
@@ -71,6 +74,51 @@ TEST(ReverbZoneRun, TheFollowedRiderSwitchesTheReverbPresetsAlongTheTrack) {
     }
   }
   EXPECT_GE(forward, 2) << run.log;
+}
+
+// Over the weekend the followed rider is put back on the track: his reverb starts again from the
+// first zone there and walks forward, a zone an update, to the zone he stands in.
+TEST(ReverbZoneRun, AFollowedRiderPutBackOnTheTrackWalksTheZonesAgainFromTheFirst) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::string log;
+  std::vector<std::string> reverb;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GAME/SOUND/REVERB")) {
+    log += line + "\n";
+    reverb.push_back(line);
+  }
+  int teleports = 0;
+  for (size_t i = 0; i < reverb.size(); ++i) {
+    float at = 0.0f;
+    int vehicle = -1;
+    const size_t put = reverb[i].find("the followed vehicle ");
+    if (put == std::string::npos ||
+        std::sscanf(reverb[i].c_str() + put, "the followed vehicle %d is put back on the track at %f m", &vehicle, &at) != 2) {
+      continue;
+    }
+    ++teleports;
+    ASSERT_LT(i + 1, reverb.size()) << log;
+    EXPECT_NE(reverb[i + 1].find("reverb zone 0 of 3 (from 0 m, at 0 m)"), std::string::npos) << reverb[i + 1];
+    // The zones ahead of the new place follow one by one, each entered past its start.
+    int expected = 1;
+    for (size_t j = i + 2; j < reverb.size() && expected < 3; ++j, ++expected) {
+      ZoneLine zone;
+      int count = 0;
+      const size_t z = reverb[j].find("reverb zone ");
+      if (z == std::string::npos ||
+          std::sscanf(reverb[j].c_str() + z, "reverb zone %d of %d (from %f m, at %f m)", &zone.zone, &count, &zone.from,
+                      &zone.at) != 4 ||
+          zone.from > at + SfxOffset()) {
+        break;
+      }
+      EXPECT_EQ(zone.zone, expected) << reverb[j];
+      EXPECT_GE(zone.at, zone.from) << reverb[j];
+    }
+  }
+  EXPECT_GE(teleports, 1) << "the demo player is put back on the track in the weekend\n" << log;
 }
 
 }  // namespace reverbzone_run

@@ -458,6 +458,16 @@ void CZL_BaseVehicleManager::LoadReverbZones(const char* trackReverbFile) {
   if (m_pReverb != nullptr) m_pReverb->Load(trackReverbFile);
 }
 
+void CZL_BaseVehicleManager::OnVehicleTeleported(const CZL_BaseVehicle& vehicle) {
+  if (m_pReverb == nullptr) return;
+  const CZL_PlayComponent* play = CZL_PlayComponent::Of(vehicle);
+  if (play == nullptr || play != m_pReverb->GetVehicle()) return;
+  static const KIV::LogContext reverbLog("/GAME/SOUND/REVERB");
+  reverbLog.Info("the followed vehicle %d is put back on the track at %.0f m: its reverb zones from the first again",
+                 static_cast<int>(vehicle.GetIndex()), static_cast<double>(play->GetTrackPosition()));
+  m_pReverb->SetVehicle(play);
+}
+
 void CZL_BaseVehicleManager::StoreFinalResults(bool, float) {
   if (m_pSettings != nullptr && m_pSettings->IsOnlineRace()) return;
   for (int i = 0; i < m_iVehicleCount && i < m_Vehicles.Count(); ++i) {

@@ -186,6 +186,9 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   // with the manager. The race hands the track's "SfxReverbPreset" file while it loads.
   SfxReverbController* GetReverbController() const { return m_pReverb; }
   void LoadReverbZones(const char* trackReverbFile);
+  // A vehicle put back on the track: when it is the one the reverb follows, its zones are walked
+  // again from the first (one zone an update), as at a start.
+  void OnVehicleTeleported(const CZL_BaseVehicle& vehicle);
 
   // A wheel's size and mounts measured from the named objects of its graphic item: a car wheel
   // around its brake, a bike wheel on its fork or swing arm (the suspension's class chooses). Only

@@ -96,6 +96,7 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   properties.RegisterProperty<CalculateXPState, bool>("EnableCalculateXP", &CalculateXPState::SetEnableCalculateXP, "");
   properties.RegisterProperty<CalculateXPState, bool>("EnableUnlock", &CalculateXPState::SetEnableUnlock, "");
   properties.RegisterProperty<VoiceOverConfigState, CObjectId>("Mode", &VoiceOverConfigState::SetMode, "");
+  properties.RegisterProperty<ParcFermeExposeDataState, CObjectId>("Mode", &ParcFermeExposeDataState::SetMode, "");
   properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateAmbienceSounds",
                                                           &VoiceOverConfigState::SetActivateAmbienceSounds, "");
   properties.RegisterProperty<VoiceOverConfigState, bool>("ActivateGameSounds",
@@ -116,6 +117,7 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<OL_LayeredGameViewState>(factory);
   ClassRegistryAddState<CheckChampMathematicallyWonState>(factory);
   ClassRegistryAddState<CheckBikeDamageState>(factory);
+  ClassRegistryAddState<ParcFermeExposeDataState>(factory);
   DLCLoadingState::RegisterClass(factory);
   ClassRegistryAddState<LeaveRaceState>(factory);
   ClassRegistryAddState<FillCustomRiderState>(factory);

@@ -105,7 +105,7 @@ TEST(RegisterVocabularyTest, TheStateAndAutomationClassesOfTheProgramTakeTheirNa
   // The classes the program builds today; later ones are checked as soon as they are registered.
   for (const char* built : {"RaceInitPhase", "VideoState", "VoiceOverConfigState", "GameState", "CalculateXPState",
                             "SetupRaceState", "OL_PrepareRaceState", "OL_GameViewState", "OL_LayeredGameViewState",
-                            "CheckChampMathematicallyWonState", "CheckBikeDamageState", "DLCLoadingState", "State", "ProceedState", "TaskPollingState", "DialogState",
+                            "CheckChampMathematicallyWonState", "CheckBikeDamageState", "ParcFermeExposeDataState", "DLCLoadingState", "State", "ProceedState", "TaskPollingState", "DialogState",
                             "SystemDialogState", "InternalVirtualKeyboardDialogState", "SaveSystemState"}) {
     EXPECT_NE(states.FindMap(CObjectId(built)), nullptr) << built << " is not registered";
   }

@@ -152,11 +152,11 @@ TEST(CodriverComponentTest, ControllersRunInOrderAndOnlyListenersAlreadySubscrib
   EXPECT_EQ(log, (std::vector<std::string>{"first.reset", "second.reset"}));
 }
 
-TEST(CodriverComponentTest, InitializeMakesTheDamageReportsOnlyForAVehicleWithDamageAndOnlyOnce) {
+TEST(CodriverComponentTest, CreateControllersMakesTheDamageReportsOnlyForAVehicleWithDamageAndOnlyOnce) {
   CZL_BaseVehicle vehicle;
   CodriverComponent bare;
   bare.SetOwner(&vehicle);
-  bare.Initialize();
+  bare.CreateControllers();
   EXPECT_TRUE(bare.m_bInitialized);
   // Split time, race, then the pace notes (silent without a list).
   ASSERT_EQ(bare.GetControllerCount(), 3);
@@ -168,8 +168,8 @@ TEST(CodriverComponentTest, InitializeMakesTheDamageReportsOnlyForAVehicleWithDa
   vehicle.SetDamageComponent(&damage);
   CodriverComponent codriver;
   codriver.SetOwner(&vehicle);
-  codriver.Initialize();
-  codriver.Initialize();
+  codriver.CreateControllers();
+  codriver.CreateControllers();
   ASSERT_EQ(codriver.GetControllerCount(), 4);
   EXPECT_NE(dynamic_cast<CodriverDamagesController*>(codriver.m_Controllers[0]), nullptr);
   EXPECT_EQ(codriver.m_Controllers[3], codriver.GetPacenotesController());

@@ -355,6 +355,9 @@ void BaseRaceMacroController::OnRaceResultsFinal() {
                                                    choices->GetCurrentWeekendSessionId());
   }
   SetFSMParameter("GoToParcFerme", cutScene && place < 3 ? 1 : 0);
+  RacePhaseLog().Info("the parc ferme: %s (the session %s end cut-scene, the player %s)",
+                      cutScene && place < 3 ? "yes" : "no", cutScene ? "has the" : "has no",
+                      place < 3 ? "on the podium" : "not on the podium");
   const CAbsVehicleData* human = FirstLocalHuman(GetCurrentRace(), this);
   SetFSMParameter("PlayerBlackFlag", human != nullptr && human->Results != nullptr && human->Results->bBlackFlag ? 1 : 0);
   NotifyGameModeResults();

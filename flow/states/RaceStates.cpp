@@ -12,7 +12,10 @@
 #include "flow/states/FlowStateLog.h"
 #include "db/CrossLookups.h"
 #include "db/ProfileLookups.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/results/EventResult.h"
 #include "gamelibs/loading/Resources3dModule.h"
+#include "modules/Module.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceStepController.h"
 #include "gamelib/raceelements/RaceController.h"
@@ -38,6 +41,7 @@ const ClassID RaceExitPhase::s_ClassID("RaceExitPhase", &TaskPollingState::s_Cla
 const ClassID OL_PrepareRaceState::s_ClassID("OL_PrepareRaceState", &PrepareRaceState::s_ClassID);
 const ClassID CheckChampMathematicallyWonState::s_ClassID("CheckChampMathematicallyWonState", &DefaultState::s_ClassID);
 const ClassID CheckBikeDamageState::s_ClassID("CheckBikeDamageState", &DefaultState::s_ClassID);
+const ClassID ParcFermeExposeDataState::s_ClassID("ParcFermeExposeDataState", &DefaultState::s_ClassID);
 const ClassID OL_GameViewState::s_ClassID("OL_GameViewState", &ViewState::s_ClassID);
 const ClassID OL_LayeredGameViewState::s_ClassID("OL_LayeredGameViewState", &LayeredViewState::s_ClassID);
 const ClassID LeaveRaceState::s_ClassID("LeaveRaceState", &ProceedState::s_ClassID);
@@ -188,12 +192,20 @@ void CheckChampMathematicallyWonState::OnEnterHook() {
   }
 }
 
-void CheckBikeDamageState::OnEnterHook() {
-  // From the replay's results the race may still be replaying: the check reads the bike the player
-  // rode in, not the one the replay showed last.
+namespace {
+
+// From the replay's results the race may still be replaying: the bikes as they came in, not as the
+// replay showed them last.
+void LeaveRaceReplay() {
   if (RaceController* controller = RaceController::GetInstance()) {
     if (auto* vcr = dynamic_cast<VCRStepController*>(controller->GetStepController())) vcr->LeaveReplay();
   }
+}
+
+}  // namespace
+
+void CheckBikeDamageState::OnEnterHook() {
+  LeaveRaceReplay();
   CAbsRace* race = GetCurrentRace();
   CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
   CZL_BaseVehicle* bike = vehicles != nullptr ? vehicles->FindFirstLocalVehicle() : nullptr;
@@ -201,6 +213,46 @@ void CheckBikeDamageState::OnEnterHook() {
   const bool damaged = damage != nullptr && damage->IsDamaged(0.0f);
   FlowStateLog().Info("%s: the player's bike %s", GetName(), damaged ? "needs a repair" : "has nothing to repair");
   RaiseLabel(damaged ? "BIKE_REPAIR" : "PROCEED");
+}
+
+void ParcFermeExposeDataState::OnEnterHook() {
+  CMacroController* controller = GetMacroController();
+  auto* damage = controller != nullptr ? FindModuleOf<IBikeDamageModule>(controller) : nullptr;
+  if (controller == nullptr) {
+    // Nothing to read or write without the game mode's modules.
+  } else if (m_Mode == CObjectId("ChacheBikeDirt")) {
+    LeaveRaceReplay();
+    if (damage != nullptr) {
+      damage->ClearDamage();
+      damage->StoreDamage();
+    }
+    FlowStateLog().Info("%s: the bike damage of the first three places is kept%s", GetName(),
+                        damage != nullptr ? "" : " (no bike damage module)");
+  } else if (m_Mode == CObjectId("PrepareCutScene")) {
+    if (damage != nullptr) damage->RestoreDamage();
+    int named = 0;
+    auto* results = FindModuleOf<IResultsModule>(controller);
+    GameData::EventResult standings;
+    standings.InitForWeekend(32);
+    if (results != nullptr && results->GetEventResult(GameData::ContainerClass::WeekendContainer, &standings) &&
+        standings.GetUsedCount() > 2) {
+      auto* resources = FindModuleOf<IResources3dModule>(controller);
+      auto* participants = FindModuleOf<IParticipantsModule>(controller);
+      if (resources != nullptr && participants != nullptr) {
+        ParcFermeData& podium = resources->GetParcFerme();
+        podium.Resize(3);
+        for (int i = 0; i < 3 && i < podium.BikeAndRiderDatas.Count(); ++i) {
+          const GameData::ItemResults* item = standings.GetItem(i);
+          if (item == nullptr) continue;
+          podium.BikeAndRiderDatas[i].ParticipantIdHash = item->GetParticipant().GetId();
+          ++named;
+        }
+      }
+    }
+    FlowStateLog().Info("%s: the kept bike damage is back%s, %d podium rider(s) named", GetName(),
+                        damage != nullptr ? "" : " (no bike damage module)", named);
+  }
+  RaiseLabel("PROCEED");
 }
 
 void SetupRaceState::OnEnterHook() {

@@ -19,6 +19,8 @@
 //   CheckChampMathematicallyWonState
 //                      the game mode's championship check: "CHAMP_WON", "CHAMP_ALREADY_WON",
 //                      "CHAMP_NOT_WON"
+//   ParcFermeExposeDataState
+//                      the bike damage kept for the podium, or put back with the podium's riders
 //   LeaveRaceState, FillCustomRiderState, CalculateXPState, VoiceOverConfigState: their modules'
 //                      work (once the modules exist), then "PROCEED"
 //
@@ -114,6 +116,26 @@ class CheckBikeDamageState : public DefaultState {
 
  protected:
   void OnEnterHook() override;
+};
+
+// The parc ferme's data, by "Mode": "ChacheBikeDirt" (after the session) forgets the bike damage
+// kept before and keeps that of the bikes on the first three places; "PrepareCutScene" (the default)
+// puts the kept damage back on the vehicles and, with weekend standings of more than two riders,
+// names the podium's participants in the 3D resources' parc ferme list. Any other mode does nothing.
+// Always "PROCEED".
+class ParcFermeExposeDataState : public DefaultState {
+ public:
+  static const ClassID s_ClassID;  // "ParcFermeExposeDataState", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetMode(const CObjectId& mode) { m_Mode = mode; }
+  const CObjectId& GetMode() const { return m_Mode; }
+
+ protected:
+  void OnEnterHook() override;
+
+ private:
+  CObjectId m_Mode{"PrepareCutScene"};
 };
 
 class SetupRaceState : public DefaultState {

@@ -12,7 +12,10 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "flow/states/LayeredViewState.h"
 #include "flow/states/RaceStates.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/results/EventResult.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/race/ParticipantId.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "gamelib/raceelements/RaceController.h"
@@ -657,6 +660,110 @@ TEST_F(CheckBikeDamageTest, OnlyTheLocalPlayersDamagedBikeAsksForARepair) {
     m_damage[2].CollisionParts[0]->SetDamage(c.collision);
     EXPECT_EQ(Check(), c.label);
   }
+}
+
+// The parc ferme's data: the bike damage kept after the session, put back for the podium with the
+// weekend's first three riders named in the 3D resources' list.
+class RecordingBikeDamage : public IBikeDamageModule {
+ public:
+  static const ClassID s_ClassID;
+  explicit RecordingBikeDamage(Log* log) : m_log(log) {}
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void StoreDamage() override { m_log->push_back("store"); }
+  void RestoreDamage() override { m_log->push_back("restore"); }
+  void ClearDamage() override { m_log->push_back("clear"); }
+
+ private:
+  Log* m_log;
+};
+
+class WeekendStandings : public IResultsModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  bool IsEventRunningOrCompleted(const ClassID&) override { return true; }
+  bool IsEventCompleted(const ClassID&) override { return true; }
+  bool GetEventResult(const ClassID& eventId, GameData::EventResult* out) override {
+    if (eventId.GetId() != GameData::ContainerClass::WeekendContainer.GetId() || riders.empty()) return false;
+    for (const char* rider : riders) out->AddParticipant(ParticipantId(CObjectId(rider)));
+    return true;
+  }
+  bool GetSessionResult(const ClassID&, GameData::EventResult*, int) override { return false; }
+  bool GenerateEventResults(const ClassID&, GameData::EventResult*, int) override { return false; }
+  int GetCurrentEventIndex(const ClassID&) override { return 0; }
+  int GetSessionState(const ClassID&) override { return 0; }
+  int GetEventValue(const ClassID&) override { return 0; }
+  void SetEventContainer(GameData::EventContainer*) override {}
+  std::vector<const char*> riders;
+};
+
+class NoParticipants : public IParticipantsModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetParticipantsList(GameData::ParticipantsList*) override {}
+  GameData::Participant* GetParticipant(int) override { return nullptr; }
+  GameData::Participant* FindParticipant(const ParticipantId&) override { return nullptr; }
+  int GetParticipantCount() override { return 0; }
+  CObjectId GetRiderId(const ParticipantId&) override { return CObjectId(); }
+  bool IsHuman(const ParticipantId&) override { return false; }
+  bool IsLocal(const ParticipantId&) override { return false; }
+  bool IsRemote(const ParticipantId&) override { return false; }
+};
+
+const ClassID RecordingBikeDamage::s_ClassID("RaceStatesTestBikeDamage", &IBikeDamageModule::s_ClassID);
+const ClassID WeekendStandings::s_ClassID("RaceStatesTestResults", &IResultsModule::s_ClassID);
+const ClassID NoParticipants::s_ClassID("RaceStatesTestParticipants", &IParticipantsModule::s_ClassID);
+
+TEST_F(RaceStatesTest, TheParcFermeKeepsThePodiumsDamageAndNamesItsRiders) {
+  RecordingBikeDamage damage(&m_log);
+  WeekendStandings results;
+  NoParticipants participants;
+  m_race.AddModule(&damage);
+  m_race.AddModule(&results);
+  m_race.AddModule(&participants);
+  const struct {
+    const char* mode;  // null: the default
+    std::vector<const char*> standings;
+    Log calls;
+    std::vector<std::string> podium;  // the parc ferme list's participants afterwards
+  } cases[] = {
+      {"ChacheBikeDirt", {"A", "B", "C", "D"}, {"clear", "store"}, {}},
+      {nullptr, {"A", "B", "C", "D"}, {"restore"}, {"A", "B", "C"}},
+      {"PrepareCutScene", {"A", "B", "C"}, {"restore"}, {"A", "B", "C"}},
+      // Two riders make no podium; no standings at all name nobody.
+      {"PrepareCutScene", {"A", "B"}, {"restore"}, {}},
+      {"PrepareCutScene", {}, {"restore"}, {}},
+      {"ShowRoom", {"A", "B", "C"}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode != nullptr ? c.mode : "default");
+    m_log.clear();
+    m_machine.labels.clear();
+    m_resources.parcFerme.Resize(0);
+    results.riders = c.standings;
+    ParcFermeExposeDataState state(&m_machine, "ParcFerme", &m_race);
+    if (c.mode != nullptr) state.SetMode(CObjectId(c.mode));
+    state.Enter();
+    EXPECT_EQ(m_machine.labels, Log{"PROCEED"});
+    EXPECT_EQ(m_log, c.calls);
+    std::vector<std::string> podium;
+    for (const RaceBikeAndRiderParams& entry : m_resources.parcFerme.BikeAndRiderDatas) {
+      for (const char* name : {"A", "B", "C", "D"}) {
+        if (entry.ParticipantIdHash == CObjectId(name)) podium.push_back(name);
+      }
+    }
+    EXPECT_EQ(podium, c.podium);
+  }
+  m_race.RemoveModule(&participants);
+  m_race.RemoveModule(&results);
+  m_race.RemoveModule(&damage);
+
+  // Without the game mode's modules the flow still goes on.
+  m_machine.labels.clear();
+  ParcFermeExposeDataState alone(&m_machine, "ParcFerme", nullptr);
+  alone.Enter();
+  EXPECT_EQ(m_machine.labels, Log{"PROCEED"});
 }
 
 // The two end pages of an online race, with or without their layers.

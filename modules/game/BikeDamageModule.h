@@ -1,7 +1,8 @@
 #pragma once
 // BikeDamageModule: the damage of the bikes kept from one session of the weekend to the next: the
-// bikes at the first three places of the race's vehicle table write the state of every part of their
-// damage component into a record at a session's end and read it back when the next one starts.
+// bikes on the first three places of the race's standings write the state of every part of their
+// damage component into a record at a session's end, and the bikes on those places read it back
+// (the parc ferme shows the podium's bikes as they came in).
 #include <vector>
 
 #include "modules/ModuleInterfaces.h"

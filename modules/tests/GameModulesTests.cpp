@@ -22,6 +22,8 @@
 #include "modules/game/SkipSessionsModule.h"
 #include "modules/game/SkipTimeModule.h"
 #include "modules/game/WeatherConditionsModule.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
@@ -119,6 +121,51 @@ TEST_F(GameModulesRaceTest, TheDamageOfTheFirstThreeBikesIsKeptBetweenSessionsAn
   EXPECT_EQ(damage.GetRecord(1).stores, 2);
   EXPECT_EQ(damage.GetRecord(2).stores, 1) << "no damage component in third place";
   for (int v = 0; v < 4; ++v) vehicles->GetItem(v)->SetDamageComponent(nullptr);
+}
+
+TEST_F(GameModulesRaceTest, TheKeptDamageIsThatOfTheFirstThreeClassifiedNotOfTheTableNorTheLiveStandings) {
+  Make({{elementtest::kHuman, 0}, {elementtest::kAI, 1}, {elementtest::kAI, 2}, {elementtest::kAI, 3}});
+  CZL_BaseVehicleManager* vehicles = m_race->GetVehicleManager();
+  CZL_PlayManager* play = CZL_PlayManager::Existing(*vehicles);
+  ASSERT_NE(play, nullptr);
+  CZL_PlayComponent components[4];
+  DamageComponent damages[4];
+  for (int v = 0; v < 4; ++v) {
+    vehicles->GetItem(v)->m_poPlayComponent = &components[v];
+    components[v].Results = m_race->VehicleData[v]->Results;
+    damages[v].GetDamageData().ScratchEffects.Resize(2);
+    damages[v].GetDamageData().ScratchEffects[1] = 10.0f * static_cast<float>(v + 1);
+    vehicles->GetItem(v)->SetDamageComponent(&damages[v]);
+  }
+  auto standings = [&](std::initializer_list<int> order) {
+    KIV::uint8 buffer[8] = {};
+    NET::BitStream out;
+    out.SetBuffer(buffer, sizeof(buffer));
+    for (int index : order) out.WriteInt32Bits(index, 6);
+    NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, sizeof(buffer));
+    return play->ReadStandings(in);
+  };
+  // The last vehicle of the table won, the first came in fourth; then, riding on past the line, the
+  // live standings turn round while the classification stays.
+  ASSERT_TRUE(standings({3, 2, 1, 0}));
+  m_race->OnVehicleEvent(m_race->VehicleData[0], CAbsRace::kVehiclePositionsChanged, nullptr);
+  ASSERT_EQ(m_race->VehicleData[3]->Results->iPos, 0);
+  ASSERT_TRUE(standings({0, 1, 2, 3}));
+  ASSERT_EQ(m_race->GetVehicleInPosition(0), vehicles->GetItem(0));
+
+  BikeDamageModule damage;
+  damage.SetRace(m_race.get());
+  damage.StoreDamage();
+  for (DamageComponent& d : damages) d.GetDamageData().ScratchEffects[1] = 0.0f;
+  damage.RestoreDamage();
+  EXPECT_FLOAT_EQ(damages[3].GetScratchLevel(1), 40.0f) << "the winner's bike";
+  EXPECT_FLOAT_EQ(damages[2].GetScratchLevel(1), 30.0f);
+  EXPECT_FLOAT_EQ(damages[1].GetScratchLevel(1), 20.0f);
+  EXPECT_FLOAT_EQ(damages[0].GetScratchLevel(1), 0.0f) << "fourth place keeps nothing";
+  for (int v = 0; v < 4; ++v) {
+    vehicles->GetItem(v)->SetDamageComponent(nullptr);
+    vehicles->GetItem(v)->m_poPlayComponent = nullptr;
+  }
 }
 
 struct Skipper {

@@ -390,6 +390,8 @@ void CRace::OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument
       }
       // The views that follow a vehicle put back on the track jump with it.
       if (GetRaceViews() != nullptr && data->Vehicle != nullptr) GetRaceViews()->CutFollowing(data->Vehicle);
+      // So does the track's reverb, when it follows that vehicle.
+      if (GetVehicleManager() != nullptr && data->Vehicle != nullptr) GetVehicleManager()->OnVehicleTeleported(*data->Vehicle);
       break;
     case 109:
       Notify(223, static_cast<int>((static_cast<KIV::uint32>(data->Index) << 16) | (static_cast<KIV::uint32>(value) & 0xFFFFu)));

@@ -67,7 +67,7 @@ TEST_F(CodriverSampleDataTest, TheRallyCarGetsACodriverThatReadsTheTrackNotes) {
   ASSERT_TRUE(files.AddLabel("CodriverPacenotesList", "xml"));
   ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
   codriver->SetPacenotesListPath(files.GetPath("CodriverPacenotesList"));
-  codriver->Initialize();
+  codriver->CreateControllers();
   ASSERT_NE(codriver->GetPacenotesController(), nullptr);
   EXPECT_EQ(codriver->GetPacenotesController()->GetList().AudioNotes.Count(), 10);
   // Without a vehicle on the track nothing is read yet.
