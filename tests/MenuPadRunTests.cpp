@@ -1131,6 +1131,63 @@ TEST_F(MenuPadRun, TheCameraButtonStepsThroughTheGameCamerasToTheOneThatFollowsT
   EXPECT_NE(frames.find(": lap 1 in "), std::string::npos) << frames.substr(0, 6000);
 }
 
+// The pad takes the bike back mid-race: the AI rides the idle player's bike from the start, the HUD
+// showing its autodrive text; ten seconds in, the pad's throttle is held for three seconds and the
+// bike is the player's again, the text gone. Let go, it rolls to a stop on the track: the HUD keeps
+// him last, and the leader comes round to lap him under the blue flag while the field ends its laps.
+TEST_F(MenuPadRun, ThePadsThrottleTakesTheBikeBackFromTheAIMidRace) {
+  const PadRun run = PlayAutomation("QuickRaceRideByPad", 6000,
+                                    "/GAME/STAGE,/FSM/Automation,/GAME/AI/COMPONENT,/UI/RACE/HUD,/GAME/RACE/SESSION");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  const size_t race = log.find("stage: race\n");
+  ASSERT_NE(race, std::string::npos) << log;
+  const size_t ridden = log.find("the AI rides the player's bike until his pad gives input");
+  const size_t pressed = log.find("input \"MODE0_ACCELERATE\" on \"GameActionMap\"", race);
+  const size_t back = log.find("the player's pad takes his bike back");
+  ASSERT_NE(ridden, std::string::npos) << log;
+  ASSERT_NE(pressed, std::string::npos) << log.substr(race, 6000);
+  ASSERT_NE(back, std::string::npos) << log.substr(race, 6000);
+  EXPECT_LT(ridden, pressed) << "the AI rides for him until the press";
+  EXPECT_LT(pressed, back);
+  EXPECT_EQ(LinesWith(log, {"the player's pad takes his bike back"}).size(), 1u) << "once his, the bike stays his";
+  // The rider handed back is the one the AI rode for the player.
+  int player = -1, handed = -2;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.rfind("vehicle ", ridden), "vehicle %d", &player), 1);
+  ASSERT_EQ(std::sscanf(log.c_str() + log.rfind("vehicle ", back), "vehicle %d", &handed), 1);
+  EXPECT_EQ(handed, player);
+  // The autodrive text: on from the start, off at the hand-back, and not on again.
+  const std::vector<std::string> autodrive = LinesWith(log.substr(race), {"[/UI/RACE/HUD] info: IsInAutodrive "});
+  ASSERT_EQ(autodrive.size(), 2u) << log.substr(race, 6000);
+  EXPECT_EQ(autodrive[0], "[/UI/RACE/HUD] info: IsInAutodrive 1");
+  EXPECT_EQ(autodrive[1], "[/UI/RACE/HUD] info: IsInAutodrive 0");
+  EXPECT_GT(log.find("IsInAutodrive 0", race), back);
+  // The HUD's place: last of the 22 once he stands.
+  std::vector<int> after;
+  for (size_t at = log.find("[/UI/RACE/HUD] info: position ", back); at != std::string::npos;
+       at = log.find("[/UI/RACE/HUD] info: position ", at + 1)) {
+    int place = 0, riders = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "[/UI/RACE/HUD] info: position %d/%d", &place, &riders), 2);
+    EXPECT_EQ(riders, 22);
+    after.push_back(place);
+  }
+  ASSERT_FALSE(after.empty()) << log.substr(back, 6000);
+  EXPECT_EQ(after.back(), 22) << log.substr(back, 6000);
+  // The field rides on past him: laps on the line, none of them his; the leader's lap comes first,
+  // then the blue flag shown to him as the leader comes to lap him.
+  int lapsOnTheLine = 0;
+  for (const std::string& line : LinesWith(log.substr(back), {"[/GAME/RACE/SESSION] info: rider "})) {
+    int rider = -1, lap = 0;
+    if (std::sscanf(line.c_str(), "[/GAME/RACE/SESSION] info: rider %d: lap %d in", &rider, &lap) != 2) continue;
+    ++lapsOnTheLine;
+    EXPECT_NE(rider, player) << line;
+  }
+  EXPECT_GE(lapsOnTheLine, 10) << log.substr(back, 6000);
+  const std::string blue = "flags: FLAG_BLUE for vehicle " + std::to_string(player);
+  EXPECT_EQ(log.find(blue), log.find(blue, back)) << "no blue flag while the AI rode him";
+  EXPECT_GT(log.find(blue, back), log.find(": lap 1 in ", back)) << log.substr(back, 6000);
+}
+
 // The second track of the first category is run at night: its race builds the lamps' diffuse cube map
 // from the track's lamps, switches the start gate's material to its lamp-lit technique and lights
 // the cube map in every race frame, while the clouds and the dynamic shadows stay off.
