@@ -693,7 +693,10 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
         }
       } else if (!ragdoll->IsActive() && !RaceIsReplaying()) {
         // In a replay the recorded poses show the fall: no live ragdoll takes the rider.
-        m_Placement = m_RiderFrame * m_StandardPose * ToKit(input->m_PhysicsMatrix);
+        // The bodies start where the limbs are drawn: the actor's pose (placed as the last frame placed
+        // it) on the model's placement of that frame. The rider frame and the standard pose only
+        // relate the actor to the bike while riding; multiplied in again here they put the pose two
+        // offsets (2 m along the rider's up) under the body the player saw.
         ragdoll->SetStart(MCore::Vector3(input->m_Velocity[0], input->m_Velocity[1], input->m_Velocity[2]), &m_Placement);
         ragdoll->Start(0.0f);
         m_iRagdollFrames = 0;

@@ -365,10 +365,38 @@ void BulletRagdoll::CollectJoints() {
   for (btTypedConstraint* joint : m_build->joints) m_joints.PushBack(joint);
 }
 
+float BulletRagdoll::GroundDepth(const btRigidBody& body) const {
+  const ContactRecord* record = GetContactRecord(&body);
+  const auto* follower = record != nullptr ? dynamic_cast<const CZL_AdjMapFollower*>(record->follower) : nullptr;
+  if (follower == nullptr || !follower->IsOnTerrain()) return 0.0f;
+  const btTransform& t = body.getWorldTransform();
+  const btVector3& centre = t.getOrigin();
+  btScalar lowest;
+  if (body.getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    const auto* capsule = static_cast<const btCapsuleShape*>(body.getCollisionShape());
+    const btVector3 axis = t.getBasis().getColumn(capsule->getUpAxis());
+    lowest = centre.y() - (std::fabs(axis.y()) * capsule->getHalfHeight() + capsule->getRadius());
+  } else {
+    btVector3 lo, hi;
+    body.getCollisionShape()->getAabb(t, lo, hi);
+    lowest = lo.y();
+  }
+  const float ground = follower->GetHeightAt(centre.x(), centre.z());
+  if (!std::isfinite(ground) || !std::isfinite(lowest)) return 0.0f;
+  return std::max(0.0f, ground - static_cast<float>(lowest));
+}
+
+float BulletRagdoll::GetDeepestGroundDepth() const {
+  float deepest = 0.0f;
+  for (const btRigidBody* body : m_bodies) deepest = std::max(deepest, GroundDepth(*body));
+  return deepest;
+}
+
 void BulletRagdoll::AddBodies() {
   if (m_bodiesAdded) return;
   m_bodiesAdded = true;
   const int mask = m_world.IsRagdollWideCollision() ? 0xFFFF : 0xFDFF;
+  RagdollLog().Info("ragdoll enters its world, its deepest body %.3f m in the ground", GetDeepestGroundDepth());
   for (btRigidBody* body : m_bodies) {
     m_dynamics.addRigidBody(body, BulletWorld::kGroupRagdoll, mask);
     const btScalar time = body->getDeactivationTime();

@@ -183,6 +183,10 @@ class BulletRagdoll {
   void AddBone(const char* name, const KIV::GMatrix& matrix, const KIV::GVector3& offset);
   void SetBoneMatrix(int bone, const KIV::GMatrix& matrix);
 
+  // How deep the lowest point of the deepest body lies under the terrain below it (0 when every
+  // body is above it, or there is no terrain under them).
+  float GetDeepestGroundDepth() const;
+
   int GetBodyCount() const { return m_bodies.Count(); }
   int GetJointCount() const { return m_joints.Count(); }
   btRigidBody* GetBody(int index) const { return m_bodies[index]; }
@@ -191,6 +195,8 @@ class BulletRagdoll {
   const Bone& GetBone(int index) const { return m_bones[index]; }
 
  private:
+  float GroundDepth(const btRigidBody& body) const;
+
   KIV::CGrowableArray<Bone> m_bones;
   KIV::CGrowableArray<btTypedConstraint*> m_joints;
   KIV::CGrowableArray<btRigidBody*> m_bodies;
