@@ -816,8 +816,8 @@ void RiderAnimationsBehaviour::WatchReach() {
 }
 
 bool RiderAnimationsBehaviour::PelvisAboveGround(const MCore::Vector3& pelvis, float& height) const {
-  // The terrain only (the ragdolls lie on it alone), through a follower of our own: the fallen
-  // rider's follower is his fall's state.
+  // The terrain only (a rider lying on a plank reads its height above the ground under it), through
+  // a follower of our own: the fallen rider's follower is his fall's state.
   const CollisionLib::TerrainFollower* own = m_pPhysicsRider != nullptr ? m_pPhysicsRider->GetTerrainFollower() : nullptr;
   CollisionLib::TerrainFollower* probe = own != nullptr ? own->Clone() : nullptr;
   if (probe == nullptr) return false;

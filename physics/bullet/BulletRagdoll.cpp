@@ -281,6 +281,14 @@ void RagdollBuild::Build(const btRagdollConfig& configuration) {
     body->setDamping(data->LinearDamping, data->AngularDamping);
     body->setDeactivationTime(data->DeactivationTime);
     body->setSleepingThresholds(data->LinearSleepingThreshold, data->AngularSleepingThreshold);
+    // A limb thrown at the thin planks beside the track is swept, not stepped through them.
+    {
+      btVector3 centre;
+      btScalar radius = 0;
+      shape->getBoundingSphere(centre, radius);
+      body->setCcdMotionThreshold(radius * 0.5f);
+      body->setCcdSweptSphereRadius(radius * 0.5f);
+    }
     bodies.push_back(body);
     const uint64_t key = data->BodyName.ToUInt64();
     auto it = std::lower_bound(bodyMap.begin(), bodyMap.end(), key,
@@ -365,6 +373,32 @@ void BulletRagdoll::CollectJoints() {
   for (btTypedConstraint* joint : m_build->joints) m_joints.PushBack(joint);
 }
 
+namespace {
+
+// Where the drop of a body onto its place starts, above the ragdoll's top: nothing higher than the
+// rider is climbed over.
+constexpr btScalar kDropHeight = 0.3f;
+// A body deeper than this inside a static body is left to the solver: the rider is not thrown up
+// onto a post he fell against.
+constexpr btScalar kMostStaticLift = 0.5f;
+
+// What a body dropped onto its place meets first: the stand-ins of the static bodies only (the
+// terrain is asked through the followers, other ragdolls move on their own).
+struct StaticDrop : btCollisionWorld::ClosestConvexResultCallback {
+  StaticDrop(const btVector3& from, const btVector3& to, int group, int mask)
+      : btCollisionWorld::ClosestConvexResultCallback(from, to) {
+    m_collisionFilterGroup = group;
+    m_collisionFilterMask = mask;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!btCollisionWorld::ClosestConvexResultCallback::needsCollision(proxy)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object->getUserIndex() == Physics::BulletWorld::kRagdollStandIn;
+  }
+};
+
+}  // namespace
+
 float BulletRagdoll::GroundDepth(const btRigidBody& body) const {
   const ContactRecord* record = GetContactRecord(&body);
   const auto* follower = record != nullptr ? dynamic_cast<const CZL_AdjMapFollower*>(record->follower) : nullptr;
@@ -392,11 +426,78 @@ float BulletRagdoll::GetDeepestGroundDepth() const {
   return deepest;
 }
 
+float BulletRagdoll::ClearanceLift(int mask) {
+  btScalar lift = 0.0f;
+  btScalar top = -BT_LARGE_FLOAT;
+  for (btRigidBody* body : m_bodies) {
+    lift = std::max<btScalar>(lift, GroundDepth(*body));
+    btVector3 lo, hi;
+    body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
+    top = std::max(top, hi.y());
+  }
+  // The ground alone pushes a buried limb straight out along its normal; a plank over it pushes it
+  // down and holds it. So the rise out of the ground is made only where a static is met: a body
+  // inside or under one (a plank the bike rode over) goes onto it. Each body is dropped from above
+  // the ragdoll onto its place and the deepest one sets the rise; a second pass catches a static
+  // met only once the first rise was made.
+  const btScalar groundLift = lift;
+  bool metStatic = false;
+  for (int pass = 0; pass < 2 && m_world.GetRagdollStaticCount() > 0; ++pass) {
+    btScalar more = 0.0f;
+    for (btRigidBody* body : m_bodies) {
+      if (!body->getCollisionShape()->isConvex()) continue;
+      btTransform to = body->getWorldTransform();
+      to.getOrigin() += btVector3(0, lift, 0);
+      const btScalar drop = top + lift + kDropHeight - to.getOrigin().y();
+      btTransform from = to;
+      from.getOrigin() += btVector3(0, drop, 0);
+      StaticDrop hit(from.getOrigin(), to.getOrigin(), BulletWorld::kGroupRagdoll, mask);
+      m_dynamics.convexSweepTest(static_cast<const btConvexShape*>(body->getCollisionShape()), from, to, hit);
+      // A drop that starts inside a static meets something taller than the rider: not climbed.
+      if (!hit.hasHit() || !(hit.m_closestHitFraction > 0.0f)) continue;
+      const btScalar need = drop * (1.0f - hit.m_closestHitFraction);
+      if (need <= kMostStaticLift) more = std::max(more, need);
+    }
+    if (more < 1e-4f) break;
+    lift += more;
+    metStatic = true;
+  }
+  if (!metStatic && groundLift > 0.0f) lift = 0.0f;
+  return std::isfinite(lift) ? static_cast<float>(lift) : 0.0f;
+}
+
+void BulletRagdoll::SetIndex(int index) {
+  m_index = index;
+  for (btRigidBody* body : m_bodies) body->setUserIndex2(index);
+}
+
+void BulletRagdoll::NoteStaticTouch(const btCollisionObject* object) {
+  if (std::find(m_touchedStatics.begin(), m_touchedStatics.end(), object) == m_touchedStatics.end()) {
+    m_touchedStatics.push_back(object);
+  }
+}
+
 void BulletRagdoll::AddBodies() {
   if (m_bodiesAdded) return;
   m_bodiesAdded = true;
   const int mask = m_world.IsRagdollWideCollision() ? 0xFFFF : 0xFDFF;
-  RagdollLog().Info("ragdoll enters its world, its deepest body %.3f m in the ground", GetDeepestGroundDepth());
+  // The pose handed over is the animated rider's: a limb may lie in the ground or in a plank, and
+  // a body started there is held under it. The whole ragdoll rises, pose and speed kept.
+  const float depth = GetDeepestGroundDepth();
+  m_startLift = ClearanceLift(mask);
+  if (m_startLift > 0.0f) {
+    for (btRigidBody* body : m_bodies) {
+      btTransform t = body->getWorldTransform();
+      t.getOrigin() += btVector3(0, m_startLift, 0);
+      body->setWorldTransform(t);
+      body->setInterpolationWorldTransform(t);
+    }
+  }
+  m_touchedStatics.clear();
+  RagdollLog().Info("ragdoll %d enters its world %.3f m above the pose handed over, whose deepest body was %.3f m in "
+                    "the ground (the world holds %d static bod%s beside the terrain)",
+                    m_index, m_startLift, depth, m_world.GetRagdollStaticCount(),
+                    m_world.GetRagdollStaticCount() == 1 ? "y" : "ies");
   for (btRigidBody* body : m_bodies) {
     m_dynamics.addRigidBody(body, BulletWorld::kGroupRagdoll, mask);
     const btScalar time = body->getDeactivationTime();
@@ -408,6 +509,8 @@ void BulletRagdoll::AddBodies() {
 void BulletRagdoll::RemoveBodies() {
   if (!m_bodiesAdded) return;
   m_bodiesAdded = false;
+  RagdollLog().Info("ragdoll %d leaves its world; it touched %d static bod%s beside the terrain", m_index,
+                    GetTouchedStaticCount(), GetTouchedStaticCount() == 1 ? "y" : "ies");
   for (btRigidBody* body : m_bodies) m_dynamics.removeRigidBody(body);
 }
 
@@ -496,6 +599,7 @@ int BulletWorld::CreateRagdoll() {
   ragdoll->Load();
   ragdoll->CollectJoints();
   m_ragdolls.PushBack(ragdoll);
+  ragdoll->SetIndex(m_ragdolls.Count() - 1);
   return m_ragdolls.Count() - 1;
 }
 
