@@ -536,6 +536,42 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   for (const auto& [vehicle, handedOver] : waiting) {
     EXPECT_FALSE(handedOver) << "vehicle " << vehicle << " never put back";
   }
+  // The ragdoll takes the pose where it is drawn: no limb starts in the ground, on the flat or on a
+  // slope (a limb started under the ground is thrown out of it, or held there by a plank over it),
+  // and the rise onto what stands over the pose is at most a bale's.
+  {
+    constexpr float kSlopedHandOver = 1.0f;  // degrees
+    std::string entry;  // the ragdoll world's line of the entry just made
+    int checked = 0;
+    float steepest = 0.0f;
+    for (const std::string& line : DemoLines(run.errors, "")) {
+      if (line.rfind("[/Libs/Physics] info: ragdoll ", 0) == 0 && line.find(" enters its world ") != std::string::npos) {
+        entry = line;
+        continue;
+      }
+      if (line.rfind("[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ", 0) != 0 ||
+          line.find(" handed to his ragdoll at (") == std::string::npos) {
+        continue;
+      }
+      float lift = -1.0f, depth = -1.0f, slope = -1.0f;
+      const size_t world = entry.find(" enters its world ");
+      ASSERT_NE(world, std::string::npos) << "no ragdoll entered its world for " << line;
+      ASSERT_EQ(std::sscanf(entry.c_str() + world, " enters its world %f m above the pose handed over, whose deepest body was %f m",
+                            &lift, &depth),
+                2)
+          << entry;
+      const size_t sloping = line.find(" on ground sloping ");
+      ASSERT_NE(sloping, std::string::npos) << line;
+      ASSERT_EQ(std::sscanf(line.c_str() + sloping, " on ground sloping %f", &slope), 1) << line;
+      EXPECT_LE(depth, 0.02f) << line << "\n" << entry;
+      EXPECT_LE(lift, 0.5f) << line << "\n" << entry;
+      steepest = std::max(steepest, slope);
+      ++checked;
+      entry.clear();
+    }
+    EXPECT_EQ(checked, handed);
+    EXPECT_GE(steepest, kSlopedHandOver) << "a hand-over on a slope";
+  }
   for (const auto& [vehicle, running] : down) EXPECT_FALSE(running) << "vehicle " << vehicle << " is still on his ragdoll";
   // The winners' race times: five laps of the sample track at 50 to 75 s a lap. Every rider rides
   // all five laps, and the field stays together: the last one in is within 45 s of his winner

@@ -466,6 +466,48 @@ float BulletRagdoll::ClearanceLift(int mask) {
   return std::isfinite(lift) ? static_cast<float>(lift) : 0.0f;
 }
 
+namespace {
+
+// What lies under a body: the stand-ins of the static bodies only (the terrain is asked through
+// the body's follower).
+struct StaticBelow : btCollisionWorld::ClosestRayResultCallback {
+  StaticBelow(const btVector3& from, const btVector3& to) : btCollisionWorld::ClosestRayResultCallback(from, to) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object->getUserIndex() == Physics::BulletWorld::kRagdollStandIn;
+  }
+};
+
+}  // namespace
+
+bool BulletRagdoll::GetClearance(int index, float& height) const {
+  const btRigidBody& body = *m_bodies[index];
+  const btVector3& centre = body.getWorldTransform().getOrigin();
+  bool found = false;
+  btScalar surface = -BT_LARGE_FLOAT;
+  const ContactRecord* record = GetContactRecord(&body);
+  const auto* follower = record != nullptr ? dynamic_cast<const CZL_AdjMapFollower*>(record->follower) : nullptr;
+  if (follower != nullptr && follower->IsOnTerrain()) {
+    const float ground = follower->GetHeightAt(centre.x(), centre.z());
+    if (std::isfinite(ground)) {
+      surface = ground;
+      found = true;
+    }
+  }
+  if (m_world.GetRagdollStaticCount() > 0) {
+    // A static body the middle is over, from the middle down to 5 m under it.
+    const btVector3 to = centre - btVector3(0, 5, 0);
+    StaticBelow hit(centre, to);
+    m_dynamics.rayTest(centre, to, hit);
+    if (hit.hasHit() && hit.m_hitPointWorld.y() > surface) {
+      surface = hit.m_hitPointWorld.y();
+      found = true;
+    }
+  }
+  height = static_cast<float>(centre.y() - surface);
+  return found && std::isfinite(height);
+}
+
 void BulletRagdoll::SetIndex(int index) {
   m_index = index;
   for (btRigidBody* body : m_bodies) body->setUserIndex2(index);
@@ -634,6 +676,9 @@ void BulletWorld::SetRagdollVelocity(int r, int body, const KIV::GVector3& veloc
 }
 void BulletWorld::GetRagdollVelocity(int r, int body, KIV::GVector3& out) const {
   out = m_ragdolls[r]->GetVelocity(body);
+}
+bool BulletWorld::GetRagdollBodyClearance(int r, int body, float& height) const {
+  return m_ragdolls[r]->GetClearance(body, height);
 }
 void BulletWorld::LoadRagdoll(int r, int) { m_ragdolls[r]->Load(); }
 void BulletWorld::CollectRagdollJoints(int r) { m_ragdolls[r]->CollectJoints(); }

@@ -189,6 +189,9 @@ class BulletRagdoll {
   // How deep the lowest point of the deepest body lies under the terrain below it (0 when every
   // body is above it, or there is no terrain under them).
   float GetDeepestGroundDepth() const;
+  // The height of the body's middle above the terrain or the static body under it, whichever is
+  // higher; false when neither is under it.
+  bool GetClearance(int body, float& height) const;
 
   int GetBodyCount() const { return m_bodies.Count(); }
   int GetJointCount() const { return m_joints.Count(); }

@@ -96,6 +96,7 @@ class BulletWorld : public World {
   void GetRagdollVelocity(int ragdoll, int body, KIV::GVector3& out) const override;
   void LoadRagdoll(int ragdoll, int unused) override;
   void CollectRagdollJoints(int ragdoll) override;
+  bool GetRagdollBodyClearance(int ragdoll, int body, float& height) const override;
 
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
   // The ragdolls' own world: the terrain, a stand-in of every static body of the race's world (posts,
