@@ -405,19 +405,23 @@ float BulletRagdoll::GroundDepth(const btRigidBody& body) const {
   if (follower == nullptr || !follower->IsOnTerrain()) return 0.0f;
   const btTransform& t = body.getWorldTransform();
   const btVector3& centre = t.getOrigin();
-  btScalar lowest;
   if (body.getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    // Each end's ball against the ground under it: a capsule lying along a slope is not in it.
     const auto* capsule = static_cast<const btCapsuleShape*>(body.getCollisionShape());
-    const btVector3 axis = t.getBasis().getColumn(capsule->getUpAxis());
-    lowest = centre.y() - (std::fabs(axis.y()) * capsule->getHalfHeight() + capsule->getRadius());
-  } else {
-    btVector3 lo, hi;
-    body.getCollisionShape()->getAabb(t, lo, hi);
-    lowest = lo.y();
+    const btVector3 axis = t.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+    float depth = 0.0f;
+    for (const btVector3& ball : {centre - axis, centre + axis}) {
+      const float ground = follower->GetHeightAt(ball.x(), ball.z());
+      const float lowest = static_cast<float>(ball.y() - capsule->getRadius());
+      if (std::isfinite(ground) && std::isfinite(lowest)) depth = std::max(depth, ground - lowest);
+    }
+    return depth;
   }
+  btVector3 lo, hi;
+  body.getCollisionShape()->getAabb(t, lo, hi);
   const float ground = follower->GetHeightAt(centre.x(), centre.z());
-  if (!std::isfinite(ground) || !std::isfinite(lowest)) return 0.0f;
-  return std::max(0.0f, ground - static_cast<float>(lowest));
+  if (!std::isfinite(ground) || !std::isfinite(lo.y())) return 0.0f;
+  return std::max(0.0f, ground - static_cast<float>(lo.y()));
 }
 
 float BulletRagdoll::GetDeepestGroundDepth() const {
@@ -435,13 +439,11 @@ float BulletRagdoll::ClearanceLift(int mask) {
     body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
     top = std::max(top, hi.y());
   }
-  // The ground alone pushes a buried limb straight out along its normal; a plank over it pushes it
-  // down and holds it. So the rise out of the ground is made only where a static is met: a body
-  // inside or under one (a plank the bike rode over) goes onto it. Each body is dropped from above
-  // the ragdoll onto its place and the deepest one sets the rise; a second pass catches a static
-  // met only once the first rise was made.
-  const btScalar groundLift = lift;
-  bool metStatic = false;
+  // A limb in the ground (the uphill one of a rider fallen on a slope) rises out of it with the whole
+  // pose, rather than being thrown out by the solver; a plank over it would push it down and hold
+  // it, so a body inside or under a static (a plank the bike rode over) goes onto it. Each body is
+  // dropped from above the ragdoll onto its place and the deepest one sets the rise; a second pass
+  // catches a static met only once the first rise was made.
   for (int pass = 0; pass < 2 && m_world.GetRagdollStaticCount() > 0; ++pass) {
     btScalar more = 0.0f;
     for (btRigidBody* body : m_bodies) {
@@ -460,9 +462,7 @@ float BulletRagdoll::ClearanceLift(int mask) {
     }
     if (more < 1e-4f) break;
     lift += more;
-    metStatic = true;
   }
-  if (!metStatic && groundLift > 0.0f) lift = 0.0f;
   return std::isfinite(lift) ? static_cast<float>(lift) : 0.0f;
 }
 

@@ -622,8 +622,7 @@ TEST_F(RagdollTest, TheRagdollMeetsTheStaticBodiesOfTheRacesWorld) {
 
 // The pose a fallen rider hands over is the animated one: a limb in a plank, or in the ground under
 // one, must not start there (the plank holds it under itself). The ragdoll rises as a whole, its
-// pose kept, onto the plank; the open ground pushes a limb out by itself; nothing taller than the
-// rider is climbed.
+// pose kept, onto the plank or out of the open ground; nothing taller than the rider is climbed.
 TEST_F(RagdollTest, AHandedOverPoseRisesOutOfTheGroundAndThePlanks) {
   ASSERT_TRUE(MakeImage(
       "Data/Physics/RagdollConfig.xml",
@@ -681,7 +680,7 @@ TEST_F(RagdollTest, AHandedOverPoseRisesOutOfTheGroundAndThePlanks) {
   };
   const Case cases[] = {
       {"a pose clear of the ground stays", 6.0f, 1.0f, 0.5f, 0.5f},
-      {"a foot in the open ground is left to the ground, which pushes it out", 6.0f, 1.0f, -0.3f, -0.3f},
+      {"a foot in the open ground rises out of it", 6.0f, 1.0f, -0.3f, 0.1f},
       {"a foot inside the plank rises onto its top", 3.0f, 1.0f, 0.1f, 0.3f},
       {"a foot under the plank and in the ground rises onto the plank", 3.0f, 1.0f, -0.2f, 0.3f},
       {"a foot deep in a post taller than the rider is not thrown onto it", 9.0f, 1.0f, 0.5f, 0.5f},
@@ -694,7 +693,7 @@ TEST_F(RagdollTest, AHandedOverPoseRisesOutOfTheGroundAndThePlanks) {
     EXPECT_NEAR(ragdoll->GetStartLift(), c.footAfter - c.footY, 0.02f);
   }
 
-  // The ground pushes the buried foot out within a few steps.
+  // Out of the ground, the foot stays on it.
   handOver(6.0f, 1.0f, -0.3f);
   for (int i = 0; i < 60; ++i) world->StepFixed();
   EXPECT_GT(centreY(1), 0.05f);
@@ -713,6 +712,57 @@ TEST_F(RagdollTest, AHandedOverPoseRisesOutOfTheGroundAndThePlanks) {
   world->RemoveObject(*post);
   MemDelete(plank);
   MemDelete(post);
+  MemDelete(world);
+}
+
+// A rider fallen on a slope: his fall rests the pose's origin on the ground under it, so a limb
+// uphill of it may start in the slope. No body starts in the ground, and none sinks into it.
+TEST_F(RagdollTest, APoseHandedOverOnASlopeStartsAndStaysOutOfIt) {
+  ASSERT_TRUE(MakeImage(
+      "Data/Physics/RagdollConfig.xml",
+      "<btRagdollConfig>"
+      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.14\" Height=\"0.12\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"Calf\" Mass=\"4\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.06\" Height=\"0.3\"/>"
+      "</RigidBody>"
+      "</btRagdollConfig>"));
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  constexpr float kRise = 0.27f;  // 15 degrees, rising along x
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(8, 8, 2.0f, [](float x, float) { return kRise * x; })));
+  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+  world->SetTerrain(&map);
+  const int r = world->CreateRagdoll();
+  BulletRagdoll* ragdoll = world->GetRagdoll(r);
+  ASSERT_EQ(ragdoll->GetBodyCount(), 2);
+  struct Case {
+    const char* what;
+    float calfAhead;  // how far uphill (+) or downhill (-) of the pelvis the calf lies, level with it
+  };
+  const Case cases[] = {{"the calf uphill", 0.8f}, {"the calf downhill", -0.8f}, {"both at one place", 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world->RemoveRagdollBodies(r);
+    // The pelvis's lowest point on the ground under its middle, the calf level with it.
+    const float x = 6.0f;
+    const float pelvisY = kRise * x + 0.14f;
+    for (int body = 0; body < 2; ++body) {
+      KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+      const float along = body == 0 ? 0.0f : c.calfAhead;
+      m.m[3][0] = x + along - (body == 0 ? 0.2f : 0.21f);  // each capsule's middle its half length ahead
+      m.m[3][1] = pelvisY;
+      m.m[3][2] = 5.0f + (body == 0 ? 0.0f : 0.3f);
+      world->SetRagdollBodyMatrix(r, body, m);
+    }
+    const float before = ragdoll->GetDeepestGroundDepth();
+    world->AddRagdollBodies(r);
+    EXPECT_NEAR(ragdoll->GetStartLift(), before, 0.01f) << "the rise is the deepest limb's depth";
+    EXPECT_LT(ragdoll->GetDeepestGroundDepth(), 0.005f) << "no body starts in the ground";
+    for (int i = 0; i < 90; ++i) world->StepFixed();
+    EXPECT_LT(ragdoll->GetDeepestGroundDepth(), 0.03f) << "nor sinks into it";
+    if (c.calfAhead > 0.0f) EXPECT_GT(before, 0.1f) << "the uphill calf was handed over in the slope";
+  }
+  world->RemoveRagdollBodies(r);
   MemDelete(world);
 }
 
