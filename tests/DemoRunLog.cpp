@@ -64,7 +64,7 @@ const char* const kFirstRunContexts[] = {
 // as it is.
 const char* const kSecondRunContexts[] = {
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
-    "/GAME/AI/COMPONENT",
+    "/GAME/AI/COMPONENT", "/Libs/Physics",
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles", "/LIBS/RENDERLIB",
 };
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
