@@ -599,8 +599,16 @@ TEST_F(RagdollTest, TheRagdollMeetsTheStaticBodiesOfTheRacesWorld) {
   ASSERT_NE(world->GetRagdollDynamicsWorld(), nullptr);
   EXPECT_EQ(world->GetRagdollStaticCount(), 1);
   EXPECT_EQ(world->GetDynamicsWorld()->getNumCollisionObjects(), raceObjects) << "the race's world is unchanged";
+  // How high the body lies is read above what it lies on: the plank's top, not the ground under it.
+  auto clearance = [&]() {
+    float height = -1.0f;
+    EXPECT_TRUE(world->GetRagdollBodyClearance(r, 0, height));
+    return height;
+  };
   EXPECT_NEAR(drop(3.0f), 1.1f, 0.05f) << "the ragdoll lies on the plank, not through it";
+  EXPECT_NEAR(clearance(), 0.1f, 0.03f) << "on the plank";
   EXPECT_NEAR(drop(6.0f), 0.1f, 0.05f) << "beside it, on the ground";
+  EXPECT_NEAR(clearance(), 0.1f, 0.03f) << "on the ground";
 
   // The plank moved by the race takes its stand-in along.
   post->SetTransform({6, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
