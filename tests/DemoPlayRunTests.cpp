@@ -41,7 +41,7 @@ DemoRun RunDemoPlay(demorunlog::EDemoRun which) {
   run.exitCode = play.exitCode;
   run.out = play.out;
   run.errors = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,"
-                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER,/GAME/AI/COMPONENT");
+                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER,/GAME/AI/COMPONENT,/Libs/Physics");
   run.saveFolder = play.saveFolder;
   return run;
 }
@@ -535,6 +535,41 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   }
   for (const auto& [vehicle, handedOver] : waiting) {
     EXPECT_FALSE(handedOver) << "vehicle " << vehicle << " never put back";
+  }
+  // The ragdoll takes the pose where it is drawn: no limb starts in the ground, on the flat or on a
+  // slope (a limb started under the ground is thrown out of it, or held there by a plank over it),
+  // and the rise onto what stands over the pose is at most a bale's.
+  {
+    std::string entry;  // the ragdoll world's line of the entry just made
+    int checked = 0;
+    for (const std::string& line : DemoLines(run.errors, "")) {
+      if (line.rfind("[/Libs/Physics] info: ragdoll ", 0) == 0 && line.find(" enters its world ") != std::string::npos) {
+        entry = line;
+        continue;
+      }
+      if (line.rfind("[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ", 0) != 0 ||
+          line.find(" handed to his ragdoll at (") == std::string::npos) {
+        continue;
+      }
+      float lift = -1.0f, depth = -1.0f, slope = -1.0f;
+      const size_t world = entry.find(" enters its world ");
+      ASSERT_NE(world, std::string::npos) << "no ragdoll entered its world for " << line;
+      ASSERT_EQ(std::sscanf(entry.c_str() + world, " enters its world %f m above the pose handed over, whose deepest body was %f m",
+                            &lift, &depth),
+                2)
+          << entry;
+      const size_t sloping = line.find(" on ground sloping ");
+      ASSERT_NE(sloping, std::string::npos) << line;
+      ASSERT_EQ(std::sscanf(line.c_str() + sloping, " on ground sloping %f", &slope), 1) << line;
+      EXPECT_LE(depth, 0.02f) << line << "\n" << entry;
+      EXPECT_GE(slope, 0.0f) << line;
+      EXPECT_LE(lift, 0.5f) << line << "\n" << entry;
+      ++checked;
+      entry.clear();
+    }
+    // (The sample track's falls all come on ground sloping about 1 degree or less; the slopes are
+    // the ragdoll world's own tests.)
+    EXPECT_EQ(checked, handed);
   }
   for (const auto& [vehicle, running] : down) EXPECT_FALSE(running) << "vehicle " << vehicle << " is still on his ragdoll";
   // The winners' race times: five laps of the sample track at 50 to 75 s a lap. Every rider rides

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 const char* const kFirstRunContexts[] = {
     // the demo play's weekend
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
-    "/GAME/AI/COMPONENT",
+    "/GAME/AI/COMPONENT", "/Libs/Physics",
     // damage, the realism page that turns it on, the repair between sessions
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
     "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay", "/GAME/MODULES/BIKE_DAMAGE",
@@ -64,7 +64,7 @@ const char* const kFirstRunContexts[] = {
 // as it is.
 const char* const kSecondRunContexts[] = {
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
-    "/GAME/AI/COMPONENT",
+    "/GAME/AI/COMPONENT", "/Libs/Physics",
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles", "/LIBS/RENDERLIB",
 };
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";

@@ -87,6 +87,11 @@ bool RagdollController::GetPelvisVelocity(MCore::Vector3& out) const {
   return true;
 }
 
+bool RagdollController::GetPelvisClearance(float& height) const {
+  if (!HasRagdoll() || m_pelvisBody < 0) return false;
+  return m_world->GetRagdollBodyClearance(m_ragdoll, m_pelvisBody, height);
+}
+
 void RagdollController::Start(float blendTime) {
   if (GetWeight() > 0.0f) return;
   m_instance->UpdateLocalMatrices();

@@ -48,6 +48,9 @@ class RagdollController : public AnimKit::WorldSpaceController {
   // without a pelvis body.
   bool GetPelvisMatrix(MCore::Matrix& out) const;
   bool GetPelvisVelocity(MCore::Vector3& out) const;
+  // The height of the pelvis body's middle above what it lies on; false without a pelvis body or
+  // without anything under it.
+  bool GetPelvisClearance(float& height) const;
 
  private:
   bool HasRagdoll() const { return m_world != nullptr && m_ragdoll >= 0; }

@@ -684,7 +684,8 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
           ragdoll->GetPelvisVelocity(velocity);
           float height = 0.0f;
           char ground[96] = ", no ground under it";
-          if (PelvisAboveGround(at, height)) {
+          // What he lies on: the terrain, or the bale or plank the ragdoll came to rest on.
+          if (ragdoll->GetPelvisClearance(height) || PelvisAboveGround(at, height)) {
             std::snprintf(ground, sizeof ground, ", %.2f m above the ground at %.2f m/s", height, velocity.Length());
           }
           RiderLog().Info("rider of vehicle %d back from his ragdoll after %d frame(s), its pelvis at (%.2f, %.2f, %.2f)%s",
@@ -693,13 +694,24 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
         }
       } else if (!ragdoll->IsActive() && !RaceIsReplaying()) {
         // In a replay the recorded poses show the fall: no live ragdoll takes the rider.
-        m_Placement = m_RiderFrame * m_StandardPose * ToKit(input->m_PhysicsMatrix);
+        // The bodies start where the limbs are drawn: the actor's pose (placed as the last frame placed
+        // it) on the model's placement of that frame. The rider frame and the standard pose only
+        // relate the actor to the bike while riding; multiplied in again here they put the pose two
+        // offsets (2 m along the rider's up) under the body the player saw.
         ragdoll->SetStart(MCore::Vector3(input->m_Velocity[0], input->m_Velocity[1], input->m_Velocity[2]), &m_Placement);
         ragdoll->Start(0.0f);
         m_iRagdollFrames = 0;
         const MCore::Vector3 at = m_Placement.GetTranslation();
-        RiderLog().Info("rider of vehicle %d handed to his ragdoll at (%.2f, %.2f, %.2f)%s", m_iVehicleIndex, at.x, at.y, at.z,
-                        ragdoll->IsActive() ? "" : ", which does not run");
+        // The slope he fell on: the ground his fall's follower stands on.
+        const CollisionLib::TerrainFollower* ground = m_pPhysicsRider != nullptr ? m_pPhysicsRider->GetTerrainFollower() : nullptr;
+        char slope[64] = "";
+        if (ground != nullptr && ground->IsOnTerrain()) {
+          const KIV::GVector3 n = ground->GetNormal();
+          const float up = std::clamp(n.y / std::max(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1e-6f), -1.0f, 1.0f);
+          std::snprintf(slope, sizeof slope, " on ground sloping %.1f degree(s)", std::acos(up) * 57.2957795f);
+        }
+        RiderLog().Info("rider of vehicle %d handed to his ragdoll at (%.2f, %.2f, %.2f)%s%s", m_iVehicleIndex, at.x, at.y, at.z,
+                        slope, ragdoll->IsActive() ? "" : ", which does not run");
       }
     }
     m_bParamsDirty = false;
@@ -813,8 +825,8 @@ void RiderAnimationsBehaviour::WatchReach() {
 }
 
 bool RiderAnimationsBehaviour::PelvisAboveGround(const MCore::Vector3& pelvis, float& height) const {
-  // The terrain only (the ragdolls lie on it alone), through a follower of our own: the fallen
-  // rider's follower is his fall's state.
+  // The terrain only, for a ragdoll world that cannot tell what its pelvis lies on, through a
+  // follower of our own: the fallen rider's follower is his fall's state.
   const CollisionLib::TerrainFollower* own = m_pPhysicsRider != nullptr ? m_pPhysicsRider->GetTerrainFollower() : nullptr;
   CollisionLib::TerrainFollower* probe = own != nullptr ? own->Clone() : nullptr;
   if (probe == nullptr) return false;

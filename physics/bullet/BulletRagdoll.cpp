@@ -281,6 +281,14 @@ void RagdollBuild::Build(const btRagdollConfig& configuration) {
     body->setDamping(data->LinearDamping, data->AngularDamping);
     body->setDeactivationTime(data->DeactivationTime);
     body->setSleepingThresholds(data->LinearSleepingThreshold, data->AngularSleepingThreshold);
+    // A limb thrown at the thin planks beside the track is swept, not stepped through them.
+    {
+      btVector3 centre;
+      btScalar radius = 0;
+      shape->getBoundingSphere(centre, radius);
+      body->setCcdMotionThreshold(radius * 0.5f);
+      body->setCcdSweptSphereRadius(radius * 0.5f);
+    }
     bodies.push_back(body);
     const uint64_t key = data->BodyName.ToUInt64();
     auto it = std::lower_bound(bodyMap.begin(), bodyMap.end(), key,
@@ -365,10 +373,173 @@ void BulletRagdoll::CollectJoints() {
   for (btTypedConstraint* joint : m_build->joints) m_joints.PushBack(joint);
 }
 
+namespace {
+
+// Where the drop of a body onto its place starts, above the ragdoll's top: nothing higher than the
+// rider is climbed over.
+constexpr btScalar kDropHeight = 0.3f;
+// A body deeper than this inside a static body is left to the solver: the rider is not thrown up
+// onto a post he fell against.
+constexpr btScalar kMostStaticLift = 0.5f;
+
+// What a body dropped onto its place meets first: the stand-ins of the static bodies only (the
+// terrain is asked through the followers, other ragdolls move on their own).
+struct StaticDrop : btCollisionWorld::ClosestConvexResultCallback {
+  StaticDrop(const btVector3& from, const btVector3& to, int group, int mask)
+      : btCollisionWorld::ClosestConvexResultCallback(from, to) {
+    m_collisionFilterGroup = group;
+    m_collisionFilterMask = mask;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!btCollisionWorld::ClosestConvexResultCallback::needsCollision(proxy)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object->getUserIndex() == Physics::BulletWorld::kRagdollStandIn;
+  }
+};
+
+}  // namespace
+
+float BulletRagdoll::GroundDepth(const btRigidBody& body) const {
+  const ContactRecord* record = GetContactRecord(&body);
+  const auto* follower = record != nullptr ? dynamic_cast<const CZL_AdjMapFollower*>(record->follower) : nullptr;
+  if (follower == nullptr || !follower->IsOnTerrain()) return 0.0f;
+  const btTransform& t = body.getWorldTransform();
+  const btVector3& centre = t.getOrigin();
+  if (body.getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    // Each end's ball against the ground under it: a capsule lying along a slope is not in it.
+    const auto* capsule = static_cast<const btCapsuleShape*>(body.getCollisionShape());
+    const btVector3 axis = t.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+    float depth = 0.0f;
+    for (const btVector3& ball : {centre - axis, centre + axis}) {
+      const float ground = follower->GetHeightAt(ball.x(), ball.z());
+      const float lowest = static_cast<float>(ball.y() - capsule->getRadius());
+      if (std::isfinite(ground) && std::isfinite(lowest)) depth = std::max(depth, ground - lowest);
+    }
+    return depth;
+  }
+  btVector3 lo, hi;
+  body.getCollisionShape()->getAabb(t, lo, hi);
+  const float ground = follower->GetHeightAt(centre.x(), centre.z());
+  if (!std::isfinite(ground) || !std::isfinite(lo.y())) return 0.0f;
+  return std::max(0.0f, ground - static_cast<float>(lo.y()));
+}
+
+float BulletRagdoll::GetDeepestGroundDepth() const {
+  float deepest = 0.0f;
+  for (const btRigidBody* body : m_bodies) deepest = std::max(deepest, GroundDepth(*body));
+  return deepest;
+}
+
+float BulletRagdoll::ClearanceLift(int mask) {
+  btScalar lift = 0.0f;
+  btScalar top = -BT_LARGE_FLOAT;
+  for (btRigidBody* body : m_bodies) {
+    lift = std::max<btScalar>(lift, GroundDepth(*body));
+    btVector3 lo, hi;
+    body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
+    top = std::max(top, hi.y());
+  }
+  // A limb in the ground (the uphill one of a rider fallen on a slope) rises out of it with the whole
+  // pose, rather than being thrown out by the solver; a plank over it would push it down and hold
+  // it, so a body inside or under a static (a plank the bike rode over) goes onto it. Each body is
+  // dropped from above the ragdoll onto its place and the deepest one sets the rise; a second pass
+  // catches a static met only once the first rise was made.
+  for (int pass = 0; pass < 2 && m_world.GetRagdollStaticCount() > 0; ++pass) {
+    btScalar more = 0.0f;
+    for (btRigidBody* body : m_bodies) {
+      if (!body->getCollisionShape()->isConvex()) continue;
+      btTransform to = body->getWorldTransform();
+      to.getOrigin() += btVector3(0, lift, 0);
+      const btScalar drop = top + lift + kDropHeight - to.getOrigin().y();
+      btTransform from = to;
+      from.getOrigin() += btVector3(0, drop, 0);
+      StaticDrop hit(from.getOrigin(), to.getOrigin(), BulletWorld::kGroupRagdoll, mask);
+      m_dynamics.convexSweepTest(static_cast<const btConvexShape*>(body->getCollisionShape()), from, to, hit);
+      // A drop that starts inside a static meets something taller than the rider: not climbed.
+      if (!hit.hasHit() || !(hit.m_closestHitFraction > 0.0f)) continue;
+      const btScalar need = drop * (1.0f - hit.m_closestHitFraction);
+      if (need <= kMostStaticLift) more = std::max(more, need);
+    }
+    if (more < 1e-4f) break;
+    lift += more;
+  }
+  return std::isfinite(lift) ? static_cast<float>(lift) : 0.0f;
+}
+
+namespace {
+
+// What lies under a body: the stand-ins of the static bodies only (the terrain is asked through
+// the body's follower).
+struct StaticBelow : btCollisionWorld::ClosestRayResultCallback {
+  StaticBelow(const btVector3& from, const btVector3& to) : btCollisionWorld::ClosestRayResultCallback(from, to) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object->getUserIndex() == Physics::BulletWorld::kRagdollStandIn;
+  }
+};
+
+}  // namespace
+
+bool BulletRagdoll::GetClearance(int index, float& height) const {
+  const btRigidBody& body = *m_bodies[index];
+  const btVector3& centre = body.getWorldTransform().getOrigin();
+  bool found = false;
+  btScalar surface = -BT_LARGE_FLOAT;
+  const ContactRecord* record = GetContactRecord(&body);
+  const auto* follower = record != nullptr ? dynamic_cast<const CZL_AdjMapFollower*>(record->follower) : nullptr;
+  if (follower != nullptr && follower->IsOnTerrain()) {
+    const float ground = follower->GetHeightAt(centre.x(), centre.z());
+    if (std::isfinite(ground)) {
+      surface = ground;
+      found = true;
+    }
+  }
+  if (m_world.GetRagdollStaticCount() > 0) {
+    // A static body the middle is over, from the middle down to 5 m under it.
+    const btVector3 to = centre - btVector3(0, 5, 0);
+    StaticBelow hit(centre, to);
+    m_dynamics.rayTest(centre, to, hit);
+    if (hit.hasHit() && hit.m_hitPointWorld.y() > surface) {
+      surface = hit.m_hitPointWorld.y();
+      found = true;
+    }
+  }
+  height = static_cast<float>(centre.y() - surface);
+  return found && std::isfinite(height);
+}
+
+void BulletRagdoll::SetIndex(int index) {
+  m_index = index;
+  for (btRigidBody* body : m_bodies) body->setUserIndex2(index);
+}
+
+void BulletRagdoll::NoteStaticTouch(const btCollisionObject* object) {
+  if (std::find(m_touchedStatics.begin(), m_touchedStatics.end(), object) == m_touchedStatics.end()) {
+    m_touchedStatics.push_back(object);
+  }
+}
+
 void BulletRagdoll::AddBodies() {
   if (m_bodiesAdded) return;
   m_bodiesAdded = true;
   const int mask = m_world.IsRagdollWideCollision() ? 0xFFFF : 0xFDFF;
+  // The pose handed over is the animated rider's: a limb may lie in the ground or in a plank, and
+  // a body started there is held under it. The whole ragdoll rises, pose and speed kept.
+  const float depth = GetDeepestGroundDepth();
+  m_startLift = ClearanceLift(mask);
+  if (m_startLift > 0.0f) {
+    for (btRigidBody* body : m_bodies) {
+      btTransform t = body->getWorldTransform();
+      t.getOrigin() += btVector3(0, m_startLift, 0);
+      body->setWorldTransform(t);
+      body->setInterpolationWorldTransform(t);
+    }
+  }
+  m_touchedStatics.clear();
+  RagdollLog().Info("ragdoll %d enters its world %.3f m above the pose handed over, whose deepest body was %.3f m in "
+                    "the ground (the world holds %d static bod%s beside the terrain)",
+                    m_index, m_startLift, depth, m_world.GetRagdollStaticCount(),
+                    m_world.GetRagdollStaticCount() == 1 ? "y" : "ies");
   for (btRigidBody* body : m_bodies) {
     m_dynamics.addRigidBody(body, BulletWorld::kGroupRagdoll, mask);
     const btScalar time = body->getDeactivationTime();
@@ -380,6 +551,8 @@ void BulletRagdoll::AddBodies() {
 void BulletRagdoll::RemoveBodies() {
   if (!m_bodiesAdded) return;
   m_bodiesAdded = false;
+  RagdollLog().Info("ragdoll %d leaves its world; it touched %d static bod%s beside the terrain", m_index,
+                    GetTouchedStaticCount(), GetTouchedStaticCount() == 1 ? "y" : "ies");
   for (btRigidBody* body : m_bodies) m_dynamics.removeRigidBody(body);
 }
 
@@ -468,6 +641,7 @@ int BulletWorld::CreateRagdoll() {
   ragdoll->Load();
   ragdoll->CollectJoints();
   m_ragdolls.PushBack(ragdoll);
+  ragdoll->SetIndex(m_ragdolls.Count() - 1);
   return m_ragdolls.Count() - 1;
 }
 
@@ -502,6 +676,9 @@ void BulletWorld::SetRagdollVelocity(int r, int body, const KIV::GVector3& veloc
 }
 void BulletWorld::GetRagdollVelocity(int r, int body, KIV::GVector3& out) const {
   out = m_ragdolls[r]->GetVelocity(body);
+}
+bool BulletWorld::GetRagdollBodyClearance(int r, int body, float& height) const {
+  return m_ragdolls[r]->GetClearance(body, height);
 }
 void BulletWorld::LoadRagdoll(int r, int) { m_ragdolls[r]->Load(); }
 void BulletWorld::CollectRagdollJoints(int r) { m_ragdolls[r]->CollectJoints(); }

@@ -8,6 +8,7 @@
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/GrowableArray.h"
 
+class btCollisionObject;
 class btCollisionShape;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
@@ -169,6 +170,8 @@ class BulletRagdoll {
   // Reads the configuration file and builds the bodies and joints; only the first call builds.
   void Load(const char* fileName = kConfigFile);
   void CollectJoints();
+  // Raises the whole ragdoll, pose kept, out of the ground and the static bodies its world holds,
+  // then puts the bodies in that world.
   void AddBodies();
   void RemoveBodies();
   void AddJoints();
@@ -183,14 +186,29 @@ class BulletRagdoll {
   void AddBone(const char* name, const KIV::GMatrix& matrix, const KIV::GVector3& offset);
   void SetBoneMatrix(int bone, const KIV::GMatrix& matrix);
 
+  // How deep the lowest point of the deepest body lies under the terrain below it (0 when every
+  // body is above it, or there is no terrain under them).
+  float GetDeepestGroundDepth() const;
+  // The height of the body's middle above the terrain or the static body under it, whichever is
+  // higher; false when neither is under it.
+  bool GetClearance(int body, float& height) const;
+
   int GetBodyCount() const { return m_bodies.Count(); }
   int GetJointCount() const { return m_joints.Count(); }
   btRigidBody* GetBody(int index) const { return m_bodies[index]; }
   btTypedConstraint* GetJoint(int index) const { return m_joints[index]; }
   int GetBoneCount() const { return m_bones.Count(); }
   const Bone& GetBone(int index) const { return m_bones[index]; }
+  // Its place in the world's list, kept on every body so that a contact names its ragdoll.
+  void SetIndex(int index);
+  // How far the last AddBodies raised the ragdoll, and the static bodies it touched since.
+  float GetStartLift() const { return m_startLift; }
+  int GetTouchedStaticCount() const { return static_cast<int>(m_touchedStatics.size()); }
+  void NoteStaticTouch(const btCollisionObject* object);
 
  private:
+  float GroundDepth(const btRigidBody& body) const;
+
   KIV::CGrowableArray<Bone> m_bones;
   KIV::CGrowableArray<btTypedConstraint*> m_joints;
   KIV::CGrowableArray<btRigidBody*> m_bodies;
@@ -201,6 +219,12 @@ class BulletRagdoll {
   RagdollBuild* m_build = nullptr;
   bool m_bodiesAdded = false;
   bool m_jointsAdded = false;
+  int m_index = -1;
+  float m_startLift = 0.0f;
+  std::vector<const btCollisionObject*> m_touchedStatics;
+
+  // The height the ragdoll must rise so that no body starts below the ground or inside a static.
+  float ClearanceLift(int mask);
 };
 
 }  // namespace Physics

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Allocator.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/core/MemoryPool.h"
 #include "physics/bullet/BulletConstraints.h"
 #include "physics/bullet/BulletObject.h"
@@ -33,6 +35,11 @@ static_assert(sizeof(MaterialPhysicsProperties) == 16 && offsetof(MaterialPhysic
 // ---- memory pool ----
 
 namespace {
+
+const KIV::LogContext& PhysicsWorldLog() {
+  static const KIV::LogContext log("/Libs/Physics");
+  return log;
+}
 
 constexpr size_t kDefaultPoolSize = 0x200000;
 void* s_pool = nullptr;
@@ -211,6 +218,7 @@ BulletWorld::BulletWorld(ResourceManager* resources, int collisionAlgorithmPoolS
 
 BulletWorld::~BulletWorld() {
   DestroyRagdolls();
+  while (!m_ragdollStatics.empty()) RemoveRagdollStatic(m_ragdollStatics.back().first);
   ClearTerrain();
   delete m_ragdollWorld;
   delete m_ragdollSolver;
@@ -242,7 +250,11 @@ void BulletWorld::Step(float dt, bool pullAfter) {
   if (m_running == 0) return;
   PushExternalStates();
   m_world->stepSimulation(dt, 2, GetFixedTimeStep());
-  if (m_ragdollWorld != nullptr) m_ragdollWorld->stepSimulation(dt, 2, GetFixedTimeStep());
+  if (m_ragdollWorld != nullptr) {
+    SyncRagdollStatics();
+    m_ragdollWorld->stepSimulation(dt, 2, GetFixedTimeStep());
+    NoteRagdollStaticTouches();
+  }
   if (pullAfter && m_pullAfterStep != 0) PullExternalStates();
 }
 
@@ -251,7 +263,11 @@ void BulletWorld::StepFixed() {
   if (m_running == 0) return;
   PushExternalStates();
   m_world->stepSimulation(GetFixedTimeStep(), 1, GetFixedTimeStep());
-  if (m_ragdollWorld != nullptr) m_ragdollWorld->stepSimulation(GetFixedTimeStep(), 1, GetFixedTimeStep());
+  if (m_ragdollWorld != nullptr) {
+    SyncRagdollStatics();
+    m_ragdollWorld->stepSimulation(GetFixedTimeStep(), 1, GetFixedTimeStep());
+    NoteRagdollStaticTouches();
+  }
   if (m_pullAfterStep != 0) PullExternalStates();
 }
 
@@ -338,7 +354,9 @@ void BulletWorld::SetObjectFilter(Object& object, uint16_t group, uint16_t mask)
   btRigidBody* body = BodyOf(object);
   if (body == nullptr || !IsUsableShape(body->getCollisionShape())) return;
   m_world->removeRigidBody(body);
+  RemoveRagdollStatic(body);
   m_world->addRigidBody(body, int(group), int(mask));
+  AddRagdollStatic(body);
 }
 
 void BulletWorld::AddObjectWithFilter(Object& object, uint16_t group, uint16_t mask, bool report) {
@@ -346,6 +364,7 @@ void BulletWorld::AddObjectWithFilter(Object& object, uint16_t group, uint16_t m
   // A body the library cannot bound (a scaled mesh still waiting for SetScale) stays out.
   if (body == nullptr || !IsUsableShape(body->getCollisionShape())) return;
   m_world->addRigidBody(body, int(group), int(mask));
+  AddRagdollStatic(body);
   if (report) Register(body, object);
 }
 
@@ -363,6 +382,7 @@ bool BulletWorld::RemoveObject(Object& object) {
   if (body == nullptr) return false;
   Unregister(body);
   m_world->removeRigidBody(body);
+  RemoveRagdollStatic(body);
   return true;
 }
 
@@ -401,7 +421,75 @@ btDiscreteDynamicsWorld* BulletWorld::RagdollWorld() {
   m_ragdollWorld->setForceUpdateAllAabbs(false);
   m_ragdollWorld->setGravity(m_world->getGravity());
   AddRagdollTerrain();
+  // What stands beside the track already: a fallen rider lies against it rather than through it.
+  btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    if (btRigidBody* body = btRigidBody::upcast(objects[i])) AddRagdollStatic(body);
+  }
+  PhysicsWorldLog().Info("the ragdolls' world holds the terrain and %d static bod%s of the race's world",
+                         GetRagdollStaticCount(), GetRagdollStaticCount() == 1 ? "y" : "ies");
   return m_ragdollWorld;
+}
+
+void BulletWorld::AddRagdollStatic(btRigidBody* body) {
+  if (m_ragdollWorld == nullptr || body == m_terrainBody || !body->isStaticObject() || body->isKinematicObject()) return;
+  if (body->getBroadphaseHandle() == nullptr) return;  // not in the race's world
+  for (const auto& entry : m_ragdollStatics) {
+    if (entry.first == body) return;
+  }
+  // A plain collision object on the same shape and place: the body itself can be in one world only.
+  // It carries no contact record, so nothing of the race hears the ragdolls touch it.
+  auto* standIn = new btCollisionObject();
+  standIn->setCollisionShape(body->getCollisionShape());
+  standIn->setWorldTransform(body->getWorldTransform());
+  standIn->setFriction(body->getFriction());
+  standIn->setRestitution(body->getRestitution());
+  standIn->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  standIn->setUserIndex(kRagdollStandIn);
+  const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+  m_ragdollWorld->addCollisionObject(standIn, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+  m_ragdollStatics.emplace_back(body, standIn);
+}
+
+void BulletWorld::RemoveRagdollStatic(const btRigidBody* body) {
+  for (auto it = m_ragdollStatics.begin(); it != m_ragdollStatics.end(); ++it) {
+    if (it->first != body) continue;
+    m_ragdollWorld->removeCollisionObject(it->second);
+    delete it->second;
+    m_ragdollStatics.erase(it);
+    return;
+  }
+}
+
+void BulletWorld::SyncRagdollStatics() {
+  // A static body the race moves (a gate, a placed object) takes its stand-in along.
+  for (auto& entry : m_ragdollStatics) {
+    if (!(entry.second->getWorldTransform() == entry.first->getWorldTransform())) {
+      entry.second->setWorldTransform(entry.first->getWorldTransform());
+      m_ragdollWorld->updateSingleAabb(entry.second);
+    }
+  }
+}
+
+void BulletWorld::NoteRagdollStaticTouches() {
+  if (m_ragdollStatics.empty()) return;
+  btDispatcher* dispatcher = m_ragdollWorld->getDispatcher();
+  for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+    const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+    const btCollisionObject* standIn = manifold->getBody0();
+    const btCollisionObject* other = manifold->getBody1();
+    if (other->getUserIndex() == kRagdollStandIn) std::swap(standIn, other);
+    if (standIn->getUserIndex() != kRagdollStandIn) continue;
+    const int r = other->getUserIndex2();
+    if (r < 0 || r >= m_ragdolls.Count()) continue;
+    // Kept points a little apart are not a touch.
+    for (int p = 0; p < manifold->getNumContacts(); ++p) {
+      if (manifold->getContactPoint(p).getDistance() <= 0.005f) {
+        m_ragdolls[r]->NoteStaticTouch(standIn);
+        break;
+      }
+    }
+  }
 }
 
 void BulletWorld::AddRagdollTerrain() {

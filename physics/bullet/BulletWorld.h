@@ -36,6 +36,8 @@ class BulletWorld : public World {
   static constexpr uint16_t kGroupStatic = 0x0002;
   static constexpr uint16_t kGroupVehicle = 0x0200;
   static constexpr uint16_t kGroupRagdoll = 0x0400;
+  // The user index that marks a stand-in of a static body in the ragdolls' world.
+  static constexpr int kRagdollStandIn = 0x5274;
   static constexpr uint16_t kGroupTerrain = 0x0800;
   static constexpr uint16_t kMaskDynamic = 0xFF3F;
   static constexpr uint16_t kMaskStatic = 0xF73D;
@@ -94,11 +96,14 @@ class BulletWorld : public World {
   void GetRagdollVelocity(int ragdoll, int body, KIV::GVector3& out) const override;
   void LoadRagdoll(int ragdoll, int unused) override;
   void CollectRagdollJoints(int ragdoll) override;
+  bool GetRagdollBodyClearance(int ragdoll, int body, float& height) const override;
 
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
-  // The ragdolls' own world: the terrain and the ragdoll bodies only (null until the first ragdoll).
-  // Kept apart so that a ragdoll lying on the ground never reorders the bikes' contact solving.
+  // The ragdolls' own world: the terrain, a stand-in of every static body of the race's world (posts,
+  // planks) and the ragdoll bodies (null until the first ragdoll). Kept apart so that a ragdoll lying
+  // on the ground never reorders the bikes' contact solving.
   btDiscreteDynamicsWorld* GetRagdollDynamicsWorld() const { return m_ragdollWorld; }
+  int GetRagdollStaticCount() const { return static_cast<int>(m_ragdollStatics.size()); }
   CollisionLib::Terrain* GetTerrain() const { return m_terrain; }
   btRigidBody* GetTerrainBody() const { return m_terrainBody; }
   BulletRagdoll* GetRagdoll(int index) const { return m_ragdolls[index]; }
@@ -126,6 +131,12 @@ class BulletWorld : public World {
   btDiscreteDynamicsWorld* RagdollWorld();
   void AddRagdollTerrain();
   void RemoveRagdollTerrain();
+  // The ragdolls' stand-ins of the race world's static bodies.
+  void AddRagdollStatic(btRigidBody* body);
+  void RemoveRagdollStatic(const btRigidBody* body);
+  void SyncRagdollStatics();
+  // Tells each ragdoll which stand-ins its bodies touched in the last step.
+  void NoteRagdollStaticTouches();
   void PushExternalStates();
   void PullExternalStates();
 
@@ -146,6 +157,8 @@ class BulletWorld : public World {
   btBroadphaseInterface* m_ragdollBroadphase = nullptr;
   btSequentialImpulseConstraintSolver* m_ragdollSolver = nullptr;
   btRigidBody* m_ragdollTerrainBody = nullptr;
+  // A static body of the race's world and its stand-in in the ragdolls' world (owned).
+  std::vector<std::pair<const btRigidBody*, btCollisionObject*>> m_ragdollStatics;
 };
 
 }  // namespace Physics

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <deque>
 #include <memory>
 
 #include "genericlib/MemoryHelpers.h"
@@ -549,6 +550,227 @@ TEST_F(RagdollTest, ABodyWithANegativeOrNonFiniteMassIsLeftOut) {
   EXPECT_EQ(ragdoll->GetBodyCount(), 1);
   EXPECT_EQ(world->FindRagdollBody(r, "Pelvis"), 0);
   for (const char* name : {"Negative", "NotANumber", "Infinite"}) EXPECT_EQ(world->FindRagdollBody(r, name), -1) << name;
+  MemDelete(world);
+}
+
+// A fallen rider lies against what stands beside the track: the ragdolls' world holds a stand-in of
+// each static body of the race's world, placed, moved and removed with it, while the race's world
+// itself stays as it was.
+TEST_F(RagdollTest, TheRagdollMeetsTheStaticBodiesOfTheRacesWorld) {
+  ASSERT_TRUE(MakeImage(
+      "Data/Physics/RagdollConfig.xml",
+      "<btRagdollConfig>"
+      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "</btRagdollConfig>"));
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(4, 4, 2.0f, terraintest::Flat)));
+  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+  world->SetTerrain(&map);
+  // A plank 1 m high under the ragdoll (static: no mass), made before the ragdolls' world exists.
+  auto* plankShape = MemNew<BoxCollisionShapeProperties>();  // the properties own it
+  plankShape->size = {2, 1, 2};
+  ObjectProperties plank;
+  plank.mass = 0.0f;
+  plank.collisionShapeProperties = plankShape;
+  plank.shape = world->CreateCollisionShape(*plankShape, 0.0f);
+  Object* post = world->CreateObject(plank, nullptr);
+  ASSERT_NE(post, nullptr);
+  post->SetTransform({3, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
+  world->AddObject(*post, false);
+  const int raceObjects = world->GetDynamicsWorld()->getNumCollisionObjects();
+
+  const int r = world->CreateRagdoll();
+  ASSERT_EQ(r, 0);
+  BulletRagdoll* ragdoll = world->GetRagdoll(r);
+  auto drop = [&](float x) {
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[3][0] = x - 0.3f;  // the capsule's centre 0.3 ahead of its matrix
+    m.m[3][1] = 2.5f;
+    m.m[3][2] = 3.0f;
+    world->SetRagdollBodyMatrix(r, 0, m);
+    ragdoll->GetBody(0)->setLinearVelocity(btVector3(0, 0, 0));
+    ragdoll->GetBody(0)->activate(true);
+    for (int i = 0; i < 150; ++i) world->StepFixed();
+    return ragdoll->GetBody(0)->getWorldTransform().getOrigin().y();
+  };
+  world->AddRagdollBodies(r);
+  ASSERT_NE(world->GetRagdollDynamicsWorld(), nullptr);
+  EXPECT_EQ(world->GetRagdollStaticCount(), 1);
+  EXPECT_EQ(world->GetDynamicsWorld()->getNumCollisionObjects(), raceObjects) << "the race's world is unchanged";
+  // How high the body lies is read above what it lies on: the plank's top, not the ground under it.
+  auto clearance = [&]() {
+    float height = -1.0f;
+    EXPECT_TRUE(world->GetRagdollBodyClearance(r, 0, height));
+    return height;
+  };
+  EXPECT_NEAR(drop(3.0f), 1.1f, 0.05f) << "the ragdoll lies on the plank, not through it";
+  EXPECT_NEAR(clearance(), 0.1f, 0.03f) << "on the plank";
+  EXPECT_NEAR(drop(6.0f), 0.1f, 0.05f) << "beside it, on the ground";
+  EXPECT_NEAR(clearance(), 0.1f, 0.03f) << "on the ground";
+
+  // The plank moved by the race takes its stand-in along.
+  post->SetTransform({6, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
+  EXPECT_NEAR(drop(6.0f), 1.1f, 0.05f);
+  // Removed from the race, it is gone for the ragdoll too.
+  world->RemoveObject(*post);
+  EXPECT_EQ(world->GetRagdollStaticCount(), 0);
+  EXPECT_NEAR(drop(6.0f), 0.1f, 0.05f);
+  // One added while the ragdolls' world exists is met at once.
+  world->AddObject(*post, false);
+  EXPECT_EQ(world->GetRagdollStaticCount(), 1);
+  EXPECT_NEAR(drop(6.0f), 1.1f, 0.05f);
+
+  world->RemoveRagdollBodies(r);
+  world->RemoveObject(*post);
+  MemDelete(post);
+  MemDelete(world);
+}
+
+// The pose a fallen rider hands over is the animated one: a limb in a plank, or in the ground under
+// one, must not start there (the plank holds it under itself). The ragdoll rises as a whole, its
+// pose kept, onto the plank or out of the open ground; nothing taller than the rider is climbed.
+TEST_F(RagdollTest, AHandedOverPoseRisesOutOfTheGroundAndThePlanks) {
+  ASSERT_TRUE(MakeImage(
+      "Data/Physics/RagdollConfig.xml",
+      "<btRagdollConfig>"
+      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"Foot\" Mass=\"2\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "</btRagdollConfig>"));
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(8, 8, 2.0f, terraintest::Flat)));
+  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+  world->SetTerrain(&map);
+  // A plank 0.2 m high around x 3 and a post 3 m high around x 9, both static.
+  std::deque<ObjectProperties> kept;  // each owns its shape, which the bodies use
+  auto place = [&](KIV::GVector3 size, KIV::GVector3 at) {
+    auto* shape = MemNew<BoxCollisionShapeProperties>();  // the properties own it
+    shape->size = size;
+    ObjectProperties& properties = kept.emplace_back();
+    properties.mass = 0.0f;
+    properties.collisionShapeProperties = shape;
+    properties.shape = world->CreateCollisionShape(*shape, 0.0f);
+    Object* object = world->CreateObject(properties, nullptr);
+    object->SetTransform(at, KIV::GQuaternion{0, 0, 0, 1});
+    world->AddObject(*object, false);
+    return object;
+  };
+  Object* plank = place({2, 0.2f, 2}, {3, 0.1f, 3});
+  Object* post = place({2, 3, 2}, {9, 1.5f, 3});
+  ASSERT_NE(plank, nullptr);
+  ASSERT_NE(post, nullptr);
+
+  const int r = world->CreateRagdoll();
+  ASSERT_EQ(r, 0);
+  BulletRagdoll* ragdoll = world->GetRagdoll(r);
+  ASSERT_EQ(ragdoll->GetBodyCount(), 2);
+  EXPECT_EQ(world->GetRagdollStaticCount(), 2);
+  auto centreY = [&](int body) { return ragdoll->GetBody(body)->getWorldTransform().getOrigin().y(); };
+  auto handOver = [&](float x, float pelvisY, float footY) {
+    world->RemoveRagdollBodies(r);
+    for (int body = 0; body < 2; ++body) {
+      KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+      m.m[3][0] = x - 0.3f;  // the capsule's centre 0.3 ahead of its matrix
+      m.m[3][1] = body == 0 ? pelvisY : footY;
+      m.m[3][2] = body == 0 ? 3.0f : 3.4f;
+      world->SetRagdollBodyMatrix(r, body, m);
+    }
+    world->AddRagdollBodies(r);
+  };
+  struct Case {
+    const char* what;
+    float x, pelvisY, footY;
+    float footAfter;  // the foot's centre once in the world; the pelvis keeps its height above it
+  };
+  const Case cases[] = {
+      {"a pose clear of the ground stays", 6.0f, 1.0f, 0.5f, 0.5f},
+      {"a foot in the open ground rises out of it", 6.0f, 1.0f, -0.3f, 0.1f},
+      {"a foot inside the plank rises onto its top", 3.0f, 1.0f, 0.1f, 0.3f},
+      {"a foot under the plank and in the ground rises onto the plank", 3.0f, 1.0f, -0.2f, 0.3f},
+      {"a foot deep in a post taller than the rider is not thrown onto it", 9.0f, 1.0f, 0.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    handOver(c.x, c.pelvisY, c.footY);
+    EXPECT_NEAR(centreY(1), c.footAfter, 0.02f);
+    EXPECT_NEAR(centreY(0) - centreY(1), c.pelvisY - c.footY, 1e-4f) << "the pose is kept";
+    EXPECT_NEAR(ragdoll->GetStartLift(), c.footAfter - c.footY, 0.02f);
+  }
+
+  // Out of the ground, the foot stays on it.
+  handOver(6.0f, 1.0f, -0.3f);
+  for (int i = 0; i < 60; ++i) world->StepFixed();
+  EXPECT_GT(centreY(1), 0.05f);
+
+  // Laid on the plank, the ragdoll touches it; on the open ground it touches no static.
+  handOver(3.0f, 0.42f, 0.32f);
+  for (int i = 0; i < 30; ++i) world->StepFixed();
+  EXPECT_EQ(ragdoll->GetTouchedStaticCount(), 1);
+  EXPECT_NEAR(centreY(1), 0.3f, 0.03f) << "still on the plank";
+  handOver(6.0f, 0.12f, 0.12f);
+  for (int i = 0; i < 30; ++i) world->StepFixed();
+  EXPECT_EQ(ragdoll->GetTouchedStaticCount(), 0);
+
+  world->RemoveRagdollBodies(r);
+  world->RemoveObject(*plank);
+  world->RemoveObject(*post);
+  MemDelete(plank);
+  MemDelete(post);
+  MemDelete(world);
+}
+
+// A rider fallen on a slope: his fall rests the pose's origin on the ground under it, so a limb
+// uphill of it may start in the slope. No body starts in the ground, and none sinks into it.
+TEST_F(RagdollTest, APoseHandedOverOnASlopeStartsAndStaysOutOfIt) {
+  ASSERT_TRUE(MakeImage(
+      "Data/Physics/RagdollConfig.xml",
+      "<btRagdollConfig>"
+      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.14\" Height=\"0.12\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"Calf\" Mass=\"4\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.06\" Height=\"0.3\"/>"
+      "</RigidBody>"
+      "</btRagdollConfig>"));
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  constexpr float kRise = 0.27f;  // 15 degrees, rising along x
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(8, 8, 2.0f, [](float x, float) { return kRise * x; })));
+  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+  world->SetTerrain(&map);
+  const int r = world->CreateRagdoll();
+  BulletRagdoll* ragdoll = world->GetRagdoll(r);
+  ASSERT_EQ(ragdoll->GetBodyCount(), 2);
+  struct Case {
+    const char* what;
+    float calfAhead;  // how far uphill (+) or downhill (-) of the pelvis the calf lies, level with it
+  };
+  const Case cases[] = {{"the calf uphill", 0.8f}, {"the calf downhill", -0.8f}, {"both at one place", 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world->RemoveRagdollBodies(r);
+    // The pelvis's lowest point on the ground under its middle, the calf level with it.
+    const float x = 6.0f;
+    const float pelvisY = kRise * x + 0.14f;
+    for (int body = 0; body < 2; ++body) {
+      KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+      const float along = body == 0 ? 0.0f : c.calfAhead;
+      m.m[3][0] = x + along - (body == 0 ? 0.2f : 0.21f);  // each capsule's middle its half length ahead
+      m.m[3][1] = pelvisY;
+      m.m[3][2] = 5.0f + (body == 0 ? 0.0f : 0.3f);
+      world->SetRagdollBodyMatrix(r, body, m);
+    }
+    const float before = ragdoll->GetDeepestGroundDepth();
+    world->AddRagdollBodies(r);
+    EXPECT_NEAR(ragdoll->GetStartLift(), before, 0.01f) << "the rise is the deepest limb's depth";
+    EXPECT_LT(ragdoll->GetDeepestGroundDepth(), 0.005f) << "no body starts in the ground";
+    for (int i = 0; i < 90; ++i) world->StepFixed();
+    EXPECT_LT(ragdoll->GetDeepestGroundDepth(), 0.03f) << "nor sinks into it";
+    if (c.calfAhead > 0.0f) EXPECT_GT(before, 0.1f) << "the uphill calf was handed over in the slope";
+  }
+  world->RemoveRagdollBodies(r);
   MemDelete(world);
 }
 

@@ -105,6 +105,9 @@ class World {
   virtual void GetRagdollVelocity(int, int, KIV::GVector3& out) const { out = KIV::GVector3{}; }
   virtual void LoadRagdoll(int, int) {}
   virtual void CollectRagdollJoints(int) {}
+  // How high the middle of a ragdoll body is above what it lies on (the terrain, or a static body of
+  // the world over it); false when nothing is under it.
+  virtual bool GetRagdollBodyClearance(int, int, float&) const { return false; }
 
   // Rays whose mask shares a bit with this mask report no hit.
   void SetRayIgnoreMask(uint32_t mask) { m_rayIgnoreMask = mask; }

@@ -54,6 +54,8 @@
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
 #include "net/BitStream.h"
+#include "physics/bullet/BulletRagdoll.h"
+#include "physics/bullet/BulletWorld.h"
 #include "physics/pilot/Rider.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
@@ -626,6 +628,8 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   std::vector<bool> wasFallen(kRiders, false);
   GraphicModule::AnimKitModule* module = nullptr;
   KIV::GVector3 lastPelvis{0, 0, 0};  // the pelvis body after the last frame's physics step
+  MCore::Vector3 drawnPelvis(0, 0, 0);  // the falling rider's pelvis as the last frame drew it
+  float startDepth = -1.0f, startGap = -1.0f;
   const auto frame = [&](int f, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
     CZL_GraphicsManager& graphics = *vehicles.GetGraphicsManager();
     if (f == 0) {
@@ -738,6 +742,15 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
         }
         const bool wasRagdoll = ragdollLastFrame;
         ragdollLastFrame = ragdoll->IsActive();
+        if (ragdoll->IsActive() && ragdollAfter < 0.0f) {
+          // The ragdoll's first frame: its bodies took the pose where it was drawn, and none lies in
+          // the ground (the pelvis has moved one physics step since).
+          MCore::Vector3 pelvis(0, 0, 0);
+          EXPECT_TRUE(ragdoll->GetPelvisTranslation(pelvis));
+          startGap = (pelvis - drawnPelvis).Length();
+          auto* world = dynamic_cast<Physics::BulletWorld*>(vehicle.GetPhysicsComponent()->GetWorld());
+          if (world != nullptr && ragdoll->GetRagdoll() >= 0) startDepth = world->GetRagdoll(ragdoll->GetRagdoll())->GetDeepestGroundDepth();
+        }
         if (ragdoll->IsActive()) {
           ++ragdollFrames;
           // Counted from the first frame that saw the rider down, whose fill had stepped the fall once.
@@ -764,6 +777,14 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
               ++riderOnPelvis;
             }
           }
+        }
+        int pelvisIndex = -1;
+        if (!ragdoll->IsActive() && rider->GetActorObject().FindNodeByName("Base HumanPelvis", &pelvisIndex)) {
+          float modelWorld[16];
+          rider->GetRiderModel()->ComputeWorldMatrix(modelWorld);
+          MCore::Matrix world;
+          std::memcpy(world.m, modelWorld, sizeof world.m);
+          drawnPelvis = (rider->GetActorObject().GetNodeMatrix(pelvisIndex, false) * world).GetTranslation();
         }
         if (fell && !input.m_bFallen && !respawned) {
           respawned = true;
@@ -806,6 +827,11 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   EXPECT_TRUE(fell) << "the rider made to fall fell";
   EXPECT_GT(ragdollFrames, 0) << "the fallen rider went to the ragdoll";
   EXPECT_NEAR(ragdollAfter, 0.3f, 2.5f * kStep) << "the activation delay";
+  // A rider falls at 10-20 m/s: one step moves him 0.2-0.35 m; the pose two offsets off was 2 m away.
+  EXPECT_GE(startGap, 0.0f);
+  EXPECT_LT(startGap, 0.4f) << "the ragdoll starts where the pelvis was drawn";
+  EXPECT_GE(startDepth, 0.0f) << "the ragdoll's world is the bikes' own";
+  EXPECT_LE(startDepth, 0.02f) << "no body of the ragdoll starts in the ground";
   EXPECT_EQ(placedByPelvis, ragdollFrames - 1) << "the pelvis body places the model";
   EXPECT_GT(ragdollFallenFrames, 0);
   EXPECT_EQ(riderOnPelvis, ragdollFallenFrames) << "the physics rider follows the pelvis body";
