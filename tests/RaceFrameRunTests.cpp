@@ -445,7 +445,13 @@ TEST(RaceFrame, TheSceneMeasuresTheSunAndItsLensFlaresShowUnderAClearSky) {
         << line;
     EXPECT_GT(y, 100.0f) << "the sun stands high over the track: " << line;
   }
-  const std::vector<std::string> flares = LinesStartingWith(run.raceLines, "flare pass Flare: viewport 0 shows ");
+  // The flares are built while the race loads, once the race cameras hand the world their look.
+  std::vector<std::string> flares;
+  for (const std::string& line : demorunlog::DemoLogLines(demorunlog::SharedDemoRun(demorunlog::EDemoRun::First), 3000,
+                                                          "/LIBS/RENDERLIB")) {
+    const std::string prefix = "[/LIBS/RENDERLIB] debug: ";
+    if (line.rfind(prefix + "flare pass Flare: viewport 0 shows ", 0) == 0) flares.push_back(line.substr(prefix.size()));
+  }
   ASSERT_FALSE(flares.empty());
   EXPECT_EQ(flares.back(), "flare pass Flare: viewport 0 shows 3 lens flare(s) along the sun's line (3 named)");
 }
