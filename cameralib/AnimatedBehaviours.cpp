@@ -126,7 +126,9 @@ bool CZL_BehavAnimPosition::QueryPosition(SZL_CameraData& context, KIV::GVector3
 void CZL_BehavAnimOffset::Activate(SZL_CameraData& context) {
   (void)context;
   const auto* p = static_cast<const SZL_Params*>(m_pParams);
-  if (p != nullptr && p->m_pOffsetFunction != nullptr) p->m_pOffsetFunction->ComputeTangents();
+  if (p == nullptr || p->m_pOffsetFunction == nullptr) return;
+  p->m_pOffsetFunction->ComputeTangents();
+  CameraLibLog().Info("AnimOffset: the view shifts along a curve of %d key(s)", p->m_pOffsetFunction->m_KeyFrames.Count());
 }
 
 void CZL_BehavAnimOffset::Update(SZL_CameraData& context) {
@@ -160,7 +162,9 @@ void CZL_BehavAnimOffset::Update(SZL_CameraData& context) {
 void CZL_BehavAnimZoom::Activate(SZL_CameraData& context) {
   (void)context;
   const auto* p = static_cast<const SZL_Params*>(m_pParams);
-  if (p != nullptr && p->m_pZoomFunction != nullptr) p->m_pZoomFunction->ComputeTangents();
+  if (p == nullptr || p->m_pZoomFunction == nullptr) return;
+  p->m_pZoomFunction->ComputeTangents();
+  CameraLibLog().Info("AnimZoom: the field of view follows a curve of %d key(s)", p->m_pZoomFunction->m_KeyFrames.Count());
 }
 
 void CZL_BehavAnimZoom::Update(SZL_CameraData& context) {
@@ -174,6 +178,7 @@ void CZL_BehavAnimZoom::Update(SZL_CameraData& context) {
 
 void CZL_BehavMover::Activate(SZL_CameraData& context) {
   const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  m_bMoveLogged = false;
   if (p == nullptr || context.m_bSwitchInProgress) return;
   m_Vertical.SetParams(context, &p->m_sVerticalMoveConfig);
   m_Horizontal.SetParams(context, &p->m_sHorizontalMoveConfig);
@@ -226,6 +231,15 @@ void CZL_BehavMover::Update(SZL_CameraData& context) {
   if (!AnimFinite(move)) return;
   if (p->m_bApplyOnPosition) context.m_vPosition += move;
   if (p->m_bApplyOnInterest) context.m_vInterest += move;
+  const float moved = move.Length();
+  if (!m_bMoveLogged && moved > 0.01f && (p->m_bApplyOnPosition || p->m_bApplyOnInterest)) {
+    CameraLibLog().Info("Mover: the controls move the %s by (%.2f, %.2f, %.2f)",
+                        p->m_bApplyOnPosition && p->m_bApplyOnInterest ? "view"
+                        : p->m_bApplyOnPosition                       ? "eye"
+                                                                      : "interest",
+                        move.x, move.y, move.z);
+    m_bMoveLogged = true;
+  }
 }
 
 }  // namespace cameralib

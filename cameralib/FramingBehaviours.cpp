@@ -4,6 +4,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/cameras/Factories.h"
@@ -80,6 +81,7 @@ void CZL_BehavQuickWatch::Activate(SZL_CameraData& context) {
   m_Transition.SetHalvingTimes(p->m_fTransitionHalvingTime, 1.0f / 60.0f, m_Transition.m_fMaxStep);
   m_fWatchAmount = 0.0f;
   m_bSnapped = false;
+  m_bWatchLogged = false;
 }
 
 void CZL_BehavQuickWatch::Update(SZL_CameraData& context) {
@@ -110,6 +112,7 @@ void CZL_BehavQuickWatch::Update(SZL_CameraData& context) {
     const KIV::GVector3& base = relative ? from : centre;
     return KIV::GVector3{base.x + d.x, base.y + d.y, base.z + d.z};
   };
+  const bool mirrored = local.x < 0.0f;
   const KIV::GVector3 watchEye = place(local, p->m_bRelativePosition, context.m_vPosition);
   const KIV::GVector3 watchAt = place(at, p->m_bRelativeInterest, context.m_vInterest);
   const float current = context.m_fFov * 57.2957763671875f;
@@ -149,6 +152,14 @@ void CZL_BehavQuickWatch::Update(SZL_CameraData& context) {
   if (!finite(eye) || !finite(interest)) return;
   context.m_vPosition = eye;
   context.m_vInterest = interest;
+  // One line a press: the view has come more than half way to the watch point.
+  if (e >= 0.5f && !m_bWatchLogged) {
+    CameraLibLog().Info("QuickWatch: the view turns to the watch point on the %s, eye (%.2f, %.2f, %.2f)",
+                        mirrored ? "left" : "right", eye.x, eye.y, eye.z);
+    m_bWatchLogged = true;
+  } else if (e < 0.1f) {
+    m_bWatchLogged = false;
+  }
   if (blendedFocal > 0.0f && std::isfinite(blendedFocal)) context.m_fFov = blendedFocal * 0.01745329238474369f;
   if (p->m_fNearPlane > 0.0f) context.m_fNear += (p->m_fNearPlane - context.m_fNear) * e;
   if (p->m_fFarPlane > 0.0f) context.m_fFar += (p->m_fFarPlane - context.m_fFar) * e;

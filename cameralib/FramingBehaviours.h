@@ -114,6 +114,7 @@ class CZL_BehavQuickWatch : public CZL_Behaviour {
   HalvingTimeFilter m_Transition;
   float m_fWatchAmount = 0.0f;
   bool m_bSnapped = false;
+  bool m_bWatchLogged = false;  // this press's turn to the watch point is told
 };
 
 class CZL_Behav2DQuickWatch : public CZL_Behaviour {

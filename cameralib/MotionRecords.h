@@ -220,6 +220,7 @@ class CZL_BehavMover : public CZL_Behaviour {
   CZL_ExtendedInput m_Horizontal;
   CZL_ExtendedInput m_Front;
   CZL_Input m_FastMode;
+  bool m_bMoveLogged = false;  // the first move since the activation is told
 };
 
 class CZL_BehavCameraModifier : public CZL_Behaviour {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "gamelibs/filters/SecondOrderFilterConfig.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/cameras/Factories.h"
@@ -238,15 +239,25 @@ void CZL_BehavProximityShaker::Update(SZL_CameraData& context) {
   if (p == nullptr) return;
   const float minSpeed = p->m_fTouchMinSpeed * p->m_fTouchMinSpeed * 0.2777778f;
   const float touch = p->m_fTouchDistance * p->m_fTouchDistance;
+  int index = -1;
   for (const SZL_ParticipantRecord& participant : context.m_Participants) {
+    ++index;
     if (!participant.m_bValid) continue;
     const KIV::GVector3& v = participant.m_vVelocity;
     const float speed = v.x * v.x + v.y * v.y + v.z * v.z;
     const float dx = participant.m_Matrix.m[3][0] - context.m_vPosition.x;
     const float dy = participant.m_Matrix.m[3][1] - context.m_vPosition.y;
     const float dz = participant.m_Matrix.m[3][2] - context.m_vPosition.z;
-    if (!(speed >= minSpeed) || !(dx * dx + dy * dy + dz * dz <= touch)) continue;
-    if (m_fTimer < 0.0f) m_fTimer = 0.0f;
+    const float distance2 = dx * dx + dy * dy + dz * dz;
+    if (!(speed >= minSpeed) || !(distance2 <= touch)) continue;
+    if (m_fTimer < 0.0f) {
+      m_fTimer = 0.0f;
+      if (p->m_fDuration > 0.0f) {
+        CameraLibLog().Info("ProximityShaker: participant %d passes %.1f m from the eye at %.1f m/s: the view %s for %.1f s",
+                            index, std::sqrt(distance2), std::sqrt(speed), p->m_ShakeType == Roll ? "rolls" : "shakes",
+                            p->m_fDuration);
+      }
+    }
     if (m_vVelocity.LengthSquared() < speed) m_vVelocity = v;
   }
   // A duration of 0 or less would divide by zero: no reaction.

@@ -4,6 +4,7 @@
 #include "cameralib/cameras/PlaylistCamera.h"
 #include "cameralib/race/RaceCameraAccess.h"
 #include "modules/audio/RaceCameraViewportAccess.h"
+#include "modules/RaceControllerCameras.h"
 #include "modules/RaceHudCameras.h"
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
@@ -380,6 +381,8 @@ bool CInitPhaseMacroController::StartGameWork() {
     RaceCameraViewportAccess::Install();
     // The race pages (HUD, replay, highlights, end sequence) switch the race's views through it.
     RaceHudCameras::Install();
+    // The player's camera button steps the race's game cameras through it.
+    RaceControllerCameras::Install();
     // The terrain particles seat their ground follower where the race camera looks from.
     GCLib::RaceParticleAccess::Install();
     // Playlist cameras find their scenes among the running worlds.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <cinttypes>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <regex>
@@ -1059,6 +1060,64 @@ TEST_F(MenuPadRun, TheHudPageRowsChangeTheLapIndicatorAndTheHelpAndKeepThem) {
   const PadRun again = PlayAutomation("OptionsHudPage", 1800, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS"), appdata);
   EXPECT_EQ(again.exitCode, 0) << again.errors;
   EXPECT_NE(again.errors.find("the HUD page opens on the choices 1 2 1 1 0 1 1 1"), std::string::npos) << again.errors;
+}
+
+// The camera button in the race: each press steps the player's view to the next game camera, from
+// the chase camera through the rider's eyes, the cockpit, the helmet and the high rear view to the
+// camera that follows the track behind the rider, which then shows him from behind and above while
+// the field rides on.
+TEST_F(MenuPadRun, TheCameraButtonStepsThroughTheGameCamerasToTheOneThatFollowsTheTrack) {
+  const PadRun run = PlayAutomation("QuickRaceCamerasByPad", 6000, "/GAME/STAGE,/FSM/Automation,/CAMERALIB,/GAME/RACE/SESSION");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t race = run.errors.find("stage: race\n");
+  ASSERT_NE(race, std::string::npos) << run.errors;
+  const std::string frames = run.errors.substr(race);
+  EXPECT_EQ(LinesWith(frames, {"input \"MODE0_CAMERA_CYCLE\" on \"GameActionMap\""}).size(), 5u);
+  std::vector<int> selected;
+  std::vector<std::string> views;
+  for (const std::string& line : LinesWith(frames, {"RaceCameras: "})) {
+    int index = -1;
+    const size_t at = line.find("the camera button selects game camera ");
+    if (at != std::string::npos && std::sscanf(line.c_str() + at, "the camera button selects game camera %d", &index) == 1) {
+      selected.push_back(index);
+    } else if (line.find(" follows participant ") != std::string::npos) {
+      views.push_back(line);
+    }
+  }
+  EXPECT_EQ(selected, (std::vector<int>{1, 2, 3, 4, 5})) << frames.substr(0, 6000);
+  int chase = 0, spline = 0;
+  std::vector<std::pair<float, float>> bikes;  // where the followed bike is while the last camera shows
+  for (const std::string& line : views) {
+    if (line.find("chase camera (game camera 0)") != std::string::npos) ++chase;
+    if (line.find("spline camera (game camera 5)") == std::string::npos) continue;
+    ++spline;
+    float bx = 0.0f, bz = 0.0f;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find("bike ("), "bike (%f, %*f, %f)", &bx, &bz), 2) << line;
+    bikes.emplace_back(bx, bz);
+    float behind = 0.0f, above = 0.0f;
+    const size_t measures = line.find("), ", line.find("bike ("));
+    ASSERT_NE(measures, std::string::npos) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + measures, "), %f m behind, %f m above", &behind, &above), 2) << line;
+    EXPECT_GT(behind, 3.0f) << line;
+    EXPECT_LT(behind, 9.0f) << line;
+    // Above him (less where he rides up a jump face and the track behind lies lower), and above the ground.
+    EXPECT_GT(above, 1.0f) << line;
+    EXPECT_LT(above, 4.5f) << line;
+    float clearance = 0.0f;
+    const size_t ground = line.find("the eye kept at least ");
+    ASSERT_NE(ground, std::string::npos) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + ground, "the eye kept at least %f", &clearance), 1) << line;
+    EXPECT_GT(clearance, 0.5f) << line;
+  }
+  EXPECT_GT(chase, 0) << "the race starts on the chase camera";
+  EXPECT_GE(spline, 2) << "the last camera stays once chosen";
+  // The camera button does not take the bike from the AI that rides for the idle player: it rides on.
+  ASSERT_GE(bikes.size(), 2u);
+  EXPECT_GT(std::hypot(bikes.back().first - bikes.front().first, bikes.back().second - bikes.front().second), 20.0f);
+  ASSERT_FALSE(views.empty());
+  EXPECT_NE(views.back().find("spline camera (game camera 5)"), std::string::npos) << views.back();
+  // The field rides on under it: laps on the line.
+  EXPECT_NE(frames.find(": lap 1 in "), std::string::npos) << frames.substr(0, 6000);
 }
 
 // The second track of the first category is run at night: its race builds the lamps' diffuse cube map

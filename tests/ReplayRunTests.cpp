@@ -1,10 +1,11 @@
 // The replay of the demo weekend's last race, watched from its results page as the tester's pad
 // walks it: the recording plays from its first frame, the page steps through the replay cameras
-// (the flying camera, the TV cameras, the camera waiting ahead beside the track, the camera turned
-// round the rider, the camera beside the bike, the frozen view, the crane swinging round him), the camera
-// controls roll, quarter-turn and step the flying camera to the next rider, the riders take the
-// poses recorded with the race, the crash camera never cuts in over the viewer's choice, and nothing
-// of the race's results is written while it plays.
+// (the flying camera, the TV cameras, the camera waiting ahead beside the track and shaken as the
+// rider passes, the camera turned round the rider, raised and swung to his side, the camera beside
+// the bike, the frozen view, the crane swinging round him), the camera controls roll, quarter-turn
+// and step the flying camera to the next rider, the riders take the poses recorded with the race,
+// the crash camera never cuts in over the viewer's choice, and nothing of the race's results is
+// written while it plays.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,7 +81,8 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   std::vector<unsigned> cursor;
   std::vector<std::string> kinds;
   int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0, borderPushes = 0, crashCuts = 0;
-  int craneCurves = 0;
+  int craneCurves = 0, craneLifts = 0, craneZooms = 0, orbitLifts = 0, orbitSideLooks = 0, passBys = 0;
+  std::vector<float> liftHeights;  // how far the orbit camera's eye rose in one frame
   std::vector<float> craneDistances;  // eye to bike in the view lines while the crane shows
   std::vector<Bike> bikes;
   for (size_t i = entry; i < left; ++i) {
@@ -105,8 +107,28 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
     results += Has(line, "final result: rider ") ? 1 : 0;
     crashCuts += Has(line, "CrashEffect: ") && Has(line, "pushes the crash camera") ? 1 : 0;
     const bool crane = !kinds.empty() && kinds.back() == "TimedCamera";
+    const bool orbit = !kinds.empty() && kinds.back() == "orbit";
+    float lift = 0.0f;
+    if (orbit && std::sscanf(line.c_str(), "[/CAMERALIB] info: Mover: the controls move the eye by (%*f, %f", &lift) == 1) {
+      ++orbitLifts;
+      liftHeights.push_back(lift);
+    }
+    orbitSideLooks += orbit && Has(line, "QuickWatch: the view turns to the watch point on the right") ? 1 : 0;
+    int passer = -1;
+    float passDistance = 0.0f, passSpeed = 0.0f;
+    if (std::sscanf(line.c_str(), "[/CAMERALIB] info: ProximityShaker: participant %d passes %f m from the eye at %f m/s",
+                    &passer, &passDistance, &passSpeed) == 3) {
+      ++passBys;
+      EXPECT_TRUE(!kinds.empty() && kinds.back() == "spline-TV") << "only the camera beside the track shakes: " << line;
+      EXPECT_GE(passer, 0) << line;
+      EXPECT_LE(passDistance, 12.0f) << line;
+      EXPECT_GE(passSpeed, 7.8f) << "15 km/h and faster: " << line;
+      EXPECT_TRUE(Has(line, "the view shakes for 1.0 s")) << line;
+    }
     // The crane's curve starts as it is activated, just before the page names the camera.
     craneCurves += Has(line, "AnimPosition: the eye follows a curve of 3 key(s) in target frame kind 3") ? 1 : 0;
+    craneLifts += Has(line, "AnimOffset: the view shifts along a curve of 3 key(s)") ? 1 : 0;
+    craneZooms += Has(line, "AnimZoom: the field of view follows a curve of 3 key(s)") ? 1 : 0;
     Bike bike;
     if (Has(line, "RaceCameras: ") && ViewBike(line, bike)) {
       bikes.push_back(bike);
@@ -122,7 +144,7 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   ASSERT_GE(cursor.size(), 3u);
   for (size_t i = 1; i < cursor.size(); ++i) EXPECT_GT(cursor[i], cursor[i - 1]) << "the replay plays forward";
   EXPECT_GE(cursor.back(), 1200u);
-  EXPECT_LT(cursor.back(), 1800u) << "a short replay, not the race";
+  EXPECT_LT(cursor.back(), 2100u) << "a short replay, not the race";
 
   // Each press of select shows the next replay camera: from the flying camera to the track's TV
   // cameras (the TV set itself when none of its cameras has the followed rider in view), the camera
@@ -137,11 +159,21 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   EXPECT_EQ(steps, expected);
   // The last one, the crane, swings its eye round the rider on its curve: a few metres from the bike.
   EXPECT_GE(craneCurves, 1);
+  // ... lifting its frame and closing in on him over the top on curves of their own.
+  EXPECT_EQ(craneLifts, craneCurves);
+  EXPECT_EQ(craneZooms, craneCurves);
   ASSERT_FALSE(craneDistances.empty()) << "a view line while the crane shows";
   for (float d : craneDistances) {
     EXPECT_GT(d, 1.5f);
     EXPECT_LT(d, 8.0f);
   }
+  // On the camera turned round the rider the left stick raises the eye (upwards only, the rider
+  // still in view) and, pushed aside, swings the view to the rider's right for as long as it is held.
+  EXPECT_EQ(orbitLifts, 1);
+  for (float h : liftHeights) EXPECT_GT(h, 0.0f);
+  EXPECT_EQ(orbitSideLooks, 1);
+  // The camera waiting beside the track shakes as a rider rushes past it close by, once.
+  EXPECT_EQ(passBys, 1);
   // The replay shows the cameras the viewer picks: its rebuilt bodies never cut to the crash camera.
   EXPECT_EQ(crashCuts, 0);
   // The camera beside the track is placed beyond the outer border where the apron is narrow: the

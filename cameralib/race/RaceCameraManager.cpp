@@ -588,6 +588,7 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
                        : RaceCameraIsType(leaf, ECameraType::InternalCamera)      ? "internal"
                        : RaceCameraIsType(leaf, ECameraType::PhysicCockpitCamera) ? "cockpit"
                        : RaceCameraIsType(leaf, ECameraType::RearCamera)          ? "rear"
+                       : RaceCameraIsType(leaf, ECameraType::SplineCamera)        ? "spline"
                                                                                   : "other";
     CameraLibLog().Info("%s: %s camera (game camera %d) follows participant %d at %.1f m/s: eye (%.2f, %.2f, %.2f), bike (%.2f, %.2f, %.2f), "
                         "%.2f m behind, %.2f m above; the eye kept at least %.2f m above the ground",

@@ -9,6 +9,7 @@
 #include "cameralib/cameras/OrbitCamera.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/ShakeBehaviours.h"
+#include "cameralib/FramingBehaviours.h"
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/SmoothingBehaviours.h"
 
@@ -357,6 +358,13 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   EXPECT_FLOAT_EQ(smorzer->m_fExtraNaturalFrequency, 2.4f);
   const auto* shake = static_cast<const CZL_BehavShake::SZL_Params*>(chase->GetBehaviour(2)->GetParams());
   EXPECT_EQ(shake->m_sFrequencyDependency.m_sInputName, KIV::GString("AccelerationY"));
+  // The last game camera follows the track behind the rider: half his way off the centre line.
+  ASSERT_EQ(manager->GetGameSet()->GetChildCount(), 6);
+  auto* alongTrack = dynamic_cast<CZL_SplineCamera*>(manager->GetGameSet()->GetChild(5));
+  ASSERT_NE(alongTrack, nullptr);
+  const auto* alongRecord = static_cast<const CZL_SplineCamera::SZL_Params*>(alongTrack->GetParams());
+  EXPECT_FLOAT_EQ(alongRecord->m_vSplinePos.z, -6.0f);
+  EXPECT_FLOAT_EQ(alongRecord->m_fCameraSideFactor, 0.5f);
 
   // The replay's cameras: the flying camera's reel, the TV cameras, the camera waiting beside the
   // track (kept inside the terrain's edge), the one turned round the rider, the camera beside the bike,
@@ -367,16 +375,27 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   ASSERT_TRUE(replay->GetChild(6)->IsSet());
   CZL_Camera* crane = static_cast<CZL_CameraSet*>(replay->GetChild(6))->GetChild(0);
   ASSERT_NE(dynamic_cast<CZL_TimedCamera*>(crane), nullptr);
-  ASSERT_EQ(crane->GetBehaviourCount(), 1);
+  ASSERT_EQ(crane->GetBehaviourCount(), 3);
   ASSERT_NE(dynamic_cast<CZL_BehavAnimPosition*>(crane->GetBehaviour(0)), nullptr);
+  EXPECT_NE(dynamic_cast<CZL_BehavAnimOffset*>(crane->GetBehaviour(1)), nullptr);
+  ASSERT_NE(dynamic_cast<CZL_BehavAnimZoom*>(crane->GetBehaviour(2)), nullptr);
+  const auto* zoom = static_cast<const CZL_BehavAnimZoom::SZL_Params*>(crane->GetBehaviour(2)->GetParams());
+  ASSERT_NE(zoom->m_pZoomFunction, nullptr);
+  // The narrowest frame over the rider, in radians.
+  EXPECT_NEAR(zoom->m_pZoomFunction->Evaluate(0.5f), 0.6981317f, 1e-4f);
   const auto* swing = static_cast<const CZL_BehavAnimPosition::SZL_Params*>(crane->GetBehaviour(0)->GetParams());
   ASSERT_NE(swing->m_pPositionFunction, nullptr);
   EXPECT_EQ(swing->m_pPositionFunction->m_KeyFrames.Count(), 3);
   EXPECT_EQ(swing->m_ePositionTargetType, eTargetRider);
   EXPECT_TRUE(IsCameraType(&replay->GetChild(1)->GetClassID(), GetCameraTypeId(ECameraType::CameraReferenceSet)));
   ASSERT_NE(dynamic_cast<CZL_SplineTVCamera*>(replay->GetChild(2)), nullptr);
-  ASSERT_EQ(replay->GetChild(2)->GetBehaviourCount(), 1);
+  ASSERT_EQ(replay->GetChild(2)->GetBehaviourCount(), 2);
   EXPECT_NE(dynamic_cast<CZL_BehavCollision*>(replay->GetChild(2)->GetBehaviour(0)), nullptr);
+  ASSERT_NE(dynamic_cast<CZL_BehavProximityShaker*>(replay->GetChild(2)->GetBehaviour(1)), nullptr);
+  const auto* passBy =
+      static_cast<const CZL_BehavProximityShaker::SZL_Params*>(replay->GetChild(2)->GetBehaviour(1)->GetParams());
+  EXPECT_EQ(passBy->m_ShakeType, Vibrate);
+  EXPECT_FLOAT_EQ(passBy->m_fDuration, 1.0f);
   const auto* tv = static_cast<const CZL_SplineTVCamera::SZL_Params*>(replay->GetChild(2)->GetParams());
   EXPECT_FLOAT_EQ(tv->m_fSideDisplacement, 16.0f);
   EXPECT_FLOAT_EQ(tv->m_fFocalWidth, 8.0f);
@@ -384,6 +403,18 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   ASSERT_NE(orbit, nullptr);
   EXPECT_EQ(static_cast<const CZL_OrbitCamera::SZL_Params*>(orbit->GetParams())->m_HorizController.m_szPositiveCmdName,
             KIV::GString("CAM_ROTATE_RIGHT"));
+  // The left stick: the mover lifts the eye only (a lift that stays), the quick watch looks from the side.
+  ASSERT_EQ(orbit->GetBehaviourCount(), 2);
+  ASSERT_NE(dynamic_cast<CZL_BehavMover*>(orbit->GetBehaviour(0)), nullptr);
+  const auto* lift = static_cast<const CZL_BehavMover::SZL_Params*>(orbit->GetBehaviour(0)->GetParams());
+  EXPECT_TRUE(lift->m_bApplyOnPosition);
+  EXPECT_FALSE(lift->m_bApplyOnInterest);
+  EXPECT_TRUE(lift->m_sVerticalMoveConfig.m_bCumulative);
+  EXPECT_EQ(lift->m_sVerticalMoveConfig.m_szPositiveCmdName, KIV::GString("CAM_MOVE_UP"));
+  ASSERT_NE(dynamic_cast<CZL_BehavQuickWatch*>(orbit->GetBehaviour(1)), nullptr);
+  const auto* side = static_cast<const CZL_BehavQuickWatch::SZL_Params*>(orbit->GetBehaviour(1)->GetParams());
+  EXPECT_STREQ(side->m_szPositiveCommand, "CAM_WATCH_RIGHT");
+  EXPECT_FLOAT_EQ(side->m_vLocalPosition.x, 5.0f);
   EXPECT_NE(dynamic_cast<CZL_FixedCamera*>(replay->GetChild(4)), nullptr);
   EXPECT_NE(dynamic_cast<CZL_FreezeCamera*>(replay->GetChild(5)), nullptr);
   ASSERT_TRUE(replay->GetChild(0)->IsSet());

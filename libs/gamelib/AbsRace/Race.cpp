@@ -313,11 +313,12 @@ void CRace::ProcessVehicleInput(int vehicleIndex) {
       const KIV::SInputAction* action =
           input->GetActionByHash(peripheral->GetActionMap(), GetTableCell(slot, 0).ToUInt64());
       if (action != nullptr) actions[slot] = static_cast<float>(action->m_iValue) / KIV::kInputFullValue;
-      touched = touched || actions[slot] != 0.0f;
+      // The camera button changes the view, not the riding: it leaves the bike to the AI.
+      touched = touched || (actions[slot] != 0.0f && slot != INPUT_ACTION_CAMERA_CYCLE);
     }
   }
   if (aiDrives) {
-    // The AI rides an idle player's bike until the pad gives its first input.
+    // The AI rides an idle player's bike until the pad gives its first riding input.
     if (!touched) return;
     idleRider->HandIdlePlayerBack();
     if ((physics->m_uiFlags & (0x2 | 0x20)) != 0) return;
