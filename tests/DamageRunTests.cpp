@@ -383,7 +383,7 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
   for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/Dirt")) {
     log += line + "\n";
     int bike = -1, rims = 0, of = 0, weights = 0, items = 0, fineType = -1, coarseType = -1, dirtiest = -1;
-    float c[3], f[3], drawn[2];
+    float c[3], f[3], computed[2], drawn[2];
     if (std::sscanf(line.c_str(),
                     "[/GCLib/Behaviours/Dirt] info: vehicle %d: body dirt from %d of %d rim(s), %d sector weight(s), on %d "
                     "sector item(s) (fine type %d, coarse type %d)",
@@ -392,8 +392,9 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
       if (rims == 2 && of == 4 && weights == 24 && items == 1 && fineType >= 0 && coarseType >= 0) bound.insert(bike);
     } else if (std::sscanf(line.c_str(),
                            "[/GCLib/Behaviours/Dirt] info: vehicle %d: body dirt (coarse fine) front %f %f middle %f %f rear %f "
-                           "%f, dirtiest sector %d (drawn %f %f)",
-                           &bike, &c[0], &f[0], &c[1], &f[1], &c[2], &f[2], &dirtiest, &drawn[0], &drawn[1]) == 10) {
+                           "%f, dirtiest sector %d (last frame %f %f, drawn %f %f)",
+                           &bike, &c[0], &f[0], &c[1], &f[1], &c[2], &f[2], &dirtiest, &computed[0], &computed[1],
+                           &drawn[0], &drawn[1]) == 12) {
       ++lines;
       // From the front and rear sectors, the two rims' fine dirt; the middle is 0.3 of each.
       const float front = f[0] / 0.9f;
@@ -408,6 +409,45 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
   EXPECT_LT(worstMiddle, 0.003f) << log;
   EXPECT_GT(dirty.size(), 15u) << log;
   EXPECT_GT(drawnDirty.size(), 15u) << log;
+}
+
+// Each bike is drawn with the dirt its own body behaviour computed, not another rider's: on every
+// body dirt line, what the bike's own paint material holds (the last frame's write) is the pair the
+// behaviour computed for that sector in the last frame. (The tyres are left out: the sample model
+// draws both of a bike's tyres with one mesh and one rubber material.)
+TEST(DamageRun, EachBikeIsDrawnWithItsOwnDirt) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  // A pair is written when it moved by more than 0.01.
+  constexpr float kStep = 0.0125f;
+  int bodies = 0;
+  std::set<int> dirtyDrawn;
+  std::string log, wrong;
+  auto check = [&](int bike, const char* what, const float computed[2], const float drawn[2]) {
+    for (int k = 0; k < 2; ++k) {
+      if (std::fabs(computed[k] - drawn[k]) > kStep) {
+        wrong += "vehicle " + std::to_string(bike) + " " + what + ": computed " + std::to_string(computed[k]) + ", drawn " +
+                 std::to_string(drawn[k]) + "\n";
+      }
+    }
+    if (drawn[1] >= 0.3f) dirtyDrawn.insert(bike);
+  };
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/Dirt")) {
+    log += line + "\n";
+    int bike = -1, dirtiest = -1;
+    float c[3], f[3], computed[2], drawn[2];
+    if (std::sscanf(line.c_str(),
+                    "[/GCLib/Behaviours/Dirt] info: vehicle %d: body dirt (coarse fine) front %f %f middle %f %f rear %f %f, "
+                    "dirtiest sector %d (last frame %f %f, drawn %f %f)",
+                    &bike, &c[0], &f[0], &c[1], &f[1], &c[2], &f[2], &dirtiest, &computed[0], &computed[1], &drawn[0],
+                    &drawn[1]) == 12) {
+      ++bodies;
+      check(bike, "body", computed, drawn);
+    }
+  }
+  EXPECT_GT(bodies, 22) << log;
+  EXPECT_GT(dirtyDrawn.size(), 15u) << log;
+  EXPECT_TRUE(wrong.empty()) << wrong;
 }
 
 }  // namespace damage_run

@@ -63,6 +63,7 @@ bool DirtBehaviour::Attach(GraphicComponentInterface* component) {
 void DirtBehaviour::Reset() {
   for (SectorBasedItem* item : m_Items) item->ResetSectors();
   m_iLoggedTenth = 0;
+  for (int s = 0; s < kSectors; ++s) m_LastCoarse[s] = m_LastFine[s] = 0.0f;
 }
 
 void DirtBehaviour::SetGameObject(void* gameObject) {
@@ -155,16 +156,22 @@ void DirtBehaviour::Update(BehaviourInput*) {
     }
   }
   const int tenth = static_cast<int>(most * 10.0f);
-  if (tenth == m_iLoggedTenth || m_Items.IsEmpty() || m_Items[0]->GetMaterialCount() == 0) return;
-  m_iLoggedTenth = tenth;
-  // What the material holds is the last frame's write.
-  float drawn[4] = {0, 0, 0, 0};
-  const KIV::Material* material = m_Items[0]->GetMaterial(0);
-  const KIV::int32 index = material->GetParamIndex(SectorBasedItem::kSectorSemantics[dirtiest]);
-  if (index >= 0) material->GetParamByIndex(index, drawn, sizeof drawn);
-  BodyDirtLog().Info("vehicle %d: body dirt (coarse fine) front %.3f %.3f middle %.3f %.3f rear %.3f %.3f, "
-                     "dirtiest sector %d (drawn %.3f %.3f)",
-                     m_iVehicle, coarse[0], fine[0], coarse[2], fine[2], coarse[4], fine[4], dirtiest, drawn[0], drawn[1]);
+  if (tenth != m_iLoggedTenth && !m_Items.IsEmpty() && m_Items[0]->GetMaterialCount() > 0) {
+    m_iLoggedTenth = tenth;
+    // What the material holds is the last frame's write: it is logged beside the last frame's sums.
+    float drawn[4] = {0, 0, 0, 0};
+    const KIV::Material* material = m_Items[0]->GetMaterial(0);
+    const KIV::int32 index = material->GetParamIndex(SectorBasedItem::kSectorSemantics[dirtiest]);
+    if (index >= 0) material->GetParamByIndex(index, drawn, sizeof drawn);
+    BodyDirtLog().Info("vehicle %d: body dirt (coarse fine) front %.3f %.3f middle %.3f %.3f rear %.3f %.3f, "
+                       "dirtiest sector %d (last frame %.3f %.3f, drawn %.3f %.3f)",
+                       m_iVehicle, coarse[0], fine[0], coarse[2], fine[2], coarse[4], fine[4], dirtiest,
+                       m_LastCoarse[dirtiest], m_LastFine[dirtiest], drawn[0], drawn[1]);
+  }
+  for (int s = 0; s < kSectors; ++s) {
+    m_LastCoarse[s] = coarse[s];
+    m_LastFine[s] = fine[s];
+  }
 }
 
 void DirtBehaviour::ZoneStep() {

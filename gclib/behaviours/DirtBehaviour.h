@@ -72,6 +72,9 @@ class DirtBehaviour : public GraphicBehaviourInterface, public ControlZoneObserv
   int m_iVehicle = -1;
   // The log follows the dirtiest sector in tenths.
   int m_iLoggedTenth = 0;
+  // The last update's sums, which is what the materials hold while this update computes (for the log).
+  float m_LastCoarse[kSectors] = {0, 0, 0, 0, 0, 0};
+  float m_LastFine[kSectors] = {0, 0, 0, 0, 0, 0};
 };
 
 }  // namespace GCLib

@@ -1,6 +1,7 @@
 // The vehicle's graphic behaviours: the cockpit instruments, the hands on the controls, colours,
 // attached parts, occluders, the photo camera's transparency, the checkpoint particles and the rider's
 // dirt, each on a small component built here.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "cameralib/CameraMng.h"
+#include "collidables/DeformableElement.h"
 #include "gclib/behaviours/AntennaBehaviour.h"
 #include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DeformationBehaviour.h"
 #include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
 #include "gclib/behaviours/DirtBehaviour.h"
 #include "gclib/behaviours/DirtWheelBehaviour.h"
@@ -38,9 +41,11 @@
 #include "kiv/render/MaterialParams.h"
 #include "kiv/render/Particle.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/Skeleton.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/vehicle/Vehicle.h"
+#include "physics/vehicle/VehicleDeformation.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/damage/DamageablePart.h"
@@ -1477,6 +1482,155 @@ TEST_F(BodyDirtTest, TheDamagePaintLeavesTheDirtChannelsAlone) {
   paint->Update(nullptr);
   threads.RunSyncPoint();
   EXPECT_EQ(Sector(0), (std::vector<float>{0.4f, 0.2f, 0, 0.5f}));
+}
+
+// ---- body deformation ----------------------------------------------------------------------------
+
+class DeformationTest : public VehicleBehaviourTest {
+ protected:
+  void TearDown() override {
+    bike.m_deformation.RemoveElements();
+    VehicleBehaviourTest::TearDown();
+  }
+  DeformationBehaviour* Deformation() {
+    auto* deformation = static_cast<DeformationBehaviour*>(Add(DeformationBehaviour::kClassId, "Deformation"));
+    EXPECT_NE(deformation, nullptr) << "registered";
+    return deformation;
+  }
+  // An object skinned over bones at the given rest positions, in an item of its own, with its element
+  // kept by the bike's deformation data.
+  KIV::CObject3d* Skinned(DeformationBehaviour* behaviour, const char* name, const std::vector<KIV::GVector3>& bones) {
+    KIV::CObject3d* object = Single(behaviour, name);
+    std::vector<float> xyz;
+    for (const KIV::GVector3& b : bones) xyz.insert(xyz.end(), {b.x, b.y, b.z});
+    auto* skin = KIV::NewObject<KIV::SkinController>();
+    skin->SetSkeleton(0, xyz.data(), static_cast<int>(bones.size()));
+    object->SetController(skin);
+    skin->Release();
+    DeformableElement* element = DeformableElement::Create(object);
+    bike.m_deformation.AddElement(element);
+    element->Release();
+    return object;
+  }
+  // The translation each bone of the object is drawn moved by.
+  static std::vector<KIV::GVector3> Moved(const KIV::CObject3d* object) {
+    auto* skin = static_cast<KIV::SkinController*>(object->GetControllerById(KIV::SkinController::kClassId));
+    const KIV::CSkeleton* skeleton = skin->GetSkeleton(0);
+    std::vector<float> palette(static_cast<size_t>(skeleton->GetBoneCount()) * 16);
+    skeleton->CompileSkinMatrixPalette(palette.data());
+    std::vector<KIV::GVector3> out;
+    for (int b = 0; b < skeleton->GetBoneCount(); ++b) {
+      const float* m = &palette[static_cast<size_t>(b) * 16];
+      out.push_back({m[12], m[13], m[14]});
+    }
+    return out;
+  }
+  void Offsets(std::vector<KIV::GVector3> offsets) {
+    ASSERT_TRUE(bike.m_deformation.SetOffsets(offsets.data(), static_cast<int>(offsets.size())));
+  }
+  Physics::Vehicle bike{CObjectId("DentedBike")};
+};
+
+MATCHER_P3(Near, x, y, z, "") { return std::fabs(arg.x - x) < 1e-5f && std::fabs(arg.y - y) < 1e-5f && std::fabs(arg.z - z) < 1e-5f; }
+
+TEST_F(DeformationTest, EachPointMovesItsNearestBoneWhenTheOffsetsChangeAndOnceAfterAReset) {
+  DeformationBehaviour* dents = Deformation();
+  // Bones at the front, the middle and the rear; the points are given from the reference position
+  // (0, 1, 0): the first two lie by the rear bone, the third by the front one, none by the middle.
+  KIV::CObject3d* body = Skinned(dents, "Body", {{0, 1, 1}, {0, 1, 0}, {0, 1, -1}});
+  const KIV::GVector3 points[3] = {{0, 0.1f, -0.9f}, {0.1f, 0, -1.2f}, {0, 0, 0.8f}};
+  bike.m_deformation.SetPoints(points, 3);
+  bike.m_deformation.SetReferencePosition({0, 1, 0});
+  ASSERT_TRUE(dents->Attach(component.get()));
+  dents->SetVehicle(&bike);
+  dents->BindDeformation(&bike.m_deformation);
+  ASSERT_EQ(dents->GetElements().Count(), 1);
+  const DeformableElement* element = dents->GetElements()[0];
+  EXPECT_EQ(element->GetOwner(), &bike.m_deformation);
+  ASSERT_EQ(element->GetBoneMapping().Count(), 3);
+  EXPECT_EQ(element->GetBoneMapping()[0], 2);
+  EXPECT_EQ(element->GetBoneMapping()[1], 2);
+  EXPECT_EQ(element->GetBoneMapping()[2], 0);
+
+  // The rear bone takes the mean of its two points; the middle one stays at rest.
+  Offsets({{0, -0.1f, 0}, {0, -0.3f, 0.1f}, {0.05f, 0, 0}});
+  dents->Update(nullptr);
+  EXPECT_FALSE(bike.m_deformation.IsChanged()) << "the update takes the changed flag";
+  std::vector<KIV::GVector3> moved = Moved(body);
+  EXPECT_THAT(moved[0], Near(0.05f, 0.0f, 0.0f));
+  EXPECT_THAT(moved[1], Near(0.0f, 0.0f, 0.0f));
+  EXPECT_THAT(moved[2], Near(0.0f, -0.2f, 0.05f));
+
+  // Unchanged offsets are not handed again: a pose set meanwhile stays.
+  const float rest[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  element->GetSkeleton()->SetJointPose(0, rest);
+  dents->Update(nullptr);
+  EXPECT_THAT(Moved(body)[0], Near(0.0f, 0.0f, 0.0f));
+
+  // A reset puts the body at rest, then the next update applies the current offsets once.
+  dents->Reset();
+  EXPECT_THAT(Moved(body)[2], Near(0.0f, 0.0f, 0.0f));
+  EXPECT_TRUE(dents->IsRestartPending());
+  dents->Update(nullptr);
+  EXPECT_THAT(Moved(body)[0], Near(0.05f, 0.0f, 0.0f));
+  EXPECT_THAT(Moved(body)[2], Near(0.0f, -0.2f, 0.05f));
+  EXPECT_FALSE(dents->IsRestartPending());
+}
+
+TEST_F(DeformationTest, ASkeletonOfAnotherBoneCountEndsTheBinding) {
+  DeformationBehaviour* dents = Deformation();
+  Skinned(dents, "Fender", {{0, 0, 0}, {0, 0, 1}});
+  Skinned(dents, "Tank", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}});
+  Single(dents, "Seat");  // no element: skipped
+  const KIV::GVector3 points[3] = {};
+  bike.m_deformation.SetPoints(points, 3);
+  ASSERT_TRUE(dents->Attach(component.get()));
+  dents->SetVehicle(&bike);
+  dents->BindDeformation(&bike.m_deformation);
+  // The fender's element is bound but not mapped; the tank after it is not bound.
+  ASSERT_EQ(dents->GetElements().Count(), 1);
+  EXPECT_STREQ(dents->GetElements()[0]->GetObject3d()->GetName(), "Fender");
+  EXPECT_EQ(dents->GetElements()[0]->GetBoneMapping().Count(), 0);
+  // Binding no data keeps what is bound.
+  dents->BindDeformation(nullptr);
+  EXPECT_EQ(dents->GetElements().Count(), 1);
+}
+
+TEST_F(DeformationTest, AResetPutsEveryBoneOfALargeSkeletonAtRest) {
+  DeformationBehaviour* dents = Deformation();
+  std::vector<KIV::GVector3> bones, offsets;
+  for (int i = 0; i < 70; ++i) {
+    bones.push_back({0, 0, 0.1f * static_cast<float>(i)});
+    offsets.push_back({0, -0.01f, 0});
+  }
+  KIV::CObject3d* body = Skinned(dents, "Body", bones);
+  bike.m_deformation.SetPoints(bones.data(), 70);
+  ASSERT_TRUE(dents->Attach(component.get()));
+  dents->SetVehicle(&bike);
+  dents->BindDeformation(&bike.m_deformation);
+  Offsets(offsets);
+  dents->Update(nullptr);
+  EXPECT_THAT(Moved(body)[69], Near(0.0f, -0.01f, 0.0f));
+  dents->Reset();
+  EXPECT_THAT(Moved(body)[69], Near(0.0f, 0.0f, 0.0f)) << "the seventieth bone too";
+}
+
+TEST(VehicleDeformation, OffsetsOfAnotherCountOrNotFiniteAreRefused) {
+  Physics::VehicleDeformation data;
+  const KIV::GVector3 points[2] = {{0, 0, 0}, {0, 0, 1}};
+  data.SetPoints(points, 2);
+  EXPECT_TRUE(data.TakeChanged()) << "new points are a change";
+  const KIV::GVector3 one[1] = {{0, 1, 0}};
+  const KIV::GVector3 bad[2] = {{0, std::nanf(""), 0}, {0, 0, 0}};
+  const KIV::GVector3 good[2] = {{0, 0.1f, 0}, {0, 0, 0}};
+  EXPECT_FALSE(data.SetOffsets(one, 1));
+  EXPECT_FALSE(data.SetOffsets(bad, 2));
+  EXPECT_FALSE(data.IsChanged());
+  EXPECT_FLOAT_EQ(data.GetOffsets()[0].y, 0.0f);
+  EXPECT_TRUE(data.SetOffsets(good, 2));
+  EXPECT_TRUE(data.TakeChanged());
+  EXPECT_FALSE(data.TakeChanged());
+  EXPECT_FLOAT_EQ(data.GetOffsets()[0].y, 0.1f);
 }
 
 // ---- antennas -----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 #include "gclib/behaviours/LeverBehaviour.h"
 #include "gclib/behaviours/LightBehaviour.h"
+#include "gclib/behaviours/DeformationBehaviour.h"
 #include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/vehiclebehaviours/HandsBehaviour.h"
@@ -82,6 +83,7 @@ void RegisterVehicleBehaviours() {
   Register<RiderDirtBehaviour>();
   // The damaged vehicle's look.
   Register<DamageBehaviour>();
+  Register<DeformationBehaviour>();
   Register<DetachedPartSwitchBehaviour>();
   // Glowing brake discs (per wheel, or per item) and the handlebar levers.
   registry.Register(IncandescentBrakeBehaviour::kClassId, &NewBrakeGlow<true>);

@@ -13,6 +13,7 @@
 #include "physics/pilot/VehicleCollisionAccumulator.h"
 #include "physics/reflection/VehicleObservers.h"
 #include "physics/vehicle/CIReference.h"
+#include "physics/vehicle/VehicleDeformation.h"
 #include "physics/vehicle/VehicleElement.h"
 #include "physics/wheels/Wheel.h"
 
@@ -408,6 +409,8 @@ class Vehicle : public IObject {
   bool m_terrainCollision = true;
   bool m_enableCollisionsBetweenVehicles = true;  // "m_enableCollisionsBetweenVehicles"
   KIV::CGrowableArray<DetachablePart*> m_detachableParts;  // owned, sorted by id
+  // The body's bend as the graphics show it; empty (no offset points) when nothing bends it.
+  VehicleDeformation m_deformation;
 
  private:
   // True when the world moves the body itself (then IntegrateStep leaves it alone unless asked).

@@ -188,6 +188,22 @@ Material::~Material() {
   if (m_effect != nullptr) m_effect->Release();
 }
 
+Material* Material::Clone() const {
+  Material* copy = NewObject<Material>(m_name.c_str());
+  if (copy == nullptr) return nullptr;
+  copy->SetId(m_nameId);
+  for (const auto& texture : m_textures) texture.second->AddRef();
+  copy->m_textures = m_textures;
+  copy->m_parameters = m_parameters;
+  copy->m_rawParams = m_rawParams;
+  copy->m_unknownParams = m_unknownParams;
+  copy->m_paramOrder = m_paramOrder;
+  copy->m_resourceOrder = m_resourceOrder;
+  copy->BindEffect(m_effect, 0);
+  copy->m_technique = m_technique;
+  return copy;
+}
+
 void Material::BindEffect(EffectWrapper* effect, int) {
   if (effect != nullptr) effect->AddRef();
   if (m_effect != nullptr) m_effect->Release();
@@ -358,6 +374,18 @@ CMesh::~CMesh() {
   m_vertexBuffers.clear();
   SafeRelease(m_indexBuffer);
   SafeRelease(m_instanceBuffer);
+}
+
+CMesh* CMesh::CopyGeometry() const {
+  CMesh* copy = NewObject<CMesh>(m_name.c_str(), m_vertexCount);
+  if (copy == nullptr) return nullptr;
+  copy->SetId(m_nameId);
+  copy->m_box = m_box;
+  for (IVertexBuffer* buffer : m_vertexBuffers) copy->AddVertexBuffer(buffer);
+  copy->SetIndexBuffer(m_indexBuffer);
+  copy->SetPrimitiveType(m_primitiveType);
+  copy->SetInstanceBuffer(m_instanceBuffer);
+  return copy;
 }
 
 void CMesh::AddVertexBuffer(IVertexBuffer* buffer) {

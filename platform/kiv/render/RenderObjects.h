@@ -152,6 +152,9 @@ class KIV_API Material : public NamedObject {
  public:
   explicit Material(const char* name = "") : NamedObject(name) {}
   ~Material() override;
+  // A new material (one reference) under the same name and identifier that draws alike: the same
+  // parameters with their values, textures and effect (references taken), written apart from this one.
+  Material* Clone() const;
 
   // The texture of a parameter (a reference is held; null clears it).
   void SetTexture(uint32 parameterId, ITexture* texture);
@@ -234,6 +237,19 @@ class KIV_API CMesh : public NamedObject {
  public:
   explicit CMesh(const char* name = "", uint32 vertexCount = 0) : NamedObject(name), m_vertexCount(vertexCount) {}
   ~CMesh() override;
+  // A new mesh (one reference) of the same name over the same geometry (buffers shared), whose
+  // materials are the ones `materialFor` answers for this mesh's, in order; a null answer keeps
+  // the material itself.
+  template <class MaterialFor>
+  CMesh* CloneWith(MaterialFor&& materialFor) const {
+    CMesh* copy = CopyGeometry();
+    if (copy == nullptr) return nullptr;
+    for (Material* material : m_materials) {
+      Material* replacement = materialFor(material);
+      copy->AddMaterial(replacement != nullptr ? replacement : material);
+    }
+    return copy;
+  }
 
   uint32 GetVertexCount() const { return m_vertexCount; }
   // Holds a reference to each material.
@@ -259,6 +275,8 @@ class KIV_API CMesh : public NamedObject {
   IVertexBuffer* GetInstanceBuffer() const { return m_instanceBuffer; }
 
  private:
+  CMesh* CopyGeometry() const;
+
   uint32 m_vertexCount;
   std::vector<Material*> m_materials;
   CAABoundingBox m_box;

@@ -6,6 +6,7 @@
 #include "kiv/render/Particle.h"
 
 #include <map>
+#include <typeinfo>
 #include <mutex>
 #include <string>
 
@@ -186,7 +187,51 @@ void ListMesh(CWorld* world, CMesh* mesh) {
   }
 }
 
-CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const std::string& suffix) {
+// What one clone made of the source's meshes and materials: a mesh or material the source shares
+// between objects (or levels) is copied once, and its copy is shared the same way. The copies are
+// the clone's own, so a value written to one clone's material shows on that clone only.
+struct CloneCopies {
+  std::map<const CMesh*, CMesh*> meshes;
+  std::map<const Material*, Material*> materials;
+
+  CloneCopies() = default;
+  CloneCopies(const CloneCopies&) = delete;
+  CloneCopies& operator=(const CloneCopies&) = delete;
+  ~CloneCopies() {
+    // The world and the copied meshes hold their own references.
+    for (auto& mesh : meshes) SafeRelease(mesh.second);
+    for (auto& material : materials) SafeRelease(material.second);
+  }
+
+  Material* MaterialFor(Material* source) {
+    // A material of a class of its own (a special effect's) stays shared: only plain materials copy.
+    if (source == nullptr || typeid(*source) != typeid(Material)) return nullptr;
+    auto it = materials.find(source);
+    if (it != materials.end()) return it->second;
+    Material* copy = source->Clone();
+    materials.emplace(source, copy);
+    return copy;
+  }
+
+  CMesh* MeshFor(CMesh* source) {
+    if (source == nullptr) return nullptr;
+    auto it = meshes.find(source);
+    if (it != meshes.end()) return it->second;
+    CMesh* copy = typeid(*source) == typeid(CMesh)
+                      ? source->CloneWith([this](Material* material) { return MaterialFor(material); })
+                      : nullptr;
+    if (copy == nullptr) {
+      // A mesh of its own class (or a failed copy) stays shared, as it was.
+      source->AddRef();
+      copy = source;
+    }
+    meshes.emplace(source, copy);
+    return copy;
+  }
+};
+
+CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const std::string& suffix,
+                     CloneCopies& copies) {
   std::string name = std::string(source->GetName()) + suffix;
   // A model stays a model: its copy draws the same levels of detail.
   const auto* model = dynamic_cast<const CLODModel3d*>(source);
@@ -224,22 +269,25 @@ CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const 
   copy->SetLocalBoundingSphere(sphere[0], sphere[1], sphere[2], sphere[3]);
   if (source->HasBoundingBox()) copy->SetLocalBoundingBox(source->GetBoundingBoxMin(), source->GetBoundingBoxMax());
   copy->GetBoundingBox() = source->GetBoundingBox();
-  copy->SetMesh(source->GetMesh());
-  ListMesh(world, source->GetMesh());
+  CMesh* mesh = copies.MeshFor(source->GetMesh());
+  copy->SetMesh(mesh);
+  ListMesh(world, mesh);
   if (model != nullptr) {
     for (int level = 0; level < model->GetLevelCount(); ++level) {
-      const int index = modelCopy->AddLevel(model->GetLevelDistance(level), model->GetLevelMesh(level, 0));
-      ListMesh(world, model->GetLevelMesh(level, 0));
+      CMesh* first = copies.MeshFor(model->GetLevelMesh(level, 0));
+      const int index = modelCopy->AddLevel(model->GetLevelDistance(level), first);
+      ListMesh(world, first);
       for (int m = 1; m < model->GetLevelMeshCount(level); ++m) {
-        modelCopy->AddLevelMesh(index, model->GetLevelMesh(level, m));
-        ListMesh(world, model->GetLevelMesh(level, m));
+        CMesh* levelMesh = copies.MeshFor(model->GetLevelMesh(level, m));
+        modelCopy->AddLevelMesh(index, levelMesh);
+        ListMesh(world, levelMesh);
       }
     }
   }
   world->GetObjects().Add(copy);
   if (withChildren) {
     for (int c = 0; c < source->GetChildCount(); ++c) {
-      CObject3d* child = CloneTree(world, source->GetChildAt(c), true, suffix);
+      CObject3d* child = CloneTree(world, source->GetChildAt(c), true, suffix, copies);
       if (child == nullptr) continue;
       copy->AddChild(child);
       // An emitter that fed the source system feeds the copy.
@@ -259,10 +307,11 @@ bool CloneWorldHierarchy(CWorld* world, CResourcePack* source, int withChildren,
   if (world == nullptr || source == nullptr) return false;
   const std::string tail = suffix != nullptr ? suffix : "";
   TManager<CObject3d>& objects = source->GetObjects(0);
+  CloneCopies copies;
   for (int i = 0; i < objects.GetCount(); ++i) {
     CObject3d* object = objects.GetAt(i);
     if (object->GetParent() != nullptr) continue;
-    CObject3d* copy = CloneTree(world, object, withChildren != 0, tail);
+    CObject3d* copy = CloneTree(world, object, withChildren != 0, tail, copies);
     if (copy != nullptr) copy->Release();
   }
   return true;

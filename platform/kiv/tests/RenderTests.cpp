@@ -853,7 +853,7 @@ TEST(World, TransferAndRemovalShareTheManagersObjects) {
   pack->Release();
 }
 
-TEST(World, CloneCopiesTreesAndSharesTheirMeshes) {
+TEST(World, CloneCopiesTreesWithMeshesAndMaterialsOfTheirOwn) {
   std::vector<uint8> bytes;
   ASSERT_TRUE(WriteArchive(SampleContent(), bytes));
   Archive archive;
@@ -865,12 +865,75 @@ TEST(World, CloneCopiesTreesAndSharesTheirMeshes) {
   CObject3d* original = pack->GetObjects().Find(Hash64("Root"));
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, original);
-  EXPECT_EQ(copy->GetMesh(), original->GetMesh());
+  ASSERT_NE(copy->GetMesh(), nullptr);
+  EXPECT_NE(copy->GetMesh(), original->GetMesh());
+  EXPECT_EQ(copy->GetMesh()->GetVertexCount(), 24u);
+  ASSERT_EQ(copy->GetMesh()->GetMaterialCount(), 1);
+  Material* material = copy->GetMesh()->GetMaterialAt(0);
+  EXPECT_NE(material, original->GetMesh()->GetMaterialAt(0));
+  EXPECT_STREQ(material->GetName(), "Mat");
+  EXPECT_EQ(material->GetTexture(0x11u), original->GetMesh()->GetMaterialAt(0)->GetTexture(0x11u));
+  float values[4] = {};
+  ASSERT_TRUE(material->GetParameter(0x22u, values));
+  EXPECT_FLOAT_EQ(values[1], 0.5f);
+  EXPECT_EQ(world->GetMaterials().Find(Hash64("Mat")), material);
   EXPECT_EQ(copy->GetChildCount(), 1);
   EXPECT_EQ(world->GetObjects().GetCount(), 2);
   EXPECT_EQ(world->GetTextures().GetCount(), 1);
   world->Release();
   pack->Release();
+}
+
+// Two copies of one model are written apart: a value set on one copy's material shows on neither
+// the other copy nor the model, and what the model shares between objects and levels each copy shares
+// again among its own.
+TEST(World, TwoClonesOfOnePackAreWrittenApart) {
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(SceneContent(), bytes));
+  Archive archive;
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  auto* pack = static_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  archive.EndLoad();
+  CWorld* first = CWorldManager::Create(CWorld::kContainerClassId);
+  CWorld* second = CWorldManager::Create(CWorld::kContainerClassId);
+  ASSERT_TRUE(Helpers::CloneWorldHierarchy(first, pack, 1, nullptr));
+  ASSERT_TRUE(Helpers::CloneWorldHierarchy(second, pack, 1, nullptr));
+  auto grassOf = [](TManager<CObject3d>& objects) {
+    CObject3d* grass = objects.Find(Hash64("Grass"));
+    return grass != nullptr && grass->GetMesh() != nullptr ? grass->GetMesh()->GetMaterialAt(0) : nullptr;
+  };
+  Material* source = grassOf(pack->GetObjects());
+  Material* mine = grassOf(first->GetObjects());
+  Material* theirs = grassOf(second->GetObjects());
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_NE(mine, source);
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(mine->GetTechniqueName(), source->GetTechniqueName()) << "the copy draws alike";
+  EXPECT_EQ(mine->GetEffect(), source->GetEffect());
+
+  // The tile draws one mesh at both levels, over the grass's material: so does each copy, with its own.
+  auto* tile = dynamic_cast<CLODModel3d*>(first->GetObjects().Find(Hash64("Tile")));
+  ASSERT_NE(tile, nullptr);
+  ASSERT_EQ(tile->GetLevelCount(), 2);
+  EXPECT_EQ(tile->GetLevelMesh(0, 0), tile->GetLevelMesh(1, 0));
+  EXPECT_EQ(tile->GetLevelMesh(0, 0)->GetMaterialAt(0), mine);
+  EXPECT_EQ(tile->GetLevelMesh(0, 0)->GetBoundingBox().GetMax()[0], 20.0f) << "same geometry";
+  EXPECT_EQ(first->GetMaterials().GetCount(), pack->GetMaterials().GetCount());
+
+  const uint32 semantic = 0x3AA1DE63u;
+  mine->DeclareParam(semantic, 16);
+  const float dirty[4] = {0.4f, 0.4f, 0.0f, 0.0f};
+  ASSERT_TRUE(mine->SetParamRaw(semantic, dirty, sizeof dirty));
+  EXPECT_EQ(theirs->GetParamRaw(semantic), nullptr);
+  EXPECT_EQ(source->GetParamRaw(semantic), nullptr);
+
+  // A copy lives on after the model and the other copy are gone.
+  second->Release();
+  pack->Release();
+  EXPECT_GE(mine->GetParamIndex(semantic), 0);
+  first->Release();
 }
 
 TEST(World, CloneKeepsParticleSystemsAndTheEmittersThatFeedThem) {
