@@ -44,7 +44,7 @@ const char* const kFirstRunContexts[] = {
     // the race frame
     "/LIBS/RENDERLIB", "/GAME/RACE/LOADING", "/GCLib/Modules/Lod", "/GCLib/Modules/CameraObserver",
     "/GCLib/Modules/Water", "/GCLib/Modules/RealtimeScreen", "/GCLib/Modules/Bender", "/GCLib/Modules/Deformation",
-    "/GCLib/Modules/Wiper", "/GCLib/Modules/AttachablePart",
+    "/GCLib/Modules/Wiper", "/GCLib/Modules/AttachablePart", "/GAME3D/REARVIEW",
     // reverb zones
     "/GAME/SOUND/REVERB",
     // skid marks and the riders' arms

@@ -428,6 +428,75 @@ TEST(RaceFrame, TheTracksHazeAndTheSunsGlowAreInThePictureAndNoRainFalls) {
   EXPECT_TRUE(LinesStartingWith(run.raceLines, "after-effect pass WaterDrops:").empty());
 }
 
+// The sun in the lens: every race frame first measures how much of the sun the scene hides, far out
+// along the light above the track, and the track's three lens flares show along the sun's line in
+// the demo's clear weather.
+TEST(RaceFrame, TheSceneMeasuresTheSunAndItsLensFlaresShowUnderAClearSky) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  const size_t frames = LinesStartingWith(run.raceLines, "sky dome pass SkySection: viewport 0, ").size();
+  ASSERT_GT(frames, 1000u);
+  const std::vector<std::string> measured =
+      LinesStartingWith(run.raceLines, "flare pass Flare: viewport 0 measures how much of the sun at (");
+  EXPECT_GT(measured.size(), frames * 9 / 10);
+  for (const std::string& line : measured) {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(line.c_str(), "flare pass Flare: viewport 0 measures how much of the sun at (%f, %f, %f)", &x, &y, &z), 3)
+        << line;
+    EXPECT_GT(y, 100.0f) << "the sun stands high over the track: " << line;
+  }
+  // The flares are built while the race loads, once the race cameras hand the world their look.
+  std::vector<std::string> flares;
+  for (const std::string& line : demorunlog::DemoLogLines(demorunlog::SharedDemoRun(demorunlog::EDemoRun::First), 3000,
+                                                          "/LIBS/RENDERLIB")) {
+    const std::string prefix = "[/LIBS/RENDERLIB] debug: ";
+    if (line.rfind(prefix + "flare pass Flare: viewport 0 shows ", 0) == 0) flares.push_back(line.substr(prefix.size()));
+  }
+  ASSERT_FALSE(flares.empty());
+  EXPECT_EQ(flares.back(), "flare pass Flare: viewport 0 shows 3 lens flare(s) along the sun's line (3 named)");
+}
+
+// The rear-view mirror hangs on the player's view: in each race its camera is placed from the race
+// camera of viewport 0 every frame, looking the other way, goes round the lap with it, and sees the
+// banners standing beside the track behind the starting grid.
+TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGrid) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(demo.exitCode, 0);
+  int hung = 0, placements = 0, sawBanners = 0, races = 0;
+  float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+  const std::string prefix = "[/GAME3D/REARVIEW] info: rear-view mirror of \"RaceRearviewMirror\": ";
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GAME3D/REARVIEW")) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    const std::string rest = line.substr(prefix.size());
+    float p[3], look[3], view[3];
+    int count = 0;
+    if (std::sscanf(rest.c_str(), "hangs on the camera of view 0 at (%f, %f, %f), looking (%f, %f, %f) against the view's (%f, %f, %f)",
+                    &p[0], &p[1], &p[2], &look[0], &look[1], &look[2], &view[0], &view[1], &view[2]) == 9) {
+      ++hung;
+      // Half a circle about the view's own up axis: the mirror looks back along the view's line.
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(look[a], -view[a], 0.011f) << line;
+    } else if (std::sscanf(rest.c_str(), "placement %d at (%f, %f, %f), looking (%f, %f, %f)", &count, &p[0], &p[1], &p[2],
+                           &look[0], &look[1], &look[2]) == 7) {
+      ++placements;
+      minX = std::min(minX, p[0]);
+      maxX = std::max(maxX, p[0]);
+      minZ = std::min(minZ, p[2]);
+      maxZ = std::max(maxZ, p[2]);
+      EXPECT_LT(std::fabs(look[1]), 0.9f) << "the mirror looks along the track, not at the sky: " << line;
+    } else if (std::sscanf(rest.c_str(), "%d static object(s) behind the view", &count) == 1) {
+      if (count > 0 && rest.find("GridBanner") != std::string::npos) ++sawBanners;
+    } else if (std::sscanf(rest.c_str(), "placed behind its view in %d frame(s)", &count) == 1) {
+      ++races;
+      EXPECT_GT(count, 1000) << line;
+    }
+  }
+  EXPECT_GE(hung, 2) << "once in each race of the weekend";
+  EXPECT_GE(races, 2);
+  EXPECT_GE(placements, 4);
+  EXPECT_GT(std::max(maxX - minX, maxZ - minZ), 100.0f) << "the mirror goes round the lap with the view";
+  EXPECT_GE(sawBanners, 1);
+}
+
 // The world modules of the player's race: the ruts of every wheel drawn from the race's start, the
 // box around the player's bike that bends the vegetation, his view's drops bound (a dry track: none
 // fall), and every bike's number plate tied to its physics part.

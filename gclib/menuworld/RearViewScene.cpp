@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
-#include "gclib/component/BufferController.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/PVSVisibility.h"
@@ -46,12 +46,14 @@ void CRearViewScene::Register() {
 CRearViewScene::CRearViewScene() { m_classId = kClassId; }
 
 CRearViewScene::~CRearViewScene() {
+  if (m_placedFrames > 0) {
+    RearViewLog().Info("rear-view mirror of \"%s\": placed behind its view in %d frame(s)", GetName().c_str(), m_placedFrames);
+  }
   if (RenderLib::Base3dWorld* world = GetWorld()) {
     if (world->AreSchedulersStarted()) world->GetScheduler().WaitForEndOfAllTasks();
   }
   for (KIV::ITexture*& target : m_targets) KIV::SafeRelease(target);
   KIV::SafeRelease(m_pCamera);
-  KIV::SafeRelease(m_pReference);
 }
 
 bool CRearViewScene::Initialize(KIV::CRenderDevice* device, KIV::CThreadManager* threads,
@@ -86,10 +88,9 @@ bool CRearViewScene::Initialize(KIV::CRenderDevice* device, KIV::CThreadManager*
   return true;
 }
 
-void CRearViewScene::SetReferenceObject(KIV::CObject3d* object) {
-  if (object != nullptr) object->AddRef();
-  KIV::SafeRelease(m_pReference);
-  m_pReference = object;
+KIV::CCamera* CRearViewScene::GetReference() const {
+  const Viewport* first = GetViewport(0);
+  return first != nullptr ? first->source : nullptr;
 }
 
 int CRearViewScene::UpdateSections() {
@@ -105,15 +106,15 @@ void CRearViewScene::PrepareFrame() {
   if (RenderLib::Base3dWorld* world = GetWorld()) {
     if (world->AreSchedulersStarted()) world->GetScheduler().WaitForEndOfAllTasks();
   }
-  if (m_pReference != nullptr) {
-    // Half a circle about the up axis, then the mirror object's world matrix (row vectors).
-    const KIV::GMatrix world = GCLib::GetObjectWorldMatrix(m_pReference);
+  if (KIV::CCamera* reference = GetReference()) {
+    // Half a circle about the up axis, then the reference's world matrix (row vectors).
+    const float* world = reference->GetWorldMatrix();
     const float turn[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}};
     float matrix[16];
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 4; ++c) {
         float sum = 0.0f;
-        for (int k = 0; k < 4; ++k) sum += turn[r][k] * world.m[k][c];
+        for (int k = 0; k < 4; ++k) sum += turn[r][k] * world[k * 4 + c];
         matrix[r * 4 + c] = sum;
       }
     }
@@ -122,6 +123,18 @@ void CRearViewScene::PrepareFrame() {
     const int width = m_targets[0] != nullptr ? static_cast<int>(m_targets[0]->GetWidth()) : 0;
     const int height = m_targets[0] != nullptr ? static_cast<int>(m_targets[0]->GetHeight()) : 0;
     m_pCamera->SetViewport(0, 0, width, height, 0.0f, 1.0f);
+    ++m_placedFrames;
+    if (m_placedFrames % 600 == 0) {
+      RearViewLog().Info("rear-view mirror of \"%s\": placement %d at (%.2f, %.2f, %.2f), looking (%.2f, %.2f, %.2f)",
+                         GetName().c_str(), m_placedFrames, matrix[12], matrix[13], matrix[14], matrix[8], matrix[9], matrix[10]);
+    }
+    if (reference != m_pAnnounced) {
+      m_pAnnounced = reference;
+      RearViewLog().Info(
+          "rear-view mirror of \"%s\": hangs on the camera of view 0 at (%.2f, %.2f, %.2f), looking (%.2f, %.2f, %.2f) "
+          "against the view's (%.2f, %.2f, %.2f)",
+          GetName().c_str(), matrix[12], matrix[13], matrix[14], matrix[8], matrix[9], matrix[10], world[8], world[9], world[10]);
+    }
   }
   RenderLib::Base3dWorld* world = GetWorld();
   if (world != nullptr && world->HasPVSWorld() && m_first >= 0) world->RunOrScheduleTask(&CRearViewScene::VisibilityTask, this);
@@ -244,6 +257,16 @@ void CRearViewScene::UpdateMirrorVisibility() {
   }
   // The static pass draws what the mask holds.
   if (entry != nullptr && !entry->visibility.empty()) entry->visibility[0] = m_mask;
+  if (m_filtered.size() != m_shownStatic) {
+    m_shownStatic = m_filtered.size();
+    std::string names;
+    for (size_t i = 0; i < m_filtered.size() && i < 4; ++i) {
+      const KIV::CObject3d* object = source != nullptr ? source->GetObjects().GetAt(static_cast<int>(m_filtered[i])) : nullptr;
+      names += std::string(i == 0 ? "" : ", ") + (object != nullptr ? object->GetName() : "?");
+    }
+    RearViewLog().Info("rear-view mirror of \"%s\": %zu static object(s) behind the view%s%s", GetName().c_str(), m_shownStatic,
+                       names.empty() ? "" : ": ", names.c_str());
+  }
 }
 
 int CRearViewScene::Render(KIV::CRenderDevice* device, float time, float frameTime) {

@@ -1,7 +1,8 @@
 #pragma once
-// CRearViewScene: the rear-view mirror of a race world. Its camera looks back from the mirror object
-// (turned half a circle about the up axis); its static pass draws only the static objects that the
-// visibility world sees from there and that are marked as mirror casters (flag bit 22).
+// CRearViewScene: the rear-view mirror of a race world. The mirror hangs on the scene's first view:
+// its camera looks back from that view's camera (turned half a circle about the up axis), so the
+// mirror shows what lies behind the player's view. Its static pass draws only the static objects that
+// the visibility world sees from there and that are marked as mirror casters (flag bit 22).
 //
 // Made by the world-scene registry under kClassId for a world whose render targets enable the
 // rear-view group.
@@ -48,18 +49,19 @@ class CRearViewScene : public RenderLib::CWorldScene {
   int UpdateVisibility(float time, float frameTime) override;
   int Render(KIV::CRenderDevice* device, float time, float frameTime) override;
 
-  // With a reference object: the camera turned half a circle from it, 60 degrees, aspect 1.51, 0.5
-  // to 150, the viewport of target 20; the visibility task scheduled when the world has visibility
-  // data and the static range is known.
+  // With a reference (the first view's camera): the camera turned half a circle from it, 60 degrees,
+  // aspect 1.51, 0.5 to 150, the viewport of target 20; the visibility task scheduled when the world
+  // has visibility data and the static range is known.
   void PrepareFrame();
   // The mask of the rear-view static pass from the filtered objects (see the steps in the source).
   void UpdateMirrorVisibility();
   // The task: the visibility query over the static range, filtered to mirror casters.
   void ComputeVisibleObjects();
 
-  // The object the mirror hangs on (counted; null: none).
-  void SetReferenceObject(KIV::CObject3d* object);
-  KIV::CObject3d* GetReferenceObject() const { return m_pReference; }
+  // What the mirror hangs on: the source camera of the first view (null while the scene has none).
+  KIV::CCamera* GetReference() const;
+  // Frames the mirror camera was placed from its reference.
+  int GetPlacedFrames() const { return m_placedFrames; }
   KIV::CCamera* GetMirrorCamera() const { return m_pCamera; }
   KIV::ITexture* GetTarget(int which) const { return which >= 0 && which < 3 ? m_targets[which] : nullptr; }
   int GetStaticFirst() const { return m_first; }
@@ -76,7 +78,10 @@ class CRearViewScene : public RenderLib::CWorldScene {
   KIV::ITexture* m_targets[3] = {nullptr, nullptr, nullptr};  // counted
   KIV::ITexture* m_pExtraTexture = nullptr;
   KIV::CCamera* m_pCamera = nullptr;       // counted
-  KIV::CObject3d* m_pReference = nullptr;  // counted
+  // The reference last announced in the log (compared only, never used).
+  const void* m_pAnnounced = nullptr;
+  int m_placedFrames = 0;
+  size_t m_shownStatic = 0;  // the mirror casters the log last reported
   int m_first = -1;
   int m_last = -1;
   // The object list a search found no static object in (its world, size and end objects): the

@@ -1,4 +1,4 @@
-// The rear-view mirror: its camera looks back from the mirror object, and its static pass draws only
+// The rear-view mirror: its camera looks back from the first view's camera, and its static pass draws only
 // the static objects the visibility world sees from there that are marked as mirror casters.
 #include <gtest/gtest.h>
 
@@ -89,12 +89,24 @@ TEST_F(RearViewTest, TheCameraLooksBackFromTheMirrorObjectWithTheMirrorsView) {
   EXPECT_FLOAT_EQ(scene->GetMirrorCamera()->GetPerspective()[0], 90.0f);
   EXPECT_EQ(scene->GetStaticFirst(), -1);
 
-  Ref<KIV::CObject3d> mirror(KIV::NewObject<KIV::CObject3d>("Mirror"));
-  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 1, 7, 1};
-  mirror->SetLocalMatrix(at);
-  scene->SetReferenceObject(mirror.get());
+  // No view yet: nothing to hang on, the camera keeps its first projection.
   scene->SetMask(3);
   scene->PrepareFrame();
+  EXPECT_EQ(scene->GetReference(), nullptr);
+  EXPECT_FLOAT_EQ(scene->GetMirrorCamera()->GetPerspective()[0], 90.0f);
+
+  // The first view's camera hangs under a rig: the mirror takes its world placement, turned back.
+  Ref<KIV::CCamera> rig(KIV::CCameraManager::Create(0, 0));
+  const float rigAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 7, 1};
+  rig->SetLocalMatrix(rigAt);
+  Ref<KIV::CCamera> eye(KIV::CCameraManager::Create(0, 0));
+  const float viewAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1};
+  eye->SetLocalMatrix(viewAt);
+  eye->SetParent(rig.get());
+  Ref<KIV::CCamera> second(KIV::CCameraManager::Create(0, 0));
+  scene->ApplyCameras({eye.get(), second.get()});
+  scene->PrepareFrame();
+  EXPECT_EQ(scene->GetReference(), eye.get());
   const float* local = scene->GetMirrorCamera()->GetLocalMatrix();
   const float expected[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 3, 1, 7, 1};
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(local[i], expected[i]) << i;
@@ -104,6 +116,15 @@ TEST_F(RearViewTest, TheCameraLooksBackFromTheMirrorObjectWithTheMirrorsView) {
   EXPECT_FLOAT_EQ(view[2], 0.5f);
   EXPECT_FLOAT_EQ(view[3], 150.0f);
   EXPECT_EQ(scene->GetMirrorCamera()->GetViewport()[2], 128);
+
+  // The view moves on: the mirror follows at the next frame.
+  const float moved[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1};
+  eye->SetLocalMatrix(moved);
+  scene->PrepareFrame();
+  EXPECT_FLOAT_EQ(local[8], -1.0f);
+  EXPECT_FLOAT_EQ(local[12], 3.0f);
+  EXPECT_EQ(scene->GetPlacedFrames(), 2);
+  eye->SetParent(nullptr);
 }
 
 TEST_F(RearViewTest, OnlySeenMirrorCastersShowAndWithoutVisibilityDataNothingStaticDoes) {
@@ -122,8 +143,6 @@ TEST_F(RearViewTest, OnlySeenMirrorCastersShowAndWithoutVisibilityDataNothingSta
   scene->SetMask(3);
   Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
   scene->ApplyCameras({camera.get()});
-  Ref<KIV::CObject3d> mirror(KIV::NewObject<KIV::CObject3d>("Mirror"));
-  scene->SetReferenceObject(mirror.get());
   for (int f = 0; f < 3; ++f) Frame(*scene);
 
   EXPECT_EQ(scene->GetStaticFirst(), 1);

@@ -65,6 +65,8 @@ class CZL_Flare : public CZL_AbstractAfx {
   // The cut requested during the frame becomes the next frame's; changed parameters rebuild the
   // flare list and the glow settings of the effect.
   void Update() override;
+  // The sun source: the camera position pulled back along the light to near the far plane.
+  void SourcePosition(KIV::CCamera* camera, float out[3]) const;
   // The occlusion pass: the same source, the cut flag kept.
   void RenderOcclusion(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport);
 
@@ -73,6 +75,7 @@ class CZL_Flare : public CZL_AbstractAfx {
   KIV::AFX_EffectBased_Flare* GetEffect() const { return m_pEffect; }
   // Where flare textures are looked up by the hash of their names (not held: the world's).
   void SetTextureList(const KIV::TManager<KIV::ITexture>* textures) { m_pTextures = textures; }
+  const KIV::TManager<KIV::ITexture>* GetTextureList() const { return m_pTextures; }
   int GetFlareSlot() const { return m_iFlareSlot; }
   int GetBuiltFlareCount() const { return m_iBuiltFlares; }
   bool IsCameraCut() const { return m_bCameraCut; }
@@ -94,8 +97,6 @@ class CZL_Flare : public CZL_AbstractAfx {
   bool m_bForceGlow = false;
 
  private:
-  // The sun source: the camera position pulled back along the light to near the far plane.
-  void SourcePosition(KIV::CCamera* camera, float out[3]) const;
 
   int m_iBuiltFlares = 0;
   int m_iFlareSlot = 0;

@@ -9,6 +9,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/Base3dWorld.h"
+#include "renderlib/RenderLibLog.h"
 #include "renderlib/afx/ZL_Flare.h"
 #include "renderlib/afx/ZL_Rain.h"
 #include "renderlib/passes/AfterEffectSupport.h"
@@ -123,6 +124,14 @@ void FlareRenderSection::Refresh() {
   }
   SetActivation(wanted);
   IAfterEffectRenderSection::Refresh();
+  for (size_t i = 0; i < m_viewports.size(); ++i) {
+    Viewport& v = m_viewports[i];
+    const int shown = v.effect != nullptr ? v.effect->GetFlareCount(v.controller->GetFlareSlot()) : 0;
+    if (shown == v.shownFlares) continue;
+    v.shownFlares = shown;
+    RenderLibLog().Debug("flare pass %s: viewport %d shows %d lens flare(s) along the sun's line (%d named)", GetName().c_str(),
+                         static_cast<int>(i), shown, v.controller->m_Params.UsedFlareCount());
+  }
 }
 
 void FlareRenderSection::RenderOccluders(KIV::CRenderDevice* device) { RenderObjectList(device, 0, m_occluders); }
@@ -145,6 +154,12 @@ int FlareRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera,
     // The occlusion pass only: how much of the sun the scene hides.
     v.controller->RenderOcclusion(device, camera, &scene);
     v.occlusionPending = true;
+    if (camera != nullptr && effect != nullptr) {
+      float sun[3];
+      v.controller->SourcePosition(camera, sun);
+      RenderLibLog().Debug("flare pass %s: viewport %d measures how much of the sun at (%.0f, %.0f, %.0f) the scene hides",
+                           GetName().c_str(), viewport, sun[0], sun[1], sun[2]);
+    }
     return 1;
   }
 

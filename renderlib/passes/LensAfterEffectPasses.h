@@ -58,6 +58,7 @@ class FlareRenderSection : public IAfterEffectRenderSection {
   struct Viewport {
     bool occlusionPending = false;
     bool blur = false;
+    int shownFlares = 0;  // the lens flares the log last reported
     KIV::SViewport rect;
     CZL_Flare* controller = nullptr;
     KIV::AFX_EffectBased_Flare* effect = nullptr;  // counted

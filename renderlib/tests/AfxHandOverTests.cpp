@@ -193,6 +193,7 @@ TEST_F(AfxHandOverTest, EachGroupOfAPendingConfigurationReachesItsSlotsControlle
   auto* flare = Controller<CZL_Flare>(S::kSlotFlare);
   EXPECT_FLOAT_EQ(flare->m_Params.FadeTime, 7.0f);
   EXPECT_TRUE(flare->m_bParamsChanged);
+  EXPECT_EQ(flare->GetTextureList(), &world->GetTextures()) << "lens flares are looked up among the world's textures";
   auto* drops = Controller<CZL_DropManager>(S::kSlotWaterDrop);
   auto* cockpit = Controller<CZL_DropManager>(S::kSlotWaterDropCockpit);
   ASSERT_NE(drops, cockpit);

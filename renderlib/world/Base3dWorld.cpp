@@ -1715,7 +1715,11 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
   if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDropCockpit))) {
     drops->SetWaterParams(config.Drops, false);
   }
-  if (auto* flare = dynamic_cast<CZL_Flare*>(controller(S::kSlotFlare))) flare->SetParams(config.Flare);
+  if (auto* flare = dynamic_cast<CZL_Flare*>(controller(S::kSlotFlare))) {
+    // The lens flares' textures are the world's, as the bloom's colour tables are.
+    flare->SetTextureList(&GetTextures());
+    flare->SetParams(config.Flare);
+  }
   if (mixer != nullptr) {
     // The mixer's block last: it combines what the others were given.
     const float ldr = mixer->m_fLDRExposure;

@@ -219,10 +219,12 @@ class AfterEffectRaceFrameTest : public startuptest::GameImagesTest {
 
 TEST_F(AfterEffectRaceFrameTest, TheCameraConfigurationReachesEveryEffectInListOrder) {
   const FrameRecord first = RunRace(1);
-  // In the scene's order with the targets each reads and writes: the rain in the split block, the
-  // haze never drawn, the heat without a source; the mixer composes what bloom, depth of field and
-  // flares made, the vignetting and the final copy follow.
-  EXPECT_EQ(first.passes, (std::vector<std::string>{"Rain 0xA9F8BBCD viewport 0 out 1/0 in 0/0/0 resolve 31",
+  // In the scene's order with the targets each reads and writes: the sun's occlusion measured into
+  // the scene's depth, the rain in the split block, the haze never drawn, the heat without a source;
+  // the mixer composes what bloom, depth of field and flares made, the vignetting and the final copy
+  // follow.
+  EXPECT_EQ(first.passes, (std::vector<std::string>{"Flare 0x6F94FDF5 viewport 0 out 0/1 in 0/0/0 resolve 31",
+                                                    "Rain 0xA9F8BBCD viewport 0 out 1/0 in 0/0/0 resolve 31",
                                                     "MotionBlur 0xA9F8BBCC viewport 0 out 1/0 in 1/1/0 resolve 31",
                                                     "Bloom 0x6B3CA15C viewport 0 out 0/0 in 1/0/0 resolve 0",
                                                     "DepthOfField 0xAA218E0A viewport 0 out 0/0 in 1/1/0 resolve 0",
