@@ -38,7 +38,7 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
     "/GCLib/Behaviours/DetachedParts", "/GCLib/Behaviours/Dirt",
     // overprint and cameras
-    "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY",
+    "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY", "/GCLib/Behaviours/CameraLod",
     // particles
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles",
     // the race frame
@@ -55,7 +55,7 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation", "/GCLib/Behaviours/Crowd",
     "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
-    "/GCLib/VehicleBehaviours", "/Game/Gfx",
+    "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams",
     // the menus' world and its rider, back after the weekend
     "/GAME/MODULES/RESOURCES3D", "/Lua",
 };

@@ -165,6 +165,71 @@ TEST(RaceCameraRun, TheStartLightsAreSeenThroughTheStartLightCameraThenTheChaseC
   EXPECT_GT(chase, second);
 }
 
+// The close-up cameras show every bike in full: when the fall camera takes the fallen bike, the 21
+// other bikes are forced to level 0 (the player's is there already) and the level-of-detail line
+// under it has every bike in view at level 0; when the chase camera comes back they return to the
+// module's levels (no bike at level 0 but the player's); the finish's celebration camera forces them
+// too. Over the whole weekend.
+TEST(RaceCameraRun, TheFallAndCelebrationCloseUpsShowEveryBikeInFull) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  const std::vector<std::string> lines =
+      demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/GCLib/Behaviours/CameraLod,/GCLib/Modules/Lod");
+  const std::string prefix = "[/GCLib/Behaviours/CameraLod] info: behaviour LodSelection: camera ";
+  std::string forcedBy;  // the close-up camera in charge, or none
+  int forcedCount = 0, fallBlocks = 0, celebrationBlocks = 0, releasedBlocks = 0, linesUnderFall = 0, linesOutside = 0;
+  std::string block;  // the run of camera lines being read
+  int blockCount = 0;
+  auto endBlock = [&]() {
+    if (blockCount == 0) return;
+    if (block == "FallCamera: level 0" || block == "CelebrationCamera: level 0") {
+      EXPECT_EQ(blockCount, 21) << block << ": every bike but the player's, whose level 0 stays";
+      forcedBy = block;
+      forcedCount = blockCount;
+      fallBlocks += block == "FallCamera: level 0" ? 1 : 0;
+      celebrationBlocks += block == "CelebrationCamera: level 0" ? 1 : 0;
+    } else if (block.find(": the automatic level") != std::string::npos) {
+      EXPECT_EQ(blockCount, forcedCount) << block << ": the bikes the close-up forced, each once";
+      forcedBy.clear();
+      ++releasedBlocks;
+    } else {
+      ADD_FAILURE() << "an unexpected camera level: " << block;
+    }
+    blockCount = 0;
+  };
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) == 0) {
+      const std::string text = line.substr(prefix.size());
+      if (blockCount > 0 && text != block) endBlock();
+      block = text;
+      ++blockCount;
+      continue;
+    }
+    endBlock();
+    int inView = 0, objects = 0, levels[4] = {0, 0, 0, 0};
+    float x = 0, y = 0, z = 0, nearest = 0;
+    if (std::sscanf(line.c_str(),
+                    "[/GCLib/Modules/Lod] info: view 0 from (%f, %f, %f): %d of %d objects in view (nearest %f m), at levels "
+                    "0-3: %d %d %d %d",
+                    &x, &y, &z, &inView, &objects, &nearest, &levels[0], &levels[1], &levels[2], &levels[3]) != 10) {
+      continue;
+    }
+    if (forcedBy == "FallCamera: level 0") {
+      ++linesUnderFall;
+      EXPECT_EQ(levels[0], inView) << line;
+    } else if (forcedBy.empty()) {
+      ++linesOutside;
+      EXPECT_LE(levels[0], 1) << line;
+    }
+  }
+  endBlock();
+  EXPECT_GE(fallBlocks, 1) << "the demo's first race has a fall";
+  EXPECT_GE(celebrationBlocks, 1) << "and its finish";
+  EXPECT_GE(releasedBlocks, fallBlocks) << "each fall's close-up ends";
+  EXPECT_GE(linesUnderFall, 1);
+  EXPECT_GT(linesOutside, 10);
+}
+
 }  // namespace racecamera_run
 
 #endif

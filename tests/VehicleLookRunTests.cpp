@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct LookRun {
   std::vector<std::string> look;     // the vehicle behaviours' lines
   std::vector<std::string> wheels;   // the race set-up's wheel measures
   std::vector<std::string> ridden;   // what each physics vehicle took of them
+  std::vector<std::string> lighting;  // the world's lighting record and what the materials took of it
 };
 
 // The shared demo run's first 3000 frames (the race starts at about frame 1700).
@@ -31,7 +33,9 @@ LookRun RunQuickRace() {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   run.exitCode = demo.exitCode;
   for (const std::string& line :
-       demorunlog::DemoLogLines(demo, 3000, "/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours,/Game/Gfx")) {
+       demorunlog::DemoLogLines(demo, 3000,
+                                "/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours,/Game/Gfx,/LIBS/RENDERLIB,"
+                                "/GCLib/Behaviours/DynamicParams")) {
     if (line == "[/GAME/STAGE] info: stage: race") run.raced = true;
     const std::string loading = "[/GAME/RACE/LOADING] info: ";
     if (line.rfind(loading, 0) == 0) run.loading.push_back(line.substr(loading.size()));
@@ -41,6 +45,11 @@ LookRun RunQuickRace() {
     if (line.rfind(wheel, 0) == 0) run.wheels.push_back(line.substr(wheel.size() - 6));
     const std::string rides = "[/Game/Gfx] info: vehicle ";
     if (line.rfind(rides, 0) == 0 && line.find(" rides on ") != std::string::npos) run.ridden.push_back(line.substr(rides.size()));
+    const std::string params = "[/GCLib/Behaviours/DynamicParams] info: ";
+    if (line.rfind(params, 0) == 0) run.lighting.push_back(line.substr(params.size()));
+    if (line.rfind("[/LIBS/RENDERLIB] info: world GameWorld: the dynamic objects' lighting is ", 0) == 0) {
+      run.lighting.push_back(line.substr(std::strlen("[/LIBS/RENDERLIB] info: world GameWorld: ")));
+    }
   }
   return run;
 }
@@ -134,6 +143,57 @@ TEST(VehicleLook, EveryBikesWheelsAreMeasuredFromTheBikesModel) {
   // Each bike's physics rides on both measured wheels (its fork and swing arm mounted as measured).
   ASSERT_EQ(run.ridden.size(), bikes);
   for (size_t i = 0; i < bikes; ++i) EXPECT_EQ(run.ridden[i], std::to_string(i) + " rides on 2 of its 2 measured wheel(s)");
+}
+
+// The race world's lighting reaches every bike's paint and every rider's suit: the world records the
+// sample track's sky light (0.45, 0.55, 0.7) and its plain ambient modulation once, each bike's and
+// rider's behaviour copies that version, and a frame later the materials hold it; the paint's ground
+// plane lies flat under the bike on the grid.
+TEST(VehicleLook, EveryBikesPaintAndRidersSuitTakeTheRaceWorldsLighting) {
+  const LookRun& run = QuickRace();
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(run.raced);
+  std::string all;
+  for (const std::string& line : run.lighting) all += line + "\n";
+  const std::vector<std::string> world = Starting(run.lighting, "the dynamic objects' lighting is version ");
+  ASSERT_EQ(world.size(), 1u) << all;
+  int worldVersion = 0;
+  ASSERT_EQ(std::sscanf(world[0].c_str(), "the dynamic objects' lighting is version %d:", &worldVersion), 1) << world[0];
+  EXPECT_GT(worldVersion, 0);
+  EXPECT_NE(world[0].find(": sky light (0.45, 0.55, 0.70, 1.00), ambient modulation (1.00, 1.00, 1.00) + 0.00, shadow "
+                          "colour 0.50, occlusion 1.00"),
+            std::string::npos)
+      << world[0];
+  int bikes = 0, riders = 0;
+  for (const std::string& line : Starting(run.lighting, "the world's lighting version ")) {
+    int version = 0, slots = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "the world's lighting version %d into %d material slot(s)", &version, &slots), 2) << line;
+    EXPECT_EQ(version, worldVersion) << line;
+    EXPECT_NE(line.find("sky light (0.45, 0.55, 0.70, 1.00), ambient modulation (1.00, 1.00, 1.00, 0.00)"), std::string::npos)
+        << line;
+    bikes += slots == 12 ? 1 : 0;  // the paint on the chassis's three objects, four semantics
+    riders += slots == 6 ? 1 : 0;  // the suit on the body's two objects, three semantics
+  }
+  EXPECT_EQ(bikes, 22) << all;
+  EXPECT_EQ(riders, 22) << all;
+  int paint = 0, suit = 0, planes = 0;
+  for (const std::string& line : run.lighting) {
+    EXPECT_EQ(line.find("was never written"), std::string::npos) << line;
+    if (line.rfind("entry 0: material ", 0) == 0) {
+      EXPECT_NE(line.find(" holds (0.45, 0.55, 0.70, 1.00)"), std::string::npos) << line;
+      paint += line.find("MX250_Paint") != std::string::npos ? 1 : 0;
+      suit += line.find("MXRider_SuitMat") != std::string::npos ? 1 : 0;
+    }
+    float nx = 0, ny = 0, nz = 0, d = 0;
+    if (std::sscanf(line.c_str(), "entry 3: material MX250_Paint holds (%f, %f, %f, %f)", &nx, &ny, &nz, &d) == 4) {
+      ++planes;
+      EXPECT_GT(ny, 0.99f) << line;
+      EXPECT_LT(d, 0.0f) << "a plane below the bike: " << line;
+    }
+  }
+  EXPECT_GE(paint, 22);
+  EXPECT_GE(suit, 22);
+  EXPECT_GE(planes, 22);
 }
 
 }  // namespace vehiclelook

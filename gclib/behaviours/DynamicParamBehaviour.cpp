@@ -7,12 +7,18 @@
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace GCLib {
 
 namespace {
 const KIV::uint64 kNullTag = KIV::Hash64("__NullTag__");
+
+const KIV::LogContext& DynamicParamsLog() {
+  static const KIV::LogContext log("/GCLib/Behaviours/DynamicParams");
+  return log;
+}
 }  // namespace
 
 DynamicParamBehaviour::DynamicParamBehaviour() {
@@ -76,7 +82,10 @@ void DynamicParamBehaviour::Update(BehaviourInput* input) {
   } else {
     return;
   }
-  if (version == m_iLastVersion) return;
+  if (version == m_iLastVersion) {
+    if (m_bReadBackPending) ReadBack();
+    return;
+  }
   m_iLastVersion = version;
   if (record != nullptr) {
     m_Extra.value[0] = record->m_Extra[0];
@@ -109,6 +118,33 @@ void DynamicParamBehaviour::Update(BehaviourInput* input) {
     plane[3] = -(n[0] * p[0] + n[1] * p[1] + n[2] * p[2]);
   }
   WriteEntries();
+  // The first values of each world: what went out, then, a frame later, what the materials hold.
+  if (record != nullptr && version != 0 && record != m_pReportedRecord) {
+    m_pReportedRecord = record;
+    m_bReadBackPending = true;
+    int slots = m_Extra.materials.Count();
+    for (const Entry& entry : m_Environment) slots += entry.materials.Count();
+    DynamicParamsLog().Info("the world's lighting version %d into %d material slot(s): sky light (%.2f, %.2f, %.2f, %.2f), "
+                            "ambient modulation (%.2f, %.2f, %.2f, %.2f)",
+                            version, slots, m_Environment[0].value[0], m_Environment[0].value[1], m_Environment[0].value[2],
+                            m_Environment[0].value[3], m_Environment[1].value[0], m_Environment[1].value[1],
+                            m_Environment[1].value[2], m_Environment[1].value[3]);
+  }
+}
+
+void DynamicParamBehaviour::ReadBack() {
+  m_bReadBackPending = false;
+  for (int i = 0; i < kEnvironmentEntries; ++i) {
+    const Entry& entry = m_Environment[i];
+    for (int m = 0; m < entry.materials.Count(); ++m) {
+      float held[4] = {0, 0, 0, 0};
+      const bool written = entry.materials[m]->GetParamByIndex(entry.indices[m], held, sizeof held);
+      DynamicParamsLog().Info("entry %d: material %s %s (%.2f, %.2f, %.2f, %.2f)", i, entry.materials[m]->GetName(),
+                              written ? "holds" : "was never written, expected", written ? held[0] : entry.value[0],
+                              written ? held[1] : entry.value[1], written ? held[2] : entry.value[2],
+                              written ? held[3] : entry.value[3]);
+    }
+  }
 }
 
 void DynamicParamBehaviour::WriteEntries() {

@@ -7,6 +7,7 @@
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
+#include "renderlib/world/EnvironmentRecord.h"
 
 namespace KIV {
 class Material;
@@ -14,10 +15,7 @@ class Material;
 
 namespace GCLib {
 
-struct EnvironmentRecord {
-  float m_Extra[2] = {0, 0};
-  float m_Lighting[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-};
+using EnvironmentRecord = RenderLib::EnvironmentRecord;
 
 class DynamicParamBehaviour : public GraphicBehaviourInterface {
  public:
@@ -55,11 +53,15 @@ class DynamicParamBehaviour : public GraphicBehaviourInterface {
  private:
   void Collect();
   void CollectEntry(Entry& entry);
+  // Logs what the environment entries' materials hold (once, the frame after the first values).
+  void ReadBack();
 
   KIV::int32 m_iLastVersion = -1;
   Entry m_Environment[kEnvironmentEntries];
   Entry m_Extra;
   int m_iWrites = 0;
+  const EnvironmentRecord* m_pReportedRecord = nullptr;  // the world whose values were logged last
+  bool m_bReadBackPending = false;
 };
 
 }  // namespace GCLib

@@ -3,14 +3,17 @@
 // rest is a skid module element served from the RAM drive as its XML text. The element's "Config" and
 // "Furrow" records are read, the marks built for two participants on a few surfaces, a bike's
 // "FXBehaviour" bound and stepped through the frames with the synchronisation point after each; the
-// shirt value and the arm solve run on the floats.
+// shirt value and the arm solve run on the floats; the whole input is also read as a camera-level
+// parameter text.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gamelib/world/GraphicResourceSource.h"
+#include "gclib/behaviours/CameraBasedLodBehaviour.h"
 #include "gclib/behaviours/DriverIKBehaviour.h"
 #include "gclib/behaviours/EffectBehaviour.h"
 #include "gclib/behaviours/ShirtMovementBehaviour.h"
@@ -93,6 +96,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RiderFloats(data, size);
+  {
+    // The camera-level parameter text: the whole input as one entry.
+    GCLib::CameraBasedLodBehaviour lod;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    (void)lod.AddCameraLevel(text.c_str());
+  }
   const size_t floats = size < kFloatBytes ? size : kFloatBytes;
   if (!fuzzsupport::ServeFromRam("Fuzz.xml", data + floats, size - floats)) return 0;
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();

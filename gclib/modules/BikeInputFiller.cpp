@@ -122,6 +122,11 @@ void BikeInputFiller::Fill(Entry& entry) const {
     const bool disconnected = results != nullptr && results->bDisconnected;
     for (int i = 0; i < views; ++i) input.m_bHide[i] = disconnected || !vehicle.IsVisible;
   }
+  // The world's lighting for the dynamic objects, and its version.
+  if (m_pWorld != nullptr) {
+    input.m_pWorldEnvironment = &m_pWorld->GetEnvironmentRecord();
+    input.m_iWorldCounter = m_pWorld->GetEnvironmentCounter();
+  }
   if (physics == nullptr) return;
 
   // The body matrix.

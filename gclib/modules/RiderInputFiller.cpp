@@ -6,6 +6,7 @@
 #include "ai/AIComponent.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/VehicleResults.h"
+#include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/modules/PhysicsObjectFlag.h"
@@ -91,10 +92,14 @@ void RiderInputFiller::Update(float, float) {
   }
 }
 
-void RiderInputFiller::Fill(Entry& entry, int viewIndex) {
+void RiderInputFiller::Fill(Entry& entry, int viewIndex) const {
   CZL_BaseVehicle& vehicle = *entry.vehicle;
   GCLib::RiderBehaviourInput& input = *entry.input;
   CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  if (m_pWorld != nullptr) {
+    input.m_pWorldEnvironment = &m_pWorld->GetEnvironmentRecord();
+    input.m_iWorldCounter = m_pWorld->GetEnvironmentCounter();
+  }
   if (physics == nullptr) return;
   const CAbsVehicleResults* results = vehicle.GetPlayResults();
   const bool disconnected = results != nullptr && results->bDisconnected;

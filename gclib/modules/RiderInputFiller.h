@@ -35,7 +35,7 @@ class RiderInputFiller : public IGraphicModule {
   const Entry& GetEntry(int index) const { return m_Entries[index]; }
   bool HasStarted() const { return m_bStarted; }
   // The fill of one entry for the vehicle's own view index.
-  static void Fill(Entry& entry, int viewIndex);
+  void Fill(Entry& entry, int viewIndex) const;
 
  private:
   void Add(CZL_BaseVehicle* vehicle, const void* set);

@@ -226,6 +226,43 @@ TEST(CameraBasedLod, TheActiveCamerasEntryForcesItsLevelAndAnUnknownCameraGivesT
   other.SetParams(nullptr);
 }
 
+// The table from the behaviour's parameters; a level forced before (the level-of-detail module's
+// level 0 for the player's bike) survives the close-up cameras and every other camera.
+TEST(CameraBasedLod, TheParametersFillTheTableAndALevelForcedBeforeComesBackAfterTheTablesCamera) {
+  GCLib::CameraBasedLodBehaviour lod;
+  const struct {
+    const char* text;
+    bool read;
+  } texts[] = {{"CelebrationCamera,0", true}, {"FallCamera, 2", true}, {"Far,-1", true}, {"NoLevel", false},
+               {",1", false},  {"Cam,", false},     {"Cam,1x", false},    {"Cam,-2", false},  {"Cam,99999999999", false}};
+  for (const auto& t : texts) EXPECT_EQ(lod.AddCameraLevel(t.text), t.read) << t.text;
+  ASSERT_EQ(lod.GetLevels().Count(), 3);
+  EXPECT_EQ(lod.GetLevels()[1].camera, KIV::CObjectId::ValueOfName("FallCamera"));
+  EXPECT_EQ(lod.GetLevels()[1].level, 2);
+  cameralib::CZL_Camera::SZL_Params closeParams, chaseParams;
+  closeParams.SetNameId("FallCamera");
+  chaseParams.SetNameId("Chase");
+  cameralib::CZL_Camera closeUp, chase;
+  closeUp.SetParams(&closeParams);
+  chase.SetParams(&chaseParams);
+  lod.SetForcedLod(0, false);  // as the module forces the player's bike
+  lod.OnCameraChanged(&chase);
+  EXPECT_TRUE(lod.GetLodInfo().m_bForceLodLevel) << "a camera of no entry clears no level it did not force";
+  EXPECT_EQ(lod.GetLodInfo().m_uiForcedLodLevel, 0u);
+  lod.OnCameraChanged(&closeUp);
+  EXPECT_EQ(lod.GetLodInfo().m_uiForcedLodLevel, 2u);
+  lod.OnCameraChanged(&closeUp);
+  lod.OnCameraChanged(&chase);
+  EXPECT_TRUE(lod.GetLodInfo().m_bForceLodLevel);
+  EXPECT_EQ(lod.GetLodInfo().m_uiForcedLodLevel, 0u) << "the level forced before the close-up";
+  lod.SetForcedLod(0, true);  // an AI bike: automatic
+  lod.OnCameraChanged(&closeUp);
+  lod.OnCameraChanged(&chase);
+  EXPECT_FALSE(lod.GetLodInfo().m_bForceLodLevel);
+  closeUp.SetParams(nullptr);
+  chase.SetParams(nullptr);
+}
+
 TEST(CameraBasedLod, BindingOneCameraManagerTwiceSubscribesOnceAndNullLeavesIt) {
   cameralib::CZL_CameraMng manager;
   {

@@ -515,6 +515,43 @@ TEST_F(SampleWorldTest, TheOutlinePassTakesTheEnvironmentsLookAtEachRefresh) {
   EXPECT_FLOAT_EQ(outline->GetSettings().Thickness, 0.25f);
 }
 
+// The dynamic objects' lighting record: what the environment says of the sky light, the ambient
+// modulation, the shadows and the occlusion; its counter moves only when an application changes it.
+TEST_F(SampleWorldTest, TheEnvironmentRecordTakesTheLightingAndItsCounterMovesOnlyOnAChange) {
+  Base3dWorld world("w");
+  EXPECT_EQ(world.GetEnvironmentCounter(), 0) << "nothing applied yet";
+  ASSERT_TRUE(world.LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  SceneEnvSettings* env = world.GetEnvironment();
+  ASSERT_NE(env, nullptr);
+  Lighting& lighting = env->Lighting.DefaultLighting;
+  lighting.AmbientLighting.SkyLight.Color = KIV::GVector4{0.1f, 0.2f, 0.3f, 1.0f};
+  lighting.AmbientModulation.RgbMultiplier = KIV::GVector3{0.5f, 0.6f, 0.7f};
+  lighting.AmbientModulation.RgbBias = 0.05f;
+  env->m_sShadowSettings.ShadowColorIntensity = 51;
+  env->m_sShadowSettings.MaxScreenSpaceOcclusion = 102;
+  world.ApplyEnvironment();
+  const int first = world.GetEnvironmentCounter();
+  EXPECT_GT(first, 0);
+  const EnvironmentRecord& record = world.GetEnvironmentRecord();
+  const float lightingWanted[8] = {0.1f, 0.2f, 0.3f, 1.0f, 0.5f, 0.6f, 0.7f, 0.05f};
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(record.m_Lighting[i], lightingWanted[i]) << "lighting " << i;
+  EXPECT_FLOAT_EQ(record.m_Extra[0], 0.2f);
+  EXPECT_FLOAT_EQ(record.m_Extra[1], 0.4f);
+  world.ApplyEnvironment();
+  EXPECT_EQ(world.GetEnvironmentCounter(), first) << "the same values are no new version";
+  lighting.AmbientModulation.RgbBias = 0.0f;
+  world.ApplyEnvironment();
+  const int second = world.GetEnvironmentCounter();
+  EXPECT_GT(second, first);
+  EXPECT_FLOAT_EQ(world.GetEnvironmentRecord().m_Lighting[7], 0.0f);
+  // The next race's world: its first version is none the last world gave (a bike's behaviour that
+  // applied that one would take the new world's values for old).
+  Base3dWorld next("w2");
+  ASSERT_TRUE(next.LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  next.ApplyEnvironment();
+  EXPECT_GT(next.GetEnvironmentCounter(), second);
+}
+
 TEST_F(SampleWorldTest, TheGlobalParametersFollowTheTableAndTakeTheEnvironment) {
   Base3dWorld world("w");
   ASSERT_TRUE(world.LoadConfiguration(kWorld, kEnv, kSettings, 1));

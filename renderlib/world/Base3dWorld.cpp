@@ -2055,6 +2055,7 @@ void Base3dWorld::ApplyEnvironment() {
                                  lighting.AmbientModulation.RgbMultiplier.z, lighting.AmbientModulation.RgbBias};
   WriteGlobal(kGpAmbientModulationStatic, modulation);
   WriteGlobal(kGpAmbientModulationDynamic, modulation);
+  FillEnvironmentRecord(env);
   WriteGlobal(kGpProjectionTerms,
               KIV::GVector4{m_projectionTerms[0], m_projectionTerms[1], m_projectionTerms[2], m_projectionTerms[3]});
   m_bPushAllGlobals = false;
@@ -2109,6 +2110,34 @@ void Base3dWorld::ApplyEnvironment() {
   m_pEnvironment->ApplyWorldSettings();
   RenderLibLog().Info("world %s: environment applied (%d), %d light pairs", GetName(), m_environmentRefreshes,
                       GetLightCount());
+}
+
+void Base3dWorld::FillEnvironmentRecord(const SceneEnvSettings& env) {
+  const Lighting& lighting = env.Lighting.DefaultLighting;
+  const SceneEnvSettings::SShadowParams& shadow = env.m_sShadowSettings;
+  EnvironmentRecord fresh;
+  fresh.m_Extra[0] = static_cast<float>(shadow.ShadowColorIntensity) / 255.0f;
+  fresh.m_Extra[1] = static_cast<float>(shadow.MaxScreenSpaceOcclusion) / 255.0f;
+  const KIV::GVector4& sky = lighting.AmbientLighting.SkyLight.Color;
+  const KIV::GVector3& multiplier = lighting.AmbientModulation.RgbMultiplier;
+  const float values[8] = {sky.x, sky.y, sky.z, sky.w, multiplier.x, multiplier.y, multiplier.z,
+                           lighting.AmbientModulation.RgbBias};
+  for (int i = 0; i < 8; ++i) fresh.m_Lighting[i] = values[i];
+  // The counter says "new values": an application that changes nothing leaves the objects' materials
+  // alone (their behaviours write only when it moves).
+  bool same = m_iEnvironmentCounter != 0;
+  for (int i = 0; i < 2 && same; ++i) same = fresh.m_Extra[i] == m_environmentRecord.m_Extra[i];
+  for (int i = 0; i < 8 && same; ++i) same = fresh.m_Lighting[i] == m_environmentRecord.m_Lighting[i];
+  if (same) return;
+  m_environmentRecord = fresh;
+  // Versions are counted over every world of the program: the next race's world never repeats the
+  // version its bikes' behaviours applied from the last one.
+  static KIV::int32 s_versions = 0;
+  m_iEnvironmentCounter = ++s_versions;
+  RenderLibLog().Info("world %s: the dynamic objects' lighting is version %d: sky light (%.2f, %.2f, %.2f, %.2f), ambient "
+                      "modulation (%.2f, %.2f, %.2f) + %.2f, shadow colour %.2f, occlusion %.2f",
+                      GetName(), m_iEnvironmentCounter, values[0], values[1], values[2], values[3], values[4], values[5],
+                      values[6], values[7], fresh.m_Extra[0], fresh.m_Extra[1]);
 }
 
 void Base3dWorld::ResetAllEffects() {

@@ -21,6 +21,7 @@
 #include "kiv/render/World.h"
 #include "kiv/threads/Scheduler.h"
 #include "renderlib/passes/MaterialBindingList.h"
+#include "renderlib/world/EnvironmentRecord.h"
 
 namespace cameralib {
 class CZL_CameraMng;
@@ -466,6 +467,10 @@ class Base3dWorld : public KIV::CWorld {
   // The next synchronisation step applies the environment again, every global parameter pushed to
   // all its materials.
   void RequestEnvironmentRefresh();
+  // The dynamic objects' lighting record, filled by ApplyEnvironment; the counter moves whenever an
+  // application changes what the record holds (0: never filled), to a value no world had before.
+  const EnvironmentRecord& GetEnvironmentRecord() const { return m_environmentRecord; }
+  KIV::int32 GetEnvironmentCounter() const { return m_iEnvironmentCounter; }
   bool IsEnvironmentRefreshRequested() const { return m_bEnvironmentRefresh; }
   // ApplyEnvironment, then the viewports' motion blur restarts.
   void ResetAllEffects();
@@ -647,6 +652,9 @@ class Base3dWorld : public KIV::CWorld {
   KIV::GVector4 m_ambientCube[6];
   KIV::SHLightProbe m_sunProbe;
   bool m_bHasSunProbe = false;
+  EnvironmentRecord m_environmentRecord;
+  KIV::int32 m_iEnvironmentCounter = 0;
+  void FillEnvironmentRecord(const SceneEnvSettings& env);
   void AnimateAndSkin();
   void WaitForAnimation();
   KIV::CEvent* m_pAnimationEvent = nullptr;  // owned, made by the first task on a worker
