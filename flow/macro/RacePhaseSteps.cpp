@@ -1,6 +1,8 @@
 // The race phases of BaseRaceMacroController: what the race flow's states (loading, start, results,
 // exit) do to the running race, the game mode's running event and the race's modules.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/ZL_App.h"
 #include "app/director/GDController.h"
@@ -148,6 +150,25 @@ void BaseRaceMacroController::OnNotify(IObject* source, int code, int argument) 
 
 // ---- loading ---------------------------------------------------------------------------------------
 
+namespace {
+// The set-up the player's bike starts the race with: each setting of its box and its position.
+void LogPlayerBox(const CVehicleCfg* config, int player) {
+  const BoxSettings* settings = config != nullptr ? config->GetBoxSettings() : nullptr;
+  if (settings == nullptr) return;
+  std::string line;
+  for (int i = 0; i < settings->GetSettingCount(); ++i) {
+    const BoxSettings::Setting* setting = settings->GetSetting(i);
+    if (setting == nullptr) continue;
+    char entry[48];
+    std::snprintf(entry, sizeof entry, "%s%016llX=%d", line.empty() ? "" : " ",
+                  static_cast<unsigned long long>(setting->GetId().ToUInt64()), static_cast<int>(setting->GetValue()));
+    line += entry;
+  }
+  RacePhaseLog().Info("player %d's bike starts with %d setting(s) in its box: %s", player, settings->GetSettingCount(),
+                      line.c_str());
+}
+}  // namespace
+
 void BaseRaceMacroController::InitRaceModules() {
   CAbsRace* race = GetCurrentRace();
   SetRaceMode(CGDController::kRacePhaseRunning);
@@ -155,7 +176,10 @@ void BaseRaceMacroController::InitRaceModules() {
   if (IVehicleBoxSettingsModule* box = DefaultVehicleBoxSettingsModule::GetGlobal(); box != nullptr && race != nullptr) {
     const int players = GetLocalPlayerCount() > 1 ? 2 : 1;
     for (int player = 0; player < players; ++player) {
-      if (CAbsVehicleData* data = race->GetLocalPlayerData(player)) box->AttachVehicle(data->m_pConfig, player);
+      CAbsVehicleData* data = race->GetLocalPlayerData(player);
+      if (data == nullptr) continue;
+      box->AttachVehicle(data->m_pConfig, player);
+      LogPlayerBox(data->m_pConfig, player);
     }
   }
   // The race controller polls the buttons of every local player.
