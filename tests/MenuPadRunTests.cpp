@@ -441,6 +441,28 @@ TEST_F(MenuPadRun, ThePadChangesTheBikeSetUpFromTheOptions) {
       << run.errors.substr(hub);
 }
 
+// A set-up changed in the options is the one the race's bike rides: the gears' page moves the front
+// suspension a step and applies it, the quick race chosen next puts that position into the player's
+// pit box (the other settings as the menus left them), and the field rides the race.
+TEST_F(MenuPadRun, TheBikeSetUpAppliedInTheOptionsIsTheOneThePlayersBikeRaces) {
+  const PadRun run = PlayAutomation("BikeSetupIntoRace", 6000,
+                                    kChoiceLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BIKE_SETTINGS"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(run.errors, found, std::regex("\"FrontSuspension\" set to ([0-9]+)"))) << run.errors;
+  const std::string chosen = found[1].str();
+  const size_t applied = run.errors.find("setting(s) applied", static_cast<size_t>(found.position(0)));
+  ASSERT_NE(applied, std::string::npos) << run.errors;
+  const size_t settings = run.errors.find("the race's category ", applied);
+  ASSERT_NE(settings, std::string::npos) << "the quick race follows the set-up" << run.errors.substr(applied);
+  const size_t box = run.errors.find("player 0's bike starts with ", settings);
+  ASSERT_NE(box, std::string::npos) << run.errors.substr(settings);
+  const std::string line = run.errors.substr(box, run.errors.find('\n', box) - box);
+  EXPECT_NE((line + " ").find(PadIdText("FrontSuspension", true) + "=" + chosen + " "), std::string::npos)
+      << "the front suspension at " << chosen << ": " << line;
+  EXPECT_NE(run.errors.find(": lap 1 in ", box), std::string::npos) << run.errors.substr(box);
+}
+
 // The options' "Credits": the rows read from the shipped file scroll by, a row at a time, shown in
 // the page's labels in their colours, until BACK brings the options back.
 TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {

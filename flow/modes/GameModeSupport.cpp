@@ -87,6 +87,10 @@ void CopyPlayerChoice(const GameData::PlayerChoice& from, GameData::PlayerChoice
   to.CurrentWeather = from.CurrentWeather;
   to.CurrentWeekendSessionId = from.CurrentWeekendSessionId;
   to.WeekendSessionSequenceId = from.WeekendSessionSequenceId;
+  // Each local player's bike set-up, as the menus left it: the mode's races start from it.
+  if (&from != &to) {
+    for (int i = 0; i < GameData::PlayerChoice::kLocalPlayers; ++i) to.m_Presets[i] = from.m_Presets[i];
+  }
 }
 
 void PrepareInRaceCopy(InRaceResultsModule& results, GameData::EventContainer* target) {

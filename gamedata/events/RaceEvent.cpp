@@ -394,14 +394,14 @@ bool RaceEvent::FillRaceSettings(CAbsRaceSettings& settings) {
     }
     if (config->IsHuman()) {
       if (choice != nullptr) {
-        // The player's own set-up, unless the weather changed: then the track's stored one.
+        // The player's own set-up, unless the weather changed: then the track's stored one. A track
+        // that stores none for the new conditions keeps the player's own (the bike would otherwise
+        // race with every setting at its first position and lose the set-up chosen in the menus).
         PlayerChoice* mutableChoice = m_Data.m_pPlayerChoice;
-        if (choice->m_bWeatherChanged) {
-          if (trackSetup != nullptr) {
-            ApplyIdealSetup(config->m_pBoxSettings, *trackSetup, false);
-            TakeSetupTyres(*config, *trackSetup);
-            if (DynamicPreset* current = mutableChoice->GetPreset(0)) current->AssignFrom(*trackSetup);
-          }
+        if (choice->m_bWeatherChanged && trackSetup != nullptr) {
+          ApplyIdealSetup(config->m_pBoxSettings, *trackSetup, false);
+          TakeSetupTyres(*config, *trackSetup);
+          if (DynamicPreset* current = mutableChoice->GetPreset(0)) current->AssignFrom(*trackSetup);
         } else if (DynamicPreset* current = mutableChoice->GetPreset(0)) {
           ApplyIdealSetup(config->m_pBoxSettings, *current, false);
           TakeSetupTyres(*config, *current);

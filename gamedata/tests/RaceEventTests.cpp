@@ -466,6 +466,23 @@ TEST_F(RaceEventTest, FillRaceSettingsOnTheSampleData) {
   EXPECT_EQ(humanConfig->m_pPhysicsRealismSettings->FindSetting(CObjectId("DistanceFactor"))->GetValue(), 10);
 }
 
+// A track that stores no set-up for the session's conditions leaves the player on his own set-up,
+// even when the weather changed: the bike does not start with every setting at its first position.
+TEST_F(RaceEventTest, AChangedWeatherOnATrackWithoutStoredSetUpsKeepsThePlayersOwn) {
+  const ParticipantId human = AddRacer("Player0", "PIL_01", CVehicleCfg::kFlagHuman);
+  choice.TrackId = CObjectId("SampleTrack");
+  choice.CurrentWeather = CObjectId("WC_RAIN");
+  choice.m_bWeatherChanged = true;
+  choice.GetPreset(0)->CopySettings(*DB::FindIdealSettings(CObjectId("SETUP_MX1_WET")));
+  raceEvent.Prepare();
+  CAbsRaceSettings race;
+  ASSERT_TRUE(raceEvent.FillRaceSettings(race));
+  const CVehicleCfg* config = raceEvent.FindVehicleConfiguration(human);
+  ASSERT_NE(config->m_pBoxSettings, nullptr);
+  EXPECT_EQ(config->m_pBoxSettings->FindSetting(CObjectId("RearSuspension"))->GetValue(), 3)
+      << "the player's own wet set-up";
+}
+
 // A running race whose entries are set by the test.
 class EntriesRace : public racetest::TestRace {
  public:
