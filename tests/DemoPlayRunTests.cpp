@@ -591,6 +591,50 @@ TEST_F(DemoPlay, TheMenusWorldAndItsRiderAreBackAtTheMainMenuAfterTheWeekend) {
   EXPECT_EQ(story, expected) << log.substr(0, 4000);
 }
 
+// The graphic start-up script asks the race, through its "Resource3dModule" race functions, which
+// camera is in use whenever the race's state changes: each race answers with the camera the race
+// starts on and another one by its finish; the menus (no race) never answer.
+TEST_F(DemoPlay, TheGraphicScriptsReadTheRaceCameraInUseAsEachRaceChangesState) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(play.exitCode, 0);
+  const std::vector<std::string> lines = demorunlog::DemoLogLines(play, 0, "/GAME/STAGE,/Lua");
+  const std::string mark = "[/Lua] info: race state changed; the race camera in use is camera ";
+  // The answers by the race they came in (a race lasts from its loading through its results).
+  std::vector<std::vector<int>> races;
+  bool inRace = false;
+  int outsideRaces = 0;
+  for (const std::string& line : lines) {
+    if (line.find("stage: race loading") != std::string::npos) {
+      races.emplace_back();
+      inRace = true;
+    } else if (line.find("stage: main menu") != std::string::npos || line.find("stage: quit") != std::string::npos) {
+      inRace = false;
+    }
+    const size_t at = line.find(mark);
+    if (at == std::string::npos) continue;
+    const std::string index = line.substr(at + mark.size());
+    ASSERT_FALSE(index.empty()) << line;
+    ASSERT_EQ(index.find_first_not_of("0123456789"), std::string::npos) << "a camera index: " << line;
+    if (inRace) {
+      races.back().push_back(std::stoi(index));
+    } else {
+      ++outsideRaces;
+    }
+  }
+  ASSERT_EQ(races.size(), 2u) << "the weekend's two races";
+  for (size_t race = 0; race < races.size(); ++race) {
+    ASSERT_GE(races[race].size(), 2u) << "race " << race + 1;
+    EXPECT_EQ(races[race].front(), races[0].front()) << "race " << race + 1 << " starts on the same camera";
+    EXPECT_NE(std::find_if(races[race].begin(), races[race].end(), [&](int i) { return i != races[race].front(); }),
+              races[race].end())
+        << "race " << race + 1 << ": the finish brings another camera";
+  }
+  EXPECT_EQ(outsideRaces, 0);
+}
+
 // The table the play ends with is read back from the game's save and equals the races' classification.
 TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
 #ifdef ZEPH_SANITIZED_BUILD

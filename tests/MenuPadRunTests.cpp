@@ -274,6 +274,8 @@ TEST_F(MenuPadRun, ThePadChoosesTheCategoryAndTheRiderOfTheQuickRace) {
   ASSERT_NE(summary, std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("pre-race summary: line 1 focused (was 0), the view restarts", summary), std::string::npos)
       << run.errors.substr(summary);
+  EXPECT_EQ(run.errors.find("pre-race summary: the view loads "), std::string::npos)
+      << "an official rider's pictures are the game's files, not loaded directly";
   const std::string mx2 = PadIdText("MX2", true);
   const size_t category = run.errors.find("category " + PadIdText("MX2", false) + " chosen");
   ASSERT_NE(category, std::string::npos) << run.errors;
@@ -311,6 +313,15 @@ TEST_F(MenuPadRun, ThePadChoosesThePlayersOwnRiderOnTheRiderModePage) {
   const size_t settings = run.errors.find("the race's category ", team);
   ASSERT_NE(settings, std::string::npos) << run.errors.substr(team);
   EXPECT_EQ(PadIdAfter(run.errors, "its first rider ", team), PadIdText("CUSTOM_PILOT", true));
+  // The summary before the race: the custom rider's pictures are the game's own, so the view is asked
+  // to load them directly as textures, the rider's portrait first, then the bike's picture (which a
+  // custom rider does not have).
+  EXPECT_EQ(LinesWith(run.errors, {"[/UI/SCREENS/PRE_RACE] info: pre-race summary: the view loads "}),
+            (std::vector<std::string>{"[/UI/SCREENS/PRE_RACE] info: pre-race summary: the view loads \"MyZE/Portraits/P01.dds\" as a texture",
+                                      "[/UI/SCREENS/PRE_RACE] info: pre-race summary: the view loads \"\" as a texture"}))
+      << run.errors;
+  EXPECT_LT(run.errors.find("pre-race summary: the view loads "), run.errors.find("pre-race summary: track ", team))
+      << "while the summary is filled";
 
   EXPECT_NE(run.errors.find(": lap 1 in ", settings), std::string::npos) << run.errors.substr(settings);
 }

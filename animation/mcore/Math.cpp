@@ -95,26 +95,21 @@ Matrix Matrix::Transposed() const {
 }
 
 namespace {
-float Minor3(const float a[4][4], int r0, int r1, int r2, int c0, int c1, int c2) {
+// Inlined with constant indices: the inverse runs for every bone an IK chain places, each frame.
+[[gnu::always_inline]] inline float Minor3(const float a[4][4], int r0, int r1, int r2, int c0, int c1, int c2) {
   return a[r0][c0] * (a[r1][c1] * a[r2][c2] - a[r2][c1] * a[r1][c2]) -
          a[r0][c1] * (a[r1][c0] * a[r2][c2] - a[r2][c0] * a[r1][c2]) +
          a[r0][c2] * (a[r1][c0] * a[r2][c1] - a[r2][c0] * a[r1][c1]);
 }
-void OtherIndices(int i, int out[3]) {
-  int k = 0;
-  for (int j = 0; j < 4; ++j) {
-    if (j != i) {
-      out[k++] = j;
-    }
-  }
-}
+// The three indices other than i, in order.
+constexpr int kOtherIndices[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
 }  // namespace
 
 float Matrix::CalcDeterminant() const {
   float det = 0.0f;
+#pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
-    int cs[3];
-    OtherIndices(c, cs);
+    const int* cs = kOtherIndices[c];
     const float minor = Minor3(m, 1, 2, 3, cs[0], cs[1], cs[2]);
     det += (c % 2 == 0 ? 1.0f : -1.0f) * m[0][c] * minor;
   }
@@ -128,12 +123,12 @@ Matrix Matrix::Inversed() const {
     return r;
   }
   const float inv = 1.0f / det;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
-      int rs[3];
-      int cs[3];
-      OtherIndices(j, rs);
-      OtherIndices(i, cs);
+      const int* rs = kOtherIndices[j];
+      const int* cs = kOtherIndices[i];
       const float cofactor = ((i + j) % 2 == 0 ? 1.0f : -1.0f) * Minor3(m, rs[0], rs[1], rs[2], cs[0], cs[1], cs[2]);
       r.m[i][j] = cofactor * inv;
     }

@@ -12,6 +12,7 @@
 #include "animation/mcore/Array.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
+#include "animation/mcore/Matrix.h"
 #include "support/SampleActors.h"
 
 namespace {
@@ -208,3 +209,35 @@ TEST(MCoreString, NullReadsAsEmptyAndFormatCuts) {
 }
 
 }  // namespace
+
+// The IK chains turn every world matrix into a local one through its parent's inverse: the inverse
+// of a general matrix (turn, uneven scale, shear, translation), of a plain turn, and of a singular
+// one (answered by the identity, never by infinities).
+TEST(MCoreMatrix, InverseUndoesGeneralMatricesAndSingularOnesGiveTheIdentity) {
+  MCore::Matrix general;
+  const float values[4][4] = {{2.0f, 0.5f, 0.0f, 0.0f}, {-0.3f, 1.5f, 0.7f, 0.0f}, {0.2f, -0.4f, 0.8f, 0.0f}, {3.0f, -2.0f, 5.0f, 1.0f}};
+  MCore::Matrix turn;
+  const float c = 0.6f, s = 0.8f;
+  const float turned[4][4] = {{c, s, 0.0f, 0.0f}, {-s, c, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 3.0f, 1.0f}};
+  MCore::Matrix singular;
+  const float flat[4][4] = {{1.0f, 2.0f, 3.0f, 0.0f}, {2.0f, 4.0f, 6.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 4; ++k) {
+      general.m[r][k] = values[r][k];
+      turn.m[r][k] = turned[r][k];
+      singular.m[r][k] = flat[r][k];
+    }
+  }
+  EXPECT_NEAR(general.CalcDeterminant(), 2.0f * (1.5f * 0.8f + 0.4f * 0.7f) - 0.5f * (-0.3f * 0.8f - 0.2f * 0.7f), 1e-5f);
+  for (const MCore::Matrix* m : {&general, &turn}) {
+    const MCore::Matrix both = *m * m->Inversed();
+    for (int r = 0; r < 4; ++r) {
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(both.m[r][k], r == k ? 1.0f : 0.0f, 1e-5f) << "row " << r << ", column " << k;
+    }
+  }
+  EXPECT_FLOAT_EQ(singular.CalcDeterminant(), 0.0f);
+  const MCore::Matrix none = singular.Inversed();
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(none.m[r][k], r == k ? 1.0f : 0.0f);
+  }
+}

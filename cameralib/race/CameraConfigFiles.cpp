@@ -3,7 +3,6 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/CObjectId.h"
-#include "kiv/meta/MetadataQuery.h"
 
 const char* GetRaceWeatherName(const CAbsRace* race) {
   static const char* const kNames[] = {"Clear", "Wet", "Cloudy", "Rain"};
@@ -13,17 +12,4 @@ const char* GetRaceWeatherName(const CAbsRace* race) {
     if (settings->Weather == CObjectId(name)) return name;
   }
   return kNames[0];
-}
-
-int CollectMetadataQueryResults(const char* text, KIV::CGrowableArray<void*>& out) {
-  if (text == nullptr || text[0] == '\0') return 0;
-  const KIV::MetadataQuery query(text, nullptr);
-  KIV::MetadataQueryResult result;
-  if (!query.IsValid() || !query.Execute(result)) return 0;
-  int added = 0;
-  for (int i = 0; i < result.Count(); ++i) {
-    if (!out.PushBack(result.GetResult(i))) break;
-    ++added;
-  }
-  return added;
 }

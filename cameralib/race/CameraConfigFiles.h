@@ -17,11 +17,6 @@ class CAbsRace;
 // one or no race.
 const char* GetRaceWeatherName(const CAbsRace* race);
 
-// Runs the metadata query text and appends every object it finds to out, in the order the query
-// found them. The number appended (0 for a text that does not parse or finds nothing, or when out
-// cannot grow).
-int CollectMetadataQueryResults(const char* text, KIV::CGrowableArray<void*>& out);
-
 namespace camera_config_detail {
 template <class T>
 struct IsCameraConfigRecord : std::false_type {};

@@ -1,5 +1,7 @@
 #include "cameralib/race/ObjectFocuserCamBehav.h"
 
+#include "genericlib/queries/QueryResultAccess.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -95,14 +97,7 @@ T* FocQueryFirst(const KIV::GString& text) {
 // Every result of a query that finds scene target elements (anything else finds none).
 void FocQueryElements(const KIV::GString& text, KIV::CGrowableArray<const SceneTargetManager::Element*>& out) {
   out.Clear();
-  if (text.IsEmpty()) return;
-  KIV::MetadataQuery query;
-  KIV::MetadataQueryResult result;
-  if (!query.Init(text.c_str()) || !query.Execute(result)) return;
-  if (result.GetClass() != SceneTargetManager::Element::GetMetadata()) return;
-  for (int i = 0; i < result.GetNumOfResults(); ++i) {
-    if (const auto* e = static_cast<const SceneTargetManager::Element*>(result.GetResult(i))) out.PushBack(e);
-  }
+  CollectMetadataQueryResults(text.c_str(), out, SceneTargetManager::Element::GetMetadata());
 }
 
 const KIV::LogContext& FocuserLog() {

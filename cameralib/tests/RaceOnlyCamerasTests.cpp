@@ -21,6 +21,7 @@
 #include "cameralib/tracks/TimedCameras.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/queries/QueryResultAccess.h"
 #include "screens/CommonHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Action.h"
@@ -717,6 +718,13 @@ TEST(MetadataQueryResults, TheObjectsFoundAreAppendedInTheirOrderAfterWhatTheLis
   ASSERT_EQ(out.Count(), 4);
   EXPECT_EQ(out[0], &held);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(out[i + 1], cameras[i]) << i;
+  // Asked for camera records, they are taken; asked for camera sets, the same results are not sets.
+  KIV::CGrowableArray<CZL_Camera::SZL_Params*> typed;
+  EXPECT_EQ(CollectMetadataQueryResults("Tests.QueriedSet/psCameras", typed, CZL_Camera::SZL_Params::GetMetadata()), 3);
+  ASSERT_EQ(typed.Count(), 3);
+  EXPECT_EQ(typed[2], cameras[2]);
+  EXPECT_EQ(CollectMetadataQueryResults("Tests.QueriedSet/psCameras", typed, CZL_CameraSet::SZL_Params::GetMetadata()), 0);
+  EXPECT_EQ(typed.Count(), 3);
   // Nothing found, no text, a text that does not parse: the list stays as it was.
   EXPECT_EQ(CollectMetadataQueryResults("Tests.NoSuchEntry/psCameras", out), 0);
   EXPECT_EQ(CollectMetadataQueryResults("", out), 0);

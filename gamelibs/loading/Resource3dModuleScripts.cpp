@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "cameralib/CameraMng.h"
+#include "gamelib/AbsRace/AbsRace.h"
 #include "gamelibs/loading/MenuWorldAccess.h"
 #include "gamelibs/lua/LuaLog.h"
 #include "gamelibs/lua/LuaResourceManager.h"
@@ -122,10 +124,74 @@ int UpdateGraphicComponent(lua_State* L) {
   return 0;
 }
 
+// The race's camera manager, or null with the reason written to the script log.
+cameralib::CZL_CameraMng* RaceCameraManager() {
+  CAbsRace* race = GetCurrentRace();
+  if (race == nullptr) {
+    LuaForKiv::LuaLog().Warning("Race not found: if you want to select camera in menu, call selectCamera");
+    return nullptr;
+  }
+  cameralib::CZL_CameraMng* manager = race->GetRaceCameraManager();
+  if (manager == nullptr) LuaForKiv::LuaLog().Warning("Camera manager not found in race this should not happen");
+  return manager;
+}
+
+// selectRaceCamera(index or name): the race camera manager's child at that index, or the one of that
+// name, becomes the next camera. An index outside the set selects nothing (the set would be left
+// with no camera to switch to).
+int SelectRaceCamera(lua_State* L) {
+  cameralib::CZL_CameraMng* manager = RaceCameraManager();
+  if (manager == nullptr) return 0;
+  if (lua_type(L, 1) == LUA_TNUMBER) {
+    const lua_Integer index = lua_tointeger(L, 1);
+    cameralib::CZL_Camera* camera = index >= 0 ? manager->GetChild(static_cast<unsigned>(index)) : nullptr;
+    if (camera == nullptr || !manager->SetNextCamera(camera)) {
+      LuaForKiv::LuaLog().Warning("selectRaceCamera failed : camera %lld not found", static_cast<long long>(index));
+    }
+    return 0;
+  }
+  const char* name = lua_tostring(L, 1);
+  if (name == nullptr) name = "";
+  // An unknown name leaves the selection as it was.
+  cameralib::CZL_Camera* camera = manager->FindChildById(KIV::CObjectId(name));
+  if (camera == nullptr || !manager->SetNextCamera(camera)) {
+    LuaForKiv::LuaLog().Warning("selectRaceCamera failed : %s not found", name);
+  }
+  return 0;
+}
+
+// getRaceCamera(): the index of the race camera manager's current camera; nothing without one.
+int GetRaceCamera(lua_State* L) {
+  CAbsRace* race = GetCurrentRace();
+  const cameralib::CZL_CameraMng* manager = race != nullptr ? race->GetRaceCameraManager() : nullptr;
+  if (manager == nullptr || manager->GetCurrentChild() == nullptr) {
+    LuaForKiv::LuaLog().Warning("luaGetRaceCamera failed : there is no current camera");
+    return 0;
+  }
+  lua_pushinteger(L, static_cast<lua_Integer>(manager->GetCurrentIndex()));
+  return 1;
+}
+
+// setBehaviourActive(resource, name, flag): the behaviour of that name in the resource's graphic
+// component is switched on or off.
+int SetBehaviourActive(lua_State* L) {
+  using GraphicComponentResource = ResourceManagement::ResourceImpl<GCLib::GraphicComponentInterface>;
+  auto* resource = ResourceManagement::ResourceCast<GraphicComponentResource>(LuaForKiv::TestResource(L, 1));
+  GCLib::GraphicComponentInterface* component = resource != nullptr ? resource->GetObject() : nullptr;
+  const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "";
+  GCLib::GraphicBehaviourInterface* behaviour =
+      component != nullptr ? component->FindBehaviour(KIV::CObjectId::ValueOfName(name)) : nullptr;
+  if (behaviour == nullptr) return luaL_error(L, "luaSetBehaviourActive error: behaviour %s not found ", name);
+  behaviour->SetActive(lua_toboolean(L, 3) != 0);
+  return 0;
+}
+
 const ILuaModule::Function kFunctions[] = {
     {"enableMenuWorld", EnableMenuWorld},       {"selectCamera", SelectCamera},
     {"setupTargets", SetupTargets},             {"setBehaviourGroup", SetBehaviourGroup},
     {"setParentToCamera", SetParentToCamera},   {"updateGraphicComponent", UpdateGraphicComponent},
+    {"selectRaceCamera", SelectRaceCamera},     {"getRaceCamera", GetRaceCamera},
+    {"setBehaviourActive", SetBehaviourActive},
     {nullptr, nullptr},
 };
 

@@ -7,8 +7,14 @@
 //   setupTargets(text)                    the menu world's camera-target set-up
 //   setBehaviourGroup(resource, name)     the resource's graphic component activates that group alone
 //   setParentToCamera(name, object)       the simple animated camera's target (none for a non-object)
-// Without the menu world (or the object) the functions do nothing, except as said; they return no
-// values.
+//   selectRaceCamera(index or name)       the race camera manager's next camera (an unknown one is
+//                                         logged to "/Lua")
+//   getRaceCamera()                       the index of the race's current camera; nothing (logged)
+//                                         without one
+//   setBehaviourActive(resource, name, b) the named behaviour of the resource's graphic component on
+//                                         or off; a script error when it has none
+// Without the menu world (or the object, or the race) the functions do nothing, except as said; they
+// return no values, except getRaceCamera.
 #include <string>
 
 #include "kiv/core/GrowableArray.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cameralib/tests/CameraTreeSupport.h"
+#include "gamelib/tests/RaceTestSupport.h"
 #include "gamelibs/loading/MenuWorldAccess.h"
 #include "gamelibs/loading/Resource3dModuleScripts.h"
 #include "gamelibs/loading/Resources3dModule.h"
@@ -262,6 +264,72 @@ TEST_F(MenuScriptTest, ABehaviourGroupIsActivatedAloneByItsNameOrTheEmptyIdentif
   // Something without a graphic component changes nothing.
   ASSERT_EQ(Exec("Resource3dModule.setBehaviourGroup(12, 'Idle') Resource3dModule.setBehaviourGroup(nil)"), "");
   EXPECT_EQ(active(), (std::vector<bool>{false, false, true}));
+  CloseState();
+  resource->Release();
+}
+
+// The race functions work on the current race's camera manager: the current camera's index is read,
+// an index or a name makes a camera the next one, and each missing piece is said on "/Lua".
+TEST_F(MenuScriptTest, TheRaceFunctionsSelectAndReadTheRacesCurrentCamera) {
+  std::string log = LuaLogOf("assert(Resource3dModule.getRaceCamera() == nil) Resource3dModule.selectRaceCamera(1)");
+  EXPECT_NE(log.find("luaGetRaceCamera failed : there is no current camera"), std::string::npos) << log;
+  EXPECT_NE(log.find("Race not found: if you want to select camera in menu, call selectCamera"), std::string::npos) << log;
+
+  racetest::TestRace race;
+  log = LuaLogOf("Resource3dModule.selectRaceCamera(0)");
+  EXPECT_NE(log.find("Camera manager not found in race this should not happen"), std::string::npos) << log;
+
+  cameralib::CZL_CameraMng manager;
+  cameratree::TreeBuilder tree(manager);
+  tree.AddCamera(manager, "CAM_A");
+  tree.AddCamera(manager, "CAM_B");
+  tree.AddCamera(manager, "CAM_C");
+  race.SetRaceCameraManager(&manager);
+  log = LuaLogOf("assert(Resource3dModule.getRaceCamera() == nil)");
+  EXPECT_NE(log.find("there is no current camera"), std::string::npos) << "nothing shown yet: " << log;
+  const auto show = [&manager]() { manager.ApplyPendingCamera(manager.GetCameraData()); };
+  show();
+  EXPECT_EQ(Exec("assert(Resource3dModule.getRaceCamera() == 0)"), "");
+
+  ASSERT_EQ(Exec("Resource3dModule.selectRaceCamera(2)"), "");
+  EXPECT_EQ(manager.GetPendingIndex(), 2u);
+  EXPECT_EQ(Exec("assert(Resource3dModule.getRaceCamera() == 0)"), "") << "the current camera until the switch";
+  show();
+  EXPECT_EQ(Exec("assert(Resource3dModule.getRaceCamera() == 2)"), "");
+  ASSERT_EQ(Exec("Resource3dModule.selectRaceCamera('CAM_B')"), "");
+  EXPECT_EQ(manager.GetPendingIndex(), 1u);
+  // Unknown cameras leave the next camera as it was.
+  log = LuaLogOf("Resource3dModule.selectRaceCamera('CAM_Z') Resource3dModule.selectRaceCamera(3) "
+                 "Resource3dModule.selectRaceCamera(-1)");
+  EXPECT_NE(log.find("selectRaceCamera failed : CAM_Z not found"), std::string::npos) << log;
+  EXPECT_NE(log.find("selectRaceCamera failed : camera 3 not found"), std::string::npos) << log;
+  EXPECT_NE(log.find("selectRaceCamera failed : camera -1 not found"), std::string::npos) << log;
+  EXPECT_EQ(manager.GetPendingIndex(), 1u);
+  race.SetRaceCameraManager(nullptr);
+}
+
+TEST_F(MenuScriptTest, ABehaviourIsSwitchedByItsNameAndAMissingOneIsAScriptError) {
+  using ComponentResource = ResourceManagement::ResourceImpl<GCLib::GraphicComponentInterface>;
+  GCLib::GraphicBehaviourRegistry::Instance().Register(InputRecordingBehaviour::kClassId,
+                                                       []() -> GCLib::GraphicBehaviourInterface* { return new InputRecordingBehaviour(); });
+  GCLib::GraphicComponentInterface* component = GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0);
+  ASSERT_NE(component, nullptr);
+  GCLib::GraphicBehaviourInterface* recorder =
+      static_cast<GCLib::GraphicComponent*>(component)->AddBehaviour(InputRecordingBehaviour::kClassId, "Recorder", nullptr, nullptr, 0);
+  ASSERT_NE(recorder, nullptr);
+  auto* resource = MemNew<ComponentResource>(CObjectId("Bike"), nullptr, nullptr);
+  resource->SetObject(component);
+  LuaForKiv::PushResource(L, resource);
+  lua_setglobal(L, "bike");
+  ASSERT_EQ(Exec("Resource3dModule.setBehaviourActive(bike, 'Recorder', false)"), "");
+  EXPECT_FALSE(recorder->IsActive());
+  ASSERT_EQ(Exec("Resource3dModule.setBehaviourActive(bike, 'Recorder', true)"), "");
+  EXPECT_TRUE(recorder->IsActive());
+  EXPECT_NE(Exec("Resource3dModule.setBehaviourActive(bike, 'Wheels', false)").find("luaSetBehaviourActive error: behaviour Wheels not found "),
+            std::string::npos);
+  EXPECT_NE(Exec("Resource3dModule.setBehaviourActive(12, 'Recorder', false)").find("behaviour Recorder not found"), std::string::npos)
+      << "no graphic component holds it";
+  EXPECT_TRUE(recorder->IsActive());
   CloseState();
   resource->Release();
 }

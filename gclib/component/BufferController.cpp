@@ -315,10 +315,22 @@ KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
 }
 
 namespace {
-KIV::GMatrix PendingOrOwn(const KIV::CObject3d* object, const BufferControllersManager& manager) {
+// The matrix the object's world is built from this frame: its pending one, else its own. Pointed
+// at, not copied: a rider's arm walks a dozen of them for every bone it places.
+const float* PendingOrOwn(const KIV::CObject3d* object, const BufferControllersManager& manager) {
   const BufferController* controller = GetBufferController(object);
   const KIV::GMatrix* pending = controller != nullptr ? manager.FindPendingMatrix(object, controller->m_uiMatrixSlot) : nullptr;
-  return pending != nullptr ? *pending : FromFloats(object->GetLocalMatrix());
+  return pending != nullptr ? &pending->m[0][0] : object->GetLocalMatrix();
+}
+
+// out = out x b, each element summed in the order of GMatrix::Multiply.
+void MultiplyBy(KIV::GMatrix& out, const float* b) {
+  KIV::GMatrix r;
+  for (int i = 0; i < 4; ++i) {
+    const float* a = out.m[i];
+    for (int j = 0; j < 4; ++j) r.m[i][j] = a[0] * b[j] + a[1] * b[4 + j] + a[2] * b[8 + j] + a[3] * b[12 + j];
+  }
+  out = r;
 }
 }  // namespace
 
@@ -329,10 +341,10 @@ void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) {
   }
   BufferControllersManager* manager = BufferControllersManager::GetInstance();
   std::lock_guard<std::recursive_mutex> guard(manager->GetLock());
-  out = PendingOrOwn(object, *manager);
+  std::memcpy(&out.m[0][0], PendingOrOwn(object, *manager), sizeof out.m);
   int depth = 0;
   for (const KIV::CObject3d* up = object->GetParent(); up != nullptr && depth < 256; up = up->GetParent(), ++depth) {
-    out.MultiplyInPlace(PendingOrOwn(up, *manager));
+    MultiplyBy(out, PendingOrOwn(up, *manager));
   }
 }
 

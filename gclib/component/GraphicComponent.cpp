@@ -201,6 +201,9 @@ void GraphicComponent::Update(BehaviourInput* input) {
   for (BehaviourGroup* group : m_Groups) {
     if (!group->active) continue;
     for (int i = 0; i < group->behaviours.Count(); ++i) {
+      // Most behaviours are asleep, and learning it means reaching each one: ask for the ones a
+      // few places ahead while this one runs.
+      if (i + 4 < group->behaviours.Count()) __builtin_prefetch(group->behaviours[i + 4]);
       GraphicBehaviourInterface* behaviour = group->behaviours[i];
       if (group->enabled[i] == 0 || !behaviour->IsActive()) continue;
       if (input == nullptr &&

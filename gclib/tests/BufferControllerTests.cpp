@@ -94,6 +94,43 @@ TEST_F(BufferTest, WorldMatrixMultipliesPendingMatricesUpTheParents) {
   EXPECT_FLOAT_EQ(GCLib::GetObjectWorldMatrix(child).m[3][2], 9.0f);
 }
 
+TEST_F(BufferTest, WorldMatrixIsTheOrderedProductOfPendingAndOwnMatricesBitForBit) {
+  // Three levels, none of them commuting: the wrist's pending turn, the forearm's own matrix (no
+  // pending one), the shoulder's pending turn and scale. The answer is wrist x forearm x shoulder,
+  // multiplied in that order exactly as GMatrix does it (replays and saved states hold these bits).
+  KIV::CObject3d* shoulder = Object("shoulder");
+  KIV::CObject3d* forearm = Object("forearm");
+  KIV::CObject3d* wrist = Object("wrist");
+  ASSERT_TRUE(shoulder->AddChild(forearm));
+  ASSERT_TRUE(forearm->AddChild(wrist));
+  KIV::GMatrix a, b, c;
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 4; ++k) {
+      a.m[r][k] = 0.1f * float(r + 1) + 0.37f * float(k) - 0.2f;
+      b.m[r][k] = float(r * 4 + k) / 7.0f - 0.9f;
+      c.m[r][k] = 1.3f - 0.11f * float(r * k) + 0.05f * float(k);
+    }
+  }
+  GCLib::UpdateObjectBufferController(a, wrist);
+  forearm->SetLocalMatrix(&b.m[0][0]);
+  GCLib::UpdateObjectBufferController(c, shoulder);
+  KIV::GMatrix expected, step;
+  a.Multiply(step, b);
+  step.Multiply(expected, c);
+  KIV::GMatrix world;
+  GCLib::ComputeWorldMatrix(world, wrist);
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(world.m[r][k], expected.m[r][k]) << "row " << r << ", column " << k;
+  }
+  // After the synchronisation the objects' own matrices give the same world.
+  manager->Synchronise();
+  KIV::GMatrix synced;
+  GCLib::ComputeWorldMatrix(synced, wrist);
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(synced.m[r][k], expected.m[r][k]) << "row " << r << ", column " << k;
+  }
+}
+
 TEST_F(BufferTest, LodOfAModelWithTwoChildModelsFillsThreeSlotsAndReachesThemNextPeriod) {
   KIV::CLODModel3d* root = Model("root");
   KIV::CLODModel3d* a = Model("a");

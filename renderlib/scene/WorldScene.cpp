@@ -439,7 +439,13 @@ void CWorldScene::CullObjects(int viewport) {
     v.render->UpdateWorldFrustum();
   }
   const KIV::CFrustum& frustum = v.render->GetWorldFrustum();
-  for (Viewport::Group& group : v.groups) {
+  // The objects lie all over the heap and each test starts with the object's own matrix: ask for
+  // the ones a few groups ahead while this one is tested.
+  constexpr size_t kAhead = 4;
+  const size_t count = v.groups.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(v.groups[i + kAhead].object->GetLocalMatrix());
+    Viewport::Group& group = v.groups[i];
     const KIV::uint8 visible = group.object->IsVisible(frustum) ? 1 : 0;
     for (KIV::uint8* byte : group.bytes) *byte = visible;
   }

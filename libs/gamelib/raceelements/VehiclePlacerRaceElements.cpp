@@ -1,5 +1,7 @@
 #include "gamelib/raceelements/VehiclePlacerRaceElements.h"
 
+#include "genericlib/queries/QueryResultAccess.h"
+
 #include <cstddef>
 
 #include "ai/AIComponent.h"
@@ -105,16 +107,9 @@ void VehiclePlacerRaceElement::QueryVehicles(const char* text, KIV::CGrowableArr
     PlacerLog().Warning("%s: the query \"%s\" does not parse", __func__, text);
     return;
   }
-  KIV::MetadataQueryResult result;
-  if (!query.Execute(result)) return;
   // Only what the query says is a vehicle is one: anything else would be taken for one.
-  const KIV::Metadata::Class* found = result.GetClass();
-  if (found == nullptr || !found->IsA(CZL_BaseVehicle::GetMetadata())) {
-    PlacerLog().Warning("%s: \"%s\" finds no vehicles; its %d results are skipped", __func__, text, result.Count());
-    return;
-  }
-  for (int i = 0; i < result.Count(); ++i) {
-    if (auto* vehicle = static_cast<CZL_BaseVehicle*>(result.GetResult(i))) out.PushBack(vehicle);
+  if (CollectMetadataQueryResults(text, out, CZL_BaseVehicle::GetMetadata()) == 0) {
+    PlacerLog().Warning("%s: \"%s\" finds no vehicles", __func__, text);
   }
 }
 

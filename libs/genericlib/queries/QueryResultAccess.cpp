@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/Property.h"
 #include "kiv/meta/XmlType.h"
 
@@ -78,4 +80,18 @@ bool CopyIdAt(const KIV::MetadataQueryResult& result, CObjectId& out, int index)
   std::memcpy(&out.m_low, value, sizeof(out.m_low));
   std::memcpy(&out.m_high, static_cast<const char*>(value) + sizeof(out.m_low), sizeof(out.m_high));
   return true;
+}
+
+int CollectMetadataQueryResults(const char* text, KIV::CGrowableArray<void*>& out, const KIV::Metadata::Class* required) {
+  if (text == nullptr || text[0] == '\0') return 0;
+  const KIV::MetadataQuery query(text, nullptr);
+  KIV::MetadataQueryResult result;
+  if (!query.IsValid() || !query.Execute(result)) return 0;
+  if (required != nullptr && (result.GetClass() == nullptr || !result.GetClass()->IsA(required))) return 0;
+  int added = 0;
+  for (int i = 0; i < result.Count(); ++i) {
+    if (!out.PushBack(result.GetResult(i))) break;
+    ++added;
+  }
+  return added;
 }

@@ -103,8 +103,9 @@ void CParticleSystem::StepEmitters(float timeStep) {
     const float rate = std::isfinite(e->m_rate) && e->m_rate > 0.0f ? e->m_rate : 0.0f;
     e->m_carry += rate * timeStep;
     if (!(e->m_carry < 1.0e7f)) e->m_carry = 0.0f;
+    // The emitter's place is only needed by what it emits: most emitters, idle, emit nothing this step.
     float world[16];
-    e->ComputeWorldMatrix(world);
+    if (e->m_carry >= 1.0f) e->ComputeWorldMatrix(world);
     while (e->m_carry >= 1.0f) {
       e->m_carry -= 1.0f;
       // A full system drops the rest of this step's particles (not one by one: a huge rate would
@@ -276,10 +277,17 @@ void RenderData::Sort(const float plane[4], float direction) {
     const float* p = &m_positions[3 * i];
     keys[i] = {direction * (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]), i};
   }
+  // Stable: particles at one depth keep the order they were emitted in.
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<float> sorted;
-  sorted.reserve(m_positions.size());
-  for (const auto& key : keys) sorted.insert(sorted.end(), m_positions.begin() + 3 * key.second, m_positions.begin() + 3 * key.second + 3);
+  std::vector<float> sorted(3 * static_cast<size_t>(n));
+  float* out = sorted.data();
+  for (const auto& key : keys) {
+    const float* p = &m_positions[3 * key.second];
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = p[2];
+    out += 3;
+  }
   m_positions.swap(sorted);
 }
 

@@ -741,6 +741,46 @@ TEST(Particles, AFullSystemDropsTheRestOfAHugeEmissionAndKeepsItsBudget) {
   b->Release();
 }
 
+// The particles drawn are ordered by their depth along the view: nearest first, or farthest first
+// for the reversed direction; particles at the same depth keep the order they were emitted in.
+TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
+  Particle::SystemDescriptor descriptor;
+  descriptor.life = 10.0f;
+  auto* system = NewObject<Particle::CParticleSystem>(descriptor, 10u);
+  const float places[4][3] = {{2.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 0.0f}};
+  std::vector<Particle::Emitter*> emitters;
+  for (const auto& at : places) {
+    auto* emitter = NewObject<Particle::Emitter>("E");
+    const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
+    emitter->SetLocalMatrix(matrix);
+    emitter->SetEmissionRate(15.0f);
+    ASSERT_TRUE(system->AddEmitter(emitter));
+    emitters.push_back(emitter);
+  }
+  system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  Particle::RenderData data;
+  data.Append(*system);
+  ASSERT_EQ(data.GetCount(), 4u);
+  const float plane[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+  const struct {
+    float direction;
+    float x[4];
+    float y[4];
+  } cases[] = {{1.0f, {1, 1, 2, 3}, {1, 2, 0, 0}}, {-1.0f, {3, 2, 1, 1}, {0, 0, 1, 2}}};
+  for (const auto& c : cases) {
+    Particle::RenderData sorted;
+    sorted.Append(*system);
+    sorted.Sort(plane, c.direction);
+    ASSERT_EQ(sorted.GetCount(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(sorted.GetPositions()[3 * i], c.x[i]) << "direction " << c.direction << ", particle " << i;
+      EXPECT_EQ(sorted.GetPositions()[3 * i + 1], c.y[i]) << "direction " << c.direction << ", particle " << i;
+    }
+  }
+  system->Release();
+  for (auto* emitter : emitters) emitter->Release();
+}
+
 // Two emitters at different rates, one moved between steps: after every step each emitter holds
 // exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
 // the system's life, the new ones at the emitter's place), and the system shows them all in order.

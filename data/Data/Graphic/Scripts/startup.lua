@@ -34,3 +34,10 @@ menuRiderSubscription = Event.subscribe("MenuWorld/WorldRunning", function()
   end
   reportMenuRider(startMenuRider())
 end, true)
+
+-- The race camera in use whenever the race's state changes (start lights, race, finish ...): the
+-- race functions of Resource3dModule answer only while a race with its cameras runs.
+raceCameraSubscription = Event.subscribe("Race/FSM/StateChanged", function()
+  local index = Resource3dModule.getRaceCamera()
+  if index ~= nil then print("race state changed; the race camera in use is camera " .. index) end
+end, true)
