@@ -62,18 +62,11 @@ void AttachablePartModule::LoadConfig(CZL_XmlElement* element) {
   }
 }
 
-void AttachablePartModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded:
-      AddVehicle(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kVehicleRemoved:
-      RemoveVehicle(reinterpret_cast<const CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    default:
-      break;
-  }
+void AttachablePartModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  (void)sender;
+  AddVehicle(vehicle);
 }
+void AttachablePartModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { RemoveVehicle(vehicle); }
 
 void AttachablePartModule::AddVehicle(CZL_BaseVehicle* vehicle) {
   if (vehicle == nullptr) return;

@@ -26,7 +26,7 @@ class GraphicComponentInterface;
 
 namespace GraphicModule {
 
-class AttachablePartModule : public IGraphicModule {
+class AttachablePartModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kAttachablePartModule;
 
@@ -56,7 +56,8 @@ class AttachablePartModule : public IGraphicModule {
 
   ~AttachablePartModule() override;
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
   bool IsReady() const override { return true; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void LoadConfig(CZL_XmlElement* element) override;

@@ -53,30 +53,19 @@ void BenderVolumeModule::LoadConfig(CZL_XmlElement* element) {
   m_Config.m_DebugRender = config->m_DebugRender;
 }
 
-void BenderVolumeModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded:
-      AddVehicle(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kVehicleRemoved: {
-      auto* vehicle = reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument);
-      m_Candidates.Remove(vehicle);
-      if (vehicle == m_pVehicle) {
-        m_pVehicle = nullptr;
-        m_pChassis = nullptr;
-      }
-      break;
-    }
-    case kWorldSet:
-      SetWorld(dynamic_cast<CGameWorld*>(reinterpret_cast<KIV::CWorld*>(params.m_Argument)));
-      break;
-    case kWorldCleared:
-      SetWorld(nullptr);
-      break;
-    default:
-      break;
+void BenderVolumeModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  (void)sender;
+  AddVehicle(vehicle);
+}
+void BenderVolumeModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) {
+  m_Candidates.Remove(vehicle);
+  if (vehicle == m_pVehicle) {
+    m_pVehicle = nullptr;
+    m_pChassis = nullptr;
   }
 }
+void BenderVolumeModule::OnWorldSet(KIV::CWorld* world) { SetWorld(dynamic_cast<CGameWorld*>(world)); }
+void BenderVolumeModule::OnWorldCleared() { SetWorld(nullptr); }
 
 bool BenderVolumeModule::IsLocalPlayer(const CZL_BaseVehicle* vehicle) {
   if (vehicle == nullptr) return false;

@@ -17,7 +17,7 @@ class Class;
 
 namespace GraphicModule {
 
-class BenderVolumeModule : public IGraphicModule {
+class BenderVolumeModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kBenderVolumeModule;
 
@@ -36,7 +36,10 @@ class BenderVolumeModule : public IGraphicModule {
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   };
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
   bool IsReady() const override { return m_pWorld != nullptr && m_pVehicle != nullptr; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void LoadConfig(CZL_XmlElement* element) override;

@@ -55,27 +55,11 @@ void RegisterBikeInputFiller() {
   ModuleRegistry::Instance().Register(BikeInputFiller::kClassId, &NewBikeInputFiller);
 }
 
-void BikeInputFiller::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded:
-      Add(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument), params.m_pSender);
-      break;
-    case kVehicleRemoved:
-      Remove(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kWorldSet:
-      m_pWorld = reinterpret_cast<CGameWorld*>(params.m_Argument);
-      break;
-    case kWorldCleared:
-      m_pWorld = nullptr;
-      break;
-    case kRaceSet:
-      m_pRace = reinterpret_cast<CAbsRace*>(params.m_Argument);
-      break;
-    default:
-      break;
-  }
-}
+void BikeInputFiller::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) { Add(vehicle, sender); }
+void BikeInputFiller::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { Remove(vehicle); }
+void BikeInputFiller::OnWorldSet(KIV::CWorld* world) { m_pWorld = reinterpret_cast<CGameWorld*>(world); }
+void BikeInputFiller::OnWorldCleared() { m_pWorld = nullptr; }
+void BikeInputFiller::OnRaceSet(CAbsRace* race) { m_pRace = race; }
 
 void BikeInputFiller::Add(CZL_BaseVehicle* vehicle, const void* set) {
   if (vehicle == nullptr || set == nullptr) return;

@@ -18,7 +18,7 @@ class GraphicComponentInterface;
 
 namespace GraphicModule {
 
-class BikeInputFiller : public IGraphicModule {
+class BikeInputFiller : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kBikeInputFiller;
 
@@ -30,7 +30,11 @@ class BikeInputFiller : public IGraphicModule {
     KIV::int32 viewIndex = 0;
   };
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
+  void OnRaceSet(CAbsRace* race) override;
   // Entries and a world.
   bool IsReady() const override { return !m_Entries.IsEmpty() && m_pWorld != nullptr; }
   KIV::uint64 GetClassId() const override { return kClassId; }

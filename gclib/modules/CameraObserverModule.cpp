@@ -25,27 +25,14 @@ void CameraObserverModule::Register() {
   ModuleRegistry::Instance().Register(kClassId, []() -> IGraphicModule* { return new CameraObserverModule(); });
 }
 
-void CameraObserverModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded:
-      AddVehicle(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kVehicleRemoved:
-      RemoveVehicle(reinterpret_cast<const CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kWorldSet:
-      SetWorld(dynamic_cast<CGameWorld*>(reinterpret_cast<KIV::CWorld*>(params.m_Argument)));
-      break;
-    case kWorldCleared:
-      SetWorld(nullptr);
-      break;
-    case kRaceSet:
-      SetRace(reinterpret_cast<CAbsRace*>(params.m_Argument));
-      break;
-    default:
-      break;
-  }
+void CameraObserverModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  (void)sender;
+  AddVehicle(vehicle);
 }
+void CameraObserverModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { RemoveVehicle(vehicle); }
+void CameraObserverModule::OnWorldSet(KIV::CWorld* world) { SetWorld(dynamic_cast<CGameWorld*>(world)); }
+void CameraObserverModule::OnWorldCleared() { SetWorld(nullptr); }
+void CameraObserverModule::OnRaceSet(CAbsRace* race) { SetRace(race); }
 
 bool CameraObserverModule::AddVehicle(CZL_BaseVehicle* vehicle) {
   GCLib::GraphicComponentInterface* composite = vehicle != nullptr ? vehicle->GetComponentSlot0() : nullptr;

@@ -18,7 +18,7 @@ class CObject3d;
 
 namespace GraphicModule {
 
-class CameraObserverModule : public IGraphicModule {
+class CameraObserverModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kCameraObserverModule;
   // The occluder the world makes around the observed bike.
@@ -32,7 +32,11 @@ class CameraObserverModule : public IGraphicModule {
     KIV::CAABoundingBox box;                             // the "CHASSIS" object's local box
   };
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
+  void OnRaceSet(CAbsRace* race) override;
   bool IsReady() const override { return m_pWorld != nullptr || m_pRace != nullptr; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void Update(float time, float deltaTime) override;

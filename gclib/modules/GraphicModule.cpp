@@ -23,4 +23,26 @@ KIV::uint64 ClassIdOfText(const char* text) {
   return CObjectId::ValueOfName(text);
 }
 
+void VehicleWorldModule::OnNotify(const HandleParams& params) {
+  switch (params.m_iCode) {
+    case kVehicleAdded:
+      OnVehicleAdded(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument), params.m_pSender);
+      break;
+    case kVehicleRemoved:
+      OnVehicleRemoved(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
+      break;
+    case kWorldSet:
+      OnWorldSet(reinterpret_cast<KIV::CWorld*>(params.m_Argument));
+      break;
+    case kWorldCleared:
+      OnWorldCleared();
+      break;
+    case kRaceSet:
+      OnRaceSet(reinterpret_cast<CAbsRace*>(params.m_Argument));
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace GraphicModule

@@ -15,7 +15,13 @@
 #include "kiv/core/Registry.h"
 #include "kiv/core/Types.h"
 
+class CAbsRace;
+class CZL_BaseVehicle;
 class CZL_XmlElement;
+
+namespace KIV {
+class CWorld;
+}
 
 namespace GraphicModule {
 
@@ -105,6 +111,28 @@ class IGraphicModule {
  private:
   CObjectId m_Name;
   CObjectId m_Attribute;
+};
+
+// A module that follows vehicles, the world and the race: it decodes the set's notifications once and
+// hands each hook its typed argument. The argument of a world set is the world as sent (a module wanting
+// a derived world casts it itself); a code whose hook is not overridden, and the component codes, are
+// ignored.
+class VehicleWorldModule : public IGraphicModule {
+ public:
+  using IGraphicModule::IGraphicModule;
+
+  void OnNotify(const HandleParams& params) override;
+
+ protected:
+  // The sender is the module set that sent the notification.
+  virtual void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+    (void)vehicle;
+    (void)sender;
+  }
+  virtual void OnVehicleRemoved(CZL_BaseVehicle* vehicle) { (void)vehicle; }
+  virtual void OnWorldSet(KIV::CWorld* world) { (void)world; }
+  virtual void OnWorldCleared() {}
+  virtual void OnRaceSet(CAbsRace* race) { (void)race; }
 };
 
 // The base of the parsers that read a module's extra parameters from its element.

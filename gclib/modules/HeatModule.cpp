@@ -70,39 +70,23 @@ void HeatModule::Register() {
   ModuleRegistry::Instance().Register(kClassId, []() -> IGraphicModule* { return new HeatModule(); });
 }
 
-void HeatModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded: {
-      auto* vehicle = reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument);
-      if (vehicle == nullptr || params.m_pSender == nullptr) return;
-      GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0();
-      GCLib::GraphicComponentInterface* sub = component != nullptr ? component->FindChildByRole(kHeatVehicleRole) : nullptr;
-      if (sub == nullptr) return;
-      auto* modules = static_cast<CZL_GraphicsManager*>(const_cast<void*>(params.m_pSender));
-      const CZL_GraphicsManager::ComponentEntry* entry = modules->FindEntry(sub);
-      const GCLib::BehaviourInputVehicle* input = nullptr;
-      if (entry != nullptr && entry->input != nullptr && entry->input->GetClassId() == GCLib::BehaviourInputVehicle::kClassId) {
-        input = static_cast<const GCLib::BehaviourInputVehicle*>(entry->input);
-      }
-      AddVehicle(vehicle, sub, input);
-      return;
-    }
-    case kVehicleRemoved:
-      RemoveVehicle(reinterpret_cast<const void*>(params.m_Argument));
-      return;
-    case kWorldSet:
-      m_pWorld = reinterpret_cast<KIV::CWorld*>(params.m_Argument);
-      return;
-    case kWorldCleared:
-      m_pWorld = nullptr;
-      return;
-    case kRaceSet:
-      m_pRace = reinterpret_cast<CAbsRace*>(params.m_Argument);
-      return;
-    default:
-      return;
+void HeatModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  if (vehicle == nullptr || sender == nullptr) return;
+  GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0();
+  GCLib::GraphicComponentInterface* sub = component != nullptr ? component->FindChildByRole(kHeatVehicleRole) : nullptr;
+  if (sub == nullptr) return;
+  auto* modules = static_cast<CZL_GraphicsManager*>(const_cast<void*>(sender));
+  const CZL_GraphicsManager::ComponentEntry* entry = modules->FindEntry(sub);
+  const GCLib::BehaviourInputVehicle* input = nullptr;
+  if (entry != nullptr && entry->input != nullptr && entry->input->GetClassId() == GCLib::BehaviourInputVehicle::kClassId) {
+    input = static_cast<const GCLib::BehaviourInputVehicle*>(entry->input);
   }
+  AddVehicle(vehicle, sub, input);
 }
+void HeatModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { RemoveVehicle(vehicle); }
+void HeatModule::OnWorldSet(KIV::CWorld* world) { m_pWorld = world; }
+void HeatModule::OnWorldCleared() { m_pWorld = nullptr; }
+void HeatModule::OnRaceSet(CAbsRace* race) { m_pRace = race; }
 
 bool HeatModule::AddVehicle(const void* vehicle, GCLib::GraphicComponentInterface* component, const GCLib::BehaviourInputVehicle* input) {
   if (vehicle == nullptr || component == nullptr) return false;

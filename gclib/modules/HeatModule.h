@@ -24,7 +24,7 @@ class GraphicComponentInterface;
 
 namespace GraphicModule {
 
-class HeatModule : public IGraphicModule {
+class HeatModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kHeatModule;
 
@@ -38,7 +38,11 @@ class HeatModule : public IGraphicModule {
   ~HeatModule() override;
 
   // 0 adds a vehicle, 1 removes it, 4 keeps the world, 6 the race.
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
+  void OnRaceSet(CAbsRace* race) override;
   bool IsReady() const override { return true; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void Update(float time, float deltaTime) override;

@@ -54,27 +54,14 @@ void HeightMapDeformationModule::Register() {
   ModuleRegistry::Instance().Register(kClassId, []() -> IGraphicModule* { return new HeightMapDeformationModule(); });
 }
 
-void HeightMapDeformationModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded:
-      AddVehicle(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kVehicleRemoved:
-      RemoveVehicle(reinterpret_cast<const CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kWorldSet:
-      SetWorld(dynamic_cast<CGameWorld*>(reinterpret_cast<KIV::CWorld*>(params.m_Argument)));
-      break;
-    case kWorldCleared:
-      SetWorld(nullptr);
-      break;
-    case kRaceSet:
-      SetRace(reinterpret_cast<CAbsRace*>(params.m_Argument));
-      break;
-    default:
-      break;
-  }
+void HeightMapDeformationModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  (void)sender;
+  AddVehicle(vehicle);
 }
+void HeightMapDeformationModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { RemoveVehicle(vehicle); }
+void HeightMapDeformationModule::OnWorldSet(KIV::CWorld* world) { SetWorld(dynamic_cast<CGameWorld*>(world)); }
+void HeightMapDeformationModule::OnWorldCleared() { SetWorld(nullptr); }
+void HeightMapDeformationModule::OnRaceSet(CAbsRace* race) { SetRace(race); }
 
 void HeightMapDeformationModule::AddVehicle(CZL_BaseVehicle* vehicle) {
   if (vehicle == nullptr) return;

@@ -47,7 +47,7 @@ class DeformationDataSource : public IDeformationDataSource {
   RaceElement* m_pElement = nullptr;  // the race's
 };
 
-class HeightMapDeformationModule : public IGraphicModule {
+class HeightMapDeformationModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kHeightMapDeformationModule;
   static constexpr float kNotHanded = 1e10f;
@@ -65,7 +65,11 @@ class HeightMapDeformationModule : public IGraphicModule {
   HeightMapDeformationModule();
   ~HeightMapDeformationModule() override;
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
+  void OnRaceSet(CAbsRace* race) override;
   // Ready once a deformator is bound, or when the world draws no deformable height map at all.
   bool IsReady() const override;
   KIV::uint64 GetClassId() const override { return kClassId; }

@@ -272,41 +272,30 @@ void ParticleModule::LoadConfig(CZL_XmlElement* element) {
   if (m_pWorld == nullptr) m_pWorld = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
 }
 
-void ParticleModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded: {
-      auto* vehicle = reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument);
-      if (vehicle == nullptr || params.m_pSender == nullptr) return;
-      GCLib::GraphicComponentInterface* composite = vehicle->GetComponentSlot0();
-      GCLib::GraphicComponentInterface* sub = composite != nullptr ? composite->FindChildByRole(kVehicleRoleId) : nullptr;
-      if (sub == nullptr) {
-        ParticleModuleLog().Info("a vehicle without a \"Vehicle\" graphic component gets no particles");
-        return;
-      }
-      auto* modules = static_cast<CZL_GraphicsManager*>(const_cast<void*>(params.m_pSender));
-      CZL_GraphicsManager::ComponentEntry* entry = modules->FindEntry(sub);
-      if (entry == nullptr || entry->input == nullptr || entry->input->GetClassId() != GCLib::BehaviourInputVehicle::kClassId) {
-        ParticleModuleLog().Info("a vehicle whose \"Vehicle\" component has no vehicle input gets no particles");
-        return;
-      }
-      if (!AddVehicle(vehicle, static_cast<GCLib::BehaviourInputVehicle*>(entry->input))) {
-        ParticleModuleLog().Info("a vehicle without physics gets no particles");
-      }
-      break;
-    }
-    case kVehicleRemoved:
-      RemoveVehicle(reinterpret_cast<const CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kWorldSet:
-      ScanWorld();
-      break;
-    case kWorldCleared:
-      RestoreTemplates();
-      break;
-    default:
-      break;
+void ParticleModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  if (vehicle == nullptr || sender == nullptr) return;
+  GCLib::GraphicComponentInterface* composite = vehicle->GetComponentSlot0();
+  GCLib::GraphicComponentInterface* sub = composite != nullptr ? composite->FindChildByRole(kVehicleRoleId) : nullptr;
+  if (sub == nullptr) {
+    ParticleModuleLog().Info("a vehicle without a \"Vehicle\" graphic component gets no particles");
+    return;
+  }
+  auto* modules = static_cast<CZL_GraphicsManager*>(const_cast<void*>(sender));
+  CZL_GraphicsManager::ComponentEntry* entry = modules->FindEntry(sub);
+  if (entry == nullptr || entry->input == nullptr || entry->input->GetClassId() != GCLib::BehaviourInputVehicle::kClassId) {
+    ParticleModuleLog().Info("a vehicle whose \"Vehicle\" component has no vehicle input gets no particles");
+    return;
+  }
+  if (!AddVehicle(vehicle, static_cast<GCLib::BehaviourInputVehicle*>(entry->input))) {
+    ParticleModuleLog().Info("a vehicle without physics gets no particles");
   }
 }
+void ParticleModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { RemoveVehicle(vehicle); }
+void ParticleModule::OnWorldSet(KIV::CWorld* world) {
+  (void)world;
+  ScanWorld();
+}
+void ParticleModule::OnWorldCleared() { RestoreTemplates(); }
 
 int ParticleModule::FindWheelSet(const CObjectId& wheelId) {
   for (int i = 0; i < kWheelSets; ++i) {

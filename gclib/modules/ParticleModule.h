@@ -53,7 +53,7 @@ class ParticleResourceAccess {
   static void Install(ParticleResourceAccess* access);
 };
 
-class ParticleModule : public IGraphicModule {
+class ParticleModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kParticleModule;
   static constexpr int kLodLevels = 10;
@@ -136,7 +136,10 @@ class ParticleModule : public IGraphicModule {
   ParticleModule();
   ~ParticleModule() override;
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
   bool IsReady() const override { return m_bActive; }
   bool IsActive() const { return m_bActive; }
   KIV::uint64 GetClassId() const override { return kClassId; }

@@ -133,37 +133,33 @@ void PhantomModule::LoadConfig(CZL_XmlElement* element) {
   m_Config = read;
 }
 
-void PhantomModule::OnNotify(const HandleParams& params) {
-  if (params.m_iCode == kWorldSet) {
-    auto* world = reinterpret_cast<KIV::CWorld*>(params.m_Argument);
-    SetWorld(world);
-    // An engine's race world: the trail is drawn with the engine's device and synchronisation points.
-    auto* race = dynamic_cast<RenderLib::Base3dWorld*>(world);
-    KIV::CEngine* engine = race != nullptr ? race->GetEngine() : nullptr;
-    if (engine != nullptr && engine->GetRenderDevice() != nullptr && engine->GetThreadManager() != nullptr) {
-      m_pEngineSource = std::make_unique<DeviceResourceSource>(engine->GetRenderDevice());
-      if (CreateSplineDrawer(m_pEngineSource.get(), engine->GetThreadManager())) {
-        PhantomLog().Info("ghost trails are drawn into the race world");
-      }
+void PhantomModule::OnWorldSet(KIV::CWorld* world) {
+  SetWorld(world);
+  // An engine's race world: the trail is drawn with the engine's device and synchronisation points.
+  auto* race = dynamic_cast<RenderLib::Base3dWorld*>(world);
+  KIV::CEngine* engine = race != nullptr ? race->GetEngine() : nullptr;
+  if (engine != nullptr && engine->GetRenderDevice() != nullptr && engine->GetThreadManager() != nullptr) {
+    m_pEngineSource = std::make_unique<DeviceResourceSource>(engine->GetRenderDevice());
+    if (CreateSplineDrawer(m_pEngineSource.get(), engine->GetThreadManager())) {
+      PhantomLog().Info("ghost trails are drawn into the race world");
     }
-  } else if (params.m_iCode == kWorldCleared) {
-    SetWorld(nullptr);
-  } else if (params.m_iCode == kRaceSet) {
-    auto* race = reinterpret_cast<CAbsRace*>(params.m_Argument);
-    // The race's ghost participants stand after its vehicles: each has its entry, its slot held by
-    // its participant record, before its ghost comes.
-    const CAbsRaceSettings* settings = race != nullptr ? race->GetSettings() : nullptr;
-    // (Settings that count no vehicle tell no ghost apart.)
-    if (settings != nullptr && settings->NumVehicles > 0) {
-      for (int i = settings->NumVehicles; i < settings->Partecipant.Count(); ++i) {
-        const CVehicleCfg* ghost = settings->Partecipant[i];
-        if (ghost == nullptr) continue;
-        const CObjectId participant = ghost->ParticipantHash.GetId();
-        if (participant != m_Config.m_ExcludedPhanthom && Find(participant) == nullptr) AddEntry(participant, ghost);
-      }
-    }
-    SetRegister(race != nullptr ? race->GetPhantomRegistry() : nullptr);
   }
+}
+void PhantomModule::OnWorldCleared() { SetWorld(nullptr); }
+void PhantomModule::OnRaceSet(CAbsRace* race) {
+  // The race's ghost participants stand after its vehicles: each has its entry, its slot held by
+  // its participant record, before its ghost comes.
+  const CAbsRaceSettings* settings = race != nullptr ? race->GetSettings() : nullptr;
+  // (Settings that count no vehicle tell no ghost apart.)
+  if (settings != nullptr && settings->NumVehicles > 0) {
+    for (int i = settings->NumVehicles; i < settings->Partecipant.Count(); ++i) {
+      const CVehicleCfg* ghost = settings->Partecipant[i];
+      if (ghost == nullptr) continue;
+      const CObjectId participant = ghost->ParticipantHash.GetId();
+      if (participant != m_Config.m_ExcludedPhanthom && Find(participant) == nullptr) AddEntry(participant, ghost);
+    }
+  }
+  SetRegister(race != nullptr ? race->GetPhantomRegistry() : nullptr);
 }
 
 void PhantomModule::SetWorld(KIV::CWorld* world) {

@@ -41,7 +41,7 @@ class GraphicComponentInterface;
 
 namespace GraphicModule {
 
-class PhantomModule : public IGraphicModule {
+class PhantomModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kPhantomModule;
   static constexpr const char* kRegistryName = "GraphicsManager.Modules.PhantomModule";
@@ -101,7 +101,9 @@ class PhantomModule : public IGraphicModule {
   ~PhantomModule() override;
 
   // 4: the world (camera 0 gives the view); 6: the race (its ghost register and ghosts).
-  void OnNotify(const HandleParams& params) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
+  void OnRaceSet(CAbsRace* race) override;
   bool IsReady() const override { return m_pWorld != nullptr && m_pRegister != nullptr; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void LoadConfig(CZL_XmlElement* element) override;

@@ -39,27 +39,11 @@ void RegisterRiderInputFiller() {
   ModuleRegistry::Instance().Register(RiderInputFiller::kClassId, &NewRiderInputFiller);
 }
 
-void RiderInputFiller::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded:
-      Add(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument), params.m_pSender);
-      break;
-    case kVehicleRemoved:
-      Remove(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kWorldSet:
-      m_pWorld = reinterpret_cast<CGameWorld*>(params.m_Argument);
-      break;
-    case kWorldCleared:
-      m_pWorld = nullptr;
-      break;
-    case kRaceSet:
-      m_pRace = reinterpret_cast<CAbsRace*>(params.m_Argument);
-      break;
-    default:
-      break;
-  }
-}
+void RiderInputFiller::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) { Add(vehicle, sender); }
+void RiderInputFiller::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { Remove(vehicle); }
+void RiderInputFiller::OnWorldSet(KIV::CWorld* world) { m_pWorld = reinterpret_cast<CGameWorld*>(world); }
+void RiderInputFiller::OnWorldCleared() { m_pWorld = nullptr; }
+void RiderInputFiller::OnRaceSet(CAbsRace* race) { m_pRace = race; }
 
 void RiderInputFiller::Add(CZL_BaseVehicle* vehicle, const void* set) {
   if (vehicle == nullptr || set == nullptr || vehicle->GetPhysicsComponent() == nullptr) return;

@@ -16,7 +16,7 @@ class RiderBehaviourInput;
 
 namespace GraphicModule {
 
-class RiderInputFiller : public IGraphicModule {
+class RiderInputFiller : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kRiderInputFiller;
 
@@ -26,7 +26,11 @@ class RiderInputFiller : public IGraphicModule {
     bool lastPhysicsFlag = false;
   };
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
+  void OnRaceSet(CAbsRace* race) override;
   bool IsReady() const override { return !m_Entries.IsEmpty() && m_pWorld != nullptr; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void Update(float time, float deltaTime) override;

@@ -43,34 +43,22 @@ void StartingRaceEventModule::Register() {
   ModuleRegistry::Instance().Register(kClassId, []() -> IGraphicModule* { return new StartingRaceEventModule(); });
 }
 
-void StartingRaceEventModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded: {
-      auto* vehicle = reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument);
-      if (vehicle == nullptr) return;
-      m_Vehicles.PushBack(vehicle);
-      if (IStartingRaceAnimationAccess* access = g_animationAccess) {
-        access->CollectTaggedNodes(vehicle, kGateNodeTag, m_Nodes);
-        if (IStartingRaceAnimationAccess::Node rider = access->FindDriverEntry(vehicle)) m_Riders.PushBack(rider);
-      }
-      return;
-    }
-    case kVehicleRemoved: {
-      // A vehicle that leaves the race is not animated any more.
-      const int index = m_Vehicles.Find(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      if (index >= 0) m_Vehicles.EraseAt(index);
-      return;
-    }
-    case kWorldSet:
-      m_ReadyValue = params.m_Argument;
-      return;
-    case kRaceSet:
-      AttachRace(reinterpret_cast<CAbsRace*>(params.m_Argument));
-      return;
-    default:
-      return;
+void StartingRaceEventModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  (void)sender;
+  if (vehicle == nullptr) return;
+  m_Vehicles.PushBack(vehicle);
+  if (IStartingRaceAnimationAccess* access = g_animationAccess) {
+    access->CollectTaggedNodes(vehicle, kGateNodeTag, m_Nodes);
+    if (IStartingRaceAnimationAccess::Node rider = access->FindDriverEntry(vehicle)) m_Riders.PushBack(rider);
   }
 }
+void StartingRaceEventModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) {
+  // A vehicle that leaves the race is not animated any more.
+  const int index = m_Vehicles.Find(vehicle);
+  if (index >= 0) m_Vehicles.EraseAt(index);
+}
+void StartingRaceEventModule::OnWorldSet(KIV::CWorld* world) { m_ReadyValue = reinterpret_cast<std::uintptr_t>(world); }
+void StartingRaceEventModule::OnRaceSet(CAbsRace* race) { AttachRace(race); }
 
 void StartingRaceEventModule::AttachRace(CAbsRace* race) {
   DetachRace();

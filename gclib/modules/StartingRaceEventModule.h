@@ -14,7 +14,7 @@ class CZL_BaseVehicle;
 
 namespace GraphicModule {
 
-class StartingRaceEventModule : public IGraphicModule {
+class StartingRaceEventModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kStartingRaceEventModule;
   // The tag of the gate's animation nodes.
@@ -24,7 +24,10 @@ class StartingRaceEventModule : public IGraphicModule {
   ~StartingRaceEventModule() override;
 
   // 0 a vehicle (its tagged nodes and its rider), 4 the world (the ready value), 6 the race.
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnRaceSet(CAbsRace* race) override;
   bool IsReady() const override { return m_pRace != nullptr && m_ReadyValue != 0; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void Update(float, float) override {}

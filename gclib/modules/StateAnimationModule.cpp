@@ -156,22 +156,16 @@ void StateAnimationModule::LoadConfig(CZL_XmlElement* element) {
   StateAnimationLog().Debug("%d animation states", m_States.Count());
 }
 
-void StateAnimationModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kWorldSet:
-      m_pWorld = reinterpret_cast<KIV::CWorld*>(params.m_Argument);
-      m_iSeenAnimators = StateAnimAnimatorCount(m_pWorld);
-      m_pSeenSource = StateAnimSourceWorld(m_pWorld);
-      CollectAnimators();
-      PlaceAnimators();
-      break;
-    case kRaceSet:
-      m_pRace = reinterpret_cast<CAbsRace*>(params.m_Argument);
-      PlaceAnimators();
-      break;
-    default:
-      break;
-  }
+void StateAnimationModule::OnWorldSet(KIV::CWorld* world) {
+  m_pWorld = world;
+  m_iSeenAnimators = StateAnimAnimatorCount(m_pWorld);
+  m_pSeenSource = StateAnimSourceWorld(m_pWorld);
+  CollectAnimators();
+  PlaceAnimators();
+}
+void StateAnimationModule::OnRaceSet(CAbsRace* race) {
+  m_pRace = race;
+  PlaceAnimators();
 }
 
 void StateAnimationModule::SetTrackSpline(const CZL_SampledSpline* spline) {

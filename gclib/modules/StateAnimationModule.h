@@ -26,7 +26,7 @@ class CWorld;
 
 namespace GraphicModule {
 
-class StateAnimationModule : public IGraphicModule {
+class StateAnimationModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kStateAnimationModule;
 
@@ -60,7 +60,8 @@ class StateAnimationModule : public IGraphicModule {
 
   // 4 the world (its animators collected), 6 the race (its main spline); after either the animators
   // are placed once both are known.
-  void OnNotify(const HandleParams& params) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnRaceSet(CAbsRace* race) override;
   bool IsReady() const override { return m_Placed.Count() > 0; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   // Every active instance back to state 0.

@@ -19,24 +19,13 @@ void WaterInteractionModule::Register() {
   ModuleRegistry::Instance().Register(kClassId, []() -> IGraphicModule* { return new WaterInteractionModule(); });
 }
 
-void WaterInteractionModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded:
-      AddVehicle(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kVehicleRemoved:
-      RemoveVehicle(reinterpret_cast<const CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kWorldSet:
-      SetWorld(dynamic_cast<CGameWorld*>(reinterpret_cast<KIV::CWorld*>(params.m_Argument)));
-      break;
-    case kWorldCleared:
-      SetWorld(nullptr);
-      break;
-    default:
-      break;
-  }
+void WaterInteractionModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  (void)sender;
+  AddVehicle(vehicle);
 }
+void WaterInteractionModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { RemoveVehicle(vehicle); }
+void WaterInteractionModule::OnWorldSet(KIV::CWorld* world) { SetWorld(dynamic_cast<CGameWorld*>(world)); }
+void WaterInteractionModule::OnWorldCleared() { SetWorld(nullptr); }
 
 void WaterInteractionModule::AddVehicle(CZL_BaseVehicle* vehicle) {
   if (vehicle == nullptr) return;

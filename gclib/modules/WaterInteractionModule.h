@@ -12,13 +12,16 @@ class CZL_BaseVehicle;
 
 namespace GraphicModule {
 
-class WaterInteractionModule : public IGraphicModule {
+class WaterInteractionModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kWaterInteractionModule;
   // The entries a vehicle without physics reserves.
   static constexpr int kDefaultWheels = 4;
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
   bool IsReady() const override { return m_pWorld != nullptr; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void Update(float time, float deltaTime) override;

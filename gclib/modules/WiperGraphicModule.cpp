@@ -67,24 +67,13 @@ void WiperGraphicModule::LoadConfig(CZL_XmlElement* element) {
   }
 }
 
-void WiperGraphicModule::OnNotify(const HandleParams& params) {
-  switch (params.m_iCode) {
-    case kVehicleAdded:
-      AddVehicle(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kVehicleRemoved:
-      RemoveVehicle(reinterpret_cast<const CZL_BaseVehicle*>(params.m_Argument));
-      break;
-    case kWorldSet:
-      SetWorld(dynamic_cast<CGameWorld*>(reinterpret_cast<KIV::CWorld*>(params.m_Argument)));
-      break;
-    case kWorldCleared:
-      SetWorld(nullptr);
-      break;
-    default:
-      break;
-  }
+void WiperGraphicModule::OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) {
+  (void)sender;
+  AddVehicle(vehicle);
 }
+void WiperGraphicModule::OnVehicleRemoved(CZL_BaseVehicle* vehicle) { RemoveVehicle(vehicle); }
+void WiperGraphicModule::OnWorldSet(KIV::CWorld* world) { SetWorld(dynamic_cast<CGameWorld*>(world)); }
+void WiperGraphicModule::OnWorldCleared() { SetWorld(nullptr); }
 
 void WiperGraphicModule::AddVehicle(CZL_BaseVehicle* vehicle) {
   if (vehicle == nullptr || m_Candidates.Find(vehicle) >= 0) return;

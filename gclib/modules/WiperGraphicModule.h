@@ -27,7 +27,7 @@ class GraphicComponentInterface;
 
 namespace GraphicModule {
 
-class WiperGraphicModule : public IGraphicModule {
+class WiperGraphicModule : public VehicleWorldModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kWiperGraphicModule;
 
@@ -52,7 +52,10 @@ class WiperGraphicModule : public IGraphicModule {
 
   ~WiperGraphicModule() override;
 
-  void OnNotify(const HandleParams& params) override;
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
+  void OnWorldSet(KIV::CWorld* world) override;
+  void OnWorldCleared() override;
   // The drops and their pass are bound and the player's vehicle is known.
   bool IsReady() const override { return m_pDrops != nullptr && m_iDropPass >= 0 && m_pVehicle != nullptr; }
   KIV::uint64 GetClassId() const override { return kClassId; }

@@ -47,6 +47,55 @@ TEST(GraphicModuleNotifyTest, EachRecordCarriesItsCodeSenderAndArgument) {
   EXPECT_EQ(GraphicModule::NotifyParams<6>(nullptr, 0).m_iCode, 6);
 }
 
+// Writes down each hook it is handed, with its argument as the address it was sent.
+class HookRecorder : public GraphicModule::VehicleWorldModule {
+ public:
+  bool IsReady() const override { return true; }
+  KIV::uint64 GetClassId() const override { return 0; }
+  void Update(float, float) override {}
+
+  std::string seen;
+
+ protected:
+  void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override {
+    Note("added", vehicle, sender);
+  }
+  void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override { Note("removed", vehicle); }
+  void OnWorldSet(KIV::CWorld* world) override { Note("world", world); }
+  void OnWorldCleared() override { Note("cleared", nullptr); }
+  void OnRaceSet(CAbsRace* race) override { Note("race", race); }
+
+ private:
+  void Note(const char* hook, const void* argument, const void* sender = nullptr) {
+    seen += std::string(hook) + ":" + std::to_string(reinterpret_cast<std::uintptr_t>(argument));
+    if (sender != nullptr) seen += sender == this ? ":self" : ":other";
+    seen += ";";
+  }
+};
+
+TEST(GraphicModuleDispatchTest, EachCodeReachesItsHookWithItsArgumentAndOthersNone) {
+  struct Case {
+    KIV::int32 code;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {GraphicModule::kVehicleAdded, "added:4096:self;"},
+      {GraphicModule::kVehicleRemoved, "removed:4096;"},
+      {GraphicModule::kComponentRegistered, ""},
+      {GraphicModule::kComponentUnregistered, ""},
+      {GraphicModule::kWorldSet, "world:4096;"},
+      {GraphicModule::kWorldCleared, "cleared:0;"},
+      {GraphicModule::kRaceSet, "race:4096;"},
+      {7, ""},
+      {-1, ""},
+  };
+  for (const Case& c : cases) {
+    HookRecorder module;
+    module.OnNotify(GraphicModule::HandleParams(c.code, &module, 4096));
+    EXPECT_EQ(module.seen, c.expected) << "code " << c.code;
+  }
+}
+
 class EffectUtilsTest : public xmltest::XmlFolderTest {};
 
 TEST_F(EffectUtilsTest, AGroupReadsItsReferencesAndTheirParametersInDocumentOrder) {
