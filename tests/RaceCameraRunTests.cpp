@@ -171,6 +171,9 @@ TEST(RaceCameraRun, TheStartLightsAreSeenThroughTheStartLightCameraThenTheChaseC
 // module's levels (no bike at level 0 but the player's); the finish's celebration camera forces them
 // too. Over the whole weekend.
 TEST(RaceCameraRun, TheFallAndCelebrationCloseUpsShowEveryBikeInFull) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
   const std::vector<std::string> lines =

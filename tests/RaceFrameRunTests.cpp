@@ -460,6 +460,9 @@ TEST(RaceFrame, TheSceneMeasuresTheSunAndItsLensFlaresShowUnderAClearSky) {
 // camera of viewport 0 every frame, looking the other way, goes round the lap with it, and sees the
 // banners standing beside the track behind the starting grid.
 TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGrid) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
   ASSERT_EQ(demo.exitCode, 0);
   int hung = 0, placements = 0, sawBanners = 0, races = 0;

@@ -506,7 +506,7 @@ void RiderAnimationsBehaviour::ClearGameObject() {
     m_Actor.SetRagdoll(nullptr);
   }
   m_pRagdollWorld = nullptr;
-  if (m_pPhysicsRider != nullptr) m_pPhysicsRider->m_ragdollDriven = false;
+  if (m_pPhysics != nullptr && m_pPhysics->Rider != nullptr) m_pPhysics->Rider->m_ragdollDriven = false;
   m_pPhysicsRider = nullptr;
   m_pPhysics = nullptr;
   m_JointDest[0] = m_JointDest[1] = &m_Dummy;
@@ -664,7 +664,9 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
   m_bAnimate = (!input->IsHiddenInAllViews() && inView && m_Input.LOD <= params.AKIT_MaxLodIndexWithSkinning) ||
                input->m_iForcedViewIndex < input->m_iViewCount || m_bParamsDirty;
   if (m_Input.LOD == params.AKIT_MaxLodIndexWithSkinning && m_Input.Speed > 0.4f) m_bAnimate = false;
-  if (m_pPhysicsRider == nullptr && m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
+  // The vehicle rebuilds its elements when its control changes hands (the pad taking the bike back from
+  // the AI): its rider element is taken afresh each frame, never kept from an earlier one.
+  if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
   m_bReplayPlayback = g_replayQuery != nullptr && g_replayQuery();
   AnimKit::ActorInstance* instance = m_Actor.GetActorInstance();
   RagdollController* ragdoll = m_Actor.GetRagdollController();
