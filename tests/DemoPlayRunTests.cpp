@@ -359,19 +359,22 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
         EXPECT_EQ(classified, static_cast<int>(k % 3));
       }
     }
-    // The player's split box: the sample track's main line has no intermediate checkpoints, so the
-    // race's only checkpoint is the line, and the box shows each of his five laps as it ends, at the
-    // line's checkpoint (split 0) and then as the lap's end (split 2), with his lap time, his place
-    // and his sector's colour.
-    ASSERT_EQ(r.splits.size(), 10u) << run.errors;
+    // The player's split box: each of his five laps through the track's two checkpoints and the
+    // line, split 0, 1 and 2 in turn; each split's time is the lap's time at that point, growing
+    // through the lap, and split 2's is the lap's own; his place and his sector's colour with each.
+    ASSERT_EQ(r.splits.size(), 15u) << run.errors;
     ASSERT_EQ(r.lapTimes.count(r.finishVehicle), 1u);
     const std::vector<float>& ownLaps = r.lapTimes.at(r.finishVehicle);
     ASSERT_EQ(ownLaps.size(), 5u);
     for (size_t k = 0; k < r.splits.size(); ++k) {
-      SCOPED_TRACE("lap " + std::to_string(k / 2 + 1) + ", split " + std::to_string(r.splits[k].split));
-      EXPECT_EQ(r.splits[k].split, k % 2 == 0 ? 0 : 2);
-      EXPECT_NEAR(r.splits[k].time, ownLaps[k / 2], 0.002f);
-      EXPECT_EQ(r.splits[k].place, r.splits[k - k % 2].place);
+      SCOPED_TRACE("lap " + std::to_string(k / 3 + 1) + ", split " + std::to_string(r.splits[k].split));
+      EXPECT_EQ(r.splits[k].split, static_cast<int>(k % 3));
+      if (k % 3 == 2) {
+        EXPECT_NEAR(r.splits[k].time, ownLaps[k / 3], 0.002f);
+      } else {
+        EXPECT_GT(r.splits[k].time, 0.0f);
+        EXPECT_LT(r.splits[k].time, r.splits[k + 1].time) << "the lap's time grows to the next split";
+      }
       EXPECT_TRUE(r.splits[k].place >= 1 && r.splits[k].place <= 22) << r.splits[k].place;
       EXPECT_TRUE(r.splits[k].state == "State_SplitBest" || r.splits[k].state == "State_SplitRising" ||
                   r.splits[k].state == "State_SplitNotRising")
@@ -401,18 +404,39 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     // The race bar measures its drawn area once.
     ASSERT_FALSE(r.bars.empty());
     for (const std::string& bar : r.bars) EXPECT_EQ(bar, "bar Gauge measured: width 200.0, range 0.0..1.0, after 1 update(s)");
-    // The gap box fills at each of his line crossings with his place there (the split box's), the
-    // rider ahead filled unless he leads. The automation's autopilot rides for him, so the queue
-    // shows him his boxes as it would show a player riding.
-    std::vector<int> gapPlaces;
-    for (const std::string& gap : r.gaps) {
-      int gapPlace = 0;
+    // The gap box fills at each of his splits but the finish with his place there (the split box's),
+    // the rider ahead filled unless he leads, and then, as that rider reaches the same split, the
+    // rider behind him, at the checkpoints as at the line. The automation's autopilot rides for him,
+    // so the queue shows him his boxes as it would show a player riding.
+    std::vector<std::pair<int, int>> gapSplits, boxSplits;  // place, split
+    for (size_t k = 0; k + 1 < r.splits.size(); ++k) boxSplits.emplace_back(r.splits[k].place, r.splits[k].split);
+    std::vector<int> behindAt;  // the splits at which the rider behind was filled
+    for (size_t k = 0; k < r.gaps.size(); ++k) {
+      int gapPlace = 0, gapSplit = -1;
       char ahead[32] = "";
-      if (std::sscanf(gap.c_str(), "gap box: player place %d at split 0, rider ahead %31s", &gapPlace, ahead) == 2) {
-        gapPlaces.push_back(gapPlace);
-        EXPECT_STREQ(ahead, gapPlace == 1 ? "none" : "filled") << gap;
+      if (std::sscanf(r.gaps[k].c_str(), "gap box: player place %d at split %d, rider ahead %31s", &gapPlace, &gapSplit,
+                      ahead) != 3) {
+        continue;
       }
+      gapSplits.emplace_back(gapPlace, gapSplit);
+      EXPECT_STREQ(ahead, gapPlace == 1 ? "none" : "filled") << r.gaps[k];
+      if (gapPlace == 22) continue;
+      size_t next = k + 1;
+      while (next < r.gaps.size() && r.gaps[next] == "gap box shown") ++next;
+      ASSERT_LT(next, r.gaps.size()) << "no rider behind after " << r.gaps[k];
+      int behind = -1, behindSplit = -1;
+      char filled[16] = "";
+      ASSERT_EQ(std::sscanf(r.gaps[next].c_str(), "gap box: rider behind (vehicle %d) at split %d %15s", &behind,
+                            &behindSplit, filled),
+                3)
+          << r.gaps[next] << " after " << r.gaps[k];
+      EXPECT_EQ(behindSplit, gapSplit) << r.gaps[next];
+      EXPECT_STREQ(filled, "filled") << r.gaps[next];
+      EXPECT_TRUE(behind >= 0 && behind < 22 && behind != r.finishVehicle) << r.gaps[next];
+      behindAt.push_back(behindSplit);
     }
+    EXPECT_EQ(gapSplits, boxSplits) << "the gap box follows the split box but for the finish";
+    EXPECT_NE(std::find(behindAt.begin(), behindAt.end(), 0), behindAt.end()) << "a rider behind at the first checkpoint";
     EXPECT_NE(std::find(r.gaps.begin(), r.gaps.end(), "gap box shown"), r.gaps.end()) << "the gap box shows";
     EXPECT_NE(std::find(r.boxes.begin(), r.boxes.end(), "UI/HUD/Race/Vehicle/PassedCheckpoint"), r.boxes.end());
     // Overtakes among the leaders or near him come up in the overtake box, one box at a time.
@@ -424,11 +448,6 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
           << pass.first << " passes " << pass.second;
     }
     EXPECT_FALSE(r.boxesOverlap) << "the queue shows one box at a time";
-    std::vector<int> splitPlaces;
-    for (const HudRace::Split& split : r.splits) {
-      if (split.split == 0) splitPlaces.push_back(split.place);
-    }
-    EXPECT_EQ(gapPlaces, splitPlaces);
     // The track map: the sample track's map file (a 256 x 128 texture) on the 200 x 100 image, and
     // every rider's dot moved along it during the race.
     ASSERT_FALSE(r.maps.empty()) << run.errors;
