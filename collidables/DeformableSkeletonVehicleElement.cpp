@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
 #include "genericlib/MemoryHelpers.h"
@@ -9,6 +10,7 @@
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/vehicle/Vehicle.h"
+#include "physics/vehicle/VehicleDeformation.h"
 #include "physics/world/Object.h"
 
 namespace PhysicsAnimators {
@@ -23,7 +25,8 @@ const CObjectId& DeformableSkeletonVehicleElement::GetStaticClassID() {
 DeformableSkeletonVehicleElement::DeformableSkeletonVehicleElement() = default;
 
 DeformableSkeletonVehicleElement::DeformableSkeletonVehicleElement(const KIV::TString<char>& path, float offsetA,
-                                                                   float offsetB) {
+                                                                   float offsetB)
+    : m_loadOffset{0.0f, offsetA, offsetB} {
   DeformableSkeleton.Load(path.c_str(), offsetA, offsetB, kMaxPoints);
 }
 
@@ -38,6 +41,34 @@ void DeformableSkeletonVehicleElement::Attach(Physics::Vehicle* vehicle, Physics
   const auto* own = dynamic_cast<const Properties*>(properties);
   DeformableSkeleton.m_settings = own != nullptr ? &own->SkeletonSettings : nullptr;
   DeformableSkeleton.Reset();
+  PublishPoints();
+}
+
+void DeformableSkeletonVehicleElement::PublishPoints() {
+  if (m_vehicle == nullptr || !IsLoaded()) return;
+  Physics::VehicleDeformation& data = m_vehicle->m_deformation;
+  data.SetPoints(DeformableSkeleton.BasePoints.Data(), DeformableSkeleton.BasePoints.Count());
+  data.SetReferencePosition(m_loadOffset);
+  DeformableSkeleton.Changed = 0;
+}
+
+void DeformableSkeletonVehicleElement::PublishOffsets() {
+  if (m_vehicle == nullptr || !IsLoaded()) return;
+  Physics::VehicleDeformation& data = m_vehicle->m_deformation;
+  const int count = DeformableSkeleton.Displacements.Count();
+  // Points the data does not hold (another writer set them) are left to that writer.
+  if (count != data.GetCount()) return;
+  std::vector<KIV::GVector3> offsets(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const PhysicsAnimators::DeformableSkeleton::Displacement& d = DeformableSkeleton.Displacements[i];
+    offsets[static_cast<size_t>(i)] = KIV::GVector3{d.x, d.y, d.z};
+  }
+  data.SetOffsets(offsets.data(), count);
+  DeformableSkeleton.Changed = 0;
+}
+
+void DeformableSkeletonVehicleElement::PostUpdate() {
+  if (DeformableSkeleton.Changed != 0) PublishOffsets();
 }
 
 void DeformableSkeletonVehicleElement::SubscribeToVehicle() {
@@ -61,6 +92,7 @@ void DeformableSkeletonVehicleElement::OnCollision(const Physics::CollisionInfo&
   const KIV::GVector3 across{-along * up.x, 1.0f - along * up.y, -along * up.z};
   if (std::sqrt(across.x * across.x + across.y * across.y + across.z * across.z) > 0.5f) return;
   DeformableSkeleton.Collide(info.localContactPoint, info.contactNormal, info.impulse, 1.0f, 4);
+  if (DeformableSkeleton.Changed != 0) PublishOffsets();
 }
 
 // ---- its record

@@ -3,7 +3,9 @@
 // deformable skeleton, read from the vehicle entry's "deformableSkeletonFile". Contacts of its own
 // vehicle dent it while the vehicle is near upright or upside down; nothing steps the dents back,
 // so they stand for lasting body damage: the damage model reads its DamageLevel and the replay
-// records its changed points (through GetSkeleton).
+// records its changed points (through GetSkeleton). The vehicle's deformation data, which the
+// graphics bend the body by, mirrors it: its rest points as the offset points (the load's offsets
+// as the reference position) and each point's displacement as its offset.
 //
 // PhysicsAnimators::DeformableManager: the collidable-object manager's observer of the tracked
 // vehicle's contacts; a hit on a track object whose material takes user-placed morph points gets
@@ -40,6 +42,9 @@ class DeformableSkeletonVehicleElement : public Physics::VehicleElement, public 
   // Binds the vehicle and the record: the record's tuning and the skeleton back at rest.
   void Attach(Physics::Vehicle* vehicle, Physics::VehicleElement::Properties* properties) override;
   void Init(Physics::Vehicle* vehicle, Physics::VehicleElement::Properties* properties) { Attach(vehicle, properties); }
+  // Hands a changed shape to the vehicle's deformation data (whatever changed it: a dent, a repair,
+  // a replayed frame).
+  void PostUpdate() override;
   void OnCollision(const Physics::CollisionInfo& info) override;
   // Connects to the vehicle's collision publisher; once after creation.
   void SubscribeToVehicle();
@@ -59,7 +64,12 @@ class DeformableSkeletonVehicleElement : public Physics::VehicleElement, public 
   PhysicsAnimators::DeformableSkeleton DeformableSkeleton;
 
  private:
+  // The rest points (and the reference position) into the vehicle's data, offsets at zero.
+  void PublishPoints();
+  void PublishOffsets();
+
   SubscriberHelper<Physics::VehicleCollisionsObserver> m_subscription{this};
+  KIV::GVector3 m_loadOffset{0.0f, 0.0f, 0.0f};  // what the load took off the file's points
 };
 
 class DeformableSkeletonVehicleElement::Properties : public Physics::VehicleElement::Properties {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <array>
 #include <set>
 #include <sstream>
 #include <string>
@@ -407,16 +409,17 @@ TEST(DamageRun, EveryBikesTyresCollectTheDirtOfTheirWheels) {
   std::string log;
   for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/WheelDirt")) {
     log += line + "\n";
-    int bike = -1, sources = 0, of = 0;
-    float tread[2], side[2], drawnTread[2], drawnSide[2];
+    int bike = -1, sources = 0, of = 0, tyre = -1;
+    float tread[2], side[2], last[4], drawnTread[2], drawnSide[2];
     if (std::sscanf(line.c_str(), "[/GCLib/Behaviours/WheelDirt] info: vehicle %d: tyre dirt from %d of %d source(s)", &bike,
                     &sources, &of) == 3 && sources == 4 && of == 4) {
       bound.insert(bike);
     } else if (std::sscanf(line.c_str(),
-                           "[/GCLib/Behaviours/WheelDirt] info: vehicle %d: first tyre dirt tread %f %f sidewall %f %f (coarse "
-                           "fine; drawn tread %f %f sidewall %f %f)",
-                           &bike, &tread[0], &tread[1], &side[0], &side[1], &drawnTread[0], &drawnTread[1], &drawnSide[0],
-                           &drawnSide[1]) == 9) {
+                           "[/GCLib/Behaviours/WheelDirt] info: vehicle %d: tyre %d dirt tread %f %f sidewall %f %f (coarse "
+                           "fine; last frame tread %f %f sidewall %f %f, drawn tread %f %f sidewall %f %f)",
+                           &bike, &tyre, &tread[0], &tread[1], &side[0], &side[1], &last[0], &last[1], &last[2], &last[3],
+                           &drawnTread[0], &drawnTread[1], &drawnSide[0], &drawnSide[1]) == 14 &&
+               tyre == 0) {
       if (side[1] >= 0.3f) dirty.insert(bike);
       if (drawnSide[1] >= 0.3f) drawnDirty.insert(bike);
     }
@@ -468,10 +471,11 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
   EXPECT_GT(drawnDirty.size(), 15u) << log;
 }
 
-// Each bike is drawn with the dirt its own body behaviour computed, not another rider's: on every
-// body dirt line, what the bike's own paint material holds (the last frame's write) is the pair the
-// behaviour computed for that sector in the last frame. (The tyres are left out: the sample model
-// draws both of a bike's tyres with one mesh and one rubber material.)
+// Each bike is drawn with the dirt its own behaviours computed, not another rider's, and each tyre
+// with its own wheel's: on every body dirt line, what the bike's own paint material holds (the last
+// frame's write) is the pair the behaviour computed for that sector in the last frame; on every tyre
+// line, what that tyre's rubber holds is what was computed for that tyre (front and rear collect
+// dirt apart: a rubber shared by both tyres showed the rear's on the front).
 TEST(DamageRun, EachBikeIsDrawnWithItsOwnDirt) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
@@ -504,6 +508,65 @@ TEST(DamageRun, EachBikeIsDrawnWithItsOwnDirt) {
   }
   EXPECT_GT(bodies, 22) << log;
   EXPECT_GT(dirtyDrawn.size(), 15u) << log;
+  EXPECT_TRUE(wrong.empty()) << wrong;
+
+  std::string tyreLog, tyreWrong;
+  int tyres[2] = {0, 0};
+  float apart = 0.0f;  // how far a bike's front and rear tyre dirt came apart
+  std::map<int, std::array<std::array<float, 4>, 2>> told;  // bike: the last told dirt of each tyre
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/WheelDirt")) {
+    int bike = -1, tyre = -1;
+    float now[4], last[4], drawn[4];
+    if (std::sscanf(line.c_str(),
+                    "[/GCLib/Behaviours/WheelDirt] info: vehicle %d: tyre %d dirt tread %f %f sidewall %f %f (coarse fine; last "
+                    "frame tread %f %f sidewall %f %f, drawn tread %f %f sidewall %f %f)",
+                    &bike, &tyre, &now[0], &now[1], &now[2], &now[3], &last[0], &last[1], &last[2], &last[3], &drawn[0],
+                    &drawn[1], &drawn[2], &drawn[3]) != 14 ||
+        tyre < 0 || tyre > 1) {
+      continue;
+    }
+    tyreLog += line + "\n";
+    ++tyres[tyre];
+    for (int k = 0; k < 4; ++k) {
+      if (std::fabs(last[k] - drawn[k]) > 2e-3f) tyreWrong += line + "\n";
+    }
+    auto& both = told[bike];
+    for (int k = 0; k < 4; ++k) both[size_t(tyre)][size_t(k)] = now[k];
+    for (int k = 0; k < 4; ++k) apart = std::max(apart, std::fabs(both[0][size_t(k)] - both[1][size_t(k)]));
+  }
+  EXPECT_GT(tyres[0], 22) << tyreLog;
+  EXPECT_GT(tyres[1], 22) << tyreLog;
+  EXPECT_GT(apart, 0.05f) << "the two tyres' dirt never came apart:\n" << tyreLog;
+  EXPECT_TRUE(tyreWrong.empty()) << tyreWrong;
+}
+
+// The body shell the physics dents bends the bike as drawn: every bike's body is skinned to the
+// shell's thirty points (each point its own bone), and a dent's offsets move the bones by as much
+// (the skeleton's compiled palette read back). (Every bike of the weekend takes dents of 4 to 7 cm.)
+TEST(DamageRun, TheBodyShellsDentsBendTheBikesAsDrawn) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::set<int> bound, bent;
+  std::string log, wrong;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GCLib/Behaviours/Deformation")) {
+    log += line + "\n";
+    int bike = -1, elements = 0, skeletons = 0, points = 0, bones = 0;
+    float largest = -1.0f, moved = -1.0f;
+    if (std::sscanf(line.c_str(),
+                    "[/GCLib/Behaviours/Deformation] info: vehicle %d: %d deformable element(s) bound, %d skeleton(s) mapped to "
+                    "%d point(s)",
+                    &bike, &elements, &skeletons, &points) == 4) {
+      if (elements == 1 && skeletons == 1 && points == 30) bound.insert(bike);
+    } else if (std::sscanf(line.c_str(),
+                           "[/GCLib/Behaviours/Deformation] info: vehicle %d: the body is bent by %d point(s) on %d element(s): "
+                           "largest offset %f m, a bone of %d moved %f m",
+                           &bike, &points, &elements, &largest, &bones, &moved) == 6) {
+      if (std::fabs(moved - largest) > 0.002f || points != 30 || bones != 30) wrong += line + "\n";
+      if (largest > 0.005f) bent.insert(bike);
+    }
+  }
+  EXPECT_EQ(bound.size(), 22u) << log;
+  EXPECT_GE(bent.size(), 3u) << "the weekend's hard contacts dent the bodies:\n" << log;
   EXPECT_TRUE(wrong.empty()) << wrong;
 }
 

@@ -591,6 +591,19 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
     EXPECT_EQ(checked, handed);
   }
   for (const auto& [vehicle, running] : down) EXPECT_FALSE(running) << "vehicle " << vehicle << " is still on his ragdoll";
+  // A rider who falls is drawn on the ground under him, where his riding pose stood: the fall does
+  // not lift him (drawn at his body's height, he sprang up by the standard pose's offset, 1 m).
+  int falls = 0;
+  for (const std::string& line : ragdolls) {
+    const size_t at = line.find(" falls: his drawn pose moves ");
+    if (at == std::string::npos) continue;
+    float moved = -1.0f, up = 0.0f;
+    ASSERT_EQ(std::sscanf(line.c_str() + at, " falls: his drawn pose moves %f m (%f m up)", &moved, &up), 2) << line;
+    EXPECT_LT(up, 0.25f) << line;
+    EXPECT_GT(up, -0.6f) << line;
+    ++falls;
+  }
+  EXPECT_GE(falls, handed) << "every hand-over follows a fall";
   // The winners' race times: five laps of the sample track at 50 to 75 s a lap. Every rider rides
   // all five laps, and the field stays together: the last one in is within 45 s of his winner
   // (about 20-25 s now); a rider who fell again and again would trail by a minute or be lapped.

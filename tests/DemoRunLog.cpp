@@ -36,7 +36,7 @@ const char* const kFirstRunContexts[] = {
     "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay", "/GAME/MODULES/BIKE_DAMAGE",
     // brakes, levers, lights, detachable parts and dirt
     "/GCLib/Behaviours/BrakeGlow", "/GCLib/Behaviours/Levers", "/GCLib/Behaviours/Lights", "/GCLib/Behaviours/WheelDirt",
-    "/GCLib/Behaviours/DetachedParts", "/GCLib/Behaviours/Dirt",
+    "/GCLib/Behaviours/DetachedParts", "/GCLib/Behaviours/Dirt", "/GCLib/Behaviours/Deformation",
     // overprint and cameras
     "/UI/Overprint3D", "/CAMERALIB", "/GAME/MODULES/REPLAY", "/GCLib/Behaviours/CameraLod",
     // particles

@@ -19,6 +19,7 @@
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/vehicle/Vehicle.h"
+#include "physics/vehicle/VehicleDeformation.h"
 #include "physics/world/Object.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -213,6 +214,53 @@ TEST_F(VehicleSkeletonTest, TheVehiclesReportedContactsReachTheElement) {
   vehicle.GetCollisionAccumulator().OnCollision(Hit({1.25f, 0.25f, -0.5f}, 6000.0f));
   vehicle.GetCollisionAccumulator().Flush();
   EXPECT_GT(Moved(*element), 0);
+}
+
+// The vehicle's deformation data, which the graphics bend the body by, mirrors the shell: its rest
+// points (the centre of gravity the load took off as the reference position) with each point's
+// displacement as its offset, marked changed when a reported contact dents the shell and when a
+// repair puts it back.
+TEST_F(VehicleSkeletonTest, TheShellsDentsBecomeTheVehiclesDeformationOffsets) {
+  Physics::Vehicle::DataProperties data;
+  Read(data, kRecord);
+  Physics::Vehicle vehicle{CObjectId("SK")};
+  vehicle.ApplyProperties(data);
+  Element* element = SkeletonOf(vehicle);
+  ASSERT_NE(element, nullptr);
+  Physics::VehicleDeformation& deformation = vehicle.m_deformation;
+  const auto& shell = element->DeformableSkeleton;
+  ASSERT_EQ(deformation.GetCount(), shell.BasePoints.Count());
+  const auto file = skeltest::PanelPoints();
+  for (int i = 0; i < deformation.GetCount(); ++i) {
+    const KIV::GVector3& p = deformation.GetPoints()[i];
+    const KIV::GVector3& r = deformation.GetReferencePosition();
+    EXPECT_NEAR(p.x + r.x, file[size_t(i)].x, 1e-6f) << i;
+    EXPECT_NEAR(p.y + r.y, file[size_t(i)].y, 1e-6f) << i;
+    EXPECT_NEAR(p.z + r.z, file[size_t(i)].z, 1e-6f) << i;
+  }
+  EXPECT_TRUE(deformation.TakeChanged()) << "new points, at rest";
+
+  vehicle.GetCollisionAccumulator().OnCollision(Hit({1.25f, 0.25f, -0.5f}, 6000.0f));
+  vehicle.GetCollisionAccumulator().Flush();
+  ASSERT_GT(Moved(*element), 0);
+  EXPECT_TRUE(deformation.TakeChanged());
+  int bent = 0;
+  for (int i = 0; i < deformation.GetCount(); ++i) {
+    const KIV::GVector3& o = deformation.GetOffsets()[i];
+    EXPECT_FLOAT_EQ(o.x, shell.Points[i].x - shell.BasePoints[i].x) << i;
+    EXPECT_FLOAT_EQ(o.y, shell.Points[i].y - shell.BasePoints[i].y) << i;
+    EXPECT_FLOAT_EQ(o.z, shell.Points[i].z - shell.BasePoints[i].z) << i;
+    bent += o.x * o.x + o.y * o.y + o.z * o.z > 1e-10f ? 1 : 0;
+  }
+  EXPECT_EQ(bent, Moved(*element));
+
+  // A step with no change leaves the data unchanged; the repair shows at the next step.
+  element->PostUpdate();  // the vehicle step's element pass
+  EXPECT_FALSE(deformation.TakeChanged());
+  element->RestoreRestShape();
+  element->PostUpdate();  // the vehicle step's element pass
+  EXPECT_TRUE(deformation.TakeChanged());
+  for (int i = 0; i < deformation.GetCount(); ++i) EXPECT_FLOAT_EQ(deformation.GetOffsets()[i].y, 0.0f) << i;
 }
 
 TEST(VehicleSkeletonMetadata, TheRecordReflectsItsSettingsAndSevenAliasesOfThem) {

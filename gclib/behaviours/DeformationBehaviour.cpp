@@ -1,5 +1,6 @@
 #include "gclib/behaviours/DeformationBehaviour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -55,7 +56,30 @@ void DeformationBehaviour::SetGameObject(void* gameObject) {
   if (physics == nullptr) return ClearGameObject();
   m_iVehicle = physics->Index;
   SetVehicle(physics);
+  const int added = AddSkinnedObjects(&physics->m_deformation);
   BindDeformation(&physics->m_deformation);
+  if (m_Elements.IsEmpty()) {
+    DeformationLog().Info("vehicle %d: nothing to bend: no skinned object among %d item(s) (%d element(s) added, %d point(s))",
+                          m_iVehicle, m_GraphicItems.Count(), added, physics->m_deformation.GetCount());
+  }
+}
+
+int DeformationBehaviour::AddSkinnedObjects(Physics::VehicleDeformation* deformation) const {
+  if (deformation == nullptr) return 0;
+  int added = 0;
+  for (GraphicItem* item : m_GraphicItems) {
+    if (item == nullptr) continue;
+    for (int o = 0; o < item->GetObjectCount(); ++o) {
+      KIV::CObject3d* object = item->GetObject(o);
+      if (object == nullptr || object->GetControllerById(KIV::SkinController::kClassId) == nullptr) continue;
+      if (deformation->FindElement(object) != nullptr) continue;
+      DeformableElement* element = DeformableElement::Create(object);
+      if (element == nullptr) continue;
+      if (deformation->AddElement(element)) ++added;
+      element->Release();  // the data keeps its own reference
+    }
+  }
+  return added;
 }
 
 void DeformationBehaviour::ClearGameObject() {
@@ -108,10 +132,39 @@ void DeformationBehaviour::Update(BehaviourInput*) {
   if (deformation.GetCount() == 0) return;
   const bool changed = deformation.TakeChanged();
   if (!changed && !m_bRestart) return;
+  int applied = 0;
   for (DeformableElement* element : m_Elements) {
-    ApplyDeformationOffsets(element, deformation.GetOffsets(), deformation.GetCount());
+    if (ApplyDeformationOffsets(element, deformation.GetOffsets(), deformation.GetCount())) ++applied;
   }
   m_bRestart = false;
+  if (applied == 0) return;
+  // What the body shows: the largest offset handed over, and the farthest any bone of the first
+  // bent skeleton moved (its compiled palette).
+  float largest = 0.0f;
+  for (int i = 0; i < deformation.GetCount(); ++i) {
+    const KIV::GVector3& o = deformation.GetOffsets()[i];
+    largest = std::max(largest, std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z));
+  }
+  float moved = 0.0f;
+  int bones = 0;
+  for (DeformableElement* element : m_Elements) {
+    const KIV::CSkeleton* skeleton = element->GetSkeleton();
+    if (skeleton == nullptr || element->GetBoneMapping().Count() != deformation.GetCount()) continue;
+    bones = skeleton->GetBoneCount();
+    std::vector<float> palette(static_cast<size_t>(bones) * 16);
+    skeleton->CompileSkinMatrixPalette(palette.data());
+    for (int b = 0; b < bones; ++b) {
+      const float* m = &palette[static_cast<size_t>(b) * 16];
+      moved = std::max(moved, std::sqrt(m[12] * m[12] + m[13] * m[13] + m[14] * m[14]));
+    }
+    break;
+  }
+  if (largest > 0.0f || m_fLoggedLargest > 0.0f) {
+    DeformationLog().Info("vehicle %d: the body is bent by %d point(s) on %d element(s): largest offset %.3f m, a bone of %d moved "
+                          "%.3f m",
+                          m_iVehicle, deformation.GetCount(), applied, largest, bones, moved);
+  }
+  m_fLoggedLargest = largest;
 }
 
 void DeformationBehaviour::Reset() {

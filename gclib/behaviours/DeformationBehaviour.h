@@ -37,6 +37,9 @@ class DeformationBehaviour : public GraphicBehaviourInterface {
   // Releases the bound elements, then binds the data's elements of the items' objects (null: binds
   // none). A skinned object whose bone count differs from the data's offset points ends the binding.
   void BindDeformation(Physics::VehicleDeformation* deformation);
+  // The vehicle's set-up side: gives the data an element for each skinned object of the items that
+  // it does not deform yet (the body the physics bends); the number added.
+  int AddSkinnedObjects(Physics::VehicleDeformation* deformation) const;
   const KIV::CGrowableArray<DeformableElement*>& GetElements() const { return m_Elements; }
   bool IsRestartPending() const { return m_bRestart; }
 
@@ -47,6 +50,7 @@ class DeformationBehaviour : public GraphicBehaviourInterface {
   KIV::CGrowableArray<DeformableElement*> m_Elements;
   bool m_bRestart = false;
   int m_iVehicle = -1;
+  float m_fLoggedLargest = 0.0f;  // the largest offset last told (nothing told while the body is straight)
 };
 
 }  // namespace GCLib

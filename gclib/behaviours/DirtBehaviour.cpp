@@ -64,6 +64,7 @@ void DirtBehaviour::Reset() {
   for (SectorBasedItem* item : m_Items) item->ResetSectors();
   m_iLoggedTenth = 0;
   for (int s = 0; s < kSectors; ++s) m_LastCoarse[s] = m_LastFine[s] = 0.0f;
+  BodyDirtLog().Info("vehicle %d: body dirt cleared on %d sector item(s)", m_iVehicle, m_Items.Count());
 }
 
 void DirtBehaviour::SetGameObject(void* gameObject) {

@@ -204,7 +204,10 @@ void DirtWheelBehaviour::Reset() {
     }
   }
   ResolveSources();
-  m_iLoggedTenth = 0;
+  for (Tyre* tyre : m_Tyres) {
+    tyre->loggedTenth = 0;
+    for (float& v : tyre->last) v = 0.0f;
+  }
 }
 
 void DirtWheelBehaviour::ReadSource(int slot, float& fine, float& coarse) const {
@@ -216,7 +219,7 @@ void DirtWheelBehaviour::ReadSource(int slot, float& fine, float& coarse) const 
 void DirtWheelBehaviour::Update(BehaviourInput*) {
   if (m_pDirt != nullptr && !m_bBound) Bind(m_pDirt);
   for (int t = 0; t < m_Tyres.Count(); ++t) {
-    const Tyre& tyre = *m_Tyres[t];
+    Tyre& tyre = *m_Tyres[t];
     float treadFine, treadCoarse, sideFine, sideCoarse;
     ReadSource(tyre.treadSlot, treadFine, treadCoarse);
     ReadSource(tyre.sideWallSlot, sideFine, sideCoarse);
@@ -226,22 +229,25 @@ void DirtWheelBehaviour::Update(BehaviourInput*) {
       QueueMaterialVector4(tyre.materials[i], tyre.indices[kTread][i], tread);
       QueueMaterialVector4(tyre.materials[i], tyre.indices[kSideWall][i], side);
     }
-    if (t == 0 && !tyre.materials.IsEmpty()) {
+    if (!tyre.materials.IsEmpty()) {
       float most = 0.0f;
       for (float x : {treadFine, treadCoarse, sideFine, sideCoarse}) most = x > most ? x : most;
       const int tenth = static_cast<int>(most * 10.0f);
-      if (tenth != m_iLoggedTenth) {
-        m_iLoggedTenth = tenth;
-        // What the material holds is the last frame's write.
+      if (tenth != tyre.loggedTenth) {
+        tyre.loggedTenth = tenth;
         float drawnTread[4] = {0, 0, 0, 0}, drawnSide[4] = {0, 0, 0, 0};
         tyre.materials[0]->GetParamByIndex(tyre.indices[kTread][0], drawnTread, sizeof drawnTread);
         tyre.materials[0]->GetParamByIndex(tyre.indices[kSideWall][0], drawnSide, sizeof drawnSide);
-        WheelDirtLog().Info("vehicle %d: first tyre dirt tread %.3f %.3f sidewall %.3f %.3f (coarse fine; drawn tread %.3f "
-                            "%.3f sidewall %.3f %.3f)",
-                            m_iVehicle, treadCoarse, treadFine, sideCoarse, sideFine, drawnTread[0], drawnTread[1],
-                            drawnSide[0], drawnSide[1]);
+        WheelDirtLog().Info("vehicle %d: tyre %d dirt tread %.3f %.3f sidewall %.3f %.3f (coarse fine; last frame tread %.3f "
+                            "%.3f sidewall %.3f %.3f, drawn tread %.3f %.3f sidewall %.3f %.3f)",
+                            m_iVehicle, t, treadCoarse, treadFine, sideCoarse, sideFine, tyre.last[0], tyre.last[1],
+                            tyre.last[2], tyre.last[3], drawnTread[0], drawnTread[1], drawnSide[0], drawnSide[1]);
       }
     }
+    tyre.last[0] = treadCoarse;
+    tyre.last[1] = treadFine;
+    tyre.last[2] = sideCoarse;
+    tyre.last[3] = sideFine;
   }
 }
 

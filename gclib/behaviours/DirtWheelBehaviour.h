@@ -45,6 +45,10 @@ class DirtWheelBehaviour : public GraphicBehaviourInterface {
     // The sources' slots in the bound dirt parts (-1: none). The parts are fetched by slot at each
     // update: the race may make the vehicle's parts again.
     int treadSlot = -1, sideWallSlot = -1;
+    // For the log: the dirtiest value in tenths when last told, and the last frame's (tread coarse,
+    // tread fine, sidewall coarse, sidewall fine), which is what the materials hold while a frame computes.
+    int loggedTenth = 0;
+    float last[4] = {0, 0, 0, 0};
   };
 
   DirtWheelBehaviour();
@@ -85,7 +89,6 @@ class DirtWheelBehaviour : public GraphicBehaviourInterface {
   int m_iResolves = 0;
   int m_iVehicle = -1;
   // The log follows the dirt of the first tyre's tread in tenths.
-  int m_iLoggedTenth = 0;
 };
 
 }  // namespace GCLib

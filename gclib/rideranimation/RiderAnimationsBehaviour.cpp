@@ -747,18 +747,34 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
     MCore::Matrix model;
     model.SetTranslation(m_Placement.GetTranslation());
     if (m_pRiderModel != nullptr) UpdateObjectBufferController(model, m_pRiderModel);
+    m_bDrawnRiding = false;
     return;
   }
   if (input.m_bFallen) {
+    // The fall poses stand on the actor's origin as the riding pose does: the origin goes on the
+    // ground under the fallen rider. The rider's matrix is his body's, about the standard-pose
+    // offset above that origin: placed there the drawn rider sprang up by it as he fell.
     m_Placement = ToKit(input.m_PhysicsMatrix);
-    if (m_pPhysicsRider != nullptr) m_Placement.m[3][1] = m_pPhysicsRider->m_transformation.m[3][1];
+    if (m_pPhysicsRider != nullptr) m_Placement.m[3][1] = m_pPhysicsRider->GetGroundHeight();
     if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
     m_Actor.Place(MCore::Matrix());
+    const MCore::Vector3 origin = m_Placement.GetTranslation();
+    if (m_bDrawnRiding) {
+      const MCore::Vector3 moved = origin - m_DrawnOrigin;
+      RiderLog().Info("rider of vehicle %d falls: his drawn pose moves %.2f m (%.2f m up) from where he rode", m_iVehicleIndex,
+                      moved.Length(), moved.y);
+    }
+    m_DrawnOrigin = origin;
+    m_bDrawnRiding = false;
     return;
   }
   m_Placement = m_pRiderPos != nullptr ? m_RiderFrame * WorldOf(m_pRiderPos) : m_RiderFrame;
   if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
-  m_Actor.Place(m_StandardPose * ToKit(input.m_PhysicsMatrix) * m_Placement.Inversed());
+  const MCore::Matrix posed = m_StandardPose * ToKit(input.m_PhysicsMatrix);
+  m_Actor.Place(posed * m_Placement.Inversed());
+  // The pose's origin as drawn: the actor's placement times the model's.
+  m_DrawnOrigin = posed.GetTranslation();
+  m_bDrawnRiding = true;
 }
 
 void RiderAnimationsBehaviour::PostUpdate() {

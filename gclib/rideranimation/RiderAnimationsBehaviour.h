@@ -217,6 +217,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   int m_iRagdollFrames = 0;                    // frames the running ragdoll has driven the rider
   bool m_bReachLogged = false;                 // the first reach targets on the bike were told
   bool m_bFallen = false;                      // the last input's fallen flag
+  bool m_bDrawnRiding = false;                 // the last placement posed him riding
+  MCore::Vector3 m_DrawnOrigin{0, 0, 0};       // where that placement drew the pose's origin
   int m_iSteadyRideFrames = 0;                 // frames posed riding (no transition), up to the report
   float m_fWorstHandReach = 0.0f;              // over those frames
   float m_fWorstFootReach = 0.0f;

@@ -36,6 +36,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/Skeleton.h"
 #include "physics/pilot/Rider.h"
+#include "physics/terrain/Terrain.h"
 #include "physics/world/World.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -546,6 +547,73 @@ TEST_F(RiderBehaviourOnSample, AFallenRiderWithoutRagdollKeepsTheActorHomeWhileT
   EXPECT_FLOAT_EQ(shown.m[3][0], 12.0f) << "the model follows the physics rider";
   EXPECT_FLOAT_EQ(shown.m[3][2], -3.0f);
   EXPECT_EQ(rider->GetActorObject().GetRagdollController(), nullptr);
+}
+
+// Ground under a fallen rider at a fixed height (no terrain behind it).
+class FixedHeightGround : public CollisionLib::TerrainFollower {
+ public:
+  bool MoveTo(const KIV::GVector3&) override { return false; }
+  bool Locate(const KIV::GVector3&) override { return false; }
+  void WriteState(NET::BitStream&) const override {}
+  void ReadState(const NET::BitStream&) override {}
+  void WriteCompressed(NET::BitStream&) const override {}
+  void ReadCompressed(const NET::BitStream&) override {}
+  CollisionLib::TerrainFollowerState& SaveState(CollisionLib::TerrainFollowerState& state) const override { return state; }
+  void LoadState(const CollisionLib::TerrainFollowerState&) override {}
+  void CopyFrom(const CollisionLib::TerrainFollower&) override {}
+  bool IsOnTerrain() const override { return true; }
+  void Reset() override {}
+  void Initalize(const KIV::GVector3&, int) override {}
+  int GetTriangleIndex() const override { return 0; }
+  void MoveTowardsTriangleCentre() override {}
+};
+
+// The fall poses, like the riding one, stand on the actor's origin: the fallen rider's origin goes on
+// the ground under him, not at his body's height, and where he rode and where he lies the drawn pose
+// stays within the standard-pose offset's horizontal part (before, it sprang up by the whole offset).
+TEST_F(RiderBehaviourOnSample, AFallenRiderIsDrawnOnTheGroundUnderHimNotAtHisBodysHeight) {
+  RiderAnimationsBehaviour* rider = Rider(false);
+  rider->AddParameter(KIV::Hash64("StandardPoseOffset"), "0,1,0.15");  // the sample rider's
+  CZL_BaseVehicle vehicle;
+  vehicle.InitComponentSlots();
+  auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+  vehicle.SetPhysicsComponent(physics);
+  Physics::Rider body;
+  FixedHeightGround ground;
+  body.m_terrainFollower = &ground;
+  body.m_followerHeight = 0.25f;
+  physics->Rider = &body;
+  rider->SetGameObject(&vehicle);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+
+  // Riding: the body's matrix 1 m above the ground plus the offset's height; the pose's origin is drawn
+  // at the matrix less the offset.
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  KIV::GMatrix riding = KIV::GMatrix::IDENTITY;
+  riding.m[3][0] = 12.0f;
+  riding.m[3][1] = 1.25f;
+  riding.m[3][2] = -3.0f;
+  body.m_transformation = riding;
+  body.m_position = {12.0f, 1.25f, -3.0f};
+  input.m_PhysicsMatrix = riding;
+  rider->Update(&input);
+  const AnimKit::ActorInstance* instance = rider->GetActorObject().GetActorInstance();
+  const float ridingOrigin = instance->GetLocalPosition().y + GCLib::GetObjectWorldMatrix(m_model).m[3][1];
+
+  // Down, the body still where it left the bike.
+  body.m_isFallen = true;
+  input.m_bFallen = true;
+  rider->Update(&input);
+  const KIV::GMatrix shown = GCLib::GetObjectWorldMatrix(m_model);
+  EXPECT_FLOAT_EQ(instance->GetLocalPosition().y, 0.0f);
+  EXPECT_FLOAT_EQ(shown.m[3][1], 0.25f) << "on the ground under him";
+  EXPECT_FLOAT_EQ(shown.m[3][0], 12.0f);
+  EXPECT_NEAR(shown.m[3][1], ridingOrigin, 0.01f) << "no spring up as he falls (riding origin " << ridingOrigin << ")";
+
+  body.m_terrainFollower = nullptr;  // the body would delete it
+  rider->ClearGameObject();
+  physics->Rider = nullptr;
 }
 
 TEST_F(RiderBehaviourOnSample, TheRagdollStartsOnceAfterTheReleaseAndStopsWhenTheRiderIsBackOn) {

@@ -1596,6 +1596,32 @@ TEST_F(DeformationTest, ASkeletonOfAnotherBoneCountEndsTheBinding) {
   EXPECT_EQ(dents->GetElements().Count(), 1);
 }
 
+// The vehicle's set-up gives the data an element for each skinned object of the behaviour's items
+// (once: a second set-up adds none), so that the binding finds the body the physics bends; an
+// unskinned object gets none.
+TEST_F(DeformationTest, TheSetUpGivesTheDataAnElementForEachSkinnedObjectOnce) {
+  DeformationBehaviour* dents = Deformation();
+  KIV::CObject3d* body = Skinned(dents, "Body", {{0, 1, 1}, {0, 1, -1}});
+  bike.m_deformation.RemoveElements();  // the helper's element: the set-up makes its own
+  Single(dents, "Seat");
+  const KIV::GVector3 points[2] = {{0, 0, 0.9f}, {0, 0, -0.9f}};
+  bike.m_deformation.SetPoints(points, 2);
+  bike.m_deformation.SetReferencePosition({0, 1, 0});
+  ASSERT_TRUE(dents->Attach(component.get()));
+  dents->SetVehicle(&bike);
+  EXPECT_EQ(dents->AddSkinnedObjects(&bike.m_deformation), 1);
+  EXPECT_EQ(dents->AddSkinnedObjects(&bike.m_deformation), 0);
+  EXPECT_EQ(dents->AddSkinnedObjects(nullptr), 0);
+  ASSERT_EQ(bike.m_deformation.GetElementCount(), 1);
+  ASSERT_NE(bike.m_deformation.FindElement(body), nullptr);
+  dents->BindDeformation(&bike.m_deformation);
+  ASSERT_EQ(dents->GetElements().Count(), 1);
+  EXPECT_EQ(dents->GetElements()[0]->GetBoneMapping().Count(), 2);
+  Offsets({{0, -0.05f, 0}, {0, 0, 0}});
+  dents->Update(nullptr);
+  EXPECT_THAT(Moved(body)[0], Near(0.0f, -0.05f, 0.0f));
+}
+
 TEST_F(DeformationTest, AResetPutsEveryBoneOfALargeSkeletonAtRest) {
   DeformationBehaviour* dents = Deformation();
   std::vector<KIV::GVector3> bones, offsets;

@@ -2,11 +2,14 @@
 
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/Controller.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/Particle.h"
+#include "kiv/render/Skeleton.h"
 
 #include <map>
 #include <typeinfo>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -230,6 +233,41 @@ struct CloneCopies {
   }
 };
 
+// A skinned object's copy is skinned alike, with skeletons of its own at rest: what poses one
+// copy's bones (a bent body) leaves the source's and the other copies' alone.
+void CopySkin(const CObject3d& source, CObject3d& copy) {
+  const auto* skin = static_cast<const SkinController*>(source.GetControllerById(SkinController::kClassId));
+  if (skin == nullptr || copy.GetControllerById(SkinController::kClassId) != nullptr) return;
+  auto* skinCopy = static_cast<SkinController*>(ControllerManager::Create(SkinController::kClassId));
+  if (skinCopy == nullptr) return;
+  for (int s = 0; s < skin->GetSkeletonCount(); ++s) {
+    const CSkeleton* from = skin->GetSkeleton(s);
+    if (from == nullptr) continue;
+    const int joints = from->GetJointCount();
+    std::vector<float> translations(static_cast<size_t>(joints) * 3);
+    std::vector<int> parents(static_cast<size_t>(joints));
+    for (int j = 0; j < joints; ++j) {
+      const float* t = from->GetBoneTranslation(j);
+      for (int k = 0; k < 3; ++k) translations[static_cast<size_t>(j) * 3 + static_cast<size_t>(k)] = t[k];
+      parents[static_cast<size_t>(j)] = from->GetParent(j);
+    }
+    CSkeleton* to = NewObject<CSkeleton>(from->GetName());
+    if (to == nullptr) continue;
+    to->SetJoints(translations.data(), parents.data(), joints);
+    for (int j = 0; j < joints; ++j) {
+      to->SetJointNameId(j, from->GetJointNameId(j));
+      if (const float* bind = from->GetBindMatrix(j)) to->SetBindMatrix(j, bind);
+    }
+    skinCopy->SetSkeleton(s, to);
+    to->Release();
+  }
+  skinCopy->SetSoftwareSkinned(skin->IsSoftwareSkinned());
+  skinCopy->SetTakesWorldPalette(skin->TakesWorldPalette());
+  skinCopy->SetCompilesPaletteAtRender(skin->CompilesPaletteAtRender());
+  copy.SetController(skinCopy);
+  skinCopy->Release();
+}
+
 CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const std::string& suffix,
                      CloneCopies& copies) {
   std::string name = std::string(source->GetName()) + suffix;
@@ -272,6 +310,7 @@ CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const 
   CMesh* mesh = copies.MeshFor(source->GetMesh());
   copy->SetMesh(mesh);
   ListMesh(world, mesh);
+  CopySkin(*source, *copy);
   if (model != nullptr) {
     for (int level = 0; level < model->GetLevelCount(); ++level) {
       CMesh* first = copies.MeshFor(model->GetLevelMesh(level, 0));

@@ -1036,6 +1036,63 @@ TEST(World, TwoClonesOfOnePackAreWrittenApart) {
   first->Release();
 }
 
+// A skinned object's copy is skinned alike (the same joints, names and binds) with skeletons of its
+// own: posing a copy's bone moves neither the model's nor another copy's.
+TEST(World, CloneGivesASkinnedObjectASkinOfItsOwn) {
+  ArchiveContent c;
+  ArchiveObjectRecord body;
+  body.name = "Body";
+  body.classId = kClassObject3d;
+  body.skinBones = {0, 1, 0, 0, 2, 0.5f};
+  body.properties.push_back({"SkinJoints", "Base_HumanPelvis,Base_HumanHead"});
+  body.properties.push_back({"SkinPalette", "Software"});
+  c.objects.push_back(body);
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(c, bytes));
+  Archive archive;
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  auto* pack = static_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  archive.EndLoad();
+  CWorld* first = CWorldManager::Create(CWorld::kContainerClassId);
+  CWorld* second = CWorldManager::Create(CWorld::kContainerClassId);
+  ASSERT_TRUE(Helpers::CloneWorldHierarchy(first, pack, 1, nullptr));
+  ASSERT_TRUE(Helpers::CloneWorldHierarchy(second, pack, 1, nullptr));
+  auto skinOf = [](TManager<CObject3d>& objects) {
+    CObject3d* object = objects.Find(Hash64("Body"));
+    return object != nullptr ? static_cast<SkinController*>(object->GetController(SkinController::kClassId)) : nullptr;
+  };
+  SkinController* source = skinOf(pack->GetObjects());
+  SkinController* mine = skinOf(first->GetObjects());
+  SkinController* theirs = skinOf(second->GetObjects());
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(mine, nullptr) << "the copy is skinned";
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_NE(mine, source);
+  EXPECT_TRUE(mine->IsSoftwareSkinned());
+  const CSkeleton* model = source->GetSkeleton(0);
+  CSkeleton* own = mine->GetSkeleton(0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, model);
+  ASSERT_EQ(own->GetJointCount(), 2);
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_EQ(own->GetJointNameId(j), model->GetJointNameId(j)) << j;
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(own->GetBoneTranslation(j)[k], model->GetBoneTranslation(j)[k]) << j;
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(own->GetBindMatrix(j)[k], model->GetBindMatrix(j)[k]) << j;
+  }
+  const float dent[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.05f, 0, 1};
+  own->SetJointPose(1, dent);
+  float palette[32];
+  own->CompileSkinMatrixPalette(palette);
+  EXPECT_NEAR(palette[16 + 13], -0.05f, 1e-6f);
+  for (const CSkeleton* other : {model, static_cast<const CSkeleton*>(theirs->GetSkeleton(0))}) {
+    other->CompileSkinMatrixPalette(palette);
+    EXPECT_FLOAT_EQ(palette[16 + 13], 0.0f) << "the other skeletons stay at rest";
+  }
+  second->Release();
+  first->Release();
+  pack->Release();
+}
+
 TEST(World, CloneKeepsParticleSystemsAndTheEmittersThatFeedThem) {
   ArchiveContent c = SceneContent();
   ArchiveObjectRecord e;
