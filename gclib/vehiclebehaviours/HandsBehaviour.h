@@ -168,6 +168,9 @@ class HandsBehaviour : public GraphicBehaviourInterface {
 
  private:
   void StartSequence(int sequence);
+  // Tells the log when the player's right hand takes or lets go of the throttle or the brake.
+  void LogPedals(const CockpitBehaviourInput& input);
+  int m_iLoggedPedals = -1;
   HandAnimationSet m_Right;
   HandAnimationSet m_Left;
   Strategy* m_pStrategy;
