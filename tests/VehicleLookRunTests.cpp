@@ -113,7 +113,8 @@ TEST(VehicleLook, EachBikeCarriesAnOccluderOnItsBodyBoxAndEachRiderFollowsItsRim
 
 // Every bike's rider holds the grips with hands of their own, and the player's right hand follows the
 // throttle and the front brake: it takes the throttle only while it is open and lets go once it is
-// shut, and the brake likewise past half the lever; with both, each animation gets half.
+// shut, and the brake likewise past half the lever; with both, each animation gets half. His left
+// hand pulls the clutch at each gear change.
 TEST(VehicleLook, TheRidersHandsFollowTheThrottleAndTheBrake) {
   const LookRun& run = QuickRace();
   ASSERT_EQ(run.exitCode, 0);
@@ -125,7 +126,7 @@ TEST(VehicleLook, TheRidersHandsFollowTheThrottleAndTheBrake) {
   }
   int previous = 0;
   bool throttled = false, braked = false;
-  for (const std::string& line : Starting(run.look, "player's hands: ")) {
+  for (const std::string& line : Starting(run.look, "player's hands: throttle ")) {
     float throttle = -1, brake = -1, accelerate = -1, accelerateAt = -1, braking = -1, brakingAt = -1;
     ASSERT_EQ(std::sscanf(line.c_str(),
                           "player's hands: throttle %f, brake %f: \"Accelerate\" %f at %f s, \"Brake\" %f at %f s",
@@ -154,6 +155,18 @@ TEST(VehicleLook, TheRidersHandsFollowTheThrottleAndTheBrake) {
   }
   EXPECT_TRUE(throttled) << "the player's hand opens the throttle";
   EXPECT_TRUE(braked) << "and pulls the brake";
+  // Each gear change pulls the clutch once, for its shift time: up through the gears out of the start.
+  int gear = 0, shifts = 0;
+  for (const std::string& line : Starting(run.look, "player's hands: gear ")) {
+    int next = -2;
+    char tail[64] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "player's hands: gear %d, the left hand pulls %63[^\n]", &next, tail), 2) << line;
+    EXPECT_STREQ(tail, "\"Shift\" for 0.30 s") << line;
+    EXPECT_NE(next, gear) << "a shift is a change of gear: " << line;
+    gear = next;
+    ++shifts;
+  }
+  EXPECT_GE(shifts, 2);
 }
 
 TEST(VehicleLook, EveryBikesControlZonesLieOverItsModelBox) {

@@ -378,6 +378,10 @@ void HandsBehaviour::Update(BehaviourInput* input) {
 }
 
 void HandsBehaviour::LogPedals(const CockpitBehaviourInput& input) {
+  if (input.m_bShiftRequest && m_Left.animator != nullptr && m_Left.index[kShift] >= 0) {
+    HandsLog().Info("player's hands: gear %d, the left hand pulls \"Shift\" for %.2f s", static_cast<int>(input.m_iGear),
+                    m_Left.shiftDuration);
+  }
   if (m_Right.animator == nullptr) return;
   const int pedals = (m_Right.GetBlend(kAccelerate) > 0.0f ? 1 : 0) | (m_Right.GetBlend(kBrake) > 0.0f ? 2 : 0);
   if (pedals == m_iLoggedPedals) return;
