@@ -1,7 +1,8 @@
 // What the race makes of the bikes' and riders' look: the program takes the quick race from the
 // demo folder and its log shows the camera fading set up for every bike and rider, an occluder box on
 // every bike's body, every rider's dirt zones following their bike's rims and darkening with the
-// dirt they take, each bike's wheels measured from its model at the race set-up, and its control
+// dirt they take, every rider's hands on the grips following the player's throttle and brake, each
+// bike's wheels measured from its model at the race set-up, and its control
 // zones laid over its model's box.
 #include <gtest/gtest.h>
 
@@ -108,6 +109,64 @@ TEST(VehicleLook, EachBikeCarriesAnOccluderOnItsBodyBoxAndEachRiderFollowsItsRim
     darkest = std::max(darkest, dirt);
   }
   EXPECT_GT(darkest, 0.3f);
+}
+
+// Every bike's rider holds the grips with hands of their own, and the player's right hand follows the
+// throttle and the front brake: it takes the throttle only while it is open and lets go once it is
+// shut, and the brake likewise past half the lever; with both, each animation gets half. His left
+// hand pulls the clutch at each gear change.
+TEST(VehicleLook, TheRidersHandsFollowTheThrottleAndTheBrake) {
+  const LookRun& run = QuickRace();
+  ASSERT_EQ(run.exitCode, 0);
+  const size_t bikes = Starting(run.loading, "camera fading: bike ").size();
+  const std::vector<std::string> hands = Starting(run.look, "hands: ");
+  ASSERT_GE(hands.size(), bikes);
+  for (const std::string& line : hands) {
+    EXPECT_EQ(line, "hands: right \"RIGHT_HAND\" (Accelerate, Brake), left \"LEFT_HAND\" (Shift)");
+  }
+  int previous = 0;
+  bool throttled = false, braked = false;
+  for (const std::string& line : Starting(run.look, "player's hands: throttle ")) {
+    float throttle = -1, brake = -1, accelerate = -1, accelerateAt = -1, braking = -1, brakingAt = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(),
+                          "player's hands: throttle %f, brake %f: \"Accelerate\" %f at %f s, \"Brake\" %f at %f s",
+                          &throttle, &brake, &accelerate, &accelerateAt, &braking, &brakingAt),
+              6)
+        << line;
+    const int pedals = (accelerate > 0.0f ? 1 : 0) | (braking > 0.0f ? 2 : 0);
+    EXPECT_NE(pedals, previous) << "a line for each change: " << line;
+    if ((pedals & 1) != 0 && (previous & 1) == 0) EXPECT_GE(throttle, 0.001f) << line;
+    if ((pedals & 1) == 0 && (previous & 1) != 0) {
+      EXPECT_LE(throttle, 0.0015f) << line;
+      EXPECT_FLOAT_EQ(accelerateAt, 0.0f) << line;
+    }
+    if ((pedals & 2) != 0 && (previous & 2) == 0) EXPECT_GE(brake, 0.501f) << line;
+    if ((pedals & 2) == 0 && (previous & 2) != 0) EXPECT_LE(brake, 0.5015f) << line;
+    if (pedals == 3) {
+      EXPECT_FLOAT_EQ(accelerate, 0.5f) << line;
+      EXPECT_FLOAT_EQ(braking, 0.5f) << line;
+    } else {
+      if ((pedals & 1) != 0) EXPECT_FLOAT_EQ(accelerate, 1.0f) << line;
+      if ((pedals & 2) != 0) EXPECT_FLOAT_EQ(braking, 1.0f) << line;
+    }
+    throttled = throttled || (pedals & 1) != 0;
+    braked = braked || (pedals & 2) != 0;
+    previous = pedals;
+  }
+  EXPECT_TRUE(throttled) << "the player's hand opens the throttle";
+  EXPECT_TRUE(braked) << "and pulls the brake";
+  // Each gear change pulls the clutch once, for its shift time: up through the gears out of the start.
+  int gear = 0, shifts = 0;
+  for (const std::string& line : Starting(run.look, "player's hands: gear ")) {
+    int next = -2;
+    char tail[64] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "player's hands: gear %d, the left hand pulls %63[^\n]", &next, tail), 2) << line;
+    EXPECT_STREQ(tail, "\"Shift\" for 0.30 s") << line;
+    EXPECT_NE(next, gear) << "a shift is a change of gear: " << line;
+    gear = next;
+    ++shifts;
+  }
+  EXPECT_GE(shifts, 2);
 }
 
 TEST(VehicleLook, EveryBikesControlZonesLieOverItsModelBox) {

@@ -7,6 +7,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/render/Object.h"
 #include "kiv/render/World.h"
+#include "kiv/render/CloneAnimators.h"
 
 namespace ResourceManagement {
 
@@ -77,6 +78,8 @@ bool BikeBuilder::CloneModelPack() {
     world->Release();
     return false;
   }
+  // The hands' animators play this bike's own copies of its objects.
+  KIV::Helpers::CloneAnimators(world, source);
   // Every bike has its own copy, so the copy has no identifier of its own to be found by.
   const KIV::uint64 handle = pool->InsertResource(world, CObjectId());
   world->Release();  // the pool's slot holds it now

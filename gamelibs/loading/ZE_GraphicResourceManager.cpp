@@ -218,6 +218,8 @@ bool ZE_GraphicResourceManager::RegisterTable() {
   note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateCustomRider"), &CreateCustomRider,
                                                      &ZeReleaseComponent));
   note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateBike"), &CreateBike, &ZeReleaseComponent));
+  note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateBikeCockpit"), &CreateBikeCockpit,
+                                                     &ZeReleaseComponent));
   note(RegisterConstructor<GraphicComponentResource>(CObjectId("CreateCustomBike"), &CreateCustomBike,
                                                      &ZeReleaseComponent));
   note(RegisterConstructor(CObjectId("CreateCharacter"), &CreateCharacter));
@@ -470,6 +472,12 @@ bool ZE_GraphicResourceManager::LinkBikeAndRider(GraphicResourceManagerBase*, Li
   // The pair shares the bike's and the rider's components; their own resources keep owning them.
   composite->AddChild(bike, KIV::Hash64("Vehicle"));
   composite->AddChild(rider, KIV::Hash64("Driver"));
+  // The rider's hands on the controls, when the bike has them: a component of their own over the
+  // bike's model, fed by the cockpit input.
+  GCLib::GraphicComponentInterface* cockpit = ZeComponentOf(FindComponentDependency(resource, param, "BikeCockpit"));
+  if (cockpit != nullptr && cockpit->GetOwnerId() != bike->GetOwnerId() && cockpit->GetOwnerId() != rider->GetOwnerId()) {
+    composite->AddChild(cockpit, KIV::Hash64("Cockpit"));
+  }
   // The rider sits on the bike: his animation places him from the bike's rider-position node.
   GCLib::RiderAnimationsBehaviour::LinkRiderToBike(composite->FindChildByRole(KIV::Hash64("Driver")), bike);
   resource->SetObject(composite);
@@ -564,6 +572,33 @@ bool ZE_GraphicResourceManager::CreateBike(GraphicResourceManagerBase*, GraphicC
   if (GCLib::GraphicComponentInterface* component = resource->GetObject()) {
     component->SetOwnerId(resource->GetId().ToUInt64());
   }
+  return true;
+}
+
+bool ZE_GraphicResourceManager::CreateBikeCockpit(GraphicResourceManagerBase*, GraphicComponentResource* resource,
+                                                  const ResourceFiles& files, const ResourceParam& param) {
+  GCLib::GraphicComponentInterface* bike = ZeComponentOf(FindComponentDependency(resource, param, "Bike"));
+  KIV::CWorld* world = bike != nullptr ? bike->GetModelWorld() : nullptr;
+  if (world == nullptr) {
+    ZeGraphicLog().Warning("bike cockpit %s: no bike model to build on", ZeResourceName(resource));
+    return false;
+  }
+  GCLib::BehaviourConfig* behaviours = GCLib::BehaviourConfig::Acquire(files.GetPath("BehaviourConfig"));
+  GCLib::GraphicComponentInterface* component =
+      behaviours != nullptr ? GCLib::CreateComponentFromModelConfig(files.GetPath("GraphicConfig"), world,
+                                                                    behaviours->GetInputClassId(), nullptr)
+                            : nullptr;
+  if (component == nullptr) {
+    ZeGraphicLog().Warning("bike cockpit %s: \"%s\" or \"%s\" gives no component", ZeResourceName(resource),
+                           files.GetPath("GraphicConfig"), files.GetPath("BehaviourConfig"));
+    if (behaviours != nullptr) behaviours->Release();
+    return false;
+  }
+  component->SetBehaviourConfig(behaviours);
+  behaviours->Release();
+  component->SetOwnerId(resource->GetId().ToUInt64());
+  resource->SetObject(component);
+  component->AttachBehaviours();
   return true;
 }
 

@@ -83,6 +83,9 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
                          const ResourceFiles& files, const ResourceParam& param);
   static bool CreateBike(GraphicResourceManagerBase* manager, GraphicComponentResource* resource,
                          const ResourceFiles& files, const ResourceParam& param);
+  // The rider's hands on a bike's controls: a component over the "Bike" dependency's model world.
+  static bool CreateBikeCockpit(GraphicResourceManagerBase* manager, GraphicComponentResource* resource,
+                                const ResourceFiles& files, const ResourceParam& param);
   static bool CreateCustomBike(GraphicResourceManagerBase* manager, GraphicComponentResource* resource,
                                const ResourceFiles& files, const ResourceParam& param);
   static bool CreateRaceRider(GraphicResourceManagerBase* manager, Resource* resource, const ResourceFiles& files,

@@ -36,6 +36,10 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
   <Resource Type="PlainBox" CommandId="CreateBox"><File Path="Data/Box.bin" Label="BoxWorld"/></Resource>
   <Resource Type="NoBox" CommandId="CreateBox"><File Path="Data/Missing.bin" Label="BoxWorld"/></Resource>
   <Resource Type="LoneRider" CommandId="CreateRider"><File Path="" Label="Cloned"/></Resource>
+  <Resource Type="LoneCockpit" CommandId="CreateBikeCockpit">
+    <File Path="Data/Hands_GraphicConfig.xml" Label="GraphicConfig"/>
+    <File Path="Data/Hands_BehaviourConfig.xml" Label="BehaviourConfig"/>
+  </Resource>
   <Resource Type="MechGc" CommandId="LoadFiles"><File Path="Data/Mech.bin" Label="MechWorld"/></Resource>
   <Resource Type="Mechanic" CommandId="CreateCharacter"><Resource Type="MechGc"/></Resource>
   <Resource Type="LoneMechanic" CommandId="CreateCharacter"/>
@@ -110,7 +114,7 @@ class ZeManagerTest : public pooltest::PoolFolderTest {
 TEST_F(ZeManagerTest, InitialiseRegistersTheGamesConstructorsOnce) {
   const char* const names[] = {"CreateBox", "CreateTrack", "LinkBikeAndRider", "AnimKitInit", "CreateRider",
                                "CreateRiderGeometries", "CreateRaceRider", "CreateRaceBike", "CreateCustomRider",
-                               "CreateBike",
+                               "CreateBike", "CreateBikeCockpit",
                                "CreateCustomBike", "CreateCharacter", "CreateEventSounds", "CreateUncompressedTexture",
                                "CreateCompressedTexture", "LoadTextureWriter", "WriteCustomTexture",
                                "ImportGfxKivXmlFiles",
@@ -399,9 +403,11 @@ TEST_F(ZeManagerTest, ASuitComposerHoldsTheLayersOfItsFile) {
   Drop(bare);
 }
 
-TEST_F(ZeManagerTest, ARiderWithoutItsModelIsNotBuilt) {
-  EXPECT_EQ(Create("LoneRider"), nullptr);
-  EXPECT_EQ(m_manager.GetCreatedCount(), 0);
+TEST_F(ZeManagerTest, ARiderWithoutItsModelOrHandsWithoutTheirBikeAreNotBuilt) {
+  for (const char* type : {"LoneRider", "LoneCockpit"}) {
+    EXPECT_EQ(Create(type), nullptr) << type;
+    EXPECT_EQ(m_manager.GetCreatedCount(), 0) << type;
+  }
 }
 
 // A character shares its source's objects in a world of its own, which the race world takes whole.

@@ -9,6 +9,7 @@
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/modules/PhysicsObjectFlag.h"
+#include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/component/GraphicItem.h"
 #include "kiv/core/Hash.h"
@@ -23,6 +24,7 @@ namespace GraphicModule {
 namespace {
 
 const KIV::uint64 kVehicleRole = KIV::Hash64("Vehicle");
+const KIV::uint64 kCockpitRole = KIV::Hash64("Cockpit");
 
 IGraphicModule* NewBikeInputFiller() { return new BikeInputFiller(); }
 
@@ -78,6 +80,12 @@ void BikeInputFiller::Add(CZL_BaseVehicle* vehicle, const void* set) {
   entry.input->m_Wheels.Clear();
   entry.input->m_Wheels.Resize(wheels != nullptr ? wheels->GetWheelRecordCount() : 0);
   entry.viewIndex = vehicle->GetConfig() != nullptr ? vehicle->GetConfig()->PlayerIndex : 0;
+  if (GCLib::GraphicComponentInterface* cockpit = component->FindChildByRole(kCockpitRole)) {
+    CZL_GraphicsManager::ComponentEntry* hands = modules->FindEntry(cockpit);
+    if (hands != nullptr && hands->input != nullptr && hands->input->GetClassId() == GCLib::CockpitBehaviourInput::kClassId) {
+      entry.cockpit = static_cast<GCLib::CockpitBehaviourInput*>(hands->input);
+    }
+  }
   m_Entries.PushBack(entry);
 }
 
@@ -136,6 +144,7 @@ void BikeInputFiller::Fill(Entry& entry) const {
   input.m_fSpeed = physics->m_fSpeed;
   input.m_fSteeringWheelAngle = SteeringWheelAngle(*physics);
   input.m_fMaxSteeringWheelAngle = physics->GetProperties() != nullptr ? physics->GetProperties()->maxSteeringWheelAngle : 0.0f;
+  if (entry.cockpit != nullptr) FillCockpit(entry);
 
   // Wheels: the records of the wheels the vehicle component lists.
   const auto* wheels = dynamic_cast<const GCLib::GraphicComponentVehicle*>(entry.subComponent);
@@ -198,6 +207,30 @@ void BikeInputFiller::Fill(Entry& entry) const {
     fresh.m_uiGraphicItemId = record->item->GetId();
     input.m_Wheels[j] = fresh;
   }
+}
+
+void BikeInputFiller::FillCockpit(Entry& entry) {
+  const CZL_PhysicsComponent* physics = entry.vehicle != nullptr ? entry.vehicle->GetPhysicsComponent() : nullptr;
+  if (entry.cockpit == nullptr || entry.input == nullptr || physics == nullptr) return;
+  GCLib::CockpitBehaviourInput& cockpit = *entry.cockpit;
+  const GCLib::BehaviourInputVehicle& vehicle = *entry.input;
+  // The hands are seen where the bike is.
+  for (int i = 0; i < GCLib::BehaviourInput::kMaxViews; ++i) cockpit.m_bHide[i] = vehicle.m_bHide[i];
+  cockpit.SetPhysicsMatrix(vehicle.m_PhysicsMatrix, 0);
+  const Physics::Engine& engine = physics->GetEngine();
+  const KIV::int32 gear = engine.GetGear();
+  cockpit.m_bShiftRequest = entry.lastGear != kNoGear && gear != entry.lastGear;
+  entry.lastGear = gear;
+  cockpit.m_iGear = gear;
+  cockpit.m_fRoadSpeed = physics->m_fSpeed;
+  cockpit.m_fSteeringAngle = vehicle.m_fSteeringWheelAngle;
+  cockpit.m_fMaxSteeringAngle = vehicle.m_fMaxSteeringWheelAngle;
+  const float rps = engine.m_sData.fRps;
+  cockpit.m_fEngineSpeed = rps * Physics::Engine::kRpsToRpm;
+  cockpit.m_fRevLightFraction = engine.m_rpsLimiter > 0.0f ? std::clamp(rps / engine.m_rpsLimiter, 0.0f, 1.0f) : 0.0f;
+  cockpit.m_fClutch = engine.m_sData.clutch;
+  cockpit.m_fThrottle = physics->m_fThrottle;
+  cockpit.m_fBrake = physics->m_fFrontBrake;
 }
 
 }  // namespace GraphicModule

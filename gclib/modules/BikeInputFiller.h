@@ -3,7 +3,9 @@
 // each vehicle's physics into the GCLib::BehaviourInputVehicle of the vehicle's graphic sub-component
 // "Vehicle": visibility per view, the body matrix (the rigid body's rotation rows, the position less
 // the rotated centre of mass; a remote vehicle's external matrix), speed and steering, and one record
-// per wheel that the vehicle component's wheel list holds.
+// per wheel that the vehicle component's wheel list holds. A bike with a "Cockpit" sub-component (the
+// rider's hands) gets its GCLib::CockpitBehaviourInput filled too: the engine's gear and speed, the
+// throttle, front brake and clutch, a shift request at each gear change, speed and steering.
 #include "gclib/modules/GraphicModule.h"
 #include "kiv/core/GrowableArray.h"
 
@@ -13,6 +15,7 @@ class CZL_BaseVehicle;
 
 namespace GCLib {
 class BehaviourInputVehicle;
+class CockpitBehaviourInput;
 class GraphicComponentInterface;
 }  // namespace GCLib
 
@@ -28,7 +31,10 @@ class BikeInputFiller : public VehicleWorldModule {
     GCLib::BehaviourInputVehicle* input = nullptr;
     bool lastPhysicsFlag = false;
     KIV::int32 viewIndex = 0;
+    GCLib::CockpitBehaviourInput* cockpit = nullptr;  // none without a "Cockpit" sub-component
+    KIV::int32 lastGear = kNoGear;
   };
+  static constexpr KIV::int32 kNoGear = -0x7FFFFFFF;
 
   void OnVehicleAdded(CZL_BaseVehicle* vehicle, const void* sender) override;
   void OnVehicleRemoved(CZL_BaseVehicle* vehicle) override;
@@ -44,6 +50,8 @@ class BikeInputFiller : public VehicleWorldModule {
   const Entry& GetEntry(int index) const { return m_Entries[index]; }
   // The fill of one entry (the frame's step for each).
   void Fill(Entry& entry) const;
+  // The cockpit input's part of it (after the vehicle input's).
+  static void FillCockpit(Entry& entry);
 
  private:
   void Add(CZL_BaseVehicle* vehicle, const void* set);

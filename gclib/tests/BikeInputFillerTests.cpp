@@ -3,6 +3,7 @@
 // vehicle (visibility per view, the body matrix, the wheel records).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,10 +16,12 @@
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/modules/BikeInputFiller.h"
+#include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Camera.h"
 #include "libs/gamelib/tests/RaceTestSupport.h"
+#include "physics/drivetrain/Engine.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
 #include "vehicle/VehicleCfg.h"
@@ -309,6 +312,68 @@ TEST_F(BikeInputFillerTest, EachChangeOfThePhysicsObjectsFlagStepsTheCounterAndS
     EXPECT_EQ(input->m_iChangeCounter, c.counter) << std::hex << c.flags;
     EXPECT_FLOAT_EQ(input->m_Diffuse[3], c.alpha) << std::hex << c.flags;
     EXPECT_FLOAT_EQ(input->m_Diffuse[0], 1.0f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A bike whose pair carries the rider's hands ("Cockpit", fed by a cockpit input) gets that input
+// filled from its engine and controls, seen where the bike is; each gear change asks for one shift.
+TEST_F(BikeInputFillerTest, ACockpitSubComponentGetsTheEnginesGearSpeedAndControlsWithAShiftAtEachChange) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = WheeledVehicle(2);
+  GCLib::GraphicComponentInterface* hands =
+      GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, GCLib::CockpitBehaviourInput::kClassId);
+  ASSERT_NE(hands, nullptr);
+  hands->SetOwnerId(77);
+  bike->GetComponentSlot0()->AddChild(hands, KIV::Hash64("Cockpit"));
+  manager->AddVehicle(bike);
+  manager->AddVehicle(Vehicle(true));
+  ASSERT_EQ(filler->GetEntryCount(), 2);
+  EXPECT_EQ(filler->GetEntry(1).cockpit, nullptr) << "a bike without hands fills no cockpit input";
+  CZL_GraphicsManager::ComponentEntry* entry = manager->FindEntry(hands);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->input, nullptr);
+  ASSERT_EQ(entry->input->GetClassId(), GCLib::CockpitBehaviourInput::kClassId);
+  auto* cockpit = static_cast<GCLib::CockpitBehaviourInput*>(entry->input);
+  EXPECT_EQ(filler->GetEntry(0).cockpit, cockpit);
+
+  CZL_PhysicsComponent& physics = *bike->GetPhysicsComponent();
+  Physics::Engine& engine = physics.GetEngine();
+  engine.m_rpsLimiter = 1000.0f;
+  struct Frame {
+    int gear;
+    float rps, clutch, throttle, brake;
+    bool visible, shift;
+  };
+  // The first frame sets the gear seen; a later change asks for a shift once.
+  const Frame frames[] = {{1, 500.0f, 0.0f, 0.8f, 0.0f, true, false},
+                          {1, 1200.0f, 0.0f, 1.0f, 0.0f, true, false},
+                          {2, 700.0f, 0.6f, 0.4f, 0.0f, true, true},
+                          {2, 700.0f, 0.0f, 0.0f, 0.9f, false, false},
+                          {1, 400.0f, 0.3f, 0.0f, 0.9f, true, true}};
+  for (const Frame& f : frames) {
+    engine.m_sData.iGear = static_cast<std::int8_t>(f.gear);
+    engine.m_sData.fRps = f.rps;
+    engine.m_sData.clutch = f.clutch;
+    physics.m_fThrottle = f.throttle;
+    physics.m_fFrontBrake = f.brake;
+    physics.m_fSpeed = 12.5f;
+    bike->SetVisible(f.visible);
+    manager->Update();
+    const std::string at = "gear " + std::to_string(f.gear) + " at " + std::to_string(f.rps);
+    EXPECT_EQ(cockpit->m_iGear, f.gear) << at;
+    EXPECT_EQ(cockpit->m_bShiftRequest, f.shift) << at;
+    EXPECT_FLOAT_EQ(cockpit->m_fEngineSpeed, f.rps * Physics::Engine::kRpsToRpm) << at;
+    EXPECT_FLOAT_EQ(cockpit->m_fRevLightFraction, std::min(f.rps / 1000.0f, 1.0f)) << at;
+    EXPECT_FLOAT_EQ(cockpit->m_fClutch, f.clutch) << at;
+    EXPECT_FLOAT_EQ(cockpit->m_fThrottle, f.throttle) << at;
+    EXPECT_FLOAT_EQ(cockpit->m_fBrake, f.brake) << at;
+    EXPECT_FLOAT_EQ(cockpit->m_fRoadSpeed, 12.5f) << at;
+    EXPECT_EQ(cockpit->m_bHide[0], !f.visible) << at;
+    EXPECT_EQ(cockpit->m_iViewCount, 1) << at;
   }
 }
 

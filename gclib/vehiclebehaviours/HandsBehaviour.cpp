@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
@@ -9,6 +10,7 @@
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 
@@ -37,6 +39,27 @@ KIV::CAnimator* FindHandAnimator(GraphicComponentInterface* component, GraphicIt
     if (animator != nullptr && animator->GetNameId() == object->GetNameId()) return animator;
   }
   return nullptr;
+}
+
+const KIV::LogContext& HandsLog() {
+  static const KIV::LogContext log("/GCLib/VehicleBehaviours");
+  return log;
+}
+
+// The names of the animations a hand plays, for the log.
+std::string PlayedAnimations(const HandAnimationSet& hand) {
+  std::string names;
+  for (int s = 0; s < kHandAnimationCount; ++s) {
+    if (hand.index[s] < 0) continue;
+    if (!names.empty()) names += ", ";
+    names += kHandAnimationNames[s];
+  }
+  return names;
+}
+
+const char* FirstObjectName(const HandAnimationSet& hand) {
+  const KIV::CObject3d* object = hand.item != nullptr && hand.item->GetObjectCount() > 0 ? hand.item->GetObject(0) : nullptr;
+  return object != nullptr ? object->GetName() : "";
 }
 
 struct LeverPose {
@@ -327,6 +350,10 @@ bool HandsBehaviour::Attach(GraphicComponentInterface* component) {
     if (item->GetId() == kLeft) m_Left.Bind(item, FindHandAnimator(component, item));
   }
   if (m_pStrategy != nullptr) m_pStrategy->Bind(&m_Left, &m_Right);
+  if (m_Right.animator != nullptr || m_Left.animator != nullptr) {
+    HandsLog().Info("hands: right \"%s\" (%s), left \"%s\" (%s)", FirstObjectName(m_Right),
+                    PlayedAnimations(m_Right).c_str(), FirstObjectName(m_Left), PlayedAnimations(m_Left).c_str());
+  }
   return true;
 }
 
@@ -347,6 +374,21 @@ void HandsBehaviour::Update(BehaviourInput* input) {
   CockpitBehaviourInput* cockpit = AsCockpitInput(input);
   if (cockpit == nullptr || m_pStrategy == nullptr) return;
   m_pStrategy->Update(*cockpit);
+  if (m_pComponent != nullptr && m_pComponent->GetCustomFlag()) LogPedals(*cockpit);
+}
+
+void HandsBehaviour::LogPedals(const CockpitBehaviourInput& input) {
+  if (input.m_bShiftRequest && m_Left.animator != nullptr && m_Left.index[kShift] >= 0) {
+    HandsLog().Info("player's hands: gear %d, the left hand pulls \"Shift\" for %.2f s", static_cast<int>(input.m_iGear),
+                    m_Left.shiftDuration);
+  }
+  if (m_Right.animator == nullptr) return;
+  const int pedals = (m_Right.GetBlend(kAccelerate) > 0.0f ? 1 : 0) | (m_Right.GetBlend(kBrake) > 0.0f ? 2 : 0);
+  if (pedals == m_iLoggedPedals) return;
+  m_iLoggedPedals = pedals;
+  HandsLog().Info("player's hands: throttle %.3f, brake %.3f: \"Accelerate\" %.2f at %.3f s, \"Brake\" %.2f at %.3f s",
+                  input.m_fThrottle, input.m_fBrake, m_Right.GetBlend(kAccelerate), m_Right.GetTime(kAccelerate),
+                  m_Right.GetBlend(kBrake), m_Right.GetTime(kBrake));
 }
 
 void HandsBehaviour::StartSequence(int sequence) {

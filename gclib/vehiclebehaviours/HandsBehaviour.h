@@ -168,6 +168,10 @@ class HandsBehaviour : public GraphicBehaviourInterface {
 
  private:
   void StartSequence(int sequence);
+  // Tells the log when the player's right hand takes or lets go of the throttle or the brake, and
+  // when his left hand pulls the clutch for a gear change.
+  void LogPedals(const CockpitBehaviourInput& input);
+  int m_iLoggedPedals = -1;
   HandAnimationSet m_Right;
   HandAnimationSet m_Left;
   Strategy* m_pStrategy;

@@ -224,6 +224,10 @@ void Ze_LoadingStep::BuildRaceRequests(const CAbsRaceSettings& settings, int eve
     pair.param.SetCustom(MemNew<ResourceManagement::VehicleConfigParam>(ZeRecordOf(*participant)));
     pair.param.AddComponent(CObjectId("Bike"), bike, CObjectId());
     pair.param.AddComponent(CObjectId("Rider"), rider, CObjectId());
+    // The rider's hands on the bike's controls: over that same bike.
+    ResourceParam cockpit = bike;
+    cockpit.AddComponent(CObjectId("Bike"), bike, CObjectId());
+    pair.param.AddComponent(CObjectId("BikeCockpit"), cockpit, CObjectId());
     ZeSet(pair.param, "ParticipantId", ZeParticipantText(*participant).c_str());
     const CObjectId pairId = manager.MakeResourceId(pair.typeId, &pair.param, 0);
     out.participants.emplace(participant->ParticipantHash.GetKey(), pairId);  // the first one stays

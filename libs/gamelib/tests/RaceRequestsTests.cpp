@@ -82,9 +82,21 @@ TEST_F(RaceRequestsTest, EachParticipantGetsAPairARiderAndABikeWithTexturesAndTh
   const ResourceManagement::ResourceRequest& pair = out.requests[2];
   EXPECT_EQ(pair.typeId, CObjectId("BikeAndRider"));
   EXPECT_EQ(Attr(pair.param, "ParticipantId"), "A1");
-  ASSERT_EQ(pair.param.GetComponentCount(), 2);
+  ASSERT_EQ(pair.param.GetComponentCount(), 3);
   EXPECT_EQ(pair.param.GetComponentAt(0).typeId, CObjectId("Bike"));
   EXPECT_EQ(pair.param.GetComponentAt(1).typeId, CObjectId("Rider"));
+  // The rider's hands are built over the pair's own bike.
+  EXPECT_EQ(pair.param.GetComponentAt(2).typeId, CObjectId("BikeCockpit"));
+  const ResourceParam& cockpit = *pair.param.GetComponentAt(2).param;
+  // The bike's own request with that bike added.
+  const ResourceParam& ownParam = *pair.param.GetComponentAt(0).param;
+  ASSERT_EQ(cockpit.GetComponentCount(), ownParam.GetComponentCount() + 1);
+  const int last = cockpit.GetComponentCount() - 1;
+  EXPECT_EQ(cockpit.GetComponentAt(last).typeId, CObjectId("Bike"));
+  EXPECT_EQ(Attr(cockpit, "BikeModel"), Attr(ownParam, "BikeModel"));
+  ResourceParam cockpitBike = *cockpit.GetComponentAt(last).param;
+  ResourceParam ownBike = *pair.param.GetComponentAt(0).param;
+  EXPECT_EQ(manager.MakeResourceId(CObjectId("Bike"), &cockpitBike, 0), manager.MakeResourceId(CObjectId("Bike"), &ownBike, 0));
   EXPECT_NE(dynamic_cast<const ResourceManagement::VehicleConfigParam*>(pair.param.GetCustom()), nullptr);
   EXPECT_EQ(out.requests[3].typeId, CObjectId("RiderWithTextures"));
   ASSERT_EQ(out.requests[3].param.GetComponentCount(), 1);

@@ -1,4 +1,5 @@
 #include "kiv/render/World.h"
+#include "kiv/render/CloneAnimators.h"
 
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
@@ -354,6 +355,33 @@ bool CloneWorldHierarchy(CWorld* world, CResourcePack* source, int withChildren,
     if (copy != nullptr) copy->Release();
   }
   return true;
+}
+
+int CloneAnimators(CWorld* world, CResourcePack* source) {
+  if (world == nullptr || source == nullptr) return 0;
+  TManager<CAnimator>& animators = source->GetAnimators();
+  int copied = 0;
+  for (int i = 0; i < animators.GetSize(); ++i) {
+    const CAnimator* original = animators.GetAt(i);
+    if (original == nullptr) continue;
+    CAnimator* copy = NewObject<CAnimator>(original->GetName());
+    if (copy == nullptr) continue;
+    copy->SetAnimation(original->GetAnimation());
+    copy->SetTargetName(original->GetTargetName());
+    copy->SetPlayFlags(original->GetPlayFlags());
+    for (int t = 0; t < original->GetTargetCount(); ++t) {
+      const CObject3d* target = original->GetTargetAt(t);
+      CObject3d* own = target != nullptr ? world->GetObjects(0).Find(target->GetNameId()) : nullptr;
+      if (own != nullptr) copy->AddTarget(own);
+    }
+    for (int b = 0; b < original->GetAnimationsNumber(); ++b) {
+      copy->AddBlendedAnimation(original->GetBlendedAnimation(b));
+      copy->SetAnimBlendingFactor(copy->GetAnimationsNumber() - 1, original->GetAnimBlendingFactor(b));
+    }
+    if (world->GetAnimators().Add(copy)) ++copied;
+    copy->Release();
+  }
+  return copied;
 }
 }  // namespace Helpers
 

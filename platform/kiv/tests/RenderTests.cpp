@@ -17,6 +17,7 @@
 #include "kiv/render/Archive.h"
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/Buffers.h"
+#include "kiv/render/CloneAnimators.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/TypeRegistry.h"
@@ -981,6 +982,59 @@ TEST(World, CloneCopiesTreesWithMeshesAndMaterialsOfTheirOwn) {
   EXPECT_EQ(world->GetObjects().GetCount(), 2);
   EXPECT_EQ(world->GetTextures().GetCount(), 1);
   world->Release();
+  pack->Release();
+}
+
+// A model's animators come along with its copy: each copy's animator plays its own copy's object,
+// with the model's blended animations and factors, and a time set on one copy leaves the other's.
+TEST(World, ClonedAnimatorsDriveTheirOwnCopy) {
+  CResourcePack* pack = NewObject<CResourcePack>("Hands");
+  CObject3d* hand = NewObject<CObject3d>("HAND");
+  pack->GetObjects().Add(hand);
+  CAnimation* accelerate = NewObject<CAnimation>("Accelerate", 0.5f, 4);
+  CAnimation* brake = NewObject<CAnimation>("Brake", 0.25f, 4);
+  pack->GetAnimations().Add(accelerate);
+  pack->GetAnimations().Add(brake);
+  CAnimator* animator = NewObject<CAnimator>("HAND");
+  animator->SetTargetName("HAND");
+  animator->AddTarget(hand);
+  animator->AddBlendedAnimation(accelerate);
+  animator->AddBlendedAnimation(brake);
+  animator->SetAnimBlendingFactor(1, 0.5f);
+  pack->GetAnimators().Add(animator);
+
+  CWorld* first = CWorldManager::Create(CWorld::kContainerClassId);
+  CWorld* second = CWorldManager::Create(CWorld::kContainerClassId);
+  for (CWorld* world : {first, second}) {
+    ASSERT_TRUE(Helpers::CloneWorldHierarchy(world, pack, 1, nullptr));
+    EXPECT_EQ(Helpers::CloneAnimators(world, pack), 1);
+  }
+  CAnimator* mine = first->GetAnimators().Find(Hash64("HAND"));
+  CAnimator* theirs = second->GetAnimators().Find(Hash64("HAND"));
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_NE(mine, animator);
+  EXPECT_NE(mine, theirs);
+  ASSERT_EQ(mine->GetTargetCount(), 1);
+  EXPECT_EQ(mine->GetTargetAt(0), first->GetObjects().Find(Hash64("HAND")));
+  EXPECT_NE(mine->GetTargetAt(0), hand);
+  ASSERT_EQ(mine->GetAnimationsNumber(), 2);
+  EXPECT_EQ(mine->GetBlendedAnimation(1), brake);
+  EXPECT_FLOAT_EQ(mine->GetAnimBlendingFactor(0), 1.0f);
+  EXPECT_FLOAT_EQ(mine->GetAnimBlendingFactor(1), 0.5f);
+  EXPECT_FLOAT_EQ(mine->GetAnimEndTime(0), 0.5f);
+  ASSERT_TRUE(mine->SetAnimTime(0, 0.3f));
+  EXPECT_FLOAT_EQ(theirs->GetAnimTime(0), 0.0f);
+  EXPECT_FLOAT_EQ(animator->GetAnimTime(0), 0.0f);
+  EXPECT_EQ(Helpers::CloneAnimators(nullptr, pack), 0);
+  EXPECT_EQ(Helpers::CloneAnimators(first, nullptr), 0);
+
+  first->Release();
+  second->Release();
+  animator->Release();
+  accelerate->Release();
+  brake->Release();
+  hand->Release();
   pack->Release();
 }
 
