@@ -207,7 +207,8 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   bool HasRaceSetup() const { return m_pSettings != nullptr; }
 
   // IResources3dModule. The race's player-made riders get their suits first (one customisation run
-  // per suit that does not exist yet, one after the other), then the race's resource set is applied.
+  // per suit that does not exist yet, one after the other), then the race's riders and bikes are
+  // preloaded ("PreLoadTrack"); the race's loading step applies the race's set.
   void LoadRaceAsync(IResources3dCallback* callback) override;
   void CreateRaceData() override;
   bool IsRaceReady() override;
@@ -272,10 +273,11 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   void ReleaseTrackScene();
 
   void OnRaceSetApplied(unsigned int ticket, WorkingThread::eWorkResult result, const unsigned int* value);
-  // The race's resource set, once the suits are ready.
-  void LoadRaceSet();
+  // The customisation records go; the race's bike-and-rider requests are applied to the set
+  // "PreLoadTrack", and the load's caller hears when they are built.
+  void PreLoadTrack();
   // The customisation sequence ended for the record in progress: the next one runs, or the race's
-  // set is applied after the last.
+  // riders and bikes are preloaded after the last.
   void OnCustomizationDone(WorkSequence::SequenceData* data);
   void ClearCustomizations();
   void OnTakePicture();
@@ -297,6 +299,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   RenderLib::WorldSelection* m_pSelection = nullptr;  // owned copy
   bool m_bRaceResources = false;
   bool m_bRaceSetPending = false;
+  int m_iPreloadedPairs = 0;
   bool m_bBuildReportPending = false;
   IResources3dCallback* m_pLoadCallback = nullptr;
   IResources3dCallback* m_pUnloadCallback = nullptr;
