@@ -6,9 +6,10 @@
 // the world over and sets it up; the tear-down group puts the physics positions back and destroys),
 // the race data of the race being built ("Race.Data" in the metadata registry while it exists), the
 // records the graphic scripts read ("Menu.MenuRiders", "Race.ParcFerme", for the module's life) and
-// the photo mode's state. The race flow reaches it through IResources3dModule: LoadRaceAsync applies
-// the "Race" resource set, CreateRaceData builds the race from the set-up the game mode gave it,
-// UnloadRaceAsync releases it.
+// the photo mode's state. The race flow reaches it through IResources3dModule: LoadRaceAsync preloads
+// the field's riders and bikes (the "PreLoadTrack" resource set), CreateRaceData makes the race's
+// requests and builds the race from the set-up the game mode gave it (its loading step applies the
+// "Race" set), UnloadRaceAsync releases it.
 #include <string>
 #include <vector>
 
