@@ -596,7 +596,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
        "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
        "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
        "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES,/FSM/Automation,/UI/RACE/PAGES,"
-       "/UI/WIDGETS/BITMAP"}};
+       "/UI/WIDGETS/BITMAP,/GAME/RACE/LOADING"}};
   const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
@@ -743,14 +743,16 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   ASSERT_NE(intro, std::string::npos) << run.errors;
   EXPECT_LT(intro, mainMenu);
   EXPECT_NE(run.errors.find("(2 preloaded)", intro), std::string::npos) << run.errors;
-  // Each race of the weekend: the 3D resources load the race's set, the build group finishes before
-  // the race runs and the tear-down group before the race machine goes idle.
+  // Each race of the weekend: the 3D resources preload the field's riders and bikes, the race's
+  // loading step loads the race's set, the build group finishes before the race runs and the
+  // tear-down group before the race machine goes idle.
   size_t from = walk;
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race);
     size_t at = from;
     // The load names the chosen track (its database name).
     for (const char* text : {"QuickRace: state QuickRaceLoad entered", "Loading Track: aldoria_hills",
+                             "the race's riders and bikes are preloaded (22 pair(s))",
                              "the race resource set is loaded",
                              "race construction: the build group is done", "QuickRace: state QuickRaceRunning entered",
                              "QuickRace: state QuickRaceExit entered", "race construction: the tear-down group is done",

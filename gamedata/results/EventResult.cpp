@@ -90,6 +90,9 @@ T* ItemOfClass(const EventResult& result, int index) {
 }
 }  // namespace
 
+FreePracticeItemResults* EventResult::GetFreePracticeItem(int index) const {
+  return ItemOfClass<FreePracticeItemResults>(*this, index);
+}
 QuickRaceItemResults* EventResult::GetQuickRaceItemResults(int index) const {
   return ItemOfClass<QuickRaceItemResults>(*this, index);
 }

@@ -57,6 +57,7 @@ class EventResult : public NET::SerializableInterface {
 
   // Null at or past "usedItems".
   ItemResults* GetItem(int index) const;
+  FreePracticeItemResults* GetFreePracticeItem(int index) const;
   QuickRaceItemResults* GetQuickRaceItemResults(int index) const;
   UniqueQualifyingItemResults* GetUniqueQualifyingItemResults(int index) const;
   WeekendItemResults* GetWeekendItem(int index) const;

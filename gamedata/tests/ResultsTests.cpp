@@ -403,6 +403,42 @@ TEST(EventResultTest, StaticItemsSurviveAPlainReset) {
   EXPECT_EQ(result.GetItem(0), nullptr);
 }
 
+// Each typed getter answers only for items of its kind (a derived kind included) and only below the
+// used count.
+TEST(EventResultTest, TypedGettersAnswerForTheirKindOnly) {
+  struct Case {
+    const char* kind;
+    void (EventResult::*init)(int);
+    bool freePractice, quickRace, weekend, champ;
+  };
+  const Case cases[] = {
+      {"free practice", &EventResult::InitFreePracticeResults, true, false, false, false},
+      {"quick race", &EventResult::InitQuickRaceResults, false, true, false, false},
+      {"first race of a weekend", &EventResult::InitRace1Results, false, true, false, false},
+      {"weekend", &EventResult::InitForWeekend, false, false, true, false},
+      {"championship", &EventResult::InitForChampionship, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EventResult result;
+    (result.*c.init)(4);
+    ASSERT_TRUE(result.AddParticipant(Rider(0)));
+    ASSERT_TRUE(result.AddParticipant(Rider(1)));
+    EXPECT_EQ(result.GetFreePracticeItem(1) != nullptr, c.freePractice);
+    EXPECT_EQ(result.GetQuickRaceItemResults(1) != nullptr, c.quickRace);
+    EXPECT_EQ(result.GetWeekendItem(1) != nullptr, c.weekend);
+    EXPECT_EQ(result.GetChampItem(1) != nullptr, c.champ);
+    if (c.freePractice) {
+      EXPECT_EQ(result.GetFreePracticeItem(1), result.GetItem(1));
+    }
+    // A spare past the used items, and indices outside the array.
+    for (int index : {2, 3, 4, -1}) {
+      EXPECT_EQ(result.GetFreePracticeItem(index), nullptr) << index;
+      EXPECT_EQ(result.GetQuickRaceItemResults(index), nullptr) << index;
+    }
+  }
+}
+
 TEST(EventResultTest, CopyToAssignAndMerge) {
   EventResult source;
   source.InitQuickRaceResults(2);

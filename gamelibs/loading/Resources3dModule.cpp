@@ -47,6 +47,8 @@ const KIV::LogContext& ResourcesLog() {
 }
 
 const CObjectId kRaceSetId("Race");
+// The riders and bikes of the race, loaded before the race is built.
+const CObjectId kPreLoadSetId("PreLoadTrack");
 
 }  // namespace
 
@@ -478,6 +480,21 @@ ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings&
   return requests.requests;
 }
 
+// The race's bike-and-rider requests alone, the same the race's set asks for.
+ResourceManagement::ResourceRequestList ZePreloadRequestsOf(const CAbsRaceSettings& settings) {
+  Ze_LoadingStep::RaceRequests requests;
+  if (ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager()) {
+    ZeReadGraphicLists(*manager);
+    Ze_LoadingStep::BuildRaceRequests(settings, settings.ChallengeSettings != nullptr ? 4 : 0, *manager, requests);
+  }
+  ResourceManagement::ResourceRequestList pairs;
+  const CObjectId pairType("BikeAndRider");
+  for (const ResourceManagement::ResourceRequest& request : requests.requests) {
+    if (request.typeId == pairType) pairs.push_back(request);
+  }
+  return pairs;
+}
+
 }  // namespace
 
 KIV::CPVSWorld* Resources3dModule::AcquireTrackWorld(const char* sceneFile) {
@@ -590,8 +607,7 @@ void Resources3dModule::OnCustomizationDone(WorkSequence::SequenceData* data) {
     m_Customization.Start();
     return;
   }
-  ClearCustomizations();
-  LoadRaceSet();
+  PreLoadTrack();
 }
 
 void Resources3dModule::ClearCustomizations() {
@@ -602,36 +618,41 @@ void Resources3dModule::ClearCustomizations() {
 
 void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
   m_pLoadCallback = callback;
-  // The suits of the race's player-made riders come first; the race's set follows their last one.
+  // The suits of the race's player-made riders come first; the riders' and bikes' preload follows
+  // their last one.
   if (m_pSettings != nullptr && PreloadRace(*m_pSettings)) return;
-  LoadRaceSet();
+  PreLoadTrack();
 }
 
-void Resources3dModule::LoadRaceSet() {
+void Resources3dModule::PreLoadTrack() {
+  ClearCustomizations();
   IResources3dCallback* callback = m_pLoadCallback;
   ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
-  // The race's set is applied for a race the game mode set up (its participants' resources come with
-  // that set-up); without one there is nothing of the race to load.
-  if (m_pSettings != nullptr && sets != nullptr && sets->IsInitialised() && sets->FindSet(kRaceSetId) != nullptr) {
+  // The preload is made for a race the game mode set up (its participants come with that set-up);
+  // without one there is nothing of the race to load. The track, its sounds and the rest of the
+  // race's set come with the race's loading step.
+  if (m_pSettings != nullptr && sets != nullptr && sets->IsInitialised() && sets->FindSet(kPreLoadSetId) != nullptr) {
+    const ResourceManagement::ResourceRequestList pairs = ZePreloadRequestsOf(*m_pSettings);
+    m_iPreloadedPairs = static_cast<int>(pairs.size());
     // A fixed-step run loads on the calling thread, so that the same run always takes the same frames.
     KIV::CEngine* engine = GetEngine();
     if (engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep) {
-      sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings, m_LoadingStep), true, nullptr);
-      ResourcesLog().Info("the race resource set is loaded");
+      sets->ApplySetData(kPreLoadSetId, pairs, true, nullptr);
+      ResourcesLog().Info("the race's riders and bikes are preloaded (%d pair(s))", m_iPreloadedPairs);
       m_bRaceResources = true;
       m_pLoadCallback = nullptr;
       if (callback != nullptr) callback->OnResourcesDone(0);
       return;
     }
     m_bRaceSetPending = true;
-    if (sets->ApplySetData(kRaceSetId, ZeRaceRequestsOf(*m_pSettings, m_LoadingStep), false, &m_RaceSetApplied)) {
-      ResourcesLog().Info("the race resource set is loading");
+    if (sets->ApplySetData(kPreLoadSetId, pairs, false, &m_RaceSetApplied)) {
+      ResourcesLog().Info("the race's riders and bikes are loading (%d pair(s))", m_iPreloadedPairs);
       return;
     }
     m_bRaceSetPending = false;
   }
   // Nothing to load: the race's resources are there.
-  ResourcesLog().Info("the race resources are loaded (no race resource set to apply)");
+  ResourcesLog().Info("the race resources are loaded (no preload set to apply)");
   m_bRaceResources = true;
   m_pLoadCallback = nullptr;
   if (callback != nullptr) callback->OnResourcesDone(0);
@@ -642,7 +663,7 @@ void Resources3dModule::OnRaceSetApplied(unsigned int /*ticket*/, WorkingThread:
   if (!m_bRaceSetPending) return;
   m_bRaceSetPending = false;
   m_bRaceResources = true;
-  ResourcesLog().Info("the race resource set is loaded");
+  ResourcesLog().Info("the race's riders and bikes are preloaded (%d pair(s))", m_iPreloadedPairs);
   IResources3dCallback* callback = m_pLoadCallback;
   m_pLoadCallback = nullptr;
   if (callback != nullptr) callback->OnResourcesDone(result == WorkingThread::eWorkResult(0) ? 0 : 1);
@@ -664,6 +685,8 @@ void Resources3dModule::CreateRaceData() {
     return;
   }
   KIV::MetadataRegistry::AddEntry(kRaceDataEntry, m_pRaceData, ZeRaceData::GetMetadata());
+  // The race's requests are made here, on the main thread, and applied by the loading step.
+  ZeRaceRequestsOf(*m_pSettings, m_LoadingStep);
   m_Factory.SetupRaceData(m_pSelection != nullptr ? *m_pSelection : RenderLib::WorldSelection(), *m_pSettings, this,
                           CObjectId(), m_pRaceData);
   m_pRaceData->m_iPriority = 200;

@@ -6,9 +6,10 @@
 // the world over and sets it up; the tear-down group puts the physics positions back and destroys),
 // the race data of the race being built ("Race.Data" in the metadata registry while it exists), the
 // records the graphic scripts read ("Menu.MenuRiders", "Race.ParcFerme", for the module's life) and
-// the photo mode's state. The race flow reaches it through IResources3dModule: LoadRaceAsync applies
-// the "Race" resource set, CreateRaceData builds the race from the set-up the game mode gave it,
-// UnloadRaceAsync releases it.
+// the photo mode's state. The race flow reaches it through IResources3dModule: LoadRaceAsync preloads
+// the field's riders and bikes (the "PreLoadTrack" resource set), CreateRaceData makes the race's
+// requests and builds the race from the set-up the game mode gave it (its loading step applies the
+// "Race" set), UnloadRaceAsync releases it.
 #include <string>
 #include <vector>
 
@@ -207,7 +208,8 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   bool HasRaceSetup() const { return m_pSettings != nullptr; }
 
   // IResources3dModule. The race's player-made riders get their suits first (one customisation run
-  // per suit that does not exist yet, one after the other), then the race's resource set is applied.
+  // per suit that does not exist yet, one after the other), then the race's riders and bikes are
+  // preloaded ("PreLoadTrack"); the race's loading step applies the race's set.
   void LoadRaceAsync(IResources3dCallback* callback) override;
   void CreateRaceData() override;
   bool IsRaceReady() override;
@@ -272,10 +274,11 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   void ReleaseTrackScene();
 
   void OnRaceSetApplied(unsigned int ticket, WorkingThread::eWorkResult result, const unsigned int* value);
-  // The race's resource set, once the suits are ready.
-  void LoadRaceSet();
+  // The customisation records go; the race's bike-and-rider requests are applied to the set
+  // "PreLoadTrack", and the load's caller hears when they are built.
+  void PreLoadTrack();
   // The customisation sequence ended for the record in progress: the next one runs, or the race's
-  // set is applied after the last.
+  // riders and bikes are preloaded after the last.
   void OnCustomizationDone(WorkSequence::SequenceData* data);
   void ClearCustomizations();
   void OnTakePicture();
@@ -297,6 +300,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   RenderLib::WorldSelection* m_pSelection = nullptr;  // owned copy
   bool m_bRaceResources = false;
   bool m_bRaceSetPending = false;
+  int m_iPreloadedPairs = 0;
   bool m_bBuildReportPending = false;
   IResources3dCallback* m_pLoadCallback = nullptr;
   IResources3dCallback* m_pUnloadCallback = nullptr;

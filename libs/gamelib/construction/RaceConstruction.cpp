@@ -537,6 +537,25 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
 void Ze_LoadingStep::SetRaceRequests(const RaceRequests& requests) {
   m_Participants = requests.participants;
   m_TrackResourceId = requests.trackResourceId;
+  m_Requests = requests.requests;
+  m_bHasRequests = true;
+}
+
+bool Ze_LoadingStep::ApplyRaceSet(ResourceManagement::SetManager& sets) {
+  if (!m_bHasRequests) return false;
+  static const CObjectId kRaceSet("Race");
+  bool applied = false;
+  if (sets.IsInitialised() && sets.FindSet(kRaceSet) != nullptr) {
+    applied = sets.ApplySetData(kRaceSet, m_Requests, true, nullptr);
+    if (applied) {
+      ZeStepsLog().Info("the race resource set is loaded (%d request(s))", static_cast<int>(m_Requests.size()));
+    } else {
+      ZeStepsLog().Warning("the race resource set cannot be applied");
+    }
+  }
+  m_Requests.clear();
+  m_bHasRequests = false;
+  return applied;
 }
 
 int Ze_LoadingStep::AddResourcesToWorld(const ResourceManagement::GraphicResourceManagerBase& resources,
@@ -597,6 +616,9 @@ void Ze_LoadingStep::FirstGameHook(RaceConstruction::RaceData* data) {
   ZeStepsLog().Info("Load Vehicle And Track");
   ResourceManagement::GraphicResourceManagerBase* resources = data->m_pResourceManager->GetGraphicResources();
   ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+  // The race's set: its track, event sounds and riders and bikes (kept from their preload) are
+  // created here, on the step's thread, before they are given to the world.
+  ApplyRaceSet(*sets);
   if (resources != nullptr && sets->IsInitialised() && data->m_pWorld != nullptr) {
     const int given = AddResourcesToWorld(*resources, *sets, data->m_pWorld);
     ZeStepsLog().Info("%d race resource(s) given to the world", given);

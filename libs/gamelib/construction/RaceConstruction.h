@@ -188,11 +188,16 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
   static bool BuildCustomRiderParam(const CVehicleCfg& participant, ResourceManagement::ResourceParam* out,
                                     bool withCustom);
 
-  // The pair identifier of each participant and the track's resource identifier, from the requests
-  // the race set was applied with (made on the main thread before the race is built).
+  // The race's requests, made on the main thread before the race is built (the scripts' requests
+  // belong to the main thread): the list the step applies to the race set, the pair identifier of
+  // each participant and the track's resource identifier.
   void SetRaceRequests(const RaceRequests& requests);
   const std::map<KIV::uint64, CObjectId>& GetParticipantMap() const { return m_Participants; }
   const CObjectId& GetTrackResourceId() const { return m_TrackResourceId; }
+  bool HasRaceRequests() const { return m_bHasRequests; }
+  // The handed-over list applied to the "Race" set on the calling thread (the resources exist when it
+  // returns), then freed. False, and nothing applied, without a list, a set manager or that set.
+  bool ApplyRaceSet(ResourceManagement::SetManager& sets);
 
   // Every created resource the set manager tracks of the race's kinds ("BikeAndRider" objects only,
   // "Track" objects, materials and textures, the others whole) is given to the world; the count.
@@ -215,6 +220,8 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
  private:
   std::map<KIV::uint64, CObjectId> m_Participants;
   CObjectId m_TrackResourceId;
+  ResourceManagement::ResourceRequestList m_Requests;
+  bool m_bHasRequests = false;
 };
 
 class Ze_SetupStep : public RaceConstruction::SetupStep {

@@ -68,14 +68,21 @@ class SharedWorkerLoan {
  public:
   explicit SharedWorkerLoan(KIV::CThreadManager* threadManager) {
     WorkingThread* shared = WorkingThread::GetInstance();
-    if (shared == nullptr || !shared->IsStarted() || shared->GetThreadManager() == threadManager) return;
+    if (shared == nullptr) return;
+    // An earlier test may have stopped it with its start-game state: it runs for this test only.
+    if (!shared->IsStarted()) {
+      m_bStartedHere = shared->Start(threadManager);
+      return;
+    }
+    if (shared->GetThreadManager() == threadManager) return;
     m_previous = shared->GetThreadManager();
     shared->Stop();
     shared->Start(threadManager);
   }
   ~SharedWorkerLoan() {
-    if (m_previous == nullptr) return;
     WorkingThread* shared = WorkingThread::GetInstance();
+    if (m_bStartedHere) shared->Stop();
+    if (m_previous == nullptr) return;
     shared->Stop();
     shared->Start(m_previous);
   }
@@ -84,6 +91,7 @@ class SharedWorkerLoan {
 
  private:
   KIV::CThreadManager* m_previous = nullptr;
+  bool m_bStartedHere = false;
 };
 
 class RaceFlowTest : public startuptest::GameImagesTest {

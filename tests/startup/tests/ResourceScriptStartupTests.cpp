@@ -265,4 +265,88 @@ TEST_F(ResourceScriptStartupTest, APlayerMadeRiderGetsHisSuitBeforeTheRaceLoads)
   racetest::DeleteSettings(settings);
 }
 
+// Before a race is built its riders and bikes are loaded on their own, the menus' world still there;
+// the race's loading step adds the track and its sounds to the same riders and bikes and lets the
+// menus' world go; the weekend's next session keeps the whole race's set while it preloads again.
+TEST_F(ResourceScriptStartupTest, TheRidersAndBikesArePreloadedAndTheRacesSetKeepsThem) {
+  CInitPhaseMacroController controller(nullptr);
+  controller.SetStartGameSteps(kNoSteps);
+  ASSERT_TRUE(controller.GetStartGame().OnEnter());
+  ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+  ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager();
+  ASSERT_NE(manager, nullptr);
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+  CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(2);
+  // Two riders of the sample field on the sample bikes.
+  const char* const looks[2][2] = {{"GFX_PIL_01", "GFX_VEH_VORTA_450"}, {"GFX_PIL_02", "GFX_VEH_KESTREL_450"}};
+  for (int i = 0; i < 2; ++i) {
+    settings->Partecipant[i]->GfxPilot = CObjectId(looks[i][0]);
+    settings->Partecipant[i]->GfxVehicle = CObjectId(looks[i][1]);
+  }
+  Resources3dModule& module = controller.GetResources3d();
+  module.SetRaceSetup(*settings, RenderLib::WorldSelection());
+  // The start-game state asked for the menus' set: its world is built first.
+  const auto built = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (module.GetMenuWorld() == nullptr && std::chrono::steady_clock::now() < built) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_engine->GetThreadManager()->RunSyncPoint();
+  }
+
+  auto load = [&] {
+    Loaded loaded;
+    module.LoadRaceAsync(&loaded);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (loaded.statuses.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      m_engine->GetThreadManager()->RunSyncPoint();
+    }
+    EXPECT_EQ(loaded.statuses, std::vector<int>{0});
+  };
+  // What a rider sees of a race: its riders and bikes, its track and sounds, and the menus' world.
+  auto counts = [&] {
+    std::vector<unsigned> out;
+    for (const char* type : {"BikeAndRider", "Track", "EventSounds", "MenuWorld"}) out.push_back(sets->CountOfType(CObjectId(type)));
+    return out;
+  };
+  ASSERT_EQ(sets->CountOfType(CObjectId("MenuWorld")), 1u) << "the menus' world is up before the race";
+
+  load();
+  EXPECT_EQ(sets->GetCurrentSetId(), CObjectId("PreLoadTrack"));
+  EXPECT_EQ(counts(), (std::vector<unsigned>{2, 0, 0, 1}));
+  Ze_LoadingStep::RaceRequests requests;
+  Ze_LoadingStep::BuildRaceRequests(*settings, 0, *manager, requests);
+  ASSERT_EQ(requests.participants.size(), 2u);
+  std::vector<ResourceManagement::Resource*> pairs;
+  for (const auto& [participant, id] : requests.participants) {
+    pairs.push_back(manager->FindCreatedResource(id));
+    EXPECT_NE(pairs.back(), nullptr) << "participant " << participant << "'s pair is built";
+  }
+
+  // The race's loading step: the whole race's set on the step's thread, the preloaded pairs kept.
+  Ze_LoadingStep step;
+  EXPECT_FALSE(step.ApplyRaceSet(*sets)) << "no requests handed over, nothing applied";
+  EXPECT_EQ(sets->GetCurrentSetId(), CObjectId("PreLoadTrack"));
+  step.SetRaceRequests(requests);
+  ASSERT_TRUE(step.ApplyRaceSet(*sets));
+  EXPECT_EQ(sets->GetCurrentSetId(), CObjectId("Race"));
+  EXPECT_EQ(counts(), (std::vector<unsigned>{2, 1, 1, 0}));
+  EXPECT_NE(manager->FindCreatedResource(requests.trackResourceId), nullptr);
+  size_t i = 0;
+  for (const auto& entry : requests.participants) {
+    EXPECT_EQ(manager->FindCreatedResource(entry.second), pairs[i++]) << "the pair is the preloaded one";
+  }
+  EXPECT_FALSE(step.ApplyRaceSet(*sets)) << "the list is freed once applied";
+
+  // The next session preloads the same riders and keeps the track and its sounds.
+  load();
+  EXPECT_EQ(sets->GetCurrentSetId(), CObjectId("PreLoadTrack"));
+  EXPECT_EQ(counts(), (std::vector<unsigned>{2, 1, 1, 0}));
+  EXPECT_NE(manager->FindCreatedResource(requests.trackResourceId), nullptr);
+
+  Loaded unloaded;
+  module.UnloadRaceAsync(&unloaded);
+  CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
+  racetest::DeleteSettings(settings);
+}
+
 }  // namespace
