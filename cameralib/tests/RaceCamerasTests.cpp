@@ -682,10 +682,10 @@ TEST_F(RaceCameraFiles, TheTrackPreviewPansInTurnAndTellsTheRaceWhenItHasPlayed)
     int frame;
     const char* camera;
   };
-  const Seen seen[] = {{30, "PreviewStartStraight"}, {149, "PreviewStartStraight"}, {160, "PreviewBerm"},
-                       {300, "PreviewJumps"}, {385, "PreviewJumps"}};
+  const Seen seen[] = {{30, "PreviewStartStraight"}, {149, "PreviewStartStraight"}, {160, "PreviewFirstTurn"},
+                       {300, "PreviewBackJump"}, {385, "PreviewBackJump"}};
   const SZL_CameraData& c = manager->GetCameraData();
-  float lastStraightZ = -1000.0f;
+  float lastStraightX = -1000.0f;
   int endedAt = -1;
   int next = 0;
   for (int frame = 1; frame <= 450; ++frame) {
@@ -699,18 +699,19 @@ TEST_F(RaceCameraFiles, TheTrackPreviewPansInTurnAndTellsTheRaceWhenItHasPlayed)
     }
     // Past the blends into each pan.
     if (frame >= 30 && leaf != nullptr && leaf->GetNameId() == CObjectId("PreviewStartStraight")) {
-      EXPECT_GE(c.m_vPosition.z, lastStraightZ) << "the straight's pan moves forwards, frame " << frame;
-      lastStraightZ = c.m_vPosition.z;
+      EXPECT_GE(c.m_vPosition.x, lastStraightX) << "the straight's pan moves along it, frame " << frame;
+      lastStraightX = c.m_vPosition.x;
     }
-    if (frame >= 185 && leaf != nullptr && leaf->GetNameId() == CObjectId("PreviewBerm")) {
-      EXPECT_NEAR(c.m_vPosition.x, -15.0f, 0.01f) << "from the berm's outside, frame " << frame;
+    if (frame >= 185 && leaf != nullptr && leaf->GetNameId() == CObjectId("PreviewFirstTurn")) {
+      EXPECT_NEAR(c.m_vPosition.x, 240.0f, 0.01f) << "from the turn's outside, frame " << frame;
+      EXPECT_LT(c.m_vInterest.x, c.m_vPosition.x) << "looking into the turn";
     }
     if (ends.count > 0 && endedAt < 0) {
       endedAt = frame;
       manager->UseGameCameras();
     }
   }
-  EXPECT_GT(lastStraightZ, 30.0f) << "the straight's pan reached its end";
+  EXPECT_GT(lastStraightX, 90.0f) << "the straight's pan reached its end";
   EXPECT_EQ(ends.count, 1) << "raised once: the race left the preview";
   EXPECT_GE(endedAt, 390);
   EXPECT_LE(endedAt, 392) << "just after the 13 s of pans";
