@@ -4,6 +4,7 @@
 // pictures as the bike on show passes, and the track's dust hangs on the ground around that bike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -132,6 +133,61 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
     EXPECT_LT(std::stof(m[3].str()), 10.0f) << line;
   }
   EXPECT_GE(samples, 3);
+}
+
+// Over the whole weekend: a hard hit between bikes near the fence spectators (by the start) makes
+// them play their collision reaction, which starts where the crash is for the reaction's three
+// seconds; no other group plays it, and the fence group never gets busy. A reaction started while the
+// race runs plays out and leaves the group idle again; once the race is over its clock, which the
+// world's animators follow, stands still, and a reaction started then waits with it.
+TEST(TracksideRun, AHardCrashNearTheFenceSpectatorsStartsTheirCollisionReaction) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  if (!demo.wholeWeekend) GTEST_SKIP() << "the crash comes late in the weekend, past the frames this build rides";
+  const std::vector<std::string> lines = demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/GCLib/Behaviours/Crowd");
+  // The fence spectators of the sample track's scene.
+  const float spectators[][3] = {{90, 1.5f, -80}, {100, 1.5f, -80}, {130, 1.4f, -80}, {218, 0.8f, -40}};
+  const std::regex hit(R"re(a collision at ([0-9.]+) m/s at \(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\) starts the crowd's collision reaction)re");
+  const std::regex plays(R"re("([A-Za-z]+)" plays "StartCollisionAnim" from ([0-9.]+) s to ([0-9.]+) s)re");
+  const std::regex idle(R"re("SpectatorsFence" is idle again at ([0-9.]+) s after ([0-9]+) reacting instances, resting 0 updates)re");
+  int hits = 0, started = 0, ended = 0, afterTheRace = 0;
+  bool raceOver = false;
+  float end = -1.0f;  // of the reaction playing
+  std::smatch m;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.find("[/GAME/STAGE] info: stage: ") == 0) raceOver = line.find("stage: results") != std::string::npos;
+    if (std::regex_search(line, m, hit)) {
+      ++hits;
+      EXPECT_GT(std::stof(m[1].str()), 5.5556f) << line;
+      const float x = std::stof(m[2].str()), y = std::stof(m[3].str()), z = std::stof(m[4].str());
+      float nearest = 1.0e9f;
+      for (const auto& s : spectators) {
+        nearest = std::min(nearest, (s[0] - x) * (s[0] - x) + (s[1] - y) * (s[1] - y) + (s[2] - z) * (s[2] - z));
+      }
+      EXPECT_LE(nearest, 1000.0f) << "the reaction starts for spectators near the crash: " << line;
+      EXPECT_GT(end, 0.0f) << "a hit starts the group's reaction, or joins the one it plays: " << line;
+    } else if (std::regex_search(line, m, plays)) {
+      ++started;
+      afterTheRace += raceOver ? 1 : 0;
+      EXPECT_EQ(m[1].str(), "SpectatorsFence") << line;
+      EXPECT_NEAR(std::stof(m[3].str()) - std::stof(m[2].str()), 3.0f, 0.01f) << "the reaction's three seconds: " << line;
+      EXPECT_LT(end, 0.0f) << "one reaction at a time for the group: " << line;
+      end = std::stof(m[3].str());
+      ASSERT_LT(i + 1, lines.size());
+      EXPECT_TRUE(std::regex_search(lines[i + 1], hit)) << "the reaction starts with the hit that started it: " << lines[i + 1];
+    } else if (std::regex_search(line, m, idle)) {
+      ++ended;
+      EXPECT_GT(end, 0.0f) << line;
+      EXPECT_GT(std::stof(m[1].str()), end) << "idle again once its window has passed: " << line;
+      EXPECT_GE(std::stoi(m[2].str()), 1) << line;
+      end = -1.0f;
+    }
+    EXPECT_EQ(line.find("\"SpectatorsFence\" plays \"StartBusyAnim\""), std::string::npos) << line;
+  }
+  EXPECT_GE(hits, 1) << "a crash of the weekend is hard enough and near enough to the fence spectators";
+  EXPECT_GE(started, 1);
+  EXPECT_EQ(ended + (end > 0.0f && afterTheRace > 0 ? 1 : 0), started) << "every collision reaction of a race plays out";
 }
 
 }  // namespace tracksiderun

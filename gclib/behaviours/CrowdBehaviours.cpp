@@ -301,6 +301,8 @@ void CrowdReactionController::Update() {
     }
     for (FlashUse& flash : reaction.flashes) flash.emitter->SetEmissionRate(0.0f, 0.0f);
     if (m_iCooldown > 0) m_Cooldowns.PushBack(Cooldown{m_iCooldown, animator});
+    CrowdLog().Debug("\"%s\" is idle again at %.2f s after %d reacting instances, resting %d updates", animator->GetName(), t,
+                     reaction.instances.Count(), m_iCooldown);
     m_Playing.EraseAt(r);
   }
 }
@@ -381,7 +383,10 @@ void CrowdCollAnimBehaviour::OnVehicleCollision(const Physics::CollisionInfo& co
     const float dz = m[14] - collision.contactPoint.z;
     if (dx * dx + dy * dy + dz * dz <= kSquaredReactionDistance && m_Controller.StartReaction(i)) ++started;
   }
-  if (started > 0) CrowdLog().Info("a collision at %.1f m/s starts the crowd's collision reaction", speed);
+  if (started > 0) {
+    CrowdLog().Info("a collision at %.1f m/s at (%.1f, %.1f, %.1f) starts the crowd's collision reaction", speed,
+                    collision.contactPoint.x, collision.contactPoint.y, collision.contactPoint.z);
+  }
   SetActive(true);
 }
 
