@@ -55,8 +55,24 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
   const std::set<int> dirt = Bikes(first.lines, std::regex(R"(bike (\d+): wheel 1 throws "RearWheelDustEmitter" at ([0-9.]+) particles/s)"));
   EXPECT_EQ(exhaust.size(), 22u) << "every bike of the grid shifts up and pops";
   EXPECT_EQ(dirt.size(), 22u) << "every rear wheel throws the dirt of the sample track";
-  const std::set<int> airborne = Bikes(first.lines, std::regex(R"(bike (\d+): wheel \d in the air, "[A-Za-z]+" stops)"));
-  EXPECT_EQ(airborne.size(), 22u) << "the jumps lift every bike's wheels and their dirt stops";
+  // The jumps lift every bike's rear wheel: its dirt stops in the air and comes back on landing.
+  const std::set<int> airborne = Bikes(first.lines, std::regex(R"(bike (\d+): wheel 1 in the air, "RearWheelDustEmitter" stops)"));
+  EXPECT_EQ(airborne.size(), 22u) << "the jumps lift every bike's rear wheel and its dirt stops";
+  const std::set<int> landed =
+      Bikes(first.lines, std::regex(R"(bike (\d+): wheel 1 back on the ground, "RearWheelDustEmitter" throws again at ([0-9.e+-]+) particles/s)"));
+  EXPECT_EQ(landed.size(), 22u) << "every rear wheel throws its dirt again once it lands";
+  // Each bike's rear wheel: first thrown, then stopped by a jump, then back, in that order.
+  for (int bike = 0; bike < 22; ++bike) {
+    const std::string b = "bike " + std::to_string(bike) + ": wheel 1 ";
+    auto at = [&first](const std::string& start) {
+      for (size_t i = 0; i < first.lines.size(); ++i) {
+        if (first.lines[i].rfind(start, 0) == 0) return static_cast<long>(i);
+      }
+      return -1L;
+    };
+    const long thrown = at(b + "throws \"RearWheelDustEmitter\""), up = at(b + "in the air"), down = at(b + "back on the ground");
+    EXPECT_TRUE(thrown >= 0 && thrown < up && up < down) << "bike " << bike << ": " << thrown << ", " << up << ", " << down;
+  }
   // The particles are alive on the track, over every bike.
   // (A bike hidden from every view emits nothing; the quick race hides none.)
   const std::regex live(R"((\d+) particles live over 22 bikes; (\d+) out of view emitted (\d+))");

@@ -659,11 +659,16 @@ void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
       const float before = group.Count() > 0 ? group.emitters[0]->GetEmissionRate() : 0.0f;
       // A ground that reports no hardness counts as hard.
       group.SetEmission(g * speed, g * skidAmount, 1.0f, wheel.m_fSurfaceValue > 0.0f ? wheel.m_fSurfaceValue : 1.0f);
-      if (!row.toldAirborne && !contact && before > 0.0f && group.emitters[0]->GetEmissionRate() == 0.0f) {
-        row.toldAirborne = true;
-        ParticleModuleLog().Info("bike %d: wheel %d in the air, \"%s\" stops", index, w, group.emitters[0]->GetName());
-      }
       const KIV::uint32 wheelBit = w < 32 ? 1u << w : 0u;
+      const float after = group.Count() > 0 ? group.emitters[0]->GetEmissionRate() : 0.0f;
+      if ((row.toldAirborne & wheelBit) == 0 && wheelBit != 0 && !contact && before > 0.0f && after == 0.0f) {
+        row.toldAirborne |= wheelBit;
+        ParticleModuleLog().Info("bike %d: wheel %d in the air, \"%s\" stops", index, w, group.emitters[0]->GetName());
+      } else if ((row.toldAirborne & ~row.toldLanding & wheelBit) != 0 && contact && before == 0.0f && after > 0.0f) {
+        row.toldLanding |= wheelBit;
+        ParticleModuleLog().Info("bike %d: wheel %d back on the ground, \"%s\" throws again at %g particles/s", index, w,
+                                 group.emitters[0]->GetName(), static_cast<double>(after));
+      }
       if ((row.toldDirt & wheelBit) == 0 && wheelBit != 0 && group.Count() > 0 &&
           group.emitters[0]->GetEmissionRate() > 0.0f) {
         row.toldDirt |= wheelBit;

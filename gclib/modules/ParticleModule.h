@@ -122,10 +122,12 @@ class ParticleModule : public VehicleWorldModule {
     float exhaustPeriod = 0.3f;
     float exhaustTimer = 0.3f;
     float exhaustIntensity = 0.0f;
-    // What the log has told of this bike (first exhaust burst, each wheel's first dirt, first dirt stopped by a jump).
+    // What the log has told of this bike (first exhaust burst, and per wheel its first dirt, the first
+    // time a jump stopped it and the first landing that started it again).
     bool toldExhaust = false;
-    KIV::uint32 toldDirt = 0;  // one bit per wheel whose first throw was logged
-    bool toldAirborne = false;
+    KIV::uint32 toldDirt = 0;      // one bit per wheel whose first throw was logged
+    KIV::uint32 toldAirborne = 0;  // one bit per wheel whose dirt a jump stopped
+    KIV::uint32 toldLanding = 0;   // one bit per wheel whose dirt came back after that jump
     bool toldSmoke = false;
     KIV::uint32 emittedLastFrame = 0;  // the clones' emitted total at the last update
     bool hiddenLastFrame = false;       // out of every view at the last update
