@@ -500,6 +500,58 @@ TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGr
   EXPECT_GE(sawBanners, 1);
 }
 
+// The puddle across the start straight: while the race camera is above it the water pass simulates
+// it with every bike's wheels, and lets it go when the camera rides on; the camera comes back over it
+// at the end of each lap.
+TEST(RaceFrame, TheWaterPassSimulatesThePuddleOnTheStartStraightWhileTheCameraIsOverIt) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(demo.exitCode, 0);
+  const std::string prefix = "[/LIBS/RENDERLIB] info: water pass InteractiveWaterSection: ";
+  const std::string drawn = "[/LIBS/RENDERLIB] debug: water pass InteractiveWaterSection: viewport 0 draws \"Puddle\" with ";
+  int entered = 0, left = 0, draws = 0, drawsWhileOff = 0, drawsSinceEntered = 0;
+  bool over = false;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, demo.wholeWeekend ? 0 : 3000, "/LIBS/RENDERLIB")) {
+    if (line.rfind(drawn, 0) == 0) {
+      // Drawn the frame after its simulation, with the wheels that frame handed it: none in the
+      // first frame (the surface takes wheels once its mesh was handed to the draw), nor in the last
+      // one, drawn as the camera leaves (its waves let go).
+      ++draws;
+      if (!over) {
+        ++drawsWhileOff;
+        EXPECT_NE(line.find("with 0 wheel(s) in its waves"), std::string::npos) << line;
+      } else if (drawsSinceEntered++ > 0) {
+        EXPECT_NE(line.find("with 44 wheel(s) in its waves"), std::string::npos) << line;
+      }
+      continue;
+    }
+    if (line.rfind(prefix, 0) != 0) continue;
+    const std::string rest = line.substr(prefix.size());
+    float x = 0, y = 0, z = 0;
+    int count = 0;
+    if (std::sscanf(rest.c_str(), "simulates \"Puddle\" under (%f, %f, %f) with %d wheel contact(s)", &x, &y, &z, &count) == 4) {
+      ++entered;
+      EXPECT_FALSE(over) << "already over it: " << line;
+      EXPECT_TRUE(x >= 40.0f && x <= 75.0f && z >= -75.0f && z <= -56.0f) << "over the puddle: " << line;
+      EXPECT_GT(y, 1.2f) << "above the water: " << line;
+      EXPECT_EQ(count, 44) << "both wheels of every bike: " << line;
+      over = true;
+      drawsSinceEntered = 0;
+    } else if (std::sscanf(rest.c_str(), "no surface under (%f, %f, %f) after %d simulated frame(s)", &x, &y, &z, &count) == 4) {
+      ++left;
+      EXPECT_TRUE(over) << line;
+      EXPECT_FALSE(x > 40.0f && x < 75.0f && z > -75.0f && z < -56.0f) << "off the puddle: " << line;
+      EXPECT_GT(count, 100) << "a few seconds over the water: " << line;
+      over = false;
+    } else {
+      ADD_FAILURE() << line;
+    }
+  }
+  EXPECT_GT(draws, 100) << "a few seconds of frames over the water";
+  EXPECT_LE(drawsWhileOff, left) << "once the camera is off it, the puddle is drawn one frame more at most";
+  EXPECT_GE(left, 1) << "the camera rides off the grid";
+  EXPECT_GE(entered, demo.wholeWeekend ? 6 : 1) << "at the start and the end of every lap of both races";
+}
+
 // The world modules of the player's race: the ruts of every wheel drawn from the race's start, the
 // box around the player's bike that bends the vegetation, his view's drops bound (a dry track: none
 // fall), and every bike's number plate tied to its physics part.

@@ -43,6 +43,7 @@ bool WaterInteractionRenderSection::AddObject(KIV::CObject3d* object) {
 
 bool WaterInteractionRenderSection::RemoveObject(KIV::CObject3d* object) {
   m_water.erase(std::remove(m_water.begin(), m_water.end(), object), m_water.end());
+  if (m_lastPicked == object) m_lastPicked = nullptr;
   for (KIV::CObject3d*& slot : m_slots) {
     if (slot == object) slot = nullptr;
   }
@@ -51,6 +52,7 @@ bool WaterInteractionRenderSection::RemoveObject(KIV::CObject3d* object) {
 
 void WaterInteractionRenderSection::RemoveAll() {
   m_water.clear();
+  m_lastPicked = nullptr;
   m_slots[0] = m_slots[1] = nullptr;
   DefaultRenderSection::RemoveAll();
 }
@@ -60,12 +62,16 @@ void WaterInteractionRenderSection::AddWheelPosition(const float position[3]) {
 }
 
 void WaterInteractionRenderSection::SelectWaterObject(KIV::CObject3d* object, float time) {
-  if ((GetActiveMask() & 1u) == 0 || m_water.empty() || object == nullptr) return;
-  m_bNewFrame = true;
-  m_slots[m_simulated] = nullptr;
+  if (object == nullptr) return;
   float world[16];
   object->ComputeWorldMatrix(world);
-  const float position[3] = {world[12], world[13], world[14]};
+  SelectWaterObject(world + 12, time);
+}
+
+void WaterInteractionRenderSection::SelectWaterObject(const float position[3], float time) {
+  if ((GetActiveMask() & 1u) == 0 || m_water.empty() || position == nullptr) return;
+  m_bNewFrame = true;
+  m_slots[m_simulated] = nullptr;
   KIV::WaterMeshController* best = nullptr;
   for (KIV::CObject3d* water : m_water) {
     KIV::WaterMeshController* controller = ControllerOf(water);
@@ -79,12 +85,24 @@ void WaterInteractionRenderSection::SelectWaterObject(KIV::CObject3d* object, fl
   if (rendered != nullptr && rendered != m_slots[m_simulated]) {
     if (KIV::WaterMeshController* controller = ControllerOf(rendered)) controller->ResetWheelPositions();
   }
+  if (m_slots[m_simulated] != m_lastPicked) {
+    m_lastPicked = m_slots[m_simulated];
+    if (m_lastPicked != nullptr) {
+      RenderLibLog().Info("water pass %s: simulates \"%s\" under (%.2f, %.2f, %.2f) with %d wheel contact(s)",
+                          GetName().c_str(), m_lastPicked->GetName(), position[0], position[1], position[2],
+                          static_cast<int>(m_wheels.size() / 3));
+    } else {
+      RenderLibLog().Info("water pass %s: no surface under (%.2f, %.2f, %.2f) after %d simulated frame(s)",
+                          GetName().c_str(), position[0], position[1], position[2], m_simulatedFrames);
+    }
+  }
   if (best != nullptr && best->IsMeshPrepared()) {
     const SWaterSimulation& settings = WaterSettings(GetWorld());
     best->SetWheelPositions(m_wheels);
     best->SetMaxWaveDepth(settings.MaxWaveDepth);
     best->SetMaxWaveHeight(settings.MaxWaveHeight);
     best->UpdateMesh(time);
+    ++m_simulatedFrames;
   }
   m_wheels.clear();
 }
@@ -114,6 +132,8 @@ int WaterInteractionRenderSection::Render(KIV::CRenderDevice* device, KIV::CCame
                                  0, 2);
     ++m_surfacesDrawn;
     surface->SetFlags(flags | KIV::CObject3d::kFlagHidden);
+    RenderLibLog().Debug("water pass %s: viewport %d draws \"%s\" with %d wheel(s) in its waves", GetName().c_str(), viewport,
+                         surface->GetName(), static_cast<int>(controller->GetWheelPositions().size() / 3));
   }
   const int result = DefaultRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime);
   if (m_surfacesDrawn > 0) surface->SetFlags(flags);

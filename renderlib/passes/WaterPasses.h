@@ -24,6 +24,8 @@ class WaterInteractionRenderSection : public DefaultRenderSection {
   // The surface under the object (the smallest value among those that see it) is simulated this
   // frame with the wheels collected since the last selection.
   void SelectWaterObject(KIV::CObject3d* object, float time);
+  // The same from a position (the world's first camera).
+  void SelectWaterObject(const float position[3], float time);
   void AddWheelPosition(const float position[3]);
   // A simulated frame's mesh is handed to the draw, and the slots swap.
   void Refresh() override;
@@ -36,6 +38,8 @@ class WaterInteractionRenderSection : public DefaultRenderSection {
   KIV::CObject3d* GetSimulated() const { return m_slots[m_simulated]; }
   KIV::CObject3d* GetRendered() const { return m_slots[m_rendered]; }
   int GetSurfacesDrawn() const { return m_surfacesDrawn; }
+  // Frames whose surface took the wheels and moved on.
+  int GetSimulatedFrames() const { return m_simulatedFrames; }
 
  private:
   static KIV::WaterMeshController* ControllerOf(const KIV::CObject3d* object);
@@ -47,6 +51,8 @@ class WaterInteractionRenderSection : public DefaultRenderSection {
   bool m_bHasWater = false;
   std::vector<float> m_wheels;
   int m_surfacesDrawn = 0;
+  int m_simulatedFrames = 0;
+  const KIV::CObject3d* m_lastPicked = nullptr;  // for the log: the surface picked last time
 };
 
 }  // namespace RenderLib

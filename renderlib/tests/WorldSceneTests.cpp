@@ -24,6 +24,9 @@
 #include "renderlib/afx/ZL_Bloom.h"
 #include "renderlib/afx/ZL_Flare.h"
 #include "renderlib/passes/VisibilityPasses.h"
+#include "renderlib/passes/WaterPasses.h"
+#include "kiv/render/WaterMesh.h"
+#include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/scene/WorldScene.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
@@ -85,8 +88,8 @@ class WorldSceneTest : public xmltest::XmlFolderTest {
     xmltest::XmlFolderTest::TearDown();
   }
   // A world of recording passes P1, P2, P3 and the split markers, with the scenes given.
-  void Load(const std::string& scenes, int viewports = 1) {
-    std::string body;
+  void Load(const std::string& scenes, int viewports = 1, const std::string& sections = "") {
+    std::string body = sections;
     for (const char* name : {"P1", "P2", "P3"}) {
       body += std::string("<WorldRenderSection WRSectionName=\"") + name + "\"><ClassId>0x7E570010</ClassId></WorldRenderSection>";
     }
@@ -635,6 +638,71 @@ TEST_F(WorldSceneTest, TheAnimationStepRunsTheSourceWorldsAnimatorsOnAWorkerAndT
 }  // namespace
 
 namespace {
+
+// Each synchronisation hands the water pass the first camera's place: the surface under it takes
+// the wheels collected since, and a camera that leaves it lets its waves go.
+TEST_F(WorldSceneTest, TheAnimationStepSimulatesTheWaterUnderTheFirstCamera) {
+  Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\"/></Scene>", 1,
+       "<WorldRenderSection ClassId=\"WaterInteraction\" WRSectionName=\"Water\"/>");
+  auto* water = dynamic_cast<WaterInteractionRenderSection*>(world->FindRenderSection("Water"));
+  ASSERT_NE(water, nullptr);
+  ASSERT_NE(world->GetEnvironment(), nullptr);
+  world->GetEnvironment()->PerformanceData.WaterSimulation.EnableSimulation = true;
+  water->SetMask(3);
+  KIV::CObject3d* pond = KIV::NewObject<KIV::CObject3d>("Pond");
+  KIV::WaterMeshController* surface = KIV::NewObject<KIV::WaterMeshController>();
+  surface->SetArea(20, 20, 30, 30, 0.0f);
+  pond->SetController(surface);
+  ASSERT_TRUE(water->AddObject(pond));
+  ASSERT_EQ(water->GetWaterCount(), 1);
+  std::vector<KIV::CCamera*> cameras = Cameras(1);
+  auto place = [&cameras](float x, float z) {
+    const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 3.0f, z, 1};
+    cameras[0]->SetLocalMatrix(matrix);
+  };
+  const float wheel[3] = {24.0f, 0.0f, 25.0f};
+  float time = 0.0f, step = 0.04f;
+  auto frame = [&] {
+    world->Update(time, step);
+    water->AddWheelPosition(wheel);
+    world->SyncRenderState();
+    water->Refresh();  // the scene's refresh of its passes
+  };
+
+  // The world's own first camera stands at the origin, off the pond; then the player's camera is
+  // over it but the world's updates are off: nothing is chosen.
+  world->SetEnabledAll(1);
+  ASSERT_NE(world->GetCurrentCamera(0), nullptr);
+  frame();
+  EXPECT_EQ(water->GetRendered(), nullptr);
+  world->SetCurrentCamera(cameras[0], 0);
+  place(25.0f, 25.0f);
+  world->SetEnabledAll(0);
+  frame();
+  EXPECT_EQ(water->GetRendered(), nullptr);
+
+  world->SetEnabledAll(1);
+  frame();
+  EXPECT_EQ(water->GetRendered(), pond) << "chosen, its mesh handed to the draw";
+  EXPECT_EQ(surface->GetUpdateCount(), 0) << "not prepared before the first hand-over";
+  frame();
+  frame();
+  EXPECT_EQ(surface->GetUpdateCount(), 2);
+  EXPECT_EQ(water->GetSimulatedFrames(), 2);
+  EXPECT_EQ(surface->GetWheelPositions(), std::vector<float>({24.0f, 0.0f, 25.0f})) << "this frame's wheel only";
+
+  place(50.0f, 25.0f);
+  frame();
+  EXPECT_EQ(surface->GetResetCount(), 1) << "the camera left the pond";
+  EXPECT_TRUE(surface->GetWheelPositions().empty());
+  EXPECT_EQ(surface->GetUpdateCount(), 2);
+
+  world->SetCurrentCamera(nullptr, 0);
+  water->RemoveAll();
+  surface->Release();
+  pond->Release();
+  Release(cameras);
+}
 
 TEST_F(WorldSceneTest, APassThatWritesNoDepthLosesItsLinearDepthTargetAndTheParityCountsSceneReads) {
   Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\" OutputRenderTarget=\"COLOR_DEFAULT\" "

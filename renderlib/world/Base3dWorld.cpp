@@ -41,6 +41,7 @@
 #include "renderlib/passes/SkyPasses.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/passes/VisibilityPasses.h"
+#include "renderlib/passes/WaterPasses.h"
 #include "renderlib/world/HeightMap.h"
 #include "genericlib/meta/DescribeClass.h"
 #include <cstddef>
@@ -2435,6 +2436,17 @@ void Base3dWorld::AnimationStep() {
   if ((m_enabledFlags & 1u) == 0) return;
   // Two synchronisations without an update between: the last task ends before the next one starts.
   WaitForAnimation();
+  // The water surface under the first camera takes this frame's wheels.
+  KIV::CCamera* camera = GetCurrentCamera(0);
+  if (camera != nullptr) {
+    std::vector<CWorldRenderSection*> water;
+    CollectSections(WaterInteractionRenderSection::kClassId, water);
+    if (!water.empty()) {
+      if (auto* section = dynamic_cast<WaterInteractionRenderSection*>(water.front())) {
+        section->SelectWaterObject(camera->GetWorldMatrix() + 12, std::fabs(m_fTimeScale * m_fLastFrameTime));
+      }
+    }
+  }
   if (!m_bAnimationUseWorker) {
     AnimateAndSkin();
     return;

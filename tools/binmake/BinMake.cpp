@@ -23,6 +23,9 @@
 //                                                      (prop:SkinPalette=World: the world compiles its
 //                                                      palette; =Software: skinned on the processor)
 //                                                      (prop:SkinJoints=A,B,...: the bones' joint names)
+//               [prop:WaterSurface=RANK]               a water surface over its mesh's box (the mesh
+//                                                      needs box=); of overlapping ones the lowest rank
+//                                                      is simulated
 //   light NAME omni|spot|directional|ambient [manager=0|1] [parent=OBJECT] [pos=X,Y,Z]
 //   animation NAME DURATION KEYS
 //   animator NAME animation=ANIMATION target=OBJECT [target=OBJECT]... [blend=ANIMATION]... [flags=N]
@@ -411,6 +414,15 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
       }
       if ((o.particleBudget != 0) != (o.classId == KIV::kClassParticleSystem))
         return Fail(where, "a particle system (class=ParticleSystem) takes particles=MAX,RATE,LIFE, and only it");
+      for (const auto& p : o.properties) {
+        if (p.first != "WaterSurface") continue;
+        float rank = 0.0f;
+        if (!ParseFloat(p.second, rank) || !(rank >= -1.0e6f && rank <= 1.0e6f)) {
+          return Fail(where, "prop:WaterSurface=RANK takes a number from -1e6 to 1e6: " + p.second);
+        }
+        const KIV::ArchiveMeshRecord* mesh = o.mesh.empty() ? nullptr : FindMesh(content, o.mesh);
+        if (mesh == nullptr || !mesh->hasBox) return Fail(where, "a water surface needs a mesh with box=");
+      }
       objectIndex[o.name] = static_cast<int>(content.objects.size());
       content.objects.push_back(o);
     } else if (kind == "animation") {

@@ -19,6 +19,7 @@
 #include "kiv/render/Skeleton.h"
 #include "kiv/render/TessellatedHMesh.h"
 #include "kiv/render/TypeRegistry.h"
+#include "kiv/render/WaterMesh.h"
 #include "kiv/render/World.h"
 
 namespace KIV {
@@ -165,6 +166,26 @@ void NameSkinJoints(CSkeleton& skeleton, const char* names) {
   }
 }
 
+// A water surface: an object whose "WaterSurface" property holds its rank among overlapping
+// surfaces (a finite number; the smallest wins) gets the water controller over its mesh's box,
+// placed where the object stands. Without a mesh box or with an unreadable rank it stays dry.
+void MakeWaterSurface(CObject3d* object) {
+  const char* rank = object->GetProperty("WaterSurface");
+  if (rank == nullptr || object->GetMesh() == nullptr) return;
+  const CAABoundingBox& local = object->GetMesh()->GetBoundingBox();
+  char* end = nullptr;
+  const float value = std::strtof(rank, &end);
+  if (local.IsEmpty() || end == rank || *end != '\0' || !(value >= -1.0e6f && value <= 1.0e6f)) return;
+  float world[16];
+  object->ComputeWorldMatrix(world);
+  const CAABoundingBox placed = local.Transformed(world);
+  auto* controller = NewObject<WaterMeshController>();
+  if (controller == nullptr) return;
+  controller->SetArea(placed.GetMin()[0], placed.GetMin()[2], placed.GetMax()[0], placed.GetMax()[2], value);
+  object->SetController(controller);
+  controller->Release();
+}
+
 void MakeTessellated(CLODModel3d* model, const ArchiveObjectRecord& o) {
   auto* controller = NewObject<TessellatedHMeshController>();
   if (controller == nullptr) return;
@@ -296,6 +317,7 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     if (o.parent >= 0 && objects[static_cast<size_t>(o.parent)] != nullptr) {
       objects[static_cast<size_t>(o.parent)]->AddChild(object);
     }
+    MakeWaterSurface(object);
     if (auto* emitter = dynamic_cast<Particle::Emitter*>(object)) {
       // An emitter under a particle system feeds it.
       SetEmitterParameters(emitter);

@@ -2,7 +2,9 @@
 // when damaged), ".dds" headers, particle files, world transfers and hierarchy clones.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,6 +27,7 @@
 #include "kiv/render/Skeleton.h"
 #include "kiv/render/TessellatedHMesh.h"
 #include "kiv/render/VertexBuffer.h"
+#include "kiv/render/WaterMesh.h"
 #include "kiv/render/World.h"
 #include "TempFolderTest.h"
 
@@ -235,6 +238,63 @@ TEST(Archive, ASkinnedObjectsJointNamesNameAndBindItsBones) {
     EXPECT_FLOAT_EQ(skeleton.GetBindMatrix(j)[0], 1.0f) << j;
   }
   pack->Release();
+}
+
+// An object whose "WaterSurface" property holds its rank is a water surface over its mesh's box,
+// placed under its parent; no box or a rank that is no finite number leaves it dry.
+TEST(Archive, AWaterSurfaceObjectCoversItsMeshBoxWhereItStands) {
+  struct Case {
+    const char* rank;
+    bool box;
+    bool water;
+  };
+  const Case cases[] = {{"2.5", true, true}, {"-1", true, true}, {"", true, false},   {"deep", true, false},
+                        {"1x", true, false}, {"nan", true, false}, {"1e9", true, false}, {"0", false, false}};
+  for (const Case& k : cases) {
+    ArchiveContent c;
+    ArchiveMeshRecord mesh{"PondMesh", 4, {}};
+    mesh.hasBox = k.box;
+    mesh.box = {-5, 0, -2, 5, 0.1f, 2};
+    c.meshes.push_back(mesh);
+    ArchiveObjectRecord root;
+    root.name = "Root";
+    root.classId = kClassObject3d;
+    root.matrix[12] = 100.0f;
+    c.objects.push_back(root);
+    ArchiveObjectRecord pond;
+    pond.name = "Pond";
+    pond.classId = kClassObject3d;
+    pond.parent = 0;
+    pond.mesh = "PondMesh";
+    pond.matrix[12] = 10.0f;
+    pond.matrix[14] = -20.0f;
+    pond.properties.push_back({"WaterSurface", k.rank});
+    c.objects.push_back(pond);
+    std::vector<uint8> bytes;
+    ASSERT_TRUE(WriteArchive(c, bytes));
+    Archive archive;
+    ArchiveLoadHelper helper;
+    ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), &helper), kArchiveOk) << k.rank;
+    auto* pack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(archive.EndLoad(), kArchiveOk);
+    CObject3d* object = pack->GetObjects().Find(Hash64("Pond"));
+    ASSERT_NE(object, nullptr);
+    auto* water = dynamic_cast<WaterMeshController*>(object->GetController(WaterMeshController::kClassId));
+    EXPECT_EQ(water != nullptr, k.water) << "rank \"" << k.rank << "\", box " << k.box;
+    EXPECT_EQ(WaterMeshController::AddFromObject(object), k.water) << k.rank;
+    if (water != nullptr) {
+      EXPECT_FLOAT_EQ(water->GetValue(), std::strtof(k.rank, nullptr));
+      // The box from x 105 to 115 and z -22 to -18 in the world.
+      for (const auto& p : std::vector<std::array<float, 3>>{{105.1f, 50.0f, -21.9f}, {114.9f, -3.0f, -18.1f}}) {
+        EXPECT_TRUE(water->Sees(p.data())) << p[0] << ", " << p[2];
+      }
+      for (const auto& p : std::vector<std::array<float, 3>>{{0.0f, 0.0f, 0.0f}, {116.0f, 0.0f, -20.0f}, {110.0f, 0.0f, -17.0f}}) {
+        EXPECT_FALSE(water->Sees(p.data())) << p[0] << ", " << p[2];
+      }
+    }
+    pack->Release();
+  }
 }
 
 TEST(Archive, ATrackSceneIsItsOwnVisibilityWorldAndAPlainPackIsNot) {
