@@ -7,6 +7,7 @@
 
 #include "gamelib/raceelements/RaceController.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -276,6 +277,60 @@ TEST_F(RaceHudTest, TheSplitScreenActionBindsAPlayerAndItsConfiguration) {
     EXPECT_EQ(hud.GetPlayerId(), CObjectId(c.player)) << c.action;
     EXPECT_STREQ(hud.GetConfigurationName(), c.configuration) << c.action;
   }
+}
+
+// The view configurator: what the HUD asks it to apply, and who listens.
+class Configurator : public IViewConfiguratorModule {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("RaceHudTestConfigurator", &IViewConfiguratorModule::s_ClassID);
+    return id;
+  }
+  void ApplyInline(const char*) override {}
+  void ApplyFromDB(const CObjectId& configuration) override { applied.push_back(configuration); }
+  bool BindEventPath(const char*, const CObjectId&) override { return true; }
+  bool MapEvent(const CObjectId&, const CObjectId&) override { return true; }
+  void UnmapEvents(const KIV::CGrowableArray<CObjectId>&) override {}
+  void AddListener(IViewConfigurationListener* listener) override { listeners.push_back(listener); }
+  void RemoveListener(IViewConfigurationListener* listener) override {
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+  }
+  void Notify() {
+    const std::vector<IViewConfigurationListener*> copy = listeners;
+    for (IViewConfigurationListener* listener : copy) listener->OnViewConfigurationChanged(CObjectId("AnyConfiguration"));
+  }
+  std::vector<CObjectId> applied;
+  std::vector<IViewConfigurationListener*> listeners;
+};
+
+// A configuration the database leaves empty takes the HUD's options again and applies the player's
+// own configuration for his vehicle, unless he has finished; the HUD stops listening when it goes.
+TEST_F(RaceHudTest, AnEmptyViewConfigurationAppliesThePlayersOwnWhileHeRides) {
+  Widgets::DataView::IModel* view = m_views.Add("PIL_0");
+  Configurator configurator;
+  m_macro.AddModule(&configurator);
+  {
+    auto& hud = Make<RaceOverprintController>();
+    // The first rider of the race is bound to this HUD (and the data view found at start is his).
+    hud.OnAction(ViewController::ActionName("CFG_SPLITSCREEN:PIL_0"), KIV::GVariant());
+    hud.OnEnter();
+    ASSERT_EQ(configurator.listeners.size(), 1u);
+    KIV::GVector4 mark{};
+    mark.w = 7.0f;
+    view->SetValueAt<KIV::GVector4>("HudHalpha", &mark);
+    configurator.Notify();
+    EXPECT_EQ(configurator.applied, std::vector<CObjectId>{CObjectId("EnableRaceOverprintSplitScreenPIL_0")});
+    EXPECT_NE(ValueAt<KIV::GVector4>(view, "HudHalpha").w, 7.0f) << "the options taken again";
+    CZL_PhysicsComponent* physics = PlayerPhysics();
+    ASSERT_NE(physics, nullptr);
+    physics->m_uiFlags |= kRaceHudFinishedBit;
+    configurator.Notify();
+    EXPECT_EQ(configurator.applied.size(), 1u) << "not once he has finished";
+    physics->m_uiFlags &= ~kRaceHudFinishedBit;
+    m_pages.clear();
+  }
+  EXPECT_TRUE(configurator.listeners.empty());
+  m_macro.RemoveModule(&configurator);
 }
 
 // ---- the race pages
@@ -780,6 +835,48 @@ TEST_F(RaceHudTest, TheTcsLevelShowsItsTextOnlyForThisPlayerAndOnlyInsideTheTabl
 }
 
 
+// In online play the level follows the local human's vehicle by its index: a computer rider's and a
+// remote player's changes are not this HUD's.
+TEST_F(RaceHudTest, OnlineTheTcsLevelFollowsOnlyALocalHumansVehicle) {
+  Widgets::DataView::IModel* view = m_views.Add("Player0");
+  DefaultPlayerChoicesModule choices(nullptr, false);
+  BoxSettingsStub box;
+  m_macro.AddModule(&choices);
+  m_macro.AddModule(&box);
+  ViewParams params;
+  SetViewParam(params, "IsInOnline", Bool(true));
+  auto& hud = Make<RaceOverprintController>(&params);
+  hud.OnEnter();
+  CAbsVehicleData* human = m_race->GetVehicleData(0);
+  ASSERT_NE(human, nullptr);
+  ASSERT_NE(human->Vehicle, nullptr);
+  CVehicleCfg* config = human->Vehicle->GetPhysicsComponent() != nullptr ? human->Vehicle->GetPhysicsComponent()->GetConfig()
+                                                                         : human->Vehicle->GetConfig();
+  ASSERT_NE(config, nullptr);
+  auto raise = [](int vehicle, KIV::int32 level, BoxSettingsStub& stub) {
+    stub.tcs.m_currentValue = level;
+    // Online the participant of the record is not what decides.
+    CAbsRace::VehicleEventParams event(vehicle, CObjectId("Player7"));
+    EventRegistry::GetInstance()->RaiseEvent("Race/TCSChanged", CAbsRace::VehicleEventParams::GetMetadata(), &event);
+  };
+  raise(0, 1, box);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId("TCS_LEVEL_LOW")) << "the local human";
+  raise(1, 3, box);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId("TCS_LEVEL_LOW")) << "a computer rider";
+  raise(9, 3, box);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId("TCS_LEVEL_LOW")) << "no such vehicle";
+  config->Flags |= CVehicleCfg::kFlagRemote;
+  raise(0, 3, box);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId("TCS_LEVEL_LOW")) << "a remote player";
+  config->Flags &= ~CVehicleCfg::kFlagRemote;
+  raise(0, 3, box);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "TCSValue").GetKey(), CObjectId("TCS_LEVEL_HIGH"));
+  m_pages.clear();
+  m_macro.RemoveModule(&box);
+  m_macro.RemoveModule(&choices);
+}
+
+
 // ---- the pit box
 
 // A behaviour of the box page: the actions the page hands its behaviours.
@@ -937,6 +1034,44 @@ TEST_F(RecordedRaceTest, ARewindIsRefusedOnceTheRaceIsOverOrWithNoneLeft) {
   EXPECT_TRUE(ask()) << "one of two used";
   rewind->CountRewind();
   EXPECT_FALSE(ask()) << "none left";
+}
+
+// The rewind counter is bright while a rewind can be taken: written when that changes, not every
+// frame; the autodrive and the rewinds used up dim it.
+TEST_F(RecordedRaceTest, TheRewindAlphaIsWrittenWhenTheRewindsLeftChange) {
+  HudViews views;
+  Widgets::DataView::IModel* view = views.Add("Player0");
+  RewindModule* rewind = m_controller->GetRewindModule();
+  ASSERT_NE(rewind, nullptr);
+  auto& hud = Make<RaceOverprintController>();
+  hud.OnEnter();
+  auto alpha = [&] { return ValueAt<KIV::GVector4>(view, "RewindAlpha").w; };
+  EXPECT_FLOAT_EQ(alpha(), 100.0f) << "written at start";
+  hud.Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(alpha(), 255.0f) << "two rewinds left on a recorded race";
+  KIV::GVector4 mark{};
+  mark.w = 7.0f;
+  view->SetValueAt<KIV::GVector4>("RewindAlpha", &mark);
+  hud.Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(alpha(), 7.0f) << "unchanged: not written again";
+
+  CAbsVehicleData* player = m_race->GetVehicleData(0);
+  ASSERT_NE(player, nullptr);
+  CZL_PhysicsComponent* physics = player->Vehicle != nullptr ? player->Vehicle->GetPhysicsComponent() : nullptr;
+  ASSERT_NE(physics, nullptr);
+  physics->m_uiFlags |= kRaceHudAutoDriveBit;
+  hud.Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(alpha(), 100.0f) << "no rewind while the computer drives";
+  physics->m_uiFlags &= ~kRaceHudAutoDriveBit;
+  hud.Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(alpha(), 255.0f);
+  rewind->CountRewind();
+  hud.Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(alpha(), 255.0f) << "one left";
+  rewind->CountRewind();
+  hud.Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(alpha(), 100.0f) << "none left";
+  m_pages.clear();
 }
 
 // A crash mapped to "Play" on the highlights page asks for the highlights: the highlights cameras

@@ -4,18 +4,11 @@
 // second run in another process of this program tells the same frame for frame.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,11 +23,10 @@
 #include "physics/pilot/Rider.h"
 #include "physics/splines/SampledSpline.h"
 #include "tests/startup/tests/AIRaceFixture.h"
+#include "tests/startup/tests/SecondProcess.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
-
-extern char** environ;
 
 namespace ai_milestone {
 
@@ -273,57 +265,6 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
   return run;
 }
 
-// Runs this test alone in another process of this program, which writes its record to `path`;
-// the process's own output is kept in `log`. Answers its exit status.
-int RunElsewhere(const std::string& path, const std::string& log) {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  std::vector<std::string> variables;
-  for (char** e = environ; *e != nullptr; ++e) {
-    // Sharding or a report file of the first run would steer the second.
-    if (std::strncmp(*e, "GTEST_", 6) != 0) variables.emplace_back(*e);
-  }
-  variables.push_back(std::string(kReplayFile) + "=" + path);
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe";
-  std::string filterArg = filter;
-  char* argv[] = {program.data(), filterArg.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Reports the first line in which two records differ.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-  std::istringstream x(a);
-  std::istringstream y(b);
-  std::string la;
-  std::string lb;
-  while (true) {
-    const bool ga = bool(std::getline(x, la));
-    const bool gb = bool(std::getline(y, lb));
-    if (!ga && !gb) return "";
-    if (!ga || !gb || la != lb) return "first run: \"" + (ga ? la : "<end>") + "\", second: \"" + (gb ? lb : "<end>") + "\"";
-  }
-}
-
 TEST_F(AIFieldMilestoneTest, TheFieldRacesALapAndEveryRiderFinishesTheSameInTwoProcesses) {
   if (IsSkipped() || HasFatalFailure()) return;
   const Outcome run = RideTheLap();
@@ -371,18 +312,9 @@ TEST_F(AIFieldMilestoneTest, TheFieldRacesALapAndEveryRiderFinishesTheSameInTwoP
   EXPECT_GE(run.finishedAt[run.pinned], 0);
 
   // The same race in another process.
-  std::string folder = (std::filesystem::temp_directory_path() / "ai-milestone-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const std::string path = folder + "/record.txt";
-  const std::string log = folder + "/output.txt";
-  const int status = RunElsewhere(path, log);
-  const std::string again = ReadAll(path);
-  const std::string output = ReadAll(log);
-  std::remove(path.c_str());
-  std::remove(log.c_str());
-  rmdir(folder.c_str());
-  ASSERT_EQ(status, 0) << output;
-  EXPECT_EQ(FirstDifference(run.Record(), again), "");
+  const startuptest::SecondRun again = startuptest::RunAgainElsewhere(kReplayFile, "ai-milestone-XXXXXX");
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(startuptest::FirstDifference(run.Record(), again.record), "");
 }
 
 }  // namespace ai_milestone

@@ -98,6 +98,9 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
     LoadAIData("MX2");
   }
 
+  // Local humans ridden by the automation's autopilot rather than taken over by the AI.
+  bool m_bIdlePlayerAutopilot = false;
+
   // A race of this many laps on the sample track, the human ridden by the AI: frame(index, race,
   // vehicles, AI manager) after every frame, until it answers false or the frames run out.
   void Ride(int laps, int frames, const FrameCheck& frame) {
@@ -150,9 +153,12 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
       EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
       race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
       if (beforeStart) beforeStart(race, *vehicles);
+      // As the menu automation rides the player's bike: the AI takes it over at the start and keeps
+      // the participant a player riding (what his HUD shows him).
+      if (m_bIdlePlayerAutopilot) CZL_AIComponent::SetIdlePlayerAutopilot(true);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
-      for (int i = 0; i < count; ++i) {
+      for (int i = 0; i < count && !m_bIdlePlayerAutopilot; ++i) {
         const CVehicleCfg* config = vehicles->GetItem(i)->GetConfig();
         if (config == nullptr || !config->IsLocalHuman()) continue;
         auto* human = dynamic_cast<CZL_AIComponent*>(vehicles->GetItem(i)->GetAIComponent());
@@ -169,6 +175,7 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
         race.RunScheduledFrame();
         if (!frame(f, race, *vehicles, *ai)) break;
       }
+      CZL_AIComponent::SetIdlePlayerAutopilot(false);
     }
   }
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gamelib/RaceServices.h"
 #include "app/ZL_App.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/Race.h"
@@ -40,6 +41,11 @@ class RacePassesStartupTest : public startuptest::GameImagesTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
     ASSERT_TRUE(LightProbeSet::RegisterType());
+    // No race element switches the cameras here (a start-up run earlier in this program installs
+    // the access that lets the start lights take the view): the passes are those of the cameras
+    // the race starts on.
+    m_previousCameras = RaceServices::GetRaceCameraAccess();
+    RaceServices::SetRaceCameraAccess(nullptr);
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
     CZL_App app;
     app.InitPhysics();
@@ -50,8 +56,10 @@ class RacePassesStartupTest : public startuptest::GameImagesTest {
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
     startuptest::UndoPhysicsStartUp();
     ResetUpdateScheduler();
+    RaceServices::SetRaceCameraAccess(m_previousCameras);
     GameImagesTest::TearDown();
   }
+  RaceServices::IRaceCameraAccess* m_previousCameras = nullptr;
 
   // A quick race of four riders on the sample track: a second of racing, then the render log of
   // the next frame. night: the track is lit as a night track, and the log covers the whole second.
