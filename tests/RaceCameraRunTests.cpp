@@ -142,6 +142,25 @@ size_t FindLine(const std::vector<std::string>& lines, const std::string& text, 
   return std::string::npos;
 }
 
+// The race's extra cameras join its cameras as it loads: the track's presentation, a timed set of
+// pans, is told the race's end event, and the special replay shot is read, all before the race starts.
+TEST(RaceCameraRun, TheRaceLoadBringsTheTrackPreviewWithItsEndEventAndTheSpecialReplayShot) {
+  int exitCode = -1;
+  const std::vector<std::string> lines = RunRaceStart(exitCode);
+  ASSERT_EQ(exitCode, 0);
+  const size_t loading = FindLine(lines, "stage: race loading");
+  ASSERT_NE(loading, std::string::npos);
+  const size_t special = FindLine(lines, "the camera of Data\\Cameras\\ReplaySpecialCamera.xml joins the main record", loading);
+  const size_t preview =
+      FindLine(lines, "\"TrackPreview\" (3 camera(s)) raises \"Race/Camera/TrackPreview\" when it has played", loading);
+  const size_t race = FindLine(lines, "[/GAME/STAGE] info: stage: race", loading + 1);
+  ASSERT_NE(special, std::string::npos);
+  ASSERT_NE(preview, std::string::npos);
+  ASSERT_NE(race, std::string::npos);
+  EXPECT_LT(special, race);
+  EXPECT_LT(preview, race);
+}
+
 // The quick race starts on its lights seen through the start-light camera: its first recorded move
 // over the first two phases, the second from the third phase on, then the game's chase camera.
 TEST(RaceCameraRun, TheStartLightsAreSeenThroughTheStartLightCameraThenTheChaseCamera) {

@@ -2,10 +2,10 @@
 // walks it: the recording plays from its first frame, the page steps through the replay cameras
 // (the flying camera, the TV cameras, the camera waiting ahead beside the track and shaken as the
 // rider passes, the camera turned round the rider, raised and swung to his side, the camera beside
-// the bike, the frozen view, the crane swinging round him), the camera controls roll, quarter-turn
-// and step the flying camera to the next rider, the riders take the poses recorded with the race,
-// the crash camera never cuts in over the viewer's choice, and nothing of the race's results is
-// written while it plays.
+// the bike, the frozen view, the crane swinging round him, the track's special shot), the camera
+// controls roll, quarter-turn and step the flying camera to the next rider, the riders take the
+// poses recorded with the race, the crash camera never cuts in over the viewer's choice, and nothing
+// of the race's results is written while it plays.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,18 +144,20 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   ASSERT_GE(cursor.size(), 3u);
   for (size_t i = 1; i < cursor.size(); ++i) EXPECT_GT(cursor[i], cursor[i - 1]) << "the replay plays forward";
   EXPECT_GE(cursor.back(), 1200u);
-  EXPECT_LT(cursor.back(), 2100u) << "a short replay, not the race";
+  EXPECT_LT(cursor.back(), 2400u) << "a short replay, not the race";
 
   // Each press of select shows the next replay camera: from the flying camera to the track's TV
   // cameras (the TV set itself when none of its cameras has the followed rider in view), the camera
   // waiting ahead beside the track, the one turned round the rider, the one beside the bike, the
-  // frozen view and the crane.
+  // frozen view, the crane and the track's special shot.
   std::vector<std::string> steps;
   for (const std::string& kind : kinds) {
     const std::string step = kind == "TvCameraSet" ? "tv" : kind;
     if (steps.empty() || steps.back() != step) steps.push_back(step);
   }
-  const std::vector<std::string> expected{"flyby", "tv", "spline-TV", "orbit", "fixed", "freeze", "TimedCamera"};
+  // Last, the track's special shot: a camera of the race's own that the replay set shows by reference.
+  const std::vector<std::string> expected{"flyby", "tv",     "spline-TV",   "orbit",
+                                          "fixed", "freeze", "TimedCamera", "spline-TV"};
   EXPECT_EQ(steps, expected);
   // The last one, the crane, swings its eye round the rider on its curve: a few metres from the bike.
   EXPECT_GE(craneCurves, 1);

@@ -113,6 +113,17 @@ void CZL_PanCamera::Update(SZL_CameraData& context) {
   if (focal > 0.0f && std::isfinite(focal)) context.m_fFov = focal;
 }
 
+float CZL_PanCamera::GetDuration() const {
+  const auto* record = dynamic_cast<const SZL_Params*>(m_pParams);
+  if (record == nullptr) return 0.0f;
+  float total = 0.0f;
+  for (const PanCameraItem& item : record->m_aCameraItems) {
+    const float d = PanItemDuration(item, *record);
+    if (std::isfinite(d) && d > 0.0f) total += d;
+  }
+  return std::isfinite(total) ? total : 0.0f;
+}
+
 void CZL_PanCamera::Deactivate(SZL_CameraData& context) {
   (void)context;
   if (m_pFinishEvent != nullptr) EventRegistry::GetInstance()->AssignNode(m_pFinishEvent, nullptr);

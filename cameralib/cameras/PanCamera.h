@@ -1,8 +1,10 @@
 #pragma once
 // The pan camera: it moves between pairs of key views, optionally relative to a matrix a metadata
 // query finds, and raises its finish event when its list ends. It holds the event while it is current.
+// In a timed set it lasts one pass over its items, so a timed set of pans plays them one after another.
 #include "cameralib/Camera.h"
 #include "cameralib/CameraPieceRecords.h"
+#include "cameralib/cameras/CameraSetVariants.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/GrowableArray.h"
@@ -17,7 +19,7 @@ namespace cameralib {
 
 struct SZL_CameraData;
 
-class CZL_PanCamera : public CZL_Camera {
+class CZL_PanCamera : public CZL_Camera, public ITimedCamera {
  public:
   using PanCameraItem = cameralib::PanCameraItem;
 
@@ -41,6 +43,12 @@ class CZL_PanCamera : public CZL_Camera {
   void Update(SZL_CameraData& context) override;
   // Lets go of the finish event and nothing else.
   void Deactivate(SZL_CameraData& context) override;
+  // One pass over the items: the sum of their lengths (an item of negative or no finite length
+  // counts nothing). The items give the length, so a duration set from outside changes nothing,
+  // and the pan keeps its own clock: the set's time only tells whether the pass is over.
+  float GetDuration() const override;
+  void SetDuration(float duration) override { (void)duration; }
+  bool SetTime(float time, float duration) override { return time >= 0.0f && time <= duration; }
   EventRegistry::EventNode* GetFinishEvent() const { return m_pFinishEvent; }
   int GetItemIndex() const { return m_iItem; }
   float GetItemTime() const { return m_fTime; }

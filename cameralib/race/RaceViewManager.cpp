@@ -262,6 +262,17 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   // Cameras named alike in the files could not be told apart by path.
   const int renamed = cameralib::MakeCameraNamesUnique(m_pMainRecord->m_psCameras);
   if (renamed > 0) CameraLibLog().Warning("race cameras: %d camera(s) renamed, their names were taken", renamed);
+  // The track's presentation, a timed set, tells the race when its sequence has played.
+  const CObjectId trackPreview("TrackPreview");
+  for (cameralib::CZL_Camera::SZL_Params* camera : m_pMainRecord->m_psCameras) {
+    if (camera == nullptr || camera->m_szCameraName != trackPreview) continue;
+    if (camera->GetClassID() != cameralib::GetCameraTypeId(cameralib::ECameraType::TimedCameraSet)) continue;
+    auto* timed = dynamic_cast<cameralib::CZL_TimedCameraSet::SZL_Params*>(camera);
+    if (timed == nullptr) continue;
+    timed->m_sEndEventName = kTrackPreviewEndEvent;
+    CameraLibLog().Info("race cameras: \"TrackPreview\" (%d camera(s)) raises \"%s\" when it has played",
+                        static_cast<int>(timed->m_psCameras.Count()), kTrackPreviewEndEvent);
+  }
 
   for (int i = 0; i < viewportCount; ++i) {
     char name[32];

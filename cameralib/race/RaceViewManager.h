@@ -33,6 +33,8 @@ class CZL_RaceViewManger {
   static constexpr const char* kTvNearPlaneFile = "Data\\Cameras\\TvNearPlaneAdjuster.xml";
   static constexpr const char* kTvExtraBehavioursFile = "Data\\Cameras\\TvExtraBehaviours.xml";
   static constexpr const char* kExtraCamerasFile = "Data\\Cameras\\ExtraCameras.xml";
+  // Raised by the "TrackPreview" timed set of the main record once its sequence has played.
+  static constexpr const char* kTrackPreviewEndEvent = "Race/Camera/TrackPreview";
   static constexpr const char* kGammaCorrectionFile = "Data\\Cameras\\GammaCorrectionParams.xml";
   static constexpr const char* kPlatformCorrectionFile = "Data\\Cameras\\PlatformAfxCorrectionParams.xml";
 

@@ -144,4 +144,21 @@ TEST(PanCamera, TheCameraFactoryMakesItFromItsRecord) {
   CZL_CameraFactory::Instance()->Destroy(made);
 }
 
+// In a timed set a pan lasts one pass over its items: an item without a length takes the record's,
+// one of negative or no finite length adds nothing.
+TEST_F(PanCameraTest, APanLastsThePassOverItsItems) {
+  EXPECT_FLOAT_EQ(camera.GetDuration(), 0.0f) << "no record";
+  camera.SetParams(record);
+  EXPECT_FLOAT_EQ(camera.GetDuration(), 0.0f) << "no items";
+  AddItem(2.0f);
+  AddItem(0.0f);
+  AddItem(-1.0f);
+  AddItem(std::nanf(""));
+  EXPECT_FLOAT_EQ(camera.GetDuration(), 5.0f) << "2 s and the record's 3 s";
+  camera.SetDuration(40.0f);
+  EXPECT_FLOAT_EQ(camera.GetDuration(), 5.0f) << "the items give the length";
+  EXPECT_TRUE(camera.SetTime(5.0f, camera.GetDuration()));
+  EXPECT_FALSE(camera.SetTime(5.1f, camera.GetDuration()));
+}
+
 }  // namespace pan_camera_tests

@@ -21,7 +21,9 @@
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraSet.h"
+#include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/cameras/GameCameraPieces.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "cameralib/cameras/OnBikeCameras.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "kiv/render/Camera.h"
@@ -368,10 +370,12 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
 
   // The replay's cameras: the flying camera's reel, the TV cameras, the camera waiting beside the
   // track (kept inside the terrain's edge), the one turned round the rider, the camera beside the bike,
-  // the frozen view and the crane (a timed camera on its own curve in the rider's frame). The flying
-  // camera: switch, turn, roll, zoom, replay zoom, world focal, modifier, sway.
+  // the frozen view, the crane (a timed camera on its own curve in the rider's frame) and the track's
+  // special shot by reference. The flying camera: switch, turn, roll, zoom, replay zoom, world focal,
+  // modifier, sway.
   CZL_CameraSet* replay = manager->GetReplaySet();
-  ASSERT_EQ(replay->GetChildCount(), 7);
+  ASSERT_EQ(replay->GetChildCount(), 8);
+  EXPECT_TRUE(IsCameraType(&replay->GetChild(7)->GetClassID(), GetCameraTypeId(ECameraType::CameraReferenceSet)));
   ASSERT_TRUE(replay->GetChild(6)->IsSet());
   CZL_Camera* crane = static_cast<CZL_CameraSet*>(replay->GetChild(6))->GetChild(0);
   ASSERT_NE(dynamic_cast<CZL_TimedCamera*>(crane), nullptr);
@@ -640,6 +644,150 @@ TEST(RaceCameras, TheLookBackCommandLooksBackFromHalfItsTravel) {
     MemDelete(frontRecord);
     MemDelete(backRecord);
   }
+}
+
+}  // namespace racecameras_tests
+
+namespace racecameras_tests {
+
+// The track's presentation from the sample files: its pans play one after another, each for its
+// items' length, and the race hears the end event once it has played (the race then moves on to
+// its own cameras, as a race state would).
+struct PreviewEnds {
+  int count = 0;
+  void OnEnd() { ++count; }
+};
+
+TEST_F(RaceCameraFiles, TheTrackPreviewPansInTurnAndTellsTheRaceWhenItHasPlayed) {
+  for (const char* name : {"ExtraCameras.xml", "TrackPreview.xml"}) {
+    ASSERT_TRUE(MakeImage((std::string("Data/Cameras/") + name).c_str(), RaceSampleText(name))) << name;
+  }
+  PreviewEnds ends;
+  RegistryMethodHandler<PreviewEnds, void> handler;
+  handler.Subscribe(CZL_RaceViewManger::kTrackPreviewEndEvent);
+  handler.Bind(&ends, &PreviewEnds::OnEnd);
+  RaceCameraWorld w;
+  CZL_RaceViewManger views;
+  views.LoadRaceCameras(nullptr, 1, nullptr, &w.world, nullptr, nullptr);
+  RaceCameraManager* manager = views.GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  auto* preview = dynamic_cast<CZL_TimedCameraSet*>(manager->FindByPath("TrackPreview"));
+  ASSERT_NE(preview, nullptr) << "the extra camera file's timed set joins the race cameras";
+  ASSERT_EQ(preview->GetChildCount(), 3);
+  EXPECT_FLOAT_EQ(preview->SumDurations(3), 13.0f) << "5 s, 4 s and 4 s of pans";
+
+  views.Update(0.0f);
+  CZL_CameraSet::SelectInParents(preview);
+  struct Seen {
+    int frame;
+    const char* camera;
+  };
+  const Seen seen[] = {{30, "PreviewStartStraight"}, {149, "PreviewStartStraight"}, {160, "PreviewFirstTurn"},
+                       {300, "PreviewBackJump"}, {385, "PreviewBackJump"}};
+  const SZL_CameraData& c = manager->GetCameraData();
+  float lastStraightX = -1000.0f;
+  int endedAt = -1;
+  int next = 0;
+  for (int frame = 1; frame <= 450; ++frame) {
+    views.Update(static_cast<float>(frame) / 30.0f);
+    ASSERT_TRUE(std::isfinite(c.m_vPosition.x) && std::isfinite(c.m_vPosition.z)) << "frame " << frame;
+    CZL_Camera* leaf = manager->GetLeafCamera();
+    if (next < 5 && frame == seen[next].frame) {
+      ASSERT_NE(leaf, nullptr);
+      EXPECT_EQ(leaf->GetNameId(), CObjectId(seen[next].camera)) << "frame " << frame;
+      ++next;
+    }
+    // Past the blends into each pan.
+    if (frame >= 30 && leaf != nullptr && leaf->GetNameId() == CObjectId("PreviewStartStraight")) {
+      EXPECT_GE(c.m_vPosition.x, lastStraightX) << "the straight's pan moves along it, frame " << frame;
+      lastStraightX = c.m_vPosition.x;
+    }
+    if (frame >= 185 && leaf != nullptr && leaf->GetNameId() == CObjectId("PreviewFirstTurn")) {
+      EXPECT_NEAR(c.m_vPosition.x, 240.0f, 0.01f) << "from the turn's outside, frame " << frame;
+      EXPECT_LT(c.m_vInterest.x, c.m_vPosition.x) << "looking into the turn";
+    }
+    if (ends.count > 0 && endedAt < 0) {
+      endedAt = frame;
+      manager->UseGameCameras();
+    }
+  }
+  EXPECT_GT(lastStraightX, 90.0f) << "the straight's pan reached its end";
+  EXPECT_EQ(ends.count, 1) << "raised once: the race left the preview";
+  EXPECT_GE(endedAt, 390);
+  EXPECT_LE(endedAt, 392) << "just after the 13 s of pans";
+  CZL_Camera* leaf = manager->GetLeafCamera();
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf, manager->GetGameSet()->GetLeafCamera()) << "back on the game cameras";
+  handler.Leave();
+}
+
+// Without the race's naming a timed set ends silently: only the set named "TrackPreview" carries the
+// race's end event, and only when it is a timed set.
+TEST_F(RaceCameraFiles, OnlyATimedSetNamedTrackPreviewCarriesTheRacesEndEvent) {
+  ASSERT_TRUE(MakeImage("Data/Cameras/ExtraCameras.xml",
+                        "<FileList><Files FileName=\"Data\\Cameras\\A.xml\"/><Files FileName=\"Data\\Cameras\\B.xml\"/>"
+                        "</FileList>"));
+  // A plain set named "TrackPreview" and a timed set of another name.
+  ASSERT_TRUE(MakeImage("Data/Cameras/A.xml",
+                        "<Camera m_uiClassId=\"9435308642590117014\" m_szCameraName=\"TrackPreview\"/>"));
+  ASSERT_TRUE(MakeImage("Data/Cameras/B.xml",
+                        "<Camera m_uiClassId=\"826088796733081013\" m_szCameraName=\"Preview\" m_bRepeat=\"0\"/>"));
+  CZL_RaceViewManger views;
+  views.LoadRaceCameras(nullptr, 1, nullptr);
+  const CZL_CameraMng::SZL_Params* main = views.GetMainRecord();
+  ASSERT_NE(main, nullptr);
+  int found = 0;
+  for (const CZL_Camera::SZL_Params* camera : main->m_psCameras) {
+    if (camera == nullptr) continue;
+    if (camera->m_szCameraName == CObjectId("TrackPreview") || camera->m_szCameraName == CObjectId("Preview")) ++found;
+    if (const auto* timed = dynamic_cast<const CZL_TimedCameraSet::SZL_Params*>(camera)) {
+      EXPECT_TRUE(timed->m_sEndEventName.IsEmpty()) << "a timed set of another name keeps no end event";
+    }
+  }
+  EXPECT_EQ(found, 2);
+  views.ReleaseRaceCameras();
+}
+
+}  // namespace racecameras_tests
+
+namespace racecameras_tests {
+
+// The replay set's last step shows the race's special replay shot, a camera of the main record that
+// the set holds by reference: stepping there shows that very camera.
+TEST_F(RaceCameraFiles, TheReplaysLastStepShowsTheRacesSpecialShot) {
+  for (const char* name : {"ExtraCameras.xml", "ReplaySpecialCamera.xml"}) {
+    ASSERT_TRUE(MakeImage((std::string("Data/Cameras/") + name).c_str(), RaceSampleText(name))) << name;
+  }
+  RaceCameraWorld w;
+  CZL_RaceViewManger views;
+  views.LoadRaceCameras(nullptr, 1, nullptr, &w.world, nullptr, nullptr);
+  RaceCameraManager* manager = views.GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  CZL_Camera* special = manager->FindByPath("ReplaySpecialCamera");
+  ASSERT_NE(special, nullptr);
+  ASSERT_NE(dynamic_cast<CZL_SplineTVCamera*>(special), nullptr);
+  CZL_CameraSet* replay = manager->GetReplaySet();
+  ASSERT_NE(replay, nullptr);
+  ASSERT_EQ(replay->GetChildCount(), 8);
+  auto* reference = dynamic_cast<CZL_CameraReferenceSet*>(replay->GetChild(7));
+  ASSERT_NE(reference, nullptr);
+  ASSERT_EQ(reference->GetChildCount(), 1);
+  EXPECT_EQ(reference->GetChild(0), special);
+  EXPECT_EQ(special->GetParent(), static_cast<CZL_CameraSet*>(manager)) << "it stays the race's own";
+
+  views.Update(0.0f);
+  manager->UseReplayCameras();
+  for (int frame = 1; frame <= 3; ++frame) views.Update(static_cast<float>(frame) / 30.0f);
+  for (int step = 0; step < 7; ++step) {
+    manager->NextReplayCamera();
+    views.Update(static_cast<float>(4 + step) / 30.0f);
+  }
+  EXPECT_EQ(replay->GetCurrentChild(), reference);
+  EXPECT_EQ(manager->GetLeafCamera(), special);
+  // One step more comes back to the flying camera's reel.
+  manager->NextReplayCamera();
+  views.Update(11.0f / 30.0f);
+  EXPECT_EQ(replay->GetCurrentIndex(), 0u);
 }
 
 }  // namespace racecameras_tests
