@@ -134,6 +134,30 @@ GCLib::GraphicComponentInterface* ZeComponentOf(Resource* dependency) {
   return component != nullptr ? component->GetObject() : nullptr;
 }
 
+// Builds the component over `world` from the resource's "GraphicConfig" and "BehaviourConfig" and hands
+// it to the resource with its behaviours attached; `what` names the resource kind in the warning.
+GCLib::GraphicComponentInterface* ZeBuildConfiguredComponent(GraphicComponentResource* resource,
+                                                             const ResourceFiles& files, KIV::CWorld* world,
+                                                             const char* what) {
+  GCLib::BehaviourConfig* behaviours = GCLib::BehaviourConfig::Acquire(files.GetPath("BehaviourConfig"));
+  GCLib::GraphicComponentInterface* component =
+      behaviours != nullptr ? GCLib::CreateComponentFromModelConfig(files.GetPath("GraphicConfig"), world,
+                                                                    behaviours->GetInputClassId(), nullptr)
+                            : nullptr;
+  if (component == nullptr) {
+    ZeGraphicLog().Warning("%s %s: \"%s\" or \"%s\" gives no component", what, ZeResourceName(resource),
+                           files.GetPath("GraphicConfig"), files.GetPath("BehaviourConfig"));
+    if (behaviours != nullptr) behaviours->Release();
+    return nullptr;
+  }
+  component->SetBehaviourConfig(behaviours);
+  behaviours->Release();
+  component->SetOwnerId(resource->GetId().ToUInt64());
+  resource->SetObject(component);
+  component->AttachBehaviours();
+  return component;
+}
+
 void ZeApplySwitchTextures(Resource* resource, GCLib::GraphicComponentInterface* component, const ResourceFiles& files) {
   ResourcesManager* pool = resource->GetPool();
   if (pool == nullptr || component == nullptr) return;
@@ -501,23 +525,9 @@ bool ZE_GraphicResourceManager::BuildRider(GraphicResourceManagerBase* manager, 
   }
   const KIV::uint64 handle = pool.AddObject(world, name.c_str());
   if (handle != ResourcesManager::kInvalidHandle) ZeRebind(resource, "Cloned", handle, true);
-  GCLib::BehaviourConfig* behaviours = GCLib::BehaviourConfig::Acquire(files.GetPath("BehaviourConfig"));
-  GCLib::GraphicComponentInterface* component =
-      behaviours != nullptr ? GCLib::CreateComponentFromModelConfig(files.GetPath("GraphicConfig"), world,
-                                                                    behaviours->GetInputClassId(), nullptr)
-                            : nullptr;
+  GCLib::GraphicComponentInterface* component = ZeBuildConfiguredComponent(resource, files, world, "rider");
   world->Release();  // the pool's slot, the entry and the component hold it
-  if (component == nullptr) {
-    ZeGraphicLog().Warning("rider %s: \"%s\" or \"%s\" gives no component", ZeResourceName(resource),
-                           files.GetPath("GraphicConfig"), files.GetPath("BehaviourConfig"));
-    if (behaviours != nullptr) behaviours->Release();
-    return false;
-  }
-  component->SetBehaviourConfig(behaviours);
-  behaviours->Release();
-  component->SetOwnerId(resource->GetId().ToUInt64());
-  resource->SetObject(component);
-  component->AttachBehaviours();
+  if (component == nullptr) return false;
   if (const auto* pilot = dynamic_cast<const PilotConfigParam*>(param.GetCustom())) {
     if (KIV::Material* visor = world->GetMaterials().Find(KIV::Hash64("Visor"))) {
       visor->SetParameter(kColorParam, pilot->m_VisorColor);
@@ -583,23 +593,7 @@ bool ZE_GraphicResourceManager::CreateBikeCockpit(GraphicResourceManagerBase*, G
     ZeGraphicLog().Warning("bike cockpit %s: no bike model to build on", ZeResourceName(resource));
     return false;
   }
-  GCLib::BehaviourConfig* behaviours = GCLib::BehaviourConfig::Acquire(files.GetPath("BehaviourConfig"));
-  GCLib::GraphicComponentInterface* component =
-      behaviours != nullptr ? GCLib::CreateComponentFromModelConfig(files.GetPath("GraphicConfig"), world,
-                                                                    behaviours->GetInputClassId(), nullptr)
-                            : nullptr;
-  if (component == nullptr) {
-    ZeGraphicLog().Warning("bike cockpit %s: \"%s\" or \"%s\" gives no component", ZeResourceName(resource),
-                           files.GetPath("GraphicConfig"), files.GetPath("BehaviourConfig"));
-    if (behaviours != nullptr) behaviours->Release();
-    return false;
-  }
-  component->SetBehaviourConfig(behaviours);
-  behaviours->Release();
-  component->SetOwnerId(resource->GetId().ToUInt64());
-  resource->SetObject(component);
-  component->AttachBehaviours();
-  return true;
+  return ZeBuildConfiguredComponent(resource, files, world, "bike cockpit") != nullptr;
 }
 
 bool ZE_GraphicResourceManager::CreateCustomBike(GraphicResourceManagerBase* manager, GraphicComponentResource* resource,
