@@ -778,6 +778,9 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
 }
 
 void RiderAnimationsBehaviour::PostUpdate() {
+  // The logic step between the update and this one may have rebuilt the vehicle's elements (the pad
+  // taking the bike back): the rider element is taken afresh here too.
+  if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
   const MCore::Matrix& view = m_Actor.GetInversePlacement();
   for (BoundModel& model : m_Models) {
     m_Actor.UpdateRow(model.row, &m_Box, view);
