@@ -78,7 +78,7 @@ class IRacePresentationAccess {
   // presentation column, after the vehicle graphic manager's update) the cameras, the vehicles'
   // presentation and the world's camera data; then the race camera bound to the world's camera, the vehicle view step
   // and the race's graphic modules. The interpolation is never below 0.
-  virtual void UpdatePresentation(CAbsRace& race, float frameTime, float timeStep, float interpolation,
+  virtual void UpdatePresentation(CAbsRace& race, float time, float frameTime, float interpolation,
                                   bool moving) = 0;
   // Every race camera flagged for a reset, its motion zeroed.
   virtual void ResetCameras(CAbsRace& race) = 0;

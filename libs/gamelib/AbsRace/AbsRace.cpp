@@ -860,8 +860,8 @@ bool CAbsRace::UpdateCollidables() {
   return true;
 }
 
-void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
-  OnFrameStep(timeStep);
+void CAbsRace::Update(float time, float frameTime, float interpolation) {
+  OnFrameStep(frameTime);
   if (StandBy || StopRumble || Replay) {
     StopAllRumble();
   } else if (m_pVehicleManager != nullptr) {
@@ -877,13 +877,14 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
     m_pVehicleManager->GetGraphicsManager()->Update();
   }
   if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
-    presentation->UpdatePresentation(*this, frameTime, timeStep, interpolation > 0.0f ? interpolation : 0.0f,
+    presentation->UpdatePresentation(*this, time, frameTime, interpolation > 0.0f ? interpolation : 0.0f,
                                      IsPauseColumnOn(kPresentation));
   }
   if (PhysicsSimulation* simulation = m_pVehicleManager != nullptr ? m_pVehicleManager->GetPhysicsSimulation() : nullptr) {
     simulation->UpdateCollidablesFrame();
   }
   if (m_pRaceViews != nullptr) {
+    // The cameras' clock is the presented time of this race, not the application's running time.
     m_fCameraClock += frameTime;
     m_pRaceViews->Update(m_fCameraClock);
     // The cameras that follow the riders' animated parts, now that the vehicles' graphics moved.

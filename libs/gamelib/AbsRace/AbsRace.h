@@ -163,7 +163,10 @@ class CAbsRace : public IObject {
   // The physics simulation's collidable-object managers for this race (once; the track's splines
   // are loaded by then).
   void InitCollidables();
-  virtual void Update(float frameTime, float timeStep, float interpolation);
+  // One presented frame: the application's running time, the frame's time in seconds, and the
+  // simulated time reached (for drawing between steps). Everything here that moves with time (the
+  // cameras' clock, the vehicles' sound inputs, the race machine's frame) moves by the frame's time.
+  virtual void Update(float time, float frameTime, float interpolation);
   virtual void UpdateInputs();
   virtual float FilterTimeStep(float timeStep) { return timeStep; }
   // Called by the vehicle manager after every logic step, and first in Update.
@@ -432,7 +435,7 @@ class CAbsRace : public IObject {
   KIV::CGrowableArray<CameraFileEntry> m_CameraFiles;
   cameralib::CZL_CameraMng* m_pRaceCameraManager = nullptr;
   CZL_RaceViewManger* m_pRaceViews = nullptr;
-  float m_fCameraClock = 0.0f;  // presented time the race cameras run on
+  float m_fCameraClock = 0.0f;  // presented time the race cameras run on: the sum of the frames' times
   float m_fResultGenerationFactor = 0.0f;
   WeatherStatus m_WeatherStatus;
   bool m_bRewinding = false;

@@ -88,11 +88,10 @@ GuiLayerSet* CRace::MakeGuiLayers() {
   return m_pGuiLayers;
 }
 
-void CRace::Update(float frameTime, float timeStep, float interpolation) {
-  CAbsRace::Update(frameTime, timeStep, interpolation);
-  // The step controllers hand the race its clock first and the frame's time second: the overprint's
-  // fades, pulses and the data source's 0.4 s run on the frame's time.
-  if (m_pGuiLayers != nullptr) m_pGuiLayers->Update(timeStep);
+void CRace::Update(float time, float frameTime, float interpolation) {
+  CAbsRace::Update(time, frameTime, interpolation);
+  // The overprint's fades, pulses and the data source's 0.4 s run on the frame's time.
+  if (m_pGuiLayers != nullptr) m_pGuiLayers->Update(frameTime);
 }
 
 void CRace::RequestRestart() {

@@ -68,7 +68,7 @@ class CRace : public CAbsRace {
   void OnResume() override;
   void OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument) override;
   // The race's frame, then one frame of its 3D overprint pages.
-  void Update(float frameTime, float timeStep, float interpolation) override;
+  void Update(float time, float frameTime, float interpolation) override;
 
   // ---- CRace ----
   virtual void CreateChallengeGhost();

@@ -720,8 +720,9 @@ TEST_F(RaceStatesTest, UpdatersDriveTheMachineWithTheStepAndTheFrameTime) {
   updater.Update(&race);
   EXPECT_FLOAT_EQ(m_counting->record.lastStep, GetLogicPeriod());
   EXPECT_EQ(m_counting->record.lastRace, &race);
-  race.Update(0.05f, 0.02f, 0.0f);
-  EXPECT_FLOAT_EQ(m_counting->record.lastFrame, 0.05f);
+  // The program hands the race its running time first and the frame's time second.
+  race.Update(300.0f, 0.02f, 0.0f);
+  EXPECT_FLOAT_EQ(m_counting->record.lastFrame, 0.02f);
 }
 
 TEST_F(RaceStatesTest, TheSnapshotCarriesTheGlobalElementsAndASessionTakesOverFinishes) {

@@ -24,6 +24,13 @@
 #include "kiv/input/InputManager.h"
 #include "kiv/render/Camera.h"
 #include "renderlib/world/Base3dWorld.h"
+#include "sound/game/CodriverVoiceInput.h"
+#include "sound/game/SoundInput.h"
+#include "vehicle/sound/CodriverVoiceInputProvider.h"
+#include "vehicle/sound/SoundInputProvider.h"
+#include "vehicle/sound/VehicleSoundServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace racecameramanager_tests {
@@ -264,6 +271,76 @@ TEST_F(RaceCameraManagerRace, TheRacesCameraAccessWorksOnItsCameraHolder) {
 // to the next rider, d-pad up gives the view a quarter turn of roll and a second press takes it
 // back, the right trigger rolls it, the right shoulder zooms in; back on the game cameras the view
 // follows the rider the replay camera started with.
+// The human's sound component with the co-driver's voices: one voice every 5 s, no voice kind on.
+class CodriverSound : public VehicleSoundServices::ISoundAccess {
+ public:
+  explicit CodriverSound(CZL_BaseVehicle* human) : m_human(human) {}
+  bool HasSoundComponent(CZL_BaseVehicle& vehicle) override { return &vehicle == m_human; }
+  CodriverVoiceInput* GetCodriverVoiceInput(CZL_BaseVehicle&) override { return &voice; }
+  bool IsVoiceKindEnabled(CZL_BaseVehicle&, int) override { return false; }
+  bool GetCodriverVoiceTiming(CZL_BaseVehicle&, float (&timing)[5]) override {
+    const float kTiming[5] = {10.0f, 0.0f, 5.0f, 10.0f, 10.0f};  // stand-still, collision, interval, flag, repeat
+    for (int i = 0; i < 5; ++i) timing[i] = kTiming[i];
+    return true;
+  }
+  IVehicleSoundInput* GetSoundInput(CZL_BaseVehicle& vehicle) override { return &vehicle == m_human ? &input : nullptr; }
+  bool HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) override {
+    return &vehicle == m_human && (feature == kHighlighted || feature == kCodriverVoices);
+  }
+  CodriverVoiceInput voice;
+  SoundInput input{2};
+
+ private:
+  CZL_BaseVehicle* m_human;
+};
+
+// The program hands every presented race frame the application's running time first and the frame's
+// time second. Minutes into the program, the race cameras' clock still moves by the frame's time (so
+// a camera sees 1/60 s a frame, not its 0.2 s clamp), and so does the co-driver's voice timing.
+TEST_F(RaceCameraManagerRace, ARaceFrameMovesTheCamerasAndTheSoundInputsByTheFramesTimeOnly) {
+  StraightRace r;
+  RenderLib::Base3dWorld world("RaceClockWorld");
+  world.Initialize(1);
+  KIV::CCamera camera(0);
+  camera.SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+  world.SetCurrentCamera(&camera, 0);
+  CodriverSound sound(r.Vehicle(1));
+  VehicleSoundServices::SetSoundAccess(&sound);
+  struct Uninstall {
+    ~Uninstall() { VehicleSoundServices::SetSoundAccess(nullptr); }
+  } uninstall;
+  r.Vehicle(1)->GetPhysicsComponent()->AddToWorld();  // heard only while on the track
+  r.Vehicle(1)->CreateSoundInputProvider();
+  SoundInputProvider* provider = r.Vehicle(1)->GetSoundInputProvider();
+  ASSERT_NE(provider, nullptr);
+  ASSERT_NE(provider->GetCodriverVoiceInputProvider(), nullptr);
+  provider->Start();
+  const CodriverVoiceInputProvider& codriver = *provider->GetCodriverVoiceInputProvider();
+  ASSERT_FLOAT_EQ(codriver.GetVoiceElapsed(), 0.0f);
+
+  auto* views = MemNew<CZL_RaceViewManger>();
+  views->LoadRaceCameras(&r.race, 1, nullptr, &world, nullptr, nullptr);
+  r.race.SetRaceViews(views);
+  RaceCameraManager* manager = views->GetRaceManager(0);
+  ASSERT_NE(manager, nullptr);
+  constexpr float kFrame = 1.0f / 60.0f;
+  const float kRunning[] = {200.0f, 200.0f + kFrame, 200.0f + 2.0f * kFrame, 200.0f + 3.0f * kFrame};
+  for (int f = 0; f < 4; ++f) {
+    r.Place(0.25f * static_cast<float>(f));
+    r.race.Update(kRunning[f], kFrame, 0.0f);
+    EXPECT_NEAR(manager->GetCameraData().m_fCameraTime, kFrame * static_cast<float>(f + 1), 1e-5f) << f;
+    EXPECT_NEAR(codriver.GetVoiceElapsed(), kFrame * static_cast<float>(f + 1), 1e-5f) << f;
+  }
+  // A long frame (a hitch) moves both by its whole length, not by the running time.
+  r.race.Update(kRunning[3] + 0.35f, 0.35f, 0.0f);
+  EXPECT_NEAR(manager->GetCameraData().m_fCameraTime, 4.0f * kFrame + 0.35f, 1e-5f);
+  EXPECT_NEAR(codriver.GetVoiceElapsed(), 4.0f * kFrame + 0.35f, 1e-5f);
+  EXPECT_EQ(manager->GetFollowedVehicle(), r.Vehicle(1)) << "the cameras follow the human";
+
+  r.race.SetRaceViews(nullptr);
+  world.SetCurrentCamera(nullptr, 0);
+}
+
 TEST_F(RaceCameraManagerRace, TheReplaysFlyingCameraStepsRidersRollsAndZoomsOnThePad) {
   for (const char* name : {"OrbitScript.qdl", "Keyboard_OrbitScript.qdl"}) {
     Write(std::string("Data/") + name, ReadWhole(std::string(GAMELIB_CAMERA_SAMPLE_DATA) + "/../" + name));
