@@ -6,6 +6,7 @@
 #include "modules/audio/RaceCameraViewportAccess.h"
 #include "modules/RaceControllerCameras.h"
 #include "modules/RaceHudCameras.h"
+#include "modules/RacePhaseCameras.h"
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "challenges/ReplaySettingsFile.h"
@@ -383,6 +384,8 @@ bool CInitPhaseMacroController::StartGameWork() {
     RaceHudCameras::Install();
     // The player's camera button steps the race's game cameras through it.
     RaceControllerCameras::Install();
+    // The race's phase steps bind the photo mode to the race's cameras through it.
+    RacePhaseCameras::Install();
     // The terrain particles seat their ground follower where the race camera looks from.
     GCLib::RaceParticleAccess::Install();
     // Playlist cameras find their scenes among the running worlds.
