@@ -318,10 +318,10 @@ void RaceOverprintController::ShowTCSLevel() {
 }
 
 void RaceOverprintController::OnViewConfigurationChanged(const CObjectId& configuration) {
-  // The enable configuration, when it lists no entries, tells the listeners again: that call only
-  // takes the options.
-  ApplyOptions();
+  // The enable configuration, when it lists no entries, tells the listeners again: the options
+  // were taken a moment ago, and nothing more is applied.
   if (m_bApplyingConfiguration) return;
+  ApplyOptions();
   CAbsRace* race = GetCurrentRace();
   CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
   if (manager == nullptr || m_pViewConfigurator == nullptr) return;

@@ -332,8 +332,8 @@ TEST_F(RaceHudTest, AnEmptyViewConfigurationAppliesThePlayersOwnWhileHeRides) {
     configurator.Notify();
     EXPECT_EQ(configurator.applied.size(), 1u) << "not once he has finished";
     physics->m_uiFlags &= ~kRaceHudFinishedBit;
-    // The player's own configuration is empty too: the module tells the HUD again, which takes
-    // the options and applies nothing more.
+    // The player's own configuration is empty too: the module tells the HUD again, which applies
+    // nothing more.
     configurator.echoes = true;
     view->SetValueAt<KIV::GVector4>("HudHalpha", &mark);
     configurator.Notify();
