@@ -56,7 +56,7 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation", "/GCLib/Behaviours/Crowd",
     "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
-    "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams",
+    "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams", "/GCLib/Behaviours/Gauge",
     // the menus' world and its rider, back after the weekend
     "/GAME/MODULES/RESOURCES3D", "/Lua",
 };
