@@ -62,14 +62,23 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.races, 2) << "the weekend's second race starts within the frames";
 
-  int views = 0, lags = 0;
-  float largestLag = 0.0f;
+  int views = 0, lags = 0, fastViews = 0;
+  float largestLag = 0.0f, fastBehind = 0.0f;
   for (const std::string& line : run.lines) {
     float value = 0.0f;
     if (line.find("chase camera (game camera 0)") != std::string::npos) {
       ++views;
       ASSERT_TRUE(NumberAfter(line, "the eye kept at least ", value)) << line;
       EXPECT_GT(value, 0.0f) << "the eye went into the ground: " << line;
+      float speed = 0.0f, behind = 0.0f;
+      if (NumberAfter(line, " at ", speed) && speed > 10.0f) {
+        const size_t at = line.find(" m behind");
+        const size_t from = line.rfind(", ", at);
+        if (at != std::string::npos && from != std::string::npos && std::sscanf(line.c_str() + from + 2, "%f", &behind) == 1) {
+          ++fastViews;
+          fastBehind += behind;
+        }
+      }
     } else if (line.find(" follows participant ") != std::string::npos &&
                NumberAfter(line, "the eye kept at least ", value)) {
       // Every other camera too: the fall and crash cameras' paths round a fallen bike, the finish
@@ -89,7 +98,11 @@ TEST(RaceCameraRun, TheChaseCameraLagsWithinItsClampStaysAboveTheGroundAndKeepsT
   // A line every two seconds of about eight minutes of racing.
   EXPECT_GT(views, 200);
   EXPECT_GT(lags, 50);
-  EXPECT_GT(largestLag, 0.5f) << "at speed the eye trails the camera's placement";
+  EXPECT_GT(largestLag, 0.1f) << "at speed the eye trails the camera's placement";
+  // Stepped by the frame's time, the damped eye holds the chase camera's place behind a fast bike
+  // (about 2.85 m); stepped by more, it runs ahead of its place, towards the bike.
+  ASSERT_GT(fastViews, 100);
+  EXPECT_GT(fastBehind / static_cast<float>(fastViews), 2.7f);
   // The start lights are seen through the start-light camera, so the chase camera no longer starts on
   // the grid with its eye in the ground; any push it still needs keeps the eye finite (above).
   // The HUD's main controllers reach the race views: one set for the one local player, in each race.
