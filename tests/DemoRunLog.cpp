@@ -52,7 +52,7 @@ const char* const kFirstRunContexts[] = {
     // texture switch and ghosts
     "/GCLib/Modules/SwitchTexture", "/GCLib/Modules/Phantom",
     // track side
-    "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation", "/GCLib/Behaviours/Crowd",
+    "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation", "/GCLib/Behaviours/Crowd", "/GAME3D/WORLD",
     "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
     "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams",
