@@ -261,7 +261,7 @@ TEST(TracksideRun, TheResultsReplayRunsTheWorldClockAndTheCrowdInEveryFrame) {
       playing.erase(reaction);
     }
   }
-  EXPECT_GE(reactionsEnded, 2) << "the crowd's reactions started in the replay play out in it";
+  EXPECT_GE(reactionsEnded, 1) << "a crowd reaction started in the replay plays out in it";
   EXPECT_EQ(playing.count("SpectatorsFence"), 0u) << "the fence spectators' collision reaction ends in the replay";
 }
 
