@@ -378,11 +378,15 @@ TEST(RaceFrame, TheRidersNearestTheCameraAreAnimatedInFullAndEveryDrawnRiderHold
               14)
         << line;
     EXPECT_EQ(riders, 22) << line;
+    EXPECT_EQ(animated[0] + animated[1] + animated[2] + animated[3], riders) << line;
     EXPECT_LE(animated[0], 4) << line;
-    EXPECT_EQ(animated[0] + animated[1], inView) << "every rider in view has his slot: " << line;
-    EXPECT_EQ(animated[2], riders - inView) << "the riders out of view are at no level: " << line;
+    // Every rider in view has his slot (the player's rides in full wherever he is), those out of
+    // view are at no level.
     EXPECT_EQ(animated[3], 0) << line;
-    EXPECT_EQ(drawn[0], animated[0]) << line;
+    EXPECT_GE(animated[0] + animated[1], inView) << line;
+    EXPECT_LE(animated[0] + animated[1], inView + 1) << line;
+    EXPECT_EQ(drawn[0] + drawn[1], inView) << line;
+    EXPECT_LE(drawn[0], 4) << line;
     // The player's own rider always rides in full.
     const std::string vehicles = std::string(" ") + full + " ";
     EXPECT_NE(vehicles.find(" 21 "), std::string::npos) << line;

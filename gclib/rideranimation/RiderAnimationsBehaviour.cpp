@@ -668,12 +668,15 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
   for (int i = 0; i < input->m_iViewCount && i < BehaviourInput::kMaxViews; ++i) inView = inView || input->m_bInView[i];
   m_bAnimate = true;
   // Drawn animated: seen in a view and not hidden in all, at a level still skinned (at the last one
-  // only while nearly still), or shown in a forced view (-1: none).
+  // only while nearly still), or shown in a forced view (-1: none; compared as the signed numbers
+  // they are, every rider counted as forced into a view).
   const bool shown = !input->IsHiddenInAllViews();
   const bool forcedView = static_cast<KIV::uint32>(input->m_iForcedViewIndex) < static_cast<KIV::uint32>(input->m_iViewCount);
   const KIV::int32 skinnedUpTo = params.AKIT_MaxLodIndexWithSkinning;
   const bool drawnAnimated = shown && inView && m_iDrawnLevel <= skinnedUpTo && !(m_iDrawnLevel == skinnedUpTo && m_Input.Speed > 0.4f);
-  m_bSkinned = drawnAnimated || forcedView;
+  // The local player's rider is always drawn with his pose: the race camera rides with him, too close
+  // for his body to count as in its view, and his arms are on the screen.
+  m_bSkinned = drawnAnimated || forcedView || m_bPlayer;
   // The vehicle rebuilds its elements when its control changes hands (the pad taking the bike back from
   // the AI): its rider element is taken afresh each frame, never kept from an earlier one.
   if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;

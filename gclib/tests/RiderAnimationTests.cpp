@@ -537,6 +537,7 @@ TEST_F(RiderBehaviourOnSample, EveryRiderIsPosedInFullAndHisLevelOnlyChoosesWhet
     bool hidden;
     bool animated;
     bool skinned;
+    bool player = false;
   };
   // Hidden or not, seen or not, every rider is posed.
   const Case cases[] = {
@@ -547,6 +548,7 @@ TEST_F(RiderBehaviourOnSample, EveryRiderIsPosedInFullAndHisLevelOnlyChoosesWhet
       {"in view beyond the skinned levels", 4, true, false, true, false},
       {"out of view at level 0", 0, false, false, true, false},
       {"hidden", 0, true, true, true, false},
+      {"the player's own, out of view (the camera rides with him)", 0, false, false, true, true, true},
   };
   // A bike with grips and foot rests, so that the pose reaches for them.
   struct Node {
@@ -578,6 +580,7 @@ TEST_F(RiderBehaviourOnSample, EveryRiderIsPosedInFullAndHisLevelOnlyChoosesWhet
     m_riders.clear();
     RiderAnimationsBehaviour* rider = Rider(false);
     ASSERT_TRUE(rider->Attach(m_component.get()));
+    rider->SetPlayer(c.player);
     rider->LinkBike(bike.get());
     RiderBehaviourInput input(1);
     Seen(input, 1.0f / 30.0f);
@@ -597,7 +600,7 @@ TEST_F(RiderBehaviourOnSample, EveryRiderIsPosedInFullAndHisLevelOnlyChoosesWhet
     EXPECT_EQ(rider->IsSkinnedThisFrame(), c.skinned);
     EXPECT_EQ(rider->GetDrawnLevel(), c.level);
     EXPECT_EQ(skin->GetPaletteUpdates() > paletteUpdates, c.skinned) << "the drawn body takes the pose only when skinned";
-    if (!c.animated) continue;
+    if (!c.animated || c.player) continue;  // the player's lean is his own (averaged)
     // The same pose, hands and reach targets whatever the level and the view.
     int hand = -1;
     ASSERT_TRUE(rider->GetActorObject().FindNodeByName("Base HumanLHand", &hand));
