@@ -676,7 +676,8 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
   const bool drawnAnimated = shown && inView && m_iDrawnLevel <= skinnedUpTo && !(m_iDrawnLevel == skinnedUpTo && m_Input.Speed > 0.4f);
   // The local player's rider is always drawn with his pose: the race camera rides with him, too close
   // for his body to count as in its view, and his arms are on the screen.
-  m_bSkinned = drawnAnimated || forcedView || m_bPlayer;
+  const bool localPlayer = GetComponent() != nullptr && GetComponent()->GetCustomFlag();
+  m_bSkinned = drawnAnimated || forcedView || localPlayer;
   // The vehicle rebuilds its elements when its control changes hands (the pad taking the bike back from
   // the AI): its rider element is taken afresh each frame, never kept from an earlier one.
   if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;

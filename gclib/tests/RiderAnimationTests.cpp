@@ -579,8 +579,8 @@ TEST_F(RiderBehaviourOnSample, EveryRiderIsPosedInFullAndHisLevelOnlyChoosesWhet
     SCOPED_TRACE(c.name);
     m_riders.clear();
     RiderAnimationsBehaviour* rider = Rider(false);
+    m_component->SetCustomFlag(c.player);  // the local player's component
     ASSERT_TRUE(rider->Attach(m_component.get()));
-    rider->SetPlayer(c.player);
     rider->LinkBike(bike.get());
     RiderBehaviourInput input(1);
     Seen(input, 1.0f / 30.0f);
@@ -618,6 +618,7 @@ TEST_F(RiderBehaviourOnSample, EveryRiderIsPosedInFullAndHisLevelOnlyChoosesWhet
     EXPECT_EQ(rider->GetInputRecord().LOD, 0) << "the blend setup is fed the full level";
   }
   m_riders.clear();
+  m_component->SetCustomFlag(false);
   bike.reset();
   for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
 }
