@@ -139,10 +139,18 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
                                           "PAGES] info: RaceOverprintController entered",
                                           "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
                                           "HUD] info: IsInAutodrive 1"};
-  const std::vector<std::string> racePage = {"PAGES] info: RaceOverprintMainController entered",
-                                             "PAGES] info: RaceOverprintController entered",
-                                             "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
-                                             "PAGES] info: GameMainController entered", "HUD] info: IsInAutodrive 1"};
+  // On the race page the HUD is enabled again: the configuration lists no entries, so the HUD, told
+  // of it, takes the options afresh and applies its player's own for his bike (the player's
+  // participant is "Player0"; his bike is the field's last).
+  const std::vector<std::string> racePage = {
+      "PAGES] info: RaceOverprintMainController entered",
+      "PAGES] info: RaceOverprintController entered",
+      "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+      "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+      "HUD] info: view configuration 0x77bbb95f50cddfbc: the options taken again, \"EnableRaceOverprint\" applied for "
+      "vehicle 21",
+      "PAGES] info: GameMainController entered",
+      "HUD] info: IsInAutodrive 1"};
   const std::vector<std::string> finish = {"HUD] info: IsInAutodrive 0",
                                            "PAGES] info: GameMainController: the race is finished, \"FINISHED\""};
   std::vector<std::string> expectedPages;
