@@ -43,7 +43,7 @@ const char* const kFirstRunContexts[] = {
     // particles
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles",
     // the race frame
-    "/LIBS/RENDERLIB", "/GAME/RACE/LOADING", "/GCLib/Modules/Lod", "/GCLib/Modules/CameraObserver",
+    "/LIBS/RENDERLIB", "/GAME/RACE/LOADING", "/GCLib/Modules/Lod", "/GCLib/Modules/AnimLod", "/GCLib/Modules/CameraObserver",
     "/GCLib/Modules/Water", "/GCLib/Modules/RealtimeScreen", "/GCLib/Modules/Bender", "/GCLib/Modules/Deformation",
     "/GCLib/Modules/Wiper", "/GCLib/Modules/AttachablePart", "/GAME3D/REARVIEW",
     // reverb zones
