@@ -32,6 +32,12 @@ endif()
 
 if(ZEPH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The instrumented code is optimised lightly, as the sanitizers' own advice has it: at -O0 the
+  # program tests' races ran about twice as long, most of the sanitizer build's test time. Assertions
+  # stay on (no NDEBUG); the test code itself stays at -O0 (zeph_test_code_options).
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-O1)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 

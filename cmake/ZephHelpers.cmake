@@ -21,9 +21,10 @@ endfunction()
 # zeph_test_code_options(<target>)
 #   Test code (test programs, fuzz entry points) is compiled without optimisation: the code under test
 #   lives in the game library and keeps the build's level, and the assertion templates compile about
-#   twice as fast at -O0 as at -O1, which is most of a clean build on a small machine.
+#   twice as fast at -O0 as at -O1, which is most of a clean build on a small machine. (The sanitizer
+#   build optimises the rest at -O1: its -O0 here comes after.)
 function(zeph_test_code_options name)
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" OR ZEPH_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
 endfunction()
