@@ -34,9 +34,10 @@ if(ZEPH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # The instrumented code is optimised lightly, as the sanitizers' own advice has it: at -O0 the
   # program tests' races ran about twice as long, most of the sanitizer build's test time. Assertions
-  # stay on (no NDEBUG); the test code itself stays at -O0 (zeph_test_code_options).
+  # stay on (no NDEBUG). Test code (targets marked ZEPH_TEST_CODE by zeph_test_code_options) keeps
+  # the build type's -O0: its assertion templates compile twice as fast there.
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    add_compile_options(-O1)
+    add_compile_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZEPH_TEST_CODE>>>:-O1>")
   endif()
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -288,7 +288,7 @@ std::string DemoLogText(const DemoRunLog& run, unsigned frames, const std::strin
 }
 
 // Both shared plays end as the program's runs end: with exit code 0 and the frames their tests read
-// logged. CTest runs this test alone before the shards of game_tests (a fixture of its own), so the
+// logged. CTest runs this test alone, before the shards of game_tests (they wait for it), so the
 // plays are made while the other test programs run, not by a shard while the others wait for its lock.
 TEST(SharedDemoRuns, BothPlaysEndCleanlyAfterTheFramesTheirTestsRead) {
   for (const EDemoRun which : {EDemoRun::First, EDemoRun::Second}) {
