@@ -13,6 +13,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
 #include "kiv/core/CachedCast.h"
+#include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 #include "os/PerformanceCounter.h"
 #include "physics/splines/SampledSpline.h"
@@ -191,6 +192,7 @@ float CZL_AIManager::RubberBandFactor(const AI_Parameters* params, int difficult
 
 namespace {
 CZL_AIManager::Clock g_seedClock = nullptr;
+const KIV::LogContext g_aiManagerLog("/GAME/AI/MANAGER");
 }  // namespace
 
 void CZL_AIManager::SetSeedClock(Clock clock) { g_seedClock = clock; }
@@ -205,6 +207,10 @@ CZL_AIManager* CZL_AIManager::Of(CZL_BaseVehicleManager& manager) {
     ai = g_seedClock != nullptr ? MemNew<CZL_AIManager>(static_cast<KIV::int32>(g_seedClock()))
                                 : MemNew<CZL_AIManager>();
     if (ai == nullptr) return nullptr;
+    // Every draw of the race's computer riders, its bikes' seeds and its start lights follow from this
+    // word, so a race set up on another frame (of the fixed clock) rides differently.
+    g_aiManagerLog.Info("the race's AI generator starts from %d, the clock at the race's vehicle set-up",
+                        static_cast<int>(ai->m_iRandom));
     manager.SetAIManager(ai);
   }
   return ai;

@@ -186,6 +186,7 @@ void CZL_CameraMng::Update(const SZL_CameraFrame& frame) {
   // The inputs read this frame: the idle time runs on (a moved input restarted it), the peak is
   // gathered afresh next frame.
   c.m_fIdleTime += c.m_fRealTimeStep;
+  m_fMovementValue = c.m_fPeakInputMagnitude;
   c.m_fPeakInputMagnitude = 0.0f;
 
   // 8-11: the view's velocity and the cuts the view itself makes.

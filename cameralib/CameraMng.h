@@ -108,6 +108,9 @@ class CZL_CameraMng : public CZL_CameraSet {
   void ReloadBehaviours() override;
 
   SZL_CameraData& GetCameraData() { return m_Data; }
+  // How hard the player moved the camera in the last frame: the largest camera input it read (0
+  // while nothing moves it).
+  virtual float GetMovementValue() const { return m_fMovementValue; }
   const char* GetName() const { return m_Name.c_str(); }
   int GetViewportIndex() const { return m_iViewport; }
   CZL_BaseTargetList* GetTargetList() const { return m_pTargetList; }
@@ -212,6 +215,7 @@ class CZL_CameraMng : public CZL_CameraSet {
   void RaiseNamedEvent(EventRegistry::EventNode* node, const char* suffix, const KIV::Metadata::Class* cls, void* params);
 
   SZL_CameraData m_Data;
+  float m_fMovementValue = 0.0f;
   HalvingTimeVectorFilter m_ViewVelocity;
   PublisherHelper<Listener> m_Listeners{8};
   KIV::GString m_Name;

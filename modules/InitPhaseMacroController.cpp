@@ -6,6 +6,7 @@
 #include "modules/audio/RaceCameraViewportAccess.h"
 #include "modules/RaceControllerCameras.h"
 #include "modules/RaceHudCameras.h"
+#include "modules/RacePhaseCameras.h"
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "challenges/ReplaySettingsFile.h"
@@ -17,6 +18,9 @@
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gclib/ZL_GameFileMng.h"
 #include "gclib/behaviours/RaceParticleAccess.h"
+#include "gclib/behaviours/Textures2DObserverBehaviour.h"
+#include "flow/worlds/I3dWorld.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
 #include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "gamelibs/resources/WorkingThread.h"
@@ -58,6 +62,14 @@ KIV::CWorld* FindRunningWorld(const char* name) {
     if (world != nullptr && world->GetNameId() == id) return world;
   }
   return nullptr;
+}
+
+// The render texture of the movie player's world of that name (the gauges', "gauge" and "gauge1").
+KIV::ITexture* FindGaugeRenderTarget(KIV::uint64 id) {
+  CZL_App* app = CZL_App::GetApp();
+  CZL_ZPlayer* player = app != nullptr ? app->GetPlayer() : nullptr;
+  I3dWorld* world = player != nullptr ? player->FindRenderTarget(CObjectId::FromUInt64(id)) : nullptr;
+  return world != nullptr ? world->GetRenderTexture() : nullptr;
 }
 
 // The steps of the start-up work that exist so far, in their order (see StartGameWork). Without an
@@ -383,10 +395,14 @@ bool CInitPhaseMacroController::StartGameWork() {
     RaceHudCameras::Install();
     // The player's camera button steps the race's game cameras through it.
     RaceControllerCameras::Install();
+    // The race's phase steps bind the photo mode to the race's cameras through it.
+    RacePhaseCameras::Install();
     // The terrain particles seat their ground follower where the race camera looks from.
     GCLib::RaceParticleAccess::Install();
     // Playlist cameras find their scenes among the running worlds.
     cameralib::CZL_PlaylistCamera::SetSceneFinder(&FindRunningWorld);
+    // The bikes' cockpit gauges show the render targets the movie player draws the gauges into.
+    GCLib::Textures2DObserverBehaviour::SetRenderTargetFinder(&FindGaugeRenderTarget);
   } else {
     m_bGameDataLoadFailed.store(true);
   }

@@ -341,16 +341,46 @@ class IDynamicPhotoAfxPresetModule : public IModule {
   virtual const DB::IPhotoAfxPreset* GetPhotoPreset(int index) = 0;
 };
 
-// The photo mode's free camera. Only the mode is asked of it so far; its camera operations join
-// with the module.
+// The photo mode's free camera: the race camera manager's photo set, its cameras, their movement
+// behaviours and the photo image effects.
 class IFreeCameraModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IFreeCameraModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
+  // What the photo page shows of the camera: three cleared values, the field of view in degrees and
+  // the camera's zoom factor.
+  struct CameraState {
+    float m_fReserved[3] = {0.0f, 0.0f, 0.0f};
+    float m_fFovDegrees = 0.0f;
+    float m_fZoom = 0.0f;
+  };
+
   // 0 switches the free camera off, any other mode on; 2 also takes the camera's control away,
   // which the other modes give back.
   virtual void SetMode(KIV::int32 mode) = 0;
+  virtual void GetCameraState(CameraState& out) { out = CameraState(); }
+  virtual void NextCamera() {}
+  virtual void PreviousCamera() {}
+  virtual bool IsRotationEnabled() { return false; }
+  virtual void SetMovementEnabled(bool on) { (void)on; }
+  virtual void Update() {}
+  virtual void ResetEffects() {}
+  virtual bool IsCockpitCamera() { return false; }
+  virtual bool SetEffectValue(const char* name, float value) {
+    (void)name;
+    (void)value;
+    return false;
+  }
+  virtual bool SetExtraEffect(const char* name, int value) {
+    (void)name;
+    (void)value;
+    return false;
+  }
+  virtual int GetExtraEffect(const char* name) {
+    (void)name;
+    return 0;
+  }
 };
 
 // ---- the player's choices and selections

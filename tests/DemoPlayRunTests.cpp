@@ -139,10 +139,18 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
                                           "PAGES] info: RaceOverprintController entered",
                                           "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
                                           "HUD] info: IsInAutodrive 1"};
-  const std::vector<std::string> racePage = {"PAGES] info: RaceOverprintMainController entered",
-                                             "PAGES] info: RaceOverprintController entered",
-                                             "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
-                                             "PAGES] info: GameMainController entered", "HUD] info: IsInAutodrive 1"};
+  // On the race page the HUD is enabled again: the configuration lists no entries, so the HUD, told
+  // of it, takes the options afresh and applies its player's own for his bike (the player's
+  // participant is "Player0"; his bike is the field's last).
+  const std::vector<std::string> racePage = {
+      "PAGES] info: RaceOverprintMainController entered",
+      "PAGES] info: RaceOverprintController entered",
+      "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+      "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+      "HUD] info: view configuration 0x77bbb95f50cddfbc: the options taken again, \"EnableRaceOverprint\" applied for "
+      "vehicle 21",
+      "PAGES] info: GameMainController entered",
+      "HUD] info: IsInAutodrive 1"};
   const std::vector<std::string> finish = {"HUD] info: IsInAutodrive 0",
                                            "PAGES] info: GameMainController: the race is finished, \"FINISHED\""};
   std::vector<std::string> expectedPages;
@@ -700,6 +708,58 @@ TEST_F(DemoPlay, TheGraphicScriptsReadTheRaceCameraInUseAsEachRaceChangesState) 
         << "race " << race + 1 << ": the finish brings another camera";
   }
   EXPECT_EQ(outsideRaces, 0);
+}
+
+// Each race of the weekend makes its own AI generator when its vehicles are set up, seeded from the
+// clock of that moment (the engine's fixed clock in this play): not one generator carried from the
+// first race into the second, nor the wall clock. This word is what ties a race to the frame it is
+// set up on: the computer riders' draws, the bikes' seeds and the start lights all follow from it.
+TEST_F(DemoPlay, EachRaceSeedsAnAIGeneratorOfItsOwnFromTheFixedClockAtItsSetUp) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(play.exitCode, 0);
+  const std::vector<std::string> lines = demorunlog::DemoLogLines(play, 0, "/GAME/STAGE,/ENGINE/FRAMES,/GAME/AI/MANAGER");
+  const std::string frameMark = "[/ENGINE/FRAMES] info: frame ";
+  const std::string seedMark = "[/GAME/AI/MANAGER] info: the race's AI generator starts from ";
+  struct Seed {
+    long long seed;
+    unsigned markedFrame;  // the last frame mark before it
+  };
+  std::vector<std::vector<Seed>> races;  // the seeds made while each race loads
+  bool loading = false;
+  unsigned marked = 0;
+  int outsideLoading = 0;
+  for (const std::string& line : lines) {
+    if (line.rfind(frameMark, 0) == 0) {
+      marked = static_cast<unsigned>(std::stoul(line.substr(frameMark.size())));
+    } else if (line.find("stage: race loading") != std::string::npos) {
+      races.emplace_back();
+      loading = true;
+    } else if (line.find("[/GAME/STAGE] info: stage: ") != std::string::npos) {
+      loading = false;
+    } else if (line.rfind(seedMark, 0) == 0) {
+      const long long seed = std::stoll(line.substr(seedMark.size()));
+      if (loading) {
+        races.back().push_back(Seed{seed, marked});
+      } else {
+        ++outsideLoading;
+      }
+    }
+  }
+  ASSERT_EQ(races.size(), 2u) << "the weekend's two races";
+  EXPECT_EQ(outsideLoading, 0) << "no generator is made outside a race's loading";
+  for (size_t race = 0; race < races.size(); ++race) {
+    ASSERT_EQ(races[race].size(), 1u) << "race " << race + 1 << " makes one generator";
+    // The fixed clock in microseconds: within the hundred frames after the mark (a frame either side).
+    const Seed& s = races[race][0];
+    const double earliest = (static_cast<double>(s.markedFrame) - 1.0) / 60.0 * 1e6;
+    const double latest = (static_cast<double>(s.markedFrame) + 101.0) / 60.0 * 1e6;
+    EXPECT_GE(static_cast<double>(s.seed), earliest) << "race " << race + 1 << " after frame " << s.markedFrame;
+    EXPECT_LE(static_cast<double>(s.seed), latest) << "race " << race + 1 << " after frame " << s.markedFrame;
+  }
+  EXPECT_LT(races[0][0].seed, races[1][0].seed) << "the second race's generator is its own, seeded later";
 }
 
 // The table the play ends with is read back from the game's save and equals the races' classification.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 const char* const kFirstRunContexts[] = {
     // the demo play's weekend
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
-    "/GAME/AI/COMPONENT", "/Libs/Physics",
+    "/GAME/AI/COMPONENT", "/GAME/AI/MANAGER", "/Libs/Physics",
     // damage, the realism page that turns it on, the repair between sessions
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
     "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay", "/GAME/MODULES/BIKE_DAMAGE",
@@ -55,7 +56,7 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation", "/GCLib/Behaviours/Crowd",
     "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
-    "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams",
+    "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams", "/GCLib/Behaviours/Gauge",
     // the menus' world and its rider, back after the weekend
     "/GAME/MODULES/RESOURCES3D", "/Lua",
 };
@@ -66,6 +67,12 @@ const char* const kSecondRunContexts[] = {
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
     "/GAME/AI/COMPONENT", "/Libs/Physics",
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles", "/LIBS/RENDERLIB",
+};
+// The wet race scenario's: the race's weather and rain, the tyres, the flow into photo mode and its
+// cameras.
+const char* const kScenarioRunContexts[] = {
+    "/GAME/MACRO_CONTROLLER/RACE", "/FSM/Menu/States", "/UI/RACE", "/UI/SCREENS/PRE_RACE", "/CAMERALIB",
+    "/LIBS/RENDERLIB", "/GAME/VEHICLES", "/GCLib/Modules/Wiper",
 };
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
 
@@ -83,9 +90,17 @@ struct RunSetup {
   const char* name;
   std::string contexts;  // the extra ones
   unsigned frames;
+  const char* play = "demo";  // the play folder of the build folder
 };
 
 RunSetup SetupOf(EDemoRun which) {
+  if (which == EDemoRun::Scenario) {
+    RunSetup setup{"scenario", "", 0, "scenario"};
+    for (const char* context : kScenarioRunContexts) {
+      setup.contexts += std::string(setup.contexts.empty() ? "" : ",") + context;
+    }
+    return setup;
+  }
   RunSetup setup{which == EDemoRun::First ? "demo-first" : "demo-second", "",
                  which == EDemoRun::First ? kFirstRunFrames : kSecondRunFrames};
   auto join = [&setup](const auto& list) {
@@ -104,9 +119,9 @@ std::string DemoRunReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The newest change among the files that make the run: the demo folder (program, libraries, data),
+// The newest change among the files that make the run: its play folder (program, libraries, data),
 // the play script and the table tool.
-fs::file_time_type NewestInput() {
+fs::file_time_type NewestInput(const RunSetup& setup) {
   fs::file_time_type newest = fs::file_time_type::min();
   std::error_code ec;
   auto take = [&newest](const fs::path& path) {
@@ -114,7 +129,7 @@ fs::file_time_type NewestInput() {
     const fs::file_time_type time = fs::last_write_time(path, error);
     if (!error && time > newest) newest = time;
   };
-  const fs::path demo = fs::path(ZEPH_BUILD_DIR) / "demo";
+  const fs::path demo = fs::path(ZEPH_BUILD_DIR) / setup.play;
   take(demo);
   for (fs::recursive_directory_iterator it(demo, ec), end; !ec && it != end; it.increment(ec)) take(it->path());
   take(ZEPH_DEMO_PLAY);
@@ -127,9 +142,10 @@ std::string RunCommand(const RunSetup& setup, const std::string& folder) {
   const std::string save = folder + "/save";
   if (setup.frames == 0) {
     return "ZEPH_DEMO_LOG='" + std::string(kAlwaysContexts) + "," + setup.contexts + "' bash '" + ZEPH_DEMO_PLAY +
-           "' '" + ZEPH_BUILD_DIR + "' '" + save + "' >'" + folder + "/out.txt' 2>'" + folder + "/log.txt'";
+           "' '" + ZEPH_BUILD_DIR + "' '" + save + "' '" + setup.play + "' >'" + folder + "/out.txt' 2>'" + folder +
+           "/log.txt'";
   }
-  return "rm -rf '" + save + "' && mkdir -p '" + save + "' && cd '" + ZEPH_BUILD_DIR + "/demo' && ZEPH_APPDATA='" + save +
+  return "rm -rf '" + save + "' && mkdir -p '" + save + "' && cd '" + ZEPH_BUILD_DIR + "/" + setup.play + "' && ZEPH_APPDATA='" + save +
          "' ZEPH_LOG='" + kAlwaysContexts + "," + setup.contexts + "' ./zeph --fixed-step --frames " +
          std::to_string(setup.frames) + " --input-script DemoPad.txt >'" + folder + "/out.txt' 2>'" + folder + "/log.txt'";
 }
@@ -171,25 +187,29 @@ int StampedExit(const RunSetup& setup, fs::file_time_type newest) {
   return !ec && made >= newest ? exitCode : -1;
 }
 
-// Makes every run that is not fresh, side by side, under the locks of both runs (taken in one order
-// by every process): a test that reads the first run and the second waits for one play's time.
-void MakeStaleRuns() {
-  static bool checked = false;
-  if (checked) return;
-  checked = true;
+// Makes every run of the group that is not fresh, side by side, under the locks of its runs (taken
+// in one order by every process): a test that reads the first run and the second waits for one
+// play's time. The demo's two runs are one group, the scenario another.
+void MakeStaleRuns(EDemoRun which) {
+  static std::map<bool, bool> checked;
+  const bool scenario = which == EDemoRun::Scenario;
+  if (checked[scenario]) return;
+  checked[scenario] = true;
   std::error_code ec;
-  std::vector<RunSetup> setups = {SetupOf(EDemoRun::First), SetupOf(EDemoRun::Second)};
+  std::vector<RunSetup> setups = scenario ? std::vector<RunSetup>{SetupOf(EDemoRun::Scenario)}
+                                          : std::vector<RunSetup>{SetupOf(EDemoRun::First), SetupOf(EDemoRun::Second)};
   for (const RunSetup& setup : setups) fs::create_directories(RunFolder(setup), ec);
-  const DemoRunLock first(RunsFolder() + "/" + setups[0].name + ".lock");
-  const DemoRunLock second(RunsFolder() + "/" + setups[1].name + ".lock");
-  if (!first.Held() || !second.Held()) {
-    ADD_FAILURE() << "cannot lock the shared demo runs in " << RunsFolder();
-    return;
+  std::vector<std::unique_ptr<DemoRunLock>> locks;
+  for (const RunSetup& setup : setups) {
+    locks.push_back(std::make_unique<DemoRunLock>(RunsFolder() + "/" + setup.name + ".lock"));
+    if (!locks.back()->Held()) {
+      ADD_FAILURE() << "cannot lock the shared demo runs in " << RunsFolder();
+      return;
+    }
   }
-  const fs::file_time_type newest = NewestInput();
   std::vector<std::thread> plays;
   for (const RunSetup& setup : setups) {
-    if (StampedExit(setup, newest) >= 0) continue;
+    if (StampedExit(setup, NewestInput(setup)) >= 0) continue;
     plays.emplace_back([setup] {
       const std::string stamp = RunFolder(setup) + "/stamp.txt";
       const std::string command = RunCommand(setup, RunFolder(setup));
@@ -204,7 +224,7 @@ void MakeStaleRuns() {
 }
 
 DemoRunLog MakeRun(EDemoRun which) {
-  MakeStaleRuns();
+  MakeStaleRuns(which);
   DemoRunLog run;
   const RunSetup setup = SetupOf(which);
   const std::string folder = RunFolder(setup);

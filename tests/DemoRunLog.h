@@ -16,6 +16,9 @@ namespace demorunlog {
 enum class EDemoRun {
   First,   // every context a test reads
   Second,  // the same play, with the contexts of the tests that compare two plays only
+  // The wet race scenario of the scenario folder (a short rain race, photo mode over its replay);
+  // made on its own, only when a test reads it, and not in the sanitizer build.
+  Scenario,
 };
 
 struct DemoRunLog {

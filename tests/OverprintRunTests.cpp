@@ -1,11 +1,16 @@
 // The race's 3D overprint and crash effect as the program runs them: the demo folder rides the quick
 // race with the overprint and camera lines on. The overprint data source runs on the camera's rider
 // and, the player being a human participant, publishes the riders next to it as they change places;
-// the near-rider page stands over the first one it finds; a hard crash, when the demo's riding has
-// one, cuts to the crash camera and glides back once the bike calms down, and the bumps of ordinary
-// riding never do.
+// the near-rider page stands over the first one it finds and rides along with him; the lead indicator
+// reads the player's distance to the first rider the published data source lists; the racing line
+// lists the guidance spline's samples ahead of the followed rider; a hard crash, when
+// the demo's riding has one, cuts to the crash camera and glides back once the bike calms down, and
+// the bumps of ordinary riding never do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -80,22 +85,81 @@ TEST(OverprintRun, TheDataSourceRunsOnTheCamerasRiderAndEachCrashCutGlidesBack) 
   // As the riders around the camera's rider change places, the published rider changes with them.
   EXPECT_GE(firstVehicles.size(), 2u) << "the first near vehicle never changed";
 
-  // The near-rider page finds the published rider and stands 1.8 above it.
-  int placed = 0;
+  // The near-rider page finds the published rider, stands 1.8 above him and rides along with him.
+  int placed = 0, placedVehicle = -1;
+  std::vector<std::array<float, 3>> followed;  // where the rider was at each later line
   for (const std::string& line : run.overprint) {
     float px = 0, py = 0, pz = 0, vx = 0, vy = 0, vz = 0;
     int vehicle = -1;
+    char verb[16] = {};
     if (std::sscanf(line.c_str(),
-                    "VeihicleAnchor: \"OverprintDataSource.FirstVehicle\" places its page at (%f, %f, %f) over vehicle "
+                    "VeihicleAnchor: \"OverprintDataSource.FirstVehicle\" %15s its page at (%f, %f, %f) over vehicle "
                     "%d at (%f, %f, %f)",
-                    &px, &py, &pz, &vehicle, &vx, &vy, &vz) == 7) {
+                    verb, &px, &py, &pz, &vehicle, &vx, &vy, &vz) != 8) {
+      continue;
+    }
+    EXPECT_NEAR(px, vx, 1e-3f) << line;
+    EXPECT_NEAR(py, vy + 1.8f, 1e-3f) << line;
+    EXPECT_NEAR(pz, vz, 1e-3f) << line;
+    if (std::string(verb) == "places") {
       ++placed;
-      EXPECT_NEAR(px, vx, 1e-3f) << line;
-      EXPECT_NEAR(py, vy + 1.8f, 1e-3f) << line;
-      EXPECT_NEAR(pz, vz, 1e-3f) << line;
+      placedVehicle = vehicle;
+    } else {
+      EXPECT_EQ(vehicle, placedVehicle) << "the page keeps the rider it found: " << line;
+      followed.push_back({vx, vy, vz});
     }
   }
   EXPECT_EQ(placed, 1) << "the page finds its rider once and keeps it";
+  ASSERT_GE(followed.size(), 2u) << "the page was not seen over its rider as the race went on";
+  // One line every ten seconds of race (200 s in these frames): the pages run on the frame's time.
+  EXPECT_LE(followed.size(), 12000u / 600u + 1u) << "the page's time runs faster than the race's";
+  float travelled = 0.0f;
+  for (size_t i = 1; i < followed.size(); ++i) {
+    const float dx = followed[i][0] - followed[i - 1][0], dz = followed[i][2] - followed[i - 1][2];
+    travelled += std::sqrt(dx * dx + dz * dz);
+  }
+  EXPECT_GT(travelled, 50.0f) << "the rider rode on and the page went with him";
+
+  // The lead indicator reads the player's distance to the first rider the data source lists.
+  int indicators = 0;
+  for (const std::string& line : run.overprint) {
+    float distance = -1.0f, tolerance = -1.0f;
+    if (std::sscanf(line.c_str(),
+                    "OverprintIndicator: \"OverprintDataSource/NearVehicles[0]/DistFromHuman\" found, a distance of %f "
+                    "against a near tolerance of %f",
+                    &distance, &tolerance) == 2) {
+      ++indicators;
+      EXPECT_TRUE(std::isfinite(distance) && distance >= 0.0f) << line;
+      EXPECT_FLOAT_EQ(tolerance, 5.0f) << line;
+    }
+  }
+  EXPECT_EQ(indicators, 1) << "the indicator finds the data source's first near rider once and keeps it";
+
+  // The racing line lists forty samples two apart ahead of the followed rider, the last entry on his
+  // own sample and the first 78 samples on along his spline.
+  int lines = 0;
+  for (const std::string& line : run.overprint) {
+    int count = 0, step = 0, from = -1, to = -1, total = 0, vehicle = -1, own = -2;
+    char spline[64] = {}, on[32] = {}, shape[8] = {};
+    float x = 0, y = 0, z = 0;
+    if (std::sscanf(line.c_str(),
+                    "SplineBehaviour: \"Overprint3D.RacingLine\" lists %d samples %d apart on \"%63[^\"]\" (%31[^)]), "
+                    "from sample %d to sample %d of %d (%7[a-z]) ahead of vehicle %d at its sample %d; the last entry at "
+                    "(%f, %f, %f)",
+                    &count, &step, spline, on, &from, &to, &total, shape, &vehicle, &own, &x, &y, &z) != 13) {
+      continue;
+    }
+    ++lines;
+    EXPECT_EQ(count, 40) << line;
+    EXPECT_EQ(step, 2) << line;
+    EXPECT_EQ(from, own) << "the last entry is the rider's own sample: " << line;
+    ASSERT_GT(total, 0) << line;
+    // On a closed spline the samples wrap round; an open one (the start's) holds the list at its end.
+    EXPECT_EQ(to, std::string(shape) == "closed" ? (own + 78) % total : std::min(own + 78, total - 1)) << line;
+    EXPECT_GE(vehicle, 0) << line;
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << line;
+  }
+  EXPECT_GE(lines, 1) << "the racing line never listed its samples";
 
   // A crash, if the demo's riding has one: each cut is followed by the glide back.
   int cuts = 0, glides = 0;

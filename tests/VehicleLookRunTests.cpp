@@ -26,6 +26,7 @@ struct LookRun {
   std::vector<std::string> wheels;   // the race set-up's wheel measures
   std::vector<std::string> ridden;   // what each physics vehicle took of them
   std::vector<std::string> lighting;  // the world's lighting record and what the materials took of it
+  std::vector<std::string> gauges;    // the gauges the bikes' gauge faces show
 };
 
 // The shared demo run's first 3000 frames (the race starts at about frame 1700).
@@ -36,7 +37,7 @@ LookRun RunQuickRace() {
   for (const std::string& line :
        demorunlog::DemoLogLines(demo, 3000,
                                 "/GAME/STAGE,/GAME/RACE/LOADING,/GCLib/VehicleBehaviours,/Game/Gfx,/LIBS/RENDERLIB,"
-                                "/GCLib/Behaviours/DynamicParams")) {
+                                "/GCLib/Behaviours/DynamicParams,/GCLib/Behaviours/Gauge")) {
     if (line == "[/GAME/STAGE] info: stage: race") run.raced = true;
     const std::string loading = "[/GAME/RACE/LOADING] info: ";
     if (line.rfind(loading, 0) == 0) run.loading.push_back(line.substr(loading.size()));
@@ -46,6 +47,8 @@ LookRun RunQuickRace() {
     if (line.rfind(wheel, 0) == 0) run.wheels.push_back(line.substr(wheel.size() - 6));
     const std::string rides = "[/Game/Gfx] info: vehicle ";
     if (line.rfind(rides, 0) == 0 && line.find(" rides on ") != std::string::npos) run.ridden.push_back(line.substr(rides.size()));
+    const std::string gauge = "[/GCLib/Behaviours/Gauge] info: ";
+    if (line.rfind(gauge, 0) == 0) run.gauges.push_back(line.substr(gauge.size()));
     const std::string params = "[/GCLib/Behaviours/DynamicParams] info: ";
     if (line.rfind(params, 0) == 0) run.lighting.push_back(line.substr(params.size()));
     if (line.rfind("[/LIBS/RENDERLIB] info: world GameWorld: the dynamic objects' lighting is ", 0) == 0) {
@@ -253,6 +256,16 @@ TEST(VehicleLook, EveryBikesPaintAndRidersSuitTakeTheRaceWorldsLighting) {
   EXPECT_GE(paint, 22);
   EXPECT_GE(suit, 22);
   EXPECT_GE(planes, 22);
+}
+
+// Of the race's 22 bikes only the player's has a local player: its gauge face shows the gauge the
+// movie player renders for him, the others keep their stand-in picture.
+TEST(VehicleLook, ThePlayersBikeShowsTheRenderedGaugeOnItsGaugeFace) {
+  const LookRun& run = QuickRace();
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(run.raced);
+  ASSERT_EQ(run.gauges.size(), 1u) << (run.gauges.empty() ? std::string("no gauge shown") : run.gauges.back());
+  EXPECT_EQ(run.gauges[0], "local player 0's gauge \"gauge\" (512x256) is shown on \"gauge_fake\"");
 }
 
 }  // namespace vehiclelook

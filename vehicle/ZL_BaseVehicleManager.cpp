@@ -187,16 +187,20 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
     vehicle->SetGrassManager(PhysicsAnimators::GrassManager::Create(grass));
   }
   // Every component knows its vehicle's place in the race.
+  int wet = 0;
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
     vehicle->SetIndex(i);
     if (CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent()) {
       physics->Index = i;
       physics->m_bWet = settings->WetCondition;
+      wet += physics->m_bWet ? 1 : 0;
     }
     if (CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle)) play->VehicleIndex = i;
     CZL_AIManager::SetUpVehicle(*vehicle);
   }
+  VehicleLog().Info("the race's track is %s: %d of %d bike(s) ride in the wet tyre condition",
+                    settings->WetCondition ? "wet" : "dry", wet, count);
   const int ghosts = settings->NumGhosts > 0 ? settings->NumGhosts : 0;
   const KIV::uint32 flags = addGhosts ? 1u : 0u;
   CZL_AIManager::SetUpVehicles(*this, ghosts, flags);

@@ -74,9 +74,12 @@ BaseRaceMacroController::BaseRaceMacroController(DynamicMetadataClass* context)
   m_StartUnloading.Bind(this, &BaseRaceMacroController::OnStartUnloading);
   m_EndUnloading.Bind(this, &BaseRaceMacroController::OnEndUnloading);
   m_PadDisconnected.Bind(this, &BaseRaceMacroController::OnPadDisconnected);
+  AddModule(&m_FreeCamera);
 }
 
 BaseRaceMacroController::~BaseRaceMacroController() {
+  while (RemoveModule(&m_FreeCamera)) {
+  }
   m_StartLoading.Leave();
   m_EndLoading.Leave();
   m_StartUnloading.Leave();
@@ -138,6 +141,8 @@ void BaseRaceMacroController::Stop() {
   }
   StopListeningToVideoOptions();
   DestroyBoxSettings();
+  m_FreeCamera.LoadPhotoModeCameras(nullptr);
+  m_FreeCamera.SetMode(0);
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = nullptr;
   // The settings borrow the session's rider configurations: they do not outlast the race.

@@ -17,6 +17,7 @@
 #include "genericlib/IObject.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "gamelib/race/ParticipantId.h"
+#include "modules/game/FreeCameraModule.h"
 
 namespace GameData {
 class InRaceResults;
@@ -224,6 +225,8 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   IOptionsListener* GetVideoOptionsListener() const { return m_pListenedOptions != nullptr ? m_pVideoListener : nullptr; }
   // The pit box's set-up values for this race (made at Start, gone at Stop).
   DefaultVehicleBoxSettingsModule* GetVehicleBoxSettings() const { return m_pBoxSettings; }
+  // The photo mode's module, bound to the race's camera manager while the race runs.
+  FreeCameraModule& GetFreeCamera() { return m_FreeCamera; }
 
  protected:
   void OpenPadDialog();
@@ -264,6 +267,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   bool m_bUnloading = false;
   KIV::int32 m_iPlayerPosition = 0;
   DefaultVehicleBoxSettingsModule* m_pBoxSettings = nullptr;  // owned, one race long
+  FreeCameraModule m_FreeCamera;
   IOptionsListener* m_pVideoListener = nullptr;              // owned
   IOptionsModule* m_pListenedOptions = nullptr;               // where it is registered
   DialogRequestId m_PadDialog;

@@ -6,6 +6,7 @@
 #include "genericlib/CObjectId.h"
 
 class CAbsRace;
+class FreeCameraModule;
 
 class IRacePhaseAccess {
  public:
@@ -25,7 +26,10 @@ class IRacePhaseAccess {
   // Back to the set that was current before the last EnterCameraSet.
   virtual void LeaveCameraSet(CAbsRace& race) { (void)race; }
   // The free-camera (photo) module is bound to the race's camera manager.
-  virtual void BindFreeCamera(CAbsRace& race) { (void)race; }
+  virtual void BindFreeCamera(CAbsRace& race, FreeCameraModule& module) {
+    (void)race;
+    (void)module;
+  }
   // The camera option of the category for the first player.
   virtual void ApplyCameraOption(CAbsRace& race, int cameraIndex) {
     (void)race;

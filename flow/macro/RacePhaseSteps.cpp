@@ -188,7 +188,7 @@ void BaseRaceMacroController::InitRaceModules() {
   }
   IRacePhaseAccess* access = GetRacePhaseAccess();
   if (race != nullptr && access != nullptr) {
-    access->BindFreeCamera(*race);
+    access->BindFreeCamera(*race, m_FreeCamera);
     access->AttachRaceBehaviour(*race);
     if (auto* options = FindModuleOf<IOptionsModule>(this)) access->ApplyCameraOption(*race, options->GetCameraIndex(0));
   }
@@ -436,6 +436,9 @@ void BaseRaceMacroController::EndCurrentSession() {
 // ---- unloading -------------------------------------------------------------------------------------
 
 void BaseRaceMacroController::OnRaceUnload() {
+  // The race's cameras go with it: photo mode lets them go first.
+  m_FreeCamera.LoadPhotoModeCameras(nullptr);
+  m_FreeCamera.SetMode(0);
   CAbsRace* race = GetCurrentRace();
   if (race != nullptr) {
     static const CObjectId kHighlights("HighlightsDetector");

@@ -14,6 +14,9 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
 
+static_assert(GCLib::ItemDamageSwitch::kViews == GCLib::BehaviourInput::kMaxViews,
+              "the damage switch writes every view a behaviour sees");
+
 namespace GCLib {
 
 namespace {
@@ -89,10 +92,11 @@ void AntennaBehaviour::SetupAntenna(Antenna& antenna, const GraphicItem* item, c
 bool AntennaBehaviour::Attach(GraphicComponentInterface* component) {
   if (m_bAttached) return true;
   if (!GraphicBehaviourInterface::Attach(component)) return false;
-  m_pRoot = FindGraphicItem(KIV::Hash64("AntennaRoot"));
+  GraphicItem* rootItem = FindGraphicItem(KIV::Hash64("AntennaRoot"));
+  m_rootSwitch.Register(rootItem);
   KIV::GVector3 root{0, 0, 0};
-  if (m_pRoot != nullptr) {
-    if (const KIV::CObject3d* bone = m_pRoot->FindObject3dById(KIV::Hash64("Bone"))) root = BoneTranslation(ReadLocalMatrix(bone));
+  if (rootItem != nullptr) {
+    if (const KIV::CObject3d* bone = rootItem->FindObject3dById(KIV::Hash64("Bone"))) root = BoneTranslation(ReadLocalMatrix(bone));
   }
   static const char* const kItems[kAntennas] = {"AntennaA", "AntennaB", "AntennaC"};
   int enabled = 0;
@@ -100,14 +104,13 @@ bool AntennaBehaviour::Attach(GraphicComponentInterface* component) {
     SetupAntenna(m_Antennas[i], FindGraphicItem(KIV::Hash64(kItems[i])), root);
     enabled += m_Antennas[i].enabled ? 1 : 0;
   }
-  AntennaSwayLog().Info("%d antenna(s) on the root item %s", enabled, m_pRoot != nullptr ? "found" : "missing");
+  AntennaSwayLog().Info("%d antenna(s) on the root item %s", enabled, rootItem != nullptr ? "found" : "missing");
   return true;
 }
 
 void AntennaBehaviour::Reset() {
   for (Antenna& antenna : m_Antennas) antenna.restart = true;
-  if (m_bDamaged) ShowRoot(true);
-  m_bDamaged = false;
+  m_rootSwitch.ToIntact();
 }
 
 void AntennaBehaviour::SetGameObject(void* gameObject) {
@@ -115,21 +118,19 @@ void AntennaBehaviour::SetGameObject(void* gameObject) {
   m_pDamage = vehicle != nullptr ? dynamic_cast<const DamageComponent*>(vehicle->GetDamageComponent()) : nullptr;
 }
 
-void AntennaBehaviour::ShowRoot(bool shown) {
-  if (m_pRoot == nullptr) return;
-  for (int view = 0; view < BehaviourInput::kMaxViews; ++view) m_pRoot->SetHidden(!shown, view);
-}
-
 void AntennaBehaviour::Update(BehaviourInput* input) {
   if (m_pDamage != nullptr) {
     const bool damaged = m_pDamage->GetPartDamage(CObjectId("Damaged Antenna")) > kBreakDamage;
-    if (damaged != m_bDamaged) {
-      m_bDamaged = damaged;
-      ShowRoot(!damaged);
+    if (damaged != m_rootSwitch.IsDamaged()) {
+      if (damaged) {
+        m_rootSwitch.ToDamaged();
+      } else {
+        m_rootSwitch.ToIntact();
+      }
       AntennaSwayLog().Info("antennas %s", damaged ? "broken off" : "whole again");
     }
   }
-  if (m_bDamaged || input == nullptr) return;
+  if (m_rootSwitch.IsDamaged() || input == nullptr) return;
   const KIV::GMatrix& world = input->m_PhysicsMatrix;
   for (Antenna& antenna : m_Antennas) {
     if (!antenna.enabled) continue;

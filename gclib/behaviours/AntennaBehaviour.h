@@ -6,6 +6,7 @@
 // beyond half breaks the antennas off (the "AntennaRoot" item is hidden, the poses freeze) until it
 // is repaired. Each antenna's tuning is published as "Physics.AntennaA", "B" and "C".
 #include "gclib/behaviours/AntennaPhysics.h"
+#include "gclib/component/ItemDamageSwitch.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "genericlib/math/GMatrix.h"
 
@@ -56,18 +57,19 @@ class AntennaBehaviour : public GraphicBehaviourInterface {
   void BindDamage(const DamageComponent* damage) { m_pDamage = damage; }
   const Antenna& GetAntenna(int i) const { return m_Antennas[i]; }
   Antenna& GetAntenna(int i) { return m_Antennas[i]; }
-  bool IsDamaged() const { return m_bDamaged; }
+  bool IsDamaged() const { return m_rootSwitch.IsDamaged(); }
+  const ItemDamageSwitch& GetRootSwitch() const { return m_rootSwitch; }
   // The registry names of the tuning blocks.
   static const char* const kRegistryNames[kAntennas];
 
  private:
   void SetupAntenna(Antenna& antenna, const GraphicItem* item, const KIV::GVector3& root);
-  void ShowRoot(bool shown);
 
   Antenna m_Antennas[kAntennas];
   const DamageComponent* m_pDamage = nullptr;
-  bool m_bDamaged = false;
-  GraphicItem* m_pRoot = nullptr;
+  // The "AntennaRoot" item between its intact and its broken-off form; it also holds whether the
+  // antennas are broken when the vehicle has no such item.
+  ItemDamageSwitch m_rootSwitch;
 };
 
 }  // namespace GCLib

@@ -1,7 +1,8 @@
 #pragma once
 // GCLib::Textures2DObserverBehaviour: the cockpit gauge of a local player's bike shows the gauge
-// picture rendered for that player: the component's "gauge_fake" texture gives way to the model
-// world's "gauge" (first local player) or "gauge1" (second). It has no per-frame work.
+// picture rendered for that player: the component's "gauge_fake" texture gives way to "gauge" (first
+// local player) or "gauge1" (second), a texture of the model world or else the render target the
+// movie player draws that gauge into. It has no per-frame work.
 #include "gclib/behaviours/GraphicBehaviour.h"
 
 namespace KIV {
@@ -14,6 +15,12 @@ class Textures2DObserverBehaviour : public GraphicBehaviourInterface {
  public:
   static constexpr KIV::uint32 kClassId = 0xD3CF930Bu;
   static constexpr int kGauges = 2;
+
+  // Finds a render target by the identifier of its name (installed at start-up: the movie player's
+  // render targets); without one only the model world's textures are looked at.
+  using RenderTargetFinder = KIV::ITexture* (*)(KIV::uint64 id);
+  static void SetRenderTargetFinder(RenderTargetFinder finder);
+  static RenderTargetFinder GetRenderTargetFinder();
 
   KIV::uint32 GetClassId() const override { return kClassId; }
   bool Attach(GraphicComponentInterface* component) override;

@@ -110,6 +110,9 @@ KIV::uint32 BufferControllersManager::TakeSlot(Half<Slot>& half, KIV::CObject3d*
   Slot& slot = half.slots[half.count];
   object->AddRef();
   ReleaseSlot(slot.object);
+  // A slot taken afresh starts from the defaults, not from the values its last occupant left: a
+  // write for one view must not give the other view another object's flag or level.
+  slot = Slot{};
   slot.object = object;
   return static_cast<KIV::uint32>(half.count++);
 }

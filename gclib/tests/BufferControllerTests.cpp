@@ -187,6 +187,28 @@ TEST_F(BufferTest, HiddenFlagsFollowTheViewBeingDrawn) {
   EXPECT_EQ(object->GetFlags(), 0x10u);
 }
 
+// A slot the bank hands out again starts from the defaults: an object written for one view only is
+// neither hidden nor switched to another level in the other view by what the slot's last occupant
+// left there.
+TEST_F(BufferTest, AReusedSlotGivesTheViewNotWrittenNoFlagOrLevelOfItsLastOccupant) {
+  KIV::CObject3d* first = Object("first");
+  KIV::CLODModel3d* firstModel = Model("firstModel");
+  GCLib::SetHiddenDeferred(first, 1, 1);
+  GCLib::SetLodDeferred(firstModel, 1, 1);
+  // Two periods later the same bank half (and its first slots) takes the next writes.
+  manager->Synchronise();
+  manager->Synchronise();
+  KIV::CObject3d* second = Object("second");
+  KIV::CLODModel3d* secondModel = Model("secondModel");
+  GCLib::SetHiddenDeferred(second, 1, 0);
+  GCLib::SetLodDeferred(secondModel, 1, 0);
+  manager->Synchronise();
+  GCLib::ApplyHiddenView(1);
+  GCLib::ApplyLodView(1);
+  EXPECT_EQ(second->GetFlags() & KIV::CObject3d::kFlagHidden, 0u);
+  EXPECT_EQ(secondModel->GetActiveLOD(), 0);
+}
+
 TEST_F(BufferTest, SkinPaletteReachesTheSkinControllerAtTheSynchronisation) {
   KIV::CObject3d* object = Object();
   KIV::Controller* skin = KIV::ControllerManager::Create(KIV::SkinController::kClassId);

@@ -341,6 +341,39 @@ TEST(Textures2DObserver, TheSecondLocalPlayersGaugeShowsGauge1AndABikeOfNoPlayer
   gauge1->Release();
 }
 
+// The render targets the start-up hands the gauges: only "gauge" is drawn here.
+KIV::ITexture* g_pRenderedGauge = nullptr;
+KIV::ITexture* FindRenderedGauge(KIV::uint64 id) { return id == KIV::Hash64("gauge") ? g_pRenderedGauge : nullptr; }
+
+TEST(Textures2DObserver, AModelWorldWithoutGaugePicturesShowsTheRenderedGaugeAndItsOwnPictureWinsOverIt) {
+  auto* rendered = KIV::NewObject<KIV::ITexture2d>("RT_Name_gauge", 8, 4, 1, 0);
+  auto* own = KIV::NewObject<KIV::ITexture2d>("gauge", 4, 4, 1, 0);
+  g_pRenderedGauge = rendered;
+  GCLib::Textures2DObserverBehaviour::SetRenderTargetFinder(&FindRenderedGauge);
+  const struct {
+    bool worldHasGauge;
+    int playerIndex;
+    KIV::ITexture* shown;
+  } cases[] = {{false, 0, rendered}, {false, 1, nullptr}, {true, 0, own}};
+  for (const auto& c : cases) {
+    KIV::CWorld world;
+    if (c.worldHasGauge) world.GetTextures().Add(own);
+    std::unique_ptr<GCLib::GraphicComponentVehicle> component(static_cast<GCLib::GraphicComponentVehicle*>(
+        GCLib::CreateGraphicComponent(GCLib::GraphicComponentVehicle::kClassId, GCLib::BehaviourInputVehicle::kClassId)));
+    component->SetModelWorld(&world);
+    ASSERT_TRUE(component->AddTextureSlotUse(KIV::Hash64("gauge_fake"), nullptr, -1));
+    GCLib::Textures2DObserverBehaviour observer;
+    ASSERT_TRUE(observer.Attach(component.get()));
+    EXPECT_EQ(observer.ShowGauge(c.playerIndex), c.shown != nullptr);
+    EXPECT_EQ(component->GetTexture(KIV::Hash64("gauge_fake")), c.shown) << c.worldHasGauge << " " << c.playerIndex;
+    component->SetModelWorld(nullptr);
+  }
+  GCLib::Textures2DObserverBehaviour::SetRenderTargetFinder(nullptr);
+  g_pRenderedGauge = nullptr;
+  own->Release();
+  rendered->Release();
+}
+
 TEST(BehaviourRegistry, TheEffectRiderAndOnlineBehavioursAreMadeByClassIdentifier) {
   GCLib::RegisterRiderAndEffectBehaviours();
   for (KIV::uint32 id : {0x096B07C9u, 0x32A63F20u, 0xBCC44426u, 0x0C4FC37Cu, 0x7572536Au, 0xDD2C4919u, 0x54C373A6u, 0xD3CF930Bu}) {

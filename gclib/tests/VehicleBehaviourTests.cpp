@@ -27,6 +27,7 @@
 #include "gclib/component/DetachableItem.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
+#include "gclib/component/ItemDamageSwitch.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/SectorBasedItem.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
@@ -1708,6 +1709,7 @@ TEST_F(AntennaTest, TheAntennaBendsForwardOrSidewaysWithTheMoveAndBreaksOffPastH
   EXPECT_NEAR(a.length, 0.75f, 1e-6f);
   EXPECT_NEAR(a.reference.y, 1.1f, 1e-6f) << "the root bone plus the base";
   EXPECT_NEAR(a.reference.z, -0.5f, 1e-6f);
+  EXPECT_EQ(antennas->GetRootSwitch().GetItemCount(), 1) << "the root item is registered for the switch";
 
   // The first frame only starts the springs; a 1 cm move forward bends about X alone.
   Frame(antennas, 0, 0);
@@ -1751,6 +1753,51 @@ TEST_F(AntennaTest, TheAntennaBendsForwardOrSidewaysWithTheMoveAndBreaksOffPastH
   Frame(antennas, 0.05f, 0.6f);
   EXPECT_FALSE(hidden());
   EXPECT_NE(Drawn(antennas, 3)[6], frozen);
+}
+
+// The switch writes its items' hidden flags in both views, and only when its form changes: a writer
+// in between (another behaviour showing an object) keeps what it wrote until the next change.
+TEST_F(VehicleBehaviourTest, TheDamageSwitchHidesItsItemsInEveryViewOnlyWhenItsFormChanges) {
+  KIV::CObject3d* mount = Object("Mount");
+  KIV::CObject3d* whip = Object("Whip");
+  KIV::CObject3d* stub = Object("Stub");
+  GraphicItem* root = Item(nullptr, "Root", {{"Mount", "", nullptr, 0}, {"Whip", "", nullptr, 0}});
+  GraphicItem* spare = Item(nullptr, "Spare", {{"Stub", "", nullptr, 0}});
+  const auto hidden = [this](const KIV::CObject3d* object, int view) {
+    manager->ApplyHiddenView(view);
+    return (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0;
+  };
+  ItemDamageSwitch damageSwitch;
+  damageSwitch.Register(root);
+  damageSwitch.Register(root);
+  damageSwitch.Register(nullptr);
+  EXPECT_EQ(damageSwitch.GetItemCount(), 1);
+
+  damageSwitch.ToDamaged();
+  Sync();
+  for (int view : {0, 1}) {
+    EXPECT_TRUE(hidden(mount, view)) << "view " << view;
+    EXPECT_TRUE(hidden(whip, view)) << "view " << view;
+    EXPECT_FALSE(hidden(stub, view)) << "not registered";
+  }
+  // Registered while damaged: hidden at once.
+  damageSwitch.Register(spare);
+  Sync();
+  EXPECT_TRUE(hidden(stub, 1));
+
+  root->SetHidden(false, 0);
+  damageSwitch.ToDamaged();
+  Sync();
+  EXPECT_FALSE(hidden(mount, 0)) << "no change of form, nothing written";
+
+  damageSwitch.ToIntact();
+  Sync();
+  for (int view : {0, 1}) {
+    for (const KIV::CObject3d* object : {mount, whip, stub}) EXPECT_FALSE(hidden(object, view)) << "view " << view;
+  }
+  damageSwitch.Clear();
+  EXPECT_EQ(damageSwitch.GetItemCount(), 0);
+  EXPECT_FALSE(damageSwitch.IsDamaged());
 }
 
 TEST_F(AntennaTest, TheTuningIsPublishedPerAntennaAndAnUnsoundMassKeepsTheLastOne) {

@@ -40,9 +40,11 @@
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
 #include "gclib/overprint/OverprintDataSource.h"
-#include "screens/overprint3d/Overprint3dMetadata.h"
-#include "screens/overprint3d/OverprintIndicatorBehaviours.h"
-#include "screens/overprint3d/RaceOverprintBehaviours.h"
+#include "hud/overprint3d/Overprint3dMetadata.h"
+#include "gclib/overprint/OverprintIndicatorBehaviours.h"
+#include "gclib/overprint/OverprintAnchorBehaviours.h"
+#include "hud/overprint3d/RaceOverprintBehaviours.h"
+#include "screens/race/ZE_OverprintDataSource.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/ClothManager.h"
 #include "collidables/GfxClothGroup.h"
@@ -1015,6 +1017,10 @@ const Table& UiTable() {
           ForcedMetadata("Vehicle3DOverprint", &g_pVehicle3DOverprintMetadata, &Vehicle3DOverprint::GetMetadata),
           ForcedMetadata("MatrixAnchorPageBehaviour", &g_pMatrixAnchorPageBehaviourMetadata, &MatrixAnchorPageBehaviour::GetMetadata),
           ForcedMetadata("VeihicleAnchorPageBehaviour", &g_pVeihicleAnchorPageBehaviourMetadata, &VeihicleAnchorPageBehaviour::GetMetadata),
+          // The game's overprint data source of the race screens.
+          ForcedMetadata("ZE_OverprintDataSource::GateSelectionData", &g_pGateSelectionDataMetadata,
+                         &ZE_OverprintDataSource::GateSelectionData::GetMetadata, nullptr, "GateSelectionData"),
+          ForcedMetadata("ZE_OverprintDataSource", &g_pZE_OverprintDataSourceMetadata, &ZE_OverprintDataSource::GetMetadata),
           ForcedMetadata("UI::VertexManager::VertexBufferConfig", &UI::g_pVertexBufferConfigMetadata,
                          &UI::VertexManager::VertexBufferConfig::GetMetadata, nullptr, "VertexBufferConfig"),
           ForcedMetadata("UI::VertexManager::Config", &UI::g_pVertexManagerConfigMetadata,

@@ -168,6 +168,8 @@ void RegisterMenuPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<MyZEPicturesController>(factory);
   Screens::RegisterPage<MyZEStatsController>(factory);
   Screens::RegisterPage<MyZEVideosController>(factory);
+  Screens::RegisterPage<ParcFermeController>(factory);
+  Screens::RegisterPage<ParcFermeResultController>(factory);
   Screens::RegisterPage<PhotoModeSaveController>(factory);
   Screens::RegisterPage<ShowPictureVideoController>(factory);
   Screens::RegisterPage<TextsCheckController>(factory);

@@ -13,6 +13,7 @@
 #include "screens/frontend/MotorhomeIntroController.h"
 #include "screens/results/ContentReportController.h"
 #include "screens/results/HighlightsController.h"
+#include "screens/results/ParcFermeControllers.h"
 
 class IFreeCameraModule;
 namespace GameData {

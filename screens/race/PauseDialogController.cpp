@@ -1,5 +1,6 @@
 #include "screens/race/PauseDialogController.h"
 #include "screens/race/ReplayController.h"
+#include "screens/race/PhotoModeController.h"
 
 #include <cstring>
 
@@ -179,4 +180,5 @@ void RegisterRaceScreenControllers(CFSMFactory* factory) {
   factory->RegisterViewController(&ViewController::Create<PauseDialogController>,
                                   PauseDialogControllerClassId().GetId());
   factory->RegisterViewController(&ViewController::Create<ReplayController>, ReplayControllerClassId().GetId());
+  factory->RegisterViewController(&ViewController::Create<PhotoModeController>, PhotoModeControllerClassId().GetId());
 }

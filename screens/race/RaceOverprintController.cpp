@@ -318,7 +318,9 @@ void RaceOverprintController::ShowTCSLevel() {
 }
 
 void RaceOverprintController::OnViewConfigurationChanged(const CObjectId& configuration) {
-  (void)configuration;
+  // The enable configuration, when it lists no entries, tells the listeners again: the options
+  // were taken a moment ago, and nothing more is applied.
+  if (m_bApplyingConfiguration) return;
   ApplyOptions();
   CAbsRace* race = GetCurrentRace();
   CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
@@ -327,7 +329,11 @@ void RaceOverprintController::OnViewConfigurationChanged(const CObjectId& config
     CZL_BaseVehicle* vehicle = manager->GetItem(i);
     if (vehicle == nullptr || vehicle->GetParticipantObjId() != m_oPlayerId) continue;
     if ((RaceHudVehicleFlags(vehicle) & kRaceHudFinishedBit) != 0) continue;
+    OverprintLog().Info("view configuration 0x%016llx: the options taken again, \"%s\" applied for vehicle %d",
+                        static_cast<unsigned long long>(configuration.ToUInt64()), m_szConfigurationName.c_str(), i);
+    m_bApplyingConfiguration = true;
     m_pViewConfigurator->ApplyFromDB(CObjectId(m_szConfigurationName.c_str()));
+    m_bApplyingConfiguration = false;
   }
 }
 

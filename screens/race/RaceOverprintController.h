@@ -84,6 +84,8 @@ class RaceOverprintController : public ViewController, public IViewConfiguration
 
   IViewConfiguratorModule* m_pViewConfigurator = nullptr;
   bool m_bListening = false;
+  // Set while the listener applies its own configuration: an empty one calls the listener again.
+  bool m_bApplyingConfiguration = false;
   CObjectId m_oPlayerId;
   KIV::TString<char, KIV::FixedArray<char, 64>> m_szConfigurationName;
   RegistryMethodHandler<RaceOverprintController, Gauge3DUpdateParams> m_GaugeHandler;

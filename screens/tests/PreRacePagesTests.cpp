@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "db/DBLookups.h"
+#include "db/records/KitRecords.h"
 #include "flow/macro/MacroController.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/options/PlayerChoice.h"

@@ -287,7 +287,11 @@ class Configurator : public IViewConfiguratorModule {
     return id;
   }
   void ApplyInline(const char*) override {}
-  void ApplyFromDB(const CObjectId& configuration) override { applied.push_back(configuration); }
+  void ApplyFromDB(const CObjectId& configuration) override {
+    applied.push_back(configuration);
+    // As the module does with a configuration the database leaves empty.
+    if (echoes) Notify();
+  }
   bool BindEventPath(const char*, const CObjectId&) override { return true; }
   bool MapEvent(const CObjectId&, const CObjectId&) override { return true; }
   void UnmapEvents(const KIV::CGrowableArray<CObjectId>&) override {}
@@ -301,6 +305,7 @@ class Configurator : public IViewConfiguratorModule {
   }
   std::vector<CObjectId> applied;
   std::vector<IViewConfigurationListener*> listeners;
+  bool echoes = false;
 };
 
 // A configuration the database leaves empty takes the HUD's options again and applies the player's
@@ -327,6 +332,13 @@ TEST_F(RaceHudTest, AnEmptyViewConfigurationAppliesThePlayersOwnWhileHeRides) {
     configurator.Notify();
     EXPECT_EQ(configurator.applied.size(), 1u) << "not once he has finished";
     physics->m_uiFlags &= ~kRaceHudFinishedBit;
+    // The player's own configuration is empty too: the module tells the HUD again, which applies
+    // nothing more.
+    configurator.echoes = true;
+    view->SetValueAt<KIV::GVector4>("HudHalpha", &mark);
+    configurator.Notify();
+    EXPECT_EQ(configurator.applied.size(), 2u) << "applied once, not again from its own answer";
+    EXPECT_NE(ValueAt<KIV::GVector4>(view, "HudHalpha").w, 7.0f);
     m_pages.clear();
   }
   EXPECT_TRUE(configurator.listeners.empty());
@@ -352,13 +364,16 @@ TEST_F(RaceHudTest, APauseRequestIsRefusedAfterTheRaceEndsAndForAFinishedRider) 
   m_race->EndRace = false;
 
   {
-    // The race controller blocks pauses while its flag is set.
+    // The race controller hears the race tell it is over (a rider's retirement does it before the
+    // race's own end flag is set) and blocks pauses until the race is set up again.
     RaceController controller;
     ASSERT_EQ(RaceController::GetInstance(), &controller);
-    controller.SetPauseBlocked(true);
+    m_race->Notify(200, 0);
     Converted("RACE_REQUEST_PAUSE_0");
     EXPECT_TRUE(m_sink.labels.empty()) << "the race controller blocks the pause";
     EXPECT_FALSE(m_race->IsPaused());
+    m_race->Notify(228, 1);  // set up again for a restart
+    EXPECT_FALSE(RaceController::IsPauseBlockedNow());
   }
   EXPECT_FALSE(RaceController::IsPauseBlockedNow()) << "no race controller, nothing blocks";
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/menu/MenuInterfaces.h"
 #include "modules/ModuleInterfaces.h"
 #include "screens/race/ReplayController.h"
 

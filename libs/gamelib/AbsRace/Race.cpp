@@ -37,7 +37,7 @@
 #include "modules/audio/RaceSoundListenerProvider.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/world/World.h"
-#include "screens/overprint3d/GuiLayerSet.h"
+#include "hud/overprint3d/GuiLayerSet.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
@@ -90,7 +90,9 @@ GuiLayerSet* CRace::MakeGuiLayers() {
 
 void CRace::Update(float frameTime, float timeStep, float interpolation) {
   CAbsRace::Update(frameTime, timeStep, interpolation);
-  if (m_pGuiLayers != nullptr) m_pGuiLayers->Update(frameTime);
+  // The step controllers hand the race its clock first and the frame's time second: the overprint's
+  // fades, pulses and the data source's 0.4 s run on the frame's time.
+  if (m_pGuiLayers != nullptr) m_pGuiLayers->Update(timeStep);
 }
 
 void CRace::RequestRestart() {

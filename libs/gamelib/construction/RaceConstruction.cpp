@@ -34,7 +34,7 @@
 #include "physics/terrain/HeightMapTerrain.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
-#include "screens/overprint3d/GuiLayerSet.h"
+#include "hud/overprint3d/GuiLayerSet.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "gclib/track/TrackGfxKivMng.h"

@@ -104,13 +104,11 @@ class RaceController : public IObject {
   // The race is being left: no more polling, no more pause requests.
   void End() { m_bEnded = true; }
   bool HasEnded() const { return m_bEnded; }
-  // While set, the race pages refuse the players' pause requests. Read through IsPauseBlockedNow,
-  // which answers false when no race runs.
-  void SetPauseBlocked(bool blocked) { m_bPauseBlocked = blocked; }
-  bool IsPauseBlocked() const { return m_bPauseBlocked; }
+  // Once the race has told it is over, the race pages refuse the players' pause requests until the
+  // race is set up again (a restart). Answers false when no race runs.
   static bool IsPauseBlockedNow() {
     const RaceController* controller = GetInstance();
-    return controller != nullptr && controller->IsPauseBlocked();
+    return controller != nullptr && controller->IsRaceOver();
   }
 
   // The director's steps, once per frame while the race phase runs. Nothing while the race's
@@ -145,7 +143,6 @@ class RaceController : public IObject {
   KIV::int32 ActionValue(int actionMap, const CObjectId& action) const;
   bool IsMapDeviceConnected(int actionMap) const;
   bool m_bEnded = false;
-  bool m_bPauseBlocked = false;
 
   bool m_bRaceOver = false;
   RaceStepController* m_pStepController = nullptr;

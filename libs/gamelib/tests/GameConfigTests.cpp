@@ -49,6 +49,12 @@ TEST_F(GameConfigTest, DamageHardConvertsEveryValueAndNormalisesTheFractions) {
   EXPECT_FLOAT_EQ(damage.VehicleDamageSpeedMultiplier, 0.012f);
   EXPECT_FLOAT_EQ(damage.OutOfTrackDamageMult, 0.024f);
   EXPECT_EQ(damage.BikeBikeCollisionImpulse, 1.7f);
+  // The scene's angle is read in degrees and kept as its cosine, as the bikes' is.
+  CZL_XmlElement* scene = Root("<DamageHard><SceneCollisionAngle>60</SceneCollisionAngle></DamageHard>");
+  ASSERT_NE(scene, nullptr);
+  GameConfigDamage read;
+  read.Read(scene);
+  EXPECT_NEAR(read.SceneCollisionAngle, 0.5f, 1e-6);
 }
 
 TEST_F(GameConfigTest, FractionsThatDoNotExceedOneAreKept) {

@@ -28,8 +28,9 @@
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/splines/SampledSpline.h"
-#include "screens/overprint3d/GuiLayerSet.h"
-#include "screens/overprint3d/OverprintIndicatorBehaviours.h"
+#include "hud/overprint3d/GuiLayerSet.h"
+#include "screens/race/ZE_OverprintDataSource.h"
+#include "gclib/overprint/OverprintIndicatorBehaviours.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "ui/fonts/FontManager.h"
@@ -68,6 +69,8 @@ struct GateRun {
   bool allActive = false;
   int gaugeQuads = 0;  // draw commands of the last frame placed at the rev gauge
   bool layersAfterRace = false;  // no race layers are left once the race is gone
+  // The overprint data source's phase before and after one more frame handed a race clock of 1000 s.
+  float phaseBefore = 0.0f, phaseAfter = 0.0f;
   // One more frame with a single other rider in sight: the name tags then, and where he is.
   std::vector<KIV::GVector3> tagsOneInSight;
   KIV::GVector3 riderInSight;
@@ -164,7 +167,7 @@ class GateStartTest : public startuptest::GameImagesTest {
       GuiLayerSet* layers = race.GetGuiLayers();
       EXPECT_NE(layers, nullptr);
       if (layers == nullptr) return run;
-      EXPECT_EQ(layers->GetLoadedPages().size(), 6u);
+      EXPECT_EQ(layers->GetLoadedPages().size(), 7u);
       EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
       for (CZL_BaseVehicle* vehicle : race.GetVehicleManager()->GetVehicles()) vehicle->AttachComponents();
       ResourceManagement::SceneFileTable files;
@@ -246,6 +249,11 @@ class GateStartTest : public startuptest::GameImagesTest {
           run.gaugeQuads += list.GetCommand(c).vertexCount > 0 && Near({m.m[3][0], m.m[3][1], m.m[3][2]}, run.gauge.back()) ? 1 : 0;
         }
       }
+      // The program hands the race its clock first and the frame's time second: the pages and the
+      // data source run on the frame's time.
+      run.phaseBefore = layers->GetDataSource().ExultationPreparation;
+      race.Update(1000.0f, step, 0.0f);
+      run.phaseAfter = layers->GetDataSource().ExultationPreparation;
     }
     // The race's pages went with it.
     run.layersAfterRace = GuiLayerSet::GetRaceLayers() == nullptr;
@@ -311,6 +319,8 @@ TEST_F(GateStartTest, RidersTakeTheirGatesThePlayerChoosesAndTheOverprintFollows
   EXPECT_FALSE(Near(run.bike.front(), run.bike.back())) << "the player rode off";
   EXPECT_GT(run.gaugeQuads, 0) << "the gauge's quads are drawn where the page stands";
   EXPECT_TRUE(run.layersAfterRace);
+  EXPECT_NEAR(run.phaseAfter, ZE_OverprintDataSource::AdvancePhase(run.phaseBefore, 1.0f / 60.0f), 1e-5f)
+      << "the overprint ran on the race's clock, not on the frame's time";
   // Three name tags each frame, each at one of the other riders.
   for (int f = 0; f < kFrames; ++f) {
     ASSERT_EQ(run.tags[f].size(), 3u) << f;

@@ -156,13 +156,14 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
   ASSERT_EQ(managers.count(KIV::Hash64("GUI_NO_ZBUFFER")), 1u) << "a list that names no section";
   UI::PageManger& manager = *managers[KIV::Hash64("GUI_NO_ZBUFFER")];
   EXPECT_STREQ(manager.GetRenderer()->GetProperty("KIV_Category"), "GUI_NO_ZBUFFER");
-  ASSERT_EQ(loaded.Count(), 6);
+  ASSERT_EQ(loaded.Count(), 7);
   EXPECT_EQ(loaded[0], CObjectId("Overprint3d"));
   EXPECT_EQ(loaded[1], CObjectId("Overprint3dStandings"));
   EXPECT_EQ(loaded[2], CObjectId("RevGauge3D"));
   EXPECT_EQ(loaded[3], CObjectId("NameTags3D"));
   EXPECT_EQ(loaded[4], CObjectId("Indicator3D"));
   EXPECT_EQ(loaded[5], CObjectId("NearRider3D"));
+  EXPECT_EQ(loaded[6], CObjectId("RacingLine3D"));
   UI::Font* font = fonts->FindFont(CObjectId("FlinxDefaultFont"));
   ASSERT_NE(font, nullptr);
   ASSERT_NE(resources->FindSprite(CObjectId("Overprint3d_Panel")), nullptr);

@@ -1,4 +1,4 @@
-// The photo camera of the game folder ("Data\Cameras\PhotoCamera.xml") over the sample track: flown
+// The photo camera of the game folder ("PhotoMode_1" of "Data\Cameras\PhotoCamera.xml") over the sample track: flown
 // round the track on a scripted path that dips under the ground, strays off the track's borders and
 // through a wall beside the start straight, it never goes below its least height, never beyond the
 // borders and its near plane never through the wall; and its look-around turns the view to either
@@ -15,6 +15,7 @@
 #include "cameralib/CameraActionMaps.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraMng.h"
+#include "cameralib/CameraSet.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/FramingBehaviours.h"
@@ -103,11 +104,22 @@ class PhotoCameraTest : public startuptest::GameImagesTest {
     XmlMetadataReader reader;
     m_record = static_cast<CZL_Camera::SZL_Params*>(
         reader.ReadFile("Data\\Cameras\\PhotoCamera.xml", nullptr, CZL_Camera::SZL_Params::GetMetadata()));
-    ASSERT_NE(m_record, nullptr) << "the photo camera of the game folder";
-    m_camera.SetParams(m_record);
+    ASSERT_NE(m_record, nullptr) << "the photo cameras of the game folder";
+    ASSERT_EQ(m_record->GetClassID(), GetCameraTypeId(ECameraType::CameraSet));
+    const auto* set = static_cast<const CZL_CameraSet::SZL_Params*>(m_record);
+    const CZL_Camera::SZL_Params* cameras = set->FindCamera(CObjectId("PhotoModeCameras"));
+    ASSERT_TRUE(cameras != nullptr && cameras->GetClassID() == GetCameraTypeId(ECameraType::CameraSet));
+    m_cameraRecord = static_cast<const CZL_CameraSet::SZL_Params*>(cameras)->FindCamera(CObjectId("PhotoMode_1"));
+    ASSERT_NE(m_cameraRecord, nullptr) << "the free photo camera";
+    ASSERT_NE(set->FindCamera(CObjectId("NoMovement")), nullptr);
+    m_camera.SetParams(m_cameraRecord);
     m_camera.ReloadBehaviours();
-    ASSERT_EQ(m_camera.GetBehaviourCount(), 3);
-    m_presets = dynamic_cast<PhotoModeExtraEffectBehaviour*>(m_camera.GetBehaviour(2));
+    ASSERT_EQ(m_camera.GetBehaviourCount(), 2);
+    // The presets lie over the whole set.
+    m_setCamera.SetParams(m_record);
+    m_setCamera.ReloadBehaviours();
+    ASSERT_EQ(m_setCamera.GetBehaviourCount(), 1);
+    m_presets = dynamic_cast<PhotoModeExtraEffectBehaviour*>(m_setCamera.GetBehaviour(0));
     m_look = dynamic_cast<CZL_Behav2DQuickWatch*>(m_camera.GetBehaviour(0));
     m_photo = dynamic_cast<CZL_BehavPhotoModeCollision*>(m_camera.GetBehaviour(1));
     ASSERT_TRUE(m_look != nullptr && m_photo != nullptr);
@@ -117,11 +129,13 @@ class PhotoCameraTest : public startuptest::GameImagesTest {
     SZL_CameraData& context = Context();
     context.m_pCollisionWorld = &m_map;
     context.m_pTarget = &m_rider;
-    context.m_fNear = m_record->m_fNearPlane;
+    context.m_fNear = m_cameraRecord->m_fNearPlane;
   }
   void TearDown() override {
     m_camera.DeleteBehaviours();
     m_camera.SetParams(nullptr);
+    m_setCamera.DeleteBehaviours();
+    m_setCamera.SetParams(nullptr);
     if (m_record != nullptr) CZL_Camera::SZL_Params::GetMetadata()->GetInstancer()->Destroy(m_record);
     m_ground.reset();
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
@@ -145,6 +159,8 @@ class PhotoCameraTest : public startuptest::GameImagesTest {
   CZL_SampledSpline* m_slots[4];
   CZL_SplineLinkTable m_links;
   CZL_Camera::SZL_Params* m_record = nullptr;
+  CZL_Camera::SZL_Params* m_cameraRecord = nullptr;
+  CZL_Camera m_setCamera;
   FlightCamera m_camera;
   CZL_Behav2DQuickWatch* m_look = nullptr;
   CZL_BehavPhotoModeCollision* m_photo = nullptr;

@@ -37,7 +37,7 @@
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/AdjMap.h"
 #include "renderlib/Base3dWorld.h"
-#include "screens/overprint3d/GuiLayerSet.h"
+#include "hud/overprint3d/GuiLayerSet.h"
 #include "tests/startup/tests/EngineFrames.h"
 #include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
@@ -300,7 +300,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       GuiLayerSet* layers = race->GetGuiLayers();
       ASSERT_NE(layers, nullptr);
       EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
-      EXPECT_EQ(layers->GetLoadedPages().size(), 6u);
+      EXPECT_EQ(layers->GetLoadedPages().size(), 7u);
       if (const UI::Page* gauge = layers->FindGuiElementById(CObjectId("RevGauge3D"))) {
         const KIV::GVector3 bike = race->VehicleData[0]->Vehicle->GetPhysicsComponent()->m_reference.m_position;
         EXPECT_NEAR(gauge->m_Transform.m[3][0], bike.x, 1e-3f);

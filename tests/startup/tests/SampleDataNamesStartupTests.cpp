@@ -212,6 +212,7 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
       {"Data/Overprint3d/OverprintNameTags.xml", UI::Page::GetMetadata(), {}},
       {"Data/Overprint3d/OverprintIndicator.xml", UI::Page::GetMetadata(), {}},
       {"Data/Overprint3d/OverprintNearRider.xml", UI::Page::GetMetadata(), {}},
+      {"Data/Overprint3d/OverprintRacingLine.xml", UI::Page::GetMetadata(), {}},
       {"Sfx/DefaultVehicleConfig.xml", DefaultVehicleConfig::GetMetadata(), {}},
       {"Sfx/EventSoundManagerSettings.xml", EventSoundManagerSettings::GetMetadata(), {}},
       {"Sfx/RPMOscillator.xml", RPMOscillatorConfig::GetMetadata(), {}},

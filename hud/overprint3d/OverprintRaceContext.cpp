@@ -1,10 +1,10 @@
-#include "screens/overprint3d/OverprintRaceContext.h"
+#include "hud/overprint3d/OverprintRaceContext.h"
 
 #include "cameralib/race/RaceCameraManager.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/VehicleData.h"
-#include "screens/overprint3d/RaceOverprintBehaviours.h"
+#include "hud/overprint3d/RaceOverprintBehaviours.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 

@@ -9,7 +9,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "kiv/meta/BasicTypes.h"
-#include "screens/overprint3d/RaceOverprintBehaviours.h"
+#include "hud/overprint3d/RaceOverprintBehaviours.h"
 #include "ui/widgets/Query.h"
 #include "ui/widgets/SplineWidgets.h"
 #include "ui/widgets/WidgetBehaviour.h"
@@ -127,4 +127,7 @@ class SplineBehaviour : public UI::WidgetBehaviour {
   OverprintVehicleTarget m_Vehicle;
   // World points into the vehicle's level frame, for "LocalCoordinate".
   KIV::GMatrix m_FlatFrame = KIV::GMatrix::IDENTITY;
+  // The list is logged when it is first filled after an attach and whenever "CorrectSpline" changes.
+  bool m_bLogged = false;
+  bool m_bLoggedCorrect = false;
 };

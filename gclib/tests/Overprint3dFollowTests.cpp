@@ -7,8 +7,9 @@
 
 #include "gamelib/tests/PlayElementTestSupport.h"
 #include "kiv/meta/MetadataRegistry.h"
-#include "screens/overprint3d/OverprintIndicatorBehaviours.h"
-#include "screens/overprint3d/RaceOverprintBehaviours.h"
+#include "gclib/overprint/OverprintIndicatorBehaviours.h"
+#include "gclib/overprint/OverprintAnchorBehaviours.h"
+#include "hud/overprint3d/RaceOverprintBehaviours.h"
 #include "ui/pages/Page.h"
 #include "ui/widgets/ComboWidget.h"
 #include "ui/widgets/Widget.h"

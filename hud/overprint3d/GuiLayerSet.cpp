@@ -1,4 +1,4 @@
-#include "screens/overprint3d/GuiLayerSet.h"
+#include "hud/overprint3d/GuiLayerSet.h"
 
 #include "gamelib/elements/states/GateSelectionRaceState.h"
 #include "genericlib/xml/XmlMetadataReader.h"

@@ -1,4 +1,4 @@
-#include "screens/overprint3d/OverprintIndicatorBehaviours.h"
+#include "gclib/overprint/OverprintIndicatorBehaviours.h"
 
 #include <cmath>
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/Enum.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -45,6 +46,11 @@ const T* IndicatorTypedResult(UI::Query& query) {
     return nullptr;
   }
   return static_cast<const T*>(result.GetVoidPtr(0));
+}
+
+const KIV::LogContext& IndicatorLog() {
+  static const KIV::LogContext log("/UI/Overprint3D");
+  return log;
 }
 
 // Alpha within [0, 1]; a value that is not a number counts as 0.
@@ -149,7 +155,13 @@ const KIV::Metadata::Enum* GetEnumMetadata(ColorInterpolationBehaviour::State) {
 void OverprintIndicatorBehaviour::Attach(UI::Widget* widget) { UI::WidgetBehaviour::Attach(widget); }
 
 void OverprintIndicatorBehaviour::Update(float frameTime) {
-  if (m_pDistance == nullptr) m_pDistance = IndicatorTypedResult<KIV::GReal>(DistanceQuery);
+  if (m_pDistance == nullptr) {
+    m_pDistance = IndicatorTypedResult<KIV::GReal>(DistanceQuery);
+    if (m_pDistance != nullptr) {
+      IndicatorLog().Info("OverprintIndicator: \"%s\" found, a distance of %.3f against a near tolerance of %.3f",
+                          DistanceQuery.GetText(), *m_pDistance, NearTolerance);
+    }
+  }
   auto* bitmap = dynamic_cast<UI::BitmapWidget*>(m_pWidget);
   if (bitmap == nullptr || m_pDistance == nullptr) return;
   const float distance = *m_pDistance;
@@ -243,6 +255,7 @@ SplineBehaviour::~SplineBehaviour() {
 void SplineBehaviour::Attach(UI::Widget* widget) {
   UI::WidgetBehaviour::Attach(widget);
   m_Vehicle.Reset(Vehicle.c_str());
+  m_bLogged = false;
   List.Resize(NumSamples > 0 ? NumSamples : 0);
   for (UI::SplineWidget::SplineData& data : List) {
     data.Matrix = KIV::GMatrix::IDENTITY;
@@ -314,6 +327,7 @@ void SplineBehaviour::Update(float) {
   const CZL_SplineInfo* sample = follower != nullptr ? follower->GetCurrentSample() : nullptr;
   if (spline == nullptr || sample == nullptr || spline->SampleCount <= 0) return;
   const int step = Step;
+  const int own = spline->IndexOf(sample);
   if (StartOffset != 0) sample = SplineAdvance(*spline, sample, static_cast<long long>(StartOffset) * step);
 
   // The vehicle's level frame: at the body, facing along its nose on the ground plane.
@@ -325,6 +339,8 @@ void SplineBehaviour::Update(float) {
     m_FlatFrame = SplineInverseFrame(SplineLookAt(at, {at.x + pose.m[2][0], at.y, at.z + pose.m[2][2]}));
   }
 
+  int first = -1;
+  const int lastIndex = spline->IndexOf(sample);
   for (int i = List.Count() - 1; i >= 0 && sample != nullptr; --i) {
     UI::SplineWidget::SplineData& entry = List[i];
     entry.Left = entry.Right = 1.0f;
@@ -339,7 +355,18 @@ void SplineBehaviour::Update(float) {
     entry.Matrix = matrix;
     // The list stops moving at the end of an open spline.
     const CZL_SplineInfo* next = SplineAdvance(*spline, sample, step);
+    if (i == 0) first = spline->IndexOf(sample);
     if (spline->Closed || std::fabs(next->EndDistance - sample->EndDistance) < 100.0f) sample = next;
+  }
+  if (List.Count() > 0 && (!m_bLogged || m_bLoggedCorrect != CorrectSpline)) {
+    m_bLogged = true;
+    m_bLoggedCorrect = CorrectSpline;
+    const KIV::GMatrix& last = List[List.Count() - 1].Matrix;
+    IndicatorLog().Info("SplineBehaviour: \"%s\" lists %d samples %d apart on \"%s\" (%s), from sample %d to sample %d "
+                        "of %d (%s) ahead of vehicle %d at its sample %d; the last entry at (%.3f, %.3f, %.3f)",
+                        Entry.c_str(), List.Count(), step, spline->Name, CorrectSpline ? "its spline" : "not its spline",
+                        lastIndex, first, spline->SampleCount, spline->Closed ? "closed" : "open", vehicle->GetIndex(), own, last.m[3][0], last.m[3][1],
+                        last.m[3][2]);
   }
 }
 

@@ -14,7 +14,7 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/MetadataRegistry.h"
-#include "screens/overprint3d/GuiLayerSet.h"
+#include "hud/overprint3d/GuiLayerSet.h"
 #include "ui/fonts/FontManager.h"
 #include "ui/textures/Resources.h"
 #include "vehicle/ZL_BaseVehicle.h"

@@ -3,14 +3,15 @@
 // section named by the page lists of "Data/Overprint3d/Overprints.xml", drawn through three vertex
 // managers "Overprint3DVertices" of 4096 vertices each. Race states find a page by identifier
 // (FindGuiElementById). The current race's set answers the gate selection's page lookups. The set
-// owns the race's overprint data source: run before the pages each frame, it publishes the riders next
-// to the camera's rider as "OverprintDataSource.FirstVehicle" and "OverprintDataSource.SecondVehicle".
+// owns the race's overprint data source (published as "OverprintDataSource" while the set lives): run
+// before the pages each frame, it publishes the riders next to the camera's rider as
+// "OverprintDataSource.FirstVehicle" and "OverprintDataSource.SecondVehicle".
 #include <memory>
 #include <vector>
 
-#include "gclib/overprint/OverprintDataSource.h"
 #include "genericlib/CObjectId.h"
-#include "screens/overprint3d/OverprintRaceContext.h"
+#include "hud/overprint3d/OverprintRaceContext.h"
+#include "screens/race/ZE_OverprintDataSource.h"
 #include "ui/pages/PageManger.h"
 #include "ui/render/VertexManager.h"
 
@@ -60,7 +61,7 @@ class GuiLayerSet {
   UI::PageManger* GetLayer(int index) const;
   const std::vector<CObjectId>& GetLoadedPages() const { return m_Loaded; }
   UI::VertexManager& GetVertexManager(int index) { return m_VertexManagers[index]; }
-  OverprintDataSource& GetDataSource() { return m_DataSource; }
+  ZE_OverprintDataSource& GetDataSource() { return m_DataSource; }
 
   // The set of the running race (null outside a race); the gate selection finds its page through it.
   static void SetRaceLayers(GuiLayerSet* set);
@@ -74,7 +75,7 @@ class GuiLayerSet {
 
   KIV::CEngine* m_pDevice = nullptr;
   OverprintRaceContext m_RaceContext;
-  OverprintDataSource m_DataSource;
+  ZE_OverprintDataSource m_DataSource;
   CZL_BaseVehicle* m_pPublished[2] = {};
   int m_LoggedSource[4] = {-2, -2, -2, -2};
   UI::VertexManager m_VertexManagers[3];

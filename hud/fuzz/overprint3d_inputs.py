@@ -5,7 +5,7 @@
 #
 #   overprint3d_inputs.py OUT_FOLDER [COUNT [SEED]]
 #
-# Then: build/screens/overprint3d_fuzz OUT_FOLDER -name=overprint3d_fuzz
+# Then: build/hud/overprint3d_fuzz OUT_FOLDER -name=overprint3d_fuzz
 import os
 import random
 import sys

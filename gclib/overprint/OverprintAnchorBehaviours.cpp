@@ -1,4 +1,4 @@
-#include "screens/overprint3d/RaceOverprintBehaviours.h"
+#include "gclib/overprint/OverprintAnchorBehaviours.h"
 
 #include <cmath>
 #include <cstddef>
@@ -12,11 +12,8 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/meta/Property.h"
 #include "kiv/meta/TypeHandlers.h"
-#include "physics/drivetrain/Engine.h"
 #include "ui/widgets/ComboWidget.h"
 #include "vehicle/ZL_BaseVehicle.h"
-#include "vehicle/physics/ZL_PhysicsComponent.h"
-#include "vehicle/sound/VehicleSoundServices.h"
 
 #define OVERPRINT3D_DEFINE_ID(NAME)                      \
   const KIV::uint64& NAME::StaticClassId() {             \
@@ -25,9 +22,6 @@
   }                                                      \
   const KIV::uint64& NAME::GetClassId() const { return StaticClassId(); }
 
-OVERPRINT3D_DEFINE_ID(RaceOverprintPageBehaviour)
-OVERPRINT3D_DEFINE_ID(RaceOverprintWidgetBehaviour)
-OVERPRINT3D_DEFINE_ID(GaugeNeedleWidgetBehaviour)
 OVERPRINT3D_DEFINE_ID(MatrixAnchorPageBehaviour)
 OVERPRINT3D_DEFINE_ID(VeihicleAnchorPageBehaviour)
 OVERPRINT3D_DEFINE_ID(Vehicle3DOverprint)
@@ -35,12 +29,12 @@ OVERPRINT3D_DEFINE_ID(VisibleMatrixAnchorWidget)
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr const char* kCameraQuery = "Cameras.RaceCameras.CameraData/Transformation";
+constexpr float kAnchorPi = 3.14159265358979f;
+constexpr const char* kAnchorCameraQuery = "Cameras.RaceCameras.CameraData/Transformation";
 
 // The first result of a query when it is a value of type T (a reflected member of exactly that type).
 template <class T>
-const T* OverprintTypedResult(UI::Query& query) {
+const T* AnchorTypedResult(UI::Query& query) {
   if (!query.IsSet()) return nullptr;
   KIV::MetadataQueryResult result;
   if (!query.Execute(result, KIV::MetadataRegistry::GetInstance()) || result.IsEmpty()) return nullptr;
@@ -51,64 +45,17 @@ const T* OverprintTypedResult(UI::Query& query) {
   return static_cast<const T*>(result.GetVoidPtr(0));
 }
 
-float OverprintFinite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
-
-const KIV::LogContext& Overprint3dLog() {
+const KIV::LogContext& AnchorLog() {
   static const KIV::LogContext log("/UI/Overprint3D");
   return log;
 }
 
 }  // namespace
 
-// ---- the followed vehicle ----
-
-void OverprintVehicleTarget::Reset(const char* text) {
-  m_Query.SetText(text != nullptr ? text : "");
-  m_pTarget = nullptr;
-  m_iExecutions = 0;
-}
-
-CZL_BaseVehicle* OverprintVehicleTarget::Resolve() {
-  if (m_pTarget != nullptr || !m_Query.IsSet()) return m_pTarget;
-  ++m_iExecutions;
-  KIV::MetadataQueryResult result;
-  if (!m_Query.Execute(result, KIV::MetadataRegistry::GetInstance()) || result.IsEmpty()) return nullptr;
-  // Only an object of the vehicle class is followed: any other result would be read as one.
-  const KIV::Metadata::Class* found = result.GetClass();
-  if (found == nullptr || !found->IsA(CZL_BaseVehicle::GetMetadata())) return nullptr;
-  m_pTarget = static_cast<CZL_BaseVehicle*>(result.GetVoidPtr(0));
-  return m_pTarget;
-}
-
-float OverprintEngineRpm(const CZL_BaseVehicle& vehicle) {
-  CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
-  if (physics == nullptr) return 0.0f;
-  const Physics::Engine& engine = physics->GetEngine();
-  const float rpm = engine.m_sData.fRps * Physics::Engine::kRpsToRpm;
-  VehicleSoundServices::ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
-  const float offset = sound != nullptr ? sound->GetRpmOffset(const_cast<CZL_BaseVehicle&>(vehicle)) : 0.0f;
-  const float limit = engine.m_psProperties != nullptr ? engine.m_psProperties->fRpmLimiter : 0.0f;
-  const float shown = rpm + offset > limit ? rpm : rpm + offset;
-  return OverprintFinite(shown, 0.0f);
-}
-
-bool OverprintVehicleBody(const CZL_BaseVehicle& vehicle, KIV::GMatrix& pose, KIV::GVector3& velocity, float& speed) {
-  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
-  if (physics == nullptr) return false;
-  pose = physics->m_reference.m_pose;
-  pose.m[3][0] = physics->m_reference.m_position.x;
-  pose.m[3][1] = physics->m_reference.m_position.y;
-  pose.m[3][2] = physics->m_reference.m_position.z;
-  pose.m[3][3] = 1.0f;
-  velocity = physics->m_reference.m_linearVelocity;
-  speed = physics->m_fSpeed;
-  return true;
-}
-
 bool OverprintCameraPosition(KIV::GVector3& position) {
   static UI::Query s_camera;
-  if (!s_camera.IsSet()) s_camera.SetText(kCameraQuery);
-  const KIV::GMatrix* camera = OverprintTypedResult<KIV::GMatrix>(s_camera);
+  if (!s_camera.IsSet()) s_camera.SetText(kAnchorCameraQuery);
+  const KIV::GMatrix* camera = AnchorTypedResult<KIV::GMatrix>(s_camera);
   if (camera == nullptr) return false;
   position = {camera->m[3][0], camera->m[3][1], camera->m[3][2]};
   return true;
@@ -116,7 +63,7 @@ bool OverprintCameraPosition(KIV::GVector3& position) {
 
 KIV::GMatrix OverprintAnchorMatrix(const KIV::GVector3& position, float dx, float dz, const KIV::GVector3& offset,
                                    bool lookAtCamera, float distance, float distFactor, float xRotation) {
-  const float yaw = std::atan2(dz, -dx) + kPi / 2.0f;
+  const float yaw = std::atan2(dz, -dx) + kAnchorPi / 2.0f;
   const KIV::GMatrix r = UI::RotationAboutY(yaw);
   KIV::GMatrix m;
   KIV::GVector3 used = offset;
@@ -143,29 +90,6 @@ KIV::GMatrix OverprintAnchorMatrix(const KIV::GVector3& position, float dx, floa
   return m;
 }
 
-// ---- behaviours that follow a vehicle ----
-
-void RaceOverprintPageBehaviour::Attach(UI::Page* page) {
-  UI::PageBehaviour::Attach(page);
-  m_Target.Reset(TargetName.c_str());
-}
-
-void RaceOverprintPageBehaviour::Update(float) { m_Target.Resolve(); }
-
-void RaceOverprintWidgetBehaviour::Attach(UI::Widget* widget) {
-  UI::WidgetBehaviour::Attach(widget);
-  m_Target.Reset(TargetName.c_str());
-}
-
-void RaceOverprintWidgetBehaviour::Update(float) { m_Target.Resolve(); }
-
-void GaugeNeedleWidgetBehaviour::Update(float) {
-  CZL_BaseVehicle* target = m_Target.Resolve();
-  auto* needle = dynamic_cast<UI::TransformWidget*>(m_pWidget);
-  if (needle == nullptr || target == nullptr) return;
-  needle->Z_Angle = NeedleAngle(OverprintEngineRpm(*target));
-}
-
 void MatrixAnchorPageBehaviour::Attach(UI::Page* page) {
   UI::PageBehaviour::Attach(page);
   m_Query.SetText(TargetName.c_str());
@@ -173,7 +97,7 @@ void MatrixAnchorPageBehaviour::Attach(UI::Page* page) {
 }
 
 void MatrixAnchorPageBehaviour::Update(float) {
-  if (m_pAnchor == nullptr) m_pAnchor = OverprintTypedResult<KIV::GMatrix>(m_Query);
+  if (m_pAnchor == nullptr) m_pAnchor = AnchorTypedResult<KIV::GMatrix>(m_Query);
   if (m_pAnchor == nullptr || m_pPage == nullptr) return;
   const KIV::GVector3 position{m_pAnchor->m[3][0], m_pAnchor->m[3][1], m_pAnchor->m[3][2]};
   float dx = m_pAnchor->m[2][0], dz = m_pAnchor->m[2][2];
@@ -223,11 +147,18 @@ void VeihicleAnchorPageBehaviour::Update(float frameTime) {
     }
   }
   m_pPage->m_Transform = OverprintAnchorMatrix(position, dx, dz, Offset, look, distance, DistFactor, XRotation);
+  // The first place over the rider, then where the page stands over him every few seconds.
   if (found) {
+    m_fSinceLog = 0.0f;
+  } else if (std::isfinite(frameTime) && frameTime > 0.0f) {
+    m_fSinceLog += frameTime;
+  }
+  if (found || m_fSinceLog >= kLogInterval) {
+    m_fSinceLog = 0.0f;
     const KIV::GMatrix& placed = m_pPage->m_Transform;
-    Overprint3dLog().Info("VeihicleAnchor: \"%s\" places its page at (%.3f, %.3f, %.3f) over vehicle %d at (%.3f, %.3f, %.3f)",
-                          TargetName.c_str(), placed.m[3][0], placed.m[3][1], placed.m[3][2], target->GetIndex(),
-                          position.x, position.y, position.z);
+    AnchorLog().Info("VeihicleAnchor: \"%s\" %s its page at (%.3f, %.3f, %.3f) over vehicle %d at (%.3f, %.3f, %.3f)",
+                     TargetName.c_str(), found ? "places" : "keeps", placed.m[3][0], placed.m[3][1], placed.m[3][2],
+                     target->GetIndex(), position.x, position.y, position.z);
   }
 }
 
@@ -246,9 +177,9 @@ void Vehicle3DOverprint::Update(float frameTime) {
       dx = velocity.x;
       dz = velocity.z;
     }
-    const KIV::GMatrix r = UI::RotationAboutY(std::atan2(dz, -dx) + kPi / 2.0f);
+    const KIV::GMatrix r = UI::RotationAboutY(std::atan2(dz, -dx) + kAnchorPi / 2.0f);
     KIV::GMatrix m;
-    UI::RotationAboutX(-kPi / 2.0f).Multiply(m, r);
+    UI::RotationAboutX(-kAnchorPi / 2.0f).Multiply(m, r);
     const KIV::GVector3 offset{0.0f, -1.0f, -0.2f};
     KIV::GVector3 moved;
     offset.Rotated(m, moved);
@@ -301,26 +232,6 @@ void VisibleMatrixAnchorWidget::Draw(UI::MT_Renderer* renderer) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-
-KIV::Metadata::Class* RaceOverprintPageBehaviour::GetMetadata() {
-  using B = RaceOverprintPageBehaviour;
-  return DescribeClass<B, 1>({"RaceOverprintPageBehaviour", UI::PageBehaviour::GetMetadata(), StaticClassId(), "ClassID"},
-                             [](ClassProperties& p) { p.Add<GString>("TargetName", offsetof(B, TargetName), sizeof(GString)); });
-}
-
-KIV::Metadata::Class* RaceOverprintWidgetBehaviour::GetMetadata() {
-  using B = RaceOverprintWidgetBehaviour;
-  return DescribeClass<B, 1>(
-      {"RaceOverprintWidgetBehaviour", UI::WidgetBehaviour::GetMetadata(), StaticClassId(), "ClassID"},
-      [](ClassProperties& p) { p.Add<GString>("TargetName", offsetof(B, TargetName), sizeof(GString)); });
-}
-
-KIV::Metadata::Class* GaugeNeedleWidgetBehaviour::GetMetadata() {
-  using B = GaugeNeedleWidgetBehaviour;
-  return DescribeClass<B, 1>(
-      {"GaugeNeedleWidgetBehaviour", RaceOverprintWidgetBehaviour::GetMetadata(), StaticClassId(), "ClassID"},
-      [](ClassProperties& p) { p.Add<GVector3>("Offset", offsetof(B, Offset), sizeof(GVector3)); });
-}
 
 KIV::Metadata::Class* MatrixAnchorPageBehaviour::GetMetadata() {
   using B = MatrixAnchorPageBehaviour;

@@ -1,9 +1,10 @@
 // Forced metadata of the 3D overprint, in the catalogue's order.
-#include "screens/overprint3d/Overprint3dMetadata.h"
+#include "hud/overprint3d/Overprint3dMetadata.h"
 
 #include "gclib/overprint/OverprintDataSource.h"
-#include "screens/overprint3d/OverprintIndicatorBehaviours.h"
-#include "screens/overprint3d/RaceOverprintBehaviours.h"
+#include "gclib/overprint/OverprintIndicatorBehaviours.h"
+#include "gclib/overprint/OverprintAnchorBehaviours.h"
+#include "hud/overprint3d/RaceOverprintBehaviours.h"
 
 KIV::Metadata::Class* const g_pColorInterpolationBehaviourMetadata = ColorInterpolationBehaviour::GetMetadata();
 KIV::Metadata::Class* const g_pOverprintIndicatorBehaviourMetadata = OverprintIndicatorBehaviour::GetMetadata();

@@ -1,0 +1,102 @@
+// The wet race scenario of the scenario play folder, as a player sees it: the quick race chosen
+// through the menus rides in the rain (the rain and the drops on the lens drawn on the race camera,
+// every bike in the wet tyre condition); on the results page the replay is paused for photo mode,
+// whose free camera comes on screen over the rainy picture and goes again when the player goes
+// back; the game then returns to the main menu and quits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DemoRunLog.h"
+
+#if defined(ZEPH_BUILD_DIR) && !defined(ZEPH_SANITIZED_BUILD)
+
+namespace {
+
+using demorunlog::EDemoRun;
+
+// The index of the first line at or after `from` that holds the text; lines.size() when none does.
+size_t FindLine(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].find(text) != std::string::npos) return i;
+  }
+  return lines.size();
+}
+
+int CountLines(const std::vector<std::string>& lines, const std::string& text, size_t from, size_t to) {
+  int count = 0;
+  for (size_t i = from; i < to && i < lines.size(); ++i) count += lines[i].find(text) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+class WetRaceScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const demorunlog::DemoRunLog& run = demorunlog::SharedDemoRun(EDemoRun::Scenario);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    lines = &run.lines;
+    ASSERT_FALSE(lines->empty());
+  }
+  // The lines, in order, each after the one before; the index of the last.
+  size_t InOrder(const std::vector<std::string>& texts, size_t from = 0) {
+    size_t at = from;
+    for (const std::string& text : texts) {
+      const size_t next = FindLine(*lines, text, at);
+      EXPECT_LT(next, lines->size()) << "\"" << text << "\" after line " << at;
+      if (next >= lines->size()) return lines->size();
+      at = next;
+    }
+    return at;
+  }
+  const std::vector<std::string>* lines = nullptr;
+};
+
+TEST_F(WetRaceScenario, TheQuickRaceChosenThroughTheMenusRidesInTheRain) {
+  // The weather the player is shown before the start is the rain, and the race's cameras take its look.
+  const size_t start = InOrder({"QuickRaceGameModeConf: state QuickRaceSelection entered",
+                                "QuickRace: state QuickRaceLoad entered",
+                                "the race's track is wet: 22 of 22 bike(s) ride in the wet tyre condition",
+                                "race after-effects: track \"SampleTrack\", weather \"Rain\"",
+                                "QuickRace: state QuickRaceRunning entered"});
+  ASSERT_LT(start, lines->size());
+  const size_t overprint = FindLine(*lines, "pre-race overprint: rider");
+  ASSERT_LT(overprint, start);
+  EXPECT_NE((*lines)[overprint].find("weather \"Weather/Rain.dds\""), std::string::npos) << (*lines)[overprint];
+  // While the player rides, every frame of the race camera shows the rain and the drops on its lens.
+  const size_t paused = FindLine(*lines, "QuickRace: state QuickRacePause entered", start);
+  ASSERT_LT(paused, lines->size());
+  const int frames = CountLines(*lines, "after-effect pass Rain: viewport 0 drawn by its effect", start, paused);
+  EXPECT_GT(frames, 300) << "about eight seconds of riding";
+  EXPECT_EQ(CountLines(*lines, "after-effect pass WaterDrops: viewport 0 drawn by its effect", start, paused), frames);
+  EXPECT_EQ(CountLines(*lines, "after-effect pass Flare: viewport 0 drawn", start, paused), 0) << "no sun in the rain";
+}
+
+TEST_F(WetRaceScenario, PhotoModeOverTheReplayShowsThePhotoCameraAndGivesTheReplayBack) {
+  const size_t bound = InOrder({"QuickRace: state QuickRaceLoad entered",
+                                "RaceCameras: photo mode bound: 2 of 2 camera(s) in the photo set, 1 photo camera(s), a "
+                                "still view, 1 look-up and 2 vignetting preset(s)",
+                                "QuickRace: state QuickRaceResults entered", "QuickRace: state QuickRaceReplay entered"});
+  ASSERT_LT(bound, lines->size());
+  const size_t on = InOrder({"QuickRace: state QuickRaceReplayPhotoMode entered", "RaceCameras: photo mode on",
+                             "photo mode page: the free camera is on",
+                             "RaceCameras: photo camera 1 of 1 on screen (a still view the player turns)"},
+                            bound);
+  ASSERT_LT(on, lines->size());
+  const size_t off = InOrder({"RaceCameras: photo mode off", "photo mode page: left",
+                              "RaceCameras: the photo set leaves the screen", "QuickRace: state QuickRaceReplay entered",
+                              "replay camera shows:", "QuickRace: state QuickRaceReplayResults entered"},
+                             on);
+  ASSERT_LT(off, lines->size());
+  // The picture the photo camera frames is the rainy one.
+  const size_t left = FindLine(*lines, "RaceCameras: photo mode off", on);
+  EXPECT_GT(CountLines(*lines, "after-effect pass Rain: viewport 0 drawn by its effect", on, left), 60);
+  // Photo mode comes once, and the weekend goes on to its end, the main menu and the quit.
+  EXPECT_EQ(CountLines(*lines, "RaceCameras: photo mode on", 0, lines->size()), 1);
+  InOrder({"QuickRaceGameModeConf: state WeekendEnd entered", "MainMenu: state MainMenuRoot entered", "stage: quit"}, off);
+  EXPECT_NE(lines->back().find("ended by quit, exit code 0"), std::string::npos) << lines->back();
+}
+
+}  // namespace
+
+#endif
