@@ -307,6 +307,24 @@ std::string DemoLogText(const DemoRunLog& run, unsigned frames, const std::strin
   return text;
 }
 
+// Both shared plays end as the program's runs end: with exit code 0 and the frames their tests read
+// logged. CTest runs this test alone, before the shards of game_tests (they wait for it), so the
+// plays are made while the other test programs run, not by a shard while the others wait for its lock.
+TEST(SharedDemoRuns, BothPlaysEndCleanlyAfterTheFramesTheirTestsRead) {
+  for (const EDemoRun which : {EDemoRun::First, EDemoRun::Second}) {
+    const DemoRunLog& run = SharedDemoRun(which);
+    const RunSetup setup = SetupOf(which);
+    EXPECT_EQ(run.exitCode, 0) << setup.name;
+    EXPECT_EQ(run.wholeWeekend, setup.frames == 0) << setup.name;
+    if (setup.frames > 0) {
+      const std::string mark = "[/ENGINE/FRAMES] info: frame " + std::to_string(setup.frames) + " run";
+      EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), mark), run.lines.end()) << setup.name << " ends before its last frame";
+    } else {
+      EXPECT_FALSE(run.out.empty()) << setup.name << " prints the weekend's results table";
+    }
+  }
+}
+
 }  // namespace demorunlog
 
 #endif  // ZEPH_BUILD_DIR
