@@ -32,6 +32,14 @@ endif()
 
 if(ZEPH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The instrumented code is optimised lightly, as the sanitizers' own advice has it: at -O0 the
+  # program's races ran two to three times as long and the start-up tests' races about eight times,
+  # most of the sanitizer build's test time. Assertions
+  # stay on (no NDEBUG). Test code (targets marked ZEPH_TEST_CODE by zeph_test_code_options) keeps
+  # the build type's -O0: its assertion templates compile twice as fast there.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZEPH_TEST_CODE>>>:-O1>")
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 

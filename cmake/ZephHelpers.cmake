@@ -21,30 +21,41 @@ endfunction()
 # zeph_test_code_options(<target>)
 #   Test code (test programs, fuzz entry points) is compiled without optimisation: the code under test
 #   lives in the game library and keeps the build's level, and the assertion templates compile about
-#   twice as fast at -O0 as at -O1, which is most of a clean build on a small machine.
+#   twice as fast at -O0 as at -O1, which is most of a clean build on a small machine. (The sanitizer
+#   build, a Debug one, optimises the rest at -O1 and leaves the targets marked here at -O0.)
 function(zeph_test_code_options name)
+  set_target_properties(${name} PROPERTIES ZEPH_TEST_CODE ON)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${name} PRIVATE -O0)
   endif()
 endfunction()
 
-# zeph_tests(<name> SOURCES <files...> [DEPS <targets...>])
-#   The test program of a folder, linked with the game libraries and registered with CTest.
+# zeph_tests(<name> SOURCES <files...> [DEPS <targets...>] [COST <n>] [LONG <Suite.Test>...])
+#   The test program of a folder, linked with the game libraries and registered with CTest (COST and
+#   LONG: as zeph_register_gtests).
 function(zeph_tests name)
   if(NOT ZEPH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LONG" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock kiv zephos ${ARG_DEPS})
   zeph_test_code_options(${name})
   set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LINKERS ${name})
+  set(extra)
+  if(ARG_COST)
+    list(APPEND extra COST ${ARG_COST})
+  endif()
+  if(ARG_LONG)
+    list(APPEND extra LONG ${ARG_LONG})
+  endif()
   zeph_register_gtests(${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    ENVIRONMENT "ZEPH_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    ENVIRONMENT "ZEPH_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data" ${extra})
 endfunction()
 
-# zeph_register_gtests(<target> <working dir> [ENVIRONMENT <var=value>] [TIMEOUT <seconds>] [COST <n>])
+# zeph_register_gtests(<target> <working dir> [ENVIRONMENT <var=value>] [TIMEOUT <seconds>] [COST <n>]
+#                      [LONG <Suite.Test>...])
 #   Registers a gtest program with CTest. By default each of its tests is a CTest test of its own,
 #   found by listing the program before the run. With -DZEPH_TEST_SHARDS=N the program runs as N CTest
 #   tests instead, each a share of its tests (gtest's sharding): a sanitizer process spends about a
@@ -52,19 +63,34 @@ endfunction()
 #   Every test runs without DISPLAY, so that nothing waits for a window; the launcher's display tests
 #   start their own X server. COST starts the program's tests before cheaper ones in a parallel ctest
 #   that has no timings of an earlier run (a fresh CI clone): a long program started last would run
-#   on alone at the end.
+#   on alone at the end. With shards, each LONG test (one that rides its own minutes-long race) is a
+#   CTest test of its own, started before the shards, which leave it out: gtest's even split put
+#   two or three of them in one shard, which then ran on alone long after the others.
 set(ZEPH_TEST_SHARDS 0 CACHE STRING "Run each test program as this many CTest tests (0: one per test)")
 function(zeph_register_gtests target dir)
-  cmake_parse_arguments(ARG "" "ENVIRONMENT;TIMEOUT;COST" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT;TIMEOUT;COST" "LONG" ${ARGN})
   set(cost 0)
   if(ARG_COST)
     set(cost ${ARG_COST})
   endif()
   if(ZEPH_TEST_SHARDS GREATER 0)
+    set(rest)
+    if(ARG_LONG)
+      math(EXPR long_cost "${cost} + 500")
+      foreach(name IN LISTS ARG_LONG)
+        set(test ${target}.${name})
+        add_test(NAME ${test} COMMAND ${target} --gtest_filter=${name} WORKING_DIRECTORY ${dir})
+        # A renamed test matches nothing here (and runs in the shards again): say so.
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "DISPLAY=unset:"
+                             TIMEOUT 3600 COST ${long_cost} FAIL_REGULAR_EXPRESSION "Running 0 tests")
+      endforeach()
+      list(JOIN ARG_LONG ":" long)
+      set(rest --gtest_filter=-${long})
+    endif()
     math(EXPR last "${ZEPH_TEST_SHARDS} - 1")
     foreach(i RANGE ${last})
       set(test ${target}.shard${i})
-      add_test(NAME ${test} COMMAND ${target} WORKING_DIRECTORY ${dir})
+      add_test(NAME ${test} COMMAND ${target} ${rest} WORKING_DIRECTORY ${dir})
       set(env "GTEST_TOTAL_SHARDS=${ZEPH_TEST_SHARDS}" "GTEST_SHARD_INDEX=${i}")
       if(ARG_ENVIRONMENT)
         list(APPEND env "${ARG_ENVIRONMENT}")

@@ -159,6 +159,19 @@ void ReplayModeLogic::StepRaceToPhaseZero() {
   for (int i = 0; i < kMaxSteps && Phase() != 0; ++i) m_pRace->StepFrame();
 }
 
+void ReplayModeLogic::NoteRecordedClock(KIV::uint32 frame) {
+  if (m_pRace == nullptr || frame != 1) return;
+  m_fFirstFrameRaceTime = m_pRace->RaceTime;
+  m_bHasClockAnchor = true;
+}
+
+void ReplayModeLogic::ShowReplayedClock(KIV::uint32 frame) {
+  if (m_pRace == nullptr || !m_bHasClockAnchor || frame == 0) return;
+  const double step = static_cast<double>(GetSchedulerTimes().timeStep);
+  m_pRace->RaceTime =
+      static_cast<float>(static_cast<double>(m_fFirstFrameRaceTime) + static_cast<double>(frame - 1) * step);
+}
+
 bool ReplayModeLogic::Unpause() {
   if (m_pRace == nullptr) return false;
   const bool paused = m_pRace->IsPaused();
@@ -181,6 +194,7 @@ void ReplayModeLogic::StartRecording() {
   }
   SetWord(kReplayRecordPending);
   m_bAligned = false;
+  m_bHasClockAnchor = false;
 }
 
 void ReplayModeLogic::StartPlayback() {
@@ -216,6 +230,7 @@ bool ReplayModeLogic::Step() {
   const KIV::uint32 w = Word();
   if ((w & kReplayRecording) != 0) {
     if (!CheckAligned()) return false;
+    NoteRecordedClock(m_pMain->GetCurrentFrame());
     m_pMain->RecordFrame();
     return false;
   }
@@ -261,6 +276,7 @@ void ReplayModeLogic::MemoryForwardStep() {
     interpolation.Seek(f);
     interpolation.PlayFrame();
   }
+  ShowReplayedClock(f);
   m_bHasMore = main.PlayFrame();
   if (interpolation.GetLastFrame() != f) {
     interpolation.RestartAt(f);
@@ -310,6 +326,7 @@ void ReplayModeLogic::StreamedForwardStep() {
     interpolation.Seek(f);
     interpolation.PlayFrame();
   }
+  ShowReplayedClock(f);
   m_bHasMore = main.PlayFrame();
   if (interpolation.GetLastFrame() != f) {
     interpolation.RestartAt(f);

@@ -141,6 +141,12 @@ class ReplayModeLogic : public ReplayModeInterface {
   // Recording and playback start at the first step of a scheduler cycle: true from then on.
   bool CheckAligned();
   void StepRaceToPhaseZero();
+  // While recording: the race clock at the recording's first frame. While playing forward: the race
+  // clock shows the replayed time of the frame about to play (the first frame's time plus one base
+  // step a frame), so that it runs on with the replay where no full sample sets it; a full sample
+  // read or blended then gives the recorded time itself.
+  void NoteRecordedClock(KIV::uint32 frame);
+  void ShowReplayedClock(KIV::uint32 frame);
   bool Unpause();
   void Repause(bool wasPaused);
   void MemoryForwardStep();
@@ -160,4 +166,6 @@ class ReplayModeLogic : public ReplayModeInterface {
   bool m_bHasEarlier = false;
   bool m_bAligned = false;
   bool m_bUseHdd = false;
+  bool m_bHasClockAnchor = false;
+  float m_fFirstFrameRaceTime = 0.0f;  // the race clock at the recording's frame 1
 };

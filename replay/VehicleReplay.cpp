@@ -58,6 +58,13 @@ KIV::GVector3 Lerp(const KIV::GVector3& a, const KIV::GVector3& b, float t) {
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
+// A clock between two samples, in double precision as the clocks run; t is clamped to [0, 1] (a NaN
+// keeps the first).
+float BlendClock(float a, float b, float t) {
+  const double u = t >= 1.0f ? 1.0 : t > 0.0f ? static_cast<double>(t) : 0.0;
+  return static_cast<float>(static_cast<double>(a) + (static_cast<double>(b) - static_cast<double>(a)) * u);
+}
+
 void WritePosition(NET::BitStream& stream, const KIV::GVector3& v, bool compressed) {
   if (!compressed) {
     stream.WriteBlock12(&v.x);
@@ -378,10 +385,13 @@ void BaseVehicleManagerReplay::ReadFullSample(const NET::BitStream& stream) {
 void BaseVehicleManagerReplay::BlendFullSamples(const NET::BitStream& a, const NET::BitStream& b, float t) {
   auto& inA = const_cast<NET::BitStream&>(a);
   auto& inB = const_cast<NET::BitStream&>(b);
+  CAbsRace* race = m_pManager->GetRace();
   if (!m_pManager->ReadRaceState(inB) || !m_pManager->ReadManagersState(inB)) return;
   const float timeB = m_pManager->GetAccumulatedTime();
+  const float raceTimeB = race != nullptr ? race->RaceTime : 0.0f;
   if (!m_pManager->ReadRaceState(inA) || !m_pManager->ReadManagersState(inA)) return;
   const float timeA = m_pManager->GetAccumulatedTime();
+  const float raceTimeA = race != nullptr ? race->RaceTime : 0.0f;
 
   struct Kept {
     KIV::GVector3 position, linear, angular;
@@ -449,6 +459,9 @@ void BaseVehicleManagerReplay::BlendFullSamples(const NET::BitStream& a, const N
     if (CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle)) play->UpdateFollowerTo(body.m_position);
   }
   m_pManager->InterpolateAccumulatedTime(timeA, timeB, t);
+  // The race clock runs on between the two samples as the manager's does (the world's animators
+  // follow it); a blend factor outside the samples keeps the nearer one's time.
+  if (race != nullptr) race->RaceTime = BlendClock(raceTimeA, raceTimeB, t);
 }
 
 void BaseVehicleManagerReplay::InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t, bool) {

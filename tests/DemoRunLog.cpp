@@ -43,7 +43,7 @@ const char* const kFirstRunContexts[] = {
     // particles
     "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles",
     // the race frame
-    "/LIBS/RENDERLIB", "/GAME/RACE/LOADING", "/GCLib/Modules/Lod", "/GCLib/Modules/CameraObserver",
+    "/LIBS/RENDERLIB", "/GAME/RACE/LOADING", "/GCLib/Modules/Lod", "/GCLib/Modules/AnimLod", "/GCLib/Modules/CameraObserver",
     "/GCLib/Modules/Water", "/GCLib/Modules/RealtimeScreen", "/GCLib/Modules/Bender", "/GCLib/Modules/Deformation",
     "/GCLib/Modules/Wiper", "/GCLib/Modules/AttachablePart", "/GAME3D/REARVIEW",
     // reverb zones
@@ -53,7 +53,7 @@ const char* const kFirstRunContexts[] = {
     // texture switch and ghosts
     "/GCLib/Modules/SwitchTexture", "/GCLib/Modules/Phantom",
     // track side
-    "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation", "/GCLib/Behaviours/Crowd",
+    "/GCLib/Modules/Heat", "/GCLib/Modules/StateAnimation", "/GCLib/Behaviours/Crowd", "/GAME3D/WORLD",
     "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
     "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams", "/GCLib/Behaviours/Gauge",
@@ -305,6 +305,24 @@ std::string DemoLogText(const DemoRunLog& run, unsigned frames, const std::strin
   std::string text;
   for (const std::string& line : DemoLogLines(run, frames, contexts)) text += line + "\n";
   return text;
+}
+
+// Both shared plays end as the program's runs end: with exit code 0 and the frames their tests read
+// logged. CTest runs this test alone, before the shards of game_tests (they wait for it), so the
+// plays are made while the other test programs run, not by a shard while the others wait for its lock.
+TEST(SharedDemoRuns, BothPlaysEndCleanlyAfterTheFramesTheirTestsRead) {
+  for (const EDemoRun which : {EDemoRun::First, EDemoRun::Second}) {
+    const DemoRunLog& run = SharedDemoRun(which);
+    const RunSetup setup = SetupOf(which);
+    EXPECT_EQ(run.exitCode, 0) << setup.name;
+    EXPECT_EQ(run.wholeWeekend, setup.frames == 0) << setup.name;
+    if (setup.frames > 0) {
+      const std::string mark = "[/ENGINE/FRAMES] info: frame " + std::to_string(setup.frames) + " run";
+      EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), mark), run.lines.end()) << setup.name << " ends before its last frame";
+    } else {
+      EXPECT_FALSE(run.out.empty()) << setup.name << " prints the weekend's results table";
+    }
+  }
 }
 
 }  // namespace demorunlog

@@ -22,6 +22,7 @@ struct FrameRun {
   std::vector<std::string> raceLines;  // render lines from the race stage on
   std::vector<std::string> loadingLines;  // the race loading's lines
   std::vector<std::string> lodLines;      // the level-of-detail module's lines
+  std::vector<std::string> animLodLines;  // the riders' level-of-detail module's lines
   std::vector<std::string> worldModuleLines;  // the camera observer's, water's and screens' lines
   std::vector<std::string> riderLines;        // the rider animation's lines
   std::vector<std::string> afterEffectLines;  // the race cameras' after-effect set-up
@@ -36,7 +37,7 @@ FrameRun RunRaceFrames(demorunlog::EDemoRun which) {
   run.exitCode = demo.exitCode;
   // The second play logs the frames only: the loading's and modules' lines are the first's.
   const std::string contexts = which == demorunlog::EDemoRun::First
-                                   ? "/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod,/GCLib/Modules/"
+                                   ? "/GAME/STAGE,/LIBS/RENDERLIB,/GAME/RACE/LOADING,/GCLib/Modules/Lod,/GCLib/Modules/AnimLod,/GCLib/Modules/"
                                      "CameraObserver,/GCLib/Modules/Water,/GCLib/Modules/RealtimeScreen,/GAME3D/ANIMATION/RIDER,"
                                      "/CAMERALIB"
                                    : "/GAME/STAGE,/LIBS/RENDERLIB";
@@ -53,6 +54,8 @@ FrameRun RunRaceFrames(demorunlog::EDemoRun which) {
     if (line.rfind(afx, 0) == 0) run.afterEffectLines.push_back(line.substr(afx.size()));
     const std::string lod = "[/GCLib/Modules/Lod] info: ";
     if (race && line.rfind(lod, 0) == 0) run.lodLines.push_back(line.substr(lod.size()));
+    const std::string animLod = "[/GCLib/Modules/AnimLod] info: ";
+    if (race && line.rfind(animLod, 0) == 0) run.animLodLines.push_back(line.substr(animLod.size()));
     for (const char* module : {"[/GCLib/Modules/CameraObserver] info: ", "[/GCLib/Modules/Water] info: ",
                                "[/GCLib/Modules/RealtimeScreen] info: "}) {
       // The camera follows the player from the loading on, before the grid places his bike.
@@ -352,6 +355,69 @@ TEST(RaceFrame, EveryBikeOfTheGridGetsItsLevelOfDetailInTheRaceView) {
     seen += inView;
   }
   EXPECT_GT(seen, 0) << "the race camera shows bikes";
+}
+
+// The riders' levels per camera: the player's rider and the three nearest are drawn and animated in
+// full, the others in view at level 1, those out of view at no level; who rides in full changes as
+// the pack passes the camera. Every rider is still posed in full, so each drawn rider holds his grips.
+TEST(RaceFrame, TheRidersNearestTheCameraAreAnimatedInFullAndEveryDrawnRiderHoldsHisGrips) {
+  const FrameRun& run = RaceRun();
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_GE(run.animLodLines.size(), 2u) << "a line every 600 frames of the race";
+  std::set<std::string> fullSets;
+  int mostFull = 0;
+  for (const std::string& line : run.animLodLines) {
+    float x = 0, y = 0, z = 0;
+    int inView = 0, riders = 0, drawn[4] = {}, animated[4] = {};
+    char full[256] = "";
+    ASSERT_EQ(std::sscanf(line.c_str(),
+                          "riders of view 0 from (%f, %f, %f): %d of %d in view, drawn at levels 0-3: %d %d %d %d, animated at "
+                          "levels 0-3: %d %d %d %d; in full: vehicles %255[^\n]",
+                          &x, &y, &z, &inView, &riders, &drawn[0], &drawn[1], &drawn[2], &drawn[3], &animated[0], &animated[1],
+                          &animated[2], &animated[3], full),
+              14)
+        << line;
+    EXPECT_EQ(riders, 22) << line;
+    EXPECT_EQ(animated[0] + animated[1] + animated[2] + animated[3], riders) << line;
+    EXPECT_LE(animated[0], 4) << line;
+    // Every rider in view has his slot (the player's rides in full wherever he is), those out of
+    // view are at no level.
+    EXPECT_EQ(animated[3], 0) << line;
+    EXPECT_GE(animated[0] + animated[1], inView) << line;
+    EXPECT_LE(animated[0] + animated[1], inView + 1) << line;
+    EXPECT_EQ(drawn[0] + drawn[1], inView) << line;
+    EXPECT_LE(drawn[0], 4) << line;
+    // The player's own rider always rides in full.
+    const std::string vehicles = std::string(" ") + full + " ";
+    EXPECT_NE(vehicles.find(" 21 "), std::string::npos) << line;
+    fullSets.insert(full);
+    mostFull = std::max(mostFull, animated[0]);
+  }
+  EXPECT_EQ(mostFull, 4);
+  EXPECT_GE(fullSets.size(), 2u) << "the riders in full change as the pack passes the camera";
+
+  std::set<int> holding;
+  int framesAtFull = 0, framesDrawn = 0;
+  for (const std::string& line : run.riderLines) {
+    int vehicle = -1, drawnFrames = 0, fullFrames = 0, handsOn = 0;
+    float handsOff = -1.0f;
+    if (std::sscanf(line.c_str(),
+                    "rider of vehicle %d drawn animated in %d of those frame(s), %d at animation level 0: his drawn hands on the "
+                    "grips in %d (at most %f m off)",
+                    &vehicle, &drawnFrames, &fullFrames, &handsOn, &handsOff) != 5) {
+      continue;
+    }
+    holding.insert(vehicle);
+    EXPECT_LE(drawnFrames, 300) << line;
+    EXPECT_LE(fullFrames, drawnFrames) << line;
+    EXPECT_GE(handsOn * 10, drawnFrames * 9) << line;
+    EXPECT_LT(handsOff, 0.2f) << line;
+    framesAtFull += fullFrames;
+    framesDrawn += drawnFrames;
+  }
+  EXPECT_EQ(holding.size(), 22u);
+  EXPECT_GT(framesAtFull, 300) << "the player and the riders near him are drawn in full";
+  EXPECT_GT(framesDrawn, framesAtFull) << "and the others at a lower level";
 }
 
 // The player's view carries the game cameras' after-effects, and the world learns where the followed

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
@@ -137,9 +138,8 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
 
 // Over the whole weekend: a hard hit between bikes near the fence spectators (by the start) makes
 // them play their collision reaction, which starts where the crash is for the reaction's three
-// seconds; no other group plays it, and the fence group never gets busy. A reaction started while the
-// race runs plays out and leaves the group idle again; once the race is over its clock, which the
-// world's animators follow, stands still, and a reaction started then waits with it.
+// seconds; no other group plays it, and the fence group never gets busy. Every reaction plays out and
+// leaves the group idle again, also one the results' replay starts.
 TEST(TracksideRun, AHardCrashNearTheFenceSpectatorsStartsTheirCollisionReaction) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
@@ -150,13 +150,11 @@ TEST(TracksideRun, AHardCrashNearTheFenceSpectatorsStartsTheirCollisionReaction)
   const std::regex hit(R"re(a collision at ([0-9.]+) m/s at \(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\) starts the crowd's collision reaction)re");
   const std::regex plays(R"re("([A-Za-z]+)" plays "StartCollisionAnim" from ([0-9.]+) s to ([0-9.]+) s)re");
   const std::regex idle(R"re("SpectatorsFence" is idle again at ([0-9.]+) s after ([0-9]+) reacting instances, resting 0 updates)re");
-  int hits = 0, started = 0, ended = 0, afterTheRace = 0;
-  bool raceOver = false;
+  int hits = 0, started = 0, ended = 0;
   float end = -1.0f;  // of the reaction playing
   std::smatch m;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (line.find("[/GAME/STAGE] info: stage: ") == 0) raceOver = line.find("stage: results") != std::string::npos;
     if (std::regex_search(line, m, hit)) {
       ++hits;
       EXPECT_GT(std::stof(m[1].str()), 5.5556f) << line;
@@ -169,7 +167,6 @@ TEST(TracksideRun, AHardCrashNearTheFenceSpectatorsStartsTheirCollisionReaction)
       EXPECT_GT(end, 0.0f) << "a hit starts the group's reaction, or joins the one it plays: " << line;
     } else if (std::regex_search(line, m, plays)) {
       ++started;
-      afterTheRace += raceOver ? 1 : 0;
       EXPECT_EQ(m[1].str(), "SpectatorsFence") << line;
       EXPECT_NEAR(std::stof(m[3].str()) - std::stof(m[2].str()), 3.0f, 0.01f) << "the reaction's three seconds: " << line;
       EXPECT_LT(end, 0.0f) << "one reaction at a time for the group: " << line;
@@ -187,7 +184,85 @@ TEST(TracksideRun, AHardCrashNearTheFenceSpectatorsStartsTheirCollisionReaction)
   }
   EXPECT_GE(hits, 1) << "a crash of the weekend is hard enough and near enough to the fence spectators";
   EXPECT_GE(started, 1);
-  EXPECT_EQ(ended + (end > 0.0f && afterTheRace > 0 ? 1 : 0), started) << "every collision reaction of a race plays out";
+  EXPECT_EQ(ended, started) << "every collision reaction plays out";
+  EXPECT_LT(end, 0.0f) << "the last reaction ended too";
+}
+
+// The replay watched from the last race's results page plays the world with it: the race clock runs
+// on with the replayed frames, so the world clock that follows it moves on in every frame but the
+// first (the jump back to the race's start), every playing animator of the world moves on with it,
+// and the crowd's reactions play through and end while the replay runs.
+TEST(TracksideRun, TheResultsReplayRunsTheWorldClockAndTheCrowdInEveryFrame) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the replay comes after the whole weekend, which runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  const std::vector<std::string> lines =
+      demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/LIBS/replayPlay,/GAME3D/WORLD,/GCLib/Behaviours/Crowd");
+  auto find = [&lines](const char* text, size_t from) {
+    for (size_t i = from; i < lines.size(); ++i) {
+      if (lines[i].find(text) != std::string::npos) return i;
+    }
+    return lines.size();
+  };
+  const size_t start = find("the replay starts: ", 0);
+  ASSERT_LT(start, lines.size()) << "the results page plays the replay";
+  const size_t summary = find("[/GAME3D/WORLD] info: a replay of ", start);
+  ASSERT_LT(summary, find("stage: main menu", start)) << "the world tells the replay it played, back on the results page";
+  EXPECT_EQ(find("[/GAME3D/WORLD] info: a replay of ", summary + 1), lines.size()) << "one replay in the weekend";
+
+  int frames = 0, moved = 0, jumps = 0, animators = 0, animatorsMoved = 0;
+  float from = 0.0f, to = 0.0f;
+  ASSERT_EQ(std::sscanf(lines[summary].c_str(),
+                        "[/GAME3D/WORLD] info: a replay of %d frame(s) played: the world clock ran from %f s to %f s, on "
+                        "in %d frame(s) (%d jump(s) taken as no movement); the world's %d playing animator(s) moved on "
+                        "in %d frame(s)",
+                        &frames, &from, &to, &moved, &jumps, &animators, &animatorsMoved),
+            7)
+      << lines[summary];
+  EXPECT_GE(frames, 1200) << "about 20 s of the replay";
+  EXPECT_EQ(jumps, 1) << "the world clock jumps once, back to the race's start as the replay begins: " << lines[summary];
+  EXPECT_EQ(moved, frames - 1) << lines[summary];
+  EXPECT_NEAR(to - from, static_cast<float>(frames - 1) / 60.0f, 0.05f) << "a sixtieth of a second a frame: " << lines[summary];
+  EXPECT_GT(animators, 0) << lines[summary];
+  EXPECT_EQ(animatorsMoved, frames - 1) << "every playing animator moves on after the first frame: " << lines[summary];
+
+  // The one jump is the replay's first frame: back from the race's end to its first frames.
+  std::vector<size_t> jumpLines;
+  for (size_t i = start; i < summary; ++i) {
+    if (lines[i].find("[/GAME3D/WORLD] info: the world clock jumps from ") == 0) jumpLines.push_back(i);
+  }
+  ASSERT_EQ(jumpLines.size(), 1u);
+  float jumpFrom = 0.0f, jumpTo = 0.0f, raceClock = -1.0f;
+  ASSERT_EQ(std::sscanf(lines[jumpLines[0]].c_str(),
+                        "[/GAME3D/WORLD] info: the world clock jumps from %f s to %f s (race clock %f s)", &jumpFrom,
+                        &jumpTo, &raceClock),
+            3)
+      << lines[jumpLines[0]];
+  EXPECT_LT(raceClock, 0.1f) << "the replay starts at the race's first frame: " << lines[jumpLines[0]];
+  EXPECT_LT(jumpTo, jumpFrom) << lines[jumpLines[0]];
+  EXPECT_NEAR(from, jumpTo, 0.001f);
+
+  // The crowd plays through the replay: reactions start and end in it, at play times that run on.
+  const std::regex plays(R"re("([A-Za-z]+)" plays "([A-Za-z]+)" from ([0-9.]+) s to ([0-9.]+) s)re");
+  const std::regex idle(R"re("([A-Za-z]+)" is idle again at ([0-9.]+) s after)re");
+  std::map<std::string, float> playing;  // group: the end of its reaction
+  int reactionsEnded = 0;
+  std::smatch m;
+  for (size_t i = start; i < summary; ++i) {
+    if (std::regex_search(lines[i], m, plays)) {
+      playing[m[1].str()] = std::stof(m[4].str());
+    } else if (std::regex_search(lines[i], m, idle)) {
+      const auto reaction = playing.find(m[1].str());
+      if (reaction == playing.end()) continue;  // started before the replay
+      EXPECT_GE(std::stof(m[2].str()), reaction->second) << lines[i];
+      ++reactionsEnded;
+      playing.erase(reaction);
+    }
+  }
+  EXPECT_GE(reactionsEnded, 1) << "a crowd reaction started in the replay plays out in it";
+  EXPECT_EQ(playing.count("SpectatorsFence"), 0u) << "the fence spectators' collision reaction ends in the replay";
 }
 
 }  // namespace tracksiderun

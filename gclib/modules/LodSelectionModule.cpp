@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
@@ -10,6 +11,7 @@
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/modules/ModuleConfig.h"
+#include "gclib/rideranimation/RiderAnimationsBehaviour.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -28,6 +30,11 @@ namespace {
 
 const KIV::LogContext& LodModuleLog() {
   static const KIV::LogContext log("/GCLib/Modules/Lod");
+  return log;
+}
+
+const KIV::LogContext& AnimLodModuleLog() {
+  static const KIV::LogContext log("/GCLib/Modules/AnimLod");
   return log;
 }
 
@@ -245,34 +252,40 @@ void LodSelectionModule::AssignLevels(int view) {
   }
 }
 
-void LodSelectionModule::Update(float, float) {
+int LodSelectionModule::UpdateViews() {
   auto* world = dynamic_cast<RenderLib::Base3dWorld*>(m_pWorld);
-  if (world == nullptr) return;
+  if (world == nullptr) return 0;
   const std::vector<KIV::CCamera*>& cameras = world->GetCameras();
   const int count = std::min(static_cast<int>(cameras.size()), kViews);
   for (int view = 0; view < count; ++view) {
     ComputeView(view, cameras[static_cast<size_t>(view)], count);
     AssignLevels(view);
   }
-  // Now and then, what each view hands out.
-  if (count > 0 && m_iFrames++ % 600 == 0) {
-    for (int view = 0; view < count; ++view) {
-      int inView = 0, levels[kLevels + 1] = {0, 0, 0, 0};
-      for (const LodEntry& entry : m_Entries[view]) {
-        if (!entry.visible || entry.input == nullptr) continue;
-        ++inView;
-        const KIV::int32 level = entry.input->m_iRequestedLod[view];
-        if (level >= 0 && level <= kLevels) ++levels[level];
-      }
-      const float* eye = cameras[static_cast<size_t>(view)]->GetWorldMatrix();
-      float nearest = -1.0f;
-      for (const LodEntry& entry : m_Entries[view]) {
-        if (nearest < 0.0f || entry.distance2 < nearest) nearest = entry.distance2;
-      }
-      LodModuleLog().Info("view %d from (%.1f, %.1f, %.1f): %d of %d objects in view (nearest %.1f m), at levels 0-3: %d %d %d %d",
-                          view, eye[12], eye[13], eye[14], inView, static_cast<int>(m_Entries[view].size()),
-                          nearest >= 0.0f ? std::sqrt(nearest) : -1.0f, levels[0], levels[1], levels[2], levels[3]);
+  return count;
+}
+
+void LodSelectionModule::Update(float, float) {
+  const int count = UpdateViews();
+  if (ReportDue(count)) ReportViews(static_cast<RenderLib::Base3dWorld*>(m_pWorld)->GetCameras(), count);
+}
+
+void LodSelectionModule::ReportViews(const std::vector<KIV::CCamera*>& cameras, int count) {
+  for (int view = 0; view < count; ++view) {
+    int inView = 0, levels[kLevels + 1] = {0, 0, 0, 0};
+    for (const LodEntry& entry : m_Entries[view]) {
+      if (!entry.visible || entry.input == nullptr) continue;
+      ++inView;
+      const KIV::int32 level = entry.input->m_iRequestedLod[view];
+      if (level >= 0 && level <= kLevels) ++levels[level];
     }
+    const float* eye = cameras[static_cast<size_t>(view)]->GetWorldMatrix();
+    float nearest = -1.0f;
+    for (const LodEntry& entry : m_Entries[view]) {
+      if (nearest < 0.0f || entry.distance2 < nearest) nearest = entry.distance2;
+    }
+    LodModuleLog().Info("view %d from (%.1f, %.1f, %.1f): %d of %d objects in view (nearest %.1f m), at levels 0-3: %d %d %d %d",
+                        view, eye[12], eye[13], eye[14], inView, static_cast<int>(m_Entries[view].size()),
+                        nearest >= 0.0f ? std::sqrt(nearest) : -1.0f, levels[0], levels[1], levels[2], levels[3]);
   }
 }
 
@@ -307,9 +320,38 @@ void AnimLodSelectionModule::OnNotify(const HandleParams& params) {
   LodSelectionModule::OnNotify(params);
 }
 
-void AnimLodSelectionModule::Update(float time, float deltaTime) {
-  LodSelectionModule::Update(time, deltaTime);
+void AnimLodSelectionModule::Update(float, float) {
+  const int count = UpdateViews();
   AssignAnimationLevels();
+  if (ReportDue(count)) ReportViews(static_cast<RenderLib::Base3dWorld*>(GetWorld())->GetCameras(), count);
+}
+
+void AnimLodSelectionModule::ReportViews(const std::vector<KIV::CCamera*>& cameras, int count) {
+  if (count <= 0) return;
+  int inView = 0, drawn[kLevels + 1] = {0, 0, 0, 0}, animated[kLevels + 1] = {0, 0, 0, 0};
+  std::vector<int> full;
+  for (const LodEntry& entry : GetEntries(0)) {
+    if (entry.input == nullptr || entry.input->GetClassId() != GCLib::RiderBehaviourInput::kClassId) continue;
+    const KIV::int32 level = std::clamp(static_cast<const GCLib::RiderBehaviourInput*>(entry.input)->m_iLod, 0, kLevels);
+    ++animated[level];
+    if (entry.visible) {
+      ++inView;
+      ++drawn[std::clamp(entry.input->m_iRequestedLod[0], 0, kLevels)];
+    }
+    if (level != 0) continue;
+    const auto* component = static_cast<const GCLib::GraphicComponentInterface*>(entry.key);
+    const auto* rider = dynamic_cast<const GCLib::RiderAnimationsBehaviour*>(
+        component != nullptr ? component->FindBehaviour(KIV::Hash64("RiderAnimations")) : nullptr);
+    full.push_back(rider != nullptr ? rider->GetVehicleIndex() : -1);
+  }
+  std::sort(full.begin(), full.end());
+  std::string vehicles;
+  for (const int vehicle : full) vehicles += (vehicles.empty() ? "" : " ") + std::to_string(vehicle);
+  const float* eye = cameras[0]->GetWorldMatrix();
+  AnimLodModuleLog().Info("riders of view 0 from (%.1f, %.1f, %.1f): %d of %d in view, drawn at levels 0-3: %d %d %d %d, animated at "
+                          "levels 0-3: %d %d %d %d; in full: vehicles %s",
+                          eye[12], eye[13], eye[14], inView, static_cast<int>(GetEntries(0).size()), drawn[0], drawn[1], drawn[2],
+                          drawn[3], animated[0], animated[1], animated[2], animated[3], vehicles.empty() ? "none" : vehicles.c_str());
 }
 
 void AnimLodSelectionModule::AssignAnimationLevels() {

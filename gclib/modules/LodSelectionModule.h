@@ -87,8 +87,17 @@ class LodSelectionModule : public IGraphicModule {
   void AssignLevels(int view);
 
   const Config& GetConfig() const { return m_Config; }
+  // What the views handed out, told now and then.
+  virtual void ReportViews(const std::vector<KIV::CCamera*>& cameras, int count);
   const std::vector<LodEntry>& GetEntries(int view) const { return m_Entries[view == 1 ? 1 : 0]; }
   const SlotPool& GetPool(int view) const { return m_Pools[view == 1 ? 1 : 0]; }
+
+ protected:
+  // Every view measured and its levels handed out; the number of views.
+  int UpdateViews();
+  // True on the frames the views are told (every 600th from the first).
+  bool ReportDue(int views) { return views > 0 && m_iFrames++ % 600 == 0; }
+  KIV::CWorld* GetWorld() const { return m_pWorld; }
 
  private:
   std::vector<LodEntry> m_Entries[kViews];
@@ -111,6 +120,9 @@ class AnimLodSelectionModule : public LodSelectionModule {
   void Update(float time, float deltaTime) override;
   // The animation levels of view 0's riders.
   void AssignAnimationLevels();
+  // View 0's riders: how many are drawn and animated at each level, and the vehicles of the riders
+  // animated in full.
+  void ReportViews(const std::vector<KIV::CCamera*>& cameras, int count) override;
 
   const SlotConfig& GetAnimSlotConfig() const { return m_AnimSlot; }
   const SlotPool& GetAnimPool() const { return m_AnimPool; }

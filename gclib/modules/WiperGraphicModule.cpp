@@ -86,6 +86,8 @@ void WiperGraphicModule::RemoveVehicle(const CZL_BaseVehicle* vehicle) {
   if (vehicle != m_pVehicle || vehicle == nullptr) return;
   m_pVehicle = nullptr;
   m_Wipers.Clear();
+  m_iBlades = 0;
+  if (m_pDrops != nullptr) m_pDrops->SetWipers(nullptr, nullptr);
 }
 
 void WiperGraphicModule::TakeVehicle(CZL_BaseVehicle* vehicle) {
@@ -111,11 +113,41 @@ void WiperGraphicModule::CollectWipers(GCLib::GraphicComponentInterface* compone
     entry.active = wiper->GetParams().m_bActive;
     entry.item = wiper;
     m_Wipers.PushBack(entry);
+    // The drops know two blades: the first two wipers.
+    if (m_iBlades < 2) {
+      RenderLib::CZL_DropManager::WiperBlade& blade = m_Blades[m_iBlades++];
+      blade = RenderLib::CZL_DropManager::WiperBlade();
+      const GCLib::WiperParams& params = wiper->GetParams();
+      blade.pivot[0] = params.m_vPivotPos.x;
+      blade.pivot[1] = params.m_vPivotPos.y;
+      blade.start[0] = params.m_vStartPos.x;
+      blade.start[1] = params.m_vStartPos.y;
+      blade.end[0] = params.m_vEndPos.x;
+      blade.end[1] = params.m_vEndPos.y;
+      blade.angle = wiper->m_fAngle;
+      blade.active = params.m_bActive;
+      blade.item = wiper;
+    }
   }
+}
+
+void WiperGraphicModule::DriveBlades() {
+  for (int i = 0; i < m_iBlades; ++i) {
+    RenderLib::CZL_DropManager::WiperBlade& blade = m_Blades[i];
+    const float angle = blade.item != nullptr ? blade.item->m_fAngle : blade.angle;
+    // The sweep's way: out while the angle grows, back while it falls (kept while it rests).
+    if (angle > blade.angle) blade.direction = 1.0f;
+    if (angle < blade.angle) blade.direction = -1.0f;
+    blade.angle = angle;
+    if (blade.item != nullptr) blade.active = blade.item->GetParams().m_bActive;
+  }
+  // Handed every frame: the pass's drops forget them whenever they are made again.
+  m_pDrops->SetWipers(m_iBlades > 0 ? &m_Blades[0] : nullptr, m_iBlades > 1 ? &m_Blades[1] : nullptr);
 }
 
 void WiperGraphicModule::SetWorld(CGameWorld* world) {
   if (world != m_pWorld) {
+    if (m_pDrops != nullptr) m_pDrops->SetWipers(nullptr, nullptr);
     m_pDropScene = nullptr;
     m_pDrops = nullptr;
     m_iDropPass = -1;
@@ -221,6 +253,7 @@ void WiperGraphicModule::Update(float time, float deltaTime) {
     entry.lastAngle = entry.item->m_fAngle;
     entry.item->Advance(deltaTime);
   }
+  DriveBlades();
   if ((m_uFrames++ % 600u) == 0u) {
     WiperLog().Info("participant %d: drops %s (intensity %.2f, %d burst(s)), %d wiper(s) %s", m_pVehicle->GetIndex(),
                     m_bDropsActive ? "on" : "off", static_cast<double>(m_fIntensity), m_iBursts, m_Wipers.Count(),

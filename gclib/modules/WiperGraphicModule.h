@@ -8,6 +8,7 @@
 #include "gclib/modules/GraphicModule.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
+#include "renderlib/afx/ZL_DropManager.h"
 
 class CGameWorld;
 class CZL_BaseVehicle;
@@ -18,7 +19,6 @@ class Class;
 
 namespace RenderLib {
 class CWorldScene;
-class CZL_DropManager;
 }  // namespace RenderLib
 
 namespace GCLib {
@@ -82,6 +82,9 @@ class WiperGraphicModule : public VehicleWorldModule {
   bool AreDropsActive() const { return m_bDropsActive; }
   bool IsWiping() const { return m_bWiping; }
   RenderLib::CZL_DropManager* GetDrops() const { return m_pDrops; }
+  // The blades the drops are wiped by (the first two wipers, in lens coordinates).
+  int GetBladeCount() const { return m_iBlades; }
+  const RenderLib::CZL_DropManager::WiperBlade& GetBlade(int index) const { return m_Blades[index & 1]; }
 
   static void Register();
 
@@ -89,6 +92,8 @@ class WiperGraphicModule : public VehicleWorldModule {
   void TakeVehicle(CZL_BaseVehicle* vehicle);
   void CollectWipers(GCLib::GraphicComponentInterface* component);
   void SetDropPass(bool on);
+  // The blades take their items' angles and go to the drops.
+  void DriveBlades();
 
   Configuration m_Config;
   CGameWorld* m_pWorld = nullptr;
@@ -98,6 +103,8 @@ class WiperGraphicModule : public VehicleWorldModule {
   KIV::CGrowableArray<CZL_BaseVehicle*> m_Candidates;
   CZL_BaseVehicle* m_pVehicle = nullptr;
   KIV::CGrowableArray<WiperEntry> m_Wipers;
+  RenderLib::CZL_DropManager::WiperBlade m_Blades[2];  // the drops keep pointers to them
+  int m_iBlades = 0;
   float m_fIntensity = 0.0f;
   bool m_bDropsActive = false;
   bool m_bWiping = false;

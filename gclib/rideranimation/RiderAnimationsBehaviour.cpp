@@ -304,7 +304,7 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   // on the model.
   FindJointIndices();
   m_bReplayPlayback = false;
-  m_bAnimate = false;
+  m_bAnimate = m_bSkinned = false;
   m_bPlayer = component->GetCustomFlag();
   const bool ragdoll = strcasecmp(GetParameter(ParamId("RagdollSupported")).c_str(), "true") == 0;
   auto idOf = [this](const char* key) { return CObjectId(GetParameter(ParamId(key)).c_str()).ToUInt64(); };
@@ -657,13 +657,27 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
       base != nullptr && base->GetClassId() == RiderBehaviourInput::kClassId ? static_cast<RiderBehaviourInput*>(base) : nullptr;
   if (input == nullptr) return;
   const AnimationParams& params = AnimationParams::Get();
-  m_Input.LOD = input->m_iLod;
+  // The pose belongs to the race, not to the picture: the physics rider takes his body's box from it
+  // and the replay records it, so every rider is posed in full (level 0, IK included) whether he is
+  // seen or not. The level the slots hand out (the input's) chooses what is drawn: whether his body
+  // is skinned with this frame's pose.
+  m_iDrawnLevel = input->m_iLod;
+  m_Input.LOD = 0;
   m_bFallen = input->m_bFallen;
   bool inView = false;
   for (int i = 0; i < input->m_iViewCount && i < BehaviourInput::kMaxViews; ++i) inView = inView || input->m_bInView[i];
-  m_bAnimate = (!input->IsHiddenInAllViews() && inView && m_Input.LOD <= params.AKIT_MaxLodIndexWithSkinning) ||
-               input->m_iForcedViewIndex < input->m_iViewCount || m_bParamsDirty;
-  if (m_Input.LOD == params.AKIT_MaxLodIndexWithSkinning && m_Input.Speed > 0.4f) m_bAnimate = false;
+  m_bAnimate = true;
+  // Drawn animated: seen in a view and not hidden in all, at a level still skinned (at the last one
+  // only while nearly still), or shown in a forced view (-1: none; compared as the signed numbers
+  // they are, every rider counted as forced into a view).
+  const bool shown = !input->IsHiddenInAllViews();
+  const bool forcedView = static_cast<KIV::uint32>(input->m_iForcedViewIndex) < static_cast<KIV::uint32>(input->m_iViewCount);
+  const KIV::int32 skinnedUpTo = params.AKIT_MaxLodIndexWithSkinning;
+  const bool drawnAnimated = shown && inView && m_iDrawnLevel <= skinnedUpTo && !(m_iDrawnLevel == skinnedUpTo && m_Input.Speed > 0.4f);
+  // The local player's rider is always drawn with his pose: the race camera rides with him, too close
+  // for his body to count as in its view, and his arms are on the screen.
+  const bool localPlayer = GetComponent() != nullptr && GetComponent()->GetCustomFlag();
+  m_bSkinned = drawnAnimated || forcedView || localPlayer;
   // The vehicle rebuilds its elements when its control changes hands (the pad taking the bike back from
   // the AI): its rider element is taken afresh each frame, never kept from an earlier one.
   if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
@@ -784,6 +798,8 @@ void RiderAnimationsBehaviour::PostUpdate() {
   const MCore::Matrix& view = m_Actor.GetInversePlacement();
   for (BoundModel& model : m_Models) {
     m_Actor.UpdateRow(model.row, &m_Box, view);
+    // The drawn body only takes the pose when it is drawn animated; its row (the box) is the race's.
+    if (!m_bSkinned) continue;
     if (BufferController* controller = GetOrCreateBufferController(model.object)) StoreSkinPalette(controller, model.palette);
   }
   for (const auto& attached : m_Attached) UpdateObjectBufferController(attached.first, attached.second);
@@ -837,10 +853,20 @@ void RiderAnimationsBehaviour::WatchReach() {
   m_fWorstFootReach = std::max(m_fWorstFootReach, feet);
   m_iHandsHeldFrames += hands < kHeld ? 1 : 0;
   m_iFeetHeldFrames += feet < kHeld ? 1 : 0;
+  if (m_bSkinned) {
+    // What the player saw of him: the frames his body was drawn with the pose.
+    ++m_iSkinnedFrames;
+    m_iFullFrames += m_iDrawnLevel == 0 ? 1 : 0;
+    m_iSkinnedHandsHeldFrames += hands < kHeld ? 1 : 0;
+    m_fWorstSkinnedHandReach = std::max(m_fWorstSkinnedHandReach, hands);
+  }
   if (++m_iSteadyRideFrames == kReportAfter) {
     RiderLog().Info("rider of vehicle %d rode %d frame(s): his hands on the grips in %d (at most %.3f m off), his feet on the "
                     "foot rests in %d (at most %.3f m off)",
                     m_iVehicleIndex, kReportAfter, m_iHandsHeldFrames, m_fWorstHandReach, m_iFeetHeldFrames, m_fWorstFootReach);
+    RiderLog().Info("rider of vehicle %d drawn animated in %d of those frame(s), %d at animation level 0: his drawn hands on the "
+                    "grips in %d (at most %.3f m off)",
+                    m_iVehicleIndex, m_iSkinnedFrames, m_iFullFrames, m_iSkinnedHandsHeldFrames, m_fWorstSkinnedHandReach);
     ++m_iSteadyRideFrames;
   }
 }

@@ -139,6 +139,13 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   void MapInputs(const RiderBehaviourInput& input);
 
   bool IsAnimatedThisFrame() const { return m_bAnimate; }
+  // Whether the drawn body takes this frame's pose (its skin palette): seen in a view, not hidden,
+  // and at a drawn level that is still skinned. The pose itself is made for every rider.
+  bool IsSkinnedThisFrame() const { return m_bSkinned; }
+  // The animation level the rider is drawn at (the input's, handed out by the level-of-detail slots).
+  KIV::int32 GetDrawnLevel() const { return m_iDrawnLevel; }
+  // The index of the vehicle the rider rides (-1 before he is handed one).
+  int GetVehicleIndex() const { return m_iVehicleIndex; }
   bool IsReplayPlayback() const { return m_bReplayPlayback; }
   bool IsPlayer() const { return m_bPlayer; }
   void SetPlayer(bool player) { m_bPlayer = player; }
@@ -209,6 +216,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   std::vector<std::pair<KIV::GMatrix, KIV::CObject3d*>> m_Attached;
   bool m_bReplayPlayback = false;
   bool m_bAnimate = false;
+  bool m_bSkinned = false;
+  KIV::int32 m_iDrawnLevel = 0;
   Physics::Rider* m_pPhysicsRider = nullptr;
   // The vehicle's physics: its rider element may come after the behaviour was handed the vehicle.
   CZL_PhysicsComponent* m_pPhysics = nullptr;
@@ -223,6 +232,10 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   float m_fWorstHandReach = 0.0f;              // over those frames
   float m_fWorstFootReach = 0.0f;
   int m_iHandsHeldFrames = 0;                  // of those, the frames with both hands on the grips
+  int m_iSkinnedFrames = 0;                    // of those, the frames his drawn body was skinned
+  int m_iFullFrames = 0;                       // ... and drawn at animation level 0
+  int m_iSkinnedHandsHeldFrames = 0;           // ... and drawn with both hands on the grips
+  float m_fWorstSkinnedHandReach = 0.0f;
   int m_iFeetHeldFrames = 0;                   // and with both feet on the foot rests
   RiderComponentEFxInput m_Input;
   RiderComponentEFxIK m_IK;

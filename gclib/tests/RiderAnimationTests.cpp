@@ -527,6 +527,102 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
   }
 }
 
+// Every rider is posed in full whatever level he is drawn at: the race takes his body's box and the
+// replay his pose. The level only says whether his drawn body gets the pose (its skin palette).
+TEST_F(RiderBehaviourOnSample, EveryRiderIsPosedInFullAndHisLevelOnlyChoosesWhetherHisBodyIsSkinned) {
+  struct Case {
+    const char* name;
+    KIV::int32 level;
+    bool inView;
+    bool hidden;
+    bool animated;
+    bool skinned;
+    bool player = false;
+  };
+  // Hidden or not, seen or not, every rider is posed.
+  const Case cases[] = {
+      {"in view at level 0", 0, true, false, true, true},
+      {"in view at level 1", 1, true, false, true, true},
+      {"in view at level 2, no IK of his own", 2, true, false, true, true},
+      {"in view at the last skinned level, riding", 3, true, false, true, false},
+      {"in view beyond the skinned levels", 4, true, false, true, false},
+      {"out of view at level 0", 0, false, false, true, false},
+      {"hidden", 0, true, true, true, false},
+      {"the player's own, out of view (the camera rides with him)", 0, false, false, true, true, true},
+  };
+  // A bike with grips and foot rests, so that the pose reaches for them.
+  struct Node {
+    const char* name;
+    int parent;
+    float x, y, z;
+  };
+  const Node nodes[] = {{"CHASSIS", -1, 0, 0, 0},         {"BONE_HANDLE", 0, 0, 1.12f, 0.5f}, {"LeftHandlePos", 1, 0.38f, 0.02f, -0.06f},
+                        {"RightHandlePos", 1, -0.38f, 0.02f, -0.06f}, {"LeftFootPos", 0, 0.2f, 0.38f, -0.12f},
+                        {"RightFootPos", 0, -0.2f, 0.38f, -0.12f}, {"RIDERPOS", 0, 0, 0, 0}};
+  std::unique_ptr<GCLib::GraphicComponent> bike(
+      static_cast<GCLib::GraphicComponent*>(GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0)));
+  std::vector<KIV::CObject3d*> objects;
+  for (const Node& node : nodes) {
+    KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(node.name);
+    const float local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, node.x, node.y, node.z, 1};
+    object->SetLocalMatrix(local);
+    if (node.parent >= 0) objects[size_t(node.parent)]->AddChild(object);
+    bike->AddObject3d(object, node.name);
+    objects.push_back(object);
+  }
+  auto* skin = static_cast<KIV::SkinController*>(m_model->GetController(KIV::SkinController::kClassId));
+  GraphicModule::AnimKitModule module;
+  bool haveFull = false;
+  MCore::Matrix fullHand;
+  KIV::GVector3 fullGrip{0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_riders.clear();
+    RiderAnimationsBehaviour* rider = Rider(false);
+    m_component->SetCustomFlag(c.player);  // the local player's component
+    ASSERT_TRUE(rider->Attach(m_component.get()));
+    rider->LinkBike(bike.get());
+    RiderBehaviourInput input(1);
+    Seen(input, 1.0f / 30.0f);
+    input.m_fLean = 0.4f;
+    input.m_iLod = c.level;
+    input.m_bInView[0] = c.inView;
+    input.m_bHide[0] = c.hidden;
+    int paletteUpdates = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+      // Counted once he rides: standing still, a rider at the last skinned level is skinned too.
+      if (frame == 5) paletteUpdates = skin->GetPaletteUpdates();
+      rider->Update(&input);
+      module.Step(input.m_fTimeStep);
+      GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    }
+    EXPECT_EQ(rider->IsAnimatedThisFrame(), c.animated);
+    EXPECT_EQ(rider->IsSkinnedThisFrame(), c.skinned);
+    EXPECT_EQ(rider->GetDrawnLevel(), c.level);
+    EXPECT_EQ(skin->GetPaletteUpdates() > paletteUpdates, c.skinned) << "the drawn body takes the pose only when skinned";
+    if (!c.animated || c.player) continue;  // the player's lean is his own (averaged)
+    // The same pose, hands and reach targets whatever the level and the view.
+    int hand = -1;
+    ASSERT_TRUE(rider->GetActorObject().FindNodeByName("Base HumanLHand", &hand));
+    const MCore::Matrix posed = rider->GetActorObject().GetNodeMatrix(hand, false);
+    if (!haveFull) {
+      haveFull = true;
+      fullHand = posed;
+      fullGrip = rider->GetIKRecord().LeftHandlePosition;
+      EXPECT_GT(std::fabs(fullGrip.x) + std::fabs(fullGrip.y) + std::fabs(fullGrip.z), 0.1f) << "the pose reaches for the grip";
+    }
+    EXPECT_TRUE(posed.IsNear(fullHand, 1e-6f));
+    EXPECT_EQ(rider->GetIKRecord().LeftHandlePosition.x, fullGrip.x);
+    EXPECT_EQ(rider->GetIKRecord().LeftHandlePosition.y, fullGrip.y);
+    EXPECT_EQ(rider->GetIKRecord().LeftHandlePosition.z, fullGrip.z);
+    EXPECT_EQ(rider->GetInputRecord().LOD, 0) << "the blend setup is fed the full level";
+  }
+  m_riders.clear();
+  m_component->SetCustomFlag(false);
+  bike.reset();
+  for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
+}
+
 TEST_F(RiderBehaviourOnSample, AFallenRiderWithoutRagdollKeepsTheActorHomeWhileTheModelFollowsThePhysics) {
   RiderAnimationsBehaviour* rider = Rider(false);
   ASSERT_TRUE(rider->Attach(m_component.get()));

@@ -458,10 +458,19 @@ TEST_F(WorldViewModulesTest, WaterThrownUpBringsDropsThatFadeAndTheWiperSweepsTh
   EXPECT_FLOAT_EQ(drops->m_fRequestedVisibility, 1.0f);
   EXPECT_FALSE(wiper->IsWiping()) << "before the delay";
   physics->GetWheel(0)->m_sContact.m_waterHeight = 0.0f;
-  bool wiped = false, ended = false;
+  // The drops are wiped by the wiper's blade, which sweeps out and back with it.
+  ASSERT_EQ(wiper->GetBladeCount(), 1);
+  EXPECT_EQ(drops->GetWiper(0), &wiper->GetBlade(0));
+  EXPECT_EQ(drops->GetWiper(1), nullptr);
+  EXPECT_EQ(wiper->GetBlade(0).item, item);
+  bool wiped = false, ended = false, out = false, back = false;
   while (t < 4.0f) {
     t += dt;
+    const float before = item->m_fAngle;
     wiper->Update(t, dt);
+    EXPECT_EQ(wiper->GetBlade(0).angle, item->m_fAngle);
+    if (item->m_fAngle > before) out = out || wiper->GetBlade(0).direction > 0.0f;
+    if (item->m_fAngle < before) back = back || wiper->GetBlade(0).direction < 0.0f;
     if (wiper->IsWiping()) {
       wiped = true;
       EXPECT_GT(t, 0.5f) << "the wiper waits for its delay";
@@ -476,6 +485,9 @@ TEST_F(WorldViewModulesTest, WaterThrownUpBringsDropsThatFadeAndTheWiperSweepsTh
   }
   EXPECT_TRUE(wiped);
   EXPECT_TRUE(ended);
+  EXPECT_TRUE(out);
+  EXPECT_TRUE(back);
+  EXPECT_TRUE(wiper->GetBlade(0).active);
   EXPECT_FALSE(wiper->IsWiping());
   EXPECT_FLOAT_EQ(item->m_fAngle, 0.0f) << "the sweep went back to rest";
 
@@ -489,6 +501,11 @@ TEST_F(WorldViewModulesTest, WaterThrownUpBringsDropsThatFadeAndTheWiperSweepsTh
   physics->m_reference.m_position = {6.0f, 0.0f, 0.0f};
   wiper->Update(t += dt, dt);
   EXPECT_FLOAT_EQ(drops->m_fRequestedSplash, 0.65f) << "6 m: a new burst";
+  // Once the player's vehicle goes, the drops are wiped by no blade.
+  manager->RemoveVehicle(player);
+  EXPECT_EQ(drops->GetWiper(0), nullptr);
+  EXPECT_EQ(wiper->GetBladeCount(), 0);
+  wiper->BindDrops(nullptr, -1, nullptr);  // the test's drops go first
 }
 
 TEST_F(WorldViewModulesTest, AFadingTimeOfZeroEndsTheDropsAtOnce) {

@@ -139,6 +139,7 @@ class CZL_DropManager : public CZL_AbstractAfx {
   void Release();
   // The vehicle's blades (not owned).
   void SetWipers(const WiperBlade* first, const WiperBlade* second);
+  const WiperBlade* GetWiper(int index) const { return m_pBlades[index & 1]; }
   // Objects the game world hands over, kept alive while held.
   void SetExtraReferences(KIV::Object* first, KIV::Object* second);
   // The windscreen objects the drops are drawn on (first, second; null when not set).

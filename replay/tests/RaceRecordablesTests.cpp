@@ -5,6 +5,8 @@
 // changes nothing.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -229,11 +231,13 @@ TEST_F(RecordablesTest, AFullSampleGivesBackTheWholeRaceOfTheFrame) {
   Place(0, {5.0f, 1.0f, 2.0f}, {0.0f, 0.0f, 12.0f});
   Place(2, {-5.0f, 1.0f, 40.0f}, {1.0f, 0.0f, 8.0f});
   m_race->GetVehicleManager()->InterpolateAccumulatedTime(12.5f, 12.5f, 0.0f);
+  m_race->RaceTime = 6.0f;
   V(1).IsActive = false;
   const std::vector<KIV::uint8> a = Sample(m_replay);
   Place(0, {5.0f, 1.0f, 22.0f}, {0.0f, 0.0f, 16.0f});
   Place(2, {-5.0f, 1.0f, 60.0f}, {1.0f, 0.0f, 8.0f});
   m_race->GetVehicleManager()->InterpolateAccumulatedTime(13.5f, 13.5f, 0.0f);
+  m_race->RaceTime = 15.0f;
   V(1).IsActive = true;
   const std::vector<KIV::uint8> b = Sample(m_replay);
 
@@ -242,13 +246,21 @@ TEST_F(RecordablesTest, AFullSampleGivesBackTheWholeRaceOfTheFrame) {
   EXPECT_EQ(Body(2).m_position.z, 40.0f);
   EXPECT_FALSE(V(1).IsActive);
   EXPECT_EQ(m_race->GetVehicleManager()->GetAccumulatedTime(), 12.5f);
+  EXPECT_EQ(m_race->RaceTime, 6.0f);
 
   Blend(m_replay, a, b, 0.5f);
   EXPECT_FLOAT_EQ(Body(0).m_position.z, 12.0f);
   EXPECT_FLOAT_EQ(Body(0).m_linearVelocity.z, 14.0f);
   EXPECT_FLOAT_EQ(Body(2).m_position.z, 50.0f);
   EXPECT_FLOAT_EQ(m_race->GetVehicleManager()->GetAccumulatedTime(), 13.0f);
+  EXPECT_FLOAT_EQ(m_race->RaceTime, 10.5f) << "the race clock runs between the samples with the manager's";
   EXPECT_FALSE(V(1).IsActive) << "blending never toggles a vehicle";
+  // Equal sample frames give an unbounded blend factor: the race clock keeps a sample's time.
+  for (const float t : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3.0f}) {
+    Blend(m_replay, a, b, t);
+    EXPECT_EQ(m_race->RaceTime, t > 0.0f ? 15.0f : 6.0f) << t;
+  }
+  Blend(m_replay, a, b, 0.5f);
 
   Load(m_replay, b, b.size() / 2);
   EXPECT_FLOAT_EQ(Body(0).m_position.z, 12.0f) << "a full sample that ends early changes nothing";

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "gamelib/UpdateScheduler.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "genericlib/MemoryHelpers.h"
@@ -127,6 +128,39 @@ TEST_F(ReplayModeTest, WhilePlayingTheFrameIsTheFrontRewindControllers) {
   EXPECT_EQ(m_replay->GetCurrentFrame(), 5u);
   m_replay->StopPlayback();
   EXPECT_EQ(m_replay->GetCurrentFrame(), 11u) << "stopped: the main controller's";
+}
+
+// Played forward, the race clock shows each frame's replayed time (the recording's first-frame time
+// plus a step a frame), wherever the race's own clock stood when the replay began, also after a seek;
+// a new recording forgets the old one's time.
+TEST_F(ReplayModeTest, PlayingForwardRunsTheRaceClockWithTheReplayedFrames) {
+  Make(false, true);
+  const double step = static_cast<double>(GetSchedulerTimes().timeStep);
+  m_replay->StartRecording();
+  m_replay->BeginRecording();
+  for (KIV::uint32 f = 1; f <= 100; ++f) {
+    m_race.RaceTime = static_cast<float>(4.0 + static_cast<double>(f - 1) * step);
+    m_replay->Step();
+  }
+  m_race.RaceTime = 322.75f;  // the race's end
+  m_replay->StartPlayback();
+  m_replay->BeginPlayback();
+  for (int i = 0; i < 60; ++i) {
+    const KIV::uint32 f = Main().GetCurrentFrame();
+    m_replay->Step();
+    EXPECT_FLOAT_EQ(m_race.RaceTime, static_cast<float>(4.0 + static_cast<double>(f - 1) * step)) << "frame " << f;
+  }
+  EXPECT_GT(Main().GetCurrentFrame(), 55u);
+  m_replay->Seek(80);
+  m_replay->Step();
+  EXPECT_FLOAT_EQ(m_race.RaceTime, static_cast<float>(4.0 + 79.0 * step)) << "after a seek";
+
+  m_replay->StartRecording();
+  m_race.RaceTime = 7.0f;
+  m_replay->StartPlayback();
+  m_replay->BeginPlayback();
+  m_replay->Step();
+  EXPECT_EQ(m_race.RaceTime, 7.0f) << "nothing recorded: the clock is left as it is";
 }
 
 TEST_F(ReplayModeTest, SeekingToAKeyFrameGoesToTheKeyFrameAtOrBefore) {

@@ -738,7 +738,8 @@ void CAbsRace::TickRaceClock() {
       if (lapSync && !data->ValidLap) continue;
       AdvanceVehicleTime(data, step);
     }
-    LogRaceStageProgress(*this, before);
+    // A replay's clock runs through the recorded race again: the stage lines tell the race only.
+    if (!Replay) LogRaceStageProgress(*this, before);
     m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceStep(); });
     if (EndRace && UpdateRaceResults) EndRaceNow(true);
   }

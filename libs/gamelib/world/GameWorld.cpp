@@ -1,5 +1,6 @@
 #include "gamelib/world/GameWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "gamelib/world/ThreadWorldData.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
@@ -29,6 +31,11 @@ constexpr KIV::uint32 kClearAll = 7;           // target, depth and stencil
 constexpr KIV::uint32 kSingleTargetUsage = 8;  // the engine texture flag that asks for one target at a time
 
 namespace SC = RenderLib::SectionClass;
+
+const KIV::LogContext& WorldClockLog() {
+  static const KIV::LogContext log("/GAME3D/WORLD");
+  return log;
+}
 
 // The world's clear targets: 0, 1, 2 (depth-stencil) and 6 of the render-target manager.
 constexpr int kClearTargetIndex[4] = {0, 1, 2, 6};
@@ -454,8 +461,59 @@ void CGameWorld::ApplyGfxSwitches() {
   }
 }
 
+void CGameWorld::WatchReplayClock(bool replaying, float step, bool jump) {
+  ReplayWatch& watch = m_ReplayWatch;
+  if (!replaying) {
+    if (!watch.on) return;
+    WorldClockLog().Info(
+        "a replay of %d frame(s) played: the world clock ran from %.2f s to %.2f s, on in %d frame(s) (%d jump(s) "
+        "taken as no movement); the world's %d playing animator(s) moved on in %d frame(s)",
+        watch.frames, static_cast<double>(watch.from), static_cast<double>(watch.to), watch.clockMoved, watch.jumps,
+        watch.animators, watch.animatorsMoved);
+    watch = ReplayWatch();
+    return;
+  }
+  if (!watch.on) {
+    watch.on = true;
+    watch.from = m_fWorldTime;
+  }
+  ++watch.frames;
+  watch.to = m_fWorldTime;
+  if (step != 0.0f) ++watch.clockMoved;
+  if (jump) ++watch.jumps;
+}
+
+void CGameWorld::WatchReplayAnimators() {
+  ReplayWatch& watch = m_ReplayWatch;
+  std::vector<const KIV::CAnimator*> animators;
+  for (KIV::CWorld* world : {static_cast<KIV::CWorld*>(this), GetSourceWorld()}) {
+    if (world == nullptr) continue;
+    KIV::TManager<KIV::CAnimator>& list = world->GetAnimators();
+    for (int i = 0; i < list.GetSize(); ++i) animators.push_back(list.GetAt(i));
+  }
+  const size_t count = animators.size();
+  // An animator that plays now and played a frame ago has moved on when its time changed.
+  int playing = 0;
+  bool allMoved = watch.playTimes.size() == count;
+  if (watch.playTimes.size() != count) watch.playTimes.assign(count, -1.0f);
+  for (size_t i = 0; i < count; ++i) {
+    const KIV::CAnimator* animator = animators[i];
+    const float now = animator != nullptr && animator->IsPlaying() ? animator->GetCurrentPlayTime() : -1.0f;
+    if (now >= 0.0f) ++playing;
+    if (now >= 0.0f && watch.playTimes[i] >= 0.0f && now == watch.playTimes[i]) allMoved = false;
+    watch.playTimes[i] = now;
+  }
+  watch.animators = std::max(watch.animators, playing);
+  if (allMoved && playing > 0) ++watch.animatorsMoved;
+}
+
 int CGameWorld::Update(float& time, float& frameTime) {
   if (!m_bLoaded) return 1;
+  // The animators as the last frame left them (the source world's after its animation task).
+  if (m_ReplayWatch.on) {
+    WaitForAnimation();
+    WatchReplayAnimators();
+  }
   // 1. Mobile sounds from the game-side buffer.
   if (m_pThreadData != nullptr) {
     const KIV::uint32 game = m_pThreadData->GameIndex();
@@ -507,9 +565,17 @@ int CGameWorld::Update(float& time, float& frameTime) {
       m_fClockOffset += newTime - m_fWorldTime;
     }
     float step = newTime - m_fWorldTime;
-    if (std::fabs(step) > 2.0f) step = 0.0f;
+    const bool jump = std::fabs(step) > 2.0f;
+    if (jump) {
+      WorldClockLog().Info("the world clock jumps from %.2f s to %.2f s (race clock %.2f s): no movement this frame",
+                           static_cast<double>(m_fWorldTime), static_cast<double>(newTime), static_cast<double>(race->RaceTime));
+      step = 0.0f;
+    }
     SetTimeScale(frameTime > 0.0f ? step / frameTime : 0.0f);
     m_fWorldTime = newTime;
+    WatchReplayClock(race->Replay && !race->IsPaused(), step, jump);
+  } else {
+    WatchReplayClock(false, 0.0f, false);
   }
   // 6. The base update.
   const int result = RenderLib::Base3dWorld::Update(time, frameTime);
