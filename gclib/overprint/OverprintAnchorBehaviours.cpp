@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "gclib/overprint/OverprintSupport.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
@@ -15,13 +16,6 @@
 #include "ui/widgets/ComboWidget.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
-#define OVERPRINT3D_DEFINE_ID(NAME)                      \
-  const KIV::uint64& NAME::StaticClassId() {             \
-    static const KIV::uint64 s_id = KIV::Hash64(#NAME);  \
-    return s_id;                                         \
-  }                                                      \
-  const KIV::uint64& NAME::GetClassId() const { return StaticClassId(); }
-
 OVERPRINT3D_DEFINE_ID(MatrixAnchorPageBehaviour)
 OVERPRINT3D_DEFINE_ID(VeihicleAnchorPageBehaviour)
 OVERPRINT3D_DEFINE_ID(Vehicle3DOverprint)
@@ -32,30 +26,12 @@ namespace {
 constexpr float kAnchorPi = 3.14159265358979f;
 constexpr const char* kAnchorCameraQuery = "Cameras.RaceCameras.CameraData/Transformation";
 
-// The first result of a query when it is a value of type T (a reflected member of exactly that type).
-template <class T>
-const T* AnchorTypedResult(UI::Query& query) {
-  if (!query.IsSet()) return nullptr;
-  KIV::MetadataQueryResult result;
-  if (!query.Execute(result, KIV::MetadataRegistry::GetInstance()) || result.IsEmpty()) return nullptr;
-  const KIV::Metadata::Property* property = result.GetProperty();
-  if (property == nullptr || property->GetTypeHandler() != KIV::Metadata::MetadataTypeHandler<T>::Instance()) {
-    return nullptr;
-  }
-  return static_cast<const T*>(result.GetVoidPtr(0));
-}
-
-const KIV::LogContext& AnchorLog() {
-  static const KIV::LogContext log("/UI/Overprint3D");
-  return log;
-}
-
 }  // namespace
 
 bool OverprintCameraPosition(KIV::GVector3& position) {
   static UI::Query s_camera;
   if (!s_camera.IsSet()) s_camera.SetText(kAnchorCameraQuery);
-  const KIV::GMatrix* camera = AnchorTypedResult<KIV::GMatrix>(s_camera);
+  const KIV::GMatrix* camera = Overprint3D::TypedResult<KIV::GMatrix>(s_camera);
   if (camera == nullptr) return false;
   position = {camera->m[3][0], camera->m[3][1], camera->m[3][2]};
   return true;
@@ -97,7 +73,7 @@ void MatrixAnchorPageBehaviour::Attach(UI::Page* page) {
 }
 
 void MatrixAnchorPageBehaviour::Update(float) {
-  if (m_pAnchor == nullptr) m_pAnchor = AnchorTypedResult<KIV::GMatrix>(m_Query);
+  if (m_pAnchor == nullptr) m_pAnchor = Overprint3D::TypedResult<KIV::GMatrix>(m_Query);
   if (m_pAnchor == nullptr || m_pPage == nullptr) return;
   const KIV::GVector3 position{m_pAnchor->m[3][0], m_pAnchor->m[3][1], m_pAnchor->m[3][2]};
   float dx = m_pAnchor->m[2][0], dz = m_pAnchor->m[2][2];
@@ -156,9 +132,9 @@ void VeihicleAnchorPageBehaviour::Update(float frameTime) {
   if (found || m_fSinceLog >= kLogInterval) {
     m_fSinceLog = 0.0f;
     const KIV::GMatrix& placed = m_pPage->m_Transform;
-    AnchorLog().Info("VeihicleAnchor: \"%s\" %s its page at (%.3f, %.3f, %.3f) over vehicle %d at (%.3f, %.3f, %.3f)",
-                     TargetName.c_str(), found ? "places" : "keeps", placed.m[3][0], placed.m[3][1], placed.m[3][2],
-                     target->GetIndex(), position.x, position.y, position.z);
+    Overprint3D::Log().Info("VeihicleAnchor: \"%s\" %s its page at (%.3f, %.3f, %.3f) over vehicle %d at (%.3f, %.3f, %.3f)",
+                            TargetName.c_str(), found ? "places" : "keeps", placed.m[3][0], placed.m[3][1], placed.m[3][2],
+                            target->GetIndex(), position.x, position.y, position.z);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "gclib/overprint/OverprintSupport.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/math/CameraMath.h"
@@ -21,37 +22,12 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 
-#define OVERPRINT3D_DEFINE_ID(NAME)                      \
-  const KIV::uint64& NAME::StaticClassId() {             \
-    static const KIV::uint64 s_id = KIV::Hash64(#NAME);  \
-    return s_id;                                         \
-  }                                                      \
-  const KIV::uint64& NAME::GetClassId() const { return StaticClassId(); }
-
 OVERPRINT3D_DEFINE_ID(ColorInterpolationBehaviour)
 OVERPRINT3D_DEFINE_ID(OverprintIndicatorBehaviour)
 OVERPRINT3D_DEFINE_ID(DriverNamesWidgetBehaviour)
 OVERPRINT3D_DEFINE_ID(SplineBehaviour)
 
 namespace {
-
-// The first result of a query when it is a reflected member of exactly type T, else null.
-template <class T>
-const T* IndicatorTypedResult(UI::Query& query) {
-  if (!query.IsSet()) return nullptr;
-  KIV::MetadataQueryResult result;
-  if (!query.Execute(result, KIV::MetadataRegistry::GetInstance()) || result.IsEmpty()) return nullptr;
-  const KIV::Metadata::Property* property = result.GetProperty();
-  if (property == nullptr || property->GetTypeHandler() != KIV::Metadata::MetadataTypeHandler<T>::Instance()) {
-    return nullptr;
-  }
-  return static_cast<const T*>(result.GetVoidPtr(0));
-}
-
-const KIV::LogContext& IndicatorLog() {
-  static const KIV::LogContext log("/UI/Overprint3D");
-  return log;
-}
 
 // Alpha within [0, 1]; a value that is not a number counts as 0.
 float ClampAlpha(float alpha) {
@@ -91,7 +67,7 @@ void ColorInterpolationBehaviour::Attach(UI::Widget* widget) {
 }
 
 void ColorInterpolationBehaviour::Update(float frameTime) {
-  if (m_pCondition == nullptr) m_pCondition = IndicatorTypedResult<KIV::GBool>(InterpolationConditionQuery);
+  if (m_pCondition == nullptr) m_pCondition = Overprint3D::TypedResult<KIV::GBool>(InterpolationConditionQuery);
   if (m_pCondition == nullptr) return;
   const bool condition = *m_pCondition;
   const float step = std::isfinite(frameTime) ? frameTime : 0.0f;
@@ -156,10 +132,10 @@ void OverprintIndicatorBehaviour::Attach(UI::Widget* widget) { UI::WidgetBehavio
 
 void OverprintIndicatorBehaviour::Update(float frameTime) {
   if (m_pDistance == nullptr) {
-    m_pDistance = IndicatorTypedResult<KIV::GReal>(DistanceQuery);
+    m_pDistance = Overprint3D::TypedResult<KIV::GReal>(DistanceQuery);
     if (m_pDistance != nullptr) {
-      IndicatorLog().Info("OverprintIndicator: \"%s\" found, a distance of %.3f against a near tolerance of %.3f",
-                          DistanceQuery.GetText(), *m_pDistance, NearTolerance);
+      Overprint3D::Log().Info("OverprintIndicator: \"%s\" found, a distance of %.3f against a near tolerance of %.3f",
+                              DistanceQuery.GetText(), *m_pDistance, NearTolerance);
     }
   }
   auto* bitmap = dynamic_cast<UI::BitmapWidget*>(m_pWidget);
@@ -362,11 +338,11 @@ void SplineBehaviour::Update(float) {
     m_bLogged = true;
     m_bLoggedCorrect = CorrectSpline;
     const KIV::GMatrix& last = List[List.Count() - 1].Matrix;
-    IndicatorLog().Info("SplineBehaviour: \"%s\" lists %d samples %d apart on \"%s\" (%s), from sample %d to sample %d "
-                        "of %d (%s) ahead of vehicle %d at its sample %d; the last entry at (%.3f, %.3f, %.3f)",
-                        Entry.c_str(), List.Count(), step, spline->Name, CorrectSpline ? "its spline" : "not its spline",
-                        lastIndex, first, spline->SampleCount, spline->Closed ? "closed" : "open", vehicle->GetIndex(), own, last.m[3][0], last.m[3][1],
-                        last.m[3][2]);
+    Overprint3D::Log().Info("SplineBehaviour: \"%s\" lists %d samples %d apart on \"%s\" (%s), from sample %d to sample %d "
+                            "of %d (%s) ahead of vehicle %d at its sample %d; the last entry at (%.3f, %.3f, %.3f)",
+                            Entry.c_str(), List.Count(), step, spline->Name, CorrectSpline ? "its spline" : "not its spline",
+                            lastIndex, first, spline->SampleCount, spline->Closed ? "closed" : "open", vehicle->GetIndex(), own, last.m[3][0], last.m[3][1],
+                            last.m[3][2]);
   }
 }
 

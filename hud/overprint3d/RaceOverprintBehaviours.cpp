@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "gclib/overprint/OverprintSupport.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Class.h"
@@ -13,13 +14,6 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "vehicle/sound/VehicleSoundServices.h"
-
-#define OVERPRINT3D_DEFINE_ID(NAME)                      \
-  const KIV::uint64& NAME::StaticClassId() {             \
-    static const KIV::uint64 s_id = KIV::Hash64(#NAME);  \
-    return s_id;                                         \
-  }                                                      \
-  const KIV::uint64& NAME::GetClassId() const { return StaticClassId(); }
 
 OVERPRINT3D_DEFINE_ID(RaceOverprintPageBehaviour)
 OVERPRINT3D_DEFINE_ID(RaceOverprintWidgetBehaviour)
