@@ -24,13 +24,23 @@ class ControllerBehaviourBase : public ViewController {
  public:
   explicit ControllerBehaviourBase(const ViewControllerCreationArgs& args) : ViewController(args) {}
 
-  void SetControllerParams(const Layers::ControllerParams* params) { m_pControllerParams = params; }
+  // The behaviour keeps a copy: its tree is left when the next layered state enters, and by then the
+  // state that configured it may be gone with its machine (a race's menus are let go as the race ends).
+  void SetControllerParams(const Layers::ControllerParams* params) {
+    if (params == nullptr) {
+      m_pControllerParams = nullptr;
+      return;
+    }
+    if (params != &m_ControllerParams) m_ControllerParams = *params;
+    m_pControllerParams = &m_ControllerParams;
+  }
   // The text values of the parameter; false when the state gives no such parameter.
   bool GetTextValues(const char* name, std::vector<std::string>& out) const;
   // The identifier values (and texts read as names) of the parameter.
   bool GetIdValues(const char* name, std::vector<CObjectId>& out) const;
 
  protected:
+  Layers::ControllerParams m_ControllerParams;
   const Layers::ControllerParams* m_pControllerParams = nullptr;
 };
 

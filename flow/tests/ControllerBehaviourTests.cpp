@@ -114,4 +114,19 @@ TEST_F(EventToTransitionTest, ActionsBecomeEventsAndLabelsInTheirContext) {
   EXPECT_EQ(m_labels.labels, Log{"BACK"});
 }
 
+// A behaviour's tree is left when the next layered state enters; by then the state (and the machine)
+// that gave it its parameters may be gone: the behaviour reads its own copy.
+TEST_F(EventToTransitionTest, TheParametersOutliveTheStateThatGaveThem) {
+  auto given = std::make_unique<Layers::ControllerParams>();
+  AddText(*given, "ActionToTransition", "MENU_BACK:BACK");
+  m_behaviour = std::make_unique<EventToTransitionBehaviour>(m_args);
+  m_behaviour->SetControllerParams(given.get());
+  given.reset();
+  std::vector<std::string> values;
+  ASSERT_TRUE(m_behaviour->GetTextValues("ActionToTransition", values));
+  EXPECT_EQ(values, std::vector<std::string>{"MENU_BACK:BACK"});
+  m_behaviour->SetControllerParams(nullptr);
+  EXPECT_FALSE(m_behaviour->GetTextValues("ActionToTransition", values));
+}
+
 }  // namespace controller_behaviour_tests
