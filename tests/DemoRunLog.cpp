@@ -72,7 +72,7 @@ const char* const kSecondRunContexts[] = {
 // cameras.
 const char* const kScenarioRunContexts[] = {
     "/GAME/MACRO_CONTROLLER/RACE", "/FSM/Menu/States", "/UI/RACE", "/UI/SCREENS/PRE_RACE", "/CAMERALIB",
-    "/LIBS/RENDERLIB", "/GAME/VEHICLES", "/GCLib/Modules/Wiper",
+    "/LIBS/RENDERLIB", "/GAME/VEHICLES", "/GCLib/Modules/Wiper", "/GCLib/VehicleBehaviours",
 };
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
 

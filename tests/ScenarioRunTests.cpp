@@ -1,10 +1,12 @@
 // The wet race scenario of the scenario play folder, as a player sees it: the quick race chosen
 // through the menus rides in the rain (the rain and the drops on the lens drawn on the race camera,
 // every bike in the wet tyre condition); on the results page the replay is paused for photo mode,
-// whose free camera comes on screen over the rainy picture and goes again when the player goes
-// back; the game then returns to the main menu and quits.
+// whose free camera comes on screen over the rainy picture, is walked into a bike (which turns
+// see-through) and goes again when the player goes back; the game then returns to the main menu
+// and quits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,29 @@ TEST_F(WetRaceScenario, PhotoModeOverTheReplayShowsThePhotoCameraAndGivesTheRepl
   EXPECT_EQ(CountLines(*lines, "RaceCameras: photo mode on", 0, lines->size()), 1);
   InOrder({"QuickRaceGameModeConf: state WeekendEnd entered", "MainMenu: state MainMenuRoot entered", "stage: quit"}, off);
   EXPECT_NE(lines->back().find("ended by quit, exit code 0"), std::string::npos) << lines->back();
+}
+
+// In photo mode the player walks the camera up to the riders and into a bike standing by the
+// followed one: that bike and its rider fade from the view (view 0 marked inside the bike's body
+// box, within its threshold), and only under the photo camera.
+TEST_F(WetRaceScenario, ThePhotoCameraWalkedIntoABikeMakesTheBikeAndItsRiderSeeThrough) {
+  const size_t on = InOrder({"QuickRace: state QuickRaceReplayPhotoMode entered", "RaceCameras: photo mode on",
+                             "Mover: the controls move the view"});
+  ASSERT_LT(on, lines->size());
+  const size_t off = FindLine(*lines, "RaceCameras: photo mode off", on);
+  ASSERT_LT(off, lines->size());
+  const std::string inside = "view 0: the camera is inside \"CHASSIS\"";
+  const size_t first = FindLine(*lines, inside);
+  ASSERT_LT(first, off) << "the walk ends inside a bike";
+  EXPECT_GT(first, on) << "only the photo camera marks a bike";
+  // The bike's and its rider's behaviours watch the same body: both mark the view, on one frame.
+  EXPECT_EQ(CountLines(*lines, inside, on, off), 2);
+  float d2 = 0.0f, threshold = 0.0f;
+  const std::string& line = (*lines)[first];
+  ASSERT_EQ(std::sscanf(line.c_str() + line.find("(") , "(%f of %f)", &d2, &threshold), 2) << line;
+  EXPECT_FLOAT_EQ(threshold, 2.98f);
+  EXPECT_LE(d2, threshold - 2.0f / 3.0f) << "the bike fades out of the view";
+  EXPECT_EQ(CountLines(*lines, inside, off, lines->size()), 0);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ void ReplayModule::Pause() {
   CAbsRace* race = Race();
   if (m_pController == nullptr || race == nullptr) return;
   ReplayPlayback::SetPlaybackSound(race, false);
-  race->SetPause(true, CAbsRace::ePAUSETYPE_ALL);
+  race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
 }
 
 void ReplayModule::Stop() {
@@ -273,7 +273,7 @@ bool HighlightsModule::PauseHighlights() {
   CAbsRace* race = m_pController != nullptr ? m_pController->GetRace() : nullptr;
   if (race == nullptr) return false;
   ReplayPlayback::SetPlaybackSound(race, false);
-  race->SetPause(true, CAbsRace::ePAUSETYPE_ALL);
+  race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
   return true;
 }
 
@@ -387,7 +387,7 @@ void RewindModule::Update(float /*time*/, float frameTime) {
     if (m_fTargetSpeed == 0.0f && std::fabs(m_fCurrentSpeed) < 0.01f) {
       m_fCurrentSpeed = m_fTargetSpeed = 0.0f;
       m_pController->SetTimeScale(0.0f);
-      race->SetPause(true, CAbsRace::ePAUSETYPE_ALL);
+      race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
       if (m_pSfx != nullptr) {
         m_pSfx->StopMoves();
         m_pSfx->Update(VCRStepController::kMinTimeScale, frameTime);

@@ -89,6 +89,28 @@ TEST_F(ReplayModulesTest, PlayForwardSetsTheSpeedOfItsSettingAndPlayRunsAtNormal
   EXPECT_FALSE(replay.IsPlaying());
 }
 
+// A paused replay and the paused highlights hold the race as its own pause does: the clock stands, the presentation goes on, so the bikes keep their pause look and
+// photo mode's camera fading follows the camera over the still picture.
+TEST_F(ReplayModulesTest, APausedReplayHoldsTheRaceInTheInRacePauseWhereThePresentationGoesOn) {
+  Make({{elementtest::kHuman, 0}});
+  VCRStepController vcr(m_race.get());
+  const auto heldInRace = [this]() {
+    return m_race->IsPaused() && m_race->IsPauseColumnOn(CAbsRace::kPresentation) &&
+           !m_race->IsPauseColumnOn(CAbsRace::kScheduledFrame);
+  };
+  ReplayModule replay(&vcr);
+  replay.Pause();
+  EXPECT_TRUE(heldInRace()) << "the replay's pause";
+  replay.Play();
+  EXPECT_FALSE(m_race->IsPaused());
+
+  HighlightsModule highlights(&vcr, nullptr);
+  ASSERT_TRUE(highlights.PauseHighlights());
+  EXPECT_TRUE(heldInRace()) << "the highlights' pause";
+  replay.Play();
+  EXPECT_FALSE(m_race->IsPaused());
+}
+
 TEST_F(ReplayModulesTest, TheRewindEasesTowardItsTargetAndStopsThereWhenInactive) {
   Make({{elementtest::kHuman, 0}});
   VCRStepController vcr(m_race.get());
