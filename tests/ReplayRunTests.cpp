@@ -8,6 +8,7 @@
 // of the race's results is written while it plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -82,6 +83,7 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   std::vector<std::string> kinds;
   int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0, borderPushes = 0, crashCuts = 0;
   int craneCurves = 0, craneLifts = 0, craneZooms = 0, orbitLifts = 0, orbitSideLooks = 0, passBys = 0;
+  int interestPoints = 0;  // the most riders the TV cameras' shot weighs at once
   std::vector<float> liftHeights;  // how far the orbit camera's eye rose in one frame
   std::vector<float> craneDistances;  // eye to bike in the view lines while the crane shows
   std::vector<Bike> bikes;
@@ -101,6 +103,10 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
       EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << line;
     }
     posed += Has(line, "the riders' animation read back: 22 rider(s) posed") ? 1 : 0;
+    int points = 0;
+    if (std::sscanf(line.c_str(), "[/CAMERALIB] info: MultipleTargets: %d interest point(s)", &points) == 1) {
+      interestPoints = std::max(interestPoints, points);
+    }
     rolls += Has(line, "RollBehaviour: the roll control turns the view") ? 1 : 0;
     quarterTurns += Has(line, "RollBehaviour: the quarter turn is on") ? 1 : 0;
     riderSteps += Has(line, "CameraSwitch: steps to the next rider") ? 1 : 0;
@@ -174,6 +180,8 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   EXPECT_EQ(orbitLifts, 1);
   for (float h : liftHeights) EXPECT_GT(h, 0.0f);
   EXPECT_EQ(orbitSideLooks, 1);
+  // The TV cameras frame the field: every one of the 22 riders is an interest point of their shot.
+  EXPECT_EQ(interestPoints, 22);
   // The camera waiting beside the track shakes as a rider rushes past it close by, once.
   EXPECT_EQ(passBys, 1);
   // The replay shows the cameras the viewer picks: its rebuilt bodies never cut to the crash camera.

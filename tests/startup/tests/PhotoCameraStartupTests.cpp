@@ -19,6 +19,7 @@
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/CollisionBehaviours.h"
 #include "cameralib/FramingBehaviours.h"
+#include "cameralib/MotionRecords.h"
 #include "cameralib/race/PhotoModeExtraEffectBehaviour.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/input/InputManager.h"
@@ -114,14 +115,17 @@ class PhotoCameraTest : public startuptest::GameImagesTest {
     ASSERT_NE(set->FindCamera(CObjectId("NoMovement")), nullptr);
     m_camera.SetParams(m_cameraRecord);
     m_camera.ReloadBehaviours();
-    ASSERT_EQ(m_camera.GetBehaviourCount(), 2);
+    ASSERT_EQ(m_camera.GetBehaviourCount(), 3);
     // The presets lie over the whole set.
     m_setCamera.SetParams(m_record);
     m_setCamera.ReloadBehaviours();
     ASSERT_EQ(m_setCamera.GetBehaviourCount(), 1);
     m_presets = dynamic_cast<PhotoModeExtraEffectBehaviour*>(m_setCamera.GetBehaviour(0));
     m_look = dynamic_cast<CZL_Behav2DQuickWatch*>(m_camera.GetBehaviour(0));
-    m_photo = dynamic_cast<CZL_BehavPhotoModeCollision*>(m_camera.GetBehaviour(1));
+    // The walk sits between the look-around and the collision: the ground and the borders hold
+    // wherever the player walks the camera.
+    ASSERT_NE(dynamic_cast<CZL_BehavMover*>(m_camera.GetBehaviour(1)), nullptr) << "the walk on the left stick";
+    m_photo = dynamic_cast<CZL_BehavPhotoModeCollision*>(m_camera.GetBehaviour(2));
     ASSERT_TRUE(m_look != nullptr && m_photo != nullptr);
     m_photoRecord = static_cast<const CZL_BehavPhotoModeCollision::SZL_Params*>(m_photo->GetParams());
     m_ground.reset(m_map.CreateFollowerAt(Line().Sample[0].Point.x, Line().Sample[0].Point.z));
