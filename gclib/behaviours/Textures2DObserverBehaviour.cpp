@@ -64,8 +64,9 @@ void Textures2DObserverBehaviour::SetGameObject(void* gameObject) {
   const auto* vehicle = static_cast<const CZL_BaseVehicle*>(gameObject);
   const CVehicleCfg* config = vehicle != nullptr ? vehicle->GetConfig() : nullptr;
   m_iPage = config != nullptr && config->PlayerIndex >= 0 && config->PlayerIndex < kGauges ? config->PlayerIndex : -1;
-  // Bound on the thread that lends and takes back the render targets (components attach while the
-  // race loads).
+  // Bikes are bound by the race's set-up work, off the main thread; the 2D manager's list is not
+  // locked, which holds because the manager lends and takes back its targets only at start-up and at
+  // quit, never while a race loads.
   if (CZL_Z2dManager* manager = CZL_Z2dManager::GetInstance()) m_Subscription.Subscribe(&manager->GetTextureObservers());
   if (m_iPage >= 0) ShowGauge(m_iPage);
 }
