@@ -258,9 +258,11 @@ TEST_F(DamageTest, BothPassesOfTheSettingsFile) {
   ASSERT_NE(car.physics.GetEngine().m_turboCharger, nullptr);
   EXPECT_NE(car.damage.FindPart(CObjectId("Damaged Turbo")), nullptr);
   EXPECT_EQ(car.damage.GetSkippedPartIds().Count(), 0);
-  // Later starts keep the settings and the parts.
+  // Later starts keep the settings and the parts: the file is read once (a changed file is not read).
+  Settings("ScratchMultiplier=\"3\"", kZones);
   car.damage.Init();
   EXPECT_EQ(car.damage.GetFrameParts().Count(), 2);
+  EXPECT_FLOAT_EQ(car.damage.GetSettings()->ScratchMultiplier, 2.0f);
 }
 
 // An effect names the materials group it scratches on; one that names none has no group (it scratches
