@@ -80,6 +80,7 @@
 #include "genericlib/files/RamDrive.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/textures/TextureLibrarySets.h"
+#include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/dialogs/DialogViewBase.h"
 #include "flow/worlds/WorldInterfaces.h"
 #include "db/DataBaseMng.h"
@@ -565,6 +566,8 @@ void CZL_App::StartSaveSystem() {
     SetLoadingSeedClock([]() -> long long { return FixedSaveClock(); });
     // The dialogs' close times follow the same clock, so that they close on the same frame each run.
     Widgets::SetDialogClock([]() -> std::int64_t { return FixedSaveClock(); });
+    // So do the data views' random colours.
+    Widgets::DataView::ColorData::SetSeedClock(&FixedSaveClock);
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {
