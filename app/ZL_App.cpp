@@ -80,7 +80,6 @@
 #include "genericlib/files/RamDrive.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/textures/TextureLibrarySets.h"
-#include "widgets/dataview/MenuDataObjects.h"
 #include "widgets/dialogs/DialogViewBase.h"
 #include "flow/worlds/WorldInterfaces.h"
 #include "db/DataBaseMng.h"
@@ -92,6 +91,7 @@
 #include "savesystem/layer/SaveSystemCore.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "screens/common/CommonHelpers.h"
+#include "kiv/core/SeedClock.h"
 #include "os/PerformanceCounter.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/ZL_AudioManager.h"
@@ -566,8 +566,8 @@ void CZL_App::StartSaveSystem() {
     SetLoadingSeedClock([]() -> long long { return FixedSaveClock(); });
     // The dialogs' close times follow the same clock, so that they close on the same frame each run.
     Widgets::SetDialogClock([]() -> std::int64_t { return FixedSaveClock(); });
-    // So do the data views' random colours.
-    Widgets::DataView::ColorData::SetSeedClock(&FixedSaveClock);
+    // And every other random sequence seeded from the time (sound variations, cloth, menu pictures).
+    KIV::SetSeedClockSource(&FixedSaveClock);
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {

@@ -1,10 +1,9 @@
 #include "widgets/dataview/MenuDataObjects.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 
 namespace Widgets::DataView {
 
@@ -176,15 +175,8 @@ void DynamicNavBarButton::CopyFrom(const DynamicNavBarButton& other) {
 
 // ---- colours and lists
 
-namespace {
-std::atomic<ColorData::SeedClock> g_colorSeedClock{nullptr};
-}  // namespace
-
-void ColorData::SetSeedClock(SeedClock clock) { g_colorSeedClock.store(clock); }
-
 ColorData::ColorData() {
-  const SeedClock clock = g_colorSeedClock.load();
-  std::srand(static_cast<unsigned>(clock != nullptr ? clock() : os::GetPerformanceTimeMicroseconds()));
+  std::srand(static_cast<unsigned>(KIV::SeedTimeMicroseconds()));
   // Each channel is a 15-bit draw over 32767, so it stays within 0..1 whatever the C library's range.
   const auto draw = [] { return static_cast<float>((std::rand() & 0x7FFF) / 32767.0); };
   const float red = draw();

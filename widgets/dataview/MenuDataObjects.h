@@ -102,12 +102,8 @@ class DynamicNavBarButton : public OldButton {
 
 class ColorData : public DataRecord {
  public:
-  // A random opaque colour from the process-wide rand sequence, seeded with the microsecond time
-  // (the performance counter, or the installed seed clock: the fixed clock of a reproducible run).
+  // A random opaque colour from the process-wide rand sequence, seeded with the seed clock.
   ColorData();
-  using SeedClock = KIV::int64 (*)();
-  // Null goes back to the performance counter.
-  static void SetSeedClock(SeedClock clock);
   ColorData(const ColorData& other);
   ColorData& operator=(const ColorData& other);
   void CopyFrom(const ColorData& other);
