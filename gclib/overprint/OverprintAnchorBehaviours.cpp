@@ -25,6 +25,20 @@ namespace {
 
 constexpr float kAnchorPi = 3.14159265358979f;
 constexpr const char* kAnchorCameraQuery = "Cameras.RaceCameras.CameraData/Transformation";
+// How often an anchored page's place is logged after its anchor was found, in seconds of race.
+constexpr float kAnchorLogInterval = 10.0f;
+
+// True on the frame the anchor is found and then every few seconds of race time.
+bool AnchorLogDue(bool found, float frameTime, float& sinceLog) {
+  if (found) {
+    sinceLog = 0.0f;
+  } else if (std::isfinite(frameTime) && frameTime > 0.0f) {
+    sinceLog += frameTime;
+  }
+  if (!found && sinceLog < kAnchorLogInterval) return false;
+  sinceLog = 0.0f;
+  return true;
+}
 
 }  // namespace
 
@@ -90,13 +104,7 @@ void MatrixAnchorPageBehaviour::Update(float frameTime) {
   }
   m_pPage->m_Transform = OverprintAnchorMatrix(position, dx, dz, Offset, look, distance, DistFactor, XRotation);
   // The first place at the anchor, then where the page stands every few seconds.
-  if (found) {
-    m_fSinceLog = 0.0f;
-  } else if (std::isfinite(frameTime) && frameTime > 0.0f) {
-    m_fSinceLog += frameTime;
-  }
-  if (found || m_fSinceLog >= kLogInterval) {
-    m_fSinceLog = 0.0f;
+  if (AnchorLogDue(found, frameTime, m_fSinceLog)) {
     const KIV::GMatrix& placed = m_pPage->m_Transform;
     Overprint3D::Log().Info("MatrixAnchor: \"%s\" %s its page at (%.3f, %.3f, %.3f), the anchor at (%.3f, %.3f, %.3f)%s",
                             TargetName.c_str(), found ? "places" : "keeps", placed.m[3][0], placed.m[3][1],
@@ -138,13 +146,7 @@ void VeihicleAnchorPageBehaviour::Update(float frameTime) {
   }
   m_pPage->m_Transform = OverprintAnchorMatrix(position, dx, dz, Offset, look, distance, DistFactor, XRotation);
   // The first place over the rider, then where the page stands over him every few seconds.
-  if (found) {
-    m_fSinceLog = 0.0f;
-  } else if (std::isfinite(frameTime) && frameTime > 0.0f) {
-    m_fSinceLog += frameTime;
-  }
-  if (found || m_fSinceLog >= kLogInterval) {
-    m_fSinceLog = 0.0f;
+  if (AnchorLogDue(found, frameTime, m_fSinceLog)) {
     const KIV::GMatrix& placed = m_pPage->m_Transform;
     Overprint3D::Log().Info("VeihicleAnchor: \"%s\" %s its page at (%.3f, %.3f, %.3f) over vehicle %d at (%.3f, %.3f, %.3f)",
                             TargetName.c_str(), found ? "places" : "keeps", placed.m[3][0], placed.m[3][1], placed.m[3][2],

@@ -35,9 +35,6 @@ class MatrixAnchorPageBehaviour : public UI::PageBehaviour {
   KIV::GReal DistFactor = 1.0f;
   KIV::GReal XRotation = 0.0f;  // radians
 
-  // How often the page's place is logged after its anchor was found, in seconds of race.
-  static constexpr float kLogInterval = 10.0f;
-
  private:
   UI::Query m_Query;
   const KIV::GMatrix* m_pAnchor = nullptr;
@@ -57,9 +54,6 @@ class VeihicleAnchorPageBehaviour : public RaceOverprintPageBehaviour {
   KIV::GBool FixedDistance = false;  // read from page files only
   KIV::GReal DistFactor = 1.0f;
   KIV::GReal XRotation = 0.0f;  // radians
-
-  // How often the page's place over its rider is logged after it was found, in seconds of race.
-  static constexpr float kLogInterval = 10.0f;
 
  private:
   float m_fSinceLog = 0.0f;
