@@ -91,6 +91,7 @@
 #include "savesystem/layer/SaveSystemCore.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "screens/common/CommonHelpers.h"
+#include "kiv/core/SeedClock.h"
 #include "os/PerformanceCounter.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/ZL_AudioManager.h"
@@ -565,6 +566,8 @@ void CZL_App::StartSaveSystem() {
     SetLoadingSeedClock([]() -> long long { return FixedSaveClock(); });
     // The dialogs' close times follow the same clock, so that they close on the same frame each run.
     Widgets::SetDialogClock([]() -> std::int64_t { return FixedSaveClock(); });
+    // And every other random sequence seeded from the time (sound variations, cloth, menu pictures).
+    KIV::SetSeedClockSource(&FixedSaveClock);
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {

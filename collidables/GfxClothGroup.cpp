@@ -22,7 +22,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/threads/ThreadManager.h"
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ void GfxClothGroup::Syncronizer::Run() {
 
 // ---- the group
 
-GfxClothGroup::GfxClothGroup() { m_random = static_cast<KIV::int32>(os::QueryPerformanceCounter()); }
+GfxClothGroup::GfxClothGroup() { m_random = static_cast<KIV::int32>(KIV::SeedTimeMicroseconds()); }
 
 GfxClothGroup::~GfxClothGroup() {
   Stop();

@@ -139,7 +139,9 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
 // Over the whole weekend: a hard hit between bikes near the fence spectators (by the start) makes
 // them play their collision reaction, which starts where the crash is for the reaction's three
 // seconds; no other group plays it, and the fence group never gets busy. Every reaction plays out and
-// leaves the group idle again, also one the results' replay starts.
+// leaves the group idle again, also one the results' replay starts. (The races' own contacts stay
+// below the reaction's speed. The replay steps the race on bikes placed from its recorded positions,
+// kept to about 0.12 m, and its contacts are not the race's: the hit comes there.)
 TEST(TracksideRun, AHardCrashNearTheFenceSpectatorsStartsTheirCollisionReaction) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);

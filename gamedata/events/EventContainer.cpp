@@ -337,6 +337,13 @@ EventContainer* EventContainer::FindActiveContainer(const ClassID& classId) {
   return nullptr;
 }
 
+int EventContainer::GetCurrentEventIndex(const ClassID& classId) const {
+  for (const EventContainer* c = this; c != nullptr; c = c->GetActiveSubEvent()) {
+    if (c->IsA(classId)) return c->CurrentEvent;
+  }
+  return -1;
+}
+
 bool EventContainer::IsWeekendCompleted() {
   EventContainer* weekend = FindWeekend();
   return weekend == nullptr || weekend->IsCompleted();

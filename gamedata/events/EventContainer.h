@@ -135,6 +135,9 @@ class EventContainer : public NET::SerializableInterface {
   // This container when it is of the class (or derives from it), else the same search down the
   // sub-events in progress; null at the end of the chain.
   EventContainer* FindActiveContainer(const ClassID& classId);
+  // The current event index of the first container of the class (or deriving from it) from this one
+  // down the sub-events (the one in progress, else the one that ended); -1 when the chain holds none.
+  int GetCurrentEventIndex(const ClassID& classId) const;
   bool IsWeekendCompleted();
   void ComputeChampionshipResult(EventResult& result, int index);
 

@@ -669,6 +669,30 @@ TEST(EventTreeQueryTest, AnEndedSubEventCountsWhileAnotherOfItsKindRuns) {
   weekend.EventEnded = weekend.EventInProgress = nullptr;
 }
 
+TEST(EventTreeQueryTest, TheCurrentEventIndexOfAKindFollowsTheSubEventInProgressElseTheEndedOne) {
+  ChampionshipContainer championship;
+  WeekendContainer weekend;
+  Race1Container race;
+  championship.CurrentEvent = 3;
+  weekend.CurrentEvent = 1;
+  race.CurrentEvent = 0;
+  EXPECT_EQ(championship.GetCurrentEventIndex(ContainerClass::ChampionshipContainer), 3) << "the start itself";
+  EXPECT_EQ(championship.GetCurrentEventIndex(ContainerClass::WeekendContainer), -1) << "no sub-event";
+
+  championship.EventEnded = &weekend;  // the round just finished, the next not begun
+  weekend.EventInProgress = &race;
+  EXPECT_EQ(championship.GetCurrentEventIndex(ContainerClass::WeekendContainer), 1);
+  EXPECT_EQ(championship.GetCurrentEventIndex(ContainerClass::RaceEventContainer), 0) << "a kind deriving from it";
+
+  WeekendContainer next;
+  next.CurrentEvent = 0;
+  championship.EventInProgress = &next;
+  EXPECT_EQ(championship.GetCurrentEventIndex(ContainerClass::WeekendContainer), 0) << "the one in progress first";
+  EXPECT_EQ(championship.GetCurrentEventIndex(ContainerClass::Race1Container), -1) << "the ended branch is left";
+  championship.EventEnded = championship.EventInProgress = nullptr;
+  weekend.EventInProgress = nullptr;
+}
+
 TEST_F(GameModeTest, RewindBeforeTheFirstEventGoesBackToIdle) {
   QuickRaceConfig quick;
   Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});

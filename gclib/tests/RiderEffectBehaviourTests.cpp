@@ -374,6 +374,60 @@ TEST(Textures2DObserver, AModelWorldWithoutGaugePicturesShowsTheRenderedGaugeAnd
   rendered->Release();
 }
 
+// The 2D manager lends the gauge page's render target after the bike was set up, then takes it back:
+// the bound player's cockpit shows the page while it is lent and its own picture again afterwards; a
+// target of another page or name changes nothing, and the behaviour leaves the manager's list when
+// it goes.
+TEST(Textures2DObserver, AGaugePageLentAfterTheBikeWasBoundReachesItsCockpitUntilTheManagerTakesItBack) {
+  auto* manager = static_cast<CZL_Z2dManager*>(CZL_Z2dManager::Create());
+  ASSERT_NE(manager, nullptr);
+  KIV::CWorld world;
+  auto* fake = KIV::NewObject<KIV::ITexture2d>("gauge_fake", 4, 4, 1, 0);
+  std::unique_ptr<GCLib::GraphicComponentVehicle> component(static_cast<GCLib::GraphicComponentVehicle*>(
+      GCLib::CreateGraphicComponent(GCLib::GraphicComponentVehicle::kClassId, GCLib::BehaviourInputVehicle::kClassId)));
+  component->SetModelWorld(&world);
+  ASSERT_TRUE(component->AddTextureSlotUse(KIV::Hash64("gauge_fake"), nullptr, -1));
+  ASSERT_TRUE(component->SetTextureDeferred(KIV::Hash64("gauge_fake"), fake));
+  CVehicleCfg config;
+  config.PlayerIndex = 1;
+  CZL_BaseVehicle* bike = MemNew<CZL_BaseVehicle>();
+  bike->SetConfig(&config);
+  {
+    GCLib::Textures2DObserverBehaviour observer;
+    ASSERT_TRUE(observer.Attach(component.get()));
+    EXPECT_FALSE(observer.IsListening()) << "not bound to a bike yet";
+    observer.SetGameObject(bike);
+    observer.SetGameObject(bike);
+    EXPECT_TRUE(observer.IsListening());
+    EXPECT_EQ(manager->GetTextureObservers().Count(), 1) << "bound twice, listed once";
+    EXPECT_EQ(observer.GetPage(), 1);
+    EXPECT_EQ(component->GetTexture(KIV::Hash64("gauge_fake")), fake) << "no page drawn yet";
+
+    KIV::ITexture* other = manager->AcquireRenderTarget(512, 256, "gauge", KIV::CObjectId("gauge"));
+    KIV::ITexture* mirror = manager->AcquireRenderTarget(256, 256, "mirror", KIV::CObjectId("mirror"));
+    EXPECT_EQ(component->GetTexture(KIV::Hash64("gauge_fake")), fake) << "the first player's page and another target";
+    EXPECT_EQ(observer.GetGauge(0), other);
+    KIV::ITexture* page = manager->AcquireRenderTarget(512, 256, "gauge1", KIV::CObjectId("gauge1"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(component->GetTexture(KIV::Hash64("gauge_fake")), page);
+
+    manager->ReleaseRenderTarget(other);
+    manager->ReleaseRenderTarget(mirror);
+    EXPECT_EQ(component->GetTexture(KIV::Hash64("gauge_fake")), page) << "another page taken back";
+    manager->ReleaseRenderTarget(page);
+    EXPECT_EQ(observer.GetGauge(1), nullptr);
+    EXPECT_EQ(component->GetTexture(KIV::Hash64("gauge_fake")), fake) << "its own picture again";
+    observer.ClearGameObject();
+    EXPECT_EQ(observer.GetPage(), -1);
+  }
+  EXPECT_EQ(manager->GetTextureObservers().Count(), 0) << "a removed behaviour is not told";
+  manager->Release();
+  bike->SetConfig(nullptr);
+  MemDelete(bike);
+  component->SetModelWorld(nullptr);
+  fake->Release();
+}
+
 TEST(BehaviourRegistry, TheEffectRiderAndOnlineBehavioursAreMadeByClassIdentifier) {
   GCLib::RegisterRiderAndEffectBehaviours();
   for (KIV::uint32 id : {0x096B07C9u, 0x32A63F20u, 0xBCC44426u, 0x0C4FC37Cu, 0x7572536Au, 0xDD2C4919u, 0x54C373A6u, 0xD3CF930Bu}) {

@@ -9,7 +9,7 @@
 #include "genericlib/math/Ran0Random.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/GVariant.h"
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 
 const ClassID CutSceneModule::s_ClassID("CutSceneModule", &ICutSceneModule::s_ClassID);
 
@@ -21,7 +21,7 @@ const KIV::LogContext& CutSceneLog() {
 }  // namespace
 
 CutSceneModule::CutSceneModule() {
-  m_iRandom = static_cast<int32_t>(os::GetPerformanceTimeMicroseconds());
+  m_iRandom = static_cast<int32_t>(KIV::SeedTimeMicroseconds());
 }
 
 CutSceneModule::~CutSceneModule() {

@@ -12,7 +12,7 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
 #include "modules/Module.h"
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 
 const ClassID VoiceOverModule::s_ClassID("VoiceOverModule", &IVoiceOver::s_ClassID);
 
@@ -40,7 +40,7 @@ KIV::Metadata::Class* StartVoiceOverSoundParam::GetMetadata() {
 VoiceOverModule::VoiceOverModule(GameData::VoiceOverData* data) : m_pData(data) {
   m_Queue.Reserve(5);
   m_History.Reserve(5);
-  m_uRandom = static_cast<KIV::uint64>(os::GetPerformanceTimeMicroseconds());
+  m_uRandom = static_cast<KIV::uint64>(KIV::SeedTimeMicroseconds());
   if (m_uRandom == 0) m_uRandom = 1;
 }
 

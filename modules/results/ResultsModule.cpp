@@ -76,9 +76,7 @@ bool ResultsModule::GenerateEventResults(const ClassID& eventId, GameData::Event
 }
 
 int ResultsModule::GetCurrentEventIndex(const ClassID& containerClassId) {
-  if (m_pContainer == nullptr) return 0;
-  const GameData::EventContainer* container = m_pContainer->FindActiveContainer(containerClassId);
-  return container != nullptr ? container->CurrentEvent : -1;
+  return m_pContainer != nullptr ? m_pContainer->GetCurrentEventIndex(containerClassId) : 0;
 }
 
 int ResultsModule::GetSessionState(const ClassID& containerClassId) {

@@ -18,7 +18,7 @@
 #include "genericlib/meta/MakeProperty.h"
 #include "modules/Module.h"
 #include "modules/ModuleInterfaces.h"
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 #include "screens/race/RaceHudCameraAccess.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_AudioManager.h"
@@ -177,7 +177,7 @@ void KeepFocusBehaviour::OnTransition(const char* name) {
 // ---- RandomViewBehaviour
 
 RandomViewBehaviour::RandomViewBehaviour(const ViewControllerCreationArgs& args) : PageBehaviourBase(args) {
-  m_uState = static_cast<KIV::uint32>(os::GetPerformanceTimeMicroseconds());
+  m_uState = static_cast<KIV::uint32>(KIV::SeedTimeMicroseconds());
 }
 
 KIV::uint32 RandomViewBehaviour::NextValue() {

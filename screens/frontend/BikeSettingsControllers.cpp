@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 #include "db/DBLookups.h"
@@ -21,6 +20,7 @@
 #include "genericlib/text/TextsManager.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
+#include "screens/common/CommonHelpers.h"
 #include "screens/common/TextInputDialog.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -467,18 +467,19 @@ void BikeSettingsLoadSaveController::SaveUnderName(const char16_t* name) {
   if (const DB::WeatherCondition* weather = DB::FindWeatherCondition(m_pChoices->GetCurrentWeather())) {
     BikeSetupCopyBuilt(saved.Data.Weather, weather->m_Name);
   }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  // The header's date and time come from the game's clock helpers: a reproducible run stamps the
+  // same date on every save it makes.
+  LocalDateTime local;
+  GetLocalDateTime(local);
   TextLib::TextEntry date = m_dateText;
-  SetTextParameter(date, u"Day", u"%02d", local.tm_mday);
-  SetTextParameter(date, u"Month", u"%02d", local.tm_mon + 1);
-  SetTextParameter(date, u"Year", u"%04d", local.tm_year + 1900);
+  SetTextParameter(date, u"Day", u"%02d", static_cast<int>(local.m_uiDay));
+  SetTextParameter(date, u"Month", u"%02d", static_cast<int>(local.m_uiMonth));
+  SetTextParameter(date, u"Year", u"%04d", static_cast<int>(local.m_uiYear));
   BikeSetupCopyBuilt(saved.Data.Date, date);
   TextLib::TextEntry time = m_timeText;
-  SetTextParameter(time, u"hh", u"%02d", local.tm_hour);
-  SetTextParameter(time, u"min", u"%02d", local.tm_min);
-  SetTextParameter(time, u"ss", u"%02d", local.tm_sec);
+  SetTextParameter(time, u"hh", u"%02d", static_cast<int>(local.m_uiHour));
+  SetTextParameter(time, u"min", u"%02d", static_cast<int>(local.m_uiMinute));
+  SetTextParameter(time, u"ss", u"%02d", static_cast<int>(local.m_uiSecond));
   BikeSetupCopyBuilt(saved.Data.Time, time);
   GameData::DynamicPreset::CopyText(saved.Data.Name, name);
   if (!m_pSlots->SavePresetAt(m_selected, saved, name)) return;

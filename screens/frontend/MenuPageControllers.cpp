@@ -6,7 +6,7 @@
 #include "db/RaceLookups.h"
 #include "gamedata/profile/DynamicPreset.h"
 #include "genericlib/math/Ran0Random.h"
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"
 #include "kiv/core/LogContext.h"
@@ -63,7 +63,7 @@ bool BkgController::ChooseBackground(const char* list, const char* target) {
   Widgets::DataView::IModel* view = Screens::FindDataView("MainBkgDV");
   Widgets::DataView::IArrayModel* items = Screens::FindArrayChild(view, list);
   if (items == nullptr) return false;
-  KIV::int32 state = m_seeded ? m_seed : static_cast<KIV::int32>(os::GetPerformanceTimeMicroseconds());
+  KIV::int32 state = m_seeded ? m_seed : static_cast<KIV::int32>(KIV::SeedTimeMicroseconds());
   const int index = RandomIndex(state, static_cast<int>(items->GetCount()));
   Widgets::DataView::IModel* item = index >= 0 && static_cast<unsigned>(index) < items->GetCount()
                                         ? items->GetItem(static_cast<unsigned>(index))

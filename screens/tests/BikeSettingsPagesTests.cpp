@@ -17,6 +17,7 @@
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/choices/UIPlayerSelectionsModule.h"
 #include "modules/options/DefaultGlobalVehicleSettingsModule.h"
+#include "screens/common/CommonHelpers.h"
 #include "screens/frontend/BikeSettingsControllers.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/TextsManager.h"
@@ -328,6 +329,20 @@ TEST_F(BikeSetupSlotsTest, ASetUpIsSavedUnderATypedNameThenOverwrittenAfterTheCo
   EXPECT_TRUE(Wide(slots->GetPreset(1)->Data.Name) == u"Mud");
   EXPECT_EQ(slots->GetPreset(1)->Find(CObjectId("FrontSuspension"))->GetValue(), 2);
   EXPECT_EQ(slots->GetUsedPresetCount(), 1);
+}
+
+// A reproducible run stamps its saves from the fixed clock: 1 January 2000 plus the clock's time.
+TEST_F(BikeSetupSlotsTest, UnderAFixedClockTheSavedSetUpCarriesTheFixedDateAndTime) {
+  Widgets::DataView::IModel* view = views.Add("BikeSettingsSaveLoadListDataView", kSlotsView);
+  Screens::FindArrayChild(view, "SaveItems")->Resize(4);
+  pagetest::PagePtr page = EnterSlots(false);
+  SetFixedTimeSource([]() -> KIV::int64 { return (86400LL + 3600 + 60 + 1) * 1000000LL; });
+  pagetest::Select("BikeSettingsSaveList", 1);
+  Answer(*page, DialogResponses::kTextEntered, u"Dawn");
+  SetFixedTimeSource(nullptr);
+  ASSERT_FALSE(slots->GetPreset(1)->IsEmpty());
+  EXPECT_TRUE(Wide(slots->GetPreset(1)->Data.Date) == u"02/01/2000");
+  EXPECT_TRUE(Wide(slots->GetPreset(1)->Data.Time) == u"01:01:01");
 }
 
 TEST_F(BikeSetupSlotsTest, AnEmptyNameOrAnAbortSavesNothingAndLeavesThePageReady) {

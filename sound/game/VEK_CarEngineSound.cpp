@@ -9,7 +9,7 @@
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/meta/TextCodec.h"
 #include "genericlib/math/Ran0Random.h"
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/SoundScript.h"
 #include "sound/game/VEK_RevEngineSound.h"
@@ -196,7 +196,7 @@ VEK_CarEngineSound::VEK_CarEngineSound(const char* name) {
   SoundCopyName(m_scriptName, kInvalidName);
   SoundCopyName(m_soundLibFile, kInvalidName);
   SoundCopyName(m_kitLibFile, kInvalidName);
-  m_randomState = static_cast<KIV::uint32>(os::GetPerformanceTimeMicroseconds());
+  m_randomState = static_cast<KIV::uint32>(KIV::SeedTimeMicroseconds());
 }
 
 VEK_CarEngineSound::~VEK_CarEngineSound() {

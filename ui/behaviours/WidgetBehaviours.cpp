@@ -11,7 +11,7 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/meta/Property.h"
 #include "kiv/meta/TypeHandlers.h"
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 #include "ui/widgets/MetaContainer.h"
 #include "ui/widgets/Widget.h"
 
@@ -43,8 +43,8 @@ const void* ResolveParameter(Query& parameter, KIV::MetadataQueryResult& result,
   return result.GetVoidPtr(0);
 }
 
-std::int64_t PerformanceMicroseconds() { return os::GetPerformanceTimeMicroseconds(); }
-ShakeEffectBehaviour::SeedSource g_seedSource = &PerformanceMicroseconds;
+std::int64_t SeedMicroseconds() { return KIV::SeedTimeMicroseconds(); }
+ShakeEffectBehaviour::SeedSource g_seedSource = &SeedMicroseconds;
 
 }  // namespace
 
@@ -98,7 +98,7 @@ void WidgetVisibleBehaviour::Update(float frameTime) {
 // ---- shake ----
 
 void ShakeEffectBehaviour::SetSeedSource(SeedSource source) {
-  g_seedSource = source != nullptr ? source : &PerformanceMicroseconds;
+  g_seedSource = source != nullptr ? source : &SeedMicroseconds;
 }
 
 void ShakeEffectBehaviour::Update(float frameTime) {

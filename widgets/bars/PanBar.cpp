@@ -4,7 +4,7 @@
 
 #include "flow/properties/SetPropertyFunctor.h"
 #include "kiv/core/LogContext.h"
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 #include "widgets/controls/Image.h"
 
 namespace Widgets {
@@ -61,7 +61,7 @@ void PanBar::AddPanImage(const KIV::TString<char>& name) {
 }
 
 void PanBar::Refresh() {
-  const KIV::uint32 seed = static_cast<KIV::uint32>(os::GetPerformanceTimeMicroseconds());
+  const KIV::uint32 seed = static_cast<KIV::uint32>(KIV::SeedTimeMicroseconds());
   for (int i = 0; i < kPictureCount; ++i) {
     char name[16];
     std::snprintf(name, sizeof(name), "IMG_pan%d", i + 1);

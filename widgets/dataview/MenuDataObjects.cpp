@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "os/PerformanceCounter.h"
+#include "kiv/core/SeedClock.h"
 
 namespace Widgets::DataView {
 
@@ -176,7 +176,7 @@ void DynamicNavBarButton::CopyFrom(const DynamicNavBarButton& other) {
 // ---- colours and lists
 
 ColorData::ColorData() {
-  std::srand(static_cast<unsigned>(os::GetPerformanceTimeMicroseconds()));
+  std::srand(static_cast<unsigned>(KIV::SeedTimeMicroseconds()));
   // Each channel is a 15-bit draw over 32767, so it stays within 0..1 whatever the C library's range.
   const auto draw = [] { return static_cast<float>((std::rand() & 0x7FFF) / 32767.0); };
   const float red = draw();

@@ -102,7 +102,7 @@ class DynamicNavBarButton : public OldButton {
 
 class ColorData : public DataRecord {
  public:
-  // A random opaque colour from the process-wide rand sequence, seeded with the microsecond time.
+  // A random opaque colour from the process-wide rand sequence, seeded with the seed clock.
   ColorData();
   ColorData(const ColorData& other);
   ColorData& operator=(const ColorData& other);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/core/Registry.h"
+#include "kiv/core/SeedClock.h"
 #include "kiv/core/Singleton.h"
 
 namespace {
@@ -192,4 +194,16 @@ TEST(Singleton, TheInstanceIsAnEngineObjectBlock) {
   KIV::IAllocator::Instance()->GetMemStatistics(&after, 0);
   EXPECT_EQ(after.blocksInUse, before.blocksInUse);
   EXPECT_EQ(after.kindMismatches, before.kindMismatches);
+}
+
+// The seeds of the game's random sequences follow the installed source (a reproducible run's fixed
+// clock); without one they come from the running performance counter.
+TEST(SeedClock, SeedsFollowTheInstalledSourceAndTheCounterWithoutOne) {
+  KIV::SetSeedClockSource([]() -> KIV::int64 { return 25149999; });
+  EXPECT_EQ(KIV::SeedTimeMicroseconds(), 25149999);
+  EXPECT_EQ(KIV::SeedTimeMicroseconds(), 25149999) << "the source alone decides, not the time between calls";
+  KIV::SetSeedClockSource(nullptr);
+  const KIV::int64 first = KIV::SeedTimeMicroseconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_GT(KIV::SeedTimeMicroseconds(), first);
 }
