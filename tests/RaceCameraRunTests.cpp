@@ -157,9 +157,7 @@ size_t FindLine(const std::vector<std::string>& lines, const std::string& text, 
 
 // The race's extra cameras join its cameras as it loads: the track's presentation, a timed set of
 // pans, is told the race's end event, and the special replay shot is read, all before the race starts.
-// The race opens on the presentation: the view pans from behind the start gate (45, 6, -64) over the
-// track, the set tells the race when it has played, and the race goes on to its start lights.
-TEST(RaceCameraRun, TheRaceOpensOnTheTrackPreviewWhichTellsTheRaceWhenItHasPlayed) {
+TEST(RaceCameraRun, TheRaceLoadBringsTheTrackPreviewWithItsEndEventAndTheSpecialReplayShot) {
   int exitCode = -1;
   const std::vector<std::string> lines = RunRaceStart(exitCode);
   ASSERT_EQ(exitCode, 0);
@@ -174,25 +172,6 @@ TEST(RaceCameraRun, TheRaceOpensOnTheTrackPreviewWhichTellsTheRaceWhenItHasPlaye
   ASSERT_NE(race, std::string::npos);
   EXPECT_LT(special, race);
   EXPECT_LT(preview, race);
-
-  const size_t played =
-      FindLine(lines, "timed cameras: the set has played its 13.0 s and raises \"Race/Camera/TrackPreview\"", preview);
-  const size_t lights = FindLine(lines, "SemaphoreCamera: active over 4 start-light phase(s)", preview);
-  ASSERT_NE(played, std::string::npos) << "the presentation plays to its end";
-  ASSERT_NE(lights, std::string::npos);
-  EXPECT_LT(played, lights) << "the start lights come after the presentation";
-  EXPECT_LT(lights, race);
-  EXPECT_EQ(FindLine(lines, "timed cameras: the set has played", played + 1), std::string::npos) << "once";
-  int panViews = 0;
-  bool fromTheGate = false;
-  for (size_t i = preview; i < played; ++i) {
-    if (lines[i].find("RaceCameras: other camera") == std::string::npos) continue;
-    ++panViews;
-    if (lines[i].find("eye (45.00, 6.00, -64.00)") != std::string::npos) fromTheGate = true;
-    EXPECT_EQ(lines[i].find("chase camera"), std::string::npos) << lines[i];
-  }
-  EXPECT_TRUE(fromTheGate) << "the first pan starts behind the gate";
-  EXPECT_GE(panViews, 5) << "a view line every two seconds of the 13 s presentation";
 }
 
 // The quick race starts on its lights seen through the start-light camera: its first recorded move

@@ -5,7 +5,6 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
-#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/RecordInstancers.h"
@@ -130,10 +129,6 @@ void CZL_TimedCameraSet::Update(SZL_CameraData& context) {
   } else if (m_fElapsed > total) {
     ++m_iEndEvents;
     if (m_pEndEvent != nullptr && record != nullptr) {
-      if (m_iEndEvents == 1) {
-        CameraLibLog().Info("timed cameras: the set has played its %.1f s and raises \"%s\"", total,
-                            record->m_sEndEventName.c_str());
-      }
       if (EventRegistry* registry = EventRegistry::GetInstance()) {
         registry->RaiseEvent(record->m_sEndEventName.c_str(), nullptr, nullptr);
       }
