@@ -3,7 +3,8 @@
 // and, the player being a human participant, publishes the riders next to it as they change places;
 // the near-rider page stands over the first one it finds and rides along with him; the lead indicator
 // reads the player's distance to the first rider the published data source lists; the racing line
-// lists the guidance spline's samples ahead of the followed rider; a hard crash, when
+// lists the guidance spline's samples ahead of the followed rider, a marker stands at its end and the
+// indicator's light fades in once the race is on; a hard crash, when
 // the demo's riding has one, cuts to the crash camera and glides back once the bike calms down, and
 // the bumps of ordinary riding never do.
 #include <gtest/gtest.h>
@@ -160,6 +161,46 @@ TEST(OverprintRun, TheDataSourceRunsOnTheCamerasRiderAndEachCrashCutGlidesBack) 
     EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << line;
   }
   EXPECT_GE(lines, 1) << "the racing line never listed its samples";
+
+  // The marker at the end of the racing line stands 1.5 over the line's farthest sample, facing the
+  // camera, and moves on with the line as the rider rides.
+  int marks = 0, markFound = 0;
+  std::vector<std::array<float, 3>> ends;
+  for (const std::string& line : run.overprint) {
+    float px = 0, py = 0, pz = 0, ax = 0, ay = 0, az = 0;
+    char verb[16] = {};
+    if (std::sscanf(line.c_str(),
+                    "MatrixAnchor: \"Overprint3D.RacingLine/List[0]/Matrix\" %15s its page at (%f, %f, %f), the anchor at "
+                    "(%f, %f, %f)",
+                    verb, &px, &py, &pz, &ax, &ay, &az) != 7) {
+      continue;
+    }
+    ++marks;
+    if (std::string(verb) == "places") ++markFound;
+    EXPECT_NE(line.find(", facing the camera"), std::string::npos) << line;
+    EXPECT_NEAR(px, ax, 1e-3f) << line;
+    EXPECT_NEAR(py, ay + 1.5f, 1e-3f) << line;
+    EXPECT_NEAR(pz, az, 1e-3f) << line;
+    ends.push_back({ax, ay, az});
+  }
+  EXPECT_EQ(markFound, 1) << "the marker finds the racing line's end once and keeps it";
+  ASSERT_GE(marks, 2) << "the marker was not seen as the race went on";
+  float moved = 0.0f;
+  for (size_t i = 1; i < ends.size(); ++i) moved += std::hypot(ends[i][0] - ends[i - 1][0], ends[i][2] - ends[i - 1][2]);
+  EXPECT_GT(moved, 50.0f) << "the line's end rode on ahead of the rider";
+
+  // The indicator's light: found on the race's started flag, faded in once the race is on.
+  size_t lightFound = run.overprint.size(), fadedIn = run.overprint.size();
+  for (size_t i = 0; i < run.overprint.size(); ++i) {
+    const std::string& line = run.overprint[i];
+    if (lightFound == run.overprint.size() && line.rfind("ColorInterpolation: \"Race/RaceStarted\" found", 0) == 0) {
+      lightFound = i;
+    }
+    if (fadedIn == run.overprint.size() && line == "ColorInterpolation: \"Race/RaceStarted\" holds: faded in") fadedIn = i;
+  }
+  ASSERT_LT(lightFound, run.overprint.size()) << "the light never found the race's started flag";
+  ASSERT_LT(fadedIn, run.overprint.size()) << "the light never faded in";
+  EXPECT_LT(lightFound, fadedIn);
 
   // A crash, if the demo's riding has one: each cut is followed by the glide back.
   int cuts = 0, glides = 0;

@@ -23,9 +23,14 @@
 #include "gclib/rideranimation/AnimKitResource.h"
 #include "gclib/rideranimation/RiderAnimationsBehaviour.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/math/GColor.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/meta/MetadataQuery.h"
+#include "kiv/meta/MetadataQueryResult.h"
+#include "kiv/meta/Property.h"
+#include "kiv/meta/TypeHandlers.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
@@ -637,6 +642,23 @@ bool ZE_GraphicResourceManager::ParseTint(const char* text, float tint[4]) {
   return true;
 }
 
+bool ZE_GraphicResourceManager::MenuRiderColorBytes(KIV::uint8 bytes[4]) {
+  KIV::MetadataQuery query;
+  KIV::MetadataQueryResult result;
+  if (!query.Init(kMenuRiderColorQuery, nullptr) || !query.Execute(result) || result.IsEmpty()) return false;
+  const KIV::Metadata::Property* property = result.GetProperty();
+  if (property == nullptr || property->GetTypeHandler() != KIV::Metadata::MetadataTypeHandler<KIV::GColor>::Instance()) {
+    return false;
+  }
+  const auto* color = static_cast<const KIV::GColor*>(result.GetVoidPtr(0));
+  if (color == nullptr) return false;
+  bytes[0] = color->r;
+  bytes[1] = color->g;
+  bytes[2] = color->b;
+  bytes[3] = color->a;
+  return true;
+}
+
 void ZE_GraphicResourceManager::TintOfBytes(const KIV::uint8 bytes[4], float tint[4]) {
   constexpr float kByte = 0.003921568859368563f;
   for (int k = 0; k < 4; ++k) tint[k] = static_cast<float>(bytes[k]) * kByte;
@@ -711,8 +733,11 @@ bool ZE_GraphicResourceManager::CreateCustomRider(GraphicResourceManagerBase* ma
   } else if (const auto* pilot = dynamic_cast<const PilotConfigParam*>(custom)) {
     TintOfBytes(pilot->m_Record.m_RiderColor, tint);
   } else {
-    // The menu's rider colour is a setting of the menu riders, not built here: no tint.
-    return true;
+    // A rider made in the menus takes the number colour of the first menu rider; without menu riders
+    // he keeps his model's colours.
+    KIV::uint8 bytes[4];
+    if (!MenuRiderColorBytes(bytes)) return true;
+    TintOfBytes(bytes, tint);
   }
   SetMaterialColor(rider, "Rider", "rider_color", tint);
   SetMaterialColor(rider, "Rider_Lod", "rider_LOD_color", tint);

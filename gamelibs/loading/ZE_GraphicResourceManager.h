@@ -135,6 +135,10 @@ class ZE_GraphicResourceManager : public IGameGraphicResourceManager {
   static bool ParseTint(const char* text, float tint[4]);
   // The tint of stored colour bytes (each byte / 255).
   static void TintOfBytes(const KIV::uint8 bytes[4], float tint[4]);
+  // The number colour of the first menu rider, the tint of a custom rider requested without a
+  // custom parameter; false while no menu rider is published.
+  static constexpr const char* kMenuRiderColorQuery = "Menu.MenuRiders/RiderData[0]/NumberColor";
+  static bool MenuRiderColorBytes(KIV::uint8 bytes[4]);
   // Sets the four floats of the named parameter in the named material of the component's model;
   // false when the component has no such material.
   static bool SetMaterialColor(GCLib::GraphicComponentInterface* component, const char* material,

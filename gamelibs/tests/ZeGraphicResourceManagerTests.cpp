@@ -3,16 +3,23 @@
 // customisation textures' sizes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "gamelibs/loading/CustomParams.h"
+#include "gamelibs/loading/Resources3dModule.h"
 #include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "gamelibs/textures/ComposedTexture.h"
 #include "gamelibs/textures/TextureWriter.h"
 #include "gamelibs/tests/PoolTestSupport.h"
+#include "gclib/component/GraphicComponent.h"
 #include "gclib/menuworld/MenuWorld.h"
+#include "genericlib/MemoryHelpers.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
@@ -80,6 +87,13 @@ const char* const kList = R"(<Resources MaxFilesNumber="32">
   </Resource>
   <Resource Type="WriterlessText" Params="Text,Color" CommandId="WriteUncompressedTexture">
     <Resource Type="UncompressedTexture"/>
+  </Resource>
+  <Resource Type="RiderGc" CommandId="LoadFiles"><File Path="Data/Tinted.bin" Label="RiderBin"/></Resource>
+  <Resource Type="CustomRider" CommandId="CreateCustomRider">
+    <File Path="Data/Tinted_GraphicConfig.xml" Label="GraphicConfig"/>
+    <File Path="Data/Tinted_BehaviourConfig.xml" Label="BehaviourConfig"/>
+    <File Path="" Label="Cloned"/>
+    <Resource Type="RiderGc"/>
   </Resource>
   <Resource Type="MenuWorld" CommandId="CreateMenuWorld">
     <File Path="Data/Menu/Menu.scn" Label="MenuWorldSceneFile"/><File Path="Data/Menu/Cube.dds" Label="Cubemap"/>
@@ -401,6 +415,78 @@ TEST_F(ZeManagerTest, ASuitComposerHoldsTheLayersOfItsFile) {
   ASSERT_NE(empty->GetObject(), nullptr);
   EXPECT_EQ(empty->GetObject()->GetLayerCount(), 0);
   Drop(bare);
+}
+
+// A player-made rider is tinted by the rider colour of his request's configuration; a request without
+// one takes the number colour of the first menu rider; with neither his materials keep their colours.
+TEST_F(ZeManagerTest, ACustomRidersMaterialsTakeHisColourOrTheMenuRidersOrKeepTheirOwn) {
+  KIV::ArchiveContent content;
+  for (const char* name : {"Rider", "Rider_Lod"}) content.materials.push_back({name, {}, {}});
+  content.meshes.push_back({"BodyMesh", 8, {"Rider", "Rider_Lod"}});
+  KIV::ArchiveObjectRecord body;
+  body.name = "RIDER_ROOT";
+  body.classId = KIV::kClassObject3d;
+  body.mesh = "BodyMesh";
+  content.objects.push_back(body);
+  std::vector<KIV::uint8> bytes;
+  ASSERT_TRUE(KIV::WriteArchive(content, bytes));
+  WriteBytes("Data/Tinted.bin", bytes);
+  ASSERT_TRUE(MakeImage("Data/Tinted_GraphicConfig.xml",
+                        "<GraphicConfig m_szGraphicComponentName=\"Tinted\" m_uiCLassId=\"0x310C67D8\">"
+                        "<m_pObjsInfoList m_szObject3dName=\"RIDER_ROOT\" m_szObjectLogicalName=\"Rider\"/>"
+                        "</GraphicConfig>"));
+  ASSERT_TRUE(MakeImage("Data/Tinted_BehaviourConfig.xml",
+                        "<BehaviourConfig m_BehaviourConfigurationName=\"Tinted\" InputClassId=\"0xCAAE59851D2513B6\"/>"));
+
+  MenuSelectionData menu;
+  OfficialPilotMetadata first;
+  first.NumberColor = KIV::GColor(0, 51, 255, 128);
+  ASSERT_TRUE(menu.RiderData.PushBack(first));
+  const struct {
+    const char* what;
+    bool custom;
+    bool menuRiders;
+    bool tinted;
+    float tint[4];
+  } cases[] = {
+      {"his own colour", true, true, true, {1.0f, 128.0f / 255.0f, 0.0f, 1.0f}},
+      {"the menu rider's number colour", false, true, true, {0.0f, 0.2f, 1.0f, 128.0f / 255.0f}},
+      {"no colour to take", false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    if (c.menuRiders) {
+      ASSERT_TRUE(KIV::MetadataRegistry::AddEntry(Resources3dModule::kMenuRidersEntry, &menu,
+                                                  MenuSelectionData::GetMetadata()));
+    }
+    ResourceParam param;
+    if (c.custom) {
+      ResourceManagement::VehicleConfigRecord record;
+      const KIV::uint8 orange[4] = {255, 128, 0, 255};
+      std::memcpy(record.m_RiderColor, orange, sizeof orange);
+      param.SetCustom(MemNew<ResourceManagement::VehicleConfigParam>(record));
+    }
+    Resource* rider = Create("CustomRider", param);
+    if (c.menuRiders) KIV::MetadataRegistry::RemoveEntry(Resources3dModule::kMenuRidersEntry);
+    ASSERT_NE(rider, nullptr) << c.what;
+    auto* component = ResourceCast<ResourceManagement::GraphicComponentResource>(rider);
+    ASSERT_NE(component, nullptr) << c.what;
+    ASSERT_NE(component->GetObject(), nullptr) << c.what;
+    KIV::CWorld* world = component->GetObject()->GetModelWorld();
+    ASSERT_NE(world, nullptr) << c.what;
+    const struct {
+      const char* material;
+      const char* parameter;
+    } targets[] = {{"Rider", "rider_color"}, {"Rider_Lod", "rider_LOD_color"}};
+    for (const auto& t : targets) {
+      const KIV::Material* material = world->GetMaterials().Find(KIV::Hash64(t.material));
+      ASSERT_NE(material, nullptr) << c.what << ": " << t.material;
+      float value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+      EXPECT_EQ(material->GetParameter(KIV::Hash32(t.parameter), value), c.tinted) << c.what << ": " << t.parameter;
+      if (!c.tinted) continue;
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(value[k], c.tint[k], 1e-5f) << c.what << ": " << t.parameter << " " << k;
+    }
+    Drop(rider);
+  }
 }
 
 TEST_F(ZeManagerTest, ARiderWithoutItsModelOrHandsWithoutTheirBikeAreNotBuilt) {

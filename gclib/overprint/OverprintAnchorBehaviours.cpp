@@ -72,7 +72,8 @@ void MatrixAnchorPageBehaviour::Attach(UI::Page* page) {
   m_pAnchor = nullptr;
 }
 
-void MatrixAnchorPageBehaviour::Update(float) {
+void MatrixAnchorPageBehaviour::Update(float frameTime) {
+  const bool found = m_pAnchor == nullptr;
   if (m_pAnchor == nullptr) m_pAnchor = Overprint3D::TypedResult<KIV::GMatrix>(m_Query);
   if (m_pAnchor == nullptr || m_pPage == nullptr) return;
   const KIV::GVector3 position{m_pAnchor->m[3][0], m_pAnchor->m[3][1], m_pAnchor->m[3][2]};
@@ -88,6 +89,19 @@ void MatrixAnchorPageBehaviour::Update(float) {
     distance = d.Length();
   }
   m_pPage->m_Transform = OverprintAnchorMatrix(position, dx, dz, Offset, look, distance, DistFactor, XRotation);
+  // The first place at the anchor, then where the page stands every few seconds.
+  if (found) {
+    m_fSinceLog = 0.0f;
+  } else if (std::isfinite(frameTime) && frameTime > 0.0f) {
+    m_fSinceLog += frameTime;
+  }
+  if (found || m_fSinceLog >= kLogInterval) {
+    m_fSinceLog = 0.0f;
+    const KIV::GMatrix& placed = m_pPage->m_Transform;
+    Overprint3D::Log().Info("MatrixAnchor: \"%s\" %s its page at (%.3f, %.3f, %.3f), the anchor at (%.3f, %.3f, %.3f)%s",
+                            TargetName.c_str(), found ? "places" : "keeps", placed.m[3][0], placed.m[3][1],
+                            placed.m[3][2], position.x, position.y, position.z, look ? ", facing the camera" : "");
+  }
 }
 
 void VeihicleAnchorPageBehaviour::Update(float frameTime) {

@@ -35,9 +35,13 @@ class MatrixAnchorPageBehaviour : public UI::PageBehaviour {
   KIV::GReal DistFactor = 1.0f;
   KIV::GReal XRotation = 0.0f;  // radians
 
+  // How often the page's place is logged after its anchor was found, in seconds of race.
+  static constexpr float kLogInterval = 10.0f;
+
  private:
   UI::Query m_Query;
   const KIV::GMatrix* m_pAnchor = nullptr;
+  float m_fSinceLog = 0.0f;
 };
 
 // Places its page under the followed vehicle, turned along its heading (its forward axis when slow, its

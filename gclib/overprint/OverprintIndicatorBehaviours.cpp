@@ -67,7 +67,13 @@ void ColorInterpolationBehaviour::Attach(UI::Widget* widget) {
 }
 
 void ColorInterpolationBehaviour::Update(float frameTime) {
-  if (m_pCondition == nullptr) m_pCondition = Overprint3D::TypedResult<KIV::GBool>(InterpolationConditionQuery);
+  if (m_pCondition == nullptr) {
+    m_pCondition = Overprint3D::TypedResult<KIV::GBool>(InterpolationConditionQuery);
+    if (m_pCondition != nullptr) {
+      Overprint3D::Log().Info("ColorInterpolation: \"%s\" found (%s)", InterpolationConditionQuery.GetText(),
+                              *m_pCondition ? "true" : "false");
+    }
+  }
   if (m_pCondition == nullptr) return;
   const bool condition = *m_pCondition;
   const float step = std::isfinite(frameTime) ? frameTime : 0.0f;
@@ -87,6 +93,7 @@ void ColorInterpolationBehaviour::Update(float frameTime) {
         m_fFadeInTimer = 0.0f;
         m_State = FadedIn;
         if (m_pWidget != nullptr) m_pWidget->SetColor(PreInterpolationEndColor);
+        Overprint3D::Log().Info("ColorInterpolation: \"%s\" holds: faded in", InterpolationConditionQuery.GetText());
       } else if (m_pWidget != nullptr) {
         m_pWidget->SetColor(KIV::GColor::Lerp(PreInterpolationStartColor, PreInterpolationEndColor, Alpha));
       }
@@ -110,6 +117,8 @@ void ColorInterpolationBehaviour::Update(float frameTime) {
         m_fFadeOutTimer = 0.0f;
         m_State = FadedOut;
         if (m_pWidget != nullptr) m_pWidget->SetColor(PostInterpolationEndColor);
+        Overprint3D::Log().Info("ColorInterpolation: \"%s\" no longer holds: faded out",
+                                InterpolationConditionQuery.GetText());
       } else if (m_pWidget != nullptr) {
         m_pWidget->SetColor(KIV::GColor::Lerp(PostInterpolationStartColor, PostInterpolationEndColor, Alpha));
       }

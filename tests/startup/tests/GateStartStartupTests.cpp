@@ -167,7 +167,7 @@ class GateStartTest : public startuptest::GameImagesTest {
       GuiLayerSet* layers = race.GetGuiLayers();
       EXPECT_NE(layers, nullptr);
       if (layers == nullptr) return run;
-      EXPECT_EQ(layers->GetLoadedPages().size(), 7u);
+      EXPECT_EQ(layers->GetLoadedPages().size(), 8u);
       EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
       for (CZL_BaseVehicle* vehicle : race.GetVehicleManager()->GetVehicles()) vehicle->AttachComponents();
       ResourceManagement::SceneFileTable files;

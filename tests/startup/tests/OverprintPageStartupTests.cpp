@@ -156,7 +156,7 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
   ASSERT_EQ(managers.count(KIV::Hash64("GUI_NO_ZBUFFER")), 1u) << "a list that names no section";
   UI::PageManger& manager = *managers[KIV::Hash64("GUI_NO_ZBUFFER")];
   EXPECT_STREQ(manager.GetRenderer()->GetProperty("KIV_Category"), "GUI_NO_ZBUFFER");
-  ASSERT_EQ(loaded.Count(), 7);
+  ASSERT_EQ(loaded.Count(), 8);
   EXPECT_EQ(loaded[0], CObjectId("Overprint3d"));
   EXPECT_EQ(loaded[1], CObjectId("Overprint3dStandings"));
   EXPECT_EQ(loaded[2], CObjectId("RevGauge3D"));
@@ -164,6 +164,7 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
   EXPECT_EQ(loaded[4], CObjectId("Indicator3D"));
   EXPECT_EQ(loaded[5], CObjectId("NearRider3D"));
   EXPECT_EQ(loaded[6], CObjectId("RacingLine3D"));
+  EXPECT_EQ(loaded[7], CObjectId("LineEnd3D"));
   UI::Font* font = fonts->FindFont(CObjectId("FlinxDefaultFont"));
   ASSERT_NE(font, nullptr);
   ASSERT_NE(resources->FindSprite(CObjectId("Overprint3d_Panel")), nullptr);
@@ -246,7 +247,17 @@ TEST_F(OverprintPageTest, SamplePageDrawsItsWidgetsWhereItsFileSaysAndGivesEvery
 
 namespace {
 
-// What the race would publish for the overprint: the riders' points and whether the player leads.
+// The race's started flag the "GO" pulses by, as the race publishes it under "Race".
+struct SampleRace {
+  KIV::GBool RaceStarted = true;
+  static KIV::Metadata::Class* GetMetadata() {
+    return DescribeClass<SampleRace, 1>({"OverprintSampleRace"}, [](ClassProperties& p) {
+      p.Add<GBool>("RaceStarted", offsetof(SampleRace, RaceStarted), sizeof(GBool));
+    });
+  }
+};
+
+// The riders' points the standings column sorts by.
 struct SampleStandings {
   struct Rider {
     KIV::GInt Points = 0;
@@ -257,12 +268,10 @@ struct SampleStandings {
     }
   };
   KIV::CGrowableArray<Rider> Riders;
-  KIV::GBool PlayerLeads = true;
 
   static KIV::Metadata::Class* GetMetadata() {
-    return DescribeClass<SampleStandings, 2>({"OverprintSampleStandings"}, [](ClassProperties& p) {
+    return DescribeClass<SampleStandings, 1>({"OverprintSampleStandings"}, [](ClassProperties& p) {
       p.AddArray<Rider>("Riders", offsetof(SampleStandings, Riders), sizeof(SampleStandings::Riders));
-      p.Add<GBool>("PlayerLeads", offsetof(SampleStandings, PlayerLeads), sizeof(GBool));
     });
   }
 };
@@ -285,6 +294,8 @@ TEST_F(OverprintPageTest, RowsTiltedGaugeAndStandingsColumnOverTwoMinutesOfFixed
   SampleStandings standings;
   for (int points : {30, 20, 10}) standings.Riders.PushBack(SampleStandings::Rider{points});
   KIV::MetadataRegistry::AddEntry("Race.Standings", &standings, SampleStandings::GetMetadata());
+  SampleRace raceFlags;
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Race", &raceFlags, SampleRace::GetMetadata()));
   constexpr int kFrames = 120;
 
   // One race: the list loaded, kFrames frames, the sprites of every frame kept, the managers shut down.
@@ -369,7 +380,7 @@ TEST_F(OverprintPageTest, RowsTiltedGaugeAndStandingsColumnOverTwoMinutesOfFixed
   EXPECT_FLOAT_EQ(start[start.size() - 2].y[0], -47.0f);
   EXPECT_FLOAT_EQ(start[start.size() - 1].y[0], -61.0f) << "the third row waits its turn";
 
-  // "GO" pulses from red toward yellow while the player leads: green = 255 x (sin(3 t) / 2 + 1/2).
+  // "GO" pulses from red toward yellow once the race is on: green = 255 x (sin(3 t) / 2 + 1/2).
   for (int frame : {0, 29, 89}) {
     const std::vector<RecordedQuad> glyphs = split(first[frame], true);
     ASSERT_EQ(glyphs.size(), 9u);
@@ -384,4 +395,5 @@ TEST_F(OverprintPageTest, RowsTiltedGaugeAndStandingsColumnOverTwoMinutesOfFixed
   ASSERT_EQ(second.size(), first.size());
   for (int frame = 0; frame < kFrames; ++frame) EXPECT_TRUE(SameQuads(first[frame], second[frame])) << frame;
   KIV::MetadataRegistry::RemoveEntry("Race.Standings");
+  KIV::MetadataRegistry::RemoveEntry("Race");
 }

@@ -300,7 +300,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       GuiLayerSet* layers = race->GetGuiLayers();
       ASSERT_NE(layers, nullptr);
       EXPECT_EQ(GuiLayerSet::GetRaceLayers(), layers);
-      EXPECT_EQ(layers->GetLoadedPages().size(), 7u);
+      EXPECT_EQ(layers->GetLoadedPages().size(), 8u);
       if (const UI::Page* gauge = layers->FindGuiElementById(CObjectId("RevGauge3D"))) {
         const KIV::GVector3 bike = race->VehicleData[0]->Vehicle->GetPhysicsComponent()->m_reference.m_position;
         EXPECT_NEAR(gauge->m_Transform.m[3][0], bike.x, 1e-3f);
