@@ -5,6 +5,7 @@
 #include "cameralib/Behaviour.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
+#include "kiv/meta/BasicTypes.h"
 #include "renderlib/VignettingRenderSection.h"
 
 namespace cameralib {

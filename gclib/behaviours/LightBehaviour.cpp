@@ -87,6 +87,7 @@ void LightBehaviour::SetVehicle(const Physics::Vehicle* vehicle) {
 
 void LightBehaviour::BindEvents(DamageComponent* damage) {
   m_Subscription.UnsubscribeAll();
+  m_pDamage = damage;
   if (damage != nullptr) m_Subscription.Subscribe(&damage->GetPublisher());
 }
 
@@ -148,23 +149,36 @@ void LightBehaviour::Update(BehaviourInput* input) {
   if (m_pGearboxState != nullptr) SwitchAll(m_BackupLights, (*m_pGearboxState & kReversingBit) != 0 ? 1 : 0);
 }
 
+bool LightBehaviour::CornerOfLight(int light, int& side, int& position) {
+  switch (light) {
+    case 0: side = kFront, position = kLeft; return true;
+    case 1: side = kFront, position = kRight; return true;
+    case 2: side = kRear, position = kLeft; return true;
+    case 3:
+    case 4: side = kRear, position = kRight; return true;
+    default: return false;
+  }
+}
+
 void LightBehaviour::OnLightBroken(const int& light) {
   int side = -1, position = -1;
-  switch (light) {
-    case 0: side = kFront, position = kLeft; break;
-    case 1: side = kFront, position = kRight; break;
-    case 2: side = kRear, position = kLeft; break;
-    case 3:
-    case 4: side = kRear, position = kRight; break;
-    default: return;
-  }
+  if (!CornerOfLight(light, side, position)) return;
   for (GraphicItem* item : m_Corners[side][position]) item->SetBrokenState(1);
 }
 
 void LightBehaviour::Repair() {
-  for (auto& side : m_Corners) {
-    for (auto& cell : side) {
-      for (GraphicItem* item : cell) item->SetBrokenState(0);
+  // The damage model also tells of changes that repair no light (a part's damage set or restored):
+  // a corner whose light it still has broken stays out.
+  bool broken[2][2] = {{false, false}, {false, false}};
+  if (m_pDamage != nullptr) {
+    for (int light = 0; light < DamageComponent::kLightCount; ++light) {
+      int side = -1, position = -1;
+      if (m_pDamage->IsLightBroken(light) && CornerOfLight(light, side, position)) broken[side][position] = true;
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    for (int position = 0; position < 2; ++position) {
+      for (GraphicItem* item : m_Corners[side][position]) item->SetBrokenState(broken[side][position] ? 1 : 0);
     }
   }
 }

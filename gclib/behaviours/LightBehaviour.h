@@ -43,7 +43,8 @@ class LightBehaviour : public GraphicBehaviourInterface, public DamageObserver {
   int GetBackupLightCount() const { return m_BackupLights.Count(); }
   int GetCornerCount(int side, int position) const { return m_Corners[side][position].Count(); }
 
-  // ---- DamageObserver: a broken light's code names its corner; a reset of the damage repairs all.
+  // ---- DamageObserver: a broken light's code names its corner; a change of the damage (a repair,
+  // a restored or replayed state) repairs every corner the damage model no longer has broken.
   void OnGlassBroken(const int&) override {}
   void OnLightBroken(const int& light) override;
   void OnDamage() override {}
@@ -53,6 +54,7 @@ class LightBehaviour : public GraphicBehaviourInterface, public DamageObserver {
 
  private:
   void Repair();
+  static bool CornerOfLight(int light, int& side, int& position);
   static void SwitchAll(const KIV::CGrowableArray<GraphicItem*>& items, int state);
 
   KIV::CGrowableArray<GraphicItem*> m_StopLights, m_BackupLights, m_Lights;
@@ -63,6 +65,7 @@ class LightBehaviour : public GraphicBehaviourInterface, public DamageObserver {
   // The log notes the stop lights' changes, read back from the item.
   int m_iLoggedStop = -1;
   bool m_bReadBack = false;
+  const DamageComponent* m_pDamage = nullptr;
   SubscriberHelper<DamageObserver> m_Subscription;
 };
 

@@ -1,6 +1,7 @@
 // The small car of tests/data/Car built from its two documents on a model world made here: its four
 // braked wheels follow the wheel records of the vehicle input, its wiper is mapped on the glass, and
-// its crew plays the animations of the car's crew list.
+// its crew plays the animations of the car's crew list; its antenna sways and breaks off, its corner
+// lights go out where the damage model breaks them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "gclib/behaviours/AntennaBehaviour.h"
 #include "gclib/behaviours/CrewBehaviours.h"
+#include "gclib/behaviours/LightBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/component/BufferController.h"
@@ -20,10 +23,14 @@
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/WiperItem.h"
 #include "gclib/config/GraphicConfig.h"
+#include "gclib/vehiclebehaviours/VehicleBehaviourRegistrations.h"
+#include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Buffers.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageablePart.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace car_fixture {
@@ -61,6 +68,7 @@ class CarFixtureTest : public xmltest::XmlFolderTest {
  protected:
   void SetUp() override {
     xmltest::XmlFolderTest::SetUp();
+    GCLib::RegisterVehicleBehaviours();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
     GCLib::ModelNamesConfig::ClearCache();
     GCLib::BehaviourConfig::ClearCache();
@@ -84,6 +92,12 @@ class CarFixtureTest : public xmltest::XmlFolderTest {
     Place(Add("WIPER_PIVOT"), 0, 0.5f, 0);
     Place(Add("WIPER_START"), -0.5f, 1.5f, 0);
     Place(Add("WIPER_END"), 0.5f, 1.5f, 0);
+    // The antenna's mount on the back of the roof, its base 0.1 m over it and three bones 0.25 m
+    // apart, each placed in the frame of the one below; a light at each corner.
+    Place(Add("ANTENNA_MOUNT"), 0, 1.2f, -1.5f);
+    Place(Add("ANTENNA_BASE"), 0, 0.1f, 0);
+    for (const char* bone : {"ANTENNA_MID", "ANTENNA_UPPER", "ANTENNA_TIP"}) Place(Add(bone), 0, 0.25f, 0);
+    for (const char* light : {"HEADLIGHT_L", "HEADLIGHT_R", "TAILLIGHT_L", "TAILLIGHT_R"}) Add(light);
     // The crew: each seated figure with its animator holding the crew's animations.
     const std::string crewList = Fixture("Buggy_CrewAnimations.xml");
     ASSERT_FALSE(crewList.empty());
@@ -218,6 +232,88 @@ TEST_F(CarFixtureTest, FourBrakedWheelsFollowTheirRecordsAndTheWiperIsMappedOnTh
   EXPECT_NEAR(wiper->GetParams().m_vStartPos.x, -0.5f, 1e-5f);
   EXPECT_NEAR(wiper->GetParams().m_vEndPos.x, 0.5f, 1e-5f);
   EXPECT_NEAR(wiper->GetParams().m_vEndPos.y, 1.0f, 1e-5f);
+}
+
+bool Hidden(const KIV::CObject3d* object) {
+  GCLib::BufferControllersManager::GetInstance()->ApplyHiddenView(0);
+  return (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0;
+}
+
+// Driving away with the headlights on: the antenna bends back as the car gathers speed and every
+// corner light is lit. The damage model's breakages put out the corner they name and, past half
+// damage of "Damaged Antenna", break the antenna off (hidden, its pose frozen); a later change of
+// the damage leaves the broken lights out, a repair brings the lights and the antenna back.
+TEST_F(CarFixtureTest, TheAntennaSwaysAndBreaksOffAndEachCornerLightGoesOutWhereTheDamageBreaksIt) {
+  ASSERT_TRUE(component->AttachBehaviours());
+  component->SetAllGroupsActive(0);
+  auto* antennas = dynamic_cast<GCLib::AntennaBehaviour*>(component->FindBehaviour(Id("Antennas")));
+  auto* lights = dynamic_cast<GCLib::LightBehaviour*>(component->FindBehaviour(Id("Lights")));
+  ASSERT_NE(antennas, nullptr);
+  ASSERT_NE(lights, nullptr);
+  const GCLib::AntennaBehaviour::Antenna& whip = antennas->GetAntenna(0);
+  ASSERT_TRUE(whip.enabled);
+  EXPECT_FALSE(antennas->GetAntenna(1).enabled) << "the car has one antenna";
+  EXPECT_NEAR(whip.length, 0.75f, 1e-6f);
+  EXPECT_NEAR(whip.reference.y, 1.3f, 1e-6f) << "the mount plus the base";
+  EXPECT_NEAR(whip.reference.z, -1.5f, 1e-6f);
+  for (int side : {GCLib::LightBehaviour::kFront, GCLib::LightBehaviour::kRear}) {
+    for (int position : {GCLib::LightBehaviour::kLeft, GCLib::LightBehaviour::kRight}) {
+      EXPECT_EQ(lights->GetCornerCount(side, position), 1) << side << " " << position;
+    }
+  }
+
+  DamageComponent damage;
+  DamageablePart* antennaPart = MemNew<DamageablePart>(&damage, u"Damaged Antenna", u"Body", 0.0f);
+  damage.FrameParts.PushBack(antennaPart);
+  antennas->BindDamage(&damage);
+  lights->BindEvents(&damage);
+
+  GCLib::BehaviourInputVehicle input(1);
+  input.m_iViewCount = 1;
+  input.m_bLightsOn = true;
+  input.m_fTimeStep = 1.0f / 60.0f;
+  float z = 0.0f, speed = 0.0f;
+  const auto drive = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      speed += 0.1f;  // 6 m/s2
+      z += speed * input.m_fTimeStep;
+      input.m_PhysicsMatrix = KIV::GMatrix::IDENTITY;
+      input.m_PhysicsMatrix.m[3][2] = z;
+      component->Update(&input);
+      GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    }
+  };
+  const KIV::CObject3d* tip = Find("AntennaTip");
+  const KIV::CObject3d* mount = Find("AntennaMount");
+  const char* const lamps[4] = {"HeadlightL", "HeadlightR", "TaillightL", "TaillightR"};
+  drive(30);
+  EXPECT_GT(std::fabs(tip->GetLocalMatrix()[6]), 1e-3f) << "the whip bends about the side axis";
+  EXPECT_FLOAT_EQ(tip->GetLocalMatrix()[13], 0.25f) << "about its own joint";
+  EXPECT_FALSE(Hidden(mount));
+  for (const char* lamp : lamps) EXPECT_FALSE(Hidden(Find(lamp))) << lamp;
+
+  // A crash: the front-right and the rear-left lights break, then the antenna is damaged beyond
+  // half (a change of the damage that repairs no light: the broken two stay out).
+  damage.SetLightBroken(1, true);
+  damage.SetLightBroken(2, true);
+  damage.NotifyObservers();
+  damage.SetPartDamage(CObjectId("Damaged Antenna"), 0.8f, false);
+  drive(1);
+  const bool out[4] = {false, true, true, false};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Hidden(Find(lamps[i])), out[i]) << lamps[i];
+  EXPECT_TRUE(antennas->IsDamaged());
+  EXPECT_TRUE(Hidden(mount)) << "broken off";
+  const float frozen = tip->GetLocalMatrix()[6];
+  drive(10);
+  EXPECT_EQ(tip->GetLocalMatrix()[6], frozen);
+
+  // Repaired: every corner lights again and the antenna is back and sways on.
+  damage.RepairAll();
+  drive(10);
+  for (const char* lamp : lamps) EXPECT_FALSE(Hidden(Find(lamp))) << lamp;
+  EXPECT_FALSE(antennas->IsDamaged());
+  EXPECT_FALSE(Hidden(mount));
+  EXPECT_NE(tip->GetLocalMatrix()[6], frozen);
 }
 
 }  // namespace car_fixture

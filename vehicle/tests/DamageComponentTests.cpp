@@ -18,6 +18,7 @@
 #include "net/BitStream.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/pilot/CollisionInfo.h"
+#include "physics/terrain/MaterialsCatalog.h"
 #include "physics/wheels/Suspension.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -257,9 +258,29 @@ TEST_F(DamageTest, BothPassesOfTheSettingsFile) {
   ASSERT_NE(car.physics.GetEngine().m_turboCharger, nullptr);
   EXPECT_NE(car.damage.FindPart(CObjectId("Damaged Turbo")), nullptr);
   EXPECT_EQ(car.damage.GetSkippedPartIds().Count(), 0);
-  // Later starts keep the settings and the parts.
+  // Later starts keep the settings and the parts: the file is read once (a changed file is not read).
+  Settings("ScratchMultiplier=\"3\"", kZones);
   car.damage.Init();
   EXPECT_EQ(car.damage.GetFrameParts().Count(), 2);
+  EXPECT_FLOAT_EQ(car.damage.GetSettings()->ScratchMultiplier, 2.0f);
+}
+
+// An effect names the materials group it scratches on; one that names none has no group (it scratches
+// every material), even when the catalogue holds a group under the empty name.
+TEST_F(DamageTest, AnEffectWithoutMaterialsGroupHasNoGroup) {
+  CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
+  ASSERT_NE(catalog->AddGroup(CObjectId()), nullptr);
+  const CollisionLib::MaterialGroup* soft = catalog->AddGroup(CObjectId("SOFT"));
+  ASSERT_NE(soft, nullptr);
+  Settings("", R"(<DamageZones><Zone ID="ZONE_FRONT" Min="0,0,0" Max="1,1,1"/></DamageZones>
+                  <ScratchEffect ID="SCRATCH_ANY" AffectedBy="ZONE_FRONT" MaterialsGroup=""/>
+                  <ScratchEffect ID="SCRATCH_SOFT" AffectedBy="ZONE_FRONT" MaterialsGroup="SOFT"/>)");
+  DamagedVehicle& bike = Make("DB");
+  const DamageDataManagement::ZoneData& front = bike.damage.GetDamageData().Zones[0];
+  ASSERT_EQ(front.materialGroups.Count(), 2);
+  EXPECT_EQ(front.materialGroups[0], nullptr);
+  EXPECT_EQ(front.materialGroups[1], catalog->FindGroup(CObjectId("SOFT")));
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
 }
 
 TEST_F(DamageTest, FewerThanSixRangesAndAMissingFile) {

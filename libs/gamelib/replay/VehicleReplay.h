@@ -37,7 +37,15 @@ class VehicleReplay : public DataSource {
   // ---- DataSource ----
   KIV::int32 GetFrameCount() const override { return m_pBuffer != nullptr ? m_pBuffer->GetCount() : 0; }
   KIV::int32 GetCapacity() const override { return m_pBuffer != nullptr ? m_pBuffer->GetCapacity() : 0; }
-  bool Seek(KIV::int32 frame) override { return m_pBuffer == nullptr || !m_pBuffer->Seek(frame); }
+  // A frame the buffer takes also sets the playback time: frame / frame rate (0 at a rate of 0).
+  bool Seek(KIV::int32 frame) override {
+    if (m_pBuffer == nullptr || !m_pBuffer->Seek(frame)) return true;
+    m_fPlaybackTime =
+        m_uFramesPerSecond != 0 ? static_cast<float>(frame) / static_cast<float>(m_uFramesPerSecond) : 0.0f;
+    return false;
+  }
+  // Seconds into the run where the last seek put the playback.
+  float GetPlaybackTime() const { return m_fPlaybackTime; }
 
   bool SetCapacity(KIV::int32 capacity) { return m_pBuffer != nullptr && m_pBuffer->SetCapacity(capacity); }
 
@@ -134,6 +142,7 @@ class VehicleReplay : public DataSource {
   bool m_bPlaying = false;
   bool m_bRecording = false;
   KIV::uint32 m_uTick = 0;
+  float m_fPlaybackTime = 0.0f;
   KIV::uint32 m_uFramesPerSecond = 30;
   KIV::uint32 m_uVersion = kVersion;
   CAbsVehicleResults m_Record;

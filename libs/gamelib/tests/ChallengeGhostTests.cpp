@@ -394,6 +394,28 @@ TEST(GhostReplayTest, RecordsOneFramePerStepStopsAtItsCapacityAndPlaysEachFrameO
   EXPECT_FALSE(unbound.IsPlaying());
 }
 
+// A seek the buffer takes puts the playback at frame / rate seconds; one it refuses (outside the
+// recorded frames) leaves the time, and a rate of 0 gives 0.
+TEST(GhostReplayTest, ASeekPutsThePlaybackAtTheFramesTimeUnlessTheBufferRefusesIt) {
+  GhostReplay run;
+  ASSERT_TRUE(run.SetCapacity(60));
+  for (int i = 0; i < 50; ++i) ASSERT_NE(run.GetBuffer()->Append(), nullptr);
+  struct Case {
+    KIV::int32 frame;
+    bool refused;
+    float time;
+  };
+  for (const Case& c : {Case{45, false, 1.5f}, Case{51, true, 1.5f}, Case{-1, true, 1.5f}, Case{0, false, 0.0f},
+                        Case{50, false, 50.0f / 30.0f}}) {
+    EXPECT_EQ(run.Seek(c.frame), c.refused) << c.frame;
+    EXPECT_FLOAT_EQ(run.GetPlaybackTime(), c.time) << c.frame;
+  }
+  EXPECT_EQ(run.GetPosition(), 50);
+  run.SetFramesPerSecond(0);
+  EXPECT_FALSE(run.Seek(45));
+  EXPECT_FLOAT_EQ(run.GetPlaybackTime(), 0.0f);
+}
+
 // ---- recorder and player --------------------------------------------------------------------
 
 class GhostRaceTest : public kivtest::TempFolderTest {
