@@ -27,6 +27,13 @@ class PhantomEventsObserver {
   virtual void OnTrajectorySet(const CObjectId& participant) = 0;
 };
 
+// The clock of whatever plays a phantom: seconds into its run (the ghost's trail is shown around it).
+class PhantomClock {
+ public:
+  virtual ~PhantomClock() = default;
+  virtual float GetPhantomTime() const = 0;
+};
+
 // The phantom follows the main track spline to count its laps (SplineLapTracker).
 class Phantom : public SplineLapTracker {
  public:
@@ -64,6 +71,9 @@ class Phantom : public SplineLapTracker {
   // with the participant's identifier.
   void SetTrajectory(const PhantomTrajectory* trajectory);
   const PhantomTrajectory* GetTrajectory() const { return m_pTrajectory; }
+  // Who plays the phantom (not owned; null when nothing does): it gives the time of its run.
+  void SetClock(const PhantomClock* clock) { m_pClock = clock; }
+  const PhantomClock* GetClock() const { return m_pClock; }
   void SetHasSlotVisibilityPrivilege(bool privilege) { HasSlotVisibilityPrivilege = privilege; }
   PublisherHelper<PhantomEventsObserver>& GetPublisher() { return m_Publisher; }
   CVehicleCfg* GetConfiguration() const { return Configuration; }
@@ -78,6 +88,7 @@ class Phantom : public SplineLapTracker {
  private:
   State* m_pState = nullptr;
   const PhantomTrajectory* m_pTrajectory = nullptr;
+  const PhantomClock* m_pClock = nullptr;
   PublisherHelper<PhantomEventsObserver> m_Publisher{8};
 };
 

@@ -114,8 +114,9 @@ void PhantomTrajectory::Build(const replay::VehicleReplay<SinglePlayerGhostState
     const SinglePlayerGhostState* a = recording.GetFrame(index);
     const SinglePlayerGhostState* b = recording.GetFrame(index + 1);
     const float u = static_cast<float>((s - index * frameTime) / frameTime);
-    const Sample sample = follower != nullptr && follower->HasValidHeight() ? InterpolateOnGround(*a, *b, u, *follower)
-                                                                           : Interpolate(*a, *b, u);
+    Sample sample = follower != nullptr && follower->HasValidHeight() ? InterpolateOnGround(*a, *b, u, *follower)
+                                                                     : Interpolate(*a, *b, u);
+    sample.time = static_cast<float>(s);
     if (!m_Samples.IsEmpty()) {
       KIV::GVector3 d;
       Row(sample.pose, 3).Subtract(Row(m_Samples[m_Samples.Count() - 1].pose, 3), d);

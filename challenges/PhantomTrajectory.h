@@ -46,6 +46,7 @@ class PhantomTrajectory {
     KIV::GMatrix pose;  // rows: right, up, forward axes, position (fourth word 1)
     KIV::uint8 flags = 0;
     float raceDistance = 0.0f;
+    float time = 0.0f;  // seconds into the recording
   };
 
   explicit PhantomTrajectory(const PhantomSplineConfiguration& config) : m_config(config) {}

@@ -178,6 +178,7 @@ bool PhantomModule::CreateSplineDrawer(IGraphicResourceSource* source, KIV::CThr
 
 void PhantomModule::DestroySplineDrawer() {
   if (m_pSpline != nullptr) m_pSpline->Stop();
+  m_pFollowedClock = nullptr;
   m_pSpline.reset();
   m_pEngineSource.reset();
 }
@@ -312,6 +313,7 @@ void PhantomModule::OnGhostUnregistered(const CObjectId& participant) {
     // The trail goes with its ghost.
     if (m_pSpline != nullptr && m_pSpline->IsRunning()) m_pSpline->Stop();
     m_Followed = CObjectId();
+    m_pFollowedClock = nullptr;
   }
 }
 
@@ -346,10 +348,17 @@ void PhantomModule::OnGhostHandedOver(const CObjectId& a, const CObjectId& b, co
 void PhantomModule::OnFollowGhost(const CObjectId& participant) {
   if (m_pSpline == nullptr) return;
   if (m_pSpline->IsRunning()) m_pSpline->Stop();
+  m_pFollowedClock = nullptr;
   const PhantomTrajectory* trajectory = FindTrajectory(participant);
   if (trajectory == nullptr) return;
   m_pSpline->Start(trajectory, m_Config.m_SplineEdgeLength, m_Config.m_SplineYOffset);
   m_pSpline->SetHidden(false);
+  // The trail starts at the run's beginning; a played ghost's clock moves it on at every update.
+  m_pSpline->SetTime(0.0f);
+  for (int i = 0; i < m_Entries.Count() && m_pFollowedClock == nullptr; ++i) {
+    const PhantomEntry& entry = m_Entries[i];
+    if (entry.participant == participant && entry.ghost != nullptr) m_pFollowedClock = entry.ghost->GetClock();
+  }
   m_pSpline->Restart();
   m_Followed = participant;
   PhantomLog().Info("the trail of ghost %016llX: %d samples", static_cast<unsigned long long>(participant.ToUInt64()),
@@ -441,6 +450,9 @@ void PhantomModule::Update(float, float deltaTime) {
     } else if (slot != nullptr) {
       m_Pool.Release(slot);
     }
+  }
+  if (m_pFollowedClock != nullptr && m_pSpline != nullptr && m_pSpline->IsRunning()) {
+    m_pSpline->SetTime(m_pFollowedClock->GetPhantomTime());
   }
   for (int i = 0; i < m_Entries.Count(); ++i) {
     if (m_Entries[i].ghost != nullptr) Prepare(m_Entries[i]);

@@ -6,7 +6,9 @@
 // "GraphicsManager.Modules.PhantomModule".
 //
 // The trail of the ghost named by the last follow event is drawn into the module's world; a race world
-// of the engine gives the drawer its resources and the thread manager that runs its scheduler.
+// of the engine gives the drawer its resources and the thread manager that runs its scheduler. The
+// trail shows the chunk of the ghost's run at its time and the chunks beside it: from the start when
+// it is followed, then, for a ghost that something plays (its clock), at the clock's time each update.
 //
 //   <Module ClassId="0x317DFBDA9329E835" Name="Phantom" m_fadeInMinDistance="15" .../>
 #include "challenges/Phantom.h"
@@ -146,6 +148,9 @@ class PhantomModule : public VehicleWorldModule {
   const PhantomEntry* FindEntry(const CObjectId& participant) const;
   const SlotPool& GetPool() const { return m_Pool; }
   const CObjectId& GetFollowed() const { return m_Followed; }
+  // The clock of the followed ghost's player: each update shows the trail around its time (null:
+  // nothing plays the ghost and the trail stays at its start).
+  const PhantomClock* GetFollowedClock() const { return m_pFollowedClock; }
 
   bool PhantomVisible = true;
   static KIV::Metadata::Class* GetMetadata();
@@ -175,6 +180,7 @@ class PhantomModule : public VehicleWorldModule {
   SubscriberHelper<PhantomEventsObserver> m_EventsSubscription;  // every registered ghost's events
   KIV::CWorld* m_pWorld = nullptr;
   CObjectId m_Followed;
+  const PhantomClock* m_pFollowedClock = nullptr;  // the followed ghost's, while its trail runs
   PhantomsRegister* m_pRegister = nullptr;
   std::unique_ptr<DeviceResourceSource> m_pEngineSource;  // the engine world's resources for the drawer
   std::unique_ptr<DrawablePhantomSpline> m_pSpline;

@@ -376,6 +376,76 @@ TEST_F(PhantomModuleTest, TheFollowEventDrawsThatGhostsTrailUntilTheGhostLeaves)
   EXPECT_FALSE(m_module->CreateSplineDrawer(&source, &threads)) << "no world to draw into";
 }
 
+// The clock of a test ghost's player.
+struct TestClock : PhantomClock {
+  float GetPhantomTime() const override { return seconds; }
+  float seconds = 0.0f;
+};
+
+// A run of 200 s along x at 30 frames/s: 1.5 m between the trail's half-second samples, 400 of them,
+// in four chunks of 128 (the last one of 16).
+PhantomTrajectory LongTrajectory() {
+  GhostReplay run;
+  run.SetCapacity(6000);
+  run.SetFramesPerSecond(30);
+  for (int i = 0; i < 6000; ++i) run.GetBuffer()->Append()->Position = {0.1f * float(i), 0.0f, 0.0f};
+  PhantomTrajectory trajectory(PhantomSplineConfiguration{});
+  trajectory.Build(run, nullptr);
+  return trajectory;
+}
+
+TEST_F(PhantomModuleTest, ThePlayedGhostsTrailIsShownAroundItsTimeAndAGhostNothingPlaysStaysAtItsStart) {
+  const PhantomTrajectory trajectory = LongTrajectory();
+  ASSERT_EQ(trajectory.GetSamples().Count(), 400);
+  KIV::CRenderDevice device;
+  DeviceResourceSource source(&device);
+  KIV::CThreadManager threads;
+  ASSERT_TRUE(m_module->CreateSplineDrawer(&source, &threads));
+  DrawablePhantomSpline* trail = m_module->GetSplineDrawer();
+  ASSERT_EQ(trail->GetSamplesPerChunk(), 128);
+  const auto shown = [trail]() {
+    std::string chunks;
+    for (int i = 0; i < trail->GetChunkCount(); ++i) {
+      chunks += (trail->GetChunkModel(i)->GetFlags() & KIV::CObject3d::kFlagHidden) != 0 ? '-' : 'x';
+    }
+    return chunks;
+  };
+  Ghost& played = Add("Played");
+  TestClock clock;
+  clock.seconds = 90.0f;
+  played.phantom->SetClock(&clock);
+  played.phantom->SetTrajectory(&trajectory);
+  ASSERT_TRUE(trail->IsRunning());
+  ASSERT_EQ(trail->GetChunkCount(), 4);
+  EXPECT_EQ(m_module->GetFollowedClock(), &clock);
+  EXPECT_EQ(shown(), "xx--") << "followed, the trail starts at the run's beginning";
+  // Each update shows the chunk of the ghost's time (its last sample at or before it) and the two
+  // beside it.
+  const struct {
+    float seconds;
+    const char* chunks;
+  } cases[] = {{63.9f, "xx--"}, {64.0f, "xxx-"}, {130.0f, "-xxx"}, {199.9f, "--xx"},
+               {500.0f, "--xx"}, {-4.0f, "xx--"}, {std::nanf(""), "xx--"}};
+  for (const auto& c : cases) {
+    clock.seconds = c.seconds;
+    Frame();
+    EXPECT_EQ(shown(), c.chunks) << c.seconds << " s";
+  }
+  // A ghost whose player is gone stops its trail and the clock is dropped with it.
+  m_register.Remove(played.Id());
+  EXPECT_FALSE(trail->IsRunning());
+  EXPECT_EQ(m_module->GetFollowedClock(), nullptr);
+
+  // Nothing plays this one: its trail stays at its start, whatever the updates.
+  Ghost& still = Add("Still");
+  clock.seconds = 130.0f;
+  still.phantom->SetTrajectory(&trajectory);
+  ASSERT_TRUE(trail->IsRunning());
+  EXPECT_EQ(m_module->GetFollowedClock(), nullptr);
+  Frame();
+  EXPECT_EQ(shown(), "xx--");
+}
+
 // In a race world the depths are taken from view 0's camera.
 TEST(PhantomModuleRaceWorld, DepthsComeFromTheFirstViewsCamera) {
   CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());

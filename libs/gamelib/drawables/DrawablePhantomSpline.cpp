@@ -1,5 +1,7 @@
 #include "gamelib/drawables/DrawablePhantomSpline.h"
 
+#include <cmath>
+
 #include "challenges/PhantomTrajectory.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
@@ -158,6 +160,23 @@ void DrawablePhantomSpline::Stop() {
 }
 
 void DrawablePhantomSpline::SetCurrentChunk(int index) { m_Ribbon.SetCurrentPiece(index); }
+
+void DrawablePhantomSpline::SetTime(float seconds) {
+  if (!m_bRunning || m_pTrajectory == nullptr || !std::isfinite(seconds)) return;
+  const KIV::CGrowableArray<PhantomTrajectory::Sample>& samples = m_pTrajectory->GetSamples();
+  // The samples' times rise: the first one after the time, less one.
+  int low = 0, high = samples.Count();
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (samples[mid].time <= seconds) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  const int sample = low > 0 ? low - 1 : 0;
+  SetCurrentChunk(sample / m_Ribbon.GetPointsPerPiece());
+}
 
 void DrawablePhantomSpline::SetShowAll(bool showAll) { m_Ribbon.SetShowAll(showAll); }
 

@@ -102,6 +102,11 @@ class DrawablePhantomSpline {
   const PhantomTrajectory* GetTrajectory() const { return m_pTrajectory; }
 
   void SetCurrentChunk(int index);
+  int GetCurrentChunk() const { return m_Ribbon.GetCurrentPiece(); }
+  // The trail around the ghost's run at that many seconds: the chunk of the last sample at or
+  // before the time becomes the current one (its neighbours shown with it). Nothing unless running;
+  // a time that is not a number is ignored.
+  void SetTime(float seconds);
   void SetShowAll(bool showAll);
   // The model list is emptied and every chunk's mesh leaves its model (full: the built flag goes).
   void Clear(bool full);
@@ -119,6 +124,7 @@ class DrawablePhantomSpline {
 
   bool IsBuilt() const { return m_Ribbon.IsBuilt(); }
   int GetChunkCount() const { return m_Ribbon.GetPieceCount(); }
+  int GetSamplesPerChunk() const { return m_Ribbon.GetPointsPerPiece(); }
   int GetSampleCount() const { return m_Samples.Count(); }
   const Sample* GetSamples() const { return m_Samples.Count() > 0 ? &m_Samples[0] : nullptr; }
   KIV::TManager<KIV::CObject3d>& GetModels() { return m_Ribbon.GetModels(); }

@@ -51,6 +51,8 @@ class SplineRibbonMesh {
   bool IsBuilt() const { return m_bBuilt; }
   bool IsHidden() const { return m_bHidden; }
   int GetPieceCount() const { return m_iPieceCount; }
+  int GetPointsPerPiece() const { return m_iPointsPerPiece; }
+  int GetCurrentPiece() const { return m_iCurrentPiece; }
   KIV::TManager<KIV::CObject3d>& GetModels() { return m_Models; }
   KIV::CObject3d* GetPieceModel(int piece) const;
   KIV::IVertexBuffer* GetPieceBuffer(int piece) const;

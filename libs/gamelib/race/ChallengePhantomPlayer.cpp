@@ -26,6 +26,7 @@ ChallengePhantomPlayer::ChallengePhantomPlayer(Publisher<RaceLifeCycleEventsObse
   if (m_pPhantom != nullptr) {
     m_pPhantom->SetResults(m_Replay.GetRecord());
     m_pPhantom->IsEnabled = true;
+    m_pPhantom->SetClock(this);
     if (m_pTrajectoryBuilder != nullptr) {
       side.BuildTrajectory(m_pTrajectoryBuilder, m_Replay, m_pTrack);
       side.SetTrajectory(*m_pPhantom, m_pTrajectoryBuilder);
@@ -49,6 +50,11 @@ void ChallengePhantomPlayer::CopyFrameToGhost() {
   if (frame == nullptr || m_pPhantom == nullptr) return;
   m_pPhantom->GetState()->Position = frame->Position;
   m_pPhantom->GetState()->Orientation = frame->Orientation;
+}
+
+float ChallengePhantomPlayer::GetPhantomTime() const {
+  const KIV::uint32 rate = m_Replay.GetFramesPerSecond();
+  return rate != 0 ? static_cast<float>(m_Replay.GetPosition()) / static_cast<float>(rate) : 0.0f;
 }
 
 float ChallengePhantomPlayer::ComputeGap() const {

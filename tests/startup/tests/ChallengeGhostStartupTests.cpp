@@ -3,7 +3,8 @@
 // that file plays it back frame for frame, the ghost active until its frames run out. The ghost file
 // is written in a temporary working folder. The race's ghosts' module follows the ghost: it takes a
 // drawing slot while the ghost is in range of the chase camera, fades with its depth, places and
-// hides the ghost's bike and rider with it and draws the trail of the ghost's trajectory; the ghost counts its laps along the main line. The race runs
+// hides the ghost's bike and rider with it and draws the trail of the ghost's trajectory around the
+// ghost as it plays; the ghost counts its laps along the main line. The race runs
 // over the game's play and challenge sides, the test riding the bikes along the main line (no
 // simulation), the human with the throttle open.
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ namespace challenge_ghost {
 constexpr const char kScheduler[] = "Data/RaceSchedulerConfiguration.xml";
 // The computer rider, slower than the human in both races: the human's finish ends each.
 constexpr float kComputerSpeed = 16.0f;
+constexpr int kLaps = 5;
 
 // The race's ghosts' module as the race's graphic manager runs it: told the world and then the race,
 // updated every frame, its trail drawer's scheduler run at the synchronisation points. The view is
@@ -183,6 +185,8 @@ struct GhostRun {
     bool modelHidden;       // the model's bike root, as drawn in view 0
     KIV::GVector3 modelAt;  // and where it stands
     KIV::GVector3 ghostAt;  // the ghost's position this frame
+    int trailChunk;         // the trail's current chunk (-1: shown whole, -2: no trail)
+    bool trailAtGhost;      // the trail's sample nearest the ghost's race distance is in a shown chunk
   };
   bool modelGiven = false;
   std::vector<Seen> seen;      // the ghost in the ghosts' module at each frame it rides
@@ -190,7 +194,23 @@ struct GhostRun {
   int ribbonSamples = 0;       // its drawn spline: points, pieces in the world, running
   int ribbonObjects = 0;
   bool ribbonRunning = false;
+  int ribbonChunks = 0;
+  int ribbonCurrentChunk = -2;
 };
+
+// Whether the trail shows the part of the ghost's run at that race distance: the chunk of the
+// trajectory's sample nearest to it is not hidden.
+bool TrailShownAt(const DrawablePhantomSpline& trail, float raceDistance) {
+  const KIV::CGrowableArray<PhantomTrajectory::Sample>& samples = trail.GetTrajectory()->GetSamples();
+  int nearest = -1;
+  for (int i = 0; i < samples.Count(); ++i) {
+    if (nearest < 0 || std::fabs(samples[i].raceDistance - raceDistance) < std::fabs(samples[nearest].raceDistance - raceDistance)) {
+      nearest = i;
+    }
+  }
+  const KIV::CObject3d* chunk = nearest >= 0 ? trail.GetChunkModel(nearest / trail.GetSamplesPerChunk()) : nullptr;
+  return chunk != nullptr && (chunk->GetFlags() & KIV::CObject3d::kFlagHidden) == 0;
+}
 
 class ChallengeGhostTest : public startuptest::GameImagesTest {
  protected:
@@ -239,7 +259,8 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     settings->ChallengeSettings = challenge;
 
     settings->GameMode = CObjectId("QuickRace");
-    racetest::AddLapSession(*settings, 3);
+    // Five laps: the ghost's trail runs over more chunks than the three shown around the ghost.
+    racetest::AddLapSession(*settings, kLaps);
     {
       std::filesystem::current_path(m_gameFolder);
       racetest::LoadedRaceConfigs configs;  // outlives the race, whose machine points into it
@@ -301,10 +322,15 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
           const GraphicModule::PhantomModule::PhantomEntry& entry = view.Module().GetEntry(0);
           const KIV::CObject3d* root = view.ModelRoot();
           const float* m = root != nullptr ? root->GetLocalMatrix() : nullptr;
+          const DrawablePhantomSpline* trail = view.Spline();
+          const bool drawn = trail != nullptr && trail->IsRunning() && trail->GetTrajectory() != nullptr;
+          const SinglePlayerGhostState* frame =
+              race.GetGhostPlayer() != nullptr ? race.GetGhostPlayer()->GetReplay().GetCurrentFrame() : nullptr;
           run.seen.push_back({entry.depth, view.Module().Fade(entry), view.HoldsSlot(entry),
                               root == nullptr || (root->GetFlags() & KIV::CObject3d::kFlagHidden) != 0,
                               m != nullptr ? KIV::GVector3{m[12], m[13], m[14]} : KIV::GVector3{},
-                              phantom->GetState()->Position});
+                              phantom->GetState()->Position, drawn ? trail->GetCurrentChunk() : -2,
+                              drawn && frame != nullptr && TrailShownAt(*trail, frame->m_fRaceDistance)});
         }
       }
       EXPECT_TRUE(race.EndRace);
@@ -316,6 +342,8 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       run.ribbonSamples = view.Spline() != nullptr ? view.Spline()->GetSampleCount() : -1;
       run.ribbonObjects = view.World().GetObjects().GetSize();
       run.ribbonRunning = view.Spline() != nullptr && view.Spline()->IsRunning();
+      run.ribbonChunks = view.Spline() != nullptr ? view.Spline()->GetChunkCount() : 0;
+      run.ribbonCurrentChunk = view.Spline() != nullptr ? view.Spline()->GetCurrentChunk() : -2;
     }
     std::filesystem::current_path(m_temp);
     racetest::DeleteSettings(settings);
@@ -430,10 +458,23 @@ TEST_F(ChallengeGhostTest, ARecordedRunIsWrittenAndPlayedBackFrameForFrame) {
   EXPECT_TRUE(played.ribbonRunning);
   EXPECT_EQ(played.ribbonSamples, recorded.ribbonSamples);
   EXPECT_GT(played.ribbonObjects, 0);
+  // Nothing plays the recording's trail: it stays at its start; the played ghost's trail shows the
+  // part around the ghost, moving on with it chunk by chunk to the last.
+  EXPECT_EQ(recorded.ribbonCurrentChunk, 0);
+  ASSERT_GE(played.ribbonChunks, 4);
+  int chunk = 0;
+  for (size_t i = 0; i < played.seen.size(); ++i) {
+    const GhostRun::Seen& seen = played.seen[i];
+    ASSERT_TRUE(seen.trailAtGhost) << i;
+    ASSERT_GE(seen.trailChunk, chunk) << i;
+    chunk = seen.trailChunk;
+  }
+  EXPECT_EQ(played.seen.front().trailChunk, 0);
+  EXPECT_EQ(chunk, played.ribbonChunks - 1);
   // The ghost counts its laps along the main line: never back, one more at each pass of the line.
   ASSERT_EQ(static_cast<int>(played.laps.size()), played.steps);
   for (int i = 1; i < n; ++i) ASSERT_GE(played.laps[i], played.laps[i - 1]) << i;
-  EXPECT_EQ(played.laps[n - 1] - played.laps[0], 3);
+  EXPECT_EQ(played.laps[n - 1] - played.laps[0], kLaps);
 }
 
 }  // namespace challenge_ghost
