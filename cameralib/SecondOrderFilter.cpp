@@ -1,5 +1,6 @@
 #include "cameralib/SecondOrderFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,14 +12,39 @@ using namespace cameralib::filter_values;
 namespace {
 // More internal steps than this in one update are not integrated one by one.
 constexpr float kMaxStepsPerUpdate = 4096.0f;
+// The internal steps are explicit, w s being 0.035 pi whatever the frequency: with a combined damping
+// fv + fc above about 4.44 each step overshoots further than the last; near it the overshoot dies
+// away only slowly. Records ask for far less (below 1.5).
+constexpr float kMaxDamping = 4.0f;
+// Run backwards, the mirrored friction feeds the motion: a high frequency with strong damping
+// multiplies a small mismatch many times over in one frame. No retraced camera state lies this far
+// from its target; a filter that gets there starts again on the target.
+constexpr float kMaxDeviation = 1e4f;
 }  // namespace
 
 template <class V>
 void TSecondOrderFilter<V>::SetParams(const filters::SecondOrderFilterConfig& config) {
   m_fOmega = config.m_fNaturalFrequency * 3.1415927f;
   m_fStep = 0.035f / config.m_fNaturalFrequency;
-  m_fViscousFriction = config.m_fViscousFrictionFactor;
-  m_fCorrection = config.m_fCorrectionFactor;
+  // A negative friction or correction factor feeds the motion instead of damping it, and too much
+  // damping overshoots (above): either way the filter runs off to infinity within a few seconds.
+  // Such records damp as much as the steps allow, the two factors in their own proportion.
+  float friction = std::isnan(config.m_fViscousFrictionFactor) ? 0.0f : std::max(0.0f, config.m_fViscousFrictionFactor);
+  float correction = std::isnan(config.m_fCorrectionFactor) ? 0.0f : std::max(0.0f, config.m_fCorrectionFactor);
+  if (friction + correction > kMaxDamping) {
+    if (std::isinf(friction) || std::isinf(correction)) {
+      friction = std::isinf(friction) ? (std::isinf(correction) ? 0.5f : 1.0f) : 0.0f;
+      correction = 1.0f - friction;
+    } else {
+      const float sum = friction + correction;
+      friction /= sum;
+      correction /= sum;
+    }
+    friction *= kMaxDamping;
+    correction *= kMaxDamping;
+  }
+  m_fViscousFriction = friction;
+  m_fCorrection = correction;
 }
 
 template <class V>
@@ -111,6 +137,10 @@ V TSecondOrderFilter<V>::Update(float dt, const V& target, const V& targetVeloci
   m_Acceleration = Blend(m_StepAccelerations[0], m_StepAccelerations[1], f);
   m_Target = target;
   m_TargetVelocity = targetVelocity;
+  if (!(Largest(Minus(m_Position, target)) <= kMaxDeviation) || !(Largest(m_Velocity) < 1e30f) ||
+      !(Largest(m_Acceleration) < 1e30f)) {
+    Reset(target, targetVelocity);
+  }
   return m_Position;
 }
 

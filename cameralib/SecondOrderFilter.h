@@ -8,7 +8,10 @@
 // A backward update swaps the two stored states, so a step back lands on the earlier whole step.
 //
 // A natural frequency of 0 or less (camera data) has no usable internal step: such a filter passes
-// its target through unfiltered.
+// its target through unfiltered. A negative friction or correction factor counts as 0, and the two
+// together damp at most 4 (much more would make the steps diverge). Run backwards, damping becomes
+// its opposite; a filter that runs 10 km from its target (or to a non-finite state) that way starts
+// again on it.
 #include "genericlib/math/GVector.h"
 
 namespace filters {
@@ -18,7 +21,7 @@ struct SecondOrderFilterConfig;
 template <class V>
 class TSecondOrderFilter {
  public:
-  // w = f pi, s = 0.035 / f, fv and fc from the record.
+  // w = f pi, s = 0.035 / f, fv and fc from the record (each at least 0, together at most 4).
   void SetParams(const filters::SecondOrderFilterConfig& config);
   // x, the target and both stored positions = position; the velocities = velocity; the accelerations
   // = -4 w fv velocity (the law with the target on the state), so a reset on a moving target does not

@@ -1,5 +1,6 @@
 #include "cameralib/ShakeBehaviours.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -86,8 +87,11 @@ float CZL_NoiseFunction::Evaluate(const SZL_CameraData& context, float frequency
 float CZL_NoiseFunction::EvaluateShaped(const SZL_CameraData& context, float frequency, float amplitude,
                                         float linearity) {
   const float v = Evaluate(context, frequency);
-  const float shaped = std::pow(std::fabs(v), linearity);
+  float shaped = std::pow(std::fabs(v), linearity);
   if (!std::isfinite(shaped)) return 0.0f;
+  // A negative linearity of data turns the small values near 0 into huge ones: the shaped noise of
+  // a unit noise stays within the unit.
+  if (linearity < 0.0f) shaped = std::min(shaped, 1.0f);
   return amplitude * (v < 0.0f ? -shaped : shaped);
 }
 
@@ -202,7 +206,13 @@ void CZL_BehavWaveEffect::Update(SZL_CameraData& context) {
   KIV::GVector3 sum;
   for (const Wave& wave : p->m_Waves) {
     float h = std::sin(g * wave.m_fFrequency - wave.m_fPhase);
-    if (wave.m_fLinearity != 1.0f) h = (h < 0.0f ? -1.0f : 1.0f) * std::pow(std::fabs(h), wave.m_fLinearity);
+    if (wave.m_fLinearity != 1.0f) {
+      // A negative linearity of data would blow the wave up where it crosses 0: it stays within the
+      // unit, as every other shaping does.
+      float shaped = std::pow(std::fabs(h), wave.m_fLinearity);
+      if (wave.m_fLinearity < 0.0f) shaped = std::min(shaped, 1.0f);
+      h = (h < 0.0f ? -1.0f : 1.0f) * shaped;
+    }
     sum = {sum.x + wave.m_vAmplitude.x * h, sum.y + wave.m_vAmplitude.y * h, sum.z + wave.m_vAmplitude.z * h};
   }
   if (std::isfinite(context.m_fRealTimeStep)) m_FadeFilter.Update(context.m_fRealTimeStep, m_fFade);

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "cameralib/CameraData.h"
 #include "cameralib/MotionRecords.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/tests/ProbeCameras.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/input/InputTypes.h"
+#include "kiv/meta/TypeHandlers.h"
 
 namespace roll_behaviour_tests {
 
@@ -107,6 +111,47 @@ TEST(BehaviourFactory, MakesTheZoomFocalModifierAndRollBehaviours) {
   EXPECT_NE(dynamic_cast<CZL_BehavExtraFocal*>(made[3]), nullptr);
   EXPECT_NE(dynamic_cast<CZL_BehavCameraModifier*>(made[4]), nullptr);
   for (CZL_Behaviour* b : made) CZL_BehaviourFactory::Instance()->Destroy(b);
+}
+
+
+// The quarter-turn switch on the pad: the first press rolls the view a quarter turn more, holding the
+// button does nothing further, the second press brings it back.
+TEST(BehavRoll, TwoQuarterTurnPressesRollTheViewAQuarterTurnAndBack) {
+  constexpr const char* kMap = "device pad0\naction CAM_QUARTER_TURN PAD_Y\n";
+  KIV::CInputManager input;
+  input.RegisterDeviceKind(4);
+  ASSERT_TRUE(input.ConnectPad(0));
+  ASSERT_GT(input.LoadActionMapText("RollCamera", kMap, std::strlen(kMap), "test map"), 0);
+  const KIV::SInputData* button = KIV::FindInputDataByName("PAD_Y", KIV::kInputDeviceTypePad);
+  ASSERT_NE(button, nullptr);
+  char map[] = "RollCamera", command[] = "CAM_QUARTER_TURN";
+  CZL_BehavRoll::SZL_Params record;
+  record.m_s90DegreeSwitch.m_szActionMap = KIV::Metadata::AllocateText(map);
+  record.m_s90DegreeSwitch.m_szCommandName = KIV::Metadata::AllocateText(command);
+  record.m_bForceUp = true;
+  SZL_CameraData c;
+  c.SetInputManager(&input);
+  CZL_BehavRoll roll;
+  roll.SetParams(&record);
+  roll.Activate(c);
+  const auto frame = [&](int state) {
+    ASSERT_TRUE(input.SetInputState(0, button->m_iCode, state));
+    input.Update(1.0f / 60.0f);
+    c.m_vPosition = {0.0f, 0.0f, 0.0f};
+    c.m_vInterest = {0.0f, 0.0f, 10.0f};
+    c.m_vUp = {0.0f, 1.0f, 0.0f};
+    roll.Update(c);
+  };
+  const float quarter = 90.0f * 0.017453292f;
+  frame(0);
+  EXPECT_NEAR(c.GetRoll(), 0.0f, 1e-4f);
+  frame(255);
+  EXPECT_NEAR(std::fabs(c.GetRoll()), quarter, 2e-3f) << "first press";
+  frame(255);
+  EXPECT_NEAR(std::fabs(c.GetRoll()), quarter, 2e-3f) << "held: no second turn";
+  frame(0);
+  frame(255);
+  EXPECT_NEAR(c.GetRoll(), 0.0f, 1e-4f) << "second press";
 }
 
 }  // namespace roll_behaviour_tests

@@ -97,4 +97,46 @@ TEST(SecondOrderFilter, TheTwoDimensionalTwinShiftsItsStoredSteps) {
   EXPECT_EQ(f.m_Velocity.x, before.m_Velocity.x);
 }
 
+
+// A negative friction or correction factor fed the spring and a damping above the steps' bound made
+// them overshoot: either ran the camera's view off to infinity within seconds. Such records damp at
+// most 4 in their own proportion, and the filter settles on its target.
+TEST(SecondOrderFilter, NegativeOrExcessiveDampingIsBoundedAndTheFilterSettles) {
+  const float inf = INFINITY;
+  const struct Case {
+    float correction, friction;
+    float keptCorrection, keptFriction;
+  } cases[] = {
+      {0.6f, 0.5f, 0.6f, 0.5f},          // ordinary factors are kept
+      {0.6f, -30.0f, 0.6f, 0.0f},        // negative friction
+      {-15.0f, 0.0f, 0.0f, 0.0f},        // negative correction
+      {33.0f, 11.0f, 3.0f, 1.0f},        // too much: scaled down to 4, 3 to 1
+      {0.0f, inf, 0.0f, 4.0f},           // unbounded friction
+      {NAN, 1.0f, 0.0f, 1.0f},           // a missing number damps nothing
+  };
+  for (const Case& c : cases) {
+    SmorzerState s;
+    s.SetParams(Config(2.0f, c.correction, c.friction));
+    EXPECT_FLOAT_EQ(s.m_fCorrection, c.keptCorrection) << c.correction << " " << c.friction;
+    EXPECT_FLOAT_EQ(s.m_fViscousFriction, c.keptFriction) << c.correction << " " << c.friction;
+    s.Reset(0.0f, 0.0f);
+    for (int i = 0; i < 1200; ++i) s.Update(1.0f / 60.0f, 5.0f, 0.0f);
+    EXPECT_TRUE(std::isfinite(s.m_Position)) << c.correction << " " << c.friction;
+    if (c.keptCorrection + c.keptFriction > 0.0f) {
+      EXPECT_NEAR(s.m_Position, 5.0f, 0.01f) << c.correction << " " << c.friction;
+    }
+  }
+
+  // Backwards the damping feeds the motion: a stiff, strongly damped filter rewound over a jumping
+  // target multiplies its mismatch about a million times a frame. It stays near its target.
+  SecondOrderVectorFilter f;
+  f.SetParams(Config(47.0f, 0.0f, 4.0f));
+  f.Reset(GVector3{}, GVector3{});
+  for (int i = 0; i < 30; ++i) {
+    const GVector3 target{static_cast<float>((i * 7) % 5), 1.0f, static_cast<float>(i % 3)};
+    const GVector3 out = f.Track(i % 4 == 3 ? 1.0f / 60.0f : -1.0f / 60.0f, target);
+    ASSERT_TRUE(std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z)) << i;
+    EXPECT_LT(std::fabs(out.x - target.x), 1e4f) << i;
+  }
+}
 }  // namespace secondorder_tests

@@ -1,6 +1,7 @@
 // The noise shake and the wave effect on a camera context, and the compound dependency they mix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "cameralib/CameraData.h"
@@ -114,6 +115,34 @@ TEST(WaveEffect, OneForcedWaveMovesTheViewSidewaysBySinOfTwoPiT) {
     // side = unit(view x up) = (0, 0, 1) x (0, 1, 0) = (-1, 0, 0).
     EXPECT_NEAR(c.m_vPosition.x, -expected, 1e-4f) << i;
     EXPECT_NEAR(c.m_vInterest.x, -expected, 1e-4f) << i;
+  }
+}
+
+// A negative linearity of data raised the small values near the wave's crossings to huge ones (the
+// view flew off by 1e20 metres): the shaped wave stays within its amplitude, as with 0.5 or 2.
+TEST(WaveEffect, AShapedWaveStaysWithinItsAmplitudeWhateverItsLinearity) {
+  for (float linearity : {0.5f, 2.0f, -3.0f, -40.0f}) {
+    CZL_BehavWaveEffect::SZL_Params record;
+    record.m_bForceMaxVivration = true;
+    CZL_BehavWaveEffect::Wave wave;
+    wave.m_vAmplitude = {1.0f, 0.0f, 0.0f};
+    wave.m_fLinearity = linearity;
+    ASSERT_TRUE(record.m_Waves.PushBack(wave));
+    CZL_BehavWaveEffect effect;
+    effect.SetParams(&record);
+    SZL_CameraData c;
+    ShakeContext(c);
+    effect.Activate(c);
+    float largest = 0.0f;
+    for (int i = 1; i <= 60; ++i) {
+      c.m_vPosition = {0.0f, 0.0f, -5.0f};
+      c.m_vInterest = {0.0f, 0.0f, 0.0f};
+      effect.Update(c);
+      ASSERT_TRUE(std::isfinite(c.m_vPosition.x)) << linearity << " frame " << i;
+      EXPECT_LE(std::fabs(c.m_vPosition.x), 1.0f + 1e-4f) << linearity << " frame " << i;
+      largest = std::max(largest, std::fabs(c.m_vPosition.x));
+    }
+    EXPECT_GT(largest, 0.5f) << linearity << ": the wave still sways";
   }
 }
 
