@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <regex>
+#include <set>
 
 #include <algorithm>
 #include <cstdlib>
@@ -1211,8 +1212,9 @@ TEST_F(MenuPadRun, ThePadsThrottleTakesTheBikeBackFromTheAIMidRace) {
 }
 
 // The second track of the first category is run at night: its race builds the lamps' diffuse cube map
-// from the track's lamps, switches the start gate's material to its lamp-lit technique and lights
-// the cube map in every race frame, while the clouds and the dynamic shadows stay off.
+// from the track's lamps, switches the start gate's material to its lamp-lit technique, hands it the
+// lamps' light entries (re-sorted nearest the camera first as the bike rides) and lights the cube
+// map in every race frame, while the clouds and the dynamic shadows stay off.
 TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
   const PadRun run = PlayAutomation("QuickRaceNightByPad", 6000, "/GAME/STAGE,/LIBS/RENDERLIB,/UI/SCREENS");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -1228,7 +1230,8 @@ TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
   };
   // The cube map is built once, at the world's first frame (still in the race's loading).
   for (const char* built : {"planar shadow pass PlanarShadowSection: 3 lamps, 3 light objects",
-                            "planar shadow pass PlanarShadowSection: 1 materials sample the lamps' cube map"}) {
+                            "planar shadow pass PlanarShadowSection: 1 materials sample the lamps' cube map",
+                            "planar shadow pass PlanarShadowSection: 1 material(s) read the light entries of 3 lamp(s)"}) {
     const size_t at = run.errors.find(built, chosen);
     EXPECT_NE(at, std::string::npos) << built;
     if (at != std::string::npos) {
@@ -1243,6 +1246,17 @@ TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
   EXPECT_LE(count("lamps lit the cube map at (-0.0, 0.0, 0.0)"), 2);
   EXPECT_LE(count("cloud pass CloudSection: "), 1);
   EXPECT_LE(count("shadow pass ShadowSection: viewport 0 cascade 0"), 1);
+  // The list the gate reads starts with whichever lamp is nearest the race camera: that changes
+  // as the camera follows the bike round the track.
+  const std::string nearest = "; the light entries start with the lamp ";
+  std::set<int> distances;
+  for (size_t at = frames.find(nearest); at != std::string::npos; at = frames.find(nearest, at + 1)) {
+    const float metres = std::strtof(frames.c_str() + at + nearest.size(), nullptr);
+    EXPECT_GE(metres, 0.0f);
+    distances.insert(static_cast<int>(metres));
+  }
+  EXPECT_GE(count(nearest), skies - 1);
+  EXPECT_GT(distances.size(), 10u) << "the nearest lamp's distance follows the camera";
 }
 
 }  // namespace menu_pad_run_tests

@@ -7,6 +7,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Effect.h"
+#include "kiv/render/MaterialData.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/RenderLibLog.h"
@@ -37,12 +38,12 @@ PlanarShadowRenderSection::~PlanarShadowRenderSection() {
   for (KIV::Material* material : m_patched) {
     KIV::EffectWrapper* effect = material->GetEffect();
     if (effect != nullptr && effect->HasTechnique(kMainTechnique)) material->SetTechniqueByName(kMainTechnique);
-    for (KIV::uint32 semantic : {kLightEntriesResource, kCubeMapResource}) {
-      if (material->GetResourceIndex(semantic) >= 0) material->SetResource(semantic, nullptr);
-    }
+    if (material->GetResourceIndex(kLightEntriesResource) >= 0) KIV::SetMaterialDataResource(material, kLightEntriesResource, nullptr);
+    if (material->GetResourceIndex(kCubeMapResource) >= 0) material->SetResource(kCubeMapResource, nullptr);
     material->Release();
   }
   m_patched.clear();
+  KIV::SafeRelease(m_entryList);
   // The device given to Initialize may be gone by now; the hardware device lives as long as the process.
   if (KIV::CRenderDevice* device = KIV::CRenderDevice::GetDefault()) {
     if (device->GetLightingMap() == m_cubeMap.GetCubeMap()) device->SetLightingMap(nullptr);
@@ -168,6 +169,9 @@ void PlanarShadowRenderSection::BuildLighting(KIV::CRenderDevice* device) {
   }
   // 4. No more lights than lamps.
   if (m_config.MaxLights > static_cast<KIV::int32>(m_entries.size())) m_config.MaxLights = static_cast<KIV::int32>(m_entries.size());
+  // The list the lamp-lit materials read, filled in the entries' order until the first frame sorts it.
+  if (m_entryList == nullptr) m_entryList = KIV::NewObject<LightEntryList>();
+  RefreshEntryList(0);
   // 5. The cube map; a device without filtered float textures gets the plain one.
   KIV::DiffuseCubeMapManager::SInitParams params;
   params.size = 32;
@@ -203,8 +207,10 @@ void PlanarShadowRenderSection::PatchMaterials() {
         KIV::Material* material = mesh->GetMaterialAt(n);
         if (material == nullptr || std::find(m_patched.begin(), m_patched.end(), material) != m_patched.end()) continue;
         bool changed = false;
-        // The stand-in material holds textures only: the light entries' slot is marked as served.
-        if (material->GetResourceIndex(kLightEntriesResource) >= 0) changed = true;
+        if (material->GetResourceIndex(kLightEntriesResource) >= 0 && m_entryList != nullptr) {
+          KIV::SetMaterialDataResource(material, kLightEntriesResource, m_entryList);
+          changed = true;
+        }
         if (material->GetResourceIndex(kCubeMapResource) >= 0) {
           material->SetResource(kCubeMapResource, cube);
           changed = true;
@@ -232,13 +238,7 @@ int PlanarShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* 
     const float* m = camera->GetWorldMatrix();
     for (int a = 0; a < 3; ++a) cameraPos[a] = m[12 + a];
   }
-  for (LightEntry& entry : m_entries) {
-    const float dx = entry.position[0] - cameraPos[0], dy = entry.position[1] - cameraPos[1],
-                dz = entry.position[2] - cameraPos[2];
-    entry.cameraDistance2 = dx * dx + dy * dy + dz * dz;
-  }
-  std::stable_sort(m_sorted.begin(), m_sorted.end(),
-                   [](const LightEntry* a, const LightEntry* b) { return a->cameraDistance2 < b->cameraDistance2; });
+  SortByCamera(cameraPos);
   const float steps[2] = {m_config.FadeTime0 != 0.0f ? frameTime / m_config.FadeTime0 : 0.0f,
                           m_config.FadeTime1 != 0.0f ? frameTime / m_config.FadeTime1 : 0.0f};
   for (LightEntry& entry : m_entries) {
@@ -252,12 +252,21 @@ int PlanarShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* 
   if (!m_cubeMap.IsInitialized() && world != nullptr && world->GetObjects(0).GetSize() > 0) {
     BuildLighting(device != nullptr ? device : m_pDevice);
     if (m_cubeMap.IsInitialized()) {
+      // The entries are new: the materials read them sorted from this frame on.
+      SortByCamera(cameraPos);
       PatchMaterials();
       RenderLibLog().Info("planar shadow pass %s: %d materials sample the lamps' cube map", GetName().c_str(),
                           static_cast<int>(m_patched.size()));
+      int readers = 0;
+      for (const KIV::Material* material : m_patched) {
+        if (KIV::GetMaterialDataResource(material, kLightEntriesResource) == m_entryList) ++readers;
+      }
+      RenderLibLog().Info("planar shadow pass %s: %d material(s) read the light entries of %d lamp(s)", GetName().c_str(),
+                          readers, static_cast<int>(m_entries.size()));
     }
   }
   if (!m_cubeMap.IsInitialized()) return 1;
+  RefreshEntryList(viewport);
   // 5. The unit box at the viewport's interest point.
   const float* p = GetInterestPoint(viewport);
   const KIV::COOBoundingBox box(KIV::GVector3{p[0], p[1], p[2]}, KIV::GVector3{1.0f, 0.0f, 0.0f},
@@ -268,9 +277,30 @@ int PlanarShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* 
   }
   const int lights = m_cubeMap.Render(device, m_cubeLights, box);
   if (device != nullptr) device->SetLightingMapWorld(m_cubeMap.GetRenderBoxWorldMatrix());
-  RenderLibLog().Debug("planar shadow pass %s: viewport %d, %d of %d lamps lit the cube map at (%.1f, %.1f, %.1f)",
-                       GetName().c_str(), viewport, lights, static_cast<int>(m_cubeLights.size()), p[0], p[1], p[2]);
+  const float nearest = m_sorted.empty() ? -1.0f : std::sqrt(m_sorted.front()->cameraDistance2);
+  RenderLibLog().Debug("planar shadow pass %s: viewport %d, %d of %d lamps lit the cube map at (%.1f, %.1f, %.1f); "
+                       "the light entries start with the lamp %.1f m from the camera",
+                       GetName().c_str(), viewport, lights, static_cast<int>(m_cubeLights.size()), p[0], p[1], p[2], nearest);
   return 1;
+}
+
+void PlanarShadowRenderSection::SortByCamera(const float cameraPos[3]) {
+  for (LightEntry& entry : m_entries) {
+    const float dx = entry.position[0] - cameraPos[0], dy = entry.position[1] - cameraPos[1],
+                dz = entry.position[2] - cameraPos[2];
+    entry.cameraDistance2 = dx * dx + dy * dy + dz * dz;
+  }
+  std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                   [](const LightEntry* a, const LightEntry* b) { return a->cameraDistance2 < b->cameraDistance2; });
+}
+
+void PlanarShadowRenderSection::RefreshEntryList(int viewport) {
+  if (m_entryList == nullptr) return;
+  std::vector<LightEntry>& list = m_entryList->m_entries;
+  list.clear();
+  for (const LightEntry* entry : m_sorted) list.push_back(*entry);
+  m_entryList->m_lit = std::clamp(static_cast<int>(m_config.MaxLights), 0, static_cast<int>(list.size()));
+  m_entryList->m_viewport = viewport;
 }
 
 void RegisterPlanarShadowPass() {

@@ -34,6 +34,21 @@ class PlanarShadowRenderSection : public CWorldRenderSection {
     float fade[2] = {1.0f, 1.0f};
     KIV::uint8 active[2] = {0, 0};
   };
+  // The light entries as the lamp-lit materials read them (their resource kLightEntriesResource):
+  // the lamps nearest the camera of the viewport being drawn first, refreshed every frame; the first
+  // `lit` of them light the surface (no more than the pass's MaxLights).
+  class LightEntryList : public KIV::Object {
+   public:
+    const std::vector<LightEntry>& GetEntries() const { return m_entries; }
+    int GetLitCount() const { return m_lit; }
+    int GetViewport() const { return m_viewport; }
+
+   private:
+    friend class PlanarShadowRenderSection;
+    std::vector<LightEntry> m_entries;
+    int m_lit = 0;
+    int m_viewport = 0;
+  };
   struct Config {
     bool Enabled = false;
     float FadeTime0 = 0.1f;
@@ -71,6 +86,8 @@ class PlanarShadowRenderSection : public CWorldRenderSection {
   const std::vector<KIV::CObject3d*>& GetSourceLights() const { return m_sourceLights; }
   const std::vector<KIV::CObject3d*>& GetCubeLights() const { return m_cubeLights; }
   const std::vector<KIV::Material*>& GetPatchedMaterials() const { return m_patched; }
+  // The list handed to the patched materials; null before the lighting is built.
+  const LightEntryList* GetLightEntryList() const { return m_entryList; }
   const KIV::DiffuseCubeMapManager& GetCubeMapManager() const { return m_cubeMap; }
   // The corners of the four squares tiling -2000..2000 in x and z.
   const float* GetCorners() const { return &m_corners[0][0]; }
@@ -79,6 +96,9 @@ class PlanarShadowRenderSection : public CWorldRenderSection {
   void BuildLighting(KIV::CRenderDevice* device);
   void PatchMaterials();
   void ReleaseObjects();
+  // Each entry's squared distance to the camera; the pointers nearest first.
+  void SortByCamera(const float cameraPos[3]);
+  void RefreshEntryList(int viewport);
 
   KIV::DiffuseCubeMapManager m_cubeMap;
   LightingFromTexture m_sourceLighting;
@@ -92,6 +112,7 @@ class PlanarShadowRenderSection : public CWorldRenderSection {
   float m_interestPoints[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
   float m_interestPlanes[2][4] = {{0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}};
   std::vector<KIV::Material*> m_patched;  // counted
+  LightEntryList* m_entryList = nullptr;  // counted
   KIV::CRenderDevice* m_pDevice = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Effect.h"
+#include "kiv/render/MaterialData.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/Base3dWorld.h"
@@ -196,6 +197,63 @@ TEST_F(PlanarShadowPassTest, TheScenesLightingReachesTheCubeMapWithItsEnabledOve
   EXPECT_EQ(cube.GetOverrideLightAttribsFlags(), 3u);
   EXPECT_FLOAT_EQ(cube.GetOverrideLightAttribs().intensityHDR.y, 20.0f);
   EXPECT_FLOAT_EQ(cube.GetOverrideLightAttribs().coneParams.x, 0.4f);  // the value set before stays
+}
+
+// A surface whose effect reads the lamps' light entries (as the start gate's lamp-lit effect does)
+// gets the pass's list in that slot: the lamps nearest the camera first, re-sorted as the camera
+// moves, as many lit as the pass lights; a clone of the material reads the same list, and the
+// pass's end takes it away again.
+TEST_F(PlanarShadowPassTest, ALampLitMaterialReadsTheLampsNearestTheCameraFirstEveryFrame) {
+  PlanarRef<KIV::EffectWrapper> lampLit(KIV::NewObject<KIV::EffectWrapper>());
+  ASSERT_TRUE(lampLit->Parse("technique MainTechnique 1\ntechnique LightingFromTextureTechnique 1\n"
+                             "resource 0x62C89401\nresource 0x083B39DA\n"));
+  PlanarRef<KIV::Material> gate(KIV::NewObject<KIV::Material>("gate"));
+  gate->BindEffect(lampLit.get(), 0);
+  ASSERT_GE(gate->GetResourceIndex(Pass::kLightEntriesResource), 0);
+  ASSERT_GE(gate->GetResourceIndex(Pass::kCubeMapResource), 0);
+  mesh->AddMaterial(gate.get());
+  AddLamp("LampWest", -30, 0);
+  AddLamp("LampStart", 6, 0);
+  AddLamp("LampEast", 50, 0);
+  PlanarRef<KIV::Material> copy;
+  {
+    Pass pass;
+    ASSERT_EQ(pass.Initialize(Device(), &world), 1);
+    pass.GetLightingConfig().Enabled = true;
+    const auto entriesAt = [&](float x, float z) {
+      PlanarRef<KIV::CCamera> camera = CameraAt(x, z);
+      EXPECT_EQ(pass.Render(Device(), camera.get(), 0, nullptr, 0, 0.0f, 1.0f / 60.0f), 1);
+      const auto* list = dynamic_cast<const Pass::LightEntryList*>(
+          KIV::GetMaterialDataResource(gate.get(), Pass::kLightEntriesResource));
+      std::vector<float> xs;
+      if (list == nullptr) return xs;
+      EXPECT_EQ(list, pass.GetLightEntryList());
+      EXPECT_EQ(list->GetLitCount(), 3);
+      for (const Pass::LightEntry& entry : list->GetEntries()) xs.push_back(entry.position[0]);
+      return xs;
+    };
+    EXPECT_EQ(entriesAt(0, 0), (std::vector<float>{6, -30, 50}));
+    EXPECT_EQ(entriesAt(45, 0), (std::vector<float>{50, 6, -30}));
+    EXPECT_EQ(entriesAt(-25, 5), (std::vector<float>{-30, 6, 50}));
+    const auto* list = pass.GetLightEntryList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FLOAT_EQ(list->GetEntries()[0].cameraDistance2, 5.0f * 5.0f + 2.0f * 2.0f + 5.0f * 5.0f);
+    EXPECT_FLOAT_EQ(list->GetEntries()[0].reciprocalRange, 1.0f / 100.0f);
+    EXPECT_EQ(gate->GetTechniqueName(), "LightingFromTextureTechnique");
+    EXPECT_EQ(gate->GetTexture(Pass::kCubeMapResource), pass.GetCubeMapManager().GetCubeMap());
+    copy.reset(gate->Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(KIV::GetMaterialDataResource(copy.get(), Pass::kLightEntriesResource), list);
+    // The material that reads neither resource is left alone.
+    EXPECT_EQ(KIV::GetMaterialDataResource(plain.get(), Pass::kLightEntriesResource), nullptr);
+  }
+  EXPECT_EQ(KIV::GetMaterialDataResource(gate.get(), Pass::kLightEntriesResource), nullptr);
+  EXPECT_EQ(gate->GetTechniqueName(), "MainTechnique");
+  // The clone still holds the last list it was given; the list lives as long as it does.
+  const auto* kept = dynamic_cast<const Pass::LightEntryList*>(
+      KIV::GetMaterialDataResource(copy.get(), Pass::kLightEntriesResource));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetEntries().size(), 3u);
 }
 
 }  // namespace

@@ -4,3 +4,6 @@ technique MainTechnique 1
 technique LightingFromTextureTechnique 1
 param g_mWorld
 param g_DiffuseMap
+# What the lit technique reads: the lamps' light entries, nearest first, and their diffuse cube map.
+resource 0x62C89401
+resource 0x083B39DA

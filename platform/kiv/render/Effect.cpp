@@ -1,8 +1,10 @@
 #include "kiv/render/Effect.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
+#include "kiv/core/Hash.h"
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/RenderDevice.h"
 
@@ -27,6 +29,7 @@ bool EffectWrapper::Parse(const std::string& text) {
   std::map<std::string, int> techniques;
   std::map<std::string, std::vector<float>> params;
   std::vector<std::string> handles;
+  std::vector<uint32> resources;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -44,6 +47,13 @@ bool EffectWrapper::Parse(const std::string& text) {
     } else if (kind == "param") {
       if (params.count(name) == 0) handles.push_back(name);
       params[name];
+    } else if (kind == "resource") {
+      // A written number is the semantic itself; a name stands for its hash, as a parameter's does.
+      char* end = nullptr;
+      const unsigned long number = std::strtoul(name.c_str(), &end, 0);
+      const bool written = end != nullptr && *end == '\0' && number <= 0xFFFFFFFFul;
+      const uint32 semantic = written ? static_cast<uint32>(number) : Hash32(name.c_str()) & 0x7FFFFFFFu;
+      if (std::find(resources.begin(), resources.end(), semantic) == resources.end()) resources.push_back(semantic);
     } else {
       return false;
     }
@@ -51,6 +61,7 @@ bool EffectWrapper::Parse(const std::string& text) {
   m_techniques = std::move(techniques);
   m_floats = std::move(params);
   m_handleNames = std::move(handles);
+  m_resources = std::move(resources);
   return true;
 }
 

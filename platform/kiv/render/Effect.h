@@ -4,6 +4,7 @@
 //   # comment
 //   technique NAME PASSES
 //   param NAME
+//   resource SEMANTIC     (a number, or a name standing for its hash)
 //
 // Techniques are begun and their passes drawn through the render device, which records them;
 // parameter values are kept by name so that they can be read back.
@@ -35,6 +36,9 @@ class KIV_API EffectWrapper : public Object {
   const std::string& GetFileName() const { return m_fileName; }
   bool HasTechnique(const char* name) const;
   bool HasParam(const char* name) const;
+  // The resources the shader reads by semantic (the materials drawing with it have a slot for each),
+  // in text order.
+  const std::vector<uint32>& GetResourceSemantics() const { return m_resources; }
   int GetPassCount(const char* name) const;
   // The techniques in the order the text names them; null for an index outside them.
   int GetTechniqueCount() const { return static_cast<int>(m_techniques.size()); }
@@ -76,6 +80,7 @@ class KIV_API EffectWrapper : public Object {
   std::vector<std::string> m_handleNames;  // handle - 1
   std::map<std::string, int> m_techniques;
   std::map<std::string, std::vector<float>> m_floats;
+  std::vector<uint32> m_resources;
   std::map<std::string, ITexture*> m_textures;  // not held: set for the draw that follows
   CRenderDevice* m_device = nullptr;
   std::string m_current;

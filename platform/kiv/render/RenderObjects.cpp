@@ -13,9 +13,74 @@
 #include "kiv/render/Buffers.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/Effect.h"
+#include "kiv/render/MaterialData.h"
 #include "kiv/render/MaterialParams.h"
 
+#include <mutex>
+
 namespace KIV {
+
+namespace {
+
+// The data resources of the materials that have any, by material: kept apart from the material so
+// that the material's layout stays as every unit knows it.
+struct MaterialDataTable {
+  std::mutex lock;
+  std::map<const Material*, std::map<uint32, Object*>> resources;
+};
+
+MaterialDataTable& DataTable() {
+  static MaterialDataTable* table = new MaterialDataTable();  // outlives every material
+  return *table;
+}
+
+// Takes the material's data resources out of the table (the caller releases them).
+std::map<uint32, Object*> TakeDataResources(const Material* material) {
+  MaterialDataTable& table = DataTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto it = table.resources.find(material);
+  if (it == table.resources.end()) return {};
+  std::map<uint32, Object*> taken = std::move(it->second);
+  table.resources.erase(it);
+  return taken;
+}
+
+}  // namespace
+
+bool SetMaterialDataResource(Material* material, uint32 semantic, Object* data) {
+  if (material == nullptr) return false;
+  if (data != nullptr) {
+    data->AddRef();
+    if (material->GetResourceIndex(semantic) < 0) material->DeclareResource(semantic);
+  }
+  Object* previous = nullptr;
+  {
+    MaterialDataTable& table = DataTable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.resources.find(material);
+    if (it != table.resources.end()) {
+      auto slot = it->second.find(semantic);
+      if (slot != it->second.end()) {
+        previous = slot->second;
+        it->second.erase(slot);
+      }
+      if (data == nullptr && it->second.empty()) table.resources.erase(it);
+    }
+    if (data != nullptr) table.resources[material][semantic] = data;
+  }
+  if (previous != nullptr) previous->Release();
+  return true;
+}
+
+Object* GetMaterialDataResource(const Material* material, uint32 semantic) {
+  if (material == nullptr) return nullptr;
+  MaterialDataTable& table = DataTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto it = table.resources.find(material);
+  if (it == table.resources.end()) return nullptr;
+  auto slot = it->second.find(semantic);
+  return slot == it->second.end() ? nullptr : slot->second;
+}
 
 bool IsLightClass(uint32 classId) {
   for (uint32 light : kLightClasses) {
@@ -183,6 +248,7 @@ const char* CObject3d::GetProperty(const char* key) const {
 }
 
 Material::~Material() {
+  for (auto& data : TakeDataResources(this)) data.second->Release();
   for (auto& texture : m_textures) texture.second->Release();
   m_textures.clear();
   if (m_effect != nullptr) m_effect->Release();
@@ -201,11 +267,23 @@ Material* Material::Clone() const {
   copy->m_resourceOrder = m_resourceOrder;
   copy->BindEffect(m_effect, 0);
   copy->m_technique = m_technique;
+  std::map<uint32, Object*> data;
+  {
+    MaterialDataTable& table = DataTable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.resources.find(this);
+    if (it != table.resources.end()) data = it->second;
+  }
+  for (const auto& slot : data) SetMaterialDataResource(copy, slot.first, slot.second);
   return copy;
 }
 
 void Material::BindEffect(EffectWrapper* effect, int) {
-  if (effect != nullptr) effect->AddRef();
+  if (effect != nullptr) {
+    effect->AddRef();
+    // The material has a slot for every resource its effect reads.
+    for (uint32 semantic : effect->GetResourceSemantics()) DeclareResource(semantic);
+  }
   if (m_effect != nullptr) m_effect->Release();
   m_effect = effect;
 }

@@ -20,6 +20,7 @@
 #include "kiv/render/CloneAnimators.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
+#include "kiv/render/MaterialData.h"
 #include "kiv/render/TypeRegistry.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/Particle.h"
@@ -75,6 +76,41 @@ TEST(RenderObjects, ReferencesKeepSharedObjectsAliveUntilTheLastHolderLetsGo) {
   EXPECT_EQ(texture->GetRefCount(), 1) << "the material still holds it";
   EXPECT_EQ(material->GetTexture(1), texture);
   material->Release();
+}
+
+// An effect names the resources its shader reads, by semantic or by a name standing for its hash; a
+// material drawing with it has a slot for each. A slot takes a block of data that is no texture: the
+// material holds it (as does a clone) until it is cleared or the material goes.
+TEST(RenderObjects, AMaterialHoldsTheDataResourcesItsEffectReads) {
+  EffectWrapper* effect = NewObject<EffectWrapper>();
+  ASSERT_TRUE(effect->Parse("technique Main 1\nresource 0x62C89401\nresource g_Lights\nresource 0x62C89401\n"));
+  ASSERT_EQ(effect->GetResourceSemantics().size(), 2u) << "a resource named twice is one slot";
+  const uint32 named = Hash32("g_Lights") & 0x7FFFFFFFu;
+  EXPECT_EQ(effect->GetResourceSemantics()[1], named);
+  EffectWrapper* unnamed = NewObject<EffectWrapper>();
+  EXPECT_FALSE(unnamed->Parse("resource\n")) << "a resource line names its semantic";
+  unnamed->Release();
+  Material* material = NewObject<Material>("M");
+  material->BindEffect(effect, 0);
+  effect->Release();
+  EXPECT_EQ(material->GetResourceIndex(0x62C89401u), 0);
+  EXPECT_EQ(material->GetResourceIndex(named), 1);
+  Object* lights = NewObject<NamedObject>("Lights");
+  EXPECT_TRUE(SetMaterialDataResource(material, 0x62C89401u, lights));
+  EXPECT_EQ(GetMaterialDataResource(material, 0x62C89401u), lights);
+  EXPECT_EQ(GetMaterialDataResource(material, named), nullptr);
+  EXPECT_EQ(material->GetResourceByIndex(0), nullptr) << "the slot holds no texture";
+  Material* copy = material->Clone();
+  EXPECT_EQ(GetMaterialDataResource(copy, 0x62C89401u), lights);
+  EXPECT_EQ(lights->GetRefCount(), 3);
+  material->Release();
+  EXPECT_EQ(lights->GetRefCount(), 2) << "a material gone lets its data go";
+  EXPECT_TRUE(SetMaterialDataResource(copy, 0x62C89401u, nullptr));
+  EXPECT_EQ(GetMaterialDataResource(copy, 0x62C89401u), nullptr);
+  EXPECT_EQ(lights->GetRefCount(), 1);
+  EXPECT_FALSE(SetMaterialDataResource(nullptr, 0x62C89401u, lights));
+  copy->Release();
+  lights->Release();
 }
 
 TEST(RenderObjects, AManagerRefusesObjectsOfAnotherType) {

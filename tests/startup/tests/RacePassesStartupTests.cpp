@@ -205,7 +205,8 @@ TEST_F(RacePassesStartupTest, AFrameDrawsTheSkyTheCloudsTheEnvironmentMapAndTheR
 
 // A night race on the same track: the lamps' pass builds its cube map from the track's lamps (the
 // sun and the two lamps by the start are of the lamp class) at the first frame, the start gate's
-// material switches to its lamp-lit technique, and each frame lights the cube map around the
+// material switches to its lamp-lit technique and reads the lamps' light entries, and each frame
+// lights the cube map around the
 // viewport (at the world's focus point: this race has no race camera to move it); the night switches
 // the clouds and the dynamic shadows off.
 TEST_F(RacePassesStartupTest, ANightRaceLightsTheLampsCubeMapAndTheGateSamplesIt) {
@@ -219,10 +220,12 @@ TEST_F(RacePassesStartupTest, ANightRaceLightsTheLampsCubeMapAndTheGateSamplesIt
   };
   EXPECT_EQ(count("planar shadow pass PlanarShadowSection: 3 lamps, 3 light objects"), 1);
   EXPECT_EQ(count("planar shadow pass PlanarShadowSection: 1 materials sample the lamps' cube map"), 1);
+  EXPECT_EQ(count("planar shadow pass PlanarShadowSection: 1 material(s) read the light entries of 3 lamp(s)"), 1);
   const int frames = count("sky dome pass SkySection: viewport 0, ");
   EXPECT_GE(frames, 60);
   EXPECT_EQ(count("planar shadow pass PlanarShadowSection: viewport 0, "), frames);
   EXPECT_EQ(count("of 3 lamps lit the cube map at "), frames);
+  EXPECT_EQ(count("; the light entries start with the lamp "), frames);
   // The night's switches reach the passes at the world's next synchronisation: from the second
   // frame on no cloud and no dynamic shadow is drawn.
   const size_t first = log.find("sky dome pass SkySection: viewport 0, ");
