@@ -90,6 +90,10 @@ void CRenderDevice::SetIndexBuffer(const void*) {}
 void CRenderDevice::SetVertexBuffer(int stream, IVertexBuffer* buffer) {
   if (stream < 0 || stream >= 4) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  // The device holds the stream it draws from: a pass may let its buffer go while it is still bound
+  // (a world unloaded after its last frame), and a later draw must not read freed vertices.
+  if (buffer != nullptr) buffer->AddRef();
+  SafeRelease(m_vertexBuffers[stream]);
   m_vertexBuffers[stream] = buffer;
 }
 

@@ -222,6 +222,7 @@ ITexture* AFX_EffectBased_Bloom::InitializeCLUTTarget(ITexture*, uint32 tables) 
 }
 
 CRenderDevice::~CRenderDevice() {
+  for (IVertexBuffer*& buffer : m_vertexBuffers) SafeRelease(buffer);
   SafeRelease(m_displayBuffer);
   SafeRelease(m_displayDepth);
   SafeRelease(m_placeholder);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kiv/core/Allocator.h"
 #include "kiv/core/Hash.h"
 #include "kiv/files/FileSystem.h"
 #include "kiv/files/PCFileSystem.h"
@@ -1259,4 +1260,28 @@ TEST(RenderDevice, WithItsLogsOffTheDeviceKeepsItsStateButRecordsNothing) {
   EXPECT_EQ(calls.back(), "a pass");
   device.SetVertexBuffer(0, nullptr);
   buffer->Release();
+}
+
+// A pass may let its vertex buffer go while the device still draws from it (a world unloaded after
+// its last frame): the device holds the stream it draws from until another replaces it.
+TEST(RenderDevice, ABoundVertexBufferOutlivesItsOwnersReleaseUntilTheStreamIsReplaced) {
+  KIV::CRenderDevice device;
+  const KIV::VertexElement layout[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0}, KIV::kVertexElementEnd};
+  KIV::IVertexBuffer* buffer = device.CreateVertexBuffer(0, 3, layout, 0);
+  ASSERT_NE(buffer, nullptr);
+  device.SetVertexBuffer(0, buffer);
+  buffer->Release();  // the owner is done with it; the device still has it bound
+  device.DrawPrimitive(KIV::CRenderDevice::kPrimitiveTriangleList, 0, 1);
+  bool drew = false;
+  for (const auto& call : device.GetDrawLog()) {
+    if (call.call == "DrawPrimitive") drew = call.vertices.size() == 3;
+  }
+  EXPECT_TRUE(drew) << "the draw reads the bound buffer's three vertices";
+
+  KIV::MemStatistics before;
+  KIV::IAllocator::Instance()->GetMemStatistics(&before, 0);
+  device.SetVertexBuffer(0, nullptr);
+  KIV::MemStatistics after;
+  KIV::IAllocator::Instance()->GetMemStatistics(&after, 0);
+  EXPECT_LT(after.blocksInUse, before.blocksInUse) << "unbinding the last holder frees the buffer";
 }
