@@ -2,10 +2,11 @@
 // walks it: the recording plays from its first frame, the page steps through the replay cameras
 // (the flying camera, the TV cameras, the camera waiting ahead beside the track and shaken as the
 // rider passes, the camera turned round the rider, raised and swung to his side, the camera beside
-// the bike, the frozen view, the crane swinging round him, the track's special shot), the camera
-// controls roll, quarter-turn and step the flying camera to the next rider, the riders take the
-// poses recorded with the race, the crash camera never cuts in over the viewer's choice, and nothing
-// of the race's results is written while it plays.
+// the bike, the frozen view, the crane swinging round him, the track's special shot, the track's
+// curve-driven TV cameras taking the view by the rider's place on the lap), the camera controls
+// roll, quarter-turn and step the flying camera to the next rider, the riders take the poses
+// recorded with the race, the crash camera never cuts in over the viewer's choice, and nothing of
+// the race's results is written while it plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +85,16 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   int posed = 0, rolls = 0, quarterTurns = 0, riderSteps = 0, results = 0, borderPushes = 0, crashCuts = 0;
   int craneCurves = 0, craneLifts = 0, craneZooms = 0, orbitLifts = 0, orbitSideLooks = 0, passBys = 0;
   int interestPoints = 0;  // the most riders the TV cameras' shot weighs at once
+  // The curve-driven TV set: the cameras that took the view (number, count, lap distance, stretch),
+  // its curves in the frame of the rider's place on the track, and eye to bike in its view lines.
+  struct Taken {
+    int camera = 0, count = 0;
+    float at = 0.0f, stretch = 0.0f;
+  };
+  std::vector<Taken> curveTaken;
+  int curvePaths = 0, curveRises = 0, curveZooms = 0;
+  std::vector<float> curveDistances;
+  std::vector<Bike> curveBikes;
   std::vector<float> liftHeights;  // how far the orbit camera's eye rose in one frame
   std::vector<float> craneDistances;  // eye to bike in the view lines while the crane shows
   std::vector<Bike> bikes;
@@ -131,10 +142,20 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
       EXPECT_GE(passSpeed, 7.8f) << "15 km/h and faster: " << line;
       EXPECT_TRUE(Has(line, "the view shakes for 1.0 s")) << line;
     }
-    // The crane's curve starts as it is activated, just before the page names the camera.
-    craneCurves += Has(line, "AnimPosition: the eye follows a curve of 3 key(s) in target frame kind 3") ? 1 : 0;
-    craneLifts += Has(line, "AnimOffset: the view shifts along a curve of 3 key(s)") ? 1 : 0;
-    craneZooms += Has(line, "AnimZoom: the field of view follows a curve of 3 key(s)") ? 1 : 0;
+    Taken taken;
+    if (std::sscanf(line.c_str(), "[/CAMERALIB] info: SplineCameraSet: camera %d of %d takes the view at %f m of the lap, for %f m",
+                    &taken.camera, &taken.count, &taken.at, &taken.stretch) == 4) {
+      curveTaken.push_back(taken);
+    }
+    // The crane's curve starts as it is activated, just before the page names the camera; after the
+    // curve-driven set has taken the view the curves are its cameras'.
+    const bool curveSet = !curveTaken.empty();
+    craneCurves += !curveSet && Has(line, "AnimPosition: the eye follows a curve of 3 key(s) in target frame kind 3") ? 1 : 0;
+    craneLifts += !curveSet && Has(line, "AnimOffset: the view shifts along a curve of 3 key(s)") ? 1 : 0;
+    craneZooms += !curveSet && Has(line, "AnimZoom: the field of view follows a curve of 3 key(s)") ? 1 : 0;
+    curvePaths += curveSet && Has(line, "AnimPosition: the eye follows a curve of 3 key(s) in target frame kind 2") ? 1 : 0;
+    curveRises += curveSet && Has(line, "AnimOffset: the view shifts along a curve of 3 key(s)") ? 1 : 0;
+    curveZooms += curveSet && Has(line, "AnimZoom: the field of view follows a curve of 3 key(s)") ? 1 : 0;
     Bike bike;
     if (Has(line, "RaceCameras: ") && ViewBike(line, bike)) {
       bikes.push_back(bike);
@@ -145,25 +166,31 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
           std::sscanf(line.c_str() + at, "bike (%*f, %f", &by) == 1) {
         craneDistances.push_back(std::sqrt((ex - bike.x) * (ex - bike.x) + (ey - by) * (ey - by) + (ez - bike.z) * (ez - bike.z)));
       }
+      if (!kinds.empty() && kinds.back() == "SplineAttachedCamera" && eye != std::string::npos &&
+          std::sscanf(line.c_str() + eye, "eye (%f, %f, %f)", &ex, &ey, &ez) == 3 &&
+          std::sscanf(line.c_str() + at, "bike (%*f, %f", &by) == 1) {
+        curveDistances.push_back(std::sqrt((ex - bike.x) * (ex - bike.x) + (ey - by) * (ey - by) + (ez - bike.z) * (ez - bike.z)));
+        curveBikes.push_back(bike);
+      }
     }
   }
   ASSERT_GE(cursor.size(), 3u);
   for (size_t i = 1; i < cursor.size(); ++i) EXPECT_GT(cursor[i], cursor[i - 1]) << "the replay plays forward";
   EXPECT_GE(cursor.back(), 1200u);
-  EXPECT_LT(cursor.back(), 2400u) << "a short replay, not the race";
+  EXPECT_LT(cursor.back(), 2700u) << "a short replay, not the race";
 
   // Each press of select shows the next replay camera: from the flying camera to the track's TV
   // cameras (the TV set itself when none of its cameras has the followed rider in view), the camera
   // waiting ahead beside the track, the one turned round the rider, the one beside the bike, the
-  // frozen view, the crane and the track's special shot.
+  // frozen view, the crane, the track's special shot and its curve-driven TV cameras.
   std::vector<std::string> steps;
   for (const std::string& kind : kinds) {
     const std::string step = kind == "TvCameraSet" ? "tv" : kind;
     if (steps.empty() || steps.back() != step) steps.push_back(step);
   }
   // Last, the track's special shot: a camera of the race's own that the replay set shows by reference.
-  const std::vector<std::string> expected{"flyby", "tv",     "spline-TV",   "orbit",
-                                          "fixed", "freeze", "TimedCamera", "spline-TV"};
+  const std::vector<std::string> expected{"flyby",  "tv",          "spline-TV", "orbit", "fixed",
+                                          "freeze", "TimedCamera", "spline-TV", "SplineAttachedCamera"};
   EXPECT_EQ(steps, expected);
   // The last one, the crane, swings its eye round the rider on its curve: a few metres from the bike.
   EXPECT_GE(craneCurves, 1);
@@ -175,6 +202,27 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
     EXPECT_GT(d, 1.5f);
     EXPECT_LT(d, 8.0f);
   }
+  // The curve-driven TV set picks its camera by where the rider is on the lap: the one of its 16
+  // cameras whose stretch (a sixteenth of the lap, about 63 m) holds his lap distance, and its eye,
+  // laid out in the frame of his place on the track, rides along with him a few metres away.
+  ASSERT_FALSE(curveTaken.empty()) << "the set takes the view";
+  for (const Taken& t : curveTaken) {
+    EXPECT_EQ(t.count, 16);
+    EXPECT_NEAR(t.stretch, 63.0f, 4.0f) << "camera " << t.camera;
+    const float sixteenth = 1009.2f / 16.0f;  // of the track spline's length
+    EXPECT_GE(t.at, (t.camera - 1) * sixteenth - 8.0f) << "camera " << t.camera;
+    EXPECT_LE(t.at, t.camera * sixteenth + 8.0f) << "the camera of the rider's stretch: camera " << t.camera;
+  }
+  EXPECT_EQ(curvePaths, static_cast<int>(curveTaken.size())) << "each camera's eye path, in the track's frame";
+  EXPECT_EQ(curveRises, curvePaths);
+  EXPECT_EQ(curveZooms, curvePaths);
+  ASSERT_GE(curveDistances.size(), 3u) << "view lines while the set shows";
+  for (float d : curveDistances) {
+    EXPECT_GT(d, 1.0f);
+    EXPECT_LT(d, 14.0f) << "the eye stays by the rider";
+  }
+  EXPECT_GT(std::hypot(curveBikes.back().x - curveBikes.front().x, curveBikes.back().z - curveBikes.front().z), 5.0f)
+      << "while the rider moves on";
   // On the camera turned round the rider the left stick raises the eye (upwards only, the rider
   // still in view) and, pushed aside, swings the view to the rider's right for as long as it is held.
   EXPECT_EQ(orbitLifts, 1);

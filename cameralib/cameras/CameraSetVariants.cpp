@@ -5,6 +5,7 @@
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/RecordInstancers.h"
@@ -287,12 +288,17 @@ void CZL_SplineCameraSet::Update(SZL_CameraData& context) {
       if (index < 0) {
         context.m_fTimedFraction = 0.0f;
       } else {
-        if (static_cast<unsigned>(index) != m_uiPending) MakePending(static_cast<unsigned>(index));
+        const bool taken = static_cast<unsigned>(index) != m_uiPending;
+        if (taken) MakePending(static_cast<unsigned>(index));
         const float length = Length();
         float position = m_fParameter - StartOf(index);
         if (position < 0.0f) position += length;  // across the end of the closed track
         float stretch = index + 1 < count ? StartOf(index + 1) - StartOf(index) : length - StartOf(index) + StartOf(0);
         if (stretch == 0.0f) stretch = length;
+        if (taken) {
+          CameraLibLog().Info("SplineCameraSet: camera %d of %d takes the view at %.1f m of the lap, for %.1f m", index + 1,
+                              count, m_fParameter, stretch);
+        }
         context.m_fTimedFraction = position;
         if (auto* timed = dynamic_cast<ITimedCamera*>(m_Children[index])) timed->SetTime(position, stretch);
       }

@@ -282,10 +282,18 @@ bool CZL_HvrCameraTarget::FollowsGuidanceSpline() const {
 }
 
 bool CZL_HvrCameraTarget::GetTrackFrame(GMatrix& out) const {
-  const CZL_CurveFollower* follower = GetTrackFollower();
-  if (follower == nullptr) return false;
-  const GVector3 forward = Normalised(follower->GetDirection(), {0.0f, 0.0f, 1.0f});
-  out = LookAt(forward, {0.0f, 1.0f, 0.0f}, follower->GetPosition());
+  const CZL_CurveFollower* own = GetTrackFollower();
+  if (own == nullptr) return false;
+  // The play component moves its follower with its own step (in a replay it trails the bike by tens
+  // of metres): a copy of it is brought to where the body is this frame.
+  CZL_CurveFollower follower = *own;
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics != nullptr && follower.GetSpline() != nullptr) {
+    const GVector3& body = physics->m_reference.m_position;
+    if (std::isfinite(body.x) && std::isfinite(body.y) && std::isfinite(body.z)) follower.Update(body);
+  }
+  const GVector3 forward = Normalised(follower.GetDirection(), {0.0f, 0.0f, 1.0f});
+  out = LookAt(forward, {0.0f, 1.0f, 0.0f}, follower.GetPosition());
   return true;
 }
 

@@ -374,7 +374,7 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   // special shot by reference. The flying camera: switch, turn, roll, zoom, replay zoom, world focal,
   // modifier, sway.
   CZL_CameraSet* replay = manager->GetReplaySet();
-  ASSERT_EQ(replay->GetChildCount(), 8);
+  ASSERT_EQ(replay->GetChildCount(), 9);
   EXPECT_TRUE(IsCameraType(&replay->GetChild(7)->GetClassID(), GetCameraTypeId(ECameraType::CameraReferenceSet)));
   ASSERT_TRUE(replay->GetChild(6)->IsSet());
   CZL_Camera* crane = static_cast<CZL_CameraSet*>(replay->GetChild(6))->GetChild(0);
@@ -752,10 +752,10 @@ TEST_F(RaceCameraFiles, OnlyATimedSetNamedTrackPreviewCarriesTheRacesEndEvent) {
 
 namespace racecameras_tests {
 
-// The replay set's last step shows the race's special replay shot, a camera of the main record that
+// The replay set's last steps show the race's special replay shot, a camera of the main record that
 // the set holds by reference: stepping there shows that very camera.
-TEST_F(RaceCameraFiles, TheReplaysLastStepShowsTheRacesSpecialShot) {
-  for (const char* name : {"ExtraCameras.xml", "ReplaySpecialCamera.xml"}) {
+TEST_F(RaceCameraFiles, TheReplaysLastStepsShowTheRacesSpecialShotAndItsCurveDrivenTvCameras) {
+  for (const char* name : {"ExtraCameras.xml", "ReplaySpecialCamera.xml", "SampleTrack_CurveTvCameras.xml"}) {
     ASSERT_TRUE(MakeImage((std::string("Data/Cameras/") + name).c_str(), RaceSampleText(name))) << name;
   }
   RaceCameraWorld w;
@@ -768,7 +768,7 @@ TEST_F(RaceCameraFiles, TheReplaysLastStepShowsTheRacesSpecialShot) {
   ASSERT_NE(dynamic_cast<CZL_SplineTVCamera*>(special), nullptr);
   CZL_CameraSet* replay = manager->GetReplaySet();
   ASSERT_NE(replay, nullptr);
-  ASSERT_EQ(replay->GetChildCount(), 8);
+  ASSERT_EQ(replay->GetChildCount(), 9);
   auto* reference = dynamic_cast<CZL_CameraReferenceSet*>(replay->GetChild(7));
   ASSERT_NE(reference, nullptr);
   ASSERT_EQ(reference->GetChildCount(), 1);
@@ -784,9 +784,32 @@ TEST_F(RaceCameraFiles, TheReplaysLastStepShowsTheRacesSpecialShot) {
   }
   EXPECT_EQ(replay->GetCurrentChild(), reference);
   EXPECT_EQ(manager->GetLeafCamera(), special);
-  // One step more comes back to the flying camera's reel.
+  // The step after it shows the track's curve-driven TV cameras, a set of the race's own too: its
+  // sixteen spline-attached cameras, each with its eye path in the frame of the rider's place on the
+  // track, its offset and its zoom.
+  auto* curveTv = dynamic_cast<CZL_SplineCameraSet*>(manager->FindByPath("CurveTvCameras"));
+  ASSERT_NE(curveTv, nullptr);
+  ASSERT_EQ(curveTv->GetChildCount(), 16);
+  for (int i = 0; i < curveTv->GetChildCount(); ++i) {
+    const auto* camera = dynamic_cast<const CZL_SplineAttachedCamera::SZL_Params*>(curveTv->GetChild(static_cast<unsigned>(i))->GetParams());
+    ASSERT_NE(camera, nullptr) << i;
+    const auto* path = dynamic_cast<const CZL_BehavAnimPosition::SZL_Params*>(
+        camera->FindBehaviourRecord(GetCameraTypeId(ECameraType::BehavAnimPosition)));
+    ASSERT_NE(path, nullptr) << i;
+    EXPECT_EQ(path->m_ePositionTargetType, eTargetSpline) << i;
+    EXPECT_NE(camera->FindBehaviourRecord(GetCameraTypeId(ECameraType::BehavAnimOffset)), nullptr) << i;
+    EXPECT_NE(camera->FindBehaviourRecord(GetCameraTypeId(ECameraType::BehavAnimZoom)), nullptr) << i;
+  }
   manager->NextReplayCamera();
   views.Update(11.0f / 30.0f);
+  auto* curveReference = dynamic_cast<CZL_CameraReferenceSet*>(replay->GetChild(8));
+  ASSERT_NE(curveReference, nullptr);
+  EXPECT_EQ(replay->GetCurrentChild(), curveReference);
+  ASSERT_EQ(curveReference->GetChildCount(), 1);
+  EXPECT_EQ(curveReference->GetChild(0), curveTv);
+  // One step more comes back to the flying camera's reel.
+  manager->NextReplayCamera();
+  views.Update(12.0f / 30.0f);
   EXPECT_EQ(replay->GetCurrentIndex(), 0u);
 }
 

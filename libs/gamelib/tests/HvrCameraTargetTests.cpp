@@ -280,7 +280,8 @@ TEST(HvrCameraTarget, RacePauseIsHiddenWhileTheTuningPageIsOpen) {
   EXPECT_FLOAT_EQ(pause->GetValue(target), 0.0f);
 }
 
-// The rider's play component follows the straight guidance spline along +z.
+// The rider's play component follows the straight guidance spline along +z; the track frame is
+// taken where the body is this frame.
 TEST(HvrCameraTarget, TrackQueriesFollowThePlayComponentsFollower) {
   TargetBike b;
   b.rider.MoveTo({0.3f, 0.0f, 30.0f});
@@ -293,6 +294,15 @@ TEST(HvrCameraTarget, TrackQueriesFollowThePlayComponentsFollower) {
   ASSERT_TRUE(target.GetTrackFrame(frame));
   EXPECT_NEAR(Row(frame, 2).z, 1.0f, 1e-5f);
   EXPECT_NEAR(Row(frame, 1).y, 1.0f, 1e-5f);
+
+  // The body moves on 40 m while the play component's follower stays behind (as in a replay, where
+  // the play component does not step it): the frame stands where the body is, not where it was.
+  b.rider.bike.MoveTo({0.3f, 0.0f, 70.0f});
+  ASSERT_NEAR(target.GetTrackFollower()->GetPosition().z, 30.0f, 1.0f);
+  ASSERT_TRUE(target.GetTrackFrame(frame));
+  EXPECT_NEAR(frame.m[3][2], 70.0f, 1.0f);
+  EXPECT_NEAR(Row(frame, 2).z, 1.0f, 1e-5f);
+  EXPECT_NEAR(target.GetTrackFollower()->GetPosition().z, 30.0f, 1.0f) << "the play component's own is left alone";
 
   elementtest::ElementRider<> off;
   off.bike.play->GetFollower().Attach(nullptr, nullptr, {0.0f, 0.0f, 0.0f});
