@@ -17,10 +17,10 @@
 #include <random>
 #include <string>
 
-#include "TerrainWriter.h"
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraSet.h"
+#include "cameralib/fuzz/SlopedFuzzGround.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/input/InputManager.h"
@@ -30,7 +30,6 @@
 #include "kiv/render/Camera.h"
 #include "physics/splines/CurveFollower.h"
 #include "physics/terrain/AdjMap.h"
-#include "physics/terrain/MaterialsCatalog.h"
 #include "renderlib/Base3dWorld.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -50,26 +49,7 @@ Track& TheTrack() {
   static Track s_track;
   static const bool s_ready = [] {
     Track* track = &s_track;
-    CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("DIRT"));
-    trackmake::AdjMesh mesh;
-    const int n = 24;
-    for (int z = 0; z <= n; ++z) {
-      for (int x = 0; x <= n; ++x) mesh.AddVertex(float(x), float(z));
-    }
-    const auto v = [&](int x, int z) { return uint32_t(z * (n + 1) + x); };
-    const auto h = [](int x, int z) { return 0.1f * float(x) + 0.05f * float((z * 7) % 3); };
-    for (int z = 0; z < n; ++z) {
-      for (int x = 0; x < n; ++x) {
-        mesh.AddTriangle(v(x, z), v(x + 1, z + 1), v(x + 1, z), h(x, z), h(x + 1, z + 1), h(x + 1, z), 0x80000000u);
-        mesh.AddTriangle(v(x + 1, z + 1), v(x, z), v(x, z + 1), h(x + 1, z + 1), h(x, z), h(x, z + 1), 0x80000000u);
-      }
-    }
-    mesh.LinkEdges([](uint32_t, int) { return 0u; });
-    mesh.names.push_back("DIRT");
-    mesh.materials.push_back({"mat_DIRT", "DIRT"});
-    mesh.SetBox(-10.0f, 10.0f);
-    const std::vector<uint8_t> bytes = trackmake::WriteAdj(mesh, 5);
-    track->map.LoadFromBuffer(bytes.data(), bytes.size(), false);
+    LoadSlopedFuzzGround(track->map);
     const int samples = 24;
     track->line.Allocate(samples);
     for (int i = 0; i < samples; ++i) {

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 
-#include "TerrainWriter.h"
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraMng.h"
@@ -20,6 +19,7 @@
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/TrackBehaviours.h"
+#include "cameralib/fuzz/SlopedFuzzGround.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -27,7 +27,6 @@
 #include "kiv/meta/Instancer.h"
 #include "physics/splines/CurveFollower.h"
 #include "physics/terrain/AdjMap.h"
-#include "physics/terrain/MaterialsCatalog.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -144,26 +143,7 @@ Track& TheTrack() {
   static Track track;
   if (!track.ready) {
     track.ready = true;
-    CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("DIRT"));
-    trackmake::AdjMesh mesh;
-    const int n = 24;
-    for (int z = 0; z <= n; ++z) {
-      for (int x = 0; x <= n; ++x) mesh.AddVertex(float(x), float(z));
-    }
-    const auto v = [&](int x, int z) { return uint32_t(z * (n + 1) + x); };
-    const auto h = [](int x, int z) { return 0.1f * float(x) + 0.05f * float((z * 7) % 3); };
-    for (int z = 0; z < n; ++z) {
-      for (int x = 0; x < n; ++x) {
-        mesh.AddTriangle(v(x, z), v(x + 1, z + 1), v(x + 1, z), h(x, z), h(x + 1, z + 1), h(x + 1, z), 0x80000000u);
-        mesh.AddTriangle(v(x + 1, z + 1), v(x, z), v(x, z + 1), h(x + 1, z + 1), h(x, z), h(x, z + 1), 0x80000000u);
-      }
-    }
-    mesh.LinkEdges([](uint32_t, int) { return 0u; });
-    mesh.names.push_back("DIRT");
-    mesh.materials.push_back({"mat_DIRT", "DIRT"});
-    mesh.SetBox(-10.0f, 10.0f);
-    const std::vector<uint8_t> bytes = trackmake::WriteAdj(mesh, 5);
-    track.map.LoadFromBuffer(bytes.data(), bytes.size(), false);
+    LoadSlopedFuzzGround(track.map);
     const int samples = 24;
     track.line.Allocate(samples);
     for (int i = 0; i < samples; ++i) {
