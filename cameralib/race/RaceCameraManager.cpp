@@ -405,9 +405,7 @@ void RaceCameraManager::FillTrackPosition(CZL_BaseVehicle& vehicle, const camera
     return;
   }
   // A copy: the vehicle's own follower stays where its play component left it.
-  m_TrackFollower = *own;
-  const KIV::GVector3& body = physics->m_reference.m_position;
-  if (RaceVectorFinite(body)) m_TrackFollower.Update(body);
+  target.GetFollowerAtBody(m_TrackFollower);
   const CZL_SplineInfo* sample = m_TrackFollower.GetCurrentSample();
   const float distance = m_TrackFollower.GetDistance();
   const float length = m_TrackFollower.GetSpline()->Length;

@@ -281,17 +281,22 @@ bool CZL_HvrCameraTarget::FollowsGuidanceSpline() const {
          std::strcmp(follower->GetSpline()->Name, "AIGuidanceSpline") == 0;
 }
 
+bool CZL_HvrCameraTarget::GetFollowerAtBody(CZL_CurveFollower& out) const {
+  const CZL_CurveFollower* own = GetTrackFollower();
+  if (own == nullptr || own->GetSpline() == nullptr) return false;
+  out = *own;
+  if (const CZL_PhysicsComponent* physics = GetPhysics()) {
+    const GVector3& body = physics->m_reference.m_position;
+    if (std::isfinite(body.x) && std::isfinite(body.y) && std::isfinite(body.z)) out.Update(body);
+  }
+  return true;
+}
+
 bool CZL_HvrCameraTarget::GetTrackFrame(GMatrix& out) const {
   const CZL_CurveFollower* own = GetTrackFollower();
   if (own == nullptr) return false;
-  // The play component moves its follower with its own step (in a replay it trails the bike by tens
-  // of metres): a copy of it is brought to where the body is this frame.
   CZL_CurveFollower follower = *own;
-  const CZL_PhysicsComponent* physics = GetPhysics();
-  if (physics != nullptr && follower.GetSpline() != nullptr) {
-    const GVector3& body = physics->m_reference.m_position;
-    if (std::isfinite(body.x) && std::isfinite(body.y) && std::isfinite(body.z)) follower.Update(body);
-  }
+  GetFollowerAtBody(follower);
   const GVector3 forward = Normalised(follower.GetDirection(), {0.0f, 0.0f, 1.0f});
   out = LookAt(forward, {0.0f, 1.0f, 0.0f}, follower.GetPosition());
   return true;

@@ -84,6 +84,10 @@ class CZL_HvrCameraTarget : public CZL_BaseTarget, public Physics::VehicleRespaw
   const CZL_CurveFollower* GetTrackFollower() const override;
   bool FollowsGuidanceSpline() const override;
   bool GetTrackFrame(KIV::GMatrix& out) const override;
+  // A copy of the play component's track follower brought to where the body is this frame (the play
+  // component steps its own follower itself; in a replay it trails the bike by tens of metres). False,
+  // and out untouched, without a follower on a spline.
+  bool GetFollowerAtBody(CZL_CurveFollower& out) const;
 
   // One collision of the vehicle (ignored in the respawn window): the intensity, then the event of
   // its kind with the second velocity scaled by impulse / mass as the payload.
