@@ -174,58 +174,6 @@ TEST(RaceCameraRun, TheRaceLoadBringsTheTrackPreviewWithItsEndEventAndTheSpecial
   EXPECT_LT(preview, race);
 }
 
-// Each race of the weekend opens on the track's presentation: its three pans, in order, from behind the
-// start gate, past the first turn and along the back straight's jump, seen instead of the chase
-// camera; when they have played the set tells the race once, and the race goes on to its start lights.
-TEST(RaceCameraRun, EachRaceOpensOnTheTrackPreviewsPansInTurnThenItsStartLights) {
-#ifdef ZEPH_SANITIZED_BUILD
-  GTEST_SKIP() << "two races run in the normal build only";
-#endif
-  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
-  ASSERT_EQ(demo.exitCode, 0);
-  const std::vector<std::string> lines = demorunlog::DemoLogLines(demo, 30000, "/GAME/STAGE,/CAMERALIB");
-  const std::string played = "timed cameras: the set has played its 6.0 s and raises \"Race/Camera/TrackPreview\"";
-  const std::string pan = "PanCamera: 1 pan(s) over 2.0 s, the first from ";
-  const std::vector<std::string> pans = {"(45.00, 6.00, -64.00) to (95.00, 4.00, -60.00)",
-                                         "(240.00, 10.00, -30.00) to (240.00, 10.00, 30.00)",
-                                         "(-5.00, 3.00, 45.00) to (-45.00, 4.00, 45.00)"};
-  int races = 0, raised = 0;
-  for (size_t loading = FindLine(lines, "stage: race loading"); loading != std::string::npos;
-       loading = FindLine(lines, "stage: race loading", loading + 1)) {
-    const size_t race = FindLine(lines, "[/GAME/STAGE] info: stage: race", loading + 1);
-    if (race == std::string::npos) break;  // the window ends in this race's loading
-    ++races;
-    SCOPED_TRACE(races);
-    std::vector<std::string> shown;
-    size_t end = std::string::npos;
-    for (size_t i = loading; i < race; ++i) {
-      const size_t at = lines[i].find(pan);
-      if (at != std::string::npos) shown.push_back(lines[i].substr(at + pan.size()));
-      if (lines[i].find(played) != std::string::npos && end == std::string::npos) end = i;
-    }
-    EXPECT_EQ(shown, pans) << "the three pans, each once, in order";
-    ASSERT_NE(end, std::string::npos) << "the presentation plays to its end before the race";
-    const size_t lights = FindLine(lines, "SemaphoreCamera: active over 4 start-light phase(s)", loading);
-    ASSERT_NE(lights, std::string::npos);
-    EXPECT_GT(lights, end) << "the start lights come after the presentation";
-    EXPECT_LT(lights, race);
-    EXPECT_GT(FindLine(lines, "PanCamera:", end), race) << "no pan after the presentation";
-    // While the pans play the view is theirs, first from behind the gate; no chase camera.
-    bool fromTheGate = false;
-    for (size_t i = loading; i < end; ++i) {
-      EXPECT_EQ(lines[i].find("chase camera"), std::string::npos) << lines[i];
-      if (lines[i].find("other camera (game camera -1)") != std::string::npos &&
-          lines[i].find("eye (45.00, 6.00, -64.00)") != std::string::npos) {
-        fromTheGate = true;
-      }
-    }
-    EXPECT_TRUE(fromTheGate) << "the first view is the first pan's";
-  }
-  for (const std::string& line : lines) raised += line.find(played) != std::string::npos ? 1 : 0;
-  EXPECT_EQ(races, 2) << "both races start within the window";
-  EXPECT_EQ(raised, races) << "the presentation tells each race once";
-}
-
 // The quick race starts on its lights seen through the start-light camera: its first recorded move
 // over the first two phases, the second from the third phase on, then the game's chase camera.
 TEST(RaceCameraRun, TheStartLightsAreSeenThroughTheStartLightCameraThenTheChaseCamera) {

@@ -83,9 +83,10 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     const bool weekend = kind.find("Practice") != std::string::npos || kind.find("Qualif") != std::string::npos;
     const bool timed = weekend || kind == "TimeAttack";
     // Lap races have their weather, the flag zones, the racing-line markers and the track's
-    // deformation; offline ones open on the track's presentation, with the game sounds muted.
+    // deformation; offline ones present the track with the game sounds muted, and open on the
+    // presentation, but for a quick race weekend's sessions, which go straight to their lights.
     const bool lapRace = !timed && kind != "SpeedChallenge";
-    const bool presents = lapRace && !online;
+    const bool presents = lapRace && !online && kind != "Quickrace";
     const int first = presents ? 1 : 0;
     ASSERT_EQ(fsm.GetStateCount(), 4 + first);
     if (presents) {
@@ -158,7 +159,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                   elements.FindElement(CObjectId("EvolvingTrackDeformation"))) != nullptr,
               lapRace);
     auto* preview = dynamic_cast<TrackPreviewRaceElement*>(fsm.GetState(0)->GetElements().FindElement(CObjectId("TrackPreview")));
-    EXPECT_EQ(preview != nullptr, presents);
+    EXPECT_EQ(preview != nullptr, lapRace && !online);
     if (preview != nullptr) {
       EXPECT_EQ(static_cast<const TrackPreviewRaceElement::Config*>(preview->GetConfig())->SoundGroupToMute,
                 CObjectId("GameSounds"));
