@@ -590,7 +590,7 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
   if (frame.m_pEngineCamera != nullptr && shown != m_pShownCamera) {
     const char* kind = RaceCameraKind(shown);
     if (m_szShownKind != nullptr) {
-      CameraLibLog().Info("%s: the view goes from the %s camera to the %s camera (game camera %d)", GetName(), m_szShownKind,
+      CameraLibLog().Info("%s: the view goes from the %s camera to the %s camera, game camera %d", GetName(), m_szShownKind,
                           kind, GetGameCameraIndex());
     }
     m_pShownCamera = shown;
