@@ -60,7 +60,7 @@ ArchiveContent SampleContent() {
   lamp.parent = 0;
   c.objects.push_back(lamp);
   c.animations.push_back({"Spin", 2.5f, 10});
-  c.animators.push_back({"Spinner", "Spin", "Root", CAnimator::kPlayLoop});
+  c.animators.push_back({"Spinner", "Spin", "Root", CAnimator::kPlayLoop, {}, {}});
   return c;
 }
 
