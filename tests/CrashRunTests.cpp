@@ -1,6 +1,7 @@
 // The hard crash play of the crash folder, as a player sees it: the bike ridden for him off the gate
 // is his again on the start straight; held at full throttle he runs wide in the first bend and hits
-// the rock on its outer edge at speed. The view cuts from the chase camera to the crash camera, the
+// the rock on its outer edge at speed, in sight of the fence spectators by the bend's tyre stacks,
+// who react to the crash. The view cuts from the chase camera to the crash camera, the
 // fallen rider's camera takes over while he is down, and once he is put back on the track the view
 // is the chase camera again, on a bike that rides on; the game then goes back to the main menu and
 // quits.
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,12 @@ class HardCrashPlay : public ::testing::Test {
   void SetUp() override {
     const demorunlog::DemoRunLog& run = demorunlog::SharedDemoRun(EDemoRun::Crash);
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    lines = &run.lines;
+    // The play's flow, cameras, hits and hand-backs; the crowd's lines are read on their own.
+    flow = demorunlog::DemoLogLines(run, 0,
+                                    "/GAME/STAGE,/FSM/Menu/States,/FSM/Automation,/CAMERALIB,/GAME/RACE/RESPAWN,"
+                                    "/GAME/VEHICLES/DAMAGE,/Libs/Physics,/GAME/AI/COMPONENT");
+    lines = &flow;
+    crowd = demorunlog::DemoLogLines(run, 0, "/GAME/STAGE,/FSM/Menu/States,/GAME/VEHICLES/DAMAGE,/CAMERALIB,/GCLib/Behaviours/Crowd");
     // The first race: from its start to the pause the player retires from.
     start = FindLine(*lines, "QuickRace: state QuickRaceRunning entered");
     ASSERT_LT(start, lines->size());
@@ -82,15 +89,18 @@ class HardCrashPlay : public ::testing::Test {
     }
     return at;
   }
-  // The periodic view lines of the player's bike between two lines.
-  std::vector<ViewLine> Views(size_t from, size_t to) const {
+  // The periodic view lines of the player's bike between two lines (of the flow's unless named).
+  std::vector<ViewLine> Views(size_t from, size_t to, const std::vector<std::string>* of = nullptr) const {
+    const std::vector<std::string>& read = of != nullptr ? *of : *lines;
     std::vector<ViewLine> views;
-    for (size_t i = from; i < to && i < lines->size(); ++i) {
+    for (size_t i = from; i < to && i < read.size(); ++i) {
       ViewLine view;
-      if (ReadViewLine((*lines)[i], view)) views.push_back(view);
+      if (ReadViewLine(read[i], view)) views.push_back(view);
     }
     return views;
   }
+  std::vector<std::string> flow;
+  std::vector<std::string> crowd;
   const std::vector<std::string>* lines = nullptr;
   size_t start = 0, end = 0, cut = 0, putBack = 0;
 };
@@ -154,6 +164,74 @@ TEST_F(HardCrashPlay, TheFallCameraShowsTheFallenRiderAndTheChaseCameraComesBack
   EXPECT_EQ(CountLines(*lines, "RaceCameras: the view goes", back + 1, end), 0) << "the chase camera stays";
   const size_t up = FindLine(*lines, "ragdoll 21 leaves its world", down);
   EXPECT_LT(up, back) << "his ragdoll is gone when the chase camera comes back";
+}
+
+// The fence spectators by the first bend's tyre stacks see the crash: the player's hit changes his
+// bike's speed by more than 20 km/h in one step, near enough to them, so their group plays its
+// collision reaction, once and for its three seconds, and then stands idle again. The spectators by
+// the start are too far off to take part, and nothing else of the play (the computer riders' falls,
+// the fallen bike's later knocks, the second race) starts the reaction again.
+TEST_F(HardCrashPlay, TheFenceSpectatorsByTheBendReactToTheCrashForTheirThreeSecondsThenStandIdle) {
+  const std::vector<std::string>& all = crowd;
+  const std::regex hard(R"re(vehicle 21: a collision \(impulse ([0-9.]+)\))re");
+  const std::regex plays(R"re("([A-Za-z]+)" plays "StartCollisionAnim" from ([0-9.]+) s to ([0-9.]+) s)re");
+  const std::regex starts(
+      R"re(a collision at ([0-9.]+) m/s at \(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\) starts the crowd's collision reaction)re");
+  const std::regex idle(R"re("([A-Za-z]+)" is idle again at ([0-9.]+) s after ([0-9]+) reacting instances, resting 0 updates)re");
+  const size_t raceStart = FindLine(all, "QuickRace: state QuickRaceRunning entered");
+  const size_t crashCut = FindLine(all, "CrashEffect: Collision pushes the crash camera (", raceStart);
+  ASSERT_LT(crashCut, all.size());
+  // Every collision reaction of the play, with the hit that starts it.
+  std::vector<size_t> played, ended, started;
+  std::smatch m;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (std::regex_search(all[i], m, plays)) played.push_back(i);
+    if (std::regex_search(all[i], m, idle)) ended.push_back(i);
+    if (std::regex_search(all[i], m, starts)) started.push_back(i);
+  }
+  ASSERT_EQ(played.size(), 1u) << "one reaction in the whole play";
+  ASSERT_EQ(ended.size(), 1u);
+  ASSERT_FALSE(started.empty());
+  // It starts with the player's hit, on its frame, before the view cuts to the crash camera.
+  const size_t reaction = played[0];
+  EXPECT_GT(reaction, raceStart);
+  EXPECT_LT(reaction, crashCut);
+  ASSERT_GT(reaction, 0u);
+  ASSERT_TRUE(std::regex_search(all[reaction - 1], m, hard)) << all[reaction - 1];
+  EXPECT_GE(std::stof(m[1].str()), 1000.0f) << all[reaction - 1];
+  ASSERT_TRUE(std::regex_search(all[reaction], m, plays));
+  EXPECT_EQ(m[1].str(), "SpectatorsFence");
+  const float from = std::stof(m[2].str()), to = std::stof(m[3].str());
+  EXPECT_NEAR(to - from, 3.0f, 0.01f) << "the reaction's three seconds: " << all[reaction];
+  // The hit the crowd hears: the bike's change of speed, no more than a stop and a rebound from the
+  // speed it rode in at, where the bike lies after it, and within the crowd's reach of the bend's
+  // spectators alone.
+  EXPECT_EQ(started[0], reaction + 1) << all[reaction + 1];
+  const std::vector<ViewLine> before = Views(raceStart, crashCut, &all);
+  const std::vector<ViewLine> after = Views(crashCut, all.size(), &all);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  ASSERT_TRUE(std::regex_search(all[started[0]], m, starts));
+  const float speed = std::stof(m[1].str());
+  const float x = std::stof(m[2].str()), y = std::stof(m[3].str()), z = std::stof(m[4].str());
+  EXPECT_GT(speed, 20.0f / 3.6f) << all[started[0]];
+  EXPECT_LE(speed, 2.0f * before.back().speed) << all[started[0]];
+  EXPECT_LT(std::hypot(after.front().x - x, after.front().z - z), 3.0f) << all[started[0]];
+  const float bend[3] = {218.0f, 0.8f, -40.0f};
+  const float byTheStart[][3] = {{90.0f, 1.5f, -80.0f}, {100.0f, 1.5f, -80.0f}, {130.0f, 1.4f, -80.0f}};
+  auto squared = [x, y, z](const float* s) { return (s[0] - x) * (s[0] - x) + (s[1] - y) * (s[1] - y) + (s[2] - z) * (s[2] - z); };
+  EXPECT_LE(squared(bend), 1000.0f);
+  for (const auto& spectator : byTheStart) EXPECT_GT(squared(spectator), 1000.0f);
+  // Later hits that reach the crowd come while the reaction plays and join it.
+  for (size_t hit : started) EXPECT_LT(hit, ended[0]) << all[hit];
+  // The group stands idle again once its three seconds have passed (within a few frames), in the
+  // race, after the one spectator that took part.
+  ASSERT_TRUE(std::regex_search(all[ended[0]], m, idle));
+  EXPECT_EQ(m[1].str(), "SpectatorsFence");
+  EXPECT_GT(std::stof(m[2].str()), to);
+  EXPECT_LT(std::stof(m[2].str()), to + 0.1f);
+  EXPECT_EQ(m[3].str(), "1");
+  EXPECT_LT(ended[0], FindLine(all, "stage: results", crashCut)) << "idle again before the race's results";
 }
 
 TEST_F(HardCrashPlay, AfterTheCrashTheWeekendEndsAndTheGameQuits) {

@@ -74,10 +74,11 @@ const char* const kScenarioRunContexts[] = {
     "/GAME/MACRO_CONTROLLER/RACE", "/FSM/Menu/States", "/UI/RACE", "/UI/SCREENS/PRE_RACE", "/CAMERALIB",
     "/LIBS/RENDERLIB", "/GAME/VEHICLES", "/GCLib/Modules/Wiper", "/GCLib/VehicleBehaviours",
 };
-// The hard crash play's: the flow, the cameras, the player's bike's hits and fall, his hand-back.
+// The hard crash play's: the flow, the cameras, the player's bike's hits and fall, his hand-back,
+// the crowd that sees the crash.
 const char* const kCrashRunContexts[] = {
     "/FSM/Menu/States", "/FSM/Automation", "/CAMERALIB", "/GAME/RACE/RESPAWN", "/GAME/VEHICLES/DAMAGE",
-    "/Libs/Physics", "/GAME/AI/COMPONENT",
+    "/Libs/Physics", "/GAME/AI/COMPONENT", "/GCLib/Behaviours/Crowd",
 };
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
 

@@ -136,11 +136,12 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
   EXPECT_GE(samples, 3);
 }
 
-// Over the whole weekend: only a hit between bikes hard enough and near enough to the fence
-// spectators (by the start) makes them play their collision reaction, which would start where the
+// Over the whole weekend: only a hit hard enough and near enough to the fence spectators (by the
+// start and the first bend) makes them play their collision reaction, which would start where the
 // crash is for the reaction's three seconds; no other group plays it, and the fence group never gets
 // busy. The weekend has no such hit: the races' own contacts stay below the reaction's speed, and the
-// results' replay, which puts the riders where the race had them, touches no harder.
+// results' replay, which puts the riders where the race had them, touches no harder (the crash play
+// has one: see its tests).
 TEST(TracksideRun, TheFenceSpectatorsReactOnlyToAHardCrashAndTheWeekendHasNone) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
