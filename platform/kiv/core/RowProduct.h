@@ -23,6 +23,7 @@ inline void RowProduct4x4(const float* a, const float* b, float* out, bool leadi
   const __m128 b2 = _mm_loadu_ps(b + 8);
   const __m128 b3 = _mm_loadu_ps(b + 12);
   __m128 rows[4];
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     const float* r = a + 4 * i;
     __m128 sum = _mm_mul_ps(_mm_set1_ps(r[0]), b0);
@@ -31,6 +32,7 @@ inline void RowProduct4x4(const float* a, const float* b, float* out, bool leadi
     sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[2]), b2));
     rows[i] = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[3]), b3));
   }
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) _mm_storeu_ps(out + 4 * i, rows[i]);
 #else
   float result[16];
