@@ -3,9 +3,10 @@
 // every bike in the wet tyre condition); on the results page the replay is paused for photo mode,
 // whose free camera comes on screen over the rainy picture, is walked into a bike (which turns
 // see-through) and goes again when the player goes back; the game then returns to the main menu
-// and quits.
+// and quits. The scenario's track has a mud stretch past the grid, where the player's suit gets muddy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -120,6 +121,62 @@ TEST_F(WetRaceScenario, ThePhotoCameraWalkedIntoABikeMakesTheBikeAndItsRiderSeeT
   EXPECT_FLOAT_EQ(threshold, 2.98f);
   EXPECT_LE(d2, threshold - 2.0f / 3.0f) << "the bike fades out of the view";
   EXPECT_EQ(CountLines(*lines, inside, off, lines->size()), 0);
+}
+
+// The scenario's track turns to mud a little past the grid: the player starts on the dirt, his wheels
+// ride onto the mud within his first seconds, and only there do his rims take mud ("Coarse") and his
+// suit's dirt zones darken with it, the values queued reaching the suit's material.
+TEST_F(WetRaceScenario, ThePlayersSuitGetsMuddierOnTheMudStretchNotBefore) {
+  const size_t load = FindLine(*lines, "QuickRace: state QuickRaceLoad entered");
+  const size_t paused = FindLine(*lines, "QuickRace: state QuickRacePause entered", load);
+  ASSERT_LT(paused, lines->size());
+  const std::string ground = "player's wheels ride on ";
+  const size_t grid = FindLine(*lines, ground, load);
+  ASSERT_LT(grid, paused);
+  EXPECT_NE((*lines)[grid].find("ride on \"DIRT\" (Fine dirt)"), std::string::npos) << (*lines)[grid];
+  const size_t mud = FindLine(*lines, "player's wheels ride on \"MUD\" (Coarse dirt)", grid);
+  ASSERT_LT(mud, paused) << "the player reaches the mud in his first seconds";
+  EXPECT_EQ(CountLines(*lines, ground, grid + 1, mud), 0) << "nothing else lies between the grid and the mud";
+
+  struct Suit {
+    size_t line;
+    float dirt, fine, coarse;
+  };
+  std::vector<Suit> suit;
+  for (size_t i = load; i < paused; ++i) {
+    const std::string& line = (*lines)[i];
+    const size_t at = line.find("player's suit: dirt ");
+    if (at == std::string::npos) continue;
+    Suit s{i, 0, 0, 0};
+    ASSERT_EQ(std::sscanf(line.c_str() + at, "player's suit: dirt %f, the rims carry \"Fine\" %f and \"Coarse\" %f",
+                          &s.dirt, &s.fine, &s.coarse),
+              3)
+        << line;
+    suit.push_back(s);
+  }
+  ASSERT_FALSE(suit.empty());
+  float beforeMud = 0.0f, darkest = 0.0f, coarsest = 0.0f;
+  for (const Suit& s : suit) {
+    if (s.line < mud) {
+      EXPECT_EQ(s.coarse, 0.0f) << "no mud on the dirt: " << (*lines)[s.line];
+      beforeMud = s.dirt;
+    } else {
+      darkest = std::max(darkest, s.dirt);
+      coarsest = std::max(coarsest, s.coarse);
+    }
+  }
+  EXPECT_GT(beforeMud, 0.0f) << "the dirt's dust came first";
+  EXPECT_GT(coarsest, 0.1f);
+  EXPECT_GT(darkest, beforeMud + 0.1f) << "the suit darkens on the mud";
+  // Each value queued is what the suit's material holds at the next update (its dirt in the alpha).
+  for (const Suit& s : suit) {
+    const size_t back = FindLine(*lines, "player's suit: its material reads ", s.line);
+    ASSERT_LT(back, lines->size());
+    const std::string& line = (*lines)[back];
+    float r = 0, g = 0, b = 0, a = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find("reads "), "reads %f %f %f %f", &r, &g, &b, &a), 4) << line;
+    EXPECT_NEAR(a, s.dirt, 0.0015f) << line;
+  }
 }
 
 }  // namespace

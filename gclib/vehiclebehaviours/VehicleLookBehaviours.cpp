@@ -30,6 +30,9 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "vehicle/dirt/DirtComponent.h"
+#include "physics/data/Terrain.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/wheels/Wheel.h"
 
 namespace GCLib {
 
@@ -552,6 +555,25 @@ void CheckpointsParticlesBehaviour::Update(BehaviourInput*) {
   m_bJustMoved = false;
 }
 
+namespace {
+
+// The name the track's terrain gives the ground a wheel rolls on: its material record whose
+// catalogue material is the wheel's terrain material ("" off the track's terrain).
+const char* GroundName(const Physics::Wheel& wheel) {
+  const CollisionLib::TerrainFollower* follower = wheel.GetTerrainFollower();
+  const CollisionLib::Terrain* terrain = follower != nullptr ? follower->GetTerrain() : nullptr;
+  if (terrain == nullptr || wheel.m_terrain == nullptr) return "";
+  for (int i = 0; i < terrain->GetMaterialRecordCount(); ++i) {
+    const CollisionLib::TerrainMaterial* record = terrain->GetMaterialRecord(i);
+    if (record != nullptr && record->material != nullptr && record->material->id == wheel.m_terrain->material.id) {
+      return record->physicsName;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
 // ---- rider dirt ----------------------------------------------------------------------------------
 
 RiderDirtBehaviour::RiderDirtBehaviour() : m_Subscription(this) {}
@@ -698,6 +720,8 @@ void RiderDirtBehaviour::ClearGameObject() {
   for (DirtyPart*& rim : m_Rims) rim = nullptr;
   m_iFine = m_iCoarse = -1;
   m_fLastMean = -1.0f;
+  m_pLoggedGround = nullptr;
+  m_bReadBack = false;
 }
 
 void RiderDirtBehaviour::Push(const Zone& zone, float alpha) const {
@@ -728,6 +752,28 @@ void RiderDirtBehaviour::Update(BehaviourInput*) {
       m_Rims[3] == nullptr) {
     BindVehicle();
   }
+  if (m_pComponent != nullptr && m_pComponent->GetCustomFlag()) {
+    // The values queued at the last update reached the materials at the synchronisation since.
+    if (m_bReadBack) {
+      m_bReadBack = false;
+      for (const Zone* zone : m_Zones) {
+        if (zone->targets.IsEmpty()) continue;
+        float read[4] = {0, 0, 0, 0};
+        zone->targets[0].material->GetParamByIndex(zone->targets[0].index, read, sizeof read);
+        VehicleLookLog().Info("player's suit: its material reads %.3f %.3f %.3f %.3f", read[0], read[1], read[2], read[3]);
+        break;
+      }
+    }
+    const DirtyPart* rim = nullptr;
+    for (const DirtyPart* r : m_Rims) rim = rim != nullptr ? rim : r;
+    const Physics::Wheel* wheel = rim != nullptr ? rim->GetWheel() : nullptr;
+    if (wheel != nullptr && wheel->m_terrain != m_pLoggedGround) {
+      m_pLoggedGround = wheel->m_terrain;
+      VehicleLookLog().Info("player's wheels ride on \"%s\" (%s dirt)", GroundName(*wheel),
+                            wheel->m_terrain != nullptr && wheel->m_terrain->dirtType[0] != '\0' ? wheel->m_terrain->dirtType
+                                                                                                 : "no");
+    }
+  }
   const float mean = DirtMean();
   if (!(std::fabs(mean - m_fLastMean) > 0.01f)) return;
   m_fLastMean = mean;
@@ -737,6 +783,24 @@ void RiderDirtBehaviour::Update(BehaviourInput*) {
     targets += zone->targets.Count();
   }
   VehicleLookLog().Info("rider dirt %.3f to %d zone(s), %d material target(s)", mean, m_Zones.Count(), targets);
+  if (m_pComponent != nullptr && m_pComponent->GetCustomFlag()) {
+    LogPlayersSuit(mean);
+    m_bReadBack = targets > 0;
+  }
+}
+
+void RiderDirtBehaviour::LogPlayersSuit(float mean) {
+  float fine = 0.0f, coarse = 0.0f;
+  int count = 0;
+  for (const DirtyPart* rim : m_Rims) {
+    if (rim == nullptr) continue;
+    fine += rim->GetLevel(m_iFine);
+    coarse += rim->GetLevel(m_iCoarse);
+    ++count;
+  }
+  if (count == 0) return;
+  VehicleLookLog().Info("player's suit: dirt %.3f, the rims carry \"Fine\" %.3f and \"Coarse\" %.3f", mean,
+                        fine / static_cast<float>(count), coarse / static_cast<float>(count));
 }
 
 }  // namespace GCLib

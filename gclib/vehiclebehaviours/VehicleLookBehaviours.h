@@ -216,6 +216,9 @@ class RiderDirtBehaviour : public GraphicBehaviourInterface, public DamageObserv
   void Push(const Zone& zone, float alpha) const;
   // Takes the damage and the rims of the vehicle set; true when a rim was found.
   bool BindVehicle();
+  // The local player's rider says what his wheels ride on, what his rims carry and what his suit's
+  // material took of the last values queued.
+  void LogPlayersSuit(float mean);
   KIV::CGrowableArray<Zone*> m_Zones;
   CZL_BaseVehicle* m_pVehicle = nullptr;
   bool m_bBound = false;
@@ -225,6 +228,8 @@ class RiderDirtBehaviour : public GraphicBehaviourInterface, public DamageObserv
   int m_iFine = -1;
   int m_iCoarse = -1;
   float m_fLastMean = -1.0f;
+  const void* m_pLoggedGround = nullptr;  // the player's ground last named
+  bool m_bReadBack = false;               // the player's values were queued: read them back next update
 };
 
 }  // namespace GCLib
