@@ -322,6 +322,21 @@ bool CZL_CameraSet::PopCamera(const CZL_Camera* camera) {
   return false;
 }
 
+bool CZL_CameraSet::DropFromHistory(const CZL_Camera* camera) {
+  if (camera == nullptr) return false;
+  bool dropped = false;
+  int kept = 0;
+  for (int i = 0; i < kHistorySize; ++i) {
+    if (m_History[i] == camera) {
+      dropped = true;
+      continue;
+    }
+    m_History[kept++] = m_History[i];
+  }
+  for (; kept < kHistorySize; ++kept) m_History[kept] = nullptr;
+  return dropped;
+}
+
 void CZL_CameraSet::ClearHistory() {
   for (CZL_Camera*& entry : m_History) entry = nullptr;
 }

@@ -115,6 +115,9 @@ class CZL_CameraSet : public CZL_Camera {
   // When the current child is camera (or camera is null) and the history holds an entry, the most
   // recent entry becomes pending and leaves the history. False when nothing changed.
   bool PopCamera(const CZL_Camera* camera);
+  // The camera leaves the history wherever it stands in it (the later entries move down one place),
+  // so that no pop returns to it. False when it was not there.
+  bool DropFromHistory(const CZL_Camera* camera);
   void ClearHistory();
   CZL_Camera* GetHistory(int index) const { return index >= 0 && index < kHistorySize ? m_History[index] : nullptr; }
 

@@ -74,6 +74,11 @@ const char* const kScenarioRunContexts[] = {
     "/GAME/MACRO_CONTROLLER/RACE", "/FSM/Menu/States", "/UI/RACE", "/UI/SCREENS/PRE_RACE", "/CAMERALIB",
     "/LIBS/RENDERLIB", "/GAME/VEHICLES", "/GCLib/Modules/Wiper", "/GCLib/VehicleBehaviours",
 };
+// The hard crash play's: the flow, the cameras, the player's bike's hits and fall, his hand-back.
+const char* const kCrashRunContexts[] = {
+    "/FSM/Menu/States", "/FSM/Automation", "/CAMERALIB", "/GAME/RACE/RESPAWN", "/GAME/VEHICLES/DAMAGE",
+    "/Libs/Physics", "/GAME/AI/COMPONENT",
+};
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
 
 #ifdef ZEPH_SANITIZED_BUILD
@@ -97,6 +102,13 @@ RunSetup SetupOf(EDemoRun which) {
   if (which == EDemoRun::Scenario) {
     RunSetup setup{"scenario", "", 0, "scenario"};
     for (const char* context : kScenarioRunContexts) {
+      setup.contexts += std::string(setup.contexts.empty() ? "" : ",") + context;
+    }
+    return setup;
+  }
+  if (which == EDemoRun::Crash) {
+    RunSetup setup{"crash", "", 0, "crash"};
+    for (const char* context : kCrashRunContexts) {
       setup.contexts += std::string(setup.contexts.empty() ? "" : ",") + context;
     }
     return setup;
@@ -189,15 +201,16 @@ int StampedExit(const RunSetup& setup, fs::file_time_type newest) {
 
 // Makes every run of the group that is not fresh, side by side, under the locks of its runs (taken
 // in one order by every process): a test that reads the first run and the second waits for one
-// play's time. The demo's two runs are one group, the scenario another.
+// play's time. The demo's two runs are one group, the scenario and the crash play one each.
 void MakeStaleRuns(EDemoRun which) {
-  static std::map<bool, bool> checked;
-  const bool scenario = which == EDemoRun::Scenario;
-  if (checked[scenario]) return;
-  checked[scenario] = true;
+  static std::map<EDemoRun, bool> checked;
+  const bool alone = which == EDemoRun::Scenario || which == EDemoRun::Crash;
+  const EDemoRun group = alone ? which : EDemoRun::First;
+  if (checked[group]) return;
+  checked[group] = true;
   std::error_code ec;
-  std::vector<RunSetup> setups = scenario ? std::vector<RunSetup>{SetupOf(EDemoRun::Scenario)}
-                                          : std::vector<RunSetup>{SetupOf(EDemoRun::First), SetupOf(EDemoRun::Second)};
+  std::vector<RunSetup> setups = alone ? std::vector<RunSetup>{SetupOf(which)}
+                                       : std::vector<RunSetup>{SetupOf(EDemoRun::First), SetupOf(EDemoRun::Second)};
   for (const RunSetup& setup : setups) fs::create_directories(RunFolder(setup), ec);
   std::vector<std::unique_ptr<DemoRunLock>> locks;
   for (const RunSetup& setup : setups) {

@@ -19,6 +19,9 @@ enum class EDemoRun {
   // The wet race scenario of the scenario folder (a short rain race, photo mode over its replay);
   // made on its own, only when a test reads it, and not in the sanitizer build.
   Scenario,
+  // The hard crash play of the crash folder (a short race whose player rides into a rock); made on
+  // its own, only when a test reads it, and not in the sanitizer build.
+  Crash,
 };
 
 struct DemoRunLog {

@@ -96,7 +96,21 @@ void CrashEffectBehaviour::OnCollision(const Physics::CollisionInfo& collision) 
 void CrashEffectBehaviour::RestoreCamera(SZL_CameraData& context) {
   (void)context;
   if (m_bSwitched && m_pCrashCamera != nullptr) {
-    if (CZL_CameraSet* owner = m_pCrashCamera->GetParent()) owner->PopCamera(m_pCrashCamera);
+    if (CZL_CameraSet* owner = m_pCrashCamera->GetParent()) {
+      const bool shown = owner->GetCurrentChild() == m_pCrashCamera;
+      const bool pending = owner->GetChild(owner->GetPendingIndex()) == m_pCrashCamera;
+      if (shown && pending) {
+        owner->PopCamera(m_pCrashCamera);
+      } else if (pending) {
+        // Pushed on this frame and not shown yet: the push is taken back.
+        owner->PopCamera(nullptr);
+      } else {
+        // Another camera was pushed over it (a fallen rider's): when that one is popped, the view
+        // goes back to the camera the crash camera had left, not to the crash camera, which nothing
+        // would pop again.
+        owner->DropFromHistory(m_pCrashCamera);
+      }
+    }
   }
   m_bSwitched = false;
 }

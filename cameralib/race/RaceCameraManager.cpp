@@ -46,6 +46,18 @@ bool RaceCameraNamed(const CZL_Camera* camera, const char* name) {
 
 bool RaceVectorFinite(const KIV::GVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// The kind of camera the view shows, as the log names it.
+const char* RaceCameraKind(const CZL_Camera* leaf) {
+  return RaceCameraIsType(leaf, ECameraType::Plx2001Camera)         ? "chase"
+         : RaceCameraIsType(leaf, ECameraType::InternalCamera)      ? "internal"
+         : RaceCameraIsType(leaf, ECameraType::PhysicCockpitCamera) ? "cockpit"
+         : RaceCameraIsType(leaf, ECameraType::RearCamera)          ? "rear"
+         : RaceCameraIsType(leaf, ECameraType::SplineCamera)        ? "spline"
+         : RaceCameraIsType(leaf, ECameraType::Plx2001FallCamera)   ? "crash"
+         : RaceCameraIsType(leaf, ECameraType::FallCamera)          ? "fall"
+                                                                    : "other";
+}
+
 }  // namespace
 
 RaceCameraManager::RaceCameraManager(const char* name, int viewport, CZL_HvrTargetList* targets)
@@ -573,6 +585,17 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
   WriteViewportRecord(world);
   if (m_pRace != nullptr) GetCameraData().m_fRaceClock = m_pRace->RaceTime;
   MeasureEyeClearance();
+  // The view going over to another camera of the race (a cut or the start of a blend).
+  CZL_Camera* shown = GetLeafCamera();
+  if (frame.m_pEngineCamera != nullptr && shown != m_pShownCamera) {
+    const char* kind = RaceCameraKind(shown);
+    if (m_szShownKind != nullptr) {
+      CameraLibLog().Info("%s: the view goes from the %s camera to the %s camera, game camera %d", GetName(), m_szShownKind,
+                          kind, GetGameCameraIndex());
+    }
+    m_pShownCamera = shown;
+    m_szShownKind = kind;
+  }
   // Every two seconds of camera time: what the view shows.
   if (frame.m_pEngineCamera != nullptr && (m_uFrames++ % 120u) == 0u) {
     const cameralib::SZL_CameraData& c = GetCameraData();
@@ -581,13 +604,7 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
     const float dx = c.m_vPosition.x - bike.m[3][0], dy = c.m_vPosition.y - bike.m[3][1], dz = c.m_vPosition.z - bike.m[3][2];
     // How far behind the bike the eye stands, along the bike's nose.
     const float behind = -(dx * bike.m[2][0] + dy * bike.m[2][1] + dz * bike.m[2][2]);
-    CZL_Camera* leaf = GetLeafCamera();
-    const char* kind = RaceCameraIsType(leaf, ECameraType::Plx2001Camera)         ? "chase"
-                       : RaceCameraIsType(leaf, ECameraType::InternalCamera)      ? "internal"
-                       : RaceCameraIsType(leaf, ECameraType::PhysicCockpitCamera) ? "cockpit"
-                       : RaceCameraIsType(leaf, ECameraType::RearCamera)          ? "rear"
-                       : RaceCameraIsType(leaf, ECameraType::SplineCamera)        ? "spline"
-                                                                                  : "other";
+    const char* kind = RaceCameraKind(GetLeafCamera());
     CameraLibLog().Info("%s: %s camera (game camera %d) follows participant %d at %.1f m/s: eye (%.2f, %.2f, %.2f), bike (%.2f, %.2f, %.2f), "
                         "%.2f m behind, %.2f m above; the eye kept at least %.2f m above the ground",
                         GetName(), kind, GetGameCameraIndex(), vehicle != nullptr ? vehicle->GetIndex() : -1,

@@ -130,6 +130,10 @@ class RaceCameraManager : public cameralib::CZL_CameraMng {
   StreamingPreloadingKind m_eStreamingPreloading = None;
   unsigned m_uRandom = 1;
   unsigned m_uFrames = 0;
+  // The camera the view showed at the last frame and its kind (for the log of the view's changes;
+  // the camera is only compared, never read: it may be gone).
+  const void* m_pShownCamera = nullptr;
+  const char* m_szShownKind = nullptr;
   // The ground walker of RayQuery (owned; made on the race's terrain when first asked).
   CollisionLib::TerrainFollower* m_pRayFollower = nullptr;
   // The ground under the eye (owned; made on the race's terrain when first needed) and the least

@@ -180,6 +180,14 @@ TEST_F(CameraSetTest, TheHistoryKeepsTheSixMostRecentCamerasAndPopsOnlyFromTheCu
   EXPECT_EQ(set.GetHistory(5), nullptr);
   EXPECT_TRUE(set.PopCamera(nullptr));
   EXPECT_EQ(set.GetPendingIndex(), 5u);
+  // A camera taken out of the middle of the history: the later ones close up, no pop comes back to it.
+  EXPECT_TRUE(set.DropFromHistory(set.GetChild(2)));
+  EXPECT_FALSE(set.DropFromHistory(set.GetChild(2)));
+  EXPECT_FALSE(set.DropFromHistory(nullptr));
+  const cameralib::CZL_Camera* left[] = {set.GetChild(1), set.GetChild(3), set.GetChild(4), nullptr, nullptr, nullptr};
+  for (int i = 0; i < CZL_CameraSet::kHistorySize; ++i) EXPECT_EQ(set.GetHistory(i), left[i]) << i;
+  EXPECT_TRUE(set.PopCamera(nullptr));
+  EXPECT_EQ(set.GetPendingIndex(), 4u);
   cameratree::RecordingCamera stranger("stranger");
   EXPECT_FALSE(set.PushCamera(&stranger, &context));
   set.ClearHistory();

@@ -421,15 +421,21 @@ TEST(MultipleTargetsCamBehaviour, RidersWeighByTheirDistanceFromTheFollowedOneAn
   cameralib::CZL_BehaviourFactory::Instance()->Destroy(made);
 }
 
-// A race with one rider followed by a manager whose tree holds a chase stand-in and the crash camera.
+// A race with one rider followed by a manager whose tree holds a chase stand-in and the crash camera
+// (and, when asked, a stand-in of the fallen rider's camera).
 struct CrashScene {
-  CrashScene() {
+  explicit CrashScene(bool fallCamera = false) {
     auto* chase = MemNew<cameralib::CZL_TimedCamera::SZL_Params>();
     chase->SetNameId("Chase");
     root.AddCamera(chase);
     auto* crash = MemNew<cameralib::CZL_TimedCamera::SZL_Params>();
     crash->SetNameId("CrashCamera");
     root.AddCamera(crash);
+    if (fallCamera) {
+      auto* fall = MemNew<cameralib::CZL_TimedCamera::SZL_Params>();
+      fall->SetNameId("FallCamera");
+      root.AddCamera(fall);
+    }
     manager.SetParams(&root);
     manager.ReloadBehaviours();
     manager.AttachBehaviours(&manager);
@@ -584,6 +590,51 @@ TEST(CrashEffectBehaviour, OnceTheSpinDropsTheViewGlidesBackWithTheEasedStep) {
   EXPECT_LT(frames, 600) << "the glide ends";
   EXPECT_NEAR(context.m_vPosition.z, bikeAt.z - 10.0f, 0.05f) << "back on the game camera's view";
   EXPECT_FALSE(scene.behaviour.IsSwitched());
+}
+
+// Another camera pushed over the crash camera (the fallen rider's) while the crash effect lets go:
+// when that camera is popped the view is the one the crash camera had left, not the crash camera,
+// which nothing would pop again. A crash camera pushed and let go before it showed is taken back.
+TEST(CrashEffectBehaviour, LettingGoUnderAnotherPushedCameraGivesTheViewBackToTheCameraTheCrashLeft) {
+  {
+    CrashScene scene(true);
+    cameralib::SZL_CameraData& context = scene.Context();
+    scene.behaviour.Activate(context);
+    scene.manager.ApplyPendingCamera(context);
+    cameralib::CZL_Camera* chase = scene.manager.GetCurrentChild();
+    ASSERT_NE(chase, nullptr);
+    scene.Move(0.0f, 400.0f);
+    scene.behaviour.Update(context);
+    scene.manager.ApplyPendingCamera(context);
+    ASSERT_EQ(scene.manager.GetCurrentChild(), scene.behaviour.GetCrashCamera());
+    cameralib::CZL_Camera* fallen = scene.manager.FindByPath("FallCamera");
+    ASSERT_NE(fallen, nullptr);
+    ASSERT_TRUE(scene.manager.PushCamera(fallen));
+    scene.manager.ApplyPendingCamera(context);
+    scene.Move(0.0f, 10.0f);
+    scene.behaviour.Update(context);
+    EXPECT_FALSE(scene.behaviour.IsSwitched());
+    EXPECT_EQ(scene.manager.GetCurrentChild(), fallen) << "the fallen rider's camera stays while he is down";
+    ASSERT_TRUE(scene.manager.PopCamera(fallen));
+    scene.manager.ApplyPendingCamera(context);
+    EXPECT_EQ(scene.manager.GetCurrentChild(), chase);
+    EXPECT_EQ(scene.manager.GetHistory(0), nullptr);
+  }
+  {
+    CrashScene scene;
+    cameralib::SZL_CameraData& context = scene.Context();
+    scene.behaviour.Activate(context);
+    scene.manager.ApplyPendingCamera(context);
+    cameralib::CZL_Camera* chase = scene.manager.GetCurrentChild();
+    scene.Move(0.0f, 400.0f);
+    scene.behaviour.Update(context);
+    ASSERT_TRUE(scene.manager.IsPushPending());
+    scene.Move(0.0f, 10.0f);
+    scene.behaviour.Update(context);
+    scene.manager.ApplyPendingCamera(context);
+    EXPECT_EQ(scene.manager.GetCurrentChild(), chase);
+    EXPECT_EQ(scene.manager.GetHistory(0), nullptr);
+  }
 }
 
 // The race's weather by name, for the camera loader.

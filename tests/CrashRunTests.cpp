@@ -1,0 +1,169 @@
+// The hard crash play of the crash folder, as a player sees it: the bike ridden for him off the gate
+// is his again on the start straight; held at full throttle he runs wide in the first bend and hits
+// the rock on its outer edge at speed. The view cuts from the chase camera to the crash camera, the
+// fallen rider's camera takes over while he is down, and once he is put back on the track the view
+// is the chase camera again, on a bike that rides on; the game then goes back to the main menu and
+// quits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DemoRunLog.h"
+
+#if defined(ZEPH_BUILD_DIR) && !defined(ZEPH_SANITIZED_BUILD)
+
+// Named: the test programs' sources are built together, and the scenario's tests have helpers of
+// the same names.
+namespace crashplay {
+
+using demorunlog::EDemoRun;
+
+// The index of the first line at or after `from` that holds the text; lines.size() when none does.
+size_t FindLine(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].find(text) != std::string::npos) return i;
+  }
+  return lines.size();
+}
+
+int CountLines(const std::vector<std::string>& lines, const std::string& text, size_t from, size_t to) {
+  int count = 0;
+  for (size_t i = from; i < to && i < lines.size(); ++i) count += lines[i].find(text) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+// What the periodic view line of the race cameras says: the camera's kind, the bike's speed and place.
+struct ViewLine {
+  std::string kind;
+  float speed = 0.0f;
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+bool ReadViewLine(const std::string& line, ViewLine& view) {
+  const size_t at = line.find("RaceCameras: ");
+  const size_t follows = line.find(" follows participant 21 at ");
+  const size_t bike = line.find("bike (");
+  if (at == std::string::npos || follows == std::string::npos || bike == std::string::npos) return false;
+  view.kind = line.substr(at + 13, line.find(' ', at + 13) - (at + 13));
+  return std::sscanf(line.c_str() + follows, " follows participant 21 at %f", &view.speed) == 1 &&
+         std::sscanf(line.c_str() + bike, "bike (%f, %f, %f)", &view.x, &view.y, &view.z) == 3;
+}
+
+class HardCrashPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const demorunlog::DemoRunLog& run = demorunlog::SharedDemoRun(EDemoRun::Crash);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    lines = &run.lines;
+    // The first race: from its start to the pause the player retires from.
+    start = FindLine(*lines, "QuickRace: state QuickRaceRunning entered");
+    ASSERT_LT(start, lines->size());
+    end = FindLine(*lines, "QuickRace: state QuickRacePause entered", start);
+    ASSERT_LT(end, lines->size());
+    cut = FindLine(*lines, "CrashEffect: ", start);
+    while (cut < end && (*lines)[cut].find("pushes the crash camera") == std::string::npos) {
+      cut = FindLine(*lines, "CrashEffect: ", cut + 1);
+    }
+    ASSERT_LT(cut, end) << "the crash camera comes on in the first race";
+    putBack = FindLine(*lines, "the player's rider put back on the track (vehicle 21, fallen", cut);
+    ASSERT_LT(putBack, end) << "the fallen player is put back on the track";
+  }
+  // The lines, in order, each after the one before, between from and the race's pause; the index of the last.
+  size_t InOrder(const std::vector<std::string>& texts, size_t from) {
+    size_t at = from;
+    for (const std::string& text : texts) {
+      const size_t next = FindLine(*lines, text, at);
+      EXPECT_LT(next, end) << "\"" << text << "\" after line " << at;
+      if (next >= end) return lines->size();
+      at = next;
+    }
+    return at;
+  }
+  // The periodic view lines of the player's bike between two lines.
+  std::vector<ViewLine> Views(size_t from, size_t to) const {
+    std::vector<ViewLine> views;
+    for (size_t i = from; i < to && i < lines->size(); ++i) {
+      ViewLine view;
+      if (ReadViewLine((*lines)[i], view)) views.push_back(view);
+    }
+    return views;
+  }
+  const std::vector<std::string>* lines = nullptr;
+  size_t start = 0, end = 0, cut = 0, putBack = 0;
+};
+
+TEST_F(HardCrashPlay, TheBikeHitsTheRockAtSpeedAndTheViewCutsToTheCrashCameraThenGlidesBack) {
+  // The player's own throttle rides the bike into the rock: his pad has taken it back before.
+  const size_t handed = FindLine(*lines, "vehicle 21: the player's pad takes his bike back", start);
+  EXPECT_LT(handed, cut);
+  // Up to the hit the chase camera shows the bike riding fast.
+  const std::vector<ViewLine> before = Views(handed, cut);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before.back().kind, "chase");
+  EXPECT_GT(before.back().speed, 12.0f) << "at speed into the bend";
+  // The hit is the game's own: a collision of the player's bike harder than the effect's 1000, on the
+  // frame of the cut.
+  float impulse = 0.0f;
+  const size_t hit = FindLine(*lines, "vehicle 21: a collision (impulse ", handed);
+  ASSERT_LT(hit, cut);
+  size_t hardest = hit;
+  for (size_t i = hit; i < cut; ++i) {
+    float value = 0.0f;
+    const size_t at = (*lines)[i].find("vehicle 21: a collision (impulse ");
+    if (at != std::string::npos && std::sscanf((*lines)[i].c_str() + at, "vehicle 21: a collision (impulse %f", &value) == 1 &&
+        value > impulse) {
+      impulse = value;
+      hardest = i;
+    }
+  }
+  EXPECT_GE(impulse, 1000.0f);
+  EXPECT_EQ(hardest + 1, cut) << "the cut follows the hit";
+  EXPECT_NE((*lines)[cut].find("CrashEffect: Collision pushes the crash camera ("), std::string::npos) << (*lines)[cut];
+  // The view shows the crash camera at once, and the effect lets go once the bike has calmed down.
+  const size_t shown = FindLine(*lines, "RaceCameras: the view goes", cut);
+  ASSERT_LT(shown, end);
+  EXPECT_NE((*lines)[shown].find("from the chase camera to the crash camera"), std::string::npos) << (*lines)[shown];
+  const size_t calm = FindLine(*lines, "CrashEffect: the bike calms down; the view glides back", cut);
+  EXPECT_LT(calm, end);
+  // One crash, one cut.
+  EXPECT_EQ(CountLines(*lines, "pushes the crash camera", start, end), 1);
+  EXPECT_EQ(CountLines(*lines, "the bike calms down", start, end), 1);
+  // The race's cameras end on the chase camera, on the bike ridden on from where he was put back.
+  const std::vector<ViewLine> after = Views(putBack, end);
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after.back().kind, "chase");
+  EXPECT_GT(after.back().speed, 1.0f) << "he rides on";
+  EXPECT_GT(std::hypot(after.back().x - after.front().x, after.back().z - after.front().z), 3.0f);
+  EXPECT_EQ(CountLines(*lines, "crash camera (game camera", putBack, end), 0) << "no crash camera once he rides again";
+}
+
+// The fallen rider's camera comes over the crash camera while he is down and goes when he is up:
+// the view returns to the chase camera the crash had left, not to the crash camera.
+TEST_F(HardCrashPlay, TheFallCameraShowsTheFallenRiderAndTheChaseCameraComesBackWhenHeIsPutBack) {
+  const size_t down = InOrder({"FallCamera: takes over the fallen bike at ",
+                               "RaceCameras: the view goes from the crash camera to the fall camera",
+                               "ragdoll 21 enters its world"},
+                              cut);
+  ASSERT_LT(down, putBack);
+  const size_t back = FindLine(*lines, "RaceCameras: the view goes", putBack);
+  ASSERT_LT(back, end);
+  EXPECT_NE((*lines)[back].find("from the fall camera to the chase camera"), std::string::npos) << (*lines)[back];
+  EXPECT_EQ(CountLines(*lines, "RaceCameras: the view goes", back + 1, end), 0) << "the chase camera stays";
+  const size_t up = FindLine(*lines, "ragdoll 21 leaves its world", down);
+  EXPECT_LT(up, back) << "his ragdoll is gone when the chase camera comes back";
+}
+
+TEST_F(HardCrashPlay, AfterTheCrashTheWeekendEndsAndTheGameQuits) {
+  EXPECT_LT(FindLine(*lines, "QuickRace: state QuickRaceResults entered", end), lines->size());
+  const size_t quit = FindLine(*lines, "stage: quit", end);
+  ASSERT_LT(quit, lines->size());
+  EXPECT_LT(FindLine(*lines, "MainMenu: state MainMenuRoot entered", end), quit);
+  EXPECT_NE(lines->back().find("ended by quit, exit code 0"), std::string::npos) << lines->back();
+}
+
+}  // namespace crashplay
+
+#endif
