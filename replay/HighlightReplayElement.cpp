@@ -19,6 +19,11 @@ const KIV::LogContext& HighlightLog() {
   return log;
 }
 
+const KIV::LogContext& HighlightPlayLog() {
+  static const KIV::LogContext log("/LIBS/replayPlay");
+  return log;
+}
+
 // A frame table sized to a buffer's slots and zeroed (empty without a buffer).
 void SizeHighlightFrames(KIV::CGrowableArray<KIV::uint32>& frames, const StateBuffer* buffer) {
   const KIV::uint32 slots = buffer != nullptr ? buffer->GetSlotCount() : 0;
@@ -133,7 +138,10 @@ bool HighlightReplayElement::PlayFrame(KIV::uint32 frame) {
   const KIV::uint32 p = main.Wrap(m_uPlayIndex);
   const KIV::uint32 n = main.Wrap(p + 1);
   const KIV::uint32 fn = m_MainFrames[static_cast<int>(n)];
-  ApplySamples(main.GetState(p), m_MainFrames[static_cast<int>(p)], main.GetState(n), fn, frame);
+  const KIV::uint32 fp = m_MainFrames[static_cast<int>(p)];
+  if (ApplySamples(main.GetState(p), fp, main.GetState(n), fn, frame) && (frame == fp || frame == fn)) {
+    HighlightPlayLog().Info("the highlight sample of frame %u is loaded whole", frame);
+  }
   if (more && fn != 0 && fn < frame + 1) m_uPlayIndex = n;
   return more;
 }

@@ -89,7 +89,9 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
   // always show the bike they follow, so no spell may come).
   const std::regex spell(R"(bike (\d+) in view again after (\d+) frames: it emitted (\d+) particles meanwhile)");
   for (const std::string& line : first.lines) {
-    if (std::regex_match(line, m, spell)) EXPECT_EQ(m[3].str(), "0") << line;
+    if (std::regex_match(line, m, spell)) {
+      EXPECT_EQ(m[3].str(), "0") << line;
+    }
   }
   // Falls in the pack throw clods at the contact, and the clods' emitter does emit. Where and when
   // the riders fall is up to the pack (a first race may go without a fall): the whole weekend where

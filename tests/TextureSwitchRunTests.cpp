@@ -164,7 +164,9 @@ TEST(TextureSwitchRun, TheReplaysCamerasSwitchTheTexturesToTheRiderTheyFollowAnd
   ASSERT_GT(back, away) << "and then the player again";
   // Outside the replay the camera follows the player only.
   for (const Switch& s : switches) {
-    if (!s.replay && !nobody(s)) EXPECT_EQ(s.target, player);
+    if (!s.replay && !nobody(s)) {
+      EXPECT_EQ(s.target, player);
+    }
   }
 }
 

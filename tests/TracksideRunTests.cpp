@@ -136,16 +136,15 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
   EXPECT_GE(samples, 3);
 }
 
-// Over the whole weekend: a hard hit between bikes near the fence spectators (by the start) makes
-// them play their collision reaction, which starts where the crash is for the reaction's three
-// seconds; no other group plays it, and the fence group never gets busy. Every reaction plays out and
-// leaves the group idle again, also one the results' replay starts. (The races' own contacts stay
-// below the reaction's speed. The replay steps the race on bikes placed from its recorded positions,
-// kept to about 0.12 m, and its contacts are not the race's: the hit comes there.)
-TEST(TracksideRun, AHardCrashNearTheFenceSpectatorsStartsTheirCollisionReaction) {
+// Over the whole weekend: only a hit between bikes hard enough and near enough to the fence
+// spectators (by the start) makes them play their collision reaction, which would start where the
+// crash is for the reaction's three seconds; no other group plays it, and the fence group never gets
+// busy. The weekend has no such hit: the races' own contacts stay below the reaction's speed, and the
+// results' replay, which puts the riders where the race had them, touches no harder.
+TEST(TracksideRun, TheFenceSpectatorsReactOnlyToAHardCrashAndTheWeekendHasNone) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
-  if (!demo.wholeWeekend) GTEST_SKIP() << "the crash comes late in the weekend, past the frames this build rides";
+  if (!demo.wholeWeekend) GTEST_SKIP() << "the replay comes late in the weekend, past the frames this build rides";
   const std::vector<std::string> lines = demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/GCLib/Behaviours/Crowd");
   // The fence spectators of the sample track's scene.
   const float spectators[][3] = {{90, 1.5f, -80}, {100, 1.5f, -80}, {130, 1.4f, -80}, {218, 0.8f, -40}};
@@ -184,8 +183,8 @@ TEST(TracksideRun, AHardCrashNearTheFenceSpectatorsStartsTheirCollisionReaction)
     }
     EXPECT_EQ(line.find("\"SpectatorsFence\" plays \"StartBusyAnim\""), std::string::npos) << line;
   }
-  EXPECT_GE(hits, 1) << "a crash of the weekend is hard enough and near enough to the fence spectators";
-  EXPECT_GE(started, 1);
+  EXPECT_EQ(hits, 0) << "no contact of the weekend, in its races or its replay, is a crash for the crowd";
+  EXPECT_EQ(started, 0);
   EXPECT_EQ(ended, started) << "every collision reaction plays out";
   EXPECT_LT(end, 0.0f) << "the last reaction ended too";
 }
@@ -228,7 +227,15 @@ TEST(TracksideRun, TheResultsReplayRunsTheWorldClockAndTheCrowdInEveryFrame) {
   EXPECT_EQ(moved, frames - 1) << lines[summary];
   EXPECT_NEAR(to - from, static_cast<float>(frames - 1) / 60.0f, 0.05f) << "a sixtieth of a second a frame: " << lines[summary];
   EXPECT_GT(animators, 0) << lines[summary];
-  EXPECT_EQ(animatorsMoved, frames - 1) << "every playing animator moves on after the first frame: " << lines[summary];
+  // A highlight sample loaded whole at its own frame puts back the race's whole state of that frame:
+  // the state it puts back keeps an animator where it stood the frame before.
+  int wholeLoads = 0;
+  for (size_t i = start; i < summary; ++i) {
+    wholeLoads += lines[i].find("[/LIBS/replayPlay] info: the highlight sample of frame ") == 0 ? 1 : 0;
+  }
+  EXPECT_LE(wholeLoads, 20) << "at most the highlights kept";
+  EXPECT_EQ(animatorsMoved, frames - 1 - wholeLoads)
+      << "every playing animator moves on after the first frame, but at a highlight's own frame: " << lines[summary];
 
   // The one jump is the replay's first frame: back from the race's end to its first frames.
   std::vector<size_t> jumpLines;

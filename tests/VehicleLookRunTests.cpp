@@ -138,19 +138,29 @@ TEST(VehicleLook, TheRidersHandsFollowTheThrottleAndTheBrake) {
         << line;
     const int pedals = (accelerate > 0.0f ? 1 : 0) | (braking > 0.0f ? 2 : 0);
     EXPECT_NE(pedals, previous) << "a line for each change: " << line;
-    if ((pedals & 1) != 0 && (previous & 1) == 0) EXPECT_GE(throttle, 0.001f) << line;
+    if ((pedals & 1) != 0 && (previous & 1) == 0) {
+      EXPECT_GE(throttle, 0.001f) << line;
+    }
     if ((pedals & 1) == 0 && (previous & 1) != 0) {
       EXPECT_LE(throttle, 0.0015f) << line;
       EXPECT_FLOAT_EQ(accelerateAt, 0.0f) << line;
     }
-    if ((pedals & 2) != 0 && (previous & 2) == 0) EXPECT_GE(brake, 0.501f) << line;
-    if ((pedals & 2) == 0 && (previous & 2) != 0) EXPECT_LE(brake, 0.5015f) << line;
+    if ((pedals & 2) != 0 && (previous & 2) == 0) {
+      EXPECT_GE(brake, 0.501f) << line;
+    }
+    if ((pedals & 2) == 0 && (previous & 2) != 0) {
+      EXPECT_LE(brake, 0.5015f) << line;
+    }
     if (pedals == 3) {
       EXPECT_FLOAT_EQ(accelerate, 0.5f) << line;
       EXPECT_FLOAT_EQ(braking, 0.5f) << line;
     } else {
-      if ((pedals & 1) != 0) EXPECT_FLOAT_EQ(accelerate, 1.0f) << line;
-      if ((pedals & 2) != 0) EXPECT_FLOAT_EQ(braking, 1.0f) << line;
+      if ((pedals & 1) != 0) {
+        EXPECT_FLOAT_EQ(accelerate, 1.0f) << line;
+      }
+      if ((pedals & 2) != 0) {
+        EXPECT_FLOAT_EQ(braking, 1.0f) << line;
+      }
     }
     throttled = throttled || (pedals & 1) != 0;
     braked = braked || (pedals & 2) != 0;

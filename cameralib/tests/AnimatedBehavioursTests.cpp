@@ -84,7 +84,9 @@ TEST(AnimPosition, OnePositionKeyHoldsTheEyeForTheWholeCameraAndBothWorldKindsKe
     EXPECT_FLOAT_EQ(c.m_vPosition.x, 5.0f) << t;
     EXPECT_FLOAT_EQ(c.m_vPosition.y, 2.0f) << t;
     EXPECT_FLOAT_EQ(c.m_vPosition.z, -3.0f) << t;
-    if (t > 0.0f && t < 1.0f) EXPECT_NEAR(Distance(c.m_vPosition, c.m_vInterest), 1.0f, 1e-5f) << t;
+    if (t > 0.0f && t < 1.0f) {
+      EXPECT_NEAR(Distance(c.m_vPosition, c.m_vInterest), 1.0f, 1e-5f) << t;
+    }
     EXPECT_TRUE(c.m_bInterestFixed) << "a world interest is fixed";
     EXPECT_FALSE(c.m_AfterEffects.MotionBlur.TargetModeSpeed) << "no speed blur on a world eye";
   }

@@ -318,7 +318,9 @@ TEST(ProximityShaker, OnlyAFastEnoughCloseParticipantStartsTheReaction) {
     shaker.Activate(c);
     shaker.Update(c);
     EXPECT_EQ(shaker.GetTimer() >= 0.0f, k.reacts) << k.what;
-    if (k.reacts) EXPECT_FLOAT_EQ(shaker.GetTimer(), 0.1f) << k.what << ": the first step counts";
+    if (k.reacts) {
+      EXPECT_FLOAT_EQ(shaker.GetTimer(), 0.1f) << k.what << ": the first step counts";
+    }
   }
 }
 

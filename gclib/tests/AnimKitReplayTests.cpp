@@ -80,7 +80,9 @@ std::vector<int> PresentNodeCounts(NET::BitStream& stream, bool withUniqueData =
     stream.ReadUIntBits(0);
     const KIV::uint32 nodes = stream.ReadUIntBits(0);
     for (KIV::uint32 k = 0; k < nodes * 7; ++k) stream.ReadUIntBits(16);
-    if (withUniqueData) EXPECT_EQ(stream.ReadUInt32(), 0u) << "no blend setup: the end marker alone";
+    if (withUniqueData) {
+      EXPECT_EQ(stream.ReadUInt32(), 0u) << "no blend setup: the end marker alone";
+    }
     out.push_back(static_cast<int>(nodes));
   }
   return out;
@@ -210,7 +212,9 @@ TEST_F(ReplayKitTest, UniqueDataRecordsOfUnknownObjectsOrTooLongAreSkippedOrEndT
     s.SetPosition(0);
     replay.ReadRaw(s, false);
     EXPECT_EQ(!s.HasFailed(), c.endsInStep) << c.name;
-    if (c.endsInStep) EXPECT_EQ(s.GetPosition(), s.GetLength()) << c.name;
+    if (c.endsInStep) {
+      EXPECT_EQ(s.GetPosition(), s.GetLength()) << c.name;
+    }
     EXPECT_NEAR(NodePosition(rider, 0).x, 1.5f, 0.0002f) << c.name;
   }
 }

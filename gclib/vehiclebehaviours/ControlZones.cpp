@@ -23,6 +23,9 @@ const KIV::uint64& ControlZone::StaticClassId() {
 }
 const KIV::uint64& ControlZone::GetClassId() const { return StaticClassId(); }
 
+// The metadata records are laid out by member offsets of these polymorphic classes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* ControlZone::GetMetadata() {
   using C = ControlZone;
   return DescribeClass<C, 3, kNotCreatable>({"ControlZone", nullptr, StaticClassId(), "ZoneType"},
@@ -51,8 +54,6 @@ void ControlPoint::GetGeometry(float out[4]) const {
   for (int i = 0; i < 4; ++i) out[i] = m_placed[i];
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* ControlPoint::GetMetadata() {
   using C = ControlPoint;
   return DescribeClass<C, 2>({"ControlPoint", ControlZone::GetMetadata(), StaticClassId()}, [](ClassProperties& p) {

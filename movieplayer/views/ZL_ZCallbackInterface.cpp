@@ -77,7 +77,7 @@ CZL_ZCallbackInterface::~CZL_ZCallbackInterface() {
 
 void CZL_ZCallbackInterface::SetName(const char* name) {
   std::memset(m_name, 0, sizeof m_name);
-  if (name != nullptr) std::strncpy(m_name, name, kMaxNameLength);
+  if (name != nullptr) std::memcpy(m_name, name, strnlen(name, kMaxNameLength));
 }
 
 void CZL_ZCallbackInterface::SetView(CZL_ZView* view) { m_pView = view; }

@@ -768,7 +768,9 @@ TEST_F(RagdollTest, APoseHandedOverOnASlopeStartsAndStaysOutOfIt) {
     EXPECT_LT(ragdoll->GetDeepestGroundDepth(), 0.005f) << "no body starts in the ground";
     for (int i = 0; i < 90; ++i) world->StepFixed();
     EXPECT_LT(ragdoll->GetDeepestGroundDepth(), 0.03f) << "nor sinks into it";
-    if (c.calfAhead > 0.0f) EXPECT_GT(before, 0.1f) << "the uphill calf was handed over in the slope";
+    if (c.calfAhead > 0.0f) {
+      EXPECT_GT(before, 0.1f) << "the uphill calf was handed over in the slope";
+    }
   }
   world->RemoveRagdollBodies(r);
   MemDelete(world);

@@ -170,11 +170,14 @@ float DetachablePart::GetStretch() const {
   if (IsDormant() || !m_enabled || !m_attached || m_vehicleObject == nullptr) return 0.0f;
   const auto* joint = dynamic_cast<const JointConstraintProperties*>(m_properties->constraint);
   if (joint == nullptr) return 0.0f;
-  KIV::GMatrix a = KIV::GMatrix::IDENTITY, b = KIV::GMatrix::IDENTITY;
-  m_vehicleObject->GetMatrix(a);
-  m_body->GetMatrix(b);
-  const KIV::GVector3 anchorA = FromRows(a, joint->pivotInA) + Row(a, 3);
-  const KIV::GVector3 anchorB = FromRows(b, joint->pivotInB) + Row(b, 3);
+  // The anchors on the bodies' own poses, where the joint holds them: the drawn pose of a vehicle
+  // stands off its body by the model's origin offset.
+  KIV::GVector3 pa, pb;
+  KIV::GQuaternion qa, qb;
+  m_vehicleObject->GetTransform(pa, qa);
+  m_body->GetTransform(pb, qb);
+  const KIV::GVector3 anchorA = pa + FromRows(PartPose({}, qa), joint->pivotInA);
+  const KIV::GVector3 anchorB = pb + FromRows(PartPose({}, qb), joint->pivotInB);
   return std::sqrt(LengthSquared(anchorA - anchorB));
 }
 

@@ -53,6 +53,8 @@ class SkyPassTest : public xmltest::XmlFolderTest {
     xmltest::XmlFolderTest::SetUp();
     Write("Media/Shaders/SkyModel.fx", kSkyEffect);
     Write("Media/Shaders/CloudScattering.fx", kCloudEffect);
+    // The device is the process's: a light an earlier test's world handed it would turn this dome.
+    Device()->SetLightsNum(0);
   }
   KIV::CRenderDevice* Device() { return engine.GetRenderDevice(); }
   // A camera at the origin looking along +z (heading 0), or turned by yaw radians about y.

@@ -583,7 +583,9 @@ TEST(CrashEffectBehaviour, OnceTheSpinDropsTheViewGlidesBackWithTheEasedStep) {
     // On the circle round the bike all the way.
     const float dx = context.m_vPosition.x - bikeAt.x, dz = context.m_vPosition.z - bikeAt.z;
     EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 10.0f, 0.05f) << frames;
-    if (scene.behaviour.GetProgress() >= 0.0f) EXPECT_LT(scene.behaviour.GetProgress(), lastProgress);
+    if (scene.behaviour.GetProgress() >= 0.0f) {
+      EXPECT_LT(scene.behaviour.GetProgress(), lastProgress);
+    }
     lastProgress = scene.behaviour.GetProgress();
     ++frames;
   }

@@ -282,8 +282,8 @@ class KIV_API CRenderDevice {
   uint32 GetClearColor() const;
   void SetLightsNum(int count);
   int GetLightsNum() const;
-  // The lighting a world hands over before it draws: light slots (not held; the caller keeps them
-  // while it draws), the global ambient colour (red in the low byte), the specular intensity, the
+  // The lighting a world hands over before it draws: light slots (each held by the device until
+  // another light replaces it), the global ambient colour (red in the low byte), the specular intensity, the
   // environment and diffuse-texture modifiers (four floats each), the harmonic lights and probes
   // and the six ambient-cube colours (four floats each: side, side, top, bottom, side, side).
   void SetLight(int index, const CObject3d* light);
@@ -393,7 +393,7 @@ class KIV_API CRenderDevice {
   static std::atomic<bool> s_logsKept;
   uint32 m_clearColor = 0;
   int m_lightsNum = 0;
-  std::vector<const CObject3d*> m_lightSlots;
+  std::vector<CObject3d*> m_lightSlots;  // each held (a reference) until replaced
   uint32 m_globalAmbient = 0;
   float m_specularIntensity = 1.0f;
   float m_envModifier[4] = {1, 1, 1, 1};

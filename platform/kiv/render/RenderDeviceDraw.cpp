@@ -303,7 +303,13 @@ void CRenderDevice::SetLight(int index, const CObject3d* light) {
   if (index < 0 || index > 7) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   if (static_cast<size_t>(index) >= m_lightSlots.size()) m_lightSlots.resize(static_cast<size_t>(index) + 1, nullptr);
-  m_lightSlots[static_cast<size_t>(index)] = light;
+  // The device holds the light of a slot until another replaces it: the world that handed it over
+  // may go (and free its lights) while the slot is still read, by the next pass that lights itself
+  // from the device before any world sets its own.
+  CObject3d*& slot = m_lightSlots[static_cast<size_t>(index)];
+  if (light != nullptr) const_cast<CObject3d*>(light)->AddRef();
+  SafeRelease(slot);
+  slot = const_cast<CObject3d*>(light);
 }
 
 const CObject3d* CRenderDevice::GetLight(int index) const {

@@ -223,6 +223,7 @@ ITexture* AFX_EffectBased_Bloom::InitializeCLUTTarget(ITexture*, uint32 tables) 
 
 CRenderDevice::~CRenderDevice() {
   for (IVertexBuffer*& buffer : m_vertexBuffers) SafeRelease(buffer);
+  for (CObject3d*& light : m_lightSlots) SafeRelease(light);
   SafeRelease(m_displayBuffer);
   SafeRelease(m_displayDepth);
   SafeRelease(m_placeholder);

@@ -19,6 +19,7 @@
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/Buffers.h"
 #include "kiv/render/CloneAnimators.h"
+#include "kiv/render/DirectionalLight.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/MaterialData.h"
@@ -60,7 +61,7 @@ ArchiveContent SampleContent() {
   lamp.parent = 0;
   c.objects.push_back(lamp);
   c.animations.push_back({"Spin", 2.5f, 10});
-  c.animators.push_back({"Spinner", "Spin", "Root", CAnimator::kPlayLoop});
+  c.animators.push_back({"Spinner", "Spin", "Root", CAnimator::kPlayLoop, {}, {}});
   return c;
 }
 
@@ -1284,4 +1285,33 @@ TEST(RenderDevice, ABoundVertexBufferOutlivesItsOwnersReleaseUntilTheStreamIsRep
   KIV::MemStatistics after;
   KIV::IAllocator::Instance()->GetMemStatistics(&after, 0);
   EXPECT_LT(after.blocksInUse, before.blocksInUse) << "unbinding the last holder frees the buffer";
+}
+
+// A world hands the device its sun and may go after its last frame: the slot keeps the light alive
+// (a later pass reads its matrix) until another light replaces it.
+TEST(RenderDevice, ALightSlotOutlivesItsWorldsReleaseUntilTheSlotIsReplaced) {
+  KIV::CRenderDevice device;
+  KIV::CDirectionalLight* sun = KIV::NewObject<KIV::CDirectionalLight>();
+  ASSERT_NE(sun, nullptr);
+  const float tilted[16] = {1, 0, 0, 0, 0, 0.6f, 0.8f, 0, 0, -0.8f, 0.6f, 0, 0, 0, 0, 1};
+  sun->SetLocalMatrix(tilted);
+  device.SetLightsNum(1);
+  device.SetLight(0, sun);
+  EXPECT_EQ(sun->GetRefCount(), 2) << "the world's reference and the slot's";
+  sun->Release();  // the world goes
+  ASSERT_EQ(device.GetLight(0), sun);
+  EXPECT_FLOAT_EQ(device.GetLight(0)->GetLocalMatrix()[9], -0.8f) << "the slot's light is still whole";
+
+  KIV::CDirectionalLight* next = KIV::NewObject<KIV::CDirectionalLight>();
+  ASSERT_NE(next, nullptr);
+  KIV::MemStatistics before;
+  KIV::IAllocator::Instance()->GetMemStatistics(&before, 0);
+  device.SetLight(0, next);
+  KIV::MemStatistics after;
+  KIV::IAllocator::Instance()->GetMemStatistics(&after, 0);
+  EXPECT_LT(after.blocksInUse, before.blocksInUse) << "replacing the slot frees the light nobody else holds";
+  EXPECT_EQ(device.GetLight(0), next);
+  device.SetLight(0, nullptr);
+  EXPECT_EQ(next->GetRefCount(), 1) << "a cleared slot lets its light go";
+  next->Release();
 }

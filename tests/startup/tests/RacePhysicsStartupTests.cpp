@@ -33,6 +33,7 @@
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/AdjMapFollower.h"
 #include "physics/terrain/MaterialsCatalog.h"
+#include "physics/vehicle/DetachablePart.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/wheels/Wheel.h"
 #include "physics/world/World.h"
@@ -540,6 +541,48 @@ TEST_F(RacePhysicsTest, ABikeDrivenIntoAnotherIsDamagedAndAWreckIsAnnouncedOnce)
   EXPECT_LT(Bike(0).GetEngine().m_sData.fTorqueEfficiency, 1.0f);
 }
 
+
+// The number plate comes off to hits on the zone its damage reads: the part the damage lets loose
+// hangs on its hinge within that zone of the bike, not at the other end of it.
+TEST_F(RacePhysicsTest, TheNumberPlateHangsOnItsHingeInTheZoneWhoseHitsTakeItOff) {
+  m_attachComponents = true;
+  StartRace({CVehicleCfg::kFlagHuman});
+  Step(30);
+  auto* damage = dynamic_cast<DamageComponent*>(m_manager->GetItem(0)->GetDamageComponent());
+  ASSERT_NE(damage, nullptr);
+  // No bike model is loaded here: the zones are sized as the race sizes them once it is, on the box
+  // the bike's body reports.
+  KIV::GVector3 boxMin, boxMax;
+  Bike(0).GetPhysicsObject()->GetLocalBounds(boxMin, boxMax);
+  damage->SizeZones(boxMin, boxMax);
+  ASSERT_TRUE(damage->HasVehicleBox());
+  const int rear = damage->FindZoneIndex(CObjectId("ZONE_REAR"));
+  const int front = damage->FindZoneIndex(CObjectId("ZONE_FRONT"));
+  const auto& zones = damage->GetDamageData().Zones;
+  ASSERT_LT(rear, zones.Count());
+  ASSERT_LT(front, zones.Count());
+  Physics::DetachablePart* plate = Bike(0).FindDetachablePart(CObjectId("MX250_NumberPlate"));
+  ASSERT_NE(plate, nullptr);
+  // What the plate's damage does first: the part joins the world on its hinge.
+  plate->Enable();
+  ASSERT_TRUE(plate->IsEnabled());
+  ASSERT_TRUE(plate->IsAttached());
+  for (int step = 0; step < 60; ++step) {
+    Step(1);
+    KIV::GMatrix bike = KIV::GMatrix::IDENTITY;
+    Bike(0).GetPhysicsObject()->GetMatrix(bike);
+    const KIV::GMatrix pose = plate->GetBodyPose();
+    const float d[3] = {pose.m[3][0] - bike.m[3][0], pose.m[3][1] - bike.m[3][1], pose.m[3][2] - bike.m[3][2]};
+    KIV::GVector3 local;
+    float* axes[3] = {&local.x, &local.y, &local.z};
+    for (int r = 0; r < 3; ++r) *axes[r] = d[0] * bike.m[r][0] + d[1] * bike.m[r][1] + d[2] * bike.m[r][2];
+    const KIV::GVector3 at = damage->ZonePoint(local);
+    ASSERT_TRUE(zones[rear].Contains(at)) << "step " << step << ": the plate at " << local.x << ", " << local.y << ", "
+                                          << local.z << " of the bike";
+    ASSERT_FALSE(zones[front].Contains(at)) << "step " << step;
+    ASSERT_LT(plate->GetStretch(), 0.05f) << "step " << step << ": held by its hinge";
+  }
+}
 
 TEST_F(RacePhysicsTest, TheRaceDirtIsReadFromTheSampleDataAndTheHumansRearWheelLosesItsMudOnTheTrackAndInWater) {
   StartRace({CVehicleCfg::kFlagHuman, CVehicleCfg::kFlagAI});

@@ -133,7 +133,9 @@ TEST_F(Resources3dRaceTest, TheModuleBuildsTheSampleRaceAndReleasesItWithNothing
       ASSERT_EQ(loaded.statuses.size(), 1u);
       // Sets read by an earlier test keep that test's resource pool, whose end-of-change
       // synchronisation belongs to that test's engine: only the report itself is expected then.
-      if (!setsFromEarlierTest) EXPECT_EQ(loaded.statuses[0], 0);
+      if (!setsFromEarlierTest) {
+        EXPECT_EQ(loaded.statuses[0], 0);
+      }
       EXPECT_TRUE(module.HasRaceResources());
 
       module.CreateRaceData();
