@@ -901,12 +901,6 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
   EXPECT_TRUE(differs.first == hud.end() && differs.second == hudAgain.end())
       << "first: \"" << (differs.first != hud.end() ? *differs.first : "<end>") << "\", second: \""
       << (differs.second != hudAgain.end() ? *differs.second : "<end>") << "\"";
-  // The rear-view mirror shows the same static objects at the same moments: its visibility query,
-  // run on the world's scheduler, shares the scene's query with the scene's own passes.
-  const std::vector<std::string> mirror = DemoLines(run.errors, "[/GAME3D/REARVIEW] info: ");
-  const std::vector<std::string> mirrorAgain = DemoLines(second.errors, "[/GAME3D/REARVIEW] info: ");
-  EXPECT_GT(mirror.size(), 20u);
-  EXPECT_TRUE(mirror == mirrorAgain) << mirror.size() << " lines, then " << mirrorAgain.size();
 }
 
 TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {

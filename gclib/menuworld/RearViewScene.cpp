@@ -152,10 +152,6 @@ void CRearViewScene::ComputeVisibleObjects() {
   KIV::TManager<KIV::CObject3d>& objects = source->GetObjects();
   std::vector<KIV::uint32> indices;
   std::vector<KIV::uint32> objectOf;
-  // The query of view 0 is the scene's: its visibility passes aim it at their own cameras under the
-  // scene's lock, on the main thread or on the scheduler. Aimed at the mirror camera and read under
-  // the same lock, the mirror's answer no longer depends on which ran first.
-  std::lock_guard<std::recursive_mutex> lock(GetLock());
   for (int i = m_first; i <= m_last && i < objects.GetSize(); ++i) {
     const int index = KIV::CPVSVisibility::FindIndex(source, objects.GetAt(i));
     if (index < 0) continue;
