@@ -3,7 +3,8 @@
 // every bike in the wet tyre condition); on the results page the replay is paused for photo mode,
 // whose free camera comes on screen over the rainy picture, is walked into a bike (which turns
 // see-through) and goes again when the player goes back; the game then returns to the main menu
-// and quits. The scenario's track has a mud stretch past the grid, where the player's suit gets muddy.
+// and quits. The scenario's track has a mud stretch past the grid, where the player's suit gets muddy,
+// and its races open on the track's presentation before their start lights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,39 @@ TEST_F(WetRaceScenario, ThePhotoCameraWalkedIntoABikeMakesTheBikeAndItsRiderSeeT
   EXPECT_FLOAT_EQ(threshold, 2.98f);
   EXPECT_LE(d2, threshold - 2.0f / 3.0f) << "the bike fades out of the view";
   EXPECT_EQ(CountLines(*lines, inside, off, lines->size()), 0);
+}
+
+// The scenario's races open on the track's presentation: from the loading on, the three pans play in
+// their order, each once, the presentation tells its end once, and only then come the start lights
+// and the race; no pan shows after it.
+TEST_F(WetRaceScenario, EachRaceOpensOnTheTracksPansInTurnThenItsStartLights) {
+  const std::string pan = "PanCamera: 1 pan(s) over 2.0 s, the first from ";
+  const std::string played = "timed cameras: the set has played its 6.0 s and raises \"Race/Camera/TrackPreview\"";
+  const std::vector<std::string> pans = {"(45.00, 6.00, -64.00) to (95.00, 4.00, -60.00)",
+                                         "(240.00, 10.00, -30.00) to (240.00, 10.00, 30.00)",
+                                         "(-5.00, 3.00, 45.00) to (-45.00, 4.00, 45.00)"};
+  int races = 0;
+  for (size_t loading = FindLine(*lines, "stage: race loading"); loading < lines->size();
+       loading = FindLine(*lines, "stage: race loading", loading + 1)) {
+    const size_t race = FindLine(*lines, "[/GAME/STAGE] info: stage: race", loading + 1);
+    ASSERT_LT(race, lines->size());
+    ++races;
+    SCOPED_TRACE(races);
+    std::vector<std::string> shown;
+    for (size_t i = loading; i < race; ++i) {
+      const size_t at = (*lines)[i].find(pan);
+      if (at != std::string::npos) shown.push_back((*lines)[i].substr(at + pan.size()));
+    }
+    EXPECT_EQ(shown, pans);
+    const size_t end = FindLine(*lines, played, loading);
+    ASSERT_LT(end, race) << "the presentation plays to its end before the race";
+    EXPECT_EQ(CountLines(*lines, played, loading, race), 1);
+    const size_t lights = FindLine(*lines, "SemaphoreCamera: active over 4 start-light phase(s)", end);
+    EXPECT_LT(lights, race) << "the start lights come after the presentation";
+    const size_t next = FindLine(*lines, "stage: race loading", race);
+    EXPECT_EQ(CountLines(*lines, "PanCamera:", race, next), 0) << "no pan once the race is on";
+  }
+  EXPECT_EQ(races, 2) << "both races of the weekend open on it";
 }
 
 // The scenario's track turns to mud a little past the grid: the player starts on the dirt, his wheels

@@ -130,6 +130,9 @@ void CZL_TimedCameraSet::Update(SZL_CameraData& context) {
   } else if (m_fElapsed > total) {
     ++m_iEndEvents;
     if (m_pEndEvent != nullptr && record != nullptr) {
+      // Raised on every frame from the end on, until whoever waits for it takes the set off screen.
+      CameraLibLog().Info("timed cameras: the set has played its %.1f s and raises \"%s\"", total,
+                          record->m_sEndEventName.c_str());
       if (EventRegistry* registry = EventRegistry::GetInstance()) {
         registry->RaiseEvent(record->m_sEndEventName.c_str(), nullptr, nullptr);
       }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/cameras/Factories.h"
@@ -53,6 +54,13 @@ void CZL_PanCamera::Activate(SZL_CameraData& context) {
         m_pTargetMatrix = static_cast<const KIV::GMatrix*>(result.GetResult(0));
       }
     }
+  }
+  if (record->m_aCameraItems.Count() > 0) {
+    const PanCameraItem& first = record->m_aCameraItems[0];
+    CameraLibLog().Info("PanCamera: %d pan(s) over %.1f s, the first from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)%s",
+                        static_cast<int>(record->m_aCameraItems.Count()), GetDuration(), first.mFrom.m[3][0],
+                        first.mFrom.m[3][1], first.mFrom.m[3][2], first.mTo.m[3][0], first.mTo.m[3][1], first.mTo.m[3][2],
+                        m_pTargetMatrix != nullptr ? " about its target" : "");
   }
 }
 

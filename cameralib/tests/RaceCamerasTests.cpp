@@ -674,7 +674,7 @@ TEST_F(RaceCameraFiles, TheTrackPreviewPansInTurnAndTellsTheRaceWhenItHasPlayed)
   auto* preview = dynamic_cast<CZL_TimedCameraSet*>(manager->FindByPath("TrackPreview"));
   ASSERT_NE(preview, nullptr) << "the extra camera file's timed set joins the race cameras";
   ASSERT_EQ(preview->GetChildCount(), 3);
-  EXPECT_FLOAT_EQ(preview->SumDurations(3), 13.0f) << "5 s, 4 s and 4 s of pans";
+  EXPECT_FLOAT_EQ(preview->SumDurations(3), 6.0f) << "three pans of 2 s";
 
   views.Update(0.0f);
   CZL_CameraSet::SelectInParents(preview);
@@ -682,17 +682,17 @@ TEST_F(RaceCameraFiles, TheTrackPreviewPansInTurnAndTellsTheRaceWhenItHasPlayed)
     int frame;
     const char* camera;
   };
-  const Seen seen[] = {{30, "PreviewStartStraight"}, {149, "PreviewStartStraight"}, {160, "PreviewFirstTurn"},
-                       {300, "PreviewBackJump"}, {385, "PreviewBackJump"}};
+  const Seen seen[] = {{30, "PreviewStartStraight"}, {59, "PreviewStartStraight"}, {62, "PreviewFirstTurn"},
+                       {118, "PreviewFirstTurn"}, {122, "PreviewBackJump"}, {178, "PreviewBackJump"}};
   const SZL_CameraData& c = manager->GetCameraData();
   float lastStraightX = -1000.0f;
   int endedAt = -1;
   int next = 0;
-  for (int frame = 1; frame <= 450; ++frame) {
+  for (int frame = 1; frame <= 240; ++frame) {
     views.Update(static_cast<float>(frame) / 30.0f);
     ASSERT_TRUE(std::isfinite(c.m_vPosition.x) && std::isfinite(c.m_vPosition.z)) << "frame " << frame;
     CZL_Camera* leaf = manager->GetLeafCamera();
-    if (next < 5 && frame == seen[next].frame) {
+    if (next < 6 && frame == seen[next].frame) {
       ASSERT_NE(leaf, nullptr);
       EXPECT_EQ(leaf->GetNameId(), CObjectId(seen[next].camera)) << "frame " << frame;
       ++next;
@@ -702,7 +702,7 @@ TEST_F(RaceCameraFiles, TheTrackPreviewPansInTurnAndTellsTheRaceWhenItHasPlayed)
       EXPECT_GE(c.m_vPosition.x, lastStraightX) << "the straight's pan moves along it, frame " << frame;
       lastStraightX = c.m_vPosition.x;
     }
-    if (frame >= 185 && leaf != nullptr && leaf->GetNameId() == CObjectId("PreviewFirstTurn")) {
+    if (frame >= 95 && leaf != nullptr && leaf->GetNameId() == CObjectId("PreviewFirstTurn")) {
       EXPECT_NEAR(c.m_vPosition.x, 240.0f, 0.01f) << "from the turn's outside, frame " << frame;
       EXPECT_LT(c.m_vInterest.x, c.m_vPosition.x) << "looking into the turn";
     }
@@ -713,8 +713,8 @@ TEST_F(RaceCameraFiles, TheTrackPreviewPansInTurnAndTellsTheRaceWhenItHasPlayed)
   }
   EXPECT_GT(lastStraightX, 90.0f) << "the straight's pan reached its end";
   EXPECT_EQ(ends.count, 1) << "raised once: the race left the preview";
-  EXPECT_GE(endedAt, 390);
-  EXPECT_LE(endedAt, 392) << "just after the 13 s of pans";
+  EXPECT_GE(endedAt, 180);
+  EXPECT_LE(endedAt, 182) << "just after the 6 s of pans";
   CZL_Camera* leaf = manager->GetLeafCamera();
   ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(leaf, manager->GetGameSet()->GetLeafCamera()) << "back on the game cameras";

@@ -3,9 +3,12 @@
 #include <cstddef>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/RaceServices.h"
 #include "gamelib/race/VehicleData.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/EventRegistry.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_Mixer.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -14,6 +17,11 @@ namespace {
 
 // The mixer, unless the sound system is off.
 CZL_Mixer* PreviewMixer() { return g_bAudioDisabled ? nullptr : CZL_Mixer::GetInstanceSlot(); }
+
+const KIV::LogContext& PreviewLog() {
+  static const KIV::LogContext log("/GAME/RACE/ELEMENTS");
+  return log;
+}
 
 }  // namespace
 
@@ -31,6 +39,12 @@ void TrackPreviewRaceElement::SetPlayerControl(bool on) {
 
 void TrackPreviewRaceElement::Activate(void*) {
   SetPlayerControl(false);
+  RaceServices::IRaceCameraAccess* cameras = RaceServices::GetRaceCameraAccess();
+  m_bNothingToPresent = m_pRace != nullptr && (cameras == nullptr || cameras->FindCamera(*m_pRace, 0, kPresentationCamera) == nullptr);
+  if (m_bNothingToPresent) {
+    PreviewLog().Warning("track preview: the race cameras have no \"%s\" camera; the presentation ends at once",
+                         kPresentationCamera);
+  }
   const auto* config = static_cast<const Config*>(m_pConfig);
   CZL_Mixer* mixer = PreviewMixer();
   if (config == nullptr || mixer == nullptr) return;
@@ -38,7 +52,25 @@ void TrackPreviewRaceElement::Activate(void*) {
   mixer->SetGroupLocked(config->SoundGroupToMute, true);
 }
 
+// The end is told after the activation, once every element of the state (the one that waits for
+// it among them) is active; as the presentation's own camera does, on every step until the state is left.
+void TrackPreviewRaceElement::EndWithoutPresentation() {
+  if (!m_bNothingToPresent) return;
+  if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent(kPresentationEndEvent, nullptr, nullptr);
+}
+
+int TrackPreviewRaceElement::Update(const StepInfo* step) {
+  EndWithoutPresentation();
+  return RaceElement::Update(step);
+}
+
+void TrackPreviewRaceElement::FrameUpdate(float frameTime) {
+  EndWithoutPresentation();
+  RaceElement::FrameUpdate(frameTime);
+}
+
 int TrackPreviewRaceElement::Deactivate(void*) {
+  m_bNothingToPresent = false;
   SetPlayerControl(true);
   const auto* config = static_cast<const Config*>(m_pConfig);
   CZL_Mixer* mixer = PreviewMixer();

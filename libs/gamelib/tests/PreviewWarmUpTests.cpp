@@ -9,6 +9,7 @@
 #include "gamelib/raceelements/WarmUpDirectionRaceElement.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "sound/library/ZL_Mixer.h"
 #include "sound/tests/SoundTestSupport.h"
 
@@ -81,6 +82,55 @@ TEST_F(TrackPreviewTest, WithTheSoundOffOnlyTheControlChanges) {
   m_element->Deactivate(nullptr);
   EXPECT_TRUE(Player().IsInputEnabled());
   g_bAudioDisabled = false;
+}
+
+// The presentation is the race cameras' "TrackPreview" camera, which tells the race when it has played.
+// Without that camera (or without race cameras) nothing would tell it: the element does, on each step
+// from its first until it is deactivated, so that the state waiting for the end moves on.
+class PreviewCameras : public RaceServices::IRaceCameraAccess {
+ public:
+  explicit PreviewCameras(bool hasPreview) : m_bHasPreview(hasPreview) {}
+  bool SetNextCameraUpParents(CAbsRace&, const char*) override { return false; }
+  void* FindCamera(CAbsRace&, int viewport, const char* path) override {
+    return m_bHasPreview && viewport == 0 && std::string(path) == "TrackPreview" ? this : nullptr;
+  }
+
+ private:
+  bool m_bHasPreview;
+};
+
+struct PreviewEnds {
+  int count = 0;
+  void OnEnd() { ++count; }
+};
+
+TEST_F(TrackPreviewTest, WithoutAPresentationCameraTheElementTellsThePresentationsEndOnEachStep) {
+  const struct {
+    const char* cameras;
+    bool installed, hasPreview;
+    int ends;
+  } cases[] = {{"the cameras present the track", true, true, 0},
+               {"no \"TrackPreview\" camera", true, false, 2},
+               {"no race cameras", false, false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cameras);
+    PreviewCameras cameras(c.hasPreview);
+    RaceServices::SetRaceCameraAccess(c.installed ? &cameras : nullptr);
+    PreviewEnds ends;
+    RegistryMethodHandler<PreviewEnds, void> handler;
+    handler.Subscribe(TrackPreviewRaceElement::kPresentationEndEvent);
+    handler.Bind(&ends, &PreviewEnds::OnEnd);
+    m_element->Activate(nullptr);
+    EXPECT_EQ(ends.count, 0) << "not at activation: the element that waits may not listen yet";
+    m_element->Update(nullptr);
+    m_element->FrameUpdate(1.0f / 60.0f);
+    EXPECT_EQ(ends.count, c.ends);
+    m_element->Deactivate(nullptr);
+    m_element->FrameUpdate(1.0f / 60.0f);
+    EXPECT_EQ(ends.count, c.ends) << "nothing once the state is left";
+    handler.Leave();
+    RaceServices::SetRaceCameraAccess(nullptr);
+  }
 }
 
 // The race cameras as the warm-up sees them: the TV camera is chosen by the test.

@@ -155,6 +155,7 @@ class RaceRecorder : public IObject, public RaceLifeCycleEventsObserver {
                                          "Race/RollingStartingGridFinished",
                                          "Race/LoadStartingGrid",
                                          "Race/FSM/StateChanged",
+                                         "Race/Camera/TrackPreview",
                                          "Race/Semaphore/Phases",
                                          "Race/Semaphore/End",
                                          "Race/YellowFlag",

@@ -11,6 +11,7 @@
 #include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/elements/SessionBehaviours.h"
 #include "gamelib/elements/SessionRaceElements.h"
+#include "gamelib/elements/StateChangeRaceElements.h"
 #include "gamelib/elements/states/RaceStates.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
@@ -77,7 +78,30 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     race->Start("TRK", true);
     ASSERT_NE(race->GetRaceFsm(), nullptr);
     RaceFsm& fsm = *race->GetRaceFsm();
-    ASSERT_EQ(fsm.GetStateCount(), 4);
+    // Races run laps ranked by time; practice, qualifying and time attack a clock ranked by best lap.
+    const std::string kind(phase);
+    const bool weekend = kind.find("Practice") != std::string::npos || kind.find("Qualif") != std::string::npos;
+    const bool timed = weekend || kind == "TimeAttack";
+    // Lap races have their weather, the flag zones, the racing-line markers and the track's
+    // deformation; offline ones present the track with the game sounds muted, and open on the
+    // presentation, but for a quick race weekend's sessions, which go straight to their lights.
+    const bool lapRace = !timed && kind != "SpeedChallenge";
+    const bool presents = lapRace && !online && kind != "Quickrace";
+    const int first = presents ? 1 : 0;
+    ASSERT_EQ(fsm.GetStateCount(), 4 + first);
+    if (presents) {
+      RaceState* preview = fsm.GetState(0);
+      EXPECT_EQ(preview->GetName(), CObjectId("TrackPreview"));
+      EXPECT_EQ(preview->GetOldState(), ERaceState_BeforeSemaphore);
+      auto* shot = dynamic_cast<CameraSetterRaceElement*>(preview->GetElements().FindElement(CObjectId("TrackPreviewCameraSetter")));
+      ASSERT_NE(shot, nullptr);
+      EXPECT_STREQ(static_cast<const CameraSetterRaceElement::Config*>(shot->GetConfig())->CameraPath.c_str(), "TrackPreview");
+      auto* leave = dynamic_cast<ChangeStateRaceElement*>(preview->GetElements().FindElement(CObjectId("LeaveTrackPreview")));
+      ASSERT_NE(leave, nullptr);
+      const auto& change = *static_cast<const ChangeStateRaceElement::Config*>(leave->GetConfig());
+      EXPECT_STREQ(change.EventName.c_str(), "Race/Camera/TrackPreview") << "the presentation's end";
+      EXPECT_EQ(change.NextState, CObjectId("BeforeSemaphore"));
+    }
     const struct {
       const char* name;
       EOldRaceState old;
@@ -87,21 +111,17 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                   {"Game", ERaceState_RaceStarted},
                   {"Finished", ERaceState_RaceFinished}};
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(fsm.GetState(i)->GetName(), CObjectId(states[i].name));
-      EXPECT_EQ(fsm.GetState(i)->GetOldState(), states[i].old);
+      EXPECT_EQ(fsm.GetState(first + i)->GetName(), CObjectId(states[i].name));
+      EXPECT_EQ(fsm.GetState(first + i)->GetOldState(), states[i].old);
     }
     EXPECT_EQ(dynamic_cast<OLBeforeSemaphoreRaceState*>(fsm.GetState(0)) != nullptr, online);
-    auto* lights = dynamic_cast<SemaphoreRaceState*>(fsm.GetState(1));
+    auto* lights = dynamic_cast<SemaphoreRaceState*>(fsm.GetState(first + 1));
     ASSERT_NE(lights, nullptr);
     EXPECT_EQ(lights->IsOnline(), online);
     EXPECT_EQ(lights->GetPhaseCount(), 5);
     EXPECT_EQ(lights->GetStartPhase(), 4);
-    EXPECT_NE(dynamic_cast<GameRaceState*>(fsm.GetState(2)), nullptr);
-    EXPECT_NE(dynamic_cast<FinishedRaceState*>(fsm.GetState(3)), nullptr);
-    // Races run laps ranked by time; practice, qualifying and time attack a clock ranked by best lap.
-    const std::string kind(phase);
-    const bool weekend = kind.find("Practice") != std::string::npos || kind.find("Qualif") != std::string::npos;
-    const bool timed = weekend || kind == "TimeAttack";
+    EXPECT_NE(dynamic_cast<GameRaceState*>(fsm.GetState(first + 2)), nullptr);
+    EXPECT_NE(dynamic_cast<FinishedRaceState*>(fsm.GetState(first + 3)), nullptr);
     RaceElementManager& elements = fsm.GetElements();
     RaceElement* session = elements.FindElement(CObjectId("RaceSession"));
     EXPECT_EQ(race->GetSessionElement(), session);
@@ -120,9 +140,6 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     EXPECT_EQ(race->GetPerformanceFeedbackElement() != nullptr, !timed);
     EXPECT_EQ(dynamic_cast<RaceSessionBehaviour*>(elements.FindElement(CObjectId("SessionBehaviour"))) != nullptr, !timed);
     EXPECT_NE(dynamic_cast<FallCameraRaceElement*>(fsm.GetElements().FindElement(CObjectId("FallCamera"))), nullptr);
-    // Lap races have their weather, the flag zones, the racing-line markers and the track's
-    // deformation; offline ones present the track with the game sounds muted.
-    const bool lapRace = !timed && kind != "SpeedChallenge";
     auto* weather = dynamic_cast<WeatherRaceElement*>(elements.FindElement(CObjectId("Weather")));
     EXPECT_EQ(weather != nullptr, lapRace);
     if (weather != nullptr) {
@@ -148,12 +165,15 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                 CObjectId("GameSounds"));
     }
     // An offline race leaves "BeforeSemaphore" at once: for the lights, or for the race itself in
-    // practice, qualifying and time attack. An online race waits for its peers.
+    // practice, qualifying and time attack. An online race waits for its peers. A race that opens on
+    // the presentation waits for it; these races have no cameras to present the track with, so the
+    // presentation ends at the race's first step.
     race->ResetStateMachine();
-    const std::string name(phase);
-    const bool straight = name.find("Practice") != std::string::npos || name.find("Qualif") != std::string::npos ||
-                          name == "TimeAttack";
-    EXPECT_EQ(fsm.GetCurrentState(), fsm.GetState(online ? 0 : straight ? 2 : 1));
+    if (presents) {
+      EXPECT_EQ(fsm.GetCurrentState(), fsm.GetState(0));
+      fsm.FrameUpdate(1.0f / 60.0f);
+    }
+    EXPECT_EQ(fsm.GetCurrentState(), fsm.GetState(first + (online ? 0 : timed ? 2 : 1)));
     race.reset();
     racetest::DeleteSettings(settings);
   }

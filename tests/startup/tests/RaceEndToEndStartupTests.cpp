@@ -358,16 +358,19 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
   EXPECT_NEAR(run.resultsAt[0] - run.finishedAt, 3.0f, 1.5f / 60.0f);
 
   // What the race told, in order: the grid, the reset of the start, the states (the machine's reset
-  // enters "BeforeSemaphore", which moves on to the lights at once), the lights, "Game" and the start.
+  // enters "TrackPreview"; this race has no cameras to present the track with, so the presentation
+  // ends at the first step, and "BeforeSemaphore" moves on to the lights at once), the lights, "Game"
+  // and the start.
   const std::vector<std::string> story = Story(run.log);
   ASSERT_GE(story.size(), 20u);
   const std::vector<std::string> expectedHead = {
       "E:Race/LoadStartingGrid", "E:Race/LifeTime/Reset",   "N232",  // the session's finish lap
-      "E:Race/FSM/StateChanged", "E:Race/FSM/StateChanged",
-      "L:Semaphore",             "L:StateReset",            "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases",
-      "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases", "E:Race/FSM/StateChanged", "L:Start",
+      "E:Race/FSM/StateChanged", "L:StateReset",            "E:Race/FSM/StateChanged",
+      "E:Race/FSM/StateChanged", "L:Semaphore",             "E:Race/Camera/TrackPreview",
+      "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases",
+      "E:Race/Semaphore/Phases", "E:Race/FSM/StateChanged", "L:Start",
       "E:Race/LifeTime/Start",   "E:Race/Semaphore/End"};
-  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 15), expectedHead);
+  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 17), expectedHead);
   // The human's third lap: counted, he finishes (his play component records its lap times) and the
   // race ends at once: the result generator hears the end first and completes every computer rider's
   // lap, each then finished; the rest of the race hears the end after it, and the lap's end last.
