@@ -46,15 +46,6 @@ void Quaternion::ToAxisAngle(Vector3& axis, float& angle) const {
   axis = {x / s, y / s, z / s};
 }
 
-Matrix& Matrix::Identity() {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      m[r][c] = r == c ? 1.0f : 0.0f;
-    }
-  }
-  return *this;
-}
-
 Matrix Matrix::FromQuatTrans(const Quaternion& q, const Vector3& t) {
   Matrix r;
   KIV::GQuaternion g{q.x, q.y, q.z, q.w};

@@ -8,7 +8,10 @@ namespace MCore {
 
 struct Matrix : KIV::GMatrix {
   Matrix() { Identity(); }
-  Matrix& Identity();
+  Matrix& Identity() {
+    static_cast<KIV::GMatrix&>(*this) = KIV::GMatrix::IDENTITY;
+    return *this;
+  }
   static Matrix FromQuatTrans(const Quaternion& q, const Vector3& t);
   static Matrix FromScaleRotTrans(const Vector3& s, const Quaternion& q, const Vector3& t);
 

@@ -8,6 +8,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/core/Registry.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
@@ -327,14 +328,7 @@ const float* PendingOrOwn(const KIV::CObject3d* object, const BufferControllersM
 }
 
 // out = out x b, each element summed in the order of GMatrix::Multiply.
-void MultiplyBy(KIV::GMatrix& out, const float* b) {
-  KIV::GMatrix r;
-  for (int i = 0; i < 4; ++i) {
-    const float* a = out.m[i];
-    for (int j = 0; j < 4; ++j) r.m[i][j] = a[0] * b[j] + a[1] * b[4 + j] + a[2] * b[8 + j] + a[3] * b[12 + j];
-  }
-  out = r;
-}
+void MultiplyBy(KIV::GMatrix& out, const float* b) { KIV::RowProduct4x4(&out.m[0][0], b, &out.m[0][0]); }
 }  // namespace
 
 void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "genericlib/math/MathHelpers.h"
+#include "kiv/core/RowProduct.h"
 
 namespace KIV {
 
@@ -19,15 +20,9 @@ GMatrix& GMatrix::Copy(const GMatrix& source) {
 }
 
 GMatrix& GMatrix::Multiply(GMatrix& out, const GMatrix& b) const {
-  // Row i of the product is the sum over k of this[i][k] times row k of b, added in order of k. Built
-  // in a temporary so that out may be this or b.
-  GMatrix r;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      r.m[i][j] = m[i][0] * b.m[0][j] + m[i][1] * b.m[1][j] + m[i][2] * b.m[2][j] + m[i][3] * b.m[3][j];
-    }
-  }
-  out = r;
+  // Row i of the product is the sum over k of this[i][k] times row k of b, added in order of k; out
+  // may be this or b.
+  RowProduct4x4(&m[0][0], &b.m[0][0], &out.m[0][0]);
   return out;
 }
 

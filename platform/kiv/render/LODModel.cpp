@@ -5,20 +5,14 @@
 #include <string>
 #include <cstring>
 
+#include "kiv/core/RowProduct.h"
 #include "kiv/render/Buffers.h"
 
 namespace KIV {
 
 void MultiplyMatrix(const float* a, const float* b, float* out) {
-  float result[16];
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a[r * 4 + k] * b[k * 4 + c];
-      result[r * 4 + c] = sum;
-    }
-  }
-  std::memcpy(out, result, sizeof result);
+  // Each element a running sum cleared first: 0 + a[r][0] * b[0][c] + ... in order of k.
+  RowProduct4x4(a, b, out, true);
 }
 
 bool InvertMatrix(const float* m, float* out) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kiv/core/Hash.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/render/Frustum.h"
 
 #include <algorithm>
@@ -163,16 +164,7 @@ bool CObject3d::RemoveController(uint32 classId) {
 
 void CObject3d::ComputeWorldMatrix(float out[16]) const {
   std::memcpy(out, m_matrix, sizeof m_matrix);
-  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) {
-    float result[16];
-    const float* m = p->m_matrix;
-    for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) {
-        result[r * 4 + c] = out[r * 4] * m[c] + out[r * 4 + 1] * m[4 + c] + out[r * 4 + 2] * m[8 + c] + out[r * 4 + 3] * m[12 + c];
-      }
-    }
-    std::memcpy(out, result, sizeof result);
-  }
+  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(out, p->m_matrix, out);
 }
 
 bool CObject3d::IsVisible(const CFrustum& frustum) const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +13,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/core/Registry.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/core/SeedClock.h"
 #include "kiv/core/Singleton.h"
 
@@ -206,4 +209,66 @@ TEST(SeedClock, SeedsFollowTheInstalledSourceAndTheCounterWithoutOne) {
   const KIV::int64 first = KIV::SeedTimeMicroseconds();
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_GT(KIV::SeedTimeMicroseconds(), first);
+}
+
+namespace {
+// The plain product the engine's and the game's matrix code computed before: each element added from
+// the left, with or without a cleared running sum before the first term.
+void ScalarRowProduct(const float* a, const float* b, float* out, bool leadingZero) {
+  float r[16];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = leadingZero ? 0.0f : a[i * 4] * b[j];
+      for (int k = leadingZero ? 0 : 1; k < 4; ++k) sum += a[i * 4 + k] * b[k * 4 + j];
+      r[i * 4 + j] = sum;
+    }
+  }
+  std::memcpy(out, r, sizeof r);
+}
+}  // namespace
+
+TEST(RowProduct, GivesThePlainProductBitForBitWhateverTheOperandsAndAliases) {
+  // Random values over many magnitudes, with signed zeros, values whose products round, overflow to
+  // infinity or vanish below the smallest normal.
+  std::uint32_t state = 12345u;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, -3e38f, 3e38f, 0.1f, 1.0f / 3.0f};
+  auto pick = [&](int mode) {
+    const std::uint32_t r = next();
+    if (mode == 0 || (r & 3u) == 0) return specials[(r >> 8) % (sizeof specials / sizeof specials[0])];
+    const float unit = static_cast<float>(r >> 8) / 16777216.0f - 0.5f;
+    return unit * std::ldexp(1.0f, static_cast<int>((r >> 2) % 40u) - 20);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    float a[16], b[16];
+    for (int i = 0; i < 16; ++i) {
+      a[i] = pick(round % 3);
+      b[i] = pick(round % 5);
+    }
+    for (const bool leadingZero : {false, true}) {
+      float expected[16], out[16], inA[16], inB[16];
+      ScalarRowProduct(a, b, expected, leadingZero);
+      KIV::RowProduct4x4(a, b, out, leadingZero);
+      std::memcpy(inA, a, sizeof a);
+      KIV::RowProduct4x4(inA, b, inA, leadingZero);  // the result over the left operand
+      std::memcpy(inB, b, sizeof b);
+      KIV::RowProduct4x4(a, inB, inB, leadingZero);  // ... and over the right one
+      ASSERT_EQ(std::memcmp(out, expected, sizeof out), 0) << "round " << round << " leading zero " << leadingZero;
+      ASSERT_EQ(std::memcmp(inA, expected, sizeof out), 0) << "round " << round;
+      ASSERT_EQ(std::memcmp(inB, expected, sizeof out), 0) << "round " << round;
+    }
+  }
+  // Terms that are all negative zeros: -0 from the plain sum, +0 from a cleared running sum.
+  float negative[16], positive[16], out[16];
+  for (int i = 0; i < 16; ++i) {
+    negative[i] = -0.0f;
+    positive[i] = 1.0f;
+  }
+  KIV::RowProduct4x4(negative, positive, out);
+  EXPECT_TRUE(std::signbit(out[5]));
+  KIV::RowProduct4x4(negative, positive, out, true);
+  EXPECT_FALSE(std::signbit(out[5]));
 }

@@ -1,0 +1,50 @@
+#pragma once
+// The product of two 4 x 4 float matrices stored row by row (row vectors, A x B applies A first),
+// four columns at a time. Every element is computed with exactly the scalar sequence
+//   a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j]
+// added from the left in single precision (no fused multiply-add), so the results are the same bits
+// as the plain loops that the engine and the game used before; only the number of instructions changes.
+// `out` may alias either operand.
+#include <cstring>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define KIV_ROW_PRODUCT_SSE 1
+#endif
+
+namespace KIV {
+
+// `leadingZero`: the sum starts from +0.0f (0 + a0*b0 + ...), as a running sum that was cleared
+// first does: an element whose terms are all negative zeros is then +0 instead of -0.
+inline void RowProduct4x4(const float* a, const float* b, float* out, bool leadingZero = false) {
+#ifdef KIV_ROW_PRODUCT_SSE
+  const __m128 b0 = _mm_loadu_ps(b);
+  const __m128 b1 = _mm_loadu_ps(b + 4);
+  const __m128 b2 = _mm_loadu_ps(b + 8);
+  const __m128 b3 = _mm_loadu_ps(b + 12);
+  __m128 rows[4];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const float* r = a + 4 * i;
+    __m128 sum = _mm_mul_ps(_mm_set1_ps(r[0]), b0);
+    if (leadingZero) sum = _mm_add_ps(_mm_setzero_ps(), sum);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[1]), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[2]), b2));
+    rows[i] = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[3]), b3));
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) _mm_storeu_ps(out + 4 * i, rows[i]);
+#else
+  float result[16];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = a[i * 4] * b[j];
+      if (leadingZero) sum = 0.0f + sum;
+      result[i * 4 + j] = sum + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j] + a[i * 4 + 3] * b[12 + j];
+    }
+  }
+  std::memcpy(out, result, sizeof result);
+#endif
+}
+
+}  // namespace KIV
