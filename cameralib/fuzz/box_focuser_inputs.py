@@ -6,9 +6,7 @@
 #   box_focuser_inputs.py OUT_FOLDER [COUNT [SEED]]
 #
 # Then: build/cameralib/box_focuser_fuzz OUT_FOLDER -name=box_focuser_fuzz
-import os
-import random
-import sys
+from fuzz_inputs import write_inputs
 
 REALS = ["m_fDegFocal", "m_fSelectConeFovRatio", "m_fMaxDegAngleAtLeft", "m_fMaxDegAngleAtRight",
          "m_fFrameBoderRatio", "m_fFrameDistOffset", "m_fTransitionDuration", "m_fBlurSpeed",
@@ -56,15 +54,5 @@ def make(rng):
     return bytes([255]) + xml
 
 
-def main():
-    out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
-    os.makedirs(out, exist_ok=True)
-    for i in range(count):
-        with open(os.path.join(out, "input-%06d" % i), "wb") as f:
-            f.write(make(rng))
-
-
 if __name__ == "__main__":
-    main()
+    write_inputs(make, "input-%06d")

@@ -11,9 +11,7 @@
 #   camera_behaviours_inputs.py OUT_FOLDER [COUNT [SEED]]
 #
 # Then: build/cameralib/camera_behaviours_fuzz OUT_FOLDER -name=camera_behaviours_fuzz
-import os
-import random
-import sys
+from fuzz_inputs import camera_manager_input, write_inputs
 
 
 def hash64(name):
@@ -194,26 +192,8 @@ def document(rng):
     finite = rng.random() < 0.5
     values = Values(rng, finite)
     cams = [camera(values, rng.choice(list(CAMERAS)), i) for i in range(rng.randint(1, 4))]
-    text = ('<?xml version="1.0" encoding="utf-8"?>\n<CameraManager m_szCameraName="Fuzz">\n'
-            '  <psCameras m_uiClassId="%d" m_szCameraName="Behaviours">\n%s\n  </psCameras>\n</CameraManager>\n'
-            % (SET, "\n".join(cams)))
-    data = bytearray(b"\x08" + text.encode())  # the first byte says text
-    if not finite:
-        for _ in range(rng.choice([0, 0, 0, 1, 3])):
-            at = rng.randrange(1, len(data))
-            data[at] = rng.randrange(256)
-    return bytes(data)
-
-
-def main():
-    out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
-    os.makedirs(out, exist_ok=True)
-    for i in range(count):
-        with open(os.path.join(out, "in-%06d" % i), "wb") as f:
-            f.write(document(rng))
+    return camera_manager_input(rng, SET, "Behaviours", cams, damage=not finite)
 
 
 if __name__ == "__main__":
-    main()
+    write_inputs(document)

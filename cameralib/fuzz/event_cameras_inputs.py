@@ -8,9 +8,7 @@
 #   event_cameras_inputs.py OUT_FOLDER [COUNT [SEED]]
 #
 # Then: build/cameralib/camera_tree_fuzz OUT_FOLDER -name=camera_tree_fuzz
-import os
-import random
-import sys
+from fuzz_inputs import camera_manager_input, write_inputs
 
 
 def hash64(name):
@@ -127,25 +125,8 @@ def camera(rng, kind, index):
 def document(rng):
     kinds = list(CAMERAS)
     cams = [camera(rng, rng.choice(kinds), i) for i in range(rng.randint(1, 6))]
-    text = ('<?xml version="1.0" encoding="utf-8"?>\n<CameraManager m_szCameraName="Fuzz">\n'
-            '  <psCameras m_uiClassId="%d" m_szCameraName="Events">\n%s\n  </psCameras>\n</CameraManager>\n'
-            % (SET, "\n".join(cams)))
-    data = bytearray(b"\x08" + text.encode())  # the first byte says text
-    for _ in range(rng.choice([0, 0, 0, 1, 3])):
-        at = rng.randrange(1, len(data))
-        data[at] = rng.randrange(256)
-    return bytes(data)
-
-
-def main():
-    out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
-    os.makedirs(out, exist_ok=True)
-    for i in range(count):
-        with open(os.path.join(out, "in-%06d" % i), "wb") as f:
-            f.write(document(rng))
+    return camera_manager_input(rng, SET, "Events", cams)
 
 
 if __name__ == "__main__":
-    main()
+    write_inputs(document)
