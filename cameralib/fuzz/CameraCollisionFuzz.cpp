@@ -124,12 +124,7 @@ class WallManager : public CZL_CameraMng {
  public:
   WallManager() : CZL_CameraMng("FuzzCollision", 0, nullptr) {}
   bool RayQuery(const V3& start, const V3& end, V3& hit, V3& normal) override {
-    const float a = start.z - 12.0f, b = end.z - 12.0f;
-    if ((a > 0.0f) == (b > 0.0f) || !(std::fabs(a - b) > 1e-6f)) return false;
-    const float t = a / (a - b);
-    hit = {start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t, 12.0f};
-    normal = {0.0f, 0.0f, a > 0.0f ? 1.0f : -1.0f};
-    return true;
+    return FuzzWallRayQuery(start, end, hit, normal);
   }
 };
 

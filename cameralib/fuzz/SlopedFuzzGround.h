@@ -1,6 +1,8 @@
 #pragma once
 // The ground the camera fuzz targets stand their cameras over: a 24 m square of gently sloped "DIRT"
-// (x and z from 0 to 24), written with the track writers and loaded into an adjacency map.
+// (x and z from 0 to 24), written with the track writers and loaded into an adjacency map, and the
+// wall across it at z = 12 the camera managers' ray queries meet.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -29,4 +31,16 @@ inline void LoadSlopedFuzzGround(CZL_AdjMap& map) {
   mesh.SetBox(-10.0f, 10.0f);
   const std::vector<uint8_t> bytes = trackmake::WriteAdj(mesh, 5);
   map.LoadFromBuffer(bytes.data(), bytes.size(), false);
+}
+
+// The ray query of a camera manager over the fuzz ground: a segment crossing the wall at z = 12 hits it,
+// its normal facing the side the segment starts on.
+template <typename Vector>
+bool FuzzWallRayQuery(const Vector& start, const Vector& end, Vector& hit, Vector& normal) {
+  const float a = start.z - 12.0f, b = end.z - 12.0f;
+  if ((a > 0.0f) == (b > 0.0f) || !(std::fabs(a - b) > 1e-6f)) return false;
+  const float t = a / (a - b);
+  hit = {start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t, 12.0f};
+  normal = {0.0f, 0.0f, a > 0.0f ? 1.0f : -1.0f};
+  return true;
 }
