@@ -53,9 +53,9 @@ KIV::GMatrix LocalOf(const KIV::CObject3d* object) {
 }
 
 GVector3 WorldPosition(const KIV::CObject3d* object) {
-  KIV::GMatrix world;
-  ComputeWorldMatrix(world, object);
-  return Translation(world);
+  float row[4];
+  ComputeWorldRows(row, object, 3, 1);
+  return {row[0], row[1], row[2]};
 }
 
 }  // namespace
@@ -181,8 +181,9 @@ void DriverIKBehaviour::SolveArm(const ArmChain& chain) {
   // A world rotation becomes the bone's local one through its parent's frame; the bone keeps its
   // current local translation.
   auto write = [this](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
+    // Only the parent's rotation rows are read.
     KIV::GMatrix parent = KIV::GMatrix::IDENTITY;
-    if (object->GetParent() != nullptr) ComputeWorldMatrix(parent, object->GetParent());
+    if (object->GetParent() != nullptr) ComputeWorldRows(&parent.m[0][0], object->GetParent(), 0, 3);
     KIV::GMatrix local = KIV::GMatrix::IDENTITY;
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) {

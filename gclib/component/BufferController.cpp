@@ -345,4 +345,19 @@ void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) {
   }
 }
 
+void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int count) {
+  if (first < 0 || count <= 0 || first + count > 4) return;
+  if (object == nullptr) {
+    std::memcpy(rows, &KIV::GMatrix::IDENTITY.m[first][0], sizeof(float) * 4 * count);
+    return;
+  }
+  BufferControllersManager* manager = BufferControllersManager::GetInstance();
+  std::lock_guard<std::recursive_mutex> guard(manager->GetLock());
+  std::memcpy(rows, PendingOrOwn(object, *manager) + 4 * first, sizeof(float) * 4 * count);
+  int depth = 0;
+  for (const KIV::CObject3d* up = object->GetParent(); up != nullptr && depth < 256; up = up->GetParent(), ++depth) {
+    KIV::RowProduct4x4Rows(rows, PendingOrOwn(up, *manager), rows, count);
+  }
+}
+
 }  // namespace GCLib

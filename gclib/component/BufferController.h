@@ -186,5 +186,8 @@ bool IsLodModelClass(KIV::uint32 classId);
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object);
 // The object's matrix times each ancestor's (pending where there is one), object space to world.
 void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object);
+// Rows first .. first + count - 1 of that matrix (4 floats each, into rows), the same bits as the
+// whole product gives them: a position needs row 3 only, a rotation rows 0 to 2.
+void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int count);
 
 }  // namespace GCLib

@@ -2,6 +2,7 @@
 // detail and hidden flags view by view in the following period; full tables refuse further stores.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "gclib/component/BufferController.h"
@@ -122,6 +123,12 @@ TEST_F(BufferTest, WorldMatrixIsTheOrderedProductOfPendingAndOwnMatricesBitForBi
   for (int r = 0; r < 4; ++r) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(world.m[r][k], expected.m[r][k]) << "row " << r << ", column " << k;
   }
+  // The rows a position or a rotation needs, alone, are the same bits.
+  float position[4], rotation[12];
+  GCLib::ComputeWorldRows(position, wrist, 3, 1);
+  GCLib::ComputeWorldRows(rotation, wrist, 0, 3);
+  EXPECT_EQ(std::memcmp(position, &expected.m[3][0], sizeof position), 0);
+  EXPECT_EQ(std::memcmp(rotation, &expected.m[0][0], sizeof rotation), 0);
   // After the synchronisation the objects' own matrices give the same world.
   manager->Synchronise();
   KIV::GMatrix synced;

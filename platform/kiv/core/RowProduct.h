@@ -47,4 +47,32 @@ inline void RowProduct4x4(const float* a, const float* b, float* out, bool leadi
 #endif
 }
 
+// Rows first .. first + count - 1 of the same product (out holds those rows only, 4 floats each),
+// every element computed as RowProduct4x4 computes it. A caller that wants one row of a long
+// chain of products (a translation, a rotation) carries only that row along the chain: each row of
+// A x B depends on the same row of A alone. `out` may alias the rows of `a` it replaces.
+inline void RowProduct4x4Rows(const float* a, const float* b, float* out, int count) {
+#ifdef KIV_ROW_PRODUCT_SSE
+  const __m128 b0 = _mm_loadu_ps(b);
+  const __m128 b1 = _mm_loadu_ps(b + 4);
+  const __m128 b2 = _mm_loadu_ps(b + 8);
+  const __m128 b3 = _mm_loadu_ps(b + 12);
+  for (int i = 0; i < count; ++i) {
+    const float* r = a + 4 * i;
+    __m128 sum = _mm_mul_ps(_mm_set1_ps(r[0]), b0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[1]), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[2]), b2));
+    _mm_storeu_ps(out + 4 * i, _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[3]), b3)));
+  }
+#else
+  for (int i = 0; i < count; ++i) {
+    float result[4];
+    for (int j = 0; j < 4; ++j) {
+      result[j] = a[i * 4] * b[j] + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j] + a[i * 4 + 3] * b[12 + j];
+    }
+    std::memcpy(out + 4 * i, result, sizeof result);
+  }
+#endif
+}
+
 }  // namespace KIV

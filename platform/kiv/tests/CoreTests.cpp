@@ -260,6 +260,14 @@ TEST(RowProduct, GivesThePlainProductBitForBitWhateverTheOperandsAndAliases) {
       ASSERT_EQ(std::memcmp(inA, expected, sizeof out), 0) << "round " << round;
       ASSERT_EQ(std::memcmp(inB, expected, sizeof out), 0) << "round " << round;
     }
+    // Some rows only, carried in place as a chain of products carries them.
+    for (int first = 0; first < 4; ++first) {
+      float expected[16], rows[16];
+      ScalarRowProduct(a, b, expected, false);
+      std::memcpy(rows, a + 4 * first, sizeof(float) * 4 * (4 - first));
+      KIV::RowProduct4x4Rows(rows, b, rows, 4 - first);
+      ASSERT_EQ(std::memcmp(rows, expected + 4 * first, sizeof(float) * 4 * (4 - first)), 0) << "round " << round;
+    }
   }
   // Terms that are all negative zeros: -0 from the plain sum, +0 from a cleared running sum.
   float negative[16], positive[16], out[16];
