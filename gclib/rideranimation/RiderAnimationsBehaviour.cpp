@@ -815,7 +815,12 @@ void RiderAnimationsBehaviour::PostUpdate() {
     const float* bind = skeleton->GetBindMatrix(joint);
     const BoundModel& first = m_Models.front();
     if (bind == nullptr || joint >= first.palette.Count()) continue;
-    const MCore::Matrix world = ToKit(bind).Inversed() * ToKit(first.palette[joint]) * modelWorld;
+    if (!m_JointBindKnown[k] || std::memcmp(m_JointBind[k], bind, sizeof m_JointBind[k]) != 0) {
+      std::memcpy(m_JointBind[k], bind, sizeof m_JointBind[k]);
+      m_JointBindInverse[k] = ToKit(bind).Inversed();
+      m_JointBindKnown[k] = true;
+    }
+    const MCore::Matrix world = m_JointBindInverse[k] * ToKit(first.palette[joint]) * modelWorld;
     std::memcpy(m_JointDest[k]->m, world.m, sizeof world.m);
   }
 }

@@ -256,6 +256,11 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   KIV::GMatrix m_Dummy = KIV::GMatrix::IDENTITY;
   KIV::GMatrix* m_JointDest[2] = {&m_Dummy, &m_Dummy};
   int m_JointIndex[2] = {0, 0};
+  // The inverse of each joint's bind matrix, kept with the bind matrix it was taken from: the bind
+  // pose does not move, and inverting it was a general 4 x 4 inverse per joint per frame.
+  float m_JointBind[2][16] = {};
+  MCore::Matrix m_JointBindInverse[2];
+  bool m_JointBindKnown[2] = {false, false};
   KIV::CAABoundingBox m_Box;
   RegistryMethodHandler<RiderAnimationsBehaviour, void> m_GateBegin;
   RegistryMethodHandler<RiderAnimationsBehaviour, void> m_GateEnd;
