@@ -26,6 +26,7 @@ float SafeDivide(float a, float b) { return b > kNearZero ? a / b : 0.0f; }
 BlendSetupNode::BlendSetupNode(BlendSetup* blendSetup, const char* name)
     : BlendSetupObject(blendSetup),
       m_connections(554),
+      m_firstAtInput(554),
       m_inputPorts(554),
       m_outputPorts(554),
       m_childNodes(554),
@@ -232,7 +233,24 @@ BlendSetupNodeConnection* BlendSetupNode::AddConnection(BlendSetupNode* sourceNo
   m_connections.Add(c);
   m_inputPorts[targetPortIndex].connection = c;
   sourceNode->m_outputPorts[sourcePortIndex].connection = c;
+  RebuildInputLookup();
   return c;
+}
+
+void BlendSetupNode::RebuildInputLookup() {
+  uint32_t ports = 0;
+  for (const BlendSetupNodeConnection* c : m_connections) {
+    ports = c->GetTargetPort() + 1u > ports ? c->GetTargetPort() + 1u : ports;
+  }
+  m_firstAtInput.Resize(ports);
+  for (uint32_t i = 0; i < ports; ++i) {
+    m_firstAtInput[i] = nullptr;
+  }
+  for (BlendSetupNodeConnection* c : m_connections) {
+    if (!m_firstAtInput[c->GetTargetPort()]) {
+      m_firstAtInput[c->GetTargetPort()] = c;
+    }
+  }
 }
 
 namespace {
@@ -258,6 +276,7 @@ bool BlendSetupNode::RemoveConnection(BlendSetupNodeConnection* connection, bool
   }
   Unplug(this, connection);
   m_connections.Remove(static_cast<uint32_t>(i));
+  RebuildInputLookup();
   if (deleteIt) {
     delete connection;
   }
@@ -293,6 +312,7 @@ void BlendSetupNode::RemoveConnectionsFrom(BlendSetupNode* sourceNode) {
     m_connections[i] = m_connections.GetLast();
     m_connections.RemoveLast();
   }
+  RebuildInputLookup();
 }
 
 void BlendSetupNode::RemoveAllConnections() {
@@ -301,6 +321,7 @@ void BlendSetupNode::RemoveAllConnections() {
     delete c;
   }
   m_connections.Clear(true);
+  m_firstAtInput.Clear(true);
 }
 
 int32_t BlendSetupNode::FindConnectionIndex(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex) const {
@@ -316,15 +337,6 @@ BlendSetupNodeConnection* BlendSetupNode::FindConnection(const BlendSetupNode* s
                                                          uint32_t targetPortIndex) const {
   for (BlendSetupNodeConnection* c : m_connections) {
     if (c->GetSourceNode() == sourceNode && c->GetSourcePort() == sourcePortIndex && c->GetTargetPort() == targetPortIndex) {
-      return c;
-    }
-  }
-  return nullptr;
-}
-
-BlendSetupNodeConnection* BlendSetupNode::FindConnectionAtInputPort(uint32_t targetPortIndex) const {
-  for (BlendSetupNodeConnection* c : m_connections) {
-    if (c->GetTargetPort() == targetPortIndex) {
       return c;
     }
   }

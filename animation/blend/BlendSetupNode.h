@@ -172,7 +172,12 @@ class BlendSetupNode : public BlendSetupObject {
   bool HasConnection(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex, uint32_t targetPortIndex) const {
     return FindConnection(sourceNode, sourcePortIndex, targetPortIndex) != nullptr;
   }
-  BlendSetupNodeConnection* FindConnectionAtInputPort(uint32_t targetPortIndex) const;
+  // The first incoming connection (in the order they were made) that enters the input, null when
+  // none does. Answered from a table rebuilt whenever the connections change: the evaluation asks it
+  // for every port of every node each frame.
+  BlendSetupNodeConnection* FindConnectionAtInputPort(uint32_t targetPortIndex) const {
+    return targetPortIndex < m_firstAtInput.GetLength() ? m_firstAtInput[targetPortIndex] : nullptr;
+  }
   bool HasConnectionAtInputPort(uint32_t targetPortIndex) const { return FindConnectionAtInputPort(targetPortIndex) != nullptr; }
   bool CheckIfAllConnectionsValid() const;
   // The connections of the siblings that come from this node, with the sibling each enters.
@@ -234,9 +239,13 @@ class BlendSetupNode : public BlendSetupObject {
   // The source of the first connection into input 0 that answers HasOutputPose, else of the first
   // connection when it does; null otherwise.
   BlendSetupNode* FindTakeOverSource() const;
+  // Refills m_firstAtInput from m_connections; called after every change of the connections.
+  void RebuildInputLookup();
 
   BlendSetupNode* m_parent = nullptr;
   MCore::Array<BlendSetupNodeConnection*> m_connections;
+  // By target port: the first connection of m_connections that enters it (null for none).
+  MCore::Array<BlendSetupNodeConnection*> m_firstAtInput;
   MCore::Array<Port> m_inputPorts;
   MCore::Array<Port> m_outputPorts;
   MCore::Array<BlendSetupNode*> m_childNodes;

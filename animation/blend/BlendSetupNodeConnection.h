@@ -29,7 +29,6 @@ class BlendSetupNodeConnection {
   uint16_t GetTargetPort() const { return m_targetPort; }
   void SetSourceNode(BlendSetupNode* node) { m_sourceNode = node; }
   void SetSourcePort(uint16_t port) { m_sourcePort = port; }
-  void SetTargetPort(uint16_t port) { m_targetPort = port; }
 
  private:
   BlendSetupNode* m_sourceNode = nullptr;

@@ -156,6 +156,47 @@ TEST(BlendSetupConnections, RangeChecksRemovalOrderAndPortReferences) {
   EXPECT_TRUE(t->CheckIfAllConnectionsValid());
 }
 
+// The connection found at an input is the first one made into it that is still there, whatever
+// was added, removed or reordered since.
+TEST(BlendSetupConnections, TheConnectionAtAnInputFollowsEveryChangeOfTheConnections) {
+  SetupScope s;
+  TestNode* x = s.Child("X");
+  TestNode* y = s.Child("Y");
+  TestNode* z = s.Child("Z");
+  TestNode* t = s.Child("T");
+  t->SetNumInputPorts(3);
+  EXPECT_EQ(t->FindConnectionAtInputPort(0), nullptr);
+  BlendSetupNodeConnection* x0 = t->AddConnection(x, 0, 0);
+  BlendSetupNodeConnection* y0 = t->AddConnection(y, 0, 0);  // a second one into the same input
+  BlendSetupNodeConnection* z2 = t->AddConnection(z, 0, 2);
+  ASSERT_TRUE(x0 && y0 && z2);
+  EXPECT_EQ(t->FindConnectionAtInputPort(0), x0);
+  EXPECT_EQ(t->FindConnectionAtInputPort(1), nullptr);
+  EXPECT_EQ(t->FindConnectionAtInputPort(2), z2);
+  EXPECT_EQ(t->FindConnectionAtInputPort(3), nullptr);
+  EXPECT_EQ(t->FindConnectionAtInputPort(0x10000u), nullptr);
+
+  // The first one gone, the second takes the input.
+  EXPECT_TRUE(t->RemoveConnection(x0, true));
+  EXPECT_EQ(t->FindConnectionAtInputPort(0), y0);
+  // Removing by source moves the last connection into the freed place: z's goes, x's new one
+  // into input 2 is then the first there.
+  BlendSetupNodeConnection* x2 = t->AddConnection(x, 0, 2);
+  t->RemoveConnectionsFrom(z);
+  delete z2;
+  EXPECT_EQ(t->FindConnectionAtInputPort(2), x2);
+  EXPECT_EQ(t->FindConnectionAtInputPort(0), y0);
+  EXPECT_TRUE(t->RemoveConnectionsById(y0->GetId(), true));
+  EXPECT_EQ(t->FindConnectionAtInputPort(0), nullptr);
+  EXPECT_TRUE(t->HasConnectionAtInputPort(2));
+  t->RemoveAllConnections();
+  EXPECT_FALSE(t->HasConnectionAtInputPort(2));
+  // A source node deleted with its parent's child list drops its connections into its siblings.
+  t->AddConnection(y, 0, 1);
+  s.root->RemoveChildNode(y, true);
+  EXPECT_EQ(t->FindConnectionAtInputPort(1), nullptr);
+}
+
 TEST(BlendSetupConnections, ValidityAndIds) {
   KitScope kit;
   BlendSetupNodeConnection a;
