@@ -250,11 +250,6 @@ int32_t IndexOf(const BlendSetupObject* object) { return object ? object->GetObj
 
 }  // namespace
 
-BlendSetupUniqueData* BlendSetupInstance::GetUniqueData(const BlendSetupObject* object) const {
-  const int32_t i = IndexOf(object);
-  return i < 0 ? nullptr : GetUniqueData(static_cast<uint32_t>(i));
-}
-
 void BlendSetupInstance::SetUniqueData(BlendSetupUniqueData* record) {
   const int32_t i = record ? IndexOf(record->GetObject()) : -1;
   if (i < 0 || static_cast<uint32_t>(i) >= m_uniqueData.GetLength()) {
@@ -319,26 +314,6 @@ void BlendSetupInstance::RecursiveUpdateUniqueData() {
   if (BlendSetupNode* start = GetStartNode()) {
     start->RecursiveUpdateUniqueData(this);
   }
-}
-
-uint32_t BlendSetupInstance::GetObjectFlags(const BlendSetupObject* object) const {
-  const int32_t i = IndexOf(object);
-  return i >= 0 && static_cast<uint32_t>(i) < m_flags.GetLength() ? m_flags[static_cast<uint32_t>(i)] : 0;
-}
-
-void BlendSetupInstance::SetObjectFlags(const BlendSetupObject* object, uint32_t flags) {
-  const int32_t i = IndexOf(object);
-  if (i >= 0 && static_cast<uint32_t>(i) < m_flags.GetLength()) {
-    m_flags[static_cast<uint32_t>(i)] = flags;
-  }
-}
-
-void BlendSetupInstance::EnableObjectFlags(const BlendSetupObject* object, uint32_t mask) {
-  SetObjectFlags(object, GetObjectFlags(object) | mask);
-}
-
-void BlendSetupInstance::DisableObjectFlags(const BlendSetupObject* object, uint32_t mask) {
-  SetObjectFlags(object, GetObjectFlags(object) & ~mask);
 }
 
 void BlendSetupInstance::ClearFlags(uint32_t mask) {

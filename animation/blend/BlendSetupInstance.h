@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "animation/actor/Pose.h"
+#include "animation/blend/BlendSetupObject.h"
 #include "animation/mcore/Array.h"
 #include "animation/mcore/Memory.h"
 
@@ -90,7 +91,11 @@ class BlendSetupInstance {
   bool SharesParameterValues() const { return m_outerInstance != nullptr; }
 
   // Records (owned) and flag words, by object index.
-  BlendSetupUniqueData* GetUniqueData(const BlendSetupObject* object) const;
+  // Inline with the flag words below: every node asks for them several times in each pass.
+  BlendSetupUniqueData* GetUniqueData(const BlendSetupObject* object) const {
+    const int32_t i = object ? object->GetObjectIndex() : -1;
+    return i < 0 ? nullptr : GetUniqueData(static_cast<uint32_t>(i));
+  }
   BlendSetupUniqueData* GetUniqueData(uint32_t objectIndex) const {
     return objectIndex < m_uniqueData.GetLength() ? m_uniqueData[objectIndex] : nullptr;
   }
@@ -116,10 +121,22 @@ class BlendSetupInstance {
   void RemoveAllUniqueData(bool deleteThem);
   void RecursiveUpdateUniqueData();
 
-  uint32_t GetObjectFlags(const BlendSetupObject* object) const;
-  void SetObjectFlags(const BlendSetupObject* object, uint32_t flags);
-  void EnableObjectFlags(const BlendSetupObject* object, uint32_t mask);
-  void DisableObjectFlags(const BlendSetupObject* object, uint32_t mask);
+  uint32_t GetObjectFlags(const BlendSetupObject* object) const {
+    const int32_t i = object ? object->GetObjectIndex() : -1;
+    return i >= 0 && static_cast<uint32_t>(i) < m_flags.GetLength() ? m_flags[static_cast<uint32_t>(i)] : 0;
+  }
+  void SetObjectFlags(const BlendSetupObject* object, uint32_t flags) {
+    const int32_t i = object ? object->GetObjectIndex() : -1;
+    if (i >= 0 && static_cast<uint32_t>(i) < m_flags.GetLength()) {
+      m_flags[static_cast<uint32_t>(i)] = flags;
+    }
+  }
+  void EnableObjectFlags(const BlendSetupObject* object, uint32_t mask) {
+    SetObjectFlags(object, GetObjectFlags(object) | mask);
+  }
+  void DisableObjectFlags(const BlendSetupObject* object, uint32_t mask) {
+    SetObjectFlags(object, GetObjectFlags(object) & ~mask);
+  }
   bool GetIsObjectFlagEnabled(const BlendSetupObject* object, uint32_t mask) const {
     return (GetObjectFlags(object) & mask) != 0;
   }

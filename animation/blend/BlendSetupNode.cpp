@@ -614,14 +614,6 @@ NodeUniqueData* BlendSetupNode::FindUniqueNodeData(BlendSetupInstance* instance)
   return static_cast<NodeUniqueData*>(instance->GetUniqueData(this));
 }
 
-bool BlendSetupNode::TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const {
-  if (instance->GetIsObjectFlagEnabled(this, flag)) {
-    return true;
-  }
-  instance->EnableObjectFlags(this, flag);
-  return false;
-}
-
 void BlendSetupNode::UpdateUniqueData(BlendSetupInstance* instance) {
   if (!instance->GetUniqueData(this)) {
     instance->SetUniqueData(new NodeUniqueData(this));

@@ -5,6 +5,7 @@
 // and motion extraction live in its record in each blend setup instance.
 #include <cstdint>
 
+#include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupObject.h"
 
 namespace AnimKit {
@@ -222,7 +223,13 @@ class BlendSetupNode : public BlendSetupObject {
 
  protected:
   // True when the bit was set already; sets it otherwise.
-  bool TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const;
+  bool TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const {
+    if (instance->GetIsObjectFlagEnabled(this, flag)) {
+      return true;
+    }
+    instance->EnableObjectFlags(this, flag);
+    return false;
+  }
   // For nodes that play one source as their own: the source's post-update, then its events taken
   // over (nothing without a source).
   void PostUpdateFrom(BlendSetupNode* source, BlendSetupInstance* instance, float timeDelta);
