@@ -189,11 +189,6 @@ bool CObject3d::AddChild(CObject3d* child) {
   return true;
 }
 
-CObject3d* CObject3d::GetChildAt(int index) const {
-  if (index < 0 || index >= GetChildCount()) return nullptr;
-  return m_children[static_cast<size_t>(index)];
-}
-
 void CObject3d::Detach() {
   CObject3d* parent = m_parent;
   if (parent == nullptr) return;

@@ -41,7 +41,9 @@ class KIV_API CObject3d : public NamedObject {
   // Hierarchy: a parent holds a reference to each child; the child's parent link is not counted.
   bool AddChild(CObject3d* child);
   int GetChildCount() const { return static_cast<int>(m_children.size()); }
-  CObject3d* GetChildAt(int index) const;
+  CObject3d* GetChildAt(int index) const {
+    return index < 0 || index >= GetChildCount() ? nullptr : m_children[static_cast<size_t>(index)];
+  }
   CObject3d* GetParent() const { return m_parent; }
   // Takes the object out of its parent's children (the parent's reference is dropped).
   void Detach();
