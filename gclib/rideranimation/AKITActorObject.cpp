@@ -24,6 +24,7 @@
 #include "gclib/rideranimation/AnimationKit.h"
 #include "gclib/rideranimation/RagdollController.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/render/BoundingBox.h"
 #include "kiv/render/Skeleton.h"
 
@@ -67,7 +68,7 @@ MCore::Matrix WithoutScale(const MCore::Matrix& m) {
   return r;
 }
 
-void ProjectPoint(const MCore::Matrix& m, const MCore::Vector3& p, float out[3]) {
+void ProjectPoint(const KIV::GMatrix& m, const MCore::Vector3& p, float out[3]) {
   const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
   const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
   const float z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
@@ -246,10 +247,9 @@ void AKITActorObject::UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::
     if (destination == nullptr) continue;
     MCore::Matrix g = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])));
     g.SetTranslation(g.GetTranslation() - reference);
-    MCore::Matrix bind;
-    if (const float* b = m_bindMatrices[r][i]) std::memcpy(bind.m, b, sizeof bind.m);
-    const MCore::Matrix result = bind * g;
-    std::memcpy(destination, result.m, sizeof result.m);
+    // bind x g straight into the palette (a joint without a bind matrix binds with the identity).
+    const float* bind = m_bindMatrices[r][i];
+    KIV::RowProduct4x4(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0], &g.m[0][0], destination);
   }
   if (box == nullptr) return;
   box->Reset();
@@ -257,7 +257,9 @@ void AKITActorObject::UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::
   for (int n : m_boxNodes[r]) {
     const MCore::OBB& obb = actor->GetNode(static_cast<uint32_t>(n))->GetOBB();
     if (!obb.IsValid()) continue;
-    const MCore::Matrix toView = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(n))) * viewMatrix;
+    const MCore::Matrix global = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(n)));
+    KIV::GMatrix toView;
+    KIV::RowProduct4x4(&global.m[0][0], &viewMatrix.m[0][0], &toView.m[0][0]);
     const MCore::Vector3 axes[3] = {obb.transform.GetRow(0) * obb.extents.x, obb.transform.GetRow(1) * obb.extents.y,
                                     obb.transform.GetRow(2) * obb.extents.z};
     for (int corner = 0; corner < 8; ++corner) {
