@@ -251,6 +251,16 @@ void BlendSetupNode::RebuildInputLookup() {
       m_firstAtInput[c->GetTargetPort()] = c;
     }
   }
+  BlendSetupNode* source = nullptr;
+  for (const BlendSetupNodeConnection* c : m_connections) {
+    if (c->GetTargetPort() == 0 && c->GetSourceNode()->HasOutputPose()) {
+      source = c->GetSourceNode();
+    }
+  }
+  if (!source && !m_connections.IsEmpty() && m_connections[0]->GetSourceNode()->HasOutputPose()) {
+    source = m_connections[0]->GetSourceNode();
+  }
+  m_takeOverSource = source;
 }
 
 namespace {
@@ -322,6 +332,7 @@ void BlendSetupNode::RemoveAllConnections() {
   }
   m_connections.Clear(true);
   m_firstAtInput.Clear(true);
+  m_takeOverSource = nullptr;
 }
 
 int32_t BlendSetupNode::FindConnectionIndex(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex) const {
@@ -828,19 +839,6 @@ void BlendSetupNode::SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetu
 }
 
 // --- Default passes ----------------------------------------------------------------------------
-
-BlendSetupNode* BlendSetupNode::FindTakeOverSource() const {
-  BlendSetupNode* source = nullptr;
-  for (const BlendSetupNodeConnection* c : m_connections) {
-    if (c->GetTargetPort() == 0 && c->GetSourceNode()->HasOutputPose()) {
-      source = c->GetSourceNode();
-    }
-  }
-  if (!source && !m_connections.IsEmpty() && m_connections[0]->GetSourceNode()->HasOutputPose()) {
-    source = m_connections[0]->GetSourceNode();
-  }
-  return source;
-}
 
 void BlendSetupNode::Output(BlendSetupInstance* instance) {
   if (TestAndSetFlag(instance, FLAG_OUTPUT)) {

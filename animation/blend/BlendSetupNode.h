@@ -243,16 +243,19 @@ class BlendSetupNode : public BlendSetupObject {
   void DefinePort(MCore::Array<Port>& ports, const char* operation, const char* lastLabel, const char* name,
                   uint32_t index, MCore::Attribute* value, uint32_t portId);
   const MCore::Attribute* GetSourceValue(uint32_t portIndex) const;
-  // The source of the first connection into input 0 that answers HasOutputPose, else of the first
-  // connection when it does; null otherwise.
-  BlendSetupNode* FindTakeOverSource() const;
-  // Refills m_firstAtInput from m_connections; called after every change of the connections.
+  // The source of the last connection into input 0 that answers HasOutputPose, else of the first
+  // connection when it does; null otherwise. Kept with the input table: whether a node has an
+  // output pose is a matter of its type.
+  BlendSetupNode* FindTakeOverSource() const { return m_takeOverSource; }
+  // Refills m_firstAtInput and m_takeOverSource from m_connections; called after every change of
+  // the connections.
   void RebuildInputLookup();
 
   BlendSetupNode* m_parent = nullptr;
   MCore::Array<BlendSetupNodeConnection*> m_connections;
   // By target port: the first connection of m_connections that enters it (null for none).
   MCore::Array<BlendSetupNodeConnection*> m_firstAtInput;
+  BlendSetupNode* m_takeOverSource = nullptr;
   MCore::Array<Port> m_inputPorts;
   MCore::Array<Port> m_outputPorts;
   MCore::Array<BlendSetupNode*> m_childNodes;

@@ -27,8 +27,6 @@ class BlendSetupNodeConnection {
   uint32_t GetId() const { return m_id; }
   uint16_t GetSourcePort() const { return m_sourcePort; }
   uint16_t GetTargetPort() const { return m_targetPort; }
-  void SetSourceNode(BlendSetupNode* node) { m_sourceNode = node; }
-  void SetSourcePort(uint16_t port) { m_sourcePort = port; }
 
  private:
   BlendSetupNode* m_sourceNode = nullptr;

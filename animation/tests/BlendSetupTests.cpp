@@ -356,12 +356,15 @@ TEST(BlendSetupPasses, DefaultPassesTakeOverFromInputZeroAsOrdered) {
     const char* label;
     std::vector<std::pair<bool, uint32_t>> inputs;  // (source has a pose, target port), in order
     int takenFrom;                                  // index into inputs, -1 for none
+    int removed = -1;                               // an input whose connection goes again
   };
   const std::vector<Case> cases = {
       {"port 0 wins over an earlier port 1", {{true, 1}, {true, 0}}, 1},
       {"last of two on port 0", {{true, 0}, {true, 0}}, 1},
       {"no pose on port 0: the first connection", {{true, 1}, {false, 0}}, 0},
       {"first connection without pose", {{false, 1}, {true, 1}}, -1},
+      {"the last on port 0 removed: the one before it", {{true, 0}, {true, 0}}, 0, 1},
+      {"the pose on port 0 removed: none", {{false, 1}, {true, 0}}, -1, 1},
   };
   for (const Case& c : cases) {
     SetupScope s;
@@ -370,6 +373,10 @@ TEST(BlendSetupPasses, DefaultPassesTakeOverFromInputZeroAsOrdered) {
       TestNode* n = s.Child("In", c.inputs[k].first);
       sources.push_back(n);
       s.root->AddConnection(n, 0, c.inputs[k].second);
+    }
+    if (c.removed >= 0) {
+      const size_t r = static_cast<size_t>(c.removed);
+      ASSERT_TRUE(s.root->RemoveConnection(sources[r], 0, c.inputs[r].second)) << c.label;
     }
     BlendSetupInstance* i = s.Instance();
     for (size_t k = 0; k < sources.size(); ++k) {
