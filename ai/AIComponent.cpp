@@ -925,13 +925,15 @@ bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_
   const CZL_PhysicsComponent* own = GetPhysics();
   if (own == nullptr || !(own->m_fSpeed > other.m_fSpeed)) return false;
   const float t = TimeToCollision(other, params);
+  // Nothing ahead to meet: his stopping distance does not matter (the tyres' grip is looked up by name).
+  if (!(t > 0.0f)) return false;
   float c = params.Aggressiveness * other.m_fSpeed;
   if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
   // Leaned, the brakes get only the grip the corner leaves: the rider judges his stopping by that, so
   // he sees the obstacle soon enough to go round it.
   const float share = std::clamp(BrakeShareLeftByLean(*own), kMinBrakeShare, 1.0f);
   const float capacity = std::max(m_fDecelerationCapacity * share, 0.0001f);
-  return t > 0.0f && (own->m_fSpeed - c) / capacity + params.SaveguardTime > t;
+  return (own->m_fSpeed - c) / capacity + params.SaveguardTime > t;
 }
 
 float CZL_AIComponent::BrakeShareLeftByLean(const CZL_PhysicsComponent& physics) {
