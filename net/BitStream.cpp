@@ -364,6 +364,16 @@ bool BitStream::WriteBytes(const void* bytes, uint32 count) {
   return true;
 }
 
+bool BitStream::WriteUInt32s(const uint32* values, uint32 count) {
+  // Each field is its four bytes lowest first: the values' own bytes on this little-endian build.
+  static_assert(std::endian::native == std::endian::little);
+  if (count > kMaxCapacity / 4) {
+    m_failed = true;
+    return false;
+  }
+  return WriteBytes(values, count * 4);
+}
+
 bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
   if (bitCount != 0 && bytes == nullptr) {
     m_failed = true;
