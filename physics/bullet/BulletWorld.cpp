@@ -634,6 +634,17 @@ bool BulletWorld::RayCast(const KIV::GVector3& from, const KIV::GVector3& to, Ra
   btCollisionWorld::ClosestRayResultCallback result(ToBt(from), ToBt(to));
   result.m_collisionFilterGroup = 1;
   result.m_collisionFilterMask = int(mask != 0 ? mask : 2u);
+  // A ray can only meet bodies its filter lets through. Most rays look for a kind of body the track
+  // may not have at all (the wheels' rays for bodies to ride on): a look at the bodies' filters is far
+  // cheaper than walking the broadphase for nothing.
+  const btCollisionObjectArray& bodies = m_world->getCollisionObjectArray();
+  bool any = false;
+  for (int i = 0, n = bodies.size(); i < n && !any; ++i) {
+    const btBroadphaseProxy* proxy = bodies[i]->getBroadphaseHandle();
+    any = proxy != nullptr && (proxy->m_collisionFilterGroup & result.m_collisionFilterMask) != 0 &&
+          (result.m_collisionFilterGroup & proxy->m_collisionFilterMask) != 0;
+  }
+  if (!any) return false;
   m_world->rayTest(ToBt(from), ToBt(to), result);
   if (!result.hasHit()) return false;
   hit.point = FromBt(result.m_hitPointWorld);

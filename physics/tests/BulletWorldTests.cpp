@@ -281,6 +281,26 @@ TEST_F(WorldTest, RaysWithoutMaskMeetOnlyStaticAndKinematicBodies) {
   EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, 4));
 }
 
+// A ray with a mask (the wheels' rays for bodies to ride on) meets a body only while the body's
+// filter takes it both ways, whenever the body got that filter; with no such body it meets nothing.
+TEST_F(WorldTest, RaysWithAMaskMeetOnlyBodiesWhoseFiltersTakeThem) {
+  BulletObject* ramp = Add(Box({1, 1, 1}), 0.0f, {6, 1, 5});
+  const uint32_t ground = 0x80;
+  RayHit hit;
+  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  struct {
+    uint16_t group, mask;
+    bool met;
+  } cases[] = {{0x82, 0xF73D, true}, {0x82, 0xF73C, false}, {0x02, 0xF73D, false}, {0x80, 0x0001, true}};
+  for (const auto& c : cases) {
+    m_world->SetObjectFilter(*ramp, c.group, c.mask);
+    EXPECT_EQ(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground), c.met) << c.group << " " << c.mask;
+    if (c.met) {
+      EXPECT_EQ(hit.object, ramp);
+    }
+  }
+}
+
 TEST_F(WorldTest, PlacementTestsRestoreTheTransform) {
   Add(Box({2, 2, 2}), 0.0f, {5, 1, 5});
   BulletObject* probe = Add(Box({1, 1, 1}), 1.0f, {15, 1, 15});
