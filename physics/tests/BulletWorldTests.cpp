@@ -299,6 +299,13 @@ TEST_F(WorldTest, RaysWithAMaskMeetOnlyBodiesWhoseFiltersTakeThem) {
       EXPECT_EQ(hit.object, ramp);
     }
   }
+  // The body's filter changed where it stands, in the world.
+  m_world->SetObjectFilter(*ramp, 0x02, 0xF73D);
+  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  ramp->SetFilterGroup(0x82);
+  EXPECT_TRUE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  ramp->SetFilterMask(0x0000);
+  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
 }
 
 TEST_F(WorldTest, PlacementTestsRestoreTheTransform) {
