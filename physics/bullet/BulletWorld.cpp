@@ -357,7 +357,6 @@ void BulletWorld::SetObjectFilter(Object& object, uint16_t group, uint16_t mask)
   RemoveRagdollStatic(body);
   m_world->addRigidBody(body, int(group), int(mask));
   AddRagdollStatic(body);
-  NoteBodyFiltersChanged();
 }
 
 void BulletWorld::AddObjectWithFilter(Object& object, uint16_t group, uint16_t mask, bool report) {
@@ -366,7 +365,6 @@ void BulletWorld::AddObjectWithFilter(Object& object, uint16_t group, uint16_t m
   if (body == nullptr || !IsUsableShape(body->getCollisionShape())) return;
   m_world->addRigidBody(body, int(group), int(mask));
   AddRagdollStatic(body);
-  NoteBodyFiltersChanged();
   if (report) Register(body, object);
 }
 
@@ -385,7 +383,6 @@ bool BulletWorld::RemoveObject(Object& object) {
   Unregister(body);
   m_world->removeRigidBody(body);
   RemoveRagdollStatic(body);
-  NoteBodyFiltersChanged();
   return true;
 }
 
@@ -409,7 +406,6 @@ void BulletWorld::SetTerrain(CollisionLib::Terrain* terrain) {
   m_terrainBody->setCollisionFlags(m_terrainBody->getCollisionFlags() |
                                    btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   m_world->addRigidBody(m_terrainBody, kGroupTerrain, kMaskTerrain);
-  NoteBodyFiltersChanged();
   AddRagdollTerrain();
 }
 
@@ -520,7 +516,6 @@ void BulletWorld::ClearTerrain() {
   btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
   if (objects.findLinearSearch(m_terrainBody) == objects.size()) return;
   m_world->removeRigidBody(m_terrainBody);
-  NoteBodyFiltersChanged();
   delete m_terrainBody;
   delete m_terrainShape;
   m_terrainBody = nullptr;
@@ -634,29 +629,11 @@ void BulletWorld::ReportCollisions() {
 
 // ---- queries ----
 
-int BulletWorld::RayGroups() {
-  const btCollisionObjectArray& bodies = m_world->getCollisionObjectArray();
-  const uint64_t epoch = s_bodyFiltersEpoch.load(std::memory_order_relaxed);
-  if (epoch == m_rayGroupsEpoch && bodies.size() == m_rayGroupsBodies) return m_rayGroups;
-  int groups = 0;
-  for (int i = 0, n = bodies.size(); i < n; ++i) {
-    const btBroadphaseProxy* proxy = bodies[i]->getBroadphaseHandle();
-    if (proxy != nullptr && (proxy->m_collisionFilterMask & 1) != 0) groups |= proxy->m_collisionFilterGroup;
-  }
-  m_rayGroupsEpoch = epoch;
-  m_rayGroupsBodies = bodies.size();
-  m_rayGroups = groups;
-  return groups;
-}
-
 bool BulletWorld::RayCast(const KIV::GVector3& from, const KIV::GVector3& to, RayHit& hit, uint32_t mask) {
   if ((mask & GetRayIgnoreMask()) != 0) return false;
   btCollisionWorld::ClosestRayResultCallback result(ToBt(from), ToBt(to));
   result.m_collisionFilterGroup = 1;
   result.m_collisionFilterMask = int(mask != 0 ? mask : 2u);
-  // A ray can only meet bodies its filter lets through. Most rays look for a kind of body the track
-  // may not have at all (the wheels' rays for bodies to ride on): no walk of the broadphase for those.
-  if ((RayGroups() & result.m_collisionFilterMask) == 0) return false;
   m_world->rayTest(ToBt(from), ToBt(to), result);
   if (!result.hasHit()) return false;
   hit.point = FromBt(result.m_hitPointWorld);

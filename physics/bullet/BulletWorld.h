@@ -4,8 +4,6 @@
 // integrates, the table of objects that want collision reports and the ragdolls; it creates
 // objects, shapes, constraints and ragdolls, steps the simulation, reports collisions, answers ray
 // and placement queries and releases kinematic track objects that are hit hard.
-#include <atomic>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -100,10 +98,6 @@ class BulletWorld : public World {
   void CollectRagdollJoints(int ragdoll) override;
   bool GetRagdollBodyClearance(int ragdoll, int body, float& height) const override;
 
-  // A body's filter changed in place, or bodies joined or left a world: rays gather the bodies'
-  // filters again before their next broadphase walk.
-  static void NoteBodyFiltersChanged() { s_bodyFiltersEpoch.fetch_add(1, std::memory_order_relaxed); }
-
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
   // The ragdolls' own world: the terrain, a stand-in of every static body of the race's world (posts,
   // planks) and the ragdoll bodies (null until the first ragdoll). Kept apart so that a ragdoll lying
@@ -128,14 +122,6 @@ class BulletWorld : public World {
   const MaterialPhysicsProperties* GetPhysicsMaterial(int index) const;
 
  private:
-  // The groups of the bodies that take a ray (group 1): a ray whose mask meets none of them can meet
-  // no body. Gathered again when the epoch or the number of bodies moved.
-  int RayGroups();
-  static inline std::atomic<uint64_t> s_bodyFiltersEpoch{0};
-  uint64_t m_rayGroupsEpoch = ~uint64_t(0);
-  int m_rayGroupsBodies = -1;
-  int m_rayGroups = 0;
-
   void Register(btCollisionObject* body, Object& object);
   void Unregister(const btCollisionObject* body);
   Object* FindRegistered(const btCollisionObject* body) const;

@@ -281,33 +281,6 @@ TEST_F(WorldTest, RaysWithoutMaskMeetOnlyStaticAndKinematicBodies) {
   EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, 4));
 }
 
-// A ray with a mask (the wheels' rays for bodies to ride on) meets a body only while the body's
-// filter takes it both ways, whenever the body got that filter; with no such body it meets nothing.
-TEST_F(WorldTest, RaysWithAMaskMeetOnlyBodiesWhoseFiltersTakeThem) {
-  BulletObject* ramp = Add(Box({1, 1, 1}), 0.0f, {6, 1, 5});
-  const uint32_t ground = 0x80;
-  RayHit hit;
-  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
-  struct {
-    uint16_t group, mask;
-    bool met;
-  } cases[] = {{0x82, 0xF73D, true}, {0x82, 0xF73C, false}, {0x02, 0xF73D, false}, {0x80, 0x0001, true}};
-  for (const auto& c : cases) {
-    m_world->SetObjectFilter(*ramp, c.group, c.mask);
-    EXPECT_EQ(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground), c.met) << c.group << " " << c.mask;
-    if (c.met) {
-      EXPECT_EQ(hit.object, ramp);
-    }
-  }
-  // The body's filter changed where it stands, in the world.
-  m_world->SetObjectFilter(*ramp, 0x02, 0xF73D);
-  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
-  ramp->SetFilterGroup(0x82);
-  EXPECT_TRUE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
-  ramp->SetFilterMask(0x0000);
-  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
-}
-
 TEST_F(WorldTest, PlacementTestsRestoreTheTransform) {
   Add(Box({2, 2, 2}), 0.0f, {5, 1, 5});
   BulletObject* probe = Add(Box({1, 1, 1}), 1.0f, {15, 1, 15});
