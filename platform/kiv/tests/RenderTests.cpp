@@ -80,6 +80,58 @@ TEST(RenderObjects, ReferencesKeepSharedObjectsAliveUntilTheLastHolderLetsGo) {
   material->Release();
 }
 
+// A parameter set through its handle is the one read back by name; a technique's handle, handle 0
+// and a handle past the list take nothing. After the effect is read again its handles name the new
+// text's parameters, and a texture set by name or by handle lands in the same slot.
+TEST(RenderObjects, AnEffectsHandlesReachTheParametersTheyName) {
+  EffectWrapper* effect = NewObject<EffectWrapper>();
+  ASSERT_TRUE(effect->Parse("technique Main 1\nparam g_Colour\nparam g_World\nparam g_Map\n"));
+  const uint32 colour = effect->GetParameterHandle("g_Colour");
+  const uint32 world = effect->GetParameterHandle("g_World");
+  const uint32 map = effect->GetParameterHandle("g_Map");
+  const uint32 main = effect->GetTechniqueHandle("Main");
+  ASSERT_EQ(main, 1u);
+  ASSERT_EQ(colour, 2u);
+  const float rgba[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  float matrix[16];
+  for (int i = 0; i < 16; ++i) matrix[i] = static_cast<float>(i);
+  EXPECT_TRUE(effect->SetFloat4(colour, rgba));
+  EXPECT_TRUE(effect->SetMatrixA(world, matrix));
+  EXPECT_TRUE(effect->SetFloat1(world, 7.0f)) << "a parameter takes another count of values";
+  std::vector<float> read;
+  ASSERT_TRUE(effect->GetFloats("g_Colour", read));
+  EXPECT_EQ(read, std::vector<float>(rgba, rgba + 4));
+  ASSERT_TRUE(effect->GetFloats("g_World", read));
+  EXPECT_EQ(read, std::vector<float>{7.0f});
+  for (const uint32 refused : {main, 0u, 99u}) {
+    EXPECT_FALSE(effect->SetFloat4(refused, rgba)) << refused;
+    EXPECT_FALSE(effect->SetSampler(refused, nullptr)) << refused;
+  }
+  EXPECT_FALSE(effect->SetFloat3Array(colour, rgba, -1));
+  EXPECT_FALSE(effect->SetFloat4(colour, nullptr));
+  ITexture* first = NewObject<ITexture2d>("First", 4, 4, 1, 0);
+  ITexture* second = NewObject<ITexture2d>("Second", 4, 4, 1, 0);
+  EXPECT_TRUE(effect->SetTexture("g_Map", first));
+  EXPECT_TRUE(effect->SetSampler(map, second));
+  EXPECT_EQ(effect->GetTexture("g_Map"), second);
+  EXPECT_TRUE(effect->SetTexture("g_Map", first));
+  EXPECT_EQ(effect->GetTexture("g_Map"), first);
+
+  ASSERT_TRUE(effect->Parse("technique Main 1\nparam g_Map\nparam g_Colour\n"));
+  EXPECT_EQ(effect->GetParameterHandle("g_Map"), 2u);
+  EXPECT_TRUE(effect->SetFloat4(2u, rgba)) << "handle 2 now names g_Map";
+  ASSERT_TRUE(effect->GetFloats("g_Map", read));
+  EXPECT_EQ(read, std::vector<float>(rgba, rgba + 4));
+  ASSERT_TRUE(effect->GetFloats("g_Colour", read));
+  EXPECT_TRUE(read.empty()) << "the new text's parameters start without values";
+  EXPECT_FALSE(effect->SetFloat1(4u, 1.0f)) << "the new text has three handles";
+  EXPECT_TRUE(effect->SetSampler(2u, second));
+  EXPECT_EQ(effect->GetTexture("g_Map"), second);
+  first->Release();
+  second->Release();
+  effect->Release();
+}
+
 // An effect names the resources its shader reads, by semantic or by a name standing for its hash; a
 // material drawing with it has a slot for each. A slot takes a block of data that is no texture: the
 // material holds it (as does a clone) until it is cleared or the material goes.
