@@ -43,10 +43,8 @@ std::atomic<bool> CRenderDevice::s_logsKept{true};
 void CRenderDevice::SetLogsKept(bool kept) { s_logsKept.store(kept); }
 
 CRenderDevice::DrawCall& CRenderDevice::Append(const char* call) {
-  if (!s_logsKept.load()) {
-    m_unkept = DrawCall{};
-    return m_unkept;
-  }
+  // Nothing reads the entry handed out while the logs are off: it is not even cleared.
+  if (!s_logsKept.load()) return m_unkept;
   m_log.emplace_back();
   DrawCall& entry = m_log.back();
   entry.call = call;
@@ -486,6 +484,7 @@ void CRenderDevice::DrawQuadHelper(float x0, float y0, float x1, float y1, float
 }
 
 void CRenderDevice::Record(const char* call, const char* label) {
+  if (!LogsKept()) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   Append(call != nullptr ? call : "").label = label != nullptr ? label : "";
 }
