@@ -24,6 +24,7 @@
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/MaterialData.h"
+#include "kiv/render/MaterialParams.h"
 #include "kiv/render/TypeRegistry.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/Particle.h"
@@ -78,6 +79,52 @@ TEST(RenderObjects, ReferencesKeepSharedObjectsAliveUntilTheLastHolderLetsGo) {
   textures.RemoveAll();
   EXPECT_EQ(texture->GetRefCount(), 1) << "the material still holds it";
   EXPECT_EQ(material->GetTexture(1), texture);
+  material->Release();
+}
+
+// Writes by index land in the parameter of that index and form, limited by the registry's size for
+// the semantic as it stands at the write: a registration made after earlier writes limits the next
+// ones. A clone's indices write the clone's own values.
+TEST(RenderObjects, AMaterialsParametersByIndexFollowTheRegistryAsItChanges) {
+  MaterialParamsRegistry* registry = MaterialParamsRegistry::Instance();
+  const uint32 colour = 0x1234567u, extra = 0x2345678u;
+  Material* material = NewObject<Material>("M");
+  material->DeclareParam(colour, 16);
+  material->DeclareUnknownParam(colour, 16);
+  material->DeclareParam(extra, 8);
+  material->DeclareParam(colour, 16);
+  ASSERT_EQ(material->GetParamCount(), 3) << "a semantic declared again keeps its index";
+  ASSERT_EQ(material->GetParamIndex(colour), 0);
+  ASSERT_EQ(material->GetUnknownParamIndex(colour), 1);
+  const float four[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+  const float eight[8] = {5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_TRUE(material->SetParamByIndex(0, eight, sizeof eight)) << "an unregistered semantic takes any size";
+  EXPECT_TRUE(material->SetParamByIndex(1, four, sizeof four));
+  EXPECT_FALSE(material->SetParamByIndex(3, four, sizeof four));
+  EXPECT_FALSE(material->SetParamByIndex(2, nullptr, 4));
+  float read[8] = {};
+  EXPECT_FALSE(material->GetParamByIndex(2, read, sizeof read)) << "never written";
+  ASSERT_TRUE(material->GetParamByIndex(1, read, sizeof read));
+  EXPECT_EQ(std::memcmp(read, four, sizeof four), 0);
+  EXPECT_EQ(read[4], 0.0f);
+  ASSERT_NE(material->GetParamRaw(colour), nullptr);
+  EXPECT_EQ(material->GetParamRaw(colour)->size(), sizeof eight);
+  EXPECT_EQ(material->GetUnknownParamRaw(colour)->size(), sizeof four);
+
+  registry->RegisterParam(colour, MaterialParamsRegistry::kTypeFloat4);
+  EXPECT_FALSE(material->SetParamByIndex(0, eight, sizeof eight)) << "the registration limits the next write";
+  EXPECT_TRUE(material->SetParamByIndex(0, four, sizeof four));
+  Material* copy = material->Clone();
+  const float other[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_TRUE(copy->SetParamByIndex(0, other, sizeof other));
+  EXPECT_FALSE(copy->SetParamByIndex(0, eight, sizeof eight));
+  ASSERT_TRUE(material->GetParamByIndex(0, read, sizeof four));
+  EXPECT_EQ(std::memcmp(read, four, sizeof four), 0) << "the clone writes its own values";
+  ASSERT_TRUE(copy->GetParamByIndex(0, read, sizeof four));
+  EXPECT_EQ(std::memcmp(read, other, sizeof other), 0);
+  registry->Register(colour, colour, 0);
+  EXPECT_TRUE(material->SetParamByIndex(0, eight, sizeof eight)) << "size 0 takes any size again";
+  copy->Release();
   material->Release();
 }
 
