@@ -309,6 +309,8 @@ void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch) 
   }
 }
 
+constexpr uint32 kComparisonSortLimit = 256;
+
 }  // namespace
 
 void RenderData::Sort(const float plane[4], float direction) {
@@ -325,7 +327,11 @@ void RenderData::Sort(const float plane[4], float direction) {
     comparable = comparable && !std::isnan(depth);
     entries[i] = static_cast<uint64>(OrderedBits(depth)) << 32 | i;
   }
-  if (comparable) {
+  if (comparable && n <= kComparisonSortLimit) {
+    // (key, emission index) pairs are all different: any sort gives the stable order; for few
+    // particles a comparison sort does less work than the radix passes.
+    std::sort(entries.begin(), entries.end());
+  } else if (comparable) {
     std::vector<uint64> scratch;
     RadixSortByKey(entries, scratch);
   } else {
