@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -1377,6 +1378,53 @@ TEST(World, CloneKeepsParticleSystemsAndTheEmittersThatFeedThem) {
 
 // The game program runs with the device's logs off: its draws and state calls still take effect, but
 // nothing is recorded, and turning the logs on again records as before.
+// Render and texture states set in any order read back by group and number; a pushed set comes back
+// whole at the pop (changed values, states added after the push and nested pushes alike), and a
+// draw records every state of the moment.
+TEST(RenderDevice, PushedRenderStatesComeBackWholeAtThePop) {
+  KIV::CRenderDevice device;
+  KIV::ITexture* map = NewObject<ITexture2d>("Map", 4, 4, 1, 0);
+  const int numbers[] = {27, 3, 193, 19, 20, 168, 7};
+  for (int i = 0; i < 7; ++i) device.SetRenderState(i % 2, numbers[i], static_cast<uint32>(100 + i));
+  device.SetRenderStateTexture(2, 5, map);
+  device.PushRenderStates();
+  device.SetRenderState(0, 27, 1);
+  device.SetRenderState(1, 4, 9);
+  device.SetRenderStateTexture(2, 5, nullptr);
+  device.SetRenderStateTexture(2, 1, map);
+  device.PushRenderStates();
+  device.SetRenderState(1, 3, 0);
+  EXPECT_EQ(device.GetRenderState(1, 3), 0u);
+  device.PopRenderStates();
+  EXPECT_EQ(device.GetRenderState(1, 3), 101u);
+  EXPECT_EQ(device.GetRenderState(0, 27), 1u);
+  EXPECT_EQ(device.GetRenderState(1, 4), 9u);
+  EXPECT_EQ(device.GetRenderStateTexture(2, 5), nullptr);
+  device.Begin2d();
+  ASSERT_TRUE(device.DrawSprite(nullptr, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFFFFu, 0));
+  device.PopRenderStates();
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(device.GetRenderState(i % 2, numbers[i]), static_cast<uint32>(100 + i)) << i;
+  EXPECT_EQ(device.GetRenderState(1, 4), 0u) << "a state added after the push is gone";
+  EXPECT_EQ(device.GetRenderStateTexture(2, 5), map);
+  EXPECT_EQ(device.GetRenderStateTexture(2, 1), nullptr);
+  ASSERT_TRUE(device.DrawSprite(nullptr, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFFFFu, 0));
+  device.End2d();
+  std::map<uint32, uint32> expected;
+  for (int i = 0; i < 7; ++i) expected[(static_cast<uint32>(i % 2) << 16) | static_cast<uint32>(numbers[i])] = 100u + i;
+  const auto draws = device.GetDrawLog();
+  std::vector<std::map<uint32, uint32>> sprites;
+  for (const auto& call : draws) {
+    if (call.call == "DrawSprite") sprites.push_back(call.states);
+  }
+  ASSERT_EQ(sprites.size(), 2u);
+  std::map<uint32, uint32> inner = expected;
+  inner[27] = 1;
+  inner[(1u << 16) | 4u] = 9;
+  EXPECT_EQ(sprites[0], inner);
+  EXPECT_EQ(sprites[1], expected);
+  map->Release();
+}
+
 TEST(RenderDevice, WithItsLogsOffTheDeviceKeepsItsStateButRecordsNothing) {
   KIV::CRenderDevice device;
   const KIV::VertexElement layout[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0}, KIV::kVertexElementEnd};
