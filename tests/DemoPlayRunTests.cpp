@@ -901,6 +901,18 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
   EXPECT_TRUE(differs.first == hud.end() && differs.second == hudAgain.end())
       << "first: \"" << (differs.first != hud.end() ? *differs.first : "<end>") << "\", second: \""
       << (differs.second != hudAgain.end() ? *differs.second : "<end>") << "\"";
+  // The rear-view mirror shows the same static objects at the same moments: its visibility task runs
+  // on the world's scheduler and shares view 0's query with the scene's own passes.
+  const std::vector<std::string> mirror =
+      demorunlog::DemoLogLines(demorunlog::SharedDemoRun(demorunlog::EDemoRun::First), 0, "/GAME3D/REARVIEW");
+  const std::vector<std::string> mirrorAgain =
+      demorunlog::DemoLogLines(demorunlog::SharedDemoRun(demorunlog::EDemoRun::Second), 0, "/GAME3D/REARVIEW");
+  EXPECT_GT(mirror.size(), 20u);
+  const auto turned = std::mismatch(mirror.begin(), mirror.end(), mirrorAgain.begin(), mirrorAgain.end());
+  EXPECT_TRUE(turned.first == mirror.end() && turned.second == mirrorAgain.end())
+      << mirror.size() << " lines, then " << mirrorAgain.size() << "; first: \""
+      << (turned.first != mirror.end() ? *turned.first : "<end>") << "\", second: \""
+      << (turned.second != mirrorAgain.end() ? *turned.second : "<end>") << "\"";
 }
 
 TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {

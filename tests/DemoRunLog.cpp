@@ -66,7 +66,7 @@ const char* const kFirstRunContexts[] = {
 const char* const kSecondRunContexts[] = {
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
     "/GAME/AI/COMPONENT", "/Libs/Physics",
-    "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles", "/LIBS/RENDERLIB",
+    "/GCLib/Modules/Particles", "/GCLib/Behaviours/CollisionParticles", "/LIBS/RENDERLIB", "/GAME3D/REARVIEW",
 };
 // The wet race scenario's: the race's weather and rain, the tyres, the flow into photo mode and its
 // cameras.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "kiv/core/LogContext.h"
@@ -152,6 +153,11 @@ void CRearViewScene::ComputeVisibleObjects() {
   KIV::TManager<KIV::CObject3d>& objects = source->GetObjects();
   std::vector<KIV::uint32> indices;
   std::vector<KIV::uint32> objectOf;
+  std::vector<KIV::uint32> visible;
+  // View 0's query is shared with the scene's own visibility passes, which aim it at the view's camera
+  // on the main thread while this runs on the scheduler: aimed and read under the scene's lock, the
+  // mirror's answer is the mirror camera's whichever runs first.
+  std::lock_guard<std::recursive_mutex> lock(GetLock());
   for (int i = m_first; i <= m_last && i < objects.GetSize(); ++i) {
     const int index = KIV::CPVSVisibility::FindIndex(source, objects.GetAt(i));
     if (index < 0) continue;
@@ -160,7 +166,6 @@ void CRearViewScene::ComputeVisibleObjects() {
     objectOf.push_back(static_cast<KIV::uint32>(i));
   }
   AimViewportQuery(0, m_pCamera, nullptr, -1.0f, 0);
-  std::vector<KIV::uint32> visible;
   pvs->GetVisibleRange(indices.data(), static_cast<int>(indices.size()), visible);
   for (KIV::uint32 index : visible) {
     const auto found = std::find(indices.begin(), indices.end(), index);

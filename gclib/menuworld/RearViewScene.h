@@ -55,7 +55,8 @@ class CRearViewScene : public RenderLib::CWorldScene {
   void PrepareFrame();
   // The mask of the rear-view static pass from the filtered objects (see the steps in the source).
   void UpdateMirrorVisibility();
-  // The task: the visibility query over the static range, filtered to mirror casters.
+  // The task: the visibility query over the static range, filtered to mirror casters; view 0's query
+  // is registered into, aimed and read under the scene's lock, as the scene's passes do.
   void ComputeVisibleObjects();
 
   // What the mirror hangs on: the source camera of the first view (null while the scene has none).

@@ -2,8 +2,11 @@
 // the static objects the visibility world sees from there that are marked as mirror casters.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gclib/menuworld/RearViewScene.h"
@@ -178,6 +181,39 @@ TEST_F(RearViewTest, ATrackWithoutStaticObjectsKeepsSeekingAndShowsNothing) {
   Frame(*scene);
   EXPECT_EQ(scene->GetStaticFirst(), 1);
   EXPECT_EQ(scene->GetStaticLast(), 1);
+}
+
+TEST_F(RearViewTest, TheMirrorsTaskAimsTheViewsQueryOnlyUnderTheScenesLock) {
+  Configure(true);
+  Static("BehindCaster", -10.0f, true);
+  Static("AheadCaster", 10.0f, true);
+  world.SetSourceWorld(track.get());
+  world.SetHasPVSWorld(true);
+  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
+  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
+  scene->SetMask(3);
+  Ref<KIV::CCamera> view(KIV::CCameraManager::Create(0, 0));
+  scene->ApplyCameras({view.get()});
+  for (int f = 0; f < 2; ++f) Frame(*scene);
+  KIV::CPVSVisibility* query = scene->GetPVSVisibility(0);
+  ASSERT_NE(query, nullptr);
+  ASSERT_TRUE(world.AreSchedulersStarted()) << "the task must run on the world's scheduler";
+  ASSERT_EQ(scene->GetFilteredObjects(), (std::vector<KIV::uint32>{0}));
+
+  // A visibility pass of the scene holds the lock and aims the shared query at the view's camera
+  // while the mirror's task is due: the task neither aims nor reads it until the pass is done.
+  {
+    std::lock_guard<std::recursive_mutex> pass(scene->GetLock());
+    const int aims = query->GetUpdateCount();
+    scene->PrepareFrame();
+    scene->AimViewportQuery(0, view.get(), nullptr, -1.0f, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(query->GetUpdateCount(), aims + 1) << "the mirror aimed the query while a pass held it";
+  }
+  // Then the task aims it at the mirror camera and reads what lies behind the view.
+  scene->UpdateVisibility(0.0f, 0.016f);
+  EXPECT_EQ(scene->GetFilteredObjects(), (std::vector<KIV::uint32>{0}));
+  EXPECT_EQ(scene->GetStaticMask(), (std::vector<KIV::uint8>{1, 0}));
 }
 
 }  // namespace rearview_tests
