@@ -909,6 +909,7 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
   const AI_Parameters* params = GetParams();
   if (own == nullptr || params == nullptr || (own->m_uiFlags & ((1u << 10) | (1u << 14))) != 0) return nullptr;
   const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's lookup)
+  std::optional<float> brakeShare;           // likewise
   for (int i = 0; i < m_iVehicleCount; ++i) {
     if (i == m_iOwnIndex) continue;
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
@@ -916,22 +917,29 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
     const float gap = play != nullptr ? play->GetOpponentDistance(other->Index) : 0.0f;
     if (!(gap > -5.0f && gap < 500.0f)) continue;
     const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
-    if (MustReact(*other, human ? params->HumanCollisionParams : params->AICollisionParams)) return other;
+    if (MustReact(*other, human ? params->HumanCollisionParams : params->AICollisionParams, brakeShare)) return other;
   }
   return nullptr;
 }
 
 bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {
+  std::optional<float> brakeShare;
+  return MustReact(other, params, brakeShare);
+}
+
+bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
+                                std::optional<float>& brakeShare) const {
   const CZL_PhysicsComponent* own = GetPhysics();
   if (own == nullptr || !(own->m_fSpeed > other.m_fSpeed)) return false;
   const float t = TimeToCollision(other, params);
+  if (!(t > 0.0f)) return false;
   float c = params.Aggressiveness * other.m_fSpeed;
   if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
   // Leaned, the brakes get only the grip the corner leaves: the rider judges his stopping by that, so
   // he sees the obstacle soon enough to go round it.
-  const float share = std::clamp(BrakeShareLeftByLean(*own), kMinBrakeShare, 1.0f);
-  const float capacity = std::max(m_fDecelerationCapacity * share, 0.0001f);
-  return t > 0.0f && (own->m_fSpeed - c) / capacity + params.SaveguardTime > t;
+  if (!brakeShare) brakeShare = std::clamp(BrakeShareLeftByLean(*own), kMinBrakeShare, 1.0f);
+  const float capacity = std::max(m_fDecelerationCapacity * *brakeShare, 0.0001f);
+  return (own->m_fSpeed - c) / capacity + params.SaveguardTime > t;
 }
 
 float CZL_AIComponent::BrakeShareLeftByLean(const CZL_PhysicsComponent& physics) {

@@ -6,6 +6,7 @@
 // record. Subclasses provide the machine, the steering and the mode switches.
 //
 // Main thread only; the splines, the spline network, the race and the parameter record are borrowed.
+#include <optional>
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/math/GVector.h"
@@ -198,6 +199,10 @@ class CZL_AIComponent : public GameObjectComponent {
   // The first other vehicle the rider must react to, or null.
   const CZL_PhysicsComponent* FindVehicleToAvoid() const;
   bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
+  // The same with the share of his braking his lean leaves, which depends on his own bike alone:
+  // worked out on first need and kept by the caller across the field.
+  bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
+                 std::optional<float>& brakeShare) const;
   float TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
 
   // ---- set by the AI manager every frame or at installation ----

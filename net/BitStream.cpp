@@ -274,13 +274,28 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
     m_position += count * 8;
     return;
   }
-  // Off a byte boundary: four bytes a store while the buffer has room for the word store, the rest
-  // byte by byte (a record appends kept blocks of encoded state at any bit).
+  // Off a byte boundary (a record appends kept blocks of encoded state at any bit): eight bytes a
+  // step, spread over nine bytes of the buffer. The first keeps the bits before the position; the
+  // ninth takes the step's last bits and keeps what follows them only when data follows. Room for
+  // all nine was checked with the write (its last bit lies in the ninth). The rest byte by byte.
+  const uint32 shift = m_position & 7;
+  const uint64 before = ~(~uint64(0) >> shift);
   uint32 k = 0;
-  for (; k + 4 <= count; k += 4) {
-    uint32 word;
-    std::memcpy(&word, bytes + k, 4);
-    if (!TryPutOrdered(__builtin_bswap32(word), 32)) break;
+  for (; k + 8 <= count; k += 8) {
+    const uint32 p = m_position;
+    uint8* at = m_writeBuffer + (p >> 3);
+    uint64 chunk;
+    std::memcpy(&chunk, bytes + k, 8);
+    chunk = __builtin_bswap64(chunk);
+    uint64 word;
+    std::memcpy(&word, at, 8);
+    word = __builtin_bswap64((__builtin_bswap64(word) & before) | (chunk >> shift));
+    std::memcpy(at, &word, 8);
+    const uint8 last = static_cast<uint8>(chunk << (8 - shift));
+    const uint8 after = p + 64 >= m_length ? 0 : static_cast<uint8>(at[8] & (0xFFu >> shift));
+    at[8] = static_cast<uint8>(last | after);
+    m_position = p + 64;
+    if (m_position > m_length) m_length = m_position;
   }
   for (; k < count; ++k) PutBits(bytes[k], 8);
 }
@@ -347,6 +362,16 @@ bool BitStream::WriteBytes(const void* bytes, uint32 count) {
   if (count != 0) PutBytes(static_cast<const uint8*>(bytes), count);
   EndWrite();
   return true;
+}
+
+bool BitStream::WriteUInt32s(const uint32* values, uint32 count) {
+  // Each field is its four bytes lowest first: the values' own bytes on this little-endian build.
+  static_assert(std::endian::native == std::endian::little);
+  if (count > kMaxCapacity / 4) {
+    m_failed = true;
+    return false;
+  }
+  return WriteBytes(values, count * 4);
 }
 
 bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {

@@ -21,6 +21,7 @@
 //
 // Writes replace exactly the bits they cover; a write that ends at or beyond the length clears the
 // rest of its last byte, so the bytes of a stream never carry stale bits beyond its data.
+#include <bit>
 #include <cstring>
 
 #include "kiv/core/Types.h"
@@ -103,6 +104,10 @@ class BitStream {
     return WriteUInt64Checked(value);
   }
   bool WriteBytes(const void* bytes, KIV::uint32 count);
+  // `count` 32-bit fields, the same bits as WriteUInt32 of each in turn, stored as one block: a record's
+  // run of raw values costs one room check. All or nothing: without room for the whole run nothing
+  // is written and the stream fails.
+  bool WriteUInt32s(const KIV::uint32* values, KIV::uint32 count);
   // The first n bits of the buffer: n / 8 whole bytes, then the n mod 8 most significant bits of the
   // next byte.
   bool WriteBits(const void* bytes, KIV::uint32 bitCount);
@@ -219,6 +224,33 @@ class BitStream {
   KIV::uint32 m_length;            // bits
   mutable KIV::uint32 m_position;  // bits; reading moves it on a const stream
   mutable bool m_failed;
+};
+
+// A record's consecutive 32-bit fields gathered and written as one run (WriteUInt32s): the same bits
+// as writing each in turn. The writer flushes before a field of another width and at the record's
+// end (the destructor flushes what is left).
+template <KIV::uint32 N>
+class FieldRun {
+ public:
+  explicit FieldRun(BitStream& stream) : m_stream(stream) {}
+  ~FieldRun() { Flush(); }
+  FieldRun(const FieldRun&) = delete;
+  FieldRun& operator=(const FieldRun&) = delete;
+
+  void UInt32(KIV::uint32 value) {
+    if (m_count == N) Flush();
+    m_values[m_count++] = value;
+  }
+  void Real(float value) { UInt32(std::bit_cast<KIV::uint32>(value)); }
+  void Flush() {
+    if (m_count != 0) m_stream.WriteUInt32s(m_values, m_count);
+    m_count = 0;
+  }
+
+ private:
+  BitStream& m_stream;
+  KIV::uint32 m_count = 0;
+  KIV::uint32 m_values[N];
 };
 
 }  // namespace NET

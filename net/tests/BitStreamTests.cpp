@@ -294,6 +294,48 @@ TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
   }
 }
 
+// A run of 32-bit fields, gathered or written as a block, against the same fields written one by one:
+// at every offset, over stale bytes, appended and over data that follows, whether the run fills
+// its gatherer (and flushes on its own) or not.
+TEST(BitStreamLayout, RunsOfWordFieldsAreTheFieldsOneByOne) {
+  KIV::uint32 values[23];
+  for (unsigned k = 0; k < 23; ++k) values[k] = 0x9E3779B9u * (k + 1) ^ (k << 28);
+  for (const unsigned count : {1u, 2u, 3u, 8u, 17u, 23u}) {
+    for (unsigned offset = 0; offset < 8; ++offset) {
+      for (const bool overData : {false, true}) {
+        KIV::uint8 expected[128], viaBlock[128], viaRun[128];
+        std::memset(expected, 0xC3, sizeof(expected));
+        std::memset(viaBlock, 0xC3, sizeof(viaBlock));
+        std::memset(viaRun, 0xC3, sizeof(viaRun));
+        BitStream one, block, run;
+        for (auto [s, buffer] : {std::pair{&one, expected}, std::pair{&block, viaBlock}, std::pair{&run, viaRun}}) {
+          s->SetBuffer(buffer, sizeof(expected));
+          s->Reset();
+          if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+          if (overData) {  // something written after, then the fields written over it
+            for (unsigned k = 0; k <= count; ++k) s->WriteUInt32(0xA5A5A5A5u);
+            s->SetPosition(offset);
+          }
+        }
+        for (unsigned k = 0; k < count; ++k) ASSERT_TRUE(one.WriteUInt32(values[k]));
+        ASSERT_TRUE(block.WriteUInt32s(values, count));
+        {
+          NET::FieldRun<7> gather(run);
+          for (unsigned k = 0; k < count; ++k) gather.UInt32(values[k]);
+        }
+        const std::string where = std::to_string(count) + " fields at " + std::to_string(offset) +
+                                  (overData ? " over data" : " appended");
+        EXPECT_EQ(Bytes(viaBlock, viaBlock + sizeof(viaBlock)), Bytes(expected, expected + sizeof(expected))) << where;
+        EXPECT_EQ(Bytes(viaRun, viaRun + sizeof(viaRun)), Bytes(expected, expected + sizeof(expected))) << where;
+        for (const BitStream* s : {&block, &run}) {
+          EXPECT_EQ(s->GetPosition(), one.GetPosition()) << where;
+          EXPECT_EQ(s->GetLength(), one.GetLength()) << where;
+        }
+      }
+    }
+  }
+}
+
 TEST(BitStreamLayout, SignedFieldsSignExtend) {
   // 11111 read as 5 bits: -1 signed, 31 unsigned.
   BitStream s;
@@ -586,6 +628,7 @@ TEST(BitStreamFailure, FullStreamRefusesAWriteAndStaysUnchanged) {
       {"UIntBits 5", [](BitStream& t) { return t.WriteUIntBits(0x1F, 5); }},
       {"Bytes", [](BitStream& t) { return t.WriteBytes("ab", 2); }},
       {"Bits 9", [](BitStream& t) { const KIV::uint8 b[2] = {0xFF, 0xFF}; return t.WriteBits(b, 9); }},
+      {"UInt32s", [](BitStream& t) { const KIV::uint32 v[1] = {~0u}; return t.WriteUInt32s(v, 1); }},
       {"Quantized", [](BitStream& t) { return t.WriteQuantizedFloat(1.0f, 0.0f, 1.0f, 8); }},
   };
   for (const Attempt& a : attempts) {

@@ -325,10 +325,12 @@ constexpr float kCompactMaxTurbineRpm = 150000.0f;
 }  // namespace
 
 void Engine::WriteNetState(NET::BitStream& stream) const {
+  NET::FieldRun<6> run(stream);
   for (float value : {m_sData.fRps, m_sData.clutch, m_sData.fShiftTime, m_sData.fTorque, m_sData.fTorqueEfficiency,
                       m_sData.gearboxSynchronizerDamage}) {
-    WriteEngineReal(stream, value);
+    run.Real(value);
   }
+  run.Flush();
   stream.WriteInt8Bits(m_sData.iGear, 8);
   stream.WriteUInt8(m_sData.currentMapping);
   stream.WriteUInt8(static_cast<std::uint8_t>(GetBrokenGear()));

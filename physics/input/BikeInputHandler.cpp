@@ -25,8 +25,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-void WriteBikeReal(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
-
 void ReadBikeReal(NET::BitStream& stream, float& value) {
   const float read = stream.ReadFloat();
   if (!stream.HasFailed()) value = read;
@@ -240,10 +238,12 @@ KIV::GVector3 BikeInputHandler::GetSideForce(float x) const {
 
 void BikeInputHandler::WriteNetState(NET::BitStream& stream) {
   InputHandler::WriteNetState(stream);
+  NET::FieldRun<9> run(stream);
   for (float value : {m_riderElevation, m_riderLean, m_currentLean, m_currentLeanSpeed, m_leanLimit,
                       m_speedDirectionCosine, m_speedDirectionAngle, m_pushBackDelay, m_terrainLean}) {
-    WriteBikeReal(stream, value);
+    run.Real(value);
   }
+  run.Flush();
   stream.WriteBit(m_isAirborne);
   stream.WriteBit(m_generateForceEnabled);
 }

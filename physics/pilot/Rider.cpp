@@ -29,12 +29,6 @@ constexpr float kRiderDegrees = 0.017453292f;
 
 void WriteRiderReal(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
 
-void WriteRiderVector(NET::BitStream& stream, const KIV::GVector3& v) {
-  WriteRiderReal(stream, v.x);
-  WriteRiderReal(stream, v.y);
-  WriteRiderReal(stream, v.z);
-}
-
 KIV::GVector3 ReadRiderVector(NET::BitStream& stream) {
   KIV::GVector3 v;
   v.x = stream.ReadFloat();
@@ -340,11 +334,17 @@ KIV::int32 Rider::GetReactionCode(float bumpForceTrigger) const {
 // ---- State
 
 void Rider::WriteNetState(NET::BitStream& stream) {
-  WriteRiderVector(stream, m_position);
-  WriteRiderVector(stream, m_speed);
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) WriteRiderReal(stream, m_transformation.m[r][c]);
+  // The place, speed and pose as one run of raw values.
+  NET::FieldRun<22> run(stream);
+  for (const KIV::GVector3* v : {&m_position, &m_speed}) {
+    run.Real(v->x);
+    run.Real(v->y);
+    run.Real(v->z);
   }
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) run.Real(m_transformation.m[r][c]);
+  }
+  run.Flush();
   stream.WriteBit(m_isFallen);
   if (m_isFallen) {
     stream.WriteUInt8(static_cast<KIV::uint8>(m_fallKind));
@@ -352,17 +352,17 @@ void Rider::WriteNetState(NET::BitStream& stream) {
     WriteRiderReal(stream, m_fallTime);
   }
   stream.WriteBit(m_fallRequested);
-  for (float value : {m_riderPosition, m_riderWeight, m_tuckedIn, m_tuckPressTime, m_tuckReleaseTime}) {
-    WriteRiderReal(stream, value);
-  }
+  for (float value : {m_riderPosition, m_riderWeight, m_tuckedIn, m_tuckPressTime, m_tuckReleaseTime}) run.Real(value);
+  run.Flush();
   stream.WriteUInt8(static_cast<KIV::uint8>(m_leanReductionKind));
   const bool reducing = m_currentLeanReductionTime > 0.0f;
   stream.WriteBit(reducing);
   if (reducing) {
     for (float value : {m_leanReduction, m_totalLeanReduction, m_currentLeanReductionTime, m_leanReductionTime,
                         m_leanReductionExtraTime, m_totalLeanReductionTime}) {
-      WriteRiderReal(stream, value);
+      run.Real(value);
     }
+    run.Flush();
   }
 }
 

@@ -24,10 +24,11 @@ constexpr KIV::uint32 kSyncSnapshotBytes = 16384;
 
 void SyncWriteReal(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<std::uint32_t>(value)); }
 float SyncReadReal(NET::BitStream& stream) { return stream.ReadFloat(); }
-void SyncWriteVector(NET::BitStream& stream, const KIV::GVector3& v) {
-  SyncWriteReal(stream, v.x);
-  SyncWriteReal(stream, v.y);
-  SyncWriteReal(stream, v.z);
+template <KIV::uint32 N>
+void SyncRunVector(NET::FieldRun<N>& run, const KIV::GVector3& v) {
+  run.Real(v.x);
+  run.Real(v.y);
+  run.Real(v.z);
 }
 KIV::GVector3 SyncReadVector(NET::BitStream& stream) {
   KIV::GVector3 v;
@@ -35,9 +36,6 @@ KIV::GVector3 SyncReadVector(NET::BitStream& stream) {
   v.y = SyncReadReal(stream);
   v.z = SyncReadReal(stream);
   return v;
-}
-void SyncWriteQuaternion(NET::BitStream& stream, const KIV::GQuaternion& q) {
-  for (float value : {q.x, q.y, q.z, q.w}) SyncWriteReal(stream, value);
 }
 KIV::GQuaternion SyncReadQuaternion(NET::BitStream& stream) {
   KIV::GQuaternion q;
@@ -106,41 +104,46 @@ KIV::GMatrix SyncRigidInverse(const KIV::GMatrix& pose) {
 }  // namespace
 
 bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
-  SyncWriteReal(stream, m_sData.fBrakeEfficiency);
-  SyncWriteReal(stream, m_sData.fDistance);
-  SyncWriteReal(stream, m_sData.steerDamage);
-  stream.WriteUInt32(static_cast<KIV::uint32>(m_sData.iRespawnTimer));
-  stream.WriteUInt32(static_cast<KIV::uint32>(m_sData.iRandSeed));
+  // The raw 32-bit fields between the others go out in runs.
+  NET::FieldRun<24> run(stream);
+  run.Real(m_sData.fBrakeEfficiency);
+  run.Real(m_sData.fDistance);
+  run.Real(m_sData.steerDamage);
+  run.UInt32(static_cast<KIV::uint32>(m_sData.iRespawnTimer));
+  run.UInt32(static_cast<KIV::uint32>(m_sData.iRandSeed));
   const CIReference& body = m_reference;
-  SyncWriteVector(stream, body.m_position);
-  SyncWriteQuaternion(stream, body.m_orientation);
-  SyncWriteVector(stream, body.m_linearVelocity);
-  SyncWriteVector(stream, body.m_angularVelocity);
+  SyncRunVector(run, body.m_position);
+  for (float value : {body.m_orientation.x, body.m_orientation.y, body.m_orientation.z, body.m_orientation.w}) {
+    run.Real(value);
+  }
+  SyncRunVector(run, body.m_linearVelocity);
+  SyncRunVector(run, body.m_angularVelocity);
+  run.Flush();
   if (m_transmission != nullptr) m_transmission->WriteNetState(stream);
   m_engine.WriteNetState(stream);
   for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
     const Wheel& wheel = m_wheels[i];
-    SyncWriteReal(stream, wheel.m_sData.fAngle);
-    SyncWriteReal(stream, wheel.m_sData.fRotSpeed);
-    SyncWriteReal(stream, wheel.m_fSideSlip);
-    SyncWriteReal(stream, wheel.m_fLongitudinalSlip);
+    run.Real(wheel.m_sData.fAngle);
+    run.Real(wheel.m_sData.fRotSpeed);
+    run.Real(wheel.m_fSideSlip);
+    run.Real(wheel.m_fLongitudinalSlip);
+    run.Flush();
     stream.WriteBit(wheel.m_bOnGround);
     SyncWriteReal(stream, wheel.m_sData.fSteer);
     if (wheel.m_terrainFollower != nullptr) wheel.m_terrainFollower->WriteState(stream);
     const ContactPatch& contact = wheel.m_sContact;
-    SyncWriteVector(stream, contact.m_normal);
-    SyncWriteVector(stream, contact.m_positionBump);
-    SyncWriteVector(stream, contact.m_positionNoBump);
-    SyncWriteReal(stream, contact.m_wetPercentage);
-    SyncWriteReal(stream, contact.m_rubberPercentage);
-    SyncWriteReal(stream, wheel.m_brake.m_sData.brakeEfficiency);
-    SyncWriteReal(stream, wheel.m_brake.m_sData.parkingBrakeEfficiency);
+    SyncRunVector(run, contact.m_normal);
+    SyncRunVector(run, contact.m_positionBump);
+    SyncRunVector(run, contact.m_positionNoBump);
+    run.Real(contact.m_wetPercentage);
+    run.Real(contact.m_rubberPercentage);
+    run.Real(wheel.m_brake.m_sData.brakeEfficiency);
+    run.Real(wheel.m_brake.m_sData.parkingBrakeEfficiency);
     if (const Suspension* suspension = GetSuspension(int(i))) {
       const Suspension::Backupable& s = suspension->m_backupable;
-      for (float value : {s.m_compression, s.m_compressionSpeed, s.m_efficiency, s.m_damperEfficiency}) {
-        SyncWriteReal(stream, value);
-      }
+      for (float value : {s.m_compression, s.m_compressionSpeed, s.m_efficiency, s.m_damperEfficiency}) run.Real(value);
     }
+    run.Flush();
   }
   for (VehicleElement* element : m_elements) element->WriteNetState(stream);
   const KIV::GMatrix inverse = SyncRigidInverse(VehicleObjectPose());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/CachedCast.h"
 #include "physics/reflection/PhysicsReflection.h"
 #include "physics/vehicle/CIReference.h"
 #include "physics/vehicle/VectorMath.h"
@@ -69,7 +70,7 @@ void DoubleSpeedDamper::SetProperties(Damper::Properties* properties) {
 }
 
 float DoubleSpeedDamper::ComputeForce(float v) const {
-  const auto* r = dynamic_cast<const Properties*>(m_properties);
+  const auto* r = KIV::CachedDynamicCast<const Properties>(m_properties);
   if (r == nullptr) return 0.0f;
   v = std::clamp(v, -r->fMaxSpeed, r->fMaxSpeed);
   float force;
@@ -85,7 +86,7 @@ float DoubleSpeedDamper::ComputeForce(float v) const {
 }
 
 float SobrandDamper::ComputeForce(float v) const {
-  const auto* r = dynamic_cast<const Properties*>(m_properties);
+  const auto* r = KIV::CachedDynamicCast<const Properties>(m_properties);
   if (r == nullptr) return 0.0f;
   if (v >= 0.0f) return r->fCompressionMaxForce * (1.0f - std::exp(-r->fCompressionSlope * v));
   return -r->fReboundMaxForce * (1.0f - std::exp(r->fReboundSlope * v));
@@ -97,7 +98,7 @@ float Plx09Shape(float x) { return x < 3.0f ? (2.0f / 3.0f - x / 9.0f) * x : 1.0
 }  // namespace
 
 float PLX09Damper::ComputeForce(float v) const {
-  const auto* r = dynamic_cast<const Properties*>(m_properties);
+  const auto* r = KIV::CachedDynamicCast<const Properties>(m_properties);
   if (r == nullptr) return 0.0f;
   if (v > 0.0f) return r->fCompressionMaxForce * Plx09Shape(r->fCompressionSlope * v);
   if (v < 0.0f) return -r->fReboundMaxForce * Plx09Shape(r->fReboundSlope * -v);

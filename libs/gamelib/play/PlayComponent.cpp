@@ -1,6 +1,7 @@
 #include "gamelib/play/PlayComponent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -74,11 +75,16 @@ const KIV::uint64& CZL_PlayComponent::GetStaticClassID() {
 CZL_PlayComponent* CZL_PlayComponent::Of(const CZL_BaseVehicle& vehicle) {
   GameObjectComponent* component = vehicle.GetPlayComponent();
   if (component == nullptr) return nullptr;
-  // The play component itself (the common case, asked for every pair of riders each frame) is known
-  // by its class identifier; other classes go through the family lookup.
+  // Asked for every pair of riders each frame. The play component's own class, and the last derived
+  // class found to be one (a class's ancestry never changes), are known by their class identifier;
+  // other classes go through the family lookup.
+  static std::atomic<const KIV::uint64*> s_derivedId{nullptr};
   const KIV::uint64& kind = GetStaticClassID();
-  if (component->GetClassID() == kind || component->IsOfKind(kind)) return static_cast<CZL_PlayComponent*>(component);
-  return nullptr;
+  const KIV::uint64& id = component->GetClassID();
+  if (id == kind || &id == s_derivedId.load(std::memory_order_relaxed)) return static_cast<CZL_PlayComponent*>(component);
+  if (!component->IsOfKind(kind)) return nullptr;
+  s_derivedId.store(&id, std::memory_order_relaxed);
+  return static_cast<CZL_PlayComponent*>(component);
 }
 
 bool CZL_PlayComponent::GetTrackMargins(float& right, float& left) const {

@@ -10,6 +10,7 @@
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/play/PlayComponent.h"
+#include "kiv/core/CachedCast.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -124,7 +125,8 @@ CZL_PlayManager* CZL_PlayManager::Of(CZL_BaseVehicleManager& manager) {
 }
 
 CZL_PlayManager* CZL_PlayManager::Existing(const CZL_BaseVehicleManager& manager) {
-  return dynamic_cast<CZL_PlayManager*>(manager.GetPlayManager());
+  // Asked by every rider each frame.
+  return KIV::CachedDynamicCast<CZL_PlayManager>(manager.GetPlayManager());
 }
 
 CZL_PlayManager* CZL_PlayManager::OfRace(const CAbsRace& race) {

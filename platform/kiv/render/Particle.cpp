@@ -92,10 +92,12 @@ void CParticleSystem::StepEmitters(float timeStep) {
       }
       ++kept;
     }
-    e->m_positions.resize(4 * kept);
-    e->m_velocities.resize(3 * kept);
-    e->m_sizes.resize(2 * kept);
-    e->m_lifetimes.resize(kept);
+    if (kept != count) {
+      e->m_positions.resize(4 * kept);
+      e->m_velocities.resize(3 * kept);
+      e->m_sizes.resize(2 * kept);
+      e->m_lifetimes.resize(kept);
+    }
     alive += static_cast<uint32>(kept);
   }
   for (Emitter* e : m_emitters) {
