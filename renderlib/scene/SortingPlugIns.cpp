@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
 #include "kiv/core/Hash.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Controller.h"
@@ -28,16 +30,13 @@ const KIV::CLODModel3d* AsLodModel(const KIV::CObject3d* object) {
   return dynamic_cast<const KIV::CLODModel3d*>(object);
 }
 
-// The object's local matrices combined up its parents (row vectors: local first).
+// The object's local matrices combined up its parents (row vectors: local first), each product a
+// running sum cleared first.
 void WorldMatrix(const KIV::CObject3d* object, float* out) {
-  float current[16];
-  std::copy(object->GetLocalMatrix(), object->GetLocalMatrix() + 16, current);
+  std::memcpy(out, object->GetLocalMatrix(), 16 * sizeof(float));
   for (const KIV::CObject3d* parent = object->GetParent(); parent != nullptr; parent = parent->GetParent()) {
-    float next[16];
-    KIV::MultiplyMatrix(current, parent->GetLocalMatrix(), next);
-    std::copy(next, next + 16, current);
+    KIV::RowProduct4x4(out, parent->GetLocalMatrix(), out, true);
   }
-  std::copy(current, current + 16, out);
 }
 
 template <class T>
@@ -83,7 +82,9 @@ void CWRSPlugInInterface::SetObjects(const PlugInObjectList* objects) {
     record->object = object;
     record->index = i;
     if (object != nullptr) {
-      record->lodModel = AsLodModel(object) != nullptr ? 1 : 0;
+      // An object keeps its class: its view as a LOD model is looked up once.
+      record->lodView = AsLodModel(object);
+      record->lodModel = record->lodView != nullptr ? 1 : 0;
       if (const KIV::GVariant* priority = object->FindUserProperty(kAlphaSortPriority)) record->priority = priority->GetInt();
     }
     m_records.push_back(std::move(record));
@@ -122,15 +123,15 @@ int CWRSPlugInInterface::LastObject(const PlugInFilter* filter, int first) const
   return std::min(count, first + std::max(filter->count, 0));
 }
 
-int CWRSPlugInInterface::LevelOf(const KIV::CObject3d* object, KIV::CCamera* camera) {
-  const KIV::CLODModel3d* model = AsLodModel(object);
+int CWRSPlugInInterface::LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera) {
+  const KIV::CLODModel3d* model = record.lodView;
   if (model == nullptr) return 0;
   const int forced = model->GetActiveLOD();
   if (forced != KIV::CLODModel3d::LODLEVEL_AUTO && forced >= 0) return forced;
   if (camera == nullptr) return 0;
   const float* eye = camera->GetWorldMatrix();
   float world[16];
-  WorldMatrix(object, world);
+  WorldMatrix(record.object, world);
   const float dx = world[12] - eye[12], dy = world[13] - eye[13], dz = world[14] - eye[14];
   return model->GetLODLevelBySquareDistance(dx * dx + dy * dy + dz * dz, 1.0f);
 }
@@ -146,7 +147,7 @@ void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, boo
   base.record = record;
   std::vector<KIV::CMesh*>& meshes = m_meshScratch;
   meshes.clear();
-  if (const KIV::CLODModel3d* model = AsLodModel(object)) {
+  if (const KIV::CLODModel3d* model = record->lodView) {
     for (int i = 0; i < model->GetLevelMeshCount(level); ++i) meshes.push_back(model->GetLevelMesh(level, i));
   } else {
     for (int i = 0; i < object->GetMeshCount(); ++i) meshes.push_back(object->GetMeshAt(i));
@@ -189,7 +190,7 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
     if (!Takes(record->object, filter, i, first)) continue;
     record->depthKey = DepthKey(ViewDepth(record->object, haveView ? view : nullptr));
     record->visible = 1;
-    AppendItems(record, LevelOf(record->object, camera), true, m_items);
+    AppendItems(record, LevelOf(*record, camera), true, m_items);
   }
   m_pointers.reserve(m_items.size());
   for (RenderItem& item : m_items) m_pointers.push_back(&item);
@@ -220,7 +221,7 @@ void CWRSPlugInPresort::Presort(KIV::CCamera* camera) {
     if (record->object == nullptr) continue;
     record->depthKey = DepthKey(ViewDepth(record->object, haveView ? view : nullptr));
     record->visible = 0;
-    const KIV::CLODModel3d* model = AsLodModel(record->object);
+    const KIV::CLODModel3d* model = record->lodView;
     const int levels = model != nullptr ? std::max(model->GetNumLODs(), 1) : 1;
     for (int level = 0; level < levels; ++level) {
       m_objectItems[i].levelStart.push_back(static_cast<int>(m_items.size()));
@@ -255,7 +256,7 @@ RenderList* CWRSPlugInPresort::GetRenderList(const PlugInFilter* filter, int fir
     if (!Takes(record->object, filter, i, first)) continue;
     const std::vector<int>& starts = m_objectItems[static_cast<size_t>(i)].levelStart;
     if (starts.size() < 2) continue;
-    int level = LevelOf(record->object, camera);
+    int level = LevelOf(*record, camera);
     level = std::clamp(level, 0, static_cast<int>(starts.size()) - 2);
     for (int k = starts[static_cast<size_t>(level)]; k < starts[static_cast<size_t>(level) + 1]; ++k) {
       RenderItem& item = m_items[static_cast<size_t>(k)];

@@ -78,7 +78,7 @@ class CWRSPlugInInterface {
   // Whether the object at position i is taken this frame.
   static bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int first);
   // The mesh level to draw for the camera.
-  static int LevelOf(const KIV::CObject3d* object, KIV::CCamera* camera);
+  static int LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera);
   // Appends the items of one level of the object (a custom-draw item when it has no drawable meshes).
   void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass, std::vector<RenderItem>& out) const;
   int LastObject(const PlugInFilter* filter, int first) const;

@@ -45,13 +45,6 @@ KIV::Metadata::Class* VertexManager::Config::GetMetadata() {
 KIV::Metadata::Class* const g_pVertexBufferConfigMetadata = VertexManager::VertexBufferConfig::GetMetadata();
 KIV::Metadata::Class* const g_pVertexManagerConfigMetadata = VertexManager::Config::GetMetadata();
 
-KIV::uint16 TexCoordToHalf(float value) {
-  KIV::uint32 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  if (std::isnan(value)) return static_cast<KIV::uint16>(((bits >> 16) & 0x8000u) | 0x7E00u);
-  return FloatToHalf(bits);
-}
-
 VertexManager::~VertexManager() { Release(); }
 
 bool VertexManager::Init(KIV::CEngine* engine, const char*, const KIV::uint32* counts, KIV::uint32 number, int mode) {
@@ -126,18 +119,6 @@ bool VertexManager::Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::ui
   if (m_capacity < n) return false;
   if (buffer != nullptr) *buffer = m_buffers[static_cast<int>(m_current)];
   if (first != nullptr) *first = 0;
-  return true;
-}
-
-bool VertexManager::WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv,
-                                KIV::uint32 argb) {
-  if (m_locked == nullptr || index >= m_capacity || position == nullptr) return false;
-  KIV::uint8* v = m_locked + static_cast<size_t>(index) * kVertexSize;
-  const float xyz[3] = {position[0], position[1], dimensions >= 3 ? position[2] : 0.0f};
-  std::memcpy(v, xyz, sizeof xyz);
-  const KIV::uint16 st[2] = {TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f), TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f)};
-  std::memcpy(v + 12, st, sizeof st);
-  std::memcpy(v + 16, &argb, sizeof argb);
   return true;
 }
 

@@ -6,6 +6,10 @@
 //
 // Vertex layout, 20 bytes: position x, y, z (floats), texture u, v (half floats), colour (alpha in
 // bits 24-31, then red, green, blue).
+#include <cmath>
+#include <cstring>
+
+#include "genericlib/math/HalfFloat.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
@@ -56,6 +60,7 @@ class VertexManager {
   bool Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::uint32* first);
   // One vertex at the index of the locked current buffer; false when nothing is locked or the index
   // lies outside it.
+  // (Inline: the draw lists write every vertex of a frame through it.)
   bool WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv, KIV::uint32 argb);
 
   KIV::CVertexDeclaration* GetDeclaration() const { return m_declaration; }
@@ -79,7 +84,24 @@ class VertexManager {
 
 // IEEE half precision of a texture coordinate: nearest, ties away from zero; too large values become
 // infinity and NaN stays NaN.
-KIV::uint16 TexCoordToHalf(float value);
+inline KIV::uint16 TexCoordToHalf(float value) {
+  KIV::uint32 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if (std::isnan(value)) return static_cast<KIV::uint16>(((bits >> 16) & 0x8000u) | 0x7E00u);
+  return FloatToHalf(bits);
+}
+
+inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv,
+                                       KIV::uint32 argb) {
+  if (m_locked == nullptr || index >= m_capacity || position == nullptr) return false;
+  KIV::uint8* v = m_locked + static_cast<size_t>(index) * kVertexSize;
+  const float xyz[3] = {position[0], position[1], dimensions >= 3 ? position[2] : 0.0f};
+  std::memcpy(v, xyz, sizeof xyz);
+  const KIV::uint16 st[2] = {TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f), TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f)};
+  std::memcpy(v + 12, st, sizeof st);
+  std::memcpy(v + 16, &argb, sizeof argb);
+  return true;
+}
 
 // The forced metadata of the settings records (built before the entry).
 extern KIV::Metadata::Class* const g_pVertexBufferConfigMetadata;

@@ -62,6 +62,12 @@ bool EffectWrapper::Parse(const std::string& text) {
   m_floats = std::move(params);
   m_handleNames = std::move(handles);
   m_resources = std::move(resources);
+  m_handleFloats.assign(m_handleNames.size(), nullptr);
+  m_handleTextures.assign(m_handleNames.size(), nullptr);
+  for (size_t i = 0; i < m_handleNames.size(); ++i) {
+    const auto found = m_floats.find(m_handleNames[i]);
+    if (found != m_floats.end()) m_handleFloats[i] = &found->second;
+  }
   return true;
 }
 
@@ -157,17 +163,35 @@ const char* EffectWrapper::GetHandleName(uint32 handle) const {
   return handle >= 1 && handle <= m_handleNames.size() ? m_handleNames[handle - 1].c_str() : nullptr;
 }
 
-bool EffectWrapper::SetMatrixA(uint32 handle, const float* matrix) { return SetFloats(GetHandleName(handle), matrix, 16); }
-
-bool EffectWrapper::SetFloat4(uint32 handle, const float* values) { return SetFloats(GetHandleName(handle), values, 4); }
-
-bool EffectWrapper::SetFloat1(uint32 handle, float value) { return SetFloats(GetHandleName(handle), &value, 1); }
-
-bool EffectWrapper::SetFloat3Array(uint32 handle, const float* values, int count) {
-  return count >= 0 && SetFloats(GetHandleName(handle), values, count * 3);
+std::vector<float>* EffectWrapper::HandleFloats(uint32 handle) const {
+  return handle >= 1 && handle <= m_handleFloats.size() ? m_handleFloats[handle - 1] : nullptr;
 }
 
-bool EffectWrapper::SetSampler(uint32 handle, ITexture* texture) { return SetTexture(GetHandleName(handle), texture); }
+namespace {
+bool AssignFloats(std::vector<float>* kept, const float* values, int count) {
+  if (kept == nullptr || values == nullptr || count < 0) return false;
+  kept->assign(values, values + count);
+  return true;
+}
+}  // namespace
+
+bool EffectWrapper::SetMatrixA(uint32 handle, const float* matrix) { return AssignFloats(HandleFloats(handle), matrix, 16); }
+
+bool EffectWrapper::SetFloat4(uint32 handle, const float* values) { return AssignFloats(HandleFloats(handle), values, 4); }
+
+bool EffectWrapper::SetFloat1(uint32 handle, float value) { return AssignFloats(HandleFloats(handle), &value, 1); }
+
+bool EffectWrapper::SetFloat3Array(uint32 handle, const float* values, int count) {
+  return count >= 0 && AssignFloats(HandleFloats(handle), values, count * 3);
+}
+
+bool EffectWrapper::SetSampler(uint32 handle, ITexture* texture) {
+  if (HandleFloats(handle) == nullptr) return false;
+  ITexture**& slot = m_handleTextures[handle - 1];
+  if (slot == nullptr) slot = &m_textures[m_handleNames[handle - 1]];
+  *slot = texture;
+  return true;
+}
 
 int EffectWrapper::BeginTechnique(CRenderDevice* device, uint32 technique, uint32) {
   const char* name = GetHandleName(technique);

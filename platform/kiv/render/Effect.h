@@ -64,6 +64,8 @@ class KIV_API EffectWrapper : public Object {
   uint32 GetParameterHandle(const char* name) const;
   // The name of a handle, null for an unknown one.
   const char* GetHandleName(uint32 handle) const;
+  // The kept values of a parameter handle, null for a technique or an unknown handle.
+  std::vector<float>* HandleFloats(uint32 handle) const;
   bool SetMatrixA(uint32 handle, const float* matrix);
   bool SetFloat4(uint32 handle, const float* values);
   bool SetFloat1(uint32 handle, float value);
@@ -82,6 +84,11 @@ class KIV_API EffectWrapper : public Object {
   std::map<std::string, std::vector<float>> m_floats;
   std::vector<uint32> m_resources;
   std::map<std::string, ITexture*> m_textures;  // not held: set for the draw that follows
+  // By handle - 1: the handle's value in m_floats (null for a technique), and its texture slot in
+  // m_textures once one was set through the handle. Map nodes stay put, so the handle operations
+  // reach the values without a name search.
+  std::vector<std::vector<float>*> m_handleFloats;
+  std::vector<ITexture**> m_handleTextures;
   CRenderDevice* m_device = nullptr;
   std::string m_current;
   int m_pass = -1;

@@ -23,6 +23,7 @@ MaterialParamsRegistry* MaterialParamsRegistry::Instance() {
 void MaterialParamsRegistry::Register(uint32 semantic, uint32 mainSemantic, uint32 byteSize) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_entries[semantic] = Entry{mainSemantic, byteSize};
+  m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 namespace {
@@ -40,6 +41,7 @@ uint32 TypeSize(uint32 type) {
 void MaterialParamsRegistry::RegisterParam(uint32 semantic, uint32 type) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_entries[semantic] = Entry{semantic, TypeSize(type), type};
+  m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool MaterialParamsRegistry::SemanticFromName(const char* name, uint32& semantic) {
@@ -76,6 +78,7 @@ bool MaterialParamsRegistry::FindParamDesc(uint32 semantic, ParamDesc& out) cons
 void MaterialParamsRegistry::Clear() {
   std::lock_guard<std::mutex> lock(m_lock);
   m_entries.clear();
+  m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 uint32 MaterialParamsRegistry::GetMainSemantic(uint32 semantic) const {
@@ -90,9 +93,13 @@ bool MaterialParamsRegistry::IsRegistered(uint32 semantic) const {
 }
 
 bool MaterialParamsRegistry::AcceptsSize(uint32 semantic, uint32 byteCount) const {
+  return byteCount <= SizeLimit(semantic);
+}
+
+uint32 MaterialParamsRegistry::SizeLimit(uint32 semantic) const {
   std::lock_guard<std::mutex> lock(m_lock);
   const auto found = m_entries.find(semantic);
-  return found == m_entries.end() || found->second.byteSize == 0 || byteCount <= found->second.byteSize;
+  return found == m_entries.end() || found->second.byteSize == 0 ? 0xFFFFFFFFu : found->second.byteSize;
 }
 
 }  // namespace KIV

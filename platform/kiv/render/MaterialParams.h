@@ -3,6 +3,7 @@
 // stand for another one (its main semantic), and may limit the bytes a raw write may carry. A
 // semantic registered with a type has a parameter description: 6 one float, 7 two floats, 8 three
 // floats, 9 four floats, 18 to 24 a resource (texture kinds).
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -48,6 +49,11 @@ class KIV_API MaterialParamsRegistry {
   bool IsRegistered(uint32 semantic) const;
   // Whether a raw write of byteCount bytes fits the semantic (unregistered ones take any size).
   bool AcceptsSize(uint32 semantic, uint32 byteCount) const;
+  // The largest raw write the semantic accepts (the largest number for any size).
+  uint32 SizeLimit(uint32 semantic) const;
+  // Changes with every registration or clearing: what was read from the registry before stands
+  // while it is unchanged.
+  uint32 GetGeneration() const { return m_generation.load(std::memory_order_acquire); }
 
  private:
   struct Entry {
@@ -57,6 +63,7 @@ class KIV_API MaterialParamsRegistry {
   };
   mutable std::mutex m_lock;
   std::map<uint32, Entry> m_entries;
+  std::atomic<uint32> m_generation{1};
 };
 
 }  // namespace KIV

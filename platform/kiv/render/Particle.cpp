@@ -272,19 +272,82 @@ void RenderData::Append(const CParticleSystem& system) {
   m_positions.insert(m_positions.end(), positions.begin(), positions.end());
 }
 
+namespace {
+
+// The depth's bits as an unsigned key of the same order as the floats (both zeros one key).
+inline uint32 OrderedBits(float depth) {
+  if (depth == 0.0f) depth = 0.0f;
+  uint32 bits;
+  std::memcpy(&bits, &depth, sizeof bits);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Sorts (key << 32 | emission index) by key, equal keys in emission order: a least-significant-byte
+// radix sort, which keeps the order of equal keys as a stable comparison sort does. Passes whose byte
+// is the same for every key are skipped.
+void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch) {
+  const size_t n = entries.size();
+  uint32 counts[4][256] = {};
+  for (const uint64 entry : entries) {
+    const uint32 key = static_cast<uint32>(entry >> 32);
+    ++counts[0][key & 0xFFu];
+    ++counts[1][(key >> 8) & 0xFFu];
+    ++counts[2][(key >> 16) & 0xFFu];
+    ++counts[3][key >> 24];
+  }
+  scratch.resize(n);
+  for (int pass = 0; pass < 4; ++pass) {
+    const int shift = 32 + 8 * pass;
+    uint32* count = counts[pass];
+    if (count[(entries[0] >> shift) & 0xFFu] == n) continue;
+    uint32 start = 0;
+    for (int b = 0; b < 256; ++b) {
+      const uint32 c = count[b];
+      count[b] = start;
+      start += c;
+    }
+    for (const uint64 entry : entries) scratch[count[(entry >> shift) & 0xFFu]++] = entry;
+    entries.swap(scratch);
+  }
+}
+
+constexpr uint32 kComparisonSortLimit = 256;
+
+}  // namespace
+
 void RenderData::Sort(const float plane[4], float direction) {
   const uint32 n = GetCount();
-  std::vector<std::pair<float, uint32>> keys(n);
-  for (uint32 i = 0; i < n; ++i) {
+  if (n < 2) return;
+  const auto depthOf = [&](uint32 i) {
     const float* p = &m_positions[3 * i];
-    keys[i] = {direction * (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]), i};
+    return direction * (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]);
+  };
+  std::vector<uint64> entries(n);
+  bool comparable = true;
+  for (uint32 i = 0; i < n; ++i) {
+    const float depth = depthOf(i);
+    comparable = comparable && !std::isnan(depth);
+    entries[i] = static_cast<uint64>(OrderedBits(depth)) << 32 | i;
   }
-  // Stable: particles at one depth keep the order they were emitted in.
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (comparable && n <= kComparisonSortLimit) {
+    // (key, emission index) pairs are all different: any sort gives the stable order; for few
+    // particles a comparison sort does less work than the radix passes.
+    std::sort(entries.begin(), entries.end());
+  } else if (comparable) {
+    std::vector<uint64> scratch;
+    RadixSortByKey(entries, scratch);
+  } else {
+    // A depth that is not a number has no place in the order: the comparison sort decides as before.
+    std::vector<std::pair<float, uint32>> keys(n);
+    for (uint32 i = 0; i < n; ++i) keys[i] = {depthOf(i), i};
+    // Stable: particles at one depth keep the order they were emitted in.
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (uint32 i = 0; i < n; ++i) entries[i] = keys[i].second;
+  }
   std::vector<float> sorted(3 * static_cast<size_t>(n));
   float* out = sorted.data();
-  for (const auto& key : keys) {
-    const float* p = &m_positions[3 * key.second];
+  for (const uint64 entry : entries) {
+    const float* p = &m_positions[3 * static_cast<uint32>(entry)];
     out[0] = p[0];
     out[1] = p[1];
     out[2] = p[2];

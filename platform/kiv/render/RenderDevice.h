@@ -5,6 +5,7 @@
 // ".dds" header, little-endian: "DDS ", header size 124, flags, height, width, pitch, depth, level
 // count (0 means 1), 11 reserved words, pixel format (size 32, flags, four-character code, bit
 // count, four masks), four caps words, one reserved word: 128 bytes in all.
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -358,6 +359,29 @@ class KIV_API CRenderDevice {
   struct StateKey {
     static uint32 Of(int group, int number) { return (static_cast<uint32>(group) << 16) | static_cast<uint32>(number & 0xFFFF); }
   };
+  // States by key in key order, in one block: saving and restoring them around a pass is one copy.
+  template <class V>
+  class StateTable {
+   public:
+    void Set(uint32 key, V value) {
+      auto at = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                 [](const std::pair<uint32, V>& entry, uint32 k) { return entry.first < k; });
+      if (at != m_entries.end() && at->first == key) {
+        at->second = value;
+      } else {
+        m_entries.insert(at, {key, value});
+      }
+    }
+    const V* Find(uint32 key) const {
+      auto at = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                 [](const std::pair<uint32, V>& entry, uint32 k) { return entry.first < k; });
+      return at != m_entries.end() && at->first == key ? &at->second : nullptr;
+    }
+    std::map<uint32, V> ToMap() const { return std::map<uint32, V>(m_entries.begin(), m_entries.end()); }
+
+   private:
+    std::vector<std::pair<uint32, V>> m_entries;
+  };
   DrawCall& Append(const char* call);
   void PushCall(std::string line);
   void RecordVertexDraw(const char* call, int primitiveType, int baseVertex, uint32 numVertices, uint32 primitiveCount);
@@ -369,9 +393,9 @@ class KIV_API CRenderDevice {
   ITexture* m_targets[kMaxTargets] = {};
   // Targets and texture states hold no references: the caller keeps them while it draws.
   std::vector<std::vector<ITexture*>> m_savedTargets;
-  std::map<uint32, uint32> m_states;
-  std::map<uint32, ITexture*> m_textureStates;
-  std::vector<std::pair<std::map<uint32, uint32>, std::map<uint32, ITexture*>>> m_savedStates;
+  StateTable<uint32> m_states;
+  StateTable<ITexture*> m_textureStates;
+  std::vector<std::pair<StateTable<uint32>, StateTable<ITexture*>>> m_savedStates;
   static constexpr int kTransformCount = 8;
   float m_transforms[kTransformCount][16] = {};
   bool m_refuseBuffers = false;

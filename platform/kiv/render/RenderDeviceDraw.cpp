@@ -43,16 +43,14 @@ std::atomic<bool> CRenderDevice::s_logsKept{true};
 void CRenderDevice::SetLogsKept(bool kept) { s_logsKept.store(kept); }
 
 CRenderDevice::DrawCall& CRenderDevice::Append(const char* call) {
-  if (!s_logsKept.load()) {
-    m_unkept = DrawCall{};
-    return m_unkept;
-  }
+  // Nothing reads the entry handed out while the logs are off: it is not even cleared.
+  if (!s_logsKept.load()) return m_unkept;
   m_log.emplace_back();
   DrawCall& entry = m_log.back();
   entry.call = call;
   entry.target = m_targets[0];
   if (m_targets[0] != nullptr) entry.targetName = m_targets[0]->GetName();
-  entry.states = m_states;
+  entry.states = m_states.ToMap();
   return entry;
 }
 
@@ -137,26 +135,26 @@ int CRenderDevice::GetSavedTargetSetCount() const {
 
 void CRenderDevice::SetRenderState(int group, int number, uint32 value) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  m_states[StateKey::Of(group, number)] = value;
+  m_states.Set(StateKey::Of(group, number), value);
   if (LogsKept()) PushCall("SetRenderState " + std::to_string(group) + " " + std::to_string(number) + " " +
                       std::to_string(value));
 }
 
 uint32 CRenderDevice::GetRenderState(int group, int number) const {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  const auto found = m_states.find(StateKey::Of(group, number));
-  return found != m_states.end() ? found->second : 0;
+  const uint32* found = m_states.Find(StateKey::Of(group, number));
+  return found != nullptr ? *found : 0;
 }
 
 void CRenderDevice::SetRenderStateTexture(int group, int number, ITexture* texture) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  m_textureStates[StateKey::Of(group, number)] = texture;
+  m_textureStates.Set(StateKey::Of(group, number), texture);
 }
 
 ITexture* CRenderDevice::GetRenderStateTexture(int group, int number) const {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  const auto found = m_textureStates.find(StateKey::Of(group, number));
-  return found != m_textureStates.end() ? found->second : nullptr;
+  ITexture* const* found = m_textureStates.Find(StateKey::Of(group, number));
+  return found != nullptr ? *found : nullptr;
 }
 
 void CRenderDevice::PushRenderStates() {
@@ -486,6 +484,7 @@ void CRenderDevice::DrawQuadHelper(float x0, float y0, float x1, float y1, float
 }
 
 void CRenderDevice::Record(const char* call, const char* label) {
+  if (!LogsKept()) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   Append(call != nullptr ? call : "").label = label != nullptr ? label : "";
 }

@@ -251,6 +251,7 @@ Material* Material::Clone() const {
   copy->m_rawParams = m_rawParams;
   copy->m_unknownParams = m_unknownParams;
   copy->m_paramOrder = m_paramOrder;
+  copy->RebuildParamSlots();
   copy->m_resourceOrder = m_resourceOrder;
   copy->BindEffect(m_effect, 0);
   copy->m_technique = m_technique;
@@ -336,13 +337,28 @@ bool Material::GetParameter(uint32 parameterId, float* values) const {
 bool Material::HasParameter(uint32 parameterId) const { return m_parameters.count(parameterId) != 0; }
 
 void Material::DeclareParam(uint32 semantic, uint32 byteSize) {
-  if (m_rawParams.count(semantic) == 0) m_paramOrder.emplace_back(semantic, false);
-  m_rawParams[semantic].byteSize = byteSize;
+  const bool known = m_rawParams.count(semantic) != 0;
+  RawParam& param = m_rawParams[semantic];
+  param.byteSize = byteSize;
+  if (known) return;
+  m_paramOrder.emplace_back(semantic, false);
+  m_paramSlots.push_back(ParamSlot{&param});
 }
 
 void Material::DeclareUnknownParam(uint32 semantic, uint32 byteSize) {
-  if (m_unknownParams.count(semantic) == 0) m_paramOrder.emplace_back(semantic, true);
-  m_unknownParams[semantic].byteSize = byteSize;
+  const bool known = m_unknownParams.count(semantic) != 0;
+  RawParam& param = m_unknownParams[semantic];
+  param.byteSize = byteSize;
+  if (known) return;
+  m_paramOrder.emplace_back(semantic, true);
+  m_paramSlots.push_back(ParamSlot{&param});
+}
+
+void Material::RebuildParamSlots() {
+  m_paramSlots.clear();
+  for (const auto& entry : m_paramOrder) {
+    m_paramSlots.push_back(ParamSlot{&(entry.second ? m_unknownParams : m_rawParams)[entry.first]});
+  }
 }
 
 int Material::GetParamIndex(uint32 semantic) const {
@@ -365,15 +381,26 @@ uint32 Material::GetParamSemantic(int index) const {
 
 bool Material::SetParamByIndex(int index, const void* data, uint32 byteCount) {
   if (index < 0 || index >= GetParamCount()) return false;
-  const auto& entry = m_paramOrder[static_cast<size_t>(index)];
-  return WriteRaw(entry.second ? m_unknownParams : m_rawParams, entry.first, data, byteCount);
+  if (data == nullptr && byteCount > 0) return false;
+  ParamSlot& slot = m_paramSlots[static_cast<size_t>(index)];
+  const MaterialParamsRegistry* registry = MaterialParamsRegistry::Instance();
+  const uint32 generation = registry->GetGeneration();
+  if (slot.generation != generation) {
+    slot.limit = registry->SizeLimit(m_paramOrder[static_cast<size_t>(index)].first);
+    slot.generation = generation;
+  }
+  if (byteCount > slot.limit) return false;
+  const auto* bytes = static_cast<const uint8*>(data);
+  slot.param->bytes.assign(bytes, bytes + byteCount);
+  slot.param->written = true;
+  return true;
 }
 
 bool Material::GetParamByIndex(int index, void* out, uint32 byteCount) const {
   if (out != nullptr) std::memset(out, 0, byteCount);
   if (index < 0 || index >= GetParamCount()) return false;
-  const auto& entry = m_paramOrder[static_cast<size_t>(index)];
-  const std::vector<uint8>* bytes = ReadRaw(entry.second ? m_unknownParams : m_rawParams, entry.first);
+  const RawParam* param = m_paramSlots[static_cast<size_t>(index)].param;
+  const std::vector<uint8>* bytes = param->written ? &param->bytes : nullptr;
   if (bytes == nullptr) return false;
   if (out != nullptr) std::memcpy(out, bytes->data(), std::min<size_t>(bytes->size(), byteCount));
   return true;

@@ -222,7 +222,15 @@ class KIV_API Material : public NamedObject {
     bool written = false;
     std::vector<uint8> bytes;
   };
+  // A declared parameter by index: its value in the map of its form (map nodes stay put) and the
+  // size limit the registry gave for it, read again once the registry changed.
+  struct ParamSlot {
+    RawParam* param = nullptr;
+    uint32 generation = 0;
+    uint32 limit = 0;
+  };
   static bool WriteRaw(std::map<uint32, RawParam>& params, uint32 semantic, const void* data, uint32 byteCount);
+  void RebuildParamSlots();
   static const std::vector<uint8>* ReadRaw(const std::map<uint32, RawParam>& params, uint32 semantic);
 
   std::map<uint32, ITexture*> m_textures;
@@ -230,6 +238,7 @@ class KIV_API Material : public NamedObject {
   std::map<uint32, RawParam> m_rawParams;
   std::map<uint32, RawParam> m_unknownParams;
   std::vector<std::pair<uint32, bool>> m_paramOrder;  // (semantic, unknown)
+  std::vector<ParamSlot> m_paramSlots;                 // by index, as m_paramOrder
   std::vector<uint32> m_resourceOrder;
   EffectWrapper* m_effect = nullptr;
   std::string m_technique;

@@ -2,11 +2,13 @@
 // when damaged), ".dds" headers, particle files, world transfers and hierarchy clones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/MaterialData.h"
+#include "kiv/render/MaterialParams.h"
 #include "kiv/render/TypeRegistry.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/Particle.h"
@@ -78,6 +81,104 @@ TEST(RenderObjects, ReferencesKeepSharedObjectsAliveUntilTheLastHolderLetsGo) {
   EXPECT_EQ(texture->GetRefCount(), 1) << "the material still holds it";
   EXPECT_EQ(material->GetTexture(1), texture);
   material->Release();
+}
+
+// Writes by index land in the parameter of that index and form, limited by the registry's size for
+// the semantic as it stands at the write: a registration made after earlier writes limits the next
+// ones. A clone's indices write the clone's own values.
+TEST(RenderObjects, AMaterialsParametersByIndexFollowTheRegistryAsItChanges) {
+  MaterialParamsRegistry* registry = MaterialParamsRegistry::Instance();
+  const uint32 colour = 0x1234567u, extra = 0x2345678u;
+  Material* material = NewObject<Material>("M");
+  material->DeclareParam(colour, 16);
+  material->DeclareUnknownParam(colour, 16);
+  material->DeclareParam(extra, 8);
+  material->DeclareParam(colour, 16);
+  ASSERT_EQ(material->GetParamCount(), 3) << "a semantic declared again keeps its index";
+  ASSERT_EQ(material->GetParamIndex(colour), 0);
+  ASSERT_EQ(material->GetUnknownParamIndex(colour), 1);
+  const float four[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+  const float eight[8] = {5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_TRUE(material->SetParamByIndex(0, eight, sizeof eight)) << "an unregistered semantic takes any size";
+  EXPECT_TRUE(material->SetParamByIndex(1, four, sizeof four));
+  EXPECT_FALSE(material->SetParamByIndex(3, four, sizeof four));
+  EXPECT_FALSE(material->SetParamByIndex(2, nullptr, 4));
+  float read[8] = {};
+  EXPECT_FALSE(material->GetParamByIndex(2, read, sizeof read)) << "never written";
+  ASSERT_TRUE(material->GetParamByIndex(1, read, sizeof read));
+  EXPECT_EQ(std::memcmp(read, four, sizeof four), 0);
+  EXPECT_EQ(read[4], 0.0f);
+  ASSERT_NE(material->GetParamRaw(colour), nullptr);
+  EXPECT_EQ(material->GetParamRaw(colour)->size(), sizeof eight);
+  EXPECT_EQ(material->GetUnknownParamRaw(colour)->size(), sizeof four);
+
+  registry->RegisterParam(colour, MaterialParamsRegistry::kTypeFloat4);
+  EXPECT_FALSE(material->SetParamByIndex(0, eight, sizeof eight)) << "the registration limits the next write";
+  EXPECT_TRUE(material->SetParamByIndex(0, four, sizeof four));
+  Material* copy = material->Clone();
+  const float other[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_TRUE(copy->SetParamByIndex(0, other, sizeof other));
+  EXPECT_FALSE(copy->SetParamByIndex(0, eight, sizeof eight));
+  ASSERT_TRUE(material->GetParamByIndex(0, read, sizeof four));
+  EXPECT_EQ(std::memcmp(read, four, sizeof four), 0) << "the clone writes its own values";
+  ASSERT_TRUE(copy->GetParamByIndex(0, read, sizeof four));
+  EXPECT_EQ(std::memcmp(read, other, sizeof other), 0);
+  registry->Register(colour, colour, 0);
+  EXPECT_TRUE(material->SetParamByIndex(0, eight, sizeof eight)) << "size 0 takes any size again";
+  copy->Release();
+  material->Release();
+}
+
+// A parameter set through its handle is the one read back by name; a technique's handle, handle 0
+// and a handle past the list take nothing. After the effect is read again its handles name the new
+// text's parameters, and a texture set by name or by handle lands in the same slot.
+TEST(RenderObjects, AnEffectsHandlesReachTheParametersTheyName) {
+  EffectWrapper* effect = NewObject<EffectWrapper>();
+  ASSERT_TRUE(effect->Parse("technique Main 1\nparam g_Colour\nparam g_World\nparam g_Map\n"));
+  const uint32 colour = effect->GetParameterHandle("g_Colour");
+  const uint32 world = effect->GetParameterHandle("g_World");
+  const uint32 map = effect->GetParameterHandle("g_Map");
+  const uint32 main = effect->GetTechniqueHandle("Main");
+  ASSERT_EQ(main, 1u);
+  ASSERT_EQ(colour, 2u);
+  const float rgba[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  float matrix[16];
+  for (int i = 0; i < 16; ++i) matrix[i] = static_cast<float>(i);
+  EXPECT_TRUE(effect->SetFloat4(colour, rgba));
+  EXPECT_TRUE(effect->SetMatrixA(world, matrix));
+  EXPECT_TRUE(effect->SetFloat1(world, 7.0f)) << "a parameter takes another count of values";
+  std::vector<float> read;
+  ASSERT_TRUE(effect->GetFloats("g_Colour", read));
+  EXPECT_EQ(read, std::vector<float>(rgba, rgba + 4));
+  ASSERT_TRUE(effect->GetFloats("g_World", read));
+  EXPECT_EQ(read, std::vector<float>{7.0f});
+  for (const uint32 refused : {main, 0u, 99u}) {
+    EXPECT_FALSE(effect->SetFloat4(refused, rgba)) << refused;
+    EXPECT_FALSE(effect->SetSampler(refused, nullptr)) << refused;
+  }
+  EXPECT_FALSE(effect->SetFloat3Array(colour, rgba, -1));
+  EXPECT_FALSE(effect->SetFloat4(colour, nullptr));
+  ITexture* first = NewObject<ITexture2d>("First", 4, 4, 1, 0);
+  ITexture* second = NewObject<ITexture2d>("Second", 4, 4, 1, 0);
+  EXPECT_TRUE(effect->SetTexture("g_Map", first));
+  EXPECT_TRUE(effect->SetSampler(map, second));
+  EXPECT_EQ(effect->GetTexture("g_Map"), second);
+  EXPECT_TRUE(effect->SetTexture("g_Map", first));
+  EXPECT_EQ(effect->GetTexture("g_Map"), first);
+
+  ASSERT_TRUE(effect->Parse("technique Main 1\nparam g_Map\nparam g_Colour\n"));
+  EXPECT_EQ(effect->GetParameterHandle("g_Map"), 2u);
+  EXPECT_TRUE(effect->SetFloat4(2u, rgba)) << "handle 2 now names g_Map";
+  ASSERT_TRUE(effect->GetFloats("g_Map", read));
+  EXPECT_EQ(read, std::vector<float>(rgba, rgba + 4));
+  ASSERT_TRUE(effect->GetFloats("g_Colour", read));
+  EXPECT_TRUE(read.empty()) << "the new text's parameters start without values";
+  EXPECT_FALSE(effect->SetFloat1(4u, 1.0f)) << "the new text has three handles";
+  EXPECT_TRUE(effect->SetSampler(2u, second));
+  EXPECT_EQ(effect->GetTexture("g_Map"), second);
+  first->Release();
+  second->Release();
+  effect->Release();
 }
 
 // An effect names the resources its shader reads, by semantic or by a name standing for its hash; a
@@ -880,6 +981,59 @@ TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
   for (auto* emitter : emitters) emitter->Release();
 }
 
+// Tens or hundreds of particles over a few shared depths, both zeros, tiny and huge distances, on
+// either side of the plane: the sorted order is exactly that of a stable comparison sort of the same
+// depths, for both directions; a plane that gives no number keeps the comparison sort's answer too.
+TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
+  const float xs[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 1e-40f, -1e-40f, 3e30f, -3e30f, 0.5f, -0.25f, 7.0f};
+  const float nan = std::nanf("");
+  const float planes[][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -0.0f, -0.0f, -0.0f}, {-1.0f, 0.5f, 0.0f, 2.0f},
+                             {1.0f, nan, 0.0f, 0.0f}};
+  for (const uint32 count : {40u, 300u}) {
+    Particle::SystemDescriptor descriptor;
+    descriptor.life = 10.0f;
+    auto* system = NewObject<Particle::CParticleSystem>(descriptor, 400u);
+    std::vector<Particle::Emitter*> emitters;
+    unsigned seed = 12345u;
+    for (uint32 i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const float x = xs[(seed >> 16) % (sizeof xs / sizeof xs[0])];
+      const float y = static_cast<float>(i % 7);
+      auto* emitter = NewObject<Particle::Emitter>("E");
+      const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+      emitter->SetLocalMatrix(matrix);
+      emitter->SetEmissionRate(15.0f);
+      ASSERT_TRUE(system->AddEmitter(emitter));
+      emitters.push_back(emitter);
+    }
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    for (const auto& plane : planes) {
+      for (const float direction : {1.0f, -1.0f}) {
+        Particle::RenderData data;
+        data.Append(*system);
+        ASSERT_EQ(data.GetCount(), count);
+        const std::vector<float> before = data.GetPositions();
+        std::vector<std::pair<float, uint32>> keys;
+        for (uint32 i = 0; i < count; ++i) {
+          const float* q = &before[3 * i];
+          keys.push_back({direction * (plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3]), i});
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        data.Sort(plane, direction);
+        ASSERT_EQ(data.GetCount(), count);
+        const std::vector<float>& after = data.GetPositions();
+        for (uint32 i = 0; i < count; ++i) {
+          ASSERT_EQ(std::memcmp(&after[3 * i], &before[3 * keys[i].second], 3 * sizeof(float)), 0)
+              << count << " particles, plane " << plane[0] << " " << plane[1] << " " << plane[3] << ", direction "
+              << direction << ", place " << i;
+        }
+      }
+    }
+    system->Release();
+    for (auto* emitter : emitters) emitter->Release();
+  }
+}
+
 // Two emitters at different rates, one moved between steps: after every step each emitter holds
 // exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
 // the system's life, the new ones at the emitter's place), and the system shows them all in order.
@@ -1224,6 +1378,53 @@ TEST(World, CloneKeepsParticleSystemsAndTheEmittersThatFeedThem) {
 
 // The game program runs with the device's logs off: its draws and state calls still take effect, but
 // nothing is recorded, and turning the logs on again records as before.
+// Render and texture states set in any order read back by group and number; a pushed set comes back
+// whole at the pop (changed values, states added after the push and nested pushes alike), and a
+// draw records every state of the moment.
+TEST(RenderDevice, PushedRenderStatesComeBackWholeAtThePop) {
+  KIV::CRenderDevice device;
+  KIV::ITexture* map = NewObject<ITexture2d>("Map", 4, 4, 1, 0);
+  const int numbers[] = {27, 3, 193, 19, 20, 168, 7};
+  for (int i = 0; i < 7; ++i) device.SetRenderState(i % 2, numbers[i], static_cast<uint32>(100 + i));
+  device.SetRenderStateTexture(2, 5, map);
+  device.PushRenderStates();
+  device.SetRenderState(0, 27, 1);
+  device.SetRenderState(1, 4, 9);
+  device.SetRenderStateTexture(2, 5, nullptr);
+  device.SetRenderStateTexture(2, 1, map);
+  device.PushRenderStates();
+  device.SetRenderState(1, 3, 0);
+  EXPECT_EQ(device.GetRenderState(1, 3), 0u);
+  device.PopRenderStates();
+  EXPECT_EQ(device.GetRenderState(1, 3), 101u);
+  EXPECT_EQ(device.GetRenderState(0, 27), 1u);
+  EXPECT_EQ(device.GetRenderState(1, 4), 9u);
+  EXPECT_EQ(device.GetRenderStateTexture(2, 5), nullptr);
+  device.Begin2d();
+  ASSERT_TRUE(device.DrawSprite(nullptr, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFFFFu, 0));
+  device.PopRenderStates();
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(device.GetRenderState(i % 2, numbers[i]), static_cast<uint32>(100 + i)) << i;
+  EXPECT_EQ(device.GetRenderState(1, 4), 0u) << "a state added after the push is gone";
+  EXPECT_EQ(device.GetRenderStateTexture(2, 5), map);
+  EXPECT_EQ(device.GetRenderStateTexture(2, 1), nullptr);
+  ASSERT_TRUE(device.DrawSprite(nullptr, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFFFFu, 0));
+  device.End2d();
+  std::map<uint32, uint32> expected;
+  for (int i = 0; i < 7; ++i) expected[(static_cast<uint32>(i % 2) << 16) | static_cast<uint32>(numbers[i])] = 100u + i;
+  const auto draws = device.GetDrawLog();
+  std::vector<std::map<uint32, uint32>> sprites;
+  for (const auto& call : draws) {
+    if (call.call == "DrawSprite") sprites.push_back(call.states);
+  }
+  ASSERT_EQ(sprites.size(), 2u);
+  std::map<uint32, uint32> inner = expected;
+  inner[27] = 1;
+  inner[(1u << 16) | 4u] = 9;
+  EXPECT_EQ(sprites[0], inner);
+  EXPECT_EQ(sprites[1], expected);
+  map->Release();
+}
+
 TEST(RenderDevice, WithItsLogsOffTheDeviceKeepsItsStateButRecordsNothing) {
   KIV::CRenderDevice device;
   const KIV::VertexElement layout[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0}, KIV::kVertexElementEnd};
