@@ -47,8 +47,8 @@ inline void RowProduct4x4(const float* a, const float* b, float* out, bool leadi
 #endif
 }
 
-// Rows first .. first + count - 1 of the same product (out holds those rows only, 4 floats each),
-// every element computed as RowProduct4x4 computes it. A caller that wants one row of a long
+// `count` rows of the same product, from the row of A that `a` points at (out holds those rows only,
+// 4 floats each), every element computed as RowProduct4x4 computes it. A caller that wants one row of a long
 // chain of products (a translation, a rotation) carries only that row along the chain: each row of
 // A x B depends on the same row of A alone. `out` may alias the rows of `a` it replaces.
 inline void RowProduct4x4Rows(const float* a, const float* b, float* out, int count) {
