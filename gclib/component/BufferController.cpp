@@ -327,23 +327,7 @@ const float* PendingOrOwn(const KIV::CObject3d* object, const BufferControllersM
   return pending != nullptr ? &pending->m[0][0] : object->GetLocalMatrix();
 }
 
-// out = out x b, each element summed in the order of GMatrix::Multiply.
-void MultiplyBy(KIV::GMatrix& out, const float* b) { KIV::RowProduct4x4(&out.m[0][0], b, &out.m[0][0]); }
 }  // namespace
-
-void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) {
-  if (object == nullptr) {
-    out = KIV::GMatrix::IDENTITY;
-    return;
-  }
-  BufferControllersManager* manager = BufferControllersManager::GetInstance();
-  std::lock_guard<std::recursive_mutex> guard(manager->GetLock());
-  std::memcpy(&out.m[0][0], PendingOrOwn(object, *manager), sizeof out.m);
-  int depth = 0;
-  for (const KIV::CObject3d* up = object->GetParent(); up != nullptr && depth < 256; up = up->GetParent(), ++depth) {
-    MultiplyBy(out, PendingOrOwn(up, *manager));
-  }
-}
 
 void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int count) {
   if (first < 0 || count <= 0 || first + count > 4) return;
@@ -359,5 +343,8 @@ void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int 
     KIV::RowProduct4x4Rows(rows, PendingOrOwn(up, *manager), rows, count);
   }
 }
+
+// All four rows: each element summed in the order of GMatrix::Multiply.
+void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) { ComputeWorldRows(&out.m[0][0], object, 0, 4); }
 
 }  // namespace GCLib

@@ -390,9 +390,7 @@ bool Material::SetParamByIndex(int index, const void* data, uint32 byteCount) {
     slot.generation = generation;
   }
   if (byteCount > slot.limit) return false;
-  const auto* bytes = static_cast<const uint8*>(data);
-  slot.param->bytes.assign(bytes, bytes + byteCount);
-  slot.param->written = true;
+  Store(*slot.param, data, byteCount);
   return true;
 }
 
@@ -436,10 +434,14 @@ bool Material::WriteRaw(std::map<uint32, RawParam>& params, uint32 semantic, con
   auto it = params.find(semantic);
   if (it == params.end() || (data == nullptr && byteCount > 0)) return false;
   if (!MaterialParamsRegistry::Instance()->AcceptsSize(semantic, byteCount)) return false;
-  const auto* bytes = static_cast<const uint8*>(data);
-  it->second.bytes.assign(bytes, bytes + byteCount);
-  it->second.written = true;
+  Store(it->second, data, byteCount);
   return true;
+}
+
+void Material::Store(RawParam& param, const void* data, uint32 byteCount) {
+  const auto* bytes = static_cast<const uint8*>(data);
+  param.bytes.assign(bytes, bytes + byteCount);
+  param.written = true;
 }
 
 const std::vector<uint8>* Material::ReadRaw(const std::map<uint32, RawParam>& params, uint32 semantic) {

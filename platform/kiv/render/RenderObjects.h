@@ -230,6 +230,8 @@ class KIV_API Material : public NamedObject {
     uint32 limit = 0;
   };
   static bool WriteRaw(std::map<uint32, RawParam>& params, uint32 semantic, const void* data, uint32 byteCount);
+  // The bytes written into a declared parameter (checked by the caller).
+  static void Store(RawParam& param, const void* data, uint32 byteCount);
   void RebuildParamSlots();
   static const std::vector<uint8>* ReadRaw(const std::map<uint32, RawParam>& params, uint32 semantic);
 
