@@ -5,6 +5,7 @@
 #include <new>
 
 #include "physics/bullet/BulletShapes.h"
+#include "physics/bullet/BulletWorld.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/ObjectProperties.h"
 #include "physics/terrain/AdjMap.h"
@@ -264,6 +265,7 @@ void BulletObject::MakeDynamic() {
   if (btBroadphaseProxy* proxy = m_body->getBroadphaseHandle()) {
     proxy->m_collisionFilterGroup = 1;
     proxy->m_collisionFilterMask = -1;
+    BulletWorld::NoteBodyFiltersChanged();
   }
 }
 
@@ -486,12 +488,14 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
 void BulletObject::SetFilterGroup(uint16_t group) {
   if (m_body != nullptr && m_body->getBroadphaseHandle() != nullptr) {
     m_body->getBroadphaseHandle()->m_collisionFilterGroup = int(group);
+    BulletWorld::NoteBodyFiltersChanged();
   }
 }
 
 void BulletObject::SetFilterMask(uint16_t mask) {
   if (m_body != nullptr && m_body->getBroadphaseHandle() != nullptr) {
     m_body->getBroadphaseHandle()->m_collisionFilterMask = int(mask);
+    BulletWorld::NoteBodyFiltersChanged();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "physics/bullet/BulletWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -107,9 +108,31 @@ BulletWorld* s_current = nullptr;
 
 // The dynamics world without the per-step saving of kinematic states: a kinematic body's velocities
 // are not derived from its motion (SetTransform saves its state when it is moved).
+// Every body joining or leaving it also makes the rays gather their bodies again.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void addCollisionObject(btCollisionObject* body, int group, int mask) override {
+    BulletWorld::NoteBodyFiltersChanged();
+    btDiscreteDynamicsWorld::addCollisionObject(body, group, mask);
+  }
+  void removeCollisionObject(btCollisionObject* body) override {
+    BulletWorld::NoteBodyFiltersChanged();
+    btDiscreteDynamicsWorld::removeCollisionObject(body);
+  }
+  void addRigidBody(btRigidBody* body) override {
+    BulletWorld::NoteBodyFiltersChanged();
+    btDiscreteDynamicsWorld::addRigidBody(body);
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    BulletWorld::NoteBodyFiltersChanged();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    BulletWorld::NoteBodyFiltersChanged();
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
 
  protected:
   void saveKinematicState(btScalar) override {}
@@ -629,12 +652,95 @@ void BulletWorld::ReportCollisions() {
 
 // ---- queries ----
 
+const std::vector<btCollisionObject*>* BulletWorld::RayBodies(int mask) {
+  const uint64_t epoch = s_bodyFiltersEpoch.load(std::memory_order_relaxed);
+  if (epoch != m_rayBodiesEpoch || mask != m_rayBodiesMask) {
+    m_rayBodies.clear();
+    const btCollisionObjectArray& bodies = m_world->getCollisionObjectArray();
+    for (int i = 0, n = bodies.size(); i < n; ++i) {
+      const btBroadphaseProxy* proxy = bodies[i]->getBroadphaseHandle();
+      if (proxy != nullptr && (proxy->m_collisionFilterGroup & mask) != 0 && (proxy->m_collisionFilterMask & 1) != 0) {
+        m_rayBodies.push_back(bodies[i]);
+      }
+    }
+    m_rayBodiesEpoch = epoch;
+    m_rayBodiesMask = mask;
+  }
+  return m_rayBodies.size() <= kMaxDirectRayBodies ? &m_rayBodies : nullptr;
+}
+
+namespace {
+
+// The closest hit among the given bodies, as the broadphase walk finds it. The walk meets the bodies
+// in the order of its tree and a body's hit only counts when it is strictly closer than the hits
+// before it; so each body is tested alone and the closest one wins. Two bodies hit at the same
+// fraction would be decided by the tree's order: false then, and the caller walks.
+bool ClosestRayHitAmong(const std::vector<btCollisionObject*>& bodies,
+                        btCollisionWorld::ClosestRayResultCallback& result) {
+  const btVector3& from = result.m_rayFromWorld;
+  const btVector3& to = result.m_rayToWorld;
+  // The walk's ray: the same words the library's ray callback builds, for the same box tests.
+  btVector3 direction = to - from;
+  if (direction.fuzzyZero()) return false;  // no direction to walk along: the library's own answer
+  direction.normalize();
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
+    signs[i] = inverse[i] < 0.0;
+  }
+  const btScalar lambdaMax = direction.dot(to - from);
+  btTransform fromTransform, toTransform;
+  fromTransform.setIdentity();
+  fromTransform.setOrigin(from);
+  toTransform.setIdentity();
+  toTransform.setOrigin(to);
+
+  bool tie = false;
+  for (btCollisionObject* body : bodies) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle());
+    if (proxy == nullptr || proxy->leaf == nullptr) return false;
+    const btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+    btScalar tmin = 1.0f;
+    if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) continue;
+    if (!result.needsCollision(const_cast<btDbvtProxy*>(proxy))) continue;
+    btCollisionWorld::ClosestRayResultCallback alone(from, to);
+    alone.m_collisionFilterGroup = result.m_collisionFilterGroup;
+    alone.m_collisionFilterMask = result.m_collisionFilterMask;
+    alone.m_flags = result.m_flags;
+    btCollisionWorld::rayTestSingle(fromTransform, toTransform, body, body->getCollisionShape(),
+                                    body->getWorldTransform(), alone);
+    if (!alone.hasHit()) continue;
+    if (!result.hasHit() || alone.m_closestHitFraction < result.m_closestHitFraction) {
+      result.m_closestHitFraction = alone.m_closestHitFraction;
+      result.m_collisionObject = alone.m_collisionObject;
+      result.m_hitNormalWorld = alone.m_hitNormalWorld;
+      result.m_hitPointWorld = alone.m_hitPointWorld;
+      tie = false;
+    } else if (alone.m_closestHitFraction == result.m_closestHitFraction) {
+      tie = true;
+    }
+  }
+  return !tie;
+}
+
+}  // namespace
+
 bool BulletWorld::RayCast(const KIV::GVector3& from, const KIV::GVector3& to, RayHit& hit, uint32_t mask) {
   if ((mask & GetRayIgnoreMask()) != 0) return false;
   btCollisionWorld::ClosestRayResultCallback result(ToBt(from), ToBt(to));
   result.m_collisionFilterGroup = 1;
   result.m_collisionFilterMask = int(mask != 0 ? mask : 2u);
-  m_world->rayTest(ToBt(from), ToBt(to), result);
+  // The wheels' rays look for the few bodies one can ride on: testing those alone is cheaper than
+  // walking the broadphase's tree of every body of the track.
+  const std::vector<btCollisionObject*>* bodies = RayBodies(result.m_collisionFilterMask);
+  if (bodies == nullptr || !ClosestRayHitAmong(*bodies, result)) {
+    btCollisionWorld::ClosestRayResultCallback walked(ToBt(from), ToBt(to));
+    walked.m_collisionFilterGroup = result.m_collisionFilterGroup;
+    walked.m_collisionFilterMask = result.m_collisionFilterMask;
+    m_world->rayTest(ToBt(from), ToBt(to), walked);
+    result = walked;
+  }
   if (!result.hasHit()) return false;
   hit.point = FromBt(result.m_hitPointWorld);
   hit.normal = FromBt(result.m_hitNormalWorld);

@@ -4,6 +4,8 @@
 // integrates, the table of objects that want collision reports and the ragdolls; it creates
 // objects, shapes, constraints and ragdolls, steps the simulation, reports collisions, answers ray
 // and placement queries and releases kinematic track objects that are hit hard.
+#include <atomic>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,10 @@ class BulletWorld : public World {
   void CollectRagdollJoints(int ragdoll) override;
   bool GetRagdollBodyClearance(int ragdoll, int body, float& height) const override;
 
+  // A body's filter changed in place, or bodies joined or left a world: rays gather the bodies they
+  // can meet again before their next test.
+  static void NoteBodyFiltersChanged() { s_bodyFiltersEpoch.fetch_add(1, std::memory_order_relaxed); }
+
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
   // The ragdolls' own world: the terrain, a stand-in of every static body of the race's world (posts,
   // planks) and the ragdoll bodies (null until the first ragdoll). Kept apart so that a ragdoll lying
@@ -122,6 +128,15 @@ class BulletWorld : public World {
   const MaterialPhysicsProperties* GetPhysicsMaterial(int index) const;
 
  private:
+  // The bodies a ray of this filter mask can meet, in the world's order; null when there are too
+  // many of them for testing each to beat the broadphase walk.
+  const std::vector<btCollisionObject*>* RayBodies(int mask);
+  static constexpr size_t kMaxDirectRayBodies = 16;
+  static inline std::atomic<uint64_t> s_bodyFiltersEpoch{0};
+  std::vector<btCollisionObject*> m_rayBodies;
+  uint64_t m_rayBodiesEpoch = ~uint64_t(0);
+  int m_rayBodiesMask = 0;
+
   void Register(btCollisionObject* body, Object& object);
   void Unregister(const btCollisionObject* body);
   Object* FindRegistered(const btCollisionObject* body) const;

@@ -281,6 +281,97 @@ TEST_F(WorldTest, RaysWithoutMaskMeetOnlyStaticAndKinematicBodies) {
   EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, 4));
 }
 
+// A ray with a mask (the wheels' rays for bodies to ride on) meets a body only while the body's
+// filter takes it both ways, however the body got that filter: each change comes after a ray that
+// saw the bodies as they were.
+TEST_F(WorldTest, RaysWithAMaskFollowTheBodiesFiltersAsTheyChange) {
+  BulletObject* ramp = Add(Box({1, 1, 1}), 0.0f, {6, 1, 5});
+  const uint32_t ground = 0x80;
+  RayHit hit;
+  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  struct {
+    uint16_t group, mask;
+    bool met;
+  } cases[] = {{0x82, 0xF73D, true}, {0x82, 0xF73C, false}, {0x02, 0xF73D, false}, {0x80, 0x0001, true}};
+  for (const auto& c : cases) {
+    m_world->SetObjectFilter(*ramp, c.group, c.mask);
+    EXPECT_EQ(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground), c.met) << c.group << " " << c.mask;
+    if (c.met) {
+      EXPECT_EQ(hit.object, ramp);
+    }
+  }
+  // The filter changed where the body stands, in the world.
+  m_world->SetObjectFilter(*ramp, 0x02, 0xF73D);
+  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  ramp->SetFilterGroup(0x82);
+  EXPECT_TRUE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  ramp->SetFilterMask(0x0000);
+  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  ramp->SetFilterMask(0xF73D);
+  ASSERT_TRUE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+
+  // A body put in front of it by other code, through the library's world, then taken out again.
+  btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &shape);
+  btRigidBody plank(info);
+  btTransform t;
+  t.setIdentity();
+  t.setOrigin(btVector3(3, 1, 5));
+  plank.setWorldTransform(t);
+  m_world->GetDynamicsWorld()->addRigidBody(&plank, 0x82, 0xF73D);
+  ASSERT_TRUE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  EXPECT_NEAR(hit.point.x, 2.5f, 0.05f);
+  m_world->GetDynamicsWorld()->removeRigidBody(&plank);
+  ASSERT_TRUE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  EXPECT_NEAR(hit.point.x, 5.5f, 0.05f);
+  m_world->RemoveObject(*ramp);
+  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, ground));
+  m_world->AddObject(*ramp, false);
+}
+
+// The world's answer is the library's broadphase walk to the bit: the body, the point and the
+// normal, for bodies of several shapes, two bodies in the same place (a tie the walk's order
+// decides), grazing and missing rays, and a ray of no length.
+TEST_F(WorldTest, RaysWithAMaskAnswerAsTheBroadphaseWalk) {
+  const struct {
+    CollisionShapeProperties* shape;
+    KIV::GVector3 at;
+  } bodies[] = {{Box({1, 1, 1}), {6, 1, 5}},        {Box({1, 1, 1}), {6, 1, 5}},      {Sphere(0.7f), {3, 1.2f, 5}},
+                {Box({2, 0.2f, 3}), {12, 0.5f, 8}}, {Sphere(1.0f), {12, 2.0f, 8}},    {Box({0.5f, 4, 0.5f}), {8, 2, 14}}};
+  for (const auto& b : bodies) {
+    BulletObject* object = Add(b.shape, 0.0f, b.at);
+    ASSERT_NE(object, nullptr);
+    m_world->SetObjectFilter(*object, 0x82, 0xF73D);
+  }
+  Add(Box({1, 1, 1}), 0.0f, {9, 1, 5});  // not one to ride on
+  Steps(1);
+  const struct {
+    KIV::GVector3 from, to;
+  } rays[] = {{{0, 1, 5}, {10, 1, 5}},      {{10, 1, 5}, {0, 1, 5}},    {{6, 5, 5}, {6, -1, 5}},
+              {{3, 3, 5}, {3, 0, 5}},       {{12, 6, 8}, {12, 0, 8}},   {{12.5f, 6, 8.5f}, {12.5f, 0, 8.5f}},
+              {{0, 1.5f, 5.5f}, {10, 1.5f, 5.5f}}, {{5.5f, 3, 4.5f}, {6.5f, 0, 5.5f}}, {{8, 8, 10}, {8, 1, 18}},
+              {{0, 9, 0}, {20, 9, 20}},     {{6, 1, 5}, {6, 1, 5}},     {{11, 0.55f, 7}, {13, 0.55f, 9}}};
+  int met = 0;
+  for (const auto& r : rays) {
+    btCollisionWorld::ClosestRayResultCallback walk(btVector3(r.from.x, r.from.y, r.from.z),
+                                                    btVector3(r.to.x, r.to.y, r.to.z));
+    walk.m_collisionFilterGroup = 1;
+    walk.m_collisionFilterMask = 0x80;
+    m_world->GetDynamicsWorld()->rayTest(walk.m_rayFromWorld, walk.m_rayToWorld, walk);
+    RayHit hit;
+    const bool answered = m_world->RayCast(r.from, r.to, hit, 0x80);
+    ASSERT_EQ(answered, walk.hasHit()) << r.from.x << " " << r.from.y << " " << r.from.z;
+    if (!answered) continue;
+    ++met;
+    EXPECT_EQ(hit.object, GetContactRecord(walk.m_collisionObject)->owner);
+    const float expected[6] = {walk.m_hitPointWorld.x(),  walk.m_hitPointWorld.y(),  walk.m_hitPointWorld.z(),
+                               walk.m_hitNormalWorld.x(), walk.m_hitNormalWorld.y(), walk.m_hitNormalWorld.z()};
+    const float answer[6] = {hit.point.x, hit.point.y, hit.point.z, hit.normal.x, hit.normal.y, hit.normal.z};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(answer[i], expected[i]) << r.from.x << " " << r.from.y << " word " << i;
+  }
+  EXPECT_GE(met, 7);
+}
+
 TEST_F(WorldTest, PlacementTestsRestoreTheTransform) {
   Add(Box({2, 2, 2}), 0.0f, {5, 1, 5});
   BulletObject* probe = Add(Box({1, 1, 1}), 1.0f, {15, 1, 15});
