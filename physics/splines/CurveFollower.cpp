@@ -17,9 +17,26 @@ V3 FolSub(const V3& a, const V3& b) { return V3{a.x - b.x, a.y - b.y, a.z - b.z}
 V3 FolAdd(const V3& a, const V3& b) { return V3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 V3 FolMul(const V3& a, float s) { return V3{a.x * s, a.y * s, a.z * s}; }
 V3 FolCross(const V3& a, const V3& b) { return V3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+// The vector's own Dot, LengthSquared and Length, written here so that the follower's loop inlines them.
+float FolDot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float FolLengthSquared(const V3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 V3 FolUnit(const V3& v) {
-  const float length = v.Length();
+  const float length = std::sqrt(FolLengthSquared(v));
   return length > 0.0f ? FolMul(v, 1.0f / length) : v;
+}
+
+// The sample one step before (-1) or after (+1) a sample of the spline: GetNeighbour's answer.
+const CZL_SplineInfo* StepFrom(const CZL_SampledSpline& spline, const CZL_SplineInfo* sample, int step) {
+  const int count = spline.SampleCount;
+  int index = spline.IndexOf(sample) + step;
+  if (index < 0) {
+    if (!spline.Closed) return nullptr;
+    index = count - 1;
+  } else if (index >= count) {
+    if (!spline.Closed) return nullptr;
+    index = 0;
+  }
+  return spline.Sample + index;
 }
 
 void CheckPoint(const V3& point) {
@@ -97,10 +114,10 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
   // only guards against points that are not finite.
   for (long long guard = 4LL * spline.SampleCount + 64; guard > 0; --guard) {
     const CZL_SplineInfo* cur = CurrentSample;
-    const CZL_SplineInfo* prev = cur->GetNeighbour(spline, -1);
-    const CZL_SplineInfo* next = cur->GetNeighbour(spline, 1);
+    const CZL_SplineInfo* prev = StepFrom(spline, cur, -1);
+    const CZL_SplineInfo* next = StepFrom(spline, cur, 1);
     if (next == nullptr) return true;
-    const CZL_SplineInfo* next2 = next->GetNeighbour(spline, 1);
+    const CZL_SplineInfo* next2 = StepFrom(spline, next, 1);
     if (prev == nullptr) {
       DistanceToEnd = cur->EndDistance;
       Distance = spline.Length - DistanceToEnd;
@@ -119,7 +136,7 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
       const V3 dNext = FolUnit(FolAdd(b, c));
       // With a step limit the follower stops on the segment it reached, clamped to it.
       const bool mayStep = maxSteps <= 0 || steps < maxSteps;
-      float d1 = FolSub(point, cur->Point).Dot(dCur);
+      float d1 = FolDot(FolSub(point, cur->Point), dCur);
       if (d1 < 0.0f) {
         if (mayStep) {
           ++steps;
@@ -128,7 +145,7 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
         }
         d1 = 0.0f;
       }
-      float d2 = FolSub(next->Point, point).Dot(dNext);
+      float d2 = FolDot(FolSub(next->Point, point), dNext);
       if (d2 < 0.0f) {
         if (mayStep) {
           ++steps;
@@ -154,11 +171,15 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
     }
     if (!jumpTest) return false;
     jumpTest = false;
-    float best = FolSub(point, CurrentSample->Point).LengthSquared();
+    float best = FolLengthSquared(FolSub(point, CurrentSample->Point));
     bool jumped = false;
+    const int count = spline.SampleCount;
     for (int offset : {-30, -15, -7, 7, 15, 30}) {
-      const CZL_SplineInfo* candidate = spline.GetSampleWrapped(CurrentSample, offset);
-      const float d = FolSub(point, candidate->Point).LengthSquared();
+      // GetSampleWrapped's index, wrapped whether the spline is closed or not.
+      int index = (spline.IndexOf(CurrentSample) + offset) % count;
+      if (index < 0) index += count;
+      const CZL_SplineInfo* candidate = spline.Sample + index;
+      const float d = FolLengthSquared(FolSub(point, candidate->Point));
       if (d < best) {
         best = d;
         CurrentSample = candidate;
