@@ -85,12 +85,13 @@ void CZL_AdjMapFollower::RefreshSurface() {
 bool CZL_AdjMapFollower::IsInsideTriangle(float x, float z) const {
   const CZL_AdjMap* map = GetMap();
   if (map == nullptr || m_iTriangleIndex == -1) return false;
-  for (int e = 0; e < 3; ++e) {
-    const CZL_AdjVertex& a = map->GetVertex(m_triangle.vertices[e]);
-    const CZL_AdjVertex& b = map->GetVertex(m_triangle.vertices[(e + 1) % 3]);
-    if (Side(a, b, x, z) > 0.0f) return false;
-  }
-  return true;
+  // The three edges in turn, the first one the point lies outside of ending the test.
+  const CZL_AdjVertex& v0 = map->GetVertex(m_triangle.vertices[0]);
+  const CZL_AdjVertex& v1 = map->GetVertex(m_triangle.vertices[1]);
+  if (Side(v0, v1, x, z) > 0.0f) return false;
+  const CZL_AdjVertex& v2 = map->GetVertex(m_triangle.vertices[2]);
+  if (Side(v1, v2, x, z) > 0.0f) return false;
+  return !(Side(v2, v0, x, z) > 0.0f);
 }
 
 GVector2 CZL_AdjMapFollower::Centroid() const {
