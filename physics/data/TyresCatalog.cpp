@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "genericlib/xml/XMLParser.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -48,7 +51,24 @@ void TyreProperties::TerrainSpecificProperties::Lerp(float t, const TerrainSpeci
   float* out = &m_grip.longitudinalGrip.peakValue;
   const float* from = &a.m_grip.longitudinalGrip.peakValue;
   const float* to = &b.m_grip.longitudinalGrip.peakValue;
-  for (int i = 0; i < kFloatCount; ++i) {
+  int i = 0;
+#ifdef __SSE2__
+  // Four members at a time, each in double as below: the same operations, so the same bits. The
+  // wheels blend their tyre's records at every step.
+  const __m128d weight = _mm_set1_pd(static_cast<double>(t));
+  auto blend = [&](__m128 x, __m128 y) {
+    const __m128d x2 = _mm_cvtps_pd(x);
+    return _mm_cvtpd_ps(_mm_add_pd(x2, _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(y), x2), weight)));
+  };
+  for (; i + 4 <= kFloatCount; i += 4) {
+    const __m128 x = _mm_loadu_ps(from + i);
+    const __m128 y = _mm_loadu_ps(to + i);
+    const __m128 low = blend(x, y);
+    const __m128 high = blend(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y));
+    _mm_storeu_ps(out + i, _mm_movelh_ps(low, high));
+  }
+#endif
+  for (; i < kFloatCount; ++i) {
     out[i] = static_cast<float>(static_cast<double>(from[i]) +
                                 (static_cast<double>(to[i]) - static_cast<double>(from[i])) * t);
   }

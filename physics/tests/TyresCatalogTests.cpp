@@ -1,6 +1,7 @@
 // Tyre catalogs and their collection, read from small files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "kiv/meta/Class.h"
@@ -175,6 +176,28 @@ TEST(TyreRecords, LerpBlendsEveryFloatAndKeepsTheIdentifiers) {
   EXPECT_EQ(tyre.FindDefaultProperties(Id("Dry")), nullptr);
 }
 
+
+// Every member is blended on its own, in double, whatever its place among the others: members
+// whose float and double blends differ, at weights inside, at the ends of and outside [0, 1].
+TEST(TyreRecords, LerpBlendsEachMemberInDoubleToTheBit) {
+  using Record = TyreProperties::TerrainSpecificProperties;
+  Record a, b, out;
+  float* from = &a.m_grip.longitudinalGrip.peakValue;
+  float* to = &b.m_grip.longitudinalGrip.peakValue;
+  for (int i = 0; i < Record::kFloatCount; ++i) {
+    from[i] = 0.1f * float(i) + 1.0f / 3.0f;
+    to[i] = (i % 3 == 0 ? -7.7f : 123.456f) / float(i + 1);
+  }
+  for (float t : {0.0f, 0.3f, 1.0f, -0.75f, 1e-8f, 2.5f}) {
+    out.Lerp(t, a, b);
+    const float* blended = &out.m_grip.longitudinalGrip.peakValue;
+    for (int i = 0; i < Record::kFloatCount; ++i) {
+      const float expected =
+          static_cast<float>(static_cast<double>(from[i]) + (static_cast<double>(to[i]) - static_cast<double>(from[i])) * t);
+      EXPECT_EQ(std::memcmp(&blended[i], &expected, sizeof(float)), 0) << "member " << i << " at " << t;
+    }
+  }
+}
 
 // The tuning tools reach every tyre record through the reflection: collection, catalogs, tyres, the
 // per-condition defaults and their nested coefficient records.
