@@ -351,7 +351,8 @@ void BulletObject::PullState() {
   m_state->m_torque = {};
   m_state->SetLinearAcceleration(m_lastForce * m_state->m_inverseMass);
   m_state->SetAngularAcceleration(m_state->ApplyWorldInverseInertia(m_lastTorque));
-  m_state->Refresh();
+  // The pose, its translation row and the world inertia are already those of the pulled orientation
+  // and position: no Refresh to build them a second time.
 }
 
 void BulletObject::Activate() {

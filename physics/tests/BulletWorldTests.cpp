@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -254,6 +255,29 @@ TEST_F(WorldTest, ExternalStatesAreListedOnceAndRemovedInOrder) {
   a.m_linearVelocity = {1, 0, 0};
   m_world->StepFixed();
   EXPECT_GT(a.m_position.x, 2.0f);
+}
+
+// A pulled state is whole: its pose and world inertia are those of the pulled orientation and
+// position, to the bit, and its accelerations come from the forces pushed before the step.
+TEST_F(WorldTest, PulledStatesCarryTheirPoseAndInertia) {
+  CIReference state;
+  state.SetInertia({0.5f, 2.0f, 3.0f});
+  Add(Box({1, 0.5f, 2}), 1.0f, {5, 4, 5}, true, 0, &state);
+  state.m_position = {5, 4, 5};
+  state.m_angularVelocity = {0.7f, 1.3f, -0.4f};
+  state.m_linearVelocity = {1, 0.5f, 0};
+  state.m_force = {0, 3, 0};
+  state.m_torque = {1, 0, 2};
+  m_world->StepFixed();
+  CIReference refreshed = state;
+  refreshed.Refresh();
+  EXPECT_EQ(std::memcmp(&state.m_pose, &refreshed.m_pose, sizeof state.m_pose), 0);
+  EXPECT_EQ(std::memcmp(&state.m_worldInverseInertia, &refreshed.m_worldInverseInertia,
+                        sizeof state.m_worldInverseInertia), 0);
+  EXPECT_NE(state.m_worldInverseInertia.m[0][1], 0.0f) << "the body turned";
+  EXPECT_FLOAT_EQ(state.m_linearAcceleration.y, 3.0f * state.m_inverseMass);
+  const KIV::GVector3 angular = refreshed.ApplyWorldInverseInertia({1, 0, 2});
+  EXPECT_EQ(state.m_angularAcceleration.z, angular.z);
 }
 
 TEST_F(WorldTest, KinematicBodiesAreReleasedByHardHits) {
