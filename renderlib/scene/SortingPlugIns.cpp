@@ -7,7 +7,6 @@
 #include <new>
 
 #include "kiv/core/Hash.h"
-#include "kiv/core/RowProduct.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Controller.h"
@@ -31,12 +30,13 @@ const KIV::CLODModel3d* AsLodModel(const KIV::CObject3d* object) {
 }
 
 // The object's local matrices combined up its parents (row vectors: local first), each product a
-// running sum cleared first.
+// running sum cleared first. That is the object's own world matrix, which it keeps while it and its
+// parents stand still, except that a sum cleared first turns a -0 into +0: adding +0 to each element
+// does the same and changes nothing else (x + +0 is x for any other x, a NaN included).
 void WorldMatrix(const KIV::CObject3d* object, float* out) {
-  std::memcpy(out, object->GetLocalMatrix(), 16 * sizeof(float));
-  for (const KIV::CObject3d* parent = object->GetParent(); parent != nullptr; parent = parent->GetParent()) {
-    KIV::RowProduct4x4(out, parent->GetLocalMatrix(), out, true);
-  }
+  object->ComputeWorldMatrix(out);
+  if (object->GetParent() == nullptr) return;
+  for (int i = 0; i < 16; ++i) out[i] = 0.0f + out[i];
 }
 
 template <class T>

@@ -17,11 +17,15 @@
 #include "kiv/render/MaterialData.h"
 #include "kiv/render/MaterialParams.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace KIV {
 
 namespace {
+
+// The last change stamp given out (objects may be built on a loading thread).
+std::atomic<uint64> g_lastChangeStamp{0};
 
 // The data resources of the materials that have any, by material: kept apart from the material so
 // that the material's layout stays as every unit knows it.
@@ -93,11 +97,17 @@ bool IsLightClass(uint32 classId) {
 CObject3d::CObject3d(const char* name, uint32 classId) : NamedObject(name), m_classId(classId) {
   static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::memcpy(m_matrix, kIdentity, sizeof(m_matrix));
+  MarkChanged();
 }
+
+uint64 CObject3d::CurrentStamp() { return g_lastChangeStamp.load(std::memory_order_relaxed); }
+
+void CObject3d::MarkChanged() { m_changeStamp = g_lastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 CObject3d::~CObject3d() {
   for (CObject3d* child : m_children) {
     child->m_parent = nullptr;
+    child->MarkChanged();
     child->Release();
   }
   m_children.clear();
@@ -116,6 +126,7 @@ void CObject3d::RemoveAllChildren() {
   children.swap(m_children);
   for (CObject3d* child : children) {
     child->m_parent = nullptr;
+    child->MarkChanged();
     child->Release();
   }
 }
@@ -163,8 +174,15 @@ bool CObject3d::RemoveController(uint32 classId) {
 
 
 void CObject3d::ComputeWorldMatrix(float out[16]) const {
+  if (m_worldStamp != 0 && UnchangedSince(m_worldStamp)) {
+    std::memcpy(out, m_world, sizeof m_world);
+    return;
+  }
+  const uint64 stamp = CurrentStamp();
   std::memcpy(out, m_matrix, sizeof m_matrix);
   for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(out, p->m_matrix, out);
+  std::memcpy(m_world, out, sizeof m_world);
+  m_worldStamp = stamp;
 }
 
 bool CObject3d::IsVisible(const CFrustum& frustum) const {
@@ -185,6 +203,7 @@ bool CObject3d::AddChild(CObject3d* child) {
   }
   child->AddRef();
   child->m_parent = this;
+  child->MarkChanged();
   m_children.push_back(child);
   return true;
 }
@@ -196,6 +215,7 @@ void CObject3d::Detach() {
   if (it == parent->m_children.end()) return;
   parent->m_children.erase(it);
   m_parent = nullptr;
+  MarkChanged();
   Release();
 }
 
@@ -206,7 +226,9 @@ bool CObject3d::RemoveChild(CObject3d* child) {
 }
 
 void CObject3d::SetLocalMatrix(const float* matrix) {
-  if (matrix != nullptr) std::memcpy(m_matrix, matrix, sizeof(m_matrix));
+  if (matrix == nullptr) return;
+  std::memcpy(m_matrix, matrix, sizeof(m_matrix));
+  MarkChanged();
 }
 
 void CObject3d::SetMesh(CMesh* mesh) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -248,6 +249,69 @@ TEST(RenderObjects, ControllersAreFoundByClassThroughReplacementsAndRemovals) {
   EXPECT_EQ(third->GetOwner(), object);
   for (Controller* c : {first, second, third, replacement}) c->Release();
   object->Release();
+}
+
+// The world matrix is kept between calls: each change on the way up (a local matrix, a parent link
+// made, broken, or lost with the parent) must give the product of the chain as it now stands.
+TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
+  auto placed = [](float scale, float x, float z) {
+    std::array<float, 16> m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, 0, z, 1};
+    return m;
+  };
+  // Local first, then each parent's, in plain loops.
+  auto expected = [](const CObject3d* object) {
+    std::array<float, 16> world;
+    std::memcpy(world.data(), object->GetLocalMatrix(), sizeof world);
+    for (const CObject3d* p = object->GetParent(); p != nullptr; p = p->GetParent()) {
+      const float* b = p->GetLocalMatrix();
+      std::array<float, 16> product;
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+          product[i * 4 + j] = world[i * 4] * b[j] + world[i * 4 + 1] * b[4 + j] + world[i * 4 + 2] * b[8 + j] +
+                               world[i * 4 + 3] * b[12 + j];
+        }
+      }
+      world = product;
+    }
+    return world;
+  };
+  CObject3d* root = NewObject<CObject3d>("Root");
+  CObject3d* arm = NewObject<CObject3d>("Arm");
+  CObject3d* hand = NewObject<CObject3d>("Hand");
+  CObject3d* other = NewObject<CObject3d>("Other");
+  root->AddChild(arm);
+  arm->AddChild(hand);
+  root->SetLocalMatrix(placed(2.0f, 1.0f, 0.0f).data());
+  arm->SetLocalMatrix(placed(1.0f, 0.0f, 3.0f).data());
+  hand->SetLocalMatrix(placed(0.5f, 0.25f, 0.0f).data());
+  other->SetLocalMatrix(placed(3.0f, -4.0f, 1.0f).data());
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"as built", [] {}},
+      {"the root moves", [&] { root->SetLocalMatrix(placed(1.5f, 7.0f, 2.0f).data()); }},
+      {"the hand moves", [&] { hand->SetLocalMatrix(placed(1.0f, 0.0f, -1.0f).data()); }},
+      {"the arm leaves the root", [&] { arm->Detach(); }},
+      {"the arm goes under another", [&] { other->AddChild(arm); }},
+      {"the other moves", [&] { other->SetLocalMatrix(placed(0.25f, 0.0f, 8.0f).data()); }},
+      {"the other lets its children go", [&] { other->RemoveAllChildren(); }},
+      {"the arm goes back under the root", [&] { root->AddChild(arm); }},
+      {"the root goes", [&] { root->Release(); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.first);
+    float before[16];
+    hand->ComputeWorldMatrix(before);  // the one kept from before the change
+    step.second();
+    for (int call = 0; call < 2; ++call) {
+      float world[16];
+      hand->ComputeWorldMatrix(world);
+      const std::array<float, 16> want = expected(hand);
+      EXPECT_EQ(std::memcmp(world, want.data(), sizeof world), 0) << "call " << call;
+    }
+  }
+  EXPECT_EQ(arm->GetParent(), nullptr);
+  arm->Release();
+  hand->Release();
+  other->Release();
 }
 
 TEST(ArchiveFormat, ContentSurvivesAWriteAndARead) {
