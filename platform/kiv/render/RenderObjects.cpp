@@ -173,24 +173,30 @@ bool CObject3d::RemoveController(uint32 classId) {
 }
 
 
-void CObject3d::ComputeWorldMatrix(float out[16]) const {
-  if (m_worldStamp != 0 && UnchangedSince(m_worldStamp)) {
-    std::memcpy(out, m_world, sizeof m_world);
-    return;
+const float* CObject3d::World() const {
+  if (m_worldStamp == 0 || !UnchangedSince(m_worldStamp)) {
+    const uint64 stamp = CurrentStamp();
+    std::memcpy(m_world, m_matrix, sizeof m_matrix);
+    for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(m_world, p->m_matrix, m_world);
+    m_worldStamp = stamp;
   }
-  const uint64 stamp = CurrentStamp();
-  std::memcpy(out, m_matrix, sizeof m_matrix);
-  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(out, p->m_matrix, out);
-  std::memcpy(m_world, out, sizeof m_world);
-  m_worldStamp = stamp;
+  return m_world;
 }
 
+void CObject3d::ComputeWorldMatrix(float out[16]) const { std::memcpy(out, World(), sizeof m_world); }
+
 bool CObject3d::IsVisible(const CFrustum& frustum) const {
-  float world[16];
-  ComputeWorldMatrix(world);
+  const float* world = World();
   const float* s = m_sphere;
-  float centre[3];
+  float centre[4];
+#ifdef KIV_ROW_PRODUCT_SSE
+  // The three coordinates at once, each summed as the scalar line below sums it.
+  __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s[0]), _mm_loadu_ps(world)), _mm_mul_ps(_mm_set1_ps(s[1]), _mm_loadu_ps(world + 4)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(s[2]), _mm_loadu_ps(world + 8)));
+  _mm_storeu_ps(centre, _mm_add_ps(sum, _mm_loadu_ps(world + 12)));
+#else
   for (int c = 0; c < 3; ++c) centre[c] = s[0] * world[c] + s[1] * world[4 + c] + s[2] * world[8 + c] + world[12 + c];
+#endif
   const float scale = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
   return frustum.IsSphereVisible(centre, s[3] * scale);
 }

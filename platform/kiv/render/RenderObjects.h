@@ -163,6 +163,8 @@ class KIV_API CObject3d : public NamedObject {
 
  private:
   void MarkChanged();
+  // The kept world matrix, computed again first when it no longer holds.
+  const float* World() const;
   uint64 m_changeStamp = 0;
   // The world matrix as last computed and the stamp it was computed at (0: none yet).
   mutable uint64 m_worldStamp = 0;

@@ -24,6 +24,7 @@
 #include "kiv/render/CloneAnimators.h"
 #include "kiv/render/DirectionalLight.h"
 #include "kiv/render/Effect.h"
+#include "kiv/render/Frustum.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/MaterialData.h"
 #include "kiv/render/MaterialParams.h"
@@ -312,6 +313,36 @@ TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
   arm->Release();
   hand->Release();
   other->Release();
+}
+
+// An identity view-projection bounds x and y to [-1, 1] and z to [0, 1]: a sphere is outside when it
+// lies wholly behind any one of the six planes, and one that only touches a plane is not.
+TEST(Frustum, ASphereIsOutsideWhenItLiesWhollyBehindAnyPlane) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CFrustum frustum;
+  const float nowhere[3] = {1e9f, 0.0f, 0.0f};
+  EXPECT_TRUE(frustum.IsSphereVisible(nowhere, 0.0f)) << "a frustum never built holds everything";
+  frustum.Build(identity);
+  const float nan = std::nanf("");
+  const struct {
+    const char* what;
+    float centre[3];
+    float radius;
+    bool visible;
+  } cases[] = {
+      {"inside", {0.0f, 0.0f, 0.5f}, 0.0f, true},
+      {"left", {-1.5f, 0.0f, 0.5f}, 0.4f, false},
+      {"touching the left", {-1.5f, 0.0f, 0.5f}, 0.5f, true},
+      {"right", {1.5f, 0.0f, 0.5f}, 0.4f, false},
+      {"below", {0.0f, -1.5f, 0.5f}, 0.4f, false},
+      {"above", {0.0f, 1.5f, 0.5f}, 0.4f, false},
+      {"before the near plane", {0.0f, 0.0f, -0.5f}, 0.4f, false},
+      {"across the near plane", {0.0f, 0.0f, -0.5f}, 0.6f, true},
+      {"beyond the far plane", {0.0f, 0.0f, 1.5f}, 0.4f, false},
+      {"touching the far plane", {0.0f, 0.0f, 1.5f}, 0.5f, true},
+      {"a centre that is not a number", {nan, 0.0f, 0.5f}, 0.0f, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frustum.IsSphereVisible(c.centre, c.radius), c.visible) << c.what;
 }
 
 TEST(ArchiveFormat, ContentSurvivesAWriteAndARead) {
