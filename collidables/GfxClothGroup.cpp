@@ -47,16 +47,18 @@ void PutHalves(KIV::uint8* at, std::initializer_list<float> values) {
     at += 2;
   }
 }
-// The attributes other than the position: directions (1, 0, 0, 0) and (0, 1, 0, 1), then u, v. The
-// directions' halves are the same for every vertex of every frame: they are converted once.
-void PutAttributes(KIV::uint8* vertex, const GfxClothGroup::SourceVertex& source) {
-  static const auto kDirections = [] {
-    std::array<KIV::uint8, 16> bytes{};
-    PutHalves(bytes.data(), {1.0f, 0.0f, 0.0f, 0.0f});
-    PutHalves(bytes.data() + 8, {0.0f, 1.0f, 0.0f, 1.0f});
-    return bytes;
-  }();
-  std::memcpy(vertex + 12, kDirections.data(), kDirections.size());
+// The halves of the directions (1, 0, 0, 0) and (0, 1, 0, 1), the same for every vertex of every
+// frame: converted once, at start-up.
+const std::array<KIV::uint8, 16> kDirectionHalves = [] {
+  std::array<KIV::uint8, 16> bytes{};
+  PutHalves(bytes.data(), {1.0f, 0.0f, 0.0f, 0.0f});
+  PutHalves(bytes.data() + 8, {0.0f, 1.0f, 0.0f, 1.0f});
+  return bytes;
+}();
+
+// The attributes other than the position: the directions, then u, v.
+inline void PutAttributes(KIV::uint8* vertex, const GfxClothGroup::SourceVertex& source) {
+  std::memcpy(vertex + 12, kDirectionHalves.data(), kDirectionHalves.size());
   KIV::uint32 bits[2];
   std::memcpy(&bits[0], &source.u, 4);
   std::memcpy(&bits[1], &source.v, 4);
