@@ -47,17 +47,28 @@ void PutHalves(KIV::uint8* at, std::initializer_list<float> values) {
     at += 2;
   }
 }
-// The attributes other than the position: directions (1, 0, 0, 0) and (0, 1, 0, 1), then u, v. The
-// directions' halves are the same for every vertex of every frame: they are converted once.
-void PutAttributes(KIV::uint8* vertex, float u, float v) {
-  static const auto kDirections = [] {
-    std::array<KIV::uint8, 16> bytes{};
-    PutHalves(bytes.data(), {1.0f, 0.0f, 0.0f, 0.0f});
-    PutHalves(bytes.data() + 8, {0.0f, 1.0f, 0.0f, 1.0f});
-    return bytes;
-  }();
-  std::memcpy(vertex + 12, kDirections.data(), kDirections.size());
-  PutHalves(vertex + 28, {u, v});
+// The halves of the directions (1, 0, 0, 0) and (0, 1, 0, 1), the same for every vertex of every
+// frame: converted once, at start-up.
+const std::array<KIV::uint8, 16> kDirectionHalves = [] {
+  std::array<KIV::uint8, 16> bytes{};
+  PutHalves(bytes.data(), {1.0f, 0.0f, 0.0f, 0.0f});
+  PutHalves(bytes.data() + 8, {0.0f, 1.0f, 0.0f, 1.0f});
+  return bytes;
+}();
+
+// The attributes other than the position: the directions, then u, v.
+inline void PutAttributes(KIV::uint8* vertex, const GfxClothGroup::SourceVertex& source) {
+  std::memcpy(vertex + 12, kDirectionHalves.data(), kDirectionHalves.size());
+  KIV::uint32 bits[2];
+  std::memcpy(&bits[0], &source.u, 4);
+  std::memcpy(&bits[1], &source.v, 4);
+  if (bits[0] != source.halvesOf[0] || bits[1] != source.halvesOf[1]) {
+    source.halves[0] = ClothHalf(source.u);
+    source.halves[1] = ClothHalf(source.v);
+    source.halvesOf[0] = bits[0];
+    source.halvesOf[1] = bits[1];
+  }
+  std::memcpy(vertex + 28, source.halves, 4);
 }
 
 KIV::CObject3d* FindObject3dById(CGameWorld& world, const CObjectId& id) {
@@ -420,7 +431,7 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
             KIV::uint8* vertex = vertexAt(base + r.row * a + j);
             if (vertex == nullptr) continue;
             PutFloat3(vertex, r.p);
-            if (writeAll) PutAttributes(vertex, slot.vertices[r.from].u, slot.vertices[r.from].v);
+            if (writeAll) PutAttributes(vertex, slot.vertices[r.from]);
           }
         }
       } else {
@@ -436,7 +447,7 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
             KIV::uint8* vertex = vertexAt(base + r.row * a + j);
             if (vertex == nullptr) continue;
             PutFloat3(vertex, r.p);
-            if (writeAll) PutAttributes(vertex, slot.vertices[r.from].u, slot.vertices[r.from].v);
+            if (writeAll) PutAttributes(vertex, slot.vertices[r.from]);
           }
         }
       }
@@ -446,7 +457,7 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
       KIV::uint8* vertex = vertexAt(i);
       if (vertex == nullptr) break;
       PutFloat3(vertex, sourcePoint(i));
-      if (writeAll) PutAttributes(vertex, slot.vertices[i].u, slot.vertices[i].v);
+      if (writeAll) PutAttributes(vertex, slot.vertices[i]);
     }
   }
   buffer->UnlockData();

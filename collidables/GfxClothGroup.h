@@ -47,6 +47,10 @@ class GfxClothGroup {
   struct SourceVertex {
     float u = 0.0f, v = 0.0f;
     float x = 100000.0f, y = 100000.0f, z = 100000.0f;
+    // The halves of u, v as last written to a mesh, and the bits of the u, v they were converted from:
+    // a texture coordinate that did not change is not converted again for every vertex of every frame.
+    mutable KIV::uint32 halvesOf[2] = {0, 0};
+    mutable KIV::uint16 halves[2] = {0, 0};
   };
 
   struct ClothState {

@@ -187,6 +187,36 @@ TEST_F(GfxClothTest, ShownClothsAreCopiedWithTheirExtraVerticesAndTheRestIsParke
   EXPECT_EQ(m_world.GetObjects().GetSize(), 1);
 }
 
+// The halves of u, v are kept beside each source vertex between writes: a cloth shown again with
+// other texture coordinates must still get its new ones converted.
+TEST_F(GfxClothTest, TheMeshCarriesTheHalvesOfTheTextureCoordinatesAsTheyNowAre) {
+  GfxClothGroup group;
+  ASSERT_TRUE(group.Init(&m_world, 5, 3, 1, &m_cloths, MakeParams()));
+  const int perCloth = 7 * 3;
+  auto written = [&](const char* when) {
+    group.UpdateMesh(true, 0);
+    const KIV::uint8* data = group.GetObject()->GetFirstMesh(group.GetObject()->GetCurrentList())->GetVertexBufferAt(0)->GetData();
+    const GfxClothGroup::SourceSlot& slot = group.GetSourceSlot(0);
+    for (int i = 0; i < perCloth; ++i) {
+      KIV::uint16 halves[2];
+      std::memcpy(halves, data + 32 * i + 28, sizeof halves);
+      EXPECT_EQ(halves[0], ClothHalf(slot.vertices[i].u)) << when << " " << i;
+      EXPECT_EQ(halves[1], ClothHalf(slot.vertices[i].v)) << when << " " << i;
+    }
+    return slot.vertices[1].u;
+  };
+  Hang(0, 0, 1);
+  group.Update();
+  const float near = written("first shown");
+  m_cloths[0].Deactivate();
+  group.Update();
+  Hang(0, 0, 3);
+  group.Update();
+  const float far = written("shown again between farther poles");
+  EXPECT_NE(near, far) << "the coordinates changed";
+  EXPECT_EQ(written("written again unchanged"), far);
+}
+
 TEST_F(GfxClothTest, WithoutExtraColumnsATornClothIsDrawnWhole) {
   GfxClothGroup group;
   GfxClothGroup::Params params = MakeParams();

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "kiv/core/Hash.h"
-#include "kiv/core/RowProduct.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Controller.h"
@@ -31,12 +30,13 @@ const KIV::CLODModel3d* AsLodModel(const KIV::CObject3d* object) {
 }
 
 // The object's local matrices combined up its parents (row vectors: local first), each product a
-// running sum cleared first.
+// running sum cleared first. That is the object's own world matrix, which it keeps while it and its
+// parents stand still, except that a sum cleared first turns a -0 into +0: adding +0 to each element
+// does the same and changes nothing else (x + +0 is x for any other x, a NaN included).
 void WorldMatrix(const KIV::CObject3d* object, float* out) {
-  std::memcpy(out, object->GetLocalMatrix(), 16 * sizeof(float));
-  for (const KIV::CObject3d* parent = object->GetParent(); parent != nullptr; parent = parent->GetParent()) {
-    KIV::RowProduct4x4(out, parent->GetLocalMatrix(), out, true);
-  }
+  object->ComputeWorldMatrix(out);
+  if (object->GetParent() == nullptr) return;
+  for (int i = 0; i < 16; ++i) out[i] = 0.0f + out[i];
 }
 
 template <class T>
@@ -145,16 +145,15 @@ void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, boo
   base.reflectionMatrix = record->reflectionMatrix;
   base.dynamicReflection = record->dynamicReflection;
   base.record = record;
-  std::vector<KIV::CMesh*>& meshes = m_meshScratch;
-  meshes.clear();
-  if (const KIV::CLODModel3d* model = record->lodView) {
-    for (int i = 0; i < model->GetLevelMeshCount(level); ++i) meshes.push_back(model->GetLevelMesh(level, i));
-  } else {
-    for (int i = 0; i < object->GetMeshCount(); ++i) meshes.push_back(object->GetMeshAt(i));
+  // The level's meshes for a model, the object's own otherwise, read where they are.
+  const KIV::CLODModel3d* model = record->lodView;
+  const int count = model != nullptr ? model->GetLevelMeshCount(level) : object->GetMeshCount();
+  const auto meshAt = [&](int i) { return model != nullptr ? model->GetLevelMesh(level, i) : object->GetMeshAt(i); };
+  bool drawable = count > 0;
+  for (int i = 0; i < count && drawable; ++i) {
+    const KIV::CMesh* mesh = meshAt(i);
+    drawable = mesh != nullptr && mesh->GetMaterialCount() > 0;
   }
-  const bool drawable = !meshes.empty() && std::all_of(meshes.begin(), meshes.end(), [](const KIV::CMesh* mesh) {
-    return mesh != nullptr && mesh->GetMaterialCount() > 0;
-  });
   if (!drawable) {
     RenderItem item = base;
     item.customDraw = 1;
@@ -163,9 +162,9 @@ void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, boo
   }
   KIV::Controller* skin = object->GetControllerById(KIV::SkinController::kClassId);
   const bool skinned = skinnedByClass ? object->GetClassID() == KIV::CLODModel3d::kClassId : skin != nullptr;
-  for (KIV::CMesh* mesh : meshes) {
+  for (int i = 0; i < count; ++i) {
     RenderItem item = base;
-    item.mesh = mesh;
+    item.mesh = meshAt(i);
     if (skinned && skin != nullptr) {
       item.skinController = skin;
       item.techniqueIndex = 1;

@@ -87,7 +87,6 @@ class CWRSPlugInInterface {
   std::unique_ptr<CSorter> m_pSorter;
   std::vector<std::unique_ptr<PlugInObjectRecord>> m_records;
   CWorldRenderSection* m_pSection = nullptr;  // not counted
-  mutable std::vector<KIV::CMesh*> m_meshScratch;  // one object's meshes, kept between calls
 };
 
 using PlugInRegistry = KIV::TRegistry<CWRSPlugInInterface, unsigned int>;

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,62 @@ TEST_F(SortingFixture, APresortKeepsItsOrderUntilTheObjectsChange) {
   unsorted->SetObjects(&objects);
   EXPECT_EQ(Names(unsorted->GetRenderList(nullptr, 0, nullptr, nullptr), true), (std::vector<std::string>{"a", "b", "c"}))
       << "no sorter: the gathered order";
+}
+
+// The plug-in keeps each object's world matrix between frames: a move of the object, of a parent
+// or of the parent link itself must still reach the next frame's depths and order.
+TEST_F(SortingFixture, TheNextFrameSeesObjectsParentsAndLinksThatMoved) {
+  KIV::CObject3d* a = Add("a", 1.0f);
+  KIV::CObject3d* b = Add("b", 2.0f);
+  KIV::CObject3d* c = Add("c", 3.0f);
+  KIV::CObject3d* holder = KIV::NewObject<KIV::CObject3d>("holder");
+  KIV::CObject3d* other = KIV::NewObject<KIV::CObject3d>("other");
+  std::unique_ptr<CWRSPlugInInterface> sort(
+      CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, RenderLib::CSortMeshesByDist::kClassId));
+  sort->SetObjects(&objects);
+  auto translation = [](float z) {
+    std::vector<float> m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
+    return m;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> order;
+  };
+  const std::vector<Step> steps = {
+      {"as placed", [] {}, {"a", "b", "c"}},
+      {"a moves behind c", [&] { a->SetLocalMatrix(translation(4.0f).data()); }, {"b", "c", "a"}},
+      {"b goes under a holder", [&] { holder->AddChild(b); holder->SetLocalMatrix(translation(0.5f).data()); }, {"b", "c", "a"}},
+      {"the holder moves back", [&] { holder->SetLocalMatrix(translation(5.0f).data()); }, {"c", "a", "b"}},
+      {"b leaves the holder", [&] { b->Detach(); }, {"b", "c", "a"}},
+      {"b goes under another", [&] { other->SetLocalMatrix(translation(2.5f).data()); other->AddChild(b); }, {"c", "a", "b"}},
+      {"the other goes", [&] { other->Release(); other = nullptr; }, {"b", "c", "a"}},
+      {"c goes under the holder", [&] { holder->AddChild(c); }, {"b", "a", "c"}},
+      {"the holder lets its children go", [&] { holder->RemoveAllChildren(); }, {"b", "c", "a"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(Names(sort->GetRenderList(nullptr, 0, nullptr, nullptr)), step.order);
+  }
+  holder->Release();
+}
+
+// Each product of the world matrix is a sum cleared first: terms that are all negative zeros give +0,
+// and so does a depth made of them.
+TEST(SortingKeys, ADepthOfNegativeZerosIsPositiveZero) {
+  KIV::CObject3d* parent = KIV::NewObject<KIV::CObject3d>("parent");
+  KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>("object");
+  const float z = -0.0f;
+  // Column 2 of every row of the product with an identity parent: (-1 x 0) + (-1 x 0) + (-0 x 1) + (-1 x 0).
+  const float local[16] = {-1, -1, z, -1, -1, -1, z, -1, -1, -1, z, -1, -1, -1, z, -1};
+  object->SetLocalMatrix(local);
+  parent->AddChild(object);
+  const double depth = CWRSPlugInInterface::ViewDepth(object, nullptr);
+  EXPECT_EQ(depth, 0.0);
+  EXPECT_FALSE(std::signbit(depth));
+  parent->Release();
+  object->Release();
 }
 
 TEST(SortingKeys, TheDepthKeySaturates) {

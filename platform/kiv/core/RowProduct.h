@@ -7,12 +7,22 @@
 // `out` may alias either operand.
 #include <cstring>
 
-#if defined(__SSE__) || defined(__x86_64__)
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #define KIV_ROW_PRODUCT_SSE 1
 #endif
 
 namespace KIV {
+
+#ifdef KIV_ROW_PRODUCT_SSE
+// Element k of a row loaded whole, in all four lanes: one integer shuffle, which copies the bits as
+// they are, in place of a load and a float shuffle per element.
+template <int k>
+inline __m128 RowElement(__m128 row) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(row), k * 0x55));
+}
+#endif
 
 // `leadingZero`: the sum starts from +0.0f (0 + a0*b0 + ...), as a running sum that was cleared
 // first does: an element whose terms are all negative zeros is then +0 instead of -0.
@@ -25,12 +35,12 @@ inline void RowProduct4x4(const float* a, const float* b, float* out, bool leadi
   __m128 rows[4];
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    const float* r = a + 4 * i;
-    __m128 sum = _mm_mul_ps(_mm_set1_ps(r[0]), b0);
+    const __m128 r = _mm_loadu_ps(a + 4 * i);
+    __m128 sum = _mm_mul_ps(RowElement<0>(r), b0);
     if (leadingZero) sum = _mm_add_ps(_mm_setzero_ps(), sum);
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[1]), b1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[2]), b2));
-    rows[i] = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[3]), b3));
+    sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<1>(r), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<2>(r), b2));
+    rows[i] = _mm_add_ps(sum, _mm_mul_ps(RowElement<3>(r), b3));
   }
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) _mm_storeu_ps(out + 4 * i, rows[i]);
@@ -58,11 +68,11 @@ inline void RowProduct4x4Rows(const float* a, const float* b, float* out, int co
   const __m128 b2 = _mm_loadu_ps(b + 8);
   const __m128 b3 = _mm_loadu_ps(b + 12);
   for (int i = 0; i < count; ++i) {
-    const float* r = a + 4 * i;
-    __m128 sum = _mm_mul_ps(_mm_set1_ps(r[0]), b0);
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[1]), b1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[2]), b2));
-    _mm_storeu_ps(out + 4 * i, _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[3]), b3)));
+    const __m128 r = _mm_loadu_ps(a + 4 * i);
+    __m128 sum = _mm_mul_ps(RowElement<0>(r), b0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<1>(r), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<2>(r), b2));
+    _mm_storeu_ps(out + 4 * i, _mm_add_ps(sum, _mm_mul_ps(RowElement<3>(r), b3)));
   }
 #else
   for (int i = 0; i < count; ++i) {

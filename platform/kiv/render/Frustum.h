@@ -28,6 +28,9 @@ class KIV_API CFrustum {
 
  private:
   GPlane m_planes[6];
+  // The same planes' a, b, c and d in blocks of four planes, so a sphere meets four planes at once
+  // (each distance summed in Distance's order); the second block's last two lanes are spare.
+  float m_lanes[2][4][4] = {};
   bool m_built = false;
 };
 

@@ -17,11 +17,15 @@
 #include "kiv/render/MaterialData.h"
 #include "kiv/render/MaterialParams.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace KIV {
 
 namespace {
+
+// The last change stamp given out (objects may be built on a loading thread).
+std::atomic<uint64> g_lastChangeStamp{0};
 
 // The data resources of the materials that have any, by material: kept apart from the material so
 // that the material's layout stays as every unit knows it.
@@ -93,11 +97,17 @@ bool IsLightClass(uint32 classId) {
 CObject3d::CObject3d(const char* name, uint32 classId) : NamedObject(name), m_classId(classId) {
   static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::memcpy(m_matrix, kIdentity, sizeof(m_matrix));
+  MarkChanged();
 }
+
+uint64 CObject3d::CurrentStamp() { return g_lastChangeStamp.load(std::memory_order_relaxed); }
+
+void CObject3d::MarkChanged() { m_changeStamp = g_lastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 CObject3d::~CObject3d() {
   for (CObject3d* child : m_children) {
     child->m_parent = nullptr;
+    child->MarkChanged();
     child->Release();
   }
   m_children.clear();
@@ -116,6 +126,7 @@ void CObject3d::RemoveAllChildren() {
   children.swap(m_children);
   for (CObject3d* child : children) {
     child->m_parent = nullptr;
+    child->MarkChanged();
     child->Release();
   }
 }
@@ -162,17 +173,30 @@ bool CObject3d::RemoveController(uint32 classId) {
 }
 
 
-void CObject3d::ComputeWorldMatrix(float out[16]) const {
-  std::memcpy(out, m_matrix, sizeof m_matrix);
-  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(out, p->m_matrix, out);
+const float* CObject3d::World() const {
+  if (m_worldStamp == 0 || !UnchangedSince(m_worldStamp)) {
+    const uint64 stamp = CurrentStamp();
+    std::memcpy(m_world, m_matrix, sizeof m_matrix);
+    for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(m_world, p->m_matrix, m_world);
+    m_worldStamp = stamp;
+  }
+  return m_world;
 }
 
+void CObject3d::ComputeWorldMatrix(float out[16]) const { std::memcpy(out, World(), sizeof m_world); }
+
 bool CObject3d::IsVisible(const CFrustum& frustum) const {
-  float world[16];
-  ComputeWorldMatrix(world);
+  const float* world = World();
   const float* s = m_sphere;
-  float centre[3];
+  float centre[4];
+#ifdef KIV_ROW_PRODUCT_SSE
+  // The three coordinates at once, each summed as the scalar line below sums it.
+  __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s[0]), _mm_loadu_ps(world)), _mm_mul_ps(_mm_set1_ps(s[1]), _mm_loadu_ps(world + 4)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(s[2]), _mm_loadu_ps(world + 8)));
+  _mm_storeu_ps(centre, _mm_add_ps(sum, _mm_loadu_ps(world + 12)));
+#else
   for (int c = 0; c < 3; ++c) centre[c] = s[0] * world[c] + s[1] * world[4 + c] + s[2] * world[8 + c] + world[12 + c];
+#endif
   const float scale = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
   return frustum.IsSphereVisible(centre, s[3] * scale);
 }
@@ -185,6 +209,7 @@ bool CObject3d::AddChild(CObject3d* child) {
   }
   child->AddRef();
   child->m_parent = this;
+  child->MarkChanged();
   m_children.push_back(child);
   return true;
 }
@@ -196,6 +221,7 @@ void CObject3d::Detach() {
   if (it == parent->m_children.end()) return;
   parent->m_children.erase(it);
   m_parent = nullptr;
+  MarkChanged();
   Release();
 }
 
@@ -206,7 +232,9 @@ bool CObject3d::RemoveChild(CObject3d* child) {
 }
 
 void CObject3d::SetLocalMatrix(const float* matrix) {
-  if (matrix != nullptr) std::memcpy(m_matrix, matrix, sizeof(m_matrix));
+  if (matrix == nullptr) return;
+  std::memcpy(m_matrix, matrix, sizeof(m_matrix));
+  MarkChanged();
 }
 
 void CObject3d::SetMesh(CMesh* mesh) {

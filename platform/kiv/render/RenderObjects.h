@@ -55,8 +55,20 @@ class KIV_API CObject3d : public NamedObject {
   // The local matrix, 16 floats row by row; identity at construction.
   const float* GetLocalMatrix() const { return m_matrix; }
   void SetLocalMatrix(const float* matrix);
-  // Local x every parent's local (row vectors).
+  // Local x every parent's local (row vectors). The product is kept from the last call while no local
+  // matrix or parent link on the way up has changed since: most objects are still, and every scene of a
+  // frame asks for them again.
   void ComputeWorldMatrix(float out[16]) const;
+  // Every change of an object's local matrix or of its parent link takes the next value of one counter
+  // shared by all objects. True when neither this object nor any of its ancestors changed after
+  // `stamp`, a value CurrentStamp() returned: what was computed from their matrices then still holds.
+  bool UnchangedSince(uint64 stamp) const {
+    for (const CObject3d* o = this; o != nullptr; o = o->m_parent) {
+      if (o->m_changeStamp > stamp) return false;
+    }
+    return true;
+  }
+  static uint64 CurrentStamp();
   // False when the local bounding sphere, placed by the world matrix, lies outside the frustum; an
   // object without a sphere (radius 0) is tested as a point.
   bool IsVisible(const class CFrustum& frustum) const;
@@ -148,6 +160,15 @@ class KIV_API CObject3d : public NamedObject {
   uint32 m_cellIndex = 0xFFFFFFFFu;
   CAABoundingBox m_box;
   uint32 m_drawSetting = 0;
+
+ private:
+  void MarkChanged();
+  // The kept world matrix, computed again first when it no longer holds.
+  const float* World() const;
+  uint64 m_changeStamp = 0;
+  // The world matrix as last computed and the stamp it was computed at (0: none yet).
+  mutable uint64 m_worldStamp = 0;
+  mutable float m_world[16];
 };
 
 class KIV_API Material : public NamedObject {

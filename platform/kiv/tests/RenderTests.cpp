@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "kiv/render/CloneAnimators.h"
 #include "kiv/render/DirectionalLight.h"
 #include "kiv/render/Effect.h"
+#include "kiv/render/Frustum.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/MaterialData.h"
 #include "kiv/render/MaterialParams.h"
@@ -248,6 +250,99 @@ TEST(RenderObjects, ControllersAreFoundByClassThroughReplacementsAndRemovals) {
   EXPECT_EQ(third->GetOwner(), object);
   for (Controller* c : {first, second, third, replacement}) c->Release();
   object->Release();
+}
+
+// The world matrix is kept between calls: each change on the way up (a local matrix, a parent link
+// made, broken, or lost with the parent) must give the product of the chain as it now stands.
+TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
+  auto placed = [](float scale, float x, float z) {
+    std::array<float, 16> m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, 0, z, 1};
+    return m;
+  };
+  // Local first, then each parent's, in plain loops.
+  auto expected = [](const CObject3d* object) {
+    std::array<float, 16> world;
+    std::memcpy(world.data(), object->GetLocalMatrix(), sizeof world);
+    for (const CObject3d* p = object->GetParent(); p != nullptr; p = p->GetParent()) {
+      const float* b = p->GetLocalMatrix();
+      std::array<float, 16> product;
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+          product[i * 4 + j] = world[i * 4] * b[j] + world[i * 4 + 1] * b[4 + j] + world[i * 4 + 2] * b[8 + j] +
+                               world[i * 4 + 3] * b[12 + j];
+        }
+      }
+      world = product;
+    }
+    return world;
+  };
+  CObject3d* root = NewObject<CObject3d>("Root");
+  CObject3d* arm = NewObject<CObject3d>("Arm");
+  CObject3d* hand = NewObject<CObject3d>("Hand");
+  CObject3d* other = NewObject<CObject3d>("Other");
+  root->AddChild(arm);
+  arm->AddChild(hand);
+  root->SetLocalMatrix(placed(2.0f, 1.0f, 0.0f).data());
+  arm->SetLocalMatrix(placed(1.0f, 0.0f, 3.0f).data());
+  hand->SetLocalMatrix(placed(0.5f, 0.25f, 0.0f).data());
+  other->SetLocalMatrix(placed(3.0f, -4.0f, 1.0f).data());
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"as built", [] {}},
+      {"the root moves", [&] { root->SetLocalMatrix(placed(1.5f, 7.0f, 2.0f).data()); }},
+      {"the hand moves", [&] { hand->SetLocalMatrix(placed(1.0f, 0.0f, -1.0f).data()); }},
+      {"the arm leaves the root", [&] { arm->Detach(); }},
+      {"the arm goes under another", [&] { other->AddChild(arm); }},
+      {"the other moves", [&] { other->SetLocalMatrix(placed(0.25f, 0.0f, 8.0f).data()); }},
+      {"the other lets its children go", [&] { other->RemoveAllChildren(); }},
+      {"the arm goes back under the root", [&] { root->AddChild(arm); }},
+      {"the root goes", [&] { root->Release(); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.first);
+    float before[16];
+    hand->ComputeWorldMatrix(before);  // the one kept from before the change
+    step.second();
+    for (int call = 0; call < 2; ++call) {
+      float world[16];
+      hand->ComputeWorldMatrix(world);
+      const std::array<float, 16> want = expected(hand);
+      EXPECT_EQ(std::memcmp(world, want.data(), sizeof world), 0) << "call " << call;
+    }
+  }
+  EXPECT_EQ(arm->GetParent(), nullptr);
+  arm->Release();
+  hand->Release();
+  other->Release();
+}
+
+// An identity view-projection bounds x and y to [-1, 1] and z to [0, 1]: a sphere is outside when it
+// lies wholly behind any one of the six planes, and one that only touches a plane is not.
+TEST(Frustum, ASphereIsOutsideWhenItLiesWhollyBehindAnyPlane) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CFrustum frustum;
+  const float nowhere[3] = {1e9f, 0.0f, 0.0f};
+  EXPECT_TRUE(frustum.IsSphereVisible(nowhere, 0.0f)) << "a frustum never built holds everything";
+  frustum.Build(identity);
+  const float nan = std::nanf("");
+  const struct {
+    const char* what;
+    float centre[3];
+    float radius;
+    bool visible;
+  } cases[] = {
+      {"inside", {0.0f, 0.0f, 0.5f}, 0.0f, true},
+      {"left", {-1.5f, 0.0f, 0.5f}, 0.4f, false},
+      {"touching the left", {-1.5f, 0.0f, 0.5f}, 0.5f, true},
+      {"right", {1.5f, 0.0f, 0.5f}, 0.4f, false},
+      {"below", {0.0f, -1.5f, 0.5f}, 0.4f, false},
+      {"above", {0.0f, 1.5f, 0.5f}, 0.4f, false},
+      {"before the near plane", {0.0f, 0.0f, -0.5f}, 0.4f, false},
+      {"across the near plane", {0.0f, 0.0f, -0.5f}, 0.6f, true},
+      {"beyond the far plane", {0.0f, 0.0f, 1.5f}, 0.4f, false},
+      {"touching the far plane", {0.0f, 0.0f, 1.5f}, 0.5f, true},
+      {"a centre that is not a number", {nan, 0.0f, 0.5f}, 0.0f, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frustum.IsSphereVisible(c.centre, c.radius), c.visible) << c.what;
 }
 
 TEST(ArchiveFormat, ContentSurvivesAWriteAndARead) {
