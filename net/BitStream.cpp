@@ -274,30 +274,34 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
     m_position += count * 8;
     return;
   }
-  // Off a byte boundary (a record appends kept blocks of encoded state at any bit): eight bytes a
-  // step, spread over nine bytes of the buffer. The first keeps the bits before the position; the
-  // ninth takes the step's last bits and keeps what follows them only when data follows. Room for
-  // all nine was checked with the write (its last bit lies in the ninth). The rest byte by byte.
+  // Off a byte boundary (a record appends kept blocks of encoded state at any bit). Each source bit
+  // lands `shift` bits later, so every whole byte of the buffer is the low `shift` bits of one
+  // source byte followed by the high bits of the next: eight such bytes are made and stored at a
+  // time, carrying the source's last bits on. The first byte keeps the bits before the position;
+  // the byte the block ends in keeps what follows it only when data follows. Room for that byte was
+  // checked with the write (the block's last bit lies in it).
   const uint32 shift = m_position & 7;
-  const uint64 before = ~(~uint64(0) >> shift);
+  const uint32 end = m_position + count * 8;
+  uint8* at = m_writeBuffer + (m_position >> 3);
+  // The bits already in the output byte being filled, as its top `shift` bits of a 64-bit word.
+  uint64 carry = uint64(at[0] >> (8 - shift)) << (64 - shift);
   uint32 k = 0;
-  for (; k + 8 <= count; k += 8) {
-    const uint32 p = m_position;
-    uint8* at = m_writeBuffer + (p >> 3);
+  for (; k + 8 <= count; k += 8, at += 8) {
     uint64 chunk;
     std::memcpy(&chunk, bytes + k, 8);
     chunk = __builtin_bswap64(chunk);
-    uint64 word;
-    std::memcpy(&word, at, 8);
-    word = __builtin_bswap64((__builtin_bswap64(word) & before) | (chunk >> shift));
+    const uint64 word = __builtin_bswap64(carry | (chunk >> shift));
     std::memcpy(at, &word, 8);
-    const uint8 last = static_cast<uint8>(chunk << (8 - shift));
-    const uint8 after = p + 64 >= m_length ? 0 : static_cast<uint8>(at[8] & (0xFFu >> shift));
-    at[8] = static_cast<uint8>(last | after);
-    m_position = p + 64;
-    if (m_position > m_length) m_length = m_position;
+    carry = chunk << (64 - shift);
   }
-  for (; k < count; ++k) PutBits(bytes[k], 8);
+  for (; k < count; ++k, ++at) {
+    const uint64 byte = uint64(bytes[k]) << 56;
+    *at = static_cast<uint8>((carry | (byte >> shift)) >> 56);
+    carry = byte << (8 - shift);
+  }
+  const uint8 after = end >= m_length ? 0 : static_cast<uint8>(*at & (0xFFu >> shift));
+  *at = static_cast<uint8>((carry >> 56) | after);
+  m_position = end;
 }
 
 void BitStream::GetBytes(uint8* dest, uint32 count) const {
