@@ -868,13 +868,6 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
   CZL_CurveFollowerState snapshot;
   m_Follower.SaveState(snapshot);
   stream.WriteUIntBits(static_cast<KIV::uint32>(snapshot.SampleIndex), 15);
-  for (const V3* v : {&snapshot.Position, &snapshot.Direction}) {
-    writeFloat(v->x);
-    writeFloat(v->y);
-    writeFloat(v->z);
-  }
-  writeFloat(snapshot.DistanceToEnd);
-  writeFloat(snapshot.Fraction);
   KIV::int32 splineIndex = -1;
   for (int i = 0; i < m_Splines.Count(); ++i) {
     if (m_Splines[i] == m_Follower.GetSpline()) {
@@ -882,7 +875,18 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
       break;
     }
   }
-  stream.WriteUInt32(static_cast<KIV::uint32>(splineIndex));
+  {
+    // The follower's nine 32-bit fields in one run.
+    NET::FieldRun<9> run(stream);
+    for (const V3* v : {&snapshot.Position, &snapshot.Direction}) {
+      run.Real(v->x);
+      run.Real(v->y);
+      run.Real(v->z);
+    }
+    run.Real(snapshot.DistanceToEnd);
+    run.Real(snapshot.Fraction);
+    run.UInt32(static_cast<KIV::uint32>(splineIndex));
+  }
   stream.WriteUInt8(NextCheckPoint);
   stream.WriteUInt8(CurrentSector);
   writeFloat(ChallengeTime);
