@@ -333,6 +333,12 @@ bool BitStream::WriteBitChecked(bool value) {
   return true;
 }
 
+bool BitStream::WriteFlagsChecked(uint32 flags, uint32 count) {
+  bool written = true;
+  for (uint32 k = count; k-- > 0;) written = WriteBit(((flags >> k) & 1u) != 0) && written;
+  return written;
+}
+
 bool BitStream::WriteUInt8Checked(uint8 value) {
   if (!BeginWrite(8)) return false;
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value, 8);
@@ -424,30 +430,6 @@ bool BitStream::WriteUInt64Bits(uint64 value, uint32 bitCount) {
   // The field's bits in the stream's order go in one store of their bytes.
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value, bits);
   return true;
-}
-
-bool BitStream::WriteQuantizedFloat(float value, float minValue, float maxValue, uint32 bitCount) {
-  const uint32 bits = BitStreamFieldBits(bitCount, 32);
-  const uint64 steps = (uint64(1) << bits) - 1;
-  uint32 quantized;
-  if (value <= minValue) {
-    quantized = 0;
-  } else if (value >= maxValue) {
-    quantized = static_cast<uint32>(steps);
-  } else {
-    // Extended precision, truncated toward zero. NaN (no order with min and max) gives 0.
-    const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
-                               static_cast<long double>(steps) /
-                               (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
-    if (!(scaled >= 0.0L)) {
-      quantized = 0;
-    } else if (scaled >= static_cast<long double>(steps)) {
-      quantized = static_cast<uint32>(steps);
-    } else {
-      quantized = static_cast<uint32>(scaled);
-    }
-  }
-  return WriteUIntBits(quantized, bits);
 }
 
 bool BitStream::WriteBlock12(const void* bytes) { return WriteBytes(bytes, 12); }

@@ -254,7 +254,11 @@ void CutTrackDetector::WriteState(NET::BitStream& stream) const {
     run.UInt32(static_cast<KIV::uint32>(m_iExitIndex));
     run.UInt32(static_cast<KIV::uint32>(m_iLastIndex));
   }
-  for (bool value : {VerifyCutIsOnStraight, CutOnStraight, InvalidateCutCheck, IgnoreFirstCut}) stream.WriteBit(value);
+  KIV::uint32 flags = 0;
+  for (bool value : {VerifyCutIsOnStraight, CutOnStraight, InvalidateCutCheck, IgnoreFirstCut}) {
+    flags = flags << 1 | (value ? 1u : 0u);
+  }
+  stream.WriteFlags(flags, 4);
 }
 
 void CutTrackDetector::ReadState(NET::BitStream& stream) {
