@@ -294,10 +294,22 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
     std::memcpy(at, &word, 8);
     carry = chunk << (64 - shift);
   }
+  // What is left of the block (a run of 32-bit fields leaves four bytes or none): four bytes, then
+  // byte by byte. The bits of a step that do not fit its bytes are the next step's carry.
+  if (k + 4 <= count) {
+    uint32 half;
+    std::memcpy(&half, bytes + k, 4);
+    const uint64 word = carry | ((uint64(__builtin_bswap32(half)) << 32) >> shift);
+    const uint32 stored = __builtin_bswap32(static_cast<uint32>(word >> 32));
+    std::memcpy(at, &stored, 4);
+    carry = word << 32;
+    k += 4;
+    at += 4;
+  }
   for (; k < count; ++k, ++at) {
-    const uint64 byte = uint64(bytes[k]) << 56;
-    *at = static_cast<uint8>((carry | (byte >> shift)) >> 56);
-    carry = byte << (8 - shift);
+    const uint64 word = carry | ((uint64(bytes[k]) << 56) >> shift);
+    *at = static_cast<uint8>(word >> 56);
+    carry = word << 8;
   }
   const uint8 after = end >= m_length ? 0 : static_cast<uint8>(*at & (0xFFu >> shift));
   *at = static_cast<uint8>((carry >> 56) | after);

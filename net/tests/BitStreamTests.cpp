@@ -255,7 +255,7 @@ TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
 TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
   KIV::uint8 source[20];
   for (unsigned k = 0; k < sizeof(source); ++k) source[k] = static_cast<KIV::uint8>(0x9D * (k + 1) ^ 0x5A);
-  for (const unsigned bits : {9u, 32u, 35u, 64u, 77u, 130u, 160u}) {
+  for (const unsigned bits : {9u, 32u, 35u, 56u, 64u, 77u, 110u, 130u, 160u}) {
     for (unsigned offset = 0; offset < 8; ++offset) {
       BitModel m;
       m.Low(0x55u & ((1u << offset) - 1), offset);
