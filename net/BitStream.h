@@ -142,6 +142,20 @@ class BitStream {
     const KIV::uint32 bits = bitCount == 0 || bitCount >= 32 ? 32 : bitCount;
     return WriteUIntBits(Quantize(value, minValue, maxValue, bits), bits);
   }
+  // The n-bit value (n 1..32) that WriteQuantizedFloat stores for `value`: its step among the
+  // 2^n - 1 steps over [min, max].
+  static KIV::uint32 Quantize(float value, float minValue, float maxValue, KIV::uint32 bits) {
+    const KIV::uint64 steps = (KIV::uint64(1) << bits) - 1;
+    if (value <= minValue) return 0;
+    if (value >= maxValue) return static_cast<KIV::uint32>(steps);
+    // Extended precision, truncated toward zero. NaN (no order with min and max) gives 0.
+    const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
+                               static_cast<long double>(steps) /
+                               (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
+    if (!(scaled >= 0.0L)) return 0;
+    if (scaled >= static_cast<long double>(steps)) return static_cast<KIV::uint32>(steps);
+    return static_cast<KIV::uint32>(scaled);
+  }
   bool WriteBlock12(const void* bytes);  // 12 bytes in memory order
   bool Write16Bytes(const void* bytes);  // 16 bytes in memory order
   bool WriteBlock24(const void* bytes);  // 24 bytes in memory order
@@ -207,19 +221,6 @@ class BitStream {
     m_position = p + n;
     if (m_position > m_length) m_length = m_position;
     return true;
-  }
-  // The step of `value` among the 2^bits - 1 steps over [min, max] (bits 1..32).
-  static KIV::uint32 Quantize(float value, float minValue, float maxValue, KIV::uint32 bits) {
-    const KIV::uint64 steps = (KIV::uint64(1) << bits) - 1;
-    if (value <= minValue) return 0;
-    if (value >= maxValue) return static_cast<KIV::uint32>(steps);
-    // Extended precision, truncated toward zero. NaN (no order with min and max) gives 0.
-    const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
-                               static_cast<long double>(steps) /
-                               (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
-    if (!(scaled >= 0.0L)) return 0;
-    if (scaled >= static_cast<long double>(steps)) return static_cast<KIV::uint32>(steps);
-    return static_cast<KIV::uint32>(scaled);
   }
   bool WriteBitChecked(bool value);
   bool WriteFlagsChecked(KIV::uint32 flags, KIV::uint32 count);
