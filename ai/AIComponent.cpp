@@ -986,40 +986,51 @@ float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const 
 // ---- state record ----
 
 void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
-  stream.WriteUInt32(m_iBlockedCounter);
-  stream.WriteUInt32(m_iFrameCounter);
-  AIWriteFloat(stream, m_fLastDistance);
-  AIWriteFloat(stream, m_fCoveredDistance);
+  // The 32-bit fields between the others go out in runs.
+  NET::FieldRun<13> run(stream);
+  run.UInt32(m_iBlockedCounter);
+  run.UInt32(m_iFrameCounter);
+  run.Real(m_fLastDistance);
+  run.Real(m_fCoveredDistance);
+  run.Flush();
   stream.WriteBit(m_bInBox);
   stream.WriteBit(m_bInPitLane);
   AIWriteFloat(stream, m_fClock);
   CZL_CurveFollowerState follower;
   m_Follower.SaveState(follower);
   stream.WriteUIntBits(KIV::uint32(follower.SampleIndex) & 0x7FFFu, 15);
-  stream.WriteBlock12(&follower.Position);
-  stream.WriteBlock12(&follower.Direction);
-  AIWriteFloat(stream, follower.DistanceToEnd);
-  AIWriteFloat(stream, follower.Fraction);
-  stream.WriteUInt64(m_CurrentSplineId.ToUInt64());
+  for (const KIV::GVector3* v : {&follower.Position, &follower.Direction}) {
+    run.Real(v->x);
+    run.Real(v->y);
+    run.Real(v->z);
+  }
+  run.Real(follower.DistanceToEnd);
+  run.Real(follower.Fraction);
+  const KIV::uint64 splineId = m_CurrentSplineId.ToUInt64();  // low half, then high half
+  run.UInt32(static_cast<KIV::uint32>(splineId));
+  run.UInt32(static_cast<KIV::uint32>(splineId >> 32));
+  run.Flush();
   stream.WriteBit(m_bTemporaryControl);
   if (m_bTemporaryControl) AIWriteFloat(stream, m_fTemporaryControlTimer);
   m_FSM.WriteCurrentState(stream);
-  AIWriteFloat(stream, m_fFrontBrakeStart);
-  AIWriteFloat(stream, m_fRearBrakeStart);
-  AIWriteFloat(stream, m_vAimPoint.x);
-  AIWriteFloat(stream, m_vAimPoint.y);
-  AIWriteFloat(stream, m_vAimPoint.z);
-  stream.WriteUInt8(m_PreviousInput.cFrontBrake);
-  stream.WriteUInt8(m_PreviousInput.cRearBrake);
-  stream.WriteUInt8(m_PreviousInput.cThrottle);
-  stream.WriteUInt8(KIV::uint8(m_PreviousInput.cSteer));
-  m_SteerSpeedDir.WriteState(stream);
-  m_SteerDirection.WriteState(stream);
-  m_SteerLateralDist.WriteState(stream);
-  AIWriteFloat(stream, m_fLateralOffset);
-  AIWriteFloat(stream, m_fTargetSpeed);
-  AIWriteFloat(stream, m_fPreTurnLegOutAmount);
-  AIWriteFloat(stream, m_fPreTurnFootOutAmount);
+  run.Real(m_fFrontBrakeStart);
+  run.Real(m_fRearBrakeStart);
+  run.Real(m_vAimPoint.x);
+  run.Real(m_vAimPoint.y);
+  run.Real(m_vAimPoint.z);
+  // The four input bytes in order, as one field of four bytes lowest first.
+  run.UInt32(KIV::uint32(m_PreviousInput.cFrontBrake) | KIV::uint32(m_PreviousInput.cRearBrake) << 8 |
+             KIV::uint32(m_PreviousInput.cThrottle) << 16 | KIV::uint32(KIV::uint8(m_PreviousInput.cSteer)) << 24);
+  for (const PIDController* pid : {&m_SteerSpeedDir, &m_SteerDirection, &m_SteerLateralDist}) {
+    run.Real(pid->m_fTotalError);
+    run.Real(pid->m_fPrevError);
+    run.Real(pid->m_fPrevOutput);
+  }
+  run.Real(m_fLateralOffset);
+  run.Real(m_fTargetSpeed);
+  run.Real(m_fPreTurnLegOutAmount);
+  run.Real(m_fPreTurnFootOutAmount);
+  run.Flush();
   stream.WriteBit(m_bNearFinishLine);
   AIWriteFloat(stream, m_fNearFinishLineClock);
   stream.WriteBit(m_bBroken);

@@ -1013,15 +1013,17 @@ void MotoXAIComponent::StartAlignment() {
 void MotoXAIComponent::WriteState(NET::BitStream& stream) const {
   MotoXBaseAIComponent::WriteState(stream);
   stream.WriteUInt8(KIV::uint8(m_iLastRiderPos));
-  AIWriteFloat(stream, m_fTargetSide);
-  AIWriteFloat(stream, m_fTimeInAir);
+  NET::FieldRun<3> run(stream);
+  run.Real(m_fTargetSide);
+  run.Real(m_fTimeInAir);
+  run.Flush();
   stream.WriteBit(m_bWasThrottleReleasedInAir);
   stream.WriteBit(m_bOverrideLeanInAir);
   AIWriteFloat(stream, m_fStartBrakeTime);
   stream.WriteBit(m_bApplyBrakesAtStart);
-  AIWriteFloat(stream, m_fLastRiderAidPosition);
-  AIWriteFloat(stream, m_fTargetWaitTimeOnTrack);
-  AIWriteFloat(stream, m_fTimeSkippedWhileOnTrack);
+  run.Real(m_fLastRiderAidPosition);
+  run.Real(m_fTargetWaitTimeOnTrack);
+  run.Real(m_fTimeSkippedWhileOnTrack);
 }
 
 void MotoXAIComponent::ReadState(NET::BitStream& stream) {

@@ -274,30 +274,46 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
     m_position += count * 8;
     return;
   }
-  // Off a byte boundary (a record appends kept blocks of encoded state at any bit): eight bytes a
-  // step, spread over nine bytes of the buffer. The first keeps the bits before the position; the
-  // ninth takes the step's last bits and keeps what follows them only when data follows. Room for
-  // all nine was checked with the write (its last bit lies in the ninth). The rest byte by byte.
+  // Off a byte boundary (a record appends kept blocks of encoded state at any bit). Each source bit
+  // lands `shift` bits later, so every whole byte of the buffer is the low `shift` bits of one
+  // source byte followed by the high bits of the next: eight such bytes are made and stored at a
+  // time, carrying the source's last bits on. The first byte keeps the bits before the position;
+  // the byte the block ends in keeps what follows it only when data follows. Room for that byte was
+  // checked with the write (the block's last bit lies in it).
   const uint32 shift = m_position & 7;
-  const uint64 before = ~(~uint64(0) >> shift);
+  const uint32 end = m_position + count * 8;
+  uint8* at = m_writeBuffer + (m_position >> 3);
+  // The bits already in the output byte being filled, as its top `shift` bits of a 64-bit word.
+  uint64 carry = uint64(at[0] >> (8 - shift)) << (64 - shift);
   uint32 k = 0;
-  for (; k + 8 <= count; k += 8) {
-    const uint32 p = m_position;
-    uint8* at = m_writeBuffer + (p >> 3);
+  for (; k + 8 <= count; k += 8, at += 8) {
     uint64 chunk;
     std::memcpy(&chunk, bytes + k, 8);
     chunk = __builtin_bswap64(chunk);
-    uint64 word;
-    std::memcpy(&word, at, 8);
-    word = __builtin_bswap64((__builtin_bswap64(word) & before) | (chunk >> shift));
+    const uint64 word = __builtin_bswap64(carry | (chunk >> shift));
     std::memcpy(at, &word, 8);
-    const uint8 last = static_cast<uint8>(chunk << (8 - shift));
-    const uint8 after = p + 64 >= m_length ? 0 : static_cast<uint8>(at[8] & (0xFFu >> shift));
-    at[8] = static_cast<uint8>(last | after);
-    m_position = p + 64;
-    if (m_position > m_length) m_length = m_position;
+    carry = chunk << (64 - shift);
   }
-  for (; k < count; ++k) PutBits(bytes[k], 8);
+  // What is left of the block (a run of 32-bit fields leaves four bytes or none): four bytes, then
+  // byte by byte. The bits of a step that do not fit its bytes are the next step's carry.
+  if (k + 4 <= count) {
+    uint32 half;
+    std::memcpy(&half, bytes + k, 4);
+    const uint64 word = carry | ((uint64(__builtin_bswap32(half)) << 32) >> shift);
+    const uint32 stored = __builtin_bswap32(static_cast<uint32>(word >> 32));
+    std::memcpy(at, &stored, 4);
+    carry = word << 32;
+    k += 4;
+    at += 4;
+  }
+  for (; k < count; ++k, ++at) {
+    const uint64 word = carry | ((uint64(bytes[k]) << 56) >> shift);
+    *at = static_cast<uint8>(word >> 56);
+    carry = word << 8;
+  }
+  const uint8 after = end >= m_length ? 0 : static_cast<uint8>(*at & (0xFFu >> shift));
+  *at = static_cast<uint8>((carry >> 56) | after);
+  m_position = end;
 }
 
 void BitStream::GetBytes(uint8* dest, uint32 count) const {
@@ -327,6 +343,12 @@ bool BitStream::WriteBitChecked(bool value) {
   if (!BeginWrite(1)) return false;
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value ? 1 : 0, 1);
   return true;
+}
+
+bool BitStream::WriteFlagsChecked(uint32 flags, uint32 count) {
+  bool written = true;
+  for (uint32 k = count; k-- > 0;) written = WriteBit(((flags >> k) & 1u) != 0) && written;
+  return written;
 }
 
 bool BitStream::WriteUInt8Checked(uint8 value) {
@@ -420,30 +442,6 @@ bool BitStream::WriteUInt64Bits(uint64 value, uint32 bitCount) {
   // The field's bits in the stream's order go in one store of their bytes.
   BitStreamStoreField(m_writeBuffer, m_position, m_length, value, bits);
   return true;
-}
-
-bool BitStream::WriteQuantizedFloat(float value, float minValue, float maxValue, uint32 bitCount) {
-  const uint32 bits = BitStreamFieldBits(bitCount, 32);
-  const uint64 steps = (uint64(1) << bits) - 1;
-  uint32 quantized;
-  if (value <= minValue) {
-    quantized = 0;
-  } else if (value >= maxValue) {
-    quantized = static_cast<uint32>(steps);
-  } else {
-    // Extended precision, truncated toward zero. NaN (no order with min and max) gives 0.
-    const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
-                               static_cast<long double>(steps) /
-                               (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
-    if (!(scaled >= 0.0L)) {
-      quantized = 0;
-    } else if (scaled >= static_cast<long double>(steps)) {
-      quantized = static_cast<uint32>(steps);
-    } else {
-      quantized = static_cast<uint32>(scaled);
-    }
-  }
-  return WriteUIntBits(quantized, bits);
 }
 
 bool BitStream::WriteBlock12(const void* bytes) { return WriteBytes(bytes, 12); }

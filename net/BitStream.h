@@ -85,6 +85,12 @@ class BitStream {
   // stream written at or before its end, with room) is stored here in a few instructions; the rest
   // goes through the checked writers.
   bool WriteBit(bool value) { return TryPutOrdered(value ? 1u : 0u, 1) || WriteBitChecked(value); }
+  // `count` (1..32) one-bit fields in one store: the low `count` bits of `flags`, the highest first,
+  // the same as WriteBit of each in turn (and, without room, as those calls one after another).
+  bool WriteFlags(KIV::uint32 flags, KIV::uint32 count) {
+    const KIV::uint32 ordered = count >= 32 ? flags : flags & ((1u << count) - 1);
+    return TryPutOrdered(ordered, count) || WriteFlagsChecked(ordered, count);
+  }
   bool WriteUInt8(KIV::uint8 value) { return TryPutOrdered(value, 8) || WriteUInt8Checked(value); }
   bool WriteUInt16(KIV::uint16 value) {
     return TryPutOrdered(__builtin_bswap16(value), 16) || WriteUInt16Checked(value);
@@ -131,7 +137,25 @@ class BitStream {
   bool WriteUInt64Bits(KIV::uint64 value, KIV::uint32 bitCount);
   // n bits over [min, max]: 0 at or below min, 2^n - 1 at or above max, else
   // (value - min) x (2^n - 1) / (max - min) truncated toward zero. n = 0 or n > 32 means 32.
-  bool WriteQuantizedFloat(float value, float minValue, float maxValue, KIV::uint32 bitCount);
+  // Inline: the records call it per value with a constant width, which folds the field's store.
+  bool WriteQuantizedFloat(float value, float minValue, float maxValue, KIV::uint32 bitCount) {
+    const KIV::uint32 bits = bitCount == 0 || bitCount >= 32 ? 32 : bitCount;
+    return WriteUIntBits(Quantize(value, minValue, maxValue, bits), bits);
+  }
+  // The n-bit value (n 1..32) that WriteQuantizedFloat stores for `value`: its step among the
+  // 2^n - 1 steps over [min, max].
+  static KIV::uint32 Quantize(float value, float minValue, float maxValue, KIV::uint32 bits) {
+    const KIV::uint64 steps = (KIV::uint64(1) << bits) - 1;
+    if (value <= minValue) return 0;
+    if (value >= maxValue) return static_cast<KIV::uint32>(steps);
+    // Extended precision, truncated toward zero. NaN (no order with min and max) gives 0.
+    const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
+                               static_cast<long double>(steps) /
+                               (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
+    if (!(scaled >= 0.0L)) return 0;
+    if (scaled >= static_cast<long double>(steps)) return static_cast<KIV::uint32>(steps);
+    return static_cast<KIV::uint32>(scaled);
+  }
   bool WriteBlock12(const void* bytes);  // 12 bytes in memory order
   bool Write16Bytes(const void* bytes);  // 16 bytes in memory order
   bool WriteBlock24(const void* bytes);  // 24 bytes in memory order
@@ -199,6 +223,7 @@ class BitStream {
     return true;
   }
   bool WriteBitChecked(bool value);
+  bool WriteFlagsChecked(KIV::uint32 flags, KIV::uint32 count);
   bool WriteUInt8Checked(KIV::uint8 value);
   bool WriteUInt16Checked(KIV::uint16 value);
   bool WriteUInt32Checked(KIV::uint32 value);

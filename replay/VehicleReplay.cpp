@@ -1,6 +1,7 @@
 #include "replay/VehicleReplay.h"
 #include "replay/ReplayMetadata.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -228,6 +229,10 @@ void BaseVehicleManagerReplay::WritePositionRecord(NET::BitStream& stream, CZL_B
   Physics::Vehicle* bike = vehicle.GetPhysicsComponent();
   stream.WriteBit(vehicle.IsActive);
   stream.WriteBit(IsWaitingToRespawn(vehicle));
+  if (UseCompression) {
+    WriteCompressedPositionRecord(stream, bike);
+    return;
+  }
   if (IncludeRider) {
     if (const Physics::Rider* rider = RiderOf(bike)) {
       stream.WriteBit(rider->IsFallen());
@@ -247,6 +252,43 @@ void BaseVehicleManagerReplay::WritePositionRecord(NET::BitStream& stream, CZL_B
   }
   WriteVelocity(stream, body.m_linearVelocity, UseCompression);
   WriteVelocity(stream, body.m_angularVelocity, UseCompression);
+}
+
+void BaseVehicleManagerReplay::WriteCompressedPositionRecord(NET::BitStream& stream, Physics::Vehicle* bike) const {
+  // The same fields as the record above writes one by one when compressed. A 16-bit step is two
+  // whole bytes, lowest first (the steps' own bytes in memory on this little-endian build): the
+  // steps after the rider's bit are gathered and written as one block.
+  static_assert(kQuantBits == 16 && std::endian::native == std::endian::little);
+  KIV::uint16 steps[16];
+  KIV::uint32 count = 0;
+  auto put = [&steps, &count](float value, float range) {
+    steps[count++] = static_cast<KIV::uint16>(NET::BitStream::Quantize(value, -range, range, kQuantBits));
+  };
+  auto putPosition = [&put](const KIV::GVector3& v) {
+    put(v.x, kRangeXZ);
+    put(v.y, kRangeY);
+    put(v.z, kRangeXZ);
+  };
+  auto putVelocity = [&put](const KIV::GVector3& v) {
+    put(v.x, kRangeVelocity);
+    put(v.y, kRangeVelocity);
+    put(v.z, kRangeVelocity);
+  };
+  if (IncludeRider) {
+    if (const Physics::Rider* rider = RiderOf(bike)) {
+      stream.WriteBit(rider->IsFallen());
+      putPosition(rider->m_position);
+    }
+  }
+  static const CIReference s_rest;
+  const CIReference& body = bike != nullptr ? bike->m_reference : s_rest;
+  putPosition(body.m_position);
+  for (float value : {body.m_orientation.x, body.m_orientation.y, body.m_orientation.z, body.m_orientation.w}) {
+    put(value, 1.0f);
+  }
+  putVelocity(body.m_linearVelocity);
+  putVelocity(body.m_angularVelocity);
+  stream.WriteBytes(steps, count * 2);
 }
 
 void BaseVehicleManagerReplay::ReadPositionRecord(const NET::BitStream& stream, CZL_BaseVehicle& vehicle,

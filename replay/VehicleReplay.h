@@ -84,6 +84,8 @@ class BaseVehicleManagerReplay : public RawDataReplay {
 
  private:
   void WritePositionRecord(NET::BitStream& stream, CZL_BaseVehicle& vehicle) const;
+  // Its fields after the two flags when compressed.
+  void WriteCompressedPositionRecord(NET::BitStream& stream, Physics::Vehicle* bike) const;
   void ReadPositionRecord(const NET::BitStream& stream, CZL_BaseVehicle& vehicle, PositionRecord& out) const;
   void WriteFullRecord(NET::BitStream& stream);
   // False when the stream ran out; what was read is applied.

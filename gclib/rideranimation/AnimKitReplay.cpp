@@ -1,6 +1,7 @@
 #include "gclib/rideranimation/AnimKitReplay.h"
 
 #include <algorithm>
+#include <bit>
 #include <mutex>
 
 #include "animation/actor/ActorInstance.h"
@@ -118,15 +119,26 @@ void AnimKitReplay::WriteInstance(NET::BitStream& stream, AnimKit::ActorInstance
   const KIV::uint32 nodes = instance.GetTransformData().GetNumNodes();
   stream.WriteUIntBits(instance.GetID(), 0);
   stream.WriteUIntBits(nodes, 0);
+  // A 16-bit step is two whole bytes, lowest first: the steps' own bytes in memory on this
+  // little-endian build. The nodes' steps are gathered and written in blocks.
+  static_assert(kQuantBits == 16 && std::endian::native == std::endian::little);
+  constexpr KIV::uint32 kBlockNodes = 32;
+  KIV::uint16 steps[7 * kBlockNodes];
+  KIV::uint32 gathered = 0;
   for (KIV::uint32 n = 0; n < nodes; ++n) {
     const AnimKit::Transform& t = instance.GetLocalTransform(n);
     const float values[7] = {t.position.x, t.position.y, t.position.z, t.rotation.x,
                              t.rotation.y, t.rotation.z, t.rotation.w};
     for (int k = 0; k < 7; ++k) {
       const float range = k < 3 ? kPositionRange : kRotationRange;
-      stream.WriteQuantizedFloat(values[k], -range, range, kQuantBits);
+      steps[gathered++] = static_cast<KIV::uint16>(NET::BitStream::Quantize(values[k], -range, range, kQuantBits));
+    }
+    if (gathered == 7 * kBlockNodes) {
+      stream.WriteBytes(steps, gathered * 2);
+      gathered = 0;
     }
   }
+  if (gathered != 0) stream.WriteBytes(steps, gathered * 2);
   if (!TransformationOnly) WriteUniqueData(stream, instance);
 }
 

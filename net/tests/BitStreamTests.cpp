@@ -255,7 +255,7 @@ TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
 TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
   KIV::uint8 source[20];
   for (unsigned k = 0; k < sizeof(source); ++k) source[k] = static_cast<KIV::uint8>(0x9D * (k + 1) ^ 0x5A);
-  for (const unsigned bits : {9u, 32u, 35u, 64u, 77u, 130u, 160u}) {
+  for (const unsigned bits : {9u, 32u, 35u, 56u, 64u, 77u, 110u, 130u, 160u}) {
     for (unsigned offset = 0; offset < 8; ++offset) {
       BitModel m;
       m.Low(0x55u & ((1u << offset) - 1), offset);
@@ -330,6 +330,44 @@ TEST(BitStreamLayout, RunsOfWordFieldsAreTheFieldsOneByOne) {
         for (const BitStream* s : {&block, &run}) {
           EXPECT_EQ(s->GetPosition(), one.GetPosition()) << where;
           EXPECT_EQ(s->GetLength(), one.GetLength()) << where;
+        }
+      }
+    }
+  }
+}
+
+// Flags written in one store against the same bits written one by one: at every offset, appended
+// and over data that follows, and in a buffer too small to hold them all (where the bits that fit
+// are written and the stream fails as the single writes would).
+TEST(BitStreamLayout, FlagsAreTheBitsOneByOne) {
+  const KIV::uint32 pattern = 0xB5C3E1A7u;
+  for (const unsigned count : {1u, 3u, 8u, 12u, 25u, 32u}) {
+    for (unsigned offset = 0; offset < 8; ++offset) {
+      for (const unsigned room : {64u, 2u}) {
+        for (const bool overData : {false, true}) {
+          KIV::uint8 expected[64], viaFlags[64];
+          std::memset(expected, 0xC3, sizeof(expected));
+          std::memset(viaFlags, 0xC3, sizeof(viaFlags));
+          BitStream one, flags;
+          for (auto [s, buffer] : {std::pair{&one, expected}, std::pair{&flags, viaFlags}}) {
+            s->SetBuffer(buffer, room);
+            s->Reset();
+            if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+            if (overData) {
+              for (unsigned k = 0; k < room * 8 - offset; ++k) s->WriteBit(true);
+              s->SetPosition(offset);
+            }
+          }
+          const KIV::uint32 value = count == 32 ? pattern : pattern & ((1u << count) - 1);
+          bool oneWritten = true;
+          for (unsigned k = count; k-- > 0;) oneWritten = one.WriteBit(((value >> k) & 1u) != 0) && oneWritten;
+          const std::string where = std::to_string(count) + " flags at " + std::to_string(offset) + " in " +
+                                    std::to_string(room) + (overData ? " over data" : " appended");
+          EXPECT_EQ(flags.WriteFlags(pattern, count), oneWritten) << where;
+          EXPECT_EQ(Bytes(viaFlags, viaFlags + sizeof(viaFlags)), Bytes(expected, expected + sizeof(expected))) << where;
+          EXPECT_EQ(flags.GetPosition(), one.GetPosition()) << where;
+          EXPECT_EQ(flags.GetLength(), one.GetLength()) << where;
+          EXPECT_EQ(flags.HasFailed(), one.HasFailed()) << where;
         }
       }
     }

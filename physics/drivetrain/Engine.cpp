@@ -331,9 +331,11 @@ void Engine::WriteNetState(NET::BitStream& stream) const {
     run.Real(value);
   }
   run.Flush();
-  stream.WriteInt8Bits(m_sData.iGear, 8);
-  stream.WriteUInt8(m_sData.currentMapping);
-  stream.WriteUInt8(static_cast<std::uint8_t>(GetBrokenGear()));
+  // The gear, the mapping and the broken gear: three bytes in order, as one 24-bit field.
+  stream.WriteUIntBits(KIV::uint32(static_cast<std::uint8_t>(m_sData.iGear)) |
+                           KIV::uint32(static_cast<std::uint8_t>(m_sData.currentMapping)) << 8 |
+                           KIV::uint32(static_cast<std::uint8_t>(GetBrokenGear())) << 16,
+                       24);
   stream.WriteBit(IsStopped());
   WriteEngineReal(stream, m_sData.overLimitTime);
   if (m_turboCharger != nullptr) {

@@ -244,8 +244,7 @@ void BikeInputHandler::WriteNetState(NET::BitStream& stream) {
     run.Real(value);
   }
   run.Flush();
-  stream.WriteBit(m_isAirborne);
-  stream.WriteBit(m_generateForceEnabled);
+  stream.WriteFlags((m_isAirborne ? 2u : 0u) | (m_generateForceEnabled ? 1u : 0u), 2);
 }
 
 void BikeInputHandler::ReadNetState(NET::BitStream& stream) {

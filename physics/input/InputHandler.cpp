@@ -31,8 +31,6 @@ const Vehicle::Input& NoHandlerInput() {
   return s_none;
 }
 
-void WriteHandlerReal(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
-
 // A value from the stream, or the old one when the stream ran short.
 void ReadHandlerReal(NET::BitStream& stream, float& value) {
   const float read = stream.ReadFloat();
@@ -453,11 +451,10 @@ void InputHandler::ApplyToVehicle() {
 
 void InputHandler::WriteNetState(NET::BitStream& stream) {
   stream.WriteBit(m_canChange);
-  stream.WriteInt8Bits(static_cast<KIV::int8>(m_desiredGear), 8);
-  WriteHandlerReal(stream, m_gearChangeTimer);
-  WriteHandlerReal(stream, m_clutchSlipTime);
-  WriteHandlerReal(stream, m_overLimitTime);
-  WriteHandlerReal(stream, m_timeSinceLastChange);
+  // The gear's eight bits are its byte.
+  stream.WriteUInt8(static_cast<KIV::uint8>(static_cast<KIV::int8>(m_desiredGear)));
+  NET::FieldRun<4> run(stream);
+  for (float value : {m_gearChangeTimer, m_clutchSlipTime, m_overLimitTime, m_timeSinceLastChange}) run.Real(value);
 }
 
 void InputHandler::ReadNetState(NET::BitStream& stream) {

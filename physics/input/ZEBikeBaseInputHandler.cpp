@@ -23,8 +23,6 @@ PHYSICS_STATIC_CLASS_ID(ZEBikeBaseInputHandler::Properties, "ZEBikeBaseInputHand
 
 namespace {
 
-void WriteZEReal(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
-
 // (x - lo) / (hi - lo) limited to 0..1; equal bounds make a step at lo.
 float ZEBlend(float x, float lo, float hi) {
   const float span = hi - lo;
@@ -194,12 +192,11 @@ void ZEBikeBaseInputHandler::ApplyFrontHelp() {
 
 void ZEBikeBaseInputHandler::WriteNetState(NET::BitStream& stream) {
   BikeInputHandler::WriteNetState(stream);
-  WriteZEReal(stream, m_timeInAir);
-  WriteZEReal(stream, m_timeInScrub);
-  WriteZEReal(stream, m_scrubInputLimit);
-  stream.WriteBit(m_canScrub);
-  stream.WriteBit(m_isDoingScrub);
-  stream.WriteBit(m_isPreparingScrub);
+  {
+    NET::FieldRun<3> run(stream);
+    for (float value : {m_timeInAir, m_timeInScrub, m_scrubInputLimit}) run.Real(value);
+  }
+  stream.WriteFlags((m_canScrub ? 4u : 0u) | (m_isDoingScrub ? 2u : 0u) | (m_isPreparingScrub ? 1u : 0u), 3);
 }
 
 void ZEBikeBaseInputHandler::ReadNetState(NET::BitStream& stream) {

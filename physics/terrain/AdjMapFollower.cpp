@@ -478,13 +478,15 @@ bool CZL_AdjMapFollower::WalkOnAllowed(const GVector3& point, int* edgeOut, CZL_
 }
 
 void CZL_AdjMapFollower::WriteState(NET::BitStream& stream) const {
-  stream.WriteUInt32(KIV::uint32(m_iTriangleIndex));
-  stream.WriteUInt32(FloatBits(m_heightDifference));
-  stream.WriteUInt32(KIV::uint32(m_iBorderMaterial));
-  WritePosition(stream);
-  stream.WriteUInt32(FloatBits(m_borderNormal.x));
-  stream.WriteUInt32(FloatBits(m_borderNormal.y));
-  stream.WriteUInt32(FloatBits(m_borderNormal.z));
+  // Nine 32-bit fields (the position's three among them) in one run.
+  NET::FieldRun<9> run(stream);
+  run.UInt32(KIV::uint32(m_iTriangleIndex));
+  run.UInt32(FloatBits(m_heightDifference));
+  run.UInt32(KIV::uint32(m_iBorderMaterial));
+  for (float v : {m_position.x, m_position.y, m_position.z}) run.Real(v);
+  run.UInt32(FloatBits(m_borderNormal.x));
+  run.UInt32(FloatBits(m_borderNormal.y));
+  run.UInt32(FloatBits(m_borderNormal.z));
 }
 
 void CZL_AdjMapFollower::ReadState(const NET::BitStream& stream) {

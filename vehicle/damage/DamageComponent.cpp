@@ -874,7 +874,10 @@ void DamageComponent::WriteState(NET::BitStream& stream) const {
   } else {
     WritePartsState(stream);
   }
-  for (float level : DamageData.ScratchEffects) PutFloat(stream, level / 100.0f);
+  {
+    NET::FieldRun<16> run(stream);
+    for (float level : DamageData.ScratchEffects) run.Real(level / 100.0f);
+  }
   stream.WriteBit(m_enabled);
   PutFloat(stream, DamageEvalutation);
   stream.WriteBit(VehicleWrecked);

@@ -43,7 +43,9 @@ int DirtyPart::TypeCount() const {
 }
 
 void DirtyPart::WriteState(NET::BitStream& stream) const {
-  for (int i = 0; i < TypeCount(); ++i) stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_levels[i]));
+  // The levels one 32-bit field each, in one run: a float's bytes in memory are its field's bytes.
+  const int count = TypeCount();
+  if (count > 0) stream.WriteUInt32s(reinterpret_cast<const KIV::uint32*>(m_levels), static_cast<KIV::uint32>(count));
 }
 
 bool DirtyPart::ReadState(NET::BitStream& stream, float (&out)[kLevelCount]) const {

@@ -1149,13 +1149,16 @@ bool CAbsRace::WriteSyncState(NET::BitStream& stream) const {
   for (int i = 0; i < count && i < kMaxVehicles; ++i) {
     const CAbsVehicleData* data = VehicleData[i];
     const CAbsVehicleResults* r = data != nullptr ? data->Results : nullptr;
-    const float values[] = {r ? r->fLapTime : 0.0f, r ? r->fPreciseLapTime : 0.0f, r ? r->fPrevLapTime : 0.0f,
-                            r ? r->fRaceTime : 0.0f, r ? r->fPreciseRaceTime : 0.0f};
-    for (float value : values) stream.WriteUInt32(std::bit_cast<KIV::uint32>(value));
+    const float times[] = {r ? r->fLapTime : 0.0f, r ? r->fPreciseLapTime : 0.0f, r ? r->fPrevLapTime : 0.0f,
+                           r ? r->fRaceTime : 0.0f, r ? r->fPreciseRaceTime : 0.0f};
+    KIV::uint32 values[5];
+    for (int k = 0; k < 5; ++k) values[k] = std::bit_cast<KIV::uint32>(times[k]);
+    stream.WriteUInt32s(values, 5);
     stream.WriteUInt8(r ? static_cast<KIV::uint8>(r->iLap) : 0);
-    stream.WriteBit(r != nullptr && r->bFinish);
-    stream.WriteBit(r != nullptr && r->m_bFinishedOnTrack);
-    stream.WriteBit(data != nullptr && data->ValidLap);
+    const bool finish = r != nullptr && r->bFinish;
+    const bool onTrack = r != nullptr && r->m_bFinishedOnTrack;
+    const bool validLap = data != nullptr && data->ValidLap;
+    stream.WriteFlags((finish ? 4u : 0u) | (onTrack ? 2u : 0u) | (validLap ? 1u : 0u), 3);
   }
   return !stream.HasFailed();
 }

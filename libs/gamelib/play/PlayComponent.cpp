@@ -841,18 +841,13 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
   const bool burn = m_fBurnOutAngle > 0.01f;
   const bool wheelie = m_fWheelieTime > 0.01f;
   const bool stoppie = m_fStoppieTime > 0.01f;
-  stream.WriteBit(m_bWheelieBooked);
-  stream.WriteBit(m_bStoppieBooked);
-  stream.WriteBit(m_bBurnOutBooked);
-  stream.WriteBit(m_bPowerSlideBooked);
-  stream.WriteBit(wreck);
-  stream.WriteBit(slide);
-  stream.WriteBit(burn);
-  stream.WriteBit(wheelie);
-  stream.WriteBit(stoppie);
-  stream.WriteBit(m_uiSmallValue != 0);
-  stream.WriteBit(m_uiPendingOvertakes != 0);
-  stream.WriteBit(true);  // the checkpoint section follows
+  // Twelve flags, the first written first; the last says the checkpoint section follows.
+  KIV::uint32 flags = 0;
+  for (bool flag : {m_bWheelieBooked, m_bStoppieBooked, m_bBurnOutBooked, m_bPowerSlideBooked, wreck, slide, burn,
+                    wheelie, stoppie, m_uiSmallValue != 0, m_uiPendingOvertakes != 0, true}) {
+    flags = flags << 1 | (flag ? 1u : 0u);
+  }
+  stream.WriteFlags(flags, 12);
   if (wreck) stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fWreckValue));
   auto writeFloat = [&stream](float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); };
   if (slide && !m_bPowerSlideBooked) writeFloat(m_fPowerSlideTime);
@@ -868,13 +863,6 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
   CZL_CurveFollowerState snapshot;
   m_Follower.SaveState(snapshot);
   stream.WriteUIntBits(static_cast<KIV::uint32>(snapshot.SampleIndex), 15);
-  for (const V3* v : {&snapshot.Position, &snapshot.Direction}) {
-    writeFloat(v->x);
-    writeFloat(v->y);
-    writeFloat(v->z);
-  }
-  writeFloat(snapshot.DistanceToEnd);
-  writeFloat(snapshot.Fraction);
   KIV::int32 splineIndex = -1;
   for (int i = 0; i < m_Splines.Count(); ++i) {
     if (m_Splines[i] == m_Follower.GetSpline()) {
@@ -882,7 +870,18 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
       break;
     }
   }
-  stream.WriteUInt32(static_cast<KIV::uint32>(splineIndex));
+  {
+    // The follower's nine 32-bit fields in one run.
+    NET::FieldRun<9> run(stream);
+    for (const V3* v : {&snapshot.Position, &snapshot.Direction}) {
+      run.Real(v->x);
+      run.Real(v->y);
+      run.Real(v->z);
+    }
+    run.Real(snapshot.DistanceToEnd);
+    run.Real(snapshot.Fraction);
+    run.UInt32(static_cast<KIV::uint32>(splineIndex));
+  }
   stream.WriteUInt8(NextCheckPoint);
   stream.WriteUInt8(CurrentSector);
   writeFloat(ChallengeTime);

@@ -246,12 +246,19 @@ bool CutTrackDetector::IsWideOnCorner(const CZL_SplineInfo* sample) const {
 
 void CutTrackDetector::WriteState(NET::BitStream& stream) const {
   stream.WriteBit(WasOutOfTrack);
-  for (float value : {ExitPoint.x, ExitPoint.y, ExitPoint.z, ExitDistanceFromEnd, ExitRaceTime, ExitSpeed}) {
-    stream.WriteUInt32(std::bit_cast<KIV::uint32>(value));
+  {
+    NET::FieldRun<8> run(stream);
+    for (float value : {ExitPoint.x, ExitPoint.y, ExitPoint.z, ExitDistanceFromEnd, ExitRaceTime, ExitSpeed}) {
+      run.Real(value);
+    }
+    run.UInt32(static_cast<KIV::uint32>(m_iExitIndex));
+    run.UInt32(static_cast<KIV::uint32>(m_iLastIndex));
   }
-  stream.WriteUInt32(static_cast<KIV::uint32>(m_iExitIndex));
-  stream.WriteUInt32(static_cast<KIV::uint32>(m_iLastIndex));
-  for (bool value : {VerifyCutIsOnStraight, CutOnStraight, InvalidateCutCheck, IgnoreFirstCut}) stream.WriteBit(value);
+  KIV::uint32 flags = 0;
+  for (bool value : {VerifyCutIsOnStraight, CutOnStraight, InvalidateCutCheck, IgnoreFirstCut}) {
+    flags = flags << 1 | (value ? 1u : 0u);
+  }
+  stream.WriteFlags(flags, 4);
 }
 
 void CutTrackDetector::ReadState(NET::BitStream& stream) {

@@ -114,9 +114,10 @@ void WrongWayFlag::Update(float dt, CZL_BaseVehicle* const* vehicles, int count)
 
 void WrongWayFlag::WriteState(NET::BitStream& stream) const {
   VehicleFlag::WriteState(stream);
+  NET::FieldRun<5> run(stream);
   for (float value : {CurrentWrongWayTime, WrongWayStartPoint.x, WrongWayStartPoint.y, WrongWayStartPoint.z,
                       CountedWrongWayDistance}) {
-    stream.WriteUInt32(std::bit_cast<KIV::uint32>(value));
+    run.Real(value);
   }
 }
 
