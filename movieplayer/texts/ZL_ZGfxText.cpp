@@ -244,26 +244,34 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
       if ((s.glyphColours[i] >> 24) != 0) visible = true;
     }
     if (!visible) continue;
+    // Room for the whole chunk; the buffers only grow, so a frame like the last one allocates nothing.
+    const size_t room = static_cast<size_t>(last - first) * 6;
+    if (s.colours.size() < room) {
+      s.positions.resize(room * 2);
+      s.uvs.resize(room * 2);
+      s.colours.resize(room);
+    }
     for (KIV::uint16 group = 0; group < s.textures.size(); ++group) {
-      s.positions.clear();
-      s.uvs.clear();
-      s.colours.clear();
+      float* position = s.positions.data();
+      float* uv = s.uvs.data();
+      KIV::GColor* colour = s.colours.data();
       for (KIV::uint32 i = first; i < last; ++i) {
         if (s.groupOf[i - first] != group) continue;
         const ZTextGlyph& g = m_pGlyphs[i];
         const float ox = g.x + g.glyph.offset.x, oy = g.y + g.glyph.offset.y;
         static constexpr int kCorners[6] = {0, 1, 2, 2, 1, 3};
-        const KIV::GColor colour = ToVertexColor(s.glyphColours[i]);
+        const KIV::GColor glyphColour = ToVertexColor(s.glyphColours[i]);
         for (int corner : kCorners) {
-          s.positions.push_back(g.glyph.positions[corner].x + ox);
-          s.positions.push_back(g.glyph.positions[corner].y + oy);
-          s.uvs.push_back(g.glyph.uv[corner].x);
-          s.uvs.push_back(g.glyph.uv[corner].y);
-          s.colours.push_back(colour);
+          *position++ = g.glyph.positions[corner].x + ox;
+          *position++ = g.glyph.positions[corner].y + oy;
+          *uv++ = g.glyph.uv[corner].x;
+          *uv++ = g.glyph.uv[corner].y;
+          *colour++ = glyphColour;
         }
       }
       renderer->DrawPrimitivesColored(UI::kDrawTriangleList, s.positions.data(), s.uvs.data(), s.colours.data(),
-                                      static_cast<KIV::uint32>(s.colours.size()), s.textures[group], extra, 255);
+                                      static_cast<KIV::uint32>(colour - s.colours.data()), s.textures[group], extra,
+                                      255);
     }
   }
   renderer->PopMatrix();

@@ -62,6 +62,12 @@ class VertexManager {
   // lies outside it.
   // (Inline: the draw lists write every vertex of a frame through it.)
   bool WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv, KIV::uint32 argb);
+  // count vertices from index first on: 2D positions, texture coordinates (none: zero) and the colour
+  // argbOf(i) gives vertex i. The same bytes as count WriteVertex calls; the lock and the bounds are
+  // looked at once for the run.
+  template <typename ArgbOf>
+  void WriteVertices2d(KIV::uint32 first, KIV::uint32 count, const float* positions, const float* uvs,
+                       ArgbOf argbOf);
 
   KIV::CVertexDeclaration* GetDeclaration() const { return m_declaration; }
   int GetBufferCount() const { return m_buffers.Count(); }
@@ -101,6 +107,24 @@ inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position,
   std::memcpy(v + 12, st, sizeof st);
   std::memcpy(v + 16, &argb, sizeof argb);
   return true;
+}
+
+template <typename ArgbOf>
+inline void VertexManager::WriteVertices2d(KIV::uint32 first, KIV::uint32 count, const float* positions,
+                                           const float* uvs, ArgbOf argbOf) {
+  if (m_locked == nullptr || positions == nullptr || first >= m_capacity) return;
+  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
+  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
+  constexpr float kZero = 0.0f;
+  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
+    const float xyz[3] = {positions[2 * i], positions[2 * i + 1], 0.0f};
+    std::memcpy(v, xyz, sizeof xyz);
+    const KIV::uint16 st[2] = {TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : kZero),
+                               TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : kZero)};
+    std::memcpy(v + 12, st, sizeof st);
+    const KIV::uint32 argb = argbOf(i);
+    std::memcpy(v + 16, &argb, sizeof argb);
+  }
 }
 
 // The forced metadata of the settings records (built before the entry).

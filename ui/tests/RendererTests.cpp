@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "kiv/engine/Engine.h"
@@ -116,6 +117,39 @@ TEST(VertexManager, VertexLayoutIsTwentyBytesWithHalfTexCoords) {
   EXPECT_EQ(colour, 0x80FF4020u);
 }
 
+TEST(VertexManager, RunOfVerticesWritesTheBytesOfSingleWritesAndStopsAtTheBufferEnd) {
+  const uint32 counts[] = {8};
+  UI::VertexManager single, run;
+  ASSERT_TRUE(single.Init(nullptr, "UI", counts, 1, 1));
+  ASSERT_TRUE(run.Init(nullptr, "UI", counts, 1, 1));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float positions[10] = {3.5f, -2.0f, 0.25f, 1.0e6f, -0.0f, 7.0f, 1.0f, 2.0f, 9.0f, 9.5f};
+  const float uvs[10] = {0.5f, 1.0f, nan, -1.0e6f, 6.1e-5f, 0.33333334f, 1.0f, -0.0f, 2.0f, 3.0f};
+  const uint32 argb[5] = {0x80FF4020u, 1u, 0xFFFFFFFFu, 0x12345678u, 7u};
+  struct Case {
+    uint32 first, count;
+    bool withUvs;
+  } cases[] = {{0, 5, true}, {1, 4, false}, {5, 5, true}, {8, 2, true}, {3, 0, true}};
+  for (const Case& c : cases) {
+    for (UI::VertexManager* m : {&single, &run}) {
+      m->Lock();
+      std::memset(m->GetBuffer(0)->GetData(), 0xAB, 8 * UI::VertexManager::kVertexSize);
+    }
+    const float* uv = c.withUvs ? uvs : nullptr;
+    for (uint32 i = 0; i < c.count; ++i) {
+      single.WriteVertex(c.first + i, positions + 2 * i, 2, uv != nullptr ? uv + 2 * i : nullptr, argb[i]);
+    }
+    run.WriteVertices2d(c.first, c.count, positions, uv, [&argb](uint32 i) { return argb[i]; });
+    single.Unlock();
+    run.Unlock();
+    EXPECT_EQ(std::memcmp(single.GetBuffer(0)->GetData(), run.GetBuffer(0)->GetData(),
+                          8 * UI::VertexManager::kVertexSize),
+              0)
+        << "run of " << c.count << " from " << c.first;
+  }
+  run.WriteVertices2d(0, 2, positions, uvs, [](uint32) { return 0u; });  // unlocked: ignored, no crash
+}
+
 TEST(VertexManager, HalfConversionKeepsNaNAndOverflowsToInfinity) {
   struct Case {
     float value;
@@ -200,6 +234,21 @@ TEST_F(RendererTest, ColoursModulateWithTheColourStack) {
   // (127, 0, 127, 63): alpha, then red, green and blue.
   EXPECT_EQ(StoredColour(last, last.vertexCount - 1), 0x3F7F007Fu);
   renderer.PopColor();
+}
+
+TEST_F(RendererTest, PerVertexColoursModulateWithTheColourStackTopAtTheTimeOfTheDraw) {
+  const float tri[6] = {0, 0, 0, 1, 1, 0};
+  const GColor colours[3] = {GColor(255, 255, 255, 255), GColor(128, 0, 255, 64), GColor(10, 20, 30, 40)};
+  ASSERT_TRUE(renderer.DrawPrimitivesColored(UI::kDrawTriangleList, tri, nullptr, colours, 3, nullptr, nullptr, 3));
+  renderer.PushColor(GColor(255, 128, 0, 255));
+  renderer.PushColor(GColor(255, 255, 255, 128));  // the stack's top is the product of both
+  ASSERT_TRUE(renderer.DrawPrimitivesColored(UI::kDrawTriangleList, tri, nullptr, colours, 3, nullptr, nullptr, 3));
+  renderer.PopColor();
+  renderer.PopColor();
+  const UI::DrawCommand& command = List().GetCommand(0);
+  ASSERT_EQ(command.vertexCount, 6u) << "both draws share one list";
+  const uint32 expected[6] = {0xFFFFFFFFu, 0x408000FFu, 0x280A141Eu, 0x7EFD7E00u, 0x1F7F0000u, 0x13090900u};
+  for (uint32 i = 0; i < 6; ++i) EXPECT_EQ(StoredColour(command, i), expected[i]) << "vertex " << i;
 }
 
 TEST_F(RendererTest, PushMatrixComposesBeforeTheTopAndBadPopsAreIgnored) {
