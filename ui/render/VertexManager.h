@@ -88,13 +88,48 @@ class VertexManager {
   KIV::uint8* m_locked = nullptr;
 };
 
+namespace half_detail {
+// FloatToHalf's cases by the exponent of the rounded value, for any value but NaN: the half's bits are
+// add + ((mantissa | 1024) >> shift). Below 101 the value is lost (shift 24), up to 112 it is
+// subnormal, up to 142 normal (the implicit 1024 and add give the exponent), above it infinity.
+struct ExponentCase {
+  KIV::uint16 add;
+  KIV::uint8 shift;
+};
+struct ExponentCases {
+  ExponentCase of[256];
+};
+constexpr ExponentCases MakeExponentCases() {
+  ExponentCases t{};
+  for (KIV::uint32 e = 0; e < 256; ++e) {
+    if (e < 101u) {
+      t.of[e] = {0, 24};
+    } else if (e < 113u) {
+      t.of[e] = {0, static_cast<KIV::uint8>(113u - e)};
+    } else if (e <= 142u) {
+      t.of[e] = {static_cast<KIV::uint16>((e - 113u) << 10), 0};
+    } else {
+      t.of[e] = {0x7C00u, 24};
+    }
+  }
+  return t;
+}
+inline constexpr ExponentCases kExponentCases = MakeExponentCases();
+}  // namespace half_detail
+
 // IEEE half precision of a texture coordinate: nearest, ties away from zero; too large values become
-// infinity and NaN stays NaN.
+// infinity and NaN stays NaN. Bit for bit FloatToHalf for every other value, by table: the vertex
+// writers convert two per vertex.
 inline KIV::uint16 TexCoordToHalf(float value) {
   KIV::uint32 bits;
   std::memcpy(&bits, &value, sizeof bits);
-  if (std::isnan(value)) return static_cast<KIV::uint16>(((bits >> 16) & 0x8000u) | 0x7E00u);
-  return FloatToHalf(bits);
+  const KIV::uint32 sign = (bits >> 16) & 0x8000u;
+  if ((bits & 0x7FFFFFFFu) > 0x7F800000u) return static_cast<KIV::uint16>(sign | 0x7E00u);
+  // Rounding on the highest dropped bit: its carry runs through the mantissa into the exponent (never
+  // out of it: only a NaN has a full mantissa under the largest exponent).
+  const KIV::uint32 rounded = bits + (bits & 0x1000u);
+  const half_detail::ExponentCase& c = half_detail::kExponentCases.of[(rounded >> 23) & 0xFFu];
+  return static_cast<KIV::uint16>(sign | (c.add + ((((rounded >> 13) & 0x3FFu) | 1024u) >> c.shift)));
 }
 
 inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv,

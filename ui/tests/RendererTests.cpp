@@ -1,6 +1,7 @@
 // The vertex manager, the recording side of the 2D renderer and the ring of draw lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -159,6 +160,31 @@ TEST(VertexManager, HalfConversionKeepsNaNAndOverflowsToInfinity) {
   const KIV::uint16 nan = UI::TexCoordToHalf(std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(nan & 0x7C00u, 0x7C00u);
   EXPECT_NE(nan & 0x03FFu, 0u);
+}
+
+TEST(VertexManager, HalfConversionIsFloatToHalfForEveryExponentAndRoundingCase) {
+  // The mantissas around each rounding step (the highest dropped bit, its carry into the exponent), the
+  // extremes and a spread of others, under every sign and exponent.
+  std::vector<uint32> mantissas = {0x000000u, 0x000001u, 0x000FFFu, 0x001000u, 0x001001u, 0x001FFFu, 0x002000u,
+                                   0x003000u, 0x3FF000u, 0x400000u, 0x7FDFFFu, 0x7FE000u, 0x7FEFFFu, 0x7FF000u,
+                                   0x7FF001u, 0x7FFFFFu};
+  uint32 spread = 12345u;
+  for (int i = 0; i < 48; ++i) {
+    spread = spread * 1664525u + 1013904223u;
+    mantissas.push_back(spread & 0x7FFFFFu);
+  }
+  int checked = 0;
+  for (uint32 top = 0; top < 512; ++top) {
+    for (uint32 mantissa : mantissas) {
+      const uint32 bits = (top << 23) | mantissa;
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      if (std::isnan(value)) continue;  // NaN has its own rule (above)
+      ASSERT_EQ(UI::TexCoordToHalf(value), FloatToHalf(bits)) << "bits 0x" << std::hex << bits;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 30000);
 }
 
 TEST_F(RendererTest, QuadsWithOneTextureMergeUntilTheMatrixChanges) {
