@@ -152,6 +152,24 @@ bool Renderer::DrawPrimitivesColored(KIV::int32 kind, const float* positions, co
   return true;
 }
 
+bool Renderer::DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertices, const KIV::GColor* colours,
+                                   KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
+                                   KIV::uint32 viewportMask) {
+  if (kind < kDrawTriangleList || kind > kDrawLineStrip || vertices == nullptr || colours == nullptr) return false;
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
+  if (m_colors.IsEmpty()) {
+    m_vertexManager->WritePreparedVertices(first, count, vertices,
+                                           [colours](KIV::uint32 i) { return colours[i].ToArgb(); });
+  } else {
+    const KIV::GColor tint = m_colors.Back();
+    m_vertexManager->WritePreparedVertices(first, count, vertices, [colours, tint](KIV::uint32 i) {
+      return KIV::GColor::Modulate(colours[i], tint).ToArgb();
+    });
+  }
+  return true;
+}
+
 bool Renderer::DrawPrimitives(KIV::int32 kind, const float* positions, const float* uvs, KIV::uint32 count,
                               const KIV::GColor& colour, KIV::ITexture* texture, const ColorTransform* transform,
                               KIV::uint32 viewportMask) {

@@ -24,6 +24,14 @@ class Class;
 
 namespace UI {
 
+// The first 16 bytes of a vertex of the layout below (position, half texture coordinates): what a
+// drawer that shows the same quads frame after frame keeps, the colour being added at each write.
+struct PreparedVertex {
+  float xyz[3];
+  KIV::uint16 st[2];
+};
+static_assert(sizeof(PreparedVertex) == 16);
+
 class VertexManager {
  public:
   static constexpr KIV::uint32 kVertexSize = 20;
@@ -68,6 +76,9 @@ class VertexManager {
   template <typename ArgbOf>
   void WriteVertices2d(KIV::uint32 first, KIV::uint32 count, const float* positions, const float* uvs,
                        ArgbOf argbOf);
+  // The same for vertices prepared with PrepareVertex2d.
+  template <typename ArgbOf>
+  void WritePreparedVertices(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices, ArgbOf argbOf);
 
   KIV::CVertexDeclaration* GetDeclaration() const { return m_declaration; }
   int GetBufferCount() const { return m_buffers.Count(); }
@@ -157,6 +168,30 @@ inline void VertexManager::WriteVertices2d(KIV::uint32 first, KIV::uint32 count,
     const KIV::uint16 st[2] = {TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : kZero),
                                TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : kZero)};
     std::memcpy(v + 12, st, sizeof st);
+    const KIV::uint32 argb = argbOf(i);
+    std::memcpy(v + 16, &argb, sizeof argb);
+  }
+}
+
+// The bytes WriteVertex writes for a 2D position and texture coordinates (none: zero), less the colour.
+inline PreparedVertex PrepareVertex2d(const float* position, const float* uv) {
+  PreparedVertex v;
+  v.xyz[0] = position[0];
+  v.xyz[1] = position[1];
+  v.xyz[2] = 0.0f;
+  v.st[0] = TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f);
+  v.st[1] = TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f);
+  return v;
+}
+
+template <typename ArgbOf>
+inline void VertexManager::WritePreparedVertices(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices,
+                                                 ArgbOf argbOf) {
+  if (m_locked == nullptr || vertices == nullptr || first >= m_capacity) return;
+  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
+  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
+  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
+    std::memcpy(v, &vertices[i], sizeof(PreparedVertex));
     const KIV::uint32 argb = argbOf(i);
     std::memcpy(v + 16, &argb, sizeof argb);
   }
