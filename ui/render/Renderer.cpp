@@ -186,10 +186,7 @@ bool Renderer::DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positions,
   if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr) return false;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kind, count, nullptr, viewportMask, &first) == nullptr) return false;
-  const KIV::uint32 argb = VertexColor(colour);
-  for (KIV::uint32 i = 0; i < count; ++i) {
-    m_vertexManager->WriteVertex(first + i, &positions[i].x, 3, uvs != nullptr ? uvs + 2 * i : nullptr, argb);
-  }
+  m_vertexManager->WriteVertices3d(first, count, positions, uvs, VertexColor(colour));
   return true;
 }
 

@@ -76,6 +76,9 @@ class VertexManager {
   template <typename ArgbOf>
   void WriteVertices2d(KIV::uint32 first, KIV::uint32 count, const float* positions, const float* uvs,
                        ArgbOf argbOf);
+  // The same from 3D positions (12 bytes each: x, y, z) and one colour for all.
+  void WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions, const float* uvs,
+                       KIV::uint32 argb);
   // The same for vertices prepared with PrepareVertex2d.
   template <typename ArgbOf>
   void WritePreparedVertices(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices, ArgbOf argbOf);
@@ -169,6 +172,21 @@ inline void VertexManager::WriteVertices2d(KIV::uint32 first, KIV::uint32 count,
                                TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : kZero)};
     std::memcpy(v + 12, st, sizeof st);
     const KIV::uint32 argb = argbOf(i);
+    std::memcpy(v + 16, &argb, sizeof argb);
+  }
+}
+
+inline void VertexManager::WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions,
+                                           const float* uvs, KIV::uint32 argb) {
+  if (m_locked == nullptr || positions == nullptr || first >= m_capacity) return;
+  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
+  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
+  constexpr float kZero = 0.0f;
+  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
+    std::memcpy(v, static_cast<const KIV::uint8*>(positions) + 12 * static_cast<size_t>(i), 12);
+    const KIV::uint16 st[2] = {TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : kZero),
+                               TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : kZero)};
+    std::memcpy(v + 12, st, sizeof st);
     std::memcpy(v + 16, &argb, sizeof argb);
   }
 }

@@ -124,7 +124,8 @@ TEST(VertexManager, RunOfVerticesWritesTheBytesOfSingleWritesAndStopsAtTheBuffer
   ASSERT_TRUE(single.Init(nullptr, "UI", counts, 1, 1));
   ASSERT_TRUE(run.Init(nullptr, "UI", counts, 1, 1));
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float positions[10] = {3.5f, -2.0f, 0.25f, 1.0e6f, -0.0f, 7.0f, 1.0f, 2.0f, 9.0f, 9.5f};
+  const float positions[15] = {3.5f, -2.0f, 0.25f, 1.0e6f, -0.0f, 7.0f, 1.0f, 2.0f,
+                               9.0f, 9.5f, 4.0f, -8.0f, 0.5f, 6.0f, 2.5f};
   const float uvs[10] = {0.5f, 1.0f, nan, -1.0e6f, 6.1e-5f, 0.33333334f, 1.0f, -0.0f, 2.0f, 3.0f};
   const uint32 argb[5] = {0x80FF4020u, 1u, 0xFFFFFFFFu, 0x12345678u, 7u};
   struct Case {
@@ -147,6 +148,18 @@ TEST(VertexManager, RunOfVerticesWritesTheBytesOfSingleWritesAndStopsAtTheBuffer
                           8 * UI::VertexManager::kVertexSize),
               0)
         << "run of " << c.count << " from " << c.first;
+    // The same run in 3D (positions three by three), one colour.
+    for (UI::VertexManager* m : {&single, &run}) m->Lock();
+    for (uint32 i = 0; i < c.count; ++i) {
+      single.WriteVertex(c.first + i, positions + 3 * i, 3, uv != nullptr ? uv + 2 * i : nullptr, argb[0]);
+    }
+    run.WriteVertices3d(c.first, c.count, positions, uv, argb[0]);
+    single.Unlock();
+    run.Unlock();
+    EXPECT_EQ(std::memcmp(single.GetBuffer(0)->GetData(), run.GetBuffer(0)->GetData(),
+                          8 * UI::VertexManager::kVertexSize),
+              0)
+        << "3D run of " << c.count << " from " << c.first;
   }
   run.WriteVertices2d(0, 2, positions, uvs, [](uint32) { return 0u; });  // unlocked: ignored, no crash
 }
