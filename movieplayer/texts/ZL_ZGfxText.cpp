@@ -243,6 +243,8 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
   if (apply && ColorTransform::Differs(cx, m_cached)) m_cached = cx;
   UI::MT_Renderer* renderer = CurrentRenderer();
   if (renderer == nullptr) return;
+  // Every layout prepares the vertices; a count they do not match is a layout this text missed.
+  if (m_prepared.size() != static_cast<size_t>(m_uGlyphCount) * 6) PrepareVertices();
   BatchScratch& s = Scratch();
   s.glyphColours.resize(m_uGlyphCount);
   GlyphColors(apply, s.glyphColours.data());

@@ -290,6 +290,33 @@ TEST_F(RendererTest, PerVertexColoursModulateWithTheColourStackTopAtTheTimeOfThe
   for (uint32 i = 0; i < 6; ++i) EXPECT_EQ(StoredColour(command, i), expected[i]) << "vertex " << i;
 }
 
+TEST_F(RendererTest, PreparedVerticesWriteTheBytesOfThePlainDrawUnderTheColourStack) {
+  const float positions[8] = {0.5f, -3.0f, 12.25f, 7.0f, 1.0e5f, 0.0f, -0.0f, 2.0f};
+  const float uvs[8] = {0.0f, 1.0f, 0.33333334f, 6.1e-5f, 2.5f, -1.0f, 1.0e6f, 0.5f};
+  const GColor colours[4] = {GColor(255, 255, 255, 255), GColor(128, 0, 255, 64), GColor(10, 20, 30, 40),
+                             GColor(0, 0, 0, 0)};
+  UI::PreparedVertex prepared[4];
+  for (int i = 0; i < 4; ++i) prepared[i] = UI::PrepareVertex2d(positions + 2 * i, uvs + 2 * i);
+  for (bool tinted : {false, true}) {
+    if (tinted) renderer.PushColor(GColor(200, 100, 50, 128));
+    ASSERT_TRUE(
+        renderer.DrawPrimitivesColored(UI::kDrawTriangleStrip, positions, uvs, colours, 4, nullptr, nullptr, 3));
+    ASSERT_TRUE(renderer.DrawPreparedColored(UI::kDrawTriangleStrip, prepared, colours, 4, nullptr, nullptr, 3));
+    if (tinted) renderer.PopColor();
+  }
+  ASSERT_EQ(List().GetCommandCount(), 4) << "strips never merge";
+  for (int c = 0; c < 4; c += 2) {
+    const UI::DrawCommand& plain = List().GetCommand(c);
+    const UI::DrawCommand& ready = List().GetCommand(c + 1);
+    EXPECT_EQ(std::memcmp(plain.vertexBuffer->GetData() + plain.firstVertex * UI::VertexManager::kVertexSize,
+                          ready.vertexBuffer->GetData() + ready.firstVertex * UI::VertexManager::kVertexSize,
+                          4 * UI::VertexManager::kVertexSize),
+              0)
+        << (c == 0 ? "untinted" : "tinted");
+  }
+  EXPECT_FALSE(renderer.DrawPreparedColored(UI::kDrawTriangleList, nullptr, colours, 3, nullptr, nullptr, 3));
+}
+
 TEST_F(RendererTest, PushMatrixComposesBeforeTheTopAndBadPopsAreIgnored) {
   GMatrix scale = GMatrix::IDENTITY;
   scale.m[0][0] = 2.0f;
