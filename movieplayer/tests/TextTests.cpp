@@ -3,10 +3,13 @@
 // small font of 10-unit glyphs written into the test folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "DrawTestSupport.h"
+#include "genericlib/math/HalfFloat.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/render/RenderDevice.h"
 #include "movieplayer/display/ColorTransform.h"
@@ -18,6 +21,8 @@
 #include "movieplayer/texts/ZL_ZTextLayout.h"
 #include "ui/fonts/Font.h"
 #include "ui/fonts/FontManager.h"
+#include "kiv/render/VertexBuffer.h"
+#include "ui/render/VertexManager.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -567,6 +572,128 @@ TEST_F(TextTest, ASemistaticTextDrawsItsGlyphsInOneBatchAndAShadowUnderIt) {
   const std::vector<std::string> twice{"list 24", "list 24"};
   EXPECT_EQ(Commands(), twice);
   EndFrame();
+  label->SetTextEntry(nullptr);
+}
+
+TEST_F(TextTest, ASemistaticTextBatchesItsGlyphsByPageInFirstSeenOrderWithTheirColours) {
+  // Letters on page 0, digits on page 1, all 10 units wide; the colour marker (4 wide) on page 0.
+  std::string chars = "<char id=\"247\" x=\"0\" y=\"0\" width=\"4\" height=\"20\" xoffset=\"0\" yoffset=\"0\" "
+                      "xadvance=\"4\" page=\"0\"/>";
+  for (const char* c = "AB12"; *c != 0; ++c) {
+    chars += "<char id=\"" + std::to_string(*c) + "\" x=\"0\" y=\"0\" width=\"10\" height=\"20\" xoffset=\"0\" " +
+             "yoffset=\"0\" xadvance=\"10\" page=\"" + (*c <= '9' ? "1" : "0") + "\"/>";
+  }
+  KIV::DdsInfo info;
+  info.width = 64;
+  info.height = 64;
+  std::vector<KIV::uint8> bytes;
+  KIV::WriteDds(info, bytes, 0);
+  for (const char* page : {"Menu/Font/Duo_0.dds", "Menu/Font/Duo_1.dds"}) {
+    Write(page, std::string(bytes.begin(), bytes.end()));
+  }
+  Write("Menu/Font/Duo.fnt",
+        "<font><info face=\"Duo\" spacing=\"0,0\"/><common lineHeight=\"20\" pages=\"2\"/><pages>"
+        "<page id=\"0\" file=\"Duo_0.png\"/><page id=\"1\" file=\"Duo_1.png\"/></pages><chars>" + chars +
+            "</chars></font>");
+  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 200 40 font \"Duo\" 20 colour 0000FFFF\n"
+                              "place 1 1 name \"lbl\"\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  ASSERT_NE(label, nullptr);
+  TextLib::TextEntry entry;
+  entry.SetLiteral((std::u16string(u"A1") + M + u"Red" + M + u"B2").c_str());
+  label->SetTextEntry(&entry);
+  file->GetDisplayList()->PostFramePlacedObjects();
+  BeginFrame();
+  EditTextOf(file)->Draw(label);
+  const std::vector<std::string> byPage{"list 12", "list 12"};
+  ASSERT_EQ(Commands(), byPage);
+  // Each glyph's six vertices: its left edge, and its colour (alpha, red, green, blue).
+  struct Seen {
+    float left;
+    KIV::uint32 colour;
+  };
+  std::vector<Seen> seen;
+  for (int c = 0; c < 2; ++c) {
+    const UI::DrawCommand& command = List().GetCommand(c);
+    const KIV::uint8* data = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+    for (KIV::uint32 g = 0; g < command.vertexCount / 6; ++g) {
+      Seen glyph{1.0e9f, 0};
+      for (KIV::uint32 v = 6 * g; v < 6 * g + 6; ++v) {
+        float x;
+        std::memcpy(&x, data + v * UI::VertexManager::kVertexSize, sizeof x);
+        glyph.left = std::min(glyph.left, x);
+        std::memcpy(&glyph.colour, data + v * UI::VertexManager::kVertexSize + 16, sizeof glyph.colour);
+      }
+      seen.push_back(glyph);
+    }
+  }
+  ASSERT_EQ(seen.size(), 4u);
+  const float lefts[4] = {0.0f, 20.0f, 10.0f, 30.0f};  // A, B on page 0, then 1, 2; the marker takes no room
+  const KIV::uint32 colours[4] = {0xFF0000FFu, 0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(seen[i].left - seen[0].left, lefts[i]) << "glyph " << i;
+    EXPECT_EQ(seen[i].colour, colours[i]) << "glyph " << i;
+  }
+  EndFrame();
+  label->SetTextEntry(nullptr);
+}
+
+TEST_F(TextTest, ASemistaticTextDrawsTheGlyphsOfItsNewTextAfterAChangeOfTheSameLength) {
+  // A and B on different places of the page, B twice as tall.
+  const std::string chars =
+      "<char id=\"65\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" xoffset=\"0\" yoffset=\"0\" xadvance=\"10\" "
+      "page=\"0\"/><char id=\"66\" x=\"16\" y=\"0\" width=\"10\" height=\"20\" xoffset=\"0\" yoffset=\"0\" "
+      "xadvance=\"10\" page=\"0\"/>";
+  KIV::DdsInfo info;
+  info.width = 64;
+  info.height = 64;
+  std::vector<KIV::uint8> bytes;
+  KIV::WriteDds(info, bytes, 0);
+  Write("Menu/Font/Uvs_0.dds", std::string(bytes.begin(), bytes.end()));
+  Write("Menu/Font/Uvs.fnt", "<font><info face=\"Uvs\" spacing=\"0,0\"/><common lineHeight=\"20\" pages=\"1\"/><pages>"
+                             "<page id=\"0\" file=\"Uvs_0.png\"/></pages><chars>" + chars + "</chars></font>");
+  CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 200 40 font \"Uvs\" 20\n"
+                              "place 1 1 name \"lbl\"\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  ASSERT_NE(label, nullptr);
+  // Per glyph quad: the smallest u and the height.
+  const auto quads = [this]() {
+    std::vector<std::pair<float, float>> out;
+    const UI::DrawCommand& command = List().GetCommand(0);
+    const KIV::uint8* data = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+    for (KIV::uint32 g = 0; g < command.vertexCount / 6; ++g) {
+      float u = 1.0e9f, top = 1.0e9f, bottom = -1.0e9f;
+      for (KIV::uint32 v = 6 * g; v < 6 * g + 6; ++v) {
+        float xyz[3];
+        std::memcpy(xyz, data + v * UI::VertexManager::kVertexSize, sizeof xyz);
+        KIV::uint16 s;
+        std::memcpy(&s, data + v * UI::VertexManager::kVertexSize + 12, sizeof s);
+        u = std::min(u, HalfToFloat(s));
+        top = std::min(top, xyz[1]);
+        bottom = std::max(bottom, xyz[1]);
+      }
+      out.emplace_back(u, bottom - top);
+    }
+    return out;
+  };
+  TextLib::TextEntry entry;
+  using Quads = std::vector<std::pair<float, float>>;
+  for (const auto& [text, expected] : {std::pair<std::u16string, Quads>{u"AB", {{0.0f, 10.0f}, {0.25f, 20.0f}}},
+                                       std::pair<std::u16string, Quads>{u"BA", {{0.25f, 20.0f}, {0.0f, 10.0f}}}}) {
+    entry.SetLiteral(text.c_str());
+    label->SetTextEntry(&entry);
+    file->GetDisplayList()->PostFramePlacedObjects();
+    BeginFrame();
+    EditTextOf(file)->Draw(label);
+    ASSERT_EQ(Commands(), std::vector<std::string>{"list 12"});
+    EXPECT_EQ(quads(), expected) << std::string(text.begin(), text.end());
+    EndFrame();
+  }
   label->SetTextEntry(nullptr);
 }
 

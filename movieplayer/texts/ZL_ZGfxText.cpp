@@ -36,8 +36,7 @@ T* NewInPool(CZL_ZMemoryPools::Pool pool) {
 
 // Scratch vertex room of the glyph batches, reused from frame to frame.
 struct BatchScratch {
-  std::vector<float> positions;
-  std::vector<float> uvs;
+  std::vector<UI::PreparedVertex> vertices;
   std::vector<KIV::GColor> colours;
   std::vector<KIV::uint32> glyphColours;
   std::vector<KIV::ITexture*> textures;
@@ -140,6 +139,7 @@ void CZL_ZGfxSemistaticText::FreeGlyphs() {
   m_pGlyphs = nullptr;
   m_uGlyphCapacity = 0;
   m_uGlyphCount = 0;
+  m_prepared.clear();
 }
 
 bool CZL_ZGfxSemistaticText::Reserve(KIV::uint32 length) {
@@ -160,12 +160,30 @@ void CZL_ZGfxSemistaticText::Layout(KIV::int32 v) {
   if (font == nullptr) {
     m_uGlyphCount = 0;
     m_bOverflow = 0;
+    m_prepared.clear();
     return;
   }
   const float hint = m_pOwner->IsShrinkToFit() ? 0.0f : m_pOwner->GetTextScale(1);
   const bool fits = LayoutText(m_text.c_str(), m_pOwner->GetTextBox(), font, v, m_pOwner->GetHorizontalAlignment(),
                                &m_bounds, m_pGlyphs, &m_uGlyphCount, hint, &m_fScale);
   m_bOverflow = fits ? 0 : 1;
+  PrepareVertices();
+}
+
+void CZL_ZGfxSemistaticText::PrepareVertices() {
+  // The two triangles of a glyph's quad over its corners.
+  static constexpr int kCorners[6] = {0, 1, 2, 2, 1, 3};
+  m_prepared.resize(static_cast<size_t>(m_uGlyphCount) * 6);
+  UI::PreparedVertex* out = m_prepared.data();
+  for (KIV::uint32 i = 0; i < m_uGlyphCount; ++i) {
+    const ZTextGlyph& g = m_pGlyphs[i];
+    const float ox = g.x + g.glyph.offset.x, oy = g.y + g.glyph.offset.y;
+    for (int corner : kCorners) {
+      const float position[2] = {g.glyph.positions[corner].x + ox, g.glyph.positions[corner].y + oy};
+      const float uv[2] = {g.glyph.uv[corner].x, g.glyph.uv[corner].y};
+      *out++ = UI::PrepareVertex2d(position, uv);
+    }
+  }
 }
 
 void CZL_ZGfxSemistaticText::SetText(const char16_t* text, KIV::int32 v) {
@@ -175,6 +193,7 @@ void CZL_ZGfxSemistaticText::SetText(const char16_t* text, KIV::int32 v) {
   if (length > m_uGlyphCapacity && !Reserve(length)) {
     m_uGlyphCount = 0;
     m_bOverflow = 0;
+    m_prepared.clear();
     return;
   }
   Layout(v);
@@ -224,6 +243,8 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
   if (apply && ColorTransform::Differs(cx, m_cached)) m_cached = cx;
   UI::MT_Renderer* renderer = CurrentRenderer();
   if (renderer == nullptr) return;
+  // Every layout prepares the vertices; a count they do not match is a layout this text missed.
+  if (m_prepared.size() != static_cast<size_t>(m_uGlyphCount) * 6) PrepareVertices();
   BatchScratch& s = Scratch();
   s.glyphColours.resize(m_uGlyphCount);
   GlyphColors(apply, s.glyphColours.data());
@@ -234,9 +255,13 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
     s.textures.clear();
     s.groupOf.assign(last - first, 0xFFFF);
     bool visible = false;
+    bool markers = false;
     for (KIV::uint32 i = first; i < last; ++i) {
       const ZTextGlyph& g = m_pGlyphs[i];
-      if (g.glyph.inlineMarker != 0) continue;
+      if (g.glyph.inlineMarker != 0) {
+        markers = true;
+        continue;
+      }
       KIV::uint16 group = 0;
       while (group < s.textures.size() && s.textures[group] != g.glyph.texture) ++group;
       if (group == s.textures.size()) s.textures.push_back(g.glyph.texture);
@@ -244,26 +269,29 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
       if ((s.glyphColours[i] >> 24) != 0) visible = true;
     }
     if (!visible) continue;
+    // Room for the whole chunk; the buffers only grow, so a frame like the last one allocates nothing.
+    const size_t room = static_cast<size_t>(last - first) * 6;
+    if (s.colours.size() < room) {
+      s.vertices.resize(room);
+      s.colours.resize(room);
+    }
+    // One texture and no markers: the chunk's prepared vertices are the batch as they stand.
+    const bool whole = s.textures.size() == 1 && !markers;
     for (KIV::uint16 group = 0; group < s.textures.size(); ++group) {
-      s.positions.clear();
-      s.uvs.clear();
-      s.colours.clear();
+      UI::PreparedVertex* vertex = s.vertices.data();
+      KIV::GColor* colour = s.colours.data();
       for (KIV::uint32 i = first; i < last; ++i) {
         if (s.groupOf[i - first] != group) continue;
-        const ZTextGlyph& g = m_pGlyphs[i];
-        const float ox = g.x + g.glyph.offset.x, oy = g.y + g.glyph.offset.y;
-        static constexpr int kCorners[6] = {0, 1, 2, 2, 1, 3};
-        const KIV::GColor colour = ToVertexColor(s.glyphColours[i]);
-        for (int corner : kCorners) {
-          s.positions.push_back(g.glyph.positions[corner].x + ox);
-          s.positions.push_back(g.glyph.positions[corner].y + oy);
-          s.uvs.push_back(g.glyph.uv[corner].x);
-          s.uvs.push_back(g.glyph.uv[corner].y);
-          s.colours.push_back(colour);
+        const KIV::GColor glyphColour = ToVertexColor(s.glyphColours[i]);
+        for (int corner = 0; corner < 6; ++corner) *colour++ = glyphColour;
+        if (!whole) {
+          std::memcpy(vertex, &m_prepared[static_cast<size_t>(i) * 6], 6 * sizeof(UI::PreparedVertex));
+          vertex += 6;
         }
       }
-      renderer->DrawPrimitivesColored(UI::kDrawTriangleList, s.positions.data(), s.uvs.data(), s.colours.data(),
-                                      static_cast<KIV::uint32>(s.colours.size()), s.textures[group], extra, 255);
+      const UI::PreparedVertex* vertices = whole ? &m_prepared[static_cast<size_t>(first) * 6] : s.vertices.data();
+      renderer->DrawPreparedColored(UI::kDrawTriangleList, vertices, s.colours.data(),
+                                    static_cast<KIV::uint32>(colour - s.colours.data()), s.textures[group], extra, 255);
     }
   }
   renderer->PopMatrix();
@@ -288,6 +316,7 @@ void CZL_ZGfxStaticText::SetText(const char16_t* text, KIV::int32 v) {
   if (length == 0 || !Reserve(length)) {
     m_uGlyphCount = 0;
     m_bOverflow = 0;
+    m_prepared.clear();
     return;
   }
   Layout(v);

@@ -7,6 +7,7 @@
 // Each keeps its own copy of the text it shows: the text entries that give the texts rebuild their
 // strings in place.
 #include <string>
+#include <vector>
 
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/Types.h"
@@ -14,6 +15,7 @@
 #include "movieplayer/display/ColorTransform.h"
 #include "movieplayer/texts/ZL_ZTextLayout.h"
 #include "ui/fonts/Font.h"
+#include "ui/render/VertexManager.h"
 
 class CZL_ZEditText;
 class CZL_ZPlacedObj;
@@ -117,8 +119,13 @@ class CZL_ZGfxSemistaticText : public CZL_ZGfxText {
   void FreeGlyphs();
   // The layout into the buffer, as the edit text asks for it.
   void Layout(KIV::int32 v);
+  // The six vertices of each laid-out glyph from its layout; made again with every layout.
+  void PrepareVertices();
 
   ZTextGlyph* m_pGlyphs = nullptr;
+  // Six per laid-out glyph (the markers' too, never drawn): the quads only move with the matrix, so
+  // a frame writes them with their colours instead of converting the coordinates again.
+  std::vector<UI::PreparedVertex> m_prepared;
 };
 
 class CZL_ZGfxStaticText : public CZL_ZGfxSemistaticText {

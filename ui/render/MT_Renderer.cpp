@@ -141,4 +141,11 @@ bool MT_Renderer::DrawPrimitivesColored(KIV::int32 kind, const float* positions,
          list->DrawPrimitivesColored(kind, positions, uvs, colours, count, texture, transform, viewportMask);
 }
 
+bool MT_Renderer::DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertices, const KIV::GColor* colours,
+                                      KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
+                                      KIV::uint32 viewportMask) {
+  Renderer* list = m_renderers[s_writeIndex];
+  return list != nullptr && list->DrawPreparedColored(kind, vertices, colours, count, texture, transform, viewportMask);
+}
+
 }  // namespace UI

@@ -64,6 +64,10 @@ class MT_Renderer : public KIV::CObject3d {
   bool DrawPrimitivesColored(KIV::int32 kind, const float* positions, const float* uvs, const KIV::GColor* colours,
                              KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
                              KIV::uint32 viewportMask);
+  // DrawPrimitivesColored for vertices prepared with PrepareVertex2d.
+  bool DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertices, const KIV::GColor* colours,
+                           KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
+                           KIV::uint32 viewportMask);
   void BeginMaskWrite();
   void BeginMaskUse();
   void BeginMaskErase();

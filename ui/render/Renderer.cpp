@@ -139,9 +139,33 @@ bool Renderer::DrawPrimitivesColored(KIV::int32 kind, const float* positions, co
   if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr || colours == nullptr) return false;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
-  for (KIV::uint32 i = 0; i < count; ++i) {
-    m_vertexManager->WriteVertex(first + i, positions + 2 * i, 2, uvs != nullptr ? uvs + 2 * i : nullptr,
-                                 VertexColor(colours[i]));
+  // The colour stack stays as it is over the run.
+  if (m_colors.IsEmpty()) {
+    m_vertexManager->WriteVertices2d(first, count, positions, uvs,
+                                     [colours](KIV::uint32 i) { return colours[i].ToArgb(); });
+  } else {
+    const KIV::GColor tint = m_colors.Back();
+    m_vertexManager->WriteVertices2d(first, count, positions, uvs, [colours, tint](KIV::uint32 i) {
+      return KIV::GColor::Modulate(colours[i], tint).ToArgb();
+    });
+  }
+  return true;
+}
+
+bool Renderer::DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertices, const KIV::GColor* colours,
+                                   KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
+                                   KIV::uint32 viewportMask) {
+  if (kind < kDrawTriangleList || kind > kDrawLineStrip || vertices == nullptr || colours == nullptr) return false;
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
+  if (m_colors.IsEmpty()) {
+    m_vertexManager->WritePreparedVertices(first, count, vertices,
+                                           [colours](KIV::uint32 i) { return colours[i].ToArgb(); });
+  } else {
+    const KIV::GColor tint = m_colors.Back();
+    m_vertexManager->WritePreparedVertices(first, count, vertices, [colours, tint](KIV::uint32 i) {
+      return KIV::GColor::Modulate(colours[i], tint).ToArgb();
+    });
   }
   return true;
 }
@@ -153,9 +177,7 @@ bool Renderer::DrawPrimitives(KIV::int32 kind, const float* positions, const flo
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
   const KIV::uint32 argb = VertexColor(colour);
-  for (KIV::uint32 i = 0; i < count; ++i) {
-    m_vertexManager->WriteVertex(first + i, positions + 2 * i, 2, uvs != nullptr ? uvs + 2 * i : nullptr, argb);
-  }
+  m_vertexManager->WriteVertices2d(first, count, positions, uvs, [argb](KIV::uint32) { return argb; });
   return true;
 }
 
@@ -164,10 +186,7 @@ bool Renderer::DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positions,
   if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr) return false;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kind, count, nullptr, viewportMask, &first) == nullptr) return false;
-  const KIV::uint32 argb = VertexColor(colour);
-  for (KIV::uint32 i = 0; i < count; ++i) {
-    m_vertexManager->WriteVertex(first + i, &positions[i].x, 3, uvs != nullptr ? uvs + 2 * i : nullptr, argb);
-  }
+  m_vertexManager->WriteVertices3d(first, count, positions, uvs, VertexColor(colour));
   return true;
 }
 

@@ -31,6 +31,7 @@ class IVertexBuffer;
 namespace UI {
 
 class VertexManager;
+struct PreparedVertex;
 
 enum eDrawCommandKind : KIV::int32 {
   kDrawTriangleList = 0,
@@ -123,6 +124,10 @@ class Renderer : public KIV::CObject3d {
   bool DrawPrimitivesColored(KIV::int32 kind, const float* positions, const float* uvs, const KIV::GColor* colours,
                              KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
                              KIV::uint32 viewportMask);
+  // DrawPrimitivesColored for vertices prepared with PrepareVertex2d.
+  bool DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertices, const KIV::GColor* colours,
+                           KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
+                           KIV::uint32 viewportMask);
 
   void BeginMaskWrite() { AppendState(kDrawBeginMaskWrite); }
   void BeginMaskUse() { AppendState(kDrawBeginMaskUse); }

@@ -24,6 +24,14 @@ class Class;
 
 namespace UI {
 
+// The first 16 bytes of a vertex of the layout below (position, half texture coordinates): what a
+// drawer that shows the same quads frame after frame keeps, the colour being added at each write.
+struct PreparedVertex {
+  float xyz[3];
+  KIV::uint16 st[2];
+};
+static_assert(sizeof(PreparedVertex) == 16);
+
 class VertexManager {
  public:
   static constexpr KIV::uint32 kVertexSize = 20;
@@ -62,6 +70,18 @@ class VertexManager {
   // lies outside it.
   // (Inline: the draw lists write every vertex of a frame through it.)
   bool WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv, KIV::uint32 argb);
+  // count vertices from index first on: 2D positions, texture coordinates (none: zero) and the colour
+  // argbOf(i) gives vertex i. The same bytes as count WriteVertex calls; the lock and the bounds are
+  // looked at once for the run.
+  template <typename ArgbOf>
+  void WriteVertices2d(KIV::uint32 first, KIV::uint32 count, const float* positions, const float* uvs,
+                       ArgbOf argbOf);
+  // The same from 3D positions (12 bytes each: x, y, z) and one colour for all.
+  void WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions, const float* uvs,
+                       KIV::uint32 argb);
+  // The same for vertices prepared with PrepareVertex2d.
+  template <typename ArgbOf>
+  void WritePreparedVertices(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices, ArgbOf argbOf);
 
   KIV::CVertexDeclaration* GetDeclaration() const { return m_declaration; }
   int GetBufferCount() const { return m_buffers.Count(); }
@@ -82,13 +102,48 @@ class VertexManager {
   KIV::uint8* m_locked = nullptr;
 };
 
+namespace half_detail {
+// FloatToHalf's cases by the exponent of the rounded value, for any value but NaN: the half's bits are
+// add + ((mantissa | 1024) >> shift). Below 101 the value is lost (shift 24), up to 112 it is
+// subnormal, up to 142 normal (the implicit 1024 and add give the exponent), above it infinity.
+struct ExponentCase {
+  KIV::uint16 add;
+  KIV::uint8 shift;
+};
+struct ExponentCases {
+  ExponentCase of[256];
+};
+constexpr ExponentCases MakeExponentCases() {
+  ExponentCases t{};
+  for (KIV::uint32 e = 0; e < 256; ++e) {
+    if (e < 101u) {
+      t.of[e] = {0, 24};
+    } else if (e < 113u) {
+      t.of[e] = {0, static_cast<KIV::uint8>(113u - e)};
+    } else if (e <= 142u) {
+      t.of[e] = {static_cast<KIV::uint16>((e - 113u) << 10), 0};
+    } else {
+      t.of[e] = {0x7C00u, 24};
+    }
+  }
+  return t;
+}
+inline constexpr ExponentCases kExponentCases = MakeExponentCases();
+}  // namespace half_detail
+
 // IEEE half precision of a texture coordinate: nearest, ties away from zero; too large values become
-// infinity and NaN stays NaN.
+// infinity and NaN stays NaN. Bit for bit FloatToHalf for every other value, by table: the vertex
+// writers convert two per vertex.
 inline KIV::uint16 TexCoordToHalf(float value) {
   KIV::uint32 bits;
   std::memcpy(&bits, &value, sizeof bits);
-  if (std::isnan(value)) return static_cast<KIV::uint16>(((bits >> 16) & 0x8000u) | 0x7E00u);
-  return FloatToHalf(bits);
+  const KIV::uint32 sign = (bits >> 16) & 0x8000u;
+  if ((bits & 0x7FFFFFFFu) > 0x7F800000u) return static_cast<KIV::uint16>(sign | 0x7E00u);
+  // Rounding on the highest dropped bit: its carry runs through the mantissa into the exponent (never
+  // out of it: only a NaN has a full mantissa under the largest exponent).
+  const KIV::uint32 rounded = bits + (bits & 0x1000u);
+  const half_detail::ExponentCase& c = half_detail::kExponentCases.of[(rounded >> 23) & 0xFFu];
+  return static_cast<KIV::uint16>(sign | (c.add + ((((rounded >> 13) & 0x3FFu) | 1024u) >> c.shift)));
 }
 
 inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv,
@@ -101,6 +156,63 @@ inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position,
   std::memcpy(v + 12, st, sizeof st);
   std::memcpy(v + 16, &argb, sizeof argb);
   return true;
+}
+
+template <typename ArgbOf>
+inline void VertexManager::WriteVertices2d(KIV::uint32 first, KIV::uint32 count, const float* positions,
+                                           const float* uvs, ArgbOf argbOf) {
+  if (m_locked == nullptr || positions == nullptr || first >= m_capacity) return;
+  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
+  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
+  constexpr float kZero = 0.0f;
+  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
+    const float xyz[3] = {positions[2 * i], positions[2 * i + 1], 0.0f};
+    std::memcpy(v, xyz, sizeof xyz);
+    const KIV::uint16 st[2] = {TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : kZero),
+                               TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : kZero)};
+    std::memcpy(v + 12, st, sizeof st);
+    const KIV::uint32 argb = argbOf(i);
+    std::memcpy(v + 16, &argb, sizeof argb);
+  }
+}
+
+inline void VertexManager::WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions,
+                                           const float* uvs, KIV::uint32 argb) {
+  if (m_locked == nullptr || positions == nullptr || first >= m_capacity) return;
+  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
+  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
+  constexpr float kZero = 0.0f;
+  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
+    std::memcpy(v, static_cast<const KIV::uint8*>(positions) + 12 * static_cast<size_t>(i), 12);
+    const KIV::uint16 st[2] = {TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : kZero),
+                               TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : kZero)};
+    std::memcpy(v + 12, st, sizeof st);
+    std::memcpy(v + 16, &argb, sizeof argb);
+  }
+}
+
+// The bytes WriteVertex writes for a 2D position and texture coordinates (none: zero), less the colour.
+inline PreparedVertex PrepareVertex2d(const float* position, const float* uv) {
+  PreparedVertex v;
+  v.xyz[0] = position[0];
+  v.xyz[1] = position[1];
+  v.xyz[2] = 0.0f;
+  v.st[0] = TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f);
+  v.st[1] = TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f);
+  return v;
+}
+
+template <typename ArgbOf>
+inline void VertexManager::WritePreparedVertices(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices,
+                                                 ArgbOf argbOf) {
+  if (m_locked == nullptr || vertices == nullptr || first >= m_capacity) return;
+  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
+  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
+  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
+    std::memcpy(v, &vertices[i], sizeof(PreparedVertex));
+    const KIV::uint32 argb = argbOf(i);
+    std::memcpy(v + 16, &argb, sizeof argb);
+  }
 }
 
 // The forced metadata of the settings records (built before the entry).

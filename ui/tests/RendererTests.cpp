@@ -1,7 +1,9 @@
 // The vertex manager, the recording side of the 2D renderer and the ring of draw lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "kiv/engine/Engine.h"
@@ -116,6 +118,52 @@ TEST(VertexManager, VertexLayoutIsTwentyBytesWithHalfTexCoords) {
   EXPECT_EQ(colour, 0x80FF4020u);
 }
 
+TEST(VertexManager, RunOfVerticesWritesTheBytesOfSingleWritesAndStopsAtTheBufferEnd) {
+  const uint32 counts[] = {8};
+  UI::VertexManager single, run;
+  ASSERT_TRUE(single.Init(nullptr, "UI", counts, 1, 1));
+  ASSERT_TRUE(run.Init(nullptr, "UI", counts, 1, 1));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float positions[15] = {3.5f, -2.0f, 0.25f, 1.0e6f, -0.0f, 7.0f, 1.0f, 2.0f,
+                               9.0f, 9.5f, 4.0f, -8.0f, 0.5f, 6.0f, 2.5f};
+  const float uvs[10] = {0.5f, 1.0f, nan, -1.0e6f, 6.1e-5f, 0.33333334f, 1.0f, -0.0f, 2.0f, 3.0f};
+  const uint32 argb[5] = {0x80FF4020u, 1u, 0xFFFFFFFFu, 0x12345678u, 7u};
+  struct Case {
+    uint32 first, count;
+    bool withUvs;
+  } cases[] = {{0, 5, true}, {1, 4, false}, {5, 5, true}, {8, 2, true}, {3, 0, true}};
+  for (const Case& c : cases) {
+    for (UI::VertexManager* m : {&single, &run}) {
+      m->Lock();
+      std::memset(m->GetBuffer(0)->GetData(), 0xAB, 8 * UI::VertexManager::kVertexSize);
+    }
+    const float* uv = c.withUvs ? uvs : nullptr;
+    for (uint32 i = 0; i < c.count; ++i) {
+      single.WriteVertex(c.first + i, positions + 2 * i, 2, uv != nullptr ? uv + 2 * i : nullptr, argb[i]);
+    }
+    run.WriteVertices2d(c.first, c.count, positions, uv, [&argb](uint32 i) { return argb[i]; });
+    single.Unlock();
+    run.Unlock();
+    EXPECT_EQ(std::memcmp(single.GetBuffer(0)->GetData(), run.GetBuffer(0)->GetData(),
+                          8 * UI::VertexManager::kVertexSize),
+              0)
+        << "run of " << c.count << " from " << c.first;
+    // The same run in 3D (positions three by three), one colour.
+    for (UI::VertexManager* m : {&single, &run}) m->Lock();
+    for (uint32 i = 0; i < c.count; ++i) {
+      single.WriteVertex(c.first + i, positions + 3 * i, 3, uv != nullptr ? uv + 2 * i : nullptr, argb[0]);
+    }
+    run.WriteVertices3d(c.first, c.count, positions, uv, argb[0]);
+    single.Unlock();
+    run.Unlock();
+    EXPECT_EQ(std::memcmp(single.GetBuffer(0)->GetData(), run.GetBuffer(0)->GetData(),
+                          8 * UI::VertexManager::kVertexSize),
+              0)
+        << "3D run of " << c.count << " from " << c.first;
+  }
+  run.WriteVertices2d(0, 2, positions, uvs, [](uint32) { return 0u; });  // unlocked: ignored, no crash
+}
+
 TEST(VertexManager, HalfConversionKeepsNaNAndOverflowsToInfinity) {
   struct Case {
     float value;
@@ -125,6 +173,31 @@ TEST(VertexManager, HalfConversionKeepsNaNAndOverflowsToInfinity) {
   const KIV::uint16 nan = UI::TexCoordToHalf(std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(nan & 0x7C00u, 0x7C00u);
   EXPECT_NE(nan & 0x03FFu, 0u);
+}
+
+TEST(VertexManager, HalfConversionIsFloatToHalfForEveryExponentAndRoundingCase) {
+  // The mantissas around each rounding step (the highest dropped bit, its carry into the exponent), the
+  // extremes and a spread of others, under every sign and exponent.
+  std::vector<uint32> mantissas = {0x000000u, 0x000001u, 0x000FFFu, 0x001000u, 0x001001u, 0x001FFFu, 0x002000u,
+                                   0x003000u, 0x3FF000u, 0x400000u, 0x7FDFFFu, 0x7FE000u, 0x7FEFFFu, 0x7FF000u,
+                                   0x7FF001u, 0x7FFFFFu};
+  uint32 spread = 12345u;
+  for (int i = 0; i < 48; ++i) {
+    spread = spread * 1664525u + 1013904223u;
+    mantissas.push_back(spread & 0x7FFFFFu);
+  }
+  int checked = 0;
+  for (uint32 top = 0; top < 512; ++top) {
+    for (uint32 mantissa : mantissas) {
+      const uint32 bits = (top << 23) | mantissa;
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      if (std::isnan(value)) continue;  // NaN has its own rule (above)
+      ASSERT_EQ(UI::TexCoordToHalf(value), FloatToHalf(bits)) << "bits 0x" << std::hex << bits;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 30000);
 }
 
 TEST_F(RendererTest, QuadsWithOneTextureMergeUntilTheMatrixChanges) {
@@ -200,6 +273,48 @@ TEST_F(RendererTest, ColoursModulateWithTheColourStack) {
   // (127, 0, 127, 63): alpha, then red, green and blue.
   EXPECT_EQ(StoredColour(last, last.vertexCount - 1), 0x3F7F007Fu);
   renderer.PopColor();
+}
+
+TEST_F(RendererTest, PerVertexColoursModulateWithTheColourStackTopAtTheTimeOfTheDraw) {
+  const float tri[6] = {0, 0, 0, 1, 1, 0};
+  const GColor colours[3] = {GColor(255, 255, 255, 255), GColor(128, 0, 255, 64), GColor(10, 20, 30, 40)};
+  ASSERT_TRUE(renderer.DrawPrimitivesColored(UI::kDrawTriangleList, tri, nullptr, colours, 3, nullptr, nullptr, 3));
+  renderer.PushColor(GColor(255, 128, 0, 255));
+  renderer.PushColor(GColor(255, 255, 255, 128));  // the stack's top is the product of both
+  ASSERT_TRUE(renderer.DrawPrimitivesColored(UI::kDrawTriangleList, tri, nullptr, colours, 3, nullptr, nullptr, 3));
+  renderer.PopColor();
+  renderer.PopColor();
+  const UI::DrawCommand& command = List().GetCommand(0);
+  ASSERT_EQ(command.vertexCount, 6u) << "both draws share one list";
+  const uint32 expected[6] = {0xFFFFFFFFu, 0x408000FFu, 0x280A141Eu, 0x7EFD7E00u, 0x1F7F0000u, 0x13090900u};
+  for (uint32 i = 0; i < 6; ++i) EXPECT_EQ(StoredColour(command, i), expected[i]) << "vertex " << i;
+}
+
+TEST_F(RendererTest, PreparedVerticesWriteTheBytesOfThePlainDrawUnderTheColourStack) {
+  const float positions[8] = {0.5f, -3.0f, 12.25f, 7.0f, 1.0e5f, 0.0f, -0.0f, 2.0f};
+  const float uvs[8] = {0.0f, 1.0f, 0.33333334f, 6.1e-5f, 2.5f, -1.0f, 1.0e6f, 0.5f};
+  const GColor colours[4] = {GColor(255, 255, 255, 255), GColor(128, 0, 255, 64), GColor(10, 20, 30, 40),
+                             GColor(0, 0, 0, 0)};
+  UI::PreparedVertex prepared[4];
+  for (int i = 0; i < 4; ++i) prepared[i] = UI::PrepareVertex2d(positions + 2 * i, uvs + 2 * i);
+  for (bool tinted : {false, true}) {
+    if (tinted) renderer.PushColor(GColor(200, 100, 50, 128));
+    ASSERT_TRUE(
+        renderer.DrawPrimitivesColored(UI::kDrawTriangleStrip, positions, uvs, colours, 4, nullptr, nullptr, 3));
+    ASSERT_TRUE(renderer.DrawPreparedColored(UI::kDrawTriangleStrip, prepared, colours, 4, nullptr, nullptr, 3));
+    if (tinted) renderer.PopColor();
+  }
+  ASSERT_EQ(List().GetCommandCount(), 4) << "strips never merge";
+  for (int c = 0; c < 4; c += 2) {
+    const UI::DrawCommand& plain = List().GetCommand(c);
+    const UI::DrawCommand& ready = List().GetCommand(c + 1);
+    EXPECT_EQ(std::memcmp(plain.vertexBuffer->GetData() + plain.firstVertex * UI::VertexManager::kVertexSize,
+                          ready.vertexBuffer->GetData() + ready.firstVertex * UI::VertexManager::kVertexSize,
+                          4 * UI::VertexManager::kVertexSize),
+              0)
+        << (c == 0 ? "untinted" : "tinted");
+  }
+  EXPECT_FALSE(renderer.DrawPreparedColored(UI::kDrawTriangleList, nullptr, colours, 3, nullptr, nullptr, 3));
 }
 
 TEST_F(RendererTest, PushMatrixComposesBeforeTheTopAndBadPopsAreIgnored) {

@@ -175,10 +175,6 @@ void CZL_PlayComponent::NotifyChange(int code, int value, bool decreased) const 
   m_pPhysics->NotifyPointer(code, words);
 }
 
-float CZL_PlayComponent::GetOpponentDistance(int other) const {
-  return OpponentDistance != nullptr && other >= 0 && other < m_iOpponentCount ? OpponentDistance[other] : 0.0f;
-}
-
 // ---- set-up
 
 void CZL_PlayComponent::Init(CZL_BaseVehicle* vehicle, CAbsVehicleResults* results, CZL_PhysicsComponent* physics) {

@@ -203,7 +203,10 @@ class CZL_PlayComponent : public GameObjectComponent,
   void SetGridSlot(int slot) { m_iGridSlot = slot; }
   int GetPosition() const { return m_iPosition; }
   void SetPosition(int position) { m_iPosition = static_cast<KIV::int8>(position); }
-  float GetOpponentDistance(int other) const;
+  // (Inline: the riders ask it of every other rider each frame.)
+  float GetOpponentDistance(int other) const {
+    return OpponentDistance != nullptr && other >= 0 && other < m_iOpponentCount ? OpponentDistance[other] : 0.0f;
+  }
   int NumOpponentSlots() const { return m_iOpponentCount; }
   // The track margins (right, left; negative outside), false while the follower is on no sample.
   bool GetTrackMargins(float& right, float& left) const;

@@ -18,6 +18,7 @@
 #include "gamelib/track/Markers.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
@@ -31,6 +32,8 @@ namespace {
 using V3 = KIV::GVector3;
 
 constexpr const char* kRegistryName = "Race.PlayManager";
+// The registry's key of the name, for the lookups of every frame (the riders ask for the manager).
+constexpr KIV::uint64 kRegistryKey = KIV::Hash64(kRegistryName);
 const CObjectId kStartingSplineId("AIStartingSpline");
 
 const KIV::LogContext& PlayLog() {
@@ -107,7 +110,7 @@ CZL_PlayManager::~CZL_PlayManager() {
 }
 
 CZL_PlayManager* CZL_PlayManager::GetCurrent() {
-  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(kRegistryName);
+  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetInstance()->GetEntry(kRegistryKey);
   return entry != nullptr && entry->m_pClass == GetMetadata() ? static_cast<CZL_PlayManager*>(entry->m_pObject) : nullptr;
 }
 
