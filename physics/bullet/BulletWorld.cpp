@@ -735,11 +735,10 @@ bool BulletWorld::RayCast(const KIV::GVector3& from, const KIV::GVector3& to, Ra
   // walking the broadphase's tree of every body of the track.
   const std::vector<btCollisionObject*>* bodies = RayBodies(result.m_collisionFilterMask);
   if (bodies == nullptr || !ClosestRayHitAmong(*bodies, result)) {
-    btCollisionWorld::ClosestRayResultCallback walked(ToBt(from), ToBt(to));
-    walked.m_collisionFilterGroup = result.m_collisionFilterGroup;
-    walked.m_collisionFilterMask = result.m_collisionFilterMask;
-    m_world->rayTest(ToBt(from), ToBt(to), walked);
-    result = walked;
+    // Whatever the bodies alone found is forgotten: the walk starts as a fresh ray.
+    result.m_collisionObject = nullptr;
+    result.m_closestHitFraction = 1.0f;
+    m_world->rayTest(ToBt(from), ToBt(to), result);
   }
   if (!result.hasHit()) return false;
   hit.point = FromBt(result.m_hitPointWorld);
