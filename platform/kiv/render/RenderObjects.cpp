@@ -16,6 +16,7 @@
 #include "kiv/render/Effect.h"
 #include "kiv/render/MaterialData.h"
 #include "kiv/render/MaterialParams.h"
+#include "kiv/threads/Thread.h"
 
 #include <atomic>
 #include <mutex>
@@ -173,7 +174,12 @@ bool CObject3d::RemoveController(uint32 classId) {
 }
 
 
-const float* CObject3d::World() const {
+const float* CObject3d::World(float scratch[16]) const {
+  if (CThread::IsStartedThread()) {
+    std::memcpy(scratch, m_matrix, sizeof m_matrix);
+    for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(scratch, p->m_matrix, scratch);
+    return scratch;
+  }
   if (m_worldStamp == 0 || !UnchangedSince(m_worldStamp)) {
     const uint64 stamp = CurrentStamp();
     std::memcpy(m_world, m_matrix, sizeof m_matrix);
@@ -183,10 +189,14 @@ const float* CObject3d::World() const {
   return m_world;
 }
 
-void CObject3d::ComputeWorldMatrix(float out[16]) const { std::memcpy(out, World(), sizeof m_world); }
+void CObject3d::ComputeWorldMatrix(float out[16]) const {
+  const float* world = World(out);
+  if (world != out) std::memcpy(out, world, sizeof m_world);
+}
 
 bool CObject3d::IsVisible(const CFrustum& frustum) const {
-  const float* world = World();
+  float scratch[16];
+  const float* world = World(scratch);
   const float* s = m_sphere;
   float centre[4];
 #ifdef KIV_ROW_PRODUCT_SSE

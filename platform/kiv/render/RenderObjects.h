@@ -163,8 +163,10 @@ class KIV_API CObject3d : public NamedObject {
 
  private:
   void MarkChanged();
-  // The kept world matrix, computed again first when it no longer holds.
-  const float* World() const;
+  // The kept world matrix, computed again first when it no longer holds. Only the program's own
+  // thread keeps it: a scheduler's task (the mirror's and the environment map's visibility) reads
+  // objects while that thread draws, so on a started thread the product goes to `scratch` instead.
+  const float* World(float scratch[16]) const;
   uint64 m_changeStamp = 0;
   // The world matrix as last computed and the stamp it was computed at (0: none yet).
   mutable uint64 m_worldStamp = 0;

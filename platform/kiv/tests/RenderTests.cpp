@@ -38,6 +38,7 @@
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/WaterMesh.h"
 #include "kiv/render/World.h"
+#include "kiv/threads/Thread.h"
 #include "TempFolderTest.h"
 
 namespace {
@@ -313,6 +314,47 @@ TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
   arm->Release();
   hand->Release();
   other->Release();
+}
+
+// A scheduler's task reads objects while the program's thread draws them: on a started thread the
+// world matrix is computed afresh and the kept one is neither read nor written.
+TEST(RenderObjects, AStartedThreadComputesTheWorldMatrixWithoutTheKeptOne) {
+  struct Probe {
+    CObject3d* hand = nullptr;
+    bool started = false;
+    float world[16] = {};
+    float centreSeen = 0.0f;
+  };
+  static constexpr float kRoot[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1};
+  static constexpr float kHand[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 3, 1};
+  CObject3d* root = NewObject<CObject3d>("Root");
+  CObject3d* hand = NewObject<CObject3d>("Hand");
+  root->AddChild(hand);
+  hand->SetLocalMatrix(kHand);
+  float kept[16];
+  hand->ComputeWorldMatrix(kept);  // kept with the root still at identity
+  root->SetLocalMatrix(kRoot);     // the kept one is now stale
+  Probe probe;
+  probe.hand = hand;
+  KIV::CThread thread;
+  ASSERT_TRUE(thread.Create(
+      [](void* argument) -> KIV::uint32 {
+        auto* p = static_cast<Probe*>(argument);
+        p->started = KIV::CThread::IsStartedThread();
+        p->hand->ComputeWorldMatrix(p->world);
+        return 0;
+      },
+      &probe, 0, false));
+  ASSERT_TRUE(thread.Wait());
+  EXPECT_TRUE(probe.started);
+  EXPECT_FALSE(KIV::CThread::IsStartedThread());
+  const float want[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 6, 1};
+  EXPECT_EQ(std::memcmp(probe.world, want, sizeof want), 0);
+  float world[16];
+  hand->ComputeWorldMatrix(world);
+  EXPECT_EQ(std::memcmp(world, want, sizeof want), 0);
+  hand->Release();
+  root->Release();
 }
 
 // An identity view-projection bounds x and y to [-1, 1] and z to [0, 1]: a sphere is outside when it

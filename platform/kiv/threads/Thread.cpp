@@ -41,6 +41,8 @@ std::atomic<uint32>& NextThreadId() {
 }
 
 thread_local uint32 t_currentThreadId = 0;
+// libkiv is linked by the programs, never opened later, so its thread-local words sit at fixed offsets.
+__attribute__((tls_model("initial-exec"))) thread_local bool t_startedThread = false;
 
 // Live CThreads by engine id, for SetThreadName. Never destroyed, so that threads still running
 // during the exit sequence can leave it.
@@ -71,6 +73,7 @@ void* ThreadEntry(void* raw) {
   {
     std::unique_lock<std::mutex> lock(state->mutex);
     t_currentThreadId = state->id;
+    t_startedThread = true;
     state->systemId = static_cast<pid_t>(syscall(SYS_gettid));
     state->changed.notify_all();
     state->changed.wait(lock, [&] { return state->resumed || state->cancelled; });
@@ -247,6 +250,8 @@ uint32 CThread::GetCurrentId() {
   }
   return threads_detail::t_currentThreadId;
 }
+
+bool CThread::IsStartedThread() { return threads_detail::t_startedThread; }
 
 bool SetThreadName(uint32 threadId, const char* name) {
   if (threadId == CThread::GetCurrentId()) {

@@ -67,6 +67,9 @@ class KIV_API CThread {
   static const SProcessorsInfo& GetProcessorsInfo();
   // The engine id of the calling thread.
   static uint32 GetCurrentId();
+  // True on a thread this class started (the schedulers' workers, loaders), false on the program's
+  // own thread and on threads started otherwise.
+  static bool IsStartedThread();
 
   struct State;
 
