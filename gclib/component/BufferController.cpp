@@ -290,14 +290,26 @@ bool IsLodModelClass(KIV::uint32 classId) {
 }
 
 namespace {
-void SetLodDeferredAt(KIV::CObject3d* object, KIV::int32 level, int view, int depth) {
-  if (object == nullptr || depth > 64) return;
+void StoreLodOfModel(KIV::CObject3d* object, KIV::int32 level, int view) {
   if (IsLodModelClass(object->GetClassID())) {
     if (BufferController* controller = GetOrCreateBufferController(object)) {
       controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, view);
     }
   }
-  for (int i = 0; i < object->GetChildCount(); ++i) SetLodDeferredAt(object->GetChildAt(i), level, view, depth + 1);
+}
+
+void SetLodDeferredAt(KIV::CObject3d* object, KIV::int32 level, int view, int depth) {
+  if (object == nullptr || depth > 64) return;
+  StoreLodOfModel(object, level, view);
+  for (int i = 0; i < object->GetChildCount(); ++i) {
+    KIV::CObject3d* child = object->GetChildAt(i);
+    // Most of a vehicle's objects are leaves: taken here, in the same order, without a call of their own.
+    if (child != nullptr && child->GetChildCount() == 0 && depth < 64) {
+      StoreLodOfModel(child, level, view);
+    } else {
+      SetLodDeferredAt(child, level, view, depth + 1);
+    }
+  }
 }
 }  // namespace
 
