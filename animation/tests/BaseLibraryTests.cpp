@@ -125,6 +125,19 @@ TEST(MCoreStringIdPool, EmptyTextIsIdZeroAndLetterCaseMatters) {
   EXPECT_STREQ(pool->GetText(1000000), "");
 }
 
+// The reader that holds the pool's lock for a run of look-ups answers what GetStringById answers,
+// unnamed and unknown ids included.
+TEST(MCoreStringIdPool, AReaderUnderOneLockAnswersTheTextsOfTheIds) {
+  KitScope kit;
+  const int32_t head = MCore::GenerateStringId("Head");
+  const int32_t ids[] = {-1, 0, head, MCore::GenerateStringId("L_Hand"), 1000000};
+  {
+    const MCore::StringIdReader reader;
+    for (int32_t id : ids) EXPECT_STREQ(reader.Get(id), MCore::GetStringById(id)) << "id " << id;
+    EXPECT_STREQ(reader.Get(head), "Head");
+  }
+}
+
 TEST(MCoreUniqueIds, StartAtZeroAndStayDistinctUnderOpenMP) {
   KitScope kit;
   MCore::Shutdown();  // a fresh core: the counter starts again

@@ -14,6 +14,7 @@
 #include "animation/actor/Node.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Core.h"
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupNode.h"
 #include "animation/blend/BlendSetupObject.h"
@@ -276,8 +277,9 @@ bool AKITActorObject::FindNodeByName(const char* name, int* index) const {
   if (index != nullptr) *index = -1;
   if (m_actorInstance == nullptr || name == nullptr) return false;
   const AnimKit::Actor* actor = m_actorInstance->GetActor();
+  const MCore::StringIdReader names;
   for (uint32_t n = 0; n < actor->GetNumNodes(); ++n) {
-    if (std::strcmp(actor->GetNode(n)->GetName(), name) == 0) {
+    if (std::strcmp(names.Get(actor->GetNode(n)->GetNameId()), name) == 0) {
       if (index != nullptr) *index = static_cast<int>(n);
       return true;
     }
