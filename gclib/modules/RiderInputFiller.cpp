@@ -10,6 +10,7 @@
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/modules/PhysicsObjectFlag.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/Hash.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/input/InputHandler.h"
@@ -98,7 +99,7 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) const {
   }
 
   // The input handler's values.
-  auto* handler = dynamic_cast<Physics::BikeInputHandler*>(physics->FindElementById(CObjectId("InputHandler")));
+  auto* handler = KIV::CachedDynamicCast<Physics::BikeInputHandler>(physics->FindElementById(CObjectId("InputHandler")));
   input.m_iTrickRequest = 0;
   if (handler != nullptr) {
     input.m_fSteerInput = handler->m_originalSteer;
@@ -127,7 +128,7 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) const {
     input.m_fRiderPosition = rider->m_riderPosition;
     input.m_fRiderWeight = rider->m_riderWeight;
     input.m_fTuck = rider->m_tuckedIn;
-    const auto* properties = dynamic_cast<const Physics::Rider::Properties*>(rider->GetProperties());
+    const auto* properties = KIV::CachedDynamicCast<const Physics::Rider::Properties>(rider->GetProperties());
     const bool ragdoll = properties != nullptr && properties->EnableRagdoll &&
                          (properties->RagdollActivationDelay == 0.0f || rider->m_fallTime > properties->RagdollActivationDelay);
     const bool hidden = rider->m_ragdollSuppressed;
@@ -139,7 +140,7 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) const {
       input.SetPhysicsMatrix(rider->m_transformation, 0);
       input.m_fFallTime = 0.0f;
       input.m_uiFallKind = KIV::kEmptyNameHash64;
-      const auto* ze = dynamic_cast<const Physics::ZERider::Properties*>(properties);
+      const auto* ze = KIV::CachedDynamicCast<const Physics::ZERider::Properties>(properties);
       input.m_iWobbleType = rider->GetReactionCode(ze != nullptr ? ze->BumpForceTrigger : 5000.0f);
     } else {
       // While the ragdoll drives the rider, the physics rider follows the animated body (only once
@@ -173,7 +174,7 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) const {
   FollowPhysicsObjectFlag(*physics, entry.lastPhysicsFlag, input);
 
   // The AI's requests to put a leg or a foot out before a turn.
-  if (const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent())) {
+  if (const auto* ai = KIV::CachedDynamicCast<const CZL_AIComponent>(vehicle.GetAIComponent())) {
     input.m_fLegOut = ai->m_fPreTurnLegOutAmount;
     input.m_fFootOut = ai->m_fPreTurnFootOutAmount;
   }
