@@ -290,7 +290,7 @@ bool IsLodModelClass(KIV::uint32 classId) {
 }
 
 namespace {
-void StoreLodOfModel(KIV::CObject3d* object, KIV::int32 level, int view) {
+[[gnu::always_inline]] inline void StoreLodOfModel(KIV::CObject3d* object, KIV::int32 level, int view) {
   if (IsLodModelClass(object->GetClassID())) {
     if (BufferController* controller = GetOrCreateBufferController(object)) {
       controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, view);
