@@ -191,7 +191,13 @@ void ActorInstance::MakeLocalMatrix(uint32_t node, MCore::Matrix& out) const {
 }
 
 void ActorInstance::UpdateLocalWorldMatrix() {
+  const LocalWorldInputs inputs{m_scale, m_position, m_rotation};
+  if (m_localWorldBuilt && std::memcmp(&inputs, &m_localWorldInputs, sizeof inputs) == 0) {
+    return;
+  }
   m_localWorldMatrix = MCore::Matrix::FromScaleRotTrans(m_scale, m_rotation, m_position);
+  m_localWorldInputs = inputs;
+  m_localWorldBuilt = true;
 }
 
 void ActorInstance::UpdateLocalMatrices() {

@@ -260,6 +260,14 @@ class ActorInstance {
   MCore::Vector3 m_position;
   MCore::Vector3 m_scale{1.0f, 1.0f, 1.0f};
   MCore::Quaternion m_rotation;
+  // What m_localWorldMatrix was last built from: the IK chains ask for it again several times a
+  // frame with the placement unchanged, and the same bits in give the same matrix.
+  struct LocalWorldInputs {
+    MCore::Vector3 scale, position;
+    MCore::Quaternion rotation;
+  };
+  LocalWorldInputs m_localWorldInputs{};
+  bool m_localWorldBuilt = false;
   MCore::AttributeSet m_attributes;
   MCore::Array<Attachment*> m_attachments;
   MCore::Array<Dependency> m_dependencies;

@@ -1,9 +1,11 @@
 #pragma once
 // The kit's growable array: contiguous elements, count, capacity and the memory category (and
 // alignment) its storage keeps for every reallocation. Elements are moved with their copy or move
-// constructor, so any copyable type serves.
+// constructor, so any copyable type serves (a copy of a trivially copyable type is one block copy).
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "animation/mcore/Memory.h"
@@ -139,8 +141,15 @@ class Array {
     if (other.m_count > m_capacity) {
       Reserve(other.m_count);
     }
-    for (uint32_t i = 0; i < other.m_count; ++i) {
-      new (&m_data[i]) T(other.m_data[i]);
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      // A pose's transforms are copied many times a frame: in one block.
+      if (other.m_count > 0) {
+        std::memcpy(static_cast<void*>(m_data), other.m_data, sizeof(T) * other.m_count);
+      }
+    } else {
+      for (uint32_t i = 0; i < other.m_count; ++i) {
+        new (&m_data[i]) T(other.m_data[i]);
+      }
     }
     m_count = other.m_count;
   }

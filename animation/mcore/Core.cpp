@@ -141,6 +141,20 @@ const String& StringIdPool::GetString(uint32_t id) const {
   return id < m_strings.GetLength() ? *m_strings[id] : EmptyString();
 }
 
+StringIdReader::StringIdReader() : m_pool(g_core ? g_core->stringIdPool : nullptr) {
+  if (m_pool) {
+    m_lock = std::unique_lock<std::recursive_mutex>(m_pool->m_mutex);
+  }
+}
+
+const char* StringIdReader::Get(int32_t id) const {
+  if (id < 0 || !m_pool) {
+    return "";
+  }
+  const uint32_t i = static_cast<uint32_t>(id);
+  return i < m_pool->m_strings.GetLength() ? m_pool->m_strings[i]->AsChar() : EmptyString().AsChar();
+}
+
 uint32_t UniqueIdGenerator::GenerateUniqueId() {
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
   return m_next++;

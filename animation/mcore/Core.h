@@ -24,8 +24,23 @@ class StringIdPool {
   uint32_t GetNumStrings() const { return m_strings.GetLength(); }
 
  private:
+  friend class StringIdReader;
   Array<String*> m_strings;
   mutable std::recursive_mutex m_mutex;
+};
+
+// The texts GetStringById answers, for a run of look-ups under one hold of the pool's lock (a search
+// through a skeleton's node names) instead of a lock per text.
+class StringIdReader {
+ public:
+  StringIdReader();
+  StringIdReader(const StringIdReader&) = delete;
+  StringIdReader& operator=(const StringIdReader&) = delete;
+  const char* Get(int32_t id) const;
+
+ private:
+  const StringIdPool* m_pool;
+  std::unique_lock<std::recursive_mutex> m_lock;
 };
 
 class UniqueIdGenerator {

@@ -1,3 +1,5 @@
+#include <xmmintrin.h>
+
 #include <cmath>
 
 #include "animation/mcore/Matrix.h"
@@ -86,7 +88,7 @@ Matrix Matrix::Transposed() const {
 }
 
 namespace {
-// Inlined with constant indices: the inverse runs for every bone an IK chain places, each frame.
+// Inlined with constant indices.
 [[gnu::always_inline]] inline float Minor3(const float a[4][4], int r0, int r1, int r2, int c0, int c1, int c2) {
   return a[r0][c0] * (a[r1][c1] * a[r2][c2] - a[r2][c1] * a[r1][c2]) -
          a[r0][c1] * (a[r1][c0] * a[r2][c2] - a[r2][c0] * a[r1][c2]) +
@@ -107,22 +109,41 @@ float Matrix::CalcDeterminant() const {
   return det;
 }
 
+// The cofactors of a row of the inverse, four at a time: lane j holds what the scalar cofactor
+// formula gives for element (i, j), with the same products and sums in the same order, so the bits
+// are those of the 3 x 3 minors written out. The rows left out for lane j are 1 0 0 0 (the minor's
+// first row), 2 2 1 1 (second) and 3 3 3 2 (third).
 Matrix Matrix::Inversed() const {
-  const float det = CalcDeterminant();
+  __m128 c0 = _mm_loadu_ps(m[0]), c1 = _mm_loadu_ps(m[1]), c2 = _mm_loadu_ps(m[2]), c3 = _mm_loadu_ps(m[3]);
+  _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+  const __m128 col[4] = {c0, c1, c2, c3};
+  __m128 p0[4], p1[4], p2[4];
+  for (int c = 0; c < 4; ++c) {
+    p0[c] = _mm_shuffle_ps(col[c], col[c], _MM_SHUFFLE(0, 0, 0, 1));
+    p1[c] = _mm_shuffle_ps(col[c], col[c], _MM_SHUFFLE(1, 1, 2, 2));
+    p2[c] = _mm_shuffle_ps(col[c], col[c], _MM_SHUFFLE(2, 3, 3, 3));
+  }
+  // The 2 x 2 determinants of the minors' last two rows, by column pair.
+  auto pair = [&](int x, int y) { return _mm_sub_ps(_mm_mul_ps(p1[x], p2[y]), _mm_mul_ps(p2[x], p1[y])); };
+  const __m128 d01 = pair(0, 1), d02 = pair(0, 2), d03 = pair(0, 3), d12 = pair(1, 2), d13 = pair(1, 3), d23 = pair(2, 3);
+  auto minor = [&](int x, int y, int z, __m128 yz, __m128 xz, __m128 xy) {
+    return _mm_add_ps(_mm_sub_ps(_mm_mul_ps(p0[x], yz), _mm_mul_ps(p0[y], xz)), _mm_mul_ps(p0[z], xy));
+  };
+  const __m128 minors[4] = {minor(1, 2, 3, d23, d13, d12), minor(0, 2, 3, d23, d03, d02), minor(0, 1, 3, d13, d03, d01),
+                            minor(0, 1, 2, d12, d02, d01)};
+  // Lane 0 of row i's minors is the first row's minor for column i: the determinant, summed in order.
+  float det = 0.0f;
+  for (int c = 0; c < 4; ++c) {
+    det += (c % 2 == 0 ? 1.0f : -1.0f) * m[0][c] * _mm_cvtss_f32(minors[c]);
+  }
   Matrix r;
   if (det == 0.0f || !std::isfinite(det)) {
     return r;
   }
-  const float inv = 1.0f / det;
-#pragma GCC unroll 4
+  const __m128 inv = _mm_set1_ps(1.0f / det);
+  const __m128 even = _mm_setr_ps(1.0f, -1.0f, 1.0f, -1.0f), odd = _mm_setr_ps(-1.0f, 1.0f, -1.0f, 1.0f);
   for (int i = 0; i < 4; ++i) {
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-      const int* rs = kOtherIndices[j];
-      const int* cs = kOtherIndices[i];
-      const float cofactor = ((i + j) % 2 == 0 ? 1.0f : -1.0f) * Minor3(m, rs[0], rs[1], rs[2], cs[0], cs[1], cs[2]);
-      r.m[i][j] = cofactor * inv;
-    }
+    _mm_storeu_ps(r.m[i], _mm_mul_ps(_mm_mul_ps(i % 2 == 0 ? even : odd, minors[i]), inv));
   }
   return r;
 }

@@ -117,6 +117,32 @@ class TurnController : public AnimKit::WorldSpaceController {
   int zeros = 0;
 };
 
+// The placement matrix is rebuilt only when the placement changed: each of its parts, changed alone
+// between two updates, still reaches the matrix.
+TEST_F(ActorInstanceTest, ThePlacementMatrixFollowsEachChangeOfPositionRotationAndScale) {
+  ActorInstance* instance = Create();
+  const Quaternion turn = Quaternion::FromAxisAngle(Vector3(0, 1, 0), 0.7f);
+  struct Step {
+    const char* what;
+    Vector3 position, scale;
+    Quaternion rotation;
+  };
+  const Step steps[] = {{"first", {1.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion()},
+                        {"position", {4.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion()},
+                        {"rotation", {4.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, turn},
+                        {"scale", {4.0f, 2.0f, 3.0f}, {2.0f, 1.0f, 1.0f}, turn},
+                        {"unchanged", {4.0f, 2.0f, 3.0f}, {2.0f, 1.0f, 1.0f}, turn},
+                        {"back", {1.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion()}};
+  for (const Step& step : steps) {
+    instance->SetLocalPosition(step.position);
+    instance->SetLocalRotation(step.rotation);
+    instance->SetLocalScale(step.scale);
+    instance->UpdateTransformations(0.0f, true);
+    const Matrix want = Matrix::FromScaleRotTrans(step.scale, step.rotation, step.position);
+    EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(want, 0.0f)) << step.what;
+  }
+}
+
 TEST_F(ActorInstanceTest, ControllerWeightsLeaveBlendOrCopyTheBufferedMatrices) {
   const uint16_t hand = Index("L_Hand");
   ActorInstance* plain = Create();

@@ -125,6 +125,19 @@ TEST(MCoreStringIdPool, EmptyTextIsIdZeroAndLetterCaseMatters) {
   EXPECT_STREQ(pool->GetText(1000000), "");
 }
 
+// The reader that holds the pool's lock for a run of look-ups answers what GetStringById answers,
+// unnamed and unknown ids included.
+TEST(MCoreStringIdPool, AReaderUnderOneLockAnswersTheTextsOfTheIds) {
+  KitScope kit;
+  const int32_t head = MCore::GenerateStringId("Head");
+  const int32_t ids[] = {-1, 0, head, MCore::GenerateStringId("L_Hand"), 1000000};
+  {
+    const MCore::StringIdReader reader;
+    for (int32_t id : ids) EXPECT_STREQ(reader.Get(id), MCore::GetStringById(id)) << "id " << id;
+    EXPECT_STREQ(reader.Get(head), "Head");
+  }
+}
+
 TEST(MCoreUniqueIds, StartAtZeroAndStayDistinctUnderOpenMP) {
   KitScope kit;
   MCore::Shutdown();  // a fresh core: the counter starts again
@@ -239,5 +252,44 @@ TEST(MCoreMatrix, InverseUndoesGeneralMatricesAndSingularOnesGiveTheIdentity) {
   const MCore::Matrix none = singular.Inversed();
   for (int r = 0; r < 4; ++r) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(none.m[r][k], r == k ? 1.0f : 0.0f);
+  }
+}
+
+// The inverse is computed four cofactors at a time: each element must keep the bits of the written-out
+// cofactor formula (the IK chains' results depend on them), for matrices whose every entry differs so
+// that a lane or a row taken for another shows.
+TEST(MCoreMatrix, InverseKeepsTheBitsOfTheCofactorFormula) {
+  auto minor3 = [](const float a[4][4], const int* rs, const int* cs) {
+    return a[rs[0]][cs[0]] * (a[rs[1]][cs[1]] * a[rs[2]][cs[2]] - a[rs[2]][cs[1]] * a[rs[1]][cs[2]]) -
+           a[rs[0]][cs[1]] * (a[rs[1]][cs[0]] * a[rs[2]][cs[2]] - a[rs[2]][cs[0]] * a[rs[1]][cs[2]]) +
+           a[rs[0]][cs[2]] * (a[rs[1]][cs[0]] * a[rs[2]][cs[1]] - a[rs[2]][cs[0]] * a[rs[1]][cs[1]]);
+  };
+  const int other[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+  unsigned state = 12345u;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<float>((state >> 8) % 20001u) / 1000.0f - 10.0f;
+  };
+  for (int sample = 0; sample < 8; ++sample) {
+    MCore::Matrix a;
+    for (auto& row : a.m) {
+      for (float& v : row) v = next();
+    }
+    if (sample % 2 == 1) {
+      a.m[0][3] = a.m[1][3] = a.m[2][3] = 0.0f;  // an affine one, as the bones' are
+      a.m[3][3] = 1.0f;
+    }
+    float det = 0.0f;
+    for (int c = 0; c < 4; ++c) det += (c % 2 == 0 ? 1.0f : -1.0f) * a.m[0][c] * minor3(a.m, other[0], other[c]);
+    ASSERT_NE(det, 0.0f);
+    EXPECT_EQ(a.CalcDeterminant(), det) << "sample " << sample;
+    const float inv = 1.0f / det;
+    const MCore::Matrix got = a.Inversed();
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        const float want = ((i + j) % 2 == 0 ? 1.0f : -1.0f) * minor3(a.m, other[j], other[i]) * inv;
+        EXPECT_EQ(got.m[i][j], want) << "sample " << sample << ", row " << i << ", column " << j;
+      }
+    }
   }
 }

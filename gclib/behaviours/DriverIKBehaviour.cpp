@@ -52,9 +52,9 @@ KIV::GMatrix LocalOf(const KIV::CObject3d* object) {
   return m;
 }
 
-GVector3 WorldPosition(const KIV::CObject3d* object) {
+GVector3 WorldPosition(const BufferLock& held, const KIV::CObject3d* object) {
   float row[4];
-  ComputeWorldRows(row, object, 3, 1);
+  ComputeWorldRows(held, row, object, 3, 1);
   return {row[0], row[1], row[2]};
 }
 
@@ -151,27 +151,30 @@ bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
   return true;
 }
 
-void DriverIKBehaviour::WriteLocal(int bone, const KIV::GMatrix& local) {
-  if (m_pControllers[bone] != nullptr) StoreMatrix(m_pControllers[bone], local);
+void DriverIKBehaviour::WriteLocal(const BufferLock& held, int bone, const KIV::GMatrix& local) {
+  if (m_pControllers[bone] != nullptr) StoreMatrix(held, m_pControllers[bone], local);
 }
 
-void DriverIKBehaviour::WriteRestPose() {
+void DriverIKBehaviour::WriteRestPose(const BufferLock& held) {
   // Only the chain bones: the grips are the bike's.
   for (int b = 0; b < kLeftHandle; ++b) {
-    if (m_pBones[b] != nullptr) WriteLocal(b, m_Rest[b]);
+    if (m_pBones[b] != nullptr) WriteLocal(held, b, m_Rest[b]);
   }
 }
 
-void DriverIKBehaviour::Reset() { WriteRestPose(); }
+void DriverIKBehaviour::Reset() {
+  const BufferLock held;
+  WriteRestPose(held);
+}
 
-void DriverIKBehaviour::SolveArm(const ArmChain& chain) {
+void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) {
   KIV::CObject3d* arm = m_pBones[chain.bones[1]];
   KIV::CObject3d* forearm = m_pBones[chain.bones[2]];
   KIV::CObject3d* wrist = m_pBones[chain.bones[3]];
   const KIV::CObject3d* grip = m_pBones[chain.target];
   if (grip == nullptr || arm == nullptr || forearm == nullptr || wrist == nullptr) return;
-  const GVector3 s = WorldPosition(arm), e = WorldPosition(forearm), w = WorldPosition(wrist);
-  const GVector3 g = WorldPosition(grip);
+  const GVector3 s = WorldPosition(held, arm), e = WorldPosition(held, forearm), w = WorldPosition(held, wrist);
+  const GVector3 g = WorldPosition(held, grip);
   GVector3 t = AddScaled(w, Sub(g, w), chain.weight);
   GVector3 elbow;
   if (!SolveTwoBones(s, e, w, t, elbow)) return;
@@ -180,10 +183,10 @@ void DriverIKBehaviour::SolveArm(const ArmChain& chain) {
   const KIV::GMatrix lower = LookAt(elbow, t, up);
   // A world rotation becomes the bone's local one through its parent's frame; the bone keeps its
   // current local translation.
-  auto write = [this](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
+  auto write = [this, &held](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
     // Only the parent's rotation rows are read.
     KIV::GMatrix parent = KIV::GMatrix::IDENTITY;
-    if (object->GetParent() != nullptr) ComputeWorldRows(&parent.m[0][0], object->GetParent(), 0, 3);
+    if (object->GetParent() != nullptr) ComputeWorldRows(held, &parent.m[0][0], object->GetParent(), 0, 3);
     KIV::GMatrix local = KIV::GMatrix::IDENTITY;
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) {
@@ -193,8 +196,8 @@ void DriverIKBehaviour::SolveArm(const ArmChain& chain) {
         local.m[r][c] = sum;
       }
     }
-    SetIkTranslation(local, Translation(GetObjectWorldMatrix(object)));
-    WriteLocal(bone, local);
+    SetIkTranslation(local, Translation(GetObjectWorldMatrix(held, object)));
+    WriteLocal(held, bone, local);
   };
   write(chain.bones[1], arm, upper);
   write(chain.bones[2], forearm, lower);
@@ -205,24 +208,25 @@ void DriverIKBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr) return;
   const KIV::int32 lod = input->GetFinestLod();
   if (lod != -1 && lod > kFinestIkLod) return;
-  WriteRestPose();
+  const BufferLock held;
+  WriteRestPose(held);
   if (input->GetClassId() == BehaviourInputVehicle::kClassId) {
     const auto& vehicle = static_cast<const BehaviourInputVehicle&>(*input);
     KIV::GMatrix local;
-    if (m_pBones[kDriver] != nullptr) WriteLocal(kDriver, vehicle.m_Spare[0].Multiply(local, m_Rest[kDriver]));
+    if (m_pBones[kDriver] != nullptr) WriteLocal(held, kDriver, vehicle.m_Spare[0].Multiply(local, m_Rest[kDriver]));
     if (m_pBones[kNeck] != nullptr) {
       KIV::GMatrix neck = vehicle.m_Spare[1];
       SetIkTranslation(neck, GVector3{0.0f, 0.0f, 0.0f});
-      WriteLocal(kNeck, neck.Multiply(local, m_Rest[kNeck]));
+      WriteLocal(held, kNeck, neck.Multiply(local, m_Rest[kNeck]));
     }
     if (m_pBones[kSteering] != nullptr) {
       KIV::GMatrix rotation;
       KIV::GMatrix::FromUnitAxisAngle(GVector3{0.0f, 0.0f, 1.0f}, rotation, vehicle.m_fSteeringWheelAngle);
-      WriteLocal(kSteering, rotation.Multiply(local, m_Rest[kSteering]));
+      WriteLocal(held, kSteering, rotation.Multiply(local, m_Rest[kSteering]));
     }
   }
-  SolveArm(m_Chains[0]);
-  SolveArm(m_Chains[1]);
+  SolveArm(held, m_Chains[0]);
+  SolveArm(held, m_Chains[1]);
 }
 
 }  // namespace GCLib

@@ -14,6 +14,7 @@ class CObject3d;
 namespace GCLib {
 
 class BufferController;
+class BufferLock;
 
 class DriverIKBehaviour : public GraphicBehaviourInterface {
  public:
@@ -56,9 +57,10 @@ class DriverIKBehaviour : public GraphicBehaviourInterface {
   const KIV::GMatrix& GetRest(int bone) const { return m_Rest[bone]; }
 
  private:
-  void WriteRestPose();
-  void WriteLocal(int bone, const KIV::GMatrix& local);
-  void SolveArm(const ArmChain& chain);
+  // All under one hold of the buffer lock: a frame's update stores and reads a dozen bones.
+  void WriteRestPose(const BufferLock& held);
+  void WriteLocal(const BufferLock& held, int bone, const KIV::GMatrix& local);
+  void SolveArm(const BufferLock& held, const ArmChain& chain);
 
   KIV::CObject3d* m_pBones[kBoneCount] = {};
   BufferController* m_pControllers[kBoneCount] = {};

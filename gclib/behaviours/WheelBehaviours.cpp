@@ -214,19 +214,19 @@ bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dumm
   return true;
 }
 
-void WheelBikeBehaviour::StretchPart::Update() {
+void WheelBikeBehaviour::StretchPart::Update(const BufferLock& held) {
   if (object == nullptr || target == nullptr || controller == nullptr) return;
   KIV::GMatrix parentWorld = KIV::GMatrix::IDENTITY, frame, targetWorld;
-  if (object->GetParent() != nullptr) ComputeWorldMatrix(parentWorld, object->GetParent());
+  if (object->GetParent() != nullptr) ComputeWorldMatrix(held, parentWorld, object->GetParent());
   rest.Multiply(frame, parentWorld);
-  ComputeWorldMatrix(targetWorld, target);
+  ComputeWorldMatrix(held, targetWorld, target);
   RigidInverse(frame).Multiply(targetInRest, targetWorld);
   const KIV::GVector3 t{targetInRest.m[3][0], targetInRest.m[3][1], targetInRest.m[3][2]};
   const float length = t.Length();
   // Part and target at one point give no direction: the rest pose is kept.
   if (!(length > 0.0f) || !std::isfinite(length)) {
     current = rest;
-    StoreMatrix(controller, current);
+    StoreMatrix(held, controller, current);
     return;
   }
   const KIV::GVector3 d{t.x / length, t.y / length, t.z / length};
@@ -246,7 +246,7 @@ void WheelBikeBehaviour::StretchPart::Update() {
   KIV::GMatrix scaled;
   scale.Multiply(scaled, axes);
   scaled.Multiply(current, rest);
-  StoreMatrix(controller, current);
+  StoreMatrix(held, controller, current);
 }
 
 void WheelBikeBehaviour::BuildRecords() {
@@ -281,17 +281,18 @@ void WheelBikeBehaviour::BuildRecords() {
 }
 
 void WheelBikeBehaviour::ApplyWheel(const VehicleWheelInput& wheel, BikeWheel& record) {
+  const BufferLock held;
   for (const PartHandle& part : record.steering) {
     KIV::GMatrix m = wheel.m_SuspensionMatrix;
     SetTranslation(m, part.rest.m[3]);
-    StoreMatrix(part.controller, m);
+    StoreMatrix(held, part.controller, m);
   }
-  for (const PartHandle& part : record.spinning) StoreMatrix(part.controller, AxleMatrix(wheel.m_fRotationAngle, 1.0f, part.rest.m[3]));
-  for (StretchPart& stretch : record.stretch) stretch.Update();
+  for (const PartHandle& part : record.spinning) StoreMatrix(held, part.controller, AxleMatrix(wheel.m_fRotationAngle, 1.0f, part.rest.m[3]));
+  for (StretchPart& stretch : record.stretch) stretch.Update(held);
   for (const PartHandle& part : record.fork) {
     KIV::GMatrix m = part.rest;
     SetTranslation(m, wheel.m_Hub);
-    StoreMatrix(part.controller, m);
+    StoreMatrix(held, part.controller, m);
   }
 }
 

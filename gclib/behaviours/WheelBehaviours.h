@@ -15,6 +15,7 @@ class CObject3d;
 namespace GCLib {
 
 class BufferController;
+class BufferLock;
 struct VehicleWheelInput;
 
 class WheelBehaviour : public WheelsBehaviourInterface {
@@ -74,7 +75,7 @@ class WheelBikeBehaviour : public WheelsBehaviourInterface {
     KIV::GMatrix targetInRest = KIV::GMatrix::IDENTITY;
     KIV::GVector3 restX{1.0f, 0.0f, 0.0f};
     // Writes the stretched local matrix.
-    void Update();
+    void Update(const BufferLock& held);
   };
 
   struct BikeWheel {
@@ -91,6 +92,7 @@ class WheelBikeBehaviour : public WheelsBehaviourInterface {
   void Update(BehaviourInput* input) override;
 
   static bool MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dummy, StretchPart& out);
+  // The wheel's parts placed under one hold of the buffer lock.
   static void ApplyWheel(const VehicleWheelInput& wheel, BikeWheel& record);
 
   int GetBikeWheelCount() const { return m_Wheels.Count(); }

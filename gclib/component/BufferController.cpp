@@ -121,7 +121,13 @@ KIV::uint32 BufferControllersManager::TakeSlot(Half<Slot>& half, KIV::CObject3d*
 KIV::uint32 BufferControllersManager::StoreLocalMatrix(KIV::CObject3d* object, KIV::uint32 hint,
                                                        const KIV::GMatrix& matrix) {
   if (object == nullptr) return BufferController::kNoSlot;
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const BufferLock held;
+  return StoreLocalMatrix(held, object, hint, matrix);
+}
+
+KIV::uint32 BufferControllersManager::StoreLocalMatrix(const BufferLock&, KIV::CObject3d* object, KIV::uint32 hint,
+                                                       const KIV::GMatrix& matrix) {
+  if (object == nullptr) return BufferController::kNoSlot;
   KIV::uint32 slot = hint;
   if (hint >= static_cast<KIV::uint32>(m_iMatrixCount) || m_Matrices[hint].object != object) {
     if (m_iMatrixCount >= kMatrixSlots) {
@@ -269,6 +275,12 @@ void StoreMatrix(BufferController* controller, const KIV::GMatrix& matrix) {
   controller->m_uiMatrixSlot = controller->GetManager()->StoreLocalMatrix(controller->GetOwner(), controller->m_uiMatrixSlot, matrix);
 }
 
+void StoreMatrix(const BufferLock& held, BufferController* controller, const KIV::GMatrix& matrix) {
+  if (controller == nullptr || controller->GetOwner() == nullptr) return;
+  controller->m_uiMatrixSlot =
+      controller->GetManager()->StoreLocalMatrix(held, controller->GetOwner(), controller->m_uiMatrixSlot, matrix);
+}
+
 void UpdateObjectBufferController(const KIV::GMatrix& matrix, KIV::CObject3d* object) {
   StoreMatrix(GetOrCreateBufferController(object), matrix);
 }
@@ -278,14 +290,26 @@ bool IsLodModelClass(KIV::uint32 classId) {
 }
 
 namespace {
-void SetLodDeferredAt(KIV::CObject3d* object, KIV::int32 level, int view, int depth) {
-  if (object == nullptr || depth > 64) return;
+[[gnu::always_inline]] inline void StoreLodOfModel(KIV::CObject3d* object, KIV::int32 level, int view) {
   if (IsLodModelClass(object->GetClassID())) {
     if (BufferController* controller = GetOrCreateBufferController(object)) {
       controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, view);
     }
   }
-  for (int i = 0; i < object->GetChildCount(); ++i) SetLodDeferredAt(object->GetChildAt(i), level, view, depth + 1);
+}
+
+void SetLodDeferredAt(KIV::CObject3d* object, KIV::int32 level, int view, int depth) {
+  if (object == nullptr || depth > 64) return;
+  StoreLodOfModel(object, level, view);
+  for (int i = 0; i < object->GetChildCount(); ++i) {
+    KIV::CObject3d* child = object->GetChildAt(i);
+    // Most of a vehicle's objects are leaves: taken here, in the same order, without a call of their own.
+    if (child != nullptr && child->GetChildCount() == 0 && depth < 64) {
+      StoreLodOfModel(child, level, view);
+    } else {
+      SetLodDeferredAt(child, level, view, depth + 1);
+    }
+  }
 }
 }  // namespace
 
@@ -303,17 +327,29 @@ void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KI
       controller->GetManager()->StoreSkinPalette(controller->GetOwner(), controller->m_uiPaletteSlot, palette);
 }
 
+namespace {
+// The game registers its own controller under the animation's id (deformable objects): only an
+// engine animation has a matrix to answer.
+const KIV::AnimationController* EngineAnimation(const KIV::CObject3d* object) {
+  return dynamic_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId));
+}
+}  // namespace
+
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
   if (object == nullptr) return KIV::GMatrix::IDENTITY;
-  // The game registers its own controller under the animation's id (deformable objects): only an
-  // engine animation has a matrix to answer.
-  if (auto* animation = dynamic_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId))) {
-    return FromFloats(animation->GetMatrix());
-  }
+  if (const KIV::AnimationController* animation = EngineAnimation(object)) return FromFloats(animation->GetMatrix());
   if (const BufferController* controller = GetBufferController(object)) {
-    BufferControllersManager* manager = controller->GetManager();
-    std::lock_guard<std::recursive_mutex> guard(manager->GetLock());
-    if (const KIV::GMatrix* pending = manager->FindPendingMatrix(object, controller->m_uiMatrixSlot)) return *pending;
+    const BufferLock held;
+    if (const KIV::GMatrix* pending = controller->GetManager()->FindPendingMatrix(object, controller->m_uiMatrixSlot)) return *pending;
+  }
+  return FromFloats(object->GetLocalMatrix());
+}
+
+KIV::GMatrix GetObjectWorldMatrix(const BufferLock&, const KIV::CObject3d* object) {
+  if (object == nullptr) return KIV::GMatrix::IDENTITY;
+  if (const KIV::AnimationController* animation = EngineAnimation(object)) return FromFloats(animation->GetMatrix());
+  if (const BufferController* controller = GetBufferController(object)) {
+    if (const KIV::GMatrix* pending = controller->GetManager()->FindPendingMatrix(object, controller->m_uiMatrixSlot)) return *pending;
   }
   return FromFloats(object->GetLocalMatrix());
 }
@@ -335,8 +371,17 @@ void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int 
     std::memcpy(rows, &KIV::GMatrix::IDENTITY.m[first][0], sizeof(float) * 4 * count);
     return;
   }
-  BufferControllersManager* manager = BufferControllersManager::GetInstance();
-  std::lock_guard<std::recursive_mutex> guard(manager->GetLock());
+  const BufferLock held;
+  ComputeWorldRows(held, rows, object, first, count);
+}
+
+void ComputeWorldRows(const BufferLock&, float* rows, const KIV::CObject3d* object, int first, int count) {
+  if (first < 0 || count <= 0 || first + count > 4) return;
+  if (object == nullptr) {
+    std::memcpy(rows, &KIV::GMatrix::IDENTITY.m[first][0], sizeof(float) * 4 * count);
+    return;
+  }
+  const BufferControllersManager* manager = BufferControllersManager::GetInstance();
   std::memcpy(rows, PendingOrOwn(object, *manager) + 4 * first, sizeof(float) * 4 * count);
   int depth = 0;
   for (const KIV::CObject3d* up = object->GetParent(); up != nullptr && depth < 256; up = up->GetParent(), ++depth) {
@@ -346,5 +391,8 @@ void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int 
 
 // All four rows: each element summed in the order of GMatrix::Multiply.
 void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) { ComputeWorldRows(&out.m[0][0], object, 0, 4); }
+void ComputeWorldMatrix(const BufferLock& held, KIV::GMatrix& out, const KIV::CObject3d* object) {
+  ComputeWorldRows(held, &out.m[0][0], object, 0, 4);
+}
 
 }  // namespace GCLib

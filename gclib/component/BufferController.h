@@ -29,6 +29,7 @@ class SkinController;
 namespace GCLib {
 
 class BufferControllersManager;
+class BufferLock;
 
 class BufferController : public KIV::Controller {
  public:
@@ -92,6 +93,7 @@ class alignas(128) BufferControllersManager {
 
   // Each answers the slot used, which the caller keeps as its next hint (kNoSlot when refused).
   KIV::uint32 StoreLocalMatrix(KIV::CObject3d* object, KIV::uint32 hint, const KIV::GMatrix& matrix);
+  KIV::uint32 StoreLocalMatrix(const BufferLock& held, KIV::CObject3d* object, KIV::uint32 hint, const KIV::GMatrix& matrix);
   KIV::uint32 StoreLod(KIV::CObject3d* model, KIV::uint32 hint, KIV::int32 level, int view);
   KIV::uint32 StoreHidden(KIV::CObject3d* object, KIV::uint32 hint, KIV::uint8 hidden, int view);
   KIV::uint32 StoreSkinPalette(KIV::CObject3d* object, KIV::uint32 hint, const KIV::CGrowableArray<KIV::GMatrix>& palette);
@@ -165,6 +167,19 @@ class alignas(128) BufferControllersManager {
   bool m_bDropLogged = false;
 };
 
+// The manager's lock held for a run of calls a behaviour makes in a row (an arm's bones, a wheel's
+// parts): taken once for the run instead of once per store or world lookup. The calls below that take
+// one do not lock again.
+class BufferLock {
+ public:
+  BufferLock() : m_guard(BufferControllersManager::GetInstance()->GetLock()) {}
+  BufferLock(const BufferLock&) = delete;
+  BufferLock& operator=(const BufferLock&) = delete;
+
+ private:
+  std::lock_guard<std::recursive_mutex> m_guard;
+};
+
 // The graphic command pool that start-up registers with the engine's thread manager.
 BufferControllersManager* GetGraphicCommandPool();
 
@@ -174,6 +189,7 @@ BufferController* GetBufferController(const KIV::CObject3d* object);
 // The object's controller, made when it has none.
 BufferController* GetOrCreateBufferController(KIV::CObject3d* object);
 void StoreMatrix(BufferController* controller, const KIV::GMatrix& matrix);
+void StoreMatrix(const BufferLock& held, BufferController* controller, const KIV::GMatrix& matrix);
 void UpdateObjectBufferController(const KIV::GMatrix& matrix, KIV::CObject3d* object);
 // For a level-of-detail model (either engine class), then every child, depth first.
 void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view);
@@ -184,10 +200,13 @@ void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KI
 bool IsLodModelClass(KIV::uint32 classId);
 // The animation controller's matrix, else the pending local matrix of this period, else the object's.
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object);
+KIV::GMatrix GetObjectWorldMatrix(const BufferLock& held, const KIV::CObject3d* object);
 // The object's matrix times each ancestor's (pending where there is one), object space to world.
 void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object);
+void ComputeWorldMatrix(const BufferLock& held, KIV::GMatrix& out, const KIV::CObject3d* object);
 // Rows first .. first + count - 1 of that matrix (4 floats each, into rows), the same bits as the
 // whole product gives them: a position needs row 3 only, a rotation rows 0 to 2.
 void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int count);
+void ComputeWorldRows(const BufferLock& held, float* rows, const KIV::CObject3d* object, int first, int count);
 
 }  // namespace GCLib

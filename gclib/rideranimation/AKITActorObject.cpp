@@ -1,6 +1,7 @@
 #include "gclib/rideranimation/AKITActorObject.h"
 
 #include <strings.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,7 @@
 #include "animation/actor/Node.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Core.h"
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupNode.h"
 #include "animation/blend/BlendSetupObject.h"
@@ -68,15 +70,32 @@ MCore::Matrix WithoutScale(const MCore::Matrix& m) {
   return r;
 }
 
-void ProjectPoint(const KIV::GMatrix& m, const MCore::Vector3& p, float out[3]) {
-  const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
-  const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
-  const float z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
-  const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-  const float inv = w != 0.0f ? 1.0f / w : 1.0f;
-  out[0] = x * inv;
-  out[1] = y * inv;
-  out[2] = z * inv;
+// The eight corners of a node's box through the node-to-view matrix into the box, in SSE lanes: each
+// lane's products and sums are those of the corner c + a0 s0 + a1 s1 + a2 s2 and of the projection
+// (x, y, z, w) = p.x row 0 + p.y row 1 + p.z row 2 + row 3 written out per element, in that order.
+void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, KIV::CAABoundingBox* box) {
+  const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]), r3 = _mm_loadu_ps(m.m[3]);
+  const __m128 center = _mm_setr_ps(obb.center.x, obb.center.y, obb.center.z, 0.0f);
+  auto axis = [&obb](int k, float extent) {
+    const MCore::Vector3 row = obb.transform.GetRow(k);
+    return _mm_mul_ps(_mm_setr_ps(row.x, row.y, row.z, 0.0f), _mm_set1_ps(extent));
+  };
+  const __m128 a0 = axis(0, obb.extents.x), a1 = axis(1, obb.extents.y), a2 = axis(2, obb.extents.z);
+  for (int corner = 0; corner < 8; ++corner) {
+    const __m128 s0 = _mm_set1_ps((corner & 1) ? 1.0f : -1.0f);
+    const __m128 s1 = _mm_set1_ps((corner & 2) ? 1.0f : -1.0f);
+    const __m128 s2 = _mm_set1_ps((corner & 4) ? 1.0f : -1.0f);
+    const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(center, _mm_mul_ps(a0, s0)), _mm_mul_ps(a1, s1)), _mm_mul_ps(a2, s2));
+    const __m128 px = _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 py = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 pz = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 v = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, r0), _mm_mul_ps(py, r1)), _mm_mul_ps(pz, r2)), r3);
+    const float w = _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+    const float inv = w != 0.0f ? 1.0f / w : 1.0f;
+    float out[4];
+    _mm_storeu_ps(out, _mm_mul_ps(v, _mm_set1_ps(inv)));
+    box->AddPoint(out);
+  }
 }
 
 }  // namespace
@@ -260,15 +279,7 @@ void AKITActorObject::UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::
     const MCore::Matrix global = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(n)));
     KIV::GMatrix toView;
     KIV::RowProduct4x4(&global.m[0][0], &viewMatrix.m[0][0], &toView.m[0][0]);
-    const MCore::Vector3 axes[3] = {obb.transform.GetRow(0) * obb.extents.x, obb.transform.GetRow(1) * obb.extents.y,
-                                    obb.transform.GetRow(2) * obb.extents.z};
-    for (int corner = 0; corner < 8; ++corner) {
-      const MCore::Vector3 p = obb.center + axes[0] * ((corner & 1) ? 1.0f : -1.0f) +
-                               axes[1] * ((corner & 2) ? 1.0f : -1.0f) + axes[2] * ((corner & 4) ? 1.0f : -1.0f);
-      float out[3];
-      ProjectPoint(toView, p, out);
-      box->AddPoint(out);
-    }
+    AddBoxCorners(toView, obb, box);
   }
 }
 
@@ -276,8 +287,9 @@ bool AKITActorObject::FindNodeByName(const char* name, int* index) const {
   if (index != nullptr) *index = -1;
   if (m_actorInstance == nullptr || name == nullptr) return false;
   const AnimKit::Actor* actor = m_actorInstance->GetActor();
+  const MCore::StringIdReader names;
   for (uint32_t n = 0; n < actor->GetNumNodes(); ++n) {
-    if (std::strcmp(actor->GetNode(n)->GetName(), name) == 0) {
+    if (std::strcmp(names.Get(actor->GetNode(n)->GetNameId()), name) == 0) {
       if (index != nullptr) *index = static_cast<int>(n);
       return true;
     }
