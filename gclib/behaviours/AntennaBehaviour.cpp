@@ -67,7 +67,7 @@ void AntennaBehaviour::SetupAntenna(Antenna& antenna, const GraphicItem* item, c
   int found = 0;
   KIV::GVector3 tip{0, 0, 0};
   for (int b = 0; b < kBones; ++b) {
-    char name[24];
+    char name[32];  // room for any int
     std::snprintf(name, sizeof name, "BONE_ANTENNA_%02d", b);
     KIV::CObject3d* bone = item->FindObject3dById(KIV::Hash64(name));
     if (bone == nullptr) {

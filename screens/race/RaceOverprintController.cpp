@@ -353,7 +353,7 @@ void RaceOverprintController::OnAction(const ActionName& name, const KIV::GVaria
   char player[64] = {};
   std::memcpy(player, piece, length);
   m_oPlayerId = CObjectId(player);
-  char configuration[64];
+  char configuration[kPrefixLength + sizeof player];
   std::snprintf(configuration, sizeof configuration, "EnableRaceOverprintSplitScreen%s", player);
   m_szConfigurationName.Assign(configuration);
 }

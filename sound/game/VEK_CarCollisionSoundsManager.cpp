@@ -472,7 +472,7 @@ bool VEK_CarCollisionSoundsManager::ReadScript(const char* scriptName, bool repo
         reader.Read(slot, &itemRead, &itemTable, false);
         if (which < 0) continue;
         for (int item = 0; item < VEK_CarGlassBreakSounds::kItems; ++item) {
-          char name[16];
+          char name[24];  // room for any int
           std::snprintf(name, sizeof name, "GLASSITEM_%d", item);
           if (KIV::Metadata::TextCodec::EqualsNoCase(itemRead.m_szNameItem, name) == false) continue;
           VEK_CarGlassBreakSounds::SItem& stored = m_pGlass->m_kinds[which].items[item];

@@ -165,7 +165,7 @@ bool CWavePack::Load(const char* name, bool report) {
   // A bank of the description file's name with ".xwb" (the engine maps the description file's own
   // path to it when the bank is in memory).
   char bankPath[260] = {};
-  char bankName[kNameSize + 8] = {};
+  char bankName[3 * kNameSize + 8] = {};  // each part was split from one name; room for all three
   std::snprintf(bankName, sizeof bankName, "%s%s%s.xwb", drive, folder, file);
   if (!m_bStreamed || !ResolvePlatformFile(bankPath, sizeof bankPath, bankName))
     std::snprintf(bankPath, sizeof bankPath, "%s", name);

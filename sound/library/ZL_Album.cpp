@@ -45,9 +45,10 @@ const RWStructDescription kSongDescription = {sizeof(SongRecord), 7, kSongFields
 
 void Copy(char* to, const char* from) { std::snprintf(to, CZL_Album::kTextSize, "%s", from); }
 
-// The folder and a name, cut to the field.
-void Join(char* to, const char* folder, const char* name) {
-  std::snprintf(to, CZL_Album::kTextSize, "%s%s", folder, name);
+// The folder and a name, cut to the field; false when they were cut.
+bool Join(char* to, const char* folder, const char* name) {
+  const int written = std::snprintf(to, CZL_Album::kTextSize, "%s%s", folder, name);
+  return written >= 0 && written < CZL_Album::kTextSize;
 }
 
 // The name of a song's file inside the bank: without folder and extension.
@@ -90,7 +91,7 @@ bool CZL_Album::LoadAlbum(const char* albumFile, bool bReport) {
   }
   char drive[kTextSize] = {}, folder[kTextSize] = {}, name[kTextSize] = {}, extension[kTextSize] = {};
   SplitPath(albumFile, drive, kTextSize, folder, kTextSize, name, kTextSize, extension, kTextSize);
-  char albumFolder[kTextSize] = {};
+  char albumFolder[2 * kTextSize] = {};  // the two parts of one path: they fit the field
   std::snprintf(albumFolder, sizeof albumFolder, "%s%s", drive, folder);
 
   bool failed = false;
@@ -113,9 +114,10 @@ bool CZL_Album::LoadAlbum(const char* albumFile, bool bReport) {
       record.gain = 1.0f;
       m_reader.Read(slot, &record, &kSongDescription, false);
       Song& song = m_songs[i];
-      Join(song.m_szFile, albumFolder, record.file);
+      bool fits = Join(song.m_szFile, albumFolder, record.file);
       if (std::strcmp(record.fileAlt, kInvalid) == 0) Copy(song.m_szFileAlt, kInvalid);
-      else Join(song.m_szFileAlt, albumFolder, record.fileAlt);
+      else fits = Join(song.m_szFileAlt, albumFolder, record.fileAlt) && fits;
+      if (!fits) SoundCheck(true, "CZL_Album::LoadAlbum", "a song's path does not fit its field");
       Copy(song.m_szTitle, record.title);
       Copy(song.m_szAuthor, record.author);
       song.m_fGain = record.gain;
@@ -132,9 +134,9 @@ bool CZL_Album::LoadAlbum(const char* albumFile, bool bReport) {
 
   ReleaseBank();
   m_pWaveBank = new KIV::CXWaveBank();
-  char bankName[kTextSize + 8] = {};
+  char bankName[3 * kTextSize + 8] = {};  // the three parts of one path
   std::snprintf(bankName, sizeof bankName, "%s%s%s.xwb", drive, folder, name);
-  char bankPath[260] = {};
+  char bankPath[sizeof bankName] = {};
   if (!ResolvePlatformFile(bankPath, sizeof bankPath, bankName)) std::snprintf(bankPath, sizeof bankPath, "%s", bankName);
   if (!m_pWaveBank->Load(bankPath, true)) {
     ReleaseBank();

@@ -139,6 +139,19 @@ TEST_F(MusicTest, SongCountsOutsideTheAlbumAreBounded) {
   CZL_StreamPlayer player(0);
   player.LoadAlbum("Music\\Long.alb", true);
   EXPECT_EQ(std::string(player.GetSong(0)->m_szTitle).size(), CZL_Album::kTextSize - 1u);
+
+  // A file name that does not fit beside the album's folder is cut and reported, not read past.
+  Write("Music/Path.alb", "TXT1\nszSongs 1\nEndStruct\nszFile " + std::string(CZL_Album::kTextSize - 2, 'f') +
+                              ".wav\nEndStruct\n");
+  static int s_reports = 0;
+  s_reports = 0;
+  SetSoundDiagnosticHook([](bool failed, const char*, const char*) { s_reports += failed ? 1 : 0; });
+  CZL_StreamPlayer cut(0);
+  cut.LoadAlbum("Music\\Path.alb", true);
+  SetSoundDiagnosticHook(nullptr);
+  ASSERT_EQ(cut.GetSongCount(), 1);
+  EXPECT_EQ(std::string(cut.GetSong(0)->m_szFile).size(), CZL_Album::kTextSize - 1u);
+  EXPECT_GE(s_reports, 1);
 }
 
 // ---- stream players

@@ -63,7 +63,7 @@ void PanBar::AddPanImage(const KIV::TString<char>& name) {
 void PanBar::Refresh() {
   const KIV::uint32 seed = static_cast<KIV::uint32>(KIV::SeedTimeMicroseconds());
   for (int i = 0; i < kPictureCount; ++i) {
-    char name[16];
+    char name[24];  // room for any int
     std::snprintf(name, sizeof(name), "IMG_pan%d", i + 1);
     UIElement* found = FindChildOfClass(name, BitmapClassId(), true);
     m_pictures[i] = found != nullptr ? static_cast<Bitmap*>(found) : nullptr;
