@@ -234,13 +234,14 @@ class TString {
   static constexpr int kMaxLength = Info::kMaxLength;
 
   TString() = default;
-  TString(const T* text) { Assign(text); }  // NOLINT: implicit from literals, as callers expect
-  TString(const T* text, int length) { Assign(text, length); }
-  TString(const TString& other) { Assign(other.c_str(), other.m_length); }
+  // A new string owns no block yet, so what it copies is never a part of itself.
+  TString(const T* text) { CopyIn(text, kMaxLength + 1); }  // NOLINT: implicit from literals, as callers expect
+  TString(const T* text, int length) { CopyIn(text, length); }
+  TString(const TString& other) { CopyIn(other.c_str(), other.m_length); }
   TString(TString&& other) noexcept { MoveFrom(other); }
   template <class S2>
   TString(const TString<T, S2>& other) {  // NOLINT: strings of any storage convert
-    Assign(other.c_str(), other.Length());
+    CopyIn(other.c_str(), other.Length());
   }
 
   TString& operator=(const TString& other) {
@@ -291,21 +292,13 @@ class TString {
     }
     if (IsInside(text)) {
       // A part of this string: it only shrinks or stays, so the block does not move.
+      const std::ptrdiff_t offset = text - Buffer();
       const int keep = length < kMaxLength ? length : kMaxLength;
-      std::memmove(Buffer(), text, sizeof(T) * static_cast<size_t>(keep));
+      std::memmove(Buffer(), Buffer() + offset, sizeof(T) * static_cast<size_t>(keep));
       SetLength(keep);
       return *this;
     }
-    const int before = m_length;
-    m_length = 0;  // nothing to keep when the block grows
-    const int fit = Prepare(length);
-    if (fit < 0) {
-      m_length = before;
-      return *this;
-    }
-    std::memcpy(Buffer(), text, sizeof(T) * static_cast<size_t>(fit));
-    SetLength(fit);
-    return *this;
+    return CopyFrom(text, length);
   }
   template <class S2>
   TString& Assign(const TString<T, S2>& other) {
@@ -637,6 +630,29 @@ class TString {
   }
 
   // True when p points into this string's block.
+  // Copies length characters of a text that is not a part of this string (length already bounded).
+  TString& CopyFrom(const T* text, int length) {
+    const int before = m_length;
+    m_length = 0;  // nothing to keep when the block grows
+    const int fit = Prepare(length);
+    if (fit < 0) {
+      m_length = before;
+      return *this;
+    }
+    std::memcpy(Buffer(), text, sizeof(T) * static_cast<size_t>(fit));
+    SetLength(fit);
+    return *this;
+  }
+  // The construction's copy: at most length characters of text.
+  void CopyIn(const T* text, int length) {
+    length = tstring_detail::BoundedLength(text, length);
+    if (length == 0) {
+      Clear();
+      return;
+    }
+    CopyFrom(text, length);
+  }
+
   bool IsInside(const T* p) const {
     const T* base = Buffer();
     if (base == nullptr || p == nullptr) return false;
