@@ -65,9 +65,9 @@ class VisibleAndActiveBehaviour : public OnInputHiddenBehaviour<VisibleAndActive
 
 // Stores the matrix through an object's buffer controller.
 struct SetUpdateLocalMatrixFunctor {
-  void operator()(KIV::CObject3d* object, BufferController* controller, const KIV::GMatrix& matrix) const {
+  void operator()(const BufferLock& held, KIV::CObject3d* object, BufferController* controller, const KIV::GMatrix& matrix) const {
     if (controller == nullptr) controller = GetOrCreateBufferController(object);
-    StoreMatrix(controller, matrix);
+    StoreMatrix(held, controller, matrix);
   }
 };
 
@@ -81,10 +81,12 @@ class SetPhysicMatrixBehaviour : public GraphicBehaviourInterface {
     if (input == nullptr) return;
     const KIV::GMatrix matrix = input->m_PhysicsMatrix;
     const F store;
+    // Every object's store under one hold of the buffers' lock.
+    const BufferLock held;
     for (GraphicItem* item : m_GraphicItems) {
       for (int i = 0; i < item->GetObjectCount(); ++i) {
         const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(i);
-        store(entry.object, entry.controller, matrix);
+        store(held, entry.object, entry.controller, matrix);
       }
     }
   }

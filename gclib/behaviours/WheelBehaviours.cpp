@@ -79,8 +79,10 @@ void RegisterWheelBehaviours() {
   registry.Register(VibrationBehaviour::kClassId, &NewWheelBehaviour<VibrationBehaviour>);
 }
 
-KIV::GMatrix AxleMatrix(float a, float s, const float t[3]) {
-  const float c = std::cos(a), sn = std::sin(a);
+namespace {
+// The axle matrix from the angle's cosine and sine: a wheel's spinning parts share one angle, so its
+// cosine and sine are taken once for all of them.
+KIV::GMatrix AxleMatrixOf(float c, float sn, float s, const float t[3]) {
   KIV::GMatrix m = KIV::GMatrix::IDENTITY;
   m.m[0][0] = s;
   m.m[1][1] = s * c;
@@ -90,6 +92,9 @@ KIV::GMatrix AxleMatrix(float a, float s, const float t[3]) {
   SetTranslation(m, t);
   return m;
 }
+}  // namespace
+
+KIV::GMatrix AxleMatrix(float a, float s, const float t[3]) { return AxleMatrixOf(std::cos(a), std::sin(a), s, t); }
 
 // ---- four-wheelers ----------------------------------------------------------------------------------
 
@@ -287,7 +292,10 @@ void WheelBikeBehaviour::ApplyWheel(const VehicleWheelInput& wheel, BikeWheel& r
     SetTranslation(m, part.rest.m[3]);
     StoreMatrix(held, part.controller, m);
   }
-  for (const PartHandle& part : record.spinning) StoreMatrix(held, part.controller, AxleMatrix(wheel.m_fRotationAngle, 1.0f, part.rest.m[3]));
+  if (!record.spinning.IsEmpty()) {
+    const float c = std::cos(wheel.m_fRotationAngle), sn = std::sin(wheel.m_fRotationAngle);
+    for (const PartHandle& part : record.spinning) StoreMatrix(held, part.controller, AxleMatrixOf(c, sn, 1.0f, part.rest.m[3]));
+  }
   for (StretchPart& stretch : record.stretch) stretch.Update(held);
   for (const PartHandle& part : record.fork) {
     KIV::GMatrix m = part.rest;

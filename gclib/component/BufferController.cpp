@@ -375,17 +375,31 @@ void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int 
   ComputeWorldRows(held, rows, object, first, count);
 }
 
+namespace {
+// The walk for a fixed number of rows: the copy and the row loop of each product are then straight
+// code, the products the same as RowProduct4x4Rows gives for any count.
+template <int kCount>
+void WalkWorldRows(float* rows, const KIV::CObject3d* object, int first, const BufferControllersManager& manager) {
+  std::memcpy(rows, PendingOrOwn(object, manager) + 4 * first, sizeof(float) * 4 * kCount);
+  int depth = 0;
+  for (const KIV::CObject3d* up = object->GetParent(); up != nullptr && depth < 256; up = up->GetParent(), ++depth) {
+    KIV::RowProduct4x4Rows(rows, PendingOrOwn(up, manager), rows, kCount);
+  }
+}
+}  // namespace
+
 void ComputeWorldRows(const BufferLock&, float* rows, const KIV::CObject3d* object, int first, int count) {
   if (first < 0 || count <= 0 || first + count > 4) return;
   if (object == nullptr) {
     std::memcpy(rows, &KIV::GMatrix::IDENTITY.m[first][0], sizeof(float) * 4 * count);
     return;
   }
-  const BufferControllersManager* manager = BufferControllersManager::GetInstance();
-  std::memcpy(rows, PendingOrOwn(object, *manager) + 4 * first, sizeof(float) * 4 * count);
-  int depth = 0;
-  for (const KIV::CObject3d* up = object->GetParent(); up != nullptr && depth < 256; up = up->GetParent(), ++depth) {
-    KIV::RowProduct4x4Rows(rows, PendingOrOwn(up, *manager), rows, count);
+  const BufferControllersManager& manager = *BufferControllersManager::GetInstance();
+  switch (count) {
+    case 1: WalkWorldRows<1>(rows, object, first, manager); break;
+    case 2: WalkWorldRows<2>(rows, object, first, manager); break;
+    case 3: WalkWorldRows<3>(rows, object, first, manager); break;
+    default: WalkWorldRows<4>(rows, object, first, manager); break;
   }
 }
 

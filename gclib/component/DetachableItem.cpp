@@ -57,6 +57,8 @@ bool DetachableItem::Setup() {
 void DetachableItem::OnAttachChanged(bool attached) { m_bDetached = !attached; }
 
 void DetachableItem::Update(const KIV::GMatrix& parent) {
+  // One hold of the buffers' lock for the anchor's lookup and every part's store.
+  const BufferLock held;
   KIV::GMatrix source = KIV::GMatrix::IDENTITY;
   if (m_bParentApplies && m_bHidden) {
     // Out of sight: far above the track.
@@ -65,9 +67,9 @@ void DetachableItem::Update(const KIV::GMatrix& parent) {
     source = m_PartMatrix;
     if (m_bParentApplies) m_PartMatrix.Multiply(source, parent);
   } else if (m_pAnchor != nullptr) {
-    ComputeWorldMatrix(source, m_pAnchor);
+    ComputeWorldMatrix(held, source, m_pAnchor);
   }
-  for (const Part& part : m_Parts) StoreMatrix(part.controller, source);
+  for (const Part& part : m_Parts) StoreMatrix(held, part.controller, source);
 }
 
 DetachableParticleItem::DetachableParticleItem() = default;

@@ -139,7 +139,13 @@ void GraphicItem::WriteMatrix(const KIV::GMatrix& matrix) {
 }
 
 void GraphicItem::SetHidden(bool hidden, int view) {
-  for (const ObjectEntry& entry : m_Objects) SetHiddenDeferred(entry.object, hidden ? 1 : 0, view);
+  for (const ObjectEntry& entry : m_Objects) {
+    // The entry keeps the object's controller from when the object was added: no search of the
+    // object's controllers per object and view.
+    BufferController* controller = entry.controller != nullptr ? entry.controller : GetOrCreateBufferController(entry.object);
+    if (controller == nullptr) continue;
+    controller->m_uiHiddenSlot = controller->GetManager()->StoreHidden(entry.object, controller->m_uiHiddenSlot, hidden ? 1 : 0, view);
+  }
 }
 
 void GraphicItem::SetLightState(int state) {

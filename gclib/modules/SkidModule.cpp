@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "gamelib/world/GraphicResourceSource.h"
 #include "gamelib/world/OverlayObj.h"
 #include "gamelib/world/SkidTrail.h"
 #include "gclib/component/GraphicComponent.h"
@@ -13,6 +16,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/render/Manager.h"
+#include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -224,6 +228,46 @@ void SkidSet::Refresh(float time) {
 
 // ---- module ---------------------------------------------------------------------------------------
 
+// Every strip of a mark type asks for the same texture files: during a build each file (with its
+// group) is loaded once and each strip's material is given that one texture. The rest is the build's
+// source's.
+class SkidModule::SharedTextures : public IGraphicResourceSource {
+ public:
+  ~SharedTextures() override { End(); }
+  void Begin(IGraphicResourceSource* source) {
+    End();
+    m_pSource = source;
+  }
+  // The loaded textures are let go (the strips keep theirs); the source stays for the strips.
+  void End() {
+    for (auto& entry : m_Loaded) KIV::SafeRelease(entry.second);
+    m_Loaded.clear();
+  }
+  KIV::ITexture* LoadTexture(const char* path, const char* group) override {
+    std::string key = path != nullptr ? path : "";
+    key += '\0';
+    key += group != nullptr ? group : "";
+    for (const auto& entry : m_Loaded) {
+      if (entry.first != key) continue;
+      if (entry.second != nullptr) entry.second->AddRef();
+      return entry.second;
+    }
+    KIV::ITexture* texture = m_pSource->LoadTexture(path, group);
+    if (texture != nullptr) texture->AddRef();
+    m_Loaded.emplace_back(std::move(key), texture);
+    return texture;
+  }
+  KIV::IVertexBuffer* CreateVertexBuffer(KIV::uint32 usage, KIV::uint32 count, const KIV::VertexElement* layout) override {
+    return m_pSource->CreateVertexBuffer(usage, count, layout);
+  }
+  KIV::CIndexBuffer* CreateIndexBuffer(KIV::uint32 count) override { return m_pSource->CreateIndexBuffer(count); }
+  KIV::EffectWrapper* LoadEffect(const char* name) override { return m_pSource->LoadEffect(name); }
+
+ private:
+  IGraphicResourceSource* m_pSource = nullptr;
+  std::vector<std::pair<std::string, KIV::ITexture*>> m_Loaded;  // a reference each, or null when it did not load
+};
+
 void SkidModule::Register() {
   ModuleRegistry::Instance().Register(kClassId, []() -> IGraphicModule* { return new SkidModule(); });
 }
@@ -299,6 +343,11 @@ void SkidModule::BuildSkidMarks(const std::vector<KIV::uint64>& surfaces,
     participant->participant = entry.participant;
     m_Participants.push_back(std::move(participant));
   }
+  if (source != nullptr) {
+    if (!m_pTextures) m_pTextures = std::make_unique<SharedTextures>();
+    m_pTextures->Begin(source);
+    source = m_pTextures.get();
+  }
   for (const KIV::uint64 surface : surfaces) {
     if (surface == KIV::kEmptyNameHash64) continue;
     for (const Furrow& furrow : m_Furrows) {
@@ -307,6 +356,7 @@ void SkidModule::BuildSkidMarks(const std::vector<KIV::uint64>& surfaces,
       break;
     }
   }
+  if (m_pTextures) m_pTextures->End();
   if (world != nullptr && !m_pObjects->IsEmpty()) {
     auto* async = dynamic_cast<RenderLib::Base3dWorld*>(world);
     if (transferNow || async == nullptr) {

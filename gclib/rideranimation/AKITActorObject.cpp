@@ -1,6 +1,7 @@
 #include "gclib/rideranimation/AKITActorObject.h"
 
 #include <strings.h>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -70,10 +71,13 @@ MCore::Matrix WithoutScale(const MCore::Matrix& m) {
   return r;
 }
 
-// The eight corners of a node's box through the node-to-view matrix into the box, in SSE lanes: each
-// lane's products and sums are those of the corner c + a0 s0 + a1 s1 + a2 s2 and of the projection
+// The eight corners of a node's box through the node-to-view matrix, in SSE lanes: each lane's
+// products and sums are those of the corner c + a0 s0 + a1 s1 + a2 s2 and of the projection
 // (x, y, z, w) = p.x row 0 + p.y row 1 + p.z row 2 + row 3 written out per element, in that order.
-void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, KIV::CAABoundingBox* box) {
+// The corners widen lo and hi as the box's AddPoint would, one after the other: min_ps(p, lo) is
+// "p < lo ? p : lo" lane by lane (a NaN never enters, the first of equal values stays), and max_ps
+// likewise, so the box set from them at the end holds the very values the points added one by one give.
+void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, __m128& lo, __m128& hi) {
   const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]), r3 = _mm_loadu_ps(m.m[3]);
   const __m128 center = _mm_setr_ps(obb.center.x, obb.center.y, obb.center.z, 0.0f);
   auto axis = [&obb](int k, float extent) {
@@ -92,10 +96,33 @@ void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, KIV::CAABoundin
     const __m128 v = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, r0), _mm_mul_ps(py, r1)), _mm_mul_ps(pz, r2)), r3);
     const float w = _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
     const float inv = w != 0.0f ? 1.0f / w : 1.0f;
-    float out[4];
-    _mm_storeu_ps(out, _mm_mul_ps(v, _mm_set1_ps(inv)));
-    box->AddPoint(out);
+    const __m128 point = _mm_mul_ps(v, _mm_set1_ps(inv));
+    lo = _mm_min_ps(point, lo);
+    hi = _mm_max_ps(point, hi);
   }
+}
+
+// bind x g for a palette entry, with g the node's global matrix made affine (last column 0, 0, 0, 1)
+// and moved by -reference: the same element operations as Affine, SetTranslation and RowProduct4x4,
+// with g kept in registers.
+void WritePaletteEntry(const float* bind, const MCore::Matrix& global, __m128 reference, float* out) {
+  const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 unitW = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+  const __m128 b0 = _mm_and_ps(_mm_loadu_ps(global.m[0]), keepXyz);
+  const __m128 b1 = _mm_and_ps(_mm_loadu_ps(global.m[1]), keepXyz);
+  const __m128 b2 = _mm_and_ps(_mm_loadu_ps(global.m[2]), keepXyz);
+  const __m128 b3 = _mm_or_ps(_mm_and_ps(_mm_sub_ps(_mm_loadu_ps(global.m[3]), reference), keepXyz), unitW);
+  __m128 rows[4];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    const __m128 r = _mm_loadu_ps(bind + 4 * i);
+    __m128 sum = _mm_mul_ps(KIV::RowElement<0>(r), b0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(KIV::RowElement<1>(r), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(KIV::RowElement<2>(r), b2));
+    rows[i] = _mm_add_ps(sum, _mm_mul_ps(KIV::RowElement<3>(r), b3));
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) _mm_storeu_ps(out + 4 * i, rows[i]);
 }
 
 }  // namespace
@@ -261,17 +288,24 @@ void AKITActorObject::UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::
   MCore::Vector3 reference(0.0f, 0.0f, 0.0f);
   if (m_ragdoll != nullptr && m_ragdoll->IsActive()) m_ragdoll->GetPelvisTranslation(reference);
   const std::vector<int>& nodes = m_nodeIndices[r];
-  for (size_t i = 0; i < nodes.size() && i < m_destinations[r].size(); ++i) {
-    float* destination = m_destinations[r][i];
+  const std::vector<float*>& destinations = m_destinations[r];
+  const std::vector<const float*>& binds = m_bindMatrices[r];
+  const size_t count = std::min(nodes.size(), destinations.size());
+  const __m128 moved = _mm_setr_ps(reference.x, reference.y, reference.z, 0.0f);
+  for (size_t i = 0; i < count; ++i) {
+    float* destination = destinations[i];
     if (destination == nullptr) continue;
-    MCore::Matrix g = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])));
-    g.SetTranslation(g.GetTranslation() - reference);
-    // bind x g straight into the palette (a joint without a bind matrix binds with the identity).
-    const float* bind = m_bindMatrices[r][i];
-    KIV::RowProduct4x4(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0], &g.m[0][0], destination);
+    // A joint without a bind matrix binds with the identity.
+    const float* bind = binds[i];
+    WritePaletteEntry(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
+                      m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])), moved, destination);
   }
   if (box == nullptr) return;
   box->Reset();
+  const float* boxMin = box->GetMin();
+  const float* boxMax = box->GetMax();
+  __m128 lo = _mm_setr_ps(boxMin[0], boxMin[1], boxMin[2], 0.0f);
+  __m128 hi = _mm_setr_ps(boxMax[0], boxMax[1], boxMax[2], 0.0f);
   const AnimKit::Actor* actor = m_actorInstance->GetActor();
   for (int n : m_boxNodes[r]) {
     const MCore::OBB& obb = actor->GetNode(static_cast<uint32_t>(n))->GetOBB();
@@ -279,8 +313,12 @@ void AKITActorObject::UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::
     const MCore::Matrix global = Affine(m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(n)));
     KIV::GMatrix toView;
     KIV::RowProduct4x4(&global.m[0][0], &viewMatrix.m[0][0], &toView.m[0][0]);
-    AddBoxCorners(toView, obb, box);
+    AddBoxCorners(toView, obb, lo, hi);
   }
+  float low[4], high[4];
+  _mm_storeu_ps(low, lo);
+  _mm_storeu_ps(high, hi);
+  box->Set(low, high);
 }
 
 bool AKITActorObject::FindNodeByName(const char* name, int* index) const {

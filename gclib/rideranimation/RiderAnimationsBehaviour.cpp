@@ -316,6 +316,8 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   }
   // A vehicle handed over before the actor existed gets its ragdoll now.
   if (m_pRagdollWorld != nullptr) m_Actor.SetRagdoll(m_pRagdollWorld);
+  static const char* const kReachNodeNames[4] = {"Base HumanLHand", "Base HumanRHand", "Base HumanLFoot", "Base HumanRFoot"};
+  for (int k = 0; k < 4; ++k) m_Actor.FindNodeByName(kReachNodeNames[k], &m_ReachNodes[k]);
   auto* riderSkin = m_pRiderModel != nullptr
                         ? static_cast<KIV::SkinController*>(m_pRiderModel->GetController(KIV::SkinController::kClassId))
                         : nullptr;
@@ -828,17 +830,16 @@ void RiderAnimationsBehaviour::PostUpdate() {
 bool RiderAnimationsBehaviour::MeasureReach(float& hands, float& feet) const {
   if (m_pLeftHandle == nullptr || m_pRightHandle == nullptr || m_pLeftFoot == nullptr || m_pRightFoot == nullptr) return false;
   // The limbs as drawn: the actor's pose times the model's placement (the palette's own product).
-  auto distance = [this](const char* node, const KIV::CObject3d* target, float& worst) {
-    int index = -1;
-    if (!m_Actor.FindNodeByName(node, &index)) return false;
+  auto distance = [this](int index, const KIV::CObject3d* target, float& worst) {
+    if (index < 0) return false;
     const MCore::Vector3 posed = (m_Actor.GetNodeMatrix(index, false) * m_Placement).GetTranslation();
     const MCore::Vector3 aim = WorldOf(target).GetTranslation();
     worst = std::max(worst, (posed - aim).Length());
     return true;
   };
   hands = feet = 0.0f;
-  return distance("Base HumanLHand", m_pLeftHandle, hands) && distance("Base HumanRHand", m_pRightHandle, hands) &&
-         distance("Base HumanLFoot", m_pLeftFoot, feet) && distance("Base HumanRFoot", m_pRightFoot, feet);
+  return distance(m_ReachNodes[0], m_pLeftHandle, hands) && distance(m_ReachNodes[1], m_pRightHandle, hands) &&
+         distance(m_ReachNodes[2], m_pLeftFoot, feet) && distance(m_ReachNodes[3], m_pRightFoot, feet);
 }
 
 void RiderAnimationsBehaviour::WatchReach() {

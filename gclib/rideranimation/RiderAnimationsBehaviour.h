@@ -256,6 +256,9 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   KIV::GMatrix m_Dummy = KIV::GMatrix::IDENTITY;
   KIV::GMatrix* m_JointDest[2] = {&m_Dummy, &m_Dummy};
   int m_JointIndex[2] = {0, 0};
+  // The actor's nodes of the left and right hand, then the left and right foot (-1: none), found
+  // once its instance is made: the instance and its nodes stay until the behaviour goes.
+  int m_ReachNodes[4] = {-1, -1, -1, -1};
   // The inverse of each joint's bind matrix, kept with the bind matrix it was taken from: the bind
   // pose does not move, and inverting it was a general 4 x 4 inverse per joint per frame.
   float m_JointBind[2][16] = {};

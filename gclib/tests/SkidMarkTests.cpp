@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gamelib/graphics/GraphicsManager.h"
@@ -426,6 +428,52 @@ TEST_F(SkidModuleTest, EachSurfaceBuildsTheFirstFurrowOfItsKeyForEveryParticipan
   EXPECT_EQ(skid->GetSyncCommand()->GetStripCount(), 8);
   EXPECT_EQ(world.GetTransferCount(), 1);
   EXPECT_EQ(skid->GetObjectList()->GetSize(), 8);
+}
+
+// Loads counted by path; normal maps are missing.
+class CountingSource : public TestSource {
+ public:
+  KIV::ITexture* LoadTexture(const char* path, const char* group) override {
+    ++loads[path];
+    if (std::strstr(path, "_n.dds") != nullptr) return nullptr;
+    return TestSource::LoadTexture(path, group);
+  }
+  std::map<std::string, int> loads;
+};
+
+TEST_F(SkidModuleTest, ABuildLoadsEachTextureFileOnceAndEveryStripOfItsFurrowHoldsThatTexture) {
+  SkidModule* skid = LoadModules(kTwoTypes);
+  ASSERT_NE(skid, nullptr);
+  const KIV::uint32 diffuse = KIV::Hash32("DiffuseMap");
+  const KIV::uint32 normal = KIV::Hash32("NormalMap");
+  auto textureOf = [&](int participant, int set, int strip, KIV::uint32 slot) {
+    SkidTrail* trail = skid->GetParticipant(participant).sets[static_cast<size_t>(set)]->GetTrail(strip);
+    return trail->GetOverlay()->GetFirstMesh(0)->GetMaterialAt(0)->GetTexture(slot);
+  };
+  for (int build = 0; build < 2; ++build) {
+    // A second build asks its own source again: nothing is kept from the first.
+    CountingSource counting;
+    skid->BuildSkidMarks({KIV::Hash64("Mud"), KIV::Hash64("Tarmac")}, Entries(), &counting, nullptr, nullptr, true);
+    const std::map<std::string, int> once = {{"Gfx\\Pictures\\MudFurrow.dds", 1},
+                                             {"Gfx\\Pictures\\MudFurrow_n.dds", 1},
+                                             {"Gfx\\Pictures\\Skid.dds", 1},
+                                             {"Gfx\\Pictures\\Skid_n.dds", 1}};
+    EXPECT_EQ(counting.loads, once) << "build " << build << ": a missing file is not asked for again either";
+    KIV::ITexture* mud = textureOf(0, 0, 0, diffuse);
+    KIV::ITexture* skidTexture = textureOf(0, 1, 0, diffuse);
+    ASSERT_NE(mud, nullptr);
+    ASSERT_NE(skidTexture, nullptr);
+    EXPECT_STREQ(mud->GetName(), "Gfx\\Pictures\\MudFurrow.dds");
+    EXPECT_STREQ(skidTexture->GetName(), "Gfx\\Pictures\\Skid.dds");
+    for (int p = 0; p < 2; ++p) {
+      for (int strip = 0; strip < 2; ++strip) {
+        EXPECT_EQ(textureOf(p, 0, strip, diffuse), mud);
+        EXPECT_EQ(textureOf(p, 1, strip, diffuse), skidTexture);
+        EXPECT_EQ(textureOf(p, 0, strip, normal), nullptr);
+      }
+    }
+    EXPECT_EQ(mud->GetRefCount(), 4) << "one reference per strip's material, none left to the build";
+  }
 }
 
 TEST_F(SkidModuleTest, AJoiningBikesBehaviourLaysItsTrackIntoTheStripsAtTheSynchronisationPoint) {
