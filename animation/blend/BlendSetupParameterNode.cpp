@@ -122,7 +122,8 @@ void BlendSetupParameterNode::CopyValues(BlendSetupInstance* instance) {
     const Attribute* value = p >= 0 && static_cast<uint32_t>(p) < instance->GetNumParameterValues()
                                  ? instance->GetParameterValue(static_cast<uint32_t>(p))
                                  : nullptr;
-    if (port && value && port->GetType() == value->GetType()) {
+    // A value of another type is left out by the port's own copy.
+    if (port && value) {
       port->InitFrom(value);
     }
   }
