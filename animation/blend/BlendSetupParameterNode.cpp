@@ -35,7 +35,11 @@ bool BlendSetupParameterNode::HasMask() const {
 }
 
 int32_t BlendSetupParameterNode::GetParameterIndex(uint32_t portIndex) const {
-  if (!HasMask()) {
+  return ParameterIndexOf(portIndex, HasMask());
+}
+
+int32_t BlendSetupParameterNode::ParameterIndexOf(uint32_t portIndex, bool masked) const {
+  if (!masked) {
     return static_cast<int32_t>(portIndex);
   }
   return portIndex < m_parameterIndices.GetLength() ? m_parameterIndices[portIndex] : -1;
@@ -110,13 +114,16 @@ void BlendSetupParameterNode::OnUpdateAttributes() {
 }
 
 void BlendSetupParameterNode::CopyValues(BlendSetupInstance* instance) {
+  // Copying into the ports leaves the mask as it is: looked up once, not once a port.
+  const bool masked = HasMask();
   for (uint32_t j = 0; j < GetNumOutputPorts(); ++j) {
-    const int32_t p = GetParameterIndex(j);
+    const int32_t p = ParameterIndexOf(j, masked);
     Attribute* port = GetOutputPort(j).value;
     const Attribute* value = p >= 0 && static_cast<uint32_t>(p) < instance->GetNumParameterValues()
                                  ? instance->GetParameterValue(static_cast<uint32_t>(p))
                                  : nullptr;
-    if (port && value && port->GetType() == value->GetType()) {
+    // A value of another type is left out by the port's own copy.
+    if (port && value) {
       port->InitFrom(value);
     }
   }

@@ -37,6 +37,8 @@ class BlendSetupParameterNode : public BlendSetupNode {
 
  private:
   bool HasMask() const;
+  // The parameter of a port, for a node whose mask is known to be set or not.
+  int32_t ParameterIndexOf(uint32_t portIndex, bool masked) const;
   void CopyValues(BlendSetupInstance* instance);
 
   MCore::Array<int32_t> m_parameterIndices{1};

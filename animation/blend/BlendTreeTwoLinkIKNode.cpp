@@ -254,11 +254,12 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
       alignWorld = alignOwner->GetGlobalMatrix(static_cast<uint32_t>(d.alignNode));
     }
   };
+  // The align and bend-direction chains run from a root like the effector chain, so a node they share
+  // with it is computed again from the same pose and the same ancestors: the effector chain's matrices
+  // are left as they were and need no second pass.
   if (hasAlign) {
     computeAlign();
     goal += alignWorld.GetTranslation();
-    // The align chain may share nodes with the effector chain: computed again from the same pose.
-    actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.effectorChain, true);
   }
 
   const Vector3 a = globals[start].GetTranslation();
@@ -266,12 +267,10 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
 
   // The bend direction.
   Vector3 bend;
-  const Matrix world = actorInstance->GetLocalWorldMatrix() * actorInstance->GetParentWorldMatrix();
   if (BoolAttribute(this, ATTRIB_EXTRACTBENDDIR)) {
     if (d.bendDirNode >= 0) {
       actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.bendDirChain, true);
       bend = globals[static_cast<uint32_t>(d.bendDirNode)].GetTranslation() - a;
-      actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.effectorChain, true);
     } else {
       bend = b - a;
     }
@@ -283,6 +282,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
       bend = Vector3(0.0f, 0.0f, -1.0f);
     }
     if (BoolAttribute(this, ATTRIB_RELATIVEBENDDIR)) {
+      const Matrix world = actorInstance->GetLocalWorldMatrix() * actorInstance->GetParentWorldMatrix();
       bend = world.TransformVector(bend);
     }
   }

@@ -48,14 +48,6 @@ void Quaternion::ToAxisAngle(Vector3& axis, float& angle) const {
   axis = {x / s, y / s, z / s};
 }
 
-Matrix Matrix::FromQuatTrans(const Quaternion& q, const Vector3& t) {
-  Matrix r;
-  KIV::GQuaternion g{q.x, q.y, q.z, q.w};
-  g.ToMatrix(r);
-  r.SetTranslation(t);
-  return r;
-}
-
 Matrix Matrix::FromScaleRotTrans(const Vector3& s, const Quaternion& q, const Vector3& t) {
   Matrix scale;
   scale.m[0][0] = s.x;

@@ -12,7 +12,13 @@ struct Matrix : KIV::GMatrix {
     static_cast<KIV::GMatrix&>(*this) = KIV::GMatrix::IDENTITY;
     return *this;
   }
-  static Matrix FromQuatTrans(const Quaternion& q, const Vector3& t);
+  // Inline so that the identity a new matrix starts from is never stored: every element is written.
+  static Matrix FromQuatTrans(const Quaternion& q, const Vector3& t) {
+    Matrix r;
+    KIV::QuaternionToMatrix(q.x, q.y, q.z, q.w, r);
+    r.SetTranslation(t);
+    return r;
+  }
   static Matrix FromScaleRotTrans(const Vector3& s, const Quaternion& q, const Vector3& t);
 
   Matrix operator*(const Matrix& b) const {

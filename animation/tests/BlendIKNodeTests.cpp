@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "animation/actor/Actor.h"
@@ -350,4 +351,47 @@ TEST(BlendTwoLinkIK, TheSolverSharesTheFreeSolve) {
   ExpectNear(viaSolver, SolveTwoLinkIK(a, b, e, Vector3(1.0f, 1.0f, 0.0f), Vector3(0, 0, 1)), 0.0f);
   EXPECT_NEAR((viaSolver - a).Length(), 1.0f, 1e-5f);
   EXPECT_NEAR((Vector3(1.0f, 1.0f, 0.0f) - viaSolver).Length(), 1.0f, 1e-5f);
+}
+
+namespace {
+
+// The world matrix of a node in a pose.
+Matrix WorldMatrix(IKScene& s, const Pose& pose, const char* name) {
+  MCore::Array<uint32_t> chain;
+  s.scene.rider->CollectParentChain(s.scene.Node(name), chain);
+  MCore::Array<Matrix> locals, globals;
+  s.actor->UpdateGlobalMatricesForNodes(pose, locals, globals, chain, true);
+  return globals[s.scene.Node(name)];
+}
+
+}  // namespace
+
+// The goal is an offset from the align node's world position; with the rotation goal on, the hand
+// also takes the align node's orientation. The upper arm shares the arm's chain (and is turned by
+// the solve itself), the head shares only the spine.
+TEST(BlendTwoLinkIK, AnAlignNodeMovesTheGoalAndGivesTheHandItsOrientation) {
+  struct Case {
+    const char* align;
+    bool rotation;
+  };
+  for (const Case& c : {Case{"L_UpperArm", false}, Case{"L_UpperArm", true}, Case{"Head", false}, Case{"Head", true}}) {
+    SCOPED_TRACE(std::string(c.align) + (c.rotation ? " with rotation" : ""));
+    ArmScene s{Vector3()};
+    const Pose bind = s.BindPose();
+    const Vector3 target = s.World(bind, "L_UpperArm") + Vector3(0.2f, -0.25f, 0.15f);
+    s.goal->Set(target - s.World(bind, c.align));
+    const AttributeGoalNode alignTo(c.align, 0);
+    ASSERT_TRUE(s.ik->GetAttribute(BlendTreeTwoLinkIKNode::ATTRIB_ALIGNNODE)->InitFrom(&alignTo));
+    IKScene::SetBool(s.ik, BlendTreeTwoLinkIKNode::ATTRIB_ROTATIONENABLED, c.rotation);
+    const Pose& out = s.Solve();
+    ExpectNear(s.World(out, "L_Hand"), target, 1e-4f);
+    const Matrix hand = WorldMatrix(s, out, "L_Hand");
+    const Matrix align = WorldMatrix(s, out, c.align);
+    const float turn = AngleBetween(hand.GetRotation(), align.GetRotation());
+    if (c.rotation) {
+      EXPECT_NEAR(turn, 0.0f, 1e-3f);
+    } else {
+      EXPECT_GT(turn, 0.05f);  // the hand keeps the orientation the solve gives it
+    }
+  }
 }

@@ -177,6 +177,12 @@ TEST(BlendValueNodes, TheParametersNodeHasAPortPerParameterOrPerMaskName) {
   static_cast<MCore::AttributeFloat*>(s.instance->GetParameterValue(1))->SetValue(-0.75f);
   s.Run(n);
   EXPECT_FLOAT_EQ(ValueScope::Float(n, 1), -0.75f);
+  // A value of another type than its port's leaves the port as it was.
+  s.instance->SwapParameterValues(1, 2);
+  s.Run(n);
+  EXPECT_FLOAT_EQ(ValueScope::Float(n, 1), -0.75f);
+  EXPECT_FALSE(ValueScope::Bool(n, 2));
+  s.instance->SwapParameterValues(1, 2);
 
   // A mask keeps its names in its order; an unknown name is left out.
   auto* mask = static_cast<AttributeParameterMask*>(n->GetAttribute(BlendSetupParameterNode::ATTRIB_MASK));

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "genericlib/math/MathHelpers.h"
-#include "kiv/core/RowProduct.h"
 
 namespace KIV {
 
@@ -18,15 +17,6 @@ GMatrix& GMatrix::Copy(const GMatrix& source) {
   *this = source;
   return *this;
 }
-
-GMatrix& GMatrix::Multiply(GMatrix& out, const GMatrix& b) const {
-  // Row i of the product is the sum over k of this[i][k] times row k of b, added in order of k; out
-  // may be this or b.
-  RowProduct4x4(&m[0][0], &b.m[0][0], &out.m[0][0]);
-  return out;
-}
-
-GMatrix& GMatrix::MultiplyInPlace(const GMatrix& b) { return Multiply(*this, b); }
 
 GMatrix& GMatrix::FromUnitAxisAngle(const GVector3& axis, GMatrix& out, float angle) {
   const float c = CosReal(angle);

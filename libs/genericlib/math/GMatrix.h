@@ -3,6 +3,7 @@
 // the images of the x, y and z axes, row 3 the translation.
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/math/GVector.h"
+#include "kiv/core/RowProduct.h"
 
 namespace KIV {
 
@@ -21,10 +22,15 @@ struct alignas(16) GMatrix {
 
   GMatrix& Copy(const GMatrix& source);
 
-  // out = this x B; out may be this or B.
-  GMatrix& Multiply(GMatrix& out, const GMatrix& b) const;
+  // out = this x B; out may be this or B. Row i of the product is the sum over k of this[i][k] times
+  // row k of b, added in order of k. Inline: the kit and the behaviours call it millions of times a
+  // race, and a caller's temporary then needs no initialising stores.
+  GMatrix& Multiply(GMatrix& out, const GMatrix& b) const {
+    RowProduct4x4(&m[0][0], &b.m[0][0], &out.m[0][0]);
+    return out;
+  }
   // this = this x B.
-  GMatrix& MultiplyInPlace(const GMatrix& b);
+  GMatrix& MultiplyInPlace(const GMatrix& b) { return Multiply(*this, b); }
 
   // Rotation by angle (radians) about a unit axis, translation row (0, 0, 0, 1). Sine and cosine come
   // from the runtime in double precision, rounded to float.
@@ -51,5 +57,27 @@ struct alignas(16) GMatrix {
 };
 
 static_assert(sizeof(GMatrix) == 64 && alignof(GMatrix) == 16);
+
+// The rotation matrix of the quaternion (x, y, z, w), as GQuaternion::ToMatrix gives it: inline for the
+// kit, which turns every node's quaternion into a matrix each frame.
+inline GMatrix& QuaternionToMatrix(float x, float y, float z, float w, GMatrix& out) {
+  out.m[0][0] = 1.0f - 2.0f * y * y - 2.0f * z * z;
+  out.m[0][1] = 2.0f * x * y + 2.0f * z * w;
+  out.m[0][2] = 2.0f * x * z - 2.0f * y * w;
+  out.m[0][3] = 0.0f;
+  out.m[1][0] = 2.0f * x * y - 2.0f * z * w;
+  out.m[1][1] = 1.0f - 2.0f * x * x - 2.0f * z * z;
+  out.m[1][2] = 2.0f * y * z + 2.0f * x * w;
+  out.m[1][3] = 0.0f;
+  out.m[2][0] = 2.0f * x * z + 2.0f * y * w;
+  out.m[2][1] = 2.0f * y * z - 2.0f * x * w;
+  out.m[2][2] = 1.0f - 2.0f * x * x - 2.0f * y * y;
+  out.m[2][3] = 0.0f;
+  out.m[3][0] = 0.0f;
+  out.m[3][1] = 0.0f;
+  out.m[3][2] = 0.0f;
+  out.m[3][3] = 1.0f;
+  return out;
+}
 
 }  // namespace KIV

@@ -7,25 +7,8 @@
 
 namespace KIV {
 
-GMatrix& GQuaternion::ToMatrix(GMatrix& out) const {
-  out.m[0][0] = 1.0f - 2.0f * y * y - 2.0f * z * z;
-  out.m[0][1] = 2.0f * x * y + 2.0f * z * w;
-  out.m[0][2] = 2.0f * x * z - 2.0f * y * w;
-  out.m[0][3] = 0.0f;
-  out.m[1][0] = 2.0f * x * y - 2.0f * z * w;
-  out.m[1][1] = 1.0f - 2.0f * x * x - 2.0f * z * z;
-  out.m[1][2] = 2.0f * y * z + 2.0f * x * w;
-  out.m[1][3] = 0.0f;
-  out.m[2][0] = 2.0f * x * z + 2.0f * y * w;
-  out.m[2][1] = 2.0f * y * z - 2.0f * x * w;
-  out.m[2][2] = 1.0f - 2.0f * x * x - 2.0f * y * y;
-  out.m[2][3] = 0.0f;
-  out.m[3][0] = 0.0f;
-  out.m[3][1] = 0.0f;
-  out.m[3][2] = 0.0f;
-  out.m[3][3] = 1.0f;
-  return out;
-}
+// The components are read once: out's floats may alias this one's as far as the compiler knows.
+GMatrix& GQuaternion::ToMatrix(GMatrix& out) const { return QuaternionToMatrix(x, y, z, w, out); }
 
 GQuaternion GQuaternion::Slerp(const GQuaternion& q0, const GQuaternion& q1, float t) {
   float d = q0.x * q1.x + q0.y * q1.y + q0.z * q1.z + q0.w * q1.w;

@@ -12,8 +12,6 @@ float GVector3::Length() const { return std::sqrt(x * x + y * y + z * z); }
 
 float GVector3::LengthSquared() const { return x * x + y * y + z * z; }
 
-float GVector3::Dot(const GVector3& v) const { return x * v.x + y * v.y + z * v.z; }
-
 GVector3& GVector3::Cross(GVector3& out, const GVector3& v) const {
   // Computed before storing so that out may alias either operand.
   const float cx = y * v.z - z * v.y;

@@ -21,7 +21,8 @@ struct GVector3 {
 
   float Length() const;
   float LengthSquared() const;
-  float Dot(const GVector3& v) const;
+  // Inline: the track-distance scans take hundreds of thousands of these a race.
+  float Dot(const GVector3& v) const { return x * v.x + y * v.y + z * v.z; }
   // out = this x v; out may be this or v.
   GVector3& Cross(GVector3& out, const GVector3& v) const;
   GVector3& Add(GVector3& out, const GVector3& v) const;
