@@ -336,6 +336,13 @@ struct CZL_AIComponent::SampleGrip {
   float brake[2];
 };
 
+// The tyres' grip on the material the last sample lay on: a spline's neighbouring samples mostly
+// share theirs, and the vehicle's tyres do not change while its splines are prepared.
+struct CZL_AIComponent::TyreGripMemo {
+  const CollisionLib::Material* material = nullptr;
+  float grip[4] = {};
+};
+
 namespace {
 
 // Lifts the sample onto the terrain under it; the answer is the terrain's normal there, straight up
@@ -367,14 +374,18 @@ const SZL_AIPerformanceModifier* FindPerformanceModifier(const Track_AIConfig* t
 
 CZL_AIComponent::SampleGrip CZL_AIComponent::GripAt(const CZL_SplineInfo& sample, const CZL_PhysicsComponent* physics,
                                                     CollisionLib::TerrainFollower* follower,
-                                                    const Track_AIConfig* track, float gravity) {
+                                                    const Track_AIConfig* track, float gravity,
+                                                    TyreGripMemo& memo) {
   // Without tyre data the grip counts as plain: 1 across, gravity along (the braking grip carries
   // the gravity already).
   float base = 1.0f;
   float along = gravity;
   if (physics != nullptr && follower != nullptr && follower->GetMaterial() != nullptr) {
-    float grip[4];
-    physics->GetTyreGripOnTerrain(grip, follower->GetMaterial()->id);
+    if (follower->GetMaterial() != memo.material) {
+      physics->GetTyreGripOnTerrain(memo.grip, follower->GetMaterial()->id);
+      memo.material = follower->GetMaterial();
+    }
+    const float* grip = memo.grip;
     if (grip[0] > 0.0f) base = grip[0];
     if (grip[2] > 0.0f) along = grip[2];
   }
@@ -449,12 +460,13 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   // Forward: every sample onto the terrain, its curve and grip, and its speed through the corner.
   SpeedTable* const* tableFound = m_SpeedTables.Find(splineId);
   KIV::CGrowableArray<SampleGrip> grips;
+  TyreGripMemo tyreGrip;
   for (int i = 0; i < n; ++i) {
     CZL_SplineInfo& sample = spline.Sample[i];
     const GVector3 normal = FollowTerrain(follower, sample);
     sample.InvRadius = ComputeInvRadius(spline, i);
     sample.Reserved = normal;
-    grips.PushBack(GripAt(sample, physics, follower, track, gravity));
+    grips.PushBack(GripAt(sample, physics, follower, track, gravity, tyreGrip));
     if (tableFound == nullptr) continue;
     StoreCornerSpeeds(spline, sample, i, normal.y, grips[i], gravity, params, **tableFound);
   }

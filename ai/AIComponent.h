@@ -404,8 +404,10 @@ class CZL_AIComponent : public GameObjectComponent {
  private:
   // The steps of PrepareSpline.
   struct SampleGrip;
+  struct TyreGripMemo;
   static SampleGrip GripAt(const CZL_SplineInfo& sample, const CZL_PhysicsComponent* physics,
-                           CollisionLib::TerrainFollower* follower, const Track_AIConfig* track, float gravity);
+                           CollisionLib::TerrainFollower* follower, const Track_AIConfig* track, float gravity,
+                           TyreGripMemo& memo);
   // Both rows of the sample's entry lowered to the speed its corner allows with that grip.
   void StoreCornerSpeeds(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, int index, float normalY,
                          const SampleGrip& grip, float gravity, const AI_Parameters* params, SpeedTable& table) const;
