@@ -491,14 +491,16 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
       const SplineGround::Sample& ground = walk->samples[size_t(i)];
       normal = LiftOnto(ground, sample);
       material = ground.material;
+      sample.InvRadius = ground.invRadius;
     } else {
       normal = FollowTerrain(follower, sample);
       if (follower != nullptr) material = follower->GetMaterial();
+      sample.InvRadius = ComputeInvRadius(spline, i);
       if (walk != nullptr) {
-        walk->samples.push_back({follower->GetPosition().y, follower->GetNormal(), material, follower->HasValidHeight()});
+        walk->samples.push_back(
+            {follower->GetPosition().y, follower->GetNormal(), material, follower->HasValidHeight(), sample.InvRadius});
       }
     }
-    sample.InvRadius = ComputeInvRadius(spline, i);
     sample.Reserved = normal;
     grips.PushBack(GripAt(sample, physics, material, track, gravity, tyreGrip));
     if (tableFound == nullptr) continue;

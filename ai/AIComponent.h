@@ -291,13 +291,14 @@ class CZL_AIComponent : public GameObjectComponent {
   // The ground a terrain follower found under each sample of a spline, from its walk along the
   // spline. Over an adjacency map the walk goes by the samples' x and z alone, so the riders set up
   // together can share one walk per spline and terrain: the first rider walks, the others lift each
-  // sample by the height it found.
+  // sample by the height it found and take the sample's curvature as the first one computed it.
   struct SplineGround {
     struct Sample {
       float height;  // the follower's height there
       KIV::GVector3 normal;
       const CollisionLib::Material* material;
       bool valid;  // the follower had a valid height
+      float invRadius;  // ComputeInvRadius there, which also goes by x and z alone
     };
     struct Walk {
       const CZL_SampledSpline* spline;

@@ -200,7 +200,7 @@ TEST_F(AIComponentTest, SpeedTablesStartUnsetAndTheProfileOnlyLowersThem) {
 }
 
 // Riders set up together walk the terrain along a spline once: the riders after the first read the
-// walk back and end with the heights, normals and speed plan they would have walked to themselves,
+// walk back and end with the heights, normals, curvatures and speed plan of their own walks,
 // and a rider on another terrain walks his own.
 TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
   terraintest::ResetCatalogue();
@@ -245,6 +245,7 @@ TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
     for (int i = 0; i < sa.SampleCount; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].Point.y), std::bit_cast<uint32_t>(sb.Sample[i].Point.y));
+      EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].InvRadius), std::bit_cast<uint32_t>(sb.Sample[i].InvRadius));
       EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].Reserved.x), std::bit_cast<uint32_t>(sb.Sample[i].Reserved.x));
       EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].Reserved.y), std::bit_cast<uint32_t>(sb.Sample[i].Reserved.y));
       EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].Reserved.z), std::bit_cast<uint32_t>(sb.Sample[i].Reserved.z));
