@@ -455,6 +455,11 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   CZL_SampledSpline* const* found = m_Splines.Find(splineId);
   if (found == nullptr || *found == nullptr) return;
   CZL_SampledSpline& spline = **found;
+  struct Run {
+    explicit Run(KIV::uint32& runs) : count(runs) { ++count; }
+    ~Run() { ++count; }
+    KIV::uint32& count;
+  } run(m_uSplinePreparation);
   const int n = spline.SampleCount;
   // A walk over an adjacency map another rider already took is read back; a new one is kept for
   // the riders after this one.

@@ -348,6 +348,9 @@ class CZL_AIComponent : public GameObjectComponent {
   bool m_bRemoteFinished = false;
 
  protected:
+  // Odd while PrepareSpline runs, and one more at each start and end of a run: what an override
+  // works out once for a whole preparation can be kept under the run's value.
+  KIV::uint32 m_uSplinePreparation = 0;
   const AutoBrakePars& BrakeHelp() const;
   // The share of his braking a leaned rider has left: his tyres spend tan(lean) of their grip on the
   // corner (1 - tan(lean) / grip, not clamped; upright 1).

@@ -854,6 +854,47 @@ TEST_F(MotoXTest, AHumanInThePitZoneEntersThePitLaneOrIsPutBackOnlyWhenNotRespaw
   InitMoto();  // off the play manager's splines, which end here
 }
 
+// The paddock spline's limit blends from the ideal line's speed where it starts: a preparation after
+// the ideal line's table changed finds that speed again instead of keeping the one found before.
+TEST_F(MotoXTest, EachPaddockPreparationReadsTheIdealLineAgain) {
+  auto straight = [](const char* name, float x) {
+    std::vector<float> points;
+    for (int i = 0; i <= 200; ++i) points.insert(points.end(), {x, 0.0f, float(i)});
+    return trackmake::SampleAlong(name, points, false, 4.0f, 3.0f);
+  };
+  const std::string package =
+      trackmake::WriteSplinePackage({straight("AIIdealSpline", 0.0f), straight("AIPaddockSpline", 20.0f)}, {});
+  CZL_PlayManager manager;
+  ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
+  MarkerSection zone;
+  for (float z : {50.0f, 150.0f}) {
+    Marker m;
+    m.Position = {20.0f, 0.0f, z};
+    zone.Point.PushBack(m);
+  }
+  manager.BuildAutodriveZones(zone);
+  std::vector<CZL_SampledSpline*> list{manager.GetSpline(0), manager.GetSpline(1)};
+  m_moto.Init(&m_race, list.data(), int(list.size()), nullptr, {0.0f, 0.0f, 0.0f});
+  const CObjectId paddockId("AIPaddockSpline");
+  const CZL_SampledSpline& paddock = *m_moto.FindSpline(paddockId);
+  auto limitAt = [&](int i) {
+    float speed = -1.0f, limit = -1.0f;
+    m_moto.GetSampleSpeedOverride(paddock, paddock.Sample[i], speed, limit);
+    return limit;
+  };
+  const CZL_AIComponent::SpeedTable& table = *m_moto.FindParamsById(paddockId);
+  const float before = limitAt(0);
+  EXPECT_FLOAT_EQ(before, 16.666668f) << "the fast ideal line held to the approach cap";
+  EXPECT_LE(table.Row(0)[0], before);
+  // A slower ideal line: the next preparation starts the paddock at its speed.
+  auto& ideal = const_cast<CZL_AIComponent::SpeedTable&>(*m_moto.FindParamsById(CObjectId("AIIdealSpline")));
+  for (int i = 0; i < ideal.count; ++i) ideal.Row(0)[i] = 12.0f;
+  EXPECT_FLOAT_EQ(limitAt(0), 12.0f);
+  m_moto.PrepareSpline(paddockId);
+  EXPECT_LE(table.Row(0)[0], 12.0f);
+  for (int i = 0; i < paddock.SampleCount; ++i) EXPECT_LE(table.Row(0)[i], limitAt(i)) << i;
+}
+
 // At the start signal the launch comes from the vehicle's burning-start rating: against one other
 // rider offline a burning start (both brakes held, a brake time inside the early window below its
 // largest timing error); in a larger field, without the rating or without a rider record, a normal one.
