@@ -336,6 +336,13 @@ struct CZL_AIComponent::SampleGrip {
   float brake[2];
 };
 
+// The tyres' grip on the material the last sample lay on: a spline's neighbouring samples mostly
+// share theirs, and the vehicle's tyres do not change while its splines are prepared.
+struct CZL_AIComponent::TyreGripMemo {
+  const CollisionLib::Material* material = nullptr;
+  float grip[4] = {};
+};
+
 namespace {
 
 // Lifts the sample onto the terrain under it; the answer is the terrain's normal there, straight up
@@ -348,6 +355,14 @@ GVector3 FollowTerrain(CollisionLib::TerrainFollower* follower, CZL_SplineInfo& 
   sample.Point.y += follower->GetHeightDifference();
   normal = follower->GetNormal();
   return normal;
+}
+
+// FollowTerrain from a shared walk: an adjacency map's follower answers the height difference as
+// its height minus the asked point's.
+GVector3 LiftOnto(const CZL_AIComponent::SplineGround::Sample& ground, CZL_SplineInfo& sample) {
+  if (!ground.valid) return GVector3{0.0f, 1.0f, 0.0f};
+  sample.Point.y += ground.height - sample.Point.y;
+  return ground.normal;
 }
 
 // The track's first performance modifier whose stretch holds the sample's end distance, or null.
@@ -366,15 +381,19 @@ const SZL_AIPerformanceModifier* FindPerformanceModifier(const Track_AIConfig* t
 }  // namespace
 
 CZL_AIComponent::SampleGrip CZL_AIComponent::GripAt(const CZL_SplineInfo& sample, const CZL_PhysicsComponent* physics,
-                                                    CollisionLib::TerrainFollower* follower,
-                                                    const Track_AIConfig* track, float gravity) {
+                                                    const CollisionLib::Material* material,
+                                                    const Track_AIConfig* track, float gravity,
+                                                    TyreGripMemo& memo) {
   // Without tyre data the grip counts as plain: 1 across, gravity along (the braking grip carries
   // the gravity already).
   float base = 1.0f;
   float along = gravity;
-  if (physics != nullptr && follower != nullptr && follower->GetMaterial() != nullptr) {
-    float grip[4];
-    physics->GetTyreGripOnTerrain(grip, follower->GetMaterial()->id);
+  if (physics != nullptr && material != nullptr) {
+    if (material != memo.material) {
+      physics->GetTyreGripOnTerrain(memo.grip, material->id);
+      memo.material = material;
+    }
+    const float* grip = memo.grip;
     if (grip[0] > 0.0f) base = grip[0];
     if (grip[2] > 0.0f) along = grip[2];
   }
@@ -436,11 +455,30 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   CZL_SampledSpline* const* found = m_Splines.Find(splineId);
   if (found == nullptr || *found == nullptr) return;
   CZL_SampledSpline& spline = **found;
+  struct Run {
+    explicit Run(KIV::uint32& runs) : count(runs) { ++count; }
+    ~Run() { ++count; }
+    KIV::uint32& count;
+  } run(m_uSplinePreparation);
   const int n = spline.SampleCount;
+  // A walk over an adjacency map another rider already took is read back; a new one is kept for
+  // the riders after this one.
+  SplineGround::Walk* walk = nullptr;
+  bool walked = false;
+  if (m_pSplineGround != nullptr && m_pTerrain != nullptr && n > 0 &&
+      m_pTerrain->GetKind() == CollisionLib::kAdjTerrainKind) {
+    for (SplineGround::Walk& known : m_pSplineGround->walks) {
+      if (known.spline == &spline && known.terrain == m_pTerrain) walk = &known;
+    }
+    if (walk == nullptr) walk = &m_pSplineGround->walks.emplace_back(SplineGround::Walk{&spline, m_pTerrain, {}});
+    walked = walk->samples.size() == size_t(n);
+    if (!walked) walk->samples.clear();
+  }
   CollisionLib::TerrainFollower* follower = nullptr;
-  if (m_pTerrain != nullptr && n > 0) {
+  if (!walked && m_pTerrain != nullptr && n > 0) {
     follower = m_pTerrain->CreateFollowerAt(spline.Sample[0].Point.x, spline.Sample[0].Point.z);
   }
+  if (!walked && follower == nullptr) walk = nullptr;
   const AI_Parameters* params = GetParams();
   const CZL_PhysicsComponent* physics = GetPhysics();
   const float gravity = physics != nullptr ? physics->GetGravity() : 9.81f;
@@ -449,12 +487,27 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   // Forward: every sample onto the terrain, its curve and grip, and its speed through the corner.
   SpeedTable* const* tableFound = m_SpeedTables.Find(splineId);
   KIV::CGrowableArray<SampleGrip> grips;
+  TyreGripMemo tyreGrip;
   for (int i = 0; i < n; ++i) {
     CZL_SplineInfo& sample = spline.Sample[i];
-    const GVector3 normal = FollowTerrain(follower, sample);
-    sample.InvRadius = ComputeInvRadius(spline, i);
+    GVector3 normal;
+    const CollisionLib::Material* material = nullptr;
+    if (walked) {
+      const SplineGround::Sample& ground = walk->samples[size_t(i)];
+      normal = LiftOnto(ground, sample);
+      material = ground.material;
+      sample.InvRadius = ground.invRadius;
+    } else {
+      normal = FollowTerrain(follower, sample);
+      if (follower != nullptr) material = follower->GetMaterial();
+      sample.InvRadius = ComputeInvRadius(spline, i);
+      if (walk != nullptr) {
+        walk->samples.push_back(
+            {follower->GetPosition().y, follower->GetNormal(), material, follower->HasValidHeight(), sample.InvRadius});
+      }
+    }
     sample.Reserved = normal;
-    grips.PushBack(GripAt(sample, physics, follower, track, gravity));
+    grips.PushBack(GripAt(sample, physics, material, track, gravity, tyreGrip));
     if (tableFound == nullptr) continue;
     StoreCornerSpeeds(spline, sample, i, normal.y, grips[i], gravity, params, **tableFound);
   }

@@ -7,6 +7,7 @@
 //
 // Main thread only; the splines, the spline network, the race and the parameter record are borrowed.
 #include <optional>
+#include <vector>
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/math/GVector.h"
@@ -27,6 +28,7 @@ class CZL_PlayComponent;
 namespace CollisionLib {
 class Terrain;
 class TerrainFollower;
+struct Material;
 struct MaterialGroup;
 }  // namespace CollisionLib
 
@@ -286,6 +288,28 @@ class CZL_AIComponent : public GameObjectComponent {
   const KIV::GVector3& GetBoxSize() const { return m_vBoxSize; }
   void SetTerrain(CollisionLib::Terrain* terrain) { m_pTerrain = terrain; }
 
+  // The ground a terrain follower found under each sample of a spline, from its walk along the
+  // spline. Over an adjacency map the walk goes by the samples' x and z alone, so the riders set up
+  // together can share one walk per spline and terrain: the first rider walks, the others lift each
+  // sample by the height it found and take the sample's curvature as the first one computed it.
+  struct SplineGround {
+    struct Sample {
+      float height;  // the follower's height there
+      KIV::GVector3 normal;
+      const CollisionLib::Material* material;
+      bool valid;  // the follower had a valid height
+      float invRadius;  // ComputeInvRadius there, which also goes by x and z alone
+    };
+    struct Walk {
+      const CZL_SampledSpline* spline;
+      const CollisionLib::Terrain* terrain;
+      std::vector<Sample> samples;
+    };
+    std::vector<Walk> walks;
+  };
+  // Shared walks for the splines prepared until it is set back to null (not owned).
+  void ShareSplineGround(SplineGround* ground) { m_pSplineGround = ground; }
+
   static const KIV::uint64& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
   static const CObjectId& GuidanceSplineId();
@@ -324,6 +348,9 @@ class CZL_AIComponent : public GameObjectComponent {
   bool m_bRemoteFinished = false;
 
  protected:
+  // Odd while PrepareSpline runs, and one more at each start and end of a run: what an override
+  // works out once for a whole preparation can be kept under the run's value.
+  KIV::uint32 m_uSplinePreparation = 0;
   const AutoBrakePars& BrakeHelp() const;
   // The share of his braking a leaned rider has left: his tyres spend tan(lean) of their grip on the
   // corner (1 - tan(lean) / grip, not clamped; upright 1).
@@ -343,6 +370,7 @@ class CZL_AIComponent : public GameObjectComponent {
 
   CAbsRace* m_pRace = nullptr;
   CollisionLib::Terrain* m_pTerrain = nullptr;
+  SplineGround* m_pSplineGround = nullptr;
   KIV::int32* m_pRandom = nullptr;
   float m_fDt = 0.0f;
   CZL_PhysicsComponent* const* m_ppVehicles = nullptr;
@@ -404,8 +432,10 @@ class CZL_AIComponent : public GameObjectComponent {
  private:
   // The steps of PrepareSpline.
   struct SampleGrip;
+  struct TyreGripMemo;
   static SampleGrip GripAt(const CZL_SplineInfo& sample, const CZL_PhysicsComponent* physics,
-                           CollisionLib::TerrainFollower* follower, const Track_AIConfig* track, float gravity);
+                           const CollisionLib::Material* material, const Track_AIConfig* track, float gravity,
+                           TyreGripMemo& memo);
   // Both rows of the sample's entry lowered to the speed its corner allows with that grip.
   void StoreCornerSpeeds(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, int index, float normalY,
                          const SampleGrip& grip, float gravity, const AI_Parameters* params, SpeedTable& table) const;

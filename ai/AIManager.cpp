@@ -69,6 +69,8 @@ void CZL_AIManager::InitAll(CAbsRace* race, const CZL_PlayManager* play) {
   const int loop = GetLoopCount();
   const AIConfig* store = AIConfig::GetInstance();
   AI_Parameters* params = store != nullptr ? store->GetParams() : nullptr;
+  // The riders walk the terrain along the shared splines once between them.
+  CZL_AIComponent::SplineGround ground;
   for (int i = 0; i < loop; ++i) {
     CZL_AIComponent* ai = ComponentOf(m_Vehicles[i]);
     if (ai == nullptr) continue;
@@ -76,7 +78,9 @@ void CZL_AIManager::InitAll(CAbsRace* race, const CZL_PlayManager* play) {
     if (params != nullptr) ai->m_poAIParams = params;
     const CZL_PhysicsComponent* physics = m_Vehicles[i]->GetPhysicsComponent();
     const GVector3 position = physics != nullptr ? physics->m_reference.m_position : GVector3{};
+    ai->ShareSplineGround(&ground);
     ai->Init(race, splineCount > 0 ? m_Splines : nullptr, splineCount, network, position);
+    ai->ShareSplineGround(nullptr);
   }
   for (int i = 0; i < loop; ++i) {
     if (CZL_AIComponent* ai = ComponentOf(m_Vehicles[i])) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "ai/AIConfig.h"
 #include "ai/AIStateSupport.h"
@@ -404,8 +405,15 @@ void MotoXAIComponent::GetSampleSpeedOverride(const CZL_SampledSpline& spline, c
   if (spline.Id != kPaddock || spline.SampleCount <= 0) return;
   const AutodriveZoneList::AutodriveZoneRange* zone = ai_state::PitLaneZone();
   if (zone == nullptr) return;
-  // The ideal line's dry speed where the paddock spline starts and ends.
-  auto idealAt = [&](const CZL_SplineInfo& end) {
+  // The ideal line's dry speed where the paddock spline starts and ends. While the paddock spline is
+  // prepared the ideal line and its table stay as they are, so an end whose point did not move
+  // (the preparation lifts each sample onto the terrain as it reaches it) has the speed found before.
+  const bool preparing = (m_uSplinePreparation & 1u) != 0;
+  auto idealAt = [&](const CZL_SplineInfo& end, IdealEndSpeed& kept) {
+    if (preparing && kept.preparation == m_uSplinePreparation && kept.end == &end &&
+        std::memcmp(&kept.point, &end.Point, sizeof end.Point) == 0) {
+      return kept.speed;
+    }
     const CZL_SampledSpline* ideal = FindSpline(kIdeal);
     const SpeedTable* table = FindParamsById(kIdeal);
     float v = kPitApproachCap;
@@ -414,10 +422,12 @@ void MotoXAIComponent::GetSampleSpeedOverride(const CZL_SampledSpline& spline, c
       const long index = nearest != nullptr ? long(nearest - ideal->Sample) : -1;
       if (index >= 0 && index < table->count && table->Row(0)[index] > 0.0f) v = table->Row(0)[index];
     }
+    if (preparing) kept = IdealEndSpeed{m_uSplinePreparation, &end, end.Point, v};
     return v;
   };
-  maxSpeed = PitLimit(spline, sample, zone->StartDistance, zone->EndDistance, idealAt(spline.Sample[0]),
-                      idealAt(spline.Sample[spline.SampleCount - 1]));
+  const float idealStart = idealAt(spline.Sample[0], m_idealEndSpeeds[0]);
+  const float idealEnd = idealAt(spline.Sample[spline.SampleCount - 1], m_idealEndSpeeds[1]);
+  maxSpeed = PitLimit(spline, sample, zone->StartDistance, zone->EndDistance, idealStart, idealEnd);
 }
 
 float MotoXAIComponent::PitLimit(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, float zoneA,

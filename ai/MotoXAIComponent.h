@@ -149,6 +149,15 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   float m_fNextJumpOrientationError = 0.0f;
 
  private:
+  // The ideal line's speed near one end of the paddock spline, kept for the preparation that found
+  // it: every sample of the spline asks for both ends.
+  struct IdealEndSpeed {
+    KIV::uint32 preparation = 0;
+    const CZL_SplineInfo* end = nullptr;
+    KIV::GVector3 point;
+    float speed = 0.0f;
+  };
+  mutable IdealEndSpeed m_idealEndSpeeds[2];
   const TrelmoNewParams* Trelmo() const;
   float ClearanceLeft() const;
   float ClearanceRight() const;

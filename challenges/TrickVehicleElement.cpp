@@ -10,6 +10,7 @@
 #include "physics/pilot/Rider.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/wheels/Wheel.h"
+#include "kiv/core/CachedCast.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ class TrickElementAccess : public ITrickElementAccess {
     if (GetTrickElementAccess() == nullptr) SetTrickElementAccess(this);
   }
   bool GetContainer(Physics::VehicleElement& tricks, TrickContainerView& view) override {
-    auto* element = dynamic_cast<TrickVehicleElement*>(&tricks);
+    // Every step: the cast is remembered for the element's type.
+    auto* element = KIV::CachedDynamicCast<TrickVehicleElement>(&tricks);
     const TrickContainer* container = element != nullptr ? element->GetContainer() : nullptr;
     if (container == nullptr) return false;
     view.VehicleAnimName = container->m_VehicleAnimName.c_str();

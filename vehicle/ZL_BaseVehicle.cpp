@@ -28,6 +28,7 @@
 #include "vehicle/sound/SoundInputProvider.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "vehicle/sound/VehicleSoundServices.h"
+#include "kiv/core/CachedCast.h"
 
 // "Activate" and "Deactivate" are the vehicle's reflected actions.
 namespace KIV {
@@ -272,7 +273,8 @@ void CZL_BaseVehicle::StartComponents() {
 }
 
 void CZL_BaseVehicle::UpdateLogic(float timeStep) {
-  auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
+  // Every step: the cast is remembered for the component's type.
+  auto* damage = KIV::CachedDynamicCast<DamageComponent>(m_poDamageComponent);
   if (damage != nullptr) damage->Update(timeStep);
   if (DirtComponent* dirt = GetDirtComponent()) dirt->Update(timeStep);
   VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();

@@ -29,6 +29,7 @@
 #include "genericlib/qa/OfficialQAMode.h"
 #include "kiv/tests/TempFolderTest.h"
 #include "net/BitStream.h"
+#include "physics/tests/TerrainTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -196,6 +197,84 @@ TEST_F(AIComponentTest, SpeedTablesStartUnsetAndTheProfileOnlyLowersThem) {
   std::vector<float> before(table->Row(0), table->Row(0) + table->count);
   m_ai.PrepareSpline(CObjectId("AIGuidanceSpline"));
   for (int i = 0; i < table->count; ++i) EXPECT_FLOAT_EQ(table->Row(0)[i], before[size_t(i)]);
+}
+
+// Riders set up together walk the terrain along a spline once: the riders after the first read the
+// walk back and end with the heights, normals, curvatures and speed plan of their own walks,
+// and a rider on another terrain walks his own.
+TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
+  terraintest::ResetCatalogue();
+  // Ground with a height (a track value) everywhere but a few cells the loop's first turn crosses.
+  auto withHeights = [](trackmake::AdjMesh mesh) {
+    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+      const size_t cell = t / 2;
+      mesh.triangles[t].hasTrackValue = true;
+      if (cell % 8 == 3 && cell / 8 >= 5) mesh.triangles[t].trackValue = CollisionLib::kNoGroundValue;
+    }
+    return mesh;
+  };
+  CZL_AdjMap hills, slope;
+  ASSERT_TRUE(terraintest::LoadMesh(
+      hills, withHeights(terraintest::GridMesh(8, 8, 10.0f,
+                                               [](float x, float z) { return 0.3f * x + 4.0f * std::sin(0.2f * z); },
+                                               [](int x, int z) { return (x + z) % 3; }))));
+  ASSERT_TRUE(terraintest::LoadMesh(
+      slope, withHeights(terraintest::GridMesh(8, 8, 10.0f, [](float x, float) { return -0.5f * x; }))));
+  // The same loop twice, moved onto the meshes (one edge runs along a cell border) and above them.
+  for (int copy = 0; copy < 2; ++copy) {
+    MakeSpline("AIGuidanceSpline", 12, 12.0f);
+    CZL_SampledSpline& spline = *m_splines.back();
+    for (int i = 0; i < spline.SampleCount; ++i) spline.Sample[i].Point += KIV::GVector3{20.0f, 3.7f, 20.0f};
+    spline.ComputeFrames();
+  }
+  CZL_SampledSpline& shared = *m_splines[0];
+  CZL_SampledSpline& own = *m_splines[1];
+  auto prepare = [&](TestAI& ai, CZL_SampledSpline& spline, CZL_AdjMap& terrain, CZL_AIComponent::SplineGround* ground) {
+    ai.SetOwner(&m_vehicle);
+    ai.m_poAIParams = m_params;
+    ai.SetTerrain(&terrain);
+    ai.ShareSplineGround(ground);
+    CZL_SampledSpline* list[] = {&spline};
+    ai.Init(&m_race, list, 1, nullptr, {0.0f, 0.0f, 0.0f});
+    ai.ShareSplineGround(nullptr);
+  };
+  auto expectSame = [](const TestAI& a, const TestAI& b, const CZL_SampledSpline& sa, const CZL_SampledSpline& sb) {
+    const CZL_AIComponent::SpeedTable* ta = a.FindParamsById(sa.Id);
+    const CZL_AIComponent::SpeedTable* tb = b.FindParamsById(sb.Id);
+    ASSERT_TRUE(ta != nullptr && tb != nullptr);
+    for (int i = 0; i < sa.SampleCount; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].Point.y), std::bit_cast<uint32_t>(sb.Sample[i].Point.y));
+      EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].InvRadius), std::bit_cast<uint32_t>(sb.Sample[i].InvRadius));
+      EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].Reserved.x), std::bit_cast<uint32_t>(sb.Sample[i].Reserved.x));
+      EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].Reserved.y), std::bit_cast<uint32_t>(sb.Sample[i].Reserved.y));
+      EXPECT_EQ(std::bit_cast<uint32_t>(sa.Sample[i].Reserved.z), std::bit_cast<uint32_t>(sb.Sample[i].Reserved.z));
+      for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(ta->Row(row)[i]), std::bit_cast<uint32_t>(tb->Row(row)[i]));
+      }
+    }
+  };
+  CZL_AIComponent::SplineGround ground;
+  TestAI first, second, ownFirst, ownSecond;
+  prepare(first, shared, hills, &ground);
+  prepare(ownFirst, own, hills, nullptr);
+  ASSERT_EQ(ground.walks.size(), 1u);
+  ASSERT_EQ(ground.walks[0].samples.size(), size_t(shared.SampleCount));
+  expectSame(first, ownFirst, shared, own);
+  int lifted = 0;
+  for (int i = 0; i < shared.SampleCount; ++i) lifted += shared.Sample[i].Point.y != 3.7f ? 1 : 0;
+  EXPECT_GT(lifted, 0) << "lifted onto the hills";
+  EXPECT_LT(lifted, shared.SampleCount) << "some samples over no height";
+  prepare(second, shared, hills, &ground);
+  prepare(ownSecond, own, hills, nullptr);
+  expectSame(second, ownSecond, shared, own);
+
+  TestAI other, ownOther;
+  prepare(other, shared, slope, &ground);
+  prepare(ownOther, own, slope, nullptr);
+  EXPECT_EQ(ground.walks.size(), 2u) << "a walk of its own on the other terrain";
+  expectSame(other, ownOther, shared, own);
+  EXPECT_FLOAT_EQ(shared.Sample[0].Point.y, -0.5f * shared.Sample[0].Point.x);
 }
 
 TEST_F(AIComponentTest, AStraightLevelSampleGetsTheCapAndASlopedOneTheCurvatureLimit) {
@@ -773,6 +852,47 @@ TEST_F(MotoXTest, AHumanInThePitZoneEntersThePitLaneOrIsPutBackOnlyWhenNotRespaw
   }
   m_moto.RequestStateByName("HumanControlled");
   InitMoto();  // off the play manager's splines, which end here
+}
+
+// The paddock spline's limit blends from the ideal line's speed where it starts: a preparation after
+// the ideal line's table changed finds that speed again instead of keeping the one found before.
+TEST_F(MotoXTest, EachPaddockPreparationReadsTheIdealLineAgain) {
+  auto straight = [](const char* name, float x) {
+    std::vector<float> points;
+    for (int i = 0; i <= 200; ++i) points.insert(points.end(), {x, 0.0f, float(i)});
+    return trackmake::SampleAlong(name, points, false, 4.0f, 3.0f);
+  };
+  const std::string package =
+      trackmake::WriteSplinePackage({straight("AIIdealSpline", 0.0f), straight("AIPaddockSpline", 20.0f)}, {});
+  CZL_PlayManager manager;
+  ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
+  MarkerSection zone;
+  for (float z : {50.0f, 150.0f}) {
+    Marker m;
+    m.Position = {20.0f, 0.0f, z};
+    zone.Point.PushBack(m);
+  }
+  manager.BuildAutodriveZones(zone);
+  std::vector<CZL_SampledSpline*> list{manager.GetSpline(0), manager.GetSpline(1)};
+  m_moto.Init(&m_race, list.data(), int(list.size()), nullptr, {0.0f, 0.0f, 0.0f});
+  const CObjectId paddockId("AIPaddockSpline");
+  const CZL_SampledSpline& paddock = *m_moto.FindSpline(paddockId);
+  auto limitAt = [&](int i) {
+    float speed = -1.0f, limit = -1.0f;
+    m_moto.GetSampleSpeedOverride(paddock, paddock.Sample[i], speed, limit);
+    return limit;
+  };
+  const CZL_AIComponent::SpeedTable& table = *m_moto.FindParamsById(paddockId);
+  const float before = limitAt(0);
+  EXPECT_FLOAT_EQ(before, 16.666668f) << "the fast ideal line held to the approach cap";
+  EXPECT_LE(table.Row(0)[0], before);
+  // A slower ideal line: the next preparation starts the paddock at its speed.
+  auto& ideal = const_cast<CZL_AIComponent::SpeedTable&>(*m_moto.FindParamsById(CObjectId("AIIdealSpline")));
+  for (int i = 0; i < ideal.count; ++i) ideal.Row(0)[i] = 12.0f;
+  EXPECT_FLOAT_EQ(limitAt(0), 12.0f);
+  m_moto.PrepareSpline(paddockId);
+  EXPECT_LE(table.Row(0)[0], 12.0f);
+  for (int i = 0; i < paddock.SampleCount; ++i) EXPECT_LE(table.Row(0)[i], limitAt(i)) << i;
 }
 
 // At the start signal the launch comes from the vehicle's burning-start rating: against one other

@@ -20,23 +20,19 @@ V3 FolCross(const V3& a, const V3& b) { return V3{a.y * b.z - a.z * b.y, a.z * b
 // The vector's own Dot, LengthSquared and Length, written here so that the follower's loop inlines them.
 float FolDot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float FolLengthSquared(const V3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-V3 FolUnit(const V3& v) {
+// Forced inline: called three times a step, a call of its own cost as much as its arithmetic.
+[[gnu::always_inline]] inline V3 FolUnit(const V3& v) {
   const float length = std::sqrt(FolLengthSquared(v));
   return length > 0.0f ? FolMul(v, 1.0f / length) : v;
 }
 
-// The sample one step before (-1) or after (+1) a sample of the spline: GetNeighbour's answer.
-const CZL_SplineInfo* StepFrom(const CZL_SampledSpline& spline, const CZL_SplineInfo* sample, int step) {
-  const int count = spline.SampleCount;
-  int index = spline.IndexOf(sample) + step;
-  if (index < 0) {
-    if (!spline.Closed) return nullptr;
-    index = count - 1;
-  } else if (index >= count) {
-    if (!spline.Closed) return nullptr;
-    index = 0;
-  }
-  return spline.Sample + index;
+// The index one step before (-1) or after (+1) a sample's index in [0, count): GetNeighbour's
+// answer, -1 for none.
+int StepFrom(const CZL_SampledSpline& spline, int index, int step) {
+  index += step;
+  if (index < 0) return spline.Closed ? spline.SampleCount - 1 : -1;
+  if (index >= spline.SampleCount) return spline.Closed ? 0 : -1;
+  return index;
 }
 
 void CheckPoint(const V3& point) {
@@ -103,21 +99,25 @@ void CZL_CurveFollower::Precompute(const V3& point, bool recomputeFrame) {
 
 bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
   // Without a current sample (an empty spline, a restored index outside it) nothing can move.
-  if (Spline == nullptr || CurrentSample == nullptr || Spline->IndexOf(CurrentSample) < 0 ||
-      Spline->IndexOf(CurrentSample) >= Spline->SampleCount) {
-    return true;
-  }
+  if (Spline == nullptr || CurrentSample == nullptr) return true;
   const CZL_SampledSpline& spline = *Spline;
+  const int count = spline.SampleCount;
+  // The current sample's index, kept alongside it: every sample it moves to is one of the spline's.
+  int at = spline.IndexOf(CurrentSample);
+  if (at < 0 || at >= count) return true;
   bool jumpTest = true;
   int steps = 0;
   // Every restart moves by one sample or takes a jump, so a bound of a few laps' worth of samples
   // only guards against points that are not finite.
-  for (long long guard = 4LL * spline.SampleCount + 64; guard > 0; --guard) {
+  for (long long guard = 4LL * count + 64; guard > 0; --guard) {
     const CZL_SplineInfo* cur = CurrentSample;
-    const CZL_SplineInfo* prev = StepFrom(spline, cur, -1);
-    const CZL_SplineInfo* next = StepFrom(spline, cur, 1);
-    if (next == nullptr) return true;
-    const CZL_SplineInfo* next2 = StepFrom(spline, next, 1);
+    const int prevAt = StepFrom(spline, at, -1);
+    const int nextAt = StepFrom(spline, at, 1);
+    if (nextAt < 0) return true;
+    const int next2At = StepFrom(spline, nextAt, 1);
+    const CZL_SplineInfo* prev = prevAt >= 0 ? spline.Sample + prevAt : nullptr;
+    const CZL_SplineInfo* next = spline.Sample + nextAt;
+    const CZL_SplineInfo* next2 = next2At >= 0 ? spline.Sample + next2At : nullptr;
     if (prev == nullptr) {
       DistanceToEnd = cur->EndDistance;
       Distance = spline.Length - DistanceToEnd;
@@ -141,6 +141,7 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
         if (mayStep) {
           ++steps;
           CurrentSample = prev;
+          at = prevAt;
           continue;
         }
         d1 = 0.0f;
@@ -150,6 +151,7 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
         if (mayStep) {
           ++steps;
           CurrentSample = next;
+          at = nextAt;
           continue;
         }
         d2 = 0.0f;
@@ -173,16 +175,26 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
     jumpTest = false;
     float best = FolLengthSquared(FolSub(point, CurrentSample->Point));
     bool jumped = false;
-    const int count = spline.SampleCount;
     for (int offset : {-30, -15, -7, 7, 15, 30}) {
-      // GetSampleWrapped's index, wrapped whether the spline is closed or not.
-      int index = (spline.IndexOf(CurrentSample) + offset) % count;
-      if (index < 0) index += count;
+      // GetSampleWrapped's index, wrapped whether the spline is closed or not; on a spline longer
+      // than the widest offset one wrap is enough.
+      int index = at + offset;
+      if (count > 30) {
+        if (index < 0) {
+          index += count;
+        } else if (index >= count) {
+          index -= count;
+        }
+      } else {
+        index %= count;
+        if (index < 0) index += count;
+      }
       const CZL_SplineInfo* candidate = spline.Sample + index;
       const float d = FolLengthSquared(FolSub(point, candidate->Point));
       if (d < best) {
         best = d;
         CurrentSample = candidate;
+        at = index;
         jumped = true;
       }
     }

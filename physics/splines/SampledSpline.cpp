@@ -33,6 +33,24 @@ KIV::GVector3 SplineDifference(const KIV::GVector3& a, const KIV::GVector3& b) {
 // The difference the frame of a sample is taken from: to the next point, or from the previous point
 // at the end of an open spline. False when the sample has neither neighbour.
 bool FrameDifference(const CZL_SplineInfo& info, const CZL_SampledSpline& spline, KIV::GVector3& d) {
+  const int count = spline.SampleCount;
+  const long long at = spline.IndexOf(&info);
+  if (at >= 0 && at < count) {
+    // A sample of the spline: GetNeighbour's answers from its index, without a division each.
+    long long nextAt = at + 1;
+    if (nextAt == count) nextAt = spline.Closed ? 0 : -1;
+    if (nextAt >= 0 && nextAt != at) {
+      d = SplineDifference(spline.Sample[nextAt].Point, info.Point);
+      return true;
+    }
+    long long prevAt = at - 1;
+    if (prevAt < 0) prevAt = spline.Closed ? count - 1 : -1;
+    if (prevAt >= 0 && prevAt != at) {
+      d = SplineDifference(info.Point, spline.Sample[prevAt].Point);
+      return true;
+    }
+    return false;
+  }
   if (const CZL_SplineInfo* next = info.GetNeighbour(spline, 1); next != nullptr && next != &info) {
     d = SplineDifference(next->Point, info.Point);
     return true;

@@ -27,6 +27,16 @@ float Side(const CZL_AdjVertex& a, const CZL_AdjVertex& b, float x, float z) {
   return (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x);
 }
 
+// The three edges in turn, the first one the point lies outside of ending the test.
+inline bool Holds(const CZL_StcTriangle& triangle, const CZL_AdjMap& map, float x, float z) {
+  const CZL_AdjVertex& v0 = map.GetVertex(triangle.vertices[0]);
+  const CZL_AdjVertex& v1 = map.GetVertex(triangle.vertices[1]);
+  if (Side(v0, v1, x, z) > 0.0f) return false;
+  const CZL_AdjVertex& v2 = map.GetVertex(triangle.vertices[2]);
+  if (Side(v1, v2, x, z) > 0.0f) return false;
+  return !(Side(v2, v0, x, z) > 0.0f);
+}
+
 bool IsRoadSurface(int triangleIndex, const CZL_AdjMap* map) {
   const CollisionLib::TerrainMaterial* record = map->GetMaterialRecord(map->GetTriangle(triangleIndex).MaterialRecordIndex());
   if (record == nullptr) return false;
@@ -85,13 +95,7 @@ void CZL_AdjMapFollower::RefreshSurface() {
 bool CZL_AdjMapFollower::IsInsideTriangle(float x, float z) const {
   const CZL_AdjMap* map = GetMap();
   if (map == nullptr || m_iTriangleIndex == -1) return false;
-  // The three edges in turn, the first one the point lies outside of ending the test.
-  const CZL_AdjVertex& v0 = map->GetVertex(m_triangle.vertices[0]);
-  const CZL_AdjVertex& v1 = map->GetVertex(m_triangle.vertices[1]);
-  if (Side(v0, v1, x, z) > 0.0f) return false;
-  const CZL_AdjVertex& v2 = map->GetVertex(m_triangle.vertices[2]);
-  if (Side(v1, v2, x, z) > 0.0f) return false;
-  return !(Side(v2, v0, x, z) > 0.0f);
+  return Holds(m_triangle, *map, x, z);
 }
 
 GVector2 CZL_AdjMapFollower::Centroid() const {
@@ -331,12 +335,17 @@ bool CZL_AdjMapFollower::Locate(const GVector3& point) {
 bool CZL_AdjMapFollower::LocateAt(float x, float z, CZL_AdjMap* map) {
   m_pTerrain = map;
   const int count = map != nullptr ? map->GetTriangleCount() : 0;
-  for (int t = 0; t < count; ++t) {
-    Bind(t);
-    if (IsInsideTriangle(x, z)) {
+  // The triangles are tested where the map keeps them; only the one found is bound. A search that
+  // finds none leaves the last triangle's copy, as binding each in turn would.
+  if (const CZL_AdjMap* adj = GetMap(); adj != nullptr && count > 0) {
+    const CZL_StcTriangle* triangles = adj->GetTriangles();
+    for (int t = 0; t < count; ++t) {
+      if (!Holds(triangles[t], *adj, x, z)) continue;
+      Bind(t);
       m_position = {x, m_triangle.HeightAt(x, z), z};
       return true;
     }
+    m_triangle = triangles[count - 1];
   }
   m_iTriangleIndex = -1;
   m_position = {x, 0.0f, z};

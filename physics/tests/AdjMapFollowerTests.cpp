@@ -256,6 +256,11 @@ TEST_F(AdjFollowerTest, SavedStatesClonesAndResets) {
   EXPECT_EQ(at->GetTriangleIndex(), 3) << "upper triangle of cell (1, 0)";
   std::unique_ptr<CollisionLib::TerrainFollower> nowhere(map.CreateFollowerAt(9.0f, 9.0f));
   EXPECT_FALSE(nowhere->IsOnTerrain());
+  // A search that finds nothing has tried every triangle and keeps the last one's plane.
+  const CZL_StcTriangle& last = map.GetTriangle(map.GetTriangleCount() - 1);
+  EXPECT_EQ(nowhere->GetNormal().x, last.a);
+  EXPECT_EQ(nowhere->GetNormal().y, last.b);
+  EXPECT_EQ(nowhere->GetNormal().z, last.c);
 }
 
 TEST_F(AdjFollowerTest, WalkToShowsEveryTriangleAndCanStopAtTheSurface) {

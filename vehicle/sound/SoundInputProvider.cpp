@@ -20,6 +20,7 @@
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "vehicle/sound/CodriverVoiceInputProvider.h"
 #include "vehicle/sound/VehicleSoundServices.h"
+#include "kiv/core/CachedCast.h"
 
 using VehicleSoundServices::ISoundAccess;
 
@@ -285,7 +286,9 @@ void SoundInputProvider::OnStepped() {
 }
 
 float SoundInputProvider::PartDamage(const CObjectId& part) const {
-  const auto* damage = m_vehicle != nullptr ? dynamic_cast<const DamageComponent*>(m_vehicle->GetDamageComponent()) : nullptr;
+  // Asked every step: the cast is remembered for the component's type.
+  const auto* damage =
+      m_vehicle != nullptr ? KIV::CachedDynamicCast<const DamageComponent>(m_vehicle->GetDamageComponent()) : nullptr;
   return damage != nullptr ? damage->GetPartDamage(part) : 0.0f;
 }
 
