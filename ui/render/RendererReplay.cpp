@@ -118,8 +118,15 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
     current = 0;
   };
 
+  // The screen transform moved by half a pixel, as found for the last draw. Only the commands that
+  // are not draws change the target or the device's transforms, so a draw that follows a draw uses
+  // it again.
+  KIV::GMatrix toScreen;
+  bool toScreenKnown = false;
+
   for (const DrawCommand& command : m_commands) {
     if ((command.viewportMask & viewportBit) == 0) continue;
+    if (command.kind >= kDrawBeginMaskWrite && command.kind <= kDrawRestoreProjection) toScreenKnown = false;
     context.SetTexture(eRenderStateMisc, KIV::kMiscTexture, command.texture);
     device->SetTransform(0, command.transform.m[0]);
     switch (command.kind) {
@@ -151,16 +158,19 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
         break;
       default: {
         if (m_effect == nullptr || m_vertexManager == nullptr) break;
-        KIV::uint32 width = 0;
-        KIV::uint32 height = 0;
-        device->GetTargetSize(width, height);
-        KIV::GMatrix offset = KIV::GMatrix::IDENTITY;
-        offset.m[3][0] = width != 0 ? -1.0f / static_cast<float>(width) : 0.0f;
-        offset.m[3][1] = height != 0 ? 1.0f / static_cast<float>(height) : 0.0f;
-        KIV::GMatrix screen;
-        device->GetTransform(6, screen.m[0]);
-        KIV::GMatrix m;
-        screen.Multiply(m, offset);
+        if (!toScreenKnown) {
+          KIV::uint32 width = 0;
+          KIV::uint32 height = 0;
+          device->GetTargetSize(width, height);
+          KIV::GMatrix offset = KIV::GMatrix::IDENTITY;
+          offset.m[3][0] = width != 0 ? -1.0f / static_cast<float>(width) : 0.0f;
+          offset.m[3][1] = height != 0 ? 1.0f / static_cast<float>(height) : 0.0f;
+          KIV::GMatrix screen;
+          device->GetTransform(6, screen.m[0]);
+          screen.Multiply(toScreen, offset);
+          toScreenKnown = true;
+        }
+        const KIV::GMatrix& m = toScreen;
         const ColorTransform* transform = command.hasColorTransform ? &command.colorTransform : nullptr;
         if (transform != nullptr && transform->kind == ColorTransform::kMaskColors) {
           for (int i = 0; i < 3; ++i) {

@@ -109,6 +109,24 @@ TEST_F(ReplayTest, HalfPixelOffsetFollowsTheScreenTransform) {
   EXPECT_EQ(gamma, std::vector<float>{1.0f});
 }
 
+// The offset is found again after a command that is not a draw: here the target changes between two
+// draws, and the second draw's half pixel is the target's.
+TEST_F(ReplayTest, HalfPixelOffsetFollowsTheTargetOfEachDraw) {
+  KIV::ITexture* target = device->CreateTexture(0, "rtt", 256, 128, 1, 0, CRenderDevice::kUsageRenderTarget);
+  ASSERT_TRUE(Quad(nullptr));
+  renderer.BeginRenderToTexture(target, nullptr, nullptr);
+  ASSERT_TRUE(Quad(nullptr));
+  renderer.EndRenderToTexture();
+  Replay();
+  std::vector<float> m;
+  ASSERT_TRUE(device->GetDefault2dFx()->GetFloats("g_mWorldViewProj", m));
+  ASSERT_EQ(m.size(), 16u);
+  EXPECT_FLOAT_EQ(m[12], -1.0f / 256.0f);
+  EXPECT_FLOAT_EQ(m[13], 1.0f / 128.0f);
+  renderer.BeginFrame();
+  target->Release();
+}
+
 TEST_F(ReplayTest, NestedMasksSetTheStencilStates) {
   renderer.BeginMaskWrite();
   MaskQuad();  // outer shape: drawn where the stencil equals 0
