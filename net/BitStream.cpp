@@ -6,6 +6,11 @@
 
 #include "net/NetMemoryPool.h"
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define NET_BITSTREAM_SSE2 1
+#endif
+
 namespace NET {
 
 using KIV::int32;
@@ -272,48 +277,68 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
   if ((m_position & 7) == 0) {
     std::memcpy(m_writeBuffer + (m_position >> 3), bytes, count);
     m_position += count * 8;
+    EndWrite();
     return;
   }
   // Off a byte boundary (a record appends kept blocks of encoded state at any bit). Each source bit
-  // lands `shift` bits later, so every whole byte of the buffer is the low `shift` bits of one
-  // source byte followed by the high bits of the next: eight such bytes are made and stored at a
-  // time, carrying the source's last bits on. The first byte keeps the bits before the position;
-  // the byte the block ends in keeps what follows it only when data follows. Room for that byte was
-  // checked with the write (the block's last bit lies in it).
+  // lands `shift` bits later, so output byte j is the low bits of source byte j - 1 followed by the
+  // high bits of source byte j; before the first source byte stand the bits already in the first
+  // output byte, which are kept. Whole bytes are made many at a time by shifting each byte of a
+  // block right and the same block moved one byte on left, each under its byte mask. The byte the
+  // block ends in keeps what follows it only when data follows; room for that byte was checked with
+  // the write (the block's last bit lies in it).
   const uint32 shift = m_position & 7;
   const uint32 end = m_position + count * 8;
   uint8* at = m_writeBuffer + (m_position >> 3);
-  // The bits already in the output byte being filled, as its top `shift` bits of a 64-bit word.
-  uint64 carry = uint64(at[0] >> (8 - shift)) << (64 - shift);
+  const uint32 lowBits = 0xFFu >> shift;  // the bits of an output byte that come from its own source byte
+  uint32 previous = at[0] >> (8 - shift);
   uint32 k = 0;
-  for (; k + 8 <= count; k += 8, at += 8) {
-    uint64 chunk;
-    std::memcpy(&chunk, bytes + k, 8);
-    chunk = __builtin_bswap64(chunk);
-    const uint64 word = __builtin_bswap64(carry | (chunk >> shift));
-    std::memcpy(at, &word, 8);
-    carry = chunk << (64 - shift);
+#ifdef NET_BITSTREAM_SSE2
+  if (count >= 16) {
+    const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
+    const __m128i left = _mm_cvtsi32_si128(static_cast<int>(8 - shift));
+    const __m128i low = _mm_set1_epi8(static_cast<char>(lowBits));
+    __m128i carried = _mm_cvtsi32_si128(static_cast<int>(previous));
+    for (; k + 16 <= count; k += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+      const __m128i before = _mm_or_si128(_mm_slli_si128(block, 1), carried);
+      // 16-bit lane shifts: the bits one byte pushes into its neighbour fall outside the mask.
+      const __m128i out = _mm_or_si128(_mm_and_si128(_mm_srl_epi16(block, right), low),
+                                       _mm_andnot_si128(low, _mm_sll_epi16(before, left)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), out);
+      carried = _mm_srli_si128(block, 15);
+    }
+    previous = bytes[k - 1];
   }
-  // What is left of the block (a run of 32-bit fields leaves four bytes or none): four bytes, then
-  // byte by byte. The bits of a step that do not fit its bytes are the next step's carry.
+#endif
+  const uint64 low64 = 0x0101010101010101ull * lowBits;
+  for (; k + 8 <= count; k += 8) {
+    uint64 block;
+    std::memcpy(&block, bytes + k, 8);
+    const uint64 before = (block << 8) | previous;
+    const uint64 out = ((block >> shift) & low64) | ((before << (8 - shift)) & ~low64);
+    std::memcpy(at + k, &out, 8);
+    previous = static_cast<uint32>(block >> 56);
+  }
   if (k + 4 <= count) {
-    uint32 half;
-    std::memcpy(&half, bytes + k, 4);
-    const uint64 word = carry | ((uint64(__builtin_bswap32(half)) << 32) >> shift);
-    const uint32 stored = __builtin_bswap32(static_cast<uint32>(word >> 32));
-    std::memcpy(at, &stored, 4);
-    carry = word << 32;
+    uint32 block;
+    std::memcpy(&block, bytes + k, 4);
+    const uint32 low32 = static_cast<uint32>(low64);
+    const uint32 before = (block << 8) | previous;
+    const uint32 out = ((block >> shift) & low32) | ((before << (8 - shift)) & ~low32);
+    std::memcpy(at + k, &out, 4);
+    previous = block >> 24;
     k += 4;
-    at += 4;
   }
-  for (; k < count; ++k, ++at) {
-    const uint64 word = carry | ((uint64(bytes[k]) << 56) >> shift);
-    *at = static_cast<uint8>(word >> 56);
-    carry = word << 8;
+  for (; k < count; ++k) {
+    at[k] = static_cast<uint8>((bytes[k] >> shift) | ((previous << (8 - shift)) & 0xFFu));
+    previous = bytes[k];
   }
-  const uint8 after = end >= m_length ? 0 : static_cast<uint8>(*at & (0xFFu >> shift));
-  *at = static_cast<uint8>((carry >> 56) | after);
+  at += count;
+  const uint8 after = end >= m_length ? 0 : static_cast<uint8>(*at & lowBits);
+  *at = static_cast<uint8>(((previous << (8 - shift)) & 0xFFu) | after);
   m_position = end;
+  EndWrite();
 }
 
 void BitStream::GetBytes(uint8* dest, uint32 count) const {
@@ -376,13 +401,22 @@ bool BitStream::WriteUInt64Checked(uint64 value) {
 }
 
 bool BitStream::WriteBytes(const void* bytes, uint32 count) {
+  // The records' case first: a block with room, written at or before the end (no gap to clear).
+  if (count != 0 && bytes != nullptr && !m_failed && m_writeBuffer != nullptr && m_position <= m_length &&
+      m_position + uint64(count) * 8 <= uint64(m_capacity) * 8) {
+    PutBytes(static_cast<const uint8*>(bytes), count);
+    return true;
+  }
+  return WriteBytesChecked(bytes, count);
+}
+
+bool BitStream::WriteBytesChecked(const void* bytes, uint32 count) {
   if (count != 0 && bytes == nullptr) {
     m_failed = true;
     return false;
   }
   if (!BeginWrite(uint64(count) * 8)) return false;
   if (count != 0) PutBytes(static_cast<const uint8*>(bytes), count);
-  EndWrite();
   return true;
 }
 

@@ -234,7 +234,10 @@ class BitStream {
   void PutBits(KIV::uint8 value, KIV::uint32 bits);
   // The `bits` (1..8) at the position, as the top bits of the result; room was checked.
   KIV::uint8 GetBits(KIV::uint32 bits) const;
+  // Stores `count` (at least 1) bytes at the position, advances it and raises the length to it; room
+  // was checked.
   void PutBytes(const KIV::uint8* bytes, KIV::uint32 count);
+  [[gnu::noinline]] bool WriteBytesChecked(const void* bytes, KIV::uint32 count);
   void GetBytes(KIV::uint8* dest, KIV::uint32 count) const;
   void PutLowBits(KIV::uint64 value, KIV::uint32 bitCount);
   KIV::uint64 GetLowBits(KIV::uint32 bitCount) const;

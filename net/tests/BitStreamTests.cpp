@@ -253,16 +253,17 @@ TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
 // Blocks of bits copied in at any offset: the same layout as bit by bit, whether the buffer has room
 // beyond the block or ends with it, and in the middle of the data only the block's bits change.
 TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
-  KIV::uint8 source[20];
+  // Long enough for blocks made many bytes at a time plus every length of tail after them.
+  KIV::uint8 source[52];
   for (unsigned k = 0; k < sizeof(source); ++k) source[k] = static_cast<KIV::uint8>(0x9D * (k + 1) ^ 0x5A);
-  for (const unsigned bits : {9u, 32u, 35u, 56u, 64u, 77u, 110u, 130u, 160u}) {
+  for (const unsigned bits : {9u, 32u, 35u, 56u, 64u, 77u, 110u, 128u, 130u, 160u, 200u, 256u, 263u, 376u, 416u}) {
     for (unsigned offset = 0; offset < 8; ++offset) {
       BitModel m;
       m.Low(0x55u & ((1u << offset) - 1), offset);
       for (unsigned i = 0; i < bits; ++i) m.bits.push_back((source[i / 8] >> (7 - i % 8)) & 1);
       const Bytes expected = m.ToBytes();
       for (const size_t room : {expected.size(), expected.size() + 12}) {
-        KIV::uint8 external[40];
+        KIV::uint8 external[72];
         std::memset(external, 0xFF, sizeof(external));
         BitStream s;
         s.SetBuffer(external, static_cast<KIV::uint32>(room));
@@ -278,7 +279,7 @@ TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
         // Written again over the data, a bit of 1 after it: the block changes alone.
         s.WriteBit(true);
         const KIV::uint32 length = s.GetLength();
-        const KIV::uint8 zeros[20] = {};
+        const KIV::uint8 zeros[sizeof(source)] = {};
         s.SetPosition(offset);
         ASSERT_TRUE(s.WriteBits(zeros, bits));
         EXPECT_EQ(s.GetLength(), length);

@@ -118,9 +118,23 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
     current = 0;
   };
 
+  // What the last draw found and left: the screen transform moved by half a pixel, the effect's
+  // matrix, colour factor and gamma, and the device's declaration, vertex buffer, instance buffer and
+  // texture. Only the commands that are not draws change the target, the device's transforms or its
+  // states, so a draw that follows a draw finds them all as the last one left them and sets only
+  // what differs.
+  KIV::GMatrix toScreen;
+  bool afterDraw = false;
+  KIV::IVertexBuffer* boundBuffer = nullptr;
+  KIV::ITexture* boundTexture = nullptr;
+
   for (const DrawCommand& command : m_commands) {
     if ((command.viewportMask & viewportBit) == 0) continue;
-    context.SetTexture(eRenderStateMisc, KIV::kMiscTexture, command.texture);
+    if (command.kind >= kDrawBeginMaskWrite && command.kind <= kDrawRestoreProjection) afterDraw = false;
+    if (!afterDraw || command.texture != boundTexture) {
+      context.SetTexture(eRenderStateMisc, KIV::kMiscTexture, command.texture);
+      boundTexture = command.texture;
+    }
     device->SetTransform(0, command.transform.m[0]);
     switch (command.kind) {
       case kDrawBeginMaskWrite:
@@ -151,16 +165,17 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
         break;
       default: {
         if (m_effect == nullptr || m_vertexManager == nullptr) break;
-        KIV::uint32 width = 0;
-        KIV::uint32 height = 0;
-        device->GetTargetSize(width, height);
-        KIV::GMatrix offset = KIV::GMatrix::IDENTITY;
-        offset.m[3][0] = width != 0 ? -1.0f / static_cast<float>(width) : 0.0f;
-        offset.m[3][1] = height != 0 ? 1.0f / static_cast<float>(height) : 0.0f;
-        KIV::GMatrix screen;
-        device->GetTransform(6, screen.m[0]);
-        KIV::GMatrix m;
-        screen.Multiply(m, offset);
+        if (!afterDraw) {
+          KIV::uint32 width = 0;
+          KIV::uint32 height = 0;
+          device->GetTargetSize(width, height);
+          KIV::GMatrix offset = KIV::GMatrix::IDENTITY;
+          offset.m[3][0] = width != 0 ? -1.0f / static_cast<float>(width) : 0.0f;
+          offset.m[3][1] = height != 0 ? 1.0f / static_cast<float>(height) : 0.0f;
+          KIV::GMatrix screen;
+          device->GetTransform(6, screen.m[0]);
+          screen.Multiply(toScreen, offset);
+        }
         const ColorTransform* transform = command.hasColorTransform ? &command.colorTransform : nullptr;
         if (transform != nullptr && transform->kind == ColorTransform::kMaskColors) {
           for (int i = 0; i < 3; ++i) {
@@ -171,14 +186,19 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
           m_effect->SetFloat4(m_tintHandles[0], &transform->tint[0].x);
           m_effect->SetFloat4(m_tintHandles[1], &transform->tint[1].x);
         }
-        static constexpr float kOne[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        m_effect->SetMatrixA(m_matrixHandle, m.m[0]);
-        m_effect->SetFloat4(m_colorFactorHandle, kOne);
-        m_effect->SetFloat1(m_inverseGammaHandle, m_gamma);
-        device->SetVertexDeclaration(m_vertexManager->GetDeclaration());
-        device->SetIndexBuffer(nullptr);
-        device->SetVertexBuffer(0, command.vertexBuffer);
-        device->SetInstanceBuffer(nullptr, 0, 0, 1);
+        if (!afterDraw) {
+          static constexpr float kOne[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+          m_effect->SetMatrixA(m_matrixHandle, toScreen.m[0]);
+          m_effect->SetFloat4(m_colorFactorHandle, kOne);
+          m_effect->SetFloat1(m_inverseGammaHandle, m_gamma);
+          device->SetVertexDeclaration(m_vertexManager->GetDeclaration());
+          device->SetIndexBuffer(nullptr);
+        }
+        if (!afterDraw || command.vertexBuffer != boundBuffer) {
+          device->SetVertexBuffer(0, command.vertexBuffer);
+          boundBuffer = command.vertexBuffer;
+        }
+        if (!afterDraw) device->SetInstanceBuffer(nullptr, 0, 0, 1);
         if (command.texture != nullptr) m_effect->SetSampler(m_samplerHandle, command.texture);
         const KIV::uint32 technique = SelectTechnique(transform, command.texture != nullptr);
         if (technique != current) {
@@ -195,6 +215,7 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
         device->DrawIndexedPrimitive(PrimitiveType(command.kind), static_cast<int>(command.firstVertex),
                                      command.firstVertex, command.vertexCount, 0,
                                      PrimitiveCount(command.kind, command.vertexCount));
+        afterDraw = true;
         break;
       }
     }

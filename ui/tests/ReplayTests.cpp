@@ -109,6 +109,51 @@ TEST_F(ReplayTest, HalfPixelOffsetFollowsTheScreenTransform) {
   EXPECT_EQ(gamma, std::vector<float>{1.0f});
 }
 
+// The offset is found again after a command that is not a draw: here the target changes between two
+// draws, and the second draw's half pixel is the target's.
+TEST_F(ReplayTest, HalfPixelOffsetFollowsTheTargetOfEachDraw) {
+  KIV::ITexture* target = device->CreateTexture(0, "rtt", 256, 128, 1, 0, CRenderDevice::kUsageRenderTarget);
+  ASSERT_TRUE(Quad(nullptr));
+  renderer.BeginRenderToTexture(target, nullptr, nullptr);
+  ASSERT_TRUE(Quad(nullptr));
+  renderer.EndRenderToTexture();
+  Replay();
+  std::vector<float> m;
+  ASSERT_TRUE(device->GetDefault2dFx()->GetFloats("g_mWorldViewProj", m));
+  ASSERT_EQ(m.size(), 16u);
+  EXPECT_FLOAT_EQ(m[12], -1.0f / 256.0f);
+  EXPECT_FLOAT_EQ(m[13], 1.0f / 128.0f);
+  renderer.BeginFrame();
+  target->Release();
+}
+
+// Draws one after another bind what differs from the draw before: here the second quad no longer
+// fits the first buffer of 8 vertices, and the third has no texture.
+TEST_F(ReplayTest, ConsecutiveDrawsBindTheirOwnBufferAndTexture) {
+  End();
+  renderer.DetachVertexManagers();
+  const KIV::uint32 counts[] = {8, 4096};
+  for (UI::VertexManager& m : managers) ASSERT_TRUE(m.Init(&engine, "UI", counts, 2, 1));
+  ASSERT_TRUE(renderer.Init(&engine, "UI", 0, 0, 0, managers));
+  Begin();
+  const float uvs[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+  for (int i = 0; i < 3; ++i) {
+    const float x = 100.0f * static_cast<float>(i);
+    const float corners[8] = {x, 0, x, 10, x + 10, 0, x + 10, 10};
+    ASSERT_TRUE(renderer.DrawQuad(corners, uvs, KIV::GColor(255, 255, 255, 255), i < 2 ? texture : nullptr, nullptr));
+  }
+  const auto draws = Calls(Replay(), "DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 3u);
+  const KIV::ITexture* textures[3] = {texture, texture, nullptr};
+  const int firsts[3] = {0, 0, 6};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(draws[i].texture, textures[i]) << i;
+    EXPECT_EQ(draws[i].firstVertex, firsts[i]) << i;
+    ASSERT_EQ(draws[i].vertices.size(), 6u) << i;
+    EXPECT_EQ(draws[i].vertices[0].x, 100.0f * static_cast<float>(i)) << i;
+  }
+}
+
 TEST_F(ReplayTest, NestedMasksSetTheStencilStates) {
   renderer.BeginMaskWrite();
   MaskQuad();  // outer shape: drawn where the stencil equals 0

@@ -111,6 +111,16 @@ void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* pa
 
 EventRegistry::EventNode* EventRegistry::AssignNode(EventNode*& held, const char* path) {
   CriticalSectionLock registryLock(lock);
+  // Given the path of the node it holds (an emitter naming its event at every raise): while each
+  // node of the chain has another holder, letting go of the chain and taking the same one again
+  // changes nothing, so it is kept as it stands. Counts change under the registry lock, held here.
+  if (held != nullptr && path != nullptr) {
+    const size_t level = strnlen(path, static_cast<size_t>(kMaxPathLength));
+    bool same = level < static_cast<size_t>(kMaxPathLength) &&
+                held->PathId == CObjectId::FromUInt64(KIV::Hash64(path, level));
+    for (const EventNode* n = held; same && n != nullptr; n = n->parent) same = n->RefCount > 1;
+    if (same) return held;
+  }
   if (held != nullptr) {
     ReleaseNode(held);
     held = nullptr;

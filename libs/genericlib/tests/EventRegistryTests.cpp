@@ -176,6 +176,41 @@ TEST(EventRegistry, ReferenceCountsFollowSubscriptionsAndCopies) {
   EXPECT_EQ(RefsOf("RefX"), -1);
 }
 
+// Assigning a holder the path it already holds leaves the chain and every count as they were, whether
+// others hold the chain too (it is kept) or not (it is taken again); another path moves the holder.
+TEST(EventRegistry, AssigningTheHeldPathAgain) {
+  std::vector<std::string> log;
+  {
+    LogHandler a(&log, "a");
+    a.Subscribe("Again/Leaf");
+    Node* held = nullptr;
+    Node* alone = nullptr;
+    Node* const first = Registry().AssignNode(held, "Again/Leaf");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Registry().AssignNode(alone, "Alone/Leaf"), nullptr);
+    alone->SetParams(VehicleParams::GetMetadata());
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(Registry().AssignNode(held, "Again/Leaf"), first) << round;
+      ASSERT_NE(Registry().AssignNode(alone, "Alone/Leaf"), nullptr) << round;
+      EXPECT_EQ(alone->paramClass, nullptr) << "taken again as a new node: " << round;
+      EXPECT_EQ(RefsOf("Again/Leaf"), 2) << round;
+      EXPECT_EQ(RefsOf("Again"), 2) << round;
+      EXPECT_EQ(RefsOf("Alone/Leaf"), 1) << round;
+      EXPECT_EQ(RefsOf("Alone"), 1) << round;
+    }
+    held->Fire(nullptr, nullptr);
+    EXPECT_EQ(Join(log), "a") << "the kept node still reaches its handlers";
+    ASSERT_NE(Registry().AssignNode(held, "Again"), nullptr) << "the parent is another path";
+    EXPECT_EQ(RefsOf("Again/Leaf"), 1);
+    EXPECT_EQ(RefsOf("Again"), 2);
+    EXPECT_EQ(held->parent, nullptr);
+    EXPECT_EQ(Registry().AssignNode(held, nullptr), nullptr);
+    EXPECT_EQ(Registry().AssignNode(alone, nullptr), nullptr);
+    EXPECT_EQ(RefsOf("Alone"), -1);
+  }
+  EXPECT_EQ(RefsOf("Again"), -1);
+}
+
 TEST(EventRegistry, PathsAtTheLengthLimit) {
   std::vector<std::string> log;
   const std::string longest = "Limit/" + std::string(EventRegistry::kMaxPathLength - 1 - 6, 'x');

@@ -194,8 +194,9 @@ bool EffectWrapper::SetSampler(uint32 handle, ITexture* texture) {
 }
 
 int EffectWrapper::BeginTechnique(CRenderDevice* device, uint32 technique, uint32) {
-  const char* name = GetHandleName(technique);
-  return HasTechnique(name) ? BeginTechnique(device, name) : 0;
+  // A name that is no technique has no passes, and the named call then begins nothing: one lookup of
+  // the name does for both.
+  return BeginTechnique(device, GetHandleName(technique));
 }
 
 void EffectWrapper::CommitChanges() {

@@ -133,7 +133,7 @@ TEST(RenderObjects, AMaterialsParametersByIndexFollowTheRegistryAsItChanges) {
 }
 
 // A parameter set through its handle is the one read back by name; a technique's handle, handle 0
-// and a handle past the list take nothing. After the effect is read again its handles name the new
+// and a handle past the list take nothing, and only a technique's handle begins a technique. After the effect is read again its handles name the new
 // text's parameters, and a texture set by name or by handle lands in the same slot.
 TEST(RenderObjects, AnEffectsHandlesReachTheParametersTheyName) {
   EffectWrapper* effect = NewObject<EffectWrapper>();
@@ -161,6 +161,13 @@ TEST(RenderObjects, AnEffectsHandlesReachTheParametersTheyName) {
   }
   EXPECT_FALSE(effect->SetFloat3Array(colour, rgba, -1));
   EXPECT_FALSE(effect->SetFloat4(colour, nullptr));
+  for (const uint32 none : {colour, 0u, 99u}) {
+    EXPECT_EQ(effect->BeginTechnique(nullptr, none, 0), 0) << none;
+    EXPECT_EQ(effect->GetCurrentTechnique(), "") << none;
+  }
+  EXPECT_EQ(effect->BeginTechnique(nullptr, main, 0), 1);
+  EXPECT_EQ(effect->GetCurrentTechnique(), "Main");
+  effect->EndTechnique();
   ITexture* first = NewObject<ITexture2d>("First", 4, 4, 1, 0);
   ITexture* second = NewObject<ITexture2d>("Second", 4, 4, 1, 0);
   EXPECT_TRUE(effect->SetTexture("g_Map", first));
