@@ -26,8 +26,8 @@ EffectWrapper* EffectWrapper::Load(const char* path) {
 }
 
 bool EffectWrapper::Parse(const std::string& text) {
-  std::map<std::string, int> techniques;
-  std::map<std::string, std::vector<float>> params;
+  std::map<std::string, int, std::less<>> techniques;
+  std::map<std::string, std::vector<float>, std::less<>> params;
   std::vector<std::string> handles;
   std::vector<uint32> resources;
   std::istringstream lines(text);
@@ -194,8 +194,8 @@ bool EffectWrapper::SetSampler(uint32 handle, ITexture* texture) {
 }
 
 int EffectWrapper::BeginTechnique(CRenderDevice* device, uint32 technique, uint32) {
-  const char* name = GetHandleName(technique);
-  return HasTechnique(name) ? BeginTechnique(device, name) : 0;
+  // A parameter's handle or an unknown one names no technique: no passes.
+  return BeginTechnique(device, GetHandleName(technique));
 }
 
 void EffectWrapper::CommitChanges() {
