@@ -170,7 +170,12 @@ std::vector<float>* EffectWrapper::HandleFloats(uint32 handle) const {
 namespace {
 bool AssignFloats(std::vector<float>* kept, const float* values, int count) {
   if (kept == nullptr || values == nullptr || count < 0) return false;
-  kept->assign(values, values + count);
+  // A parameter is nearly always set with as many values as it holds: they are copied over in place.
+  if (kept->size() == static_cast<size_t>(count)) {
+    std::copy(values, values + count, kept->begin());
+  } else {
+    kept->assign(values, values + count);
+  }
   return true;
 }
 }  // namespace
