@@ -99,7 +99,7 @@ void CRenderDevice::BeginMarker(const char* label) {
 
 void CRenderDevice::EndMarker() {
   std::lock_guard<DeviceLock> lock(m_drawLock);
-  PushCall("EndMarker");
+  if (LogsKept()) PushCall("EndMarker");
 }
 
 ITexture* CRenderDevice::GetRenderTarget(int index) const {
@@ -117,12 +117,12 @@ void CRenderDevice::ResetRenderTargets(int fromIndex) {
 void CRenderDevice::PushRenderTargets() {
   std::lock_guard<DeviceLock> lock(m_drawLock);
   m_savedTargets.emplace_back(m_targets, m_targets + kMaxTargets);
-  PushCall("PushRenderTargets");
+  if (LogsKept()) PushCall("PushRenderTargets");
 }
 
 void CRenderDevice::PopRenderTargets() {
   std::lock_guard<DeviceLock> lock(m_drawLock);
-  PushCall("PopRenderTargets");
+  if (LogsKept()) PushCall("PopRenderTargets");
   if (m_savedTargets.empty()) return;
   for (int i = 0; i < kMaxTargets; ++i) m_targets[i] = m_savedTargets.back()[i];
   m_savedTargets.pop_back();
@@ -160,12 +160,12 @@ ITexture* CRenderDevice::GetRenderStateTexture(int group, int number) const {
 void CRenderDevice::PushRenderStates() {
   std::lock_guard<DeviceLock> lock(m_drawLock);
   m_savedStates.emplace_back(m_states, m_textureStates);
-  PushCall("PushRenderStates");
+  if (LogsKept()) PushCall("PushRenderStates");
 }
 
 void CRenderDevice::PopRenderStates() {
   std::lock_guard<DeviceLock> lock(m_drawLock);
-  PushCall("PopRenderStates");
+  if (LogsKept()) PushCall("PopRenderStates");
   if (m_savedStates.empty()) return;
   m_states = std::move(m_savedStates.back().first);
   m_textureStates = std::move(m_savedStates.back().second);
