@@ -102,7 +102,10 @@ KIV::int32 CWRSPlugInInterface::DepthKey(double z) {
 double CWRSPlugInInterface::ViewDepth(const KIV::CObject3d* object, const float* view) {
   float world[16];
   WorldMatrix(object, world);
-  const float* c = object->GetLocalBoundingSphere();
+  return DepthIn(world, object->GetLocalBoundingSphere(), view);
+}
+
+double CWRSPlugInInterface::DepthIn(const float* world, const float* c, const float* view) {
   const double wx = c[0] * world[0] + c[1] * world[4] + c[2] * world[8] + world[12];
   const double wy = c[0] * world[1] + c[1] * world[5] + c[2] * world[9] + world[13];
   const double wz = c[0] * world[2] + c[1] * world[6] + c[2] * world[10] + world[14];
@@ -123,15 +126,15 @@ int CWRSPlugInInterface::LastObject(const PlugInFilter* filter, int first) const
   return std::min(count, first + std::max(filter->count, 0));
 }
 
-int CWRSPlugInInterface::LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera) {
+int CWRSPlugInInterface::LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world) {
   const KIV::CLODModel3d* model = record.lodView;
   if (model == nullptr) return 0;
   const int forced = model->GetActiveLOD();
   if (forced != KIV::CLODModel3d::LODLEVEL_AUTO && forced >= 0) return forced;
   if (camera == nullptr) return 0;
   const float* eye = camera->GetWorldMatrix();
-  float world[16];
-  WorldMatrix(record.object, world);
+  float scratch[16];
+  if (world == nullptr) world = record.object->World(scratch);
   const float dx = world[12] - eye[12], dy = world[13] - eye[13], dz = world[14] - eye[14];
   return model->GetLODLevelBySquareDistance(dx * dx + dy * dy + dz * dz, 1.0f);
 }
@@ -187,9 +190,12 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
   for (int i = std::max(first, 0); i < last; ++i) {
     PlugInObjectRecord* record = m_records[static_cast<size_t>(i)].get();
     if (!Takes(record->object, filter, i, first)) continue;
-    record->depthKey = DepthKey(ViewDepth(record->object, haveView ? view : nullptr));
+    // One product serves the depth and the level: nothing moves while the list is made.
+    float scratch[16];
+    const float* world = record->object->World(scratch);
+    record->depthKey = DepthKey(DepthIn(world, record->object->GetLocalBoundingSphere(), haveView ? view : nullptr));
     record->visible = 1;
-    AppendItems(record, LevelOf(*record, camera), true, m_items);
+    AppendItems(record, LevelOf(*record, camera, world), true, m_items);
   }
   m_pointers.reserve(m_items.size());
   for (RenderItem& item : m_items) m_pointers.push_back(&item);

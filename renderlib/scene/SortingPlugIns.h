@@ -73,12 +73,17 @@ class CWRSPlugInInterface {
   static KIV::int32 DepthKey(double z);
   // The view-space depth of the centre of the object's world bounding sphere.
   static double ViewDepth(const KIV::CObject3d* object, const float* view);
+  // The same for the object's sphere `c` placed by `world`, the object's world matrix as it is kept,
+  // without clearing its negative zeros first: a zero depth of either sign makes one key, and no
+  // other value can come out of them.
+  static double DepthIn(const float* world, const float* c, const float* view);
 
  protected:
   // Whether the object at position i is taken this frame.
   static bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int first);
   // The mesh level to draw for the camera.
-  static int LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera);
+  // `world`: the object's world matrix when the caller has it (a zero's sign is squared away).
+  static int LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world = nullptr);
   // Appends the items of one level of the object (a custom-draw item when it has no drawable meshes).
   void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass, std::vector<RenderItem>& out) const;
   int LastObject(const PlugInFilter* filter, int first) const;

@@ -26,8 +26,8 @@ EffectWrapper* EffectWrapper::Load(const char* path) {
 }
 
 bool EffectWrapper::Parse(const std::string& text) {
-  std::map<std::string, int> techniques;
-  std::map<std::string, std::vector<float>> params;
+  std::map<std::string, int, std::less<>> techniques;
+  std::map<std::string, std::vector<float>, std::less<>> params;
   std::vector<std::string> handles;
   std::vector<uint32> resources;
   std::istringstream lines(text);
@@ -170,7 +170,12 @@ std::vector<float>* EffectWrapper::HandleFloats(uint32 handle) const {
 namespace {
 bool AssignFloats(std::vector<float>* kept, const float* values, int count) {
   if (kept == nullptr || values == nullptr || count < 0) return false;
-  kept->assign(values, values + count);
+  // A parameter is nearly always set with as many values as it holds: they are copied over in place.
+  if (kept->size() == static_cast<size_t>(count)) {
+    std::copy(values, values + count, kept->begin());
+  } else {
+    kept->assign(values, values + count);
+  }
   return true;
 }
 }  // namespace
@@ -194,8 +199,7 @@ bool EffectWrapper::SetSampler(uint32 handle, ITexture* texture) {
 }
 
 int EffectWrapper::BeginTechnique(CRenderDevice* device, uint32 technique, uint32) {
-  // A name that is no technique has no passes, and the named call then begins nothing: one lookup of
-  // the name does for both.
+  // A parameter's handle or an unknown one names no technique: no passes.
   return BeginTechnique(device, GetHandleName(technique));
 }
 

@@ -8,6 +8,7 @@
 //
 // Techniques are begun and their passes drawn through the render device, which records them;
 // parameter values are kept by name so that they can be read back.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,10 +81,11 @@ class KIV_API EffectWrapper : public Object {
  private:
   std::string m_fileName;
   std::vector<std::string> m_handleNames;  // handle - 1
-  std::map<std::string, int> m_techniques;
-  std::map<std::string, std::vector<float>> m_floats;
+  // Searched by the caller's name as it is, without making a string of it first.
+  std::map<std::string, int, std::less<>> m_techniques;
+  std::map<std::string, std::vector<float>, std::less<>> m_floats;
   std::vector<uint32> m_resources;
-  std::map<std::string, ITexture*> m_textures;  // not held: set for the draw that follows
+  std::map<std::string, ITexture*, std::less<>> m_textures;  // not held: set for the draw that follows
   // By handle - 1: the handle's value in m_floats (null for a technique), and its texture slot in
   // m_textures once one was set through the handle. Map nodes stay put, so the handle operations
   // reach the values without a name search.

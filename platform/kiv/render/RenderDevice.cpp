@@ -11,6 +11,10 @@
 
 namespace KIV {
 
+namespace device_lock_detail {
+constinit __attribute__((tls_model("initial-exec"))) thread_local char t_self = 0;
+}  // namespace device_lock_detail
+
 namespace {
 uint32 ReadU32(const uint8* p) {
   return static_cast<uint32>(p[0]) | (static_cast<uint32>(p[1]) << 8) | (static_cast<uint32>(p[2]) << 16) |

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/DeviceLock.h"
 #include "kiv/render/LightProbes.h"
 
 namespace KIV {
@@ -387,7 +388,7 @@ class KIV_API CRenderDevice {
   void RecordVertexDraw(const char* call, int primitiveType, int baseVertex, uint32 numVertices, uint32 primitiveCount);
 
   std::atomic<int> m_createdTextures{0};
-  mutable std::recursive_mutex m_drawLock;
+  mutable DeviceLock m_drawLock;
   int m_cooperativeStatus = 0;
   int m_sceneDepth = 0;
   ITexture* m_targets[kMaxTargets] = {};

@@ -81,7 +81,7 @@ CVertexDeclaration* CRenderDevice::CreateVertexDeclaration(IVertexBuffer* const*
 }
 
 void CRenderDevice::SetVertexDeclaration(CVertexDeclaration* declaration) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_declaration = declaration;
 }
 
@@ -89,7 +89,7 @@ void CRenderDevice::SetIndexBuffer(const void*) {}
 
 void CRenderDevice::SetVertexBuffer(int stream, IVertexBuffer* buffer) {
   if (stream < 0 || stream >= 4) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   // The device holds the stream it draws from: a pass may let its buffer go while it is still bound
   // (a world unloaded after its last frame), and a later draw must not read freed vertices.
   if (buffer != nullptr) buffer->AddRef();
@@ -98,12 +98,12 @@ void CRenderDevice::SetVertexBuffer(int stream, IVertexBuffer* buffer) {
 }
 
 void CRenderDevice::SetInstanceBuffer(const void* buffer, uint32, uint32, uint32) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_instanceBuffer = buffer;
 }
 
 const void* CRenderDevice::GetInstanceBuffer() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_instanceBuffer;
 }
 
@@ -122,7 +122,7 @@ void CRenderDevice::DrawPrimitive(int primitiveType, uint32 startVertex, uint32 
 void CRenderDevice::RecordVertexDraw(const char* call, int primitiveType, int baseVertex, uint32 numVertices,
                                      uint32 primitiveCount) {
   if (!LogsKept()) return;  // the draw's record, vertices and all, would only be dropped
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   DrawCall& entry = Append(call);
   entry.texture = GetRenderStateTexture(eRenderStateMisc, kMiscTexture);
   if (entry.texture != nullptr) entry.textureName = entry.texture->GetName();
@@ -162,18 +162,18 @@ void CRenderDevice::RecordVertexDraw(const char* call, int primitiveType, int ba
 
 void CRenderDevice::SetSamplerState(int sampler, ITexture* texture, int) {
   if (sampler < 0 || sampler >= 8) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_samplers[sampler] = texture;
 }
 
 ITexture* CRenderDevice::GetSamplerTexture(int sampler) const {
   if (sampler < 0 || sampler >= 8) return nullptr;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_samplers[sampler];
 }
 
 void CRenderDevice::GetTargetSize(uint32& width, uint32& height) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (m_targets[0] != nullptr) {
     width = m_targets[0]->GetWidth();
     height = m_targets[0]->GetHeight();
@@ -184,7 +184,7 @@ void CRenderDevice::GetTargetSize(uint32& width, uint32& height) const {
 }
 
 EffectWrapper* CRenderDevice::GetDefault2dFx() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (m_default2dFx == nullptr) {
     m_default2dFx = NewObject<EffectWrapper>();
     if (m_default2dFx != nullptr) m_default2dFx->Parse(kDefault2dFxText);
@@ -193,7 +193,7 @@ EffectWrapper* CRenderDevice::GetDefault2dFx() {
 }
 
 void CRenderDevice::SetDefault2dFx(EffectWrapper* effect) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (effect != nullptr) effect->AddRef();
   SafeRelease(m_default2dFx);
   m_default2dFx = effect;

@@ -29,12 +29,12 @@ ITexture* CRenderDevice::CreateTexture(uint32 classId, const char* name, uint32 
 }
 
 int CRenderDevice::GetCooperativeStatus() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_cooperativeStatus;
 }
 
 void CRenderDevice::SetCooperativeStatus(int status) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_cooperativeStatus = status;
 }
 
@@ -55,7 +55,7 @@ CRenderDevice::DrawCall& CRenderDevice::Append(const char* call) {
 }
 
 void CRenderDevice::BeginScene(const char* label) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (m_sceneDepth++ == 0) {
     for (int i = 0; i < 3; ++i) std::memcpy(m_transforms[i], kIdentity, sizeof kIdentity);
     std::memcpy(m_transforms[6], kIdentity, sizeof kIdentity);
@@ -64,108 +64,108 @@ void CRenderDevice::BeginScene(const char* label) {
 }
 
 void CRenderDevice::EndScene() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (m_sceneDepth > 0) --m_sceneDepth;
   Append("EndScene");
 }
 
 bool CRenderDevice::IsInScene() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_sceneDepth > 0;
 }
 
 void CRenderDevice::SetRenderTarget(int index, ITexture* texture) {
   if (index < 0 || index >= kMaxTargets) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_targets[index] = texture;
   if (LogsKept()) PushCall("SetRenderTarget " + std::to_string(index) + " " + DeviceTargetName(texture));
 }
 
 void CRenderDevice::SetDepthStencil(ITexture* surface) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_depthStencil = surface;
   if (LogsKept()) PushCall("SetDepthStencil " + DeviceTargetName(surface));
 }
 
 ITexture* CRenderDevice::GetDepthStencil() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_depthStencil;
 }
 
 void CRenderDevice::BeginMarker(const char* label) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (LogsKept()) PushCall(std::string("BeginMarker ") + (label != nullptr ? label : ""));
 }
 
 void CRenderDevice::EndMarker() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  PushCall("EndMarker");
+  std::lock_guard<DeviceLock> lock(m_drawLock);
+  if (LogsKept()) PushCall("EndMarker");
 }
 
 ITexture* CRenderDevice::GetRenderTarget(int index) const {
   if (index < 0 || index >= kMaxTargets) return nullptr;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_targets[index];
 }
 
 void CRenderDevice::ResetRenderTargets(int fromIndex) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int i = fromIndex < 0 ? 0 : fromIndex; i < kMaxTargets; ++i) m_targets[i] = nullptr;
   if (LogsKept()) PushCall("ResetRenderTargets " + std::to_string(fromIndex));
 }
 
 void CRenderDevice::PushRenderTargets() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_savedTargets.emplace_back(m_targets, m_targets + kMaxTargets);
-  PushCall("PushRenderTargets");
+  if (LogsKept()) PushCall("PushRenderTargets");
 }
 
 void CRenderDevice::PopRenderTargets() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  PushCall("PopRenderTargets");
+  std::lock_guard<DeviceLock> lock(m_drawLock);
+  if (LogsKept()) PushCall("PopRenderTargets");
   if (m_savedTargets.empty()) return;
   for (int i = 0; i < kMaxTargets; ++i) m_targets[i] = m_savedTargets.back()[i];
   m_savedTargets.pop_back();
 }
 
 int CRenderDevice::GetSavedTargetSetCount() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return static_cast<int>(m_savedTargets.size());
 }
 
 void CRenderDevice::SetRenderState(int group, int number, uint32 value) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_states.Set(StateKey::Of(group, number), value);
   if (LogsKept()) PushCall("SetRenderState " + std::to_string(group) + " " + std::to_string(number) + " " +
                       std::to_string(value));
 }
 
 uint32 CRenderDevice::GetRenderState(int group, int number) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   const uint32* found = m_states.Find(StateKey::Of(group, number));
   return found != nullptr ? *found : 0;
 }
 
 void CRenderDevice::SetRenderStateTexture(int group, int number, ITexture* texture) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_textureStates.Set(StateKey::Of(group, number), texture);
 }
 
 ITexture* CRenderDevice::GetRenderStateTexture(int group, int number) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   ITexture* const* found = m_textureStates.Find(StateKey::Of(group, number));
   return found != nullptr ? *found : nullptr;
 }
 
 void CRenderDevice::PushRenderStates() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_savedStates.emplace_back(m_states, m_textureStates);
-  PushCall("PushRenderStates");
+  if (LogsKept()) PushCall("PushRenderStates");
 }
 
 void CRenderDevice::PopRenderStates() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  PushCall("PopRenderStates");
+  std::lock_guard<DeviceLock> lock(m_drawLock);
+  if (LogsKept()) PushCall("PopRenderStates");
   if (m_savedStates.empty()) return;
   m_states = std::move(m_savedStates.back().first);
   m_textureStates = std::move(m_savedStates.back().second);
@@ -174,18 +174,18 @@ void CRenderDevice::PopRenderStates() {
 
 void CRenderDevice::SetTransform(int index, const float* matrix) {
   if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   std::memcpy(m_transforms[index], matrix, sizeof m_transforms[index]);
 }
 
 void CRenderDevice::GetTransform(int index, float* matrix) const {
   if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   std::memcpy(matrix, m_transforms[index], sizeof m_transforms[index]);
 }
 
 void CRenderDevice::SetViewport(int x, int y, int width, int height) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_viewport[0] = x;
   m_viewport[1] = y;
   m_viewport[2] = width;
@@ -193,12 +193,12 @@ void CRenderDevice::SetViewport(int x, int y, int width, int height) {
 }
 
 void CRenderDevice::GetViewport(int* out) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int i = 0; i < 4; ++i) out[i] = m_viewport[i];
 }
 
 void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float depth, uint32 stencil) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (!LogsKept()) return;
   DrawCall& entry = Append("Clear");
   entry.flags = flags;
@@ -209,7 +209,7 @@ void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float depth, 
 }
 
 void CRenderDevice::ClearRect(int x, int y, int width, int height, uint32 colour) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (!LogsKept()) return;
   DrawCall& entry = Append("ClearRect");
   entry.colour = colour;
@@ -220,20 +220,20 @@ void CRenderDevice::ClearRect(int x, int y, int width, int height, uint32 colour
 }
 
 void CRenderDevice::Begin2d() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_in2d = true;
   Append("Begin2d");
 }
 
 void CRenderDevice::End2d() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_in2d = false;
   Append("End2d");
 }
 
 bool CRenderDevice::DrawSprite(ITexture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                                float v1, uint32 colour, int sampler) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (!m_in2d) return false;
   if (!LogsKept()) return true;
   DrawCall& entry = Append("DrawSprite");
@@ -247,24 +247,24 @@ bool CRenderDevice::DrawSprite(ITexture* texture, float x0, float y0, float x1, 
 }
 
 std::vector<std::string> CRenderDevice::GetCallLog() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_callLog;
 }
 
 void CRenderDevice::ClearCallLog() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_callLog.clear();
 }
 
 void CRenderDevice::LogCall(const std::string& line) {
   if (!LogsKept()) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   PushCall(line);
 }
 
 void CRenderDevice::LogCall(const char* line) {
   if (!LogsKept()) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   PushCall(line);
 }
 
@@ -273,7 +273,7 @@ void CRenderDevice::PushCall(std::string line) {
 }
 
 void CRenderDevice::SetClearColor(uint32 colour) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_clearColor = colour;
   if (!LogsKept()) return;
   char line[40];
@@ -282,24 +282,24 @@ void CRenderDevice::SetClearColor(uint32 colour) {
 }
 
 uint32 CRenderDevice::GetClearColor() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_clearColor;
 }
 
 void CRenderDevice::SetLightsNum(int count) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_lightsNum = count;
   if (LogsKept()) PushCall("SetLightsNum " + std::to_string(count));
 }
 
 int CRenderDevice::GetLightsNum() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_lightsNum;
 }
 
 void CRenderDevice::SetLight(int index, const CObject3d* light) {
   if (index < 0 || index > 7) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (static_cast<size_t>(index) >= m_lightSlots.size()) m_lightSlots.resize(static_cast<size_t>(index) + 1, nullptr);
   // The device holds the light of a slot until another replaces it: the world that handed it over
   // may go (and free its lights) while the slot is still read, by the next pass that lights itself
@@ -311,52 +311,52 @@ void CRenderDevice::SetLight(int index, const CObject3d* light) {
 }
 
 const CObject3d* CRenderDevice::GetLight(int index) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return index >= 0 && static_cast<size_t>(index) < m_lightSlots.size() ? m_lightSlots[static_cast<size_t>(index)] : nullptr;
 }
 
 void CRenderDevice::SetGlobalAmbient(uint32 colour) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_globalAmbient = colour;
 }
 
 uint32 CRenderDevice::GetGlobalAmbient() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_globalAmbient;
 }
 
 void CRenderDevice::SetSpecularIntensity(float intensity) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_specularIntensity = intensity;
 }
 
 float CRenderDevice::GetSpecularIntensity() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_specularIntensity;
 }
 
 void CRenderDevice::SetEnvModifier(const float modifier[4]) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int i = 0; i < 4; ++i) m_envModifier[i] = modifier[i];
 }
 
 void CRenderDevice::GetEnvModifier(float out[4]) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int i = 0; i < 4; ++i) out[i] = m_envModifier[i];
 }
 
 void CRenderDevice::SetDiffuseTextureModifier(const float modifier[4]) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int i = 0; i < 4; ++i) m_diffuseModifier[i] = modifier[i];
 }
 
 void CRenderDevice::GetDiffuseTextureModifier(float out[4]) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int i = 0; i < 4; ++i) out[i] = m_diffuseModifier[i];
 }
 
 void CRenderDevice::SetAmbientLightProbeFromColors(const float colours[6][4]) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int f = 0; f < 6; ++f) {
     for (int c = 0; c < 4; ++c) m_ambientCube[f][c] = colours[f][c];
   }
@@ -364,19 +364,19 @@ void CRenderDevice::SetAmbientLightProbeFromColors(const float colours[6][4]) {
 }
 
 void CRenderDevice::GetAmbientLightProbeColors(float out[6][4]) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int f = 0; f < 6; ++f) {
     for (int c = 0; c < 4; ++c) out[f][c] = m_ambientCube[f][c];
   }
 }
 
 int CRenderDevice::GetAmbientProbeUpdates() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_ambientUpdates;
 }
 
 void CRenderDevice::SetEvolvingTrackAmounts(const float amounts[3]) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int i = 0; i < 3; ++i) m_evolvingAmounts[i] = amounts[i];
   if (LogsKept()) {
     char line[96];
@@ -387,12 +387,12 @@ void CRenderDevice::SetEvolvingTrackAmounts(const float amounts[3]) {
 }
 
 void CRenderDevice::GetEvolvingTrackAmounts(float out[3]) const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   for (int i = 0; i < 3; ++i) out[i] = m_evolvingAmounts[i];
 }
 
 void CRenderDevice::SetBenderVolume(bool enabled, const float scale[3], const float*) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_benderEnabled = enabled;
   if (LogsKept()) {
     char line[96];
@@ -403,12 +403,12 @@ void CRenderDevice::SetBenderVolume(bool enabled, const float scale[3], const fl
 }
 
 bool CRenderDevice::IsBenderVolumeEnabled() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_benderEnabled;
 }
 
 void CRenderDevice::SetCapsuleOccluder(bool enabled, const float centre[3], const float*, float radius, float halfHeight) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_occluderEnabled = enabled;
   if (LogsKept()) {
     char line[128];
@@ -420,27 +420,27 @@ void CRenderDevice::SetCapsuleOccluder(bool enabled, const float centre[3], cons
 }
 
 bool CRenderDevice::IsCapsuleOccluderEnabled() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_occluderEnabled;
 }
 
 void* CRenderDevice::GetEngineHeldPointer() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_engineHeld;
 }
 
 void CRenderDevice::SetEngineHeldPointer(void* pointer) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_engineHeld = pointer;
 }
 
 void CRenderDevice::Resolve(uint32 flags) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   Append("Resolve").flags = flags;
 }
 
 void CRenderDevice::ConvertTexture(ITexture* source, ITexture* destination) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (!LogsKept()) return;
   DrawCall& entry = Append("ConvertTexture");
   entry.texture = source;
@@ -451,7 +451,7 @@ void CRenderDevice::ConvertTexture(ITexture* source, ITexture* destination) {
 
 void CRenderDevice::DrawIndexedPrimitiveUP(int primitiveType, const Vertex2d* vertices, int vertexCount,
                                            int primitiveCount, uint32 colour, int sampler) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (!LogsKept()) return;
   DrawCall& entry = Append("DrawIndexedPrimitiveUP");
   entry.texture = GetRenderStateTexture(eRenderStateMisc, kMiscTexture);
@@ -463,7 +463,7 @@ void CRenderDevice::DrawIndexedPrimitiveUP(int primitiveType, const Vertex2d* ve
 }
 
 void CRenderDevice::DrawFullscreenQuad2d(float, float, const char* technique) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (!LogsKept()) return;
   DrawCall& entry = Append("DrawFullscreenQuad2d");
   entry.technique = technique != nullptr ? technique : "";
@@ -472,7 +472,7 @@ void CRenderDevice::DrawFullscreenQuad2d(float, float, const char* technique) {
 }
 
 void CRenderDevice::DrawQuadHelper(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   Append("DrawQuadHelper");
   if (LogsKept()) {
     char line[128];
@@ -485,17 +485,17 @@ void CRenderDevice::DrawQuadHelper(float x0, float y0, float x1, float y1, float
 
 void CRenderDevice::Record(const char* call, const char* label) {
   if (!LogsKept()) return;
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   Append(call != nullptr ? call : "").label = label != nullptr ? label : "";
 }
 
 std::vector<CRenderDevice::DrawCall> CRenderDevice::GetDrawLog() const {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   return m_log;
 }
 
 void CRenderDevice::ClearDrawLog() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   m_log.clear();
 }
 

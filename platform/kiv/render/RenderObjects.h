@@ -59,6 +59,9 @@ class KIV_API CObject3d : public NamedObject {
   // matrix or parent link on the way up has changed since: most objects are still, and every scene of a
   // frame asks for them again.
   void ComputeWorldMatrix(float out[16]) const;
+  // The same product without the copy: the kept matrix on the program's own thread, else the product
+  // written to `scratch`. What it points to holds until this object or an ancestor changes.
+  const float* World(float scratch[16]) const;
   // Every change of an object's local matrix or of its parent link takes the next value of one counter
   // shared by all objects. True when neither this object nor any of its ancestors changed after
   // `stamp`, a value CurrentStamp() returned: what was computed from their matrices then still holds.
@@ -163,10 +166,9 @@ class KIV_API CObject3d : public NamedObject {
 
  private:
   void MarkChanged();
-  // The kept world matrix, computed again first when it no longer holds. Only the program's own
+  // World() keeps its product, computed again first when it no longer holds. Only the program's own
   // thread keeps it: a scheduler's task (the mirror's and the environment map's visibility) reads
   // objects while that thread draws, so on a started thread the product goes to `scratch` instead.
-  const float* World(float scratch[16]) const;
   uint64 m_changeStamp = 0;
   // The world matrix as last computed and the stamp it was computed at (0: none yet).
   mutable uint64 m_worldStamp = 0;

@@ -230,7 +230,7 @@ CRenderDevice::~CRenderDevice() {
 }
 
 void CRenderDevice::SetDisplaySize(uint32 width, uint32 height) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (width == 0 || height == 0 || (width == m_displayWidth && height == m_displayHeight)) return;
   m_displayWidth = width;
   m_displayHeight = height;
@@ -240,7 +240,7 @@ void CRenderDevice::SetDisplaySize(uint32 width, uint32 height) {
 }
 
 ITexture* CRenderDevice::GetDisplayBuffer(int, int, int) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (m_displayBuffer == nullptr) {
     m_displayBuffer = NewObject<ITexture2d>("BackBuffer", m_displayWidth, m_displayHeight, 1, kEngineFormatA8R8G8B8);
     if (m_displayBuffer != nullptr) m_displayBuffer->SetUsage(kUsageRenderTarget);
@@ -249,7 +249,7 @@ ITexture* CRenderDevice::GetDisplayBuffer(int, int, int) {
 }
 
 ITexture* CRenderDevice::GetDepthStencilBuffer(int) {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (m_displayDepth == nullptr) {
     CRenderTexture* depth = NewObject<CRenderTexture>(kTextureTypeDepthStencil);
     // The device's own surface exists with the device: it does not count as a creation.
@@ -263,7 +263,7 @@ ITexture* CRenderDevice::GetDepthStencilBuffer(int) {
 }
 
 ITexture* CRenderDevice::GetPlaceholderTexture() {
-  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::lock_guard<DeviceLock> lock(m_drawLock);
   if (m_placeholder == nullptr) m_placeholder = NewObject<ITexture2d>("NoShadowTexture", 1, 1, 1, kEngineFormatA8R8G8B8);
   return m_placeholder;
 }

@@ -1,0 +1,91 @@
+// The render device's lock: held again by its holder, shut to the others until every hold is given
+// back, and a device's matrices never read half written.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "kiv/render/DeviceLock.h"
+#include "kiv/render/RenderDevice.h"
+
+namespace {
+
+TEST(DeviceLockTest, AnotherThreadWaitsForTheLastOfTheHoldersHolds) {
+  KIV::DeviceLock lock;
+  std::atomic<bool> taken{false};
+  lock.lock();
+  lock.lock();
+  std::thread other([&] {
+    std::lock_guard<KIV::DeviceLock> guard(lock);
+    taken = true;
+  });
+  lock.unlock();
+  // One hold is left: the other thread must still be waiting.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(taken.load());
+  // Taken again by its holder while the other waits.
+  lock.lock();
+  lock.unlock();
+  EXPECT_FALSE(taken.load());
+  lock.unlock();
+  other.join();
+  EXPECT_TRUE(taken.load());
+  // Free again for this thread.
+  lock.lock();
+  lock.unlock();
+}
+
+TEST(DeviceLockTest, NestedHoldsOfSeveralThreadsShutEachOtherOut) {
+  KIV::DeviceLock lock;
+  long counter = 0;  // written only under the lock
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        std::lock_guard<KIV::DeviceLock> outer(lock);
+        const long before = counter;
+        {
+          std::lock_guard<KIV::DeviceLock> inner(lock);
+          counter = before + 1;
+        }
+        if ((i + t) % 64 == 0) std::this_thread::yield();
+        // Still held after the inner hold went: nobody else wrote in between.
+        EXPECT_EQ(counter, before + 1);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
+}
+
+TEST(DeviceLockTest, DeviceTransformsAreReadWhole) {
+  KIV::CRenderDevice device;
+  const float zero[16] = {};
+  device.SetTransform(0, zero);
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::thread writer([&] {
+    float m[16];
+    for (int k = 0; !stop.load(); ++k) {
+      for (float& v : m) v = static_cast<float>(k);
+      device.SetTransform(0, m);
+    }
+  });
+  for (int i = 0; i < 20000; ++i) {
+    float m[16];
+    device.GetTransform(0, m);
+    for (float v : m) {
+      if (v != m[0]) ++torn;
+    }
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
+}  // namespace
