@@ -99,6 +99,19 @@ KIV::uint32 Renderer::VertexColor(const KIV::GColor& colour) const {
   return (m_colors.IsEmpty() ? colour : KIV::GColor::Modulate(colour, m_colors.Back())).ToArgb();
 }
 
+namespace {
+bool SameVector(const KIV::GVector4& a, const KIV::GVector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+// Whether a primitive with this colour transform (null: none) is drawn as the command's are.
+bool SameColorTransform(const DrawCommand& command, const ColorTransform* transform) {
+  if (!command.hasColorTransform || transform == nullptr) return !command.hasColorTransform && transform == nullptr;
+  const ColorTransform& kept = command.colorTransform;
+  return kept.kind == transform->kind && kept.colors[0] == transform->colors[0] && kept.colors[1] == transform->colors[1] &&
+         kept.colors[2] == transform->colors[2] && SameVector(kept.tint[0], transform->tint[0]) &&
+         SameVector(kept.tint[1], transform->tint[1]);
+}
+}  // namespace
+
 DrawCommand* Renderer::AllocateVertices(KIV::ITexture* texture, KIV::int32 kind, KIV::uint32 n,
                                         const ColorTransform* transform, KIV::uint32 viewportMask, KIV::uint32* first) {
   KIV::IVertexBuffer* buffer = nullptr;
@@ -106,7 +119,8 @@ DrawCommand* Renderer::AllocateVertices(KIV::ITexture* texture, KIV::int32 kind,
   if (m_vertexManager == nullptr || n == 0 || !m_vertexManager->Allocate(n, &buffer, &start)) return nullptr;
   const bool merge = !m_matrixChanged && !m_commands.IsEmpty() && m_commands.Back().kind == kind &&
                      kind == kDrawTriangleList && m_commands.Back().texture == texture &&
-                     m_commands.Back().vertexBuffer == buffer && m_commands.Back().viewportMask == viewportMask;
+                     m_commands.Back().vertexBuffer == buffer && m_commands.Back().viewportMask == viewportMask &&
+                     SameColorTransform(m_commands.Back(), transform);
   if (!merge) {
     DrawCommand command;
     command.kind = kind;

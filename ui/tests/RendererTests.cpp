@@ -223,7 +223,7 @@ TEST_F(RendererTest, QuadsWithOneTextureMergeUntilTheMatrixChanges) {
   EXPECT_EQ(texture->GetRefCount(), 1) << "BeginFrame drops the commands' references";
 }
 
-TEST_F(RendererTest, MergeNeedsSameKindTextureAndMask) {
+TEST_F(RendererTest, MergeNeedsSameKindTextureMaskAndColorTransform) {
   const float strip[8] = {0, 0, 0, 1, 1, 0, 1, 1};
   const float uvs[8] = {};
   const GColor white(255, 255, 255, 255);
@@ -238,9 +238,20 @@ TEST_F(RendererTest, MergeNeedsSameKindTextureAndMask) {
   EXPECT_EQ(List().GetCommandCount(), 5) << "another viewport mask";
   UI::ColorTransform tint;
   tint.kind = UI::ColorTransform::kTint;
+  // A list with another colour transform starts its own command: merged, it would be drawn with
+  // the previous one's.
   ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, uvs, 3, white, nullptr, &tint, 1));
-  EXPECT_EQ(List().GetCommandCount(), 5) << "the colour transform takes no part in the test";
-  EXPECT_FALSE(List().GetCommand(4).hasColorTransform);
+  EXPECT_EQ(List().GetCommandCount(), 6) << "a tint after none";
+  EXPECT_TRUE(List().GetCommand(5).hasColorTransform);
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, uvs, 3, white, nullptr, &tint, 1));
+  EXPECT_EQ(List().GetCommandCount(), 6) << "the same tint merges";
+  tint.tint[1].x = 0.5f;
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, uvs, 3, white, nullptr, &tint, 1));
+  EXPECT_EQ(List().GetCommandCount(), 7) << "another tint";
+  EXPECT_EQ(List().GetCommand(6).colorTransform.tint[1].x, 0.5f);
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, uvs, 3, white, nullptr, nullptr, 1));
+  EXPECT_EQ(List().GetCommandCount(), 8) << "none after a tint";
+  EXPECT_FALSE(List().GetCommand(7).hasColorTransform);
 }
 
 TEST_F(RendererTest, StateCommandsSplitTriangleLists) {
