@@ -539,6 +539,24 @@ TEST(AIComponentMetadataTest, TheClassesAreReflectedUnderTheirNames) {
 
 namespace aicomponent_tests {
 
+// A straight line of 200 m along z at the given x, sampled as the track tools sample.
+trackmake::SplineOut StraightLine(const char* name, float x) {
+  std::vector<float> points;
+  for (int i = 0; i <= 200; ++i) points.insert(points.end(), {x, 0.0f, float(i)});
+  return trackmake::SampleAlong(name, points, false, 4.0f, 3.0f);
+}
+
+// A zone from 50 m to 150 m along a line at the given x.
+MarkerSection ZoneAlong(float x) {
+  MarkerSection zone;
+  for (float z : {50.0f, 150.0f}) {
+    Marker m;
+    m.Position = {x, 0.0f, z};
+    zone.Point.PushBack(m);
+  }
+  return zone;
+}
+
 class MotoXTest : public AIComponentTest {
  protected:
   void SetUp() override {
@@ -806,21 +824,11 @@ TEST_F(MotoXTest, InAWeekendTheRiderTakesThePitLaneAfterHisLapsForTheTry) {
 // A human inside the pit-lane zone enters the pit lane, and in its second half is put back on his
 // line; while his damage component reports a respawn under way, neither happens.
 TEST_F(MotoXTest, AHumanInThePitZoneEntersThePitLaneOrIsPutBackOnlyWhenNotRespawning) {
-  auto straight = [](const char* name, float x) {
-    std::vector<float> points;
-    for (int i = 0; i <= 200; ++i) points.insert(points.end(), {x, 0.0f, float(i)});
-    return trackmake::SampleAlong(name, points, false, 4.0f, 3.0f);
-  };
   const std::string package =
-      trackmake::WriteSplinePackage({straight("AIGuidanceSpline", 0.0f), straight("AIPaddockSpline", 20.0f)}, {});
+      trackmake::WriteSplinePackage({StraightLine("AIGuidanceSpline", 0.0f), StraightLine("AIPaddockSpline", 20.0f)}, {});
   CZL_PlayManager manager;
   ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
-  MarkerSection zone;  // the paddock road from 50 m to 150 m; its second half from 100 m
-  for (float z : {50.0f, 150.0f}) {
-    Marker m;
-    m.Position = {20.0f, 0.0f, z};
-    zone.Point.PushBack(m);
-  }
+  const MarkerSection zone = ZoneAlong(20.0f);  // the paddock road from 50 m to 150 m; its second half from 100 m
   manager.BuildAutodriveZones(zone);
   ASSERT_EQ(manager.GetAutodriveZones().GetZones().Count(), 1);
   std::vector<CZL_SampledSpline*> list{manager.GetSpline(0), manager.GetSpline(1)};
@@ -857,21 +865,11 @@ TEST_F(MotoXTest, AHumanInThePitZoneEntersThePitLaneOrIsPutBackOnlyWhenNotRespaw
 // The paddock spline's limit blends from the ideal line's speed where it starts: a preparation after
 // the ideal line's table changed finds that speed again instead of keeping the one found before.
 TEST_F(MotoXTest, EachPaddockPreparationReadsTheIdealLineAgain) {
-  auto straight = [](const char* name, float x) {
-    std::vector<float> points;
-    for (int i = 0; i <= 200; ++i) points.insert(points.end(), {x, 0.0f, float(i)});
-    return trackmake::SampleAlong(name, points, false, 4.0f, 3.0f);
-  };
   const std::string package =
-      trackmake::WriteSplinePackage({straight("AIIdealSpline", 0.0f), straight("AIPaddockSpline", 20.0f)}, {});
+      trackmake::WriteSplinePackage({StraightLine("AIIdealSpline", 0.0f), StraightLine("AIPaddockSpline", 20.0f)}, {});
   CZL_PlayManager manager;
   ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
-  MarkerSection zone;
-  for (float z : {50.0f, 150.0f}) {
-    Marker m;
-    m.Position = {20.0f, 0.0f, z};
-    zone.Point.PushBack(m);
-  }
+  const MarkerSection zone = ZoneAlong(20.0f);
   manager.BuildAutodriveZones(zone);
   std::vector<CZL_SampledSpline*> list{manager.GetSpline(0), manager.GetSpline(1)};
   m_moto.Init(&m_race, list.data(), int(list.size()), nullptr, {0.0f, 0.0f, 0.0f});
@@ -1331,20 +1329,10 @@ TEST_F(MotoXTest, SkippedTimeOnTheTrackCountsTowardsAGeneratedLap) {
 // "IdealSplineMinNumBlockingVehicles" slower riders are just ahead; outside, or forced to its
 // line, it stays.
 TEST_F(MotoXTest, InsideAChangeZoneTheRiderReturnsToTheIdealLineUnlessSlowerRidersBlockIt) {
-  auto straight = [](const char* name, float x) {
-    std::vector<float> points;
-    for (int i = 0; i <= 200; ++i) points.insert(points.end(), {x, 0.0f, float(i)});
-    return trackmake::SampleAlong(name, points, false, 4.0f, 3.0f);
-  };
-  const std::string package = trackmake::WriteSplinePackage({straight("AIGuidanceSpline", 0.0f)}, {});
+  const std::string package = trackmake::WriteSplinePackage({StraightLine("AIGuidanceSpline", 0.0f)}, {});
   CZL_PlayManager manager;
   ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
-  MarkerSection zone;  // from 50 m to 150 m along the line
-  for (float z : {50.0f, 150.0f}) {
-    Marker m;
-    m.Position = {0.0f, 0.0f, z};
-    zone.Point.PushBack(m);
-  }
+  const MarkerSection zone = ZoneAlong(0.0f);  // from 50 m to 150 m along the line
   manager.SetChangeZones(zone);
   ASSERT_EQ(manager.GetChangeZones().GetZones().Count(), 1);
   for (const char* name : {"AIIdealSpline", "AIChangeSpline"}) {
