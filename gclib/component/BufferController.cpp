@@ -272,7 +272,8 @@ BufferController* GetOrCreateBufferController(KIV::CObject3d* object) {
 
 void StoreMatrix(BufferController* controller, const KIV::GMatrix& matrix) {
   if (controller == nullptr || controller->GetOwner() == nullptr) return;
-  controller->m_uiMatrixSlot = controller->GetManager()->StoreLocalMatrix(controller->GetOwner(), controller->m_uiMatrixSlot, matrix);
+  const BufferLock held;
+  StoreMatrix(held, controller, matrix);
 }
 
 void StoreMatrix(const BufferLock& held, BufferController* controller, const KIV::GMatrix& matrix) {
@@ -316,7 +317,10 @@ void SetLodDeferredAt(KIV::CObject3d* object, KIV::int32 level, int view, int de
 void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view) { SetLodDeferredAt(object, level, view, 0); }
 
 void SetHiddenDeferred(KIV::CObject3d* object, KIV::uint8 hidden, int view) {
-  BufferController* controller = GetOrCreateBufferController(object);
+  SetHiddenDeferred(GetOrCreateBufferController(object), object, hidden, view);
+}
+
+void SetHiddenDeferred(BufferController* controller, KIV::CObject3d* object, KIV::uint8 hidden, int view) {
   if (controller == nullptr) return;
   controller->m_uiHiddenSlot = controller->GetManager()->StoreHidden(object, controller->m_uiHiddenSlot, hidden, view);
 }
@@ -336,12 +340,12 @@ const KIV::AnimationController* EngineAnimation(const KIV::CObject3d* object) {
 }  // namespace
 
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
+  if (object != nullptr && GetBufferController(object) != nullptr) {
+    const BufferLock held;  // the pending matrices are the buffers'
+    return GetObjectWorldMatrix(held, object);
+  }
   if (object == nullptr) return KIV::GMatrix::IDENTITY;
   if (const KIV::AnimationController* animation = EngineAnimation(object)) return FromFloats(animation->GetMatrix());
-  if (const BufferController* controller = GetBufferController(object)) {
-    const BufferLock held;
-    if (const KIV::GMatrix* pending = controller->GetManager()->FindPendingMatrix(object, controller->m_uiMatrixSlot)) return *pending;
-  }
   return FromFloats(object->GetLocalMatrix());
 }
 

@@ -194,6 +194,8 @@ void UpdateObjectBufferController(const KIV::GMatrix& matrix, KIV::CObject3d* ob
 // For a level-of-detail model (either engine class), then every child, depth first.
 void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view);
 void SetHiddenDeferred(KIV::CObject3d* object, KIV::uint8 hidden, int view);
+// The same through the object's controller, already found (null: nothing is stored).
+void SetHiddenDeferred(BufferController* controller, KIV::CObject3d* object, KIV::uint8 hidden, int view);
 // The per-view value of an object's channel is its hidden byte (1 hides).
 inline void WriteBufferedValue(KIV::CObject3d* object, int channel, KIV::uint8 value) { SetHiddenDeferred(object, value, channel); }
 void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KIV::GMatrix>& palette);

@@ -143,8 +143,7 @@ void GraphicItem::SetHidden(bool hidden, int view) {
     // The entry keeps the object's controller from when the object was added: no search of the
     // object's controllers per object and view.
     BufferController* controller = entry.controller != nullptr ? entry.controller : GetOrCreateBufferController(entry.object);
-    if (controller == nullptr) continue;
-    controller->m_uiHiddenSlot = controller->GetManager()->StoreHidden(entry.object, controller->m_uiHiddenSlot, hidden ? 1 : 0, view);
+    SetHiddenDeferred(controller, entry.object, hidden ? 1 : 0, view);
   }
 }
 
