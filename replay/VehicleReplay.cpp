@@ -66,16 +66,6 @@ float BlendClock(float a, float b, float t) {
   return static_cast<float>(static_cast<double>(a) + (static_cast<double>(b) - static_cast<double>(a)) * u);
 }
 
-void WritePosition(NET::BitStream& stream, const KIV::GVector3& v, bool compressed) {
-  if (!compressed) {
-    stream.WriteBlock12(&v.x);
-    return;
-  }
-  stream.WriteQuantizedFloat(v.x, -kRangeXZ, kRangeXZ, kQuantBits);
-  stream.WriteQuantizedFloat(v.y, -kRangeY, kRangeY, kQuantBits);
-  stream.WriteQuantizedFloat(v.z, -kRangeXZ, kRangeXZ, kQuantBits);
-}
-
 KIV::GVector3 ReadPosition(const NET::BitStream& stream, bool compressed) {
   KIV::GVector3 v;
   if (!compressed) {
@@ -88,15 +78,6 @@ KIV::GVector3 ReadPosition(const NET::BitStream& stream, bool compressed) {
   return v;
 }
 
-void WriteVelocity(NET::BitStream& stream, const KIV::GVector3& v, bool compressed) {
-  if (!compressed) {
-    stream.WriteBlock12(&v.x);
-    return;
-  }
-  stream.WriteQuantizedFloat(v.x, -kRangeVelocity, kRangeVelocity, kQuantBits);
-  stream.WriteQuantizedFloat(v.y, -kRangeVelocity, kRangeVelocity, kQuantBits);
-  stream.WriteQuantizedFloat(v.z, -kRangeVelocity, kRangeVelocity, kQuantBits);
-}
 
 KIV::GVector3 ReadVelocity(const NET::BitStream& stream, bool compressed) {
   KIV::GVector3 v;
@@ -233,25 +214,19 @@ void BaseVehicleManagerReplay::WritePositionRecord(NET::BitStream& stream, CZL_B
     WriteCompressedPositionRecord(stream, bike);
     return;
   }
+  // Uncompressed: the floats as they are.
   if (IncludeRider) {
     if (const Physics::Rider* rider = RiderOf(bike)) {
       stream.WriteBit(rider->IsFallen());
-      WritePosition(stream, rider->m_position, UseCompression);
+      stream.WriteBlock12(&rider->m_position.x);
     }
   }
   static const CIReference s_rest;
   const CIReference& body = bike != nullptr ? bike->m_reference : s_rest;
-  WritePosition(stream, body.m_position, UseCompression);
-  if (UseCompression) {
-    stream.WriteQuantizedFloat(body.m_orientation.x, -1.0f, 1.0f, kQuantBits);
-    stream.WriteQuantizedFloat(body.m_orientation.y, -1.0f, 1.0f, kQuantBits);
-    stream.WriteQuantizedFloat(body.m_orientation.z, -1.0f, 1.0f, kQuantBits);
-    stream.WriteQuantizedFloat(body.m_orientation.w, -1.0f, 1.0f, kQuantBits);
-  } else {
-    stream.Write16Bytes(&body.m_orientation.x);
-  }
-  WriteVelocity(stream, body.m_linearVelocity, UseCompression);
-  WriteVelocity(stream, body.m_angularVelocity, UseCompression);
+  stream.WriteBlock12(&body.m_position.x);
+  stream.Write16Bytes(&body.m_orientation.x);
+  stream.WriteBlock12(&body.m_linearVelocity.x);
+  stream.WriteBlock12(&body.m_angularVelocity.x);
 }
 
 void BaseVehicleManagerReplay::WriteCompressedPositionRecord(NET::BitStream& stream, Physics::Vehicle* bike) const {
