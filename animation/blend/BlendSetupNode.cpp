@@ -621,10 +621,6 @@ void BlendSetupNode::OnRemoveNode(BlendSetup* blendSetup, BlendSetupNode* node) 
 
 // --- Per-instance state ------------------------------------------------------------------------
 
-NodeUniqueData* BlendSetupNode::FindUniqueNodeData(BlendSetupInstance* instance) const {
-  return static_cast<NodeUniqueData*>(instance->GetUniqueData(this));
-}
-
 void BlendSetupNode::UpdateUniqueData(BlendSetupInstance* instance) {
   if (!instance->GetUniqueData(this)) {
     instance->SetUniqueData(new NodeUniqueData(this));

@@ -7,6 +7,7 @@
 
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupObject.h"
+#include "animation/blend/BlendSetupUniqueData.h"
 
 namespace AnimKit {
 
@@ -14,7 +15,6 @@ class BlendSetupNodeConnection;
 class BlendSetupTransitionCondition;
 class MotionInstance;
 class MotionSyncTrack;
-class NodeUniqueData;
 class Pose;
 
 class BlendSetupNode : public BlendSetupObject {
@@ -88,8 +88,11 @@ class BlendSetupNode : public BlendSetupObject {
   virtual uint32_t GetNumTransitions() const { return 0; }
   virtual BlendSetupObject* GetTransition(uint32_t) const { return nullptr; }
 
-  // The node's record in an instance (made by UpdateUniqueData), null before.
-  NodeUniqueData* FindUniqueNodeData(BlendSetupInstance* instance) const;
+  // The node's record in an instance (made by UpdateUniqueData), null before. Inline: every pass
+  // asks for the records of a node and of its sources several times.
+  NodeUniqueData* FindUniqueNodeData(BlendSetupInstance* instance) const {
+    return static_cast<NodeUniqueData*>(instance->GetUniqueData(this));
+  }
   // Full-clip synchronisation of this node (the follower) to a leader: blended speeds and the
   // leader's relative position; the leader's speed changes only with modifyLeader.
   void SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, bool modifyLeader);
