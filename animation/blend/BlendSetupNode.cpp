@@ -246,11 +246,16 @@ void BlendSetupNode::RebuildInputLookup() {
   for (uint32_t i = 0; i < ports; ++i) {
     m_firstAtInput[i] = nullptr;
   }
+  uint32_t connected = 0;
   for (BlendSetupNodeConnection* c : m_connections) {
     if (!m_firstAtInput[c->GetTargetPort()]) {
       m_firstAtInput[c->GetTargetPort()] = c;
     }
+    if (c->GetTargetPort() < 32u) {
+      connected |= 1u << c->GetTargetPort();
+    }
   }
+  m_connectedInputs = connected;
   BlendSetupNode* source = nullptr;
   for (const BlendSetupNodeConnection* c : m_connections) {
     if (c->GetTargetPort() == 0 && c->GetSourceNode()->HasOutputPose()) {
@@ -332,6 +337,7 @@ void BlendSetupNode::RemoveAllConnections() {
   }
   m_connections.Clear(true);
   m_firstAtInput.Clear(true);
+  m_connectedInputs = 0;
   m_takeOverSource = nullptr;
 }
 

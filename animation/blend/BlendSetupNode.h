@@ -183,6 +183,8 @@ class BlendSetupNode : public BlendSetupObject {
     return targetPortIndex < m_firstAtInput.GetLength() ? m_firstAtInput[targetPortIndex] : nullptr;
   }
   bool HasConnectionAtInputPort(uint32_t targetPortIndex) const { return FindConnectionAtInputPort(targetPortIndex) != nullptr; }
+  // Bit i set when input i (below 32) has a connection; kept with the input table.
+  uint32_t GetConnectedInputMask() const { return m_connectedInputs; }
   bool CheckIfAllConnectionsValid() const;
   // The connections of the siblings that come from this node, with the sibling each enters.
   void GetOutgoingConnections(MCore::Array<BlendSetupNodeConnection*>& outConnections,
@@ -250,8 +252,8 @@ class BlendSetupNode : public BlendSetupObject {
   // connection when it does; null otherwise. Kept with the input table: whether a node has an
   // output pose is a matter of its type.
   BlendSetupNode* FindTakeOverSource() const { return m_takeOverSource; }
-  // Refills m_firstAtInput and m_takeOverSource from m_connections; called after every change of
-  // the connections.
+  // Refills m_firstAtInput, m_connectedInputs and m_takeOverSource from m_connections; called after
+  // every change of the connections.
   void RebuildInputLookup();
 
   BlendSetupNode* m_parent = nullptr;
@@ -259,6 +261,7 @@ class BlendSetupNode : public BlendSetupObject {
   // By target port: the first connection of m_connections that enters it (null for none).
   MCore::Array<BlendSetupNodeConnection*> m_firstAtInput;
   BlendSetupNode* m_takeOverSource = nullptr;
+  uint32_t m_connectedInputs = 0;
   MCore::Array<Port> m_inputPorts;
   MCore::Array<Port> m_outputPorts;
   MCore::Array<BlendSetupNode*> m_childNodes;

@@ -91,10 +91,8 @@ BlendTreeBlendNNode::Pick BlendTreeBlendNNode::FindBlendNodes() const {
   Pick pick;
   int32_t ports[NUM_POSES];
   int32_t n = 0;
-  for (uint32_t i = 0; i < NUM_POSES; ++i) {
-    if (HasConnectionAtInputPort(i)) {
-      ports[n++] = static_cast<int32_t>(i);
-    }
+  for (uint32_t bits = PoseInputs(); bits != 0; bits &= bits - 1u) {
+    ports[n++] = static_cast<int32_t>(LowestPort(bits));
   }
   if (n == 0) {
     return pick;
@@ -143,8 +141,8 @@ void BlendTreeBlendNNode::Update(BlendSetupInstance* instance, float timeDelta) 
     }
     return;
   }
-  for (uint32_t i = 0; i < NUM_POSES; ++i) {
-    if (BlendSetupNode* source = SourceAt(i)) {
+  for (uint32_t bits = PoseInputs(); bits != 0; bits &= bits - 1u) {
+    if (BlendSetupNode* source = SourceAt(LowestPort(bits))) {
       source->Update(instance, timeDelta);
     }
   }
@@ -193,8 +191,8 @@ void BlendTreeBlendNNode::TopDownUpdate(BlendSetupInstance* instance, float time
     }
     pick.nodeA->SyncPlayTime(instance, this, 0.0f, 1, resync, false);
     const bool ownSynced = instance->GetIsObjectFlagEnabled(this, FLAG_SYNCED);
-    for (uint32_t i = 0; i < NUM_POSES; ++i) {
-      BlendSetupNode* input = SourceAt(i);
+    for (uint32_t bits = PoseInputs(); bits != 0; bits &= bits - 1u) {
+      BlendSetupNode* input = SourceAt(LowestPort(bits));
       if (!input) {
         continue;
       }
@@ -223,8 +221,8 @@ void BlendTreeBlendNNode::TopDownUpdate(BlendSetupInstance* instance, float time
       b->SetGlobalWeight(g);
     }
   }
-  for (uint32_t i = 0; i < NUM_POSES; ++i) {
-    if (BlendSetupNode* input = SourceAt(i)) {
+  for (uint32_t bits = PoseInputs(); bits != 0; bits &= bits - 1u) {
+    if (BlendSetupNode* input = SourceAt(LowestPort(bits))) {
       input->TopDownUpdate(instance, timeDelta);
     }
   }
@@ -251,8 +249,8 @@ void BlendTreeBlendNNode::PostUpdate(BlendSetupInstance* instance, float timeDel
     }
     return;
   }
-  for (uint32_t i = 0; i < NUM_POSES; ++i) {
-    if (BlendSetupNode* input = SourceAt(i)) {
+  for (uint32_t bits = PoseInputs(); bits != 0; bits &= bits - 1u) {
+    if (BlendSetupNode* input = SourceAt(LowestPort(bits))) {
       input->PostUpdate(instance, timeDelta);
     }
   }

@@ -1,6 +1,8 @@
 #pragma once
 // Blends the two neighbouring connected pose inputs (of ten) that a weight in [0, 1] falls
 // between, synchronising their play times and handing each its share of the weight.
+#include <bit>
+
 #include "animation/actor/Pose.h"
 #include "animation/blend/BlendSetupNode.h"
 #include "animation/blend/BlendSetupUniqueData.h"
@@ -63,6 +65,10 @@ class BlendTreeBlendNNode : public BlendSetupNode {
 
  private:
   BlendSetupNode* SourceAt(uint32_t port) const;
+  // The connected pose inputs as bits, walked lowest port first: the passes visit the inputs in
+  // port order and skip the unconnected ones.
+  uint32_t PoseInputs() const { return GetConnectedInputMask() & ((1u << NUM_POSES) - 1u); }
+  static uint32_t LowestPort(uint32_t bits) { return static_cast<uint32_t>(std::countr_zero(bits)); }
   const Pose* PoseAt(int32_t port) const;
   uint32_t GetIntAttribute(uint32_t index) const;
 

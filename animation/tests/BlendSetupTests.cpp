@@ -156,8 +156,8 @@ TEST(BlendSetupConnections, RangeChecksRemovalOrderAndPortReferences) {
   EXPECT_TRUE(t->CheckIfAllConnectionsValid());
 }
 
-// The connection found at an input is the first one made into it that is still there, whatever
-// was added, removed or reordered since.
+// The connection found at an input is the first one made into it that is still there, and the
+// connected-input bits name the inputs that have one, whatever was added, removed or reordered since.
 TEST(BlendSetupConnections, TheConnectionAtAnInputFollowsEveryChangeOfTheConnections) {
   SetupScope s;
   TestNode* x = s.Child("X");
@@ -166,6 +166,7 @@ TEST(BlendSetupConnections, TheConnectionAtAnInputFollowsEveryChangeOfTheConnect
   TestNode* t = s.Child("T");
   t->SetNumInputPorts(3);
   EXPECT_EQ(t->FindConnectionAtInputPort(0), nullptr);
+  EXPECT_EQ(t->GetConnectedInputMask(), 0u);
   BlendSetupNodeConnection* x0 = t->AddConnection(x, 0, 0);
   BlendSetupNodeConnection* y0 = t->AddConnection(y, 0, 0);  // a second one into the same input
   BlendSetupNodeConnection* z2 = t->AddConnection(z, 0, 2);
@@ -175,10 +176,12 @@ TEST(BlendSetupConnections, TheConnectionAtAnInputFollowsEveryChangeOfTheConnect
   EXPECT_EQ(t->FindConnectionAtInputPort(2), z2);
   EXPECT_EQ(t->FindConnectionAtInputPort(3), nullptr);
   EXPECT_EQ(t->FindConnectionAtInputPort(0x10000u), nullptr);
+  EXPECT_EQ(t->GetConnectedInputMask(), 0b101u);
 
   // The first one gone, the second takes the input.
   EXPECT_TRUE(t->RemoveConnection(x0, true));
   EXPECT_EQ(t->FindConnectionAtInputPort(0), y0);
+  EXPECT_EQ(t->GetConnectedInputMask(), 0b101u);
   // Removing by source moves the last connection into the freed place: z's goes, x's new one
   // into input 2 is then the first there.
   BlendSetupNodeConnection* x2 = t->AddConnection(x, 0, 2);
@@ -189,12 +192,16 @@ TEST(BlendSetupConnections, TheConnectionAtAnInputFollowsEveryChangeOfTheConnect
   EXPECT_TRUE(t->RemoveConnectionsById(y0->GetId(), true));
   EXPECT_EQ(t->FindConnectionAtInputPort(0), nullptr);
   EXPECT_TRUE(t->HasConnectionAtInputPort(2));
+  EXPECT_EQ(t->GetConnectedInputMask(), 0b100u);
   t->RemoveAllConnections();
   EXPECT_FALSE(t->HasConnectionAtInputPort(2));
+  EXPECT_EQ(t->GetConnectedInputMask(), 0u);
   // A source node deleted with its parent's child list drops its connections into its siblings.
   t->AddConnection(y, 0, 1);
+  EXPECT_EQ(t->GetConnectedInputMask(), 0b10u);
   s.root->RemoveChildNode(y, true);
   EXPECT_EQ(t->FindConnectionAtInputPort(1), nullptr);
+  EXPECT_EQ(t->GetConnectedInputMask(), 0u);
 }
 
 TEST(BlendSetupConnections, ValidityAndIds) {
