@@ -262,6 +262,9 @@ class AttributeStateFilterLocal : public MCore::Attribute {
   uint32_t GetNumNodes() const { return m_value.nodes.GetLength(); }
   const char* GetGroupName(uint32_t i) const;
   const char* GetNodeName(uint32_t i) const;
+  // The string ids the names are kept as.
+  uint32_t GetGroupNameId(uint32_t i) const { return m_value.groups[i]; }
+  uint32_t GetNodeNameId(uint32_t i) const { return m_value.nodes[i]; }
   void AddGroup(const char* name);
   void AddNode(const char* name);
  private:

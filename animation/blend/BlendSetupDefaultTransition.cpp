@@ -193,15 +193,27 @@ bool BlendSetupDefaultTransition::IsAllowedFrom(const BlendSetupNode* state) con
   if (!state) {
     return false;
   }
+  // Every name below is read under one hold of the string pool's lock instead of one per name: a
+  // state machine asks this of its wildcard transitions in every update.
+  const StringIdReader names;
   const int32_t nameId = state->GetNameId();
   for (uint32_t i = 0; i < filter->GetNumGroups(); ++i) {
-    const BlendSetupNodeGroup* group = m_blendSetup ? m_blendSetup->FindNodeGroupByName(filter->GetGroupName(i)) : nullptr;
+    // The first group of that name, as the blend setup's search by name finds it.
+    const char* groupName = names.Get(static_cast<int32_t>(filter->GetGroupNameId(i)));
+    const BlendSetupNodeGroup* group = nullptr;
+    for (uint32_t g = 0; m_blendSetup && !group && g < m_blendSetup->GetNumNodeGroups(); ++g) {
+      const BlendSetupNodeGroup* candidate = m_blendSetup->GetNodeGroup(g);
+      if (std::strcmp(names.Get(candidate->GetNameId()), groupName) == 0) {
+        group = candidate;
+      }
+    }
     if (group && group->Contains(nameId)) {
       return true;
     }
   }
+  const char* stateName = names.Get(nameId);
   for (uint32_t i = 0; i < filter->GetNumNodes(); ++i) {
-    if (std::strcmp(filter->GetNodeName(i), state->GetName()) == 0) {
+    if (std::strcmp(names.Get(static_cast<int32_t>(filter->GetNodeNameId(i))), stateName) == 0) {
       return true;
     }
   }

@@ -430,6 +430,24 @@ TEST(BlendStateMachine, AWildcardStartsOnlyFromStatesItsFilterAllows) {
     EXPECT_EQ(s.machine->FindTransition(s.instance, fall, fall), nullptr);
   }
   {
+    // A filter naming a state allows that state alone.
+    MachineScope s;
+    StateClip* a = s.State("A", 1.0f);
+    StateClip* b = s.State("B", 2.0f);
+    StateClip* fall = s.State("Fall", 9.0f);
+    bool falling = true;
+    BlendSetupDefaultTransition* w = s.Transition(nullptr, fall, &falling, 0.0f);
+    static_cast<AttributeStateFilterLocal*>(w->GetAttribute(BlendSetupDefaultTransition::ATTRIB_ALLOWTRANSITIONSFROM))
+        ->AddNode("B");
+    s.Start(a);
+    s.Frame();
+    EXPECT_FALSE(s.machine->IsTransitioning(s.instance));
+    EXPECT_TRUE(s.instance->ActivateState("B"));
+    s.Frame();
+    EXPECT_EQ(s.machine->GetActiveTransition(s.instance), w);
+    EXPECT_EQ(w->GetSourceNode(s.instance), b);
+  }
+  {
     // An empty filter allows every state.
     MachineScope e;
     bool falling = true;
