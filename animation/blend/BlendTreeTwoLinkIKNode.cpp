@@ -332,7 +332,10 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   const Vector3 b2 = globals[middle].GetTranslation();
   const Vector3 from = rotationEnabled ? globals[end].GetTranslation() : globals[effector].GetTranslation();
   TurnJoint(globals[middle], Normalized(from - b2), Normalized(goal - b2));
-  globals[end] = locals[end] * globals[middle];
+  // Only the goal orientation below reads the end's world matrix again.
+  if (rotationEnabled) {
+    globals[end] = locals[end] * globals[middle];
+  }
 
   // Back into local transforms. A start joint without parent keeps its incoming transform.
   const int32_t startParent = actor->GetNode(start)->GetParentIndex();
