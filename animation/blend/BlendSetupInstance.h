@@ -140,6 +140,20 @@ class BlendSetupInstance {
   bool GetIsObjectFlagEnabled(const BlendSetupObject* object, uint32_t mask) const {
     return (GetObjectFlags(object) & mask) != 0;
   }
+  // True when one of the mask's bits was set already; otherwise sets them and answers false. One
+  // look at the object's word, for the passes that ask this first of every node they visit.
+  bool TestAndSetObjectFlags(const BlendSetupObject& object, uint32_t mask) {
+    const uint32_t i = static_cast<uint32_t>(object.GetObjectIndex());  // -1 lands past the end
+    if (i >= m_flags.GetLength()) {
+      return false;
+    }
+    uint32_t& word = m_flags[i];
+    if ((word & mask) != 0) {
+      return true;
+    }
+    word |= mask;
+    return false;
+  }
   void ClearFlags(uint32_t mask);
   void ClearNodeFlags(uint32_t mask);
   void ResetAllFlags();

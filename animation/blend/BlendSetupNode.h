@@ -228,13 +228,7 @@ class BlendSetupNode : public BlendSetupObject {
 
  protected:
   // True when the bit was set already; sets it otherwise.
-  bool TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const {
-    if (instance->GetIsObjectFlagEnabled(this, flag)) {
-      return true;
-    }
-    instance->EnableObjectFlags(this, flag);
-    return false;
-  }
+  bool TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const { return instance->TestAndSetObjectFlags(*this, flag); }
   // For nodes that play one source as their own: the source's post-update, then its events taken
   // over (nothing without a source).
   void PostUpdateFrom(BlendSetupNode* source, BlendSetupInstance* instance, float timeDelta);
