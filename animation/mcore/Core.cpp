@@ -123,17 +123,19 @@ StringIdPool::~StringIdPool() {
 uint32_t StringIdPool::GenerateIdForString(const char* text) {
   const char* t = text ? text : "";
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
-  for (uint32_t i = 0; i < m_strings.GetLength(); ++i) {
-    if (std::strcmp(m_strings[i]->AsChar(), t) == 0) {
-      return i;
-    }
+  if (const auto found = m_ids.find(std::string_view(t)); found != m_ids.end()) {
+    return found->second;
   }
   void* block = Allocate(sizeof(String), 23);
   if (block == nullptr) {
     return 0;  // no room for the text: it reads as the empty text
   }
-  m_strings.Add(new (block) String(t));
-  return m_strings.GetLength() - 1;
+  String* stored = new (block) String(t);
+  m_strings.Add(stored);
+  const uint32_t id = m_strings.GetLength() - 1;
+  // Keyed by the text as stored: a copy that came out shorter (or empty) is found under what it reads.
+  m_ids.emplace(std::string_view(stored->AsChar()), id);
+  return id;
 }
 
 const String& StringIdPool::GetString(uint32_t id) const {

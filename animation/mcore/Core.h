@@ -3,6 +3,8 @@
 // coordinate-system converter. Reachable from anywhere in the kit between Initialize and Shutdown.
 #include <cstdint>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "animation/mcore/Array.h"
 #include "animation/mcore/Matrix.h"
@@ -26,6 +28,9 @@ class StringIdPool {
  private:
   friend class StringIdReader;
   Array<String*> m_strings;
+  // Each stored text (viewed in its own storage, which never moves) to its id: a text is stored once,
+  // so this is the id the search through m_strings would find.
+  std::unordered_map<std::string_view, uint32_t> m_ids;
   mutable std::recursive_mutex m_mutex;
 };
 

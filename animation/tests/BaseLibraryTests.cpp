@@ -125,6 +125,32 @@ TEST(MCoreStringIdPool, EmptyTextIsIdZeroAndLetterCaseMatters) {
   EXPECT_STREQ(pool->GetText(1000000), "");
 }
 
+// Ids come from an index over the stored texts: texts that share a beginning stay apart, and every
+// text finds its first id again after the pool grew past the room it reserves (1000 texts).
+TEST(MCoreStringIdPool, EveryTextFindsItsOwnIdAfterThePoolGrew) {
+  KitScope kit;
+  MCore::StringIdPool* pool = MCore::GetStringIdPool();
+  const uint32_t arm = pool->GenerateIdForString("Arm");
+  const uint32_t ar = pool->GenerateIdForString("Ar");
+  const uint32_t arm2 = pool->GenerateIdForString("Arm2");
+  EXPECT_NE(arm, ar);
+  EXPECT_NE(arm, arm2);
+  EXPECT_NE(ar, arm2);
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 1500; ++i) {
+    ids.push_back(pool->GenerateIdForString(("Node" + std::to_string(i)).c_str()));
+  }
+  const uint32_t count = pool->GetNumStrings();
+  for (int i = 0; i < 1500; ++i) {
+    const std::string text = "Node" + std::to_string(i);
+    ASSERT_EQ(pool->GenerateIdForString(text.c_str()), ids[static_cast<size_t>(i)]) << text;
+    ASSERT_STREQ(pool->GetText(ids[static_cast<size_t>(i)]), text.c_str());
+  }
+  EXPECT_EQ(pool->GetNumStrings(), count);  // nothing stored twice
+  EXPECT_EQ(pool->GenerateIdForString("Arm"), arm);
+  EXPECT_EQ(pool->GenerateIdForString(""), 0u);
+}
+
 // The reader that holds the pool's lock for a run of look-ups answers what GetStringById answers,
 // unnamed and unknown ids included.
 TEST(MCoreStringIdPool, AReaderUnderOneLockAnswersTheTextsOfTheIds) {
