@@ -112,7 +112,9 @@ BlendTreeBlendNNode::Pick BlendTreeBlendNNode::FindBlendNodes() const {
   pick.indexB = second;
   pick.nodeA = SourceAt(static_cast<uint32_t>(first));
   pick.nodeB = SourceAt(static_cast<uint32_t>(second));
-  pick.weight = std::fmod(x, 1.0f);
+  // fmod(x, 1) without the library call: x is finite and not below zero, so x - trunc(x) is exact;
+  // a zero (of either sign) is its own remainder.
+  pick.weight = x == 0.0f ? x : x - std::trunc(x);
   return pick;
 }
 

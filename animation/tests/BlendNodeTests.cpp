@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -120,6 +121,25 @@ TEST(BlendNNode, TheWeightBlendsTheTwoNeighbouringConnectedPoses) {
   // At the top end the last pose is shown alone and carries the whole weight.
   s.Show(1.0f);
   EXPECT_FLOAT_EQ(s.LocalWeight(last), 1.0f);
+}
+
+// B's share is the fractional part of the weight scaled to the connected inputs, bit for bit the
+// remainder std::fmod gives (a negative zero weight keeps its sign).
+TEST(BlendNNode, TheShareOfTheSecondPoseIsTheExactRemainderOfTheScaledWeight) {
+  for (const uint32_t inputs : {2u, 3u, 10u}) {
+    BlendNScene s;
+    for (uint32_t port = 0; port < inputs; ++port) {
+      s.Connect(port, static_cast<float>(port));
+    }
+    const auto* blend = static_cast<const BlendTreeBlendNNode*>(s.blend);
+    for (const float w : {-0.0f, 0.0f, 1e-7f, 1e-6f, 0.1f, 0.2f, 1.0f / 3.0f, 0.5f, 0.7f, 0.9999f, 0.999999f,
+                          0.9999999f, 1.0f}) {
+      static_cast<MCore::AttributeFloat*>(s.weight->GetOutputPort(0).value)->SetValue(w);
+      const float expected = std::fmod(w * static_cast<float>(inputs - 1), 1.0f);
+      const float got = blend->FindBlendNodes().weight;
+      EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << inputs << " inputs, weight " << w << ": " << got;
+    }
+  }
 }
 
 TEST(BlendNNode, OneConnectedPoseIsShownForEveryWeightAndNoneGivesTheBindPose) {
