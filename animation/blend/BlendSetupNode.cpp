@@ -174,17 +174,6 @@ int32_t BlendSetupNode::FindPortIndex(const Array<Port>& ports, uint32_t portId)
   return -1;
 }
 
-const Attribute* BlendSetupNode::GetSourceValue(uint32_t portIndex) const {
-  if (portIndex >= m_inputPorts.GetLength()) {
-    return nullptr;
-  }
-  const BlendSetupNodeConnection* c = m_inputPorts[portIndex].connection;
-  if (!c || !c->GetSourceNode() || c->GetSourcePort() >= c->GetSourceNode()->GetNumOutputPorts()) {
-    return nullptr;
-  }
-  return c->GetSourceNode()->GetOutputPort(c->GetSourcePort()).value;
-}
-
 float BlendSetupNode::GetInputNumberAsFloat(uint32_t portIndex) const {
   const Attribute* a = GetSourceValue(portIndex);
   if (!a) {
@@ -219,7 +208,6 @@ bool BlendSetupNode::GetInputNumberAsBool(uint32_t portIndex) const {
   }
 }
 
-Attribute* BlendSetupNode::GetInputValue(uint32_t portIndex) const { return const_cast<Attribute*>(GetSourceValue(portIndex)); }
 
 // --- Connections -------------------------------------------------------------------------------
 

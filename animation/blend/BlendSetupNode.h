@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupNodeConnection.h"
 #include "animation/blend/BlendSetupObject.h"
 #include "animation/blend/BlendSetupUniqueData.h"
 
 namespace AnimKit {
 
-class BlendSetupNodeConnection;
 class BlendSetupTransitionCondition;
 class MotionInstance;
 class MotionSyncTrack;
@@ -158,7 +158,9 @@ class BlendSetupNode : public BlendSetupObject {
   float GetInputNumberAsFloat(uint32_t portIndex) const;
   bool GetInputNumberAsBool(uint32_t portIndex) const;
   // The value on the source output of a connected input (null for an unconnected one).
-  MCore::Attribute* GetInputValue(uint32_t portIndex) const;
+  MCore::Attribute* GetInputValue(uint32_t portIndex) const {
+    return const_cast<MCore::Attribute*>(GetSourceValue(portIndex));
+  }
 
   // Connections (incoming, owned).
   BlendSetupNodeConnection* AddConnection(BlendSetupNode* sourceNode, uint32_t sourcePortIndex, uint32_t targetPortIndex);
@@ -228,7 +230,9 @@ class BlendSetupNode : public BlendSetupObject {
 
  protected:
   // True when the bit was set already; sets it otherwise.
-  bool TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const { return instance->TestAndSetObjectFlags(*this, flag); }
+  bool TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const {
+    return instance->TestAndSetObjectFlags(*this, flag);
+  }
   // For nodes that play one source as their own: the source's post-update, then its events taken
   // over (nothing without a source).
   void PostUpdateFrom(BlendSetupNode* source, BlendSetupInstance* instance, float timeDelta);
@@ -241,7 +245,17 @@ class BlendSetupNode : public BlendSetupObject {
   static int32_t FindPortIndex(const MCore::Array<Port>& ports, uint32_t portId);
   void DefinePort(MCore::Array<Port>& ports, const char* operation, const char* lastLabel, const char* name,
                   uint32_t index, MCore::Attribute* value, uint32_t portId);
-  const MCore::Attribute* GetSourceValue(uint32_t portIndex) const;
+  // Inline: the value and pose readers of every node ask it for their inputs in every pass.
+  const MCore::Attribute* GetSourceValue(uint32_t portIndex) const {
+    if (portIndex >= m_inputPorts.GetLength()) {
+      return nullptr;
+    }
+    const BlendSetupNodeConnection* c = m_inputPorts[portIndex].connection;
+    if (!c || !c->GetSourceNode() || c->GetSourcePort() >= c->GetSourceNode()->GetNumOutputPorts()) {
+      return nullptr;
+    }
+    return c->GetSourceNode()->GetOutputPort(c->GetSourcePort()).value;
+  }
   // The source of the last connection into input 0 that answers HasOutputPose, else of the first
   // connection when it does; null otherwise. Kept with the input table: whether a node has an
   // output pose is a matter of its type.
