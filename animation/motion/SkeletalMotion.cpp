@@ -419,12 +419,17 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
   const uint32_t lodLevel = actorInstance->GetSkeletalLODLevel();
   const Transform* bind = actorInstance->GetTransformData().GetBindTransforms();
   const uint32_t numLinks = links.GetLength();
+  // Only a mirrored instance of an actor with motion sources has nodes to mirror: asked once here
+  // instead of at every node.
+  const bool mirror = instance->IsMirrored() && actor->GetNodeMotionSources() != nullptr;
   for (uint16_t g : actorInstance->GetEnabledNodes()) {
     const int32_t link = g < numLinks ? links[g] : -1;
     Transform& out = outPose->GetTransform(g);
     if (link < 0 || static_cast<uint32_t>(link) >= m_subMotions.GetLength()) {
       out = inPose->GetTransform(g);
-      MirrorThroughSource(instance, actor, g, out);
+      if (mirror) {
+        MirrorThroughSource(instance, actor, g, out);
+      }
       continue;
     }
     const Node* node = actor->GetNode(g);
@@ -452,7 +457,9 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
     if (retarget) {
       out.position += bind[g].position - s->bindPosePosition;
     }
-    MirrorThroughSource(instance, actor, g, out);
+    if (mirror) {
+      MirrorThroughSource(instance, actor, g, out);
+    }
   }
   instance->SetCacheStatistics(state.hits, state.misses);
 }
