@@ -284,22 +284,38 @@ int AKITActorObject::BindModel(const KIV::CSkeleton& skeleton, float* palette, c
 
 void AKITActorObject::UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix) {
   if (row < 0 || row >= GetRowCount() || m_actorInstance == nullptr) return;
-  const size_t r = static_cast<size_t>(row);
+  UpdatePalette(static_cast<size_t>(row), nullptr, -1);
+  UpdateBox(static_cast<size_t>(row), box, viewMatrix);
+}
+
+void AKITActorObject::UpdateRowEntries(int row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix,
+                                       const float* const* entries, int count) {
+  if (row < 0 || row >= GetRowCount() || m_actorInstance == nullptr) return;
+  UpdatePalette(static_cast<size_t>(row), entries, entries != nullptr ? std::max(count, 0) : 0);
+  UpdateBox(static_cast<size_t>(row), box, viewMatrix);
+}
+
+// Every destination for a negative count, else only those among the count entries.
+void AKITActorObject::UpdatePalette(size_t r, const float* const* entries, int count) {
   MCore::Vector3 reference(0.0f, 0.0f, 0.0f);
   if (m_ragdoll != nullptr && m_ragdoll->IsActive()) m_ragdoll->GetPelvisTranslation(reference);
   const std::vector<int>& nodes = m_nodeIndices[r];
   const std::vector<float*>& destinations = m_destinations[r];
   const std::vector<const float*>& binds = m_bindMatrices[r];
-  const size_t count = std::min(nodes.size(), destinations.size());
+  const size_t n = std::min(nodes.size(), destinations.size());
   const __m128 moved = _mm_setr_ps(reference.x, reference.y, reference.z, 0.0f);
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     float* destination = destinations[i];
     if (destination == nullptr) continue;
+    if (count >= 0 && std::find(entries, entries + count, destination) == entries + count) continue;
     // A joint without a bind matrix binds with the identity.
     const float* bind = binds[i];
     WritePaletteEntry(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
                       m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])), moved, destination);
   }
+}
+
+void AKITActorObject::UpdateBox(size_t r, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix) const {
   if (box == nullptr) return;
   box->Reset();
   const float* boxMin = box->GetMin();

@@ -799,9 +799,20 @@ void RiderAnimationsBehaviour::PostUpdate() {
   if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
   const MCore::Matrix& view = m_Actor.GetInversePlacement();
   for (BoundModel& model : m_Models) {
-    m_Actor.UpdateRow(model.row, &m_Box, view);
     // The drawn body only takes the pose when it is drawn animated; its row (the box) is the race's.
-    if (!m_bSkinned) continue;
+    if (!m_bSkinned) {
+      // Its palette then goes nowhere: only the joint matrices below read it, the first model's
+      // entries of the two joints. The others are all written again before a palette is stored.
+      const float* read[2];
+      int reads = 0;
+      for (int k = 0; k < 2 && &model == &m_Models.front(); ++k) {
+        const int joint = m_JointIndex[k];
+        if (joint >= 0 && joint < model.palette.Count()) read[reads++] = &model.palette[joint].m[0][0];
+      }
+      m_Actor.UpdateRowEntries(model.row, &m_Box, view, read, reads);
+      continue;
+    }
+    m_Actor.UpdateRow(model.row, &m_Box, view);
     if (BufferController* controller = GetOrCreateBufferController(model.object)) StoreSkinPalette(controller, model.palette);
   }
   for (const auto& attached : m_Attached) UpdateObjectBufferController(attached.first, attached.second);
