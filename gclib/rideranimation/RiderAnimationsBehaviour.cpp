@@ -32,6 +32,7 @@
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/RenderObjects.h"
@@ -841,10 +842,15 @@ void RiderAnimationsBehaviour::PostUpdate() {
 bool RiderAnimationsBehaviour::MeasureReach(float& hands, float& feet) const {
   if (m_pLeftHandle == nullptr || m_pRightHandle == nullptr || m_pLeftFoot == nullptr || m_pRightFoot == nullptr) return false;
   // The limbs as drawn: the actor's pose times the model's placement (the palette's own product).
+  // Only the translation row of each product is read: it is made alone, as the whole product makes it.
   auto distance = [this](int index, const KIV::CObject3d* target, float& worst) {
     if (index < 0) return false;
-    const MCore::Vector3 posed = (m_Actor.GetNodeMatrix(index, false) * m_Placement).GetTranslation();
-    const MCore::Vector3 aim = WorldOf(target).GetTranslation();
+    const MCore::Matrix node = m_Actor.GetNodeMatrix(index, false);
+    float posedRow[4], aimRow[4];
+    KIV::RowProduct4x4Rows(&node.m[3][0], &m_Placement.m[0][0], posedRow, 1);
+    ComputeWorldRows(aimRow, target, 3, 1);
+    const MCore::Vector3 posed(posedRow[0], posedRow[1], posedRow[2]);
+    const MCore::Vector3 aim(aimRow[0], aimRow[1], aimRow[2]);
     worst = std::max(worst, (posed - aim).Length());
     return true;
   };
