@@ -85,11 +85,19 @@ void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, __m128& lo, __m
     return _mm_mul_ps(_mm_setr_ps(row.x, row.y, row.z, 0.0f), _mm_set1_ps(extent));
   };
   const __m128 a0 = axis(0, obb.extents.x), a1 = axis(1, obb.extents.y), a2 = axis(2, obb.extents.z);
+  // Each signed axis a s (s = -1, then 1) and each partial sum of the corners is made once and
+  // shared by the corners it starts: corner k takes bit 0 of k for s0, bit 1 for s1, bit 2 for s2.
+  const __m128 minus = _mm_set1_ps(-1.0f), plus = _mm_set1_ps(1.0f);
+  const __m128 signed0[2] = {_mm_mul_ps(a0, minus), _mm_mul_ps(a0, plus)};
+  const __m128 signed1[2] = {_mm_mul_ps(a1, minus), _mm_mul_ps(a1, plus)};
+  const __m128 signed2[2] = {_mm_mul_ps(a2, minus), _mm_mul_ps(a2, plus)};
+  const __m128 first[2] = {_mm_add_ps(center, signed0[0]), _mm_add_ps(center, signed0[1])};
+  __m128 second[4];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) second[k] = _mm_add_ps(first[k & 1], signed1[k >> 1]);
+#pragma GCC unroll 8
   for (int corner = 0; corner < 8; ++corner) {
-    const __m128 s0 = _mm_set1_ps((corner & 1) ? 1.0f : -1.0f);
-    const __m128 s1 = _mm_set1_ps((corner & 2) ? 1.0f : -1.0f);
-    const __m128 s2 = _mm_set1_ps((corner & 4) ? 1.0f : -1.0f);
-    const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(center, _mm_mul_ps(a0, s0)), _mm_mul_ps(a1, s1)), _mm_mul_ps(a2, s2));
+    const __m128 p = _mm_add_ps(second[corner & 3], signed2[corner >> 2]);
     const __m128 px = _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0));
     const __m128 py = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
     const __m128 pz = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
