@@ -173,7 +173,24 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   KIV::CObject3d* wrist = m_pBones[chain.bones[3]];
   const KIV::CObject3d* grip = m_pBones[chain.target];
   if (grip == nullptr || arm == nullptr || forearm == nullptr || wrist == nullptr) return;
-  const GVector3 s = WorldPosition(held, arm), e = WorldPosition(held, forearm), w = WorldPosition(held, wrist);
+  // The wrist's chain up to the root holds the forearm and the arm (and their parents) when the rig
+  // hangs them so: their worlds are read from it. Every chain bone took its slot with the rest pose,
+  // so the stores below write into the slots the chain reads.
+  const WorldChain limb(held, wrist);
+  auto worldRows = [&held, &limb](const KIV::CObject3d* object, float* rows, int first, int count) {
+    const int at = limb.Find(object);
+    if (at >= 0) {
+      limb.Rows(rows, at, first, count);
+    } else {
+      ComputeWorldRows(held, rows, object, first, count);
+    }
+  };
+  auto position = [&worldRows](const KIV::CObject3d* object) {
+    float row[4];
+    worldRows(object, row, 3, 1);
+    return GVector3{row[0], row[1], row[2]};
+  };
+  const GVector3 s = position(arm), e = position(forearm), w = position(wrist);
   const GVector3 g = WorldPosition(held, grip);
   GVector3 t = AddScaled(w, Sub(g, w), chain.weight);
   GVector3 elbow;
@@ -183,10 +200,10 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   const KIV::GMatrix lower = LookAt(elbow, t, up);
   // A world rotation becomes the bone's local one through its parent's frame; the bone keeps its
   // current local translation.
-  auto write = [this, &held](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
+  auto write = [this, &held, &worldRows](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
     // Only the parent's rotation rows are read.
     KIV::GMatrix parent = KIV::GMatrix::IDENTITY;
-    if (object->GetParent() != nullptr) ComputeWorldRows(held, &parent.m[0][0], object->GetParent(), 0, 3);
+    if (object->GetParent() != nullptr) worldRows(object->GetParent(), &parent.m[0][0], 0, 3);
     KIV::GMatrix local = KIV::GMatrix::IDENTITY;
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) {
