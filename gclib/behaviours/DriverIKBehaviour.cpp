@@ -1,5 +1,8 @@
 #include "gclib/behaviours/DriverIKBehaviour.h"
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -202,18 +205,29 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   // current local translation.
   auto write = [this, &held, &worldRows](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
     // Only the parent's rotation rows are read.
-    KIV::GMatrix parent = KIV::GMatrix::IDENTITY;
-    if (object->GetParent() != nullptr) worldRows(object->GetParent(), &parent.m[0][0], 0, 3);
-    KIV::GMatrix local = KIV::GMatrix::IDENTITY;
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
-        // local = world x parent^T: the parent's rotation rows are orthonormal.
-        float sum = 0.0f;
-        for (int k = 0; k < 3; ++k) sum += worldRotation.m[r][k] * parent.m[c][k];
-        local.m[r][c] = sum;
-      }
+    float parentRows[12];
+    const float* parent = &KIV::GMatrix::IDENTITY.m[0][0];
+    if (object->GetParent() != nullptr) {
+      worldRows(object->GetParent(), parentRows, 0, 3);
+      parent = parentRows;
     }
-    SetIkTranslation(local, Translation(GetObjectWorldMatrix(held, object)));
+    // local = world x parent^T (the parent's rotation rows are orthonormal), a row at a time: lane c of
+    // column k is the parent's element (c, k), and each lane sums 0 + w0 p0 + w1 p1 + w2 p2 in that
+    // order, as the element by element sum did. The fourth column is 0, the fourth row the translation.
+    __m128 column0 = _mm_loadu_ps(parent), column1 = _mm_loadu_ps(parent + 4), column2 = _mm_loadu_ps(parent + 8);
+    __m128 column3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(column0, column1, column2, column3);
+    const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    KIV::GMatrix local;
+    for (int r = 0; r < 3; ++r) {
+      __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][0]), column0));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][1]), column1));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][2]), column2));
+      _mm_storeu_ps(local.m[r], _mm_and_ps(sum, keepXyz));
+    }
+    const GVector3 translation = Translation(GetObjectWorldMatrix(held, object));
+    local.m[3][0] = local.m[3][1] = local.m[3][2] = 0.0f;
+    SetIkTranslation(local, translation);
     WriteLocal(held, bone, local);
   };
   write(chain.bones[1], arm, upper);
