@@ -570,10 +570,12 @@ void RiderAnimationsBehaviour::ComputeIK() {
   };
   hand(m_pLeftHandle, m_IK.LeftHandlePositionOffset, m_IK.LeftHandlePosition, m_IK.LeftHandleRotation, m_HandAims[0]);
   hand(m_pRightHandle, m_IK.RightHandlePositionOffset, m_IK.RightHandlePosition, m_IK.RightHandleRotation, m_HandAims[1]);
+  // A foot rest's place is the translation row of local x reference, made alone as the product makes it.
   auto foot = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position) {
     if (object == nullptr) return;
-    const MCore::Vector3 t = (ToKit(object->GetLocalMatrix()) * reference).GetTranslation();
-    position = {t.x + offset.x, t.y + offset.y, t.z + offset.z};
+    float t[4];
+    KIV::RowProduct4x4Rows(object->GetLocalMatrix() + 12, &reference.m[0][0], t, 1);
+    position = {t[0] + offset.x, t[1] + offset.y, t[2] + offset.z};
   };
   foot(m_pLeftFoot, m_IK.LeftFootPositionOffset, m_IK.LeftFootPosition);
   foot(m_pRightFoot, m_IK.RightFootPositionOffset, m_IK.RightFootPosition);
