@@ -1,5 +1,8 @@
 #include "gclib/behaviours/DriverIKBehaviour.h"
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -173,7 +176,24 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   KIV::CObject3d* wrist = m_pBones[chain.bones[3]];
   const KIV::CObject3d* grip = m_pBones[chain.target];
   if (grip == nullptr || arm == nullptr || forearm == nullptr || wrist == nullptr) return;
-  const GVector3 s = WorldPosition(held, arm), e = WorldPosition(held, forearm), w = WorldPosition(held, wrist);
+  // The wrist's chain up to the root holds the forearm and the arm (and their parents) when the rig
+  // hangs them so: their worlds are read from it. Every chain bone took its slot with the rest pose,
+  // so the stores below write into the slots the chain reads.
+  const WorldChain limb(held, wrist);
+  auto worldRows = [&held, &limb](const KIV::CObject3d* object, float* rows, int first, int count) {
+    const int at = limb.Find(object);
+    if (at >= 0) {
+      limb.Rows(rows, at, first, count);
+    } else {
+      ComputeWorldRows(held, rows, object, first, count);
+    }
+  };
+  auto position = [&worldRows](const KIV::CObject3d* object) {
+    float row[4];
+    worldRows(object, row, 3, 1);
+    return GVector3{row[0], row[1], row[2]};
+  };
+  const GVector3 s = position(arm), e = position(forearm), w = position(wrist);
   const GVector3 g = WorldPosition(held, grip);
   GVector3 t = AddScaled(w, Sub(g, w), chain.weight);
   GVector3 elbow;
@@ -183,20 +203,31 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   const KIV::GMatrix lower = LookAt(elbow, t, up);
   // A world rotation becomes the bone's local one through its parent's frame; the bone keeps its
   // current local translation.
-  auto write = [this, &held](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
+  auto write = [this, &held, &worldRows](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
     // Only the parent's rotation rows are read.
-    KIV::GMatrix parent = KIV::GMatrix::IDENTITY;
-    if (object->GetParent() != nullptr) ComputeWorldRows(held, &parent.m[0][0], object->GetParent(), 0, 3);
-    KIV::GMatrix local = KIV::GMatrix::IDENTITY;
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
-        // local = world x parent^T: the parent's rotation rows are orthonormal.
-        float sum = 0.0f;
-        for (int k = 0; k < 3; ++k) sum += worldRotation.m[r][k] * parent.m[c][k];
-        local.m[r][c] = sum;
-      }
+    float parentRows[12];
+    const float* parent = &KIV::GMatrix::IDENTITY.m[0][0];
+    if (object->GetParent() != nullptr) {
+      worldRows(object->GetParent(), parentRows, 0, 3);
+      parent = parentRows;
     }
-    SetIkTranslation(local, Translation(GetObjectWorldMatrix(held, object)));
+    // local = world x parent^T (the parent's rotation rows are orthonormal), a row at a time: lane c of
+    // column k is the parent's element (c, k), and each lane sums 0 + w0 p0 + w1 p1 + w2 p2 in that
+    // order, as the element by element sum did. The fourth column is 0, the fourth row the translation.
+    __m128 column0 = _mm_loadu_ps(parent), column1 = _mm_loadu_ps(parent + 4), column2 = _mm_loadu_ps(parent + 8);
+    __m128 column3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(column0, column1, column2, column3);
+    const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    KIV::GMatrix local;
+    for (int r = 0; r < 3; ++r) {
+      __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][0]), column0));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][1]), column1));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][2]), column2));
+      _mm_storeu_ps(local.m[r], _mm_and_ps(sum, keepXyz));
+    }
+    const GVector3 translation = Translation(GetObjectWorldMatrix(held, object));
+    local.m[3][0] = local.m[3][1] = local.m[3][2] = 0.0f;
+    SetIkTranslation(local, translation);
     WriteLocal(held, bone, local);
   };
   write(chain.bones[1], arm, upper);

@@ -407,6 +407,46 @@ void ComputeWorldRows(const BufferLock&, float* rows, const KIV::CObject3d* obje
   }
 }
 
+WorldChain::WorldChain(const BufferLock&, const KIV::CObject3d* object) {
+  const BufferControllersManager& manager = *BufferControllersManager::GetInstance();
+  for (const KIV::CObject3d* at = object; at != nullptr && m_length < kMaxLength; at = at->GetParent()) {
+    m_objects[m_length] = at;
+    m_matrices[m_length] = PendingOrOwn(at, manager);
+    ++m_length;
+  }
+  // The walk takes the object and at most 256 ancestors: a chain of that length or less is the whole
+  // walk of each of its objects.
+  m_complete = m_length > 0 && m_length < kMaxLength;
+}
+
+int WorldChain::Find(const KIV::CObject3d* object) const {
+  if (!m_complete || object == nullptr) return -1;
+  for (int i = 0; i < m_length; ++i) {
+    if (m_objects[i] == object) return i;
+  }
+  return -1;
+}
+
+namespace {
+template <int kCount>
+void ChainWorldRows(float* rows, const float* const* matrices, int length, int first) {
+  std::memcpy(rows, matrices[0] + 4 * first, sizeof(float) * 4 * kCount);
+  for (int i = 1; i < length; ++i) KIV::RowProduct4x4Rows(rows, matrices[i], rows, kCount);
+}
+}  // namespace
+
+void WorldChain::Rows(float* rows, int at, int first, int count) const {
+  if (at < 0 || at >= m_length || first < 0 || count <= 0 || first + count > 4) return;
+  const float* const* matrices = m_matrices + at;
+  const int length = m_length - at;
+  switch (count) {
+    case 1: ChainWorldRows<1>(rows, matrices, length, first); break;
+    case 2: ChainWorldRows<2>(rows, matrices, length, first); break;
+    case 3: ChainWorldRows<3>(rows, matrices, length, first); break;
+    default: ChainWorldRows<4>(rows, matrices, length, first); break;
+  }
+}
+
 // All four rows: each element summed in the order of GMatrix::Multiply.
 void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) { ComputeWorldRows(&out.m[0][0], object, 0, 4); }
 void ComputeWorldMatrix(const BufferLock& held, KIV::GMatrix& out, const KIV::CObject3d* object) {

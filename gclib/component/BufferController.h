@@ -211,4 +211,26 @@ void ComputeWorldMatrix(const BufferLock& held, KIV::GMatrix& out, const KIV::CO
 void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int count);
 void ComputeWorldRows(const BufferLock& held, float* rows, const KIV::CObject3d* object, int first, int count);
 
+// The matrices the world walk of an object takes, the object's first, then each ancestor's (pending
+// where there is one), found once for a run of world lookups of the object and its ancestors under
+// one hold of the lock. A matrix stored meanwhile is read through the slot found, so the run must not
+// store a matrix of a chain object that had no slot when the chain was made (it would take a new one).
+class WorldChain {
+ public:
+  WorldChain(const BufferLock& held, const KIV::CObject3d* object);
+  // The object's place in the chain (0: the chain's own object), -1 when it is not in it, or when the
+  // chain stopped at the walk's depth limit (the walk from an ancestor would go further up).
+  int Find(const KIV::CObject3d* object) const;
+  // Rows first .. first + count - 1 of the world of the object at place at: the bits ComputeWorldRows
+  // gives for that object.
+  void Rows(float* rows, int at, int first, int count) const;
+
+ private:
+  static constexpr int kMaxLength = 258;  // the object and the walk's 256 ancestors, and one to tell a longer chain
+  const KIV::CObject3d* m_objects[kMaxLength];
+  const float* m_matrices[kMaxLength];
+  int m_length = 0;
+  bool m_complete = false;
+};
+
 }  // namespace GCLib

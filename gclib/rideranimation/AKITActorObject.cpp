@@ -85,11 +85,19 @@ void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, __m128& lo, __m
     return _mm_mul_ps(_mm_setr_ps(row.x, row.y, row.z, 0.0f), _mm_set1_ps(extent));
   };
   const __m128 a0 = axis(0, obb.extents.x), a1 = axis(1, obb.extents.y), a2 = axis(2, obb.extents.z);
+  // Each signed axis a s (s = -1, then 1) and each partial sum of the corners is made once and
+  // shared by the corners it starts: corner k takes bit 0 of k for s0, bit 1 for s1, bit 2 for s2.
+  const __m128 minus = _mm_set1_ps(-1.0f), plus = _mm_set1_ps(1.0f);
+  const __m128 signed0[2] = {_mm_mul_ps(a0, minus), _mm_mul_ps(a0, plus)};
+  const __m128 signed1[2] = {_mm_mul_ps(a1, minus), _mm_mul_ps(a1, plus)};
+  const __m128 signed2[2] = {_mm_mul_ps(a2, minus), _mm_mul_ps(a2, plus)};
+  const __m128 first[2] = {_mm_add_ps(center, signed0[0]), _mm_add_ps(center, signed0[1])};
+  __m128 second[4];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) second[k] = _mm_add_ps(first[k & 1], signed1[k >> 1]);
+#pragma GCC unroll 8
   for (int corner = 0; corner < 8; ++corner) {
-    const __m128 s0 = _mm_set1_ps((corner & 1) ? 1.0f : -1.0f);
-    const __m128 s1 = _mm_set1_ps((corner & 2) ? 1.0f : -1.0f);
-    const __m128 s2 = _mm_set1_ps((corner & 4) ? 1.0f : -1.0f);
-    const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(center, _mm_mul_ps(a0, s0)), _mm_mul_ps(a1, s1)), _mm_mul_ps(a2, s2));
+    const __m128 p = _mm_add_ps(second[corner & 3], signed2[corner >> 2]);
     const __m128 px = _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0));
     const __m128 py = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
     const __m128 pz = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
@@ -284,22 +292,38 @@ int AKITActorObject::BindModel(const KIV::CSkeleton& skeleton, float* palette, c
 
 void AKITActorObject::UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix) {
   if (row < 0 || row >= GetRowCount() || m_actorInstance == nullptr) return;
-  const size_t r = static_cast<size_t>(row);
+  UpdatePalette(static_cast<size_t>(row), nullptr, -1);
+  UpdateBox(static_cast<size_t>(row), box, viewMatrix);
+}
+
+void AKITActorObject::UpdateRowEntries(int row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix,
+                                       const float* const* entries, int count) {
+  if (row < 0 || row >= GetRowCount() || m_actorInstance == nullptr) return;
+  UpdatePalette(static_cast<size_t>(row), entries, entries != nullptr ? std::max(count, 0) : 0);
+  UpdateBox(static_cast<size_t>(row), box, viewMatrix);
+}
+
+// Every destination for a negative count, else only those among the count entries.
+void AKITActorObject::UpdatePalette(size_t r, const float* const* entries, int count) {
   MCore::Vector3 reference(0.0f, 0.0f, 0.0f);
   if (m_ragdoll != nullptr && m_ragdoll->IsActive()) m_ragdoll->GetPelvisTranslation(reference);
   const std::vector<int>& nodes = m_nodeIndices[r];
   const std::vector<float*>& destinations = m_destinations[r];
   const std::vector<const float*>& binds = m_bindMatrices[r];
-  const size_t count = std::min(nodes.size(), destinations.size());
+  const size_t n = std::min(nodes.size(), destinations.size());
   const __m128 moved = _mm_setr_ps(reference.x, reference.y, reference.z, 0.0f);
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     float* destination = destinations[i];
     if (destination == nullptr) continue;
+    if (count >= 0 && std::find(entries, entries + count, destination) == entries + count) continue;
     // A joint without a bind matrix binds with the identity.
     const float* bind = binds[i];
     WritePaletteEntry(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
                       m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])), moved, destination);
   }
+}
+
+void AKITActorObject::UpdateBox(size_t r, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix) const {
   if (box == nullptr) return;
   box->Reset();
   const float* boxMin = box->GetMin();

@@ -59,6 +59,10 @@ class AKITActorObject {
   // The row's palette from the current pose and, when box is given, the row's bounding box in the
   // view's frame.
   void UpdateRow(int row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix);
+  // The same with only the palette matrices at the count given destinations (each the start of a
+  // palette matrix) written, as the whole update writes them; the others keep what they hold.
+  void UpdateRowEntries(int row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix, const float* const* entries,
+                        int count);
 
   bool FindNodeByName(const char* name, int* index) const;
   bool FindNodeById(uint64_t nameId, int* index) const;
@@ -87,6 +91,9 @@ class AKITActorObject {
   const std::vector<int>& GetRowBoxNodes(int row) const { return m_boxNodes[static_cast<size_t>(row)]; }
 
  private:
+  void UpdatePalette(size_t row, const float* const* entries, int count);
+  void UpdateBox(size_t row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix) const;
+
   std::vector<std::vector<float*>> m_destinations;
   std::vector<std::vector<const float*>> m_bindMatrices;
   std::vector<std::vector<int>> m_nodeIndices;

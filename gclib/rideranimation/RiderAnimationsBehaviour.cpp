@@ -32,6 +32,7 @@
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/RenderObjects.h"
@@ -534,8 +535,29 @@ void RiderAnimationsBehaviour::ComputeIK() {
   // The handlebar bone in the bike's own frame, as the rider frame and the foot rests are: its world
   // matrix put the grips wherever the bike stood on the track, metres away from the rider's hands.
   const MCore::Matrix handle = InBikeFrame(m_pHandleBone);
-  auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
+  // A grip's aim is a function of its local matrix, its offset, the handlebar's matrix and the
+  // reference alone: with all of them the bits they were last time, it is the aim made then.
+  const bool sameFrames = m_bHandAimsKnown && std::memcmp(&m_HandAimHandle, &handle, sizeof handle) == 0 &&
+                          std::memcmp(&m_HandAimReference, &reference, sizeof reference) == 0;
+  if (!sameFrames) {
+    m_HandAimHandle = handle;
+    m_HandAimReference = reference;
+    m_bHandAimsKnown = true;
+    for (HandAim& aim : m_HandAims) aim.known = false;
+  }
+  auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation,
+                  HandAim& aim) {
     if (object == nullptr) return;
+    if (aim.known && aim.object == object && std::memcmp(aim.local, object->GetLocalMatrix(), sizeof aim.local) == 0 &&
+        std::memcmp(&aim.offset, &offset, sizeof offset) == 0) {
+      position = aim.position;
+      rotation = aim.rotation;
+      return;
+    }
+    aim.known = true;
+    aim.object = object;
+    std::memcpy(aim.local, object->GetLocalMatrix(), sizeof aim.local);
+    aim.offset = offset;
     MCore::Matrix m = ToKit(object->GetLocalMatrix());
     m.SetTranslation(m.GetTranslation() + MCore::Vector3(offset.x, offset.y, offset.z));
     m = m * handle * reference;
@@ -543,13 +565,17 @@ void RiderAnimationsBehaviour::ComputeIK() {
     position = {t.x, t.y, t.z};
     const MCore::Quaternion q = m.GetRotation() * MCore::Quaternion(0.5f, 0.5f, 0.5f, 0.5f);
     rotation = EulerDegrees(q);
+    aim.position = position;
+    aim.rotation = rotation;
   };
-  hand(m_pLeftHandle, m_IK.LeftHandlePositionOffset, m_IK.LeftHandlePosition, m_IK.LeftHandleRotation);
-  hand(m_pRightHandle, m_IK.RightHandlePositionOffset, m_IK.RightHandlePosition, m_IK.RightHandleRotation);
+  hand(m_pLeftHandle, m_IK.LeftHandlePositionOffset, m_IK.LeftHandlePosition, m_IK.LeftHandleRotation, m_HandAims[0]);
+  hand(m_pRightHandle, m_IK.RightHandlePositionOffset, m_IK.RightHandlePosition, m_IK.RightHandleRotation, m_HandAims[1]);
+  // A foot rest's place is the translation row of local x reference, made alone as the product makes it.
   auto foot = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position) {
     if (object == nullptr) return;
-    const MCore::Vector3 t = (ToKit(object->GetLocalMatrix()) * reference).GetTranslation();
-    position = {t.x + offset.x, t.y + offset.y, t.z + offset.z};
+    float t[4];
+    KIV::RowProduct4x4Rows(object->GetLocalMatrix() + 12, &reference.m[0][0], t, 1);
+    position = {t[0] + offset.x, t[1] + offset.y, t[2] + offset.z};
   };
   foot(m_pLeftFoot, m_IK.LeftFootPositionOffset, m_IK.LeftFootPosition);
   foot(m_pRightFoot, m_IK.RightFootPositionOffset, m_IK.RightFootPosition);
@@ -799,9 +825,20 @@ void RiderAnimationsBehaviour::PostUpdate() {
   if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
   const MCore::Matrix& view = m_Actor.GetInversePlacement();
   for (BoundModel& model : m_Models) {
-    m_Actor.UpdateRow(model.row, &m_Box, view);
     // The drawn body only takes the pose when it is drawn animated; its row (the box) is the race's.
-    if (!m_bSkinned) continue;
+    if (!m_bSkinned) {
+      // Its palette then goes nowhere: only the joint matrices below read it, the first model's
+      // entries of the two joints. The others are all written again before a palette is stored.
+      const float* read[2];
+      int reads = 0;
+      for (int k = 0; k < 2 && &model == &m_Models.front(); ++k) {
+        const int joint = m_JointIndex[k];
+        if (joint >= 0 && joint < model.palette.Count()) read[reads++] = &model.palette[joint].m[0][0];
+      }
+      m_Actor.UpdateRowEntries(model.row, &m_Box, view, read, reads);
+      continue;
+    }
+    m_Actor.UpdateRow(model.row, &m_Box, view);
     if (BufferController* controller = GetOrCreateBufferController(model.object)) StoreSkinPalette(controller, model.palette);
   }
   for (const auto& attached : m_Attached) UpdateObjectBufferController(attached.first, attached.second);
@@ -830,10 +867,15 @@ void RiderAnimationsBehaviour::PostUpdate() {
 bool RiderAnimationsBehaviour::MeasureReach(float& hands, float& feet) const {
   if (m_pLeftHandle == nullptr || m_pRightHandle == nullptr || m_pLeftFoot == nullptr || m_pRightFoot == nullptr) return false;
   // The limbs as drawn: the actor's pose times the model's placement (the palette's own product).
+  // Only the translation row of each product is read: it is made alone, as the whole product makes it.
   auto distance = [this](int index, const KIV::CObject3d* target, float& worst) {
     if (index < 0) return false;
-    const MCore::Vector3 posed = (m_Actor.GetNodeMatrix(index, false) * m_Placement).GetTranslation();
-    const MCore::Vector3 aim = WorldOf(target).GetTranslation();
+    const MCore::Matrix node = m_Actor.GetNodeMatrix(index, false);
+    float posedRow[4], aimRow[4];
+    KIV::RowProduct4x4Rows(&node.m[3][0], &m_Placement.m[0][0], posedRow, 1);
+    ComputeWorldRows(aimRow, target, 3, 1);
+    const MCore::Vector3 posed(posedRow[0], posedRow[1], posedRow[2]);
+    const MCore::Vector3 aim(aimRow[0], aimRow[1], aimRow[2]);
     worst = std::max(worst, (posed - aim).Length());
     return true;
   };

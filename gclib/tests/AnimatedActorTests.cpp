@@ -382,6 +382,21 @@ TEST_F(RiderActor, ABoundModelGetsThePaletteOfItsJointsTheLaterOfTwoNamesAndABox
   } else {
     EXPECT_TRUE(box.IsEmpty());
   }
+  // Only the pelvis entry asked for: it gets the very bits of the whole update, the head's entry
+  // keeps what it held, the box is the same; no entry asked for writes none.
+  const std::vector<float> full = palette;
+  std::vector<float> marked(palette.size(), 7.0f);
+  palette = marked;
+  const float* pelvisEntry = palette.data() + 2 * 16;
+  KIV::CAABoundingBox partBox;
+  rider->UpdateRowEntries(row, &partBox, MCore::Matrix(), &pelvisEntry, 1);
+  EXPECT_EQ(std::memcmp(palette.data() + 2 * 16, full.data() + 2 * 16, 16 * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(palette.data(), marked.data(), 16 * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(partBox.GetMin(), box.GetMin(), 3 * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(partBox.GetMax(), box.GetMax(), 3 * sizeof(float)), 0);
+  palette = marked;
+  rider->UpdateRowEntries(row, nullptr, MCore::Matrix(), &pelvisEntry, 0);
+  EXPECT_EQ(palette, marked);
   rider->GetActorInstance()->SetCustomCallBack(nullptr);
 }
 

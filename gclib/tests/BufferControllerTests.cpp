@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "gclib/component/BufferController.h"
@@ -136,6 +137,61 @@ TEST_F(BufferTest, WorldMatrixIsTheOrderedProductOfPendingAndOwnMatricesBitForBi
   for (int r = 0; r < 4; ++r) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(synced.m[r][k], expected.m[r][k]) << "row " << r << ", column " << k;
   }
+}
+
+// A chain made once answers, for its object and each ancestor, the rows the walk gives, also after
+// a slotted object of it was stored again; an object off the chain or past the walk's depth is not in it.
+TEST_F(BufferTest, AWorldChainGivesEachOfItsObjectsTheWalksRowsAndSeesLaterStoresInTheirSlots) {
+  KIV::CObject3d* shoulder = Object("shoulder");
+  KIV::CObject3d* forearm = Object("forearm");
+  KIV::CObject3d* wrist = Object("wrist");
+  KIV::CObject3d* aside = Object("aside");
+  ASSERT_TRUE(shoulder->AddChild(forearm));
+  ASSERT_TRUE(forearm->AddChild(wrist));
+  ASSERT_TRUE(shoulder->AddChild(aside));
+  KIV::GMatrix a, b, c;
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 4; ++k) {
+      a.m[r][k] = 0.1f * float(r + 1) + 0.37f * float(k) - 0.2f;
+      b.m[r][k] = float(r * 4 + k) / 7.0f - 0.9f;
+      c.m[r][k] = 1.3f - 0.11f * float(r * k) + 0.05f * float(k);
+    }
+  }
+  GCLib::UpdateObjectBufferController(a, wrist);
+  forearm->SetLocalMatrix(&b.m[0][0]);
+  GCLib::UpdateObjectBufferController(c, shoulder);
+  const GCLib::BufferLock held;
+  const GCLib::WorldChain chain(held, wrist);
+  auto same = [&](const char* when) {
+    const KIV::CObject3d* objects[] = {wrist, forearm, shoulder};
+    for (int at = 0; at < 3; ++at) {
+      ASSERT_EQ(chain.Find(objects[at]), at) << when;
+      for (const auto& [first, count] : {std::pair{0, 4}, std::pair{3, 1}, std::pair{0, 3}, std::pair{1, 2}}) {
+        float fromChain[16], walked[16];
+        chain.Rows(fromChain, at, first, count);
+        GCLib::ComputeWorldRows(held, walked, objects[at], first, count);
+        EXPECT_EQ(std::memcmp(fromChain, walked, sizeof(float) * 4 * count), 0)
+            << when << ": object " << at << ", rows " << first << " to " << first + count - 1;
+      }
+    }
+  };
+  same("as made");
+  GCLib::StoreMatrix(held, GCLib::GetBufferController(shoulder), b);
+  GCLib::StoreMatrix(held, GCLib::GetBufferController(wrist), c);
+  same("after the stores");
+  EXPECT_EQ(chain.Find(aside), -1);
+  EXPECT_EQ(chain.Find(nullptr), -1);
+  // Deeper than the walk goes: the chain holds none of its objects.
+  std::vector<KIV::CObject3d*> tall{Object("top")};
+  for (int i = 0; i < 300; ++i) {
+    tall.push_back(Object("link"));
+    ASSERT_TRUE(tall[tall.size() - 2]->AddChild(tall.back()));
+  }
+  const GCLib::WorldChain deep(held, tall.back());
+  EXPECT_EQ(deep.Find(tall.back()), -1);
+  const GCLib::WorldChain shallow(held, tall[200]);
+  EXPECT_EQ(shallow.Find(tall[200]), 0);
+  EXPECT_EQ(shallow.Find(tall[0]), 200);
 }
 
 TEST_F(BufferTest, LodOfAModelWithTwoChildModelsFillsThreeSlotsAndReachesThemNextPeriod) {

@@ -2,6 +2,7 @@
 // parameters, and the behaviour on the sample rider.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -488,6 +489,9 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
                         {"RightHandlePos", 2, -0.38f, 0.02f, -0.06f}, {"LeftFootPos", 0, 0.2f, 0.38f, -0.12f},
                         {"RightFootPos", 0, -0.2f, 0.38f, -0.12f},  {"RIDERPOS", 0, 0, 0, 0}};
   KIV::GVector3 firstRotation{0, 0, 0};
+  auto local0 = [](const Node& node) {
+    return std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, node.x, node.y, node.z, 1};
+  };
   for (const Placement& placement : placements) {
     SCOPED_TRACE(placement.name);
     std::unique_ptr<GCLib::GraphicComponent> bike(
@@ -520,6 +524,23 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
     EXPECT_TRUE(near(ik.RightFootPosition, -0.2f, 0.38f, -0.12f));
     // The grips' turn is the handlebar's within the bike, the same on the track as at the origin.
     if (&placement == &placements[0]) firstRotation = ik.LeftHandleRotation;
+    EXPECT_TRUE(near(ik.LeftHandleRotation, firstRotation.x, firstRotation.y, firstRotation.z));
+    // The aims follow each frame's grips and handlebar, kept only while neither moves.
+    const KIV::GVector3 right = ik.RightHandlePosition;
+    const float grip[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.30f, 0.02f, -0.06f, 1};
+    objects[3]->SetLocalMatrix(grip);
+    rider->Update(&input);
+    EXPECT_TRUE(near(ik.LeftHandlePosition, 0.30f, 1.14f, 0.44f)) << ik.LeftHandlePosition.x;
+    EXPECT_EQ(std::memcmp(&ik.RightHandlePosition, &right, sizeof right), 0);
+    const float raised[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.22f, -0.05f, 1};
+    objects[2]->SetLocalMatrix(raised);
+    rider->Update(&input);
+    EXPECT_TRUE(near(ik.LeftHandlePosition, 0.30f, 1.24f, 0.44f)) << ik.LeftHandlePosition.y;
+    EXPECT_TRUE(near(ik.RightHandlePosition, -0.38f, 1.24f, 0.44f)) << ik.RightHandlePosition.y;
+    objects[2]->SetLocalMatrix(local0(nodes[2]).data());
+    objects[3]->SetLocalMatrix(local0(nodes[3]).data());
+    rider->Update(&input);
+    EXPECT_TRUE(near(ik.LeftHandlePosition, 0.38f, 1.14f, 0.44f));
     EXPECT_TRUE(near(ik.LeftHandleRotation, firstRotation.x, firstRotation.y, firstRotation.z));
     rider->LinkBike(nullptr);
     bike.reset();
