@@ -105,14 +105,6 @@ double CWRSPlugInInterface::ViewDepth(const KIV::CObject3d* object, const float*
   return DepthIn(world, object->GetLocalBoundingSphere(), view);
 }
 
-double CWRSPlugInInterface::DepthIn(const float* world, const float* c, const float* view) {
-  const double wx = c[0] * world[0] + c[1] * world[4] + c[2] * world[8] + world[12];
-  const double wy = c[0] * world[1] + c[1] * world[5] + c[2] * world[9] + world[13];
-  const double wz = c[0] * world[2] + c[1] * world[6] + c[2] * world[10] + world[14];
-  if (view == nullptr) return wz;
-  return wx * view[2] + wy * view[6] + wz * view[10] + view[14];
-}
-
 bool CWRSPlugInInterface::Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int first) {
   if (object == nullptr || (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) return false;
   if (filter == nullptr) return true;
@@ -142,37 +134,52 @@ int CWRSPlugInInterface::LevelOf(const PlugInObjectRecord& record, KIV::CCamera*
 void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass,
                                       std::vector<RenderItem>& out) const {
   KIV::CObject3d* object = record->object;
-  RenderItem base;
-  base.worldMatrix = object->GetLocalMatrix();
-  base.object = object;
-  base.reflectionMatrix = record->reflectionMatrix;
-  base.dynamicReflection = record->dynamicReflection;
-  base.record = record;
-  // The level's meshes for a model, the object's own otherwise, read where they are.
+  // The level's meshes for a model, where the model keeps them; an object's own meshes are asked for
+  // once each (all of them when they are few, as they nearly always are).
+  constexpr int kOwnMeshes = 8;
+  KIV::CMesh* own[kOwnMeshes];
   const KIV::CLODModel3d* model = record->lodView;
-  const int count = model != nullptr ? model->GetLevelMeshCount(level) : object->GetMeshCount();
-  const auto meshAt = [&](int i) { return model != nullptr ? model->GetLevelMesh(level, i) : object->GetMeshAt(i); };
+  int count = 0;
+  KIV::CMesh* const* meshes = nullptr;
+  if (model != nullptr) {
+    meshes = model->GetLevelMeshes(level, count);
+  } else {
+    count = object->GetMeshCount();
+    if (count <= kOwnMeshes) {
+      for (int i = 0; i < count; ++i) own[i] = object->GetMeshAt(i);
+      meshes = own;
+    }
+  }
+  const auto meshAt = [&](int i) { return meshes != nullptr ? meshes[i] : object->GetMeshAt(i); };
   bool drawable = count > 0;
   for (int i = 0; i < count && drawable; ++i) {
     const KIV::CMesh* mesh = meshAt(i);
     drawable = mesh != nullptr && mesh->GetMaterialCount() > 0;
   }
+  const auto append = [&](KIV::CMesh* mesh) -> RenderItem& {
+    RenderItem& item = out.emplace_back();
+    item.mesh = mesh;
+    item.worldMatrix = object->GetLocalMatrix();
+    item.object = object;
+    item.reflectionMatrix = record->reflectionMatrix;
+    item.dynamicReflection = record->dynamicReflection;
+    item.record = record;
+    return item;
+  };
   if (!drawable) {
-    RenderItem item = base;
-    item.customDraw = 1;
-    out.push_back(item);
+    append(nullptr).customDraw = 1;
     return;
   }
   KIV::Controller* skin = object->GetControllerById(KIV::SkinController::kClassId);
   const bool skinned = skinnedByClass ? object->GetClassID() == KIV::CLODModel3d::kClassId : skin != nullptr;
+  // A skinned item draws with its controller and the skinning technique.
+  KIV::Controller* const itemSkin = skinned ? skin : nullptr;
   for (int i = 0; i < count; ++i) {
-    RenderItem item = base;
-    item.mesh = meshAt(i);
-    if (skinned && skin != nullptr) {
-      item.skinController = skin;
+    RenderItem& item = append(meshAt(i));
+    if (itemSkin != nullptr) {
+      item.skinController = itemSkin;
       item.techniqueIndex = 1;
     }
-    out.push_back(item);
   }
 }
 

@@ -76,7 +76,13 @@ class CWRSPlugInInterface {
   // The same for the object's sphere `c` placed by `world`, the object's world matrix as it is kept,
   // without clearing its negative zeros first: a zero depth of either sign makes one key, and no
   // other value can come out of them.
-  static double DepthIn(const float* world, const float* c, const float* view);
+  static double DepthIn(const float* world, const float* c, const float* view) {
+    const double wx = c[0] * world[0] + c[1] * world[4] + c[2] * world[8] + world[12];
+    const double wy = c[0] * world[1] + c[1] * world[5] + c[2] * world[9] + world[13];
+    const double wz = c[0] * world[2] + c[1] * world[6] + c[2] * world[10] + world[14];
+    if (view == nullptr) return wz;
+    return wx * view[2] + wy * view[6] + wz * view[10] + view[14];
+  }
 
  protected:
   // Whether the object at position i is taken this frame.

@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define KIV_FRUSTUM_SSE 1
-#endif
-
 namespace KIV {
 
 void GPlane::Normalize() {
@@ -43,28 +38,6 @@ void CFrustum::Build(const float* m) {
     m_lanes[i / 4][3][i % 4] = m_planes[i].d;
   }
   m_built = true;
-}
-
-bool CFrustum::IsSphereVisible(const float centre[3], float radius) const {
-  if (!m_built) return true;
-#ifdef KIV_FRUSTUM_SSE
-  const __m128 x = _mm_set1_ps(centre[0]), y = _mm_set1_ps(centre[1]), z = _mm_set1_ps(centre[2]);
-  const __m128 limit = _mm_set1_ps(-radius);
-  int behind = 0;
-  for (int k = 0; k < 2; ++k) {
-    const float(*lanes)[4] = m_lanes[k];
-    __m128 distance = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(lanes[0]), x), _mm_mul_ps(_mm_loadu_ps(lanes[1]), y));
-    distance = _mm_add_ps(distance, _mm_mul_ps(_mm_loadu_ps(lanes[2]), z));
-    distance = _mm_add_ps(distance, _mm_loadu_ps(lanes[3]));
-    behind |= _mm_movemask_ps(_mm_cmplt_ps(distance, limit)) << (4 * k);
-  }
-  return (behind & 0x3F) == 0;
-#else
-  for (const GPlane& plane : m_planes) {
-    if (plane.Distance(centre) < -radius) return false;
-  }
-  return true;
-#endif
 }
 
 }  // namespace KIV

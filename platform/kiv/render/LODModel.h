@@ -44,6 +44,17 @@ class KIV_API CLODModel3d : public CObject3d {
   float GetLevelEndDistance(int level) const;
   int GetLevelMeshCount(int level) const;
   CMesh* GetLevelMesh(int level, int index) const;
+  // A level's meshes where the model keeps them, `count` of them (none outside the levels): what
+  // GetLevelMesh answers for each index, without a call and a range check per mesh.
+  CMesh* const* GetLevelMeshes(int level, int& count) const {
+    if (level < 0 || level >= GetLevelCount()) {
+      count = 0;
+      return nullptr;
+    }
+    const std::vector<CMesh*>& meshes = m_levels[static_cast<size_t>(level)].meshes;
+    count = static_cast<int>(meshes.size());
+    return meshes.data();
+  }
   // Each level's meshes in the order of their names.
   void SortLevelMeshesByName();
 

@@ -14,6 +14,11 @@
 #include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/World.h"
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define KIV_PARTICLE_SSE 1
+#endif
+
 namespace KIV {
 namespace Particle {
 
@@ -81,8 +86,14 @@ void CParticleSystem::StepEmitters(float timeStep) {
       const float age = p[3] + timeStep;
       if (age > e->m_lifetimes[i]) continue;
       float* q = &e->m_positions[4 * kept];
+#ifdef KIV_PARTICLE_SSE
+      // The three coordinates and the age in one row: the age lane adds 1 x step, the step itself.
+      const __m128 velocity = _mm_setr_ps(v[0], v[1], v[2], 1.0f);
+      _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(velocity, _mm_set1_ps(timeStep))));
+#else
       for (int a = 0; a < 3; ++a) q[a] = p[a] + v[a] * timeStep;
       q[3] = age;
+#endif
       // Until the first particle retires every particle stays in its own slot: only its position moves.
       if (kept != i) {
         for (int a = 0; a < 3; ++a) e->m_velocities[3 * kept + static_cast<size_t>(a)] = v[a];
@@ -283,18 +294,11 @@ inline uint32 OrderedBits(float depth) {
 }
 
 // Sorts (key << 32 | emission index) by key, equal keys in emission order: a least-significant-byte
-// radix sort, which keeps the order of equal keys as a stable comparison sort does. Passes whose byte
-// is the same for every key are skipped.
-void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch) {
+// radix sort, which keeps the order of equal keys as a stable comparison sort does. `counts` holds how
+// many keys have each value of each byte (counts[0]: the lowest); passes whose byte is the same for
+// every key are skipped.
+void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, uint32 (&counts)[4][256]) {
   const size_t n = entries.size();
-  uint32 counts[4][256] = {};
-  for (const uint64 entry : entries) {
-    const uint32 key = static_cast<uint32>(entry >> 32);
-    ++counts[0][key & 0xFFu];
-    ++counts[1][(key >> 8) & 0xFFu];
-    ++counts[2][(key >> 16) & 0xFFu];
-    ++counts[3][key >> 24];
-  }
   scratch.resize(n);
   for (int pass = 0; pass < 4; ++pass) {
     const int shift = 32 + 8 * pass;
@@ -322,20 +326,37 @@ void RenderData::Sort(const float plane[4], float direction) {
     const float* p = &m_positions[3 * i];
     return direction * (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]);
   };
-  std::vector<uint64> entries(n);
+  std::vector<uint64>& entries = m_sortEntries;
+  entries.resize(n);
   bool comparable = true;
-  for (uint32 i = 0; i < n; ++i) {
-    const float depth = depthOf(i);
-    comparable = comparable && !std::isnan(depth);
-    entries[i] = static_cast<uint64>(OrderedBits(depth)) << 32 | i;
+  // Many particles go by the radix sort, whose byte counts are taken while the keys are made.
+  const bool radix = n > kComparisonSortLimit;
+  uint32 counts[4][256];
+  if (radix) {
+    std::memset(counts, 0, sizeof counts);
+    for (uint32 i = 0; i < n; ++i) {
+      const float depth = depthOf(i);
+      comparable = comparable && !std::isnan(depth);
+      const uint32 key = OrderedBits(depth);
+      entries[i] = static_cast<uint64>(key) << 32 | i;
+      ++counts[0][key & 0xFFu];
+      ++counts[1][(key >> 8) & 0xFFu];
+      ++counts[2][(key >> 16) & 0xFFu];
+      ++counts[3][key >> 24];
+    }
+  } else {
+    for (uint32 i = 0; i < n; ++i) {
+      const float depth = depthOf(i);
+      comparable = comparable && !std::isnan(depth);
+      entries[i] = static_cast<uint64>(OrderedBits(depth)) << 32 | i;
+    }
   }
-  if (comparable && n <= kComparisonSortLimit) {
+  if (comparable && !radix) {
     // (key, emission index) pairs are all different: any sort gives the stable order; for few
     // particles a comparison sort does less work than the radix passes.
     std::sort(entries.begin(), entries.end());
   } else if (comparable) {
-    std::vector<uint64> scratch;
-    RadixSortByKey(entries, scratch);
+    RadixSortByKey(entries, m_sortScratch, counts);
   } else {
     // A depth that is not a number has no place in the order: the comparison sort decides as before.
     std::vector<std::pair<float, uint32>> keys(n);
@@ -344,7 +365,8 @@ void RenderData::Sort(const float plane[4], float direction) {
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (uint32 i = 0; i < n; ++i) entries[i] = keys[i].second;
   }
-  std::vector<float> sorted(3 * static_cast<size_t>(n));
+  std::vector<float>& sorted = m_sortedPositions;
+  sorted.resize(3 * static_cast<size_t>(n));
   float* out = sorted.data();
   for (const uint64 entry : entries) {
     const float* p = &m_positions[3 * static_cast<uint32>(entry)];

@@ -205,6 +205,10 @@ class KIV_API RenderData {
  private:
   uint32 m_capacity = 0;
   std::vector<float> m_positions;
+  // Sort's working blocks, kept from one sort to the next so that a frame's sort allocates nothing.
+  std::vector<uint64> m_sortEntries;
+  std::vector<uint64> m_sortScratch;
+  std::vector<float> m_sortedPositions;
 };
 
 // An emitter's own emission parameters.

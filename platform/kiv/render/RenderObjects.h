@@ -23,6 +23,14 @@ class CAnimation;
 class CRenderDevice;
 class EffectWrapper;
 
+namespace object3d_detail {
+// A byte of each thread's own, and the address of the byte of the thread that loaded the engine
+// library: the program's own thread, which keeps world matrices (null while the library loads).
+// Defined in RenderObjects.cpp.
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local char t_thread;
+extern const char* g_programThread;
+}  // namespace object3d_detail
+
 // Engine classes of the 3D objects.
 inline constexpr uint32 kClassObject3d = 0x6C3A61D2u;
 inline constexpr uint32 kClassParticleSystem = 0xD49FD7C1u;
@@ -60,8 +68,15 @@ class KIV_API CObject3d : public NamedObject {
   // frame asks for them again.
   void ComputeWorldMatrix(float out[16]) const;
   // The same product without the copy: the kept matrix on the program's own thread, else the product
-  // written to `scratch`. What it points to holds until this object or an ancestor changes.
-  const float* World(float scratch[16]) const;
+  // written to `scratch`. What it points to holds until this object or an ancestor changes. Inline
+  // up to the kept matrix: the culling and the render lists ask for it of every object of every view.
+  const float* World(float scratch[16]) const {
+    if (OnProgramThread() && m_worldStamp != 0 && UnchangedSince(m_worldStamp)) return m_world;
+    return ComputeWorld(scratch);
+  }
+  // True on the thread that loaded the engine library and runs the program's frames; false on every
+  // other thread, started by the engine or not.
+  static bool OnProgramThread() { return &object3d_detail::t_thread == object3d_detail::g_programThread; }
   // Every change of an object's local matrix or of its parent link takes the next value of one counter
   // shared by all objects. True when neither this object nor any of its ancestors changed after
   // `stamp`, a value CurrentStamp() returned: what was computed from their matrices then still holds.
@@ -166,9 +181,10 @@ class KIV_API CObject3d : public NamedObject {
 
  private:
   void MarkChanged();
-  // World() keeps its product, computed again first when it no longer holds. Only the program's own
-  // thread keeps it: a scheduler's task (the mirror's and the environment map's visibility) reads
-  // objects while that thread draws, so on a started thread the product goes to `scratch` instead.
+  // World() when the kept product does not serve: computed again and kept on the program's own thread;
+  // on another thread (a scheduler's task, for the mirror's and the environment map's visibility,
+  // reads objects while that thread draws) it goes to `scratch` and the kept one is left alone.
+  const float* ComputeWorld(float scratch[16]) const;
   uint64 m_changeStamp = 0;
   // The world matrix as last computed and the stamp it was computed at (0: none yet).
   mutable uint64 m_worldStamp = 0;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kiv/core/Allocator.h"
@@ -360,6 +361,39 @@ TEST(RenderObjects, AStartedThreadComputesTheWorldMatrixWithoutTheKeptOne) {
   float world[16];
   hand->ComputeWorldMatrix(world);
   EXPECT_EQ(std::memcmp(world, want, sizeof want), 0);
+  hand->Release();
+  root->Release();
+}
+
+// Only the program's own thread keeps world matrices: a thread the engine did not start is no more
+// the program's than a started one, so it gets the product in its scratch while the program's thread
+// gets its kept matrix.
+TEST(RenderObjects, AThreadTheEngineDidNotStartGetsTheWorldMatrixInItsScratch) {
+  static constexpr float kRoot[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1};
+  static constexpr float kHand[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 3, 1};
+  const float want[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 6, 1};
+  CObject3d* root = NewObject<CObject3d>("Root");
+  CObject3d* hand = NewObject<CObject3d>("Hand");
+  root->AddChild(hand);
+  hand->SetLocalMatrix(kHand);
+  root->SetLocalMatrix(kRoot);
+  float scratch[16];
+  const float* kept = hand->World(scratch);
+  EXPECT_TRUE(CObject3d::OnProgramThread());
+  EXPECT_NE(kept, scratch);
+  bool programThread = true;
+  const float* got = nullptr;
+  float threadScratch[16] = {};
+  std::thread other([&] {
+    programThread = CObject3d::OnProgramThread();
+    got = hand->World(threadScratch);
+  });
+  other.join();
+  EXPECT_FALSE(programThread);
+  EXPECT_EQ(got, threadScratch);
+  EXPECT_EQ(std::memcmp(threadScratch, want, sizeof want), 0);
+  EXPECT_EQ(hand->World(scratch), kept);
+  EXPECT_EQ(std::memcmp(kept, want, sizeof want), 0);
   hand->Release();
   root->Release();
 }
