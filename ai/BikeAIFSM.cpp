@@ -13,6 +13,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "genericlib/math/Ran0Random.h"
+#include "kiv/core/CachedCast.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -497,7 +498,9 @@ void StartRevs::Clear() {
 
 bool StartRevs::LightsOut(const CZL_BikeAIComponent& c) {
   const CAbsRace* race = c.GetRace();
-  const auto* lights = race != nullptr ? dynamic_cast<const AbsSemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
+  // Asked by every rider each frame of the start: the per-type cast cache.
+  const auto* lights =
+      race != nullptr ? KIV::CachedDynamicCast<const AbsSemaphoreRaceState>(race->GetSemaphoreState()) : nullptr;
   return lights != nullptr && lights->IsAtStartPhase();
 }
 

@@ -702,10 +702,11 @@ void MotoXAIComponent::TrackChangeSplines() {
   if (p == nullptr || own == nullptr || m_bForceSpline || m_CurrentSplineId == kIdeal || !IsInChangeZone()) return;
   const TrelmoNewParams& t = p->TrelmoNewParams;
   int blocking = 0;
+  const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's lookup)
   for (int i = 0; i < m_iVehicleCount; ++i) {
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (i == m_iOwnIndex || other == nullptr || other == own) continue;
-    const float gap = TrackGapTo(*other);
+    const float gap = play != nullptr ? play->GetOpponentDistance(other->Index) : 0.0f;
     if (gap < t.IdealSplineRearThreshold || gap > t.IdealSplineFrontThreshold) continue;
     float speed = other->m_fSpeed;
     const CZL_BaseVehicle* owner = other->GetOwner();
@@ -985,11 +986,12 @@ void MotoXAIComponent::StartAlignment() {
   const GVector3& side = own->m_reference.GetAxis(0);
   float steerSum = 0.0f;
   float smallest = 1e30f;
+  const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's lookup)
   for (int i = 0; i < m_iVehicleCount; ++i) {
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (i == m_iOwnIndex || other == nullptr || other == own) continue;
     if ((other->m_uiFlags & (0x400 | 0x4000)) != 0) continue;
-    const float gap = TrackGapTo(*other);
+    const float gap = play != nullptr ? play->GetOpponentDistance(other->Index) : 0.0f;
     if (!(gap > -1.0f && gap < 100.0f)) continue;
     const GVector3 r3 = own->m_reference.m_position - other->m_reference.m_position;
     const GVector3 v3 = own->m_reference.m_linearVelocity - other->m_reference.m_linearVelocity;

@@ -654,19 +654,31 @@ void BulletWorld::ReportCollisions() {
 
 const std::vector<btCollisionObject*>* BulletWorld::RayBodies(int mask) {
   const uint64_t epoch = s_bodyFiltersEpoch.load(std::memory_order_relaxed);
-  if (epoch != m_rayBodiesEpoch || mask != m_rayBodiesMask) {
-    m_rayBodies.clear();
+  RayBodyList* list = nullptr;
+  for (RayBodyList& candidate : m_rayBodyLists) {
+    if (candidate.epoch != ~uint64_t(0) && candidate.mask == mask) {
+      list = &candidate;
+      break;
+    }
+  }
+  if (list == nullptr) {
+    list = &m_rayBodyLists[m_nextRayBodyList];
+    m_nextRayBodyList = (m_nextRayBodyList + 1) % kRayBodyLists;
+    list->epoch = ~uint64_t(0);
+    list->mask = mask;
+  }
+  if (epoch != list->epoch) {
+    list->bodies.clear();
     const btCollisionObjectArray& bodies = m_world->getCollisionObjectArray();
     for (int i = 0, n = bodies.size(); i < n; ++i) {
       const btBroadphaseProxy* proxy = bodies[i]->getBroadphaseHandle();
       if (proxy != nullptr && (proxy->m_collisionFilterGroup & mask) != 0 && (proxy->m_collisionFilterMask & 1) != 0) {
-        m_rayBodies.push_back(bodies[i]);
+        list->bodies.push_back(bodies[i]);
       }
     }
-    m_rayBodiesEpoch = epoch;
-    m_rayBodiesMask = mask;
+    list->epoch = epoch;
   }
-  return m_rayBodies.size() <= kMaxDirectRayBodies ? &m_rayBodies : nullptr;
+  return list->bodies.size() <= kMaxDirectRayBodies ? &list->bodies : nullptr;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // integrates, the table of objects that want collision reports and the ragdolls; it creates
 // objects, shapes, constraints and ragdolls, steps the simulation, reports collisions, answers ray
 // and placement queries and releases kinematic track objects that are hit hard.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <utility>
@@ -133,9 +134,15 @@ class BulletWorld : public World {
   const std::vector<btCollisionObject*>* RayBodies(int mask);
   static constexpr size_t kMaxDirectRayBodies = 16;
   static inline std::atomic<uint64_t> s_bodyFiltersEpoch{0};
-  std::vector<btCollisionObject*> m_rayBodies;
-  uint64_t m_rayBodiesEpoch = ~uint64_t(0);
-  int m_rayBodiesMask = 0;
+  // One list per filter mask in use: the wheels' and the camera's rays alternate within a frame.
+  struct RayBodyList {
+    std::vector<btCollisionObject*> bodies;
+    uint64_t epoch = ~uint64_t(0);
+    int mask = 0;
+  };
+  static constexpr size_t kRayBodyLists = 4;
+  std::array<RayBodyList, kRayBodyLists> m_rayBodyLists;
+  size_t m_nextRayBodyList = 0;  // the list a mask without one takes over next
 
   void Register(btCollisionObject* body, Object& object);
   void Unregister(const btCollisionObject* body);

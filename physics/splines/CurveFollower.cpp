@@ -26,15 +26,6 @@ float FolLengthSquared(const V3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; 
   return length > 0.0f ? FolMul(v, 1.0f / length) : v;
 }
 
-// The index one step before (-1) or after (+1) a sample's index in [0, count): GetNeighbour's
-// answer, -1 for none.
-int StepFrom(const CZL_SampledSpline& spline, int index, int step) {
-  index += step;
-  if (index < 0) return spline.Closed ? spline.SampleCount - 1 : -1;
-  if (index >= spline.SampleCount) return spline.Closed ? 0 : -1;
-  return index;
-}
-
 void CheckPoint(const V3& point) {
   if (point.Length() > 100000000.0f) FollowerLog().Warning("i_vPos not initialized %f %f %f\n", point.x, point.y, point.z);
 }
@@ -111,10 +102,10 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
   // only guards against points that are not finite.
   for (long long guard = 4LL * count + 64; guard > 0; --guard) {
     const CZL_SplineInfo* cur = CurrentSample;
-    const int prevAt = StepFrom(spline, at, -1);
-    const int nextAt = StepFrom(spline, at, 1);
+    const int prevAt = spline.StepIndex(at, -1);
+    const int nextAt = spline.StepIndex(at, 1);
     if (nextAt < 0) return true;
-    const int next2At = StepFrom(spline, nextAt, 1);
+    const int next2At = spline.StepIndex(nextAt, 1);
     const CZL_SplineInfo* prev = prevAt >= 0 ? spline.Sample + prevAt : nullptr;
     const CZL_SplineInfo* next = spline.Sample + nextAt;
     const CZL_SplineInfo* next2 = next2At >= 0 ? spline.Sample + next2At : nullptr;

@@ -30,38 +30,6 @@ KIV::GVector3 SplineDifference(const KIV::GVector3& a, const KIV::GVector3& b) {
   return KIV::GVector3{a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-// The difference the frame of a sample is taken from: to the next point, or from the previous point
-// at the end of an open spline. False when the sample has neither neighbour.
-bool FrameDifference(const CZL_SplineInfo& info, const CZL_SampledSpline& spline, KIV::GVector3& d) {
-  const int count = spline.SampleCount;
-  const long long at = spline.IndexOf(&info);
-  if (at >= 0 && at < count) {
-    // A sample of the spline: GetNeighbour's answers from its index, without a division each.
-    long long nextAt = at + 1;
-    if (nextAt == count) nextAt = spline.Closed ? 0 : -1;
-    if (nextAt >= 0 && nextAt != at) {
-      d = SplineDifference(spline.Sample[nextAt].Point, info.Point);
-      return true;
-    }
-    long long prevAt = at - 1;
-    if (prevAt < 0) prevAt = spline.Closed ? count - 1 : -1;
-    if (prevAt >= 0 && prevAt != at) {
-      d = SplineDifference(info.Point, spline.Sample[prevAt].Point);
-      return true;
-    }
-    return false;
-  }
-  if (const CZL_SplineInfo* next = info.GetNeighbour(spline, 1); next != nullptr && next != &info) {
-    d = SplineDifference(next->Point, info.Point);
-    return true;
-  }
-  if (const CZL_SplineInfo* prev = info.GetNeighbour(spline, -1); prev != nullptr && prev != &info) {
-    d = SplineDifference(info.Point, prev->Point);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // ---- CZL_SplineInfo ----
@@ -79,19 +47,25 @@ const CZL_SplineInfo* CZL_SplineInfo::GetNeighbour(const CZL_SampledSpline& spli
 
 KIV::GVector3 CZL_SplineInfo::GetTangent(const CZL_SampledSpline& spline) const {
   KIV::GVector3 d;
-  if (!FrameDifference(*this, spline, d)) return KIV::GVector3{0.0f, 0.0f, 1.0f};
+  if (!GetFrameDifference(spline, d)) return KIV::GVector3{0.0f, 0.0f, 1.0f};
   return d;
 }
 
-KIV::GVector3 CZL_SplineInfo::GetSideXZ(const CZL_SampledSpline& spline) const {
-  KIV::GVector3 d;
-  if (!FrameDifference(*this, spline, d)) return KIV::GVector3{};
-  const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
-  if (horizontal < 0.000001f) {
-    SplineLog().Warning("CZL_SplineInfo::GetSideXZ: distanza trai i campioni troppo piccola?");
-    return KIV::GVector3{};
+bool CZL_SplineInfo::GetFrameDifferenceOutside(const CZL_SampledSpline& spline, KIV::GVector3& d) const {
+  if (const CZL_SplineInfo* next = GetNeighbour(spline, 1); next != nullptr && next != this) {
+    d = SplineDifference(next->Point, Point);
+    return true;
   }
-  return KIV::GVector3{d.z / horizontal, 0.0f, -d.x / horizontal};
+  if (const CZL_SplineInfo* prev = GetNeighbour(spline, -1); prev != nullptr && prev != this) {
+    d = SplineDifference(Point, prev->Point);
+    return true;
+  }
+  return false;
+}
+
+KIV::GVector3 CZL_SplineInfo::NoSideXZ() {
+  SplineLog().Warning("CZL_SplineInfo::GetSideXZ: distanza trai i campioni troppo piccola?");
+  return KIV::GVector3{};
 }
 
 KIV::GVector3 CZL_SplineInfo::GetLeftPoint(const CZL_SampledSpline& spline) const {

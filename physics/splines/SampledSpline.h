@@ -2,6 +2,7 @@
 // Sampled splines: a track's racing line, pit lane and other lines, each an array of samples taken at
 // a regular spacing, and the link table that joins samples of two splines. Read from a spline
 // package (".buf", little-endian, versions 8 and 9) through the game's file system.
+#include <cmath>
 #include <cstdint>
 
 #include "genericlib/CObjectId.h"
@@ -38,12 +39,21 @@ class CZL_SplineInfo {
   // (d.z, 0, -d.x) / |(d.x, d.z)| of the same difference; zero when the samples lie closer than
   // 0.000001 horizontally or there is no neighbour.
   KIV::GVector3 GetSideXZ(const CZL_SampledSpline& spline) const;
+  // The difference the frame is taken from: to the next point, or from the previous point at the
+  // end of an open spline. False when the sample has neither neighbour.
+  bool GetFrameDifference(const CZL_SampledSpline& spline, KIV::GVector3& d) const;
   KIV::GVector3 GetLeftPoint(const CZL_SampledSpline& spline) const;
   KIV::GVector3 GetRightPoint(const CZL_SampledSpline& spline) const;
 
   // "SplineInfo": the point, frame, distances and borders; the reserved vector, tag and flags are
   // not reflected.
   static KIV::Metadata::Class* GetMetadata();
+
+ private:
+  // GetFrameDifference of a sample that is not one of the spline's, through GetNeighbour.
+  bool GetFrameDifferenceOutside(const CZL_SampledSpline& spline, KIV::GVector3& d) const;
+  // Warns of samples too close together for a side; the zero side.
+  static KIV::GVector3 NoSideXZ();
 };
 
 struct CZL_SplineLink {
@@ -136,6 +146,14 @@ class CZL_SampledSpline {
   }
   CZL_SplineInfo* GetSample(int index) const { return GetSplineInfo(index); }
   int IndexOf(const CZL_SplineInfo* sample) const { return int(sample - Sample); }
+  // The index one place before (step -1) or after (step +1) an index in [0, count): wraps on a
+  // closed spline, -1 past either end of an open one. GetNeighbour's answer without its division.
+  int StepIndex(int index, int step) const {
+    index += step;
+    if (index < 0) return Closed ? SampleCount - 1 : -1;
+    if (index >= SampleCount) return Closed ? 0 : -1;
+    return index;
+  }
   // `offset` places after `sample`, wrapped into the spline whether closed or not.
   CZL_SplineInfo* GetSampleWrapped(const CZL_SplineInfo* sample, int offset) const;
   // The sample nearest to a point: a coarse pass skipping ahead by half the distance found, then a
@@ -159,6 +177,33 @@ class CZL_SampledSpline {
   // "SampledSpline": name, id, samples (counted by SampleCount), length, closed.
   static KIV::Metadata::Class* GetMetadata();
 };
+
+// Inline: the track-distance scans ask every sample of a spline for its side.
+inline bool CZL_SplineInfo::GetFrameDifference(const CZL_SampledSpline& spline, KIV::GVector3& d) const {
+  const int at = spline.IndexOf(this);
+  if (at < 0 || at >= spline.SampleCount) return GetFrameDifferenceOutside(spline, d);
+  const int nextAt = spline.StepIndex(at, 1);
+  if (nextAt >= 0 && nextAt != at) {
+    const KIV::GVector3& next = spline.Sample[nextAt].Point;
+    d = KIV::GVector3{next.x - Point.x, next.y - Point.y, next.z - Point.z};
+    return true;
+  }
+  const int prevAt = spline.StepIndex(at, -1);
+  if (prevAt >= 0 && prevAt != at) {
+    const KIV::GVector3& prev = spline.Sample[prevAt].Point;
+    d = KIV::GVector3{Point.x - prev.x, Point.y - prev.y, Point.z - prev.z};
+    return true;
+  }
+  return false;
+}
+
+inline KIV::GVector3 CZL_SplineInfo::GetSideXZ(const CZL_SampledSpline& spline) const {
+  KIV::GVector3 d;
+  if (!GetFrameDifference(spline, d)) return KIV::GVector3{};
+  const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
+  if (horizontal < 0.000001f) return NoSideXZ();
+  return KIV::GVector3{d.z / horizontal, 0.0f, -d.x / horizontal};
+}
 
 // Vector helpers of the spline code and its users (a matrix is 4 x 4 floats, row after row).
 namespace KIV {

@@ -353,6 +353,44 @@ TEST_F(WorldTest, RaysWithAMaskFollowTheBodiesFiltersAsTheyChange) {
   m_world->AddObject(*ramp, false);
 }
 
+// Rays of several masks take turns (the wheels' and the camera's within each frame, and more masks
+// than the world keeps body lists for): each answers for its own mask, and a change of a body's
+// filter made between the rays of one mask is seen by every mask's next ray.
+TEST_F(WorldTest, RaysOfAlternatingMasksEachSeeTheBodiesAsTheyAre) {
+  BulletObject* ramp = Add(Box({1, 1, 1}), 0.0f, {6, 1, 5});
+  RayHit hit;
+  const uint32_t masks[] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04};
+  struct {
+    uint16_t group;
+    uint32_t metMasks;
+  } cases[] = {{0x80, 0x80}, {0x40, 0x40}, {0xC0, 0xC0}, {0x3C, 0x3C}, {0x00, 0x00}, {0xFC, 0xFC}};
+  for (const auto& c : cases) {
+    m_world->SetObjectFilter(*ramp, c.group, 0xFFFF);
+    for (int round = 0; round < 2; ++round) {
+      for (uint32_t mask : masks) {
+        const bool met = (c.metMasks & mask) != 0;
+        ASSERT_EQ(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, mask), met)
+            << "group " << c.group << " mask " << mask << " round " << round;
+        if (met) {
+          EXPECT_EQ(hit.object, ramp);
+        }
+      }
+    }
+  }
+  // Two masks alternating, the body taken by one of them, then by both, then by none.
+  const struct {
+    uint16_t group;
+    bool wheels, camera;
+  } turns[] = {{0x40, false, true}, {0xC0, true, true}, {0x80, true, false}, {0x00, false, false}, {0xC0, true, true}};
+  for (const auto& t : turns) {
+    m_world->SetObjectFilter(*ramp, t.group, 0xFFFF);
+    for (int frame = 0; frame < 2; ++frame) {
+      EXPECT_EQ(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, 0x80), t.wheels) << "group " << t.group;
+      EXPECT_EQ(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, 0x40), t.camera) << "group " << t.group;
+    }
+  }
+}
+
 // The world's answer is the library's broadphase walk to the bit: the body, the point and the
 // normal, for bodies of several shapes, two bodies in the same place (a tie the walk's order
 // decides), grazing and missing rays, and a ray of no length.

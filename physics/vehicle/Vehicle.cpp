@@ -1036,13 +1036,8 @@ void Vehicle::UpdateMotionFrame() {
   for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].PrepareNextStep();
 }
 
-void Vehicle::ApplySlipstream(const Vehicle& leader) {
-  if ((m_uiFlags & (kFlagNoSlipstream | kFlagNoSlipstreamToo)) != 0 || m_poProperties == nullptr) return;
+void Vehicle::ApplySlipstreamInRange(const KIV::GVector3& d, const KIV::GVector3& u, float a) {
   const Properties& tuning = *m_poProperties;
-  const KIV::GVector3 d = m_reference.m_position - leader.m_reference.m_position;
-  const KIV::GVector3& u = leader.m_travelDirection;
-  const float a = Dot(d, u);
-  if (!(a < 0.0f && a > -tuning.fSlipstreamRange)) return;
   const float l = Dot(d, KIV::GVector3{u.z, u.y, -u.x});
   const float s = 1.0f - tuning.fSlipstreamStrength * std::exp(a * tuning.fSlipstreamDistanceFactor -
                                                                l * l * tuning.fSlipstreamSideDistanceFactor);

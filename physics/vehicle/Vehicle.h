@@ -292,7 +292,20 @@ class Vehicle : public IObject {
   void PostStep();
   void UpdateMotionFrame();
   // Lowers this vehicle's air drag when it follows leader within range (this vehicle's tuning).
-  void ApplySlipstream(const Vehicle& leader);
+  // Inline up to the range test: every vehicle asks it of every other one each step, and most are
+  // out of range.
+  void ApplySlipstream(const Vehicle& leader) {
+    if ((m_uiFlags & (kFlagNoSlipstream | kFlagNoSlipstreamToo)) != 0 || m_poProperties == nullptr) return;
+    const KIV::GVector3& p = m_reference.m_position;
+    const KIV::GVector3& q = leader.m_reference.m_position;
+    const KIV::GVector3 d{p.x - q.x, p.y - q.y, p.z - q.z};
+    const KIV::GVector3& u = leader.m_travelDirection;
+    const float a = d.x * u.x + d.y * u.y + d.z * u.z;
+    if (!(a < 0.0f && a > -m_poProperties->fSlipstreamRange)) return;
+    ApplySlipstreamInRange(d, u, a);
+  }
+  // ApplySlipstream's share for a leader in range: d from it, u its travel direction, a along u.
+  void ApplySlipstreamInRange(const KIV::GVector3& d, const KIV::GVector3& u, float a);
   // The exhaust's backfire roll: one draw of the vehicle's generator; every exhaust observer hears
   // OnBackfire when it falls below chance, and OnBackfireEffect too when below effectChance.
   void RollBackfire(float chance, float effectChance);

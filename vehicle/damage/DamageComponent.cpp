@@ -185,16 +185,7 @@ void DamageComponent::Init() {
   m_collisionSubscription.UnsubscribeAll();
   if (physics != nullptr) physics->SubscribeCollisionsObserver(m_collisionSubscription);
   m_deformableSkeleton = physics != nullptr ? physics->GetDeformableSkeleton() : nullptr;
-  if (Settings == nullptr) {
-    auto* settings = MemNew<DamageComponentSettings>();
-    XmlMetadataReader reader;
-    // A file that cannot be read leaves the record with its defaults.
-    if (reader.ReadFile(kDamageSettingsFile, settings, DamageComponentSettings::GetMetadata()) == nullptr) {
-      DamageLog().Warning("\"%s\" could not be read: the vehicle runs on default damage settings", kDamageSettingsFile);
-    }
-    SetSettings(settings);
-    LoadSettings(kDamageSettingsFile);
-  }
+  if (Settings == nullptr) LoadSettingsAndParts(kDamageSettingsFile);
   ResetDamage(false);
   ComputeZoneBoxes();
   m_initialised = true;
@@ -210,6 +201,22 @@ void DamageComponent::Init() {
 }
 
 // ---- the parts layer of the settings file
+
+void DamageComponent::LoadSettingsAndParts(const char* path) {
+  // The record and the parts come from one parse of the file: neither reading changes the document.
+  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
+  CZL_XmlDoc* doc = manager != nullptr ? manager->OpenDocument(path, true) : nullptr;
+  CZL_XmlElement* root = doc != nullptr && manager->ReadOrWrite(doc, false) ? doc->GetRoot() : nullptr;
+  auto* settings = MemNew<DamageComponentSettings>();
+  XmlMetadataReader reader;
+  // A file that cannot be read leaves the record with its defaults.
+  if (root == nullptr || reader.ReadElement(root, settings, DamageComponentSettings::GetMetadata()) == nullptr) {
+    DamageLog().Warning("\"%s\" could not be read: the vehicle runs on default damage settings", path);
+  }
+  SetSettings(settings);
+  if (root != nullptr) LoadSettingsFrom(root);
+  if (doc != nullptr) manager->Close(doc);
+}
 
 void DamageComponent::LoadSettings(const char* path) {
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();

@@ -98,6 +98,8 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   void Init();
   // The damageable parts of the settings file.
   void LoadSettings(const char* path);
+  // A new settings record (SetSettings) and the damageable parts, both read from one parse of the file.
+  void LoadSettingsAndParts(const char* path);
   // The parts of an already parsed root element (LoadSettings without the file).
   void LoadSettingsFrom(CZL_XmlElement* root);
   DamageEffect* CreateEffect(CZL_XmlElement* element);
