@@ -694,6 +694,76 @@ TEST(BitStreamFailure, FullStreamRefusesAWriteAndStaysUnchanged) {
   EXPECT_EQ(inlineStream.GetLength(), 8192u);
 }
 
+// A stream with room for every write, failed in each way a stream fails, refuses the writers that
+// store in place (and the block writers) until a reset, a new buffer or a copy clears the failure.
+TEST(BitStreamFailure, FailureOfARoomyStreamStopsEveryWriterUntilCleared) {
+  struct Failure {
+    const char* what;
+    void (*fail)(BitStream&);
+  };
+  const Failure failures[] = {
+      {"marked", [](BitStream& t) { t.MarkFailed(); }},
+      {"read past the length", [](BitStream& t) { t.ReadUInt32(); }},
+      {"bytes from nowhere", [](BitStream& t) { t.WriteBytes(nullptr, 1); }},
+      {"write past the capacity", [](BitStream& t) { const Bytes big(2000, 1); t.WriteBytes(big.data(), 2000); }},
+  };
+  struct Clear {
+    const char* what;
+    void (*clear)(BitStream&, KIV::uint8*);
+  };
+  const Clear clears[] = {
+      {"Reset", [](BitStream& t, KIV::uint8*) { t.Reset(); }},
+      {"SetBuffer", [](BitStream& t, KIV::uint8* other) {
+         t.SetBuffer(other, 64);
+         t.Reset();
+       }},
+      {"CopyFrom", [](BitStream& t, KIV::uint8*) {
+         BitStream empty;
+         t.CopyFrom(empty);
+       }},
+  };
+  for (const Failure& f : failures) {
+    for (const Clear& c : clears) {
+      BitStream t;
+      ASSERT_TRUE(t.WriteUIntBits(0x5, 3));
+      t.SetPosition(3);
+      f.fail(t);
+      ASSERT_TRUE(t.HasFailed()) << f.what;
+      const Bytes before = StreamBytes(t);
+      const KIV::uint32 run[2] = {1, 2};
+      EXPECT_FALSE(t.WriteBit(true)) << f.what;
+      EXPECT_FALSE(t.WriteFlags(0x3, 2)) << f.what;
+      EXPECT_FALSE(t.WriteUInt32(~0u)) << f.what;
+      EXPECT_FALSE(t.WriteUInt64(~0ull)) << f.what;
+      EXPECT_FALSE(t.WriteUIntBits(0x7F, 7)) << f.what;
+      EXPECT_FALSE(t.WriteUInt32s(run, 2)) << f.what;
+      EXPECT_FALSE(t.WriteBytes("ab", 2)) << f.what;
+      EXPECT_EQ(t.GetPosition(), 3u) << f.what;
+      EXPECT_EQ(t.GetLength(), 3u) << f.what;
+      EXPECT_EQ(StreamBytes(t), before) << f.what;
+
+      KIV::uint8 other[64] = {};
+      c.clear(t, other);
+      EXPECT_FALSE(t.HasFailed()) << f.what << ", " << c.what;
+      EXPECT_TRUE(t.WriteUInt16(0x1234)) << f.what << ", " << c.what;
+      EXPECT_TRUE(t.WriteBit(true)) << f.what << ", " << c.what;
+      EXPECT_EQ(StreamBytes(t), (Bytes{0x34, 0x12, 0x80})) << f.what << ", " << c.what;
+    }
+  }
+  // A read-only stream never takes a write, however large its buffer; a writable buffer set on it does.
+  const Bytes data(64, 0xFF);
+  BitStream readOnly = BitStream::BitStreamOnBuffer(data.data(), 64);
+  readOnly.SetPosition(0);
+  EXPECT_FALSE(readOnly.WriteUInt32(0));
+  EXPECT_FALSE(readOnly.WriteBit(false));
+  EXPECT_EQ(data, Bytes(64, 0xFF));
+  KIV::uint8 writable[64] = {};
+  readOnly.SetBuffer(writable, 64);
+  readOnly.Reset();
+  EXPECT_TRUE(readOnly.WriteUInt8(0xA5));
+  EXPECT_EQ(writable[0], 0xA5);
+}
+
 TEST(BitStreamFailure, TruncatedStreamRefusesAReadAndYieldsZeros) {
   const KIV::uint8 data[3] = {0xFF, 0xFF, 0xFF};
   struct Attempt {
