@@ -147,22 +147,29 @@ DrawCommand* Renderer::AllocateVertices(KIV::ITexture* texture, KIV::int32 kind,
   return &last;
 }
 
+namespace {
+// write(argbOf) with argbOf(i) the colour of vertex i: its own, modulated by the colour stack's top
+// when there is one (the stack stays as it is over the run).
+template <typename Write>
+[[gnu::always_inline]] inline void WithVertexColours(const KIV::GColor* colours, const KIV::GColor* tint, Write write) {
+  if (tint == nullptr) {
+    write([colours](KIV::uint32 i) { return colours[i].ToArgb(); });
+  } else {
+    const KIV::GColor top = *tint;
+    write([colours, top](KIV::uint32 i) { return KIV::GColor::Modulate(colours[i], top).ToArgb(); });
+  }
+}
+}  // namespace
+
 bool Renderer::DrawPrimitivesColored(KIV::int32 kind, const float* positions, const float* uvs,
                                      const KIV::GColor* colours, KIV::uint32 count, KIV::ITexture* texture,
                                      const ColorTransform* transform, KIV::uint32 viewportMask) {
   if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr || colours == nullptr) return false;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
-  // The colour stack stays as it is over the run.
-  if (m_colors.IsEmpty()) {
-    m_vertexManager->WriteVertices2d(first, count, positions, uvs,
-                                     [colours](KIV::uint32 i) { return colours[i].ToArgb(); });
-  } else {
-    const KIV::GColor tint = m_colors.Back();
-    m_vertexManager->WriteVertices2d(first, count, positions, uvs, [colours, tint](KIV::uint32 i) {
-      return KIV::GColor::Modulate(colours[i], tint).ToArgb();
-    });
-  }
+  WithVertexColours(colours, m_colors.IsEmpty() ? nullptr : &m_colors.Back(), [&](auto argbOf) {
+    m_vertexManager->WriteVertices2d(first, count, positions, uvs, argbOf);
+  });
   return true;
 }
 
@@ -172,15 +179,9 @@ bool Renderer::DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertic
   if (kind < kDrawTriangleList || kind > kDrawLineStrip || vertices == nullptr || colours == nullptr) return false;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
-  if (m_colors.IsEmpty()) {
-    m_vertexManager->WritePreparedVertices(first, count, vertices,
-                                           [colours](KIV::uint32 i) { return colours[i].ToArgb(); });
-  } else {
-    const KIV::GColor tint = m_colors.Back();
-    m_vertexManager->WritePreparedVertices(first, count, vertices, [colours, tint](KIV::uint32 i) {
-      return KIV::GColor::Modulate(colours[i], tint).ToArgb();
-    });
-  }
+  WithVertexColours(colours, m_colors.IsEmpty() ? nullptr : &m_colors.Back(), [&](auto argbOf) {
+    m_vertexManager->WritePreparedVertices(first, count, vertices, argbOf);
+  });
   return true;
 }
 
