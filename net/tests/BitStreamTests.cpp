@@ -197,7 +197,7 @@ TEST(BitStreamLayout, WideFieldsAtEveryOffsetOverStaleBytes) {
   }
 }
 
-// The fixed-width writers at every offset over stale bytes, in a roomy buffer and in one that ends
+// The fixed-width writers and runs of 32-bit fields at every offset over stale bytes, in a roomy buffer and in one that ends
 // right after the field (the two take different store paths): the same bits, the rest of the last
 // byte cleared when appending and kept when data follows, the bytes beyond the field never changed.
 TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
@@ -215,6 +215,14 @@ TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
       {"UInt64", 64, 0xF00DC3A5E1B2D487ull, [](BitStream& s, KIV::uint64 v) { return s.WriteUInt64(v); }},
       {"UIntBits 13", 13, 0x1B2D, [](BitStream& s, KIV::uint64 v) { return s.WriteUIntBits(KIV::uint32(v), 13); }},
       {"UIntBits 29", 29, 0x1DC3A5E1, [](BitStream& s, KIV::uint64 v) { return s.WriteUIntBits(KIV::uint32(v), 29); }},
+      {"UInt32s of 1", 32, 0xF00DC3A5, [](BitStream& s, KIV::uint64 v) {
+         const KIV::uint32 run[1] = {KIV::uint32(v)};
+         return s.WriteUInt32s(run, 1);
+       }},
+      {"UInt32s of 2", 64, 0xF00DC3A5E1B2D487ull, [](BitStream& s, KIV::uint64 v) {
+         const KIV::uint32 run[2] = {KIV::uint32(v), KIV::uint32(v >> 32)};
+         return s.WriteUInt32s(run, 2);
+       }},
   };
   for (const Writer& w : writers) {
     for (unsigned offset = 0; offset < 8; ++offset) {
