@@ -83,7 +83,8 @@ BitStream::BitStream()
       m_heapSize(0),
       m_length(0),
       m_position(0),
-      m_failed(false) {
+      m_failed(false),
+      m_writeRoom(kInlineCapacity) {
   std::memset(m_inline, 0, sizeof(m_inline));
 }
 
@@ -95,7 +96,8 @@ BitStream::BitStream(SizedTag, uint32 capacity)
       m_heapSize(0),
       m_length(0),
       m_position(0),
-      m_failed(true) {
+      m_failed(true),
+      m_writeRoom(0) {
   if (capacity == 0 || capacity > kMaxCapacity) return;
   m_heapBuffer = static_cast<uint8*>(PoolAllocBytes(capacity));
   if (m_heapBuffer == nullptr) return;
@@ -105,6 +107,7 @@ BitStream::BitStream(SizedTag, uint32 capacity)
   m_readBuffer = m_heapBuffer;
   m_capacity = capacity;
   m_failed = false;
+  UpdateWriteRoom();
 }
 
 BitStream::BitStream(OnBufferTag, const void* bytes, uint32 size)
@@ -115,10 +118,11 @@ BitStream::BitStream(OnBufferTag, const void* bytes, uint32 size)
       m_heapSize(0),
       m_length(0),
       m_position(0),
-      m_failed(false) {
+      m_failed(false),
+      m_writeRoom(0) {
   if (size == 0) return;
   if (bytes == nullptr || size > kMaxCapacity) {
-    m_failed = true;
+    Fail();
     return;
   }
   m_readBuffer = static_cast<const uint8*>(bytes);
@@ -143,12 +147,14 @@ void BitStream::SetBuffer(void* bytes, uint32 size) {
     m_capacity = 0;
     m_length = 0;
     m_failed = size != 0;
+    UpdateWriteRoom();
     return;
   }
   m_writeBuffer = static_cast<uint8*>(bytes);
   m_readBuffer = m_writeBuffer;
   m_capacity = size;
   m_length = size * 8;
+  UpdateWriteRoom();
 }
 
 bool BitStream::CopyFrom(const BitStream& other) {
@@ -160,9 +166,10 @@ bool BitStream::CopyFrom(const BitStream& other) {
   m_position = 0;
   m_failed = false;
   if (m_writeBuffer == nullptr) {
-    m_failed = true;
+    Fail();
     return false;
   }
+  UpdateWriteRoom();
   const uint32 count = otherBytes < m_capacity ? otherBytes : m_capacity;
   if (count != 0 && source != m_writeBuffer) std::memmove(m_writeBuffer, source, count);
   m_length = count * 8;
@@ -179,6 +186,7 @@ void BitStream::ReleaseHeapBuffer() {
     m_capacity = 0;
     m_length = 0;
     m_position = 0;
+    UpdateWriteRoom();
   }
   PoolFree(m_heapBuffer);
   m_heapBuffer = nullptr;
@@ -189,6 +197,7 @@ void BitStream::Reset() {
   m_position = 0;
   m_length = 0;
   m_failed = false;
+  UpdateWriteRoom();
 }
 
 void BitStream::AlignReadPosition() const { m_position = (m_position + 7) & ~7u; }
@@ -213,7 +222,7 @@ bool BitStream::SetPosition(uint32 bitPosition) const {
 
 inline bool BitStream::BeginWrite(uint64 bits) {
   if (m_failed || m_writeBuffer == nullptr || m_position + bits > uint64(m_capacity) * 8) {
-    m_failed = true;
+    Fail();
     return false;
   }
   // Bits skipped over by moving the position past the data become 0, never stale bytes.
@@ -227,7 +236,7 @@ inline void BitStream::EndWrite() {
 
 inline bool BitStream::BeginRead(uint64 bits) const {
   if (m_failed || m_readBuffer == nullptr || m_position + bits > m_length) {
-    m_failed = true;
+    Fail();
     return false;
   }
   return true;
@@ -402,8 +411,8 @@ bool BitStream::WriteUInt64Checked(uint64 value) {
 
 bool BitStream::WriteBytes(const void* bytes, uint32 count) {
   // The records' case first: a block with room, written at or before the end (no gap to clear).
-  if (count != 0 && bytes != nullptr && !m_failed && m_writeBuffer != nullptr && m_position <= m_length &&
-      m_position + uint64(count) * 8 <= uint64(m_capacity) * 8) {
+  if (count != 0 && bytes != nullptr && m_position <= m_length &&
+      m_position + uint64(count) * 8 <= uint64(m_writeRoom) * 8) {
     PutBytes(static_cast<const uint8*>(bytes), count);
     return true;
   }
@@ -412,7 +421,7 @@ bool BitStream::WriteBytes(const void* bytes, uint32 count) {
 
 bool BitStream::WriteBytesChecked(const void* bytes, uint32 count) {
   if (count != 0 && bytes == nullptr) {
-    m_failed = true;
+    Fail();
     return false;
   }
   if (!BeginWrite(uint64(count) * 8)) return false;
@@ -424,7 +433,7 @@ bool BitStream::WriteUInt32s(const uint32* values, uint32 count) {
   // Each field is its four bytes lowest first: the values' own bytes on this little-endian build.
   static_assert(std::endian::native == std::endian::little);
   if (count > kMaxCapacity / 4) {
-    m_failed = true;
+    Fail();
     return false;
   }
   return WriteBytes(values, count * 4);
@@ -432,7 +441,7 @@ bool BitStream::WriteUInt32s(const uint32* values, uint32 count) {
 
 bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
   if (bitCount != 0 && bytes == nullptr) {
-    m_failed = true;
+    Fail();
     return false;
   }
   if (!BeginWrite(bitCount)) return false;
@@ -497,7 +506,7 @@ float BitStream::ReadFloat() const { return std::bit_cast<float>(ReadUInt32()); 
 
 bool BitStream::ReadBytes(void* dest, uint32 count) const {
   if (count != 0 && dest == nullptr) {
-    m_failed = true;
+    Fail();
     return false;
   }
   if (!BeginRead(uint64(count) * 8)) {
@@ -513,7 +522,7 @@ bool BitStream::ReadBits(void* dest, uint32 bitCount) const {
   const uint32 rest = bitCount % 8;
   const uint32 destBytes = whole + (rest != 0 ? 1 : 0);
   if (bitCount != 0 && dest == nullptr) {
-    m_failed = true;
+    Fail();
     return false;
   }
   if (!BeginRead(bitCount)) {

@@ -77,7 +77,7 @@ class BitStream {
   bool IsReadOnly() const { return m_writeBuffer == nullptr; }
   bool HasFailed() const { return m_failed; }
   // For readers that find a value out of range: the stream fails as if a read had run past its end.
-  void MarkFailed() const { m_failed = true; }
+  void MarkFailed() const { Fail(); }
 
   // Writers. Each returns false (and changes nothing) when the stream is failed or the value does not
   // fit.
@@ -100,8 +100,7 @@ class BitStream {
   }
   bool WriteUInt64(KIV::uint64 value) {  // low 32-bit half, then high half
     // As two 32-bit fields when both have their room: the second one's store decides the tail.
-    if (!m_failed && m_writeBuffer != nullptr && m_position <= m_length &&
-        KIV::uint64(m_position >> 3) + 12 <= m_capacity) {
+    if (m_position <= m_length && KIV::uint64(m_position >> 3) + 12 <= m_writeRoom) {
       const KIV::uint64 ordered = __builtin_bswap64(value);
       TryPutOrdered(ordered >> 32, 32);
       TryPutOrdered(ordered & 0xFFFFFFFFull, 32);
@@ -205,23 +204,35 @@ class BitStream {
   // bytes beyond are stored back unchanged.
   bool TryPutOrdered(KIV::uint64 ordered, KIV::uint32 n) {
     const KIV::uint32 p = m_position;
+    const KIV::uint32 length = m_length;
     const KIV::uint32 byte = p >> 3;
-    if (m_failed || m_writeBuffer == nullptr || p > m_length || KIV::uint64(byte) + 8 > m_capacity) return false;
-    const KIV::uint32 end = (p & 7) + n;
+    if (p > length || KIV::uint64(byte) + 8 > m_writeRoom) return false;
+    const KIV::uint32 s = p & 7;
+    // The bits kept are those before the field and those from `cut` on: the field's end, or the end
+    // of its last byte when nothing follows it.
+    const KIV::uint32 next = p + n;
+    const KIV::uint32 cut = next >= length ? (s + n + 7) & ~7u : s + n;
     const KIV::uint64 all = ~KIV::uint64(0);
-    KIV::uint64 region = (all >> (p & 7)) & ~(all >> end);
-    if (p + n >= m_length) region |= (all >> end) & ~(all >> ((end + 7) & ~7u));
+    const KIV::uint64 keep = ~(all >> s) | (all >> cut);
     KIV::uint8* at = m_writeBuffer + byte;
     KIV::uint64 word;
     std::memcpy(&word, at, 8);
     word = __builtin_bswap64(word);
-    word = (word & ~region) | (ordered << (64 - end));
+    // `ordered` has no bits above its n: moved to the top of the word and down to the position.
+    word = (word & keep) | ((ordered << (64 - n)) >> s);
     word = __builtin_bswap64(word);
     std::memcpy(at, &word, 8);
-    m_position = p + n;
-    if (m_position > m_length) m_length = m_position;
+    m_position = next;
+    if (next > length) m_length = next;
     return true;
   }
+  // Marks the stream failed; no write goes through the stores above until the failure is cleared.
+  void Fail() const {
+    m_failed = true;
+    m_writeRoom = 0;
+  }
+  // The room of the stores above after the buffer or the failure changed.
+  void UpdateWriteRoom() { m_writeRoom = m_failed || m_writeBuffer == nullptr ? 0 : m_capacity; }
   bool WriteBitChecked(bool value);
   bool WriteFlagsChecked(KIV::uint32 flags, KIV::uint32 count);
   bool WriteUInt8Checked(KIV::uint8 value);
@@ -252,6 +263,8 @@ class BitStream {
   KIV::uint32 m_length;            // bits
   mutable KIV::uint32 m_position;  // bits; reading moves it on a const stream
   mutable bool m_failed;
+  // m_capacity while the stream is writable and sound, else 0: the one room check of the stores.
+  mutable KIV::uint32 m_writeRoom;
 };
 
 // A record's consecutive 32-bit fields gathered and written as one run (WriteUInt32s): the same bits

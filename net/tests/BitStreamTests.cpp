@@ -197,7 +197,7 @@ TEST(BitStreamLayout, WideFieldsAtEveryOffsetOverStaleBytes) {
   }
 }
 
-// The fixed-width writers at every offset over stale bytes, in a roomy buffer and in one that ends
+// The fixed-width writers and runs of 32-bit fields at every offset over stale bytes, in a roomy buffer and in one that ends
 // right after the field (the two take different store paths): the same bits, the rest of the last
 // byte cleared when appending and kept when data follows, the bytes beyond the field never changed.
 TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
@@ -215,6 +215,14 @@ TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
       {"UInt64", 64, 0xF00DC3A5E1B2D487ull, [](BitStream& s, KIV::uint64 v) { return s.WriteUInt64(v); }},
       {"UIntBits 13", 13, 0x1B2D, [](BitStream& s, KIV::uint64 v) { return s.WriteUIntBits(KIV::uint32(v), 13); }},
       {"UIntBits 29", 29, 0x1DC3A5E1, [](BitStream& s, KIV::uint64 v) { return s.WriteUIntBits(KIV::uint32(v), 29); }},
+      {"UInt32s of 1", 32, 0xF00DC3A5, [](BitStream& s, KIV::uint64 v) {
+         const KIV::uint32 run[1] = {KIV::uint32(v)};
+         return s.WriteUInt32s(run, 1);
+       }},
+      {"UInt32s of 2", 64, 0xF00DC3A5E1B2D487ull, [](BitStream& s, KIV::uint64 v) {
+         const KIV::uint32 run[2] = {KIV::uint32(v), KIV::uint32(v >> 32)};
+         return s.WriteUInt32s(run, 2);
+       }},
   };
   for (const Writer& w : writers) {
     for (unsigned offset = 0; offset < 8; ++offset) {
@@ -692,6 +700,76 @@ TEST(BitStreamFailure, FullStreamRefusesAWriteAndStaysUnchanged) {
   EXPECT_TRUE(inlineStream.WriteBytes(kilo.data(), 1024));
   EXPECT_FALSE(inlineStream.WriteBit(true));
   EXPECT_EQ(inlineStream.GetLength(), 8192u);
+}
+
+// A stream with room for every write, failed in each way a stream fails, refuses the writers that
+// store in place (and the block writers) until a reset, a new buffer or a copy clears the failure.
+TEST(BitStreamFailure, FailureOfARoomyStreamStopsEveryWriterUntilCleared) {
+  struct Failure {
+    const char* what;
+    void (*fail)(BitStream&);
+  };
+  const Failure failures[] = {
+      {"marked", [](BitStream& t) { t.MarkFailed(); }},
+      {"read past the length", [](BitStream& t) { t.ReadUInt32(); }},
+      {"bytes from nowhere", [](BitStream& t) { t.WriteBytes(nullptr, 1); }},
+      {"write past the capacity", [](BitStream& t) { const Bytes big(2000, 1); t.WriteBytes(big.data(), 2000); }},
+  };
+  struct Clear {
+    const char* what;
+    void (*clear)(BitStream&, KIV::uint8*);
+  };
+  const Clear clears[] = {
+      {"Reset", [](BitStream& t, KIV::uint8*) { t.Reset(); }},
+      {"SetBuffer", [](BitStream& t, KIV::uint8* other) {
+         t.SetBuffer(other, 64);
+         t.Reset();
+       }},
+      {"CopyFrom", [](BitStream& t, KIV::uint8*) {
+         BitStream empty;
+         t.CopyFrom(empty);
+       }},
+  };
+  for (const Failure& f : failures) {
+    for (const Clear& c : clears) {
+      BitStream t;
+      ASSERT_TRUE(t.WriteUIntBits(0x5, 3));
+      t.SetPosition(3);
+      f.fail(t);
+      ASSERT_TRUE(t.HasFailed()) << f.what;
+      const Bytes before = StreamBytes(t);
+      const KIV::uint32 run[2] = {1, 2};
+      EXPECT_FALSE(t.WriteBit(true)) << f.what;
+      EXPECT_FALSE(t.WriteFlags(0x3, 2)) << f.what;
+      EXPECT_FALSE(t.WriteUInt32(~0u)) << f.what;
+      EXPECT_FALSE(t.WriteUInt64(~0ull)) << f.what;
+      EXPECT_FALSE(t.WriteUIntBits(0x7F, 7)) << f.what;
+      EXPECT_FALSE(t.WriteUInt32s(run, 2)) << f.what;
+      EXPECT_FALSE(t.WriteBytes("ab", 2)) << f.what;
+      EXPECT_EQ(t.GetPosition(), 3u) << f.what;
+      EXPECT_EQ(t.GetLength(), 3u) << f.what;
+      EXPECT_EQ(StreamBytes(t), before) << f.what;
+
+      KIV::uint8 other[64] = {};
+      c.clear(t, other);
+      EXPECT_FALSE(t.HasFailed()) << f.what << ", " << c.what;
+      EXPECT_TRUE(t.WriteUInt16(0x1234)) << f.what << ", " << c.what;
+      EXPECT_TRUE(t.WriteBit(true)) << f.what << ", " << c.what;
+      EXPECT_EQ(StreamBytes(t), (Bytes{0x34, 0x12, 0x80})) << f.what << ", " << c.what;
+    }
+  }
+  // A read-only stream never takes a write, however large its buffer; a writable buffer set on it does.
+  const Bytes data(64, 0xFF);
+  BitStream readOnly = BitStream::BitStreamOnBuffer(data.data(), 64);
+  readOnly.SetPosition(0);
+  EXPECT_FALSE(readOnly.WriteUInt32(0));
+  EXPECT_FALSE(readOnly.WriteBit(false));
+  EXPECT_EQ(data, Bytes(64, 0xFF));
+  KIV::uint8 writable[64] = {};
+  readOnly.SetBuffer(writable, 64);
+  readOnly.Reset();
+  EXPECT_TRUE(readOnly.WriteUInt8(0xA5));
+  EXPECT_EQ(writable[0], 0xA5);
 }
 
 TEST(BitStreamFailure, TruncatedStreamRefusesAReadAndYieldsZeros) {

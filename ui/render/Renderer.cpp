@@ -147,22 +147,29 @@ DrawCommand* Renderer::AllocateVertices(KIV::ITexture* texture, KIV::int32 kind,
   return &last;
 }
 
+namespace {
+// write(argbOf) with argbOf(i) the colour of vertex i: its own, modulated by the colour stack's top
+// when there is one (the stack stays as it is over the run).
+template <typename Write>
+[[gnu::always_inline]] inline void WithVertexColours(const KIV::GColor* colours, const KIV::GColor* tint, Write write) {
+  if (tint == nullptr) {
+    write([colours](KIV::uint32 i) { return colours[i].ToArgb(); });
+  } else {
+    const KIV::GColor top = *tint;
+    write([colours, top](KIV::uint32 i) { return KIV::GColor::Modulate(colours[i], top).ToArgb(); });
+  }
+}
+}  // namespace
+
 bool Renderer::DrawPrimitivesColored(KIV::int32 kind, const float* positions, const float* uvs,
                                      const KIV::GColor* colours, KIV::uint32 count, KIV::ITexture* texture,
                                      const ColorTransform* transform, KIV::uint32 viewportMask) {
   if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr || colours == nullptr) return false;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
-  // The colour stack stays as it is over the run.
-  if (m_colors.IsEmpty()) {
-    m_vertexManager->WriteVertices2d(first, count, positions, uvs,
-                                     [colours](KIV::uint32 i) { return colours[i].ToArgb(); });
-  } else {
-    const KIV::GColor tint = m_colors.Back();
-    m_vertexManager->WriteVertices2d(first, count, positions, uvs, [colours, tint](KIV::uint32 i) {
-      return KIV::GColor::Modulate(colours[i], tint).ToArgb();
-    });
-  }
+  WithVertexColours(colours, m_colors.IsEmpty() ? nullptr : &m_colors.Back(), [&](auto argbOf) {
+    m_vertexManager->WriteVertices2d(first, count, positions, uvs, argbOf);
+  });
   return true;
 }
 
@@ -172,15 +179,9 @@ bool Renderer::DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertic
   if (kind < kDrawTriangleList || kind > kDrawLineStrip || vertices == nullptr || colours == nullptr) return false;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
-  if (m_colors.IsEmpty()) {
-    m_vertexManager->WritePreparedVertices(first, count, vertices,
-                                           [colours](KIV::uint32 i) { return colours[i].ToArgb(); });
-  } else {
-    const KIV::GColor tint = m_colors.Back();
-    m_vertexManager->WritePreparedVertices(first, count, vertices, [colours, tint](KIV::uint32 i) {
-      return KIV::GColor::Modulate(colours[i], tint).ToArgb();
-    });
-  }
+  WithVertexColours(colours, m_colors.IsEmpty() ? nullptr : &m_colors.Back(), [&](auto argbOf) {
+    m_vertexManager->WritePreparedVertices(first, count, vertices, argbOf);
+  });
   return true;
 }
 
@@ -209,31 +210,32 @@ namespace {
 constexpr int kQuadOrder[6] = {0, 1, 2, 1, 3, 2};
 }  // namespace
 
+bool Renderer::DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture,
+                                const ColorTransform* transform) {
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kDrawTriangleList, 6, transform, 255, &first) == nullptr) return false;
+  const KIV::uint32 argb = VertexColor(colour);
+  PreparedVertex vertices[6];
+  for (int i = 0; i < 6; ++i) vertices[i] = corners[kQuadOrder[i]];
+  m_vertexManager->WritePreparedVertices(first, 6, vertices, [argb](KIV::uint32) { return argb; });
+  return true;
+}
+
+// A quad's corners are encoded once each, though two of them stand in both triangles.
 bool Renderer::DrawQuad3D(const KIV::GVector3* corners, const float* uvs, const KIV::GVector3&,
                           const KIV::GColor& colour, KIV::ITexture* texture) {
   if (corners == nullptr || uvs == nullptr) return false;
-  KIV::GVector3 positions[6];
-  float coords[12];
-  for (int i = 0; i < 6; ++i) {
-    positions[i] = corners[kQuadOrder[i]];
-    coords[2 * i] = uvs[2 * kQuadOrder[i]];
-    coords[2 * i + 1] = uvs[2 * kQuadOrder[i] + 1];
-  }
-  return DrawPrimitives3D(kDrawTriangleList, positions, coords, 6, colour, texture, 255);
+  PreparedVertex prepared[4];
+  for (int c = 0; c < 4; ++c) prepared[c] = PrepareVertex(corners[c].x, corners[c].y, corners[c].z, uvs + 2 * c);
+  return DrawPreparedQuad(prepared, colour, texture, nullptr);
 }
 
 bool Renderer::DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
                         const ColorTransform* transform) {
   if (corners == nullptr || uvs == nullptr) return false;
-  float positions[12];
-  float coords[12];
-  for (int i = 0; i < 6; ++i) {
-    positions[2 * i] = corners[2 * kQuadOrder[i]];
-    positions[2 * i + 1] = corners[2 * kQuadOrder[i] + 1];
-    coords[2 * i] = uvs[2 * kQuadOrder[i]];
-    coords[2 * i + 1] = uvs[2 * kQuadOrder[i] + 1];
-  }
-  return DrawPrimitives(kDrawTriangleList, positions, coords, 6, colour, texture, transform, 255);
+  PreparedVertex prepared[4];
+  for (int c = 0; c < 4; ++c) prepared[c] = PrepareVertex2d(corners + 2 * c, uvs + 2 * c);
+  return DrawPreparedQuad(prepared, colour, texture, transform);
 }
 
 DrawCommand& Renderer::AppendState(KIV::int32 kind) {

@@ -160,6 +160,9 @@ class Renderer : public KIV::CObject3d {
   DrawCommand* AllocateVertices(KIV::ITexture* texture, KIV::int32 kind, KIV::uint32 n, const ColorTransform* transform,
                                 KIV::uint32 viewportMask, KIV::uint32* first);
   DrawCommand& AppendState(KIV::int32 kind);
+  // The two triangles of a quad over its prepared corners 0, 1, 2, 3 in one colour.
+  bool DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture,
+                        const ColorTransform* transform);
   KIV::uint32 VertexColor(const KIV::GColor& colour) const;
   const KIV::GMatrix& Top() const;
   void ApplyStencil(KIV::CRenderDeviceStateContext& context, KIV::int32 kind, int& depth) const;

@@ -92,6 +92,9 @@ class VertexManager {
 
  private:
   bool LockCurrent();
+  // vertexOf(i, at) for the vertices first + i of the run that lie in the locked current buffer.
+  template <typename VertexOf>
+  void WriteRun(KIV::uint32 first, KIV::uint32 count, VertexOf vertexOf);
 
   KIV::CGrowableArray<KIV::IVertexBuffer*> m_buffers;
   KIV::CVertexDeclaration* m_declaration = nullptr;
@@ -146,73 +149,70 @@ inline KIV::uint16 TexCoordToHalf(float value) {
   return static_cast<KIV::uint16>(sign | (c.add + ((((rounded >> 13) & 0x3FFu) | 1024u) >> c.shift)));
 }
 
-inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv,
-                                       KIV::uint32 argb) {
-  if (m_locked == nullptr || index >= m_capacity || position == nullptr) return false;
-  KIV::uint8* v = m_locked + static_cast<size_t>(index) * kVertexSize;
-  const float xyz[3] = {position[0], position[1], dimensions >= 3 ? position[2] : 0.0f};
-  std::memcpy(v, xyz, sizeof xyz);
-  const KIV::uint16 st[2] = {TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f), TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f)};
-  std::memcpy(v + 12, st, sizeof st);
-  std::memcpy(v + 16, &argb, sizeof argb);
-  return true;
-}
-
-template <typename ArgbOf>
-inline void VertexManager::WriteVertices2d(KIV::uint32 first, KIV::uint32 count, const float* positions,
-                                           const float* uvs, ArgbOf argbOf) {
-  if (m_locked == nullptr || positions == nullptr || first >= m_capacity) return;
-  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
-  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
-  constexpr float kZero = 0.0f;
-  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
-    const float xyz[3] = {positions[2 * i], positions[2 * i + 1], 0.0f};
-    std::memcpy(v, xyz, sizeof xyz);
-    const KIV::uint16 st[2] = {TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : kZero),
-                               TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : kZero)};
-    std::memcpy(v + 12, st, sizeof st);
-    const KIV::uint32 argb = argbOf(i);
-    std::memcpy(v + 16, &argb, sizeof argb);
-  }
-}
-
-inline void VertexManager::WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions,
-                                           const float* uvs, KIV::uint32 argb) {
-  if (m_locked == nullptr || positions == nullptr || first >= m_capacity) return;
-  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
-  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
-  constexpr float kZero = 0.0f;
-  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
-    std::memcpy(v, static_cast<const KIV::uint8*>(positions) + 12 * static_cast<size_t>(i), 12);
-    const KIV::uint16 st[2] = {TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : kZero),
-                               TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : kZero)};
-    std::memcpy(v + 12, st, sizeof st);
-    std::memcpy(v + 16, &argb, sizeof argb);
-  }
-}
-
-// The bytes WriteVertex writes for a 2D position and texture coordinates (none: zero), less the colour.
-inline PreparedVertex PrepareVertex2d(const float* position, const float* uv) {
+// The 16 bytes of a vertex before its colour: its position and its texture coordinates (none: zero)
+// as halves. Every writer below encodes its vertices through this and StoreVertex.
+inline PreparedVertex PrepareVertex(float x, float y, float z, const float* uv) {
   PreparedVertex v;
-  v.xyz[0] = position[0];
-  v.xyz[1] = position[1];
-  v.xyz[2] = 0.0f;
+  v.xyz[0] = x;
+  v.xyz[1] = y;
+  v.xyz[2] = z;
   v.st[0] = TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f);
   v.st[1] = TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f);
   return v;
 }
 
+// The 20 bytes of a vertex at `at`: the prepared part, then the colour.
+inline void StoreVertex(KIV::uint8* at, const PreparedVertex& vertex, KIV::uint32 argb) {
+  std::memcpy(at, &vertex, sizeof(PreparedVertex));
+  std::memcpy(at + sizeof(PreparedVertex), &argb, sizeof argb);
+}
+
+// The bytes WriteVertex writes for a 2D position and texture coordinates (none: zero), less the colour.
+inline PreparedVertex PrepareVertex2d(const float* position, const float* uv) {
+  return PrepareVertex(position[0], position[1], 0.0f, uv);
+}
+
+inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv,
+                                       KIV::uint32 argb) {
+  if (m_locked == nullptr || index >= m_capacity || position == nullptr) return false;
+  StoreVertex(m_locked + static_cast<size_t>(index) * kVertexSize,
+              PrepareVertex(position[0], position[1], dimensions >= 3 ? position[2] : 0.0f, uv), argb);
+  return true;
+}
+
+template <typename VertexOf>
+inline void VertexManager::WriteRun(KIV::uint32 first, KIV::uint32 count, VertexOf vertexOf) {
+  if (m_locked == nullptr || first >= m_capacity) return;
+  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
+  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
+  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) vertexOf(i, v);
+}
+
+template <typename ArgbOf>
+inline void VertexManager::WriteVertices2d(KIV::uint32 first, KIV::uint32 count, const float* positions,
+                                           const float* uvs, ArgbOf argbOf) {
+  if (positions == nullptr) return;
+  WriteRun(first, count, [positions, uvs, &argbOf](KIV::uint32 i, KIV::uint8* v) {
+    StoreVertex(v, PrepareVertex(positions[2 * i], positions[2 * i + 1], 0.0f, uvs != nullptr ? uvs + 2 * i : nullptr),
+                argbOf(i));
+  });
+}
+
+inline void VertexManager::WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions,
+                                           const float* uvs, KIV::uint32 argb) {
+  if (positions == nullptr) return;
+  WriteRun(first, count, [positions, uvs, argb](KIV::uint32 i, KIV::uint8* v) {
+    float xyz[3];
+    std::memcpy(xyz, static_cast<const KIV::uint8*>(positions) + 12 * static_cast<size_t>(i), 12);
+    StoreVertex(v, PrepareVertex(xyz[0], xyz[1], xyz[2], uvs != nullptr ? uvs + 2 * i : nullptr), argb);
+  });
+}
+
 template <typename ArgbOf>
 inline void VertexManager::WritePreparedVertices(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices,
                                                  ArgbOf argbOf) {
-  if (m_locked == nullptr || vertices == nullptr || first >= m_capacity) return;
-  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
-  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
-  for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) {
-    std::memcpy(v, &vertices[i], sizeof(PreparedVertex));
-    const KIV::uint32 argb = argbOf(i);
-    std::memcpy(v + 16, &argb, sizeof argb);
-  }
+  if (vertices == nullptr) return;
+  WriteRun(first, count, [vertices, &argbOf](KIV::uint32 i, KIV::uint8* v) { StoreVertex(v, vertices[i], argbOf(i)); });
 }
 
 // The forced metadata of the settings records (built before the entry).

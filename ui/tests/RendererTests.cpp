@@ -328,6 +328,45 @@ TEST_F(RendererTest, PreparedVerticesWriteTheBytesOfThePlainDrawUnderTheColourSt
   EXPECT_FALSE(renderer.DrawPreparedColored(UI::kDrawTriangleList, nullptr, colours, 3, nullptr, nullptr, 3));
 }
 
+// A quad is the two triangles 0-1-2 and 1-3-2 over its corners: the same bytes as those six vertices
+// drawn as a triangle list, in 3D and in 2D, with and without a colour on the stack.
+TEST_F(RendererTest, QuadsWriteTheBytesOfTheirTwoTrianglesDrawnAsAList) {
+  const GVector3 corners3d[4] = {{0.5f, -3.0f, 2.0f}, {12.25f, 7.0f, -0.0f}, {1.0e5f, 0.0f, 3.5f}, {-0.0f, 2.0f, 1.0f}};
+  const float corners2d[8] = {0.5f, -3.0f, 12.25f, 7.0f, 1.0e5f, 0.0f, -0.0f, 2.0f};
+  const float uvs[8] = {0.0f, 1.0f, 0.33333334f, 6.1e-5f, 2.5f, -1.0f, 1.0e6f, 0.5f};
+  const int order[6] = {0, 1, 2, 1, 3, 2};
+  GVector3 list3d[6];
+  float list2d[12], listUvs[12];
+  for (int i = 0; i < 6; ++i) {
+    list3d[i] = corners3d[order[i]];
+    for (int k = 0; k < 2; ++k) {
+      list2d[2 * i + k] = corners2d[2 * order[i] + k];
+      listUvs[2 * i + k] = uvs[2 * order[i] + k];
+    }
+  }
+  const GColor colour(128, 0, 255, 64);
+  int pairs = 0;
+  for (bool tinted : {false, true}) {
+    if (tinted) renderer.PushColor(GColor(200, 100, 50, 128));
+    ASSERT_TRUE(renderer.DrawQuad3D(corners3d, uvs, GVector3{0.0f, 0.0f, 1.0f}, colour, texture));
+    ASSERT_TRUE(renderer.DrawPrimitives3D(UI::kDrawTriangleList, list3d, listUvs, 6, colour, texture, 255));
+    ASSERT_TRUE(renderer.DrawQuad(corners2d, uvs, colour, texture, nullptr));
+    ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, list2d, listUvs, 6, colour, texture, nullptr, 255));
+    if (tinted) renderer.PopColor();
+    pairs += 2;
+  }
+  ASSERT_EQ(List().GetCommandCount(), 1) << "one texture, one matrix: the lists merge";
+  const UI::DrawCommand& command = List().GetCommand(0);
+  ASSERT_EQ(command.vertexCount, 12u * pairs);
+  const KIV::uint8* data = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+  constexpr size_t kSix = 6 * UI::VertexManager::kVertexSize;
+  for (int p = 0; p < pairs; ++p) {
+    EXPECT_EQ(std::memcmp(data + 2 * p * kSix, data + (2 * p + 1) * kSix, kSix), 0) << "pair " << p;
+  }
+  EXPECT_FALSE(renderer.DrawQuad3D(nullptr, uvs, GVector3{}, colour, texture));
+  EXPECT_FALSE(renderer.DrawQuad(corners2d, nullptr, colour, texture, nullptr));
+}
+
 TEST_F(RendererTest, PushMatrixComposesBeforeTheTopAndBadPopsAreIgnored) {
   GMatrix scale = GMatrix::IDENTITY;
   scale.m[0][0] = 2.0f;
