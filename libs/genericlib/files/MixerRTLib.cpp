@@ -567,7 +567,10 @@ CMixerWrapper* CMixerWrapper::Create(CMixerRTLib* archive, const MixEntryRecord*
       w->Release();
       return nullptr;
     }
-    std::memset(state, 0, sizeof *state);
+    // The input chunk is left as it is: inflate reads only the bytes a read has just put there.
+    std::memset(&state->stream, 0, sizeof state->stream);
+    state->consumed = 0;
+    state->produced = 0;
     state->stream.zalloc = MixInflateAlloc;
     state->stream.zfree = MixInflateFree;
     if (inflateInit2(&state->stream, -15) != Z_OK) {
