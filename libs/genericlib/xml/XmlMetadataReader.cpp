@@ -10,6 +10,7 @@
 #include "kiv/meta/Property.h"
 #include "kiv/meta/Type.h"
 #include "kiv/meta/TypeHandlers.h"
+#include "xmllib/ZL_XmlBinary.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
 
@@ -37,9 +38,19 @@ const KIV::Metadata::Class* MetadataRootOf(const KIV::Metadata::Class* cls) {
 
 bool XmlValueFinder::FindOn(CZL_XmlElement* element, const char16_t* name) {
   if (element == nullptr) return false;
-  if (element->HasAttribute(name)) {
-    const char16_t* text = element->GetAttributeW(name);
-    if (element->GetBinaryRecord() == nullptr) {
+  const KIV::uint8* record = element->GetBinaryRecord();
+  const CZL_XmlDoc* document = element->GetDocument();
+  const char16_t* text = nullptr;
+  bool found = false;
+  if (record != nullptr && (document == nullptr || document->IsWide())) {
+    // An element of a wide binary image answers with the image's own text: one search of its
+    // attributes, where a test and a get made two.
+    if (name != nullptr && element->IsElement()) text = CZL_XmlChunkHeader::FindAttribute(record, name, false);
+    found = text != nullptr;
+  } else if (element->HasAttribute(name)) {
+    found = true;
+    text = element->GetAttributeW(name);
+    if (record == nullptr) {
       // A parsed element answers in the document's scratch buffer, which the next getter reuses.
       const int length = ZLXmlText::Utf16Length(text);
       m_attributeCopy.Resize(length + 1);
@@ -50,6 +61,8 @@ bool XmlValueFinder::FindOn(CZL_XmlElement* element, const char16_t* name) {
         text = u"";
       }
     }
+  }
+  if (found) {
     m_cursor = text;
     m_count = 1;
     for (const char16_t* p = text; *p != 0; ++p) {
