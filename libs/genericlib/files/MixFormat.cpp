@@ -136,22 +136,57 @@ DirectoryResult ReadDirectory(IByteSource& source, uint32_t fileSize, Header& he
   return DirectoryResult::kOk;
 }
 
-PathKey MakePathKey(const char* pathInArchive) {
+namespace {
+
+char KeyChar(char c) {
+  if (c == '/') return '\\';
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// The key through the split parts, each cut to kNameField - 1 characters: the form of the paths whose
+// folder, name or extension is longer than that.
+PathKey CutPartsPathKey(const char* pathInArchive) {
   char drive[kNameField], folder[kNameField], name[kNameField], extension[kNameField];
   SplitPath(pathInArchive, drive, kNameField, folder, kNameField, name, kNameField, extension, kNameField);
   const char* folderStart = folder;
   if (*folderStart == '\\' || *folderStart == '/') ++folderStart;
   char joined[kNameField + 2];
   MakePath(joined, sizeof joined, nullptr, folderStart, nullptr, nullptr);
-  for (char* p = joined; *p != '\0'; ++p) {
-    if (*p == '/') *p = '\\';
-    else if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
-  }
+  for (char* p = joined; *p != '\0'; ++p) *p = KeyChar(*p);
   char file[2 * kNameField];
   MakePath(file, sizeof file, nullptr, nullptr, name, extension);
-  for (char* p = file; *p != '\0'; ++p)
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
+  for (char* p = file; *p != '\0'; ++p) *p = KeyChar(*p);  // a file name holds no separator
   return PathKey{KIV::Hash64(joined), KIV::Hash64(file)};
+}
+
+}  // namespace
+
+PathKey MakePathKey(const char* pathInArchive) {
+  // The parts as SplitPath finds them: the drive up to a ':', the folder up to the last separator,
+  // the extension from the file's last '.'.
+  const char* path = pathInArchive != nullptr ? pathInArchive : "";
+  const char* colon = std::strchr(path, ':');
+  const char* rest = colon != nullptr ? colon + 1 : path;
+  const char* file = rest;
+  const char* end = rest;
+  for (; *end != '\0'; ++end) {
+    if (*end == '\\' || *end == '/') file = end + 1;
+  }
+  const char* dot = std::strrchr(file, '.');
+  const char* nameEnd = dot != nullptr ? dot : end;
+  const auto longer = [](const char* from, const char* to) { return to - from >= kNameField; };
+  if (longer(rest, file) || longer(file, nameEnd) || longer(nameEnd, end)) return CutPartsPathKey(pathInArchive);
+  // Whole parts: the folder, without one leading separator, already ends with its own; the name and
+  // extension are the rest of the path as it is.
+  const char* folder = rest;
+  if (folder < file && (*folder == '\\' || *folder == '/')) ++folder;
+  char joined[kNameField];
+  size_t n = 0;
+  for (const char* p = folder; p < file; ++p) joined[n++] = KeyChar(*p);
+  char name[2 * kNameField];
+  size_t m = 0;
+  for (const char* p = file; p < end; ++p) name[m++] = KeyChar(*p);
+  return PathKey{KIV::Hash64(joined, n), KIV::Hash64(name, m)};
 }
 
 }  // namespace MixFormat

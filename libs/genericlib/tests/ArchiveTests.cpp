@@ -8,6 +8,7 @@
 #include "FileTestSupport.h"
 #include "genericlib/files/MixFormat.h"
 #include "genericlib/files/SHA1.h"
+#include "kiv/core/Hash.h"
 
 namespace {
 
@@ -375,6 +376,44 @@ TEST(ArchiveDigest, TextFormAndSha1) {
   sha.Reset();
   ASSERT_TRUE(sha.Result(out));
   EXPECT_EQ(out[0], 0xDA39A3EEu) << "the digest of nothing";
+}
+
+// The index key of a path: the upper-cased folder (drive and one leading separator dropped, '/' as
+// '\\') and the upper-cased name with its extension. A folder, name or extension longer than 259
+// characters is cut to 259 first, and a cut folder gets its separator back.
+TEST(ArchivePathKey, FolderAndFileTextsOfAPath) {
+  const std::string longFolder(300, 'a');
+  const std::string longName(300, 'n');
+  const std::string longExtension(299, 'e');
+  const struct {
+    const char* label;
+    std::string path;
+    std::string folder;
+    std::string file;
+  } cases[] = {
+      {"plain", "Data\\UI\\Pages.bml", "DATA\\UI\\", "PAGES.BML"},
+      {"drive and slashes", "c:/data/ui/pages.bml", "DATA\\UI\\", "PAGES.BML"},
+      {"one leading separator dropped", "\\Data\\X.bml", "DATA\\", "X.BML"},
+      {"only one of two", "\\\\Data/X.bml", "\\DATA\\", "X.BML"},
+      {"root file", "\\X.bml", "", "X.BML"},
+      {"no folder", "mixed_Case-1.Bml", "", "MIXED_CASE-1.BML"},
+      {"no extension", "Data\\Name", "DATA\\", "NAME"},
+      {"dots", "D:Data/Sub.Dir/a.b.c", "DATA\\SUB.DIR\\", "A.B.C"},
+      {"folder only", "Data\\", "DATA\\", ""},
+      {"empty", "", "", ""},
+      {"folder at the limit", std::string(258, 'a') + "\\x.bml", std::string(258, 'A') + "\\", "X.BML"},
+      {"long folder", longFolder + "\\x.bml", std::string(259, 'A') + "\\", "X.BML"},
+      {"long name", "Data\\" + longName + ".bml", "DATA\\", std::string(259, 'N') + ".BML"},
+      {"long extension", "Data\\x." + longExtension, "DATA\\", "X." + std::string(258, 'E')},
+  };
+  for (const auto& c : cases) {
+    const MixFormat::PathKey key = MixFormat::MakePathKey(c.path.c_str());
+    EXPECT_EQ(key.folder, KIV::Hash64(c.folder.c_str())) << c.label;
+    EXPECT_EQ(key.file, KIV::Hash64(c.file.c_str())) << c.label;
+  }
+  const MixFormat::PathKey none = MixFormat::MakePathKey(nullptr);
+  EXPECT_EQ(none.folder, KIV::kEmptyNameHash64);
+  EXPECT_EQ(none.file, KIV::kEmptyNameHash64);
 }
 
 TEST_F(Archives, TheEleventhArchiveReleasesTheOldestIdleOne) {
