@@ -335,8 +335,13 @@ const MixEntryRecord* CMixerRTLib::FindLocked(const char* path) const {
 }
 
 bool CMixerRTLib::ServesDrive(const char* path) const {
+  // The drive as SplitPath gives it: the text up to and with the first ':', cut to the buffer.
   char drive[kPathSize];
-  SplitPath(path, drive, sizeof drive, nullptr, 0, nullptr, 0, nullptr, 0);
+  const char* colon = path != nullptr ? std::strchr(path, ':') : nullptr;
+  size_t length = colon != nullptr ? static_cast<size_t>(colon + 1 - path) : 0;
+  if (length > sizeof drive - 1) length = sizeof drive - 1;
+  if (length > 0) std::memcpy(drive, path, length);
+  drive[length] = '\0';
   if (drive[0] == '\0' || m_drive[0] == '\0') return drive[0] == '\0' && m_drive[0] == '\0';
   return MixEqualNoCase(drive, m_drive);
 }
