@@ -174,24 +174,17 @@ bool CObject3d::RemoveController(uint32 classId) {
 }
 
 
-namespace object3d_detail {
-constinit __attribute__((tls_model("initial-exec"))) thread_local char t_thread = 0;
-// Set while the library loads, on the thread that loads it.
-const char* g_programThread = &t_thread;
-}  // namespace object3d_detail
+const float* CObject3d::ProductInto(float scratch[16]) const {
+  std::memcpy(scratch, m_matrix, sizeof m_matrix);
+  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(scratch, p->m_matrix, scratch);
+  return scratch;
+}
 
-const float* CObject3d::ComputeWorld(float scratch[16]) const {
-  if (!OnProgramThread()) {
-    std::memcpy(scratch, m_matrix, sizeof m_matrix);
-    for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(scratch, p->m_matrix, scratch);
-    return scratch;
-  }
-  if (m_worldStamp == 0 || !UnchangedSince(m_worldStamp)) {
-    const uint64 stamp = CurrentStamp();
-    std::memcpy(m_world, m_matrix, sizeof m_matrix);
-    for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(m_world, p->m_matrix, m_world);
-    m_worldStamp = stamp;
-  }
+const float* CObject3d::RecomputeKept() const {
+  const uint64 stamp = CurrentStamp();
+  std::memcpy(m_world, m_matrix, sizeof m_matrix);
+  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(m_world, p->m_matrix, m_world);
+  m_worldStamp = stamp;
   return m_world;
 }
 

@@ -10,6 +10,7 @@
 #include "kiv/core/Types.h"
 #include "kiv/render/BoundingBox.h"
 #include "kiv/render/Object.h"
+#include "kiv/threads/Thread.h"
 
 namespace KIV {
 
@@ -22,14 +23,6 @@ class ITexture;
 class CAnimation;
 class CRenderDevice;
 class EffectWrapper;
-
-namespace object3d_detail {
-// A byte of each thread's own, and the address of the byte of the thread that loaded the engine
-// library: the program's own thread, which keeps world matrices (null while the library loads).
-// Defined in RenderObjects.cpp.
-extern constinit __attribute__((tls_model("initial-exec"))) thread_local char t_thread;
-extern const char* g_programThread;
-}  // namespace object3d_detail
 
 // Engine classes of the 3D objects.
 inline constexpr uint32 kClassObject3d = 0x6C3A61D2u;
@@ -71,12 +64,10 @@ class KIV_API CObject3d : public NamedObject {
   // written to `scratch`. What it points to holds until this object or an ancestor changes. Inline
   // up to the kept matrix: the culling and the render lists ask for it of every object of every view.
   const float* World(float scratch[16]) const {
-    if (OnProgramThread() && m_worldStamp != 0 && UnchangedSince(m_worldStamp)) return m_world;
-    return ComputeWorld(scratch);
+    if (!CThread::IsProgramThread()) return ProductInto(scratch);
+    if (m_worldStamp != 0 && UnchangedSince(m_worldStamp)) return m_world;
+    return RecomputeKept();
   }
-  // True on the thread that loaded the engine library and runs the program's frames; false on every
-  // other thread, started by the engine or not.
-  static bool OnProgramThread() { return &object3d_detail::t_thread == object3d_detail::g_programThread; }
   // Every change of an object's local matrix or of its parent link takes the next value of one counter
   // shared by all objects. True when neither this object nor any of its ancestors changed after
   // `stamp`, a value CurrentStamp() returned: what was computed from their matrices then still holds.
@@ -181,10 +172,12 @@ class KIV_API CObject3d : public NamedObject {
 
  private:
   void MarkChanged();
-  // World() when the kept product does not serve: computed again and kept on the program's own thread;
-  // on another thread (a scheduler's task, for the mirror's and the environment map's visibility,
-  // reads objects while that thread draws) it goes to `scratch` and the kept one is left alone.
-  const float* ComputeWorld(float scratch[16]) const;
+  // World() off the program's own thread (a scheduler's task, for the mirror's and the environment
+  // map's visibility, reads objects while that thread draws): the product goes to `scratch` and the
+  // kept one is left alone.
+  const float* ProductInto(float scratch[16]) const;
+  // World() on the program's own thread when the kept product no longer holds: computed again and kept.
+  const float* RecomputeKept() const;
   uint64 m_changeStamp = 0;
   // The world matrix as last computed and the stamp it was computed at (0: none yet).
   mutable uint64 m_worldStamp = 0;

@@ -379,13 +379,13 @@ TEST(RenderObjects, AThreadTheEngineDidNotStartGetsTheWorldMatrixInItsScratch) {
   root->SetLocalMatrix(kRoot);
   float scratch[16];
   const float* kept = hand->World(scratch);
-  EXPECT_TRUE(CObject3d::OnProgramThread());
+  EXPECT_TRUE(KIV::CThread::IsProgramThread());
   EXPECT_NE(kept, scratch);
   bool programThread = true;
   const float* got = nullptr;
   float threadScratch[16] = {};
   std::thread other([&] {
-    programThread = CObject3d::OnProgramThread();
+    programThread = KIV::CThread::IsProgramThread();
     got = hand->World(threadScratch);
   });
   other.join();

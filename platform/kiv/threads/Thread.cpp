@@ -43,6 +43,9 @@ std::atomic<uint32>& NextThreadId() {
 thread_local uint32 t_currentThreadId = 0;
 // libkiv is linked by the programs, never opened later, so its thread-local words sit at fixed offsets.
 __attribute__((tls_model("initial-exec"))) thread_local bool t_startedThread = false;
+constinit __attribute__((tls_model("initial-exec"))) thread_local char t_threadMark = 0;
+// Set while the library loads, on the thread that loads it.
+const char* g_programThreadMark = &t_threadMark;
 
 // Live CThreads by engine id, for SetThreadName. Never destroyed, so that threads still running
 // during the exit sequence can leave it.

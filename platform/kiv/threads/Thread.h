@@ -14,6 +14,13 @@
 
 namespace KIV {
 
+namespace threads_detail {
+// A byte of each thread's own, and the address of the one of the thread that loaded the library
+// (null while it loads). Defined in Thread.cpp.
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local char t_threadMark;
+extern const char* g_programThreadMark;
+}  // namespace threads_detail
+
 // What the engine knows about the machine's processors.
 struct SProcessorsInfo {
   uint32 processorCount;  // processors online
@@ -70,12 +77,20 @@ class KIV_API CThread {
   // True on a thread this class started (the schedulers' workers, loaders), false on the program's
   // own thread and on threads started otherwise.
   static bool IsStartedThread();
+  // True on the thread that loaded the engine library, the program's own thread that runs its frames;
+  // false on every other thread, started by this class or not. Inline: the culling asks it of every
+  // object.
+  static bool IsProgramThread();
 
   struct State;
 
  private:
   std::shared_ptr<State> m_state;
 };
+
+inline bool CThread::IsProgramThread() {
+  return &threads_detail::t_threadMark == threads_detail::g_programThreadMark;
+}
 
 // Names the thread with the engine id threadId: a live CThread, or the calling thread itself.
 // False for an unknown id.
