@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kiv/core/RowProduct.h"
 #include "kiv/core/Utf8Check.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
@@ -14,10 +15,6 @@
 #include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/World.h"
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define KIV_PARTICLE_SSE 1
-#endif
 
 namespace KIV {
 namespace Particle {
@@ -86,7 +83,7 @@ void CParticleSystem::StepEmitters(float timeStep) {
       const float age = p[3] + timeStep;
       if (age > e->m_lifetimes[i]) continue;
       float* q = &e->m_positions[4 * kept];
-#ifdef KIV_PARTICLE_SSE
+#ifdef KIV_ROW_PRODUCT_SSE
       // The three coordinates and the age in one row: the age lane adds 1 x step, the step itself.
       const __m128 velocity = _mm_setr_ps(v[0], v[1], v[2], 1.0f);
       _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(velocity, _mm_set1_ps(timeStep))));
@@ -332,23 +329,17 @@ void RenderData::Sort(const float plane[4], float direction) {
   // Many particles go by the radix sort, whose byte counts are taken while the keys are made.
   const bool radix = n > kComparisonSortLimit;
   uint32 counts[4][256];
-  if (radix) {
-    std::memset(counts, 0, sizeof counts);
-    for (uint32 i = 0; i < n; ++i) {
-      const float depth = depthOf(i);
-      comparable = comparable && !std::isnan(depth);
-      const uint32 key = OrderedBits(depth);
-      entries[i] = static_cast<uint64>(key) << 32 | i;
+  if (radix) std::memset(counts, 0, sizeof counts);
+  for (uint32 i = 0; i < n; ++i) {
+    const float depth = depthOf(i);
+    comparable = comparable && !std::isnan(depth);
+    const uint32 key = OrderedBits(depth);
+    entries[i] = static_cast<uint64>(key) << 32 | i;
+    if (radix) {
       ++counts[0][key & 0xFFu];
       ++counts[1][(key >> 8) & 0xFFu];
       ++counts[2][(key >> 16) & 0xFFu];
       ++counts[3][key >> 24];
-    }
-  } else {
-    for (uint32 i = 0; i < n; ++i) {
-      const float depth = depthOf(i);
-      comparable = comparable && !std::isnan(depth);
-      entries[i] = static_cast<uint64>(OrderedBits(depth)) << 32 | i;
     }
   }
   if (comparable && !radix) {
