@@ -218,15 +218,6 @@ void DamageComponent::LoadSettingsAndParts(const char* path) {
   if (doc != nullptr) manager->Close(doc);
 }
 
-void DamageComponent::LoadSettings(const char* path) {
-  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
-  if (manager == nullptr || path == nullptr) return;
-  CZL_XmlDoc* doc = manager->OpenDocument(path, true);
-  if (doc == nullptr) return;
-  if (manager->ReadOrWrite(doc, false) && doc->GetRoot() != nullptr) LoadSettingsFrom(doc->GetRoot());
-  manager->Close(doc);
-}
-
 void DamageComponent::LoadSettingsFrom(CZL_XmlElement* root) {
   if (root == nullptr) return;
   CZL_PhysicsComponent* physics = GetPhysics();

@@ -96,11 +96,9 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // At every race start: collisions, the skeleton, the settings (first time only), reset, zone
   // boxes, observers told, events bound.
   void Init();
-  // The damageable parts of the settings file.
-  void LoadSettings(const char* path);
   // A new settings record (SetSettings) and the damageable parts, both read from one parse of the file.
   void LoadSettingsAndParts(const char* path);
-  // The parts of an already parsed root element (LoadSettings without the file).
+  // The damageable parts of an already parsed root element of the settings file.
   void LoadSettingsFrom(CZL_XmlElement* root);
   DamageEffect* CreateEffect(CZL_XmlElement* element);
   GenericFunction* CreateCondition(CZL_XmlElement* element);
