@@ -226,7 +226,6 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
       _mm_storeu_ps(local.m[r], _mm_and_ps(sum, keepXyz));
     }
     const GVector3 translation = Translation(GetObjectWorldMatrix(held, object));
-    local.m[3][0] = local.m[3][1] = local.m[3][2] = 0.0f;
     SetIkTranslation(local, translation);
     WriteLocal(held, bone, local);
   };
