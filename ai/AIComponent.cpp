@@ -770,10 +770,11 @@ float CZL_AIComponent::TrackDistance() const {
   return play != nullptr ? play->GetTrackPosition() : 0.0f;
 }
 
-float CZL_AIComponent::TrackGapTo(const CZL_PhysicsComponent& other) const {
-  const CZL_PlayComponent* play = GetPlay();
+float CZL_AIComponent::GapVia(const CZL_PlayComponent* play, const CZL_PhysicsComponent& other) {
   return play != nullptr ? play->GetOpponentDistance(other.Index) : 0.0f;
 }
+
+float CZL_AIComponent::TrackGapTo(const CZL_PhysicsComponent& other) const { return GapVia(GetPlay(), other); }
 
 // ---- update ----
 
@@ -967,7 +968,7 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
     if (i == m_iOwnIndex) continue;
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (other == nullptr || other == own) continue;
-    const float gap = play != nullptr ? play->GetOpponentDistance(other->Index) : 0.0f;
+    const float gap = GapVia(play, *other);
     if (!(gap > -5.0f && gap < 500.0f)) continue;
     const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
     if (MustReact(*other, human ? params->HumanCollisionParams : params->AICollisionParams, brakeShare)) return other;

@@ -229,6 +229,9 @@ class CZL_AIComponent : public GameObjectComponent {
   // ---- links ----
   CZL_PhysicsComponent* GetPhysics() const;
   CZL_PlayComponent* GetPlay() const;
+  // The track distance from the rider of `play` to `other` (ahead positive); 0 without a play
+  // component. TrackGapTo with the rider's play component looked up once, for loops over the field.
+  static float GapVia(const CZL_PlayComponent* play, const CZL_PhysicsComponent& other);
   CAbsRace* GetRace() const { return m_pRace; }
   const AI_Parameters* GetParams() const;
   GameFSM& GetFSM() { return m_FSM; }

@@ -706,7 +706,7 @@ void MotoXAIComponent::TrackChangeSplines() {
   for (int i = 0; i < m_iVehicleCount; ++i) {
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (i == m_iOwnIndex || other == nullptr || other == own) continue;
-    const float gap = play != nullptr ? play->GetOpponentDistance(other->Index) : 0.0f;
+    const float gap = GapVia(play, *other);
     if (gap < t.IdealSplineRearThreshold || gap > t.IdealSplineFrontThreshold) continue;
     float speed = other->m_fSpeed;
     const CZL_BaseVehicle* owner = other->GetOwner();
@@ -991,7 +991,7 @@ void MotoXAIComponent::StartAlignment() {
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (i == m_iOwnIndex || other == nullptr || other == own) continue;
     if ((other->m_uiFlags & (0x400 | 0x4000)) != 0) continue;
-    const float gap = play != nullptr ? play->GetOpponentDistance(other->Index) : 0.0f;
+    const float gap = GapVia(play, *other);
     if (!(gap > -1.0f && gap < 100.0f)) continue;
     const GVector3 r3 = own->m_reference.m_position - other->m_reference.m_position;
     const GVector3 v3 = own->m_reference.m_linearVelocity - other->m_reference.m_linearVelocity;

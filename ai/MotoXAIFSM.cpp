@@ -477,7 +477,7 @@ class StateOvertake : public StateAIDriving {
   CObjectId EvaluateTransitions() override {
     const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle();
     if (other == nullptr) return CObjectId("FollowRacingLine");
-    const float gap = m_pComponent->GetPlay() != nullptr ? m_pComponent->GetPlay()->GetOpponentDistance(other->Index) : 0.0f;
+    const float gap = CZL_AIComponent::GapVia(m_pComponent->GetPlay(), *other);
     const AI_Parameters& p = Params(*m_pComponent);
     if (gap < -6.0f || gap > m_pComponent->SafetyDistance(*other) + 2.0f ||
         (other->m_fSpeed > Speed(m_pPhysics) + 10.0f && gap > p.AvoidDistance)) {
