@@ -180,17 +180,9 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   // hangs them so: their worlds are read from it. Every chain bone took its slot with the rest pose,
   // so the stores below write into the slots the chain reads.
   const WorldChain limb(held, wrist);
-  auto worldRows = [&held, &limb](const KIV::CObject3d* object, float* rows, int first, int count) {
-    const int at = limb.Find(object);
-    if (at >= 0) {
-      limb.Rows(rows, at, first, count);
-    } else {
-      ComputeWorldRows(held, rows, object, first, count);
-    }
-  };
-  auto position = [&worldRows](const KIV::CObject3d* object) {
+  auto position = [&held, &limb](const KIV::CObject3d* object) {
     float row[4];
-    worldRows(object, row, 3, 1);
+    limb.Rows(held, object, row, 3, 1);
     return GVector3{row[0], row[1], row[2]};
   };
   const GVector3 s = position(arm), e = position(forearm), w = position(wrist);
@@ -203,12 +195,12 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   const KIV::GMatrix lower = LookAt(elbow, t, up);
   // A world rotation becomes the bone's local one through its parent's frame; the bone keeps its
   // current local translation.
-  auto write = [this, &held, &worldRows](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
+  auto write = [this, &held, &limb](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
     // Only the parent's rotation rows are read.
     float parentRows[12];
     const float* parent = &KIV::GMatrix::IDENTITY.m[0][0];
     if (object->GetParent() != nullptr) {
-      worldRows(object->GetParent(), parentRows, 0, 3);
+      limb.Rows(held, object->GetParent(), parentRows, 0, 3);
       parent = parentRows;
     }
     // local = world x parent^T (the parent's rotation rows are orthonormal), a row at a time: lane c of

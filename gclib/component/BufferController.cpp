@@ -380,14 +380,22 @@ void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int 
 }
 
 namespace {
-// The walk for a fixed number of rows: the copy and the row loop of each product are then straight
+// The product of `count` rows of the first matrix from `first` on by each matrix `next` gives until it
+// gives none, for a fixed number of rows: the copy and the row loop of each product are then straight
 // code, the products the same as RowProduct4x4Rows gives for any count.
-template <int kCount>
-void WalkWorldRows(float* rows, const KIV::CObject3d* object, int first, const BufferControllersManager& manager) {
-  std::memcpy(rows, PendingOrOwn(object, manager) + 4 * first, sizeof(float) * 4 * kCount);
-  int depth = 0;
-  for (const KIV::CObject3d* up = object->GetParent(); up != nullptr && depth < 256; up = up->GetParent(), ++depth) {
-    KIV::RowProduct4x4Rows(rows, PendingOrOwn(up, manager), rows, kCount);
+template <int kCount, class Next>
+void ProductRows(float* rows, const float* matrix, int first, Next next) {
+  std::memcpy(rows, matrix + 4 * first, sizeof(float) * 4 * kCount);
+  for (const float* up = next(); up != nullptr; up = next()) KIV::RowProduct4x4Rows(rows, up, rows, kCount);
+}
+
+template <class Next>
+void ProductRows(float* rows, const float* matrix, int first, int count, Next next) {
+  switch (count) {
+    case 1: ProductRows<1>(rows, matrix, first, next); break;
+    case 2: ProductRows<2>(rows, matrix, first, next); break;
+    case 3: ProductRows<3>(rows, matrix, first, next); break;
+    default: ProductRows<4>(rows, matrix, first, next); break;
   }
 }
 }  // namespace
@@ -399,12 +407,13 @@ void ComputeWorldRows(const BufferLock&, float* rows, const KIV::CObject3d* obje
     return;
   }
   const BufferControllersManager& manager = *BufferControllersManager::GetInstance();
-  switch (count) {
-    case 1: WalkWorldRows<1>(rows, object, first, manager); break;
-    case 2: WalkWorldRows<2>(rows, object, first, manager); break;
-    case 3: WalkWorldRows<3>(rows, object, first, manager); break;
-    default: WalkWorldRows<4>(rows, object, first, manager); break;
-  }
+  const KIV::CObject3d* up = object;
+  int depth = 0;
+  ProductRows(rows, PendingOrOwn(object, manager), first, count, [&]() -> const float* {
+    up = up->GetParent();
+    if (up == nullptr || depth++ >= 256) return nullptr;
+    return PendingOrOwn(up, manager);
+  });
 }
 
 WorldChain::WorldChain(const BufferLock&, const KIV::CObject3d* object) {
@@ -427,24 +436,16 @@ int WorldChain::Find(const KIV::CObject3d* object) const {
   return -1;
 }
 
-namespace {
-template <int kCount>
-void ChainWorldRows(float* rows, const float* const* matrices, int length, int first) {
-  std::memcpy(rows, matrices[0] + 4 * first, sizeof(float) * 4 * kCount);
-  for (int i = 1; i < length; ++i) KIV::RowProduct4x4Rows(rows, matrices[i], rows, kCount);
-}
-}  // namespace
-
-void WorldChain::Rows(float* rows, int at, int first, int count) const {
-  if (at < 0 || at >= m_length || first < 0 || count <= 0 || first + count > 4) return;
-  const float* const* matrices = m_matrices + at;
-  const int length = m_length - at;
-  switch (count) {
-    case 1: ChainWorldRows<1>(rows, matrices, length, first); break;
-    case 2: ChainWorldRows<2>(rows, matrices, length, first); break;
-    case 3: ChainWorldRows<3>(rows, matrices, length, first); break;
-    default: ChainWorldRows<4>(rows, matrices, length, first); break;
+void WorldChain::Rows(const BufferLock& held, const KIV::CObject3d* object, float* rows, int first, int count) const {
+  const int at = Find(object);
+  if (at < 0) {
+    ComputeWorldRows(held, rows, object, first, count);
+    return;
   }
+  if (first < 0 || count <= 0 || first + count > 4) return;
+  int next = at + 1;
+  ProductRows(rows, m_matrices[at], first, count,
+              [&]() -> const float* { return next < m_length ? m_matrices[next++] : nullptr; });
 }
 
 // All four rows: each element summed in the order of GMatrix::Multiply.

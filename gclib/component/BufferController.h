@@ -221,9 +221,9 @@ class WorldChain {
   // The object's place in the chain (0: the chain's own object), -1 when it is not in it, or when the
   // chain stopped at the walk's depth limit (the walk from an ancestor would go further up).
   int Find(const KIV::CObject3d* object) const;
-  // Rows first .. first + count - 1 of the world of the object at place at: the bits ComputeWorldRows
-  // gives for that object.
-  void Rows(float* rows, int at, int first, int count) const;
+  // Rows first .. first + count - 1 of the object's world, the bits ComputeWorldRows gives: from the
+  // chain when the object is in it, else by the object's own walk.
+  void Rows(const BufferLock& held, const KIV::CObject3d* object, float* rows, int first, int count) const;
 
  private:
   static constexpr int kMaxLength = 258;  // the object and the walk's 256 ancestors, and one to tell a longer chain

@@ -168,7 +168,7 @@ TEST_F(BufferTest, AWorldChainGivesEachOfItsObjectsTheWalksRowsAndSeesLaterStore
       ASSERT_EQ(chain.Find(objects[at]), at) << when;
       for (const auto& [first, count] : {std::pair{0, 4}, std::pair{3, 1}, std::pair{0, 3}, std::pair{1, 2}}) {
         float fromChain[16], walked[16];
-        chain.Rows(fromChain, at, first, count);
+        chain.Rows(held, objects[at], fromChain, first, count);
         GCLib::ComputeWorldRows(held, walked, objects[at], first, count);
         EXPECT_EQ(std::memcmp(fromChain, walked, sizeof(float) * 4 * count), 0)
             << when << ": object " << at << ", rows " << first << " to " << first + count - 1;
@@ -180,6 +180,13 @@ TEST_F(BufferTest, AWorldChainGivesEachOfItsObjectsTheWalksRowsAndSeesLaterStore
   GCLib::StoreMatrix(held, GCLib::GetBufferController(wrist), c);
   same("after the stores");
   EXPECT_EQ(chain.Find(aside), -1);
+  {
+    // An object outside the chain is walked on its own.
+    float fromChain[16], walked[16];
+    chain.Rows(held, aside, fromChain, 0, 4);
+    GCLib::ComputeWorldRows(held, walked, aside, 0, 4);
+    EXPECT_EQ(std::memcmp(fromChain, walked, sizeof walked), 0);
+  }
   EXPECT_EQ(chain.Find(nullptr), -1);
   // Deeper than the walk goes: the chain holds none of its objects.
   std::vector<KIV::CObject3d*> tall{Object("top")};
