@@ -62,26 +62,30 @@ bool MakePathChecked(char* out, int outSize, const char* drive, const char* dire
 
 }  // namespace PathHelpersDetail
 
+PathParts FindPathParts(const char* path) {
+  if (path == nullptr) path = "";
+  const char* colon = std::strchr(path, ':');
+  PathParts parts;
+  parts.rest = colon != nullptr ? colon + 1 : path;
+  parts.file = parts.rest;
+  parts.end = parts.rest;
+  for (; *parts.end != '\0'; ++parts.end) {
+    if (*parts.end == '\\' || *parts.end == '/') parts.file = parts.end + 1;
+  }
+  const char* dot = std::strrchr(parts.file, '.');
+  parts.nameEnd = dot != nullptr ? dot : parts.end;
+  return parts;
+}
+
 bool SplitPath(const char* path, char* drive, int driveSize, char* directory, int directorySize, char* name,
                int nameSize, char* extension, int extensionSize) {
   using PathHelpersDetail::CopyPart;
   if (path == nullptr) path = "";
-  const char* colon = std::strchr(path, ':');
-  const char* rest = colon != nullptr ? colon + 1 : path;
-  bool complete = CopyPart(drive, driveSize, path, static_cast<size_t>(rest - path));
-
-  const char* lastSeparator = nullptr;
-  for (const char* p = rest; *p != '\0'; ++p) {
-    if (*p == '\\' || *p == '/') lastSeparator = p;
-  }
-  const char* file = lastSeparator != nullptr ? lastSeparator + 1 : rest;
-  complete &= CopyPart(directory, directorySize, rest, static_cast<size_t>(file - rest));
-
-  const char* dot = std::strrchr(file, '.');
-  const char* fileEnd = file + std::strlen(file);
-  const char* nameEnd = dot != nullptr ? dot : fileEnd;
-  complete &= CopyPart(name, nameSize, file, static_cast<size_t>(nameEnd - file));
-  complete &= CopyPart(extension, extensionSize, nameEnd, static_cast<size_t>(fileEnd - nameEnd));
+  const PathParts parts = FindPathParts(path);
+  bool complete = CopyPart(drive, driveSize, path, static_cast<size_t>(parts.rest - path));
+  complete &= CopyPart(directory, directorySize, parts.rest, static_cast<size_t>(parts.file - parts.rest));
+  complete &= CopyPart(name, nameSize, parts.file, static_cast<size_t>(parts.nameEnd - parts.file));
+  complete &= CopyPart(extension, extensionSize, parts.nameEnd, static_cast<size_t>(parts.end - parts.nameEnd));
   return complete;
 }
 

@@ -9,6 +9,17 @@
 // - name: after the directory, up to the last '.' (excluded), or all of it when there is no '.';
 // - extension: from that last '.' (included) to the end, else empty.
 // A null path empties every output. Returns false when an output had to be cut.
+// Where SplitPath finds the parts of `path` (null reads as ""): the drive runs from the path to `rest`
+// (up to and with the first ':'), the folder from `rest` to `file` (up to and with the last
+// separator), the name from `file` to `nameEnd` (the file's last '.') and the extension from there
+// to `end`.
+struct PathParts {
+  const char* rest;
+  const char* file;
+  const char* nameEnd;
+  const char* end;
+};
+PathParts FindPathParts(const char* path);
 bool SplitPath(const char* path, char* drive, int driveSize, char* directory, int directorySize, char* name,
                int nameSize, char* extension, int extensionSize);
 

@@ -162,18 +162,8 @@ PathKey CutPartsPathKey(const char* pathInArchive) {
 }  // namespace
 
 PathKey MakePathKey(const char* pathInArchive) {
-  // The parts as SplitPath finds them: the drive up to a ':', the folder up to the last separator,
-  // the extension from the file's last '.'.
-  const char* path = pathInArchive != nullptr ? pathInArchive : "";
-  const char* colon = std::strchr(path, ':');
-  const char* rest = colon != nullptr ? colon + 1 : path;
-  const char* file = rest;
-  const char* end = rest;
-  for (; *end != '\0'; ++end) {
-    if (*end == '\\' || *end == '/') file = end + 1;
-  }
-  const char* dot = std::strrchr(file, '.');
-  const char* nameEnd = dot != nullptr ? dot : end;
+  const PathParts parts = FindPathParts(pathInArchive);
+  const char *rest = parts.rest, *file = parts.file, *nameEnd = parts.nameEnd, *end = parts.end;
   const auto longer = [](const char* from, const char* to) { return to - from >= kNameField; };
   if (longer(rest, file) || longer(file, nameEnd) || longer(nameEnd, end)) return CutPartsPathKey(pathInArchive);
   // Whole parts: the folder, without one leading separator, already ends with its own; the name and

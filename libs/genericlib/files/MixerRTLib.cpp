@@ -335,10 +335,9 @@ const MixEntryRecord* CMixerRTLib::FindLocked(const char* path) const {
 }
 
 bool CMixerRTLib::ServesDrive(const char* path) const {
-  // The drive as SplitPath gives it: the text up to and with the first ':', cut to the buffer.
+  // The drive as SplitPath gives it, cut to the buffer.
   char drive[kPathSize];
-  const char* colon = path != nullptr ? std::strchr(path, ':') : nullptr;
-  size_t length = colon != nullptr ? static_cast<size_t>(colon + 1 - path) : 0;
+  size_t length = path != nullptr ? static_cast<size_t>(FindPathParts(path).rest - path) : 0;
   if (length > sizeof drive - 1) length = sizeof drive - 1;
   if (length > 0) std::memcpy(drive, path, length);
   drive[length] = '\0';
