@@ -343,12 +343,20 @@ bool CollidableObjectManager::IsFarFromTrack(const CDeformableCollidableObj3d& o
     if (b < 0.0f) b = 0.0f;
     return std::fabs(offset.Dot(s.Tangent)) + b;
   };
+  // The object is far when its nearest sample, less half its width, is beyond the minimum. The
+  // nearest distance only shrinks, and so does that difference: once it is not beyond the minimum,
+  // no later sample can make it so, and the walks stop there.
+  const float half = 0.5f * std::sqrt(Extents(object).x * Extents(object).x + Extents(object).z * Extents(object).z);
   float best = 999999.0f;
+  auto notFar = [&] { return !(best - half > m_fFixedObjectsMinDistance); };
   if (m_RaceContext.playManager != nullptr) {
     if (const CZL_SampledSpline* start = m_RaceContext.playManager->FindSpline(CObjectId("AIStartingSpline"))) {
       for (int i = 0; i < start->SampleCount; ++i) {
         const float d = distance(*start, start->Sample[i]);
-        if (d > 0.0f && d < best) best = d;
+        if (d > 0.0f && d < best) {
+          best = d;
+          if (notFar()) return false;
+        }
       }
     }
   }
@@ -359,7 +367,10 @@ bool CollidableObjectManager::IsFarFromTrack(const CDeformableCollidableObj3d& o
   const int stop = (begin + n - 1) % n;
   for (int i = begin, visited = 0; visited < n; ++visited) {
     const float d = distance(*main, main->Sample[i]);
-    if (d < best) best = d;
+    if (d < best) {
+      best = d;
+      if (notFar()) return false;
+    }
     int next = i + 1;
     if (next == n) {
       if (!main->Closed) break;
@@ -368,8 +379,7 @@ bool CollidableObjectManager::IsFarFromTrack(const CDeformableCollidableObj3d& o
     if (next == stop) break;
     i = next;
   }
-  const float half = 0.5f * std::sqrt(Extents(object).x * Extents(object).x + Extents(object).z * Extents(object).z);
-  return best - half > m_fFixedObjectsMinDistance;
+  return !notFar();
 }
 
 void CollidableObjectManager::Update() {
