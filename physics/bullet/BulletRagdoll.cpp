@@ -342,7 +342,7 @@ BulletRagdoll::~BulletRagdoll() {
     }
   }
   delete m_build;
-  delete m_config;
+  m_config.reset();
   m_bones.Free();
   m_joints.Free();
   m_bodies.Free();
@@ -352,9 +352,7 @@ uint64_t BulletRagdoll::GetClassID() const { return KIV::Hash64("BulletRagdoll")
 
 void BulletRagdoll::Load(const char* fileName) {
   if (m_build != nullptr) return;
-  m_config = new btRagdollConfig;
-  XmlMetadataReader reader;
-  reader.ReadFile(fileName, m_config, btRagdollConfig::GetMetadata());
+  m_config = m_world.RagdollConfig(fileName);
   m_build = new RagdollBuild;
   m_build->Build(*m_config);
   const bool adjacency = m_terrain != nullptr && m_terrain->GetKind() == CollisionLib::kAdjTerrainKind;
@@ -643,6 +641,21 @@ int BulletWorld::CreateRagdoll() {
   m_ragdolls.PushBack(ragdoll);
   ragdoll->SetIndex(m_ragdolls.Count() - 1);
   return m_ragdolls.Count() - 1;
+}
+
+std::shared_ptr<const btRagdollConfig> BulletWorld::RagdollConfig(const char* fileName) {
+  auto read = [fileName] {
+    auto config = std::make_shared<btRagdollConfig>();
+    XmlMetadataReader reader;
+    reader.ReadFile(fileName, config.get(), btRagdollConfig::GetMetadata());
+    return config;
+  };
+  if (fileName == nullptr) return read();
+  const std::lock_guard<std::mutex> hold(m_ragdollConfigsLock);
+  for (const auto& [name, config] : m_ragdollConfigs) {
+    if (name == fileName) return config;
+  }
+  return m_ragdollConfigs.emplace_back(fileName, read()).second;
 }
 
 void BulletWorld::DestroyRagdolls() {

@@ -1,6 +1,7 @@
 #pragma once
 // Ragdolls: capsule bodies joined by hinge and cone-twist joints, built from the ragdoll
 // configuration file, and the reflected records of that file.
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -167,7 +168,8 @@ class BulletRagdoll {
   ~BulletRagdoll();
 
   uint64_t GetClassID() const;
-  // Reads the configuration file and builds the bodies and joints; only the first call builds.
+  // Builds the bodies and joints from the configuration file, read once by the world for all its
+  // ragdolls; only the first call builds.
   void Load(const char* fileName = kConfigFile);
   void CollectJoints();
   // Raises the whole ragdoll, pose kept, out of the ground and the static bodies its world holds,
@@ -215,7 +217,7 @@ class BulletRagdoll {
   BulletWorld& m_world;
   btDiscreteDynamicsWorld& m_dynamics;
   CollisionLib::Terrain* m_terrain;
-  btRagdollConfig* m_config = nullptr;
+  std::shared_ptr<const btRagdollConfig> m_config;  // shared with the world's other ragdolls
   RagdollBuild* m_build = nullptr;
   bool m_bodiesAdded = false;
   bool m_jointsAdded = false;

@@ -7,6 +7,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,7 @@ class btDiscreteDynamicsWorld;
 class btDynamicsWorld;
 class btIDebugDraw;
 class btRigidBody;
+class btRagdollConfig;
 class btSequentialImpulseConstraintSolver;
 class btAdjCollisionConfiguration;
 class btTerrainMeshShape;
@@ -114,6 +118,9 @@ class BulletWorld : public World {
   CollisionLib::Terrain* GetTerrain() const { return m_terrain; }
   btRigidBody* GetTerrainBody() const { return m_terrainBody; }
   BulletRagdoll* GetRagdoll(int index) const { return m_ragdolls[index]; }
+  // The description read from a ragdoll file, shared by every ragdoll of this world built from it:
+  // the first ragdoll reads it and the later ones build from the same records, which no build changes.
+  std::shared_ptr<const btRagdollConfig> RagdollConfig(const char* fileName);
   int GetExternalObjectCount() const { return m_externalObjects.Count(); }
   Object* GetExternalObject(int index) const { return m_externalObjects[index]; }
   bool IsRegisteredForReports(const Object& object) const;
@@ -173,6 +180,8 @@ class BulletWorld : public World {
   btTerrainMeshShape* m_terrainShape = nullptr;
   CollisionLib::Terrain* m_terrain = nullptr;
   KIV::CGrowableArray<BulletRagdoll*> m_ragdolls;  // owned
+  std::mutex m_ragdollConfigsLock;
+  std::vector<std::pair<std::string, std::shared_ptr<const btRagdollConfig>>> m_ragdollConfigs;
   btDiscreteDynamicsWorld* m_ragdollWorld = nullptr;
   btCollisionDispatcher* m_ragdollDispatcher = nullptr;
   btAdjCollisionConfiguration* m_ragdollConfiguration = nullptr;

@@ -706,6 +706,47 @@ TEST_F(RagdollTest, ABodyWithANegativeOrNonFiniteMassIsLeftOut) {
   MemDelete(world);
 }
 
+// The riders' ragdolls of one world are built from one reading of the file, each with bodies of its
+// own; a new world reads the file again.
+TEST_F(RagdollTest, TheRagdollsOfAWorldShareOneReadingOfTheFileButNotTheirBodies) {
+  const std::string pelvis =
+      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" "
+      "Height=\"0.4\"/></RigidBody>";
+  const std::string chest =
+      "<RigidBody BodyName=\"Chest\" Mass=\"8\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.2\" "
+      "Height=\"0.3\"/></RigidBody>";
+  ASSERT_TRUE(MakeImage("Data/Physics/RagdollConfig.xml", "<btRagdollConfig>" + pelvis + "</btRagdollConfig>"));
+  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+  const int a = world->CreateRagdoll();
+  // Changed on disk after the first ragdoll: the world's later ragdolls keep the first reading.
+  ASSERT_TRUE(MakeImage("Data/Physics/RagdollConfig.xml", "<btRagdollConfig>" + pelvis + chest + "</btRagdollConfig>"));
+  const int b = world->CreateRagdoll();
+  ASSERT_EQ(a, 0);
+  ASSERT_EQ(b, 1);
+  EXPECT_EQ(world->GetRagdoll(a)->GetBodyCount(), 1);
+  EXPECT_EQ(world->GetRagdoll(b)->GetBodyCount(), 1);
+  EXPECT_EQ(world->FindRagdollBody(b, "Chest"), -1);
+  EXPECT_NE(world->GetRagdoll(a)->GetBody(0), world->GetRagdoll(b)->GetBody(0));
+  KIV::GMatrix before;
+  world->GetRagdollBodyMatrix(b, 0, before);
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  m.m[3][0] = 5.0f;
+  world->SetRagdollBodyMatrix(a, 0, m);
+  KIV::GMatrix after;
+  world->GetRagdollBodyMatrix(b, 0, after);
+  EXPECT_EQ(after.m[3][0], before.m[3][0]) << "placing one ragdoll leaves the other where it was";
+  world->GetRagdollBodyMatrix(a, 0, after);
+  EXPECT_NEAR(after.m[3][0], 5.0f, 1e-5f);
+  MemDelete(world);
+
+  BulletWorld* next = BulletWorld::Builder::Create(nullptr, 100, 100);
+  const int c = next->CreateRagdoll();
+  ASSERT_EQ(c, 0);
+  EXPECT_EQ(next->GetRagdoll(c)->GetBodyCount(), 2) << "a new world reads the file as it is now";
+  EXPECT_EQ(next->FindRagdollBody(c, "Chest"), 1);
+  MemDelete(next);
+}
+
 // A fallen rider lies against what stands beside the track: the ragdolls' world holds a stand-in of
 // each static body of the race's world, placed, moved and removed with it, while the race's world
 // itself stays as it was.
