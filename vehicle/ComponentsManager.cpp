@@ -4,9 +4,9 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
-#include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
 #include "vehicle/GameObjectComponent.h"
+#include "vehicle/VehicleSetupFiles.h"
 
 namespace {
 const CObjectId kDefaultId("default");
@@ -84,8 +84,7 @@ ComponentsManager* ComponentsManager::Load(const char* path) {
   const KIV::Metadata::Class* cls = GetMetadata();
   auto* manager = static_cast<ComponentsManager*>(cls->CreateInstance());
   if (manager == nullptr) return nullptr;
-  XmlMetadataReader reader;
-  if (reader.ReadFile(path, manager, cls) == nullptr) {
+  if (VehicleSetupFiles::ReadFile(path, manager, cls) == nullptr) {
     DestroyComponentsManager(manager);
     return nullptr;
   }

@@ -32,6 +32,7 @@
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/CheckpointLines.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/VehicleSetupFiles.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/dirt/DirtComponent.h"
@@ -169,6 +170,9 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
   }
   // A participant list shorter than "NumVehicles" gives no configuration to the vehicles past it.
   if (count > settings->Partecipant.Count()) count = settings->Partecipant.Count();
+  // The vehicles made and set up here read their settings files from one parse of each.
+  VehicleSetupFiles files;
+  const VehicleSetupFiles::Scope filesScope(files);
   ResizeVehicles(static_cast<unsigned>(count));
   count = m_Vehicles.Count();
   m_iVehicleCount = count;
@@ -344,6 +348,9 @@ bool CZL_BaseVehicleManager::ShowTrackLine() {
 void CZL_BaseVehicleManager::StartRace(bool live, float value) {
   (void)live;
   CZL_PlayManager* play = CZL_PlayManager::Of(*this);
+  // The vehicles' components started here read their settings files from one parse of each.
+  VehicleSetupFiles files;
+  const VehicleSetupFiles::Scope filesScope(files);
   for (CZL_BaseVehicle* vehicle : m_Vehicles) vehicle->StartComponents();
   if (!m_bStarted) {
     RacePhysicsAccess::Current().InitSimulation(*this, m_pRace, value);

@@ -6,10 +6,10 @@
 #include "gclib/modules/ObjectBox.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
-#include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
+#include "vehicle/VehicleSetupFiles.h"
 
 const char* const ControlZonesSettings::kSlotNames[kSlotCount] = {
     "FRONT_LEFT", "FRONT_CENTER", "FRONT_RIGHT", "MIDDLE_LEFT", "MIDDLE_RIGHT", "REAR_LEFT",
@@ -200,8 +200,7 @@ ControlZonesSettings* ControlZonesSettings::Load(const char* path) {
   const KIV::Metadata::Class* cls = GetMetadata();
   auto* settings = static_cast<ControlZonesSettings*>(cls->CreateInstance());
   if (settings == nullptr) return nullptr;
-  XmlMetadataReader reader;
-  if (reader.ReadFile(path, settings, cls) == nullptr) {
+  if (VehicleSetupFiles::ReadFile(path, settings, cls) == nullptr) {
     Destroy(settings);
     return nullptr;
   }

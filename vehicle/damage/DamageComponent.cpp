@@ -25,6 +25,7 @@
 #include "physics/world/Object.h"
 #include "vehicle/VehicleGraphics.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/VehicleSetupFiles.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageConditions.h"
 #include "vehicle/damage/DamageEffects.h"
@@ -204,18 +205,17 @@ void DamageComponent::Init() {
 
 void DamageComponent::LoadSettingsAndParts(const char* path) {
   // The record and the parts come from one parse of the file: neither reading changes the document.
-  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
-  CZL_XmlDoc* doc = manager != nullptr ? manager->OpenDocument(path, true) : nullptr;
-  CZL_XmlElement* root = doc != nullptr && manager->ReadOrWrite(doc, false) ? doc->GetRoot() : nullptr;
-  auto* settings = MemNew<DamageComponentSettings>();
-  XmlMetadataReader reader;
-  // A file that cannot be read leaves the record with its defaults.
-  if (root == nullptr || reader.ReadElement(root, settings, DamageComponentSettings::GetMetadata()) == nullptr) {
-    DamageLog().Warning("\"%s\" could not be read: the vehicle runs on default damage settings", path);
-  }
-  SetSettings(settings);
-  if (root != nullptr) LoadSettingsFrom(root);
-  if (doc != nullptr) manager->Close(doc);
+  // While the vehicles are set up together, the document is the one parsed for the first of them.
+  VehicleSetupFiles::WithRoot(path, [&](CZL_XmlElement* root) {
+    auto* settings = MemNew<DamageComponentSettings>();
+    XmlMetadataReader reader;
+    // A file that cannot be read leaves the record with its defaults.
+    if (root == nullptr || reader.ReadElement(root, settings, DamageComponentSettings::GetMetadata()) == nullptr) {
+      DamageLog().Warning("\"%s\" could not be read: the vehicle runs on default damage settings", path);
+    }
+    SetSettings(settings);
+    if (root != nullptr) LoadSettingsFrom(root);
+  });
 }
 
 void DamageComponent::LoadSettingsFrom(CZL_XmlElement* root) {

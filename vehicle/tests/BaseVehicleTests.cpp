@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamelib/play/PlayComponent.h"
@@ -23,6 +24,7 @@
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/VehicleSetupFiles.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -104,6 +106,59 @@ TEST_F(ComponentsFileTest, ScoresAndTheBestConfigurationsComponent) {
   EXPECT_EQ(manager->FindComponent(bike, pilot, team, CObjectId("Damage")), nullptr);
   DestroyComponentsManager(manager);
   EXPECT_EQ(ComponentsManager::Load("missing.xml"), nullptr);
+}
+
+// Vehicles set up together read the file from one parse of it, each making components of its own;
+// the parse is that of the file when first read, and only the scope's thread, inside the scope,
+// takes it.
+TEST_F(ComponentsFileTest, VehiclesSetUpTogetherShareOneParseOfTheFile) {
+  const CObjectId bike("BIKE_A"), pilot("PIL_A"), team("TEAM_A"), kind("TestKindComponent");
+  auto valueRead = [&]() {
+    ComponentsManager* manager = ComponentsManager::Load();
+    if (manager == nullptr) return -1;
+    auto* found = static_cast<KindComponent*>(manager->FindComponent(bike, pilot, team, kind));
+    const int value = found != nullptr ? found->value : -2;
+    DestroyComponentsManager(manager);
+    return value;
+  };
+  auto rewrite = [&](int value) {
+    ASSERT_TRUE(MakeImage("data/ComponentsConfiguration.xml",
+                          "<ComponentsManager><Configuration vehicleID=\"BIKE_A\" pilotID=\"PIL_A\" teamID=\"TEAM_A\">"
+                          "<Component ClassID=\"TestDerivedComponent\" value=\"" +
+                              std::to_string(value) + "\"/></Configuration></ComponentsManager>"));
+  };
+  {
+    VehicleSetupFiles files;
+    const VehicleSetupFiles::Scope scope(files);
+    ComponentsManager* first = ComponentsManager::Load();
+    ComponentsManager* second = ComponentsManager::Load();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(files.GetDocumentCount(), 1);
+    auto* a = static_cast<KindComponent*>(first->FindComponent(bike, pilot, team, kind));
+    auto* b = static_cast<KindComponent*>(second->FindComponent(bike, pilot, team, kind));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b) << "each vehicle its own component";
+    a->value = 31;
+    EXPECT_EQ(b->value, 30);
+    DestroyComponentsManager(first);
+    DestroyComponentsManager(second);
+
+    rewrite(40);
+    EXPECT_EQ(valueRead(), 30) << "the scope's parse";
+    int other = 0;
+    std::thread([&] { other = valueRead(); }).join();
+    EXPECT_EQ(other, 40) << "another thread reads the file itself";
+    {
+      VehicleSetupFiles inner;
+      const VehicleSetupFiles::Scope innerScope(inner);
+      EXPECT_EQ(valueRead(), 40);
+    }
+    EXPECT_EQ(valueRead(), 30) << "the outer scope is back";
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ComponentsManager::Load("missing.xml"), nullptr) << i;
+  }
+  EXPECT_EQ(valueRead(), 40) << "after the scope the file is read again";
 }
 
 TEST_F(ComponentsFileTest, SetupTakesTheVehiclesComponents) {

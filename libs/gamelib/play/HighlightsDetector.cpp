@@ -9,11 +9,11 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/meta/DescribeClass.h"
-#include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "os/PerformanceCounter.h"
 #include "physics/pilot/Rider.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleSetupFiles.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
@@ -216,8 +216,8 @@ void HighlightsDetector::DescribeConfigurationClasses() {
 HighlightConfiguration* HighlightsDetector::LoadConfiguration(const char* fileName) {
   if (fileName == nullptr || fileName[0] == 0) return nullptr;
   DescribeConfigurationClasses();
-  XmlMetadataReader reader;
-  auto* set = static_cast<HighlightConfiguration*>(reader.ReadFile(fileName, nullptr, HighlightConfiguration::GetMetadata()));
+  auto* set = static_cast<HighlightConfiguration*>(
+      VehicleSetupFiles::ReadFile(fileName, nullptr, HighlightConfiguration::GetMetadata()));
   if (set == nullptr) HighlightsLog().Error("the highlight detectors \"%s\" cannot be read", fileName);
   return set;
 }
