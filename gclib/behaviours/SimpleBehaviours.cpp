@@ -7,6 +7,7 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "gclib/component/GraphicComponent.h"
+#include "kiv/render/HierarchyStamp.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/RenderObjects.h"
 
@@ -76,6 +77,8 @@ void LodSelectionBehaviour::Collect() {
       if (BufferController* controller = GetBufferController(object)) m_Controllers.PushBack(controller);
     }
   }
+  m_Walks.clear();
+  m_Walks.resize(static_cast<size_t>(m_Controllers.Count()));
   m_bItemsChanged = false;
 }
 
@@ -89,11 +92,24 @@ void LodSelectionBehaviour::Update(BehaviourInput* input) {
     if (!m_LodInfo.m_bForceLodLevel) {
       level = input->m_iRequestedLod[v] == -1 ? KIV::CLODModel3d::LODLEVEL_AUTO : input->m_iRequestedLod[v];
     }
-    for (BufferController* controller : m_Controllers) {
+    for (int c = 0; c < m_Controllers.Count(); ++c) {
+      BufferController* controller = m_Controllers[c];
       KIV::CObject3d* object = controller->GetOwner();
       if (object == nullptr) continue;
       controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, v);
-      if (m_bRecursive) SetLodDeferred(object, level, v);
+      if (!m_bRecursive) continue;
+      LodWalk& walk = m_Walks[static_cast<size_t>(c)];
+      const KIV::uint64 stamp = KIV::HierarchyStamp();
+      if (!walk.known || walk.object != object || walk.stamp != stamp) {
+        walk.known = CollectLodModels(object, walk.models);
+        walk.object = object;
+        walk.stamp = stamp;
+      }
+      if (walk.known) {
+        SetLodDeferred(walk.models.Data(), walk.models.Count(), level, v);
+      } else {
+        SetLodDeferred(object, level, v);
+      }
     }
   }
 }

@@ -2,6 +2,8 @@
 // The behaviours that need no more than the base: the visibility behaviours (each view's hidden
 // value from the input to every item), the physics-position behaviour (the input's physics matrix to
 // every object of every item) and the level-of-detail behaviours.
+#include <vector>
+
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicItem.h"
@@ -124,9 +126,20 @@ class LodSelectionBehaviour : public GraphicBehaviourInterface {
  private:
   void Collect();
 
+  // The models the recursive store reaches from a controller's object, gathered while the hierarchy
+  // stamp held `stamp`: while it holds it no parent link has changed, so a walk would reach the same
+  // models in the same order.
+  struct LodWalk {
+    KIV::CObject3d* object = nullptr;
+    KIV::uint64 stamp = 0;
+    bool known = false;
+    KIV::CGrowableArray<KIV::CObject3d*> models;
+  };
+
   LodInfo m_LodInfo;
   bool m_bRecursive = true;
   KIV::CGrowableArray<BufferController*> m_Controllers;
+  std::vector<LodWalk> m_Walks;  // one for each controller
 };
 
 class LodBehaviourDebug : public GraphicBehaviourInterface {

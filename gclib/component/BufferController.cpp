@@ -292,29 +292,44 @@ bool IsLodModelClass(KIV::uint32 classId) {
 
 namespace {
 [[gnu::always_inline]] inline void StoreLodOfModel(KIV::CObject3d* object, KIV::int32 level, int view) {
-  if (IsLodModelClass(object->GetClassID())) {
-    if (BufferController* controller = GetOrCreateBufferController(object)) {
-      controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, view);
-    }
+  if (BufferController* controller = GetOrCreateBufferController(object)) {
+    controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, view);
   }
 }
 
-void SetLodDeferredAt(KIV::CObject3d* object, KIV::int32 level, int view, int depth) {
+// Every level-of-detail model of the hierarchy, depth first down to depth 64, handed to `take`.
+template <class Take>
+void WalkLodModels(KIV::CObject3d* object, int depth, Take& take) {
   if (object == nullptr || depth > 64) return;
-  StoreLodOfModel(object, level, view);
+  if (IsLodModelClass(object->GetClassID())) take(object);
   for (int i = 0; i < object->GetChildCount(); ++i) {
     KIV::CObject3d* child = object->GetChildAt(i);
     // Most of a vehicle's objects are leaves: taken here, in the same order, without a call of their own.
     if (child != nullptr && child->GetChildCount() == 0 && depth < 64) {
-      StoreLodOfModel(child, level, view);
+      if (IsLodModelClass(child->GetClassID())) take(child);
     } else {
-      SetLodDeferredAt(child, level, view, depth + 1);
+      WalkLodModels(child, depth + 1, take);
     }
   }
 }
 }  // namespace
 
-void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view) { SetLodDeferredAt(object, level, view, 0); }
+void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view) {
+  auto store = [level, view](KIV::CObject3d* model) { StoreLodOfModel(model, level, view); };
+  WalkLodModels(object, 0, store);
+}
+
+bool CollectLodModels(KIV::CObject3d* object, KIV::CGrowableArray<KIV::CObject3d*>& models) {
+  models.Clear();
+  bool whole = true;
+  auto add = [&models, &whole](KIV::CObject3d* model) { whole = models.PushBack(model) && whole; };
+  WalkLodModels(object, 0, add);
+  return whole;
+}
+
+void SetLodDeferred(KIV::CObject3d* const* models, int count, KIV::int32 level, int view) {
+  for (int i = 0; i < count; ++i) StoreLodOfModel(models[i], level, view);
+}
 
 void SetHiddenDeferred(KIV::CObject3d* object, KIV::uint8 hidden, int view) {
   SetHiddenDeferred(GetOrCreateBufferController(object), object, hidden, view);

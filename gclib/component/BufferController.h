@@ -193,6 +193,11 @@ void StoreMatrix(const BufferLock& held, BufferController* controller, const KIV
 void UpdateObjectBufferController(const KIV::GMatrix& matrix, KIV::CObject3d* object);
 // For a level-of-detail model (either engine class), then every child, depth first.
 void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view);
+// The level-of-detail models that walk reaches from the object, in the order it reaches them (the
+// array is emptied first; false when it could not hold them all), and the same stores for each model
+// of such a list.
+bool CollectLodModels(KIV::CObject3d* object, KIV::CGrowableArray<KIV::CObject3d*>& models);
+void SetLodDeferred(KIV::CObject3d* const* models, int count, KIV::int32 level, int view);
 void SetHiddenDeferred(KIV::CObject3d* object, KIV::uint8 hidden, int view);
 // The same through the object's controller, already found (null: nothing is stored).
 void SetHiddenDeferred(BufferController* controller, KIV::CObject3d* object, KIV::uint8 hidden, int view);

@@ -216,6 +216,52 @@ TEST_F(BehaviourTest, LodSelectionWritesRequestedForcedOrAutomaticLevels) {
   EXPECT_EQ(manager->GetLodCount(manager->GetLodWriteHalf()), before);
 }
 
+// The recursive store keeps the models it found under an object from one update to the next: a model
+// hung under the hierarchy, taken out of it or dropped with its parent's children in between must be
+// reached, or left alone, as a fresh walk would.
+TEST_F(BehaviourTest, LodSelectionFollowsEveryHierarchyChangeBetweenUpdates) {
+  auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, "Lod"));
+  auto* model = Object<KIV::CLODModel3d>("Model");
+  auto* plain = KIV::NewObject<KIV::CObject3d>("Plain");
+  model->AddChild(plain);
+  plain->Release();
+  Item(lod, "Model");
+  ASSERT_TRUE(lod->Attach(component.get()));
+  BehaviourInput input(1);
+  KIV::int32 level = 0;
+  // The models written in this period, after one update at the next level; each reads it in view 0.
+  auto update = [&](std::vector<KIV::CLODModel3d*> reached, std::vector<KIV::CLODModel3d*> untouched) {
+    input.m_iRequestedLod[0] = ++level;
+    for (KIV::CLODModel3d* m : untouched) m->SetActiveLOD(KIV::CLODModel3d::LODLEVEL_AUTO);
+    lod->Update(&input);
+    EXPECT_EQ(manager->GetLodCount(manager->GetLodWriteHalf()), static_cast<int>(reached.size()));
+    manager->Synchronise();
+    manager->ApplyLodView(1);
+    manager->ApplyLodView(0);
+    for (KIV::CLODModel3d* m : reached) EXPECT_EQ(m->GetActiveLOD(), level) << m->GetName();
+    for (KIV::CLODModel3d* m : untouched) EXPECT_EQ(m->GetActiveLOD(), KIV::CLODModel3d::LODLEVEL_AUTO) << m->GetName();
+  };
+  update({model}, {});
+  update({model}, {});
+  auto* late = KIV::NewObject<KIV::CLODModel3d>("Late");
+  plain->AddChild(late);
+  SCOPED_TRACE("a model hung under a leaf after the walk");
+  update({model, late}, {});
+  auto* leaf = KIV::NewObject<KIV::CLODModel3d>("Leaf");
+  model->AddChild(leaf);
+  leaf->Release();
+  update({model, late, leaf}, {});
+  late->Detach();  // our reference keeps it
+  SCOPED_TRACE("a detached model");
+  update({model, leaf}, {late});
+  plain->AddChild(late);
+  update({model, late, leaf}, {});
+  model->RemoveAllChildren();
+  SCOPED_TRACE("every child dropped");
+  update({model}, {late});
+  late->Release();
+}
+
 TEST_F(BehaviourTest, AnItemAddedAfterAttachIsCollectedAtTheNextUpdate) {
   auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, "Lod"));
   Object("Plain");

@@ -6,6 +6,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/RowProduct.h"
 #include "kiv/render/Frustum.h"
+#include "kiv/render/HierarchyStamp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,10 @@ namespace {
 
 // The last change stamp given out (objects may be built on a loading thread).
 std::atomic<uint64> g_lastChangeStamp{0};
+// The last hierarchy stamp given out.
+std::atomic<uint64> g_lastHierarchyStamp{0};
+
+void Relinked() { g_lastHierarchyStamp.fetch_add(1, std::memory_order_release); }
 
 // The data resources of the materials that have any, by material: kept apart from the material so
 // that the material's layout stays as every unit knows it.
@@ -105,13 +110,17 @@ uint64 CObject3d::CurrentStamp() { return g_lastChangeStamp.load(std::memory_ord
 
 void CObject3d::MarkChanged() { m_changeStamp = g_lastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+uint64 HierarchyStamp() { return g_lastHierarchyStamp.load(std::memory_order_acquire); }
+
 CObject3d::~CObject3d() {
+  const bool hadChildren = !m_children.empty();
   for (CObject3d* child : m_children) {
     child->m_parent = nullptr;
     child->MarkChanged();
     child->Release();
   }
   m_children.clear();
+  if (hadChildren) Relinked();
   SafeRelease(m_mesh);
   SafeRelease(m_userData);
   for (Controller* controller : m_controllers) {
@@ -130,6 +139,7 @@ void CObject3d::RemoveAllChildren() {
     child->MarkChanged();
     child->Release();
   }
+  if (!children.empty()) Relinked();
 }
 
 void CObject3d::SetUserData(Object* data) {
@@ -220,6 +230,7 @@ bool CObject3d::AddChild(CObject3d* child) {
   child->m_parent = this;
   child->MarkChanged();
   m_children.push_back(child);
+  Relinked();
   return true;
 }
 
@@ -230,6 +241,7 @@ void CObject3d::Detach() {
   if (it == parent->m_children.end()) return;
   parent->m_children.erase(it);
   m_parent = nullptr;
+  Relinked();
   MarkChanged();
   Release();
 }
