@@ -10,10 +10,16 @@ bool CManagerBase::AddObject(NamedObject* object) {
   if (object == nullptr || !Accepts(object) || ContainsObject(object)) return false;
   object->AddRef();
   m_objects.push_back(object);
+  if (m_indexed) {
+    m_index.insert(object);
+  } else if (m_objects.size() >= kIndexedFrom) {
+    IndexAll();
+  }
   return true;
 }
 
 bool CManagerBase::RemoveObject(NamedObject* object) {
+  if (m_indexed && m_index.erase(object) == 0) return false;
   auto it = std::find(m_objects.begin(), m_objects.end(), object);
   if (it == m_objects.end()) return false;
   m_objects.erase(it);
@@ -22,7 +28,15 @@ bool CManagerBase::RemoveObject(NamedObject* object) {
 }
 
 bool CManagerBase::ContainsObject(const NamedObject* object) const {
+  if (m_indexed) return m_index.count(object) != 0;
   return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
+}
+
+void CManagerBase::IndexAll() {
+  m_index.clear();
+  m_index.reserve(m_objects.size() * 2);
+  m_index.insert(m_objects.begin(), m_objects.end());
+  m_indexed = true;
 }
 
 NamedObject* CManagerBase::FindObject(uint64 nameId) const {
@@ -40,6 +54,8 @@ NamedObject* CManagerBase::GetObjectAt(int index) const {
 void CManagerBase::RemoveAll() {
   std::vector<NamedObject*> objects;
   objects.swap(m_objects);
+  m_index.clear();
+  m_indexed = false;
   for (NamedObject* object : objects) object->Release();
 }
 
@@ -47,6 +63,8 @@ void CManagerBase::TakeAll(CManagerBase& other) {
   if (&other == this) return;
   std::vector<NamedObject*> objects;
   objects.swap(other.m_objects);
+  other.m_index.clear();
+  other.m_indexed = false;
   for (NamedObject* object : objects) {
     AddObject(object);
     object->Release();

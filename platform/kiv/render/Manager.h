@@ -6,6 +6,7 @@
 //
 // The base works on NamedObject so that code that treats every kind alike (packs, the graphic pool)
 // needs no template; TManager<T> adds the typed view and refuses objects of another type.
+#include <unordered_set>
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -43,6 +44,14 @@ class KIV_API CManagerBase {
 
  protected:
   std::vector<NamedObject*> m_objects;
+
+ private:
+  // From this many objects on, the listed addresses are also kept in m_index, so that the membership
+  // test of every add is no longer a walk of the whole list. The list alone keeps the order.
+  static constexpr size_t kIndexedFrom = 32;
+  void IndexAll();
+  std::unordered_set<const NamedObject*> m_index;  // exactly the listed objects while m_indexed
+  bool m_indexed = false;
 };
 
 template <class T>

@@ -235,6 +235,74 @@ TEST(RenderObjects, AManagerRefusesObjectsOfAnotherType) {
   mesh->Release();
 }
 
+// Managers of a few objects and of many (whose membership has an index beside the list) must answer
+// alike through adds, refusals, removals, emptying and taking over: the list in its order, each
+// object listed once with one reference of the manager's.
+TEST(RenderObjects, AManagerListsEachObjectOnceInOrderAtAnySize) {
+  for (const int count : {3, 31, 32, 33, 90}) {
+    SCOPED_TRACE(count);
+    std::vector<CMesh*> meshes;
+    for (int i = 0; i < count + 1; ++i) meshes.push_back(NewObject<CMesh>("M", 3));
+    CMesh* outsider = meshes.back();
+    meshes.pop_back();
+    const auto expectListed = [&](const TManager<CMesh>& manager, const std::vector<CMesh*>& order) {
+      ASSERT_EQ(manager.GetSize(), static_cast<int>(order.size()));
+      for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(manager.GetAt(static_cast<int>(i)), order[i]);
+      for (CMesh* mesh : meshes) {
+        const bool listed = std::find(order.begin(), order.end(), mesh) != order.end();
+        EXPECT_EQ(manager.ContainsObject(mesh), listed);
+      }
+      EXPECT_FALSE(manager.ContainsObject(outsider));
+    };
+
+    TManager<CMesh> manager;
+    for (CMesh* mesh : meshes) EXPECT_TRUE(manager.Add(mesh));
+    for (CMesh* mesh : meshes) EXPECT_FALSE(manager.Add(mesh)) << "listed once";
+    EXPECT_FALSE(manager.Remove(outsider));
+    std::vector<CMesh*> order = meshes;
+    expectListed(manager, order);
+    EXPECT_EQ(meshes[0]->GetRefCount(), 2);
+
+    // The first, a middle and the last go; the rest keep their order and a re-added one comes last.
+    for (CMesh* gone : {meshes[0], meshes[count / 2], meshes[count - 1]}) {
+      if (std::find(order.begin(), order.end(), gone) == order.end()) continue;
+      EXPECT_TRUE(manager.Remove(gone));
+      EXPECT_FALSE(manager.Remove(gone));
+      order.erase(std::find(order.begin(), order.end(), gone));
+      EXPECT_EQ(gone->GetRefCount(), 1);
+    }
+    expectListed(manager, order);
+    EXPECT_TRUE(manager.Add(meshes[0]));
+    order.push_back(meshes[0]);
+    expectListed(manager, order);
+
+    // Taken over whole, the source lists nothing and takes objects again.
+    TManager<CMesh> taker;
+    EXPECT_TRUE(taker.Add(meshes[count / 2]));
+    std::vector<CMesh*> taken{meshes[count / 2]};
+    for (CMesh* mesh : order) {
+      if (mesh != meshes[count / 2]) taken.push_back(mesh);
+    }
+    taker.TakeAll(manager);
+    expectListed(manager, {});
+    expectListed(taker, taken);
+    EXPECT_EQ(meshes[count / 2]->GetRefCount(), 2) << "an object already listed keeps one reference";
+    EXPECT_TRUE(manager.Add(meshes[1 % count]));
+    expectListed(manager, {meshes[1 % count]});
+    manager.RemoveAll();
+
+    // Emptied, it lists nothing and fills again.
+    taker.RemoveAll();
+    expectListed(taker, {});
+    for (CMesh* mesh : meshes) EXPECT_EQ(mesh->GetRefCount(), 1);
+    for (CMesh* mesh : meshes) EXPECT_TRUE(taker.Add(mesh));
+    expectListed(taker, meshes);
+    taker.RemoveAll();
+    for (CMesh* mesh : meshes) mesh->Release();
+    outsider->Release();
+  }
+}
+
 TEST(RenderObjects, ControllersAreFoundByClassThroughReplacementsAndRemovals) {
   CObject3d* object = NewObject<CObject3d>("Body");
   Controller* first = NewObject<Controller>(0x10u);
