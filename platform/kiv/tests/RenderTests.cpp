@@ -1091,6 +1091,52 @@ TEST(Dds, HeadersAreReadAndDamagedOnesRefused) {
   EXPECT_FALSE(ReadDdsHeader(bytes.data(), bytes.size(), info)) << "magic";
 }
 
+// A texture comes from its file's header alone, however much or little follows it.
+TEST_F(SceneArchive, ATextureFileGivesItsHeadersSizesLevelsAndFormat) {
+  const auto bytesOf = [](const std::vector<uint8>& bytes, size_t keep) {
+    return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(keep, bytes.size())));
+  };
+  std::vector<uint8> dds;
+  WriteDds({64, 32, 7, MakeFourCC('D', 'X', 'T', '5')}, dds, 5000);
+  std::vector<uint8> tga;
+  WriteTga(8, 4, tga);
+  Write("Tex/Full.dds", bytesOf(dds, dds.size()));
+  Write("Tex/HeaderOnly.dds", bytesOf(dds, kDdsHeaderSize));
+  Write("Tex/Short.dds", bytesOf(dds, kDdsHeaderSize - 1));
+  Write("Tex/Empty.dds", "");
+  Write("Tex/Picture.tga", bytesOf(tga, tga.size()));
+  Write("Tex/Tiny.tga", bytesOf(tga, kTgaHeaderSize));
+  Write("Tex/Cut.tga", bytesOf(tga, kTgaHeaderSize - 1));
+  struct Case {
+    const char* path;
+    bool made;
+    uint32 width, height, levels, format;
+  };
+  const Case cases[] = {{"Tex/Full.dds", true, 64, 32, 7, MakeFourCC('D', 'X', 'T', '5')},
+                        {"Tex/HeaderOnly.dds", true, 64, 32, 7, MakeFourCC('D', 'X', 'T', '5')},
+                        {"Tex/Short.dds", false, 0, 0, 0, 0},
+                        {"Tex/Empty.dds", false, 0, 0, 0, 0},
+                        {"Tex/Missing.dds", false, 0, 0, 0, 0},
+                        {"Tex/Picture.tga", true, 8, 4, 1, kTextureFormatRgba},
+                        {"Tex/Tiny.tga", true, 8, 4, 1, kTextureFormatRgba},
+                        {"Tex/Cut.tga", false, 0, 0, 0, 0}};
+  CRenderDevice device;
+  for (const Case& c : cases) {
+    const int before = device.GetCreatedTextureCount();
+    ITexture* texture = device.CreateTextureFromFile(c.path, "T", 4, 3, 0, 1);
+    ASSERT_EQ(texture != nullptr, c.made) << c.path;
+    EXPECT_EQ(device.GetCreatedTextureCount(), before + (c.made ? 1 : 0)) << c.path;
+    if (texture == nullptr) continue;
+    EXPECT_EQ(texture->GetWidth(), c.width) << c.path;
+    EXPECT_EQ(texture->GetHeight(), c.height) << c.path;
+    EXPECT_EQ(texture->GetLevelCount(), c.levels) << c.path;
+    EXPECT_EQ(texture->GetFormat(), c.format) << c.path;
+    texture->Release();
+  }
+  EXPECT_EQ(device.CreateTextureFromFile(nullptr, "T", 4, 3, 0, 1), nullptr);
+  EXPECT_EQ(device.CreateTextureFromFile("", "T", 4, 3, 0, 1), nullptr);
+}
+
 int g_testBehavioursAlive = 0;
 
 class TestParticleBehaviour : public KIV::Particle::IBehaviour {
