@@ -15,6 +15,7 @@
 #include "kiv/core/Allocator.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/render/Effect.h"
 #include "kiv/render/Manager.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
@@ -228,20 +229,25 @@ void SkidSet::Refresh(float time) {
 
 // ---- module ---------------------------------------------------------------------------------------
 
-// Every strip of a mark type asks for the same texture files: during a build each file (with its
-// group) is loaded once and each strip's material is given that one texture. The rest is the build's
+// Every strip of a mark type asks for the same texture files and effect: during a build each file
+// (with its group) is loaded once and each strip's material is given that one texture, and the
+// effect file is read once and every other strip given a fresh copy of what its load made (a
+// material's effect keeps the values set on it, so each keeps its own). The rest is the build's
 // source's.
-class SkidModule::SharedTextures : public IGraphicResourceSource {
+class SkidModule::SharedLoads : public IGraphicResourceSource {
  public:
-  ~SharedTextures() override { End(); }
+  ~SharedLoads() override { End(); }
   void Begin(IGraphicResourceSource* source) {
     End();
     m_pSource = source;
   }
-  // The loaded textures are let go (the strips keep theirs); the source stays for the strips.
+  // The loaded textures and effects are let go (the strips keep theirs); the source stays for the
+  // strips.
   void End() {
     for (auto& entry : m_Loaded) KIV::SafeRelease(entry.second);
     m_Loaded.clear();
+    for (auto& entry : m_Effects) KIV::SafeRelease(entry.second);
+    m_Effects.clear();
   }
   KIV::ITexture* LoadTexture(const char* path, const char* group) override {
     std::string key = path != nullptr ? path : "";
@@ -261,11 +267,21 @@ class SkidModule::SharedTextures : public IGraphicResourceSource {
     return m_pSource->CreateVertexBuffer(usage, count, layout);
   }
   KIV::CIndexBuffer* CreateIndexBuffer(KIV::uint32 count) override { return m_pSource->CreateIndexBuffer(count); }
-  KIV::EffectWrapper* LoadEffect(const char* name) override { return m_pSource->LoadEffect(name); }
+  KIV::EffectWrapper* LoadEffect(const char* name) override {
+    const std::string key = name != nullptr ? name : "";
+    for (const auto& entry : m_Effects) {
+      if (entry.first == key) return entry.second != nullptr ? entry.second->CloneDefinition() : nullptr;
+    }
+    KIV::EffectWrapper* effect = m_pSource->LoadEffect(name);
+    if (effect != nullptr) effect->AddRef();
+    m_Effects.emplace_back(key, effect);
+    return effect;
+  }
 
  private:
   IGraphicResourceSource* m_pSource = nullptr;
   std::vector<std::pair<std::string, KIV::ITexture*>> m_Loaded;  // a reference each, or null when it did not load
+  std::vector<std::pair<std::string, KIV::EffectWrapper*>> m_Effects;  // likewise
 };
 
 void SkidModule::Register() {
@@ -344,9 +360,9 @@ void SkidModule::BuildSkidMarks(const std::vector<KIV::uint64>& surfaces,
     m_Participants.push_back(std::move(participant));
   }
   if (source != nullptr) {
-    if (!m_pTextures) m_pTextures = std::make_unique<SharedTextures>();
-    m_pTextures->Begin(source);
-    source = m_pTextures.get();
+    if (!m_pShared) m_pShared = std::make_unique<SharedLoads>();
+    m_pShared->Begin(source);
+    source = m_pShared.get();
   }
   for (const KIV::uint64 surface : surfaces) {
     if (surface == KIV::kEmptyNameHash64) continue;
@@ -356,7 +372,7 @@ void SkidModule::BuildSkidMarks(const std::vector<KIV::uint64>& surfaces,
       break;
     }
   }
-  if (m_pTextures) m_pTextures->End();
+  if (m_pShared) m_pShared->End();
   if (world != nullptr && !m_pObjects->IsEmpty()) {
     auto* async = dynamic_cast<RenderLib::Base3dWorld*>(world);
     if (transferNow || async == nullptr) {

@@ -199,7 +199,7 @@ class SkidModule : public IGraphicModule {
 
  private:
   friend class KIV_SyncSkidManager;
-  class SharedTextures;
+  class SharedLoads;
   void BuildFurrow(const Furrow& furrow, const std::vector<ParticipantEntry>& participants,
                    IGraphicResourceSource* source, const KIV::TManager<KIV::CObject3d>* items);
   void ReleaseParticipant(SkidParticipant& participant);
@@ -212,7 +212,7 @@ class SkidModule : public IGraphicModule {
   std::vector<std::unique_ptr<SkidParticipant>> m_Participants;
   std::unique_ptr<KIV::TManager<KIV::CObject3d>> m_pObjects;
   // The source the strips of a build are set up from (they keep it): the build's own.
-  std::unique_ptr<SharedTextures> m_pTextures;
+  std::unique_ptr<SharedLoads> m_pShared;
   KIV::uint32 m_uFrames = 0;
 };
 

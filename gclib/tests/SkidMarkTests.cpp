@@ -3,6 +3,7 @@
 // the strips brought up to date at the synchronisation point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -473,6 +474,49 @@ TEST_F(SkidModuleTest, ABuildLoadsEachTextureFileOnceAndEveryStripOfItsFurrowHol
       }
     }
     EXPECT_EQ(mud->GetRefCount(), 4) << "one reference per strip's material, none left to the build";
+  }
+}
+
+// Effect loads counted by name.
+class EffectCountingSource : public TestSource {
+ public:
+  KIV::EffectWrapper* LoadEffect(const char* name) override {
+    ++loads[name];
+    KIV::EffectWrapper* effect = KIV::NewObject<KIV::EffectWrapper>();
+    effect->Parse("technique TexturedVertexColor 1\nparam NormalMap2\nparam g_Tint\n");
+    return effect;
+  }
+  std::map<std::string, int> loads;
+};
+
+TEST_F(SkidModuleTest, ABuildReadsTheEffectOnceAndEveryStripsMaterialHasItsOwnCopy) {
+  SkidModule* skid = LoadModules(kTwoTypes);
+  ASSERT_NE(skid, nullptr);
+  for (int build = 0; build < 2; ++build) {
+    EffectCountingSource counting;
+    skid->BuildSkidMarks({KIV::Hash64("Mud"), KIV::Hash64("Tarmac")}, Entries(), &counting, nullptr, nullptr, true);
+    EXPECT_EQ(counting.loads, (std::map<std::string, int>{{"Generic", 1}})) << "build " << build;
+    std::vector<KIV::EffectWrapper*> effects;
+    for (int p = 0; p < 2; ++p) {
+      for (int set = 0; set < 2; ++set) {
+        for (int strip = 0; strip < 2; ++strip) {
+          SkidTrail* trail = skid->GetParticipant(p).sets[static_cast<size_t>(set)]->GetTrail(strip);
+          KIV::Material* material = trail->GetOverlay()->GetFirstMesh(0)->GetMaterialAt(0);
+          KIV::EffectWrapper* effect = material->GetEffect();
+          ASSERT_NE(effect, nullptr);
+          EXPECT_EQ(material->GetTechniqueName(), "TexturedVertexColor");
+          EXPECT_TRUE(effect->HasParam("NormalMap2"));
+          EXPECT_EQ(effect->GetRefCount(), 1) << "held by its material alone once the build is over";
+          EXPECT_EQ(std::count(effects.begin(), effects.end(), effect), 0) << "every material has its own";
+          effects.push_back(effect);
+        }
+      }
+    }
+    const float tint[4] = {1, 0, 0, 1};
+    ASSERT_TRUE(effects[0]->SetFloats("g_Tint", tint, 4));
+    std::vector<float> values;
+    ASSERT_TRUE(effects[1]->GetFloats("g_Tint", values));
+    EXPECT_TRUE(values.empty()) << "a value set on one strip's effect stays its own";
   }
 }
 

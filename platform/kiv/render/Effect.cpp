@@ -62,13 +62,30 @@ bool EffectWrapper::Parse(const std::string& text) {
   m_floats = std::move(params);
   m_handleNames = std::move(handles);
   m_resources = std::move(resources);
+  LinkHandles();
+  return true;
+}
+
+void EffectWrapper::LinkHandles() {
   m_handleFloats.assign(m_handleNames.size(), nullptr);
   m_handleTextures.assign(m_handleNames.size(), nullptr);
   for (size_t i = 0; i < m_handleNames.size(); ++i) {
     const auto found = m_floats.find(m_handleNames[i]);
     if (found != m_floats.end()) m_handleFloats[i] = &found->second;
   }
-  return true;
+}
+
+EffectWrapper* EffectWrapper::CloneDefinition() const {
+  EffectWrapper* copy = NewObject<EffectWrapper>();
+  if (copy == nullptr) return nullptr;
+  copy->m_fileName = m_fileName;
+  copy->m_techniques = m_techniques;
+  // A parsed parameter holds no values until one is set.
+  for (const auto& param : m_floats) copy->m_floats.emplace_hint(copy->m_floats.end(), param.first, std::vector<float>());
+  copy->m_handleNames = m_handleNames;
+  copy->m_resources = m_resources;
+  copy->LinkHandles();
+  return copy;
 }
 
 const char* EffectWrapper::GetTechniqueNameAt(int index) const {

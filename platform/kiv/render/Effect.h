@@ -33,6 +33,10 @@ class KIV_API EffectWrapper : public Object {
   static EffectWrapper* Load(const char* path);
   // False for a malformed line (nothing is kept then).
   bool Parse(const std::string& text);
+  // A new effect with one reference, as the load of this effect's file made it: the same file name,
+  // techniques, parameters, handles and resources, and none of this effect's parameter values,
+  // textures or begun technique. The file is not read again.
+  EffectWrapper* CloneDefinition() const;
 
   const std::string& GetFileName() const { return m_fileName; }
   bool HasTechnique(const char* name) const;
@@ -91,6 +95,7 @@ class KIV_API EffectWrapper : public Object {
   // reach the values without a name search.
   std::vector<std::vector<float>*> m_handleFloats;
   std::vector<ITexture**> m_handleTextures;
+  void LinkHandles();
   CRenderDevice* m_device = nullptr;
   std::string m_current;
   int m_pass = -1;

@@ -1091,6 +1091,67 @@ TEST(Dds, HeadersAreReadAndDamagedOnesRefused) {
   EXPECT_FALSE(ReadDdsHeader(bytes.data(), bytes.size(), info)) << "magic";
 }
 
+// A copy of an effect's definition is what a fresh load of its file makes, whatever was done with the
+// effect it was copied from.
+TEST_F(SceneArchive, AnEffectsDefinitionCopyIsWhatAFreshLoadOfItsFileMakes) {
+  Write("Fx/Copied.fx",
+        "technique Main 2\nparam g_Colour\ntechnique Shadow 1\nparam g_Map\nparam Main\nresource g_Lights\n"
+        "resource 0x62C89401\n");
+  EffectWrapper* used = EffectWrapper::Load("Fx/Copied.fx");
+  ASSERT_NE(used, nullptr);
+  const float rgba[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  ITexture* map = NewObject<ITexture2d>("Map", 4, 4, 1, 0);
+  ASSERT_TRUE(used->SetFloat4(used->GetParameterHandle("g_Colour"), rgba));
+  ASSERT_TRUE(used->SetTexture("g_Map", map));
+  ASSERT_EQ(used->BeginTechnique(nullptr, "Main"), 2);
+  used->BeginPass(1);
+
+  EffectWrapper* copy = used->CloneDefinition();
+  EffectWrapper* fresh = EffectWrapper::Load("Fx/Copied.fx");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(copy->GetRefCount(), 1);
+  EXPECT_EQ(copy->GetFileName(), fresh->GetFileName());
+  EXPECT_EQ(copy->GetResourceSemantics(), fresh->GetResourceSemantics());
+  ASSERT_EQ(copy->GetTechniqueCount(), fresh->GetTechniqueCount());
+  for (int i = 0; i < fresh->GetTechniqueCount(); ++i) {
+    EXPECT_STREQ(copy->GetTechniqueNameAt(i), fresh->GetTechniqueNameAt(i));
+    EXPECT_EQ(copy->GetPassCount(fresh->GetTechniqueNameAt(i)), fresh->GetPassCount(fresh->GetTechniqueNameAt(i)));
+  }
+  for (const char* name : {"Main", "Shadow", "g_Colour", "g_Map", "g_Lights"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(copy->GetTechniqueHandle(name), fresh->GetTechniqueHandle(name));
+    EXPECT_EQ(copy->GetParameterHandle(name), fresh->GetParameterHandle(name));
+    EXPECT_EQ(copy->HasParam(name), fresh->HasParam(name));
+    std::vector<float> values{9.0f};
+    EXPECT_EQ(copy->GetFloats(name, values), fresh->HasParam(name));
+    if (fresh->HasParam(name)) {
+      EXPECT_TRUE(values.empty()) << "no value of the used effect";
+    }
+    EXPECT_EQ(copy->GetTexture(name), nullptr);
+  }
+  EXPECT_EQ(copy->GetCurrentTechnique(), "");
+  EXPECT_EQ(copy->GetCurrentPass(), -1);
+
+  // The copy's handles reach its own values, not the used effect's.
+  const float red[4] = {1, 0, 0, 1};
+  ASSERT_TRUE(copy->SetFloat4(copy->GetParameterHandle("Main"), red));
+  std::vector<float> values;
+  ASSERT_TRUE(copy->GetFloats("Main", values));
+  EXPECT_EQ(values, std::vector<float>(red, red + 4));
+  ASSERT_TRUE(used->GetFloats("Main", values));
+  EXPECT_TRUE(values.empty());
+  ASSERT_TRUE(used->GetFloats("g_Colour", values));
+  EXPECT_EQ(values, std::vector<float>(rgba, rgba + 4));
+  EXPECT_EQ(used->GetTexture("g_Map"), map);
+  used->EndPass();
+  used->EndTechnique();
+  fresh->Release();
+  copy->Release();
+  used->Release();
+  map->Release();
+}
+
 // A texture comes from its file's header alone, however much or little follows it.
 TEST_F(SceneArchive, ATextureFileGivesItsHeadersSizesLevelsAndFormat) {
   const auto bytesOf = [](const std::vector<uint8>& bytes, size_t keep) {
