@@ -154,6 +154,10 @@ class CZL_XmlElement : public CZL_AbsXmlElement {
   const char16_t* GetAttributeW(const char16_t* name, char16_t* out = nullptr, int outSize = 0) {
     return static_cast<const char16_t*>(GetAttribute(name, out, outSize));
   }
+  // An element of a wide binary image answers true with *text the image's own text of the attribute,
+  // null when it has none of that name (or is no element): one search where HasAttribute and then
+  // GetAttributeW make two. Any other element answers false and leaves *text alone.
+  bool FindAttributeW(const char16_t* name, const char16_t** text);
   const char16_t* GetTextW(char16_t* out = nullptr, int outSize = 0) {
     return static_cast<const char16_t*>(GetText(out, outSize));
   }
@@ -193,6 +197,8 @@ class CZL_XmlElement : public CZL_AbsXmlElement {
   friend class CZL_XmlList;
 
   bool IsWide() const;
+  // The text of the attribute in this element's binary record (name in the document's width), or null.
+  const char16_t* FindImageAttribute(const void* name) const;
   // The output area: the caller's buffer when given, else the document's scratch buffer.
   void* OutputArea(void* out, int outSize, int* capacity) const;
   // A result converted from UTF-8 (a libxml2 text) into the output area.

@@ -198,9 +198,19 @@ const void* CZL_XmlElement::GetName(void* out, int outSize) {
   return ZLXmlEmptyResult(out, outSize, IsWide());
 }
 
+const char16_t* CZL_XmlElement::FindImageAttribute(const void* name) const {
+  return CZL_XmlChunkHeader::FindAttribute(m_pBinRecord, name, !IsWide());
+}
+
+bool CZL_XmlElement::FindAttributeW(const char16_t* name, const char16_t** text) {
+  if (m_pBinRecord == nullptr || !IsWide()) return false;
+  *text = name != nullptr && IsElement() ? FindImageAttribute(name) : nullptr;
+  return true;
+}
+
 bool CZL_XmlElement::HasAttribute(const void* name) {
   if (name == nullptr || !IsElement()) return false;
-  if (m_pBinRecord != nullptr) return CZL_XmlChunkHeader::FindAttribute(m_pBinRecord, name, !IsWide()) != nullptr;
+  if (m_pBinRecord != nullptr) return FindImageAttribute(name) != nullptr;
   if (m_pNode == nullptr) return false;
   char nameUtf8[kZLXmlHasAttributeName];
   ZLXmlArgToUtf8(name, IsWide(), nameUtf8, sizeof nameUtf8);
@@ -211,7 +221,7 @@ const void* CZL_XmlElement::GetAttribute(const void* name, void* out, int outSiz
   const bool wide = IsWide();
   if (name == nullptr || !IsElement()) return ZLXmlEmptyResult(out, outSize, wide);
   if (m_pBinRecord != nullptr) {
-    const char16_t* value = CZL_XmlChunkHeader::FindAttribute(m_pBinRecord, name, !wide);
+    const char16_t* value = FindImageAttribute(name);
     if (value == nullptr) return ZLXmlEmptyResult(out, outSize, wide);
     return ResultFromImage(value, out, outSize, false);
   }

@@ -10,7 +10,6 @@
 #include "kiv/meta/Property.h"
 #include "kiv/meta/Type.h"
 #include "kiv/meta/TypeHandlers.h"
-#include "xmllib/ZL_XmlBinary.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
 
@@ -38,19 +37,15 @@ const KIV::Metadata::Class* MetadataRootOf(const KIV::Metadata::Class* cls) {
 
 bool XmlValueFinder::FindOn(CZL_XmlElement* element, const char16_t* name) {
   if (element == nullptr) return false;
-  const KIV::uint8* record = element->GetBinaryRecord();
-  const CZL_XmlDoc* document = element->GetDocument();
   const char16_t* text = nullptr;
   bool found = false;
-  if (record != nullptr && (document == nullptr || document->IsWide())) {
-    // An element of a wide binary image answers with the image's own text: one search of its
-    // attributes, where a test and a get made two.
-    if (name != nullptr && element->IsElement()) text = CZL_XmlChunkHeader::FindAttribute(record, name, false);
+  if (element->FindAttributeW(name, &text)) {
+    // An element of a wide binary image answers with the image's own text.
     found = text != nullptr;
   } else if (element->HasAttribute(name)) {
     found = true;
     text = element->GetAttributeW(name);
-    if (record == nullptr) {
+    if (element->GetBinaryRecord() == nullptr) {
       // A parsed element answers in the document's scratch buffer, which the next getter reuses.
       const int length = ZLXmlText::Utf16Length(text);
       m_attributeCopy.Resize(length + 1);

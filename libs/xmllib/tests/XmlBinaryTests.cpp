@@ -145,6 +145,53 @@ TEST_F(XmlImageTest, ParsedElementsAnswerFromTheirImageUntilDetached) {
   EXPECT_EQ(W(doc->GetRoot()->GetAttributeW(u"a")), u"1");
 }
 
+// The one-search attribute lookup answers only on an element of a wide binary image, and there as
+// HasAttribute and GetAttributeW do.
+TEST_F(XmlImageTest, OnlyAWideImagesElementsFindAnAttributeInOneSearch) {
+  struct Case {
+    const char* what;
+    bool fromImage;
+    bool wide;
+  };
+  const Case cases[] = {{"wide image", true, true}, {"narrow image", true, false}, {"parsed", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CZL_XmlDoc* doc = Build(std::string(c.what) + ".xml", "<R a=\"1\" b=\"\"><C>text</C></R>", c.fromImage, c.wide);
+    ASSERT_NE(doc, nullptr);
+    CZL_XmlElement* root = doc->GetRoot();
+    const char16_t kUntouched[] = u"untouched";
+    const char16_t* text = kUntouched;
+    if (!c.wide || !c.fromImage) {
+      EXPECT_FALSE(root->FindAttributeW(u"a", &text));
+      EXPECT_EQ(text, kUntouched);
+      continue;
+    }
+    ASSERT_TRUE(root->FindAttributeW(u"a", &text));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(W(text), u"1");
+    EXPECT_EQ(text, root->GetAttributeW(u"a")) << "the image's own text";
+    ASSERT_TRUE(root->FindAttributeW(u"b", &text));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(W(text), u"");
+    for (const char16_t* missing : {u"c", u"A", static_cast<const char16_t*>(nullptr)}) {
+      text = kUntouched;
+      EXPECT_TRUE(root->FindAttributeW(missing, &text));
+      EXPECT_EQ(text, nullptr);
+      if (missing != nullptr) {
+        EXPECT_FALSE(root->HasAttribute(missing));
+      }
+    }
+    CZL_XmlElement* child = root->GetFirstChild();
+    ASSERT_NE(child, nullptr);
+    CZL_XmlElement* textNode = child->GetFirstChild();
+    ASSERT_NE(textNode, nullptr);
+    ASSERT_TRUE(textNode->IsText());
+    text = kUntouched;
+    EXPECT_TRUE(textNode->FindAttributeW(u"a", &text));
+    EXPECT_EQ(text, nullptr) << "a text record has no attributes";
+  }
+}
+
 // Four-byte characters are for other readers: the elements keep answering from their nodes.
 TEST_F(XmlImageTest, FourByteCharacters) {
   CZL_XmlDoc* doc = Parse("f.xml", "<Key/>");
