@@ -110,8 +110,23 @@ CZL_PlayManager::~CZL_PlayManager() {
 }
 
 CZL_PlayManager* CZL_PlayManager::GetCurrent() {
-  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetInstance()->GetEntry(kRegistryKey);
-  return entry != nullptr && entry->m_pClass == GetMetadata() ? static_cast<CZL_PlayManager*>(entry->m_pObject) : nullptr;
+  // Asked several times a frame by every rider. Each thread keeps its last answer with the global
+  // registry's change count (that registry has no parent) and looks again only after a change.
+  struct Kept {
+    KIV::uint64 changes = 0;
+    CZL_PlayManager* play = nullptr;
+  };
+  static thread_local Kept kept;
+  const KIV::MetadataRegistryContext* registry = KIV::MetadataRegistry::GetInstance();
+  const KIV::uint64 changes = registry->GetChangeCount();
+  if (changes == kept.changes) return kept.play;
+  CZL_PlayManager* play = nullptr;
+  void* object = nullptr;
+  const KIV::Metadata::Class* cls = nullptr;
+  if (registry->FindEntry(kRegistryKey, &object, &cls) && cls == GetMetadata()) play = static_cast<CZL_PlayManager*>(object);
+  kept.changes = changes;
+  kept.play = play;
+  return play;
 }
 
 CZL_PlayManager* CZL_PlayManager::Of(CZL_BaseVehicleManager& manager) {

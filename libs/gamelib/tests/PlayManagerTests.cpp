@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "PlayFieldSupport.h"
@@ -13,6 +14,7 @@
 #include "gamelib/track/Checkpoints.h"
 #include "gamelib/track/Markers.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
 #include "vehicle/VehicleCfg.h"
 
@@ -392,6 +394,41 @@ TEST(PlayManagerElements, CreatedPerVehicleFromTheGlobalAndTheRaceLists) {
   for (int v = 0; v < 2; ++v) field.Play(v).DeletePlayElements();
   RaceConfigManager::GetInstance()->Adopt(nullptr);
   RaceConfSet::Destroy(set);
+}
+
+// ---- the current manager
+
+TEST(PlayManagerCurrent, FollowsTheRegistryOnEveryThread) {
+  auto onOtherThread = [] {
+    CZL_PlayManager* seen = nullptr;
+    std::thread([&] { seen = CZL_PlayManager::GetCurrent(); }).join();
+    return seen;
+  };
+  auto first = std::make_unique<CZL_PlayManager>();
+  EXPECT_EQ(CZL_PlayManager::GetCurrent(), first.get());
+  EXPECT_EQ(CZL_PlayManager::GetCurrent(), first.get());  // asked again with no change between
+  EXPECT_EQ(onOtherThread(), first.get());
+
+  auto second = std::make_unique<CZL_PlayManager>();  // the newer one takes the name
+  EXPECT_EQ(CZL_PlayManager::GetCurrent(), second.get());
+  EXPECT_EQ(onOtherThread(), second.get());
+
+  second.reset();  // takes the name with it: the first is not entered again
+  EXPECT_EQ(CZL_PlayManager::GetCurrent(), nullptr);
+  EXPECT_EQ(onOtherThread(), nullptr);
+
+  int other = 0;  // an object of another class under the name is no play manager
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Race.PlayManager", &other, nullptr));
+  EXPECT_EQ(CZL_PlayManager::GetCurrent(), nullptr);
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Race.PlayManager", first.get(), CZL_PlayManager::GetMetadata()));
+  EXPECT_EQ(CZL_PlayManager::GetCurrent(), first.get());
+  // A change of another name leaves the answer as it was.
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("playmanager_tests.Other", &other, nullptr));
+  EXPECT_EQ(CZL_PlayManager::GetCurrent(), first.get());
+  EXPECT_TRUE(KIV::MetadataRegistry::RemoveEntry("playmanager_tests.Other"));
+
+  first.reset();
+  EXPECT_EQ(CZL_PlayManager::GetCurrent(), nullptr);
 }
 
 }  // namespace playmanager_tests

@@ -76,6 +76,7 @@ bool MetadataRegistryContext::AddEntry(const char* name, void* object, const Met
     FreeRegistryName(entry.m_szName);
     return false;
   }
+  CountChange();
   if (listener != nullptr) listener->StartWatch(this, entry.m_szName);
   return true;
 }
@@ -95,6 +96,7 @@ bool MetadataRegistryContext::RemoveEntry(uint64 nameHash) {
   if (index < 0) return false;
   Entry old = m_entries[index].value;
   m_entries.EraseAt(index);
+  CountChange();
   ReleaseEntry(this, old);
   return true;
 }
@@ -106,6 +108,7 @@ void MetadataRegistryContext::Clear() {
     const int last = m_entries.Count() - 1;
     Entry old = m_entries[last].value;
     m_entries.EraseAt(last);
+    CountChange();
     ReleaseEntry(this, old);
   }
   m_entries.Free();

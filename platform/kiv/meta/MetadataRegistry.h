@@ -15,6 +15,7 @@
 // entry. Each context has its own lock, so entries may be added and removed from any thread; a
 // caller that keeps using an entry while another thread may remove it copies what it needs with
 // FindEntry, which copies under the lock.
+#include <atomic>
 #include <mutex>
 
 #include "kiv/core/MapArray.h"
@@ -78,14 +79,21 @@ class KIV_API MetadataRegistryContext {
   MetadataRegistryContext* GetParent() const { return m_parent; }
   // Entries of this context alone.
   int GetEntryCount() const;
+  // A count that grows with every addition, replacement and removal of an entry of this context
+  // (never of a parent), read without the lock. A caller that looked an entry up after reading the
+  // count may keep what it found while a later read gives the same count.
+  uint64 GetChangeCount() const { return m_changes.load(std::memory_order_acquire); }
 
  private:
   const Entry* FindLocal(uint64 nameHash) const;
   static void ReleaseEntry(MetadataRegistryContext* context, Entry& entry);
+  // Told by every change, under the lock, once the entries hold it.
+  void CountChange() { m_changes.fetch_add(1, std::memory_order_release); }
 
   MetadataRegistryContext* m_parent;
   mutable std::recursive_mutex m_lock;
   MapArray<uint64, Entry> m_entries;
+  std::atomic<uint64> m_changes{1};
 };
 
 // The global registry.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,48 @@ TEST(MetadataRegistry, ListenersHearTheirEntriesComeAndGo) {
   }  // the context's end removes "A"
   EXPECT_EQ(listener.started, (std::vector<std::string>{"A", "B", "A"}));
   EXPECT_EQ(listener.stopped, (std::vector<std::string>{"A", "B", "A"}));
+}
+
+TEST(MetadataRegistry, TheChangeCountGrowsWithEveryChangeOfTheContextAlone) {
+  MetadataRegistryContext global;
+  MetadataRegistryContext page(&global);
+  int a = 0;
+  int b = 0;
+  KIV::uint64 last = page.GetChangeCount();
+  // Each step and whether it changes the page.
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    bool changes;
+  } steps[] = {
+      {"add", [&] { page.AddEntry("A", &a, nullptr); }, true},
+      {"replace", [&] { page.AddEntry("A", &b, nullptr); }, true},
+      {"add another", [&] { page.AddEntry("B", &a, nullptr); }, true},
+      {"refused add", [&] { page.AddEntry("", &a, nullptr); }, false},
+      {"lookups",
+       [&] {
+         EXPECT_NE(page.GetEntry("A"), nullptr);
+         EXPECT_TRUE(page.FindEntry(Hash64("B"), nullptr, nullptr));
+         EXPECT_EQ(page.GetEntryCount(), 2);
+       },
+       false},
+      {"parent's add", [&] { global.AddEntry("C", &a, nullptr); }, false},
+      {"remove", [&] { page.RemoveEntry("A"); }, true},
+      {"remove of an absent name", [&] { page.RemoveEntry("A"); }, false},
+      {"remove of a parent's name", [&] { page.RemoveEntry("C"); }, false},
+      {"clear", [&] { page.Clear(); }, true},
+      {"clear of an empty context", [&] { page.Clear(); }, false},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    const KIV::uint64 now = page.GetChangeCount();
+    if (s.changes) {
+      EXPECT_GT(now, last) << s.what;
+    } else {
+      EXPECT_EQ(now, last) << s.what;
+    }
+    last = now;
+  }
 }
 
 TEST(MetadataRegistry, TheGlobalRegistryIsTheSingleton) {
