@@ -4,6 +4,11 @@
 
 #include "kiv/core/LogContext.h"
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define ZEPH_FOLLOWER_SSE 1
+#endif
+
 namespace {
 
 const KIV::LogContext& FollowerLog() {
@@ -24,6 +29,50 @@ float FolLengthSquared(const V3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; 
 [[gnu::always_inline]] inline V3 FolUnit(const V3& v) {
   const float length = std::sqrt(FolLengthSquared(v));
   return length > 0.0f ? FolMul(v, 1.0f / length) : v;
+}
+
+// The samples the jump test tries, as offsets from the current one, in the order it tries them.
+constexpr int kJumpOffsets[6] = {-30, -15, -7, 7, 15, 30};
+
+// Whether one of the jump test's candidates around sample `at` of a spline of more than 30 samples
+// lies nearer to the point than `best`, each distance the test's own (dx * dx + dy * dy) + dz * dz.
+// While none does the test moves nothing, so it need not walk them one by one.
+bool AnyJumpNearer(const CZL_SplineInfo* samples, int count, int at, const V3& point, float best) {
+  const CZL_SplineInfo* candidates[6];
+  for (int k = 0; k < 6; ++k) {
+    int index = at + kJumpOffsets[k];
+    if (index < 0) {
+      index += count;
+    } else if (index >= count) {
+      index -= count;
+    }
+    candidates[k] = samples + index;
+  }
+#ifdef ZEPH_FOLLOWER_SSE
+  // A lane per candidate. Each point is loaded with the float after it (the sample's next field),
+  // whose lane is dropped by the transposes.
+  const __m128 p = _mm_setr_ps(point.x, point.y, point.z, 0.0f);
+  auto squares = [&](int k) {
+    const __m128 d = _mm_sub_ps(p, _mm_loadu_ps(&candidates[k]->Point.x));
+    return _mm_mul_ps(d, d);
+  };
+  __m128 x = squares(0), y = squares(1), z = squares(2), w = squares(3);
+  _MM_TRANSPOSE4_PS(x, y, z, w);
+  const __m128 limit = _mm_set1_ps(best);
+  int nearer = _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_add_ps(x, y), z), limit));
+  const __m128 four = squares(4);
+  const __m128 five = squares(5);
+  const __m128 xy = _mm_unpacklo_ps(four, five);  // x4 x5 y4 y5
+  const __m128 zw = _mm_unpackhi_ps(four, five);  // z4 z5 w4 w5
+  const __m128 sums = _mm_add_ps(_mm_add_ps(xy, _mm_movehl_ps(xy, xy)), zw);
+  nearer |= _mm_movemask_ps(_mm_cmplt_ps(sums, limit)) & 3;
+  return nearer != 0;
+#else
+  for (const CZL_SplineInfo* candidate : candidates) {
+    if (FolLengthSquared(FolSub(point, candidate->Point)) < best) return true;
+  }
+  return false;
+#endif
 }
 
 void CheckPoint(const V3& point) {
@@ -165,8 +214,11 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
     if (!jumpTest) return false;
     jumpTest = false;
     float best = FolLengthSquared(FolSub(point, CurrentSample->Point));
+    // A nearer candidate moves the ones after it, so they are walked one by one, but only once one
+    // of them is known to be nearer.
+    if (count > 30 && !AnyJumpNearer(spline.Sample, count, at, point, best)) return false;
     bool jumped = false;
-    for (int offset : {-30, -15, -7, 7, 15, 30}) {
+    for (int offset : kJumpOffsets) {
       // GetSampleWrapped's index, wrapped whether the spline is closed or not; on a spline longer
       // than the widest offset one wrap is enough.
       int index = at + offset;

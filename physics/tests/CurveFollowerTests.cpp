@@ -125,6 +125,47 @@ TEST(CurveFollower, WalksFarAheadAndTakesTheOtherLegOfAHairpin) {
   EXPECT_NEAR(g.Position.z, 2.4f, 1e-4f);
 }
 
+// A closed straight line of 64 samples, sample i at z = i, with blocks of four samples moved beside
+// the segment from `at` to the next one: each block's second sample lies at (5, y, at + 0.5) and the
+// block runs along z there. The follower stands on that segment, 5 m across from it.
+struct JumpBlock {
+  int second;  // the index of the block's second sample
+  float y;
+};
+
+TEST(CurveFollower, JumpsToTheNearerOfTheCandidatesRoundTheSeam) {
+  const struct {
+    const char* what;
+    int at;
+    std::vector<JumpBlock> blocks;
+    int expected;
+  } cases[] = {
+      {"nothing nearer", 20, {}, 20},
+      {"30 back across the seam", 10, {{44, 0.0f}}, 44},
+      {"15 back across the seam", 10, {{59, 0.0f}}, 59},
+      {"7 back", 20, {{13, 0.0f}}, 13},
+      {"7 ahead", 20, {{27, 0.0f}}, 27},
+      {"15 ahead across the seam", 50, {{1, 0.0f}}, 1},
+      {"30 ahead across the seam", 50, {{16, 0.0f}}, 16},
+      // A candidate farther off than the current sample is not taken.
+      {"a farther one", 20, {{27, 6.0f}}, 20},
+      // The next candidates are counted from the one taken: 15 back from 30 back.
+      {"counted from the one taken", 50, {{20, 1.0f}, {5, 0.0f}}, 5},
+  };
+  for (const auto& c : cases) {
+    std::vector<V3> points = Straight(64);
+    for (const JumpBlock& block : c.blocks) {
+      for (int k = -1; k <= 2; ++k) points[size_t((block.second + k + 64) % 64)] = {5.0f, block.y, c.at + 0.5f + k};
+    }
+    CZL_SampledSpline spline;
+    Build(spline, points, true);
+    CZL_CurveFollower f;
+    f.AttachAtSample(&spline, &spline.Sample[c.at], nullptr, {0.0f, 0.0f, c.at + 0.5f});
+    EXPECT_FALSE(f.Update({5.0f, 0.0f, c.at + 0.5f})) << c.what;
+    EXPECT_EQ(spline.IndexOf(f.CurrentSample), c.expected) << c.what;
+  }
+}
+
 TEST(CurveFollower, PrecomputeClampsTheProjection) {
   CZL_SampledSpline spline;
   Build(spline, Straight(10, 5.0f), false);
