@@ -39,6 +39,7 @@ constexpr int kJumpOffsets[6] = {-30, -15, -7, 7, 15, 30};
 // While none does the test moves nothing, so it need not walk them one by one.
 bool AnyJumpNearer(const CZL_SplineInfo* samples, int count, int at, const V3& point, float best) {
   const CZL_SplineInfo* candidates[6];
+#pragma GCC unroll 6
   for (int k = 0; k < 6; ++k) {
     int index = at + kJumpOffsets[k];
     if (index < 0) {
