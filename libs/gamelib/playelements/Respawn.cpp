@@ -336,15 +336,16 @@ void Respawn::UpdateFall() {
 }
 
 void Respawn::UpdateUpsideDown() {
-  const bool blocked = PlayElementAI::IsBlockedLongerThan(m_pAIComponent, Config().RespawnUpsideDown);
-  if (blocked) PlayElementAI::ClearBlockedCounter(m_pAIComponent);
+  if (!PlayElementAI::IsBlockedLongerThan(m_pAIComponent, Config().RespawnUpsideDown)) return;
+  PlayElementAI::ClearBlockedCounter(m_pAIComponent);
+  // Only a blocked vehicle is measured: the tilt and the wheels off the ground decide nothing else.
   const KIV::GVector3& up = m_pVehicle->m_reference.GetAxis(1);
   const float length = up.Length();
   const float cosine = length > 0.0f ? std::clamp(up.y / length, -1.0f, 1.0f) : 1.0f;
   const float tilt = std::acos(cosine) * kDegreesPerRadian;
   KIV::uint32 airborne = 0;
   for (KIV::uint32 i = 0; i < m_pVehicle->GetNumWheels(); ++i) airborne += m_pVehicle->GetWheel(i)->m_bOnGround ? 0 : 1;
-  if (std::fabs(tilt) > kUpsideDownDegrees && blocked && airborne >= 2) {
+  if (std::fabs(tilt) > kUpsideDownDegrees && airborne >= 2) {
     MarkCause("upside down");
     RequestRespawn(Config().RespawnDisplacement);
   }
