@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kiv/core/RowProduct.h"
 #include "physics/vehicle/VectorMath.h"
 
 using namespace physics_math;
@@ -53,6 +54,18 @@ KIV::GVector3 CIReference::ApplyWorldInverseInertia(const KIV::GVector3& v) cons
 
 void CIReference::UpdateInertiaTensor() {
   const float inertia[3] = {m_inverseInertia.x, m_inverseInertia.y, m_inverseInertia.z};
+#ifdef KIV_ROW_PRODUCT_SSE
+  // A row at a time: lane j adds (m[k][i] * inertia[k]) * m[k][j] for k = 0, 1, 2 to +0 in that
+  // order, as the element by element sum; the fourth lane is cleared after.
+  const __m128 rows[3] = {_mm_loadu_ps(m_pose.m[0]), _mm_loadu_ps(m_pose.m[1]), _mm_loadu_ps(m_pose.m[2])};
+  for (int i = 0; i < 3; ++i) {
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < 3; ++k) sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(m_pose.m[k][i] * inertia[k]), rows[k]));
+    _mm_storeu_ps(m_worldInverseInertia.m[i], sum);
+    m_worldInverseInertia.m[i][3] = 0.0f;
+    m_worldInverseInertia.m[3][i] = 0.0f;
+  }
+#else
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       float sum = 0.0f;
@@ -62,6 +75,7 @@ void CIReference::UpdateInertiaTensor() {
     m_worldInverseInertia.m[i][3] = 0.0f;
     m_worldInverseInertia.m[3][i] = 0.0f;
   }
+#endif
   m_worldInverseInertia.m[3][3] = 1.0f;
   Row(m_pose, 3) = m_position;
 }
