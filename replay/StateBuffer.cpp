@@ -90,7 +90,9 @@ RawDataStateBuffer::RawDataStateBuffer(const RawDataState& prototype, KIV::uint3
   m_arena = static_cast<KIV::uint8*>(MemAllocAligned(m_arenaSize, kArenaAlignment));
   m_scratchBlock = static_cast<KIV::uint8*>(MemAllocAligned(static_cast<size_t>(block), kArenaAlignment));
   if (m_arena == nullptr || m_scratchBlock == nullptr) return;
-  std::memset(m_arena, 0, m_arenaSize);
+  // The arena is cleared a block ahead of the blocks handed out (the first one here, whose size word
+  // the first Acquire reads): bytes past that are neither read nor written until a block covers them.
+  ClearArenaTo(static_cast<KIV::uint32>(block));
   std::memset(m_scratchBlock, 0, static_cast<size_t>(block));
   static_cast<RawDataState*>(m_scratch)->SetData(m_scratchBlock, static_cast<KIV::uint32>(block));
   m_valid = true;
@@ -100,6 +102,12 @@ RawDataStateBuffer::~RawDataStateBuffer() {
   MemFree(m_arena);
   MemFree(m_scratchBlock);
   m_offsets.Free();
+}
+
+void RawDataStateBuffer::ClearArenaTo(KIV::uint32 end) {
+  if (end <= m_cleared) return;
+  std::memset(m_arena + m_cleared, 0, end - m_cleared);
+  m_cleared = end;
 }
 
 KIV::uint32 RawDataStateBuffer::SizeAt(KIV::uint32 offset) const {
@@ -158,6 +166,8 @@ bool RawDataStateBuffer::Acquire(RecordableState*& out, bool overwrite) {
     }
   }
   m_offsets[static_cast<int>(m_next)] = p;
+  // A block reaching past the cleared bytes finds zeros there, as a block over a new arena does.
+  ClearArenaTo(p + m_maxSizePerState + RawDataState::kSizeWordBytes);
   RawDataState* raw = static_cast<RawDataState*>(state);
   raw->SetData(m_arena + p, m_maxSizePerState + RawDataState::kSizeWordBytes);
   // An empty sample until the caller writes one: the ring's sizes stay meaningful whatever happens next.
