@@ -292,15 +292,17 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
   // Off a byte boundary (a record appends kept blocks of encoded state at any bit). Each source bit
   // lands `shift` bits later, so output byte j is the low bits of source byte j - 1 followed by the
   // high bits of source byte j; before the first source byte stand the bits already in the first
-  // output byte, which are kept. Whole bytes are made many at a time by shifting each byte of a
-  // block right and the same block moved one byte on left, each under its byte mask. The byte the
-  // block ends in keeps what follows it only when data follows; room for that byte was checked with
-  // the write (the block's last bit lies in it).
+  // output byte, which are kept. Long blocks are made sixteen bytes at a time by shifting each byte
+  // right and the same bytes moved one byte on left, each under its byte mask; then eight and four
+  // bytes at a time as one word in the stream's order, shifted down under the bits before it. The
+  // byte the block ends in keeps what follows it only when data follows; room for that byte was
+  // checked with the write (the block's last bit lies in it).
   const uint32 shift = m_position & 7;
   const uint32 end = m_position + count * 8;
   uint8* at = m_writeBuffer + (m_position >> 3);
   const uint32 lowBits = 0xFFu >> shift;  // the bits of an output byte that come from its own source byte
-  uint32 previous = at[0] >> (8 - shift);
+  // The bits before the next source byte's in their low `shift` bits (the kept bits of the first byte).
+  uint64 previous = at[0] >> (8 - shift);
   uint32 k = 0;
 #ifdef NET_BITSTREAM_SSE2
   if (count >= 16) {
@@ -320,23 +322,23 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
     previous = bytes[k - 1];
   }
 #endif
-  const uint64 low64 = 0x0101010101010101ull * lowBits;
+  // Eight bytes and then four at a time as one big-endian word: the word's bits shifted down by
+  // `shift` under the low `shift` bits of the bytes before it, which is each output byte above.
   for (; k + 8 <= count; k += 8) {
     uint64 block;
     std::memcpy(&block, bytes + k, 8);
-    const uint64 before = (block << 8) | previous;
-    const uint64 out = ((block >> shift) & low64) | ((before << (8 - shift)) & ~low64);
+    block = __builtin_bswap64(block);
+    const uint64 out = __builtin_bswap64((previous << (64 - shift)) | (block >> shift));
     std::memcpy(at + k, &out, 8);
-    previous = static_cast<uint32>(block >> 56);
+    previous = block;
   }
   if (k + 4 <= count) {
     uint32 block;
     std::memcpy(&block, bytes + k, 4);
-    const uint32 low32 = static_cast<uint32>(low64);
-    const uint32 before = (block << 8) | previous;
-    const uint32 out = ((block >> shift) & low32) | ((before << (8 - shift)) & ~low32);
+    block = __builtin_bswap32(block);
+    const uint32 out = __builtin_bswap32(static_cast<uint32>(previous << (32 - shift)) | (block >> shift));
     std::memcpy(at + k, &out, 4);
-    previous = block >> 24;
+    previous = block;
     k += 4;
   }
   for (; k < count; ++k) {
@@ -429,7 +431,7 @@ bool BitStream::WriteBytesChecked(const void* bytes, uint32 count) {
   return true;
 }
 
-bool BitStream::WriteUInt32s(const uint32* values, uint32 count) {
+bool BitStream::WriteUInt32sChecked(const uint32* values, uint32 count) {
   // Each field is its four bytes lowest first: the values' own bytes on this little-endian build.
   static_assert(std::endian::native == std::endian::little);
   if (count > kMaxCapacity / 4) {

@@ -305,20 +305,22 @@ TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
 
 // A run of 32-bit fields, gathered or written as a block, against the same fields written one by one:
 // at every offset, over stale bytes, appended and over data that follows, whether the run fills
-// its gatherer (and flushes on its own) or not.
+// its gatherer (and flushes on its own) or not, and appended to a buffer that ends with the run.
 TEST(BitStreamLayout, RunsOfWordFieldsAreTheFieldsOneByOne) {
   KIV::uint32 values[23];
   for (unsigned k = 0; k < 23; ++k) values[k] = 0x9E3779B9u * (k + 1) ^ (k << 28);
   for (const unsigned count : {1u, 2u, 3u, 8u, 17u, 23u}) {
     for (unsigned offset = 0; offset < 8; ++offset) {
-      for (const bool overData : {false, true}) {
+      for (const int placement : {0, 1, 2}) {
+        const bool overData = placement == 1;
+        const KIV::uint32 room = placement == 2 ? (offset + 32 * count + 7) / 8 : 128;
         KIV::uint8 expected[128], viaBlock[128], viaRun[128];
         std::memset(expected, 0xC3, sizeof(expected));
         std::memset(viaBlock, 0xC3, sizeof(viaBlock));
         std::memset(viaRun, 0xC3, sizeof(viaRun));
         BitStream one, block, run;
         for (auto [s, buffer] : {std::pair{&one, expected}, std::pair{&block, viaBlock}, std::pair{&run, viaRun}}) {
-          s->SetBuffer(buffer, sizeof(expected));
+          s->SetBuffer(buffer, room);
           s->Reset();
           if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
           if (overData) {  // something written after, then the fields written over it
@@ -333,7 +335,7 @@ TEST(BitStreamLayout, RunsOfWordFieldsAreTheFieldsOneByOne) {
           for (unsigned k = 0; k < count; ++k) gather.UInt32(values[k]);
         }
         const std::string where = std::to_string(count) + " fields at " + std::to_string(offset) +
-                                  (overData ? " over data" : " appended");
+                                  (overData ? " over data" : placement == 2 ? " at the buffer's end" : " appended");
         EXPECT_EQ(Bytes(viaBlock, viaBlock + sizeof(viaBlock)), Bytes(expected, expected + sizeof(expected))) << where;
         EXPECT_EQ(Bytes(viaRun, viaRun + sizeof(viaRun)), Bytes(expected, expected + sizeof(expected))) << where;
         for (const BitStream* s : {&block, &run}) {
