@@ -45,6 +45,15 @@ void RawDataReplay::SaveState(RecordableState& state) {
   NET::BitStream stream;
   stream.SetBuffer(raw->GetPayload(), PayloadSpan(*raw));
   WriteRaw(stream);
+  // The record writes its bits one after another from the payload's start: every byte it reached is
+  // its own except the rest of the last one, kept from the block. Where the block was never written
+  // that rest is the zeros it stands for.
+  const KIV::uint32 bits = stream.GetPosition();
+  const KIV::uint32 reached = RawDataState::kSizeWordBytes + bits / 8 + (bits % 8 != 0 ? 1 : 0);
+  if (bits % 8 != 0 && reached > raw->GetWritten()) {
+    raw->GetPayload()[bits / 8] &= static_cast<KIV::uint8>(0xFFu << (8 - bits % 8));
+  }
+  raw->MarkWritten(reached);
   if (stream.HasFailed()) {
     RecordableLog().Error("%s: the sample does not fit in %d bytes; an empty sample is stored", __func__,
                           static_cast<int>(MaxSizePerState));

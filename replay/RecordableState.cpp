@@ -24,6 +24,7 @@ KIV::uint32 RawDataState::GetSize() const { return m_data != nullptr ? ReadSizeW
 bool RawDataState::SetSize(KIV::uint32 size) {
   if (m_data == nullptr || size < kSizeWordBytes || size > m_capacity) return false;
   WriteSizeWord(m_data, size);
+  MarkWritten(kSizeWordBytes);
   return true;
 }
 
@@ -41,8 +42,13 @@ bool RawDataState::Read(KIV::InputStream& input) {
   // The size comes from outside: a block that does not fit is never read into the arena.
   if (!gotWord || size < kSizeWordBytes || size > m_capacity) {
     WriteSizeWord(m_data, kSizeWordBytes);
+    MarkWritten(kSizeWordBytes);
     return false;
   }
+  // A short read leaves bytes it did not reach as they were: those never written are made the zeros
+  // they stand for first.
+  if (size > m_written) std::memset(m_data + m_written, 0, size - m_written);
+  MarkWritten(size);
   if (!input.Read(m_data + kSizeWordBytes, size - kSizeWordBytes)) {
     WriteSizeWord(m_data, kSizeWordBytes);
     return false;
@@ -69,9 +75,11 @@ void RawDataState::Assign(const RecordableState& other) {
   const KIV::uint32 size = raw->GetSize();
   if (size < kSizeWordBytes || size > m_capacity || size > raw->m_capacity) {
     WriteSizeWord(m_data, kSizeWordBytes);
+    MarkWritten(kSizeWordBytes);
     return;
   }
   std::memmove(m_data, raw->m_data, size);
+  MarkWritten(size);
 }
 
 }  // namespace Replay

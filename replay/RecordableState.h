@@ -4,7 +4,9 @@
 // size word (counting itself) followed by the payload.
 //
 // A raw state does not own its block: the buffer points it at the arena (or at its scratch block) each
-// time it hands the state out, together with the block's capacity (the largest payload + 4).
+// time it hands the state out, together with the block's capacity (the largest payload + 4) and the
+// bytes from the block's start that hold what was last written there. The bytes past those were
+// never written: they stand for zeros, and what is written there is made from zeros.
 #include "kiv/core/Types.h"
 
 namespace KIV {
@@ -51,13 +53,22 @@ class RawDataState : public RecordableState {
   // Copies the other's block (size word included) into this one; overlapping blocks are safe.
   void Assign(const RecordableState& other) override;
 
-  // The buffer's side: the block the state stands for and its capacity in bytes.
-  void SetData(KIV::uint8* block, KIV::uint32 capacity) {
+  // The buffer's side: the block the state stands for, its capacity in bytes and how many of them,
+  // from the start, were written (all of them when not given).
+  void SetData(KIV::uint8* block, KIV::uint32 capacity) { SetData(block, capacity, capacity); }
+  void SetData(KIV::uint8* block, KIV::uint32 capacity, KIV::uint32 written) {
     m_data = block;
     m_capacity = capacity;
+    m_written = written < capacity ? written : capacity;
   }
   KIV::uint8* GetData() const { return m_data; }
   KIV::uint32 GetCapacity() const { return m_capacity; }
+  // The bytes from the block's start that were written; the rest stand for zeros.
+  KIV::uint32 GetWritten() const { return m_written; }
+  // The first `bytes` of the block (at most its capacity) now hold what was written.
+  void MarkWritten(KIV::uint32 bytes) {
+    if (bytes > m_written) m_written = bytes < m_capacity ? bytes : m_capacity;
+  }
   KIV::uint8* GetPayload() const { return m_data != nullptr ? m_data + kSizeWordBytes : nullptr; }
   // Stores the size word; false (nothing stored) when it is below 4 or beyond the capacity.
   bool SetSize(KIV::uint32 size);
@@ -70,6 +81,7 @@ class RawDataState : public RecordableState {
  private:
   KIV::uint8* m_data = nullptr;  // not owned
   KIV::uint32 m_capacity = 0;
+  KIV::uint32 m_written = 0;
 };
 
 }  // namespace Replay

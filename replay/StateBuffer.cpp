@@ -90,9 +90,10 @@ RawDataStateBuffer::RawDataStateBuffer(const RawDataState& prototype, KIV::uint3
   m_arena = static_cast<KIV::uint8*>(MemAllocAligned(m_arenaSize, kArenaAlignment));
   m_scratchBlock = static_cast<KIV::uint8*>(MemAllocAligned(static_cast<size_t>(block), kArenaAlignment));
   if (m_arena == nullptr || m_scratchBlock == nullptr) return;
-  // The arena is cleared a block ahead of the blocks handed out (the first one here, whose size word
-  // the first Acquire reads): bytes past that are neither read nor written until a block covers them.
-  ClearArenaTo(static_cast<KIV::uint32>(block));
+  // Only the first block is cleared (its size word is the first one Acquire reads): the states say
+  // how much of their blocks was written, and the recorders make what they write past that from zeros.
+  std::memset(m_arena, 0, static_cast<size_t>(block));
+  m_written = static_cast<KIV::uint32>(block);
   std::memset(m_scratchBlock, 0, static_cast<size_t>(block));
   static_cast<RawDataState*>(m_scratch)->SetData(m_scratchBlock, static_cast<KIV::uint32>(block));
   m_valid = true;
@@ -104,10 +105,16 @@ RawDataStateBuffer::~RawDataStateBuffer() {
   m_offsets.Free();
 }
 
-void RawDataStateBuffer::ClearArenaTo(KIV::uint32 end) {
-  if (end <= m_cleared) return;
-  std::memset(m_arena + m_cleared, 0, end - m_cleared);
-  m_cleared = end;
+void RawDataStateBuffer::NoteWritten() {
+  if (m_handedOut == nullptr) return;
+  const KIV::uint8* data = m_handedOut->GetData();
+  if (data < m_arena || data >= m_arena + m_arenaSize) return;
+  const KIV::uint32 end = static_cast<KIV::uint32>(data - m_arena) + m_handedOut->GetWritten();
+  if (end > m_written) m_written = end;
+}
+
+KIV::uint32 RawDataStateBuffer::WrittenFrom(KIV::uint32 offset) const {
+  return m_written > offset ? m_written - offset : 0;
 }
 
 KIV::uint32 RawDataStateBuffer::SizeAt(KIV::uint32 offset) const {
@@ -146,6 +153,7 @@ bool RawDataStateBuffer::WouldDrop() const {
 
 bool RawDataStateBuffer::Acquire(RecordableState*& out, bool overwrite) {
   if (!IsValid()) return true;
+  NoteWritten();
   const KIV::uint32 s = m_next;
   const KIV::uint32 p0 = m_offsets[static_cast<int>(s)];
   RecordableState* state = nullptr;
@@ -166,18 +174,19 @@ bool RawDataStateBuffer::Acquire(RecordableState*& out, bool overwrite) {
     }
   }
   m_offsets[static_cast<int>(m_next)] = p;
-  // A block reaching past the cleared bytes finds zeros there, as a block over a new arena does.
-  ClearArenaTo(p + m_maxSizePerState + RawDataState::kSizeWordBytes);
   RawDataState* raw = static_cast<RawDataState*>(state);
-  raw->SetData(m_arena + p, m_maxSizePerState + RawDataState::kSizeWordBytes);
+  raw->SetData(m_arena + p, m_maxSizePerState + RawDataState::kSizeWordBytes, WrittenFrom(p));
   // An empty sample until the caller writes one: the ring's sizes stay meaningful whatever happens next.
   RawDataState::WriteSizeWord(m_arena + p, RawDataState::kSizeWordBytes);
+  raw->MarkWritten(RawDataState::kSizeWordBytes);
+  m_handedOut = raw;
   out = state;
   return dropped;
 }
 
 bool RawDataStateBuffer::Remove(KIV::uint32 slot) {
   if (!IsValid() || !Contains(slot)) return false;
+  NoteWritten();
   const KIV::uint32 newest = GetNewest();
   // The blocks from the slot to the newest must lie in one stretch of the arena.
   for (KIV::uint32 i = slot; i != newest; i = Wrap(i + 1)) {
@@ -189,7 +198,7 @@ bool RawDataStateBuffer::Remove(KIV::uint32 slot) {
     to->Assign(*from);
     const KIV::uint32 moved = m_offsets[static_cast<int>(Wrap(i + 1))] + to->GetSize();
     m_offsets[static_cast<int>(Wrap(i + 2))] = moved;
-    from->SetData(m_arena + moved, m_maxSizePerState + RawDataState::kSizeWordBytes);
+    from->SetData(m_arena + moved, m_maxSizePerState + RawDataState::kSizeWordBytes, WrittenFrom(moved));
   }
   m_next = newest;
   return true;

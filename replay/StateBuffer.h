@@ -4,8 +4,9 @@
 // the raw-data recordables, whose states are blocks laid one after another in one fixed arena.
 //
 // All memory is taken when the buffer is made (IsValid tells whether it all came); acquiring,
-// reading, clearing and removing never allocate. The arena reads as zeros wherever no block was
-// written yet, though it is cleared only as far as the blocks handed out have reached. When the ring or the arena is full the buffer either
+// reading, clearing and removing never allocate. The arena is not cleared past its first block: a
+// state handed out tells how many bytes of its block were written before, and the bytes past those
+// stand for zeros (RawDataState). When the ring or the arena is full the buffer either
 // refuses a new state or drops its oldest ones, as the caller asks.
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
@@ -125,8 +126,10 @@ class RawDataStateBuffer : public StateBuffer {
   // The size word of the block at an arena offset.
   KIV::uint32 SizeAt(KIV::uint32 offset) const;
   RawDataState* RawState(KIV::uint32 slot) const;
-  // Clears the arena's bytes from the cleared mark up to `end` and moves the mark there.
-  void ClearArenaTo(KIV::uint32 end);
+  // Takes in what was written into the block of the state handed out last.
+  void NoteWritten();
+  // The bytes from an arena offset on that lie below the written mark.
+  KIV::uint32 WrittenFrom(KIV::uint32 offset) const;
 
   KIV::CGrowableArray<KIV::uint32> m_offsets;  // m_offsets[s + 1]: block of the state in slot s
   KIV::uint8* m_arena = nullptr;               // owned, 32-byte aligned
@@ -134,9 +137,10 @@ class RawDataStateBuffer : public StateBuffer {
   KIV::uint32 m_maxSizePerState = 0;
   KIV::uint8* m_scratchBlock = nullptr;  // owned, 32-byte aligned
   KIV::uint32 m_arenaSize = 0;
-  // The arena's bytes below this were cleared when it was made or when a block first reached them;
-  // every block handed out lies below it, and the bytes above it were never touched.
-  KIV::uint32 m_cleared = 0;
+  // The arena's bytes below this were cleared when it was made or written since, as far as the
+  // states have told; the bytes from it on were never written and stand for zeros.
+  KIV::uint32 m_written = 0;
+  RawDataState* m_handedOut = nullptr;  // the state of the last Acquire, whose writes are not taken in yet
 };
 
 }  // namespace Replay

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "genericlib/CObjectId.h"
+#include "genericlib/MemoryHelpers.h"
 #include "kiv/meta/Class.h"
+#include "net/BitStream.h"
 #include "replay/RecordableState.h"
 #include "replay/StateBuffer.h"
 #include "replay/tests/ReplayTestSupport.h"
 
 using Replay::RawDataReplay;
 using Replay::RawDataState;
+using Replay::RawDataStateBuffer;
 using Replay::RecordableState;
 using Replay::StateBuffer;
 using replaytest::PoseReplay;
@@ -49,6 +54,49 @@ TEST(RawDataReplayTest, SizeWordCountsTheWholeBytesOfThePayloadBits) {
   recordable.ShowFrame(5);
   recordable.SaveState(*state);
   EXPECT_EQ(state->GetSize(), 4u + 12u + 2u);
+}
+
+TEST(RawDataReplayTest, SamplesAreTheRecordsWrittenOverAnArenaThatStartedAsZeros) {
+  // A sample's last byte keeps the rest of what its block held there, so its bytes depend on the
+  // arena's past: they must be the records written one after another over an arena of zeros, though
+  // the arena is not cleared past its first block. The allocator is handed memory full of ones first,
+  // and the records' lengths vary so that their last bytes land anywhere, on the first pass over the
+  // arena and after each restart at offset 0.
+  PoseReplay recordable(300, 24, 1);
+  constexpr KIV::uint32 kCapacity = 6;
+  constexpr KIV::uint32 kArenaBytes = 300 + 4 * (kCapacity + 1) + 24 + 4;
+  void* dirty = MemAllocAligned(kArenaBytes, RawDataStateBuffer::kArenaAlignment);
+  ASSERT_NE(dirty, nullptr);
+  std::memset(dirty, 0xFF, kArenaBytes);
+  MemFree(dirty);
+  BufferOwner owner(recordable.CreateStateBuffer(kCapacity));
+  auto* buffer = dynamic_cast<RawDataStateBuffer*>(owner.buffer);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_EQ(buffer->GetArenaSize(), kArenaBytes);
+
+  std::vector<KIV::uint8> model(kArenaBytes, 0);
+  int restarts = 0;
+  for (KIV::uint32 frame = 0; frame < 80; ++frame) {
+    SCOPED_TRACE(frame);
+    recordable.m_counterBits = 1 + (frame * 7) % 32;  // records of 97 to 128 bits
+    recordable.ShowFrame(frame);
+    RecordableState* state = Take(*buffer);
+    ASSERT_NE(state, nullptr);
+    const KIV::uint32 offset = buffer->GetBlockOffset(buffer->GetNewest());
+    if (offset == 0 && frame != 0) ++restarts;
+    NET::BitStream reference;
+    reference.SetBuffer(model.data() + offset + RawDataState::kSizeWordBytes, 24);
+    recordable.WriteRaw(reference);
+    const KIV::uint32 size = RawDataReplay::SizeWordForBits(reference.GetPosition());
+    RawDataState::WriteSizeWord(model.data() + offset, size);
+
+    recordable.SaveState(*state);
+    ASSERT_EQ(state->GetSize(), size);
+    const KIV::uint8* stored = buffer->GetArena() + offset;
+    EXPECT_EQ(std::vector<KIV::uint8>(stored, stored + size),
+              std::vector<KIV::uint8>(model.begin() + offset, model.begin() + offset + size));
+  }
+  EXPECT_GE(restarts, 3);
 }
 
 TEST(RawDataReplayTest, SampleWrittenAndLoadedBack) {

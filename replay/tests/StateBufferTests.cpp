@@ -169,43 +169,6 @@ TEST(StateBufferTest, ClearEmptiesAndTheNextBlockStartsAtZero) {
   EXPECT_EQ(buffer.GetBlockOffset(buffer.GetNewest()), 0u);
 }
 
-TEST(StateBufferTest, ABlockReadsZerosWhereNothingWasWrittenAndKeepsEarlierBytesAfterARestart) {
-  // The recorders keep the trailing bits of a sample's last byte from the arena, so what a block holds
-  // beyond its written bytes is part of the record. The allocator is handed memory full of ones first
-  // so that an arena left uncleared would show them.
-  constexpr KIV::uint32 kArenaBytes = 60 + 4 * 9 + 20 + 4;
-  void* dirty = MemAllocAligned(kArenaBytes, RawDataStateBuffer::kArenaAlignment);
-  ASSERT_NE(dirty, nullptr);
-  std::memset(dirty, 0xFF, kArenaBytes);
-  MemFree(dirty);
-
-  RawDataState prototype;
-  RawDataStateBuffer buffer(prototype, 8, 60, 20);
-  ASSERT_TRUE(buffer.IsValid());
-  ASSERT_EQ(buffer.GetArenaSize(), kArenaBytes);
-  auto blockBytes = [](const RecordableState* state) {
-    const auto* raw = static_cast<const RawDataState*>(state);
-    return std::vector<KIV::uint8>(raw->GetPayload(), raw->GetData() + raw->GetCapacity());
-  };
-  const std::vector<KIV::uint8> zeros(20, 0);
-  // Blocks of 8 bytes at 0, 8, ... 96 (the limit): each new one reads zeros over its whole capacity.
-  for (int i = 0; i < 13; ++i) {
-    RecordableState* state = nullptr;
-    buffer.Acquire(state, true);
-    ASSERT_NE(state, nullptr);
-    ASSERT_EQ(buffer.GetBlockOffset(buffer.GetNewest()), 8u * static_cast<KIV::uint32>(i));
-    EXPECT_EQ(blockBytes(state), zeros) << "block " << i;
-    FillBlock(state, 8, static_cast<KIV::uint8>(i + 1));
-  }
-  // The next one restarts at offset 0, over the first blocks' size words and payloads, which it keeps.
-  RecordableState* state = nullptr;
-  buffer.Acquire(state, true);
-  ASSERT_NE(state, nullptr);
-  ASSERT_EQ(buffer.GetBlockOffset(buffer.GetNewest()), 0u);
-  const std::vector<KIV::uint8> earlier = {1, 1, 1, 1, 8, 0, 0, 0, 2, 2, 2, 2, 8, 0, 0, 0, 3, 3, 3, 3};
-  EXPECT_EQ(blockBytes(state), earlier);
-}
-
 TEST(RawDataStateTest, EqualBytesAreEqualAndOneByteApartIsNot) {
   alignas(4) KIV::uint8 a[16] = {}, b[16] = {};
   RawDataState sa, sb;
