@@ -45,8 +45,8 @@ bool RawDataState::Read(KIV::InputStream& input) {
     MarkWritten(kSizeWordBytes);
     return false;
   }
-  // A short read leaves bytes it did not reach as they were: those never written are made the zeros
-  // they stand for first.
+  // Bytes of the block never written are made the zeros they stand for before the read, whatever an
+  // input that stops short leaves in them.
   if (size > m_written) std::memset(m_data + m_written, 0, size - m_written);
   MarkWritten(size);
   if (!input.Read(m_data + kSizeWordBytes, size - kSizeWordBytes)) {
