@@ -6,6 +6,7 @@
 // count (0 means 1), 11 reserved words, pixel format (size 32, flags, four-character code, bit
 // count, four masks), four caps words, one reserved word: 128 bytes in all.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -393,10 +394,13 @@ class KIV_API CRenderDevice {
   int m_sceneDepth = 0;
   ITexture* m_targets[kMaxTargets] = {};
   // Targets and texture states hold no references: the caller keeps them while it draws.
-  std::vector<std::vector<ITexture*>> m_savedTargets;
+  std::vector<std::array<ITexture*, kMaxTargets>> m_savedTargets;
   StateTable<uint32> m_states;
   StateTable<ITexture*> m_textureStates;
+  // The saved state sets: the first m_savedStateCount are pushed; the slots above them are kept from
+  // earlier pushes, so a push copies into blocks already made and a pop copies back into the tables'.
   std::vector<std::pair<StateTable<uint32>, StateTable<ITexture*>>> m_savedStates;
+  size_t m_savedStateCount = 0;
   static constexpr int kTransformCount = 8;
   float m_transforms[kTransformCount][16] = {};
   bool m_refuseBuffers = false;

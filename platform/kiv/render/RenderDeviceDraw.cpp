@@ -116,7 +116,8 @@ void CRenderDevice::ResetRenderTargets(int fromIndex) {
 
 void CRenderDevice::PushRenderTargets() {
   std::lock_guard<DeviceLock> lock(m_drawLock);
-  m_savedTargets.emplace_back(m_targets, m_targets + kMaxTargets);
+  std::array<ITexture*, kMaxTargets>& saved = m_savedTargets.emplace_back();
+  std::copy(m_targets, m_targets + kMaxTargets, saved.begin());
   if (LogsKept()) PushCall("PushRenderTargets");
 }
 
@@ -159,17 +160,23 @@ ITexture* CRenderDevice::GetRenderStateTexture(int group, int number) const {
 
 void CRenderDevice::PushRenderStates() {
   std::lock_guard<DeviceLock> lock(m_drawLock);
-  m_savedStates.emplace_back(m_states, m_textureStates);
+  if (m_savedStateCount == m_savedStates.size()) {
+    m_savedStates.emplace_back(m_states, m_textureStates);
+  } else {
+    m_savedStates[m_savedStateCount].first = m_states;
+    m_savedStates[m_savedStateCount].second = m_textureStates;
+  }
+  ++m_savedStateCount;
   if (LogsKept()) PushCall("PushRenderStates");
 }
 
 void CRenderDevice::PopRenderStates() {
   std::lock_guard<DeviceLock> lock(m_drawLock);
   if (LogsKept()) PushCall("PopRenderStates");
-  if (m_savedStates.empty()) return;
-  m_states = std::move(m_savedStates.back().first);
-  m_textureStates = std::move(m_savedStates.back().second);
-  m_savedStates.pop_back();
+  if (m_savedStateCount == 0) return;
+  --m_savedStateCount;
+  m_states = m_savedStates[m_savedStateCount].first;
+  m_textureStates = m_savedStates[m_savedStateCount].second;
 }
 
 void CRenderDevice::SetTransform(int index, const float* matrix) {

@@ -1778,6 +1778,46 @@ TEST(RenderDevice, PushedRenderStatesComeBackWholeAtThePop) {
   map->Release();
 }
 
+// A push after pops saves the set of its own moment, not what an earlier, deeper push saved there.
+TEST(RenderDevice, APushAfterPopsSavesTheStatesOfItsOwnMoment) {
+  KIV::CRenderDevice device;
+  KIV::ITexture* map = NewObject<ITexture2d>("Map", 4, 4, 1, 0);
+  device.SetRenderState(0, 1, 10);
+  device.PushRenderStates();
+  for (int n = 2; n < 12; ++n) device.SetRenderState(0, n, static_cast<uint32>(n));
+  device.SetRenderStateTexture(2, 5, map);
+  device.PushRenderStates();
+  device.PopRenderStates();
+  device.PopRenderStates();
+  device.SetRenderState(0, 20, 20);
+  device.PushRenderStates();
+  device.SetRenderState(0, 21, 21);
+  device.PushRenderStates();
+  device.SetRenderState(0, 1, 99);
+  device.PopRenderStates();
+  EXPECT_EQ(device.GetRenderState(0, 1), 10u);
+  EXPECT_EQ(device.GetRenderState(0, 21), 21u);
+  for (int n = 2; n < 12; ++n) EXPECT_EQ(device.GetRenderState(0, n), 0u) << n;
+  EXPECT_EQ(device.GetRenderStateTexture(2, 5), nullptr);
+  device.PopRenderStates();
+  EXPECT_EQ(device.GetRenderState(0, 20), 20u);
+  EXPECT_EQ(device.GetRenderState(0, 21), 0u);
+  device.PopRenderStates();  // nothing left to pop: the states stay
+  EXPECT_EQ(device.GetRenderState(0, 20), 20u);
+
+  device.SetRenderTarget(0, map);
+  device.PushRenderTargets();
+  device.SetRenderTarget(0, nullptr);
+  device.PushRenderTargets();
+  EXPECT_EQ(device.GetSavedTargetSetCount(), 2);
+  device.PopRenderTargets();
+  EXPECT_EQ(device.GetRenderTarget(0), nullptr);
+  device.PopRenderTargets();
+  EXPECT_EQ(device.GetRenderTarget(0), map);
+  EXPECT_EQ(device.GetSavedTargetSetCount(), 0);
+  map->Release();
+}
+
 TEST(RenderDevice, WithItsLogsOffTheDeviceKeepsItsStateButRecordsNothing) {
   KIV::CRenderDevice device;
   const KIV::VertexElement layout[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0}, KIV::kVertexElementEnd};
