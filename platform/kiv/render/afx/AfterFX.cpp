@@ -18,13 +18,13 @@ void AfterFXBase::Render(CRenderDevice* device, CCamera*, SViewport*, uint32 ind
 }
 
 int AfterFXBase::GetCallCount(const char* operation) const {
-  auto it = m_records.find(operation);
+  auto it = m_records.find(std::string_view(operation));
   return it != m_records.end() ? it->second.count : 0;
 }
 
 const std::vector<float>& AfterFXBase::GetLast(const char* operation) const {
   static const std::vector<float> s_none;
-  auto it = m_records.find(operation);
+  auto it = m_records.find(std::string_view(operation));
   return it != m_records.end() ? it->second.last : s_none;
 }
 
@@ -35,7 +35,10 @@ std::vector<std::string> AfterFXBase::GetOperations() const {
 }
 
 void AfterFXBase::Note(const char* operation, std::initializer_list<float> values) {
-  Record& record = m_records[operation];
+  const std::string_view name(operation);
+  auto it = m_records.find(name);
+  if (it == m_records.end()) it = m_records.emplace(name, Record{}).first;
+  Record& record = it->second;
   ++record.count;
   record.last.assign(values.begin(), values.end());
 }

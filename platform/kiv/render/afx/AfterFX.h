@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -57,7 +58,8 @@ class KIV_API AfterFXBase : public Object {
   };
   uint32 m_kind;
   uint32 m_mode = 0;
-  std::map<std::string, Record> m_records;
+  // Found by the caller's text: a note of a name already kept makes no string.
+  std::map<std::string, Record, std::less<>> m_records;
 };
 
 // Holds a reference to each texture it is given (slot by slot) and drops it on replacement.
