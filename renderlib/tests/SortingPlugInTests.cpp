@@ -2,6 +2,7 @@
 // order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -116,6 +117,37 @@ TEST_F(SortingFixture, TheMaterialSorterLeavesCustomDrawItemsAtTheEnd) {
   }
 }
 
+
+// Items of equal material have no order of their own: the sorter leaves them as the sort of the items
+// by their keys leaves them, for a long list with many ties and for a shorter one after it.
+TEST(MaterialSorter, TiesEndAsTheSortOfTheItemsByTheirKeysLeavesThem) {
+  const char* names[] = {"Mud", "Chrome", "Rubber", "Paint"};
+  std::vector<KIV::CMesh*> meshes;
+  for (int i = 0; i < 4; ++i) {
+    KIV::CMesh* mesh = KIV::CMeshManager::Create((std::string(names[i]) + "Mesh").c_str());
+    KIV::Material* material = KIV::NewObject<KIV::Material>(names[i]);
+    mesh->AddMaterial(material);
+    material->Release();
+    meshes.push_back(mesh);
+  }
+  std::unique_ptr<RenderLib::CSorter> sorter(RenderLib::CSorter::Create(RenderLib::CSortMeshesByMaterial::kClassId));
+  ASSERT_NE(sorter, nullptr);
+  for (const size_t count : {size_t{70}, size_t{23}}) {
+    std::vector<RenderItem> items(count);
+    std::vector<RenderItem*> sorted;
+    for (size_t i = 0; i < count; ++i) {
+      items[i].mesh = meshes[(i * 7 + i / 5) % 4];
+      sorted.push_back(&items[i]);
+    }
+    std::vector<RenderItem*> expected = sorted;
+    std::sort(expected.begin(), expected.end(), [](const RenderItem* a, const RenderItem* b) {
+      return RenderLib::SortMaterialId(a) > RenderLib::SortMaterialId(b);
+    });
+    sorter->Sort(sorted.data(), sorted.data() + sorted.size());
+    EXPECT_EQ(sorted, expected) << count;
+  }
+  for (KIV::CMesh* mesh : meshes) mesh->Release();
+}
 TEST_F(SortingFixture, HiddenAndFilteredObjectsYieldNoItem) {
   Add("a", 1.0f);
   KIV::CObject3d* hidden = Add("hidden", 2.0f);

@@ -81,7 +81,14 @@ void CMaterialRangeSorter::SelectRange(RenderItem**& first, RenderItem**& last) 
 
 void CSortMeshesByMaterial::Sort(RenderItem** first, RenderItem** last) {
   SelectRange(first, last);
-  std::sort(first, last, [](const RenderItem* a, const RenderItem* b) { return SortMaterialId(a) > SortMaterialId(b); });
+  // Each item's key is found once. The sort of (key, item) pairs by the key alone makes the same
+  // comparisons with the same outcomes, and so the same moves, as the sort of the items by their keys:
+  // the items end in the same order.
+  const size_t count = static_cast<size_t>(last - first);
+  m_keyed.resize(count);
+  for (size_t i = 0; i < count; ++i) m_keyed[i] = {SortMaterialId(first[i]), first[i]};
+  std::sort(m_keyed.begin(), m_keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+  for (size_t i = 0; i < count; ++i) first[i] = m_keyed[i].item;
 }
 
 void CSortMeshesByEffect::Sort(RenderItem** first, RenderItem** last) {

@@ -3,6 +3,8 @@
 // order in which the section draws its render items. Made by class identifier through
 // KIV::TRegistry<RenderLib::CSorter, unsigned int>. The sorts are not stable: items with equal keys
 // keep no particular order.
+#include <vector>
+
 #include "kiv/core/Registry.h"
 #include "kiv/core/Types.h"
 
@@ -37,6 +39,15 @@ class CSortMeshesByMaterial : public CMaterialRangeSorter {
   KIV::uint32 GetClassId() const override { return kClassId; }
   // The material's 64-bit identifier, larger first.
   void Sort(RenderItem** first, RenderItem** last) override;
+
+ private:
+  struct Keyed {
+    KIV::uint64 key;
+    RenderItem* item;
+  };
+  // Each sort's items with their keys, kept from one sort to the next (the owner sorts one list at a
+  // time).
+  std::vector<Keyed> m_keyed;
 };
 
 class CSortMeshesByEffect : public CMaterialRangeSorter {
