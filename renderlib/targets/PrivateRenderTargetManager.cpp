@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/engine/Engine.h"
@@ -606,8 +607,7 @@ void PrivateRenderTargetManager::ResetViewportShadowMaps() {
 }
 
 void PrivateRenderTargetManager::BuildTargetSet(int viewport, const RenderTargetNames& names, RenderTargetSet& out) {
-  RenderTargetSet set;
-  set.shading.Reset();
+  RenderTargetSet set;  // its shading data made reset
 
   // Output colour.
   KIV::ITexture* first = nullptr;
@@ -721,9 +721,10 @@ void PrivateRenderTargetManager::BuildTargetSet(int viewport, const RenderTarget
   for (KIV::ITexture* texture : {set.depthStencil, set.inputColour, set.inputDepth, set.shadowMap}) {
     if (texture != nullptr) texture->AddRef();
   }
+  // The set's references go over to `out` as they are: a copy would take each again and the set's
+  // end give it back.
   set.mode = 0;
-  out = set;
-  out.mode = 0;
+  out = std::move(set);
   if (flip) {
     m_iSceneIndex ^= 1;
     m_iSceneIndexFrame = m_iSceneIndex;

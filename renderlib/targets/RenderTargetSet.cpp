@@ -29,6 +29,27 @@ RenderTargetSet& RenderTargetSet::operator=(const RenderTargetSet& other) {
   return *this;
 }
 
+RenderTargetSet& RenderTargetSet::operator=(RenderTargetSet&& other) {
+  if (this == &other) return *this;
+  Release();
+  for (int i = 0; i < kMaxColourTargets; ++i) {
+    colour[i] = other.colour[i];
+    other.colour[i] = nullptr;
+  }
+  depthStencil = other.depthStencil;
+  inputColour = other.inputColour;
+  inputDepth = other.inputDepth;
+  shadowMap = other.shadowMap;
+  other.depthStencil = nullptr;
+  other.inputColour = nullptr;
+  other.inputDepth = nullptr;
+  other.shadowMap = nullptr;
+  shading = other.shading;
+  mode = other.mode;
+  colourCount = other.colourCount;
+  return *this;
+}
+
 void RenderTargetSet::Release() {
   for (KIV::ITexture*& texture : colour) KIV::SafeRelease(texture);
   KIV::SafeRelease(depthStencil);

@@ -81,6 +81,8 @@ class RenderTargetSet {
   ~RenderTargetSet() { Release(); }
   // Counted copy: references on the source's targets first, then its own released.
   RenderTargetSet& operator=(const RenderTargetSet& other);
+  // Its own references released, then the source's taken over; the source is left holding none.
+  RenderTargetSet& operator=(RenderTargetSet&& other);
 
   // Releases the colour targets, then the depth-stencil, the input colour, the input depth and the
   // shadow map, leaving each null.

@@ -269,6 +269,37 @@ TEST_F(RenderTargetManagerTest, SceneTargetsAlternateWhenAPassReadsAndWritesTheS
   }
 }
 
+// A built set holds one reference on each of its targets, and building into a set that holds others
+// gives those back: the counts return to the manager's own when the set goes.
+TEST_F(RenderTargetManagerTest, ABuiltSetHoldsOneReferenceOnEachTarget) {
+  PrivateRenderTargetManager manager;
+  manager.Configure(Params(640, 360));
+  ASSERT_TRUE(manager.CreateTargets(&engine));
+  const int reflection = manager.GetTarget(23)->GetRefCount();
+  const int halo = manager.GetTarget(44)->GetRefCount();
+  const int depth = manager.GetTarget(25)->GetRefCount();
+  {
+    RenderTargetSet set;
+    RenderTargetNames names;
+    names.output = RenderLib::kColorReflection;
+    names.outputDepth = RenderLib::kDepthReflection;
+    manager.BuildTargetSet(0, names, set);
+    EXPECT_EQ(manager.GetTarget(23)->GetRefCount(), reflection + 1);
+    EXPECT_EQ(manager.GetTarget(25)->GetRefCount(), depth + 1);
+    names.output = RenderLib::kColorHalo;
+    names.outputDepth = RenderLib::kDepthNull;
+    names.input = RenderLib::kColorReflection;
+    manager.BuildTargetSet(0, names, set);
+    EXPECT_EQ(set.colour[0], manager.GetTarget(44));
+    EXPECT_EQ(set.inputColour, manager.GetTarget(23));
+    EXPECT_EQ(manager.GetTarget(44)->GetRefCount(), halo + 1);
+    EXPECT_EQ(manager.GetTarget(23)->GetRefCount(), reflection + 1) << "the input's hold replaces the output's";
+    EXPECT_EQ(manager.GetTarget(25)->GetRefCount(), depth);
+  }
+  EXPECT_EQ(manager.GetTarget(23)->GetRefCount(), reflection);
+  EXPECT_EQ(manager.GetTarget(44)->GetRefCount(), halo);
+}
+
 TEST_F(RenderTargetManagerTest, ShadowMapsPerViewportAndTheirGuards) {
   PrivateRenderTargetManager manager;
   manager.Configure(Params(640, 360));
