@@ -380,6 +380,7 @@ class KIV_API CRenderDevice {
       return at != m_entries.end() && at->first == key ? &at->second : nullptr;
     }
     std::map<uint32, V> ToMap() const { return std::map<uint32, V>(m_entries.begin(), m_entries.end()); }
+    void Swap(StateTable& other) { m_entries.swap(other.m_entries); }
 
    private:
     std::vector<std::pair<uint32, V>> m_entries;
@@ -397,8 +398,8 @@ class KIV_API CRenderDevice {
   std::vector<std::array<ITexture*, kMaxTargets>> m_savedTargets;
   StateTable<uint32> m_states;
   StateTable<ITexture*> m_textureStates;
-  // The saved state sets: the first m_savedStateCount are pushed; the slots above them are kept from
-  // earlier pushes, so a push copies into blocks already made and a pop copies back into the tables'.
+  // The saved state sets: the first m_savedStateCount are pushed; the slots above them keep their blocks
+  // from earlier pushes, so a push copies into a block already made and a pop exchanges blocks.
   std::vector<std::pair<StateTable<uint32>, StateTable<ITexture*>>> m_savedStates;
   size_t m_savedStateCount = 0;
   static constexpr int kTransformCount = 8;

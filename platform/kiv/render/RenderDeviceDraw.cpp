@@ -175,8 +175,9 @@ void CRenderDevice::PopRenderStates() {
   if (LogsKept()) PushCall("PopRenderStates");
   if (m_savedStateCount == 0) return;
   --m_savedStateCount;
-  m_states = m_savedStates[m_savedStateCount].first;
-  m_textureStates = m_savedStates[m_savedStateCount].second;
+  // The slot takes the tables' blocks in exchange: the next push into it copies over them.
+  m_states.Swap(m_savedStates[m_savedStateCount].first);
+  m_textureStates.Swap(m_savedStates[m_savedStateCount].second);
 }
 
 void CRenderDevice::SetTransform(int index, const float* matrix) {
