@@ -4,7 +4,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "kiv/files/FileSystem.h"
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/Buffers.h"
 #include "kiv/render/Effect.h"
@@ -103,26 +102,12 @@ void WriteTga(uint32 width, uint32 height, std::vector<uint8>& out) {
 EffectWrapper* CRenderDevice::LoadEffect(const char* path, const SInitEffectParams&) { return EffectWrapper::Load(path); }
 
 ITexture* CRenderDevice::CreateTextureFromFile(const char* path, const char* name, int, int, int, int) {
-  // The device keeps no pixels, so of a file of at most 64 MB only the header is read: the first
-  // kDdsHeaderSize bytes, or the whole file when it is shorter (the header readers refuse it then).
-  if (path == nullptr || path[0] == '\0') return nullptr;
-  GFile* file = KIV::fopen(path, kFileRead);
-  if (file == nullptr) return nullptr;
-  const int64 size = fsize(file);
-  uint8 head[kDdsHeaderSize];
-  size_t read = 0;
-  bool ok = size >= 0 && static_cast<uint64>(size) <= (64u << 20);
-  if (ok) {
-    read = static_cast<uint64>(size) < kDdsHeaderSize ? static_cast<size_t>(size) : kDdsHeaderSize;
-    ok = read == 0 || fread(head, 1, read, file) == read;
-  }
-  fclose(file);
-  if (!ok) return nullptr;
-  static_assert(kTgaHeaderSize <= kDdsHeaderSize, "the head read holds either header");
+  std::vector<uint8> data;
+  if (!ReadWholeFile(path, data, 64u << 20)) return nullptr;
   DdsInfo info;
   const size_t length = std::strlen(path);
   const bool tga = length >= 4 && strcasecmp(path + length - 4, ".tga") == 0;
-  if (!(tga ? ReadTgaHeader(head, read, info) : ReadDdsHeader(head, read, info))) return nullptr;
+  if (!(tga ? ReadTgaHeader(data.data(), data.size(), info) : ReadDdsHeader(data.data(), data.size(), info))) return nullptr;
   ITexture* texture = NewObject<ITexture2d>(name, info.width, info.height, info.levels, info.format);
   if (texture != nullptr) ++m_createdTextures;
   return texture;

@@ -1152,7 +1152,8 @@ TEST_F(SceneArchive, AnEffectsDefinitionCopyIsWhatAFreshLoadOfItsFileMakes) {
   map->Release();
 }
 
-// A texture comes from its file's header alone, however much or little follows it.
+// A texture takes its sizes, levels and format from its file's header; a file too short for its header,
+// or missing, gives none.
 TEST_F(SceneArchive, ATextureFileGivesItsHeadersSizesLevelsAndFormat) {
   const auto bytesOf = [](const std::vector<uint8>& bytes, size_t keep) {
     return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(keep, bytes.size())));
