@@ -8,7 +8,6 @@
 // scope, and on any thread other than the scope's, every read opens and parses its file as before.
 // Each vehicle still makes its own records from the document: only the parsed, unchanged document
 // is shared.
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,10 +56,11 @@ class VehicleSetupFiles {
       Close(own);
       return;
     }
-    const std::lock_guard<std::recursive_mutex> hold(files->m_lock);
     if (!files->Find(path, root)) {
       own = Open(path, root);
-      // A file that does not open is tried again by the next reader, as without the scope.
+      // A missing or damaged file is kept too, with no root: each reader gets the null root (and
+      // makes its own warning) as each got it without the scope. Only a file the manager cannot
+      // even start to open (no manager, a name too long) is tried again by the next reader.
       if (own != nullptr) files->m_documents.push_back(Document{path, own, root});
     }
     read(root);
@@ -82,7 +82,7 @@ class VehicleSetupFiles {
   static void Close(CZL_XmlDoc* doc);
   bool Find(const char* path, CZL_XmlElement*& root) const;
 
-  // Recursive: a record read from one file may read another while it is made.
-  std::recursive_mutex m_lock;
+  // Only the scope's own thread reaches it (the scope is the thread's), so it takes no lock; a record
+  // read from one file may read another while it is made, which adds to the list under the reader.
   std::vector<Document> m_documents;
 };

@@ -157,6 +157,7 @@ TEST_F(ComponentsFileTest, VehiclesSetUpTogetherShareOneParseOfTheFile) {
     }
     EXPECT_EQ(valueRead(), 30) << "the outer scope is back";
     for (int i = 0; i < 2; ++i) EXPECT_EQ(ComponentsManager::Load("missing.xml"), nullptr) << i;
+    EXPECT_EQ(files.GetDocumentCount(), 2) << "the missing file is kept, without a root, for the second reader";
   }
   EXPECT_EQ(valueRead(), 40) << "after the scope the file is read again";
 }
