@@ -244,21 +244,33 @@ TEST_F(BehaviourTest, LodSelectionFollowsEveryHierarchyChangeBetweenUpdates) {
   update({model}, {});
   update({model}, {});
   auto* late = KIV::NewObject<KIV::CLODModel3d>("Late");
-  plain->AddChild(late);
-  SCOPED_TRACE("a model hung under a leaf after the walk");
-  update({model, late}, {});
   auto* leaf = KIV::NewObject<KIV::CLODModel3d>("Leaf");
-  model->AddChild(leaf);
-  leaf->Release();
-  update({model, late, leaf}, {});
-  late->Detach();  // our reference keeps it
-  SCOPED_TRACE("a detached model");
-  update({model, leaf}, {late});
-  plain->AddChild(late);
-  update({model, late, leaf}, {});
-  model->RemoveAllChildren();
-  SCOPED_TRACE("every child dropped");
-  update({model}, {late});
+  {
+    SCOPED_TRACE("a model hung under a leaf after the walk");
+    plain->AddChild(late);
+    update({model, late}, {});
+    model->AddChild(leaf);
+    leaf->Release();
+    update({model, late, leaf}, {});
+  }
+  {
+    SCOPED_TRACE("a detached model");
+    late->Detach();  // our reference keeps it
+    update({model, leaf}, {late});
+    plain->AddChild(late);
+    update({model, late, leaf}, {});
+  }
+  {
+    SCOPED_TRACE("every child dropped");
+    // The children are held here, so that only the drop itself, not a child's destruction, tells of
+    // the change.
+    plain->AddRef();
+    leaf->AddRef();
+    model->RemoveAllChildren();
+    update({model}, {late, leaf});
+    leaf->Release();
+    plain->Release();
+  }
   late->Release();
 }
 

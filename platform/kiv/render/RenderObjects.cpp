@@ -113,14 +113,14 @@ void CObject3d::MarkChanged() { m_changeStamp = g_lastChangeStamp.fetch_add(1, s
 uint64 HierarchyStamp() { return g_lastHierarchyStamp.load(std::memory_order_acquire); }
 
 CObject3d::~CObject3d() {
-  const bool hadChildren = !m_children.empty();
   for (CObject3d* child : m_children) {
     child->m_parent = nullptr;
     child->MarkChanged();
     child->Release();
   }
   m_children.clear();
-  if (hadChildren) Relinked();
+  // Even a leaf: a walk kept over the hierarchy may hold this address, which a new object can take.
+  Relinked();
   SafeRelease(m_mesh);
   SafeRelease(m_userData);
   for (Controller* controller : m_controllers) {
