@@ -2,7 +2,9 @@
 // jump lists, play-element creation and its state stream.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -398,12 +400,51 @@ TEST(PlayManagerElements, CreatedPerVehicleFromTheGlobalAndTheRaceLists) {
 
 // ---- the current manager
 
+// A thread that lives through a whole test and answers GetCurrent when asked, so that what it kept
+// from one question must follow the changes made on the test's thread before the next.
+class CurrentAsker {
+ public:
+  CurrentAsker() : m_thread([this] { Run(); }) {}
+  ~CurrentAsker() {
+    {
+      const std::lock_guard<std::mutex> hold(m_lock);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  CZL_PlayManager* Ask() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    ++m_asked;
+    m_wake.notify_all();
+    m_wake.wait(hold, [this] { return m_answered == m_asked; });
+    return m_seen;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+      m_wake.wait(hold, [this] { return m_stop || m_asked > m_answered; });
+      if (m_stop) return;
+      m_seen = CZL_PlayManager::GetCurrent();
+      ++m_answered;
+      m_wake.notify_all();
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  int m_asked = 0;
+  int m_answered = 0;
+  bool m_stop = false;
+  CZL_PlayManager* m_seen = nullptr;
+  std::thread m_thread;  // last: it starts once the rest is made
+};
+
 TEST(PlayManagerCurrent, FollowsTheRegistryOnEveryThread) {
-  auto onOtherThread = [] {
-    CZL_PlayManager* seen = nullptr;
-    std::thread([&] { seen = CZL_PlayManager::GetCurrent(); }).join();
-    return seen;
-  };
+  CurrentAsker asker;
+  auto onOtherThread = [&asker] { return asker.Ask(); };
   auto first = std::make_unique<CZL_PlayManager>();
   EXPECT_EQ(CZL_PlayManager::GetCurrent(), first.get());
   EXPECT_EQ(CZL_PlayManager::GetCurrent(), first.get());  // asked again with no change between
@@ -426,9 +467,11 @@ TEST(PlayManagerCurrent, FollowsTheRegistryOnEveryThread) {
   ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("playmanager_tests.Other", &other, nullptr));
   EXPECT_EQ(CZL_PlayManager::GetCurrent(), first.get());
   EXPECT_TRUE(KIV::MetadataRegistry::RemoveEntry("playmanager_tests.Other"));
+  EXPECT_EQ(onOtherThread(), first.get());
 
   first.reset();
   EXPECT_EQ(CZL_PlayManager::GetCurrent(), nullptr);
+  EXPECT_EQ(onOtherThread(), nullptr);
 }
 
 }  // namespace playmanager_tests
