@@ -34,21 +34,21 @@ float FolLengthSquared(const V3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; 
 // The samples the jump test tries, as offsets from the current one, in the order it tries them.
 constexpr int kJumpOffsets[6] = {-30, -15, -7, 7, 15, 30};
 
+// Sample `at` + `offset` of a spline longer than the widest offset, wrapped once either way.
+[[gnu::always_inline]] inline int WrapJump(int at, int offset, int count) {
+  const int index = at + offset;
+  if (index < 0) return index + count;
+  if (index >= count) return index - count;
+  return index;
+}
+
 // Whether one of the jump test's candidates around sample `at` of a spline of more than 30 samples
 // lies nearer to the point than `best`, each distance the test's own (dx * dx + dy * dy) + dz * dz.
 // While none does the test moves nothing, so it need not walk them one by one.
 bool AnyJumpNearer(const CZL_SplineInfo* samples, int count, int at, const V3& point, float best) {
   const CZL_SplineInfo* candidates[6];
 #pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) {
-    int index = at + kJumpOffsets[k];
-    if (index < 0) {
-      index += count;
-    } else if (index >= count) {
-      index -= count;
-    }
-    candidates[k] = samples + index;
-  }
+  for (int k = 0; k < 6; ++k) candidates[k] = samples + WrapJump(at, kJumpOffsets[k], count);
 #ifdef ZEPH_FOLLOWER_SSE
   // A lane per candidate. Each point is loaded with the float after it (the sample's next field),
   // whose lane is dropped by the transposes.
@@ -222,15 +222,11 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
     for (int offset : kJumpOffsets) {
       // GetSampleWrapped's index, wrapped whether the spline is closed or not; on a spline longer
       // than the widest offset one wrap is enough.
-      int index = at + offset;
+      int index;
       if (count > 30) {
-        if (index < 0) {
-          index += count;
-        } else if (index >= count) {
-          index -= count;
-        }
+        index = WrapJump(at, offset, count);
       } else {
-        index %= count;
+        index = (at + offset) % count;
         if (index < 0) index += count;
       }
       const CZL_SplineInfo* candidate = spline.Sample + index;
