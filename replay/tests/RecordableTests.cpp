@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "genericlib/CObjectId.h"
-#include "genericlib/MemoryHelpers.h"
 #include "kiv/meta/Class.h"
 #include "net/BitStream.h"
 #include "replay/RecordableState.h"
@@ -59,20 +58,18 @@ TEST(RawDataReplayTest, SizeWordCountsTheWholeBytesOfThePayloadBits) {
 TEST(RawDataReplayTest, SamplesAreTheRecordsWrittenOverAnArenaThatStartedAsZeros) {
   // A sample's last byte keeps the rest of what its block held there, so its bytes depend on the
   // arena's past: they must be the records written one after another over an arena of zeros, though
-  // the arena is not cleared past its first block. The allocator is handed memory full of ones first,
-  // and the records' lengths vary so that their last bytes land anywhere, on the first pass over the
-  // arena and after each restart at offset 0.
+  // the arena is not cleared past its first block. Everything past that block is made ones, as
+  // memory the allocator hands back may be, and the records' lengths vary so that their last bytes
+  // land anywhere, on the first pass over the arena and after each restart at offset 0.
   PoseReplay recordable(300, 24, 1);
   constexpr KIV::uint32 kCapacity = 6;
-  constexpr KIV::uint32 kArenaBytes = 300 + 4 * (kCapacity + 1) + 24 + 4;
-  void* dirty = MemAllocAligned(kArenaBytes, RawDataStateBuffer::kArenaAlignment);
-  ASSERT_NE(dirty, nullptr);
-  std::memset(dirty, 0xFF, kArenaBytes);
-  MemFree(dirty);
+  constexpr KIV::uint32 kBlockBytes = 24 + RawDataState::kSizeWordBytes;
+  constexpr KIV::uint32 kArenaBytes = 300 + 4 * (kCapacity + 1) + kBlockBytes;
   BufferOwner owner(recordable.CreateStateBuffer(kCapacity));
   auto* buffer = dynamic_cast<RawDataStateBuffer*>(owner.buffer);
   ASSERT_NE(buffer, nullptr);
   ASSERT_EQ(buffer->GetArenaSize(), kArenaBytes);
+  std::memset(const_cast<KIV::uint8*>(buffer->GetArena()) + kBlockBytes, 0xFF, kArenaBytes - kBlockBytes);
 
   std::vector<KIV::uint8> model(kArenaBytes, 0);
   int restarts = 0;

@@ -226,6 +226,37 @@ TEST(RawDataStateTest, ReadRefusesSizeWordsOutsideTheBlock) {
   }
 }
 
+// A block read over bytes never written: what the input does not give before it stops short is zeros,
+// not what the memory held, and nothing past the block's size is touched.
+TEST(StateBufferTest, AReadOverUnwrittenBytesLeavesZerosWhereTheInputStopsShort) {
+  // An input that gives what it holds and leaves the rest of a read that goes past it untouched.
+  class ShortInput : public KIV::InputStream {
+   public:
+    bool Read(void* buffer, size_t size) override {
+      const size_t given = size < m_bytes.size() - m_position ? size : m_bytes.size() - m_position;
+      std::memcpy(buffer, m_bytes.data() + m_position, given);
+      m_position += given;
+      return given == size;
+    }
+    bool IsOk() const override { return m_position < m_bytes.size(); }
+
+   private:
+    std::vector<KIV::uint8> m_bytes{9, 0, 0, 0, 1, 2};  // a block of 9 bytes, two of its five given
+    size_t m_position = 0;
+  } input;
+  KIV::uint8 memory[12];
+  std::memset(memory, 0xAB, sizeof(memory));
+  RawDataState state;
+  state.SetData(memory, 12, 4);  // only its size word written before
+  EXPECT_FALSE(state.Read(input));
+  EXPECT_EQ(state.GetSize(), 4u);
+  for (int i = 4; i < 9; ++i) {
+    EXPECT_TRUE(memory[i] == 0 || (i < 6 && memory[i] == i - 3)) << i << ": " << int(memory[i]);
+  }
+  for (int i = 9; i < 12; ++i) EXPECT_EQ(memory[i], 0xAB) << i;
+  EXPECT_EQ(state.GetWritten(), 9u);
+}
+
 TEST(StateBufferTest, RecordingPlaybackClearAndRemoveAllocateNothing) {
   RawDataState prototype;
   RawDataStateBuffer buffer(prototype, 50, 4000, 64);
