@@ -18,6 +18,23 @@ RenderTargetSet& RenderTargetSet::operator=(const RenderTargetSet& other) {
   Hold(other.inputDepth);
   Hold(other.shadowMap);
   Release();
+  CopyFields(other);
+  return *this;
+}
+
+RenderTargetSet& RenderTargetSet::operator=(RenderTargetSet&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  CopyFields(other);
+  for (KIV::ITexture*& texture : other.colour) texture = nullptr;
+  other.depthStencil = nullptr;
+  other.inputColour = nullptr;
+  other.inputDepth = nullptr;
+  other.shadowMap = nullptr;
+  return *this;
+}
+
+void RenderTargetSet::CopyFields(const RenderTargetSet& other) {
   for (int i = 0; i < kMaxColourTargets; ++i) colour[i] = other.colour[i];
   depthStencil = other.depthStencil;
   inputColour = other.inputColour;
@@ -26,28 +43,6 @@ RenderTargetSet& RenderTargetSet::operator=(const RenderTargetSet& other) {
   shading = other.shading;
   mode = other.mode;
   colourCount = other.colourCount;
-  return *this;
-}
-
-RenderTargetSet& RenderTargetSet::operator=(RenderTargetSet&& other) {
-  if (this == &other) return *this;
-  Release();
-  for (int i = 0; i < kMaxColourTargets; ++i) {
-    colour[i] = other.colour[i];
-    other.colour[i] = nullptr;
-  }
-  depthStencil = other.depthStencil;
-  inputColour = other.inputColour;
-  inputDepth = other.inputDepth;
-  shadowMap = other.shadowMap;
-  other.depthStencil = nullptr;
-  other.inputColour = nullptr;
-  other.inputDepth = nullptr;
-  other.shadowMap = nullptr;
-  shading = other.shading;
-  mode = other.mode;
-  colourCount = other.colourCount;
-  return *this;
 }
 
 void RenderTargetSet::Release() {

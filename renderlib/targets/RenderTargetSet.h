@@ -82,7 +82,7 @@ class RenderTargetSet {
   // Counted copy: references on the source's targets first, then its own released.
   RenderTargetSet& operator=(const RenderTargetSet& other);
   // Its own references released, then the source's taken over; the source is left holding none.
-  RenderTargetSet& operator=(RenderTargetSet&& other);
+  RenderTargetSet& operator=(RenderTargetSet&& other) noexcept;
 
   // Releases the colour targets, then the depth-stencil, the input colour, the input depth and the
   // shadow map, leaving each null.
@@ -98,6 +98,10 @@ class RenderTargetSet {
   KIV::ShadowmapShadingData shading;
   KIV::int32 mode = 3;
   KIV::int32 colourCount = 0;
+
+ private:
+  // Every field of `other` into this one, the references as they are (no count taken or given).
+  void CopyFields(const RenderTargetSet& other);
 };
 
 }  // namespace RenderLib
