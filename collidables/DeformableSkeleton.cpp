@@ -12,6 +12,7 @@
 #include "kiv/files/FileSystem.h"
 #include "kiv/meta/Enum.h"
 #include "net/BitStream.h"
+#include "vehicle/VehicleSetupFiles.h"
 
 namespace PhysicsAnimators {
 
@@ -181,7 +182,8 @@ const DeformableSkeleton::Settings& DeformableSkeleton::Active() const {
 bool DeformableSkeleton::Load(const char* path, float offsetA, float offsetB, int maxPoints) {
   const char* name = path != nullptr ? path : "";
   std::vector<unsigned char> bytes;
-  if (path == nullptr || !ReadWholeFile(path, bytes)) {
+  // While the vehicles are set up together, the bytes are the ones read for the first of them.
+  if (path == nullptr || !VehicleSetupFiles::ReadBytes(path, bytes, ReadWholeFile)) {
     g_skeletonLog.Error("%s: the skeleton file cannot be opened", name);
     return false;
   }

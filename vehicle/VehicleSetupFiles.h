@@ -1,7 +1,7 @@
 #pragma once
 // The settings files that every vehicle of a race reads alike (its components, control zones,
-// damage and highlight detectors), each opened and parsed once while the vehicle manager sets the
-// vehicles up.
+// damage and highlight detectors, and the bytes of its deformable skeleton), each opened and parsed
+// or read once while the vehicle manager sets the vehicles up.
 //
 // The manager keeps a VehicleSetupFiles for the length of a set-up call and opens a Scope on it; the
 // readers below then take the document parsed by the first vehicle that asked for it. Outside a
@@ -9,6 +9,7 @@
 // Each vehicle still makes its own records from the document: only the parsed, unchanged document
 // is shared.
 #include <string>
+#include <utility>
 #include <vector>
 
 class CZL_XmlDoc;
@@ -66,14 +67,40 @@ class VehicleSetupFiles {
     read(root);
   }
 
+  // Gives read(path, bytes), which adds the whole file to `bytes` or answers false. In a scope, the
+  // bytes of a file read before on it are added instead of read again; a file that does not read is
+  // tried again by the next reader, as without the scope.
+  template <class Read>
+  static bool ReadBytes(const char* path, std::vector<unsigned char>& bytes, Read&& read) {
+    VehicleSetupFiles* files = Current();
+    if (files == nullptr || path == nullptr) return read(path, bytes);
+    for (const File& file : files->m_files) {
+      if (file.path == path) {
+        bytes.insert(bytes.end(), file.bytes.begin(), file.bytes.end());
+        return true;
+      }
+    }
+    std::vector<unsigned char> fresh;
+    const bool ok = read(path, fresh);
+    bytes.insert(bytes.end(), fresh.begin(), fresh.end());
+    if (ok) files->m_files.push_back(File{path, std::move(fresh)});
+    return ok;
+  }
+
   // How many files it holds open, for the tests.
   int GetDocumentCount() const { return static_cast<int>(m_documents.size()); }
+  // How many files' bytes it keeps, for the tests.
+  int GetFileCount() const { return static_cast<int>(m_files.size()); }
 
  private:
   struct Document {
     std::string path;
     CZL_XmlDoc* doc;
     CZL_XmlElement* root;  // null when the document did not parse
+  };
+  struct File {
+    std::string path;
+    std::vector<unsigned char> bytes;
   };
 
   static VehicleSetupFiles* Current();
@@ -85,4 +112,5 @@ class VehicleSetupFiles {
   // Only the scope's own thread reaches it (the scope is the thread's), so it takes no lock; a record
   // read from one file may read another while it is made, which adds to the list under the reader.
   std::vector<Document> m_documents;
+  std::vector<File> m_files;
 };

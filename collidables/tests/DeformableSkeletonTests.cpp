@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collidables/DeformableSkeleton.h"
@@ -16,6 +17,7 @@
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/Property.h"
 #include "net/BitStream.h"
+#include "vehicle/VehicleSetupFiles.h"
 
 namespace {
 
@@ -126,6 +128,35 @@ TEST_F(DeformableSkeletonTest, RefusesBrokenFilesAndKeepsTheSkeletonItHad) {
   EXPECT_EQ(missing.Loaded, 0);
   DeformableSkeleton exactly(KIV::TString<char>(Write("256.skl", SkeletonBytes::Of(std::vector<FilePoint>(256, {0, 0, 0, 1, 1}), {}).bytes).c_str()), 0, 0);
   EXPECT_EQ(exactly.Points.Count(), 256);
+}
+
+TEST_F(DeformableSkeletonTest, VehiclesSetUpTogetherShareTheBytesOfOneRead) {
+  const std::string path = Write("bike.skl", SkeletonBytes::Of({{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}}, {{0, 1}}).bytes);
+  const std::string missing = m_root + "/none.skl";
+  auto points = [](const std::string& file, float offsetA) {
+    DeformableSkeleton skeleton;
+    return skeleton.Load(file.c_str(), offsetA, 0.0f) ? skeleton.Points.Count() : -1;
+  };
+  {
+    VehicleSetupFiles files;
+    const VehicleSetupFiles::Scope scope(files);
+    DeformableSkeleton first;
+    ASSERT_TRUE(first.Load(path.c_str(), 0.5f, 0.0f));
+    Write("bike.skl", SkeletonBytes::Of({{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}, {2, 0, 0, 1, 1}}, {}).bytes);
+    DeformableSkeleton second;
+    ASSERT_TRUE(second.Load(path.c_str(), 2.0f, 0.0f));
+    EXPECT_EQ(second.Points.Count(), 2) << "the scope's bytes";
+    EXPECT_FLOAT_EQ(second.BasePoints[1].y, -2.0f) << "each load applies its own offsets";
+    EXPECT_FLOAT_EQ(first.BasePoints[1].y, -0.5f);
+    int other = 0;
+    std::thread([&] { other = points(path, 0.0f); }).join();
+    EXPECT_EQ(other, 3) << "another thread reads the file itself";
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(points(missing, 0.0f), -1) << i;
+    EXPECT_EQ(files.GetFileCount(), 1) << "a file that does not open is not kept";
+    Write("none.skl", SkeletonBytes::Of({{0, 0, 0, 1, 1}}, {}).bytes);
+    EXPECT_EQ(points(missing, 0.0f), 1) << "and is tried again";
+  }
+  EXPECT_EQ(points(path, 0.0f), 3) << "after the scope the file is read again";
 }
 
 TEST_F(DeformableSkeletonTest, AGrowingDentChangesNothingAtOnceAndRetiresAfterItsDuration) {
