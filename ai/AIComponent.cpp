@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "ai/AIConfig.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -345,6 +346,9 @@ struct CZL_AIComponent::TyreGripMemo {
 
 namespace {
 
+// A table entry the speed plan has not set yet.
+constexpr KIV::uint32 kUnsetBits = std::bit_cast<KIV::uint32>(-1.0f);
+
 // Lifts the sample onto the terrain under it; the answer is the terrain's normal there, straight up
 // where no terrain answers.
 GVector3 FollowTerrain(CollisionLib::TerrainFollower* follower, CZL_SplineInfo& sample) {
@@ -403,11 +407,12 @@ CZL_AIComponent::SampleGrip CZL_AIComponent::GripAt(const CZL_SplineInfo& sample
                     {along * m->DecModifier, along * m->WetDecModifier}};
 }
 
-void CZL_AIComponent::StoreCornerSpeeds(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, int index,
-                                        float normalY, const SampleGrip& grip, float gravity,
-                                        const AI_Parameters* params, SpeedTable& table) const {
-  float speed = -1.0f, maxSpeed = -1.0f;
-  GetSampleSpeedOverride(spline, sample, speed, maxSpeed);
+void CZL_AIComponent::StoreCornerSpeeds(const CZL_SplineInfo& sample, int index, const SplineGround::Corner& corner,
+                                        const SampleGrip& grip, float gravity, const AI_Parameters* params,
+                                        SpeedTable& table) const {
+  const float speed = corner.speed;
+  const float normalY = corner.normalY;
+  float maxSpeed = corner.maxSpeed;
   if (maxSpeed < 0.0f) maxSpeed = kStraightCap;
   const float normalLimit = params != nullptr ? params->NormalLimit : 0.0f;
   for (int row = 0; row < 2; ++row) {
@@ -432,8 +437,8 @@ float CZL_AIComponent::BrakingDeceleration(const AI_Parameters* params) const {
   return minDec + (maxDec - minDec) * braking;
 }
 
-void CZL_AIComponent::LimitSpeedsByBraking(const CZL_SampledSpline& spline,
-                                           const KIV::CGrowableArray<SampleGrip>& grips, float a, SpeedTable& table) {
+void CZL_AIComponent::LimitSpeedsByBraking(const CZL_SampledSpline& spline, const float* brake, float a,
+                                           SpeedTable& table) {
   const int n = spline.SampleCount;
   for (int i = std::min(n, table.count) - 1; i >= 0; --i) {
     int next = i + 1;
@@ -445,7 +450,7 @@ void CZL_AIComponent::LimitSpeedsByBraking(const CZL_SampledSpline& spline,
     const float d = std::sqrt(Dot(d3, d3));
     for (int row = 0; row < 2; ++row) {
       const float vNext = table.Row(row)[next];
-      const float vmax = std::sqrt(std::max(grips[i].brake[row] * 2.0f * a * d + vNext * vNext, 0.0f));
+      const float vmax = std::sqrt(std::max(brake[2 * i + row] * 2.0f * a * d + vNext * vNext, 0.0f));
       if (table.Row(row)[i] > vmax) table.Row(row)[i] = vmax;
     }
   }
@@ -484,10 +489,12 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   const float gravity = physics != nullptr ? physics->GetGravity() : 9.81f;
   const Track_AIConfig* track = params != nullptr ? params->TrackAIConfig : nullptr;
 
-  // Forward: every sample onto the terrain, its curve and grip, and its speed through the corner.
+  // Forward: every sample onto the terrain and its curve, and what its corner speed is made of
+  // there: the speed override is asked as each sample is lifted, the others before it already lifted.
   SpeedTable* const* tableFound = m_SpeedTables.Find(splineId);
-  KIV::CGrowableArray<SampleGrip> grips;
-  TyreGripMemo tyreGrip;
+  SpeedTable* table = tableFound != nullptr ? *tableFound : nullptr;
+  std::vector<SplineGround::Corner> corners;
+  if (table != nullptr) corners.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
     CZL_SplineInfo& sample = spline.Sample[i];
     GVector3 normal;
@@ -507,16 +514,95 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
       }
     }
     sample.Reserved = normal;
-    grips.PushBack(GripAt(sample, physics, material, track, gravity, tyreGrip));
-    if (tableFound == nullptr) continue;
-    StoreCornerSpeeds(spline, sample, i, normal.y, grips[i], gravity, params, **tableFound);
+    if (table == nullptr) continue;
+    SplineGround::Corner& corner = corners[size_t(i)];
+    corner = SplineGround::Corner{material, -1.0f, -1.0f, sample.EndDistance, sample.InvRadius, normal.y, 0u};
+    GetSampleSpeedOverride(spline, sample, corner.speed, corner.maxSpeed);
   }
   delete follower;  // terrains make their followers with new
-  if (tableFound == nullptr) return;
+  if (table == nullptr) return;
+
+  // The grip and corner speed of each sample, or those of a rider before with the same inputs.
+  const size_t values = size_t(table->count) * 2;
+  bool fresh = walk != nullptr && table->count == n;
+  for (size_t v = 0; fresh && v < values; ++v) fresh = std::bit_cast<KIV::uint32>(table->values[v]) == kUnsetBits;
+  SplineGround::Plan key{&spline,
+                         m_pTerrain,
+                         &typeid(*this),
+                         params,
+                         track,
+                         physics != nullptr,
+                         std::bit_cast<KIV::uint32>(gravity),
+                         params != nullptr ? std::bit_cast<KIV::uint32>(params->NormalLimit) : 0u,
+                         params != nullptr ? std::bit_cast<KIV::uint32>(params->FakePendenceInvRadius) : 0u,
+                         {},
+                         {},
+                         {},
+                         {}};
+  const SplineGround::Plan* known = nullptr;
+  if (fresh) {
+    for (const SplineGround::Plan& plan : m_pSplineGround->plans) {
+      if (SamePlanInputs(plan, key, corners, physics)) {
+        known = &plan;
+        break;
+      }
+    }
+  }
+  std::vector<float> brake;
+  const float* brakes = nullptr;
+  if (known != nullptr) {
+    std::copy(known->rows.begin(), known->rows.end(), table->values);
+    brakes = known->brake.data();
+  } else {
+    brake.resize(size_t(n) * 2);
+    TyreGripMemo tyreGrip;
+    for (int i = 0; i < n; ++i) {
+      const CollisionLib::Material* before = tyreGrip.material;
+      const SampleGrip grip = GripAt(spline.Sample[i], physics, corners[size_t(i)].material, track, gravity, tyreGrip);
+      if (fresh && tyreGrip.material != before) {
+        SplineGround::TyreGrip asked{tyreGrip.material, {}};
+        std::copy(tyreGrip.grip, tyreGrip.grip + 4, asked.grip);
+        key.tyres.push_back(asked);
+      }
+      StoreCornerSpeeds(spline.Sample[i], i, corners[size_t(i)], grip, gravity, params, *table);
+      brake[size_t(i) * 2] = grip.brake[0];
+      brake[size_t(i) * 2 + 1] = grip.brake[1];
+    }
+    brakes = brake.data();
+    if (fresh) {
+      key.corners = std::move(corners);
+      key.rows.assign(table->values, table->values + values);
+      key.brake = brake;
+      m_pSplineGround->plans.push_back(std::move(key));
+    }
+  }
   // Backward: no sample faster than the rider can brake down from to the next one's speed.
-  SpeedTable& table = **tableFound;
-  LimitSpeedsByBraking(spline, grips, BrakingDeceleration(params), table);
-  table.computed = 1;
+  LimitSpeedsByBraking(spline, brakes, BrakingDeceleration(params), *table);
+  table->computed = 1;
+}
+
+bool CZL_AIComponent::SamePlanInputs(const SplineGround::Plan& plan, const SplineGround::Plan& key,
+                                     const std::vector<SplineGround::Corner>& corners,
+                                     const CZL_PhysicsComponent* physics) {
+  if (plan.spline != key.spline || plan.terrain != key.terrain || *plan.kind != *key.kind || plan.params != key.params ||
+      plan.track != key.track || plan.hasPhysics != key.hasPhysics || plan.gravity != key.gravity ||
+      plan.normalLimit != key.normalLimit || plan.fakeInvRadius != key.fakeInvRadius ||
+      plan.corners.size() != corners.size()) {
+    return false;
+  }
+  static_assert(sizeof(SplineGround::Corner) == sizeof(void*) + 6 * sizeof(float), "a record without padding");
+  if (!corners.empty() &&
+      std::memcmp(plan.corners.data(), corners.data(), corners.size() * sizeof(SplineGround::Corner)) != 0) {
+    return false;
+  }
+  // The plan asked the tyres only where a sample's material changed: the same questions give the
+  // same answers to a rider whose tyres grip each of those materials as the plan's did.
+  for (const SplineGround::TyreGrip& asked : plan.tyres) {
+    float grip[4];
+    physics->GetTyreGripOnTerrain(grip, asked.material->id);
+    if (std::memcmp(grip, asked.grip, sizeof grip) != 0) return false;
+  }
+  return true;
 }
 
 float CZL_AIComponent::CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const {

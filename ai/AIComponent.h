@@ -7,6 +7,7 @@
 //
 // Main thread only; the splines, the spline network, the race and the parameter record are borrowed.
 #include <optional>
+#include <typeinfo>
 #include <vector>
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/EventRegistry.h"
@@ -309,6 +310,37 @@ class CZL_AIComponent : public GameObjectComponent {
       std::vector<Sample> samples;
     };
     std::vector<Walk> walks;
+    // What the corner speeds read of one sample once it lies on the terrain: compared bit for bit.
+    struct Corner {
+      const CollisionLib::Material* material;
+      float speed, maxSpeed;  // the rider's speed override there, -1 where it sets none
+      float endDistance, invRadius, normalY;
+      KIV::uint32 zero;  // no padding in a compared record
+    };
+    // The tyres' grip on one material, as the corner speeds asked for it.
+    struct TyreGrip {
+      const CollisionLib::Material* material;
+      float grip[4];
+    };
+    // A spline's speed plan before its braking pass, from a fresh table: the corner speeds of both
+    // rows and the braking grip of every sample. A rider whose every input has the same bits (the
+    // kind of rider, his gravity, parameters and track, his tyres' grip on each material the plan
+    // met, and every sample's record) takes the rows and grips instead of working them out again;
+    // the braking pass, which goes by his own braking skill and the lifted points, stays his.
+    struct Plan {
+      const CZL_SampledSpline* spline;
+      const CollisionLib::Terrain* terrain;
+      const std::type_info* kind;
+      const void* params;
+      const void* track;
+      bool hasPhysics;
+      KIV::uint32 gravity, normalLimit, fakeInvRadius;
+      std::vector<TyreGrip> tyres;
+      std::vector<Corner> corners;
+      std::vector<float> rows;   // the table's values, both rows
+      std::vector<float> brake;  // two per sample, dry and wet
+    };
+    std::vector<Plan> plans;
   };
   // Shared walks for the splines prepared until it is set back to null (not owned).
   void ShareSplineGround(SplineGround* ground) { m_pSplineGround = ground; }
@@ -440,11 +472,15 @@ class CZL_AIComponent : public GameObjectComponent {
                            const CollisionLib::Material* material, const Track_AIConfig* track, float gravity,
                            TyreGripMemo& memo);
   // Both rows of the sample's entry lowered to the speed its corner allows with that grip.
-  void StoreCornerSpeeds(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, int index, float normalY,
+  // corner: the sample's record, its speed override asked when the sample was lifted.
+  void StoreCornerSpeeds(const CZL_SplineInfo& sample, int index, const SplineGround::Corner& corner,
                          const SampleGrip& grip, float gravity, const AI_Parameters* params, SpeedTable& table) const;
   // The rider's braking deceleration multiplier, from the braking skill between the parameters' bounds.
   float BrakingDeceleration(const AI_Parameters* params) const;
   // From the last sample back, each entry lowered to what braking at a reaches the next sample's speed.
-  static void LimitSpeedsByBraking(const CZL_SampledSpline& spline, const KIV::CGrowableArray<SampleGrip>& grips,
-                                   float a, SpeedTable& table);
+  // Whether a plan was made from the inputs of key, corners and the vehicle's tyres, bit for bit.
+  static bool SamePlanInputs(const SplineGround::Plan& plan, const SplineGround::Plan& key,
+                             const std::vector<SplineGround::Corner>& corners, const CZL_PhysicsComponent* physics);
+  // brake: the braking grip of each sample, dry and wet.
+  static void LimitSpeedsByBraking(const CZL_SampledSpline& spline, const float* brake, float a, SpeedTable& table);
 };

@@ -75,6 +75,16 @@ class TestAI : public CZL_AIComponent {
   int humanCalls = 0, aiCalls = 0, ghostCalls = 0;
 };
 
+// A rider whose speed override caps every sample of every spline.
+class CappedAI : public TestAI {
+ public:
+  explicit CappedAI(float limit) : cap(limit) {}
+  void GetSampleSpeedOverride(const CZL_SampledSpline&, const CZL_SplineInfo&, float&, float& maxSpeed) const override {
+    maxSpeed = cap;
+  }
+  float cap;
+};
+
 class AIComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,7 +211,8 @@ TEST_F(AIComponentTest, SpeedTablesStartUnsetAndTheProfileOnlyLowersThem) {
 
 // Riders set up together walk the terrain along a spline once: the riders after the first read the
 // walk back and end with the heights, normals, curvatures and speed plan of their own walks,
-// and a rider on another terrain walks his own.
+// and a rider on another terrain walks his own. A rider whose every input to the corner speeds has
+// the same bits as one before takes that one's plan; one differing in a single bit makes his own.
 TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
   terraintest::ResetCatalogue();
   // Ground with a height (a track value) everywhere but a few cells the loop's first turn crosses.
@@ -229,7 +240,8 @@ TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
   }
   CZL_SampledSpline& shared = *m_splines[0];
   CZL_SampledSpline& own = *m_splines[1];
-  auto prepare = [&](TestAI& ai, CZL_SampledSpline& spline, CZL_AdjMap& terrain, CZL_AIComponent::SplineGround* ground) {
+  auto prepare = [&](TestAI& ai, CZL_SampledSpline& spline, CZL_AdjMap& terrain,
+                     CZL_AIComponent::SplineGround* ground) {
     ai.SetOwner(&m_vehicle);
     ai.m_poAIParams = m_params;
     ai.SetTerrain(&terrain);
@@ -268,6 +280,41 @@ TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
   prepare(second, shared, hills, &ground);
   prepare(ownSecond, own, hills, nullptr);
   expectSame(second, ownSecond, shared, own);
+  EXPECT_EQ(ground.plans.size(), 1u) << "the second rider takes the first one's plan";
+
+  // One bit apart, in a parameter, a speed override or the kind of rider: a plan of his own each.
+  const float normalLimit = m_params->NormalLimit;
+  m_params->NormalLimit = std::nextafter(normalLimit, 1.0f);
+  TestAI nudged, ownNudged;
+  prepare(nudged, shared, hills, &ground);
+  prepare(ownNudged, own, hills, nullptr);
+  expectSame(nudged, ownNudged, shared, own);
+  EXPECT_EQ(ground.plans.size(), 2u);
+  m_params->NormalLimit = normalLimit;
+  const float capA = 7.0f, capB = std::nextafter(7.0f, 8.0f);
+  CappedAI cappedA(capA), cappedA2(capA), cappedB(capB), ownCappedA(capA), ownCappedB(capB);
+  prepare(cappedA, shared, hills, &ground);
+  prepare(ownCappedA, own, hills, nullptr);
+  expectSame(cappedA, ownCappedA, shared, own);
+  EXPECT_EQ(ground.plans.size(), 3u) << "another kind of rider";
+  prepare(cappedB, shared, hills, &ground);
+  prepare(ownCappedB, own, hills, nullptr);
+  expectSame(cappedB, ownCappedB, shared, own);
+  EXPECT_EQ(ground.plans.size(), 4u) << "a cap one bit higher";
+  EXPECT_NE(std::bit_cast<uint32_t>(cappedA.FindParamsById(shared.Id)->Row(0)[0]),
+            std::bit_cast<uint32_t>(cappedB.FindParamsById(shared.Id)->Row(0)[0]));
+  CappedAI ownCappedA2(capA);
+  prepare(cappedA2, shared, hills, &ground);
+  prepare(ownCappedA2, own, hills, nullptr);
+  expectSame(cappedA2, ownCappedA2, shared, own);
+  EXPECT_EQ(ground.plans.size(), 4u) << "the first cap's plan again";
+  // A table already built is built on as before, and no plan is taken or kept for it.
+  second.ShareSplineGround(&ground);
+  second.PrepareSpline(shared.Id);
+  second.ShareSplineGround(nullptr);
+  ownSecond.PrepareSpline(own.Id);
+  expectSame(second, ownSecond, shared, own);
+  EXPECT_EQ(ground.plans.size(), 4u);
 
   TestAI other, ownOther;
   prepare(other, shared, slope, &ground);
