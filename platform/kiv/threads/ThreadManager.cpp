@@ -47,6 +47,7 @@ bool CThreadManager::Remove(ThreadSync* sync, bool destroy) {
     sync->m_manager = nullptr;
     if (m_running) {
       m_removedInPass.push_back(sync);
+      m_anyRemovedInPass.store(true, std::memory_order_release);
       if (destroy) m_destroyAfterPass.push_back(sync);
     } else {
       destroyNow = destroy;
@@ -72,6 +73,9 @@ std::vector<ThreadSync*> CThreadManager::GetSyncs() const {
 }
 
 bool CThreadManager::IsLiveInPass(const ThreadSync* sync) const {
+  // Nothing removed in this pass so far: every object of the pass is live. A removal on another
+  // thread that this read does not see yet is one that comes after it.
+  if (!m_anyRemovedInPass.load(std::memory_order_acquire)) return true;
   std::lock_guard<std::mutex> guard(m_lock);
   // Only pointers are compared: a removed object may already be gone.
   return std::find(m_removedInPass.begin(), m_removedInPass.end(), sync) == m_removedInPass.end();
@@ -118,6 +122,7 @@ void CThreadManager::RunSyncPoint() {
     for (ThreadSync* sync : m_syncs) sync->SetBufferIndices(m_bufferIndex[0], m_bufferIndex[1]);
     ++m_syncPointCount;
     m_removedInPass.clear();
+    m_anyRemovedInPass.store(false, std::memory_order_release);
     m_running = false;
   }
   for (ThreadSync* sync : destroy) ThreadSync::Destroy(sync);

@@ -10,6 +10,7 @@
 //   objects, and work queued from other threads may be added meanwhile.
 // The manager owns the objects it holds: a finished object (Synchronize answered true), a removed one
 // and, when the manager is destroyed, every remaining one are destroyed with ThreadSync::Destroy.
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -70,6 +71,8 @@ class KIV_API CThreadManager {
   mutable std::mutex m_lock;
   std::vector<ThreadSync*> m_syncs;            // in running order
   std::vector<ThreadSync*> m_removedInPass;    // taken off during the running pass: not called again
+  // Whether m_removedInPass holds anything: changed under the lock, read without it.
+  std::atomic<bool> m_anyRemovedInPass{false};
   std::vector<ThreadSync*> m_destroyAfterPass;  // removed with destroy during the running pass
   uint32 m_bufferIndex[2] = {0, 1};
   uint64 m_syncPointCount = 0;
