@@ -1,7 +1,9 @@
 #include "kiv/core/LogContext.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,11 +12,18 @@ namespace KIV {
 
 namespace {
 
-struct LogFilter {
-  std::mutex lock;
-  bool loaded = false;
+// One reading of the filter; never changed once published.
+struct FilterRules {
   bool all = false;
   std::vector<std::string> prefixes;  // lower case, without a trailing '/'
+};
+
+struct LogFilter {
+  std::mutex lock;
+  // The rules in force, null until first read: published under the lock, read without it. Rules
+  // replaced by a reload are kept, since a reader may still be looking at them.
+  std::atomic<const FilterRules*> current{nullptr};
+  std::vector<std::unique_ptr<FilterRules>> readings;
 };
 
 LogFilter& Filter() {
@@ -24,10 +33,7 @@ LogFilter& Filter() {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void LoadFilterLocked(LogFilter& f) {
-  f.loaded = true;
-  f.all = false;
-  f.prefixes.clear();
+void ReadRules(FilterRules& rules) {
   const char* env = std::getenv("ZEPH_LOG");
   if (env == nullptr) return;
   std::string item;
@@ -37,9 +43,9 @@ void LoadFilterLocked(LogFilter& f) {
       size_t start = item.find_first_not_of(' ');
       item = start == std::string::npos ? std::string() : item.substr(start);
       if (item == "all" || item == "*" || (item.empty() && c != env && *(c - 1) == '/')) {
-        f.all = true;
+        rules.all = true;
       } else if (!item.empty()) {
-        f.prefixes.push_back(item);
+        rules.prefixes.push_back(item);
       }
       item.clear();
       if (*c == '\0') break;
@@ -47,6 +53,12 @@ void LoadFilterLocked(LogFilter& f) {
       item.push_back(LowerAscii(*c));
     }
   }
+}
+
+void LoadFilterLocked(LogFilter& f) {
+  FilterRules& rules = *f.readings.emplace_back(std::make_unique<FilterRules>());
+  ReadRules(rules);
+  f.current.store(&rules, std::memory_order_release);
 }
 
 bool MatchesPrefix(const std::string& prefix, const char* path) {
@@ -74,11 +86,15 @@ LogContext::LogContext(const char* path) : m_path(path != nullptr ? path : "") {
 
 bool LogContext::IsPathEnabled(const char* path) {
   LogFilter& f = Filter();
-  std::lock_guard<std::mutex> guard(f.lock);
-  if (!f.loaded) LoadFilterLocked(f);
-  if (f.all) return true;
+  const FilterRules* rules = f.current.load(std::memory_order_acquire);
+  if (rules == nullptr) {
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (f.current.load(std::memory_order_relaxed) == nullptr) LoadFilterLocked(f);
+    rules = f.current.load(std::memory_order_relaxed);
+  }
+  if (rules->all) return true;
   if (path == nullptr) return false;
-  for (const std::string& p : f.prefixes) {
+  for (const std::string& p : rules->prefixes) {
     if (MatchesPrefix(p, path)) return true;
   }
   return false;
