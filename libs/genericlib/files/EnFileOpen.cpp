@@ -8,6 +8,7 @@
 #include "genericlib/files/EnFile.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/FileVariants.h"
+#include "genericlib/files/MixFormat.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/files/RamDrive.h"
 #include "kiv/core/LogContext.h"
@@ -158,6 +159,12 @@ bool CEnFile::OpenPass(const char* name, bool readOnly, bool patch, bool archive
       }
       if (archive == nullptr) archive = FindArchiveContaining((root + folder + file + extension).c_str(), &entry);
       if (archive == nullptr) return false;
+    }
+    // Every variant differs from the name in its folders alone: an archive that holds no file of
+    // that name and extension in any folder holds none of them.
+    if (!archive->MayHoldNameLocked(MixFormat::MakeFileKey(name))) {
+      archive->ReleaseUse();
+      return false;
     }
     variants.Build(name, "", localisation.c_str());
   } else {

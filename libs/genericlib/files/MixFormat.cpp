@@ -179,4 +179,16 @@ PathKey MakePathKey(const char* pathInArchive) {
   return PathKey{KIV::Hash64(joined, n), KIV::Hash64(name, m)};
 }
 
+uint64_t MakeFileKey(const char* pathInArchive) {
+  const PathParts parts = FindPathParts(pathInArchive);
+  const auto longer = [](const char* from, const char* to) { return to - from >= kNameField; };
+  if (longer(parts.rest, parts.file) || longer(parts.file, parts.nameEnd) || longer(parts.nameEnd, parts.end)) {
+    return CutPartsPathKey(pathInArchive).file;
+  }
+  char name[2 * kNameField];
+  size_t m = 0;
+  for (const char* p = parts.file; p < parts.end; ++p) name[m++] = KeyChar(*p);
+  return KIV::Hash64(name, m);
+}
+
 }  // namespace MixFormat

@@ -84,5 +84,7 @@ struct PathKey {
   uint64_t file = 0;
 };
 PathKey MakePathKey(const char* pathInArchive);
+// MakePathKey(path).file alone: the key of the name with its extension, which no folder changes.
+uint64_t MakeFileKey(const char* pathInArchive);
 
 }  // namespace MixFormat

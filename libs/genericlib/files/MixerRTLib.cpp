@@ -181,7 +181,19 @@ bool MixDirectoryIndex::Insert(const MixFormat::PathKey& key, MixEntryRecord* en
   } else {
     folder->files.insert(file, FileSlot{key.file, entry});
   }
+  m_names.push_back(key.file);
+  m_namesSealed = false;
   return true;
+}
+
+void MixDirectoryIndex::SealNames() {
+  std::sort(m_names.begin(), m_names.end());
+  m_names.erase(std::unique(m_names.begin(), m_names.end()), m_names.end());
+  m_namesSealed = true;
+}
+
+bool MixDirectoryIndex::MayHoldName(uint64_t fileKey) const {
+  return !m_namesSealed || std::binary_search(m_names.begin(), m_names.end(), fileKey);
 }
 
 MixEntryRecord* MixDirectoryIndex::Find(const MixFormat::PathKey& key) const {
@@ -309,6 +321,7 @@ bool CMixerRTLib::ReadHeader() {
                                  return true;
                                });
   Unlock();
+  m_index.SealNames();
   if (result == MixFormat::DirectoryResult::kDamaged) {
     if (header.version != MixFormat::kVersion) {
       MixLog().Error("Error in %s header: Version is %u , while it should be %u", m_path, header.version,
@@ -329,18 +342,37 @@ const MixEntryRecord* CMixerRTLib::Find(const char* path) const {
   return m_index.Find(MixFormat::MakePathKey(path));
 }
 
+const MixEntryRecord* CMixerRTLib::FindKey(const MixFormat::PathKey& key) const { return m_index.Find(key); }
+
 const MixEntryRecord* CMixerRTLib::FindLocked(const char* path) const {
   CriticalSectionLock lock(&FileLayerArchiveListLock());
   return Find(path);
 }
 
-bool CMixerRTLib::ServesDrive(const char* path) const {
-  // The drive as SplitPath gives it, cut to the buffer.
-  char drive[kPathSize];
+bool CMixerRTLib::MayHoldNameLocked(uint64_t fileKey) const {
+  CriticalSectionLock lock(&FileLayerArchiveListLock());
+  return m_index.MayHoldName(fileKey);
+}
+
+namespace {
+
+// The drive of a path as SplitPath gives it, cut to the buffer.
+void MixDriveOf(const char* path, char (&drive)[CMixerRTLib::kPathSize]) {
   size_t length = path != nullptr ? static_cast<size_t>(FindPathParts(path).rest - path) : 0;
   if (length > sizeof drive - 1) length = sizeof drive - 1;
   if (length > 0) std::memcpy(drive, path, length);
   drive[length] = '\0';
+}
+
+}  // namespace
+
+bool CMixerRTLib::ServesDrive(const char* path) const {
+  char drive[kPathSize];
+  MixDriveOf(path, drive);
+  return ServesDriveNamed(drive);
+}
+
+bool CMixerRTLib::ServesDriveNamed(const char* drive) const {
   if (drive[0] == '\0' || m_drive[0] == '\0') return drive[0] == '\0' && m_drive[0] == '\0';
   return MixEqualNoCase(drive, m_drive);
 }
@@ -362,12 +394,16 @@ void CMixerRTLib::Unlock() { m_section.section.Leave(); }
 
 CMixerRTLib* FindArchiveContaining(const char* path, const MixEntryRecord** entryOut) {
   if (path == nullptr) return nullptr;
+  // The drive and the key depend on the path alone: made once for all the archives.
+  char drive[CMixerRTLib::kPathSize];
+  MixDriveOf(path, drive);
+  const MixFormat::PathKey key = MixFormat::MakePathKey(path);
   CriticalSectionLock lock(&FileLayerArchiveListLock());
   MixArchiveTables& t = MixTables();
   for (int i = 0; i < t.openCount; ++i) {
     CMixerRTLib* archive = t.open[i];
-    if (!archive->ServesDrive(path)) continue;
-    const MixEntryRecord* entry = archive->Find(path);
+    if (!archive->ServesDriveNamed(drive)) continue;
+    const MixEntryRecord* entry = archive->FindKey(key);
     if (entry == nullptr) continue;
     archive->AddUse();
     if (entryOut != nullptr) *entryOut = entry;

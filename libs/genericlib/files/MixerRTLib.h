@@ -66,7 +66,17 @@ class MixDirectoryIndex {
   // Inserts or replaces (the later record of a path wins).
   bool Insert(const MixFormat::PathKey& key, MixEntryRecord* entry);
   MixEntryRecord* Find(const MixFormat::PathKey& key) const;
-  void Clear() { m_folders.clear(); }
+  // Sorts the name keys of the records inserted so far, after which MayHoldName answers from them.
+  void SealNames();
+  // False only when no record inserted has a name with that key (MixFormat::MakeFileKey), so that no
+  // path of that name is found in any folder; always true after an insert the names were not sealed
+  // since.
+  bool MayHoldName(uint64_t fileKey) const;
+  void Clear() {
+    m_folders.clear();
+    m_names.clear();
+    m_namesSealed = true;
+  }
   size_t GetFolderCount() const { return m_folders.size(); }
   size_t GetEntryCount() const;
 
@@ -80,6 +90,8 @@ class MixDirectoryIndex {
     std::vector<FileSlot> files;
   };
   std::vector<Folder> m_folders;
+  std::vector<uint64_t> m_names;
+  bool m_namesSealed = true;
 };
 
 class CAbsMixerLib {
@@ -108,7 +120,13 @@ class CMixerRTLib : public CAbsMixerLib {
   const MixEntryRecord* Find(const char* path) const override;
   // Find under the archive-list lock.
   const MixEntryRecord* FindLocked(const char* path) const;
+  // MixDirectoryIndex::MayHoldName under the archive-list lock.
+  bool MayHoldNameLocked(uint64_t fileKey) const;
   bool ServesDrive(const char* path) const;
+  // ServesDrive of a path whose drive (as SplitPath gives it) is `drive`.
+  bool ServesDriveNamed(const char* drive) const;
+  // Find by the key of the path (MixFormat::MakePathKey).
+  const MixEntryRecord* FindKey(const MixFormat::PathKey& key) const;
 
   // Reads through the archive cache at its position; call between Lock and Unlock.
   int Read(void* buffer, int count);

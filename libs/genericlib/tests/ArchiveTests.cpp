@@ -410,10 +410,12 @@ TEST(ArchivePathKey, FolderAndFileTextsOfAPath) {
     const MixFormat::PathKey key = MixFormat::MakePathKey(c.path.c_str());
     EXPECT_EQ(key.folder, KIV::Hash64(c.folder.c_str())) << c.label;
     EXPECT_EQ(key.file, KIV::Hash64(c.file.c_str())) << c.label;
+    EXPECT_EQ(MixFormat::MakeFileKey(c.path.c_str()), key.file) << c.label;
   }
   const MixFormat::PathKey none = MixFormat::MakePathKey(nullptr);
   EXPECT_EQ(none.folder, KIV::kEmptyNameHash64);
   EXPECT_EQ(none.file, KIV::kEmptyNameHash64);
+  EXPECT_EQ(MixFormat::MakeFileKey(nullptr), KIV::kEmptyNameHash64);
 }
 
 TEST_F(Archives, TheEleventhArchiveReleasesTheOldestIdleOne) {

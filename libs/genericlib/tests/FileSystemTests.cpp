@@ -189,6 +189,12 @@ TEST_F(FileLookup, ThePatchFolderComesFirst) {
   Write("base/Data/a.txt", "base a");
   Write("base/Data/b.txt", "base b");
   Write("patch/Data/a.txt", "patch a");
+  // The patch holds a b.txt and a d.txt in other folders only, and an e.txt in the platform folder.
+  Write("patch/Data/Sub/b.txt", "patch sub b");
+  Write("patch/Other/d.txt", "patch other d");
+  Write("base/Data/d.txt", "base d");
+  Write("base/Data/e.txt", "base e");
+  Write("patch/Data/PC_KIV/e.txt", "patch platform e");
   ASSERT_TRUE(Mixpack({"Data.mix", "base"}));
   ASSERT_TRUE(Mixpack({"PATCH/Data.mix", "patch"}));
   Write("Data/c.txt", "base c");
@@ -205,6 +211,11 @@ TEST_F(FileLookup, ThePatchFolderComesFirst) {
 
   EXPECT_EQ(Contents("Data\\a.txt", kFileDeviceArchives), "patch a");
   EXPECT_EQ(Contents("Data\\b.txt", kFileDeviceArchives), "base b") << "the base archive when the patch lacks it";
+  EXPECT_EQ(Contents("DATA\\A.TXT", kFileDeviceArchives), "patch a");
+  EXPECT_EQ(Contents("Data\\d.txt", kFileDeviceArchives), "base d");
+  EXPECT_EQ(Contents("Data\\e.txt", kFileDeviceArchives), "patch platform e");
+  EXPECT_EQ(Contents("Data\\Sub\\b.txt", kFileDeviceArchives), "patch sub b");
+  EXPECT_EQ(Contents("Data\\none.txt", kFileDeviceArchives), "<none>");
   EXPECT_EQ(Contents("Data\\c.txt", kFileDeviceFolders), "patch c");
   EXPECT_EQ(Contents("Data\\c.txt", kFileDeviceArchivesThenFolders), "patch c");
   EXPECT_EQ(Contents("Data\\a.txt", kFileDeviceFoldersThenArchives), "patch a");
