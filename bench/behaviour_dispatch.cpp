@@ -30,7 +30,7 @@ constexpr int kBehaviours = 8;
 struct Element {
   Element() : element("element", nullptr) {
     for (int i = 0; i < kBehaviours; ++i) {
-      auto* behaviour = new Counter(("b" + std::to_string(i)).c_str());
+      auto* behaviour = new Counter((std::string("b").append(std::to_string(i))).c_str());
       behaviour->SetPriority(kBehaviours - i);
       element.AddChild(behaviour);
       behaviours.push_back(behaviour);

@@ -31,7 +31,7 @@ class Owner : public Widgets::TBehaviour<Widgets::UIElementCommon> {
 struct Frame {
   Frame() : page("page", nullptr) {
     for (int i = 0; i < kEach; ++i) {
-      properties.push_back(std::make_unique<Widgets::DataView::UIProperty<int>>(("P" + std::to_string(i)).c_str(), i));
+      properties.push_back(std::make_unique<Widgets::DataView::UIProperty<int>>((std::string("P").append(std::to_string(i))).c_str(), i));
       page.RegisterElement(properties.back().get());
     }
     auto* behaviour = new Owner();
@@ -46,7 +46,7 @@ struct Frame {
       const char* e[] = {"S", expression.c_str(), "Next"};
       transitions.emplace_back(Widgets::CreateTransition(CObjectId("Transition"), 3, a, owner));
       transitions.emplace_back(Widgets::CreateTransition(CObjectId("TransitionEvaluation"), 3, e, owner));
-      actionIds.emplace_back(("A" + std::to_string(i)).c_str());
+      actionIds.emplace_back((std::string("A").append(std::to_string(i))).c_str());
     }
     machine.received.PushBack(Widgets::FSM_ActionPair{CObjectId("DoNothing"), CObjectId("Default")});
     machine.received.PushBack(Widgets::FSM_ActionPair{CObjectId("OTHER"), CObjectId("Pad")});

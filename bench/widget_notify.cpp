@@ -30,9 +30,9 @@ constexpr int kBehaviours = 3;
 struct Screen {
   Screen() {
     for (int w = 0; w < kWidgets; ++w) {
-      widgets.push_back(std::make_unique<Widgets::Widget>(("w" + std::to_string(w)).c_str(), nullptr));
+      widgets.push_back(std::make_unique<Widgets::Widget>((std::string("w").append(std::to_string(w))).c_str(), nullptr));
       for (int b = 0; b < kBehaviours; ++b) {
-        auto* behaviour = new Counter(("b" + std::to_string(b)).c_str());
+        auto* behaviour = new Counter((std::string("b").append(std::to_string(b))).c_str());
         behaviour->SetPriority(b);
         widgets.back()->AddChild(behaviour);
         behaviours.push_back(behaviour);

@@ -68,9 +68,21 @@ std::string Upper(const char* text) {
 
 }  // namespace afx_files_detail
 
+namespace {
+
+// A variable is kept under its upper-case name in brackets, the way the category files write it.
+std::string VariableKey(const char* name) {
+  std::string key = "[";
+  key += afx_files_detail::Upper(name);
+  key += ']';
+  return key;
+}
+
+}  // namespace
+
 void CZL_AfxCategoryMng::SetVariable(const char* name, const char* value) {
   if (name == nullptr || name[0] == '\0') return;
-  const std::string key = "[" + afx_files_detail::Upper(name) + "]";
+  const std::string key = VariableKey(name);
   const std::string text = value != nullptr ? value : "";
   for (auto& variable : m_Variables) {
     if (variable.first == key) {
@@ -82,7 +94,7 @@ void CZL_AfxCategoryMng::SetVariable(const char* name, const char* value) {
 }
 
 const char* CZL_AfxCategoryMng::GetVariable(const char* name) const {
-  const std::string key = "[" + afx_files_detail::Upper(name) + "]";
+  const std::string key = VariableKey(name);
   for (const auto& variable : m_Variables) {
     if (variable.first == key) return variable.second.c_str();
   }

@@ -54,7 +54,9 @@ void CZL_XmlReadTrace::Check(CZL_XmlElement* root) {
   const std::string file = doc != nullptr && doc->GetFileName() != nullptr ? doc->GetFileName() : "?";
   files.push_back(file);
   // Depth first from the root, in document order.
-  std::vector<std::pair<CZL_XmlElement*, std::string>> pending{{root, "/" + Narrow(root->GetNameW())}};
+  std::string rootPath = "/";
+  rootPath += Narrow(root->GetNameW());
+  std::vector<std::pair<CZL_XmlElement*, std::string>> pending{{root, std::move(rootPath)}};
   while (!pending.empty()) {
     auto [element, path] = pending.back();
     pending.pop_back();

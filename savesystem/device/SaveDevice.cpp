@@ -625,7 +625,10 @@ EResult PC_SaveDevice::Load(DeviceOperation& operation, KIV::int32 /*typeMask*/)
   const std::string path = InstancePath(operation.m_InstanceName.c_str());
   if (!package.m_bIsMultiSlot) {
     std::string file = path;
-    if (operation.m_iSlot >= 0) file += "\\" + std::to_string(operation.m_iSlot);
+    if (operation.m_iSlot >= 0) {
+      file += '\\';
+      file += std::to_string(operation.m_iSlot);
+    }
     Container container;
     const EResult read = ReadContainer(file, operation, true, kPartAll, container);
     return read == SUCCESS ? LoadContainer(file, operation, container) : read;
@@ -667,7 +670,10 @@ EResult PC_SaveDevice::Delete(DeviceOperation& operation) {
     os::RemoveSaveFolder(path);
   } else {
     std::string file = path;
-    if (operation.m_iSlot >= 0) file += "\\" + std::to_string(operation.m_iSlot);
+    if (operation.m_iSlot >= 0) {
+      file += '\\';
+      file += std::to_string(operation.m_iSlot);
+    }
     const int error = os::DeleteSaveFile(file);
     if (error != 0) return MapError(error);
   }

@@ -139,6 +139,11 @@ std::vector<float> IdealLine(const TrackBuilder& builder) {
   return points;
 }
 
+// A closed line's last point repeats its first: drop it.
+void DropLoopEnd(std::vector<float>& line) {
+  if (line.size() >= 3) line.resize(line.size() - 3);
+}
+
 }  // namespace
 
 TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescription& track) {
@@ -149,7 +154,7 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
 
   // The main line: the centre line at 1 m, on the racing surface.
   std::vector<float> centre = OffsetLine(builder, track, 0.0f, length, NoOffset);
-  centre.resize(centre.size() - 3);  // the loop's end is its start
+  DropLoopEnd(centre);
   SplineOut main = SampleAlong("AIGuidanceSpline", centre, true, half, respawn);
   SetCurvature(main);
   // Each sample carries its TV camera as the index plus 1 (0: none), by the stretch it lies in.
@@ -181,7 +186,7 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
   out.splines.push_back(ideal);
   for (auto [name, offset] : {std::pair{"AIChangeSpline", &LeftChangeOffset}, std::pair{"AIChangeSpline2", &RightChangeOffset}}) {
     std::vector<float> line = OffsetLine(builder, track, 0.0f, length, offset);
-    line.resize(line.size() - 3);  // the loop's end is its start
+    DropLoopEnd(line);
     SplineOut change = SampleAlong(name, line, true, half - kChangeOffset, std::max(0.5f, respawn - kChangeOffset));
     SetCurvature(change);
     out.splines.push_back(change);

@@ -127,7 +127,7 @@ bool NarrowInto(const char16_t* text, int length, char* out, int outSize) {
 
 int CompareNarrow(const char* a, int na, const char* b, int nb) {
   const int n = na < nb ? na : nb;
-  const int c = std::memcmp(a, b, static_cast<size_t>(n));
+  const int c = n > 0 ? std::memcmp(a, b, static_cast<size_t>(n)) : 0;
   if (c != 0) return c > 0 ? kCompareGreater : kCompareLess;
   return Order(na, nb);
 }
