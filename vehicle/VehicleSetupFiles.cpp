@@ -23,17 +23,10 @@ VehicleSetupFiles::Scope::~Scope() { t_currentSetupFiles = m_previous; }
 VehicleSetupFiles* VehicleSetupFiles::Current() { return t_currentSetupFiles; }
 
 CZL_XmlDoc* VehicleSetupFiles::Open(const char* path, CZL_XmlElement*& root) {
-  root = nullptr;
-  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
-  CZL_XmlDoc* doc = manager != nullptr ? manager->OpenDocument(path, true) : nullptr;
-  if (doc != nullptr && manager->ReadOrWrite(doc, false)) root = doc->GetRoot();
-  return doc;
+  return XmlMetadataReader::OpenDocument(path, root);
 }
 
-void VehicleSetupFiles::Close(CZL_XmlDoc* doc) {
-  if (doc == nullptr) return;
-  if (CZL_XmlMng* manager = CZL_XmlMng::GetInstance()) manager->Close(doc);
-}
+void VehicleSetupFiles::Close(CZL_XmlDoc* doc) { XmlMetadataReader::CloseDocument(doc); }
 
 bool VehicleSetupFiles::Find(const char* path, CZL_XmlElement*& root) const {
   for (const Document& document : m_documents) {

@@ -134,14 +134,24 @@ XmlMetadataReader::~XmlMetadataReader() {
   m_pending.Free();
 }
 
-void* XmlMetadataReader::ReadFile(const char* path, void* object, const KIV::Metadata::Class* cls) {
+CZL_XmlDoc* XmlMetadataReader::OpenDocument(const char* path, CZL_XmlElement*& root) {
+  root = nullptr;
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
-  if (manager == nullptr) return nullptr;
-  CZL_XmlDoc* doc = manager->OpenDocument(path, true);
-  if (doc == nullptr) return nullptr;
-  void* result = nullptr;
-  if (manager->ReadOrWrite(doc, false) && doc->GetRoot() != nullptr) result = ReadElement(doc->GetRoot(), object, cls);
-  manager->Close(doc);
+  CZL_XmlDoc* doc = manager != nullptr ? manager->OpenDocument(path, true) : nullptr;
+  if (doc != nullptr && manager->ReadOrWrite(doc, false)) root = doc->GetRoot();
+  return doc;
+}
+
+void XmlMetadataReader::CloseDocument(CZL_XmlDoc* doc) {
+  if (doc == nullptr) return;
+  if (CZL_XmlMng* manager = CZL_XmlMng::GetInstance()) manager->Close(doc);
+}
+
+void* XmlMetadataReader::ReadFile(const char* path, void* object, const KIV::Metadata::Class* cls) {
+  CZL_XmlElement* root = nullptr;
+  CZL_XmlDoc* doc = OpenDocument(path, root);
+  void* result = root != nullptr ? ReadElement(root, object, cls) : nullptr;
+  CloseDocument(doc);
   return result;
 }
 

@@ -22,6 +22,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
+class CZL_XmlDoc;
 class CZL_XmlElement;
 
 namespace KIV {
@@ -72,6 +73,11 @@ class XmlMetadataReader {
   // Loads the document and reads the object from its root. Null when the file could not be loaded
   // (the object is then untouched).
   void* ReadFile(const char* path, void* object, const KIV::Metadata::Class* cls);
+  // The document of the file opened through the XML manager, with root its parsed root element or
+  // null when it does not parse; null when it does not open. A document given is closed with
+  // CloseDocument.
+  static CZL_XmlDoc* OpenDocument(const char* path, CZL_XmlElement*& root);
+  static void CloseDocument(CZL_XmlDoc* doc);
   // Reads the object from the element; with a null object a new instance of the element's class is
   // made and returned.
   void* ReadElement(CZL_XmlElement* element, void* object, const KIV::Metadata::Class* cls);
