@@ -7,6 +7,7 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "gclib/component/GraphicComponent.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/render/HierarchyStamp.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/RenderObjects.h"
@@ -125,13 +126,13 @@ void LodSelectionBehaviour::SetForcedLod(KIV::uint32 level, bool automatic) {
 
 KIV::int32 LodSelectionBehaviour::GetNumLods() const {
   if (m_Controllers.IsEmpty()) return -1;
-  const auto* model = dynamic_cast<const KIV::CLODModel3d*>(m_Controllers[0]->GetOwner());
+  const auto* model = KIV::CachedDynamicCast<const KIV::CLODModel3d>(m_Controllers[0]->GetOwner());
   return model != nullptr ? model->GetNumLODs() : -1;
 }
 
 KIV::int32 LodSelectionBehaviour::GetLodLevelBySquareDistance(float squareDistance, float projectionFactor) const {
   if (m_Controllers.IsEmpty()) return -1;
-  const auto* model = dynamic_cast<const KIV::CLODModel3d*>(m_Controllers[0]->GetOwner());
+  const auto* model = KIV::CachedDynamicCast<const KIV::CLODModel3d>(m_Controllers[0]->GetOwner());
   return model != nullptr ? model->GetLODLevelBySquareDistance(squareDistance, projectionFactor) : -1;
 }
 

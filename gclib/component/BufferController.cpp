@@ -6,6 +6,7 @@
 #include <new>
 
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/core/Registry.h"
 #include "kiv/core/RowProduct.h"
@@ -188,7 +189,7 @@ int BufferControllersManager::ApplyLodView(int view) {
   if (m_iLastLodHalf == read && m_iLastLodView == view) return read;
   const Half<LodSlot>& half = m_Lod[read];
   for (int i = 0; i < half.count; ++i) {
-    if (auto* model = dynamic_cast<KIV::CLODModel3d*>(half.slots[i].object)) model->SetActiveLOD(half.slots[i].level[view]);
+    if (auto* model = KIV::CachedDynamicCast<KIV::CLODModel3d>(half.slots[i].object)) model->SetActiveLOD(half.slots[i].level[view]);
   }
   m_iLastLodHalf = read;
   m_iLastLodView = view;

@@ -12,6 +12,7 @@
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/component/GraphicItem.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/Hash.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -147,7 +148,7 @@ void BikeInputFiller::Fill(Entry& entry) const {
   if (entry.cockpit != nullptr) FillCockpit(entry);
 
   // Wheels: the records of the wheels the vehicle component lists.
-  const auto* wheels = dynamic_cast<const GCLib::GraphicComponentVehicle*>(entry.subComponent);
+  const auto* wheels = KIV::CachedDynamicCast<const GCLib::GraphicComponentVehicle>(entry.subComponent);
   if (wheels == nullptr) return;
   // The race fills the wheel list after the vehicles are added: the records follow the list's size.
   if (input.m_Wheels.Count() != wheels->GetWheelRecordCount()) {

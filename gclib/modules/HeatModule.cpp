@@ -11,6 +11,7 @@
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
@@ -129,7 +130,7 @@ void HeatModule::AddSource(const float position[3], float strength, float width,
   source.ambient = ambient;
   source.maxDistance = maxDistance;
   m_Sources.PushBack(source);
-  if (auto* world = dynamic_cast<RenderLib::Base3dWorld*>(m_pWorld)) {
+  if (auto* world = KIV::CachedDynamicCast<RenderLib::Base3dWorld>(m_pWorld)) {
     world->AddHeatSource(position, strength, width, height, speed, ambient, maxDistance);
   }
 }
