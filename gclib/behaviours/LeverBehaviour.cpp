@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "kiv/core/Hash.h"
@@ -81,9 +82,9 @@ void LeverBehaviour::Update(BehaviourInput*) {
   static const KIV::GVector3 kAxis{0.0f, 1.0f, 0.0f};
   const float left = LeftLeverValue(*m_pVehicle);
   const float right = RightLeverValue(*m_pVehicle);
-  WriteObjectMatrix(m_pLevers[0], nullptr, RotateLocal(kAxis, left * kTurnDegrees * kLeverDegreesToRadians, m_Rest[0]));
-  WriteObjectMatrix(m_pLevers[1], nullptr,
-                    RotateLocal(kAxis, right * -kTurnDegrees * kLeverDegreesToRadians, m_Rest[1]));
+  const BufferLock held;  // both levers' stores
+  m_Turned[0].Store(held, m_pLevers[0], kAxis, left * kTurnDegrees * kLeverDegreesToRadians, m_Rest[0]);
+  m_Turned[1].Store(held, m_pLevers[1], kAxis, right * -kTurnDegrees * kLeverDegreesToRadians, m_Rest[1]);
   const bool pulled = right > 0.0f;
   if (pulled != m_bPulled) {
     m_bPulled = pulled;

@@ -4,6 +4,7 @@
 // degrees when fully pulled), the right one by the front brake (-30 degrees), each from its rest
 // matrix.
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "genericlib/math/GMatrix.h"
 
 namespace KIV {
@@ -40,6 +41,7 @@ class LeverBehaviour : public GraphicBehaviourInterface {
   int m_iVehicle = -1;  // the vehicle's index, for the log
   KIV::CObject3d* m_pLevers[2] = {nullptr, nullptr};
   KIV::GMatrix m_Rest[2] = {KIV::GMatrix::IDENTITY, KIV::GMatrix::IDENTITY};
+  TurnedObject m_Turned[2];
   // The log notes each pull and release of the right lever, read back from its object.
   bool m_bPulled = false;
   bool m_bReadBack = false;

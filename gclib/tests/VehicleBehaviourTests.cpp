@@ -1055,6 +1055,16 @@ TEST_F(LeverTest, TheLeversTurnWithTheClutchAndTheFrontBrake) {
   LeverBehaviour* levers = Levers(true);
   ASSERT_TRUE(levers->Attach(component.get()));
   levers->SetVehicle(&bike);
+  // The same pull on the next frame is stored again, over a matrix set on the object meanwhile.
+  bike.m_fFrontBrake = 1.0f;
+  levers->Update(nullptr);
+  Sync();
+  EXPECT_NEAR(TurnDegrees(levers->GetLever(1)), -30.0f, 1e-3f);
+  levers->GetLever(1)->SetLocalMatrix(&KIV::GMatrix::IDENTITY.m[0][0]);
+  levers->Update(nullptr);
+  Sync();
+  EXPECT_NEAR(TurnDegrees(levers->GetLever(1)), -30.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(Y(levers->GetLever(1)), 0.5f);
   struct Case {
     float clutch, brake, left, right;
   };

@@ -74,6 +74,25 @@ KIV::GMatrix RotateLocal(const KIV::GVector3& axis, float angle, const KIV::GMat
   return out;
 }
 
+void TurnedObject::Store(const BufferLock& held, KIV::CObject3d* object, const KIV::GVector3& axis, float angle,
+                         const KIV::GMatrix& rest) {
+  if (object == nullptr) return;
+  if (object != m_pObject) {
+    m_pObject = object;
+    m_pController = GetOrCreateBufferController(object);
+    m_bKnown = false;
+  }
+  if (!m_bKnown || std::memcmp(&m_fAngle, &angle, sizeof angle) != 0 || std::memcmp(&m_Axis, &axis, sizeof axis) != 0 ||
+      std::memcmp(&m_Rest, &rest, sizeof rest) != 0) {
+    m_Turned = RotateLocal(axis, angle, rest);
+    m_Axis = axis;
+    m_fAngle = angle;
+    m_Rest = rest;
+    m_bKnown = true;
+  }
+  StoreMatrix(held, m_pController, m_Turned);
+}
+
 // ---- handles -------------------------------------------------------------------------------------
 
 const KIV::GMatrix& GraphicItemHandle::HideMatrix() {

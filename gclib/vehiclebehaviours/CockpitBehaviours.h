@@ -18,6 +18,7 @@ class Class;
 namespace GCLib {
 
 class BufferController;
+class BufferLock;
 class GraphicComponentInterface;
 
 // What the cockpit instruments and the hands read each frame.
@@ -101,6 +102,24 @@ KIV::GMatrix ReadLocalMatrix(const KIV::CObject3d* object);
 void WriteObjectMatrix(KIV::CObject3d* object, BufferController* controller, const KIV::GMatrix& matrix);
 // R x M with R the rotation about the axis by the angle (radians).
 KIV::GMatrix RotateLocal(const KIV::GVector3& axis, float angle, const KIV::GMatrix& rest);
+
+// An object turned from a rest matrix each frame, stored as WriteObjectMatrix stores RotateLocal's
+// matrix. The turned matrix is kept with the object, axis, angle and rest it was made from, and made
+// again only when one of them differs in its bits (a lever left alone keeps its angle for many
+// frames); the object's buffer controller is found once for the object.
+class TurnedObject {
+ public:
+  void Store(const BufferLock& held, KIV::CObject3d* object, const KIV::GVector3& axis, float angle, const KIV::GMatrix& rest);
+
+ private:
+  KIV::CObject3d* m_pObject = nullptr;
+  BufferController* m_pController = nullptr;
+  bool m_bKnown = false;
+  KIV::GVector3 m_Axis;
+  float m_fAngle = 0.0f;
+  KIV::GMatrix m_Rest;
+  KIV::GMatrix m_Turned;
+};
 
 class AnalogicRPMBehaviour : public GraphicBehaviourInterface {
  public:
