@@ -394,20 +394,24 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
   if (data == nullptr) return;
   const KIV::uint32 vertices = buffer->GetNumElements();
   const SourceSlot& slot = m_slots[slotIndex & 1];
+  // The slot's vertices and count are read once: the vertex bytes written below may alias anything,
+  // so the array's fields would be read again for every vertex.
+  const SourceVertex* const sources = slot.vertices.Data();
+  const int sourceCount = slot.vertices.Count();
   const int a = m_pointsPerRow, b = m_rows;
-  auto vertexAt = [&](int index) -> KIV::uint8* {
+  auto vertexAt = [data, vertices](int index) -> KIV::uint8* {
     return index >= 0 && static_cast<KIV::uint32>(index) < vertices ? data + static_cast<size_t>(index) * kVertexSize
                                                                       : nullptr;
   };
-  auto sourcePoint = [&](int index) -> V3 {
-    const SourceVertex& v = slot.vertices[index];
+  auto sourcePoint = [sources](int index) -> V3 {
+    const SourceVertex& v = sources[index];
     return {v.x, v.y, v.z};
   };
   const int appearance = m_params.appearance;
   if (appearance == PhysicsAnimators::ClothManager::Star || appearance == PhysicsAnimators::ClothManager::VPrism) {
     for (int s = 0; s < m_capacity && b >= 2; ++s) {
       const int source = s * m_sourcePerCloth;
-      if (source + 2 * a > slot.vertices.Count()) break;
+      if (source + 2 * a > sourceCount) break;
       const V3 first0 = sourcePoint(source), last0 = sourcePoint(source + a - 1), first1 = sourcePoint(source + a);
       V3 d = GfxSub(first0, last0);
       const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -431,7 +435,7 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
             KIV::uint8* vertex = vertexAt(base + r.row * a + j);
             if (vertex == nullptr) continue;
             PutFloat3(vertex, r.p);
-            if (writeAll) PutAttributes(vertex, slot.vertices[r.from]);
+            if (writeAll) PutAttributes(vertex, sources[r.from]);
           }
         }
       } else {
@@ -447,17 +451,18 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
             KIV::uint8* vertex = vertexAt(base + r.row * a + j);
             if (vertex == nullptr) continue;
             PutFloat3(vertex, r.p);
-            if (writeAll) PutAttributes(vertex, slot.vertices[r.from]);
+            if (writeAll) PutAttributes(vertex, sources[r.from]);
           }
         }
       }
     }
   } else {
-    for (int i = 0; i < slot.vertices.Count(); ++i) {
-      KIV::uint8* vertex = vertexAt(i);
-      if (vertex == nullptr) break;
-      PutFloat3(vertex, sourcePoint(i));
-      if (writeAll) PutAttributes(vertex, slot.vertices[i]);
+    // Each source vertex at its own place, as far as the buffer reaches.
+    const KIV::uint32 count = std::min(static_cast<KIV::uint32>(sourceCount), vertices);
+    for (KIV::uint32 i = 0; i < count; ++i) {
+      KIV::uint8* vertex = data + static_cast<size_t>(i) * kVertexSize;
+      PutFloat3(vertex, sourcePoint(static_cast<int>(i)));
+      if (writeAll) PutAttributes(vertex, sources[i]);
     }
   }
   buffer->UnlockData();
