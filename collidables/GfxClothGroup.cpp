@@ -36,9 +36,11 @@ constexpr KIV::uint32 kVertexSize = 32;
 V3 GfxAdd(const V3& a, const V3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 V3 GfxSub(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
+// Each float straight to its place, not through a copy on the stack.
 void PutFloat3(KIV::uint8* at, const V3& p) {
-  const float f[3] = {p.x, p.y, p.z};
-  std::memcpy(at, f, sizeof(f));
+  std::memcpy(at, &p.x, 4);
+  std::memcpy(at + 4, &p.y, 4);
+  std::memcpy(at + 8, &p.z, 4);
 }
 void PutHalves(KIV::uint8* at, std::initializer_list<float> values) {
   for (float v : values) {
@@ -62,7 +64,11 @@ inline void PutAttributes(KIV::uint8* vertex, const GfxClothGroup::SourceVertex&
   KIV::uint32 bits[2];
   std::memcpy(&bits[0], &source.u, 4);
   std::memcpy(&bits[1], &source.v, 4);
-  if (bits[0] != source.halvesOf[0] || bits[1] != source.halvesOf[1]) {
+  // Both coordinates' bits against both kept ones in one comparison.
+  KIV::uint64 now, kept;
+  std::memcpy(&now, bits, sizeof now);
+  std::memcpy(&kept, source.halvesOf, sizeof kept);
+  if (now != kept) {
     source.halves[0] = ClothHalf(source.u);
     source.halves[1] = ClothHalf(source.v);
     source.halvesOf[0] = bits[0];
