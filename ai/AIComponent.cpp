@@ -1057,21 +1057,23 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
     const float gap = GapVia(play, *other);
     if (!(gap > -5.0f && gap < 500.0f)) continue;
     const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
-    if (MustReact(*other, human ? params->HumanCollisionParams : params->AICollisionParams, brakeShare)) return other;
+    const CZL_AI_CollParameters& collision = human ? params->HumanCollisionParams : params->AICollisionParams;
+    if (MustReact(*other, collision, play, gap, brakeShare)) return other;
   }
   return nullptr;
 }
 
 bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {
   std::optional<float> brakeShare;
-  return MustReact(other, params, brakeShare);
+  const CZL_PlayComponent* play = GetPlay();
+  return MustReact(other, params, play, GapVia(play, other), brakeShare);
 }
 
 bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
-                                std::optional<float>& brakeShare) const {
+                                const CZL_PlayComponent* play, float gap, std::optional<float>& brakeShare) const {
   const CZL_PhysicsComponent* own = GetPhysics();
   if (own == nullptr || !(own->m_fSpeed > other.m_fSpeed)) return false;
-  const float t = TimeToCollision(other, params);
+  const float t = TimeToCollision(other, params, play, gap);
   if (!(t > 0.0f)) return false;
   float c = params.Aggressiveness * other.m_fSpeed;
   if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
@@ -1091,13 +1093,17 @@ float CZL_AIComponent::BrakeShareLeftByLean(const CZL_PhysicsComponent& physics)
 }
 
 float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {
+  const CZL_PlayComponent* play = GetPlay();
+  return TimeToCollision(other, params, play, GapVia(play, other));
+}
+
+float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
+                                       const CZL_PlayComponent* play, float gap) const {
   constexpr float kNever = 10000.0f;
   const CZL_PhysicsComponent* own = GetPhysics();
   if (own == nullptr) return kNever;
-  const float gap = TrackGapTo(other);
   const float half = params.CollisionWidth * 0.5f;
   const bool otherHuman = (other.m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
-  const CZL_PlayComponent* play = GetPlay();
   const CZL_BaseVehicle* otherOwner = other.GetOwner();
   const auto* otherPlay =
       otherOwner != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent()) : nullptr;

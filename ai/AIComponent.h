@@ -202,11 +202,15 @@ class CZL_AIComponent : public GameObjectComponent {
   // The first other vehicle the rider must react to, or null.
   const CZL_PhysicsComponent* FindVehicleToAvoid() const;
   bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
-  // The same with the share of his braking his lean leaves, which depends on his own bike alone:
+  // The same for a look over the field: play is the rider's play component and gap the track gap to
+  // other through it (GapVia); the share of his braking his lean leaves depends on his own bike alone,
   // worked out on first need and kept by the caller across the field.
-  bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
-                 std::optional<float>& brakeShare) const;
+  bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params, const CZL_PlayComponent* play,
+                 float gap, std::optional<float>& brakeShare) const;
   float TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
+  // The same with the rider's play component and the track gap to other through it.
+  float TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
+                        const CZL_PlayComponent* play, float gap) const;
 
   // ---- set by the AI manager every frame or at installation ----
   void SetVehicles(CZL_PhysicsComponent* const* vehicles, int count, int ownIndex);
