@@ -59,6 +59,24 @@ TEST(YellowFlag, NoFallOrDefaultParametersRaiseNothing) {
   EXPECT_FALSE(flag->IsRaised()) << "duration 0 leaves no window";
 }
 
+TEST(YellowFlag, AFallCloseByRaisesNoFlagOfAnAIOrRemoteRider) {
+  for (KIV::uint16 flags : {KIV::uint16(CZL_PhysicsComponent::kFlagAI),
+                            KIV::uint16(CZL_PhysicsComponent::kFlagHuman | CZL_PhysicsComponent::kFlagRemote)}) {
+    Pair pair;
+    pair.rider.bike.physics->m_uiFlags = flags;
+    YellowFlag::Params params;
+    params.YellowFlagDuration = 5.0f;
+    params.YellowFlagDistanceFront = params.YellowFlagDistanceBack = 50.0f;
+    YellowFlag* flag = pair.rider.MakeFlag<YellowFlag>(params);
+    FlagEventLog log({"YellowFlagRaised", "YellowFlagLowered"});
+    pair.other.play->FallTime = 10.0f;
+    pair.rider.bike.play->RaceTime = 11.0f;
+    flag->Update(0.1f, pair.list, 2);
+    EXPECT_FALSE(flag->IsRaised()) << "flags " << flags;
+    EXPECT_TRUE(log.events.empty()) << "flags " << flags;
+  }
+}
+
 TEST(GreenFlag, RisesWhenTheYellowIsLoweredAndFallsAfterItsDuration) {
   Pair pair;
   YellowFlag::Params yellowParams;

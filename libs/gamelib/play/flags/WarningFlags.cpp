@@ -33,6 +33,9 @@ YellowFlag::YellowFlag()
 
 bool YellowFlag::ShouldBeRaised(float, CZL_BaseVehicle* const* vehicles, int count) {
   if (m_pPlayComponent == nullptr || vehicles == nullptr) return false;
+  // Raise and Lower move only a local human's yellow flag: any other keeps its state whatever the
+  // field does, so the look over every rider is spared.
+  if (!IsLocalHuman()) return Raised;
   const Params& config = ParamsAs<Params>();
   for (int i = 0; i < count; ++i) {
     const CZL_PlayComponent* other = PlayOf(vehicles[i]);
