@@ -230,7 +230,12 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
     CZL_SampledSpline* spline = splines[i];
     if (spline == nullptr) continue;
     if (!m_Splines.Insert(spline->Id, spline).second) continue;
-    m_SpeedTables.InsertOrAssign(spline->Id, new SpeedTable(spline->SampleCount));
+    // The table is made only once its slot is there (an allocator may refuse the slot), and a table
+    // the slot held already is let go.
+    if (SpeedTable** table = m_SpeedTables.GetOrInsert(spline->Id)) {
+      delete *table;
+      *table = new SpeedTable(spline->SampleCount);
+    }
     if (spline->Id == ChangeSplineId() || spline->Id == ChangeSpline2Id()) {
       auto* follower = new CZL_CurveFollower();
       follower->Attach(spline, network, startPosition);
