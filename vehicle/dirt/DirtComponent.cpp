@@ -134,6 +134,12 @@ void DirtComponent::DeleteParts() {
     if (part != nullptr) MemDeleteTagged(part, 0, __FILE__, __LINE__, __func__);
     part = nullptr;
   }
+  m_usedSlots = 0;
+}
+
+void DirtComponent::NoteSlot(int slot) {
+  const KIV::uint64 bit = KIV::uint64(1) << slot;
+  m_usedSlots = m_parts[slot] != nullptr ? m_usedSlots | bit : m_usedSlots & ~bit;
 }
 
 void DirtComponent::CreateParts(const DirtPropertiesStore& store) {
@@ -147,9 +153,11 @@ void DirtComponent::CreateParts(const DirtPropertiesStore& store) {
     const std::string rim = std::string("Rim") + kWheelNames[w];
     if (const DirtPartEntry* entry = store.FindPart(CObjectId(tread.c_str()))) {
       if (m_parts[entry->index] == nullptr) m_parts[entry->index] = MemNew<DistanceCoveredDirtyPart>(&store, wheel);
+      NoteSlot(entry->index);
     }
     if (const DirtPartEntry* entry = store.FindPart(CObjectId(rim.c_str()))) {
       if (m_parts[entry->index] == nullptr) m_parts[entry->index] = MemNew<TimeAndSpeedDirtyPart>(&store, wheel);
+      NoteSlot(entry->index);
     }
   }
 }
@@ -180,12 +188,12 @@ void DirtComponent::SetPart(int slot, DirtyPart* part) {
   }
   if (m_parts[slot] != nullptr && m_parts[slot] != part) MemDeleteTagged(m_parts[slot], 0, __FILE__, __LINE__, __func__);
   m_parts[slot] = part;
+  NoteSlot(slot);
 }
 
 void DirtComponent::Update(float timeStep) {
-  for (DirtyPart* part : m_parts) {
-    if (part != nullptr) part->Update(timeStep);
-  }
+  // The parts in slot order.
+  for (KIV::uint64 slots = m_usedSlots; slots != 0; slots &= slots - 1) m_parts[std::countr_zero(slots)]->Update(timeStep);
 }
 
 void DirtComponent::Clean() {

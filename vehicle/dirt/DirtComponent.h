@@ -100,9 +100,14 @@ class DirtComponent {
 
  private:
   void DeleteParts();
+  // Keeps the slot's bit of m_usedSlots in step with what the slot holds.
+  void NoteSlot(int slot);
 
   Physics::Vehicle* m_vehicle;
   DirtyPart* m_parts[kSlotCount] = {};
+  // Bit s set while m_parts[s] holds a part: the step updates the few parts without a look at every
+  // slot.
+  KIV::uint64 m_usedSlots = 0;
   const DirtPropertiesStore* m_store = nullptr;
   KIV::int32 m_reserved = 0;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "genericlib/MemoryHelpers.h"
 #include "net/BitStream.h"
 #include "physics/data/ResourceManager.h"
 #include "physics/data/Terrain.h"
@@ -303,6 +304,41 @@ TEST(DirtyPartTest, ATreadDirtiesByDistanceOnItsMaterialCleansInWaterAndKeepsIts
   tread.Update(t);
   EXPECT_FLOAT_EQ(tread.GetLevel(1), 0.5f - 10.0f * t * t / 20.0f);
   EXPECT_FLOAT_EQ(tread.GetLevel(0), 0.2f - 10.0f * t * t / 20.0f);
+}
+
+// ---- the component's slots
+
+// A part that notes its name in the log at each update.
+class LoggingPart : public DirtyPart {
+ public:
+  LoggingPart(std::vector<int>* log, int name) : DirtyPart(nullptr, nullptr), m_log(log), m_name(name) {}
+  void Update(float) override { m_log->push_back(m_name); }
+
+ private:
+  std::vector<int>* m_log;
+  int m_name;
+};
+
+TEST(DirtSlotsTest, TheStepUpdatesThePartsHeldInSlotOrderAsTheyArePutReplacedAndTakenOut) {
+  std::vector<int> log;
+  DirtComponent dirt(nullptr);
+  auto step = [&] {
+    log.clear();
+    dirt.Update(0.1f);
+    return log;
+  };
+  EXPECT_TRUE(step().empty());
+  dirt.SetPart(63, MemNew<LoggingPart>(&log, 63));
+  dirt.SetPart(0, MemNew<LoggingPart>(&log, 0));
+  dirt.SetPart(7, MemNew<LoggingPart>(&log, 7));
+  EXPECT_EQ(step(), (std::vector<int>{0, 7, 63}));
+  dirt.SetPart(7, MemNew<LoggingPart>(&log, 70));
+  dirt.SetPart(0, nullptr);
+  dirt.SetPart(64, MemNew<LoggingPart>(&log, 64));  // no such slot: the part is deleted
+  EXPECT_EQ(step(), (std::vector<int>{70, 63}));
+  DirtPropertiesStore store;
+  dirt.CreateParts(store);  // no vehicle: the earlier parts go and none is made
+  EXPECT_TRUE(step().empty());
 }
 
 // ---- the component on a vehicle
