@@ -130,6 +130,13 @@ TEST_F(WheelTyreTest, GripCurveSummaries) {
   EXPECT_EQ(wheel.GetSideCorneringStiffness(), 0.0f);
 }
 
+TEST(WheelShapeTangent, IsTheTangentOfTheShapeAskedEachTime) {
+  Wheel::ShapeTangent tangent;
+  for (float shape : {1.5f, 1.5f, 1.25f, 1.5f, 1.9f, 1.9f}) {
+    EXPECT_EQ(tangent.Of(shape), std::tan(kPi / (2.0f * shape))) << shape;
+  }
+}
+
 TEST(ContactPatch, WaterImmersion) {
   struct Case {
     bool water;

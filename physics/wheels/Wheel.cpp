@@ -1,6 +1,7 @@
 #include "physics/wheels/Wheel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "kiv/meta/Instancer.h"
@@ -202,19 +203,29 @@ void Wheel::UpdateGripCurves() {
     m_longitudinalGripPeak = l.peakValue;
     // A curve that never falls below its peak has its peak at the threshold.
     m_longitudinalGripSlip = l.gripReduction < 1.0f
-                                 ? l.slipThreshold / std::tan(kPi / (2.0f * m_longitudinalGripShape))
+                                 ? l.slipThreshold / m_longitudinalShapeTangent.Of(m_longitudinalGripShape)
                                  : l.slipThreshold;
   }
   if (m_sideCurveChanged) {
     if (s.gripReduction < 1.0f) {
       m_sideGripPeak = s.peakValue;
-      m_sideGripSlip = s.slipThreshold / std::tan(kPi / (2.0f * m_sideGripShape));
+      m_sideGripSlip = s.slipThreshold / m_sideShapeTangent.Of(m_sideGripShape);
     } else {
       m_sideGripPeak = s.peakValue * s.gripReduction;
       m_sideGripSlip = s.slipThreshold;
     }
   }
   m_terrainChanged = false;
+}
+
+float Wheel::ShapeTangent::Of(float shape) {
+  const KIV::uint32 bits = std::bit_cast<KIV::uint32>(shape);
+  if (!known || bits != shapeBits) {
+    value = std::tan(kPi / (2.0f * shape));
+    shapeBits = bits;
+    known = true;
+  }
+  return value;
 }
 
 // ---- Forces

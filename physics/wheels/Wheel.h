@@ -168,6 +168,17 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   float m_sideGripPeak = 0.0f;
   float m_sideGripSlip = 0.0f;
   float m_sideGripShape = 0.0f;
+  // tan(pi / (2 shape)) of a grip curve, kept with the bits of the shape it was taken for: the curve's
+  // slip at its peak is worked out at every blend of the tyre's records, its shape changes only with
+  // the grip reduction.
+  struct ShapeTangent {
+    float Of(float shape);
+    bool known = false;
+    KIV::uint32 shapeBits = 0;
+    float value = 0.0f;
+  };
+  ShapeTangent m_longitudinalShapeTangent;
+  ShapeTangent m_sideShapeTangent;
   KIV::GVector3 m_vUp;
   KIV::GVector3 m_vPos;
   KIV::GVector3 m_vNeutralContactPos;
