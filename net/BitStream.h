@@ -114,9 +114,11 @@ class BitStream {
   // is written and the stream fails.
   // Inline up to the store: every record's runs end here, most of them a few fields long.
   bool WriteUInt32s(const KIV::uint32* values, KIV::uint32 count) {
+    // Each field is its four bytes lowest first: the values' own bytes on this little-endian build.
+    static_assert(std::endian::native == std::endian::little);
     if (count != 0 && m_position <= m_length &&
         KIV::uint64(m_position) + KIV::uint64(count) * 32 <= KIV::uint64(m_writeRoom) * 8) {
-      PutWords(values, count);
+      PutBytes(reinterpret_cast<const KIV::uint8*>(values), count * 4);
       return true;
     }
     return WriteUInt32sChecked(values, count);
@@ -233,48 +235,6 @@ class BitStream {
     m_position = next;
     if (next > length) m_length = next;
     return true;
-  }
-  // Stores `count` (at least 1) 32-bit fields, each its four bytes lowest first, at the position of a
-  // stream with room that is not past its length, as PutBytes stores the fields' bytes: the bits of
-  // the first byte before the position are kept, and off a byte boundary the byte the run ends in
-  // keeps what follows it only when data follows. Eight bytes at a time (then four) are read as one
-  // word in the stream's order and shifted down under the bits of the bytes before them.
-  void PutWords(const KIV::uint32* values, KIV::uint32 count) {
-    static_assert(std::endian::native == std::endian::little);
-    const KIV::uint32 p = m_position;
-    const KIV::uint32 shift = p & 7;
-    const KIV::uint32 bytes = count * 4;
-    const KIV::uint32 next = p + bytes * 8;
-    KIV::uint8* at = m_writeBuffer + (p >> 3);
-    const auto* source = reinterpret_cast<const KIV::uint8*>(values);
-    // The bits still to come before the next source byte's, in the low `shift` bits (those of the
-    // first byte at the start); shifted up by 63 - shift and one more, so none are left at shift 0.
-    KIV::uint64 previous = shift != 0 ? at[0] >> (8 - shift) : 0;
-    KIV::uint32 k = 0;
-    for (; k + 8 <= bytes; k += 8) {
-      KIV::uint64 block;
-      std::memcpy(&block, source + k, 8);
-      block = __builtin_bswap64(block);
-      const KIV::uint64 out = __builtin_bswap64(((previous << (63 - shift)) << 1) | (block >> shift));
-      std::memcpy(at + k, &out, 8);
-      previous = block;
-    }
-    if (k != bytes) {  // one field left
-      KIV::uint32 block;
-      std::memcpy(&block, source + k, 4);
-      block = __builtin_bswap32(block);
-      const KIV::uint32 out =
-          __builtin_bswap32(static_cast<KIV::uint32>((previous << (31 - shift)) << 1) | (block >> shift));
-      std::memcpy(at + k, &out, 4);
-      previous = block;
-    }
-    if (shift != 0) {
-      const KIV::uint32 own = 0xFFu >> shift;  // the bits of the last byte after the run
-      const KIV::uint32 after = next >= m_length ? 0 : at[bytes] & own;
-      at[bytes] = static_cast<KIV::uint8>(((previous << (8 - shift)) & 0xFFu) | after);
-    }
-    m_position = next;
-    if (next > m_length) m_length = next;
   }
   [[gnu::noinline]] bool WriteUInt32sChecked(const KIV::uint32* values, KIV::uint32 count);
   // Marks the stream failed; no write goes through the stores above until the failure is cleared.
