@@ -146,8 +146,11 @@ bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
     run.Flush();
   }
   for (VehicleElement* element : m_elements) element->WriteNetState(stream);
-  const KIV::GMatrix inverse = SyncRigidInverse(VehicleObjectPose());
-  for (const DetachablePart* part : m_detachableParts) part->WriteNetState(inverse, stream);
+  // The parts are written in the vehicle's frame; a vehicle without any needs no inverse pose.
+  if (m_detachableParts.Count() > 0) {
+    const KIV::GMatrix inverse = SyncRigidInverse(VehicleObjectPose());
+    for (const DetachablePart* part : m_detachableParts) part->WriteNetState(inverse, stream);
+  }
   stream.WriteBit(m_terrainCollision);
   return !stream.HasFailed();
 }
