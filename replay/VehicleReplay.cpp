@@ -13,6 +13,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 #include "physics/input/BikeInputHandler.h"
@@ -49,7 +50,7 @@ Physics::BikeInputHandler* HandlerOf(Physics::Vehicle* bike) {
 }
 
 bool IsWaitingToRespawn(const CZL_BaseVehicle& vehicle) {
-  const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent());
+  const auto* ai = KIV::CachedDynamicCast<const CZL_AIComponent>(vehicle.GetAIComponent());
   return ai != nullptr && ai->m_bRespawning;
 }
 

@@ -17,6 +17,7 @@
 #include "gclib/rideranimation/AnimationKit.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 
@@ -30,7 +31,8 @@ const KIV::LogContext& AnimKitReplayLog() {
 }
 
 bool IsRiderInstance(const AnimKit::ActorInstance* instance) {
-  const auto* callback = dynamic_cast<const GCLib::ActorInstanceAnimCallbackBase*>(instance->GetCustomCallBack());
+  const auto* callback =
+      KIV::CachedDynamicCast<const GCLib::ActorInstanceAnimCallbackBase>(instance->GetCustomCallBack());
   return callback != nullptr && callback->GetKind() == GCLib::ActorInstanceAnimCallbackBase::kRiderCallBack;
 }
 
