@@ -322,25 +322,9 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
     previous = bytes[k - 1];
   }
 #endif
-  // Eight bytes and then four at a time as one big-endian word: the word's bits shifted down by
-  // `shift` under the low `shift` bits of the bytes before it, which is each output byte above.
-  for (; k + 8 <= count; k += 8) {
-    uint64 block;
-    std::memcpy(&block, bytes + k, 8);
-    block = __builtin_bswap64(block);
-    const uint64 out = __builtin_bswap64((previous << (64 - shift)) | (block >> shift));
-    std::memcpy(at + k, &out, 8);
-    previous = block;
-  }
-  if (k + 4 <= count) {
-    uint32 block;
-    std::memcpy(&block, bytes + k, 4);
-    block = __builtin_bswap32(block);
-    const uint32 out = __builtin_bswap32(static_cast<uint32>(previous << (32 - shift)) | (block >> shift));
-    std::memcpy(at + k, &out, 4);
-    previous = block;
-    k += 4;
-  }
+  // Then eight and four bytes at a time as one word in the stream's order, as a run of fields.
+  previous = PutShiftedWords(at + k, bytes + k, count - k, shift, previous);
+  k += (count - k) & ~3u;
   for (; k < count; ++k) {
     at[k] = static_cast<uint8>((bytes[k] >> shift) | ((previous << (8 - shift)) & 0xFFu));
     previous = bytes[k];

@@ -114,11 +114,9 @@ class BitStream {
   // is written and the stream fails.
   // Inline up to the store: every record's runs end here, most of them a few fields long.
   bool WriteUInt32s(const KIV::uint32* values, KIV::uint32 count) {
-    // Each field is its four bytes lowest first: the values' own bytes on this little-endian build.
-    static_assert(std::endian::native == std::endian::little);
     if (count != 0 && m_position <= m_length &&
         KIV::uint64(m_position) + KIV::uint64(count) * 32 <= KIV::uint64(m_writeRoom) * 8) {
-      PutBytes(reinterpret_cast<const KIV::uint8*>(values), count * 4);
+      PutWords(values, count);
       return true;
     }
     return WriteUInt32sChecked(values, count);
@@ -235,6 +233,56 @@ class BitStream {
     m_position = next;
     if (next > length) m_length = next;
     return true;
+  }
+  // Stores the whole four-byte steps of the first `count` bytes of `source` at `at`, moved down by
+  // `shift` (0..7) bits: eight bytes at a time (then four) read as one word in the stream's order and
+  // shifted under the bits before them, which `previous` holds in its low `shift` bits. Returns the
+  // last word read, whose low bits come before the next source byte's; the bytes after the last
+  // whole four are left to the caller.
+  static KIV::uint64 PutShiftedWords(KIV::uint8* at, const KIV::uint8* source, KIV::uint32 count,
+                                     KIV::uint32 shift, KIV::uint64 previous) {
+    KIV::uint32 k = 0;
+    // `previous` is shifted up by 63 - shift and one more, so that none of it is left at shift 0.
+    for (; k + 8 <= count; k += 8) {
+      KIV::uint64 block;
+      std::memcpy(&block, source + k, 8);
+      block = __builtin_bswap64(block);
+      const KIV::uint64 out = __builtin_bswap64(((previous << (63 - shift)) << 1) | (block >> shift));
+      std::memcpy(at + k, &out, 8);
+      previous = block;
+    }
+    if (k + 4 <= count) {
+      KIV::uint32 block;
+      std::memcpy(&block, source + k, 4);
+      block = __builtin_bswap32(block);
+      const KIV::uint32 out =
+          __builtin_bswap32(static_cast<KIV::uint32>((previous << (31 - shift)) << 1) | (block >> shift));
+      std::memcpy(at + k, &out, 4);
+      previous = block;
+    }
+    return previous;
+  }
+  // Stores `count` (at least 1) 32-bit fields, each its four bytes lowest first, at the position of a
+  // stream with room that is not past its length, as PutBytes stores the fields' bytes: the bits of
+  // the first byte before the position are kept, and off a byte boundary the byte the run ends in
+  // keeps what follows it only when data follows.
+  void PutWords(const KIV::uint32* values, KIV::uint32 count) {
+    static_assert(std::endian::native == std::endian::little);
+    const KIV::uint32 p = m_position;
+    const KIV::uint32 shift = p & 7;
+    const KIV::uint32 bytes = count * 4;
+    const KIV::uint32 next = p + bytes * 8;
+    KIV::uint8* at = m_writeBuffer + (p >> 3);
+    // Before the first field stand the bits of its first byte before the position (none at shift 0).
+    const KIV::uint64 previous = PutShiftedWords(at, reinterpret_cast<const KIV::uint8*>(values), bytes, shift,
+                                                 shift != 0 ? at[0] >> (8 - shift) : 0);
+    if (shift != 0) {
+      const KIV::uint32 own = 0xFFu >> shift;  // the bits of the last byte after the run
+      const KIV::uint32 after = next >= m_length ? 0 : at[bytes] & own;
+      at[bytes] = static_cast<KIV::uint8>(((previous << (8 - shift)) & 0xFFu) | after);
+    }
+    m_position = next;
+    if (next > m_length) m_length = next;
   }
   [[gnu::noinline]] bool WriteUInt32sChecked(const KIV::uint32* values, KIV::uint32 count);
   // Marks the stream failed; no write goes through the stores above until the failure is cleared.
