@@ -22,7 +22,9 @@
 // Writes replace exactly the bits they cover; a write that ends at or beyond the length clears the
 // rest of its last byte, so the bytes of a stream never carry stale bits beyond its data.
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "kiv/core/Types.h"
 
@@ -342,12 +344,24 @@ class FieldRun {
     m_values[m_count++] = value;
   }
   void Real(float value) { UInt32(std::bit_cast<KIV::uint32>(value)); }
+  // The values in turn, the same as Real of each, unrolled: where the run's count is known (from its
+  // start or a flush, with no other write of the stream between) each field is then a single store.
+  void Reals(std::initializer_list<float> values) { Reals(values.begin(), values.size()); }
+  template <std::size_t K>
+  void Reals(const float (&values)[K]) {
+    Reals(values, K);
+  }
   void Flush() {
     if (m_count != 0) m_stream.WriteUInt32s(m_values, m_count);
     m_count = 0;
   }
 
  private:
+  void Reals(const float* values, std::size_t count) {
+#pragma GCC unroll 32
+    for (std::size_t k = 0; k < count; ++k) Real(values[k]);
+  }
+
   BitStream& m_stream;
   KIV::uint32 m_count = 0;
   KIV::uint32 m_values[N];

@@ -347,6 +347,34 @@ TEST(BitStreamLayout, RunsOfWordFieldsAreTheFieldsOneByOne) {
   }
 }
 
+// Floats gathered a list or an array at a time against the same fields written one by one, at every
+// offset: a list longer than what is left of its run flushes the run part way through.
+TEST(BitStreamLayout, RunsOfFloatListsAreTheFieldsOneByOne) {
+  const float nine[9] = {1.5f, -2.25f, 3.0e-7f, 4.0e9f, -0.0f, 6.125f, 7.0f, -8.5f, 9.75f};
+  const float three[3] = {10.0f, -11.0f, 12.5f};
+  for (unsigned offset = 0; offset < 8; ++offset) {
+    KIV::uint8 expected[64], viaLists[64];
+    std::memset(expected, 0xC3, sizeof(expected));
+    std::memset(viaLists, 0xC3, sizeof(viaLists));
+    BitStream one, lists;
+    for (auto [s, buffer] : {std::pair{&one, expected}, std::pair{&lists, viaLists}}) {
+      s->SetBuffer(buffer, sizeof(expected));
+      s->Reset();
+      if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+    }
+    for (float v : nine) ASSERT_TRUE(one.WriteUInt32(std::bit_cast<KIV::uint32>(v)));
+    for (float v : three) ASSERT_TRUE(one.WriteUInt32(std::bit_cast<KIV::uint32>(v)));
+    {
+      NET::FieldRun<4> run(lists);
+      run.Reals(nine);  // more than the run holds
+      run.Reals({three[0], three[1], three[2]});
+    }
+    EXPECT_EQ(Bytes(viaLists, viaLists + sizeof(viaLists)), Bytes(expected, expected + sizeof(expected))) << offset;
+    EXPECT_EQ(lists.GetPosition(), one.GetPosition()) << offset;
+    EXPECT_FALSE(lists.HasFailed()) << offset;
+  }
+}
+
 // Flags written in one store against the same bits written one by one: at every offset, appended
 // and over data that follows, and in a buffer too small to hold them all (where the bits that fit
 // are written and the stream fails as the single writes would).
