@@ -326,10 +326,8 @@ constexpr float kCompactMaxTurbineRpm = 150000.0f;
 
 void Engine::WriteNetState(NET::BitStream& stream) const {
   NET::FieldRun<6> run(stream);
-  for (float value : {m_sData.fRps, m_sData.clutch, m_sData.fShiftTime, m_sData.fTorque, m_sData.fTorqueEfficiency,
-                      m_sData.gearboxSynchronizerDamage}) {
-    run.Real(value);
-  }
+  run.Reals({m_sData.fRps, m_sData.clutch, m_sData.fShiftTime, m_sData.fTorque, m_sData.fTorqueEfficiency,
+             m_sData.gearboxSynchronizerDamage});
   run.Flush();
   // The gear, the mapping and the broken gear: three bytes in order, as one 24-bit field.
   stream.WriteUIntBits(KIV::uint32(static_cast<std::uint8_t>(m_sData.iGear)) |

@@ -239,10 +239,8 @@ KIV::GVector3 BikeInputHandler::GetSideForce(float x) const {
 void BikeInputHandler::WriteNetState(NET::BitStream& stream) {
   InputHandler::WriteNetState(stream);
   NET::FieldRun<9> run(stream);
-  for (float value : {m_riderElevation, m_riderLean, m_currentLean, m_currentLeanSpeed, m_leanLimit,
-                      m_speedDirectionCosine, m_speedDirectionAngle, m_pushBackDelay, m_terrainLean}) {
-    run.Real(value);
-  }
+  run.Reals({m_riderElevation, m_riderLean, m_currentLean, m_currentLeanSpeed, m_leanLimit, m_speedDirectionCosine,
+             m_speedDirectionAngle, m_pushBackDelay, m_terrainLean});
   run.Flush();
   stream.WriteFlags((m_isAirborne ? 2u : 0u) | (m_generateForceEnabled ? 1u : 0u), 2);
 }

@@ -454,7 +454,7 @@ void InputHandler::WriteNetState(NET::BitStream& stream) {
   // The gear's eight bits are its byte.
   stream.WriteUInt8(static_cast<KIV::uint8>(static_cast<KIV::int8>(m_desiredGear)));
   NET::FieldRun<4> run(stream);
-  for (float value : {m_gearChangeTimer, m_clutchSlipTime, m_overLimitTime, m_timeSinceLastChange}) run.Real(value);
+  run.Reals({m_gearChangeTimer, m_clutchSlipTime, m_overLimitTime, m_timeSinceLastChange});
 }
 
 void InputHandler::ReadNetState(NET::BitStream& stream) {

@@ -194,7 +194,7 @@ void ZEBikeBaseInputHandler::WriteNetState(NET::BitStream& stream) {
   BikeInputHandler::WriteNetState(stream);
   {
     NET::FieldRun<3> run(stream);
-    for (float value : {m_timeInAir, m_timeInScrub, m_scrubInputLimit}) run.Real(value);
+    run.Reals({m_timeInAir, m_timeInScrub, m_scrubInputLimit});
   }
   stream.WriteFlags((m_canScrub ? 4u : 0u) | (m_isDoingScrub ? 2u : 0u) | (m_isPreparingScrub ? 1u : 0u), 3);
 }

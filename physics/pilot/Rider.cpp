@@ -336,14 +336,11 @@ KIV::int32 Rider::GetReactionCode(float bumpForceTrigger) const {
 void Rider::WriteNetState(NET::BitStream& stream) {
   // The place, speed and pose as one run of raw values.
   NET::FieldRun<22> run(stream);
-  for (const KIV::GVector3* v : {&m_position, &m_speed}) {
-    run.Real(v->x);
-    run.Real(v->y);
-    run.Real(v->z);
-  }
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) run.Real(m_transformation.m[r][c]);
-  }
+  run.Reals({m_position.x, m_position.y, m_position.z, m_speed.x, m_speed.y, m_speed.z});
+  run.Reals(m_transformation.m[0]);
+  run.Reals(m_transformation.m[1]);
+  run.Reals(m_transformation.m[2]);
+  run.Reals(m_transformation.m[3]);
   run.Flush();
   stream.WriteBit(m_isFallen);
   if (m_isFallen) {
@@ -352,16 +349,14 @@ void Rider::WriteNetState(NET::BitStream& stream) {
     WriteRiderReal(stream, m_fallTime);
   }
   stream.WriteBit(m_fallRequested);
-  for (float value : {m_riderPosition, m_riderWeight, m_tuckedIn, m_tuckPressTime, m_tuckReleaseTime}) run.Real(value);
+  run.Reals({m_riderPosition, m_riderWeight, m_tuckedIn, m_tuckPressTime, m_tuckReleaseTime});
   run.Flush();
   stream.WriteUInt8(static_cast<KIV::uint8>(m_leanReductionKind));
   const bool reducing = m_currentLeanReductionTime > 0.0f;
   stream.WriteBit(reducing);
   if (reducing) {
-    for (float value : {m_leanReduction, m_totalLeanReduction, m_currentLeanReductionTime, m_leanReductionTime,
-                        m_leanReductionExtraTime, m_totalLeanReductionTime}) {
-      run.Real(value);
-    }
+    run.Reals({m_leanReduction, m_totalLeanReduction, m_currentLeanReductionTime, m_leanReductionTime,
+               m_leanReductionExtraTime, m_totalLeanReductionTime});
     run.Flush();
   }
 }

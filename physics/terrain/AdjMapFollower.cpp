@@ -492,7 +492,7 @@ void CZL_AdjMapFollower::WriteState(NET::BitStream& stream) const {
   run.UInt32(KIV::uint32(m_iTriangleIndex));
   run.UInt32(FloatBits(m_heightDifference));
   run.UInt32(KIV::uint32(m_iBorderMaterial));
-  for (float v : {m_position.x, m_position.y, m_position.z}) run.Real(v);
+  run.Reals({m_position.x, m_position.y, m_position.z});
   run.UInt32(FloatBits(m_borderNormal.x));
   run.UInt32(FloatBits(m_borderNormal.y));
   run.UInt32(FloatBits(m_borderNormal.z));

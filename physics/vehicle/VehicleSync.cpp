@@ -25,10 +25,8 @@ constexpr KIV::uint32 kSyncSnapshotBytes = 16384;
 void SyncWriteReal(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<std::uint32_t>(value)); }
 float SyncReadReal(NET::BitStream& stream) { return stream.ReadFloat(); }
 template <KIV::uint32 N>
-void SyncRunVector(NET::FieldRun<N>& run, const KIV::GVector3& v) {
-  run.Real(v.x);
-  run.Real(v.y);
-  run.Real(v.z);
+inline void SyncRunVector(NET::FieldRun<N>& run, const KIV::GVector3& v) {
+  run.Reals({v.x, v.y, v.z});
 }
 KIV::GVector3 SyncReadVector(NET::BitStream& stream) {
   KIV::GVector3 v;
@@ -113,9 +111,7 @@ bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
   run.UInt32(static_cast<KIV::uint32>(m_sData.iRandSeed));
   const CIReference& body = m_reference;
   SyncRunVector(run, body.m_position);
-  for (float value : {body.m_orientation.x, body.m_orientation.y, body.m_orientation.z, body.m_orientation.w}) {
-    run.Real(value);
-  }
+  run.Reals({body.m_orientation.x, body.m_orientation.y, body.m_orientation.z, body.m_orientation.w});
   SyncRunVector(run, body.m_linearVelocity);
   SyncRunVector(run, body.m_angularVelocity);
   run.Flush();
@@ -141,7 +137,7 @@ bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
     run.Real(wheel.m_brake.m_sData.parkingBrakeEfficiency);
     if (const Suspension* suspension = GetSuspension(int(i))) {
       const Suspension::Backupable& s = suspension->m_backupable;
-      for (float value : {s.m_compression, s.m_compressionSpeed, s.m_efficiency, s.m_damperEfficiency}) run.Real(value);
+      run.Reals({s.m_compression, s.m_compressionSpeed, s.m_efficiency, s.m_damperEfficiency});
     }
     run.Flush();
   }

@@ -869,11 +869,8 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
   {
     // The follower's nine 32-bit fields in one run.
     NET::FieldRun<9> run(stream);
-    for (const V3* v : {&snapshot.Position, &snapshot.Direction}) {
-      run.Real(v->x);
-      run.Real(v->y);
-      run.Real(v->z);
-    }
+    run.Reals({snapshot.Position.x, snapshot.Position.y, snapshot.Position.z, snapshot.Direction.x,
+               snapshot.Direction.y, snapshot.Direction.z});
     run.Real(snapshot.DistanceToEnd);
     run.Real(snapshot.Fraction);
     run.UInt32(static_cast<KIV::uint32>(splineIndex));

@@ -248,9 +248,7 @@ void CutTrackDetector::WriteState(NET::BitStream& stream) const {
   stream.WriteBit(WasOutOfTrack);
   {
     NET::FieldRun<8> run(stream);
-    for (float value : {ExitPoint.x, ExitPoint.y, ExitPoint.z, ExitDistanceFromEnd, ExitRaceTime, ExitSpeed}) {
-      run.Real(value);
-    }
+    run.Reals({ExitPoint.x, ExitPoint.y, ExitPoint.z, ExitDistanceFromEnd, ExitRaceTime, ExitSpeed});
     run.UInt32(static_cast<KIV::uint32>(m_iExitIndex));
     run.UInt32(static_cast<KIV::uint32>(m_iLastIndex));
   }

@@ -115,10 +115,8 @@ void WrongWayFlag::Update(float dt, CZL_BaseVehicle* const* vehicles, int count)
 void WrongWayFlag::WriteState(NET::BitStream& stream) const {
   VehicleFlag::WriteState(stream);
   NET::FieldRun<5> run(stream);
-  for (float value : {CurrentWrongWayTime, WrongWayStartPoint.x, WrongWayStartPoint.y, WrongWayStartPoint.z,
-                      CountedWrongWayDistance}) {
-    run.Real(value);
-  }
+  run.Reals({CurrentWrongWayTime, WrongWayStartPoint.x, WrongWayStartPoint.y, WrongWayStartPoint.z,
+             CountedWrongWayDistance});
 }
 
 void WrongWayFlag::ReadState(NET::BitStream& stream) {
