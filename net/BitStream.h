@@ -340,7 +340,7 @@ class FieldRun {
   FieldRun& operator=(const FieldRun&) = delete;
 
   void UInt32(KIV::uint32 value) {
-    if (m_count == N) Flush();
+    if (m_count == N) FlushFull();
     m_values[m_count++] = value;
   }
   void Real(float value) { UInt32(std::bit_cast<KIV::uint32>(value)); }
@@ -357,6 +357,8 @@ class FieldRun {
   }
 
  private:
+  // A full run's flush, out of line: a field then stays a store and a test wherever it is gathered.
+  [[gnu::noinline]] void FlushFull() { Flush(); }
   void Reals(const float* values, std::size_t count) {
 #pragma GCC unroll 32
     for (std::size_t k = 0; k < count; ++k) Real(values[k]);
