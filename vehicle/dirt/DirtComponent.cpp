@@ -192,30 +192,25 @@ void DirtComponent::SetPart(int slot, DirtyPart* part) {
 }
 
 void DirtComponent::Update(float timeStep) {
-  // The parts in slot order.
-  for (KIV::uint64 slots = m_usedSlots; slots != 0; slots &= slots - 1) m_parts[std::countr_zero(slots)]->Update(timeStep);
+  ForEachUsedSlot([&](int slot) { m_parts[slot]->Update(timeStep); });
 }
 
 void DirtComponent::Clean() {
-  for (DirtyPart* part : m_parts) {
-    if (part != nullptr) part->Reset();
-  }
+  ForEachUsedSlot([&](int slot) { m_parts[slot]->Reset(); });
 }
 
 void DirtComponent::WriteState(NET::BitStream& stream) const {
-  for (const DirtyPart* part : m_parts) {
-    if (part != nullptr) part->WriteState(stream);
-  }
+  ForEachUsedSlot([&](int slot) { m_parts[slot]->WriteState(stream); });
 }
 
 void DirtComponent::ReadState(NET::BitStream& stream) {
   static thread_local float read[kSlotCount][DirtyPart::kLevelCount];
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (m_parts[slot] != nullptr && !m_parts[slot]->ReadState(stream, read[slot])) return;
+  // Every part's levels are read before any is set: a state that ends early changes nothing.
+  for (KIV::uint64 slots = m_usedSlots; slots != 0; slots &= slots - 1) {
+    const int slot = std::countr_zero(slots);
+    if (!m_parts[slot]->ReadState(stream, read[slot])) return;
   }
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (m_parts[slot] != nullptr) m_parts[slot]->SetLevels(read[slot]);
-  }
+  ForEachUsedSlot([&](int slot) { m_parts[slot]->SetLevels(read[slot]); });
 }
 
 DirtyPart* DirtComponent::FindPart(const DirtPropertiesStore& store, const CObjectId& name) const {
@@ -224,5 +219,5 @@ DirtyPart* DirtComponent::FindPart(const DirtPropertiesStore& store, const CObje
 }
 
 int DirtComponent::CountParts() const {
-  return static_cast<int>(std::count_if(std::begin(m_parts), std::end(m_parts), [](const DirtyPart* p) { return p != nullptr; }));
+  return std::popcount(m_usedSlots);
 }

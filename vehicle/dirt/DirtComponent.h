@@ -3,6 +3,8 @@
 // (0 to 1) per dirt type of the race's dirt properties. Rolling on a terrain material raises the
 // level of the material's dirt type and lowers the others; water cleans them all. The levels feed
 // the dirt graphics and are part of the replay state.
+#include <bit>
+
 #include "kiv/core/Types.h"
 #include "vehicle/dirt/DirtProperties.h"
 
@@ -102,6 +104,11 @@ class DirtComponent {
   void DeleteParts();
   // Keeps the slot's bit of m_usedSlots in step with what the slot holds.
   void NoteSlot(int slot);
+  // Calls visit(slot) for each slot that holds a part, in slot order.
+  template <class Visit>
+  void ForEachUsedSlot(Visit&& visit) const {
+    for (KIV::uint64 slots = m_usedSlots; slots != 0; slots &= slots - 1) visit(std::countr_zero(slots));
+  }
 
   Physics::Vehicle* m_vehicle;
   DirtyPart* m_parts[kSlotCount] = {};

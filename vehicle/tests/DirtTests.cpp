@@ -423,4 +423,59 @@ TEST_F(DirtComponentTest, ABikeHasATreadAndARimPerWheelAndItsStateIsAppliedOnlyW
   EXPECT_EQ(dirt.GetPart(0)->GetLevel(0), 0.2f);
 }
 
+TEST_F(DirtComponentTest, APartInAnySlotIsWrittenReadAndCleanedInSlotOrderUntilItsSlotIsEmptied) {
+  DirtPropertiesStore store;
+  ASSERT_TRUE(Read(store, "<DirtProperties>" + Type("Mud") + "</DirtProperties>"));
+  CZL_PhysicsComponent physics(CObjectId("DB"), false);
+  physics.LoadTuning(false);
+  DirtComponent dirt(&physics);
+  dirt.CreateParts(store);  // slots 0, 1, 4 and 5
+  const int last = DirtComponent::kSlotCount - 1;
+  dirt.SetPart(last, MemNew<TimeAndSpeedDirtyPart>(&store, physics.GetWheel(0)));
+  dirt.SetPart(7, MemNew<DistanceCoveredDirtyPart>(&store, physics.GetWheel(1)));
+  ASSERT_EQ(dirt.CountParts(), 6);
+  const int slots[] = {0, 1, 4, 5, 7, last};
+  for (int i = 0; i < 6; ++i) dirt.GetPart(slots[i])->SetLevel(0, 0.125f * float(i + 1));
+
+  // One level per part, in slot order.
+  auto levelsWritten = [&dirt](std::vector<float>& levels) {
+    KIV::uint8 buffer[64] = {};
+    NET::BitStream out;
+    out.SetBuffer(buffer, sizeof buffer);
+    dirt.WriteState(out);
+    levels.clear();
+    NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, out.GetPosition() / 8);
+    while (in.GetRemainingBits() >= 32) levels.push_back(in.ReadFloat());
+  };
+  std::vector<float> levels;
+  levelsWritten(levels);
+  EXPECT_EQ(levels, (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f}));
+
+  // The last slot is read back and cleaned with the others.
+  KIV::uint8 saved[64] = {};
+  NET::BitStream out;
+  out.SetBuffer(saved, sizeof saved);
+  dirt.WriteState(out);
+  dirt.Clean();
+  EXPECT_EQ(dirt.GetPart(last)->GetLevel(0), 0.0f);
+  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(saved, out.GetPosition() / 8);
+  dirt.ReadState(in);
+  EXPECT_EQ(dirt.GetPart(last)->GetLevel(0), 0.75f);
+  EXPECT_EQ(dirt.GetPart(7)->GetLevel(0), 0.625f);
+
+  // Emptied, the last slot is no longer written; the part below it still is.
+  dirt.SetPart(last, nullptr);
+  levelsWritten(levels);
+  EXPECT_EQ(levels, (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.625f}));
+  dirt.SetPart(7, nullptr);
+  levelsWritten(levels);
+  EXPECT_EQ(levels.size(), 4u);
+  // Made again, the parts are the four of the wheels with fresh levels.
+  dirt.SetPart(last, MemNew<TimeAndSpeedDirtyPart>(&store, physics.GetWheel(0)));
+  dirt.CreateParts(store);
+  EXPECT_EQ(dirt.CountParts(), 4);
+  levelsWritten(levels);
+  EXPECT_EQ(levels, (std::vector<float>(4, 0.0f)));
+}
+
 }  // namespace dirt_tests
