@@ -46,11 +46,6 @@ NamedObject* CManagerBase::FindObject(uint64 nameId) const {
   return nullptr;
 }
 
-NamedObject* CManagerBase::GetObjectAt(int index) const {
-  if (index < 0 || index >= GetCount()) return nullptr;
-  return m_objects[static_cast<size_t>(index)];
-}
-
 void CManagerBase::RemoveAll() {
   std::vector<NamedObject*> objects;
   objects.swap(m_objects);

@@ -32,7 +32,10 @@ class KIV_API CManagerBase {
   bool ContainsName(uint64 nameId) const { return FindObject(nameId) != nullptr; }
   int GetCount() const { return static_cast<int>(m_objects.size()); }
   bool IsEmpty() const { return m_objects.empty(); }
-  NamedObject* GetObjectAt(int index) const;
+  // Null outside the list. Inline: the passes walk their lists by index every frame.
+  NamedObject* GetObjectAt(int index) const {
+    return index < 0 || index >= GetCount() ? nullptr : m_objects[static_cast<size_t>(index)];
+  }
   // Drops every reference.
   void RemoveAll();
   // Moves every object of other into this manager (other ends empty); objects already listed here
