@@ -22,6 +22,14 @@ template <int k>
 inline __m128 RowElement(__m128 row) {
   return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(row), k * 0x55));
 }
+
+// One row of A x B: the row r of A times B's rows b0 to b3, summed from the left.
+inline __m128 RowTimes(__m128 r, __m128 b0, __m128 b1, __m128 b2, __m128 b3) {
+  __m128 sum = _mm_mul_ps(RowElement<0>(r), b0);
+  sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<1>(r), b1));
+  sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<2>(r), b2));
+  return _mm_add_ps(sum, _mm_mul_ps(RowElement<3>(r), b3));
+}
 #endif
 
 // `leadingZero`: the sum starts from +0.0f (0 + a0*b0 + ...), as a running sum that was cleared
@@ -67,13 +75,7 @@ inline void RowProduct4x4Rows(const float* a, const float* b, float* out, int co
   const __m128 b1 = _mm_loadu_ps(b + 4);
   const __m128 b2 = _mm_loadu_ps(b + 8);
   const __m128 b3 = _mm_loadu_ps(b + 12);
-  for (int i = 0; i < count; ++i) {
-    const __m128 r = _mm_loadu_ps(a + 4 * i);
-    __m128 sum = _mm_mul_ps(RowElement<0>(r), b0);
-    sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<1>(r), b1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<2>(r), b2));
-    _mm_storeu_ps(out + 4 * i, _mm_add_ps(sum, _mm_mul_ps(RowElement<3>(r), b3)));
-  }
+  for (int i = 0; i < count; ++i) _mm_storeu_ps(out + 4 * i, RowTimes(_mm_loadu_ps(a + 4 * i), b0, b1, b2, b3));
 #else
   for (int i = 0; i < count; ++i) {
     float result[4];
@@ -82,6 +84,35 @@ inline void RowProduct4x4Rows(const float* a, const float* b, float* out, int co
     }
     std::memcpy(out + 4 * i, result, sizeof result);
   }
+#endif
+}
+
+// A x B1 x B2 x ... into `out`, each product computed as RowProduct4x4 computes it: `next()` gives
+// B1, B2, ... in turn and then null (A alone is copied). The rows stay in registers from one product
+// to the next instead of going through memory. `out` may alias `a`.
+template <class Next>
+inline void RowProductChain(const float* a, Next&& next, float* out) {
+#ifdef KIV_ROW_PRODUCT_SSE
+  __m128 r0 = _mm_loadu_ps(a), r1 = _mm_loadu_ps(a + 4), r2 = _mm_loadu_ps(a + 8), r3 = _mm_loadu_ps(a + 12);
+  for (const float* b = next(); b != nullptr; b = next()) {
+    const __m128 b0 = _mm_loadu_ps(b);
+    const __m128 b1 = _mm_loadu_ps(b + 4);
+    const __m128 b2 = _mm_loadu_ps(b + 8);
+    const __m128 b3 = _mm_loadu_ps(b + 12);
+    r0 = RowTimes(r0, b0, b1, b2, b3);
+    r1 = RowTimes(r1, b0, b1, b2, b3);
+    r2 = RowTimes(r2, b0, b1, b2, b3);
+    r3 = RowTimes(r3, b0, b1, b2, b3);
+  }
+  _mm_storeu_ps(out, r0);
+  _mm_storeu_ps(out + 4, r1);
+  _mm_storeu_ps(out + 8, r2);
+  _mm_storeu_ps(out + 12, r3);
+#else
+  float result[16];
+  std::memcpy(result, a, sizeof result);
+  for (const float* b = next(); b != nullptr; b = next()) RowProduct4x4(result, b, result);
+  std::memcpy(out, result, sizeof result);
 #endif
 }
 

@@ -184,16 +184,24 @@ bool CObject3d::RemoveController(uint32 classId) {
 }
 
 
+namespace {
+// The object's local matrix times every parent's local, the object's own first, into `out`.
+void ChainProduct(const CObject3d* object, float out[16]) {
+  RowProductChain(object->GetLocalMatrix(), [&object]() -> const float* {
+    object = object->GetParent();
+    return object != nullptr ? object->GetLocalMatrix() : nullptr;
+  }, out);
+}
+}  // namespace
+
 const float* CObject3d::ProductInto(float scratch[16]) const {
-  std::memcpy(scratch, m_matrix, sizeof m_matrix);
-  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(scratch, p->m_matrix, scratch);
+  ChainProduct(this, scratch);
   return scratch;
 }
 
 const float* CObject3d::RecomputeKept() const {
   const uint64 stamp = CurrentStamp();
-  std::memcpy(m_world, m_matrix, sizeof m_matrix);
-  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) RowProduct4x4(m_world, p->m_matrix, m_world);
+  ChainProduct(this, m_world);
   m_worldStamp = stamp;
   return m_world;
 }

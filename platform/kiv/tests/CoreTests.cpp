@@ -268,6 +268,18 @@ TEST(RowProduct, GivesThePlainProductBitForBitWhateverTheOperandsAndAliases) {
       KIV::RowProduct4x4Rows(rows, b, rows, 4 - first);
       ASSERT_EQ(std::memcmp(rows, expected + 4 * first, sizeof(float) * 4 * (4 - first)), 0) << "round " << round;
     }
+    // A chain of none to three products, made in place as an object's world matrix is made up its parents.
+    const float* const links[3] = {b, a, b};
+    for (int count = 0; count <= 3; ++count) {
+      float expected[16], chain[16];
+      std::memcpy(expected, a, sizeof a);
+      for (int k = 0; k < count; ++k) ScalarRowProduct(expected, links[k], expected, false);
+      std::memcpy(chain, a, sizeof a);
+      int given = 0;
+      KIV::RowProductChain(chain, [&]() -> const float* { return given < count ? links[given++] : nullptr; }, chain);
+      ASSERT_EQ(std::memcmp(chain, expected, sizeof chain), 0) << "round " << round << ", " << count << " products";
+      ASSERT_EQ(given, count) << "the chain asks for its next matrix until it gets none";
+    }
   }
   // Terms that are all negative zeros: -0 from the plain sum, +0 from a cleared running sum.
   float negative[16], positive[16], out[16];
