@@ -350,6 +350,10 @@ void ConstSizeParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
     const float* world = m_pReferenceCamera->GetCachedWorldMatrix();
     for (int a = 0; a < 3; ++a) reference[a] = world[12 + a];
   }
+  // The sizes a particle's age runs between, read once: the writes of the sizes could otherwise be
+  // taken to change them.
+  const float start[2] = {m_Params.m_StartSize[0], m_Params.m_StartSize[1]};
+  const float end[2] = {m_Params.m_EndSize[0], m_Params.m_EndSize[1]};
   for (KIV::uint32 i = 0; i < batch.count; ++i) {
     const float* p = &batch.positions[4 * i];
     const float life = batch.lifetimes[i];
@@ -361,7 +365,7 @@ void ConstSizeParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
       const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
       if (distance < 1.0f) f = distance;
     }
-    for (int a = 0; a < 2; ++a) batch.sizes[2 * i + a] = (m_Params.m_StartSize[a] + (m_Params.m_EndSize[a] - m_Params.m_StartSize[a]) * t) * f;
+    for (int a = 0; a < 2; ++a) batch.sizes[2 * i + a] = (start[a] + (end[a] - start[a]) * t) * f;
   }
 }
 
