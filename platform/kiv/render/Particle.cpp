@@ -290,6 +290,22 @@ inline uint32 OrderedBits(float depth) {
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
+// One pass of the radix sort: every entry, in order, to the next place of its byte at `kShift`
+// (`place`: the first place of each byte value), two entries a turn.
+template <int kShift>
+void ScatterByByte(const std::vector<uint64>& entries, std::vector<uint64>& out, uint32* place) {
+  const uint64* in = entries.data();
+  uint64* to = out.data();
+  const size_t n = entries.size();
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const uint64 first = in[i], second = in[i + 1];
+    to[place[(first >> kShift) & 0xFFu]++] = first;
+    to[place[(second >> kShift) & 0xFFu]++] = second;
+  }
+  if (i < n) to[place[(in[i] >> kShift) & 0xFFu]++] = in[i];
+}
+
 // Sorts (key << 32 | emission index) by key, equal keys in emission order: a least-significant-byte
 // radix sort, which keeps the order of equal keys as a stable comparison sort does. `counts` holds how
 // many keys have each value of each byte (counts[0]: the lowest); passes whose byte is the same for
@@ -307,7 +323,13 @@ void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, 
       count[b] = start;
       start += c;
     }
-    for (const uint64 entry : entries) scratch[count[(entry >> shift) & 0xFFu]++] = entry;
+    // The byte's position as a constant of each pass.
+    switch (pass) {
+      case 0: ScatterByByte<32>(entries, scratch, count); break;
+      case 1: ScatterByByte<40>(entries, scratch, count); break;
+      case 2: ScatterByByte<48>(entries, scratch, count); break;
+      default: ScatterByByte<56>(entries, scratch, count); break;
+    }
     entries.swap(scratch);
   }
 }
