@@ -233,13 +233,14 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
     // The table is made only once its slot is there (an allocator may refuse the slot), and a table
     // the slot held already is let go.
     if (SpeedTable** table = m_SpeedTables.GetOrInsert(spline->Id)) {
+      SpeedTable* fresh = new SpeedTable(spline->SampleCount);
       delete *table;
-      *table = new SpeedTable(spline->SampleCount);
+      *table = fresh;
     }
     if (spline->Id == ChangeSplineId() || spline->Id == ChangeSpline2Id()) {
       auto* follower = new CZL_CurveFollower();
       follower->Attach(spline, network, startPosition);
-      m_ChangeFollowers.PushBack(follower);
+      if (!m_ChangeFollowers.PushBack(follower)) delete follower;
     }
   }
   m_bHasChangeSplines = m_ChangeFollowers.Count() > 0;

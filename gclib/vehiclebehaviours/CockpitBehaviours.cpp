@@ -77,7 +77,7 @@ KIV::GMatrix RotateLocal(const KIV::GVector3& axis, float angle, const KIV::GMat
 void TurnedObject::Store(const BufferLock& held, KIV::CObject3d* object, const KIV::GVector3& axis, float angle,
                          const KIV::GMatrix& rest) {
   if (object == nullptr) return;
-  if (object != m_pObject) {
+  if (object != m_pObject || m_pController == nullptr) {
     m_pObject = object;
     m_pController = GetOrCreateBufferController(object);
     m_bKnown = false;
