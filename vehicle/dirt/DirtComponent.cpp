@@ -206,10 +206,7 @@ void DirtComponent::WriteState(NET::BitStream& stream) const {
 void DirtComponent::ReadState(NET::BitStream& stream) {
   static thread_local float read[kSlotCount][DirtyPart::kLevelCount];
   // Every part's levels are read before any is set: a state that ends early changes nothing.
-  for (KIV::uint64 slots = m_usedSlots; slots != 0; slots &= slots - 1) {
-    const int slot = std::countr_zero(slots);
-    if (!m_parts[slot]->ReadState(stream, read[slot])) return;
-  }
+  if (!ForEachUsedSlot([&](int slot) { return m_parts[slot]->ReadState(stream, read[slot]); })) return;
   ForEachUsedSlot([&](int slot) { m_parts[slot]->SetLevels(read[slot]); });
 }
 

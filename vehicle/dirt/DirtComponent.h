@@ -4,6 +4,7 @@
 // level of the material's dirt type and lowers the others; water cleans them all. The levels feed
 // the dirt graphics and are part of the replay state.
 #include <bit>
+#include <type_traits>
 
 #include "kiv/core/Types.h"
 #include "vehicle/dirt/DirtProperties.h"
@@ -104,10 +105,18 @@ class DirtComponent {
   void DeleteParts();
   // Keeps the slot's bit of m_usedSlots in step with what the slot holds.
   void NoteSlot(int slot);
-  // Calls visit(slot) for each slot that holds a part, in slot order.
+  // Calls visit(slot) for each slot that holds a part, in slot order; a visit that answers false
+  // ends the walk, and the walk answers whether it went through.
   template <class Visit>
-  void ForEachUsedSlot(Visit&& visit) const {
-    for (KIV::uint64 slots = m_usedSlots; slots != 0; slots &= slots - 1) visit(std::countr_zero(slots));
+  bool ForEachUsedSlot(Visit&& visit) const {
+    for (KIV::uint64 slots = m_usedSlots; slots != 0; slots &= slots - 1) {
+      if constexpr (std::is_same_v<decltype(visit(0)), bool>) {
+        if (!visit(std::countr_zero(slots))) return false;
+      } else {
+        visit(std::countr_zero(slots));
+      }
+    }
+    return true;
   }
 
   Physics::Vehicle* m_vehicle;
