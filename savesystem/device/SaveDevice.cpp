@@ -108,6 +108,14 @@ bool EndsWithTemporary(const char* name) {
   return n >= s && std::strcmp(name + n - s, os::SaveFileWriter::TemporarySuffix()) == 0;
 }
 
+// The file of a slot of an instance: the instance path, a backslash and the slot number.
+std::string SlotPath(const std::string& path, int slot) {
+  std::string file = path;
+  file += '\\';
+  file += std::to_string(slot);
+  return file;
+}
+
 }  // namespace
 
 // --- DeviceOperation
@@ -463,9 +471,7 @@ EResult PC_SaveDevice::Save(DeviceOperation& operation, KIV::uint64& size) {
     if (folderError != 0) return MapError(folderError);
     KIV::uint64 mainSize = 0;
     result = WriteContainer(path + "\\Main", operation, true, kPartMain, mainSize);
-    char slotName[16];
-    std::snprintf(slotName, sizeof(slotName), "\\%d", operation.m_iSlot);
-    const std::string slotPath = path + slotName;
+    const std::string slotPath = SlotPath(path, operation.m_iSlot);
     if (result == SUCCESS) {
       KIV::uint64 slotSize = 0;
       result = WriteContainer(slotPath, operation, false, kPartSlot, slotSize);
@@ -624,11 +630,7 @@ EResult PC_SaveDevice::Load(DeviceOperation& operation, KIV::int32 /*typeMask*/)
   if (named != SUCCESS) return named;
   const std::string path = InstancePath(operation.m_InstanceName.c_str());
   if (!package.m_bIsMultiSlot) {
-    std::string file = path;
-    if (operation.m_iSlot >= 0) {
-      file += '\\';
-      file += std::to_string(operation.m_iSlot);
-    }
+    const std::string file = operation.m_iSlot >= 0 ? SlotPath(path, operation.m_iSlot) : path;
     Container container;
     const EResult read = ReadContainer(file, operation, true, kPartAll, container);
     return read == SUCCESS ? LoadContainer(file, operation, container) : read;
@@ -639,7 +641,7 @@ EResult PC_SaveDevice::Load(DeviceOperation& operation, KIV::int32 /*typeMask*/)
     return os::GetSaveFileSize(path, ignored) == 0 ? FAILED : FILE_NOT_FOUND;
   }
   const std::string mainPath = path + "\\Main";
-  const std::string slotPath = path + "\\" + std::to_string(operation.m_iSlot);
+  const std::string slotPath = SlotPath(path, operation.m_iSlot);
   {
     os::SaveFileReader probe;
     if (probe.Open(mainPath) != 0) return CORRUPTED;
@@ -669,11 +671,7 @@ EResult PC_SaveDevice::Delete(DeviceOperation& operation) {
     for (const std::string& name : names) os::DeleteSaveFile(path + "\\" + name);
     os::RemoveSaveFolder(path);
   } else {
-    std::string file = path;
-    if (operation.m_iSlot >= 0) {
-      file += '\\';
-      file += std::to_string(operation.m_iSlot);
-    }
+    const std::string file = operation.m_iSlot >= 0 ? SlotPath(path, operation.m_iSlot) : path;
     const int error = os::DeleteSaveFile(file);
     if (error != 0) return MapError(error);
   }
@@ -886,7 +884,7 @@ EResult PC_SaveDevice::ExamineInstance(DeviceOperation& operation, EnumeratedIns
   EResult read = ReadContainer(path + "\\Main", operation, true, kPartMain, mainContainer);
   if (read != SUCCESS) return classify(read, true);
   keepTexts(mainContainer);
-  const std::string slotPath = path + "\\" + std::to_string(operation.m_iSlot);
+  const std::string slotPath = SlotPath(path, operation.m_iSlot);
   Container slotContainer;
   read = ReadContainer(slotPath, operation, false, kPartSlot, slotContainer);
   if (read != SUCCESS) return classify(read, false);
