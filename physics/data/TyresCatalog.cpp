@@ -1,6 +1,7 @@
 #include "physics/data/TyresCatalog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #ifdef __SSE2__
@@ -85,6 +86,11 @@ bool TerrainLess(const auto& entry, const std::pair<uint64_t, uint64_t>& key) {
 }
 }  // namespace
 
+uint64_t TyreProperties::TableStamp::Next() {
+  static std::atomic<uint64_t> s_last{0};
+  return s_last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 TyreProperties::TerrainSpecificProperties* TyreProperties::FindTerrainProperties(const CObjectId& terrain,
                                                                                  const CObjectId& condition) {
   const std::pair<uint64_t, uint64_t> key{terrain.ToUInt64(), condition.ToUInt64()};
@@ -99,6 +105,7 @@ TyreProperties::TerrainSpecificProperties& TyreProperties::GetOrInsertTerrainPro
   auto it = LowerBound(m_terrainProperties, key, [](const TerrainEntry& e, const auto& k) { return TerrainLess(e, k); });
   if (it == m_terrainProperties.end() || it->terrain != key.first || it->condition != key.second) {
     it = m_terrainProperties.insert(it, TerrainEntry{key.first, key.second, {}});
+    m_tableStamp.value = TableStamp::Next();
   }
   return it->properties;
 }
@@ -114,6 +121,7 @@ TyreProperties::TerrainSpecificProperties& TyreProperties::GetOrInsertDefaultPro
   auto it = LowerBound(m_defaultProperties, key, [](const DefaultEntry& e, uint64_t k) { return e.condition < k; });
   if (it == m_defaultProperties.end() || it->condition != key) {
     it = m_defaultProperties.insert(it, DefaultEntry{key, {}});
+    m_tableStamp.value = TableStamp::Next();
   }
   return it->properties;
 }

@@ -111,6 +111,11 @@ class TyreProperties {
 
   int GetTerrainPropertiesCount() const { return static_cast<int>(m_terrainProperties.size()); }
 
+  // Names the tables' layout: it changes whenever a record is added and whenever the object is
+  // made, copied or assigned, and no two layouts anywhere share one (0 is none). A pointer the
+  // finds handed out stays good, and the same search finds the same record, while it is unchanged.
+  uint64_t GetTableStamp() const { return m_tableStamp.value; }
+
   // "Physics::TyreProperties": the name and the per-condition defaults (the terrain table is not
   // reflected).
   static KIV::Metadata::Class* GetMetadata();
@@ -126,9 +131,22 @@ class TyreProperties {
     TerrainSpecificProperties properties;
   };
 
+  // A fresh value from one counter for every object, copy and assignment.
+  struct TableStamp {
+    TableStamp() = default;
+    TableStamp(const TableStamp&) : value(Next()) {}
+    TableStamp& operator=(const TableStamp&) {
+      value = Next();
+      return *this;
+    }
+    static uint64_t Next();
+    uint64_t value = Next();
+  };
+
   std::vector<TerrainEntry> m_terrainProperties;  // sorted by (terrain, condition)
   std::vector<DefaultEntry> m_defaultProperties;  // sorted by condition
   CObjectId m_name;
+  TableStamp m_tableStamp;
 };
 
 class TyresCatalog {

@@ -96,6 +96,34 @@ TEST_F(WheelTyreTest, TerrainRecordsAndFallbacks) {
   EXPECT_FALSE(wheel.IsTerrainChanged());
 }
 
+// The wheel keeps the records it found between blends: another material, a record added to the
+// tyre or a tyre assigned over the one in use must each be searched for again.
+TEST_F(WheelTyreTest, RecordsAreFoundAgainWhenTheTerrainOrTheTablesChange) {
+  wheel.m_sContact.SetWetPercentage(1.0f);
+  wheel.UpdateTerrainTyreProperties(&mudTerrain);
+  wheel.UpdateTerrainTyreProperties(&dirt);
+  EXPECT_EQ(wheel.m_dryTyreProperties, &Record("Dry")) << "dirt after mud: the default, not the mud record";
+  EXPECT_FLOAT_EQ(Blended().longitudinalGrip.peakValue, 0.5f);
+
+  // Added records move the ones already held.
+  for (const char* terrain : {"ASPHALT", "GRASS", "SAND", "DIRT"}) {
+    SetGrip(tyre.GetOrInsertTerrainProperties(CObjectId(terrain), CObjectId("Wet")).m_grip.longitudinalGrip, 0.3f,
+            0.1f, 0.6f);
+  }
+  wheel.UpdateTerrainTyreProperties(&dirt);
+  EXPECT_EQ(wheel.m_wetTyreProperties, tyre.FindTerrainProperties(CObjectId("DIRT"), CObjectId("Wet")));
+  EXPECT_EQ(wheel.m_dryTyreProperties, &Record("Dry"));
+  EXPECT_FLOAT_EQ(Blended().longitudinalGrip.peakValue, 0.3f);
+
+  TyreProperties other;
+  SetGrip(other.GetOrInsertDefaultProperties(CObjectId("Dry")).m_grip.longitudinalGrip, 0.9f, 0.1f, 0.6f);
+  tyre = other;
+  wheel.UpdateTerrainTyreProperties(&dirt);
+  EXPECT_EQ(wheel.m_dryTyreProperties, tyre.FindDefaultProperties(CObjectId("Dry"))) << "the assigned tyre's";
+  EXPECT_EQ(wheel.m_wetTyreProperties, wheel.m_dryTyreProperties);
+  EXPECT_FLOAT_EQ(Blended().longitudinalGrip.peakValue, 0.9f);
+}
+
 TEST_F(WheelTyreTest, GripCurveSummaries) {
   wheel.UpdateTerrainTyreProperties(&dirt);
   EXPECT_NEAR(wheel.GetSideCorneringStiffness(), 1.2f * 0.944f / 0.08f, 1e-3f);

@@ -147,21 +147,29 @@ void Wheel::UpdateTerrainTyreProperties(const Terrain* terrain) {
   if (terrain == nullptr || m_tyreProperties == nullptr) return;
   TyreProperties& tyre = *m_tyreProperties;
   const CObjectId& material = terrain->material.id;
-  TerrainProperties* dry = tyre.FindTerrainProperties(material, DryId());
+  // The records found last time are still the ones the searches would find.
+  const bool found = m_foundForTyre == &tyre && m_foundForStamp == tyre.GetTableStamp() &&
+                     m_foundForMaterial == material.ToUInt64();
+  TerrainProperties* dry = found ? m_dryTyreProperties : tyre.FindTerrainProperties(material, DryId());
   if (dry == nullptr) dry = tyre.FindDefaultProperties(DryId());
   // Nothing to blend from: the wheel keeps the grip it had.
   if (dry == nullptr) {
     m_terrainChanged = false;
     return;
   }
-  auto otherOrDry = [&](const CObjectId& condition) {
-    TerrainProperties* record = tyre.FindTerrainProperties(material, condition);
-    if (record == nullptr) record = tyre.FindDefaultProperties(condition);
-    return record != nullptr ? record : dry;
-  };
-  m_dryTyreProperties = dry;
-  m_wetTyreProperties = otherOrDry(WetId());
-  m_rubberedTyreProperties = otherOrDry(RubberedId());
+  if (!found) {
+    auto otherOrDry = [&](const CObjectId& condition) {
+      TerrainProperties* record = tyre.FindTerrainProperties(material, condition);
+      if (record == nullptr) record = tyre.FindDefaultProperties(condition);
+      return record != nullptr ? record : dry;
+    };
+    m_dryTyreProperties = dry;
+    m_wetTyreProperties = otherOrDry(WetId());
+    m_rubberedTyreProperties = otherOrDry(RubberedId());
+    m_foundForTyre = &tyre;
+    m_foundForStamp = tyre.GetTableStamp();
+    m_foundForMaterial = material.ToUInt64();
+  }
 
   const TyreForceModel::Grip oldLongitudinal = m_currentTerrainTyreProperties.m_grip.longitudinalGrip;
   const TyreForceModel::Grip oldSide = m_currentTerrainTyreProperties.m_grip.sideGrip;

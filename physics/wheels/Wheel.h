@@ -194,6 +194,10 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   TerrainProperties* m_dryTyreProperties = nullptr;
   TerrainProperties* m_wetTyreProperties = nullptr;
   TerrainProperties* m_rubberedTyreProperties = nullptr;
+  // The tyre, its table stamp and the material the three records above were found for.
+  const TyreProperties* m_foundForTyre = nullptr;
+  uint64_t m_foundForStamp = 0;
+  uint64_t m_foundForMaterial = 0;
   bool m_terrainChanged = true;
   SubscriberHelper<TyresCatalogObserver> m_catalogSubscription;
   World* m_world = nullptr;
