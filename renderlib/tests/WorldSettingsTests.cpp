@@ -160,6 +160,31 @@ TEST(WorldSettingApply, DiffuseKeepsTheMaterialsAlphaToAByte) {
   EXPECT_EQ(Floats(material, diffuse), (std::vector<float>{25 / 255.0f, 12 / 255.0f, 5 / 255.0f, 127 / 255.0f}));
 }
 
+TEST(WorldSettingApply, AmbientAndDiffuseReachParametersDeclaredAfterBinding) {
+  const KIV::uint32 ambient = KIV::g_aInternalMaterialParamDesc[0].semantic;
+  const KIV::uint32 diffuse = KIV::g_aInternalMaterialParamDesc[1].semantic;
+  SettingFixture fixture;
+  KIV::Material* material = fixture.NewMaterial({ambient});
+  fixture.AddObject("Bike", "Vehicle", {material});
+  AmbientDiffuseSettings setting;
+  setting.CategotyMatchingMode = eAllBut;
+  setting.AddObjects(&fixture.m_objects);
+  setting.Apply();
+  EXPECT_EQ(material->GetParamIndex(diffuse), -1);
+  // Parameters appended after the first apply: the diffuse is found, the ambient still written.
+  material->DeclareParam(MaterialParamId("OTHER"), 16);
+  material->DeclareParam(diffuse, 16);
+  const float opaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  material->SetParamByIndex(material->GetParamIndex(diffuse), opaque, sizeof opaque);
+  setting.Ambient = KIV::GColor(255, 0, 0, 255);
+  setting.Apply();
+  EXPECT_EQ(Floats(material, ambient), (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(Floats(material, diffuse), (std::vector<float>{25 / 255.0f, 12 / 255.0f, 5 / 255.0f, 1.0f}));
+  setting.Diffuse = KIV::GColor(0, 0, 255, 0);
+  setting.Apply();
+  EXPECT_EQ(Floats(material, diffuse), (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+}
+
 TEST(WorldSettingApply, HeightmapSettingsWriteTheTerrainAndTellTheWorld) {
   SettingFixture fixture;
   const KIV::uint32 strength = MaterialParamId("HEIGHTMAP_NORMAL_STRENGTH");

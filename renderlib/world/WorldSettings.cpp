@@ -171,6 +171,16 @@ void MaterialWorldSetting::Unbind(KIV::Material* material) {
   material->Release();
 }
 
+int MaterialWorldSetting::FindParam(BoundMaterial& bound, int slot, KIV::uint32 id) {
+  int& index = bound.paramIndex[slot];
+  const int count = bound.material->GetParamCount();
+  if (index < 0 && bound.paramsSearched[slot] != count) {
+    index = bound.material->GetParamIndex(id);
+    bound.paramsSearched[slot] = count;
+  }
+  return index;
+}
+
 // Calls f for every material of every mesh of each targeted object of the manager.
 template <class F>
 static void ForTargetedMaterials(const MaterialWorldSetting& setting, const KIV::CManagerBase* objects, F&& f) {
@@ -245,19 +255,21 @@ const KIV::uint64& AmbientDiffuseSettings::GetStaticClassID() {
 void AmbientDiffuseSettings::Apply() {
   const KIV::uint32 ambientId = KIV::g_aInternalMaterialParamDesc[0].semantic;
   const KIV::uint32 diffuseId = KIV::g_aInternalMaterialParamDesc[1].semantic;
+  float ambient[4];
+  ColorToFloats(Ambient, ambient);
+  float diffuse[4];
+  ColorToFloats(Diffuse, diffuse);
   for (BoundMaterial& bound : m_materials) {
-    WriteColor(bound.material, ambientId, Ambient);
-    const int index = bound.material->GetParamIndex(diffuseId);
+    const int ambientIndex = FindParam(bound, 0, ambientId);
+    if (ambientIndex >= 0) bound.material->SetParamByIndex(ambientIndex, ambient, sizeof ambient);
+    const int index = FindParam(bound, 1, diffuseId);
     if (index < 0) continue;
     // The diffuse keeps the material's own alpha, as a byte.
     float current[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bound.material->GetParamByIndex(index, current, sizeof current);
     const float alpha = current[3] > 0.0f ? (current[3] < 1.0f ? current[3] : 1.0f) : 0.0f;
-    KIV::GColor diffuse = Diffuse;
-    diffuse.a = static_cast<KIV::uint8>(alpha * 255.0f);
-    float values[4];
-    ColorToFloats(diffuse, values);
-    bound.material->SetParamByIndex(index, values, sizeof values);
+    diffuse[3] = static_cast<KIV::uint8>(alpha * 255.0f) / 255.0f;
+    bound.material->SetParamByIndex(index, diffuse, sizeof diffuse);
   }
 }
 

@@ -70,6 +70,10 @@ class MaterialWorldSetting : public WorldSetting {
   struct BoundMaterial {
     KIV::Material* material = nullptr;  // one reference held
     KIV::uint32 count = 0;              // targeted meshes that use it
+    // Where the material keeps the parameters a setting writes, by the setting's own slot; see
+    // FindParam.
+    int paramIndex[2] = {-1, -1};
+    int paramsSearched[2] = {-1, -1};  // the material's parameter count at the last search
   };
 
   MaterialWorldSetting() = default;
@@ -100,6 +104,10 @@ class MaterialWorldSetting : public WorldSetting {
   int FindMaterial(const KIV::Material* material, bool* found) const;
   void Bind(KIV::Material* material);
   void Unbind(KIV::Material* material);
+  // The bound material's index of parameter id, kept in the entry's slot: a material only ever
+  // appends parameters, so an index once found stays, and a missing one is looked for again only
+  // when the material has had parameters added since. The same id must always go to the same slot.
+  static int FindParam(BoundMaterial& bound, int slot, KIV::uint32 id);
 
   KIV::CGrowableArray<BoundMaterial> m_materials;  // ordered by material address
   KIV::uint32 m_uiReserved = 64;
