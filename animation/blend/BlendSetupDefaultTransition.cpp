@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
@@ -193,17 +194,27 @@ bool BlendSetupDefaultTransition::IsAllowedFrom(const BlendSetupNode* state) con
   if (!state) {
     return false;
   }
-  // Every name below is read under one hold of the string pool's lock instead of one per name: a
-  // state machine asks this of its wildcard transitions in every update.
-  const StringIdReader names;
+  // A stored text keeps its one id, so names with the same id are the same name and need no look-up;
+  // the texts of differing ids are read under one hold of the string pool's lock, taken when the first
+  // of them is needed. A state machine asks this of its wildcard transitions in every update.
+  std::optional<StringIdReader> reader;
+  const auto sameName = [&reader](int32_t a, int32_t b) {
+    if (a == b) {
+      return true;
+    }
+    if (!reader) {
+      reader.emplace();
+    }
+    return std::strcmp(reader->Get(a), reader->Get(b)) == 0;
+  };
   const int32_t nameId = state->GetNameId();
   for (uint32_t i = 0; i < filter->GetNumGroups(); ++i) {
     // The first group of that name, as the blend setup's search by name finds it.
-    const char* groupName = names.Get(static_cast<int32_t>(filter->GetGroupNameId(i)));
+    const int32_t groupNameId = static_cast<int32_t>(filter->GetGroupNameId(i));
     const BlendSetupNodeGroup* group = nullptr;
     for (uint32_t g = 0; m_blendSetup && !group && g < m_blendSetup->GetNumNodeGroups(); ++g) {
       const BlendSetupNodeGroup* candidate = m_blendSetup->GetNodeGroup(g);
-      if (std::strcmp(names.Get(candidate->GetNameId()), groupName) == 0) {
+      if (sameName(candidate->GetNameId(), groupNameId)) {
         group = candidate;
       }
     }
@@ -211,9 +222,8 @@ bool BlendSetupDefaultTransition::IsAllowedFrom(const BlendSetupNode* state) con
       return true;
     }
   }
-  const char* stateName = names.Get(nameId);
   for (uint32_t i = 0; i < filter->GetNumNodes(); ++i) {
-    if (std::strcmp(names.Get(static_cast<int32_t>(filter->GetNodeNameId(i))), stateName) == 0) {
+    if (sameName(static_cast<int32_t>(filter->GetNodeNameId(i)), nameId)) {
       return true;
     }
   }
