@@ -33,12 +33,15 @@ const char* ObjectCategory(const KIV::CObject3d* object) {
   return object->GetProperty("KIV_Category");
 }
 
+// A colour channel as a shader takes it.
+float ChannelToFloat(KIV::uint8 channel) { return channel / 255.0f; }
+
 // A colour as a shader takes it: four floats, channel / 255.
 void ColorToFloats(const KIV::GColor& c, float out[4]) {
-  out[0] = c.r / 255.0f;
-  out[1] = c.g / 255.0f;
-  out[2] = c.b / 255.0f;
-  out[3] = c.a / 255.0f;
+  out[0] = ChannelToFloat(c.r);
+  out[1] = ChannelToFloat(c.g);
+  out[2] = ChannelToFloat(c.b);
+  out[3] = ChannelToFloat(c.a);
 }
 
 // Writes count floats into the material's parameter; a material without it is left alone.
@@ -268,7 +271,7 @@ void AmbientDiffuseSettings::Apply() {
     float current[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bound.material->GetParamByIndex(index, current, sizeof current);
     const float alpha = current[3] > 0.0f ? (current[3] < 1.0f ? current[3] : 1.0f) : 0.0f;
-    diffuse[3] = static_cast<KIV::uint8>(alpha * 255.0f) / 255.0f;
+    diffuse[3] = ChannelToFloat(static_cast<KIV::uint8>(alpha * 255.0f));
     bound.material->SetParamByIndex(index, diffuse, sizeof diffuse);
   }
 }

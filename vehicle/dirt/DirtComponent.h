@@ -121,8 +121,8 @@ class DirtComponent {
 
   Physics::Vehicle* m_vehicle;
   DirtyPart* m_parts[kSlotCount] = {};
-  // Bit s set while m_parts[s] holds a part: the step updates the few parts without a look at every
-  // slot.
+  // Bit s set while m_parts[s] holds a part: the step, the clean, the state's write and read and the
+  // count visit the few parts without a look at every slot.
   KIV::uint64 m_usedSlots = 0;
   const DirtPropertiesStore* m_store = nullptr;
   KIV::int32 m_reserved = 0;
