@@ -244,6 +244,7 @@ void BlendSetupNode::RebuildInputLookup() {
     }
   }
   m_connectedInputs = connected;
+  ++m_inputStamp;
   BlendSetupNode* source = nullptr;
   for (const BlendSetupNodeConnection* c : m_connections) {
     if (c->GetTargetPort() == 0 && c->GetSourceNode()->HasOutputPose()) {
@@ -327,6 +328,7 @@ void BlendSetupNode::RemoveAllConnections() {
   m_firstAtInput.Clear(true);
   m_connectedInputs = 0;
   m_takeOverSource = nullptr;
+  ++m_inputStamp;
 }
 
 int32_t BlendSetupNode::FindConnectionIndex(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex) const {

@@ -187,6 +187,9 @@ class BlendSetupNode : public BlendSetupObject {
   bool HasConnectionAtInputPort(uint32_t targetPortIndex) const { return FindConnectionAtInputPort(targetPortIndex) != nullptr; }
   // Bit i set when input i (below 32) has a connection; kept with the input table.
   uint32_t GetConnectedInputMask() const { return m_connectedInputs; }
+  // Moves on with every change of the incoming connections: a record that keeps what it found
+  // through them looks again once the stamp it kept is no longer the node's.
+  uint32_t GetInputStamp() const { return m_inputStamp; }
   bool CheckIfAllConnectionsValid() const;
   // The connections of the siblings that come from this node, with the sibling each enters.
   void GetOutgoingConnections(MCore::Array<BlendSetupNodeConnection*>& outConnections,
@@ -270,6 +273,7 @@ class BlendSetupNode : public BlendSetupObject {
   MCore::Array<BlendSetupNodeConnection*> m_firstAtInput;
   BlendSetupNode* m_takeOverSource = nullptr;
   uint32_t m_connectedInputs = 0;
+  uint32_t m_inputStamp = 0;
   MCore::Array<Port> m_inputPorts;
   MCore::Array<Port> m_outputPorts;
   MCore::Array<BlendSetupNode*> m_childNodes;

@@ -1,5 +1,6 @@
 #include "animation/blend/BlendTreeBlend2Node.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -36,6 +37,7 @@ void Blend2UniqueData::ReadFields(UniqueDataReader& in) {
     // The mask indices are resolved again against the actor rather than trusted from the save.
     (void)dirty;
     maskDirty = true;
+    pickKept = false;
   }
 }
 
@@ -121,6 +123,26 @@ float BlendTreeBlend2Node::ReadWeight() const {
 }
 
 BlendTreeBlend2Node::Pick BlendTreeBlend2Node::FindBlendNodes(BlendSetupInstance* instance) const {
+  const float w0 = ReadWeight();
+  Blend2UniqueData* data = Data(instance);
+  const bool masked = data && data->maskNodeIndices.GetLength() > 0;
+  if (!data) {
+    return PickFor(w0, masked);
+  }
+  // The pick is made from the connections, the weight and the mask's use alone; the bits tell a -0
+  // weight from 0.
+  if (!data->pickKept || data->keptStamp != GetInputStamp() || data->keptMasked != masked ||
+      std::bit_cast<uint32_t>(data->keptWeight) != std::bit_cast<uint32_t>(w0)) {
+    data->keptPick = PickFor(w0, masked);
+    data->keptWeight = w0;
+    data->keptStamp = GetInputStamp();
+    data->keptMasked = masked;
+    data->pickKept = true;
+  }
+  return data->keptPick;
+}
+
+BlendTreeBlend2Node::Pick BlendTreeBlend2Node::PickFor(float w0, bool masked) const {
   Pick pick;
   BlendSetupNode* p1 = SourceAt(INPUTPORT_POSE_A);
   BlendSetupNode* p2 = SourceAt(INPUTPORT_POSE_B);
@@ -129,17 +151,15 @@ BlendTreeBlend2Node::Pick BlendTreeBlend2Node::FindBlendNodes(BlendSetupInstance
   }
   if (!p1 || !p2) {
     pick.nodeA = p1 ? p1 : p2;
-    pick.poseA = PoseAt(p1 ? INPUTPORT_POSE_A : INPUTPORT_POSE_B);
+    pick.portA = p1 ? INPUTPORT_POSE_A : INPUTPORT_POSE_B;
     return pick;
   }
-  const float w0 = ReadWeight();
-  const Blend2UniqueData* data = Data(instance);
-  if ((data && data->maskNodeIndices.GetLength() > 0) || (w0 >= kBlend2Low && w0 < kBlend2High)) {
-    pick = Pick{p1, p2, PoseAt(INPUTPORT_POSE_A), PoseAt(INPUTPORT_POSE_B), w0};
+  if (masked || (w0 >= kBlend2Low && w0 < kBlend2High)) {
+    pick = Pick{p1, p2, INPUTPORT_POSE_A, INPUTPORT_POSE_B, w0};
   } else if (w0 < kBlend2Low) {
-    pick = Pick{p1, nullptr, PoseAt(INPUTPORT_POSE_A), nullptr, w0};
+    pick = Pick{p1, nullptr, INPUTPORT_POSE_A, INPUTPORT_POSE_B, w0};
   } else {
-    pick = Pick{p2, nullptr, PoseAt(INPUTPORT_POSE_B), nullptr, 0.0f};
+    pick = Pick{p2, nullptr, INPUTPORT_POSE_B, INPUTPORT_POSE_B, 0.0f};
   }
   return pick;
 }
@@ -364,17 +384,20 @@ void BlendTreeBlend2Node::Output(BlendSetupInstance* instance) {
     OutputBindPose(instance, m_outputPose);
     return;
   }
+  // The poses are read off the ports before the inputs are output, as the pick was made.
+  const Pose* poseA = PoseAt(pick.portA);
+  const Pose* poseB = pick.nodeB ? PoseAt(pick.portB) : nullptr;
   pick.nodeA->Output(instance);
-  if (!pick.poseA) {
+  if (!poseA) {
     OutputBindPose(instance, m_outputPose);
     return;
   }
-  m_outputPose = *pick.poseA;
+  m_outputPose = *poseA;
   if (!pick.nodeB || pick.weight < kBlend2Low) {
     return;
   }
   pick.nodeB->Output(instance);
-  if (!pick.poseB) {
+  if (!poseB) {
     return;
   }
   const bool additive = IsAdditive();
@@ -382,24 +405,24 @@ void BlendTreeBlend2Node::Output(BlendSetupInstance* instance) {
     const Transform* bind = actor ? actor->GetTransformData().GetBindTransforms() : nullptr;
     for (int32_t k : own->maskNodeIndices) {
       const uint32_t n = static_cast<uint32_t>(k);
-      if (n >= m_outputPose.GetNumTransforms() || n >= pick.poseB->GetNumTransforms()) {
+      if (n >= m_outputPose.GetNumTransforms() || n >= poseB->GetNumTransforms()) {
         continue;
       }
       Transform& t = m_outputPose.GetTransform(n);
       if (additive && bind) {
         Transform result;
-        t.BlendAdditive(bind[n], pick.poseB->GetTransform(n), pick.weight, result);
+        t.BlendAdditive(bind[n], poseB->GetTransform(n), pick.weight, result);
         t = result;
       } else {
-        t.Blend(pick.poseB->GetTransform(n), pick.weight);
+        t.Blend(poseB->GetTransform(n), pick.weight);
       }
     }
   } else if (additive) {
-    m_outputPose.BlendAdditive(*pick.poseB, pick.weight, actor);
+    m_outputPose.BlendAdditive(*poseB, pick.weight, actor);
   } else if (pick.weight < kBlend2High) {
-    m_outputPose.Blend(*pick.poseB, pick.weight, actor);
+    m_outputPose.Blend(*poseB, pick.weight, actor);
   } else {
-    m_outputPose = *pick.poseB;
+    m_outputPose = *poseB;
   }
 }
 

@@ -8,17 +8,7 @@
 
 namespace AnimKit {
 
-class Blend2UniqueData : public NodeUniqueData {
- public:
-  explicit Blend2UniqueData(BlendSetupObject* object) : NodeUniqueData(object) {}
-  MCore::Array<int32_t> maskNodeIndices{560};
-  BlendSetupNode* lastMaster = nullptr;
-  bool maskDirty = true;
-
- protected:
-  void WriteFields(UniqueDataWriter& out) const override;
-  void ReadFields(UniqueDataReader& in) override;
-};
+class Blend2UniqueData;
 
 class BlendTreeBlend2Node : public BlendSetupNode {
  public:
@@ -26,11 +16,13 @@ class BlendTreeBlend2Node : public BlendSetupNode {
   enum : uint32_t { INPUTPORT_POSE_A = 0, INPUTPORT_POSE_B = 1, INPUTPORT_WEIGHT = 2, OUTPUTPORT_POSE = 0 };
   enum : uint32_t { ATTRIB_SYNC = 0, ATTRIB_EVENTMODE = 1, ATTRIB_MASK = 2, ATTRIB_ADDITIVE = 3 };
 
+  // The inputs a weight selects: A alone or A blended towards B by the weight, with the ports
+  // whose poses they show (portB only with a B).
   struct Pick {
     BlendSetupNode* nodeA = nullptr;
     BlendSetupNode* nodeB = nullptr;
-    const Pose* poseA = nullptr;
-    const Pose* poseB = nullptr;
+    uint32_t portA = INPUTPORT_POSE_A;
+    uint32_t portB = INPUTPORT_POSE_B;
     float weight = 0.0f;
   };
 
@@ -61,10 +53,14 @@ class BlendTreeBlend2Node : public BlendSetupNode {
 
   // The weight on the "Weight" input clamped to [0, 1]; 0 unconnected or not a finite number.
   float ReadWeight() const;
+  // The inputs for the weight read now. The instance's record keeps the pick with the weight, the
+  // mask's use and the input stamp it was made for, and it is made again only when one of them
+  // differs: every pass of a frame asks, mostly with the same weight.
   Pick FindBlendNodes(BlendSetupInstance* instance) const;
 
  private:
   Blend2UniqueData* Data(BlendSetupInstance* instance) const;
+  Pick PickFor(float weight, bool masked) const;
   BlendSetupNode* SourceAt(uint32_t port) const;
   const Pose* PoseAt(uint32_t port) const;
   uint32_t GetIntAttribute(uint32_t index) const;
@@ -72,6 +68,24 @@ class BlendTreeBlend2Node : public BlendSetupNode {
   void ResolveMask(BlendSetupInstance* instance, Blend2UniqueData& data) const;
 
   Pose m_outputPose;
+};
+
+class Blend2UniqueData : public NodeUniqueData {
+ public:
+  explicit Blend2UniqueData(BlendSetupObject* object) : NodeUniqueData(object) {}
+  MCore::Array<int32_t> maskNodeIndices{560};
+  BlendSetupNode* lastMaster = nullptr;
+  bool maskDirty = true;
+  // The node's last pick and what it was made from (see FindBlendNodes); not saved.
+  BlendTreeBlend2Node::Pick keptPick;
+  float keptWeight = 0.0f;
+  uint32_t keptStamp = 0;
+  bool keptMasked = false;
+  bool pickKept = false;
+
+ protected:
+  void WriteFields(UniqueDataWriter& out) const override;
+  void ReadFields(UniqueDataReader& in) override;
 };
 
 }  // namespace AnimKit

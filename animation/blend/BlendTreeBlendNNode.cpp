@@ -1,5 +1,6 @@
 #include "animation/blend/BlendTreeBlendNNode.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -25,6 +26,7 @@ void BlendNUniqueData::ReadFields(UniqueDataReader& in) {
   NodeUniqueData::ReadFields(in);
   lastIndexA = in.ReadInt32();
   lastIndexB = in.ReadInt32();
+  pickKept = false;
 }
 
 BlendTreeBlendNNode::BlendTreeBlendNNode(BlendSetup* blendSetup, const char* name) : BlendSetupNode(blendSetup, name) {
@@ -65,6 +67,10 @@ uint32_t BlendTreeBlendNNode::GetIntAttribute(uint32_t index) const {
   return std::isfinite(v) && v > 0.0f ? static_cast<uint32_t>(v) : 0u;
 }
 
+BlendNUniqueData* BlendTreeBlendNNode::Data(BlendSetupInstance* instance) const {
+  return static_cast<BlendNUniqueData*>(instance->GetUniqueData(this));
+}
+
 BlendSetupNode* BlendTreeBlendNNode::SourceAt(uint32_t port) const {
   const BlendSetupNodeConnection* c = FindConnectionAtInputPort(port);
   return c ? c->GetSourceNode() : nullptr;
@@ -87,7 +93,23 @@ float BlendTreeBlendNNode::ReadWeight() const {
   return w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
 }
 
-BlendTreeBlendNNode::Pick BlendTreeBlendNNode::FindBlendNodes() const {
+BlendTreeBlendNNode::Pick BlendTreeBlendNNode::FindBlendNodes(BlendNUniqueData* record) const {
+  const float w0 = GetIsDisabled() ? 0.0f : ReadWeight();
+  if (!record) {
+    return PickFor(w0);
+  }
+  // The pair is made from the connections and the weight alone; the bits tell a -0 weight from 0.
+  if (!record->pickKept || record->keptStamp != GetInputStamp() ||
+      std::bit_cast<uint32_t>(record->keptWeight) != std::bit_cast<uint32_t>(w0)) {
+    record->keptPick = PickFor(w0);
+    record->keptWeight = w0;
+    record->keptStamp = GetInputStamp();
+    record->pickKept = true;
+  }
+  return record->keptPick;
+}
+
+BlendTreeBlendNNode::Pick BlendTreeBlendNNode::PickFor(float w0) const {
   Pick pick;
   int32_t ports[NUM_POSES];
   int32_t n = 0;
@@ -97,7 +119,6 @@ BlendTreeBlendNNode::Pick BlendTreeBlendNNode::FindBlendNodes() const {
   if (n == 0) {
     return pick;
   }
-  const float w0 = GetIsDisabled() ? 0.0f : ReadWeight();
   const float x = w0 * static_cast<float>(n - 1);
   int32_t i = static_cast<int32_t>(std::floor(x));
   i = i < 0 ? 0 : (i > n - 1 ? n - 1 : i);
@@ -135,8 +156,8 @@ void BlendTreeBlendNNode::Update(BlendSetupInstance* instance, float timeDelta) 
   if (BlendSetupNode* weightNode = SourceAt(INPUTPORT_WEIGHT)) {
     weightNode->Update(instance, timeDelta);
   }
-  NodeUniqueData* own = FindUniqueNodeData(instance);
-  const Pick pick = FindBlendNodes();
+  BlendNUniqueData* own = Data(instance);
+  const Pick pick = FindBlendNodes(own);
   if (!pick.nodeA) {
     if (own) {
       own->ResetTiming();
@@ -164,7 +185,7 @@ void BlendTreeBlendNNode::TopDownUpdate(BlendSetupInstance* instance, float time
   if (TestAndSetFlag(instance, FLAG_TOPDOWNUPDATE)) {
     return;
   }
-  auto* own = static_cast<BlendNUniqueData*>(instance->GetUniqueData(this));
+  BlendNUniqueData* own = Data(instance);
   if (!own) {
     return;
   }
@@ -175,7 +196,7 @@ void BlendTreeBlendNNode::TopDownUpdate(BlendSetupInstance* instance, float time
     }
     weightNode->TopDownUpdate(instance, timeDelta);
   }
-  const Pick pick = FindBlendNodes();
+  const Pick pick = FindBlendNodes(own);
   const uint32_t syncMode = GetIntAttribute(ATTRIB_SYNC);
   if (syncMode == 0) {
     for (BlendSetupNode* n : {pick.nodeA, pick.nodeB}) {
@@ -234,7 +255,7 @@ void BlendTreeBlendNNode::PostUpdate(BlendSetupInstance* instance, float timeDel
   if (TestAndSetFlag(instance, FLAG_POSTUPDATE)) {
     return;
   }
-  NodeUniqueData* own = FindUniqueNodeData(instance);
+  BlendNUniqueData* own = Data(instance);
   if (GetIsDisabled()) {
     if (own) {
       own->GetEventBuffer().Clear();
@@ -244,7 +265,7 @@ void BlendTreeBlendNNode::PostUpdate(BlendSetupInstance* instance, float timeDel
   if (BlendSetupNode* weightNode = SourceAt(INPUTPORT_WEIGHT)) {
     weightNode->PostUpdate(instance, timeDelta);
   }
-  const Pick pick = FindBlendNodes();
+  const Pick pick = FindBlendNodes(own);
   if (!pick.nodeA) {
     if (own) {
       own->GetEventBuffer().Clear();
@@ -266,11 +287,11 @@ void BlendTreeBlendNNode::UpdateMotionExtractionDelta(BlendSetupInstance* instan
   if (TestAndSetFlag(instance, FLAG_MOTIONEXTRACTION)) {
     return;
   }
-  NodeUniqueData* own = FindUniqueNodeData(instance);
+  BlendNUniqueData* own = Data(instance);
   if (!own) {
     return;
   }
-  const Pick pick = GetNumConnections() > 0 ? FindBlendNodes() : Pick();
+  const Pick pick = GetNumConnections() > 0 ? FindBlendNodes(own) : Pick();
   Transform delta;
   delta.Identity();
   if (pick.nodeA) {
@@ -298,7 +319,7 @@ void BlendTreeBlendNNode::Output(BlendSetupInstance* instance) {
     return;
   }
   OutputIncomingNode(instance, SourceAt(INPUTPORT_WEIGHT));
-  const Pick pick = FindBlendNodes();
+  const Pick pick = FindBlendNodes(Data(instance));
   if (!pick.nodeA) {
     OutputBindPose(instance, m_outputPose);
     return;

@@ -9,16 +9,7 @@
 
 namespace AnimKit {
 
-class BlendNUniqueData : public NodeUniqueData {
- public:
-  explicit BlendNUniqueData(BlendSetupObject* object) : NodeUniqueData(object) {}
-  int32_t lastIndexA = -1;
-  int32_t lastIndexB = -1;
-
- protected:
-  void WriteFields(UniqueDataWriter& out) const override;
-  void ReadFields(UniqueDataReader& in) override;
-};
+class BlendNUniqueData;
 
 class BlendTreeBlendNNode : public BlendSetupNode {
  public:
@@ -61,9 +52,14 @@ class BlendTreeBlendNNode : public BlendSetupNode {
 
   // The weight on the "Weight" input clamped to [0, 1]; 0 unconnected or not a finite number.
   float ReadWeight() const;
-  Pick FindBlendNodes() const;
+  // The pair for the weight read now. A record keeps the pair with the weight and input stamp it
+  // was found for, and it is searched again only when one of them differs: every pass of a frame
+  // asks, mostly with the same weight.
+  Pick FindBlendNodes(BlendNUniqueData* record = nullptr) const;
 
  private:
+  BlendNUniqueData* Data(BlendSetupInstance* instance) const;
+  Pick PickFor(float weight) const;
   BlendSetupNode* SourceAt(uint32_t port) const;
   // The connected pose inputs as bits, walked lowest port first: the passes visit the inputs in
   // port order and skip the unconnected ones.
@@ -73,6 +69,22 @@ class BlendTreeBlendNNode : public BlendSetupNode {
   uint32_t GetIntAttribute(uint32_t index) const;
 
   Pose m_outputPose;
+};
+
+class BlendNUniqueData : public NodeUniqueData {
+ public:
+  explicit BlendNUniqueData(BlendSetupObject* object) : NodeUniqueData(object) {}
+  int32_t lastIndexA = -1;
+  int32_t lastIndexB = -1;
+  // The node's last pair and what it was found from (see FindBlendNodes); not saved.
+  BlendTreeBlendNNode::Pick keptPick;
+  float keptWeight = 0.0f;
+  uint32_t keptStamp = 0;
+  bool pickKept = false;
+
+ protected:
+  void WriteFields(UniqueDataWriter& out) const override;
+  void ReadFields(UniqueDataReader& in) override;
 };
 
 }  // namespace AnimKit

@@ -88,12 +88,16 @@ struct BlendNScene {
     blend->AddConnection(clip, 0, port);
     return clip;
   }
-  float Show(float w) {
+  void SetWeight(float w) { static_cast<MCore::AttributeFloat*>(weight->GetOutputPort(0).value)->SetValue(w); }
+  float Show(float w) { return Show(w, w); }
+  // Updated at one weight and evaluated at another.
+  float Show(float updateWeight, float outputWeight) {
     if (!instance) {
       instance = BlendSetupInstance::Create(setup, actor, nullptr);
     }
-    static_cast<MCore::AttributeFloat*>(weight->GetOutputPort(0).value)->SetValue(w);
+    SetWeight(updateWeight);
     instance->Update(0.25f);
+    SetWeight(outputWeight);
     instance->Evaluate();
     return instance->GetOutputPose().GetTransform(0).position.x;
   }
@@ -139,6 +143,35 @@ TEST(BlendNNode, TheShareOfTheSecondPoseIsTheExactRemainderOfTheScaledWeight) {
       const float got = blend->FindBlendNodes().weight;
       EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << inputs << " inputs, weight " << w << ": " << got;
     }
+  }
+}
+
+// The instance's record keeps the last pair: a weight that changes between the update and the
+// output, a pose input connected or removed and a disabled node are all followed at once.
+TEST(BlendNNode, TheKeptPairFollowsTheWeightTheConnectionsAndTheDisabledFlag) {
+  BlendNScene s;
+  s.Connect(0, 1.0f);
+  MarkerPose* middle = s.Connect(3, 3.0f);
+  s.Connect(7, 7.0f);
+  ASSERT_TRUE(s.blend->RemoveConnection(middle, 0, 3));
+  EXPECT_NEAR(s.Show(0.5f), 4.0f, 1e-5f);
+  EXPECT_NEAR(s.Show(0.5f, 1.0f), 7.0f, 1e-5f);
+  EXPECT_NEAR(s.Show(0.5f), 4.0f, 1e-5f);
+  s.blend->AddConnection(middle, 0, 3);
+  EXPECT_NEAR(s.Show(0.5f), 3.0f, 1e-5f) << "three inputs: the middle one alone";
+  ASSERT_TRUE(s.blend->RemoveConnection(middle, 0, 3));
+  EXPECT_NEAR(s.Show(0.5f), 4.0f, 1e-5f);
+  s.blend->SetIsDisabled(true);
+  EXPECT_NEAR(s.Show(0.5f), 1.0f, 1e-5f);
+  s.blend->SetIsDisabled(false);
+  EXPECT_NEAR(s.Show(0.5f), 4.0f, 1e-5f);
+  // A zero weight of the other sign makes the pair again: its share keeps the sign.
+  auto* blend = static_cast<const BlendTreeBlendNNode*>(s.blend);
+  BlendNUniqueData record(s.blend);
+  for (const float w : {0.0f, -0.0f, 0.0f}) {
+    s.SetWeight(w);
+    const float got = blend->FindBlendNodes(&record).weight;
+    EXPECT_EQ(std::signbit(got), std::signbit(w));
   }
 }
 
@@ -238,6 +271,32 @@ TEST(Blend2Node, AMaskBlendsOnlyItsNodesAndSkipsUnknownNames) {
   s.Show(1.0f);
   EXPECT_NEAR(s.X(spine), 6.0f, 1e-5f);
   EXPECT_NEAR(s.X(chest), 2.0f, 1e-5f);
+}
+
+// The instance's record keeps the last pick: a weight that changes between the update and the
+// output, Pose 2 removed and connected again and a mask taken into use are all followed at once.
+TEST(Blend2Node, TheKeptPickFollowsTheWeightTheConnectionsAndTheMask) {
+  BlendNScene s("BlendTreeBlend2Node", BlendTreeBlend2Node::INPUTPORT_WEIGHT);
+  s.Connect(BlendTreeBlend2Node::INPUTPORT_POSE_A, 2.0f);
+  MarkerPose* pose2 = s.Connect(BlendTreeBlend2Node::INPUTPORT_POSE_B, 6.0f);
+  EXPECT_NEAR(s.Show(0.5f), 4.0f, 1e-5f);
+  EXPECT_NEAR(s.Show(0.5f, 0.0f), 2.0f, 1e-5f);
+  EXPECT_NEAR(s.Show(0.5f, 1.0f), 6.0f, 1e-5f);
+  ASSERT_TRUE(s.blend->RemoveConnection(pose2, 0, BlendTreeBlend2Node::INPUTPORT_POSE_B));
+  EXPECT_NEAR(s.Show(0.5f), 2.0f, 1e-5f);
+  s.blend->AddConnection(pose2, 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
+  EXPECT_NEAR(s.Show(1.0f), 6.0f, 1e-5f);
+  const uint32_t spine = static_cast<uint32_t>(s.rider->FindNodeIndexByName("Spine"));
+  const uint32_t chest = static_cast<uint32_t>(s.rider->FindNodeIndexByName("Chest"));
+  EXPECT_NEAR(s.X(chest), 6.0f, 1e-5f);
+  auto* mask = static_cast<AttributeNodeMask*>(s.blend->GetAttribute(BlendTreeBlend2Node::ATTRIB_MASK));
+  AttributeNodeMask::Entry e;
+  e.name = "Spine";
+  mask->GetEntries().Add(e);
+  s.blend->OnUpdateAttributes();
+  s.Show(1.0f);
+  EXPECT_NEAR(s.X(spine), 6.0f, 1e-5f);
+  EXPECT_NEAR(s.X(chest), 2.0f, 1e-5f) << "masked, Pose 1 stays outside the mask at weight 1";
 }
 
 }  // namespace
