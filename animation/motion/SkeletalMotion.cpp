@@ -422,16 +422,22 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
   // Only a mirrored instance of an actor with motion sources has nodes to mirror: asked once here
   // instead of at every node.
   const bool mirror = instance->IsMirrored() && actor->GetNodeMotionSources() != nullptr;
+  // A node without a sub-motion keeps the input pose's transform. Sampled into the pose it reads
+  // (as the motion nodes sample) that transform is already in place, and only a mirror changes it.
+  const bool copyUnlinked = inPose != outPose;
+  const uint32_t numSubMotions = m_subMotions.GetLength();
   for (uint16_t g : actorInstance->GetEnabledNodes()) {
     const int32_t link = g < numLinks ? links[g] : -1;
-    Transform& out = outPose->GetTransform(g);
-    if (link < 0 || static_cast<uint32_t>(link) >= m_subMotions.GetLength()) {
-      out = inPose->GetTransform(g);
+    if (link < 0 || static_cast<uint32_t>(link) >= numSubMotions) {
+      if (copyUnlinked) {
+        outPose->GetTransform(g) = inPose->GetTransform(g);
+      }
       if (mirror) {
-        MirrorThroughSource(instance, actor, g, out);
+        MirrorThroughSource(instance, actor, g, outPose->GetTransform(g));
       }
       continue;
     }
+    Transform& out = outPose->GetTransform(g);
     const Node* node = actor->GetNode(g);
     if (!node->IsEnabledInSkeletalLOD(lodLevel)) {
       continue;
