@@ -246,10 +246,18 @@ int PVSRenderSection::CountVisible(int viewport) const {
 
 int PVSRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
                              const KIV::uint8* visibility, int, float, float) {
+  return DrawCulled(Cull(device, camera, viewport, visibility), device);
+}
+
+PVSRenderSection::Culled PVSRenderSection::Cull(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
+                                                const KIV::uint8* visibility) {
+  Culled culled;
   CWRSPlugInInterface* plugIn = GetPlugIn();
-  if (plugIn == nullptr || device == nullptr) return 1;
+  if (plugIn == nullptr || device == nullptr) return culled;
+  culled.listed = true;
   const std::vector<KIV::uint8>& seen = GetVisibility(viewport);
   const int count = GetObjects().GetSize();
+  culled.count = count;
   // Objects beyond the last update's list were added since: they wait for the next one.
   m_combined.assign(static_cast<size_t>(count), 0);
   int drawable = 0;
@@ -258,14 +266,25 @@ int PVSRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, i
     m_combined[static_cast<size_t>(i)] = on ? 1 : 0;
     drawable += on ? 1 : 0;
   }
-  RenderLibLog().Debug("culled pass %s: viewport %d, %d of %d objects drawn", GetName().c_str(), viewport, drawable, count);
-  if (drawable == 0) return 1;
+  culled.drawable = drawable;
+  LogCulled(viewport, culled);
+  if (drawable == 0) return culled;
   PlugInFilter filter;
   filter.count = count;
   filter.flags = m_combined.data();
-  RenderList* list = plugIn->GetRenderList(&filter, 0, device, camera);
-  if (list == nullptr || list->count == 0) return 1;
-  return DrawPrimitiveList(list, device, GetOverrideMaterial() != nullptr);
+  culled.list = plugIn->GetRenderList(&filter, 0, device, camera);
+  return culled;
+}
+
+void PVSRenderSection::LogCulled(int viewport, const Culled& culled) const {
+  if (!culled.listed) return;
+  RenderLibLog().Debug("culled pass %s: viewport %d, %d of %d objects drawn", GetName().c_str(), viewport,
+                       culled.drawable, culled.count);
+}
+
+int PVSRenderSection::DrawCulled(const Culled& culled, KIV::CRenderDevice* device) {
+  if (culled.list == nullptr || culled.list->count == 0) return 1;
+  return DrawPrimitiveList(culled.list, device, GetOverrideMaterial() != nullptr);
 }
 
 bool PVSRenderSection::PassesMasks(const KIV::CObject3d* object) const {
@@ -653,7 +672,7 @@ void ShadowRenderSection::ApplyFovLimiter(const CascadeOptions& options) {
 }
 
 int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
-                                const KIV::uint8* visibility, int reserved, float time, float frameTime) {
+                                const KIV::uint8* visibility, int, float, float) {
   SShadowData* entry = Entry(viewport, m_readIndex);
   const SShadowData fallback;
   const SShadowData& data = entry != nullptr ? *entry : fallback;
@@ -687,12 +706,21 @@ int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera
   const int cascades = m_manager.Generate(interest, data.m_bReceiversConvexBodyValid ? data.m_receiversBody : interest,
                                           plane.m_bValid ? clip : nullptr);
   int result = 1;
+  // Every cascade draws the same casters: a cascade's draw changes neither the objects nor what the
+  // last update saw nor the camera, so the list the first cascade culls is the one each later
+  // cascade would cull again, and each later cascade only logs it again and draws it.
+  Culled casters;
   for (int i = 0; i < cascades; ++i) {
     const KIV::CShadowmapManager::Cascade* cascade = m_manager.GetCascade(i);
     RenderLibLog().Debug("shadow pass %s: viewport %d cascade %d, %.1f-%.1f m, %d casters seen", GetName().c_str(),
                          viewport, i, static_cast<double>(cascade->nearDistance),
                          static_cast<double>(cascade->farDistance), CountVisible(viewport));
-    if (PVSRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime) != 1) result = 0;
+    if (i == 0) {
+      casters = Cull(device, camera, viewport, visibility);
+    } else {
+      LogCulled(viewport, casters);
+    }
+    if (DrawCulled(casters, device) != 1) result = 0;
   }
   if (GetLowQualityModels()) RestoreLODs();
   // The receivers sample this viewport's map; after the last viewport the remaining slots share it.

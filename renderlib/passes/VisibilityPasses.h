@@ -70,6 +70,22 @@ class PVSRenderSection : public DefaultRenderSection {
   const std::vector<KIV::uint8>& GetVisibility(int viewport) const;
   int CountVisible(int viewport) const;
 
+ protected:
+  // Render's two halves. Culled: the objects both the last update and the entry's filter let through
+  // in the viewport, after the pass's log line of how many they are, listed by the plug-in (not
+  // listed without a plug-in or a device, and nothing logged then). Drawn: the list, 1 also when it
+  // is empty or missing.
+  struct Culled {
+    bool listed = false;
+    int drawable = 0;
+    int count = 0;
+    const RenderList* list = nullptr;
+  };
+  Culled Cull(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility);
+  // The log line Cull wrote for the same culling, when it wrote one.
+  void LogCulled(int viewport, const Culled& culled) const;
+  int DrawCulled(const Culled& culled, KIV::CRenderDevice* device);
+
  private:
   void Classify(const KIV::CWorld* pvsWorld);
   // Fills every viewport's visible list (PVS indices).

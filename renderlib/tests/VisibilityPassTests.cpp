@@ -18,6 +18,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/passes/VisibilityPasses.h"
+#include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/scene/WorldScene.h"
 
 namespace {
@@ -382,6 +383,57 @@ TEST(ShadowPassTest, EachFrameGeneratesTheCascadesAndDrawsTheCastersIntoEach) {
   EXPECT_EQ(pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f), 1);
   EXPECT_EQ(pass.GetManager().GetGenerationCount(), 1);
   EXPECT_EQ(pass.GetManager().GetCascadeCount(), 3);
+}
+
+// Each cascade draws the casters the viewport sees and the entry's filter lets through, the same
+// items with the same transforms, and none at all when the filter lets nothing through.
+TEST(ShadowPassTest, EveryCascadeDrawsTheSameCasters) {
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+  camera->UpdateWorldFrustum();
+  struct Case {
+    const char* what;
+    std::vector<KIV::uint8> filter;  // empty: none
+    std::vector<float> drawnAt;      // the z of each caster drawn into a cascade, in draw order
+  } const kCases[] = {
+      {"no filter", {}, {10.0f, 30.0f}},
+      {"the filter drops the nearer one", {0, 1, 1}, {30.0f}},
+      {"the filter drops both", {0, 0, 1}, {}},
+  };
+  for (const Case& c : kCases) {
+    ShadowRenderSection pass;
+    pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0));
+    pass.SetMask(3);
+    std::vector<KIV::CObject3d*> casters;
+    for (float z : {10.0f, 30.0f, -10.0f}) {  // the last one behind the camera
+      KIV::CObject3d* caster = At(0.0f, z);
+      KIV::CMesh* mesh = KIV::NewObject<KIV::CMesh>("M", 3u);
+      KIV::Material* material = KIV::NewObject<KIV::Material>("Mat");
+      mesh->AddMaterial(material);
+      caster->SetMesh(mesh);
+      material->Release();
+      mesh->Release();
+      ASSERT_TRUE(pass.AddObject(caster));
+      casters.push_back(caster);
+    }
+    pass.UpdateObjectLists();
+    pass.UpdateVisibility({camera}, 0.0f, 0.0f);
+    KIV::CRenderDevice device;
+    device.ClearDrawLog();
+    ASSERT_EQ(pass.Render(&device, camera, 0, c.filter.empty() ? nullptr : c.filter.data(), 0, 0.0f, 0.0f), 1) << c.what;
+    const int cascades = pass.GetManager().GetCascadeCount();
+    ASSERT_EQ(cascades, 3) << c.what;
+    std::vector<float> drawn;
+    for (const auto& call : device.GetDrawLog()) {
+      if (call.call == "DrawIndexedPrimitive") drawn.push_back(call.world[14]);
+    }
+    std::vector<float> expected;
+    for (int i = 0; i < cascades; ++i) expected.insert(expected.end(), c.drawnAt.begin(), c.drawnAt.end());
+    EXPECT_EQ(drawn, expected) << c.what;
+    pass.RemoveAll();
+    for (KIV::CObject3d* caster : casters) caster->Release();
+  }
+  camera->Release();
 }
 
 // What the world writes for a viewport is rendered only after the next refresh; the viewport scale
