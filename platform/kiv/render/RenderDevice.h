@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -209,8 +210,13 @@ class KIV_API CRenderDevice {
   void PopRenderStates();
 
   // Transforms by type, 16 floats each: 0 world, 1 view, 2 projection, 6 the 2D screen transform
-  // (identity unless set); types up to kTransformCount - 1 are kept.
-  void SetTransform(int index, const float* matrix);
+  // (identity unless set); types up to kTransformCount - 1 are kept. Inline: the draw loops set the
+  // world transform of every item they draw.
+  void SetTransform(int index, const float* matrix) {
+    if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
+    std::lock_guard<DeviceLock> lock(m_drawLock);
+    std::memcpy(m_transforms[index], matrix, sizeof m_transforms[index]);
+  }
   void GetTransform(int index, float* matrix) const;
   void SetViewport(int x, int y, int width, int height);
   void GetViewport(int* out) const;
@@ -330,9 +336,13 @@ class KIV_API CRenderDevice {
   void SetInstanceBuffer(const void* buffer, uint32 stride, uint32 offset, uint32 frequency);
   const void* GetInstanceBuffer() const;
   // Records "DrawIndexedPrimitive" with the vertices it reads from the vertex buffer of stream 0
-  // (numVertices from baseVertex), the world transform and the default 2D effect's technique.
-  void DrawIndexedPrimitive(int primitiveType, int baseVertex, uint32 minIndex, uint32 numVertices, uint32 startIndex,
-                            uint32 primitiveCount);
+  // (numVertices from baseVertex), the world transform and the default 2D effect's technique. Inline
+  // up to the log test: while no logs are kept a draw records nothing, and the draw loops make one
+  // for every item.
+  void DrawIndexedPrimitive(int primitiveType, int baseVertex, uint32, uint32 numVertices, uint32,
+                            uint32 primitiveCount) {
+    if (LogsKept()) RecordVertexDraw("DrawIndexedPrimitive", primitiveType, baseVertex, numVertices, primitiveCount);
+  }
   // Records "DrawPrimitive" the same way, without indices: primitiveCount triangles of a list (type
   // kPrimitiveTriangleList) or of a strip (kPrimitiveTriangleStrip) from startVertex.
   static constexpr int kPrimitiveTriangleList = 4;

@@ -107,11 +107,6 @@ const void* CRenderDevice::GetInstanceBuffer() const {
   return m_instanceBuffer;
 }
 
-void CRenderDevice::DrawIndexedPrimitive(int primitiveType, int baseVertex, uint32, uint32 numVertices, uint32,
-                                         uint32 primitiveCount) {
-  RecordVertexDraw("DrawIndexedPrimitive", primitiveType, baseVertex, numVertices, primitiveCount);
-}
-
 void CRenderDevice::DrawPrimitive(int primitiveType, uint32 startVertex, uint32 primitiveCount) {
   // A list reads three vertices per triangle, a strip two more than its triangles.
   const uint64 count = primitiveType == kPrimitiveTriangleList ? 3ull * primitiveCount : primitiveCount + 2ull;

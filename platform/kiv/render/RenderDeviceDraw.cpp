@@ -180,12 +180,6 @@ void CRenderDevice::PopRenderStates() {
   m_textureStates.Swap(m_savedStates[m_savedStateCount].second);
 }
 
-void CRenderDevice::SetTransform(int index, const float* matrix) {
-  if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
-  std::lock_guard<DeviceLock> lock(m_drawLock);
-  std::memcpy(m_transforms[index], matrix, sizeof m_transforms[index]);
-}
-
 void CRenderDevice::GetTransform(int index, float* matrix) const {
   if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
   std::lock_guard<DeviceLock> lock(m_drawLock);
