@@ -15,6 +15,7 @@
 #include "physics/vehicle/Vehicle.h"
 #include "physics/world/World.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
@@ -212,6 +213,17 @@ void PhysicsSimulation::UpdateTerrainFriction() {
   for (int i = 0; i < m_components.Count(); ++i) {
     if (m_components[i] != nullptr && IsActive(i)) m_components[i]->UpdateTerrainFriction();
   }
+}
+
+void PhysicsSimulation::ApplySlipstreams(const CZL_BaseVehicleManager& manager) {
+  const int count = manager.GetLoopCount();
+  m_slipstreamPlaces.Clear();
+  for (int i = 0; i < count; ++i) {
+    CZL_BaseVehicle* vehicle = manager.GetItem(i);
+    CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
+    m_slipstreamPlaces.PushBack(physics != nullptr && vehicle->IsActive ? physics : nullptr);
+  }
+  Physics::Vehicle::ApplySlipstreams(m_slipstreamPlaces.Data(), m_slipstreamPlaces.Count());
 }
 
 void PhysicsSimulation::UpdateVehicleStates() {

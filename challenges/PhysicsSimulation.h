@@ -17,6 +17,7 @@ class BitStream;
 class CollidableObjectManager;
 class DeformableSkeletonManager;
 struct CollidableRaceRecord;
+class CZL_BaseVehicleManager;
 class CZL_PhysicsComponent;
 namespace CollisionLib {
 class Terrain;
@@ -53,6 +54,8 @@ class PhysicsSimulation {
   void StepVehicle(Physics::Vehicle* vehicle);
   // Once per physics pass for every active race vehicle, in list order.
   void UpdateTerrainFriction();
+  // Each active vehicle of the manager's list, in its order, lowers its air drag behind the others.
+  void ApplySlipstreams(const CZL_BaseVehicleManager& manager);
   void UpdateVehicleStates();
 
   // The race's terrain for both worlds; the second world's answer when it exists, else the first's.
@@ -137,6 +140,7 @@ class PhysicsSimulation {
   Physics::Vehicle* m_clothVehicle = nullptr;
   KIV::CGrowableArray<Physics::Vehicle*> m_vehicles;          // not owned, in the order added
   KIV::CGrowableArray<CZL_PhysicsComponent*> m_components;    // the same vehicles as race vehicles, or null
+  KIV::CGrowableArray<Physics::Vehicle*> m_slipstreamPlaces;  // ApplySlipstreams' list, kept for its block
   bool m_collidablesEnabled = true;
   bool m_collidablesActive = true;
   bool m_stabilityFlag = false;

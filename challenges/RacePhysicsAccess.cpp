@@ -123,18 +123,7 @@ void RacePhysicsAccess::PrepareStep(CZL_BaseVehicleManager& manager) {
   PhysicsSimulation* simulation = manager.GetPhysicsSimulation();
   if (simulation == nullptr) return;
   // Each vehicle's air drag is lowered behind the leaders it follows within range.
-  const int count = manager.GetLoopCount();
-  for (int i = 0; i < count; ++i) {
-    CZL_BaseVehicle* follower = manager.GetItem(i);
-    CZL_PhysicsComponent* physics = follower->GetPhysicsComponent();
-    if (physics == nullptr || !follower->IsActive) continue;
-    physics->m_fSlipstream = 1.0f;
-    for (int j = 0; j < count; ++j) {
-      CZL_BaseVehicle* leader = manager.GetItem(j);
-      if (j == i || !leader->IsActive || leader->GetPhysicsComponent() == nullptr) continue;
-      physics->ApplySlipstream(*leader->GetPhysicsComponent());
-    }
-  }
+  simulation->ApplySlipstreams(manager);
   simulation->UpdateTerrainFriction();
 }
 

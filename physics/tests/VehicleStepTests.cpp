@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "genericlib/math/Ran0Random.h"
 #include "kiv/core/Allocator.h"
@@ -139,6 +142,58 @@ TEST_F(VehicleStepTest, SlipstreamOnlyBehindAndWithinRange) {
   vehicle.m_uiFlags = Vehicle::kFlagNoSlipstreamToo;
   vehicle.ApplySlipstream(leader);
   EXPECT_EQ(vehicle.m_fSlipstream, 1.0f);
+}
+
+// The field's pass leaves each vehicle the factor ApplySlipstream of every other one in turn leaves
+// it, bit for bit: with empty places, a flagged vehicle, one without tuning, and more places than one
+// block of leaders holds.
+TEST_F(VehicleStepTest, FieldSlipstreamIsEveryPairInTurn) {
+  unsigned seed = 12345u;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int count : {1, 6, 23, 64, 65, 131}) {
+    std::vector<std::unique_ptr<Vehicle>> field;
+    std::vector<Vehicle*> places;
+    for (int k = 0; k < count; ++k) {
+      if (k % 7 == 5) {
+        places.push_back(nullptr);
+        continue;
+      }
+      field.push_back(std::make_unique<Vehicle>(CObjectId("Bike")));
+      Vehicle& v = *field.back();
+      if (k % 11 != 8) v.ApplyProperties(data);
+      if (k % 9 == 3) v.m_uiFlags = Vehicle::kFlagNoSlipstream;
+      // A pack 80 m long and 14 m wide, heading roughly the same way.
+      v.m_reference.m_position = {next(-7.0f, 7.0f), next(-1.0f, 1.0f), next(-40.0f, 40.0f)};
+      const float heading = next(-0.4f, 0.4f);
+      v.m_travelDirection = {std::sin(heading), 0.0f, std::cos(heading)};
+      places.push_back(&v);
+    }
+    std::vector<float> expected(places.size(), -1.0f);
+    int lowered = 0;
+    for (size_t i = 0; i < places.size(); ++i) {
+      if (places[i] == nullptr) continue;
+      places[i]->m_fSlipstream = 1.0f;
+      for (size_t j = 0; j < places.size(); ++j) {
+        if (j != i && places[j] != nullptr) places[i]->ApplySlipstream(*places[j]);
+      }
+      expected[i] = places[i]->m_fSlipstream;
+      if (expected[i] < 1.0f) ++lowered;
+      places[i]->m_fSlipstream = 0.25f;  // the pass starts each from 1 again
+    }
+    if (count > 6) {
+      EXPECT_GT(lowered, count / 4) << count;
+    }
+    Vehicle::ApplySlipstreams(places.data(), static_cast<int>(places.size()));
+    for (size_t i = 0; i < places.size(); ++i) {
+      if (places[i] == nullptr) continue;
+      const float got = places[i]->m_fSlipstream;
+      EXPECT_EQ(std::memcmp(&got, &expected[i], sizeof got), 0)
+          << count << " places, place " << i << ": " << got << " for " << expected[i];
+    }
+  }
 }
 
 TEST_F(VehicleStepTest, SlipstreamLowersTheAirDrag) {

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define ZEPH_SLIPSTREAM_SSE 1
+#endif
+
 #include "genericlib/math/CameraMath.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/vehicle/DetachablePart.h"
@@ -1042,6 +1047,91 @@ void Vehicle::ApplySlipstreamInRange(const KIV::GVector3& d, const KIV::GVector3
   const float s = 1.0f - tuning.fSlipstreamStrength * std::exp(a * tuning.fSlipstreamDistanceFactor -
                                                                l * l * tuning.fSlipstreamSideDistanceFactor);
   m_fSlipstream = std::min(m_fSlipstream, s);
+}
+
+namespace {
+
+#ifdef ZEPH_SLIPSTREAM_SSE
+// Up to kPlaces consecutive places as leaders, a lane each: positions and travel directions, zeros
+// past the last place up to a whole group of four.
+struct SlipstreamLeaders {
+  static constexpr int kPlaces = 64;
+  alignas(16) float qx[kPlaces], qy[kPlaces], qz[kPlaces];
+  alignas(16) float ux[kPlaces], uy[kPlaces], uz[kPlaces];
+  KIV::uint64 present = 0;  // bit k: place k holds a vehicle
+  int groups = 0;
+
+  void Gather(Vehicle* const* places, int size) {
+    present = 0;
+    groups = (size + 3) / 4;
+    for (int k = 0; k < 4 * groups; ++k) {
+      const Vehicle* leader = k < size ? places[k] : nullptr;
+      if (leader != nullptr) present |= KIV::uint64(1) << k;
+      const KIV::GVector3 q = leader != nullptr ? leader->m_reference.m_position : KIV::GVector3{};
+      const KIV::GVector3 u = leader != nullptr ? leader->m_travelDirection : KIV::GVector3{};
+      qx[k] = q.x, qy[k] = q.y, qz[k] = q.z;
+      ux[k] = u.x, uy[k] = u.y, uz[k] = u.z;
+    }
+  }
+
+  // ApplySlipstream of each leader of the mask in turn: the lanes take the same differences,
+  // products and sums as its d and a, and the range test picks the leaders it would pass on.
+  void ApplyTo(Vehicle& follower, KIV::uint64 leaders) const {
+    const KIV::GVector3 p = follower.m_reference.m_position;
+    const float farthest = -follower.GetProperties()->fSlipstreamRange;
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+    const __m128 zero = _mm_setzero_ps(), limit = _mm_set1_ps(farthest);
+    for (int g = 0; g < groups; ++g) {
+      const int base = 4 * g;
+      KIV::uint32 pick = static_cast<KIV::uint32>(leaders >> base) & 15u;
+      if (pick == 0) continue;
+      const __m128 dx = _mm_sub_ps(px, _mm_load_ps(qx + base));
+      const __m128 dy = _mm_sub_ps(py, _mm_load_ps(qy + base));
+      const __m128 dz = _mm_sub_ps(pz, _mm_load_ps(qz + base));
+      const __m128 a = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_load_ps(ux + base)), _mm_mul_ps(dy, _mm_load_ps(uy + base))),
+                                  _mm_mul_ps(dz, _mm_load_ps(uz + base)));
+      pick &= static_cast<KIV::uint32>(_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(a, zero), _mm_cmpgt_ps(a, limit))));
+      if (pick == 0) continue;
+      alignas(16) float along[4];
+      _mm_store_ps(along, a);
+      for (; pick != 0; pick &= pick - 1) {
+        const int lane = __builtin_ctz(pick);
+        const int k = base + lane;
+        const KIV::GVector3 d{p.x - qx[k], p.y - qy[k], p.z - qz[k]};
+        follower.ApplySlipstreamInRange(d, KIV::GVector3{ux[k], uy[k], uz[k]}, along[lane]);
+      }
+    }
+  }
+};
+#endif
+
+}  // namespace
+
+void Vehicle::ApplySlipstreams(Vehicle* const* places, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (places[i] != nullptr) places[i]->m_fSlipstream = 1.0f;
+  }
+#ifdef ZEPH_SLIPSTREAM_SSE
+  // Block by block of leaders: each follower still meets its leaders in the places' order.
+  SlipstreamLeaders block;
+  for (int first = 0; first < count; first += SlipstreamLeaders::kPlaces) {
+    const int size = std::min(count - first, SlipstreamLeaders::kPlaces);
+    block.Gather(places + first, size);
+    for (int i = 0; i < count; ++i) {
+      Vehicle* follower = places[i];
+      if (follower == nullptr || !follower->TakesSlipstream()) continue;
+      KIV::uint64 leaders = block.present;
+      if (i >= first && i < first + size) leaders &= ~(KIV::uint64(1) << (i - first));
+      block.ApplyTo(*follower, leaders);
+    }
+  }
+#else
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < count; ++j) {
+      if (j != i && places[i] != nullptr && places[j] != nullptr) places[i]->ApplySlipstream(*places[j]);
+    }
+  }
+#endif
 }
 
 void Vehicle::RollBackfire(float chance, float effectChance) {

@@ -295,7 +295,7 @@ class Vehicle : public IObject {
   // Inline up to the range test: every vehicle asks it of every other one each step, and most are
   // out of range.
   void ApplySlipstream(const Vehicle& leader) {
-    if ((m_uiFlags & (kFlagNoSlipstream | kFlagNoSlipstreamToo)) != 0 || m_poProperties == nullptr) return;
+    if (!TakesSlipstream()) return;
     const KIV::GVector3& p = m_reference.m_position;
     const KIV::GVector3& q = leader.m_reference.m_position;
     const KIV::GVector3 d{p.x - q.x, p.y - q.y, p.z - q.z};
@@ -306,6 +306,13 @@ class Vehicle : public IObject {
   }
   // ApplySlipstream's share for a leader in range: d from it, u its travel direction, a along u.
   void ApplySlipstreamInRange(const KIV::GVector3& d, const KIV::GVector3& u, float a);
+  bool TakesSlipstream() const {
+    return (m_uiFlags & (kFlagNoSlipstream | kFlagNoSlipstreamToo)) == 0 && m_poProperties != nullptr;
+  }
+  // The whole field's slipstream: every vehicle of places starts from 1 and takes ApplySlipstream
+  // of every other one, in the places' order; a null place neither follows nor leads. The leaders'
+  // positions and directions are gathered once, and four are tested together.
+  static void ApplySlipstreams(Vehicle* const* places, int count);
   // The exhaust's backfire roll: one draw of the vehicle's generator; every exhaust observer hears
   // OnBackfire when it falls below chance, and OnBackfireEffect too when below effectChance.
   void RollBackfire(float chance, float effectChance);
