@@ -28,11 +28,17 @@ To* CachedDynamicCast(From* object) {
       return known.delta == kFails ? nullptr : reinterpret_cast<To*>(const_cast<char*>(source) + known.delta);
     }
   }
-  To* result = dynamic_cast<To*>(object);
-  const std::ptrdiff_t delta = result == nullptr ? kFails : reinterpret_cast<const char*>(result) - source;
-  t_known[t_next] = {type, place, delta};
-  t_next = (t_next + 1) % kKnown;
-  return result;
+  // A type not known yet is cast and kept out of line: the lookup above then keeps nothing across
+  // a call, and a hit neither saves nor restores registers.
+  auto castAndKeep = [](From* from, const std::type_info* key, std::ptrdiff_t at) __attribute__((noinline)) {
+    To* result = dynamic_cast<To*>(from);
+    const std::ptrdiff_t delta =
+        result == nullptr ? kFails : reinterpret_cast<const char*>(result) - reinterpret_cast<const char*>(from);
+    t_known[t_next] = {key, at, delta};
+    t_next = (t_next + 1) % kKnown;
+    return result;
+  };
+  return castAndKeep(object, type, place);
 }
 
 }  // namespace KIV
