@@ -285,6 +285,7 @@ TEST(Blend2Node, TheKeptPickFollowsTheWeightTheConnectionsAndTheMask) {
   ASSERT_TRUE(s.blend->RemoveConnection(pose2, 0, BlendTreeBlend2Node::INPUTPORT_POSE_B));
   EXPECT_NEAR(s.Show(0.5f), 2.0f, 1e-5f);
   s.blend->AddConnection(pose2, 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
+  EXPECT_NEAR(s.Show(0.5f), 4.0f, 1e-5f) << "connected again, at the weight of the kept pick";
   EXPECT_NEAR(s.Show(1.0f), 6.0f, 1e-5f);
   const uint32_t spine = static_cast<uint32_t>(s.rider->FindNodeIndexByName("Spine"));
   const uint32_t chest = static_cast<uint32_t>(s.rider->FindNodeIndexByName("Chest"));
