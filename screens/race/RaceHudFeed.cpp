@@ -43,12 +43,6 @@ float HudFeedLapEnd(const CAbsVehicleResults* results, int k) {
   return std::isfinite(t) && t > 0.0f ? t : 0.0f;
 }
 
-TextLib::TextEntry HudFeedNumber(int value) {
-  TextLib::TextEntry entry;
-  entry.SetInt(value, 0);
-  return entry;
-}
-
 // The gap as the HUD writes it: "+1.234" behind the rider ahead, "-0.500" ahead of the one behind.
 TextLib::TextEntry HudFeedGapText(bool known, float seconds) {
   TextLib::TextEntry entry;
@@ -88,6 +82,15 @@ bool RaceHudQueries::GetTrackMapRotation(float* degrees) {
 }
 
 // ---- feed
+
+const TextLib::TextEntry& RaceHudFeed::NumberText::Of(int value) {
+  if (!m_Text.has_value() || value != m_iValue) {
+    m_Text.emplace();
+    m_Text->SetInt(value, 0);
+    m_iValue = value;
+  }
+  return *m_Text;
+}
 
 RaceHudFeed::RaceHudFeed(const char* pageName) : m_oPageId(pageName != nullptr ? pageName : "") {
   m_HoleShotHandler.Bind(this, &RaceHudFeed::OnHoleShot);
@@ -285,12 +288,12 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
     HudFeedSet(view, "NumLaps", r.laps);
   }
   Widgets::DataView::ModelCommitGuard commit(view);
-  HudFeedSet(view, "Position", HudFeedNumber(r.position));
-  HudFeedSet(view, "NumRiders", HudFeedNumber(r.riders));
+  HudFeedSet(view, "Position", m_PositionText.Of(r.position));
+  HudFeedSet(view, "NumRiders", m_RidersText.Of(r.riders));
   HudFeedSet(view, "CurrentLap", r.lap);
   if (all || r.vehicle != w.vehicle) HudFeedSet(view, "PlayerVehicle", r.vehicle);
   if (all || !(r.participant == w.participant)) HudFeedSet(view, "PlayerParticipant", r.participant);
-  HudFeedSet(view, "Speed", HudFeedNumber(r.speedKmh));
+  HudFeedSet(view, "Speed", m_SpeedText.Of(r.speedKmh));
   HudFeedSet(view, "PlayerSpeed", r.speed);
   HudFeedSet(view, "RaceProgress", r.progress);
   if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
@@ -318,11 +321,11 @@ void RaceHudFeed::WritePage(Widgets::View* page) {
   const bool all = page != m_pShownPage;
   m_pShownPage = page;
   if (auto* position = dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false))) {
-    if (all || r.position != w.position) position->GetYourPosition().SetTextEntry(HudFeedNumber(r.position));
-    if (all || r.riders != w.riders) position->GetPositionOf().SetTextEntry(HudFeedNumber(r.riders));
+    if (all || r.position != w.position) position->GetYourPosition().SetTextEntry(m_PositionText.Of(r.position));
+    if (all || r.riders != w.riders) position->GetPositionOf().SetTextEntry(m_RidersText.Of(r.riders));
   }
   if (auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false))) {
-    if (all || r.speedKmh != w.speedKmh) speed->GetSpeed().SetTextEntry(HudFeedNumber(r.speedKmh));
+    if (all || r.speedKmh != w.speedKmh) speed->GetSpeed().SetTextEntry(m_SpeedText.Of(r.speedKmh));
   }
   // The speedometer follows the data view's speed by its binding: once a lap what it shows.
   if (all || r.lap != w.lap || r.finished != w.finished) {

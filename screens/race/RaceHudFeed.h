@@ -8,6 +8,8 @@
 // shows them one at a time and keeps the queue still while the race is paused.
 //
 // It keeps no address of the page or its data view across frames: the layer may release either.
+#include <optional>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -94,6 +96,17 @@ class RaceHudFeed {
   void QueueEvent(const char* titleKey, const CZL_BaseVehicle* rider);
   void CountShown();
 
+  // A read-out number's text, made again only for another number: each made text is the one a fresh
+  // entry given that number holds, and it is only ever copied from.
+  class NumberText {
+   public:
+    const TextLib::TextEntry& Of(int value);
+
+   private:
+    int m_iValue = 0;
+    std::optional<TextLib::TextEntry> m_Text;
+  };
+
   CObjectId m_oPageId;
   Widgets::View* m_pLinkedPage = nullptr;  // compared only, never reached once gone
   Widgets::Racing::QueuedGenericEvent* m_pEvent = nullptr;
@@ -107,6 +120,9 @@ class RaceHudFeed {
   Readout m_Readout;
   Readout m_Written;
   bool m_bWritten = false;
+  NumberText m_PositionText;
+  NumberText m_RidersText;
+  NumberText m_SpeedText;
   // What the page's read-out widgets last got, and from which page (compared only).
   Readout m_Shown;
   Widgets::View* m_pShownPage = nullptr;
