@@ -22,7 +22,10 @@ bool HasChar(const char* text, char c) {
   return false;
 }
 
-bool IsUIParentName(const char* name) { return KIV::TString<char>("UIParent").EqualsNoCase(name); }
+// A lookup by name asks this of every name it is given: the name is held in place, not allocated.
+bool IsUIParentName(const char* name) {
+  return KIV::TString<char, KIV::FixedArray<char, 16>>("UIParent").EqualsNoCase(name);
+}
 
 Plugin* AsPlugin(UIElement* element) { return static_cast<Plugin*>(element); }
 
