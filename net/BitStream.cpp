@@ -571,4 +571,46 @@ bool BitStream::ReadBlock16(void* dest) const { return ReadBytes(dest, 16); }
 uint16 BitStream::ReadRaw16() const { return ReadUInt16(); }
 char BitStream::ReadChar() const { return static_cast<char>(ReadUInt8()); }
 
+// ---- runs of fields -----------------------------------------------------------------------------------
+
+bool BitRun::Open() {
+  const BitStream& s = m_stream;
+  const uint32 p = s.m_position;
+  m_open = true;
+  m_gathering = p <= s.m_length && uint64(p >> 3) + kWindowBytes + 16 <= s.m_writeRoom;
+  if (!m_gathering) return false;
+  m_start = p;
+  m_at = s.m_writeBuffer + (p >> 3);
+  m_end = m_at + kWindowBytes;
+  // The bits of the first byte before the position go through the register unchanged.
+  m_bits = p & 7;
+  m_acc = m_bits != 0 ? m_at[0] >> (8 - m_bits) : 0;
+  return true;
+}
+
+void BitRun::Commit() {
+  BitStream& s = m_stream;
+  const uint32 end = static_cast<uint32>(m_at - s.m_writeBuffer) * 8 + m_bits;
+  if (end == m_start) return;  // no field came
+  if (m_bits != 0) {
+    // The single writes kept the bits after the last field in its byte where data followed it (its
+    // end before the length the run found: the length then only rose to the fields' ends) and
+    // cleared them where none did; the bytes after it they stored back unchanged.
+    const uint32 cut = end >= s.m_length ? (m_bits + 7) & ~7u : m_bits;
+    uint64 word;
+    std::memcpy(&word, m_at, 8);
+    word = __builtin_bswap64(word);
+    const uint64 bits = (m_acc & ((uint64(1) << m_bits) - 1)) << (64 - m_bits);
+    word = __builtin_bswap64((word & (~uint64(0) >> cut)) | bits);
+    std::memcpy(m_at, &word, 8);
+  }
+  s.m_position = end;
+  if (end > s.m_length) s.m_length = end;
+}
+
+void BitRun::NextWindow() {
+  Commit();
+  Open();
+}
+
 }  // namespace NET

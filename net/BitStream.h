@@ -90,7 +90,7 @@ class BitStream {
   // `count` (1..32) one-bit fields in one store: the low `count` bits of `flags`, the highest first,
   // the same as WriteBit of each in turn (and, without room, as those calls one after another).
   bool WriteFlags(KIV::uint32 flags, KIV::uint32 count) {
-    const KIV::uint32 ordered = count >= 32 ? flags : flags & ((1u << count) - 1);
+    const KIV::uint32 ordered = OrderedFlags(flags, count);
     return TryPutOrdered(ordered, count) || WriteFlagsChecked(ordered, count);
   }
   bool WriteUInt8(KIV::uint8 value) { return TryPutOrdered(value, 8) || WriteUInt8Checked(value); }
@@ -133,11 +133,19 @@ class BitStream {
   // the top bits of one byte. n = 0 or n >= the value's width writes the whole value.
   bool WriteUIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
     if (bitCount == 0 || bitCount >= 32) return WriteUInt32(value);
+    return TryPutOrdered(OrderedUIntBits(value, bitCount), bitCount) || WriteUInt64Bits(value, bitCount);
+  }
+  // The bits the writers store, in the stream's order in the low bits: WriteFlags' `count` flags and
+  // WriteUIntBits' field of 1..31 bits.
+  static KIV::uint32 OrderedFlags(KIV::uint32 flags, KIV::uint32 count) {
+    return count >= 32 ? flags : flags & ((1u << count) - 1);
+  }
+  static KIV::uint32 OrderedUIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
     const KIV::uint32 whole = bitCount >> 3;
     const KIV::uint32 rest = bitCount & 7;
-    KIV::uint64 ordered = whole == 0 ? 0 : __builtin_bswap32(value) >> (32 - 8 * whole);
+    KIV::uint32 ordered = whole == 0 ? 0 : __builtin_bswap32(value) >> (32 - 8 * whole);
     if (rest != 0) ordered = (ordered << rest) | ((value >> (8 * whole)) & ((1u << rest) - 1));
-    return TryPutOrdered(ordered, bitCount) || WriteUInt64Bits(value, bitCount);
+    return ordered;
   }
   bool WriteInt32Bits(KIV::int32 value, KIV::uint32 bitCount);
   bool WriteUInt16Bits(KIV::uint16 value, KIV::uint32 bitCount);
@@ -199,6 +207,7 @@ class BitStream {
   char ReadChar() const;
 
  private:
+  friend class BitRun;
   struct SizedTag {};
   struct OnBufferTag {};
   BitStream(SizedTag, KIV::uint32 capacity);
@@ -367,6 +376,106 @@ class FieldRun {
   BitStream& m_stream;
   KIV::uint32 m_count = 0;
   KIV::uint32 m_values[N];
+};
+
+// A record's consecutive fields of any width gathered in a register, stored into the buffer a 32-bit
+// word at a time as they fill one, with the position and length moved once when the run is flushed:
+// the same bytes, position and length as writing each field in turn. The run gathers only where the
+// stream is sound, not past its length and has room for a window of fields and the last store after
+// it; one that fills its window is flushed and gathers on in the next, and a stream without that room
+// gets each field from its own writer, exactly as the single writes. The writer flushes before any
+// write of its own to the stream and at the record's end (the destructor flushes what is left); the
+// next field after a flush starts gathering again from the stream's position then.
+class BitRun {
+ public:
+  explicit BitRun(BitStream& stream) : m_stream(stream) {}
+  ~BitRun() { Flush(); }
+  BitRun(const BitRun&) = delete;
+  BitRun& operator=(const BitRun&) = delete;
+
+  // The fields of the writers of the same names.
+  void Bit(bool value) {
+    if (Gathering()) {
+      Put(value ? 1u : 0u, 1);
+    } else {
+      m_stream.WriteBit(value);
+    }
+  }
+  void Flags(KIV::uint32 flags, KIV::uint32 count) {  // count 1..32
+    if (Gathering()) {
+      Put(BitStream::OrderedFlags(flags, count), count);
+    } else {
+      m_stream.WriteFlags(flags, count);
+    }
+  }
+  void UInt8(KIV::uint8 value) {
+    if (Gathering()) {
+      Put(value, 8);
+    } else {
+      m_stream.WriteUInt8(value);
+    }
+  }
+  void UInt32(KIV::uint32 value) {
+    if (Gathering()) {
+      Put(__builtin_bswap32(value), 32);
+    } else {
+      m_stream.WriteUInt32(value);
+    }
+  }
+  void Real(float value) { UInt32(std::bit_cast<KIV::uint32>(value)); }
+  void Reals(std::initializer_list<float> values) {
+    for (float value : values) Real(value);
+  }
+  void UIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
+    if (bitCount == 0 || bitCount >= 32) {
+      UInt32(value);
+    } else if (Gathering()) {
+      Put(BitStream::OrderedUIntBits(value, bitCount), bitCount);
+    } else {
+      m_stream.WriteUIntBits(value, bitCount);
+    }
+  }
+  // The stream, for a write of its own after a flush.
+  BitStream& Stream() { return m_stream; }
+  // Stores what is gathered and moves the stream's position and length past it.
+  void Flush() {
+    if (m_gathering) Commit();
+    m_open = m_gathering = false;
+  }
+
+ private:
+  // The bytes of fields one window holds; the stream needs these and sixteen more ahead of the
+  // position to gather.
+  static constexpr KIV::uint32 kWindowBytes = 128;
+
+  // True when the next field goes into the register, the run opened on the stream first if it
+  // was not.
+  bool Gathering() { return m_gathering || (!m_open && Open()); }
+  bool Open();
+  // Writes the register's last bits (fewer than a word) and moves the stream past the run, as the
+  // last single write would have left it.
+  void Commit();
+  [[gnu::noinline]] void NextWindow();
+  // `n` (1..32) bits in the stream's order in the low bits of `ordered`, nothing above them.
+  void Put(KIV::uint32 ordered, KIV::uint32 n) {
+    m_acc = (m_acc << n) | ordered;
+    m_bits += n;
+    if (m_bits < 32) return;
+    m_bits -= 32;
+    const KIV::uint32 word = __builtin_bswap32(static_cast<KIV::uint32>(m_acc >> m_bits));
+    std::memcpy(m_at, &word, 4);
+    m_at += 4;
+    if (m_at >= m_end) NextWindow();
+  }
+
+  BitStream& m_stream;
+  bool m_open = false;       // the run took the stream's position (until a flush)
+  bool m_gathering = false;  // ... and gathers into the register
+  KIV::uint32 m_start = 0;   // the stream's position at the opening
+  KIV::uint8* m_at = nullptr;   // the byte of the register's first bit
+  KIV::uint8* m_end = nullptr;  // the end of the window
+  KIV::uint64 m_acc = 0;     // its low m_bits bits are the stream's bits from m_at on
+  KIV::uint32 m_bits = 0;
 };
 
 }  // namespace NET

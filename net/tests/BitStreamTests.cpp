@@ -413,6 +413,150 @@ TEST(BitStreamLayout, FlagsAreTheBitsOneByOne) {
   }
 }
 
+// A field of a record for the runs below, written by the stream's own writer or gathered by a run.
+struct MixedField {
+  enum Kind { kBit, kFlags, kUInt8, kUInt32, kReal, kUIntBits } kind;
+  KIV::uint32 value;
+  KIV::uint32 count;  // the flags' count or the field's width (0 and 32 or more: the whole value)
+};
+
+// `count` fields of every kind and width, drawn from `seed`.
+std::vector<MixedField> MixedFields(KIV::uint32 seed, unsigned count) {
+  std::vector<MixedField> fields;
+  KIV::uint32 x = seed * 2654435761u + 1;
+  auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+  for (unsigned k = 0; k < count; ++k) {
+    const auto kind = static_cast<MixedField::Kind>((next() >> 16) % 6);
+    const KIV::uint32 value = next();
+    KIV::uint32 width = 1 + (next() >> 24) % 32;
+    if (kind == MixedField::kUIntBits) width = (next() >> 24) % 40;  // 0 and 32 up: the whole value
+    fields.push_back({kind, value, width});
+  }
+  return fields;
+}
+
+bool WriteOneByOne(BitStream& s, const MixedField& f) {
+  switch (f.kind) {
+    case MixedField::kBit: return s.WriteBit((f.value & 1u) != 0);
+    case MixedField::kFlags: return s.WriteFlags(f.value, f.count);
+    case MixedField::kUInt8: return s.WriteUInt8(static_cast<KIV::uint8>(f.value));
+    case MixedField::kUInt32: return s.WriteUInt32(f.value);
+    case MixedField::kReal: return s.WriteUInt32(f.value);
+    case MixedField::kUIntBits: return s.WriteUIntBits(f.value, f.count);
+  }
+  return false;
+}
+
+void Gather(NET::BitRun& run, const MixedField& f) {
+  switch (f.kind) {
+    case MixedField::kBit: return run.Bit((f.value & 1u) != 0);
+    case MixedField::kFlags: return run.Flags(f.value, f.count);
+    case MixedField::kUInt8: return run.UInt8(static_cast<KIV::uint8>(f.value));
+    case MixedField::kUInt32: return run.UInt32(f.value);
+    case MixedField::kReal: return run.Real(std::bit_cast<float>(f.value));
+    case MixedField::kUIntBits: return run.UIntBits(f.value, f.count);
+  }
+}
+
+// Fields of every width gathered by a run against the same fields written one by one, at every
+// offset, over stale bytes: appended, over data that follows, in a buffer that ends with them, and
+// in one too small for them (where the fields that fit are written and the stream fails as the
+// single writes would), and over data that ends where they end, with stale bits after its end in its
+// last byte. The long runs fill several windows, and in the small buffers a window finds no room
+// after the first.
+TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
+  constexpr KIV::uint32 kBuffer = 2048;
+  for (const unsigned count : {1u, 2u, 5u, 24u, 150u, 600u}) {
+    const std::vector<MixedField> fields = MixedFields(count, count);
+    for (unsigned offset = 0; offset < 8; ++offset) {
+      // The bits the fields take, measured on a roomy stream.
+      BitStream measure;
+      std::vector<KIV::uint8> scratch(kBuffer);
+      measure.SetBuffer(scratch.data(), kBuffer);
+      measure.Reset();
+      for (const MixedField& f : fields) WriteOneByOne(measure, f);
+      const KIV::uint32 bits = offset + measure.GetPosition();
+      for (const int placement : {0, 1, 2, 3, 4}) {
+        const bool overData = placement == 1 || placement == 4;
+        const KIV::uint32 room = placement == 2 ? (bits + 7) / 8 : placement == 3 ? (bits + 7) / 16 + 1 : kBuffer;
+        std::vector<KIV::uint8> expected(kBuffer, 0xC3), viaRun(kBuffer, 0xC3);
+        BitStream one, gathered;
+        for (auto [s, buffer] : {std::pair{&one, expected.data()}, std::pair{&gathered, viaRun.data()}}) {
+          s->SetBuffer(buffer, room);
+          s->Reset();
+          if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+          if (placement == 1) {  // something written after, then the fields written over it
+            while (s->GetPosition() + 32 <= bits + 40) s->WriteUInt32(0xA5A5A5A5u);
+            s->SetPosition(offset);
+          } else if (placement == 4) {
+            while (s->GetPosition() + 32 <= bits) s->WriteUInt32(0xA5A5A5A5u);
+            if (s->GetPosition() < bits) s->WriteUIntBits(0x5A5A5A5Au, bits - s->GetPosition());
+            if (bits % 8 != 0) buffer[bits / 8] |= static_cast<KIV::uint8>(0xFFu >> (bits % 8));
+            s->SetPosition(offset);
+          }
+        }
+        for (const MixedField& f : fields) WriteOneByOne(one, f);
+        {
+          NET::BitRun run(gathered);
+          for (const MixedField& f : fields) Gather(run, f);
+        }
+        const std::string where = std::to_string(count) + " fields at " + std::to_string(offset) + " in " +
+                                  std::to_string(room) + (overData ? " over data" : " appended");
+        EXPECT_EQ(viaRun, expected) << where;
+        EXPECT_EQ(gathered.GetPosition(), one.GetPosition()) << where;
+        EXPECT_EQ(gathered.GetLength(), one.GetLength()) << where;
+        EXPECT_EQ(gathered.HasFailed(), one.HasFailed()) << where;
+      }
+    }
+  }
+}
+
+// A flushed run leaves the stream where the single writes would: the writes of the stream's own
+// that follow land after its fields, and the next field gathers again from there. A run on a failed
+// stream writes nothing.
+TEST(BitStreamLayout, AFlushedRunGathersOnFromTheStreamsPosition) {
+  const std::vector<MixedField> fields = MixedFields(7, 40);
+  for (unsigned offset = 0; offset < 8; ++offset) {
+    KIV::uint8 expected[512], viaRun[512];
+    std::memset(expected, 0xC3, sizeof(expected));
+    std::memset(viaRun, 0xC3, sizeof(viaRun));
+    BitStream one, gathered;
+    for (auto [s, buffer] : {std::pair{&one, expected}, std::pair{&gathered, viaRun}}) {
+      s->SetBuffer(buffer, sizeof(expected));
+      s->Reset();
+      if (offset != 0) s->WriteUIntBits(0x2Au & ((1u << offset) - 1), offset);
+    }
+    for (unsigned k = 0; k < fields.size(); ++k) {
+      WriteOneByOne(one, fields[k]);
+      if (k % 9 == 4) one.WriteUIntBits(k, 5);
+    }
+    {
+      NET::BitRun run(gathered);
+      for (unsigned k = 0; k < fields.size(); ++k) {
+        Gather(run, fields[k]);
+        if (k % 9 == 4) {
+          run.Flush();
+          gathered.WriteUIntBits(k, 5);
+        }
+      }
+    }
+    EXPECT_EQ(Bytes(viaRun, viaRun + sizeof(viaRun)), Bytes(expected, expected + sizeof(expected))) << offset;
+    EXPECT_EQ(gathered.GetPosition(), one.GetPosition()) << offset;
+    EXPECT_EQ(gathered.GetLength(), one.GetLength()) << offset;
+  }
+  KIV::uint8 buffer[64] = {};
+  BitStream failed;
+  failed.SetBuffer(buffer, sizeof(buffer));
+  failed.Reset();
+  failed.MarkFailed();
+  {
+    NET::BitRun run(failed);
+    for (const MixedField& f : fields) Gather(run, f);
+  }
+  EXPECT_EQ(failed.GetPosition(), 0u);
+  EXPECT_EQ(Bytes(buffer, buffer + sizeof(buffer)), Bytes(sizeof(buffer), 0));
+}
+
 TEST(BitStreamLayout, SignedFieldsSignExtend) {
   // 11111 read as 5 bits: -1 signed, 31 unsigned.
   BitStream s;
