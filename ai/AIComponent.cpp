@@ -1138,19 +1138,22 @@ float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const 
 // ---- state record ----
 
 void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
-  // The 32-bit fields between the others go out in runs.
-  NET::FieldRun<13> run(stream);
+  NET::BitRun run(stream);
+  WriteFields(run);
+}
+
+void CZL_AIComponent::WriteFields(NET::BitRun& run) const {
+  NET::BitStream& stream = run.Stream();
   run.UInt32(m_iBlockedCounter);
   run.UInt32(m_iFrameCounter);
   run.Real(m_fLastDistance);
   run.Real(m_fCoveredDistance);
-  run.Flush();
-  stream.WriteBit(m_bInBox);
-  stream.WriteBit(m_bInPitLane);
-  AIWriteFloat(stream, m_fClock);
+  run.Bit(m_bInBox);
+  run.Bit(m_bInPitLane);
+  run.Real(m_fClock);
   CZL_CurveFollowerState follower;
   m_Follower.SaveState(follower);
-  stream.WriteUIntBits(KIV::uint32(follower.SampleIndex) & 0x7FFFu, 15);
+  run.UIntBits(KIV::uint32(follower.SampleIndex) & 0x7FFFu, 15);
   for (const KIV::GVector3* v : {&follower.Position, &follower.Direction}) {
     run.Real(v->x);
     run.Real(v->y);
@@ -1161,9 +1164,9 @@ void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
   const KIV::uint64 splineId = m_CurrentSplineId.ToUInt64();  // low half, then high half
   run.UInt32(static_cast<KIV::uint32>(splineId));
   run.UInt32(static_cast<KIV::uint32>(splineId >> 32));
-  run.Flush();
-  stream.WriteBit(m_bTemporaryControl);
-  if (m_bTemporaryControl) AIWriteFloat(stream, m_fTemporaryControlTimer);
+  run.Bit(m_bTemporaryControl);
+  if (m_bTemporaryControl) run.Real(m_fTemporaryControlTimer);
+  run.Flush();  // the state machine writes its state itself
   m_FSM.WriteCurrentState(stream);
   run.Real(m_fFrontBrakeStart);
   run.Real(m_fRearBrakeStart);
@@ -1182,12 +1185,11 @@ void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
   run.Real(m_fTargetSpeed);
   run.Real(m_fPreTurnLegOutAmount);
   run.Real(m_fPreTurnFootOutAmount);
-  run.Flush();
-  stream.WriteBit(m_bNearFinishLine);
-  AIWriteFloat(stream, m_fNearFinishLineClock);
-  stream.WriteBit(m_bBroken);
-  AIWriteFloat(stream, m_fBrokenClock);
-  stream.WriteBit(m_bRespawning);
+  run.Bit(m_bNearFinishLine);
+  run.Real(m_fNearFinishLineClock);
+  run.Bit(m_bBroken);
+  run.Real(m_fBrokenClock);
+  run.Bit(m_bRespawning);
 }
 
 void CZL_AIComponent::ReadState(NET::BitStream& stream) {

@@ -34,6 +34,10 @@ struct MaterialGroup;
 }  // namespace CollisionLib
 
 // A float into a state record as the 32 bits ReadFloat reads back.
+namespace NET {
+class BitRun;
+}  // namespace NET
+
 void AIWriteFloat(NET::BitStream& stream, float value);
 // |a x b|, negative when a.x b.z - a.z b.x > 0 (b turned to that side of a).
 float AISignedCrossLength(const KIV::GVector3& a, const KIV::GVector3& b);
@@ -89,7 +93,9 @@ class CZL_AIComponent : public GameObjectComponent {
   CZL_AIComponent& operator=(const CZL_AIComponent&) = delete;
 
   const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
+  // The state record, its fields gathered in one run that the derived components' fields join.
   void WriteState(NET::BitStream& stream) const override;
+  virtual void WriteFields(NET::BitRun& run) const;
   void ReadState(NET::BitStream& stream) override;
 
   // Once per race. splines: the track's splines (borrowed); network: the play manager's links.

@@ -170,10 +170,10 @@ CollisionLib::TerrainFollower* MotoXBaseAIComponent::LandingFollower() {
   return m_pLandingFollower;
 }
 
-void MotoXBaseAIComponent::WriteState(NET::BitStream& stream) const {
-  CZL_AIComponent::WriteState(stream);
-  stream.WriteBit(m_bLeaveAcceleration);
-  AIWriteFloat(stream, m_fLastTargetAngle);
+void MotoXBaseAIComponent::WriteFields(NET::BitRun& run) const {
+  CZL_AIComponent::WriteFields(run);
+  run.Bit(m_bLeaveAcceleration);
+  run.Real(m_fLastTargetAngle);
 }
 
 void MotoXBaseAIComponent::ReadState(NET::BitStream& stream) {
@@ -1022,17 +1022,15 @@ void MotoXAIComponent::StartAlignment() {
 
 // ---- state record ----
 
-void MotoXAIComponent::WriteState(NET::BitStream& stream) const {
-  MotoXBaseAIComponent::WriteState(stream);
-  stream.WriteUInt8(KIV::uint8(m_iLastRiderPos));
-  NET::FieldRun<3> run(stream);
+void MotoXAIComponent::WriteFields(NET::BitRun& run) const {
+  MotoXBaseAIComponent::WriteFields(run);
+  run.UInt8(KIV::uint8(m_iLastRiderPos));
   run.Real(m_fTargetSide);
   run.Real(m_fTimeInAir);
-  run.Flush();
-  stream.WriteBit(m_bWasThrottleReleasedInAir);
-  stream.WriteBit(m_bOverrideLeanInAir);
-  AIWriteFloat(stream, m_fStartBrakeTime);
-  stream.WriteBit(m_bApplyBrakesAtStart);
+  run.Bit(m_bWasThrottleReleasedInAir);
+  run.Bit(m_bOverrideLeanInAir);
+  run.Real(m_fStartBrakeTime);
+  run.Bit(m_bApplyBrakesAtStart);
   run.Real(m_fLastRiderAidPosition);
   run.Real(m_fTargetWaitTimeOnTrack);
   run.Real(m_fTimeSkippedWhileOnTrack);

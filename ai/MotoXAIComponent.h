@@ -20,7 +20,7 @@ class MotoXBaseAIComponent : public CZL_AIComponent {
   MotoXBaseAIComponent() = default;
   ~MotoXBaseAIComponent() override;
   const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
-  void WriteState(NET::BitStream& stream) const override;
+  void WriteFields(NET::BitRun& run) const override;
   void ReadState(NET::BitStream& stream) override;
   void Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count, const CZL_SplineLinkTable* network,
             const KIV::GVector3& startPosition) override;
@@ -62,7 +62,7 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
 
   MotoXAIComponent() = default;
   const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
-  void WriteState(NET::BitStream& stream) const override;
+  void WriteFields(NET::BitRun& run) const override;
   void ReadState(NET::BitStream& stream) override;
   void Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count, const CZL_SplineLinkTable* network,
             const KIV::GVector3& startPosition) override;

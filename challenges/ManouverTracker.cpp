@@ -6,6 +6,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "net/BitStream.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -85,8 +86,9 @@ void ManouverTracker::Update(float dt, CZL_BaseVehicle* const*, int) {
   }
 }
 
-void ManouverTracker::WriteState(NET::BitStream& stream) const {
-  for (const Manouver* manouver : m_manouvers) manouver->WriteState(stream);
+void ManouverTracker::WriteFields(NET::BitRun& run) const {
+  run.Flush();  // the manoeuvres write their states themselves
+  for (const Manouver* manouver : m_manouvers) manouver->WriteState(run.Stream());
 }
 
 void ManouverTracker::ReadState(NET::BitStream& stream) {

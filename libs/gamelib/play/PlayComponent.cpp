@@ -837,28 +837,29 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
   const bool burn = m_fBurnOutAngle > 0.01f;
   const bool wheelie = m_fWheelieTime > 0.01f;
   const bool stoppie = m_fStoppieTime > 0.01f;
+  // All the fields, the elements' too, gathered in one run.
+  NET::BitRun run(stream);
   // Twelve flags, the first written first; the last says the checkpoint section follows.
   KIV::uint32 flags = 0;
   for (bool flag : {m_bWheelieBooked, m_bStoppieBooked, m_bBurnOutBooked, m_bPowerSlideBooked, wreck, slide, burn,
                     wheelie, stoppie, m_uiSmallValue != 0, m_uiPendingOvertakes != 0, true}) {
     flags = flags << 1 | (flag ? 1u : 0u);
   }
-  stream.WriteFlags(flags, 12);
-  if (wreck) stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fWreckValue));
-  auto writeFloat = [&stream](float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); };
-  if (slide && !m_bPowerSlideBooked) writeFloat(m_fPowerSlideTime);
-  if (burn && !m_bBurnOutBooked) writeFloat(m_fBurnOutAngle);
-  if (wheelie && !m_bStoppieBooked) writeFloat(m_fWheelieTime);
-  if (stoppie && !m_bWheelieBooked) writeFloat(m_fStoppieTime);
-  if (m_uiPendingOvertakes != 0) stream.WriteUIntBits(m_uiPendingOvertakes, 29);
-  if (m_uiSmallValue != 0) stream.WriteUIntBits(m_uiSmallValue, 3);
-  stream.WriteUIntBits(m_uiLapFlags, 2);
-  stream.WriteUIntBits(static_cast<KIV::uint16>(m_iLap), 16);
-  stream.WriteUIntBits(static_cast<KIV::uint16>(m_iHighestLap), 16);
-  writeFloat(FallTime);
+  run.Flags(flags, 12);
+  if (wreck) run.Real(m_fWreckValue);
+  if (slide && !m_bPowerSlideBooked) run.Real(m_fPowerSlideTime);
+  if (burn && !m_bBurnOutBooked) run.Real(m_fBurnOutAngle);
+  if (wheelie && !m_bStoppieBooked) run.Real(m_fWheelieTime);
+  if (stoppie && !m_bWheelieBooked) run.Real(m_fStoppieTime);
+  if (m_uiPendingOvertakes != 0) run.UIntBits(m_uiPendingOvertakes, 29);
+  if (m_uiSmallValue != 0) run.UIntBits(m_uiSmallValue, 3);
+  run.UIntBits(m_uiLapFlags, 2);
+  run.UIntBits(static_cast<KIV::uint16>(m_iLap), 16);
+  run.UIntBits(static_cast<KIV::uint16>(m_iHighestLap), 16);
+  run.Real(FallTime);
   CZL_CurveFollowerState snapshot;
   m_Follower.SaveState(snapshot);
-  stream.WriteUIntBits(static_cast<KIV::uint32>(snapshot.SampleIndex), 15);
+  run.UIntBits(static_cast<KIV::uint32>(snapshot.SampleIndex), 15);
   KIV::int32 splineIndex = -1;
   for (int i = 0; i < m_Splines.Count(); ++i) {
     if (m_Splines[i] == m_Follower.GetSpline()) {
@@ -866,21 +867,15 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
       break;
     }
   }
-  {
-    // The follower's nine 32-bit fields in one run.
-    NET::FieldRun<9> run(stream);
-    run.Reals({snapshot.Position.x, snapshot.Position.y, snapshot.Position.z, snapshot.Direction.x,
-               snapshot.Direction.y, snapshot.Direction.z});
-    run.Real(snapshot.DistanceToEnd);
-    run.Real(snapshot.Fraction);
-    run.UInt32(static_cast<KIV::uint32>(splineIndex));
-  }
-  stream.WriteUInt8(NextCheckPoint);
-  stream.WriteUInt8(CurrentSector);
-  writeFloat(ChallengeTime);
-  stream.WriteBit(PassedFirstCheckPoint);
+  run.Reals({snapshot.Position.x, snapshot.Position.y, snapshot.Position.z, snapshot.Direction.x, snapshot.Direction.y,
+             snapshot.Direction.z, snapshot.DistanceToEnd, snapshot.Fraction});
+  run.UInt32(static_cast<KIV::uint32>(splineIndex));
+  run.UInt8(NextCheckPoint);
+  run.UInt8(CurrentSector);
+  run.Real(ChallengeTime);
+  run.Bit(PassedFirstCheckPoint);
   for (PlayElement* element : PlayElements) {
-    if (element != nullptr) element->WriteState(stream);
+    if (element != nullptr) element->WriteFields(run);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "net/BitStream.h"
 #include "physics/pilot/Rider.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -30,6 +31,11 @@ void PlayElement::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehic
   m_pSettings = settings;
   m_pParams = params;
   if (settings != nullptr) Enabled = settings->Enabled;
+}
+
+void PlayElement::WriteState(NET::BitStream& stream) const {
+  NET::BitRun run(stream);
+  WriteFields(run);
 }
 
 const CObjectId& PlayElement::GetId() const {

@@ -12,8 +12,9 @@ class Class;
 }
 }  // namespace KIV
 namespace NET {
+class BitRun;
 class BitStream;
-}
+}  // namespace NET
 
 class CZL_BaseVehicle;
 class CZL_PhysicsComponent;
@@ -68,7 +69,10 @@ class PlayElement {
   virtual void OnPlayElementsCreated() {}
   virtual void Reset() {}
   virtual void Update(float dt, CZL_BaseVehicle* const* vehicles, int count) = 0;
-  virtual void WriteState(NET::BitStream& stream) const { (void)stream; }
+  // The element's state record: its fields go into the run of the play component's record, so
+  // that the fields of all the elements are gathered together.
+  void WriteState(NET::BitStream& stream) const;
+  virtual void WriteFields(NET::BitRun& run) const { (void)run; }
   virtual void ReadState(NET::BitStream& stream) { (void)stream; }
   // The element as a vehicle flag, or null when it is none.
   virtual VehicleFlag* AsVehicleFlag() { return nullptr; }

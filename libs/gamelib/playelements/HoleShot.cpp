@@ -82,7 +82,7 @@ void HoleShot::Update(float, CZL_BaseVehicle* const*, int) {
   }
 }
 
-void HoleShot::WriteState(NET::BitStream& stream) const { stream.WriteBit(AlreadyTaken); }
+void HoleShot::WriteFields(NET::BitRun& run) const { run.Bit(AlreadyTaken); }
 
 void HoleShot::ReadState(NET::BitStream& stream) {
   const bool taken = stream.ReadBit();

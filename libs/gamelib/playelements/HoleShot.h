@@ -32,7 +32,7 @@ class HoleShot : public PlayElement {
             const PlayElement::Settings* settings, const PlayElement::Params* params) override;
   void Reset() override;
   void Update(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
-  void WriteState(NET::BitStream& stream) const override;
+  void WriteFields(NET::BitRun& run) const override;
   // A stream that runs out changes nothing.
   void ReadState(NET::BitStream& stream) override;
 

@@ -432,15 +432,15 @@ void Respawn::OnRespawn() {
   m_iAfterRespawnCheckSteps = 0;
 }
 
-void Respawn::WriteState(NET::BitStream& stream) const {
-  stream.WriteBit(RespawnPressed_PrevFrame);
-  stream.WriteUInt32(std::bit_cast<KIV::uint32>(RespawnPressedTime));
-  stream.WriteBit(m_bFastForwardFirst);
-  stream.WriteUInt32(KIV::uint32(m_iAfterFallStepCounter));
-  stream.WriteUInt32(KIV::uint32(m_iAfterRespawnCheckSteps));
-  stream.WriteBit(m_bRespawnCollision);
-  stream.WriteBit(m_bAfterRespawnCheck);
-  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fTimeInForbiddenZone));
+void Respawn::WriteFields(NET::BitRun& run) const {
+  run.Bit(RespawnPressed_PrevFrame);
+  run.Real(RespawnPressedTime);
+  run.Bit(m_bFastForwardFirst);
+  run.UInt32(KIV::uint32(m_iAfterFallStepCounter));
+  run.UInt32(KIV::uint32(m_iAfterRespawnCheckSteps));
+  run.Bit(m_bRespawnCollision);
+  run.Bit(m_bAfterRespawnCheck);
+  run.Real(m_fTimeInForbiddenZone);
 }
 
 void Respawn::ReadState(NET::BitStream& stream) {

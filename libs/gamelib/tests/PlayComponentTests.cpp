@@ -357,7 +357,7 @@ class CountingElement : public PlayElement {
   };
   void Reset() override { ++resets; }
   void Update(float, CZL_BaseVehicle* const*, int) override { ++updates; }
-  void WriteState(NET::BitStream& stream) const override { stream.WriteUInt8(static_cast<KIV::uint8>(updates)); }
+  void WriteFields(NET::BitRun& run) const override { run.UInt8(static_cast<KIV::uint8>(updates)); }
   void ReadState(NET::BitStream& stream) override { updates = stream.ReadUInt8(); }
   void OnPlayElementsCreated() override { ++created; }
   int resets = 0;

@@ -244,19 +244,16 @@ bool CutTrackDetector::IsWideOnCorner(const CZL_SplineInfo* sample) const {
          (2.0f - k) * half + config.OutOfTrackExtraAllowedDistance;
 }
 
-void CutTrackDetector::WriteState(NET::BitStream& stream) const {
-  stream.WriteBit(WasOutOfTrack);
-  {
-    NET::FieldRun<8> run(stream);
-    run.Reals({ExitPoint.x, ExitPoint.y, ExitPoint.z, ExitDistanceFromEnd, ExitRaceTime, ExitSpeed});
-    run.UInt32(static_cast<KIV::uint32>(m_iExitIndex));
-    run.UInt32(static_cast<KIV::uint32>(m_iLastIndex));
-  }
+void CutTrackDetector::WriteFields(NET::BitRun& run) const {
+  run.Bit(WasOutOfTrack);
+  run.Reals({ExitPoint.x, ExitPoint.y, ExitPoint.z, ExitDistanceFromEnd, ExitRaceTime, ExitSpeed});
+  run.UInt32(static_cast<KIV::uint32>(m_iExitIndex));
+  run.UInt32(static_cast<KIV::uint32>(m_iLastIndex));
   KIV::uint32 flags = 0;
   for (bool value : {VerifyCutIsOnStraight, CutOnStraight, InvalidateCutCheck, IgnoreFirstCut}) {
     flags = flags << 1 | (value ? 1u : 0u);
   }
-  stream.WriteFlags(flags, 4);
+  run.Flags(flags, 4);
 }
 
 void CutTrackDetector::ReadState(NET::BitStream& stream) {

@@ -46,7 +46,7 @@ class CutTrackDetector : public PlayElement {
             const PlayElement::Settings* settings, const PlayElement::Params* params) override;
   void Reset() override;
   void Update(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
-  void WriteState(NET::BitStream& stream) const override;
+  void WriteFields(NET::BitRun& run) const override;
   void ReadState(NET::BitStream& stream) override;
 
   // The severity of a cut in seconds, or -1 when this step reports none.

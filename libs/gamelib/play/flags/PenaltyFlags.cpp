@@ -60,9 +60,9 @@ void RideThroughFlag::Reset() {
   CurrentNumCuts = 0;
 }
 
-void RideThroughFlag::WriteState(NET::BitStream& stream) const {
-  VehicleFlag::WriteState(stream);
-  stream.WriteUInt32(CurrentNumCuts);
+void RideThroughFlag::WriteFields(NET::BitRun& run) const {
+  VehicleFlag::WriteFields(run);
+  run.UInt32(CurrentNumCuts);
 }
 
 void RideThroughFlag::ReadState(NET::BitStream& stream) {
@@ -189,13 +189,13 @@ void BlackFlag::Reset() {
   RestoreCollisions();
 }
 
-void BlackFlag::WriteState(NET::BitStream& stream) const {
-  VehicleFlag::WriteState(stream);
-  stream.WriteUInt32(CurrentNumCuts);
-  stream.WriteBit(NeedsRideThrough);
-  stream.WriteUInt32(LapsDoneWithRideThrough);
-  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fRaisedTime));
-  stream.WriteBit(m_bRaceEndRequested);
+void BlackFlag::WriteFields(NET::BitRun& run) const {
+  VehicleFlag::WriteFields(run);
+  run.UInt32(CurrentNumCuts);
+  run.Bit(NeedsRideThrough);
+  run.UInt32(LapsDoneWithRideThrough);
+  run.Real(m_fRaisedTime);
+  run.Bit(m_bRaceEndRequested);
 }
 
 void BlackFlag::ReadState(NET::BitStream& stream) {

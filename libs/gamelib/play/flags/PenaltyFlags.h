@@ -23,7 +23,7 @@ class RideThroughFlag : public VehicleFlag {
   void Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
             const PlayElement::Settings* settings, const PlayElement::Params* params) override;
   void Reset() override;
-  void WriteState(NET::BitStream& stream) const override;
+  void WriteFields(NET::BitRun& run) const override;
   void ReadState(NET::BitStream& stream) override;
   bool ShouldBeRaised(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
   void Lower() override;
@@ -59,7 +59,7 @@ class BlackFlag : public VehicleFlag {
             const PlayElement::Settings* settings, const PlayElement::Params* params) override;
   void Reset() override;
   void Update(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
-  void WriteState(NET::BitStream& stream) const override;
+  void WriteFields(NET::BitRun& run) const override;
   void ReadState(NET::BitStream& stream) override;
   bool ShouldBeRaised(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
   void Raise() override;

@@ -100,7 +100,7 @@ void VehicleFlag::Lower() {
   Raised = false;
 }
 
-void VehicleFlag::WriteState(NET::BitStream& stream) const { stream.WriteBit(Raised); }
+void VehicleFlag::WriteFields(NET::BitRun& run) const { run.Bit(Raised); }
 
 void VehicleFlag::ApplyReadRaised(bool raised) {
   const bool wasRaised = Raised;

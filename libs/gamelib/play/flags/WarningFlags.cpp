@@ -93,9 +93,9 @@ bool GreenFlag::ShouldBeRaised(float, CZL_BaseVehicle* const*, int) {
   return Raised;
 }
 
-void GreenFlag::WriteState(NET::BitStream& stream) const {
-  VehicleFlag::WriteState(stream);
-  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fGreenTime));
+void GreenFlag::WriteFields(NET::BitRun& run) const {
+  VehicleFlag::WriteFields(run);
+  run.Real(m_fGreenTime);
 }
 
 void GreenFlag::ReadState(NET::BitStream& stream) {

@@ -45,7 +45,7 @@ class GreenFlag : public VehicleFlag {
             const PlayElement::Settings* settings, const PlayElement::Params* params) override;
   void Reset() override;
   void Update(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
-  void WriteState(NET::BitStream& stream) const override;
+  void WriteFields(NET::BitRun& run) const override;
   void ReadState(NET::BitStream& stream) override;
   bool ShouldBeRaised(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
 

@@ -112,9 +112,8 @@ void WrongWayFlag::Update(float dt, CZL_BaseVehicle* const* vehicles, int count)
   if (Raised && wrong) ApplyDistanceRule();
 }
 
-void WrongWayFlag::WriteState(NET::BitStream& stream) const {
-  VehicleFlag::WriteState(stream);
-  NET::FieldRun<5> run(stream);
+void WrongWayFlag::WriteFields(NET::BitRun& run) const {
+  VehicleFlag::WriteFields(run);
   run.Reals({CurrentWrongWayTime, WrongWayStartPoint.x, WrongWayStartPoint.y, WrongWayStartPoint.z,
              CountedWrongWayDistance});
 }
