@@ -393,40 +393,41 @@ class BitRun {
   BitRun(const BitRun&) = delete;
   BitRun& operator=(const BitRun&) = delete;
 
-  // The fields of the writers of the same names.
-  void Bit(bool value) {
+  // The fields of the writers of the same names, inline: a field is then a few register steps.
+  [[gnu::always_inline]] void Bit(bool value) {
     if (Gathering()) {
       Put(value ? 1u : 0u, 1);
     } else {
       m_stream.WriteBit(value);
     }
   }
-  void Flags(KIV::uint32 flags, KIV::uint32 count) {  // count 1..32
+  [[gnu::always_inline]] void Flags(KIV::uint32 flags, KIV::uint32 count) {  // count 1..32
     if (Gathering()) {
       Put(BitStream::OrderedFlags(flags, count), count);
     } else {
       m_stream.WriteFlags(flags, count);
     }
   }
-  void UInt8(KIV::uint8 value) {
+  [[gnu::always_inline]] void UInt8(KIV::uint8 value) {
     if (Gathering()) {
       Put(value, 8);
     } else {
       m_stream.WriteUInt8(value);
     }
   }
-  void UInt32(KIV::uint32 value) {
+  [[gnu::always_inline]] void UInt32(KIV::uint32 value) {
     if (Gathering()) {
       Put(__builtin_bswap32(value), 32);
     } else {
       m_stream.WriteUInt32(value);
     }
   }
-  void Real(float value) { UInt32(std::bit_cast<KIV::uint32>(value)); }
-  void Reals(std::initializer_list<float> values) {
+  [[gnu::always_inline]] void Real(float value) { UInt32(std::bit_cast<KIV::uint32>(value)); }
+  [[gnu::always_inline]] void Reals(std::initializer_list<float> values) {
+#pragma GCC unroll 32
     for (float value : values) Real(value);
   }
-  void UIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
+  [[gnu::always_inline]] void UIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
     if (bitCount == 0 || bitCount >= 32) {
       UInt32(value);
     } else if (Gathering()) {
@@ -450,14 +451,14 @@ class BitRun {
 
   // True when the next field goes into the register, the run opened on the stream first if it
   // was not.
-  bool Gathering() { return m_gathering || (!m_open && Open()); }
+  [[gnu::always_inline]] bool Gathering() { return m_gathering || (!m_open && Open()); }
   bool Open();
   // Writes the register's last bits (fewer than a word) and moves the stream past the run, as the
   // last single write would have left it.
   void Commit();
   [[gnu::noinline]] void NextWindow();
   // `n` (1..32) bits in the stream's order in the low bits of `ordered`, nothing above them.
-  void Put(KIV::uint32 ordered, KIV::uint32 n) {
+  [[gnu::always_inline]] void Put(KIV::uint32 ordered, KIV::uint32 n) {
     m_acc = (m_acc << n) | ordered;
     m_bits += n;
     if (m_bits < 32) return;
