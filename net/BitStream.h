@@ -417,7 +417,7 @@ class BitRun {
   }
   [[gnu::always_inline]] void UInt32(KIV::uint32 value) {
     if (Gathering()) {
-      Put(__builtin_bswap32(value), 32);
+      Put32(__builtin_bswap32(value));
     } else {
       m_stream.WriteUInt32(value);
     }
@@ -459,14 +459,32 @@ class BitRun {
   [[gnu::noinline]] void NextWindow();
   // `n` (1..32) bits in the stream's order in the low bits of `ordered`, nothing above them.
   [[gnu::always_inline]] void Put(KIV::uint32 ordered, KIV::uint32 n) {
-    m_acc = (m_acc << n) | ordered;
-    m_bits += n;
-    if (m_bits < 32) return;
-    m_bits -= 32;
-    const KIV::uint32 word = __builtin_bswap32(static_cast<KIV::uint32>(m_acc >> m_bits));
-    std::memcpy(m_at, &word, 4);
-    m_at += 4;
-    if (m_at >= m_end) NextWindow();
+    const KIV::uint64 acc = (m_acc << n) | ordered;
+    const KIV::uint32 bits = m_bits + n;
+    m_acc = acc;
+    if (bits < 32) {
+      m_bits = bits;
+      return;
+    }
+    m_bits = bits - 32;
+    StoreWord(static_cast<KIV::uint32>(acc >> (bits - 32)));
+  }
+  // A 32-bit field: the register, fewer than 32 bits before it, then holds a word to store and as
+  // many bits after it as before.
+  [[gnu::always_inline]] void Put32(KIV::uint32 ordered) {
+    const KIV::uint64 acc = (m_acc << 32) | ordered;
+    m_acc = acc;
+    StoreWord(static_cast<KIV::uint32>(acc >> m_bits));
+  }
+  // The register's word stored in the stream's order, the run's own fields moved on before the
+  // buffer is written.
+  [[gnu::always_inline]] void StoreWord(KIV::uint32 word) {
+    KIV::uint8* const at = m_at;
+    const bool windowFull = at + 4 >= m_end;
+    m_at = at + 4;
+    word = __builtin_bswap32(word);
+    std::memcpy(at, &word, 4);
+    if (windowFull) NextWindow();
   }
 
   BitStream& m_stream;
