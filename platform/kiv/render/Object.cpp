@@ -8,14 +8,6 @@ Object::~Object() = default;
 
 Object::DeallocatorFunc Object::GetDeallocatorFunc() const { return &Object::FreeObject; }
 
-int Object::AddRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-int Object::Release() {
-  const int left = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) GetDeallocatorFunc()(this);
-  return left;
-}
-
 void Object::FreeObject(Object* object) {
   if (object == nullptr) return;
   void* block = dynamic_cast<void*>(object);

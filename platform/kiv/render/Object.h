@@ -30,9 +30,14 @@ class KIV_API Object {
   // The function that destroys the object when its last reference goes.
   virtual DeallocatorFunc GetDeallocatorFunc() const;
 
-  // Both answer the new count.
-  int AddRef();
-  int Release();
+  // Both answer the new count. Inline: the game takes and drops references to engine objects for
+  // every buffered matrix of every frame; only the last release calls out, to the deallocator.
+  int AddRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+  int Release() {
+    const int left = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) GetDeallocatorFunc()(this);
+    return left;
+  }
   int GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
 
   // The default deallocator: destructor, then the engine allocator's Free (object kind).
