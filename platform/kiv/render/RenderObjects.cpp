@@ -26,8 +26,6 @@ namespace KIV {
 
 namespace {
 
-// The last change stamp given out (objects may be built on a loading thread).
-std::atomic<uint64> g_lastChangeStamp{0};
 // The last hierarchy stamp given out.
 std::atomic<uint64> g_lastHierarchyStamp{0};
 
@@ -106,9 +104,7 @@ CObject3d::CObject3d(const char* name, uint32 classId) : NamedObject(name), m_cl
   MarkChanged();
 }
 
-uint64 CObject3d::CurrentStamp() { return g_lastChangeStamp.load(std::memory_order_relaxed); }
-
-void CObject3d::MarkChanged() { m_changeStamp = g_lastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+std::atomic<uint64> CObject3d::s_lastChangeStamp{0};
 
 uint64 HierarchyStamp() { return g_lastHierarchyStamp.load(std::memory_order_acquire); }
 
@@ -258,12 +254,6 @@ bool CObject3d::RemoveChild(CObject3d* child) {
   if (child == nullptr || child->m_parent != this) return false;
   child->Detach();
   return true;
-}
-
-void CObject3d::SetLocalMatrix(const float* matrix) {
-  if (matrix == nullptr) return;
-  std::memcpy(m_matrix, matrix, sizeof(m_matrix));
-  MarkChanged();
 }
 
 void CObject3d::SetMesh(CMesh* mesh) {

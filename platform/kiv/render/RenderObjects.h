@@ -2,6 +2,8 @@
 // The engine's render objects, headless: each keeps what the game gives it (matrices, properties,
 // textures of a material, the play state of an animator) so that it can be inspected; nothing is
 // drawn.
+#include <atomic>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -55,7 +57,12 @@ class KIV_API CObject3d : public NamedObject {
 
   // The local matrix, 16 floats row by row; identity at construction.
   const float* GetLocalMatrix() const { return m_matrix; }
-  void SetLocalMatrix(const float* matrix);
+  // Inline: the game's buffered matrices reach their objects through it, every bone of every frame.
+  void SetLocalMatrix(const float* matrix) {
+    if (matrix == nullptr) return;
+    std::memcpy(m_matrix, matrix, sizeof(m_matrix));
+    MarkChanged();
+  }
   // Local x every parent's local (row vectors). The product is kept from the last call while no local
   // matrix or parent link on the way up has changed since: most objects are still, and every scene of a
   // frame asks for them again.
@@ -77,7 +84,7 @@ class KIV_API CObject3d : public NamedObject {
     }
     return true;
   }
-  static uint64 CurrentStamp();
+  static uint64 CurrentStamp() { return s_lastChangeStamp.load(std::memory_order_relaxed); }
   // False when the local bounding sphere, placed by the world matrix, lies outside the frustum; an
   // object without a sphere (radius 0) is tested as a point.
   bool IsVisible(const class CFrustum& frustum) const;
@@ -171,7 +178,9 @@ class KIV_API CObject3d : public NamedObject {
   uint32 m_drawSetting = 0;
 
  private:
-  void MarkChanged();
+  void MarkChanged() { m_changeStamp = s_lastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // The last change stamp given out (objects may be built on a loading thread).
+  static std::atomic<uint64> s_lastChangeStamp;
   // World() off the program's own thread (a scheduler's task, for the mirror's and the environment
   // map's visibility, reads objects while that thread draws): the product goes to `scratch` and the
   // kept one is left alone.
