@@ -148,6 +148,9 @@ class alignas(128) BufferControllersManager {
   template <class Slot>
   KIV::uint32 TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint, const char* table);
   static void ReleaseSlot(KIV::CObject3d*& object);
+  // The matrix store into the next slot, whatever it holds: out of line, so that the common store
+  // into a free slot calls nothing.
+  [[gnu::noinline]] KIV::uint32 StoreInNewSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix);
 
   MatrixSlot m_Matrices[kMatrixSlots];
   int m_iMatrixCount = 0;
@@ -189,7 +192,12 @@ BufferController* GetBufferController(const KIV::CObject3d* object);
 // The object's controller, made when it has none.
 BufferController* GetOrCreateBufferController(KIV::CObject3d* object);
 void StoreMatrix(BufferController* controller, const KIV::GMatrix& matrix);
-void StoreMatrix(const BufferLock& held, BufferController* controller, const KIV::GMatrix& matrix);
+// Inline: an arm's bones and a wheel's parts store through it one after another.
+inline void StoreMatrix(const BufferLock& held, BufferController* controller, const KIV::GMatrix& matrix) {
+  if (controller == nullptr || controller->GetOwner() == nullptr) return;
+  controller->m_uiMatrixSlot =
+      controller->GetManager()->StoreLocalMatrix(held, controller->GetOwner(), controller->m_uiMatrixSlot, matrix);
+}
 void UpdateObjectBufferController(const KIV::GMatrix& matrix, KIV::CObject3d* object);
 // For a level-of-detail model (either engine class), then every child, depth first.
 void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view);
