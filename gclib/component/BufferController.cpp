@@ -131,26 +131,16 @@ KIV::uint32 BufferControllersManager::StoreLocalMatrix(const BufferLock&, KIV::C
   if (object == nullptr) return BufferController::kNoSlot;
   KIV::uint32 slot = hint;
   if (hint >= static_cast<KIV::uint32>(m_iMatrixCount) || m_Matrices[hint].object != object) {
-    // The next slot is free whenever the table has room: the synchronisation lets every slot go.
-    // Anything else (a full table, an occupant still held) is left to the general store.
-    if (m_iMatrixCount >= kMatrixSlots || m_Matrices[m_iMatrixCount].object != nullptr) return StoreInNewSlot(object, matrix);
+    if (m_iMatrixCount >= kMatrixSlots) {
+      Refused("matrix");
+      return BufferController::kNoSlot;
+    }
     slot = static_cast<KIV::uint32>(m_iMatrixCount++);
     object->AddRef();
+    // The synchronisation lets every slot go: the next slot is free but for a rare occupant still held.
+    if (m_Matrices[slot].object != nullptr) ReleaseSlot(m_Matrices[slot].object);
     m_Matrices[slot].object = object;
   }
-  m_Matrices[slot].matrix = matrix;
-  return slot;
-}
-
-KIV::uint32 BufferControllersManager::StoreInNewSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix) {
-  if (m_iMatrixCount >= kMatrixSlots) {
-    Refused("matrix");
-    return BufferController::kNoSlot;
-  }
-  const KIV::uint32 slot = static_cast<KIV::uint32>(m_iMatrixCount++);
-  object->AddRef();
-  ReleaseSlot(m_Matrices[slot].object);
-  m_Matrices[slot].object = object;
   m_Matrices[slot].matrix = matrix;
   return slot;
 }

@@ -148,9 +148,6 @@ class alignas(128) BufferControllersManager {
   template <class Slot>
   KIV::uint32 TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint, const char* table);
   static void ReleaseSlot(KIV::CObject3d*& object);
-  // The matrix store into the next slot, whatever it holds: out of line, so that the common store
-  // into a free slot calls nothing.
-  [[gnu::noinline]] KIV::uint32 StoreInNewSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix);
 
   MatrixSlot m_Matrices[kMatrixSlots];
   int m_iMatrixCount = 0;
