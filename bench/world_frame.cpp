@@ -251,6 +251,7 @@ struct CullingScene {
     camera->SetProjPerspectiveDeg(60.0f, 1.7777778f, 1.0f, 500.0f);
     for (int i = 0; i < kObjects; ++i) {
       auto* object = KIV::NewObject<KIV::CObject3d>("Object");
+      if (object == nullptr) continue;
       const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(i % 50) * 4.0f - 100.0f, 0,
                            static_cast<float>(i / 50) * 4.0f - 80.0f, 1};
       object->SetLocalMatrix(m);
