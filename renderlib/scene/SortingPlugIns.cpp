@@ -118,9 +118,8 @@ int CWRSPlugInInterface::LastObject(const PlugInFilter* filter, int first) const
   return std::min(count, first + std::max(filter->count, 0));
 }
 
-int CWRSPlugInInterface::LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world) {
+int CWRSPlugInInterface::ModelLevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world) {
   const KIV::CLODModel3d* model = record.lodView;
-  if (model == nullptr) return 0;
   const int forced = model->GetActiveLOD();
   if (forced != KIV::CLODModel3d::LODLEVEL_AUTO && forced >= 0) return forced;
   if (camera == nullptr) return 0;
@@ -170,10 +169,10 @@ void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, boo
     append(nullptr).customDraw = 1;
     return;
   }
-  KIV::Controller* skin = object->GetControllerById(KIV::SkinController::kClassId);
-  const bool skinned = skinnedByClass ? object->GetClassID() == KIV::CLODModel3d::kClassId : skin != nullptr;
-  // A skinned item draws with its controller and the skinning technique.
-  KIV::Controller* const itemSkin = skinned ? skin : nullptr;
+  // A skinned item draws with its controller and the skinning technique; when skinning goes by class,
+  // only a level-of-detail model's controller is used, so no other object looks for one.
+  const bool mayBeSkinned = !skinnedByClass || object->GetClassID() == KIV::CLODModel3d::kClassId;
+  KIV::Controller* const itemSkin = mayBeSkinned ? object->GetControllerById(KIV::SkinController::kClassId) : nullptr;
   for (int i = 0; i < count; ++i) {
     RenderItem& item = append(meshAt(i));
     if (itemSkin != nullptr) {

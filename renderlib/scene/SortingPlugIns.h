@@ -89,11 +89,18 @@ class CWRSPlugInInterface {
   static bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int first);
   // The mesh level to draw for the camera.
   // `world`: the object's world matrix when the caller has it (a zero's sign is squared away).
-  static int LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world = nullptr);
+  static int LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world = nullptr) {
+    return record.lodView == nullptr ? 0 : ModelLevelOf(record, camera, world);
+  }
   // Appends the items of one level of the object (a custom-draw item when it has no drawable meshes).
   void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass, std::vector<RenderItem>& out) const;
   int LastObject(const PlugInFilter* filter, int first) const;
 
+ private:
+  // LevelOf for a record with a level-of-detail model.
+  static int ModelLevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world);
+
+ protected:
   const PlugInObjectList* m_pObjects = nullptr;  // the section's, not owned
   std::unique_ptr<CSorter> m_pSorter;
   std::vector<std::unique_ptr<PlugInObjectRecord>> m_records;
