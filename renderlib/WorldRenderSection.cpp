@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "kiv/render/Buffers.h"
 #include "kiv/render/Camera.h"
@@ -201,8 +202,12 @@ void CWorldRenderSection::UpdateObjectLists() {
 }
 
 void CWorldRenderSection::SetInputTargets(KIV::CRenderDevice* device, const RenderTargetSet& set) {
-  m_targets = set;
-  if (device != nullptr) device->SetShadowmap(set.shadowMap);
+  SetInputTargets(device, RenderTargetSet(set));
+}
+
+void CWorldRenderSection::SetInputTargets(KIV::CRenderDevice* device, RenderTargetSet&& set) {
+  m_targets = std::move(set);
+  if (device != nullptr) device->SetShadowmap(m_targets.shadowMap);
 }
 
 const float* CWorldRenderSection::GetReflectionMatrix(const KIV::CObject3d* object) const {

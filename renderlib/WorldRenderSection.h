@@ -162,6 +162,8 @@ class CWorldRenderSection {
   CWorldScene* GetScene() const { return m_pScene; }
   // The targets the scene resolved for this pass; the device takes its shadow map from them.
   void SetInputTargets(KIV::CRenderDevice* device, const RenderTargetSet& set);
+  // The same, the section taking over the set's references (the set is left holding none).
+  void SetInputTargets(KIV::CRenderDevice* device, RenderTargetSet&& set);
   const RenderTargetSet& GetInputTargets() const { return m_targets; }
   // The shared draw loop: every enabled item that does not draw itself is drawn with its mesh's
   // material (or the override material), an instanced mesh once per instance; 1.

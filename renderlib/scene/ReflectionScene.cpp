@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <strings.h>
 
 #include "kiv/render/Buffers.h"
@@ -276,7 +277,7 @@ int CReflectionScene::Render(KIV::CRenderDevice* device, float time, float frame
       if ((section->MatchesFlags(entry) & 2u) == 0) continue;
       RenderTargetSet set;
       GetSectionTargets(0, entry, set);
-      section->SetInputTargets(device, set);
+      section->SetInputTargets(device, std::move(set));
       if ((last == nullptr || last->GetLighting() != section->GetLighting()) && world != nullptr) {
         world->ApplySectionLighting(device, section);
       }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "gamelibs/resources/ThreadCommandManager.h"
 #include "genericlib/MemoryHelpers.h"
@@ -610,9 +611,10 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
     }
     if ((section->MatchesFlags(*e) & 2u) != 0) {
       const bool setViewport = !m_bSkipCameraUpdate && WritesScene(e->outputColour);
-      RenderTargetSet set;
-      GetSectionTargets(j, *e, set);
-      section->SetInputTargets(device, set);
+      RenderTargetSet built;
+      GetSectionTargets(j, *e, built);
+      section->SetInputTargets(device, std::move(built));
+      const RenderTargetSet& set = section->GetInputTargets();
       if (set.colour[0] == nullptr && set.depthStencil == nullptr) {
         if (m_pTargets != nullptr) {
           const KIV::SViewport* v = m_pTargets->GetViewport();
