@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define KIV_PARTICLE_SORT_SSE 1
+#endif
+
 #include "kiv/core/RowProduct.h"
 #include "kiv/core/Utf8Check.h"
 #include "kiv/meta/GVariant.h"
@@ -352,10 +357,7 @@ void RenderData::Sort(const float plane[4], float direction) {
   const bool radix = n > kComparisonSortLimit;
   uint32 counts[4][256];
   if (radix) std::memset(counts, 0, sizeof counts);
-  for (uint32 i = 0; i < n; ++i) {
-    const float depth = depthOf(i);
-    comparable = comparable && !std::isnan(depth);
-    const uint32 key = OrderedBits(depth);
+  const auto addKey = [&](uint32 i, uint32 key) {
     entries[i] = static_cast<uint64>(key) << 32 | i;
     if (radix) {
       ++counts[0][key & 0xFFu];
@@ -363,6 +365,35 @@ void RenderData::Sort(const float plane[4], float direction) {
       ++counts[2][(key >> 16) & 0xFFu];
       ++counts[3][key >> 24];
     }
+  };
+  uint32 i = 0;
+#ifdef KIV_PARTICLE_SORT_SSE
+  // Four keys at a time: each lane makes its depth with depthOf's operations in depthOf's order, and
+  // its key as OrderedBits does.
+  const __m128 a = _mm_set1_ps(plane[0]), b = _mm_set1_ps(plane[1]), c = _mm_set1_ps(plane[2]);
+  const __m128 d = _mm_set1_ps(plane[3]), toward = _mm_set1_ps(direction);
+  for (; i + 4 <= n; i += 4) {
+    const float* p = &m_positions[3 * i];
+    const __m128 x = _mm_setr_ps(p[0], p[3], p[6], p[9]);
+    const __m128 y = _mm_setr_ps(p[1], p[4], p[7], p[10]);
+    const __m128 z = _mm_setr_ps(p[2], p[5], p[8], p[11]);
+    __m128 depth = _mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y));
+    depth = _mm_add_ps(_mm_add_ps(depth, _mm_mul_ps(c, z)), d);
+    depth = _mm_mul_ps(toward, depth);
+    comparable = comparable && _mm_movemask_ps(_mm_cmpunord_ps(depth, depth)) == 0;
+    // A negative zero becomes the positive one, then negative depths have all bits flipped and the
+    // others their sign bit set.
+    const __m128i bits = _mm_castps_si128(_mm_andnot_ps(_mm_cmpeq_ps(depth, _mm_setzero_ps()), depth));
+    const __m128i flip = _mm_or_si128(_mm_srai_epi32(bits, 31), _mm_set1_epi32(static_cast<int>(0x80000000u)));
+    alignas(16) uint32 keys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(keys), _mm_xor_si128(bits, flip));
+    for (uint32 k = 0; k < 4; ++k) addKey(i + k, keys[k]);
+  }
+#endif
+  for (; i < n; ++i) {
+    const float depth = depthOf(i);
+    comparable = comparable && !std::isnan(depth);
+    addKey(i, OrderedBits(depth));
   }
   if (comparable && !radix) {
     // (key, emission index) pairs are all different: any sort gives the stable order; for few

@@ -1343,7 +1343,7 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
   const float nan = std::nanf("");
   const float planes[][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -0.0f, -0.0f, -0.0f}, {-1.0f, 0.5f, 0.0f, 2.0f},
                              {1.0f, nan, 0.0f, 0.0f}};
-  for (const uint32 count : {40u, 300u, 301u}) {  // the radix passes take entries two at a time
+  for (const uint32 count : {40u, 42u, 300u, 301u, 303u}) {  // keys are made four at a time, radix passes take two
     Particle::SystemDescriptor descriptor;
     descriptor.life = 10.0f;
     auto* system = NewObject<Particle::CParticleSystem>(descriptor, 400u);
