@@ -13,6 +13,8 @@
 #include "kiv/core/Hash.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
+#include "kiv/render/Controller.h"
+#include "kiv/render/LODModel.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/Sorters.h"
@@ -117,6 +119,58 @@ TEST_F(SortingFixture, TheMaterialSorterLeavesCustomDrawItemsAtTheEnd) {
   }
 }
 
+
+// An item draws with its object's skin controller and the skinning technique only where its
+// plug-in skins it: the sort plug-in skins by class (only plain level-of-detail models), the presort
+// plug-in every object that has a skin controller.
+TEST_F(SortingFixture, ItemsTakeTheSkinControllerByClassInTheSortAndByControllerInThePresort) {
+  const auto model = [this](const char* name, KIV::uint32 classId, float z) {
+    auto* lod = KIV::NewObject<KIV::CLODModel3d>(name, classId);
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
+    lod->SetLocalMatrix(m);
+    KIV::CMesh* mesh = KIV::CMeshManager::Create((std::string(name) + "Mesh").c_str());
+    KIV::Material* mat = KIV::NewObject<KIV::Material>("M");
+    mesh->AddMaterial(mat);
+    mat->Release();
+    lod->AddLevel(0.0f, mesh);
+    mesh->Release();
+    objects.Add(lod);
+    lod->Release();
+    return lod;
+  };
+  std::vector<KIV::CObject3d*> skinned = {Add("plain", 1.0f), model("model", KIV::CLODModel3d::kClassId, 2.0f),
+                                          model("runtime", KIV::CLODModel3d::kRuntimeClassId, 3.0f)};
+  model("bareModel", KIV::CLODModel3d::kClassId, 4.0f);
+  for (KIV::CObject3d* object : skinned) {
+    auto* skin = KIV::NewObject<KIV::SkinController>();
+    object->SetController(skin);
+    skin->Release();
+  }
+  struct Case {
+    KIV::uint32 plugIn;
+    std::vector<std::string> skinnedItems;
+  };
+  for (const Case& c : {Case{CWRSPlugInInterface::kSortId, {"model"}},
+                        Case{CWRSPlugInInterface::kPresortId, {"plain", "model", "runtime"}}}) {
+    std::unique_ptr<CWRSPlugInInterface> sort(CWRSPlugInInterface::Create(c.plugIn, 0));
+    sort->SetObjects(&objects);
+    const RenderList* list = sort->GetRenderList(nullptr, 0, nullptr, nullptr);
+    ASSERT_EQ(list->count, 4) << std::hex << c.plugIn;
+    std::vector<std::string> names;
+    for (int i = 0; i < list->count; ++i) {
+      const RenderItem* item = list->items[i];
+      KIV::Controller* skin = item->object->GetControllerById(KIV::SkinController::kClassId);
+      if (item->skinController == nullptr) {
+        EXPECT_EQ(item->techniqueIndex, 0u) << item->object->GetName();
+        continue;
+      }
+      EXPECT_EQ(item->skinController, skin) << item->object->GetName();
+      EXPECT_EQ(item->techniqueIndex, 1u) << item->object->GetName();
+      names.push_back(item->object->GetName());
+    }
+    EXPECT_EQ(names, c.skinnedItems) << std::hex << c.plugIn;
+  }
+}
 
 // Items of equal material have no order of their own: the sorter leaves them as the sort of the items
 // by their keys leaves them, for a long list with many ties and for a shorter one after it.
