@@ -20,24 +20,22 @@ const KIV::uint64& GameObjectComponent::GetStaticClassID() {
   return s_id;
 }
 
-bool GameObjectComponent::IsOfKind(KIV::uint64 kind) const {
-  // The family's type key is GetClassID, a constant of each class, so the answer follows from the
-  // object's type alone. Answers for classes already described are kept per thread, one slot per
-  // type and kind: components ask every frame, many times.
-  struct Known {
-    const std::type_info* type;
-    KIV::uint64 kind;
-    bool answer;
-  };
-  constexpr unsigned kSlots = 64;
-  // The game's libraries are loaded with the program: their thread data sits in the static block.
-  thread_local Known t_known[kSlots] __attribute__((tls_model("initial-exec")));
-  const std::type_info* type = &typeid(*this);
-  const KIV::uint64 mixed = (reinterpret_cast<std::uintptr_t>(type) >> 4) ^ kind ^ (kind >> 29);
-  Known& slot = t_known[(mixed ^ (mixed >> 6)) % kSlots];
-  if (slot.type == type && slot.kind == kind) return slot.answer;
-  const KIV::uint64 id = GetClassID();
-  const KIV::Metadata::Class* root = GetMetadata();
+namespace {
+
+// A kind's answer for one most-derived type of the family.
+struct KnownKind {
+  const std::type_info* type;
+  KIV::uint64 kind;
+  bool answer;
+};
+
+// IsOfKind for a type and kind its slot does not hold: walks the class's reflected ancestors, and
+// keeps the answer in the slot once the class is described. Out of line, so that the slot lookup
+// saves and restores no registers.
+__attribute__((noinline)) bool FindKind(const GameObjectComponent& component, KIV::uint64 kind,
+                                        const std::type_info* type, KnownKind& slot) {
+  const KIV::uint64 id = component.GetClassID();
+  const KIV::Metadata::Class* root = GameObjectComponent::GetMetadata();
   const KIV::Metadata::Class* described = root->FindInFamily(id);
   bool answer = id == kind;
   for (const KIV::Metadata::Class* cls = described != nullptr ? described : root; cls != nullptr && !answer;
@@ -47,6 +45,22 @@ bool GameObjectComponent::IsOfKind(KIV::uint64 kind) const {
   // A class not described yet may be later: its answer is not kept.
   if (described != nullptr) slot = {type, kind, answer};
   return answer;
+}
+
+}  // namespace
+
+bool GameObjectComponent::IsOfKind(KIV::uint64 kind) const {
+  // The family's type key is GetClassID, a constant of each class, so the answer follows from the
+  // object's type alone. Answers for classes already described are kept per thread, one slot per
+  // type and kind: components ask every frame, many times.
+  constexpr unsigned kSlots = 64;
+  // The game's libraries are loaded with the program: their thread data sits in the static block.
+  thread_local KnownKind t_known[kSlots] __attribute__((tls_model("initial-exec")));
+  const std::type_info* type = &typeid(*this);
+  const KIV::uint64 mixed = (reinterpret_cast<std::uintptr_t>(type) >> 4) ^ kind ^ (kind >> 29);
+  KnownKind& slot = t_known[(mixed ^ (mixed >> 6)) % kSlots];
+  if (slot.type == type && slot.kind == kind) return slot.answer;
+  return FindKind(*this, kind, type, slot);
 }
 
 KIV::Metadata::Class* GameObjectComponent::GetMetadata() {

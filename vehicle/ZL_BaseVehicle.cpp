@@ -156,11 +156,6 @@ void CZL_BaseVehicle::SetVisible(bool visible) {
   if (IsActive) IsVisible = visible;
 }
 
-void* CZL_BaseVehicle::GetComponent(int slot) const {
-  if (slot < 0 || slot >= m_Slots.Count() || m_Slots[slot] == nullptr) return nullptr;
-  return m_Slots[slot]->GetWrapped();
-}
-
 void CZL_BaseVehicle::SetSlot(int slot, GameObjectComponentWrapperInterface* handle) {
   if (m_Slots.Count() < kSlotCount) InitComponentSlots();
   // Each slot is filled once; a handle put over another is not lost.

@@ -71,7 +71,10 @@ class CZL_BaseVehicle {
   void SetVisible(bool visible);
 
   // The wrapped pointer of a slot's handle, or null (slot 0 to 10, not checked).
-  void* GetComponent(int slot) const;
+  void* GetComponent(int slot) const {
+    if (slot < 0 || slot >= m_Slots.Count() || m_Slots[slot] == nullptr) return nullptr;
+    return m_Slots[slot]->GetWrapped();
+  }
   GCLib::GraphicComponentInterface* GetComponentSlot0() const {
     return static_cast<GCLib::GraphicComponentInterface*>(GetComponent(kSlotGraphic));
   }
