@@ -72,9 +72,8 @@ void BikeInputHandler::Reset() {
   m_isAirborne = false;
   m_generateForceEnabled = true;
   m_rider = m_vehicle != nullptr ? m_vehicle->FindElementById(CObjectId("Rider")) : nullptr;
+  m_bikeRider = dynamic_cast<Rider*>(m_rider);
 }
-
-Rider* BikeInputHandler::GetRider() const { return KIV::CachedDynamicCast<Rider>(m_rider); }
 
 float BikeInputHandler::GetLeanRatio() const {
   if (!(m_baseLeanLimit > 0.0f)) return 0.0f;

@@ -51,7 +51,7 @@ class BikeInputHandler : public InputHandler {
   // Horizontal, across the direction of travel, scaled by -OriginalSteer x x.
   KIV::GVector3 GetSideForce(float x) const;
   // The rider element when it is a bike rider, else null.
-  Rider* GetRider() const;
+  Rider* GetRider() const { return m_bikeRider; }
   bool IsRiderFallen() const;
   // The rider's forces apply: forces enabled, a rider who is up, a record of the handler's class.
   bool RiderForcesApply() const {
@@ -91,6 +91,9 @@ class BikeInputHandler : public InputHandler {
   KIV::GVector3 m_riderSideTorque;
   KIV::GVector3 m_riderFrontApplicationPoint;
   KIV::GVector3 m_riderSideApplicationPoint;
+
+ private:
+  Rider* m_bikeRider = nullptr;  // m_rider as a bike rider, or null: found with it at each reset
 };
 
 class BikeInputHandler::Properties : public InputHandler::Properties {

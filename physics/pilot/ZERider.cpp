@@ -58,6 +58,7 @@ const ZERider::Properties& ZERider::ZEProperties() const {
 
 void ZERider::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {
   m_inputHandler = nullptr;
+  m_bikeInputHandler = nullptr;
   m_ragdollLimitControl = nullptr;
   Rider::Attach(vehicle, properties);
 }
@@ -67,6 +68,7 @@ void ZERider::Reset() {
   if (m_vehicle == nullptr) return;
   const Properties& p = ZEProperties();
   if (m_inputHandler == nullptr) m_inputHandler = m_vehicle->FindElementById(CObjectId("InputHandler"));
+  m_bikeInputHandler = dynamic_cast<const BikeInputHandler*>(m_inputHandler);
   if (m_ragdollLimitControl == nullptr) m_ragdollLimitControl = m_vehicle->FindElementById(CObjectId("RagdollLimitControl"));
   if (auto* limit = dynamic_cast<RagdollLimitControl*>(m_ragdollLimitControl)) limit->Unregister(this);
   m_syncedCode = 0;
@@ -199,7 +201,7 @@ void ZERider::DetectFall(KIV::GVector3& force) {
   if (m_isFallen || m_vehicle == nullptr) return;
   // The lean and travel measurements come from the bike's input handler; without one no fall is
   // decided.
-  const auto* handler = KIV::CachedDynamicCast<const BikeInputHandler>(m_inputHandler);
+  const BikeInputHandler* handler = m_bikeInputHandler;
   if (handler == nullptr) return;
   const Properties& p = ZEProperties();
   const CIReference& body = m_vehicle->m_reference;

@@ -9,6 +9,8 @@
 
 namespace Physics {
 
+class BikeInputHandler;
+
 class ZERider : public Rider {
  public:
   class Properties;
@@ -47,6 +49,8 @@ class ZERider : public Rider {
 
  private:
   void StartLeanReduction(KIV::int32 kind, float reduction, float holdTime, float fadeTime);
+
+  const BikeInputHandler* m_bikeInputHandler = nullptr;  // m_inputHandler as a bike's, or null: set with it
 };
 
 class ZERider::Properties : public Rider::Properties {

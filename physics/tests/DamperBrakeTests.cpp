@@ -54,6 +54,29 @@ TEST(DamperTest, DoubleSpeedSwitchesRatesContinuouslyAndClamps) {
   EXPECT_NEAR(damper->ComputeForce(10.0f), 500.0f, 0.01f);
 }
 
+// A damper given another record uses it from then on; a record of another law, or none, gives no force.
+TEST(DamperTest, DoubleSpeedFollowsTheRecordItIsGiven) {
+  DoubleSpeedDamper::Properties soft, hard;
+  for (DoubleSpeedDamper::Properties* r : {&soft, &hard}) {
+    r->fCompressionMaxForce = r->fReboundMaxForce = 1e6f;
+    r->fSlowCompressionForceRate = r->fFastCompressionForceRate = r == &soft ? 100.0f : 4000.0f;
+  }
+  SobrandDamper::Properties otherLaw;
+  otherLaw.fCompressionMaxForce = 2000.0f;
+  otherLaw.fCompressionSlope = 5.0f;
+  DamperPtr damper(soft.CreateDamper());
+  ASSERT_NE(damper, nullptr);
+  const struct {
+    Damper::Properties* record;
+    float force;
+  } cases[] = {{&soft, 50.0f}, {&hard, 2000.0f}, {&otherLaw, 0.0f}, {nullptr, 0.0f}, {&soft, 50.0f}};
+  for (const auto& c : cases) {
+    damper->SetProperties(c.record);
+    EXPECT_EQ(damper->GetProperties(), c.record);
+    EXPECT_NEAR(damper->ComputeForce(0.5f), c.force, 0.01f) << c.force;
+  }
+}
+
 TEST(DamperTest, DefaultLimitsGiveNoForce) {
   DoubleSpeedDamper::Properties record;
   record.fSlowCompressionForceRate = record.fFastCompressionForceRate = 1000.0f;

@@ -518,6 +518,29 @@ TEST_F(RiderTest, WithoutAnInputHandlerTheRiderDecidesNoFall) {
   EXPECT_FALSE(Rider()->IsFallen());
 }
 
+// The handler and the rider know each other from their last attach and reset: moved to a vehicle
+// without the other element, each loses it, and back on the bike each finds it again.
+TEST_F(RiderTest, ReattachedHandlerAndRiderFindEachOtherOnTheirNewVehicle) {
+  Build();
+  ZERider& rider = *Rider();
+  MeasuringHandler& handler = Handler();
+  EXPECT_EQ(handler.GetRider(), &rider);
+  Vehicle bare(CObjectId("MX250"));
+  KIV::GVector3 force{0.0f, 1e6f, 0.0f};
+  for (Vehicle* vehicle : {static_cast<Vehicle*>(&bare), static_cast<Vehicle*>(&Bike())}) {
+    const bool onBike = vehicle == &Bike();
+    handler.Attach(vehicle, handler.GetProperties());
+    handler.Reset();
+    EXPECT_EQ(handler.GetRider(), onBike ? &rider : nullptr) << onBike;
+    rider.Attach(vehicle, rider.GetProperties());
+    rider.Reset();
+    vehicle->m_fSpeed = 5.0f;
+    rider.RequestFall();
+    rider.DetectFall(force);
+    EXPECT_EQ(rider.IsFallen(), onBike) << "a fall is decided only with the vehicle's bike handler";
+  }
+}
+
 TEST(RiderFallIds, KindsMapToTheirForceIds) {
   EXPECT_EQ(Rider::GetFallId(0), CObjectId());
   EXPECT_EQ(Rider::GetFallId(1), CObjectId("ZL_FORCE_HI_SIDE"));

@@ -59,6 +59,7 @@ Damper::Properties* PLX09Damper::Properties::Clone(Damper::Properties* target) c
 void DoubleSpeedDamper::SetProperties(Damper::Properties* properties) {
   Damper::SetProperties(properties);
   const auto* record = dynamic_cast<const Properties*>(properties);
+  m_record = record;
   if (record == nullptr) {
     m_compressionOffset = m_extensionOffset = 0.0f;
     return;
@@ -70,7 +71,7 @@ void DoubleSpeedDamper::SetProperties(Damper::Properties* properties) {
 }
 
 float DoubleSpeedDamper::ComputeForce(float v) const {
-  const auto* r = KIV::CachedDynamicCast<const Properties>(m_properties);
+  const Properties* r = m_record;
   if (r == nullptr) return 0.0f;
   v = std::clamp(v, -r->fMaxSpeed, r->fMaxSpeed);
   float force;

@@ -67,6 +67,7 @@ class DoubleSpeedDamper : public Damper {
   static KIV::Metadata::Class* GetMetadata();
 
  private:
+  const Properties* m_record = nullptr;  // m_properties as this law's record, or null: set with it
   // Offsets that keep the two-rate curve continuous at the thresholds.
   float m_compressionOffset = 0.0f;
   float m_extensionOffset = 0.0f;
