@@ -174,23 +174,6 @@ int32_t BlendSetupNode::FindPortIndex(const Array<Port>& ports, uint32_t portId)
   return -1;
 }
 
-float BlendSetupNode::GetInputNumberAsFloat(uint32_t portIndex) const {
-  const Attribute* a = GetSourceValue(portIndex);
-  if (!a) {
-    return 0.0f;
-  }
-  switch (a->GetType()) {
-    case AttributeFloat::TYPE_ID_VALUE:
-      return static_cast<const AttributeFloat*>(a)->GetValue();
-    case AttributeInt32::TYPE_ID_VALUE:
-      return static_cast<float>(static_cast<const AttributeInt32*>(a)->GetValue());
-    case AttributeBool::TYPE_ID_VALUE:
-      return static_cast<const AttributeBool*>(a)->GetValue() ? 1.0f : 0.0f;
-    default:
-      return 0.0f;
-  }
-}
-
 bool BlendSetupNode::GetInputNumberAsBool(uint32_t portIndex) const {
   const Attribute* a = GetSourceValue(portIndex);
   if (!a) {

@@ -155,7 +155,7 @@ class BlendSetupNode : public BlendSetupObject {
   const Port& GetOutputPort(uint32_t i) const { return m_outputPorts[i]; }
   static const char* GetPortName(const Port& port);
   // The number on the output feeding the input: 0 / false without connection or for another type.
-  float GetInputNumberAsFloat(uint32_t portIndex) const;
+  float GetInputNumberAsFloat(uint32_t portIndex) const { return GetAttributeAsFloat(GetSourceValue(portIndex)); }
   bool GetInputNumberAsBool(uint32_t portIndex) const;
   // The value on the source output of a connected input (null for an unconnected one).
   MCore::Attribute* GetInputValue(uint32_t portIndex) const {

@@ -202,22 +202,6 @@ void BlendSetupObject::CreateAttributeValues() {
   }
 }
 
-float BlendSetupObject::GetAttributeAsFloat(const Attribute* a) {
-  if (!a) {
-    return 0.0f;
-  }
-  switch (a->GetType()) {
-    case AttributeFloat::TYPE_ID_VALUE:
-      return static_cast<const AttributeFloat*>(a)->GetValue();
-    case AttributeInt32::TYPE_ID_VALUE:
-      return static_cast<float>(static_cast<const AttributeInt32*>(a)->GetValue());
-    case AttributeBool::TYPE_ID_VALUE:
-      return static_cast<const AttributeBool*>(a)->GetValue() ? 1.0f : 0.0f;
-    default:
-      return 0.0f;
-  }
-}
-
 bool BlendSetupObject::ConvertAttribute(int32_t, const Attribute*, const char*) { return false; }
 
 bool BlendSetupObject::WriteAttributes(Stream& stream, bool swap) const {

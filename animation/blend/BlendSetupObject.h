@@ -4,6 +4,7 @@
 // in declaration order, stored in blend setup files as named records.
 #include <cstdint>
 
+#include "animation/attributes/Attributes.h"
 #include "animation/mcore/Array.h"
 #include "animation/mcore/String.h"
 
@@ -116,7 +117,23 @@ class BlendSetupObject {
   void CreateAttributeValues();
   uint32_t GetNumAttributeValues() const { return m_attributeValues.GetLength(); }
   MCore::Attribute* GetAttribute(uint32_t index) const { return m_attributeValues[index]; }
-  static float GetAttributeAsFloat(const MCore::Attribute* attribute);
+  // The number an attribute holds: a float as it is, an int32 converted, a bool as 1 or 0; 0 for
+  // no attribute or another type. Read inline: nodes read their numbers this way at every pass.
+  static float GetAttributeAsFloat(const MCore::Attribute* attribute) {
+    if (!attribute) {
+      return 0.0f;
+    }
+    switch (attribute->GetType()) {
+      case MCore::AttributeFloat::TYPE_ID_VALUE:
+        return static_cast<const MCore::AttributeFloat*>(attribute)->GetValue();
+      case MCore::AttributeInt32::TYPE_ID_VALUE:
+        return static_cast<float>(static_cast<const MCore::AttributeInt32*>(attribute)->GetValue());
+      case MCore::AttributeBool::TYPE_ID_VALUE:
+        return static_cast<const MCore::AttributeBool*>(attribute)->GetValue() ? 1.0f : 0.0f;
+      default:
+        return 0.0f;
+    }
+  }
   bool SkipAttributes(MCore::Stream& stream, uint32_t count, uint32_t fileVersion, uint32_t streamEndian);
   MCore::String CreateParameterString() const;
   void InitAttributesFromCommandLine(const char* text);
