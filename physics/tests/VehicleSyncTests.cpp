@@ -93,6 +93,34 @@ TEST_F(VehicleSyncTest, AFullWriteReadIntoATwinGivesTheSameStateBitForBit) {
   }
 }
 
+// The full state after a few bits of other data, in a stream with room to spare, with just room
+// (the last fields then too near the end to be gathered) and with a byte too few: the same bits
+// as at the start of a stream, moved down by those bits, or a refused write.
+TEST_F(VehicleSyncTest, AFullStateAfterOtherBitsOrAtTheEndOfTheRoomIsTheSameBits) {
+  Ride(false);
+  NET::BitStream aligned = NET::BitStream::BitStreamSized(16384);
+  ASSERT_TRUE(Bike().WriteFullSyncState(aligned));
+  const std::vector<KIV::uint8> state = Bytes(aligned);
+  for (KIV::uint32 lead : {0u, 1u, 5u, 11u}) {
+    const auto writeLead = [lead](NET::BitStream& stream) {
+      if (lead != 0) stream.WriteUIntBits(0x5A5u & ((1u << lead) - 1), lead);
+    };
+    NET::BitStream expected = NET::BitStream::BitStreamSized(16384);
+    writeLead(expected);
+    ASSERT_TRUE(expected.WriteBits(state.data(), aligned.GetLength()));
+    const KIV::uint32 exact = expected.GetByteLength();
+    for (KIV::uint32 room : {16384u, exact, exact - 1}) {
+      NET::BitStream stream = NET::BitStream::BitStreamSized(room);
+      writeLead(stream);
+      const bool written = Bike().WriteFullSyncState(stream);
+      EXPECT_EQ(written, room != exact - 1) << lead << " " << room;
+      if (!written) continue;
+      EXPECT_EQ(stream.GetLength(), expected.GetLength()) << lead << " " << room;
+      EXPECT_EQ(Bytes(stream), Bytes(expected)) << lead << " " << room;
+    }
+  }
+}
+
 TEST_F(VehicleSyncTest, TheCompactFormQuantisesClampsAndWraps) {
   Ride(false);
   Vehicle& bike = Bike();
