@@ -1335,7 +1335,7 @@ TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
   for (auto* emitter : emitters) emitter->Release();
 }
 
-// Tens or hundreds of particles over a few shared depths, both zeros, tiny and huge distances, on
+// A few, tens or hundreds of particles over a few shared depths, both zeros, tiny and huge distances, on
 // either side of the plane: the sorted order is exactly that of a stable comparison sort of the same
 // depths, for both directions; a plane that gives no number keeps the comparison sort's answer too.
 TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
@@ -1343,7 +1343,7 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
   const float nan = std::nanf("");
   const float planes[][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -0.0f, -0.0f, -0.0f}, {-1.0f, 0.5f, 0.0f, 2.0f},
                              {1.0f, nan, 0.0f, 0.0f}};
-  for (const uint32 count : {40u, 42u, 300u, 301u, 303u}) {  // keys are made four at a time, radix passes take two
+  for (const uint32 count : {3u, 40u, 42u, 300u, 301u, 303u}) {  // keys are made four at a time, radix passes take two
     Particle::SystemDescriptor descriptor;
     descriptor.life = 10.0f;
     auto* system = NewObject<Particle::CParticleSystem>(descriptor, 400u);
