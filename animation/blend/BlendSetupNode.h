@@ -3,6 +3,7 @@
 // they enter), child nodes (states of a state machine, nodes of a blend tree) and the default
 // evaluation passes that node types override. A node holds no per-instance state: timing, events
 // and motion extraction live in its record in each blend setup instance.
+#include <bit>
 #include <cstdint>
 
 #include "animation/blend/BlendSetupInstance.h"
@@ -293,5 +294,30 @@ void CalcSyncFactors(BlendSetupInstance* instance, const BlendSetupNode* leader,
 // 3 the slave's above weight 0.5; any other mode leaves the output as it is.
 void FilterEvents(uint32_t filterMode, NodeUniqueData* out, const NodeUniqueData* master, const NodeUniqueData* slave,
                   float weight);
+
+// A blend node's pick kept in its instance's record with what it was made from: the node's input
+// stamp, the weight's bits (a -0 weight is not 0) and whether a mask was in use. Made again when any
+// of them differs or nothing is kept; not saved, so a record read back makes it again.
+template <class Pick>
+struct KeptPick {
+  Pick pick;
+  float weight = 0.0f;
+  uint32_t stamp = 0;
+  bool masked = false;
+  bool kept = false;
+
+  template <class Make>
+  const Pick& Get(uint32_t inputStamp, float w, bool useMask, Make&& make) {
+    if (!kept || stamp != inputStamp || masked != useMask ||
+        std::bit_cast<uint32_t>(weight) != std::bit_cast<uint32_t>(w)) {
+      pick = make();
+      weight = w;
+      stamp = inputStamp;
+      masked = useMask;
+      kept = true;
+    }
+    return pick;
+  }
+};
 
 }  // namespace AnimKit

@@ -1,6 +1,5 @@
 #include "animation/blend/BlendTreeBlend2Node.h"
 
-#include <bit>
 #include <cmath>
 #include <string>
 
@@ -37,7 +36,7 @@ void Blend2UniqueData::ReadFields(UniqueDataReader& in) {
     // The mask indices are resolved again against the actor rather than trusted from the save.
     (void)dirty;
     maskDirty = true;
-    pickKept = false;
+    kept.kept = false;
   }
 }
 
@@ -129,17 +128,8 @@ BlendTreeBlend2Node::Pick BlendTreeBlend2Node::FindBlendNodes(BlendSetupInstance
   if (!data) {
     return PickFor(w0, masked);
   }
-  // The pick is made from the connections, the weight and the mask's use alone; the bits tell a -0
-  // weight from 0.
-  if (!data->pickKept || data->keptStamp != GetInputStamp() || data->keptMasked != masked ||
-      std::bit_cast<uint32_t>(data->keptWeight) != std::bit_cast<uint32_t>(w0)) {
-    data->keptPick = PickFor(w0, masked);
-    data->keptWeight = w0;
-    data->keptStamp = GetInputStamp();
-    data->keptMasked = masked;
-    data->pickKept = true;
-  }
-  return data->keptPick;
+  // The pick is made from the connections, the weight and the mask's use alone.
+  return data->kept.Get(GetInputStamp(), w0, masked, [&] { return PickFor(w0, masked); });
 }
 
 BlendTreeBlend2Node::Pick BlendTreeBlend2Node::PickFor(float w0, bool masked) const {

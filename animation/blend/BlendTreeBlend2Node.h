@@ -76,12 +76,7 @@ class Blend2UniqueData : public NodeUniqueData {
   MCore::Array<int32_t> maskNodeIndices{560};
   BlendSetupNode* lastMaster = nullptr;
   bool maskDirty = true;
-  // The node's last pick and what it was made from (see FindBlendNodes); not saved.
-  BlendTreeBlend2Node::Pick keptPick;
-  float keptWeight = 0.0f;
-  uint32_t keptStamp = 0;
-  bool keptMasked = false;
-  bool pickKept = false;
+  KeptPick<BlendTreeBlend2Node::Pick> kept;
 
  protected:
   void WriteFields(UniqueDataWriter& out) const override;

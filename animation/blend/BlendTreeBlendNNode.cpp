@@ -1,6 +1,5 @@
 #include "animation/blend/BlendTreeBlendNNode.h"
 
-#include <bit>
 #include <cmath>
 #include <string>
 
@@ -26,7 +25,7 @@ void BlendNUniqueData::ReadFields(UniqueDataReader& in) {
   NodeUniqueData::ReadFields(in);
   lastIndexA = in.ReadInt32();
   lastIndexB = in.ReadInt32();
-  pickKept = false;
+  kept.kept = false;
 }
 
 BlendTreeBlendNNode::BlendTreeBlendNNode(BlendSetup* blendSetup, const char* name) : BlendSetupNode(blendSetup, name) {
@@ -98,15 +97,8 @@ BlendTreeBlendNNode::Pick BlendTreeBlendNNode::FindBlendNodes(BlendNUniqueData* 
   if (!record) {
     return PickFor(w0);
   }
-  // The pair is made from the connections and the weight alone; the bits tell a -0 weight from 0.
-  if (!record->pickKept || record->keptStamp != GetInputStamp() ||
-      std::bit_cast<uint32_t>(record->keptWeight) != std::bit_cast<uint32_t>(w0)) {
-    record->keptPick = PickFor(w0);
-    record->keptWeight = w0;
-    record->keptStamp = GetInputStamp();
-    record->pickKept = true;
-  }
-  return record->keptPick;
+  // The pair is made from the connections and the weight alone.
+  return record->kept.Get(GetInputStamp(), w0, false, [&] { return PickFor(w0); });
 }
 
 BlendTreeBlendNNode::Pick BlendTreeBlendNNode::PickFor(float w0) const {

@@ -76,11 +76,7 @@ class BlendNUniqueData : public NodeUniqueData {
   explicit BlendNUniqueData(BlendSetupObject* object) : NodeUniqueData(object) {}
   int32_t lastIndexA = -1;
   int32_t lastIndexB = -1;
-  // The node's last pair and what it was found from (see FindBlendNodes); not saved.
-  BlendTreeBlendNNode::Pick keptPick;
-  float keptWeight = 0.0f;
-  uint32_t keptStamp = 0;
-  bool pickKept = false;
+  KeptPick<BlendTreeBlendNNode::Pick> kept;
 
  protected:
   void WriteFields(UniqueDataWriter& out) const override;
