@@ -347,6 +347,59 @@ TEST_F(SuspensionTest, DamperIsKeptForTheSameLawAndReplacedForAnother) {
   EXPECT_NEAR(suspension.m_load, 632.12f, 0.01f);
 }
 
+// A bound suspension's record is assigned another: the damper follows the record it now holds
+// (its old damper record, when of another law or none, is freed by the assignment) and gives the
+// force of a suspension bound to that record afresh.
+TEST_F(SuspensionTest, DamperFollowsItsRecordWhenTheRecordIsAssigned) {
+  const auto twoRate = [](float slowRate, float fastRate) {
+    auto* r = MemNew<DoubleSpeedDamper::Properties>();
+    r->fSlowCompressionForceRate = slowRate;
+    r->fFastCompressionForceRate = fastRate;
+    r->fCompressionMaxForce = 10000.0f;
+    return static_cast<Damper::Properties*>(r);
+  };
+  const auto sobrand = [] {
+    auto* r = MemNew<SobrandDamper::Properties>();
+    r->fCompressionMaxForce = 2000.0f;
+    r->fCompressionSlope = 5.0f;
+    return static_cast<Damper::Properties*>(r);
+  };
+  struct Case {
+    const char* name;
+    Damper::Properties* before;  // the bound record's damper record
+    Damper::Properties* after;   // the assigned record's
+    float force;                 // at 0.5 m/s, past the two-rate threshold of 0.1 m/s
+  };
+  const Case cases[] = {
+      {"another law", twoRate(1000.0f, 200.0f), sobrand(), 1835.83f},
+      {"the same law written in place", twoRate(1000.0f, 200.0f), twoRate(3000.0f, 500.0f), 500.0f},
+      {"no damper", twoRate(1000.0f, 200.0f), nullptr, 0.0f},
+      {"a damper where there was none", nullptr, twoRate(3000.0f, 500.0f), 500.0f},
+  };
+  for (const Case& c : cases) {
+    Suspension::Properties bound = record;
+    bound.ReplaceDamperProperties(c.before);
+    Suspension::Properties assigned = record;
+    assigned.ReplaceDamperProperties(c.after);
+    CarVerticalSuspension held;
+    held.SetProperties(&bound);
+    const Damper* damper = held.GetDamper();
+    const bool sameLaw =
+        c.before != nullptr && c.after != nullptr && c.before->GetClassID() == c.after->GetClassID();
+    bound = assigned;
+    held.m_backupable.m_compressionSpeed = 0.5f;
+    held.AddSpringAndDamperLoad();
+    EXPECT_NEAR(held.m_damperForce, c.force, 0.01f) << c.name;
+    EXPECT_EQ(held.GetDamper() != nullptr, c.after != nullptr) << c.name;
+    if (held.GetDamper() == nullptr) continue;
+    EXPECT_EQ(held.GetDamper()->GetProperties(), bound.m_damperProperties) << c.name;
+    // A damper of the same law is kept, bound to the written record.
+    if (sameLaw) {
+      EXPECT_EQ(held.GetDamper(), damper) << c.name;
+    }
+  }
+}
+
 TEST_F(SuspensionTest, CompressionIntegratesUnderTheLoadWithinTheSpeedLimit) {
   const float dt = 0.01f;
   // Load pushing the wheel out: the compression speed falls by load / mass.

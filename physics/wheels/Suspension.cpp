@@ -30,16 +30,22 @@ Suspension::Properties& Suspension::Properties::operator=(const Properties& othe
   m_maxSpeed = other.m_maxSpeed;
   m_preloadCompression = other.m_preloadCompression;
   if (other.m_damperProperties == nullptr) {
-    MemDelete(m_damperProperties);
-    m_damperProperties = nullptr;
+    ReplaceDamperProperties(nullptr);
     return *this;
   }
   Damper::Properties* written = other.m_damperProperties->Clone(m_damperProperties);
   if (written != m_damperProperties) {
-    MemDelete(m_damperProperties);
-    m_damperProperties = written;
+    ReplaceDamperProperties(written);
+  } else {
+    ++m_damperWrites;
   }
   return *this;
+}
+
+void Suspension::Properties::ReplaceDamperProperties(Damper::Properties* record) {
+  MemDelete(m_damperProperties);
+  m_damperProperties = record;
+  ++m_damperWrites;
 }
 
 Suspension::Properties::~Properties() { MemDelete(m_damperProperties); }
@@ -55,15 +61,17 @@ void Suspension::DestroyDamper() {
 
 void Suspension::SetProperties(Properties* properties) {
   m_properties = properties;
+  if (properties != nullptr) m_damperWrites = properties->GetDamperWrites();
   Damper::Properties* record = properties != nullptr ? properties->m_damperProperties : nullptr;
   if (record == nullptr) {
     DestroyDamper();
     return;
   }
-  const Damper::Properties* current = m_damper != nullptr ? m_damper->GetProperties() : nullptr;
-  if (current == nullptr || current->GetClassID() != record->GetClassID()) {
+  // The damper's own record may be freed by now: its law is told by the class kept at its making.
+  if (m_damper == nullptr || m_damperLaw != record->GetClassID()) {
     DestroyDamper();
     m_damper = record->CreateDamper();
+    m_damperLaw = record->GetClassID();
   }
   if (m_damper != nullptr) m_damper->SetProperties(record);
 }
@@ -91,6 +99,7 @@ void Suspension::AddSpringAndDamperLoad() {
   // Extended beyond zero the spring pulls; compressed it pushes once past the preload.
   const float spring = c > 0.0f ? k * std::max(c - m_preloadCompression, 0.0f) : k * c;
   m_load += spring * m_backupable.m_efficiency;
+  RefreshDamper();
   m_damperForce = m_damper != nullptr ? m_damper->ComputeForce(m_backupable.m_compressionSpeed) : 0.0f;
   m_load += m_backupable.m_damperEfficiency * m_damperForce;
   m_force = m_worldSpaceDirection * m_load;

@@ -47,6 +47,12 @@ class Suspension {
     Properties& operator=(const Properties& other);
     ~Properties();
 
+    // Deletes the damper record and takes record (owned, may be null) in its place.
+    void ReplaceDamperProperties(Damper::Properties* record);
+    // Counts the writes of the damper record (replaced or written in place): a suspension bound
+    // to this record binds its damper again when the count moved, never reading a freed record.
+    unsigned GetDamperWrites() const { return m_damperWrites; }
+
     static KIV::Metadata::Class* GetMetadata();
 
     float m_springStiffness = 50000.0f;
@@ -54,6 +60,9 @@ class Suspension {
     float m_maxSpeed = 10.0f;
     float m_preloadCompression = 0.0f;
     Damper::Properties* m_damperProperties = nullptr;  // owned; null runs the suspension undamped
+
+   private:
+    unsigned m_damperWrites = 0;
   };
 
   struct Backupable {
@@ -155,6 +164,13 @@ class Suspension {
 
  private:
   void DestroyDamper();
+  // Binds the damper again when the record's damper record was written since it was bound.
+  void RefreshDamper() {
+    if (m_properties->GetDamperWrites() != m_damperWrites) SetProperties(m_properties);
+  }
+
+  CObjectId m_damperLaw;          // the class of the damper record m_damper was made for
+  unsigned m_damperWrites = 0;    // the record's damper writes when m_damper was bound
 };
 
 // The front fork: the hub slides along the raked axis and turns with the steering about it.

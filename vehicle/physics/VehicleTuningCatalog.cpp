@@ -268,8 +268,7 @@ void ApplyWheelKey(CZL_XmlElement* e, WP* const* wheels, int count) {
     auto* damper = static_cast<Physics::Damper::Properties*>(
         reader.ReadElement(e, nullptr, Physics::Damper::Properties::GetMetadata()));
     each([&](WP& w) {
-      MemDelete(w.suspension.m_damperProperties);
-      w.suspension.m_damperProperties = damper != nullptr ? damper->Clone(nullptr) : nullptr;
+      w.suspension.ReplaceDamperProperties(damper != nullptr ? damper->Clone(nullptr) : nullptr);
     });
     MemDelete(damper);
     return;
