@@ -285,8 +285,7 @@ void WheelBikeBehaviour::BuildRecords() {
   }
 }
 
-void WheelBikeBehaviour::ApplyWheel(const VehicleWheelInput& wheel, BikeWheel& record) {
-  const BufferLock held;
+void WheelBikeBehaviour::ApplyWheel(const BufferLock& held, const VehicleWheelInput& wheel, BikeWheel& record) {
   for (const PartHandle& part : record.steering) {
     KIV::GMatrix m = wheel.m_SuspensionMatrix;
     SetTranslation(m, part.rest.m[3]);
@@ -310,6 +309,8 @@ void WheelBikeBehaviour::Update(BehaviourInput* input) {
   if (!IsWheelVehicleInput(input)) return;
   if (IsCoarserThan(input->GetFinestLod(), kLodLimit)) return;
   auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
+  // Both wheels' parts under one hold of the buffers' lock.
+  const BufferLock held;
   for (int i = 0; i < wheels.Count(); ++i) {
     BikeWheel* record = i < m_ByWheelIndex.Count() ? m_ByWheelIndex[i] : nullptr;
     if (record == nullptr) {
@@ -320,7 +321,7 @@ void WheelBikeBehaviour::Update(BehaviourInput* input) {
       while (m_ByWheelIndex.Count() <= i) m_ByWheelIndex.PushBack(nullptr);
       m_ByWheelIndex[i] = record;
     }
-    ApplyWheel(wheels[i], *record);
+    ApplyWheel(held, wheels[i], *record);
   }
 }
 

@@ -92,8 +92,8 @@ class WheelBikeBehaviour : public WheelsBehaviourInterface {
   void Update(BehaviourInput* input) override;
 
   static bool MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dummy, StretchPart& out);
-  // The wheel's parts placed under one hold of the buffer lock.
-  static void ApplyWheel(const VehicleWheelInput& wheel, BikeWheel& record);
+  // The wheel's parts placed under the buffer lock the caller holds for all the bike's wheels.
+  static void ApplyWheel(const BufferLock& held, const VehicleWheelInput& wheel, BikeWheel& record);
 
   int GetBikeWheelCount() const { return m_Wheels.Count(); }
   const BikeWheel& GetBikeWheel(int i) const { return *m_Wheels[i]; }
