@@ -27,6 +27,9 @@ namespace GraphicModule {
 namespace {
 
 const KIV::uint64 kDriverRole = KIV::Hash64("Driver");
+// Hashed when the program is built, not for every rider in every frame.
+constexpr CObjectId kInputHandlerId("InputHandler");
+constexpr CObjectId kTrackTerrainsId("TrackTerrains");
 IGraphicModule* NewRiderInputFiller() { return new RiderInputFiller(); }
 const bool g_riderFillerRegistered = [] {
   RegisterRiderInputFiller();
@@ -100,7 +103,7 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) const {
 
   // The input handler's values.
   auto* handler =
-      KIV::CachedDynamicCast<Physics::BikeInputHandler>(physics->FindElementById(CObjectId("InputHandler")));
+      KIV::CachedDynamicCast<Physics::BikeInputHandler>(physics->FindElementById(kInputHandlerId));
   input.m_iTrickRequest = 0;
   if (handler != nullptr) {
     input.m_fSteerInput = handler->m_originalSteer;
@@ -158,7 +161,7 @@ void RiderInputFiller::Fill(Entry& entry, int viewIndex) const {
     input.m_bNearGround = !rider->IsOnGround() ? rider->m_transformation.m[3][1] < rider->GetGroundHeight() + 0.1f : true;
     // On the track: no "TrackTerrains" group to tell, no ground under the rider, or ground of one of
     // the group's materials.
-    const CollisionLib::MaterialGroup* track = CollisionLib::MaterialsCatalog::GetInstance()->FindGroup(CObjectId("TrackTerrains"));
+    const CollisionLib::MaterialGroup* track = CollisionLib::MaterialsCatalog::GetInstance()->FindGroup(kTrackTerrainsId);
     const CollisionLib::TerrainFollower* ground = rider->GetTerrainFollower();
     const CollisionLib::Material* material = ground != nullptr ? ground->GetMaterial() : nullptr;
     input.m_iOnTrack = track == nullptr || ground == nullptr || (material != nullptr && (material->bit & track->members) != 0) ? 1 : 0;
