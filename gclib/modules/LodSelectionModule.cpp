@@ -38,6 +38,31 @@ const KIV::LogContext& AnimLodModuleLog() {
   return log;
 }
 
+// The entries of a view are sorted in place every frame, so they come in last frame's order, which
+// mostly still holds: an insertion sort moves the few that changed place, and as it only moves an
+// entry past strictly greater ones, equal entries keep their order, the one order a stable sort
+// gives. A distance that is not a number is not ordered against the others, and the two sorts may
+// then differ: a view with one goes through the library's stable sort.
+template <class Entry, class Less>
+void SortKeptOrder(std::vector<Entry>& entries, Less less) {
+  for (const Entry& entry : entries) {
+    if (std::isnan(entry.distance2)) {
+      std::stable_sort(entries.begin(), entries.end(), less);
+      return;
+    }
+  }
+  for (size_t i = 1; i < entries.size(); ++i) {
+    if (!less(entries[i], entries[i - 1])) continue;
+    const Entry moved = entries[i];
+    size_t at = i;
+    do {
+      entries[at] = entries[at - 1];
+      --at;
+    } while (at > 0 && less(moved, entries[at - 1]));
+    entries[at] = moved;
+  }
+}
+
 IGraphicModule* NewLodSelectionModule() { return new LodSelectionModule(); }
 IGraphicModule* NewAnimLodSelectionModule() { return new AnimLodSelectionModule(); }
 
@@ -223,7 +248,7 @@ void LodSelectionModule::AssignLevels(int view) {
   SlotPool& pool = m_Pools[view];
   pool.ResetAll();
   std::vector<LodEntry>& entries = m_Entries[view];
-  std::stable_sort(entries.begin(), entries.end(), [](const LodEntry& a, const LodEntry& b) {
+  SortKeptOrder(entries, [](const LodEntry& a, const LodEntry& b) {
     if (a.visible != b.visible) return a.visible;
     if (a.wished != b.wished) return a.wished < b.wished;
     return a.distance2 < b.distance2;

@@ -3,6 +3,8 @@
 // priority objects keep their level; with two views each view is measured in a doubled frustum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +283,74 @@ TEST_F(LodSelectionModuleTest, RidersAnimateAtTheLevelsTheirOwnPoolAllows) {
   for (const auto& bike : bikes) levels.push_back(bike->input.m_iLod);
   EXPECT_EQ(levels, (std::vector<int>{1, 1, 1, 1, 3, 0}));
   for (const auto& bike : bikes) anim.Unregister(bike->component.get());
+}
+
+// A view's entries are handed their levels in order: visible ones first, then by wished level, then
+// nearest first, equal entries in the order they were in. Each case pushes entries (tagged by their
+// place) and sorts them twice, the second time after the distances changed, as frames do; a distance
+// that is not a number sorts as the library's stable sort sorts it.
+TEST_F(LodSelectionModuleTest, EntriesSortByViewLevelAndDistanceKeepingTiesInOrder) {
+  struct Key {
+    bool visible;
+    int wished;
+    float distance2;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::vector<int> order;  // the places, first to last
+    std::vector<float> next;  // the distances of the second sort, by place
+    std::vector<int> nextOrder;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"already in order", {{true, 0, 1.0f}, {true, 0, 2.0f}, {true, 1, 0.5f}, {false, 0, 0.1f}}, {0, 1, 2, 3},
+       {3.0f, 2.0f, 0.5f, 0.1f}, {1, 0, 2, 3}},
+      {"reversed", {{false, 2, 9.0f}, {true, 2, 8.0f}, {true, 1, 7.0f}, {true, 1, 6.0f}, {true, 0, 5.0f}}, {4, 3, 2, 1, 0},
+       {9.0f, 8.0f, 7.0f, 8.0f, 5.0f}, {4, 2, 3, 1, 0}},
+      {"ties keep their order", {{true, 1, 4.0f}, {true, 1, 0.0f}, {true, 1, 4.0f}, {true, 1, -0.0f}, {true, 1, 4.0f}},
+       {1, 3, 0, 2, 4}, {4.0f, 4.0f, 4.0f, 4.0f, 4.0f}, {1, 3, 0, 2, 4}},
+      {"a distance not a number", {{true, 0, 3.0f}, {true, 0, nan}, {true, 0, 1.0f}, {true, 0, 2.0f}, {false, 0, 0.0f}},
+       {}, {nan, 3.0f, 2.0f, 1.0f, nan}, {}},
+  };
+  const auto library = [](std::vector<LodSelectionModule::LodEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      if (a.visible != b.visible) return a.visible;
+      if (a.wished != b.wished) return a.wished < b.wished;
+      return a.distance2 < b.distance2;
+    });
+    return entries;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LodSelectionModule sorting;
+    std::vector<LodSelectionModule::LodEntry> pushed;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      LodSelectionModule::LodEntry entry;
+      entry.key = &c.keys[i];
+      entry.visible = c.keys[i].visible;
+      entry.wished = c.keys[i].wished;
+      entry.distance2 = c.keys[i].distance2;
+      sorting.PushEntry(0, entry);
+      pushed.push_back(entry);
+    }
+    const auto places = [&c](const std::vector<LodSelectionModule::LodEntry>& entries) {
+      std::vector<int> out;
+      for (const auto& entry : entries) out.push_back(static_cast<int>(static_cast<const Key*>(entry.key) - c.keys.data()));
+      return out;
+    };
+    sorting.AssignLevels(0);
+    EXPECT_EQ(places(sorting.GetEntries(0)), c.order.empty() ? places(library(pushed)) : c.order);
+    // The second sort starts from the first one's order, as the next frame does.
+    std::vector<LodSelectionModule::LodEntry> kept = sorting.GetEntries(0);
+    LodSelectionModule again;
+    for (auto& entry : kept) {
+      entry.distance2 = c.next[static_cast<size_t>(static_cast<const Key*>(entry.key) - c.keys.data())];
+      again.PushEntry(0, entry);
+    }
+    again.AssignLevels(0);
+    EXPECT_EQ(places(again.GetEntries(0)), c.nextOrder.empty() ? places(library(kept)) : c.nextOrder);
+  }
 }
 
 }  // namespace lod_selection_tests
