@@ -19,11 +19,6 @@ using namespace NodeValues;
 
 namespace IKChain {
 
-Vector3 Normalized(const Vector3& v) {
-  const float sq = v.SquareLength();
-  return sq > 0.0f ? v * (1.0f / std::sqrt(sq)) : v;
-}
-
 Matrix TurnMatrix(const Vector3& u, const Vector3& v) {
   if (u.Cross(v).SquareLength() < 1e-6f) {
     return Matrix();

@@ -2,6 +2,7 @@
 // Bends a two-bone chain (upper arm and forearm, thigh and shin) so that its end reaches a goal,
 // optionally turning the end to a goal orientation, and blends the result with the incoming pose
 // by a weight. The chain helpers below are shared with the foot-plant node.
+#include <cmath>
 #include <cstdint>
 
 #include "animation/actor/Pose.h"
@@ -31,7 +32,10 @@ bool BuildEffectorList(const Actor* actor, uint32_t endEffector, uint32_t endNod
 // local = world x inverse(parent world), decomposed into the pose's transform of the node.
 void WriteLocal(Pose& pose, uint32_t node, const MCore::Matrix& world, const MCore::Matrix& parentWorld,
                 MCore::Array<MCore::Matrix>& locals);
-MCore::Vector3 Normalized(const MCore::Vector3& v);
+inline MCore::Vector3 Normalized(const MCore::Vector3& v) {
+  const float sq = v.SquareLength();
+  return sq > 0.0f ? v * (1.0f / std::sqrt(sq)) : v;
+}
 
 }  // namespace IKChain
 
