@@ -261,6 +261,29 @@ void ActorInstance::CalcGlobalMatrices(const Pose& pose, MCore::Array<MCore::Mat
   }
 }
 
+Transform ActorInstance::FoldedTransform(const Pose& pose, uint32_t node, int32_t traj, int32_t extr) const {
+  // The extraction node's motion moved onto the trajectory node, for a chain computation only.
+  const Transform* bind = m_transformData.GetBindTransforms();
+  const Transform& lt = pose.GetTransform(static_cast<uint32_t>(traj));
+  const Transform& lx = pose.GetTransform(static_cast<uint32_t>(extr));
+  if (node == static_cast<uint32_t>(extr)) {
+    Transform t;
+    t.rotation = lt.rotation.Conjugate() * bind[extr].rotation * lx.rotation;
+    t.position = bind[traj].position + (lx.position - lt.position);
+    return t;
+  }
+  if (node == static_cast<uint32_t>(traj)) {
+    return bind[traj];
+  }
+  return pose.GetTransform(node);
+}
+
+Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool applyMotionExtraction) const {
+  const int32_t traj = m_actor->GetTrajectoryNodeIndex();
+  const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
+  return applyMotionExtraction && traj >= 0 && extr >= 0 ? FoldedTransform(pose, node, traj, extr) : pose.GetTransform(node);
+}
+
 void ActorInstance::UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
                                             MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
                                             bool applyMotionExtraction) {
@@ -274,23 +297,7 @@ void ActorInstance::UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<
   const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
   const bool fold = applyMotionExtraction && traj >= 0 && extr >= 0;
   auto transformOf = [&](uint32_t node) -> Transform {
-    if (!fold) {
-      return pose.GetTransform(node);
-    }
-    // The extraction node's motion moved onto the trajectory node, for this computation only.
-    const Transform* bind = m_transformData.GetBindTransforms();
-    const Transform& lt = pose.GetTransform(static_cast<uint32_t>(traj));
-    const Transform& lx = pose.GetTransform(static_cast<uint32_t>(extr));
-    if (node == static_cast<uint32_t>(extr)) {
-      Transform t;
-      t.rotation = lt.rotation.Conjugate() * bind[extr].rotation * lx.rotation;
-      t.position = bind[traj].position + (lx.position - lt.position);
-      return t;
-    }
-    if (node == static_cast<uint32_t>(traj)) {
-      return bind[traj];
-    }
-    return pose.GetTransform(node);
+    return fold ? FoldedTransform(pose, node, traj, extr) : pose.GetTransform(node);
   };
   UpdateLocalWorldMatrix();
   const MCore::Matrix world = m_localWorldMatrix * m_parentWorldMatrix;

@@ -132,6 +132,8 @@ class ActorInstance {
   void UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
                                     MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
                                     bool applyMotionExtraction);
+  // The node's local transform as UpdateGlobalMatricesForNodes makes its local matrix from the pose.
+  Transform GetChainTransform(const Pose& pose, uint32_t node, bool applyMotionExtraction) const;
   void CopyLocalTransformsTo(Pose& pose) const;
   // The pose's skeleton as lines through the event manager's handlers.
   void DrawSkeleton(const Pose& pose, uint32_t colour, bool foldTrajectory);
@@ -249,6 +251,9 @@ class ActorInstance {
   void UpdateMeshBounds(uint32_t geomLOD, bool collision, uint32_t itemFrequency);
   void UpdateNodeBoxBounds(bool extremesOnly, uint32_t itemFrequency);
   Node* IntersectsDetailed(uint32_t geomLOD, bool collision, const MCore::Ray& ray, RayHit& hit) const;
+  // The pose's transform of the node with the extraction node's motion moved onto the trajectory
+  // node (both given).
+  Transform FoldedTransform(const Pose& pose, uint32_t node, int32_t traj, int32_t extr) const;
 
   TransformData m_transformData;
   Actor* m_actor;

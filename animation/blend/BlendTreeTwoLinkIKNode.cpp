@@ -10,6 +10,7 @@
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendNodeValues.h"
 #include "animation/blend/BlendSetupInstance.h"
+#include "kiv/core/RowProduct.h"
 
 namespace AnimKit {
 using namespace MCore;
@@ -144,6 +145,7 @@ void BlendTreeTwoLinkIKNode::LookUp(BlendSetupInstance* instance, TwoLinkIKUniqu
   d.startNode = d.middleNode = d.endNode = d.endEffectorNode = d.alignNode = d.bendDirNode = -1;
   d.effectorList.Clear(false);
   d.effectorChain.Clear(false);
+  d.middleChain.Clear(false);
   d.alignChain.Clear(false);
   d.bendDirChain.Clear(false);
   ActorInstance* actorInstance = instance->GetActorInstance();
@@ -162,6 +164,7 @@ void BlendTreeTwoLinkIKNode::LookUp(BlendSetupInstance* instance, TwoLinkIKUniqu
   d.startNode = start;
   d.endEffectorNode = actor->FindNodeIndexByName(TextAttribute(this, ATTRIB_ENDEFFECTOR));
   actor->CollectParentChain(static_cast<uint32_t>(d.endEffectorNode >= 0 ? d.endEffectorNode : end), d.effectorChain);
+  actor->CollectParentChain(static_cast<uint32_t>(middle), d.middleChain);
   d.bendDirNode = actor->FindNodeIndexByName(TextAttribute(this, ATTRIB_BENDDIRNODE));
   if (d.bendDirNode >= 0) {
     actor->CollectParentChain(static_cast<uint32_t>(d.bendDirNode), d.bendDirChain);
@@ -226,7 +229,30 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   const uint32_t end = static_cast<uint32_t>(d.endNode);
   Array<Matrix>& locals = m_locals;
   Array<Matrix>& globals = m_globals;
-  actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.effectorChain, true);
+  const bool rotationEnabled = BoolAttribute(this, ATTRIB_ROTATIONENABLED);
+  const uint32_t effector = d.endEffectorNode >= 0 ? static_cast<uint32_t>(d.endEffectorNode) : end;
+  // Without a goal orientation or nodes between the end and the effector, the end's world matrix is
+  // read for its translation alone: the chain is worked out down to the middle, and the end's world
+  // translation as the translation row of the product, from the end's local translation row.
+  const bool endTranslationOnly = !rotationEnabled && d.effectorList.IsEmpty();
+  actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, endTranslationOnly ? d.middleChain : d.effectorChain,
+                                              true);
+  float endRow[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (endTranslationOnly) {
+    const Vector3 p = actorInstance->GetChainTransform(m_outputPose, end, true).position;
+    endRow[0] = p.x;
+    endRow[1] = p.y;
+    endRow[2] = p.z;
+  }
+  // The effector's world translation under the middle's world matrix as it stands.
+  auto effectorTranslation = [&]() {
+    if (!endTranslationOnly) {
+      return globals[effector].GetTranslation();
+    }
+    float t[4];
+    KIV::RowProduct4x4Rows(endRow, &globals[middle].m[0][0], t, 1);
+    return Vector3(t[0], t[1], t[2]);
+  };
 
   // The goal, moved by the align node's world position when there is one.
   Vector3 goal(0.0f, 0.0f, 0.0f);
@@ -283,7 +309,6 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   }
   bend = Normalized(bend);
 
-  const bool rotationEnabled = BoolAttribute(this, ATTRIB_ROTATIONENABLED);
   Quaternion goalRotation;
   const bool hasGoalRotation = rotationEnabled && SourceAt(this, INPUTPORT_GOALROT) != nullptr;
   if (hasGoalRotation) {
@@ -310,8 +335,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
     WriteLocal(m_outputPose, end, globals[end], globals[middle], locals);
   }
   UpdateEffectorList(actor, d.effectorList, locals, globals);
-  const uint32_t effector = d.endEffectorNode >= 0 ? static_cast<uint32_t>(d.endEffectorNode) : end;
-  Vector3 solved = globals[effector].GetTranslation();
+  Vector3 solved = effectorTranslation();
   if (rotationEnabled) {
     const Vector3 q = globals[end].GetTranslation();
     goal -= solved - q;
@@ -322,10 +346,12 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   // Turn the start joint, then the middle one.
   TurnJoint(globals[start], Normalized(b - a), Normalized(newMiddle - a));
   globals[middle] = locals[middle] * globals[start];
-  globals[end] = locals[end] * globals[middle];
+  if (!endTranslationOnly) {
+    globals[end] = locals[end] * globals[middle];
+  }
   UpdateEffectorList(actor, d.effectorList, locals, globals);
   const Vector3 b2 = globals[middle].GetTranslation();
-  const Vector3 from = rotationEnabled ? globals[end].GetTranslation() : globals[effector].GetTranslation();
+  const Vector3 from = rotationEnabled ? globals[end].GetTranslation() : effectorTranslation();
   TurnJoint(globals[middle], Normalized(from - b2), Normalized(goal - b2));
   // Only the goal orientation below reads the end's world matrix again.
   if (rotationEnabled) {

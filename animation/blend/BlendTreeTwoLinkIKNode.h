@@ -50,6 +50,8 @@ class TwoLinkIKUniqueData : public NodeUniqueData {
   int32_t bendDirNode = -1;
   MCore::Array<uint32_t> effectorList{560};
   MCore::Array<uint32_t> effectorChain{560};
+  // The middle node's parent chain: the end's without the end.
+  MCore::Array<uint32_t> middleChain{560};
   MCore::Array<uint32_t> alignChain{560};
   MCore::Array<uint32_t> bendDirChain{560};
   bool needsLookup = true;
