@@ -744,7 +744,10 @@ bool BlendSetupParameterCondition::TestCondition(BlendSetupInstance* instance) {
   if (!std::isfinite(v)) {
     v = 0.0f;
   }
-  return TestValue(m_testFunction, v, ConditionFloat(this, ATTRIB_TESTVALUE), ConditionFloat(this, ATTRIB_RANGEVALUE));
+  // Only the two range tests read the range value.
+  const bool range = m_testFunction == 6 || m_testFunction == 7;
+  return TestValue(m_testFunction, v, ConditionFloat(this, ATTRIB_TESTVALUE),
+                   range ? ConditionFloat(this, ATTRIB_RANGEVALUE) : 0.0f);
 }
 
 }  // namespace AnimKit

@@ -410,7 +410,8 @@ void BlendSetupStateMachine::UpdateConditions(BlendSetupInstance* instance, Blen
     return;
   }
   for (BlendSetupDefaultTransition* t : m_transitions) {
-    if (t->IsDisabled() || !StartsFrom(t, from) || (record->activeTransition && !t->CanInterruptOthers())) {
+    // The source first: most transitions start elsewhere, and the tests read nothing but settings.
+    if (!StartsFrom(t, from) || t->IsDisabled() || (record->activeTransition && !t->CanInterruptOthers())) {
       continue;
     }
     for (uint32_t c = 0; c < t->GetNumConditions(); ++c) {
@@ -429,10 +430,12 @@ void BlendSetupStateMachine::CheckTransitions(BlendSetupInstance* instance, Blen
   int64_t bestPriority = -1;
   bool interrupt = false;
   for (BlendSetupDefaultTransition* t : m_transitions) {
-    if (t->IsDisabled()) {
+    // A transition of another source is passed over before its settings are read; a wildcard's
+    // state filter is read only for an enabled transition.
+    if (!t->GetIsWildcard() && t->GetSourceState() != from) {
       continue;
     }
-    if (t->GetIsWildcard() ? !t->IsAllowedFrom(from) : t->GetSourceState() != from) {
+    if (t->IsDisabled() || (t->GetIsWildcard() && !t->IsAllowedFrom(from))) {
       continue;
     }
     // Every eligible transition tests (and records) its conditions, whatever the priorities.
