@@ -699,31 +699,39 @@ void BlendSetupNode::SyncPlayTime(BlendSetupInstance* instance, BlendSetupNode* 
   if (syncMode == 0 || !leader) {
     return;
   }
-  const NodeUniqueData* f = FindUniqueNodeData(instance);
-  const NodeUniqueData* l = leader->FindUniqueNodeData(instance);
+  NodeUniqueData* f = FindUniqueNodeData(instance);
+  NodeUniqueData* l = leader->FindUniqueNodeData(instance);
   if (!f || !l) {
     return;
   }
   if (syncMode == 1 && l->GetSyncTrack().GetNumMarkers() > 0 && f->GetSyncTrack().GetNumMarkers() > 0) {
-    SyncUsingSyncTracks(instance, leader, l->GetSyncTrack(), f->GetSyncTrack(), w, resync, modifyLeader);
+    SyncRecordsUsingSyncTracks(instance, leader, *f, *l, l->GetSyncTrack(), f->GetSyncTrack(), w, resync, modifyLeader);
   } else {
-    SyncFullClip(instance, leader, w, modifyLeader);
+    SyncRecordsFullClip(instance, *f, *l, w, modifyLeader);
   }
 }
+
+namespace {
+
+// The speed half of a full-clip synchronisation of the follower's record f to the leader's l.
+void SyncRecordSpeeds(NodeUniqueData& f, NodeUniqueData& l, float w, bool modifyLeader) {
+  const float df = f.GetDuration();
+  const float dl = l.GetDuration();
+  const float blended = f.GetPlaySpeed() * w + l.GetPlaySpeed() * (1.0f - w);
+  if (modifyLeader) {
+    l.SetPlaySpeed((SafeDivide(dl, df) * w + (1.0f - w)) * blended);
+  }
+  f.SetPlaySpeed(blended * ((1.0f - w) * SafeDivide(df, dl) + w));
+}
+
+}  // namespace
 
 void BlendSetupNode::SyncPlaySpeeds(BlendSetupInstance* instance, BlendSetupNode* leader, float w, bool modifyLeader) {
   NodeUniqueData* f = FindUniqueNodeData(instance);
   NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
-  if (!f || !l) {
-    return;
+  if (f && l) {
+    SyncRecordSpeeds(*f, *l, w, modifyLeader);
   }
-  const float df = f->GetDuration();
-  const float dl = l->GetDuration();
-  const float blended = f->GetPlaySpeed() * w + l->GetPlaySpeed() * (1.0f - w);
-  if (modifyLeader) {
-    l->SetPlaySpeed((SafeDivide(dl, df) * w + (1.0f - w)) * blended);
-  }
-  f->SetPlaySpeed(blended * ((1.0f - w) * SafeDivide(df, dl) + w));
 }
 
 void BlendSetupNode::SyncPlayTimeNormalized(BlendSetupInstance* instance, BlendSetupNode* leader) {
@@ -736,46 +744,66 @@ void BlendSetupNode::SyncPlayTimeNormalized(BlendSetupInstance* instance, BlendS
 }
 
 void BlendSetupNode::SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float w, bool modifyLeader) {
-  SyncPlaySpeeds(instance, leader, w, modifyLeader);
-  SyncPlayTimeNormalized(instance, leader);
+  NodeUniqueData* f = FindUniqueNodeData(instance);
+  NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
+  if (f && l) {
+    SyncRecordsFullClip(instance, *f, *l, w, modifyLeader);
+  }
+}
+
+void BlendSetupNode::SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float w,
+                                         bool modifyLeader) {
+  SyncRecordSpeeds(f, l, w, modifyLeader);
+  SetCurrentPlayTimeNormalized(instance, SafeDivide(l.GetCurrentPlayTime(), l.GetDuration()));
 }
 
 void BlendSetupNode::SyncChild(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode* child,
                                const NodeUniqueData& p) {
   NodeUniqueData* data = child ? child->FindUniqueNodeData(instance) : nullptr;
-  if (!data || data == &p) {
-    return;
+  if (data && data != &p) {
+    SyncChildRecord(instance, parent, *child, *data, p);
   }
-  if (!instance->GetIsObjectFlagEnabled(child, FLAG_SYNCED)) {
-    data->SetPlaySpeed(p.GetPlaySpeed());
-  } else if (parent) {
-    if (p.GetSyncTrack().GetNumMarkers() > 0 && data->GetSyncTrack().GetNumMarkers() > 0) {
-      child->SyncUsingSyncTracks(instance, parent, p.GetSyncTrack(), data->GetSyncTrack(), 0.0f, false, false);
+}
+
+void BlendSetupNode::SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode& child,
+                                     NodeUniqueData& data, const NodeUniqueData& p) {
+  if (!instance->GetIsObjectFlagEnabled(&child, FLAG_SYNCED)) {
+    data.SetPlaySpeed(p.GetPlaySpeed());
+  } else if (NodeUniqueData* l = parent ? parent->FindUniqueNodeData(instance) : nullptr) {
+    // Without a record of the parent there is nothing to follow.
+    if (p.GetSyncTrack().GetNumMarkers() > 0 && data.GetSyncTrack().GetNumMarkers() > 0) {
+      child.SyncRecordsUsingSyncTracks(instance, parent, data, *l, p.GetSyncTrack(), data.GetSyncTrack(), 0.0f, false,
+                                       false);
     } else {
-      child->SyncFullClip(instance, parent, 0.0f, false);
+      child.SyncRecordsFullClip(instance, data, *l, 0.0f, false);
     }
   }
-  data->SetGlobalWeight(p.GetGlobalWeight());
-  data->SetLocalWeight(1.0f);
+  data.SetGlobalWeight(p.GetGlobalWeight());
+  data.SetLocalWeight(1.0f);
 }
 
 void BlendSetupNode::SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, const MotionSyncTrack& kl,
                                          const MotionSyncTrack& kf, float w, bool resync, bool modifyLeader) {
   NodeUniqueData* f = FindUniqueNodeData(instance);
   NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
-  if (!f || !l) {
-    return;
+  if (f && l) {
+    SyncRecordsUsingSyncTracks(instance, leader, *f, *l, kl, kf, w, resync, modifyLeader);
   }
-  const float tl = l->GetCurrentPlayTime();
+}
+
+void BlendSetupNode::SyncRecordsUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader,
+                                                NodeUniqueData& f, NodeUniqueData& l, const MotionSyncTrack& kl,
+                                                const MotionSyncTrack& kf, float w, bool resync, bool modifyLeader) {
+  const float tl = l.GetCurrentPlayTime();
   int32_t left = -1;
   int32_t right = -1;
   if (!kl.FindEventIndices(tl, left, right)) {
     return;
   }
-  if (l->GetSyncIndex() != left) {
+  if (l.GetSyncIndex() != left) {
     instance->EnableObjectFlags(leader, FLAG_SYNCINDEX_CHANGED);
   }
-  int32_t current = f->GetSyncIndex();
+  int32_t current = f.GetSyncIndex();
   if (instance->GetIsObjectFlagEnabled(leader, FLAG_SYNCINDEX_CHANGED)) {
     instance->EnableObjectFlags(this, FLAG_SYNCINDEX_CHANGED);
     current = current + 1 >= static_cast<int32_t>(kf.GetNumMarkers()) ? 0 : current + 1;
@@ -789,8 +817,8 @@ void BlendSetupNode::SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetu
   if (!found) {
     return;
   }
-  l->SetSyncIndex(left);
-  f->SetSyncIndex(fLeft);
+  l.SetSyncIndex(left);
+  f.SetSyncIndex(fLeft);
   const float segmentL = kl.CalcSegmentLength(left, right);
   const float segmentF = kf.CalcSegmentLength(fLeft, fRight);
   const float keyL = kl.GetMarker(static_cast<uint32_t>(left)).time;
@@ -798,19 +826,19 @@ void BlendSetupNode::SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetu
   if (left < right || tl > kl.GetMarker(0).time) {
     p = SafeDivide(tl - keyL, segmentL);
   } else {
-    p = SafeDivide(l->GetDuration() - keyL + tl, segmentL);
+    p = SafeDivide(l.GetDuration() - keyL + tl, segmentL);
   }
   float time = p * segmentF + kf.GetMarker(static_cast<uint32_t>(fLeft)).time;
-  const float df = f->GetDuration();
+  const float df = f.GetDuration();
   if (fLeft >= fRight && time > df) {
     time = std::fabs(df) <= kNearZero ? 0.0f : std::fmod(time, df);
   }
   SetCurrentPlayTime(instance, time);
-  const float blended = f->GetPlaySpeed() * w + l->GetPlaySpeed() * (1.0f - w);
+  const float blended = f.GetPlaySpeed() * w + l.GetPlaySpeed() * (1.0f - w);
   if (modifyLeader) {
-    l->SetPlaySpeed((SafeDivide(segmentL, segmentF) * w + (1.0f - w)) * blended);
+    l.SetPlaySpeed((SafeDivide(segmentL, segmentF) * w + (1.0f - w)) * blended);
   }
-  f->SetPlaySpeed(blended * ((1.0f - w) * SafeDivide(segmentF, segmentL) + w));
+  f.SetPlaySpeed(blended * ((1.0f - w) * SafeDivide(segmentF, segmentL) + w));
 }
 
 // --- Default passes ----------------------------------------------------------------------------
@@ -847,7 +875,7 @@ void BlendSetupNode::TopDownUpdate(BlendSetupInstance* instance, float timeDelta
       if (!data || data == own) {
         continue;
       }
-      SyncChild(instance, this, source, *own);
+      SyncChildRecord(instance, this, *source, *data, *own);
     }
   }
   for (BlendSetupNodeConnection* c : m_connections) {

@@ -244,6 +244,15 @@ class BlendSetupNode : public BlendSetupObject {
   void TakeMotionExtractionFrom(BlendSetupNode* source, BlendSetupInstance* instance);
 
  private:
+  // The synchronisations above on the follower's record f and the leader's record l, found already.
+  void SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float weight,
+                           bool modifyLeader);
+  void SyncRecordsUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, NodeUniqueData& f,
+                                  NodeUniqueData& l, const MotionSyncTrack& leaderTrack,
+                                  const MotionSyncTrack& followerTrack, float weight, bool resync, bool modifyLeader);
+  // SyncChild for a child whose record (not the parent's) is known.
+  static void SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode& child,
+                              NodeUniqueData& data, const NodeUniqueData& parentData);
   static void ResizePorts(MCore::Array<Port>& ports, uint32_t count);
   static int32_t FindPortByName(const MCore::Array<Port>& ports, const char* name);
   static int32_t FindPortIndex(const MCore::Array<Port>& ports, uint32_t portId);
