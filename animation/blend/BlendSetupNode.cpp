@@ -850,10 +850,17 @@ void BlendSetupNode::Output(BlendSetupInstance* instance) {
   OutputAllIncomingNodes(instance);
 }
 
+// Each default pass tests the node's bit before it calls its body, which is kept out of line: a
+// source that several nodes feed is visited by each of them, and the later visits return before
+// the body saves the registers it needs.
+
 void BlendSetupNode::Update(BlendSetupInstance* instance, float timeDelta) {
-  if (TestAndSetFlag(instance, FLAG_UPDATE)) {
-    return;
+  if (!TestAndSetFlag(instance, FLAG_UPDATE)) {
+    UpdateBody(instance, timeDelta);
   }
+}
+
+void BlendSetupNode::UpdateBody(BlendSetupInstance* instance, float timeDelta) {
   UpdateAllIncomingNodes(instance, timeDelta);
   NodeUniqueData* own = FindUniqueNodeData(instance);
   BlendSetupNode* source = FindTakeOverSource();
@@ -864,9 +871,12 @@ void BlendSetupNode::Update(BlendSetupInstance* instance, float timeDelta) {
 }
 
 void BlendSetupNode::TopDownUpdate(BlendSetupInstance* instance, float timeDelta) {
-  if (TestAndSetFlag(instance, FLAG_TOPDOWNUPDATE)) {
-    return;
+  if (!TestAndSetFlag(instance, FLAG_TOPDOWNUPDATE)) {
+    TopDownUpdateBody(instance, timeDelta);
   }
+}
+
+void BlendSetupNode::TopDownUpdateBody(BlendSetupInstance* instance, float timeDelta) {
   const NodeUniqueData* own = FindUniqueNodeData(instance);
   if (own) {
     for (BlendSetupNodeConnection* c : m_connections) {
@@ -884,9 +894,12 @@ void BlendSetupNode::TopDownUpdate(BlendSetupInstance* instance, float timeDelta
 }
 
 void BlendSetupNode::PostUpdate(BlendSetupInstance* instance, float timeDelta) {
-  if (TestAndSetFlag(instance, FLAG_POSTUPDATE)) {
-    return;
+  if (!TestAndSetFlag(instance, FLAG_POSTUPDATE)) {
+    PostUpdateBody(instance, timeDelta);
   }
+}
+
+void BlendSetupNode::PostUpdateBody(BlendSetupInstance* instance, float timeDelta) {
   for (BlendSetupNodeConnection* c : m_connections) {
     c->GetSourceNode()->PostUpdate(instance, timeDelta);
   }
@@ -928,9 +941,12 @@ void BlendSetupNode::TakeMotionExtractionFrom(BlendSetupNode* source, BlendSetup
 }
 
 void BlendSetupNode::UpdateMotionExtractionDelta(BlendSetupInstance* instance) {
-  if (TestAndSetFlag(instance, FLAG_MOTIONEXTRACTION)) {
-    return;
+  if (!TestAndSetFlag(instance, FLAG_MOTIONEXTRACTION)) {
+    MotionExtractionBody(instance);
   }
+}
+
+void BlendSetupNode::MotionExtractionBody(BlendSetupInstance* instance) {
   NodeUniqueData* own = FindUniqueNodeData(instance);
   if (own) {
     own->SetTrajectoryDelta(Transform());

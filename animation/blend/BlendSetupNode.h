@@ -244,6 +244,12 @@ class BlendSetupNode : public BlendSetupObject {
   void TakeMotionExtractionFrom(BlendSetupNode* source, BlendSetupInstance* instance);
 
  private:
+  // The default passes once the node's bit is set: out of line, so that a visit that finds the bit
+  // set returns without the body's register saves.
+  [[gnu::noinline]] void UpdateBody(BlendSetupInstance* instance, float timeDelta);
+  [[gnu::noinline]] void TopDownUpdateBody(BlendSetupInstance* instance, float timeDelta);
+  [[gnu::noinline]] void PostUpdateBody(BlendSetupInstance* instance, float timeDelta);
+  [[gnu::noinline]] void MotionExtractionBody(BlendSetupInstance* instance);
   // The synchronisations above on the follower's record f and the leader's record l, found already.
   void SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float weight,
                            bool modifyLeader);
