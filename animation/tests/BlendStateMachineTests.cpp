@@ -239,6 +239,41 @@ TEST(BlendStateMachine, ConditionsPickTheTransitionAndTiesGoToTheEarlierOne) {
   }
 }
 
+TEST(BlendStateMachine, ADisabledTransitionNeverStartsWhateverItsSourceOrPriority) {
+  bool go = true;
+  {
+    // From another state, from the current one and a wildcard: only the enabled one of A starts.
+    MachineScope s;
+    StateClip* a = s.State("A", 1.0f);
+    StateClip* b = s.State("B", 2.0f);
+    StateClip* c = s.State("C", 3.0f);
+    StateClip* fall = s.State("Fall", 9.0f);
+    s.Transition(b, c, &go, 0.5f, 9);
+    BlendSetupDefaultTransition* toC = s.Transition(a, c, &go, 0.5f, 5);
+    BlendSetupDefaultTransition* toFall = s.Transition(nullptr, fall, &go, 0.5f, 7);
+    BlendSetupDefaultTransition* toB = s.Transition(a, b, &go);
+    MachineScope::SetBool(toC, BlendSetupDefaultTransition::ATTRIB_DISABLED, true);
+    MachineScope::SetBool(toFall, BlendSetupDefaultTransition::ATTRIB_DISABLED, true);
+    s.Start(a);
+    s.Frame();
+    EXPECT_EQ(s.machine->GetActiveTransition(s.instance), toB);
+  }
+  {
+    // A wildcard enabled again starts at the next frame.
+    MachineScope s;
+    StateClip* a = s.State("A", 1.0f);
+    StateClip* fall = s.State("Fall", 9.0f);
+    BlendSetupDefaultTransition* wildcard = s.Transition(nullptr, fall, &go, 0.5f, 7);
+    MachineScope::SetBool(wildcard, BlendSetupDefaultTransition::ATTRIB_DISABLED, true);
+    s.Start(a);
+    s.Frame();
+    EXPECT_FALSE(s.machine->IsTransitioning(s.instance));
+    MachineScope::SetBool(wildcard, BlendSetupDefaultTransition::ATTRIB_DISABLED, false);
+    s.Frame();
+    EXPECT_EQ(s.machine->GetActiveTransition(s.instance), wildcard);
+  }
+}
+
 TEST(BlendStateMachine, ATransitionWithoutConditionsStartsOnlyWhenAsked) {
   {
     MachineScope s;
