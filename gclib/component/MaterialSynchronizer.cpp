@@ -108,9 +108,12 @@ void DrainRing(Ring& ring, KIV::uint32 slots, Apply apply) {
   }
 }
 
+// About half the values a race frame queues are those their parameters already hold: setting them
+// again would change nothing, so they are left as they are.
 template <class Value>
 void WriteParam(KIV::Material* material, KIV::int32 index, const Value& value) {
   if (material == nullptr || index < 0 || index >= material->GetParamCount()) return;
+  if (material->ParamHoldsByIndex(index, &value, sizeof value)) return;
   material->SetParamByIndex(index, &value, sizeof value);
 }
 }  // namespace

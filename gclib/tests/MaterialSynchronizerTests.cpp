@@ -162,4 +162,46 @@ TEST_F(MaterialSyncTest, ADestroyedAttachedSynchroniserDrainsOnceMoreThenFinishe
   EXPECT_FALSE(MaterialSynchronizerController::GetInstance()->Attach(&threads));
 }
 
+// A change to the bytes a parameter already holds leaves it as it is; any other change is written
+// whole: a parameter never written takes even zeros, one of another size takes the new size though
+// its first bytes are the same, and bits that compare equal as numbers but differ (0 and -0) count
+// as different. Each case queues its changes one synchronisation point after the other.
+TEST_F(MaterialSyncTest, AChangeIsWrittenUnlessTheParameterHoldsItsVeryBytes) {
+  struct Change {
+    int size;  // 2 or 4 floats
+    float values[4];
+  };
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    std::vector<float> held;  // what the diffuse parameter holds at the end
+  };
+  const Case cases[] = {
+      {"zeros into a parameter never written", {{4, {0, 0, 0, 0}}}, {0, 0, 0, 0}},
+      {"the same value again", {{4, {1, 2, 3, 4}}, {4, {1, 2, 3, 4}}}, {1, 2, 3, 4}},
+      {"another value", {{4, {1, 2, 3, 4}}, {4, {1, 2, 3, 5}}}, {1, 2, 3, 5}},
+      {"a longer value with the same start", {{2, {1, 2}}, {4, {1, 2, 0, 0}}}, {1, 2, 0, 0}},
+      {"a shorter value with the same start", {{4, {1, 2, 0, 0}}, {2, {1, 2}}}, {1, 2}},
+      {"minus zero after zero", {{4, {0, 0, 0, 0}}, {4, {-0.0f, 0, 0, 0}}}, {-0.0f, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KIV::Material* fresh = KIV::NewObject<KIV::Material>("fresh");
+    fresh->DeclareParam(kDiffuse, 16);
+    for (const Change& change : c.changes) {
+      if (change.size == 2) {
+        GCLib::QueueMaterialVector2(fresh, 0, change.values);
+      } else {
+        GCLib::QueueMaterialVector4(fresh, 0, change.values);
+      }
+      threads.RunSyncPoint();
+    }
+    const std::vector<KIV::uint8>* held = fresh->GetParamRaw(kDiffuse);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->size(), c.held.size() * sizeof(float));
+    EXPECT_EQ(std::memcmp(held->data(), c.held.data(), held->size()), 0);
+    fresh->Release();
+  }
+}
+
 }  // namespace material_sync_tests

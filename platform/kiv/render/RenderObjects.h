@@ -232,6 +232,13 @@ class KIV_API Material : public NamedObject {
   // Copies up to byteCount bytes of the value last written (the rest zeroed); false (all zeroed)
   // for an index outside the parameters or a parameter never written.
   bool GetParamByIndex(int index, void* out, uint32 byteCount) const;
+  // True when the parameter holds these very bytes, written and of this size: setting them again
+  // would change nothing.
+  bool ParamHoldsByIndex(int index, const void* data, uint32 byteCount) const {
+    if (index < 0 || index >= GetParamCount()) return false;
+    const RawParam& param = *m_paramSlots[static_cast<size_t>(index)].param;
+    return param.written && param.bytes.size() == byteCount && std::memcmp(param.bytes.data(), data, byteCount) == 0;
+  }
   bool SetUnknownParamRaw(uint32 semantic, const void* data, uint32 byteCount);
   // The bytes last written, or null when none were.
   const std::vector<uint8>* GetParamRaw(uint32 semantic) const;
