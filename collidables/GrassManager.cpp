@@ -161,6 +161,7 @@ void GrassManager::RegisterBend(Physics::Object* body, float rate) {
     slot.body = body;
     slot.bentThisFrame = true;
     slot.rate = rate;
+    ++m_iHeld;
     return;
   }
   // Full: the first bush not touched this frame stops rising where it is and gives up its slot.
@@ -174,6 +175,7 @@ void GrassManager::RegisterBend(Physics::Object* body, float rate) {
 }
 
 void GrassManager::UpdateBends() {
+  if (m_iHeld == 0) return;
   for (int i = 0; i < kSlotCount; ++i) {
     BendSlot& slot = m_slots[i];
     if (slot.body == nullptr) continue;
@@ -184,6 +186,7 @@ void GrassManager::UpdateBends() {
     if (Raise(i, false)) {
       slot.body = nullptr;
       slot.bentThisFrame = false;
+      --m_iHeld;
     }
   }
 }

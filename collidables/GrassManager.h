@@ -74,6 +74,7 @@ class GrassManager : public Physics::VehicleCollisionsObserver {
   SubscriberHelper<Physics::VehicleCollisionsObserver> m_subscription;
   Physics::Vehicle* m_vehicle = nullptr;
   BendSlot m_slots[kSlotCount];
+  int m_iHeld = 0;  // the slots holding a body: with none, a vehicle's frame has no bush to raise
   PublisherHelper<Physics::VehicleCollisionsObserver> m_publisher{8};
 };
 

@@ -178,6 +178,13 @@ TEST_F(GrassTest, BendersRiseBackARateAFrameAndThornBushesStayBent) {
   EXPECT_EQ(Held(), 0);
   EXPECT_LT(bender.Lean(), 0.03f);
   EXPECT_NEAR(thorn.Lean(), bent, 1e-4f);
+  // Bent again once every slot went, it takes a slot again and rises again.
+  Touch(bender);
+  EXPECT_EQ(Held(), 1);
+  const float again = bender.Lean();
+  m_manager->UpdateBends();
+  m_manager->UpdateBends();
+  EXPECT_NEAR(bender.Lean(), again - 0.03f, 1e-4f);
 }
 
 TEST_F(GrassTest, AFullSetOfSlotsGivesUpTheFirstBushNotTouchedThisFrame) {
@@ -198,8 +205,10 @@ TEST_F(GrassTest, AFullSetOfSlotsGivesUpTheFirstBushNotTouchedThisFrame) {
   EXPECT_EQ(m_manager->GetSlot(3).body, &late);
   EXPECT_EQ(evicted.moves, moves + 1) << "set down once more where it is";
   EXPECT_FLOAT_EQ(evicted.Lean(), lean);
+  const float lateLean = late.Lean();
   for (int frame = 0; frame < 10; ++frame) m_manager->UpdateBends();
   EXPECT_FLOAT_EQ(evicted.Lean(), lean) << "no longer held: it keeps its lean";
+  EXPECT_LT(late.Lean(), lateLean) << "its slot's new bush rises";
 }
 
 }  // namespace
