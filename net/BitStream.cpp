@@ -578,7 +578,10 @@ bool BitRun::Open() {
   const uint32 p = s.m_position;
   m_open = true;
   m_gathering = p <= s.m_length && uint64(p >> 3) + kWindowBytes + 16 <= s.m_writeRoom;
-  if (!m_gathering) return false;
+  if (!m_gathering) {
+    Idle();
+    return false;
+  }
   m_start = p;
   m_at = s.m_writeBuffer + (p >> 3);
   m_end = m_at + kWindowBytes;
@@ -590,17 +593,18 @@ bool BitRun::Open() {
 
 void BitRun::Commit() {
   BitStream& s = m_stream;
-  const uint32 end = static_cast<uint32>(m_at - s.m_writeBuffer) * 8 + m_bits;
+  const uint32 last = static_cast<uint32>(m_bits);  // the bits after the last word, fewer than 32
+  const uint32 end = static_cast<uint32>(m_at - s.m_writeBuffer) * 8 + last;
   if (end == m_start) return;  // no field came
-  if (m_bits != 0) {
+  if (last != 0) {
     // The single writes kept the bits after the last field in its byte where data followed it (its
     // end before the length the run found: the length then only rose to the fields' ends) and
     // cleared them where none did; the bytes after it they stored back unchanged.
-    const uint32 cut = end >= s.m_length ? (m_bits + 7) & ~7u : m_bits;
+    const uint32 cut = end >= s.m_length ? (last + 7) & ~7u : last;
     uint64 word;
     std::memcpy(&word, m_at, 8);
     word = __builtin_bswap64(word);
-    const uint64 bits = (m_acc & ((uint64(1) << m_bits) - 1)) << (64 - m_bits);
+    const uint64 bits = (m_acc & ((uint64(1) << last) - 1)) << (64 - last);
     word = __builtin_bswap64((word & (~uint64(0) >> cut)) | bits);
     std::memcpy(m_at, &word, 8);
   }
@@ -609,8 +613,22 @@ void BitRun::Commit() {
 }
 
 void BitRun::NextWindow() {
-  Commit();
-  Open();
+  if (m_gathering) {
+    Commit();
+    Open();
+    return;
+  }
+  // Idle: the field's bits alone in the register, its width in the count.
+  const uint32 n = static_cast<uint32>(m_bits);
+  const uint32 ordered = static_cast<uint32>(m_acc);
+  if (!m_open && Open()) {
+    Put(ordered, n);
+    return;
+  }
+  Idle();
+  // The single writes store a field whole or not at all, as a block of its bits does.
+  const uint32 bytes = __builtin_bswap32(ordered << (32 - n));
+  m_stream.WriteBits(&bytes, n);
 }
 
 }  // namespace NET

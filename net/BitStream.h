@@ -386,6 +386,12 @@ class FieldRun {
 // gets each field from its own writer, exactly as the single writes. The writer flushes before any
 // write of its own to the stream and at the record's end (the destructor flushes what is left); the
 // next field after a flush starts gathering again from the stream's position then.
+//
+// A field takes the same register steps whether the run gathers or not: while it does not (before
+// its first field, after a flush, on a stream without room) the window is empty, so the field's
+// store reaches the window's end and the out-of-line step opens the run or hands the field on. The
+// field steps then test nothing but the window's end, and the compiler keeps the register, its
+// count and the window in registers from one field to the next.
 class BitRun {
  public:
   explicit BitRun(BitStream& stream) : m_stream(stream) {}
@@ -394,34 +400,17 @@ class BitRun {
   BitRun& operator=(const BitRun&) = delete;
 
   // The fields of the writers of the same names, inline: a field is then a few register steps.
-  [[gnu::always_inline]] void Bit(bool value) {
-    if (Gathering()) {
-      Put(value ? 1u : 0u, 1);
-    } else {
-      m_stream.WriteBit(value);
-    }
-  }
+  [[gnu::always_inline]] void Bit(bool value) { Put(value ? 1u : 0u, 1); }
   [[gnu::always_inline]] void Flags(KIV::uint32 flags, KIV::uint32 count) {  // count 1..32
-    if (Gathering()) {
+    // Without room the single writes store what fits of several flags one by one: those go to them.
+    if (count == 1 || m_gathering || (!m_open && Open())) {
       Put(BitStream::OrderedFlags(flags, count), count);
     } else {
       m_stream.WriteFlags(flags, count);
     }
   }
-  [[gnu::always_inline]] void UInt8(KIV::uint8 value) {
-    if (Gathering()) {
-      Put(value, 8);
-    } else {
-      m_stream.WriteUInt8(value);
-    }
-  }
-  [[gnu::always_inline]] void UInt32(KIV::uint32 value) {
-    if (Gathering()) {
-      Put32(__builtin_bswap32(value));
-    } else {
-      m_stream.WriteUInt32(value);
-    }
-  }
+  [[gnu::always_inline]] void UInt8(KIV::uint8 value) { Put(value, 8); }
+  [[gnu::always_inline]] void UInt32(KIV::uint32 value) { Put32(__builtin_bswap32(value)); }
   [[gnu::always_inline]] void Real(float value) { UInt32(std::bit_cast<KIV::uint32>(value)); }
   [[gnu::always_inline]] void Reals(std::initializer_list<float> values) {
 #pragma GCC unroll 32
@@ -430,10 +419,8 @@ class BitRun {
   [[gnu::always_inline]] void UIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
     if (bitCount == 0 || bitCount >= 32) {
       UInt32(value);
-    } else if (Gathering()) {
-      Put(BitStream::OrderedUIntBits(value, bitCount), bitCount);
     } else {
-      m_stream.WriteUIntBits(value, bitCount);
+      Put(BitStream::OrderedUIntBits(value, bitCount), bitCount);
     }
   }
   // The stream, for a write of its own after a flush.
@@ -442,25 +429,40 @@ class BitRun {
   void Flush() {
     if (m_gathering) Commit();
     m_open = m_gathering = false;
+    Idle();
   }
 
  private:
   // The bytes of fields one window holds; the stream needs these and sixteen more ahead of the
   // position to gather.
   static constexpr KIV::uint32 kWindowBytes = 128;
+  // The register's count while the run does not gather: a field then always completes a word.
+  static constexpr KIV::uint64 kIdleBits = 32;
+  // The type of the buffer's words: unaligned, and no field of the run's own but the spare word, so
+  // that a store leaves the register and the window where the compiler holds them.
+  typedef KIV::uint32 Word __attribute__((aligned(1)));
 
-  // True when the next field goes into the register, the run opened on the stream first if it
-  // was not.
-  [[gnu::always_inline]] bool Gathering() { return m_gathering || (!m_open && Open()); }
+  // Takes the stream's position and gathers from there when the stream has the room; else the run
+  // stays idle. True when it gathers.
   bool Open();
+  // An empty window over the spare word and an empty register counting kIdleBits: the next field
+  // stores its word there and reaches the window's end with its own bits alone in the register and
+  // its width in the count (kIdleBits still for a 32-bit field).
+  void Idle() {
+    m_acc = 0;
+    m_bits = kIdleBits;
+    m_at = m_end = reinterpret_cast<KIV::uint8*>(&m_spare);
+  }
   // Writes the register's last bits (fewer than a word) and moves the stream past the run, as the
   // last single write would have left it.
   void Commit();
+  // The window's end: a gathering run's window is committed and the next one opened, an idle run
+  // opens for the field it was given or hands it to the stream as its single write would.
   [[gnu::noinline]] void NextWindow();
   // `n` (1..32) bits in the stream's order in the low bits of `ordered`, nothing above them.
   [[gnu::always_inline]] void Put(KIV::uint32 ordered, KIV::uint32 n) {
     const KIV::uint64 acc = (m_acc << n) | ordered;
-    const KIV::uint32 bits = m_bits + n;
+    const KIV::uint64 bits = m_bits + n;
     m_acc = acc;
     if (bits < 32) {
       m_bits = bits;
@@ -482,8 +484,7 @@ class BitRun {
     KIV::uint8* const at = m_at;
     const bool windowFull = at + 4 >= m_end;
     m_at = at + 4;
-    word = __builtin_bswap32(word);
-    std::memcpy(at, &word, 4);
+    *reinterpret_cast<Word*>(at) = __builtin_bswap32(word);
     if (windowFull) NextWindow();
   }
 
@@ -491,10 +492,11 @@ class BitRun {
   bool m_open = false;       // the run took the stream's position (until a flush)
   bool m_gathering = false;  // ... and gathers into the register
   KIV::uint32 m_start = 0;   // the stream's position at the opening
-  KIV::uint8* m_at = nullptr;   // the byte of the register's first bit
-  KIV::uint8* m_end = nullptr;  // the end of the window
+  KIV::uint32 m_spare = 0;   // the idle run's window
+  KIV::uint8* m_at = reinterpret_cast<KIV::uint8*>(&m_spare);   // the byte of the register's first bit
+  KIV::uint8* m_end = reinterpret_cast<KIV::uint8*>(&m_spare);  // the end of the window
   KIV::uint64 m_acc = 0;     // its low m_bits bits are the stream's bits from m_at on
-  KIV::uint32 m_bits = 0;
+  KIV::uint64 m_bits = kIdleBits;
 };
 
 }  // namespace NET
