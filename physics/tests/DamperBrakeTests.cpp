@@ -317,7 +317,7 @@ TEST_F(SuspensionTest, DamperIsKeptForTheSameLawAndReplacedForAnother) {
   auto* damperRecord = MemNew<SobrandDamper::Properties>();
   damperRecord->fCompressionMaxForce = 2000.0f;
   damperRecord->fCompressionSlope = 5.0f;
-  record.m_damperProperties = damperRecord;
+  record.ReplaceDamperProperties(damperRecord);
   suspension.SetProperties(&record);
   Damper* first = suspension.GetDamper();
   ASSERT_NE(first, nullptr);
@@ -328,7 +328,7 @@ TEST_F(SuspensionTest, DamperIsKeptForTheSameLawAndReplacedForAnother) {
   EXPECT_EQ(first->GetProperties(), same.m_damperProperties);
 
   Suspension::Properties other;
-  other.m_damperProperties = MemNew<DoubleSpeedDamper::Properties>();
+  other.ReplaceDamperProperties(MemNew<DoubleSpeedDamper::Properties>());
   suspension.SetProperties(&other);
   ASSERT_NE(suspension.GetDamper(), nullptr);
   EXPECT_EQ(suspension.GetDamper()->GetClassID(), DoubleSpeedDamper::GetStaticClassID());

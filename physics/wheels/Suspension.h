@@ -49,8 +49,9 @@ class Suspension {
 
     // Deletes the damper record and takes record (owned, may be null) in its place.
     void ReplaceDamperProperties(Damper::Properties* record);
-    // Counts the writes of the damper record (replaced or written in place): a suspension bound
-    // to this record binds its damper again when the count moved, never reading a freed record.
+    // Counts the writes of the damper record through operator= and ReplaceDamperProperties: a
+    // suspension bound to this record binds its damper again when the count moved, never reading a
+    // freed record. A direct or reflected write of m_damperProperties needs SetProperties again.
     unsigned GetDamperWrites() const { return m_damperWrites; }
 
     static KIV::Metadata::Class* GetMetadata();
