@@ -43,8 +43,9 @@ const KIV::LogContext& AnimLodModuleLog() {
 // entry past strictly greater ones, equal entries keep their order, the one order a stable sort
 // gives. A distance that is not a number is not ordered against the others, and the two sorts may
 // then differ: a view with one goes through the library's stable sort.
-template <class Entry, class Less>
-void SortKeptOrder(std::vector<Entry>& entries, Less less) {
+void SortKeptOrder(std::vector<LodSelectionModule::LodEntry>& entries) {
+  using Entry = LodSelectionModule::LodEntry;
+  const auto less = [](const Entry& a, const Entry& b) { return LodSelectionModule::EntryPrecedes(a, b); };
   for (const Entry& entry : entries) {
     if (std::isnan(entry.distance2)) {
       std::stable_sort(entries.begin(), entries.end(), less);
@@ -248,11 +249,7 @@ void LodSelectionModule::AssignLevels(int view) {
   SlotPool& pool = m_Pools[view];
   pool.ResetAll();
   std::vector<LodEntry>& entries = m_Entries[view];
-  SortKeptOrder(entries, [](const LodEntry& a, const LodEntry& b) {
-    if (a.visible != b.visible) return a.visible;
-    if (a.wished != b.wished) return a.wished < b.wished;
-    return a.distance2 < b.distance2;
-  });
+  SortKeptOrder(entries);
   for (LodEntry& entry : entries) {
     if (entry.input == nullptr || entry.behaviour == nullptr) continue;
     entry.input->m_bInView[view] = entry.visible;

@@ -64,6 +64,13 @@ class LodSelectionModule : public IGraphicModule {
     float distance2 = 0.0f;
     bool visible = false;
   };
+  // The order a view hands out its levels in: visible entries first, then by wished level, then
+  // nearest first.
+  static bool EntryPrecedes(const LodEntry& a, const LodEntry& b) {
+    if (a.visible != b.visible) return a.visible;
+    if (a.wished != b.wished) return a.wished < b.wished;
+    return a.distance2 < b.distance2;
+  }
 
   LodSelectionModule();
   ~LodSelectionModule() override;

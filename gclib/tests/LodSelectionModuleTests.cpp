@@ -314,11 +314,7 @@ TEST_F(LodSelectionModuleTest, EntriesSortByViewLevelAndDistanceKeepingTiesInOrd
        {}, {nan, 3.0f, 2.0f, 1.0f, nan}, {}},
   };
   const auto library = [](std::vector<LodSelectionModule::LodEntry> entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-      if (a.visible != b.visible) return a.visible;
-      if (a.wished != b.wished) return a.wished < b.wished;
-      return a.distance2 < b.distance2;
-    });
+    std::stable_sort(entries.begin(), entries.end(), &LodSelectionModule::EntryPrecedes);
     return entries;
   };
   for (const Case& c : cases) {
