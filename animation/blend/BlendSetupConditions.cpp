@@ -714,8 +714,8 @@ bool BlendSetupParameterCondition::TestValue(int32_t function, float value, floa
     case 3: return value <= testValue;
     case 4: return std::fabs(value - testValue) > 0.000001f;
     case 5: return std::fabs(value - testValue) <= 0.000001f;
-    case 6: return inRange;
-    case 7: return !inRange;
+    case TEST_INRANGE: return inRange;
+    case TEST_NOTINRANGE: return !inRange;
     default: return false;
   }
 }
@@ -745,7 +745,7 @@ bool BlendSetupParameterCondition::TestCondition(BlendSetupInstance* instance) {
     v = 0.0f;
   }
   // Only the two range tests read the range value.
-  const bool range = m_testFunction == 6 || m_testFunction == 7;
+  const bool range = m_testFunction == TEST_INRANGE || m_testFunction == TEST_NOTINRANGE;
   return TestValue(m_testFunction, v, ConditionFloat(this, ATTRIB_TESTVALUE),
                    range ? ConditionFloat(this, ATTRIB_RANGEVALUE) : 0.0f);
 }

@@ -264,6 +264,8 @@ class BlendSetupParameterCondition : public BlendSetupTransitionCondition {
   bool TestCondition(BlendSetupInstance* instance) override;
   int32_t GetParameterIndex() const { return m_parameterIndex; }
   int32_t GetTestFunction() const { return m_testFunction; }
+  // The two float tests that read the range value.
+  enum : int32_t { TEST_INRANGE = 6, TEST_NOTINRANGE = 7 };
   // The float tests by number (0..7); false for any other.
   static bool TestValue(int32_t function, float value, float testValue, float rangeValue);
 
