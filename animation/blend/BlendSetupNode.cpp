@@ -726,23 +726,6 @@ void SyncRecordSpeeds(NodeUniqueData& f, NodeUniqueData& l, float w, bool modify
 
 }  // namespace
 
-void BlendSetupNode::SyncPlaySpeeds(BlendSetupInstance* instance, BlendSetupNode* leader, float w, bool modifyLeader) {
-  NodeUniqueData* f = FindUniqueNodeData(instance);
-  NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
-  if (f && l) {
-    SyncRecordSpeeds(*f, *l, w, modifyLeader);
-  }
-}
-
-void BlendSetupNode::SyncPlayTimeNormalized(BlendSetupInstance* instance, BlendSetupNode* leader) {
-  const NodeUniqueData* f = FindUniqueNodeData(instance);
-  const NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
-  if (!f || !l) {
-    return;
-  }
-  SetCurrentPlayTimeNormalized(instance, SafeDivide(l->GetCurrentPlayTime(), l->GetDuration()));
-}
-
 void BlendSetupNode::SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float w, bool modifyLeader) {
   NodeUniqueData* f = FindUniqueNodeData(instance);
   NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
@@ -780,15 +763,6 @@ void BlendSetupNode::SyncChildRecord(BlendSetupInstance* instance, BlendSetupNod
   }
   data.SetGlobalWeight(p.GetGlobalWeight());
   data.SetLocalWeight(1.0f);
-}
-
-void BlendSetupNode::SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, const MotionSyncTrack& kl,
-                                         const MotionSyncTrack& kf, float w, bool resync, bool modifyLeader) {
-  NodeUniqueData* f = FindUniqueNodeData(instance);
-  NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
-  if (f && l) {
-    SyncRecordsUsingSyncTracks(instance, leader, *f, *l, kl, kf, w, resync, modifyLeader);
-  }
 }
 
 void BlendSetupNode::SyncRecordsUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader,

@@ -97,18 +97,10 @@ class BlendSetupNode : public BlendSetupObject {
   // Full-clip synchronisation of this node (the follower) to a leader: blended speeds and the
   // leader's relative position; the leader's speed changes only with modifyLeader.
   void SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, bool modifyLeader);
-  // Segment-by-segment synchronisation along the sync keys of both records: the follower is
-  // placed at the leader's relative position in the matching segment (the same occurrence with
-  // resync, else the next match from its own segment). Untouched when no segment matches.
-  void SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, const MotionSyncTrack& leaderTrack,
-                           const MotionSyncTrack& followerTrack, float weight, bool resync, bool modifyLeader);
   // The synchronisation a state machine or blend node asks for: nothing for mode 0 or without a
   // leader; segment by segment for mode 1 when both records have sync keys; else the whole clip.
   void SyncPlayTime(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, uint32_t syncMode, bool resync,
                     bool modifyLeader);
-  // The speed half and the time half of SyncFullClip.
-  void SyncPlaySpeeds(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, bool modifyLeader);
-  void SyncPlayTimeNormalized(BlendSetupInstance* instance, BlendSetupNode* leader);
   // For the single active child of a parent (which may be null): an unsynchronised
   // child takes the parent's speed, a synchronised one follows the parent; the child always
   // takes the parent's global weight and local weight 1.
@@ -250,9 +242,12 @@ class BlendSetupNode : public BlendSetupObject {
   [[gnu::noinline]] void TopDownUpdateBody(BlendSetupInstance* instance, float timeDelta);
   [[gnu::noinline]] void PostUpdateBody(BlendSetupInstance* instance, float timeDelta);
   [[gnu::noinline]] void MotionExtractionBody(BlendSetupInstance* instance);
-  // The synchronisations above on the follower's record f and the leader's record l, found already.
+  // SyncFullClip on the follower's record f and the leader's record l, found already.
   void SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float weight,
                            bool modifyLeader);
+  // Segment-by-segment synchronisation along the sync keys of both records: the follower is
+  // placed at the leader's relative position in the matching segment (the same occurrence with
+  // resync, else the next match from its own segment). Untouched when no segment matches.
   void SyncRecordsUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, NodeUniqueData& f,
                                   NodeUniqueData& l, const MotionSyncTrack& leaderTrack,
                                   const MotionSyncTrack& followerTrack, float weight, bool resync, bool modifyLeader);
