@@ -274,8 +274,7 @@ int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderD
     // An instanced mesh draws once per instance record; a record of no size is one instance.
     if (KIV::IVertexBuffer* instances = mesh->GetInstanceBuffer()) {
       const KIV::uint32 stride = instances->GetStride();
-      const KIV::uint32 count = stride != 0 ? (instances->GetNumElements() * stride) / stride : 1u;
-      device->SetInstanceBuffer(instances, stride, 0, count != 0 ? count : 1u);
+      device->SetInstanceBuffer(instances, stride, 0, InstanceCount(instances->GetNumElements(), stride));
     }
     const KIV::CIndexBuffer* indices = mesh->GetIndexBuffer();
     const KIV::uint32 primitives = indices != nullptr ? indices->GetIndexCount() / 3 : mesh->GetVertexCount() / 3;

@@ -168,6 +168,11 @@ class CWorldRenderSection {
   // The shared draw loop: every enabled item that does not draw itself is drawn with its mesh's
   // material (or the override material), an instanced mesh once per instance; 1.
   int DrawPrimitiveList(const RenderList* list, KIV::CRenderDevice* device, bool useOverrideMaterial);
+  // How many instances the draw loop draws from an instance buffer of `records` records of `stride`
+  // bytes: one per record, and one for a buffer without records or without a record size.
+  static KIV::uint32 InstanceCount(KIV::uint32 records, KIV::uint32 stride) {
+    return stride != 0 && records != 0 ? records : 1u;
+  }
   // The reflection matrix kept for an object by the precomputed reflection mode (1), or null; the
   // next Refresh after a rebuild request computes every kept matrix again.
   const float* GetReflectionMatrix(const KIV::CObject3d* object) const;

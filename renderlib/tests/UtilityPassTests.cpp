@@ -245,6 +245,22 @@ TEST_F(WorldCameraTest, APassTakesTheLightingOfItsCategory) {
   EXPECT_EQ(pass.GetLighting(), nullptr);
 }
 
+TEST(DrawLoopTest, AnInstanceBufferDrawsOneInstancePerRecordAndOneWithoutRecords) {
+  struct Case {
+    KIV::uint32 records;
+    KIV::uint32 stride;
+    KIV::uint32 instances;
+  };
+  // The last two: records times stride pass 2^32 bytes, and the count stays the records'.
+  const Case cases[] = {{4u, 16u, 4u},          {1u, 64u, 1u},          {4u, 0u, 1u},
+                        {0u, 16u, 1u},          {0u, 0u, 1u},           {0x40000000u, 8u, 0x40000000u},
+                        {0x10000001u, 48u, 0x10000001u}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CWorldRenderSection::InstanceCount(c.records, c.stride), c.instances)
+        << c.records << " records of " << c.stride << " bytes";
+  }
+}
+
 TEST(DrawLoopTest, AnInstancedMeshWithoutAStrideIsDrawnOnce) {
   KIV::CRenderDevice device;
   DefaultRenderSection pass;
