@@ -117,6 +117,8 @@ void ShapeMesh::Free() {
   m_pPositions = m_pTexCoords = m_pTexCoordsCopy = m_pMapped = m_pMappedCopy = nullptr;
   m_pColors = m_pTransformed = nullptr;
   m_uCount = 0;
+  m_prepared.clear();
+  m_preparedFrom.clear();
 }
 
 bool ShapeMesh::Allocate(KIV::uint32 n) {
@@ -164,9 +166,26 @@ bool ShapeMesh::Draw(UI::MT_Renderer* renderer, bool useColorTransform, const Co
   bool visible = false;
   for (KIV::uint32 i = 0; i < m_uCount && !visible; ++i) visible = colours[i].a != 0;
   if (!visible) return false;
-  return renderer->DrawPrimitivesColored(m_ePrimitive == kTriangleStrip ? UI::kDrawTriangleStrip : UI::kDrawTriangleList,
-                                         m_pPositions, uvs, colours, m_uCount,
-                                         texture != nullptr ? texture->GetTexture() : nullptr, technique, 255);
+  return renderer->DrawPreparedColored(m_ePrimitive == kTriangleStrip ? UI::kDrawTriangleStrip : UI::kDrawTriangleList,
+                                       PreparedVertices(uvs), colours, m_uCount,
+                                       texture != nullptr ? texture->GetTexture() : nullptr, technique, 255);
+}
+
+const UI::PreparedVertex* ShapeMesh::PreparedVertices(const float* uvs) {
+  const size_t n = 2 * static_cast<size_t>(m_uCount);
+  const bool same = m_prepared.size() == m_uCount && m_bPreparedWithUvs == (uvs != nullptr) &&
+                    std::memcmp(m_preparedFrom.data(), m_pPositions, n * sizeof(float)) == 0 &&
+                    (uvs == nullptr || std::memcmp(m_preparedFrom.data() + n, uvs, n * sizeof(float)) == 0);
+  if (!same) {
+    m_preparedFrom.assign(m_pPositions, m_pPositions + n);
+    if (uvs != nullptr) m_preparedFrom.insert(m_preparedFrom.end(), uvs, uvs + n);
+    m_bPreparedWithUvs = uvs != nullptr;
+    m_prepared.resize(m_uCount);
+    for (KIV::uint32 i = 0; i < m_uCount; ++i) {
+      m_prepared[i] = UI::PrepareVertex2d(m_pPositions + 2 * i, uvs != nullptr ? uvs + 2 * i : nullptr);
+    }
+  }
+  return m_prepared.data();
 }
 
 void ShapeMesh::SetTexture(UI::SpriteEntry* texture) {

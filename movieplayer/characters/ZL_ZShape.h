@@ -2,11 +2,14 @@
 // CZL_ZShape: the vector-graphics character: bounds, fill and line styles and shape records (moves,
 // straight edges, quadratic curves). At its first use the records are tessellated once into
 // triangle meshes (ShapeMesh) and then freed; from then on the shape draws only its meshes.
+#include <vector>
+
 #include "genericlib/math/GColor.h"
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/Types.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
 #include "movieplayer/display/ColorTransform.h"
+#include "ui/render/VertexManager.h"
 
 namespace UI {
 class SpriteEntry;
@@ -190,6 +193,10 @@ class ShapeMesh {
   int GetRecomputeCount() const { return m_iRecomputes; }
 
  private:
+  // The vertices less their colours, encoded again only when the positions or the draw's texture
+  // coordinates differ from those they were encoded from: both can be edited in place.
+  const UI::PreparedVertex* PreparedVertices(const float* uvs);
+
   KIV::int32 m_ePrimitive = kTriangleList;
   float* m_pPositions = nullptr;
   float* m_pTexCoords = nullptr;
@@ -205,6 +212,10 @@ class ShapeMesh {
   KIV::uint8 m_bColorsDirty = 1;
   KIV::uint8 m_bMapped = 0;
   int m_iRecomputes = 0;
+  std::vector<UI::PreparedVertex> m_prepared;
+  // What m_prepared was encoded from: the positions, then the texture coordinates when there were any.
+  std::vector<float> m_preparedFrom;
+  bool m_bPreparedWithUvs = false;
 };
 
 class CZL_ZShape : public CZL_ZCharacter {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "DrawTestSupport.h"
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/VertexBuffer.h"
 #include "movieplayer/characters/ZL_ZShape.h"
 #include "movieplayer/characters/ZL_ZTessellation.h"
 #include "movieplayer/parser/ZL_ZBinShape.h"
@@ -282,6 +284,37 @@ TEST_F(ShapeDrawTest, ColourTransformsAreCachedPerMeshAndClamped) {
   ASSERT_TRUE(fill.hasColorTransform);
   EXPECT_EQ(fill.colorTransform.kind, UI::ColorTransform::kTint);
   EXPECT_FLOAT_EQ(fill.colorTransform.tint[0].w, 0.5f);
+}
+
+// A mesh keeps its encoded vertices from draw to draw: every draw writes the positions and texture
+// coordinates the mesh holds then, after no edit, an edited position, another texture or a texture
+// coordinate edited and mapped again.
+TEST_F(ShapeDrawTest, EveryDrawWritesTheVerticesTheMeshHoldsThen) {
+  ShapeBuilder b;
+  b.fills.push_back(Bitmap(0));
+  b.Add(Style(1, 1, 1)).Square(10);
+  auto shape = b.Build();
+  shape->Init();
+  ShapeMesh& mesh = const_cast<ShapeMesh&>(shape->GetFillMesh(0));
+  const std::function<void()> edits[] = {[] {}, [] {}, [&] { mesh.EditPositions()[3] += 2.5f; },
+                                         [&] { mesh.SetTexture(m_entries[1].get()); },
+                                         [&] {
+                                           mesh.EditTexCoords()[0] += 0.25f;
+                                           mesh.MapTextureCoords();
+                                         }};
+  BeginFrame();
+  for (size_t e = 0; e < sizeof edits / sizeof edits[0]; ++e) {
+    edits[e]();
+    ASSERT_TRUE(mesh.Draw(Renderer(), false, ColorTransform(), nullptr));
+    const UI::DrawCommand& c = List().GetCommand(List().GetCommandCount() - 1);
+    const KIV::uint8* written =
+        c.vertexBuffer->GetData() + (c.firstVertex + c.vertexCount - mesh.GetVertexCount()) * UI::VertexManager::kVertexSize;
+    for (KIV::uint32 i = 0; i < mesh.GetVertexCount(); ++i) {
+      const UI::PreparedVertex expected = UI::PrepareVertex2d(mesh.GetPositions() + 2 * i, mesh.GetDrawTexCoords() + 2 * i);
+      EXPECT_EQ(std::memcmp(written + i * UI::VertexManager::kVertexSize, &expected, sizeof expected), 0)
+          << "draw " << e << ", vertex " << i;
+    }
+  }
 }
 
 TEST_F(ShapeDrawTest, SetTextureNullReturnsToTheBaseTextureAndItsMapping) {
