@@ -71,3 +71,8 @@ void VehicleSoundAccess::MapToListener(int listener, KIV::GVector3& value, bool 
   if (direction) sound->MapDirectionToListener(listener, in, value);
   else sound->MapToListener(listener, in, value);
 }
+
+bool VehicleSoundAccess::IsWorldSpace(int listener) {
+  const CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  return sound == nullptr || sound->IsMainListener(listener);
+}

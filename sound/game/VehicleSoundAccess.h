@@ -15,6 +15,7 @@ class VehicleSoundAccess : public VehicleSoundServices::ISoundAccess {
   void StartEngineSound(CZL_BaseVehicle& vehicle) override;
   int FindListener(CZL_BaseVehicle& vehicle, const KIV::GVector3& position, int hint) override;
   void MapToListener(int listener, KIV::GVector3& value, bool direction) override;
+  bool IsWorldSpace(int listener) override;
 
   // The one the sound manager installs.
   static VehicleSoundAccess& Instance();

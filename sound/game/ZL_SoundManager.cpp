@@ -789,6 +789,8 @@ int CZL_SoundManager::MapToListener(int index, const KIV::GVector3& position, KI
   return used;
 }
 
+bool CZL_SoundManager::IsMainListener(int index) const { return SoundManagerListenerOrMain(index, m_listeners.Count()) == 0; }
+
 void CZL_SoundManager::MapDirectionToListener(int index, const KIV::GVector3& direction, KIV::GVector3& out) const {
   const int used = SoundManagerListenerOrMain(index, m_listeners.Count());
   KIV::GVector3 mapped = direction;

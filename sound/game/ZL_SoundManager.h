@@ -201,6 +201,8 @@ class CZL_SoundManager : public IDataContentList {
   int FindNearestListener(const KIV::GVector3& position, bool force) const;
   int MapToListener(int index, const KIV::GVector3& position, KIV::GVector3& out) const;
   void MapDirectionToListener(int index, const KIV::GVector3& direction, KIV::GVector3& out) const;
+  // Whether the index is heard through listener 0, whose space is the world's (the maps copy).
+  bool IsMainListener(int index) const;
   void MapMatrixToListener(int index, const KIV::GMatrix& matrix, KIV::GMatrix& out) const;
   float MapSpeedToListener(int index, float speed) const;
   void MapVelocityToListener(int index, const KIV::GVector3& velocity, KIV::GVector3& out) const;

@@ -195,6 +195,7 @@ TEST_F(SplitScreenTest, AVehicleGoesToAnotherListenerOnlyWhenClearlyNearer) {
 TEST_F(SplitScreenTest, PositionsNearAListenerMapToTheSamePlaceAroundListenerZero) {
   Vec out;
   // 3 in front of listener 1 becomes 3 in front of listener 0.
+  EXPECT_FALSE(sound.IsMainListener(1));
   EXPECT_EQ(sound.MapToListener(1, {103.0f, 0.0f, 0.0f}, out), 1);
   ExpectNear(out, {0.0f, 0.0f, -3.0f}, "position");
   sound.MapDirectionToListener(1, {1.0f, 0.0f, 0.0f}, out);
@@ -216,6 +217,7 @@ TEST_F(SplitScreenTest, PositionsNearAListenerMapToTheSamePlaceAroundListenerZer
   // Listener 0, and players without a listener, are heard unchanged.
   for (int index : {0, 2, -1}) {
     const std::string what = "index " + std::to_string(index);
+    EXPECT_TRUE(sound.IsMainListener(index)) << what;
     EXPECT_EQ(sound.MapToListener(index, {103.0f, 1.0f, 2.0f}, out), 0) << what;
     ExpectNear(out, {103.0f, 1.0f, 2.0f}, what);
     sound.MapDirectionToListener(index, {1.0f, 0.0f, 0.0f}, out);

@@ -45,12 +45,27 @@ IVehicleSoundInput* InputOf(CZL_BaseVehicle* vehicle) {
   return vehicle != nullptr && sound != nullptr ? sound->GetSoundInput(*vehicle) : nullptr;
 }
 
-void Store(int listener, KIV::GVector3 value, bool direction, float* out) {
-  if (ISoundAccess* sound = VehicleSoundServices::GetSoundAccess()) sound->MapToListener(listener, value, direction);
-  out[0] = value.x;
-  out[1] = value.y;
-  out[2] = value.z;
-}
+// Writes world points and directions in a listener's space; asked once whether that space is the
+// world's, where the values are written as they are.
+class ListenerSpace {
+ public:
+  explicit ListenerSpace(int listener)
+      : m_sound(VehicleSoundServices::GetSoundAccess()),
+        m_listener(listener),
+        m_mapped(m_sound != nullptr && !m_sound->IsWorldSpace(listener)) {}
+
+  void Store(KIV::GVector3 value, bool direction, float* out) const {
+    if (m_mapped) m_sound->MapToListener(m_listener, value, direction);
+    out[0] = value.x;
+    out[1] = value.y;
+    out[2] = value.z;
+  }
+
+ private:
+  ISoundAccess* m_sound;
+  int m_listener;
+  bool m_mapped;
+};
 
 void SetSurface(SoundSurfaceRecord& surface, const CollisionLib::Material* material) {
   surface = SoundSurfaceRecord();
@@ -82,9 +97,9 @@ void SetWheelGroup(SoundWheelStatus& record, const CollisionLib::Material* mater
 }
 
 // The wheel's fields every filler writes: position, ground distance and wet percentage.
-void FillWheelCommon(SoundWheelStatus& record, const Physics::Wheel& wheel, int listener) {
+void FillWheelCommon(SoundWheelStatus& record, const Physics::Wheel& wheel, const ListenerSpace& space) {
   float position[3];
-  Store(listener, wheel.m_vPos, false, position);
+  space.Store(wheel.m_vPos, false, position);
   record.position = {position[0], position[1], position[2]};
   record.distanceFromLand = wheel.m_groundDistance;
   record.wetPercentage = wheel.m_sContact.m_wetPercentage;
@@ -102,12 +117,13 @@ void WheelsSoundFillInputBike::Fill(int listener) {
   CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
   IVehicleSoundInput* input = InputOf(m_vehicle);
   if (physics == nullptr || input == nullptr) return;
+  const ListenerSpace space(listener);
   const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics->GetNumWheels()));
   for (int i = 0; i < wheels; ++i) {
     const Physics::Wheel& wheel = *physics->GetWheel(static_cast<KIV::uint32>(i));
     SetWheelGroup(m_record, WheelMaterial(wheel));
     m_record.input = i == 0 ? 0.0f : wheel.m_fSlip;  // the front wheel never slides audibly
-    FillWheelCommon(m_record, wheel, listener);
+    FillWheelCommon(m_record, wheel, space);
     input->SetWheelStatus(i, m_record);
   }
   input->SetWheelsFlag(false);
@@ -125,6 +141,7 @@ void WheelsSoundFillInputCar::Fill(int listener) {
   IVehicleSoundInput* input = InputOf(m_vehicle);
   if (physics == nullptr || input == nullptr) return;
   const CollisionLib::Material* ford = CollisionLib::MaterialsCatalog::GetInstance()->FindMaterial(CObjectId("R_Ford"));
+  const ListenerSpace space(listener);
   const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics->GetNumWheels()));
   for (int i = 0; i < wheels; ++i) {
     const Physics::Wheel& wheel = *physics->GetWheel(static_cast<KIV::uint32>(i));
@@ -146,7 +163,7 @@ void WheelsSoundFillInputCar::Fill(int listener) {
     m_record.rollStonyTerrain = (bit & m_stonyMask) != 0;
     m_record.rollGrassTerrain = (bit & m_grassMask) != 0;
     m_record.input = wheel.m_fSlip;
-    FillWheelCommon(m_record, wheel, listener);
+    FillWheelCommon(m_record, wheel, space);
     input->SetWheelStatus(i, m_record);
   }
   input->SetWheelsFlag(false);
@@ -309,6 +326,7 @@ void SoundInputProvider::Update(float elapsed) {
     }
     const KIV::GMatrix& pose = physics->m_reference.m_pose;
     m_listener = sound->FindListener(*m_vehicle, physics->m_reference.m_position, m_listener);
+    const ListenerSpace space(m_listener);
     if (input->IsRequested(kFlagCollision)) {
       if (m_pending) {
         if (m_collision.impulse > 0.0f) {
@@ -318,9 +336,9 @@ void SoundInputProvider::Update(float elapsed) {
           m_collision.impulse = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
         }
         SoundCollisionRecord record = m_collision;
-        Store(m_listener, {record.point[0], record.point[1], record.point[2]}, false, record.point);
-        Store(m_listener, {record.velocity[0], record.velocity[1], record.velocity[2]}, true, record.velocity);
-        Store(m_listener, {record.normal[0], record.normal[1], record.normal[2]}, true, record.normal);
+        space.Store({record.point[0], record.point[1], record.point[2]}, false, record.point);
+        space.Store({record.velocity[0], record.velocity[1], record.velocity[2]}, true, record.velocity);
+        space.Store({record.normal[0], record.normal[1], record.normal[2]}, true, record.normal);
         input->SetCollisionCount(1);
         input->SetCollision(0, record);
       } else {
@@ -332,11 +350,11 @@ void SoundInputProvider::Update(float elapsed) {
     }
     float motion[16] = {};
     motion[0] = physics->m_fSpeed * 3.6f;
-    Store(m_listener, physics->m_reference.m_linearVelocity, true, motion + 1);
-    Store(m_listener, physics->m_reference.m_position, false, motion + 4);
-    Store(m_listener, {pose.m[2][0], pose.m[2][1], pose.m[2][2]}, true, motion + 7);
-    Store(m_listener, {pose.m[1][0], pose.m[1][1], pose.m[1][2]}, true, motion + 10);
-    Store(m_listener, {pose.m[0][0], pose.m[0][1], pose.m[0][2]}, true, motion + 13);
+    space.Store(physics->m_reference.m_linearVelocity, true, motion + 1);
+    space.Store(physics->m_reference.m_position, false, motion + 4);
+    space.Store({pose.m[2][0], pose.m[2][1], pose.m[2][2]}, true, motion + 7);
+    space.Store({pose.m[1][0], pose.m[1][1], pose.m[1][2]}, true, motion + 10);
+    space.Store({pose.m[0][0], pose.m[0][1], pose.m[0][2]}, true, motion + 13);
     input->SetMotion(motion);
     input->SetVehicleFlags(status);
     if (input->IsRequested(kFlagWiper)) input->SetWiperState(0);

@@ -63,6 +63,12 @@ class ISoundAccess {
     (void)value;
     (void)direction;
   }
+  // Whether the listener's space is the world's: MapToListener then leaves every point and direction
+  // as it is. An access that maps values must answer for its listeners.
+  virtual bool IsWorldSpace(int listener) {
+    (void)listener;
+    return true;
+  }
   // The vehicle's rpm offset and its gear-change table entry of a gear (false: none).
   virtual float GetRpmOffset(CZL_BaseVehicle& vehicle) {
     (void)vehicle;

@@ -43,10 +43,16 @@ class FakeSound : public VehicleSoundServices::ISoundAccess {
   IVehicleSoundInput* GetSoundInput(CZL_BaseVehicle&) override { return input.get(); }
   bool HasFeature(CZL_BaseVehicle&, EFeature feature) override { return features[feature]; }
   float GetRpmOffset(CZL_BaseVehicle&) override { return rpmOffset; }
+  // The mapped listener's space: points 100 further along x, directions with x reversed.
+  void MapToListener(int listener, KIV::GVector3& value, bool direction) override {
+    if (listener == mappedListener) value.x = direction ? -value.x : value.x + 100.0f;
+  }
+  bool IsWorldSpace(int listener) override { return listener != mappedListener; }
 
   std::unique_ptr<SoundInput> input;
   bool features[9] = {};
   float rpmOffset = 0.0f;
+  int mappedListener = -1;
 };
 
 struct SoundVehicle {
@@ -201,6 +207,39 @@ TEST_F(SoundInputTest, ACarWheelSplashesOnceOnEnteringWaterAboveThirtyFiveMetres
   last.m_sContact.m_waterHeight = 0.2f;
   filler.Fill(1);
   EXPECT_EQ(Input().GetWheelStatus(3)->splash, true);
+}
+
+TEST_F(SoundInputTest, PointsAndDirectionsReachTheInputInTheListenersSpaceAndAsTheyAreInTheWorlds) {
+  SoundVehicle& bike = Make("SB", 2);
+  bike.physics.m_reference.m_position = {3.0f, 4.0f, 5.0f};
+  bike.physics.m_reference.m_linearVelocity = {2.0f, 0.0f, 1.0f};
+  bike.physics.GetWheel(1)->m_vPos = {6.0f, 0.5f, 7.0f};
+  struct Case {
+    int mappedListener;  // the provider hears its vehicle through listener 1
+    float offset, sign;
+  };
+  for (const Case& c : {Case{-1, 0.0f, 1.0f}, Case{1, 100.0f, -1.0f}}) {
+    m_sound.mappedListener = c.mappedListener;
+    Physics::CollisionInfo hit = Hit(2.0f, 8.0f);
+    hit.contactVelocity = {1.5f, 0.0f, 0.0f};
+    hit.contactNormal = {0.5f, 1.0f, 0.0f};
+    bike.provider->OnCollision(hit);
+    Input().SetRequest(0, true);
+    bike.provider->Update(1.0f / 60.0f);
+    const float* motion = Input().GetMotion();
+    EXPECT_EQ(motion[1], 2.0f * c.sign) << c.mappedListener << ": velocity";
+    EXPECT_EQ(motion[3], 1.0f) << c.mappedListener;
+    EXPECT_EQ(motion[4], 3.0f + c.offset) << c.mappedListener << ": position";
+    EXPECT_EQ(motion[5], 4.0f) << c.mappedListener;
+    EXPECT_EQ(Input().GetWheelStatus(1)->position.x, 6.0f + c.offset) << c.mappedListener << ": wheel";
+    EXPECT_EQ(Input().GetWheelStatus(1)->position.z, 7.0f) << c.mappedListener;
+    ASSERT_EQ(Input().GetCollisionCount(), 1) << c.mappedListener;
+    const SoundCollisionRecord& record = Input().GetCollision(0);
+    EXPECT_EQ(record.point[0], 8.0f + c.offset) << c.mappedListener << ": collision";
+    EXPECT_EQ(record.velocity[0], 1.5f * c.sign) << c.mappedListener;
+    EXPECT_EQ(record.normal[0], 0.5f * c.sign) << c.mappedListener;
+    EXPECT_EQ(record.normal[1], 1.0f) << c.mappedListener;
+  }
 }
 
 TEST_F(SoundInputTest, OnlyTheStrongestCollisionOfAFrameReachesTheInputATieGoingToTheLater) {
