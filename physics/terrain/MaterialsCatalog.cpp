@@ -33,10 +33,15 @@ bool ParseNamed(XMLParser& parser, const char* fileName) {
 
 }  // namespace
 
+std::atomic<KIV::uint32> MaterialsCatalog::s_groupsRevision{0};
+
 MaterialsCatalog::MaterialsCatalog() {
   m_materials.Reserve(kMaxMaterials);
   m_groups.Reserve(kMaxGroups);
+  s_groupsRevision.fetch_add(1, std::memory_order_relaxed);
 }
+
+MaterialsCatalog::~MaterialsCatalog() { s_groupsRevision.fetch_add(1, std::memory_order_relaxed); }
 
 bool MaterialsCatalog::LoadMaterials(const char* fileName) {
   if (!m_materials.IsEmpty()) return true;
@@ -58,6 +63,7 @@ Material* MaterialsCatalog::AddMaterial(const CObjectId& id) {
 }
 
 MaterialGroup* MaterialsCatalog::AddGroup(const CObjectId& id) {
+  s_groupsRevision.fetch_add(1, std::memory_order_relaxed);
   for (int i = m_groups.Count() - 1; i >= 0; --i) {
     if (m_groups[i].id == id) return &m_groups[i];
   }

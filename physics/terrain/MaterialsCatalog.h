@@ -7,6 +7,8 @@
 //
 // Records never move once added (both arrays are reserved for 64 at construction), so terrains and
 // followers keep plain pointers to materials.
+#include <atomic>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/xml/XMLParser.h"
 #include "kiv/core/GrowableArray.h"
@@ -34,6 +36,7 @@ class MaterialsCatalog {
   static constexpr int kMaxGroups = 64;
 
   MaterialsCatalog();
+  ~MaterialsCatalog();
   MaterialsCatalog(const MaterialsCatalog&) = delete;
   MaterialsCatalog& operator=(const MaterialsCatalog&) = delete;
 
@@ -55,6 +58,11 @@ class MaterialsCatalog {
 
   static MaterialsCatalog* GetInstance() { return KIV::TSingleton<MaterialsCatalog>::GetInstance(); }
 
+  // Moves on whenever a catalogue is made or destroyed and with every AddGroup (a group's members are
+  // written through the record it returns, as the groups loader does), so that a reader may keep what
+  // it derived from the groups while the revision stays.
+  static KIV::uint32 GetGroupsRevision() { return s_groupsRevision.load(std::memory_order_relaxed); }
+
  private:
   template <class T>
   static const T* FindLastById(const KIV::CGrowableArray<T>& array, const CObjectId& id) {
@@ -66,6 +74,7 @@ class MaterialsCatalog {
 
   KIV::CGrowableArray<Material> m_materials;
   KIV::CGrowableArray<MaterialGroup> m_groups;
+  static std::atomic<KIV::uint32> s_groupsRevision;
 };
 
 // Reads "MaterialsList" documents into a catalogue.

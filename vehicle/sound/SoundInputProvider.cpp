@@ -90,8 +90,8 @@ const CollisionLib::MaterialGroup* GroupsOf(const CollisionLib::Material* materi
   return last;
 }
 
-void SetWheelGroup(SoundWheelStatus& record, const CollisionLib::Material* material) {
-  const CollisionLib::MaterialGroup* group = GroupsOf(material, record.groupMask);
+void SetWheelGroup(SoundWheelStatus& record, const CollisionLib::Material* material, SoundWheelGroups& groups) {
+  const CollisionLib::MaterialGroup* group = groups.Of(material, record.groupMask);
   record.groupId = group != nullptr ? group->id : CObjectId();
   record.groupIndex = group != nullptr ? static_cast<KIV::int32>(group->index) : 64;
 }
@@ -113,6 +113,18 @@ const CollisionLib::Material* WheelMaterial(const Physics::Wheel& wheel) {
 
 // ---- wheel fillers
 
+const CollisionLib::MaterialGroup* SoundWheelGroups::Of(const CollisionLib::Material* material, KIV::uint64& mask) {
+  const KIV::uint32 revision = CollisionLib::MaterialsCatalog::GetGroupsRevision();
+  if (material == nullptr || !m_known || material->bit != m_bit || revision != m_revision) {
+    m_last = GroupsOf(material, m_mask);
+    m_known = material != nullptr;
+    m_bit = material != nullptr ? material->bit : 0;
+    m_revision = revision;
+  }
+  mask = m_mask;
+  return m_last;
+}
+
 void WheelsSoundFillInputBike::Fill(int listener) {
   CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
   IVehicleSoundInput* input = InputOf(m_vehicle);
@@ -121,7 +133,7 @@ void WheelsSoundFillInputBike::Fill(int listener) {
   const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics->GetNumWheels()));
   for (int i = 0; i < wheels; ++i) {
     const Physics::Wheel& wheel = *physics->GetWheel(static_cast<KIV::uint32>(i));
-    SetWheelGroup(m_record, WheelMaterial(wheel));
+    SetWheelGroup(m_record, WheelMaterial(wheel), m_groups[i]);
     m_record.input = i == 0 ? 0.0f : wheel.m_fSlip;  // the front wheel never slides audibly
     FillWheelCommon(m_record, wheel, space);
     input->SetWheelStatus(i, m_record);
@@ -158,7 +170,7 @@ void WheelsSoundFillInputCar::Fill(int listener) {
       m_dry[i] = true;
       material = WheelMaterial(wheel);
     }
-    SetWheelGroup(m_record, material);
+    SetWheelGroup(m_record, material, m_groups[i]);
     const KIV::uint64 bit = material != nullptr ? material->bit : 0;
     m_record.rollStonyTerrain = (bit & m_stonyMask) != 0;
     m_record.rollGrassTerrain = (bit & m_grassMask) != 0;

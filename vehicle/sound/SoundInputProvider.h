@@ -18,6 +18,25 @@ class CodriverVoiceInputProvider;
 namespace Physics {
 class DetachablePart;
 }
+namespace CollisionLib {
+struct Material;
+struct MaterialGroup;
+}
+
+// A wheel's material groups: the mask of every group holding its material and the last of them. Kept
+// for the material bit found last while the catalogue's groups revision stays.
+class SoundWheelGroups {
+ public:
+  // The last group holding the material (null for none or no material); mask gets every such group's bit.
+  const CollisionLib::MaterialGroup* Of(const CollisionLib::Material* material, KIV::uint64& mask);
+
+ private:
+  bool m_known = false;
+  KIV::uint64 m_bit = 0;
+  KIV::uint32 m_revision = 0;
+  KIV::uint64 m_mask = 0;
+  const CollisionLib::MaterialGroup* m_last = nullptr;
+};
 
 class IWheelsSoundFillInput {
  public:
@@ -28,13 +47,16 @@ class IWheelsSoundFillInput {
 
 class WheelsSoundFillInputBike : public IWheelsSoundFillInput {
  public:
-  WheelsSoundFillInputBike(CZL_BaseVehicle* vehicle, int wheelCount) : m_vehicle(vehicle), m_wheelCount(wheelCount) {}
+  // A bike's two wheels at most.
+  WheelsSoundFillInputBike(CZL_BaseVehicle* vehicle, int wheelCount)
+      : m_vehicle(vehicle), m_wheelCount(wheelCount < 2 ? wheelCount : 2) {}
   void Fill(int listener) override;
 
  private:
   CZL_BaseVehicle* m_vehicle;
   int m_wheelCount;
   SoundWheelStatus m_record;
+  SoundWheelGroups m_groups[2];
 };
 
 class WheelsSoundFillInputCar : public IWheelsSoundFillInput {
@@ -50,6 +72,7 @@ class WheelsSoundFillInputCar : public IWheelsSoundFillInput {
   int m_wheelCount;
   SoundWheelStatus m_record;
   bool m_dry[8] = {};
+  SoundWheelGroups m_groups[8];
   KIV::uint64 m_stonyMask = 0;
   KIV::uint64 m_grassMask = 0;
 };

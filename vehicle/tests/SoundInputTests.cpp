@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "physics/data/Terrain.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/terrain/MaterialsCatalog.h"
 #include "physics/drivetrain/Engine.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/wheels/Wheel.h"
@@ -179,6 +181,46 @@ TEST_F(SoundInputTest, ABikeUsesTheBikeFillerWhoseFrontWheelNeverSlips) {
   EXPECT_EQ(bike.provider->GetDamageCollisionObserver(), nullptr) << "no damage component";
   SoundVehicle& car = Make("SC", 4);
   EXPECT_NE(dynamic_cast<WheelsSoundFillInputCar*>(car.provider->GetWheelsFiller()), nullptr);
+}
+
+TEST_F(SoundInputTest, AWheelsGroupsFollowItsMaterialAndTheGroupsAddedToTheCatalogue) {
+  SoundVehicle& bike = Make("SB", 2);
+  CollisionLib::MaterialsCatalog& catalog = *CollisionLib::MaterialsCatalog::GetInstance();
+  const CollisionLib::Material* mud = catalog.AddMaterial(CObjectId("SI_MUD"));
+  const CollisionLib::Material* sand = catalog.AddMaterial(CObjectId("SI_SAND"));
+  CollisionLib::MaterialGroup* soft = catalog.AddGroup(CObjectId("SI_SOFT"));
+  ASSERT_TRUE(mud != nullptr && sand != nullptr && soft != nullptr);
+  soft->members = mud->bit | sand->bit;
+  Physics::Terrain ground;
+  ground.material = *mud;
+  Physics::Wheel& rear = *bike.physics.GetWheel(1);
+  rear.m_terrain = &ground;
+  const SoundWheelStatus& status = *Input().GetWheelStatus(1);
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(status.groupMask, soft->bit);
+  EXPECT_EQ(status.groupId, soft->id);
+
+  // A group added later that holds the material is the one named, the same material under the wheel.
+  CollisionLib::MaterialGroup* wet = catalog.AddGroup(CObjectId("SI_WET"));
+  ASSERT_NE(wet, nullptr);
+  wet->members = mud->bit;
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(status.groupMask, soft->bit | wet->bit);
+  EXPECT_EQ(status.groupId, wet->id);
+  EXPECT_EQ(status.groupIndex, static_cast<KIV::int32>(wet->index));
+
+  // Another material in the same terrain record, then no terrain.
+  ground.material = *sand;
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(status.groupMask, soft->bit);
+  EXPECT_EQ(status.groupId, soft->id);
+  rear.m_terrain = nullptr;
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(status.groupMask, 0u);
+  EXPECT_EQ(status.groupIndex, 64);
+  rear.m_terrain = &ground;
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(status.groupMask, soft->bit) << "back on the sand";
 }
 
 TEST_F(SoundInputTest, ACarWheelSplashesOnceOnEnteringWaterAboveThirtyFiveMetresPerSecond) {
