@@ -17,7 +17,8 @@ class Attribute {
   virtual ~Attribute() = default;
   virtual Attribute* Clone() const = 0;
   virtual const char* GetTypeString() const = 0;
-  virtual uint32_t GetType() const = 0;
+  // The type id the class gave at construction; a copy keeps it and assignment never changes it.
+  uint32_t GetType() const { return m_typeId; }
   // False for a text that is not valid; the value is then unchanged.
   virtual bool InitFromString(const char* text) = 0;
   // False when the type has no text form.
@@ -43,8 +44,11 @@ class Attribute {
   bool Read(Stream& stream, uint32_t streamEndian);
 
  protected:
-  Attribute() = default;
+  explicit Attribute(uint32_t typeId) : m_typeId(typeId) {}
   Attribute(const Attribute&) = default;
+
+ private:
+  const uint32_t m_typeId;
 };
 
 // Type id, stored size, then the attribute's stored form; a null slot writes 0xFFFFFFFF and 0.

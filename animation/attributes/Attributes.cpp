@@ -277,7 +277,7 @@ namespace AnimKit {
 using namespace MCore;
 
 // Rotation
-AttributeRotation::AttributeRotation(const Vector3& angles) { SetAngles(angles); }
+AttributeRotation::AttributeRotation(const Vector3& angles) : Attribute(TYPE_ID_VALUE) { SetAngles(angles); }
 void AttributeRotation::SetAngles(const Vector3& angles) {
   m_value.angles = angles;
   m_value.rotation = QuaternionFromEulerDegrees(angles);
@@ -444,7 +444,8 @@ bool AttributeParameterMask::ReadData(Stream& s, uint32_t endian, uint8_t) {
 }
 
 // StateFilterLocal
-AttributeStateFilterLocal::AttributeStateFilterLocal(const Array<String>& groups, const Array<String>& nodes) {
+AttributeStateFilterLocal::AttributeStateFilterLocal(const Array<String>& groups, const Array<String>& nodes)
+    : Attribute(TYPE_ID_VALUE) {
   for (const String& g : groups) AddGroup(g.AsChar());
   for (const String& n : nodes) AddNode(n.AsChar());
 }

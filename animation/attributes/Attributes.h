@@ -15,7 +15,6 @@ class MotionInstance;
   static constexpr uint32_t TYPE_ID_VALUE = TYPE_ID;                                         \
   Attribute* Clone() const override { return new CLASS(*this); }                             \
   const char* GetTypeString() const override { return TYPE_STRING; }                         \
-  uint32_t GetType() const override { return TYPE_ID; }                                      \
   bool InitFromString(const char* text) override;                                            \
   bool ConvertToString(MCore::String& out) const override;                                   \
   bool InitFrom(const MCore::Attribute* other) override {                                    \
@@ -38,7 +37,7 @@ namespace MCore {
 
 class AttributeFloat : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeFloat, 1, "Float")
-  explicit AttributeFloat(float v = 0.0f) : m_value(v) {}
+  explicit AttributeFloat(float v = 0.0f) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   float GetValue() const { return m_value; }
   void SetValue(float v) { m_value = v; }
  private:
@@ -47,7 +46,7 @@ class AttributeFloat : public Attribute {
 
 class AttributeInt32 : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeInt32, 2, "Int32")
-  explicit AttributeInt32(int32_t v = 0) : m_value(v) {}
+  explicit AttributeInt32(int32_t v = 0) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   int32_t GetValue() const { return m_value; }
   void SetValue(int32_t v) { m_value = v; }
  private:
@@ -56,7 +55,7 @@ class AttributeInt32 : public Attribute {
 
 class AttributeString : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeString, 3, "String")
-  explicit AttributeString(const char* v = "") : m_value(v) {}
+  explicit AttributeString(const char* v = "") : Attribute(TYPE_ID_VALUE), m_value(v) {}
   const String& GetValue() const { return m_value; }
   void SetValue(const char* v) { m_value = v; }
  private:
@@ -65,7 +64,7 @@ class AttributeString : public Attribute {
 
 class AttributeBool : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeBool, 4, "Bool")
-  explicit AttributeBool(bool v = false) : m_value(v) {}
+  explicit AttributeBool(bool v = false) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   bool GetValue() const { return m_value; }
   void SetValue(bool v) { m_value = v; }
  private:
@@ -74,7 +73,7 @@ class AttributeBool : public Attribute {
 
 class AttributeVector2 : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeVector2, 5, "Vector2")
-  explicit AttributeVector2(const Vector2& v = Vector2()) : m_value(v) {}
+  explicit AttributeVector2(const Vector2& v = Vector2()) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   const Vector2& GetValue() const { return m_value; }
   void SetValue(const Vector2& v) { m_value = v; }
  private:
@@ -83,7 +82,7 @@ class AttributeVector2 : public Attribute {
 
 class AttributeVector3 : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeVector3, 6, "Vector3")
-  explicit AttributeVector3(const Vector3& v = Vector3()) : m_value(v) {}
+  explicit AttributeVector3(const Vector3& v = Vector3()) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   const Vector3& GetValue() const { return m_value; }
   void SetValue(const Vector3& v) { m_value = v; }
   void ConvertCoordinateSystem() override;
@@ -93,7 +92,7 @@ class AttributeVector3 : public Attribute {
 
 class AttributeVector4 : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeVector4, 7, "Vector4")
-  explicit AttributeVector4(const Vector4& v = Vector4()) : m_value(v) {}
+  explicit AttributeVector4(const Vector4& v = Vector4()) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   const Vector4& GetValue() const { return m_value; }
   void SetValue(const Vector4& v) { m_value = v; }
  private:
@@ -102,7 +101,7 @@ class AttributeVector4 : public Attribute {
 
 class AttributeQuaternion : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeQuaternion, 8, "Quaternion")
-  explicit AttributeQuaternion(const Quaternion& v = Quaternion()) : m_value(v) {}
+  explicit AttributeQuaternion(const Quaternion& v = Quaternion()) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   const Quaternion& GetValue() const { return m_value; }
   void SetValue(const Quaternion& v) { m_value = v; }
   void ConvertCoordinateSystem() override;
@@ -112,8 +111,8 @@ class AttributeQuaternion : public Attribute {
 
 class AttributeMatrix : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeMatrix, 9, "Matrix")
-  AttributeMatrix() = default;
-  explicit AttributeMatrix(const Matrix& v) : m_value(v) {}
+  AttributeMatrix() : Attribute(TYPE_ID_VALUE) {}
+  explicit AttributeMatrix(const Matrix& v) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   const Matrix& GetValue() const { return m_value; }
   void SetValue(const Matrix& v) { m_value = v; }
   void ConvertCoordinateSystem() override;
@@ -123,7 +122,7 @@ class AttributeMatrix : public Attribute {
 
 class AttributeColor : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeColor, 10, "Color")
-  explicit AttributeColor(const Color& v = Color()) : m_value(v) {}
+  explicit AttributeColor(const Color& v = Color()) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   const Color& GetValue() const { return m_value; }
   void SetValue(const Color& v) { m_value = v; }
  private:
@@ -133,7 +132,7 @@ class AttributeColor : public Attribute {
 // Never stored: its read and write fail. Keeps the stated data size 4 on every build.
 class AttributePointer : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributePointer, 12, "Pointer")
-  explicit AttributePointer(void* v = nullptr) : m_value(v) {}
+  explicit AttributePointer(void* v = nullptr) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   void* GetValue() const { return m_value; }
   void SetValue(void* v) { m_value = v; }
  private:
@@ -142,7 +141,7 @@ class AttributePointer : public Attribute {
 
 class AttributeTime : public Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeTime, 13, "Time")
-  explicit AttributeTime(const DateTime& v = DateTime()) : m_value(v) {}
+  explicit AttributeTime(const DateTime& v = DateTime()) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   const DateTime& GetValue() const { return m_value; }
   void SetValue(const DateTime& v) { m_value = v; }
  private:
@@ -176,10 +175,11 @@ namespace AnimKit {
 
 class AttributeRotation : public MCore::Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeRotation, 0x1000, "Rotation")
-  AttributeRotation() = default;
+  AttributeRotation() : Attribute(TYPE_ID_VALUE) {}
   // The quaternion computed from the angles (degrees).
   explicit AttributeRotation(const MCore::Vector3& angles);
-  AttributeRotation(const MCore::Vector3& angles, const MCore::Quaternion& rotation) : m_value{angles, rotation} {}
+  AttributeRotation(const MCore::Vector3& angles, const MCore::Quaternion& rotation)
+      : Attribute(TYPE_ID_VALUE), m_value{angles, rotation} {}
   uint8_t GetClassVersion() const override { return 2; }
   void ConvertCoordinateSystem() override;
   const MCore::Vector3& GetAngles() const { return m_value.angles; }
@@ -196,7 +196,7 @@ class AttributeRotation : public MCore::Attribute {
 
 class AttributePose : public MCore::Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributePose, 0x1001, "Pose")
-  explicit AttributePose(Pose* v = nullptr) : m_value(v) {}
+  explicit AttributePose(Pose* v = nullptr) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   Pose* GetValue() const { return m_value; }
   void SetValue(Pose* v) { m_value = v; }
  private:
@@ -205,7 +205,7 @@ class AttributePose : public MCore::Attribute {
 
 class AttributeMotionInstance : public MCore::Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeMotionInstance, 0x1002, "MotionInstance")
-  explicit AttributeMotionInstance(MotionInstance* v = nullptr) : m_value(v) {}
+  explicit AttributeMotionInstance(MotionInstance* v = nullptr) : Attribute(TYPE_ID_VALUE), m_value(v) {}
   MotionInstance* GetValue() const { return m_value; }
   void SetValue(MotionInstance* v) { m_value = v; }
  private:
@@ -218,8 +218,8 @@ class AttributeNodeMask : public MCore::Attribute {
     MCore::String name;
     float weight = 0.0f;
   };
-  AttributeNodeMask() : m_value(22) {}
-  explicit AttributeNodeMask(const MCore::Array<Entry>& entries) : m_value(entries) {}
+  AttributeNodeMask() : Attribute(TYPE_ID_VALUE), m_value(22) {}
+  explicit AttributeNodeMask(const MCore::Array<Entry>& entries) : Attribute(TYPE_ID_VALUE), m_value(entries) {}
   const MCore::Array<Entry>& GetEntries() const { return m_value; }
   MCore::Array<Entry>& GetEntries() { return m_value; }
  private:
@@ -228,8 +228,9 @@ class AttributeNodeMask : public MCore::Attribute {
 
 class AttributeGoalNode : public MCore::Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeGoalNode, 0x1004, "GoalNode")
-  AttributeGoalNode() = default;
-  AttributeGoalNode(const char* name, int32_t parentDepth) : m_value{MCore::String(name), parentDepth} {}
+  AttributeGoalNode() : Attribute(TYPE_ID_VALUE) {}
+  AttributeGoalNode(const char* name, int32_t parentDepth)
+      : Attribute(TYPE_ID_VALUE), m_value{MCore::String(name), parentDepth} {}
   const MCore::String& GetNodeName() const { return m_value.name; }
   // 0 is the evaluating instance; n follows its attachment n times.
   int32_t GetParentDepth() const { return m_value.depth; }
@@ -243,7 +244,7 @@ class AttributeGoalNode : public MCore::Attribute {
 // Parameter names kept as ids of the kit's string-id pool.
 class AttributeParameterMask : public MCore::Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeParameterMask, 0x201005, "ParameterMask")
-  AttributeParameterMask() : m_value(22) {}
+  AttributeParameterMask() : Attribute(TYPE_ID_VALUE), m_value(22) {}
   uint32_t GetNumParameters() const { return m_value.GetLength(); }
   const char* GetParameterName(uint32_t i) const;
   void AddParameter(const char* name);
@@ -256,7 +257,7 @@ class AttributeParameterMask : public MCore::Attribute {
 
 class AttributeStateFilterLocal : public MCore::Attribute {
   MCORE_ATTRIBUTE_COMMON(AttributeStateFilterLocal, 0x1007, "StateFilterLocal")
-  AttributeStateFilterLocal() = default;
+  AttributeStateFilterLocal() : Attribute(TYPE_ID_VALUE) {}
   AttributeStateFilterLocal(const MCore::Array<MCore::String>& groups, const MCore::Array<MCore::String>& nodes);
   uint32_t GetNumGroups() const { return m_value.groups.GetLength(); }
   uint32_t GetNumNodes() const { return m_value.nodes.GetLength(); }
