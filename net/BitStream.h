@@ -438,7 +438,8 @@ class BitRun {
   static constexpr KIV::uint32 kWindowBytes = 128;
   // The register's count while the run does not gather: a field then always completes a word.
   static constexpr KIV::uint64 kIdleBits = 32;
-  // The type of the buffer's words: unaligned, and no field of the run's own but the spare word, so
+  // The type of the buffer's words: unaligned, and 32-bit, which no field the inline steps read
+  // has (they read only the 64-bit register and count, the window's pointers and the flags), so
   // that a store leaves the register and the window where the compiler holds them.
   typedef KIV::uint32 Word __attribute__((aligned(1)));
 
@@ -478,8 +479,7 @@ class BitRun {
     m_acc = acc;
     StoreWord(static_cast<KIV::uint32>(acc >> m_bits));
   }
-  // The register's word stored in the stream's order, the run's own fields moved on before the
-  // buffer is written.
+  // The register's word stored in the stream's order.
   [[gnu::always_inline]] void StoreWord(KIV::uint32 word) {
     KIV::uint8* const at = m_at;
     const bool windowFull = at + 4 >= m_end;
@@ -496,7 +496,7 @@ class BitRun {
   KIV::uint8* m_at = reinterpret_cast<KIV::uint8*>(&m_spare);   // the byte of the register's first bit
   KIV::uint8* m_end = reinterpret_cast<KIV::uint8*>(&m_spare);  // the end of the window
   KIV::uint64 m_acc = 0;     // its low m_bits bits are the stream's bits from m_at on
-  KIV::uint64 m_bits = kIdleBits;
+  KIV::uint64 m_bits = kIdleBits;  // kIdleBits with nothing pending while the run is idle (see Idle)
 };
 
 }  // namespace NET

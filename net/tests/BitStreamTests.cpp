@@ -461,7 +461,7 @@ void Gather(NET::BitRun& run, const MixedField& f) {
 // Fields of every width gathered by a run against the same fields written one by one, at every
 // offset, over stale bytes: appended, over data that follows, in a buffer that ends with them, and
 // in one too small for them (where the fields that fit are written and the stream fails as the
-// single writes would), and over data that ends where they end, with stale bits after its end in its
+// single writes would; one byte short, the last field is the one that crosses the end), and over data that ends where they end, with stale bits after its end in its
 // last byte. The long runs fill several windows, and in the small buffers a window finds no room
 // after the first.
 TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
@@ -476,9 +476,12 @@ TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
       measure.Reset();
       for (const MixedField& f : fields) WriteOneByOne(measure, f);
       const KIV::uint32 bits = offset + measure.GetPosition();
-      for (const int placement : {0, 1, 2, 3, 4}) {
+      for (const int placement : {0, 1, 2, 3, 4, 5}) {
         const bool overData = placement == 1 || placement == 4;
-        const KIV::uint32 room = placement == 2 ? (bits + 7) / 8 : placement == 3 ? (bits + 7) / 16 + 1 : kBuffer;
+        const KIV::uint32 room = placement == 2   ? (bits + 7) / 8
+                                 : placement == 3 ? (bits + 7) / 16 + 1
+                                 : placement == 5 ? (bits + 7) / 8 - 1  // the last field crosses the end
+                                                  : kBuffer;
         std::vector<KIV::uint8> expected(kBuffer, 0xC3), viaRun(kBuffer, 0xC3);
         BitStream one, gathered;
         for (auto [s, buffer] : {std::pair{&one, expected.data()}, std::pair{&gathered, viaRun.data()}}) {
