@@ -27,7 +27,9 @@ struct MaterialGroup {
   CObjectId id;
   KIV::uint32 index = 0;
   KIV::uint64 bit = 0;
-  KIV::uint64 members = 0;  // OR of the bits of its materials
+  // OR of the bits of its materials, written right after AddGroup: the sound wheels keep a group's
+  // members until the catalogue's groups revision moves, so a later write is not seen by them.
+  KIV::uint64 members = 0;
 };
 
 class MaterialsCatalog {

@@ -64,10 +64,11 @@ class ISoundAccess {
     (void)direction;
   }
   // Whether the listener's space is the world's: MapToListener then leaves every point and direction
-  // as it is. An access that maps values must answer for its listeners.
+  // as it is and is not called. False unless an access answers for its listeners, so that one that
+  // maps values and does not answer is still asked for every value.
   virtual bool IsWorldSpace(int listener) {
     (void)listener;
-    return true;
+    return false;
   }
   // The vehicle's rpm offset and its gear-change table entry of a gear (false: none).
   virtual float GetRpmOffset(CZL_BaseVehicle& vehicle) {
