@@ -751,19 +751,26 @@ void ActorInstance::EnableNode(uint16_t node) {
     const int32_t at = m_enabledNodes.Find(static_cast<uint16_t>(p->GetNodeIndex()));
     if (at >= 0) {
       m_enabledNodes.Insert(static_cast<uint32_t>(at) + 1, node);
+      ++m_enabledNodesStamp;
       return;
     }
   }
   m_enabledNodes.Insert(0, node);
+  ++m_enabledNodesStamp;
 }
 
-void ActorInstance::DisableNode(uint16_t node) { m_enabledNodes.RemoveValue(node); }
+void ActorInstance::DisableNode(uint16_t node) {
+  if (m_enabledNodes.RemoveValue(node)) {
+    ++m_enabledNodesStamp;
+  }
+}
 
 void ActorInstance::EnableAllNodes() {
   m_enabledNodes.Resize(m_actor->GetNumNodes());
   for (uint32_t i = 0; i < m_enabledNodes.GetLength(); ++i) {
     m_enabledNodes[i] = static_cast<uint16_t>(i);
   }
+  ++m_enabledNodesStamp;
 }
 
 void ActorInstance::SetLODLevel(uint32_t level) {

@@ -198,10 +198,15 @@ class ActorInstance {
   // Enabled nodes and levels of detail.
   const MCore::Array<uint16_t>& GetEnabledNodes() const { return m_enabledNodes; }
   uint32_t GetNumEnabledNodes() const { return m_enabledNodes.GetLength(); }
+  // Moves on at every change of the enabled nodes, so a list made from them can tell it is stale.
+  uint32_t GetEnabledNodesStamp() const { return m_enabledNodesStamp; }
   void EnableNode(uint16_t node);
   void DisableNode(uint16_t node);
   void EnableAllNodes();
-  void ReleaseEnabledNodes() { m_enabledNodes.Free(); }
+  void ReleaseEnabledNodes() {
+    m_enabledNodes.Free();
+    ++m_enabledNodesStamp;
+  }
   void SetLODLevel(uint32_t level);
   uint32_t GetLODLevel() const { return m_lodLevel; }
   uint32_t GetSkeletalLODLevel() const { return m_skeletalLODLevel; }
@@ -294,6 +299,7 @@ class ActorInstance {
   float m_motionLODFactor = 0.8f;
   uint32_t m_lodLevel = 0;
   uint32_t m_skeletalLODLevel = 0;
+  uint32_t m_enabledNodesStamp = 0;
   uint32_t m_boundsItemFrequency = 1;
   uint32_t m_id = 0;
   uint32_t m_threadIndex = 0;

@@ -29,6 +29,7 @@ float AddEndWhileNegative(float t, float end) {
 
 MotionInstance::MotionInstance(Motion* motion, ActorInstance* actorInstance, int32_t startNodeIndex)
     : m_motionLinks(307),
+      m_linkedNodes(307),
       m_cachedKeyIndices(300),
       m_clipEndTime(motion ? motion->GetMaxTime() : 0.0f),
       m_eventHandlers(313),
@@ -53,9 +54,26 @@ MotionInstance::~MotionInstance() {
   NotifyEventManager([&](EventManager* e) { e->OnDeleteMotionInstance(this); });
   RemoveAllEventHandlers(true);
   m_motionLinks.Free();
+  m_linkedNodes.Free();
   m_cachedKeyIndices.Free();
   m_nodeWeights.Free();
   m_subMotions.Clear();
+}
+
+const MCore::Array<uint16_t>& MotionInstance::GetLinkedEnabledNodes() {
+  const uint32_t stamp = m_actorInstance->GetEnabledNodesStamp();
+  if (m_linkedNodesStale || stamp != m_linkedNodesStamp) {
+    m_linkedNodes.Clear(false);
+    const uint32_t numLinks = m_motionLinks.GetLength();
+    for (uint16_t n : m_actorInstance->GetEnabledNodes()) {
+      if (n < numLinks && m_motionLinks[n] >= 0) {
+        m_linkedNodes.Add(n);
+      }
+    }
+    m_linkedNodesStamp = stamp;
+    m_linkedNodesStale = false;
+  }
+  return m_linkedNodes;
 }
 
 void MotionInstance::InitFromPlayBackInfo(const PlayBackInfo& info, bool resetTime) {

@@ -203,8 +203,15 @@ class MotionInstance {
   void SetCacheStatistics(uint32_t hits, uint32_t misses) { m_cacheHits = hits; m_cacheMisses = misses; }
 
   // Per node: the submotion index that animates it, or -1.
-  MCore::Array<int16_t>& GetMotionLinks() { return m_motionLinks; }
   const MCore::Array<int16_t>& GetMotionLinks() const { return m_motionLinks; }
+  // The links to write; the list of linked enabled nodes is made again at its next use.
+  MCore::Array<int16_t>& EditMotionLinks() {
+    m_linkedNodesStale = true;
+    return m_motionLinks;
+  }
+  // The actor instance's enabled nodes that have a link (>= 0), in their enabled order. Kept
+  // between updates and made again once the links or the enabled nodes have changed.
+  const MCore::Array<uint16_t>& GetLinkedEnabledNodes();
   int32_t* GetCachedKeyIndices() { return m_cachedKeyIndices.GetPtr(); }
   // Per node 0..255 for 0..1; empty means every node at 1.
   const MCore::Array<uint8_t>& GetNodeWeights() const { return m_nodeWeights; }
@@ -219,6 +226,7 @@ class MotionInstance {
   void EventWindows(float from, float to, Pass pass);
 
   MCore::Array<int16_t> m_motionLinks;
+  MCore::Array<uint16_t> m_linkedNodes;
   MCore::Array<int32_t> m_cachedKeyIndices;
   float m_currentTime = 0.0f;
   float m_clipStartTime = 0.0f;
@@ -241,6 +249,8 @@ class MotionInstance {
   MCore::Vector3 m_mirrorPlaneNormal{1.0f, 0.0f, 0.0f};
   uint32_t m_cacheHits = 0;
   uint32_t m_cacheMisses = 0;
+  uint32_t m_linkedNodesStamp = 0;
+  bool m_linkedNodesStale = true;
   uint32_t m_loops = 0;
   uint32_t m_maxLoops = kLoopForever;
   uint32_t m_previousLoops = 0;

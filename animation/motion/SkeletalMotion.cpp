@@ -310,7 +310,7 @@ bool SkeletalMotion::CreateFilteredSubMotion(uint32_t mask, const char* sourceNa
 // --- Sampling ----------------------------------------------------------------------------------
 
 void SkeletalMotion::CreateMotionLinks(Actor* actor, MotionInstance* instance) {
-  MCore::Array<int16_t>& links = instance->GetMotionLinks();
+  MCore::Array<int16_t>& links = instance->EditMotionLinks();
   const uint32_t numNodes = actor->GetNumNodes();
   if (links.GetLength() != numNodes) {
     links.Resize(numNodes);
@@ -426,36 +426,26 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
   // (as the motion nodes sample) that transform is already in place, and only a mirror changes it.
   const bool copyUnlinked = inPose != outPose;
   const uint32_t numSubMotions = m_subMotions.GetLength();
-  for (uint16_t g : actorInstance->GetEnabledNodes()) {
-    const int32_t link = g < numLinks ? links[g] : -1;
-    if (link < 0 || static_cast<uint32_t>(link) >= numSubMotions) {
-      if (copyUnlinked) {
-        outPose->GetTransform(g) = inPose->GetTransform(g);
-      }
-      if (mirror) {
-        MirrorThroughSource(instance, actor, g, outPose->GetTransform(g));
-      }
-      continue;
-    }
+  const auto sampleNode = [&](uint16_t g, uint32_t link) {
     Transform& out = outPose->GetTransform(g);
     const Node* node = actor->GetNode(g);
     if (!node->IsEnabledInSkeletalLOD(lodLevel)) {
-      continue;
+      return;
     }
-    const SkeletalSubMotion* s = m_subMotions[static_cast<uint32_t>(link)];
+    const SkeletalSubMotion* s = m_subMotions[link];
     const float importance = node->GetImportanceFactor();
     const float t = s->maxError * importance;
     bool animatedPosition = false;
     bool animatedRotation = false;
     if (d < t * c) {
-      SampleSubMotion(static_cast<uint32_t>(link), g, state, out, animatedPosition, animatedRotation);
+      SampleSubMotion(link, g, state, out, animatedPosition, animatedRotation);
     } else if (d >= t) {
       out.position = s->posePosition;
       out.rotation = s->poseRotation.ToQuaternion();
     } else {
       const float e = s->CalcLODWeight(d, importance, c);
       Transform sampled;
-      SampleSubMotion(static_cast<uint32_t>(link), g, state, sampled, animatedPosition, animatedRotation);
+      SampleSubMotion(link, g, state, sampled, animatedPosition, animatedRotation);
       out.position = animatedPosition ? sampled.position * (1.0f - e) + s->posePosition * e : s->posePosition;
       out.rotation = animatedRotation ? MCore::Quaternion::NLerp(sampled.rotation, s->poseRotation.ToQuaternion(), e)
                                       : s->poseRotation.ToQuaternion();
@@ -465,6 +455,29 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
     }
     if (mirror) {
       MirrorThroughSource(instance, actor, g, out);
+    }
+  };
+  if (!copyUnlinked && !mirror) {
+    // Nothing is done at a node without a sub-motion: only the linked nodes are visited.
+    for (uint16_t g : instance->GetLinkedEnabledNodes()) {
+      const uint32_t link = static_cast<uint32_t>(links[g]);
+      if (link < numSubMotions) {
+        sampleNode(g, link);
+      }
+    }
+  } else {
+    for (uint16_t g : actorInstance->GetEnabledNodes()) {
+      const int32_t link = g < numLinks ? links[g] : -1;
+      if (link < 0 || static_cast<uint32_t>(link) >= numSubMotions) {
+        if (copyUnlinked) {
+          outPose->GetTransform(g) = inPose->GetTransform(g);
+        }
+        if (mirror) {
+          MirrorThroughSource(instance, actor, g, outPose->GetTransform(g));
+        }
+        continue;
+      }
+      sampleNode(g, static_cast<uint32_t>(link));
     }
   }
   instance->SetCacheStatistics(state.hits, state.misses);

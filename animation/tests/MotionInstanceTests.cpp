@@ -222,7 +222,7 @@ TEST_F(MotionInstanceTest, ExplicitTimeValuesCollectEventsAndFreezeAtTheEnd) {
 
 TEST_F(MotionInstanceTest, NodeWeightsAreStoredOnlyInsideTheLinks) {
   MotionInstance unlinked(clock4, actorInstance, -1);
-  unlinked.GetMotionLinks().Clear();
+  unlinked.EditMotionLinks().Clear();
   unlinked.SetNodeWeight(3, 0.5f);
   EXPECT_EQ(unlinked.GetNodeWeights().GetLength(), 0u);
   EXPECT_FALSE(unlinked.HasFlag(MotionInstance::FLAG_CANOVERWRITE));

@@ -169,6 +169,64 @@ TEST_F(MotionLayerTest, NodesWithoutASubmotionKeepTheInputInUpdateButTheirLocalT
   EXPECT_EQ(sampled.position, Vector3(4, 5, 6));
 }
 
+// Sampled into the pose it reads, an instance visits only its linked enabled nodes, from a list it
+// keeps between updates: changed links and enabled nodes must reach that list.
+TEST_F(MotionLayerTest, SamplingInPlaceFollowsLinksAndEnabledNodesChangedSinceTheLastUpdate) {
+  SkeletalMotion* wave = scene.motions.wave;
+  MotionInstance* m = layers->PlayMotion(wave, nullptr);
+  m->SetCurrentTime(0.4f, true);
+  const uint32_t numNodes = scene.rider->GetNumNodes();
+  const Transform marker(Vector3(7, 8, 9), Quaternion());
+  const auto markedPose = [&] {
+    AnimKit::Pose pose(numNodes);
+    for (uint32_t i = 0; i < numNodes; ++i) {
+      pose.GetTransform(i) = marker;
+    }
+    return pose;
+  };
+  const uint32_t forearm = scene.Node("L_Forearm");  // animated by the wave
+  const uint32_t head = scene.Node("Head");          // not animated by it
+  struct Expect {
+    uint32_t node;
+    bool marked;
+  };
+  // Against a new instance with the same links sampled into a separate pose, which walks every
+  // enabled node and copies the input at the unlinked ones.
+  const auto expectAsFresh = [&](const char* step, std::initializer_list<Expect> expects) {
+    SCOPED_TRACE(step);
+    AnimKit::Pose inPlace = markedPose();
+    wave->Update(&inPlace, &inPlace, m);
+    MotionInstance fresh(wave, instance, -1);
+    fresh.EditMotionLinks() = m->GetMotionLinks();
+    fresh.SetCurrentTime(m->GetCurrentTime(), true);
+    const AnimKit::Pose in = markedPose();
+    AnimKit::Pose out = markedPose();
+    wave->Update(&in, &out, &fresh);
+    for (uint32_t i = 0; i < numNodes; ++i) {
+      EXPECT_EQ(inPlace.GetTransform(i).position, out.GetTransform(i).position) << i;
+      EXPECT_EQ(inPlace.GetTransform(i).rotation, out.GetTransform(i).rotation) << i;
+    }
+    for (const Expect& e : expects) {
+      EXPECT_EQ(inPlace.GetTransform(e.node).rotation == marker.rotation, e.marked) << e.node;
+    }
+  };
+  expectAsFresh("first update", {{forearm, false}, {head, true}});
+  instance->DisableNode(static_cast<uint16_t>(forearm));
+  expectAsFresh("a linked node disabled", {{forearm, true}});
+  instance->EnableNode(static_cast<uint16_t>(forearm));
+  expectAsFresh("enabled again", {{forearm, false}});
+  m->EditMotionLinks()[head] = m->GetMotionLinks()[forearm];
+  expectAsFresh("an unlinked node linked", {{head, false}});
+  m->EditMotionLinks()[forearm] = -1;
+  expectAsFresh("a linked node unlinked", {{forearm, true}, {head, false}});
+  wave->CreateMotionLinks(scene.rider, m);
+  expectAsFresh("links made again", {{forearm, false}, {head, true}});
+  instance->ReleaseEnabledNodes();
+  expectAsFresh("no enabled nodes", {{forearm, true}});
+  instance->EnableAllNodes();
+  expectAsFresh("all enabled again", {{forearm, false}, {head, true}});
+}
+
 TEST_F(MotionLayerTest, AMirroredMotionDrivesTheOtherSideAsItsReflection) {
   PlayBackInfo plain = Request();
   PlayBackInfo mirrored = Request();
