@@ -1,5 +1,6 @@
 #include "animation/actor/ActorInstance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -344,6 +345,12 @@ void ActorInstance::DrawSkeleton(const Pose& pose, uint32_t colour, bool foldTra
 
 void ActorInstance::CopyLocalTransformsTo(Pose& pose) const {
   const Transform* transforms = m_transformData.GetLocalTransforms();
+  const uint32_t numNodes = m_actor->GetNumNodes();
+  // A node is listed at most once, so a full list holds every node: the pose takes them in one block.
+  if (m_enabledNodes.GetLength() == numNodes && pose.GetNumTransforms() >= numNodes) {
+    std::copy_n(transforms, numNodes, pose.GetTransforms());
+    return;
+  }
   for (uint16_t n : m_enabledNodes) {
     pose.GetTransform(n) = transforms[n];
   }
