@@ -285,7 +285,8 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
   return applyMotionExtraction && traj >= 0 && extr >= 0 ? FoldedTransform(pose, node, traj, extr) : pose.GetTransform(node);
 }
 
-void ActorInstance::UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
+// Flattened: the matrix product of every node in the chain is then made in place, not called.
+[[gnu::flatten]] void ActorInstance::UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
                                             MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
                                             bool applyMotionExtraction) {
   if (chain.IsEmpty()) {
