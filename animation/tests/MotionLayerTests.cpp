@@ -223,6 +223,8 @@ TEST_F(MotionLayerTest, SamplingInPlaceFollowsLinksAndEnabledNodesChangedSinceTh
   expectAsFresh("links made again", {{forearm, false}, {head, true}});
   instance->ReleaseEnabledNodes();
   expectAsFresh("no enabled nodes", {{forearm, true}});
+  instance->EnableNode(static_cast<uint16_t>(forearm));  // no enabled parent: it goes first
+  expectAsFresh("one node enabled alone", {{forearm, false}, {head, true}});
   instance->EnableAllNodes();
   expectAsFresh("all enabled again", {{forearm, false}, {head, true}});
 }

@@ -460,10 +460,10 @@ void Gather(NET::BitRun& run, const MixedField& f) {
 
 // Fields of every width gathered by a run against the same fields written one by one, at every
 // offset, over stale bytes: appended, over data that follows, in a buffer that ends with them, and
-// in one too small for them (where the fields that fit are written and the stream fails as the
-// single writes would; one byte short, the last field is the one that crosses the end), and over data that ends where they end, with stale bits after its end in its
-// last byte. The long runs fill several windows, and in the small buffers a window finds no room
-// after the first.
+// in ones too small for them (where the fields that fit are written and the stream fails as the
+// single writes would; one a byte short ends inside the fields' last byte), and over data that
+// ends where they end, with stale bits after its end in its last byte. The long runs fill several
+// windows, and in the small buffers a window finds no room after the first.
 TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
   constexpr KIV::uint32 kBuffer = 2048;
   for (const unsigned count : {1u, 2u, 5u, 24u, 150u, 600u}) {
@@ -480,7 +480,7 @@ TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
         const bool overData = placement == 1 || placement == 4;
         const KIV::uint32 room = placement == 2   ? (bits + 7) / 8
                                  : placement == 3 ? (bits + 7) / 16 + 1
-                                 : placement == 5 ? (bits + 7) / 8 - 1  // the last field crosses the end
+                                 : placement == 5 ? (bits + 7) / 8 - 1  // ends inside the last byte
                                                   : kBuffer;
         std::vector<KIV::uint8> expected(kBuffer, 0xC3), viaRun(kBuffer, 0xC3);
         BitStream one, gathered;
