@@ -426,7 +426,7 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
   // (as the motion nodes sample) that transform is already in place, and only a mirror changes it.
   const bool copyUnlinked = inPose != outPose;
   const uint32_t numSubMotions = m_subMotions.GetLength();
-  const auto sampleNode = [&](uint16_t g, uint32_t link) {
+  const auto sampleNode = [&](uint16_t g, uint32_t link) __attribute__((always_inline)) {
     Transform& out = outPose->GetTransform(g);
     const Node* node = actor->GetNode(g);
     if (!node->IsEnabledInSkeletalLOD(lodLevel)) {
