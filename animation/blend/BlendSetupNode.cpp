@@ -726,14 +726,6 @@ void SyncRecordSpeeds(NodeUniqueData& f, NodeUniqueData& l, float w, bool modify
 
 }  // namespace
 
-void BlendSetupNode::SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float w, bool modifyLeader) {
-  NodeUniqueData* f = FindUniqueNodeData(instance);
-  NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
-  if (f && l) {
-    SyncRecordsFullClip(instance, *f, *l, w, modifyLeader);
-  }
-}
-
 void BlendSetupNode::SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float w,
                                          bool modifyLeader) {
   SyncRecordSpeeds(f, l, w, modifyLeader);

@@ -94,9 +94,6 @@ class BlendSetupNode : public BlendSetupObject {
   NodeUniqueData* FindUniqueNodeData(BlendSetupInstance* instance) const {
     return static_cast<NodeUniqueData*>(instance->GetUniqueData(this));
   }
-  // Full-clip synchronisation of this node (the follower) to a leader: blended speeds and the
-  // leader's relative position; the leader's speed changes only with modifyLeader.
-  void SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, bool modifyLeader);
   // The synchronisation a state machine or blend node asks for: nothing for mode 0 or without a
   // leader; segment by segment for mode 1 when both records have sync keys; else the whole clip.
   void SyncPlayTime(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, uint32_t syncMode, bool resync,
@@ -242,7 +239,9 @@ class BlendSetupNode : public BlendSetupObject {
   [[gnu::noinline]] void TopDownUpdateBody(BlendSetupInstance* instance, float timeDelta);
   [[gnu::noinline]] void PostUpdateBody(BlendSetupInstance* instance, float timeDelta);
   [[gnu::noinline]] void MotionExtractionBody(BlendSetupInstance* instance);
-  // SyncFullClip on the follower's record f and the leader's record l, found already.
+  // Full-clip synchronisation of the follower's record f to the leader's record l, found already:
+  // blended speeds and the leader's relative position; the leader's speed changes only with
+  // modifyLeader.
   void SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float weight,
                            bool modifyLeader);
   // Segment-by-segment synchronisation along the sync keys of both records: the follower is

@@ -80,7 +80,7 @@ TEST(BlendSync, FullClipBlendsSpeedsSoBothNeedTheSameTimePerCycle) {
   t.L()->SetDuration(1.0f);
   t.F()->SetDuration(2.0f);
   t.L()->SetPlaySpeed(1.0f);
-  t.follower->SyncFullClip(t.instance, t.leader, 0.0f, false);
+  t.follower->SyncPlayTime(t.instance, t.leader, 0.0f, 2, false, false);
   EXPECT_FLOAT_EQ(t.L()->GetPlaySpeed(), 1.0f);
   EXPECT_FLOAT_EQ(t.F()->GetPlaySpeed(), 2.0f);
 }
