@@ -621,11 +621,12 @@ void BitRun::NextWindow() {
   // Idle: the field's bits alone in the register, its width in the count.
   const uint32 n = static_cast<uint32>(m_bits);
   const uint32 ordered = static_cast<uint32>(m_acc);
-  if (!m_open && Open()) {
+  if (m_open) {
+    Idle();
+  } else if (Open()) {
     Put(ordered, n);
     return;
-  }
-  Idle();
+  }  // a failed opening leaves the run idle
   // The single writes store a field whole or not at all, as a block of its bits does.
   const uint32 bytes = __builtin_bswap32(ordered << (32 - n));
   m_stream.WriteBits(&bytes, n);
