@@ -10,6 +10,7 @@
 #include "genericlib/events/EventParams.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataQueryResult.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/pilot/Rider.h"
 #include "physics/splines/CurveFollower.h"
@@ -412,22 +413,31 @@ void CZL_HvrCameraTarget::RefreshJointMatrix() { QueryJoints(); }
 
 void CZL_HvrCameraTarget::QueryJoints() {
   const int slot = m_pVehicle != nullptr ? m_pVehicle->GetIndex() : -1;
-  // The query texts are compiled once; the registry is asked on every update.
-  static const KIV::MetadataQuery s_jointQuery("GraphicsManager.Modules.AnimKit/JointWorldMatrix", nullptr);
-  static const KIV::MetadataQuery s_secondJointQuery("GraphicsManager.Modules.AnimKit/SecondJointWorldMatrix", nullptr);
-  const struct {
-    const KIV::MetadataQuery& query;
-    GMatrix* copy;
-    bool* found;
-  } joints[] = {{s_jointQuery, &m_jointMatrix, &m_bHasJoint}, {s_secondJointQuery, &m_secondJointMatrix, &m_bHasSecondJoint}};
-  for (const auto& joint : joints) {
-    KIV::MetadataQueryResult result;
-    if (slot >= 0 && joint.query.Execute(result) && slot < result.GetNumOfResults()) {
-      if (const auto* m = static_cast<const GMatrix*>(result.GetResult(slot))) {
-        *joint.copy = *m;
-        *joint.found = true;
+  // The records' addresses are looked up again only after the global registry changed (it has no
+  // parent, so its count covers every entry the queries reach) or the slot did: between changes the
+  // queries find the same fixed arrays of the same objects. The count is read before the lookup.
+  const KIV::uint64 changes = KIV::MetadataRegistry::GetInstance()->GetChangeCount();
+  if (changes != m_jointSourcesStamp || slot != m_jointSourcesSlot) {
+    static const KIV::MetadataQuery s_jointQuery("GraphicsManager.Modules.AnimKit/JointWorldMatrix", nullptr);
+    static const KIV::MetadataQuery s_secondJointQuery("GraphicsManager.Modules.AnimKit/SecondJointWorldMatrix", nullptr);
+    const KIV::MetadataQuery* queries[] = {&s_jointQuery, &s_secondJointQuery};
+    for (int k = 0; k < 2; ++k) {
+      m_pJointSources[k] = nullptr;
+      KIV::MetadataQueryResult result;
+      if (slot >= 0 && queries[k]->Execute(result) && slot < result.GetNumOfResults()) {
+        m_pJointSources[k] = static_cast<const GMatrix*>(result.GetResult(slot));
       }
     }
+    m_jointSourcesStamp = changes;
+    m_jointSourcesSlot = slot;
+  }
+  // The values are copied every time: the animation writes them each frame.
+  GMatrix* copies[] = {&m_jointMatrix, &m_secondJointMatrix};
+  bool* found[] = {&m_bHasJoint, &m_bHasSecondJoint};
+  for (int k = 0; k < 2; ++k) {
+    if (m_pJointSources[k] == nullptr) continue;
+    *copies[k] = *m_pJointSources[k];
+    *found[k] = true;
   }
 }
 

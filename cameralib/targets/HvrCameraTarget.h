@@ -142,6 +142,11 @@ class CZL_HvrCameraTarget : public CZL_BaseTarget, public Physics::VehicleRespaw
   KIV::GMatrix m_secondJointMatrix = KIV::GMatrix::IDENTITY;
   bool m_bHasJoint = false;
   bool m_bHasSecondJoint = false;
+  // Where the joint queries found the records, with the registry's change count and the slot they
+  // were asked with (count 0: never asked; the registry's starts at 1).
+  const KIV::GMatrix* m_pJointSources[2] = {nullptr, nullptr};
+  KIV::uint64 m_jointSourcesStamp = 0;
+  int m_jointSourcesSlot = -1;
   float m_fRespawnCountdown = -1.0f;
   SubscriberHelper<Physics::VehicleRespawnObserver> m_respawnSubscription;
   KIV::CGrowableArray<BaseStateVar*> m_ownedVars;

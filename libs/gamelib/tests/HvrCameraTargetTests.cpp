@@ -20,6 +20,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "genericlib/events/EventParams.h"
 #include "genericlib/events/EventRegistry.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "physics/pilot/CollisionInfo.h"
 
 namespace {
@@ -163,6 +164,46 @@ TEST(HvrCameraTarget, TheJointIsOfferedAndARefreshTakesTheAnimationsLatestHead) 
   target.RefreshJointMatrix();
   ASSERT_NE(target.GetJointMatrix(), nullptr) << "the copy stays when the animation goes";
   EXPECT_FLOAT_EQ(target.GetJointMatrix()->m[3][2], 12.0f);
+}
+
+// The target keeps where it found the records between updates: a module published over the first
+// one, and a vehicle given another slot, must be followed at the next update.
+TEST(HvrCameraTarget, TheJointFollowsANewlyPublishedAnimationAndAChangedSlot) {
+  TargetBike b;
+  CZL_HvrCameraTarget target(b.rider.bike.vehicle.get());
+  cameralib::SZL_CameraData context;
+  const int slot = b.rider.bike.vehicle->GetIndex();
+  ASSERT_GE(slot, 0);
+  ASSERT_LT(slot + 1, GraphicModule::AnimKitModule::kVehicleSlots);
+  auto write = [](GraphicModule::AnimKitModule& module, int at, float x) {
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[3][0] = x;
+    std::memcpy(static_cast<void*>(&module.JointWorldMatrix[at]), &m, sizeof(m));
+  };
+  GraphicModule::AnimKitModule first;
+  write(first, slot, 1.0f);
+  write(first, slot + 1, 2.0f);
+  target.UpdateParts(context);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 1.0f);
+
+  {
+    GraphicModule::AnimKitModule second;  // takes the name over while the first one lives on
+    write(second, slot, 3.0f);
+    target.UpdateParts(context);
+    EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 3.0f) << "the module now published";
+  }
+  // The second one's end removed the name: the copy stays until a module is published again.
+  target.UpdateParts(context);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 3.0f);
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry(GraphicModule::AnimKitModule::kRegistryName, &first,
+                                              GraphicModule::AnimKitModule::GetMetadata()));
+  target.UpdateParts(context);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 1.0f);
+
+  b.rider.bike.vehicle->SetIndex(slot + 1);
+  target.UpdateParts(context);
+  EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 2.0f) << "the matrix of the vehicle's new slot";
+  b.rider.bike.vehicle->SetIndex(slot);
 }
 
 // Counts the events of one path and keeps the last payload.
