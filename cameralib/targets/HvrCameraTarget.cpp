@@ -326,7 +326,8 @@ void CZL_HvrCameraTarget::OnCollision(const Physics::CollisionInfo& collision) {
   }
   if (node == nullptr) return;
   m_lastPayload = params.Value;
-  node->Fire(VectorEventParams::GetMetadata(), &params);
+  // Several hits a frame on a bike: the walk of the node chain's locks only when someone listens.
+  if (node->IsHeard()) node->Fire(VectorEventParams::GetMetadata(), &params);
 }
 
 void CZL_HvrCameraTarget::UpdateParts(SZL_CameraData& context) {

@@ -65,7 +65,9 @@ EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int lengt
       node->PathId = id;
     }
     if (result == nullptr) result = node;
-    if (child != nullptr) child->parent = node;
+    // Only a node made in this call is linked: a node that lived before keeps its parent (that one
+    // lives as long as it), so IsHeard may follow the links of a held node without the lock.
+    if (child != nullptr && child->parent != node) child->parent = node;
     child = node;
 
     size_t slash = level;
@@ -185,6 +187,7 @@ void EventRegistry::EventNode::AddHandler(AbstractHandler* handler) {
   CriticalSectionLock nodeLock(lock);
   handler->next = handlers;
   handlers = handler;
+  handlerCount.fetch_add(1, std::memory_order_release);
 }
 
 void EventRegistry::EventNode::RemoveHandler(AbstractHandler* handler) {
@@ -197,8 +200,16 @@ void EventRegistry::EventNode::RemoveHandler(AbstractHandler* handler) {
       if (walk->next == handler) walk->next = handler->next;
     }
     handler->next = nullptr;
+    handlerCount.fetch_sub(1, std::memory_order_release);
     return;
   }
+}
+
+bool EventRegistry::EventNode::IsHeard() const {
+  for (const EventNode* n = this; n != nullptr; n = n->parent) {
+    if (n->handlerCount.load(std::memory_order_acquire) > 0) return true;
+  }
+  return false;
 }
 
 KIV::Metadata::Class* EventRegistry::EventNode::GetMetadata() {

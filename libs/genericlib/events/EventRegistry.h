@@ -30,6 +30,7 @@
 // walk does not disturb it: the walk goes on with the handler that followed. Fire also holds its own
 // reference on the fired node for the duration of the walk, so a handler may release the last
 // outside reference of the node it is called for.
+#include <atomic>
 #include <map>
 #include <new>
 
@@ -74,6 +75,10 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
     void AddHandler(AbstractHandler* handler);
     // Out of the list, with its next cleared; a handler that is not in the list is left alone.
     void RemoveHandler(AbstractHandler* handler);
+    // Whether this node or an ancestor has a handler now, without a lock: an emitter that holds the
+    // node may leave out a fire that nothing would hear (a handler subscribing meanwhile from
+    // another thread could as well have come just after the fire).
+    bool IsHeard() const;
 
     static KIV::Metadata::Class* GetMetadata();
 
@@ -85,6 +90,8 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
     CriticalSectionRecord lock;
     // Walks of this list in progress on the thread that holds the lock, innermost first.
     HandlerWalk* walks = nullptr;
+    // The handlers in the list, changed under the lock with it; read without it by IsHeard.
+    std::atomic<KIV::int32> handlerCount{0};
   };
 
   // Paths of this length or longer are refused.

@@ -405,6 +405,51 @@ TEST(EventRegistry, CopiesHaveTheirOwnReferenceAndCondition) {
   EXPECT_EQ(RefsOf("Copy"), -1);
 }
 
+// Emitters leave out the fires that IsHeard says nothing hears: it must follow every way a handler
+// comes and goes.
+TEST(EventRegistry, AnEmitterIsHeardWhileItsNodeOrAnAncestorHasAHandler) {
+  std::vector<std::string> log;
+  Emitter emitter("Heard/Node/Leaf", nullptr);
+  ASSERT_NE(emitter.node, nullptr);
+  EXPECT_FALSE(emitter.node->IsHeard());
+  const struct {
+    const char* path;
+    bool heard;
+  } cases[] = {{"Heard", true},   {"Heard/Node", true}, {"Heard/Node/Leaf", true}, {"Heard/Node/Leaf/Deeper", false},
+               {"Heard/Other", false}, {"HeardNot", false}, {"Heard/Node/Leaf[Value>2]", true}};
+  for (const auto& c : cases) {
+    LogHandler handler(&log, "h");
+    handler.Subscribe(c.path);
+    EXPECT_EQ(emitter.node->IsHeard(), c.heard) << c.path;
+    handler.Subscribe(nullptr);
+    EXPECT_FALSE(emitter.node->IsHeard()) << c.path << " left";
+    handler.Subscribe(c.path);
+  }
+  // Every handler of the table was destroyed still subscribed.
+  EXPECT_FALSE(emitter.node->IsHeard());
+  // Subscriptions to the held levels kept the emitter's links.
+  EXPECT_EQ(emitter.node->parent->PathId, CObjectId("Heard/Node"));
+  EXPECT_EQ(emitter.node->parent->parent->PathId, CObjectId("Heard"));
+
+  auto original = std::make_unique<LogHandler>(&log, "original");
+  original->Subscribe("Heard/Node");
+  LogHandler copy(*original);
+  original.reset();
+  EXPECT_TRUE(emitter.node->IsHeard()) << "the copy still listens";
+  LogHandler stranger(&log, "stranger");
+  emitter.node->parent->RemoveHandler(&stranger);  // not in the list: nothing changes
+  EXPECT_TRUE(emitter.node->IsHeard());
+  copy.Leave();
+  EXPECT_FALSE(emitter.node->IsHeard());
+  // A handler that leaves during the walk.
+  LogHandler once(&log, "once");
+  once.Subscribe("Heard/Node/Leaf");
+  once.action = [&once] { once.Leave(); };
+  emitter.Fire(nullptr, nullptr);
+  EXPECT_EQ(Join(log), "once");
+  EXPECT_FALSE(emitter.node->IsHeard());
+}
+
 // --- Handlers changing the lists during a walk ----------------------------------------------------------
 
 TEST(EventRegistry, HandlersLeavingDuringTheWalkDoNotDisturbIt) {
@@ -509,14 +554,17 @@ TEST(EventRegistry, FiringIsSafeAgainstSubscriptionsFromAnotherThread) {
     }
   });
   // Both sides do a fair amount of work at the same time.
-  int fires = 0;
+  int fires = 0, heardChecks = 0;
   while (fires < 20000 || rounds.load() < 5000) {
+    // The lock-free check reads the chain while the other thread links and counts its levels.
+    if (emitter.node->IsHeard()) ++heardChecks;
     emitter.Fire(nullptr, nullptr);
     ++fires;
   }
   stop = true;
   subscriber.join();
   EXPECT_EQ(heard.load(), fires);
+  EXPECT_EQ(heardChecks, fires) << "the steady handler listens all along";
   EXPECT_EQ(RefsOf("Thread/A/B/C"), 1);
   EXPECT_EQ(RefsOf("Thread/A"), 1);
   EXPECT_EQ(RefsOf("Thread"), 2);
