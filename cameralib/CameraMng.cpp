@@ -10,6 +10,7 @@
 #include "cameralib/RecordInstancers.h"
 #include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
 #include "renderlib/Base3dWorld.h"
@@ -215,7 +216,7 @@ void CZL_CameraMng::Update(const SZL_CameraFrame& frame) {
     engineCamera->LookAt(eye, interest, up);
     LookAtFrame::Set(c.m_Transformation, c.m_vPosition, c.m_vInterest, c.m_vUp);
   }
-  auto* world = dynamic_cast<RenderLib::Base3dWorld*>(frame.m_pWorld);
+  auto* world = KIV::CachedDynamicCast<RenderLib::Base3dWorld>(frame.m_pWorld);
   if (world != nullptr) world->SetViewportFactor(m_iViewport, c.m_fZoomFactor);
   engineCamera->SetProjPerspectiveDeg(c.m_fFov * 57.2957763671875f, c.m_fAspectRatio, c.m_fNear, c.m_fFar);
   engineCamera->SetTangent(kLevelOfDetailTangent);

@@ -11,6 +11,7 @@
 #include "cameralib/SplineParameterSpecializer.h"
 #include "cameralib/cameras/Factories.h"
 #include "genericlib/math/CameraMath.h"
+#include "kiv/core/CachedCast.h"
 #include "physics/terrain/AdjMapFollower.h"
 #include "physics/terrain/Terrain.h"
 
@@ -118,7 +119,7 @@ KIV::GVector3 CZL_BehavCollision::SweepToTarget(SZL_CameraData& context, const K
 }
 
 bool CZL_BehavCollision::ProbeTerrain(CollisionLib::TerrainFollower& follower, const KIV::GVector3& point) {
-  if (auto* adjacency = dynamic_cast<CZL_AdjMapFollower*>(&follower)) {
+  if (auto* adjacency = KIV::CachedDynamicCast<CZL_AdjMapFollower>(&follower)) {
     if (!adjacency->WalkTo(point, nullptr, nullptr, nullptr, true)) return false;
     const KIV::GVector3& at = adjacency->GetPosition();
     adjacency->Initalize({at.x, point.y, at.z}, adjacency->GetTriangleIndex());
@@ -245,7 +246,7 @@ void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
   if (copy == nullptr) return;
   // A target the follower cannot reach (it stopped at a border) gives no reference for the tests.
   if (copy->MoveTo(target)) return;
-  if (auto* adjacency = dynamic_cast<CZL_AdjMapFollower*>(copy)) {
+  if (auto* adjacency = KIV::CachedDynamicCast<CZL_AdjMapFollower>(copy)) {
     const KIV::GVector3& at = adjacency->GetPosition();
     adjacency->Initalize({at.x, context.m_vPosition.y, at.z}, adjacency->GetTriangleIndex());
   }

@@ -9,6 +9,7 @@
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/SharedHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 
 namespace cameralib {
 
@@ -48,7 +49,7 @@ KIV::Metadata::Class* CZL_GameCamera::SZL_Params::GetMetadata() {
 #pragma GCC diagnostic pop
 
 const CZL_Camera::SZL_Params* CZL_GameCamera::FindModelParams(const CObjectId& model) const {
-  if (const auto* record = dynamic_cast<const SZL_Params*>(m_pParams)) {
+  if (const auto* record = KIV::CachedDynamicCast<const SZL_Params>(m_pParams)) {
     for (const SZL_ModelParams& entry : record->m_psModelParams) {
       if (entry.m_piModelNameHash == model && entry.m_psParams != nullptr) return entry.m_psParams;
     }
@@ -60,7 +61,7 @@ void CZL_GameCamera::Update(SZL_CameraData& context) { UpdateGameCamera(context)
 
 bool CZL_GameCamera::UpdateGameCamera(SZL_CameraData& context) {
   CZL_Camera::Update(context);
-  const auto* record = dynamic_cast<const SZL_Params*>(m_pParams);
+  const auto* record = KIV::CachedDynamicCast<const SZL_Params>(m_pParams);
   // A paused game neither starts nor ends looking back.
   if (context.m_fTimeStep > 1e-6f) {
     const bool wish = m_LookBackInput.GetValue(context) >= 0.5f || (record != nullptr && record->m_bForceLookBack);
@@ -95,7 +96,7 @@ void CZL_GameCamera::UpdateBehaviours(SZL_CameraData& context) {
 }
 
 int CZL_GameCamera::GetMode() const {
-  const auto* record = dynamic_cast<const SZL_Params*>(m_pParams);
+  const auto* record = KIV::CachedDynamicCast<const SZL_Params>(m_pParams);
   return record != nullptr ? record->m_eMode : MODE_REAR_NEAR;
 }
 

@@ -9,6 +9,7 @@
 #include "cameralib/cameras/Factories.h"
 #include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/Property.h"
@@ -82,7 +83,7 @@ KIV::Metadata::Class* CZL_Plx2001Camera::SZL_Params::GetMetadata() {
 
 const CZL_Plx2001Camera::SZL_Params& CZL_Plx2001Camera::ModelRecord(const SZL_CameraData& context) const {
   static const SZL_Params s_defaults;
-  const auto* model = dynamic_cast<const SZL_Params*>(FindModelParams(context.m_TargetFrame.m_ModelHash));
+  const auto* model = KIV::CachedDynamicCast<const SZL_Params>(FindModelParams(context.m_TargetFrame.m_ModelHash));
   return model != nullptr ? *model : s_defaults;
 }
 
@@ -226,7 +227,7 @@ void CZL_SplineCamera::Update(SZL_CameraData& context) {
   // While looking back the look-back camera's view is overwritten, as the TV camera does.
   UpdateGameCamera(context);
   static const SZL_Params s_defaults;
-  const auto* model = dynamic_cast<const SZL_Params*>(FindModelParams(context.m_TargetFrame.m_ModelHash));
+  const auto* model = KIV::CachedDynamicCast<const SZL_Params>(FindModelParams(context.m_TargetFrame.m_ModelHash));
   const SZL_Params& p = model != nullptr ? *model : s_defaults;
   const KIV::GMatrix& m = context.m_TargetFrame.m_Matrix;
   const KIV::GVector3& o = p.m_vTargetLocalOffset;
@@ -275,7 +276,7 @@ void CZL_SplineTVCamera::ResetSideGenerator(int seed) { SplineTvSideState() = se
 
 const CZL_SplineTVCamera::SZL_Params& CZL_SplineTVCamera::ModelRecord(const SZL_CameraData& context) const {
   static const SZL_Params s_defaults;
-  const auto* model = dynamic_cast<const SZL_Params*>(FindModelParams(context.m_TargetFrame.m_ModelHash));
+  const auto* model = KIV::CachedDynamicCast<const SZL_Params>(FindModelParams(context.m_TargetFrame.m_ModelHash));
   return model != nullptr ? *model : s_defaults;
 }
 

@@ -8,6 +8,7 @@
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/cameras/Factories.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace cameralib {
@@ -18,7 +19,7 @@ const CObjectId& CZL_SimpleAnimatedCamera::SZL_Params::GetClassID() const {
 
 void CZL_SimpleAnimatedCamera::Update(SZL_CameraData& context) {
   CZL_Camera::Update(context);
-  const auto* p = dynamic_cast<const SZL_Params*>(m_pParams);
+  const auto* p = KIV::CachedDynamicCast<const SZL_Params>(m_pParams);
   if (m_pObject != nullptr) {
     // The world matrix is worked out from the object's parents every time: it is never stale.
     float w[16];

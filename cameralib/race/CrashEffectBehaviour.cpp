@@ -16,6 +16,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/vehicle/CReference.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -67,7 +68,7 @@ void CrashEffectBehaviour::Activate(SZL_CameraData& context) {
   m_bSwitched = false;
   m_fProgress = -1.0f;
   m_Subscription.UnsubscribeAll();
-  if (auto* target = dynamic_cast<CZL_HvrCameraTarget*>(context.m_pTarget)) {
+  if (auto* target = KIV::CachedDynamicCast<CZL_HvrCameraTarget>(context.m_pTarget)) {
     if (CZL_PhysicsComponent* physics = target->GetPhysics()) physics->SubscribeCollisionsObserver(m_Subscription);
   }
   const SZL_Params* record = Record();
@@ -169,7 +170,7 @@ void CrashEffectBehaviour::Update(SZL_CameraData& context) {
 
   // How the bike moves.
   float deceleration = 0.0f, spin = 0.0f;
-  if (auto* target = dynamic_cast<CZL_HvrCameraTarget*>(context.m_pTarget)) {
+  if (auto* target = KIV::CachedDynamicCast<CZL_HvrCameraTarget>(context.m_pTarget)) {
     if (const CZL_PhysicsComponent* physics = target->GetPhysics()) {
       const auto& body = physics->m_reference;
       deceleration = std::max(0.0f, -CrashDot(body.m_linearVelocity, body.m_linearAcceleration));

@@ -13,6 +13,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/race/VehicleData.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/World.h"
 #include "physics/splines/SampledSpline.h"
@@ -230,7 +231,7 @@ void RaceCameraManager::FollowVehicle(CZL_BaseVehicle* vehicle, bool reset) {
 
 CZL_BaseVehicle* RaceCameraManager::GetFollowedVehicle() const {
   const auto* target =
-      dynamic_cast<const cameralib::CZL_HvrCameraTarget*>(const_cast<RaceCameraManager*>(this)->GetCameraData().m_pTarget);
+      KIV::CachedDynamicCast<const cameralib::CZL_HvrCameraTarget>(const_cast<RaceCameraManager*>(this)->GetCameraData().m_pTarget);
   return target != nullptr ? target->GetVehicle() : nullptr;
 }
 
@@ -448,7 +449,7 @@ void RaceCameraManager::FillHeadFrame() {
 }
 
 void RaceCameraManager::WriteViewportRecord(KIV::CWorld* world) {
-  auto* base = dynamic_cast<RenderLib::Base3dWorld*>(world);
+  auto* base = KIV::CachedDynamicCast<RenderLib::Base3dWorld>(world);
   RenderLib::ViewportRecord* record = base != nullptr ? base->GetViewportRecord(GetViewportIndex()) : nullptr;
   if (record == nullptr) return;
   CZL_BaseVehicle* vehicle = GetFollowedVehicle();
@@ -575,7 +576,7 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
   if (frame.m_pInputManager == nullptr) frame.m_pInputManager = input;
   // The render world keeps its viewports' cameras itself.
   if (frame.m_pEngineCamera == nullptr) {
-    if (auto* base = dynamic_cast<RenderLib::Base3dWorld*>(world)) frame.m_pEngineCamera = base->GetCurrentCamera(GetViewportIndex());
+    if (auto* base = KIV::CachedDynamicCast<RenderLib::Base3dWorld>(world)) frame.m_pEngineCamera = base->GetCurrentCamera(GetViewportIndex());
   }
   Update(frame);
   if (CZL_BaseVehicle* vehicle = GetFollowedVehicle()) {

@@ -21,6 +21,7 @@
 #include "cameralib/race/CameraConfigFiles.h"
 #include "cameralib/tv/OldTvCameras.h"
 #include "gamelibs/resources/SceneFileTable.h"
+#include "kiv/core/CachedCast.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "gamelib/AbsRace/Race.h"
 #include "genericlib/MemoryHelpers.h"
@@ -361,14 +362,14 @@ void CZL_RaceViewManger::Update(float clock) {
     manager->FrameUpdate(clock, step, m_pWorld, m_pInput);
   }
   // The world is drawn with the main view's camera.
-  if (auto* base = dynamic_cast<RenderLib::Base3dWorld*>(m_pWorld)) {
+  if (auto* base = KIV::CachedDynamicCast<RenderLib::Base3dWorld>(m_pWorld)) {
     KIV::CCamera* main = base->GetCurrentCamera(0);
     if (main != nullptr && base->KIV::CWorld::GetCurrentCamera() != main) base->KIV::CWorld::SetCurrentCamera(main);
   }
 }
 
 void CZL_RaceViewManger::RunLateCameras() {
-  auto* base = dynamic_cast<RenderLib::Base3dWorld*>(m_pWorld);
+  auto* base = KIV::CachedDynamicCast<RenderLib::Base3dWorld>(m_pWorld);
   for (int i = 0; i < m_Managers.Count(); ++i) {
     KIV::CCamera* camera = base != nullptr ? base->GetCurrentCamera(i) : nullptr;
     if (camera != nullptr) m_Managers[i]->RunLateCameras(camera);

@@ -11,6 +11,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 
 namespace cameralib {
 
@@ -34,9 +35,9 @@ float SemaphoreCamera::EaseProgress(float h, float startSpeed, float middleSpeed
 }
 
 bool SemaphoreCamera::ReadLights(const SZL_CameraData& context, Lights& lights, KIV::CGrowableArray<float>* durations) {
-  const auto* manager = dynamic_cast<const RaceCameraManager*>(context.m_pManager);
+  const auto* manager = KIV::CachedDynamicCast<const RaceCameraManager>(context.m_pManager);
   const CAbsRace* race = manager != nullptr ? manager->GetRace() : nullptr;
-  const auto* state = race != nullptr ? dynamic_cast<const AbsSemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
+  const auto* state = race != nullptr ? KIV::CachedDynamicCast<const AbsSemaphoreRaceState>(race->GetSemaphoreState()) : nullptr;
   if (state == nullptr) return false;
   lights.phase = state->GetPhaseOrdinal();
   lights.elapsed = state->GetPhaseElapsed();
@@ -93,7 +94,7 @@ void SemaphoreCamera::ApplyLights(SZL_CameraData& context, const Lights& lights)
   if (!std::isfinite(h)) h = 1.0f;
   h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
   const float m = EaseProgress(h, record->m_fStartSpeed, record->m_fMiddleSpeed, record->m_fEndSpeed);
-  if (auto* timed = dynamic_cast<ITimedCamera*>(child)) {
+  if (auto* timed = KIV::CachedDynamicCast<ITimedCamera>(child)) {
     const float duration = timed->GetDuration();
     if (std::isfinite(m)) timed->SetTime(m * duration, duration);
   }

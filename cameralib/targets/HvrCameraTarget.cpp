@@ -8,6 +8,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/EventParams.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -252,7 +253,7 @@ bool CZL_HvrCameraTarget::GetBoundsCentre(GVector3& point) const {
 }
 
 const CZL_CurveFollower* CZL_HvrCameraTarget::GetTrackFollower() const {
-  const auto* play = m_pVehicle != nullptr ? dynamic_cast<const CZL_PlayComponent*>(m_pVehicle->GetPlayComponent()) : nullptr;
+  const auto* play = m_pVehicle != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(m_pVehicle->GetPlayComponent()) : nullptr;
   if (play == nullptr || play->GetFollower().GetCurrentSample() == nullptr) return nullptr;
   return &play->GetFollower();
 }

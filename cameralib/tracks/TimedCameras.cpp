@@ -11,6 +11,7 @@
 #include "cameralib/VcrTrack.h"
 #include "cameralib/cameras/Factories.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/Hash.h"
 #include "physics/splines/SplineRangeMapper.h"
 
@@ -18,7 +19,7 @@ namespace cameralib {
 
 // ---- timed camera ----
 
-CZL_TimedCamera::SZL_Params* CZL_TimedCamera::TimedParams() const { return dynamic_cast<SZL_Params*>(m_pParams); }
+CZL_TimedCamera::SZL_Params* CZL_TimedCamera::TimedParams() const { return KIV::CachedDynamicCast<SZL_Params>(m_pParams); }
 
 void CZL_TimedCamera::UpdateBehaviours(SZL_CameraData& context) {
   // The record's domain, also for cameras whose GetDuration answers otherwise.
@@ -69,7 +70,7 @@ void CZL_VcrPlayerCamera::Activate(SZL_CameraData& context) {
   CZL_TimedCamera::Activate(context);
   m_pRegistry = &context.m_TrackRegistry;
   m_pTrack = nullptr;
-  const auto* record = dynamic_cast<const SZL_Params*>(m_pParams);
+  const auto* record = KIV::CachedDynamicCast<const SZL_Params>(m_pParams);
   if (record == nullptr || record->szTrackName.IsEmpty()) return;
   m_pTrack = m_pRegistry->FindById(KIV::Hash64(record->szTrackName.c_str()));
 }
@@ -81,7 +82,7 @@ void CZL_VcrPlayerCamera::Deactivate(SZL_CameraData& context) {
 
 void CZL_VcrPlayerCamera::SetManager(CZL_CameraMng* manager, CZL_CameraSet* parent) {
   CZL_TimedCamera::SetManager(manager, parent);
-  const auto* record = dynamic_cast<const SZL_Params*>(m_pParams);
+  const auto* record = KIV::CachedDynamicCast<const SZL_Params>(m_pParams);
   if (manager == nullptr || record == nullptr) return;
   m_pLoadedTrack = manager->GetCameraData().m_TrackRegistry.FindOrLoad(record->szTrackName.c_str());
 }
@@ -94,7 +95,7 @@ float CZL_VcrPlayerCamera::GetDuration() const {
 // ---- spline-attached camera ----
 
 CZL_SplineAttachedCamera::SZL_Params* CZL_SplineAttachedCamera::AttachedParams() const {
-  return dynamic_cast<SZL_Params*>(m_pParams);
+  return KIV::CachedDynamicCast<SZL_Params>(m_pParams);
 }
 
 void CZL_SplineAttachedCamera::Update(SZL_CameraData& context) {
