@@ -162,7 +162,7 @@ void CZL_HvrCameraTarget::RebuildBodyMatrix() const {
     return;
   }
   const CIReference& body = physics->m_reference;
-  m_part0 = body.m_pose;
+  // Every element is written: the rows of the pose, the position and the fourth column.
   SetRow(m_part0, 0, Row(body.m_pose, 0));
   SetRow(m_part0, 1, Row(body.m_pose, 1));
   SetRow(m_part0, 2, Row(body.m_pose, 2));

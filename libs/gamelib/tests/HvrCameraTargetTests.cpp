@@ -105,6 +105,27 @@ TEST(HvrCameraTarget, ARespawnOpensTheGraceWindowAndWithoutWheelsPartOneIsTheBod
   EXPECT_FALSE(std::isnan(Row(target.GetMatrix(1), 0).x));
 }
 
+// The body frame is the pose's rotation rows at the body's position, whatever the pose's fourth
+// column and row hold.
+TEST(HvrCameraTarget, TheBodyFrameIsThePosesRowsAtTheBodysPosition) {
+  TargetBike b;
+  CZL_HvrCameraTarget target(b.rider.bike.vehicle.get());
+  auto& body = b.rider.bike.physics->m_reference;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) body.m_pose.m[r][c] = static_cast<float>(r * 4 + c + 1);
+  }
+  body.m_position = {-2.0f, 3.0f, 70.0f};
+  const KIV::GMatrix& frame = target.GetMatrix(0);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(frame.m[r][c], static_cast<float>(r * 4 + c + 1)) << r << c;
+    EXPECT_FLOAT_EQ(frame.m[r][3], 0.0f) << r;
+  }
+  EXPECT_FLOAT_EQ(frame.m[3][0], -2.0f);
+  EXPECT_FLOAT_EQ(frame.m[3][1], 3.0f);
+  EXPECT_FLOAT_EQ(frame.m[3][2], 70.0f);
+  EXPECT_FLOAT_EQ(frame.m[3][3], 1.0f);
+}
+
 // The target's eighth part matrix is the rider animation's joint matrix of the vehicle's slot: a
 // copy taken at each update, so neither a later change of the published record nor its end reaches
 // the camera in between, and without a record the last copy stays.
