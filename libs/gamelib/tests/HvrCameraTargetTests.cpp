@@ -126,6 +126,11 @@ TEST(HvrCameraTarget, TheBodyFrameIsThePosesRowsAtTheBodysPosition) {
   EXPECT_FLOAT_EQ(frame.m[3][3], 1.0f);
 }
 
+// Publishes a joint matrix in an animation module's record of a vehicle slot, as the rider animation does.
+void PublishJoint(GraphicModule::AnimKitModule& module, int slot, const KIV::GMatrix& m) {
+  std::memcpy(static_cast<void*>(&module.JointWorldMatrix[slot]), &m, sizeof(m));
+}
+
 // The target's eighth part matrix is the rider animation's joint matrix of the vehicle's slot: a
 // copy taken at each update, so neither a later change of the published record nor its end reaches
 // the camera in between, and without a record the last copy stays.
@@ -145,15 +150,14 @@ TEST(HvrCameraTarget, PartEightCopiesTheRidersJointMatrixAndKeepsItWhenTheAnimat
   joint.m[3][0] = 4.0f;
   joint.m[3][1] = 1.5f;
   joint.m[3][2] = 51.0f;
-  auto publish = [&](const KIV::GMatrix& m) { std::memcpy(static_cast<void*>(&animation->JointWorldMatrix[slot]), &m, sizeof(m)); };
-  publish(joint);
+  PublishJoint(*animation, slot, joint);
   target.UpdateParts(context);
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 4.0f);
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).z, 51.0f);
 
   KIV::GMatrix moved = joint;
   moved.m[3][0] = -7.0f;
-  publish(moved);
+  PublishJoint(*animation, slot, moved);
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, 4.0f) << "a copy, not the record's matrix";
   target.UpdateParts(context);
   EXPECT_FLOAT_EQ(Row(target.GetMatrix(8), 3).x, -7.0f);
@@ -176,7 +180,7 @@ TEST(HvrCameraTarget, TheJointIsOfferedAndARefreshTakesTheAnimationsLatestHead) 
   auto animation = std::make_unique<GraphicModule::AnimKitModule>();
   KIV::GMatrix joint = KIV::GMatrix::IDENTITY;
   joint.m[3][2] = 12.0f;
-  std::memcpy(static_cast<void*>(&animation->JointWorldMatrix[slot]), &joint, sizeof(joint));
+  PublishJoint(*animation, slot, joint);
   target.RefreshJointMatrix();
   ASSERT_NE(target.GetJointMatrix(), nullptr);
   EXPECT_FLOAT_EQ(target.GetJointMatrix()->m[3][2], 12.0f);
@@ -199,7 +203,7 @@ TEST(HvrCameraTarget, TheJointFollowsANewlyPublishedAnimationAndAChangedSlot) {
   auto write = [](GraphicModule::AnimKitModule& module, int at, float x) {
     KIV::GMatrix m = KIV::GMatrix::IDENTITY;
     m.m[3][0] = x;
-    std::memcpy(static_cast<void*>(&module.JointWorldMatrix[at]), &m, sizeof(m));
+    PublishJoint(module, at, m);
   };
   GraphicModule::AnimKitModule first;
   write(first, slot, 1.0f);
