@@ -46,8 +46,15 @@ EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int lengt
     EventNode* node = nullptr;
     auto found = nodes.find(id);
     if (found != nodes.end()) {
+      // A node in the map is held, so its chain is linked and every ancestor is in the map too: the
+      // rest of the path is counted along that chain instead of hashed and looked up level by level.
       node = &found->second;
-    } else if (!findOnly) {
+      if (result == nullptr) result = node;
+      if (child != nullptr) child->parent = node;
+      for (EventNode* n = node; n != nullptr; n = n->parent) ++n->RefCount;
+      return result;
+    }
+    if (!findOnly) {
       try {
         node = &nodes.try_emplace(id).first->second;
       } catch (const std::bad_alloc&) {
@@ -59,11 +66,9 @@ EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int lengt
       if (result != nullptr) ReleaseNode(result);
       return nullptr;
     }
-    {
-      CriticalSectionLock nodeLock(node->lock);
-      ++node->RefCount;
-      node->PathId = id;
-    }
+    // A new node: counts change under the registry lock, which is held.
+    ++node->RefCount;
+    node->PathId = id;
     if (result == nullptr) result = node;
     // Only a node made in this call is linked: a node that lived before keeps its parent (that one
     // lives as long as it), so IsHeard may follow the links of a held node without the lock.
@@ -79,6 +84,10 @@ EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int lengt
 
 void EventRegistry::ReleaseNode(EventNode* node) {
   CriticalSectionLock registryLock(lock);
+  ReleaseChainLocked(node);
+}
+
+void EventRegistry::ReleaseChainLocked(EventNode* node) {
   while (node != nullptr) {
     EventNode* parentNode = node->parent;
     if (--node->RefCount == 0) nodes.erase(node->PathId);
@@ -168,7 +177,7 @@ int EventRegistry::EventNode::Fire(const KIV::Metadata::Class* eventClass, void*
     n->walks = walk.outer;
   }
 
-  registry->ReleaseNode(this);
+  registry->ReleaseChainLocked(this);
   return 0;
 }
 

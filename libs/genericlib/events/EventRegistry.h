@@ -128,6 +128,9 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
   EventRegistry(const EventRegistry&) = delete;
   EventRegistry& operator=(const EventRegistry&) = delete;
 
+  // ReleaseNode with the registry lock already held.
+  void ReleaseChainLocked(EventNode* node);
+
   std::map<CObjectId, EventNode, CObjectIdLess> nodes;
 
  public:

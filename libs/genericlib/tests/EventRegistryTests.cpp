@@ -211,6 +211,49 @@ TEST(EventRegistry, AssigningTheHeldPathAgain) {
   EXPECT_EQ(RefsOf("Again"), -1);
 }
 
+// Acquiring a path below nodes that exist already links the new levels to them and counts every level
+// of the path once, wherever the existing part of the chain begins; releasing undoes exactly that.
+TEST(EventRegistry, AcquiringBelowExistingLevelsCountsTheWholeChain) {
+  struct Case {
+    const char* held;      // acquired first (null: nothing)
+    const char* acquired;  // then this, checked level by level
+  };
+  const Case cases[] = {
+      {nullptr, "Chain/A/B/C"},      {"Chain/A/B/C", "Chain/A/B/C"}, {"Chain/A", "Chain/A/B/C"},
+      {"Chain/A/B", "Chain/A/B/C"},  {"Chain", "Chain/A/B/C"},       {"Chain/A/X", "Chain/A/B/C"},
+      {"Chain/A/B/C", "Chain/A/B"},  {"/Chain", "/Chain/A"},
+  };
+  for (const Case& c : cases) {
+    Node* held = c.held != nullptr ? Registry().AcquireNode(c.held, 0, false) : nullptr;
+    const std::string acquired = c.acquired;
+    std::vector<std::string> levels;  // the path and each prefix of it, deepest first
+    for (size_t end = acquired.size();;) {
+      levels.push_back(acquired.substr(0, end));
+      const size_t slash = acquired.rfind('/', end == 0 ? 0 : end - 1);
+      if (end == 0 || slash == std::string::npos) break;
+      end = slash;
+    }
+    std::vector<int> before;
+    for (const std::string& level : levels) before.push_back(RefsOf(level.c_str()));
+
+    Node* node = Registry().AcquireNode(c.acquired, 0, false);
+    ASSERT_NE(node, nullptr) << c.acquired;
+    const Node* n = node;
+    for (size_t i = 0; i < levels.size(); ++i, n = n->parent) {
+      ASSERT_NE(n, nullptr) << c.held << " then " << c.acquired << ": level " << levels[i];
+      EXPECT_EQ(n->PathId, CObjectId(levels[i].c_str())) << levels[i];
+      EXPECT_EQ(RefsOf(levels[i].c_str()), (before[i] < 0 ? 0 : before[i]) + 1) << (c.held ? c.held : "-") << " then "
+                                                                               << levels[i];
+    }
+    EXPECT_EQ(n, nullptr) << "the top level has no parent";
+    Registry().ReleaseNode(node);
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(RefsOf(levels[i].c_str()), before[i]) << levels[i];
+    Registry().ReleaseNode(held);
+    EXPECT_EQ(RefsOf("Chain"), -1);
+    EXPECT_EQ(RefsOf(""), -1);
+  }
+}
+
 TEST(EventRegistry, PathsAtTheLengthLimit) {
   std::vector<std::string> log;
   const std::string longest = "Limit/" + std::string(EventRegistry::kMaxPathLength - 1 - 6, 'x');
