@@ -433,7 +433,7 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
     if (!updateMatrices) {
       return;
     }
-    m_blendSetupInstance->Evaluate();
+    m_blendSetupInstance->EvaluateAfterUpdate();
     // A pose shorter than the skeleton (nothing evaluated into it) leaves the nodes as they are.
     const Pose& pose = m_blendSetupInstance->GetOutputPose();
     if (pose.GetNumTransforms() >= m_actor->GetNumNodes()) {

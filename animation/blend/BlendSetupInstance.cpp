@@ -10,6 +10,7 @@
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/mcore/Log.h"
+#include "animation/motion/EventManager.h"
 #include "animation/recorder/Recorder.h"
 
 namespace AnimKit {
@@ -128,6 +129,7 @@ void BlendSetupInstance::Update(float timeDelta) {
     return;
   }
   ResetAllFlags();
+  m_forwardsAtUpdate = GetEventForwardCount();
   start->Update(this, timeDelta);
   if (NodeUniqueData* d = start->FindUniqueNodeData(this)) {
     d->SetGlobalWeight(1.0f);
@@ -155,6 +157,18 @@ void BlendSetupInstance::Evaluate() {
     start->Output(this);
     start->CopyOutputPose(m_outputPose);
   }
+}
+
+void BlendSetupInstance::EvaluateAfterUpdate() {
+  m_evaluatingAfterUpdate = true;
+  Evaluate();
+  m_evaluatingAfterUpdate = false;
+}
+
+bool BlendSetupInstance::ParametersUnchangedSinceUpdate() const {
+  // Parameter values change only from outside the kit, which the kit calls during a pass only through
+  // the event manager's handlers.
+  return m_evaluatingAfterUpdate && GetEventForwardCount() == m_forwardsAtUpdate;
 }
 
 void BlendSetupInstance::TriggerEvents() {

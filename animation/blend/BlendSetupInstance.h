@@ -72,6 +72,11 @@ class BlendSetupInstance {
   // Per frame.
   void Update(float timeDelta);
   void Evaluate();
+  // Evaluate right after Update with nothing run in between, as the actor instance does each frame.
+  void EvaluateAfterUpdate();
+  // True inside EvaluateAfterUpdate while no event handler has run since Update began: the parameter
+  // values are still the ones the parameter nodes copied during that Update.
+  bool ParametersUnchangedSinceUpdate() const;
   void TriggerEvents();
   const Pose& GetOutputPose() const { return m_outputPose; }
   Pose& GetOutputPose() { return m_outputPose; }
@@ -217,6 +222,9 @@ class BlendSetupInstance {
   Pose m_outputPose;
   uint8_t m_registered = 1;
   uint8_t m_retargeting = 1;
+  bool m_evaluatingAfterUpdate = false;
+  // The event manager's forward count when the last Update began.
+  uint32_t m_forwardsAtUpdate = 0;
 };
 
 }  // namespace AnimKit

@@ -140,6 +140,10 @@ void BlendSetupParameterNode::Output(BlendSetupInstance* instance) {
   if (TestAndSetFlag(instance, FLAG_OUTPUT)) {
     return;
   }
+  // Updated in this pass, with no handler run since: the ports hold the current values already.
+  if (instance->GetIsObjectFlagEnabled(this, FLAG_UPDATE) && instance->ParametersUnchangedSinceUpdate()) {
+    return;
+  }
   CopyValues(instance);
 }
 

@@ -15,6 +15,11 @@ EventManager* GetEventManager() {
   return kit ? kit->GetEventManager() : nullptr;
 }
 
+uint32_t GetEventForwardCount() {
+  const EventManager* events = GetEventManager();
+  return events ? events->GetForwardCount() : 0;
+}
+
 EventManager::~EventManager() {
   for (EventHandler* h : m_handlers) {
     delete h;
@@ -197,6 +202,7 @@ void EventManager::OnDrawLine(const MCore::Vector3& a, const MCore::Vector3& b, 
   ForEach([&](EventHandler* h) { h->OnDrawLine(a, b, colour); });
 }
 uint8_t EventManager::OnRayIntersectionTest(const MCore::Vector3& a, const MCore::Vector3& b, RayIntersectionResult* r) {
+  m_forwards.fetch_add(1, std::memory_order_relaxed);
   const uint32_t count = m_handlers.GetLength();
   for (uint32_t i = 0; i < count && i < m_handlers.GetLength(); ++i) {
     const uint8_t answer = m_handlers[i]->OnRayIntersectionTest(a, b, r);

@@ -2,6 +2,7 @@
 // The registry of motion event types and of the handlers the kit notifies of motion events and of
 // the other happenings of the runtime (instances starting and ending, deletions, debug lines,
 // progress of long tasks, ray tests). The manager owns its handlers.
+#include <atomic>
 #include <cstdint>
 
 #include "animation/mcore/Array.h"
@@ -145,9 +146,14 @@ class EventManager {
   void OnProgressText(const char* text);
   void OnProgressValue(float percentage);
 
+  // Moves on at every forward to the handlers (from any thread): code that saw no forward since a
+  // point knows no handler ran since then.
+  uint32_t GetForwardCount() const { return m_forwards.load(std::memory_order_relaxed); }
+
  private:
   template <typename F>
   void ForEach(F call) {
+    m_forwards.fetch_add(1, std::memory_order_relaxed);
     const uint32_t count = m_handlers.GetLength();
     for (uint32_t i = 0; i < count && i < m_handlers.GetLength(); ++i) {
       call(m_handlers[i]);
@@ -157,10 +163,13 @@ class EventManager {
   MCore::Array<EventHandler*> m_handlers;
   MCore::Array<EventType> m_types;
   MCore::Lock m_lock;
+  std::atomic<uint32_t> m_forwards{0};
 };
 
 // The kit's event manager, null while the kit is down.
 EventManager* GetEventManager();
+// The manager's forward count (0 while the kit is down).
+uint32_t GetEventForwardCount();
 
 // Calls the event manager when the kit is up.
 template <typename F>

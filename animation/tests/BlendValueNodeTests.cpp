@@ -217,6 +217,59 @@ TEST(BlendValueNodes, TheParametersNodeHasAPortPerParameterOrPerMaskName) {
   EXPECT_EQ(n->GetNumOutputPorts(), 2u);
 }
 
+// A frame's evaluation right after its update keeps the values the parameters node copied in the
+// update only while no handler ran since; a handler writing a value in between, or an evaluation on
+// its own, shows the value written.
+TEST(BlendValueNodes, TheParametersNodeShowsValuesWrittenBetweenUpdateAndEvaluation) {
+  enum Write { kDirectlyThenAlone, kFromAHandler };
+  struct Writer : EventHandler {
+    MCore::AttributeFloat* value = nullptr;
+    float next = 0.0f;
+    void OnUpdate(float) override {
+      if (value != nullptr) value->SetValue(next);
+    }
+  };
+  for (const Write write : {kDirectlyThenAlone, kFromAHandler}) {
+    ValueScope s;
+    auto* p = new MCore::AttributeSettings();
+    p->SetName("Lean");
+    p->SetInternalName("Lean");
+    p->SetDefaultValue(MCore::CreateAttributeFloat(0.5f));
+    s.setup->AddParameter(p);
+    auto* n = s.Make<BlendSetupParameterNode>("BlendSetupParameterNode");
+    ASSERT_NE(n, nullptr);
+    n->InitAfterLoading(s.setup);
+    s.setup->SetRootStateMachine(n);  // the pass starts at the node
+    s.instance = BlendSetupInstance::Create(s.setup, nullptr, nullptr);
+    auto* value = static_cast<MCore::AttributeFloat*>(s.instance->GetParameterValue(0));
+    auto* writer = new Writer();
+    GetEventManager()->AddEventHandler(writer);
+
+    s.instance->Update(0.1f);
+    EXPECT_FLOAT_EQ(ValueScope::Float(n, 0), 0.5f) << write;
+    s.instance->EvaluateAfterUpdate();
+    EXPECT_FLOAT_EQ(ValueScope::Float(n, 0), 0.5f) << write;
+
+    switch (write) {
+      case kDirectlyThenAlone:
+        s.instance->Update(0.1f);
+        value->SetValue(-0.25f);
+        s.instance->Evaluate();
+        break;
+      case kFromAHandler:
+        s.instance->Update(0.1f);
+        writer->value = value;
+        writer->next = -0.25f;
+        GetEventManager()->OnUpdate(0.1f);
+        s.instance->EvaluateAfterUpdate();
+        break;
+    }
+    EXPECT_FLOAT_EQ(ValueScope::Float(n, 0), -0.25f) << write;
+    EXPECT_FALSE(s.instance->ParametersUnchangedSinceUpdate()) << "only inside the evaluation";
+    GetEventManager()->RemoveEventHandler(writer, true);
+  }
+}
+
 TEST(BlendValueNodes, DirectionToWeightIsTheFractionOfAFullTurn) {
   struct Case {
     float x, y, w;
