@@ -130,6 +130,8 @@ void BlendSetupInstance::Update(float timeDelta) {
   }
   ResetAllFlags();
   m_forwardsAtUpdate = GetEventForwardCount();
+  const bool outerPass = m_inUpdatePass;
+  m_inUpdatePass = true;
   start->Update(this, timeDelta);
   if (NodeUniqueData* d = start->FindUniqueNodeData(this)) {
     d->SetGlobalWeight(1.0f);
@@ -150,6 +152,7 @@ void BlendSetupInstance::Update(float timeDelta) {
     }
   }
   TriggerEvents();
+  m_inUpdatePass = outerPass;
 }
 
 void BlendSetupInstance::Evaluate() {
@@ -160,15 +163,16 @@ void BlendSetupInstance::Evaluate() {
 }
 
 void BlendSetupInstance::EvaluateAfterUpdate() {
-  m_evaluatingAfterUpdate = true;
+  const bool outerPass = m_inUpdatePass;
+  m_inUpdatePass = true;
   Evaluate();
-  m_evaluatingAfterUpdate = false;
+  m_inUpdatePass = outerPass;
 }
 
 bool BlendSetupInstance::ParametersUnchangedSinceUpdate() const {
   // Parameter values change only from outside the kit, which the kit calls during a pass only through
   // the event manager's handlers.
-  return m_evaluatingAfterUpdate && GetEventForwardCount() == m_forwardsAtUpdate;
+  return m_inUpdatePass && GetEventForwardCount() == m_forwardsAtUpdate;
 }
 
 void BlendSetupInstance::TriggerEvents() {

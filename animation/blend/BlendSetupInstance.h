@@ -74,8 +74,8 @@ class BlendSetupInstance {
   void Evaluate();
   // Evaluate right after Update with nothing run in between, as the actor instance does each frame.
   void EvaluateAfterUpdate();
-  // True inside EvaluateAfterUpdate while no event handler has run since Update began: the parameter
-  // values are still the ones the parameter nodes copied during that Update.
+  // True inside Update, or inside EvaluateAfterUpdate, while no event handler has run since Update
+  // began: the parameter values are still the ones the parameter nodes copied during that Update.
   bool ParametersUnchangedSinceUpdate() const;
   void TriggerEvents();
   const Pose& GetOutputPose() const { return m_outputPose; }
@@ -222,7 +222,8 @@ class BlendSetupInstance {
   Pose m_outputPose;
   uint8_t m_registered = 1;
   uint8_t m_retargeting = 1;
-  bool m_evaluatingAfterUpdate = false;
+  // Inside Update or EvaluateAfterUpdate.
+  bool m_inUpdatePass = false;
   // The event manager's forward count when the last Update began.
   uint32_t m_forwardsAtUpdate = 0;
 };

@@ -217,7 +217,7 @@ TEST(BlendValueNodes, TheParametersNodeHasAPortPerParameterOrPerMaskName) {
   EXPECT_EQ(n->GetNumOutputPorts(), 2u);
 }
 
-// A frame's evaluation right after its update keeps the values the parameters node copied in the
+// A parameters node asked again in the pass of its update keeps the values it copied in the
 // update only while no handler ran since; a handler writing a value in between, or an evaluation on
 // its own, shows the value written.
 TEST(BlendValueNodes, TheParametersNodeShowsValuesWrittenBetweenUpdateAndEvaluation) {
@@ -265,7 +265,7 @@ TEST(BlendValueNodes, TheParametersNodeShowsValuesWrittenBetweenUpdateAndEvaluat
         break;
     }
     EXPECT_FLOAT_EQ(ValueScope::Float(n, 0), -0.25f) << write;
-    EXPECT_FALSE(s.instance->ParametersUnchangedSinceUpdate()) << "only inside the evaluation";
+    EXPECT_FALSE(s.instance->ParametersUnchangedSinceUpdate()) << "only inside a pass";
     GetEventManager()->RemoveEventHandler(writer, true);
   }
 }
