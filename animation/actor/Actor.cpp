@@ -104,6 +104,7 @@ void Actor::Release() {
     delete n;
   }
   m_nodes.Clear(true);
+  OnSkeletalLODChanged();
   RemoveAllMorphSetups(true);
   for (NodeGroup* g : m_nodeGroups) {
     delete g;
@@ -127,6 +128,7 @@ uint32_t Actor::AddNode(Node* node) {
     node->SetNumLODLevels(m_numLODLevels);
   }
   m_nodes.Add(node);
+  OnSkeletalLODChanged();
   m_transformData.AddNode();
   const int32_t parent = node->GetParentIndex();
   if (parent < 0) {
@@ -642,6 +644,7 @@ Actor* Actor::Clone(uint32_t flags) const {
   for (const Node* n : m_nodes) {
     clone->m_nodes.Add(n->Clone(clone, nodeFlags));
   }
+  clone->OnSkeletalLODChanged();
 
   clone->m_morphSetups.Resize(m_morphSetups.GetLength());
   for (uint32_t lod = 0; lod < m_morphSetups.GetLength(); ++lod) {

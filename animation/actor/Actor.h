@@ -68,6 +68,10 @@ class Actor {
   Node* FindNodeByNameNoCase(const char* name) const;
   int32_t FindNodeIndexByName(const char* name) const;
   uint32_t GetNumRootNodes() const { return m_rootNodes.GetLength(); }
+  // Moves on when nodes are added or removed or a node's skeletal level-of-detail mask changes, so
+  // what an instance worked out from the masks can tell it is stale.
+  uint32_t GetSkeletalLODStamp() const { return m_skeletalLODStamp; }
+  void OnSkeletalLODChanged() { ++m_skeletalLODStamp; }
   uint32_t GetRootNodeIndex(uint32_t i) const { return m_rootNodes[i]; }
   void CollectParentChain(uint32_t nodeIndex, MCore::Array<uint32_t>& out) const;
   int32_t FindEnabledParent(uint32_t skeletalLODLevel, uint32_t nodeIndex) const;
@@ -221,6 +225,7 @@ class Actor {
   Actor* m_retargetSource = nullptr;
   NodeMap* m_nodeMap = nullptr;
   uint32_t m_multiplicationOrder = 1;
+  uint32_t m_skeletalLODStamp = 0;
 };
 
 }  // namespace AnimKit

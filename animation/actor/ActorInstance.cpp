@@ -898,6 +898,20 @@ void ActorInstance::RebuildEnabledNodes() {
   }
 }
 
+bool ActorInstance::AreEnabledNodesInSkeletalLOD() {
+  SkeletalLODCheck& c = m_skeletalLODCheck;
+  const uint32_t actorStamp = m_actor->GetSkeletalLODStamp();
+  if (c.valid && c.enabledNodesStamp == m_enabledNodesStamp && c.level == m_skeletalLODLevel && c.actorStamp == actorStamp) {
+    return c.allEnabled;
+  }
+  bool all = true;
+  for (uint16_t n : m_enabledNodes) {
+    all = all && m_actor->GetNode(n)->IsEnabledInSkeletalLOD(m_skeletalLODLevel);
+  }
+  c = SkeletalLODCheck{m_enabledNodesStamp, m_skeletalLODLevel, actorStamp, true, all};
+  return all;
+}
+
 uint32_t ActorInstance::CalcNumDisabledNodes(uint32_t level) const {
   uint32_t count = 0;
   for (uint32_t i = 0; i < m_actor->GetNumNodes(); ++i) {

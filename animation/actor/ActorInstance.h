@@ -212,6 +212,9 @@ class ActorInstance {
   uint32_t GetSkeletalLODLevel() const { return m_skeletalLODLevel; }
   void SetSkeletalLODLevel(uint32_t level) { m_skeletalLODLevel = level > 31 ? 31 : level; }
   void RebuildEnabledNodes();
+  // True when each enabled node is enabled in the skeletal level of detail; worked out again only
+  // after the enabled nodes, that level or the actor's node masks changed.
+  bool AreEnabledNodesInSkeletalLOD();
   uint32_t CalcNumDisabledNodes(uint32_t level) const;
   uint32_t CalcNumSkeletalLODLevels() const;
 
@@ -300,6 +303,14 @@ class ActorInstance {
   uint32_t m_lodLevel = 0;
   uint32_t m_skeletalLODLevel = 0;
   uint32_t m_enabledNodesStamp = 0;
+  // What AreEnabledNodesInSkeletalLOD worked out, and from what.
+  struct SkeletalLODCheck {
+    uint32_t enabledNodesStamp = 0;
+    uint32_t level = 0;
+    uint32_t actorStamp = 0;
+    bool valid = false;
+    bool allEnabled = false;
+  } m_skeletalLODCheck;
   uint32_t m_boundsItemFrequency = 1;
   uint32_t m_id = 0;
   uint32_t m_threadIndex = 0;

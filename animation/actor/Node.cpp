@@ -243,6 +243,13 @@ uint32_t Node::RemoveNodeAttributesOfType(uint32_t type) {
   return removed;
 }
 
+void Node::SetSkeletalLODMask(uint32_t mask) {
+  m_skeletalLODMask = mask;
+  if (m_actor) {
+    m_actor->OnSkeletalLODChanged();
+  }
+}
+
 Node* Node::Clone(Actor* actor, uint32_t flags) const {
   Node* n = new Node(nullptr, actor);
   n->m_nameId = m_nameId;

@@ -101,7 +101,8 @@ class Node : public NodeBase {
   void SetParentIndex(int32_t index) { m_parentIndex = index; }
   bool IsRootNode() const { return m_parentIndex < 0; }
   uint32_t GetSkeletalLODMask() const { return m_skeletalLODMask; }
-  void SetSkeletalLODMask(uint32_t mask) { m_skeletalLODMask = mask; }
+  // Tells the node's actor, whose instances keep what they worked out from the masks.
+  void SetSkeletalLODMask(uint32_t mask);
   bool IsEnabledInSkeletalLOD(uint32_t level) const { return (m_skeletalLODMask >> (level & 31)) & 1u; }
   int32_t GetValue() const { return m_value; }
   void SetValue(int32_t value) { m_value = value; }

@@ -83,6 +83,12 @@ void Pose::ApplyToActorInstance(ActorInstance* instance) const {
   TransformData& data = instance->GetTransformData();
   Transform* local = data.GetLocalTransforms();
   const Transform* bind = data.GetBindTransforms();
+  if (instance->AreEnabledNodesInSkeletalLOD()) {
+    for (uint16_t n : instance->GetEnabledNodes()) {
+      local[n] = m_transforms[n];
+    }
+    return;
+  }
   for (uint16_t n : instance->GetEnabledNodes()) {
     local[n] = actor->GetNode(n)->IsEnabledInSkeletalLOD(level) ? m_transforms[n] : bind[n];
   }

@@ -223,4 +223,37 @@ TEST_F(PoseTest, ApplyWritesTheBindPoseForNodesOutsideTheSkeletalLevel) {
   EXPECT_EQ(copy.GetTransformCapacity(), copy.GetNumTransforms());
 }
 
+// An apply with every enabled node inside the level writes the pose straight through; a later change
+// of a node's mask, of the instance's level or of its enabled nodes brings the bind pose back for a
+// node that falls outside.
+TEST_F(PoseTest, ApplyFollowsChangesOfTheSkeletalLevelAfterAnApply) {
+  enum Change { kMask, kLevel, kEnabledNodes };
+  const uint32_t head = static_cast<uint32_t>(rider->FindNodeIndexByName("Head"));
+  AnimKit::Pose pose(rider->GetNumNodes());
+  for (uint32_t i = 0; i < pose.GetNumTransforms(); ++i) {
+    pose.GetTransform(i).position = Vector3(9.0f, 9.0f, 9.0f);
+  }
+  const Vector3 animated(9.0f, 9.0f, 9.0f);
+  for (const Change change : {kMask, kLevel, kEnabledNodes}) {
+    rider->GetNode(head)->SetSkeletalLODMask(change == kLevel ? ~2u : ~0u);  // kLevel: off at level 1 only
+    instance->SetSkeletalLODLevel(0);
+    if (change == kEnabledNodes) {
+      rider->GetNode(head)->SetSkeletalLODMask(~1u);
+      instance->DisableNode(static_cast<uint16_t>(head));
+    }
+    instance->SetLocalPosition(head, Vector3(1.0f, 2.0f, 3.0f));
+    pose.ApplyToActorInstance(instance);
+    EXPECT_EQ(instance->GetLocalTransform(head).position, change == kEnabledNodes ? Vector3(1.0f, 2.0f, 3.0f) : animated)
+        << change;
+    switch (change) {
+      case kMask: rider->GetNode(head)->SetSkeletalLODMask(~1u); break;
+      case kLevel: instance->SetSkeletalLODLevel(1); break;
+      case kEnabledNodes: instance->EnableNode(static_cast<uint16_t>(head)); break;
+    }
+    pose.ApplyToActorInstance(instance);
+    EXPECT_EQ(instance->GetLocalTransform(head).position, rider->GetBindPose()[head].position) << change;
+    EXPECT_EQ(instance->GetLocalTransform(2).position, animated) << change;
+  }
+}
+
 }  // namespace
