@@ -1297,11 +1297,13 @@ class TyreDirtTest : public MaterialBehaviourTest {
     }
   }
   DirtyPart* Part(const char* name) { return dirt.FindPart(store, CObjectId(name)); }
-  // A tyre whose rubber takes the dirt, with its radius box of 0.6 m height, and a rim without.
-  DirtWheelBehaviour* Tyres(const char* fineType, const char* part) {
-    auto* tyres = static_cast<DirtWheelBehaviour*>(
-        Add(DirtWheelBehaviour::kClassId, "WheelDirt",
-            {{"FineDirtType", fineType}, {"CoarseDirtType", "Mud"}, {"Part", part}, {"Unknown", "1"}}));
+  // A tyre whose rubber takes the dirt, with its radius box of 0.6 m height, and a rim without; a
+  // second part names another tyre of the behaviour.
+  DirtWheelBehaviour* Tyres(const char* fineType, const char* part, const char* secondPart = nullptr) {
+    std::vector<std::pair<const char*, const char*>> params = {
+        {"FineDirtType", fineType}, {"CoarseDirtType", "Mud"}, {"Part", part}, {"Unknown", "1"}};
+    if (secondPart != nullptr) params.push_back({"Part", secondPart});
+    auto* tyres = static_cast<DirtWheelBehaviour*>(Add(DirtWheelBehaviour::kClassId, "WheelDirt", params));
     KIV::Material* rubber = KIV::NewObject<KIV::Material>("Rubber");
     for (KIV::uint32 s : {DirtWheelBehaviour::kTreadSemantic, DirtWheelBehaviour::kSideWallSemantic,
                           DirtWheelBehaviour::kSphereSemantic}) {
@@ -1354,6 +1356,29 @@ TEST_F(TyreDirtTest, TreadAndSidewallTakeTheirSourcesCoarseAndFineDirt) {
   tyres->Update(nullptr);
   threads.RunSyncPoint();
   EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0.25f, 0, 0}));
+}
+
+// Two tyres over one material: whichever tyre's amounts change, the material ends with the second
+// tyre's, as when both are written every update.
+TEST_F(TyreDirtTest, TyresSharingAMaterialLeaveTheLastTyresAmounts) {
+  DirtWheelBehaviour* tyres = Tyres("Dust", "Tag=FrontWheel|TreadSource=TreadFrontLeft",
+                                    "Tag=FrontWheel|TreadSource=RimFrontLeft");
+  ASSERT_EQ(tyres->GetTyreCount(), 2);
+  ASSERT_EQ(tyres->GetTyre(1).materials.Count(), 1);
+  ASSERT_EQ(tyres->GetTyre(0).materials[0], tyres->GetTyre(1).materials[0]);
+  tyres->Bind(&dirt);
+  struct Frame {
+    float first, second;  // the coarse dirt of each tyre's tread source
+  };
+  for (const Frame f : {Frame{0.5f, 0.25f}, Frame{0.5f, 0.25f}, Frame{0.75f, 0.25f}, Frame{0.75f, 0.125f},
+                        Frame{0.75f, 0.125f}}) {
+    Part("TreadFrontLeft")->SetLevel(coarse, f.first);
+    Part("RimFrontLeft")->SetLevel(coarse, f.second);
+    tyres->Update(nullptr);
+    threads.RunSyncPoint();
+    EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{f.second, 0, 0, 0}))
+        << f.first << " " << f.second;
+  }
 }
 
 TEST_F(TyreDirtTest, AMissingSidewallSourceOrFineTypeLeavesItsAmountsAtZero) {
