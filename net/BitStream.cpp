@@ -293,14 +293,11 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
   // lands `shift` bits later, so output byte j is the low bits of source byte j - 1 followed by the
   // high bits of source byte j; before the first source byte stand the bits already in the first
   // output byte, which are kept. Long blocks are made sixteen bytes at a time by shifting each byte
-  // right and the same bytes moved one byte on left, each under its byte mask; then eight and four
-  // bytes at a time as one word in the stream's order, shifted down under the bits before it. The
-  // byte the block ends in keeps what follows it only when data follows; room for that byte was
-  // checked with the write (the block's last bit lies in it).
+  // right and the same bytes moved one byte on left, each under its byte mask; the rest by the store
+  // of the runs of 32-bit fields.
   const uint32 shift = m_position & 7;
   const uint32 end = m_position + count * 8;
   uint8* at = m_writeBuffer + (m_position >> 3);
-  const uint32 lowBits = 0xFFu >> shift;  // the bits of an output byte that come from its own source byte
   // The bits before the next source byte's in their low `shift` bits (the kept bits of the first byte).
   uint64 previous = at[0] >> (8 - shift);
   uint32 k = 0;
@@ -308,7 +305,8 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
   if (count >= 16) {
     const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
     const __m128i left = _mm_cvtsi32_si128(static_cast<int>(8 - shift));
-    const __m128i low = _mm_set1_epi8(static_cast<char>(lowBits));
+    // The bits of an output byte that come from its own source byte.
+    const __m128i low = _mm_set1_epi8(static_cast<char>(0xFFu >> shift));
     __m128i carried = _mm_cvtsi32_si128(static_cast<int>(previous));
     for (; k + 16 <= count; k += 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
@@ -322,16 +320,7 @@ void BitStream::PutBytes(const uint8* bytes, uint32 count) {
     previous = bytes[k - 1];
   }
 #endif
-  // Then eight and four bytes at a time as one word in the stream's order, as a run of fields.
-  previous = PutShiftedWords(at + k, bytes + k, count - k, shift, previous);
-  k += (count - k) & ~3u;
-  for (; k < count; ++k) {
-    at[k] = static_cast<uint8>((bytes[k] >> shift) | ((previous << (8 - shift)) & 0xFFu));
-    previous = bytes[k];
-  }
-  at += count;
-  const uint8 after = end >= m_length ? 0 : static_cast<uint8>(*at & lowBits);
-  *at = static_cast<uint8>(((previous << (8 - shift)) & 0xFFu) | after);
+  PutShifted(at + k, bytes + k, count - k, shift, previous, end < m_length);
   m_position = end;
   EndWrite();
 }

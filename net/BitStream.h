@@ -245,16 +245,16 @@ class BitStream {
     if (next > length) m_length = next;
     return true;
   }
-  // Stores the whole four-byte steps of the first `count` bytes of `source` at `at`, moved down by
-  // `shift` (0..7) bits: eight bytes at a time (then four) read as one word in the stream's order and
-  // shifted under the bits before them, which `previous` holds in its low `shift` bits. Returns the
-  // last word read, whose low bits come before the next source byte's; the bytes after the last
-  // whole four are left to the caller.
-  static KIV::uint64 PutShiftedWords(KIV::uint8* at, const KIV::uint8* source, KIV::uint32 count,
-                                     KIV::uint32 shift, KIV::uint64 previous) {
-    KIV::uint32 k = 0;
+  // Stores the `count` bytes of `source` at `at`, moved down by `shift` (0..7) bits under the bits
+  // before them, which `previous` holds in its low `shift` bits: eight bytes at a time (then four)
+  // read as one word in the stream's order, then byte by byte. Off a byte boundary the byte the block
+  // ends in (its last bits lie there, so its room was checked with the write) gets them, and keeps
+  // what follows them only when `dataFollows`.
+  static void PutShifted(KIV::uint8* at, const KIV::uint8* source, KIV::uint32 count, KIV::uint32 shift,
+                         KIV::uint64 previous, bool dataFollows) {
+    const KIV::uint32 eights = count & ~7u;
     // `previous` is shifted up by 63 - shift and one more, so that none of it is left at shift 0.
-    for (; k + 8 <= count; k += 8) {
+    for (KIV::uint32 k = 0; k < eights; k += 8) {
       KIV::uint64 block;
       std::memcpy(&block, source + k, 8);
       block = __builtin_bswap64(block);
@@ -262,36 +262,36 @@ class BitStream {
       std::memcpy(at + k, &out, 8);
       previous = block;
     }
-    if (k + 4 <= count) {
+    if ((count & 4) != 0) {
       KIV::uint32 block;
-      std::memcpy(&block, source + k, 4);
+      std::memcpy(&block, source + eights, 4);
       block = __builtin_bswap32(block);
       const KIV::uint32 out =
           __builtin_bswap32(static_cast<KIV::uint32>((previous << (31 - shift)) << 1) | (block >> shift));
-      std::memcpy(at + k, &out, 4);
+      std::memcpy(at + eights, &out, 4);
       previous = block;
     }
-    return previous;
+    // None for a run of 32-bit fields, whose count the callers' inlining knows to be a multiple of 4.
+    for (KIV::uint32 k = count & ~3u; k < count; ++k) {
+      at[k] = static_cast<KIV::uint8>((source[k] >> shift) | ((previous << (8 - shift)) & 0xFFu));
+      previous = source[k];
+    }
+    if (shift != 0) {
+      const KIV::uint32 after = dataFollows ? at[count] & (0xFFu >> shift) : 0;
+      at[count] = static_cast<KIV::uint8>(((previous << (8 - shift)) & 0xFFu) | after);
+    }
   }
   // Stores `count` (at least 1) 32-bit fields, each its four bytes lowest first, at the position of a
-  // stream with room that is not past its length, as PutBytes stores the fields' bytes: the bits of
-  // the first byte before the position are kept, and off a byte boundary the byte the run ends in
-  // keeps what follows it only when data follows.
+  // stream with room that is not past its length, as PutBytes stores the fields' bytes.
   void PutWords(const KIV::uint32* values, KIV::uint32 count) {
     static_assert(std::endian::native == std::endian::little);
     const KIV::uint32 p = m_position;
     const KIV::uint32 shift = p & 7;
-    const KIV::uint32 bytes = count * 4;
-    const KIV::uint32 next = p + bytes * 8;
+    const KIV::uint32 next = p + count * 32;
     KIV::uint8* at = m_writeBuffer + (p >> 3);
     // Before the first field stand the bits of its first byte before the position (none at shift 0).
-    const KIV::uint64 previous = PutShiftedWords(at, reinterpret_cast<const KIV::uint8*>(values), bytes, shift,
-                                                 shift != 0 ? at[0] >> (8 - shift) : 0);
-    if (shift != 0) {
-      const KIV::uint32 own = 0xFFu >> shift;  // the bits of the last byte after the run
-      const KIV::uint32 after = next >= m_length ? 0 : at[bytes] & own;
-      at[bytes] = static_cast<KIV::uint8>(((previous << (8 - shift)) & 0xFFu) | after);
-    }
+    PutShifted(at, reinterpret_cast<const KIV::uint8*>(values), count * 4, shift,
+               shift != 0 ? at[0] >> (8 - shift) : 0, next < m_length);
     m_position = next;
     if (next > m_length) m_length = next;
   }

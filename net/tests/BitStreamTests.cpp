@@ -259,7 +259,8 @@ TEST(BitStreamLayout, FixedWidthWritersOverStaleBytesAtTheBufferEnd) {
 }
 
 // Blocks of bits copied in at any offset: the same layout as bit by bit, whether the buffer has room
-// beyond the block or ends with it, and in the middle of the data only the block's bits change.
+// beyond the block or ends with it, and in the middle of the data (up to the buffer's last bit) only
+// the block's bits change.
 TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
   // Long enough for blocks made many bytes at a time plus every length of tail after them.
   KIV::uint8 source[52];
@@ -270,7 +271,8 @@ TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
       m.Low(0x55u & ((1u << offset) - 1), offset);
       for (unsigned i = 0; i < bits; ++i) m.bits.push_back((source[i / 8] >> (7 - i % 8)) & 1);
       const Bytes expected = m.ToBytes();
-      for (const size_t room : {expected.size(), expected.size() + 12}) {
+      // The buffer ends with the block, with one bit after it, or well beyond it.
+      for (const size_t room : {expected.size(), size_t{(offset + bits + 8) / 8}, expected.size() + 12}) {
         KIV::uint8 external[72];
         std::memset(external, 0xFF, sizeof(external));
         BitStream s;
@@ -283,7 +285,7 @@ TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
         for (size_t k = expected.size(); k < sizeof(external); ++k) {
           ASSERT_EQ(external[k], 0xFF) << bits << " bits, byte " << k << " offset " << offset << " room " << room;
         }
-        if (expected.size() + 1 > room) continue;
+        if (offset + bits + 1 > room * 8) continue;
         // Written again over the data, a bit of 1 after it: the block changes alone.
         s.WriteBit(true);
         const KIV::uint32 length = s.GetLength();
@@ -305,15 +307,17 @@ TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
 
 // A run of 32-bit fields, gathered or written as a block, against the same fields written one by one:
 // at every offset, over stale bytes, appended and over data that follows, whether the run fills
-// its gatherer (and flushes on its own) or not, and appended to a buffer that ends with the run.
+// its gatherer (and flushes on its own) or not, appended to a buffer that ends with the run, and
+// over data whose last bit shares the buffer's last byte with the run's end.
 TEST(BitStreamLayout, RunsOfWordFieldsAreTheFieldsOneByOne) {
   KIV::uint32 values[23];
   for (unsigned k = 0; k < 23; ++k) values[k] = 0x9E3779B9u * (k + 1) ^ (k << 28);
   for (const unsigned count : {1u, 2u, 3u, 8u, 17u, 23u}) {
     for (unsigned offset = 0; offset < 8; ++offset) {
-      for (const int placement : {0, 1, 2}) {
-        const bool overData = placement == 1;
-        const KIV::uint32 room = placement == 2 ? (offset + 32 * count + 7) / 8 : 128;
+      for (const int placement : {0, 1, 2, 3}) {
+        const bool overData = placement == 1 || placement == 3;
+        const KIV::uint32 end = offset + 32 * count;
+        const KIV::uint32 room = placement == 2 ? (end + 7) / 8 : placement == 3 ? end / 8 + 1 : 128;
         KIV::uint8 expected[128], viaBlock[128], viaRun[128];
         std::memset(expected, 0xC3, sizeof(expected));
         std::memset(viaBlock, 0xC3, sizeof(viaBlock));
@@ -324,7 +328,12 @@ TEST(BitStreamLayout, RunsOfWordFieldsAreTheFieldsOneByOne) {
           s->Reset();
           if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
           if (overData) {  // something written after, then the fields written over it
-            for (unsigned k = 0; k <= count; ++k) s->WriteUInt32(0xA5A5A5A5u);
+            for (unsigned k = 0; k < count; ++k) s->WriteUInt32(0xA5A5A5A5u);
+            if (placement == 3) {
+              s->WriteBit(true);
+            } else {
+              s->WriteUInt32(0xA5A5A5A5u);
+            }
             s->SetPosition(offset);
           }
         }
@@ -335,7 +344,10 @@ TEST(BitStreamLayout, RunsOfWordFieldsAreTheFieldsOneByOne) {
           for (unsigned k = 0; k < count; ++k) gather.UInt32(values[k]);
         }
         const std::string where = std::to_string(count) + " fields at " + std::to_string(offset) +
-                                  (overData ? " over data" : placement == 2 ? " at the buffer's end" : " appended");
+                                  (placement == 1   ? " over data"
+                                   : placement == 2 ? " at the buffer's end"
+                                   : placement == 3 ? " over data at the buffer's end"
+                                                    : " appended");
         EXPECT_EQ(Bytes(viaBlock, viaBlock + sizeof(viaBlock)), Bytes(expected, expected + sizeof(expected))) << where;
         EXPECT_EQ(Bytes(viaRun, viaRun + sizeof(viaRun)), Bytes(expected, expected + sizeof(expected))) << where;
         for (const BitStream* s : {&block, &run}) {
