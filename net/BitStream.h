@@ -245,6 +245,18 @@ class BitStream {
     if (next > length) m_length = next;
     return true;
   }
+  // `word` moved down by `shift` (0..7) bits under the low `shift` bits of `previous`. One double
+  // shift on x86-64 (at shift 0 it leaves the word as it is), where the portable form takes five steps
+  // more for every eight bytes of a run.
+  static KIV::uint64 ShiftedUnder(KIV::uint64 previous, KIV::uint64 word, KIV::uint32 shift) {
+#if defined(__x86_64__)
+    asm("shrdq %%cl, %1, %0" : "+r"(word) : "r"(previous), "c"(shift) : "cc");
+    return word;
+#else
+    // `previous` is shifted up by 63 - shift and one more, so that none of it is left at shift 0.
+    return ((previous << (63 - shift)) << 1) | (word >> shift);
+#endif
+  }
   // Stores the `count` bytes of `source` at `at`, moved down by `shift` (0..7) bits under the bits
   // before them, which `previous` holds in its low `shift` bits: eight bytes at a time (then four)
   // read as one word in the stream's order, then byte by byte. Off a byte boundary the byte the block
@@ -252,33 +264,37 @@ class BitStream {
   // what follows them only when `dataFollows`.
   static void PutShifted(KIV::uint8* at, const KIV::uint8* source, KIV::uint32 count, KIV::uint32 shift,
                          KIV::uint64 previous, bool dataFollows) {
-    const KIV::uint32 eights = count & ~7u;
-    // `previous` is shifted up by 63 - shift and one more, so that none of it is left at shift 0.
-    for (KIV::uint32 k = 0; k < eights; k += 8) {
+    // Two words a step: the loop's count and test once for every sixteen bytes.
+#pragma GCC unroll 2
+    for (const KIV::uint8* const eights = source + (count & ~7u); source != eights; source += 8, at += 8) {
       KIV::uint64 block;
-      std::memcpy(&block, source + k, 8);
+      std::memcpy(&block, source, 8);
       block = __builtin_bswap64(block);
-      const KIV::uint64 out = __builtin_bswap64(((previous << (63 - shift)) << 1) | (block >> shift));
-      std::memcpy(at + k, &out, 8);
+      const KIV::uint64 out = __builtin_bswap64(ShiftedUnder(previous, block, shift));
+      std::memcpy(at, &out, 8);
       previous = block;
     }
+    // `previous` is shifted up by 31 - shift and one more, so that none of it is left at shift 0.
     if ((count & 4) != 0) {
       KIV::uint32 block;
-      std::memcpy(&block, source + eights, 4);
+      std::memcpy(&block, source, 4);
       block = __builtin_bswap32(block);
       const KIV::uint32 out =
           __builtin_bswap32(static_cast<KIV::uint32>((previous << (31 - shift)) << 1) | (block >> shift));
-      std::memcpy(at + eights, &out, 4);
+      std::memcpy(at, &out, 4);
       previous = block;
+      source += 4;
+      at += 4;
     }
     // None for a run of 32-bit fields, whose count the callers' inlining knows to be a multiple of 4.
-    for (KIV::uint32 k = count & ~3u; k < count; ++k) {
+    const KIV::uint32 rest = count & 3;
+    for (KIV::uint32 k = 0; k < rest; ++k) {
       at[k] = static_cast<KIV::uint8>((source[k] >> shift) | ((previous << (8 - shift)) & 0xFFu));
       previous = source[k];
     }
     if (shift != 0) {
-      const KIV::uint32 after = dataFollows ? at[count] & (0xFFu >> shift) : 0;
-      at[count] = static_cast<KIV::uint8>(((previous << (8 - shift)) & 0xFFu) | after);
+      const KIV::uint32 after = dataFollows ? at[rest] & (0xFFu >> shift) : 0;
+      at[rest] = static_cast<KIV::uint8>(((previous << (8 - shift)) & 0xFFu) | after);
     }
   }
   // Stores `count` (at least 1) 32-bit fields, each its four bytes lowest first, at the position of a
