@@ -119,6 +119,7 @@ bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
   m_engine.WriteNetState(stream);
   for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
     const Wheel& wheel = m_wheels[i];
+    // After the fields of the wheel before, in the same run.
     run.Real(wheel.m_sData.fAngle);
     run.Real(wheel.m_sData.fRotSpeed);
     run.Real(wheel.m_fSideSlip);
@@ -139,8 +140,8 @@ bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
       const Suspension::Backupable& s = suspension->m_backupable;
       run.Reals({s.m_compression, s.m_compressionSpeed, s.m_efficiency, s.m_damperEfficiency});
     }
-    run.Flush();
   }
+  run.Flush();
   for (VehicleElement* element : m_elements) element->WriteNetState(stream);
   // The parts are written in the vehicle's frame; a vehicle without any needs no inverse pose.
   if (m_detachableParts.Count() > 0) {
