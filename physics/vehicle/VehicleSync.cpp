@@ -99,6 +99,17 @@ KIV::GMatrix SyncRigidInverse(const KIV::GMatrix& pose) {
   return inverse;
 }
 
+// The inverse of the vehicle's pose (given by `pose`) for its parts' writers. Only a part that is
+// enabled and attached writes its pose in the vehicle's frame: without one the inverse is not made,
+// and the others get the identity, which they do not read.
+template <typename Pose>
+KIV::GMatrix SyncPartsInverse(const KIV::CGrowableArray<DetachablePart*>& parts, Pose pose) {
+  for (const DetachablePart* part : parts) {
+    if (part->IsEnabled() && part->IsAttached()) return SyncRigidInverse(pose());
+  }
+  return KIV::GMatrix::IDENTITY;
+}
+
 }  // namespace
 
 bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
@@ -143,11 +154,8 @@ bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
   }
   run.Flush();
   for (VehicleElement* element : m_elements) element->WriteNetState(stream);
-  // The parts are written in the vehicle's frame; a vehicle without any needs no inverse pose.
-  if (m_detachableParts.Count() > 0) {
-    const KIV::GMatrix inverse = SyncRigidInverse(VehicleObjectPose());
-    for (const DetachablePart* part : m_detachableParts) part->WriteNetState(inverse, stream);
-  }
+  const KIV::GMatrix inverse = SyncPartsInverse(m_detachableParts, [this] { return VehicleObjectPose(); });
+  for (const DetachablePart* part : m_detachableParts) part->WriteNetState(inverse, stream);
   stream.WriteBit(m_terrainCollision);
   return !stream.HasFailed();
 }
@@ -246,7 +254,7 @@ bool Vehicle::WriteSyncState(NET::BitStream& stream) {
   }
   if (m_transmission != nullptr) m_transmission->WriteCompactNetState(stream);
   for (VehicleElement* element : m_elements) element->WriteCompactNetState(stream);
-  const KIV::GMatrix inverse = SyncRigidInverse(VehicleObjectPose());
+  const KIV::GMatrix inverse = SyncPartsInverse(m_detachableParts, [this] { return VehicleObjectPose(); });
   for (const DetachablePart* part : m_detachableParts) part->WriteCompactNetState(inverse, stream);
   return !stream.HasFailed();
 }
