@@ -130,12 +130,29 @@ BitStream::BitStream(OnBufferTag, const void* bytes, uint32 size)
   m_length = size * 8;
 }
 
+BitStream::BitStream(OnWritableBufferTag, void* bytes, uint32 size)
+    : m_writeBuffer(nullptr),
+      m_readBuffer(nullptr),
+      m_capacity(0),
+      m_heapBuffer(nullptr),
+      m_heapSize(0),
+      m_length(0),
+      m_position(0),
+      m_failed(false),
+      m_writeRoom(0) {
+  SetBuffer(bytes, size);
+}
+
 BitStream::~BitStream() { ReleaseHeapBuffer(); }
 
 BitStream BitStream::BitStreamSized(uint32 capacity) { return BitStream(SizedTag{}, capacity); }
 
 BitStream BitStream::BitStreamOnBuffer(const void* bytes, uint32 size) {
   return BitStream(OnBufferTag{}, bytes, size);
+}
+
+BitStream BitStream::BitStreamOnWritableBuffer(void* bytes, uint32 size) {
+  return BitStream(OnWritableBufferTag{}, bytes, size);
 }
 
 void BitStream::SetBuffer(void* bytes, uint32 size) {

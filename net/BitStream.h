@@ -48,6 +48,9 @@ class BitStream {
   static BitStream BitStreamSized(KIV::uint32 capacity);
   // Read-only stream over `size` external bytes, which must outlive the stream: length size x 8.
   static BitStream BitStreamOnBuffer(const void* bytes, KIV::uint32 size);
+  // The stream a default one is after SetBuffer(bytes, size), made without clearing the inline
+  // buffer that it never uses: for a record written straight into the caller's block.
+  static BitStream BitStreamOnWritableBuffer(void* bytes, KIV::uint32 size);
 
   // Reads and writes go to `size` external bytes from now on: length size x 8, position 0.
   void SetBuffer(void* bytes, KIV::uint32 size);
@@ -210,8 +213,10 @@ class BitStream {
   friend class BitRun;
   struct SizedTag {};
   struct OnBufferTag {};
+  struct OnWritableBufferTag {};
   BitStream(SizedTag, KIV::uint32 capacity);
   BitStream(OnBufferTag, const void* bytes, KIV::uint32 size);
+  BitStream(OnWritableBufferTag, void* bytes, KIV::uint32 size);
 
   // Checks room for a write of `bits`, marking the stream failed when there is none; clears any gap
   // between the length and the position.

@@ -42,8 +42,7 @@ KIV::uint32 RawDataReplay::StoredSpan(const RawDataState& state) const {
 void RawDataReplay::SaveState(RecordableState& state) {
   auto* raw = dynamic_cast<RawDataState*>(&state);
   if (raw == nullptr || raw->GetData() == nullptr) return;
-  NET::BitStream stream;
-  stream.SetBuffer(raw->GetPayload(), PayloadSpan(*raw));
+  NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(raw->GetPayload(), PayloadSpan(*raw));
   WriteRaw(stream);
   // The record writes its bits one after another from the payload's start: every byte it reached is
   // its own except the rest of the last one, kept from the block. Where the block was never written

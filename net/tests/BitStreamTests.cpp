@@ -804,6 +804,28 @@ TEST(BitStreamBuffers, OnBufferAndSetBuffer) {
   EXPECT_EQ(external[2], 0xCC);
   EXPECT_FALSE(s.WriteUInt32(0));  // 24 bits left
   EXPECT_EQ(external[2], 0xCC);
+
+  // Made straight on a writable buffer: the stream SetBuffer gives, for a usable buffer, none, or
+  // an empty one.
+  struct Case {
+    bool buffer;
+    KIV::uint32 size;
+  };
+  for (const Case c : {Case{true, 4}, Case{false, 4}, Case{true, 0}, Case{false, 0}}) {
+    KIV::uint8 viaSet[4] = {0xAA, 0xBB, 0xCC, 0xDD}, made[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+    BitStream set;
+    set.SetBuffer(c.buffer ? viaSet : nullptr, c.size);
+    BitStream direct = BitStream::BitStreamOnWritableBuffer(c.buffer ? made : nullptr, c.size);
+    const std::string what = std::string(c.buffer ? "buffer" : "null") + " of " + std::to_string(c.size);
+    EXPECT_EQ(direct.IsReadOnly(), set.IsReadOnly()) << what;
+    EXPECT_EQ(direct.GetLength(), set.GetLength()) << what;
+    EXPECT_EQ(direct.GetCapacity(), set.GetCapacity()) << what;
+    EXPECT_EQ(direct.HasFailed(), set.HasFailed()) << what;
+    EXPECT_EQ(direct.WriteUIntBits(5, 3), set.WriteUIntBits(5, 3)) << what;
+    EXPECT_EQ(direct.WriteUInt16(0x1234), set.WriteUInt16(0x1234)) << what;
+    EXPECT_EQ(direct.GetPosition(), set.GetPosition()) << what;
+    EXPECT_EQ(Bytes(made, made + 4), Bytes(viaSet, viaSet + 4)) << what;
+  }
 }
 
 TEST(BitStreamBuffers, SizedStreams) {
