@@ -37,22 +37,22 @@ IVehicleSoundInput* VehicleSoundAccess::GetSoundInput(CZL_BaseVehicle& vehicle) 
 }
 
 bool VehicleSoundAccess::HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) {
+  return Has(GetFeatures(vehicle), feature);
+}
+
+KIV::uint32 VehicleSoundAccess::GetFeatures(CZL_BaseVehicle& vehicle) {
   const CZL_SoundComponent* component = vehicle.GetSoundComponent();
-  if (component == nullptr) return false;
-  switch (feature) {
-    case kAntiLag: return component->HasAntilagSounds();
-    case kBackfireSounds: return component->HasExhaustPops();
-    case kDamagedEngineSound: return component->HasSnappedPistonSound();
-    case kAuxiliaryLevel: return component->HasWindEffect();
-    case kHighlighted: return component->m_bIsHighlighted;
-    case kCodriverVoices: return component->GetCodriverVoiceInput() != nullptr;
-    case kTurboSounds: return component->GetTurbine() != nullptr;
-    // The damage sound plays the body's rattle.
-    case kRattle: return component->GetDamage() != nullptr;
-    // The environment's crowds and track-distance sounds read the race context.
-    case kRaceState: return component->GetEnvironmentComponent() != nullptr;
-    default: return false;
-  }
+  if (component == nullptr) return 0;
+  const auto bit = [](bool on, EFeature feature) { return on ? 1u << feature : 0u; };
+  return bit(component->HasAntilagSounds(), kAntiLag) | bit(component->HasExhaustPops(), kBackfireSounds) |
+         bit(component->HasSnappedPistonSound(), kDamagedEngineSound) | bit(component->HasWindEffect(), kAuxiliaryLevel) |
+         bit(component->m_bIsHighlighted, kHighlighted) |
+         bit(component->GetCodriverVoiceInput() != nullptr, kCodriverVoices) |
+         bit(component->GetTurbine() != nullptr, kTurboSounds) |
+         // The damage sound plays the body's rattle.
+         bit(component->GetDamage() != nullptr, kRattle) |
+         // The environment's crowds and track-distance sounds read the race context.
+         bit(component->GetEnvironmentComponent() != nullptr, kRaceState);
 }
 
 void VehicleSoundAccess::StartEngineSound(CZL_BaseVehicle& vehicle) {

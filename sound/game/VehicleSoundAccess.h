@@ -12,6 +12,7 @@ class VehicleSoundAccess : public VehicleSoundServices::ISoundAccess {
   bool GetCodriverVoiceTiming(CZL_BaseVehicle& vehicle, float (&timing)[5]) override;
   IVehicleSoundInput* GetSoundInput(CZL_BaseVehicle& vehicle) override;
   bool HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) override;
+  KIV::uint32 GetFeatures(CZL_BaseVehicle& vehicle) override;
   void StartEngineSound(CZL_BaseVehicle& vehicle) override;
   int FindListener(CZL_BaseVehicle& vehicle, const KIV::GVector3& position, int hint) override;
   void MapToListener(int listener, KIV::GVector3& value, bool direction) override;

@@ -9,11 +9,14 @@
 #include "kiv/audio/AudioDevice.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/VehicleSoundAccess.h"
 #include "sound/game/ZL_AudioCompressor.h"
+#include "sound/game/ZL_EnvironmentSoundComponent.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/ZL_WaveForm.h"
 #include "sound/tests/SoundTestSupport.h"
+#include "vehicle/ZL_BaseVehicle.h"
 
 namespace vehicle_sound_tests {
 
@@ -162,6 +165,46 @@ TEST_F(VehicleSoundTest, TheCompressorLowersTheCrowdAndLiftsTheNearest) {
   compressor.Measure();
   EXPECT_FALSE(compressor.Apply());
   EXPECT_FLOAT_EQ(field[0]->m_fLimiterAttenuator, 0.3f) << "disabled: the last value stays";
+}
+
+// The providers read every feature from one call each frame: it must answer what the per-feature
+// question does, and follow the component as its highlight and environment move between vehicles.
+TEST_F(VehicleSoundTest, TheFeaturesReadAtOnceAreEachFeatureAndFollowTheComponent) {
+  using Access = VehicleSoundServices::ISoundAccess;
+  VehicleSoundAccess& access = VehicleSoundAccess::Instance();
+  CZL_BaseVehicle vehicle;
+  EXPECT_EQ(access.GetFeatures(vehicle), 0u) << "no sound component";
+  CZL_SoundComponent* component = sound->CreateSoundComponent(2);
+  CZL_SoundComponent* other = sound->CreateSoundComponent(2);
+  vehicle.SetSoundComponent(component);
+  CZL_EnvironmentSoundComponent environment(soundLib::CrowdProperties{});
+  struct Step {
+    const char* what;
+    CZL_SoundComponent* highlighted;
+    CZL_EnvironmentSoundComponent* environment;
+    KIV::uint32 expected;
+  };
+  const KIV::uint32 highlight = 1u << Access::kHighlighted;
+  const KIV::uint32 raceState = 1u << Access::kRaceState;
+  const Step steps[] = {
+      {"plain", nullptr, nullptr, 0u},
+      {"highlighted", component, nullptr, highlight},
+      {"with the environment", component, &environment, highlight | raceState},
+      {"the highlight moved on", other, &environment, raceState},
+      {"the environment taken back", other, nullptr, 0u},
+  };
+  for (const Step& step : steps) {
+    sound->SetHighlightSoundComponent(step.highlighted, false);
+    component->SetEnvironmentComponent(step.environment);
+    const KIV::uint32 features = access.GetFeatures(vehicle);
+    EXPECT_EQ(features, step.expected) << step.what;
+    for (KIV::int32 f = 0; f < Access::kFeatureCount; ++f) {
+      const auto feature = static_cast<Access::EFeature>(f);
+      EXPECT_EQ(Access::Has(features, feature), access.HasFeature(vehicle, feature)) << step.what << ": " << f;
+    }
+  }
+  EXPECT_FALSE(Access::Has(~0u, Access::kFeatureCount)) << "past the enumeration";
+  EXPECT_FALSE(Access::Has(~0u, static_cast<Access::EFeature>(-1)));
 }
 
 class VehicleScriptTest : public VehicleSoundTest {

@@ -327,6 +327,8 @@ void SoundInputProvider::Update(float elapsed) {
   ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
   IVehicleSoundInput* input = InputOf(m_vehicle);
   if (sound == nullptr || sound->IsSoundPaused() || input == nullptr) return;
+  // The features are read once: nothing the frame's filling calls changes the sound component.
+  const KIV::uint32 features = sound->GetFeatures(*m_vehicle);
   CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
   if (physics != nullptr) {
     // Status: the low-byte flags and whether the vehicle has left the world.
@@ -370,13 +372,13 @@ void SoundInputProvider::Update(float elapsed) {
     input->SetMotion(motion);
     input->SetVehicleFlags(status);
     if (input->IsRequested(kFlagWiper)) input->SetWiperState(0);
-    FillEngine(*input, *physics);
-    if (sound->HasFeature(*m_vehicle, ISoundAccess::kTurboSounds)) FillTurbo(*input, *physics);
+    FillEngine(*input, *physics, features);
+    if (ISoundAccess::Has(features, ISoundAccess::kTurboSounds)) FillTurbo(*input, *physics);
     if (m_filler) m_filler->Fill(m_listener);
-    if (sound->HasFeature(*m_vehicle, ISoundAccess::kAuxiliaryLevel)) input->SetWind(0.0f);
+    if (ISoundAccess::Has(features, ISoundAccess::kAuxiliaryLevel)) input->SetWind(0.0f);
   }
-  if (sound->HasFeature(*m_vehicle, ISoundAccess::kHighlighted)) {
-    if (sound->HasFeature(*m_vehicle, ISoundAccess::kRaceState)) {
+  if (ISoundAccess::Has(features, ISoundAccess::kHighlighted)) {
+    if (ISoundAccess::Has(features, ISoundAccess::kRaceState)) {
       SoundContextRecord context = input->GetContext();
       const CAbsRace* race = GetCurrentRace();
       context.e = race != nullptr && race->RaceStarted ? 1 : 0;
@@ -386,7 +388,7 @@ void SoundInputProvider::Update(float elapsed) {
     }
     if (m_codriver) m_codriver->Update(elapsed);
   }
-  if (sound->HasFeature(*m_vehicle, ISoundAccess::kRattle) && input->IsRequested(kFlagRattle)) {
+  if (ISoundAccess::Has(features, ISoundAccess::kRattle) && input->IsRequested(kFlagRattle)) {
     const float level = std::clamp(m_rattle, 0.0f, 1.0f);
     input->SetIntensity(&level);
     m_rattle = 0.0f;
@@ -394,7 +396,7 @@ void SoundInputProvider::Update(float elapsed) {
   }
 }
 
-void SoundInputProvider::FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics) {
+void SoundInputProvider::FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics, KIV::uint32 features) {
   ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
   Physics::Engine& engine = physics.GetEngine();
   const float limiter = engine.m_psProperties != nullptr ? engine.m_psProperties->fRpmLimiter : 0.0f;
@@ -425,15 +427,15 @@ void SoundInputProvider::FillEngine(IVehicleSoundInput& input, CZL_PhysicsCompon
       state.gearEvent = 0;
     }
   }
-  if (!sound->HasFeature(*m_vehicle, ISoundAccess::kBackfireSounds)) {
+  if (!ISoundAccess::Has(features, ISoundAccess::kBackfireSounds)) {
     state.backfire = false;
   } else if (input.IsRequested(kFlagBackfire)) {
     state.backfire = m_backfire.Take();
     if (state.backfire) input.SetRequest(kFlagBackfire, false);
   }
-  state.antiLag = sound->HasFeature(*m_vehicle, ISoundAccess::kAntiLag) ? engine.m_antiLagIntervention : 0.0f;
+  state.antiLag = ISoundAccess::Has(features, ISoundAccess::kAntiLag) ? engine.m_antiLagIntervention : 0.0f;
   state.damagedEngine = 0.0f;
-  if (sound->HasFeature(*m_vehicle, ISoundAccess::kDamagedEngineSound) && PartDamage(kSnappedPiston) > 0.9f &&
+  if (ISoundAccess::Has(features, ISoundAccess::kDamagedEngineSound) && PartDamage(kSnappedPiston) > 0.9f &&
       limiter > 0.0f) {
     state.damagedEngine = std::clamp(state.rpm / limiter, 0.1f, 1.0f);
   }

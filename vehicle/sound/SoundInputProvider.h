@@ -139,7 +139,8 @@ class SoundInputProvider : public ISoundInputProvider,
   SoundInputCollisionObserver* GetDamageCollisionObserver() { return m_hasDamageObserver ? &m_damageObserver : nullptr; }
 
  private:
-  void FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics);
+  // features: the vehicle's, as ISoundAccess::GetFeatures gives them.
+  void FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics, KIV::uint32 features);
   void FillTurbo(IVehicleSoundInput& input, CZL_PhysicsComponent& physics);
   float PartDamage(const CObjectId& part) const;
   float NextRandom();

@@ -39,7 +39,9 @@ class ISoundAccess {
     kAuxiliaryLevel,
     kHighlighted,
     kCodriverVoices,
+    kFeatureCount,
   };
+  static_assert(kFeatureCount <= 32, "the features fit a 32-bit mask");
   virtual IVehicleSoundInput* GetSoundInput(CZL_BaseVehicle& vehicle) {
     (void)vehicle;
     return nullptr;
@@ -48,6 +50,13 @@ class ISoundAccess {
     (void)vehicle;
     (void)feature;
     return false;
+  }
+  // Every feature of the vehicle, bit (1 << feature) set for each it has: the provider asks once a
+  // frame instead of once a feature. The default asks HasFeature for each.
+  virtual KIV::uint32 GetFeatures(CZL_BaseVehicle& vehicle);
+  // Whether the features hold one (false for a value out of the enumeration).
+  static constexpr bool Has(KIV::uint32 features, EFeature feature) {
+    return feature >= 0 && feature < kFeatureCount && ((features >> feature) & 1u) != 0;
   }
   virtual bool IsSoundPaused() { return false; }
   virtual void StartEngineSound(CZL_BaseVehicle& vehicle) { (void)vehicle; }

@@ -336,6 +336,29 @@ TEST_F(SoundInputTest, TheEngineRecordsRpmWithItsOffsetUnderTheLimiterAndGearEve
   }
 }
 
+// The features are read once a frame: one switched between frames is heard from the next frame on.
+TEST_F(SoundInputTest, AFeatureSwitchedBetweenFramesIsReadInTheNextFrame) {
+  using Access = VehicleSoundServices::ISoundAccess;
+  SoundVehicle& bike = Make("SB", 2);
+  bike.physics.GetEngine().m_antiLagIntervention = 0.6f;
+  struct Frame {
+    bool antiLag, auxiliary;
+    float expectedAntiLag, expectedWind;
+  };
+  const Frame frames[] = {{false, false, 0.0f, 3.0f}, {true, false, 0.6f, 3.0f}, {true, true, 0.6f, 0.0f},
+                          {false, true, 0.0f, 0.0f}, {false, false, 0.0f, 3.0f}};
+  int n = 0;
+  for (const Frame& f : frames) {
+    m_sound.features[Access::kAntiLag] = f.antiLag;
+    m_sound.features[Access::kAuxiliaryLevel] = f.auxiliary;
+    Input().SetWind(3.0f);
+    bike.provider->Update(1.0f / 60.0f);
+    EXPECT_EQ(Input().GetEngineState().antiLag, f.expectedAntiLag) << n;
+    EXPECT_EQ(Input().GetWind(), f.expectedWind) << n;
+    ++n;
+  }
+}
+
 TEST_F(SoundInputTest, ABackfireIsHandedOverOnceWhenRequestedAndOnlyWithBackfireSounds) {
   SoundVehicle& bike = Make("SB", 2);
   bike.provider->GetBackfireObserver().OnBackfire();
