@@ -24,6 +24,28 @@
 
 using VehicleSoundServices::ISoundAccess;
 
+// Writes world points and directions in a listener's space; asked once whether that space is the
+// world's, where the values are written as they are.
+class SoundListenerSpace {
+ public:
+  explicit SoundListenerSpace(int listener)
+      : m_sound(VehicleSoundServices::GetSoundAccess()),
+        m_listener(listener),
+        m_mapped(m_sound != nullptr && !m_sound->IsWorldSpace(listener)) {}
+
+  void Store(KIV::GVector3 value, bool direction, float* out) const {
+    if (m_mapped) m_sound->MapToListener(m_listener, value, direction);
+    out[0] = value.x;
+    out[1] = value.y;
+    out[2] = value.z;
+  }
+
+ private:
+  ISoundAccess* m_sound;
+  int m_listener;
+  bool m_mapped;
+};
+
 namespace {
 
 // The damage parts the engine sound asks about every frame, named once.
@@ -44,28 +66,6 @@ IVehicleSoundInput* InputOf(CZL_BaseVehicle* vehicle) {
   ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
   return vehicle != nullptr && sound != nullptr ? sound->GetSoundInput(*vehicle) : nullptr;
 }
-
-// Writes world points and directions in a listener's space; asked once whether that space is the
-// world's, where the values are written as they are.
-class ListenerSpace {
- public:
-  explicit ListenerSpace(int listener)
-      : m_sound(VehicleSoundServices::GetSoundAccess()),
-        m_listener(listener),
-        m_mapped(m_sound != nullptr && !m_sound->IsWorldSpace(listener)) {}
-
-  void Store(KIV::GVector3 value, bool direction, float* out) const {
-    if (m_mapped) m_sound->MapToListener(m_listener, value, direction);
-    out[0] = value.x;
-    out[1] = value.y;
-    out[2] = value.z;
-  }
-
- private:
-  ISoundAccess* m_sound;
-  int m_listener;
-  bool m_mapped;
-};
 
 void SetSurface(SoundSurfaceRecord& surface, const CollisionLib::Material* material) {
   surface = SoundSurfaceRecord();
@@ -97,7 +97,7 @@ void SetWheelGroup(SoundWheelStatus& record, const CollisionLib::Material* mater
 }
 
 // The wheel's fields every filler writes: position, ground distance and wet percentage.
-void FillWheelCommon(SoundWheelStatus& record, const Physics::Wheel& wheel, const ListenerSpace& space) {
+void FillWheelCommon(SoundWheelStatus& record, const Physics::Wheel& wheel, const SoundListenerSpace& space) {
   float position[3];
   space.Store(wheel.m_vPos, false, position);
   record.position = {position[0], position[1], position[2]};
@@ -125,43 +125,44 @@ const CollisionLib::MaterialGroup* SoundWheelGroups::Of(const CollisionLib::Mate
   return m_last;
 }
 
-void WheelsSoundFillInputBike::Fill(int listener) {
+void IWheelsSoundFillInput::Fill(int listener) {
   CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
   IVehicleSoundInput* input = InputOf(m_vehicle);
   if (physics == nullptr || input == nullptr) return;
-  const ListenerSpace space(listener);
-  const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics->GetNumWheels()));
+  Fill(*input, *physics, SoundListenerSpace(listener));
+}
+
+void WheelsSoundFillInputBike::Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics,
+                                    const SoundListenerSpace& space) {
+  const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics.GetNumWheels()));
   for (int i = 0; i < wheels; ++i) {
-    const Physics::Wheel& wheel = *physics->GetWheel(static_cast<KIV::uint32>(i));
+    const Physics::Wheel& wheel = *physics.GetWheel(static_cast<KIV::uint32>(i));
     SetWheelGroup(m_record, WheelMaterial(wheel), m_groups[i]);
     m_record.input = i == 0 ? 0.0f : wheel.m_fSlip;  // the front wheel never slides audibly
     FillWheelCommon(m_record, wheel, space);
-    input->SetWheelStatus(i, m_record);
+    input.SetWheelStatus(i, m_record);
   }
-  input->SetWheelsFlag(false);
+  input.SetWheelsFlag(false);
 }
 
 WheelsSoundFillInputCar::WheelsSoundFillInputCar(CZL_BaseVehicle* vehicle, int wheelCount)
-    : m_vehicle(vehicle), m_wheelCount(std::min(wheelCount, 8)) {
+    : IWheelsSoundFillInput(vehicle), m_wheelCount(std::min(wheelCount, 8)) {
   const CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
   if (const CollisionLib::MaterialGroup* stony = catalog->FindGroup(CObjectId("RollStonyTerrains"))) m_stonyMask = stony->members;
   if (const CollisionLib::MaterialGroup* grass = catalog->FindGroup(CObjectId("RollGrassTerrains"))) m_grassMask = grass->members;
 }
 
-void WheelsSoundFillInputCar::Fill(int listener) {
-  CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
-  IVehicleSoundInput* input = InputOf(m_vehicle);
-  if (physics == nullptr || input == nullptr) return;
+void WheelsSoundFillInputCar::Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics,
+                                   const SoundListenerSpace& space) {
   const CollisionLib::Material* ford = CollisionLib::MaterialsCatalog::GetInstance()->FindMaterial(CObjectId("R_Ford"));
-  const ListenerSpace space(listener);
-  const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics->GetNumWheels()));
+  const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics.GetNumWheels()));
   for (int i = 0; i < wheels; ++i) {
-    const Physics::Wheel& wheel = *physics->GetWheel(static_cast<KIV::uint32>(i));
+    const Physics::Wheel& wheel = *physics.GetWheel(static_cast<KIV::uint32>(i));
     const CollisionLib::Material* material = nullptr;
     if (wheel.m_sContact.m_waterHeight > 0.0f) {
       material = ford;
       // One splash per entry into the water, and only at speed.
-      if (m_dry[i] && physics->m_fSpeed > kSplashSpeed) {
+      if (m_dry[i] && physics.m_fSpeed > kSplashSpeed) {
         m_dry[i] = false;
         m_record.splash = true;
       }
@@ -176,9 +177,9 @@ void WheelsSoundFillInputCar::Fill(int listener) {
     m_record.rollGrassTerrain = (bit & m_grassMask) != 0;
     m_record.input = wheel.m_fSlip;
     FillWheelCommon(m_record, wheel, space);
-    input->SetWheelStatus(i, m_record);
+    input.SetWheelStatus(i, m_record);
   }
-  input->SetWheelsFlag(false);
+  input.SetWheelsFlag(false);
 }
 
 // ---- damage and backfire observers
@@ -340,7 +341,7 @@ void SoundInputProvider::Update(float elapsed) {
     }
     const KIV::GMatrix& pose = physics->m_reference.m_pose;
     m_listener = sound->FindListener(*m_vehicle, physics->m_reference.m_position, m_listener);
-    const ListenerSpace space(m_listener);
+    const SoundListenerSpace space(m_listener);
     if (input->IsRequested(kFlagCollision)) {
       if (m_pending) {
         if (m_collision.impulse > 0.0f) {
@@ -374,7 +375,7 @@ void SoundInputProvider::Update(float elapsed) {
     if (input->IsRequested(kFlagWiper)) input->SetWiperState(0);
     FillEngine(*input, *physics, features);
     if (ISoundAccess::Has(features, ISoundAccess::kTurboSounds)) FillTurbo(*input, *physics);
-    if (m_filler) m_filler->Fill(m_listener);
+    if (m_filler) m_filler->Fill(*input, *physics, space);
     if (ISoundAccess::Has(features, ISoundAccess::kAuxiliaryLevel)) input->SetWind(0.0f);
   }
   if (ISoundAccess::Has(features, ISoundAccess::kHighlighted)) {

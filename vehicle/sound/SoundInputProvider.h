@@ -38,22 +38,32 @@ class SoundWheelGroups {
   const CollisionLib::MaterialGroup* m_last = nullptr;
 };
 
+class SoundListenerSpace;
+
 class IWheelsSoundFillInput {
  public:
+  explicit IWheelsSoundFillInput(CZL_BaseVehicle* vehicle) : m_vehicle(vehicle) {}
   virtual ~IWheelsSoundFillInput() = default;
   virtual void Start() {}
-  virtual void Fill(int listener) = 0;
+  // Writes the wheels into the vehicle's sound input in the listener's space (nothing without a
+  // physics component or an input).
+  void Fill(int listener);
+  // The same with what the provider's frame has looked up already.
+  virtual void Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics, const SoundListenerSpace& space) = 0;
+
+ protected:
+  CZL_BaseVehicle* m_vehicle;
 };
 
 class WheelsSoundFillInputBike : public IWheelsSoundFillInput {
  public:
   // A bike's two wheels at most.
   WheelsSoundFillInputBike(CZL_BaseVehicle* vehicle, int wheelCount)
-      : m_vehicle(vehicle), m_wheelCount(wheelCount < 2 ? wheelCount : 2) {}
-  void Fill(int listener) override;
+      : IWheelsSoundFillInput(vehicle), m_wheelCount(wheelCount < 2 ? wheelCount : 2) {}
+  using IWheelsSoundFillInput::Fill;
+  void Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics, const SoundListenerSpace& space) override;
 
  private:
-  CZL_BaseVehicle* m_vehicle;
   int m_wheelCount;
   SoundWheelStatus m_record;
   SoundWheelGroups m_groups[2];
@@ -64,11 +74,11 @@ class WheelsSoundFillInputCar : public IWheelsSoundFillInput {
   // Splashes start above this vehicle speed (m/s).
   static constexpr float kSplashSpeed = 35.0f;
   WheelsSoundFillInputCar(CZL_BaseVehicle* vehicle, int wheelCount);
-  void Fill(int listener) override;
+  using IWheelsSoundFillInput::Fill;
+  void Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics, const SoundListenerSpace& space) override;
   const SoundWheelStatus& GetRecord() const { return m_record; }
 
  private:
-  CZL_BaseVehicle* m_vehicle;
   int m_wheelCount;
   SoundWheelStatus m_record;
   bool m_dry[8] = {};
