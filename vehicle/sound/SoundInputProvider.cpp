@@ -115,14 +115,17 @@ const CollisionLib::Material* WheelMaterial(const Physics::Wheel& wheel) {
 
 const CollisionLib::MaterialGroup* SoundWheelGroups::Of(const CollisionLib::Material* material, KIV::uint64& mask) {
   const KIV::uint32 revision = CollisionLib::MaterialsCatalog::GetGroupsRevision();
-  if (material == nullptr || !m_known || material->bit != m_bit || revision != m_revision) {
-    m_last = GroupsOf(material, m_mask);
-    m_known = material != nullptr;
-    m_bit = material != nullptr ? material->bit : 0;
-    m_revision = revision;
-  }
+  if (material == nullptr || !m_known || material->bit != m_bit || revision != m_revision) Renew(material, revision);
   mask = m_mask;
   return m_last;
+}
+
+// Out of line, so that the check of the kept groups is small enough to go inline into the fillers.
+__attribute__((noinline)) void SoundWheelGroups::Renew(const CollisionLib::Material* material, KIV::uint32 revision) {
+  m_last = GroupsOf(material, m_mask);
+  m_known = material != nullptr;
+  m_bit = material != nullptr ? material->bit : 0;
+  m_revision = revision;
 }
 
 void IWheelsSoundFillInput::Fill(int listener) {

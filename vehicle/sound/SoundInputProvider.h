@@ -31,6 +31,8 @@ class SoundWheelGroups {
   const CollisionLib::MaterialGroup* Of(const CollisionLib::Material* material, KIV::uint64& mask);
 
  private:
+  void Renew(const CollisionLib::Material* material, KIV::uint32 revision);
+
   bool m_known = false;
   KIV::uint64 m_bit = 0;
   KIV::uint32 m_revision = 0;
