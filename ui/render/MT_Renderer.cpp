@@ -148,4 +148,11 @@ bool MT_Renderer::DrawPreparedColored(KIV::int32 kind, const PreparedVertex* ver
   return list != nullptr && list->DrawPreparedColored(kind, vertices, colours, count, texture, transform, viewportMask);
 }
 
+bool MT_Renderer::DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::uint32* argb, KIV::uint32 quads,
+                                       KIV::ITexture* texture, const ColorTransform* transform,
+                                       KIV::uint32 viewportMask) {
+  Renderer* list = m_renderers[s_writeIndex];
+  return list != nullptr && list->DrawPreparedQuadList(vertices, argb, quads, texture, transform, viewportMask);
+}
+
 }  // namespace UI

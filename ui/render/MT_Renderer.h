@@ -68,6 +68,9 @@ class MT_Renderer : public KIV::CObject3d {
   bool DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertices, const KIV::GColor* colours,
                            KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
                            KIV::uint32 viewportMask);
+  // Renderer::DrawPreparedQuadList on list W.
+  bool DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::uint32* argb, KIV::uint32 quads,
+                            KIV::ITexture* texture, const ColorTransform* transform, KIV::uint32 viewportMask);
   void BeginMaskWrite();
   void BeginMaskUse();
   void BeginMaskErase();

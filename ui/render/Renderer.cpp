@@ -148,17 +148,33 @@ DrawCommand* Renderer::AllocateVertices(KIV::ITexture* texture, KIV::int32 kind,
 }
 
 namespace {
-// write(argbOf) with argbOf(i) the colour of vertex i: its own, modulated by the colour stack's top
-// when there is one (the stack stays as it is over the run).
-template <typename Write>
-[[gnu::always_inline]] inline void WithVertexColours(const KIV::GColor* colours, const KIV::GColor* tint, Write write) {
+// write(argbOf) with argbOf(i) the colour of vertex i: plainArgbOf(i) on an empty colour stack, else
+// colourOf(i) modulated by the stack's top (the stack stays as it is over the run).
+template <typename ColourOf, typename PlainArgbOf, typename Write>
+[[gnu::always_inline]] inline void WithStackColours(ColourOf colourOf, PlainArgbOf plainArgbOf, const KIV::GColor* tint,
+                                                    Write write) {
   if (tint == nullptr) {
-    write([colours](KIV::uint32 i) { return colours[i].ToArgb(); });
+    write(plainArgbOf);
   } else {
     const KIV::GColor top = *tint;
-    write([colours, top](KIV::uint32 i) { return KIV::GColor::Modulate(colours[i], top).ToArgb(); });
+    write([colourOf, top](KIV::uint32 i) { return KIV::GColor::Modulate(colourOf(i), top).ToArgb(); });
   }
 }
+
+// The same for one colour per vertex.
+template <typename Write>
+[[gnu::always_inline]] inline void WithVertexColours(const KIV::GColor* colours, const KIV::GColor* tint, Write write) {
+  WithStackColours([colours](KIV::uint32 i) { return colours[i]; },
+                   [colours](KIV::uint32 i) { return colours[i].ToArgb(); }, tint, write);
+}
+
+// The colour of a packed value, alpha in bits 24-31, then red, green and blue (ToArgb's inverse).
+KIV::GColor FromArgb(KIV::uint32 argb) {
+  return KIV::GColor(static_cast<KIV::uint8>(argb >> 16), static_cast<KIV::uint8>(argb >> 8),
+                     static_cast<KIV::uint8>(argb), static_cast<KIV::uint8>(argb >> 24));
+}
+
+constexpr KIV::uint32 kQuadListVertices = 6;
 }  // namespace
 
 bool Renderer::DrawPrimitivesColored(KIV::int32 kind, const float* positions, const float* uvs,
@@ -182,6 +198,20 @@ bool Renderer::DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertic
   WithVertexColours(colours, m_colors.IsEmpty() ? nullptr : &m_colors.Back(), [&](auto argbOf) {
     m_vertexManager->WritePreparedVertices(first, count, vertices, argbOf);
   });
+  return true;
+}
+
+bool Renderer::DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::uint32* argb, KIV::uint32 quads,
+                                    KIV::ITexture* texture, const ColorTransform* transform,
+                                    KIV::uint32 viewportMask) {
+  if (vertices == nullptr || argb == nullptr || quads > 0xFFFFFFFFu / kQuadListVertices) return false;
+  const KIV::uint32 count = quads * kQuadListVertices;
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kDrawTriangleList, count, transform, viewportMask, &first) == nullptr) return false;
+  WithStackColours([argb](KIV::uint32 i) { return FromArgb(argb[i / kQuadListVertices]); },
+                   [argb](KIV::uint32 i) { return argb[i / kQuadListVertices]; },
+                   m_colors.IsEmpty() ? nullptr : &m_colors.Back(),
+                   [&](auto argbOf) { m_vertexManager->WritePreparedVertices(first, count, vertices, argbOf); });
   return true;
 }
 

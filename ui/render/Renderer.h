@@ -128,6 +128,11 @@ class Renderer : public KIV::CObject3d {
   bool DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertices, const KIV::GColor* colours,
                            KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
                            KIV::uint32 viewportMask);
+  // A triangle list of quads, six prepared vertices each, quad q in the packed colour argb[q] (alpha in
+  // bits 24-31, then red, green, blue): the bytes DrawPreparedColored writes with each quad's colour
+  // given to its six vertices, without a colour per vertex to fill.
+  bool DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::uint32* argb, KIV::uint32 quads,
+                            KIV::ITexture* texture, const ColorTransform* transform, KIV::uint32 viewportMask);
 
   void BeginMaskWrite() { AppendState(kDrawBeginMaskWrite); }
   void BeginMaskUse() { AppendState(kDrawBeginMaskUse); }

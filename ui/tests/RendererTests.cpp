@@ -328,6 +328,51 @@ TEST_F(RendererTest, PreparedVerticesWriteTheBytesOfThePlainDrawUnderTheColourSt
   EXPECT_FALSE(renderer.DrawPreparedColored(UI::kDrawTriangleList, nullptr, colours, 3, nullptr, nullptr, 3));
 }
 
+// A quad list gives each quad's packed colour to its six vertices: the bytes of the per-vertex draw, on
+// an empty stack (the colour as it stands) and under a colour (modulated), and a refusal for no input.
+TEST_F(RendererTest, PreparedQuadListsWriteTheBytesOfPerVertexColoursRepeatedPerQuad) {
+  constexpr uint32 kQuads = 3;
+  const uint32 argb[kQuads] = {0xFFFFFFFFu, 0x40800FF1u, 0x00000000u};
+  UI::PreparedVertex prepared[6 * kQuads];
+  GColor colours[6 * kQuads];
+  for (uint32 i = 0; i < 6 * kQuads; ++i) {
+    const float position[2] = {0.5f * static_cast<float>(i), -3.0f + static_cast<float>(i)};
+    const float uv[2] = {0.125f * static_cast<float>(i), 1.0f - 0.0625f * static_cast<float>(i)};
+    prepared[i] = UI::PrepareVertex2d(position, uv);
+    const uint32 c = argb[i / 6];
+    colours[i] = GColor(static_cast<KIV::uint8>(c >> 16), static_cast<KIV::uint8>(c >> 8), static_cast<KIV::uint8>(c),
+                        static_cast<KIV::uint8>(c >> 24));
+  }
+  GMatrix shift = GMatrix::IDENTITY;
+  for (bool tinted : {false, true}) {
+    if (tinted) renderer.PushColor(GColor(200, 100, 50, 128));
+    // A matrix between the two keeps them in commands of their own.
+    shift.m[3][0] += 1.0f;
+    renderer.PushMatrix(shift);
+    ASSERT_TRUE(renderer.DrawPreparedColored(UI::kDrawTriangleList, prepared, colours, 6 * kQuads, texture, nullptr, 3));
+    renderer.PopMatrix();
+    ASSERT_TRUE(renderer.DrawPreparedQuadList(prepared, argb, kQuads, texture, nullptr, 3));
+    if (tinted) renderer.PopColor();
+  }
+  ASSERT_EQ(List().GetCommandCount(), 4);
+  for (int c = 0; c < 4; c += 2) {
+    const UI::DrawCommand& plain = List().GetCommand(c);
+    const UI::DrawCommand& quads = List().GetCommand(c + 1);
+    EXPECT_EQ(quads.kind, UI::kDrawTriangleList);
+    ASSERT_EQ(quads.vertexCount, 6 * kQuads);
+    EXPECT_EQ(std::memcmp(plain.vertexBuffer->GetData() + plain.firstVertex * UI::VertexManager::kVertexSize,
+                          quads.vertexBuffer->GetData() + quads.firstVertex * UI::VertexManager::kVertexSize,
+                          6 * kQuads * UI::VertexManager::kVertexSize),
+              0)
+        << (c == 0 ? "untinted" : "tinted");
+  }
+  EXPECT_EQ(StoredColour(List().GetCommand(1), 6), 0x40800FF1u) << "an empty stack keeps the packed colour";
+  EXPECT_FALSE(renderer.DrawPreparedQuadList(nullptr, argb, kQuads, texture, nullptr, 3));
+  EXPECT_FALSE(renderer.DrawPreparedQuadList(prepared, nullptr, kQuads, texture, nullptr, 3));
+  EXPECT_FALSE(renderer.DrawPreparedQuadList(prepared, argb, 0, texture, nullptr, 3)) << "no quads, no vertices";
+  EXPECT_EQ(List().GetCommandCount(), 4);
+}
+
 // A quad is the two triangles 0-1-2 and 1-3-2 over its corners: the same bytes as those six vertices
 // drawn as a triangle list, in 3D and in 2D, with and without a colour on the stack.
 TEST_F(RendererTest, QuadsWriteTheBytesOfTheirTwoTrianglesDrawnAsAList) {
