@@ -113,6 +113,29 @@ class TextTest : public DrawTest {
     return CZL_ZCharacter::AsEditText(file->GetCharacterManager()->GetCharacter(1));
   }
 
+  // "Duo": letters A, B on page 0, digits 1, 2 on page 1, all 10 units wide; the colour marker (4 wide)
+  // on page 0.
+  void WriteDuoFont() {
+    std::string chars = "<char id=\"247\" x=\"0\" y=\"0\" width=\"4\" height=\"20\" xoffset=\"0\" yoffset=\"0\" "
+                        "xadvance=\"4\" page=\"0\"/>";
+    for (const char* c = "AB12"; *c != 0; ++c) {
+      chars += "<char id=\"" + std::to_string(*c) + "\" x=\"0\" y=\"0\" width=\"10\" height=\"20\" xoffset=\"0\" " +
+               "yoffset=\"0\" xadvance=\"10\" page=\"" + (*c <= '9' ? "1" : "0") + "\"/>";
+    }
+    KIV::DdsInfo info;
+    info.width = 64;
+    info.height = 64;
+    std::vector<KIV::uint8> bytes;
+    KIV::WriteDds(info, bytes, 0);
+    for (const char* page : {"Menu/Font/Duo_0.dds", "Menu/Font/Duo_1.dds"}) {
+      Write(page, std::string(bytes.begin(), bytes.end()));
+    }
+    Write("Menu/Font/Duo.fnt",
+          "<font><info face=\"Duo\" spacing=\"0,0\"/><common lineHeight=\"20\" pages=\"2\"/><pages>"
+          "<page id=\"0\" file=\"Duo_0.png\"/><page id=\"1\" file=\"Duo_1.png\"/></pages><chars>" + chars +
+              "</chars></font>");
+  }
+
   UI::FontManager* m_fonts = nullptr;
   UI::Font* m_mono = nullptr;
   UI::Font* m_bare = nullptr;
@@ -576,25 +599,7 @@ TEST_F(TextTest, ASemistaticTextDrawsItsGlyphsInOneBatchAndAShadowUnderIt) {
 }
 
 TEST_F(TextTest, ASemistaticTextBatchesItsGlyphsByPageInFirstSeenOrderWithTheirColours) {
-  // Letters on page 0, digits on page 1, all 10 units wide; the colour marker (4 wide) on page 0.
-  std::string chars = "<char id=\"247\" x=\"0\" y=\"0\" width=\"4\" height=\"20\" xoffset=\"0\" yoffset=\"0\" "
-                      "xadvance=\"4\" page=\"0\"/>";
-  for (const char* c = "AB12"; *c != 0; ++c) {
-    chars += "<char id=\"" + std::to_string(*c) + "\" x=\"0\" y=\"0\" width=\"10\" height=\"20\" xoffset=\"0\" " +
-             "yoffset=\"0\" xadvance=\"10\" page=\"" + (*c <= '9' ? "1" : "0") + "\"/>";
-  }
-  KIV::DdsInfo info;
-  info.width = 64;
-  info.height = 64;
-  std::vector<KIV::uint8> bytes;
-  KIV::WriteDds(info, bytes, 0);
-  for (const char* page : {"Menu/Font/Duo_0.dds", "Menu/Font/Duo_1.dds"}) {
-    Write(page, std::string(bytes.begin(), bytes.end()));
-  }
-  Write("Menu/Font/Duo.fnt",
-        "<font><info face=\"Duo\" spacing=\"0,0\"/><common lineHeight=\"20\" pages=\"2\"/><pages>"
-        "<page id=\"0\" file=\"Duo_0.png\"/><page id=\"1\" file=\"Duo_1.png\"/></pages><chars>" + chars +
-            "</chars></font>");
+  WriteDuoFont();
   m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
   CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 200 40 font \"Duo\" 20 colour 0000FFFF\n"
                               "place 1 1 name \"lbl\"\nshow\n");
@@ -638,6 +643,52 @@ TEST_F(TextTest, ASemistaticTextBatchesItsGlyphsByPageInFirstSeenOrderWithTheirC
     EXPECT_EQ(seen[i].colour, colours[i]) << "glyph " << i;
   }
   EndFrame();
+  label->SetTextEntry(nullptr);
+}
+
+// The batches are made with the layout: a new text of the same length (the glyph buffer kept) that
+// moves glyphs between pages, or brings in a marker, is drawn in the batches of its own glyphs.
+TEST_F(TextTest, ASemistaticTextRegroupsItsBatchesWhenANewTextOfTheSameLengthChangesPages) {
+  WriteDuoFont();
+  CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 200 40 font \"Duo\" 20\n"
+                              "place 1 1 name \"lbl\"\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  ASSERT_NE(label, nullptr);
+  const UI::Font* duo = m_fonts->GetFont("Duo");
+  ASSERT_NE(duo, nullptr);
+  KIV::ITexture* const letters = duo->FindGlyph('A')->GetTexture();
+  KIV::ITexture* const digits = duo->FindGlyph('1')->GetTexture();
+  ASSERT_NE(letters, digits);
+  struct Case {
+    std::u16string text;
+    std::vector<std::string> commands;
+    std::vector<KIV::ITexture*> textures;
+  };
+  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  const std::u16string marked = std::u16string(u"1") + M + u"Red" + M + u"A";
+  const Case cases[] = {
+      {u"ABA", {"list 18"}, {letters}},
+      {u"A1B", {"list 12", "list 6"}, {letters, digits}},
+      {u"12A", {"list 12", "list 6"}, {digits, letters}},
+      {marked, {"list 6", "list 6"}, {digits, letters}},
+      {u"BAB", {"list 18"}, {letters}},
+  };
+  TextLib::TextEntry entry;
+  for (const Case& c : cases) {
+    const std::string name(c.text.begin(), c.text.end());
+    entry.SetLiteral(c.text.c_str());
+    label->SetTextEntry(&entry);
+    file->GetDisplayList()->PostFramePlacedObjects();
+    BeginFrame();
+    EditTextOf(file)->Draw(label);
+    EXPECT_EQ(Commands(), c.commands) << name;
+    std::vector<KIV::ITexture*> textures;
+    for (int i = 0; i < List().GetCommandCount(); ++i) textures.push_back(List().GetCommand(i).texture);
+    EXPECT_EQ(textures, c.textures) << name;
+    EndFrame();
+  }
   label->SetTextEntry(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "movieplayer/texts/ZL_ZGfxText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -34,13 +35,11 @@ T* NewInPool(CZL_ZMemoryPools::Pool pool) {
   return block != nullptr ? new (block) T() : nullptr;
 }
 
-// Scratch vertex room of the glyph batches, reused from frame to frame.
+// Scratch room of the glyph batches, reused from frame to frame.
 struct BatchScratch {
-  std::vector<UI::PreparedVertex> vertices;
-  std::vector<KIV::GColor> colours;
   std::vector<KIV::uint32> glyphColours;
+  std::vector<KIV::uint32> quadColours;
   std::vector<KIV::ITexture*> textures;
-  std::vector<KIV::uint16> groupOf;
 };
 BatchScratch& Scratch() {
   static BatchScratch scratch;
@@ -139,7 +138,7 @@ void CZL_ZGfxSemistaticText::FreeGlyphs() {
   m_pGlyphs = nullptr;
   m_uGlyphCapacity = 0;
   m_uGlyphCount = 0;
-  m_prepared.clear();
+  ClearPrepared();
 }
 
 bool CZL_ZGfxSemistaticText::Reserve(KIV::uint32 length) {
@@ -160,7 +159,7 @@ void CZL_ZGfxSemistaticText::Layout(KIV::int32 v) {
   if (font == nullptr) {
     m_uGlyphCount = 0;
     m_bOverflow = 0;
-    m_prepared.clear();
+    ClearPrepared();
     return;
   }
   const float hint = m_pOwner->IsShrinkToFit() ? 0.0f : m_pOwner->GetTextScale(1);
@@ -170,20 +169,51 @@ void CZL_ZGfxSemistaticText::Layout(KIV::int32 v) {
   PrepareVertices();
 }
 
+void CZL_ZGfxSemistaticText::ClearPrepared() {
+  m_prepared.clear();
+  m_quadGlyph.clear();
+  m_batches.clear();
+  m_chunks.clear();
+  m_uPreparedGlyphs = 0;
+}
+
 void CZL_ZGfxSemistaticText::PrepareVertices() {
   // The two triangles of a glyph's quad over its corners.
   static constexpr int kCorners[6] = {0, 1, 2, 2, 1, 3};
-  m_prepared.resize(static_cast<size_t>(m_uGlyphCount) * 6);
-  UI::PreparedVertex* out = m_prepared.data();
-  for (KIV::uint32 i = 0; i < m_uGlyphCount; ++i) {
-    const ZTextGlyph& g = m_pGlyphs[i];
-    const float ox = g.x + g.glyph.offset.x, oy = g.y + g.glyph.offset.y;
-    for (int corner : kCorners) {
-      const float position[2] = {g.glyph.positions[corner].x + ox, g.glyph.positions[corner].y + oy};
-      const float uv[2] = {g.glyph.uv[corner].x, g.glyph.uv[corner].y};
-      *out++ = UI::PrepareVertex2d(position, uv);
+  ClearPrepared();
+  m_prepared.reserve(static_cast<size_t>(m_uGlyphCount) * 6);
+  m_quadGlyph.reserve(m_uGlyphCount);
+  std::vector<KIV::ITexture*>& textures = Scratch().textures;
+  for (KIV::uint32 first = 0; first < m_uGlyphCount; first += kChunkGlyphs) {
+    const KIV::uint32 last = first + kChunkGlyphs < m_uGlyphCount ? first + kChunkGlyphs : m_uGlyphCount;
+    Chunk chunk{first, last, static_cast<KIV::uint32>(m_batches.size()), 0};
+    textures.clear();
+    for (KIV::uint32 i = first; i < last; ++i) {
+      const ZTextGlyph& g = m_pGlyphs[i];
+      if (g.glyph.inlineMarker == 0 && std::find(textures.begin(), textures.end(), g.glyph.texture) == textures.end()) {
+        textures.push_back(g.glyph.texture);
+      }
     }
+    for (KIV::ITexture* texture : textures) {
+      Batch batch{texture, static_cast<KIV::uint32>(m_quadGlyph.size()), 0};
+      for (KIV::uint32 i = first; i < last; ++i) {
+        const ZTextGlyph& g = m_pGlyphs[i];
+        if (g.glyph.inlineMarker != 0 || g.glyph.texture != texture) continue;
+        const float ox = g.x + g.glyph.offset.x, oy = g.y + g.glyph.offset.y;
+        for (int corner : kCorners) {
+          const float position[2] = {g.glyph.positions[corner].x + ox, g.glyph.positions[corner].y + oy};
+          const float uv[2] = {g.glyph.uv[corner].x, g.glyph.uv[corner].y};
+          m_prepared.push_back(UI::PrepareVertex2d(position, uv));
+        }
+        m_quadGlyph.push_back(i);
+        ++batch.quads;
+      }
+      m_batches.push_back(batch);
+    }
+    chunk.endBatch = static_cast<KIV::uint32>(m_batches.size());
+    m_chunks.push_back(chunk);
   }
+  m_uPreparedGlyphs = m_uGlyphCount;
 }
 
 void CZL_ZGfxSemistaticText::SetText(const char16_t* text, KIV::int32 v) {
@@ -193,7 +223,7 @@ void CZL_ZGfxSemistaticText::SetText(const char16_t* text, KIV::int32 v) {
   if (length > m_uGlyphCapacity && !Reserve(length)) {
     m_uGlyphCount = 0;
     m_bOverflow = 0;
-    m_prepared.clear();
+    ClearPrepared();
     return;
   }
   Layout(v);
@@ -244,54 +274,25 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
   UI::MT_Renderer* renderer = CurrentRenderer();
   if (renderer == nullptr) return;
   // Every layout prepares the vertices; a count they do not match is a layout this text missed.
-  if (m_prepared.size() != static_cast<size_t>(m_uGlyphCount) * 6) PrepareVertices();
+  if (m_uPreparedGlyphs != m_uGlyphCount) PrepareVertices();
   BatchScratch& s = Scratch();
   s.glyphColours.resize(m_uGlyphCount);
   GlyphColors(apply, s.glyphColours.data());
   renderer->PushMatrix(matrix);
-  for (KIV::uint32 first = 0; first < m_uGlyphCount; first += kChunkGlyphs) {
-    const KIV::uint32 last = first + kChunkGlyphs < m_uGlyphCount ? first + kChunkGlyphs : m_uGlyphCount;
-    // Groups by texture, in first-seen order.
-    s.textures.clear();
-    s.groupOf.assign(last - first, 0xFFFF);
+  for (const Chunk& chunk : m_chunks) {
+    // A chunk is drawn whole when one of its glyphs shows (markers have no alpha).
     bool visible = false;
-    bool markers = false;
-    for (KIV::uint32 i = first; i < last; ++i) {
-      const ZTextGlyph& g = m_pGlyphs[i];
-      if (g.glyph.inlineMarker != 0) {
-        markers = true;
-        continue;
-      }
-      KIV::uint16 group = 0;
-      while (group < s.textures.size() && s.textures[group] != g.glyph.texture) ++group;
-      if (group == s.textures.size()) s.textures.push_back(g.glyph.texture);
-      s.groupOf[i - first] = group;
-      if ((s.glyphColours[i] >> 24) != 0) visible = true;
+    for (KIV::uint32 i = chunk.firstGlyph; i < chunk.endGlyph && !visible; ++i) {
+      visible = (s.glyphColours[i] >> 24) != 0;
     }
     if (!visible) continue;
-    // Room for the whole chunk; the buffers only grow, so a frame like the last one allocates nothing.
-    const size_t room = static_cast<size_t>(last - first) * 6;
-    if (s.colours.size() < room) {
-      s.vertices.resize(room);
-      s.colours.resize(room);
-    }
-    // One texture and no markers: the chunk's prepared vertices are the batch as they stand.
-    const bool whole = s.textures.size() == 1 && !markers;
-    for (KIV::uint16 group = 0; group < s.textures.size(); ++group) {
-      UI::PreparedVertex* vertex = s.vertices.data();
-      KIV::GColor* colour = s.colours.data();
-      for (KIV::uint32 i = first; i < last; ++i) {
-        if (s.groupOf[i - first] != group) continue;
-        const KIV::GColor glyphColour = ToVertexColor(s.glyphColours[i]);
-        for (int corner = 0; corner < 6; ++corner) *colour++ = glyphColour;
-        if (!whole) {
-          std::memcpy(vertex, &m_prepared[static_cast<size_t>(i) * 6], 6 * sizeof(UI::PreparedVertex));
-          vertex += 6;
-        }
-      }
-      const UI::PreparedVertex* vertices = whole ? &m_prepared[static_cast<size_t>(first) * 6] : s.vertices.data();
-      renderer->DrawPreparedColored(UI::kDrawTriangleList, vertices, s.colours.data(),
-                                    static_cast<KIV::uint32>(colour - s.colours.data()), s.textures[group], extra, 255);
+    for (KIV::uint32 b = chunk.firstBatch; b < chunk.endBatch; ++b) {
+      const Batch& batch = m_batches[b];
+      // The buffers only grow, so a frame like the last one allocates nothing.
+      if (s.quadColours.size() < batch.quads) s.quadColours.resize(batch.quads);
+      for (KIV::uint32 q = 0; q < batch.quads; ++q) s.quadColours[q] = s.glyphColours[m_quadGlyph[batch.firstQuad + q]];
+      renderer->DrawPreparedQuadList(&m_prepared[static_cast<size_t>(batch.firstQuad) * 6], s.quadColours.data(),
+                                     batch.quads, batch.texture, extra, 255);
     }
   }
   renderer->PopMatrix();
@@ -316,7 +317,7 @@ void CZL_ZGfxStaticText::SetText(const char16_t* text, KIV::int32 v) {
   if (length == 0 || !Reserve(length)) {
     m_uGlyphCount = 0;
     m_bOverflow = 0;
-    m_prepared.clear();
+    ClearPrepared();
     return;
   }
   Layout(v);

@@ -119,13 +119,34 @@ class CZL_ZGfxSemistaticText : public CZL_ZGfxText {
   void FreeGlyphs();
   // The layout into the buffer, as the edit text asks for it.
   void Layout(KIV::int32 v);
-  // The six vertices of each laid-out glyph from its layout; made again with every layout.
+  // The six vertices of each laid-out glyph from its layout, in the batches they are drawn in; made
+  // again with every layout.
   void PrepareVertices();
+  void ClearPrepared();
+
+  // The glyphs of one texture within a chunk of glyphs, in glyph order: quads firstQuad on of m_prepared.
+  struct Batch {
+    KIV::ITexture* texture = nullptr;
+    KIV::uint32 firstQuad = 0;
+    KIV::uint32 quads = 0;
+  };
+  // A run of at most 200 glyphs and its batches, textures in first-seen order.
+  struct Chunk {
+    KIV::uint32 firstGlyph = 0;
+    KIV::uint32 endGlyph = 0;
+    KIV::uint32 firstBatch = 0;
+    KIV::uint32 endBatch = 0;
+  };
 
   ZTextGlyph* m_pGlyphs = nullptr;
-  // Six per laid-out glyph (the markers' too, never drawn): the quads only move with the matrix, so
-  // a frame writes them with their colours instead of converting the coordinates again.
+  // Six per drawn glyph (markers have none) in batch order: the quads and their grouping only change
+  // with the layout, so a frame writes them with their colours and nothing else.
   std::vector<UI::PreparedVertex> m_prepared;
+  std::vector<KIV::uint32> m_quadGlyph;  // the glyph of each prepared quad
+  std::vector<Batch> m_batches;
+  std::vector<Chunk> m_chunks;
+  // The glyph count the vertices were prepared for.
+  KIV::uint32 m_uPreparedGlyphs = 0;
 };
 
 class CZL_ZGfxStaticText : public CZL_ZGfxSemistaticText {
