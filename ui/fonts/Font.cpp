@@ -262,13 +262,15 @@ KIV::uint32 Font::GetGlyphIndex(KIV::uint32 code) const {
 }
 
 const Font::Glyph* Font::FindGlyph(KIV::uint32 code, KIV::uint32* index) const {
-  const KIV::uint32 found = GetGlyphIndex(code);
-  if (index != nullptr) *index = found;
   if (m_met) {
+    const KIV::uint32 found = GetGlyphIndex(code);
+    if (index != nullptr) *index = found;
     return found < kNoGlyph && static_cast<KIV::int32>(found) < m_glyphCount ? &m_glyphs[found] : nullptr;
   }
-  if (const Glyph* glyph = m_glyphMap.Find(static_cast<KIV::int32>(code & 0xFFFFu))) return glyph;
-  return m_glyphMap.Find(kFallbackCode);
+  // One search gives both the map index (GetGlyphIndex's answer) and the glyph.
+  const int found = m_glyphMap.IndexOf(static_cast<KIV::int32>(code & 0xFFFFu));
+  if (index != nullptr) *index = found < 0 ? 0 : static_cast<KIV::uint32>(found);
+  return found >= 0 ? &m_glyphMap[found].value : m_glyphMap.Find(kFallbackCode);
 }
 
 float Font::GetKerning(KIV::uint32 previous, KIV::uint32 current) const {

@@ -84,6 +84,34 @@ TEST_F(UiFontTest, FntFontGivesGlyphsKerningAndFallback) {
   EXPECT_EQ(fallback->GetTexture(), nullptr);
 }
 
+// A map font's glyph index is the glyph's place in its map (the fallback, under code -1, first), the
+// one GetGlyphIndex gives; a code without a glyph gives index 0 and the fallback.
+TEST_F(UiFontTest, FntGlyphIndexIsTheMapPlaceOfTheGlyphFound) {
+  WriteDds("Menu/Font/Two_Words_0.dds", 256, 128);
+  Write("Menu/Font/Two_Words.fnt", kFnt);
+  Font font("Two Words", nullptr);
+  ASSERT_TRUE(font.IsLoaded());
+  ASSERT_EQ(font.GetGlyphCount(), 3);
+  const Font::Glyph* fallback = font.FindGlyph('Z');
+  const struct {
+    KIV::uint32 code;
+    KIV::uint32 index;
+    KIV::uint16 glyphCode;  // 0: the fallback
+  } cases[] = {{65, 1, 65}, {247, 2, 247}, {'Z', 0, 0}, {0x10041, 1, 65}, {0xFFFFFFFFu, 0, 0}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    KIV::uint32 index = 99;
+    const Font::Glyph* glyph = font.FindGlyph(c.code, &index);
+    ASSERT_NE(glyph, nullptr) << c.code;
+    EXPECT_EQ(index, c.index) << c.code;
+    EXPECT_EQ(index, font.GetGlyphIndex(c.code)) << c.code;
+    if (c.glyphCode == 0) {
+      EXPECT_EQ(glyph, fallback) << c.code;
+    } else {
+      EXPECT_EQ(glyph->code, c.glyphCode) << c.code;
+    }
+  }
+}
+
 TEST_F(UiFontTest, FntSpacingNeedsExactlyTwoParts) {
   WriteDds("Menu/Font/S_0.dds", 64, 64);
   Write("Menu/Font/S.fnt",
