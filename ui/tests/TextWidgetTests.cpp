@@ -178,6 +178,47 @@ TEST_F(TextWidgetTest, AlignsTheTextInsideItsBox) {
   }
 }
 
+// Drawn again unchanged the text keeps its measure; each change of text (of the same length too),
+// scale or font places it by its new width. Right-aligned in a box from 10 to 210: the first glyph
+// starts the width (plus 'b''s offset of 2 at the scale) left of 210.
+TEST_F(TextWidgetTest, AlignmentFollowsEveryChangeOfTextScaleAndFont) {
+  // "Wide Font": the text font with a spacing of 5, so that 'a' advances 13.
+  std::string wide = kTextFont;
+  wide.replace(wide.find("spacing=\"1,0\""), std::strlen("spacing=\"1,0\""), "spacing=\"5,0\"");
+  Write("Menu/Font/Wide_Font.fnt", wide);
+  ASSERT_NE(fonts->GetFont("Wide Font"), nullptr);
+  const struct {
+    const char16_t* text;
+    float scale;
+    const char* font;
+    float firstLeft;
+  } steps[] = {
+      {u"aa", 1.0f, "Text Font", 210.0f - 18.0f},
+      {u"aa", 1.0f, "Text Font", 210.0f - 18.0f},
+      {u"bb", 1.0f, "Text Font", 210.0f - 20.0f + 2.0f},
+      {u"bb", 2.0f, "Text Font", 210.0f - 40.0f + 4.0f},
+      {u"a", 2.0f, "Text Font", 210.0f - 18.0f},
+      {u"a", 2.0f, "Wide Font", 210.0f - 26.0f},
+      {u"", 2.0f, "Wide Font", 0.0f},
+      {u"a", 1.0f, "Wide Font", 210.0f - 13.0f},
+  };
+  UI::TextWidget text;
+  text.Position = {10, 0, 0};
+  text.Size = {200, 30, 0};
+  text.m_HorizontalAlignment = UI::AlignRight;
+  for (const auto& step : steps) {
+    const std::string name(step.text, step.text + std::char_traits<char16_t>::length(step.text));
+    text.Text = step.text;
+    text.Scale = step.scale;
+    text.Font = CObjectId(step.font);
+    const std::vector<GlyphQuad> quads = Draw(text);
+    ASSERT_EQ(quads.size(), name.size()) << name;
+    if (!quads.empty()) {
+      EXPECT_FLOAT_EQ(quads[0].left, step.firstLeft) << name << " " << step.scale << " " << step.font;
+    }
+  }
+}
+
 TEST_F(TextWidgetTest, TextQueryRunsAtEveryBindOrOnlyWhileTheTextIsEmpty) {
   struct Holder {
     KIV::GWString wide;

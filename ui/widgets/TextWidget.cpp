@@ -1,6 +1,7 @@
 #include "ui/widgets/TextWidget.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -124,9 +125,15 @@ void TextWidget::Bind(const KIV::MetadataRegistryContext* context) {
 void TextWidget::Draw(MT_Renderer* renderer) {
   const UI::Font* font = GetFont();
   if (font == nullptr || renderer == nullptr) return;
-  float height = 0.0f;
-  const float width = MeasureAdvances(*font, Text, nullptr, &height) * Scale;
-  height *= Scale;
+  const int length = Text.Length();
+  if (font != m_pMeasuredFont || length != m_MeasuredText.Length() ||
+      std::memcmp(Text.c_str(), m_MeasuredText.c_str(), sizeof(char16_t) * static_cast<size_t>(length)) != 0) {
+    m_fMeasuredWidth = MeasureAdvances(*font, Text, nullptr, &m_fMeasuredHeight);
+    m_MeasuredText = Text;
+    m_pMeasuredFont = font;
+  }
+  const float width = m_fMeasuredWidth * Scale;
+  const float height = m_fMeasuredHeight * Scale;
   float x = Position.x, y = Position.y;
   const float z = Position.z;
   if (m_HorizontalAlignment == AlignCenter) x += (Size.x - width) * 0.5f;
@@ -136,8 +143,7 @@ void TextWidget::Draw(MT_Renderer* renderer) {
   const float spacing = font->GetSpacing().x;
   const bool met = font->IsMetFont();
   const KIV::GVector3 normal{0.0f, 0.0f, -1.0f};
-  const int n = Text.Length();
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < length; ++i) {
     const UI::Font::Glyph* glyph = font->FindGlyph(Text[i]);
     if (glyph == nullptr) continue;
     if (i > 0) x += font->GetKerning(Text[i - 1], Text[i]) * Scale;

@@ -48,6 +48,12 @@ class TextWidget : public Widget {
  private:
   UI::Font* m_pFont = nullptr;
   KIV::uint64 m_FontId = 0;
+  // What Draw last measured (unscaled width and tallest glyph) and the text and font it measured:
+  // drawn again unchanged, the text is not measured again.
+  KIV::TString<char16_t> m_MeasuredText;
+  const UI::Font* m_pMeasuredFont = nullptr;
+  float m_fMeasuredWidth = 0.0f;
+  float m_fMeasuredHeight = 0.0f;
 };
 
 class LocalizedTextWidget : public TextWidget {
