@@ -120,6 +120,13 @@ bool MT_Renderer::DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positio
   return list != nullptr && list->DrawPrimitives3D(kind, positions, uvs, count, colour, texture, viewportMask);
 }
 
+bool MT_Renderer::DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* positions, const KIV::uint16* st,
+                                         KIV::uint32 count, const KIV::GColor& colour, KIV::ITexture* texture,
+                                         KIV::uint32 viewportMask) {
+  Renderer* list = m_renderers[s_writeIndex];
+  return list != nullptr && list->DrawPrimitives3DHalfUV(kind, positions, st, count, colour, texture, viewportMask);
+}
+
 bool MT_Renderer::DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
                            const ColorTransform* transform) {
   Renderer* list = m_renderers[s_writeIndex];

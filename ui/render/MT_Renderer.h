@@ -56,6 +56,9 @@ class MT_Renderer : public KIV::CObject3d {
                   KIV::ITexture* texture);
   bool DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positions, const float* uvs, KIV::uint32 count,
                         const KIV::GColor& colour, KIV::ITexture* texture, KIV::uint32 viewportMask);
+  bool DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* positions, const KIV::uint16* st,
+                              KIV::uint32 count, const KIV::GColor& colour, KIV::ITexture* texture,
+                              KIV::uint32 viewportMask);
   bool DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
                 const ColorTransform* transform);
   bool DrawPrimitives(KIV::int32 kind, const float* positions, const float* uvs, KIV::uint32 count,

@@ -226,12 +226,26 @@ bool Renderer::DrawPrimitives(KIV::int32 kind, const float* positions, const flo
   return true;
 }
 
+bool Renderer::Allocate3D(KIV::int32 kind, const KIV::GVector3* positions, KIV::uint32 count, KIV::ITexture* texture,
+                          KIV::uint32 viewportMask, KIV::uint32* first) {
+  if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr) return false;
+  return AllocateVertices(texture, kind, count, nullptr, viewportMask, first) != nullptr;
+}
+
 bool Renderer::DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positions, const float* uvs, KIV::uint32 count,
                                 const KIV::GColor& colour, KIV::ITexture* texture, KIV::uint32 viewportMask) {
-  if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr) return false;
   KIV::uint32 first = 0;
-  if (AllocateVertices(texture, kind, count, nullptr, viewportMask, &first) == nullptr) return false;
+  if (!Allocate3D(kind, positions, count, texture, viewportMask, &first)) return false;
   m_vertexManager->WriteVertices3d(first, count, positions, uvs, VertexColor(colour));
+  return true;
+}
+
+bool Renderer::DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* positions, const KIV::uint16* st,
+                                      KIV::uint32 count, const KIV::GColor& colour, KIV::ITexture* texture,
+                                      KIV::uint32 viewportMask) {
+  KIV::uint32 first = 0;
+  if (!Allocate3D(kind, positions, count, texture, viewportMask, &first)) return false;
+  m_vertexManager->WriteVertices3dHalfUV(first, count, positions, st, VertexColor(colour));
   return true;
 }
 

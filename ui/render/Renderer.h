@@ -116,6 +116,11 @@ class Renderer : public KIV::CObject3d {
                   KIV::ITexture* texture);
   bool DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positions, const float* uvs, KIV::uint32 count,
                         const KIV::GColor& colour, KIV::ITexture* texture, KIV::uint32 viewportMask);
+  // DrawPrimitives3D with the texture coordinates as halves already (two per vertex, as TexCoordToHalf
+  // makes them): for a drawer whose coordinates stay while its positions move.
+  bool DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* positions, const KIV::uint16* st,
+                              KIV::uint32 count, const KIV::GColor& colour, KIV::ITexture* texture,
+                              KIV::uint32 viewportMask);
   bool DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
                 const ColorTransform* transform);
   bool DrawPrimitives(KIV::int32 kind, const float* positions, const float* uvs, KIV::uint32 count,
@@ -164,6 +169,9 @@ class Renderer : public KIV::CObject3d {
   // The command that takes n new vertices, and the index of the first; null when none could be had.
   DrawCommand* AllocateVertices(KIV::ITexture* texture, KIV::int32 kind, KIV::uint32 n, const ColorTransform* transform,
                                 KIV::uint32 viewportMask, KIV::uint32* first);
+  // AllocateVertices for a 3D primitive of a drawable kind; false for another kind or no positions.
+  bool Allocate3D(KIV::int32 kind, const KIV::GVector3* positions, KIV::uint32 count, KIV::ITexture* texture,
+                  KIV::uint32 viewportMask, KIV::uint32* first);
   DrawCommand& AppendState(KIV::int32 kind);
   // The two triangles of a quad over its prepared corners 0, 1, 2, 3 in one colour.
   bool DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture,

@@ -79,6 +79,10 @@ class VertexManager {
   // The same from 3D positions (12 bytes each: x, y, z) and one colour for all.
   void WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions, const float* uvs,
                        KIV::uint32 argb);
+  // The same with the texture coordinates as halves already (two per vertex, TexCoordToHalf's; none:
+  // zero).
+  void WriteVertices3dHalfUV(KIV::uint32 first, KIV::uint32 count, const void* positions, const KIV::uint16* st,
+                             KIV::uint32 argb);
   // The same for vertices prepared with PrepareVertex2d.
   template <typename ArgbOf>
   void WritePreparedVertices(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices, ArgbOf argbOf);
@@ -95,6 +99,9 @@ class VertexManager {
   // vertexOf(i, at) for the vertices first + i of the run that lie in the locked current buffer.
   template <typename VertexOf>
   void WriteRun(KIV::uint32 first, KIV::uint32 count, VertexOf vertexOf);
+  // The 3D writers: stOf(i, st) gives the halves of vertex i.
+  template <typename StOf>
+  void WritePositions3d(KIV::uint32 first, KIV::uint32 count, const void* positions, KIV::uint32 argb, StOf stOf);
 
   KIV::CGrowableArray<KIV::IVertexBuffer*> m_buffers;
   KIV::CVertexDeclaration* m_declaration = nullptr;
@@ -198,13 +205,31 @@ inline void VertexManager::WriteVertices2d(KIV::uint32 first, KIV::uint32 count,
   });
 }
 
+template <typename StOf>
+inline void VertexManager::WritePositions3d(KIV::uint32 first, KIV::uint32 count, const void* positions,
+                                            KIV::uint32 argb, StOf stOf) {
+  if (positions == nullptr) return;
+  WriteRun(first, count, [positions, argb, &stOf](KIV::uint32 i, KIV::uint8* v) {
+    PreparedVertex vertex;
+    std::memcpy(vertex.xyz, static_cast<const KIV::uint8*>(positions) + 12 * static_cast<size_t>(i), 12);
+    stOf(i, vertex.st);
+    StoreVertex(v, vertex, argb);
+  });
+}
+
 inline void VertexManager::WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions,
                                            const float* uvs, KIV::uint32 argb) {
-  if (positions == nullptr) return;
-  WriteRun(first, count, [positions, uvs, argb](KIV::uint32 i, KIV::uint8* v) {
-    float xyz[3];
-    std::memcpy(xyz, static_cast<const KIV::uint8*>(positions) + 12 * static_cast<size_t>(i), 12);
-    StoreVertex(v, PrepareVertex(xyz[0], xyz[1], xyz[2], uvs != nullptr ? uvs + 2 * i : nullptr), argb);
+  WritePositions3d(first, count, positions, argb, [uvs](KIV::uint32 i, KIV::uint16* st) {
+    st[0] = TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : 0.0f);
+    st[1] = TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : 0.0f);
+  });
+}
+
+inline void VertexManager::WriteVertices3dHalfUV(KIV::uint32 first, KIV::uint32 count, const void* positions,
+                                                 const KIV::uint16* st, KIV::uint32 argb) {
+  WritePositions3d(first, count, positions, argb, [st](KIV::uint32 i, KIV::uint16* out) {
+    out[0] = st != nullptr ? st[2 * i] : TexCoordToHalf(0.0f);
+    out[1] = st != nullptr ? st[2 * i + 1] : TexCoordToHalf(0.0f);
   });
 }
 

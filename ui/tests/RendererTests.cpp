@@ -373,6 +373,45 @@ TEST_F(RendererTest, PreparedQuadListsWriteTheBytesOfPerVertexColoursRepeatedPer
   EXPECT_EQ(List().GetCommandCount(), 4);
 }
 
+// Texture coordinates handed over as halves write the bytes of the float ones converted by the draw:
+// with coordinates and without (zero), on an empty stack and under a colour.
+TEST_F(RendererTest, HalfTextureCoordinatesWriteTheBytesOfTheFloatOnes) {
+  const GVector3 positions[3] = {{0.5f, -3.0f, 2.0f}, {12.25f, 7.0f, -0.0f}, {1.0e5f, 0.0f, 3.5f}};
+  const float uvs[6] = {0.0f, 1.0f, 0.33333334f, 6.1e-5f, 2.5f, -1.0f};
+  KIV::uint16 st[6];
+  for (int i = 0; i < 6; ++i) st[i] = UI::TexCoordToHalf(uvs[i]);
+  const GColor colour(128, 0, 255, 64);
+  GMatrix shift = GMatrix::IDENTITY;
+  int pairs = 0;
+  for (bool tinted : {false, true}) {
+    for (bool withUVs : {true, false}) {
+      if (tinted) renderer.PushColor(GColor(200, 100, 50, 128));
+      shift.m[3][0] += 1.0f;  // a command per draw
+      renderer.PushMatrix(shift);
+      ASSERT_TRUE(renderer.DrawPrimitives3D(UI::kDrawTriangleList, positions, withUVs ? uvs : nullptr, 3, colour,
+                                            texture, 255));
+      renderer.PopMatrix();
+      ASSERT_TRUE(renderer.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions, withUVs ? st : nullptr, 3, colour,
+                                                  texture, 255));
+      if (tinted) renderer.PopColor();
+      ++pairs;
+    }
+  }
+  ASSERT_EQ(List().GetCommandCount(), 2 * pairs);
+  for (int p = 0; p < pairs; ++p) {
+    const UI::DrawCommand& plain = List().GetCommand(2 * p);
+    const UI::DrawCommand& halves = List().GetCommand(2 * p + 1);
+    ASSERT_EQ(halves.vertexCount, 3u);
+    EXPECT_EQ(std::memcmp(plain.vertexBuffer->GetData() + plain.firstVertex * UI::VertexManager::kVertexSize,
+                          halves.vertexBuffer->GetData() + halves.firstVertex * UI::VertexManager::kVertexSize,
+                          3 * UI::VertexManager::kVertexSize),
+              0)
+        << "pair " << p;
+  }
+  EXPECT_FALSE(renderer.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, nullptr, st, 3, colour, texture, 255));
+  EXPECT_FALSE(renderer.DrawPrimitives3DHalfUV(UI::kDrawBeginMaskWrite, positions, st, 3, colour, texture, 255));
+}
+
 // A quad is the two triangles 0-1-2 and 1-3-2 over its corners: the same bytes as those six vertices
 // drawn as a triangle list, in 3D and in 2D, with and without a colour on the stack.
 TEST_F(RendererTest, QuadsWriteTheBytesOfTheirTwoTrianglesDrawnAsAList) {
