@@ -8,6 +8,7 @@
 
 #include "UiTestSupport.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/math/HalfFloat.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "ui/textures/Resources.h"
@@ -92,9 +93,10 @@ class QueryWidgetTest : public UiDataFolderTest {
     const KIV::uint32 counts[] = {4096};
     for (UI::VertexManager& m : managers) ASSERT_TRUE(m.Init(&engine, "UI", counts, 1, 1));
     ASSERT_TRUE(renderer.Init(&engine, "UI", 0, 0, 0, managers));
-    // A 64 x 32 page whose "Band" sprite is its right half.
+    // A 64 x 32 page whose "Band" sprite is its right half, "Left" its left half.
     Write("Lib/Band.lib",
-          "TXT1\nNumTex\n1\nNumSpr\n1\nszSprite Band\niTexNr 0\naiX 32 64\naiY 0 32\nbRot 0\nEndStruct\n");
+          "TXT1\nNumTex\n1\nNumSpr\n2\nszSprite Band\niTexNr 0\naiX 32 64\naiY 0 32\nbRot 0\nEndStruct\n"
+          "szSprite Left\niTexNr 0\naiX 0 32\naiY 0 32\nbRot 0\nEndStruct\n");
     WriteDds("Lib/Band/Band00.dds", 64, 32);
     resources = UI::Resources::GetInstance();
     resources->CreateTextureManager(nullptr);
@@ -401,6 +403,46 @@ TEST_F(QueryWidgetTest, SplineBandFadesClampsItsOffsetsAndCastsItsShadowOnTheGro
   const int before = VertexCount();
   unknown.Draw(&renderer);
   EXPECT_EQ(VertexCount(), before) << "a band without its sprite draws nothing";
+}
+
+// The band's texture coordinates are its UVs mapped into its sprite, made at the bind that finds the
+// sprite: a new bitmap maps them again, and a vertex without a UV gets the sprite's corner (0, 0).
+TEST_F(QueryWidgetTest, SplineBandTextureCoordinatesFollowItsBitmap) {
+  UI::SplineWidget::SplineData s;
+  s.Matrix = GMatrix::IDENTITY;
+  s.Left = s.Right = 1.0f;
+  data.samples.PushBack(s);
+  UI::SplineWidget band;
+  band.DataQuery.SetText("QueryTest/Samples");
+  for (int k = 0; k < 3; ++k) {
+    band.Vertices.PushBack({static_cast<float>(k), 0, 0});
+    band.VertexOffset.PushBack(0);
+  }
+  band.UVs.PushBack({0, 0});
+  band.UVs.PushBack({1, 1});
+  const struct {
+    const char* bitmap;
+    float u[3], v[3];
+  } steps[] = {
+      {"Band", {0.5f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.0f}},
+      {"Left", {0.0f, 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+      {"Band", {0.5f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.0f}},
+  };
+  for (const auto& step : steps) {
+    band.Bitmap = CObjectId(step.bitmap);
+    band.Bind(nullptr);
+    renderer.BeginFrame();
+    band.Draw(&renderer);
+    ASSERT_EQ(VertexCount(), 3) << step.bitmap;
+    const UI::DrawCommand& command = List().GetCommand(0);
+    for (KIV::uint32 k = 0; k < 3; ++k) {
+      KIV::uint16 st[2];
+      std::memcpy(st, command.vertexBuffer->GetData() + (command.firstVertex + k) * UI::VertexManager::kVertexSize + 12,
+                  sizeof st);
+      EXPECT_EQ(HalfToFloat(st[0]), step.u[k]) << step.bitmap << " vertex " << k;
+      EXPECT_EQ(HalfToFloat(st[1]), step.v[k]) << step.bitmap << " vertex " << k;
+    }
+  }
 }
 
 TEST_F(QueryWidgetTest, MarkersRaiseTheirApexSkipTheInvisibleAndDrawInEveryViewportByDefault) {

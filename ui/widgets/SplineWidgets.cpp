@@ -11,6 +11,7 @@
 #include "kiv/meta/TypeHandlers.h"
 #include "renderlib/world/WorldOperations.h"
 #include "ui/render/MT_Renderer.h"
+#include "ui/render/VertexManager.h"
 #include "ui/textures/Resources.h"
 #include "ui/textures/SpriteEntry.h"
 #include "ui/widgets/BitmapWidget.h"
@@ -91,8 +92,8 @@ void SplineWidget::Bind(const KIV::MetadataRegistryContext* context) {
     m_Positions.Clear();
     m_TexCoords.Clear();
     for (int i = 0; i < m; ++i) {
-      if (!m_Positions.PushBack(KIV::GVector3{0.0f, 0.0f, 0.0f}) || !m_TexCoords.PushBack(0.0f) ||
-          !m_TexCoords.PushBack(0.0f)) {
+      if (!m_Positions.PushBack(KIV::GVector3{0.0f, 0.0f, 0.0f}) || !m_TexCoords.PushBack(TexCoordToHalf(0.0f)) ||
+          !m_TexCoords.PushBack(TexCoordToHalf(0.0f))) {
         m_Positions.Clear();
         m_TexCoords.Clear();
         break;
@@ -109,16 +110,16 @@ void SplineWidget::Bind(const KIV::MetadataRegistryContext* context) {
     for (int i = 0; i < m_Positions.Count(); ++i) {
       const KIV::GVector2 uv = i < UVs.Count() ? UVs[i] : KIV::GVector2{0.0f, 0.0f};
       const KIV::GVector2 mapped = m_pSprite != nullptr ? m_pSprite->TransformUV(uv) : KIV::GVector2{0.0f, 0.0f};
-      m_TexCoords[2 * i] = mapped.x;
-      m_TexCoords[2 * i + 1] = mapped.y;
+      m_TexCoords[2 * i] = TexCoordToHalf(mapped.x);
+      m_TexCoords[2 * i + 1] = TexCoordToHalf(mapped.y);
     }
   }
 }
 
 void SplineWidget::DrawSegment(MT_Renderer* renderer, KIV::GColor colour, KIV::uint8 alpha) {
   colour.a = alpha;
-  renderer->DrawPrimitives3D(kDrawTriangleList, m_Positions.begin(), m_TexCoords.begin(),
-                             static_cast<KIV::uint32>(m_Positions.Count()), colour, m_pSprite->GetTexture(), 255);
+  renderer->DrawPrimitives3DHalfUV(kDrawTriangleList, m_Positions.begin(), m_TexCoords.begin(),
+                                   static_cast<KIV::uint32>(m_Positions.Count()), colour, m_pSprite->GetTexture(), 255);
 }
 
 void SplineWidget::Draw(MT_Renderer* renderer) {

@@ -60,7 +60,8 @@ class SplineWidget : public Widget {
   bool m_bBound = false;
   KIV::MetadataQueryResult m_Samples;
   KIV::CGrowableArray<KIV::GVector3> m_Positions;
-  KIV::CGrowableArray<float> m_TexCoords;  // two per vertex
+  // Two per vertex, as halves: they change with the bitmap only, so the draws do not convert them.
+  KIV::CGrowableArray<KIV::uint16> m_TexCoords;
   CObjectId m_CurrentBitmap;
   SpriteEntry* m_pSprite = nullptr;
 };
