@@ -148,8 +148,9 @@ DrawCommand* Renderer::AllocateVertices(KIV::ITexture* texture, KIV::int32 kind,
 }
 
 namespace {
-// write(argbOf) with argbOf(i) the colour of vertex i: plainArgbOf(i) on an empty colour stack, else
-// colourOf(i) modulated by the stack's top (the stack stays as it is over the run).
+// write(argbOf) with argbOf(i) the colour of element i (a vertex, or a run of them): plainArgbOf(i) on an
+// empty colour stack, else colourOf(i) modulated by the stack's top (the stack stays as it is over the
+// draw).
 template <typename ColourOf, typename PlainArgbOf, typename Write>
 [[gnu::always_inline]] inline void WithStackColours(ColourOf colourOf, PlainArgbOf plainArgbOf, const KIV::GColor* tint,
                                                     Write write) {
@@ -208,10 +209,10 @@ bool Renderer::DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::u
   const KIV::uint32 count = quads * kQuadListVertices;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kDrawTriangleList, count, transform, viewportMask, &first) == nullptr) return false;
-  WithStackColours([argb](KIV::uint32 i) { return FromArgb(argb[i / kQuadListVertices]); },
-                   [argb](KIV::uint32 i) { return argb[i / kQuadListVertices]; },
-                   m_colors.IsEmpty() ? nullptr : &m_colors.Back(),
-                   [&](auto argbOf) { m_vertexManager->WritePreparedVertices(first, count, vertices, argbOf); });
+  WithStackColours([argb](KIV::uint32 q) { return FromArgb(argb[q]); }, [argb](KIV::uint32 q) { return argb[q]; },
+                   m_colors.IsEmpty() ? nullptr : &m_colors.Back(), [&](auto argbOfQuad) {
+                     m_vertexManager->WritePreparedRuns(first, count, vertices, kQuadListVertices, argbOfQuad);
+                   });
   return true;
 }
 

@@ -86,6 +86,10 @@ class VertexManager {
   // The same for vertices prepared with PrepareVertex2d.
   template <typename ArgbOf>
   void WritePreparedVertices(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices, ArgbOf argbOf);
+  // The same with one colour per run of `run` vertices: vertex i gets argbOfRun(i / run).
+  template <typename ArgbOfRun>
+  void WritePreparedRuns(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices, KIV::uint32 run,
+                         ArgbOfRun argbOfRun);
 
   KIV::CVertexDeclaration* GetDeclaration() const { return m_declaration; }
   int GetBufferCount() const { return m_buffers.Count(); }
@@ -96,6 +100,9 @@ class VertexManager {
 
  private:
   bool LockCurrent();
+  // Where vertex first lies in the locked current buffer and how many of the count from it do (*n);
+  // null when none does.
+  KIV::uint8* LockedRun(KIV::uint32 first, KIV::uint32 count, KIV::uint32* n) const;
   // vertexOf(i, at) for the vertices first + i of the run that lie in the locked current buffer.
   template <typename VertexOf>
   void WriteRun(KIV::uint32 first, KIV::uint32 count, VertexOf vertexOf);
@@ -187,11 +194,17 @@ inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position,
   return true;
 }
 
+inline KIV::uint8* VertexManager::LockedRun(KIV::uint32 first, KIV::uint32 count, KIV::uint32* n) const {
+  if (m_locked == nullptr || first >= m_capacity) return nullptr;
+  *n = count < m_capacity - first ? count : m_capacity - first;
+  return m_locked + static_cast<size_t>(first) * kVertexSize;
+}
+
 template <typename VertexOf>
 inline void VertexManager::WriteRun(KIV::uint32 first, KIV::uint32 count, VertexOf vertexOf) {
-  if (m_locked == nullptr || first >= m_capacity) return;
-  const KIV::uint32 n = count < m_capacity - first ? count : m_capacity - first;
-  KIV::uint8* v = m_locked + static_cast<size_t>(first) * kVertexSize;
+  KIV::uint32 n = 0;
+  KIV::uint8* v = LockedRun(first, count, &n);
+  if (v == nullptr) return;
   for (KIV::uint32 i = 0; i < n; ++i, v += kVertexSize) vertexOf(i, v);
 }
 
@@ -238,6 +251,19 @@ inline void VertexManager::WritePreparedVertices(KIV::uint32 first, KIV::uint32 
                                                  ArgbOf argbOf) {
   if (vertices == nullptr) return;
   WriteRun(first, count, [vertices, &argbOf](KIV::uint32 i, KIV::uint8* v) { StoreVertex(v, vertices[i], argbOf(i)); });
+}
+
+template <typename ArgbOfRun>
+inline void VertexManager::WritePreparedRuns(KIV::uint32 first, KIV::uint32 count, const PreparedVertex* vertices,
+                                             KIV::uint32 run, ArgbOfRun argbOfRun) {
+  KIV::uint32 n = 0;
+  KIV::uint8* v = vertices != nullptr && run != 0 ? LockedRun(first, count, &n) : nullptr;
+  if (v == nullptr) return;
+  for (KIV::uint32 i = 0, r = 0; i < n; ++r) {
+    const KIV::uint32 argb = argbOfRun(r);
+    const KIV::uint32 end = n - i < run ? n : i + run;
+    for (; i < end; ++i, v += kVertexSize) StoreVertex(v, vertices[i], argb);
+  }
 }
 
 // The forced metadata of the settings records (built before the entry).

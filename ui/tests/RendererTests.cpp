@@ -160,6 +160,22 @@ TEST(VertexManager, RunOfVerticesWritesTheBytesOfSingleWritesAndStopsAtTheBuffer
                           8 * UI::VertexManager::kVertexSize),
               0)
         << "3D run of " << c.count << " from " << c.first;
+    // The 2D run prepared, one colour for each two vertices (a pair cut by the buffer end too).
+    UI::PreparedVertex prepared[5];
+    for (uint32 i = 0; i < 5; ++i) {
+      prepared[i] = UI::PrepareVertex2d(positions + 2 * i, uv != nullptr ? uv + 2 * i : nullptr);
+    }
+    for (UI::VertexManager* m : {&single, &run}) m->Lock();
+    for (uint32 i = 0; i < c.count; ++i) {
+      single.WriteVertex(c.first + i, positions + 2 * i, 2, uv != nullptr ? uv + 2 * i : nullptr, argb[i / 2]);
+    }
+    run.WritePreparedRuns(c.first, c.count, prepared, 2, [&argb](uint32 r) { return argb[r]; });
+    single.Unlock();
+    run.Unlock();
+    EXPECT_EQ(std::memcmp(single.GetBuffer(0)->GetData(), run.GetBuffer(0)->GetData(),
+                          8 * UI::VertexManager::kVertexSize),
+              0)
+        << "run of pairs of " << c.count << " from " << c.first;
   }
   run.WriteVertices2d(0, 2, positions, uvs, [](uint32) { return 0u; });  // unlocked: ignored, no crash
 }
