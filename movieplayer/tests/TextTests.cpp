@@ -647,7 +647,7 @@ TEST_F(TextTest, ASemistaticTextBatchesItsGlyphsByPageInFirstSeenOrderWithTheirC
 }
 
 // The batches are made with the layout: a new text of the same length (the glyph buffer kept) that
-// moves glyphs between pages, or brings in a marker, is drawn in the batches of its own glyphs.
+// moves glyphs between pages, or moves a marker, is drawn in the batches and colours of its own glyphs.
 TEST_F(TextTest, ASemistaticTextRegroupsItsBatchesWhenANewTextOfTheSameLengthChangesPages) {
   WriteDuoFont();
   CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 200 40 font \"Duo\" 20\n"
@@ -665,15 +665,19 @@ TEST_F(TextTest, ASemistaticTextRegroupsItsBatchesWhenANewTextOfTheSameLengthCha
     std::u16string text;
     std::vector<std::string> commands;
     std::vector<KIV::ITexture*> textures;
+    std::vector<KIV::uint32> colours;  // of each command's first vertex
   };
   m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
-  const std::u16string marked = std::u16string(u"1") + M + u"Red" + M + u"A";
+  const KIV::uint32 white = 0xFFFFFFFFu, red = 0xFFFF0000u;
+  const std::u16string red1 = std::u16string(u"1") + M + u"Red" + M + u"A";
+  const std::u16string redA = std::u16string(u"A") + M + u"Red" + M + u"1";
   const Case cases[] = {
-      {u"ABA", {"list 18"}, {letters}},
-      {u"A1B", {"list 12", "list 6"}, {letters, digits}},
-      {u"12A", {"list 12", "list 6"}, {digits, letters}},
-      {marked, {"list 6", "list 6"}, {digits, letters}},
-      {u"BAB", {"list 18"}, {letters}},
+      {u"ABA", {"list 18"}, {letters}, {white}},
+      {u"A1B", {"list 12", "list 6"}, {letters, digits}, {white, white}},
+      {u"12A", {"list 12", "list 6"}, {digits, letters}, {white, white}},
+      {red1, {"list 6", "list 6"}, {digits, letters}, {white, red}},
+      {redA, {"list 6", "list 6"}, {letters, digits}, {white, red}},
+      {u"BAB", {"list 18"}, {letters}, {white}},
   };
   TextLib::TextEntry entry;
   for (const Case& c : cases) {
@@ -685,8 +689,17 @@ TEST_F(TextTest, ASemistaticTextRegroupsItsBatchesWhenANewTextOfTheSameLengthCha
     EditTextOf(file)->Draw(label);
     EXPECT_EQ(Commands(), c.commands) << name;
     std::vector<KIV::ITexture*> textures;
-    for (int i = 0; i < List().GetCommandCount(); ++i) textures.push_back(List().GetCommand(i).texture);
+    std::vector<KIV::uint32> colours;
+    for (int i = 0; i < List().GetCommandCount(); ++i) {
+      const UI::DrawCommand& command = List().GetCommand(i);
+      textures.push_back(command.texture);
+      KIV::uint32 colour = 0;
+      std::memcpy(&colour, command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize + 16,
+                  sizeof colour);
+      colours.push_back(colour);
+    }
     EXPECT_EQ(textures, c.textures) << name;
+    EXPECT_EQ(colours, c.colours) << name;
     EndFrame();
   }
   label->SetTextEntry(nullptr);

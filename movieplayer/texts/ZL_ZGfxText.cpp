@@ -37,7 +37,7 @@ T* NewInPool(CZL_ZMemoryPools::Pool pool) {
 
 // Scratch room of the glyph batches, reused from frame to frame.
 struct BatchScratch {
-  std::vector<KIV::uint32> glyphColours;
+  std::vector<KIV::uint32> runColours;
   std::vector<KIV::uint32> quadColours;
   std::vector<KIV::ITexture*> textures;
 };
@@ -171,10 +171,11 @@ void CZL_ZGfxSemistaticText::Layout(KIV::int32 v) {
 
 void CZL_ZGfxSemistaticText::ClearPrepared() {
   m_prepared.clear();
-  m_quadGlyph.clear();
+  m_quadMarkers.clear();
   m_batches.clear();
   m_chunks.clear();
   m_uPreparedGlyphs = 0;
+  m_uMarkers = 0;
 }
 
 void CZL_ZGfxSemistaticText::PrepareVertices() {
@@ -182,37 +183,51 @@ void CZL_ZGfxSemistaticText::PrepareVertices() {
   static constexpr int kCorners[6] = {0, 1, 2, 2, 1, 3};
   ClearPrepared();
   m_prepared.reserve(static_cast<size_t>(m_uGlyphCount) * 6);
-  m_quadGlyph.reserve(m_uGlyphCount);
+  m_quadMarkers.reserve(m_uGlyphCount);
   std::vector<KIV::ITexture*>& textures = Scratch().textures;
+  KIV::uint32 markersBefore = 0;  // the markers of the chunks done
   for (KIV::uint32 first = 0; first < m_uGlyphCount; first += kChunkGlyphs) {
     const KIV::uint32 last = first + kChunkGlyphs < m_uGlyphCount ? first + kChunkGlyphs : m_uGlyphCount;
-    Chunk chunk{first, last, static_cast<KIV::uint32>(m_batches.size()), 0};
+    Chunk chunk;
+    chunk.firstBatch = static_cast<KIV::uint32>(m_batches.size());
+    chunk.firstQuad = static_cast<KIV::uint32>(m_quadMarkers.size());
     textures.clear();
+    KIV::uint32 chunkMarkers = 0;
     for (KIV::uint32 i = first; i < last; ++i) {
       const ZTextGlyph& g = m_pGlyphs[i];
-      if (g.glyph.inlineMarker == 0 && std::find(textures.begin(), textures.end(), g.glyph.texture) == textures.end()) {
+      if (g.glyph.inlineMarker != 0) {
+        ++chunkMarkers;
+      } else if (std::find(textures.begin(), textures.end(), g.glyph.texture) == textures.end()) {
         textures.push_back(g.glyph.texture);
       }
     }
     for (KIV::ITexture* texture : textures) {
-      Batch batch{texture, static_cast<KIV::uint32>(m_quadGlyph.size()), 0};
+      Batch batch{texture, static_cast<KIV::uint32>(m_quadMarkers.size()), 0};
+      KIV::uint32 markers = markersBefore;
       for (KIV::uint32 i = first; i < last; ++i) {
         const ZTextGlyph& g = m_pGlyphs[i];
-        if (g.glyph.inlineMarker != 0 || g.glyph.texture != texture) continue;
+        if (g.glyph.inlineMarker != 0) {
+          ++markers;
+          continue;
+        }
+        if (g.glyph.texture != texture) continue;
         const float ox = g.x + g.glyph.offset.x, oy = g.y + g.glyph.offset.y;
         for (int corner : kCorners) {
           const float position[2] = {g.glyph.positions[corner].x + ox, g.glyph.positions[corner].y + oy};
           const float uv[2] = {g.glyph.uv[corner].x, g.glyph.uv[corner].y};
           m_prepared.push_back(UI::PrepareVertex2d(position, uv));
         }
-        m_quadGlyph.push_back(i);
+        m_quadMarkers.push_back(markers);
         ++batch.quads;
       }
       m_batches.push_back(batch);
     }
+    markersBefore += chunkMarkers;
     chunk.endBatch = static_cast<KIV::uint32>(m_batches.size());
+    chunk.endQuad = static_cast<KIV::uint32>(m_quadMarkers.size());
     m_chunks.push_back(chunk);
   }
+  m_uMarkers = markersBefore;
   m_uPreparedGlyphs = m_uGlyphCount;
 }
 
@@ -251,19 +266,22 @@ bool CZL_ZGfxSemistaticText::MatchesText(const char16_t* text) const {
   return true;
 }
 
+KIV::uint32 CZL_ZGfxSemistaticText::RunColor(bool apply, KIV::uint32 markers) const {
+  const KIV::uint32 count = m_pOwner != nullptr ? static_cast<KIV::uint32>(m_pOwner->GetColorCount()) : 0;
+  KIV::uint32 colour = CZL_ZEditText::kWhite;
+  if (m_pOwner != nullptr) colour = m_pOwner->GetColor(markers < count ? static_cast<int>(markers) : 0);
+  return apply ? ApplyColorTransform(m_cached, colour) : colour;
+}
+
 void CZL_ZGfxSemistaticText::GlyphColors(bool apply, KIV::uint32* out) const {
-  int index = 0;
-  const int count = m_pOwner != nullptr ? m_pOwner->GetColorCount() : 0;
-  const KIV::uint32 base = m_pOwner != nullptr ? m_pOwner->GetColor(0) : CZL_ZEditText::kWhite;
+  KIV::uint32 markers = 0;
   for (KIV::uint32 i = 0; i < m_uGlyphCount; ++i) {
     if (m_pGlyphs[i].glyph.inlineMarker != 0) {
-      ++index;
+      ++markers;
       out[i] = 0;
-      continue;
+    } else {
+      out[i] = RunColor(apply, markers);
     }
-    KIV::uint32 colour = index < count ? m_pOwner->GetColor(index) : base;
-    if (apply) colour = ApplyColorTransform(m_cached, colour);
-    out[i] = colour;
   }
 }
 
@@ -276,21 +294,22 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
   // Every layout prepares the vertices; a count they do not match is a layout this text missed.
   if (m_uPreparedGlyphs != m_uGlyphCount) PrepareVertices();
   BatchScratch& s = Scratch();
-  s.glyphColours.resize(m_uGlyphCount);
-  GlyphColors(apply, s.glyphColours.data());
+  // One colour per run of glyphs between markers, not per glyph.
+  s.runColours.resize(static_cast<size_t>(m_uMarkers) + 1);
+  for (KIV::uint32 r = 0; r <= m_uMarkers; ++r) s.runColours[r] = RunColor(apply, r);
   renderer->PushMatrix(matrix);
   for (const Chunk& chunk : m_chunks) {
-    // A chunk is drawn whole when one of its glyphs shows (markers have no alpha).
+    // A chunk is drawn whole when one of its glyphs shows.
     bool visible = false;
-    for (KIV::uint32 i = chunk.firstGlyph; i < chunk.endGlyph && !visible; ++i) {
-      visible = (s.glyphColours[i] >> 24) != 0;
+    for (KIV::uint32 q = chunk.firstQuad; q < chunk.endQuad && !visible; ++q) {
+      visible = (s.runColours[m_quadMarkers[q]] >> 24) != 0;
     }
     if (!visible) continue;
     for (KIV::uint32 b = chunk.firstBatch; b < chunk.endBatch; ++b) {
       const Batch& batch = m_batches[b];
       // The buffers only grow, so a frame like the last one allocates nothing.
       if (s.quadColours.size() < batch.quads) s.quadColours.resize(batch.quads);
-      for (KIV::uint32 q = 0; q < batch.quads; ++q) s.quadColours[q] = s.glyphColours[m_quadGlyph[batch.firstQuad + q]];
+      for (KIV::uint32 q = 0; q < batch.quads; ++q) s.quadColours[q] = s.runColours[m_quadMarkers[batch.firstQuad + q]];
       renderer->DrawPreparedQuadList(&m_prepared[static_cast<size_t>(batch.firstQuad) * 6], s.quadColours.data(),
                                      batch.quads, batch.texture, extra, 255);
     }

@@ -111,6 +111,8 @@ class CZL_ZGfxSemistaticText : public CZL_ZGfxText {
   // The colour each laid-out glyph is drawn in (0 for the markers): the edit text's entry of the
   // markers passed so far, entry 0 past its count; through the cached transform when apply.
   void GlyphColors(bool apply, KIV::uint32* out) const;
+  // The colour of the glyphs that follow `markers` markers, as GlyphColors gives it.
+  KIV::uint32 RunColor(bool apply, KIV::uint32 markers) const;
 
  protected:
   explicit CZL_ZGfxSemistaticText(Kind kind) : CZL_ZGfxText(kind) {}
@@ -130,23 +132,25 @@ class CZL_ZGfxSemistaticText : public CZL_ZGfxText {
     KIV::uint32 firstQuad = 0;
     KIV::uint32 quads = 0;
   };
-  // A run of at most 200 glyphs and its batches, textures in first-seen order.
+  // A run of at most 200 glyphs: its batches and their quads.
   struct Chunk {
-    KIV::uint32 firstGlyph = 0;
-    KIV::uint32 endGlyph = 0;
     KIV::uint32 firstBatch = 0;
     KIV::uint32 endBatch = 0;
+    KIV::uint32 firstQuad = 0;
+    KIV::uint32 endQuad = 0;
   };
 
   ZTextGlyph* m_pGlyphs = nullptr;
   // Six per drawn glyph (markers have none) in batch order: the quads and their grouping only change
   // with the layout, so a frame writes them with their colours and nothing else.
   std::vector<UI::PreparedVertex> m_prepared;
-  std::vector<KIV::uint32> m_quadGlyph;  // the glyph of each prepared quad
+  // The markers before the glyph of each prepared quad: the glyphs between two markers share a colour.
+  std::vector<KIV::uint32> m_quadMarkers;
   std::vector<Batch> m_batches;
   std::vector<Chunk> m_chunks;
-  // The glyph count the vertices were prepared for.
+  // The glyph count the vertices were prepared for, and the markers among those glyphs.
   KIV::uint32 m_uPreparedGlyphs = 0;
+  KIV::uint32 m_uMarkers = 0;
 };
 
 class CZL_ZGfxStaticText : public CZL_ZGfxSemistaticText {
