@@ -1,6 +1,8 @@
 #include "ui/fonts/Font.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <new>
 #include <string>
@@ -50,6 +52,7 @@ void Font::Glyph::SetSize(float width, float height) {
 }
 
 Font::Font(const char* name, KIV::CRenderDevice* device) : m_id(name) {
+  std::fill(std::begin(m_latinIndex), std::end(m_latinIndex), -1);
   if (device == nullptr) device = KIV::CRenderDevice::GetDefault();
   std::string file = name != nullptr ? name : "";
   for (char& c : file) {
@@ -179,6 +182,7 @@ bool Font::LoadFntFile(const char* path, KIV::CRenderDevice* device) {
   const float L = static_cast<float>(m_lineHeight);
   fallback.SetSize(L, L);
   m_glyphMap.InsertOrAssign(kFallbackCode, fallback);
+  for (KIV::int32 code = 0; code < 256; ++code) m_latinIndex[code] = m_glyphMap.IndexOf(code);
   xml->Close(doc);
   return true;
 }
@@ -250,7 +254,7 @@ void Font::LoadSpcFile(const char* path) {
 KIV::uint32 Font::GetGlyphIndex(KIV::uint32 code) const {
   code &= 0xFFFFu;
   if (!m_met) {
-    const int index = m_glyphMap.IndexOf(static_cast<KIV::int32>(code));
+    const int index = MapIndexOf(code);
     return index < 0 ? 0 : static_cast<KIV::uint32>(index);
   }
   if (m_indexTable == nullptr) return 0;
@@ -261,14 +265,18 @@ KIV::uint32 Font::GetGlyphIndex(KIV::uint32 code) const {
   return 0;
 }
 
+int Font::MapIndexOf(KIV::uint32 code) const {
+  return code < 256 ? m_latinIndex[code] : m_glyphMap.IndexOf(static_cast<KIV::int32>(code));
+}
+
 const Font::Glyph* Font::FindGlyph(KIV::uint32 code, KIV::uint32* index) const {
   if (m_met) {
     const KIV::uint32 found = GetGlyphIndex(code);
     if (index != nullptr) *index = found;
     return found < kNoGlyph && static_cast<KIV::int32>(found) < m_glyphCount ? &m_glyphs[found] : nullptr;
   }
-  // One search gives both the map index (GetGlyphIndex's answer) and the glyph.
-  const int found = m_glyphMap.IndexOf(static_cast<KIV::int32>(code & 0xFFFFu));
+  // One look-up gives both the map index (GetGlyphIndex's answer) and the glyph.
+  const int found = MapIndexOf(code & 0xFFFFu);
   if (index != nullptr) *index = found < 0 ? 0 : static_cast<KIV::uint32>(found);
   return found >= 0 ? &m_glyphMap[found].value : m_glyphMap.Find(kFallbackCode);
 }

@@ -76,6 +76,8 @@ class Font {
   void LoadSpcFile(const char* path);
   void SetCurrentTexture(KIV::ITexture* texture);
   void FreeTables();
+  // The map index of a code (0 to 0xFFFF), -1 without a glyph.
+  int MapIndexOf(KIV::uint32 code) const;
 
   KIV::CObjectId m_id;
   KIV::uint32 m_lineHeight = 0xFFFF;
@@ -83,6 +85,9 @@ class Font {
   bool m_met = true;
   KIV::GVector2 m_movieValue;
   KIV::MapArray<KIV::int32, Glyph> m_glyphMap;
+  // The map index of each code below 256 (-1: none), made when the map is complete: most texts are
+  // Latin-1, and their glyphs are looked up every frame.
+  KIV::int32 m_latinIndex[256];
   KIV::MapArray<KIV::uint16, KIV::MapArray<KIV::uint16, float>> m_kerning;
   KIV::CGrowableArray<KIV::ITexture*> m_pages;  // one reference each
   KIV::uint16* m_indexTable = nullptr;

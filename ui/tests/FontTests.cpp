@@ -85,19 +85,30 @@ TEST_F(UiFontTest, FntFontGivesGlyphsKerningAndFallback) {
 }
 
 // A map font's glyph index is the glyph's place in its map (the fallback, under code -1, first), the
-// one GetGlyphIndex gives; a code without a glyph gives index 0 and the fallback.
+// one GetGlyphIndex gives, for Latin-1 codes and beyond; a code without a glyph gives index 0 and the
+// fallback.
 TEST_F(UiFontTest, FntGlyphIndexIsTheMapPlaceOfTheGlyphFound) {
-  WriteDds("Menu/Font/Two_Words_0.dds", 256, 128);
-  Write("Menu/Font/Two_Words.fnt", kFnt);
-  Font font("Two Words", nullptr);
+  WriteDds("Menu/Font/Map_0.dds", 64, 64);
+  Write("Menu/Font/Map.fnt",
+        "<font><common lineHeight=\"10\" pages=\"1\"/><pages><page id=\"0\" file=\"Map_0.png\"/></pages><chars>"
+        "<char id=\"300\" x=\"0\" y=\"0\" width=\"8\" height=\"8\" xoffset=\"0\" yoffset=\"0\" "
+        "xadvance=\"8\" page=\"0\"/>"
+        "<char id=\"65\" x=\"0\" y=\"0\" width=\"8\" height=\"8\" xoffset=\"0\" yoffset=\"0\" "
+        "xadvance=\"8\" page=\"0\"/>"
+        "<char id=\"255\" x=\"0\" y=\"0\" width=\"8\" height=\"8\" xoffset=\"0\" yoffset=\"0\" "
+        "xadvance=\"8\" page=\"0\"/>"
+        "</chars></font>");
+  Font font("Map", nullptr);
   ASSERT_TRUE(font.IsLoaded());
-  ASSERT_EQ(font.GetGlyphCount(), 3);
+  ASSERT_FALSE(font.IsMetFont());
+  ASSERT_EQ(font.GetGlyphCount(), 4);
   const Font::Glyph* fallback = font.FindGlyph('Z');
   const struct {
     KIV::uint32 code;
     KIV::uint32 index;
     KIV::uint16 glyphCode;  // 0: the fallback
-  } cases[] = {{65, 1, 65}, {247, 2, 247}, {'Z', 0, 0}, {0x10041, 1, 65}, {0xFFFFFFFFu, 0, 0}, {0, 0, 0}};
+  } cases[] = {{65, 1, 65},          {255, 2, 255},       {300, 3, 300},      {'Z', 0, 0},       {0x10041, 1, 65},
+               {0x1012C, 3, 300},    {0xFFFFFFFFu, 0, 0}, {0, 0, 0},          {256, 0, 0}};
   for (const auto& c : cases) {
     KIV::uint32 index = 99;
     const Font::Glyph* glyph = font.FindGlyph(c.code, &index);
