@@ -510,9 +510,9 @@ void MotoXAIComponent::UpdateNextJump() {
   const CZL_SplineInfo* sample = m_Follower.GetCurrentSample();
   const CZL_PhysicsComponent* physics = GetPhysics();
   if (jumps == nullptr || sample == nullptr || physics == nullptr) return;
-  const MarkerList::Entry* next = jumps->FindNext(sample->EndDistance);
+  float d = 0.0f;
+  const MarkerList::Entry* next = jumps->FindNext(sample->EndDistance, d);
   if (next == nullptr) return;
-  float d = jumps->DistanceToNext(sample->EndDistance);
   if (d < 0.0f) {
     const CZL_SampledSpline* spline = m_Follower.GetSpline();
     if (spline == nullptr || !spline->Closed) return;

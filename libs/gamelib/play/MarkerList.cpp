@@ -89,6 +89,11 @@ float MarkerList::DistanceToNext(float x) const {
 
 const MarkerList::Entry* MarkerList::FindNext(float x) const {
   float distance = 0.0f;
+  return FindNext(x, distance);
+}
+
+const MarkerList::Entry* MarkerList::FindNext(float x, float& distance) const {
+  distance = 0.0f;
   const int i = NextIndex(x, distance);
   return i >= 0 ? &m_Entries[i] : nullptr;
 }

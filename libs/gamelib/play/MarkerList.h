@@ -27,6 +27,9 @@ class MarkerList {
   // (closed).
   float DistanceToNext(float x) const;
   const Entry* FindNext(float x) const;
+  // Both answers from one walk of the list: the next marker (null for an empty list) and
+  // DistanceToNext(x) in `distance`.
+  const Entry* FindNext(float x, float& distance) const;
   // The direction of the next marker ahead of x: the nearest one below x; past the last one of a
   // closed list, the first of the next lap; unit Z when there is none.
   KIV::GVector3 GetNextDirection(float x) const;

@@ -251,6 +251,12 @@ TEST(PlayManagerJumps, SortedInDrivingOrderWithDistancesAndDirections) {
   EXPECT_FLOAT_EQ(direction.x, list->GetEntries()[1].Direction.x);
   EXPECT_LT(direction.x, 0.0f);  // the tilted jump at 500
   EXPECT_EQ(list->FindNext(600.0f), &list->GetEntries()[1]);
+  // The one walk answers both questions, past the last marker too.
+  for (float x : {600.0f, 950.0f, 100.0f, 50.0f}) {
+    float distance = -7.0f;
+    EXPECT_EQ(list->FindNext(x, distance), list->FindNext(x)) << x;
+    EXPECT_EQ(distance, list->DistanceToNext(x)) << x;
+  }
   const V3 none = list->GetNextDirection(50.0f);  // nothing below 50 on an open line
   EXPECT_FLOAT_EQ(none.z, 1.0f);
 }
@@ -292,6 +298,9 @@ TEST(PlayManagerJumps, OnePointGivesNoJumpAndNoZone) {
   EXPECT_EQ(field.manager.FindMarkerList(CObjectId("AIPaddockSpline"))->GetEntries().Count(), 0);
   EXPECT_EQ(field.manager.GetAutodriveZones().GetZones().Count(), 0);
   EXPECT_FLOAT_EQ(field.manager.FindMarkerList(CObjectId("AIPaddockSpline"))->DistanceToNext(10.0f), -1.0f);
+  float distance = 0.0f;
+  EXPECT_EQ(field.manager.FindMarkerList(CObjectId("AIPaddockSpline"))->FindNext(10.0f, distance), nullptr);
+  EXPECT_FLOAT_EQ(distance, -1.0f);
   MarkerSection pair = JumpPoints({{{0, 0, 100}, {0, 0, 300}}});
   field.manager.BuildAutodriveZones(pair);
   ASSERT_EQ(field.manager.GetAutodriveZones().GetZones().Count(), 1);
