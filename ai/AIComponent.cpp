@@ -462,6 +462,34 @@ void CZL_AIComponent::LimitSpeedsByBraking(const CZL_SampledSpline& spline, cons
   }
 }
 
+void CZL_AIComponent::LimitSpeedsByBraking(const CZL_SampledSpline& spline, const float* brake, float a,
+                                           SpeedTable& table, SplineGround::Plan* plan) {
+  if (plan == nullptr) {
+    LimitSpeedsByBraking(spline, brake, a, table);
+    return;
+  }
+  // The pass reads the points, the deceleration and the plan's rows and grips, nothing else.
+  const int n = spline.SampleCount;
+  std::vector<float> points(size_t(n) * 3);
+  for (int i = 0; i < n; ++i) {
+    const GVector3& p = spline.Sample[i].Point;
+    points[size_t(i) * 3] = p.x;
+    points[size_t(i) * 3 + 1] = p.y;
+    points[size_t(i) * 3 + 2] = p.z;
+  }
+  const KIV::uint32 deceleration = std::bit_cast<KIV::uint32>(a);
+  const size_t values = size_t(table.count) * 2;
+  for (const SplineGround::Braked& pass : plan->braked) {
+    if (pass.deceleration == deceleration && pass.rows.size() == values && pass.points.size() == points.size() &&
+        std::memcmp(pass.points.data(), points.data(), points.size() * sizeof(float)) == 0) {
+      std::copy(pass.rows.begin(), pass.rows.end(), table.values);
+      return;
+    }
+  }
+  LimitSpeedsByBraking(spline, brake, a, table);
+  plan->braked.push_back({deceleration, std::move(points), std::vector<float>(table.values, table.values + values)});
+}
+
 void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   CZL_SampledSpline* const* found = m_Splines.Find(splineId);
   if (found == nullptr || *found == nullptr) return;
@@ -544,21 +572,22 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
                          {},
                          {},
                          {},
+                         {},
                          {}};
-  const SplineGround::Plan* known = nullptr;
+  SplineGround::Plan* shared = nullptr;
   if (fresh) {
-    for (const SplineGround::Plan& plan : m_pSplineGround->plans) {
+    for (SplineGround::Plan& plan : m_pSplineGround->plans) {
       if (SamePlanInputs(plan, key, corners, physics)) {
-        known = &plan;
+        shared = &plan;
         break;
       }
     }
   }
   std::vector<float> brake;
   const float* brakes = nullptr;
-  if (known != nullptr) {
-    std::copy(known->rows.begin(), known->rows.end(), table->values);
-    brakes = known->brake.data();
+  if (shared != nullptr) {
+    std::copy(shared->rows.begin(), shared->rows.end(), table->values);
+    brakes = shared->brake.data();
   } else {
     brake.resize(size_t(n) * 2);
     TyreGripMemo tyreGrip;
@@ -579,11 +608,11 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
       key.corners = std::move(corners);
       key.rows.assign(table->values, table->values + values);
       key.brake = brake;
-      m_pSplineGround->plans.push_back(std::move(key));
+      shared = &m_pSplineGround->plans.emplace_back(std::move(key));
     }
   }
   // Backward: no sample faster than the rider can brake down from to the next one's speed.
-  LimitSpeedsByBraking(spline, brakes, BrakingDeceleration(params), *table);
+  LimitSpeedsByBraking(spline, brakes, BrakingDeceleration(params), *table, shared);
   table->computed = 1;
 }
 

@@ -332,11 +332,19 @@ class CZL_AIComponent : public GameObjectComponent {
       const CollisionLib::Material* material;
       float grip[4];
     };
+    // A braking pass over a plan's rows: its deceleration's bits, the lifted points it measured
+    // (x, y, z of every sample) and the rows it left.
+    struct Braked {
+      KIV::uint32 deceleration;
+      std::vector<float> points;
+      std::vector<float> rows;
+    };
     // A spline's speed plan before its braking pass, from a fresh table: the corner speeds of both
     // rows and the braking grip of every sample. A rider whose every input has the same bits (the
     // kind of rider, his gravity, parameters and track, his tyres' grip on each material the plan
     // met, and every sample's record) takes the rows and grips instead of working them out again;
-    // the braking pass, which goes by his own braking skill and the lifted points, stays his.
+    // the braking pass, which goes by his own braking skill and the lifted points, is taken too
+    // where a pass over the plan had the same deceleration and points.
     struct Plan {
       const CZL_SampledSpline* spline;
       const CollisionLib::Terrain* terrain;
@@ -349,6 +357,7 @@ class CZL_AIComponent : public GameObjectComponent {
       std::vector<Corner> corners;
       std::vector<float> rows;   // the table's values, both rows
       std::vector<float> brake;  // two per sample, dry and wet
+      std::vector<Braked> braked;
     };
     std::vector<Plan> plans;
   };
@@ -493,4 +502,8 @@ class CZL_AIComponent : public GameObjectComponent {
                              const std::vector<SplineGround::Corner>& corners, const CZL_PhysicsComponent* physics);
   // brake: the braking grip of each sample, dry and wet.
   static void LimitSpeedsByBraking(const CZL_SampledSpline& spline, const float* brake, float a, SpeedTable& table);
+  // The same over the rows of a shared plan (or none): a pass the plan kept with the same
+  // deceleration and points is taken, a new one kept.
+  static void LimitSpeedsByBraking(const CZL_SampledSpline& spline, const float* brake, float a, SpeedTable& table,
+                                   SplineGround::Plan* plan);
 };

@@ -316,6 +316,41 @@ TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
   expectSame(second, ownSecond, shared, own);
   EXPECT_EQ(ground.plans.size(), 4u);
 
+  // The braking pass over a shared plan: taken from a rider before only with the same deceleration
+  // and the same points, else run and kept.
+  auto passCount = [&] { return ground.plans[0].braked.size(); };
+  const size_t passes = passCount();
+  const float maxDeceleration = m_params->MaxDecelerationMultiplier;
+  m_params->MaxDecelerationMultiplier = 0.01f * maxDeceleration;  // binding all round the loop
+  TestAI soft, soft2, ownSoft, ownSoft2;
+  prepare(soft, shared, hills, &ground);
+  prepare(ownSoft, own, hills, nullptr);
+  expectSame(soft, ownSoft, shared, own);
+  EXPECT_EQ(passCount(), passes + 1) << "a softer braker's own pass";
+  prepare(soft2, shared, hills, &ground);
+  prepare(ownSoft2, own, hills, nullptr);
+  expectSame(soft2, ownSoft2, shared, own);
+  EXPECT_EQ(passCount(), passes + 1) << "the softer braker's pass again";
+  // The samples over no height raised, which no lifting moves back: the same plan, other braking
+  // distances.
+  for (CZL_SampledSpline* line : {&shared, &own}) {
+    for (int i = 0; i < line->SampleCount; ++i) {
+      if (line->Sample[i].Point.y == 3.7f) line->Sample[i].Point.y = 9.0f;
+    }
+  }
+  TestAI raised, ownRaised;
+  prepare(raised, shared, hills, &ground);
+  prepare(ownRaised, own, hills, nullptr);
+  expectSame(raised, ownRaised, shared, own);
+  EXPECT_EQ(ground.plans.size(), 4u);
+  EXPECT_EQ(passCount(), passes + 2) << "a pass over the raised points";
+  int changed = 0;
+  for (int i = 0; i < shared.SampleCount; ++i) {
+    changed += raised.FindParamsById(shared.Id)->Row(0)[i] != soft2.FindParamsById(shared.Id)->Row(0)[i] ? 1 : 0;
+  }
+  EXPECT_GT(changed, 0) << "the raised points change what the pass leaves";
+  m_params->MaxDecelerationMultiplier = maxDeceleration;
+
   TestAI other, ownOther;
   prepare(other, shared, slope, &ground);
   prepare(ownOther, own, slope, nullptr);
