@@ -209,6 +209,35 @@ TEST_F(AIComponentTest, SpeedTablesStartUnsetAndTheProfileOnlyLowersThem) {
   for (int i = 0; i < table->count; ++i) EXPECT_FLOAT_EQ(table->Row(0)[i], before[size_t(i)]);
 }
 
+// A second Init over the same splines keeps each spline's table and change-line follower, and one
+// over another spline adds a table for that spline alone (the leak checker sees none let go).
+TEST_F(AIComponentTest, InitAgainKeepsTheTablesAndFollowersItMadeAndAddsOnlyNewOnes) {
+  MakeSpline("AIGuidanceSpline", 10, 10.0f);
+  MakeSpline("AIChangeSpline", 10, 12.0f);
+  MakeSpline("AIChangeSpline2", 10, 8.0f);
+  Init();
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 2);
+  const CZL_CurveFollower* followers[] = {m_ai.GetChangeFollowers()[0], m_ai.GetChangeFollowers()[1]};
+  std::vector<const CZL_AIComponent::SpeedTable*> tables;
+  for (auto& spline : m_splines) tables.push_back(m_ai.FindParamsById(spline->Id));
+  Init();
+  MakeSpline("AIPaddockSpline", 10, 6.0f);
+  CZL_SampledSpline* added[] = {m_splines.back().get(), m_splines[0].get()};
+  m_ai.Init(&m_race, added, 2, nullptr, {0.0f, 0.0f, 0.0f});
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 2);
+  EXPECT_EQ(m_ai.GetChangeFollowers()[0], followers[0]);
+  EXPECT_EQ(m_ai.GetChangeFollowers()[1], followers[1]);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    ASSERT_NE(tables[i], nullptr) << i;
+    EXPECT_EQ(m_ai.FindParamsById(m_splines[i]->Id), tables[i]) << i;
+    EXPECT_EQ(tables[i]->computed, 1) << i;
+  }
+  const CZL_AIComponent::SpeedTable* paddock = m_ai.FindParamsById(m_splines.back()->Id);
+  ASSERT_NE(paddock, nullptr);
+  EXPECT_EQ(paddock->count, m_splines.back()->SampleCount);
+  EXPECT_EQ(paddock->computed, 1);
+}
+
 // Riders set up together walk the terrain along a spline once: the riders after the first read the
 // walk back and end with the heights, normals, curvatures and speed plan of their own walks,
 // and a rider on another terrain walks his own. A rider whose every input to the corner speeds has
