@@ -1,6 +1,7 @@
 #include "physics/splines/CurveFollower.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "kiv/core/LogContext.h"
 
@@ -29,6 +30,25 @@ float FolLengthSquared(const V3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; 
 [[gnu::always_inline]] inline V3 FolUnit(const V3& v) {
   const float length = std::sqrt(FolLengthSquared(v));
   return length > 0.0f ? FolMul(v, 1.0f / length) : v;
+}
+
+bool SameBits(const V3& a, const V3& b) { return std::memcmp(&a, &b, sizeof(V3)) == 0; }
+
+// The unit bisectors at `cur` and at `next` of the segment between them, from the points before
+// and after: those of `memo` when it was made from points of the same bits, else made and kept.
+[[gnu::always_inline]] inline void SegmentBisectors(CZL_CurveFollower::SegmentDirections& memo, const V3& prev,
+                                                    const V3& cur, const V3& next, const V3& next2, V3& dCur,
+                                                    V3& dNext) {
+  if (!memo.valid || !SameBits(memo.cur, cur) || !SameBits(memo.next, next) || !SameBits(memo.prev, prev) ||
+      !SameBits(memo.next2, next2)) {
+    const V3 a = FolSub(cur, prev);
+    const V3 b = FolSub(next, cur);
+    const V3 c = FolSub(next2, next);
+    memo = CZL_CurveFollower::SegmentDirections{prev, cur, next, next2, FolUnit(FolAdd(a, b)), FolUnit(FolAdd(b, c)),
+                                                true};
+  }
+  dCur = memo.atCur;
+  dNext = memo.atNext;
 }
 
 // The samples the jump test tries, as offsets from the current one, in the order it tries them.
@@ -170,11 +190,16 @@ bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
     DistanceToEnd = next->EndDistance;
     Distance = spline.Length - DistanceToEnd;
     if (cur != next) {
-      const V3 a = FolSub(cur->Point, prev->Point);
-      const V3 b = FolSub(next->Point, cur->Point);
-      const V3 c = next2 != nullptr ? FolSub(next2->Point, next->Point) : b;
-      const V3 dCur = FolUnit(FolAdd(a, b));
-      const V3 dNext = FolUnit(FolAdd(b, c));
+      V3 dCur, dNext;
+      if (next2 != nullptr) {
+        SegmentBisectors(m_Segment, prev->Point, cur->Point, next->Point, next2->Point, dCur, dNext);
+      } else {
+        // The last segment of an open spline bends no further at its end.
+        const V3 a = FolSub(cur->Point, prev->Point);
+        const V3 b = FolSub(next->Point, cur->Point);
+        dCur = FolUnit(FolAdd(a, b));
+        dNext = FolUnit(FolAdd(b, b));
+      }
       // With a step limit the follower stops on the segment it reached, clamped to it.
       const bool mayStep = maxSteps <= 0 || steps < maxSteps;
       float d1 = FolDot(FolSub(point, cur->Point), dCur);

@@ -53,4 +53,15 @@ class CZL_CurveFollower {
   const CZL_SplineInfo* GetCurrentSample() const { return CurrentSample; }
   const CZL_SampledSpline* GetSpline() const { return Spline; }
 
+  // The bisecting directions at both ends of the last segment Update measured, with the four points
+  // they were made from: a follower that stays on a segment, as it mostly does from frame to frame,
+  // takes them again while the points keep their bits.
+  struct SegmentDirections {
+    KIV::GVector3 prev, cur, next, next2;
+    KIV::GVector3 atCur, atNext;
+    bool valid = false;
+  };
+
+ private:
+  SegmentDirections m_Segment;
 };

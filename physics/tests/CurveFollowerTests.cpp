@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "physics/splines/CurveFollower.h"
@@ -163,6 +165,41 @@ TEST(CurveFollower, JumpsToTheNearerOfTheCandidatesRoundTheSeam) {
     f.AttachAtSample(&spline, &spline.Sample[c.at], nullptr, {0.0f, 0.0f, c.at + 0.5f});
     EXPECT_FALSE(f.Update({5.0f, 0.0f, c.at + 0.5f})) << c.what;
     EXPECT_EQ(spline.IndexOf(f.CurrentSample), c.expected) << c.what;
+  }
+}
+
+// A follower staying on a segment keeps its segment's bisectors from frame to frame; a point of the
+// segment or of its neighbours moved in place between two updates (as a preparation lifting the
+// samples does) gives the frame of a follower that never measured the segment before.
+TEST(CurveFollower, StayingOnASegmentFollowsItsPointsMovedInPlace) {
+  std::vector<V3> arc;
+  for (int i = 0; i < 40; ++i) {
+    const float a = 0.05f * float(i);
+    arc.push_back({30.0f * std::sin(a), 0.1f * float(i), 30.0f * std::cos(a)});
+  }
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int moved : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(moved);
+    CZL_SampledSpline spline;
+    Build(spline, arc, false);
+    const V3 point{0.5f * (arc[20].x + arc[21].x) + 0.3f, arc[20].y + 0.2f, 0.5f * (arc[20].z + arc[21].z)};
+    CZL_CurveFollower f;
+    f.AttachAtSample(&spline, &spline.Sample[20], nullptr, arc[20]);
+    ASSERT_FALSE(f.Update(point));
+    ASSERT_EQ(spline.IndexOf(f.CurrentSample), 20);
+    spline.Sample[20 + moved].Point.y += 0.4f;
+    spline.Sample[20 + moved].Point.x -= 0.1f;
+    CZL_CurveFollower fresh;
+    fresh.AttachAtSample(&spline, &spline.Sample[20], nullptr, arc[20]);
+    ASSERT_FALSE(f.Update(point));
+    ASSERT_FALSE(fresh.Update(point));
+    ASSERT_EQ(f.CurrentSample, fresh.CurrentSample);
+    for (const auto& [ours, theirs] : {std::pair{&f.Direction, &fresh.Direction}, std::pair{&f.Side, &fresh.Side},
+                                       std::pair{&f.Position, &fresh.Position}}) {
+      EXPECT_TRUE(same(ours->x, theirs->x) && same(ours->y, theirs->y) && same(ours->z, theirs->z));
+    }
+    EXPECT_TRUE(same(f.Fraction, fresh.Fraction));
+    EXPECT_TRUE(same(f.DistanceToEnd, fresh.DistanceToEnd));
   }
 }
 
