@@ -1172,7 +1172,6 @@ void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
 }
 
 void CZL_AIComponent::WriteFields(NET::BitRun& run) const {
-  NET::BitStream& stream = run.Stream();
   run.UInt32(m_iBlockedCounter);
   run.UInt32(m_iFrameCounter);
   run.Real(m_fLastDistance);
@@ -1195,8 +1194,7 @@ void CZL_AIComponent::WriteFields(NET::BitRun& run) const {
   run.UInt32(static_cast<KIV::uint32>(splineId >> 32));
   run.Bit(m_bTemporaryControl);
   if (m_bTemporaryControl) run.Real(m_fTemporaryControlTimer);
-  run.Flush();  // the state machine writes its state itself
-  m_FSM.WriteCurrentState(stream);
+  m_FSM.WriteCurrentState(run);
   run.Real(m_fFrontBrakeStart);
   run.Real(m_fRearBrakeStart);
   run.Real(m_vAimPoint.x);

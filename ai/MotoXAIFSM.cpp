@@ -25,6 +25,11 @@
 using KIV::GVector3;
 using namespace physics_math;
 
+void MotoXAIState::WriteState(NET::BitStream& stream) {
+  NET::BitRun run(stream);
+  WriteFields(run);
+}
+
 namespace MotoXAIFSM {
 using namespace ai_state;
 namespace {
@@ -185,7 +190,7 @@ class StateFollowRacingLine : public StateAIDriving {
     if (PitLaneDue()) return CObjectId("InPitLane");
     return NextState();
   }
-  void WriteState(NET::BitStream& stream) override { stream.WriteBit(m_bScrubAllowed); }
+  void WriteFields(NET::BitRun& run) override { run.Bit(m_bScrubAllowed); }
   void ReadState(const NET::BitStream& stream) override { m_bScrubAllowed = stream.ReadBit(); }
 
  private:
@@ -237,7 +242,7 @@ class StateFollowStartSpline : public MotoXAIState {
     }
     return CObjectId("FollowRacingLine");
   }
-  void WriteState(NET::BitStream& stream) override { AIWriteFloat(stream, m_fRelativeSide); }
+  void WriteFields(NET::BitRun& run) override { run.Real(m_fRelativeSide); }
   void ReadState(const NET::BitStream& stream) override { m_fRelativeSide = stream.ReadFloat(); }
 
  private:
@@ -376,14 +381,10 @@ class StateOnStartGrid : public MotoXAIState {
     m_pComponent->ClearBlockedCounter();
     return m_pComponent->GetCurrentSplineId() == kStarting ? CObjectId("FollowStartSpline") : CObjectId("FollowRacingLine");
   }
-  void WriteState(NET::BitStream& stream) override {
-    AIWriteFloat(stream, m_fReactionDelay);
-    AIWriteFloat(stream, m_fRevTimer);
-    AIWriteFloat(stream, m_fAccelerateTime);
-    AIWriteFloat(stream, m_fDecelerateTime);
-    AIWriteFloat(stream, m_fIdleTime);
-    stream.WriteBit(m_bAccelerating);
-    stream.WriteBit(m_bDecelerating);
+  void WriteFields(NET::BitRun& run) override {
+    run.Reals({m_fReactionDelay, m_fRevTimer, m_fAccelerateTime, m_fDecelerateTime, m_fIdleTime});
+    run.Bit(m_bAccelerating);
+    run.Bit(m_bDecelerating);
   }
   void ReadState(const NET::BitStream& stream) override {
     m_fReactionDelay = stream.ReadFloat();
@@ -410,7 +411,7 @@ class StateOnStartGrid : public MotoXAIState {
 class CountingState : public MotoXAIState {
  public:
   explicit CountingState(const char* name) : MotoXAIState(name) {}
-  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(m_uiFrames); }
+  void WriteFields(NET::BitRun& run) override { run.UInt32(m_uiFrames); }
   void ReadState(const NET::BitStream& stream) override { m_uiFrames = stream.ReadUInt32(); }
 
  protected:
@@ -486,7 +487,7 @@ class StateOvertake : public StateAIDriving {
     if (PitLaneDue()) return CObjectId("InPitLane");
     return NextState();
   }
-  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(m_uiFrames); }
+  void WriteFields(NET::BitRun& run) override { run.UInt32(m_uiFrames); }
   void ReadState(const NET::BitStream& stream) override { m_uiFrames = stream.ReadUInt32(); }
 
  private:
@@ -671,7 +672,7 @@ class StateInPitLane : public MotoXAIState {
     if (m_pComponent->IsEndReached()) return m_bEnteredByHuman ? CObjectId("HumanControlled") : CObjectId("FollowRacingLine");
     return kStay;
   }
-  void WriteState(NET::BitStream& stream) override { AIWriteFloat(stream, m_fTime); }
+  void WriteFields(NET::BitRun& run) override { run.Real(m_fTime); }
   void ReadState(const NET::BitStream& stream) override { m_fTime = stream.ReadFloat(); }
 
  private:

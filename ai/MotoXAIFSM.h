@@ -11,6 +11,10 @@ class CZL_PlayComponent;
 class MotoXAIState : public AIStateOf<MotoXAIComponent> {
  public:
   using AIStateOf::AIStateOf;
+  // The states gather their records in the component's run (none by default); a record written
+  // alone goes through a run of its own.
+  void WriteFields(NET::BitRun& run) override { (void)run; }
+  void WriteState(NET::BitStream& stream) final;
 };
 
 class MotoXAITransition : public AITransitionOf<MotoXAIComponent> {

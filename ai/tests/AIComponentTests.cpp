@@ -726,6 +726,57 @@ TEST_F(MotoXTest, TheStatesAreBuiltInTheirOrderAndTheRiderStartsHumanControlled)
   stream.ReleaseHeapBuffer();
 }
 
+// Every state's record, read from distinct bits, is written back as the same bits alone and at the
+// same place inside the rider's record, among his own fields.
+TEST_F(MotoXTest, EachStatesRecordKeepsItsBitsAloneAndInsideTheRidersRecord) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  auto bit = [](const NET::BitStream& stream, KIV::uint32 i) { return (stream.GetData()[i / 8] >> (7 - i % 8)) & 1; };
+  auto sameBits = [&](const NET::BitStream& a, KIV::uint32 from, const NET::BitStream& b, KIV::uint32 count) {
+    for (KIV::uint32 i = 0; i < count; ++i) {
+      if (bit(a, from + i) != bit(b, i)) return false;
+    }
+    return true;
+  };
+  // The state's record from the crafted bits, and the rider's record with it; the answer is the
+  // state's length with its index.
+  auto take = [&](int index, NET::BitStream& crafted, NET::BitStream& alone, NET::BitStream& record) {
+    crafted.WriteUInt8(KIV::uint8(index));
+    for (KIV::uint32 k = 0; k < 8; ++k) crafted.WriteUInt32(0x3FA5C3E1u + 0x01030507u * k);
+    NET::BitStream in = NET::BitStream::BitStreamOnBuffer(crafted.GetData(), crafted.GetByteLength());
+    EXPECT_TRUE(m_moto.GetFSM().ReadCurrentState(in));
+    EXPECT_TRUE(m_moto.GetFSM().WriteCurrentState(alone));
+    m_moto.WriteState(record);
+    return in.GetPosition();
+  };
+  const int longest = 5;  // OnStartGrid: five reals and two flags, found in one place only
+  ASSERT_STREQ(MotoXAIFSMNames()[longest], "OnStartGrid");
+  std::vector<int> order{longest};
+  for (int index = 0; index < m_moto.GetFSM().GetStateCount(); ++index) order.push_back(index);
+  long place = -1;
+  for (int index : order) {
+    SCOPED_TRACE(MotoXAIFSMNames()[size_t(index)]);
+    NET::BitStream crafted = NET::BitStream::BitStreamSized(64);
+    NET::BitStream alone = NET::BitStream::BitStreamSized(64);
+    NET::BitStream record = NET::BitStream::BitStreamSized(4096);
+    const KIV::uint32 bits = take(index, crafted, alone, record);
+    ASSERT_EQ(alone.GetLength(), bits);
+    EXPECT_TRUE(sameBits(alone, 0, crafted, bits));
+    if (place < 0) {
+      ASSERT_GT(bits, 160u);
+      for (KIV::uint32 at = 0; place < 0 && at + bits <= record.GetLength(); ++at) {
+        if (sameBits(record, at, crafted, bits)) place = long(at);
+      }
+      ASSERT_GE(place, 0);
+    }
+    ASSERT_LE(KIV::uint32(place) + bits, record.GetLength());
+    EXPECT_TRUE(sameBits(record, KIV::uint32(place), crafted, bits));
+    crafted.ReleaseHeapBuffer();
+    alone.ReleaseHeapBuffer();
+    record.ReleaseHeapBuffer();
+  }
+}
+
 TEST_F(MotoXTest, ThrottleAndBrakeFollowTheTargetSpeedWithTheDefaultAngles) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   InitMoto();

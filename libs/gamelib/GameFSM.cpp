@@ -4,6 +4,11 @@
 
 GameFSMState::~GameFSMState() { ClearTransitions(); }
 
+void GameFSMState::WriteFields(NET::BitRun& run) {
+  run.Flush();
+  WriteState(run.Stream());
+}
+
 bool GameFSMState::AddTransition(GameFSMTransition* transition) {
   return transition != nullptr && m_Transitions.PushBack(transition);
 }
@@ -69,11 +74,19 @@ int GameFSM::IndexOf(const GameFSMState* state) const {
 }
 
 bool GameFSM::WriteCurrentState(NET::BitStream& stream) const {
+  {
+    NET::BitRun run(stream);
+    WriteCurrentState(run);
+  }
+  return !stream.HasFailed();
+}
+
+void GameFSM::WriteCurrentState(NET::BitRun& run) const {
   const int index = m_pCurrent != nullptr ? IndexOf(m_pCurrent) : -1;
   const bool inArray = index >= 0 && index < kNoState;
-  if (!stream.WriteUInt8(inArray ? static_cast<KIV::uint8>(index) : kNoState)) return false;
-  if (inArray) m_pCurrent->WriteState(stream);
-  return !stream.HasFailed();
+  // A failed stream takes no later field, so the state's record may follow an index it refused.
+  run.UInt8(inArray ? static_cast<KIV::uint8>(index) : kNoState);
+  if (inArray) m_pCurrent->WriteFields(run);
 }
 
 void GameFSM::SelectState(KIV::int8 index) {

@@ -11,6 +11,7 @@
 
 namespace NET {
 class BitStream;
+class BitRun;
 }
 
 class GameFSMTransition {
@@ -54,6 +55,9 @@ class GameFSMState {
   // fall back to NextState.
   virtual CObjectId EvaluateTransitions() { return NextState(); }
   virtual void WriteState(NET::BitStream& stream) { (void)stream; }
+  // The record into a run of the machine's owner: by default the run is flushed and WriteState
+  // writes to its stream; a state gathering its fields in the run writes the same bits.
+  virtual void WriteFields(NET::BitRun& run);
   virtual void ReadState(const NET::BitStream& stream) { (void)stream; }
   // Subclasses store their links, set their name and create their transitions.
   virtual void Init(void* component, void* physics, void* playComponent) {
@@ -115,6 +119,8 @@ class GameFSM {
 
   // The current state's index (255 for none), then its own record.
   bool WriteCurrentState(NET::BitStream& stream) const;
+  // The same into a run the owner writes its own fields in.
+  void WriteCurrentState(NET::BitRun& run) const;
   // Selects the indexed state without entering it (255: none), then reads its record. An index
   // beyond the states selects none, reads no record and marks the stream failed.
   bool ReadCurrentState(const NET::BitStream& stream);
