@@ -67,8 +67,14 @@ constexpr int kJumpOffsets[6] = {-30, -15, -7, 7, 15, 30};
 // While none does the test moves nothing, so it need not walk them one by one.
 bool AnyJumpNearer(const CZL_SplineInfo* samples, int count, int at, const V3& point, float best) {
   const CZL_SplineInfo* candidates[6];
+  if (at >= 30 && at < count - 30) {
+    // No candidate wraps: where the follower mostly stands.
 #pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) candidates[k] = samples + WrapJump(at, kJumpOffsets[k], count);
+    for (int k = 0; k < 6; ++k) candidates[k] = samples + at + kJumpOffsets[k];
+  } else {
+#pragma GCC unroll 6
+    for (int k = 0; k < 6; ++k) candidates[k] = samples + WrapJump(at, kJumpOffsets[k], count);
+  }
 #ifdef ZEPH_FOLLOWER_SSE
   // A lane per candidate. Each point is loaded with the float after it (the sample's next field),
   // whose lane is dropped by the transposes.

@@ -149,6 +149,10 @@ TEST(CurveFollower, JumpsToTheNearerOfTheCandidatesRoundTheSeam) {
       {"7 ahead", 20, {{27, 0.0f}}, 27},
       {"15 ahead across the seam", 50, {{1, 0.0f}}, 1},
       {"30 ahead across the seam", 50, {{16, 0.0f}}, 16},
+      // From the middle no candidate wraps.
+      {"30 back from the middle", 32, {{2, 0.0f}}, 2},
+      {"7 ahead from the middle", 33, {{40, 0.0f}}, 40},
+      {"30 ahead from the middle", 33, {{63, 0.0f}}, 63},
       // A candidate farther off than the current sample is not taken.
       {"a farther one", 20, {{27, 6.0f}}, 20},
       // The next candidates are counted from the one taken: 15 back from 30 back.
