@@ -301,15 +301,27 @@ void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
   parent->ComputeWorldMatrix(world);
   const KIV::GMatrix m = ParticleMatrixOf(world);
   const float d[3] = {m.m[3][0] - previous->m[3][0], m.m[3][1] - previous->m[3][1], m.m[3][2] - previous->m[3][2]};
+  // A particle's move and velocity factors blend the parent's step and matrix by h, which is 0 (new)
+  // or 1 (old): both blends are made once a batch with the same operations, so each particle gets
+  // the same bits as when it blended them itself.
+  float offset[2][3];
+  float factor[2][3][3];
+  for (int k = 0; k < 2; ++k) {
+    const float h = static_cast<float>(k);
+    for (int a = 0; a < 3; ++a) offset[k][a] = h * d[a] + (1.0f - h) * m.m[3][a];
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) factor[k][r][c] = h * (r == c ? 1.0f : 0.0f) + (1.0f - h) * m.m[r][c];
+    }
+  }
   for (KIV::uint32 i = 0; i < batch.count; ++i) {
     float* p = &batch.positions[4 * i];
-    const float h = p[3] >= 1.1754943508222875e-38f ? 1.0f : 0.0f;
-    for (int a = 0; a < 3; ++a) p[a] += h * d[a] + (1.0f - h) * m.m[3][a];
+    const int k = p[3] >= 1.1754943508222875e-38f ? 1 : 0;
+    for (int a = 0; a < 3; ++a) p[a] += offset[k][a];
     float* v = &batch.velocities[3 * i];
     const float in[3] = {v[0], v[1], v[2]};
     for (int c = 0; c < 3; ++c) {
       float sum = 0.0f;
-      for (int r = 0; r < 3; ++r) sum += in[r] * (h * (r == c ? 1.0f : 0.0f) + (1.0f - h) * m.m[r][c]);
+      for (int r = 0; r < 3; ++r) sum += in[r] * factor[k][r][c];
       v[c] = sum;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "gclib/behaviours/ParticleSystemBehaviours.h"
@@ -225,6 +226,73 @@ TEST(ConstSizeParticles, SizeFollowsLifeAndShrinksNearTheReference) {
   sized->Release();
   behaviour->Release();
   reference->Release();
+}
+
+// The same bits, or both not a number.
+bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+
+// Values that test a float formula's edges: zeros of both signs, a denormal, the smallest normal,
+// values about 1, the infinities and no number.
+const float kEdgeValues[] = {0.0f, -0.0f, 1e-40f, 1.17549435e-38f, 0.25f, -0.75f, 0.99999994f, 1.0f, 1.0000001f,
+                             3.5f, -12.0f, 1e30f, std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::nanf("")};
+constexpr size_t kEdgeCount = sizeof kEdgeValues / sizeof kEdgeValues[0];
+
+// A batch of `count` particles whose every field walks the edge values with its own stride, so each
+// particle (and each of four lanes) meets another mix of them.
+TestBatch EdgeBatch(size_t count, size_t seed) {
+  TestBatch batch(std::initializer_list<float>{});
+  for (size_t i = 0; i < count; ++i) {
+    const auto at = [&](size_t field) { return kEdgeValues[(seed + i * (2 * field + 1) + field) % kEdgeCount]; };
+    batch.positions.insert(batch.positions.end(), {at(0), at(1), at(2), at(3)});
+    batch.sizes.insert(batch.sizes.end(), {at(4), at(5)});
+    batch.velocities.insert(batch.velocities.end(), {at(6), at(7), at(8)});
+    batch.lifetimes.push_back(at(9));
+  }
+  return batch;
+}
+
+// Old and new particles (ages about the smallest normal, no number), velocities with signed zeros
+// and infinities, a parent turned with zero and negative axes that moves between two steps: every
+// position and velocity has the bits of the per-particle blend by the particle's age.
+TEST(LocalParticles, EveryParticleMovesAsThePerParticleBlendMovesIt) {
+  auto* parent = KIV::NewObject<KIV::CObject3d>("Chassis");
+  auto* behaviour = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
+  behaviour->SetParent(parent);
+  const float first[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.0f, 2.0f, 1e-40f, 1};
+  const float second[16] = {0, -0.0f, -1, 0, 0.5f, 0.75f, -0.0f, 0, 1, 0, 0, 0, 0.0f, 2.5f, -4.0f, 1};
+  float previous[3] = {0.0f, 0.0f, 0.0f};  // the identity's translation
+  for (const float* world : {first, second}) {
+    parent->SetLocalMatrix(world);
+    float m[16];
+    parent->ComputeWorldMatrix(m);
+    for (size_t count : {size_t{1}, size_t{7}, kEdgeCount}) {
+      // A batch moves by the parent's move since the last batch: the first of a step by the whole
+      // move, the others by none.
+      const float d[3] = {m[12] - previous[0], m[13] - previous[1], m[14] - previous[2]};
+      TestBatch batch = EdgeBatch(count, count);
+      const TestBatch before = batch;
+      ParticleBatch b = batch.Get();
+      behaviour->Step(b);
+      for (size_t i = 0; i < count; ++i) {
+        const float* p = &before.positions[4 * i];
+        const float* in = &before.velocities[3 * i];
+        const float h = p[3] >= 1.1754943508222875e-38f ? 1.0f : 0.0f;
+        for (size_t a = 0; a < 3; ++a) {
+          const float expected = p[a] + (h * d[a] + (1.0f - h) * m[12 + a]);
+          ASSERT_TRUE(SameFloat(batch.positions[4 * i + a], expected)) << count << " particles, particle " << i << ", axis " << a;
+        }
+        for (size_t c = 0; c < 3; ++c) {
+          float sum = 0.0f;
+          for (size_t r = 0; r < 3; ++r) sum += in[r] * (h * (r == c ? 1.0f : 0.0f) + (1.0f - h) * m[4 * r + c]);
+          ASSERT_TRUE(SameFloat(batch.velocities[3 * i + c], sum)) << count << " particles, particle " << i << ", velocity " << c;
+        }
+      }
+      for (size_t a = 0; a < 3; ++a) previous[a] = m[12 + a];
+    }
+  }
+  behaviour->Release();
+  parent->Release();
 }
 
 TEST(PositionParticles, NewParticlesTakeTheStoredPositionsInTurnAndLiveOnesFollowTheEmitter) {
