@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/MatrixInverse.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/Object.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderObjects.h"
 #include "physics/terrain/HeightMapTerrain.h"
@@ -366,7 +368,38 @@ void ConstSizeParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
   // taken to change them.
   const float start[2] = {m_Params.m_StartSize[0], m_Params.m_StartSize[1]};
   const float end[2] = {m_Params.m_EndSize[0], m_Params.m_EndSize[1]};
-  for (KIV::uint32 i = 0; i < batch.count; ++i) {
+  KIV::uint32 i = 0;
+#ifdef KIV_ROW_PRODUCT_SSE
+  // Four particles at a time: each lane makes the scalar loop's quotient, distance and sizes with the
+  // same operations in the same order, and picks between them as its conditions do.
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  const __m128 rx = _mm_set1_ps(reference[0]), ry = _mm_set1_ps(reference[1]), rz = _mm_set1_ps(reference[2]);
+  const __m128 start0 = _mm_set1_ps(start[0]), start1 = _mm_set1_ps(start[1]);
+  const __m128 span0 = _mm_set1_ps(end[0] - start[0]), span1 = _mm_set1_ps(end[1] - start[1]);
+  for (; i + 4 <= batch.count; i += 4) {
+    const float* p = &batch.positions[4 * i];
+    __m128 x = _mm_loadu_ps(p), y = _mm_loadu_ps(p + 4), z = _mm_loadu_ps(p + 8), age = _mm_loadu_ps(p + 12);
+    _MM_TRANSPOSE4_PS(x, y, z, age);
+    const __m128 life = _mm_loadu_ps(batch.lifetimes + i);
+    // life > 0 and finite; a lane that is not keeps +0.
+    const __m128 lived = _mm_and_ps(_mm_cmpgt_ps(life, zero), _mm_cmplt_ps(life, infinity));
+    const __m128 t = _mm_and_ps(lived, _mm_div_ps(age, life));
+    __m128 f = one;
+    if (hasReference) {
+      const __m128 dx = _mm_sub_ps(x, rx), dy = _mm_sub_ps(y, ry), dz = _mm_sub_ps(z, rz);
+      const __m128 distance =
+          _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+      const __m128 shrink = _mm_cmplt_ps(distance, one);
+      f = _mm_or_ps(_mm_and_ps(shrink, distance), _mm_andnot_ps(shrink, one));
+    }
+    const __m128 w = _mm_mul_ps(_mm_add_ps(start0, _mm_mul_ps(span0, t)), f);
+    const __m128 h = _mm_mul_ps(_mm_add_ps(start1, _mm_mul_ps(span1, t)), f);
+    _mm_storeu_ps(batch.sizes + 2 * i, _mm_unpacklo_ps(w, h));
+    _mm_storeu_ps(batch.sizes + 2 * i + 4, _mm_unpackhi_ps(w, h));
+  }
+#endif
+  for (; i < batch.count; ++i) {
     const float* p = &batch.positions[4 * i];
     const float life = batch.lifetimes[i];
     // A particle without a life (or a broken one) stands at its start.

@@ -252,6 +252,47 @@ TestBatch EdgeBatch(size_t count, size_t seed) {
   return batch;
 }
 
+// Every count from none to a few fours and the remainders, with and without the reference, near and
+// far particles and broken lives: each size has the bits of the plain per-particle formula.
+TEST(ConstSizeParticles, EverySizeIsThatOfThePerParticleFormula) {
+  auto* reference = KIV::NewObject<KIV::CObject3d>("Camera");
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, -0.75f, 1.0f, 1};
+  reference->SetLocalMatrix(at);
+  const float start[2] = {0.5f, 2.0f}, end[2] = {-3.0f, 7.5f};
+  for (const bool referenced : {false, true}) {
+    auto* behaviour = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
+    ASSERT_TRUE(behaviour->ReadParams(ParamList{{"StartSize", "0.5,2"}, {"EndSize", "-3,7.5"}}));
+    if (referenced) behaviour->SetReference(reference);
+    for (size_t count = 0; count <= 13; ++count) {
+      for (size_t seed = 0; seed < kEdgeCount; ++seed) {
+        TestBatch batch = EdgeBatch(count, seed);
+        ParticleBatch b = batch.Get();
+        behaviour->Step(b);
+        for (size_t i = 0; i < count; ++i) {
+          const float* p = &batch.positions[4 * i];
+          const float life = batch.lifetimes[i];
+          const float t = life > 0.0f && std::isfinite(life) ? p[3] / life : 0.0f;
+          float f = 1.0f;
+          if (referenced) {
+            const float dx = p[0] - 0.25f, dy = p[1] - -0.75f, dz = p[2] - 1.0f;
+            const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (distance < 1.0f) f = distance;
+          }
+          for (int a = 0; a < 2; ++a) {
+            const float expected = (start[a] + (end[a] - start[a]) * t) * f;
+            ASSERT_TRUE(SameFloat(batch.sizes[2 * i + static_cast<size_t>(a)], expected))
+                << (referenced ? "with" : "without") << " the reference, " << count << " particles, seed " << seed
+                << ", particle " << i << ", axis " << a << ": " << batch.sizes[2 * i + static_cast<size_t>(a)]
+                << " for " << expected;
+          }
+        }
+      }
+    }
+    behaviour->Release();
+  }
+  reference->Release();
+}
+
 // Old and new particles (ages about the smallest normal, no number), velocities with signed zeros
 // and infinities, a parent turned with zero and negative axes that moves between two steps: every
 // position and velocity has the bits of the per-particle blend by the particle's age.
