@@ -341,6 +341,27 @@ void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, 
 
 constexpr uint32 kComparisonSortLimit = 256;
 
+// Sorts a few different entries. A system's particles mostly come oldest first, farther and farther
+// along the view, so a group of one system often stands wholly in order or wholly reversed: that is
+// seen in one pass and needs no comparison sort. The entries are all different, so either way gives
+// the order any sort gives.
+void SortFew(std::vector<uint64>& entries) {
+  uint64* e = entries.data();
+  const size_t n = entries.size();
+  size_t i = 1;
+  if (e[1] < e[0]) {
+    while (i < n && e[i] < e[i - 1]) ++i;
+    if (i == n) {
+      std::reverse(e, e + n);
+      return;
+    }
+  } else {
+    while (i < n && e[i] > e[i - 1]) ++i;
+    if (i == n) return;
+  }
+  std::sort(entries.begin(), entries.end());
+}
+
 }  // namespace
 
 void RenderData::Sort(const float plane[4], float direction) {
@@ -398,7 +419,7 @@ void RenderData::Sort(const float plane[4], float direction) {
   if (comparable && !radix) {
     // (key, emission index) pairs are all different: any sort gives the stable order; for few
     // particles a comparison sort does less work than the radix passes.
-    std::sort(entries.begin(), entries.end());
+    SortFew(entries);
   } else if (comparable) {
     RadixSortByKey(entries, m_sortScratch, counts);
   } else {

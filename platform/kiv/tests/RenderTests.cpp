@@ -1336,55 +1336,64 @@ TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
 }
 
 // A few, tens or hundreds of particles over a few shared depths, both zeros, tiny and huge distances, on
-// either side of the plane: the sorted order is exactly that of a stable comparison sort of the same
-// depths, for both directions; a plane that gives no number keeps the comparison sort's answer too.
+// either side of the plane, in no order or in rising, falling and interleaved runs with ties: the sorted
+// order is exactly that of a stable comparison sort of the same depths, for both directions; a plane
+// that gives no number keeps the comparison sort's answer too.
 TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
   const float xs[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 1e-40f, -1e-40f, 3e30f, -3e30f, 0.5f, -0.25f, 7.0f};
   const float nan = std::nanf("");
   const float planes[][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -0.0f, -0.0f, -0.0f}, {-1.0f, 0.5f, 0.0f, 2.0f},
                              {1.0f, nan, 0.0f, 0.0f}};
-  for (const uint32 count : {3u, 40u, 42u, 300u, 301u, 303u}) {  // keys are made four at a time, radix passes take two
-    Particle::SystemDescriptor descriptor;
-    descriptor.life = 10.0f;
-    auto* system = NewObject<Particle::CParticleSystem>(descriptor, 400u);
-    std::vector<Particle::Emitter*> emitters;
-    unsigned seed = 12345u;
-    for (uint32 i = 0; i < count; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      const float x = xs[(seed >> 16) % (sizeof xs / sizeof xs[0])];
-      const float y = static_cast<float>(i % 7);
-      auto* emitter = NewObject<Particle::Emitter>("E");
-      const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
-      emitter->SetLocalMatrix(matrix);
-      emitter->SetEmissionRate(15.0f);
-      ASSERT_TRUE(system->AddEmitter(emitter));
-      emitters.push_back(emitter);
-    }
-    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
-    for (const auto& plane : planes) {
-      for (const float direction : {1.0f, -1.0f}) {
-        Particle::RenderData data;
-        data.Append(*system);
-        ASSERT_EQ(data.GetCount(), count);
-        const std::vector<float> before = data.GetPositions();
-        std::vector<std::pair<float, uint32>> keys;
-        for (uint32 i = 0; i < count; ++i) {
-          const float* q = &before[3 * i];
-          keys.push_back({direction * (plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3]), i});
-        }
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        data.Sort(plane, direction);
-        ASSERT_EQ(data.GetCount(), count);
-        const std::vector<float>& after = data.GetPositions();
-        for (uint32 i = 0; i < count; ++i) {
-          ASSERT_EQ(std::memcmp(&after[3 * i], &before[3 * keys[i].second], 3 * sizeof(float)), 0)
-              << count << " particles, plane " << plane[0] << " " << plane[1] << " " << plane[3] << ", direction "
-              << direction << ", place " << i;
+  enum Layout { kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue };
+  for (const Layout layout : {kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue}) {
+    // Keys are made four at a time, the radix sort takes over past 256 particles and places two a turn.
+    for (const uint32 count : {1u, 2u, 3u, 40u, 42u, 256u, 257u, 300u, 301u, 303u}) {
+      Particle::SystemDescriptor descriptor;
+      descriptor.life = 10.0f;
+      auto* system = NewObject<Particle::CParticleSystem>(descriptor, 400u);
+      std::vector<Particle::Emitter*> emitters;
+      unsigned seed = 12345u;
+      for (uint32 i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const float x = layout == kScattered          ? xs[(seed >> 16) % (sizeof xs / sizeof xs[0])]
+                        : layout == kRisingInThrees    ? static_cast<float>(i / 3)
+                        : layout == kFallingInThrees   ? static_cast<float>((count - i) / 3)
+                        : layout == kFallingRunsOfFive ? 0.5f * static_cast<float>(i / 5) - static_cast<float>(i % 5)
+                                                       : 2.0f;
+        const float y = static_cast<float>(i % 7);
+        auto* emitter = NewObject<Particle::Emitter>("E");
+        const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+        emitter->SetLocalMatrix(matrix);
+        emitter->SetEmissionRate(15.0f);
+        ASSERT_TRUE(system->AddEmitter(emitter));
+        emitters.push_back(emitter);
+      }
+      system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+      for (const auto& plane : planes) {
+        for (const float direction : {1.0f, -1.0f}) {
+          Particle::RenderData data;
+          data.Append(*system);
+          ASSERT_EQ(data.GetCount(), count);
+          const std::vector<float> before = data.GetPositions();
+          std::vector<std::pair<float, uint32>> keys;
+          for (uint32 i = 0; i < count; ++i) {
+            const float* q = &before[3 * i];
+            keys.push_back({direction * (plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3]), i});
+          }
+          std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+          data.Sort(plane, direction);
+          ASSERT_EQ(data.GetCount(), count);
+          const std::vector<float>& after = data.GetPositions();
+          for (uint32 i = 0; i < count; ++i) {
+            ASSERT_EQ(std::memcmp(&after[3 * i], &before[3 * keys[i].second], 3 * sizeof(float)), 0)
+                << "layout " << layout << ", " << count << " particles, plane " << plane[0] << " " << plane[1] << " "
+                << plane[3] << ", direction " << direction << ", place " << i;
+          }
         }
       }
+      system->Release();
+      for (auto* emitter : emitters) emitter->Release();
     }
-    system->Release();
-    for (auto* emitter : emitters) emitter->Release();
   }
 }
 
