@@ -444,11 +444,13 @@ void RenderData::Sort(const float plane[4], float direction) {
 }
 
 void RenderData::DropBehind(const float plane[4]) {
-  while (GetCount() > 1) {
-    const float* p = &m_positions[m_positions.size() - 3];
+  // The particles kept are counted first, then all those dropped go at once.
+  size_t kept = GetCount();
+  for (; kept > 1; --kept) {
+    const float* p = &m_positions[3 * kept - 3];
     if (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3] >= 0.0f) break;
-    m_positions.resize(m_positions.size() - 3);
   }
+  if (kept < GetCount()) m_positions.resize(3 * kept);
 }
 
 void RenderData::KillExceedingParticles() {

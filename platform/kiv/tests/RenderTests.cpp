@@ -1397,6 +1397,29 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
   }
 }
 
+// Particles behind the plane go from the last one back, stopping at the first in front of it (or on
+// it), and one particle always stays.
+TEST(Particles, RenderDataDropsTheTrailBehindThePlaneButKeepsOneParticle) {
+  const float plane[4] = {0.0f, 0.0f, 1.0f, -1.0f};  // in front: z >= 1
+  const struct {
+    std::vector<float> z;
+    uint32 kept;
+  } cases[] = {{{}, 0}, {{-5}, 1}, {{3, 2}, 2}, {{3, -1, 1, 0.5f, -2}, 3}, {{-1, 4, -3, -4}, 2}, {{-1, -2, -3}, 1}};
+  for (const auto& c : cases) {
+    std::vector<float> positions;
+    for (const float z : c.z) positions.insert(positions.end(), {0.0f, 0.0f, z});
+    Particle::SystemDescriptor descriptor;
+    auto* system = NewObject<Particle::CParticleSystem>(descriptor, 10u);
+    system->SetParticles(positions);
+    Particle::RenderData data;
+    data.Append(*system);
+    data.DropBehind(plane);
+    ASSERT_EQ(data.GetCount(), c.kept) << c.z.size() << " particles";
+    EXPECT_TRUE(std::equal(data.GetPositions().begin(), data.GetPositions().end(), positions.begin()));
+    system->Release();
+  }
+}
+
 // Two emitters at different rates, one moved between steps: after every step each emitter holds
 // exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
 // the system's life, the new ones at the emitter's place), and the system shows them all in order.
