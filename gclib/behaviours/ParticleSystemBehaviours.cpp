@@ -245,8 +245,15 @@ bool LocalParticlesBehaviour::WriteParams(KIV::Particle::ParamList& list) const 
 }
 
 LocalParticlesBehaviour::Follow* LocalParticlesBehaviour::FindFollow(const KIV::Particle::Emitter* emitter) {
-  for (Follow& follow : m_Follows) {
-    if (follow.emitter == emitter) return &follow;
+  // A system steps its emitters in the same order every frame, the order their follows were added
+  // in: the search starts after the last one found and wraps round. An emitter has one follow at
+  // most, so wherever it starts it finds the same one.
+  const size_t count = m_Follows.size();
+  const size_t start = m_nextFollow < count ? m_nextFollow : 0;
+  for (size_t n = 0, i = start; n < count; ++n, i = i + 1 < count ? i + 1 : 0) {
+    if (m_Follows[i].emitter != emitter) continue;
+    m_nextFollow = i + 1;
+    return &m_Follows[i];
   }
   return nullptr;
 }

@@ -123,6 +123,7 @@ class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
   KIV::CObject3d* m_pParent = nullptr;
   KIV::GMatrix m_Previous = KIV::GMatrix::IDENTITY;
   std::vector<Follow> m_Follows;
+  size_t m_nextFollow = 0;  // where the next search starts: one past the last follow found
 };
 
 class ConstSizeParticlesBehaviour : public KIV::Particle::IBehaviour {

@@ -191,6 +191,65 @@ TEST(LocalParticles, OldParticlesMoveWithTheParentNewOnesLeaveItsLocalSpace) {
   parent->Release();
 }
 
+// Eight emitters of one system, each following its own node: whatever order their batches come in
+// (in turn, reversed, some left out) and after some are forgotten, each batch moves with its own node
+// by that node's own move since its last step; a forgotten emitter's particles stay.
+TEST(LocalParticles, EachEmittersBatchFollowsItsOwnNodeInAnyOrder) {
+  constexpr int kEmitters = 8;
+  auto* behaviour = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
+  KIV::Particle::Emitter* emitters[kEmitters];
+  KIV::CObject3d* nodes[kEmitters];
+  float at[kEmitters];  // each node's x
+  const auto place = [&](int e, float x) {
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
+    nodes[e]->SetLocalMatrix(m);
+    at[e] = x;
+  };
+  for (int e = 0; e < kEmitters; ++e) {
+    emitters[e] = KIV::NewObject<KIV::Particle::Emitter>("E");
+    nodes[e] = KIV::NewObject<KIV::CObject3d>("Node");
+    place(e, 10.0f * static_cast<float>(e));
+    behaviour->SetParent(emitters[e], nodes[e]);
+  }
+  // First steps in turn: a new particle leaves its node's place.
+  float x[kEmitters];
+  for (int e = 0; e < kEmitters; ++e) {
+    TestBatch batch({0.0f});
+    ParticleBatch b = batch.Get();
+    b.emitter = emitters[e];
+    behaviour->Step(b);
+    EXPECT_EQ(batch.At(0)[0], at[e]) << "emitter " << e;
+    x[e] = batch.At(0)[0];
+  }
+  bool forgotten[kEmitters] = {};
+  const std::vector<int> orders[] = {{7, 6, 5, 4, 3, 2, 1, 0}, {1, 5, 6, 2, 0}, {3, 4, 7, 0, 1, 2, 5, 6}};
+  for (size_t round = 0; round < 3; ++round) {
+    if (round == 2) {
+      for (const int e : {0, 4, 5}) {
+        behaviour->ForgetEmitter(emitters[e]);
+        forgotten[e] = true;
+      }
+    }
+    for (int e = 0; e < kEmitters; ++e) place(e, at[e] + static_cast<float>(e + 1));
+    for (const int e : orders[round]) {
+      TestBatch batch({0.5f});
+      batch.At(0)[0] = x[e];
+      ParticleBatch b = batch.Get();
+      b.emitter = emitters[e];
+      behaviour->Step(b);
+      // Moved by the node's move since this emitter's last step (several moves when it was left out).
+      const float expected = forgotten[e] ? x[e] : at[e];
+      EXPECT_EQ(batch.At(0)[0], expected) << "round " << round << ", emitter " << e;
+      x[e] = batch.At(0)[0];
+    }
+  }
+  for (int e = 0; e < kEmitters; ++e) {
+    emitters[e]->Release();
+    nodes[e]->Release();
+  }
+  behaviour->Release();
+}
+
 TEST(ConstSizeParticles, SizeFollowsLifeAndShrinksNearTheReference) {
   auto* reference = KIV::NewObject<KIV::CObject3d>("Camera");
   auto* behaviour = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
