@@ -322,17 +322,35 @@ void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
       for (int c = 0; c < 3; ++c) factor[k][r][c] = h * (r == c ? 1.0f : 0.0f) + (1.0f - h) * m.m[r][c];
     }
   }
+#ifdef KIV_ROW_PRODUCT_SSE
+  // The same sums a row at a time: the move's fourth lane adds -0 to the age, which leaves every
+  // age as it is, and the velocity's fourth lane is not stored.
+  __m128 move[2], rows[2][3];
+  for (int k = 0; k < 2; ++k) {
+    move[k] = _mm_setr_ps(offset[k][0], offset[k][1], offset[k][2], -0.0f);
+    for (int r = 0; r < 3; ++r) rows[k][r] = _mm_setr_ps(factor[k][r][0], factor[k][r][1], factor[k][r][2], 0.0f);
+  }
+#endif
   for (KIV::uint32 i = 0; i < batch.count; ++i) {
     float* p = &batch.positions[4 * i];
     const int k = p[3] >= 1.1754943508222875e-38f ? 1 : 0;
-    for (int a = 0; a < 3; ++a) p[a] += offset[k][a];
     float* v = &batch.velocities[3 * i];
+#ifdef KIV_ROW_PRODUCT_SSE
+    _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), move[k]));
+    __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(v[0]), rows[k][0]));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(v[1]), rows[k][1]));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(v[2]), rows[k][2]));
+    _mm_storel_pi(reinterpret_cast<__m64*>(v), sum);
+    _mm_store_ss(v + 2, _mm_movehl_ps(sum, sum));
+#else
+    for (int a = 0; a < 3; ++a) p[a] += offset[k][a];
     const float in[3] = {v[0], v[1], v[2]};
     for (int c = 0; c < 3; ++c) {
       float sum = 0.0f;
       for (int r = 0; r < 3; ++r) sum += in[r] * factor[k][r][c];
       v[c] = sum;
     }
+#endif
   }
   *previous = m;
 }

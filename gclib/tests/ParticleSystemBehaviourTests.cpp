@@ -354,7 +354,8 @@ TEST(ConstSizeParticles, EverySizeIsThatOfThePerParticleFormula) {
 
 // Old and new particles (ages about the smallest normal, no number), velocities with signed zeros
 // and infinities, a parent turned with zero and negative axes that moves between two steps: every
-// position and velocity has the bits of the per-particle blend by the particle's age.
+// position and velocity has the bits of the per-particle blend by the particle's age, and every age
+// keeps its bits.
 TEST(LocalParticles, EveryParticleMovesAsThePerParticleBlendMovesIt) {
   auto* parent = KIV::NewObject<KIV::CObject3d>("Chassis");
   auto* behaviour = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
@@ -382,6 +383,7 @@ TEST(LocalParticles, EveryParticleMovesAsThePerParticleBlendMovesIt) {
           const float expected = p[a] + (h * d[a] + (1.0f - h) * m[12 + a]);
           ASSERT_TRUE(SameFloat(batch.positions[4 * i + a], expected)) << count << " particles, particle " << i << ", axis " << a;
         }
+        ASSERT_EQ(std::memcmp(&batch.positions[4 * i + 3], &p[3], sizeof(float)), 0) << "the age stays, particle " << i;
         for (size_t c = 0; c < 3; ++c) {
           float sum = 0.0f;
           for (size_t r = 0; r < 3; ++r) sum += in[r] * (h * (r == c ? 1.0f : 0.0f) + (1.0f - h) * m[4 * r + c]);
