@@ -155,6 +155,54 @@ TEST_F(SkidTrailTest, RetractionBeyondTheStagedCountRewindsWrittenVerticesByTheE
   EXPECT_EQ(trail.GetVertexHead(1), 4u);
 }
 
+KIV::uint32 ColourAt(KIV::IVertexBuffer* buffer, int index) {
+  const VertexLayout layout(buffer);
+  EXPECT_TRUE(layout.HasColour());
+  // PositionTexColour ends each vertex with its colour.
+  KIV::uint32 argb = 0;
+  std::memcpy(&argb, buffer->GetData() + static_cast<size_t>(index + 1) * layout.GetStride() - 4, 4);
+  return argb;
+}
+
+TEST_F(SkidTrailTest, BothListsGetTheStagedColourPackedAsTheLayoutPacksFloats) {
+  const float p[2][3] = {{1, 0, 1}, {1, 0, -1}};
+  const float uv[2][2] = {{0, 0}, {1, 0}};
+  const float c[2][4] = {{1.0f, 0.5f, 0.0f, 0.25f}, {-3.0f, 2.0f, 0.2f, 1.0f}};
+  const float n[2][3] = {{0, 1, 0}, {0, 1, 0}};
+  const float t[2][3] = {{1, 0, 0}, {1, 0, 0}};
+  trail.AddPairPoints(p, uv, c, n, t);
+  Sync();
+  Sync();
+  for (int list = 0; list < 2; ++list) {
+    EXPECT_EQ(ColourAt(Buffer(trail, list), 0), 0x40FF8000u) << list;
+    EXPECT_EQ(ColourAt(Buffer(trail, list), 1), 0xFF00FF33u) << list;
+  }
+  EXPECT_EQ(VertexLayout::PackColour(c[0]), 0x40FF8000u);
+}
+
+TEST_F(SkidTrailTest, AListGivenAnotherBufferIsWrittenWithThatBuffersLayout) {
+  AddPair(trail, 2.0f);
+  Sync();
+  // List 1 takes a buffer whose vertices start with the colour: its positions lie 4 bytes further.
+  static const KIV::VertexElement kSwapped[] = {{KIV::kVertexTypeColor, KIV::kVertexUsageColor, 0},
+                                                {KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0},
+                                                {KIV::kVertexTypeFloat2, KIV::kVertexUsageTexCoord, 0},
+                                                KIV::kVertexElementEnd};
+  KIV::IVertexBuffer* swapped = source.CreateVertexBuffer(0, trail.GetVertexCount(), kSwapped);
+  ASSERT_NE(swapped, nullptr);
+  KIV::CMesh* mesh = KIV::CMeshManager::Create("Swapped");
+  mesh->AddVertexBuffer(swapped);
+  swapped->Release();
+  KIV::CMesh*& first = trail.GetOverlay()->GetMeshes(1)[0];
+  first->Release();
+  first = mesh;
+  Sync();  // list 1 writes the point it missed
+  float q[3];
+  Position(Buffer(trail, 1), 0, q);
+  EXPECT_FLOAT_EQ(q[0], 2.0f);
+  EXPECT_FLOAT_EQ(q[2], 1.0f);
+}
+
 TEST_F(SkidTrailTest, TheOldestMarksGoOnlyWhenTheRingWraps) {
   // Odd rounds write list 0 (its own points and the ones it missed): 18 vertices after round 9.
   float p[3];

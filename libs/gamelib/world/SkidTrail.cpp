@@ -63,6 +63,8 @@ bool SkidTrail::Setup(IGraphicResourceSource* source, const KIV::TManager<KIV::C
   const bool meshes = m_pOverlay->CreateMeshes(name, material, kDrawOrder);
   if (material != nullptr) material->Release();
   const bool buffers = meshes && m_pOverlay->CreateVertexBuffers(source, m_uiVertexCount);
+  // New buffers may take the addresses of freed ones: their layouts are read again.
+  m_pLayoutBuffers[0] = m_pLayoutBuffers[1] = nullptr;
   ResetVertexBuffers();
   m_pOverlay->SetCurrentList(m_iCurrent);
   m_Ring.Resize(m_uiVertexCount);
@@ -110,6 +112,14 @@ KIV::Material* SkidTrail::CreateMaterial(const char* texture) {
   return material;
 }
 
+const VertexLayout& SkidTrail::LayoutOf(int list, const KIV::IVertexBuffer* buffer) {
+  if (buffer != m_pLayoutBuffers[list]) {
+    m_Layouts[list] = VertexLayout(buffer);
+    m_pLayoutBuffers[list] = buffer;
+  }
+  return m_Layouts[list];
+}
+
 void SkidTrail::ClearRing(int list) {
   m_uiHead[list] = m_uiRead[list] = m_uiWrite[list] = m_uiStaged[list] = m_uiRewind[list] = 0;
 }
@@ -124,7 +134,7 @@ void SkidTrail::ResetVertexBuffers() {
     if (buffer == nullptr) continue;
     auto* bytes = static_cast<KIV::uint8*>(buffer->LockData(2));
     if (bytes == nullptr) continue;
-    const VertexLayout layout(buffer);
+    const VertexLayout& layout = LayoutOf(list, buffer);
     for (KIV::uint32 i = 0; i < buffer->GetNumElements(); ++i) {
       KIV::uint8* v = bytes + static_cast<size_t>(i) * layout.GetStride();
       layout.SetPosition(v, kZero);
@@ -140,11 +150,12 @@ void SkidTrail::ResetVertexBuffers() {
 void SkidTrail::Stage(const float position[3], const float texCoord[2], const float colour[4], const float normal[3],
                       const float tangent[3]) {
   // Both lists see every point: the one drawn now gets it after the next swap.
+  const KIV::uint32 argb = VertexLayout::PackColour(colour);
   for (int list = 0; list < 2; ++list) {
     StagedPoint& p = m_Staging[m_uiWrite[list]];
     std::memcpy(p.position, position, sizeof p.position);
     std::memcpy(p.texCoord, texCoord, sizeof p.texCoord);
-    std::memcpy(p.colour, colour, sizeof p.colour);
+    p.colour = argb;
     std::memcpy(p.normal, normal, sizeof p.normal);
     std::memcpy(p.tangent, tangent, sizeof p.tangent);
     m_uiWrite[list] = (m_uiWrite[list] + 1) % kStagingSize;
@@ -176,7 +187,7 @@ void SkidTrail::Flush() {
   if (buffer == nullptr || n == 0 || buffer->GetNumElements() < n) return;
   auto* bytes = static_cast<KIV::uint8*>(buffer->LockData(2));
   if (bytes == nullptr) return;
-  const VertexLayout layout(buffer);
+  const VertexLayout& layout = LayoutOf(list, buffer);
   auto vertex = [&](KIV::uint32 index) { return bytes + static_cast<size_t>(index % n) * layout.GetStride(); };
 
   KIV::uint32 head = m_uiHead[list];

@@ -4,6 +4,7 @@
 // at the synchronisation point Flush writes them into the mesh list the renderer is not drawing and
 // Commit swaps the lists. The oldest marks go when the ring wraps.
 #include "gamelib/world/BoundedPointRing.h"
+#include "gamelib/world/VertexLayout.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/Manager.h"
@@ -12,6 +13,7 @@ class IGraphicResourceSource;
 
 namespace KIV {
 class COverlayObj;
+class IVertexBuffer;
 class CObject3d;
 class Material;
 }  // namespace KIV
@@ -33,7 +35,7 @@ class SkidTrail {
   struct StagedPoint {
     float position[3] = {0, 0, 0};
     float texCoord[2] = {0, 0};
-    float colour[4] = {0, 0, 0, 0};
+    KIV::uint32 colour = 0;  // ARGB, packed once when staged: both lists write it
     float normal[3] = {0, 1, 0};
     float tangent[3] = {0, 0, 1};
   };
@@ -77,6 +79,8 @@ class SkidTrail {
   KIV::Material* CreateMaterial(const char* texture);
   void ResetVertexBuffers();
   void ClearRing(int list);
+  // The list's vertex layout, read from its buffer again only when the list has another buffer.
+  const VertexLayout& LayoutOf(int list, const KIV::IVertexBuffer* buffer);
 
   KIV::COverlayObj* m_pOverlay = nullptr;
   KIV::uint32 m_uiSegments = 0;
@@ -96,4 +100,6 @@ class SkidTrail {
   bool m_bResetRequested = false;
   bool m_bBoundsChanged = false;
   BoundedPointRing m_Ring;
+  VertexLayout m_Layouts[2] = {VertexLayout(nullptr), VertexLayout(nullptr)};
+  const KIV::IVertexBuffer* m_pLayoutBuffers[2] = {nullptr, nullptr};
 };

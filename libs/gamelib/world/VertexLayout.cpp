@@ -70,12 +70,12 @@ void VertexLayout::SetColour(KIV::uint8* vertex, KIV::uint32 argb) const {
   if (m_colour >= 0) std::memcpy(vertex + m_colour, &argb, 4);
 }
 
-void VertexLayout::SetColour(KIV::uint8* vertex, const float rgba[4]) const {
-  const KIV::uint32 argb = (static_cast<KIV::uint32>(ToByte(rgba[3])) << 24) |
-                           (static_cast<KIV::uint32>(ToByte(rgba[0])) << 16) |
-                           (static_cast<KIV::uint32>(ToByte(rgba[1])) << 8) | ToByte(rgba[2]);
-  SetColour(vertex, argb);
+KIV::uint32 VertexLayout::PackColour(const float rgba[4]) {
+  return (static_cast<KIV::uint32>(ToByte(rgba[3])) << 24) | (static_cast<KIV::uint32>(ToByte(rgba[0])) << 16) |
+         (static_cast<KIV::uint32>(ToByte(rgba[1])) << 8) | ToByte(rgba[2]);
 }
+
+void VertexLayout::SetColour(KIV::uint8* vertex, const float rgba[4]) const { SetColour(vertex, PackColour(rgba)); }
 
 const KIV::VertexElement* VertexLayout::PositionTexColour() { return kPositionTexColour; }
 const KIV::VertexElement* VertexLayout::PositionColour() { return kPositionColour; }

@@ -28,6 +28,8 @@ class VertexLayout {
   // A 32-bit ARGB colour, or four floats in [0, 1] (r, g, b, a).
   void SetColour(KIV::uint8* vertex, KIV::uint32 argb) const;
   void SetColour(KIV::uint8* vertex, const float rgba[4]) const;
+  // The ARGB colour the float form writes (each channel clamped to [0, 1] and rounded).
+  static KIV::uint32 PackColour(const float rgba[4]);
 
   // The element lists the drawables and trails create their buffers with (ended).
   static const KIV::VertexElement* PositionTexColour();
