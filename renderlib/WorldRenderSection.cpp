@@ -207,6 +207,10 @@ void CWorldRenderSection::SetInputTargets(KIV::CRenderDevice* device, const Rend
 
 void CWorldRenderSection::SetInputTargets(KIV::CRenderDevice* device, RenderTargetSet&& set) {
   m_targets = std::move(set);
+  HandShadowmapToDevice(device);
+}
+
+void CWorldRenderSection::HandShadowmapToDevice(KIV::CRenderDevice* device) {
   if (device != nullptr) device->SetShadowmap(m_targets.shadowMap);
 }
 

@@ -164,6 +164,13 @@ class CWorldRenderSection {
   void SetInputTargets(KIV::CRenderDevice* device, const RenderTargetSet& set);
   // The same, the section taking over the set's references (the set is left holding none).
   void SetInputTargets(KIV::CRenderDevice* device, RenderTargetSet&& set);
+  // The same, `build(set)` filling the section's own set in place: the scene's walk does it for every
+  // pass of every frame, and a set is large.
+  template <class Build>
+  void RebuildInputTargets(KIV::CRenderDevice* device, Build&& build) {
+    build(m_targets);
+    HandShadowmapToDevice(device);
+  }
   const RenderTargetSet& GetInputTargets() const { return m_targets; }
   // The shared draw loop: every enabled item that does not draw itself is drawn with its mesh's
   // material (or the override material), an instanced mesh once per instance; 1.
@@ -325,6 +332,9 @@ class CWorldRenderSection {
   const std::vector<IRenderFunction*>& GetPostFunctions() const { return m_post; }
 
  private:
+  // The device draws with the shadow map of the section's targets.
+  void HandShadowmapToDevice(KIV::CRenderDevice* device);
+
   std::string m_name;
   KIV::uint64 m_nameId;
   KIV::uint32 m_classId;

@@ -275,9 +275,7 @@ int CReflectionScene::Render(KIV::CRenderDevice* device, float time, float frame
     for (SceneSectionEntry& entry : Entries()) {
       CWorldRenderSection* section = entry.section;
       if ((section->MatchesFlags(entry) & 2u) == 0) continue;
-      RenderTargetSet set;
-      GetSectionTargets(0, entry, set);
-      section->SetInputTargets(device, std::move(set));
+      section->RebuildInputTargets(device, [&](RenderTargetSet& targets) { GetSectionTargets(0, entry, targets); });
       if ((last == nullptr || last->GetLighting() != section->GetLighting()) && world != nullptr) {
         world->ApplySectionLighting(device, section);
       }

@@ -611,9 +611,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
     }
     if ((section->MatchesFlags(*e) & 2u) != 0) {
       const bool setViewport = !m_bSkipCameraUpdate && WritesScene(e->outputColour);
-      RenderTargetSet built;
-      GetSectionTargets(j, *e, built);
-      section->SetInputTargets(device, std::move(built));
+      section->RebuildInputTargets(device, [&](RenderTargetSet& targets) { GetSectionTargets(j, *e, targets); });
       const RenderTargetSet& set = section->GetInputTargets();
       if (set.colour[0] == nullptr && set.depthStencil == nullptr) {
         if (m_pTargets != nullptr) {
@@ -706,7 +704,10 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
 }
 
 bool CWorldScene::GetSectionTargets(int viewport, const SceneSectionEntry& entry, RenderTargetSet& set) const {
-  if (m_pTargets == nullptr) return false;
+  if (m_pTargets == nullptr) {
+    set = RenderTargetSet();
+    return false;
+  }
   RenderTargetNames names;
   names.output = entry.outputColour;
   names.outputDepth = entry.outputDepth;

@@ -175,9 +175,10 @@ class CWorldScene : public KIV::Object {
   void SetCameraCut(int viewport) {
     if (viewport >= 0 && viewport < GetViewportCount()) m_viewports[static_cast<size_t>(viewport)].cameraCut = true;
   }
-  // The targets of an entry's pass in a viewport (empty without a target manager). A pass that
-  // writes no depth (its render states switch depth writes off) writes no linear depth either: its
-  // second colour target is dropped and the colour count follows; true when that happened.
+  // The targets of an entry's pass in a viewport, built into `set` over what it held (empty without a
+  // target manager). A pass that writes no depth (its render states switch depth writes off) writes no
+  // linear depth either: its second colour target is dropped and the colour count follows; true when
+  // that happened.
   bool GetSectionTargets(int viewport, const SceneSectionEntry& entry, RenderTargetSet& set) const;
   // Some pass that renders gets an output target in the viewport.
   bool HasRenderableSections(int viewport) const;

@@ -607,7 +607,10 @@ void PrivateRenderTargetManager::ResetViewportShadowMaps() {
 }
 
 void PrivateRenderTargetManager::BuildTargetSet(int viewport, const RenderTargetNames& names, RenderTargetSet& out) {
-  RenderTargetSet set;  // its shading data made reset
+  // Built in place, with no set copied after: the old references go first, as a move into the set
+  // would drop them, and every field is written below.
+  out.Release();
+  RenderTargetSet& set = out;
 
   // Output colour.
   KIV::ITexture* first = nullptr;
@@ -704,14 +707,14 @@ void PrivateRenderTargetManager::BuildTargetSet(int viewport, const RenderTarget
   }
 
   // Shadow map.
-  if (names.inputShadowMap == kShadowMapNull) {
-    set.shadowMap = GetTarget(38);
-    set.shading.Reset();
-  } else if (viewport >= 0 && viewport < GetViewportCount()) {
+  if (names.inputShadowMap != kShadowMapNull && viewport >= 0 && viewport < GetViewportCount()) {
     const ViewportShadowMaps& record = m_shadowMaps[static_cast<size_t>(viewport)];
     const bool low = names.inputShadowMap == kShadowMapLowRes;
     set.shadowMap = low ? record.lowRes : record.hiRes;
     set.shading = low ? record.lowResData : record.hiResData;
+  } else {
+    set.shadowMap = names.inputShadowMap == kShadowMapNull ? GetTarget(38) : nullptr;
+    set.shading.Reset();
   }
 
   // The set holds its own references from here on.
@@ -721,10 +724,7 @@ void PrivateRenderTargetManager::BuildTargetSet(int viewport, const RenderTarget
   for (KIV::ITexture* texture : {set.depthStencil, set.inputColour, set.inputDepth, set.shadowMap}) {
     if (texture != nullptr) texture->AddRef();
   }
-  // The set's references go over to `out` as they are: a copy would take each again and the set's
-  // end give it back.
   set.mode = 0;
-  out = std::move(set);
   if (flip) {
     m_iSceneIndex ^= 1;
     m_iSceneIndexFrame = m_iSceneIndex;

@@ -295,6 +295,9 @@ TEST_F(RenderTargetManagerTest, ABuiltSetHoldsOneReferenceOnEachTarget) {
     EXPECT_EQ(manager.GetTarget(44)->GetRefCount(), halo + 1);
     EXPECT_EQ(manager.GetTarget(23)->GetRefCount(), reflection + 1) << "the input's hold replaces the output's";
     EXPECT_EQ(manager.GetTarget(25)->GetRefCount(), depth);
+    EXPECT_EQ(set.colour[1], nullptr);
+    EXPECT_EQ(set.depthStencil, nullptr);
+    EXPECT_EQ(set.colourCount, 1);
   }
   EXPECT_EQ(manager.GetTarget(23)->GetRefCount(), reflection);
   EXPECT_EQ(manager.GetTarget(44)->GetRefCount(), halo);
@@ -326,8 +329,12 @@ TEST_F(RenderTargetManagerTest, ShadowMapsPerViewportAndTheirGuards) {
   EXPECT_EQ(set.shadowMap, manager.GetTarget(38));
   EXPECT_EQ(set.shading.cascadeCount, 0);
   names.inputShadowMap = RenderLib::kShadowMapDefault;
+  manager.BuildTargetSet(1, names, set);
+  ASSERT_EQ(set.shading.cascadeCount, 3);
+  // Built over a set that held a viewport's shadow map: nothing of it stays.
   manager.BuildTargetSet(5, names, set);
   EXPECT_EQ(set.shadowMap, nullptr) << "a viewport beyond the count has none";
+  EXPECT_EQ(set.shading, KIV::ShadowmapShadingData());
 }
 
 TEST_F(RenderTargetManagerTest, EachDepthCopyBlitsOnceAFrame) {

@@ -731,6 +731,16 @@ TEST_F(WorldSceneTest, APassThatWritesNoDepthLosesItsLinearDepthTargetAndThePari
   EXPECT_FALSE(scene->GetSectionTargets(0, first, kept));
   EXPECT_EQ(kept.colourCount, 2);
   EXPECT_TRUE(scene->HasRenderableSections(0));
+  // Built over what a set held: the linear depth comes back into the trimmed set, and a scene without
+  // a target manager empties the set.
+  EXPECT_FALSE(scene->GetSectionTargets(0, first, trimmed));
+  EXPECT_EQ(trimmed.colour[1], kept.colour[1]);
+  EXPECT_EQ(trimmed.colourCount, 2);
+  CWorldScene* bare = KIV::NewObject<CDefaultWorldScene>();
+  EXPECT_FALSE(bare->GetSectionTargets(0, first, kept));
+  EXPECT_FALSE(kept.HasTargets());
+  EXPECT_EQ(kept.colourCount, 0);
+  bare->Release();
 
   // One pass reads and writes the scene target: parity 1; switched off, parity 0 and nothing to render.
   EXPECT_EQ(scene->UpdateSceneColorParity(), 1);
