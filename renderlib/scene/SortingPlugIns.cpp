@@ -82,9 +82,10 @@ void CWRSPlugInInterface::SetObjects(const PlugInObjectList* objects) {
     record->object = object;
     record->index = i;
     if (object != nullptr) {
-      // An object keeps its class: its view as a LOD model is looked up once.
+      // An object keeps its class: its view as a LOD model and its class test are made once.
       record->lodView = AsLodModel(object);
       record->lodModel = record->lodView != nullptr ? 1 : 0;
+      record->plainLodClass = object->GetClassID() == KIV::CLODModel3d::kClassId ? 1 : 0;
       if (const KIV::GVariant* priority = object->FindUserProperty(kAlphaSortPriority)) record->priority = priority->GetInt();
     }
     m_records.push_back(std::move(record));
@@ -171,7 +172,7 @@ void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, boo
   }
   // A skinned item draws with its controller and the skinning technique; when skinning goes by class,
   // only a level-of-detail model's controller is used, so no other object looks for one.
-  const bool mayBeSkinned = !skinnedByClass || object->GetClassID() == KIV::CLODModel3d::kClassId;
+  const bool mayBeSkinned = !skinnedByClass || record->plainLodClass != 0;
   KIV::Controller* const itemSkin = mayBeSkinned ? object->GetControllerById(KIV::SkinController::kClassId) : nullptr;
   for (int i = 0; i < count; ++i) {
     RenderItem& item = append(meshAt(i));

@@ -170,6 +170,19 @@ TEST_F(SortingFixture, ItemsTakeTheSkinControllerByClassInTheSortAndByController
     }
     EXPECT_EQ(names, c.skinnedItems) << std::hex << c.plugIn;
   }
+  // A plug-in given another list judges the new objects' classes.
+  RenderLib::PlugInObjectList swapped;
+  swapped.Add(skinned[2]);
+  swapped.Add(skinned[1]);
+  std::unique_ptr<CWRSPlugInInterface> sort(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0));
+  sort->SetObjects(&objects);
+  sort->SetObjects(&swapped);
+  const RenderList* list = sort->GetRenderList(nullptr, 0, nullptr, nullptr);
+  ASSERT_EQ(list->count, 2);
+  for (int i = 0; i < list->count; ++i) {
+    EXPECT_EQ(list->items[i]->skinController != nullptr, list->items[i]->object == skinned[1]) << i;
+  }
+  swapped.RemoveAll();
 }
 
 // Items of equal material have no order of their own: the sorter leaves them as the sort of the items
