@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "gamelibs/resources/ThreadCommandManager.h"
@@ -400,6 +401,8 @@ void CWorldScene::RebuildObjectGroups() {
   ClearGroups();
   m_bGroupsDirty = false;
   const size_t n = m_viewports.size();
+  // Each viewport's groups in the order their objects are first met, found again by object.
+  std::vector<std::unordered_map<const KIV::CObject3d*, size_t>> found(n);
   for (SceneSectionEntry& entry : m_entries) {
     if (entry.visibilityCheck == kSkipVisibility) continue;
     const CWorldRenderSection::ObjectList& objects = entry.section->GetObjects();
@@ -413,19 +416,12 @@ void CWorldScene::RebuildObjectGroups() {
       }
       for (size_t v = 0; v < n; ++v) {
         std::vector<Viewport::Group>& groups = m_viewports[v].groups;
-        Viewport::Group* group = nullptr;
-        for (Viewport::Group& g : groups) {
-          if (g.object == object) {
-            group = &g;
-            break;
-          }
-        }
-        if (group == nullptr) {
+        const auto [at, added] = found[v].try_emplace(object, groups.size());
+        if (added) {
           object->AddRef();
           groups.push_back({object, {}});
-          group = &groups.back();
         }
-        group->bytes.push_back(&entry.visibility[v][static_cast<size_t>(i)]);
+        groups[at->second].bytes.push_back(&entry.visibility[v][static_cast<size_t>(i)]);
       }
     }
   }

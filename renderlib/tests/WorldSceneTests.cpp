@@ -260,15 +260,26 @@ TEST_F(WorldSceneTest, OneFrustumTestPerObjectFillsEveryPassThatDrawsIt) {
     world->FindRenderSection(name)->AddObject(ahead);
     world->FindRenderSection(name)->AddObject(behind);
   }
+  // A child of the object ahead, drawn by the root pass only: its byte takes its root's answer, so
+  // the groups serve runs of three and two bytes.
+  auto* child = KIV::NewObject<KIV::CObject3d>("Child");
+  ahead->AddChild(child);
+  world->FindRenderSection("P1")->AddObject(child);
   world->SyncRenderState();
   RenderFrame();
   CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
   EXPECT_EQ(scene->GetGroupCount(0), 2) << "one group per object serves both passes";
-  for (int entry = 0; entry < 2; ++entry) {
-    const std::vector<KIV::uint8>& bytes = scene->GetSectionEntry(entry)->visibility[0];
-    EXPECT_EQ(bytes, (std::vector<KIV::uint8>{1, 0})) << entry;
-  }
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], (std::vector<KIV::uint8>{1, 0, 1}));
+  EXPECT_EQ(scene->GetSectionEntry(1)->visibility[0], (std::vector<KIV::uint8>{1, 0}));
+  // The camera turned round: every byte follows.
+  const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+  cameras[0]->SetLocalMatrix(turned);
+  world->SyncRenderState();
+  RenderFrame();
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], (std::vector<KIV::uint8>{0, 1, 0}));
+  EXPECT_EQ(scene->GetSectionEntry(1)->visibility[0], (std::vector<KIV::uint8>{0, 1}));
   for (const char* name : {"P1", "P2"}) world->FindRenderSection(name)->RemoveAll();
+  child->Release();
   ahead->Release();
   behind->Release();
   Release(cameras);
