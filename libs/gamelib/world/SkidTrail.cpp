@@ -63,8 +63,6 @@ bool SkidTrail::Setup(IGraphicResourceSource* source, const KIV::TManager<KIV::C
   const bool meshes = m_pOverlay->CreateMeshes(name, material, kDrawOrder);
   if (material != nullptr) material->Release();
   const bool buffers = meshes && m_pOverlay->CreateVertexBuffers(source, m_uiVertexCount);
-  // New buffers may take the addresses of freed ones: their layouts are read again.
-  m_pLayoutBuffers[0] = m_pLayoutBuffers[1] = nullptr;
   ResetVertexBuffers();
   m_pOverlay->SetCurrentList(m_iCurrent);
   m_Ring.Resize(m_uiVertexCount);
@@ -112,14 +110,6 @@ KIV::Material* SkidTrail::CreateMaterial(const char* texture) {
   return material;
 }
 
-const VertexLayout& SkidTrail::LayoutOf(int list, const KIV::IVertexBuffer* buffer) {
-  if (buffer != m_pLayoutBuffers[list]) {
-    m_Layouts[list] = VertexLayout(buffer);
-    m_pLayoutBuffers[list] = buffer;
-  }
-  return m_Layouts[list];
-}
-
 void SkidTrail::ClearRing(int list) {
   m_uiHead[list] = m_uiRead[list] = m_uiWrite[list] = m_uiStaged[list] = m_uiRewind[list] = 0;
 }
@@ -134,7 +124,7 @@ void SkidTrail::ResetVertexBuffers() {
     if (buffer == nullptr) continue;
     auto* bytes = static_cast<KIV::uint8*>(buffer->LockData(2));
     if (bytes == nullptr) continue;
-    const VertexLayout& layout = LayoutOf(list, buffer);
+    const VertexLayout layout(buffer);
     for (KIV::uint32 i = 0; i < buffer->GetNumElements(); ++i) {
       KIV::uint8* v = bytes + static_cast<size_t>(i) * layout.GetStride();
       layout.SetPosition(v, kZero);
@@ -187,7 +177,7 @@ void SkidTrail::Flush() {
   if (buffer == nullptr || n == 0 || buffer->GetNumElements() < n) return;
   auto* bytes = static_cast<KIV::uint8*>(buffer->LockData(2));
   if (bytes == nullptr) return;
-  const VertexLayout& layout = LayoutOf(list, buffer);
+  const VertexLayout layout(buffer);
   auto vertex = [&](KIV::uint32 index) { return bytes + static_cast<size_t>(index % n) * layout.GetStride(); };
 
   KIV::uint32 head = m_uiHead[list];

@@ -4,7 +4,6 @@
 // at the synchronisation point Flush writes them into the mesh list the renderer is not drawing and
 // Commit swaps the lists. The oldest marks go when the ring wraps.
 #include "gamelib/world/BoundedPointRing.h"
-#include "gamelib/world/VertexLayout.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/Manager.h"
@@ -13,7 +12,6 @@ class IGraphicResourceSource;
 
 namespace KIV {
 class COverlayObj;
-class IVertexBuffer;
 class CObject3d;
 class Material;
 }  // namespace KIV
@@ -79,8 +77,6 @@ class SkidTrail {
   KIV::Material* CreateMaterial(const char* texture);
   void ResetVertexBuffers();
   void ClearRing(int list);
-  // The list's vertex layout, read from its buffer again only when the list has another buffer.
-  const VertexLayout& LayoutOf(int list, const KIV::IVertexBuffer* buffer);
 
   KIV::COverlayObj* m_pOverlay = nullptr;
   KIV::uint32 m_uiSegments = 0;
@@ -100,6 +96,4 @@ class SkidTrail {
   bool m_bResetRequested = false;
   bool m_bBoundsChanged = false;
   BoundedPointRing m_Ring;
-  VertexLayout m_Layouts[2] = {VertexLayout(nullptr), VertexLayout(nullptr)};
-  const KIV::IVertexBuffer* m_pLayoutBuffers[2] = {nullptr, nullptr};
 };
