@@ -12,6 +12,7 @@ FontManager::~FontManager() { Clear(); }
 void FontManager::Clear() {
   for (auto& entry : m_fonts) delete entry.value.font;
   m_fonts.Free();
+  ++s_changeStamp;
 }
 
 void FontManager::SetEngineAndDefaultFont(KIV::CEngine* engine, const char* defaultFont, bool flipDefaultFont) {
@@ -35,6 +36,7 @@ Font* FontManager::GetFont(const char* name) {
     return isDefault || m_defaultFont.IsEmpty() ? nullptr : GetFont(m_defaultFont.c_str());
   }
   m_fonts.InsertOrAssign(id, Entry{font, 1});
+  ++s_changeStamp;
   return font;
 }
 
@@ -48,6 +50,7 @@ bool FontManager::ReleaseFont(const KIV::CObjectId& given) {
   font->ClearId();
   m_fonts.Erase(id);
   delete font;
+  ++s_changeStamp;
   return true;
 }
 

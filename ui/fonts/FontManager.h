@@ -35,6 +35,9 @@ class FontManager : public KIV::TSingleton<FontManager> {
   void Clear();
   int GetFontCount() const { return m_fonts.Count(); }
   int GetReferenceCount(const KIV::CObjectId& id) const;
+  // Changes whenever a font is added or deleted, in any manager, so that a kept font pointer
+  // (which takes no reference) can tell it may be stale.
+  static KIV::uint64 GetChangeStamp() { return s_changeStamp; }
 
  private:
   struct Entry {
@@ -45,6 +48,7 @@ class FontManager : public KIV::TSingleton<FontManager> {
   KIV::TString<char> m_defaultFont;
   bool m_flipDefaultFont = false;
   KIV::MapArray<KIV::CObjectId, Entry, ::CObjectIdLess> m_fonts;
+  static inline KIV::uint64 s_changeStamp = 0;
 };
 
 }  // namespace UI

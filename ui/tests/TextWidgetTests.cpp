@@ -219,6 +219,42 @@ TEST_F(TextWidgetTest, AlignmentFollowsEveryChangeOfTextScaleAndFont) {
   }
 }
 
+// A font deleted after the widget measured with it, then a wider one loaded (where the freed one
+// was, as the allocator tends to place it): under the same id or under the widget's new id, the
+// text is placed by the new font's width. Right-aligned "aa" ends at 210: 18 wide, then 26.
+TEST_F(TextWidgetTest, AFontLoadedAgainIsLookedUpAndMeasuredAgain) {
+  std::string wide = kTextFont;
+  wide.replace(wide.find("spacing=\"1,0\""), std::strlen("spacing=\"1,0\""), "spacing=\"5,0\"");
+  const struct {
+    const char* file;
+    const char* font;
+  } cases[] = {{"Menu/Font/Text_Font.fnt", "Text Font"}, {"Menu/Font/Wide_Font.fnt", "Wide Font"}};
+  for (const auto& c : cases) {
+    Write("Menu/Font/Text_Font.fnt", kTextFont);
+    ASSERT_NE(fonts->GetFont("Text Font"), nullptr);
+    UI::TextWidget text;
+    Text(text, u"aa");
+    text.Position = {10, 0, 0};
+    text.Size = {200, 30, 0};
+    text.m_HorizontalAlignment = UI::AlignRight;
+    std::vector<GlyphQuad> quads = Draw(text);
+    ASSERT_EQ(quads.size(), 2u) << c.font;
+    EXPECT_FLOAT_EQ(quads[0].left, 210.0f - 18.0f) << c.font;
+
+    const CObjectId old("Text Font");
+    for (int n = fonts->GetReferenceCount(old); n > 0; --n) fonts->ReleaseFont(old);
+    ASSERT_EQ(fonts->FindFont(old), nullptr);
+    Write(c.file, wide);
+    ASSERT_NE(fonts->GetFont(c.font), nullptr);
+    text.Font = CObjectId(c.font);
+    quads = Draw(text);
+    ASSERT_EQ(quads.size(), 2u) << c.font;
+    EXPECT_FLOAT_EQ(quads[0].left, 210.0f - 26.0f) << c.font;
+    EXPECT_FLOAT_EQ(quads[1].left, 210.0f - 13.0f) << c.font;
+    fonts->Clear();
+  }
+}
+
 TEST_F(TextWidgetTest, TextQueryRunsAtEveryBindOrOnlyWhileTheTextIsEmpty) {
   struct Holder {
     KIV::GWString wide;

@@ -13,6 +13,7 @@
 #include "kiv/meta/Property.h"
 #include "kiv/meta/TypeHandlers.h"
 #include "ui/fonts/Font.h"
+#include "ui/fonts/FontManager.h"
 #include "ui/render/MT_Renderer.h"
 #include "ui/textures/Resources.h"
 
@@ -76,10 +77,15 @@ void TextWidget::SetText(const char* text) {
 }
 
 UI::Font* TextWidget::GetFont() {
-  if (Font.ToUInt64() != m_FontId) {
+  // The kept pointer holds no reference: a font deleted (and maybe another made at its address)
+  // since the look-up changes the stamp, so both the pointer and the measure are taken again.
+  const KIV::uint64 stamp = FontManager::GetChangeStamp();
+  if (Font.ToUInt64() != m_FontId || stamp != m_FontStamp) {
     Resources* resources = Resources::GetInstance();
     m_pFont = resources != nullptr ? resources->FindFont(Font) : nullptr;
     m_FontId = Font.ToUInt64();
+    m_FontStamp = stamp;
+    m_pMeasuredFont = nullptr;
   }
   return m_pFont;
 }

@@ -48,6 +48,7 @@ class TextWidget : public Widget {
  private:
   UI::Font* m_pFont = nullptr;
   KIV::uint64 m_FontId = 0;
+  KIV::uint64 m_FontStamp = 0;  // the font manager's change stamp at the look-up
   // What Draw last measured (unscaled width and tallest glyph) and the text and font it measured:
   // drawn again unchanged, the text is not measured again.
   KIV::TString<char16_t> m_MeasuredText;
