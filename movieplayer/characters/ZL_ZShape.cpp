@@ -210,13 +210,6 @@ void ShapeMesh::MapTextureCoords() {
   m_bMapped = 1;
 }
 
-namespace {
-KIV::GColor ToBytes(KIV::uint32 argb) {
-  return KIV::GColor(static_cast<KIV::uint8>(argb >> 16), static_cast<KIV::uint8>(argb >> 8),
-                     static_cast<KIV::uint8>(argb), static_cast<KIV::uint8>(argb >> 24));
-}
-}  // namespace
-
 void ShapeMesh::Triangulate(const FillPath& path) {
   KIV::CGrowableArray<int> indices;
   const int n = path.points.Count();
@@ -233,7 +226,7 @@ void ShapeMesh::Triangulate(const FillPath& path) {
     m_pPositions[2 * i + 1] = path.points[index].y;
     m_pTexCoords[2 * i] = m_pTexCoordsCopy[2 * i] = path.texCoords[index].x;
     m_pTexCoords[2 * i + 1] = m_pTexCoordsCopy[2 * i + 1] = path.texCoords[index].y;
-    m_pColors[i] = m_pTransformed[i] = ToBytes(path.colours[index]);
+    m_pColors[i] = m_pTransformed[i] = KIV::GColor::FromArgb(path.colours[index]);
     if (path.texture != nullptr) {
       const KIV::GVector2 uv = path.texture->MapTexCoord(path.texCoords[index].x, path.texCoords[index].y);
       m_pMapped[2 * i] = m_pMappedCopy[2 * i] = uv.x;
@@ -298,7 +291,7 @@ void ShapeMesh::FromLinePath(const LinePath& path) {
   const KIV::uint32 count = static_cast<KIV::uint32>(path.points.Count());
   Allocate(count);
   m_ePrimitive = kTriangleStrip;
-  const KIV::GColor colour = ToBytes(path.colour);
+  const KIV::GColor colour = KIV::GColor::FromArgb(path.colour);
   for (KIV::uint32 i = 0; i < count; ++i) {
     m_pPositions[2 * i] = path.points[static_cast<int>(i)].x;
     m_pPositions[2 * i + 1] = path.points[static_cast<int>(i)].y;

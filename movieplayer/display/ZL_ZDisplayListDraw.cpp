@@ -215,9 +215,7 @@ void CZL_ZDisplayList::Render(float dt, const KIV::GMatrix& view) {
       for (int i = 0; i < 4; ++i) {
         corners[2 * i] = m_corners[i].x;
         corners[2 * i + 1] = m_corners[i].y;
-        const KIV::uint32 c = m_uCornerColors[i];
-        colours[i] = KIV::GColor(static_cast<KIV::uint8>(c >> 16), static_cast<KIV::uint8>(c >> 8),
-                                 static_cast<KIV::uint8>(c), static_cast<KIV::uint8>(c >> 24));
+        colours[i] = KIV::GColor::FromArgb(m_uCornerColors[i]);
       }
       world->PushTransform(view);
       renderer->DrawPrimitivesColored(UI::kDrawTriangleStrip, corners, nullptr, colours, 4, nullptr, nullptr, 255);

@@ -483,8 +483,7 @@ void CZL_ZPlayer::Draw(float dt) {
         const float w = CZL_ZPlayerCfg::GetLogicalWidth(), h = CZL_ZPlayerCfg::GetLogicalHeight();
         const float corners[8] = {0.0f, 0.0f, 0.0f, h, w, 0.0f, w, h};
         const float uvs[8] = {};
-        const KIV::GColor colour(static_cast<KIV::uint8>(argb >> 16), static_cast<KIV::uint8>(argb >> 8),
-                                 static_cast<KIV::uint8>(argb), static_cast<KIV::uint8>(argb >> 24));
+        const KIV::GColor colour = KIV::GColor::FromArgb(argb);
         renderer->DrawQuad(corners, uvs, colour, nullptr, nullptr);
       }
     }

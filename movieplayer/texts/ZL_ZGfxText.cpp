@@ -18,12 +18,6 @@ namespace {
 
 constexpr KIV::uint32 kChunkGlyphs = 200;
 
-// The packed colour (blue, green, red, alpha from byte 0) as the renderer's bytes.
-KIV::GColor ToVertexColor(KIV::uint32 packed) {
-  return KIV::GColor(static_cast<KIV::uint8>(packed >> 16), static_cast<KIV::uint8>(packed >> 8),
-                     static_cast<KIV::uint8>(packed), static_cast<KIV::uint8>(packed >> 24));
-}
-
 UI::MT_Renderer* CurrentRenderer() {
   CZL_Z2dManager* world = CZL_Z2dManager::GetInstance();
   return world != nullptr ? world->GetCurrentRenderer() : nullptr;
@@ -389,7 +383,7 @@ void CZL_ZGfxDynamicText::Draw(const KIV::GMatrix& matrix, bool apply, const Col
   UI::MT_Renderer* renderer = CurrentRenderer();
   if (!visible || renderer == nullptr) return;
   KIV::GColor colours[4];
-  for (int i = 0; i < 4; ++i) colours[i] = ToVertexColor(m_uDrawCorners[i]);
+  for (int i = 0; i < 4; ++i) colours[i] = KIV::GColor::FromArgb(m_uDrawCorners[i]);
   for (KIV::uint32 i = 0; i < m_uCount; ++i) {
     const UI::Font::Glyph* glyph = m_slots[i].glyph;
     if (glyph == nullptr) continue;

@@ -169,12 +169,6 @@ template <typename Write>
                    [colours](KIV::uint32 i) { return colours[i].ToArgb(); }, tint, write);
 }
 
-// The colour of a packed value, alpha in bits 24-31, then red, green and blue (ToArgb's inverse).
-KIV::GColor FromArgb(KIV::uint32 argb) {
-  return KIV::GColor(static_cast<KIV::uint8>(argb >> 16), static_cast<KIV::uint8>(argb >> 8),
-                     static_cast<KIV::uint8>(argb), static_cast<KIV::uint8>(argb >> 24));
-}
-
 constexpr KIV::uint32 kQuadListVertices = 6;
 }  // namespace
 
@@ -209,7 +203,7 @@ bool Renderer::DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::u
   const KIV::uint32 count = quads * kQuadListVertices;
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kDrawTriangleList, count, transform, viewportMask, &first) == nullptr) return false;
-  WithStackColours([argb](KIV::uint32 q) { return FromArgb(argb[q]); }, [argb](KIV::uint32 q) { return argb[q]; },
+  WithStackColours([argb](KIV::uint32 q) { return KIV::GColor::FromArgb(argb[q]); }, [argb](KIV::uint32 q) { return argb[q]; },
                    m_colors.IsEmpty() ? nullptr : &m_colors.Back(), [&](auto argbOfQuad) {
                      m_vertexManager->WritePreparedRuns(first, count, vertices, kQuadListVertices, argbOfQuad);
                    });

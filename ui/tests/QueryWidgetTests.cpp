@@ -143,8 +143,7 @@ class QueryWidgetTest : public UiDataFolderTest {
     KIV::uint32 argb;
     std::memcpy(&argb, command.vertexBuffer->GetData() + (command.firstVertex + i) * UI::VertexManager::kVertexSize + 16,
                 4);
-    return GColor(static_cast<KIV::uint8>(argb >> 16), static_cast<KIV::uint8>(argb >> 8),
-                  static_cast<KIV::uint8>(argb), static_cast<KIV::uint8>(argb >> 24));
+    return GColor::FromArgb(argb);
   }
   // A debug shape of one triangle at the given corners.
   UI::DebugShapeWidget* Triangle(GVector3 a, GVector3 b, GVector3 c, GColor colour = GColor(255, 255, 255, 255)) {

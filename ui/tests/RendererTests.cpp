@@ -355,9 +355,7 @@ TEST_F(RendererTest, PreparedQuadListsWriteTheBytesOfPerVertexColoursRepeatedPer
     const float position[2] = {0.5f * static_cast<float>(i), -3.0f + static_cast<float>(i)};
     const float uv[2] = {0.125f * static_cast<float>(i), 1.0f - 0.0625f * static_cast<float>(i)};
     prepared[i] = UI::PrepareVertex2d(position, uv);
-    const uint32 c = argb[i / 6];
-    colours[i] = GColor(static_cast<KIV::uint8>(c >> 16), static_cast<KIV::uint8>(c >> 8), static_cast<KIV::uint8>(c),
-                        static_cast<KIV::uint8>(c >> 24));
+    colours[i] = GColor::FromArgb(argb[i / 6]);
   }
   GMatrix shift = GMatrix::IDENTITY;
   for (bool tinted : {false, true}) {

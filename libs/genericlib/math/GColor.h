@@ -49,6 +49,11 @@ struct GColor {
   constexpr uint32 ToArgb() const {
     return (static_cast<uint32>(a) << 24) | (static_cast<uint32>(r) << 16) | (static_cast<uint32>(g) << 8) | b;
   }
+  // ToArgb's inverse.
+  static constexpr GColor FromArgb(uint32 argb) {
+    return GColor(static_cast<uint8>(argb >> 16), static_cast<uint8>(argb >> 8), static_cast<uint8>(argb),
+                  static_cast<uint8>(argb >> 24));
+  }
 };
 
 static_assert(sizeof(GColor) == 4);
