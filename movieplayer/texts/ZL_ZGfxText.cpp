@@ -29,11 +29,10 @@ T* NewInPool(CZL_ZMemoryPools::Pool pool) {
   return block != nullptr ? new (block) T() : nullptr;
 }
 
-// Scratch room of the glyph batches, reused from frame to frame.
+// Scratch room of the glyph batches, reused from frame to frame by Draw only.
 struct BatchScratch {
   std::vector<KIV::uint32> runColours;
   std::vector<KIV::uint32> quadColours;
-  std::vector<KIV::ITexture*> textures;
 };
 BatchScratch& Scratch() {
   static BatchScratch scratch;
@@ -178,7 +177,7 @@ void CZL_ZGfxSemistaticText::PrepareVertices() {
   ClearPrepared();
   m_prepared.reserve(static_cast<size_t>(m_uGlyphCount) * 6);
   m_quadMarkers.reserve(m_uGlyphCount);
-  std::vector<KIV::ITexture*>& textures = Scratch().textures;
+  std::vector<KIV::ITexture*> textures;  // of one chunk
   KIV::uint32 markersBefore = 0;  // the markers of the chunks done
   for (KIV::uint32 first = 0; first < m_uGlyphCount; first += kChunkGlyphs) {
     const KIV::uint32 last = first + kChunkGlyphs < m_uGlyphCount ? first + kChunkGlyphs : m_uGlyphCount;
