@@ -163,15 +163,21 @@ inline KIV::uint16 TexCoordToHalf(float value) {
   return static_cast<KIV::uint16>(sign | (c.add + ((((rounded >> 13) & 0x3FFu) | 1024u) >> c.shift)));
 }
 
-// The 16 bytes of a vertex before its colour: its position and its texture coordinates (none: zero)
-// as halves. Every writer below encodes its vertices through this and StoreVertex.
+// A vertex's two texture coordinates (none: zero) as halves.
+inline void PrepareTexCoords(const float* uv, KIV::uint16* st) {
+  st[0] = TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f);
+  st[1] = TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f);
+}
+
+// The 16 bytes of a vertex before its colour: its position and its texture coordinates as halves.
+// The writers below taking float texture coordinates encode through this or, when they copy the
+// positions as bytes, through PrepareTexCoords; the others store the halves they are given.
 inline PreparedVertex PrepareVertex(float x, float y, float z, const float* uv) {
   PreparedVertex v;
   v.xyz[0] = x;
   v.xyz[1] = y;
   v.xyz[2] = z;
-  v.st[0] = TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f);
-  v.st[1] = TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f);
+  PrepareTexCoords(uv, v.st);
   return v;
 }
 
@@ -233,8 +239,7 @@ inline void VertexManager::WritePositions3d(KIV::uint32 first, KIV::uint32 count
 inline void VertexManager::WriteVertices3d(KIV::uint32 first, KIV::uint32 count, const void* positions,
                                            const float* uvs, KIV::uint32 argb) {
   WritePositions3d(first, count, positions, argb, [uvs](KIV::uint32 i, KIV::uint16* st) {
-    st[0] = TexCoordToHalf(uvs != nullptr ? uvs[2 * i] : 0.0f);
-    st[1] = TexCoordToHalf(uvs != nullptr ? uvs[2 * i + 1] : 0.0f);
+    PrepareTexCoords(uvs != nullptr ? uvs + 2 * i : nullptr, st);
   });
 }
 
