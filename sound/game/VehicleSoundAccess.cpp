@@ -36,23 +36,43 @@ IVehicleSoundInput* VehicleSoundAccess::GetSoundInput(CZL_BaseVehicle& vehicle) 
   return component != nullptr ? component->GetSoundInput() : nullptr;
 }
 
+namespace {
+
+using Access = VehicleSoundServices::ISoundAccess;
+
+// The one read of each feature, for HasFeature's single answer and GetFeatures' mask alike.
+bool ComponentHas(const CZL_SoundComponent& component, Access::EFeature feature) {
+  switch (feature) {
+    case Access::kAntiLag: return component.HasAntilagSounds();
+    case Access::kBackfireSounds: return component.HasExhaustPops();
+    case Access::kDamagedEngineSound: return component.HasSnappedPistonSound();
+    case Access::kAuxiliaryLevel: return component.HasWindEffect();
+    case Access::kHighlighted: return component.m_bIsHighlighted;
+    case Access::kCodriverVoices: return component.GetCodriverVoiceInput() != nullptr;
+    case Access::kTurboSounds: return component.GetTurbine() != nullptr;
+    // The damage sound plays the body's rattle.
+    case Access::kRattle: return component.GetDamage() != nullptr;
+    // The environment's crowds and track-distance sounds read the race context.
+    case Access::kRaceState: return component.GetEnvironmentComponent() != nullptr;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool VehicleSoundAccess::HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) {
-  return Has(GetFeatures(vehicle), feature);
+  const CZL_SoundComponent* component = vehicle.GetSoundComponent();
+  return component != nullptr && ComponentHas(*component, feature);
 }
 
 KIV::uint32 VehicleSoundAccess::GetFeatures(CZL_BaseVehicle& vehicle) {
   const CZL_SoundComponent* component = vehicle.GetSoundComponent();
   if (component == nullptr) return 0;
-  const auto bit = [](bool on, EFeature feature) { return on ? 1u << feature : 0u; };
-  return bit(component->HasAntilagSounds(), kAntiLag) | bit(component->HasExhaustPops(), kBackfireSounds) |
-         bit(component->HasSnappedPistonSound(), kDamagedEngineSound) | bit(component->HasWindEffect(), kAuxiliaryLevel) |
-         bit(component->m_bIsHighlighted, kHighlighted) |
-         bit(component->GetCodriverVoiceInput() != nullptr, kCodriverVoices) |
-         bit(component->GetTurbine() != nullptr, kTurboSounds) |
-         // The damage sound plays the body's rattle.
-         bit(component->GetDamage() != nullptr, kRattle) |
-         // The environment's crowds and track-distance sounds read the race context.
-         bit(component->GetEnvironmentComponent() != nullptr, kRaceState);
+  KIV::uint32 features = 0;
+  for (KIV::int32 f = 0; f < kFeatureCount; ++f) {
+    if (ComponentHas(*component, static_cast<EFeature>(f))) features |= 1u << f;
+  }
+  return features;
 }
 
 void VehicleSoundAccess::StartEngineSound(CZL_BaseVehicle& vehicle) {
