@@ -167,9 +167,10 @@ TEST_F(VehicleSoundTest, TheCompressorLowersTheCrowdAndLiftsTheNearest) {
   EXPECT_FLOAT_EQ(field[0]->m_fLimiterAttenuator, 0.3f) << "disabled: the last value stays";
 }
 
-// The providers read every feature from one call each frame: it must answer what the per-feature
-// question does, and follow the component as its highlight and environment move between vehicles.
-TEST_F(VehicleSoundTest, TheFeaturesReadAtOnceAreEachFeatureAndFollowTheComponent) {
+// The providers read every feature from one call each frame, and some one feature at a time: each
+// bit of the mask and each single answer is what the component's own getter says, and they follow
+// the component as its highlight and environment move between vehicles.
+TEST_F(VehicleSoundTest, TheFeaturesAreTheComponentsGettersAndFollowTheComponent) {
   using Access = VehicleSoundServices::ISoundAccess;
   VehicleSoundAccess& access = VehicleSoundAccess::Instance();
   CZL_BaseVehicle vehicle;
@@ -198,11 +199,30 @@ TEST_F(VehicleSoundTest, TheFeaturesReadAtOnceAreEachFeatureAndFollowTheComponen
     component->SetEnvironmentComponent(step.environment);
     const KIV::uint32 features = access.GetFeatures(vehicle);
     EXPECT_EQ(features, step.expected) << step.what;
-    for (KIV::int32 f = 0; f < Access::kFeatureCount; ++f) {
-      const auto feature = static_cast<Access::EFeature>(f);
-      EXPECT_EQ(Access::Has(features, feature), access.HasFeature(vehicle, feature)) << step.what << ": " << f;
+    const struct {
+      Access::EFeature feature;
+      bool own;
+    } reads[] = {
+        {Access::kTurboSounds, component->GetTurbine() != nullptr},
+        {Access::kBackfireSounds, component->HasExhaustPops()},
+        {Access::kAntiLag, component->HasAntilagSounds()},
+        {Access::kDamagedEngineSound, component->HasSnappedPistonSound()},
+        {Access::kRattle, component->GetDamage() != nullptr},
+        {Access::kRaceState, component->GetEnvironmentComponent() != nullptr},
+        {Access::kAuxiliaryLevel, component->HasWindEffect()},
+        {Access::kHighlighted, component->m_bIsHighlighted},
+        {Access::kCodriverVoices, component->GetCodriverVoiceInput() != nullptr},
+    };
+    static_assert(sizeof reads / sizeof reads[0] == Access::kFeatureCount, "every feature");
+    KIV::uint32 own = 0;
+    for (const auto& read : reads) {
+      if (read.own) own |= 1u << read.feature;
+      EXPECT_EQ(access.HasFeature(vehicle, read.feature), read.own) << step.what << ": " << read.feature;
     }
+    EXPECT_EQ(features, own) << step.what;
   }
+  vehicle.SetSoundComponent(nullptr);
+  EXPECT_FALSE(access.HasFeature(vehicle, Access::kHighlighted)) << "no sound component";
   EXPECT_FALSE(Access::Has(~0u, Access::kFeatureCount)) << "past the enumeration";
   EXPECT_FALSE(Access::Has(~0u, static_cast<Access::EFeature>(-1)));
 }
