@@ -24,6 +24,8 @@
 
 using VehicleSoundServices::ISoundAccess;
 
+namespace VehicleSoundServices {
+
 // Writes world points and directions in a listener's space; asked once whether that space is the
 // world's, where the values are written as they are.
 class SoundListenerSpace {
@@ -45,6 +47,10 @@ class SoundListenerSpace {
   int m_listener;
   bool m_mapped;
 };
+
+}  // namespace VehicleSoundServices
+
+using VehicleSoundServices::SoundListenerSpace;
 
 namespace {
 
@@ -128,13 +134,6 @@ __attribute__((noinline)) void SoundWheelGroups::Renew(const CollisionLib::Mater
   m_revision = revision;
 }
 
-void IWheelsSoundFillInput::Fill(int listener) {
-  CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
-  IVehicleSoundInput* input = InputOf(m_vehicle);
-  if (physics == nullptr || input == nullptr) return;
-  Fill(*input, *physics, SoundListenerSpace(listener));
-}
-
 void WheelsSoundFillInputBike::Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics,
                                     const SoundListenerSpace& space) {
   const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics.GetNumWheels()));
@@ -148,8 +147,7 @@ void WheelsSoundFillInputBike::Fill(IVehicleSoundInput& input, CZL_PhysicsCompon
   input.SetWheelsFlag(false);
 }
 
-WheelsSoundFillInputCar::WheelsSoundFillInputCar(CZL_BaseVehicle* vehicle, int wheelCount)
-    : IWheelsSoundFillInput(vehicle), m_wheelCount(std::min(wheelCount, 8)) {
+WheelsSoundFillInputCar::WheelsSoundFillInputCar(int wheelCount) : m_wheelCount(std::min(wheelCount, 8)) {
   const CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
   if (const CollisionLib::MaterialGroup* stony = catalog->FindGroup(CObjectId("RollStonyTerrains"))) m_stonyMask = stony->members;
   if (const CollisionLib::MaterialGroup* grass = catalog->FindGroup(CObjectId("RollGrassTerrains"))) m_grassMask = grass->members;
@@ -211,9 +209,9 @@ SoundInputProvider::SoundInputProvider(CZL_BaseVehicle* vehicle, int wheelCount)
       m_gearSubscription(this),
       m_lifecycleSubscription(this) {
   if (wheelCount == 2) {
-    m_filler = std::make_unique<WheelsSoundFillInputBike>(vehicle, wheelCount);
+    m_filler = std::make_unique<WheelsSoundFillInputBike>(wheelCount);
   } else {
-    m_filler = std::make_unique<WheelsSoundFillInputCar>(vehicle, wheelCount);
+    m_filler = std::make_unique<WheelsSoundFillInputCar>(wheelCount);
   }
   ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
   IVehicleSoundInput* input = InputOf(vehicle);

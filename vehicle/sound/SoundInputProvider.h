@@ -40,29 +40,24 @@ class SoundWheelGroups {
   const CollisionLib::MaterialGroup* m_last = nullptr;
 };
 
+namespace VehicleSoundServices {
 class SoundListenerSpace;
+}
 
 class IWheelsSoundFillInput {
  public:
-  explicit IWheelsSoundFillInput(CZL_BaseVehicle* vehicle) : m_vehicle(vehicle) {}
+  using SoundListenerSpace = VehicleSoundServices::SoundListenerSpace;
   virtual ~IWheelsSoundFillInput() = default;
   virtual void Start() {}
-  // Writes the wheels into the vehicle's sound input in the listener's space (nothing without a
-  // physics component or an input).
-  void Fill(int listener);
-  // The same with what the provider's frame has looked up already.
+  // Writes the wheels into the vehicle's sound input in the listener's space, with what the
+  // provider's frame has looked up already.
   virtual void Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics, const SoundListenerSpace& space) = 0;
-
- protected:
-  CZL_BaseVehicle* m_vehicle;
 };
 
 class WheelsSoundFillInputBike : public IWheelsSoundFillInput {
  public:
   // A bike's two wheels at most.
-  WheelsSoundFillInputBike(CZL_BaseVehicle* vehicle, int wheelCount)
-      : IWheelsSoundFillInput(vehicle), m_wheelCount(wheelCount < 2 ? wheelCount : 2) {}
-  using IWheelsSoundFillInput::Fill;
+  explicit WheelsSoundFillInputBike(int wheelCount) : m_wheelCount(wheelCount < 2 ? wheelCount : 2) {}
   void Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics, const SoundListenerSpace& space) override;
 
  private:
@@ -75,8 +70,7 @@ class WheelsSoundFillInputCar : public IWheelsSoundFillInput {
  public:
   // Splashes start above this vehicle speed (m/s).
   static constexpr float kSplashSpeed = 35.0f;
-  WheelsSoundFillInputCar(CZL_BaseVehicle* vehicle, int wheelCount);
-  using IWheelsSoundFillInput::Fill;
+  explicit WheelsSoundFillInputCar(int wheelCount);
   void Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics, const SoundListenerSpace& space) override;
   const SoundWheelStatus& GetRecord() const { return m_record; }
 

@@ -225,30 +225,56 @@ TEST_F(SoundInputTest, AWheelsGroupsFollowItsMaterialAndTheGroupsAddedToTheCatal
 
 TEST_F(SoundInputTest, ACarWheelSplashesOnceOnEnteringWaterAboveThirtyFiveMetresPerSecond) {
   SoundVehicle& car = Make("SC", 4);
-  auto& filler = *dynamic_cast<WheelsSoundFillInputCar*>(car.provider->GetWheelsFiller());
+  const auto fill = [&car] { car.provider->Update(1.0f / 60.0f); };
   Physics::Wheel& last = *car.physics.GetWheel(3);
   car.physics.m_fSpeed = 40.0f;
-  filler.Fill(1);  // every wheel dry
+  fill();  // every wheel dry
   EXPECT_EQ(Input().GetWheelStatus(3)->splash, false);
   last.m_sContact.m_waterHeight = 0.2f;
-  filler.Fill(1);
+  fill();
   EXPECT_EQ(Input().GetWheelStatus(3)->splash, true);
   // Still in the water and the record refilled for the dry wheels first: no new splash starts.
-  filler.Fill(1);
+  fill();
   EXPECT_EQ(Input().GetWheelStatus(3)->splash, false);
   // Out and in again at 35 m/s: nothing; out and in at speed: a splash.
   last.m_sContact.m_waterHeight = 0.0f;
-  filler.Fill(1);
+  fill();
   car.physics.m_fSpeed = 35.0f;
   last.m_sContact.m_waterHeight = 0.2f;
-  filler.Fill(1);
+  fill();
   EXPECT_EQ(Input().GetWheelStatus(3)->splash, false);
   last.m_sContact.m_waterHeight = 0.0f;
-  filler.Fill(1);
+  fill();
   car.physics.m_fSpeed = 36.0f;
   last.m_sContact.m_waterHeight = 0.2f;
-  filler.Fill(1);
+  fill();
   EXPECT_EQ(Input().GetWheelStatus(3)->splash, true);
+}
+
+// Each filler writes its wheels in the space the provider's frame found: mapped for a listener that is
+// not the world's (its points 100 further along x), as they are otherwise.
+TEST_F(SoundInputTest, EachWheelFillerWritesItsWheelsInTheProvidersListenerSpace) {
+  const struct {
+    const char* id;
+    int wheels;
+  } vehicles[] = {{"SB", 2}, {"SC", 4}};
+  for (const auto& v : vehicles) {
+    SoundVehicle& vehicle = Make(v.id, v.wheels);
+    for (int i = 0; i < v.wheels; ++i) {
+      vehicle.physics.GetWheel(static_cast<KIV::uint32>(i))->m_vPos = {1.0f + static_cast<float>(i), 0.5f, 7.0f};
+    }
+    for (const int mapped : {-1, 1}) {
+      m_sound.mappedListener = mapped;
+      vehicle.provider->Update(1.0f / 60.0f);
+      for (int i = 0; i < v.wheels; ++i) {
+        const SoundWheelStatus& status = *Input().GetWheelStatus(i);
+        EXPECT_EQ(status.position.x, 1.0f + static_cast<float>(i) + (mapped == 1 ? 100.0f : 0.0f))
+            << v.id << " listener " << mapped << " wheel " << i;
+        EXPECT_EQ(status.position.y, 0.5f) << v.id << " wheel " << i;
+        EXPECT_EQ(status.position.z, 7.0f) << v.id << " wheel " << i;
+      }
+    }
+  }
 }
 
 TEST_F(SoundInputTest, PointsAndDirectionsReachTheInputInTheListenersSpaceAndAsTheyAreInTheWorlds) {
