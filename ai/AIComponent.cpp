@@ -229,7 +229,13 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
   for (int i = 0; i < m_iSplineCount; ++i) {
     CZL_SampledSpline* spline = splines[i];
     if (spline == nullptr) continue;
-    if (!m_Splines.Insert(spline->Id, spline).second) continue;
+    const auto [entry, added] = m_Splines.Insert(spline->Id, spline);
+    // The same object under its id keeps what was made for it.
+    if (entry == nullptr || (!added && entry->value == spline)) continue;
+    // Another object under a known id is a reloaded spline: the old one may be freed, so nothing
+    // keeps it, and its table is made again for the new sample count.
+    const CZL_SampledSpline* replaced = added ? nullptr : entry->value;
+    entry->value = spline;
     // The table is made only once its slot is there (an allocator may refuse the slot), and a table
     // the slot held already is let go.
     if (SpeedTable** table = m_SpeedTables.GetOrInsert(spline->Id)) {
@@ -237,7 +243,11 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
       delete *table;
       *table = fresh;
     }
-    if (spline->Id == ChangeSplineId() || spline->Id == ChangeSpline2Id()) {
+    if (replaced != nullptr) {
+      for (CZL_CurveFollower* follower : m_ChangeFollowers) {
+        if (follower != nullptr && follower->GetSpline() == replaced) follower->Attach(spline, network, startPosition);
+      }
+    } else if (spline->Id == ChangeSplineId() || spline->Id == ChangeSpline2Id()) {
       auto* follower = new CZL_CurveFollower();
       follower->Attach(spline, network, startPosition);
       if (!m_ChangeFollowers.PushBack(follower)) delete follower;

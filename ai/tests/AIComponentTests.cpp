@@ -238,6 +238,31 @@ TEST_F(AIComponentTest, InitAgainKeepsTheTablesAndFollowersItMadeAndAddsOnlyNewO
   EXPECT_EQ(paddock->computed, 1);
 }
 
+// Reloaded splines come as new objects under the ids already known: the rider, his change-line
+// followers and the speed tables move to the new objects (the old ones may be freed), and the
+// change-line followers are not doubled.
+TEST_F(AIComponentTest, InitWithReloadedSplinesUsesTheNewObjects) {
+  MakeSpline("AIGuidanceSpline", 10, 10.0f);
+  MakeSpline("AIChangeSpline", 10, 12.0f);
+  Init();
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 1);
+  // Longer straights, so the new tables must differ in size from the old ones.
+  MakeSpline("AIGuidanceSpline", 14, 10.0f);
+  MakeSpline("AIChangeSpline", 16, 12.0f);
+  CZL_SampledSpline* reloaded[] = {m_splines[2].get(), m_splines[3].get()};
+  m_ai.Init(&m_race, reloaded, 2, nullptr, {0.0f, 0.0f, 0.0f});
+  for (const CZL_SampledSpline* spline : reloaded) {
+    EXPECT_EQ(m_ai.FindSpline(spline->Id), spline);
+    const CZL_AIComponent::SpeedTable* table = m_ai.FindParamsById(spline->Id);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->count, spline->SampleCount);
+    EXPECT_EQ(table->computed, 1);
+  }
+  EXPECT_EQ(m_ai.GetFollower().GetSpline(), reloaded[0]);
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 1);
+  EXPECT_EQ(m_ai.GetChangeFollowers()[0]->GetSpline(), reloaded[1]);
+}
+
 // Riders set up together walk the terrain along a spline once: the riders after the first read the
 // walk back and end with the heights, normals, curvatures and speed plan of their own walks,
 // and a rider on another terrain walks his own. A rider whose every input to the corner speeds has
