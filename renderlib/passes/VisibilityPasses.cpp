@@ -277,7 +277,8 @@ PVSRenderSection::Culled PVSRenderSection::Cull(KIV::CRenderDevice* device, KIV:
 }
 
 void PVSRenderSection::LogCulled(int viewport, const Culled& culled) const {
-  if (!culled.listed) return;
+  // The context is asked first: the line's arguments and the call cost every pass of every frame.
+  if (!culled.listed || !RenderLibLog().IsEnabled()) return;
   RenderLibLog().Debug("culled pass %s: viewport %d, %d of %d objects drawn", GetName().c_str(), viewport,
                        culled.drawable, culled.count);
 }
@@ -712,9 +713,13 @@ int ShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera
   Culled casters;
   for (int i = 0; i < cascades; ++i) {
     const KIV::CShadowmapManager::Cascade* cascade = m_manager.GetCascade(i);
-    RenderLibLog().Debug("shadow pass %s: viewport %d cascade %d, %.1f-%.1f m, %d casters seen", GetName().c_str(),
-                         viewport, i, static_cast<double>(cascade->nearDistance),
-                         static_cast<double>(cascade->farDistance), CountVisible(viewport));
+    if (RenderLibLog().IsEnabled()) {
+      RenderLibLog().Debug("shadow pass %s: viewport %d cascade %d, %.1f-%.1f m, %d casters seen", GetName().c_str(),
+                           viewport, i, static_cast<double>(cascade->nearDistance),
+                           static_cast<double>(cascade->farDistance), CountVisible(viewport));
+    } else {
+      WaitForVisibility();  // as the count would have: the update's task is done before the cull
+    }
     if (i == 0) {
       casters = Cull(device, camera, viewport, visibility);
     } else {
