@@ -129,6 +129,9 @@ void BlendSetupInstance::Update(float timeDelta) {
     return;
   }
   ResetAllFlags();
+  // A nested update (from a handler) gives the outer one back its own count, so the outer pass's
+  // evaluation copies its values again.
+  const uint32_t outerForwards = m_forwardsAtUpdate;
   m_forwardsAtUpdate = GetEventForwardCount();
   const bool outerPass = m_inUpdatePass;
   m_inUpdatePass = true;
@@ -153,6 +156,7 @@ void BlendSetupInstance::Update(float timeDelta) {
   }
   TriggerEvents();
   m_inUpdatePass = outerPass;
+  if (outerPass) m_forwardsAtUpdate = outerForwards;
 }
 
 void BlendSetupInstance::Evaluate() {
