@@ -478,7 +478,8 @@ void CZL_AIComponent::LimitSpeedsByBraking(const CZL_SampledSpline& spline, cons
     LimitSpeedsByBraking(spline, brake, a, table);
     return;
   }
-  // The pass reads the points, the deceleration and the plan's rows and grips, nothing else.
+  // The pass reads the points, whether the spline is closed, the deceleration and the plan's rows and
+  // grips, nothing else.
   const int n = spline.SampleCount;
   std::vector<float> points(size_t(n) * 3);
   for (int i = 0; i < n; ++i) {
@@ -490,14 +491,16 @@ void CZL_AIComponent::LimitSpeedsByBraking(const CZL_SampledSpline& spline, cons
   const KIV::uint32 deceleration = std::bit_cast<KIV::uint32>(a);
   const size_t values = size_t(table.count) * 2;
   for (const SplineGround::Braked& pass : plan->braked) {
-    if (pass.deceleration == deceleration && pass.rows.size() == values && pass.points.size() == points.size() &&
+    if (pass.deceleration == deceleration && pass.closed == (spline.Closed != 0) && pass.rows.size() == values &&
+        pass.points.size() == points.size() &&
         std::memcmp(pass.points.data(), points.data(), points.size() * sizeof(float)) == 0) {
       std::copy(pass.rows.begin(), pass.rows.end(), table.values);
       return;
     }
   }
   LimitSpeedsByBraking(spline, brake, a, table);
-  plan->braked.push_back({deceleration, std::move(points), std::vector<float>(table.values, table.values + values)});
+  plan->braked.push_back(
+      {deceleration, spline.Closed != 0, std::move(points), std::vector<float>(table.values, table.values + values)});
 }
 
 void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {

@@ -336,6 +336,7 @@ class CZL_AIComponent : public GameObjectComponent {
     // (x, y, z of every sample) and the rows it left.
     struct Braked {
       KIV::uint32 deceleration;
+      bool closed;
       std::vector<float> points;
       std::vector<float> rows;
     };
