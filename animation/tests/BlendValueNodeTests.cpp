@@ -267,6 +267,7 @@ TEST(BlendValueNodes, TheParametersNodeShowsValuesWrittenBetweenUpdateAndEvaluat
     EXPECT_FLOAT_EQ(ValueScope::Float(n, 0), -0.25f) << write;
     EXPECT_FALSE(s.instance->ParametersUnchangedSinceUpdate()) << "only inside a pass";
     GetEventManager()->RemoveEventHandler(writer, true);
+    s.setup->SetRootStateMachine(s.tree);  // the setup deletes its root's nodes, the node among them
   }
 }
 
