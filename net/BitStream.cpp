@@ -76,28 +76,11 @@ inline uint32 BitStreamSignExtend(uint32 value, uint32 bits) {
 }  // namespace
 
 BitStream::BitStream()
-    : m_writeBuffer(m_inline),
-      m_readBuffer(m_inline),
-      m_capacity(kInlineCapacity),
-      m_heapBuffer(nullptr),
-      m_heapSize(0),
-      m_length(0),
-      m_position(0),
-      m_failed(false),
-      m_writeRoom(kInlineCapacity) {
+    : m_writeBuffer(m_inline), m_readBuffer(m_inline), m_capacity(kInlineCapacity), m_writeRoom(kInlineCapacity) {
   std::memset(m_inline, 0, sizeof(m_inline));
 }
 
-BitStream::BitStream(SizedTag, uint32 capacity)
-    : m_writeBuffer(nullptr),
-      m_readBuffer(nullptr),
-      m_capacity(0),
-      m_heapBuffer(nullptr),
-      m_heapSize(0),
-      m_length(0),
-      m_position(0),
-      m_failed(true),
-      m_writeRoom(0) {
+BitStream::BitStream(SizedTag, uint32 capacity) : m_failed(true) {
   if (capacity == 0 || capacity > kMaxCapacity) return;
   m_heapBuffer = static_cast<uint8*>(PoolAllocBytes(capacity));
   if (m_heapBuffer == nullptr) return;
@@ -110,16 +93,7 @@ BitStream::BitStream(SizedTag, uint32 capacity)
   UpdateWriteRoom();
 }
 
-BitStream::BitStream(OnBufferTag, const void* bytes, uint32 size)
-    : m_writeBuffer(nullptr),
-      m_readBuffer(nullptr),
-      m_capacity(0),
-      m_heapBuffer(nullptr),
-      m_heapSize(0),
-      m_length(0),
-      m_position(0),
-      m_failed(false),
-      m_writeRoom(0) {
+BitStream::BitStream(OnBufferTag, const void* bytes, uint32 size) {
   if (size == 0) return;
   if (bytes == nullptr || size > kMaxCapacity) {
     Fail();
@@ -130,16 +104,7 @@ BitStream::BitStream(OnBufferTag, const void* bytes, uint32 size)
   m_length = size * 8;
 }
 
-BitStream::BitStream(OnWritableBufferTag, void* bytes, uint32 size)
-    : m_writeBuffer(nullptr),
-      m_readBuffer(nullptr),
-      m_capacity(0),
-      m_heapBuffer(nullptr),
-      m_heapSize(0),
-      m_length(0),
-      m_position(0),
-      m_failed(false),
-      m_writeRoom(0) {
+BitStream::BitStream(OnWritableBufferTag, void* bytes, uint32 size) {
   SetBuffer(bytes, size);
 }
 

@@ -346,16 +346,16 @@ class BitStream {
   void ClearBits(KIV::uint32 from, KIV::uint32 to);
 
   KIV::uint8 m_inline[kInlineCapacity];
-  KIV::uint8* m_writeBuffer;       // null for a read-only stream
-  const KIV::uint8* m_readBuffer;
-  KIV::uint32 m_capacity;          // bytes of the buffer in use
-  KIV::uint8* m_heapBuffer;        // from the NET memory pool; null unless sized
-  KIV::uint32 m_heapSize;
-  KIV::uint32 m_length;            // bits
-  mutable KIV::uint32 m_position;  // bits; reading moves it on a const stream
-  mutable bool m_failed;
+  KIV::uint8* m_writeBuffer = nullptr;  // null for a read-only stream
+  const KIV::uint8* m_readBuffer = nullptr;
+  KIV::uint32 m_capacity = 0;           // bytes of the buffer in use
+  KIV::uint8* m_heapBuffer = nullptr;   // from the NET memory pool; null unless sized
+  KIV::uint32 m_heapSize = 0;
+  KIV::uint32 m_length = 0;             // bits
+  mutable KIV::uint32 m_position = 0;   // bits; reading moves it on a const stream
+  mutable bool m_failed = false;
   // m_capacity while the stream is writable and sound, else 0: the one room check of the stores.
-  mutable KIV::uint32 m_writeRoom;
+  mutable KIV::uint32 m_writeRoom = 0;
 };
 
 // A record's consecutive 32-bit fields gathered and written as one run (WriteUInt32s): the same bits
