@@ -137,16 +137,16 @@ bool TyreProperties::SetDefault(const TerrainSpecificProperties& record, const C
 TyreProperties* TyresCatalog::FindTyre(const CObjectId& id) {
   const uint64_t key = id.ToUInt64();
   auto it = LowerBound(m_tyres, key, [](const TyreEntry& e, uint64_t k) { return e.id < k; });
-  return it != m_tyres.end() && it->id == key ? &it->tyre : nullptr;
+  return it != m_tyres.end() && it->id == key ? it->tyre.get() : nullptr;
 }
 
-TyreProperties* TyresCatalog::GetFirstTyre() { return m_tyres.empty() ? nullptr : &m_tyres.front().tyre; }
+TyreProperties* TyresCatalog::GetFirstTyre() { return m_tyres.empty() ? nullptr : m_tyres.front().tyre.get(); }
 
 bool TyresCatalog::AddTyre(const TyreProperties& tyre) {
   const uint64_t key = tyre.GetName().ToUInt64();
   auto it = LowerBound(m_tyres, key, [](const TyreEntry& e, uint64_t k) { return e.id < k; });
   if (it != m_tyres.end() && it->id == key) return true;
-  m_tyres.insert(it, TyreEntry{key, tyre});
+  m_tyres.insert(it, TyreEntry{key, std::make_unique<TyreProperties>(tyre)});
   return false;
 }
 
@@ -503,7 +503,7 @@ KIV::Metadata::Class* TyresCatalog::GetMetadata() {
     s_filled = true;
     MakeProperty<CObjectId>(s_properties[0], "m_id", PHYSICS_MEMBER(TyresCatalog, m_id), false);
     MakeProperty<GString>(s_properties[1], "m_filename", PHYSICS_MEMBER(TyresCatalog, m_filename), false);
-    MakeVectorFieldProperty<TyreEntry, TyreProperties, &TyreEntry::tyre>(s_properties[2], "m_tyres",
+    MakeVectorFieldProperty<TyreEntry, std::unique_ptr<TyreProperties>, &TyreEntry::tyre>(s_properties[2], "m_tyres",
                                                                         offsetof(TyresCatalog, m_tyres));
     s_class.SetProperties(s_properties, 3);
   }

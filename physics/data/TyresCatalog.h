@@ -4,6 +4,7 @@
 // catalogs and picks the default one. Filled once at start-up, then only read: wheels keep pointers
 // to the records, so no table changes after loading.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "genericlib/CObjectId.h"
@@ -161,7 +162,7 @@ class TyresCatalog {
   TyreProperties* FindTyre(const CObjectId& id);
   // The tyre of the smallest identifier, or null.
   TyreProperties* GetFirstTyre();
-  // True on failure: a tyre of that name is there already.
+  // True on failure: a tyre of that name is there already. The tyres added before stay where they are.
   bool AddTyre(const TyreProperties& tyre);
   int GetTyreCount() const { return static_cast<int>(m_tyres.size()); }
 
@@ -174,9 +175,10 @@ class TyresCatalog {
 
  private:
   friend class TyresCatalogCollection;
+  // Each tyre has its own block: wheels keep pointers to it while later tyres are added.
   struct TyreEntry {
     uint64_t id;
-    TyreProperties tyre;
+    std::unique_ptr<TyreProperties> tyre;
   };
 
   CObjectId m_id;

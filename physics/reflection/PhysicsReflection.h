@@ -10,9 +10,10 @@
 //   MakeVectorProperty<T>(property, name, offset)                   member: std::vector<T>, read-only
 //   MakeVectorFieldProperty<Entry, V, &Entry::f>(property, name, offset)
 //                                       member: std::vector<Entry> of a sorted table, element i is
-//                                       entry i's value f; read-only
+//                                       entry i's value f (or the value f owns); read-only
 //   MakeAngleProperty / MakeSpeedProperty(property, name, offset, size)
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -67,13 +68,27 @@ class VectorAccessor : public KIV::Metadata::MemberAccessor {
   }
 };
 
+namespace meta_detail {
+// The value an entry's field stands for: the field itself, or the record a unique_ptr field owns.
+template <class V>
+struct HeldValue {
+  using type = V;
+  static V* Address(V& field) { return &field; }
+};
+template <class V>
+struct HeldValue<std::unique_ptr<V>> {
+  using type = V;
+  static V* Address(std::unique_ptr<V>& field) { return field.get(); }
+};
+}  // namespace meta_detail
+
 template <class Entry, class V, V Entry::*kField>
 class VectorFieldAccessor : public VectorAccessor<Entry> {
  public:
   using VectorAccessor<Entry>::VectorAccessor;
   void* GetPointer(void* object, int index) const override {
     auto* entry = static_cast<Entry*>(VectorAccessor<Entry>::GetPointer(object, index));
-    return entry != nullptr ? &(entry->*kField) : nullptr;
+    return entry != nullptr ? meta_detail::HeldValue<V>::Address(entry->*kField) : nullptr;
   }
 };
 
@@ -134,7 +149,8 @@ template <class Entry, class V, V Entry::*kField>
 KIV::Metadata::Property& MakeVectorFieldProperty(KIV::Metadata::Property& property, const char* name,
                                                  size_t offset) {
   using namespace meta_detail;
-  return Fill(property, name, Describe<V>(), false, NewAccessor<VectorFieldAccessor<Entry, V, kField>>(offset));
+  return Fill(property, name, Describe<typename HeldValue<V>::type>(), false,
+              NewAccessor<VectorFieldAccessor<Entry, V, kField>>(offset));
 }
 
 // The records are held by value in the array: the pointer flag is cleared.

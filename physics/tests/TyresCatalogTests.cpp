@@ -199,6 +199,35 @@ TEST(TyreRecords, LerpBlendsEachMemberInDoubleToTheBit) {
   }
 }
 
+// Wheels keep the tyre and the terrain record they found: tyres added on either side of it, well
+// past the table's first room, leave both where they were, unchanged.
+TEST(TyresCatalogTable, AddingTyresLeavesTheOnesFoundInPlace) {
+  TyresCatalog catalog;
+  TyreProperties kept;
+  ASSERT_FALSE(kept.SetName("Kept"));
+  kept.GetOrInsertTerrainProperties(Id("DIRT"), Id("Dry")).m_grip.sideGrip.peakValue = 1.5f;
+  ASSERT_FALSE(catalog.AddTyre(kept));
+  TyreProperties* found = catalog.FindTyre(Id("Kept"));
+  ASSERT_NE(found, nullptr);
+  const TyreProperties::TerrainSpecificProperties* record = found->FindTerrainProperties(Id("DIRT"), Id("Dry"));
+  const uint64_t stamp = found->GetTableStamp();
+  bool before = false, after = false;  // the other names land on both sides of the kept one
+  for (int i = 0; i < 40; ++i) {
+    TyreProperties other;
+    ASSERT_FALSE(other.SetName((std::to_string(i) + "Tyre").c_str()));
+    (other.GetName().ToUInt64() < Id("Kept").ToUInt64() ? before : after) = true;
+    ASSERT_FALSE(catalog.AddTyre(other));
+  }
+  EXPECT_TRUE(catalog.AddTyre(kept)) << "a second tyre of the same name is refused";
+  ASSERT_TRUE(before && after);
+  ASSERT_EQ(catalog.GetTyreCount(), 41);
+  ASSERT_EQ(catalog.FindTyre(Id("Kept")), found);
+  EXPECT_EQ(found->GetName(), Id("Kept"));
+  EXPECT_EQ(found->GetTableStamp(), stamp);
+  EXPECT_EQ(found->FindTerrainProperties(Id("DIRT"), Id("Dry")), record);
+  EXPECT_FLOAT_EQ(record->m_grip.sideGrip.peakValue, 1.5f);
+}
+
 // The tuning tools reach every tyre record through the reflection: collection, catalogs, tyres, the
 // per-condition defaults and their nested coefficient records.
 TEST_F(TyresTest, RecordsAreReachedThroughTheirMetadata) {
