@@ -6,6 +6,7 @@
 
 #include "physics/bullet/BulletShapes.h"
 #include "physics/bullet/BulletWorld.h"
+#include "physics/bullet/StillAabbs.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/ObjectProperties.h"
 #include "physics/terrain/AdjMap.h"
@@ -391,6 +392,7 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
   auto* unscaled = static_cast<BulletCollisionShape*>(instance.unscaledShape);
   if (m_body == nullptr || unscaled == nullptr || unscaled->GetShape() == nullptr) return;
   btCollisionShape* base = unscaled->GetShape();
+  StillAabbs::NoteShapesChanged();  // the shapes below change in place
   const btVector3 s = Mul(ToBt(instance.size), ToBt(instance.scale));
   const uint32_t flags = instance.axisFlags;
   switch (base->getShapeType()) {

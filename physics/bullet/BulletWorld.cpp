@@ -14,6 +14,7 @@
 #include "physics/bullet/BulletConstraints.h"
 #include "physics/bullet/BulletObject.h"
 #include "physics/bullet/BulletShapes.h"
+#include "physics/bullet/StillAabbs.h"
 #include "physics/bullet/TerrainCollision.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/ConstraintProperties.h"
@@ -109,29 +110,29 @@ BulletWorld* s_current = nullptr;
 // The dynamics world without the per-step saving of kinematic states: a kinematic body's velocities
 // are not derived from its motion (SetTransform saves its state when it is moved).
 // Every body joining or leaving it also makes the rays gather their bodies again.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
+class DynamicsWorld : public StillAabbsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  using StillAabbsWorld::StillAabbsWorld;
 
   void addCollisionObject(btCollisionObject* body, int group, int mask) override {
     BulletWorld::NoteBodyFiltersChanged();
-    btDiscreteDynamicsWorld::addCollisionObject(body, group, mask);
+    StillAabbsWorld::addCollisionObject(body, group, mask);
   }
   void removeCollisionObject(btCollisionObject* body) override {
     BulletWorld::NoteBodyFiltersChanged();
-    btDiscreteDynamicsWorld::removeCollisionObject(body);
+    StillAabbsWorld::removeCollisionObject(body);
   }
   void addRigidBody(btRigidBody* body) override {
     BulletWorld::NoteBodyFiltersChanged();
-    btDiscreteDynamicsWorld::addRigidBody(body);
+    StillAabbsWorld::addRigidBody(body);
   }
   void addRigidBody(btRigidBody* body, int group, int mask) override {
     BulletWorld::NoteBodyFiltersChanged();
-    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    StillAabbsWorld::addRigidBody(body, group, mask);
   }
   void removeRigidBody(btRigidBody* body) override {
     BulletWorld::NoteBodyFiltersChanged();
-    btDiscreteDynamicsWorld::removeRigidBody(body);
+    StillAabbsWorld::removeRigidBody(body);
   }
 
  protected:
@@ -440,7 +441,7 @@ btDiscreteDynamicsWorld* BulletWorld::RagdollWorld() {
   m_ragdollDispatcher = new btCollisionDispatcher(m_ragdollConfiguration);
   m_ragdollBroadphase = new btDbvtBroadphase();
   m_ragdollSolver = new btSequentialImpulseConstraintSolver();
-  m_ragdollWorld = new btDiscreteDynamicsWorld(m_ragdollDispatcher, m_ragdollBroadphase, m_ragdollSolver, m_ragdollConfiguration);
+  m_ragdollWorld = new StillAabbsWorld(m_ragdollDispatcher, m_ragdollBroadphase, m_ragdollSolver, m_ragdollConfiguration);
   m_ragdollWorld->setForceUpdateAllAabbs(false);
   m_ragdollWorld->setGravity(m_world->getGravity());
   AddRagdollTerrain();

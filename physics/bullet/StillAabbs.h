@@ -1,0 +1,78 @@
+#pragma once
+// The library's per-step pass over the bounding boxes of a world's active bodies, without the work it
+// repeats for static and kinematic bodies that stand still (track objects, the ragdolls' stand-ins):
+// their box is measured again only when its inputs change, and the broadphase is told what it would
+// do itself for a box it already holds. The broadphase ends each pass exactly as after the library's.
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+struct btDbvtBroadphase;
+
+namespace Physics {
+
+class StillAabbs {
+ public:
+  // What btCollisionWorld::updateAabbs does. The world's broadphase must be a btDbvtBroadphase for
+  // any box to be kept; with another one every box is measured.
+  void Update(btCollisionWorld& world);
+  // Drops every kept box (bodies joined or left the world).
+  void Forget() { m_entries.clear(); }
+
+  // A shape was rebuilt in place (new dimensions at the same address): every kept box is measured again.
+  static void NoteShapesChanged() { s_shapesEpoch.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  // The inputs of a body's box and the box itself, as the broadphase holds it.
+  struct Entry {
+    const btCollisionObject* body = nullptr;
+    const btCollisionShape* shape = nullptr;
+    btTransform transform;
+    btVector3 scaling;
+    btVector3 min, max;
+    btScalar margin = 0.0f;
+    btScalar threshold = 0.0f;
+  };
+  // True when the body's box is the kept one and the broadphase was told so.
+  bool TakeStill(const Entry& entry, btCollisionObject& body, btDbvtBroadphase& broadphase) const;
+  void Remember(Entry& entry, const btCollisionObject& body, int stateBefore) const;
+
+  std::vector<Entry> m_entries;  // by the body's index in the world's array
+  uint64_t m_shapesEpoch = 0;
+  static inline std::atomic<uint64_t> s_shapesEpoch{0};
+};
+
+// A world whose bounding-box pass is StillAabbs'; bodies joining or leaving drop the kept boxes.
+class StillAabbsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void updateAabbs() override { m_aabbs.Update(*this); }
+  void addCollisionObject(btCollisionObject* body, int group, int mask) override {
+    m_aabbs.Forget();
+    btDiscreteDynamicsWorld::addCollisionObject(body, group, mask);
+  }
+  void removeCollisionObject(btCollisionObject* body) override {
+    m_aabbs.Forget();
+    btDiscreteDynamicsWorld::removeCollisionObject(body);
+  }
+  void addRigidBody(btRigidBody* body) override {
+    m_aabbs.Forget();
+    btDiscreteDynamicsWorld::addRigidBody(body);
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    m_aabbs.Forget();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    m_aabbs.Forget();
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
+
+ private:
+  StillAabbs m_aabbs;
+};
+
+}  // namespace Physics

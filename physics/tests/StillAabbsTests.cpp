@@ -1,0 +1,214 @@
+// The bounding-box pass that keeps the boxes of still static and kinematic bodies: a world stepped
+// with it must end every step exactly as one stepped with the library's own pass, while bodies
+// stand, are moved, reshaped, removed and added.
+#include <gtest/gtest.h>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "physics/bullet/StillAabbs.h"
+
+namespace still_aabbs_tests {
+
+using Physics::StillAabbs;
+using Physics::StillAabbsWorld;
+
+// A box that counts how often its bounds are asked for.
+class CountingBox : public btBoxShape {
+ public:
+  using btBoxShape::btBoxShape;
+  void getAabb(const btTransform& t, btVector3& min, btVector3& max) const override {
+    ++calls;
+    btBoxShape::getAabb(t, min, max);
+  }
+  mutable int calls = 0;
+};
+
+btTransform At(float x, float y, float z) {
+  btTransform t;
+  t.setIdentity();
+  t.setOrigin(btVector3(x, y, z));
+  return t;
+}
+
+// One world and everything in it; `still` picks the pass under test, else the library's.
+struct Scene {
+  explicit Scene(bool still) {
+    dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
+    if (still) {
+      world = std::make_unique<StillAabbsWorld>(dispatcher.get(), &broadphase, &solver, &configuration);
+    } else {
+      world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &configuration);
+    }
+    world->setForceUpdateAllAabbs(false);
+    // Static stand-ins as plain collision objects, active as the library leaves them.
+    for (int i = 0; i < 4; ++i) {
+      auto object = std::make_unique<btCollisionObject>();
+      object->setCollisionShape(&plank);
+      object->setWorldTransform(At(float(i) * 1.5f, 0.0f, 0.0f));
+      object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      world->addCollisionObject(object.get(), 2, 0xFFFD);
+      objects.push_back(std::move(object));
+    }
+    kinematicCone = AddKinematic(&cone, At(2.0f, 1.0f, 1.2f));
+    kinematicBox = AddKinematic(&post, At(-1.5f, 0.5f, 0.0f));
+    for (int i = 0; i < 3; ++i) AddBall(At(float(i) * 1.4f, 2.0f + float(i), 0.3f));
+  }
+
+  ~Scene() {
+    for (auto& body : bodies) world->removeRigidBody(body.get());
+    for (auto& object : objects) world->removeCollisionObject(object.get());
+  }
+
+  btRigidBody* AddKinematic(btCollisionShape* shape, const btTransform& t) {
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+    info.m_startWorldTransform = t;
+    auto body = std::make_unique<btRigidBody>(info);
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    world->addRigidBody(body.get(), 2, 0xFFFD);
+    bodies.push_back(std::move(body));
+    return bodies.back().get();
+  }
+
+  btRigidBody* AddBall(const btTransform& t) {
+    btVector3 inertia;
+    ball.calculateLocalInertia(1.0f, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &ball, inertia);
+    info.m_startWorldTransform = t;
+    auto body = std::make_unique<btRigidBody>(info);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    world->addRigidBody(body.get(), 1, 0xFFFF);
+    bodies.push_back(std::move(body));
+    return bodies.back().get();
+  }
+
+  void RemoveBody(btRigidBody* body) {
+    world->removeRigidBody(body);
+    for (auto it = bodies.begin(); it != bodies.end(); ++it) {
+      if (it->get() == body) {
+        bodies.erase(it);
+        return;
+      }
+    }
+  }
+
+  // The world's state as words: bodies, proxies, stage lists, counters and pairs, in their orders.
+  std::vector<uint32_t> Words() {
+    std::vector<uint32_t> out;
+    auto put = [&](const void* data, size_t size) {
+      const size_t at = out.size();
+      out.resize(at + size / 4);
+      std::memcpy(out.data() + at, data, size);
+    };
+    auto vector = [&](const btVector3& v) { put(&v, 3 * sizeof(btScalar)); };
+    const btCollisionObjectArray& all = world->getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i) {
+      const btCollisionObject* object = all[i];
+      vector(object->getWorldTransform().getOrigin());
+      for (int r = 0; r < 3; ++r) vector(object->getWorldTransform().getBasis()[r]);
+      if (const btRigidBody* body = btRigidBody::upcast(object)) {
+        vector(body->getLinearVelocity());
+        vector(body->getAngularVelocity());
+      }
+      const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
+      out.push_back(uint32_t(proxy->m_uniqueId));
+      out.push_back(uint32_t(proxy->stage));
+      vector(proxy->m_aabbMin);
+      vector(proxy->m_aabbMax);
+      vector(proxy->leaf->volume.Mins());
+      vector(proxy->leaf->volume.Maxs());
+    }
+    for (const btDbvtProxy* root : broadphase.m_stageRoots) {
+      for (const btDbvtProxy* p = root; p != nullptr; p = p->links[1]) out.push_back(uint32_t(p->m_uniqueId));
+      out.push_back(~0u);
+    }
+    out.push_back(broadphase.m_updates_call);
+    out.push_back(broadphase.m_updates_done);
+    out.push_back(uint32_t(broadphase.m_stageCurrent));
+    out.push_back(uint32_t(broadphase.m_sets[0].m_leaves));
+    out.push_back(uint32_t(broadphase.m_sets[1].m_leaves));
+    const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+      out.push_back(uint32_t(pairs[i].m_pProxy0->m_uniqueId));
+      out.push_back(uint32_t(pairs[i].m_pProxy1->m_uniqueId));
+    }
+    out.push_back(uint32_t(dispatcher->getNumManifolds()));
+    return out;
+  }
+
+  btDefaultCollisionConfiguration configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  CountingBox plank{btVector3(0.7f, 0.1f, 0.7f)};
+  btBoxShape post{btVector3(0.2f, 0.5f, 0.2f)};
+  btConeShape cone{0.3f, 0.8f};
+  btSphereShape ball{0.25f};
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  btRigidBody* kinematicCone = nullptr;
+  btRigidBody* kinematicBox = nullptr;
+};
+
+// What happens to both worlds at a step: the kept boxes must follow each change.
+void Change(Scene& scene, int step) {
+  switch (step) {
+    case 30:  // a kinematic body moved by its owner, then left at its new place
+      scene.kinematicCone->setWorldTransform(At(0.5f, 0.4f, 0.2f));
+      break;
+    case 50:  // a margin changed on a shape in use
+      scene.cone.setMargin(0.1f);
+      break;
+    case 60:  // a scaling changed on a shape in use
+      scene.post.setLocalScaling(btVector3(1.5f, 1.0f, 1.5f));
+      break;
+    case 70:  // a shape rebuilt in place, at the same address and scaling, with the shape epoch noted
+      scene.post.~btBoxShape();
+      new (&scene.post) btBoxShape(btVector3(0.2f, 0.9f, 0.2f));  // the same safe margin as before
+      scene.post.setLocalScaling(btVector3(1.5f, 1.0f, 1.5f));
+      StillAabbs::NoteShapesChanged();
+      break;
+    case 90:  // bodies leave and join: the array's indices shift
+      scene.RemoveBody(scene.kinematicBox);
+      scene.kinematicBox = scene.AddKinematic(&scene.post, At(3.0f, 0.3f, -0.4f));
+      scene.AddBall(At(4.0f, 3.0f, 0.0f));
+      break;
+    case 110:  // a static stand-in moved and measured by its owner, as the ragdolls' world does
+      scene.objects[1]->setWorldTransform(At(1.5f, -0.05f, 0.1f));
+      scene.world->updateSingleAabb(scene.objects[1].get());
+      break;
+    default:
+      break;
+  }
+}
+
+TEST(StillAabbs, TheWorldEndsEveryStepAsWithTheLibrarysOwnPass) {
+  Scene library(false);
+  Scene kept(true);
+  int savedWhileStill = 0;  // measures of the planks the library's pass made and the kept one did not
+  for (int step = 0; step < 160; ++step) {
+    Change(library, step);
+    Change(kept, step);
+    const int libraryBefore = library.plank.calls, keptBefore = kept.plank.calls;
+    library.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    kept.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    if (step > 0 && step < 70) {
+      savedWhileStill += (library.plank.calls - libraryBefore) - (kept.plank.calls - keptBefore);
+    }
+    ASSERT_EQ(library.Words(), kept.Words()) << "after step " << step;
+  }
+  EXPECT_GT(library.dispatcher->getNumManifolds(), 0) << "the balls meet the planks";
+  // Until the shapes change the four planks are measured only when they join (and by the contacts,
+  // as in the library's world).
+  EXPECT_EQ(savedWhileStill, 4 * 69);
+}
+
+}  // namespace still_aabbs_tests
