@@ -93,22 +93,20 @@ void BufferControllersManager::ReleaseSlot(KIV::CObject3d*& object) {
   object = nullptr;
 }
 
-void BufferControllersManager::Refused(const char* table) {
+KIV::uint32 BufferControllersManager::Refused(const char* table) {
   ++m_uiDropped;
   if (!m_bDropLogged) {
     m_bDropLogged = true;
     BuffersLog().Warning("the %s table is full for this frame: further stores are dropped", table);
   }
+  return BufferController::kNoSlot;
 }
 
 template <class Slot>
 KIV::uint32 BufferControllersManager::TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint,
                                                const char* table) {
   if (hint < static_cast<KIV::uint32>(half.count) && half.slots[hint].object == object) return hint;
-  if (half.count >= kLodSlots) {
-    Refused(table);
-    return BufferController::kNoSlot;
-  }
+  if (half.count >= kLodSlots) return Refused(table);
   Slot& slot = half.slots[half.count];
   object->AddRef();
   ReleaseSlot(slot.object);
@@ -129,19 +127,29 @@ KIV::uint32 BufferControllersManager::StoreLocalMatrix(KIV::CObject3d* object, K
 KIV::uint32 BufferControllersManager::StoreLocalMatrix(const BufferLock&, KIV::CObject3d* object, KIV::uint32 hint,
                                                        const KIV::GMatrix& matrix) {
   if (object == nullptr) return BufferController::kNoSlot;
-  KIV::uint32 slot = hint;
-  if (hint >= static_cast<KIV::uint32>(m_iMatrixCount) || m_Matrices[hint].object != object) {
-    if (m_iMatrixCount >= kMatrixSlots) {
-      Refused("matrix");
-      return BufferController::kNoSlot;
-    }
-    slot = static_cast<KIV::uint32>(m_iMatrixCount++);
-    object->AddRef();
-    // The synchronisation lets every slot go: the next slot is free but for a rare occupant still held.
-    if (m_Matrices[slot].object != nullptr) ReleaseSlot(m_Matrices[slot].object);
-    m_Matrices[slot].object = object;
+  if (hint < static_cast<KIV::uint32>(m_iMatrixCount) && m_Matrices[hint].object == object) {
+    m_Matrices[hint].matrix = matrix;
+    return hint;
   }
-  m_Matrices[slot].matrix = matrix;
+  // Ended by a jump, so that this path, taken for a million stores a race, saves no registers.
+  return StoreInNewMatrixSlot(object, matrix);
+}
+
+KIV::uint32 BufferControllersManager::StoreInNewMatrixSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix) {
+  if (m_iMatrixCount >= kMatrixSlots) return Refused("matrix");
+  const auto slot = static_cast<KIV::uint32>(m_iMatrixCount++);
+  object->AddRef();
+  // The synchronisation lets every slot go: the next slot is free but for a rare occupant still held,
+  // let go out of line (a call here would make every new slot save registers).
+  if (m_Matrices[slot].object != nullptr) return ReplaceMatrixOccupant(slot, object, matrix);
+  m_Matrices[slot].Occupy(object, matrix);
+  return slot;
+}
+
+KIV::uint32 BufferControllersManager::ReplaceMatrixOccupant(KIV::uint32 slot, KIV::CObject3d* object,
+                                                            const KIV::GMatrix& matrix) {
+  ReleaseSlot(m_Matrices[slot].object);
+  m_Matrices[slot].Occupy(object, matrix);
   return slot;
 }
 
@@ -170,10 +178,7 @@ KIV::uint32 BufferControllersManager::StoreSkinPalette(KIV::CObject3d* object, K
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   KIV::uint32 slot = hint;
   if (hint >= static_cast<KIV::uint32>(m_iPaletteCount) || m_Palettes[hint].skin != skin) {
-    if (m_iPaletteCount >= kPaletteSlots) {
-      Refused("skin palette");
-      return BufferController::kNoSlot;
-    }
+    if (m_iPaletteCount >= kPaletteSlots) return Refused("skin palette");
     slot = static_cast<KIV::uint32>(m_iPaletteCount++);
     object->AddRef();
     ReleaseSlot(m_Palettes[slot].object);
