@@ -313,7 +313,10 @@ void WheelBikeBehaviour::Update(BehaviourInput* input) {
   const BufferLock held;
   for (int i = 0; i < wheels.Count(); ++i) {
     BikeWheel* record = i < m_ByWheelIndex.Count() ? m_ByWheelIndex[i] : nullptr;
-    if (record == nullptr) {
+    // The record kept for this place holds while the input's wheel there is the same item: a wheel
+    // list filled in another order must not move one wheel's parts with another's input.
+    if (record == nullptr || record->id != wheels[i].m_uiGraphicItemId) {
+      record = nullptr;
       for (BikeWheel* candidate : m_Wheels) {
         if (candidate->id == wheels[i].m_uiGraphicItemId) record = candidate;
       }

@@ -542,6 +542,34 @@ TEST_F(WheelBehaviourTest, ABikeFollowsItsWheelsUnlessEveryViewIsTooFar) {
   EXPECT_TRUE(std::isfinite(shock->GetLocalMatrix()[0]));
 }
 
+TEST_F(WheelBehaviourTest, ABikeWheelListInAnotherOrderStillMovesEachTyreWithItsOwnWheel) {
+  KIV::CObject3d* frontTyre = Object("FrontTyre");
+  KIV::CObject3d* rearTyre = Object("RearTyre");
+  Item("Front", GCLib::GraphicItem::kClassId, {{"FrontTyre", "TYRE", nullptr, 0}}, "WHEEL");
+  Item("Rear", GCLib::GraphicItem::kClassId, {{"RearTyre", "TYRE", nullptr, 0}}, "WHEEL");
+  auto* behaviour = Behaviour(GCLib::WheelBikeBehaviour::kClassId, {"Front", "Rear"});
+  ASSERT_TRUE(component->AttachBehaviours());
+  auto expectSpin = [](const KIV::CObject3d* tyre, float angle, const char* what) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float want[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
+    ExpectMatrix(Local(tyre), want, what);
+  };
+  Wheel("Front").m_fRotationAngle = 0.3f;
+  Wheel("Rear").m_fRotationAngle = 1.1f;
+  behaviour->Update(&input);
+  Sync();
+  expectSpin(frontTyre, 0.3f, "front, listed first");
+  expectSpin(rearTyre, 1.1f, "rear, listed second");
+  // The same wheels listed the other way round.
+  input.m_Wheels.Clear();
+  Wheel("Rear").m_fRotationAngle = 2.0f;
+  Wheel("Front").m_fRotationAngle = 0.7f;
+  behaviour->Update(&input);
+  Sync();
+  expectSpin(frontTyre, 0.7f, "front, listed second");
+  expectSpin(rearTyre, 2.0f, "rear, listed first");
+}
+
 TEST_F(WheelBehaviourTest, SixVibratingBonesMoveOnlyTheFirstFourTheFourthByFourTimesTheFirst) {
   std::vector<GraphicItemObjectDesc> bones;
   std::vector<KIV::CObject3d*> objects;
