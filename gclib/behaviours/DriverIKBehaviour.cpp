@@ -40,8 +40,6 @@ bool Normalised(const GVector3& a, GVector3& out) {
 }
 float SafeRoot(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
 
-GVector3 Translation(const KIV::GMatrix& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
 void SetIkTranslation(KIV::GMatrix& m, const GVector3& t) {
   m.m[3][0] = t.x;
   m.m[3][1] = t.y;
@@ -217,8 +215,9 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
       sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][2]), column2));
       _mm_storeu_ps(local.m[r], _mm_and_ps(sum, keepXyz));
     }
-    const GVector3 translation = Translation(GetObjectWorldMatrix(held, object));
-    SetIkTranslation(local, translation);
+    // The translation only: read where the matrix is kept, not copied whole.
+    const float* kept = GetObjectWorldMatrixFloats(held, object);
+    SetIkTranslation(local, GVector3{kept[12], kept[13], kept[14]});
     WriteLocal(held, bone, local);
   };
   write(chain.bones[1], arm, upper);

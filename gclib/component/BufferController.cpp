@@ -365,13 +365,19 @@ KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
   return FromFloats(object->GetLocalMatrix());
 }
 
-KIV::GMatrix GetObjectWorldMatrix(const BufferLock&, const KIV::CObject3d* object) {
-  if (object == nullptr) return KIV::GMatrix::IDENTITY;
-  if (const KIV::AnimationController* animation = EngineAnimation(object)) return FromFloats(animation->GetMatrix());
+KIV::GMatrix GetObjectWorldMatrix(const BufferLock& held, const KIV::CObject3d* object) {
+  return object != nullptr ? FromFloats(GetObjectWorldMatrixFloats(held, object)) : KIV::GMatrix::IDENTITY;
+}
+
+const float* GetObjectWorldMatrixFloats(const BufferLock&, const KIV::CObject3d* object) {
+  if (object == nullptr) return &KIV::GMatrix::IDENTITY.m[0][0];
+  if (const KIV::AnimationController* animation = EngineAnimation(object)) return animation->GetMatrix();
   if (const BufferController* controller = GetBufferController(object)) {
-    if (const KIV::GMatrix* pending = controller->GetManager()->FindPendingMatrix(object, controller->m_uiMatrixSlot)) return *pending;
+    if (const KIV::GMatrix* pending = controller->GetManager()->FindPendingMatrix(object, controller->m_uiMatrixSlot)) {
+      return &pending->m[0][0];
+    }
   }
-  return FromFloats(object->GetLocalMatrix());
+  return object->GetLocalMatrix();
 }
 
 namespace {

@@ -222,6 +222,9 @@ bool IsLodModelClass(KIV::uint32 classId);
 // The animation controller's matrix, else the pending local matrix of this period, else the object's.
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object);
 KIV::GMatrix GetObjectWorldMatrix(const BufferLock& held, const KIV::CObject3d* object);
+// The 16 floats of that matrix where they are kept, for a caller that reads a part of them (valid
+// while the lock is held and nothing is stored for the object).
+const float* GetObjectWorldMatrixFloats(const BufferLock& held, const KIV::CObject3d* object);
 // The object's matrix times each ancestor's (pending where there is one), object space to world.
 void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object);
 void ComputeWorldMatrix(const BufferLock& held, KIV::GMatrix& out, const KIV::CObject3d* object);

@@ -96,6 +96,35 @@ TEST_F(BufferTest, WorldMatrixMultipliesPendingMatricesUpTheParents) {
   EXPECT_FLOAT_EQ(GCLib::GetObjectWorldMatrix(child).m[3][2], 9.0f);
 }
 
+// The floats read in place are those of the matrix GetObjectWorldMatrix answers: the object's own,
+// then its pending one once stored, then its animation's over both.
+TEST_F(BufferTest, TheMatrixFloatsInPlaceFollowOwnThenPendingThenAnimatedMatrix) {
+  KIV::CObject3d* object = Object();
+  const KIV::GMatrix own = Translation(1, 2, 3);
+  object->SetLocalMatrix(&own.m[0][0]);
+  auto expectAnswer = [&](float x, const char* when) {
+    const GCLib::BufferLock held;
+    const float* kept = GCLib::GetObjectWorldMatrixFloats(held, object);
+    const KIV::GMatrix whole = GCLib::GetObjectWorldMatrix(held, object);
+    EXPECT_EQ(std::memcmp(kept, &whole.m[0][0], sizeof whole.m), 0) << when;
+    EXPECT_FLOAT_EQ(kept[12], x) << when;
+  };
+  expectAnswer(1.0f, "own");
+  GCLib::UpdateObjectBufferController(Translation(4, 0, 0), object);
+  expectAnswer(4.0f, "pending");
+  GCLib::UpdateObjectBufferController(Translation(5, 0, 0), object);
+  expectAnswer(5.0f, "stored again");
+  auto* animation = KIV::NewObject<KIV::AnimationController>();
+  ASSERT_NE(animation, nullptr);
+  const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+  animation->SetMatrix(placed);
+  object->SetController(animation);
+  animation->Release();
+  expectAnswer(7.0f, "animated");
+  const GCLib::BufferLock held;
+  EXPECT_EQ(std::memcmp(GCLib::GetObjectWorldMatrixFloats(held, nullptr), &KIV::GMatrix::IDENTITY.m[0][0], sizeof placed), 0);
+}
+
 TEST_F(BufferTest, WorldMatrixIsTheOrderedProductOfPendingAndOwnMatricesBitForBit) {
   // Three levels, none of them commuting: the wrist's pending turn, the forearm's own matrix (no
   // pending one), the shoulder's pending turn and scale. The answer is wrist x forearm x shoulder,
