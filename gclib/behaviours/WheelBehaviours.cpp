@@ -221,10 +221,13 @@ bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dumm
 
 void WheelBikeBehaviour::StretchPart::Update(const BufferLock& held) {
   if (object == nullptr || target == nullptr || controller == nullptr) return;
+  // The target's walk up the rig usually passes the part's parent: its matrices are found once for both
+  // worlds (a parent off it is walked on its own), the rows the same as each world's own walk gives.
+  const WorldChain walk(held, target);
   KIV::GMatrix parentWorld = KIV::GMatrix::IDENTITY, frame, targetWorld;
-  if (object->GetParent() != nullptr) ComputeWorldMatrix(held, parentWorld, object->GetParent());
+  if (object->GetParent() != nullptr) walk.Rows(held, object->GetParent(), &parentWorld.m[0][0], 0, 4);
   rest.Multiply(frame, parentWorld);
-  ComputeWorldMatrix(held, targetWorld, target);
+  walk.Rows(held, target, &targetWorld.m[0][0], 0, 4);
   RigidInverse(frame).Multiply(targetInRest, targetWorld);
   const KIV::GVector3 t{targetInRest.m[3][0], targetInRest.m[3][1], targetInRest.m[3][2]};
   const float length = t.Length();
