@@ -277,28 +277,42 @@ bool Renderer::DrawQuad(const float* corners, const float* uvs, const KIV::GColo
   return DrawPreparedQuad(prepared, colour, texture, transform);
 }
 
-DrawCommand& Renderer::AppendState(KIV::int32 kind) {
+DrawCommand* Renderer::AppendState(KIV::int32 kind) {
   DrawCommand command;
   command.kind = kind;
   command.transform = Top();
   command.viewportMask = 3;
-  m_commands.PushBack(command);
-  return m_commands.Back();
+  if (!m_commands.PushBack(command)) {
+    RendererLog().Error("command %d dropped from \"%s\": no room for it", kind, GetName());
+    return nullptr;
+  }
+  return &m_commands.Back();
 }
 
-void Renderer::SetPalette(const float* palette) { AppendState(kDrawSetPalette).palette = palette; }
+void Renderer::SetPalette(const float* palette) {
+  if (DrawCommand* command = AppendState(kDrawSetPalette)) command->palette = palette;
+}
 
+// The command and both stack entries are recorded, or none of them: an end pops what its begin pushed.
 void Renderer::BeginRenderToTexture(KIV::ITexture* target, KIV::CCamera* camera, KIV::IDepthStencil* depthStencil) {
-  DrawCommand& command = AppendState(kDrawBeginRenderToTexture);
-  command.texture = target;
-  command.camera = camera;
-  command.depthStencil = depthStencil;
+  if (!m_targets.PushBack(target)) return;
+  if (!m_cameras.PushBack(camera)) {
+    m_targets.PopBack();
+    return;
+  }
+  DrawCommand* command = AppendState(kDrawBeginRenderToTexture);
+  if (command == nullptr) {
+    m_targets.PopBack();
+    m_cameras.PopBack();
+    return;
+  }
+  command->texture = target;
+  command->camera = camera;
+  command->depthStencil = depthStencil;
   if (target != nullptr) {
     target->AddRef();  // the command's reference
     target->AddRef();  // the stack's
   }
-  m_targets.PushBack(target);
-  m_cameras.PushBack(camera);
 }
 
 void Renderer::EndRenderToTexture() {
@@ -306,17 +320,24 @@ void Renderer::EndRenderToTexture() {
     RendererLog().Error("EndRenderToTexture without a matching begin in \"%s\"", GetName());
     return;
   }
-  DrawCommand& command = AppendState(kDrawEndRenderToTexture);
-  command.texture = m_targets.Back();  // the stack's reference moves to the command
-  command.camera = m_cameras.Back();
+  KIV::ITexture* target = m_targets.Back();
+  KIV::CCamera* camera = m_cameras.Back();
   m_targets.PopBack();
   m_cameras.PopBack();
+  DrawCommand* command = AppendState(kDrawEndRenderToTexture);
+  if (command == nullptr) {
+    KIV::SafeRelease(target);  // the stack's reference has no command to move to
+    return;
+  }
+  command->texture = target;  // the stack's reference moves to the command
+  command->camera = camera;
 }
 
 void Renderer::SetFieldOfView(float angle) {
-  DrawCommand& command = AppendState(kDrawSetFieldOfView);
-  command.transform = KIV::GMatrix::IDENTITY;
-  command.transform.m[3][0] = angle;
+  DrawCommand* command = AppendState(kDrawSetFieldOfView);
+  if (command == nullptr) return;
+  command->transform = KIV::GMatrix::IDENTITY;
+  command->transform.m[3][0] = angle;
 }
 
 }  // namespace UI

@@ -172,7 +172,8 @@ class Renderer : public KIV::CObject3d {
   // AllocateVertices for a 3D primitive of a drawable kind; false for another kind or no positions.
   bool Allocate3D(KIV::int32 kind, const KIV::GVector3* positions, KIV::uint32 count, KIV::ITexture* texture,
                   KIV::uint32 viewportMask, KIV::uint32* first);
-  DrawCommand& AppendState(KIV::int32 kind);
+  // A state command of that kind at the end of the list; null (nothing recorded) when it has no room.
+  DrawCommand* AppendState(KIV::int32 kind);
   // The two triangles of a quad over its prepared corners 0, 1, 2, 3 in one colour.
   bool DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture,
                         const ColorTransform* transform);

@@ -1,11 +1,18 @@
 // The vertex manager, the recording side of the 2D renderer and the ring of draw lists.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/VertexBuffer.h"
@@ -31,6 +38,45 @@ bool Take(UI::VertexManager& manager, uint32 n, uint32* first = nullptr) {
   EXPECT_EQ(ok, buffer != nullptr);
   EXPECT_EQ(ok, index != UI::VertexManager::kNoIndex);
   return ok;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UI_TESTS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UI_TESTS_UNDER_ASAN 1
+#endif
+#endif
+
+// Runs prepare, then check with every allocation refused, in a child process whose address space is
+// capped at what it uses and whose heap is used up first. The child's exit code is check's (0 for
+// success); -1 when the child died of a signal.
+template <typename Prepare, typename Check>
+int WithoutMemory(Prepare prepare, Check check) {
+  const pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) {
+    prepare();
+    KIV::LogContext::IsPathEnabled("/UI");  // the log filter is read before memory runs out
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages <= 0) _exit(100);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(101);
+    for (size_t size = size_t(1) << 20; size >= 8; size /= 2) {
+      for (int i = 0; i < 1 << 20 && std::malloc(size) != nullptr; ++i) {
+      }
+    }
+    _exit(check());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -3;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -565,4 +611,74 @@ TEST_F(VertexManagerConfigTest, ConfigRecordsReadFromXml) {
   EXPECT_EQ(config.VertexBuffers[1].uiVertexCount, 13000u);
   EXPECT_STREQ(UI::VertexManager::VertexBufferConfig::GetMetadata()->GetName(), "VertexBufferConfig");
   EXPECT_EQ(UI::VertexManager::Config::GetMetadata()->GetPropertyCount(), 3);
+}
+
+// A state command that finds no room is dropped whole: nothing is written into the command before it
+// (or past the start of an empty list), no reference is taken or lost, and the target stack stays
+// as the calls left it.
+TEST(RendererWithoutMemory, StateCommandsThatFindNoRoomAreDropped) {
+#ifdef UI_TESTS_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizer's allocator does not hand back a refusal";
+#else
+  static const float palette[64 * 3] = {};
+  KIV::ITexture* target = KIV::CRenderDevice::GetDefault()->CreateTexture(0, "target", 32, 32, 1, 0, 4);
+  ASSERT_NE(target, nullptr);
+  UI::Renderer renderer;
+  ASSERT_TRUE(renderer.Init(nullptr, "UI"));
+  // A list that never held a command has no block at all.
+  const auto emptyList = [&] { renderer.BeginFrame(); };
+  const auto everyState = [&] {
+    renderer.SetPalette(palette);
+    renderer.BeginMaskWrite();
+    renderer.SetFieldOfView(1.0f);
+    renderer.BeginRenderToTexture(target, nullptr, nullptr);
+    renderer.EndRenderToTexture();
+  };
+  EXPECT_EQ(WithoutMemory(emptyList, [&] {
+              everyState();
+              if (renderer.GetCommandCount() != 0) return 1;
+              if (renderer.GetTargetDepth() != 0) return 2;
+              return target->GetRefCount() == 1 ? 0 : 3;
+            }),
+            0);
+
+  // A full block: sixteen commands, the stacks with room from an earlier pair.
+  const auto fullList = [&] {
+    renderer.BeginFrame();
+    renderer.BeginRenderToTexture(target, nullptr, nullptr);
+    renderer.EndRenderToTexture();
+    renderer.BeginFrame();
+    for (int i = 0; i < 16; ++i) renderer.SetFieldOfView(static_cast<float>(i));
+  };
+  EXPECT_EQ(WithoutMemory(fullList, [&] {
+              everyState();
+              if (renderer.GetCommandCount() != 16) return 1;
+              const UI::DrawCommand& last = renderer.GetCommand(15);
+              if (last.kind != UI::kDrawSetFieldOfView || last.transform.m[3][0] != 15.0f) return 2;
+              if (last.texture != nullptr || last.palette != nullptr) return 3;
+              if (renderer.GetTargetDepth() != 0) return 4;
+              return target->GetRefCount() == 1 ? 0 : 5;
+            }),
+            0);
+
+  // A begin recorded as the sixteenth command, its end finding no room: the stack's reference is let
+  // go, so clearing the list leaves the target with its own.
+  const auto beginLast = [&] {
+    renderer.BeginFrame();
+    renderer.BeginRenderToTexture(target, nullptr, nullptr);
+    renderer.EndRenderToTexture();
+    renderer.BeginFrame();
+    for (int i = 0; i < 15; ++i) renderer.SetFieldOfView(static_cast<float>(i));
+    renderer.BeginRenderToTexture(target, nullptr, nullptr);
+  };
+  EXPECT_EQ(WithoutMemory(beginLast, [&] {
+              renderer.EndRenderToTexture();
+              if (renderer.GetCommandCount() != 16 || renderer.GetTargetDepth() != 0) return 1;
+              if (renderer.GetCommand(15).kind != UI::kDrawBeginRenderToTexture) return 2;
+              renderer.ClearCommands();
+              return target->GetRefCount() == 1 ? 0 : 3;
+            }),
+            0);
+  target->Release();
+#endif
 }
