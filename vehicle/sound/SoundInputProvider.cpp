@@ -153,9 +153,23 @@ WheelsSoundFillInputCar::WheelsSoundFillInputCar(int wheelCount) : m_wheelCount(
   if (const CollisionLib::MaterialGroup* grass = catalog->FindGroup(CObjectId("RollGrassTerrains"))) m_grassMask = grass->members;
 }
 
+// Its index is kept rather than the record: a record is never removed nor renamed, so the one at the
+// index is the ford's as long as it carries the ford's identifier, in this catalogue or a new one.
+const CollisionLib::Material* WheelsSoundFillInputCar::Ford() {
+  static const CObjectId s_ford("R_Ford");
+  const CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
+  const auto& materials = catalog->GetMaterials();
+  if (m_fordIndex >= 0 && m_fordIndex < materials.Count() && materials[m_fordIndex].id == s_ford) {
+    return &materials[m_fordIndex];
+  }
+  const CollisionLib::Material* ford = catalog->FindMaterial(s_ford);
+  m_fordIndex = ford != nullptr ? static_cast<int>(ford - materials.begin()) : -1;
+  return ford;
+}
+
 void WheelsSoundFillInputCar::Fill(IVehicleSoundInput& input, CZL_PhysicsComponent& physics,
                                    const SoundListenerSpace& space) {
-  const CollisionLib::Material* ford = CollisionLib::MaterialsCatalog::GetInstance()->FindMaterial(CObjectId("R_Ford"));
+  const CollisionLib::Material* ford = Ford();
   const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics.GetNumWheels()));
   for (int i = 0; i < wheels; ++i) {
     const Physics::Wheel& wheel = *physics.GetWheel(static_cast<KIV::uint32>(i));

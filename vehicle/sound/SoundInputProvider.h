@@ -77,10 +77,14 @@ class WheelsSoundFillInputCar : public IWheelsSoundFillInput {
  private:
   int m_wheelCount;
   SoundWheelStatus m_record;
+  // The ford's material of the catalogue in force; null while it has none.
+  const CollisionLib::Material* Ford();
+
   bool m_dry[8] = {};
   SoundWheelGroups m_groups[8];
   KIV::uint64 m_stonyMask = 0;
   KIV::uint64 m_grassMask = 0;
+  int m_fordIndex = -1;  // its index in the catalogue's materials, -1 until found
 };
 
 // Notes the exhaust's backfires until the engine record hands one over.

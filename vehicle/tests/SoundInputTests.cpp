@@ -251,6 +251,41 @@ TEST_F(SoundInputTest, ACarWheelSplashesOnceOnEnteringWaterAboveThirtyFiveMetres
   EXPECT_EQ(Input().GetWheelStatus(3)->splash, true);
 }
 
+// A car wheel in the water rolls on the ford of the catalogue in force: none before the catalogue has
+// one, then its record, and after the catalogue is made anew the new one's, at another place.
+TEST_F(SoundInputTest, ACarWheelInTheWaterTakesTheFordOfTheCatalogueInForce) {
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+  SoundVehicle& car = Make("SC", 4);
+  car.physics.GetWheel(3)->m_sContact.m_waterHeight = 0.2f;
+  const SoundWheelStatus& status = *Input().GetWheelStatus(3);
+  const auto wade = [](const char* const* before, const char* group) {
+    CollisionLib::MaterialsCatalog& catalog = *CollisionLib::MaterialsCatalog::GetInstance();
+    for (const char* const* name = before; *name != nullptr; ++name) catalog.AddMaterial(CObjectId(*name));
+    const CollisionLib::Material* ford = catalog.AddMaterial(CObjectId("R_Ford"));
+    CollisionLib::MaterialGroup* water = catalog.AddGroup(CObjectId(group));
+    if (ford != nullptr && water != nullptr) water->members = ford->bit;
+    return water;
+  };
+
+  car.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(status.groupIndex, 64) << "no ford yet";
+  const char* const none[] = {nullptr};
+  const CollisionLib::MaterialGroup* shallow = wade(none, "SI_SHALLOW");
+  ASSERT_NE(shallow, nullptr);
+  car.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(status.groupId, shallow->id);
+  EXPECT_EQ(status.groupMask, shallow->bit);
+
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+  const char* const first[] = {"SI_GRAVEL", "SI_ROCK", nullptr};
+  const CollisionLib::MaterialGroup* deep = wade(first, "SI_DEEP");
+  ASSERT_NE(deep, nullptr);
+  car.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(status.groupId, deep->id);
+  EXPECT_EQ(status.groupMask, deep->bit);
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+}
+
 // Each filler writes its wheels in the space the provider's frame found: mapped for a listener that is
 // not the world's (its points 100 further along x), as they are otherwise.
 TEST_F(SoundInputTest, EachWheelFillerWritesItsWheelsInTheProvidersListenerSpace) {
