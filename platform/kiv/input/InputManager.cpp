@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -284,10 +285,15 @@ int CInputManager::CreateActionMap(const char* name, int device) {
   return static_cast<int>(m_maps.size());
 }
 
+// Asked by name every frame: the name is measured once, and only a map of the same length compares it.
 int CInputManager::FindActionMap(const char* name, int device) const {
   if (name == nullptr) return -1;
+  const std::string_view wanted(name);
   for (size_t i = 0; i < m_maps.size(); ++i) {
-    if (m_maps[i]->m_iDevice == device && m_maps[i]->m_name == name) return static_cast<int>(i) + 1;
+    const SActionMap& map = *m_maps[i];
+    if (map.m_iDevice == device && wanted == map.m_name) {
+      return static_cast<int>(i) + 1;
+    }
   }
   return -1;
 }

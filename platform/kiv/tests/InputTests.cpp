@@ -306,6 +306,12 @@ TEST_F(InputTest, ActionMapsAreFoundByNameAndDeviceSlot) {
   EXPECT_EQ(m_input.FindActionMap("gameactionmap", 0), -1);
   EXPECT_EQ(m_input.FindActionMap("GameActionMap", 5), -1);
   EXPECT_EQ(m_input.FindActionMap(nullptr, 0), -1);
+  // Whole names only, whichever is the longer.
+  const int orb = m_input.CreateActionMap("Orbit", 0);
+  ASSERT_GT(orb, 0);
+  EXPECT_EQ(m_input.FindActionMap("Orbit", 0), orb);
+  EXPECT_EQ(m_input.FindActionMap("OrbitScript", 0), orbit);
+  for (const char* name : {"Orb", "OrbitScripts", "OrbitScrip", ""}) EXPECT_EQ(m_input.FindActionMap(name, 0), -1) << name;
 
   const std::string longName(KIV::kInputMaxMapNameLength + 1, 'm');
   const struct {
