@@ -22,9 +22,30 @@ bool HasChar(const char* text, char c) {
   return false;
 }
 
-// A lookup by name asks this of every name it is given: the name is held in place, not allocated.
+// The two marks a lookup by name tells apart, found in one pass over the name.
+struct NameMarks {
+  bool expression = false;  // a '#'
+  bool dotted = false;      // a '.'
+};
+
+NameMarks MarksOf(const char* name) {
+  NameMarks marks;
+  for (; *name != '\0'; ++name) {
+    marks.expression = marks.expression || *name == '#';
+    marks.dotted = marks.dotted || *name == '.';
+  }
+  return marks;
+}
+
+// A lookup by name asks this of every name it is given: "UIParent" in any case, compared as the
+// string class compares without case, and mostly settled by the first letter.
 bool IsUIParentName(const char* name) {
-  return KIV::TString<char, KIV::FixedArray<char, 16>>("UIParent").EqualsNoCase(name);
+  static constexpr char kLower[] = "uiparent";
+  int i = 0;
+  for (; kLower[i] != '\0'; ++i) {
+    if (name[i] == '\0' || KIV::ToLowerLatin1(name[i]) != kLower[i]) return false;
+  }
+  return name[i] == '\0';
 }
 
 Plugin* AsPlugin(UIElement* element) { return static_cast<Plugin*>(element); }
@@ -212,14 +233,15 @@ UIElement* Plugin::FindInMaps(const char* name, const ClassID* classId, bool rec
 
 UIElement* Plugin::FindByName(const char* name, const ClassID* classId, bool recursive) {
   if (name == nullptr) return nullptr;
-  if (HasChar(name, '#')) {
+  const NameMarks marks = MarksOf(name);
+  if (marks.expression) {
     KIV::TString<char> resolved;
     if (g_childWidgetAccess == nullptr || !g_childWidgetAccess->ResolveExpression(this, name, resolved)) return nullptr;
     // A resolved text with "#" left is not resolved again.
     if (HasChar(resolved.c_str(), '#')) return nullptr;
     return FindChild(resolved.c_str(), false);
   }
-  if (HasChar(name, '.')) return FindByDottedPath(this, name);
+  if (marks.dotted) return FindByDottedPath(this, name);
   if (IsUIParentName(name)) return m_pUIParent;
   return FindInMaps(name, classId, recursive);
 }

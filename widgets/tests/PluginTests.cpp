@@ -150,6 +150,21 @@ TEST(PluginTreeTest, LookUpsByNameIdIndexAndClass) {
   for (UIElement* element : collected) delete element;
 }
 
+// The parent's name is the whole word in any case; a name that only starts or ends alike is a child's.
+TEST(PluginTreeTest, OnlyTheWholeParentWordNamesTheParent) {
+  Plugin outer("outer", nullptr);
+  auto* root = new Plugin("root", nullptr);
+  ASSERT_TRUE(outer.AddChild(root));
+  auto* parents = new TestWidget("UIParents");
+  ASSERT_TRUE(root->AddChild(parents));
+  const struct {
+    const char* name;
+    UIElement* expected;
+  } cases[] = {{"UIParent", &outer}, {"uIpArEnT", &outer}, {"UIPar", nullptr},         {"UIParents", parents},
+               {"uiparentX", nullptr}, {"IParent", nullptr}, {"#UIParent", nullptr}};
+  for (const auto& c : cases) EXPECT_EQ(root->FindChild(c.name, false), c.expected) << c.name;
+}
+
 TEST(PluginTreeTest, CallsPassDownInMapOrderAndStopWhereAChildAnswers) {
   std::vector<std::string> log;
   Plugin root("root", nullptr);
