@@ -188,10 +188,7 @@ int CInputManager::ApplyDeviceScript(const char* name, const std::string& text, 
   for (auto& action : target->m_content.m_actions) action->m_bindings.clear();
   for (const SFileAction& action : actions) {
     const uint64 id = Hash64(action.name.c_str());
-    SInputAction* found = nullptr;
-    for (auto& held : target->m_content.m_actions) {
-      if (held->m_uId == id) found = held.get();
-    }
+    SInputAction* found = ActionOf(target->m_content, id);
     if (found == nullptr) {
       std::vector<const char*> inputs;
       for (const std::string& input : action.inputs) inputs.push_back(input.c_str());

@@ -263,6 +263,13 @@ uint32 CInputManager::PrivateDataSizeOf(const SMapContent& content) {
   return size;
 }
 
+SInputAction* CInputManager::ActionOf(const SMapContent& content, uint64 actionId) {
+  const auto at = std::lower_bound(content.m_byId.begin(), content.m_byId.end(), actionId,
+                                   [](const std::pair<uint64, uint32>& entry, uint64 id) { return entry.first < id; });
+  if (at == content.m_byId.end() || at->first != actionId) return nullptr;
+  return content.m_actions[at->second].get();
+}
+
 int CInputManager::CreateActionMap(const char* name, int device) {
   if (name == nullptr || name[0] == '\0' || std::strlen(name) > static_cast<size_t>(kInputMaxMapNameLength)) {
     g_inputManagerLog.Error("CreateActionMap: an action map needs a name of 1 to %d characters",
@@ -321,10 +328,7 @@ bool CInputManager::ChangeInputAction(const char* mapName, uint64 actionId, int 
   const SActionMap* found = FindMap(mapName, device);
   if (found == nullptr || count < 0 || count > kInputMaxBindings || (count > 0 && inputs == nullptr)) return false;
   SActionMap* target = const_cast<SActionMap*>(found);
-  SInputAction* action = nullptr;
-  for (auto& held : target->m_content.m_actions) {
-    if (held->m_uId == actionId) action = held.get();
-  }
+  SInputAction* action = ActionOf(target->m_content, actionId);
   if (action == nullptr) return false;
   const int type = InputTypeOf(target->m_content);
   for (int i = 0; i < count; ++i) {
@@ -346,12 +350,10 @@ bool CInputManager::AddBoundAction(int map, const char* name, const char* const*
   if (target == nullptr || name == nullptr || name[0] == '\0') return false;
   SMapContent& content = target->m_content;
   const uint64 id = Hash64(name);
-  for (const auto& action : content.m_actions) {
-    if (action->m_uId == id) {
-      g_inputManagerLog.Error("AddAction: \"%s\" is already in \"%s\" of device %d", name, target->m_name.c_str(),
-                              target->m_iDevice);
-      return false;
-    }
+  if (ActionOf(content, id) != nullptr) {
+    g_inputManagerLog.Error("AddAction: \"%s\" is already in \"%s\" of device %d", name, target->m_name.c_str(),
+                            target->m_iDevice);
+    return false;
   }
   if (count > static_cast<size_t>(kInputMaxBindings)) return false;
   auto action = std::make_unique<SInputAction>();
@@ -372,6 +374,8 @@ bool CInputManager::AddBoundAction(int map, const char* name, const char* const*
     g_inputManagerLog.Error("AddAction: \"%s\" has no room for more actions", target->m_name.c_str());
     return false;
   }
+  const std::pair<uint64, uint32> entry(id, static_cast<uint32>(content.m_actions.size()));
+  content.m_byId.insert(std::lower_bound(content.m_byId.begin(), content.m_byId.end(), entry), entry);
   content.m_actions.push_back(std::move(action));
   return true;
 }
@@ -384,22 +388,16 @@ bool CInputManager::ActionExist(int map, uint64 actionId) const { return GetActi
 
 const SInputAction* CInputManager::GetActionByHash(int map, uint64 actionId) const {
   const SActionMap* found = MapOfHandle(map);
-  if (found == nullptr) return nullptr;
-  for (const auto& action : found->m_content.m_actions) {
-    if (action->m_uId == actionId) return action.get();
-  }
-  return nullptr;
+  return found != nullptr ? ActionOf(found->m_content, actionId) : nullptr;
 }
 
 bool CInputManager::TriggerActionByName(int map, uint64 actionId, int device) {
   SActionMap* found = MapOfHandle(map);
   if (found == nullptr || found->m_iDevice != device) return false;
-  for (const auto& action : found->m_content.m_actions) {
-    if (action->m_uId != actionId) continue;
-    action->m_bTriggered = found->m_bEnabled;
-    return true;
-  }
-  return false;
+  SInputAction* action = ActionOf(found->m_content, actionId);
+  if (action == nullptr) return false;
+  action->m_bTriggered = found->m_bEnabled;
+  return true;
 }
 
 bool CInputManager::EnableActionMap(int map, bool on) {

@@ -63,6 +63,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -303,6 +304,9 @@ class KIV_API CInputManager {
   struct SMapContent {
     int m_iPhysicalDevice = -1;
     std::vector<std::unique_ptr<SInputAction>> m_actions;
+    // (identifier, index in m_actions) in identifier order, one per action: actions are asked for by
+    // identifier every frame.
+    std::vector<std::pair<uint64, uint32>> m_byId;
   };
   struct SActionMap {
     std::string m_name;
@@ -339,6 +343,8 @@ class KIV_API CInputManager {
   const SActionMap* MapOfHandle(int map) const;
   const SActionMap* FindMap(const char* name, int device) const;
   static uint32 PrivateDataSizeOf(const SMapContent& content);
+  // The action of that identifier in the content, or null.
+  static SInputAction* ActionOf(const SMapContent& content, uint64 actionId);
   static int InputTypeOf(const SMapContent& content);
   void DispatchEvents();
 

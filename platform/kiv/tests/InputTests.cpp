@@ -408,6 +408,39 @@ TEST_F(InputTest, TriggeredActionsArePressedForTheNextUpdateOnly) {
   EXPECT_EQ(pause->m_iPrevValue, KIV::kInputFullValue);
 }
 
+// Each of many actions, added in any order, is the one found by its identifier, by every way of asking;
+// a swap takes the actions with their slot's content, and an identifier not there finds nothing.
+TEST_F(InputTest, ManyActionsAreEachFoundByTheirIdentifier) {
+  const int wide = m_input.CreateActionMap("Wide", 0);
+  const int narrow = m_input.CreateActionMap("Wide", 1);
+  ASSERT_GT(wide, 0);
+  ASSERT_GT(narrow, 0);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("ACTION_" + std::to_string((i * 17) % 40));
+  for (const std::string& name : names) ASSERT_TRUE(m_input.AddAction(wide, name.c_str(), {"PAD_A"})) << name;
+  ASSERT_TRUE(m_input.AddAction(narrow, "ONLY", {"PAD_B"}));
+  EXPECT_FALSE(m_input.AddAction(wide, "ACTION_7", {"PAD_B"})) << "already there, wherever it sorts";
+
+  const auto expectWide = [&](int map, int device) {
+    for (const std::string& name : names) {
+      const KIV::SInputAction* action = m_input.GetActionByHash(map, KIV::Hash64(name.c_str()));
+      ASSERT_NE(action, nullptr) << name;
+      EXPECT_EQ(action->m_name, name);
+      EXPECT_EQ(Action("Wide", name.c_str(), device), action) << name;
+      EXPECT_TRUE(m_input.TriggerActionByName(map, action->m_uId, device)) << name;
+    }
+    EXPECT_EQ(m_input.GetActionByHash(map, KIV::Hash64("ONLY")), nullptr);
+    for (KIV::uint64 id : {KIV::uint64(0), ~KIV::uint64(0), KIV::Hash64("ACTION_40")}) {
+      EXPECT_FALSE(m_input.ActionExist(map, id)) << id;
+    }
+  };
+  expectWide(wide, 0);
+  ASSERT_TRUE(m_input.SwapDevice("Wide", 0, 1));
+  expectWide(narrow, 1);
+  ASSERT_NE(m_input.GetActionByHash(wide, KIV::Hash64("ONLY")), nullptr);
+  EXPECT_EQ(m_input.GetActionByHash(wide, KIV::Hash64("ACTION_0")), nullptr);
+}
+
 // ---- swapping -----------------------------------------------------------------------------------
 
 TEST_F(InputTest, SwappingExchangesWhatTwoSlotsOfAMapHold) {
