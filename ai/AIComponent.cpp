@@ -226,14 +226,16 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
   if (config != nullptr && vehicleConfig != nullptr) m_pDriverSkills = config->FindDriver(vehicleConfig->GetDriverId());
 
   m_iSplineCount = splines != nullptr ? std::max(count, 0) : 0;
+  const bool restamped = m_uSplineStamp != m_uInitStamp;
+  m_uInitStamp = m_uSplineStamp;
   for (int i = 0; i < m_iSplineCount; ++i) {
     CZL_SampledSpline* spline = splines[i];
     if (spline == nullptr) continue;
     const auto [entry, added] = m_Splines.Insert(spline->Id, spline);
-    // The same object under its id keeps what was made for it.
-    if (entry == nullptr || (!added && entry->value == spline)) continue;
-    // Another object under a known id is a reloaded spline: the old one may be freed, so nothing
-    // keeps it, and its table is made again for the new sample count.
+    // The same object under its id and stamp keeps what was made for it.
+    if (entry == nullptr || (!added && entry->value == spline && !restamped)) continue;
+    // Another object, or the same one under a new stamp, is a reloaded spline: the old samples may
+    // be freed, so nothing keeps them, and its table is made again for the new sample count.
     const CZL_SampledSpline* replaced = added ? nullptr : entry->value;
     entry->value = spline;
     // The table is made only once its slot is there (an allocator may refuse the slot), and a table
@@ -520,9 +522,11 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   if (m_pSplineGround != nullptr && m_pTerrain != nullptr && n > 0 &&
       m_pTerrain->GetKind() == CollisionLib::kAdjTerrainKind) {
     for (SplineGround::Walk& known : m_pSplineGround->walks) {
-      if (known.spline == &spline && known.terrain == m_pTerrain) walk = &known;
+      if (known.spline == &spline && known.stamp == m_uSplineStamp && known.terrain == m_pTerrain) walk = &known;
     }
-    if (walk == nullptr) walk = &m_pSplineGround->walks.emplace_back(SplineGround::Walk{&spline, m_pTerrain, {}});
+    if (walk == nullptr) {
+      walk = &m_pSplineGround->walks.emplace_back(SplineGround::Walk{&spline, m_uSplineStamp, m_pTerrain, {}});
+    }
     walked = walk->samples.size() == size_t(n);
     if (!walked) walk->samples.clear();
   }
@@ -574,6 +578,7 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   bool fresh = walk != nullptr && table->count == n;
   for (size_t v = 0; fresh && v < values; ++v) fresh = std::bit_cast<KIV::uint32>(table->values[v]) == kUnsetBits;
   SplineGround::Plan key{&spline,
+                         m_uSplineStamp,
                          m_pTerrain,
                          &typeid(*this),
                          params,
@@ -632,9 +637,9 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
 bool CZL_AIComponent::SamePlanInputs(const SplineGround::Plan& plan, const SplineGround::Plan& key,
                                      const std::vector<SplineGround::Corner>& corners,
                                      const CZL_PhysicsComponent* physics) {
-  if (plan.spline != key.spline || plan.terrain != key.terrain || *plan.kind != *key.kind || plan.params != key.params ||
-      plan.track != key.track || plan.hasPhysics != key.hasPhysics || plan.gravity != key.gravity ||
-      plan.normalLimit != key.normalLimit || plan.fakeInvRadius != key.fakeInvRadius ||
+  if (plan.spline != key.spline || plan.stamp != key.stamp || plan.terrain != key.terrain || *plan.kind != *key.kind ||
+      plan.params != key.params || plan.track != key.track || plan.hasPhysics != key.hasPhysics ||
+      plan.gravity != key.gravity || plan.normalLimit != key.normalLimit || plan.fakeInvRadius != key.fakeInvRadius ||
       plan.corners.size() != corners.size()) {
     return false;
   }

@@ -316,6 +316,7 @@ class CZL_AIComponent : public GameObjectComponent {
     };
     struct Walk {
       const CZL_SampledSpline* spline;
+      KIV::uint32 stamp;  // the owner's stamp of the spline's samples (SetSplineStamp)
       const CollisionLib::Terrain* terrain;
       std::vector<Sample> samples;
     };
@@ -348,6 +349,7 @@ class CZL_AIComponent : public GameObjectComponent {
     // where a pass over the plan had the same deceleration and points.
     struct Plan {
       const CZL_SampledSpline* spline;
+      KIV::uint32 stamp;
       const CollisionLib::Terrain* terrain;
       const std::type_info* kind;
       const void* params;
@@ -364,6 +366,10 @@ class CZL_AIComponent : public GameObjectComponent {
   };
   // Shared walks for the splines prepared until it is set back to null (not owned).
   void ShareSplineGround(SplineGround* ground) { m_pSplineGround = ground; }
+  // The spline owner's stamp for the splines of the next Init. The owner renews it when it reloads
+  // them, also into the same objects: a spline under a new stamp gets a new table, followers and
+  // walk, as one handed over as another object does.
+  void SetSplineStamp(KIV::uint32 stamp) { m_uSplineStamp = stamp; }
 
   static const KIV::uint64& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
@@ -406,6 +412,8 @@ class CZL_AIComponent : public GameObjectComponent {
   // Odd while PrepareSpline runs, and one more at each start and end of a run: what an override
   // works out once for a whole preparation can be kept under the run's value.
   KIV::uint32 m_uSplinePreparation = 0;
+  KIV::uint32 m_uSplineStamp = 0;
+  KIV::uint32 m_uInitStamp = 0;  // the stamp the kept tables and followers were made under
   const AutoBrakePars& BrakeHelp() const;
   // The share of his braking a leaned rider has left: his tyres spend tan(lean) of their grip on the
   // corner (1 - tan(lean) / grip, not clamped; upright 1).

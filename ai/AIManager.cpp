@@ -79,6 +79,7 @@ void CZL_AIManager::InitAll(CAbsRace* race, const CZL_PlayManager* play) {
     const CZL_PhysicsComponent* physics = m_Vehicles[i]->GetPhysicsComponent();
     const GVector3 position = physics != nullptr ? physics->m_reference.m_position : GVector3{};
     ai->ShareSplineGround(&ground);
+    if (play != nullptr) ai->SetSplineStamp(play->GetSplineStamp());
     ai->Init(race, splineCount > 0 ? m_Splines : nullptr, splineCount, network, position);
     ai->ShareSplineGround(nullptr);
   }

@@ -85,6 +85,16 @@ class CappedAI : public TestAI {
   float cap;
 };
 
+// Ground with a height (a track value) in every cell, or with holes in a few cells of an 8 x 8 grid.
+trackmake::AdjMesh WithHeights(trackmake::AdjMesh mesh, bool holes) {
+  for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+    const size_t cell = t / 2;
+    mesh.triangles[t].hasTrackValue = true;
+    if (holes && cell % 8 == 3 && cell / 8 >= 5) mesh.triangles[t].trackValue = CollisionLib::kNoGroundValue;
+  }
+  return mesh;
+}
+
 class AIComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,8 +120,12 @@ class AIComponentTest : public ::testing::Test {
   // A closed loop of n samples 2 m apart: a straight run, then a half circle of radius r.
   void MakeSpline(const char* name, int straight, float radius) {
     CZL_SampledSpline& s = *m_splines.emplace_back(std::make_unique<CZL_SampledSpline>());
-    const int turn = int(3.14159265f * radius / 2.0f);
     s.Setup(name, 0.0f, true);
+    FillLoop(s, straight, radius);
+  }
+  // The loop into an existing spline, its samples made anew (a reload into the same object).
+  static void FillLoop(CZL_SampledSpline& s, int straight, float radius) {
+    const int turn = int(3.14159265f * radius / 2.0f);
     ASSERT_TRUE(s.Allocate(2 * (straight + turn)));
     int i = 0;
     for (int k = 0; k < straight; ++k) s.Sample[i++].Point = {0.0f, 0.0f, 2.0f * float(k)};
@@ -263,21 +277,79 @@ TEST_F(AIComponentTest, InitWithReloadedSplinesUsesTheNewObjects) {
   EXPECT_EQ(m_ai.GetChangeFollowers()[0]->GetSpline(), reloaded[1]);
 }
 
+// The owner reloads its splines into the same objects and renews its stamp: the rider makes the
+// table again for the new sample count and moves his followers onto the new samples; under the old
+// stamp he keeps everything, as with the same objects.
+TEST_F(AIComponentTest, InitUnderANewStampRemakesWhatAReloadInPlaceMadeStale) {
+  MakeSpline("AIGuidanceSpline", 10, 10.0f);
+  MakeSpline("AIChangeSpline", 10, 12.0f);
+  m_ai.SetSplineStamp(7);
+  Init();
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 1);
+  const CZL_AIComponent::SpeedTable* kept = m_ai.FindParamsById(m_splines[0]->Id);
+  Init();
+  EXPECT_EQ(m_ai.FindParamsById(m_splines[0]->Id), kept) << "the same stamp keeps the table";
+  FillLoop(*m_splines[0], 14, 10.0f);
+  FillLoop(*m_splines[1], 16, 12.0f);
+  m_ai.SetSplineStamp(8);
+  Init();
+  for (const auto& spline : m_splines) {
+    const CZL_AIComponent::SpeedTable* table = m_ai.FindParamsById(spline->Id);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->count, spline->SampleCount);
+    EXPECT_EQ(table->computed, 1);
+  }
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 1);
+  const CZL_SplineInfo* on = m_ai.GetChangeFollowers()[0]->GetCurrentSample();
+  ASSERT_NE(on, nullptr);
+  const CZL_SampledSpline& change = *m_splines[1];
+  EXPECT_TRUE(on >= change.Sample && on < change.Sample + change.SampleCount) << "on the new samples";
+}
+
+// A walk kept across a reload into the same object with as many samples is not read back under the
+// owner's new stamp: the moved samples are lifted by their own ground.
+TEST_F(AIComponentTest, AWalkKeptAcrossAReloadInPlaceIsWalkedAgainUnderTheNewStamp) {
+  terraintest::ResetCatalogue();
+  CZL_AdjMap slope;
+  ASSERT_TRUE(terraintest::LoadMesh(
+      slope, WithHeights(terraintest::GridMesh(8, 8, 10.0f, [](float x, float) { return -0.5f * x; }), false)));
+  MakeSpline("AIGuidanceSpline", 12, 12.0f);
+  CZL_SampledSpline& spline = *m_splines[0];
+  auto place = [&](float x) {
+    FillLoop(spline, 12, 12.0f);
+    for (int i = 0; i < spline.SampleCount; ++i) spline.Sample[i].Point += KIV::GVector3{x, 3.7f, 20.0f};
+    spline.ComputeFrames();
+  };
+  CZL_AIComponent::SplineGround ground;
+  auto prepare = [&](TestAI& ai, KIV::uint32 stamp) {
+    ai.SetOwner(&m_vehicle);
+    ai.m_poAIParams = m_params;
+    ai.SetTerrain(&slope);
+    ai.ShareSplineGround(&ground);
+    ai.SetSplineStamp(stamp);
+    CZL_SampledSpline* list[] = {&spline};
+    ai.Init(&m_race, list, 1, nullptr, {0.0f, 0.0f, 0.0f});
+    ai.ShareSplineGround(nullptr);
+  };
+  TestAI first, second;
+  place(20.0f);
+  prepare(first, 1);
+  place(30.0f);
+  prepare(second, 2);
+  EXPECT_EQ(ground.walks.size(), 2u);
+  for (int i = 0; i < spline.SampleCount; ++i) {
+    EXPECT_FLOAT_EQ(spline.Sample[i].Point.y, -0.5f * spline.Sample[i].Point.x) << i;
+  }
+}
+
 // Riders set up together walk the terrain along a spline once: the riders after the first read the
 // walk back and end with the heights, normals, curvatures and speed plan of their own walks,
 // and a rider on another terrain walks his own. A rider whose every input to the corner speeds has
 // the same bits as one before takes that one's plan; one differing in a single bit makes his own.
 TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
   terraintest::ResetCatalogue();
-  // Ground with a height (a track value) everywhere but a few cells the loop's first turn crosses.
-  auto withHeights = [](trackmake::AdjMesh mesh) {
-    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
-      const size_t cell = t / 2;
-      mesh.triangles[t].hasTrackValue = true;
-      if (cell % 8 == 3 && cell / 8 >= 5) mesh.triangles[t].trackValue = CollisionLib::kNoGroundValue;
-    }
-    return mesh;
-  };
+  // Ground with a height everywhere but a few cells the loop's first turn crosses.
+  auto withHeights = [](trackmake::AdjMesh mesh) { return WithHeights(std::move(mesh), true); };
   CZL_AdjMap hills, slope;
   ASSERT_TRUE(terraintest::LoadMesh(
       hills, withHeights(terraintest::GridMesh(8, 8, 10.0f,

@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "SplineWriter.h"
 #include "ai/AIComponent.h"
 #include "ai/AIConfig.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "genericlib/MemoryHelpers.h"
@@ -209,6 +211,32 @@ TEST_F(AIManagerTest, TheRubberBandMeasuresEveryComputerRiderAgainstTheFirstLoca
   EXPECT_NEAR(m_riders[0]->ai.GetRubberBandFactor(), 0.6f, 1e-5f);  // 400 m ahead
   EXPECT_FLOAT_EQ(m_riders[1]->ai.GetRubberBandFactor(), 1.0f);      // the human itself
   EXPECT_NEAR(m_riders[2]->ai.GetRubberBandFactor(), 0.8f, 1e-5f);   // level with it
+}
+
+// The play manager reloads a package into the same spline objects: set up again, the riders make
+// their tables for the new samples, not keep the ones of the old package's sample count.
+TEST_F(AIManagerTest, SetUpAfterTheSplinesAreReloadedInPlaceTheRidersTablesFitTheNewSamples) {
+  auto package = [](float length) {
+    const std::vector<float> line{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, length};
+    return trackmake::WriteSplinePackage({trackmake::SampleAlong("AIGuidanceSpline", line, false, 4.0f, 4.0f)}, {});
+  };
+  CZL_PlayManager play;
+  MakeRiders(2);
+  CZL_AIManager manager(5);
+  manager.Setup(2, 0, 0, &m_list);
+  for (float length : {20.0f, 60.0f, 30.0f}) {
+    SCOPED_TRACE(length);
+    const std::string bytes = package(length);
+    ASSERT_TRUE(play.LoadSplinesFromBuffer(bytes.data(), bytes.size()));
+    manager.InitAll(&m_race, &play);
+    const CZL_SampledSpline* spline = play.GetSpline(0);
+    for (auto& r : m_riders) {
+      const CZL_AIComponent::SpeedTable* table = r->ai.FindParamsById(spline->Id);
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->count, spline->SampleCount);
+      EXPECT_EQ(r->ai.FindSpline(spline->Id), spline);
+    }
+  }
 }
 
 TEST_F(AIManagerTest, PreUpdateClearsTheComputerRidersInputsOnly) {

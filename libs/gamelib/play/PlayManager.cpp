@@ -168,6 +168,7 @@ void CZL_PlayManager::ClearSplines() {
   for (CZL_SampledSpline& spline : m_Splines) spline.Clear();
   m_Links.Release();
   m_iNOfSplines = 0;
+  ++m_uSplineStamp;
 }
 
 bool CZL_PlayManager::LoadSplines(const char* trackPath) {

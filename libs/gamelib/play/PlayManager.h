@@ -72,6 +72,9 @@ class CZL_PlayManager : public CZL_GenericManager {
   int GetSplineIndex(const CObjectId& id) const;
   int GetSplineCount() const { return m_iNOfSplines; }
   const CZL_SplineLinkTable* GetSplinePackage() const { return &m_Links; }
+  // Renewed whenever the splines are cleared or loaded: a load refills the same objects, so what
+  // was worked out from the old samples is told apart by the stamp, not by the spline's address.
+  KIV::uint32 GetSplineStamp() const { return m_uSplineStamp; }
 
   // ---- set-up ----
   void SetFinishLine(const KIV::GVector3& position, int index);
@@ -175,6 +178,7 @@ class CZL_PlayManager : public CZL_GenericManager {
   const CZL_SplineInfo* m_pCheckpointSamples[kMaxCheckpoints] = {};
   CZL_SampledSpline m_Splines[kMaxSplines];
   CZL_SplineLinkTable m_Links;
+  KIV::uint32 m_uSplineStamp = 0;
   Standing m_Standings[kMaxStandings];
   int m_iStandingsCount = 0;
   KIV::CGrowableArray<const CZL_SplineInfo*> m_FinishLines;
