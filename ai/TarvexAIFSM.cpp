@@ -441,14 +441,13 @@ class StateEnterPit : public StateAIDriving {
     c.m_fTargetSide = c.m_fBaseTargetSide = 0.0f;
     m_fClock = 0.0f;
     m_bBox = m_bRaceWeekend;
-    m_pBox = nullptr;
+    m_BoxId = CObjectId();
     if (m_bBox) {
-      if ((c.StatusFlags() & 0x01) == 0) {
-        m_pBox = c.ChooseBoxEntry(true);
-      } else {
-        m_pBox = c.FindSpline(CObjectId("AIPlayerPitIn"));
-      }
-      if (m_pBox == nullptr) m_bBox = false;
+      // The box line is kept by its id: the spline object under it may be reloaded on the way.
+      const CZL_SampledSpline* box = (c.StatusFlags() & 0x01) == 0 ? c.ChooseBoxEntry(true)
+                                                                    : c.FindSpline(CObjectId("AIPlayerPitIn"));
+      if (box != nullptr) m_BoxId = box->Id;
+      m_bBox = box != nullptr;
     }
     c.SetInPitLane(true);
     c.SetSpline(TarvexAIComponent::PaddockSplineId(), false);
@@ -467,20 +466,20 @@ class StateEnterPit : public StateAIDriving {
     }
     const CZL_SampledSpline* guidance = c.FindSpline(CZL_AIComponent::GuidanceSplineId());
     const CZL_SplineLinkTable* links = c.GetNetwork();
-    if (guidance != nullptr && links != nullptr && m_pPhysics != nullptr && m_pBox != nullptr) {
+    if (guidance != nullptr && links != nullptr && m_pPhysics != nullptr) {
       const CZL_SplineInfo* nearest = guidance->FindNearestSample(m_pPhysics->m_reference.m_position);
       const int index = nearest != nullptr ? guidance->IndexOf(nearest) + 4 : -1;
-      if (index >= 0 && links->FindLinkToSpline(m_pBox->Id, guidance, index % std::max(guidance->SampleCount, 1), 0) != nullptr) {
-        c.SetSpline(m_pBox->Id, false);
+      if (index >= 0 && links->FindLinkToSpline(m_BoxId, guidance, index % std::max(guidance->SampleCount, 1), 0) != nullptr) {
+        c.SetSpline(m_BoxId, false);
         return CObjectId("EnterBox");
       }
     }
     // On the paddock road the box's own line branches off it.
-    if (m_pBox != nullptr && links != nullptr && m_pPhysics != nullptr) {
+    if (links != nullptr && m_pPhysics != nullptr) {
       if (const CZL_SampledSpline* road = c.FindSpline(TarvexAIComponent::PaddockSplineId())) {
         const CZL_SplineInfo* nearest = road->FindNearestSample(m_pPhysics->m_reference.m_position);
-        if (nearest != nullptr && links->FindLinkToSpline(m_pBox->Id, road, road->IndexOf(nearest) + 4, 0) != nullptr) {
-          c.SetSpline(m_pBox->Id, false);
+        if (nearest != nullptr && links->FindLinkToSpline(m_BoxId, road, road->IndexOf(nearest) + 4, 0) != nullptr) {
+          c.SetSpline(m_BoxId, false);
           return CObjectId("EnterBox");
         }
       }
@@ -490,7 +489,7 @@ class StateEnterPit : public StateAIDriving {
 
  private:
   float m_fClock = 0.0f;
-  const CZL_SampledSpline* m_pBox = nullptr;
+  CObjectId m_BoxId;  // set while m_bBox
   bool m_bBox = false;
 };
 

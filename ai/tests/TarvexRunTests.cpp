@@ -40,6 +40,16 @@ using aitest::WeekendRace;
 class TestRider : public TarvexAIComponent {
  public:
   void SetFrame(float dt) { m_fDt = dt; }
+  // The manager's splines and links in place of the known ones of the same ids, the followers put
+  // back on them, the state machine left as it is.
+  void TakeSplines(const CZL_PlayManager& manager, const GVector3& at) {
+    for (auto& entry : m_Splines) {
+      if (CZL_SampledSpline* spline = manager.FindSpline(entry.key)) entry.value = spline;
+    }
+    m_pNetwork = manager.GetSplinePackage();
+    GVector3 a, b;
+    ReattachFollowers(at, a, b);
+  }
 };
 using Rider = aitest::FieldVehicle<TestRider>;
 
@@ -98,8 +108,8 @@ class TarvexRunTest : public ::testing::Test {
       links.push_back({1, inIndex, aitest::NearestSample(lines[1], a), 0});
       links.push_back({outIndex, 1, int(lines[outIndex].samples.size()) - 1, aitest::NearestSample(lines[1], back)});
     }
-    const std::string package = trackmake::WriteSplinePackage(lines, links);
-    ASSERT_TRUE(m_manager.LoadSplinesFromBuffer(package.data(), package.size()));
+    m_package = trackmake::WriteSplinePackage(lines, links);
+    ASSERT_TRUE(m_manager.LoadSplinesFromBuffer(m_package.data(), m_package.size()));
     // The pit-lane zone: the paddock road between its ramps.
     MarkerSection zone;
     zone.ID = CObjectId("AutodriveZone");
@@ -205,6 +215,7 @@ class TarvexRunTest : public ::testing::Test {
   AI_Parameters m_params;
   CAbsRaceSettings m_settings;
   WeekendRace m_race;
+  std::string m_package;
   CZL_PlayManager m_manager;
   std::vector<std::unique_ptr<Rider>> m_riders;
   std::vector<CZL_PhysicsComponent*> m_field;
@@ -279,6 +290,34 @@ TEST_F(TarvexRunTest, APlayerInThePitZoneTakesThePitLaneOnlyWhileHisRiderIsUp) {
   }
   r.physics->Rider = nullptr;
   r.config.Flags = CVehicleCfg::kFlagAI;
+}
+
+// A rider on his way to the box he chose keeps it by its line's id: handed the same lines as other
+// objects, the old ones then holding other lines, he turns into his box on the new objects.
+TEST_F(TarvexRunTest, ARiderHeadingForHisBoxTurnsIntoItOnReplacedLines) {
+  Start(1);
+  Rider& r = *m_riders[0];
+  r.ai.OnEnterBox();
+  int frame = 0;
+  for (; frame < 60 * 180 && StateOf(0) != "EnterPit"; ++frame) Step(float(frame) / 60.0f);
+  ASSERT_EQ(StateOf(0), "EnterPit");
+  auto fresh = std::make_unique<CZL_PlayManager>();
+  ASSERT_TRUE(fresh->LoadSplinesFromBuffer(m_package.data(), m_package.size()));
+  r.ai.TakeSplines(*fresh, r.physics->m_reference.m_position);
+  std::set<CObjectId, CObjectIdLess> boxes;
+  for (int k = 1; k <= 4; ++k) {
+    const std::string name = "AISplinePitIn" + std::to_string(k);
+    CZL_SampledSpline* old = m_manager.FindSpline(CObjectId(name.c_str()));
+    ASSERT_NE(old, nullptr);
+    boxes.insert(old->Id);
+    old->Setup(("Unused" + std::to_string(k)).c_str(), old->Length, old->Closed);
+  }
+  for (const int end = frame + 60 * 60; frame < end && StateOf(0) == "EnterPit"; ++frame) Step(float(frame) / 60.0f);
+  ASSERT_EQ(StateOf(0), "EnterBox");
+  const CObjectId box = r.ai.GetCurrentSplineId();
+  EXPECT_EQ(boxes.count(box), 1u);
+  EXPECT_EQ(r.ai.FindSpline(box), fresh->FindSpline(box));
+  m_riders.clear();  // before the lines they ride on go
 }
 
 TEST_F(TarvexRunTest, FourRidersRunAQualifyingTryFromBoxToBox) {
