@@ -709,8 +709,11 @@ float CZL_PlayComponent::CoveredRaceDistance() {
 
 void CZL_PlayComponent::DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, bool& overtook) {
   if (RaceNotStarted() || (GetVehicleFlags() & kFlagFinished) != 0) return;
-  for (int i = 0; i < 29 && i < m_iOpponentCount; ++i) {
-    if ((m_uiPendingOvertakes & (1u << i)) == 0 || vehicles == nullptr) continue;
+  // Only the opponents with an overtake pending, in index order: the loop clears no other bit.
+  const int opponents = std::clamp(static_cast<int>(m_iOpponentCount), 0, 29);
+  KIV::uint32 pending = vehicles != nullptr ? m_uiPendingOvertakes & ((1u << opponents) - 1u) : 0u;
+  for (; pending != 0; pending &= pending - 1u) {
+    const int i = std::countr_zero(pending);
     CZL_BaseVehicle* other = vehicles[i];
     if (other == nullptr) continue;
     auto* otherPlay = static_cast<CZL_PlayComponent*>(other->GetPlayComponent());

@@ -247,6 +247,27 @@ TEST_F(LoopTest, OvertakeCountersStopAt255) {
   EXPECT_EQ(b.results.iNOfSufferedOvertakes, 255);
 }
 
+// Only the pending opponents now behind are booked and cleared; one not yet passed stays pending, and
+// a bit past the opponent slots is neither read nor cleared.
+TEST_F(LoopTest, OvertakesAreBookedForThePendingOpponentsPassedOnly) {
+  PlayVehicle<CZL_PlayComponent> a(0), b(1), c(2), d(3);
+  for (auto* v : {&a, &b, &c, &d}) Setup(*v);
+  CZL_BaseVehicle* vehicles[] = {a.vehicle.get(), b.vehicle.get(), c.vehicle.get(), d.vehicle.get()};
+  ASSERT_EQ(a.play->NumOpponentSlots(), 4);
+  a.play->m_uiPendingOvertakes = 0x1Eu;  // b, c, d and a fifth slot the component does not have
+  a.play->OpponentDistance[1] = -5.0f;
+  a.play->OpponentDistance[2] = 3.0f;
+  a.play->OpponentDistance[3] = -2.0f;
+  bool overtook = false;
+  a.play->DetectOvertakes(0.04f, vehicles, overtook);
+  EXPECT_TRUE(overtook);
+  EXPECT_EQ(a.play->m_uiPendingOvertakes, 0x14u);
+  EXPECT_EQ(a.results.iNOfOvertakes, 2);
+  EXPECT_EQ(b.results.iNOfSufferedOvertakes, 1);
+  EXPECT_EQ(c.results.iNOfSufferedOvertakes, 0);
+  EXPECT_EQ(d.results.iNOfSufferedOvertakes, 1);
+}
+
 class BurningOut : public IPlayVehicleModelAccess {
  public:
   bool IsZeroBurnOut(const CZL_PhysicsComponent&) override { return on; }
