@@ -605,6 +605,26 @@ void CZL_PlayComponent::UpdateGap(int other, float otherDistanceFromFinish) {
   OpponentDistance[other] = Fold(DistanceFromFinishLine - otherDistanceFromFinish, length);
 }
 
+void CZL_PlayComponent::UpdateGapsAfter(int self, CZL_PlayComponent* const* components, int count) {
+  // The spline, its length and this one's distance hold for the whole row.
+  const CZL_SampledSpline* spline = m_Follower.GetSpline();
+  const float length = spline != nullptr ? spline->Length : 0.0f;
+  const float own = DistanceFromFinishLine;
+  const int slots = OpponentDistance != nullptr ? m_iOpponentCount : 0;
+  for (int j = std::max(self + 1, 0); j < count; ++j) {
+    CZL_PlayComponent* other = components[j];
+    if (other == nullptr) continue;
+    float gap = 0.0f;
+    if (j < slots) {
+      gap = Fold(own - other->DistanceFromFinishLine, length);
+      OpponentDistance[j] = gap;
+    }
+    if (other->OpponentDistance != nullptr && self >= 0 && self < other->m_iOpponentCount) {
+      other->OpponentDistance[self] = -gap;
+    }
+  }
+}
+
 void CZL_PlayComponent::UpdateAverageSpeeds(float dt) {
   const float v = GetSpeed();
   if (RaceTime + dt > 0.0f) AverageSpeed = (AverageSpeed * RaceTime + v * dt) / (RaceTime + dt);

@@ -125,6 +125,9 @@ class CZL_PlayComponent : public GameObjectComponent,
   void UpdateAverageSpeeds(float dt);
   void UpdateSideDistance();
   void UpdateGap(int other, float otherDistanceFromFinish);
+  // For every component j after `self` in the list (nulls skipped): UpdateGap(j) to it, then its
+  // gap back to this one (slot `self`) as minus this one's to it, 0 where this one has no slot j.
+  void UpdateGapsAfter(int self, CZL_PlayComponent* const* components, int count);
   // Follows the vehicle to position (re-placed after a jump of more than 200 units), then the
   // distance from the finish and the track margins.
   void UpdateTracking(const KIV::GVector3& position);

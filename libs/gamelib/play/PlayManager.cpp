@@ -729,27 +729,19 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
   CZL_PlayComponent* local[kLocal];
   KIV::CGrowableArray<CZL_PlayComponent*> more;
   CZL_PlayComponent** components = local;
-  if (count > kLocal) components = more.Resize(count) ? &more[0] : nullptr;
-  if (components != nullptr) {
-    for (int i = 0; i < count; ++i) components[i] = GetComponent(i);
-  }
-  auto at = [&](int i) { return components != nullptr ? components[i] : GetComponent(i); };
+  // Without room for a long list the gaps keep their values for this step.
+  if (count > kLocal && !more.Resize(count)) return;
+  if (count > kLocal) components = &more[0];
+  for (int i = 0; i < count; ++i) components[i] = GetComponent(i);
   for (int i = 0; i < count; ++i) {
-    if (CZL_PlayComponent* component = at(i)) component->UpdateSideDistance();
+    if (CZL_PlayComponent* component = components[i]) component->UpdateSideDistance();
   }
   for (int i = 0; i < count; ++i) {
-    CZL_PlayComponent* a = at(i);
-    if (a == nullptr) continue;
-    for (int j = i + 1; j < count; ++j) {
-      CZL_PlayComponent* b = at(j);
-      if (b == nullptr) continue;
-      a->UpdateGap(j, b->DistanceFromFinishLine);
-      if (b->OpponentDistance != nullptr && i < b->NumOpponentSlots()) b->OpponentDistance[i] = -a->GetOpponentDistance(j);
-    }
+    if (CZL_PlayComponent* a = components[i]) a->UpdateGapsAfter(i, components, count);
   }
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = GetItem(i);
-    CZL_PlayComponent* component = GetComponent(i);
+    CZL_PlayComponent* component = components[i];
     if (vehicle == nullptr || component == nullptr || !vehicle->IsActive || component->GetPhysics() == nullptr) continue;
     component->UpdateTracking(component->GetPhysics()->m_reference.m_position);
   }

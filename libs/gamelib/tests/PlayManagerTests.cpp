@@ -2,6 +2,7 @@
 // jump lists, play-element creation and its state stream.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -137,6 +138,33 @@ TEST(PlayManagerStandings, SignedSixBitField) {
 }
 
 // ---- checkpoints
+
+// ---- gaps
+
+// Every pair's gap along the lap, folded into half a lap either way, and each rider's gap to the
+// other the exact opposite of the other's to him.
+TEST(PlayManagerGaps, EveryPairFoldedIntoHalfALapAndOppositeBothWays) {
+  Field<> field(3, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetupSplines(nullptr);
+  const float L = field.manager.GetMainSplineLength();
+  ASSERT_GT(L, 100.0f);
+  const float distances[] = {10.0f, 30.0f, L - 5.0f};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_GE(field.Play(i).NumOpponentSlots(), 3);
+    field.Play(i).DistanceFromFinishLine = distances[i];
+  }
+  field.manager.UpdateGapMatrix(0.04f);
+  struct Case {
+    int from, to;
+    float gap;
+  };
+  for (const Case& c : {Case{0, 1, -20.0f}, Case{0, 2, 15.0f}, Case{1, 2, 35.0f}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    const float gap = field.Play(c.from).GetOpponentDistance(c.to);
+    EXPECT_NEAR(gap, c.gap, 1e-3f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(field.Play(c.to).GetOpponentDistance(c.from)), std::bit_cast<uint32_t>(-gap));
+  }
+}
 
 TEST(PlayManagerCheckpoints, SectorsFromTheTrackDistancesSkippingUnmatchedOnes) {
   Checkpoints record;
