@@ -560,19 +560,23 @@ void CZL_PlayManager::InitStandings() {
   UpdateStandings(-1.0f);
 }
 
-void CZL_PlayManager::NeighboursFromPairs(const int* order, int count) {
+void CZL_PlayManager::StandingComponents(CZL_PlayComponent** components) const {
+  for (int i = 0; i < m_iStandingsCount; ++i) components[i] = GetComponent(i);
+}
+
+void CZL_PlayManager::NeighboursFromPairs(const int* order, int count, CZL_PlayComponent* const* components) {
   for (int p = 0; p < count; ++p) {
-    CZL_PlayComponent* component = GetComponent(order[p]);
+    CZL_PlayComponent* component = components[order[p]];
     if (component == nullptr) continue;
     component->m_iVehicleAhead = static_cast<KIV::int8>(order[p == 0 ? count - 1 : p - 1]);
     component->m_iVehicleBehind = static_cast<KIV::int8>(order[p == count - 1 ? 0 : p + 1]);
   }
 }
 
-void CZL_PlayManager::SortStandings(float* pairs) {
+void CZL_PlayManager::SortStandings(float* pairs, CZL_PlayComponent* const* components) {
   const int count = m_iStandingsCount;
-  auto realOf = [this](int vehicle) {
-    const CZL_PlayComponent* component = GetComponent(vehicle);
+  auto realOf = [this, components, count](int vehicle) {
+    const CZL_PlayComponent* component = vehicle >= 0 && vehicle < count ? components[vehicle] : GetComponent(vehicle);
     return component != nullptr ? component->RealDistanceFromFinishLine : 0.0f;
   };
   // Each vehicle's distance once, not once per comparison.
@@ -589,18 +593,24 @@ void CZL_PlayManager::SortStandings(float* pairs) {
   int order[kMaxStandings];
   for (int i = 0; i < count; ++i) order[i] = i;
   std::stable_sort(order, order + count, [pairs](int a, int b) { return pairs[a] < pairs[b]; });
-  NeighboursFromPairs(order, count);
+  NeighboursFromPairs(order, count, components);
 }
 
 void CZL_PlayManager::UpdateStandings(float dt) {
   const int count = m_iStandingsCount;
+  CZL_PlayComponent* components[kMaxStandings];
+  StandingComponents(components);
+  // A standing's vehicle index is below the count (the standings are a permutation of them).
+  auto componentOf = [&](int vehicle) {
+    return vehicle >= 0 && vehicle < count ? components[vehicle] : GetComponent(vehicle);
+  };
   int previous[kMaxStandings] = {};
   for (int i = 0; i < count; ++i) previous[m_Standings[i].VehicleIndex] = m_Standings[i].Position;
   if (dt >= 0.0f) {
     float pairs[kMaxStandings] = {};
     for (int i = 0; i < count; ++i) {
       Standing& entry = m_Standings[i];
-      CZL_PlayComponent* component = GetComponent(entry.VehicleIndex);
+      CZL_PlayComponent* component = componentOf(entry.VehicleIndex);
       if (component != nullptr && (component->GetVehicleFlags() & CZL_PlayComponent::kFlagFinished) == 0) {
         component->UpdateCheckpoints(dt);
         component->UpdateLap();
@@ -612,14 +622,14 @@ void CZL_PlayManager::UpdateStandings(float dt) {
           component->GetRaceDistance();
         }
       }
-      const CZL_PlayComponent* own = GetComponent(i);
+      const CZL_PlayComponent* own = components[i];
       pairs[i] = own != nullptr ? own->DistanceFromFinishLine : 0.0f;
     }
     if (AllStandings() && m_iVehicleCount > 1) {
-      SortStandings(pairs);
+      SortStandings(pairs, components);
     } else if (!AllStandings()) {
       for (int i = 0; i < count; ++i) {
-        if (CZL_PlayComponent* component = GetComponent(i)) {
+        if (CZL_PlayComponent* component = components[i]) {
           component->m_iVehicleAhead = static_cast<KIV::int8>(i == 0 ? count - 1 : i - 1);
           component->m_iVehicleBehind = static_cast<KIV::int8>(i == count - 1 ? 0 : i + 1);
         }
@@ -633,18 +643,18 @@ void CZL_PlayManager::UpdateStandings(float dt) {
     if (entry.Position > i) improved = true;
     entry.Position = i;
     now[entry.VehicleIndex] = i;
-    if (CZL_PlayComponent* component = GetComponent(entry.VehicleIndex)) component->SetPosition(i);
+    if (CZL_PlayComponent* component = componentOf(entry.VehicleIndex)) component->SetPosition(i);
   }
   if (!improved) return;
-  if (CZL_PlayComponent* first = GetComponent(0)) {
+  if (CZL_PlayComponent* first = count > 0 ? components[0] : GetComponent(0)) {
     if (first->GetPhysics() != nullptr) first->GetPhysics()->Notify(CAbsRace::kVehiclePositionsChanged, 0);
   }
   if (dt <= 0.0f) return;
   for (int j = 0; j < count; ++j) {
-    CZL_PlayComponent* a = GetComponent(j);
+    CZL_PlayComponent* a = components[j];
     if (a == nullptr || (a->GetVehicleFlags() & CZL_PlayComponent::kFlagGone) != 0) continue;
     for (int k = j + 1; k < count; ++k) {
-      CZL_PlayComponent* b = GetComponent(k);
+      CZL_PlayComponent* b = components[k];
       if (b == nullptr || (b->GetVehicleFlags() & CZL_PlayComponent::kFlagGone) != 0) continue;
       if (previous[k] - previous[j] < 1 && now[j] < now[k]) {
         b->m_uiPendingOvertakes &= ~(1u << j);
@@ -813,7 +823,9 @@ bool CZL_PlayManager::ReadStandings(NET::BitStream& stream) {
   int order[kMaxStandings];
   for (int i = 0; i < count; ++i) order[i] = i;
   std::stable_sort(order, order + count, [&pairs](int a, int b) { return pairs[a] < pairs[b]; });
-  NeighboursFromPairs(order, count);
+  CZL_PlayComponent* components[kMaxStandings];
+  StandingComponents(components);
+  NeighboursFromPairs(order, count, components);
   return true;
 }
 

@@ -169,8 +169,11 @@ class CZL_PlayManager : public CZL_GenericManager {
   float m_fHoleShotDistance = 0.0f;  // from the end of the main spline
 
  private:
-  void SortStandings(float* pairs);
-  void NeighboursFromPairs(const int* order, int count);
+  // The play component of each vehicle index below the standings' count, looked up once for a pass
+  // over the standings (null where a vehicle has none).
+  void StandingComponents(CZL_PlayComponent** components) const;
+  void SortStandings(float* pairs, CZL_PlayComponent* const* components);
+  void NeighboursFromPairs(const int* order, int count, CZL_PlayComponent* const* components);
   int StepPlace(int vehicle, int direction, bool wrap, bool activeOnly) const;
   bool AllStandings() const { return m_iStandingsCount == m_iVehicleCount && m_iVehicleCount > 0; }
   void ClearSplines();
