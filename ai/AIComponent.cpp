@@ -1103,10 +1103,13 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
   if (own == nullptr || params == nullptr || (own->m_uiFlags & ((1u << 10) | (1u << 14))) != 0) return nullptr;
   const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's lookup)
   std::optional<float> brakeShare;           // likewise
+  const float speed = own->m_fSpeed;
   for (int i = 0; i < m_iVehicleCount; ++i) {
     if (i == m_iOwnIndex) continue;
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (other == nullptr || other == own) continue;
+    // MustReact's first test, before the gap is looked up: no faster, no reaction.
+    if (!(speed > other->m_fSpeed)) continue;
     const float gap = GapVia(play, *other);
     if (!(gap > -5.0f && gap < 500.0f)) continue;
     const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
@@ -1157,19 +1160,24 @@ float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const 
   if (own == nullptr) return kNever;
   const float half = params.CollisionWidth * 0.5f;
   const bool otherHuman = (other.m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
-  const CZL_BaseVehicle* otherOwner = other.GetOwner();
-  const auto* otherPlay =
-      otherOwner != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent()) : nullptr;
-  const CZL_SplineInfo* ownSample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
-  const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
-  const bool straight = ownSample != nullptr && otherSample != nullptr && std::fabs(ownSample->InvRadius) < 0.005f &&
-                        std::fabs(otherSample->InvRadius) < 0.005f;
-  if (gap > 15.0f && !(otherHuman && other.m_fSpeed < 10.0f) && !straight) {
-    const float ownLateral = play != nullptr ? play->SideDistanceFromSpline : 0.0f;
-    const float otherLateral = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
-    const float closing = own->m_fSpeed - other.m_fSpeed;
-    if (closing > 0.0001f && std::fabs(ownLateral - otherLateral) < half) return gap / closing;
-    return kNever;
+  // Far enough ahead and off a straight, the riders are compared along the line: only then is the
+  // other's play component needed.
+  if (gap > 15.0f && !(otherHuman && other.m_fSpeed < 10.0f)) {
+    const CZL_BaseVehicle* otherOwner = other.GetOwner();
+    const auto* otherPlay = otherOwner != nullptr
+                                ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent())
+                                : nullptr;
+    const CZL_SplineInfo* ownSample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
+    const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
+    const bool straight = ownSample != nullptr && otherSample != nullptr && std::fabs(ownSample->InvRadius) < 0.005f &&
+                          std::fabs(otherSample->InvRadius) < 0.005f;
+    if (!straight) {
+      const float ownLateral = play != nullptr ? play->SideDistanceFromSpline : 0.0f;
+      const float otherLateral = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
+      const float closing = own->m_fSpeed - other.m_fSpeed;
+      if (closing > 0.0001f && std::fabs(ownLateral - otherLateral) < half) return gap / closing;
+      return kNever;
+    }
   }
   const GVector3& forward = own->m_reference.GetAxis(2);
   const GVector3& side = own->m_reference.GetAxis(0);

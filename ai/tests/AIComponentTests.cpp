@@ -1505,6 +1505,58 @@ TEST_F(MotoXTest, ALeanedRiderTakesAStandingBikeForOneToAvoidFromFurtherOff) {
   m_vehicle.m_poPlayComponent = nullptr;
 }
 
+// Far ahead, and unless both riders are on a straight or the other is a slow human, the time to a
+// collision goes by the gap along the line and their offsets from it; otherwise by their positions.
+TEST_F(MotoXTest, TimeToCollisionAlongTheLineOrByPositions) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  m_splines[0]->Length = 1000.0f;  // no gap here folds round the lap
+  m_params->AICollisionParams.CollisionWidth = 2.0f;
+  constexpr float kFrom = 20.0f;  // well inside the straight, both samples' curvatures 0
+  CZL_PlayComponent play, otherPlay;
+  play.SetOwner(&m_vehicle);
+  m_vehicle.m_poPlayComponent = &play;
+  KIV::CGrowableArray<CZL_SampledSpline*> lines;
+  lines.PushBack(m_splines[0].get());
+  play.SetupSplines(lines, nullptr, 2, {0.0f, 0.0f, kFrom}, nullptr);
+  InitMoto();
+  CZL_BaseVehicle otherVehicle;
+  CZL_PhysicsComponent other(CObjectId("TB"), false);
+  other.Index = 1;
+  m_physics->PlaceAt({0.0f, 0.0f, kFrom}, {0.0f, 0.0f, 1.0f}, -1);
+  m_physics->m_fSpeed = 20.0f;
+  m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 20.0f};
+  play.DistanceFromFinishLine = 300.0f;
+  struct Case {
+    const char* what;
+    float gap, ownLateral, otherSide;
+    bool otherOnLine, otherHuman;
+    float expected;
+  };
+  constexpr float kNever = 10000.0f;
+  for (const Case& c : {
+           Case{"far, along the line", 30.0f, 0.0f, 0.0f, false, false, 1.5f},
+           Case{"far, offset from the line", 30.0f, 3.0f, 0.0f, false, false, kNever},
+           Case{"far, both on a straight", 30.0f, 3.0f, 0.0f, true, false, 1.5f},
+           Case{"close", 10.0f, 3.0f, 0.0f, false, false, 0.5f},
+           Case{"far, a slow human", 30.0f, 3.0f, 0.0f, false, true, 1.5f},
+           Case{"close, beside", 10.0f, 0.0f, 3.0f, false, false, kNever},
+       }) {
+    SCOPED_TRACE(c.what);
+    const KIV::GVector3 at{c.otherSide, 0.0f, kFrom + c.gap};
+    other.PlaceAt(at, {0.0f, 0.0f, 1.0f}, -1);
+    other.m_uiFlags = c.otherHuman ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI;
+    other.SetOwner(c.otherOnLine ? &otherVehicle : nullptr);
+    otherVehicle.m_poPlayComponent = c.otherOnLine ? &otherPlay : nullptr;
+    if (c.otherOnLine) otherPlay.SetupSplines(lines, nullptr, 2, at, nullptr);
+    play.UpdateGap(1, 300.0f - c.gap);
+    play.SideDistanceFromSpline = c.ownLateral;
+    EXPECT_NEAR(m_moto.TimeToCollision(other, m_params->AICollisionParams), c.expected, 1e-4f);
+  }
+  other.SetOwner(nullptr);
+  otherVehicle.m_poPlayComponent = nullptr;
+  m_vehicle.m_poPlayComponent = nullptr;
+}
+
 TEST_F(MotoXTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   m_params->Brake_Count = 0.1f;
