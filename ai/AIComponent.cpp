@@ -167,8 +167,7 @@ CZL_PlayComponent* CZL_AIComponent::GetPlay() const {
   return owner != nullptr ? KIV::CachedDynamicCast<CZL_PlayComponent>(owner->GetPlayComponent()) : nullptr;
 }
 
-const AI_Parameters* CZL_AIComponent::GetParams() const {
-  if (m_poAIParams != nullptr) return m_poAIParams;
+const AI_Parameters* CZL_AIComponent::StoreParams() {
   return AIConfig::GetInstance() != nullptr ? AIConfig::GetInstance()->GetParams() : nullptr;
 }
 

@@ -244,7 +244,10 @@ class CZL_AIComponent : public GameObjectComponent {
   // component. TrackGapTo with the rider's play component looked up once, for loops over the field.
   static float GapVia(const CZL_PlayComponent* play, const CZL_PhysicsComponent& other);
   CAbsRace* GetRace() const { return m_pRace; }
-  const AI_Parameters* GetParams() const;
+  // Inline: asked many times per rider and frame, and nearly always his own set.
+  const AI_Parameters* GetParams() const { return m_poAIParams != nullptr ? m_poAIParams : StoreParams(); }
+  // The AI store's set, null without a store.
+  static const AI_Parameters* StoreParams();
   GameFSM& GetFSM() { return m_FSM; }
   const GameFSM& GetFSM() const { return m_FSM; }
   const CZL_CurveFollower& GetFollower() const { return m_Follower; }
