@@ -1,6 +1,7 @@
 #include "ai/AIComponent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "ai/AIConfig.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/KindCast.h"
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/CachedCast.h"
@@ -155,6 +157,12 @@ CZL_AIComponent::~CZL_AIComponent() {
 const KIV::uint64& CZL_AIComponent::GetStaticClassID() {
   static const KIV::uint64 s_id = CObjectId::ValueOfName("AIComponent");
   return s_id;
+}
+
+CZL_AIComponent* CZL_AIComponent::Of(GameObjectComponent* component) {
+  // Asked by the manager and the play rules several times per rider and frame.
+  static std::atomic<const KIV::uint64*> s_derivedId{nullptr};
+  return KindCast<CZL_AIComponent>(component, s_derivedId);
 }
 
 CZL_PhysicsComponent* CZL_AIComponent::GetPhysics() const {

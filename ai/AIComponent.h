@@ -375,6 +375,8 @@ class CZL_AIComponent : public GameObjectComponent {
   void SetSplineStamp(KIV::uint32 stamp) { m_uSplineStamp = stamp; }
 
   static const KIV::uint64& GetStaticClassID();
+  // The component as an AI component, null for null or a component of another kind.
+  static CZL_AIComponent* Of(GameObjectComponent* component);
   static KIV::Metadata::Class* GetMetadata();
   static const CObjectId& GuidanceSplineId();
 

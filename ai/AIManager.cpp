@@ -39,10 +39,7 @@ void CZL_AIManager::ReadState(NET::BitStream& stream) {
 }
 
 CZL_AIComponent* CZL_AIManager::ComponentOf(const CZL_BaseVehicle* vehicle) {
-  GameObjectComponent* component = vehicle != nullptr ? vehicle->GetAIComponent() : nullptr;
-  return component != nullptr && component->IsOfKind(CZL_AIComponent::GetStaticClassID())
-             ? static_cast<CZL_AIComponent*>(component)
-             : nullptr;
+  return CZL_AIComponent::Of(vehicle != nullptr ? vehicle->GetAIComponent() : nullptr);
 }
 
 void CZL_AIManager::Setup(int vehicleCount, int ghostCount, KIV::uint32 flags,

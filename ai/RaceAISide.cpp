@@ -7,10 +7,7 @@
 #include "vehicle/ZL_BaseVehicle.h"
 
 CZL_AIComponent* RaceAISide::ComponentOf(CZL_BaseVehicle& vehicle) {
-  GameObjectComponent* component = vehicle.GetAIComponent();
-  return component != nullptr && component->IsOfKind(CZL_AIComponent::GetStaticClassID())
-             ? static_cast<CZL_AIComponent*>(component)
-             : nullptr;
+  return CZL_AIComponent::Of(vehicle.GetAIComponent());
 }
 
 bool RaceAISide::HasAIComponent(CZL_BaseVehicle& vehicle) { return ComponentOf(vehicle) != nullptr; }

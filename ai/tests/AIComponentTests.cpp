@@ -14,6 +14,7 @@
 #include "ai/tests/AITestField.h"
 #include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
@@ -763,6 +764,32 @@ MarkerSection ZoneAlong(float x) {
     zone.Point.PushBack(m);
   }
   return zone;
+}
+
+// The kind casts answer by the component's kind, whatever kind was asked about before: a derived
+// class remembered from an earlier answer never lets a component of another family through.
+TEST(ComponentKindTest, AIAndPlayComponentsAreToldByKindWhateverWasAskedBefore) {
+  TestAI base;
+  MotoXAIComponent moto;
+  CZL_PlayComponent play;
+  CZL_MotoXPlayComponent motoPlay;
+  GameObjectComponent plain;
+  struct Case {
+    GameObjectComponent* component;
+    bool ai, isPlay;
+  };
+  const Case cases[] = {{&moto, true, false},  {&play, false, true}, {&base, true, false}, {&plain, false, false},
+                        {nullptr, false, false}, {&motoPlay, false, true}, {&moto, true, false}, {&play, false, true}};
+  CZL_BaseVehicle vehicle;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", case " << (&c - cases));
+      EXPECT_EQ(CZL_AIComponent::Of(c.component), c.ai ? static_cast<CZL_AIComponent*>(c.component) : nullptr);
+      vehicle.m_poPlayComponent = c.component;
+      EXPECT_EQ(CZL_PlayComponent::Of(vehicle), c.isPlay ? static_cast<CZL_PlayComponent*>(c.component) : nullptr);
+    }
+  }
+  vehicle.m_poPlayComponent = nullptr;
 }
 
 class MotoXTest : public AIComponentTest {

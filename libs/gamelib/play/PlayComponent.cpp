@@ -11,6 +11,7 @@
 #include "ai/AIParameters.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/play/KindCast.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/race/ChallengeSettings.h"
@@ -73,18 +74,9 @@ const KIV::uint64& CZL_PlayComponent::GetStaticClassID() {
 }
 
 CZL_PlayComponent* CZL_PlayComponent::Of(const CZL_BaseVehicle& vehicle) {
-  GameObjectComponent* component = vehicle.GetPlayComponent();
-  if (component == nullptr) return nullptr;
-  // Asked for every pair of riders each frame. The play component's own class, and the last derived
-  // class found to be one (a class's ancestry never changes), are known by their class identifier;
-  // other classes go through the family lookup.
+  // Asked for every pair of riders each frame.
   static std::atomic<const KIV::uint64*> s_derivedId{nullptr};
-  const KIV::uint64& kind = GetStaticClassID();
-  const KIV::uint64& id = component->GetClassID();
-  if (id == kind || &id == s_derivedId.load(std::memory_order_relaxed)) return static_cast<CZL_PlayComponent*>(component);
-  if (!component->IsOfKind(kind)) return nullptr;
-  s_derivedId.store(&id, std::memory_order_relaxed);
-  return static_cast<CZL_PlayComponent*>(component);
+  return KindCast<CZL_PlayComponent>(vehicle.GetPlayComponent(), s_derivedId);
 }
 
 bool CZL_PlayComponent::GetTrackMargins(float& right, float& left) const {

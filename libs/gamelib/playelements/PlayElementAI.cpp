@@ -18,11 +18,13 @@ KIV::uint32 GetBlockedCounter(GameObjectComponent* ai) {
 }
 
 bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds) {
-  const float step = GetStepLength(ai);
+  // GetStepLength and GetBlockedCounter with the component looked up once.
+  const CZL_AIComponent* component = AsAI(ai);
+  const float step = component != nullptr ? component->GetDt() : 0.0f;
   if (!(step > 0.0f)) return false;
   const float steps = seconds / step;
   if (!(steps < 4294967295.0f)) return false;
-  return GetBlockedCounter(ai) > KIV::uint32(steps > 0.0f ? steps : 0.0f);
+  return component->GetBlockedCounter() > KIV::uint32(steps > 0.0f ? steps : 0.0f);
 }
 
 void ClearBlockedCounter(GameObjectComponent* ai) {

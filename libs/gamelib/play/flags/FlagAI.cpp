@@ -8,11 +8,7 @@
 
 namespace FlagAI {
 
-CZL_AIComponent* AsAI(GameObjectComponent* component) {
-  return component != nullptr && component->IsOfKind(CZL_AIComponent::GetStaticClassID())
-             ? static_cast<CZL_AIComponent*>(component)
-             : nullptr;
-}
+CZL_AIComponent* AsAI(GameObjectComponent* component) { return CZL_AIComponent::Of(component); }
 
 bool IsInPits(GameObjectComponent* ai) {
   const CZL_AIComponent* component = AsAI(ai);
