@@ -116,7 +116,8 @@ CZL_PlayManager* CZL_PlayManager::GetCurrent() {
     KIV::uint64 changes = 0;
     CZL_PlayManager* play = nullptr;
   };
-  static thread_local Kept kept;
+  // The game's libraries are loaded with the program: their thread data sits in the static block.
+  static thread_local Kept kept __attribute__((tls_model("initial-exec")));
   const KIV::MetadataRegistryContext* registry = KIV::MetadataRegistry::GetInstance();
   const KIV::uint64 changes = registry->GetChangeCount();
   if (changes == kept.changes) return kept.play;
