@@ -238,7 +238,8 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
 void Respawn::UpdateManual() {
   const Params& config = Config();
   Physics::Vehicle::Input& input = m_pVehicle->m_sInput;
-  if (const CAbsRace* race = GetCurrentRace()) {
+  // The race's phase can only clear a press: without one there is nothing to ask it.
+  if (const CAbsRace* race = input.bRespawn != 0 ? GetCurrentRace() : nullptr) {
     const int state = race->GetOldRaceState();
     const bool waiting = state == ERaceState_BeforeSemaphore || state == ERaceState_WaitingRemotePlayers;
     if (state == ERaceState_SemaphoreCounting || (race->IsOnlineRace() && waiting)) input.bRespawn = 0;
