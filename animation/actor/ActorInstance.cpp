@@ -288,8 +288,8 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
 // Flattened: the matrix product of every node in the chain is then made in place, not called.
 [[gnu::flatten]] void ActorInstance::UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
                                             MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
-                                            bool applyMotionExtraction) {
-  if (chain.IsEmpty()) {
+                                            bool applyMotionExtraction, uint32_t knownTop) {
+  if (chain.GetLength() <= knownTop) {
     return;
   }
   const uint32_t n = m_actor->GetNumNodes();
@@ -302,13 +302,22 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
     return fold ? FoldedTransform(pose, node, traj, extr) : pose.GetTransform(node);
   };
   UpdateLocalWorldMatrix();
-  const MCore::Matrix world = m_localWorldMatrix * m_parentWorldMatrix;
-  for (uint32_t i = chain.GetLength(); i > 0; --i) {
+  // Only a node hanging on the instance itself reads the instance's world matrix.
+  MCore::Matrix world;
+  bool worldMade = false;
+  for (uint32_t i = chain.GetLength() - knownTop; i > 0; --i) {
     const uint32_t node = chain[i - 1];
     outLocal[node] = transformOf(node).ToMatrix();
     const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
-    const bool top = i == chain.GetLength() || parent < 0;
-    outLocal[node].Multiply(outGlobal[node], top ? world : outGlobal[static_cast<uint32_t>(parent)]);
+    if (i == chain.GetLength() || parent < 0) {
+      if (!worldMade) {
+        world = m_localWorldMatrix * m_parentWorldMatrix;
+        worldMade = true;
+      }
+      outLocal[node].Multiply(outGlobal[node], world);
+    } else {
+      outLocal[node].Multiply(outGlobal[node], outGlobal[static_cast<uint32_t>(parent)]);
+    }
   }
 }
 

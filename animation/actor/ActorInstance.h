@@ -128,10 +128,11 @@ class ActorInstance {
   void CalcGlobalMatrices(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal, MCore::Array<MCore::Matrix>& outGlobal);
   // Local and world matrices of the nodes of a parent chain (node first, root last) from the pose;
   // the chain's root hangs on the instance's world matrix. With applyMotionExtraction the
-  // extraction node's motion is moved onto the trajectory node for this computation only.
+  // extraction node's motion is moved onto the trajectory node for this computation only. The last
+  // 'knownTop' nodes of the chain (its root end) already hold their matrices in outLocal and outGlobal.
   void UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
                                     MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
-                                    bool applyMotionExtraction);
+                                    bool applyMotionExtraction, uint32_t knownTop = 0);
   // The node's local transform as UpdateGlobalMatricesForNodes makes its local matrix from the pose.
   Transform GetChainTransform(const Pose& pose, uint32_t node, bool applyMotionExtraction) const;
   void CopyLocalTransformsTo(Pose& pose) const;

@@ -54,7 +54,11 @@ bool BuildEffectorList(const Actor* actor, uint32_t endEffector, uint32_t endNod
 }
 
 void WriteLocal(Pose& pose, uint32_t node, const Matrix& world, const Matrix& parentWorld, Array<Matrix>& locals) {
-  const Matrix local = world * parentWorld.Inversed();
+  WriteLocalUnder(pose, node, world, parentWorld.Inversed(), locals);
+}
+
+void WriteLocalUnder(Pose& pose, uint32_t node, const Matrix& world, const Matrix& parentInverse, Array<Matrix>& locals) {
+  const Matrix local = world * parentInverse;
   locals[node] = local;
   Transform& t = pose.GetTransform(node);
   t.rotation = local.GetRotation().Normalized();
@@ -134,7 +138,10 @@ void BlendTreeTwoLinkIKNode::UpdateUniqueData(BlendSetupInstance* instance) {
   LookUp(instance, *d);
 }
 
-void BlendTreeTwoLinkIKNode::InitForInstance(BlendSetupInstance* instance) { OutputBindPose(instance, m_outputPose); }
+void BlendTreeTwoLinkIKNode::InitForInstance(BlendSetupInstance* instance) {
+  m_solvedFor = nullptr;
+  OutputBindPose(instance, m_outputPose);
+}
 
 void BlendTreeTwoLinkIKNode::LookUp(BlendSetupInstance* instance, TwoLinkIKUniqueData& d) const {
   if (!d.needsLookup) {
@@ -191,6 +198,7 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   }
   BlendSetupNode* source = SourceAt(this, INPUTPORT_POSE);
   if (!source) {
+    m_solvedFor = nullptr;
     OutputBindPose(instance, m_outputPose);
     return;
   }
@@ -201,6 +209,7 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   }
   source->Output(instance);
   const Pose* input = PoseOf(this, INPUTPORT_POSE);
+  m_solvedFor = nullptr;
   if (input) {
     m_outputPose = *input;
   } else {
@@ -221,6 +230,50 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   Solve(instance, *d, input, w);
 }
 
+const BlendTreeTwoLinkIKNode* BlendTreeTwoLinkIKNode::TakeSharedTop(BlendSetupInstance* instance, const ActorInstance* actor,
+                                                                    const Pose* input, const TwoLinkIKUniqueData& d,
+                                                                    uint32_t& shared) {
+  shared = 0;
+  BlendSetupNode* source = SourceAt(this, INPUTPORT_POSE);
+  if (!source || source == this || source->GetType() != TYPE_ID) {
+    return nullptr;
+  }
+  const auto* ik = static_cast<const BlendTreeTwoLinkIKNode*>(source);
+  const uint32_t numNodes = actor->GetActor()->GetNumNodes();
+  if (ik->m_solvedFor != actor || input != &ik->m_outputPose || ik->m_globals.GetLength() != numNodes) {
+    return nullptr;
+  }
+  const TwoLinkIKUniqueData* fed = ik->Data(instance);
+  if (!fed || fed->needsLookup || !fed->valid) {
+    return nullptr;
+  }
+  // With the extraction node's motion folded onto the trajectory node, the matrices above the
+  // source's start also read those two nodes, which the source's solve may have turned.
+  const int32_t traj = actor->GetActor()->GetTrajectoryNodeIndex();
+  const int32_t extr = actor->GetActor()->GetMotionExtractionNodeIndex();
+  if (traj >= 0 && extr >= 0) {
+    for (int32_t turned : {fed->startNode, fed->middleNode, fed->endNode}) {
+      if (turned == traj || turned == extr) {
+        return nullptr;
+      }
+    }
+  }
+  // Both middle chains run middle, start, then the joints above the start up to the root: the
+  // joints above both starts are the top entries they have in common.
+  const Array<uint32_t>& ours = d.middleChain;
+  const Array<uint32_t>& theirs = fed->middleChain;
+  const uint32_t n = ours.GetLength();
+  const uint32_t m = theirs.GetLength();
+  m_locals.Resize(numNodes);
+  m_globals.Resize(numNodes);
+  while (shared + 2 < n && shared + 2 < m && ours[n - 1 - shared] == theirs[m - 1 - shared]) {
+    const uint32_t node = ours[n - 1 - shared];
+    m_globals[node] = ik->m_globals[node];
+    ++shared;
+  }
+  return ik;
+}
+
 void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUniqueData& d, const Pose* input, float w) {
   ActorInstance* actorInstance = instance->GetActorInstance();
   const Actor* actor = actorInstance->GetActor();
@@ -235,8 +288,12 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   // read for its translation alone: the chain is worked out down to the middle, and the end's world
   // translation as the translation row of the product, from the end's local translation row.
   const bool endTranslationOnly = !rotationEnabled && d.effectorList.IsEmpty();
-  actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, endTranslationOnly ? d.middleChain : d.effectorChain,
-                                              true);
+  const Array<uint32_t>& chain = endTranslationOnly ? d.middleChain : d.effectorChain;
+  // A solved node of this type feeding this one already worked out the joints both chains share
+  // above the starts (the same transforms on the same instance): they are taken from it.
+  uint32_t sharedTop = 0;
+  const BlendTreeTwoLinkIKNode* feeder = TakeSharedTop(instance, actorInstance, input, d, sharedTop);
+  actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, chain, true, sharedTop);
   float endRow[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   if (endTranslationOnly) {
     const Vector3 p = actorInstance->GetChainTransform(m_outputPose, end, true).position;
@@ -361,8 +418,12 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   // Back into local transforms. A start joint without parent keeps its incoming transform.
   const int32_t startParent = actor->GetNode(start)->GetParentIndex();
   if (startParent >= 0) {
-    WriteLocal(m_outputPose, start, globals[start], globals[static_cast<uint32_t>(startParent)], locals);
+    // The source's inverse of the same parent is of the same matrix when the parent was shared.
+    const bool sameParent = feeder && feeder->m_startParent == startParent && sharedTop + 2 == d.middleChain.GetLength();
+    m_startParentInverse = sameParent ? feeder->m_startParentInverse : globals[static_cast<uint32_t>(startParent)].Inversed();
+    WriteLocalUnder(m_outputPose, start, globals[start], m_startParentInverse, locals);
   }
+  m_startParent = startParent;
   WriteLocal(m_outputPose, middle, globals[middle], globals[start], locals);
   if (rotationEnabled) {
     if (hasAlign && alignOwner == actorInstance) {
@@ -378,6 +439,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
       m_outputPose.GetTransform(node) = blended;
     }
   }
+  m_solvedFor = actorInstance;
 }
 
 }  // namespace AnimKit

@@ -14,6 +14,7 @@
 namespace AnimKit {
 
 class Actor;
+class ActorInstance;
 
 namespace IKChain {
 
@@ -32,7 +33,10 @@ bool BuildEffectorList(const Actor* actor, uint32_t endEffector, uint32_t endNod
 // local = world x inverse(parent world), decomposed into the pose's transform of the node.
 void WriteLocal(Pose& pose, uint32_t node, const MCore::Matrix& world, const MCore::Matrix& parentWorld,
                 MCore::Array<MCore::Matrix>& locals);
-inline MCore::Vector3 Normalized(const MCore::Vector3& v) {
+// The same with the parent's inverse world matrix given.
+void WriteLocalUnder(Pose& pose, uint32_t node, const MCore::Matrix& world, const MCore::Matrix& parentInverse,
+                     MCore::Array<MCore::Matrix>& locals);
+[[gnu::always_inline]] inline MCore::Vector3 Normalized(const MCore::Vector3& v) {
   const float sq = v.SquareLength();
   return sq > 0.0f ? v * (1.0f / std::sqrt(sq)) : v;
 }
@@ -104,10 +108,22 @@ class BlendTreeTwoLinkIKNode : public BlendSetupNode {
   TwoLinkIKUniqueData* Data(BlendSetupInstance* instance) const;
   void LookUp(BlendSetupInstance* instance, TwoLinkIKUniqueData& d) const;
   void Solve(BlendSetupInstance* instance, TwoLinkIKUniqueData& d, const Pose* input, float weight);
+  // When the node feeding this one's pose is a node of this type whose last solve made that pose for
+  // 'actor', copies from it the world matrices of the joints above both start joints, which its solve
+  // left as they are, and returns it with their number in 'shared' (the top entries of the chains).
+  const BlendTreeTwoLinkIKNode* TakeSharedTop(BlendSetupInstance* instance, const ActorInstance* actor, const Pose* input,
+                                              const TwoLinkIKUniqueData& d, uint32_t& shared);
 
   Pose m_outputPose;
   MCore::Array<MCore::Matrix> m_locals{560};
   MCore::Array<MCore::Matrix> m_globals{560};
+  // The actor instance the last solve made m_outputPose and the matrices for; null as soon as the
+  // output pose is written in any other way. The matrices are shared by every instance of the node:
+  // a node fed by this one reads them only while they belong to the pose it is fed.
+  const ActorInstance* m_solvedFor = nullptr;
+  // The start joint's parent in that solve and the inverse of its world matrix (-1: none).
+  int32_t m_startParent = -1;
+  MCore::Matrix m_startParentInverse;
 };
 
 }  // namespace AnimKit

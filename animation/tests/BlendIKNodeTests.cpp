@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,107 @@ TEST(BlendTwoLinkIK, AnAlignNodeMovesTheGoalAndGivesTheHandItsOrientation) {
       EXPECT_NEAR(turn, 0.0f, 1e-3f);
     } else {
       EXPECT_GT(turn, 0.05f);  // the hand keeps the orientation the solve gives it
+    }
+  }
+}
+
+namespace {
+
+// Solves feeding each other: the left elbow, the left hand (its chain runs through the elbow's
+// start joint, which the elbow's solve turned), the right hand, then both feet. The arms share the
+// spine, the legs the pelvis and its inverse. The same solves stand a second time in the tree with
+// a two-way blend before each that has only its first pose connected (a plain copy), so that there
+// no solve is fed by another.
+struct Limb {
+  const char* end;
+  const char* start;
+  Vector3 reach;  // the goal from the chain's start
+};
+const Limb kLimbs[] = {{"L_Forearm", "L_Clavicle", Vector3(0.1f, -0.2f, 0.1f)},
+                       {"L_Hand", "L_UpperArm", Vector3(0.1f, -0.3f, 0.2f)},
+                       {"R_Hand", "R_UpperArm", Vector3(-0.1f, -0.3f, 0.2f)},
+                       {"L_Foot", "L_Thigh", Vector3(0.1f, -0.6f, 0.2f)},
+                       {"R_Foot", "R_Thigh", Vector3(-0.1f, -0.6f, 0.2f)}};
+constexpr uint32_t kNumLimbs = sizeof(kLimbs) / sizeof(kLimbs[0]);
+
+struct LimbChains : IKScene {
+  BlendSetupNode* ends[2] = {nullptr, nullptr};
+  std::vector<TestNode*> weights[2];
+  ActorInstance* second = scene.CreateInstance();
+
+  LimbChains() {
+    const Pose bindPose = BindPose();
+    for (uint32_t copies = 0; copies < 2; ++copies) {
+      BlendSetupNode* feed = bind;
+      for (const Limb& limb : kLimbs) {
+        if (copies) {
+          BlendSetupNode* copy = Make<BlendSetupNode>("BlendTreeBlend2Node");
+          copy->AddConnection(feed, 0, 0);
+          feed = copy;
+        }
+        auto* ik = Make<BlendTreeTwoLinkIKNode>("BlendTreeTwoLinkIKNode");
+        SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
+        ik->AddConnection(feed, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+        Vector(ik, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS, World(bindPose, limb.start) + limb.reach);
+        weights[copies].push_back(Number(ik, BlendTreeTwoLinkIKNode::INPUTPORT_WEIGHT, 1.0f));
+        feed = ik;
+      }
+      ends[copies] = feed;
+    }
+    Start();
+    Start(second);
+  }
+  ~LimbChains() {
+    for (BlendSetupInstance* i : instances) {
+      delete i;
+    }
+    instances.clear();
+    delete second;
+  }
+};
+
+}  // namespace
+
+// A solve fed by another takes the joints above the other's start from it: it must give the bits
+// the full solve gives, on two instances updated in turn, also when the feeding node does not
+// solve (a weight of zero) after the instance moved or its spine turned.
+TEST(BlendTwoLinkIK, ASolveFedByAnotherGivesTheBitsOfAFullSolve) {
+  struct Step {
+    const char* name;
+    Vector3 place;
+    float spineTurn;
+    float weights[kNumLimbs];
+  };
+  const Step steps[] = {
+      {"all solve", Vector3(), 0.0f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"moved, left elbow off", Vector3(0.5f, 0.1f, -2.0f), 0.0f, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"spine turned, left foot off", Vector3(0.5f, 0.1f, -2.0f), 0.3f, {1.0f, 1.0f, 1.0f, 0.0f, 1.0f}},
+      {"half weights", Vector3(-1.0f, 0.0f, 0.5f), -0.2f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+      {"all solve again", Vector3(), 0.1f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+  };
+  LimbChains s;
+  const uint32_t spine = s.scene.Node("Spine");
+  for (const Step& step : steps) {
+    for (uint32_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(std::string(step.name) + (k ? ", second instance" : ", first instance"));
+      ActorInstance* on = k ? s.second : s.actor;
+      // The second instance stands elsewhere, so that neither can pass for the other.
+      on->SetLocalPosition(step.place + Vector3(k ? 3.0f : 0.0f, 0.0f, 0.0f));
+      on->SetLocalRotation(spine, Quaternion::FromAxisAngle(Vector3(0, 0, 1), step.spineTurn));
+      std::vector<Transform> results[2];
+      for (uint32_t copies = 0; copies < 2; ++copies) {
+        for (uint32_t i = 0; i < kNumLimbs; ++i) {
+          IKScene::SetNumber(s.weights[copies][i], step.weights[i]);
+        }
+        const Pose& out = IKScene::Run(s.instances[k], s.ends[copies]);
+        for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
+          results[copies].push_back(out.GetTransform(n));
+        }
+      }
+      ASSERT_EQ(results[0].size(), results[1].size());
+      for (size_t n = 0; n < results[0].size(); ++n) {
+        EXPECT_EQ(std::memcmp(&results[0][n], &results[1][n], sizeof(Transform)), 0) << "node " << n;
+      }
     }
   }
 }
