@@ -160,6 +160,11 @@ void BlendSetupInstance::Update(float timeDelta) {
 }
 
 void BlendSetupInstance::Evaluate() {
+  ClearFlags(BlendSetupObject::FLAG_OUTPUT);
+  EvaluateNested();
+}
+
+void BlendSetupInstance::EvaluateNested() {
   if (BlendSetupNode* start = GetStartNode()) {
     start->Output(this);
     start->CopyOutputPose(m_outputPose);
@@ -169,7 +174,7 @@ void BlendSetupInstance::Evaluate() {
 void BlendSetupInstance::EvaluateAfterUpdate() {
   const bool outerPass = m_inUpdatePass;
   m_inUpdatePass = true;
-  Evaluate();
+  EvaluateNested();
   m_inUpdatePass = outerPass;
 }
 

@@ -193,7 +193,7 @@ void BlendSetupReferenceNode::Output(BlendSetupInstance* instance) {
     OutputBindPose(instance, m_outputPose);
     return;
   }
-  d->nested->Evaluate();
+  d->nested->EvaluateNested();
   m_outputPose = d->nested->GetOutputPose();
 }
 
