@@ -315,6 +315,9 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
     m_bAttached = false;
     return false;
   }
+  // Name ids belong to the kit's string pool, made again when the kit starts again.
+  m_iWatchedStateName = -1;
+  m_bWatchedStateRides = false;
   // A vehicle handed over before the actor existed gets its ragdoll now.
   if (m_pRagdollWorld != nullptr) m_Actor.SetRagdoll(m_pRagdollWorld);
   static const char* const kReachNodeNames[4] = {"Base HumanLHand", "Base HumanRHand", "Base HumanLFoot", "Base HumanRFoot"};
@@ -892,8 +895,14 @@ void RiderAnimationsBehaviour::WatchReach() {
   if ((ragdoll != nullptr && ragdoll->IsActive()) || blend == nullptr) return;
   auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(blend->GetBlendSetup()->GetRootStateMachine());
   const AnimKit::BlendSetupNode* state = machine != nullptr ? machine->GetCurrentState(blend) : nullptr;
-  // Only the riding pose holds the bike; the blends into and out of it are half another pose.
-  if (state == nullptr || std::strcmp(state->GetName(), "Ride") != 0 || machine->IsTransitioning(blend)) return;
+  // Only the riding pose holds the bike; the blends into and out of it are half another pose. The
+  // state's name is read (under the string pool's lock) only when its id is not the one read last:
+  // an id names one text.
+  if (state != nullptr && state->GetNameId() != m_iWatchedStateName) {
+    m_iWatchedStateName = state->GetNameId();
+    m_bWatchedStateRides = std::strcmp(state->GetName(), "Ride") == 0;
+  }
+  if (state == nullptr || !m_bWatchedStateRides || machine->IsTransitioning(blend)) return;
   float hands = 0.0f, feet = 0.0f;
   if (!MeasureReach(hands, feet)) return;
   constexpr float kHeld = 0.02f;  // closer than this, the limb is on its grip or rest

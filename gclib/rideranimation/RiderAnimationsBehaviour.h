@@ -238,6 +238,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   bool m_bDrawnRiding = false;                 // the last placement posed him riding
   MCore::Vector3 m_DrawnOrigin{0, 0, 0};       // where that placement drew the pose's origin
   int m_iSteadyRideFrames = 0;                 // frames posed riding (no transition), up to the report
+  int m_iWatchedStateName = -1;                // the name id of the state last watched, and whether
+  bool m_bWatchedStateRides = false;           // that name is the riding state's
   float m_fWorstHandReach = 0.0f;              // over those frames
   float m_fWorstFootReach = 0.0f;
   int m_iHandsHeldFrames = 0;                  // of those, the frames with both hands on the grips

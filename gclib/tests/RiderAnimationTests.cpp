@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,7 @@
 #include "gclib/rideranimation/RiderAnimationsBehaviour.h"
 #include "gclib/tests/support/RiderKitFiles.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/RenderObjects.h"
@@ -329,6 +331,30 @@ class RiderBehaviourOnSample : public xmltest::XmlFolderTest {
     rider->AddGraphicItem(m_component->FindGraphicItem(KIV::Hash64("Rider")));
     return rider;
   }
+  // A bike whose chassis stands at 'chassis', with the handlebar, grips, foot rests and rider
+  // position of the sample: its objects in 'objects' (the caller releases them after the bike).
+  struct BikeNode {
+    const char* name;
+    int parent;  // index in kBikeNodes, -1 for the chassis
+    float x, y, z;
+  };
+  static constexpr BikeNode kBikeNodes[] = {{"CHASSIS", -1, 0, 0, 0},           {"FRONT_HANDLE", 0, 0, 1.0f, 0.55f},
+                                            {"BONE_HANDLE", 1, 0, 0.12f, -0.05f}, {"LeftHandlePos", 2, 0.38f, 0.02f, -0.06f},
+                                            {"RightHandlePos", 2, -0.38f, 0.02f, -0.06f}, {"LeftFootPos", 0, 0.2f, 0.38f, -0.12f},
+                                            {"RightFootPos", 0, -0.2f, 0.38f, -0.12f},  {"RIDERPOS", 0, 0, 0, 0}};
+  static std::unique_ptr<GCLib::GraphicComponent> Bike(const float chassis[16], std::vector<KIV::CObject3d*>& objects) {
+    std::unique_ptr<GCLib::GraphicComponent> bike(
+        static_cast<GCLib::GraphicComponent*>(GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0)));
+    for (const BikeNode& node : kBikeNodes) {
+      KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(node.name);
+      float local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, node.x, node.y, node.z, 1};
+      object->SetLocalMatrix(node.parent < 0 ? chassis : local);
+      if (node.parent >= 0) objects[size_t(node.parent)]->AddChild(object);
+      bike->AddObject3d(object, node.name);
+      objects.push_back(object);
+    }
+    return bike;
+  }
   static std::string State(RiderAnimationsBehaviour& rider) {
     AnimKit::BlendSetupInstance* blend = rider.GetActorObject().GetBlendSetupInstance();
     auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(blend->GetBlendSetup()->GetRootStateMachine());
@@ -479,32 +505,15 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
       {"at the origin", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
       {"on the track, turned a right angle", {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 100, 2, -68, 1}},
   };
-  struct Node {
-    const char* name;
-    int parent;  // index in this table, -1 for the chassis
-    float x, y, z;
-  };
-  const Node nodes[] = {{"CHASSIS", -1, 0, 0, 0},           {"FRONT_HANDLE", 0, 0, 1.0f, 0.55f},
-                        {"BONE_HANDLE", 1, 0, 0.12f, -0.05f}, {"LeftHandlePos", 2, 0.38f, 0.02f, -0.06f},
-                        {"RightHandlePos", 2, -0.38f, 0.02f, -0.06f}, {"LeftFootPos", 0, 0.2f, 0.38f, -0.12f},
-                        {"RightFootPos", 0, -0.2f, 0.38f, -0.12f},  {"RIDERPOS", 0, 0, 0, 0}};
+  const auto& nodes = kBikeNodes;
   KIV::GVector3 firstRotation{0, 0, 0};
-  auto local0 = [](const Node& node) {
+  auto local0 = [](const BikeNode& node) {
     return std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, node.x, node.y, node.z, 1};
   };
   for (const Placement& placement : placements) {
     SCOPED_TRACE(placement.name);
-    std::unique_ptr<GCLib::GraphicComponent> bike(
-        static_cast<GCLib::GraphicComponent*>(GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0)));
     std::vector<KIV::CObject3d*> objects;
-    for (const Node& node : nodes) {
-      KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(node.name);
-      float local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, node.x, node.y, node.z, 1};
-      object->SetLocalMatrix(node.parent < 0 ? placement.chassis : local);
-      if (node.parent >= 0) objects[size_t(node.parent)]->AddChild(object);
-      bike->AddObject3d(object, node.name);
-      objects.push_back(object);
-    }
+    std::unique_ptr<GCLib::GraphicComponent> bike = Bike(placement.chassis, objects);
     RiderAnimationsBehaviour* rider = Rider(false);
     ASSERT_TRUE(rider->Attach(m_component.get()));
     rider->LinkBike(bike.get());
@@ -546,6 +555,44 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
     bike.reset();
     for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
   }
+}
+
+// The reach is watched only while the rider holds the riding state: the frames before it, in the
+// starting state, do not count, so the report of five seconds ridden comes once he rode them.
+TEST_F(RiderBehaviourOnSample, OnlyTheFramesInTheRidingStateCountTowardsTheReachReport) {
+  const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::vector<KIV::CObject3d*> objects;
+  std::unique_ptr<GCLib::GraphicComponent> bike = Bike(origin, objects);
+  RiderAnimationsBehaviour* rider = Rider(false);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  rider->LinkBike(bike.get());
+  GraphicModule::AnimKitModule module;
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  const char* before = std::getenv("ZEPH_LOG");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("ZEPH_LOG", "/GAME3D/ANIMATION/RIDER", 1);
+  KIV::LogContext::ReloadFilter();
+  int starting = 0;  // frames that ended in the starting state
+  int reportedAt = -1;
+  for (int frame = 0; frame < 400 && reportedAt < 0; ++frame) {
+    testing::internal::CaptureStderr();
+    rider->Update(&input);
+    module.Step(input.m_fTimeStep);
+    if (testing::internal::GetCapturedStderr().find("rode 300 frame(s)") != std::string::npos) reportedAt = frame;
+    starting += State(*rider) == "Start" ? 1 : 0;
+  }
+  if (before != nullptr) {
+    setenv("ZEPH_LOG", kept.c_str(), 1);
+  } else {
+    unsetenv("ZEPH_LOG");
+  }
+  KIV::LogContext::ReloadFilter();
+  EXPECT_GT(starting, 0);
+  EXPECT_EQ(reportedAt, starting + 299) << "every frame ridden, and only those, counts";
+  rider->LinkBike(nullptr);
+  bike.reset();
+  for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
 }
 
 // Every rider is posed in full whatever level he is drawn at: the race takes his body's box and the
