@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -164,25 +165,34 @@ bool CEngine::RemoveWorld(CWorld* world) {
   return false;
 }
 
+namespace {
+// A world's frame may add or remove worlds: the walk runs over the worlds held when it began, each
+// held by a reference of the walk's own so that a world removed on the way (its last reference gone
+// with the engine's) is still there when its turn comes.
+template <class Visit>
+void ForEachHeldWorld(const std::vector<CWorld*>& worlds, Visit&& visit) {
+  const std::vector<CWorld*> held = worlds;
+  for (CWorld* world : held) world->AddRef();
+  for (CWorld* world : held) visit(world);
+  for (CWorld* world : held) world->Release();
+}
+}  // namespace
+
 void CEngine::UpdateWorlds(float time, float frameTime) {
-  // A world's frame may add or remove worlds: it runs over a copy.
-  const std::vector<CWorld*> worlds = m_worlds;
-  for (CWorld* world : worlds) {
+  ForEachHeldWorld(m_worlds, [&](CWorld* world) {
     float t = time;
     float dt = frameTime;
     world->Update(t, dt);
-  }
+  });
 }
 
 void CEngine::SyncWorlds() {
-  const std::vector<CWorld*> worlds = m_worlds;
-  for (CWorld* world : worlds) world->SyncRenderState();
+  ForEachHeldWorld(m_worlds, [](CWorld* world) { world->SyncRenderState(); });
 }
 
 void CEngine::RenderWorlds(float frameTime) {
-  const std::vector<CWorld*> worlds = m_worlds;
-  if (worlds.empty()) return;
-  for (CWorld* world : worlds) world->Render(GetRenderDevice(), nullptr, frameTime);
+  if (m_worlds.empty()) return;
+  ForEachHeldWorld(m_worlds, [&](CWorld* world) { world->Render(GetRenderDevice(), nullptr, frameTime); });
   ++m_worldFramesRendered;
 }
 

@@ -11,6 +11,7 @@
 
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/render/World.h"
 #include "launcher/Vestibule.h"
 #include "kiv/threads/ThreadManager.h"
 #include "kiv/threads/ThreadSync.h"
@@ -590,6 +591,55 @@ TEST_F(EngineTest, BehaviourAddedDuringAFrameStartsWithTheNextFrame) {
   };
   ASSERT_EQ(engine.Run(), 1);
   EXPECT_EQ(m_log, (std::vector<std::string>{"A.sec", "A.upd", "A.sec", "N.sec", "A.upd", "N.upd"}));
+}
+
+// A world that notes its frame's calls and its end in the shared log; `onUpdate` runs in its update.
+class EngineTestWorld : public KIV::CWorld {
+ public:
+  EngineTestWorld(const char* name, std::vector<std::string>* log) : KIV::CWorld(name), m_log(log) {}
+  ~EngineTestWorld() override { m_log->push_back(std::string(GetName()) + ".gone"); }
+  int Update(float&, float&) override {
+    m_log->push_back(std::string(GetName()) + ".update");
+    if (onUpdate) onUpdate();
+    return 1;
+  }
+  void SyncRenderState() override { m_log->push_back(std::string(GetName()) + ".sync"); }
+  int Render(KIV::CRenderDevice*, void*, float) override {
+    m_log->push_back(std::string(GetName()) + ".render");
+    return 1;
+  }
+  std::function<void()> onUpdate;
+
+ private:
+  std::vector<std::string>* m_log;
+};
+
+TEST_F(EngineTest, WorldsAddedOrRemovedDuringAFrameWaitForTheNextWalkAndTheRemovedOneLastsThroughIt) {
+  {
+    CEngine engine;
+    StartEngine(engine, 2);
+    auto* a = KIV::NewObject<EngineTestWorld>("A", &m_log);
+    auto* b = KIV::NewObject<EngineTestWorld>("B", &m_log);
+    ASSERT_TRUE(engine.AddWorld(a));
+    ASSERT_TRUE(engine.AddWorld(b));
+    // The engine's references are the only ones left: removing B drops its last.
+    a->Release();
+    b->Release();
+    a->onUpdate = [this, &engine, b] {
+      if (engine.GetFrameId() != 1) return;
+      EXPECT_TRUE(engine.RemoveWorld(b));
+      auto* c = KIV::NewObject<EngineTestWorld>("C", &m_log);
+      EXPECT_TRUE(engine.AddWorld(c));
+      c->Release();
+    };
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(engine.GetWorldCount(), 2);
+  }
+  // B has its turn in the walk it was removed in and goes when the walk ends; C joins from the next
+  // walk on (the synchronisation of the same frame).
+  EXPECT_EQ(m_log, (std::vector<std::string>{"A.update", "B.update", "B.gone", "A.sync", "C.sync", "A.render",
+                                             "C.render", "A.update", "C.update", "A.sync", "C.sync", "A.render",
+                                             "C.render", "C.gone", "A.gone"}));
 }
 
 // ---- synchronisation point --------------------------------------------------------------------------
