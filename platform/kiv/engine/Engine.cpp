@@ -169,12 +169,23 @@ namespace {
 // A world's frame may add or remove worlds: the walk runs over the worlds held when it began, each
 // held by a reference of the walk's own so that a world removed on the way (its last reference gone
 // with the engine's) is still there when its turn comes.
+// The list is copied to the stack while it is short, as it always is: no allocation every frame.
 template <class Visit>
 void ForEachHeldWorld(const std::vector<CWorld*>& worlds, Visit&& visit) {
-  const std::vector<CWorld*> held = worlds;
-  for (CWorld* world : held) world->AddRef();
-  for (CWorld* world : held) visit(world);
-  for (CWorld* world : held) world->Release();
+  constexpr size_t kFew = 8;
+  CWorld* few[kFew];
+  std::vector<CWorld*> many;
+  CWorld** held = few;
+  const size_t count = worlds.size();
+  if (count > kFew) {
+    many = worlds;
+    held = many.data();
+  } else {
+    std::copy(worlds.begin(), worlds.end(), few);
+  }
+  for (size_t i = 0; i < count; ++i) held[i]->AddRef();
+  for (size_t i = 0; i < count; ++i) visit(held[i]);
+  for (size_t i = 0; i < count; ++i) held[i]->Release();
 }
 }  // namespace
 

@@ -640,6 +640,28 @@ TEST_F(EngineTest, WorldsAddedOrRemovedDuringAFrameWaitForTheNextWalkAndTheRemov
   EXPECT_EQ(m_log, (std::vector<std::string>{"A.update", "B.update", "B.gone", "A.sync", "C.sync", "A.render",
                                              "C.render", "A.update", "C.update", "A.sync", "C.sync", "A.render",
                                              "C.render", "C.gone", "A.gone"}));
+  // More worlds than the walk keeps on the stack: the last one, removed by the first, still has its
+  // turn and goes when the walk ends.
+  m_log.clear();
+  {
+    CEngine engine;
+    StartEngine(engine, 1);
+    std::vector<EngineTestWorld*> worlds;
+    for (int i = 0; i < 10; ++i) {
+      const std::string name = "W" + std::to_string(i);
+      worlds.push_back(KIV::NewObject<EngineTestWorld>(name.c_str(), &m_log));
+      ASSERT_TRUE(engine.AddWorld(worlds.back()));
+      worlds.back()->Release();
+    }
+    EngineTestWorld* last = worlds.back();
+    worlds.front()->onUpdate = [&engine, last] { EXPECT_TRUE(engine.RemoveWorld(last)); };
+    ASSERT_EQ(engine.Run(), 1);
+  }
+  std::vector<std::string> walk;
+  for (int i = 0; i < 10; ++i) walk.push_back("W" + std::to_string(i) + ".update");
+  walk.push_back("W9.gone");
+  ASSERT_GE(m_log.size(), walk.size());
+  EXPECT_EQ(std::vector<std::string>(m_log.begin(), m_log.begin() + static_cast<std::ptrdiff_t>(walk.size())), walk);
 }
 
 // ---- synchronisation point --------------------------------------------------------------------------
