@@ -14,6 +14,7 @@
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/Action.h"
@@ -416,7 +417,8 @@ void CollidableObjectManager::OnVehicleCollision(const Physics::CollisionInfo& c
 void CollidableObjectManager::SyncGraphics() {
   for (CollidableObjectsProcessor* processor : m_processors) {
     if (processor->GetSkipSync()) continue;
-    if (auto* pool = dynamic_cast<CollidableObjectsPoolProcessor*>(processor)) pool->SyncGraphics(m_pBoundWorld);
+    // A processor keeps its kind: the cast is answered from the per-thread cache after the first sync.
+    if (auto* pool = KIV::CachedDynamicCast<CollidableObjectsPoolProcessor>(processor)) pool->SyncGraphics(m_pBoundWorld);
   }
 }
 
