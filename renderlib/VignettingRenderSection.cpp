@@ -78,8 +78,8 @@ int VignettingRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* ca
   KIV::SViewport scene;
   if (targets != nullptr) scene = *targets->GetViewport();
   m_pEffect->Render(device, camera, &scene, static_cast<KIV::uint32>(viewport), static_cast<KIV::uint32>(GetViewportCount()));
-  RenderLibLog().Debug("vignetting pass %s: viewport %d, %s from %.2f over %.2f", GetName().c_str(), viewport,
-                       p->Rectangular ? "rectangular" : "radial", p->Start, p->Extent);
+  RENDERLIB_DEBUG("vignetting pass %s: viewport %d, %s from %.2f over %.2f", GetName().c_str(), viewport,
+                  p->Rectangular ? "rectangular" : "radial", p->Start, p->Extent);
   return 1;
 }
 

@@ -58,10 +58,10 @@ void CZL_AfxMixer::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV:
   }
   if (n == 0 && haze.HazeActive) bits |= kModeHaze;
   m_pEffect->SetMode(bits & 0x3f);
-  RenderLibLog().Debug("mixer: viewport %u combines%s%s%s%s%s%s", index, (bits & kModeBloom) != 0 ? " bloom" : "",
-                       (bits & kModeCLUT) != 0 ? " colour-table" : "", (bits & kModeDepthOfField) != 0 ? " depth-of-field" : "",
-                       (bits & kModeRadialGlow) != 0 ? " radial-glow" : "", (bits & kModeHaze) != 0 ? " haze" : "",
-                       (bits & kModeParticles) != 0 ? " particles" : "");
+  RENDERLIB_DEBUG("mixer: viewport %u combines%s%s%s%s%s%s", index, (bits & kModeBloom) != 0 ? " bloom" : "",
+                  (bits & kModeCLUT) != 0 ? " colour-table" : "", (bits & kModeDepthOfField) != 0 ? " depth-of-field" : "",
+                  (bits & kModeRadialGlow) != 0 ? " radial-glow" : "", (bits & kModeHaze) != 0 ? " haze" : "",
+                  (bits & kModeParticles) != 0 ? " particles" : "");
 
   if (main && dof.Active) {
     const float focus = dof.UseCameraTarget ? m_fTargetDistance : dof.FocusPlaneDistance;

@@ -74,7 +74,7 @@ int IAfterEffectRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* 
     if (targets != nullptr) scene = *targets->GetViewport();
     controller->Render(device, camera, &scene, static_cast<KIV::uint32>(viewport),
                        static_cast<KIV::uint32>(GetEffectCount()));
-    RenderLibLog().Debug("after-effect pass %s: viewport %d drawn by its effect", GetName().c_str(), viewport);
+    RENDERLIB_DEBUG("after-effect pass %s: viewport %d drawn by its effect", GetName().c_str(), viewport);
   }
   if (device->KeepsStateStacks()) device->PopRenderStates();
   return 1;

@@ -182,8 +182,8 @@ int HeatDistortionRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera
     if (passes > 0) m_pMaterial->End();
     device->PopRenderStates();
   }
-  RenderLibLog().Debug("heat pass %s: %d of %d sources drawn", GetName().c_str(), drawn,
-                       static_cast<int>(m_lists[kReadList].size()));
+  RENDERLIB_DEBUG("heat pass %s: %d of %d sources drawn", GetName().c_str(), drawn,
+                  static_cast<int>(m_lists[kReadList].size()));
   return 1;
 }
 

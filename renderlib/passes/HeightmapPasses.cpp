@@ -464,9 +464,9 @@ int HeightmapGenRenderSectionGPU::Render(KIV::CRenderDevice* device, KIV::CCamer
   ConfigureRange();
   if (Generate(device, camera)) {
     const float* rect = m_manager.GetHeightMapRectWorldSpace();
-    RenderLibLog().Debug("height map %s generated: %d objects, rect %.1f %.1f %.1f %.1f", GetName().c_str(),
-                         GetObjects().GetSize(), static_cast<double>(rect[0]), static_cast<double>(rect[1]),
-                         static_cast<double>(rect[2]), static_cast<double>(rect[3]));
+    RENDERLIB_DEBUG("height map %s generated: %d objects, rect %.1f %.1f %.1f %.1f", GetName().c_str(),
+                    GetObjects().GetSize(), static_cast<double>(rect[0]), static_cast<double>(rect[1]),
+                    static_cast<double>(rect[2]), static_cast<double>(rect[3]));
   }
   return 1;
 }

@@ -129,8 +129,8 @@ void FlareRenderSection::Refresh() {
     const int shown = v.effect != nullptr ? v.effect->GetFlareCount(v.controller->GetFlareSlot()) : 0;
     if (shown == v.shownFlares) continue;
     v.shownFlares = shown;
-    RenderLibLog().Debug("flare pass %s: viewport %d shows %d lens flare(s) along the sun's line (%d named)", GetName().c_str(),
-                         static_cast<int>(i), shown, v.controller->m_Params.UsedFlareCount());
+    RENDERLIB_DEBUG("flare pass %s: viewport %d shows %d lens flare(s) along the sun's line (%d named)", GetName().c_str(),
+                    static_cast<int>(i), shown, v.controller->m_Params.UsedFlareCount());
   }
 }
 
@@ -157,8 +157,8 @@ int FlareRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera,
     if (camera != nullptr && effect != nullptr) {
       float sun[3];
       v.controller->SourcePosition(camera, sun);
-      RenderLibLog().Debug("flare pass %s: viewport %d measures how much of the sun at (%.0f, %.0f, %.0f) the scene hides",
-                           GetName().c_str(), viewport, sun[0], sun[1], sun[2]);
+      RENDERLIB_DEBUG("flare pass %s: viewport %d measures how much of the sun at (%.0f, %.0f, %.0f) the scene hides",
+                      GetName().c_str(), viewport, sun[0], sun[1], sun[2]);
     }
     return 1;
   }

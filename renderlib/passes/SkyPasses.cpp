@@ -178,9 +178,9 @@ int SkyboxRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera
   }
   // 5. The draw.
   const int result = DrawPrimitiveList(list, device, false);
-  RenderLibLog().Debug("sky box pass %s: viewport %d, %d objects around (%.1f, %.1f), far %.1f, colour %.2f %.2f %.2f",
-                       GetName().c_str(), viewport, list->count, cameraPos[0], cameraPos[2], pushed[5], colour[0],
-                       colour[1], colour[2]);
+  RENDERLIB_DEBUG("sky box pass %s: viewport %d, %d objects around (%.1f, %.1f), far %.1f, colour %.2f %.2f %.2f",
+                  GetName().c_str(), viewport, list->count, cameraPos[0], cameraPos[2], pushed[5], colour[0],
+                  colour[1], colour[2]);
   restore();
   return result;
 }
@@ -394,8 +394,8 @@ int SkyGradientRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* c
   }
   m_pEffect->EndTechnique();
   device->SetTransform(1, savedView);
-  RenderLibLog().Debug("sky dome pass %s: viewport %d, %u vertices in %d passes of %s%s", GetName().c_str(), viewport,
-                       GetDomeVertexCount(), passes, technique, GetReflectionMode() != 0 ? ", reflected" : "");
+  RENDERLIB_DEBUG("sky dome pass %s: viewport %d, %u vertices in %d passes of %s%s", GetName().c_str(), viewport,
+                  GetDomeVertexCount(), passes, technique, GetReflectionMode() != 0 ? ", reflected" : "");
   return 1;
 }
 
@@ -891,9 +891,9 @@ int CloudRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera,
   camera->SetViewport(saved[0], saved[1], saved[2], saved[3], savedMin, savedMax);
   // The first shown cloud's azimuth shows the drift from frame to frame.
   const int first = m_active.empty() ? -1 : m_active.front();
-  RenderLibLog().Debug("cloud pass %s: viewport %d, %d of %d clouds shown, %u vertices, %u triangles, first cloud %d at azimuth %.5f",
-                       GetName().c_str(), viewport, static_cast<int>(m_active.size()), m_runtime.List.Count(),
-                       m_vertexTotal, m_triangleTotal, first, first >= 0 ? m_runtime.List[first].Direction : 0.0f);
+  RENDERLIB_DEBUG("cloud pass %s: viewport %d, %d of %d clouds shown, %u vertices, %u triangles, first cloud %d at azimuth %.5f",
+                  GetName().c_str(), viewport, static_cast<int>(m_active.size()), m_runtime.List.Count(),
+                  m_vertexTotal, m_triangleTotal, first, first >= 0 ? m_runtime.List[first].Direction : 0.0f);
   return 1;
 }
 

@@ -619,8 +619,8 @@ int TessellablePVSRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera
   device->SetInstanceBuffer(nullptr, 0, 0, 1);
   NearTerrain(device, camera);
   DrawObjects(device);
-  RenderLibLog().Debug("terrain pass %s: viewport %d rings %d/%d/%d cells, %d patches", GetName().c_str(), viewport,
-                       m_ringCells[0], m_ringCells[1], m_ringCells[2], m_patchesDrawn);
+  RENDERLIB_DEBUG("terrain pass %s: viewport %d rings %d/%d/%d cells, %d patches", GetName().c_str(), viewport,
+                  m_ringCells[0], m_ringCells[1], m_ringCells[2], m_patchesDrawn);
   return 1;
 }
 

@@ -58,8 +58,8 @@ int DrawSorted(CWorldRenderSection& section, KIV::CRenderDevice* device, KIV::CC
   RenderList* list = plugIn->GetRenderList(visibility != nullptr ? &filter : nullptr, 0, device, camera);
   // A pass holding objects tells how many it holds and how many of their items it drew.
   if (filter.count > 0) {
-    RenderLibLog().Debug("sorted pass %s: viewport %d, %d objects, %d items drawn", section.GetName().c_str(), viewport,
-                         filter.count, list != nullptr ? list->count : 0);
+    RENDERLIB_DEBUG("sorted pass %s: viewport %d, %d objects, %d items drawn", section.GetName().c_str(), viewport,
+                    filter.count, list != nullptr ? list->count : 0);
   }
   if (list == nullptr || list->count == 0) return 1;
   return section.DrawPrimitiveList(list, device, section.GetOverrideMaterial() != nullptr);

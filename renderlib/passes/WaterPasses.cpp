@@ -132,8 +132,8 @@ int WaterInteractionRenderSection::Render(KIV::CRenderDevice* device, KIV::CCame
                                  0, 2);
     ++m_surfacesDrawn;
     surface->SetFlags(flags | KIV::CObject3d::kFlagHidden);
-    RenderLibLog().Debug("water pass %s: viewport %d draws \"%s\" with %d wheel(s) in its waves", GetName().c_str(), viewport,
-                         surface->GetName(), static_cast<int>(controller->GetWheelPositions().size() / 3));
+    RENDERLIB_DEBUG("water pass %s: viewport %d draws \"%s\" with %d wheel(s) in its waves", GetName().c_str(), viewport,
+                    surface->GetName(), static_cast<int>(controller->GetWheelPositions().size() / 3));
   }
   const int result = DefaultRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime);
   if (m_surfacesDrawn > 0) surface->SetFlags(flags);

@@ -266,8 +266,8 @@ int CEnvMapScene::RenderFace(void* scene, KIV::CRenderDevice* device, KIV::CCame
   auto* self = static_cast<CEnvMapScene*>(scene);
   if (camera != nullptr) {
     const float* m = camera->GetWorldMatrix();
-    RenderLibLog().Debug("environment map %s: face %d seen from (%.1f, %.1f, %.1f) towards (%.0f, %.0f, %.0f)",
-                         self->GetName().c_str(), face, m[12], m[13], m[14], m[8], m[9], m[10]);
+    RENDERLIB_DEBUG("environment map %s: face %d seen from (%.1f, %.1f, %.1f) towards (%.0f, %.0f, %.0f)",
+                    self->GetName().c_str(), face, m[12], m[13], m[14], m[8], m[9], m[10]);
   }
   return self->RenderSectionsForCamera(device, camera, self->m_frameTimes[0], self->m_frameTimes[1], face);
 }
@@ -293,8 +293,8 @@ int CEnvMapScene::Render(KIV::CRenderDevice* device, float time, float frameTime
   device->SetEnvReflCenterWorld(centre.x, centre.y, centre.z, 1.0f);
   if (KIV::CRenderDevice::LogsKept()) device->LogCall("Scene " + GetName());
   const int faces = m_cubeMap.Render(device, std::vector<KIV::CObject3d*>(), m_boxes[m_read]);
-  RenderLibLog().Debug("environment map %s: %d faces (mask 0x%02X) around (%.1f, %.1f, %.1f)", GetName().c_str(), faces,
-                       m_masks[m_read], centre.x, centre.y, centre.z);
+  RENDERLIB_DEBUG("environment map %s: %d faces (mask 0x%02X) around (%.1f, %.1f, %.1f)", GetName().c_str(), faces,
+                  m_masks[m_read], centre.x, centre.y, centre.z);
   if (IRenderFunction* post = GetPostFunction()) post->Execute(device);
   return 1;
 }

@@ -293,8 +293,8 @@ int CReflectionScene::Render(KIV::CRenderDevice* device, float time, float frame
     const int shadowsBefore = m_shadowDraws;
     if (world != nullptr && world->GetNumberOfCameras() == 1) DrawCloudShadows(device);
     context.Close();
-    RenderLibLog().Debug("reflection %s: %d passes into %s, cloud shadows %s", GetName().c_str(), passes,
-                         colour != nullptr ? colour->GetName() : "-", m_shadowDraws > shadowsBefore ? "drawn" : "none");
+    RENDERLIB_DEBUG("reflection %s: %d passes into %s, cloud shadows %s", GetName().c_str(), passes,
+                    colour != nullptr ? colour->GetName() : "-", m_shadowDraws > shadowsBefore ? "drawn" : "none");
   }
   // 8. End: the new reflection for the scenes that follow.
   device->ResetDynamicReflectionFadingParams();

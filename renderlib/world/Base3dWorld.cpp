@@ -1641,8 +1641,8 @@ void Base3dWorld::ApplyViewportSettings(int viewport) {
   }
   using S = CWorldScene;
   if (const CZL_AfterEffectsConfig* config = record->pendingAfterEffects) {
-    RenderLibLog().Debug("world %s: viewport %d takes the camera's after-effects (depth of field %.2f, motion blur %s)",
-                         GetName(), viewport, config->Dof.Intensity, config->MotionBlur.Active ? "on" : "off");
+    RENDERLIB_DEBUG("world %s: viewport %d takes the camera's after-effects (depth of field %.2f, motion blur %s)",
+                    GetName(), viewport, config->Dof.Intensity, config->MotionBlur.Active ? "on" : "off");
     for (CWorldScene* scene : m_scenes) {
       if (viewport >= scene->GetViewportCount()) continue;
       ApplyAfterEffectsConfig(*config, viewport, scene, forward);
