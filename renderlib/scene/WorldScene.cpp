@@ -484,20 +484,28 @@ void CWorldScene::SetViewportRectangle(int viewport, const int reference[4], KIV
 }
 
 void CWorldScene::ComputeAutoResolve() {
-  std::vector<int> rendering;
+  std::vector<ResolveInput>& rendering = m_resolveScratch;
+  rendering.clear();
   for (size_t i = 0; i < m_entries.size(); ++i) {
-    m_entries[i].resolveFlags = 0;
-    if ((m_entries[i].section->MatchesFlags(m_entries[i]) & 2u) != 0) rendering.push_back(static_cast<int>(i));
+    const SceneSectionEntry& e = m_entries[i];
+    if ((e.section->MatchesFlags(e) & 2u) != 0) {
+      rendering.push_back({static_cast<int>(i), e.outputColour, e.outputDepth, e.inputColour, e.inputDepth});
+    }
   }
-  if (rendering.empty()) return;
+  // The walk below reads nothing but these: the flags of the last frame stand while they are the same.
+  if (m_resolveFlags.size() == m_entries.size() && rendering == m_resolveInputs) {
+    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i].resolveFlags = m_resolveFlags[i];
+    return;
+  }
+  for (SceneSectionEntry& e : m_entries) e.resolveFlags = 0;
   // Runs of passes writing the same colour and depth; the last of a run resolves when a later pass
   // reads what it wrote or nothing later writes it again.
   for (size_t r = 0; r < rendering.size(); ++r) {
-    SceneSectionEntry& e = m_entries[static_cast<size_t>(rendering[r])];
+    const ResolveInput& e = rendering[r];
     if (e.outputColour == 0 && e.outputDepth == 0) continue;
     bool runGoesOn = false;
     for (size_t n = r + 1; n < rendering.size(); ++n) {
-      const SceneSectionEntry& next = m_entries[static_cast<size_t>(rendering[n])];
+      const ResolveInput& next = rendering[n];
       if (next.outputColour == 0 && next.outputDepth == 0) continue;
       runGoesOn = next.outputColour == e.outputColour && next.outputDepth == e.outputDepth &&
                   next.inputColour != e.outputColour && (e.outputDepth == 0 || next.inputDepth != e.outputDepth);
@@ -506,7 +514,7 @@ void CWorldScene::ComputeAutoResolve() {
     if (runGoesOn) continue;
     bool read = false, written = false;
     for (size_t n = r + 1; n < rendering.size(); ++n) {
-      const SceneSectionEntry& later = m_entries[static_cast<size_t>(rendering[n])];
+      const ResolveInput& later = rendering[n];
       if ((e.outputColour != 0 && later.inputColour == e.outputColour) ||
           (e.outputDepth != 0 && later.inputDepth == e.outputDepth)) {
         read = true;
@@ -516,9 +524,12 @@ void CWorldScene::ComputeAutoResolve() {
         written = true;
       }
     }
-    if (read || !written) e.resolveFlags = 31;
+    if (read || !written) m_entries[static_cast<size_t>(e.index)].resolveFlags = 31;
   }
-  m_entries[static_cast<size_t>(rendering.back())].resolveFlags = 31;
+  if (!rendering.empty()) m_entries[static_cast<size_t>(rendering.back().index)].resolveFlags = 31;
+  m_resolveFlags.resize(m_entries.size());
+  for (size_t i = 0; i < m_entries.size(); ++i) m_resolveFlags[i] = m_entries[i].resolveFlags;
+  m_resolveInputs.swap(rendering);
 }
 
 void CWorldScene::LogPass(KIV::CRenderDevice* device, const SceneSectionEntry& entry, int viewport) const {

@@ -323,6 +323,19 @@ class CWorldScene : public KIV::Object {
   bool m_hasBounds = false;
   float m_captureFrame[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::vector<int> m_viewportMarkers;
+  // What the last resolve was worked out from (each rendering entry's index and targets) and the
+  // flags it gave every entry: the same rendering passes with the same targets resolve alike.
+  struct ResolveInput {
+    int index;
+    KIV::int32 outputColour, outputDepth, inputColour, inputDepth;
+    bool operator==(const ResolveInput& other) const {
+      return index == other.index && outputColour == other.outputColour && outputDepth == other.outputDepth &&
+             inputColour == other.inputColour && inputDepth == other.inputDepth;
+    }
+  };
+  std::vector<ResolveInput> m_resolveInputs;
+  std::vector<ResolveInput> m_resolveScratch;
+  std::vector<KIV::uint32> m_resolveFlags;
 };
 
 class CDefaultWorldScene : public CWorldScene {

@@ -762,6 +762,53 @@ TEST_F(WorldSceneTest, APassThatWritesNoDepthLosesItsLinearDepthTargetAndThePari
   Release(cameras);
 }
 
+// The resolve flags of the auto-resolving scene, as its pass lines give them, follow the passes that
+// render and their targets from frame to frame.
+TEST_F(WorldSceneTest, AutoResolveFollowsThePassesThatRenderAndTheirTargets) {
+  Load("<Scene Type=\"Main\" EnableRenderTargetsAutoResolve=\"true\">"
+       "<RenderSectionName Name=\"P1\" OutputRenderTarget=\"COLOR_DEFAULT\"/>"
+       "<RenderSectionName Name=\"P2\" OutputRenderTarget=\"COLOR_DEFAULT\"/>"
+       "<RenderSectionName Name=\"P3\" InputRenderTarget=\"COLOR_DEFAULT\" OutputRenderTarget=\"COLOR_ENVMAP\"/>"
+       "</Scene>");
+  std::vector<KIV::CCamera*> cameras = Cameras(1);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  world->SyncRenderState();
+  CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(scene->m_bAutoResolve);
+  // The resolve flags of each pass line, in walk order.
+  const auto resolves = [this] {
+    RenderFrame();
+    std::string flags;
+    for (const std::string& line : Lines("Pass")) flags += line.substr(line.rfind(' ') + 1) + " ";
+    return flags;
+  };
+  // P1 and P2 write one run that P3 reads: P2 ends it, and P3 is the last pass.
+  EXPECT_EQ(resolves(), "0 31 31 ");
+  EXPECT_EQ(resolves(), "0 31 31 ") << "the same frame again";
+  // P2 switched off: P1 ends the run.
+  scene->SetRenderSectionEnabled(1, 0);
+  world->SyncRenderState();
+  EXPECT_EQ(resolves(), "31 31 ");
+  scene->SetRenderSectionEnabled(1, 3);
+  world->SyncRenderState();
+  EXPECT_EQ(resolves(), "0 31 31 ");
+  // P2 writes a target of its own: P1's run ends before it and P3 reads P1's colour; nothing after P2
+  // writes P2's again.
+  scene->GetSectionEntry(1)->outputColour = 6;
+  EXPECT_EQ(resolves(), "31 31 31 ");
+  scene->GetSectionEntry(1)->outputColour = 1;
+  EXPECT_EQ(resolves(), "0 31 31 ");
+  // P3 reads nothing: P2's colour is neither read nor written again, so it still resolves.
+  scene->GetSectionEntry(2)->inputColour = 0;
+  EXPECT_EQ(resolves(), "0 31 31 ");
+  // P3 writes the same target as well, without reading it: one run to its end.
+  scene->GetSectionEntry(2)->outputColour = 1;
+  EXPECT_EQ(resolves(), "0 0 31 ");
+  Release(cameras);
+}
+
 // Every update hands each viewport's shadow focus to the shadow pass's entry for the next frame:
 // the environment's shadow settings, the focus as the plane, the range multiplier (1 while the
 // camera code wrote none) and the cascade words once written.
