@@ -11,6 +11,7 @@
 #include "gamelibs/data/LayeredData.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -62,6 +63,13 @@
 namespace RenderLib {
 
 namespace {
+
+// A scene's after-effect controllers and sections keep their kinds: the casts the frame makes of
+// them are answered from the per-thread cast cache.
+template <class To, class From>
+To* KindOf(From* from) {
+  return KIV::CachedDynamicCast<To>(from);
+}
 
 // The world's persistent main command: the synchronisation step and the two further steps.
 class Base3dWorldMainCmd : public CThreadCommand {
@@ -1646,18 +1654,18 @@ void Base3dWorld::ApplyViewportSettings(int viewport) {
     for (CWorldScene* scene : m_scenes) {
       if (viewport >= scene->GetViewportCount()) continue;
       ApplyAfterEffectsConfig(*config, viewport, scene, forward);
-      if (auto* blur = dynamic_cast<CZL_MotionBlur*>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
+      if (auto* blur = KindOf<CZL_MotionBlur>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
         const bool off = !blur->IsActive();
         for (CWorldRenderSection* section : m_sections) {
           if (viewport < section->GetViewportCount()) section->SetMotionBlurOff(viewport, off);
         }
       }
       const float frameTime = m_renderTime[1];
-      if (auto* flare = dynamic_cast<CZL_Flare*>(scene->GetAfterEffectController(S::kSlotFlare, viewport))) {
+      if (auto* flare = KindOf<CZL_Flare>(scene->GetAfterEffectController(S::kSlotFlare, viewport))) {
         flare->SetFrameTime(frameTime);
       }
       for (int slot : {S::kSlotWaterDrop, S::kSlotWaterDropCockpit}) {
-        if (auto* drops = dynamic_cast<CZL_DropManager*>(scene->GetAfterEffectController(slot, viewport))) {
+        if (auto* drops = KindOf<CZL_DropManager>(scene->GetAfterEffectController(slot, viewport))) {
           drops->SetFrameTime(frameTime);
         }
       }
@@ -1683,40 +1691,40 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
   if (scene == nullptr) return;
   using S = CWorldScene;
   auto controller = [scene, viewport](int slot) { return scene->GetAfterEffectController(slot, viewport); };
-  if (auto* heat = dynamic_cast<CZL_Heat*>(controller(S::kSlotHeatDistortion))) heat->SetParams(config.Heat);
-  if (auto* vignetting = dynamic_cast<VignettingRenderSection*>(scene->GetAfterEffectSection(S::kSlotVignetting))) {
+  if (auto* heat = KindOf<CZL_Heat>(controller(S::kSlotHeatDistortion))) heat->SetParams(config.Heat);
+  if (auto* vignetting = KindOf<VignettingRenderSection>(scene->GetAfterEffectSection(S::kSlotVignetting))) {
     vignetting->SetViewportParams(viewport, config.Vignetting);
     vignetting->SetMask(vignetting->IsAnyViewportActive() ? (vignetting->GetAllowedMask() & 3u) : 0u);
   }
-  if (auto* blur = dynamic_cast<CZL_MotionBlur*>(controller(S::kSlotMotionBlur))) blur->SetParams(config.MotionBlur);
-  if (auto* rain = dynamic_cast<CZL_Rain*>(controller(S::kSlotRain))) rain->SetParams(config.Rain);
-  if (auto* ssao = dynamic_cast<CZL_Ssao*>(controller(S::kSlotSsao))) ssao->SetParams(config.Ssao);
-  if (auto* inverter = dynamic_cast<CZL_DepthInverter*>(controller(S::kSlotDepthInverter))) {
+  if (auto* blur = KindOf<CZL_MotionBlur>(controller(S::kSlotMotionBlur))) blur->SetParams(config.MotionBlur);
+  if (auto* rain = KindOf<CZL_Rain>(controller(S::kSlotRain))) rain->SetParams(config.Rain);
+  if (auto* ssao = KindOf<CZL_Ssao>(controller(S::kSlotSsao))) ssao->SetParams(config.Ssao);
+  if (auto* inverter = KindOf<CZL_DepthInverter>(controller(S::kSlotDepthInverter))) {
     inverter->SetActive(config.Ssao.SsaoActive);
   }
-  auto* mixer = dynamic_cast<CZL_AfxMixer*>(controller(S::kSlotMixer));
-  if (auto* bloom = dynamic_cast<CZL_Bloom*>(controller(S::kSlotBloom))) {
+  auto* mixer = KindOf<CZL_AfxMixer>(controller(S::kSlotMixer));
+  if (auto* bloom = KindOf<CZL_Bloom>(controller(S::kSlotBloom))) {
     bloom->SetTextureList(&GetTextures());
     bloom->SetParams(config.Bloom, cameraForward);
     if (mixer != nullptr) mixer->SetBloomValues(bloom->GetLDRExposure(), bloom->GetLightFactor());
   }
   if (GetAfterEffectSwitch(kSwitchDepthOfField)) {
-    if (auto* dof = dynamic_cast<CZL_DepthOfField*>(controller(S::kSlotDof))) dof->SetParams(config.Dof);
+    if (auto* dof = KindOf<CZL_DepthOfField>(controller(S::kSlotDof))) dof->SetParams(config.Dof);
   }
   const bool fog = GetAfterEffectSwitch(kSwitchFog);
   if (fog) {
     // The combining pass draws the haze: the fog's own controller keeps the values, switched off.
-    if (auto* haze = dynamic_cast<CZL_Fog*>(controller(S::kSlotFog))) {
+    if (auto* haze = KindOf<CZL_Fog>(controller(S::kSlotFog))) {
       CZL_Fog::HazeParamGroup values = config.Haze;
       values.HazeActive = false;
       haze->SetParams(values);
     }
   }
-  if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDrop))) drops->SetWaterParams(config.Drops, true);
-  if (auto* drops = dynamic_cast<CZL_DropManager*>(controller(S::kSlotWaterDropCockpit))) {
+  if (auto* drops = KindOf<CZL_DropManager>(controller(S::kSlotWaterDrop))) drops->SetWaterParams(config.Drops, true);
+  if (auto* drops = KindOf<CZL_DropManager>(controller(S::kSlotWaterDropCockpit))) {
     drops->SetWaterParams(config.Drops, false);
   }
-  if (auto* flare = dynamic_cast<CZL_Flare*>(controller(S::kSlotFlare))) {
+  if (auto* flare = KindOf<CZL_Flare>(controller(S::kSlotFlare))) {
     // The lens flares' textures are the world's, as the bloom's colour tables are.
     flare->SetTextureList(&GetTextures());
     flare->SetParams(config.Flare);
@@ -1735,7 +1743,7 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
     mixer->SetParams(combined);
     mixer->SetBloomValues(ldr, light);
     if (!fog) mixer->SetHazeOff();
-    auto* particles = dynamic_cast<ParticleToTextureRenderSection*>(scene->GetAfterEffectSection(S::kSlotParticleToTexture));
+    auto* particles = KindOf<ParticleToTextureRenderSection>(scene->GetAfterEffectSection(S::kSlotParticleToTexture));
     const bool rendered = particles != nullptr && particles->WasRenderedThisFrame();
     const int state = rendered ? 1 : 0;
     if (scene->GetMixerCount() > 1 && state != mixer->m_iLastParticleState) {
@@ -2209,13 +2217,13 @@ void Base3dWorld::SetViewportFocus(int viewport, const float focusPoint[3], cons
   // The motion per frame at 30 frames a second.
   const KIV::GVector3 perFrame{velocity[0] / 30.0f, velocity[1] / 30.0f, velocity[2] / 30.0f};
   for (CWorldScene* scene : m_scenes) {
-    if (auto* dof = dynamic_cast<CZL_DepthOfField*>(scene->GetAfterEffectController(S::kSlotDof, viewport))) {
+    if (auto* dof = KindOf<CZL_DepthOfField>(scene->GetAfterEffectController(S::kSlotDof, viewport))) {
       dof->SetFocusDistance(distance);
     }
-    if (auto* mixer = dynamic_cast<CZL_AfxMixer*>(scene->GetAfterEffectController(S::kSlotMixer, viewport))) {
+    if (auto* mixer = KindOf<CZL_AfxMixer>(scene->GetAfterEffectController(S::kSlotMixer, viewport))) {
       mixer->SetFocusDistance(distance);
     }
-    if (auto* blur = dynamic_cast<CZL_MotionBlur*>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
+    if (auto* blur = KindOf<CZL_MotionBlur>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
       blur->SetVelocity(perFrame);
     }
   }
