@@ -228,6 +228,7 @@ void CWorldScene::ClearGroups() {
   for (Viewport& viewport : m_viewports) {
     for (Viewport::Group& group : viewport.groups) KIV::SafeRelease(group.object);
     viewport.groups.clear();
+    viewport.groupObjects.clear();
   }
   m_bGroupsDirty = true;
 }
@@ -420,6 +421,7 @@ void CWorldScene::RebuildObjectGroups() {
         if (added) {
           object->AddRef();
           groups.push_back({object, {}});
+          m_viewports[v].groupObjects.push_back(object);
         }
         groups[at->second].bytes.push_back(&entry.visibility[v][static_cast<size_t>(i)]);
       }
@@ -435,16 +437,12 @@ void CWorldScene::CullObjects(int viewport) {
   if (v.render->IsFrustumDirty() || v.render->IsProjMatrixDirty() || !v.render->GetWorldFrustum().IsBuilt()) {
     v.render->UpdateWorldFrustum();
   }
-  const KIV::CFrustum& frustum = v.render->GetWorldFrustum();
-  // The objects lie all over the heap and each test starts with the object's own matrix: ask for
-  // the ones a few groups ahead while this one is tested.
-  constexpr size_t kAhead = 4;
   const size_t count = v.groups.size();
+  v.groupVisible.resize(count);
+  KIV::CObject3d::AreVisible(v.groupObjects.data(), count, v.render->GetWorldFrustum(), v.groupVisible.data());
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(v.groups[i + kAhead].object->GetLocalMatrix());
-    Viewport::Group& group = v.groups[i];
-    const KIV::uint8 visible = group.object->IsVisible(frustum) ? 1 : 0;
-    for (KIV::uint8* byte : group.bytes) *byte = visible;
+    const KIV::uint8 visible = v.groupVisible[i];
+    for (KIV::uint8* byte : v.groups[i].bytes) *byte = visible;
   }
 }
 

@@ -76,6 +76,9 @@ class CWorldScene : public KIV::Object {
       std::vector<KIV::uint8*> bytes;
     };
     std::vector<Group> groups;
+    // The groups' objects in group order (tested in one call) and the answers of the last test.
+    std::vector<const KIV::CObject3d*> groupObjects;
+    std::vector<KIV::uint8> groupVisible;
     KIV::CPVSVisibility* pvs = nullptr;  // owned; made by the visibility update over the world's PVS world
     bool pvsUpdated = false;
     bool cameraCut = false;

@@ -207,10 +207,9 @@ void CObject3d::ComputeWorldMatrix(float out[16]) const {
   if (world != out) std::memcpy(out, world, sizeof m_world);
 }
 
-bool CObject3d::IsVisible(const CFrustum& frustum) const {
-  float scratch[16];
-  const float* world = World(scratch);
-  const float* s = m_sphere;
+namespace {
+// The local bounding sphere `s` placed by the world matrix, against the frustum.
+bool SphereInFrustum(const float* s, const float* world, const CFrustum& frustum) {
   float centre[4];
 #ifdef KIV_ROW_PRODUCT_SSE
   // The three coordinates at once, each summed as the scalar line below sums it.
@@ -222,6 +221,27 @@ bool CObject3d::IsVisible(const CFrustum& frustum) const {
 #endif
   const float scale = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
   return frustum.IsSphereVisible(centre, s[3] * scale);
+}
+}  // namespace
+
+bool CObject3d::IsVisible(const CFrustum& frustum) const {
+  float scratch[16];
+  return SphereInFrustum(m_sphere, World(scratch), frustum);
+}
+
+void CObject3d::AreVisible(const CObject3d* const* objects, size_t count, const CFrustum& frustum, uint8* visible) {
+  if (!CThread::IsProgramThread()) {
+    for (size_t i = 0; i < count; ++i) visible[i] = objects[i]->IsVisible(frustum) ? 1 : 0;
+    return;
+  }
+  // The objects lie all over the heap and each test starts with the object's own matrix: ask for the
+  // ones a few places ahead while this one is tested.
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(objects[i + kAhead]->m_matrix);
+    const CObject3d* object = objects[i];
+    visible[i] = SphereInFrustum(object->m_sphere, object->KeptWorld(), frustum) ? 1 : 0;
+  }
 }
 
 bool CObject3d::AddChild(CObject3d* child) {

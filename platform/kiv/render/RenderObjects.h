@@ -72,8 +72,7 @@ class KIV_API CObject3d : public NamedObject {
   // up to the kept matrix: the culling and the render lists ask for it of every object of every view.
   const float* World(float scratch[16]) const {
     if (!CThread::IsProgramThread()) return ProductInto(scratch);
-    if (m_worldStamp != 0 && UnchangedSince(m_worldStamp)) return m_world;
-    return RecomputeKept();
+    return KeptWorld();
   }
   // Every change of an object's local matrix or of its parent link takes the next value of one counter
   // shared by all objects. True when neither this object nor any of its ancestors changed after
@@ -88,6 +87,10 @@ class KIV_API CObject3d : public NamedObject {
   // False when the local bounding sphere, placed by the world matrix, lies outside the frustum; an
   // object without a sphere (radius 0) is tested as a point.
   bool IsVisible(const class CFrustum& frustum) const;
+  // IsVisible of each of `count` objects against one frustum, 1 or 0 into `visible`: the culling asks
+  // it of every object of every view, and the thread is asked once for them all.
+  static void AreVisible(const CObject3d* const* objects, size_t count, const class CFrustum& frustum,
+                         uint8* visible);
 
   // The local bounding sphere (centre x, y, z and radius; a radius of 0 at construction).
   void SetLocalBoundingSphere(float x, float y, float z, float radius) {
@@ -185,7 +188,11 @@ class KIV_API CObject3d : public NamedObject {
   // map's visibility, reads objects while that thread draws): the product goes to `scratch` and the
   // kept one is left alone.
   const float* ProductInto(float scratch[16]) const;
-  // World() on the program's own thread when the kept product no longer holds: computed again and kept.
+  // World() on the program's own thread: the kept product, computed again first when it no longer holds.
+  const float* KeptWorld() const {
+    if (m_worldStamp != 0 && UnchangedSince(m_worldStamp)) return m_world;
+    return RecomputeKept();
+  }
   const float* RecomputeKept() const;
   uint64 m_changeStamp = 0;
   // The world matrix as last computed and the stamp it was computed at (0: none yet).

@@ -496,6 +496,80 @@ TEST(Frustum, ASphereIsOutsideWhenItLiesWhollyBehindAnyPlane) {
   for (const auto& c : cases) EXPECT_EQ(frustum.IsSphereVisible(c.centre, c.radius), c.visible) << c.what;
 }
 
+// Objects tested against one frustum in one call answer as each alone would: the sphere placed by the
+// world matrix (its parents and its scale), renewed when a parent moves, and the same from a thread
+// that keeps no world matrices.
+TEST(Frustum, ObjectsTestedTogetherAnswerAsEachAloneWithTheirWorldMatricesUpToDate) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CFrustum frustum;
+  frustum.Build(identity);  // x and y in [-1, 1], z in [0, 1]
+  auto placed = [](float scale, float x, float y, float z) {
+    std::array<float, 16> m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, y, z, 1};
+    return m;
+  };
+  const struct {
+    const char* what;
+    float scale, x, z;
+    float sphere[4];
+    bool underParent;  // the parent stands at x = 5, outside, until it moves back to 0
+    bool visible;      // with the parent at x = 5
+    bool visibleAfter;  // with the parent at x = 0
+  } cases[] = {
+      {"a point inside", 1.0f, 0.0f, 0.5f, {0, 0, 0, 0}, false, true, true},
+      {"a sphere wholly left", 1.0f, -1.5f, 0.5f, {0, 0, 0, 0.4f}, false, false, false},
+      {"reaching in through its scale", 2.0f, -1.5f, 0.5f, {0, 0, 0, 0.4f}, false, true, true},
+      {"a sphere centred off its origin", 1.0f, 0.0f, 0.5f, {3, 0, 0, 0.5f}, false, false, false},
+      {"brought in by its parent", 1.0f, -5.0f, 0.5f, {0, 0, 0, 0.1f}, true, true, false},
+      {"taken out by its parent", 1.0f, 0.0f, 0.5f, {0, 0, 0, 0.1f}, true, false, true},
+  };
+  CObject3d* parent = NewObject<CObject3d>("Parent");
+  parent->SetLocalMatrix(placed(1.0f, 5.0f, 0.0f, 0.0f).data());
+  std::vector<CObject3d*> objects;
+  for (const auto& c : cases) {
+    CObject3d* object = NewObject<CObject3d>(c.what);
+    object->SetLocalMatrix(placed(c.scale, c.x, 0.0f, c.z).data());
+    object->SetLocalBoundingSphere(c.sphere[0], c.sphere[1], c.sphere[2], c.sphere[3]);
+    if (c.underParent) {
+      parent->AddChild(object);
+      object->Release();  // the parent holds it
+    }
+    objects.push_back(object);
+  }
+  const std::vector<const CObject3d*> tested(objects.begin(), objects.end());
+  const auto answers = [&tested, &frustum] {
+    std::vector<uint8> visible(tested.size(), 7);
+    CObject3d::AreVisible(tested.data(), tested.size(), frustum, visible.data());
+    return visible;
+  };
+  const auto alone = [&tested, &frustum] {
+    std::vector<uint8> visible;
+    for (const CObject3d* object : tested) visible.push_back(object->IsVisible(frustum) ? 1 : 0);
+    return visible;
+  };
+  std::vector<uint8> want, wantAfter;
+  for (const auto& c : cases) {
+    want.push_back(c.visible ? 1 : 0);
+    wantAfter.push_back(c.visibleAfter ? 1 : 0);
+  }
+  EXPECT_EQ(answers(), want);
+  EXPECT_EQ(answers(), want) << "with the world matrices kept";
+  EXPECT_EQ(alone(), want);
+  parent->SetLocalMatrix(identity);
+  std::vector<uint8> fromThread;
+  std::thread other([&] { fromThread = answers(); });
+  other.join();
+  EXPECT_EQ(fromThread, wantAfter) << "a thread without kept world matrices";
+  EXPECT_EQ(answers(), wantAfter) << "the parent moved";
+  EXPECT_EQ(alone(), wantAfter);
+  std::vector<uint8> none = {9};
+  CObject3d::AreVisible(nullptr, 0, frustum, none.data());
+  EXPECT_EQ(none, std::vector<uint8>{9}) << "no objects, nothing written";
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (!cases[i].underParent) objects[i]->Release();
+  }
+  parent->Release();
+}
+
 TEST(ArchiveFormat, ContentSurvivesAWriteAndARead) {
   std::vector<uint8> bytes;
   ASSERT_TRUE(WriteArchive(SampleContent(), bytes));
