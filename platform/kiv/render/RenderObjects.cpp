@@ -208,8 +208,9 @@ void CObject3d::ComputeWorldMatrix(float out[16]) const {
 }
 
 namespace {
-// The local bounding sphere `s` placed by the world matrix, against the frustum.
-bool SphereInFrustum(const float* s, const float* world, const CFrustum& frustum) {
+// The local bounding sphere `s` placed by the world matrix, against the frustum. Inline in both
+// callers: the culling asks it of every object of every view.
+[[gnu::always_inline]] inline bool SphereInFrustum(const float* s, const float* world, const CFrustum& frustum) {
   float centre[4];
 #ifdef KIV_ROW_PRODUCT_SSE
   // The three coordinates at once, each summed as the scalar line below sums it.
