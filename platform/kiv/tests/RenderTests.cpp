@@ -39,6 +39,7 @@
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/WaterMesh.h"
 #include "kiv/render/World.h"
+#include "kiv/render/afx/AfterFX.h"
 #include "kiv/threads/Thread.h"
 #include "TempFolderTest.h"
 
@@ -568,6 +569,44 @@ TEST(Frustum, ObjectsTestedTogetherAnswerAsEachAloneWithTheirWorldMatricesUpToDa
     if (!cases[i].underParent) objects[i]->Release();
   }
   parent->Release();
+}
+
+// An effect notes each operation under its name: counts and last values stay apart for names given in
+// turn, for more names than it keeps at hand, and for names built one after another in one buffer.
+TEST(AfterFX, EachOperationKeepsItsOwnCountAndLastValues) {
+  struct Probe : AfterFXBase {
+    Probe() : AfterFXBase(1) {}
+    using AfterFXBase::Note;
+  };
+  Probe* fx = NewObject<Probe>();
+  char buffer[32];
+  for (int round = 0; round < 3; ++round) {
+    for (int n = 0; n < 12; ++n) {
+      std::snprintf(buffer, sizeof buffer, "Op%d", n);
+      fx->Note(buffer, {float(round), float(n)});
+    }
+  }
+  for (int n = 0; n < 12; ++n) {
+    std::snprintf(buffer, sizeof buffer, "Op%d", n);
+    EXPECT_EQ(fx->GetCallCount(buffer), 3) << buffer;
+    EXPECT_EQ(fx->GetLast(buffer), (std::vector<float>{2.0f, float(n)})) << buffer;
+  }
+  const struct {
+    const char* name;
+    float value;
+  } notes[] = {{"A", 1.0f}, {"B", 2.0f}, {"A", 3.0f}, {"AB", 4.0f}, {"B", 5.0f}};
+  for (const auto& note : notes) {
+    std::snprintf(buffer, sizeof buffer, "%s", note.name);
+    fx->Note(buffer, {note.value});
+  }
+  EXPECT_EQ(fx->GetCallCount("A"), 2);
+  EXPECT_EQ(fx->GetLast("A"), std::vector<float>{3.0f});
+  EXPECT_EQ(fx->GetCallCount("B"), 2);
+  EXPECT_EQ(fx->GetLast("B"), std::vector<float>{5.0f});
+  EXPECT_EQ(fx->GetCallCount("AB"), 1);
+  EXPECT_EQ(fx->GetOperations().size(), 15u);
+  EXPECT_EQ(fx->GetCallCount("Never"), 0);
+  fx->Release();
 }
 
 TEST(ArchiveFormat, ContentSurvivesAWriteAndARead) {

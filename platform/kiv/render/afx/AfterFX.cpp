@@ -36,11 +36,22 @@ std::vector<std::string> AfterFXBase::GetOperations() const {
 
 void AfterFXBase::Note(const char* operation, std::initializer_list<float> values) {
   const std::string_view name(operation);
-  auto it = m_records.find(name);
-  if (it == m_records.end()) it = m_records.emplace(name, Record{}).first;
-  Record& record = it->second;
-  ++record.count;
-  record.last.assign(values.begin(), values.end());
+  Record* record = nullptr;
+  for (const RecentRecord& recent : m_recent) {
+    if (recent.name != nullptr && *recent.name == name) {
+      record = recent.record;
+      break;
+    }
+  }
+  if (record == nullptr) {
+    auto it = m_records.find(name);
+    if (it == m_records.end()) it = m_records.emplace(name, Record{}).first;
+    record = &it->second;
+    m_recent[m_nextRecent] = {&it->first, record};
+    m_nextRecent = (m_nextRecent + 1) % kRecentRecords;
+  }
+  ++record->count;
+  record->last.assign(values.begin(), values.end());
 }
 
 AfxTextureSlots::~AfxTextureSlots() {
