@@ -131,7 +131,7 @@ KIV::uint32 BufferControllersManager::StoreLocalMatrix(const BufferLock&, KIV::C
     m_Matrices[hint].matrix = matrix;
     return hint;
   }
-  // Ended by a jump, so that this path, taken for a million stores a race, saves no registers.
+  // A new slot is taken in a function of its own, kept out of the hit path.
   return StoreInNewMatrixSlot(object, matrix);
 }
 
@@ -139,16 +139,7 @@ KIV::uint32 BufferControllersManager::StoreInNewMatrixSlot(KIV::CObject3d* objec
   if (m_iMatrixCount >= kMatrixSlots) return Refused("matrix");
   const auto slot = static_cast<KIV::uint32>(m_iMatrixCount++);
   object->AddRef();
-  // The synchronisation lets every slot go: the next slot is free but for a rare occupant still held,
-  // let go out of line (a call here would make every new slot save registers).
-  if (m_Matrices[slot].object != nullptr) return ReplaceMatrixOccupant(slot, object, matrix);
-  m_Matrices[slot].Occupy(object, matrix);
-  return slot;
-}
-
-KIV::uint32 BufferControllersManager::ReplaceMatrixOccupant(KIV::uint32 slot, KIV::CObject3d* object,
-                                                            const KIV::GMatrix& matrix) {
-  ReleaseSlot(m_Matrices[slot].object);
+  // Empty: the synchronisation lets every slot below the count go, and no store writes above it.
   m_Matrices[slot].Occupy(object, matrix);
   return slot;
 }

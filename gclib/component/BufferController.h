@@ -150,10 +150,9 @@ class alignas(128) BufferControllersManager {
   BufferControllersManager() = default;
   // Counts the refused store (logging the first of the period) and answers kNoSlot.
   [[gnu::cold, gnu::noinline]] KIV::uint32 Refused(const char* table);
-  // The next matrix slot for an object the hint does not lead to (its reference taken).
+  // The next matrix slot for an object the hint does not lead to (its reference taken), kept out of
+  // the hit path.
   [[gnu::noinline]] KIV::uint32 StoreInNewMatrixSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix);
-  [[gnu::cold, gnu::noinline]] KIV::uint32 ReplaceMatrixOccupant(KIV::uint32 slot, KIV::CObject3d* object,
-                                                                 const KIV::GMatrix& matrix);
   template <class Slot>
   KIV::uint32 TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint, const char* table);
   static void ReleaseSlot(KIV::CObject3d*& object);
