@@ -344,23 +344,10 @@ namespace {
 const KIV::AnimationController* EngineAnimation(const KIV::CObject3d* object) {
   return dynamic_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId));
 }
-}  // namespace
 
-KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
-  if (object != nullptr && GetBufferController(object) != nullptr) {
-    const BufferLock held;  // the pending matrices are the buffers'
-    return GetObjectWorldMatrix(held, object);
-  }
-  if (object == nullptr) return KIV::GMatrix::IDENTITY;
-  if (const KIV::AnimationController* animation = EngineAnimation(object)) return FromFloats(animation->GetMatrix());
-  return FromFloats(object->GetLocalMatrix());
-}
-
-KIV::GMatrix GetObjectWorldMatrix(const BufferLock& held, const KIV::CObject3d* object) {
-  return object != nullptr ? FromFloats(GetObjectWorldMatrixFloats(held, object)) : KIV::GMatrix::IDENTITY;
-}
-
-const float* GetObjectWorldMatrixFloats(const BufferLock&, const KIV::CObject3d* object) {
+// The animation's matrix, else the pending one, else the object's own; the identity for no object.
+// A pending matrix is read only under the buffers' lock.
+const float* AnsweredMatrixFloats(const KIV::CObject3d* object) {
   if (object == nullptr) return &KIV::GMatrix::IDENTITY.m[0][0];
   if (const KIV::AnimationController* animation = EngineAnimation(object)) return animation->GetMatrix();
   if (const BufferController* controller = GetBufferController(object)) {
@@ -369,6 +356,24 @@ const float* GetObjectWorldMatrixFloats(const BufferLock&, const KIV::CObject3d*
     }
   }
   return object->GetLocalMatrix();
+}
+}  // namespace
+
+KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
+  // Without a buffer controller the object has no pending matrix: no lock to take.
+  if (object != nullptr && GetBufferController(object) != nullptr) {
+    const BufferLock held;  // the pending matrices are the buffers'
+    return GetObjectWorldMatrix(held, object);
+  }
+  return FromFloats(AnsweredMatrixFloats(object));
+}
+
+KIV::GMatrix GetObjectWorldMatrix(const BufferLock& held, const KIV::CObject3d* object) {
+  return FromFloats(GetObjectWorldMatrixFloats(held, object));
+}
+
+const float* GetObjectWorldMatrixFloats(const BufferLock&, const KIV::CObject3d* object) {
+  return AnsweredMatrixFloats(object);
 }
 
 namespace {

@@ -96,33 +96,39 @@ TEST_F(BufferTest, WorldMatrixMultipliesPendingMatricesUpTheParents) {
   EXPECT_FLOAT_EQ(GCLib::GetObjectWorldMatrix(child).m[3][2], 9.0f);
 }
 
-// The floats read in place are those of the matrix GetObjectWorldMatrix answers: the object's own,
-// then its pending one once stored, then its animation's over both.
+// The floats read in place, and the matrix GetObjectWorldMatrix answers, are all sixteen of the
+// object's own matrix, then of its pending one once stored, then of its animation's over both.
 TEST_F(BufferTest, TheMatrixFloatsInPlaceFollowOwnThenPendingThenAnimatedMatrix) {
   KIV::CObject3d* object = Object();
   const KIV::GMatrix own = Translation(1, 2, 3);
   object->SetLocalMatrix(&own.m[0][0]);
-  auto expectAnswer = [&](float x, const char* when) {
+  auto expectAnswer = [&](const KIV::GMatrix& expected, const char* when) {
     const GCLib::BufferLock held;
-    const float* kept = GCLib::GetObjectWorldMatrixFloats(held, object);
+    EXPECT_EQ(std::memcmp(GCLib::GetObjectWorldMatrixFloats(held, object), &expected.m[0][0], sizeof expected.m), 0)
+        << when;
     const KIV::GMatrix whole = GCLib::GetObjectWorldMatrix(held, object);
-    EXPECT_EQ(std::memcmp(kept, &whole.m[0][0], sizeof whole.m), 0) << when;
-    EXPECT_FLOAT_EQ(kept[12], x) << when;
+    EXPECT_EQ(std::memcmp(&whole.m[0][0], &expected.m[0][0], sizeof expected.m), 0) << when;
   };
-  expectAnswer(1.0f, "own");
-  GCLib::UpdateObjectBufferController(Translation(4, 0, 0), object);
-  expectAnswer(4.0f, "pending");
-  GCLib::UpdateObjectBufferController(Translation(5, 0, 0), object);
-  expectAnswer(5.0f, "stored again");
+  expectAnswer(own, "own");
+  const KIV::GMatrix pending = Translation(4, 5, 6), again = Translation(-7, 0.5f, 9);
+  GCLib::UpdateObjectBufferController(pending, object);
+  expectAnswer(pending, "pending");
+  GCLib::UpdateObjectBufferController(again, object);
+  expectAnswer(again, "stored again");
   auto* animation = KIV::NewObject<KIV::AnimationController>();
   ASSERT_NE(animation, nullptr);
-  const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
-  animation->SetMatrix(placed);
+  KIV::GMatrix placed = Translation(7, 8, 9);
+  placed.m[0][1] = 0.25f;  // not a translation only
+  animation->SetMatrix(&placed.m[0][0]);
   object->SetController(animation);
   animation->Release();
-  expectAnswer(7.0f, "animated");
+  expectAnswer(placed, "animated");
   const GCLib::BufferLock held;
-  EXPECT_EQ(std::memcmp(GCLib::GetObjectWorldMatrixFloats(held, nullptr), &KIV::GMatrix::IDENTITY.m[0][0], sizeof placed), 0);
+  EXPECT_EQ(std::memcmp(GCLib::GetObjectWorldMatrixFloats(held, nullptr), &KIV::GMatrix::IDENTITY.m[0][0],
+                        sizeof(KIV::GMatrix::IDENTITY.m)),
+            0);
+  const KIV::GMatrix none = GCLib::GetObjectWorldMatrix(held, nullptr);
+  EXPECT_EQ(std::memcmp(&none.m[0][0], &KIV::GMatrix::IDENTITY.m[0][0], sizeof(KIV::GMatrix::IDENTITY.m)), 0);
 }
 
 TEST_F(BufferTest, WorldMatrixIsTheOrderedProductOfPendingAndOwnMatricesBitForBit) {
