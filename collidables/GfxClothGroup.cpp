@@ -120,7 +120,12 @@ const KIV::VertexElement* GfxClothGroup::VertexDeclaration() {
 void GfxClothGroup::Syncronizer::Run() {
   if (m_owner == nullptr) return;
   const int slot = GetSlot();
-  if (m_owner->m_slots[slot].dirty) m_owner->UpdateMesh(true, slot);
+  SourceSlot& source = m_owner->m_slots[slot];
+  // Taken once: a slot the logic side does not fill again is not written to a mesh again.
+  if (source.dirty) {
+    m_owner->UpdateMesh(true, slot);
+    source.dirty = false;
+  }
 }
 
 // ---- the group

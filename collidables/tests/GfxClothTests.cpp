@@ -187,6 +187,37 @@ TEST_F(GfxClothTest, ShownClothsAreCopiedWithTheirExtraVerticesAndTheRestIsParke
   EXPECT_EQ(m_world.GetObjects().GetSize(), 1);
 }
 
+// Each filling of a slot is written to a mesh once: when the cloths come to rest, the drawn mesh
+// keeps the last pose instead of going back to the older pose of the slot not refilled.
+TEST_F(GfxClothTest, ClothsAtRestKeepTheirLastDrawnPose) {
+  GfxClothGroup group;
+  ASSERT_TRUE(group.Init(&m_world, 5, 3, 1, &m_cloths, MakeParams()));
+  group.Start();
+  GfxClothGroup::Syncronizer* sync = group.GetSyncronizer();
+  ASSERT_NE(sync, nullptr);
+  // A frame: the logic side's update, then the synchronisation point, after which the engine swaps
+  // the game-side and render-side indices.
+  auto frame = [&] {
+    group.Update();
+    sync->Run();
+    sync->SetBufferIndices(sync->GetBufferIndex(1), sync->GetBufferIndex(0));
+  };
+  Hang(0, 0, 1);
+  frame();
+  m_cloths[0].GetPoint(0, 2).y += 1.0f;
+  m_cloths[0].SetActivated(true);
+  frame();
+  const int list = group.GetObject()->GetCurrentList();
+  const float moved = m_cloths[0].GetPoint(0, 2).y;
+  ASSERT_EQ(MeshPoint(group, 2).y, moved);
+  m_cloths[0].SetActivated(false);
+  for (const char* when : {"first frame at rest", "second frame at rest"}) {
+    frame();
+    EXPECT_EQ(group.GetObject()->GetCurrentList(), list) << when;
+    EXPECT_EQ(MeshPoint(group, 2).y, moved) << when;
+  }
+}
+
 // The halves of u, v are kept beside each source vertex between writes: a cloth shown again with
 // other texture coordinates must still get its new ones converted.
 TEST_F(GfxClothTest, TheMeshCarriesTheHalvesOfTheTextureCoordinatesAsTheyNowAre) {
