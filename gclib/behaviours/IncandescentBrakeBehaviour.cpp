@@ -31,7 +31,6 @@ IncandescentBrakeBehaviour::~IncandescentBrakeBehaviour() {
   ClearRecords();
   m_Records.Free();
   m_WheelCache.Free();
-  m_WheelLooked.Free();
   m_ParameterNames.Free();
 }
 
@@ -50,7 +49,6 @@ void IncandescentBrakeBehaviour::ClearRecords() {
   for (BrakeRecord* record : m_Records) delete record;
   m_Records.Clear();
   m_WheelCache.Clear();
-  m_WheelLooked.Clear();
 }
 
 IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::BuildRecord(const GraphicItem* item) const {
@@ -138,26 +136,14 @@ void IncandescentBrakeBehaviour::Update(BehaviourInput* input) {
   if (m_bWheelMode) WheelsBehaviourInterface::Update(input);
   BuildRecords();
   const auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
-  if (m_bWheelsChanged || m_WheelCache.Count() != wheels.Count()) {
-    m_WheelCache.Clear();
-    m_WheelLooked.Clear();
-    m_WheelCache.Resize(wheels.Count());
-    m_WheelLooked.Resize(wheels.Count());
-    for (int i = 0; i < wheels.Count(); ++i) {
-      m_WheelCache[i] = nullptr;
-      m_WheelLooked[i] = false;
-    }
-  }
   float glow = 0.0f;
   for (const VehicleWheelInput& wheel : wheels) glow = wheel.m_fBrakeGlow > glow ? wheel.m_fBrakeGlow : glow;
   // A value out of range (or not a number) from the simulation draws as a cold disc or a full glow.
   glow = glow >= 0.0f ? (glow <= 1.0f ? glow : 1.0f) : 0.0f;
   for (int i = 0; i < wheels.Count(); ++i) {
-    if (!m_WheelLooked[i]) {
-      m_WheelLooked[i] = true;
-      m_WheelCache[i] = FindRecord(wheels[i].m_uiGraphicItemId);
-    }
-    if (m_WheelCache[i] != nullptr) SetGlow(*m_WheelCache[i], glow);
+    const BrakeRecord* record = RecordAtWheelPlace(m_WheelCache, i, wheels[i].m_uiGraphicItemId, &BrakeRecord::itemId,
+                                                   [this](KIV::uint64 item) { return FindRecord(item); });
+    if (record != nullptr) SetGlow(*record, glow);
   }
   m_fLastGlow = glow;
   const int step = static_cast<int>(glow * 4.0f);

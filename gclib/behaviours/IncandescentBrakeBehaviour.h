@@ -58,9 +58,9 @@ class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
   bool m_bWheelMode = true;
   KIV::CGrowableArray<KIV::TString<char>> m_ParameterNames;
   KIV::CGrowableArray<BrakeRecord*> m_Records;
-  // Per input wheel index: its record, looked up once (null: not looked up yet or none).
+  // Per input wheel place: the record of the item last found there (null: none yet); emptied with
+  // the records.
   KIV::CGrowableArray<BrakeRecord*> m_WheelCache;
-  KIV::CGrowableArray<bool> m_WheelLooked;
   float m_fLastGlow = 0.0f;
   int m_iVehicle = -1;
   // The log follows the glow in quarter steps and reads one disc back after a step.

@@ -314,20 +314,16 @@ void WheelBikeBehaviour::Update(BehaviourInput* input) {
   auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
   // Both wheels' parts under one hold of the buffers' lock.
   const BufferLock held;
-  for (int i = 0; i < wheels.Count(); ++i) {
-    BikeWheel* record = i < m_ByWheelIndex.Count() ? m_ByWheelIndex[i] : nullptr;
-    // The record kept for this place holds while the input's wheel there is the same item: a wheel
-    // list filled in another order must not move one wheel's parts with another's input.
-    if (record == nullptr || record->id != wheels[i].m_uiGraphicItemId) {
-      record = nullptr;
-      for (BikeWheel* candidate : m_Wheels) {
-        if (candidate->id == wheels[i].m_uiGraphicItemId) record = candidate;
-      }
-      if (record == nullptr) continue;
-      while (m_ByWheelIndex.Count() <= i) m_ByWheelIndex.PushBack(nullptr);
-      m_ByWheelIndex[i] = record;
+  auto lastOfItem = [this](KIV::uint64 item) {
+    BikeWheel* last = nullptr;
+    for (BikeWheel* candidate : m_Wheels) {
+      if (candidate->id == item) last = candidate;
     }
-    ApplyWheel(held, wheels[i], *record);
+    return last;
+  };
+  for (int i = 0; i < wheels.Count(); ++i) {
+    BikeWheel* record = RecordAtWheelPlace(m_ByWheelIndex, i, wheels[i].m_uiGraphicItemId, &BikeWheel::id, lastOfItem);
+    if (record != nullptr) ApplyWheel(held, wheels[i], *record);
   }
 }
 

@@ -22,6 +22,19 @@ class WheelsBehaviourInterface : public GraphicBehaviourInterface {
   const KIV::CGrowableArray<GraphicItem*>& GetWheelItems() const { return m_WheelItems; }
 
  protected:
+  // The record kept for input wheel place `at` while its item (the record's field `id`) is the input's
+  // wheel there: a wheel list filled in another order must not give one wheel's record another's input.
+  // Else the record `find` gives for the item, kept for the place when there is one.
+  template <class Record, class Find>
+  static Record* RecordAtWheelPlace(KIV::CGrowableArray<Record*>& kept, int at, KIV::uint64 itemId,
+                                    KIV::uint64 Record::*id, const Find& find) {
+    Record* record = at < kept.Count() ? kept[at] : nullptr;
+    if (record != nullptr && record->*id == itemId) return record;
+    record = find(itemId);
+    if (record != nullptr && (at < kept.Count() || kept.Resize(at + 1))) kept[at] = record;
+    return record;
+  }
+
   bool m_bWheelsChanged = true;
   KIV::CGrowableArray<GraphicItem*> m_WheelItems;
 };
