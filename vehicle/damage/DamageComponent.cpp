@@ -507,8 +507,9 @@ void DamageComponent::Update(float timeStep) {
         const float old = part->GetDamage();
         part->Update(timeStep);
         // Logged at each thousandth it passes: the frame causes (an engine held over its revs) grow
-        // by far less a step.
-        if (!(std::floor(part->GetDamage() * 1000.0f) > std::floor(old * 1000.0f))) continue;
+        // by far less a step. Most parts do not change in a step, and an unchanged damage passes none.
+        const float now = part->GetDamage();
+        if (now == old || !(std::floor(now * 1000.0f) > std::floor(old * 1000.0f))) continue;
         grew = true;
         DamageLog().Info("vehicle %d: part \"%s\" damaged from %.4f to %.4f", p != nullptr ? p->Index : -1,
                          part->GetKeyText().c_str(), old, part->GetDamage());

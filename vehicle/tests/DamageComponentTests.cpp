@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/pilot/CollisionInfo.h"
@@ -910,6 +912,44 @@ TEST_F(DamageTest, TimedConditionsThroughTheirPart) {
   DamagedVehicle& car = Make("DC");
   EXPECT_TRUE(Condition(car, "<HasPhysicalPart key=\"Turbocharger\"/>")->IsTrue());
   EXPECT_FALSE(Condition(car, "<HasPhysicalPart key=\"Engine\"/>")->IsTrue());
+}
+
+// The update logs a part each time its damage passes a thousandth, and says nothing of the parts that
+// did not change.
+TEST_F(DamageTest, APartIsLoggedAtEachThousandthItsDamagePasses) {
+  Settings("", std::string(kZones) + PartList(R"(
+      <DamageablePart key="Slow" area="S"><DamageCause>
+        <TimedAfterCollision Zone="ZONE_REAR" TriggerIntensity="2" TimeToLive="1000"/></DamageCause>
+        <FrameTimeCheck/></DamageablePart>
+      <DamageablePart key="Idle" area="S"><DamageCause>
+        <TimedAfterCollision Zone="ZONE_FRONT" TriggerIntensity="2" TimeToLive="1"/></DamageCause>
+        <FrameTimeCheck/></DamageablePart>)"));
+  DamagedVehicle& v = Make();
+  const char* previous = std::getenv("ZEPH_LOG");
+  const std::string saved = previous != nullptr ? previous : "";
+  ::setenv("ZEPH_LOG", "/GAME/VEHICLES/DAMAGE", 1);
+  KIV::LogContext::ReloadFilter();
+  testing::internal::CaptureStderr();
+  v.damage.Update(0.1f);  // nothing triggered: no part changes
+  v.damage.GetDamageData().Zones[2].intensity = 2.1f;
+  // 0.0001 a step after the triggering one: about 0.0024 after 25 steps, past 0.001 and 0.002.
+  for (int i = 0; i < 25; ++i) v.damage.Update(0.1f);
+  const std::string log = testing::internal::GetCapturedStderr();
+  if (previous != nullptr) {
+    ::setenv("ZEPH_LOG", saved.c_str(), 1);
+  } else {
+    ::unsetenv("ZEPH_LOG");
+  }
+  KIV::LogContext::ReloadFilter();
+  EXPECT_NEAR(v.Part("Slow").GetDamage(), 0.0024f, 1e-5f);
+  EXPECT_FLOAT_EQ(v.Part("Idle").GetDamage(), 0.0f);
+  auto count = [&log](const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("part \"Slow\" damaged from"), 2) << log;
+  EXPECT_EQ(count("part \"Idle\""), 0) << log;
 }
 
 TEST_F(DamageTest, TechnicalProblemsDrawFromTheSharedGenerator) {
