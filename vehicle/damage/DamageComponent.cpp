@@ -826,9 +826,10 @@ void DamageComponent::KeepPartsState() const {
   if (!m_partsReportHere) return;
   KIV::uint32 capacity = std::max<KIV::uint32>(512, static_cast<KIV::uint32>(m_keptPartsBytes.size()));
   for (;;) {
-    m_keptPartsBytes.assign(capacity, 0);
-    NET::BitStream encoded;
-    encoded.SetBuffer(m_keptPartsBytes.data(), capacity);
+    // Every kept bit is one the parts write (each write ends the data, clearing the rest of its last
+    // byte): a buffer of the size is reused as it is, and the stream goes straight onto it.
+    if (m_keptPartsBytes.size() != capacity) m_keptPartsBytes.assign(capacity, 0);
+    NET::BitStream encoded = NET::BitStream::BitStreamOnWritableBuffer(m_keptPartsBytes.data(), capacity);
     encoded.Reset();
     WritePartsState(encoded);
     if (!encoded.HasFailed()) {
@@ -851,8 +852,7 @@ void DamageComponent::KeepPartsState() const {
 bool DamageComponent::WriteStateBytes(std::vector<KIV::uint8>& out, KIV::uint32 maxBytes) const {
   for (KIV::uint32 capacity = 512;; capacity *= 2) {
     out.assign(capacity, 0);
-    NET::BitStream stream;
-    stream.SetBuffer(out.data(), capacity);
+    NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(out.data(), capacity);
     stream.Reset();
     WriteState(stream);
     if (!stream.HasFailed()) {
