@@ -444,6 +444,15 @@ bool BitStream::WriteUInt64Bits(uint64 value, uint32 bitCount) {
   return true;
 }
 
+uint32 BitStream::QuantizeExtended(float value, float minValue, float maxValue, uint64 steps) {
+  const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
+                             static_cast<long double>(steps) /
+                             (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
+  if (!(scaled >= 0.0L)) return 0;
+  if (scaled >= static_cast<long double>(steps)) return static_cast<uint32>(steps);
+  return static_cast<uint32>(scaled);
+}
+
 bool BitStream::WriteBlock12(const void* bytes) { return WriteBytes(bytes, 12); }
 bool BitStream::Write16Bytes(const void* bytes) { return WriteBytes(bytes, 16); }
 bool BitStream::WriteBlock24(const void* bytes) { return WriteBytes(bytes, 24); }

@@ -168,14 +168,24 @@ class BitStream {
     const KIV::uint64 steps = (KIV::uint64(1) << bits) - 1;
     if (value <= minValue) return 0;
     if (value >= maxValue) return static_cast<KIV::uint32>(steps);
-    // Extended precision, truncated toward zero. NaN (no order with min and max) gives 0.
-    const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
-                               static_cast<long double>(steps) /
-                               (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
-    if (!(scaled >= 0.0L)) return 0;
-    if (scaled >= static_cast<long double>(steps)) return static_cast<KIV::uint32>(steps);
-    return static_cast<KIV::uint32>(scaled);
+    // The step is the extended-precision quotient truncated. Between min and max the exact quotient
+    // lies in (0, steps); its double (four roundings of 2^-53 on a value below 2^32) is within 2^-19
+    // of it and the extended one within 2^-30, so a double more than 2^-18 from a whole number
+    // truncates to the same step. Nearer one, and for NaN, the extended quotient is worked out.
+    const double scaled = (static_cast<double>(value) - static_cast<double>(minValue)) *
+                          static_cast<double>(steps) /
+                          (static_cast<double>(maxValue) - static_cast<double>(minValue));
+    if (scaled < 0x1p32) {  // false for NaN
+      const auto step = static_cast<KIV::int64>(scaled);
+      const double rest = scaled - static_cast<double>(step);
+      if (rest > 0x1p-18 && rest < 1.0 - 0x1p-18) return static_cast<KIV::uint32>(step);
+    }
+    return QuantizeExtended(value, minValue, maxValue, steps);
   }
+  // Quantize in extended precision, truncated toward zero (NaN, with no order with min and max,
+  // gives 0), for a value strictly between min and max.
+  [[gnu::noinline]] static KIV::uint32 QuantizeExtended(float value, float minValue, float maxValue,
+                                                        KIV::uint64 steps);
   bool WriteBlock12(const void* bytes);  // 12 bytes in memory order
   bool Write16Bytes(const void* bytes);  // 16 bytes in memory order
   bool WriteBlock24(const void* bytes);  // 24 bytes in memory order

@@ -131,6 +131,8 @@ void AnimKitReplay::WriteInstance(NET::BitStream& stream, AnimKit::ActorInstance
     const AnimKit::Transform& t = instance.GetLocalTransform(n);
     const float values[7] = {t.position.x, t.position.y, t.position.z, t.rotation.x,
                              t.rotation.y, t.rotation.z, t.rotation.w};
+    // Unrolled: each value's range is then a constant its quantizing folds.
+#pragma GCC unroll 7
     for (int k = 0; k < 7; ++k) {
       const float range = k < 3 ? kPositionRange : kRotationRange;
       steps[gathered++] = static_cast<KIV::uint16>(NET::BitStream::Quantize(values[k], -range, range, kQuantBits));

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -654,6 +655,84 @@ TEST(BitStreamLayout, QuantizedFloatsUseExtendedPrecision) {
     EXPECT_EQ(std::bit_cast<KIV::uint32>(s.ReadQuantizedFloat(c.minValue, c.maxValue, c.n)), c.resultBits)
         << c.quantized;
   }
+}
+
+// The step of every value is the extended-precision quotient truncated, whatever shortcut computes
+// it: over the records' ranges and odd ones, a sweep of all float patterns, the values around each
+// step's edge, and the values whose quotient in doubles rounds onto a whole step the exact one falls
+// short of.
+TEST(BitStreamLayout, QuantizeIsTheExtendedQuotientTruncated) {
+  auto extended = [](float value, float minValue, float maxValue, KIV::uint32 bits) -> KIV::uint32 {
+    const KIV::uint64 steps = (KIV::uint64(1) << bits) - 1;
+    if (value <= minValue) return 0;
+    if (value >= maxValue) return static_cast<KIV::uint32>(steps);
+    const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
+                               static_cast<long double>(steps) /
+                               (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
+    if (!(scaled >= 0.0L)) return 0;
+    if (scaled >= static_cast<long double>(steps)) return static_cast<KIV::uint32>(steps);
+    return static_cast<KIV::uint32>(scaled);
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float big = std::numeric_limits<float>::max();
+  struct Range {
+    float minValue, maxValue;
+    KIV::uint32 bits;
+  };
+  const Range ranges[] = {
+      {-5.0f, 5.0f, 16},       {-2.0f, 2.0f, 16},          {-4000.0f, 4000.0f, 16}, {-500.0f, 500.0f, 16},
+      {-100.0f, 100.0f, 16},   {-20000.0f, 20000.0f, 24},  {-10000.0f, 10000.0f, 24}, {0.0f, 1.0f, 8},
+      {0.0f, 1.0f, 1},         {0.0f, 1.0f, 31},           {0.0f, 1.0f, 32},        {-3.5f, 1e6f, 20},
+      {1.0f, 1.0000005f, 12},  {-big, big, 32},            {1e-30f, 3e-30f, 16},    {1.0f, -1.0f, 16},
+      {-inf, 1.0f, 16},        {0.0f, inf, 16},            {nan, 1.0f, 16},         {0.0f, nan, 16},
+      // A step one unit wide: just above min the double of value - min rounds to the unit.
+      {-1.0f, 14.0f, 4},       {-1.0f, 65534.0f, 16},      {-1.0f, 16777214.0f, 24},
+  };
+  long checked = 0;
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(testing::Message() << "[" << r.minValue << ", " << r.maxValue << "] in " << r.bits << " bits");
+    int wrong = 0;
+    auto check = [&](float value) {
+      ++checked;
+      const KIV::uint32 expected = extended(value, r.minValue, r.maxValue, r.bits);
+      const KIV::uint32 got = BitStream::Quantize(value, r.minValue, r.maxValue, r.bits);
+      if (got != expected && ++wrong <= 5) {
+        ADD_FAILURE() << std::hex << std::bit_cast<KIV::uint32>(value) << std::dec << " (" << value << "): " << got
+                      << " instead of " << expected;
+      }
+    };
+    for (KIV::uint64 pattern = 0; pattern <= 0xFFFFFFFFull; pattern += 65521) {
+      check(std::bit_cast<float>(static_cast<KIV::uint32>(pattern)));
+    }
+    for (float v : {0.0f, -0.0f, inf, -inf, nan, big, -big, std::numeric_limits<float>::denorm_min(),
+                    -std::numeric_limits<float>::denorm_min(), r.minValue, r.maxValue, 0x1p-60f, -0x1p-60f,
+                    0x1p-40f, -0x1p-40f, 0x1p-54f, -0x1p-54f, 0x1p-70f, -0x1p-70f, 1e-30f, -1e-30f}) {
+      check(v);
+      check(std::nextafter(v, inf));
+      check(std::nextafter(v, -inf));
+    }
+    // Each step's lower edge (every one up to 16 bits, an even spread above) and its neighbours.
+    if (!(r.maxValue > r.minValue) || !std::isfinite(r.maxValue - r.minValue)) continue;
+    const KIV::uint64 steps = (KIV::uint64(1) << r.bits) - 1;
+    const KIV::uint64 stride = steps <= 0xFFFF ? 1 : steps / 0xFFFF;
+    for (KIV::uint64 k = 0; k <= steps; k += stride) {
+      const double edge = r.minValue + (static_cast<double>(r.maxValue) - r.minValue) * k / steps;
+      float v = static_cast<float>(edge);
+      check(v);
+      float up = v, down = v;
+      for (int i = 0; i < 2; ++i) {
+        up = std::nextafter(up, inf);
+        down = std::nextafter(down, -inf);
+        check(up);
+        check(down);
+      }
+    }
+  }
+  EXPECT_GT(checked, 2000000);
+  // The unit-wide steps above: exactly one unit after min in doubles, a hair short of it extended.
+  EXPECT_EQ(BitStream::Quantize(-0x1p-60f, -1.0f, 14.0f, 4), 0u);
+  EXPECT_EQ(BitStream::Quantize(0x1p-60f, -1.0f, 14.0f, 4), 1u);
 }
 
 TEST(BitStreamRoundTrip, EveryWriterAndItsReaderAtAnOddOffset) {
