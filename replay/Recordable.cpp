@@ -20,7 +20,7 @@ const KIV::LogContext& RecordableLog() {
   return log;
 }
 
-const RawDataState* AsRawState(const RecordableState* state) { return dynamic_cast<const RawDataState*>(state); }
+const RawDataState* AsRawState(const RecordableState* state) { return state != nullptr ? state->AsRawData() : nullptr; }
 
 }  // namespace
 
@@ -40,7 +40,7 @@ KIV::uint32 RawDataReplay::StoredSpan(const RawDataState& state) const {
 }
 
 void RawDataReplay::SaveState(RecordableState& state) {
-  auto* raw = dynamic_cast<RawDataState*>(&state);
+  RawDataState* raw = state.AsRawData();
   if (raw == nullptr || raw->GetData() == nullptr) return;
   NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(raw->GetPayload(), PayloadSpan(*raw));
   WriteRaw(stream);

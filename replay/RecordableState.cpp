@@ -61,7 +61,7 @@ RecordableState* RawDataState::Clone() const { return MemNew<RawDataState>(); }
 
 bool RawDataState::Equals(const RecordableState& other) const {
   if (&other == this) return true;
-  const auto* raw = dynamic_cast<const RawDataState*>(&other);
+  const auto* raw = other.AsRawData();
   if (raw == nullptr || m_data == nullptr || raw->m_data == nullptr) return false;
   const KIV::uint32 size = GetSize();
   if (size != raw->GetSize() || size > m_capacity || size > raw->m_capacity) return false;
@@ -70,7 +70,7 @@ bool RawDataState::Equals(const RecordableState& other) const {
 
 void RawDataState::Assign(const RecordableState& other) {
   if (&other == this) return;
-  const auto* raw = dynamic_cast<const RawDataState*>(&other);
+  const auto* raw = other.AsRawData();
   if (raw == nullptr || m_data == nullptr || raw->m_data == nullptr) return;
   const KIV::uint32 size = raw->GetSize();
   if (size < kSizeWordBytes || size > m_capacity || size > raw->m_capacity) {

@@ -16,6 +16,8 @@ class OutputStream;
 
 namespace Replay {
 
+class RawDataState;
+
 class RecordableState {
  public:
   RecordableState() = default;
@@ -34,6 +36,9 @@ class RecordableState {
   virtual bool Equals(const RecordableState& other) const = 0;
   virtual bool NotEquals(const RecordableState& other) const { return !Equals(other); }
   virtual void Assign(const RecordableState&) {}
+  // The sample as a raw one, or null for another kind: the per-sample test without a cast's lookup.
+  virtual RawDataState* AsRawData() { return nullptr; }
+  virtual const RawDataState* AsRawData() const { return nullptr; }
 };
 
 class RawDataState : public RecordableState {
@@ -52,6 +57,8 @@ class RawDataState : public RecordableState {
   bool Equals(const RecordableState& other) const override;
   // Copies the other's block (size word included) into this one; overlapping blocks are safe.
   void Assign(const RecordableState& other) override;
+  RawDataState* AsRawData() override { return this; }
+  const RawDataState* AsRawData() const override { return this; }
 
   // The buffer's side: the block the state stands for, its capacity in bytes and how many of them,
   // from the start, were written (all of them when not given).

@@ -154,6 +154,44 @@ TEST(RawDataReplayTest, InterpolateUsesTheThresholdsAndLeavesTheGameAloneWhenItC
   EXPECT_EQ(recordable.m_loads, 0);
 }
 
+// A sample of another kind than raw data: the raw recordables write, load and blend nothing with it,
+// and a raw state neither takes it nor equals it.
+TEST(RawDataReplayTest, ASampleOfAnotherKindIsLeftAlone) {
+  class ForeignState : public RecordableState {
+   public:
+    bool Write(KIV::OutputStream&) const override { return false; }
+    bool Read(KIV::InputStream&) override { return false; }
+    KIV::uint32 GetSize() const override { return 8; }
+    RecordableState* Clone() const override { return nullptr; }
+    bool Equals(const RecordableState& other) const override { return &other == this; }
+  };
+  PoseReplay recordable(1000, 64);
+  recordable.SetInterpolate(true);
+  BufferOwner owner(recordable.CreateStateBuffer(4));
+  ASSERT_NE(owner.buffer, nullptr);
+  RecordableState* raw = Take(*owner.buffer);
+  recordable.ShowFrame(7);
+  recordable.SaveState(*raw);
+  const KIV::uint32 size = raw->GetSize();
+  ForeignState foreign;
+  recordable.ShowFrame(3);
+  recordable.m_writes = recordable.m_loads = 0;
+  recordable.SaveState(foreign);
+  recordable.LoadState(foreign, false);
+  recordable.Interpolate(raw, &foreign, 0.5f, true);
+  recordable.Interpolate(&foreign, raw, 0.5f, true);
+  EXPECT_EQ(recordable.m_writes, 0);
+  EXPECT_EQ(recordable.m_loads, 0);
+  EXPECT_EQ(recordable.m_blends, 0);
+  EXPECT_EQ(recordable.m_live.counter, 3u);
+  raw->Assign(foreign);
+  EXPECT_EQ(raw->GetSize(), size);
+  EXPECT_FALSE(raw->Equals(foreign));
+  EXPECT_EQ(foreign.AsRawData(), nullptr);
+  recordable.LoadState(*raw, false);
+  EXPECT_EQ(recordable.m_live.counter, 7u);
+}
+
 TEST(RawDataReplayTest, ASampleBeyondMaxSizePerStateIsStoredEmptyAndNeverLoaded) {
   // 12 bytes of reals and 32 bits of counter need 16 bytes; only 14 are allowed.
   PoseReplay recordable(1000, 14);
