@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "genericlib/MemoryHelpers.h"
@@ -18,7 +19,8 @@ namespace {
 // A quotient that leaves the level alone when its divisor is no usable number (a zero time or
 // distance of the data): no level may become NaN or infinite.
 float SafeRatio(float numerator, float denominator) {
-  if (!(denominator > 0.0f) || !std::isfinite(denominator)) return 0.0f;
+  // Positive and finite in two comparisons (NaN passes neither).
+  if (!(denominator > 0.0f && denominator <= std::numeric_limits<float>::max())) return 0.0f;
   const float q = numerator / denominator;
   return std::isfinite(q) ? q : 0.0f;
 }

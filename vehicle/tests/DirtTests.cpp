@@ -231,6 +231,11 @@ TEST(DirtyPartTest, DegenerateDataChangesNothingAndNeverGivesANonFiniteLevel) {
   const Case cases[] = {
       {"a time factor of 0", 0.0f, 4.0f, 2.0f, 10.0f, 10.0f, 0.1f},
       {"a time to full dirt of 0", 2.0f, 0.0f, 2.0f, 10.0f, 10.0f, 0.1f},
+      {"a negative time to full dirt", 2.0f, -4.0f, 2.0f, 10.0f, 10.0f, 0.1f},
+      {"an infinite time to full dirt", 2.0f, std::numeric_limits<float>::infinity(), 2.0f, 10.0f, 10.0f, 0.1f},
+      {"a time to full dirt that is no number", 2.0f, std::numeric_limits<float>::quiet_NaN(), 2.0f, 10.0f, 10.0f,
+       0.1f},
+      {"the largest time to full dirt", 2.0f, std::numeric_limits<float>::max(), 2.0f, 10.0f, 10.0f, 0.1f},
       {"equal speeds, at the minimum", 2.0f, 4.0f, 5.0f, 5.0f, 5.0f, 0.1f + full},
       {"equal speeds, below", 2.0f, 4.0f, 5.0f, 5.0f, 4.9f, 0.1f},
   };
