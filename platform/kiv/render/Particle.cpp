@@ -75,19 +75,26 @@ IBehaviour* CParticleSystem::GetBehaviour(uint32 classId) const {
   return nullptr;
 }
 
-void CParticleSystem::StepEmitters(float timeStep) {
-  const float life = m_descriptor.life;
-  uint32 alive = 0;
-  for (Emitter* e : m_emitters) {
-    // Age, move and retire.
-    size_t kept = 0;
-    const size_t count = e->m_lifetimes.size();
-    for (size_t i = 0; i < count; ++i) {
-      float* p = &e->m_positions[4 * i];
-      const float* v = &e->m_velocities[3 * i];
+namespace {
+
+// Ages, moves and retires one emitter's particles; the count of survivors. Survivors keep their
+// order: each run of them between two retired particles moves down as one block.
+size_t AgeEmitterParticles(std::vector<float>& positionsOf, std::vector<float>& velocitiesOf, std::vector<float>& sizesOf,
+                           std::vector<float>& lifetimesOf, float timeStep) {
+  const size_t count = lifetimesOf.size();
+  float* positions = positionsOf.data();
+  float* velocities = velocitiesOf.data();
+  float* sizes = sizesOf.data();
+  float* lifetimes = lifetimesOf.data();
+  size_t kept = 0;
+  for (size_t i = 0; i < count;) {
+    size_t end = i;
+    for (; end < count; ++end) {
+      const float* p = &positions[4 * end];
+      const float* v = &velocities[3 * end];
       const float age = p[3] + timeStep;
-      if (age > e->m_lifetimes[i]) continue;
-      float* q = &e->m_positions[4 * kept];
+      if (age > lifetimes[end]) break;
+      float* q = &positions[4 * (kept + end - i)];
 #ifdef KIV_ROW_PRODUCT_SSE
       // The three coordinates and the age in one row: the age lane adds 1 x step, the step itself.
       const __m128 velocity = _mm_setr_ps(v[0], v[1], v[2], 1.0f);
@@ -96,22 +103,33 @@ void CParticleSystem::StepEmitters(float timeStep) {
       for (int a = 0; a < 3; ++a) q[a] = p[a] + v[a] * timeStep;
       q[3] = age;
 #endif
-      // Until the first particle retires every particle stays in its own slot: only its position moves.
-      if (kept != i) {
-        for (int a = 0; a < 3; ++a) e->m_velocities[3 * kept + static_cast<size_t>(a)] = v[a];
-        e->m_sizes[2 * kept] = e->m_sizes[2 * i];
-        e->m_sizes[2 * kept + 1] = e->m_sizes[2 * i + 1];
-        e->m_lifetimes[kept] = e->m_lifetimes[i];
-      }
-      ++kept;
     }
-    if (kept != count) {
-      e->m_positions.resize(4 * kept);
-      e->m_velocities.resize(3 * kept);
-      e->m_sizes.resize(2 * kept);
-      e->m_lifetimes.resize(kept);
+    const size_t run = end - i;
+    // Until the first particle retires every particle stays in its own slot: only its position moves.
+    if (run != 0 && kept != i) {
+      std::memmove(&velocities[3 * kept], &velocities[3 * i], 3 * run * sizeof(float));
+      std::memmove(&sizes[2 * kept], &sizes[2 * i], 2 * run * sizeof(float));
+      std::memmove(&lifetimes[kept], &lifetimes[i], run * sizeof(float));
     }
-    alive += static_cast<uint32>(kept);
+    kept += run;
+    i = end + 1;  // past the retired particle that ended the run
+  }
+  if (kept != count) {
+    positionsOf.resize(4 * kept);
+    velocitiesOf.resize(3 * kept);
+    sizesOf.resize(2 * kept);
+    lifetimesOf.resize(kept);
+  }
+  return kept;
+}
+
+}  // namespace
+
+void CParticleSystem::StepEmitters(float timeStep) {
+  const float life = m_descriptor.life;
+  uint32 alive = 0;
+  for (Emitter* e : m_emitters) {
+    alive += static_cast<uint32>(AgeEmitterParticles(e->m_positions, e->m_velocities, e->m_sizes, e->m_lifetimes, timeStep));
   }
   for (Emitter* e : m_emitters) {
     // Emit: rate x step, the fraction carried.
@@ -154,14 +172,26 @@ void CParticleSystem::StepEmitters(float timeStep) {
   for (const Emitter* e : m_emitters) total += e->m_lifetimes.size();
   m_positions.resize(3 * total);
   m_ages.resize(total);
+  float* shownPositions = m_positions.data();
+  float* shownAges = m_ages.data();
   size_t shown = 0;
   for (const Emitter* e : m_emitters) {
     const float* source = e->m_positions.data();
-    for (size_t i = 0, n = e->m_lifetimes.size(); i < n; ++i, ++shown, source += 4) {
-      m_positions[3 * shown] = source[0];
-      m_positions[3 * shown + 1] = source[1];
-      m_positions[3 * shown + 2] = source[2];
-      m_ages[shown] = source[3];
+    const size_t n = e->m_lifetimes.size();
+    size_t i = 0;
+#ifdef KIV_ROW_PRODUCT_SSE
+    // A whole row each: its fourth lane lands on the next particle's x, written right after. The last
+    // particle shown has no next one and takes the plain copy.
+    for (; i < n && shown + 1 < total; ++i, ++shown, source += 4) {
+      _mm_storeu_ps(&shownPositions[3 * shown], _mm_loadu_ps(source));
+      shownAges[shown] = source[3];
+    }
+#endif
+    for (; i < n; ++i, ++shown, source += 4) {
+      shownPositions[3 * shown] = source[0];
+      shownPositions[3 * shown + 1] = source[1];
+      shownPositions[3 * shown + 2] = source[2];
+      shownAges[shown] = source[3];
     }
   }
 }

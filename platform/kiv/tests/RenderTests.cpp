@@ -1624,6 +1624,100 @@ TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurviv
   fast->Release();
 }
 
+// Tags each new particle with its emission number (its width), a life and a velocity of its own
+// (long and short lives mixed, so particles retire in the middle of the list), and records what every
+// later step hands it: which particles, in which order, with which life, velocity and position.
+class TaggingParticleBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  static float LifeOf(int tag) { return tag % 3 == 1 ? 0.15f : (tag % 5 == 0 ? 0.55f : 0.35f); }
+  KIV::uint32 GetClassID() const override { return 0x5EB1A0C4u; }
+  const char* GetName() const override { return "TaggingParticleBehaviour"; }
+  void Step(KIV::Particle::ParticleBatch& batch) override {
+    seen.clear();
+    for (uint32 i = 0; i < batch.count; ++i) {
+      if (batch.positions[4 * i + 3] == 0.0f) {
+        const int tag = next++;
+        batch.sizes[2 * i] = static_cast<float>(tag);
+        batch.sizes[2 * i + 1] = -static_cast<float>(tag);
+        batch.lifetimes[i] = LifeOf(tag);
+        batch.velocities[3 * i] = static_cast<float>(tag);
+        batch.velocities[3 * i + 1] = 1.0f;
+        batch.velocities[3 * i + 2] = -static_cast<float>(tag);
+        continue;
+      }
+      seen.push_back({static_cast<int>(batch.sizes[2 * i]), batch.sizes[2 * i + 1], batch.lifetimes[i],
+                      {batch.velocities[3 * i], batch.velocities[3 * i + 1], batch.velocities[3 * i + 2]},
+                      {batch.positions[4 * i], batch.positions[4 * i + 1], batch.positions[4 * i + 2], batch.positions[4 * i + 3]}});
+    }
+  }
+  struct Seen {
+    int tag;
+    float height;
+    float life;
+    float velocity[3];
+    float position[4];
+  };
+  int next = 0;
+  std::vector<Seen> seen;
+};
+
+// Particles whose lives end out of order: every survivor keeps its own size, life and velocity, the
+// survivors stay in emission order, and each stands where its own velocity took it.
+TEST(Particles, ParticlesRetiringOutOfOrderLeaveEachSurvivorItsOwnState) {
+  Particle::SystemDescriptor descriptor;
+  descriptor.life = 1.0f;
+  auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
+  auto* emitter = NewObject<Particle::Emitter>("E");
+  auto* tagging = NewObject<TaggingParticleBehaviour>();
+  ASSERT_TRUE(system->AddEmitter(emitter));
+  ASSERT_TRUE(system->AddBehaviour(tagging));
+  emitter->SetEmissionRate(40.0f);  // four a step
+  const float step = 0.1f;
+  struct Modelled {
+    int tag;
+    float x, y, age;
+  };
+  std::vector<Modelled> model;
+  int midListRetirements = 0;
+  for (int frame = 0; frame < 15; ++frame) {
+    system->Step(nullptr, 0.0f, step, 1.0f);
+    std::vector<Modelled> kept;
+    for (size_t i = 0; i < model.size(); ++i) {
+      Modelled m = model[i];
+      m.age += step;
+      if (m.age > TaggingParticleBehaviour::LifeOf(m.tag)) {
+        if (!kept.empty()) ++midListRetirements;  // survivors stand before it
+        continue;
+      }
+      m.x += static_cast<float>(m.tag) * step;
+      m.y += step;
+      kept.push_back(m);
+    }
+    ASSERT_EQ(tagging->seen.size(), kept.size()) << "frame " << frame;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const TaggingParticleBehaviour::Seen& s = tagging->seen[i];
+      ASSERT_EQ(s.tag, kept[i].tag) << "frame " << frame << ", place " << i;
+      EXPECT_EQ(s.height, -static_cast<float>(s.tag)) << "frame " << frame << ", tag " << s.tag;
+      EXPECT_EQ(s.life, TaggingParticleBehaviour::LifeOf(s.tag)) << "frame " << frame << ", tag " << s.tag;
+      EXPECT_EQ(s.velocity[0], static_cast<float>(s.tag)) << "frame " << frame << ", tag " << s.tag;
+      EXPECT_EQ(s.velocity[1], 1.0f);
+      EXPECT_EQ(s.velocity[2], -static_cast<float>(s.tag)) << "frame " << frame << ", tag " << s.tag;
+      EXPECT_FLOAT_EQ(s.position[0], kept[i].x) << "frame " << frame << ", tag " << s.tag;
+      EXPECT_FLOAT_EQ(s.position[1], kept[i].y) << "frame " << frame << ", tag " << s.tag;
+      EXPECT_FLOAT_EQ(s.position[3], kept[i].age) << "frame " << frame << ", tag " << s.tag;
+    }
+    // The system shows the emitter's particles, the ones born this step last.
+    ASSERT_EQ(system->GetParticleCount(), kept.size() + 4) << "frame " << frame;
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_FLOAT_EQ(system->GetPositions()[3 * i], kept[i].x) << "frame " << frame;
+    for (int born = 0; born < 4; ++born) kept.push_back({tagging->next - 4 + born, 0.0f, 0.0f, 0.0f});
+    model = kept;
+  }
+  EXPECT_GT(midListRetirements, 10) << "particles retired between survivors";
+  system->Release();
+  emitter->Release();
+  tagging->Release();
+}
+
 TEST(World, TransferAndRemovalShareTheManagersObjects) {
   std::vector<uint8> bytes;
   ASSERT_TRUE(WriteArchive(SampleContent(), bytes));
