@@ -245,14 +245,20 @@ void CParticleSystem::Step(const float*, float, float timeStep, float) {
     StepEmitters(timeStep);
     return;
   }
-  for (size_t i = 0; i < m_ages.size();) {
-    m_ages[i] += timeStep;
-    if (m_ages[i] > m_descriptor.life) {
-      m_ages.erase(m_ages.begin() + static_cast<long>(i));
-      m_positions.erase(m_positions.begin() + static_cast<long>(3 * i), m_positions.begin() + static_cast<long>(3 * i + 3));
-    } else {
-      ++i;
+  // The survivors close up in one pass, in their order.
+  size_t kept = 0;
+  for (size_t i = 0, n = m_ages.size(); i < n; ++i) {
+    const float age = m_ages[i] + timeStep;
+    if (age > m_descriptor.life) continue;
+    m_ages[kept] = age;
+    if (kept != i) {
+      for (size_t a = 0; a < 3; ++a) m_positions[3 * kept + a] = m_positions[3 * i + a];
     }
+    ++kept;
+  }
+  if (kept != m_ages.size()) {
+    m_ages.resize(kept);
+    m_positions.resize(3 * kept);
   }
   float world[16];
   ComputeWorldMatrix(world);

@@ -1718,6 +1718,32 @@ TEST(Particles, ParticlesRetiringOutOfOrderLeaveEachSurvivorItsOwnState) {
   tagging->Release();
 }
 
+// A system without emitters: the particles it emits age, the oldest go past its life and the rest
+// keep their places and order.
+TEST(Particles, ASystemWithoutEmittersRetiresItsOldestParticlesAndKeepsTheRest) {
+  Particle::SystemDescriptor descriptor;
+  descriptor.life = 0.45f;
+  descriptor.emitRate = 30.0f;  // three a step
+  auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
+  const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5.0f, 2.0f, -1.0f, 1};
+  system->SetLocalMatrix(matrix);
+  std::vector<float> all;  // every particle ever emitted, in order
+  for (int frame = 0; frame < 12; ++frame) {
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    const std::vector<float>& shown = system->GetPositions();
+    ASSERT_EQ(shown.size() % 3, 0u);
+    // The newest three are this step's; the ones before them, the ones emitted right before.
+    const size_t count = shown.size() / 3;
+    ASSERT_EQ(system->GetParticleCount(), count);
+    const size_t emitted = 3 * static_cast<size_t>(frame + 1);
+    ASSERT_EQ(count, std::min<size_t>(emitted, 15u)) << "frame " << frame;  // five steps' worth live
+    all.insert(all.end(), shown.end() - 9, shown.end());
+    const size_t first = emitted - count;
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), all.begin() + static_cast<long>(3 * first))) << "frame " << frame;
+  }
+  system->Release();
+}
+
 TEST(World, TransferAndRemovalShareTheManagersObjects) {
   std::vector<uint8> bytes;
   ASSERT_TRUE(WriteArchive(SampleContent(), bytes));
