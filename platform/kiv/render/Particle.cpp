@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(__x86_64__)
-#include <emmintrin.h>
-#define KIV_PARTICLE_SORT_SSE 1
-#endif
-
 #include "kiv/core/RowProduct.h"
 #include "kiv/core/Utf8Check.h"
 #include "kiv/meta/GVariant.h"
@@ -384,6 +379,7 @@ constexpr uint32 kComparisonSortLimit = 256;
 void SortFew(std::vector<uint64>& entries) {
   uint64* e = entries.data();
   const size_t n = entries.size();
+  if (n < 2) return;  // the runs are told by their first two entries
   size_t i = 1;
   if (e[1] < e[0]) {
     while (i < n && e[i] < e[i - 1]) ++i;
@@ -424,7 +420,7 @@ void RenderData::Sort(const float plane[4], float direction) {
     }
   };
   uint32 i = 0;
-#ifdef KIV_PARTICLE_SORT_SSE
+#ifdef KIV_ROW_PRODUCT_SSE
   // Four keys at a time: each lane makes its depth with depthOf's operations in depthOf's order, and
   // its key as OrderedBits does.
   const __m128 a = _mm_set1_ps(plane[0]), b = _mm_set1_ps(plane[1]), c = _mm_set1_ps(plane[2]);
