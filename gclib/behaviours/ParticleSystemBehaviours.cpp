@@ -244,18 +244,23 @@ bool LocalParticlesBehaviour::WriteParams(KIV::Particle::ParamList& list) const 
   return true;
 }
 
-LocalParticlesBehaviour::Follow* LocalParticlesBehaviour::FindFollow(const KIV::Particle::Emitter* emitter) {
+size_t LocalParticlesBehaviour::FollowIndex(const KIV::Particle::Emitter* emitter) const {
   // A system steps its emitters in the same order every frame, the order their follows were added
   // in: the search starts after the last one found and wraps round. An emitter has one follow at
   // most, so wherever it starts it finds the same one.
   const size_t count = m_Follows.size();
   const size_t start = m_nextFollow < count ? m_nextFollow : 0;
   for (size_t n = 0, i = start; n < count; ++n, i = i + 1 < count ? i + 1 : 0) {
-    if (m_Follows[i].emitter != emitter) continue;
-    m_nextFollow = i + 1;
-    return &m_Follows[i];
+    if (m_Follows[i].emitter == emitter) return i;
   }
-  return nullptr;
+  return count;
+}
+
+LocalParticlesBehaviour::Follow* LocalParticlesBehaviour::FindFollow(const KIV::Particle::Emitter* emitter) {
+  const size_t i = FollowIndex(emitter);
+  if (i == m_Follows.size()) return nullptr;
+  m_nextFollow = i + 1;
+  return &m_Follows[i];
 }
 
 void LocalParticlesBehaviour::SetParent(const KIV::Particle::Emitter* emitter, KIV::CObject3d* parent) {
@@ -276,18 +281,13 @@ void LocalParticlesBehaviour::SetParent(const KIV::Particle::Emitter* emitter, K
 }
 
 KIV::CObject3d* LocalParticlesBehaviour::GetParent(const KIV::Particle::Emitter* emitter) const {
-  for (const Follow& follow : m_Follows) {
-    if (follow.emitter == emitter && follow.parent != nullptr) return follow.parent;
-  }
-  return m_pParent;
+  const size_t i = FollowIndex(emitter);
+  return i < m_Follows.size() && m_Follows[i].parent != nullptr ? m_Follows[i].parent : m_pParent;
 }
 
 void LocalParticlesBehaviour::ForgetEmitter(const KIV::Particle::Emitter* emitter) {
-  for (size_t i = 0; i < m_Follows.size(); ++i) {
-    if (m_Follows[i].emitter != emitter) continue;
-    m_Follows.erase(m_Follows.begin() + static_cast<long>(i));
-    return;
-  }
+  const size_t i = FollowIndex(emitter);
+  if (i < m_Follows.size()) m_Follows.erase(m_Follows.begin() + static_cast<long>(i));
 }
 
 void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {

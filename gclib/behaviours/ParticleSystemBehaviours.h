@@ -118,6 +118,8 @@ class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
     KIV::CObject3d* parent = nullptr;  // null: the system's parent
     KIV::GMatrix previous = KIV::GMatrix::IDENTITY;
   };
+  // The follow's index (the count when the emitter has none), searched from the last one found.
+  size_t FollowIndex(const KIV::Particle::Emitter* emitter) const;
   Follow* FindFollow(const KIV::Particle::Emitter* emitter);
   ParentName m_Params;
   KIV::CObject3d* m_pParent = nullptr;

@@ -243,6 +243,19 @@ TEST(LocalParticles, EachEmittersBatchFollowsItsOwnNodeInAnyOrder) {
       x[e] = batch.At(0)[0];
     }
   }
+  // Each emitter still names its own node whatever was searched last; a forgotten one, and one given
+  // back with no node, follow the system's parent (none here, then the one set).
+  behaviour->SetParent(emitters[6], nullptr);
+  forgotten[6] = true;
+  auto* systemParent = KIV::NewObject<KIV::CObject3d>("SystemParent");
+  for (KIV::CObject3d* fallback : {static_cast<KIV::CObject3d*>(nullptr), systemParent}) {
+    behaviour->SetParent(fallback);
+    for (const int e : {7, 0, 3, 6, 1, 5, 2, 4}) {
+      EXPECT_EQ(behaviour->GetParent(emitters[e]), forgotten[e] ? fallback : nodes[e]) << "emitter " << e;
+    }
+  }
+  behaviour->SetParent(nullptr);
+  systemParent->Release();
   for (int e = 0; e < kEmitters; ++e) {
     emitters[e]->Release();
     nodes[e]->Release();
