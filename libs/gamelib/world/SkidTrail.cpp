@@ -137,10 +137,23 @@ void SkidTrail::ResetVertexBuffers() {
   m_Ring.Reset();
 }
 
-void SkidTrail::Stage(const float position[3], const float texCoord[2], const float colour[4], const float normal[3],
+namespace {
+
+KIV::uint32 NextStagingSlot(KIV::uint32 slot) { return slot + 1 < SkidTrail::kStagingSize ? slot + 1 : 0; }
+
+// Each point's ARGB colour: a point of the same colour as the one before (both points of a pair
+// mostly are) takes its packed value.
+void PackColours(const float (*colours)[4], int count, KIV::uint32* out) {
+  for (int i = 0; i < count; ++i) {
+    out[i] = i > 0 && std::memcmp(colours[i], colours[i - 1], sizeof colours[i]) == 0 ? out[i - 1] : VertexLayout::PackColour(colours[i]);
+  }
+}
+
+}  // namespace
+
+void SkidTrail::Stage(const float position[3], const float texCoord[2], KIV::uint32 argb, const float normal[3],
                       const float tangent[3]) {
   // Both lists see every point: the one drawn now gets it after the next swap.
-  const KIV::uint32 argb = VertexLayout::PackColour(colour);
   for (int list = 0; list < 2; ++list) {
     StagedPoint& p = m_Staging[m_uiWrite[list]];
     std::memcpy(p.position, position, sizeof p.position);
@@ -148,9 +161,9 @@ void SkidTrail::Stage(const float position[3], const float texCoord[2], const fl
     p.colour = argb;
     std::memcpy(p.normal, normal, sizeof p.normal);
     std::memcpy(p.tangent, tangent, sizeof p.tangent);
-    m_uiWrite[list] = (m_uiWrite[list] + 1) % kStagingSize;
+    m_uiWrite[list] = NextStagingSlot(m_uiWrite[list]);
     if (m_uiStaged[list] == kStagingSize) {
-      m_uiRead[list] = (m_uiRead[list] + 1) % kStagingSize;  // the oldest staged point is lost
+      m_uiRead[list] = NextStagingSlot(m_uiRead[list]);  // the oldest staged point is lost
     } else {
       ++m_uiStaged[list];
     }
@@ -160,12 +173,16 @@ void SkidTrail::Stage(const float position[3], const float texCoord[2], const fl
 
 void SkidTrail::AddQuadPoints(const float positions[4][3], const float texCoords[4][2], const float colours[4][4],
                               const float normals[4][3], const float tangents[4][3]) {
-  for (int i = 0; i < 4; ++i) Stage(positions[i], texCoords[i], colours[i], normals[i], tangents[i]);
+  KIV::uint32 argb[4];
+  PackColours(colours, 4, argb);
+  for (int i = 0; i < 4; ++i) Stage(positions[i], texCoords[i], argb[i], normals[i], tangents[i]);
 }
 
 void SkidTrail::AddPairPoints(const float positions[2][3], const float texCoords[2][2], const float colours[2][4],
                               const float normals[2][3], const float tangents[2][3]) {
-  for (int i = 0; i < 2; ++i) Stage(positions[i], texCoords[i], colours[i], normals[i], tangents[i]);
+  KIV::uint32 argb[2];
+  PackColours(colours, 2, argb);
+  for (int i = 0; i < 2; ++i) Stage(positions[i], texCoords[i], argb[i], normals[i], tangents[i]);
 }
 
 void SkidTrail::Flush() {
@@ -206,7 +223,7 @@ void SkidTrail::Flush() {
       layout.SetTexCoord(v, p.texCoord[0], p.texCoord[1]);
       std::memcpy(last, p.position, sizeof last);
       head = (head + 1) % n;
-      read = (read + 1) % kStagingSize;
+      read = NextStagingSlot(read);
     }
     m_uiRead[list] = read;
     m_uiStaged[list] = 0;

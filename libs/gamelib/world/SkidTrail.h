@@ -71,7 +71,7 @@ class SkidTrail {
   const BoundedPointRing& GetPointRing() const { return m_Ring; }
 
  private:
-  void Stage(const float position[3], const float texCoord[2], const float colour[4], const float normal[3],
+  void Stage(const float position[3], const float texCoord[2], KIV::uint32 argb, const float normal[3],
              const float tangent[3]);
   KIV::Material* FindReferenceMaterial(const KIV::TManager<KIV::CObject3d>* items, const CObjectId& name) const;
   KIV::Material* CreateMaterial(const char* texture);
