@@ -82,6 +82,10 @@ size_t AgeEmitterParticles(std::vector<float>& positionsOf, std::vector<float>& 
   float* sizes = sizesOf.data();
   float* lifetimes = lifetimesOf.data();
   size_t kept = 0;
+#ifdef KIV_ROW_PRODUCT_SSE
+  const __m128 xyzMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 ageOne = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+#endif
   for (size_t i = 0; i < count;) {
     size_t end = i;
     for (; end < count; ++end) {
@@ -92,7 +96,9 @@ size_t AgeEmitterParticles(std::vector<float>& positionsOf, std::vector<float>& 
       float* q = &positions[4 * (kept + end - i)];
 #ifdef KIV_ROW_PRODUCT_SSE
       // The three coordinates and the age in one row: the age lane adds 1 x step, the step itself.
-      const __m128 velocity = _mm_setr_ps(v[0], v[1], v[2], 1.0f);
+      // A velocity followed by another is read whole and its fourth lane replaced; the last one alone.
+      const __m128 velocity = end + 1 < count ? _mm_or_ps(_mm_and_ps(_mm_loadu_ps(v), xyzMask), ageOne)
+                                              : _mm_setr_ps(v[0], v[1], v[2], 1.0f);
       _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(velocity, _mm_set1_ps(timeStep))));
 #else
       for (int a = 0; a < 3; ++a) q[a] = p[a] + v[a] * timeStep;
@@ -124,6 +130,8 @@ void CParticleSystem::StepEmitters(float timeStep) {
   const float life = m_descriptor.life;
   uint32 alive = 0;
   for (Emitter* e : m_emitters) {
+    // Most emitters, idle, hold no particles.
+    if (e->m_lifetimes.empty()) continue;
     alive += static_cast<uint32>(AgeEmitterParticles(e->m_positions, e->m_velocities, e->m_sizes, e->m_lifetimes, timeStep));
   }
   for (Emitter* e : m_emitters) {
