@@ -89,6 +89,7 @@ void KIV_SyncSkidManager::RemoveStrip(SkidTrail* strip) {
 
 void KIV_SyncSkidManager::RunPhaseOne() {
   for (SkidTrail* strip : m_Strips) {
+    if (!strip->NeedsFlush()) continue;  // most strips laid nothing since the last point
     m_uiWritten += strip->GetStagedCount(strip->GetCurrentList());
     strip->Flush();
   }

@@ -188,7 +188,7 @@ void SkidTrail::AddPairPoints(const float positions[2][3], const float texCoords
 void SkidTrail::Flush() {
   const int list = m_iCurrent;
   // Most trails have nothing new in a frame: that is known before reaching for their buffer.
-  if (m_uiRewind[list] == 0 && m_uiStaged[list] == 0) return;
+  if (!NeedsFlush()) return;
   KIV::IVertexBuffer* buffer = ListBuffer(m_pOverlay, list);
   const KIV::uint32 n = m_uiVertexCount;
   if (buffer == nullptr || n == 0 || buffer->GetNumElements() < n) return;

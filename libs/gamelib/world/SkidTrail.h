@@ -53,7 +53,9 @@ class SkidTrail {
   void RequestRetraction(KIV::uint32 points) { m_uiRetraction += points; }
   void RequestReset() { m_bResetRequested = true; }
   void RequestBoundsRefit() { m_bBoundsChanged = true; }
-  // At the synchronisation point: Flush first, then Commit.
+  // At the synchronisation point: Flush first, then Commit. Flush has work only with points staged
+  // or vertices to rewind in the list written now.
+  bool NeedsFlush() const { return m_uiRewind[m_iCurrent] != 0 || m_uiStaged[m_iCurrent] != 0; }
   void Flush();
   void Commit();
   void Release();
