@@ -96,7 +96,9 @@ void KIV_SyncSkidManager::RunPhaseOne() {
 }
 
 bool KIV_SyncSkidManager::Synchronize() {
-  for (SkidTrail* strip : m_Strips) strip->Commit();
+  for (SkidTrail* strip : m_Strips) {
+    if (strip->NeedsCommit()) strip->Commit();
+  }
   return false;
 }
 

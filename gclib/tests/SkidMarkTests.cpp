@@ -570,6 +570,39 @@ TEST_F(SkidModuleTest, AJoiningBikesBehaviourLaysItsTrackIntoTheStripsAtTheSynch
   EXPECT_EQ(threads.GetSyncCount(), 0);
 }
 
+// A rewind and a reset asked of a strip that has nothing staged are still carried out by the next
+// synchronisation points: the rewind takes the newer points back from the list written next, the
+// reset empties both lists.
+TEST_F(SkidModuleTest, ARewindOrResetOfAStripWithNothingStagedIsDoneAtTheSynchronisation) {
+  module = std::make_unique<SkidModule>();
+  CZL_XmlDoc* doc = Parse("skid.xml", kTwoTypes);
+  ASSERT_NE(doc, nullptr);
+  module->LoadConfig(doc->GetRoot());
+  module->BuildSkidMarks({KIV::Hash64("Tarmac")}, Entries(), &source, nullptr, nullptr, true);
+  SkidSet& set = *module->GetParticipant(0).sets[0];
+  SkidTrail* strip = set.GetTrail(0);
+  const GCLib::TrailEdges edges;
+  for (int i = 1; i <= 3; ++i) set.AddSegment(0, edges, 1.0f, 0.0f, 0.1f * static_cast<float>(i));  // at 100, 200, 300 ms
+  module->Synchronise();
+  module->Synchronise();
+  ASSERT_EQ(strip->GetVertexHead(0), 6u);
+  ASSERT_EQ(strip->GetVertexHead(1), 6u);
+  ASSERT_EQ(strip->GetStagedCount(0) + strip->GetStagedCount(1), 0u);
+
+  set.Refresh(0.15f);  // the four points laid after 150 ms go
+  module->Synchronise();
+  module->Synchronise();
+  EXPECT_EQ(strip->GetVertexHead(0), 2u) << "the list written next is rewound";
+  EXPECT_EQ(strip->GetRewindCount(1), 4u) << "the other list rewinds at its next turn";
+
+  set.Reset();
+  module->Synchronise();
+  for (int list = 0; list < 2; ++list) {
+    EXPECT_EQ(strip->GetVertexHead(list), 0u) << list;
+    EXPECT_EQ(strip->GetRewindCount(list), 0u) << list;
+  }
+}
+
 TEST_F(SkidModuleTest, ABikeWithoutTheBehaviourIsNotBoundAndTheThreadManagerMayGoFirst) {
   auto threads = std::make_unique<KIV::CThreadManager>();
   module = std::make_unique<SkidModule>(threads.get());

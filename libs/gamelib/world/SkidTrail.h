@@ -57,6 +57,10 @@ class SkidTrail {
   // or vertices to rewind in the list written now.
   bool NeedsFlush() const { return m_uiRewind[m_iCurrent] != 0 || m_uiStaged[m_iCurrent] != 0; }
   void Flush();
+  // Commit has work only with a request pending or points staged in either list.
+  bool NeedsCommit() const {
+    return m_bBoundsChanged || m_bResetRequested || m_uiStaged[0] != 0 || m_uiStaged[1] != 0 || m_uiRetraction != 0;
+  }
   void Commit();
   void Release();
 
