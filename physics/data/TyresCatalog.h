@@ -1,8 +1,8 @@
 #pragma once
 // Tyre types as data: per tyre, per terrain (material) and track condition, the grip curves, heating,
 // wear and dirt coefficients. A catalog is one "TyresSpecification" file; the collection lists the
-// catalogs and picks the default one. Filled once at start-up, then only read: wheels keep pointers
-// to the records, so no table changes after loading.
+// catalogs and picks the default one. Wheels keep pointers to the records: each tyre lives in its own
+// block, so adding tyres later leaves the ones already pointed to where they are.
 #include <cstdint>
 #include <memory>
 #include <vector>
