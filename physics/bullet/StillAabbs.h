@@ -1,22 +1,19 @@
 #pragma once
-// The library's per-step pass over the bounding boxes of a world's active bodies, without the work it
-// repeats for static and kinematic bodies that stand still (track objects, the ragdolls' stand-ins):
-// their box is measured again only when its inputs change, and the broadphase is told what it would
-// do itself for a box it already holds. The broadphase ends each pass exactly as after the library's.
+// The library's per-step pass over the bounding boxes of a world's active bodies, without measuring
+// again the shapes of static and kinematic bodies that stand still (track objects, the ragdolls'
+// stand-ins): the box last measured for such a body is handed to the broadphase as the library's pass
+// would hand it, so the broadphase does its own work with it and ends each pass as after the library's.
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
-struct btDbvtBroadphase;
-
 namespace Physics {
 
 class StillAabbs {
  public:
-  // What btCollisionWorld::updateAabbs does. The world's broadphase must be a btDbvtBroadphase for
-  // any box to be kept; with another one every box is measured.
+  // What btCollisionWorld::updateAabbs does.
   void Update(btCollisionWorld& world);
   // Drops every kept box (bodies joined or left the world).
   void Forget() { m_entries.clear(); }
@@ -25,19 +22,20 @@ class StillAabbs {
   static void NoteShapesChanged() { s_shapesEpoch.fetch_add(1, std::memory_order_relaxed); }
 
  private:
-  // The inputs of a body's box and the box itself, as the broadphase holds it.
+  // The inputs of a body's box and the box the library's pass handed the broadphase for them.
   struct Entry {
     const btCollisionObject* body = nullptr;
     const btCollisionShape* shape = nullptr;
+    int flags = 0;  // the collision flags: whether the box reaches the broadphase depends on them
     btTransform transform;
     btVector3 scaling;
     btVector3 min, max;
     btScalar margin = 0.0f;
     btScalar threshold = 0.0f;
   };
-  // True when the body's box is the kept one and the broadphase was told so.
-  bool TakeStill(const Entry& entry, btCollisionObject& body, btDbvtBroadphase& broadphase) const;
-  void Remember(Entry& entry, const btCollisionObject& body, int stateBefore) const;
+  // True when the library's pass would measure the body's box as the kept one.
+  static bool IsStill(const Entry& entry, const btCollisionObject& body);
+  static void Remember(Entry& entry, const btCollisionObject& body, int stateBefore);
 
   std::vector<Entry> m_entries;  // by the body's index in the world's array
   uint64_t m_shapesEpoch = 0;

@@ -56,12 +56,20 @@ struct Scene {
       world->addCollisionObject(object.get(), 2, 0xFFFD);
       objects.push_back(std::move(object));
     }
+    // Far below the others and too large for a body that is not static.
+    auto huge = std::make_unique<btCollisionObject>();
+    huge->setCollisionShape(&slab);
+    huge->setWorldTransform(At(0.0f, -1.0e7f, 0.0f));
+    huge->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    world->addCollisionObject(huge.get(), 2, 0xFFFD);
+    objects.push_back(std::move(huge));
     kinematicCone = AddKinematic(&cone, At(2.0f, 1.0f, 1.2f));
     kinematicBox = AddKinematic(&post, At(-1.5f, 0.5f, 0.0f));
     for (int i = 0; i < 3; ++i) AddBall(At(float(i) * 1.4f, 2.0f + float(i), 0.3f));
   }
 
   ~Scene() {
+    gContactBreakingThreshold = threshold;
     for (auto& body : bodies) world->removeRigidBody(body.get());
     for (auto& object : objects) world->removeCollisionObject(object.get());
   }
@@ -111,6 +119,7 @@ struct Scene {
     const btCollisionObjectArray& all = world->getCollisionObjectArray();
     for (int i = 0; i < all.size(); ++i) {
       const btCollisionObject* object = all[i];
+      out.push_back(uint32_t(object->getActivationState()));
       vector(object->getWorldTransform().getOrigin());
       for (int r = 0; r < 3; ++r) vector(object->getWorldTransform().getBasis()[r]);
       if (const btRigidBody* body = btRigidBody::upcast(object)) {
@@ -152,6 +161,9 @@ struct Scene {
   btBoxShape post{btVector3(0.2f, 0.5f, 0.2f)};
   btConeShape cone{0.3f, 0.8f};
   btSphereShape ball{0.25f};
+  btBoxShape slab{btVector3(1.0e6f, 1.0e6f, 1.0e6f)};
+  btBoxShape mirrored{btVector3(-0.3f, 0.5f, 0.2f)};  // a negative half extent: its box is inverted in x
+  const btScalar threshold = gContactBreakingThreshold;  // put back when the scene goes
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   btRigidBody* kinematicCone = nullptr;
@@ -185,6 +197,30 @@ void Change(Scene& scene, int step) {
       scene.objects[1]->setWorldTransform(At(1.5f, -0.05f, 0.1f));
       scene.world->updateSingleAabb(scene.objects[1].get());
       break;
+    case 115:  // a kinematic body that may sleep put to sleep for a few steps...
+      scene.kinematicCone->forceActivationState(ISLAND_SLEEPING);
+      break;
+    case 125:  // ...and woken where it slept
+      scene.kinematicCone->activate(true);
+      break;
+    case 130:  // every box grows with the contact threshold...
+      gContactBreakingThreshold = 2.5f * scene.threshold;
+      break;
+    case 134:  // ...and shrinks back with it
+      gContactBreakingThreshold = scene.threshold;
+      break;
+    case 138: {  // a plank's box set straight in the broadphase, its transform left as it was
+      btBroadphaseProxy* proxy = scene.objects[2]->getBroadphaseHandle();
+      const btVector3 grow(0.5f, 0.5f, 0.5f);
+      scene.broadphase.setAabb(proxy, proxy->m_aabbMin - grow, proxy->m_aabbMax + grow, scene.dispatcher.get());
+      break;
+    }
+    case 142:  // the huge static body made kinematic: its box is refused and its simulation disabled
+      scene.objects[4]->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+      break;
+    case 146:  // a kinematic body given a mirrored box, which no leaf volume intersects
+      scene.kinematicBox->setCollisionShape(&scene.mirrored);
+      break;
     default:
       break;
   }
@@ -194,6 +230,7 @@ TEST(StillAabbs, TheWorldEndsEveryStepAsWithTheLibrarysOwnPass) {
   Scene library(false);
   Scene kept(true);
   int savedWhileStill = 0;  // measures of the planks the library's pass made and the kept one did not
+  bool slept = false;
   for (int step = 0; step < 160; ++step) {
     Change(library, step);
     Change(kept, step);
@@ -204,7 +241,14 @@ TEST(StillAabbs, TheWorldEndsEveryStepAsWithTheLibrarysOwnPass) {
       savedWhileStill += (library.plank.calls - libraryBefore) - (kept.plank.calls - keptBefore);
     }
     ASSERT_EQ(library.Words(), kept.Words()) << "after step " << step;
+    if (step == 124) slept = library.kinematicCone->getActivationState() == ISLAND_SLEEPING;
+    if (step == 146) {
+      const btBroadphaseProxy* proxy = library.kinematicBox->getBroadphaseHandle();
+      EXPECT_GT(proxy->m_aabbMin.x(), proxy->m_aabbMax.x()) << "the mirrored box is inverted";
+    }
   }
+  EXPECT_TRUE(slept) << "the kinematic body slept until it was woken";
+  EXPECT_EQ(library.objects[4]->getActivationState(), DISABLE_SIMULATION) << "the huge box was refused";
   EXPECT_GT(library.dispatcher->getNumManifolds(), 0) << "the balls meet the planks";
   // Until the shapes change the four planks are measured only when they join (and by the contacts,
   // as in the library's world).
