@@ -384,6 +384,7 @@ void RebuildInPlace(btCollisionShape* shape, Args&&... args) {
   T* typed = static_cast<T*>(shape);
   typed->~T();
   new (typed) T(static_cast<Args&&>(args)...);
+  StillAabbs::NoteShapesChanged();
 }
 
 }  // namespace
@@ -392,7 +393,6 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
   auto* unscaled = static_cast<BulletCollisionShape*>(instance.unscaledShape);
   if (m_body == nullptr || unscaled == nullptr || unscaled->GetShape() == nullptr) return;
   btCollisionShape* base = unscaled->GetShape();
-  StillAabbs::NoteShapesChanged();  // the shapes below change in place
   const btVector3 s = Mul(ToBt(instance.size), ToBt(instance.scale));
   const uint32_t flags = instance.axisFlags;
   switch (base->getShapeType()) {
@@ -419,6 +419,7 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
       }
       m_body->setCollisionShape(base);
       static_cast<btSphereShape*>(base)->setUnscaledRadius(r);
+      StillAabbs::NoteShapesChanged();
       btTransform t = m_body->getWorldTransform();
       t.setOrigin(t.getOrigin() - t.getBasis().getColumn(1) * o);
       m_body->setWorldTransform(t);

@@ -193,6 +193,34 @@ TEST_F(WorldTest, SphereInstancesAreScaledAndLowered) {
   }
 }
 
+// A still static box rebuilt in place to another size, with its shape, margin and scaling as they
+// were, is measured again by the world's bounding-box pass as by the library's own.
+TEST_F(WorldTest, AStillBoxRebuiltToAnotherSizeIsMeasuredAgain) {
+  BulletObject* object = Add(Box({1, 1, 1}), 0.0f, {5, 3, 5});
+  ASSERT_NE(object, nullptr);
+  object->Activate();  // an active static body has its box passed to the broadphase every step
+  btRigidBody* body = object->GetBody();
+  Steps(3);
+  ASSERT_TRUE(body->isActive());
+  const btCollisionShape* shape = body->getCollisionShape();
+  const btScalar margin = shape->getMargin();
+  const btVector3 before = body->getBroadphaseHandle()->m_aabbMax;
+  ScaledShapeInstance instance;
+  instance.unscaledShape = m_properties.back()->shape;
+  instance.size = {2, 3, 2};
+  object->SetScale(instance);
+  ASSERT_EQ(body->getCollisionShape(), shape);
+  ASSERT_EQ(shape->getMargin(), margin);
+  ASSERT_TRUE(shape->getLocalScaling() == btVector3(1, 1, 1));
+  Steps(2);
+  const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+  const btVector3 min = proxy->m_aabbMin, max = proxy->m_aabbMax;
+  EXPECT_GT(max.y(), before.y() + 0.5f);
+  m_world->GetDynamicsWorld()->btCollisionWorld::updateAabbs();  // the library's own pass
+  EXPECT_TRUE(proxy->m_aabbMin == min);
+  EXPECT_TRUE(proxy->m_aabbMax == max);
+}
+
 TEST_F(WorldTest, ScaledMeshesWaitForTheirInstanceMesh) {
   BulletObject* object = Add(MemNew<ScaledMeshCollisionShapeProperties>(), 0.0f, {5, 0, 5}, false);
   ASSERT_NE(object, nullptr);
