@@ -160,11 +160,6 @@ void BlendSetupInstance::Update(float timeDelta) {
 }
 
 void BlendSetupInstance::Evaluate() {
-  ClearFlags(BlendSetupObject::FLAG_OUTPUT);
-  EvaluateNested();
-}
-
-void BlendSetupInstance::EvaluateNested() {
   if (BlendSetupNode* start = GetStartNode()) {
     start->Output(this);
     start->CopyOutputPose(m_outputPose);
@@ -174,7 +169,7 @@ void BlendSetupInstance::EvaluateNested() {
 void BlendSetupInstance::EvaluateAfterUpdate() {
   const bool outerPass = m_inUpdatePass;
   m_inUpdatePass = true;
-  EvaluateNested();
+  Evaluate();
   m_inUpdatePass = outerPass;
 }
 

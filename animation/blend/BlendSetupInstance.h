@@ -71,14 +71,9 @@ class BlendSetupInstance {
 
   // Per frame.
   void Update(float timeDelta);
-  // The pose output again after the instance's pass (a played back state): every node outputs anew,
-  // since its output mark is still that of the pass and its output pose, which the node keeps for
-  // all its instances, may hold another instance's pose by now.
   void Evaluate();
   // Evaluate right after Update with nothing run in between, as the actor instance does each frame.
   void EvaluateAfterUpdate();
-  // The output pass of a nested instance inside the pass of its outer one, on the marks of that pass.
-  void EvaluateNested();
   // True inside Update, or inside EvaluateAfterUpdate, while no event handler has run since Update
   // began: the parameter values are still the ones the parameter nodes copied during that Update.
   bool ParametersUnchangedSinceUpdate() const;

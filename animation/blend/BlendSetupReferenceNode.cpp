@@ -193,7 +193,7 @@ void BlendSetupReferenceNode::Output(BlendSetupInstance* instance) {
     OutputBindPose(instance, m_outputPose);
     return;
   }
-  d->nested->EvaluateNested();
+  d->nested->Evaluate();
   m_outputPose = d->nested->GetOutputPose();
 }
 

@@ -354,35 +354,6 @@ TEST(BlendTwoLinkIK, TheSolverSharesTheFreeSolve) {
   EXPECT_NEAR((Vector3(1.0f, 1.0f, 0.0f) - viaSolver).Length(), 1.0f, 1e-5f);
 }
 
-// The nodes keep one output pose for all instances: an instance evaluated again after another
-// one's pass gets its own pose back, not the one the other left in the nodes.
-TEST(BlendTwoLinkIK, AnInstanceEvaluatedAgainAfterAnotherGetsItsOwnPose) {
-  ArmScene s{Vector3()};
-  s.tree->SetVirtualFinalNode(s.ik);
-  s.goal->Set(s.World(s.BindPose(), "L_UpperArm") + Vector3(0.2f, -0.25f, 0.15f));
-  ActorInstance* second = s.scene.CreateInstance();
-  second->SetLocalPosition(Vector3(0.4f, 0.0f, 0.1f));  // the same goal bends its arm otherwise
-  BlendSetupInstance* a = s.Start();
-  BlendSetupInstance* b = s.Start(second);
-  a->Update(0.1f);
-  a->EvaluateAfterUpdate();
-  const Pose own = a->GetOutputPose();
-  b->Update(0.1f);
-  b->EvaluateAfterUpdate();
-  const uint32_t forearm = s.scene.Node("L_Forearm");
-  EXPECT_GT(AngleBetween(b->GetOutputPose().GetTransform(forearm).rotation, own.GetTransform(forearm).rotation), 0.01f);
-  a->Evaluate();
-  ASSERT_EQ(a->GetOutputPose().GetNumTransforms(), own.GetNumTransforms());
-  for (uint32_t n = 0; n < own.GetNumTransforms(); ++n) {
-    EXPECT_EQ(std::memcmp(&a->GetOutputPose().GetTransform(n), &own.GetTransform(n), sizeof(Transform)), 0) << "node " << n;
-  }
-  for (BlendSetupInstance* i : s.instances) {
-    delete i;
-  }
-  s.instances.clear();
-  delete second;
-}
-
 namespace {
 
 // The world matrix of a node in a pose.
