@@ -42,6 +42,8 @@ struct IKScene {
   BlendTree* tree = nullptr;
   BlendTreeBindPoseNode* bind = nullptr;
   std::vector<BlendSetupInstance*> instances;
+  // Further instances of the rider, freed after the blend setup instances.
+  std::vector<ActorInstance*> extras;
 
   IKScene() {
     actor = scene.CreateInstance();
@@ -53,8 +55,15 @@ struct IKScene {
     for (BlendSetupInstance* i : instances) {
       delete i;
     }
+    for (ActorInstance* a : extras) {
+      delete a;
+    }
     delete actor;
     delete setup;
+  }
+  ActorInstance* Extra() {
+    extras.push_back(scene.CreateInstance());
+    return extras.back();
   }
   template <typename T>
   T* Make(const char* type, bool add = true) {
@@ -196,7 +205,7 @@ TEST(BlendTransformNodes, AnAxisChangeRestartsOnlyTheInstanceUpdatedFirst) {
   IKScene::SetText(n, BlendTreeAccumTransformNode::ATTRIB_NODE, "Head");
   n->AddConnection(s.bind, 0, BlendTreeAccumTransformNode::INPUTPORT_POSE);
   s.Number(n, BlendTreeAccumTransformNode::INPUTPORT_TRANSLATION, 1.0f);
-  ActorInstance* second = s.scene.CreateInstance();
+  ActorInstance* second = s.Extra();
   BlendSetupInstance* a = s.Start();
   BlendSetupInstance* b = s.Start(second);
   for (int i = 0; i < 10; ++i) {
@@ -222,7 +231,6 @@ TEST(BlendTransformNodes, AnAxisChangeRestartsOnlyTheInstanceUpdatedFirst) {
   const Pose& out = IKScene::Run(a, n, 0.1f);
   const Vector3 offset = out.GetTransform(s.scene.Node("Head")).position - s.BindPose().GetTransform(s.scene.Node("Head")).position;
   ExpectNear(offset, Vector3(0.5f, 0.05f, 0.0f), 1e-5f);  // the loaded X offset, then one step along the new Y axis
-  delete second;
 }
 
 namespace {
@@ -419,7 +427,7 @@ constexpr uint32_t kNumLimbs = sizeof(kLimbs) / sizeof(kLimbs[0]);
 struct LimbChains : IKScene {
   BlendSetupNode* ends[2] = {nullptr, nullptr};
   std::vector<TestNode*> weights[2];
-  ActorInstance* second = scene.CreateInstance();
+  ActorInstance* second = Extra();
 
   LimbChains() {
     const Pose bindPose = BindPose();
@@ -442,13 +450,6 @@ struct LimbChains : IKScene {
     }
     Start();
     Start(second);
-  }
-  ~LimbChains() {
-    for (BlendSetupInstance* i : instances) {
-      delete i;
-    }
-    instances.clear();
-    delete second;
   }
 };
 
