@@ -196,9 +196,11 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   if (TestAndSetFlag(instance, FLAG_OUTPUT)) {
     return;
   }
+  // Cleared before any source outputs: in a loop of pose connections the node feeding this one is
+  // fed by it, and must not take the matrices of this node's solve of the pass before.
+  m_solvedFor = nullptr;
   BlendSetupNode* source = SourceAt(this, INPUTPORT_POSE);
   if (!source) {
-    m_solvedFor = nullptr;
     OutputBindPose(instance, m_outputPose);
     return;
   }
@@ -209,7 +211,6 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   }
   source->Output(instance);
   const Pose* input = PoseOf(this, INPUTPORT_POSE);
-  m_solvedFor = nullptr;
   if (input) {
     m_outputPose = *input;
   } else {

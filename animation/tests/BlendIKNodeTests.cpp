@@ -409,8 +409,9 @@ namespace {
 
 // Solves feeding each other: the left elbow, the left hand (its chain runs through the elbow's
 // start joint, which the elbow's solve turned), the right hand, then both feet. The arms share the
-// spine, the legs the pelvis and its inverse. The same solves stand a second time in the tree with
-// a two-way blend before each that has only its first pose connected (a plain copy), so that there
+// spine, the legs the pelvis and its inverse. In a loop the elbow is fed by the right foot, which
+// gives it the pose of the pass before. The same solves stand a second time in the tree with a
+// two-way blend before each that has only its first pose connected (a plain copy), so that there
 // no solve is fed by another.
 struct Limb {
   const char* end;
@@ -429,64 +430,82 @@ struct LimbChains : IKScene {
   std::vector<TestNode*> weights[2];
   ActorInstance* second = Extra();
 
-  LimbChains() {
+  explicit LimbChains(bool loop) {
     const Pose bindPose = BindPose();
     for (uint32_t copies = 0; copies < 2; ++copies) {
-      BlendSetupNode* feed = bind;
+      BlendSetupNode* feed = loop ? nullptr : bind;
+      BlendSetupNode* first = nullptr;
       for (const Limb& limb : kLimbs) {
-        if (copies) {
-          BlendSetupNode* copy = Make<BlendSetupNode>("BlendTreeBlend2Node");
-          copy->AddConnection(feed, 0, 0);
-          feed = copy;
-        }
         auto* ik = Make<BlendTreeTwoLinkIKNode>("BlendTreeTwoLinkIKNode");
         SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
-        ik->AddConnection(feed, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+        if (feed) {
+          Feed(ik, feed, copies);
+        }
         Vector(ik, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS, World(bindPose, limb.start) + limb.reach);
         weights[copies].push_back(Number(ik, BlendTreeTwoLinkIKNode::INPUTPORT_WEIGHT, 1.0f));
+        first = first ? first : ik;
         feed = ik;
+      }
+      if (loop) {
+        Feed(first, feed, copies);
       }
       ends[copies] = feed;
     }
     Start();
     Start(second);
   }
+  // The pose of 'from' into the solve, through a plain copy when 'copies'.
+  void Feed(BlendSetupNode* solve, BlendSetupNode* from, uint32_t copies) {
+    if (copies) {
+      BlendSetupNode* copy = Make<BlendSetupNode>("BlendTreeBlend2Node");
+      copy->AddConnection(from, 0, 0);
+      from = copy;
+    }
+    solve->AddConnection(from, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+  }
 };
 
 }  // namespace
 
 // A solve fed by another takes the joints above the other's start from it: it must give the bits
-// the full solve gives, on two instances updated in turn, also when the feeding node does not
-// solve (a weight of zero) after the instance moved or its spine turned.
+// the full solve gives, on two instances updated in turn or one updated again, also when the
+// feeding node does not solve (a weight of zero) after the instance moved or its spine turned, and
+// when the feeding node is itself fed by the solve (its pose of the pass before).
 TEST(BlendTwoLinkIK, ASolveFedByAnotherGivesTheBitsOfAFullSolve) {
   struct Step {
     const char* name;
+    uint32_t on;  // the instance updated
     Vector3 place;
     float spineTurn;
     float weights[kNumLimbs];
   };
   const Step steps[] = {
-      {"all solve", Vector3(), 0.0f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
-      {"moved, left elbow off", Vector3(0.5f, 0.1f, -2.0f), 0.0f, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
-      {"spine turned, left foot off", Vector3(0.5f, 0.1f, -2.0f), 0.3f, {1.0f, 1.0f, 1.0f, 0.0f, 1.0f}},
-      {"half weights", Vector3(-1.0f, 0.0f, 0.5f), -0.2f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
-      {"all solve again", Vector3(), 0.1f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"all solve", 0, Vector3(), 0.0f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"all solve", 1, Vector3(), 0.0f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"moved, left elbow off", 0, Vector3(0.5f, 0.1f, -2.0f), 0.0f, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"moved, left elbow off", 1, Vector3(0.5f, 0.1f, -2.0f), 0.0f, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"spine turned, left foot off", 0, Vector3(0.5f, 0.1f, -2.0f), 0.3f, {1.0f, 1.0f, 1.0f, 0.0f, 1.0f}},
+      {"moved again", 0, Vector3(0.2f, 0.0f, 1.0f), 0.3f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"half weights", 1, Vector3(-1.0f, 0.0f, 0.5f), -0.2f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+      {"half weights", 0, Vector3(-1.0f, 0.0f, 0.5f), -0.2f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+      {"all solve again", 1, Vector3(), 0.1f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+      {"all solve again", 0, Vector3(), 0.1f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
   };
-  LimbChains s;
-  const uint32_t spine = s.scene.Node("Spine");
-  for (const Step& step : steps) {
-    for (uint32_t k = 0; k < 2; ++k) {
-      SCOPED_TRACE(std::string(step.name) + (k ? ", second instance" : ", first instance"));
-      ActorInstance* on = k ? s.second : s.actor;
+  for (bool loop : {false, true}) {
+    LimbChains s{loop};
+    const uint32_t spine = s.scene.Node("Spine");
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.name) + (step.on ? ", second instance" : ", first instance") + (loop ? ", in a loop" : ""));
+      ActorInstance* on = step.on ? s.second : s.actor;
       // The second instance stands elsewhere, so that neither can pass for the other.
-      on->SetLocalPosition(step.place + Vector3(k ? 3.0f : 0.0f, 0.0f, 0.0f));
+      on->SetLocalPosition(step.place + Vector3(step.on ? 3.0f : 0.0f, 0.0f, 0.0f));
       on->SetLocalRotation(spine, Quaternion::FromAxisAngle(Vector3(0, 0, 1), step.spineTurn));
       std::vector<Transform> results[2];
       for (uint32_t copies = 0; copies < 2; ++copies) {
         for (uint32_t i = 0; i < kNumLimbs; ++i) {
           IKScene::SetNumber(s.weights[copies][i], step.weights[i]);
         }
-        const Pose& out = IKScene::Run(s.instances[k], s.ends[copies]);
+        const Pose& out = IKScene::Run(s.instances[step.on], s.ends[copies]);
         for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
           results[copies].push_back(out.GetTransform(n));
         }
