@@ -248,13 +248,14 @@ const BlendTreeTwoLinkIKNode* BlendTreeTwoLinkIKNode::TakeSharedTop(BlendSetupIn
   if (!fed || fed->needsLookup || !fed->valid) {
     return nullptr;
   }
-  // With the extraction node's motion folded onto the trajectory node, the matrices above the
-  // source's start also read those two nodes, which the source's solve may have turned.
+  // With the extraction node's motion folded onto the trajectory node, the extraction node's matrix
+  // also reads the trajectory node's transform, which the source's solve may have turned below it.
+  // A turned extraction node is no joint above the source's start, and the folded trajectory node
+  // reads only its bind transform.
   const int32_t traj = actor->GetActor()->GetTrajectoryNodeIndex();
-  const int32_t extr = actor->GetActor()->GetMotionExtractionNodeIndex();
-  if (traj >= 0 && extr >= 0) {
+  if (traj >= 0 && actor->GetActor()->GetMotionExtractionNodeIndex() >= 0) {
     for (int32_t turned : {fed->startNode, fed->middleNode, fed->endNode}) {
-      if (turned == traj || turned == extr) {
+      if (turned == traj) {
         return nullptr;
       }
     }

@@ -470,8 +470,20 @@ struct LimbChains : IKScene {
 // A solve fed by another takes the joints above the other's start from it: it must give the bits
 // the full solve gives, on two instances updated in turn or one updated again, also when the
 // feeding node does not solve (a weight of zero) after the instance moved or its spine turned, and
-// when the feeding node is itself fed by the solve (its pose of the pass before).
+// when the feeding node is itself fed by the solve (its pose of the pass before), and when the
+// feeding node turns the trajectory node, which the extraction node's matrix above both solves
+// reads, or turns the extraction node itself.
 TEST(BlendTwoLinkIK, ASolveFedByAnotherGivesTheBitsOfAFullSolve) {
+  struct Rig {
+    const char* name;
+    bool loop;
+    const char* trajectory;  // null: the rider's own nodes
+    const char* extraction;
+  };
+  const Rig rigs[] = {{"in a row", false, nullptr, nullptr},
+                      {"in a loop", true, nullptr, nullptr},
+                      {"the arm's solves turning the trajectory node", false, "L_UpperArm", nullptr},
+                      {"the arm's solves turning the extraction node", false, nullptr, "L_UpperArm"}};
   struct Step {
     const char* name;
     uint32_t on;  // the instance updated
@@ -491,11 +503,17 @@ TEST(BlendTwoLinkIK, ASolveFedByAnotherGivesTheBitsOfAFullSolve) {
       {"all solve again", 1, Vector3(), 0.1f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
       {"all solve again", 0, Vector3(), 0.1f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
   };
-  for (bool loop : {false, true}) {
-    LimbChains s{loop};
+  for (const Rig& rig : rigs) {
+    LimbChains s{rig.loop};
+    if (rig.trajectory) {
+      s.scene.rider->SetTrajectoryNodeIndex(static_cast<int32_t>(s.scene.Node(rig.trajectory)), false);
+    }
+    if (rig.extraction) {
+      s.scene.rider->SetMotionExtractionNodeIndex(static_cast<int32_t>(s.scene.Node(rig.extraction)), false, true);
+    }
     const uint32_t spine = s.scene.Node("Spine");
     for (const Step& step : steps) {
-      SCOPED_TRACE(std::string(step.name) + (step.on ? ", second instance" : ", first instance") + (loop ? ", in a loop" : ""));
+      SCOPED_TRACE(std::string(step.name) + (step.on ? ", second instance, " : ", first instance, ") + rig.name);
       ActorInstance* on = step.on ? s.second : s.actor;
       // The second instance stands elsewhere, so that neither can pass for the other.
       on->SetLocalPosition(step.place + Vector3(step.on ? 3.0f : 0.0f, 0.0f, 0.0f));
