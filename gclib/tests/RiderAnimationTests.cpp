@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "animation/actor/Actor.h"
@@ -557,6 +558,29 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
   }
 }
 
+// Prints the log contexts under a path while it lives, then gives ZEPH_LOG and the filter back.
+class LogOnlyUnder {
+ public:
+  explicit LogOnlyUnder(const char* path) {
+    if (const char* before = std::getenv("ZEPH_LOG")) m_before = before;
+    setenv("ZEPH_LOG", path, 1);
+    KIV::LogContext::ReloadFilter();
+  }
+  ~LogOnlyUnder() {
+    if (m_before) {
+      setenv("ZEPH_LOG", m_before->c_str(), 1);
+    } else {
+      unsetenv("ZEPH_LOG");
+    }
+    KIV::LogContext::ReloadFilter();
+  }
+  LogOnlyUnder(const LogOnlyUnder&) = delete;
+  LogOnlyUnder& operator=(const LogOnlyUnder&) = delete;
+
+ private:
+  std::optional<std::string> m_before;
+};
+
 // The reach is watched only while the rider holds the riding state: the frames before it, in the
 // starting state, do not count, so the report of five seconds ridden comes once he rode them.
 TEST_F(RiderBehaviourOnSample, OnlyTheFramesInTheRidingStateCountTowardsTheReachReport) {
@@ -569,25 +593,18 @@ TEST_F(RiderBehaviourOnSample, OnlyTheFramesInTheRidingStateCountTowardsTheReach
   GraphicModule::AnimKitModule module;
   RiderBehaviourInput input(1);
   Seen(input, 1.0f / 30.0f);
-  const char* before = std::getenv("ZEPH_LOG");
-  const std::string kept = before != nullptr ? before : "";
-  setenv("ZEPH_LOG", "/GAME3D/ANIMATION/RIDER", 1);
-  KIV::LogContext::ReloadFilter();
   int starting = 0;  // frames that ended in the starting state
   int reportedAt = -1;
-  for (int frame = 0; frame < 400 && reportedAt < 0; ++frame) {
-    testing::internal::CaptureStderr();
-    rider->Update(&input);
-    module.Step(input.m_fTimeStep);
-    if (testing::internal::GetCapturedStderr().find("rode 300 frame(s)") != std::string::npos) reportedAt = frame;
-    starting += State(*rider) == "Start" ? 1 : 0;
+  {
+    const LogOnlyUnder log("/GAME3D/ANIMATION/RIDER");
+    for (int frame = 0; frame < 400 && reportedAt < 0; ++frame) {
+      testing::internal::CaptureStderr();
+      rider->Update(&input);
+      module.Step(input.m_fTimeStep);
+      if (testing::internal::GetCapturedStderr().find("rode 300 frame(s)") != std::string::npos) reportedAt = frame;
+      starting += State(*rider) == "Start" ? 1 : 0;
+    }
   }
-  if (before != nullptr) {
-    setenv("ZEPH_LOG", kept.c_str(), 1);
-  } else {
-    unsetenv("ZEPH_LOG");
-  }
-  KIV::LogContext::ReloadFilter();
   EXPECT_GT(starting, 0);
   EXPECT_EQ(reportedAt, starting + 299) << "every frame ridden, and only those, counts";
   rider->LinkBike(nullptr);
