@@ -740,19 +740,25 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
   CZL_PlayComponent* local[kLocal];
   KIV::CGrowableArray<CZL_PlayComponent*> more;
   CZL_PlayComponent** components = local;
-  // Without room for a long list the gaps keep their values for this step.
-  if (count > kLocal && !more.Resize(count)) return;
-  if (count > kLocal) components = &more[0];
-  for (int i = 0; i < count; ++i) components[i] = GetComponent(i);
-  for (int i = 0; i < count; ++i) {
-    if (CZL_PlayComponent* component = components[i]) component->UpdateSideDistance();
+  const bool listed = count <= kLocal || more.Resize(count);
+  if (count > kLocal && listed) components = &more[0];
+  if (listed) {
+    for (int i = 0; i < count; ++i) components[i] = GetComponent(i);
   }
+  auto at = [&](int i) { return listed ? components[i] : GetComponent(i); };
   for (int i = 0; i < count; ++i) {
-    if (CZL_PlayComponent* a = components[i]) a->UpdateGapsAfter(i, components, count);
+    if (CZL_PlayComponent* component = at(i)) component->UpdateSideDistance();
+  }
+  // Without room for a long list the gaps keep their values for this step; the side distances and
+  // the tracking are still worked out.
+  if (listed) {
+    for (int i = 0; i < count; ++i) {
+      if (CZL_PlayComponent* a = components[i]) a->UpdateGapsAfter(i, components, count);
+    }
   }
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = GetItem(i);
-    CZL_PlayComponent* component = components[i];
+    CZL_PlayComponent* component = at(i);
     if (vehicle == nullptr || component == nullptr || !vehicle->IsActive || component->GetPhysics() == nullptr) continue;
     component->UpdateTracking(component->GetPhysics()->m_reference.m_position);
   }
