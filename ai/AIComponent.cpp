@@ -235,6 +235,7 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
   m_iSplineCount = splines != nullptr ? std::max(count, 0) : 0;
   const bool restamped = m_uSplineStamp != m_uInitStamp;
   m_uInitStamp = m_uSplineStamp;
+  if (restamped) DropSplinesMissingFrom(splines, m_iSplineCount);
   for (int i = 0; i < m_iSplineCount; ++i) {
     CZL_SampledSpline* spline = splines[i];
     if (spline == nullptr) continue;
@@ -305,6 +306,26 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
     events->AssignNode(m_pExitPitLaneEvent, kExitPitLanePath);
     events->AssignNode(m_pEnterPitEvent, kEnterPitPath);
     events->AssignNode(m_pExitPitEvent, kExitPitPath);
+  }
+}
+
+void CZL_AIComponent::DropSplinesMissingFrom(CZL_SampledSpline* const* splines, int count) {
+  for (int e = m_Splines.Count() - 1; e >= 0; --e) {
+    const CObjectId id = m_Splines[e].key;
+    const bool listed =
+        std::any_of(splines, splines + count, [&id](const CZL_SampledSpline* s) { return s != nullptr && s->Id == id; });
+    if (listed) continue;
+    const CZL_SampledSpline* gone = m_Splines[e].value;
+    for (int f = m_ChangeFollowers.Count() - 1; f >= 0; --f) {
+      if (m_ChangeFollowers[f] == nullptr || m_ChangeFollowers[f]->GetSpline() != gone) continue;
+      delete m_ChangeFollowers[f];
+      m_ChangeFollowers.EraseAt(f);
+    }
+    if (SpeedTable* const* table = m_SpeedTables.Find(id)) {
+      delete *table;
+      m_SpeedTables.Erase(id);
+    }
+    m_Splines.EraseAt(e);
   }
 }
 
@@ -551,6 +572,8 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   // there: the speed override is asked as each sample is lifted, the others before it already lifted.
   SpeedTable* const* tableFound = m_SpeedTables.Find(splineId);
   SpeedTable* table = tableFound != nullptr ? *tableFound : nullptr;
+  // A table made for another sample count is not written.
+  if (table != nullptr && table->count != n) table = nullptr;
   std::vector<SplineGround::Corner> corners;
   if (table != nullptr) corners.resize(size_t(n));
   for (int i = 0; i < n; ++i) {

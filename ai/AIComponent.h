@@ -498,6 +498,9 @@ class CZL_AIComponent : public GameObjectComponent {
   EventRegistry::EventNode* m_pExitPitEvent = nullptr;
 
  private:
+  // Under a new stamp: the lines not in splines[0..count) are gone with their tables and change
+  // followers, as their objects may carry another line's samples now.
+  void DropSplinesMissingFrom(CZL_SampledSpline* const* splines, int count);
   // The steps of PrepareSpline.
   struct SampleGrip;
   struct TyreGripMemo;

@@ -239,6 +239,39 @@ TEST_F(AIManagerTest, SetUpAfterTheSplinesAreReloadedInPlaceTheRidersTablesFitTh
   }
 }
 
+// The next package puts another, longer line into the second spline object: set up again, the
+// riders forget the line that is gone, its table with it, and prepare only the lines loaded now.
+TEST_F(AIManagerTest, SetUpForAPackageWithAnotherLineInTheSameObjectTheRidersDropTheLineThatIsGone) {
+  auto package = [](const char* second, float length) {
+    const std::vector<float> guide{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 20.0f};
+    const std::vector<float> line{2.0f, 0.0f, 0.0f, 2.0f, 0.0f, length};
+    return trackmake::WriteSplinePackage({trackmake::SampleAlong("AIGuidanceSpline", guide, false, 4.0f, 4.0f),
+                                          trackmake::SampleAlong(second, line, false, 4.0f, 4.0f)},
+                                         {});
+  };
+  CZL_PlayManager play;
+  MakeRiders(2);
+  CZL_AIManager manager(5);
+  manager.Setup(2, 0, 0, &m_list);
+  const std::string first = package("FirstLine", 20.0f);
+  ASSERT_TRUE(play.LoadSplinesFromBuffer(first.data(), first.size()));
+  manager.InitAll(&m_race, &play);
+  const CObjectId gone = play.GetSpline(1)->Id;
+  const std::string second = package("SecondLine", 120.0f);
+  ASSERT_TRUE(play.LoadSplinesFromBuffer(second.data(), second.size()));
+  manager.InitAll(&m_race, &play);
+  const CZL_SampledSpline* now = play.GetSpline(1);
+  ASSERT_NE(now->Id, gone);
+  for (auto& r : m_riders) {
+    EXPECT_EQ(r->ai.FindSpline(gone), nullptr);
+    EXPECT_EQ(r->ai.FindParamsById(gone), nullptr);
+    EXPECT_EQ(r->ai.FindSpline(now->Id), now);
+    const CZL_AIComponent::SpeedTable* table = r->ai.FindParamsById(now->Id);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->count, now->SampleCount);
+  }
+}
+
 TEST_F(AIManagerTest, PreUpdateClearsTheComputerRidersInputsOnly) {
   MakeRiders(2, {1});
   for (auto& r : m_riders) r->physics->m_sInput.cThrottle = 100;
