@@ -1,6 +1,7 @@
 #include "gamelib/play/PlayManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -169,7 +170,10 @@ void CZL_PlayManager::ClearSplines() {
   for (CZL_SampledSpline& spline : m_Splines) spline.Clear();
   m_Links.Release();
   m_iNOfSplines = 0;
-  ++m_uSplineStamp;
+  // One count for the whole process: a manager made again at the same address, or another one
+  // loading into objects at a freed one's address, never hands out a stamp given before.
+  static std::atomic<KIV::uint32> s_stamps{0};
+  m_uSplineStamp = s_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 bool CZL_PlayManager::LoadSplines(const char* trackPath) {

@@ -218,6 +218,20 @@ TEST(PlayManagerCheckpoints, WithoutCheckpointDataEverySampleIsSectorZero) {
 
 // ---- racing line
 
+// A manager made again, at the same address or not, never hands out a stamp an earlier one gave.
+TEST(PlayManagerSplines, EveryLoadInTheProcessHasItsOwnStamp) {
+  const std::string bytes = Package("AIGuidanceSpline", playtest::LinePoints(4, 10.0f), false);
+  std::vector<KIV::uint32> stamps;
+  for (int made = 0; made < 2; ++made) {
+    auto manager = std::make_unique<CZL_PlayManager>();
+    for (int load = 0; load < 2; ++load) {
+      ASSERT_TRUE(manager->LoadSplinesFromBuffer(bytes.data(), bytes.size()));
+      for (KIV::uint32 given : stamps) EXPECT_NE(manager->GetSplineStamp(), given);
+      stamps.push_back(manager->GetSplineStamp());
+    }
+  }
+}
+
 TEST(PlayManagerRacingLine, AStraightSplineMovesToOneSideThenSmooths) {
   std::vector<V3> points = playtest::LinePoints(20, 10.0f);
   Field<> field(1, Package("AIGuidanceSpline", points, false));
