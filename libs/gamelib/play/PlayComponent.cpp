@@ -58,6 +58,15 @@ float Fold(float d, float length) {
   return d;
 }
 
+// The length of the followed spline, 0 without one: the lap the gaps are folded into.
+float LapLength(const CZL_CurveFollower& follower) {
+  const CZL_SampledSpline* spline = follower.GetSpline();
+  return spline != nullptr ? spline->Length : 0.0f;
+}
+
+// The gap from a rider at own to one at other (both distances from the finish) within the lap.
+float GapWithin(float own, float other, float length) { return Fold(own - other, length); }
+
 }  // namespace
 
 IPlayVehicleModelAccess* GetPlayVehicleModelAccess() { return g_modelAccess; }
@@ -592,15 +601,12 @@ void CZL_PlayComponent::UpdateSideDistance() {
 
 void CZL_PlayComponent::UpdateGap(int other, float otherDistanceFromFinish) {
   if (OpponentDistance == nullptr || other < 0 || other >= m_iOpponentCount) return;
-  const CZL_SampledSpline* spline = m_Follower.GetSpline();
-  const float length = spline != nullptr ? spline->Length : 0.0f;
-  OpponentDistance[other] = Fold(DistanceFromFinishLine - otherDistanceFromFinish, length);
+  OpponentDistance[other] = GapWithin(DistanceFromFinishLine, otherDistanceFromFinish, LapLength(m_Follower));
 }
 
 void CZL_PlayComponent::UpdateGapsAfter(int self, CZL_PlayComponent* const* components, int count) {
   // The spline, its length and this one's distance hold for the whole row.
-  const CZL_SampledSpline* spline = m_Follower.GetSpline();
-  const float length = spline != nullptr ? spline->Length : 0.0f;
+  const float length = LapLength(m_Follower);
   const float own = DistanceFromFinishLine;
   const int slots = OpponentDistance != nullptr ? m_iOpponentCount : 0;
   for (int j = std::max(self + 1, 0); j < count; ++j) {
@@ -608,7 +614,7 @@ void CZL_PlayComponent::UpdateGapsAfter(int self, CZL_PlayComponent* const* comp
     if (other == nullptr) continue;
     float gap = 0.0f;
     if (j < slots) {
-      gap = Fold(own - other->DistanceFromFinishLine, length);
+      gap = GapWithin(own, other->DistanceFromFinishLine, length);
       OpponentDistance[j] = gap;
     }
     if (other->OpponentDistance != nullptr && self >= 0 && self < other->m_iOpponentCount) {
