@@ -580,21 +580,15 @@ void CZL_PlayManager::NeighboursFromPairs(const int* order, int count, CZL_PlayC
 
 void CZL_PlayManager::SortStandings(float* pairs, CZL_PlayComponent* const* components) {
   const int count = m_iStandingsCount;
-  auto realOf = [this, components, count](int vehicle) {
-    const CZL_PlayComponent* component = vehicle >= 0 && vehicle < count ? components[vehicle] : GetComponent(vehicle);
-    return component != nullptr ? component->RealDistanceFromFinishLine : 0.0f;
-  };
-  // Each vehicle's distance once, not once per comparison.
+  // Each vehicle's distance once, not once per comparison; the standings are a permutation of the
+  // vehicles below the count.
   float distances[kMaxStandings];
   for (int i = 0; i < count; ++i) {
-    const int vehicle = m_Standings[i].VehicleIndex;
-    if (vehicle >= 0 && vehicle < kMaxStandings) distances[vehicle] = realOf(vehicle);
+    distances[i] = components[i] != nullptr ? components[i]->RealDistanceFromFinishLine : 0.0f;
   }
-  auto real = [&](const Standing& s) {
-    return s.VehicleIndex >= 0 && s.VehicleIndex < kMaxStandings ? distances[s.VehicleIndex] : realOf(s.VehicleIndex);
-  };
-  std::stable_sort(m_Standings, m_Standings + count,
-                   [&](const Standing& a, const Standing& b) { return real(a) < real(b); });
+  std::stable_sort(m_Standings, m_Standings + count, [&distances](const Standing& a, const Standing& b) {
+    return distances[a.VehicleIndex] < distances[b.VehicleIndex];
+  });
   int order[kMaxStandings];
   for (int i = 0; i < count; ++i) order[i] = i;
   std::stable_sort(order, order + count, [pairs](int a, int b) { return pairs[a] < pairs[b]; });
@@ -606,16 +600,13 @@ void CZL_PlayManager::UpdateStandings(float dt) {
   CZL_PlayComponent* components[kMaxStandings];
   StandingComponents(components);
   // A standing's vehicle index is below the count (the standings are a permutation of them).
-  auto componentOf = [&](int vehicle) {
-    return vehicle >= 0 && vehicle < count ? components[vehicle] : GetComponent(vehicle);
-  };
   int previous[kMaxStandings] = {};
   for (int i = 0; i < count; ++i) previous[m_Standings[i].VehicleIndex] = m_Standings[i].Position;
   if (dt >= 0.0f) {
     float pairs[kMaxStandings] = {};
     for (int i = 0; i < count; ++i) {
       Standing& entry = m_Standings[i];
-      CZL_PlayComponent* component = componentOf(entry.VehicleIndex);
+      CZL_PlayComponent* component = components[entry.VehicleIndex];
       if (component != nullptr && (component->GetVehicleFlags() & CZL_PlayComponent::kFlagFinished) == 0) {
         component->UpdateCheckpoints(dt);
         component->UpdateLap();
@@ -648,7 +639,7 @@ void CZL_PlayManager::UpdateStandings(float dt) {
     if (entry.Position > i) improved = true;
     entry.Position = i;
     now[entry.VehicleIndex] = i;
-    if (CZL_PlayComponent* component = componentOf(entry.VehicleIndex)) component->SetPosition(i);
+    if (CZL_PlayComponent* component = components[entry.VehicleIndex]) component->SetPosition(i);
   }
   if (!improved) return;
   if (CZL_PlayComponent* first = count > 0 ? components[0] : GetComponent(0)) {
@@ -812,30 +803,27 @@ bool CZL_PlayManager::ReadStandings(NET::BitStream& stream) {
     }
     seen[read[i]] = true;
   }
+  CZL_PlayComponent* components[kMaxStandings];
+  StandingComponents(components);
   for (int i = 0; i < count; ++i) {
     Standing& entry = m_Standings[i];
     entry.VehicleIndex = read[i];
     entry.Position = i;
-    CZL_PlayComponent* component = GetComponent(read[i]);
+    CZL_PlayComponent* component = components[read[i]];
     if (component == nullptr) continue;
     entry.Score = (component->GetVehicleFlags() & CZL_PlayComponent::kFlagFinished) != 0
                       ? static_cast<float>(count - i) * 10000.0f
                       : component->GetRaceDistance();
     component->SetPosition(i);
   }
-  if (CZL_PlayComponent* first = GetComponent(0)) {
+  if (CZL_PlayComponent* first = count > 0 ? components[0] : GetComponent(0)) {
     if (first->GetPhysics() != nullptr) first->GetPhysics()->Notify(CAbsRace::kVehiclePositionsChanged, 0);
   }
   float pairs[kMaxStandings] = {};
-  for (int i = 0; i < count; ++i) {
-    const CZL_PlayComponent* component = GetComponent(i);
-    pairs[i] = component != nullptr ? component->DistanceFromFinishLine : 0.0f;
-  }
+  for (int i = 0; i < count; ++i) pairs[i] = components[i] != nullptr ? components[i]->DistanceFromFinishLine : 0.0f;
   int order[kMaxStandings];
   for (int i = 0; i < count; ++i) order[i] = i;
   std::stable_sort(order, order + count, [&pairs](int a, int b) { return pairs[a] < pairs[b]; });
-  CZL_PlayComponent* components[kMaxStandings];
-  StandingComponents(components);
   NeighboursFromPairs(order, count, components);
   return true;
 }
