@@ -550,10 +550,10 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   if (m_pSplineGround != nullptr && m_pTerrain != nullptr && n > 0 &&
       m_pTerrain->GetKind() == CollisionLib::kAdjTerrainKind) {
     for (SplineGround::Walk& known : m_pSplineGround->walks) {
-      if (known.spline == &spline && known.stamp == m_uSplineStamp && known.terrain == m_pTerrain) walk = &known;
+      if (known.spline == &spline && known.terrain == m_pTerrain) walk = &known;
     }
     if (walk == nullptr) {
-      walk = &m_pSplineGround->walks.emplace_back(SplineGround::Walk{&spline, m_uSplineStamp, m_pTerrain, {}});
+      walk = &m_pSplineGround->walks.emplace_back(SplineGround::Walk{&spline, m_pTerrain, {}});
     }
     walked = walk->samples.size() == size_t(n);
     if (!walked) walk->samples.clear();
@@ -608,7 +608,6 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
   bool fresh = walk != nullptr && table->count == n;
   for (size_t v = 0; fresh && v < values; ++v) fresh = std::bit_cast<KIV::uint32>(table->values[v]) == kUnsetBits;
   SplineGround::Plan key{&spline,
-                         m_uSplineStamp,
                          m_pTerrain,
                          &typeid(*this),
                          params,
@@ -667,7 +666,7 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
 bool CZL_AIComponent::SamePlanInputs(const SplineGround::Plan& plan, const SplineGround::Plan& key,
                                      const std::vector<SplineGround::Corner>& corners,
                                      const CZL_PhysicsComponent* physics) {
-  if (plan.spline != key.spline || plan.stamp != key.stamp || plan.terrain != key.terrain || *plan.kind != *key.kind ||
+  if (plan.spline != key.spline || plan.terrain != key.terrain || *plan.kind != *key.kind ||
       plan.params != key.params || plan.track != key.track || plan.hasPhysics != key.hasPhysics ||
       plan.gravity != key.gravity || plan.normalLimit != key.normalLimit || plan.fakeInvRadius != key.fakeInvRadius ||
       plan.corners.size() != corners.size()) {

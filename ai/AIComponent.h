@@ -309,6 +309,7 @@ class CZL_AIComponent : public GameObjectComponent {
   // spline. Over an adjacency map the walk goes by the samples' x and z alone, so the riders set up
   // together can share one walk per spline and terrain: the first rider walks, the others lift each
   // sample by the height it found and take the sample's curvature as the first one computed it.
+  // A ground lives for one set-up of the riders, so every walk and plan in it is of the same load.
   struct SplineGround {
     struct Sample {
       float height;  // the follower's height there
@@ -319,7 +320,6 @@ class CZL_AIComponent : public GameObjectComponent {
     };
     struct Walk {
       const CZL_SampledSpline* spline;
-      KIV::uint32 stamp;  // the owner's stamp of the spline's samples (SetSplineStamp)
       const CollisionLib::Terrain* terrain;
       std::vector<Sample> samples;
     };
@@ -352,7 +352,6 @@ class CZL_AIComponent : public GameObjectComponent {
     // where a pass over the plan had the same deceleration and points.
     struct Plan {
       const CZL_SampledSpline* spline;
-      KIV::uint32 stamp;
       const CollisionLib::Terrain* terrain;
       const std::type_info* kind;
       const void* params;

@@ -307,42 +307,6 @@ TEST_F(AIComponentTest, InitUnderANewStampRemakesWhatAReloadInPlaceMadeStale) {
   EXPECT_TRUE(on >= change.Sample && on < change.Sample + change.SampleCount) << "on the new samples";
 }
 
-// A walk kept across a reload into the same object with as many samples is not read back under the
-// owner's new stamp: the moved samples are lifted by their own ground.
-TEST_F(AIComponentTest, AWalkKeptAcrossAReloadInPlaceIsWalkedAgainUnderTheNewStamp) {
-  terraintest::ResetCatalogue();
-  CZL_AdjMap slope;
-  ASSERT_TRUE(terraintest::LoadMesh(
-      slope, WithHeights(terraintest::GridMesh(8, 8, 10.0f, [](float x, float) { return -0.5f * x; }), false)));
-  MakeSpline("AIGuidanceSpline", 12, 12.0f);
-  CZL_SampledSpline& spline = *m_splines[0];
-  auto place = [&](float x) {
-    FillLoop(spline, 12, 12.0f);
-    for (int i = 0; i < spline.SampleCount; ++i) spline.Sample[i].Point += KIV::GVector3{x, 3.7f, 20.0f};
-    spline.ComputeFrames();
-  };
-  CZL_AIComponent::SplineGround ground;
-  auto prepare = [&](TestAI& ai, KIV::uint32 stamp) {
-    ai.SetOwner(&m_vehicle);
-    ai.m_poAIParams = m_params;
-    ai.SetTerrain(&slope);
-    ai.ShareSplineGround(&ground);
-    ai.SetSplineStamp(stamp);
-    CZL_SampledSpline* list[] = {&spline};
-    ai.Init(&m_race, list, 1, nullptr, {0.0f, 0.0f, 0.0f});
-    ai.ShareSplineGround(nullptr);
-  };
-  TestAI first, second;
-  place(20.0f);
-  prepare(first, 1);
-  place(30.0f);
-  prepare(second, 2);
-  EXPECT_EQ(ground.walks.size(), 2u);
-  for (int i = 0; i < spline.SampleCount; ++i) {
-    EXPECT_FLOAT_EQ(spline.Sample[i].Point.y, -0.5f * spline.Sample[i].Point.x) << i;
-  }
-}
-
 // Riders set up together walk the terrain along a spline once: the riders after the first read the
 // walk back and end with the heights, normals, curvatures and speed plan of their own walks,
 // and a rider on another terrain walks his own. A rider whose every input to the corner speeds has
