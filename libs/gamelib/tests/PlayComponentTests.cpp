@@ -2,10 +2,14 @@
 // stream, and its play elements.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "PlayTestSupport.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "net/BitStream.h"
 
 namespace playcomponent_tests {
@@ -247,9 +251,21 @@ TEST_F(LoopTest, OvertakeCountersStopAt255) {
   EXPECT_EQ(b.results.iNOfSufferedOvertakes, 255);
 }
 
-// Only the pending opponents now behind are booked and cleared; one not yet passed stays pending, and
-// a bit past the opponent slots is neither read nor cleared.
+// The overtakes a component announces, as (overtaking, overtaken) in the order they arrive.
+struct OvertakeLog {
+  OvertakeLog() {
+    handler.Bind(this, &OvertakeLog::On);
+    handler.Subscribe("Race/Vehicle/Overtake", CAbsRace::VehiclePairEventParams::GetMetadata());
+  }
+  void On(CAbsRace::VehiclePairEventParams& p) { pairs.emplace_back(p.m_iVehicleIndex, p.secondVehicleIndex); }
+  std::vector<std::pair<int, int>> pairs;
+  RegistryMethodHandler<OvertakeLog, CAbsRace::VehiclePairEventParams> handler;
+};
+
+// Only the pending opponents now behind are booked, announced lowest index first, and cleared; one
+// not yet passed stays pending, and a bit past the opponent slots is neither read nor cleared.
 TEST_F(LoopTest, OvertakesAreBookedForThePendingOpponentsPassedOnly) {
+  OvertakeLog announced;
   PlayVehicle<CZL_PlayComponent> a(0), b(1), c(2), d(3);
   for (auto* v : {&a, &b, &c, &d}) Setup(*v);
   CZL_BaseVehicle* vehicles[] = {a.vehicle.get(), b.vehicle.get(), c.vehicle.get(), d.vehicle.get()};
@@ -262,6 +278,7 @@ TEST_F(LoopTest, OvertakesAreBookedForThePendingOpponentsPassedOnly) {
   a.play->DetectOvertakes(0.04f, vehicles, overtook);
   EXPECT_TRUE(overtook);
   EXPECT_EQ(a.play->m_uiPendingOvertakes, 0x14u);
+  EXPECT_EQ(announced.pairs, (std::vector<std::pair<int, int>>{{0, 1}, {0, 3}}));
   EXPECT_EQ(a.results.iNOfOvertakes, 2);
   EXPECT_EQ(b.results.iNOfSufferedOvertakes, 1);
   EXPECT_EQ(c.results.iNOfSufferedOvertakes, 0);
