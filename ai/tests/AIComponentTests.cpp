@@ -742,8 +742,11 @@ TEST(ComponentKindTest, AIAndPlayComponentsAreToldByKindWhateverWasAskedBefore) 
     GameObjectComponent* component;
     bool ai, isPlay;
   };
-  const Case cases[] = {{&moto, true, false},  {&play, false, true}, {&base, true, false}, {&plain, false, false},
-                        {nullptr, false, false}, {&motoPlay, false, true}, {&moto, true, false}, {&play, false, true}};
+  // A class refused twice in a row is refused again: a refusal is never remembered as an answer.
+  const Case cases[] = {{&moto, true, false},     {&play, false, true},     {&base, true, false},
+                        {&plain, false, false},   {&plain, false, false},   {nullptr, false, false},
+                        {&motoPlay, false, true}, {&motoPlay, false, true}, {&moto, true, false},
+                        {&play, false, true}};
   CZL_BaseVehicle vehicle;
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
