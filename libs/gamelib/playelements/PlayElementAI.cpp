@@ -7,10 +7,14 @@ namespace PlayElementAI {
 
 using FlagAI::AsAI;
 
-float GetStepLength(GameObjectComponent* ai) {
-  const CZL_AIComponent* component = AsAI(ai);
-  return component != nullptr ? component->GetDt() : 0.0f;
-}
+namespace {
+
+// The component's step length, 0 without one.
+float StepOf(const CZL_AIComponent* component) { return component != nullptr ? component->GetDt() : 0.0f; }
+
+}  // namespace
+
+float GetStepLength(GameObjectComponent* ai) { return StepOf(AsAI(ai)); }
 
 KIV::uint32 GetBlockedCounter(GameObjectComponent* ai) {
   const CZL_AIComponent* component = AsAI(ai);
@@ -20,7 +24,7 @@ KIV::uint32 GetBlockedCounter(GameObjectComponent* ai) {
 bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds) {
   // GetStepLength and GetBlockedCounter with the component looked up once.
   const CZL_AIComponent* component = AsAI(ai);
-  const float step = component != nullptr ? component->GetDt() : 0.0f;
+  const float step = StepOf(component);
   if (!(step > 0.0f)) return false;
   const float steps = seconds / step;
   if (!(steps < 4294967295.0f)) return false;
