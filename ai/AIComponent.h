@@ -246,8 +246,6 @@ class CZL_AIComponent : public GameObjectComponent {
   CAbsRace* GetRace() const { return m_pRace; }
   // Inline: asked many times per rider and frame, and nearly always his own set.
   const AI_Parameters* GetParams() const { return m_poAIParams != nullptr ? m_poAIParams : StoreParams(); }
-  // The AI store's set, null without a store.
-  static const AI_Parameters* StoreParams();
   GameFSM& GetFSM() { return m_FSM; }
   const GameFSM& GetFSM() const { return m_FSM; }
   const CZL_CurveFollower& GetFollower() const { return m_Follower; }
@@ -497,6 +495,8 @@ class CZL_AIComponent : public GameObjectComponent {
   EventRegistry::EventNode* m_pExitPitEvent = nullptr;
 
  private:
+  // The AI store's set, null without a store: GetParams' answer for a rider without his own.
+  static const AI_Parameters* StoreParams();
   // Under a new stamp: the lines not in splines[0..count) are gone with their tables and change
   // followers, as their objects may carry another line's samples now.
   void DropSplinesMissingFrom(CZL_SampledSpline* const* splines, int count);
