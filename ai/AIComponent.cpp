@@ -1124,6 +1124,11 @@ namespace {
 // However far he leans, a rider counts on at least this share of his braking: his stopping distance
 // stays finite and he does not take every bike ahead for one to avoid.
 constexpr float kMinBrakeShare = 0.5f;
+// A rider reacts only to a bike he is faster than: MustReact's first test, which the search for a
+// bike to avoid also asks before it looks up the gap.
+bool Faster(const CZL_PhysicsComponent& own, const CZL_PhysicsComponent& other) {
+  return own.m_fSpeed > other.m_fSpeed;
+}
 }  // namespace
 
 const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
@@ -1132,13 +1137,11 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
   if (own == nullptr || params == nullptr || (own->m_uiFlags & ((1u << 10) | (1u << 14))) != 0) return nullptr;
   const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's lookup)
   std::optional<float> brakeShare;           // likewise
-  const float speed = own->m_fSpeed;
   for (int i = 0; i < m_iVehicleCount; ++i) {
     if (i == m_iOwnIndex) continue;
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (other == nullptr || other == own) continue;
-    // MustReact's first test, before the gap is looked up: no faster, no reaction.
-    if (!(speed > other->m_fSpeed)) continue;
+    if (!Faster(*own, *other)) continue;
     const float gap = GapVia(play, *other);
     if (!(gap > -5.0f && gap < 500.0f)) continue;
     const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
@@ -1157,7 +1160,7 @@ bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_
 bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
                                 const CZL_PlayComponent* play, float gap, std::optional<float>& brakeShare) const {
   const CZL_PhysicsComponent* own = GetPhysics();
-  if (own == nullptr || !(own->m_fSpeed > other.m_fSpeed)) return false;
+  if (own == nullptr || !Faster(*own, other)) return false;
   const float t = TimeToCollision(other, params, play, gap);
   if (!(t > 0.0f)) return false;
   float c = params.Aggressiveness * other.m_fSpeed;
