@@ -640,9 +640,11 @@ TEST_F(EngineTest, WorldsAddedOrRemovedDuringAFrameWaitForTheNextWalkAndTheRemov
   EXPECT_EQ(m_log, (std::vector<std::string>{"A.update", "B.update", "B.gone", "A.sync", "C.sync", "A.render",
                                              "C.render", "A.update", "C.update", "A.sync", "C.sync", "A.render",
                                              "C.render", "C.gone", "A.gone"}));
-  // More worlds than the walk keeps on the stack: the last one, removed by the first, still has its
-  // turn and goes when the walk ends.
-  m_log.clear();
+}
+
+// More worlds than the walk keeps on the stack: a world in the middle, removed by the first, still
+// has its turn in the walk's order, the later worlds keep theirs, and it goes when the walk ends.
+TEST_F(EngineTest, AWorldRemovedFromTheMiddleOfAManyWorldWalkKeepsItsTurnAndGoesWhenTheWalkEnds) {
   {
     CEngine engine;
     StartEngine(engine, 1);
@@ -653,13 +655,14 @@ TEST_F(EngineTest, WorldsAddedOrRemovedDuringAFrameWaitForTheNextWalkAndTheRemov
       ASSERT_TRUE(engine.AddWorld(worlds.back()));
       worlds.back()->Release();
     }
-    EngineTestWorld* last = worlds.back();
-    worlds.front()->onUpdate = [&engine, last] { EXPECT_TRUE(engine.RemoveWorld(last)); };
+    EngineTestWorld* middle = worlds[3];
+    worlds.front()->onUpdate = [&engine, middle] { EXPECT_TRUE(engine.RemoveWorld(middle)); };
     ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(engine.GetWorldCount(), 9);
   }
   std::vector<std::string> walk;
   for (int i = 0; i < 10; ++i) walk.push_back("W" + std::to_string(i) + ".update");
-  walk.push_back("W9.gone");
+  walk.push_back("W3.gone");
   ASSERT_GE(m_log.size(), walk.size());
   EXPECT_EQ(std::vector<std::string>(m_log.begin(), m_log.begin() + static_cast<std::ptrdiff_t>(walk.size())), walk);
 }
