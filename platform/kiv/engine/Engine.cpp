@@ -168,7 +168,8 @@ bool CEngine::RemoveWorld(CWorld* world) {
 namespace {
 // A world's frame may add or remove worlds: the walk runs over the worlds held when it began, each
 // held by a reference of the walk's own so that a world removed on the way (its last reference gone
-// with the engine's) is still there when its turn comes.
+// with the engine's) is still there when its turn comes. Such a world keeps its turn in the order it
+// had, but is destroyed when the walk ends rather than in RemoveWorld.
 // The list is copied to the stack while it is short, as it always is: no allocation every frame.
 template <class Visit>
 void ForEachHeldWorld(const std::vector<CWorld*>& worlds, Visit&& visit) {
