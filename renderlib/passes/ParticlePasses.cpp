@@ -293,8 +293,8 @@ int ParticleRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* came
     }
     drawn += static_cast<int>(group.data->GetCount());
   }
-  RenderLibLog().Debug("particle pass %s: viewport %d, %d groups, %d particles drawn%s", GetName().c_str(), viewport,
-                       GetGroupCount(), drawn, m_bSort ? (m_fDirection < 0.0f ? " back to front" : " front to back") : "");
+  RENDERLIB_DEBUG("particle pass %s: viewport %d, %d groups, %d particles drawn%s", GetName().c_str(), viewport,
+                  GetGroupCount(), drawn, m_bSort ? (m_fDirection < 0.0f ? " back to front" : " front to back") : "");
   return 1;
 }
 

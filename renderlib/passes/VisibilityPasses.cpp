@@ -277,10 +277,9 @@ PVSRenderSection::Culled PVSRenderSection::Cull(KIV::CRenderDevice* device, KIV:
 }
 
 void PVSRenderSection::LogCulled(int viewport, const Culled& culled) const {
-  // The context is asked first: the line's arguments and the call cost every pass of every frame.
-  if (!culled.listed || !RenderLibLog().IsEnabled()) return;
-  RenderLibLog().Debug("culled pass %s: viewport %d, %d of %d objects drawn", GetName().c_str(), viewport,
-                       culled.drawable, culled.count);
+  if (!culled.listed) return;
+  RENDERLIB_DEBUG("culled pass %s: viewport %d, %d of %d objects drawn", GetName().c_str(), viewport, culled.drawable,
+                  culled.count);
 }
 
 int PVSRenderSection::DrawCulled(const Culled& culled, KIV::CRenderDevice* device) {
