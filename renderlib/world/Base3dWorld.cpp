@@ -64,13 +64,6 @@ namespace RenderLib {
 
 namespace {
 
-// A scene's after-effect controllers and sections keep their kinds: the casts the frame makes of
-// them are answered from the per-thread cast cache.
-template <class To, class From>
-To* KindOf(From* from) {
-  return KIV::CachedDynamicCast<To>(from);
-}
-
 // The world's persistent main command: the synchronisation step and the two further steps.
 class Base3dWorldMainCmd : public CThreadCommand {
  public:
@@ -1654,18 +1647,19 @@ void Base3dWorld::ApplyViewportSettings(int viewport) {
     for (CWorldScene* scene : m_scenes) {
       if (viewport >= scene->GetViewportCount()) continue;
       ApplyAfterEffectsConfig(*config, viewport, scene, forward);
-      if (auto* blur = KindOf<CZL_MotionBlur>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
+      if (auto* blur =
+              KIV::CachedDynamicCast<CZL_MotionBlur>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
         const bool off = !blur->IsActive();
         for (CWorldRenderSection* section : m_sections) {
           if (viewport < section->GetViewportCount()) section->SetMotionBlurOff(viewport, off);
         }
       }
       const float frameTime = m_renderTime[1];
-      if (auto* flare = KindOf<CZL_Flare>(scene->GetAfterEffectController(S::kSlotFlare, viewport))) {
+      if (auto* flare = KIV::CachedDynamicCast<CZL_Flare>(scene->GetAfterEffectController(S::kSlotFlare, viewport))) {
         flare->SetFrameTime(frameTime);
       }
       for (int slot : {S::kSlotWaterDrop, S::kSlotWaterDropCockpit}) {
-        if (auto* drops = KindOf<CZL_DropManager>(scene->GetAfterEffectController(slot, viewport))) {
+        if (auto* drops = KIV::CachedDynamicCast<CZL_DropManager>(scene->GetAfterEffectController(slot, viewport))) {
           drops->SetFrameTime(frameTime);
         }
       }
@@ -1691,40 +1685,43 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
   if (scene == nullptr) return;
   using S = CWorldScene;
   auto controller = [scene, viewport](int slot) { return scene->GetAfterEffectController(slot, viewport); };
-  if (auto* heat = KindOf<CZL_Heat>(controller(S::kSlotHeatDistortion))) heat->SetParams(config.Heat);
-  if (auto* vignetting = KindOf<VignettingRenderSection>(scene->GetAfterEffectSection(S::kSlotVignetting))) {
+  if (auto* heat = KIV::CachedDynamicCast<CZL_Heat>(controller(S::kSlotHeatDistortion))) heat->SetParams(config.Heat);
+  if (auto* vignetting =
+          KIV::CachedDynamicCast<VignettingRenderSection>(scene->GetAfterEffectSection(S::kSlotVignetting))) {
     vignetting->SetViewportParams(viewport, config.Vignetting);
     vignetting->SetMask(vignetting->IsAnyViewportActive() ? (vignetting->GetAllowedMask() & 3u) : 0u);
   }
-  if (auto* blur = KindOf<CZL_MotionBlur>(controller(S::kSlotMotionBlur))) blur->SetParams(config.MotionBlur);
-  if (auto* rain = KindOf<CZL_Rain>(controller(S::kSlotRain))) rain->SetParams(config.Rain);
-  if (auto* ssao = KindOf<CZL_Ssao>(controller(S::kSlotSsao))) ssao->SetParams(config.Ssao);
-  if (auto* inverter = KindOf<CZL_DepthInverter>(controller(S::kSlotDepthInverter))) {
+  if (auto* blur = KIV::CachedDynamicCast<CZL_MotionBlur>(controller(S::kSlotMotionBlur)))
+    blur->SetParams(config.MotionBlur);
+  if (auto* rain = KIV::CachedDynamicCast<CZL_Rain>(controller(S::kSlotRain))) rain->SetParams(config.Rain);
+  if (auto* ssao = KIV::CachedDynamicCast<CZL_Ssao>(controller(S::kSlotSsao))) ssao->SetParams(config.Ssao);
+  if (auto* inverter = KIV::CachedDynamicCast<CZL_DepthInverter>(controller(S::kSlotDepthInverter))) {
     inverter->SetActive(config.Ssao.SsaoActive);
   }
-  auto* mixer = KindOf<CZL_AfxMixer>(controller(S::kSlotMixer));
-  if (auto* bloom = KindOf<CZL_Bloom>(controller(S::kSlotBloom))) {
+  auto* mixer = KIV::CachedDynamicCast<CZL_AfxMixer>(controller(S::kSlotMixer));
+  if (auto* bloom = KIV::CachedDynamicCast<CZL_Bloom>(controller(S::kSlotBloom))) {
     bloom->SetTextureList(&GetTextures());
     bloom->SetParams(config.Bloom, cameraForward);
     if (mixer != nullptr) mixer->SetBloomValues(bloom->GetLDRExposure(), bloom->GetLightFactor());
   }
   if (GetAfterEffectSwitch(kSwitchDepthOfField)) {
-    if (auto* dof = KindOf<CZL_DepthOfField>(controller(S::kSlotDof))) dof->SetParams(config.Dof);
+    if (auto* dof = KIV::CachedDynamicCast<CZL_DepthOfField>(controller(S::kSlotDof))) dof->SetParams(config.Dof);
   }
   const bool fog = GetAfterEffectSwitch(kSwitchFog);
   if (fog) {
     // The combining pass draws the haze: the fog's own controller keeps the values, switched off.
-    if (auto* haze = KindOf<CZL_Fog>(controller(S::kSlotFog))) {
+    if (auto* haze = KIV::CachedDynamicCast<CZL_Fog>(controller(S::kSlotFog))) {
       CZL_Fog::HazeParamGroup values = config.Haze;
       values.HazeActive = false;
       haze->SetParams(values);
     }
   }
-  if (auto* drops = KindOf<CZL_DropManager>(controller(S::kSlotWaterDrop))) drops->SetWaterParams(config.Drops, true);
-  if (auto* drops = KindOf<CZL_DropManager>(controller(S::kSlotWaterDropCockpit))) {
+  if (auto* drops = KIV::CachedDynamicCast<CZL_DropManager>(controller(S::kSlotWaterDrop)))
+    drops->SetWaterParams(config.Drops, true);
+  if (auto* drops = KIV::CachedDynamicCast<CZL_DropManager>(controller(S::kSlotWaterDropCockpit))) {
     drops->SetWaterParams(config.Drops, false);
   }
-  if (auto* flare = KindOf<CZL_Flare>(controller(S::kSlotFlare))) {
+  if (auto* flare = KIV::CachedDynamicCast<CZL_Flare>(controller(S::kSlotFlare))) {
     // The lens flares' textures are the world's, as the bloom's colour tables are.
     flare->SetTextureList(&GetTextures());
     flare->SetParams(config.Flare);
@@ -1743,7 +1740,8 @@ void Base3dWorld::ApplyAfterEffectsConfig(const CZL_AfterEffectsConfig& config, 
     mixer->SetParams(combined);
     mixer->SetBloomValues(ldr, light);
     if (!fog) mixer->SetHazeOff();
-    auto* particles = KindOf<ParticleToTextureRenderSection>(scene->GetAfterEffectSection(S::kSlotParticleToTexture));
+    auto* particles =
+        KIV::CachedDynamicCast<ParticleToTextureRenderSection>(scene->GetAfterEffectSection(S::kSlotParticleToTexture));
     const bool rendered = particles != nullptr && particles->WasRenderedThisFrame();
     const int state = rendered ? 1 : 0;
     if (scene->GetMixerCount() > 1 && state != mixer->m_iLastParticleState) {
@@ -2217,13 +2215,14 @@ void Base3dWorld::SetViewportFocus(int viewport, const float focusPoint[3], cons
   // The motion per frame at 30 frames a second.
   const KIV::GVector3 perFrame{velocity[0] / 30.0f, velocity[1] / 30.0f, velocity[2] / 30.0f};
   for (CWorldScene* scene : m_scenes) {
-    if (auto* dof = KindOf<CZL_DepthOfField>(scene->GetAfterEffectController(S::kSlotDof, viewport))) {
+    if (auto* dof = KIV::CachedDynamicCast<CZL_DepthOfField>(scene->GetAfterEffectController(S::kSlotDof, viewport))) {
       dof->SetFocusDistance(distance);
     }
-    if (auto* mixer = KindOf<CZL_AfxMixer>(scene->GetAfterEffectController(S::kSlotMixer, viewport))) {
+    if (auto* mixer = KIV::CachedDynamicCast<CZL_AfxMixer>(scene->GetAfterEffectController(S::kSlotMixer, viewport))) {
       mixer->SetFocusDistance(distance);
     }
-    if (auto* blur = KindOf<CZL_MotionBlur>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
+    if (auto* blur =
+            KIV::CachedDynamicCast<CZL_MotionBlur>(scene->GetAfterEffectController(S::kSlotMotionBlur, viewport))) {
       blur->SetVelocity(perFrame);
     }
   }
