@@ -1,5 +1,6 @@
 #include "renderlib/scene/WorldScene.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -226,9 +227,9 @@ void CWorldScene::ComputeViewportGrid(int n, int& columns, int& rows) {
 
 void CWorldScene::ClearGroups() {
   for (Viewport& viewport : m_viewports) {
-    for (Viewport::Group& group : viewport.groups) KIV::SafeRelease(group.object);
-    viewport.groups.clear();
+    for (KIV::CObject3d*& object : viewport.groupObjects) KIV::SafeRelease(object);
     viewport.groupObjects.clear();
+    viewport.groups.clear();
   }
   m_bGroupsDirty = true;
 }
@@ -420,7 +421,7 @@ void CWorldScene::RebuildObjectGroups() {
         const auto [at, added] = found[v].try_emplace(object, groups.size());
         if (added) {
           object->AddRef();
-          groups.push_back({object, {}});
+          groups.emplace_back();
           m_viewports[v].groupObjects.push_back(object);
         }
         groups[at->second].bytes.push_back(&entry.visibility[v][static_cast<size_t>(i)]);
@@ -437,7 +438,8 @@ void CWorldScene::CullObjects(int viewport) {
   if (v.render->IsFrustumDirty() || v.render->IsProjMatrixDirty() || !v.render->GetWorldFrustum().IsBuilt()) {
     v.render->UpdateWorldFrustum();
   }
-  const size_t count = v.groups.size();
+  const size_t count = v.groupObjects.size();
+  assert(v.groups.size() == count);
   v.groupVisible.resize(count);
   KIV::CObject3d::AreVisible(v.groupObjects.data(), count, v.render->GetWorldFrustum(), v.groupVisible.data());
   for (size_t i = 0; i < count; ++i) {

@@ -71,13 +71,13 @@ class CWorldScene : public KIV::Object {
     float savedFrustum[6] = {0, 0, 0, 0, 0, 0};
     int savedViewport[4] = {0, 0, 0, 0};
     float savedDepth[2] = {0.0f, 1.0f};
+    // The object groups: each group's object (counted; all tested in one call), the visibility bytes
+    // its answer goes to, at the same index, and the answers of the last test.
     struct Group {
-      KIV::CObject3d* object = nullptr;  // counted
       std::vector<KIV::uint8*> bytes;
     };
+    std::vector<KIV::CObject3d*> groupObjects;
     std::vector<Group> groups;
-    // The groups' objects in group order (tested in one call) and the answers of the last test.
-    std::vector<const KIV::CObject3d*> groupObjects;
     std::vector<KIV::uint8> groupVisible;
     KIV::CPVSVisibility* pvs = nullptr;  // owned; made by the visibility update over the world's PVS world
     bool pvsUpdated = false;
