@@ -3,6 +3,7 @@
 // visibility bytes their passes get, and the world's frame around them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -124,6 +125,13 @@ class WorldSceneTest : public xmltest::XmlFolderTest {
   int RenderFrame() {
     device.ClearCallLog();
     return world->Render(&device, nullptr, 1.0f / 60.0f);
+  }
+  // The resolve flags of each pass line of one render, in walk order.
+  std::string RenderedResolveFlags() {
+    RenderFrame();
+    std::string flags;
+    for (const std::string& line : Lines("Pass")) flags += line.substr(line.rfind(' ') + 1) + " ";
+    return flags;
   }
 
   KIV::CEngine engine;
@@ -777,35 +785,84 @@ TEST_F(WorldSceneTest, AutoResolveFollowsThePassesThatRenderAndTheirTargets) {
   CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
   ASSERT_NE(scene, nullptr);
   ASSERT_TRUE(scene->m_bAutoResolve);
-  // The resolve flags of each pass line, in walk order.
-  const auto resolves = [this] {
-    RenderFrame();
-    std::string flags;
-    for (const std::string& line : Lines("Pass")) flags += line.substr(line.rfind(' ') + 1) + " ";
-    return flags;
-  };
   // P1 and P2 write one run that P3 reads: P2 ends it, and P3 is the last pass.
-  EXPECT_EQ(resolves(), "0 31 31 ");
-  EXPECT_EQ(resolves(), "0 31 31 ") << "the same frame again";
+  EXPECT_EQ(RenderedResolveFlags(), "0 31 31 ");
+  EXPECT_EQ(RenderedResolveFlags(), "0 31 31 ") << "the same frame again";
   // P2 switched off: P1 ends the run.
   scene->SetRenderSectionEnabled(1, 0);
   world->SyncRenderState();
-  EXPECT_EQ(resolves(), "31 31 ");
+  EXPECT_EQ(RenderedResolveFlags(), "31 31 ");
   scene->SetRenderSectionEnabled(1, 3);
   world->SyncRenderState();
-  EXPECT_EQ(resolves(), "0 31 31 ");
+  EXPECT_EQ(RenderedResolveFlags(), "0 31 31 ");
   // P2 writes a target of its own: P1's run ends before it and P3 reads P1's colour; nothing after P2
   // writes P2's again.
   scene->GetSectionEntry(1)->outputColour = 6;
-  EXPECT_EQ(resolves(), "31 31 31 ");
+  EXPECT_EQ(RenderedResolveFlags(), "31 31 31 ");
   scene->GetSectionEntry(1)->outputColour = 1;
-  EXPECT_EQ(resolves(), "0 31 31 ");
+  EXPECT_EQ(RenderedResolveFlags(), "0 31 31 ");
   // P3 reads nothing: P2's colour is neither read nor written again, so it still resolves.
   scene->GetSectionEntry(2)->inputColour = 0;
-  EXPECT_EQ(resolves(), "0 31 31 ");
+  EXPECT_EQ(RenderedResolveFlags(), "0 31 31 ");
   // P3 writes the same target as well, without reading it: one run to its end.
   scene->GetSectionEntry(2)->outputColour = 1;
-  EXPECT_EQ(resolves(), "0 0 31 ");
+  EXPECT_EQ(RenderedResolveFlags(), "0 0 31 ");
+  Release(cameras);
+}
+
+// The flags of the last frame are given again only while every rendering pass and each of its
+// targets are the same: a frame that differs from the last in one of them alone is worked out anew.
+TEST_F(WorldSceneTest, AutoResolveIsWorkedOutAgainWhenOneTargetOrTheIndexOfARenderingPassDiffers) {
+  Load("<Scene Type=\"Main\" EnableRenderTargetsAutoResolve=\"true\">"
+       "<RenderSectionName Name=\"P1\"/><RenderSectionName Name=\"P2\"/><RenderSectionName Name=\"P3\"/></Scene>");
+  std::vector<KIV::CCamera*> cameras = Cameras(1);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  world->SyncRenderState();
+  CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
+  ASSERT_NE(scene, nullptr);
+  // Whether a pass renders, and its output colour and depth and input colour and depth.
+  struct Pass {
+    bool on;
+    KIV::int32 outputColour, outputDepth, inputColour, inputDepth;
+  };
+  using Passes = std::array<Pass, 3>;
+  const auto apply = [&](const Passes& passes) {
+    for (size_t i = 0; i < passes.size(); ++i) {
+      const Pass& pass = passes[i];
+      SceneSectionEntry* entry = scene->GetSectionEntry(static_cast<int>(i));
+      scene->SetRenderSectionEnabled(static_cast<int>(i), pass.on ? 3u : 0u);
+      entry->outputColour = pass.outputColour;
+      entry->outputDepth = pass.outputDepth;
+      entry->inputColour = pass.inputColour;
+      entry->inputDepth = pass.inputDepth;
+    }
+    world->SyncRenderState();
+  };
+  // P1 and P2 write one run of the scene colour and depth that P3 reads.
+  // kIdle has kWrite's targets but does not render.
+  constexpr Pass kWrite{true, 1, 1, 0, 0}, kIdle{false, 1, 1, 0, 0}, kRead{true, 5, 0, 1, 0};
+  const Passes run{kWrite, kWrite, kRead};
+  const struct {
+    const char* what;
+    Passes before, after;
+    const char* flagsBefore;
+    const char* flagsAfter;
+  } rows[] = {
+      {"P2 reads P1's colour", run, {kWrite, {true, 1, 1, 1, 0}, kRead}, "0 31 31 ", "31 31 31 "},
+      {"P2 reads P1's depth", run, {kWrite, {true, 1, 1, 0, 1}, kRead}, "0 31 31 ", "31 31 31 "},
+      {"P2 writes no depth", run, {kWrite, {true, 1, 0, 0, 0}, kRead}, "0 31 31 ", "31 31 31 "},
+      {"P2 writes a colour of its own", run, {kWrite, {true, 6, 1, 0, 0}, kRead}, "0 31 31 ", "31 31 31 "},
+      // The same targets rendered by P2 in place of P1: P2 now ends the run and takes P1's flags.
+      {"the writer is P2 instead of P1", {kWrite, kIdle, kRead}, {kIdle, kWrite, kRead}, "31 31 ", "31 31 "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    apply(row.before);
+    EXPECT_EQ(RenderedResolveFlags(), row.flagsBefore);
+    apply(row.after);
+    EXPECT_EQ(RenderedResolveFlags(), row.flagsAfter);
+  }
   Release(cameras);
 }
 
