@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -48,34 +50,57 @@ bool Take(UI::VertexManager& manager, uint32 n, uint32* first = nullptr) {
 #endif
 #endif
 
+// Exit codes of a WithoutMemory child that could not set itself up: without /proc/self/statm its size
+// is unknown; under a hard address-space limit below its size it cannot be capped at that size.
+constexpr int kSizeUnknown = 100;
+constexpr int kLimitBelowSize = 101;
+// The exit code of a child whose prepare or check threw.
+constexpr int kThrew = 102;
+
+// Where the heap drain keeps what it takes, so that no allocation is optimised away.
+void* volatile gDrained = nullptr;
+
 // Runs prepare, then check with every allocation refused, in a child process whose address space is
 // capped at what it uses and whose heap is used up first. The child's exit code is check's (0 for
-// success); -1 when the child died of a signal.
+// success), kSizeUnknown, kLimitBelowSize or kThrew; -1 when the child died of a signal (after 30 s at
+// the latest).
 template <typename Prepare, typename Check>
 int WithoutMemory(Prepare prepare, Check check) {
   const pid_t child = fork();
   if (child < 0) return -2;
   if (child == 0) {
-    prepare();
-    KIV::LogContext::IsPathEnabled("/UI");  // the log filter is read before memory runs out
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    if (pages <= 0) _exit(100);
-    rlimit limit{};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(101);
-    for (size_t size = size_t(1) << 20; size >= 8; size /= 2) {
-      for (int i = 0; i < 1 << 20 && std::malloc(size) != nullptr; ++i) {
+    alarm(30);
+    try {
+      prepare();
+      KIV::LogContext::IsPathEnabled("/UI");  // the log filter is read before memory runs out
+      long pages = 0;
+      if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
       }
+      if (pages <= 0) _exit(kSizeUnknown);
+      rlimit limit{};
+      getrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kLimitBelowSize);
+      for (size_t size = size_t(1) << 20; size >= 8; size /= 2) {
+        for (int i = 0; i < 1 << 20; ++i) {
+          void* block = std::malloc(size);
+          if (block == nullptr) break;
+          gDrained = block;
+        }
+      }
+      _exit(check());
+    } catch (...) {
+      _exit(kThrew);
     }
-    _exit(check());
   }
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return -3;
+  pid_t waited = 0;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != child) return -3;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -613,72 +638,85 @@ TEST_F(VertexManagerConfigTest, ConfigRecordsReadFromXml) {
   EXPECT_EQ(UI::VertexManager::Config::GetMetadata()->GetPropertyCount(), 3);
 }
 
+// A draw list and a render target for it, let go however the test ends.
+class RendererWithoutMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    target = KIV::CRenderDevice::GetDefault()->CreateTexture(0, "target", 32, 32, 1, 0, 4);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(renderer.Init(nullptr, "UI"));
+  }
+  void TearDown() override { KIV::SafeRelease(target); }
+
+  // A list holding fieldsOfView field-of-view commands and then, with beginLast, a begin, its stacks
+  // with room from an earlier begin and end.
+  std::function<void()> Filled(int fieldsOfView, bool beginLast) {
+    return [this, fieldsOfView, beginLast] {
+      renderer.BeginFrame();
+      renderer.BeginRenderToTexture(target, nullptr, nullptr);
+      renderer.EndRenderToTexture();
+      renderer.BeginFrame();
+      for (int i = 0; i < fieldsOfView; ++i) renderer.SetFieldOfView(static_cast<float>(i));
+      if (beginLast) renderer.BeginRenderToTexture(target, nullptr, nullptr);
+    };
+  }
+
+  UI::Renderer renderer;
+  KIV::ITexture* target = nullptr;
+};
+
 // A state command that finds no room is dropped whole: nothing is written into the command before it
 // (or past the start of an empty list), no reference is taken or lost, and the target stack stays
 // as the calls left it.
-TEST(RendererWithoutMemory, StateCommandsThatFindNoRoomAreDropped) {
+TEST_F(RendererWithoutMemory, StateCommandsThatFindNoRoomAreDropped) {
 #ifdef UI_TESTS_UNDER_ASAN
   GTEST_SKIP() << "the sanitizer's allocator does not hand back a refusal";
-#else
+#endif
   static const float palette[64 * 3] = {};
-  KIV::ITexture* target = KIV::CRenderDevice::GetDefault()->CreateTexture(0, "target", 32, 32, 1, 0, 4);
-  ASSERT_NE(target, nullptr);
-  UI::Renderer renderer;
-  ASSERT_TRUE(renderer.Init(nullptr, "UI"));
-  // A list that never held a command has no block at all.
-  const auto emptyList = [&] { renderer.BeginFrame(); };
-  const auto everyState = [&] {
+  const auto everyState = [this] {
     renderer.SetPalette(palette);
     renderer.BeginMaskWrite();
     renderer.SetFieldOfView(1.0f);
     renderer.BeginRenderToTexture(target, nullptr, nullptr);
     renderer.EndRenderToTexture();
   };
-  EXPECT_EQ(WithoutMemory(emptyList, [&] {
-              everyState();
-              if (renderer.GetCommandCount() != 0) return 1;
-              if (renderer.GetTargetDepth() != 0) return 2;
-              return target->GetRefCount() == 1 ? 0 : 3;
-            }),
-            0);
-
-  // A full block: sixteen commands, the stacks with room from an earlier pair.
-  const auto fullList = [&] {
-    renderer.BeginFrame();
-    renderer.BeginRenderToTexture(target, nullptr, nullptr);
-    renderer.EndRenderToTexture();
-    renderer.BeginFrame();
-    for (int i = 0; i < 16; ++i) renderer.SetFieldOfView(static_cast<float>(i));
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<int()> check;  // 0 when it holds, else the number of the first test that failed
   };
-  EXPECT_EQ(WithoutMemory(fullList, [&] {
-              everyState();
-              if (renderer.GetCommandCount() != 16) return 1;
-              const UI::DrawCommand& last = renderer.GetCommand(15);
-              if (last.kind != UI::kDrawSetFieldOfView || last.transform.m[3][0] != 15.0f) return 2;
-              if (last.texture != nullptr || last.palette != nullptr) return 3;
-              if (renderer.GetTargetDepth() != 0) return 4;
-              return target->GetRefCount() == 1 ? 0 : 5;
-            }),
-            0);
-
-  // A begin recorded as the sixteenth command, its end finding no room: the stack's reference is let
-  // go, so clearing the list leaves the target with its own.
-  const auto beginLast = [&] {
-    renderer.BeginFrame();
-    renderer.BeginRenderToTexture(target, nullptr, nullptr);
-    renderer.EndRenderToTexture();
-    renderer.BeginFrame();
-    for (int i = 0; i < 15; ++i) renderer.SetFieldOfView(static_cast<float>(i));
-    renderer.BeginRenderToTexture(target, nullptr, nullptr);
+  const Case cases[] = {
+      {"a list that never held a command has no block at all", [this] { renderer.BeginFrame(); },
+       [&] {
+         everyState();
+         if (renderer.GetCommandCount() != 0) return 1;
+         if (renderer.GetTargetDepth() != 0) return 2;
+         return target->GetRefCount() == 1 ? 0 : 3;
+       }},
+      {"a full block of sixteen commands", Filled(16, false),
+       [&] {
+         everyState();
+         if (renderer.GetCommandCount() != 16) return 1;
+         const UI::DrawCommand& last = renderer.GetCommand(15);
+         if (last.kind != UI::kDrawSetFieldOfView || last.transform.m[3][0] != 15.0f) return 2;
+         if (last.texture != nullptr || last.palette != nullptr) return 3;
+         if (renderer.GetTargetDepth() != 0) return 4;
+         return target->GetRefCount() == 1 ? 0 : 5;
+       }},
+      // The stack's reference is let go, so clearing the list leaves the target with its own.
+      {"a begin recorded as the sixteenth command, its end finding no room", Filled(15, true),
+       [this] {
+         renderer.EndRenderToTexture();
+         if (renderer.GetCommandCount() != 16 || renderer.GetTargetDepth() != 0) return 1;
+         if (renderer.GetCommand(15).kind != UI::kDrawBeginRenderToTexture) return 2;
+         renderer.ClearCommands();
+         return target->GetRefCount() == 1 ? 0 : 3;
+       }},
   };
-  EXPECT_EQ(WithoutMemory(beginLast, [&] {
-              renderer.EndRenderToTexture();
-              if (renderer.GetCommandCount() != 16 || renderer.GetTargetDepth() != 0) return 1;
-              if (renderer.GetCommand(15).kind != UI::kDrawBeginRenderToTexture) return 2;
-              renderer.ClearCommands();
-              return target->GetRefCount() == 1 ? 0 : 3;
-            }),
-            0);
-  target->Release();
-#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int code = WithoutMemory(c.prepare, c.check);
+    if (code == kSizeUnknown || code == kLimitBelowSize) GTEST_SKIP() << "the address space cannot be capped here";
+    EXPECT_EQ(code, 0);
+  }
 }
