@@ -83,9 +83,18 @@ class RenderOnTexture {
              KIV::CCamera* camera, KIV::IDepthStencil* depthStencil);
   void End(KIV::CRenderDevice* device, KIV::ITexture* target, KIV::CRenderDeviceStateContext& context,
            KIV::CCamera* camera);
+  // Ends every begin still open, the last one first, as its end would: for a list whose begin has no end.
+  void EndOpen(KIV::CRenderDevice* device);
 
  private:
-  std::vector<std::unique_ptr<KIV::CRenderDeviceTargetContext>> m_contexts;
+  struct OpenTarget {
+    std::unique_ptr<KIV::CRenderDeviceTargetContext> context;
+    KIV::CCamera* camera = nullptr;  // the begin's
+  };
+  // Ends the camera's update and the scene of the last begin, and gives back the targets before it.
+  void EndLast(KIV::CRenderDevice* device, KIV::CCamera* camera);
+
+  std::vector<OpenTarget> m_open;
   KIV::CEngine* m_engine = nullptr;
 };
 
@@ -154,7 +163,8 @@ class Renderer : public KIV::CObject3d {
   void SetGamma(float gamma) { m_gamma = gamma; }
   float GetGamma() const { return m_gamma; }
 
-  // Replays the list once, in order (rendering thread).
+  // Replays the list once, in order (rendering thread); the render-to-texture begins it leaves without
+  // an end are ended after its last command.
   void Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* camera);
   // The technique handle of a primitive.
   KIV::uint32 SelectTechnique(const ColorTransform* transform, bool textured) const;

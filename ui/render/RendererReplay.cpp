@@ -221,6 +221,7 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
     }
   }
   endTechnique();
+  m_renderOnTexture.EndOpen(device);
   own.Close();
 }
 
@@ -230,8 +231,8 @@ RenderOnTexture::~RenderOnTexture() = default;
 void RenderOnTexture::Begin(KIV::CRenderDevice* device, KIV::ITexture* target, KIV::CRenderDeviceStateContext& context,
                             KIV::CCamera* camera, KIV::IDepthStencil*) {
   if (device == nullptr) return;
-  m_contexts.push_back(std::make_unique<KIV::CRenderDeviceTargetContext>(device));
-  m_contexts.back()->SetOnlyTarget(target);
+  m_open.push_back({std::make_unique<KIV::CRenderDeviceTargetContext>(device), camera});
+  m_open.back().context->SetOnlyTarget(target);
   device->BeginScene("RenderToTexture");
   device->ClearRenderTarget(kAllBits, 0, 1.0f, 0);
   if (camera != nullptr) camera->BeginCameraUpdate(device);
@@ -252,12 +253,21 @@ void RenderOnTexture::Begin(KIV::CRenderDevice* device, KIV::ITexture* target, K
 void RenderOnTexture::End(KIV::CRenderDevice* device, KIV::ITexture*, KIV::CRenderDeviceStateContext&,
                           KIV::CCamera* camera) {
   if (device == nullptr) return;
+  EndLast(device, camera);
+}
+
+void RenderOnTexture::EndOpen(KIV::CRenderDevice* device) {
+  if (device == nullptr) return;
+  while (!m_open.empty()) EndLast(device, m_open.back().camera);
+}
+
+void RenderOnTexture::EndLast(KIV::CRenderDevice* device, KIV::CCamera* camera) {
   if (camera != nullptr) camera->EndCameraUpdate(device);
   device->Resolve(31);
   device->EndScene();
-  if (!m_contexts.empty()) {
-    m_contexts.back()->Close();
-    m_contexts.pop_back();
+  if (!m_open.empty()) {
+    m_open.back().context->Close();
+    m_open.pop_back();
   }
 }
 

@@ -703,7 +703,8 @@ TEST_F(RendererWithoutMemory, StateCommandsThatFindNoRoomAreDropped) {
          if (renderer.GetTargetDepth() != 0) return 4;
          return target->GetRefCount() == 1 ? 0 : 5;
        }},
-      // The stack's reference is let go, so clearing the list leaves the target with its own.
+      // The begin stays without an end (which the replay ends after the last command); the stack's
+      // reference is let go, so clearing the list leaves the target with its own.
       {"a begin recorded as the sixteenth command, its end finding no room", Filled(15, true),
        [this] {
          renderer.EndRenderToTexture();

@@ -222,6 +222,36 @@ TEST_F(ReplayTest, RenderToTextureDrawsIntoTheTarget) {
   target->Release();
 }
 
+// Begins the list leaves open (as when their ends found no room) are ended after its last command, the
+// inner one first, each with its own camera: the scenes are balanced and the earlier targets come back.
+TEST_F(ReplayTest, RenderToTextureLeftOpenIsEndedWithTheList) {
+  KIV::ITexture* target = device->CreateTexture(0, "rtt", 256, 128, 1, 0, CRenderDevice::kUsageRenderTarget);
+  KIV::CCamera* cameras[2] = {KIV::CCameraManager::Create(0, 0), KIV::CCameraManager::Create(0, 0)};
+  cameras[0]->SetName("outer");
+  cameras[1]->SetName("inner");
+  for (KIV::CCamera* camera : cameras) renderer.BeginRenderToTexture(target, camera, nullptr);
+  ASSERT_TRUE(Quad(texture));
+  const auto log = Replay();
+  std::vector<std::string> ending;
+  for (const auto& entry : log) {
+    if (entry.call == "EndCameraUpdate") ending.push_back(entry.label);
+    if (entry.call == "Resolve" || entry.call == "EndScene") ending.push_back(entry.call);
+  }
+  const std::vector<std::string> expected = {"inner", "Resolve", "EndScene", "outer", "Resolve", "EndScene"};
+  EXPECT_EQ(ending, expected);
+  EXPECT_EQ(Calls(log, "BeginScene").size(), 2u);
+  EXPECT_FALSE(device->IsInScene());
+  ASSERT_TRUE(Quad(texture));
+  const auto draws = Calls(Replay(), "DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].target, nullptr) << "the next list draws where the open begins found the device";
+  renderer.EndRenderToTexture();
+  renderer.EndRenderToTexture();
+  renderer.BeginFrame();
+  for (KIV::CCamera* camera : cameras) camera->Release();
+  target->Release();
+}
+
 TEST_F(ReplayTest, ViewportMaskChoosesTheCommandsOfACamera) {
   const float tri[6] = {0, 0, 1, 0, 0, 1};
   const KIV::GColor white(255, 255, 255, 255);
