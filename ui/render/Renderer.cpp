@@ -17,6 +17,11 @@ const KIV::LogContext& RendererLog() {
   return log;
 }
 
+// The line for a command of that kind left out of the named list for want of room.
+void LogDropped(KIV::int32 kind, const char* list) {
+  RendererLog().Error("command %d dropped from \"%s\": no room for it", kind, list);
+}
+
 }  // namespace
 
 Renderer::Renderer() : KIV::CObject3d("") {}
@@ -283,7 +288,7 @@ DrawCommand* Renderer::AppendState(KIV::int32 kind) {
   command.transform = Top();
   command.viewportMask = 3;
   if (!m_commands.PushBack(command)) {
-    RendererLog().Error("command %d dropped from \"%s\": no room for it", kind, GetName());
+    LogDropped(kind, GetName());
     return nullptr;
   }
   return &m_commands.Back();
@@ -295,9 +300,10 @@ void Renderer::SetPalette(const float* palette) {
 
 // The command and both stack entries are recorded, or none of them: an end pops what its begin pushed.
 void Renderer::BeginRenderToTexture(KIV::ITexture* target, KIV::CCamera* camera, KIV::IDepthStencil* depthStencil) {
-  if (!m_targets.PushBack(target)) return;
-  if (!m_cameras.PushBack(camera)) {
-    m_targets.PopBack();
+  const int depth = m_targets.Count();
+  if (!m_targets.PushBack(target) || !m_cameras.PushBack(camera)) {
+    m_targets.Resize(depth);
+    LogDropped(kDrawBeginRenderToTexture, GetName());
     return;
   }
   DrawCommand* command = AppendState(kDrawBeginRenderToTexture);
