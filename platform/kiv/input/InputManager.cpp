@@ -504,12 +504,7 @@ bool CInputManager::SetPrivateData(int map, const void* buffer, uint32 size) {
   }
 
   for (ParsedAction& source : parsed) {
-    for (auto& action : content.m_actions) {
-      if (action->m_uId == source.id) {
-        action->m_bindings = source.bindings;
-        break;
-      }
-    }
+    if (SInputAction* action = ActionOf(content, source.id)) action->m_bindings = source.bindings;
   }
   return true;
 }
