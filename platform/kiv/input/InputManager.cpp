@@ -374,9 +374,10 @@ bool CInputManager::AddBoundAction(int map, const char* name, const char* const*
     g_inputManagerLog.Error("AddAction: \"%s\" has no room for more actions", target->m_name.c_str());
     return false;
   }
+  // The action goes in first, so that no entry ever names an action that is not there.
   const std::pair<uint64, uint32> entry(id, static_cast<uint32>(content.m_actions.size()));
-  content.m_byId.insert(std::lower_bound(content.m_byId.begin(), content.m_byId.end(), entry), entry);
   content.m_actions.push_back(std::move(action));
+  content.m_byId.insert(std::lower_bound(content.m_byId.begin(), content.m_byId.end(), entry), entry);
   return true;
 }
 
