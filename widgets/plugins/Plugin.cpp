@@ -3,6 +3,7 @@
 #include "widgets/plugins/ChildWidgetAccess.h"
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "kiv/meta/TextCodec.h"
 
 namespace Widgets {
 
@@ -35,17 +36,6 @@ NameMarks MarksOf(const char* name) {
     marks.dotted = marks.dotted || *name == '.';
   }
   return marks;
-}
-
-// A lookup by name asks this of every name it is given: "UIParent" in any case, compared as the
-// string class compares without case, and mostly settled by the first letter.
-bool IsUIParentName(const char* name) {
-  static constexpr char kLower[] = "uiparent";
-  int i = 0;
-  for (; kLower[i] != '\0'; ++i) {
-    if (name[i] == '\0' || KIV::ToLowerLatin1(name[i]) != kLower[i]) return false;
-  }
-  return name[i] == '\0';
 }
 
 Plugin* AsPlugin(UIElement* element) { return static_cast<Plugin*>(element); }
@@ -242,7 +232,7 @@ UIElement* Plugin::FindByName(const char* name, const ClassID* classId, bool rec
     return FindChild(resolved.c_str(), false);
   }
   if (marks.dotted) return FindByDottedPath(this, name);
-  if (IsUIParentName(name)) return m_pUIParent;
+  if (KIV::Metadata::TextCodec::EqualsNoCase(name, "UIParent")) return m_pUIParent;
   return FindInMaps(name, classId, recursive);
 }
 
