@@ -1675,7 +1675,7 @@ TEST(Particles, ParticlesRetiringOutOfOrderLeaveEachSurvivorItsOwnState) {
   const float step = 0.1f;
   struct Modelled {
     int tag;
-    float x, y, age;
+    float x, y, z, age;
   };
   std::vector<Modelled> model;
   int midListRetirements = 0;
@@ -1691,6 +1691,7 @@ TEST(Particles, ParticlesRetiringOutOfOrderLeaveEachSurvivorItsOwnState) {
       }
       m.x += static_cast<float>(m.tag) * step;
       m.y += step;
+      m.z += -static_cast<float>(m.tag) * step;
       kept.push_back(m);
     }
     ASSERT_EQ(tagging->seen.size(), kept.size()) << "frame " << frame;
@@ -1702,14 +1703,20 @@ TEST(Particles, ParticlesRetiringOutOfOrderLeaveEachSurvivorItsOwnState) {
       EXPECT_EQ(s.velocity[0], static_cast<float>(s.tag)) << "frame " << frame << ", tag " << s.tag;
       EXPECT_EQ(s.velocity[1], 1.0f);
       EXPECT_EQ(s.velocity[2], -static_cast<float>(s.tag)) << "frame " << frame << ", tag " << s.tag;
-      EXPECT_FLOAT_EQ(s.position[0], kept[i].x) << "frame " << frame << ", tag " << s.tag;
-      EXPECT_FLOAT_EQ(s.position[1], kept[i].y) << "frame " << frame << ", tag " << s.tag;
-      EXPECT_FLOAT_EQ(s.position[3], kept[i].age) << "frame " << frame << ", tag " << s.tag;
+      const float modelled[4] = {kept[i].x, kept[i].y, kept[i].z, kept[i].age};
+      for (int lane = 0; lane < 4; ++lane) {
+        EXPECT_EQ(s.position[lane], modelled[lane]) << "frame " << frame << ", tag " << s.tag << ", lane " << lane;
+      }
     }
     // The system shows the emitter's particles, the ones born this step last.
     ASSERT_EQ(system->GetParticleCount(), kept.size() + 4) << "frame " << frame;
-    for (size_t i = 0; i < kept.size(); ++i) EXPECT_FLOAT_EQ(system->GetPositions()[3 * i], kept[i].x) << "frame " << frame;
-    for (int born = 0; born < 4; ++born) kept.push_back({tagging->next - 4 + born, 0.0f, 0.0f, 0.0f});
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const float shown[3] = {kept[i].x, kept[i].y, kept[i].z};
+      for (size_t axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(system->GetPositions()[3 * i + axis], shown[axis]) << "frame " << frame << ", axis " << axis;
+      }
+    }
+    for (int born = 0; born < 4; ++born) kept.push_back({tagging->next - 4 + born, 0.0f, 0.0f, 0.0f, 0.0f});
     model = kept;
   }
   EXPECT_GT(midListRetirements, 10) << "particles retired between survivors";
