@@ -268,11 +268,11 @@ void LocalParticlesBehaviour::SetParent(const KIV::Particle::Emitter* emitter, K
     SetParent(parent);
     return;
   }
-  Follow* follow = FindFollow(emitter);
   if (parent == nullptr) {
-    if (follow != nullptr) ForgetEmitter(emitter);
+    ForgetEmitter(emitter);
     return;
   }
+  Follow* follow = FindFollow(emitter);
   if (follow == nullptr) {
     m_Follows.push_back(Follow{emitter, parent, KIV::GMatrix::IDENTITY});
     return;
@@ -287,7 +287,9 @@ KIV::CObject3d* LocalParticlesBehaviour::GetParent(const KIV::Particle::Emitter*
 
 void LocalParticlesBehaviour::ForgetEmitter(const KIV::Particle::Emitter* emitter) {
   const size_t i = FollowIndex(emitter);
-  if (i < m_Follows.size()) m_Follows.erase(m_Follows.begin() + static_cast<long>(i));
+  if (i == m_Follows.size()) return;
+  m_Follows.erase(m_Follows.begin() + static_cast<long>(i));
+  if (m_nextFollow > i) --m_nextFollow;  // the search goes on from the same follow as before
 }
 
 void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {

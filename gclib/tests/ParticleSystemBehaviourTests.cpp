@@ -222,6 +222,17 @@ TEST(LocalParticles, EachEmittersBatchFollowsItsOwnNodeInAnyOrder) {
     x[e] = batch.At(0)[0];
   }
   bool forgotten[kEmitters] = {};
+  // Steps an emitter's particle on from its last place; moved by the node's move since this emitter's
+  // last step (several moves when it was left out), left where it was once forgotten.
+  const auto stepOn = [&](int e) {
+    TestBatch batch({0.5f});
+    batch.At(0)[0] = x[e];
+    ParticleBatch b = batch.Get();
+    b.emitter = emitters[e];
+    behaviour->Step(b);
+    EXPECT_EQ(batch.At(0)[0], forgotten[e] ? x[e] : at[e]) << "emitter " << e;
+    x[e] = batch.At(0)[0];
+  };
   const std::vector<int> orders[] = {{7, 6, 5, 4, 3, 2, 1, 0}, {1, 5, 6, 2, 0}, {3, 4, 7, 0, 1, 2, 5, 6}};
   for (size_t round = 0; round < 3; ++round) {
     if (round == 2) {
@@ -232,21 +243,17 @@ TEST(LocalParticles, EachEmittersBatchFollowsItsOwnNodeInAnyOrder) {
     }
     for (int e = 0; e < kEmitters; ++e) place(e, at[e] + static_cast<float>(e + 1));
     for (const int e : orders[round]) {
-      TestBatch batch({0.5f});
-      batch.At(0)[0] = x[e];
-      ParticleBatch b = batch.Get();
-      b.emitter = emitters[e];
-      behaviour->Step(b);
-      // Moved by the node's move since this emitter's last step (several moves when it was left out).
-      const float expected = forgotten[e] ? x[e] : at[e];
-      EXPECT_EQ(batch.At(0)[0], expected) << "round " << round << ", emitter " << e;
-      x[e] = batch.At(0)[0];
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      stepOn(e);
     }
   }
-  // Each emitter still names its own node whatever was searched last; a forgotten one, and one given
-  // back with no node, follow the system's parent (none here, then the one set).
+  // An emitter given back with no node goes from the middle of the follows (1, 2, 3, 6, 7); stepping
+  // emitter 2, now in the middle too, starts the lookups below after it, so they wrap round. Each
+  // emitter still names its own node; a forgotten one, and the one given back, follow the system's
+  // parent (none here, then the one set).
   behaviour->SetParent(emitters[6], nullptr);
   forgotten[6] = true;
+  stepOn(2);
   auto* systemParent = KIV::NewObject<KIV::CObject3d>("SystemParent");
   for (KIV::CObject3d* fallback : {static_cast<KIV::CObject3d*>(nullptr), systemParent}) {
     behaviour->SetParent(fallback);
