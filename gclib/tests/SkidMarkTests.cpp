@@ -570,36 +570,63 @@ TEST_F(SkidModuleTest, AJoiningBikesBehaviourLaysItsTrackIntoTheStripsAtTheSynch
   EXPECT_EQ(threads.GetSyncCount(), 0);
 }
 
-// A rewind and a reset asked of a strip that has nothing staged are still carried out by the next
-// synchronisation points: the rewind takes the newer points back from the list written next, the
-// reset empties both lists.
-TEST_F(SkidModuleTest, ARewindOrResetOfAStripWithNothingStagedIsDoneAtTheSynchronisation) {
-  module = std::make_unique<SkidModule>();
-  CZL_XmlDoc* doc = Parse("skid.xml", kTwoTypes);
-  ASSERT_NE(doc, nullptr);
-  module->LoadConfig(doc->GetRoot());
-  module->BuildSkidMarks({KIV::Hash64("Tarmac")}, Entries(), &source, nullptr, nullptr, true);
-  SkidSet& set = *module->GetParticipant(0).sets[0];
-  SkidTrail* strip = set.GetTrail(0);
-  const GCLib::TrailEdges edges;
-  for (int i = 1; i <= 3; ++i) set.AddSegment(0, edges, 1.0f, 0.0f, 0.1f * static_cast<float>(i));  // at 100, 200, 300 ms
-  module->Synchronise();
-  module->Synchronise();
-  ASSERT_EQ(strip->GetVertexHead(0), 6u);
-  ASSERT_EQ(strip->GetVertexHead(1), 6u);
-  ASSERT_EQ(strip->GetStagedCount(0) + strip->GetStagedCount(1), 0u);
+// A request made of a strip that has nothing staged is still carried out by the next synchronisation
+// points: a rewind swaps the lists and takes the newer points back from the list written next, a
+// reset empties both lists, a bounds refit gives the overlay the points' sphere again.
+TEST_F(SkidModuleTest, ARequestOfAStripWithNothingStagedIsDoneAtTheSynchronisation) {
+  enum class Request { kRetraction, kReset, kBoundsRefit };
+  for (const Request request : {Request::kRetraction, Request::kReset, Request::kBoundsRefit}) {
+    SCOPED_TRACE(static_cast<int>(request));
+    module = std::make_unique<SkidModule>();
+    CZL_XmlDoc* doc = Parse("skid.xml", kTwoTypes);
+    ASSERT_NE(doc, nullptr);
+    module->LoadConfig(doc->GetRoot());
+    module->BuildSkidMarks({KIV::Hash64("Tarmac")}, Entries(), &source, nullptr, nullptr, true);
+    SkidSet& set = *module->GetParticipant(0).sets[0];
+    SkidTrail* strip = set.GetTrail(0);
+    for (int i = 1; i <= 3; ++i) {
+      GCLib::TrailEdges edges;  // a metre on at each segment, so the points' sphere has a size
+      edges.m_Left[0] = edges.m_Right[0] = static_cast<float>(i);
+      set.AddSegment(0, edges, 1.0f, 0.0f, 0.1f * static_cast<float>(i));  // at 100, 200, 300 ms
+    }
+    module->Synchronise();
+    module->Synchronise();
+    ASSERT_EQ(strip->GetVertexHead(0), 6u);
+    ASSERT_EQ(strip->GetVertexHead(1), 6u);
+    ASSERT_EQ(strip->GetStagedCount(0) + strip->GetStagedCount(1), 0u);
+    const int current = strip->GetCurrentList();
 
-  set.Refresh(0.15f);  // the four points laid after 150 ms go
-  module->Synchronise();
-  module->Synchronise();
-  EXPECT_EQ(strip->GetVertexHead(0), 2u) << "the list written next is rewound";
-  EXPECT_EQ(strip->GetRewindCount(1), 4u) << "the other list rewinds at its next turn";
-
-  set.Reset();
-  module->Synchronise();
-  for (int list = 0; list < 2; ++list) {
-    EXPECT_EQ(strip->GetVertexHead(list), 0u) << list;
-    EXPECT_EQ(strip->GetRewindCount(list), 0u) << list;
+    switch (request) {
+      case Request::kRetraction:
+        set.Refresh(0.15f);  // the four points laid after 150 ms go
+        module->Synchronise();
+        EXPECT_EQ(strip->GetCurrentList(), 1 - current) << "the lists swap";
+        module->Synchronise();
+        EXPECT_EQ(strip->GetVertexHead(0), 2u) << "the list written next is rewound";
+        EXPECT_EQ(strip->GetRewindCount(1), 4u) << "the other list rewinds at its next turn";
+        break;
+      case Request::kReset:
+        set.Reset();
+        module->Synchronise();
+        for (int list = 0; list < 2; ++list) {
+          EXPECT_EQ(strip->GetVertexHead(list), 0u) << list;
+          EXPECT_EQ(strip->GetRewindCount(list), 0u) << list;
+        }
+        break;
+      case Request::kBoundsRefit: {
+        strip->GetOverlay()->SetLocalBoundingSphere(-9.0f, -9.0f, -9.0f, 0.5f);
+        strip->RequestBoundsRefit();
+        module->Synchronise();
+        const KIV::CBoundingSphere& points = strip->GetPointRing().GetSphere();
+        ASSERT_GT(points.radius, 0.0f);
+        const float* sphere = strip->GetOverlay()->GetLocalBoundingSphere();
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(sphere[k], points.centre[k]) << k;
+        EXPECT_EQ(sphere[3], points.radius);
+        EXPECT_EQ(strip->GetCurrentList(), current) << "no points to swap the lists for";
+        break;
+      }
+    }
+    module.reset();
   }
 }
 

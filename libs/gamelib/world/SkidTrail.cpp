@@ -242,7 +242,7 @@ void SkidTrail::Flush() {
 }
 
 void SkidTrail::Commit() {
-  if (m_pOverlay == nullptr) return;
+  if (m_pOverlay == nullptr || !NeedsCommit()) return;
   if (m_bBoundsChanged) {
     m_bBoundsChanged = false;
     m_Ring.Refit();
@@ -252,8 +252,7 @@ void SkidTrail::Commit() {
     m_bResetRequested = false;
     ResetVertexBuffers();
   }
-  const bool staged = m_uiStaged[0] != 0 || m_uiStaged[1] != 0;
-  if (!staged && m_uiRetraction == 0) return;
+  if (!NeedsListSwap()) return;
   const int other = 1 - m_iCurrent;
   m_uiWrite[m_iCurrent] = m_uiWrite[other];
   m_iPrevious = m_iCurrent;

@@ -58,9 +58,7 @@ class SkidTrail {
   bool NeedsFlush() const { return m_uiRewind[m_iCurrent] != 0 || m_uiStaged[m_iCurrent] != 0; }
   void Flush();
   // Commit has work only with a request pending or points staged in either list.
-  bool NeedsCommit() const {
-    return m_bBoundsChanged || m_bResetRequested || m_uiStaged[0] != 0 || m_uiStaged[1] != 0 || m_uiRetraction != 0;
-  }
+  bool NeedsCommit() const { return m_bBoundsChanged || m_bResetRequested || NeedsListSwap(); }
   void Commit();
   void Release();
 
@@ -83,6 +81,8 @@ class SkidTrail {
   KIV::Material* CreateMaterial(const char* texture);
   void ResetVertexBuffers();
   void ClearRing(int list);
+  // Points staged in either list or a retraction asked for: Commit swaps the lists for them.
+  bool NeedsListSwap() const { return m_uiStaged[0] != 0 || m_uiStaged[1] != 0 || m_uiRetraction != 0; }
 
   KIV::COverlayObj* m_pOverlay = nullptr;
   KIV::uint32 m_uiSegments = 0;
