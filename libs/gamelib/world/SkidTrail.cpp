@@ -187,7 +187,8 @@ void SkidTrail::AddPairPoints(const float positions[2][3], const float texCoords
 
 void SkidTrail::Flush() {
   const int list = m_iCurrent;
-  // Most trails have nothing new in a frame: that is known before reaching for their buffer.
+  // Most trails have nothing new in a frame: that is known before reaching for their buffer. The
+  // synchronisation asks NeedsFlush itself before calling in; this guard is for direct callers.
   if (!NeedsFlush()) return;
   KIV::IVertexBuffer* buffer = ListBuffer(m_pOverlay, list);
   const KIV::uint32 n = m_uiVertexCount;
@@ -242,7 +243,7 @@ void SkidTrail::Flush() {
 }
 
 void SkidTrail::Commit() {
-  if (m_pOverlay == nullptr || !NeedsCommit()) return;
+  if (m_pOverlay == nullptr || !NeedsCommit()) return;  // for direct callers too, as in Flush
   if (m_bBoundsChanged) {
     m_bBoundsChanged = false;
     m_Ring.Refit();
