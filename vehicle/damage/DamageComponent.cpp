@@ -512,7 +512,7 @@ void DamageComponent::Update(float timeStep) {
         if (now == old || !(std::floor(now * 1000.0f) > std::floor(old * 1000.0f))) continue;
         grew = true;
         DamageLog().Info("vehicle %d: part \"%s\" damaged from %.4f to %.4f", p != nullptr ? p->Index : -1,
-                         part->GetKeyText().c_str(), old, part->GetDamage());
+                         part->GetKeyText().c_str(), old, now);
       }
     };
     if (m_collisionHappened) {
