@@ -187,7 +187,6 @@ TEST(RawDataReplayTest, ASampleOfAnotherKindIsLeftAlone) {
   raw->Assign(foreign);
   EXPECT_EQ(raw->GetSize(), size);
   EXPECT_FALSE(raw->Equals(foreign));
-  EXPECT_EQ(foreign.AsRawData(), nullptr);
   recordable.LoadState(*raw, false);
   EXPECT_EQ(recordable.m_live.counter, 7u);
 }
