@@ -235,7 +235,9 @@ TEST(DirtyPartTest, DegenerateDataChangesNothingAndNeverGivesANonFiniteLevel) {
       {"an infinite time to full dirt", 2.0f, std::numeric_limits<float>::infinity(), 2.0f, 10.0f, 10.0f, 0.1f},
       {"a time to full dirt that is no number", 2.0f, std::numeric_limits<float>::quiet_NaN(), 2.0f, 10.0f, 10.0f,
        0.1f},
-      {"the largest time to full dirt", 2.0f, std::numeric_limits<float>::max(), 2.0f, 10.0f, 10.0f, 0.1f},
+      {"a time to full dirt of -0", 2.0f, -0.0f, 2.0f, 10.0f, 10.0f, 0.1f},
+      {"the largest time to full dirt", 1.0f, std::numeric_limits<float>::max(), 2.0f, 10.0f, 10.0f, 0.1f},
+      {"a tiny time to full dirt: the level reaches the terrain's cap", 1.0f, 0x1p-127f, 2.0f, 10.0f, 10.0f, 0.8f},
       {"equal speeds, at the minimum", 2.0f, 4.0f, 5.0f, 5.0f, 5.0f, 0.1f + full},
       {"equal speeds, below", 2.0f, 4.0f, 5.0f, 5.0f, 4.9f, 0.1f},
   };
