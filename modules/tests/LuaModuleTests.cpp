@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/World.h"
 #include "kiv/files/FileSystem.h"
+#include "kiv/tests/LogCapture.h"
 #include "kiv/tests/TempFolderTest.h"
 #include "modules/InitPhaseMacroController.h"
 #include "modules/Module.h"
@@ -51,20 +51,9 @@ class LuaModuleTest : public kivtest::TempFolderTest {
 // What the log context "/Lua" prints while `run` runs.
 template <class Run>
 std::string LuaLogOf(Run run) {
-  const char* previous = std::getenv("ZEPH_LOG");
-  const std::string saved = previous != nullptr ? previous : "";
-  ::setenv("ZEPH_LOG", "/Lua", 1);
-  KIV::LogContext::ReloadFilter();
-  testing::internal::CaptureStderr();
+  kivtest::LogCapture log("/Lua");
   run();
-  std::string text = testing::internal::GetCapturedStderr();
-  if (previous != nullptr) {
-    ::setenv("ZEPH_LOG", saved.c_str(), 1);
-  } else {
-    ::unsetenv("ZEPH_LOG");
-  }
-  KIV::LogContext::ReloadFilter();
-  return text;
+  return log.Take();
 }
 
 TEST_F(LuaModuleTest, TheShippedBootstrapRunsAndLetsRequireFindTheGameScripts) {

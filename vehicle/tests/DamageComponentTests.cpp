@@ -16,7 +16,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/RegistryMethodHandler.h"
-#include "kiv/core/LogContext.h"
+#include "kiv/tests/LogCapture.h"
 #include "net/BitStream.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/pilot/CollisionInfo.h"
@@ -925,22 +925,12 @@ TEST_F(DamageTest, APartIsLoggedAtEachThousandthItsDamagePasses) {
         <TimedAfterCollision Zone="ZONE_FRONT" TriggerIntensity="2" TimeToLive="1"/></DamageCause>
         <FrameTimeCheck/></DamageablePart>)"));
   DamagedVehicle& v = Make();
-  const char* previous = std::getenv("ZEPH_LOG");
-  const std::string saved = previous != nullptr ? previous : "";
-  ::setenv("ZEPH_LOG", "/GAME/VEHICLES/DAMAGE", 1);
-  KIV::LogContext::ReloadFilter();
-  testing::internal::CaptureStderr();
+  kivtest::LogCapture capture("/GAME/VEHICLES/DAMAGE");
   v.damage.Update(0.1f);  // nothing triggered: no part changes
   v.damage.GetDamageData().Zones[2].intensity = 2.1f;
   // 0.0001 a step after the triggering one: about 0.0024 after 25 steps, past 0.001 and 0.002.
   for (int i = 0; i < 25; ++i) v.damage.Update(0.1f);
-  const std::string log = testing::internal::GetCapturedStderr();
-  if (previous != nullptr) {
-    ::setenv("ZEPH_LOG", saved.c_str(), 1);
-  } else {
-    ::unsetenv("ZEPH_LOG");
-  }
-  KIV::LogContext::ReloadFilter();
+  const std::string log = capture.Take();
   EXPECT_NEAR(v.Part("Slow").GetDamage(), 0.0024f, 1e-5f);
   EXPECT_FLOAT_EQ(v.Part("Idle").GetDamage(), 0.0f);
   auto count = [&log](const std::string& text) {
