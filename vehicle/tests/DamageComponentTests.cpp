@@ -601,6 +601,21 @@ TEST_F(DamageTest, AChangedDamageStateIsEncodedAgain) {
       {"the first update after it", [&] { v.damage.Update(0.1f); }, true},
       {"only the time after the break", [&] { v.damage.Update(0.1f); }, true},
       {"SetValue", [&] { v.damage.SetPartDamage(CObjectId("Fairing"), 0.5f, false); }, true},
+      // 70 more parts (eight bytes each) grow the kept buffer past its first 512 bytes; without them
+      // the shorter encoding goes into the grown buffer.
+      {"a shorter encoding in a grown buffer", [&] {
+         KIV::CGrowableArray<DamageablePart*>& parts = v.damage.FrameParts;
+         const int count = parts.Count();
+         for (int i = 0; i < 70; ++i) parts.PushBack(MemNew<DamageablePart>(&v.damage, u"Extra", u"S", 0.0f));
+         NET::BitStream grown;
+         v.damage.WriteState(grown);
+         EXPECT_GT(grown.GetByteLength(), 512u);
+         while (parts.Count() > count) {
+           MemDelete(parts[parts.Count() - 1]);
+           parts.PopBack();
+         }
+         v.damage.SetPartDamage(CObjectId("Fairing"), 0.25f, false);
+       }, true},
       {"a state read", [&] { otherState.SetPosition(0); v.damage.ReadState(otherState); }, true},
       {"a reset", [&] { v.damage.ResetDamage(false); }, true},
       {"damage, then a repair", [&] { v.damage.SetPartDamage(CObjectId("Fork"), 1.0f, false); v.damage.RepairAll(); }, true},
