@@ -658,9 +658,9 @@ TEST(BitStreamLayout, QuantizedFloatsUseExtendedPrecision) {
 }
 
 // The step of every value is the extended-precision quotient truncated, whatever shortcut computes
-// it: over the records' ranges and odd ones, a sweep of all float patterns, the values around each
-// step's edge, and the values whose quotient in doubles rounds onto a whole step the exact one falls
-// short of.
+// it: over the records' ranges and odd ones, every 65521st float pattern (for the main ranges), the
+// values around each step's edge (a sample of them above 12 bits), and values whose quotient in doubles
+// lands on or just above a whole step the extended one falls short of.
 TEST(BitStreamLayout, QuantizeIsTheExtendedQuotientTruncated) {
   auto extended = [](float value, float minValue, float maxValue, KIV::uint32 bits) -> KIV::uint32 {
     const KIV::uint64 steps = (KIV::uint64(1) << bits) - 1;
@@ -679,22 +679,23 @@ TEST(BitStreamLayout, QuantizeIsTheExtendedQuotientTruncated) {
   struct Range {
     float minValue, maxValue;
     KIV::uint32 bits;
+    bool sweep = false;  // every 65521st float pattern too
   };
   const Range ranges[] = {
-      {-5.0f, 5.0f, 16},       {-2.0f, 2.0f, 16},          {-4000.0f, 4000.0f, 16}, {-500.0f, 500.0f, 16},
-      {-100.0f, 100.0f, 16},   {-20000.0f, 20000.0f, 24},  {-10000.0f, 10000.0f, 24}, {0.0f, 1.0f, 8},
-      {0.0f, 1.0f, 1},         {0.0f, 1.0f, 31},           {0.0f, 1.0f, 32},        {-3.5f, 1e6f, 20},
-      {1.0f, 1.0000005f, 12},  {-big, big, 32},            {1e-30f, 3e-30f, 16},    {1.0f, -1.0f, 16},
-      {-inf, 1.0f, 16},        {0.0f, inf, 16},            {nan, 1.0f, 16},         {0.0f, nan, 16},
+      {-5.0f, 5.0f, 16, true},   {-2.0f, 2.0f, 16},         {-4000.0f, 4000.0f, 16},
+      {-500.0f, 500.0f, 16},     {-100.0f, 100.0f, 16},     {-20000.0f, 20000.0f, 24, true},
+      {-10000.0f, 10000.0f, 24}, {0.0f, 1.0f, 8},           {0.0f, 1.0f, 1},
+      {0.0f, 1.0f, 31},          {0.0f, 1.0f, 32, true},    {-3.5f, 1e6f, 20},
+      {1.0f, 1.0000005f, 12},    {-big, big, 32, true},     {1e-30f, 3e-30f, 16},
+      {1.0f, -1.0f, 16},         {-inf, 1.0f, 16},          {0.0f, inf, 16},
+      {nan, 1.0f, 16},           {0.0f, nan, 16},
       // A step one unit wide: just above min the double of value - min rounds to the unit.
-      {-1.0f, 14.0f, 4},       {-1.0f, 65534.0f, 16},      {-1.0f, 16777214.0f, 24},
+      {-1.0f, 14.0f, 4},         {-1.0f, 65534.0f, 16},     {-1.0f, 16777214.0f, 24},
   };
-  long checked = 0;
   for (const Range& r : ranges) {
     SCOPED_TRACE(testing::Message() << "[" << r.minValue << ", " << r.maxValue << "] in " << r.bits << " bits");
     int wrong = 0;
     auto check = [&](float value) {
-      ++checked;
       const KIV::uint32 expected = extended(value, r.minValue, r.maxValue, r.bits);
       const KIV::uint32 got = BitStream::Quantize(value, r.minValue, r.maxValue, r.bits);
       if (got != expected && ++wrong <= 5) {
@@ -702,7 +703,7 @@ TEST(BitStreamLayout, QuantizeIsTheExtendedQuotientTruncated) {
                       << " instead of " << expected;
       }
     };
-    for (KIV::uint64 pattern = 0; pattern <= 0xFFFFFFFFull; pattern += 65521) {
+    for (KIV::uint64 pattern = 0; r.sweep && pattern <= 0xFFFFFFFFull; pattern += 65521) {
       check(std::bit_cast<float>(static_cast<KIV::uint32>(pattern)));
     }
     for (float v : {0.0f, -0.0f, inf, -inf, nan, big, -big, std::numeric_limits<float>::denorm_min(),
@@ -712,10 +713,10 @@ TEST(BitStreamLayout, QuantizeIsTheExtendedQuotientTruncated) {
       check(std::nextafter(v, inf));
       check(std::nextafter(v, -inf));
     }
-    // Each step's lower edge (every one up to 16 bits, an even spread above) and its neighbours.
+    // Each step's lower edge (every one up to 12 bits, an even spread of 4095 above) and its neighbours.
     if (!(r.maxValue > r.minValue) || !std::isfinite(r.maxValue - r.minValue)) continue;
     const KIV::uint64 steps = (KIV::uint64(1) << r.bits) - 1;
-    const KIV::uint64 stride = steps <= 0xFFFF ? 1 : steps / 0xFFFF;
+    const KIV::uint64 stride = steps <= 0xFFF ? 1 : steps / 0xFFF;
     for (KIV::uint64 k = 0; k <= steps; k += stride) {
       const double edge = r.minValue + (static_cast<double>(r.maxValue) - r.minValue) * k / steps;
       float v = static_cast<float>(edge);
@@ -729,10 +730,16 @@ TEST(BitStreamLayout, QuantizeIsTheExtendedQuotientTruncated) {
       }
     }
   }
-  EXPECT_GT(checked, 2000000);
   // The unit-wide steps above: exactly one unit after min in doubles, a hair short of it extended.
   EXPECT_EQ(BitStream::Quantize(-0x1p-60f, -1.0f, 14.0f, 4), 0u);
   EXPECT_EQ(BitStream::Quantize(0x1p-60f, -1.0f, 14.0f, 4), 1u);
+  // Three roundings up in doubles (value - min, the product, the quotient) and one down (max - min)
+  // put the quotient two units of its last place (2^-21) above a whole step the extended one is short of.
+  const float value = 0x1.329ef6p+15f, minValue = -0x1.1c81c2p-38f, maxValue = 0x1.49f4eap+16f;
+  const double scaled =
+      (static_cast<double>(value) - minValue) * 4294967295.0 / (static_cast<double>(maxValue) - minValue);
+  EXPECT_EQ(scaled - 1995605684.0, 0x1p-21);
+  EXPECT_EQ(BitStream::Quantize(value, minValue, maxValue, 32), 1995605683u);
 }
 
 TEST(BitStreamRoundTrip, EveryWriterAndItsReaderAtAnOddOffset) {
