@@ -345,27 +345,32 @@ const KIV::AnimationController* EngineAnimation(const KIV::CObject3d* object) {
   return dynamic_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId));
 }
 
+// The matrix the object's world is built from this frame: its pending one, else its own. Pointed
+// at, not copied: a rider's arm walks a dozen of them for every bone it places.
+const float* PendingOrOwn(const KIV::CObject3d* object, const BufferControllersManager& manager) {
+  const BufferController* controller = GetBufferController(object);
+  const KIV::GMatrix* pending = controller != nullptr ? manager.FindPendingMatrix(object, controller->m_uiMatrixSlot) : nullptr;
+  return pending != nullptr ? &pending->m[0][0] : object->GetLocalMatrix();
+}
+
 // The animation's matrix, else the pending one, else the object's own; the identity for no object.
 // A pending matrix is read only under the buffers' lock.
 const float* AnsweredMatrixFloats(const KIV::CObject3d* object) {
   if (object == nullptr) return &KIV::GMatrix::IDENTITY.m[0][0];
   if (const KIV::AnimationController* animation = EngineAnimation(object)) return animation->GetMatrix();
-  if (const BufferController* controller = GetBufferController(object)) {
-    if (const KIV::GMatrix* pending = controller->GetManager()->FindPendingMatrix(object, controller->m_uiMatrixSlot)) {
-      return &pending->m[0][0];
-    }
-  }
-  return object->GetLocalMatrix();
+  return PendingOrOwn(object, *BufferControllersManager::GetInstance());
 }
 }  // namespace
 
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
+  if (object == nullptr) return FromFloats(&KIV::GMatrix::IDENTITY.m[0][0]);
   // Without a buffer controller the object has no pending matrix: no lock to take.
-  if (object != nullptr && GetBufferController(object) != nullptr) {
-    const BufferLock held;  // the pending matrices are the buffers'
-    return GetObjectWorldMatrix(held, object);
+  if (GetBufferController(object) == nullptr) {
+    const KIV::AnimationController* animation = EngineAnimation(object);
+    return FromFloats(animation != nullptr ? animation->GetMatrix() : object->GetLocalMatrix());
   }
-  return FromFloats(AnsweredMatrixFloats(object));
+  const BufferLock held;  // the pending matrices are the buffers'
+  return GetObjectWorldMatrix(held, object);
 }
 
 KIV::GMatrix GetObjectWorldMatrix(const BufferLock& held, const KIV::CObject3d* object) {
@@ -376,16 +381,6 @@ const float* GetObjectWorldMatrixFloats(const BufferLock&, const KIV::CObject3d*
   return AnsweredMatrixFloats(object);
 }
 
-namespace {
-// The matrix the object's world is built from this frame: its pending one, else its own. Pointed
-// at, not copied: a rider's arm walks a dozen of them for every bone it places.
-const float* PendingOrOwn(const KIV::CObject3d* object, const BufferControllersManager& manager) {
-  const BufferController* controller = GetBufferController(object);
-  const KIV::GMatrix* pending = controller != nullptr ? manager.FindPendingMatrix(object, controller->m_uiMatrixSlot) : nullptr;
-  return pending != nullptr ? &pending->m[0][0] : object->GetLocalMatrix();
-}
-
-}  // namespace
 
 void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int count) {
   if (first < 0 || count <= 0 || first + count > 4) return;
