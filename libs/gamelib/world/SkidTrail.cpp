@@ -243,7 +243,7 @@ void SkidTrail::Flush() {
 }
 
 void SkidTrail::Commit() {
-  if (m_pOverlay == nullptr || !NeedsCommit()) return;  // for direct callers too, as in Flush
+  if (m_pOverlay == nullptr) return;
   if (m_bBoundsChanged) {
     m_bBoundsChanged = false;
     m_Ring.Refit();
