@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -387,7 +388,7 @@ constexpr uint32 kComparisonSortLimit = 256;
 void SortFew(std::vector<uint64>& entries) {
   uint64* e = entries.data();
   const size_t n = entries.size();
-  if (n < 2) return;  // the runs are told by their first two entries
+  assert(n >= 2);  // the runs are told by their first two entries
   size_t i = 1;
   if (e[1] < e[0]) {
     while (i < n && e[i] < e[i - 1]) ++i;
