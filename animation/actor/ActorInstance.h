@@ -129,7 +129,8 @@ class ActorInstance {
   // Local and world matrices of the nodes of a parent chain (node first, root last) from the pose;
   // the chain's root hangs on the instance's world matrix. With applyMotionExtraction the
   // extraction node's motion is moved onto the trajectory node for this computation only. The last
-  // 'knownTop' nodes of the chain (its root end) already hold their matrices in outLocal and outGlobal.
+  // 'knownTop' nodes of the chain (its root end) already hold their matrices in outGlobal; their
+  // outLocal entries are left as they are.
   void UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
                                     MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
                                     bool applyMotionExtraction, uint32_t knownTop = 0);

@@ -1,5 +1,6 @@
 #include "animation/blend/BlendTreeTwoLinkIKNode.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "animation/actor/Actor.h"
@@ -266,7 +267,6 @@ const BlendTreeTwoLinkIKNode* BlendTreeTwoLinkIKNode::TakeSharedTop(BlendSetupIn
   const Array<uint32_t>& theirs = fed->middleChain;
   const uint32_t n = ours.GetLength();
   const uint32_t m = theirs.GetLength();
-  m_locals.Resize(numNodes);
   m_globals.Resize(numNodes);
   while (shared + 2 < n && shared + 2 < m && ours[n - 1 - shared] == theirs[m - 1 - shared]) {
     const uint32_t node = ours[n - 1 - shared];
@@ -421,7 +421,8 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   const int32_t startParent = actor->GetNode(start)->GetParentIndex();
   if (startParent >= 0) {
     // The source's inverse of the same parent is of the same matrix when the parent was shared.
-    const bool sameParent = feeder && feeder->m_startParent == startParent && sharedTop + 2 == d.middleChain.GetLength();
+    const bool sameParent = feeder && feeder->m_startParent == startParent;
+    assert(!sameParent || sharedTop + 2 == d.middleChain.GetLength());  // a shared parent shares all above it
     m_startParentInverse = sameParent ? feeder->m_startParentInverse : globals[static_cast<uint32_t>(startParent)].Inversed();
     WriteLocalUnder(m_outputPose, start, globals[start], m_startParentInverse, locals);
   }
