@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "animation/actor/Actor.h"
@@ -34,11 +33,11 @@
 #include "gclib/rideranimation/RiderAnimationsBehaviour.h"
 #include "gclib/tests/support/RiderKitFiles.h"
 #include "kiv/core/Hash.h"
-#include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/Skeleton.h"
+#include "kiv/tests/LogCapture.h"
 #include "physics/pilot/Rider.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/world/World.h"
@@ -558,29 +557,6 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
   }
 }
 
-// Prints the log contexts under a path while it lives, then gives ZEPH_LOG and the filter back.
-class LogOnlyUnder {
- public:
-  explicit LogOnlyUnder(const char* path) {
-    if (const char* before = std::getenv("ZEPH_LOG")) m_before = before;
-    setenv("ZEPH_LOG", path, 1);
-    KIV::LogContext::ReloadFilter();
-  }
-  ~LogOnlyUnder() {
-    if (m_before) {
-      setenv("ZEPH_LOG", m_before->c_str(), 1);
-    } else {
-      unsetenv("ZEPH_LOG");
-    }
-    KIV::LogContext::ReloadFilter();
-  }
-  LogOnlyUnder(const LogOnlyUnder&) = delete;
-  LogOnlyUnder& operator=(const LogOnlyUnder&) = delete;
-
- private:
-  std::optional<std::string> m_before;
-};
-
 // The reach is watched only while the rider holds the riding state: the frames before it, in the
 // starting state, do not count, so the report of five seconds ridden comes once he rode them.
 TEST_F(RiderBehaviourOnSample, OnlyTheFramesInTheRidingStateCountTowardsTheReachReport) {
@@ -596,7 +572,7 @@ TEST_F(RiderBehaviourOnSample, OnlyTheFramesInTheRidingStateCountTowardsTheReach
   int starting = 0;  // frames that ended in the starting state
   int reportedAt = -1;
   {
-    const LogOnlyUnder log("/GAME3D/ANIMATION/RIDER");
+    const kivtest::LogFilter log("/GAME3D/ANIMATION/RIDER");
     for (int frame = 0; frame < 400 && reportedAt < 0; ++frame) {
       testing::internal::CaptureStderr();
       rider->Update(&input);
