@@ -365,6 +365,13 @@ class SkidModuleTest : public xmltest::XmlFolderTest {
     auto* sub = v->GetComponentSlot0()->FindChildByRole(KIV::Hash64("Vehicle"));
     return static_cast<EffectBehaviour*>(sub->FindBehaviour(KIV::Hash64("FXBehaviour")));
   }
+  // Gives the module the two furrow types and builds the marks of both entries on tarmac.
+  void BuildTarmacMarks() {
+    CZL_XmlDoc* doc = Parse("skid.xml", kTwoTypes);
+    ASSERT_NE(doc, nullptr);
+    module->LoadConfig(doc->GetRoot());
+    module->BuildSkidMarks({KIV::Hash64("Tarmac")}, Entries(), &source, nullptr, nullptr, true);
+  }
   static std::vector<SkidModule::ParticipantEntry> Entries() {
     std::vector<SkidModule::ParticipantEntry> e(2);
     e[0].participant = ParticipantId(CObjectId("P1"));
@@ -523,10 +530,7 @@ TEST_F(SkidModuleTest, ABuildReadsTheEffectOnceAndEveryStripsMaterialHasItsOwnCo
 TEST_F(SkidModuleTest, AJoiningBikesBehaviourLaysItsTrackIntoTheStripsAtTheSynchronisationPoint) {
   KIV::CThreadManager threads;
   module = std::make_unique<SkidModule>(&threads);
-  CZL_XmlDoc* doc = Parse("skid.xml", kTwoTypes);
-  ASSERT_NE(doc, nullptr);
-  module->LoadConfig(doc->GetRoot());
-  module->BuildSkidMarks({KIV::Hash64("Tarmac")}, Entries(), &source, nullptr, nullptr, true);
+  ASSERT_NO_FATAL_FAILURE(BuildTarmacMarks());
   EXPECT_TRUE(threads.Contains(module->GetSyncCommand()));
   CZL_BaseVehicle* bike = Bike("P2");
   module->OnNotify(GraphicModule::NotifyParams<0>(nullptr, reinterpret_cast<std::uintptr_t>(bike)));
@@ -578,10 +582,7 @@ TEST_F(SkidModuleTest, ARequestOfAStripWithNothingStagedIsDoneAtTheSynchronisati
   for (const Request request : {Request::kRetraction, Request::kReset, Request::kBoundsRefit}) {
     SCOPED_TRACE(static_cast<int>(request));
     module = std::make_unique<SkidModule>();
-    CZL_XmlDoc* doc = Parse("skid.xml", kTwoTypes);
-    ASSERT_NE(doc, nullptr);
-    module->LoadConfig(doc->GetRoot());
-    module->BuildSkidMarks({KIV::Hash64("Tarmac")}, Entries(), &source, nullptr, nullptr, true);
+    ASSERT_NO_FATAL_FAILURE(BuildTarmacMarks());
     SkidSet& set = *module->GetParticipant(0).sets[0];
     SkidTrail* strip = set.GetTrail(0);
     for (int i = 1; i <= 3; ++i) {
