@@ -235,11 +235,16 @@ void CObject3d::AreVisible(const CObject3d* const* objects, size_t count, const 
     for (size_t i = 0; i < count; ++i) visible[i] = objects[i]->IsVisible(frustum) ? 1 : 0;
     return;
   }
-  // The objects lie all over the heap and each test starts with the object's own matrix: ask for the
-  // ones a few places ahead while this one is tested.
+  // The objects lie all over the heap and each test reads the object's sphere, its stamps and its kept
+  // world matrix: ask for those of the object a few places ahead while this one is tested.
   constexpr size_t kAhead = 4;
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(objects[i + kAhead]->m_matrix);
+    if (i + kAhead < count) {
+      const CObject3d* ahead = objects[i + kAhead];
+      __builtin_prefetch(ahead->m_sphere);
+      __builtin_prefetch(&ahead->m_changeStamp);  // the stamps and the start of the kept matrix
+      __builtin_prefetch(&ahead->m_world[15]);
+    }
     const CObject3d* object = objects[i];
     visible[i] = SphereInFrustum(object->m_sphere, object->KeptWorld(), frustum) ? 1 : 0;
   }
