@@ -154,11 +154,12 @@ int FlareRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera,
     // The occlusion pass only: how much of the sun the scene hides.
     v.controller->RenderOcclusion(device, camera, &scene);
     v.occlusionPending = true;
-    if (camera != nullptr && effect != nullptr) {
+    // The sun's position is worked out for the debug line alone.
+    if (camera != nullptr && effect != nullptr && RenderLibLog().IsEnabled()) {
       float sun[3];
       v.controller->SourcePosition(camera, sun);
-      RENDERLIB_DEBUG("flare pass %s: viewport %d measures how much of the sun at (%.0f, %.0f, %.0f) the scene hides",
-                      GetName().c_str(), viewport, sun[0], sun[1], sun[2]);
+      RenderLibLog().Debug("flare pass %s: viewport %d measures how much of the sun at (%.0f, %.0f, %.0f) the scene hides",
+                           GetName().c_str(), viewport, sun[0], sun[1], sun[2]);
     }
     return 1;
   }

@@ -277,10 +277,13 @@ int PlanarShadowRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* 
   }
   const int lights = m_cubeMap.Render(device, m_cubeLights, box);
   if (device != nullptr) device->SetLightingMapWorld(m_cubeMap.GetRenderBoxWorldMatrix());
-  const float nearest = m_sorted.empty() ? -1.0f : std::sqrt(m_sorted.front()->cameraDistance2);
-  RENDERLIB_DEBUG("planar shadow pass %s: viewport %d, %d of %d lamps lit the cube map at (%.1f, %.1f, %.1f); "
-                  "the light entries start with the lamp %.1f m from the camera",
-                  GetName().c_str(), viewport, lights, static_cast<int>(m_cubeLights.size()), p[0], p[1], p[2], nearest);
+  if (RenderLibLog().IsEnabled()) {  // the nearest lamp's distance is worked out for the debug line alone
+    const float nearest = m_sorted.empty() ? -1.0f : std::sqrt(m_sorted.front()->cameraDistance2);
+    RenderLibLog().Debug("planar shadow pass %s: viewport %d, %d of %d lamps lit the cube map at (%.1f, %.1f, %.1f); "
+                         "the light entries start with the lamp %.1f m from the camera",
+                         GetName().c_str(), viewport, lights, static_cast<int>(m_cubeLights.size()), p[0], p[1], p[2],
+                         nearest);
+  }
   return 1;
 }
 
