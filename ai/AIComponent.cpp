@@ -236,6 +236,22 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
   const bool restamped = m_uSplineStamp != m_uInitStamp;
   m_uInitStamp = m_uSplineStamp;
   if (restamped) DropSplinesMissingFrom(splines, m_iSplineCount);
+  // Each change follower's line by its id, from the entries before the reload: a reload may put the
+  // lines into each other's old objects, so the followers are moved by id once all lines are in.
+  struct FollowedLine {
+    CObjectId id;
+    bool known = false;
+    bool replaced = false;
+  };
+  std::vector<FollowedLine> followed(size_t(m_ChangeFollowers.Count()));
+  for (int f = 0; f < m_ChangeFollowers.Count(); ++f) {
+    const CZL_CurveFollower* follower = m_ChangeFollowers[f];
+    for (int e = 0; follower != nullptr && e < m_Splines.Count() && !followed[size_t(f)].known; ++e) {
+      if (m_Splines[e].value != follower->GetSpline()) continue;
+      followed[size_t(f)].id = m_Splines[e].key;
+      followed[size_t(f)].known = true;
+    }
+  }
   for (int i = 0; i < m_iSplineCount; ++i) {
     CZL_SampledSpline* spline = splines[i];
     if (spline == nullptr) continue;
@@ -254,14 +270,15 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
       *table = fresh;
     }
     if (replaced != nullptr) {
-      for (CZL_CurveFollower* follower : m_ChangeFollowers) {
-        if (follower != nullptr && follower->GetSpline() == replaced) follower->Attach(spline, network, startPosition);
-      }
+      for (FollowedLine& line : followed) line.replaced = line.replaced || (line.known && line.id == spline->Id);
     } else if (spline->Id == ChangeSplineId() || spline->Id == ChangeSpline2Id()) {
       auto* follower = new CZL_CurveFollower();
       follower->Attach(spline, network, startPosition);
       if (!m_ChangeFollowers.PushBack(follower)) delete follower;
     }
+  }
+  for (size_t f = 0; f < followed.size(); ++f) {
+    if (followed[f].replaced) m_ChangeFollowers[int(f)]->Attach(FindSpline(followed[f].id), network, startPosition);
   }
   m_bHasChangeSplines = m_ChangeFollowers.Count() > 0;
   m_pNetwork = network;

@@ -278,6 +278,30 @@ TEST_F(AIComponentTest, InitWithReloadedSplinesUsesTheNewObjects) {
   EXPECT_EQ(m_ai.GetChangeFollowers()[0]->GetSpline(), reloaded[1]);
 }
 
+// A reload puts the two change lines into each other's old objects: each follower stays with its
+// own line, though the line met first now lies in the object the other held.
+TEST_F(AIComponentTest, InitWithChangeLinesSwappedBetweenObjectsKeepsEachFollowerOnItsLine) {
+  MakeSpline("AIGuidanceSpline", 10, 10.0f);
+  MakeSpline("AIChangeSpline", 10, 12.0f);
+  MakeSpline("AIChangeSpline2", 12, 8.0f);
+  Init();
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 2);
+  const CZL_CurveFollower* onFirst = m_ai.GetChangeFollowers()[0];
+  ASSERT_EQ(onFirst->GetSpline(), m_splines[1].get());
+  m_splines[1]->Setup("AIChangeSpline2", 0.0f, true);
+  FillLoop(*m_splines[1], 12, 8.0f);
+  m_splines[2]->Setup("AIChangeSpline", 0.0f, true);
+  FillLoop(*m_splines[2], 10, 12.0f);
+  Init();
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 2);
+  for (const CZL_CurveFollower* follower : m_ai.GetChangeFollowers()) {
+    const CObjectId own = follower == onFirst ? CObjectId("AIChangeSpline") : CObjectId("AIChangeSpline2");
+    ASSERT_NE(follower->GetSpline(), nullptr);
+    EXPECT_EQ(follower->GetSpline()->Id, own);
+    EXPECT_EQ(follower->GetSpline(), m_ai.FindSpline(own));
+  }
+}
+
 // The owner reloads its splines into the same objects and renews its stamp: the rider makes the
 // table again for the new sample count and moves his followers onto the new samples; under the old
 // stamp he keeps everything, as with the same objects.
