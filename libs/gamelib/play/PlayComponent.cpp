@@ -64,9 +64,6 @@ float LapLength(const CZL_CurveFollower& follower) {
   return spline != nullptr ? spline->Length : 0.0f;
 }
 
-// The gap from a rider at own to one at other (both distances from the finish) within the lap.
-float GapWithin(float own, float other, float length) { return Fold(own - other, length); }
-
 }  // namespace
 
 IPlayVehicleModelAccess* GetPlayVehicleModelAccess() { return g_modelAccess; }
@@ -601,25 +598,28 @@ void CZL_PlayComponent::UpdateSideDistance() {
 
 void CZL_PlayComponent::UpdateGap(int other, float otherDistanceFromFinish) {
   if (OpponentDistance == nullptr || other < 0 || other >= m_iOpponentCount) return;
-  OpponentDistance[other] = GapWithin(DistanceFromFinishLine, otherDistanceFromFinish, LapLength(m_Follower));
+  OpponentDistance[other] = Fold(DistanceFromFinishLine - otherDistanceFromFinish, LapLength(m_Follower));
+}
+
+void CZL_PlayComponent::UpdateGapPair(int self, int j, CZL_PlayComponent& other, float own, float length) {
+  float gap = 0.0f;
+  if (OpponentDistance != nullptr && j < m_iOpponentCount) {
+    gap = Fold(own - other.DistanceFromFinishLine, length);
+    OpponentDistance[j] = gap;
+  }
+  if (other.OpponentDistance != nullptr && self < other.m_iOpponentCount) other.OpponentDistance[self] = -gap;
+}
+
+void CZL_PlayComponent::UpdateGapWith(int self, int j, CZL_PlayComponent& other) {
+  UpdateGapPair(self, j, other, DistanceFromFinishLine, LapLength(m_Follower));
 }
 
 void CZL_PlayComponent::UpdateGapsAfter(int self, CZL_PlayComponent* const* components, int count) {
   // The spline, its length and this one's distance hold for the whole row.
   const float length = LapLength(m_Follower);
   const float own = DistanceFromFinishLine;
-  const int slots = OpponentDistance != nullptr ? m_iOpponentCount : 0;
-  for (int j = std::max(self + 1, 0); j < count; ++j) {
-    CZL_PlayComponent* other = components[j];
-    if (other == nullptr) continue;
-    float gap = 0.0f;
-    if (j < slots) {
-      gap = GapWithin(own, other->DistanceFromFinishLine, length);
-      OpponentDistance[j] = gap;
-    }
-    if (other->OpponentDistance != nullptr && self >= 0 && self < other->m_iOpponentCount) {
-      other->OpponentDistance[self] = -gap;
-    }
+  for (int j = self + 1; j < count; ++j) {
+    if (CZL_PlayComponent* other = components[j]) UpdateGapPair(self, j, *other, own, length);
   }
 }
 

@@ -124,9 +124,13 @@ class CZL_PlayComponent : public GameObjectComponent,
   void UpdateCheckpoints(float dt);
   void UpdateAverageSpeeds(float dt);
   void UpdateSideDistance();
+  // This one's gap to vehicle other alone; the manager sets both sides of a pair at once through
+  // UpdateGapWith and UpdateGapsAfter, so only the tests set a single side.
   void UpdateGap(int other, float otherDistanceFromFinish);
-  // For every component j after `self` in the list (nulls skipped): UpdateGap(j) to it, then its
-  // gap back to this one (slot `self`) as minus this one's to it, 0 where this one has no slot j.
+  // The gap to other (vehicle j, after self >= 0) into slot j, then other's gap back to this one
+  // (slot self) as minus this one's to it, 0 where this one has no slot j.
+  void UpdateGapWith(int self, int j, CZL_PlayComponent& other);
+  // UpdateGapWith for every component j after self in the list, nulls skipped.
   void UpdateGapsAfter(int self, CZL_PlayComponent* const* components, int count);
   // Follows the vehicle to position (re-placed after a jump of more than 200 units), then the
   // distance from the finish and the track margins.
@@ -327,6 +331,8 @@ class CZL_PlayComponent : public GameObjectComponent,
   void EndChallenge(int reason);
   // amount truncated to a multiple of 0.1 s plus 0.000001.
   static float BookedSeconds(float amount);
+  // UpdateGapWith with this one's distance from the finish and lap length given.
+  void UpdateGapPair(int self, int j, CZL_PlayComponent& other, float own, float length);
   void OnFall(CAbsRace::VehicleEventParams& params);
   // The track margins at the follower's place for position.
   void UpdateMargins(const KIV::GVector3& position);

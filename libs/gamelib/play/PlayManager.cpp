@@ -744,11 +744,16 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
   for (int i = 0; i < count; ++i) {
     if (CZL_PlayComponent* component = at(i)) component->UpdateSideDistance();
   }
-  // Without room for a long list the gaps keep their values for this step; the side distances and
-  // the tracking are still worked out.
-  if (listed) {
-    for (int i = 0; i < count; ++i) {
-      if (CZL_PlayComponent* a = components[i]) a->UpdateGapsAfter(i, components, count);
+  // Without room for a long list each pair's components are looked up again.
+  for (int i = 0; i < count; ++i) {
+    CZL_PlayComponent* a = at(i);
+    if (a == nullptr) continue;
+    if (listed) {
+      a->UpdateGapsAfter(i, components, count);
+      continue;
+    }
+    for (int j = i + 1; j < count; ++j) {
+      if (CZL_PlayComponent* b = GetComponent(j)) a->UpdateGapWith(i, j, *b);
     }
   }
   for (int i = 0; i < count; ++i) {
