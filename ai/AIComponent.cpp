@@ -622,7 +622,7 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
 
   // The grip and corner speed of each sample, or those of a rider before with the same inputs.
   const size_t values = size_t(table->count) * 2;
-  bool fresh = walk != nullptr && table->count == n;
+  bool fresh = walk != nullptr;
   for (size_t v = 0; fresh && v < values; ++v) fresh = std::bit_cast<KIV::uint32>(table->values[v]) == kUnsetBits;
   SplineGround::Plan key{&spline,
                          m_pTerrain,
