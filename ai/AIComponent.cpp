@@ -1142,7 +1142,7 @@ namespace {
 // stays finite and he does not take every bike ahead for one to avoid.
 constexpr float kMinBrakeShare = 0.5f;
 // A rider reacts only to a bike he is faster than: MustReact's first test, which the search for a
-// bike to avoid also asks before it looks up the gap.
+// bike to avoid asks before it looks up the gap.
 bool Faster(const CZL_PhysicsComponent& own, const CZL_PhysicsComponent& other) {
   return own.m_fSpeed > other.m_fSpeed;
 }
@@ -1169,6 +1169,8 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
 }
 
 bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {
+  const CZL_PhysicsComponent* own = GetPhysics();
+  if (own == nullptr || !Faster(*own, other)) return false;
   std::optional<float> brakeShare;
   const CZL_PlayComponent* play = GetPlay();
   return MustReact(other, params, play, GapVia(play, other), brakeShare);
@@ -1177,7 +1179,7 @@ bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_
 bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
                                 const CZL_PlayComponent* play, float gap, std::optional<float>& brakeShare) const {
   const CZL_PhysicsComponent* own = GetPhysics();
-  if (own == nullptr || !Faster(*own, other)) return false;
+  if (own == nullptr) return false;
   const float t = TimeToCollision(other, params, play, gap);
   if (!(t > 0.0f)) return false;
   float c = params.Aggressiveness * other.m_fSpeed;

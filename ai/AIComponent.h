@@ -208,8 +208,8 @@ class CZL_AIComponent : public GameObjectComponent {
   // The first other vehicle the rider must react to, or null.
   const CZL_PhysicsComponent* FindVehicleToAvoid() const;
   bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
-  // The same for a look over the field: play is the rider's play component and gap the track gap to
-  // other through it (GapVia); the share of his braking his lean leaves depends on his own bike alone,
+  // The same for a look over the field, for an other the rider is already known to be faster than:
+  // play is the rider's play component and gap the track gap to other through it (GapVia); the share of his braking his lean leaves depends on his own bike alone,
   // worked out on first need and kept by the caller across the field.
   bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params, const CZL_PlayComponent* play,
                  float gap, std::optional<float>& brakeShare) const;
