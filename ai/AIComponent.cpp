@@ -12,7 +12,6 @@
 #include "gamelib/play/KindCast.h"
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/meta/DescribeClass.h"
-#include "kiv/core/CachedCast.h"
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 #include "physics/terrain/MaterialsCatalog.h"
@@ -172,7 +171,7 @@ CZL_PhysicsComponent* CZL_AIComponent::GetPhysics() const {
 
 CZL_PlayComponent* CZL_AIComponent::GetPlay() const {
   CZL_BaseVehicle* owner = GetOwner();
-  return owner != nullptr ? KIV::CachedDynamicCast<CZL_PlayComponent>(owner->GetPlayComponent()) : nullptr;
+  return owner != nullptr ? CZL_PlayComponent::Of(*owner) : nullptr;
 }
 
 const AI_Parameters* CZL_AIComponent::StoreParams() {
@@ -1215,9 +1214,7 @@ float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const 
   // other's play component needed.
   if (gap > 15.0f && !(otherHuman && other.m_fSpeed < 10.0f)) {
     const CZL_BaseVehicle* otherOwner = other.GetOwner();
-    const auto* otherPlay = otherOwner != nullptr
-                                ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent())
-                                : nullptr;
+    const CZL_PlayComponent* otherPlay = otherOwner != nullptr ? CZL_PlayComponent::Of(*otherOwner) : nullptr;
     const CZL_SplineInfo* ownSample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
     const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
     const bool straight = ownSample != nullptr && otherSample != nullptr && std::fabs(ownSample->InvRadius) < 0.005f &&
