@@ -86,12 +86,12 @@ class CappedAI : public TestAI {
   float cap;
 };
 
-// Ground with a height (a track value) in every cell, or with holes in a few cells of an 8 x 8 grid.
-trackmake::AdjMesh WithHeights(trackmake::AdjMesh mesh, bool holes) {
+// Ground with a height (a track value) in every cell but a few holes in an 8 x 8 grid.
+trackmake::AdjMesh WithHeights(trackmake::AdjMesh mesh) {
   for (size_t t = 0; t < mesh.triangles.size(); ++t) {
     const size_t cell = t / 2;
     mesh.triangles[t].hasTrackValue = true;
-    if (holes && cell % 8 == 3 && cell / 8 >= 5) mesh.triangles[t].trackValue = CollisionLib::kNoGroundValue;
+    if (cell % 8 == 3 && cell / 8 >= 5) mesh.triangles[t].trackValue = CollisionLib::kNoGroundValue;
   }
   return mesh;
 }
@@ -338,14 +338,13 @@ TEST_F(AIComponentTest, InitUnderANewStampRemakesWhatAReloadInPlaceMadeStale) {
 TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
   terraintest::ResetCatalogue();
   // Ground with a height everywhere but a few cells the loop's first turn crosses.
-  auto withHeights = [](trackmake::AdjMesh mesh) { return WithHeights(std::move(mesh), true); };
   CZL_AdjMap hills, slope;
   ASSERT_TRUE(terraintest::LoadMesh(
-      hills, withHeights(terraintest::GridMesh(8, 8, 10.0f,
+      hills, WithHeights(terraintest::GridMesh(8, 8, 10.0f,
                                                [](float x, float z) { return 0.3f * x + 4.0f * std::sin(0.2f * z); },
                                                [](int x, int z) { return (x + z) % 3; }))));
   ASSERT_TRUE(terraintest::LoadMesh(
-      slope, withHeights(terraintest::GridMesh(8, 8, 10.0f, [](float x, float) { return -0.5f * x; }))));
+      slope, WithHeights(terraintest::GridMesh(8, 8, 10.0f, [](float x, float) { return -0.5f * x; }))));
   // The same loop twice, moved onto the meshes (one edge runs along a cell border) and above them.
   for (int copy = 0; copy < 2; ++copy) {
     MakeSpline("AIGuidanceSpline", 12, 12.0f);

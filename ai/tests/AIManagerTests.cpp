@@ -86,6 +86,29 @@ class AIManagerTest : public ::testing::Test {
     }
   }
 
+  // Two computer riders the manager looks after.
+  void MakeTwoRidersFor(CZL_AIManager& manager) {
+    MakeRiders(2);
+    manager.Setup(2, 0, 0, &m_list);
+  }
+  // A straight line along z at x, from 0 to length.
+  struct Line {
+    const char* name;
+    float x;
+    float length;
+  };
+  // The play manager loads a package of the lines and the manager sets its riders up on them.
+  void LoadAndInit(CZL_PlayManager& play, CZL_AIManager& manager, std::initializer_list<Line> lines) {
+    std::vector<trackmake::SplineOut> splines;
+    for (const Line& line : lines) {
+      const std::vector<float> points{line.x, 0.0f, 0.0f, line.x, 0.0f, line.length};
+      splines.push_back(trackmake::SampleAlong(line.name, points, false, 4.0f, 4.0f));
+    }
+    const std::string bytes = trackmake::WriteSplinePackage(splines, {});
+    ASSERT_TRUE(play.LoadSplinesFromBuffer(bytes.data(), bytes.size()));
+    manager.InitAll(&m_race, &play);
+  }
+
   CAbsRaceSettings m_settings;
   Race m_race;
   std::vector<std::unique_ptr<Rider>> m_riders;
@@ -216,19 +239,12 @@ TEST_F(AIManagerTest, TheRubberBandMeasuresEveryComputerRiderAgainstTheFirstLoca
 // The play manager reloads a package into the same spline objects: set up again, the riders make
 // their tables for the new samples, not keep the ones of the old package's sample count.
 TEST_F(AIManagerTest, SetUpAfterTheSplinesAreReloadedInPlaceTheRidersTablesFitTheNewSamples) {
-  auto package = [](float length) {
-    const std::vector<float> line{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, length};
-    return trackmake::WriteSplinePackage({trackmake::SampleAlong("AIGuidanceSpline", line, false, 4.0f, 4.0f)}, {});
-  };
   CZL_PlayManager play;
-  MakeRiders(2);
   CZL_AIManager manager(5);
-  manager.Setup(2, 0, 0, &m_list);
+  MakeTwoRidersFor(manager);
   for (float length : {20.0f, 60.0f, 30.0f}) {
     SCOPED_TRACE(length);
-    const std::string bytes = package(length);
-    ASSERT_TRUE(play.LoadSplinesFromBuffer(bytes.data(), bytes.size()));
-    manager.InitAll(&m_race, &play);
+    ASSERT_NO_FATAL_FAILURE(LoadAndInit(play, manager, {{"AIGuidanceSpline", 0.0f, length}}));
     const CZL_SampledSpline* spline = play.GetSpline(0);
     for (auto& r : m_riders) {
       const CZL_AIComponent::SpeedTable* table = r->ai.FindParamsById(spline->Id);
@@ -242,24 +258,12 @@ TEST_F(AIManagerTest, SetUpAfterTheSplinesAreReloadedInPlaceTheRidersTablesFitTh
 // The next package puts another, longer line into the second spline object: set up again, the
 // riders forget the line that is gone, its table with it, and prepare only the lines loaded now.
 TEST_F(AIManagerTest, SetUpForAPackageWithAnotherLineInTheSameObjectTheRidersDropTheLineThatIsGone) {
-  auto package = [](const char* second, float length) {
-    const std::vector<float> guide{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 20.0f};
-    const std::vector<float> line{2.0f, 0.0f, 0.0f, 2.0f, 0.0f, length};
-    return trackmake::WriteSplinePackage({trackmake::SampleAlong("AIGuidanceSpline", guide, false, 4.0f, 4.0f),
-                                          trackmake::SampleAlong(second, line, false, 4.0f, 4.0f)},
-                                         {});
-  };
   CZL_PlayManager play;
-  MakeRiders(2);
   CZL_AIManager manager(5);
-  manager.Setup(2, 0, 0, &m_list);
-  const std::string first = package("FirstLine", 20.0f);
-  ASSERT_TRUE(play.LoadSplinesFromBuffer(first.data(), first.size()));
-  manager.InitAll(&m_race, &play);
+  MakeTwoRidersFor(manager);
+  ASSERT_NO_FATAL_FAILURE(LoadAndInit(play, manager, {{"AIGuidanceSpline", 0.0f, 20.0f}, {"FirstLine", 2.0f, 20.0f}}));
   const CObjectId gone = play.GetSpline(1)->Id;
-  const std::string second = package("SecondLine", 120.0f);
-  ASSERT_TRUE(play.LoadSplinesFromBuffer(second.data(), second.size()));
-  manager.InitAll(&m_race, &play);
+  ASSERT_NO_FATAL_FAILURE(LoadAndInit(play, manager, {{"AIGuidanceSpline", 0.0f, 20.0f}, {"SecondLine", 2.0f, 120.0f}}));
   const CZL_SampledSpline* now = play.GetSpline(1);
   ASSERT_NE(now->Id, gone);
   for (auto& r : m_riders) {
