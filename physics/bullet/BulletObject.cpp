@@ -418,8 +418,8 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
         o = s.y() * 0.5f;
       }
       m_body->setCollisionShape(base);
+      // The sphere's margin is its radius: the kept boxes see the change through the margin.
       static_cast<btSphereShape*>(base)->setUnscaledRadius(r);
-      StillAabbs::NoteShapesChanged();
       btTransform t = m_body->getWorldTransform();
       t.setOrigin(t.getOrigin() - t.getBasis().getColumn(1) * o);
       m_body->setWorldTransform(t);
