@@ -275,7 +275,9 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   if (view == nullptr) return;
   const Readout& r = m_Readout;
   const Readout& w = m_Written;
-  const bool all = !m_bWritten;
+  // Another view (the page's layer made it again) holds none of the read-outs yet. Its serial tells
+  // it apart even where it took the old one's address.
+  const bool all = !m_bWritten || view->GetSerial() != m_iWrittenSerial;
   if (!all && r.position == w.position && r.riders == w.riders && r.lap == w.lap && r.laps == w.laps &&
       r.hasAhead == w.hasAhead && r.hasBehind == w.hasBehind && r.gapAhead == w.gapAhead && r.gapBehind == w.gapBehind &&
       r.speedKmh == w.speedKmh && r.speed == w.speed && r.progress == w.progress && r.vehicle == w.vehicle &&
@@ -309,6 +311,7 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   }
   m_Written = r;
   m_bWritten = true;
+  m_iWrittenSerial = view->GetSerial();
 }
 
 void RaceHudFeed::WritePage(Widgets::View* page) {

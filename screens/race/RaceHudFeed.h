@@ -120,6 +120,7 @@ class RaceHudFeed {
   Readout m_Readout;
   Readout m_Written;
   bool m_bWritten = false;
+  KIV::uint64 m_iWrittenSerial = 0;  // of the view m_Written went to
   NumberText m_PositionText;
   NumberText m_RidersText;
   NumberText m_SpeedText;

@@ -107,6 +107,28 @@ TEST_F(RaceHudFeedTest, ThePlayersPlaceFieldAndLapFollowTheRaceAndTheLapStopsAtT
   }
 }
 
+// The layer may make the shared view again between two frames of an unchanged race (where the old
+// one was, as like as not): the new view gets every read-out, not only those that change.
+TEST_F(RaceHudFeedTest, AViewMadeAgainGetsEveryReadOutOfAnUnchangedRace) {
+  RaceHudFeed feed("RaceHudPage");
+  CloseLap(1, 61.25f);
+  CloseLap(2, 62.5f);
+  Frame(feed);
+  Frame(feed);
+  m_view.reset();
+  m_view.reset(pagetest::MakeRecord(kFeedFields));
+  Frame(feed);
+  EXPECT_EQ(TextOf(m_view.get(), "Position"), "3");
+  EXPECT_EQ(TextOf(m_view.get(), "NumRiders"), "4");
+  EXPECT_EQ(ValueAt<int>(m_view.get(), "NumLaps"), 3);
+  EXPECT_EQ(ValueAt<int>(m_view.get(), "CurrentLap"), 2);
+  EXPECT_EQ(ValueAt<int>(m_view.get(), "PlayerVehicle"), 2);
+  EXPECT_EQ(ValueAt<CObjectId>(m_view.get(), "PlayerParticipant"), Vehicle(2)->GetParticipantObjId());
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapAhead") == GapEntry(1.25f));
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapBehind") == NoGap());
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "0");
+}
+
 TEST_F(RaceHudFeedTest, TheGapsAreTheRaceTimesAtThePlayersLastLineToTheRidersAheadAndBehind) {
   RaceHudFeed feed("RaceHudPage");
   CloseLap(1, 61.25f);  // one place ahead
