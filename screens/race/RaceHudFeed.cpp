@@ -289,15 +289,18 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
     Widgets::DataView::ModelCommitGuard laps(view);
     HudFeedSet(view, "NumLaps", r.laps);
   }
+  // Only the read-outs that changed are written: each reader makes what it shows from its value
+  // alone, so one given its value again would show the same.
   Widgets::DataView::ModelCommitGuard commit(view);
-  HudFeedSet(view, "Position", m_PositionText.Of(r.position));
-  HudFeedSet(view, "NumRiders", m_RidersText.Of(r.riders));
-  HudFeedSet(view, "CurrentLap", r.lap);
+  if (all || r.position != w.position) HudFeedSet(view, "Position", m_PositionText.Of(r.position));
+  if (all || r.riders != w.riders) HudFeedSet(view, "NumRiders", m_RidersText.Of(r.riders));
+  // The lap counter clamps to the laps it holds when it takes the lap: new laps send the lap again.
+  if (all || r.lap != w.lap || r.laps != w.laps) HudFeedSet(view, "CurrentLap", r.lap);
   if (all || r.vehicle != w.vehicle) HudFeedSet(view, "PlayerVehicle", r.vehicle);
   if (all || !(r.participant == w.participant)) HudFeedSet(view, "PlayerParticipant", r.participant);
-  HudFeedSet(view, "Speed", m_SpeedText.Of(r.speedKmh));
-  HudFeedSet(view, "PlayerSpeed", r.speed);
-  HudFeedSet(view, "RaceProgress", r.progress);
+  if (all || r.speedKmh != w.speedKmh) HudFeedSet(view, "Speed", m_SpeedText.Of(r.speedKmh));
+  if (all || r.speed != w.speed) HudFeedSet(view, "PlayerSpeed", r.speed);
+  if (all || r.progress != w.progress) HudFeedSet(view, "RaceProgress", r.progress);
   if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
     HudFeedSet(view, "GapAhead", HudFeedGapText(r.hasAhead, r.gapAhead));
   }

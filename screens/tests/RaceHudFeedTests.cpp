@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PageTestSupport.h"
 #include "gamelib/race/RaceSettings.h"
@@ -127,6 +128,76 @@ TEST_F(RaceHudFeedTest, AViewMadeAgainGetsEveryReadOutOfAnUnchangedRace) {
   EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapAhead") == GapEntry(1.25f));
   EXPECT_TRUE(ValueAt<TextLib::TextEntry>(m_view.get(), "GapBehind") == NoGap());
   EXPECT_EQ(TextOf(m_view.get(), "Speed"), "0");
+}
+
+// A reader bound to one read-out: what the view held when the read-out was delivered.
+struct ReadOutReader : IDataRequester {
+  ReadOutReader(Widgets::DataView::IModel* view, const char* path) : m_view(view), m_model(view->FindByPath(path)) {
+    m_model->AddBinder(this);
+    seen.clear();
+  }
+  ~ReadOutReader() override { m_model->RemoveBinder(this); }
+  bool OnModelChanged(Widgets::DataView::IModel*) override {
+    seen.push_back({ValueAt<int>(m_view, "CurrentLap"), ValueAt<int>(m_view, "NumLaps"), TextOf(m_view, "Position")});
+    return true;
+  }
+  struct Seen {
+    int lap;
+    int laps;
+    std::string position;
+  };
+  std::vector<Seen> seen;
+
+ private:
+  Widgets::DataView::IModel* m_view;
+  Widgets::DataView::IModel* m_model;
+};
+
+// Each read-out is delivered again exactly when its own value changes; the lap also when the laps
+// change, after them, since its counter clamps the lap to the laps it holds.
+TEST_F(RaceHudFeedTest, AReadOutIsDeliveredWhenItsValueOrTheLapsChangeAndNotForAnotherReadOut) {
+  RaceHudFeed feed("RaceHudPage");
+  Frame(feed);
+  ReadOutReader lap(m_view.get(), "CurrentLap");
+  ReadOutReader position(m_view.get(), "Position");
+
+  Results(2).iPos = 0;
+  Frame(feed);
+  ASSERT_EQ(position.seen.size(), 1u);
+  EXPECT_EQ(position.seen[0].position, "1");
+  EXPECT_TRUE(lap.seen.empty()) << "the lap did not change";
+
+  m_race->CurrentFinishLap = 5;
+  Frame(feed);
+  ASSERT_EQ(lap.seen.size(), 1u) << "new laps send the lap again";
+  EXPECT_EQ(lap.seen[0].laps, 5);
+  EXPECT_EQ(lap.seen[0].lap, 1);
+  EXPECT_EQ(position.seen.size(), 1u);
+
+  CloseLap(2, 60.0f);
+  Frame(feed);
+  ASSERT_EQ(lap.seen.size(), 2u);
+  EXPECT_EQ(lap.seen[1].lap, 2);
+  EXPECT_EQ(position.seen.size(), 1u);
+}
+
+// The speed's text follows the whole km/h, the speedometer's value and the race's share every change.
+TEST_F(RaceHudFeedTest, TheSpeedTextChangesWithTheWholeKmhAndTheSpeedAndProgressWithEveryMetre) {
+  m_view.reset(pagetest::MakeRecord(std::string(kFeedFields) + ",PlayerSpeed:float,RaceProgress:float"));
+  RaceHudFeed feed("RaceHudPage");
+  Results(2).fRealDistanceFromEnd = 1000.0f;
+  const float distances[] = {100.0f, 105.0f, 110.01f, 120.0f};
+  for (float d : distances) {
+    SCOPED_TRACE(d);
+    Results(2).fDistanceRun = d;
+    Results(2).fRealDistanceFromEnd = 1100.0f - d;
+    Frame(feed);
+    EXPECT_EQ(TextOf(m_view.get(), "Speed"), std::to_string(feed.GetReadout().speedKmh));
+    EXPECT_EQ(ValueAt<float>(m_view.get(), "PlayerSpeed"), feed.GetReadout().speed);
+    EXPECT_EQ(ValueAt<float>(m_view.get(), "RaceProgress"), feed.GetReadout().progress);
+  }
+  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "72");
+  EXPECT_NEAR(ValueAt<float>(m_view.get(), "RaceProgress"), 120.0f / 1100.0f, 1e-6f);
 }
 
 TEST_F(RaceHudFeedTest, TheGapsAreTheRaceTimesAtThePlayersLastLineToTheRidersAheadAndBehind) {
