@@ -398,6 +398,7 @@ bool CInputManager::TriggerActionByName(int map, uint64 actionId, int device) {
   SInputAction* action = ActionOf(found->m_content, actionId);
   if (action == nullptr) return false;
   action->m_bTriggered = found->m_bEnabled;
+  found->m_content.m_bQuiet = false;
   return true;
 }
 
@@ -603,8 +604,12 @@ void CInputManager::Update(float elapsed) {
     }
   }
   for (const auto& map : m_maps) {
-    const SMapContent& content = map->m_content;
+    SMapContent& content = map->m_content;
     const bool live = map->m_bEnabled && IsDeviceLive(content.m_iPhysicalDevice);
+    // A map that is not live gives every action 0: once each value and previous value is 0, an Update
+    // moves nothing until a trigger or the map being live again.
+    if (!live && content.m_bQuiet) continue;
+    bool quiet = !live;
     for (const auto& action : content.m_actions) {
       action->m_iPrevValue = action->m_iValue;
       int32 value = 0;
@@ -617,7 +622,9 @@ void CInputManager::Update(float elapsed) {
       if (action->m_bTriggered && map->m_bEnabled) value = kInputFullValue;
       action->m_bTriggered = false;
       action->m_iValue = value;
+      quiet = quiet && (action->m_iPrevValue | value) == 0;
     }
+    content.m_bQuiet = quiet;
   }
   DispatchEvents();
 }

@@ -307,6 +307,9 @@ class KIV_API CInputManager {
     // (identifier, index in m_actions) in identifier order, one per action: actions are asked for by
     // identifier every frame.
     std::vector<std::pair<uint64, uint32>> m_byId;
+    // Every action's value and previous value are 0 and none is triggered: an Update while the map
+    // is not live would change nothing. A trigger clears it.
+    bool m_bQuiet = false;
   };
   struct SActionMap {
     std::string m_name;

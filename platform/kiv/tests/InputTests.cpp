@@ -412,6 +412,47 @@ TEST_F(InputTest, TriggeredActionsArePressedForTheNextUpdateOnly) {
   EXPECT_EQ(pause->m_iPrevValue, KIV::kInputFullValue);
 }
 
+// A map that is not live (disabled, or its device absent) settles at 0 and is left alone while it stays
+// so; a trigger, a press caught as it stops being live, or its device coming back still reach it.
+TEST_F(InputTest, AMapThatIsNotLiveSettlesAtZeroAndStillTakesTriggersAndItsDevice) {
+  MakeGameMaps();
+  const int pad0 = m_input.FindActionMap("GameActionMap", 0);
+  ASSERT_GT(pad0, 0);
+  const KIV::SInputAction* pause = Action("GameActionMap", "PAUSE", 0);
+  const KIV::SInputAction* accelerate = Action("GameActionMap", "ACCELERATE", 0);
+  ASSERT_NE(pause, nullptr);
+  ASSERT_NE(accelerate, nullptr);
+  for (int i = 0; i < 3; ++i) m_input.Update(0.016f);  // pad 0 is absent: settled
+
+  // Triggered while settled: pressed for the next Update only, then released over one more.
+  ASSERT_TRUE(m_input.TriggerActionByName(pad0, KIV::Hash64("PAUSE"), 0));
+  const int expected[][2] = {{KIV::kInputFullValue, 0}, {0, KIV::kInputFullValue}, {0, 0}, {0, 0}};
+  for (const auto& step : expected) {
+    m_input.Update(0.016f);
+    EXPECT_EQ(pause->m_iValue, step[0]);
+    EXPECT_EQ(pause->m_iPrevValue, step[1]);
+  }
+
+  // Pressed when the map is disabled: the press ends at the next Update and its previous value after.
+  ASSERT_TRUE(m_input.ConnectPad(0));
+  ASSERT_TRUE(m_input.SetInputState(0, InputTestCode("PAD_A"), 70));
+  m_input.Update(0.016f);
+  ASSERT_EQ(accelerate->m_iValue, 70);
+  ASSERT_TRUE(m_input.EnableActionMap(pad0, false));
+  m_input.Update(0.016f);
+  EXPECT_EQ(accelerate->m_iValue, 0);
+  EXPECT_EQ(accelerate->m_iPrevValue, 70);
+  m_input.Update(0.016f);
+  EXPECT_EQ(accelerate->m_iPrevValue, 0);
+  m_input.Update(0.016f);
+
+  // Enabled again, the settled map reads its device at once.
+  ASSERT_TRUE(m_input.EnableActionMap(pad0, true));
+  m_input.Update(0.016f);
+  EXPECT_EQ(accelerate->m_iValue, 70);
+  EXPECT_EQ(accelerate->m_iPrevValue, 0);
+}
+
 // Each of many actions, added in any order, is the one found by its identifier, by every way of asking;
 // a swap takes the actions with their slot's content, and an identifier not there finds nothing.
 TEST_F(InputTest, ManyActionsAreEachFoundByTheirIdentifier) {
