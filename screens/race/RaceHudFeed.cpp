@@ -326,12 +326,19 @@ void RaceHudFeed::WritePage(Widgets::View* page) {
   const Readout& w = m_Shown;
   const bool all = page != m_pShownPage;
   m_pShownPage = page;
-  if (auto* position = dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false))) {
-    if (all || r.position != w.position) position->GetYourPosition().SetTextEntry(m_PositionText.Of(r.position));
-    if (all || r.riders != w.riders) position->GetPositionOf().SetTextEntry(m_RidersText.Of(r.riders));
+  // A widget is looked up only for a text of its own that changes: most frames change none.
+  const bool place = all || r.position != w.position;
+  const bool field = all || r.riders != w.riders;
+  auto* position = place || field ? dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false))
+                                  : nullptr;
+  if (position != nullptr) {
+    if (place) position->GetYourPosition().SetTextEntry(m_PositionText.Of(r.position));
+    if (field) position->GetPositionOf().SetTextEntry(m_RidersText.Of(r.riders));
   }
-  if (auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false))) {
-    if (all || r.speedKmh != w.speedKmh) speed->GetSpeed().SetTextEntry(m_SpeedText.Of(r.speedKmh));
+  if (all || r.speedKmh != w.speedKmh) {
+    if (auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false))) {
+      speed->GetSpeed().SetTextEntry(m_SpeedText.Of(r.speedKmh));
+    }
   }
   // The speedometer follows the data view's speed by its binding: once a lap what it shows.
   if (all || r.lap != w.lap || r.finished != w.finished) {
@@ -351,13 +358,12 @@ void RaceHudFeed::WritePage(Widgets::View* page) {
                         reading->GetIsKmh() ? "km/h" : "mph", reading->GetValue());
     }
   }
-  if (auto* gap = dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false))) {
-    if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
-      gap->GetBefore().SetTextEntry(HudFeedGapText(r.hasAhead, r.gapAhead));
-    }
-    if (all || r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind) {
-      gap->GetAfter().SetTextEntry(HudFeedGapText(r.hasBehind, -r.gapBehind));
-    }
+  const bool before = all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead;
+  const bool after = all || r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind;
+  auto* gap = before || after ? dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false)) : nullptr;
+  if (gap != nullptr) {
+    if (before) gap->GetBefore().SetTextEntry(HudFeedGapText(r.hasAhead, r.gapAhead));
+    if (after) gap->GetAfter().SetTextEntry(HudFeedGapText(r.hasBehind, -r.gapBehind));
   }
   m_Shown = r;
 }

@@ -4,6 +4,8 @@
 // the race is paused and is dropped with the page.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -20,7 +22,10 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/racing/FormatTimeGapText.h"
+#include "widgets/racing/CompositeSpeed.h"
 #include "widgets/racing/GenericEvent.h"
+#include "widgets/racing/Position.h"
+#include "widgets/racing/RealTimeGap.h"
 #include "widgets/views/View.h"
 
 namespace race_hud_feed_tests {
@@ -259,6 +264,77 @@ struct MessagePage {
   Widgets::Racing::QueuedGenericEvent* event;
   Widgets::Racing::QueuedGenericNotification* notice;
 };
+
+// A page of the read-out widgets whose texts the feed sets itself, without a movie.
+struct ReadOutPage {
+  ReadOutPage() {
+    page = new Widgets::View(nullptr, "RaceHudPage", nullptr);
+    position = new Widgets::Racing::Position("HUD_position", page);
+    speed = new Widgets::Racing::CompositeSpeed("HUD_speed", page);
+    gap = new Widgets::Racing::RealTimeGap("HUD_gap", page);
+    page->AddChild(position);
+    page->AddChild(speed);
+    page->AddChild(gap);
+  }
+  ~ReadOutPage() { delete page; }
+  static std::string Shown(Widgets::Label& label) {
+    std::string out;
+    for (const char16_t* c = label.GetText().GetText(nullptr); c != nullptr && *c != 0; ++c) out += static_cast<char>(*c);
+    return out;
+  }
+  Widgets::View* page;
+  Widgets::Racing::Position* position;
+  Widgets::Racing::CompositeSpeed* speed;
+  Widgets::Racing::RealTimeGap* gap;
+};
+
+// Each read-out widget shows what the view holds, frame after frame as one input or another changes,
+// and a page made again gets every text at once.
+TEST_F(RaceHudFeedTest, TheReadOutWidgetsFollowEachChangeAndANewPageGetsEveryText) {
+  RaceHudFeed feed("RaceHudPage");
+  auto expectShown = [&](ReadOutPage& p) {
+    EXPECT_EQ(ReadOutPage::Shown(p.position->GetYourPosition()), TextOf(m_view.get(), "Position"));
+    EXPECT_EQ(ReadOutPage::Shown(p.position->GetPositionOf()), TextOf(m_view.get(), "NumRiders"));
+    EXPECT_EQ(ReadOutPage::Shown(p.speed->GetSpeed()), TextOf(m_view.get(), "Speed"));
+    EXPECT_TRUE(p.gap->GetBefore().GetText() == ValueAt<TextLib::TextEntry>(m_view.get(), "GapAhead"));
+    EXPECT_TRUE(p.gap->GetAfter().GetText() == ValueAt<TextLib::TextEntry>(m_view.get(), "GapBehind"));
+  };
+  ReadOutPage first;
+  Frame(feed, first.page);
+  expectShown(first);
+  EXPECT_EQ(ReadOutPage::Shown(first.position->GetYourPosition()), "3");
+
+  // Each step moves the player on by its distance over the half-second frame.
+  struct Step {
+    std::function<void()> change;
+    float distance;
+    const char* speed;
+  };
+  const Step steps[] = {
+      {[] {}, 10.0f, "72"},
+      {[] {}, 15.0f, "36"},
+      {[] {}, 20.0f, "36"},
+      {[&] { CloseLap(1, 61.25f), CloseLap(2, 62.5f); }, 25.0f, "36"},
+      {[&] { CloseLap(3, 63.0f); }, 25.0f, "0"},
+      {[&] { Results(2).iPos = 1; }, 25.0f, "0"},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    steps[i].change();
+    Results(2).fDistanceRun = steps[i].distance;
+    Frame(feed, first.page);
+    expectShown(first);
+    EXPECT_EQ(ReadOutPage::Shown(first.speed->GetSpeed()), steps[i].speed);
+    if (i == 4) {
+      EXPECT_TRUE(first.gap->GetAfter().GetText() == GapEntry(-0.5f));
+    }
+  }
+
+  ReadOutPage second;
+  Frame(feed, second.page);
+  expectShown(second);
+  EXPECT_EQ(ReadOutPage::Shown(second.position->GetYourPosition()), "2");
+}
 
 TEST_F(RaceHudFeedTest, TheHoleShotTheLastLapAndTheFinishAreQueuedOnceEach) {
   MessagePage page;
