@@ -39,8 +39,8 @@ void CZL_HvrPlayComponent::UpdateStartDistances() {
   StartPosDistanceFromFinish = s - f;
 }
 
-void CZL_HvrPlayComponent::DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, bool& overtook) {
-  CZL_PlayComponent::DetectOvertakes(dt, vehicles, overtook);
+void CZL_HvrPlayComponent::DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, int count, bool& overtook) {
+  CZL_PlayComponent::DetectOvertakes(dt, vehicles, count, overtook);
   if (m_pPhysics == nullptr) return;
   IPlayVehicleModelAccess* model = GetPlayVehicleModelAccess();
   const bool sliding = model != nullptr && model->GetDriveState(*m_pPhysics) != -1 &&

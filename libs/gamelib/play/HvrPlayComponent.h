@@ -8,7 +8,7 @@ class CZL_HvrPlayComponent : public CZL_PlayComponent {
   CZL_HvrPlayComponent() = default;
   const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
 
-  void DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, bool& overtook) override;
+  void DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, int count, bool& overtook) override;
   void UpdateDistanceFromFinish() override;
   void UpdateStartDistances() override;
 

@@ -725,10 +725,12 @@ float CZL_PlayComponent::CoveredRaceDistance() {
 
 // ---- per-step rules
 
-void CZL_PlayComponent::DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, bool& overtook) {
+void CZL_PlayComponent::DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, int count, bool& overtook) {
   if (RaceNotStarted() || (GetVehicleFlags() & kFlagFinished) != 0) return;
-  // Only the opponents with an overtake pending, in index order: the loop clears no other bit.
-  const int opponents = std::clamp(static_cast<int>(m_iOpponentCount), 0, 29);
+  // Only the opponents with an overtake pending, in index order: the loop clears no other bit. The
+  // slots may outnumber the vehicles handed in (a manager with fewer vehicles than its count, a
+  // record read for a larger field), and a bit past them must not index the list.
+  const int opponents = std::clamp(std::min(static_cast<int>(m_iOpponentCount), count), 0, 29);
   KIV::uint32 pending = vehicles != nullptr ? m_uiPendingOvertakes & ((1u << opponents) - 1u) : 0u;
   for (; pending != 0; pending &= pending - 1u) {
     const int i = std::countr_zero(pending);

@@ -97,7 +97,9 @@ class CZL_PlayComponent : public GameObjectComponent,
   virtual void Reset();
   virtual float GetRaceDistance() { return 0.0f; }
   virtual void UpdatePlayElements(float dt, CZL_BaseVehicle* const* vehicles, int count);
-  virtual void DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, bool& overtook);
+  // The pending overtakes of the first count vehicles are judged; a bit beyond them (a record read
+  // for a larger field) is neither read nor cleared.
+  virtual void DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, int count, bool& overtook);
   virtual void ApplyStartHold();
   virtual void InitCheckpoints(int first, int count, const float* distances);
   virtual void OnEndLap() {}

@@ -778,7 +778,7 @@ void CZL_PlayManager::Update(float dt, float raceTime) {
     component->UpdatePlayElements(dt, vehicles, count);
     if (m_bEnableStats) {
       bool overtook = false;
-      component->DetectOvertakes(dt, vehicles, overtook);
+      component->DetectOvertakes(dt, vehicles, count, overtook);
     }
   }
   if (m_bPlayHighlights) m_Highlights.UpdatePlayback(m_Vehicles);

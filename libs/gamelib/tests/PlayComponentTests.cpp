@@ -2,6 +2,7 @@
 // stream, and its play elements.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -244,7 +245,7 @@ TEST_F(LoopTest, OvertakeCountersStopAt255) {
   a.play->m_uiPendingOvertakes = 1u << 1;
   a.play->OpponentDistance[1] = -5.0f;
   bool overtook = false;
-  a.play->DetectOvertakes(0.04f, vehicles, overtook);
+  a.play->DetectOvertakes(0.04f, vehicles, static_cast<int>(std::size(vehicles)), overtook);
   EXPECT_TRUE(overtook);
   EXPECT_EQ(a.play->m_uiPendingOvertakes, 0u);
   EXPECT_EQ(a.results.iNOfOvertakes, 255);
@@ -275,7 +276,7 @@ TEST_F(LoopTest, OvertakesAreBookedForThePendingOpponentsPassedOnly) {
   a.play->OpponentDistance[2] = 3.0f;
   a.play->OpponentDistance[3] = -2.0f;
   bool overtook = false;
-  a.play->DetectOvertakes(0.04f, vehicles, overtook);
+  a.play->DetectOvertakes(0.04f, vehicles, static_cast<int>(std::size(vehicles)), overtook);
   EXPECT_TRUE(overtook);
   EXPECT_EQ(a.play->m_uiPendingOvertakes, 0x14u);
   EXPECT_EQ(announced.pairs, (std::vector<std::pair<int, int>>{{0, 1}, {0, 3}}));
@@ -283,6 +284,31 @@ TEST_F(LoopTest, OvertakesAreBookedForThePendingOpponentsPassedOnly) {
   EXPECT_EQ(b.results.iNOfSufferedOvertakes, 1);
   EXPECT_EQ(c.results.iNOfSufferedOvertakes, 0);
   EXPECT_EQ(d.results.iNOfSufferedOvertakes, 1);
+}
+
+// A record read for a larger field leaves overtakes pending against slots the list handed in does not
+// reach: only the vehicles in the list are judged, and the other bits stay as they were.
+TEST_F(LoopTest, PendingOvertakesPastTheHandedVehiclesAreLeftAlone) {
+  PlayVehicle<CZL_PlayComponent> writer(0), a(0), b(1);
+  for (auto* v : {&writer, &a, &b}) Setup(*v);
+  writer.play->m_uiPendingOvertakes = 0xEu;  // b and two slots of vehicles this field does not have
+  NET::BitStream stream;
+  writer.play->WriteState(stream);
+  stream.SetPosition(0);
+  a.play->ReadState(stream);
+  ASSERT_FALSE(stream.HasFailed());
+  ASSERT_EQ(a.play->m_uiPendingOvertakes, 0xEu);
+  a.play->OpponentDistance[1] = -5.0f;
+  a.play->OpponentDistance[2] = -4.0f;
+  a.play->OpponentDistance[3] = -3.0f;
+  // On the heap and exactly as long as the field, so a read past it is caught.
+  const std::vector<CZL_BaseVehicle*> vehicles{a.vehicle.get(), b.vehicle.get()};
+  bool overtook = false;
+  a.play->DetectOvertakes(0.04f, vehicles.data(), static_cast<int>(vehicles.size()), overtook);
+  EXPECT_TRUE(overtook);
+  EXPECT_EQ(a.play->m_uiPendingOvertakes, 0xCu);
+  EXPECT_EQ(a.results.iNOfOvertakes, 1);
+  EXPECT_EQ(b.results.iNOfSufferedOvertakes, 1);
 }
 
 class BurningOut : public IPlayVehicleModelAccess {
@@ -306,9 +332,9 @@ TEST_F(LoopTest, BurnOutTurnsCountWhole) {
   bool overtook = false;
   model.on = true;
   v.physics->m_reference.m_angularVelocity = {0.0f, 1.9f * 6.2831855f, 0.0f};
-  v.play->DetectOvertakes(1.0f, vehicles, overtook);
+  v.play->DetectOvertakes(1.0f, vehicles, 1, overtook);
   model.on = false;
-  v.play->DetectOvertakes(1.0f, vehicles, overtook);
+  v.play->DetectOvertakes(1.0f, vehicles, 1, overtook);
   EXPECT_EQ(v.results.iNOfZeroBurnOuts, 1);
   SetPlayVehicleModelAccess(nullptr);
 }
