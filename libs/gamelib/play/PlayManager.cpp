@@ -30,6 +30,24 @@
 
 namespace {
 
+// A stable sort in place for the standings' few entries, which mostly keep last step's order: each
+// entry moves only past the ones it precedes, so a step without a change of place costs one
+// comparison per entry and no buffer. Equal entries keep their order, as the merge sort's did, and
+// the walk stays in bounds whatever the comparison answers.
+template <class T, class Less>
+void StableInsertionSort(T* items, int count, Less less) {
+  for (int i = 1; i < count; ++i) {
+    if (!less(items[i], items[i - 1])) continue;
+    T moving = items[i];
+    int j = i;
+    do {
+      items[j] = items[j - 1];
+      --j;
+    } while (j > 0 && less(moving, items[j - 1]));
+    items[j] = moving;
+  }
+}
+
 using V3 = KIV::GVector3;
 
 constexpr const char* kRegistryName = "Race.PlayManager";
@@ -586,12 +604,12 @@ void CZL_PlayManager::SortStandings(float* pairs, CZL_PlayComponent* const* comp
   for (int i = 0; i < count; ++i) {
     distances[i] = components[i] != nullptr ? components[i]->RealDistanceFromFinishLine : 0.0f;
   }
-  std::stable_sort(m_Standings, m_Standings + count, [&distances](const Standing& a, const Standing& b) {
+  StableInsertionSort(m_Standings, count, [&distances](const Standing& a, const Standing& b) {
     return distances[a.VehicleIndex] < distances[b.VehicleIndex];
   });
   int order[kMaxStandings];
   for (int i = 0; i < count; ++i) order[i] = i;
-  std::stable_sort(order, order + count, [pairs](int a, int b) { return pairs[a] < pairs[b]; });
+  StableInsertionSort(order, count, [pairs](int a, int b) { return pairs[a] < pairs[b]; });
   NeighboursFromPairs(order, count, components);
 }
 

@@ -67,6 +67,44 @@ TEST(PlayManagerStandings, SortedByRemainingDistanceKeepingTheOrderOfEqualOnes) 
   EXPECT_EQ(field.Play(1).GetPosition(), 1);
 }
 
+// Each step sorts the standings from the last step's order by the distance to the finish and the
+// neighbours from the vehicle order by the lap distance, equal ones keeping their order: a field level
+// throughout keeps last step's standings, and the reversed field turns both round.
+TEST(PlayManagerStandings, EachStepSortsFromTheLastOrderAndTheNeighboursFromTheVehicleOrder) {
+  constexpr int kCount = 5;
+  struct Case {
+    float remaining[kCount];  // RealDistanceFromFinishLine: the standings
+    float lap[kCount];        // DistanceFromFinishLine: the neighbours
+    int standings[kCount];
+    int neighbours[kCount];   // the vehicles by lap distance, the first behind the last
+  };
+  const Case cases[] = {
+      {{30, 10, 20, 10, 40}, {30, 10, 20, 10, 40}, {1, 3, 2, 0, 4}, {1, 3, 2, 0, 4}},
+      {{10, 10, 10, 10, 10}, {7, 7, 7, 7, 7}, {1, 3, 2, 0, 4}, {0, 1, 2, 3, 4}},
+      {{50, 40, 30, 20, 10}, {1, 1, 0, 0, 2}, {4, 3, 2, 1, 0}, {2, 3, 0, 1, 4}},
+      {{50, 40, 30, 25, 10}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}},
+  };
+  Field<> field(kCount, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetupSplines(nullptr);
+  field.manager.InitStandings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "standings " << c.standings[0] << c.standings[1] << c.standings[2]
+                                    << c.standings[3] << c.standings[4]);
+    for (int i = 0; i < kCount; ++i) {
+      field.Play(i).RealDistanceFromFinishLine = c.remaining[i];
+      field.Play(i).DistanceFromFinishLine = c.lap[i];
+    }
+    field.manager.UpdateStandings(0.04f);
+    for (int place = 0; place < kCount; ++place) {
+      EXPECT_EQ(field.manager.GetStanding(place).VehicleIndex, c.standings[place]) << "place " << place;
+      EXPECT_EQ(field.Play(c.standings[place]).GetPosition(), place);
+      const int vehicle = c.neighbours[place];
+      EXPECT_EQ(field.Play(vehicle).m_iVehicleAhead, c.neighbours[(place + kCount - 1) % kCount]) << vehicle;
+      EXPECT_EQ(field.Play(vehicle).m_iVehicleBehind, c.neighbours[(place + 1) % kCount]) << vehicle;
+    }
+  }
+}
+
 TEST(PlayManagerStandings, FinishScoresAndDisconnection) {
   Field<> field(4, Package("AIGuidanceSpline", Square(), true));
   field.manager.SetupSplines(nullptr);
