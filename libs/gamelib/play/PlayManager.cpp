@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "app/input/InputServices.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -188,6 +189,11 @@ void CZL_PlayManager::ClearSplines() {
   for (CZL_SampledSpline& spline : m_Splines) spline.Clear();
   m_Links.Release();
   m_iNOfSplines = 0;
+  // The finish lines and checkpoints are samples of the freed splines: a track whose markers set
+  // fewer of them, or none, must not find the old ones.
+  for (const CZL_SplineInfo*& line : m_FinishLines) line = nullptr;
+  std::fill(std::begin(m_pCheckpointSamples), std::end(m_pCheckpointSamples), nullptr);
+  m_iCheckPointNum = 0;
   // One count for the whole process: a manager made again at the same address, or another one
   // loading into objects at a freed one's address, never hands out a stamp given before.
   static std::atomic<KIV::uint32> s_stamps{0};

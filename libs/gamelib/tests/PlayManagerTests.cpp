@@ -204,9 +204,8 @@ TEST(PlayManagerGaps, EveryPairFoldedIntoHalfALapAndOppositeBothWays) {
   }
 }
 
-TEST(PlayManagerCheckpoints, SectorsFromTheTrackDistancesSkippingUnmatchedOnes) {
-  Checkpoints record;
-  Checkpoints::TrackEntry entry;
+// The checkpoint record of "Track": one segment "S1" of checkpoints at 300, 455 and 700.
+void FillCheckpoints(Checkpoints& record, Checkpoints::TrackEntry& entry) {
   entry.Segment1 = CObjectId("S1");
   record.TrackEntries.Insert(CObjectId("Track"), entry);
   Checkpoints::Segment segment;
@@ -216,6 +215,12 @@ TEST(PlayManagerCheckpoints, SectorsFromTheTrackDistancesSkippingUnmatchedOnes) 
     segment.Checkpoints.PushBack(c);
   }
   record.Segments.Insert(CObjectId("S1"), segment);
+}
+
+TEST(PlayManagerCheckpoints, SectorsFromTheTrackDistancesSkippingUnmatchedOnes) {
+  Checkpoints record;
+  Checkpoints::TrackEntry entry;
+  FillCheckpoints(record, entry);
   CAbsRaceSettings settings;
   settings.Track = CObjectId("Track");
   Field<> field(1, Package("AIGuidanceSpline", Square(), true));
@@ -243,6 +248,35 @@ TEST(PlayManagerCheckpoints, SectorsFromTheTrackDistancesSkippingUnmatchedOnes) 
   EXPECT_FLOAT_EQ(distances[3], 300.0f);
   EXPECT_FLOAT_EQ(distances[5], 700.0f);
   distances.Free();
+}
+
+// Reloaded splines free the samples the finish line and the checkpoints were found on: until the
+// new track's markers set them again there are none, and the start distances read no freed sample.
+TEST(PlayManagerCheckpoints, AReloadForgetsTheFinishLineAndCheckpointsOfTheOldSplines) {
+  Checkpoints record;
+  Checkpoints::TrackEntry entry;
+  FillCheckpoints(record, entry);
+  CAbsRaceSettings settings;
+  settings.Track = CObjectId("Track");
+  const std::string package = Package("AIGuidanceSpline", Square(), true);
+  Field<> field(1, package);
+  field.manager.SetFinishLine(field.manager.GetSpline(0)->Sample[10].Point, 0);
+  field.manager.SetupSplines(&settings);
+  ASSERT_NE(field.manager.GetFinishLine(0), nullptr);
+  ASSERT_EQ(field.manager.GetCheckpointCount(), 2);
+  field.manager.InitStartDistances();
+  const float lineBefore = field.Play(0).FinishLineDistanceFromEnd;
+  ASSERT_TRUE(field.manager.LoadSplinesFromBuffer(package.data(), package.size()));
+  EXPECT_EQ(field.manager.GetFinishLine(0), nullptr);
+  EXPECT_EQ(field.manager.GetVehicleFinishLine(0), nullptr);
+  EXPECT_EQ(field.manager.GetCheckpointCount(), 0);
+  EXPECT_EQ(field.manager.GetCheckpointSample(0), nullptr);
+  field.manager.InitStartDistances();
+  EXPECT_EQ(field.Play(0).FinishLineDistanceFromEnd, lineBefore);
+  EXPECT_EQ(field.Play(0).FirstCheckPoint, 255);
+  // The new track's line is found on the new samples.
+  field.manager.SetFinishLine(field.manager.GetSpline(0)->Sample[10].Point, 0);
+  EXPECT_EQ(field.manager.GetFinishLine(0), &field.manager.GetSpline(0)->Sample[10]);
 }
 
 TEST(PlayManagerCheckpoints, WithoutCheckpointDataEverySampleIsSectorZero) {
