@@ -161,6 +161,21 @@ TEST(BlueFlag, RisesForARiderALapAheadCloseBehind) {
   }
 }
 
+// A computer or remote rider's flag is not judged, and is judged again once he rides as the local
+// human.
+TEST(BlueFlag, RisesOnlyForTheLocalHuman) {
+  for (KIV::uint16 flags : {KIV::uint16(CZL_PhysicsComponent::kFlagAI),
+                            KIV::uint16(CZL_PhysicsComponent::kFlagHuman | CZL_PhysicsComponent::kFlagRemote)}) {
+    BlueCase blue(-10.0f, 1, 2);
+    FlagEventLog log({"BlueFlagRaised", "BlueFlagLowered"});
+    blue.pair.rider.bike.physics->m_uiFlags = flags;
+    EXPECT_FALSE(blue.Step()) << "flags " << flags;
+    EXPECT_TRUE(log.events.empty()) << "flags " << flags;
+    blue.pair.rider.bike.physics->m_uiFlags = CZL_PhysicsComponent::kFlagHuman;
+    EXPECT_TRUE(blue.Step()) << "flags " << flags;
+  }
+}
+
 TEST(BlueFlag, IsLoweredInThePitLaneAndWhenTheOtherHasFinished) {
   BlueCase blue(-10.0f, 1, 2);
   ASSERT_TRUE(blue.Step());

@@ -121,6 +121,9 @@ BlueFlag::BlueFlag()
     : VehicleFlag("Race/Vehicle/Flags/BlueFlagRaised", "Race/Vehicle/Flags/BlueFlagLowered") {}
 
 bool BlueFlag::ShouldBeRaised(float, CZL_BaseVehicle* const* vehicles, int count) {
+  // As for the yellow flag: Raise and Lower move only a local human's flag, and the rule has no
+  // state of its own, so any other rider's flag keeps its state without the look behind.
+  if (!IsLocalHuman()) return Raised;
   if (m_pPlayComponent == nullptr || vehicles == nullptr || m_pVehicle == nullptr) return false;
   const int behind = m_pPlayComponent->m_iVehicleBehind;
   if (behind < 0 || behind >= count || vehicles[behind] == nullptr) return false;
