@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "genericlib/CObjectId.h"
@@ -34,6 +35,74 @@ RecordableState* Take(StateBuffer& buffer) {
   return state;
 }
 
+// A record of `prefixBits` ones, then, when `word` is set, a 32-bit word of zeros.
+class PrefixReplay : public RawDataReplay {
+ public:
+  using RawDataReplay::RawDataReplay;
+  void WriteRaw(NET::BitStream& stream) override {
+    for (KIV::uint32 left = prefixBits; left > 0;) {
+      const KIV::uint32 n = left < 8 ? left : 8;
+      stream.WriteUIntBits(0xFFu >> (8 - n), n);
+      left -= n;
+    }
+    if (word) stream.WriteUInt32(0);
+  }
+  void ReadRaw(NET::BitStream&, bool) override {}
+
+  KIV::uint32 prefixBits = 0;
+  bool word = false;
+};
+
+// Records `frames` samples of the recordable into a buffer of six states over an arena made ones
+// past its first block, as memory the allocator hands back may be, and expects each to hold the
+// bytes of the records written one after another over an arena of zeros, a record that fails being
+// stored empty. `show(frame)` sets up the frame's record. Answers the restarts at offset 0 and the
+// records that failed.
+template <class Show>
+std::pair<int, int> ExpectSamplesOverZeros(RawDataReplay& recordable, KIV::uint32 maxSize, KIV::uint32 frames,
+                                           Show&& show) {
+  constexpr KIV::uint32 kCapacity = 6;
+  const KIV::uint32 blockBytes = maxSize + RawDataState::kSizeWordBytes;
+  const KIV::uint32 arenaBytes = 300 + 4 * (kCapacity + 1) + blockBytes;
+  BufferOwner owner(recordable.CreateStateBuffer(kCapacity));
+  auto* buffer = dynamic_cast<RawDataStateBuffer*>(owner.buffer);
+  if (buffer == nullptr || buffer->GetArenaSize() != arenaBytes) {
+    ADD_FAILURE() << "an arena of " << arenaBytes << " bytes was expected";
+    return {0, 0};
+  }
+  std::memset(const_cast<KIV::uint8*>(buffer->GetArena()) + blockBytes, 0xFF, arenaBytes - blockBytes);
+
+  std::vector<KIV::uint8> model(arenaBytes, 0);
+  int restarts = 0;
+  int failed = 0;
+  for (KIV::uint32 frame = 0; frame < frames; ++frame) {
+    SCOPED_TRACE(frame);
+    show(frame);
+    RecordableState* state = Take(*buffer);
+    if (state == nullptr) {
+      ADD_FAILURE() << "no state";
+      break;
+    }
+    const KIV::uint32 offset = buffer->GetBlockOffset(buffer->GetNewest());
+    if (offset == 0 && frame != 0) ++restarts;
+    NET::BitStream reference;
+    reference.SetBuffer(model.data() + offset + RawDataState::kSizeWordBytes, maxSize);
+    recordable.WriteRaw(reference);
+    const bool fails = reference.HasFailed();
+    failed += fails ? 1 : 0;
+    const KIV::uint32 size =
+        fails ? RawDataState::kSizeWordBytes : RawDataReplay::SizeWordForBits(reference.GetPosition());
+    RawDataState::WriteSizeWord(model.data() + offset, size);
+
+    recordable.SaveState(*state);
+    EXPECT_EQ(state->GetSize(), size);
+    const KIV::uint8* stored = buffer->GetArena() + offset;
+    EXPECT_EQ(std::vector<KIV::uint8>(stored, stored + size),
+              std::vector<KIV::uint8>(model.begin() + offset, model.begin() + offset + size));
+  }
+  return {restarts, failed};
+}
+
 }  // namespace
 
 TEST(RawDataReplayTest, SizeWordCountsTheWholeBytesOfThePayloadBits) {
@@ -57,43 +126,33 @@ TEST(RawDataReplayTest, SizeWordCountsTheWholeBytesOfThePayloadBits) {
 
 TEST(RawDataReplayTest, SamplesAreTheRecordsWrittenOverAnArenaThatStartedAsZeros) {
   // A sample's last byte keeps the rest of what its block held there, so its bytes depend on the
-  // arena's past: they must be the records written one after another over an arena of zeros, though
-  // the arena is not cleared past its first block. Everything past that block is made ones, as
-  // memory the allocator hands back may be, and the records' lengths vary so that their last bytes
-  // land anywhere, on the first pass over the arena and after each restart at offset 0.
-  PoseReplay recordable(300, 24, 1);
-  constexpr KIV::uint32 kCapacity = 6;
-  constexpr KIV::uint32 kBlockBytes = 24 + RawDataState::kSizeWordBytes;
-  constexpr KIV::uint32 kArenaBytes = 300 + 4 * (kCapacity + 1) + kBlockBytes;
-  BufferOwner owner(recordable.CreateStateBuffer(kCapacity));
-  auto* buffer = dynamic_cast<RawDataStateBuffer*>(owner.buffer);
-  ASSERT_NE(buffer, nullptr);
-  ASSERT_EQ(buffer->GetArenaSize(), kArenaBytes);
-  std::memset(const_cast<KIV::uint8*>(buffer->GetArena()) + kBlockBytes, 0xFF, kArenaBytes - kBlockBytes);
-
-  std::vector<KIV::uint8> model(kArenaBytes, 0);
-  int restarts = 0;
-  for (KIV::uint32 frame = 0; frame < 80; ++frame) {
-    SCOPED_TRACE(frame);
-    recordable.m_counterBits = 1 + (frame * 7) % 32;  // records of 97 to 128 bits
-    recordable.ShowFrame(frame);
-    RecordableState* state = Take(*buffer);
-    ASSERT_NE(state, nullptr);
-    const KIV::uint32 offset = buffer->GetBlockOffset(buffer->GetNewest());
-    if (offset == 0 && frame != 0) ++restarts;
-    NET::BitStream reference;
-    reference.SetBuffer(model.data() + offset + RawDataState::kSizeWordBytes, 24);
-    recordable.WriteRaw(reference);
-    const KIV::uint32 size = RawDataReplay::SizeWordForBits(reference.GetPosition());
-    RawDataState::WriteSizeWord(model.data() + offset, size);
-
-    recordable.SaveState(*state);
-    ASSERT_EQ(state->GetSize(), size);
-    const KIV::uint8* stored = buffer->GetArena() + offset;
-    EXPECT_EQ(std::vector<KIV::uint8>(stored, stored + size),
-              std::vector<KIV::uint8>(model.begin() + offset, model.begin() + offset + size));
+  // arena's past, though the arena is not cleared past its first block. The records' lengths vary
+  // so that their last bytes land anywhere, on the first pass over the arena and after each restart
+  // at offset 0; with 14 bytes a sample, the records of more than 112 bits fail.
+  for (const KIV::uint32 maxSize : {24u, 14u}) {
+    SCOPED_TRACE(maxSize);
+    PoseReplay recordable(300, static_cast<KIV::int32>(maxSize), 1);
+    const auto [restarts, failed] = ExpectSamplesOverZeros(recordable, maxSize, 120, [&recordable](KIV::uint32 frame) {
+      recordable.m_counterBits = 1 + (frame * 7) % 32;  // records of 97 to 128 bits
+      recordable.ShowFrame(frame);
+    });
+    EXPECT_GE(restarts, 3);
+    EXPECT_EQ(failed > 0, maxSize < 16);
   }
-  EXPECT_GE(restarts, 3);
+}
+
+TEST(RawDataReplayTest, TheBytesAFailedRecordWroteStayUnderTheShortSampleAfterIt) {
+  // A record of 93 bits of ones fails on its last word and is stored empty; the next block starts
+  // four bytes on, inside the ones, and a record of 19 bits ends in a byte of them: the rest of that
+  // byte keeps the failed record's ones, as over an arena of zeros.
+  PrefixReplay recordable(300, 14);
+  const auto [restarts, failed] = ExpectSamplesOverZeros(recordable, 14, 120, [&recordable](KIV::uint32 frame) {
+    const bool fail = frame % 2 == 0;
+    recordable.prefixBits = fail ? 93 : 19;
+    recordable.word = fail;
+  });
+  EXPECT_GE(restarts, 1);
+  EXPECT_EQ(failed, 60);
 }
 
 TEST(RawDataReplayTest, SampleWrittenAndLoadedBack) {
