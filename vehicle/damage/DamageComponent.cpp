@@ -46,6 +46,8 @@ const KIV::LogContext& DamageLog() {
 
 constexpr const char* kDamageEventPath = "Race/Damage";
 constexpr const char* kWreckEventPath = "Race/Vehicle/Wreck";
+// The zone a fallen rider scratches: hashed once, at compile time, not at each step he is down.
+constexpr CObjectId kRiderZoneId{"ZONE_RIDER"};
 
 const CObjectId kGlassIds[DamageComponent::kGlassCount] = {CObjectId("GLASS_F"),  CObjectId("GLASS_FL"),
                                                           CObjectId("GLASS_FR"), CObjectId("GLASS_RL"),
@@ -492,7 +494,7 @@ void DamageComponent::Update(float timeStep) {
   CZL_PhysicsComponent* physics = GetPhysics();
   if (physics != nullptr && Settings != nullptr && physics->Rider != nullptr && physics->Rider->IsFallen() &&
       physics->Rider->GetTerrainFollower() != nullptr && Settings->GetZoneCount() > 0 &&
-      DamageData.GetZoneCount() > 0 && Settings->damageZones.zones[0].ID == CObjectId("ZONE_RIDER")) {
+      DamageData.GetZoneCount() > 0 && Settings->damageZones.zones[0].ID == kRiderZoneId) {
     AddScratches(DamageData.Zones[0].boxMin, timeStep, physics->Rider->GetTerrainFollower()->GetMaterial());
   }
   if (Settings != nullptr && Settings->ForceUpdate) {
