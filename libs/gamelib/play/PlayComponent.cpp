@@ -862,12 +862,12 @@ void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
   const bool stoppie = m_fStoppieTime > 0.01f;
   // All the fields, the elements' too, gathered in one run.
   NET::BitRun run(stream);
-  // Twelve flags, the first written first; the last says the checkpoint section follows.
-  KIV::uint32 flags = 0;
-  for (bool flag : {m_bWheelieBooked, m_bStoppieBooked, m_bBurnOutBooked, m_bPowerSlideBooked, wreck, slide, burn,
-                    wheelie, stoppie, m_uiSmallValue != 0, m_uiPendingOvertakes != 0, true}) {
-    flags = flags << 1 | (flag ? 1u : 0u);
-  }
+  // Twelve flags, the first written first (in the highest bit); the last says the checkpoint
+  // section follows. Each flag shifted to its place, with no list walked.
+  auto at = [](bool flag, int place) { return static_cast<KIV::uint32>(flag) << place; };
+  const KIV::uint32 flags = at(m_bWheelieBooked, 11) | at(m_bStoppieBooked, 10) | at(m_bBurnOutBooked, 9) |
+                            at(m_bPowerSlideBooked, 8) | at(wreck, 7) | at(slide, 6) | at(burn, 5) | at(wheelie, 4) |
+                            at(stoppie, 3) | at(m_uiSmallValue != 0, 2) | at(m_uiPendingOvertakes != 0, 1) | 1u;
   run.Flags(flags, 12);
   if (wreck) run.Real(m_fWreckValue);
   if (slide && !m_bPowerSlideBooked) run.Real(m_fPowerSlideTime);
