@@ -1,5 +1,6 @@
 #include "animation/mcore/Core.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -21,8 +22,9 @@ struct CoreObject {
 };
 
 CoreObject* g_core = nullptr;
-uint32_t g_randomState = 1;
-std::recursive_mutex g_randomMutex;
+// Each draw installs the successor of the state it read, so draws on several threads take the
+// states one after another, each once, as they did under a lock.
+std::atomic<uint32_t> g_randomState{1};
 
 const String& EmptyString() {
   static const String empty;
@@ -69,15 +71,15 @@ bool IsInitialized() { return g_core != nullptr; }
 AttributeFactory* GetAttributeFactory() { return g_core ? g_core->attributeFactory : nullptr; }
 
 // The standard generator's recurrence: the kit's draws keep one sequence for the whole process.
-void SeedRandom(uint32_t seed) {
-  std::lock_guard<std::recursive_mutex> guard(g_randomMutex);
-  g_randomState = seed;
-}
+void SeedRandom(uint32_t seed) { g_randomState.store(seed, std::memory_order_relaxed); }
 
 uint32_t GetRandom() {
-  std::lock_guard<std::recursive_mutex> guard(g_randomMutex);
-  g_randomState = g_randomState * 1103515245u + 12345u;
-  return (g_randomState / 65536u) % 32768u;
+  uint32_t state = g_randomState.load(std::memory_order_relaxed);
+  uint32_t next = 0;
+  do {
+    next = state * 1103515245u + 12345u;
+  } while (!g_randomState.compare_exchange_weak(state, next, std::memory_order_relaxed));
+  return (next / 65536u) % 32768u;
 }
 
 LogManager* GetLogManager() { return g_core ? g_core->logManager : nullptr; }

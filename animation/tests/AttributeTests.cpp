@@ -2,9 +2,11 @@
 // they stand on (streams, command lines, dates).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animation/attributes/Attributes.h"
@@ -97,6 +99,58 @@ TEST(MCoreRandom, DrawsStayInRangeAndRepeatAfterSeeding) {
   for (uint32_t v : first) {
     EXPECT_EQ(GetRandom(), v);
   }
+}
+
+TEST(MCoreRandom, FollowsTheStandardRecurrenceFromItsSeed) {
+  KitScope kit;
+  struct Case {
+    uint32_t seed;
+    std::vector<uint32_t> draws;
+  };
+  const Case cases[] = {
+      {1u, {16838u, 5758u, 10113u, 17515u}},
+      {0u, {0u, 21468u, 9988u, 22117u}},
+      {0x80000001u, {16838u, 5758u, 10113u, 17515u}},  // the top bit of the state never reaches a draw
+  };
+  for (const Case& c : cases) {
+    SeedRandom(c.seed);
+    for (uint32_t expected : c.draws) {
+      EXPECT_EQ(GetRandom(), expected) << "seed " << c.seed;
+    }
+  }
+}
+
+TEST(MCoreRandom, DrawsOnSeveralThreadsTakeEachStateOnce) {
+  KitScope kit;
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 3000;
+  SeedRandom(12345);
+  std::vector<uint32_t> alone;
+  for (int i = 0; i < kThreads * kPerThread; ++i) {
+    alone.push_back(GetRandom());
+  }
+  const uint32_t after = GetRandom();
+  SeedRandom(12345);
+  std::vector<std::vector<uint32_t>> drawn(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&drawn, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        drawn[static_cast<size_t>(t)].push_back(GetRandom());
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  std::vector<uint32_t> together;
+  for (const std::vector<uint32_t>& d : drawn) {
+    together.insert(together.end(), d.begin(), d.end());
+  }
+  std::sort(alone.begin(), alone.end());
+  std::sort(together.begin(), together.end());
+  EXPECT_EQ(together, alone);  // no state lost or drawn twice
+  EXPECT_EQ(GetRandom(), after);  // and the sequence goes on where the lone draws left it
 }
 
 TEST(MCoreLogDefaults, AFreshKitLogsOnlyFatalErrorAndWarning) {
