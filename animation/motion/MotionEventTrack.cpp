@@ -152,9 +152,19 @@ void MotionEventTrack::CopyTo(MotionEventTrack& target) const {
 }
 
 template <typename Fire>
-void MotionEventTrack::Scan(float from, float to, EventInfo info, Fire fire) const {
-  const EventManager* events = GetEventManager();
+void MotionEventTrack::Scan(float from, float to, ActorInstance* actorInstance, MotionInstance* motionInstance,
+                            Fire fire) const {
+  // Most windows cross no event: the record and the event manager are looked at only for one that does.
+  const EventManager* events = nullptr;
+  bool eventsKnown = false;
   auto emit = [&](const MotionEvent& e, bool isStart) {
+    if (!eventsKnown) {
+      events = GetEventManager();
+      eventsKnown = true;
+    }
+    EventInfo info;
+    info.actorInstance = actorInstance;
+    info.motionInstance = motionInstance;
     info.time = e.GetStartTime();
     info.eventTypeId = e.GetEventTypeId();
     info.parameter = GetParameterString(e.GetParameterIndex());
@@ -197,17 +207,12 @@ void MotionEventTrack::ProcessEvents(float from, float to, ActorInstance* actorI
   if (!events) {
     return;
   }
-  EventInfo info;
-  info.actorInstance = actorInstance;
-  info.motionInstance = motionInstance;
-  Scan(from, to, info, [&](const EventInfo& i) { events->OnEvent(i); });
+  Scan(from, to, actorInstance, motionInstance, [&](const EventInfo& i) { events->OnEvent(i); });
 }
 
 void MotionEventTrack::ExtractEvents(float from, float to, MotionInstance* motionInstance, EventBuffer& buffer) const {
-  EventInfo info;
-  info.motionInstance = motionInstance;
-  info.actorInstance = motionInstance ? motionInstance->GetActorInstance() : nullptr;
-  Scan(from, to, info, [&](const EventInfo& i) { buffer.AddEvent(i); });
+  ActorInstance* actorInstance = motionInstance ? motionInstance->GetActorInstance() : nullptr;
+  Scan(from, to, actorInstance, motionInstance, [&](const EventInfo& i) { buffer.AddEvent(i); });
 }
 
 // ---------------------------------------------------------------------------------------------

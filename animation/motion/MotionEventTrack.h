@@ -143,7 +143,7 @@ class MotionEventTrack {
 
  private:
   template <typename Fire>
-  void Scan(float from, float to, EventInfo info, Fire fire) const;
+  void Scan(float from, float to, ActorInstance* actorInstance, MotionInstance* motionInstance, Fire fire) const;
   int32_t InsertEvent(const MotionEvent& e);
 
   MCore::Array<MotionEvent> m_events;

@@ -179,6 +179,22 @@ TEST_F(MotionEventTest, WindowsFireStartsAndEndsForwardAndBackward) {
   EXPECT_TRUE(buffer.GetEvent(0).isEventStart);
   EXPECT_FALSE(buffer.GetEvent(1).isEventStart);
   EXPECT_FLOAT_EQ(buffer.GetEvent(1).time, 0.5f);
+  // Every extracted record is whole: its type's entry at the manager, its parameter and default weights.
+  const char* parameters[] = {"range", "range", "tick1", "tick2"};
+  for (uint32_t i = 0; i < buffer.GetNumEvents(); ++i) {
+    const AnimKit::EventInfo& e = buffer.GetEvent(i);
+    const int32_t type = events->FindEventTypeIndex(e.eventTypeId);
+    ASSERT_GE(type, 0);
+    EXPECT_EQ(e.eventType, &events->GetEventType(static_cast<uint32_t>(type)));
+    ASSERT_NE(e.parameter, nullptr);
+    EXPECT_STREQ(e.parameter->AsChar(), parameters[i]);
+    EXPECT_EQ(e.emitter, nullptr);
+    EXPECT_EQ(e.actorInstance, nullptr);
+    EXPECT_FLOAT_EQ(e.globalWeight, 1.0f);
+  }
+  AnimKit::EventBuffer none;
+  track.ExtractEvents(2.5f, 3.0f, nullptr, none);
+  EXPECT_EQ(none.GetNumEvents(), 0u);
 }
 
 TEST_F(MotionEventTest, AHandlerAddedDuringAForwardHearsTheNextEvent) {
