@@ -152,27 +152,26 @@ void MotionEventTrack::CopyTo(MotionEventTrack& target) const {
 }
 
 template <typename Fire>
+void MotionEventTrack::Emit(const MotionEvent& e, bool isStart, ActorInstance* actorInstance, MotionInstance* motionInstance,
+                            Fire& fire) const {
+  const EventManager* events = GetEventManager();
+  EventInfo info;
+  info.actorInstance = actorInstance;
+  info.motionInstance = motionInstance;
+  info.time = e.GetStartTime();
+  info.eventTypeId = e.GetEventTypeId();
+  info.parameter = GetParameterString(e.GetParameterIndex());
+  const int32_t typeIndex = events ? events->FindEventTypeIndex(e.GetEventTypeId()) : -1;
+  info.eventType = typeIndex < 0 ? nullptr : &events->GetEventType(static_cast<uint32_t>(typeIndex));
+  info.isEventStart = isStart;
+  fire(info);
+}
+
+// Most windows cross no event: a record is made, with the event manager's entry, only for one that does.
+template <typename Fire>
 void MotionEventTrack::Scan(float from, float to, ActorInstance* actorInstance, MotionInstance* motionInstance,
                             Fire fire) const {
-  // Most windows cross no event: the record and the event manager are looked at only for one that does.
-  const EventManager* events = nullptr;
-  bool eventsKnown = false;
-  auto emit = [&](const MotionEvent& e, bool isStart) {
-    if (!eventsKnown) {
-      events = GetEventManager();
-      eventsKnown = true;
-    }
-    EventInfo info;
-    info.actorInstance = actorInstance;
-    info.motionInstance = motionInstance;
-    info.time = e.GetStartTime();
-    info.eventTypeId = e.GetEventTypeId();
-    info.parameter = GetParameterString(e.GetParameterIndex());
-    const int32_t typeIndex = events ? events->FindEventTypeIndex(e.GetEventTypeId()) : -1;
-    info.eventType = typeIndex < 0 ? nullptr : &events->GetEventType(static_cast<uint32_t>(typeIndex));
-    info.isEventStart = isStart;
-    fire(info);
-  };
+  auto emit = [&](const MotionEvent& e, bool isStart) { Emit(e, isStart, actorInstance, motionInstance, fire); };
   if (to >= from) {
     for (uint32_t i = 0; i < m_events.GetLength(); ++i) {
       const MotionEvent& e = m_events[i];

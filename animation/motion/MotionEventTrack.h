@@ -143,6 +143,8 @@ class MotionEventTrack {
 
  private:
   template <typename Fire>
+  void Emit(const MotionEvent& e, bool isStart, ActorInstance* actorInstance, MotionInstance* motionInstance, Fire& fire) const;
+  template <typename Fire>
   void Scan(float from, float to, ActorInstance* actorInstance, MotionInstance* motionInstance, Fire fire) const;
   int32_t InsertEvent(const MotionEvent& e);
 
