@@ -88,7 +88,7 @@ class SetPhysicMatrixBehaviour : public GraphicBehaviourInterface {
     for (GraphicItem* item : m_GraphicItems) {
       for (int i = 0; i < item->GetObjectCount(); ++i) {
         const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(i);
-        store(held, entry.object, entry.controller, matrix);
+        store(held, entry.object, entry.Controller(), matrix);
       }
     }
   }

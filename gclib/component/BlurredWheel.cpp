@@ -55,15 +55,14 @@ bool BlurredWheel::Setup() {
   for (int i = 0; i < m_Objects.Count(); ++i) {
     ObjectEntry& entry = m_Objects[i];
     if (entry.object == nullptr) continue;
-    if (entry.controller == nullptr) entry.controller = GetOrCreateBufferController(entry.object);
     if (EntryHasTag(entry, kSharp)) {
-      m_Sharp.PushBack(Shown{entry.object, entry.controller});
+      m_Sharp.PushBack(Shown{entry.object, entry.Controller()});
       const int added = m_SharpMaterials.Collect(entry.object);
       const bool fading = EntryHasTag(entry, kFading);
       for (int k = 0; k < added; ++k) m_SharpFading.PushBack(fading);
     }
     if (EntryHasTag(entry, kBlurred)) {
-      m_Blurred.PushBack(Shown{entry.object, entry.controller});
+      m_Blurred.PushBack(Shown{entry.object, entry.Controller()});
       m_BlurredMaterials.Collect(entry.object);
     }
     if (EntryHasTag(entry, kUvShifted)) {

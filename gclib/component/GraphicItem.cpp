@@ -32,6 +32,36 @@ void AppendTagIds(const char* text, KIV::CGrowableArray<KIV::uint64>& out) {
   for (tokens.Reset(); !tokens.atEnd; tokens.Next()) out.PushBack(KIV::Hash64(tokens.token));
 }
 
+GraphicItem::ObjectEntry::ObjectEntry(const ObjectEntry& other)
+    : object(other.object), tags(other.tags), params(other.params) {
+  Keep(other.m_controller);
+}
+
+GraphicItem::ObjectEntry& GraphicItem::ObjectEntry::operator=(const ObjectEntry& other) {
+  object = other.object;
+  tags = other.tags;
+  params = other.params;
+  Keep(other.m_controller);
+  return *this;
+}
+
+GraphicItem::ObjectEntry::~ObjectEntry() { Keep(nullptr); }
+
+void GraphicItem::ObjectEntry::Keep(BufferController* controller) const {
+  if (controller == m_controller) return;
+  if (controller != nullptr) controller->AddRef();
+  if (m_controller != nullptr) m_controller->Release();
+  m_controller = controller;
+}
+
+BufferController* GraphicItem::ObjectEntry::Controller() const {
+  // A controller the object replaced or removed has lost its owner.
+  if (m_controller == nullptr || object == nullptr || m_controller->GetOwner() != object) {
+    Keep(GetOrCreateBufferController(object));
+  }
+  return m_controller;
+}
+
 GraphicItem::GraphicItem() { m_Tags.Reserve(4); }
 
 GraphicItem::~GraphicItem() {
@@ -62,7 +92,7 @@ int GraphicItem::AddObject(KIV::CObject3d* object, const char* tags, const ObjPa
   }
   ObjectEntry entry;
   entry.object = object;
-  entry.controller = GetOrCreateBufferController(object);
+  entry.Controller();
   AppendTagIds(tags, entry.tags);
   if (params != nullptr && paramCount > 0) {
     entry.params.Reserve(paramCount);
@@ -132,18 +162,13 @@ KIV::GVector3 GraphicItem::GetObjectParam(const KIV::CObject3d* object, const KI
 }
 
 void GraphicItem::WriteMatrix(const KIV::GMatrix& matrix) {
-  for (ObjectEntry& entry : m_Objects) {
-    if (entry.controller == nullptr) entry.controller = GetOrCreateBufferController(entry.object);
-    StoreMatrix(entry.controller, matrix);
-  }
+  for (const ObjectEntry& entry : m_Objects) StoreMatrix(entry.Controller(), matrix);
 }
 
 void GraphicItem::SetHidden(bool hidden, int view) {
   for (const ObjectEntry& entry : m_Objects) {
-    // The entry keeps the object's controller from when the object was added: no search of the
-    // object's controllers per object and view.
-    BufferController* controller = entry.controller != nullptr ? entry.controller : GetOrCreateBufferController(entry.object);
-    SetHiddenDeferred(controller, entry.object, hidden ? 1 : 0, view);
+    // The entry keeps the object's controller: no search of the object's controllers per object and view.
+    SetHiddenDeferred(entry.Controller(), entry.object, hidden ? 1 : 0, view);
   }
 }
 

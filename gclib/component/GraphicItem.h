@@ -30,10 +30,23 @@ class GraphicItem {
   static constexpr KIV::uint32 kClassId = 0x02A3D4EBu;
 
   struct ObjectEntry {
+    ObjectEntry() = default;
+    ObjectEntry(const ObjectEntry& other);
+    ObjectEntry& operator=(const ObjectEntry& other);
+    ~ObjectEntry();
+
+    // The object's buffer controller: the one kept while the object still has it, else the one the
+    // object has now (made when it has none), kept from then on. The kept one is counted, so an
+    // object that replaced or dropped it leaves no dangling pointer here.
+    BufferController* Controller() const;
+
     KIV::CObject3d* object = nullptr;
-    BufferController* controller = nullptr;
     KIV::CGrowableArray<KIV::uint64> tags;
     KIV::CGrowableArray<ObjParam> params;
+
+   private:
+    void Keep(BufferController* controller) const;
+    mutable BufferController* m_controller = nullptr;  // counted
   };
 
   GraphicItem();

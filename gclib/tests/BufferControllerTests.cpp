@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicItem.h"
 #include "gclib/component/ViewHooks.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/LODModel.h"
@@ -355,6 +356,59 @@ TEST_F(BufferTest, FullTablesRefuseTheNextStoreAndCountIt) {
   manager->Synchronise();
   EXPECT_FLOAT_EQ(controllers[0]->GetOwner()->GetLocalMatrix()[12], 2.0f);
   EXPECT_FLOAT_EQ(last->GetOwner()->GetLocalMatrix()[12], 0.0f);
+}
+
+// An item keeps each object's controller; an object that replaced or dropped it (a reload of its
+// controllers) must still get the item's writes, through the controller it has now.
+TEST_F(BufferTest, AnItemWritesThroughTheControllerItsObjectHasNowAfterOneIsReplacedOrRemoved) {
+  struct Case {
+    const char* name;
+    void (*change)(KIV::CObject3d* object);
+  };
+  const Case cases[] = {
+      {"replaced", [](KIV::CObject3d* object) { GCLib::CreateBufferController(object); }},
+      {"removed", [](KIV::CObject3d* object) { object->RemoveController(BufferController::kClassId); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KIV::CObject3d* object = Object();
+    GCLib::GraphicItem item;
+    ASSERT_EQ(item.AddObject(object, nullptr, nullptr, 0), 1);
+    const BufferController* first = GCLib::GetBufferController(object);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(item.GetObjectEntry(0).Controller(), first);
+
+    c.change(object);
+    item.WriteMatrix(Translation(4, 0, 0));
+    item.SetHidden(true, 0);
+    const BufferController* now = GCLib::GetBufferController(object);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(item.GetObjectEntry(0).Controller(), now);
+    EXPECT_EQ(now->GetOwner(), object);
+    EXPECT_NE(now->m_uiMatrixSlot, BufferController::kNoSlot);
+    EXPECT_NE(now->m_uiHiddenSlot, BufferController::kNoSlot);
+
+    manager->Synchronise();
+    EXPECT_FLOAT_EQ(object->GetLocalMatrix()[12], 4.0f);
+    manager->Synchronise();
+    EXPECT_EQ(object->GetFlags() & KIV::CObject3d::kFlagHidden, KIV::CObject3d::kFlagHidden);
+  }
+}
+
+// A copied entry keeps the controller alive on its own: the item outlives neither its object's
+// reference to it nor the copy's.
+TEST_F(BufferTest, ACopiedItemEntryKeepsItsObjectsControllerCounted) {
+  KIV::CObject3d* object = Object();
+  GCLib::GraphicItem item;
+  item.AddObject(object, nullptr, nullptr, 0);
+  BufferController* controller = GCLib::GetBufferController(object);
+  const int held = controller->GetRefCount();
+  {
+    const GCLib::GraphicItem::ObjectEntry copy = item.GetObjectEntry(0);
+    EXPECT_EQ(controller->GetRefCount(), held + 1);
+    EXPECT_EQ(copy.Controller(), controller);
+  }
+  EXPECT_EQ(controller->GetRefCount(), held);
 }
 
 }  // namespace buffer_tests

@@ -116,7 +116,7 @@ void GraphicItemHandle::Show() const {
   const int n = m_pItem->GetObjectCount() < m_Matrices.Count() ? m_pItem->GetObjectCount() : m_Matrices.Count();
   for (int i = 0; i < n; ++i) {
     const GraphicItem::ObjectEntry& e = m_pItem->GetObjectEntry(i);
-    WriteObjectMatrix(e.object, e.controller, m_Matrices[i]);
+    WriteObjectMatrix(e.object, e.Controller(), m_Matrices[i]);
   }
 }
 
@@ -124,7 +124,7 @@ void GraphicItemHandle::Hide() const {
   if (m_pItem == nullptr) return;
   for (int i = 0; i < m_pItem->GetObjectCount(); ++i) {
     const GraphicItem::ObjectEntry& e = m_pItem->GetObjectEntry(i);
-    WriteObjectMatrix(e.object, e.controller, HideMatrix());
+    WriteObjectMatrix(e.object, e.Controller(), HideMatrix());
   }
 }
 
@@ -167,7 +167,7 @@ void GlitchItem(GraphicItem* item, Flicker& flicker, float level) {
     flicker.UpdateFlag(i, level);
     if (flicker.flags[i] != 0) {
       const GraphicItem::ObjectEntry& e = item->GetObjectEntry(i);
-      WriteObjectMatrix(e.object, e.controller, GraphicItemHandle::HideMatrix());
+      WriteObjectMatrix(e.object, e.Controller(), GraphicItemHandle::HideMatrix());
     }
   }
 }
@@ -196,7 +196,7 @@ bool AnalogicRPMBehaviour::Attach(GraphicComponentInterface* component) {
   if (item != nullptr && item->GetObjectCount() > 0) {
     const GraphicItem::ObjectEntry& e = item->GetObjectEntry(0);
     m_pNeedle = e.object;
-    m_pController = e.controller != nullptr ? e.controller : GetOrCreateBufferController(e.object);
+    m_pController = e.Controller();
     m_Rest = ReadLocalMatrix(e.object);
   }
   return true;
@@ -464,7 +464,7 @@ void SteeringBehaviour::Update(BehaviourInput* input) {
     e->cursor = 0;
     for (int o = 0; o < item->GetObjectCount() && e->cursor < e->rest.Count(); ++o, ++e->cursor) {
       const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(o);
-      WriteObjectMatrix(entry.object, entry.controller, RotateLocal(axis, sign * e->angle, e->rest[e->cursor]));
+      WriteObjectMatrix(entry.object, entry.Controller(), RotateLocal(axis, sign * e->angle, e->rest[e->cursor]));
     }
   }
 }
