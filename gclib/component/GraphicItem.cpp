@@ -50,15 +50,14 @@ GraphicItem::ObjectEntry::~ObjectEntry() { Keep(nullptr); }
 void GraphicItem::ObjectEntry::Keep(BufferController* controller) const {
   if (controller == m_controller) return;
   if (controller != nullptr) controller->AddRef();
-  if (m_controller != nullptr) m_controller->Release();
+  if (m_held != nullptr) m_held->Release();
+  m_held = controller;
   m_controller = controller;
 }
 
-BufferController* GraphicItem::ObjectEntry::Controller() const {
-  // A controller the object replaced or removed has lost its owner.
-  if (m_controller == nullptr || object == nullptr || m_controller->GetOwner() != object) {
-    Keep(GetOrCreateBufferController(object));
-  }
+BufferController* GraphicItem::ObjectEntry::Renew() const {
+  // The kept controller, if any, was replaced or removed by the object: it has lost its owner.
+  Keep(GetOrCreateBufferController(object));
   return m_controller;
 }
 

@@ -10,6 +10,7 @@
 #include "kiv/core/Registry.h"
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
+#include "kiv/render/Controller.h"
 
 namespace KIV {
 class CObject3d;
@@ -38,7 +39,11 @@ class GraphicItem {
     // The object's buffer controller: the one kept while the object still has it, else the one the
     // object has now (made when it has none), kept from then on. The kept one is counted, so an
     // object that replaced or dropped it leaves no dangling pointer here.
-    BufferController* Controller() const;
+    BufferController* Controller() const {
+      // Inline: behaviours ask for every object of their items in every frame.
+      if (m_held != nullptr && object != nullptr && m_held->GetOwner() == object) return m_controller;
+      return Renew();
+    }
 
     KIV::CObject3d* object = nullptr;
     KIV::CGrowableArray<KIV::uint64> tags;
@@ -46,7 +51,10 @@ class GraphicItem {
 
    private:
     void Keep(BufferController* controller) const;
-    mutable BufferController* m_controller = nullptr;  // counted
+    BufferController* Renew() const;
+    // The same controller twice: as the engine's, for its owner and count, and as the buffers'.
+    mutable KIV::Controller* m_held = nullptr;  // counted
+    mutable BufferController* m_controller = nullptr;
   };
 
   GraphicItem();
