@@ -107,7 +107,10 @@ void LodSelectionBehaviour::Update(BehaviourInput* input) {
         walk.stamp = stamp;
       }
       if (walk.known) {
-        SetLodDeferred(walk.models.Data(), walk.models.Count(), level, v);
+        // The walk starts at the object, whose level was stored just above in the same slot: only
+        // the models below it are left to store.
+        const int own = !walk.models.IsEmpty() && walk.models[0] == object ? 1 : 0;
+        SetLodDeferred(walk.models.Data() + own, walk.models.Count() - own, level, v);
       } else {
         SetLodDeferred(object, level, v);
       }
