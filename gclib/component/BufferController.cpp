@@ -1,5 +1,6 @@
 #include "gclib/component/BufferController.h"
 
+#include "gclib/component/KeptBufferController.h"
 #include "gclib/component/ViewHooks.h"
 
 #include <cstring>
@@ -266,6 +267,19 @@ BufferController* GetBufferController(const KIV::CObject3d* object) {
 BufferController* GetOrCreateBufferController(KIV::CObject3d* object) {
   BufferController* controller = GetBufferController(object);
   return controller != nullptr ? controller : CreateBufferController(object);
+}
+
+void KeptBufferController::Keep(BufferController* controller) const {
+  if (controller == m_controller) return;
+  if (controller != nullptr) controller->AddRef();
+  if (m_held != nullptr) m_held->Release();
+  m_held = controller;
+  m_controller = controller;
+}
+
+BufferController* KeptBufferController::Renew(KIV::CObject3d* object) const {
+  Keep(GetOrCreateBufferController(object));
+  return m_controller;
 }
 
 void StoreMatrix(BufferController* controller, const KIV::GMatrix& matrix) {

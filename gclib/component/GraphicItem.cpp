@@ -32,35 +32,6 @@ void AppendTagIds(const char* text, KIV::CGrowableArray<KIV::uint64>& out) {
   for (tokens.Reset(); !tokens.atEnd; tokens.Next()) out.PushBack(KIV::Hash64(tokens.token));
 }
 
-GraphicItem::ObjectEntry::ObjectEntry(const ObjectEntry& other)
-    : object(other.object), tags(other.tags), params(other.params) {
-  Keep(other.m_controller);
-}
-
-GraphicItem::ObjectEntry& GraphicItem::ObjectEntry::operator=(const ObjectEntry& other) {
-  object = other.object;
-  tags = other.tags;
-  params = other.params;
-  Keep(other.m_controller);
-  return *this;
-}
-
-GraphicItem::ObjectEntry::~ObjectEntry() { Keep(nullptr); }
-
-void GraphicItem::ObjectEntry::Keep(BufferController* controller) const {
-  if (controller == m_controller) return;
-  if (controller != nullptr) controller->AddRef();
-  if (m_held != nullptr) m_held->Release();
-  m_held = controller;
-  m_controller = controller;
-}
-
-BufferController* GraphicItem::ObjectEntry::Renew() const {
-  // The kept controller, if any, was replaced or removed by the object: it has lost its owner.
-  Keep(GetOrCreateBufferController(object));
-  return m_controller;
-}
-
 GraphicItem::GraphicItem() { m_Tags.Reserve(4); }
 
 GraphicItem::~GraphicItem() {

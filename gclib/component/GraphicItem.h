@@ -4,13 +4,13 @@
 // address as one. The component creates items by class identifier through the item registry, owns
 // them and finds them by the identifier of their name. An item holds no references: the component's
 // object entries do.
+#include "gclib/component/KeptBufferController.h"
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Registry.h"
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
-#include "kiv/render/Controller.h"
 
 namespace KIV {
 class CObject3d;
@@ -31,30 +31,13 @@ class GraphicItem {
   static constexpr KIV::uint32 kClassId = 0x02A3D4EBu;
 
   struct ObjectEntry {
-    ObjectEntry() = default;
-    ObjectEntry(const ObjectEntry& other);
-    ObjectEntry& operator=(const ObjectEntry& other);
-    ~ObjectEntry();
-
-    // The object's buffer controller: the one kept while the object still has it, else the one the
-    // object has now (made when it has none), kept from then on. The kept one is counted, so an
-    // object that replaced or dropped it leaves no dangling pointer here.
-    BufferController* Controller() const {
-      // Inline: behaviours ask for every object of their items in every frame.
-      if (m_held != nullptr && object != nullptr && m_held->GetOwner() == object) return m_controller;
-      return Renew();
-    }
+    // The object's buffer controller, kept between calls (see KeptBufferController).
+    BufferController* Controller() const { return keptController.For(object); }
 
     KIV::CObject3d* object = nullptr;
+    KeptBufferController keptController;
     KIV::CGrowableArray<KIV::uint64> tags;
     KIV::CGrowableArray<ObjParam> params;
-
-   private:
-    void Keep(BufferController* controller) const;
-    BufferController* Renew() const;
-    // The same controller twice: as the engine's, for its owner and count, and as the buffers'.
-    mutable KIV::Controller* m_held = nullptr;  // counted
-    mutable BufferController* m_controller = nullptr;
   };
 
   GraphicItem();

@@ -1,0 +1,40 @@
+#pragma once
+// GCLib::KeptBufferController: an object's buffer controller kept across frames by code that stores
+// through it every frame. The controller is counted, so one its object replaced or removed is never
+// written through after it was freed; such a controller has lost its owner, and the object's current
+// one (made when it has none) is taken and kept instead.
+#include "kiv/render/Controller.h"
+
+namespace KIV {
+class CObject3d;
+}
+
+namespace GCLib {
+
+class BufferController;
+
+class KeptBufferController {
+ public:
+  KeptBufferController() = default;
+  KeptBufferController(const KeptBufferController& other) { Keep(other.m_controller); }
+  KeptBufferController& operator=(const KeptBufferController& other) {
+    Keep(other.m_controller);
+    return *this;
+  }
+  ~KeptBufferController() { Keep(nullptr); }
+
+  // The object's controller (null for no object). Inline: asked for every object every frame.
+  BufferController* For(KIV::CObject3d* object) const {
+    if (m_held != nullptr && object != nullptr && m_held->GetOwner() == object) return m_controller;
+    return Renew(object);
+  }
+
+ private:
+  void Keep(BufferController* controller) const;
+  BufferController* Renew(KIV::CObject3d* object) const;
+  // The same controller twice: as the engine's, for its owner and count, and as the buffers'.
+  mutable KIV::Controller* m_held = nullptr;  // counted
+  mutable BufferController* m_controller = nullptr;
+};
+
+}  // namespace GCLib
